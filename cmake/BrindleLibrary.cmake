@@ -1,0 +1,25 @@
+# brindle_library(NAME folder DEPS ...)
+# Builds every .cpp under the folder (recursively) into one static library
+# named brindle_<folder>; headers are included as "folder/file.h".
+function(brindle_library name)
+  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  file(GLOB_RECURSE srcs CONFIGURE_DEPENDS
+       "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp" "${CMAKE_CURRENT_SOURCE_DIR}/*.h")
+  add_library(brindle_${name} STATIC ${srcs})
+  target_include_directories(brindle_${name} PUBLIC ${PROJECT_SOURCE_DIR})
+  target_link_libraries(brindle_${name} PUBLIC ${ARG_DEPS})
+endfunction()
+
+# brindle_test(NAME folder LIBS ...)
+# One GoogleTest program per test folder; each test case is its own CTest test.
+function(brindle_test name)
+  cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
+  file(GLOB_RECURSE srcs CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp")
+  add_executable(test_${name} ${srcs})
+  target_link_libraries(test_${name} PRIVATE ${ARG_LIBS} brindle_testsupport GTest::gtest GTest::gmock)
+  gtest_discover_tests(test_${name}
+    DISCOVERY_MODE PRE_TEST
+    WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
+    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;BRINDLE_SOURCE_DIR=${PROJECT_SOURCE_DIR};ASAN_OPTIONS=detect_leaks=0"
+    DISCOVERY_TIMEOUT 60)
+endfunction()

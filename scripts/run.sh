@@ -1,0 +1,11 @@
+#!/usr/bin/env bash
+# Installs what is needed, builds the optimised program and starts it.
+# Extra arguments are passed to the program.
+set -euo pipefail
+here=$(cd "$(dirname "$0")/.." && pwd)
+"$here/scripts/install-deps.sh"
+build="$here/build/release"
+cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+      -DBRINDLE_TESTS=OFF -DBRINDLE_BENCH=OFF >/dev/null
+cmake --build "$build" -j "$(nproc)"
+exec "$build/app/brindle" "$@"
