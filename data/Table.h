@@ -1,0 +1,229 @@
+#pragma once
+// The dataset the forms work with: one FoxPro-format table (DBF with its
+// FPT memo file) opened shared or exclusive in the data folder.
+//
+//   Table t;
+//   t.open(folder, "Materials", OpenMode::Shared);
+//   for (t.first(); !t.eof(); t.next())
+//       total += t.field("MATPRICE").asFloat();
+//   if (t.locate({"MATCODE"}, {"ABCD"})) {
+//       t.edit();
+//       t.field("NOITEMS").setFloat(t.field("NOITEMS").asFloat() - 1);
+//       t.post();
+//   }
+//
+// Rows are read from the file as they are needed; rows other lanes append or
+// change show after refresh().  Deleted rows are hidden unless
+// setShowDeleted(true).  Text goes in and out as QString and is converted
+// from and to the table's code page (Windows-1252 unless the header names
+// another one).  Every failure throws DataError with a message naming the
+// table or field.
+//
+// Navigation follows the current order: natural record order by default, or
+// an index tag chosen with setOrder() when the table has a structural index
+// (see TableIndex.h).  As with the forms' datasets, next() on the last row
+// sets eof() and stays on that row, prior() on the first sets bof(); an empty
+// view has both set and recNo() 0.
+#include "data/DataError.h"
+#include "data/RecordLayout.h"
+#include "data/TableIndex.h"
+
+#include <QByteArray>
+#include <QDate>
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <QVariantList>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace brindle::data {
+
+class Table;
+
+struct LocateOptions {
+    bool caseInsensitive = false;
+    bool partialKey = false;   // text values match when the field starts with them
+};
+
+// A position to come back to; valid while the table stays open.
+struct Bookmark {
+    uint32_t recno = 0;
+    bool isValid() const { return recno != 0; }
+};
+
+enum class TableState { Inactive, Browse, Edit, Append };
+
+// One column for createTable and addColumns.
+struct ColumnDef {
+    std::string name;                       // at most 10 characters
+    FieldType type = FieldType::Character;
+    int length = 0;                         // characters / digits; fixed types ignore it
+    int decimals = 0;
+    bool nullable = false;
+    bool autoIncrement = false;             // Integer only: numbered on append
+    bool binary = false;                    // no code page translation (Character, Memo, Varchar)
+    bool unicode = false;                   // nvarchar(n): see ColumnDef::nvarchar
+    QVariant defaultValue;                  // written into every existing row by addColumns
+
+    static ColumnDef character(std::string name, int length);
+    static ColumnDef numeric(std::string name, int length, int decimals);
+    static ColumnDef floating(std::string name, int length, int decimals);
+    static ColumnDef integer(std::string name);
+    static ColumnDef autoInc(std::string name);
+    static ColumnDef doubleValue(std::string name, int decimals = 0);
+    static ColumnDef currency(std::string name);
+    static ColumnDef date(std::string name);
+    static ColumnDef dateTime(std::string name);
+    static ColumnDef logical(std::string name);
+    static ColumnDef memo(std::string name);
+    static ColumnDef blob(std::string name);
+    static ColumnDef varchar(std::string name, int length);
+    static ColumnDef varbinary(std::string name, int length);
+    // Unicode text of up to n characters.  Stored as a memo field marked
+    // binary (no code page translation) whose bytes are UTF-8: FoxPro has no
+    // Unicode column type, a binary memo keeps any script whole whatever its
+    // length in bytes, and other FoxPro tools read it as a binary memo.  A
+    // plain character column found in its place is read as ordinary text.
+    static ColumnDef nvarchar(std::string name, int length);
+};
+
+// Access to one field of the current record.  Getters read the record the
+// table is on (the edit buffer while editing); setters need edit() or
+// append().  A null value reads as empty text, 0, an invalid date or false;
+// isNull() tells.  Character fields read back without trailing blanks.
+class Field {
+public:
+    Field(Table* table, int index) : table_(table), index_(index) {}
+
+    const FieldDesc& desc() const;
+    QString name() const;
+
+    QString asString() const;
+    qint64 asInteger() const;
+    double asFloat() const;
+    QDate asDate() const;           // invalid QDate for an empty date
+    QDateTime asDateTime() const;   // invalid QDateTime for an empty value
+    bool asBoolean() const;
+    QByteArray asBytes() const;     // raw stored bytes (memo/blob contents for memo types)
+    bool isNull() const;
+    QVariant value() const;         // typed: QString, qint64, double, QDate, QDateTime, bool, QByteArray; null QVariant when null
+
+    void setString(const QString& text);
+    void setInteger(qint64 value);
+    void setFloat(double value);
+    void setDate(const QDate& date);
+    void setDateTime(const QDateTime& when);
+    void setBoolean(bool value);
+    void setBytes(const QByteArray& bytes);
+    void clear();                   // null when the column is nullable, else blank
+    void setValue(const QVariant& value);   // by the variant's type; null variant = clear()
+
+private:
+    Table* table_;
+    int index_;
+};
+
+class Table {
+public:
+    Table();
+    ~Table();
+    Table(const Table&) = delete;
+    Table& operator=(const Table&) = delete;
+
+    // Finds <name>.dbf in folder without regard to letter case; name may
+    // carry the extension.  Shared open fails while another holder has the
+    // table exclusively, exclusive open fails while anyone else has it open.
+    void open(const QString& folder, const QString& name, OpenMode mode = OpenMode::Shared);
+    // Cancels a pending edit and releases the files and every lock.
+    void close();
+    bool isOpen() const;
+
+    QString tableName() const;      // as asked for, without extension
+    QString filePath() const;       // the .dbf file found
+    OpenMode mode() const;
+    const RecordLayout& structure() const;
+    int fieldIndex(const QString& name) const;   // -1 when absent; letter case ignored
+    bool hasField(const QString& name) const { return fieldIndex(name) >= 0; }
+    Field field(const QString& name);            // DataError naming table and field when absent
+    Field field(int index);
+    // Record count as of the last open/refresh, deleted rows included.
+    uint32_t recordCount() const;
+
+    // Navigation in the current order, skipping hidden rows.
+    void first();
+    void last();
+    void next();
+    void prior();
+    bool eof() const;
+    bool bof() const;
+    uint32_t recNo() const;         // 0 when on no record
+    void goTo(uint32_t recno);      // any record 1..recordCount(), hidden or not
+    Bookmark bookmark() const;
+    void gotoBookmark(const Bookmark& bookmark);
+    bool isDeleted() const;
+
+    // From the first row of the current order: the first visible row whose
+    // fields match the values.  Stays put and returns false when none does.
+    bool locate(const QStringList& fieldNames, const QVariantList& values, LocateOptions options = {});
+
+    void setFilter(std::function<bool(const Table&)> filter);
+    void clearFilter();
+    void setShowDeleted(bool show);
+    bool showDeleted() const;
+
+    // Orders.  setOrder("") is natural order; a tag name needs the table's
+    // structural index.  seek and ranges need an index order.
+    void setOrder(const QString& tag);
+    QString orderName() const;
+    bool seek(const QVariantList& key, SeekMode mode = SeekMode::Exact);
+    void setRange(const QVariantList& low, const QVariantList& high);
+    void clearRange();
+    TableIndex* index() const;
+
+    // Editing.  edit() locks the current record (waiting briefly for another
+    // lane's lock) and re-reads it; post() writes it and unlocks; cancel()
+    // drops the changes.  append() starts a blank record that post() adds at
+    // the end of the file.  deleteRecord() and recall() write at once.
+    TableState state() const;
+    void append();
+    void edit();
+    void post();
+    void cancel();
+    void deleteRecord();
+    void recall();
+
+    // Re-reads the header (rows appended by others) and the current record.
+    void refresh();
+
+    // Raises a number counter by one in one locked read-raise-post step and
+    // returns the new value.  recno is the counter's row.
+    double incrementCounter(const QString& fieldName, uint32_t recno);
+
+    // The bytes of the current record (the edit buffer while editing).
+    const uint8_t* recordData() const;
+
+    struct Impl;
+private:
+    friend class Field;
+    std::unique_ptr<Impl> d;
+};
+
+// True when folder holds the table's .dbf file (letter case ignored).
+bool tableExists(const QString& folder, const QString& name);
+// The path of the table's .dbf file, empty when absent.
+QString findTableFile(const QString& folder, const QString& name);
+
+// Structure operations.  Each opens the table exclusively, writes the new
+// table beside the old one and replaces the old files only when the new ones
+// are complete, so a failure leaves the old table as it was.
+void createTable(const QString& folder, const QString& name, const std::vector<ColumnDef>& columns);
+void addColumns(const QString& folder, const QString& name, const std::vector<ColumnDef>& columns);
+void pack(const QString& folder, const QString& name);   // drops deleted rows, compacts the memo file
+void zap(const QString& folder, const QString& name);    // removes every row
+
+} // namespace brindle::data

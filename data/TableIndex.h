@@ -1,0 +1,118 @@
+#pragma once
+// The hook between a table and its structural (compound) index.
+//
+// A table holds at most one TableIndex.  The table calls it on every change
+// of the record bytes while it still holds the write lock that covers the
+// change, so an index sees changes in the order they reach the file:
+//   - recordAppended after a new record has been written;
+//   - recordChanged after an edited record has been posted, and after a
+//     delete or recall (the deleted flag is byte 0 of the record; deleting
+//     does not remove keys, the index keeps them and readers skip the row);
+//   - rebuild after pack, zap or adding columns has replaced the file.
+//
+// The index code registers a factory; the table asks it for an index when it
+// opens.  The data library does not link against the index code: when no
+// factory is registered, or the factory returns null (no index file), the
+// table simply has no index and natural record order is the only order.
+#include "data/RecordLayout.h"
+
+#include <QVariant>
+#include <QVariantList>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace brindle::data {
+
+enum class OpenMode { Shared, Exclusive };
+
+// How seek matches a key (see RowOrder::seek).
+enum class SeekMode {
+    Exact,    // the key equals the values given
+    Partial,  // the key starts with the values given (text compared on its first characters)
+    Nearest,  // the first key at or after the values given
+};
+
+// An order of the rows of one table: natural record order, or the order of
+// an index tag.  Record numbers are 1-based; 0 means "no record".  The table
+// skips rows that are deleted (unless shown) or rejected by its filter by
+// calling next/prior again, so an order only yields record numbers.
+class RowOrder {
+public:
+    virtual ~RowOrder() = default;
+
+    // The name of the order ("" for natural order, else the tag name).
+    virtual std::string name() const = 0;
+
+    virtual uint32_t first() = 0;
+    virtual uint32_t last() = 0;
+    // The record after / before the given one; record is that record's
+    // current bytes (an index order finds its place from the key in them).
+    virtual uint32_t next(uint32_t recno, const uint8_t* record) = 0;
+    virtual uint32_t prior(uint32_t recno, const uint8_t* record) = 0;
+
+    // Called by Table::refresh so the order can re-read what it caches.
+    virtual void refresh() {}
+
+    // Index orders: the first record whose key matches, 0 when none.
+    // Natural order does not support these and returns false from canSeek.
+    virtual bool canSeek() const { return false; }
+    virtual uint32_t seek(const QVariantList& key, SeekMode mode)
+    {
+        (void)key;
+        (void)mode;
+        return 0;
+    }
+    // Limit first/last/next/prior to keys between low and high inclusive
+    // (partial match on each bound); clearRange lifts the limit.
+    virtual void setRange(const QVariantList& low, const QVariantList& high)
+    {
+        (void)low;
+        (void)high;
+    }
+    virtual void clearRange() {}
+};
+
+// Reads every record of a table in record order; used by rebuild.
+struct RecordSource {
+    uint32_t recordCount = 0;
+    // Calls visit(recno, recordBytes) for recno 1..recordCount, deleted ones included.
+    std::function<void(const std::function<void(uint32_t, const uint8_t*)>& visit)> forEach;
+};
+
+class TableIndex {
+public:
+    virtual ~TableIndex() = default;
+
+    virtual void recordAppended(uint32_t recno, const uint8_t* record) = 0;
+    virtual void recordChanged(uint32_t recno, const uint8_t* oldRecord, const uint8_t* newRecord) = 0;
+    // The table's file was replaced (pack, zap, new columns): rebuild every
+    // tag from the records; layout is the new record layout.
+    virtual void rebuild(const RecordLayout& layout, const RecordSource& records) = 0;
+
+    // The order of one tag (name compared without regard to case), or null
+    // when the index has no such tag.  The order reads records through
+    // readRecord(recno) -> bytes of that record, valid until the next call.
+    virtual std::unique_ptr<RowOrder> order(const std::string& tag,
+        std::function<const uint8_t*(uint32_t recno)> readRecord) = 0;
+};
+
+// What a factory gets to open the index of a table.
+struct TableIndexContext {
+    std::string tablePath;   // the table's .dbf file as found on disk
+    std::string tableName;   // the name the caller asked for
+    const RecordLayout* layout = nullptr;
+    OpenMode mode = OpenMode::Shared;
+    bool hasProductionIndexFlag = false;   // header byte 28 bit 0: the table says it has a structural index
+};
+
+using TableIndexFactory = std::function<std::unique_ptr<TableIndex>(const TableIndexContext&)>;
+
+// Registers the factory every table opened afterwards uses (replacing any
+// earlier one); an empty function removes it.
+void setTableIndexFactory(TableIndexFactory factory);
+const TableIndexFactory& tableIndexFactory();
+
+} // namespace brindle::data
