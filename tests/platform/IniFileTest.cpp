@@ -1,0 +1,180 @@
+#include "platform/IniFile.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using brindle::platform::IniFile;
+
+namespace {
+
+class IniFileTest : public testing::Test {
+protected:
+    QTemporaryDir dir;
+    QString path = dir.filePath("YWQCash.ini");
+
+    void put(const QByteArray& bytes)
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+    }
+    QByteArray bytes() const
+    {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+    }
+};
+
+const QByteArray kSample =
+    "; lane placements\r\n"
+    "[WZMainForm]\r\n"
+    "Left=10\r\n"
+    "Top = 20 \r\n"
+    "Width=abc\r\n"
+    "Height=\r\n"
+    "\r\n"
+    "[ logonform ]\r\n"
+    "LEFT=-5\r\n"
+    "left=99\r\n"
+    "Name=\"  Kiri  \"\r\n"
+    "Other='x'\r\n"
+    "Odd=\"half\r\n"
+    "Hex=$1F\r\n"
+    "Hex2=0x10\r\n"
+    "Big=99999999999\r\n"
+    "Sign=+7\r\n"
+    "Tail=12abc\r\n"
+    "Caf\xE9=na\xEFve \x80 5\r\n"
+    "NoEquals\r\n"
+    ";Left=1234\r\n"
+    "[LogonForm]\r\n"
+    "Top=777\r\n";
+
+} // namespace
+
+TEST_F(IniFileTest, ReadsWithProfileSemantics)
+{
+    put(kSample);
+    IniFile ini(path);
+    struct Case {
+        const char* section;
+        const char* key;
+        int def;
+        int expected;
+    };
+    const Case ints[] = {
+        {"WZMainForm", "Left", 0, 10},
+        {"wzmainform", "TOP", 0, 20},          // case-insensitive, blanks around value
+        {"WZMainForm", "Width", 640, 640},     // not a number -> default
+        {"WZMainForm", "Height", 480, 480},    // empty -> default
+        {"WZMainForm", "State", 2, 2},         // missing key
+        {"NoSuchForm", "Left", 33, 33},        // missing section
+        {"LogonForm", "Left", 0, -5},          // first of duplicate keys; header blanks
+        {"LogonForm", "Top", 1, 1},            // a repeated section is not read
+        {"LogonForm", "Hex", 0, 31},
+        {"LogonForm", "Hex2", 0, 16},
+        {"LogonForm", "Big", 3, 3},            // out of range -> default
+        {"LogonForm", "Sign", 0, 7},
+        {"LogonForm", "Tail", 4, 4},           // trailing junk -> default
+        {"LogonForm", "NoEquals", 8, 8},
+        {"LogonForm", ";Left", 9, 9},          // comment line is no key
+    };
+    for (const Case& c : ints) {
+        SCOPED_TRACE(std::string(c.section) + "/" + c.key);
+        EXPECT_EQ(ini.readInteger(c.section, c.key, c.def), c.expected);
+    }
+    EXPECT_EQ(ini.readString("LogonForm", "Name"), "  Kiri  ");   // quotes removed, inner blanks kept
+    EXPECT_EQ(ini.readString("LogonForm", "Other"), "x");
+    EXPECT_EQ(ini.readString("LogonForm", "Odd"), "\"half");      // unmatched quote stays
+    EXPECT_EQ(ini.readString("LogonForm", QString::fromUtf8("CAFÉ")), QString::fromUtf8("naïve € 5"));
+    EXPECT_EQ(ini.readString("LogonForm", "Missing", "dflt"), "dflt");
+    EXPECT_EQ(ini.readString("WZMainForm", "Height", "dflt"), "");  // present but empty
+    EXPECT_TRUE(ini.readBool("WZMainForm", "Left", false));
+    EXPECT_FALSE(ini.readBool("WZMainForm", "Width", false));
+    EXPECT_TRUE(ini.readBool("WZMainForm", "Width", true));
+}
+
+TEST_F(IniFileTest, MissingFileGivesDefaultsAndWriteCreatesIt)
+{
+    IniFile ini(path);
+    EXPECT_EQ(ini.readInteger("A", "B", 42), 42);
+    EXPECT_EQ(ini.readString("A", "B", "x"), "x");
+    EXPECT_FALSE(QFile::exists(path));
+    ASSERT_TRUE(ini.writeInteger("JXSetupForm", "State", 2));
+    EXPECT_EQ(bytes(), QByteArray("[JXSetupForm]\r\nState=2\r\n"));
+    EXPECT_EQ(ini.readInteger("jxsetupform", "state", 0), 2);
+}
+
+TEST_F(IniFileTest, WritesChangeOnlyTheirLine)
+{
+    struct Case {
+        const char* name;
+        QByteArray before;
+        const char* section;
+        const char* key;
+        QString value;
+        QByteArray after;
+    };
+    const Case cases[] = {
+        {"replace keeps the stored key spelling and other lines",
+         "; c\r\n[Form]\r\nLEFT = 1\r\nTop=2\r\n[Other]\r\nLeft=3\r\n", "form", "left", "15",
+         "; c\r\n[Form]\r\nLEFT=15\r\nTop=2\r\n[Other]\r\nLeft=3\r\n"},
+        {"new key goes after the last line of its section, before blank lines",
+         "[Form]\r\nLeft=1\r\n\r\n[Other]\r\nX=1\r\n", "Form", "Width", "300",
+         "[Form]\r\nLeft=1\r\nWidth=300\r\n\r\n[Other]\r\nX=1\r\n"},
+        {"new section is appended; a last line without break gets one",
+         "[Form]\r\nLeft=1", "SaveForm", "Drive", "E:",
+         "[Form]\r\nLeft=1\r\n[SaveForm]\r\nDrive=E:\r\n"},
+        {"a replaced line keeps its own line break",
+         "[Form]\nLeft=1\nTop=2\n", "Form", "Top", "9",
+         "[Form]\nLeft=1\nTop=9\n"},
+        {"new key into an LF file",
+         "[Form]\nLeft=1\n", "Form", "Top", "9",
+         "[Form]\nLeft=1\nTop=9\r\n"},
+        {"only the first of duplicate keys changes",
+         "[Form]\r\nLeft=1\r\nleft=2\r\n", "Form", "Left", "5",
+         "[Form]\r\nLeft=5\r\nleft=2\r\n"},
+        {"Windows-1252 text written",
+         "", "EmailOrderForm", "Name", QString::fromUtf8("Zoë €"),
+         "[EmailOrderForm]\r\nName=Zo\xEB \x80\r\n"},
+        {"line breaks in a value cannot inject a key",
+         "", "F", "Name", "a\r\nLeft=1",
+         "[F]\r\nName=a  Left=1\r\n"},
+        {"empty value",
+         "[F]\r\nName=x\r\n", "F", "Name", "",
+         "[F]\r\nName=\r\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(path);
+        if (!c.before.isEmpty())
+            put(c.before);
+        IniFile ini(path);
+        ASSERT_TRUE(ini.writeString(c.section, c.key, c.value));
+        EXPECT_EQ(bytes(), c.after);
+    }
+}
+
+TEST_F(IniFileTest, WrittenValuesReadBack)
+{
+    put(kSample);
+    IniFile ini(path);
+    ASSERT_TRUE(ini.writeInteger("WZMainForm", "Width", -1024));
+    ASSERT_TRUE(ini.writeBool("WZMainForm", "Flag", true));
+    ASSERT_TRUE(ini.writeString("SaveForm", "Folder", "/media/usb/backup"));
+    EXPECT_EQ(ini.readInteger("WZMainForm", "Width", 0), -1024);
+    EXPECT_TRUE(ini.readBool("WZMainForm", "Flag", false));
+    EXPECT_EQ(ini.readString("saveform", "FOLDER"), "/media/usb/backup");
+    // Everything else is as it was.
+    EXPECT_EQ(ini.readInteger("WZMainForm", "Left", 0), 10);
+    EXPECT_EQ(ini.readInteger("LogonForm", "Left", 0), -5);
+    EXPECT_TRUE(bytes().contains("NoEquals\r\n;Left=1234\r\n[LogonForm]\r\nTop=777\r\n"));
+}
+
+TEST_F(IniFileTest, UnwritableFileReportsFailure)
+{
+    IniFile ini(dir.filePath("no-such-folder/YWQCash.ini"));
+    EXPECT_FALSE(ini.writeString("A", "B", "C"));
+    EXPECT_EQ(ini.readString("A", "B", "d"), "d");
+}
