@@ -2,6 +2,7 @@
 
 #include <QFile>
 #include <QTemporaryDir>
+#include "support/QtPrinting.h"
 #include <gtest/gtest.h>
 
 using brindle::platform::IniFile;

@@ -1,0 +1,132 @@
+#include "platform/Paths.h"
+
+#include "platform/IniFile.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+
+namespace brindle::platform {
+
+namespace {
+
+QString expandHome(const QString& path)
+{
+    if (path == QLatin1String("~"))
+        return QDir::homePath();
+    if (path.startsWith(QLatin1String("~/")))
+        return QDir::homePath() + path.mid(1);
+    return path;
+}
+
+QString optionValue(const QStringList& arguments, const QString& option)
+{
+    const QString withEquals = option + QLatin1Char('=');
+    for (qsizetype i = 1; i < arguments.size(); ++i) {
+        if (arguments[i] == option && i + 1 < arguments.size())
+            return arguments[i + 1];
+        if (arguments[i].startsWith(withEquals))
+            return arguments[i].mid(withEquals.size());
+    }
+    return {};
+}
+
+// The entry of folder whose name equals part without regard to case; part
+// itself when none does.
+QString onDisk(const QString& folder, const QString& part)
+{
+    if (part.isEmpty() || QFileInfo::exists(folder + QLatin1Char('/') + part))
+        return part;
+    const QStringList entries =
+        QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                               QDir::Name);
+    for (const QString& entry : entries)
+        if (entry.compare(part, Qt::CaseInsensitive) == 0)
+            return entry;
+    return part;
+}
+
+} // namespace
+
+Paths::Paths(QString programDir, QString dataDir)
+    : programDir_(QDir::cleanPath(std::move(programDir)))
+    , dataDir_(QDir::cleanPath(std::move(dataDir)))
+{
+}
+
+Paths Paths::resolve(const QStringList& arguments)
+{
+    QString program = optionValue(arguments, QStringLiteral("--program-dir"));
+    if (program.isEmpty())
+        program = qEnvironmentVariable("BRINDLE_PROGRAM_DIR");
+    if (program.isEmpty())
+        program = QDir::homePath() + QStringLiteral("/.config/brindle");
+    program = QDir(expandHome(program)).absolutePath();
+
+    const IniFile config(findFile(program, QStringLiteral("brindle.ini")));
+    QString data = expandHome(config.readString(QStringLiteral("YWQ"), QStringLiteral("Path")));
+    if (data.isEmpty())
+        data = QDir::homePath() + QStringLiteral("/.local/share/brindle/data");
+    data = QDir(program).absoluteFilePath(data);
+    return Paths(program, data);
+}
+
+QString Paths::findFile(const QString& folder, const QString& name)
+{
+    QString path = folder;
+    const QStringList parts = name.split(QLatin1Char('/'), Qt::SkipEmptyParts);
+    for (const QString& part : parts)
+        path += QLatin1Char('/') + onDisk(path, part);
+    return path;
+}
+
+QString Paths::mapWindowsPath(const QString& path) const
+{
+    QString p = path;
+    p.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    const bool hasDrive = p.size() >= 2 && p[1] == QLatin1Char(':') && p[0].isLetter() && p[0].unicode() < 128;
+    const bool rootedOnC = !hasDrive && path.startsWith(QLatin1Char('\\')) && !path.startsWith(QLatin1String("\\\\"));
+    if (!hasDrive && !rootedOnC)
+        return p;
+
+    const QChar drive = hasDrive ? p[0].toLower() : QLatin1Char('c');
+    // The parts below the drive's root; ".." cannot climb above it.
+    QStringList parts;
+    for (const QString& part : (hasDrive ? p.mid(2) : p).split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
+        if (part == QLatin1String("..")) {
+            if (!parts.isEmpty())
+                parts.removeLast();
+        } else if (part != QLatin1String("."))
+            parts.append(part);
+    }
+    QString rest = QLatin1Char('/') + parts.join(QLatin1Char('/'));
+    QString root;
+    if (drive == QLatin1Char('c')
+        && (rest.compare(QLatin1String("/VRD"), Qt::CaseInsensitive) == 0
+            || rest.startsWith(QLatin1String("/VRD/"), Qt::CaseInsensitive))) {
+        root = programDir_;
+        rest = rest.mid(4);
+    } else {
+        root = findFile(programDir_, QStringLiteral("drives/") + drive);
+    }
+    return findFile(root, rest);
+}
+
+namespace {
+Paths* g_replacement = nullptr;
+}
+
+Paths& paths()
+{
+    if (g_replacement)
+        return *g_replacement;
+    static Paths real = Paths::resolve(QCoreApplication::arguments());
+    return real;
+}
+
+void setPaths(Paths* replacement)
+{
+    g_replacement = replacement;
+}
+
+} // namespace brindle::platform
