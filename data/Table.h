@@ -210,6 +210,7 @@ public:
     struct Impl;
 private:
     friend class Field;
+    friend struct TableInternals;
     std::unique_ptr<Impl> d;
 };
 

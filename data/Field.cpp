@@ -1,0 +1,647 @@
+#include "data/Table.h"
+
+#include "data/dbf/TableImpl.h"
+
+#include <cmath>
+#include <cstring>
+
+namespace brindle::data {
+
+using namespace dbf;
+
+namespace {
+
+QString trimRight(QString s)
+{
+    qsizetype n = s.size();
+    while (n > 0 && (s[n - 1] == QLatin1Char(' ') || s[n - 1] == QChar(0)))
+        --n;
+    s.truncate(n);
+    return s;
+}
+
+size_t trimmedLength(const uint8_t* p, size_t n)
+{
+    while (n > 0 && (p[n - 1] == ' ' || p[n - 1] == 0))
+        --n;
+    return n;
+}
+
+QString numberText(double v)
+{
+    return QString::number(v, 'g', 15);
+}
+
+bool textToBool(const QString& s)
+{
+    const QString t = s.trimmed().toUpper();
+    return t == QLatin1String("T") || t == QLatin1String("Y") || t == QLatin1String("TRUE")
+        || t == QLatin1String("YES") || t == QLatin1String("1") || t == QLatin1String(".T.");
+}
+
+QDate textToDate(const QString& s)
+{
+    const QString t = s.trimmed();
+    for (const char* format : {"dd/MM/yyyy", "d/M/yyyy", "yyyy-MM-dd", "yyyyMMdd"}) {
+        const QDate d = QDate::fromString(t, QLatin1String(format));
+        if (d.isValid())
+            return d;
+    }
+    return QDate();
+}
+
+} // namespace
+
+const FieldDesc& Field::desc() const
+{
+    return TableInternals::of(*table_).header.layout.fields[size_t(index_)];
+}
+
+QString Field::name() const
+{
+    return QString::fromStdString(desc().name);
+}
+
+bool Field::isNull() const
+{
+    const Table::Impl& d = TableInternals::of(*table_);
+    const FieldDesc& f = desc();
+    const uint8_t* r = d.data();
+    if (nullBitSet(d.header.layout, r, f.nullBit))
+        return true;
+    const uint8_t* p = r + f.offset;
+    switch (f.type) {
+    case FieldType::Numeric:
+    case FieldType::Float: {
+        double v;
+        return !parseNumber(p, f.length, v);
+    }
+    case FieldType::Date:
+        return !parseDate(p).isValid();
+    case FieldType::DateTime:
+        return !parseDateTime(p).isValid();
+    case FieldType::Logical:
+        return *p == '?' || *p == ' ' || *p == 0;
+    default:
+        return false;
+    }
+}
+
+QByteArray Field::asBytes() const
+{
+    const Table::Impl& d = TableInternals::of(*table_);
+    const FieldDesc& f = desc();
+    const uint8_t* r = d.data();
+    if (nullBitSet(d.header.layout, r, f.nullBit))
+        return QByteArray();
+    const uint8_t* p = r + f.offset;
+    switch (f.type) {
+    case FieldType::Memo:
+    case FieldType::General:
+    case FieldType::Blob: {
+        auto pending = d.pendingMemo.find(index_);
+        if (pending != d.pendingMemo.end())
+            return pending->second;
+        return d.memo.read(memoBlock(f, r));
+    }
+    case FieldType::Varchar:
+    case FieldType::Varbinary: {
+        size_t n = f.length;
+        if (nullBitSet(d.header.layout, r, f.varLengthBit))
+            n = std::min<size_t>(p[f.length - 1], size_t(f.length) - 1);
+        return QByteArray(reinterpret_cast<const char*>(p), qsizetype(n));
+    }
+    default:
+        return QByteArray(reinterpret_cast<const char*>(p), f.length);
+    }
+}
+
+QString Field::asString() const
+{
+    const Table::Impl& d = TableInternals::of(*table_);
+    const FieldDesc& f = desc();
+    const uint8_t* r = d.data();
+    if (nullBitSet(d.header.layout, r, f.nullBit))
+        return QString();
+    const uint8_t* p = r + f.offset;
+    switch (f.type) {
+    case FieldType::Character:
+        return d.codec->decode(p, trimmedLength(p, f.length));
+    case FieldType::Varchar:
+    case FieldType::Varbinary: {
+        const QByteArray b = asBytes();
+        return trimRight(d.codec->decode(reinterpret_cast<const uint8_t*>(b.constData()), size_t(b.size())));
+    }
+    case FieldType::Memo: {
+        const QByteArray b = asBytes();
+        if (f.flags & kFlagBinary)
+            return QString::fromUtf8(b);
+        return d.codec->decode(reinterpret_cast<const uint8_t*>(b.constData()), size_t(b.size()));
+    }
+    case FieldType::General:
+    case FieldType::Blob:
+        return QString::fromUtf8(asBytes());
+    case FieldType::Numeric:
+    case FieldType::Float:
+    case FieldType::Double:
+    case FieldType::Currency:
+        return isNull() ? QString() : numberText(asFloat());
+    case FieldType::Integer:
+        return QString::number(asInteger());
+    case FieldType::Date: {
+        const QDate date = parseDate(p);
+        return date.isValid() ? date.toString(QLatin1String("dd/MM/yyyy")) : QString();
+    }
+    case FieldType::DateTime: {
+        const QDateTime when = parseDateTime(p);
+        return when.isValid() ? when.toString(QLatin1String("dd/MM/yyyy hh:mm:ss")) : QString();
+    }
+    case FieldType::Logical:
+        return isNull() ? QString() : (asBoolean() ? QStringLiteral("True") : QStringLiteral("False"));
+    case FieldType::NullFlags:
+        break;
+    }
+    return QString();
+}
+
+double Field::asFloat() const
+{
+    const Table::Impl& d = TableInternals::of(*table_);
+    const FieldDesc& f = desc();
+    const uint8_t* r = d.data();
+    if (nullBitSet(d.header.layout, r, f.nullBit))
+        return 0;
+    const uint8_t* p = r + f.offset;
+    switch (f.type) {
+    case FieldType::Numeric:
+    case FieldType::Float: {
+        double v = 0;
+        return parseNumber(p, f.length, v) ? v : 0;
+    }
+    case FieldType::Integer:
+        return double(int32_t(getLE32(p)));
+    case FieldType::Double: {
+        double v;
+        std::memcpy(&v, p, 8);
+        return v;
+    }
+    case FieldType::Currency: {
+        int64_t v;
+        std::memcpy(&v, p, 8);
+        return double(v) / 10000.0;
+    }
+    case FieldType::Logical:
+        return asBoolean() ? 1 : 0;
+    case FieldType::Character:
+    case FieldType::Varchar:
+    case FieldType::Memo: {
+        bool ok = false;
+        const double v = asString().trimmed().toDouble(&ok);
+        return ok ? v : 0;
+    }
+    default:
+        return 0;
+    }
+}
+
+qint64 Field::asInteger() const
+{
+    const FieldDesc& f = desc();
+    if (f.type == FieldType::Integer) {
+        const Table::Impl& d = TableInternals::of(*table_);
+        const uint8_t* r = d.data();
+        if (nullBitSet(d.header.layout, r, f.nullBit))
+            return 0;
+        return int32_t(getLE32(r + f.offset));
+    }
+    const double v = asFloat();
+    if (!(v == v) || v > 9.2e18 || v < -9.2e18)
+        return 0;
+    return std::llround(v);
+}
+
+QDate Field::asDate() const
+{
+    const Table::Impl& d = TableInternals::of(*table_);
+    const FieldDesc& f = desc();
+    const uint8_t* r = d.data();
+    if (nullBitSet(d.header.layout, r, f.nullBit))
+        return QDate();
+    const uint8_t* p = r + f.offset;
+    switch (f.type) {
+    case FieldType::Date:
+        return parseDate(p);
+    case FieldType::DateTime:
+        return parseDateTime(p).date();
+    case FieldType::Character:
+    case FieldType::Varchar:
+        return textToDate(asString());
+    default:
+        return QDate();
+    }
+}
+
+QDateTime Field::asDateTime() const
+{
+    const Table::Impl& d = TableInternals::of(*table_);
+    const FieldDesc& f = desc();
+    const uint8_t* r = d.data();
+    if (nullBitSet(d.header.layout, r, f.nullBit))
+        return QDateTime();
+    if (f.type == FieldType::DateTime)
+        return parseDateTime(r + f.offset);
+    const QDate date = asDate();
+    return date.isValid() ? QDateTime(date, QTime(0, 0)) : QDateTime();
+}
+
+bool Field::asBoolean() const
+{
+    const Table::Impl& d = TableInternals::of(*table_);
+    const FieldDesc& f = desc();
+    const uint8_t* r = d.data();
+    if (nullBitSet(d.header.layout, r, f.nullBit))
+        return false;
+    const uint8_t* p = r + f.offset;
+    switch (f.type) {
+    case FieldType::Logical:
+        return *p == 'T' || *p == 't' || *p == 'Y' || *p == 'y';
+    case FieldType::Numeric:
+    case FieldType::Float:
+    case FieldType::Integer:
+    case FieldType::Double:
+    case FieldType::Currency:
+        return asFloat() != 0;
+    case FieldType::Character:
+    case FieldType::Varchar:
+        return textToBool(asString());
+    default:
+        return false;
+    }
+}
+
+QVariant Field::value() const
+{
+    if (isNull())
+        return QVariant();
+    switch (desc().type) {
+    case FieldType::Character:
+    case FieldType::Varchar:
+        return asString();
+    case FieldType::Memo:
+        return asString();
+    case FieldType::Numeric:
+    case FieldType::Float:
+    case FieldType::Double:
+    case FieldType::Currency:
+        return asFloat();
+    case FieldType::Integer:
+        return asInteger();
+    case FieldType::Date:
+        return asDate();
+    case FieldType::DateTime:
+        return asDateTime();
+    case FieldType::Logical:
+        return asBoolean();
+    default:
+        return asBytes();
+    }
+}
+
+// ---------------------------------------------------------------- setters
+
+namespace {
+
+struct Writable {
+    Table::Impl& d;
+    const FieldDesc& f;
+    uint8_t* r;
+};
+
+Writable writable(Table* table, int index)
+{
+    Table::Impl& d = TableInternals::of(*table);
+    const FieldDesc& f = d.header.layout.fields[size_t(index)];
+    if (d.state != TableState::Edit && d.state != TableState::Append)
+        throw DataError("The field " + f.name + " of table " + d.name.toStdString()
+            + " can only be set while a record is being edited or added.");
+    if (f.type == FieldType::NullFlags)
+        throw DataError("The field " + f.name + " of table " + d.name.toStdString() + " cannot be set.");
+    return Writable{d, f, d.editBuf.data()};
+}
+
+[[noreturn]] void doesNotFit(const Writable& w, const QString& what)
+{
+    throw DataError("The value " + what.toStdString() + " does not fit the field " + w.f.name + " of table "
+        + w.d.name.toStdString() + ".");
+}
+
+[[noreturn]] void wrongType(const Writable& w, const char* what)
+{
+    throw DataError("The field " + w.f.name + " of table " + w.d.name.toStdString() + " cannot hold " + what + ".");
+}
+
+void putText(const Writable& w, const QByteArray& bytes)
+{
+    uint8_t* p = w.r + w.f.offset;
+    switch (w.f.type) {
+    case FieldType::Character: {
+        const size_t n = std::min<size_t>(size_t(bytes.size()), w.f.length);
+        std::memcpy(p, bytes.constData(), n);
+        std::memset(p + n, ' ', w.f.length - n);
+        break;
+    }
+    case FieldType::Varchar:
+    case FieldType::Varbinary: {
+        const size_t n = std::min<size_t>(size_t(bytes.size()), w.f.length);
+        std::memset(p, 0, w.f.length);
+        std::memcpy(p, bytes.constData(), n);
+        const bool shorter = n < w.f.length;
+        if (shorter)
+            p[w.f.length - 1] = uint8_t(n);
+        setNullBit(w.d.header.layout, w.r, w.f.varLengthBit, shorter);
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+void putNumber(const Writable& w, double v)
+{
+    uint8_t* p = w.r + w.f.offset;
+    switch (w.f.type) {
+    case FieldType::Numeric:
+    case FieldType::Float:
+        if (!formatNumber(v, w.f.length, w.f.decimals, p))
+            doesNotFit(w, QString::number(v, 'g', 17));
+        break;
+    case FieldType::Integer: {
+        const double rounded = std::round(v);
+        if (!(rounded >= -2147483648.0 && rounded <= 2147483647.0))
+            doesNotFit(w, QString::number(v, 'g', 17));
+        putLE32(p, uint32_t(int32_t(rounded)));
+        break;
+    }
+    case FieldType::Double:
+        std::memcpy(p, &v, 8);
+        break;
+    case FieldType::Currency: {
+        const double scaled = std::round(v * 10000.0);
+        if (!(scaled > -9.2e18 && scaled < 9.2e18))
+            doesNotFit(w, QString::number(v, 'g', 17));
+        const int64_t c = int64_t(scaled);
+        std::memcpy(p, &c, 8);
+        break;
+    }
+    case FieldType::Logical:
+        *p = v != 0 ? 'T' : 'F';
+        break;
+    default:
+        wrongType(w, "a number");
+    }
+}
+
+void setMemo(const Writable& w, int index, const QByteArray& bytes)
+{
+    w.d.pendingMemo[index] = bytes;
+}
+
+} // namespace
+
+void Field::setString(const QString& text)
+{
+    Writable w = writable(table_, index_);
+    switch (w.f.type) {
+    case FieldType::Character:
+    case FieldType::Varchar:
+    case FieldType::Varbinary:
+        putText(w, w.d.codec->encode(text));
+        break;
+    case FieldType::Memo:
+        setMemo(w, index_, (w.f.flags & kFlagBinary) ? text.toUtf8() : w.d.codec->encode(text));
+        break;
+    case FieldType::General:
+    case FieldType::Blob:
+        setMemo(w, index_, text.toUtf8());
+        break;
+    case FieldType::Numeric:
+    case FieldType::Float:
+    case FieldType::Integer:
+    case FieldType::Double:
+    case FieldType::Currency: {
+        const QString t = text.trimmed();
+        if (t.isEmpty()) {
+            clear();
+            return;
+        }
+        bool ok = false;
+        const double v = t.toDouble(&ok);
+        if (!ok)
+            doesNotFit(w, text);
+        putNumber(w, v);
+        break;
+    }
+    case FieldType::Date:
+        if (text.trimmed().isEmpty()) {
+            clear();
+            return;
+        }
+        if (!textToDate(text).isValid())
+            doesNotFit(w, text);
+        formatDate(textToDate(text), w.r + w.f.offset);
+        break;
+    case FieldType::DateTime: {
+        if (text.trimmed().isEmpty()) {
+            clear();
+            return;
+        }
+        QDateTime when = QDateTime::fromString(text.trimmed(), QLatin1String("dd/MM/yyyy hh:mm:ss"));
+        if (!when.isValid())
+            when = QDateTime::fromString(text.trimmed(), Qt::ISODate);
+        if (!when.isValid())
+            doesNotFit(w, text);
+        formatDateTime(when, w.r + w.f.offset);
+        break;
+    }
+    case FieldType::Logical:
+        w.r[w.f.offset] = textToBool(text) ? 'T' : 'F';
+        break;
+    case FieldType::NullFlags:
+        break;
+    }
+    setNullBit(w.d.header.layout, w.r, w.f.nullBit, false);
+}
+
+void Field::setInteger(qint64 value)
+{
+    Writable w = writable(table_, index_);
+    switch (w.f.type) {
+    case FieldType::Character:
+    case FieldType::Varchar:
+    case FieldType::Memo:
+        setString(QString::number(value));
+        return;
+    default:
+        putNumber(w, double(value));
+    }
+    setNullBit(w.d.header.layout, w.r, w.f.nullBit, false);
+}
+
+void Field::setFloat(double value)
+{
+    Writable w = writable(table_, index_);
+    switch (w.f.type) {
+    case FieldType::Character:
+    case FieldType::Varchar:
+    case FieldType::Memo:
+        setString(numberText(value));
+        return;
+    default:
+        putNumber(w, value);
+    }
+    setNullBit(w.d.header.layout, w.r, w.f.nullBit, false);
+}
+
+void Field::setDate(const QDate& date)
+{
+    Writable w = writable(table_, index_);
+    if (!date.isValid()) {
+        clear();
+        return;
+    }
+    switch (w.f.type) {
+    case FieldType::Date:
+        formatDate(date, w.r + w.f.offset);
+        break;
+    case FieldType::DateTime:
+        formatDateTime(QDateTime(date, QTime(0, 0)), w.r + w.f.offset);
+        break;
+    case FieldType::Character:
+    case FieldType::Varchar:
+        setString(date.toString(QLatin1String("dd/MM/yyyy")));
+        return;
+    default:
+        wrongType(w, "a date");
+    }
+    setNullBit(w.d.header.layout, w.r, w.f.nullBit, false);
+}
+
+void Field::setDateTime(const QDateTime& when)
+{
+    Writable w = writable(table_, index_);
+    if (!when.isValid()) {
+        clear();
+        return;
+    }
+    switch (w.f.type) {
+    case FieldType::DateTime:
+        formatDateTime(when, w.r + w.f.offset);
+        break;
+    case FieldType::Date:
+        formatDate(when.date(), w.r + w.f.offset);
+        break;
+    case FieldType::Character:
+    case FieldType::Varchar:
+        setString(when.toString(QLatin1String("dd/MM/yyyy hh:mm:ss")));
+        return;
+    default:
+        wrongType(w, "a date and time");
+    }
+    setNullBit(w.d.header.layout, w.r, w.f.nullBit, false);
+}
+
+void Field::setBoolean(bool value)
+{
+    Writable w = writable(table_, index_);
+    switch (w.f.type) {
+    case FieldType::Logical:
+        w.r[w.f.offset] = value ? 'T' : 'F';
+        break;
+    case FieldType::Character:
+    case FieldType::Varchar:
+        setString(value ? QStringLiteral("T") : QStringLiteral("F"));
+        return;
+    default:
+        putNumber(w, value ? 1 : 0);
+    }
+    setNullBit(w.d.header.layout, w.r, w.f.nullBit, false);
+}
+
+void Field::setBytes(const QByteArray& bytes)
+{
+    Writable w = writable(table_, index_);
+    switch (w.f.type) {
+    case FieldType::Memo:
+    case FieldType::General:
+    case FieldType::Blob:
+        setMemo(w, index_, bytes);
+        break;
+    case FieldType::Character:
+    case FieldType::Varchar:
+    case FieldType::Varbinary:
+        putText(w, bytes);
+        break;
+    default:
+        if (bytes.size() != w.f.length)
+            wrongType(w, "these bytes");
+        std::memcpy(w.r + w.f.offset, bytes.constData(), w.f.length);
+    }
+    setNullBit(w.d.header.layout, w.r, w.f.nullBit, false);
+}
+
+void Field::clear()
+{
+    Writable w = writable(table_, index_);
+    if (isMemoType(w.f.type))
+        setMemo(w, index_, QByteArray());
+    else
+        blankField(w.f, w.r);
+    if (w.f.varLengthBit >= 0) {
+        w.r[w.f.offset + w.f.length - 1] = 0;
+        setNullBit(w.d.header.layout, w.r, w.f.varLengthBit, true);
+    }
+    if (w.f.type == FieldType::Logical && w.f.nullBit < 0)
+        w.r[w.f.offset] = 'F';
+    setNullBit(w.d.header.layout, w.r, w.f.nullBit, true);
+}
+
+void Field::setValue(const QVariant& value)
+{
+    if (value.isNull() || !value.isValid()) {
+        clear();
+        return;
+    }
+    switch (value.typeId()) {
+    case QMetaType::Bool:
+        setBoolean(value.toBool());
+        break;
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Long:
+    case QMetaType::ULong:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+        setInteger(value.toLongLong());
+        break;
+    case QMetaType::Double:
+    case QMetaType::Float:
+        setFloat(value.toDouble());
+        break;
+    case QMetaType::QDate:
+        setDate(value.toDate());
+        break;
+    case QMetaType::QDateTime:
+        setDateTime(value.toDateTime());
+        break;
+    case QMetaType::QByteArray:
+        setBytes(value.toByteArray());
+        break;
+    default:
+        setString(value.toString());
+        break;
+    }
+}
+
+} // namespace brindle::data

@@ -1,0 +1,884 @@
+#include "data/Table.h"
+
+#include "data/dbf/TableImpl.h"
+
+#include <cerrno>
+#include <cmath>
+#include <cstring>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace brindle::data {
+
+using namespace dbf;
+
+namespace {
+
+constexpr size_t kReadAheadBytes = 128 * 1024;
+constexpr int kEditLockTimeoutMs = 3000;
+constexpr int kWriteLockTimeoutMs = 15000;
+
+} // namespace
+
+// ---------------------------------------------------------------- opening
+
+void Table::Impl::openFiles(const QString& folder, const QString& tableName, OpenMode openMode)
+{
+    name = tableBaseName(tableName);
+    mode = openMode;
+    for (int attempt = 0;; ++attempt) {
+        files = locateTable(folder, name);
+        if (!files.dbfExists)
+            throw DataError("The table " + name.toStdString() + " was not found in " + folder.toStdString() + ".");
+        if (rollForward(files))
+            files = locateTable(folder, name);
+        int f = ::open(files.dbf.c_str(), O_RDWR | O_CLOEXEC);
+        writable = f >= 0;
+        if (f < 0 && (errno == EACCES || errno == EROFS) && openMode == OpenMode::Shared)
+            f = ::open(files.dbf.c_str(), O_RDONLY | O_CLOEXEC);
+        if (f < 0)
+            throw DataError("The table " + name.toStdString() + " (" + files.dbf + ") could not be opened: "
+                + std::strerror(errno));
+        fd = f;
+        const bool exclusive = openMode == OpenMode::Exclusive;
+        if (!tryLock(fd, exclusive ? LockKind::Write : LockKind::Read, kOpenLockOffset, 1)) {
+            ::close(fd);
+            fd = -1;
+            if (exclusive)
+                throw DataError("The table " + name.toStdString() + " cannot be opened exclusively: it is in use by another user.");
+            throw DataError("The table " + name.toStdString() + " cannot be opened: another user has it open exclusively.");
+        }
+        openLock = LockGuard(fd, kOpenLockOffset, 1);
+        // A structure change may have replaced the file between our open and
+        // our lock: then open the new file.
+        struct stat byFd, byPath;
+        if (fstat(fd, &byFd) == 0 && ::stat(files.dbf.c_str(), &byPath) == 0
+            && (byFd.st_ino != byPath.st_ino || byFd.st_dev != byPath.st_dev) && attempt < 5) {
+            openLock.release();
+            ::close(fd);
+            fd = -1;
+            continue;
+        }
+        break;
+    }
+    try {
+        const uint64_t size = fileSize(fd, files.dbf);
+        uint8_t first[kFileHeaderSize] = {};
+        const size_t got = readAt(fd, first, sizeof first, 0, files.dbf);
+        size_t want = got;
+        if (got == kFileHeaderSize)
+            want = std::max<size_t>(getLE16(first + 8), kFileHeaderSize);
+        std::vector<uint8_t> head(want);
+        const size_t n = readAt(fd, head.data(), want, 0, files.dbf);
+        header = parseHeader(head.data(), n, size, files.dbf);
+        count = header.recordCount;
+        codec = &TextCodec::forCodePageMark(header.codePageMark);
+        if (header.hasMemoFields) {
+            if (header.version == 0x83)
+                throw DataError("The table " + name.toStdString() + " (" + files.dbf
+                    + ") keeps its memos in a dBase memo file, which is not supported.");
+            if (!files.fptExists)
+                throw DataError("The memo file " + files.fpt + " of table " + name.toStdString() + " is missing.");
+            memo.open(files.fpt, writable);
+        }
+        blank.assign(header.recordLength, 0);
+        blank[0] = kLiveFlag;
+        for (const FieldDesc& fd : header.layout.fields)
+            if (fd.type != FieldType::NullFlags)
+                blankField(fd, blank.data());
+        for (const FieldDesc& fd : header.layout.fields)
+            if (fd.varLengthBit >= 0) {
+                setNullBit(header.layout, blank.data(), fd.varLengthBit, true);
+                blank[fd.offset + fd.length - 1] = 0;
+            }
+        rec = blank;
+        if (const TableIndexFactory& factory = tableIndexFactory()) {
+            TableIndexContext ctx;
+            ctx.tablePath = files.dbf;
+            ctx.tableName = name.toStdString();
+            ctx.layout = &header.layout;
+            ctx.mode = mode;
+            ctx.hasProductionIndexFlag = (header.tableFlags & kTableHasIndex) != 0;
+            index = factory(ctx);
+        }
+    } catch (...) {
+        closeFiles();
+        throw;
+    }
+    state = TableState::Browse;
+}
+
+void Table::Impl::closeFiles()
+{
+    order.reset();
+    index.reset();
+    recordLock.release();
+    openLock.release();
+    memo.close();
+    if (fd >= 0)
+        ::close(fd);
+    fd = -1;
+    state = TableState::Inactive;
+    cacheCount = 0;
+    recno = 0;
+    atEof = atBof = true;
+    pendingMemo.clear();
+}
+
+void Table::Impl::readCount()
+{
+    uint8_t b[4];
+    if (readAt(fd, b, 4, 4, files.dbf) < 4)
+        throw DataError("The table file " + files.dbf + " is damaged: it is shorter than a table header.");
+    const uint32_t c = getLE32(b);
+    const uint64_t size = fileSize(fd, files.dbf);
+    if (uint64_t(header.headerLength) + uint64_t(c) * header.recordLength > size)
+        throw DataError("The table file " + files.dbf + " is damaged: the header counts " + std::to_string(c)
+            + " records but the file holds only "
+            + std::to_string((size > header.headerLength ? size - header.headerLength : 0) / header.recordLength)
+            + ".");
+    count = c;
+}
+
+// ---------------------------------------------------------------- records
+
+void Table::Impl::loadRecord(uint32_t r, uint8_t* dst)
+{
+    const size_t len = header.recordLength;
+    if (r >= cacheFirst && r < cacheFirst + cacheCount) {
+        std::memcpy(dst, cache.data() + size_t(r - cacheFirst) * len, len);
+        return;
+    }
+    const uint32_t per = uint32_t(std::max<size_t>(1, kReadAheadBytes / len));
+    uint32_t start = r;
+    if (cacheCount && r < cacheFirst && r + per > cacheFirst)   // moving backwards
+        start = r >= per ? r - per + 1 : 1;
+    const uint32_t n = std::min<uint32_t>(per, count - start + 1);
+    cache.resize(size_t(n) * len);
+    const size_t got = readAt(fd, cache.data(), cache.size(), recordOffset(start), files.dbf);
+    cacheFirst = start;
+    cacheCount = uint32_t(got / len);
+    if (r >= cacheFirst + cacheCount) {
+        cacheCount = 0;
+        throw DataError("The table file " + files.dbf + " is damaged: record " + std::to_string(r)
+            + " lies past the end of the file.");
+    }
+    std::memcpy(dst, cache.data() + size_t(r - cacheFirst) * len, len);
+}
+
+void Table::Impl::readFresh(uint32_t r, uint8_t* dst)
+{
+    if (readAt(fd, dst, header.recordLength, recordOffset(r), files.dbf) < header.recordLength)
+        throw DataError("The table file " + files.dbf + " is damaged: record " + std::to_string(r)
+            + " lies past the end of the file.");
+}
+
+// ---------------------------------------------------------------- orders
+
+uint32_t Table::Impl::orderFirst()
+{
+    if (order)
+        return order->first();
+    return count ? 1 : 0;
+}
+
+uint32_t Table::Impl::orderLast()
+{
+    if (order)
+        return order->last();
+    return count;
+}
+
+uint32_t Table::Impl::orderNext(uint32_t r)
+{
+    if (order)
+        return order->next(r, rec.data());
+    return r < count ? r + 1 : 0;
+}
+
+uint32_t Table::Impl::orderPrior(uint32_t r)
+{
+    if (order)
+        return order->prior(r, rec.data());
+    return r > 1 && r - 1 <= count ? r - 1 : 0;
+}
+
+bool Table::Impl::visibleAt(uint32_t r)
+{
+    if (r == 0 || r > count)
+        return false;
+    loadRecord(r, rec.data());
+    recno = r;
+    if (!showDeleted && rec[0] == kDeletedFlag)
+        return false;
+    if (filter && !filter(*self))
+        return false;
+    return true;
+}
+
+void Table::Impl::setEmpty()
+{
+    recno = 0;
+    rec = blank;
+    atEof = atBof = true;
+}
+
+void Table::Impl::position(uint32_t r)
+{
+    if (recno != r || r == 0) {
+        if (r == 0) {
+            setEmpty();
+            return;
+        }
+        loadRecord(r, rec.data());
+        recno = r;
+    }
+}
+
+void Table::Impl::checkBrowse()
+{
+    if (state == TableState::Inactive)
+        throw DataError("The table " + name.toStdString() + " is not open.");
+    if (state == TableState::Edit || state == TableState::Append)
+        self->post();
+}
+
+// ---------------------------------------------------------------- writing
+
+void Table::Impl::writeMemos(std::vector<uint8_t>& buf)
+{
+    for (auto& [fieldIndex, value] : pendingMemo) {
+        const FieldDesc& f = header.layout.fields[size_t(fieldIndex)];
+        uint32_t block = 0;
+        if (!value.isEmpty())
+            block = memo.write(value, f.type != FieldType::Memo || (f.flags & kFlagBinary), shared());
+        setMemoBlock(f, buf.data(), block);
+    }
+    pendingMemo.clear();
+}
+
+void Table::Impl::postAppend()
+{
+    LockGuard lock;
+    if (shared()) {
+        if (!lockWithin(fd, LockKind::Write, kHeaderLockOffset, 1, kWriteLockTimeoutMs))
+            throw DataError("A record could not be added to " + tableText() + ": it is locked by another user.");
+        lock = LockGuard(fd, kHeaderLockOffset, 1);
+    }
+    uint8_t head[kFileHeaderSize];
+    if (readAt(fd, head, sizeof head, 0, files.dbf) < sizeof head)
+        throw DataError("The table file " + files.dbf + " is damaged: it is shorter than a table header.");
+    const uint32_t current = getLE32(head + 4);
+    const auto& fields = header.layout.fields;
+    // Auto-increment values come from the descriptors as they are now.
+    std::vector<std::pair<size_t, uint32_t>> counters;
+    for (size_t i = 0; i < fields.size(); ++i) {
+        if (header.autoIncStep.size() <= i || (fields[i].flags & kFlagAutoInc) != kFlagAutoInc
+            || fields[i].type != FieldType::Integer)
+            continue;
+        uint8_t d[5];
+        const off_t at = off_t(kFileHeaderSize + i * kDescriptorSize + 19);
+        if (readAt(fd, d, 5, at, files.dbf) < 5)
+            throw DataError("The table file " + files.dbf + " is damaged: its header is truncated.");
+        const uint32_t value = getLE32(d);
+        const uint32_t step = d[4] ? d[4] : 1;
+        putLE32(editBuf.data() + fields[i].offset, value);
+        setNullBit(header.layout, editBuf.data(), fields[i].nullBit, false);
+        counters.emplace_back(i, value + step);
+    }
+    writeMemos(editBuf);
+    editBuf[0] = kLiveFlag;
+    std::vector<uint8_t> out(editBuf);
+    out.push_back(kEofMark);
+    const uint32_t newRecno = current + 1;
+    writeAt(fd, out.data(), out.size(), recordOffset(newRecno), files.dbf);
+    for (auto& [i, next] : counters) {
+        uint8_t b[4];
+        putLE32(b, next);
+        writeAt(fd, b, 4, off_t(kFileHeaderSize + i * kDescriptorSize + 19), files.dbf);
+    }
+    const QDate today = QDate::currentDate();
+    head[1] = uint8_t(today.year() - 1900);
+    head[2] = uint8_t(today.month());
+    head[3] = uint8_t(today.day());
+    putLE32(head + 4, newRecno);
+    writeAt(fd, head + 1, 7, 1, files.dbf);
+    count = newRecno;
+    if (index)
+        index->recordAppended(newRecno, editBuf.data());
+    lock.release();
+    invalidateCache();
+    rec = editBuf;
+    recno = newRecno;
+}
+
+void Table::Impl::postEdit()
+{
+    writeMemos(editBuf);
+    writeAt(fd, editBuf.data(), editBuf.size(), recordOffset(recno), files.dbf);
+    if (index)
+        index->recordChanged(recno, origBuf.data(), editBuf.data());
+    recordLock.release();
+    invalidateCache();
+    rec = editBuf;
+}
+
+void Table::Impl::writeDeletedFlag(uint8_t flag)
+{
+    if (!writable)
+        throw DataError("The " + tableText() + " is read-only.");
+    LockGuard lock;
+    if (shared()) {
+        if (!lockWithin(fd, LockKind::Write, recordLockOffset(recno), 1, kEditLockTimeoutMs))
+            throw DataError("Record " + std::to_string(recno) + " of " + tableText()
+                + " is locked by another user.");
+        lock = LockGuard(fd, recordLockOffset(recno), 1);
+    }
+    std::vector<uint8_t> fresh(header.recordLength);
+    readFresh(recno, fresh.data());
+    if (fresh[0] != flag) {
+        std::vector<uint8_t> changed(fresh);
+        changed[0] = flag;
+        writeAt(fd, &flag, 1, recordOffset(recno), files.dbf);
+        if (index)
+            index->recordChanged(recno, fresh.data(), changed.data());
+        fresh.swap(changed);
+    }
+    lock.release();
+    invalidateCache();
+    rec = fresh;
+}
+
+// ---------------------------------------------------------------- Table
+
+Table::Table() : d(std::make_unique<Impl>())
+{
+    d->self = this;
+}
+
+Table::~Table()
+{
+    close();
+}
+
+void Table::open(const QString& folder, const QString& name, OpenMode mode)
+{
+    close();
+    d->openFiles(folder, name, mode);
+    first();
+}
+
+void Table::close()
+{
+    if (d->state == TableState::Inactive && d->fd < 0)
+        return;
+    d->closeFiles();
+}
+
+bool Table::isOpen() const { return d->state != TableState::Inactive; }
+QString Table::tableName() const { return d->name; }
+QString Table::filePath() const { return QString::fromStdString(d->files.dbf); }
+OpenMode Table::mode() const { return d->mode; }
+const RecordLayout& Table::structure() const { return d->header.layout; }
+uint32_t Table::recordCount() const { return d->count; }
+uint32_t Table::recNo() const { return d->recno; }
+bool Table::eof() const { return d->atEof; }
+bool Table::bof() const { return d->atBof; }
+TableState Table::state() const { return d->state; }
+TableIndex* Table::index() const { return d->index.get(); }
+const uint8_t* Table::recordData() const { return d->data(); }
+bool Table::showDeleted() const { return d->showDeleted; }
+
+int Table::fieldIndex(const QString& name) const
+{
+    const auto& fields = d->header.layout.fields;
+    for (size_t i = 0; i < fields.size(); ++i) {
+        if (fields[i].type == FieldType::NullFlags)
+            continue;
+        if (QLatin1String(fields[i].name.data(), qsizetype(fields[i].name.size())).compare(name, Qt::CaseInsensitive) == 0)
+            return int(i);
+    }
+    return -1;
+}
+
+Field Table::field(const QString& name)
+{
+    if (d->state == TableState::Inactive)
+        throw DataError("The table " + d->name.toStdString() + " is not open (field " + name.toStdString() + ").");
+    const int i = fieldIndex(name);
+    if (i < 0)
+        throw DataError("The table " + d->name.toStdString() + " has no field " + name.toStdString() + ".");
+    return Field(this, i);
+}
+
+Field Table::field(int index)
+{
+    if (d->state == TableState::Inactive)
+        throw DataError("The table " + d->name.toStdString() + " is not open.");
+    if (index < 0 || size_t(index) >= d->header.layout.fields.size())
+        throw DataError("The table " + d->name.toStdString() + " has no field number " + std::to_string(index) + ".");
+    return Field(this, index);
+}
+
+bool Table::isDeleted() const
+{
+    return d->recno != 0 && d->data()[0] == kDeletedFlag;
+}
+
+void Table::first()
+{
+    d->checkBrowse();
+    uint32_t r = d->orderFirst();
+    while (r && !d->visibleAt(r))
+        r = d->orderNext(r);
+    if (!r) {
+        d->setEmpty();
+        return;
+    }
+    d->atEof = d->atBof = false;
+}
+
+void Table::last()
+{
+    d->checkBrowse();
+    uint32_t r = d->orderLast();
+    while (r && !d->visibleAt(r))
+        r = d->orderPrior(r);
+    if (!r) {
+        d->setEmpty();
+        return;
+    }
+    d->atEof = d->atBof = false;
+}
+
+void Table::next()
+{
+    d->checkBrowse();
+    if (d->recno == 0) {
+        d->atEof = true;
+        return;
+    }
+    const uint32_t from = d->recno;
+    uint32_t r = d->orderNext(from);
+    while (r && !d->visibleAt(r))
+        r = d->orderNext(r);
+    if (!r) {
+        d->recno = 0;
+        d->position(from);
+        d->atEof = true;
+        return;
+    }
+    d->atEof = d->atBof = false;
+}
+
+void Table::prior()
+{
+    d->checkBrowse();
+    if (d->recno == 0) {
+        d->atBof = true;
+        return;
+    }
+    const uint32_t from = d->recno;
+    uint32_t r = d->orderPrior(from);
+    while (r && !d->visibleAt(r))
+        r = d->orderPrior(r);
+    if (!r) {
+        d->recno = 0;
+        d->position(from);
+        d->atBof = true;
+        return;
+    }
+    d->atEof = d->atBof = false;
+}
+
+void Table::goTo(uint32_t recno)
+{
+    d->checkBrowse();
+    if (recno > d->count)
+        d->readCount();
+    if (recno == 0 || recno > d->count)
+        throw DataError("The " + d->tableText() + " has no record " + std::to_string(recno) + ".");
+    d->recno = 0;
+    d->position(recno);
+    d->atEof = d->atBof = false;
+}
+
+Bookmark Table::bookmark() const
+{
+    return Bookmark{d->recno};
+}
+
+void Table::gotoBookmark(const Bookmark& bookmark)
+{
+    goTo(bookmark.recno);
+}
+
+namespace {
+
+bool fieldMatches(const Field& field, const QVariant& value, const LocateOptions& options)
+{
+    const FieldType type = field.desc().type;
+    switch (type) {
+    case FieldType::Numeric:
+    case FieldType::Float:
+    case FieldType::Integer:
+    case FieldType::Double:
+    case FieldType::Currency: {
+        if (value.isNull())
+            return field.isNull();
+        bool ok = false;
+        const double want = value.toDouble(&ok);
+        if (!ok)
+            return false;
+        return field.asFloat() == want;
+    }
+    case FieldType::Date:
+        if (value.isNull())
+            return field.isNull();
+        return field.asDate() == value.toDate();
+    case FieldType::DateTime:
+        if (value.isNull())
+            return field.isNull();
+        return field.asDateTime() == value.toDateTime();
+    case FieldType::Logical:
+        return field.asBoolean() == value.toBool();
+    default: {
+        const QString have = field.asString();
+        QString want = value.toString();
+        while (!want.isEmpty() && want.back() == QLatin1Char(' '))
+            want.chop(1);
+        const Qt::CaseSensitivity cs = options.caseInsensitive ? Qt::CaseInsensitive : Qt::CaseSensitive;
+        if (options.partialKey)
+            return have.startsWith(want, cs);
+        return have.compare(want, cs) == 0;
+    }
+    }
+}
+
+} // namespace
+
+bool Table::locate(const QStringList& fieldNames, const QVariantList& values, LocateOptions options)
+{
+    d->checkBrowse();
+    if (fieldNames.size() != values.size() || fieldNames.isEmpty())
+        throw DataError("Locate on " + d->tableText() + " needs one value per field.");
+    std::vector<Field> fields;
+    for (const QString& n : fieldNames)
+        fields.push_back(field(n));
+    const uint32_t savedRecno = d->recno;
+    const bool savedEof = d->atEof, savedBof = d->atBof;
+    for (uint32_t r = d->orderFirst(); r; r = d->orderNext(r)) {
+        if (!d->visibleAt(r))
+            continue;
+        bool all = true;
+        for (size_t i = 0; i < fields.size() && all; ++i)
+            all = fieldMatches(fields[i], values[qsizetype(i)], options);
+        if (all) {
+            d->atEof = d->atBof = false;
+            return true;
+        }
+    }
+    d->recno = 0;
+    d->position(savedRecno);
+    d->atEof = savedEof;
+    d->atBof = savedBof;
+    return false;
+}
+
+void Table::setFilter(std::function<bool(const Table&)> filter)
+{
+    d->filter = std::move(filter);
+    first();
+}
+
+void Table::clearFilter()
+{
+    d->filter = nullptr;
+    first();
+}
+
+void Table::setShowDeleted(bool show)
+{
+    d->showDeleted = show;
+    first();
+}
+
+void Table::setOrder(const QString& tag)
+{
+    d->checkBrowse();
+    if (tag.isEmpty()) {
+        d->order.reset();
+        first();
+        return;
+    }
+    if (!d->index)
+        throw DataError("The " + d->tableText() + " has no index, so it cannot be ordered by " + tag.toStdString() + ".");
+    Impl* impl = d.get();
+    auto order = d->index->order(tag.toStdString(), [impl](uint32_t r) -> const uint8_t* {
+        impl->orderScratch.resize(impl->header.recordLength);
+        impl->loadRecord(r, impl->orderScratch.data());
+        return impl->orderScratch.data();
+    });
+    if (!order)
+        throw DataError("The index of " + d->tableText() + " has no tag " + tag.toStdString() + ".");
+    d->order = std::move(order);
+    first();
+}
+
+QString Table::orderName() const
+{
+    return d->order ? QString::fromStdString(d->order->name()) : QString();
+}
+
+bool Table::seek(const QVariantList& key, SeekMode mode)
+{
+    d->checkBrowse();
+    if (!d->order || !d->order->canSeek())
+        throw DataError("Seek on " + d->tableText() + " needs an index order.");
+    const uint32_t savedRecno = d->recno;
+    uint32_t r = d->order->seek(key, mode);
+    if (r && !d->visibleAt(r)) {
+        // Hidden rows are skipped; an exact or partial match must still match.
+        if (mode == SeekMode::Nearest) {
+            while (r && !d->visibleAt(r))
+                r = d->orderNext(r);
+        } else {
+            r = 0;
+        }
+    }
+    if (!r) {
+        d->recno = 0;
+        if (mode == SeekMode::Nearest) {
+            d->setEmpty();
+            d->atBof = false;
+        } else {
+            d->position(savedRecno);
+        }
+        return false;
+    }
+    d->atEof = d->atBof = false;
+    return true;
+}
+
+void Table::setRange(const QVariantList& low, const QVariantList& high)
+{
+    d->checkBrowse();
+    if (!d->order || !d->order->canSeek())
+        throw DataError("A range on " + d->tableText() + " needs an index order.");
+    d->order->setRange(low, high);
+    first();
+}
+
+void Table::clearRange()
+{
+    d->checkBrowse();
+    if (d->order)
+        d->order->clearRange();
+    first();
+}
+
+void Table::append()
+{
+    d->checkBrowse();
+    if (!d->writable)
+        throw DataError("The " + d->tableText() + " is read-only.");
+    d->editBuf = d->blank;
+    d->origBuf = d->blank;
+    d->pendingMemo.clear();
+    d->state = TableState::Append;
+}
+
+void Table::edit()
+{
+    if (d->state == TableState::Edit || d->state == TableState::Append)
+        return;
+    d->checkBrowse();
+    if (!d->writable)
+        throw DataError("The " + d->tableText() + " is read-only.");
+    if (d->recno == 0)
+        throw DataError("The " + d->tableText() + " has no current record to edit.");
+    if (d->shared()) {
+        if (!lockWithin(d->fd, LockKind::Write, recordLockOffset(d->recno), 1, kEditLockTimeoutMs))
+            throw DataError("Record " + std::to_string(d->recno) + " of " + d->tableText()
+                + " is locked by another user.");
+        d->recordLock = LockGuard(d->fd, recordLockOffset(d->recno), 1);
+    }
+    try {
+        d->readFresh(d->recno, d->rec.data());
+    } catch (...) {
+        d->recordLock.release();
+        throw;
+    }
+    d->editBuf = d->rec;
+    d->origBuf = d->rec;
+    d->pendingMemo.clear();
+    d->state = TableState::Edit;
+}
+
+void Table::post()
+{
+    if (d->state == TableState::Append) {
+        d->postAppend();
+        d->state = TableState::Browse;
+        d->atEof = d->atBof = false;
+    } else if (d->state == TableState::Edit) {
+        d->postEdit();
+        d->state = TableState::Browse;
+    }
+}
+
+void Table::cancel()
+{
+    if (d->state == TableState::Edit || d->state == TableState::Append) {
+        d->recordLock.release();
+        d->pendingMemo.clear();
+        d->state = TableState::Browse;
+    }
+}
+
+void Table::deleteRecord()
+{
+    if (d->state == TableState::Append) {
+        cancel();
+        return;
+    }
+    cancel();
+    d->checkBrowse();
+    if (d->recno == 0)
+        throw DataError("The " + d->tableText() + " has no current record to delete.");
+    d->writeDeletedFlag(kDeletedFlag);
+    if (d->showDeleted)
+        return;
+    // Move on to the next visible row, or back to the last one.
+    const uint32_t from = d->recno;
+    uint32_t r = d->orderNext(from);
+    while (r && !d->visibleAt(r))
+        r = d->orderNext(r);
+    if (r) {
+        d->atEof = d->atBof = false;
+        return;
+    }
+    d->recno = 0;
+    d->position(from);
+    r = d->orderPrior(from);
+    while (r && !d->visibleAt(r))
+        r = d->orderPrior(r);
+    if (r) {
+        d->atEof = true;
+        d->atBof = false;
+        return;
+    }
+    d->setEmpty();
+}
+
+void Table::recall()
+{
+    cancel();
+    d->checkBrowse();
+    if (d->recno == 0)
+        throw DataError("The " + d->tableText() + " has no current record to recall.");
+    d->writeDeletedFlag(kLiveFlag);
+}
+
+void Table::refresh()
+{
+    if (d->state == TableState::Inactive)
+        throw DataError("The table " + d->name.toStdString() + " is not open.");
+    d->readCount();
+    d->invalidateCache();
+    if (d->order)
+        d->order->refresh();
+    if (d->state != TableState::Browse)
+        return;
+    if (d->recno && d->recno <= d->count) {
+        d->loadRecord(d->recno, d->rec.data());
+        if (d->atEof && d->atBof == false) {
+            // Rows may have arrived after the one we stopped on.
+            d->atEof = false;
+        }
+    } else {
+        first();
+    }
+}
+
+double Table::incrementCounter(const QString& fieldName, uint32_t recno)
+{
+    if (d->state == TableState::Inactive)
+        throw DataError("The table " + d->name.toStdString() + " is not open.");
+    const int fi = fieldIndex(fieldName);
+    if (fi < 0)
+        throw DataError("The table " + d->name.toStdString() + " has no field " + fieldName.toStdString() + ".");
+    const FieldDesc& f = d->header.layout.fields[size_t(fi)];
+    if (!d->writable)
+        throw DataError("The " + d->tableText() + " is read-only.");
+    if ((d->state == TableState::Edit) && d->recno == recno)
+        throw DataError("The counter " + fieldName.toStdString() + " of " + d->tableText()
+            + " cannot be raised while its row is being edited.");
+    if (recno > d->count)
+        d->readCount();
+    if (recno == 0 || recno > d->count)
+        throw DataError("The " + d->tableText() + " has no record " + std::to_string(recno) + ".");
+    LockGuard lock;
+    if (d->shared()) {
+        if (!lockWithin(d->fd, LockKind::Write, recordLockOffset(recno), 1, kWriteLockTimeoutMs))
+            throw DataError("The counter " + fieldName.toStdString() + " of " + d->tableText()
+                + " is locked by another user.");
+        lock = LockGuard(d->fd, recordLockOffset(recno), 1);
+    }
+    std::vector<uint8_t> old(d->header.recordLength);
+    d->readFresh(recno, old.data());
+    std::vector<uint8_t> now(old);
+    const uint8_t* p = old.data() + f.offset;
+    double value = 0;
+    const bool isNull = nullBitSet(d->header.layout, old.data(), f.nullBit);
+    switch (f.type) {
+    case FieldType::Numeric:
+    case FieldType::Float:
+        if (!isNull && !parseNumber(p, f.length, value))
+            value = 0;
+        value += 1;
+        if (!formatNumber(value, f.length, f.decimals, now.data() + f.offset))
+            throw DataError("The counter " + fieldName.toStdString() + " of " + d->tableText() + " is full.");
+        break;
+    case FieldType::Integer: {
+        int32_t v = isNull ? 0 : int32_t(getLE32(p));
+        if (v == INT32_MAX)
+            throw DataError("The counter " + fieldName.toStdString() + " of " + d->tableText() + " is full.");
+        ++v;
+        putLE32(now.data() + f.offset, uint32_t(v));
+        value = v;
+        break;
+    }
+    case FieldType::Double: {
+        if (!isNull)
+            std::memcpy(&value, p, 8);
+        value += 1;
+        std::memcpy(now.data() + f.offset, &value, 8);
+        break;
+    }
+    case FieldType::Currency: {
+        int64_t v = 0;
+        if (!isNull)
+            std::memcpy(&v, p, 8);
+        v += 10000;
+        std::memcpy(now.data() + f.offset, &v, 8);
+        value = double(v) / 10000.0;
+        break;
+    }
+    default:
+        throw DataError("The field " + fieldName.toStdString() + " of " + d->tableText() + " is not a number.");
+    }
+    setNullBit(d->header.layout, now.data(), f.nullBit, false);
+    writeAt(d->fd, now.data(), now.size(), d->recordOffset(recno), d->files.dbf);
+    if (d->index)
+        d->index->recordChanged(recno, old.data(), now.data());
+    lock.release();
+    d->invalidateCache();
+    if (d->recno == recno && d->state == TableState::Browse)
+        d->rec = now;
+    return value;
+}
+
+} // namespace brindle::data

@@ -1,0 +1,144 @@
+#pragma once
+// The on-disk layout of FoxPro-format tables, independent of files and locks.
+//
+// Table file (all numbers little-endian):
+//   0      version: 0x30/0x31/0x32 Visual FoxPro (0x31 with auto-increment,
+//          0x32 with varchar/varbinary/blob), 0xF5 FoxPro 2.x with memo,
+//          0x03 FoxBASE+/dBase III without memo, 0x83 dBase III with memo
+//   1..3   date of last update (year - 1900, month, day)
+//   4..7   number of records
+//   8..9   header length (first record's offset)
+//   10..11 record length, the deleted flag byte included
+//   28     table flags: 0x01 structural index, 0x02 memo file, 0x04 database container
+//   29     code page mark
+//   32..   field descriptors, 32 bytes each, ended by 0x0D; Visual FoxPro
+//          then keeps a 263-byte backlink area before the first record
+//   records: a flag byte (' ' live, '*' deleted) and the fields; 0x1A after
+//          the last record
+// Field descriptor: 0..10 name (NUL padded), 11 type letter, 12..15 offset in
+//   the record, 16 length, 17 decimals, 18 flags (0x01 system, 0x02 nullable,
+//   0x04 binary, 0x0C auto-increment), 19..22 next auto-increment value,
+//   23 auto-increment step.
+// Nullable and variable-length fields own bits in the hidden _NullFlags field,
+// given out in field order: first a varchar/varbinary field's length bit
+// (set: the value is shorter than the field and its length is in the field's
+// last byte), then the field's null bit.
+//
+// Memo file (.fpt, big-endian): 0..3 next free block, 6..7 block size; blocks
+// from the start of the file; a value is an 8-byte block header (type: 1 text,
+// 0 binary; length) and its bytes.
+#include "data/RecordLayout.h"
+
+#include <QByteArray>
+#include <QDate>
+#include <QDateTime>
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace brindle::data::dbf {
+
+constexpr size_t kFileHeaderSize = 32;
+constexpr size_t kDescriptorSize = 32;
+constexpr size_t kBacklinkSize = 263;
+constexpr uint8_t kHeaderTerminator = 0x0D;
+constexpr uint8_t kEofMark = 0x1A;
+constexpr uint8_t kDeletedFlag = '*';
+constexpr uint8_t kLiveFlag = ' ';
+
+constexpr uint8_t kFlagSystem = 0x01;
+constexpr uint8_t kFlagNullable = 0x02;
+constexpr uint8_t kFlagBinary = 0x04;
+constexpr uint8_t kFlagAutoInc = 0x0C;
+
+constexpr uint8_t kTableHasIndex = 0x01;
+constexpr uint8_t kTableHasMemo = 0x02;
+
+constexpr uint32_t kMemoHeaderSize = 512;
+constexpr uint32_t kDefaultMemoBlockSize = 64;
+
+struct TableHeader {
+    uint8_t version = 0x30;
+    uint32_t recordCount = 0;
+    uint16_t headerLength = 0;
+    uint16_t recordLength = 0;
+    uint8_t tableFlags = 0;
+    uint8_t codePageMark = 0x03;
+    bool visualFoxPro = true;
+    bool hasMemoFields = false;
+    bool memoRefsAreText = false;   // FoxPro 2.x / dBase: memo block numbers as 10 digits
+    RecordLayout layout;
+    std::vector<uint32_t> autoIncNext;   // per field; 0 when not auto-increment
+    std::vector<uint8_t> autoIncStep;
+};
+
+bool isVisualFoxProVersion(uint8_t version);
+bool isMemoType(FieldType type);
+
+// Parses a table header.  bytes holds at least the header (or the whole
+// file, when shorter); fileSize is the size of the table file.  Throws
+// DataError naming path when the header is truncated, lies about the record
+// count or record length, or has a bad field descriptor.
+TableHeader parseHeader(const uint8_t* bytes, size_t size, uint64_t fileSize, const std::string& path);
+
+// The 32-byte header prefix and descriptors of a table to be written.
+std::vector<uint8_t> buildHeader(const TableHeader& header);
+
+// Field value codecs on record bytes.  The field's bytes start at
+// record + field.offset.
+bool nullBitSet(const RecordLayout& layout, const uint8_t* record, int bit);
+void setNullBit(const RecordLayout& layout, uint8_t* record, int bit, bool on);
+
+// Numeric text ("  12.50"); false when blank.  Parses without locale and
+// without allocating.
+bool parseNumber(const uint8_t* text, size_t length, double& value);
+// Formats value into the field's width and decimals, right-aligned; false
+// when it does not fit.
+bool formatNumber(double value, int width, int decimals, uint8_t* out);
+
+// Dates: "YYYYMMDD" text, blank when empty.
+QDate parseDate(const uint8_t* text);
+void formatDate(const QDate& date, uint8_t* out);
+// Date-times: Julian day and milliseconds after midnight, two int32.
+QDateTime parseDateTime(const uint8_t* bytes);
+void formatDateTime(const QDateTime& when, uint8_t* out);
+
+// Memo block reference in a record field (4-byte binary or 10-digit text).
+uint32_t memoBlock(const FieldDesc& field, const uint8_t* record);
+void setMemoBlock(const FieldDesc& field, uint8_t* record, uint32_t block);
+
+// Blank bytes of a field as a new record holds them.
+void blankField(const FieldDesc& field, uint8_t* record);
+
+inline uint16_t getLE16(const uint8_t* p) { return uint16_t(p[0] | (p[1] << 8)); }
+inline uint32_t getLE32(const uint8_t* p)
+{
+    return uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24);
+}
+inline void putLE16(uint8_t* p, uint16_t v)
+{
+    p[0] = uint8_t(v);
+    p[1] = uint8_t(v >> 8);
+}
+inline void putLE32(uint8_t* p, uint32_t v)
+{
+    p[0] = uint8_t(v);
+    p[1] = uint8_t(v >> 8);
+    p[2] = uint8_t(v >> 16);
+    p[3] = uint8_t(v >> 24);
+}
+inline uint32_t getBE32(const uint8_t* p)
+{
+    return (uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | uint32_t(p[3]);
+}
+inline void putBE32(uint8_t* p, uint32_t v)
+{
+    p[0] = uint8_t(v >> 24);
+    p[1] = uint8_t(v >> 16);
+    p[2] = uint8_t(v >> 8);
+    p[3] = uint8_t(v);
+}
+
+} // namespace brindle::data::dbf

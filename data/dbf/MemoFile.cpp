@@ -1,0 +1,136 @@
+#include "data/dbf/MemoFile.h"
+
+#include "data/DataError.h"
+#include "data/dbf/DbfFormat.h"
+#include "data/dbf/FileIo.h"
+
+#include <cerrno>
+#include <cstring>
+#include <vector>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace brindle::data::dbf {
+
+namespace {
+constexpr int kMemoLockTimeoutMs = 10000;
+}
+
+MemoFile::~MemoFile()
+{
+    close();
+}
+
+void MemoFile::open(const std::string& path, bool writable)
+{
+    close();
+    int fd = ::open(path.c_str(), (writable ? O_RDWR : O_RDONLY) | O_CLOEXEC);
+    if (fd < 0 && writable && (errno == EACCES || errno == EROFS))
+        fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        throw DataError("The memo file " + path + " could not be opened: " + std::strerror(errno));
+    fd_ = fd;
+    path_ = path;
+    uint8_t header[8];
+    if (readAt(fd_, header, sizeof header, 0, path_) < sizeof header) {
+        close();
+        throw DataError("The memo file " + path + " is damaged: it is shorter than its header.");
+    }
+    blockSize_ = (uint32_t(header[6]) << 8) | header[7];
+    if (blockSize_ == 0) {
+        close();
+        throw DataError("The memo file " + path + " is damaged: its block size is 0.");
+    }
+    knownSize_ = fileSize(fd_, path_);
+}
+
+void MemoFile::close()
+{
+    if (fd_ >= 0)
+        ::close(fd_);
+    fd_ = -1;
+}
+
+QByteArray MemoFile::read(uint32_t block) const
+{
+    if (block == 0 || fd_ < 0)
+        return QByteArray();
+    const uint64_t offset = uint64_t(block) * blockSize_;
+    auto damaged = [&](const std::string& what) {
+        return DataError("The memo file " + path_ + " is damaged: block " + std::to_string(block) + " " + what + ".");
+    };
+    if (offset < 8)
+        throw damaged("lies inside the file header");
+    if (offset + 8 > knownSize_)
+        knownSize_ = fileSize(fd_, path_);
+    if (offset + 8 > knownSize_)
+        throw damaged("lies past the end of the file");
+    uint8_t head[8];
+    if (readAt(fd_, head, 8, off_t(offset), path_) < 8)
+        throw damaged("lies past the end of the file");
+    const uint32_t length = getBE32(head + 4);
+    if (offset + 8 + length > knownSize_)
+        knownSize_ = fileSize(fd_, path_);
+    if (offset + 8 + length > knownSize_)
+        throw damaged("has a length running past the end of the file");
+    QByteArray out(qsizetype(length), Qt::Uninitialized);
+    if (readAt(fd_, out.data(), length, off_t(offset + 8), path_) < length)
+        throw damaged("is truncated");
+    return out;
+}
+
+uint32_t MemoFile::write(const QByteArray& value, bool binary, bool locking)
+{
+    if (fd_ < 0)
+        throw DataError("The memo file " + path_ + " is not open.");
+    LockGuard guard;
+    if (locking) {
+        if (!lockWithin(fd_, LockKind::Write, kMemoLockOffset, 1, kMemoLockTimeoutMs))
+            throw DataError("The memo file " + path_ + " is locked by another user.");
+        guard = LockGuard(fd_, kMemoLockOffset, 1);
+    }
+    uint8_t head[4];
+    if (readAt(fd_, head, 4, 0, path_) < 4)
+        throw DataError("The memo file " + path_ + " is damaged: it is shorter than its header.");
+    uint32_t next = getBE32(head);
+    const uint32_t firstFree = (kMemoHeaderSize + blockSize_ - 1) / blockSize_;
+    if (next < firstFree)
+        next = firstFree;
+    const uint64_t total = 8 + uint64_t(value.size());
+    const uint64_t blocks = (total + blockSize_ - 1) / blockSize_;
+    if (uint64_t(next) + blocks > 0xFFFFFFFFull)
+        throw DataError("The memo file " + path_ + " is full.");
+    std::vector<uint8_t> buf(size_t(blocks * blockSize_), 0);
+    putBE32(buf.data(), binary ? 0u : 1u);
+    putBE32(buf.data() + 4, uint32_t(value.size()));
+    if (!value.isEmpty())
+        std::memcpy(buf.data() + 8, value.constData(), size_t(value.size()));
+    writeAt(fd_, buf.data(), buf.size(), off_t(uint64_t(next) * blockSize_), path_);
+    uint8_t newNext[4];
+    putBE32(newNext, uint32_t(next + blocks));
+    writeAt(fd_, newNext, 4, 0, path_);
+    knownSize_ = std::max<uint64_t>(knownSize_, uint64_t(next + blocks) * blockSize_);
+    return next;
+}
+
+void MemoFile::create(const std::string& path, uint32_t blockSize)
+{
+    std::vector<uint8_t> header(kMemoHeaderSize, 0);
+    const uint32_t firstFree = (kMemoHeaderSize + blockSize - 1) / blockSize;
+    putBE32(header.data(), firstFree);
+    header[6] = uint8_t(blockSize >> 8);
+    header[7] = uint8_t(blockSize);
+    const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (fd < 0)
+        throw DataError("The memo file " + path + " could not be created: " + std::strerror(errno));
+    try {
+        writeAt(fd, header.data(), header.size(), 0, path);
+    } catch (...) {
+        ::close(fd);
+        throw;
+    }
+    ::close(fd);
+}
+
+} // namespace brindle::data::dbf

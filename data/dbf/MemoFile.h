@@ -1,0 +1,46 @@
+#pragma once
+// The memo file (.fpt) of a table: values of memo, blob and general fields,
+// and of the Unicode text columns.  New values are always written to fresh
+// blocks at the end (under the memo lock) before the record that points at
+// them, so a record never points at a half-written value; blocks no record
+// uses any more are reclaimed by pack.
+#include <QByteArray>
+
+#include <cstdint>
+#include <string>
+
+namespace brindle::data::dbf {
+
+class MemoFile {
+public:
+    MemoFile() = default;
+    ~MemoFile();
+    MemoFile(const MemoFile&) = delete;
+    MemoFile& operator=(const MemoFile&) = delete;
+
+    // Opens an existing memo file; throws DataError naming it when it is
+    // missing or its header is damaged.
+    void open(const std::string& path, bool writable);
+    void close();
+    bool isOpen() const { return fd_ >= 0; }
+    const std::string& path() const { return path_; }
+    uint32_t blockSize() const { return blockSize_; }
+
+    // The value in block (empty for block 0); DataError when the block
+    // lies outside the file or its length runs past the end.
+    QByteArray read(uint32_t block) const;
+    // Writes a value to new blocks and returns the first one.  With locking
+    // the memo lock is held while the free-block pointer is read and raised.
+    uint32_t write(const QByteArray& value, bool binary, bool locking);
+
+    // Writes an empty memo file (header only).
+    static void create(const std::string& path, uint32_t blockSize = 64);
+
+private:
+    int fd_ = -1;
+    std::string path_;
+    uint32_t blockSize_ = 64;
+    mutable uint64_t knownSize_ = 0;
+};
+
+} // namespace brindle::data::dbf

@@ -1,0 +1,129 @@
+#include "data/dbf/TableFiles.h"
+
+#include "data/DataError.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace brindle::data::dbf {
+
+namespace {
+
+bool exists(const std::string& path)
+{
+    struct stat st;
+    return ::stat(path.c_str(), &st) == 0;
+}
+
+void syncFolderOf(const std::string& path)
+{
+    const std::string folder = QFileInfo(QString::fromStdString(path)).absolutePath().toStdString();
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
+    }
+}
+
+void renameOver(const std::string& from, const std::string& to)
+{
+    if (::rename(from.c_str(), to.c_str()) != 0 && errno != ENOENT)
+        throw DataError("Could not replace " + to + ": " + std::strerror(errno));
+}
+
+} // namespace
+
+std::string findFile(const QString& folder, const QString& fileName)
+{
+    QDir dir(folder);
+    const QString exact = dir.filePath(fileName);
+    if (QFileInfo::exists(exact))
+        return exact.toStdString();
+    const QStringList entries = dir.entryList(QDir::Files | QDir::Hidden | QDir::System);
+    for (const QString& entry : entries)
+        if (entry.compare(fileName, Qt::CaseInsensitive) == 0)
+            return dir.filePath(entry).toStdString();
+    return std::string();
+}
+
+QString tableBaseName(const QString& name)
+{
+    QString base = QFileInfo(name).fileName();
+    if (base.endsWith(QLatin1String(".dbf"), Qt::CaseInsensitive))
+        base.chop(4);
+    return base;
+}
+
+TableFiles locateTable(const QString& folder, const QString& name)
+{
+    TableFiles f;
+    const QString base = tableBaseName(name);
+    f.dbf = findFile(folder, base + QLatin1String(".dbf"));
+    f.dbfExists = !f.dbf.empty();
+    if (!f.dbfExists)
+        f.dbf = QDir(folder).filePath(base + QLatin1String(".dbf")).toStdString();
+    f.base = f.dbf.substr(0, f.dbf.size() - 4);
+    const QString ext = QString::fromStdString(f.dbf.substr(f.dbf.size() - 4));
+    const QString baseName = QFileInfo(QString::fromStdString(f.base)).fileName();
+    f.fpt = findFile(folder, baseName + QLatin1String(".fpt"));
+    f.fptExists = !f.fpt.empty();
+    if (!f.fptExists)
+        f.fpt = f.base + (ext == QLatin1String(".DBF") ? ".FPT" : ".fpt");
+    return f;
+}
+
+bool rollForward(const TableFiles& files)
+{
+    const std::string mark = files.base + ".swap";
+    if (!exists(mark))
+        return false;
+    if (exists(files.fpt + ".new"))
+        renameOver(files.fpt + ".new", files.fpt);
+    if (exists(files.dbf + ".new"))
+        renameOver(files.dbf + ".new", files.dbf);
+    ::unlink(mark.c_str());
+    syncFolderOf(files.dbf);
+    return true;
+}
+
+void syncFile(const std::string& path)
+{
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        throw DataError("Could not open " + path + ": " + std::strerror(errno));
+    const int rc = ::fsync(fd);
+    ::close(fd);
+    if (rc != 0)
+        throw DataError("Could not write " + path + ": " + std::strerror(errno));
+}
+
+void commitSwap(const TableFiles& files, bool withMemo)
+{
+    syncFile(files.dbf + ".new");
+    if (withMemo)
+        syncFile(files.fpt + ".new");
+    const std::string mark = files.base + ".swap";
+    const int fd = ::open(mark.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (fd < 0)
+        throw DataError("Could not replace " + files.dbf + ": " + std::strerror(errno));
+    ::fsync(fd);
+    ::close(fd);
+    syncFolderOf(files.dbf);
+    // From here on the change is committed: the renames are finished by
+    // rollForward if this process dies.
+    if (withMemo)
+        renameOver(files.fpt + ".new", files.fpt);
+    renameOver(files.dbf + ".new", files.dbf);
+    ::unlink(mark.c_str());
+    syncFolderOf(files.dbf);
+}
+
+} // namespace brindle::data::dbf

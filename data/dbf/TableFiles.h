@@ -1,0 +1,40 @@
+#pragma once
+// Finding a table's files in the data folder, and replacing them safely.
+//
+// File names are matched without regard to letter case.  Structure changes
+// write the new table and memo file beside the old ones as "<file>.new",
+// then create "<table base>.swap" as the commit mark and rename the new files
+// over the old ones, memo file first.  A process that dies after the mark
+// leaves a swap that the next opener finishes (rollForward), so the table and
+// its memo file always belong together; one that dies before the mark leaves
+// only stray .new files, which the next structure change overwrites.
+#include <QString>
+
+#include <string>
+
+namespace brindle::data::dbf {
+
+struct TableFiles {
+    std::string dbf;   // existing or to be created
+    std::string fpt;   // the memo file beside it (may not exist)
+    std::string base;  // dbf without extension
+    bool dbfExists = false;
+    bool fptExists = false;
+};
+
+// The file in folder whose name equals fileName ignoring case; empty when none.
+std::string findFile(const QString& folder, const QString& fileName);
+// The table's files; name may carry ".dbf".
+TableFiles locateTable(const QString& folder, const QString& name);
+// The table name without folder and extension.
+QString tableBaseName(const QString& name);
+
+// Finishes a committed swap left by a process that died; returns true when
+// one was finished.
+bool rollForward(const TableFiles& files);
+// Commits files.dbf + ".new" (and files.fpt + ".new" when withMemo) over the
+// current files.
+void commitSwap(const TableFiles& files, bool withMemo);
+void syncFile(const std::string& path);
+
+} // namespace brindle::data::dbf

@@ -1,0 +1,88 @@
+#pragma once
+// Internals of Table shared by the dataset and the structure operations.
+#include "data/Table.h"
+#include "data/dbf/DbfFormat.h"
+#include "data/dbf/FileIo.h"
+#include "data/dbf/MemoFile.h"
+#include "data/dbf/TableFiles.h"
+#include "data/dbf/TextCodec.h"
+
+#include <map>
+
+namespace brindle::data {
+
+struct Table::Impl {
+    Table* self = nullptr;
+    QString name;
+    dbf::TableFiles files;
+    int fd = -1;
+    bool writable = false;
+    OpenMode mode = OpenMode::Shared;
+    dbf::TableHeader header;
+    const dbf::TextCodec* codec = nullptr;
+    dbf::MemoFile memo;
+    dbf::LockGuard openLock;
+    uint32_t count = 0;
+
+    // Read-ahead of consecutive records.
+    std::vector<uint8_t> cache;
+    uint32_t cacheFirst = 0;
+    uint32_t cacheCount = 0;
+
+    uint32_t recno = 0;
+    std::vector<uint8_t> rec;     // current record (blank when none)
+    std::vector<uint8_t> blank;   // a new record's bytes
+    bool atEof = true;
+    bool atBof = true;
+
+    TableState state = TableState::Inactive;
+    std::vector<uint8_t> editBuf;
+    std::vector<uint8_t> origBuf;
+    std::map<int, QByteArray> pendingMemo;
+    dbf::LockGuard recordLock;
+
+    std::function<bool(const Table&)> filter;
+    bool showDeleted = false;
+    std::unique_ptr<TableIndex> index;
+    std::unique_ptr<RowOrder> order;
+    std::vector<uint8_t> orderScratch;
+
+    bool shared() const { return mode == OpenMode::Shared; }
+    const RecordLayout& layout() const { return header.layout; }
+    uint16_t recordLength() const { return header.recordLength; }
+    off_t recordOffset(uint32_t r) const { return off_t(header.headerLength) + off_t(r - 1) * header.recordLength; }
+    std::string tableText() const { return "table " + name.toStdString() + " (" + files.dbf + ")"; }
+    const uint8_t* data() const
+    {
+        return (state == TableState::Edit || state == TableState::Append) ? editBuf.data() : rec.data();
+    }
+
+    void openFiles(const QString& folder, const QString& tableName, OpenMode openMode);
+    void closeFiles();
+    void loadRecord(uint32_t r, uint8_t* dst);
+    void readFresh(uint32_t r, uint8_t* dst);
+    void invalidateCache() { cacheCount = 0; }
+    void readCount();
+
+    uint32_t orderFirst();
+    uint32_t orderLast();
+    uint32_t orderNext(uint32_t r);
+    uint32_t orderPrior(uint32_t r);
+    bool visibleAt(uint32_t r);
+    void setEmpty();
+    void position(uint32_t r);
+    void checkBrowse();
+
+    void writeMemos(std::vector<uint8_t>& buf);
+    void postAppend();
+    void postEdit();
+    void writeDeletedFlag(uint8_t flag);
+};
+
+// Access to a table's internals for the structure operations and field codecs.
+struct TableInternals {
+    static Table::Impl& of(Table& table) { return *table.d; }
+    static const Table::Impl& of(const Table& table) { return *table.d; }
+};
+
+} // namespace brindle::data
