@@ -1,0 +1,998 @@
+#include "data/cdx/CdxFile.h"
+
+#include "data/DataError.h"
+
+#include <algorithm>
+#include <bit>
+#include <cerrno>
+#include <cstring>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace brindle::data::cdx {
+
+namespace {
+
+constexpr off_t kLockOffset = 0x7FFFFFFE;   // the index lock byte of FoxPro-compatible programs
+constexpr uint32_t kHeaderSize = 1024;
+constexpr uint32_t kDirRootOffset = 1024;
+constexpr uint16_t kTagNameLen = 10;
+constexpr size_t kMarkerOffset = 0x100;
+constexpr char kMarker[4] = {'B', 'r', 'C', 'x'};
+
+void put16(uint8_t* p, uint16_t v)
+{
+    p[0] = static_cast<uint8_t>(v);
+    p[1] = static_cast<uint8_t>(v >> 8);
+}
+void put32(uint8_t* p, uint32_t v)
+{
+    for (int i = 0; i < 4; ++i)
+        p[i] = static_cast<uint8_t>(v >> (8 * i));
+}
+void put32be(uint8_t* p, uint32_t v)
+{
+    for (int i = 0; i < 4; ++i)
+        p[i] = static_cast<uint8_t>(v >> (24 - 8 * i));
+}
+uint16_t get16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | p[1] << 8); }
+uint32_t get32(const uint8_t* p)
+{
+    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+}
+uint32_t get32be(const uint8_t* p)
+{
+    return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | uint32_t(p[3]);
+}
+
+std::string upper(std::string s)
+{
+    for (char& c : s)
+        if (c >= 'a' && c <= 'z')
+            c = static_cast<char>(c - 'a' + 'A');
+    return s;
+}
+
+std::string trimmed(std::string s)
+{
+    while (!s.empty() && (s.back() == ' ' || s.back() == '\0'))
+        s.pop_back();
+    size_t b = 0;
+    while (b < s.size() && s[b] == ' ')
+        ++b;
+    return s.substr(b);
+}
+
+int compareEntry(const uint8_t* k, uint32_t r, const uint8_t* key, uint32_t recno, uint16_t len)
+{
+    int c = std::memcmp(k, key, len);
+    if (c != 0)
+        return c;
+    return r < recno ? -1 : (r > recno ? 1 : 0);
+}
+
+// First entry of the node that is >= (key, recno).
+size_t lowerBoundNode(const Node& n, const uint8_t* key, uint32_t recno)
+{
+    size_t lo = 0, hi = n.count();
+    while (lo < hi) {
+        size_t mid = (lo + hi) / 2;
+        if (compareEntry(n.key(mid), n.recnos[mid], key, recno, n.keyLen) < 0)
+            lo = mid + 1;
+        else
+            hi = mid;
+    }
+    return lo;
+}
+
+bool fits(const Node& n, uint8_t trail)
+{
+    uint8_t page[kPageSize];
+    return encodeNode(n, trail, page);
+}
+
+std::string errnoText() { return std::strerror(errno); }
+
+} // namespace
+
+// ---------------------------------------------------------------- opening
+
+CdxFile::CdxFile(const std::string& path, const std::string& label, TrailFor trailFor, bool create)
+    : path_(path), label_(label), trailFor_(std::move(trailFor))
+{
+    if (!trailFor_)
+        trailFor_ = [](const std::string&) -> uint8_t { return ' '; };
+    fd_ = ::open(path.c_str(), O_RDWR | O_CLOEXEC | (create ? O_CREAT : 0), 0666);
+    if (fd_ < 0)
+        throw DataError("Cannot open the index file " + path + " of table " + label + ": " + errnoText());
+    struct stat st {};
+    if (::fstat(fd_, &st) == 0 && st.st_size == 0) {
+        if (!create) {
+            ::close(fd_);
+            fd_ = -1;
+            throw DataError("The index file of table " + label + " is empty; a re-index rebuilds it.");
+        }
+        // A new file: an empty directory.  Written under the write lock so a
+        // second process creating it at the same time waits for this one.
+        WriteTxn txn(*this);
+        if (::fstat(fd_, &st) == 0 && st.st_size == 0) {
+            resetFile();
+            txn.commit();
+        }
+    }
+}
+
+CdxFile::~CdxFile()
+{
+    if (fd_ >= 0)
+        ::close(fd_);
+}
+
+void CdxFile::damaged(const std::string& why) const
+{
+    throw DataError("The index file of table " + label_ + " is damaged (" + why
+                    + "); a re-index rebuilds it.");
+}
+
+// ---------------------------------------------------------------- locking
+
+void CdxFile::lock(bool exclusive)
+{
+    if (lockDepth_ > 0) {
+        if (exclusive && !exclusive_)
+            throw DataError("Index of table " + label_ + ": write lock asked for under a read lock");
+        ++lockDepth_;
+        return;
+    }
+    struct flock fl {};
+    fl.l_type = exclusive ? F_WRLCK : F_RDLCK;
+    fl.l_whence = SEEK_SET;
+    fl.l_start = kLockOffset;
+    fl.l_len = 1;
+    while (::fcntl(fd_, F_OFD_SETLKW, &fl) != 0) {
+        if (errno != EINTR)
+            throw DataError("Cannot lock the index file of table " + label_ + ": " + errnoText());
+    }
+    lockDepth_ = 1;
+    exclusive_ = exclusive;
+}
+
+void CdxFile::unlock()
+{
+    if (--lockDepth_ > 0)
+        return;
+    struct flock fl {};
+    fl.l_type = F_UNLCK;
+    fl.l_whence = SEEK_SET;
+    fl.l_start = kLockOffset;
+    fl.l_len = 1;
+    ::fcntl(fd_, F_OFD_SETLK, &fl);
+    exclusive_ = false;
+}
+
+CdxFile::ReadLock::ReadLock(CdxFile& f) : f_(f)
+{
+    f_.lock(false);
+    try {
+        f_.sync();
+    } catch (...) {
+        f_.unlock();
+        throw;
+    }
+}
+
+CdxFile::ReadLock::~ReadLock() { f_.unlock(); }
+
+CdxFile::WriteTxn::WriteTxn(CdxFile& f, bool repair) : f_(f)
+{
+    f_.lock(true);
+    if (f_.inTxn_) {   // nested: the outer transaction commits
+        done_ = true;
+        return;
+    }
+    try {
+        struct stat st {};
+        if (::fstat(f_.fd_, &st) != 0)
+            throw DataError("Cannot read the index file of table " + f_.label_ + ": " + errnoText());
+        if (st.st_size > 0) {
+            try {
+                f_.sync();
+            } catch (const DataError&) {
+                if (!repair)
+                    throw;
+                // Damaged: the caller starts the file afresh.  Keep counting
+                // changes on from where the header says, when it says.
+                uint8_t h[12] = {};
+                if (::pread(f_.fd_, h, sizeof h, 0) == static_cast<ssize_t>(sizeof h))
+                    f_.version_ = get32be(h + 8);
+                f_.tags_.clear();
+                f_.cache_.clear();
+                f_.loaded_ = false;
+                f_.freeHead_ = kNoPage;
+            }
+        }
+        f_.fileEnd_ = (static_cast<uint64_t>(st.st_size) + kPageSize - 1) / kPageSize * kPageSize;
+        f_.inTxn_ = true;
+        f_.headerChanged_ = false;
+        f_.truncate_ = false;
+        f_.dirty_.clear();
+    } catch (...) {
+        f_.unlock();
+        throw;
+    }
+}
+
+CdxFile::WriteTxn::~WriteTxn()
+{
+    if (!done_)
+        f_.abort();
+    f_.unlock();
+}
+
+void CdxFile::WriteTxn::commit()
+{
+    if (done_)
+        return;
+    done_ = true;
+    try {
+        f_.commit();
+    } catch (...) {
+        f_.abort();
+        throw;
+    }
+}
+
+void CdxFile::abort()
+{
+    dirty_.clear();
+    cache_.clear();
+    loaded_ = false;   // re-read everything under the next lock
+    inTxn_ = false;
+    headerChanged_ = false;
+    truncate_ = false;
+}
+
+void CdxFile::writeHeader(bool dirty)
+{
+    put32(header_ + 0, dirRoot_);
+    put32(header_ + 4, freeHead_);
+    put32be(header_ + 8, version_);
+    std::memcpy(header_ + kMarkerOffset, kMarker, 4);
+    put32(header_ + kMarkerOffset + 4, dirty ? 1u : 0u);
+    put32(header_ + kMarkerOffset + 8, recordStamp_);
+    if (::pwrite(fd_, header_, kPageSize, 0) != static_cast<ssize_t>(kPageSize))
+        throw DataError("Cannot write the index file of table " + label_ + ": " + errnoText());
+}
+
+void CdxFile::commit()
+{
+    if (dirty_.empty() && !headerChanged_) {
+        inTxn_ = false;
+        return;
+    }
+    writeHeader(true);
+    if (truncate_ && ::ftruncate(fd_, kPageSize) != 0)
+        throw DataError("Cannot write the index file of table " + label_ + ": " + errnoText());
+    for (auto& [off, page] : dirty_) {
+        if (off == 0)
+            continue;   // the header goes last
+        if (::pwrite(fd_, page.data(), page.size(), off) != static_cast<ssize_t>(page.size()))
+            throw DataError("Cannot write the index file of table " + label_ + ": " + errnoText());
+    }
+    ++version_;
+    stamped_ = true;
+    writeHeader(false);
+    dirty_.clear();
+    inTxn_ = false;
+    headerChanged_ = false;
+    truncate_ = false;
+    loadedVersion_ = version_;
+    loadedFree_ = freeHead_;
+}
+
+// ---------------------------------------------------------------- header, tags
+
+void CdxFile::readRaw(uint32_t offset, uint8_t* out, size_t len)
+{
+    auto it = dirty_.find(offset);
+    if (it != dirty_.end() && it->second.size() >= len) {
+        std::memcpy(out, it->second.data(), len);
+        return;
+    }
+    ssize_t n = ::pread(fd_, out, len, offset);
+    if (n != static_cast<ssize_t>(len)) {
+        if (n < 0)
+            throw DataError("Cannot read the index file of table " + label_ + ": " + errnoText());
+        damaged("a page lies beyond the end of the file");
+    }
+}
+
+void CdxFile::sync()
+{
+    uint8_t h[kPageSize];
+    ssize_t n = ::pread(fd_, h, kPageSize, 0);
+    if (n != static_cast<ssize_t>(kPageSize))
+        damaged("the header is incomplete");
+    const bool marked = std::memcmp(h + kMarkerOffset, kMarker, 4) == 0;
+    if (marked && get32(h + kMarkerOffset + 4) != 0)
+        damaged("a change was left half written");
+    std::memcpy(header_, h, kPageSize);
+    dirRoot_ = get32(h);
+    freeHead_ = get32(h + 4);
+    version_ = get32be(h + 8);
+    stamped_ = marked;
+    recordStamp_ = marked ? get32(h + kMarkerOffset + 8) : 0;
+    if (get16(h + 12) != kTagNameLen)
+        damaged("the tag directory has a bad key length");
+    if (!loaded_ || version_ != loadedVersion_ || freeHead_ != loadedFree_) {
+        cache_.clear();
+        loadTags();
+        loaded_ = true;
+        loadedVersion_ = version_;
+        loadedFree_ = freeHead_;
+    }
+}
+
+void CdxFile::loadTags()
+{
+    tags_.clear();
+    const Tree dir = directory();
+    for (Cursor c = lowerBoundIn(dir, reinterpret_cast<const uint8_t*>("\0\0\0\0\0\0\0\0\0\0"), 0); !c.atEnd();) {
+        auto n = node(dir, c.page);
+        TagInfo t;
+        t.name = upper(trimmed(std::string(reinterpret_cast<const char*>(n->key(c.index)), kTagNameLen)));
+        t.header = n->recnos[c.index];
+        uint8_t h[kHeaderSize];
+        if (t.header % kPageSize != 0)
+            damaged("tag " + t.name + " has a bad header offset");
+        readRaw(t.header, h, kHeaderSize);
+        t.root = get32(h);
+        t.keyLen = get16(h + 12);
+        t.options = h[14];
+        t.descending = get16(h + 502) != 0;
+        const char* pool = reinterpret_cast<const char*>(h + 512);
+        size_t kl = strnlen(pool, 512);
+        t.keyExpr = trimmed(std::string(pool, kl));
+        if (kl + 1 < 512)
+            t.forExpr = trimmed(std::string(pool + kl + 1, strnlen(pool + kl + 1, 512 - kl - 1)));
+        if (t.keyLen == 0 || t.keyLen > 240 || t.root % kPageSize != 0 || t.root == 0)
+            damaged("tag " + t.name + " has a bad header");
+        t.trail = trailFor_(t.keyExpr);
+        tags_.push_back(std::move(t));
+        ++c.index;
+        if (c.index >= n->count()) {
+            c.page = n->right;
+            c.index = 0;
+        }
+    }
+}
+
+int CdxFile::findTag(const std::string& name) const
+{
+    const std::string u = upper(trimmed(name));
+    for (size_t i = 0; i < tags_.size(); ++i)
+        if (tags_[i].name == u)
+            return static_cast<int>(i);
+    return -1;
+}
+
+CdxFile::Tree CdxFile::tree(int tag) const
+{
+    const TagInfo& t = tags_.at(static_cast<size_t>(tag));
+    return Tree{t.root, t.keyLen, t.trail, tag};
+}
+
+CdxFile::Tree CdxFile::directory() const { return Tree{dirRoot_, kTagNameLen, ' ', -1}; }
+
+void CdxFile::setRoot(const Tree& t, uint32_t root)
+{
+    if (t.tag < 0) {
+        dirRoot_ = root;
+        headerChanged_ = true;
+        return;
+    }
+    TagInfo& info = tags_.at(static_cast<size_t>(t.tag));
+    info.root = root;
+    uint8_t h[kPageSize];
+    readRaw(info.header, h, kPageSize);
+    put32(h, root);
+    putRaw(info.header, h);
+}
+
+// ---------------------------------------------------------------- pages
+
+std::shared_ptr<const Node> CdxFile::node(const Tree& t, uint32_t offset)
+{
+    auto it = cache_.find(offset);
+    if (it != cache_.end() && it->second->keyLen == t.keyLen)
+        return it->second;
+    if (offset % kPageSize != 0 || offset < kHeaderSize)
+        damaged("a bad page pointer");
+    uint8_t page[kPageSize];
+    readRaw(offset, page, kPageSize);
+    auto n = std::make_shared<Node>();
+    std::string why;
+    if (!decodeNode(page, t.keyLen, t.trail, *n, why))
+        damaged(why + (t.tag >= 0 ? " in tag " + tags_[static_cast<size_t>(t.tag)].name : " in the tag directory"));
+    cache_[offset] = n;
+    return n;
+}
+
+void CdxFile::putRaw(uint32_t offset, const uint8_t* page)
+{
+    dirty_[offset].assign(page, page + kPageSize);
+}
+
+void CdxFile::putNode(uint32_t offset, const Node& n, uint8_t trail)
+{
+    uint8_t page[kPageSize];
+    if (!encodeNode(n, trail, page))
+        throw DataError("Index of table " + label_ + ": a page overflowed");
+    putRaw(offset, page);
+    cache_[offset] = std::make_shared<Node>(n);
+}
+
+uint32_t CdxFile::allocPage()
+{
+    if (freeHead_ != kNoPage && freeHead_ != 0) {
+        const uint32_t off = freeHead_;
+        if (off % kPageSize != 0 || off < kHeaderSize || off >= fileEnd_)
+            damaged("a bad free page pointer");
+        uint8_t page[kPageSize];
+        readRaw(off, page, kPageSize);
+        freeHead_ = get32(page);
+        headerChanged_ = true;
+        cache_.erase(off);
+        return off;
+    }
+    const uint64_t off = fileEnd_;
+    if (off + kPageSize > kLockOffset)
+        throw DataError("The index file of table " + label_ + " is full");
+    fileEnd_ += kPageSize;
+    return static_cast<uint32_t>(off);
+}
+
+uint32_t CdxFile::allocHeader()
+{
+    const uint64_t off = fileEnd_;
+    if (off + kHeaderSize > kLockOffset)
+        throw DataError("The index file of table " + label_ + " is full");
+    fileEnd_ += kHeaderSize;
+    return static_cast<uint32_t>(off);
+}
+
+void CdxFile::freePage(uint32_t offset)
+{
+    uint8_t page[kPageSize] = {};
+    put32(page, freeHead_);
+    putRaw(offset, page);
+    cache_.erase(offset);
+    freeHead_ = offset;
+    headerChanged_ = true;
+}
+
+void CdxFile::freeTree(const Tree& t, uint32_t offset)
+{
+    auto n = node(t, offset);
+    if (!n->isLeaf())
+        for (uint32_t child : n->children)
+            freeTree(t, child);
+    freePage(offset);
+}
+
+// ---------------------------------------------------------------- reading
+
+bool CdxFile::descend(const Tree& t, const uint8_t* key, uint32_t recno, Path& path, uint32_t& leaf)
+{
+    uint32_t off = t.root;
+    for (int depth = 0;; ++depth) {
+        if (depth > 32)
+            damaged("the tree is too deep");
+        auto n = node(t, off);
+        if (n->isLeaf()) {
+            leaf = off;
+            return true;
+        }
+        if (n->count() == 0)
+            damaged("an empty interior page");
+        size_t i = lowerBoundNode(*n, key, recno);
+        if (i == n->count())
+            i = n->count() - 1;
+        path.emplace_back(off, i);
+        off = n->children[i];
+    }
+}
+
+Cursor CdxFile::lowerBoundIn(const Tree& t, const uint8_t* key, uint32_t recno)
+{
+    Path path;
+    uint32_t leafOff = 0;
+    descend(t, key, recno, path, leafOff);
+    auto n = node(t, leafOff);
+    size_t i = lowerBoundNode(*n, key, recno);
+    Cursor c{leafOff, i};
+    while (!c.atEnd() && c.index >= node(t, c.page)->count()) {
+        c.page = node(t, c.page)->right;
+        c.index = 0;
+    }
+    return c;
+}
+
+Cursor CdxFile::lowerBound(int tag, const uint8_t* key, uint32_t recno)
+{
+    return lowerBoundIn(tree(tag), key, recno);
+}
+
+Cursor CdxFile::first(int tag)
+{
+    const Tree t = tree(tag);
+    uint32_t off = t.root;
+    for (int depth = 0;; ++depth) {
+        if (depth > 32)
+            damaged("the tree is too deep");
+        auto n = node(t, off);
+        if (n->count() == 0)
+            return Cursor{};
+        if (n->isLeaf())
+            return Cursor{off, 0};
+        off = n->children.front();
+    }
+}
+
+Cursor CdxFile::last(int tag)
+{
+    const Tree t = tree(tag);
+    uint32_t off = t.root;
+    for (int depth = 0;; ++depth) {
+        if (depth > 32)
+            damaged("the tree is too deep");
+        auto n = node(t, off);
+        if (n->count() == 0)
+            return Cursor{};
+        if (n->isLeaf())
+            return Cursor{off, n->count() - 1};
+        off = n->children.back();
+    }
+}
+
+Cursor CdxFile::next(int tag, Cursor c)
+{
+    const Tree t = tree(tag);
+    if (c.atEnd())
+        return c;
+    ++c.index;
+    while (!c.atEnd() && c.index >= node(t, c.page)->count()) {
+        c.page = node(t, c.page)->right;
+        c.index = 0;
+    }
+    return c;
+}
+
+Cursor CdxFile::prior(int tag, Cursor c)
+{
+    const Tree t = tree(tag);
+    if (c.atEnd())
+        return c;
+    while (c.index == 0) {
+        c.page = node(t, c.page)->left;
+        if (c.page == kNoPage)
+            return Cursor{};
+        c.index = node(t, c.page)->count();
+    }
+    --c.index;
+    return c;
+}
+
+const uint8_t* CdxFile::keyAt(int tag, Cursor c) { return node(tree(tag), c.page)->key(c.index); }
+
+uint32_t CdxFile::recnoAt(int tag, Cursor c) { return node(tree(tag), c.page)->recnos[c.index]; }
+
+uint64_t CdxFile::countKeys(int tag)
+{
+    const Tree t = tree(tag);
+    uint64_t total = 0;
+    Cursor c = first(tag);
+    uint32_t page = c.page;
+    size_t guard = 0;
+    while (page != kNoPage) {
+        auto n = node(t, page);
+        total += n->count();
+        page = n->right;
+        if (++guard > (1u << 23))
+            damaged("the leaf pages of tag " + tags_[static_cast<size_t>(tag)].name + " form a loop");
+    }
+    return total;
+}
+
+std::vector<std::pair<std::string, uint32_t>> CdxFile::entries(int tag)
+{
+    std::vector<std::pair<std::string, uint32_t>> out;
+    const uint16_t len = tags_.at(static_cast<size_t>(tag)).keyLen;
+    for (Cursor c = first(tag); !c.atEnd(); c = next(tag, c))
+        out.emplace_back(std::string(reinterpret_cast<const char*>(keyAt(tag, c)), len), recnoAt(tag, c));
+    return out;
+}
+
+// ---------------------------------------------------------------- writing
+
+void CdxFile::insertKey(int tag, const uint8_t* key, uint32_t recno) { insertIn(tree(tag), key, recno); }
+
+bool CdxFile::removeKey(int tag, const uint8_t* key, uint32_t recno) { return removeIn(tree(tag), key, recno); }
+
+void CdxFile::insertIn(const Tree& t, const uint8_t* key, uint32_t recno)
+{
+    Path path;
+    uint32_t leafOff = 0;
+    descend(t, key, recno, path, leafOff);
+    Node leaf = *node(t, leafOff);
+    size_t pos = lowerBoundNode(leaf, key, recno);
+    if (pos < leaf.count() && compareEntry(leaf.key(pos), leaf.recnos[pos], key, recno, t.keyLen) == 0)
+        return;
+    leaf.insert(pos, key, recno);
+    const bool atEnd = pos + 1 == leaf.count();
+    storeUp(t, path, leafOff, std::move(leaf), atEnd);
+}
+
+// Writes node n (a changed copy of the page at off) and carries the change
+// up the path: splits a page that no longer fits, and renews the parent's
+// entry when the page's last key changed.
+void CdxFile::storeUp(const Tree& t, Path& path, uint32_t off, Node n, bool maxChanged)
+{
+    for (;;) {
+        const bool isRoot = path.empty();
+        if (fits(n, t.trail)) {
+            putNode(off, n, t.trail);
+            if (!isRoot && maxChanged && n.count() > 0)
+                updateMaxUp(t, path, n.key(n.count() - 1), n.recnos.back());
+            return;
+        }
+        // Split: the upper part moves to a new page on the right.
+        const size_t count = n.count();
+        size_t split = count / 2;
+        if (n.right == kNoPage && maxChanged)
+            split = count - 1;   // appending at the very end: keep the left page full
+        auto tryFit = [&](size_t s) {
+            Node a = n, b;
+            b.attr = n.attr;
+            b.keyLen = n.keyLen;
+            a.moveTail(s, b);
+            return fits(a, t.trail) && fits(b, t.trail);
+        };
+        if (!tryFit(split)) {
+            size_t best = 0;
+            for (size_t d = 0; d < count && best == 0; ++d) {
+                if (count / 2 + d < count && count / 2 + d > 0 && tryFit(count / 2 + d))
+                    best = count / 2 + d;
+                else if (count / 2 >= d && count / 2 - d > 0 && tryFit(count / 2 - d))
+                    best = count / 2 - d;
+            }
+            if (best == 0)
+                throw DataError("Index of table " + label_ + ": a page cannot be split");
+            split = best;
+        }
+        Node right;
+        right.keyLen = n.keyLen;
+        n.attr = static_cast<uint16_t>(n.attr & ~kAttrRoot);
+        right.attr = n.attr;
+        n.moveTail(split, right);
+        const uint32_t rightOff = allocPage();
+        right.left = off;
+        right.right = n.right;
+        n.right = rightOff;
+        if (right.right != kNoPage) {
+            Node neighbour = *node(t, right.right);
+            neighbour.left = rightOff;
+            putNode(right.right, neighbour, t.trail);
+        }
+        putNode(off, n, t.trail);
+        putNode(rightOff, right, t.trail);
+        if (isRoot) {
+            Node root;
+            root.attr = kAttrRoot;
+            root.keyLen = t.keyLen;
+            root.insert(0, n.key(n.count() - 1), n.recnos.back(), off);
+            root.insert(1, right.key(right.count() - 1), right.recnos.back(), rightOff);
+            const uint32_t rootOff = allocPage();
+            putNode(rootOff, root, t.trail);
+            setRoot(t, rootOff);
+            return;
+        }
+        auto [poff, pidx] = path.back();
+        path.pop_back();
+        Node p = *node(t, poff);
+        std::memcpy(p.keys.data() + pidx * t.keyLen, n.key(n.count() - 1), t.keyLen);
+        p.recnos[pidx] = n.recnos.back();
+        p.insert(pidx + 1, right.key(right.count() - 1), right.recnos.back(), rightOff);
+        maxChanged = (pidx + 2 == p.count());
+        n = std::move(p);
+        off = poff;
+    }
+}
+
+void CdxFile::updateMaxUp(const Tree& t, Path& path, const uint8_t* key, uint32_t recno)
+{
+    std::vector<uint8_t> k(key, key + t.keyLen);
+    while (!path.empty()) {
+        auto [poff, pidx] = path.back();
+        path.pop_back();
+        Node p = *node(t, poff);
+        if (std::memcmp(p.key(pidx), k.data(), t.keyLen) == 0 && p.recnos[pidx] == recno)
+            return;
+        std::memcpy(p.keys.data() + pidx * t.keyLen, k.data(), t.keyLen);
+        p.recnos[pidx] = recno;
+        putNode(poff, p, t.trail);
+        if (pidx + 1 != p.count())
+            return;
+    }
+}
+
+bool CdxFile::removeIn(const Tree& t, const uint8_t* key, uint32_t recno)
+{
+    Path path;
+    uint32_t off = 0;
+    descend(t, key, recno, path, off);
+    Node n = *node(t, off);
+    size_t pos = lowerBoundNode(n, key, recno);
+    if (pos >= n.count() || compareEntry(n.key(pos), n.recnos[pos], key, recno, t.keyLen) != 0)
+        return false;
+    bool maxChanged = (pos + 1 == n.count());
+    n.erase(pos);
+    for (;;) {
+        const bool isRoot = path.empty();
+        if (n.count() == 0 && !isRoot) {
+            if (n.left != kNoPage) {
+                Node l = *node(t, n.left);
+                l.right = n.right;
+                putNode(n.left, l, t.trail);
+            }
+            if (n.right != kNoPage) {
+                Node r = *node(t, n.right);
+                r.left = n.left;
+                putNode(n.right, r, t.trail);
+            }
+            freePage(off);
+            auto [poff, pidx] = path.back();
+            path.pop_back();
+            Node p = *node(t, poff);
+            maxChanged = (pidx + 1 == p.count());
+            p.erase(pidx);
+            n = std::move(p);
+            off = poff;
+            continue;
+        }
+        if (n.count() == 0 && isRoot)
+            n.attr = kAttrRoot | kAttrLeaf;
+        putNode(off, n, t.trail);
+        if (!isRoot && maxChanged)
+            updateMaxUp(t, path, n.key(n.count() - 1), n.recnos.back());
+        break;
+    }
+    collapseRoot(t);
+    return true;
+}
+
+void CdxFile::collapseRoot(const Tree& t0)
+{
+    Tree t = t0;
+    if (t.tag >= 0)
+        t.root = tags_[static_cast<size_t>(t.tag)].root;
+    else
+        t.root = dirRoot_;
+    for (;;) {
+        auto r = node(t, t.root);
+        if (r->isLeaf() || r->count() != 1)
+            return;
+        const uint32_t child = r->children[0];
+        Node c = *node(t, child);
+        c.attr |= kAttrRoot;
+        c.left = c.right = kNoPage;
+        putNode(child, c, t.trail);
+        freePage(t.root);
+        setRoot(t, child);
+        t.root = child;
+    }
+}
+
+uint32_t CdxFile::buildTree(uint16_t keyLen, uint8_t trail,
+                            const std::vector<std::pair<std::string, uint32_t>>& entries)
+{
+    struct Built {
+        uint32_t off;
+        Node node;
+    };
+    std::vector<Built> level;
+    if (entries.empty()) {
+        Node root;
+        root.attr = kAttrRoot | kAttrLeaf;
+        root.keyLen = keyLen;
+        const uint32_t off = allocPage();
+        putNode(off, root, trail);
+        return off;
+    }
+    // Leaves, filled as far as they go.
+    Node cur;
+    cur.attr = kAttrLeaf;
+    cur.keyLen = keyLen;
+    uint32_t maxRec = 1;
+    for (auto& e : entries)
+        maxRec = std::max(maxRec, e.second);
+    const int b = std::bit_width(static_cast<unsigned>(keyLen));
+    const size_t bytes = std::min<size_t>(8, (2 * b + std::max(1, int(std::bit_width(maxRec))) + 7) / 8);
+    size_t used = 24;
+    const uint8_t* prev = nullptr;
+    size_t prevTrl = keyLen;
+    for (auto& e : entries) {
+        const uint8_t* k = reinterpret_cast<const uint8_t*>(e.first.data());
+        size_t trl = 0;
+        while (trl < keyLen && k[keyLen - 1 - trl] == trail)
+            ++trl;
+        size_t dup = 0;
+        if (prev && cur.count() > 0)
+            while (dup < std::min(keyLen - trl, keyLen - prevTrl) && prev[dup] == k[dup])
+                ++dup;
+        prevTrl = trl;
+        const size_t need = bytes + keyLen - dup - trl;
+        if (cur.count() > 0 && used + need > kPageSize) {
+            level.push_back({0, std::move(cur)});
+            cur = Node{};
+            cur.attr = kAttrLeaf;
+            cur.keyLen = keyLen;
+            used = 24;
+            dup = 0;
+        }
+        used += bytes + keyLen - dup - trl;
+        cur.insert(cur.count(), k, e.second);
+        prev = k;
+    }
+    level.push_back({0, std::move(cur)});
+    for (;;) {
+        for (auto& bnode : level)
+            bnode.off = allocPage();
+        for (size_t i = 0; i < level.size(); ++i) {
+            level[i].node.left = i > 0 ? level[i - 1].off : kNoPage;
+            level[i].node.right = i + 1 < level.size() ? level[i + 1].off : kNoPage;
+        }
+        if (level.size() == 1) {
+            level[0].node.attr |= kAttrRoot;
+            putNode(level[0].off, level[0].node, trail);
+            return level[0].off;
+        }
+        std::vector<Built> up;
+        const size_t cap = interiorCapacity(keyLen);
+        const size_t groups = (level.size() + cap - 1) / cap;
+        const size_t per = (level.size() + groups - 1) / groups;
+        for (size_t i = 0; i < level.size(); ++i) {
+            if (i % per == 0) {
+                Node p;
+                p.attr = 0;
+                p.keyLen = keyLen;
+                up.push_back({0, std::move(p)});
+            }
+            const Node& c = level[i].node;
+            up.back().node.insert(up.back().node.count(), c.key(c.count() - 1), c.recnos.back(), level[i].off);
+            putNode(level[i].off, c, trail);
+        }
+        level = std::move(up);
+    }
+}
+
+void CdxFile::writeTagHeader(uint32_t offset, const TagInfo& t)
+{
+    uint8_t h[kHeaderSize] = {};
+    put32(h, t.root);
+    put32(h + 4, kNoPage);
+    put16(h + 12, t.keyLen);
+    h[14] = t.options;
+    h[15] = 1;
+    put16(h + 502, t.descending ? 1 : 0);
+    const size_t kl = std::min<size_t>(t.keyExpr.size(), 254);
+    const size_t fl = std::min<size_t>(t.forExpr.size(), 254);
+    put16(h + 504, static_cast<uint16_t>(kl + 1));   // where the FOR expression starts
+    put16(h + 506, static_cast<uint16_t>(fl + 1));
+    put16(h + 508, 0);                               // where the key expression starts
+    put16(h + 510, static_cast<uint16_t>(kl + 1));
+    std::memcpy(h + 512, t.keyExpr.data(), kl);
+    std::memcpy(h + 512 + kl + 1, t.forExpr.data(), fl);
+    putRaw(offset, h);
+    putRaw(offset + kPageSize, h + kPageSize);
+}
+
+void CdxFile::addTag(const std::string& name, const std::string& keyExpr, uint16_t keyLen, uint8_t trail,
+                     bool descending, std::vector<std::pair<std::string, uint32_t>> entries)
+{
+    const std::string u = upper(trimmed(name));
+    if (u.empty() || u.size() > kTagNameLen)
+        throw DataError("Index of table " + label_ + ": a tag name has 1 to 10 characters (\"" + name + "\")");
+    if (keyLen == 0 || keyLen > 240)
+        throw DataError("Index of table " + label_ + ": tag " + u + " needs a key of 1 to 240 bytes");
+    dropTag(u);
+    for (auto& e : entries)
+        e.first.resize(keyLen, static_cast<char>(trail));
+    std::sort(entries.begin(), entries.end());
+    entries.erase(std::unique(entries.begin(), entries.end()), entries.end());
+    TagInfo t;
+    t.name = u;
+    t.keyExpr = keyExpr;
+    t.keyLen = keyLen;
+    t.trail = trail;
+    t.descending = descending;
+    t.options = 0x60;   // compact, compound
+    t.header = allocHeader();
+    t.root = buildTree(keyLen, trail, entries);
+    writeTagHeader(t.header, t);
+    std::string dirKey = u;
+    dirKey.resize(kTagNameLen, ' ');
+    insertIn(directory(), reinterpret_cast<const uint8_t*>(dirKey.data()), t.header);
+    // Kept in directory (name) order, as a reload would list them.
+    auto at = std::lower_bound(tags_.begin(), tags_.end(), t.name,
+                               [](const TagInfo& a, const std::string& n) { return a.name < n; });
+    tags_.insert(at, t);
+}
+
+bool CdxFile::dropTag(const std::string& name)
+{
+    const int i = findTag(name);
+    if (i < 0)
+        return false;
+    const TagInfo t = tags_[static_cast<size_t>(i)];
+    freeTree(tree(i), t.root);
+    std::string dirKey = t.name;
+    dirKey.resize(kTagNameLen, ' ');
+    if (!removeIn(directory(), reinterpret_cast<const uint8_t*>(dirKey.data()), t.header))
+        damaged("tag " + t.name + " is missing from the tag directory");
+    freePage(t.header);
+    freePage(t.header + kPageSize);
+    tags_.erase(tags_.begin() + i);
+    return true;
+}
+
+void CdxFile::rebuildTag(int tag, std::vector<std::pair<std::string, uint32_t>> entries)
+{
+    TagInfo& t = tags_.at(static_cast<size_t>(tag));
+    freeTree(tree(tag), t.root);
+    for (auto& e : entries)
+        e.first.resize(t.keyLen, static_cast<char>(t.trail));
+    std::sort(entries.begin(), entries.end());
+    entries.erase(std::unique(entries.begin(), entries.end()), entries.end());
+    const uint32_t root = buildTree(t.keyLen, t.trail, entries);
+    setRoot(tree(tag), root);
+}
+
+void CdxFile::resetFile()
+{
+    dirty_.clear();
+    cache_.clear();
+    tags_.clear();
+    truncate_ = true;
+    fileEnd_ = kHeaderSize;
+    freeHead_ = kNoPage;
+    std::memset(header_, 0, sizeof header_);
+    put16(header_ + 12, kTagNameLen);
+    header_[14] = 0xE0;   // compact, compound, structural
+    header_[15] = 1;
+    put16(header_ + 504, 1);
+    put16(header_ + 506, 1);
+    put16(header_ + 510, 1);
+    uint8_t exprPage[kPageSize] = {};
+    putRaw(kPageSize, exprPage);
+    Node root;
+    root.attr = kAttrRoot | kAttrLeaf;
+    root.keyLen = kTagNameLen;
+    dirRoot_ = allocPage();
+    putNode(dirRoot_, root, ' ');
+    headerChanged_ = true;
+    loaded_ = true;
+}
+
+void CdxFile::setRecordStamp(uint32_t records)
+{
+    if (!stamped_ || recordStamp_ != records) {
+        recordStamp_ = records;
+        stamped_ = true;
+        headerChanged_ = true;
+    }
+}
+
+} // namespace brindle::data::cdx

@@ -1,0 +1,211 @@
+#pragma once
+// A FoxPro compound index file (.cdx): several tags, each a B-tree of
+// 512-byte pages, found through a directory that is itself a small tree.
+//
+// File layout:
+//   0     header of the tag directory (1024 bytes): 0 root page of the
+//         directory, 4 head of the free page list (-1 when empty), 8 change
+//         counter (big-endian), 12 key length (10: tag names), 14 options
+//         (0xE0: compact, compound, structural), 15 signature;
+//         0x100 this program's marker: "BrCx", a dirty flag and the number
+//         of table records the index was last brought up to date with
+//         (reserved bytes that FoxPro tools leave alone);
+//   1024  the directory's root page; its keys are the tag names padded to
+//         10 characters, its record numbers the offsets of the tag headers;
+//   ...   per tag a 1024-byte header (root page, key length, options 0x60,
+//         ascending 0 / descending 1 at 502, key expression pool at 512)
+//         and its tree pages.  Descending tags keep their keys in ascending
+//         order; only the direction of reading differs.
+// Freed pages form a list through their first four bytes.
+//
+// Several processes share the file.  Every reader and writer holds a lock
+// on byte 0x7FFFFFFE of the index file while it looks at pages, the byte
+// FoxPro-compatible programs lock for their index: readers share it,
+// a writer holds it alone (Linux open file description locks, which stay
+// with this open file and go when the process dies).  A reader re-reads the
+// header under its lock and drops every cached page when the change counter
+// or the free list head moved, so it never follows a page another process
+// was half way through writing.  A writer sets the dirty flag before it
+// writes the first page of a change and clears it with the new counter in
+// its last write, so a process killed in between leaves a file that is
+// detected as damaged when it is next locked, and a re-index mends it.
+#include "data/cdx/CdxNode.h"
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+namespace brindle::data::cdx {
+
+struct TagInfo {
+    std::string name;       // upper case
+    std::string keyExpr;
+    std::string forExpr;
+    uint32_t header = 0;    // offset of the tag header
+    uint32_t root = 0;
+    uint16_t keyLen = 0;
+    uint8_t options = 0;
+    bool descending = false;
+    uint8_t trail = ' ';    // byte left out at the end of leaf keys
+};
+
+// A place in a tag: an entry of a leaf page, or the end.
+struct Cursor {
+    uint32_t page = kNoPage;
+    size_t index = 0;
+    bool atEnd() const { return page == kNoPage; }
+};
+
+class CdxFile {
+public:
+    // Tells the trail byte of a tag from its key expression (a blank for
+    // character keys, 0 otherwise).
+    using TrailFor = std::function<uint8_t(const std::string& keyExpr)>;
+
+    // Opens the file (creating an empty index with no tags when create is
+    // set and the file does not exist).  label names the table in messages.
+    CdxFile(const std::string& path, const std::string& label, TrailFor trailFor, bool create);
+    ~CdxFile();
+    CdxFile(const CdxFile&) = delete;
+    CdxFile& operator=(const CdxFile&) = delete;
+
+    const std::string& path() const { return path_; }
+    const std::string& label() const { return label_; }
+
+    // Shared lock for reading; the header is checked and caches refreshed.
+    class ReadLock {
+    public:
+        explicit ReadLock(CdxFile& f);
+        ~ReadLock();
+        ReadLock(const ReadLock&) = delete;
+        ReadLock& operator=(const ReadLock&) = delete;
+    private:
+        CdxFile& f_;
+    };
+
+    // Exclusive lock for one atomic change.  Changes stay in memory until
+    // commit(); a transaction left without commit writes nothing.  With
+    // repair set a damaged file does not throw: tags() is then empty and the
+    // caller is expected to resetFile() and build the tags again.
+    class WriteTxn {
+    public:
+        explicit WriteTxn(CdxFile& f, bool repair = false);
+        ~WriteTxn();
+        void commit();
+        WriteTxn(const WriteTxn&) = delete;
+        WriteTxn& operator=(const WriteTxn&) = delete;
+    private:
+        CdxFile& f_;
+        bool done_ = false;
+    };
+
+    // --- under either lock
+    const std::vector<TagInfo>& tags() const { return tags_; }
+    int findTag(const std::string& name) const;   // -1 when absent; case ignored
+    bool hasRecordStamp() const { return stamped_; }
+    uint32_t recordStamp() const { return recordStamp_; }
+
+    // Reading.  key points to keyLen bytes; pad a partial key with 0x00 for
+    // the first entry with that prefix, with 0xFF to pass all of them.
+    Cursor lowerBound(int tag, const uint8_t* key, uint32_t recno);   // first entry >= (key, recno)
+    Cursor first(int tag);
+    Cursor last(int tag);
+    Cursor next(int tag, Cursor c);
+    Cursor prior(int tag, Cursor c);
+    const uint8_t* keyAt(int tag, Cursor c);
+    uint32_t recnoAt(int tag, Cursor c);
+    uint64_t countKeys(int tag);
+    // Every entry in order, for checks and tests.
+    std::vector<std::pair<std::string, uint32_t>> entries(int tag);
+
+    // --- writing, under a WriteTxn
+    // Adds (key, recno); an identical entry already there is left alone.
+    void insertKey(int tag, const uint8_t* key, uint32_t recno);
+    // Removes (key, recno); false when it is not there.
+    bool removeKey(int tag, const uint8_t* key, uint32_t recno);
+    // Adds a tag built from the given entries (sorted here).  A tag of that
+    // name is dropped first.
+    void addTag(const std::string& name, const std::string& keyExpr, uint16_t keyLen, uint8_t trail,
+                bool descending, std::vector<std::pair<std::string, uint32_t>> entries);
+    bool dropTag(const std::string& name);
+    // Replaces a tag's keys by the given entries (its definition stays).
+    void rebuildTag(int tag, std::vector<std::pair<std::string, uint32_t>> entries);
+    // Starts the file afresh with no tags (for a rebuild of everything).
+    void resetFile();
+    void setRecordStamp(uint32_t records);
+
+    // Message helpers: DataError texts naming the table.
+    [[noreturn]] void damaged(const std::string& why) const;
+
+private:
+    struct Tree {
+        uint32_t root;
+        uint16_t keyLen;
+        uint8_t trail;
+        int tag;   // -1: the directory
+    };
+    using Path = std::vector<std::pair<uint32_t, size_t>>;
+
+    Tree tree(int tag) const;
+    Tree directory() const;
+    void setRoot(const Tree& t, uint32_t root);
+
+    void lock(bool exclusive);
+    void unlock();
+    void sync();           // reads the header; reloads the tags when the file changed
+    void loadTags();
+    void readRaw(uint32_t offset, uint8_t* out, size_t len);
+    std::shared_ptr<const Node> node(const Tree& t, uint32_t offset);
+    void putNode(uint32_t offset, const Node& n, uint8_t trail);
+    void putRaw(uint32_t offset, const uint8_t* page);
+    uint32_t allocPage();
+    uint32_t allocHeader();
+    void freePage(uint32_t offset);
+    void freeTree(const Tree& t, uint32_t offset);
+    uint32_t buildTree(uint16_t keyLen, uint8_t trail, const std::vector<std::pair<std::string, uint32_t>>& entries);
+    void writeTagHeader(uint32_t offset, const TagInfo& t);
+    Cursor lowerBoundIn(const Tree& t, const uint8_t* key, uint32_t recno);
+    bool descend(const Tree& t, const uint8_t* key, uint32_t recno, Path& path, uint32_t& leaf);
+    void insertIn(const Tree& t, const uint8_t* key, uint32_t recno);
+    bool removeIn(const Tree& t, const uint8_t* key, uint32_t recno);
+    void storeUp(const Tree& t, Path& path, uint32_t off, Node n, bool maxChanged);
+    void updateMaxUp(const Tree& t, Path& path, const uint8_t* key, uint32_t recno);
+    void collapseRoot(const Tree& t);
+    void commit();
+    void abort();
+    void writeHeader(bool dirty);
+
+    std::string path_;
+    std::string label_;
+    TrailFor trailFor_;
+    int fd_ = -1;
+    int lockDepth_ = 0;
+    bool exclusive_ = false;
+
+    // Header as last read or written.
+    uint8_t header_[kPageSize] = {};
+    uint32_t dirRoot_ = 0;
+    uint32_t freeHead_ = kNoPage;
+    uint32_t version_ = 0;
+    bool stamped_ = false;
+    uint32_t recordStamp_ = 0;
+    bool loaded_ = false;
+    uint32_t loadedVersion_ = 0;
+    uint32_t loadedFree_ = 0;
+    std::vector<TagInfo> tags_;
+
+    std::unordered_map<uint32_t, std::shared_ptr<const Node>> cache_;
+    // Pending writes of the open transaction.
+    std::map<uint32_t, std::vector<uint8_t>> dirty_;
+    bool inTxn_ = false;
+    bool headerChanged_ = false;
+    uint64_t fileEnd_ = 0;
+    bool truncate_ = false;
+};
+
+} // namespace brindle::data::cdx

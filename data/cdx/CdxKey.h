@@ -1,0 +1,53 @@
+#pragma once
+// Index keys of a compound (.cdx) index tag on one field.
+//
+// A key has the fixed length of its tag and compares byte by byte (memcmp):
+//   - character: the field's bytes as stored, in the table's code page, padded
+//     with blanks; compared as raw bytes, which is FoxPro's MACHINE collation;
+//   - numeric, float, double, currency, date and datetime: an 8-byte IEEE
+//     double made sortable: big-endian, sign bit set for values >= 0, every
+//     bit inverted for negative values.  Dates are Julian day numbers,
+//     datetimes the Julian day plus the fraction of the day;
+//   - integer: 4 bytes big-endian of the value plus 2^31 (offset binary);
+//   - logical: one byte, 'T' or 'F'.
+// In leaf pages trailing bytes equal to the tag's trail byte (a blank for
+// character keys, 0 otherwise) are not stored.
+#include "data/RecordLayout.h"
+
+#include <QVariant>
+
+#include <cstdint>
+#include <string>
+
+namespace brindle::data::cdx {
+
+enum class KeyKind : uint8_t { Text, Double, Integer, Logical };
+
+struct KeySpec {
+    KeyKind kind = KeyKind::Text;
+    FieldType fieldType = FieldType::Character;
+    uint16_t length = 0;
+    uint8_t trail = ' ';
+};
+
+// The key of a tag on this field; DataError (naming the field) for a field
+// type no tag can be built on (memo, blob, general, nullable fields ...).
+KeySpec keySpecForField(const FieldDesc& field);
+
+// Writes the field's key for one record (bytes as read from the table file,
+// byte 0 being the deleted flag) into out[0 .. spec.length).
+void keyFromRecord(const KeySpec& spec, const FieldDesc& field, const uint8_t* record, uint8_t* out);
+
+// Sortable encodings of single values.
+void encodeDouble(double value, uint8_t out[8]);
+double decodeDouble(const uint8_t in[8]);
+void encodeInteger(int32_t value, uint8_t out[4]);
+int32_t decodeInteger(const uint8_t in[4]);
+
+// The key a search value gives for this tag.  Text is converted to the
+// table's code page.  With prefix set, a character key is not padded, so the
+// result may be shorter than the key (a partial key); other kinds always give
+// a whole key.  DataError when the value cannot be turned into this kind of key.
+std::string keyFromValue(const KeySpec& spec, const QVariant& value, bool prefix);
+
+} // namespace brindle::data::cdx

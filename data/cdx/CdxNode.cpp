@@ -1,0 +1,232 @@
+#include "data/cdx/CdxNode.h"
+
+#include <algorithm>
+#include <bit>
+#include <cstring>
+
+namespace brindle::data::cdx {
+
+namespace {
+
+void put16(uint8_t* p, uint16_t v)
+{
+    p[0] = static_cast<uint8_t>(v);
+    p[1] = static_cast<uint8_t>(v >> 8);
+}
+void put32(uint8_t* p, uint32_t v)
+{
+    for (int i = 0; i < 4; ++i)
+        p[i] = static_cast<uint8_t>(v >> (8 * i));
+}
+void put32be(uint8_t* p, uint32_t v)
+{
+    for (int i = 0; i < 4; ++i)
+        p[i] = static_cast<uint8_t>(v >> (24 - 8 * i));
+}
+uint16_t get16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | p[1] << 8); }
+uint32_t get32(const uint8_t* p)
+{
+    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+}
+uint32_t get32be(const uint8_t* p)
+{
+    return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | uint32_t(p[3]);
+}
+
+// Bit layout of a leaf's entry integers.
+struct LeafBits {
+    int bytes = 0, recBits = 0, dupBits = 0, trlBits = 0;
+};
+
+LeafBits leafBits(uint16_t keyLen, uint32_t maxRecno)
+{
+    const int b = std::bit_width(static_cast<unsigned>(keyLen));
+    const int rb = std::max(1, static_cast<int>(std::bit_width(maxRecno)));
+    LeafBits lb;
+    lb.bytes = (2 * b + rb + 7) / 8;
+    lb.recBits = 8 * lb.bytes - 2 * b;
+    lb.dupBits = b;
+    lb.trlBits = b;
+    if (lb.recBits > 32) {   // the record mask is 32 bits: give the spare bits to the counts
+        int extra = lb.recBits - 32;
+        lb.recBits = 32;
+        lb.dupBits += extra / 2;
+        lb.trlBits += extra - extra / 2;
+    }
+    return lb;
+}
+
+uint32_t mask(int bits) { return bits >= 32 ? 0xFFFFFFFFu : (1u << bits) - 1u; }
+
+} // namespace
+
+void Node::insert(size_t i, const uint8_t* k, uint32_t recno, uint32_t child)
+{
+    keys.insert(keys.begin() + static_cast<ptrdiff_t>(i * keyLen), k, k + keyLen);
+    recnos.insert(recnos.begin() + static_cast<ptrdiff_t>(i), recno);
+    if (!isLeaf())
+        children.insert(children.begin() + static_cast<ptrdiff_t>(i), child);
+}
+
+void Node::erase(size_t i)
+{
+    auto kb = keys.begin() + static_cast<ptrdiff_t>(i * keyLen);
+    keys.erase(kb, kb + keyLen);
+    recnos.erase(recnos.begin() + static_cast<ptrdiff_t>(i));
+    if (!isLeaf())
+        children.erase(children.begin() + static_cast<ptrdiff_t>(i));
+}
+
+void Node::moveTail(size_t from, Node& other)
+{
+    other.keys.insert(other.keys.end(), keys.begin() + static_cast<ptrdiff_t>(from * keyLen), keys.end());
+    keys.resize(from * keyLen);
+    other.recnos.insert(other.recnos.end(), recnos.begin() + static_cast<ptrdiff_t>(from), recnos.end());
+    recnos.resize(from);
+    if (!isLeaf()) {
+        other.children.insert(other.children.end(), children.begin() + static_cast<ptrdiff_t>(from), children.end());
+        children.resize(from);
+    }
+}
+
+bool decodeNode(const uint8_t* page, uint16_t keyLen, uint8_t trail, Node& out, std::string& why)
+{
+    out = Node{};
+    out.keyLen = keyLen;
+    out.attr = get16(page);
+    const size_t n = get16(page + 2);
+    out.left = get32(page + 4);
+    out.right = get32(page + 8);
+    if (out.attr > 3) {
+        why = "bad page type";
+        return false;
+    }
+    out.keys.resize(n * keyLen);
+    out.recnos.resize(n);
+    if (!out.isLeaf()) {
+        if (n > interiorCapacity(keyLen)) {
+            why = "too many keys in an interior page";
+            return false;
+        }
+        out.children.resize(n);
+        const uint8_t* p = page + 12;
+        for (size_t i = 0; i < n; ++i, p += keyLen + 8) {
+            std::memcpy(out.keys.data() + i * keyLen, p, keyLen);
+            out.recnos[i] = get32be(p + keyLen);
+            out.children[i] = get32be(p + keyLen + 4);
+            if (out.children[i] % kPageSize != 0 || out.children[i] == 0) {
+                why = "bad child page pointer";
+                return false;
+            }
+        }
+        return true;
+    }
+    const uint32_t recMask = get32(page + 14);
+    const uint32_t dupMask = page[18], trlMask = page[19];
+    const int recBits = page[20], dupBits = page[21], bytes = page[23];
+    if (n > 0 && (bytes < 1 || bytes > 8 || recBits > 32 || recBits + dupBits + page[22] > 8 * bytes
+                  || 24 + n * static_cast<size_t>(bytes) > kPageSize)) {
+        why = "bad leaf page layout";
+        return false;
+    }
+    size_t pos = kPageSize;
+    const size_t infoEnd = 24 + n * static_cast<size_t>(bytes);
+    std::vector<uint8_t> prev(keyLen, trail);
+    for (size_t i = 0; i < n; ++i) {
+        uint64_t v = 0;
+        const uint8_t* e = page + 24 + i * static_cast<size_t>(bytes);
+        for (int b = bytes - 1; b >= 0; --b)
+            v = v << 8 | e[b];
+        const uint32_t recno = static_cast<uint32_t>(v) & recMask;
+        size_t dup = static_cast<size_t>(v >> recBits) & dupMask;
+        const size_t trl = static_cast<size_t>(v >> (recBits + dupBits)) & trlMask;
+        if (i == 0)
+            dup = 0;
+        if (dup + trl > keyLen || recno == 0) {
+            why = "bad leaf entry";
+            return false;
+        }
+        const size_t stored = keyLen - dup - trl;
+        if (pos < infoEnd + stored) {
+            why = "leaf keys overlap";
+            return false;
+        }
+        pos -= stored;
+        uint8_t* k = out.keys.data() + i * keyLen;
+        std::memcpy(k, prev.data(), dup);
+        std::memcpy(k + dup, page + pos, stored);
+        std::memset(k + dup + stored, trail, trl);
+        std::memcpy(prev.data(), k, keyLen);
+        out.recnos[i] = recno;
+    }
+    return true;
+}
+
+bool encodeNode(const Node& node, uint8_t trail, uint8_t* page)
+{
+    std::memset(page, 0, kPageSize);
+    const size_t n = node.count();
+    const uint16_t keyLen = node.keyLen;
+    put16(page, node.attr);
+    put16(page + 2, static_cast<uint16_t>(n));
+    put32(page + 4, node.left);
+    put32(page + 8, node.right);
+    if (!node.isLeaf()) {
+        if (n > interiorCapacity(keyLen))
+            return false;
+        uint8_t* p = page + 12;
+        for (size_t i = 0; i < n; ++i, p += keyLen + 8) {
+            std::memcpy(p, node.key(i), keyLen);
+            put32be(p + keyLen, node.recnos[i]);
+            put32be(p + keyLen + 4, node.children[i]);
+        }
+        return true;
+    }
+    uint32_t maxRec = 1;
+    for (uint32_t r : node.recnos)
+        maxRec = std::max(maxRec, r);
+    const LeafBits lb = leafBits(keyLen, maxRec);
+    put32(page + 14, mask(lb.recBits));
+    page[18] = static_cast<uint8_t>(mask(lb.dupBits));
+    page[19] = static_cast<uint8_t>(mask(lb.trlBits));
+    page[20] = static_cast<uint8_t>(lb.recBits);
+    page[21] = static_cast<uint8_t>(lb.dupBits);
+    page[22] = static_cast<uint8_t>(lb.trlBits);
+    page[23] = static_cast<uint8_t>(lb.bytes);
+    const size_t infoEnd = 24 + n * static_cast<size_t>(lb.bytes);
+    if (infoEnd > kPageSize)
+        return false;
+    size_t pos = kPageSize;
+    size_t prevTrl = keyLen;
+    for (size_t i = 0; i < n; ++i) {
+        const uint8_t* k = node.key(i);
+        size_t trl = 0;
+        while (trl < keyLen && k[keyLen - 1 - trl] == trail)
+            ++trl;
+        // Shared leading bytes are taken only from the stored part of the
+        // previous key: some readers rebuild its left-out tail with zeros
+        // whatever the trail byte.
+        size_t dup = 0;
+        if (i > 0) {
+            const uint8_t* pk = node.key(i - 1);
+            const size_t limit = std::min(keyLen - trl, keyLen - prevTrl);
+            while (dup < limit && pk[dup] == k[dup])
+                ++dup;
+        }
+        prevTrl = trl;
+        const size_t stored = keyLen - dup - trl;
+        if (pos < infoEnd + stored)
+            return false;
+        pos -= stored;
+        std::memcpy(page + pos, k + dup, stored);
+        uint64_t v = uint64_t(node.recnos[i]) | uint64_t(dup) << lb.recBits
+                     | uint64_t(trl) << (lb.recBits + lb.dupBits);
+        uint8_t* e = page + 24 + i * static_cast<size_t>(lb.bytes);
+        for (int b = 0; b < lb.bytes; ++b, v >>= 8)
+            e[b] = static_cast<uint8_t>(v);
+    }
+    put16(page + 12, static_cast<uint16_t>(pos - infoEnd));
+    return true;
+}
+
+} // namespace brindle::data::cdx

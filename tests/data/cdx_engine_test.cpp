@@ -1,0 +1,339 @@
+// The compound index file engine on its own: page codec, tree maintenance
+// against a model, persistence, free pages, and damage detection.
+#include "data/DataError.h"
+#include "data/cdx/CdxFile.h"
+#include "data/cdx/CdxKey.h"
+#include "data/cdx/CdxNode.h"
+
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <fstream>
+#include <random>
+#include <set>
+#include <sys/stat.h>
+
+using namespace brindle::data;
+using namespace brindle::data::cdx;
+
+namespace {
+
+using Entry = std::pair<std::string, uint32_t>;
+
+std::string padded(std::string s, size_t len, char fill = ' ')
+{
+    s.resize(len, fill);
+    return s;
+}
+
+// Keys that share prefixes and end in blanks, the cases leaf compression works on.
+std::string randomKey(std::mt19937& rng, size_t len)
+{
+    static const char* stems[] = {"ABC", "ABD", "B", "BARCODE-", "ZZ", "", "9400", "AB"};
+    std::string k = stems[rng() % 8];
+    size_t extra = rng() % (len + 1);
+    for (size_t i = 0; i < extra && k.size() < len; ++i)
+        k.push_back(static_cast<char>("AB0189 -z"[rng() % 9]));
+    return padded(k.substr(0, len), len);
+}
+
+off_t fileSize(const std::string& path)
+{
+    struct stat st {};
+    ::stat(path.c_str(), &st);
+    return st.st_size;
+}
+
+} // namespace
+
+TEST(CdxNode, LeafAndInteriorPagesRoundTrip)
+{
+    std::mt19937 rng(7);
+    struct Case {
+        uint16_t keyLen;
+        uint8_t trail;
+        uint32_t maxRecno;
+    };
+    for (Case c : {Case{1, 0, 5}, Case{4, 0, 70000}, Case{8, 0, 300}, Case{10, ' ', 0xFFFFFFF0u},
+                   Case{25, ' ', 200000}, Case{240, ' ', 3}}) {
+        SCOPED_TRACE(c.keyLen);
+        Node leaf;
+        leaf.attr = kAttrLeaf | kAttrRoot;
+        leaf.keyLen = c.keyLen;
+        leaf.left = 1024;
+        std::set<Entry> sorted;
+        for (int i = 0; i < 200; ++i) {
+            std::string k = c.trail == ' ' ? randomKey(rng, c.keyLen) : padded(std::string(rng() % (c.keyLen + 1), '\x07'), c.keyLen, '\0');
+            sorted.insert({k, 1 + static_cast<uint32_t>(rng() % c.maxRecno)});
+        }
+        uint8_t page[kPageSize];
+        for (auto& e : sorted) {
+            Node trial = leaf;
+            trial.insert(trial.count(), reinterpret_cast<const uint8_t*>(e.first.data()), e.second);
+            if (!encodeNode(trial, c.trail, page))
+                break;
+            leaf = trial;
+        }
+        ASSERT_GT(leaf.count(), 0u);
+        ASSERT_TRUE(encodeNode(leaf, c.trail, page));
+        Node back;
+        std::string why;
+        ASSERT_TRUE(decodeNode(page, c.keyLen, c.trail, back, why)) << why;
+        EXPECT_EQ(back.keys, leaf.keys);
+        EXPECT_EQ(back.recnos, leaf.recnos);
+        EXPECT_EQ(back.attr, leaf.attr);
+        EXPECT_EQ(back.left, 1024u);
+        EXPECT_EQ(back.right, kNoPage);
+
+        Node inner;
+        inner.attr = 0;
+        inner.keyLen = c.keyLen;
+        for (size_t i = 0; i < interiorCapacity(c.keyLen) && i < leaf.count(); ++i)
+            inner.insert(i, leaf.key(i), leaf.recnos[i], static_cast<uint32_t>(1536 + 512 * i));
+        ASSERT_TRUE(encodeNode(inner, c.trail, page));
+        ASSERT_TRUE(decodeNode(page, c.keyLen, c.trail, back, why)) << why;
+        EXPECT_EQ(back.keys, inner.keys);
+        EXPECT_EQ(back.children, inner.children);
+    }
+}
+
+TEST(CdxNode, GarbagePagesAreRejectedNotFollowed)
+{
+    std::mt19937 rng(3);
+    int rejected = 0;
+    for (int i = 0; i < 2000; ++i) {
+        uint8_t page[kPageSize];
+        for (auto& b : page)
+            b = static_cast<uint8_t>(rng());
+        page[0] = static_cast<uint8_t>(rng() % 4);
+        page[1] = 0;
+        Node n;
+        std::string why;
+        if (!decodeNode(page, 25, ' ', n, why))
+            ++rejected;
+        else
+            EXPECT_EQ(n.keys.size(), n.count() * 25);
+    }
+    EXPECT_GT(rejected, 1900);
+}
+
+TEST(CdxKey, EncodingsSortLikeTheirValues)
+{
+    const double doubles[] = {-1e300, -12345.678, -1.0, -0.5, 0.0, 1e-300, 0.5, 1.0, 2.0, 99999.99, 1e300};
+    for (size_t i = 0; i + 1 < std::size(doubles); ++i) {
+        uint8_t a[8], b[8];
+        encodeDouble(doubles[i], a);
+        encodeDouble(doubles[i + 1], b);
+        EXPECT_LT(std::memcmp(a, b, 8), 0) << doubles[i] << " vs " << doubles[i + 1];
+        EXPECT_EQ(decodeDouble(a), doubles[i]);
+    }
+    const int32_t ints[] = {INT32_MIN, -70000, -1, 0, 1, 255, 256, 70000, INT32_MAX};
+    for (size_t i = 0; i + 1 < std::size(ints); ++i) {
+        uint8_t a[4], b[4];
+        encodeInteger(ints[i], a);
+        encodeInteger(ints[i + 1], b);
+        EXPECT_LT(std::memcmp(a, b, 4), 0) << ints[i];
+        EXPECT_EQ(decodeInteger(a), ints[i]);
+    }
+    uint8_t z1[8], z2[8];
+    encodeDouble(-0.0, z1);
+    encodeDouble(0.0, z2);
+    EXPECT_EQ(std::memcmp(z1, z2, 8), 0);
+}
+
+class CdxFileTest : public ::testing::Test {
+protected:
+    QTemporaryDir dir;
+    std::string path() const { return dir.filePath("t.cdx").toStdString(); }
+};
+
+TEST_F(CdxFileTest, RandomChangesMatchAModelAndSurviveReopening)
+{
+    std::mt19937 rng(11);
+    std::set<Entry> model;
+    {
+        CdxFile f(path(), "T", nullptr, true);
+        {
+            CdxFile::WriteTxn txn(f);
+            f.addTag("code", "CODE", 25, ' ', false, {});
+            txn.commit();
+        }
+        for (int round = 0; round < 40; ++round) {
+            CdxFile::WriteTxn txn(f);
+            int tag = f.findTag("CODE");
+            ASSERT_GE(tag, 0);
+            for (int i = 0; i < 150; ++i) {
+                if (!model.empty() && rng() % 3 == 0) {
+                    auto it = model.begin();
+                    std::advance(it, rng() % model.size());
+                    EXPECT_TRUE(f.removeKey(tag, reinterpret_cast<const uint8_t*>(it->first.data()), it->second));
+                    model.erase(it);
+                } else {
+                    Entry e{randomKey(rng, 25), 1 + static_cast<uint32_t>(rng() % 100000)};
+                    f.insertKey(tag, reinterpret_cast<const uint8_t*>(e.first.data()), e.second);
+                    model.insert(e);
+                }
+            }
+            Entry missing{padded("NOT THERE", 25), 5};
+            EXPECT_FALSE(f.removeKey(tag, reinterpret_cast<const uint8_t*>(missing.first.data()), missing.second));
+            txn.commit();
+        }
+    }
+    CdxFile g(path(), "T", nullptr, false);
+    CdxFile::ReadLock lock(g);
+    int tag = g.findTag("code");
+    ASSERT_GE(tag, 0);
+    auto got = g.entries(tag);
+    std::vector<Entry> want(model.begin(), model.end());
+    EXPECT_EQ(got, want);
+    EXPECT_EQ(g.countKeys(tag), model.size());
+    // Walking backwards gives the same entries reversed.
+    std::vector<Entry> back;
+    for (Cursor c = g.last(tag); !c.atEnd(); c = g.prior(tag, c))
+        back.emplace_back(std::string(reinterpret_cast<const char*>(g.keyAt(tag, c)), 25), g.recnoAt(tag, c));
+    std::reverse(back.begin(), back.end());
+    EXPECT_EQ(back, want);
+    // lowerBound lands on the model's lower bound for probes in and between keys.
+    for (int i = 0; i < 300; ++i) {
+        Entry probe{randomKey(rng, 25), static_cast<uint32_t>(rng() % 100000)};
+        auto it = model.lower_bound(probe);
+        Cursor c = g.lowerBound(tag, reinterpret_cast<const uint8_t*>(probe.first.data()), probe.second);
+        if (it == model.end()) {
+            EXPECT_TRUE(c.atEnd());
+        } else {
+            ASSERT_FALSE(c.atEnd());
+            EXPECT_EQ(g.recnoAt(tag, c), it->second);
+            EXPECT_EQ(std::string(reinterpret_cast<const char*>(g.keyAt(tag, c)), 25), it->first);
+        }
+    }
+}
+
+TEST_F(CdxFileTest, FreedPagesAreReusedAndTagsComeAndGo)
+{
+    CdxFile f(path(), "T", nullptr, true);
+    std::vector<Entry> many;
+    for (uint32_t r = 1; r <= 5000; ++r)
+        many.push_back({padded("K" + std::to_string(r * 7919 % 5000), 10), r});
+    {
+        CdxFile::WriteTxn txn(f);
+        f.addTag("A", "A", 10, ' ', false, many);
+        f.addTag("B", "B", 10, ' ', true, many);
+        txn.commit();
+    }
+    const off_t full = fileSize(path());
+    {
+        CdxFile::WriteTxn txn(f);
+        int a = f.findTag("A");
+        for (auto& e : many)
+            ASSERT_TRUE(f.removeKey(a, reinterpret_cast<const uint8_t*>(e.first.data()), e.second));
+        txn.commit();
+    }
+    {
+        CdxFile::WriteTxn txn(f);
+        int a = f.findTag("A");
+        EXPECT_EQ(f.countKeys(a), 0u);
+        for (auto& e : many)
+            f.insertKey(a, reinterpret_cast<const uint8_t*>(e.first.data()), e.second);
+        txn.commit();
+    }
+    // Pages freed by the deletions took the new keys (splits leave pages
+    // half full, so allow some growth, but nowhere near a second copy).
+    EXPECT_LT(fileSize(path()), full + full / 2);
+    {
+        CdxFile::WriteTxn txn(f);
+        EXPECT_TRUE(f.dropTag("b"));
+        EXPECT_FALSE(f.dropTag("b"));
+        f.addTag("C", "C", 10, ' ', false, many);
+        txn.commit();
+    }
+    CdxFile g(path(), "T", nullptr, false);
+    CdxFile::ReadLock lock(g);
+    ASSERT_EQ(g.tags().size(), 2u);
+    EXPECT_EQ(g.tags()[0].name, "A");
+    EXPECT_EQ(g.tags()[1].name, "C");
+    std::sort(many.begin(), many.end());
+    EXPECT_EQ(g.entries(g.findTag("A")), many);
+    EXPECT_EQ(g.entries(g.findTag("C")), many);
+}
+
+TEST_F(CdxFileTest, AnUncommittedChangeWritesNothing)
+{
+    CdxFile f(path(), "T", nullptr, true);
+    {
+        CdxFile::WriteTxn txn(f);
+        f.addTag("A", "A", 10, ' ', false, {{padded("X", 10), 1}});
+        txn.commit();
+    }
+    try {
+        CdxFile::WriteTxn txn(f);
+        f.insertKey(f.findTag("A"), reinterpret_cast<const uint8_t*>(padded("Y", 10).data()), 2);
+        throw std::runtime_error("stop");
+    } catch (const std::runtime_error&) {
+    }
+    CdxFile::ReadLock lock(f);
+    EXPECT_EQ(f.entries(f.findTag("A")).size(), 1u);
+}
+
+TEST_F(CdxFileTest, DamageIsReportedWithTheTableAndTheRemedy)
+{
+    {
+        CdxFile f(path(), "Materials", nullptr, true);
+        CdxFile::WriteTxn txn(f);
+        std::vector<Entry> many;
+        for (uint32_t r = 1; r <= 3000; ++r)
+            many.push_back({padded(std::to_string(r), 10), r});
+        f.addTag("A", "A", 10, ' ', false, many);
+        txn.commit();
+    }
+    const std::string clean = [&] {
+        std::ifstream in(path(), std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }();
+    auto writeFile = [&](const std::string& bytes) {
+        std::ofstream out(path(), std::ios::binary | std::ios::trunc);
+        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    };
+    auto expectDamaged = [&](const char* what) {
+        SCOPED_TRACE(what);
+        try {
+            CdxFile f(path(), "Materials", nullptr, false);
+            CdxFile::ReadLock lock(f);
+            int tag = f.findTag("A");
+            ASSERT_GE(tag, 0);
+            f.entries(tag);
+            ADD_FAILURE() << "no error";
+        } catch (const DataError& e) {
+            std::string m = e.what();
+            EXPECT_NE(m.find("Materials"), std::string::npos) << m;
+            EXPECT_NE(m.find("re-index"), std::string::npos) << m;
+        }
+    };
+    // A writer that died between its first and last write left the flag set.
+    std::string dirty = clean;
+    dirty[0x104] = 1;
+    writeFile(dirty);
+    expectDamaged("dirty flag");
+    // A file cut short.
+    writeFile(clean.substr(0, clean.size() / 2));
+    expectDamaged("truncated");
+    // A leaf overwritten with garbage.
+    std::string garbage = clean;
+    for (size_t i = 4096; i < 4096 + 512; ++i)
+        garbage[i] = static_cast<char>(0xEE);
+    writeFile(garbage);
+    expectDamaged("garbage page");
+
+    // A repair transaction starts the file afresh.
+    writeFile(dirty);
+    CdxFile f(path(), "Materials", nullptr, false);
+    {
+        CdxFile::WriteTxn txn(f, true);
+        f.resetFile();
+        f.addTag("A", "A", 10, ' ', false, {{padded("1", 10), 1}});
+        txn.commit();
+    }
+    CdxFile::ReadLock lock(f);
+    EXPECT_EQ(f.entries(f.findTag("A")).size(), 1u);
+}
