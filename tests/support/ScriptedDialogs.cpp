@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QPointer>
 #include <gtest/gtest.h>
 
 namespace brindle::testing {
@@ -98,13 +99,20 @@ int ScriptedDialogs::runModal(QDialog& dialog)
     QApplication::setActiveWindow(&dialog);
 
     bool closed = false;
-    const auto connection = QObject::connect(&dialog, &QDialog::finished, [&closed] { closed = true; });
+    int closedWith = 0;
+    const QPointer<QDialog> alive(&dialog);  // a form may delete itself on close
+    const auto connection = QObject::connect(&dialog, &QDialog::finished, [&](int r) {
+        closed = true;
+        closedWith = r;
+    });
     const int stepResult = next.step(dialog);
+    if (!alive)
+        return closedWith;
     QObject::disconnect(connection);
 
     int result = stepResult;
     if (closed)
-        result = dialog.result();
+        result = closedWith;
     else if (dialog.isVisible())
         dialog.done(stepResult);
     dialog.setAttribute(Qt::WA_ShowModal, wasShowModal);
