@@ -1,0 +1,109 @@
+#include "report/ReportFonts.h"
+
+#include <QFontMetricsF>
+#include <QHash>
+#include <QImage>
+#include <QTextLayout>
+
+namespace brindle::report {
+
+namespace {
+
+// Measuring resolution: fine enough that hinting plays no part.
+constexpr double kMeasureDpi = 1200.0;
+constexpr double kMmPerInch = 25.4;
+
+const QImage& measureDevice()
+{
+    static const QImage device = [] {
+        QImage image(1, 1, QImage::Format_ARGB32);
+        const int dotsPerMetre = int(kMeasureDpi / kMmPerInch * 1000.0 + 0.5);
+        image.setDotsPerMeterX(dotsPerMetre);
+        image.setDotsPerMeterY(dotsPerMetre);
+        return image;
+    }();
+    return device;
+}
+
+double pxToMm(double px)
+{
+    return px / kMeasureDpi * kMmPerInch;
+}
+
+double mmToPx(double mm)
+{
+    return mm / kMmPerInch * kMeasureDpi;
+}
+
+}  // namespace
+
+QString installedFamily(const QString& layoutFamily)
+{
+    static const QHash<QString, QString> map = {
+        {QStringLiteral("arial"), QStringLiteral("Liberation Sans")},
+        {QStringLiteral("helvetica"), QStringLiteral("Liberation Sans")},
+        {QStringLiteral("microsoft sans serif"), QStringLiteral("Liberation Sans")},
+        {QStringLiteral("ms sans serif"), QStringLiteral("Liberation Sans")},
+        {QStringLiteral("tahoma"), QStringLiteral("Liberation Sans")},
+        {QStringLiteral("verdana"), QStringLiteral("DejaVu Sans")},
+        {QStringLiteral("times new roman"), QStringLiteral("Liberation Serif")},
+        {QStringLiteral("times"), QStringLiteral("Liberation Serif")},
+        {QStringLiteral("courier new"), QStringLiteral("Liberation Mono")},
+        {QStringLiteral("courier"), QStringLiteral("Liberation Mono")},
+    };
+    return map.value(layoutFamily.trimmed().toLower(), layoutFamily);
+}
+
+QFont toQFont(const FontSpec& spec)
+{
+    QFont font(installedFamily(spec.family));
+    font.setPointSizeF(spec.pointSize > 0 ? spec.pointSize : 10);
+    font.setBold(spec.bold);
+    font.setItalic(spec.italic);
+    font.setUnderline(spec.underline);
+    font.setHintingPreference(QFont::PreferNoHinting);
+    font.setKerning(true);
+    return font;
+}
+
+double textWidthMm(const FontSpec& font, const QString& text)
+{
+    const QFontMetricsF metrics(toQFont(font), &measureDevice());
+    return pxToMm(metrics.horizontalAdvance(text));
+}
+
+double lineHeightMm(const FontSpec& font)
+{
+    const QFontMetricsF metrics(toQFont(font), &measureDevice());
+    return pxToMm(metrics.lineSpacing());
+}
+
+QStringList wrapText(const FontSpec& font, const QString& text, double widthMm)
+{
+    QStringList out;
+    const QStringList paragraphs = QString(text).replace(QStringLiteral("\r\n"), QStringLiteral("\n"))
+                                       .split(u'\n');
+    const QFont qfont = toQFont(font);
+    for (const QString& paragraph : paragraphs) {
+        if (paragraph.isEmpty()) {
+            out << QString();
+            continue;
+        }
+        QTextLayout layout(paragraph, qfont, &measureDevice());
+        QTextOption option;
+        option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+        layout.setTextOption(option);
+        layout.beginLayout();
+        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+            line.setLineWidth(mmToPx(qMax(widthMm, 0.1)));
+            QString piece = paragraph.mid(line.textStart(), line.textLength());
+            while (piece.endsWith(u' '))
+                piece.chop(1);
+            out << piece;
+        }
+        layout.endLayout();
+    }
+    return out;
+}
+
+}  // namespace brindle::report

@@ -1,0 +1,235 @@
+#include "report/ReportPreview.h"
+
+#include "report/ReportExport.h"
+#include "report/ReportRender.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QEventLoop>
+#include <QFileDialog>
+#include <QHash>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPainter>
+#include <QPointer>
+#include <QScreen>
+#include <QScrollArea>
+#include <QToolBar>
+
+namespace brindle::report {
+
+namespace {
+
+constexpr double kMmPerInch = 25.4;
+
+QHash<QString, ReportPreview*>& openPreviews()
+{
+    static QHash<QString, ReportPreview*> previews;
+    return previews;
+}
+
+ReportPreview::FileChooser& fileChooser()
+{
+    static ReportPreview::FileChooser chooser = [](QWidget* parent, const QString& suggested,
+                                                   const QString& filters) {
+        return QFileDialog::getSaveFileName(parent, QStringLiteral("Save report"), suggested, filters);
+    };
+    return chooser;
+}
+
+}  // namespace
+
+// Paints the shown page at the preview's zoom.
+class PageView : public QWidget {
+public:
+    explicit PageView(QWidget* parent) : QWidget(parent) {}
+    void setPage(const Page* page, double dotsPerMm)
+    {
+        page_ = page;
+        dotsPerMm_ = dotsPerMm;
+        const QSize size = page ? QSize(qRound(page->widthMm * dotsPerMm), qRound(page->heightMm * dotsPerMm))
+                                : QSize(1, 1);
+        setFixedSize(size);
+        update();
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.fillRect(rect(), Qt::white);
+        if (page_)
+            paintPage(painter, *page_, dotsPerMm_);
+    }
+
+private:
+    const Page* page_ = nullptr;
+    double dotsPerMm_ = 1;
+};
+
+ReportPreview* ReportPreview::open(PageList pages, PrintTarget target, QWidget* parent)
+{
+    if (isActive(pages.title))
+        return nullptr;
+    auto* preview = new ReportPreview(std::move(pages), target, parent);
+    preview->showMaximized();
+    preview->fitToPage();
+    return preview;
+}
+
+bool ReportPreview::isActive(const QString& title)
+{
+    return openPreviews().contains(title);
+}
+
+ReportPreview* ReportPreview::find(const QString& title)
+{
+    return openPreviews().value(title, nullptr);
+}
+
+void ReportPreview::setFileChooser(FileChooser chooser)
+{
+    fileChooser() = std::move(chooser);
+}
+
+ReportPreview::ReportPreview(PageList pages, PrintTarget target, QWidget* parent)
+    : QMainWindow(parent,
+                  Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                      Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint),
+      pages_(std::move(pages)),
+      target_(target),
+      title_(pages_.title)
+{
+    setAttribute(Qt::WA_DeleteOnClose);
+    setWindowTitle(title_.isEmpty() ? QStringLiteral("Print preview") : title_);
+    openPreviews().insert(title_, this);
+
+    auto* bar = addToolBar(QStringLiteral("Preview"));
+    bar->setMovable(false);
+    bar->addAction(QStringLiteral("Fit to page"), this, &ReportPreview::fitToPage);
+    bar->addAction(QStringLiteral("100%"), this, [this] { setZoom(1.0); });
+    bar->addSeparator();
+    bar->addAction(QStringLiteral("First"), this, &ReportPreview::firstPage);
+    bar->addAction(QStringLiteral("Previous"), this, &ReportPreview::previousPage);
+    pageLabel_ = new QLabel(bar);
+    bar->addWidget(pageLabel_);
+    bar->addAction(QStringLiteral("Next"), this, &ReportPreview::nextPage);
+    bar->addAction(QStringLiteral("Last"), this, &ReportPreview::lastPage);
+    bar->addSeparator();
+    bar->addAction(QStringLiteral("Print"), this, [this] {
+        QString error;
+        if (!print(&error))
+            QMessageBox::warning(this, windowTitle(), error);
+    });
+    bar->addAction(QStringLiteral("Save"), this, [this] { save(); });
+    bar->addSeparator();
+    bar->addAction(QStringLiteral("Close"), this, &QWidget::close);
+
+    scroll_ = new QScrollArea(this);
+    scroll_->setAlignment(Qt::AlignCenter);
+    scroll_->setBackgroundRole(QPalette::Dark);
+    view_ = new PageView(scroll_);
+    scroll_->setWidget(view_);
+    setCentralWidget(scroll_);
+    updateView();
+}
+
+ReportPreview::~ReportPreview()
+{
+    auto& previews = openPreviews();
+    if (previews.value(title_) == this)
+        previews.remove(title_);
+}
+
+void ReportPreview::closeEvent(QCloseEvent* event)
+{
+    auto& previews = openPreviews();
+    if (previews.value(title_) == this)
+        previews.remove(title_);
+    event->accept();
+    emit closed();
+}
+
+void ReportPreview::resizeEvent(QResizeEvent* event)
+{
+    QMainWindow::resizeEvent(event);
+    if (fit_)
+        updateView();
+}
+
+void ReportPreview::waitUntilClosed()
+{
+    if (!isVisible())
+        return;
+    QEventLoop loop;
+    connect(this, &ReportPreview::closed, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+void ReportPreview::showPage(int index)
+{
+    if (pageCount() == 0)
+        return;
+    current_ = std::clamp(index, 0, pageCount() - 1);
+    updateView();
+}
+
+void ReportPreview::fitToPage()
+{
+    fit_ = true;
+    updateView();
+}
+
+void ReportPreview::setZoom(double zoom)
+{
+    fit_ = false;
+    zoom_ = std::clamp(zoom, 0.1, 8.0);
+    updateView();
+}
+
+void ReportPreview::updateView()
+{
+    const QScreen* screen = this->screen();
+    const double screenDotsPerMm = (screen ? screen->logicalDotsPerInch() : 96.0) / kMmPerInch;
+    const Page* page = pageCount() > 0 ? &pages_.pages[size_t(current_)] : nullptr;
+    if (fit_ && page) {
+        const QSize area = scroll_->viewport()->size() - QSize(8, 8);
+        const double zx = area.width() / (page->widthMm * screenDotsPerMm);
+        const double zy = area.height() / (page->heightMm * screenDotsPerMm);
+        zoom_ = std::clamp(std::min(zx, zy), 0.1, 8.0);
+    }
+    view_->setPage(page, screenDotsPerMm * zoom_);
+    pageLabel_->setText(pageCount() == 0 ? QStringLiteral("No pages")
+                                         : QStringLiteral(" Page %1 of %2 ")
+                                               .arg(current_ + 1)
+                                               .arg(pageCount()));
+}
+
+bool ReportPreview::print(QString* error)
+{
+    return printReport(pages_, target_, 1, error);
+}
+
+bool ReportPreview::saveAs(const QString& path, QString* error)
+{
+    return exportReport(pages_, path, formatForPath(path), error);
+}
+
+bool ReportPreview::save()
+{
+    const QString filters = QStringLiteral(
+        "PDF file (*.pdf);;CSV file (*.csv);;Excel spreadsheet (*.xlsx);;Text file (*.txt)");
+    QString suggested = title_.isEmpty() ? QStringLiteral("report") : title_;
+    suggested.replace(u'/', u'-');
+    QString path = fileChooser()(this, suggested + QStringLiteral(".pdf"), filters);
+    if (path.isEmpty())
+        return false;
+    QString error;
+    if (!saveAs(path, &error)) {
+        QMessageBox::warning(this, windowTitle(), error);
+        return false;
+    }
+    return true;
+}
+
+}  // namespace brindle::report
