@@ -17,8 +17,6 @@ using namespace dbf;
 namespace {
 
 constexpr size_t kReadAheadBytes = 128 * 1024;
-constexpr int kEditLockTimeoutMs = 3000;
-constexpr int kWriteLockTimeoutMs = 15000;
 
 } // namespace
 
@@ -263,7 +261,7 @@ void Table::Impl::postAppend()
 {
     LockGuard lock;
     if (shared()) {
-        if (!lockWithin(fd, LockKind::Write, kHeaderLockOffset, 1, kWriteLockTimeoutMs))
+        if (!lockWithin(fd, LockKind::Write, kHeaderLockOffset, 1, lockWaitMs))
             throw DataError("A record could not be added to " + tableText() + ": it is locked by another user.");
         lock = LockGuard(fd, kHeaderLockOffset, 1);
     }
@@ -331,7 +329,7 @@ void Table::Impl::writeDeletedFlag(uint8_t flag)
         throw DataError("The " + tableText() + " is read-only.");
     LockGuard lock;
     if (shared()) {
-        if (!lockWithin(fd, LockKind::Write, recordLockOffset(recno), 1, kEditLockTimeoutMs))
+        if (!lockWithin(fd, LockKind::Write, recordLockOffset(recno), 1, lockWaitMs))
             throw DataError("Record " + std::to_string(recno) + " of " + tableText()
                 + " is locked by another user.");
         lock = LockGuard(fd, recordLockOffset(recno), 1);
@@ -700,7 +698,7 @@ void Table::edit()
     if (d->recno == 0)
         throw DataError("The " + d->tableText() + " has no current record to edit.");
     if (d->shared()) {
-        if (!lockWithin(d->fd, LockKind::Write, recordLockOffset(d->recno), 1, kEditLockTimeoutMs))
+        if (!lockWithin(d->fd, LockKind::Write, recordLockOffset(d->recno), 1, d->lockWaitMs))
             throw DataError("Record " + std::to_string(d->recno) + " of " + d->tableText()
                 + " is locked by another user.");
         d->recordLock = LockGuard(d->fd, recordLockOffset(d->recno), 1);
@@ -803,6 +801,11 @@ void Table::refresh()
     }
 }
 
+void Table::setLockWait(int milliseconds)
+{
+    d->lockWaitMs = std::max(0, milliseconds);
+}
+
 double Table::incrementCounter(const QString& fieldName, uint32_t recno)
 {
     if (d->state == TableState::Inactive)
@@ -822,7 +825,7 @@ double Table::incrementCounter(const QString& fieldName, uint32_t recno)
         throw DataError("The " + d->tableText() + " has no record " + std::to_string(recno) + ".");
     LockGuard lock;
     if (d->shared()) {
-        if (!lockWithin(d->fd, LockKind::Write, recordLockOffset(recno), 1, kWriteLockTimeoutMs))
+        if (!lockWithin(d->fd, LockKind::Write, recordLockOffset(recno), 1, d->lockWaitMs))
             throw DataError("The counter " + fieldName.toStdString() + " of " + d->tableText()
                 + " is locked by another user.");
         lock = LockGuard(d->fd, recordLockOffset(recno), 1);

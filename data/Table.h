@@ -200,6 +200,10 @@ public:
     // Re-reads the header (rows appended by others) and the current record.
     void refresh();
 
+    // How long a write waits for another user's lock before it fails
+    // (5 seconds unless set).
+    void setLockWait(int milliseconds);
+
     // Raises a number counter by one in one locked read-raise-post step and
     // returns the new value.  recno is the counter's row.
     double incrementCounter(const QString& fieldName, uint32_t recno);

@@ -23,6 +23,7 @@ struct Table::Impl {
     dbf::MemoFile memo;
     dbf::LockGuard openLock;
     uint32_t count = 0;
+    int lockWaitMs = 5000;
 
     // Read-ahead of consecutive records.
     std::vector<uint8_t> cache;

@@ -1,0 +1,248 @@
+// Shared and exclusive opening, record locks and the locked counter, and
+// structure changes (add columns, pack, zap) that replace the files safely.
+#include "data/Table.h"
+#include "data/dbf/FileIo.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+using namespace brindle::data;
+
+namespace {
+
+class DbfSharingTest : public ::testing::Test {
+protected:
+    QTemporaryDir dir;
+    QString folder() const { return dir.path(); }
+
+    void makeCounters()
+    {
+        createTable(folder(), "StkCntrl", {ColumnDef::integer("COYCODE"), ColumnDef::numeric("LASTSLIPNO", 12, 0),
+                                              ColumnDef::integer("LASTORD")});
+        Table t;
+        t.open(folder(), "StkCntrl");
+        t.append();
+        t.field("COYCODE").setInteger(1);
+        t.field("LASTSLIPNO").setFloat(41);
+        t.post();
+    }
+};
+
+TEST_F(DbfSharingTest, ExclusiveAndSharedOpenExcludeEachOther)
+{
+    makeCounters();
+    Table a, b;
+    a.open(folder(), "StkCntrl", OpenMode::Shared);
+    EXPECT_NO_THROW(b.open(folder(), "stkcntrl", OpenMode::Shared));
+    b.close();
+    try {
+        b.open(folder(), "StkCntrl", OpenMode::Exclusive);
+        FAIL() << "exclusive open succeeded while the table is open";
+    } catch (const DataError& e) {
+        EXPECT_NE(std::string(e.what()).find("StkCntrl"), std::string::npos) << e.what();
+    }
+    a.close();
+    b.open(folder(), "StkCntrl", OpenMode::Exclusive);
+    EXPECT_THROW(a.open(folder(), "StkCntrl", OpenMode::Shared), DataError);
+    EXPECT_THROW(pack(folder(), "StkCntrl"), DataError);
+    b.close();
+    EXPECT_NO_THROW(a.open(folder(), "StkCntrl", OpenMode::Shared));
+}
+
+TEST_F(DbfSharingTest, EditLocksTheRecordAgainstOtherWriters)
+{
+    makeCounters();
+    Table a, b;
+    a.open(folder(), "StkCntrl");
+    b.open(folder(), "StkCntrl");
+    b.setLockWait(20);
+    a.edit();
+    EXPECT_THROW(b.edit(), DataError);
+    EXPECT_THROW(b.incrementCounter("LASTSLIPNO", 1), DataError);
+    // Appending is not blocked by a record lock.
+    b.append();
+    b.field("COYCODE").setInteger(2);
+    b.post();
+    a.field("LASTORD").setInteger(7);
+    a.post();
+    b.refresh();
+    EXPECT_EQ(b.recordCount(), 2u);
+    b.goTo(1);
+    EXPECT_EQ(b.field("LASTORD").asInteger(), 7);
+    EXPECT_EQ(b.incrementCounter("LASTSLIPNO", 1), 42.0);
+    a.refresh();
+    EXPECT_EQ(a.recordCount(), 2u);
+    EXPECT_EQ(a.field("LASTSLIPNO").asFloat(), 42.0);
+}
+
+TEST_F(DbfSharingTest, LocksUseTheFoxProByteOffsets)
+{
+    makeCounters();
+    Table a;
+    a.open(folder(), "StkCntrl");
+    a.setLockWait(20);
+    const std::string path = a.filePath().toStdString();
+    const int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    // Another program holding record 1's lock blocks our edit of it ...
+    ASSERT_TRUE(dbf::tryLock(fd, dbf::LockKind::Write, 0x7FFFFFFE - 1, 1));
+    EXPECT_THROW(a.edit(), DataError);
+    dbf::unlock(fd, 0x7FFFFFFE - 1, 1);
+    // ... and its header lock blocks our append.
+    ASSERT_TRUE(dbf::tryLock(fd, dbf::LockKind::Write, 0x7FFFFFFE, 1));
+    a.edit();
+    a.field("LASTORD").setInteger(3);
+    a.post();   // an edit needs no header lock
+    a.append();
+    EXPECT_THROW(a.post(), DataError);
+    a.cancel();
+    dbf::unlock(fd, 0x7FFFFFFE, 1);
+    // Our own record lock shows at the same byte.
+    a.edit();
+    EXPECT_FALSE(dbf::tryLock(fd, dbf::LockKind::Write, 0x7FFFFFFE - 1, 1));
+    a.cancel();
+    EXPECT_TRUE(dbf::tryLock(fd, dbf::LockKind::Write, 0x7FFFFFFE - 1, 1));
+    ::close(fd);
+}
+
+TEST_F(DbfSharingTest, AddColumnsKeepsRowsAndWritesDefaults)
+{
+    createTable(folder(), "Materials", {ColumnDef::character("MATCODE", 10), ColumnDef::memo("NOTES")});
+    {
+        Table t;
+        t.open(folder(), "Materials");
+        for (int i = 0; i < 3; ++i) {
+            t.append();
+            t.field("MATCODE").setString(QString("ITEM%1").arg(i));
+            t.field("NOTES").setString(QString("note %1").arg(i));
+            t.post();
+        }
+        t.goTo(2);
+        t.deleteRecord();
+    }
+    ColumnDef disp = ColumnDef::integer("disptext");
+    disp.defaultValue = 0;
+    ColumnDef flag = ColumnDef::integer("NONSTOCK");
+    ColumnDef label = ColumnDef::character("DEPT", 20);
+    label.defaultValue = QString("MAIN");
+    ColumnDef when = ColumnDef::date("MANDATE");
+    when.defaultValue = QDate(2024, 1, 2);
+    ColumnDef nul = ColumnDef::numeric("PACKITEMS", 10, 2);
+    nul.nullable = true;
+    addColumns(folder(), "MATERIALS", {disp, flag, label, when, nul, ColumnDef::nvarchar("fdesc", 250),
+                                          ColumnDef::autoInc("TRANCOUNT"), ColumnDef::varchar("kitch2", 250)});
+    Table t;
+    t.open(folder(), "Materials");
+    ASSERT_EQ(t.recordCount(), 3u);
+    t.setShowDeleted(true);
+    int n = 0;
+    for (t.first(); !t.eof(); t.next(), ++n) {
+        EXPECT_EQ(t.field("MATCODE").asString(), QString("ITEM%1").arg(n));
+        EXPECT_EQ(t.field("NOTES").asString(), QString("note %1").arg(n));
+        EXPECT_EQ(t.field("DISPTEXT").asInteger(), 0);
+        EXPECT_FALSE(t.field("DISPTEXT").isNull());
+        EXPECT_EQ(t.field("DEPT").asString(), QString("MAIN"));
+        EXPECT_EQ(t.field("MANDATE").asDate(), QDate(2024, 1, 2));
+        EXPECT_TRUE(t.field("PACKITEMS").isNull());
+        EXPECT_EQ(t.field("FDESC").asString(), QString());
+        EXPECT_EQ(t.field("TRANCOUNT").asInteger(), n + 1);
+        EXPECT_EQ(t.isDeleted(), n == 1);
+    }
+    EXPECT_EQ(n, 3);
+    t.append();
+    t.field("fdesc").setString(QString::fromUtf8("Ünïcödé ✓"));
+    t.post();
+    EXPECT_EQ(t.field("TRANCOUNT").asInteger(), 4);
+    EXPECT_EQ(t.field("FDESC").asString(), QString::fromUtf8("Ünïcödé ✓"));
+    t.close();
+    // A failing change leaves the table as it was.
+    EXPECT_THROW(addColumns(folder(), "Materials", {ColumnDef::character("MATCODE", 5)}), DataError);
+    EXPECT_THROW(addColumns(folder(), "Materials", {ColumnDef::character("TOOLONGNAME1", 5)}), DataError);
+    t.open(folder(), "Materials");
+    EXPECT_EQ(t.recordCount(), 4u);
+    EXPECT_EQ(t.structure().fields.size(), 11u);   // 10 columns and the null flags
+}
+
+TEST_F(DbfSharingTest, PackDropsDeletedRowsAndCompactsMemo)
+{
+    createTable(folder(), "SalesDet", {ColumnDef::integer("N"), ColumnDef::memo("NOTES"), ColumnDef::autoInc("TC")});
+    {
+        Table t;
+        t.open(folder(), "SalesDet");
+        for (int i = 1; i <= 6; ++i) {
+            t.append();
+            t.field("N").setInteger(i);
+            t.field("NOTES").setString(QString(200, QChar('a' + i)));
+            t.post();
+            t.edit();   // leaves the first value as garbage in the memo file
+            t.field("NOTES").setString(QString(200, QChar('A' + i)));
+            t.post();
+        }
+        for (int r : {2, 4, 5}) {
+            t.goTo(uint32_t(r));
+            t.deleteRecord();
+        }
+    }
+    const QString fpt = QDir(folder()).filePath("SalesDet.fpt");
+    const qint64 before = QFileInfo(fpt).size();
+    pack(folder(), "salesdet");
+    EXPECT_LT(QFileInfo(fpt).size(), before / 2);
+    Table t;
+    t.open(folder(), "SalesDet");
+    EXPECT_EQ(t.recordCount(), 3u);
+    std::vector<qint64> seen;
+    for (t.first(); !t.eof(); t.next()) {
+        seen.push_back(t.field("N").asInteger());
+        EXPECT_EQ(t.field("NOTES").asString(), QString(200, QChar('A' + int(seen.back()))));
+    }
+    EXPECT_EQ(seen, (std::vector<qint64>{1, 3, 6}));
+    t.append();
+    t.post();
+    EXPECT_EQ(t.field("TC").asInteger(), 7);   // the counter is kept
+    t.close();
+    zap(folder(), "SalesDet");
+    t.open(folder(), "SalesDet");
+    EXPECT_EQ(t.recordCount(), 0u);
+    EXPECT_TRUE(t.eof());
+}
+
+TEST_F(DbfSharingTest, AnInterruptedSwapIsFinishedByTheNextOpener)
+{
+    createTable(folder(), "T", {ColumnDef::integer("N"), ColumnDef::memo("M")});
+    {
+        Table t;
+        t.open(folder(), "T");
+        t.append();
+        t.field("N").setInteger(1);
+        t.field("M").setString("old");
+        t.post();
+    }
+    // The state a structure change leaves when it dies after its commit mark:
+    // new files beside the old ones and the mark.
+    QDir d(folder());
+    ASSERT_TRUE(QFile::copy(d.filePath("T.dbf"), d.filePath("T.dbf.new")));
+    ASSERT_TRUE(QFile::copy(d.filePath("T.fpt"), d.filePath("T.fpt.new")));
+    {
+        Table t;
+        t.open(folder(), "T");
+        t.edit();
+        t.field("M").setString("changed after the copy");
+        t.post();
+    }
+    QFile mark(d.filePath("T.swap"));
+    ASSERT_TRUE(mark.open(QIODevice::WriteOnly));
+    mark.close();
+    Table t;
+    t.open(folder(), "T");
+    EXPECT_EQ(t.field("M").asString(), QString("old"));
+    EXPECT_FALSE(QFile::exists(d.filePath("T.swap")));
+    EXPECT_FALSE(QFile::exists(d.filePath("T.dbf.new")));
+}
+
+} // namespace
