@@ -1,0 +1,287 @@
+// Rendering, exports, printing and the preview window.  Output is checked
+// through the page list, the PDF's text (pdftotext) and the files' contents,
+// never through pixels.
+#include "SampleReports.h"
+
+#include "support/FakePrinters.h"
+#include "platform/Printers.h"
+#include "report/ReportExport.h"
+#include "report/ReportLayout.h"
+#include "report/ReportPreview.h"
+#include "report/ReportPrint.h"
+#include "report/ReportRender.h"
+
+#include <QApplication>
+#include <QBuffer>
+#include <QFile>
+#include <QImage>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+using namespace brindle::report;
+using brindle::testing::pdfFileText;
+using brindle::testing::pdfText;
+using brindle::testing::ScopedFakePrinters;
+
+namespace {
+
+PageList listing()
+{
+    Report r = samples::salesListing();
+    return layoutReport(r);
+}
+
+PageList receipt()
+{
+    Report r = samples::receipt80();
+    return layoutReport(r);
+}
+
+QString pageOf(const QString& text, int page)
+{
+    return text.split(u'\f').value(page);
+}
+
+}  // namespace
+
+TEST(Render, PdfCarriesTheTextOfEveryPage)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("listing.pdf");
+    QString error;
+    ASSERT_TRUE(writePdf(listing(), path, &error)) << error.toStdString();
+    const QString text = pdfFileText(path);
+    ASSERT_FALSE(text.isEmpty()) << "pdftotext gave nothing";
+    const QString first = pageOf(text, 0), second = pageOf(text, 1);
+    EXPECT_TRUE(first.contains("Sample sales listing"));
+    EXPECT_TRUE(first.contains("Dockets by cashier (5 dockets)"));
+    EXPECT_TRUE(first.contains("Total for Anna"));
+    EXPECT_TRUE(first.contains("$47.50"));
+    EXPECT_TRUE(first.contains("Page 1"));
+    EXPECT_FALSE(first.contains("Total for Ben"));
+    EXPECT_TRUE(second.contains("Total for Ben"));
+    EXPECT_TRUE(second.contains("$104.75"));
+    EXPECT_TRUE(second.contains("9780201379624"));
+    EXPECT_TRUE(second.contains("Page 2"));
+}
+
+TEST(Render, PdfPagesHaveTheReportsPaperSize)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    ASSERT_TRUE(writePdf(receipt(), &buffer));
+    buffer.close();
+    QTemporaryDir dir;
+    QFile file(dir.filePath("r.pdf"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+    file.close();
+    QProcess info;
+    info.start("pdfinfo", {file.fileName()});
+    ASSERT_TRUE(info.waitForFinished(30000));
+    const QString out = QString::fromUtf8(info.readAllStandardOutput());
+    // 80 x 297 mm is 226.77 x 841.89 points
+    EXPECT_TRUE(out.contains(QRegularExpression("Page size:\\s+22[67](\\.\\d+)? x 84[12](\\.\\d+)? pts")))
+        << out.toStdString();
+    const QString text = pdfText(bytes);
+    EXPECT_TRUE(text.contains("******** TAX INVOICE ********"));
+    EXPECT_TRUE(text.contains(QRegularExpression("TOTAL SALE\\s+\\$18\\.00")));
+}
+
+TEST(Render, PngPerPageAtTheAskedResolution)
+{
+    QTemporaryDir dir;
+    const QStringList two = writePngs(listing(), dir.filePath("listing.png"), 100);
+    EXPECT_EQ(two, (QStringList{dir.filePath("listing-1.png"), dir.filePath("listing-2.png")}));
+    const QStringList one = writePngs(receipt(), dir.filePath("receipt.png"), 150);
+    ASSERT_EQ(one, QStringList{dir.filePath("receipt.png")});
+    const QImage image(one.first());
+    EXPECT_EQ(image.width(), qRound(80 / 25.4 * 150));
+    EXPECT_EQ(image.height(), qRound(297 / 25.4 * 150));
+}
+
+TEST(Export, CsvRowsPerBandPrint)
+{
+    const QString csv = toCsv(listing());
+    const QStringList rows = csv.split("\r\n", Qt::SkipEmptyParts);
+    EXPECT_TRUE(rows.contains("1001,4 Mar 2024,Cash,$12.50,12.50")) << csv.toStdString();
+    EXPECT_TRUE(rows.contains("Cashier :,Anna"));
+    // the page header and column header once, not per page
+    EXPECT_EQ(rows.filter("Docket,Date").size(), 1);
+    EXPECT_EQ(rows.filter("Page ").size(), 1);
+    // cells with commas are quoted
+    Report r;
+    r.setDetail(nullptr, 5).add(Item::label("a", {0, 0, 50, 5}, "Smith, J \"Jo\""));
+    EXPECT_EQ(toCsv(layoutReport(r)), "\"Smith, J \"\"Jo\"\"\"\r\n");
+}
+
+TEST(Export, TextKeepsLinesAndColumns)
+{
+    const QString text = toText(receipt());
+    const QStringList lines = text.split(u'\n');
+    const auto total = lines.filter("TOTAL SALE");
+    ASSERT_EQ(total.size(), 1);
+    EXPECT_TRUE(total.first().trimmed().endsWith("$18.00"));
+    // the amount stands right of the caption, in its own column
+    EXPECT_GT(total.first().indexOf("$18.00"), total.first().indexOf("TOTAL SALE") + 10);
+    EXPECT_TRUE(toText(listing()).contains(u'\f'));  // pages are separated
+}
+
+TEST(Export, SpreadsheetAndFormatsBySuffix)
+{
+    QTemporaryDir dir;
+    const PageList pages = listing();
+    for (const char* name : {"l.pdf", "l.csv", "l.xlsx", "l.txt"}) {
+        QString error;
+        EXPECT_TRUE(exportReport(pages, dir.filePath(name), formatForPath(name), &error))
+            << name << error.toStdString();
+    }
+    QFile pdf(dir.filePath("l.pdf"));
+    ASSERT_TRUE(pdf.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(pdf.read(5) == "%PDF-");
+    QProcess unzip;
+    unzip.start("unzip", {"-p", dir.filePath("l.xlsx"), "xl/sharedStrings.xml", "xl/worksheets/sheet1.xml"});
+    ASSERT_TRUE(unzip.waitForFinished(30000));
+    const QString xml = QString::fromUtf8(unzip.readAllStandardOutput());
+    EXPECT_TRUE(xml.contains("Total for Anna"));
+    EXPECT_TRUE(xml.contains("<v>1001</v>"));  // numbers are stored as numbers
+    QString error;
+    EXPECT_FALSE(exportReport(pages, dir.filePath("missing/dir/l.csv"), ExportFormat::Csv, &error));
+    EXPECT_FALSE(error.isEmpty());
+    EXPECT_FALSE(exportReport(pages, dir.filePath("missing/dir/l.xlsx"), ExportFormat::Xlsx, &error));
+}
+
+// --- printing ------------------------------------------------------------------------
+
+TEST(Print, GoesToTheChosenPrinterWithTheReportsPaper)
+{
+    ScopedFakePrinters fake;
+    auto& printers = brindle::platform::Printers::instance();
+    const PageList pages = receipt();
+
+    ASSERT_TRUE(printReport(pages, PrintTarget::named("Kitchen")));
+    ASSERT_TRUE(printReport(pages, PrintTarget::index(0)));
+    ASSERT_TRUE(printReport(pages, PrintTarget::current()));  // nothing chosen: the default
+    printers.selectByName("Kitchen");
+    ASSERT_TRUE(printReport(pages, PrintTarget::index(-1)));  // -1: the current printer
+    ASSERT_TRUE(printReport(pages, PrintTarget::systemDefault()));
+    ASSERT_TRUE(printReport(pages, PrintTarget::named("Not installed")));  // falls back to the default
+
+    const auto& jobs = fake.driver().jobs;
+    ASSERT_EQ(jobs.size(), 6u);
+    QStringList used;
+    for (const auto& job : jobs)
+        used << job.printer;
+    EXPECT_EQ(used, (QStringList{"Kitchen", "Receipt", "Office A4", "Kitchen", "Office A4", "Office A4"}));
+    EXPECT_EQ(jobs[0].title, "Sample receipt");
+    EXPECT_EQ(jobs[0].pageSizeMm, QSizeF(80, 297));
+    EXPECT_TRUE(pdfText(jobs[0].pdf).contains("TAX INVOICE"));
+}
+
+TEST(Print, FailuresAreReported)
+{
+    ScopedFakePrinters none(QStringList{}, QString());
+    QString error;
+    EXPECT_FALSE(printReport(receipt(), PrintTarget::current(), 1, &error));
+    EXPECT_EQ(error, "No printer is installed.");
+
+    ScopedFakePrinters failing;
+    failing.driver().failJobs = true;
+    error.clear();
+    EXPECT_FALSE(printReport(receipt(), PrintTarget::current(), 1, &error));
+    EXPECT_FALSE(error.isEmpty());
+
+    // a report without pages (a label whose item was not found) prints nothing
+    failing.driver().failJobs = false;
+    EXPECT_TRUE(printReport(PageList{}, PrintTarget::current()));
+    EXPECT_TRUE(failing.driver().jobs.empty());
+}
+
+// --- preview --------------------------------------------------------------------------
+
+TEST(Preview, OnePreviewPerTitle)
+{
+    ReportPreview* first = ReportPreview::open(listing());
+    ASSERT_NE(first, nullptr);
+    EXPECT_TRUE(ReportPreview::isActive("Sample sales listing"));
+    EXPECT_EQ(ReportPreview::open(listing()), nullptr);  // refused while the first is open
+    ReportPreview* other = ReportPreview::open(receipt());  // another title is fine
+    ASSERT_NE(other, nullptr);
+
+    EXPECT_TRUE(first->isMaximized() || first->windowState().testFlag(Qt::WindowMaximized));
+    EXPECT_FALSE(first->windowFlags().testFlag(Qt::WindowMinimizeButtonHint));
+    EXPECT_FALSE(first->isModal());
+
+    first->close();
+    QApplication::processEvents();
+    EXPECT_FALSE(ReportPreview::isActive("Sample sales listing"));
+    ReportPreview* again = ReportPreview::open(listing());
+    ASSERT_NE(again, nullptr);
+    again->close();
+    other->close();
+    QApplication::processEvents();
+}
+
+TEST(Preview, NavigationAndZoom)
+{
+    ReportPreview* preview = ReportPreview::open(listing());
+    ASSERT_NE(preview, nullptr);
+    EXPECT_EQ(preview->pageCount(), 2);
+    EXPECT_EQ(preview->currentPage(), 0);
+    EXPECT_TRUE(preview->fitsPage());
+    preview->nextPage();
+    preview->nextPage();  // stays on the last page
+    EXPECT_EQ(preview->currentPage(), 1);
+    preview->firstPage();
+    preview->previousPage();
+    EXPECT_EQ(preview->currentPage(), 0);
+    preview->lastPage();
+    EXPECT_EQ(preview->currentPage(), 1);
+    preview->setZoom(1.0);
+    EXPECT_FALSE(preview->fitsPage());
+    EXPECT_DOUBLE_EQ(preview->zoom(), 1.0);
+    preview->fitToPage();
+    EXPECT_TRUE(preview->fitsPage());
+    preview->close();
+    QApplication::processEvents();
+}
+
+TEST(Preview, PrintsToItsTargetAndSaves)
+{
+    ScopedFakePrinters fake;
+    ReportPreview* preview = ReportPreview::open(receipt(), PrintTarget::named("Receipt"));
+    ASSERT_NE(preview, nullptr);
+    ASSERT_TRUE(preview->print());
+    ASSERT_EQ(fake.driver().jobs.size(), 1u);
+    EXPECT_EQ(fake.driver().jobs[0].printer, "Receipt");
+
+    QTemporaryDir dir;
+    QString offered;
+    ReportPreview::setFileChooser([&](QWidget*, const QString& suggested, const QString& filters) {
+        offered = filters;
+        EXPECT_EQ(suggested, "Sample receipt.pdf");
+        return dir.filePath("saved.pdf");
+    });
+    EXPECT_TRUE(preview->save());
+    EXPECT_TRUE(offered.startsWith("PDF"));  // PDF is offered first
+    EXPECT_TRUE(pdfFileText(dir.filePath("saved.pdf")).contains("TAX INVOICE"));
+    ReportPreview::setFileChooser([](QWidget*, const QString&, const QString&) { return QString(); });
+    EXPECT_FALSE(preview->save());  // cancelled
+    EXPECT_TRUE(preview->saveAs(dir.filePath("saved.csv")));
+    EXPECT_TRUE(QFile::exists(dir.filePath("saved.csv")));
+    preview->close();
+    QApplication::processEvents();
+}
+
+TEST(Preview, WaitUntilClosedReturnsWhenTheWindowCloses)
+{
+    ReportPreview* preview = ReportPreview::open(receipt());
+    ASSERT_NE(preview, nullptr);
+    QTimer::singleShot(0, preview, &QWidget::close);
+    preview->waitUntilClosed();
+    QApplication::processEvents();
+    EXPECT_FALSE(ReportPreview::isActive("Sample receipt"));
+}
