@@ -1,0 +1,183 @@
+// Tables we write are read by independent tools (the Debian python3-dbf and
+// python3-dbfread packages), and tables they write are read by us.
+#include "data/Table.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using namespace brindle::data;
+
+namespace {
+
+QString oracleScript()
+{
+    const QString root = qEnvironmentVariable("BRINDLE_SOURCE_DIR");
+    if (!root.isEmpty())
+        return QDir(root).filePath("tests/data/oracle/dbf_oracle.py");
+    return QFileInfo(QStringLiteral(__FILE__)).absoluteDir().filePath("oracle/dbf_oracle.py");
+}
+
+QByteArray runOracle(const QStringList& args)
+{
+    QProcess p;
+    p.start("/usr/bin/python3", QStringList{oracleScript()} + args);
+    EXPECT_TRUE(p.waitForFinished(60000));
+    const QByteArray err = p.readAllStandardError();
+    EXPECT_EQ(p.exitCode(), 0) << err.toStdString();
+    return p.readAllStandardOutput();
+}
+
+std::vector<ColumnDef> oracleColumns()
+{
+    ColumnDef qty = ColumnDef::numeric("QTY", 10, 2);
+    qty.nullable = true;
+    ColumnDef note = ColumnDef::character("NOTE", 10);
+    note.nullable = true;
+    ColumnDef num = ColumnDef::integer("NUM");
+    num.nullable = true;
+    return {qty, note, num,
+        ColumnDef::character("CODE", 20), ColumnDef::numeric("PRICE", 12, 2), ColumnDef::floating("RATE", 10, 4),
+        ColumnDef::integer("COYCODE"), ColumnDef::doubleValue("WEIGHT", 3), ColumnDef::currency("AMOUNT"),
+        ColumnDef::date("SALEDATE"), ColumnDef::dateTime("STAMP"), ColumnDef::logical("ACTIVE"),
+        ColumnDef::memo("NOTES"), ColumnDef::nvarchar("FDESC", 250)};
+}
+
+TEST(DbfOracleTest, IndependentToolsReadWhatWeWrite)
+{
+    QTemporaryDir dir;
+    createTable(dir.path(), "Ours", oracleColumns());
+    {
+        Table t;
+        t.open(dir.path(), "Ours");
+        t.append();
+        t.field("QTY").setFloat(1.5);
+        t.field("NOTE").setString("café");
+        t.field("NUM").setInteger(7);
+        t.field("CODE").setString("ABC");
+        t.field("PRICE").setFloat(1234.5);
+        t.field("RATE").setFloat(0.125);
+        t.field("COYCODE").setInteger(1);
+        t.field("WEIGHT").setFloat(2.5);
+        t.field("AMOUNT").setFloat(19.99);
+        t.field("SALEDATE").setDate(QDate(2024, 2, 29));
+        t.field("STAMP").setDateTime(QDateTime(QDate(2023, 12, 31), QTime(23, 59, 58)));
+        t.field("ACTIVE").setBoolean(true);
+        t.field("NOTES").setString(QString::fromUtf8("memo € ") + QString(500, 'm'));
+        t.field("FDESC").setString(QString::fromUtf8("寿司 ♥"));
+        t.post();
+        t.append();
+        t.field("CODE").setString("DEL");
+        t.field("QTY").clear();
+        t.field("NOTE").clear();
+        t.field("NUM").clear();
+        t.post();
+        t.deleteRecord();
+        t.append();
+        t.field("QTY").setFloat(-2);
+        t.field("COYCODE").setInteger(3);
+        t.post();
+    }
+    const QJsonObject out = QJsonDocument::fromJson(runOracle({"read", QDir(dir.path()).filePath("Ours.dbf")})).object();
+    const QJsonArray live = out["dbfread"].toArray();
+    ASSERT_EQ(live.size(), 2);   // the deleted row is skipped
+    const QJsonObject r1 = live[0].toObject();
+    EXPECT_EQ(r1["QTY"].toDouble(), 1.5);
+    EXPECT_EQ(r1["NOTE"].toString(), QString::fromUtf8("café"));
+    EXPECT_EQ(r1["NUM"].toInt(), 7);
+    EXPECT_EQ(r1["CODE"].toString(), "ABC");
+    EXPECT_EQ(r1["PRICE"].toDouble(), 1234.5);
+    EXPECT_EQ(r1["RATE"].toDouble(), 0.125);
+    EXPECT_EQ(r1["COYCODE"].toInt(), 1);
+    EXPECT_EQ(r1["WEIGHT"].toDouble(), 2.5);
+    EXPECT_EQ(r1["AMOUNT"].toDouble(), 19.99);
+    EXPECT_EQ(r1["SALEDATE"].toString(), "2024-02-29");
+    EXPECT_EQ(r1["STAMP"].toString(), "2023-12-31T23:59:58");
+    EXPECT_EQ(r1["ACTIVE"].toBool(), true);
+    EXPECT_EQ(r1["NOTES"].toString(), QString::fromUtf8("memo € ") + QString(500, 'm'));
+    EXPECT_EQ(r1["FDESC"].toObject()["utf8"].toString(), QString::fromUtf8("寿司 ♥"));
+    const QJsonObject r3 = live[1].toObject();
+    EXPECT_EQ(r3["QTY"].toDouble(), -2.0);
+    EXPECT_EQ(r3["COYCODE"].toInt(), 3);
+    EXPECT_TRUE(r3["SALEDATE"].isNull());
+
+    const QJsonArray all = out["dbf"].toArray();
+    ASSERT_EQ(all.size(), 3);
+    const QJsonObject d2 = all[1].toObject();
+    EXPECT_TRUE(d2["deleted"].toBool());
+    EXPECT_FALSE(all[0].toObject()["deleted"].toBool());
+    const QJsonObject f2 = d2["fields"].toObject();
+    EXPECT_TRUE(f2["QTY"].isNull());
+    EXPECT_TRUE(f2["NOTE"].isNull());
+    EXPECT_TRUE(f2["NUM"].isNull());
+    EXPECT_EQ(f2["CODE"].toString(), "DEL");
+    const QJsonObject f1 = all[0].toObject()["fields"].toObject();
+    EXPECT_EQ(f1["QTY"].toDouble(), 1.5);
+    EXPECT_EQ(f1["NOTE"].toString(), QString::fromUtf8("café"));
+    EXPECT_EQ(f1["NUM"].toInt(), 7);
+}
+
+TEST(DbfOracleTest, WeReadWhatAnIndependentToolWritesAndItReadsOurChanges)
+{
+    QTemporaryDir dir;
+    runOracle({"write", dir.path()});
+    Table t;
+    t.open(dir.path(), "theirs");
+    ASSERT_EQ(t.recordCount(), 3u);
+    t.first();
+    EXPECT_EQ(t.field("QTY").asFloat(), 1.5);
+    EXPECT_EQ(t.field("NOTE").asString(), QString::fromUtf8("café"));
+    EXPECT_EQ(t.field("NUM").asInteger(), 7);
+    EXPECT_EQ(t.field("CODE").asString(), "ABC");
+    EXPECT_EQ(t.field("PRICE").asFloat(), 1234.5);
+    EXPECT_EQ(t.field("RATE").asFloat(), 0.125);
+    EXPECT_EQ(t.field("COYCODE").asInteger(), 1);
+    EXPECT_EQ(t.field("WEIGHT").asFloat(), 2.5);
+    EXPECT_EQ(t.field("AMOUNT").asFloat(), 19.99);
+    EXPECT_EQ(t.field("SALEDATE").asDate(), QDate(2024, 2, 29));
+    EXPECT_EQ(t.field("STAMP").asDateTime(), QDateTime(QDate(2023, 12, 31), QTime(23, 59, 58)));
+    EXPECT_TRUE(t.field("ACTIVE").asBoolean());
+    EXPECT_EQ(t.field("NOTES").asString(), QString::fromUtf8("memo €"));
+    EXPECT_EQ(t.field("FDESC").asString(), QString::fromUtf8("寿司 ♥"));
+    t.next();
+    EXPECT_EQ(t.recNo(), 3u);   // row 2 is deleted
+    EXPECT_EQ(t.field("QTY").asFloat(), -2.0);
+    EXPECT_TRUE(t.field("SALEDATE").isNull());
+    t.setShowDeleted(true);
+    t.goTo(2);
+    EXPECT_TRUE(t.isDeleted());
+    EXPECT_TRUE(t.field("QTY").isNull());
+    EXPECT_EQ(t.field("QTY").asFloat(), 0.0);
+
+    // Our changes to their table: an edit with a longer memo and an append.
+    t.goTo(1);
+    t.edit();
+    t.field("NOTES").setString(QString(300, 'z'));
+    t.field("PRICE").setFloat(99.95);
+    t.post();
+    t.append();
+    t.field("CODE").setString("OURS");
+    t.field("QTY").clear();
+    t.field("FDESC").setString(QString::fromUtf8("ünï"));
+    t.post();
+    t.close();
+    const QJsonObject out = QJsonDocument::fromJson(runOracle({"read-dbf", QDir(dir.path()).filePath("Theirs.dbf")}))
+                                .object();
+    const QJsonArray all = out["dbf"].toArray();
+    ASSERT_EQ(all.size(), 4);
+    const QJsonObject f1 = all[0].toObject()["fields"].toObject();
+    EXPECT_EQ(f1["NOTES"].toString(), QString(300, 'z'));
+    EXPECT_EQ(f1["PRICE"].toDouble(), 99.95);
+    const QJsonObject f4 = all[3].toObject()["fields"].toObject();
+    EXPECT_EQ(f4["CODE"].toString(), "OURS");
+    EXPECT_TRUE(f4["QTY"].isNull());
+    EXPECT_EQ(f4["FDESC"].toObject()["utf8"].toString(), QString::fromUtf8("ünï"));
+}
+
+} // namespace

@@ -1,0 +1,97 @@
+#!/usr/bin/python3
+"""Independent reader and writer of FoxPro tables for the table layer's tests.
+
+  dbf_oracle.py read <table.dbf>     prints the rows as JSON, read twice: with
+                                     dbfread (live rows) and with dbf (every
+                                     row, with nulls and deleted flags)
+  dbf_oracle.py read-dbf <table.dbf> the same with dbf only (dbfread decodes
+                                     binary memos the dbf package wrote as text)
+  dbf_oracle.py write <folder>       writes Theirs.dbf/.fpt with the dbf package
+  dbf_oracle.py verify <table.dbf> <rows>   reads with dbf and checks the
+                                     row count and that every row decodes
+"""
+import base64
+import datetime
+import decimal
+import json
+import sys
+
+import dbf
+import dbfread
+
+
+def plain(value):
+    if value is None or value is dbf.Null:
+        return None
+    if isinstance(value, datetime.datetime):
+        return value.strftime('%Y-%m-%dT%H:%M:%S')
+    if isinstance(value, datetime.date):
+        return value.isoformat()
+    if isinstance(value, decimal.Decimal):
+        return float(value)
+    if isinstance(value, (bytes, bytearray)):
+        return {'utf8': bytes(value).decode('utf-8')}
+    if isinstance(value, bool):
+        return value
+    if isinstance(value, str):
+        return value.rstrip(' ')
+    return value
+
+
+def read(path, with_dbfread=True):
+    result = {}
+    if with_dbfread:
+        table = dbfread.DBF(path, load=True, char_decode_errors='strict')
+        result['dbfread'] = [
+            {name.upper(): plain(value) for name, value in row.items() if name != '_NullFlags'}
+            for row in table.records]
+    rows = []
+    with dbf.Table(path) as t:
+        for record in t:
+            fields = {}
+            for name in t.field_names:
+                fields[name.upper()] = plain(record[name])
+            rows.append({'deleted': dbf.is_deleted(record), 'fields': fields})
+    result['dbf'] = rows
+    print(json.dumps(result, ensure_ascii=False))
+
+
+def write(folder):
+    t = dbf.Table(folder + '/Theirs',
+                  'qty N(10,2) null; note C(10) null; num I null; code C(20); price N(12,2); '
+                  'rate F(10,4); coycode I; weight B; amount Y; saledate D; stamp T; active L; '
+                  'notes M; fdesc M binary',
+                  dbf_type='vfp', codepage='cp1252')
+    t.open(dbf.READ_WRITE)
+    t.append((decimal.Decimal('1.5'), 'café', 7, 'ABC', decimal.Decimal('1234.5'), 0.125, 1, 2.5,
+              decimal.Decimal('19.99'), datetime.date(2024, 2, 29),
+              datetime.datetime(2023, 12, 31, 23, 59, 58), True, 'memo €', '寿司 ♥'.encode('utf-8')))
+    t.append((None, None, None, 'DEL', 0, 0, 2, 0, 0, None, None, False, '', b''))
+    t.append((-2, '', 0, '', 0, 0, 3, 0, 0, None, None, False, '', b''))
+    dbf.delete(t[1])
+    t.close()
+
+
+def verify(path, expected):
+    with dbf.Table(path) as t:
+        count = 0
+        for record in t:
+            for name in t.field_names:
+                record[name]
+            count += 1
+    if count != expected:
+        print('expected %d rows, found %d' % (expected, count))
+        sys.exit(1)
+    live = len(dbfread.DBF(path, load=True).records)
+    print(json.dumps({'rows': count, 'live': live}))
+
+
+if __name__ == '__main__':
+    if sys.argv[1] == 'read':
+        read(sys.argv[2])
+    elif sys.argv[1] == 'read-dbf':
+        read(sys.argv[2], with_dbfread=False)
+    elif sys.argv[1] == 'write':
+        write(sys.argv[2])
+    elif sys.argv[1] == 'verify':
+        verify(sys.argv[2], int(sys.argv[3]))
