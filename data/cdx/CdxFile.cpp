@@ -204,9 +204,18 @@ CdxFile::WriteTxn::WriteTxn(CdxFile& f, bool repair) : f_(f)
                     throw;
                 // Damaged: the caller starts the file afresh.  Keep counting
                 // changes on from where the header says, when it says.
-                uint8_t h[12] = {};
-                if (::pread(f_.fd_, h, sizeof h, 0) == static_cast<ssize_t>(sizeof h))
+                f_.salvaged_.clear();
+                uint8_t h[kPageSize] = {};
+                if (::pread(f_.fd_, h, sizeof h, 0) == static_cast<ssize_t>(sizeof h)) {
                     f_.version_ = get32be(h + 8);
+                    f_.dirRoot_ = get32(h);
+                    f_.cache_.clear();
+                    try {
+                        f_.loadTags();
+                        f_.salvaged_ = f_.tags_;
+                    } catch (const DataError&) {
+                    }
+                }
                 f_.tags_.clear();
                 f_.cache_.clear();
                 f_.loaded_ = false;
@@ -249,6 +258,7 @@ void CdxFile::abort()
     dirty_.clear();
     cache_.clear();
     loaded_ = false;   // re-read everything under the next lock
+    markDamaged_ = false;
     inTxn_ = false;
     headerChanged_ = false;
     truncate_ = false;
@@ -283,7 +293,11 @@ void CdxFile::commit()
     }
     ++version_;
     stamped_ = true;
-    writeHeader(false);
+    writeHeader(markDamaged_);
+    if (markDamaged_) {
+        markDamaged_ = false;
+        loaded_ = false;
+    }
     dirty_.clear();
     inTxn_ = false;
     headerChanged_ = false;
@@ -337,6 +351,7 @@ void CdxFile::sync()
 
 void CdxFile::loadTags()
 {
+    ++tagGeneration_;
     tags_.clear();
     const Tree dir = directory();
     for (Cursor c = lowerBoundIn(dir, reinterpret_cast<const uint8_t*>("\0\0\0\0\0\0\0\0\0\0"), 0); !c.atEnd();) {
@@ -929,6 +944,7 @@ void CdxFile::addTag(const std::string& name, const std::string& keyExpr, uint16
     auto at = std::lower_bound(tags_.begin(), tags_.end(), t.name,
                                [](const TagInfo& a, const std::string& n) { return a.name < n; });
     tags_.insert(at, t);
+    ++tagGeneration_;
 }
 
 bool CdxFile::dropTag(const std::string& name)
@@ -945,6 +961,7 @@ bool CdxFile::dropTag(const std::string& name)
     freePage(t.header);
     freePage(t.header + kPageSize);
     tags_.erase(tags_.begin() + i);
+    ++tagGeneration_;
     return true;
 }
 
@@ -965,6 +982,7 @@ void CdxFile::resetFile()
     dirty_.clear();
     cache_.clear();
     tags_.clear();
+    ++tagGeneration_;
     truncate_ = true;
     fileEnd_ = kHeaderSize;
     freeHead_ = kNoPage;

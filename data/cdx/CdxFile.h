@@ -108,6 +108,14 @@ public:
     const std::vector<TagInfo>& tags() const { return tags_; }
     int findTag(const std::string& name) const;   // -1 when absent; case ignored
     bool hasRecordStamp() const { return stamped_; }
+    // Changes whenever the list of tags was read again or changed.
+    uint64_t tagGeneration() const { return tagGeneration_; }
+    // In a repair transaction on a damaged file: the tags whose definitions
+    // could still be read.
+    const std::vector<TagInfo>& salvagedTags() const { return salvaged_; }
+    // Makes the commit leave the file marked damaged (a key was found
+    // missing, so the index no longer matches its table).
+    void markDamaged() { markDamaged_ = true; headerChanged_ = true; }
     uint32_t recordStamp() const { return recordStamp_; }
 
     // Reading.  key points to keyLen bytes; pad a partial key with 0x00 for
@@ -198,6 +206,9 @@ private:
     uint32_t loadedVersion_ = 0;
     uint32_t loadedFree_ = 0;
     std::vector<TagInfo> tags_;
+    std::vector<TagInfo> salvaged_;
+    uint64_t tagGeneration_ = 0;
+    bool markDamaged_ = false;
 
     std::unordered_map<uint32_t, std::shared_ptr<const Node>> cache_;
     // Pending writes of the open transaction.

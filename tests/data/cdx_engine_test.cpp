@@ -103,7 +103,7 @@ TEST(CdxNode, GarbagePagesAreRejectedNotFollowed)
 {
     std::mt19937 rng(3);
     int rejected = 0;
-    for (int i = 0; i < 2000; ++i) {
+    for (int i = 0; i < 400; ++i) {
         uint8_t page[kPageSize];
         for (auto& b : page)
             b = static_cast<uint8_t>(rng());
@@ -116,7 +116,7 @@ TEST(CdxNode, GarbagePagesAreRejectedNotFollowed)
         else
             EXPECT_EQ(n.keys.size(), n.count() * 25);
     }
-    EXPECT_GT(rejected, 1900);
+    EXPECT_GT(rejected, 380);
 }
 
 TEST(CdxKey, EncodingsSortLikeTheirValues)

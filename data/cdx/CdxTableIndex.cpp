@@ -1,0 +1,586 @@
+#include "data/cdx/CdxTableIndex.h"
+
+#include "data/DataError.h"
+#include "data/Table.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+#include <algorithm>
+#include <chrono>
+#include <cstring>
+#include <thread>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace brindle::data::cdx {
+
+namespace {
+
+// Set while the re-index utility opens a table: a missing or broken index
+// is then no error, it is about to be rebuilt.
+thread_local bool t_repairing = false;
+
+std::string upper(std::string s)
+{
+    for (char& c : s)
+        if (c >= 'a' && c <= 'z')
+            c = static_cast<char>(c - 'a' + 'A');
+    return s;
+}
+
+std::string remedy() { return "; a re-index rebuilds it."; }
+
+// The record count in the table file's header (bytes 4..7).
+uint32_t tableRecordCount(const std::string& tablePath)
+{
+    int fd = ::open(tablePath.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        throw DataError("Cannot read the table file " + tablePath);
+    uint8_t b[4] = {};
+    ssize_t n = ::pread(fd, b, 4, 4);
+    ::close(fd);
+    if (n != 4)
+        throw DataError("Cannot read the table file " + tablePath);
+    return uint32_t(b[0]) | uint32_t(b[1]) << 8 | uint32_t(b[2]) << 16 | uint32_t(b[3]) << 24;
+}
+
+// Marks the table file as having a structural index (header byte 28, bit 0).
+void setIndexFlag(const std::string& tablePath)
+{
+    int fd = ::open(tablePath.c_str(), O_RDWR | O_CLOEXEC);
+    if (fd < 0)
+        return;
+    uint8_t flag = 0;
+    if (::pread(fd, &flag, 1, 28) == 1 && !(flag & 1)) {
+        flag |= 1;
+        if (::pwrite(fd, &flag, 1, 28) != 1) {
+            // The index still works; only the hint for other programs is lost.
+        }
+    }
+    ::close(fd);
+}
+
+// A key expression this index can keep up to date: a plain field name.
+int fieldOfExpression(const RecordLayout& layout, const std::string& expr)
+{
+    std::string e = expr;
+    while (!e.empty() && e.back() == ' ')
+        e.pop_back();
+    size_t b = 0;
+    while (b < e.size() && e[b] == ' ')
+        ++b;
+    e = e.substr(b);
+    if (e.empty())
+        return -1;
+    for (char c : e)
+        if (!(std::isalnum(static_cast<unsigned char>(c)) || c == '_'))
+            return -1;
+    return layout.indexOf(e);
+}
+
+// --------------------------------------------------------------- the order
+
+class CdxOrder : public RowOrder {
+public:
+    CdxOrder(CdxTableIndex& ix, std::string tag, std::function<const uint8_t*(uint32_t)> readRecord)
+        : ix_(ix), tag_(std::move(tag)), readRecord_(std::move(readRecord))
+    {
+    }
+
+    std::string name() const override { return tag_; }
+    bool canSeek() const override { return true; }
+
+    uint32_t first() override
+    {
+        return withTag([&](int t, const CdxTableIndex::BoundTag&, bool desc) {
+            return result(t, desc ? startBack(t) : startFront(t));
+        });
+    }
+
+    uint32_t last() override
+    {
+        return withTag([&](int t, const CdxTableIndex::BoundTag&, bool desc) {
+            return result(t, desc ? startFront(t) : startBack(t));
+        });
+    }
+
+    uint32_t next(uint32_t recno, const uint8_t* record) override { return step(recno, record, true); }
+    uint32_t prior(uint32_t recno, const uint8_t* record) override { return step(recno, record, false); }
+
+    uint32_t seek(const QVariantList& key, SeekMode mode) override
+    {
+        if (key.size() != 1)
+            throw DataError("The index tag " + tag_ + " of table " + ix_.tableName()
+                            + " has one field; seek it with one value");
+        return withTag([&](int t, const CdxTableIndex::BoundTag& b, bool desc) -> uint32_t {
+            CdxFile& f = ix_.file();
+            const bool partial = mode != SeekMode::Exact;
+            const std::string k = keyFromValue(b.spec, key.front(), partial);
+            const size_t len = b.spec.length;
+            auto matches = [&](Cursor c) {
+                return !c.atEnd() && std::memcmp(f.keyAt(t, c), k.data(), k.size()) == 0;
+            };
+            Cursor c;
+            if (!desc) {
+                c = f.lowerBound(t, bytes(padded(k, len, 0x00)), 0);
+            } else {
+                c = f.lowerBound(t, bytes(padded(k, len, 0xFF)), 0xFFFFFFFFu);
+                c = c.atEnd() ? f.last(t) : f.prior(t, c);
+            }
+            if (mode == SeekMode::Nearest)
+                return result(t, c);
+            if (!matches(c) || !inRange(t, c))
+                return 0u;
+            // Among equal keys prefer a row that is not deleted: the table
+            // hides deleted rows, and an earlier deleted duplicate must not
+            // hide a live match.
+            for (Cursor d = c; matches(d) && inRange(t, d); d = desc ? f.prior(t, d) : f.next(t, d)) {
+                const uint32_t r = f.recnoAt(t, d);
+                const uint8_t* rec = readRecord_(r);
+                if (rec && rec[0] != '*')
+                    return r;
+            }
+            return f.recnoAt(t, c);
+        });
+    }
+
+    void setRange(const QVariantList& low, const QVariantList& high) override
+    {
+        withTag([&](int, const CdxTableIndex::BoundTag& b, bool) {
+            low_ = low.isEmpty() ? std::string() : keyFromValue(b.spec, low.front(), true);
+            high_ = high.isEmpty() ? std::string() : keyFromValue(b.spec, high.front(), true);
+            ranged_ = true;
+            return 0u;
+        });
+    }
+
+    void clearRange() override
+    {
+        ranged_ = false;
+        low_.clear();
+        high_.clear();
+    }
+
+private:
+    template <typename F>
+    uint32_t withTag(F&& fn)
+    {
+        CdxFile& f = ix_.file();
+        CdxFile::ReadLock lock(f);
+        const auto& bound = ix_.bound();
+        const int t = f.findTag(tag_);
+        auto it = std::find_if(bound.begin(), bound.end(), [&](const auto& b) { return b.name == f.tags()[t < 0 ? 0 : t].name; });
+        if (t < 0 || it == bound.end())
+            throw DataError("The index of table " + ix_.tableName() + " has no tag " + tag_ + ".");
+        return fn(t, *it, f.tags()[static_cast<size_t>(t)].descending);
+    }
+
+    static std::string padded(const std::string& k, size_t len, int fill)
+    {
+        std::string out = k;
+        out.resize(len, static_cast<char>(fill));
+        return out;
+    }
+    // The bytes of a temporary key; valid to the end of the full expression.
+    static const uint8_t* bytes(const std::string& s) { return reinterpret_cast<const uint8_t*>(s.data()); }
+
+    bool inRange(int t, Cursor c)
+    {
+        if (!ranged_ || c.atEnd())
+            return !c.atEnd();
+        const uint8_t* k = ix_.file().keyAt(t, c);
+        if (!low_.empty() && std::memcmp(k, low_.data(), low_.size()) < 0)
+            return false;
+        if (!high_.empty() && std::memcmp(k, high_.data(), high_.size()) > 0)
+            return false;
+        return true;
+    }
+
+    uint32_t result(int t, Cursor c) { return inRange(t, c) ? ix_.file().recnoAt(t, c) : 0u; }
+
+    // Physically first / last entry of the range.
+    Cursor startFront(int t)
+    {
+        CdxFile& f = ix_.file();
+        const size_t len = f.tags()[static_cast<size_t>(t)].keyLen;
+        if (ranged_ && !low_.empty())
+            return f.lowerBound(t, reinterpret_cast<const uint8_t*>(padded(low_, len, 0x00).data()), 0);
+        return f.first(t);
+    }
+    Cursor startBack(int t)
+    {
+        CdxFile& f = ix_.file();
+        const size_t len = f.tags()[static_cast<size_t>(t)].keyLen;
+        if (ranged_ && !high_.empty()) {
+            Cursor c = f.lowerBound(t, reinterpret_cast<const uint8_t*>(padded(high_, len, 0xFF).data()), 0xFFFFFFFFu);
+            return c.atEnd() ? f.last(t) : f.prior(t, c);
+        }
+        return f.last(t);
+    }
+
+    uint32_t step(uint32_t recno, const uint8_t* record, bool forward)
+    {
+        return withTag([&](int t, const CdxTableIndex::BoundTag& b, bool desc) {
+            CdxFile& f = ix_.file();
+            const FieldDesc& fd = ix_.layout().fields[static_cast<size_t>(b.field)];
+            std::string k(b.spec.length, '\0');
+            keyFromRecord(b.spec, fd, record, reinterpret_cast<uint8_t*>(k.data()));
+            const auto* kp = reinterpret_cast<const uint8_t*>(k.data());
+            Cursor c = f.lowerBound(t, kp, recno);
+            const bool physicalForward = forward != desc;
+            if (physicalForward) {
+                if (!c.atEnd() && f.recnoAt(t, c) == recno && std::memcmp(f.keyAt(t, c), kp, k.size()) == 0)
+                    c = f.next(t, c);
+            } else {
+                c = c.atEnd() ? f.last(t) : f.prior(t, c);
+            }
+            return result(t, c);
+        });
+    }
+
+    CdxTableIndex& ix_;
+    std::string tag_;
+    std::function<const uint8_t*(uint32_t)> readRecord_;
+    bool ranged_ = false;
+    std::string low_, high_;
+};
+
+} // namespace
+
+// --------------------------------------------------------------- factory
+
+std::string indexPathFor(const std::string& tablePath, bool* exists)
+{
+    QFileInfo info(QString::fromStdString(tablePath));
+    const QString stem = info.completeBaseName();
+    QDir dir = info.dir();
+    const QStringList all = dir.entryList(QDir::Files);
+    for (const QString& name : all) {
+        QFileInfo fi(name);
+        if (fi.completeBaseName().compare(stem, Qt::CaseInsensitive) == 0
+            && fi.suffix().compare("cdx", Qt::CaseInsensitive) == 0) {
+            if (exists)
+                *exists = true;
+            return dir.filePath(name).toStdString();
+        }
+    }
+    if (exists)
+        *exists = false;
+    const bool lowerExt = info.suffix() == info.suffix().toLower();
+    return dir.filePath(stem + (lowerExt ? ".cdx" : ".CDX")).toStdString();
+}
+
+std::unique_ptr<TableIndex> openCompoundIndex(const TableIndexContext& ctx)
+{
+    bool exists = false;
+    const std::string path = indexPathFor(ctx.tablePath, &exists);
+    if (!exists) {
+        if (t_repairing)
+            return std::make_unique<CdxTableIndex>(ctx, path, true);
+        if (!ctx.hasProductionIndexFlag)
+            return nullptr;
+        if (ctx.mode == OpenMode::Shared)
+            throw DataError("The index file of table " + ctx.tableName + " is missing" + remedy());
+        // Exclusive: pack and zap rebuild it; anything else reports it.
+        auto ix = std::make_unique<CdxTableIndex>(ctx, path, true);
+        ix->setProblem("The index file of table " + ctx.tableName + " is missing" + remedy());
+        return ix;
+    }
+    auto ix = std::make_unique<CdxTableIndex>(ctx, path, false);
+    if (t_repairing)
+        return ix;
+    std::optional<std::string> problem;
+    try {
+        problem = ix->validate(tableRecordCount(ctx.tablePath), ctx.mode == OpenMode::Shared);
+    } catch (const DataError& e) {
+        problem = e.what();
+    }
+    if (problem) {
+        if (ctx.mode == OpenMode::Shared)
+            throw DataError(*problem);
+        ix->setProblem(*problem);
+    }
+    return ix;
+}
+
+void registerCompoundIndex() { setTableIndexFactory(openCompoundIndex); }
+
+// --------------------------------------------------------------- CdxTableIndex
+
+CdxTableIndex::CdxTableIndex(const TableIndexContext& ctx, const std::string& indexPath, bool create)
+    : tableName_(ctx.tableName), tablePath_(ctx.tablePath), layout_(*ctx.layout)
+{
+    auto trailFor = [this](const std::string& expr) -> uint8_t {
+        const int fi = fieldOfExpression(layout_, expr);
+        if (fi < 0)
+            return ' ';
+        return layout_.fields[static_cast<size_t>(fi)].type == FieldType::Character ? ' ' : 0;
+    };
+    file_ = std::make_unique<CdxFile>(indexPath, tableName_, trailFor, create);
+    if (create)
+        setIndexFlag(tablePath_);
+}
+
+CdxTableIndex::~CdxTableIndex() = default;
+
+void CdxTableIndex::checkUsable() const
+{
+    if (!problem_.empty())
+        throw DataError(problem_);
+}
+
+const std::vector<CdxTableIndex::BoundTag>& CdxTableIndex::bound()
+{
+    if (boundGeneration_ == file_->tagGeneration())
+        return bound_;
+    std::vector<BoundTag> out;
+    for (const TagInfo& t : file_->tags()) {
+        BoundTag b;
+        b.name = t.name;
+        b.field = fieldOfExpression(layout_, t.keyExpr);
+        if (b.field < 0 || !t.forExpr.empty())
+            throw DataError("The index tag " + t.name + " of table " + tableName_ + " has the expression \""
+                            + t.keyExpr + (t.forExpr.empty() ? "" : "\" with the condition \"" + t.forExpr)
+                            + "\", which this program cannot keep up to date" + remedy());
+        b.spec = keySpecForField(layout_.fields[static_cast<size_t>(b.field)]);
+        if (b.spec.length != t.keyLen)
+            throw DataError("The index tag " + t.name + " of table " + tableName_
+                            + " does not fit its field" + remedy());
+        out.push_back(std::move(b));
+    }
+    bound_ = std::move(out);
+    boundGeneration_ = file_->tagGeneration();
+    return bound_;
+}
+
+std::optional<std::string> CdxTableIndex::validate(uint32_t tableRecords, bool waitForWriters)
+{
+    // Another lane may be between writing a new record and adding its keys:
+    // give it a moment before calling the index out of date.
+    for (int attempt = 0;; ++attempt) {
+        uint32_t known = 0;
+        {
+            CdxFile::ReadLock lock(*file_);
+            bound();
+            if (file_->hasRecordStamp())
+                known = file_->recordStamp();
+            else if (!file_->tags().empty())
+                known = static_cast<uint32_t>(file_->countKeys(0));
+            else
+                known = tableRecords;
+        }
+        if (known == tableRecords)
+            return std::nullopt;
+        if (attempt >= 20 || !waitForWriters)
+            return "The index file of table " + tableName_ + " is out of date (it holds "
+                   + std::to_string(known) + " records, the table " + std::to_string(tableRecords) + ")"
+                   + remedy();
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        tableRecords = tableRecordCount(tablePath_);
+    }
+}
+
+void CdxTableIndex::recordAppended(uint32_t recno, const uint8_t* record)
+{
+    checkUsable();
+    CdxFile::WriteTxn txn(*file_);
+    const auto& tags = bound();
+    for (const BoundTag& b : tags) {
+        const int t = file_->findTag(b.name);
+        std::string k(b.spec.length, '\0');
+        keyFromRecord(b.spec, layout_.fields[static_cast<size_t>(b.field)], record, reinterpret_cast<uint8_t*>(k.data()));
+        file_->insertKey(t, reinterpret_cast<const uint8_t*>(k.data()), recno);
+    }
+    file_->setRecordStamp(std::max(recno, file_->hasRecordStamp() ? file_->recordStamp() : 0u));
+    txn.commit();
+}
+
+void CdxTableIndex::recordChanged(uint32_t recno, const uint8_t* oldRecord, const uint8_t* newRecord)
+{
+    checkUsable();
+    CdxFile::WriteTxn txn(*file_);
+    const auto& tags = bound();
+    std::string missing;
+    for (const BoundTag& b : tags) {
+        const FieldDesc& fd = layout_.fields[static_cast<size_t>(b.field)];
+        std::string before(b.spec.length, '\0'), after(b.spec.length, '\0');
+        keyFromRecord(b.spec, fd, oldRecord, reinterpret_cast<uint8_t*>(before.data()));
+        keyFromRecord(b.spec, fd, newRecord, reinterpret_cast<uint8_t*>(after.data()));
+        if (before == after)
+            continue;
+        const int t = file_->findTag(b.name);
+        if (!file_->removeKey(t, reinterpret_cast<const uint8_t*>(before.data()), recno) && missing.empty())
+            missing = b.name;
+        file_->insertKey(t, reinterpret_cast<const uint8_t*>(after.data()), recno);
+    }
+    if (!missing.empty()) {
+        // The index no longer matches the table: say so to everyone.
+        file_->markDamaged();
+        txn.commit();
+        throw DataError("The index file of table " + tableName_ + " is damaged (tag " + missing
+                        + " had no key for record " + std::to_string(recno) + ")" + remedy());
+    }
+    txn.commit();
+}
+
+std::vector<std::pair<std::string, uint32_t>> CdxTableIndex::collect(const BoundTag& tag,
+                                                                     const RecordSource& records) const
+{
+    std::vector<std::pair<std::string, uint32_t>> out;
+    out.reserve(records.recordCount);
+    const FieldDesc& fd = layout_.fields[static_cast<size_t>(tag.field)];
+    std::string k(tag.spec.length, '\0');
+    if (records.forEach)
+        records.forEach([&](uint32_t recno, const uint8_t* rec) {
+            keyFromRecord(tag.spec, fd, rec, reinterpret_cast<uint8_t*>(k.data()));
+            out.emplace_back(k, recno);
+        });
+    return out;
+}
+
+void CdxTableIndex::rebuild(const RecordLayout& layout, const RecordSource& records)
+{
+    layout_ = layout;
+    boundGeneration_ = ~0ull;
+    CdxFile::WriteTxn txn(*file_, true);
+    struct Def {
+        std::string name, expr;
+        bool descending;
+    };
+    std::vector<Def> defs;
+    for (const TagInfo& t : file_->tags().empty() ? file_->salvagedTags() : file_->tags())
+        defs.push_back({t.name, t.keyExpr, t.descending});
+    file_->resetFile();
+    for (const Def& d : defs) {
+        BoundTag b;
+        b.name = d.name;
+        b.field = fieldOfExpression(layout_, d.expr);
+        if (b.field < 0)
+            continue;   // its field is gone: the tag goes with it
+        b.spec = keySpecForField(layout_.fields[static_cast<size_t>(b.field)]);
+        file_->addTag(d.name, d.expr, b.spec.length, b.spec.trail, d.descending, collect(b, records));
+    }
+    file_->setRecordStamp(records.recordCount);
+    txn.commit();
+    problem_.clear();
+}
+
+void CdxTableIndex::reindexTags(const std::vector<std::string>& tags, const RecordSource& records)
+{
+    CdxFile::WriteTxn txn(*file_, true);
+    boundGeneration_ = ~0ull;
+    struct Def {
+        std::string name, expr;
+        bool descending;
+    };
+    std::vector<Def> defs;
+    const bool wasDamaged = file_->tags().empty() && !file_->salvagedTags().empty();
+    if (wasDamaged) {
+        // Start afresh, keeping the other tags that could still be read.
+        for (const TagInfo& t : file_->salvagedTags())
+            if (std::find_if(tags.begin(), tags.end(), [&](const std::string& n) { return upper(n) == t.name; }) == tags.end())
+                defs.push_back({t.name, t.keyExpr, t.descending});
+    }
+    if (wasDamaged || file_->tags().empty())
+        file_->resetFile();
+    for (const std::string& n : tags)
+        defs.push_back({upper(n), upper(n), false});
+    for (const Def& d : defs) {
+        BoundTag b;
+        b.name = d.name;
+        b.field = fieldOfExpression(layout_, d.expr);
+        if (b.field < 0)
+            throw DataError("Table " + tableName_ + " has no field " + d.expr + " for the index tag " + d.name + ".");
+        b.spec = keySpecForField(layout_.fields[static_cast<size_t>(b.field)]);
+        file_->addTag(d.name, d.expr, b.spec.length, b.spec.trail, d.descending, collect(b, records));
+    }
+    file_->setRecordStamp(records.recordCount);
+    txn.commit();
+    problem_.clear();
+}
+
+void CdxTableIndex::addTag(const std::string& tag, const std::string& fieldName, bool descending,
+                           const RecordSource& records)
+{
+    checkUsable();
+    CdxFile::WriteTxn txn(*file_);
+    BoundTag b;
+    b.name = upper(tag);
+    b.field = layout_.indexOf(fieldName);
+    if (b.field < 0)
+        throw DataError("Table " + tableName_ + " has no field " + fieldName + " for the index tag " + tag + ".");
+    b.spec = keySpecForField(layout_.fields[static_cast<size_t>(b.field)]);
+    file_->addTag(b.name, layout_.fields[static_cast<size_t>(b.field)].name, b.spec.length, b.spec.trail,
+                  descending, collect(b, records));
+    file_->setRecordStamp(records.recordCount);
+    txn.commit();
+}
+
+bool CdxTableIndex::deleteTag(const std::string& tag)
+{
+    checkUsable();
+    CdxFile::WriteTxn txn(*file_);
+    const bool found = file_->dropTag(tag);
+    txn.commit();
+    return found;
+}
+
+std::vector<std::string> CdxTableIndex::tagNames()
+{
+    checkUsable();
+    CdxFile::ReadLock lock(*file_);
+    std::vector<std::string> out;
+    for (const TagInfo& t : file_->tags())
+        out.push_back(t.name);
+    return out;
+}
+
+std::unique_ptr<RowOrder> CdxTableIndex::order(const std::string& tag,
+                                               std::function<const uint8_t*(uint32_t recno)> readRecord)
+{
+    checkUsable();
+    {
+        CdxFile::ReadLock lock(*file_);
+        bound();
+        if (file_->findTag(tag) < 0)
+            return nullptr;
+    }
+    return std::make_unique<CdxOrder>(*this, upper(tag), std::move(readRecord));
+}
+
+// --------------------------------------------------------------- re-index
+
+void reindexTable(const QString& folder, const QString& table, const QStringList& tags)
+{
+    if (!tableIndexFactory())
+        registerCompoundIndex();
+    struct Scope {
+        Scope() { t_repairing = true; }
+        ~Scope() { t_repairing = false; }
+    };
+    Table t;
+    {
+        Scope scope;
+        t.open(folder, table, OpenMode::Exclusive);
+    }
+    auto* ix = dynamic_cast<CdxTableIndex*>(t.index());
+    if (!ix)
+        throw DataError("The table " + table.toStdString() + " has no compound index to rebuild.");
+    RecordSource source;
+    source.recordCount = t.recordCount();
+    source.forEach = [&](const std::function<void(uint32_t, const uint8_t*)>& visit) {
+        for (uint32_t r = 1; r <= source.recordCount; ++r) {
+            t.goTo(r);
+            visit(r, t.recordData());
+        }
+    };
+    std::vector<std::string> names;
+    for (const QString& n : tags)
+        names.push_back(n.toStdString());
+    ix->reindexTags(names, source);
+    t.close();
+}
+
+} // namespace brindle::data::cdx

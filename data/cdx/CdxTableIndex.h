@@ -1,0 +1,99 @@
+#pragma once
+// The structural compound index of a table (<table>.cdx beside the .dbf),
+// plugged into the table layer through TableIndex.
+//
+// Tags are named after a field and index that field alone; their keys are
+// built straight from the record bytes (see CdxKey.h).  Every record has a
+// key in every tag, deleted ones included, as in FoxPro; the table hides
+// deleted rows as it walks an order.
+//
+// Opening checks the index against its table: a missing index file (when the
+// table's header says it has one), a damaged file, a tag whose expression is
+// not a field of the table, or an index that knows a different number of
+// records than the table has, gives a DataError that names the table and
+// says a re-index rebuilds the index.  Shared opens fail at once; an
+// exclusive open (which pack, zap and the re-index use) defers the error to
+// the first use of the index, so that rebuilding it stays possible.
+#include "data/TableIndex.h"
+#include "data/cdx/CdxFile.h"
+#include "data/cdx/CdxKey.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace brindle::data::cdx {
+
+// Makes every table opened from now on open its structural index.
+void registerCompoundIndex();
+
+// The factory registerCompoundIndex() installs.
+std::unique_ptr<TableIndex> openCompoundIndex(const TableIndexContext& ctx);
+
+// The .cdx file that belongs to a table file (same name, extension in any
+// letter case); for a missing file the name with ".cdx" in the table's case.
+std::string indexPathFor(const std::string& tablePath, bool* exists = nullptr);
+
+class CdxTableIndex : public TableIndex {
+public:
+    CdxTableIndex(const TableIndexContext& ctx, const std::string& indexPath, bool create);
+    ~CdxTableIndex() override;
+
+    void recordAppended(uint32_t recno, const uint8_t* record) override;
+    void recordChanged(uint32_t recno, const uint8_t* oldRecord, const uint8_t* newRecord) override;
+    void rebuild(const RecordLayout& layout, const RecordSource& records) override;
+    std::unique_ptr<RowOrder> order(const std::string& tag,
+        std::function<const uint8_t*(uint32_t recno)> readRecord) override;
+
+    // Tag maintenance for the re-index utility: drop each named tag and add
+    // it again on the field of the same name, from the records.  Works on a
+    // damaged file too (it is started afresh, keeping the other tags whose
+    // definitions could be read).
+    void reindexTags(const std::vector<std::string>& tags, const RecordSource& records);
+    // Adds (or replaces) one tag on a field; deletes one tag.
+    void addTag(const std::string& tag, const std::string& fieldName, bool descending, const RecordSource& records);
+    bool deleteTag(const std::string& tag);
+    std::vector<std::string> tagNames();
+
+    // Checks the index against the table's record count; the problem found,
+    // or nothing.  With waitForWriters a mismatch is looked at again for a
+    // second, since another lane may be between writing a record and adding
+    // its keys (not needed when the table is open exclusively).
+    std::optional<std::string> validate(uint32_t tableRecords, bool waitForWriters);
+    void setProblem(std::string problem) { problem_ = std::move(problem); }
+
+    CdxFile& file() { return *file_; }
+    const std::string& tableName() const { return tableName_; }
+
+    struct BoundTag {
+        std::string name;
+        int field = -1;
+        KeySpec spec;
+    };
+    // Tag bindings for the file's current tags (under a lock).
+    const std::vector<BoundTag>& bound();
+    const RecordLayout& layout() const { return layout_; }
+
+private:
+    void checkUsable() const;
+    std::vector<std::pair<std::string, uint32_t>> collect(const BoundTag& tag, const RecordSource& records) const;
+
+    std::string tableName_;
+    std::string tablePath_;
+    RecordLayout layout_;
+    std::unique_ptr<CdxFile> file_;
+    std::vector<BoundTag> bound_;
+    uint64_t boundGeneration_ = ~0ull;
+    std::string problem_;
+};
+
+// Re-index utility entry point: opens the table exclusively, and for each
+// tag in order deletes it and adds it again on the field of that name
+// (creating the index file when it is missing).  DataError on failure.
+void reindexTable(const QString& folder, const QString& table, const QStringList& tags);
+
+} // namespace brindle::data::cdx

@@ -1,0 +1,322 @@
+// The compound index behind the table API: maintenance on append, edit,
+// delete and recall; order, seek, ranges and navigation by tag; errors for
+// a missing, damaged or out-of-date index and a missing tag; re-index and
+// pack; and several processes writing one indexed table at once.
+#include "data/DataError.h"
+#include "data/Table.h"
+#include "data/cdx/CdxFile.h"
+#include "data/cdx/CdxTableIndex.h"
+
+#include <QDate>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <fstream>
+#include <set>
+#include <sys/wait.h>
+#include <unistd.h>
+
+using namespace brindle::data;
+using namespace brindle::data::cdx;
+
+namespace {
+
+class CdxTableTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        registerCompoundIndex();
+        folder = dir.path();
+        createTable(folder, "Materials",
+                    {ColumnDef::integer("COYCODE"), ColumnDef::character("MATCODE", 25),
+                     ColumnDef::character("BARCODE", 25), ColumnDef::doubleValue("MATPRICE", 2),
+                     ColumnDef::date("ITEMDATE")});
+        reindexTable(folder, "Materials", {"BARCODE", "COYCODE", "MATCODE"});
+    }
+    void TearDown() override { setTableIndexFactory(nullptr); }
+
+    void add(Table& t, int coy, const QString& code, const QString& bar, double price = 1.0)
+    {
+        t.append();
+        t.field("COYCODE").setInteger(coy);
+        t.field("MATCODE").setString(code);
+        t.field("BARCODE").setString(bar);
+        t.field("MATPRICE").setFloat(price);
+        t.field("ITEMDATE").setDate(QDate(2024, 1, 1).addDays(coy));
+        t.post();
+    }
+
+    QStringList walk(Table& t, const char* fieldName)
+    {
+        QStringList out;
+        for (t.first(); !t.eof(); t.next())
+            out << t.field(fieldName).asString();
+        return out;
+    }
+
+    // Every tag holds exactly one key per record, in key order: compare the
+    // file with a fresh build from the records.
+    void expectTagsMatchRebuild()
+    {
+        bool exists = false;
+        const std::string path = indexPathFor(findTableFile(folder, "Materials").toStdString(), &exists);
+        ASSERT_TRUE(exists);
+        Table t;
+        t.open(folder, "Materials");
+        t.setShowDeleted(true);
+        auto* ix = dynamic_cast<CdxTableIndex*>(t.index());
+        ASSERT_NE(ix, nullptr);
+        CdxFile::ReadLock lock(ix->file());
+        for (const auto& b : ix->bound()) {
+            SCOPED_TRACE(b.name);
+            std::vector<std::pair<std::string, uint32_t>> want;
+            for (uint32_t r = 1; r <= t.recordCount(); ++r) {
+                t.goTo(r);
+                std::string k(b.spec.length, '\0');
+                keyFromRecord(b.spec, ix->layout().fields[size_t(b.field)], t.recordData(), reinterpret_cast<uint8_t*>(k.data()));
+                want.emplace_back(k, r);
+            }
+            std::sort(want.begin(), want.end());
+            EXPECT_EQ(ix->file().entries(ix->file().findTag(b.name)), want);
+        }
+    }
+
+    QTemporaryDir dir;
+    QString folder;
+};
+
+} // namespace
+
+TEST_F(CdxTableTest, OrdersSeeksAndRangesFollowTheTags)
+{
+    Table t;
+    t.open(folder, "Materials");
+    add(t, 2, "PEAR", "9400000000002");
+    add(t, 1, "APPLE", "9400000000001");
+    add(t, 1, "APRICOT", "9400000000003");
+    add(t, 2, "BANANA", "");
+    add(t, 1, "ZUCCHINI", "123");
+
+    t.setOrder("matcode");
+    EXPECT_EQ(t.orderName(), "MATCODE");
+    EXPECT_EQ(walk(t, "MATCODE"), QStringList({"APPLE", "APRICOT", "BANANA", "PEAR", "ZUCCHINI"}));
+    t.last();
+    EXPECT_EQ(t.field("MATCODE").asString(), "ZUCCHINI");
+    t.prior();
+    EXPECT_EQ(t.field("MATCODE").asString(), "PEAR");
+
+    EXPECT_TRUE(t.seek({"APRICOT"}));
+    EXPECT_EQ(t.field("MATCODE").asString(), "APRICOT");
+    EXPECT_FALSE(t.seek({"APR"}));
+    EXPECT_TRUE(t.seek({"APR"}, SeekMode::Partial));
+    EXPECT_EQ(t.field("MATCODE").asString(), "APRICOT");
+    EXPECT_TRUE(t.seek({"B"}, SeekMode::Nearest));
+    EXPECT_EQ(t.field("MATCODE").asString(), "BANANA");
+    EXPECT_TRUE(t.seek({"Q"}, SeekMode::Nearest));
+    EXPECT_EQ(t.field("MATCODE").asString(), "ZUCCHINI");
+    EXPECT_FALSE(t.seek({"ZZ"}, SeekMode::Nearest));
+
+    t.setOrder("BARCODE");
+    EXPECT_TRUE(t.seek({"9400000000003"}));
+    EXPECT_EQ(t.field("MATCODE").asString(), "APRICOT");
+
+    // The rows of one company, in key order of COYCODE (record order within it).
+    t.setOrder("COYCODE");
+    t.setRange({1}, {1});
+    EXPECT_EQ(walk(t, "MATCODE"), QStringList({"APPLE", "APRICOT", "ZUCCHINI"}));
+    EXPECT_TRUE(t.seek({1}));
+    EXPECT_FALSE(t.seek({2}));
+    t.setRange({2}, {2});
+    EXPECT_EQ(walk(t, "MATCODE"), QStringList({"PEAR", "BANANA"}));
+    t.clearRange();
+    EXPECT_EQ(walk(t, "MATCODE").size(), 5);
+
+    EXPECT_THROW(t.seek({"x", "y"}), DataError);
+    try {
+        t.setOrder("NOPE");
+        ADD_FAILURE() << "no error";
+    } catch (const DataError& e) {
+        EXPECT_NE(std::string(e.what()).find("NOPE"), std::string::npos) << e.what();
+        EXPECT_NE(std::string(e.what()).find("Materials"), std::string::npos) << e.what();
+    }
+}
+
+TEST_F(CdxTableTest, EditsDeletesAndRecallsKeepEveryTagRight)
+{
+    {
+        Table t;
+        t.open(folder, "Materials");
+        for (int i = 0; i < 300; ++i)
+            add(t, 1 + i % 3, QString("ITEM%1").arg((i * 37) % 300, 4, 10, QChar('0')), QString::number(9400000 + i));
+        t.setOrder("MATCODE");
+        ASSERT_TRUE(t.seek({"ITEM0100"}));
+        t.edit();
+        t.field("MATCODE").setString("AAA");
+        t.field("COYCODE").setInteger(9);
+        t.post();
+        t.first();
+        EXPECT_EQ(t.field("MATCODE").asString(), "AAA");
+        // A deleted row is hidden, and seek finds its live duplicate.
+        add(t, 1, "DUP", "D1");
+        add(t, 1, "DUP", "D2");
+        ASSERT_TRUE(t.seek({"DUP"}));
+        EXPECT_EQ(t.field("BARCODE").asString(), "D1");
+        t.deleteRecord();
+        ASSERT_TRUE(t.seek({"DUP"}));
+        EXPECT_EQ(t.field("BARCODE").asString(), "D2");
+        t.deleteRecord();
+        EXPECT_FALSE(t.seek({"DUP"}));
+        t.setShowDeleted(true);
+        ASSERT_TRUE(t.seek({"DUP"}));
+        t.recall();
+        t.setShowDeleted(false);
+        EXPECT_TRUE(t.seek({"DUP"}));
+    }
+    expectTagsMatchRebuild();
+}
+
+TEST_F(CdxTableTest, MissingDamagedOrStaleIndexesAreReportedAndReindexMendsThem)
+{
+    {
+        Table t;
+        t.open(folder, "Materials");
+        add(t, 1, "A", "1");
+        add(t, 1, "B", "2");
+    }
+    bool exists = false;
+    const std::string cdx = indexPathFor(findTableFile(folder, "Materials").toStdString(), &exists);
+    ASSERT_TRUE(exists);
+    auto expectOpenError = [&](const char* words) {
+        Table t;
+        try {
+            t.open(folder, "Materials");
+            ADD_FAILURE() << "opened";
+        } catch (const DataError& e) {
+            const std::string m = e.what();
+            EXPECT_NE(m.find("Materials"), std::string::npos) << m;
+            EXPECT_NE(m.find(words), std::string::npos) << m;
+            EXPECT_NE(m.find("re-index"), std::string::npos) << m;
+        }
+    };
+    // Rows added by a program that did not keep the index.
+    setTableIndexFactory(nullptr);
+    {
+        Table t;
+        t.open(folder, "Materials");
+        add(t, 1, "C", "3");
+    }
+    registerCompoundIndex();
+    expectOpenError("out of date");
+    reindexTable(folder, "Materials", {"BARCODE", "COYCODE", "MATCODE"});
+    expectTagsMatchRebuild();
+
+    // A writer that died half way.
+    {
+        std::fstream f(cdx, std::ios::in | std::ios::out | std::ios::binary);
+        f.seekp(0x104);
+        f.put(1);
+    }
+    expectOpenError("damaged");
+    reindexTable(folder, "Materials", {"BARCODE", "COYCODE", "MATCODE"});
+    expectTagsMatchRebuild();
+
+    // No index file although the table says it has one.
+    std::remove(cdx.c_str());
+    expectOpenError("missing");
+    reindexTable(folder, "Materials", {"BARCODE", "COYCODE", "MATCODE"});
+    expectTagsMatchRebuild();
+    Table t;
+    t.open(folder, "Materials");
+    t.setOrder("MATCODE");
+    EXPECT_EQ(walk(t, "MATCODE"), QStringList({"A", "B", "C"}));
+}
+
+TEST_F(CdxTableTest, PackRebuildsTheIndex)
+{
+    {
+        Table t;
+        t.open(folder, "Materials");
+        for (int i = 0; i < 50; ++i)
+            add(t, 1, QString("K%1").arg(i, 2, 10, QChar('0')), QString::number(i));
+        t.setOrder("MATCODE");
+        for (int i = 0; i < 50; i += 2) {
+            ASSERT_TRUE(t.seek({QString("K%1").arg(i, 2, 10, QChar('0'))}));
+            t.deleteRecord();
+        }
+    }
+    pack(folder, "Materials");
+    expectTagsMatchRebuild();
+    Table t;
+    t.open(folder, "Materials");
+    EXPECT_EQ(t.recordCount(), 25u);
+    t.setOrder("MATCODE");
+    ASSERT_TRUE(t.seek({"K49"}));
+    EXPECT_EQ(t.field("BARCODE").asString(), "49");
+}
+
+TEST_F(CdxTableTest, FourProcessesAppendAndCountWithThreeTags)
+{
+    {
+        Table t;
+        t.open(folder, "Materials");
+        add(t, 0, "COUNTER", "0", 0.0);
+    }
+    const int perProcess = 2000;
+    std::vector<pid_t> kids;
+    for (int p = 0; p < 4; ++p) {
+        pid_t pid = fork();
+        if (pid == 0) {
+            int rc = 0;
+            try {
+                Table t;
+                t.open(folder, "Materials");
+                for (int i = 0; i < perProcess; ++i) {
+                    add(t, 1 + p, QString("P%1-%2").arg(p).arg(i, 5, 10, QChar('0')), QString::number(p * 100000 + i));
+                    t.incrementCounter("MATPRICE", 1);
+                }
+            } catch (const std::exception& e) {
+                std::fprintf(stderr, "child %d: %s\n", p, e.what());
+                rc = 1;
+            }
+            _exit(rc);
+        }
+        kids.push_back(pid);
+    }
+    for (pid_t pid : kids) {
+        int status = 0;
+        waitpid(pid, &status, 0);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
+    Table t;
+    t.open(folder, "Materials");
+    ASSERT_EQ(t.recordCount(), 1u + 4 * perProcess);
+    t.goTo(1);
+    EXPECT_EQ(t.field("MATPRICE").asFloat(), 4.0 * perProcess);
+    t.close();
+    expectTagsMatchRebuild();
+
+    // The independent reader agrees with our walk of each tag.
+    bool exists = false;
+    const std::string cdx = indexPathFor(findTableFile(folder, "Materials").toStdString(), &exists);
+    std::string here = __FILE__;
+    const std::string script = here.substr(0, here.rfind('/')) + "/oracle/cdx_dump.pl";
+    FILE* pipe = ::popen(("perl '" + script + "' '" + cdx + "' MATCODE raw").c_str(), "r");
+    ASSERT_NE(pipe, nullptr);
+    std::vector<uint32_t> oracleRecnos;
+    char line[512];
+    while (fgets(line, sizeof line, pipe)) {
+        const char* tab = std::strchr(line, '\t');
+        if (tab)
+            oracleRecnos.push_back(static_cast<uint32_t>(std::strtoul(tab + 1, nullptr, 10)));
+    }
+    ::pclose(pipe);
+    Table u;
+    u.open(folder, "Materials");
+    u.setOrder("MATCODE");
+    std::vector<uint32_t> ours;
+    for (u.first(); !u.eof(); u.next())
+        ours.push_back(u.recNo());
+    EXPECT_EQ(oracleRecnos, ours);
+}
