@@ -1,0 +1,125 @@
+// Four processes append rows to one table and raise one counter in it at the
+// same time: every row arrives whole, every counter value is issued once.
+#include "data/Table.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <set>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+using namespace brindle::data;
+
+namespace {
+
+constexpr int kWorkers = 4;
+constexpr int kRowsEach = 2000;
+
+QString rowText(int worker, int seq)
+{
+    return QString("W%1-%2").arg(worker).arg(seq);
+}
+
+QString memoText(int worker, int seq)
+{
+    return QString("memo of %1 ").arg(rowText(worker, seq)).repeated(1 + seq % 5);
+}
+
+// Runs in a child process; returns the exit status.
+int work(const QString& folder, int worker)
+{
+    try {
+        Table t;
+        t.open(folder, "SalesDet");
+        t.setLockWait(60000);
+        for (int seq = 0; seq < kRowsEach; ++seq) {
+            const double slip = t.incrementCounter("SLIPNO", 1);
+            t.append();
+            t.field("WORKER").setInteger(worker);
+            t.field("SEQ").setInteger(seq);
+            t.field("CODE").setString(rowText(worker, seq));
+            t.field("SLIPNO").setFloat(slip);
+            t.field("NOTES").setString(memoText(worker, seq));
+            t.post();
+        }
+        return 0;
+    } catch (const DataError& e) {
+        fprintf(stderr, "worker %d: %s\n", worker, e.what());
+        return 1;
+    }
+}
+
+TEST(DbfMultiProcessTest, FourLanesAppendAndCountWithoutLosingOrDoublingAnything)
+{
+    QTemporaryDir dir;
+    createTable(dir.path(), "SalesDet", {ColumnDef::integer("WORKER"), ColumnDef::integer("SEQ"),
+                                            ColumnDef::character("CODE", 20), ColumnDef::numeric("SLIPNO", 12, 0),
+                                            ColumnDef::memo("NOTES"), ColumnDef::autoInc("TRANCOUNT")});
+    {
+        Table t;
+        t.open(dir.path(), "SalesDet");
+        t.append();
+        t.field("CODE").setString("COUNTER");
+        t.field("SLIPNO").setFloat(0);
+        t.post();
+    }
+    std::vector<pid_t> children;
+    for (int w = 0; w < kWorkers; ++w) {
+        const pid_t pid = fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0)
+            _exit(work(dir.path(), w));
+        children.push_back(pid);
+    }
+    for (pid_t pid : children) {
+        int status = 0;
+        ASSERT_EQ(waitpid(pid, &status, 0), pid);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
+
+    Table t;
+    t.open(dir.path(), "SalesDet");
+    ASSERT_EQ(t.recordCount(), uint32_t(1 + kWorkers * kRowsEach));
+    t.first();
+    EXPECT_EQ(t.field("CODE").asString(), "COUNTER");
+    EXPECT_EQ(t.field("SLIPNO").asInteger(), kWorkers * kRowsEach);
+    std::set<qint64> slips, serials;
+    std::vector<int> nextSeq(kWorkers, 0);
+    for (t.next(); !t.eof(); t.next()) {
+        const int w = int(t.field("WORKER").asInteger());
+        const int seq = int(t.field("SEQ").asInteger());
+        ASSERT_TRUE(w >= 0 && w < kWorkers);
+        EXPECT_EQ(seq, nextSeq[w]) << "rows of one lane arrive in order";
+        nextSeq[w] = seq + 1;
+        EXPECT_EQ(t.field("CODE").asString(), rowText(w, seq));
+        EXPECT_EQ(t.field("NOTES").asString(), memoText(w, seq));
+        slips.insert(t.field("SLIPNO").asInteger());
+        serials.insert(t.field("TRANCOUNT").asInteger());
+    }
+    EXPECT_EQ(slips.size(), size_t(kWorkers * kRowsEach));
+    EXPECT_EQ(*slips.begin(), 1);
+    EXPECT_EQ(*slips.rbegin(), kWorkers * kRowsEach);
+    EXPECT_EQ(serials.size(), size_t(kWorkers * kRowsEach));
+    for (int w = 0; w < kWorkers; ++w)
+        EXPECT_EQ(nextSeq[w], kRowsEach);
+
+    QString script = qEnvironmentVariable("BRINDLE_SOURCE_DIR");
+    script = script.isEmpty() ? QFileInfo(QStringLiteral(__FILE__)).absoluteDir().filePath("oracle/dbf_oracle.py")
+                              : QDir(script).filePath("tests/data/oracle/dbf_oracle.py");
+    QProcess p;
+    p.start("/usr/bin/python3", {script, "verify", t.filePath(), QString::number(1 + kWorkers * kRowsEach)});
+    ASSERT_TRUE(p.waitForFinished(120000));
+    EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardOutput().toStdString() << p.readAllStandardError().toStdString();
+    const QJsonObject out = QJsonDocument::fromJson(p.readAllStandardOutput()).object();
+    EXPECT_EQ(out["live"].toInt(), 1 + kWorkers * kRowsEach);
+}
+
+} // namespace
