@@ -24,6 +24,14 @@ QString noPrinterText(const QString& name)
 
 }  // namespace
 
+QPageLayout paperLayout(const QSizeF& sizeMm)
+{
+    const bool landscape = sizeMm.width() > sizeMm.height();
+    const QSizeF portrait = landscape ? sizeMm.transposed() : sizeMm;
+    return QPageLayout(QPageSize(portrait, QPageSize::Millimeter, QString(), QPageSize::ExactMatch),
+                       landscape ? QPageLayout::Landscape : QPageLayout::Portrait, QMarginsF(0, 0, 0, 0));
+}
+
 // --- real driver --------------------------------------------------------------
 
 QStringList QtPrinterDriver::printerNames() const
@@ -47,13 +55,8 @@ bool QtPrinterDriver::print(const QString& printerName, const PrintJobSetup& set
     printer.setPrinterName(printerName);
     printer.setDocName(setup.title);
     printer.setCopyCount(qMax(1, setup.copies));
-    if (!setup.pageSizeMm.isEmpty()) {
-        QPageSize size(setup.pageSizeMm, QPageSize::Millimeter, QString(), QPageSize::ExactMatch);
-        const auto orientation = setup.pageSizeMm.width() > setup.pageSizeMm.height()
-                                     ? QPageLayout::Landscape
-                                     : QPageLayout::Portrait;
-        printer.setPageLayout(QPageLayout(size, orientation, QMarginsF(0, 0, 0, 0)));
-    }
+    if (!setup.pageSizeMm.isEmpty())
+        printer.setPageLayout(paperLayout(setup.pageSizeMm));
     printer.setFullPage(true);
     if (!printer.isValid()) {
         setError(error, noPrinterText(printerName));

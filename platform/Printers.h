@@ -11,6 +11,7 @@
 #include <memory>
 
 class QPagedPaintDevice;
+class QPageLayout;
 
 namespace brindle::platform {
 
@@ -20,6 +21,10 @@ struct PrintJobSetup {
     QSizeF pageSizeMm;  // paper size of every page; empty keeps the printer's own
     int copies = 1;
 };
+
+// The page layout of paper of that size with no margins; paper wider than
+// it is high is laid out as landscape.
+QPageLayout paperLayout(const QSizeF& sizeMm);
 
 // Paints every page of a job on the device it is given, calling newPage()
 // between pages.  Returns false when painting failed.

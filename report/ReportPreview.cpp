@@ -1,5 +1,6 @@
 #include "report/ReportPreview.h"
 
+#include "platform/Dialogs.h"
 #include "report/ReportExport.h"
 #include "report/ReportRender.h"
 
@@ -9,7 +10,6 @@
 #include <QFileDialog>
 #include <QHash>
 #include <QLabel>
-#include <QMessageBox>
 #include <QPainter>
 #include <QPointer>
 #include <QScreen>
@@ -119,7 +119,7 @@ ReportPreview::ReportPreview(PageList pages, PrintTarget target, QWidget* parent
     bar->addAction(QStringLiteral("Print"), this, [this] {
         QString error;
         if (!print(&error))
-            QMessageBox::warning(this, windowTitle(), error);
+            platform::dialogs().warning(error);
     });
     bar->addAction(QStringLiteral("Save"), this, [this] { save(); });
     bar->addSeparator();
@@ -226,7 +226,7 @@ bool ReportPreview::save()
         return false;
     QString error;
     if (!saveAs(path, &error)) {
-        QMessageBox::warning(this, windowTitle(), error);
+        platform::dialogs().warning(error);
         return false;
     }
     return true;

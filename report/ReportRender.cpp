@@ -1,9 +1,11 @@
 #include "report/ReportRender.h"
 
+#include "platform/Printers.h"
 #include "report/ReportFonts.h"
 
 #include <QFile>
 #include <QFileInfo>
+#include <QPageLayout>
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
@@ -130,9 +132,7 @@ bool writePdf(const PageList& pages, QIODevice* device)
     QPdfWriter writer(device);
     writer.setTitle(pages.title);
     writer.setCreator(QStringLiteral("Brindle Cash Register"));
-    writer.setPageSize(QPageSize(QSizeF(pages.setup.widthMm, pages.setup.heightMm),
-                                 QPageSize::Millimeter, QString(), QPageSize::ExactMatch));
-    writer.setPageMargins(QMarginsF(0, 0, 0, 0));
+    writer.setPageLayout(platform::paperLayout(QSizeF(pages.setup.widthMm, pages.setup.heightMm)));
     return paintPages(pages, writer);
 }
 

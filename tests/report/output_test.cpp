@@ -4,6 +4,7 @@
 #include "SampleReports.h"
 
 #include "support/FakePrinters.h"
+#include "support/ScriptedDialogs.h"
 #include "platform/Printers.h"
 #include "report/ReportExport.h"
 #include "report/ReportLayout.h"
@@ -11,6 +12,7 @@
 #include "report/ReportPrint.h"
 #include "report/ReportRender.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QBuffer>
 #include <QFile>
@@ -88,6 +90,18 @@ TEST(Render, PdfPagesHaveTheReportsPaperSize)
         << out.toStdString();
     const QString text = pdfText(bytes);
     EXPECT_TRUE(text.contains("******** TAX INVOICE ********"));
+
+    // A4 landscape stays 297 mm wide
+    Report wide;
+    wide.page = PageSetup::of(Paper::A4Landscape);
+    wide.setDetail(nullptr, 10).add(Item::label("a", {0, 0, 50, 5}, "Landscape"));
+    const QString widePath = dir.filePath("wide.pdf");
+    ASSERT_TRUE(writePdf(layoutReport(wide), widePath));
+    info.start("pdfinfo", {widePath});
+    ASSERT_TRUE(info.waitForFinished(30000));
+    const QString wideInfo = QString::fromUtf8(info.readAllStandardOutput());
+    EXPECT_TRUE(wideInfo.contains(QRegularExpression("Page size:\\s+84[12](\\.\\d+)? x 59[45](\\.\\d+)? pts")))
+        << wideInfo.toStdString();
     EXPECT_TRUE(text.contains(QRegularExpression("TOTAL SALE\\s+\\$18\\.00")));
 }
 
@@ -284,4 +298,21 @@ TEST(Preview, WaitUntilClosedReturnsWhenTheWindowCloses)
     preview->waitUntilClosed();
     QApplication::processEvents();
     EXPECT_FALSE(ReportPreview::isActive("Sample receipt"));
+}
+
+TEST(Preview, PrintCommandSaysWhyPrintingFailed)
+{
+    ScopedFakePrinters none(QStringList{}, QString());
+    brindle::testing::ScriptedDialogs dialogs;
+    ReportPreview* preview = ReportPreview::open(receipt());
+    ASSERT_NE(preview, nullptr);
+    QAction* print = nullptr;
+    for (QAction* action : preview->findChildren<QAction*>())
+        if (action->text() == "Print")
+            print = action;
+    ASSERT_NE(print, nullptr);
+    print->trigger();
+    EXPECT_EQ(dialogs.texts(), QStringList{"No printer is installed."});
+    preview->close();
+    QApplication::processEvents();
 }

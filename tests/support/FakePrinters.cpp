@@ -2,7 +2,7 @@
 
 #include <QBuffer>
 #include <QDir>
-#include <QPageSize>
+#include <QPageLayout>
 #include <QPdfWriter>
 #include <QProcess>
 #include <QTemporaryFile>
@@ -33,9 +33,7 @@ bool FakePrinterDriver::print(const QString& printer, const platform::PrintJobSe
         QPdfWriter writer(&buffer);
         writer.setTitle(setup.title);
         if (!setup.pageSizeMm.isEmpty())
-            writer.setPageSize(QPageSize(setup.pageSizeMm, QPageSize::Millimeter, QString(),
-                                         QPageSize::ExactMatch));
-        writer.setPageMargins(QMarginsF(0, 0, 0, 0));
+            writer.setPageLayout(platform::paperLayout(setup.pageSizeMm));
         if (!paint(writer))
             return false;
     }
