@@ -1,0 +1,127 @@
+// brindle-data: makes, checks and re-indexes data folders from the table
+// catalogue.
+//
+//   brindle-data create [--if-missing] [--no-company] [--leave-out NAME]...
+//                       [--old-structure NAME]... [FOLDER] [-- PROGRAM-ARGS]
+//   brindle-data check [FOLDER] [-- PROGRAM-ARGS]
+//   brindle-data reindex [FOLDER] [-- PROGRAM-ARGS]
+//
+// Without FOLDER the program's configured data folder is used; PROGRAM-ARGS
+// are the program's own arguments (such as --program-dir DIR) by which it is
+// found.  Exit status: 0 done (check: the folder matches the catalogue),
+// 1 failed (check: differences were printed), 2 wrong usage.
+#include "data/DataError.h"
+#include "data/catalogue/DataFolder.h"
+#include "platform/Paths.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QStringList>
+
+#include <cstdio>
+
+using namespace brindle;
+
+namespace {
+
+void print(FILE* to, const QString& text)
+{
+    std::fputs(text.toLocal8Bit().constData(), to);
+    std::fputc('\n', to);
+}
+
+int usage(const QString& problem)
+{
+    if (!problem.isEmpty())
+        print(stderr, "brindle-data: " + problem);
+    print(stderr, "usage: brindle-data create [--if-missing] [--no-company] [--leave-out TABLE]...\n"
+                  "                           [--old-structure TABLE]... [FOLDER] [-- PROGRAM-ARGS]\n"
+                  "       brindle-data check [FOLDER] [-- PROGRAM-ARGS]\n"
+                  "       brindle-data reindex [FOLDER] [-- PROGRAM-ARGS]");
+    return 2;
+}
+
+struct Command {
+    QString verb;
+    QString folder;
+    bool ifMissing = false;
+    data::DataFolderOptions options;
+    QStringList programArgs;
+};
+
+// Returns an empty string when the arguments make sense, else the problem.
+QString parse(const QStringList& args, Command& cmd)
+{
+    if (args.size() < 2)
+        return "no command given";
+    cmd.verb = args[1];
+    if (cmd.verb != "create" && cmd.verb != "check" && cmd.verb != "reindex")
+        return "unknown command " + cmd.verb;
+    for (int i = 2; i < args.size(); ++i) {
+        const QString& a = args[i];
+        auto value = [&](QString& out) -> bool {
+            if (i + 1 >= args.size())
+                return false;
+            out = args[++i];
+            return true;
+        };
+        if (a == "--") {
+            cmd.programArgs = args.mid(i + 1);
+            break;
+        }
+        if (cmd.verb == "create" && a == "--if-missing") {
+            cmd.ifMissing = true;
+        } else if (cmd.verb == "create" && a == "--no-company") {
+            cmd.options.newShopRow = false;
+        } else if (cmd.verb == "create" && (a == "--leave-out" || a == "--old-structure")) {
+            QString name;
+            if (!value(name))
+                return a + " needs a table name";
+            (a == "--leave-out" ? cmd.options.leaveOut : cmd.options.oldStructure).push_back(name);
+        } else if (a.startsWith("-")) {
+            return "unknown option " + a;
+        } else if (cmd.folder.isEmpty()) {
+            cmd.folder = a;
+        } else {
+            return "more than one folder given";
+        }
+    }
+    return {};
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    Command cmd;
+    const QString problem = parse(app.arguments(), cmd);
+    if (!problem.isEmpty())
+        return usage(problem);
+    if (cmd.folder.isEmpty())
+        cmd.folder = platform::Paths::resolve(QStringList{app.arguments()[0]} + cmd.programArgs).dataDir();
+
+    try {
+        if (cmd.verb == "create") {
+            if (cmd.ifMissing && QFileInfo::exists(cmd.folder))
+                return 0;
+            data::createDataFolder(cmd.folder, cmd.options);
+            print(stdout, "Created the data folder " + cmd.folder);
+            return 0;
+        }
+        if (cmd.verb == "check") {
+            const auto differences = data::checkDataFolder(cmd.folder);
+            for (const auto& d : differences)
+                print(stdout, d.table + ": " + d.text);
+            if (differences.empty())
+                print(stdout, cmd.folder + " matches the catalogue");
+            return differences.empty() ? 0 : 1;
+        }
+        data::rebuildIndexes(cmd.folder);
+        print(stdout, "Rebuilt the indexes of " + cmd.folder);
+        return 0;
+    } catch (const std::exception& e) {
+        print(stderr, "brindle-data: " + QString::fromLocal8Bit(e.what()));
+        return 1;
+    }
+}

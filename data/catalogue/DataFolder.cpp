@@ -1,0 +1,488 @@
+#include "data/catalogue/DataFolder.h"
+
+#include "data/catalogue/IndexOps.h"
+#include "data/cdx/CdxTableIndex.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <filesystem>
+#include <map>
+#include <mutex>
+#include <set>
+#include <system_error>
+
+namespace brindle::data {
+
+namespace {
+
+using schema::TableDef;
+
+std::string std8(const QString& s) { return s.toStdString(); }
+QString q(const std::string& s) { return QString::fromStdString(s); }
+
+const TableDef& requireTable(const QString& name)
+{
+    const TableDef* t = schema::findTable(std8(name));
+    if (!t)
+        throw DataError("Not a catalogued table: " + std8(name));
+    return *t;
+}
+
+std::set<const TableDef*> resolveAll(const QStringList& names)
+{
+    std::set<const TableDef*> out;
+    for (const QString& n : names)
+        out.insert(&requireTable(n));
+    return out;
+}
+
+std::vector<ColumnDef> tableColumns(const TableDef& t, bool oldStructure)
+{
+    std::vector<ColumnDef> out;
+    for (const auto& c : oldStructure ? t.oldStructureColumns() : t.columns)
+        out.push_back(toTableColumn(c));
+    return out;
+}
+
+QStringList tagNames(const std::vector<schema::TagDef>& tags)
+{
+    QStringList out;
+    for (const auto& tag : tags)
+        out << q(tag.name);
+    return out;
+}
+
+void writeNewShopRow(const QString& folder)
+{
+    Table t;
+    t.open(folder, "JXCntrl.DBF", OpenMode::Exclusive);
+    t.append();
+    t.field("COYCODE").setInteger(1);
+    t.field("BUSNAME").setString(QStringLiteral("Name"));
+    t.post();
+    t.close();
+}
+
+// Gives the new table's files the letter case of the catalogue's file name
+// (the table layer creates them with a lower-case extension); the memo file
+// follows the case of the table's extension.
+void spellAsCatalogued(const QString& folder, const TableDef& t)
+{
+    const QString wanted = q(t.fileName);
+    const QString found = findTableFile(folder, wanted);
+    const QFileInfo info(found);
+    QDir dir(folder);
+    if (info.fileName() != wanted && !dir.rename(info.fileName(), wanted))
+        throw DataError("Cannot name the new table " + t.fileName + " in " + std8(folder));
+    const QString base = QFileInfo(wanted).completeBaseName();
+    const bool upperExt = QFileInfo(wanted).suffix().at(0).isUpper();
+    const QString memo = base + (upperExt ? ".FPT" : ".fpt");
+    for (const QString& f : dir.entryList(QDir::Files)) {
+        if (f.compare(memo, Qt::CaseInsensitive) == 0 && f != memo && !dir.rename(f, memo))
+            throw DataError("Cannot name the memo file of " + t.fileName + " in " + std8(folder));
+    }
+}
+
+void createTableFiles(const QString& folder, const TableDef& t, bool oldStructure)
+{
+    if (tableExists(folder, q(t.fileName)))
+        throw DataError("Table " + t.fileName + " already exists in " + std8(folder));
+    createTable(folder, q(t.fileName), tableColumns(t, oldStructure));
+    spellAsCatalogued(folder, t);
+}
+
+void createIndexFiles(const QString& folder, const TableDef& t)
+{
+    if (!t.tags.empty())
+        cdx::reindexTable(folder, q(t.fileName), tagNames(t.tags));
+}
+
+bool isEmptyDirectory(const QString& path)
+{
+    return QDir(path).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+}
+
+} // namespace
+
+ColumnDef toTableColumn(const schema::ColumnDef& c)
+{
+    if (c.kind == schema::ColumnKind::WideText) {
+        ColumnDef out = ColumnDef::nvarchar(c.name, c.width);
+        out.nullable = c.nullable;
+        return out;
+    }
+    ColumnDef out;
+    out.name = c.name;
+    out.type = static_cast<FieldType>(c.type);
+    out.length = c.width;
+    out.decimals = c.decimals;
+    out.nullable = c.nullable;
+    out.autoIncrement = c.autoinc;
+    return out;
+}
+
+void createCatalogueTable(const QString& folder, const TableDef& table, bool oldStructure)
+{
+    indexops::useCompoundIndex();
+    if (!QFileInfo(folder).isDir())
+        throw DataError("No such folder: " + std8(folder));
+    createTableFiles(folder, table, oldStructure);
+    createIndexFiles(folder, table);
+}
+
+void createDataFolder(const QString& path, const DataFolderOptions& options)
+{
+    indexops::useCompoundIndex();
+    const auto leaveOut = resolveAll(options.leaveOut);
+    const auto oldStructure = resolveAll(options.oldStructure);
+
+    const QFileInfo target(path);
+    if (target.exists() && !(target.isDir() && isEmptyDirectory(path)))
+        throw DataError("The data folder " + std8(path)
+                        + " already exists and is not empty; nothing was created");
+
+    const QString absolute = target.absoluteFilePath();
+    const QString parent = QFileInfo(absolute).path();
+    if (!QDir().mkpath(parent))
+        throw DataError("Cannot create the folder " + std8(parent));
+
+    // Built beside the target and renamed into place once complete.
+    QTemporaryDir staging(parent + "/." + QFileInfo(absolute).fileName() + ".creating-XXXXXX");
+    if (!staging.isValid())
+        throw DataError("Cannot create a working folder in " + std8(parent) + ": "
+                        + std8(staging.errorString()));
+
+    const bool seedCompany = options.newShopRow && !leaveOut.count(schema::findTable("JXCntrl.DBF"));
+    for (const TableDef& t : schema::catalogue()) {
+        if (leaveOut.count(&t))
+            continue;
+        createTableFiles(staging.path(), t, oldStructure.count(&t) > 0);
+        if (seedCompany && t.sqlName() == "JXCNTRL")
+            writeNewShopRow(staging.path());
+        createIndexFiles(staging.path(), t);
+    }
+
+    // rename(2) also replaces an empty directory at the target.
+    std::error_code ec;
+    std::filesystem::rename(std8(staging.path()), std8(absolute), ec);
+    if (ec)
+        throw DataError("Cannot move the new data folder into place at " + std8(absolute) + ": "
+                        + ec.message());
+}
+
+// --- checking --------------------------------------------------------------
+
+namespace {
+
+QString describe(const FieldDesc& f)
+{
+    QString s = QString("%1(%2").arg(QChar(static_cast<char>(f.type))).arg(f.length);
+    if (f.decimals)
+        s += QString(",%1").arg(f.decimals);
+    s += ")";
+    if (f.flags & 0x02)
+        s += " null";
+    if ((f.flags & 0x0C) == 0x0C)
+        s += " autoinc";
+    if (f.flags & 0x04)
+        s += " binary";
+    return s;
+}
+
+bool sameField(const FieldDesc& a, const FieldDesc& b)
+{
+    return a.type == b.type && a.length == b.length && a.decimals == b.decimals
+        && (a.flags & 0x0E) == (b.flags & 0x0E);
+}
+
+// The layout a catalogued table has when the table layer creates it, made
+// once per process in a scratch folder (the catalogue and the table layer do
+// not change while the process runs).
+const RecordLayout& referenceLayout(const TableDef& t)
+{
+    static std::mutex mutex;
+    static std::map<const TableDef*, RecordLayout> layouts;
+    std::lock_guard<std::mutex> lock(mutex);
+    if (layouts.empty()) {
+        QTemporaryDir dir;
+        if (!dir.isValid())
+            throw DataError("Cannot create a scratch folder to check against");
+        std::map<const TableDef*, RecordLayout> made;
+        for (const TableDef& each : schema::catalogue()) {
+            createTable(dir.path(), q(each.fileName), tableColumns(each, false));
+            Table ref;
+            ref.open(dir.path(), q(each.fileName), OpenMode::Shared);
+            made.emplace(&each, ref.structure());
+        }
+        layouts = std::move(made);
+    }
+    return layouts.at(&t);
+}
+
+void checkColumns(const TableDef& t, const RecordLayout& found, const RecordLayout& expected,
+                  std::vector<FolderDifference>& out)
+{
+    const QString name = q(t.fileName);
+    for (const FieldDesc& e : expected.fields) {
+        if (e.type == FieldType::NullFlags)
+            continue;
+        const int i = found.indexOf(e.name);
+        const schema::ColumnDef* col = t.findColumn(e.name);
+        if (i < 0) {
+            QString text = "column " + q(e.name) + " is missing";
+            if (col && col->addedByUpgrade)
+                text += " (the start-up upgrade adds it)";
+            out.push_back({name, text});
+            continue;
+        }
+        const FieldDesc& f = found.fields[size_t(i)];
+        if (!sameField(f, e))
+            out.push_back({name, "column " + q(e.name) + " is " + describe(f) + ", expected "
+                                     + describe(e)});
+    }
+    for (const FieldDesc& f : found.fields) {
+        if (f.type == FieldType::NullFlags)
+            continue;
+        if (expected.indexOf(f.name) < 0)
+            out.push_back({name, "column " + q(f.name) + " is not in the catalogue"});
+    }
+}
+
+// A comparable form of a field's value: text by its stored bytes, numbers,
+// dates and logicals by value.
+struct KeyValue {
+    QByteArray bytes;
+    double number = 0;
+    bool isText = false;
+    bool operator<(const KeyValue& o) const { return isText ? bytes < o.bytes : number < o.number; }
+};
+
+KeyValue keyOf(Field f)
+{
+    KeyValue k;
+    switch (f.desc().type) {
+    case FieldType::Character:
+    case FieldType::Varchar: {
+        k.isText = true;
+        k.bytes = f.asBytes();
+        while (k.bytes.endsWith(' '))
+            k.bytes.chop(1);
+        break;
+    }
+    case FieldType::Date:
+    case FieldType::DateTime: {
+        const QDateTime dt = f.asDateTime();
+        const QDate d = f.desc().type == FieldType::Date ? f.asDate() : dt.date();
+        k.number = d.isValid() ? double(d.toJulianDay()) : 0.0;
+        if (f.desc().type == FieldType::DateTime && dt.isValid())
+            k.number += dt.time().msecsSinceStartOfDay() / 86400000.0;
+        break;
+    }
+    case FieldType::Logical:
+        k.number = f.asBoolean() ? 1 : 0;
+        break;
+    default:
+        k.number = f.asFloat();
+        break;
+    }
+    return k;
+}
+
+void checkTagRows(const QString& folder, const TableDef& t, const schema::TagDef& tag,
+                  std::vector<FolderDifference>& out)
+{
+    const QString name = q(t.fileName);
+    const QString tagName = q(tag.name);
+    Table table;
+    table.open(folder, name, OpenMode::Shared);
+    if (table.fieldIndex(q(tag.expression)) < 0)
+        return;   // reported as a missing column
+    table.setShowDeleted(true);
+    table.setOrder(tagName);
+    const uint32_t count = table.recordCount();
+    std::vector<int> seen(count + 1, 0);
+    bool ordered = true;
+    uint32_t visited = 0;
+    KeyValue previous;
+    for (table.first(); !table.eof(); table.next()) {
+        const uint32_t r = table.recNo();
+        if (r == 0 || r > count || ++visited > count + 1)
+            break;
+        ++seen[r];
+        const KeyValue k = keyOf(table.field(q(tag.expression)));
+        if (visited > 1 && (tag.descending ? previous < k : k < previous))
+            ordered = false;
+        previous = k;
+    }
+    int missing = 0, twice = 0;
+    for (uint32_t r = 1; r <= count; ++r) {
+        missing += seen[r] == 0;
+        twice += seen[r] > 1;
+    }
+    if (missing)
+        out.push_back({name, QString("tag %1 lacks %2 of %3 rows").arg(tagName).arg(missing).arg(count)});
+    if (twice)
+        out.push_back({name, QString("tag %1 holds %2 rows more than once").arg(tagName).arg(twice)});
+    if (!ordered)
+        out.push_back({name, QString("tag %1 is out of order").arg(tagName)});
+
+    // Every row must be found by its own value.
+    int notFound = 0;
+    for (uint32_t r = 1; r <= count; ++r) {
+        table.goTo(r);
+        const QVariant v = table.field(q(tag.expression)).value();
+        table.goTo(r);
+        const Bookmark here = table.bookmark();
+        bool found = false;
+        if (table.seek({v}, SeekMode::Exact)) {
+            // Rows with equal keys follow one another; look for this row among them.
+            for (; !table.eof(); table.next()) {
+                if (table.bookmark().recno == here.recno) {
+                    found = true;
+                    break;
+                }
+                if (table.field(q(tag.expression)).value() != v)
+                    break;
+            }
+        }
+        notFound += !found;
+    }
+    if (notFound)
+        out.push_back({name, QString("tag %1 does not find %2 rows by their own value")
+                                 .arg(tagName).arg(notFound)});
+}
+
+void checkIndex(const QString& folder, const TableDef& t, std::vector<FolderDifference>& out)
+{
+    const QString name = q(t.fileName);
+    const QString indexFile = indexops::findIndexFile(findTableFile(folder, name));
+    if (t.tags.empty()) {
+        if (!indexFile.isEmpty())
+            out.push_back({name, "has an index file, the catalogue has no tags for it"});
+        return;
+    }
+    if (indexFile.isEmpty()) {
+        out.push_back({name, "index file " + q(t.indexFileName()) + " is missing"});
+        return;
+    }
+    const auto found = indexops::readTags(indexFile, name);
+    auto findTag = [&](const std::string& tagName) -> const schema::TagDef* {
+        for (const auto& f : found)
+            if (QString::compare(q(f.name), q(tagName), Qt::CaseInsensitive) == 0)
+                return &f;
+        return nullptr;
+    };
+    for (const auto& tag : t.tags) {
+        const schema::TagDef* f = findTag(tag.name);
+        if (!f) {
+            out.push_back({name, "tag " + q(tag.name) + " is missing"});
+            continue;
+        }
+        if (QString::compare(q(f->expression), q(tag.expression), Qt::CaseInsensitive) != 0
+            || f->descending != tag.descending || f->unique != tag.unique) {
+            out.push_back({name, "tag " + q(tag.name) + " is on " + q(f->expression)
+                                     + (f->descending ? " descending" : "")
+                                     + (f->unique ? " unique" : "") + ", expected "
+                                     + q(tag.expression)});
+            continue;
+        }
+        checkTagRows(folder, t, tag, out);
+    }
+    for (const auto& f : found) {
+        const bool known = std::any_of(t.tags.begin(), t.tags.end(), [&](const schema::TagDef& c) {
+            return QString::compare(q(c.name), q(f.name), Qt::CaseInsensitive) == 0;
+        });
+        if (!known)
+            out.push_back({name, "tag " + q(f.name) + " is not in the catalogue"});
+    }
+}
+
+} // namespace
+
+std::vector<FolderDifference> checkDataFolder(const QString& path)
+{
+    indexops::useCompoundIndex();
+    std::vector<FolderDifference> out;
+    if (!QFileInfo(path).isDir()) {
+        out.push_back({path, "the data folder does not exist"});
+        return out;
+    }
+
+    // Every table file in the folder, grouped by name without regard to case.
+    std::map<QString, QStringList> files;
+    for (const QString& f : QDir(path).entryList(QDir::Files)) {
+        if (f.endsWith(".dbf", Qt::CaseInsensitive))
+            files[f.toUpper()].push_back(f);
+    }
+    for (const auto& [upperName, names] : files) {
+        if (!schema::findTable(std8(names.front())))
+            out.push_back({names.front(), "table is not in the catalogue"});
+    }
+
+    for (const TableDef& t : schema::catalogue()) {
+        const QString name = q(t.fileName);
+        const auto it = files.find(name.toUpper());
+        if (it == files.end()) {
+            if (!t.optional)
+                out.push_back({name, "table is missing"});
+            continue;
+        }
+        if (it->second.size() > 1) {
+            out.push_back({name, "several files differ only in letter case: " + it->second.join(", ")});
+            continue;
+        }
+        try {
+            Table table;
+            table.open(path, name, OpenMode::Shared);
+            checkColumns(t, table.structure(), referenceLayout(t), out);
+            table.close();
+            checkIndex(path, t, out);
+        } catch (const DataError& e) {
+            out.push_back({name, QString::fromStdString(e.what())});
+        }
+    }
+    return out;
+}
+
+// --- rebuilding ------------------------------------------------------------
+
+void rebuildIndexes(const QString& path)
+{
+    indexops::useCompoundIndex();
+    if (!QFileInfo(path).isDir())
+        throw DataError("No such folder: " + std8(path));
+    for (const TableDef& t : schema::catalogue()) {
+        const QString tableFile = findTableFile(path, q(t.fileName));
+        if (t.tags.empty() || tableFile.isEmpty())
+            continue;
+        // Tags the catalogue does not know (another product's) are built
+        // again too, when the index file can still tell them.
+        QStringList tags = tagNames(t.tags);
+        const QString existing = indexops::findIndexFile(tableFile);
+        if (!existing.isEmpty()) {
+            try {
+                for (const auto& f : indexops::readTags(existing, q(t.fileName)))
+                    if (!tags.contains(q(f.name), Qt::CaseInsensitive))
+                        tags << q(f.name);
+            } catch (const DataError&) {
+                // A damaged index file: the catalogue's tags are rebuilt.
+            }
+        }
+        try {
+            cdx::reindexTable(path, q(t.fileName), tags);
+        } catch (const std::exception& e) {
+            throw DataError("Unable to rebuild the index of " + t.fileName + ": " + e.what());
+        }
+    }
+}
+
+void rebuildTags(const QString& folder, const QString& tableName, const QStringList& tags)
+{
+    indexops::useCompoundIndex();
+    cdx::reindexTable(folder, tableName, tags);
+}
+
+} // namespace brindle::data

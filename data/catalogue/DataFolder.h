@@ -1,0 +1,75 @@
+#pragma once
+// Data folders made from the table catalogue: a new shop's empty folder, the
+// test fixtures' folders, the folder checker and the index rebuild that the
+// re-index utility and the brindle-data tool share.
+//
+//   createDataFolder(path);                      // every table, empty, with its index
+//   createDataFolder(path, {.leaveOut = {"HospBtn.dbf"},
+//                           .oldStructure = {"Materials.DBF"}});
+//   for (const auto& d : checkDataFolder(path))  // what differs from the catalogue
+//       qWarning() << d.table << d.text;
+//   rebuildIndexes(path);                        // every tag of every table present
+//
+// Table names are matched without regard to letter case, by file name or by
+// SQL name.  Every failure throws DataError naming the folder or table.
+#include "data/Table.h"
+#include "data/catalogue/Catalogue.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <vector>
+
+namespace brindle::data {
+
+struct DataFolderOptions {
+    // Catalogued tables not to create (any table, optional or not).
+    QStringList leaveOut = {};
+    // Tables created without the columns the start-up upgrade adds.
+    QStringList oldStructure = {};
+    // Write the row a new shop starts from: company 1 with the business name
+    // "Name", which makes the start-up run the first-run company set-up.
+    bool newShopRow = true;
+};
+
+// Creates path with every catalogued table (empty but for the new shop's
+// company row) and its index.  path must not exist, or must be an empty
+// folder: an existing folder with anything in it is refused and left as it
+// is.  The tables are built in a folder beside path that is renamed into
+// place when complete, so a failure leaves no half-made data folder.
+void createDataFolder(const QString& path, const DataFolderOptions& options = {});
+
+// Creates one catalogued table with its index in an existing folder; refused
+// when the folder already holds the table.
+void createCatalogueTable(const QString& folder, const schema::TableDef& table,
+                          bool oldStructure = false);
+
+// The table layer's column for a catalogue column.
+ColumnDef toTableColumn(const schema::ColumnDef& column);
+
+struct FolderDifference {
+    QString table;   // the table's catalogued file name, or the file found
+    QString text;    // what differs, in words
+};
+
+// Compares the folder with the catalogue: missing required tables, tables
+// not in the catalogue, two files for one table, missing, extra or different
+// columns, missing or extra index tags, and index tags whose keys do not
+// match the rows (a row missing from a tag, a row indexed twice, keys out of
+// order or not matching the row's value).  Optional tables may be absent.
+// An empty result means the folder matches.
+std::vector<FolderDifference> checkDataFolder(const QString& path);
+
+// Rebuilds the index of every catalogued table present in the folder, one
+// table at a time, each opened exclusively: its index file is written again
+// with every catalogued tag built from the rows.  Stops at the first table
+// that fails (another lane has it open, a damaged file) with a DataError
+// naming it; the tables before it keep their new indexes.
+void rebuildIndexes(const QString& path);
+
+// Opens the table exclusively and, for each name in order, deletes the tag
+// of that name and adds it again on the column of the same name, ascending
+// and not unique (the re-index utility's step for one table).
+void rebuildTags(const QString& folder, const QString& table, const QStringList& tags);
+
+} // namespace brindle::data

@@ -1,0 +1,23 @@
+#pragma once
+// What the data folder code needs to know of compound index files, apart
+// from building tags (which the index layer's re-index does).
+#include "data/Table.h"
+#include "data/catalogue/Catalogue.h"
+
+#include <QString>
+
+#include <vector>
+
+namespace brindle::data::indexops {
+
+// The index file of a table file (same base name, extension .cdx in any
+// letter case) as it exists on disk; empty when there is none.
+QString findIndexFile(const QString& tableFile);
+
+// The tags of an index file.
+std::vector<schema::TagDef> readTags(const QString& indexFile, const QString& label);
+
+// Makes sure tables opened from now on open their compound index.
+void useCompoundIndex();
+
+} // namespace brindle::data::indexops

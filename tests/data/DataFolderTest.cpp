@@ -1,0 +1,283 @@
+// Data folders made from the catalogue: creation, refusal to overwrite,
+// left-out and old-structure tables, the checker, and the index rebuild.
+#include "data/DataError.h"
+#include "data/Table.h"
+#include "data/catalogue/DataFolder.h"
+#include "data/catalogue/IndexOps.h"
+#include "support/DataFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <algorithm>
+
+using namespace brindle::data;
+using brindle::testing::DataFixture;
+
+namespace {
+
+QString join(const std::vector<FolderDifference>& diffs)
+{
+    QString s;
+    for (const auto& d : diffs)
+        s += d.table + ": " + d.text + "\n";
+    return s;
+}
+
+bool mentions(const std::vector<FolderDifference>& diffs, const QString& table, const QString& text)
+{
+    return std::any_of(diffs.begin(), diffs.end(), [&](const FolderDifference& d) {
+        return d.table.compare(table, Qt::CaseInsensitive) == 0 && d.text.contains(text);
+    });
+}
+
+// Overwrites the stored bytes of one field of one record, behind the table
+// layer's back (and so behind the index's).
+void patchField(const QString& folder, const QString& table, uint32_t recno, const QString& column,
+                const QByteArray& bytes)
+{
+    Table t;
+    t.open(folder, table, OpenMode::Shared);
+    const FieldDesc& f = t.structure().fields[size_t(t.fieldIndex(column))];
+    const QString file = t.filePath();
+    t.close();
+    QFile dbf(file);
+    ASSERT_TRUE(dbf.open(QIODevice::ReadWrite));
+    const QByteArray head = dbf.read(12);
+    const auto u16 = [&](int at) { return uint8_t(head[at]) | uint8_t(head[at + 1]) << 8; };
+    const qint64 at = u16(8) + qint64(recno - 1) * u16(10) + f.offset;
+    QByteArray value = bytes.leftJustified(f.length, ' ', true);
+    ASSERT_TRUE(dbf.seek(at));
+    ASSERT_EQ(dbf.write(value), value.size());
+}
+
+std::vector<std::string> fieldNames(const RecordLayout& layout)
+{
+    std::vector<std::string> out;
+    for (const auto& f : layout.fields)
+        if (f.type != FieldType::NullFlags)
+            out.push_back(f.name);
+    return out;
+}
+
+std::string upper(std::string s)
+{
+    for (char& c : s)
+        c = char(std::toupper(static_cast<unsigned char>(c)));
+    return s;
+}
+
+} // namespace
+
+TEST(DataFolder, NewFolderHoldsEveryTableWithItsIndexAndMatchesTheCatalogue)
+{
+    DataFixture f;
+    f.create({.newShopRow = true});
+    const QStringList files = QDir(f.path()).entryList(QDir::Files);
+    for (const auto& t : schema::catalogue()) {
+        SCOPED_TRACE(t.fileName);
+        EXPECT_TRUE(files.contains(QString::fromStdString(t.fileName)));
+        EXPECT_EQ(files.contains(QString::fromStdString(t.indexFileName())), !t.tags.empty());
+
+        Table table;
+        table.open(f.path(), QString::fromStdString(t.fileName), OpenMode::Shared);
+        std::vector<std::string> expected;
+        for (const auto& c : t.columns)
+            expected.push_back(upper(c.name));
+        EXPECT_EQ(fieldNames(table.structure()), expected);
+        for (const auto& c : t.columns) {
+            if (c.kind == schema::ColumnKind::Plain) {
+                const FieldDesc& fd = table.structure().fields[size_t(table.fieldIndex(QString::fromStdString(c.name)))];
+                EXPECT_EQ(char(fd.type), c.type) << c.name;
+            }
+        }
+    }
+    EXPECT_EQ(f.recordCount("JXCntrl.DBF"), 1u);
+    EXPECT_EQ(f.value("JXCntrl.DBF", 1, "COYCODE").toInt(), 1);
+    EXPECT_EQ(f.value("JXCntrl.DBF", 1, "BUSNAME").toString(), "Name");
+    EXPECT_EQ(f.recordCount("Vuxpword.DBF"), 0u);
+
+    const auto diffs = checkDataFolder(f.path());
+    EXPECT_TRUE(diffs.empty()) << join(diffs).toStdString();
+}
+
+TEST(DataFolder, RefusesAFolderThatHoldsAnythingAndLeavesItAsItWas)
+{
+    QTemporaryDir dir;
+    const QString path = dir.path() + "/data";
+    ASSERT_TRUE(QDir().mkpath(path));
+    QFile keep(path + "/Materials.DBF");
+    ASSERT_TRUE(keep.open(QIODevice::WriteOnly));
+    keep.write("not a table");
+    keep.close();
+
+    EXPECT_THROW(createDataFolder(path), DataError);
+    EXPECT_EQ(QDir(path).entryList(QDir::Files), QStringList{"Materials.DBF"});
+    QFile again(path + "/Materials.DBF");
+    ASSERT_TRUE(again.open(QIODevice::ReadOnly));
+    EXPECT_EQ(again.readAll(), QByteArray("not a table"));
+    // No working folder is left behind.
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              QStringList{"data"});
+
+    // An empty folder is taken.
+    const QString empty = dir.path() + "/empty";
+    ASSERT_TRUE(QDir().mkpath(empty));
+    createDataFolder(empty);
+    EXPECT_TRUE(tableExists(empty, "Materials"));
+}
+
+TEST(DataFolder, UnknownTableNameCreatesNothing)
+{
+    QTemporaryDir dir;
+    const QString path = dir.path() + "/data";
+    EXPECT_THROW(createDataFolder(path, {.leaveOut = {"NoSuchTable.dbf"}}), DataError);
+    EXPECT_THROW(createDataFolder(path, {.oldStructure = {"Material"}}), DataError);
+    EXPECT_FALSE(QFileInfo::exists(path));
+}
+
+TEST(DataFolder, LeftOutTablesAreAbsentAndOldStructuresLackTheUpgradeColumns)
+{
+    DataFixture f;
+    f.create({.leaveOut = {"HospBtn.dbf", "rizavaspl.DBF", "RSalesDet.dbf", "WZBuckPr.dbf"},
+              .oldStructure = {"materials", "SalesDet.dbf"}});
+    for (const char* name : {"HospBtn", "rizavaspl", "RSalesDet", "WZBuckPr"}) {
+        EXPECT_FALSE(tableExists(f.path(), name)) << name;
+        EXPECT_TRUE(indexops::findIndexFile(f.path() + "/" + name + ".dbf").isEmpty()) << name;
+    }
+    Table m;
+    m.open(f.path(), "Materials", OpenMode::Shared);
+    EXPECT_TRUE(m.hasField("MATCODE"));
+    for (const char* col : {"NONSTOCK", "PROMPT", "NOLOYALTY", "FDESC", "DISPTEXT"})
+        EXPECT_FALSE(m.hasField(col)) << col;
+    m.close();
+
+    // Missing optional tables are no difference; the old structures are.
+    const auto diffs = checkDataFolder(f.path());
+    EXPECT_EQ(diffs.size(), 5u + 7u) << join(diffs).toStdString();
+    EXPECT_TRUE(mentions(diffs, "Materials.DBF", "column DISPTEXT is missing (the start-up upgrade adds it)"));
+    EXPECT_TRUE(mentions(diffs, "SalesDet.dbf", "column TRANCOUNT is missing"));
+    EXPECT_FALSE(mentions(diffs, "HospBtn.dbf", ""));
+
+    // A required table left out is reported.
+    DataFixture g;
+    g.create({.leaveOut = {"StkCntrl.DBF"}});
+    const auto missing = checkDataFolder(g.path());
+    ASSERT_EQ(missing.size(), 1u) << join(missing).toStdString();
+    EXPECT_TRUE(mentions(missing, "StkCntrl.DBF", "table is missing"));
+}
+
+TEST(DataFolder, CheckerReportsDifferentColumnsStrayFilesAndMissingIndexes)
+{
+    DataFixture f;
+    f.create();
+    // StkTake.DBF replaced by a table of another layout, without an index.
+    QDir dir(f.path());
+    ASSERT_TRUE(dir.remove("StkTake.DBF"));
+    ASSERT_TRUE(dir.remove("StkTake.CDX"));
+    createTable(f.path(), "StkTake.DBF",
+                {ColumnDef::integer("COYCODE"), ColumnDef::character("MATCODE", 20),
+                 ColumnDef::character("EXTRA", 5)});
+    // A copy of a table under another letter case, and a stray table.
+    ASSERT_TRUE(QFile::copy(f.path() + "/BarCodes.dbf", f.path() + "/BARCODES.DBF"));
+    ASSERT_TRUE(QFile::copy(f.path() + "/BarCodes.dbf", f.path() + "/Stray.dbf"));
+
+    const auto diffs = checkDataFolder(f.path());
+    EXPECT_TRUE(mentions(diffs, "StkTake.DBF", "column MATCODE is C(20), expected C(25)"))
+        << join(diffs).toStdString();
+    EXPECT_TRUE(mentions(diffs, "StkTake.DBF", "column EXTRA is not in the catalogue"));
+    EXPECT_TRUE(mentions(diffs, "StkTake.DBF", "column STKAMOUNT is missing"));
+    EXPECT_TRUE(mentions(diffs, "StkTake.DBF", "index file StkTake.CDX is missing"));
+    EXPECT_TRUE(mentions(diffs, "BarCodes.dbf", "several files differ only in letter case"));
+    EXPECT_TRUE(mentions(diffs, "Stray.dbf", "table is not in the catalogue"));
+}
+
+TEST(DataFolder, CheckerFindsAnIndexThatNoLongerMatchesItsRowsAndRebuildMendsIt)
+{
+    DataFixture f;
+    f.create();
+    f.insertRows("Materials.DBF", {
+        {{"COYCODE", 1}, {"MATCODE", "APPLE"}, {"MATCODECOY", "APPLE-1"}, {"MATPRICE", 1.5}},
+        {{"COYCODE", 1}, {"MATCODE", "BREAD"}, {"MATCODECOY", "BREAD-1"}, {"MATPRICE", 3.0}},
+        {{"COYCODE", 2}, {"MATCODE", "CHEESE"}, {"MATCODECOY", "CHEESE-2"}, {"MATPRICE", 9.0}},
+    });
+    ASSERT_TRUE(checkDataFolder(f.path()).empty()) << join(checkDataFolder(f.path())).toStdString();
+
+    patchField(f.path(), "Materials.DBF", 1, "MATCODE", "ZUCCHINI");
+    auto diffs = checkDataFolder(f.path());
+    EXPECT_TRUE(mentions(diffs, "Materials.DBF", "tag MATCODE")) << join(diffs).toStdString();
+    EXPECT_FALSE(mentions(diffs, "Materials.DBF", "tag MATCODECOY"));
+
+    rebuildIndexes(f.path());
+    diffs = checkDataFolder(f.path());
+    EXPECT_TRUE(diffs.empty()) << join(diffs).toStdString();
+    EXPECT_EQ(f.value("Materials.DBF", 1, "MATCODE").toString(), "ZUCCHINI");
+    EXPECT_EQ(f.recordCount("Materials.DBF"), 3u);
+
+    Table t;
+    t.open(f.path(), "Materials", OpenMode::Shared);
+    t.setOrder("MATCODE");
+    t.first();
+    EXPECT_EQ(t.field("MATCODE").asString(), "BREAD");
+    t.last();
+    EXPECT_EQ(t.field("MATCODE").asString(), "ZUCCHINI");
+}
+
+TEST(DataFolder, RebuildRecreatesALostIndexFileAndKeepsTagsItDoesNotKnow)
+{
+    DataFixture f;
+    f.create();
+    f.insert("Seclog.DBF", {{"USERNO", 100}, {"FNAME", "System"}});
+    ASSERT_TRUE(QDir(f.path()).remove("Seclog.CDX"));
+    rebuildTags(f.path(), "Materials", {"MATDESC"});
+
+    rebuildIndexes(f.path());
+    const auto diffs = checkDataFolder(f.path());
+    ASSERT_EQ(diffs.size(), 1u) << join(diffs).toStdString();
+    EXPECT_TRUE(mentions(diffs, "Materials.DBF", "tag MATDESC is not in the catalogue"));
+    EXPECT_FALSE(indexops::findIndexFile(f.path() + "/Seclog.DBF").isEmpty());
+}
+
+TEST(DataFolder, RebuildStopsAtATableOpenElsewhere)
+{
+    DataFixture f;
+    f.create();
+    Table held;
+    held.open(f.path(), "Materials", OpenMode::Shared);
+    try {
+        rebuildIndexes(f.path());
+        FAIL() << "rebuild went through a table in use";
+    } catch (const DataError& e) {
+        EXPECT_NE(std::string(e.what()).find("Materials.DBF"), std::string::npos) << e.what();
+    }
+}
+
+TEST(DataFolder, RebuildTagsBuildsTheNamedTagsAgain)
+{
+    DataFixture f;
+    f.create();
+    f.insertRows("HospBtn.dbf", {{{"COYCODE", 1}, {"STKLINE", "BAR"}, {"BTNID", 1}},
+                                 {{"COYCODE", 1}, {"STKLINE", "FOOD"}, {"BTNID", 2}}});
+    patchField(f.path(), "HospBtn.dbf", 2, "STKLINE", "APPETISERS");
+    ASSERT_TRUE(mentions(checkDataFolder(f.path()), "HospBtn.dbf", "tag STKLINE"));
+
+    rebuildTags(f.path(), "HospBtn", {"COYCODE", "STKLINE"});
+    const auto diffs = checkDataFolder(f.path());
+    EXPECT_TRUE(diffs.empty()) << join(diffs).toStdString();
+}
+
+TEST(DataFixture, InsertsRowsAndRefusesUnknownColumns)
+{
+    DataFixture f;
+    f.create();
+    EXPECT_EQ(f.recordCount("JXCntrl.DBF"), 0u);
+    EXPECT_EQ(f.insert("JXCntrl.DBF", {{"COYCODE", 1}, {"BUSNAME", "Test"}}), 1u);
+    EXPECT_EQ(f.value("jxcntrl", 1, "BUSNAME").toString(), "Test");
+    EXPECT_THROW(f.insert("JXCntrl.DBF", {{"COYCODE", 2}, {"COYNAME", "Typo"}}), DataError);
+    EXPECT_EQ(f.recordCount("JXCntrl.DBF"), 1u);
+}

@@ -1,0 +1,67 @@
+#include "support/DataFixture.h"
+
+#include "data/DataError.h"
+#include "data/Table.h"
+#include "data/catalogue/IndexOps.h"
+
+namespace brindle::testing {
+
+DataFixture::DataFixture()
+    : path_(dir_.path() + "/data")
+{
+    if (!dir_.isValid())
+        throw data::DataError("Cannot create a temporary directory: " + dir_.errorString().toStdString());
+    // Rows the test inserts keep the index up to date.
+    data::indexops::useCompoundIndex();
+}
+
+void DataFixture::create()
+{
+    create(Options{});
+}
+
+void DataFixture::create(const Options& options)
+{
+    data::createDataFolder(path_, {options.leaveOut, options.oldStructure, options.newShopRow});
+}
+
+uint32_t DataFixture::insert(const QString& table, const Row& values)
+{
+    data::Table t;
+    t.open(path_, table, data::OpenMode::Shared);
+    t.append();
+    try {
+        for (const auto& [column, value] : values)
+            t.field(column).setValue(value);
+        t.post();
+    } catch (...) {
+        t.cancel();
+        throw;
+    }
+    const uint32_t recno = t.recNo();
+    t.close();
+    return recno;
+}
+
+void DataFixture::insertRows(const QString& table, const std::vector<Row>& rows)
+{
+    for (const Row& r : rows)
+        insert(table, r);
+}
+
+uint32_t DataFixture::recordCount(const QString& table) const
+{
+    data::Table t;
+    t.open(path_, table, data::OpenMode::Shared);
+    return t.recordCount();
+}
+
+QVariant DataFixture::value(const QString& table, uint32_t recno, const QString& column) const
+{
+    data::Table t;
+    t.open(path_, table, data::OpenMode::Shared);
+    t.goTo(recno);
+    return t.field(column).value();
+}
+
+} // namespace brindle::testing
