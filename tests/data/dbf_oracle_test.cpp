@@ -180,4 +180,46 @@ TEST(DbfOracleTest, WeReadWhatAnIndependentToolWritesAndItReadsOurChanges)
     EXPECT_EQ(f4["FDESC"].toObject()["utf8"].toString(), QString::fromUtf8("ünï"));
 }
 
+TEST(DbfOracleTest, OlderFoxProAndDbaseTablesAreReadAndWritten)
+{
+    QTemporaryDir dir;
+    runOracle({"write-old", dir.path()});
+    {
+        Table t;
+        t.open(dir.path(), "FOX2");
+        ASSERT_EQ(t.recordCount(), 2u);
+        EXPECT_EQ(t.field("CODE").asString(), "A1");
+        EXPECT_EQ(t.field("PRICE").asFloat(), 12.5);
+        EXPECT_EQ(t.field("RATE").asFloat(), 0.5);
+        EXPECT_EQ(t.field("NOTES").asString(), QString::fromUtf8("FoxPro memo é"));
+        EXPECT_EQ(t.field("D").asDate(), QDate(1999, 12, 31));
+        EXPECT_TRUE(t.field("OK").asBoolean());
+        t.next();
+        EXPECT_EQ(t.field("PRICE").asFloat(), -1.0);
+        EXPECT_TRUE(t.field("D").isNull());
+        t.edit();
+        t.field("NOTES").setString("second memo");
+        t.post();
+        t.append();
+        t.field("CODE").setString("C3");
+        t.field("NOTES").setString("third memo");
+        t.post();
+    }
+    {
+        Table t;
+        t.open(dir.path(), "dbase3");
+        EXPECT_EQ(t.field("CODE").asString(), "OLD");
+        EXPECT_EQ(t.field("PRICE").asFloat(), 3.25);
+        EXPECT_EQ(t.field("D").asDate(), QDate(1990, 5, 6));
+        EXPECT_FALSE(t.field("OK").asBoolean());
+    }
+    const QJsonObject out = QJsonDocument::fromJson(runOracle({"read", QDir(dir.path()).filePath("Fox2.dbf")})).object();
+    const QJsonArray rows = out["dbfread"].toArray();
+    ASSERT_EQ(rows.size(), 3);
+    EXPECT_EQ(rows[0].toObject()["NOTES"].toString(), QString::fromUtf8("FoxPro memo é"));
+    EXPECT_EQ(rows[1].toObject()["NOTES"].toString(), "second memo");
+    EXPECT_EQ(rows[2].toObject()["CODE"].toString(), "C3");
+    EXPECT_EQ(rows[2].toObject()["NOTES"].toString(), "third memo");
+}
+
 } // namespace

@@ -7,6 +7,8 @@
   dbf_oracle.py read-dbf <table.dbf> the same with dbf only (dbfread decodes
                                      binary memos the dbf package wrote as text)
   dbf_oracle.py write <folder>       writes Theirs.dbf/.fpt with the dbf package
+  dbf_oracle.py write-old <folder>   writes Fox2.dbf (FoxPro 2 with memo) and
+                                     Dbase3.dbf (dBase III) with the dbf package
   dbf_oracle.py verify <table.dbf> <rows>   reads with dbf and checks the
                                      row count and that every row decodes
 """
@@ -72,6 +74,19 @@ def write(folder):
     t.close()
 
 
+def write_old(folder):
+    t = dbf.Table(folder + '/Fox2', 'code C(10); price N(10,2); rate F(8,3); notes M; d D; ok L',
+                  dbf_type='fp', codepage='cp1252')
+    t.open(dbf.READ_WRITE)
+    t.append(('A1', decimal.Decimal('12.5'), 0.5, 'FoxPro memo é', datetime.date(1999, 12, 31), True))
+    t.append(('B2', -1, 0, '', None, False))
+    t.close()
+    t = dbf.Table(folder + '/Dbase3', 'code C(10); price N(10,2); d D; ok L', dbf_type='db3', codepage='cp1252')
+    t.open(dbf.READ_WRITE)
+    t.append(('OLD', decimal.Decimal('3.25'), datetime.date(1990, 5, 6), False))
+    t.close()
+
+
 def verify(path, expected):
     with dbf.Table(path) as t:
         count = 0
@@ -93,5 +108,7 @@ if __name__ == '__main__':
         read(sys.argv[2], with_dbfread=False)
     elif sys.argv[1] == 'write':
         write(sys.argv[2])
+    elif sys.argv[1] == 'write-old':
+        write_old(sys.argv[2])
     elif sys.argv[1] == 'verify':
         verify(sys.argv[2], int(sys.argv[3]))
