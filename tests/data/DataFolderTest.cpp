@@ -1,6 +1,7 @@
 // Data folders made from the catalogue: creation, refusal to overwrite,
 // left-out and old-structure tables, the checker, and the index rebuild.
 #include "data/DataError.h"
+#include "data/Dataset.h"
 #include "data/Table.h"
 #include "data/catalogue/DataFolder.h"
 #include "data/catalogue/IndexOps.h"
@@ -280,4 +281,57 @@ TEST(DataFixture, InsertsRowsAndRefusesUnknownColumns)
     EXPECT_EQ(f.value("jxcntrl", 1, "BUSNAME").toString(), "Test");
     EXPECT_THROW(f.insert("JXCntrl.DBF", {{"COYCODE", 2}, {"COYNAME", "Typo"}}), DataError);
     EXPECT_EQ(f.recordCount("JXCntrl.DBF"), 1u);
+}
+
+namespace {
+
+// A value every column of its kind can hold.
+QVariant sampleValue(const schema::ColumnDef& c)
+{
+    if (c.kind == schema::ColumnKind::WideText)
+        return QString::fromUtf8("Ключ 鍵 ā").left(c.width);
+    switch (c.type) {
+    case 'C': case 'V': return QString("Ab-1xyz").left(c.width);
+    case 'N': return c.decimals ? 7.25 : 7.0;
+    case 'I': return 42;
+    case 'B': return 1234.5625;
+    case 'D': return QDate(2024, 2, 29);
+    case 'L': return true;
+    default: return {};
+    }
+}
+
+} // namespace
+
+// Every catalogued table takes a row of every column kind through the dataset
+// API and gives it back; the indexes stay in step with the rows.
+TEST(DataFolder, EveryTableTakesAndGivesBackARowThroughTheDatasetApi)
+{
+    DataFixture f;
+    f.create();
+    for (const auto& t : schema::catalogue()) {
+        SCOPED_TRACE(t.fileName);
+        Table table;
+        table.open(f.path(), QString::fromStdString(t.fileName), OpenMode::Shared);
+        TableDataset ds(table);
+        EXPECT_EQ(ds.fieldCount(), int(t.columns.size()));
+        ds.append();
+        for (const auto& c : t.columns)
+            if (!c.autoinc)
+                ds.field(QString::fromStdString(c.name)).setValue(sampleValue(c));
+        ds.post();
+        ds.first();
+        ASSERT_FALSE(ds.eof());
+        for (const auto& c : t.columns) {
+            const QVariant got = ds.field(QString::fromStdString(c.name)).value();
+            if (c.autoinc)
+                EXPECT_EQ(got.toLongLong(), 1) << c.name;
+            else if (c.type == 'B' || c.type == 'N')
+                EXPECT_DOUBLE_EQ(got.toDouble(), sampleValue(c).toDouble()) << c.name;
+            else
+                EXPECT_EQ(got, sampleValue(c)) << c.name << " " << got.toString().toStdString();
+        }
+    }
+    const auto diffs = checkDataFolder(f.path());
+    EXPECT_TRUE(diffs.empty()) << join(diffs).toStdString();
 }
