@@ -62,7 +62,6 @@ void Table::Impl::openFiles(const QString& folder, const QString& tableName, Ope
         break;
     }
     try {
-        const uint64_t size = fileSize(fd, files.dbf);
         uint8_t first[kFileHeaderSize] = {};
         const size_t got = readAt(fd, first, sizeof first, 0, files.dbf);
         size_t want = got;
@@ -70,6 +69,10 @@ void Table::Impl::openFiles(const QString& folder, const QString& tableName, Ope
             want = std::max<size_t>(getLE16(first + 8), kFileHeaderSize);
         std::vector<uint8_t> head(want);
         const size_t n = readAt(fd, head.data(), want, 0, files.dbf);
+        // The size is taken after the header: other lanes write a record
+        // before they count it, so the file is never shorter than the count
+        // read before it.
+        const uint64_t size = fileSize(fd, files.dbf);
         header = parseHeader(head.data(), n, size, files.dbf);
         count = header.recordCount;
         codec = &TextCodec::forCodePageMark(header.codePageMark);

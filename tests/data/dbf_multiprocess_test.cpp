@@ -11,6 +11,8 @@
 
 #include <set>
 
+#include <csignal>
+
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -120,6 +122,64 @@ TEST(DbfMultiProcessTest, FourLanesAppendAndCountWithoutLosingOrDoublingAnything
     EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardOutput().toStdString() << p.readAllStandardError().toStdString();
     const QJsonObject out = QJsonDocument::fromJson(p.readAllStandardOutput()).object();
     EXPECT_EQ(out["live"].toInt(), 1 + kWorkers * kRowsEach);
+}
+
+TEST(DbfMultiProcessTest, ALaneKilledWhileWritingLeavesEveryCompletedRow)
+{
+    QTemporaryDir dir;
+    createTable(dir.path(), "CshSales", {ColumnDef::integer("SEQ"), ColumnDef::character("CODE", 20),
+                                            ColumnDef::memo("NOTES"), ColumnDef::numeric("TOTAL", 10, 2)});
+    int pipeFds[2];
+    ASSERT_EQ(pipe(pipeFds), 0);
+    const pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        close(pipeFds[0]);
+        Table t;
+        t.open(dir.path(), "CshSales");
+        for (int seq = 0;; ++seq) {
+            t.append();
+            t.field("SEQ").setInteger(seq);
+            t.field("CODE").setString(rowText(9, seq));
+            t.field("NOTES").setString(memoText(9, seq));
+            t.field("TOTAL").setFloat(seq * 0.5);
+            t.post();
+            if (seq > 0 && seq % 50 == 0) {
+                t.goTo(uint32_t(seq / 2 + 1));
+                t.edit();
+                t.field("NOTES").setString(memoText(9, seq / 2) + "edited");
+                t.post();
+            }
+            if (seq == 200)
+                (void)!write(pipeFds[1], "x", 1);   // enough rows: the parent may kill us now
+        }
+    }
+    close(pipeFds[1]);
+    char c;
+    ASSERT_EQ(read(pipeFds[0], &c, 1), 1);
+    usleep(20000);
+    kill(pid, SIGKILL);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    close(pipeFds[0]);
+
+    Table t;
+    t.open(dir.path(), "CshSales");
+    ASSERT_GT(t.recordCount(), 200u);
+    int expected = 0;
+    for (t.first(); !t.eof(); t.next(), ++expected) {
+        ASSERT_EQ(t.field("SEQ").asInteger(), expected);
+        EXPECT_EQ(t.field("CODE").asString(), rowText(9, expected));
+        EXPECT_EQ(t.field("TOTAL").asFloat(), expected * 0.5);
+        const QString notes = t.field("NOTES").asString();
+        EXPECT_TRUE(notes == memoText(9, expected) || notes == memoText(9, expected) + "edited") << expected;
+    }
+    EXPECT_EQ(uint32_t(expected), t.recordCount());
+    // The table takes new rows after the kill.
+    t.append();
+    t.field("SEQ").setInteger(expected);
+    t.post();
+    EXPECT_EQ(t.recNo(), uint32_t(expected + 1));
 }
 
 } // namespace
