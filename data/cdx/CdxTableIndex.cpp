@@ -171,7 +171,7 @@ private:
         CdxFile::ReadLock lock(f);
         const auto& bound = ix_.bound();
         const int t = f.findTag(tag_);
-        auto it = std::find_if(bound.begin(), bound.end(), [&](const auto& b) { return b.name == f.tags()[t < 0 ? 0 : t].name; });
+        auto it = std::find_if(bound.begin(), bound.end(), [&](const auto& b) { return b.name == tag_; });
         if (t < 0 || it == bound.end())
             throw DataError("The index of table " + ix_.tableName() + " has no tag " + tag_ + ".");
         return fn(t, *it, f.tags()[static_cast<size_t>(t)].descending);
@@ -525,6 +525,17 @@ bool CdxTableIndex::deleteTag(const std::string& tag)
     const bool found = file_->dropTag(tag);
     txn.commit();
     return found;
+}
+
+std::string CdxTableIndex::tagForField(const std::string& fieldName)
+{
+    checkUsable();
+    CdxFile::ReadLock lock(*file_);
+    const int fi = layout_.indexOf(fieldName);
+    for (const BoundTag& b : bound())
+        if (b.field == fi && fi >= 0 && !file_->tags()[static_cast<size_t>(file_->findTag(b.name))].descending)
+            return b.name;
+    return {};
 }
 
 std::vector<std::string> CdxTableIndex::tagNames()

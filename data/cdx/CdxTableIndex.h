@@ -58,6 +58,9 @@ public:
     void addTag(const std::string& tag, const std::string& fieldName, bool descending, const RecordSource& records);
     bool deleteTag(const std::string& tag);
     std::vector<std::string> tagNames();
+    // An ascending tag on exactly this field, for a locate that can seek
+    // instead of reading every row; empty when there is none.
+    std::string tagForField(const std::string& fieldName);
 
     // Checks the index against the table's record count; the problem found,
     // or nothing.  With waitForWriters a mismatch is looked at again for a

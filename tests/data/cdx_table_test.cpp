@@ -320,3 +320,39 @@ TEST_F(CdxTableTest, FourProcessesAppendAndCountWithThreeTags)
         ours.push_back(u.recNo());
     EXPECT_EQ(oracleRecnos, ours);
 }
+
+TEST_F(CdxTableTest, DescendingTagsReadBackwardsAndTagsCanBeAddedAndDeleted)
+{
+    Table t;
+    t.open(folder, "Materials");
+    const double prices[] = {5.0, -2.5, 12.0, 5.0, 0.0};
+    for (int i = 0; i < 5; ++i)
+        add(t, 1, QString("P%1").arg(i), QString::number(i), prices[i]);
+    auto* ix = dynamic_cast<CdxTableIndex*>(t.index());
+    ASSERT_NE(ix, nullptr);
+    RecordSource source;
+    source.recordCount = t.recordCount();
+    source.forEach = [&](const std::function<void(uint32_t, const uint8_t*)>& visit) {
+        for (uint32_t r = 1; r <= source.recordCount; ++r) {
+            t.goTo(r);
+            visit(r, t.recordData());
+        }
+    };
+    ix->addTag("MATPRICE", "MATPRICE", true, source);
+    t.setOrder("MATPRICE");
+    // Highest first; equal keys in reverse record order, as FoxPro reads a
+    // descending tag.
+    EXPECT_EQ(walk(t, "MATCODE"), QStringList({"P2", "P3", "P0", "P4", "P1"}));
+    EXPECT_TRUE(t.seek({5.0}));
+    EXPECT_EQ(t.field("MATCODE").asString(), "P3");
+    EXPECT_TRUE(t.seek({3.0}, SeekMode::Nearest));   // the next key in reading order
+    EXPECT_EQ(t.field("MATCODE").asString(), "P4");
+    t.setRange({0.0}, {5.0});
+    EXPECT_EQ(walk(t, "MATCODE"), QStringList({"P3", "P0", "P4"}));
+    t.setOrder("");
+    EXPECT_TRUE(ix->deleteTag("matprice"));
+    EXPECT_EQ(ix->tagNames(), (std::vector<std::string>{"BARCODE", "COYCODE", "MATCODE"}));
+    EXPECT_THROW(t.setOrder("MATPRICE"), DataError);
+    EXPECT_EQ(ix->tagForField("barcode"), "BARCODE");
+    EXPECT_EQ(ix->tagForField("MATPRICE"), "");
+}
