@@ -335,3 +335,26 @@ TEST(DataFolder, EveryTableTakesAndGivesBackARowThroughTheDatasetApi)
     const auto diffs = checkDataFolder(f.path());
     EXPECT_TRUE(diffs.empty()) << join(diffs).toStdString();
 }
+
+TEST(DataFixture, LaneSettingsCopyHasPlainMarqueeColumnsAndAnOldStructure)
+{
+    DataFixture f;
+    f.createLaneSettings();
+    Table lane;
+    lane.open(f.programDir(), "WZGlobal", OpenMode::Shared);
+    const auto& fields = lane.structure().fields;
+    const FieldDesc& marquee = fields[size_t(lane.fieldIndex("MARQUEE1"))];
+    EXPECT_EQ(marquee.type, FieldType::Varchar);
+    EXPECT_EQ(marquee.length, 250);
+    // Other Unicode columns keep the table layer's Unicode form.
+    EXPECT_EQ(fields[size_t(lane.fieldIndex("TABLEDIAG"))].type, FieldType::Memo);
+    lane.close();
+
+    DataFixture old;
+    old.createLaneSettings(true);
+    Table oldLane;
+    oldLane.open(old.programDir(), "WZGlobal", OpenMode::Shared);
+    EXPECT_TRUE(oldLane.hasField("RECEIPT80"));
+    for (const char* col : {"KITCH2", "KITCH3", "MARQUEE1", "MARQUEE2"})
+        EXPECT_FALSE(oldLane.hasField(col)) << col;
+}

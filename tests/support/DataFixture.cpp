@@ -4,6 +4,8 @@
 #include "data/Table.h"
 #include "data/catalogue/IndexOps.h"
 
+#include <QDir>
+
 namespace brindle::testing {
 
 DataFixture::DataFixture()
@@ -23,6 +25,22 @@ void DataFixture::create()
 void DataFixture::create(const Options& options)
 {
     data::createDataFolder(path_, {options.leaveOut, options.oldStructure, options.newShopRow});
+}
+
+QString DataFixture::programDir() const
+{
+    const QString dir = dir_.path() + "/program";
+    QDir().mkpath(dir);
+    return dir;
+}
+
+void DataFixture::createLaneSettings(bool oldStructure)
+{
+    data::schema::TableDef lane = *data::schema::findTable("WZGlobal.dbf");
+    for (auto& c : lane.columns)
+        if (c.kind == data::schema::ColumnKind::WideText && QString::fromStdString(c.name).startsWith("marquee"))
+            c.kind = data::schema::ColumnKind::Plain;
+    data::createCatalogueTable(programDir(), lane, oldStructure);
 }
 
 uint32_t DataFixture::insert(const QString& table, const Row& values)

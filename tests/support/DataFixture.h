@@ -43,6 +43,12 @@ public:
     QString path() const { return path_; }
     // The temporary directory itself, for other folders a test needs.
     QString root() const { return dir_.path(); }
+    // A program folder beside the data folder (made on first use).
+    QString programDir() const;
+
+    // Puts a lane-local settings table (WZGlobal.dbf, its marquee columns
+    // plain varchar as in a lane's copy) into the program folder.
+    void createLaneSettings(bool oldStructure = false);
 
     // Appends one row and returns its record number.
     uint32_t insert(const QString& table, const Row& values);
