@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <fstream>
 #include <set>
+#include <csignal>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -355,4 +356,41 @@ TEST_F(CdxTableTest, DescendingTagsReadBackwardsAndTagsCanBeAddedAndDeleted)
     EXPECT_THROW(t.setOrder("MATPRICE"), DataError);
     EXPECT_EQ(ix->tagForField("barcode"), "BARCODE");
     EXPECT_EQ(ix->tagForField("MATPRICE"), "");
+}
+
+// An appending lane killed at any moment: the index is either complete or
+// reported (damaged when killed inside an index change, out of date when
+// killed between writing the row and adding its keys).
+TEST_F(CdxTableTest, AnAppenderKilledHalfWayLeavesAConsistentOrADetectedIndex)
+{
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        pid_t pid = fork();
+        if (pid == 0) {
+            try {
+                Table t;
+                t.open(folder, "Materials");
+                for (int i = 0;; ++i)
+                    add(t, 1 + i % 5, QString("K%1-%2").arg(round).arg(i), QString::number(i));
+            } catch (...) {
+            }
+            _exit(0);
+        }
+        ::usleep(static_cast<useconds_t>(150000 + round * 37000));
+        ::kill(pid, SIGKILL);
+        int status = 0;
+        waitpid(pid, &status, 0);
+        bool usable = true;
+        try {
+            Table t;
+            t.open(folder, "Materials");
+        } catch (const DataError& e) {
+            usable = false;
+            EXPECT_NE(std::string(e.what()).find("re-index"), std::string::npos) << e.what();
+        }
+        if (usable)
+            expectTagsMatchRebuild();
+        reindexTable(folder, "Materials", {"BARCODE", "COYCODE", "MATCODE"});
+        expectTagsMatchRebuild();
+    }
 }
