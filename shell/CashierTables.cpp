@@ -1,0 +1,118 @@
+#include "shell/CashierTables.h"
+
+#include "data/Table.h"
+
+namespace brindle::shell {
+
+namespace {
+
+// Posts the pending row, or cancels it and passes the failure on.
+template <typename Fill>
+void appendRow(data::Table& table, Fill fill)
+{
+    table.append();
+    try {
+        fill();
+        table.post();
+    } catch (...) {
+        table.cancel();
+        throw;
+    }
+}
+
+} // namespace
+
+const QStringList& secLogPurposes()
+{
+    using namespace SecLogPurpose;
+    static const QStringList list{
+        SystemStartup, LoggingOnToPos, UnlockingPos, AuthorisingAction, LoggedOff,
+        Refund, ApprovingItemRefund, OpeningDrawer, MakingCashPayOut, ApprovedItemDiscount,
+        ClearingDocket, DocketDiscountApproved, VoidingItem,
+    };
+    return list;
+}
+
+bool CashierRow::passwordExpired(const QDate& today) const
+{
+    if (!expires)
+        return false;
+    return !expireDate.isValid() || today >= expireDate;
+}
+
+CashierRow readCashier(data::Table& passwords)
+{
+    CashierRow row;
+    row.userNo = passwords.field("USERNO").asString();
+    row.fname = passwords.field("FNAME").asString();
+    row.lname = passwords.field("LNAME").asString();
+    row.pword = passwords.field("PWORD").asString().trimmed();
+    row.accessLevel = int(passwords.field("ACCESLEVEL").asInteger());
+    row.active = passwords.field("ACTIVE").asBoolean();
+    row.discLimit = passwords.field("DISCLIMIT").asFloat();
+    row.expires = passwords.field("EXPIRES").asBoolean();
+    row.expireDays = int(passwords.field("EXPIREDAYS").asInteger());
+    row.expireDate = passwords.field("EXPIREDATE").asDate();
+    row.enDate = passwords.field("ENDATE").asDate();
+    return row;
+}
+
+int userNumberValue(const QString& text)
+{
+    bool ok = false;
+    const int value = text.trimmed().toInt(&ok);
+    return ok ? value : 0;
+}
+
+QString secLogTimeText(const QTime& time)
+{
+    return time.toString(QStringLiteral("hh:mm:ss"));
+}
+
+void appendSecLogRow(data::Table& securityLog, int userNo, const QString& fname,
+                     const QString& lname, const QString& purpose, const QDateTime& when)
+{
+    appendRow(securityLog, [&] {
+        securityLog.field("USERNO").setInteger(userNo);
+        securityLog.field("FNAME").setString(fname);
+        securityLog.field("LNAME").setString(lname);
+        securityLog.field("ENDATE").setDate(when.date());
+        securityLog.field("ENTIME").setString(secLogTimeText(when.time()).left(6));
+        if (securityLog.hasField("PURPOSE"))
+            securityLog.field("PURPOSE").setString(purpose);
+    });
+}
+
+void appendSecLogRow(const QString& dataFolder, int userNo, const QString& fname,
+                     const QString& lname, const QString& purpose, const QDateTime& when)
+{
+    data::Table log;
+    log.open(dataFolder, kSecurityLogTable);
+    appendSecLogRow(log, userNo, fname, lname, purpose, when);
+}
+
+void appendStaffRow(data::Table& staff, const QString& staffId, int coyCode)
+{
+    appendRow(staff, [&] {
+        staff.field("STAFFID").setString(staffId);
+        staff.field("COYCODE").setInteger(coyCode);
+        staff.field("CURRON").setInteger(0);
+    });
+}
+
+void appendEmployeeRow(data::Table& employees, int coyCode, const QString& userNo,
+                       const QString& fname, const QString& lname)
+{
+    appendRow(employees, [&] {
+        employees.field("COYCODE").setInteger(coyCode);
+        employees.field("EMPCODE").setString(userNo);
+        employees.field("EMPCOY").setString(userNo.trimmed() + "-" + QString::number(coyCode));
+        employees.field("EMPFNAME").setString(fname);
+        employees.field("EMPLNAME").setString(lname);
+        employees.field("EMPFULLNA").setString(fname + " " + lname);
+        employees.field("INVLINENO").setInteger(1);
+        employees.field("ACTIVE").setInteger(1);
+    });
+}
+
+} // namespace brindle::shell

@@ -1,0 +1,165 @@
+#include "shell/Passwords.h"
+
+#include "data/DataError.h"
+#include "platform/IniFile.h"
+#include "platform/Paths.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRandomGenerator>
+
+#include <openssl/evp.h>
+#include <openssl/rand.h>
+
+#include <array>
+#include <cctype>
+#include <cerrno>
+#include <cstring>
+#include <unistd.h>
+
+namespace brindle::shell {
+
+namespace {
+
+constexpr int kKeyBytes = 32;
+// Enough rounds to make guessing slow, few enough that a logon stays instant.
+constexpr int kHashRounds = 10000;
+const char kDigits[] = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
+
+// The allowed characters among the first 15 typed ones.
+QByteArray allowedPart(const QString& password)
+{
+    QByteArray kept;
+    for (const QChar c : password.left(kPasswordLength)) {
+        if (PWORDKEY.contains(c))
+            kept.append(char(c.unicode()));
+    }
+    return kept;
+}
+
+// The 15 lowest base-62 digits of the hash read as one big-endian number.
+QString toLettersAndDigits(std::array<unsigned char, 32> hash)
+{
+    QString text;
+    for (int digit = 0; digit < kPasswordLength; ++digit) {
+        unsigned remainder = 0;
+        for (unsigned char& byte : hash) {
+            const unsigned value = (remainder << 8) | byte;
+            byte = static_cast<unsigned char>(value / 62);
+            remainder = value % 62;
+        }
+        text.append(QLatin1Char(kDigits[remainder]));
+    }
+    return text;
+}
+
+QByteArray parseKey(const QByteArray& text)
+{
+    const QByteArray hex = text.trimmed();
+    if (hex.size() != 2 * kKeyBytes)
+        return {};
+    for (const char c : hex) {
+        if (!std::isxdigit(static_cast<unsigned char>(c)))
+            return {};
+    }
+    return QByteArray::fromHex(hex);
+}
+
+QByteArray readKeyFile(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw data::DataError("The password key " + path.toStdString() + " cannot be read: " +
+                              file.errorString().toStdString());
+    const QByteArray key = parseKey(file.read(256));
+    if (key.size() != kKeyBytes)
+        throw data::DataError("The password key " + path.toStdString() + " is damaged.");
+    return key;
+}
+
+} // namespace
+
+QString GetEncryptedPassword(const QString& Password, const QByteArray& key)
+{
+    const QByteArray kept = allowedPart(Password);
+    if (kept.isEmpty())
+        return {};
+    std::array<unsigned char, 32> hash{};
+    if (PKCS5_PBKDF2_HMAC(kept.constData(), int(kept.size()),
+                          reinterpret_cast<const unsigned char*>(key.constData()), int(key.size()),
+                          kHashRounds, EVP_sha256(), int(hash.size()), hash.data()) != 1)
+        throw data::DataError("The password could not be enciphered.");
+    return toLettersAndDigits(hash);
+}
+
+QString GetEncryptedPassword(const QString& Password)
+{
+    if (allowedPart(Password).isEmpty())
+        return {};
+    return GetEncryptedPassword(Password, passwordKey(platform::paths().dataDir()));
+}
+
+bool CheckPWordChars(const QString& Password)
+{
+    for (const QChar c : Password) {
+        if (!PWORDKEY.contains(c))
+            return false;
+    }
+    return true;
+}
+
+QByteArray passwordKey(const QString& dataFolder)
+{
+    const QString path = platform::Paths::findFile(dataFolder, kPasswordKeyFile);
+    if (QFileInfo::exists(path))
+        return readKeyFile(path);
+
+    std::array<unsigned char, kKeyBytes> bytes{};
+    if (RAND_bytes(bytes.data(), int(bytes.size())) != 1)
+        throw data::DataError("No random password key could be made.");
+    const QByteArray text =
+        QByteArray(reinterpret_cast<const char*>(bytes.data()), kKeyBytes).toHex() + "\n";
+
+    // Written aside in full, then linked to its name: link() refuses when
+    // another lane has put its key there first, and that key wins.
+    const QString aside = QDir(dataFolder).filePath(
+        QStringLiteral(".%1.%2.%3.tmp")
+            .arg(kPasswordKeyFile)
+            .arg(QCoreApplication::applicationPid())
+            .arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0')));
+    QFile file(aside);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(text) != text.size() ||
+        !file.flush() || ::fsync(file.handle()) != 0) {
+        const std::string why = file.errorString().toStdString();
+        file.close();
+        QFile::remove(aside);
+        throw data::DataError("The password key cannot be created in " + dataFolder.toStdString() +
+                              ": " + why);
+    }
+    file.close();
+    int linked = ::link(QFile::encodeName(aside).constData(), QFile::encodeName(path).constData());
+    int linkError = linked == 0 ? 0 : errno;
+    if (linked != 0 && linkError != EEXIST) {
+        // Shares without hard links: a rename that never replaces a file.
+        linked = QFile::rename(aside, path) ? 0 : -1;
+        linkError = linked == 0 ? 0 : (QFileInfo::exists(path) ? EEXIST : linkError);
+    }
+    QFile::remove(aside);
+    if (linked != 0 && linkError != EEXIST)
+        throw data::DataError("The password key cannot be created in " + dataFolder.toStdString() +
+                              ": " + std::strerror(linkError));
+    return readKeyFile(path);
+}
+
+QString adminPassword()
+{
+    const platform::IniFile ini(platform::paths().programFile(QStringLiteral("brindle.ini")));
+    const QString value = ini.readString(QStringLiteral("Security"), QStringLiteral("AdminPassword"));
+    if (value.isEmpty() || value.size() > kPasswordLength || !CheckPWordChars(value))
+        return kDefaultAdminPassword;
+    return value;
+}
+
+} // namespace brindle::shell
