@@ -151,6 +151,9 @@ public:
     bool hasField(const QString& name) const { return fieldIndex(name) >= 0; }
     Field field(const QString& name);            // DataError naming table and field when absent
     Field field(int index);
+    // The same for reading, e.g. inside a filter; setters still need edit().
+    Field field(const QString& name) const { return const_cast<Table*>(this)->field(name); }
+    Field field(int index) const { return const_cast<Table*>(this)->field(index); }
     // Record count as of the last open/refresh, deleted rows included.
     uint32_t recordCount() const;
 

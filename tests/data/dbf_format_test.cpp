@@ -249,7 +249,7 @@ TEST_F(DbfFormatTest, LocateFilterAndBookmarks)
 
     t.goTo(3);
     const Bookmark b = t.bookmark();
-    t.setFilter([](const Table& table) { return const_cast<Table&>(table).field("COYCODE").asInteger() == 1; });
+    t.setFilter([](const Table& table) { return table.field("COYCODE").asInteger() == 1; });
     std::vector<uint32_t> seen;
     for (t.first(); !t.eof(); t.next())
         seen.push_back(t.recNo());
