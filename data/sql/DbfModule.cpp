@@ -1,0 +1,616 @@
+#include "data/sql/DbfModule.h"
+
+#include "data/DataError.h"
+#include "data/Table.h"
+#include "data/dbf/DbfFormat.h"
+#include "data/sql/SqlDialect.h"
+
+#include <QFileInfo>
+
+#include <sqlite3.h>
+
+#include <cmath>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+namespace brindle::data::sql {
+
+using namespace dbf;
+
+namespace {
+
+// Plans of xBestIndex (idxNum).
+enum Plan : int { NaturalScan = 0, TagEqual = 1, TagRange = 2 };
+// Range bounds present (in idxStr after the column number).
+constexpr int kHasLow = 1;
+constexpr int kHasHigh = 2;
+
+struct DbfVtab;
+
+struct PooledTable {
+    std::unique_ptr<Table> table;
+    uint64_t generation = 0;   // the statement generation it was last re-read for
+};
+
+struct DbfVtab : sqlite3_vtab {
+    ModuleContext* ctx = nullptr;
+    QString folder;
+    QString fileName;
+    RecordLayout layout;
+    std::vector<int> columnField;   // SQLite column -> field index
+    std::vector<bool> tagged;       // per SQLite column: a tag of the column's name exists
+    uint32_t recordCount = 0;
+    std::vector<PooledTable> idle;
+
+    PooledTable take()
+    {
+        if (!idle.empty()) {
+            PooledTable t = std::move(idle.back());
+            idle.pop_back();
+            return t;
+        }
+        PooledTable t;
+        t.table = std::make_unique<Table>();
+        t.table->open(folder, fileName, OpenMode::Shared);
+        return t;
+    }
+};
+
+struct DbfCursor : sqlite3_vtab_cursor {
+    PooledTable pooled;
+    bool atEnd = true;
+
+    DbfVtab* vt() const { return static_cast<DbfVtab*>(pVtab); }
+    Table& table() const { return *pooled.table; }
+};
+
+void setError(sqlite3_vtab* vt, const std::string& message)
+{
+    sqlite3_free(vt->zErrMsg);
+    vt->zErrMsg = sqlite3_mprintf("%s", message.c_str());
+}
+
+bool keyableType(FieldType t)
+{
+    switch (t) {
+    case FieldType::Character:
+    case FieldType::Numeric:
+    case FieldType::Float:
+    case FieldType::Integer:
+    case FieldType::Double:
+    case FieldType::Currency:
+    case FieldType::Date:
+    case FieldType::DateTime:
+    case FieldType::Logical:
+        return true;
+    default:
+        return false;
+    }
+}
+
+int connectTable(sqlite3* db, void* aux, int, const char* const*, sqlite3_vtab** out, char** err)
+{
+    auto* ctx = static_cast<ModuleContext*>(aux);
+    auto vt = std::make_unique<DbfVtab>();
+    std::memset(static_cast<sqlite3_vtab*>(vt.get()), 0, sizeof(sqlite3_vtab));
+    vt->ctx = ctx;
+    const QFileInfo info(ctx->pendingPath);
+    vt->folder = info.absolutePath();
+    vt->fileName = info.fileName();
+    try {
+        PooledTable first = vt->take();
+        Table& t = *first.table;
+        vt->layout = t.structure();
+        ctx->createdLayout = vt->layout;
+        vt->recordCount = t.recordCount();
+        std::string decl = "CREATE TABLE x(";
+        bool any = false;
+        for (size_t i = 0; i < vt->layout.fields.size(); ++i) {
+            const FieldDesc& f = vt->layout.fields[i];
+            if (f.type == FieldType::NullFlags)
+                continue;
+            if (any)
+                decl += ", ";
+            any = true;
+            decl += "\"" + f.name + "\" " + declaredType(f);
+            vt->columnField.push_back(int(i));
+            bool hasTag = false;
+            if (TableIndex* index = t.index(); index && keyableType(f.type) && f.nullBit < 0) {
+                try {
+                    hasTag = index->order(f.name, [](uint32_t) -> const uint8_t* { return nullptr; }) != nullptr;
+                } catch (const std::exception&) {
+                    hasTag = false;
+                }
+            }
+            vt->tagged.push_back(hasTag);
+        }
+        decl += ")";
+        if (!any)
+            throw DataError("The table " + vt->fileName.toStdString() + " has no fields.");
+        vt->idle.push_back(std::move(first));
+        const int rc = sqlite3_declare_vtab(db, decl.c_str());
+        if (rc != SQLITE_OK) {
+            *err = sqlite3_mprintf("%s", sqlite3_errmsg(db));
+            return rc;
+        }
+    } catch (const std::exception& e) {
+        *err = sqlite3_mprintf("%s", e.what());
+        return SQLITE_ERROR;
+    }
+    ctx->tables.insert(vt.get());
+    *out = vt.release();
+    return SQLITE_OK;
+}
+
+int disconnectTable(sqlite3_vtab* v)
+{
+    auto* vt = static_cast<DbfVtab*>(v);
+    vt->ctx->tables.erase(vt);
+    delete vt;
+    return SQLITE_OK;
+}
+
+bool isRangeOp(unsigned char op)
+{
+    return op == SQLITE_INDEX_CONSTRAINT_GT || op == SQLITE_INDEX_CONSTRAINT_GE || op == SQLITE_INDEX_CONSTRAINT_LT
+        || op == SQLITE_INDEX_CONSTRAINT_LE;
+}
+
+bool isLowOp(unsigned char op) { return op == SQLITE_INDEX_CONSTRAINT_GT || op == SQLITE_INDEX_CONSTRAINT_GE; }
+
+int bestIndex(sqlite3_vtab* v, sqlite3_index_info* info)
+{
+    auto* vt = static_cast<DbfVtab*>(v);
+    const double rows = std::max<double>(vt->recordCount, 1);
+    int eqConstraint = -1;
+    int rangeColumn = -1;
+    for (int i = 0; i < info->nConstraint; ++i) {
+        const auto& c = info->aConstraint[i];
+        if (!c.usable || c.iColumn < 0 || size_t(c.iColumn) >= vt->tagged.size() || !vt->tagged[size_t(c.iColumn)])
+            continue;
+        if (c.op == SQLITE_INDEX_CONSTRAINT_EQ) {
+            eqConstraint = i;
+            break;
+        }
+        if (isRangeOp(c.op) && rangeColumn < 0)
+            rangeColumn = c.iColumn;
+    }
+    if (eqConstraint >= 0) {
+        const int column = info->aConstraint[eqConstraint].iColumn;
+        info->aConstraintUsage[eqConstraint].argvIndex = 1;
+        info->aConstraintUsage[eqConstraint].omit = 0;   // SQLite checks the value again
+        info->idxNum = TagEqual;
+        info->idxStr = sqlite3_mprintf("%d", column);
+        info->needToFreeIdxStr = 1;
+        info->estimatedCost = 10 + std::log2(rows);
+        info->estimatedRows = 10;
+        return SQLITE_OK;
+    }
+    if (rangeColumn >= 0) {
+        int low = -1, high = -1;
+        for (int i = 0; i < info->nConstraint; ++i) {
+            const auto& c = info->aConstraint[i];
+            if (!c.usable || c.iColumn != rangeColumn || !isRangeOp(c.op))
+                continue;
+            if (isLowOp(c.op) && low < 0)
+                low = i;
+            else if (!isLowOp(c.op) && high < 0)
+                high = i;
+        }
+        int argv = 0, flags = 0;
+        if (low >= 0) {
+            info->aConstraintUsage[low].argvIndex = ++argv;
+            flags |= kHasLow;
+        }
+        if (high >= 0) {
+            info->aConstraintUsage[high].argvIndex = ++argv;
+            flags |= kHasHigh;
+        }
+        info->idxNum = TagRange;
+        info->idxStr = sqlite3_mprintf("%d %d", rangeColumn, flags);
+        info->needToFreeIdxStr = 1;
+        const double share = flags == (kHasLow | kHasHigh) ? 0.1 : 0.4;
+        info->estimatedCost = 20 + rows * share;
+        info->estimatedRows = sqlite3_int64(rows * share) + 1;
+        return SQLITE_OK;
+    }
+    info->idxNum = NaturalScan;
+    info->estimatedCost = rows * 2 + 100;
+    info->estimatedRows = sqlite3_int64(rows);
+    // A natural scan gives record order.
+    if (info->nOrderBy == 1 && info->aOrderBy[0].iColumn == -1 && !info->aOrderBy[0].desc)
+        info->orderByConsumed = 1;
+    return SQLITE_OK;
+}
+
+int openCursor(sqlite3_vtab* v, sqlite3_vtab_cursor** out)
+{
+    auto* vt = static_cast<DbfVtab*>(v);
+    auto cur = std::make_unique<DbfCursor>();
+    try {
+        cur->pooled = vt->take();
+    } catch (const std::exception& e) {
+        setError(v, e.what());
+        return SQLITE_ERROR;
+    }
+    *out = cur.release();
+    return SQLITE_OK;
+}
+
+int closeCursor(sqlite3_vtab_cursor* c)
+{
+    auto* cur = static_cast<DbfCursor*>(c);
+    DbfVtab* vt = cur->vt();
+    if (cur->pooled.table) {
+        try {
+            if (cur->table().state() != TableState::Browse)
+                cur->table().cancel();
+            vt->idle.push_back(std::move(cur->pooled));
+        } catch (const std::exception&) {
+        }
+    }
+    delete cur;
+    return SQLITE_OK;
+}
+
+QString valueText(sqlite3_value* v)
+{
+    if (sqlite3_value_type(v) == SQLITE_INTEGER)
+        return QString::number(sqlite3_value_int64(v));
+    if (sqlite3_value_type(v) == SQLITE_FLOAT) {
+        const double d = sqlite3_value_double(v);
+        if (d == std::floor(d) && std::fabs(d) < 9e15)
+            return QString::number(qint64(d));
+        return QString::number(d, 'g', 15);
+    }
+    return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_value_text(v)), sqlite3_value_bytes(v));
+}
+
+// The key value a constraint's right-hand side gives for the field; false
+// when it cannot be turned into one (then the scan reads every record).
+bool keyValue(const FieldDesc& f, sqlite3_value* v, int side, QVariant& out, bool& impossible)
+{
+    const bool equality = side == 0;
+    impossible = false;
+    const int type = sqlite3_value_type(v);
+    if (type == SQLITE_NULL) {
+        impossible = true;   // nothing compares equal, less or greater than NULL
+        return true;
+    }
+    switch (f.type) {
+    case FieldType::Character: {
+        QString s = valueText(v);
+        while (!s.isEmpty() && s.back() == QLatin1Char(' '))
+            s.chop(1);
+        if (equality) {
+            if (s.size() > f.length) {
+                impossible = true;
+                return true;
+            }
+            s = s.leftJustified(f.length, QLatin1Char(' '));
+        }
+        out = s;
+        return true;
+    }
+    case FieldType::Numeric:
+    case FieldType::Float:
+    case FieldType::Double:
+    case FieldType::Currency:
+    case FieldType::Integer: {
+        double d = 0;
+        if (type == SQLITE_INTEGER || type == SQLITE_FLOAT) {
+            d = sqlite3_value_double(v);
+        } else {
+            bool ok = false;
+            d = valueText(v).trimmed().toDouble(&ok);
+            if (!ok)
+                return false;
+        }
+        if (f.type == FieldType::Integer) {
+            if (equality && d != std::floor(d)) {
+                impossible = true;
+                return true;
+            }
+            if (d > 2147483647.0 || d < -2147483648.0)
+                return false;
+            // A bound between two integers widens to the next whole number;
+            // SQLite checks the exact condition on every row.
+            out = QVariant(qint64(side == 1 ? std::floor(d) : std::ceil(d)));
+            return true;
+        }
+        out = d;
+        return true;
+    }
+    case FieldType::Date: {
+        const QDate date = QDate::fromString(valueText(v).left(10), Qt::ISODate);
+        if (!date.isValid())
+            return false;
+        out = date;
+        return true;
+    }
+    case FieldType::Logical:
+        if (type != SQLITE_INTEGER)
+            return false;
+        out = sqlite3_value_int64(v) != 0;
+        return true;
+    default:
+        return false;
+    }
+}
+
+void landed(DbfCursor* cur)
+{
+    Table& t = cur->table();
+    cur->atEnd = t.eof() || t.recNo() == 0;
+    if (!cur->atEnd)
+        ++cur->vt()->ctx->recordsRead;
+}
+
+void naturalOrder(Table& t)
+{
+    if (!t.orderName().isEmpty())
+        t.setOrder(QString());
+    else
+        t.first();
+}
+
+int filterCursor(sqlite3_vtab_cursor* c, int idxNum, const char* idxStr, int argc, sqlite3_value** argv)
+{
+    auto* cur = static_cast<DbfCursor*>(c);
+    DbfVtab* vt = cur->vt();
+    cur->atEnd = true;
+    try {
+        Table& t = cur->table();
+        if (cur->pooled.generation != vt->ctx->generation) {
+            t.refresh();
+            cur->pooled.generation = vt->ctx->generation;
+        }
+        if (idxNum == NaturalScan || !idxStr) {
+            naturalOrder(t);
+            landed(cur);
+            return SQLITE_OK;
+        }
+        int column = -1, flags = kHasLow;
+        if (idxNum == TagEqual)
+            column = std::atoi(idxStr);
+        else if (std::sscanf(idxStr, "%d %d", &column, &flags) != 2)
+            column = -1;
+        if (column < 0 || size_t(column) >= vt->columnField.size()) {
+            naturalOrder(t);
+            landed(cur);
+            return SQLITE_OK;
+        }
+        const int fieldIndex = vt->columnField[size_t(column)];
+        const FieldDesc& f = vt->layout.fields[size_t(fieldIndex)];
+        const QString tag = QString::fromStdString(f.name);
+        if (idxNum == TagEqual) {
+            QVariant key;
+            bool impossible = false;
+            if (argc < 1 || !keyValue(f, argv[0], 0, key, impossible)) {
+                naturalOrder(t);
+                landed(cur);
+                return SQLITE_OK;
+            }
+            if (impossible)
+                return SQLITE_OK;
+            if (t.orderName().compare(tag, Qt::CaseInsensitive) != 0)
+                t.setOrder(tag);
+            t.setRange({key}, {key});
+            landed(cur);
+            return SQLITE_OK;
+        }
+        QVariant low, high;
+        int arg = 0;
+        bool impossible = false;
+        bool usable = true;
+        if (flags & kHasLow) {
+            bool none = false;
+            usable = arg < argc && keyValue(f, argv[arg++], 1, low, none);
+            impossible |= none;
+        }
+        if (usable && (flags & kHasHigh)) {
+            bool none = false;
+            usable = arg < argc && keyValue(f, argv[arg++], 2, high, none);
+            impossible |= none;
+        }
+        if (!usable) {
+            naturalOrder(t);
+            landed(cur);
+            return SQLITE_OK;
+        }
+        if (impossible)
+            return SQLITE_OK;
+        if (t.orderName().compare(tag, Qt::CaseInsensitive) != 0)
+            t.setOrder(tag);
+        // An empty bound leaves that end of the range open.
+        t.setRange((flags & kHasLow) ? QVariantList{low} : QVariantList{},
+                   (flags & kHasHigh) ? QVariantList{high} : QVariantList{});
+        landed(cur);
+        return SQLITE_OK;
+    } catch (const std::exception& e) {
+        setError(c->pVtab, e.what());
+        return SQLITE_ERROR;
+    }
+}
+
+int nextRow(sqlite3_vtab_cursor* c)
+{
+    auto* cur = static_cast<DbfCursor*>(c);
+    try {
+        cur->table().next();
+        landed(cur);
+    } catch (const std::exception& e) {
+        setError(c->pVtab, e.what());
+        return SQLITE_ERROR;
+    }
+    return SQLITE_OK;
+}
+
+int atEof(sqlite3_vtab_cursor* c)
+{
+    return static_cast<DbfCursor*>(c)->atEnd ? 1 : 0;
+}
+
+void resultText(sqlite3_context* ctx, const QString& s)
+{
+    const QByteArray b = s.toUtf8();
+    sqlite3_result_text(ctx, b.constData(), int(b.size()), SQLITE_TRANSIENT);
+}
+
+int columnValue(sqlite3_vtab_cursor* c, sqlite3_context* ctx, int column)
+{
+    auto* cur = static_cast<DbfCursor*>(c);
+    DbfVtab* vt = cur->vt();
+    if (column < 0 || size_t(column) >= vt->columnField.size()) {
+        sqlite3_result_null(ctx);
+        return SQLITE_OK;
+    }
+    const int fi = vt->columnField[size_t(column)];
+    const FieldDesc& f = vt->layout.fields[size_t(fi)];
+    try {
+        Table& t = cur->table();
+        const uint8_t* r = t.recordData();
+        if (nullBitSet(vt->layout, r, f.nullBit)) {
+            sqlite3_result_null(ctx);
+            return SQLITE_OK;
+        }
+        const uint8_t* p = r + f.offset;
+        switch (f.type) {
+        case FieldType::Character: {
+            size_t n = f.length;
+            while (n > 0 && (p[n - 1] == ' ' || p[n - 1] == 0))
+                --n;
+            bool ascii = true;
+            for (size_t i = 0; i < n && ascii; ++i)
+                ascii = p[i] < 0x80 && p[i] != 0;
+            if (ascii)
+                sqlite3_result_text(ctx, reinterpret_cast<const char*>(p), int(n), SQLITE_TRANSIENT);
+            else
+                resultText(ctx, Field(&t, fi).asString());
+            return SQLITE_OK;
+        }
+        case FieldType::Numeric:
+        case FieldType::Float: {
+            double v = 0;
+            if (!parseNumber(p, f.length, v))
+                sqlite3_result_null(ctx);
+            else if (f.decimals == 0 && v == std::floor(v) && std::fabs(v) < 9e15)
+                sqlite3_result_int64(ctx, sqlite3_int64(v));
+            else
+                sqlite3_result_double(ctx, v);
+            return SQLITE_OK;
+        }
+        case FieldType::Integer:
+            sqlite3_result_int64(ctx, int32_t(getLE32(p)));
+            return SQLITE_OK;
+        case FieldType::Double: {
+            double v;
+            std::memcpy(&v, p, 8);
+            sqlite3_result_double(ctx, v);
+            return SQLITE_OK;
+        }
+        case FieldType::Currency: {
+            int64_t v;
+            std::memcpy(&v, p, 8);
+            sqlite3_result_double(ctx, double(v) / 10000.0);
+            return SQLITE_OK;
+        }
+        case FieldType::Date: {
+            bool blank = true;
+            for (int i = 0; i < 8 && blank; ++i)
+                blank = p[i] == ' ' || p[i] == 0;
+            if (blank) {
+                sqlite3_result_null(ctx);
+                return SQLITE_OK;
+            }
+            char iso[10] = {char(p[0]), char(p[1]), char(p[2]), char(p[3]), '-', char(p[4]), char(p[5]), '-',
+                            char(p[6]), char(p[7])};
+            sqlite3_result_text(ctx, iso, 10, SQLITE_TRANSIENT);
+            return SQLITE_OK;
+        }
+        case FieldType::DateTime: {
+            const QDateTime when = Field(&t, fi).asDateTime();
+            if (!when.isValid())
+                sqlite3_result_null(ctx);
+            else
+                resultText(ctx, when.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")));
+            return SQLITE_OK;
+        }
+        case FieldType::Logical:
+            if (*p == 'T' || *p == 't' || *p == 'Y' || *p == 'y')
+                sqlite3_result_int(ctx, 1);
+            else if (*p == 'F' || *p == 'f' || *p == 'N' || *p == 'n')
+                sqlite3_result_int(ctx, 0);
+            else
+                sqlite3_result_null(ctx);
+            return SQLITE_OK;
+        case FieldType::Memo:
+        case FieldType::Varchar: {
+            Field field(&t, fi);
+            if (field.isNull())
+                sqlite3_result_null(ctx);
+            else
+                resultText(ctx, field.asString());
+            return SQLITE_OK;
+        }
+        default: {
+            const QByteArray b = Field(&t, fi).asBytes();
+            sqlite3_result_blob(ctx, b.constData(), int(b.size()), SQLITE_TRANSIENT);
+            return SQLITE_OK;
+        }
+        }
+    } catch (const std::exception& e) {
+        sqlite3_result_error(ctx, e.what(), -1);
+        return SQLITE_ERROR;
+    }
+}
+
+int rowId(sqlite3_vtab_cursor* c, sqlite3_int64* out)
+{
+    *out = static_cast<DbfCursor*>(c)->table().recNo();
+    return SQLITE_OK;
+}
+
+sqlite3_module makeModule()
+{
+    sqlite3_module m;
+    std::memset(&m, 0, sizeof m);
+    m.iVersion = 1;
+    m.xCreate = connectTable;
+    m.xConnect = connectTable;
+    m.xBestIndex = bestIndex;
+    m.xDisconnect = disconnectTable;
+    m.xDestroy = disconnectTable;
+    m.xOpen = openCursor;
+    m.xClose = closeCursor;
+    m.xFilter = filterCursor;
+    m.xNext = nextRow;
+    m.xEof = atEof;
+    m.xColumn = columnValue;
+    m.xRowid = rowId;
+    return m;
+}
+
+const sqlite3_module& dbfModule()
+{
+    static const sqlite3_module m = makeModule();
+    return m;
+}
+
+} // namespace
+
+void registerDbfModule(sqlite3* db, ModuleContext* ctx)
+{
+    const int rc = sqlite3_create_module(db, "dbf", &dbfModule(), ctx);
+    if (rc != SQLITE_OK)
+        throw DataError(std::string("The table module could not be registered: ") + sqlite3_errmsg(db));
+}
+
+void releaseIdleTables(ModuleContext* ctx)
+{
+    for (void* v : ctx->tables)
+        static_cast<DbfVtab*>(v)->idle.clear();
+}
+
+} // namespace brindle::data::sql

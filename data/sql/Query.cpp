@@ -1,0 +1,707 @@
+#include "data/sql/Query.h"
+
+#include "data/DataError.h"
+#include "data/Table.h"
+#include "data/sql/ConnectionImpl.h"
+#include "data/sql/SqlDialect.h"
+
+#include <QHash>
+
+#include <sqlite3.h>
+
+#include <cmath>
+#include <cstring>
+#include <optional>
+
+namespace brindle::data::sql {
+
+namespace {
+
+QString rightTrimmed(QString s)
+{
+    while (!s.isEmpty() && s.back() == QLatin1Char(' '))
+        s.chop(1);
+    return s;
+}
+
+QString numberText(double d)
+{
+    if (d == std::floor(d) && std::fabs(d) < 9e15)
+        return QString::number(qint64(d));
+    return QString::number(d, 'g', 15);
+}
+
+bool isNumberVariant(const QVariant& v)
+{
+    switch (v.typeId()) {
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Double:
+    case QMetaType::Float:
+    case QMetaType::Long:
+    case QMetaType::ULong:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+        return true;
+    default:
+        return false;
+    }
+}
+
+QDate textDate(const QString& text)
+{
+    const QString t = text.trimmed();
+    for (const char* format : {"dd/MM/yyyy", "d/M/yyyy", "yyyy-MM-dd", "yyyyMMdd"}) {
+        const QDate d = QDate::fromString(t, QLatin1String(format));
+        if (d.isValid())
+            return d;
+    }
+    return QDate();
+}
+
+void bindText(sqlite3_stmt* s, int k, const QString& text)
+{
+    const QByteArray b = text.toUtf8();
+    sqlite3_bind_text(s, k, b.constData(), int(b.size()), SQLITE_TRANSIENT);
+}
+
+void bindNumber(sqlite3_stmt* s, int k, double d)
+{
+    if (d == std::floor(d) && std::fabs(d) < 9e15)
+        sqlite3_bind_int64(s, k, sqlite3_int64(d));
+    else
+        sqlite3_bind_double(s, k, d);
+}
+
+[[noreturn]] void badParam(const QString& name, const char* want, const QVariant& v)
+{
+    throw DataError(("SQL error: the parameter :" + name + " needs " + QLatin1String(want) + ", not '"
+                     + v.toString() + "'.")
+                        .toStdString());
+}
+
+// Binds one parameter, converted to the type of the column it is compared
+// with when that column is known.
+void bindParam(sqlite3_stmt* s, int k, const QString& name, const QVariant& v, const FieldDesc* f)
+{
+    if (!v.isValid() || v.isNull())
+        return void(sqlite3_bind_null(s, k));
+    const int type = v.typeId();
+    if (f) {
+        switch (f->type) {
+        case FieldType::Character:
+        case FieldType::Varchar:
+        case FieldType::Memo:
+            if (isNumberVariant(v))
+                return bindText(s, k, numberText(v.toDouble()));
+            if (type == QMetaType::QDate)
+                return bindText(s, k, v.toDate().toString(QLatin1String("dd/MM/yyyy")));
+            if (type == QMetaType::Bool)
+                return bindText(s, k, v.toBool() ? QStringLiteral("1") : QStringLiteral("0"));
+            return bindText(s, k, rightTrimmed(v.toString()));
+        case FieldType::Numeric:
+        case FieldType::Float:
+        case FieldType::Integer:
+        case FieldType::Double:
+        case FieldType::Currency: {
+            if (isNumberVariant(v))
+                return bindNumber(s, k, v.toDouble());
+            if (type == QMetaType::Bool)
+                return void(sqlite3_bind_int(s, k, v.toBool() ? 1 : 0));
+            const QString t = v.toString().trimmed();
+            if (t.isEmpty())
+                return void(sqlite3_bind_null(s, k));
+            bool ok = false;
+            const double d = t.toDouble(&ok);
+            if (!ok)
+                badParam(name, "a number", v);
+            return bindNumber(s, k, d);
+        }
+        case FieldType::Date: {
+            QDate d;
+            if (type == QMetaType::QDate)
+                d = v.toDate();
+            else if (type == QMetaType::QDateTime)
+                d = v.toDateTime().date();
+            else if (type == QMetaType::QString) {
+                if (v.toString().trimmed().isEmpty())
+                    return void(sqlite3_bind_null(s, k));
+                d = textDate(v.toString());
+            }
+            if (!d.isValid())
+                badParam(name, "a date", v);
+            return bindText(s, k, d.toString(Qt::ISODate));
+        }
+        case FieldType::DateTime: {
+            QDateTime when;
+            if (type == QMetaType::QDateTime)
+                when = v.toDateTime();
+            else if (type == QMetaType::QDate)
+                when = v.toDate().startOfDay();
+            else if (type == QMetaType::QString) {
+                when = QDateTime::fromString(v.toString().trimmed(), QLatin1String("yyyy-MM-dd hh:mm:ss"));
+                if (!when.isValid())
+                    when = QDateTime::fromString(v.toString().trimmed(), QLatin1String("dd/MM/yyyy hh:mm:ss"));
+                if (!when.isValid()) {
+                    const QDate d = textDate(v.toString());
+                    if (d.isValid())
+                        when = d.startOfDay();
+                }
+            }
+            if (!when.isValid())
+                badParam(name, "a date and time", v);
+            return bindText(s, k, when.toString(QLatin1String("yyyy-MM-dd hh:mm:ss")));
+        }
+        case FieldType::Logical: {
+            bool b = false;
+            if (type == QMetaType::QString) {
+                const QString t = v.toString().trimmed().toUpper();
+                b = t == QLatin1String("T") || t == QLatin1String("Y") || t == QLatin1String("TRUE")
+                    || t == QLatin1String("1") || t == QLatin1String(".T.");
+            } else {
+                b = v.toDouble() != 0 || (type == QMetaType::Bool && v.toBool());
+            }
+            return void(sqlite3_bind_int(s, k, b ? 1 : 0));
+        }
+        default:
+            break;
+        }
+    }
+    switch (type) {
+    case QMetaType::Bool:
+        return void(sqlite3_bind_int(s, k, v.toBool() ? 1 : 0));
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return void(sqlite3_bind_double(s, k, v.toDouble()));
+    case QMetaType::QDate:
+        return bindText(s, k, v.toDate().toString(Qt::ISODate));
+    case QMetaType::QDateTime:
+        return bindText(s, k, v.toDateTime().toString(QLatin1String("yyyy-MM-dd hh:mm:ss")));
+    case QMetaType::QByteArray: {
+        const QByteArray b = v.toByteArray();
+        return void(sqlite3_bind_blob(s, k, b.constData(), int(b.size()), SQLITE_TRANSIENT));
+    }
+    default:
+        if (isNumberVariant(v))
+            return void(sqlite3_bind_int64(s, k, v.toLongLong()));
+        return bindText(s, k, rightTrimmed(v.toString()));
+    }
+}
+
+enum class Kind { Any, Text, Integer, Real, Date, DateTime, Logical, Bytes };
+
+Kind kindOf(const char* decl)
+{
+    if (!decl)
+        return Kind::Any;
+    const QByteArray d(decl);
+    if (d == "DATETEXT")
+        return Kind::Date;
+    if (d == "TIMESTAMPTEXT")
+        return Kind::DateTime;
+    if (d == "LOGICAL")
+        return Kind::Logical;
+    if (d == "INTEGER")
+        return Kind::Integer;
+    if (d == "NUMERIC" || d == "DOUBLE" || d == "CURRENCY")
+        return Kind::Real;
+    if (d == "CHAR" || d == "VARCHAR" || d == "MEMOTEXT")
+        return Kind::Text;
+    if (d == "BLOB")
+        return Kind::Bytes;
+    return Kind::Any;
+}
+
+QVariant columnVariant(sqlite3_stmt* s, int i, Kind kind)
+{
+    const int type = sqlite3_column_type(s, i);
+    if (type == SQLITE_NULL)
+        return QVariant();
+    auto text = [&] {
+        return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(s, i)), sqlite3_column_bytes(s, i));
+    };
+    switch (kind) {
+    case Kind::Date:
+        return QDate::fromString(text().left(10), Qt::ISODate);
+    case Kind::DateTime:
+        return QDateTime::fromString(text(), QLatin1String("yyyy-MM-dd hh:mm:ss"));
+    case Kind::Logical:
+        return sqlite3_column_int64(s, i) != 0;
+    case Kind::Integer:
+        return qint64(sqlite3_column_int64(s, i));
+    case Kind::Real:
+        return sqlite3_column_double(s, i);
+    case Kind::Text:
+        return text();
+    default:
+        break;
+    }
+    switch (type) {
+    case SQLITE_INTEGER:
+        return qint64(sqlite3_column_int64(s, i));
+    case SQLITE_FLOAT:
+        return sqlite3_column_double(s, i);
+    case SQLITE_BLOB:
+        return QByteArray(static_cast<const char*>(sqlite3_column_blob(s, i)), sqlite3_column_bytes(s, i));
+    default:
+        return text();
+    }
+}
+
+struct Column {
+    QString name;
+    int tableField = -1;   // live results: the field of the table
+};
+
+} // namespace
+
+struct Query::Impl {
+    Connection::Impl* conn = nullptr;
+    QString sql;
+    QStringList names;                  // parameter names as written
+    QHash<QString, QVariant> values;    // by lower-case name
+    std::optional<Translation> tr;
+    sqlite3_stmt* stmt = nullptr;
+
+    bool open = false;
+    bool live = false;
+    std::vector<Column> columns;
+    std::vector<uint32_t> recnos;          // live
+    std::vector<QVariantList> rows;        // read-only
+    int pos = -1;
+    bool atEof = true, atBof = true;
+
+    std::unique_ptr<Table> table;          // live: the table written through
+    QString tableKey;
+    uint64_t tableVersion = 0;
+
+    ~Impl()
+    {
+        if (stmt)
+            sqlite3_finalize(stmt);
+    }
+
+    int count() const { return int(live ? recnos.size() : rows.size()); }
+
+    const Translation& translation()
+    {
+        if (!tr)
+            tr = translate(sql);
+        return *tr;
+    }
+
+    void requireOpen() const
+    {
+        if (!open)
+            throw DataError("The query is not open.");
+    }
+
+    void requireRow() const
+    {
+        requireOpen();
+        if (pos < 0 || pos >= count())
+            throw DataError("The query has no current row.");
+    }
+
+    void requireLive() const
+    {
+        requireOpen();
+        if (!live)
+            throw DataError("The rows of this query cannot be changed: only the rows of a single table can.");
+    }
+
+    bool editing() const
+    {
+        return live && table && (table->state() == TableState::Edit || table->state() == TableState::Append);
+    }
+
+    // Puts the live table on the current row.
+    void position() const
+    {
+        if (!live || editing() || pos < 0 || pos >= count())
+            return;
+        if (table->recNo() != recnos[size_t(pos)])
+            table->goTo(recnos[size_t(pos)]);
+    }
+
+    void postPending(Query& q)
+    {
+        if (editing())
+            q.post();
+    }
+
+    const FieldDesc* paramField(const ParamColumn& pc) const
+    {
+        if (pc.column.isEmpty())
+            return nullptr;
+        for (const TableRef& r : tr->tables) {
+            if (!pc.qualifier.isEmpty() && pc.qualifier.compare(r.alias, Qt::CaseInsensitive) != 0
+                && !(r.alias.isEmpty() && pc.qualifier.compare(r.name, Qt::CaseInsensitive) == 0))
+                continue;
+            const Connection::Impl::Entry* e = conn->entry(r.name);
+            if (!e)
+                continue;
+            const int i = e->layout.indexOf(pc.column.toStdString());
+            if (i >= 0)
+                return &e->layout.fields[size_t(i)];
+        }
+        return nullptr;
+    }
+};
+
+Query::Query(Connection& connection) : d(std::make_unique<Impl>())
+{
+    d->conn = &connection.impl();
+}
+
+Query::~Query()
+{
+    try {
+        close();
+    } catch (...) {
+    }
+}
+
+void Query::setSql(const QString& sql)
+{
+    close();
+    d->sql = sql;
+    d->tr.reset();
+    if (d->stmt) {
+        sqlite3_finalize(d->stmt);
+        d->stmt = nullptr;
+    }
+    d->names = parameterNames(sql);
+    QHash<QString, QVariant> kept;
+    for (const QString& n : d->names) {
+        auto it = d->values.find(n.toLower());
+        if (it != d->values.end())
+            kept.insert(it.key(), it.value());
+    }
+    d->values = kept;
+}
+
+void Query::setSql(const QStringList& lines) { setSql(lines.join(QLatin1Char('\n'))); }
+QString Query::sql() const { return d->sql; }
+QStringList Query::paramNames() const { return d->names; }
+
+void Query::setParam(const QString& name, const QVariant& value)
+{
+    for (const QString& n : d->names) {
+        if (n.compare(name, Qt::CaseInsensitive) == 0) {
+            d->values.insert(n.toLower(), value);
+            return;
+        }
+    }
+    throw DataError("The query has no parameter " + name.toStdString() + ".");
+}
+
+QVariant Query::param(const QString& name) const
+{
+    return d->values.value(name.toLower());
+}
+
+void Query::open()
+{
+    if (d->open && d->editing())
+        cancel();
+    const Translation& t = d->translation();
+    if (t.kind != Translation::Kind::Select)
+        throw DataError("SQL error: this statement gives no rows; run it with exec().");
+    Connection::Impl& c = *d->conn;
+    const bool wasOpen = d->open;
+    if (!wasOpen) {
+        ++c.openQueries;
+        d->open = true;
+    }
+    try {
+        c.prepareTables(t);
+        if (!d->stmt)
+            d->stmt = c.prepare(t.sqlite);
+        sqlite3_stmt* s = d->stmt;
+        sqlite3_reset(s);
+        sqlite3_clear_bindings(s);
+        for (qsizetype k = 0; k < t.paramNames.size(); ++k) {
+            const QString& key = t.paramNames[k];
+            auto it = d->values.constFind(key);
+            if (it == d->values.constEnd()) {
+                QString shown = key;
+                for (const QString& n : d->names)
+                    if (n.compare(key, Qt::CaseInsensitive) == 0)
+                        shown = n;
+                throw DataError("SQL error: the parameter :" + shown.toStdString() + " has no value.");
+            }
+            bindParam(s, int(k + 1), key, it.value(), d->paramField(t.paramColumns[size_t(k)]));
+        }
+
+        const int n = sqlite3_column_count(s) - (t.recnoColumn ? 1 : 0);
+        d->columns.assign(size_t(std::max(n, 0)), Column());
+        std::vector<Kind> kinds(size_t(std::max(n, 0)), Kind::Any);
+        bool live = t.recnoColumn;
+        for (int i = 0; i < n; ++i) {
+            d->columns[size_t(i)].name = QString::fromUtf8(sqlite3_column_name(s, i));
+            kinds[size_t(i)] = kindOf(sqlite3_column_decltype(s, i));
+            if (!sqlite3_column_origin_name(s, i))
+                live = false;
+        }
+        d->live = live;
+        d->recnos.clear();
+        d->rows.clear();
+        if (live) {
+            const Connection::Impl::Entry* e = c.entry(t.tables.front().name);
+            if (!e)
+                throw DataError("SQL error: no such table: " + t.tables.front().name.toStdString());
+            const QString key = t.tables.front().name.toLower();
+            if (!d->table || d->tableKey != key || d->tableVersion != e->version || !d->table->isOpen()) {
+                d->table = std::make_unique<Table>();
+                d->table->open(c.ctx.folder, e->path.section(QLatin1Char('/'), -1), OpenMode::Shared);
+                d->tableKey = key;
+                d->tableVersion = e->version;
+            } else {
+                d->table->refresh();
+            }
+            for (int i = 0; i < n; ++i)
+                d->columns[size_t(i)].tableField
+                    = d->table->fieldIndex(QString::fromUtf8(sqlite3_column_origin_name(s, i)));
+        } else {
+            d->table.reset();
+        }
+        for (;;) {
+            const int rc = sqlite3_step(s);
+            if (rc == SQLITE_DONE)
+                break;
+            if (rc != SQLITE_ROW) {
+                const std::string why = sqlite3_errmsg(c.db);
+                sqlite3_reset(s);
+                throw DataError("SQL error: " + why);
+            }
+            if (live) {
+                d->recnos.push_back(uint32_t(sqlite3_column_int64(s, n)));
+            } else {
+                QVariantList row;
+                row.reserve(n);
+                for (int i = 0; i < n; ++i)
+                    row.push_back(columnVariant(s, i, kinds[size_t(i)]));
+                d->rows.push_back(std::move(row));
+            }
+        }
+        sqlite3_reset(s);
+        c.statementDone();
+    } catch (...) {
+        if (d->stmt)
+            sqlite3_reset(d->stmt);
+        d->open = false;
+        d->recnos.clear();
+        d->rows.clear();
+        d->columns.clear();
+        d->table.reset();
+        --c.openQueries;
+        c.statementDone();
+        throw;
+    }
+    first();
+}
+
+void Query::exec()
+{
+    const Translation& t = d->translation();
+    if (t.kind == Translation::Kind::AlterTable) {
+        close();
+        d->conn->runAlter(t);
+        return;
+    }
+    open();
+    close();
+}
+
+void Query::close()
+{
+    if (!d->open)
+        return;
+    if (d->editing())
+        d->table->cancel();
+    d->open = false;
+    d->table.reset();
+    d->recnos.clear();
+    d->rows.clear();
+    d->columns.clear();
+    d->pos = -1;
+    d->atEof = d->atBof = true;
+    --d->conn->openQueries;
+    d->conn->statementDone();
+}
+
+bool Query::isOpen() const { return d->open; }
+bool Query::isLive() const { return d->open && d->live; }
+int Query::rowCount() const { return d->open ? d->count() : 0; }
+int Query::rowIndex() const { return d->pos; }
+
+void Query::first()
+{
+    d->requireOpen();
+    d->postPending(*this);
+    d->pos = d->count() ? 0 : -1;
+    d->atEof = d->atBof = d->count() == 0;
+}
+
+void Query::last()
+{
+    d->requireOpen();
+    d->postPending(*this);
+    d->pos = d->count() - 1;
+    d->atEof = d->atBof = d->count() == 0;
+}
+
+void Query::next()
+{
+    d->requireOpen();
+    d->postPending(*this);
+    if (d->pos + 1 < d->count()) {
+        ++d->pos;
+        d->atEof = d->atBof = false;
+    } else {
+        d->atEof = true;
+    }
+}
+
+void Query::prior()
+{
+    d->requireOpen();
+    d->postPending(*this);
+    if (d->pos > 0) {
+        --d->pos;
+        d->atEof = d->atBof = false;
+    } else {
+        d->atBof = true;
+    }
+}
+
+bool Query::eof() const { return d->atEof; }
+bool Query::bof() const { return d->atBof; }
+int Query::fieldCount() const { return int(d->columns.size()); }
+
+QString Query::fieldName(int index) const
+{
+    if (index < 0 || size_t(index) >= d->columns.size())
+        throw DataError("The query has no field number " + std::to_string(index) + ".");
+    return d->columns[size_t(index)].name;
+}
+
+int Query::fieldIndex(const QString& name) const
+{
+    for (size_t i = 0; i < d->columns.size(); ++i)
+        if (d->columns[i].name.compare(name, Qt::CaseInsensitive) == 0)
+            return int(i);
+    return -1;
+}
+
+QVariant Query::fieldValue(int index) const
+{
+    fieldName(index);
+    if (d->live) {
+        if (!d->editing() && (d->pos < 0 || d->pos >= d->count()))
+            return QVariant();
+        d->position();
+        return Field(d->table.get(), d->columns[size_t(index)].tableField).value();
+    }
+    if (d->pos < 0 || d->pos >= d->count())
+        return QVariant();
+    return d->rows[size_t(d->pos)][index];
+}
+
+QString Query::fieldText(int index) const
+{
+    fieldName(index);
+    if (d->live) {
+        if (!d->editing() && (d->pos < 0 || d->pos >= d->count()))
+            return QString();
+        d->position();
+        return Field(d->table.get(), d->columns[size_t(index)].tableField).asString();
+    }
+    return Dataset::fieldText(index);
+}
+
+TableState Query::state() const
+{
+    if (!d->open)
+        return TableState::Inactive;
+    if (d->live && d->table)
+        return d->table->state();
+    return TableState::Browse;
+}
+
+void Query::append()
+{
+    d->requireLive();
+    d->postPending(*this);
+    d->table->append();
+}
+
+void Query::edit()
+{
+    d->requireLive();
+    if (d->editing())
+        return;
+    d->requireRow();
+    d->position();
+    d->table->edit();
+}
+
+void Query::post()
+{
+    if (!d->editing())
+        return;
+    const bool appending = d->table->state() == TableState::Append;
+    d->table->post();
+    if (appending) {
+        d->recnos.push_back(d->table->recNo());
+        d->pos = d->count() - 1;
+        d->atEof = d->atBof = false;
+    }
+}
+
+void Query::cancel()
+{
+    if (d->editing())
+        d->table->cancel();
+}
+
+void Query::deleteRecord()
+{
+    d->requireLive();
+    if (d->table->state() == TableState::Append) {
+        d->table->cancel();
+        return;
+    }
+    if (d->editing())
+        d->table->cancel();
+    d->requireRow();
+    d->position();
+    d->table->deleteRecord();
+    d->recnos.erase(d->recnos.begin() + d->pos);
+    if (d->pos >= d->count())
+        d->pos = d->count() - 1;
+    d->atEof = d->atBof = d->count() == 0;
+}
+
+void Query::setFieldValue(int index, const QVariant& value)
+{
+    d->requireLive();
+    fieldName(index);
+    if (!d->editing())
+        throw DataError("The query is not being edited: call edit() or append() first.");
+    Field(d->table.get(), d->columns[size_t(index)].tableField).setValue(value);
+}
+
+uint32_t Query::recNo() const
+{
+    if (!d->live || d->pos < 0 || d->pos >= d->count())
+        return 0;
+    if (d->editing())
+        return d->table->recNo();
+    return d->recnos[size_t(d->pos)];
+}
+
+} // namespace brindle::data::sql
