@@ -100,6 +100,56 @@ void appendStaffRow(data::Table& staff, const QString& staffId, int coyCode)
     });
 }
 
+StaffDetails readStaffDetails(data::Table& staff)
+{
+    StaffDetails d;
+    d.staffId = staff.field("STAFFID").asString();
+    d.coyCode = int(staff.field("COYCODE").asInteger());
+    d.position = staff.field("POSITION").asString();
+    d.address1 = staff.field("ADDRESS1").asString();
+    d.address2 = staff.field("ADDRESS2").asString();
+    d.address3 = staff.field("ADDRESS3").asString();
+    d.address4 = staff.field("ADDRESS4").asString();
+    d.phone = staff.field("PHONE").asString();
+    d.mobile = staff.field("MOBILE").asString();
+    d.email = staff.field("EMAIL").asString();
+    d.birthday = staff.field("BIRTHDAY").asDate();
+    d.startDay = staff.field("STARTDAY").asDate();
+    d.empType = staff.field("EMPTYPE").asString();
+    d.stActive = int(staff.field("STACTIVE").asInteger());
+    d.preStart = staff.field("PRESTART").asString();
+    d.preStop = staff.field("PRESTOP").asString();
+    d.daysOn = staff.field("DAYSON").asString();
+    return d;
+}
+
+void writeStaffDetails(data::Table& staff, const StaffDetails& d)
+{
+    staff.edit();
+    try {
+        staff.field("POSITION").setString(d.position);
+        staff.field("ADDRESS1").setString(d.address1);
+        staff.field("ADDRESS2").setString(d.address2);
+        staff.field("ADDRESS3").setString(d.address3);
+        staff.field("ADDRESS4").setString(d.address4);
+        staff.field("PHONE").setString(d.phone);
+        staff.field("MOBILE").setString(d.mobile);
+        staff.field("EMAIL").setString(d.email);
+        staff.field("BIRTHDAY").setDate(d.birthday);
+        staff.field("STARTDAY").setDate(d.startDay);
+        staff.field("CURRON").setInteger(0);
+        staff.field("EMPTYPE").setString(d.empType);
+        staff.field("STACTIVE").setInteger(d.stActive);
+        staff.field("PRESTART").setString(d.preStart);
+        staff.field("PRESTOP").setString(d.preStop);
+        staff.field("DAYSON").setString(d.daysOn);
+        staff.post();
+    } catch (...) {
+        staff.cancel();
+        throw;
+    }
+}
+
 void appendEmployeeRow(data::Table& employees, int coyCode, const QString& userNo,
                        const QString& fname, const QString& lname)
 {

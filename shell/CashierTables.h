@@ -91,6 +91,34 @@ void appendSecLogRow(data::Table& securityLog, int userNo, const QString& fname,
 void appendSecLogRow(const QString& dataFolder, int userNo, const QString& fname,
                      const QString& lname, const QString& purpose, const QDateTime& when);
 
+// One row of WZStaff.dbf, the optional staff details of a user.
+struct StaffDetails {
+    QString staffId;     // STAFFID: the user number, link to USERNO
+    int coyCode = 0;     // COYCODE
+    QString position;    // POSITION
+    QString address1;    // ADDRESS1 .. ADDRESS4 (the fourth is the postal zone)
+    QString address2;
+    QString address3;
+    QString address4;
+    QString phone;       // PHONE
+    QString mobile;      // MOBILE
+    QString email;       // EMAIL
+    QDate birthday;      // BIRTHDAY
+    QDate startDay;      // STARTDAY
+    QString empType;     // EMPTYPE: FTP PTP FTC PTC FTT PTT PROB
+    int stActive = 0;    // STACTIVE: 1 active
+    QString preStart;    // PRESTART: usual start, four-digit 24-hour time
+    QString preStop;     // PRESTOP
+    QString daysOn;      // DAYSON: days worked, free text
+};
+
+// The current row of an open staff details table.
+StaffDetails readStaffDetails(data::Table& staff);
+// Edits the current row with every column but STAFFID and COYCODE (CURRON
+// is always written 0) and posts it; a failure cancels the edit and throws
+// data::DataError.
+void writeStaffDetails(data::Table& staff, const StaffDetails& details);
+
 // Appends and posts the staff details row of a user (STAFFID, COYCODE,
 // CURRON 0); a failure cancels the row and throws data::DataError.
 void appendStaffRow(data::Table& staff, const QString& staffId, int coyCode);

@@ -103,3 +103,38 @@ TEST(EmployeeTable, NewUserRow)
     EXPECT_EQ(t.field("INVLINENO").asInteger(), 1);
     EXPECT_EQ(t.field("ACTIVE").asInteger(), 1);
 }
+
+TEST(StaffTable, DetailsWrittenOverTheRowTheProfileMade)
+{
+    brindle::testing::ShellLane lane;
+    data::Table t;
+    t.open(lane.dataDir, kStaffTable);
+    appendStaffRow(t, "105", 1);
+    StaffDetails d;
+    d.staffId = "999";  // never rewritten
+    d.position = "Barista";
+    d.address4 = "6011";
+    d.birthday = QDate(1990, 2, 3);
+    d.empType = "PTC";
+    d.stActive = 1;
+    d.preStart = "0730";
+    d.preStop = "1300";
+    d.daysOn = QString(249, 'M');
+    writeStaffDetails(t, d);
+    t.close();
+
+    t.open(lane.dataDir, kStaffTable);
+    t.first();
+    const StaffDetails read = readStaffDetails(t);
+    EXPECT_EQ(read.staffId, "105");
+    EXPECT_EQ(read.coyCode, 1);
+    EXPECT_EQ(read.position, "Barista");
+    EXPECT_EQ(read.address4, "6011");
+    EXPECT_EQ(read.birthday, QDate(1990, 2, 3));
+    EXPECT_EQ(read.empType, "PTC");
+    EXPECT_EQ(read.stActive, 1);
+    EXPECT_EQ(read.preStart, "0730");
+    EXPECT_EQ(read.preStop, "1300");
+    EXPECT_EQ(read.daysOn, QString(249, 'M'));
+    EXPECT_EQ(t.field("CURRON").asInteger(), 0);
+}
