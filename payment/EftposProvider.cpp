@@ -1,0 +1,103 @@
+#include "payment/EftposProvider.h"
+
+#include "platform/Clock.h"
+#include "platform/Paths.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <memory>
+
+namespace brindle::payment {
+
+namespace {
+const char* const kExchangeFiles[] = {"TXN.INP", "TXN.BSY", "TXN.TMP", "TXN.OUT",
+                                      "INFO.OUT", "RECEIPT_1.RPT", "RECEIPT_2.RPT", nullptr};
+const QString kNoConnection = QStringLiteral("Connection not possible.  Check connections.");
+} // namespace
+
+const char* const* nzEftposExchangeFiles()
+{
+    return kExchangeFiles;
+}
+
+struct UnavailableEftposProvider::Poll {
+    std::unique_ptr<platform::Timer> timer;
+};
+
+UnavailableEftposProvider::UnavailableEftposProvider()
+    : poll_(new Poll)
+{
+    poll_->timer = platform::appClock().createTimer(1000, [this] { DPSTimerTimer(); });
+}
+
+UnavailableEftposProvider::~UnavailableEftposProvider()
+{
+    delete poll_;
+}
+
+void UnavailableEftposProvider::DoLogon()
+{
+    // No NZEFTPOS client to answer: the logon settles at once.
+    ClearOldTXNFiles();
+    if (host_) {
+        host_->eftposState().bEftposOn = false;
+        host_->setStatusText(kNoConnection);
+        host_->enableCashRegister();
+    }
+}
+
+void UnavailableEftposProvider::LogonNitro(const QString&)
+{
+    if (host_) {
+        host_->setStatusText(kNoConnection);
+        host_->enableCashRegister();
+    }
+}
+
+bool UnavailableEftposProvider::ClearOldTXNFiles()
+{
+    if (!host_)
+        return true;
+    const QString folder = platform::paths().mapWindowsPath(host_->eftposState().sLocStr);
+    if (folder.isEmpty() || !QFileInfo(folder).isDir())
+        return true;
+    for (const char* const* name = kExchangeFiles; *name; ++name) {
+        const QString file = platform::Paths::findFile(folder, QString::fromLatin1(*name));
+        if (QFileInfo(file).isFile())
+            QFile::remove(file);
+    }
+    return true;
+}
+
+void UnavailableEftposProvider::closeTraceFile()
+{
+    if (host_)
+        host_->eftposState().bTxtFileOpen = false;
+}
+
+void UnavailableEftposProvider::startPoll()
+{
+    poll_->timer->start();
+}
+
+void UnavailableEftposProvider::stopPoll()
+{
+    poll_->timer->stop();
+}
+
+bool UnavailableEftposProvider::pollActive() const
+{
+    return poll_->timer->isActive();
+}
+
+void UnavailableEftposProvider::DPSTimerTimer()
+{
+    // Nothing answers: stop polling and let the menu go on.
+    stopPoll();
+    if (host_)
+        host_->enableCashRegister();
+}
+
+} // namespace brindle::payment

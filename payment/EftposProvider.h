@@ -1,0 +1,162 @@
+#pragma once
+// The EFTPOS half of the main menu: the link to the lane's EFTPOS provider,
+// its poll timer and the operations the start-up and the main menu call.
+//
+// One EftposProvider object stands for every integration (the provider in
+// use is EftposState::iEFTPOSProvNo); it works on the main menu's EFTPOS
+// fields and reports to the main menu through an EftposHost:
+//
+//   provider.attach(host);
+//   if (provider.GetDPSConfig(state.sLocStr) && provider.CheckDPSConnection())
+//       state.bEftposOn = provider.LogonDPS(state.sMerchId);
+//   // later the poll handles the terminal's answer:
+//   //   host.setStatusText("..."); host.enableCashRegister();
+//
+// Blocking calls made while the start-up or the main menu waits
+// (GetDPSConfig, CheckDPSConnection, GetNitroConfig, SetNitroConnection,
+// CheckSmartConnect, the logons and the disconnects) give up after at most
+// kConnectTimeoutMs; every longer wait (a terminal's logon answer) is left
+// to the poll timer, so the window never hangs longer than that.
+#include <QString>
+
+namespace brindle::payment {
+
+// Provider numbers (EftposState::iEFTPOSProvNo).
+enum ProviderNo : int {
+    kNoProvider = 0,
+    kDps = 1,
+    kNzEftpos = 2,
+    kSmartLink = 3,
+    kNitro = 4,
+    kTwoWay = 5,      // TwoWay and Wolfstrike
+    kVxLink = 6,
+    kSmartConnect = 7,
+};
+
+// The longest a call made while the window waits may block.
+inline constexpr int kConnectTimeoutMs = 5000;
+
+// The poll interval of the NZEFTPOS logon.
+inline constexpr int kNzEftposPollMs = 150;
+
+// The main menu's EFTPOS fields, shared by the start-up and the providers.
+struct EftposState {
+    int iEFTPOSProvNo = kNoProvider;
+    bool bEftposOn = false;   // the link is usable
+    QString sLocStr;          // where the provider is reached (OCXLOC)
+    QString sMerchId;         // message id or TCP port (MERCHID)
+    QString sDevName;         // serial device name
+    QString sEFTPOSId;        // "WS" for the Wolfstrike terminal
+    bool bictTerm = false;    // TwoWay terminal variant
+    bool bLoggedOn = false;   // NZEFTPOS logon done
+    bool bJournal = false;    // the poll is in journal mode
+    bool bUseTouch = false;   // touch-style dialogs (USETSPAY)
+    QString sReceiptName;     // receipt printer name
+    int iReceiptIdx = -1;     // its index in the printer list, -1 none
+    QString sDestDir;         // path of the trace file
+    bool bTxtFileOpen = false;  // the trace file is open
+};
+
+// What a provider may do to the main menu.
+class EftposHost {
+public:
+    virtual ~EftposHost() = default;
+    virtual EftposState& eftposState() = 0;
+    // Writes a message on the main menu's status panel.
+    virtual void setStatusText(const QString& text) = 0;
+    // Enables "Cash register" (the EFTPOS step of the start-up has settled).
+    virtual void enableCashRegister() = 0;
+    // The business name of the company control row (for SmartConnect).
+    virtual QString businessName() = 0;
+};
+
+class EftposProvider {
+public:
+    virtual ~EftposProvider() = default;
+
+    // The main menu the provider reports to; set before any other call.
+    virtual void attach(EftposHost& host) = 0;
+
+    // DPS Payment Express: read the client's XML configuration at location
+    // (address and port), connect to it, send the logon.  LogonDPS returns
+    // what becomes bEftposOn; the poll handles the answer.
+    virtual bool GetDPSConfig(const QString& location) = 0;
+    virtual bool CheckDPSConnection() = 0;
+    virtual bool LogonDPS(const QString& merchId) = 0;
+
+    // NZEFTPOS: clears the exchange files, writes the logon request and
+    // starts the poll at kNzEftposPollMs.
+    virtual void DoLogon() = 0;
+
+    // Paymark Nitro: host from the XML configuration at location, port from
+    // the settings; connect; logon (the poll handles the answer).
+    virtual bool GetNitroConfig(const QString& location) = 0;
+    virtual bool SetNitroConnection() = 0;
+    virtual void LogonNitro(const QString& merchId) = 0;
+
+    // SmartConnect: terminal status request; false (after its own message)
+    // when the terminal is not ready.
+    virtual bool CheckSmartConnect() = 0;
+
+    // Drop the link; none reports failure.
+    virtual void DisconnectFromDPS() = 0;
+    virtual void DisconnectFromNitro() = 0;
+    virtual void DisconnectFromSmartLink() = 0;
+    virtual void DisconnectFromTwoWay() = 0;
+    virtual void DisconnectFromVXLink() = 0;
+
+    // Deletes the NZEFTPOS exchange files of the location folder; true.
+    virtual bool ClearOldTXNFiles() = 0;
+
+    // Closes the trace file when it is open and its file exists.
+    virtual void closeTraceFile() = 0;
+
+    // The poll timer (DPSTimer): its handler DPSTimerTimer() runs on each
+    // tick while it is active.
+    virtual void startPoll() = 0;
+    virtual void stopPoll() = 0;
+    virtual bool pollActive() const = 0;
+    virtual void DPSTimerTimer() = 0;
+};
+
+// The provider of a lane whose EFTPOS integrations are not part of this
+// program yet: no configuration is found and no link is made, so the
+// start-up reports "Connection not possible.  Check connections." and the
+// menu works without integrated EFTPOS.  Clearing the NZEFTPOS exchange
+// files and the poll timer work as they will with the integrations.
+class UnavailableEftposProvider : public EftposProvider {
+public:
+    UnavailableEftposProvider();
+    ~UnavailableEftposProvider() override;
+
+    void attach(EftposHost& host) override { host_ = &host; }
+    bool GetDPSConfig(const QString&) override { return false; }
+    bool CheckDPSConnection() override { return false; }
+    bool LogonDPS(const QString&) override { return false; }
+    void DoLogon() override;
+    bool GetNitroConfig(const QString&) override { return false; }
+    bool SetNitroConnection() override { return false; }
+    void LogonNitro(const QString&) override;
+    bool CheckSmartConnect() override { return false; }
+    void DisconnectFromDPS() override {}
+    void DisconnectFromNitro() override {}
+    void DisconnectFromSmartLink() override {}
+    void DisconnectFromTwoWay() override {}
+    void DisconnectFromVXLink() override {}
+    bool ClearOldTXNFiles() override;
+    void closeTraceFile() override;
+    void startPoll() override;
+    void stopPoll() override;
+    bool pollActive() const override;
+    void DPSTimerTimer() override;
+
+private:
+    struct Poll;
+    EftposHost* host_ = nullptr;
+    Poll* poll_ = nullptr;
+};
+
+// The NZEFTPOS exchange files that ClearOldTXNFiles deletes.
+const char* const* nzEftposExchangeFiles();
+
+} // namespace brindle::payment

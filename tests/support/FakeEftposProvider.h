@@ -1,0 +1,73 @@
+#pragma once
+// A scriptable EFTPOS provider for tests: each operation returns what the
+// test set, every call is logged by name, and the poll timer (made through
+// platform::appClock(), so a FakeClock drives it) delivers a scripted logon
+// answer after a number of ticks: the answer's text on the status panel and
+// "Cash register" enabled, as the integrations do.
+#include "payment/EftposProvider.h"
+#include "platform/Clock.h"
+
+#include <QStringList>
+#include <memory>
+#include <optional>
+
+namespace brindle::testing {
+
+class FakeEftposProvider : public payment::EftposProvider {
+public:
+    // Results of the blocking operations.
+    bool dpsConfig = true;
+    bool dpsConnection = true;
+    bool dpsLogon = true;
+    bool nitroConfig = true;
+    bool nitroConnection = true;
+    bool smartConnect = true;
+
+    // The logon answer the poll delivers after answerAfterTicks ticks; none
+    // leaves the poll running without an answer.
+    struct PollAnswer {
+        int answerAfterTicks = 1;
+        QString statusText;
+    };
+    std::optional<PollAnswer> pollAnswer;
+
+    FakeEftposProvider();
+    ~FakeEftposProvider() override;
+
+    // Every call, by operation name ("GetDPSConfig", "LogonNitro", ...), with
+    // its argument after a colon when it has one ("LogonDPS:12").
+    QStringList calls;
+    int ticks = 0;
+    payment::EftposHost* host() const { return host_; }
+
+    void attach(payment::EftposHost& host) override { host_ = &host; }
+    bool GetDPSConfig(const QString& location) override;
+    bool CheckDPSConnection() override;
+    bool LogonDPS(const QString& merchId) override;
+    void DoLogon() override;
+    bool GetNitroConfig(const QString& location) override;
+    bool SetNitroConnection() override;
+    void LogonNitro(const QString& merchId) override;
+    bool CheckSmartConnect() override;
+    void DisconnectFromDPS() override { calls << "DisconnectFromDPS"; }
+    void DisconnectFromNitro() override { calls << "DisconnectFromNitro"; }
+    void DisconnectFromSmartLink() override { calls << "DisconnectFromSmartLink"; }
+    void DisconnectFromTwoWay() override { calls << "DisconnectFromTwoWay"; }
+    void DisconnectFromVXLink() override { calls << "DisconnectFromVXLink"; }
+    bool ClearOldTXNFiles() override
+    {
+        calls << "ClearOldTXNFiles";
+        return true;
+    }
+    void closeTraceFile() override;
+    void startPoll() override;
+    void stopPoll() override;
+    bool pollActive() const override;
+    void DPSTimerTimer() override;
+
+private:
+    payment::EftposHost* host_ = nullptr;
+    std::unique_ptr<platform::Timer> timer_;
+};
+
+} // namespace brindle::testing
