@@ -114,11 +114,20 @@ TEST(CompanyMaintenance, GstRegistrationNeedsAPercentAboveZero)
         {false, "", CompanySaveResult::Saved},
         {false, "rubbish", CompanySaveResult::Saved},
     };
+    CompanyFolders f;
+    const uint32_t row = f.data.insert("JXCntrl.DBF", {{"COYCODE", 1}});
     for (const Case& c : cases) {
         SCOPED_TRACE(c.percent.toStdString() + (c.registered ? " registered" : " not registered"));
-        CompanyFolders f;
-        const uint32_t row = f.data.insert("JXCntrl.DBF", {{"COYCODE", 1}, {"BUSNAME", "Shop"},
-                                                           {"GSTPERCENT", 9.0}, {"GSTENABLED", 0}});
+        {
+            data::Table t;
+            t.open(f.data.path(), "JXCntrl.DBF");
+            t.goTo(row);
+            t.edit();
+            t.field("BUSNAME").setString("Shop");
+            t.field("GSTPERCENT").setFloat(9.0);
+            t.field("GSTENABLED").setInteger(0);
+            t.post();
+        }
         CompanyMaintenance m(f.data.path());
         m.open();
         m.startEdit();

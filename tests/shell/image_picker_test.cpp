@@ -129,9 +129,14 @@ TEST(GetImageFile, BrowseKeepsTheLetterCaseOfTheChosenPath)
         return int(QDialog::Accepted);
     });
     dialogs.onModal([&](QDialog& d) {
-        auto& chooser = static_cast<QFileDialog&>(d);
-        chooser.selectFile(chosen);
-        return int(QDialog::Accepted);
+        // The user types the file's name into the chooser and opens it.
+        auto* name = d.findChild<QLineEdit*>("fileNameEdit");
+        EXPECT_TRUE(name);
+        if (name)
+            name->setText(chosen);
+        d.accept();
+        EXPECT_EQ(d.result(), int(QDialog::Accepted));
+        return int(QDialog::Rejected);
     }, "QFileDialog");
     TGetImageFile picker(nullptr, folder);
     platform::dialogs().runModal(picker);
