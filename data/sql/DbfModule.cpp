@@ -25,6 +25,8 @@ enum Plan : int { NaturalScan = 0, TagEqual = 1, TagRange = 2 };
 // Range bounds present (in idxStr after the column number).
 constexpr int kHasLow = 1;
 constexpr int kHasHigh = 2;
+constexpr int kLowStrict = 4;    // > rather than >=
+constexpr int kHighStrict = 8;   // < rather than <=
 
 struct DbfVtab;
 
@@ -159,22 +161,45 @@ bool isRangeOp(unsigned char op)
 
 bool isLowOp(unsigned char op) { return op == SQLITE_INDEX_CONSTRAINT_GT || op == SQLITE_INDEX_CONSTRAINT_GE; }
 
+int selectivity(const FieldDesc& f)
+{
+    switch (f.type) {
+    case FieldType::Character:
+        return 10 + f.length;
+    case FieldType::Date:
+    case FieldType::DateTime:
+        return 9;
+    case FieldType::Logical:
+        return 1;
+    case FieldType::Integer:
+        return 4;
+    default:
+        return 5;
+    }
+}
+
 int bestIndex(sqlite3_vtab* v, sqlite3_index_info* info)
 {
     auto* vt = static_cast<DbfVtab*>(v);
     const double rows = std::max<double>(vt->recordCount, 1);
-    int eqConstraint = -1;
+    // Of several tagged columns compared for equality the most selective
+    // one is taken, judged by its type: a long text key (a code joined with
+    // its company) before a date, before a number such as the company.
+    int eqConstraint = -1, eqScore = -1;
     int rangeColumn = -1;
     for (int i = 0; i < info->nConstraint; ++i) {
         const auto& c = info->aConstraint[i];
         if (!c.usable || c.iColumn < 0 || size_t(c.iColumn) >= vt->tagged.size() || !vt->tagged[size_t(c.iColumn)])
             continue;
         if (c.op == SQLITE_INDEX_CONSTRAINT_EQ) {
-            eqConstraint = i;
-            break;
-        }
-        if (isRangeOp(c.op) && rangeColumn < 0)
+            const int score = selectivity(vt->layout.fields[size_t(vt->columnField[size_t(c.iColumn)])]);
+            if (score > eqScore) {
+                eqConstraint = i;
+                eqScore = score;
+            }
+        } else if (isRangeOp(c.op) && rangeColumn < 0) {
             rangeColumn = c.iColumn;
+        }
     }
     if (eqConstraint >= 0) {
         const int column = info->aConstraint[eqConstraint].iColumn;
@@ -202,10 +227,14 @@ int bestIndex(sqlite3_vtab* v, sqlite3_index_info* info)
         if (low >= 0) {
             info->aConstraintUsage[low].argvIndex = ++argv;
             flags |= kHasLow;
+            if (info->aConstraint[low].op == SQLITE_INDEX_CONSTRAINT_GT)
+                flags |= kLowStrict;
         }
         if (high >= 0) {
             info->aConstraintUsage[high].argvIndex = ++argv;
             flags |= kHasHigh;
+            if (info->aConstraint[high].op == SQLITE_INDEX_CONSTRAINT_LT)
+                flags |= kHighStrict;
         }
         info->idxNum = TagRange;
         info->idxStr = sqlite3_mprintf("%d %d", rangeColumn, flags);
@@ -269,7 +298,7 @@ QString valueText(sqlite3_value* v)
 
 // The key value a constraint's right-hand side gives for the field; false
 // when it cannot be turned into one (then the scan reads every record).
-bool keyValue(const FieldDesc& f, sqlite3_value* v, int side, QVariant& out, bool& impossible)
+bool keyValue(const FieldDesc& f, sqlite3_value* v, int side, bool strict, QVariant& out, bool& impossible)
 {
     const bool equality = side == 0;
     impossible = false;
@@ -314,18 +343,28 @@ bool keyValue(const FieldDesc& f, sqlite3_value* v, int side, QVariant& out, boo
             }
             if (d > 2147483647.0 || d < -2147483648.0)
                 return false;
-            // A bound between two integers widens to the next whole number;
-            // SQLite checks the exact condition on every row.
-            out = QVariant(qint64(side == 1 ? std::floor(d) : std::ceil(d)));
+            // The whole numbers the bound lets through.
+            qint64 n = 0;
+            if (side == 1)
+                n = strict ? qint64(std::floor(d)) + 1 : qint64(std::ceil(d));
+            else
+                n = strict ? qint64(std::ceil(d)) - 1 : qint64(std::floor(d));
+            out = QVariant(n);
             return true;
         }
+        if (strict)
+            d = std::nextafter(d, side == 1 ? HUGE_VAL : -HUGE_VAL);
         out = d;
         return true;
     }
     case FieldType::Date: {
-        const QDate date = QDate::fromString(valueText(v).left(10), Qt::ISODate);
+        const QString text = valueText(v);
+        QDate date = QDate::fromString(text.left(10), Qt::ISODate);
         if (!date.isValid())
             return false;
+        // The day itself passes "< date and time" on that day.
+        if (strict && !(side == 2 && text.size() > 10))
+            date = date.addDays(side == 1 ? 1 : -1);
         out = date;
         return true;
     }
@@ -387,7 +426,7 @@ int filterCursor(sqlite3_vtab_cursor* c, int idxNum, const char* idxStr, int arg
         if (idxNum == TagEqual) {
             QVariant key;
             bool impossible = false;
-            if (argc < 1 || !keyValue(f, argv[0], 0, key, impossible)) {
+            if (argc < 1 || !keyValue(f, argv[0], 0, false, key, impossible)) {
                 naturalOrder(t);
                 landed(cur);
                 return SQLITE_OK;
@@ -406,12 +445,12 @@ int filterCursor(sqlite3_vtab_cursor* c, int idxNum, const char* idxStr, int arg
         bool usable = true;
         if (flags & kHasLow) {
             bool none = false;
-            usable = arg < argc && keyValue(f, argv[arg++], 1, low, none);
+            usable = arg < argc && keyValue(f, argv[arg++], 1, (flags & kLowStrict) != 0, low, none);
             impossible |= none;
         }
         if (usable && (flags & kHasHigh)) {
             bool none = false;
-            usable = arg < argc && keyValue(f, argv[arg++], 2, high, none);
+            usable = arg < argc && keyValue(f, argv[arg++], 2, (flags & kHighStrict) != 0, high, none);
             impossible |= none;
         }
         if (!usable) {
