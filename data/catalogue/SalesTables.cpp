@@ -18,11 +18,12 @@ std::vector<ColumnDef> headerColumns(bool library)
                          up(C("DEPT", 20)), up(WideText("saletext", 250)), C("ROOMID", 20)})
             c.push_back(col);
     } else {
-        // The library header has no saletext; the upgrade appends its later
-        // columns in this order, CUSTOMER at the 20 characters its statement
-        // declares, DATESTR at the live table's 25.
+        // The library header has no saletext; its later columns are those the
+        // start-up upgrade appends to an old library table, in its order and
+        // at its widths (CUSTOMER and DATESTR 20), so that an upgraded shop's
+        // table and a new one are alike.
         for (auto col : {C("ROOMID", 20), up(C("TIMESTR", 20)), up(C("CUSTOMER", 20)),
-                         up(C("DATESTR", 25)), up(C("DEPT", 20))})
+                         up(C("DATESTR", 20)), up(C("DEPT", 20))})
             c.push_back(col);
     }
     return c;
@@ -115,9 +116,10 @@ std::vector<TableDef> salesTables()
     t.push_back({"RCashSales.dbf", headerColumns(true), tags({"SLIPCOY", "COYCODE", "SLIPNO"}),
                  true, "this system (housekeeping); library copy of CshSales.dbf",
                  "The file is RCashSales.dbf as housekeeping, the upgrade and the SQL name have it "
-                 "(the save and restore lists say RCshSales.dbf). DATESTR is 25 wide like the live "
-                 "table (one upgrade statement says 20); CUSTOMER is 20 as its upgrade statement "
-                 "declares. No saletext."});
+                 "(the save and restore lists say RCshSales.dbf). CUSTOMER and DATESTR are 20 wide "
+                 "as the upgrade adds them to an old library table (the live table has 100 and 25; "
+                 "a later upgrade statement adds DATESTR at 25 only where the first did not run). "
+                 "No saletext."});
 
     t.push_back({"RSalesDet.dbf", lineColumns(true), tags({"SLIPCOY", "COYCODE"}), true,
                  "this system (housekeeping); library copy of SalesDet.dbf; its presence switches "
