@@ -20,12 +20,14 @@ bool FakeEftposProvider::CheckDPSConnection()
 bool FakeEftposProvider::LogonDPS(const QString& merchId)
 {
     calls << "LogonDPS:" + merchId;
+    logonSent_ = true;
     return dpsLogon;
 }
 
 void FakeEftposProvider::DoLogon()
 {
     calls << "DoLogon";
+    logonSent_ = true;
     startPoll();
     timer_->setInterval(payment::kNzEftposPollMs);
 }
@@ -45,6 +47,7 @@ bool FakeEftposProvider::SetNitroConnection()
 void FakeEftposProvider::LogonNitro(const QString& merchId)
 {
     calls << "LogonNitro:" + merchId;
+    logonSent_ = true;
     if (host_)
         host_->setStatusText("Please wait. Connecting to Paymark.");
     startPoll();
@@ -84,7 +87,7 @@ bool FakeEftposProvider::pollActive() const
 void FakeEftposProvider::DPSTimerTimer()
 {
     ++ticks;
-    if (!pollAnswer || ticks < pollAnswer->answerAfterTicks)
+    if (!logonSent_ || !pollAnswer || ticks < pollAnswer->answerAfterTicks)
         return;
     stopPoll();
     if (host_) {

@@ -23,8 +23,9 @@ public:
     bool nitroConnection = true;
     bool smartConnect = true;
 
-    // The logon answer the poll delivers after answerAfterTicks ticks; none
-    // leaves the poll running without an answer.
+    // The answer to a logon (LogonDPS, DoLogon, LogonNitro) that the poll
+    // delivers after answerAfterTicks ticks; without a logon, or without an
+    // answer, the poll runs on and nothing happens.
     struct PollAnswer {
         int answerAfterTicks = 1;
         QString statusText;
@@ -67,6 +68,7 @@ public:
 
 private:
     payment::EftposHost* host_ = nullptr;
+    bool logonSent_ = false;
     std::unique_ptr<platform::Timer> timer_;
 };
 
