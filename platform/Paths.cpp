@@ -101,9 +101,15 @@ QString Paths::mapWindowsPath(const QString& path) const
     }
     QString rest = QLatin1Char('/') + parts.join(QLatin1Char('/'));
     QString root;
-    if (drive == QLatin1Char('c')
-        && (rest.compare(QLatin1String("/VRD"), Qt::CaseInsensitive) == 0
-            || rest.startsWith(QLatin1String("/VRD/"), Qt::CaseInsensitive))) {
+    const auto under = [&](QLatin1String folder) {
+        return rest.compare(folder, Qt::CaseInsensitive) == 0
+            || (rest.startsWith(folder, Qt::CaseInsensitive) && rest.size() > folder.size()
+                && rest[folder.size()] == QLatin1Char('/'));
+    };
+    if (drive == QLatin1Char('c') && under(QLatin1String("/VRD/Database"))) {
+        root = dataDir_;
+        rest = rest.mid(13);
+    } else if (drive == QLatin1Char('c') && under(QLatin1String("/VRD"))) {
         root = programDir_;
         rest = rest.mid(4);
     } else {

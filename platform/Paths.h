@@ -20,7 +20,8 @@
 // Windows paths stored in tables and INI files are mapped by one rule,
 // mapWindowsPath():
 //   X:\a\b  ->  <root of drive X>/a/b
-// where the root of C:\VRD is the program folder, and the root of every
+// where the root of C:\VRD\Database (the installation's data folder) is
+// the data folder, the root of the rest of C:\VRD is the program folder, and the root of every
 // other drive letter X (and of the rest of drive C) is the folder
 // "drives/x" (the letter in lower case) inside the program folder.  A path
 // starting with a single backslash is on drive C.  Either slash separates

@@ -120,8 +120,11 @@ TEST(Paths, MapsWindowsPathsByOneRule)
     QTemporaryDir lane;
     touch(lane.filePath("Images/Logo.bmp"));
     touch(lane.filePath("drives/e/Backup/JXCntrl.DBF"));
+    QTemporaryDir shared;
+    touch(shared.filePath("images/Logo.bmp"));
     const QString l = lane.path();
-    const Paths p(l, "/srv/data");
+    const QString d = shared.path();
+    const Paths p(l, d);
     struct Case {
         const char* windows;
         QString expected;
@@ -133,6 +136,9 @@ TEST(Paths, MapsWindowsPathsByOneRule)
         {"C:/VRD/WZGlobal.dbf", l + "/WZGlobal.dbf"},
         {"\\VRD\\YWQCash.ini", l + "/YWQCash.ini"},
         {"C:\\VRDX\\a.txt", l + "/drives/c/VRDX/a.txt"},
+        {"C:\\VRD\\DATABASE\\IMAGES\\LOGO.BMP", d + "/images/Logo.bmp"},
+        {"c:\\vrd\\database", d},
+        {"C:\\VRD\\Databases\\x.dbf", l + "/Databases/x.dbf"},
         {"C:\\Temp\\x.txt", l + "/drives/c/Temp/x.txt"},
         {"e:\\BACKUP\\jxcntrl.dbf", l + "/drives/e/Backup/JXCntrl.DBF"},
         {"E:", l + "/drives/e"},
