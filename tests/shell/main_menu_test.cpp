@@ -1,0 +1,295 @@
+// The main menu: its buttons' access rules, the EFTPOS link each handler
+// drops, the shutdown paths and the form's files.
+#include "shell/MainMenu.h"
+
+#include "main_menu_fixture.h"
+#include "platform/IniFile.h"
+
+#include <QFile>
+#include <QLabel>
+
+using namespace brindle;
+using namespace brindle::shell;
+using brindle::testing::MainMenuLane;
+
+namespace {
+
+struct Menu : MainMenuLane {
+    explicit Menu(bool newShop = false) : MainMenuLane(newShop) {}
+    std::unique_ptr<TWZMainForm> form;
+
+    // A set-up shop whose start-up has run.
+    void start(const brindle::testing::SettingsValues& settings = {}, int recAuto = 0)
+    {
+        setCompany("Corner Dairy", recAuto);
+        setSettings(settings);
+        addAdministrator();
+        form = std::make_unique<TWZMainForm>(*paths, eftpos, runner, backup);
+        form->FormActivate();
+        ASSERT_TRUE(form->bTablesOpen);
+        dialogs.clearRecord();
+    }
+
+    void addAdministrator()
+    {
+        data.insert("Vuxpword.DBF", {{"USERNO", "100"}, {"FNAME", "System"}, {"LNAME", "Administrator"},
+                                     {"ACCESLEVEL", 1}, {"ACTIVE", true}});
+    }
+
+    void invoke(const char* handler)
+    {
+        ASSERT_TRUE(QMetaObject::invokeMethod(form.get(), handler, Qt::DirectConnection)) << handler;
+    }
+};
+
+QString notBuilt(const QString& screen)
+{
+    return TWZMainForm::notBuiltMessage(screen);
+}
+
+const QString kNoProfile = QStringLiteral("Your access profile does not allow access.");
+const QString kNoEndOfDay = QStringLiteral("Your access level does not permit you to run end of day.");
+
+struct AccessCase {
+    const char* handler;
+    int level;
+    QStringList texts;
+    int beeps;
+};
+
+class MainMenuAccess : public ::testing::TestWithParam<AccessCase> {};
+
+} // namespace
+
+TEST_P(MainMenuAccess, EveryButtonAtManagerAndCashierLevel)
+{
+    const AccessCase& c = GetParam();
+    Menu m;
+    m.start();
+    m.form->AccessLevel = c.level;
+    m.eftpos.startPoll();
+    m.invoke(c.handler);
+    EXPECT_EQ(m.dialogs.texts(), c.texts);
+    EXPECT_EQ(m.dialogs.beeps(), c.beeps);
+    // A handler that opens its screen stops the poll first.
+    if (!c.texts.isEmpty() && c.beeps == 0) {
+        EXPECT_FALSE(m.eftpos.pollActive());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Buttons, MainMenuAccess,
+    ::testing::Values(
+        AccessCase{"AdvSmoothButton1Click", 1, {notBuilt("The sale screen")}, 0},
+        AccessCase{"AdvSmoothButton1Click", 3, {notBuilt("The sale screen")}, 0},
+        AccessCase{"SmthBtn6Click", 1, {notBuilt("Stock management")}, 0},
+        AccessCase{"SmthBtn6Click", 3, {}, 0},
+        AccessCase{"SmthBtn2Click", 1, {notBuilt("The system settings menu")}, 0},
+        AccessCase{"SmthBtn2Click", 2, {}, 0},
+        AccessCase{"SmthBtn3Click", 1, {notBuilt("The sales reports")}, 0},
+        AccessCase{"SmthBtn3Click", 4, {notBuilt("The sales reports")}, 0},
+        AccessCase{"BitBtn10Click", 3, {notBuilt("EFTPOS balances")}, 0},
+        AccessCase{"Button2Click", 3, {notBuilt("Logon to EFTPOS")}, 0},
+        AccessCase{"Button1Click", 1, {notBuilt("Settlement cutover")}, 0},
+        AccessCase{"SmthBtn8Click", 1, {notBuilt("The utilities (backup, restore, repair)")}, 0},
+        AccessCase{"SmthBtn8Click", 2, {kNoProfile}, 1},
+        AccessCase{"SmthBtn7Click", 1, {notBuilt("End of day banking")}, 0},
+        AccessCase{"SmthBtn7Click", 3, {kNoEndOfDay}, 1},
+        AccessCase{"SmthBtn4Click", 1, {notBuilt("The cashier profiles")}, 0},
+        AccessCase{"SmthBtn4Click", 3, {}, 0}),
+    [](const auto& info) {
+        return std::string(info.param.handler) + "Level" + std::to_string(info.param.level);
+    });
+
+TEST(MainMenu, ButtonsStandInTwoColumnsWithTheirCaptions)
+{
+    Menu m;
+    m.start();
+    QStringList left, right;
+    for (const MenuButtonInfo& info : menuButtons()) {
+        QPushButton* b = brindle::testing::child<QPushButton>(*m.form, info.objectName);
+        ASSERT_NE(b, nullptr);
+        EXPECT_EQ(b->text(), QString::fromUtf8(info.caption));
+        (info.rightColumn ? right : left) << b->text();
+    }
+    EXPECT_EQ(left, QStringList({"Cash register", "Stock Management", "System settings", "Sales reports",
+                                 "EFTPOS balances", "Logon to EFTPOS", "Settlement cutover"}));
+    EXPECT_EQ(right, QStringList({"Shutdown Cash Register", "Utilities (backup, restore, repair)", "End of day",
+                                  "Cashier profiles"}));
+}
+
+TEST(MainMenu, StartUpStateShowsOnTheWidgets)
+{
+    Menu m;
+    m.start({.secOn = 0, .eftposOn = 0});
+    EXPECT_EQ(m.form->statusPanel()->text(), "EFTPOS integration not activated.");
+    EXPECT_EQ(m.form->windowTitle(), "Brindle Cash Register V 7.6");
+    EXPECT_TRUE(m.form->menuButton(MenuButton::CashRegister)->isEnabled());
+    EXPECT_TRUE(m.form->menuButton(MenuButton::EftposBalances)->isHidden());
+    EXPECT_FALSE(m.form->menuButton(MenuButton::SystemSettings)->isHidden());
+
+    m.form->setButton(MenuButton::SystemSettings, false, false);
+    EXPECT_TRUE(m.form->menuButton(MenuButton::SystemSettings)->isHidden());
+    EXPECT_FALSE(m.form->menuButton(MenuButton::SystemSettings)->isEnabled());
+}
+
+struct LinkCase {
+    int provider;
+    QStringList cashRegister;   // calls of "Cash register" (and "System settings")
+    QStringList shutdown;       // calls of "Shutdown Cash Register"
+};
+
+class MainMenuEftposLink : public ::testing::TestWithParam<LinkCase> {};
+
+TEST_P(MainMenuEftposLink, DroppedByCashRegisterSettingsAndShutdownOnly)
+{
+    const LinkCase& c = GetParam();
+    for (const char* handler : {"AdvSmoothButton1Click", "SmthBtn2Click", "SmthBtn3Click", "SmthBtn5Click"}) {
+        Menu m;
+        m.start();
+        m.form->iEFTPOSProvNo = c.provider;
+        m.form->bTxtFileOpen = true;
+        m.form->bJournal = true;
+        m.eftpos.calls.clear();
+        m.eftpos.startPoll();
+        m.invoke(handler);
+        const QString h = handler;
+        QStringList expected;
+        if (h == "AdvSmoothButton1Click")
+            expected = c.cashRegister;
+        else if (h == "SmthBtn2Click")
+            expected = QStringList{"closeTraceFile"} + c.cashRegister;
+        else if (h == "SmthBtn5Click")
+            expected = c.shutdown;
+        expected.removeDuplicates();
+        EXPECT_EQ(m.eftpos.calls, expected) << handler << " provider " << c.provider;
+        EXPECT_FALSE(m.eftpos.pollActive()) << handler;
+        EXPECT_EQ(m.form->bJournal, h == "SmthBtn2Click" ? false : true) << handler;
+        // Nothing reconnects afterwards (the settings were not changed).
+        EXPECT_FALSE(m.eftpos.calls.contains("LogonDPS:"));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Providers, MainMenuEftposLink,
+    ::testing::Values(LinkCase{0, {}, {}},
+                      LinkCase{1, {"DisconnectFromDPS"}, {"DisconnectFromDPS"}},
+                      LinkCase{2, {"ClearOldTXNFiles"}, {"ClearOldTXNFiles"}},
+                      LinkCase{3, {"DisconnectFromSmartLink", "closeTraceFile"}, {"closeTraceFile"}},
+                      LinkCase{4, {"DisconnectFromNitro", "closeTraceFile"}, {"DisconnectFromNitro", "closeTraceFile"}},
+                      LinkCase{5, {"DisconnectFromTwoWay", "closeTraceFile"}, {"DisconnectFromTwoWay", "closeTraceFile"}},
+                      LinkCase{6, {"DisconnectFromVXLink", "closeTraceFile"}, {"DisconnectFromVXLink", "closeTraceFile"}},
+                      LinkCase{7, {}, {}}),
+    [](const auto& info) { return "Provider" + std::to_string(info.param.provider); });
+
+struct ShutdownCase {
+    const char* name;
+    int buAuto;
+    QString buDrive;
+    int recAuto;
+    std::optional<platform::Answer> answer;   // to "Connect backup media..."
+    int closeRequests;
+    QStringList texts;
+};
+
+class MainMenuShutdown : public ::testing::TestWithParam<ShutdownCase> {};
+
+const QString kConnectMedia = QStringLiteral("Connect backup media. Click 'Ok' when ready.");
+
+TEST_P(MainMenuShutdown, ClosesTheBackupProgramOrOffersASystemSave)
+{
+    const ShutdownCase& c = GetParam();
+    Menu m;
+    m.start({.buAuto = c.buAuto, .buDrive = c.buDrive}, c.recAuto);
+    if (c.answer)
+        m.dialogs.answer(*c.answer, kConnectMedia);
+    m.form->resize(900, 700);
+    m.invoke("SmthBtn5Click");
+    EXPECT_EQ(m.backup.closeRequests, c.closeRequests);
+    EXPECT_EQ(m.dialogs.texts(), c.texts);
+    EXPECT_FALSE(m.form->JXCntrlTable.isOpen());
+    EXPECT_FALSE(m.form->WZGlobalTable.isOpen());
+    // The window's placement was written.
+    platform::IniFile ini(m.programDir + "/YWQCash.ini");
+    EXPECT_EQ(ini.readInteger("WZMainForm", "Width", 0), 900);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Paths, MainMenuShutdown,
+    ::testing::Values(
+        ShutdownCase{"AutoBackupRunning", 1, "/media/usb", 1, std::nullopt, 1, {}},
+        ShutdownCase{"SaveOffered", 0, "", 1, platform::Answer::Ok, 0, {kConnectMedia, notBuilt("The system save")}},
+        ShutdownCase{"SaveDeclined", 0, "", 1, platform::Answer::Cancel, 0, {kConnectMedia}},
+        ShutdownCase{"BackupWithoutDrive", 1, "", 1, platform::Answer::Cancel, 0, {kConnectMedia}},
+        ShutdownCase{"NothingAsked", 0, "", 0, std::nullopt, 0, {}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(MainMenu, UtilitiesLetGoOfTheTablesAndOpenThemAgain)
+{
+    Menu m;
+    m.start();
+    ASSERT_TRUE(m.form->WZGlobalTable.isOpen());
+    bool exclusiveWhileOpen = false;
+    // While the utilities message is up the menu holds no table, so an
+    // exclusive open succeeds.
+    m.dialogs.clearRecord();
+    struct Probe : platform::Dialogs {
+        QString dataDir;
+        bool* ok;
+        platform::Answer message(const platform::Message&) override
+        {
+            data::Table t;
+            try {
+                t.open(dataDir, "WZGlobal", data::OpenMode::Exclusive);
+                *ok = true;
+            } catch (const data::DataError&) {
+            }
+            return platform::Answer::Ok;
+        }
+        int runModal(QDialog&) override { return 0; }
+        void beep() override {}
+    } probe;
+    probe.dataDir = m.data.path();
+    probe.ok = &exclusiveWhileOpen;
+    platform::setDialogs(&probe);
+    m.invoke("SmthBtn8Click");
+    platform::setDialogs(&m.dialogs);
+    EXPECT_TRUE(exclusiveWhileOpen);
+    EXPECT_TRUE(m.form->JXCntrlTable.isOpen());
+    EXPECT_TRUE(m.form->WZGlobalTable.isOpen());
+}
+
+TEST(MainMenu, ShowCreatesTheLanesIniFilesOnce)
+{
+    Menu m;
+    m.setCompany("Corner Dairy");
+    m.setSettings({});
+    TWZMainForm form(*m.paths, m.eftpos, m.runner, m.backup);
+    form.FormShow();
+    EXPECT_TRUE(QFile::exists(m.programDir + "/YWQCash.ini"));
+    EXPECT_TRUE(QFile::exists(m.programDir + "/YWQRpts.ini"));
+    {
+        QFile f(m.programDir + "/YWQRpts.ini");
+        ASSERT_TRUE(f.open(QIODevice::Append));
+        f.write("[Kept]\n");
+    }
+    form.FormShow();
+    QFile f(m.programDir + "/YWQRpts.ini");
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), "[Kept]\n");
+}
+
+TEST(MainMenu, NewShopReachesTheMenuThroughTheFirstRunSetUp)
+{
+    Menu m(true);
+    m.setSettings({});
+    m.dialogs.onModal([](QDialog& f) { return brindle::testing::nameTheCompany(f, "Corner Dairy"); });
+    TWZMainForm form(*m.paths, m.eftpos, m.runner, m.backup);
+    EXPECT_FALSE(form.menuButton(MenuButton::CashRegister)->isEnabled() && form.bTablesOpen);
+    form.FormActivate();
+    EXPECT_TRUE(form.bTablesOpen);
+    EXPECT_EQ(form.sCoyNameString, "Corner Dairy");
+    EXPECT_EQ(m.dialogs.texts(), QStringList({"Click Ok to create Administrator account.",
+                                              "Success. User No. is '100', password is 'tulvex'"}));
+    EXPECT_TRUE(form.menuButton(MenuButton::CashRegister)->isEnabled());
+}
