@@ -1,11 +1,48 @@
+// Brindle Cash Register: one lane's program.  Finds the lane's program and
+// data folders (README "Folders"), creates the main menu and runs the window
+// event loop until the main menu closes; the main menu's first activation
+// runs the start-up.
+#include "data/cdx/CdxTableIndex.h"
+#include "payment/EftposProvider.h"
+#include "platform/Paths.h"
+#include "shell/BackupProgram.h"
+#include "shell/MainMenu.h"
+#include "shell/TableUpgrade.h"
+
 #include <QApplication>
-#include <QMainWindow>
+#include <QFileInfo>
+#include <QIcon>
+
+using namespace brindle;
 
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
-    QMainWindow w;
-    w.setWindowTitle(QStringLiteral("Brindle Cash Register Version 7.6"));
-    w.showMaximized();
-    return app.exec();
+    app.setApplicationName(QStringLiteral("brindle"));
+    app.setOrganizationName(QStringLiteral("Brindle"));
+
+    // Tables are opened with their compound index files.
+    data::cdx::registerCompoundIndex();
+
+    platform::Paths paths = platform::Paths::resolve(app.arguments());
+    platform::setPaths(&paths);
+
+    payment::UnavailableEftposProvider eftpos;
+    shell::SqlUpgradeRunner upgradeRunner;
+    shell::TWZMainForm mainMenu(paths, eftpos, upgradeRunner, shell::backupProgram());
+
+    // The edition: with its icon file in the program folder the program is
+    // FerrowPOS, otherwise Brindle.
+    const QString ferrowIcon = paths.mapWindowsPath(QStringLiteral("c:\\VRD\\ferrowico.ico"));
+    if (QFileInfo(ferrowIcon).isFile()) {
+        app.setWindowIcon(QIcon(ferrowIcon));
+        app.setApplicationDisplayName(QStringLiteral("FerrowPOS Cash Register V 7.6"));
+    } else {
+        app.setApplicationDisplayName(QStringLiteral("Brindle Cash Register V 7.6"));
+    }
+
+    mainMenu.showMaximized();
+    const int result = app.exec();
+    platform::setPaths(nullptr);
+    return result;
 }

@@ -16,6 +16,7 @@
 #include <QLabel>
 #include <QPixmap>
 #include <QPushButton>
+#include <QScreen>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -190,7 +191,8 @@ void TWZMainForm::changeEvent(QEvent* event)
 void TWZMainForm::FormShow()
 {
     platform::WindowPlacement placement(paths_.programFile(QStringLiteral("YWQCash.ini")));
-    placement.restoreOrCreate(*this, kPlacementSection);
+    if (!placement.restoreOrCreate(*this, kPlacementSection) && screen())
+        setGeometry(screen()->availableGeometry());   // the design placement: the whole screen
     setWindowState(windowState() | Qt::WindowMaximized);
     const QString reports = paths_.programFile(kReportsIni);
     if (!QFileInfo::exists(reports)) {
