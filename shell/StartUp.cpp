@@ -155,9 +155,14 @@ StartUp::StartUp(MainMenuModel& model, StartUpEnvironment env)
 
 StartUp::Result StartUp::FormActivate()
 {
-    if (m_.bTablesOpen)
+    // The forms and messages of the start-up run their own event loops, in
+    // which the menu may be activated again: that activation does nothing.
+    if (m_.bTablesOpen || running_)
         return Result::AlreadyRun;
-    return run();
+    running_ = true;
+    const Result result = run();
+    running_ = false;
+    return result;
 }
 
 bool StartUp::openTables()

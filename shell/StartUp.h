@@ -73,6 +73,8 @@ public:
 
     StartUp(MainMenuModel& model, StartUpEnvironment env);
 
+    // Runs the start-up unless it has run or is running (an activation
+    // while one of its forms is open).
     Result FormActivate();
 
     // What the start-up ended with (for the caller and the tests).
@@ -85,6 +87,7 @@ private:
     MainMenuModel& m_;
     StartUpEnvironment env_;
     bool adminOk_ = true;
+    bool running_ = false;
 };
 
 } // namespace brindle::shell

@@ -77,6 +77,37 @@ TEST(StartUp, NewShopSetsUpCompanyAndAdministratorThenUpgradesAndOpensTheMenu)
     EXPECT_EQ(lane.data.recordCount("Vuxpword.DBF"), 1u);
 }
 
+TEST(StartUp, ActivationWhileItsFormsAreOpenDoesNothing)
+{
+    Lane lane(true);
+    lane.setSettings({});
+    StartUp::Result nested = StartUp::Result::Ready;
+    lane.dialogs.onModal([&](QDialog& form) {
+        nested = lane.startUp.FormActivate();
+        return brindle::testing::nameTheCompany(form, "Corner Dairy");
+    });
+    EXPECT_EQ(lane.startUp.FormActivate(), StartUp::Result::Ready);
+    EXPECT_EQ(nested, StartUp::Result::AlreadyRun);
+    EXPECT_EQ(lane.data.recordCount("Vuxpword.DBF"), 1u);
+}
+
+TEST(StartUp, OldDataFolderIsUpgradedWhileTheMenuHoldsItsTables)
+{
+    const QStringList old = {"JXCntrl.DBF", "WZGlobal.dbf", "Seclog.DBF", "Materials.DBF", "HospBtn.dbf"};
+    Lane lane(false, {"Materials.DBF", "HospBtn.dbf"}, old);
+    lane.setCompany("Corner Dairy");
+    lane.data.insert("WZGlobal.dbf", {{"COYCODE", 1}, {"SECON", 1}});
+    addCashier(lane.data.path(), "105", "kiwi_7", 1);
+    lane.dialogs.onModal([](QDialog& form) { return brindle::testing::logOn(form, "105", "kiwi_7"); }, kLogonForm);
+    ASSERT_EQ(lane.startUp.FormActivate(), StartUp::Result::Ready);
+    EXPECT_TRUE(lane.dialogs.texts().isEmpty()) << lane.dialogs.texts().join("\n").toStdString();
+    for (const auto& [table, column] : std::vector<std::pair<QString, QString>>{
+             {"JXCntrl", "INCDEFAULT"}, {"WZGlobal", "marquee2"}, {"WZGlobal", "BUAUTO"}, {"Seclog", "PURPOSE"},
+             {"Materials", "disptext"}, {"HospBtn", "fixedbtn"}})
+        EXPECT_TRUE(lane.hasColumn(table, column)) << table.toStdString() << "." << column.toStdString();
+    EXPECT_TRUE(lane.model.WZGlobalTable.isOpen());
+}
+
 TEST(StartUp, CompanyLeftUnnamedClosesTheProgramBeforeTheUpgrade)
 {
     Lane lane(true, {"Materials.DBF"}, {"Materials.DBF"});
