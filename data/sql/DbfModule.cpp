@@ -2,13 +2,20 @@
 
 #include "data/DataError.h"
 #include "data/Table.h"
+#include "data/cdx/CdxKey.h"
+#include "data/cdx/CdxTableIndex.h"
 #include "data/dbf/DbfFormat.h"
+#include "data/dbf/TextCodec.h"
 #include "data/sql/SqlDialect.h"
 
 #include <QFileInfo>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -30,9 +37,36 @@ constexpr int kHighStrict = 8;   // < rather than <=
 
 struct DbfVtab;
 
+// Reads single records of the table file straight from it (a tag visits
+// few, scattered records: the table's read-ahead would read far more).
+struct RecordReader {
+    int fd = -1;
+    uint32_t headerLength = 0;
+    uint32_t recordLength = 0;
+    std::vector<uint8_t> scratch;   // records the tag's order asks for
+
+    ~RecordReader()
+    {
+        if (fd >= 0)
+            ::close(fd);
+    }
+    bool read(uint32_t r, std::vector<uint8_t>& into) const
+    {
+        into.resize(recordLength);
+        const off_t at = off_t(headerLength) + off_t(r - 1) * recordLength;
+        return r > 0 && recordLength > 0 && ::pread(fd, into.data(), into.size(), at) == ssize_t(into.size());
+    }
+};
+
+// A table the virtual table keeps open for its cursors.  Members are
+// destroyed in reverse order: the tag's order before the table it reads.
 struct PooledTable {
     std::unique_ptr<Table> table;
+    std::unique_ptr<RecordReader> reader;
+    std::unique_ptr<RowOrder> order;   // the order of orderTag, kept between statements
+    std::string orderTag;
     uint64_t generation = 0;   // the statement generation it was last re-read for
+    bool stale = true;         // the table has not been re-read for this generation
 };
 
 struct DbfVtab : sqlite3_vtab {
@@ -41,8 +75,15 @@ struct DbfVtab : sqlite3_vtab {
     QString fileName;
     RecordLayout layout;
     std::vector<int> columnField;   // SQLite column -> field index
-    std::vector<bool> tagged;       // per SQLite column: a tag of the column's name exists
+    std::vector<bool> tagged;       // per SQLite column: the column has a tag of its own
+    std::vector<std::string> tagNames;
+    std::vector<bool> ascending;    // the tag reads equal keys in record order
+    // Per SQLite column: the sort keys (see sortKey) of records spread over
+    // the table, sorted; they tell how many rows a condition lets through.
+    std::vector<std::vector<std::string>> samples;
     uint32_t recordCount = 0;
+    uint32_t headerLength = 0;
+    const TextCodec* codec = &TextCodec::windows1252();
     std::vector<PooledTable> idle;
 
     PooledTable take()
@@ -55,6 +96,12 @@ struct DbfVtab : sqlite3_vtab {
         PooledTable t;
         t.table = std::make_unique<Table>();
         t.table->open(folder, fileName, OpenMode::Shared);
+        t.reader = std::make_unique<RecordReader>();
+        t.reader->fd = ::open(t.table->filePath().toLocal8Bit().constData(), O_RDONLY | O_CLOEXEC);
+        if (t.reader->fd < 0)
+            throw DataError("The table " + fileName.toStdString() + " could not be read: " + std::strerror(errno));
+        t.reader->headerLength = headerLength;
+        t.reader->recordLength = layout.recordLength;
         return t;
     }
 };
@@ -62,9 +109,34 @@ struct DbfVtab : sqlite3_vtab {
 struct DbfCursor : sqlite3_vtab_cursor {
     PooledTable pooled;
     bool atEnd = true;
+    // A scan in record order that passes over records whose field lies
+    // outside [low, high] (sort keys); SQLite still checks each row it gets.
+    int filterField = -1;
+    bool hasLow = false, hasHigh = false;
+    std::string low, high;
+    // A scan through a tag reads each record it finds by itself.
+    bool tagScan = false;
+    uint32_t recno = 0;
+    std::vector<uint8_t> record;
 
     DbfVtab* vt() const { return static_cast<DbfVtab*>(pVtab); }
     Table& table() const { return *pooled.table; }
+    bool throughTag() const { return tagScan; }
+    RowOrder& order() const { return *pooled.order; }
+    // The bytes of the current record.
+    const uint8_t* data() const { return tagScan ? record.data() : pooled.table->recordData(); }
+    // The table on the current record, for the values the field API decodes.
+    Table& tableOnRecord()
+    {
+        Table& t = *pooled.table;
+        if (pooled.stale) {
+            t.refresh();
+            pooled.stale = false;
+        }
+        if (tagScan && t.recNo() != recno)
+            t.goTo(recno);
+        return t;
+    }
 };
 
 void setError(sqlite3_vtab* vt, const std::string& message)
@@ -89,6 +161,121 @@ bool keyableType(FieldType t)
     default:
         return false;
     }
+}
+
+// A byte string that sorts as the field's values compare in SQL, or empty
+// when the value is null or not comparable this way.
+std::string sortKey(const FieldDesc& f, const RecordLayout& layout, const uint8_t* record)
+{
+    if (nullBitSet(layout, record, f.nullBit))
+        return {};
+    const uint8_t* p = record + f.offset;
+    uint8_t out[8];
+    switch (f.type) {
+    case FieldType::Character:
+        return std::string(reinterpret_cast<const char*>(p), f.length);
+    case FieldType::Integer:
+        cdx::encodeInteger(int32_t(getLE32(p)), out);
+        return std::string(reinterpret_cast<const char*>(out), 4);
+    case FieldType::Numeric:
+    case FieldType::Float: {
+        double v = 0;
+        if (!parseNumber(p, f.length, v))
+            return {};
+        cdx::encodeDouble(v, out);
+        return std::string(reinterpret_cast<const char*>(out), 8);
+    }
+    case FieldType::Double: {
+        double v;
+        std::memcpy(&v, p, 8);
+        cdx::encodeDouble(v, out);
+        return std::string(reinterpret_cast<const char*>(out), 8);
+    }
+    case FieldType::Currency: {
+        int64_t v;
+        std::memcpy(&v, p, 8);
+        cdx::encodeDouble(double(v) / 10000.0, out);
+        return std::string(reinterpret_cast<const char*>(out), 8);
+    }
+    case FieldType::Date:
+        for (int i = 0; i < 8; ++i)
+            if (p[i] < '0' || p[i] > '9')
+                return {};
+        return std::string(reinterpret_cast<const char*>(p), 8);
+    default:
+        return {};
+    }
+}
+
+// The sort key of a search value (as keyValue gives it); false when the
+// value has none that compares with the records' keys byte for byte.
+bool sortKey(const FieldDesc& f, const QVariant& v, bool equality, std::string& out)
+{
+    uint8_t b[8];
+    switch (f.type) {
+    case FieldType::Character: {
+        // Only plain ASCII text: its bytes are the same in every code page.
+        const QString s = v.toString();
+        for (QChar c : s)
+            if (c.unicode() < 0x20 || c.unicode() > 0x7E)
+                return false;
+        if (!equality)
+            return false;   // text ranges are left to SQLite
+        out = s.toLatin1().toStdString();
+        return true;
+    }
+    case FieldType::Integer:
+        cdx::encodeInteger(int32_t(v.toLongLong()), b);
+        out.assign(reinterpret_cast<const char*>(b), 4);
+        return true;
+    case FieldType::Numeric:
+    case FieldType::Float:
+    case FieldType::Double:
+    case FieldType::Currency:
+        cdx::encodeDouble(v.toDouble(), b);
+        out.assign(reinterpret_cast<const char*>(b), 8);
+        return true;
+    case FieldType::Date:
+        out = v.toDate().toString(QStringLiteral("yyyyMMdd")).toStdString();
+        return out.size() == 8;
+    default:
+        return false;
+    }
+}
+
+// Reads the keys of up to kSamples records spread over the table file.
+constexpr int kSamples = 64;
+
+void takeSamples(DbfVtab* vt, const QString& path)
+{
+    vt->samples.assign(vt->columnField.size(), {});
+    const int fd = ::open(path.toLocal8Bit().constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        throw DataError("The table " + path.toStdString() + " could not be read: " + std::strerror(errno));
+    uint8_t head[32];
+    if (::pread(fd, head, sizeof head, 0) == ssize_t(sizeof head)) {
+        const uint32_t headerLength = getLE16(head + 8), recordLength = getLE16(head + 10);
+        vt->headerLength = headerLength;
+        vt->codec = &TextCodec::forCodePageMark(head[29]);
+        std::vector<uint8_t> rec(recordLength);
+        const uint32_t n = vt->recordCount;
+        const uint32_t count = std::min<uint32_t>(n, kSamples);
+        for (uint32_t k = 0; k < count; ++k) {
+            const uint32_t r = 1 + uint32_t(uint64_t(k) * n / count);
+            if (::pread(fd, rec.data(), recordLength, off_t(headerLength) + off_t(r - 1) * recordLength)
+                != ssize_t(recordLength))
+                break;
+            for (size_t c = 0; c < vt->columnField.size(); ++c) {
+                if (!vt->tagged[c])
+                    continue;
+                const FieldDesc& f = vt->layout.fields[size_t(vt->columnField[c])];
+                vt->samples[c].push_back(sortKey(f, vt->layout, rec.data()));
+            }
+        }
+    }
+    ::close(fd);
+    for (auto& v : vt->samples)
+        std::sort(v.begin(), v.end());
 }
 
 int connectTable(sqlite3* db, void* aux, int, const char* const*, sqlite3_vtab** out, char** err)
@@ -117,20 +304,38 @@ int connectTable(sqlite3* db, void* aux, int, const char* const*, sqlite3_vtab**
             any = true;
             decl += "\"" + f.name + "\" " + declaredType(f);
             vt->columnField.push_back(int(i));
+            // The tag of a column: an ascending tag on exactly that field, or
+            // else (another kind of index) a tag named after the field.
             bool hasTag = false;
+            std::string tagName;
+            bool ascending = false;
             if (TableIndex* index = t.index(); index && keyableType(f.type) && f.nullBit < 0) {
                 try {
-                    hasTag = index->order(f.name, [](uint32_t) -> const uint8_t* { return nullptr; }) != nullptr;
+                    if (auto* cdxIndex = dynamic_cast<cdx::CdxTableIndex*>(index)) {
+                        tagName = cdxIndex->tagForField(f.name);
+                        ascending = hasTag = !tagName.empty();
+                    } else if (index->order(f.name, [](uint32_t) -> const uint8_t* { return nullptr; })) {
+                        tagName = f.name;
+                        hasTag = true;
+                    }
                 } catch (const std::exception&) {
                     hasTag = false;
                 }
             }
+            vt->tagNames.push_back(tagName);
+            vt->ascending.push_back(ascending);
             vt->tagged.push_back(hasTag);
         }
         decl += ")";
         if (!any)
             throw DataError("The table " + vt->fileName.toStdString() + " has no fields.");
         vt->idle.push_back(std::move(first));
+        takeSamples(vt.get(), ctx->pendingPath);
+        // The first table was opened before its layout was known.
+        for (PooledTable& p : vt->idle) {
+            p.reader->headerLength = vt->headerLength;
+            p.reader->recordLength = vt->layout.recordLength;
+        }
         const int rc = sqlite3_declare_vtab(db, decl.c_str());
         if (rc != SQLITE_OK) {
             *err = sqlite3_mprintf("%s", sqlite3_errmsg(db));
@@ -210,6 +415,11 @@ int bestIndex(sqlite3_vtab* v, sqlite3_index_info* info)
         info->needToFreeIdxStr = 1;
         info->estimatedCost = 10 + std::log2(rows);
         info->estimatedRows = 10;
+        // Equal keys come in record order (and so does the scan in record
+        // order the filter may choose instead).
+        if (vt->ascending[size_t(column)] && info->nOrderBy == 1 && info->aOrderBy[0].iColumn == -1
+            && !info->aOrderBy[0].desc)
+            info->orderByConsumed = 1;
         return SQLITE_OK;
     }
     if (rangeColumn >= 0) {
@@ -378,12 +588,62 @@ bool keyValue(const FieldDesc& f, sqlite3_value* v, int side, bool strict, QVari
     }
 }
 
+bool passesFilter(DbfCursor* cur)
+{
+    if (cur->filterField < 0)
+        return true;
+    DbfVtab* vt = cur->vt();
+    const FieldDesc& f = vt->layout.fields[size_t(cur->filterField)];
+    const std::string key = sortKey(f, vt->layout, cur->data());
+    if (key.empty())
+        return false;   // NULL matches no comparison
+    if (cur->hasLow && cur->hasHigh && cur->low == cur->high && f.type == FieldType::Character) {
+        // Equal text: the field's bytes up to the key, blanks after it.
+        if (key.compare(0, cur->low.size(), cur->low) != 0)
+            return false;
+        for (size_t i = cur->low.size(); i < key.size(); ++i)
+            if (key[i] != ' ' && key[i] != 0)
+                return false;
+        return true;
+    }
+    if (cur->hasLow && key < cur->low)
+        return false;
+    if (cur->hasHigh && key > cur->high)
+        return false;
+    return true;
+}
+
+// After the table moved to a record: passes over records the filter rejects
+// and counts the records read.
 void landed(DbfCursor* cur)
 {
     Table& t = cur->table();
-    cur->atEnd = t.eof() || t.recNo() == 0;
-    if (!cur->atEnd)
+    for (;;) {
+        cur->atEnd = t.eof() || t.recNo() == 0;
+        if (cur->atEnd)
+            return;
         ++cur->vt()->ctx->recordsRead;
+        if (passesFilter(cur))
+            return;
+        t.next();
+    }
+}
+
+// Through a tag: from record r on, the first record that is not deleted.
+void landedThroughTag(DbfCursor* cur, uint32_t r)
+{
+    while (r) {
+        if (!cur->pooled.reader->read(r, cur->record)) {
+            r = 0;   // past the end of the file as we last saw it
+            break;
+        }
+        ++cur->vt()->ctx->recordsRead;
+        if (cur->record[0] != '*')
+            break;
+        r = cur->order().next(r, cur->record.data());
+    }
+    cur->recno = r;
+    cur->atEnd = r == 0;
 }
 
 void naturalOrder(Table& t)
@@ -394,20 +654,91 @@ void naturalOrder(Table& t)
         t.first();
 }
 
+// A scan of every record in record order, through the table and its read-ahead.
+void startNatural(DbfCursor* cur)
+{
+    cur->tagScan = false;
+    Table& t = cur->table();
+    if (cur->pooled.stale) {
+        t.refresh();
+        cur->pooled.stale = false;
+    }
+    naturalOrder(t);
+    landed(cur);
+}
+
+// Reads the records whose field lies between the bounds: through the tag
+// when the samples say few records do, else every record in record order,
+// passing over the others without handing them to SQLite.
+void scan(DbfCursor* cur, int column, int fieldIndex, bool hasLow, const QVariant& low, bool hasHigh,
+          const QVariant& high, bool equality)
+{
+    DbfVtab* vt = cur->vt();
+    Table& t = cur->table();
+    const FieldDesc& f = vt->layout.fields[size_t(fieldIndex)];
+    std::string lowKey, highKey;
+    const bool keyed = (!hasLow || sortKey(f, low, equality, lowKey)) && (!hasHigh || sortKey(f, high, equality, highKey));
+    if (keyed) {
+        const auto& sample = vt->samples[size_t(column)];
+        size_t inside = sample.size();
+        if (!sample.empty()) {
+            auto from = sample.begin(), to = sample.end();
+            if (hasLow)
+                from = std::lower_bound(sample.begin(), sample.end(), lowKey);
+            if (hasHigh) {
+                if (equality && f.type == FieldType::Character)
+                    highKey = lowKey + std::string(f.length > lowKey.size() ? f.length - lowKey.size() : 0, ' ');
+                to = std::upper_bound(sample.begin(), sample.end(), highKey);
+            }
+            inside = to > from ? size_t(to - from) : 0;
+        }
+        // A step through a tag costs some twenty times a record read in
+        // order: take the tag only for a small share of the table.
+        if (sample.size() >= 8 && inside * 20 > sample.size()) {
+            cur->filterField = fieldIndex;
+            cur->hasLow = hasLow;
+            cur->hasHigh = hasHigh;
+            cur->low = lowKey;
+            cur->high = equality ? lowKey : highKey;
+            startNatural(cur);
+            return;
+        }
+    }
+    const std::string& tag = vt->tagNames[size_t(column)];
+    PooledTable& p = cur->pooled;
+    if (!p.order || p.orderTag != tag) {
+        p.order.reset();
+        TableIndex* index = t.index();
+        if (!index)
+            throw DataError("The table " + vt->fileName.toStdString() + " has lost its index.");
+        RecordReader* reader = p.reader.get();
+        p.order = index->order(tag, [reader](uint32_t r) -> const uint8_t* {
+            return reader->read(r, reader->scratch) ? reader->scratch.data() : nullptr;
+        });
+        if (!p.order)
+            throw DataError("The index of " + vt->fileName.toStdString() + " has no tag " + tag + ".");
+        p.orderTag = tag;
+    }
+    cur->tagScan = true;
+    p.order->clearRange();
+    // An empty bound leaves that end of the range open.
+    p.order->setRange(hasLow ? QVariantList{low} : QVariantList{}, hasHigh ? QVariantList{high} : QVariantList{});
+    landedThroughTag(cur, p.order->first());
+}
+
 int filterCursor(sqlite3_vtab_cursor* c, int idxNum, const char* idxStr, int argc, sqlite3_value** argv)
 {
     auto* cur = static_cast<DbfCursor*>(c);
     DbfVtab* vt = cur->vt();
     cur->atEnd = true;
+    cur->filterField = -1;
     try {
-        Table& t = cur->table();
         if (cur->pooled.generation != vt->ctx->generation) {
-            t.refresh();
             cur->pooled.generation = vt->ctx->generation;
+            cur->pooled.stale = true;
         }
         if (idxNum == NaturalScan || !idxStr) {
-            naturalOrder(t);
-            landed(cur);
+            startNatural(cur);
             return SQLITE_OK;
         }
         int column = -1, flags = kHasLow;
@@ -416,27 +747,21 @@ int filterCursor(sqlite3_vtab_cursor* c, int idxNum, const char* idxStr, int arg
         else if (std::sscanf(idxStr, "%d %d", &column, &flags) != 2)
             column = -1;
         if (column < 0 || size_t(column) >= vt->columnField.size()) {
-            naturalOrder(t);
-            landed(cur);
+            startNatural(cur);
             return SQLITE_OK;
         }
         const int fieldIndex = vt->columnField[size_t(column)];
         const FieldDesc& f = vt->layout.fields[size_t(fieldIndex)];
-        const QString tag = QString::fromStdString(f.name);
         if (idxNum == TagEqual) {
             QVariant key;
             bool impossible = false;
             if (argc < 1 || !keyValue(f, argv[0], 0, false, key, impossible)) {
-                naturalOrder(t);
-                landed(cur);
+                startNatural(cur);
                 return SQLITE_OK;
             }
             if (impossible)
                 return SQLITE_OK;
-            if (t.orderName().compare(tag, Qt::CaseInsensitive) != 0)
-                t.setOrder(tag);
-            t.setRange({key}, {key});
-            landed(cur);
+            scan(cur, column, fieldIndex, true, key, true, key, true);
             return SQLITE_OK;
         }
         QVariant low, high;
@@ -454,18 +779,12 @@ int filterCursor(sqlite3_vtab_cursor* c, int idxNum, const char* idxStr, int arg
             impossible |= none;
         }
         if (!usable) {
-            naturalOrder(t);
-            landed(cur);
+            startNatural(cur);
             return SQLITE_OK;
         }
         if (impossible)
             return SQLITE_OK;
-        if (t.orderName().compare(tag, Qt::CaseInsensitive) != 0)
-            t.setOrder(tag);
-        // An empty bound leaves that end of the range open.
-        t.setRange((flags & kHasLow) ? QVariantList{low} : QVariantList{},
-                   (flags & kHasHigh) ? QVariantList{high} : QVariantList{});
-        landed(cur);
+        scan(cur, column, fieldIndex, (flags & kHasLow) != 0, low, (flags & kHasHigh) != 0, high, false);
         return SQLITE_OK;
     } catch (const std::exception& e) {
         setError(c->pVtab, e.what());
@@ -477,8 +796,12 @@ int nextRow(sqlite3_vtab_cursor* c)
 {
     auto* cur = static_cast<DbfCursor*>(c);
     try {
-        cur->table().next();
-        landed(cur);
+        if (cur->throughTag()) {
+            landedThroughTag(cur, cur->order().next(cur->recno, cur->record.data()));
+        } else {
+            cur->table().next();
+            landed(cur);
+        }
     } catch (const std::exception& e) {
         setError(c->pVtab, e.what());
         return SQLITE_ERROR;
@@ -508,8 +831,7 @@ int columnValue(sqlite3_vtab_cursor* c, sqlite3_context* ctx, int column)
     const int fi = vt->columnField[size_t(column)];
     const FieldDesc& f = vt->layout.fields[size_t(fi)];
     try {
-        Table& t = cur->table();
-        const uint8_t* r = t.recordData();
+        const uint8_t* r = cur->data();
         if (nullBitSet(vt->layout, r, f.nullBit)) {
             sqlite3_result_null(ctx);
             return SQLITE_OK;
@@ -526,7 +848,7 @@ int columnValue(sqlite3_vtab_cursor* c, sqlite3_context* ctx, int column)
             if (ascii)
                 sqlite3_result_text(ctx, reinterpret_cast<const char*>(p), int(n), SQLITE_TRANSIENT);
             else
-                resultText(ctx, Field(&t, fi).asString());
+                resultText(ctx, vt->codec->decode(p, n));
             return SQLITE_OK;
         }
         case FieldType::Numeric:
@@ -569,7 +891,7 @@ int columnValue(sqlite3_vtab_cursor* c, sqlite3_context* ctx, int column)
             return SQLITE_OK;
         }
         case FieldType::DateTime: {
-            const QDateTime when = Field(&t, fi).asDateTime();
+            const QDateTime when = parseDateTime(p);
             if (!when.isValid())
                 sqlite3_result_null(ctx);
             else
@@ -586,7 +908,7 @@ int columnValue(sqlite3_vtab_cursor* c, sqlite3_context* ctx, int column)
             return SQLITE_OK;
         case FieldType::Memo:
         case FieldType::Varchar: {
-            Field field(&t, fi);
+            Field field(&cur->tableOnRecord(), fi);
             if (field.isNull())
                 sqlite3_result_null(ctx);
             else
@@ -594,7 +916,7 @@ int columnValue(sqlite3_vtab_cursor* c, sqlite3_context* ctx, int column)
             return SQLITE_OK;
         }
         default: {
-            const QByteArray b = Field(&t, fi).asBytes();
+            const QByteArray b = Field(&cur->tableOnRecord(), fi).asBytes();
             sqlite3_result_blob(ctx, b.constData(), int(b.size()), SQLITE_TRANSIENT);
             return SQLITE_OK;
         }
@@ -607,7 +929,8 @@ int columnValue(sqlite3_vtab_cursor* c, sqlite3_context* ctx, int column)
 
 int rowId(sqlite3_vtab_cursor* c, sqlite3_int64* out)
 {
-    *out = static_cast<DbfCursor*>(c)->table().recNo();
+    auto* cur = static_cast<DbfCursor*>(c);
+    *out = cur->throughTag() ? cur->recno : cur->table().recNo();
     return SQLITE_OK;
 }
 

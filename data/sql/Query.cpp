@@ -252,8 +252,12 @@ QVariant columnVariant(sqlite3_stmt* s, int i, Kind kind)
 
 struct Column {
     QString name;
-    int tableField = -1;   // live results: the field of the table
+    QString origin;        // live results: the table field the column shows
+    int tableField = -1;   // its index, once the table is open
 };
+
+// A live result up to this many rows keeps its values.
+constexpr int kCachedRows = 2000;
 
 } // namespace
 
@@ -267,15 +271,20 @@ struct Query::Impl {
 
     bool open = false;
     bool live = false;
+    // A live result keeps its values in rows too while it is small, so that
+    // reading it needs no second visit to the table.
+    bool cached = false;
     std::vector<Column> columns;
     std::vector<uint32_t> recnos;          // live
     std::vector<QVariantList> rows;        // read-only
     int pos = -1;
     bool atEof = true, atBof = true;
 
-    std::unique_ptr<Table> table;          // live: the table written through
+    std::unique_ptr<Table> table;          // live: the table written through, opened when first needed
     QString tableKey;
     uint64_t tableVersion = 0;
+    bool tableFresh = false;               // re-read since the statement ran
+    bool mapped = false;                   // columns[].tableField set
 
     ~Impl()
     {
@@ -284,6 +293,42 @@ struct Query::Impl {
     }
 
     int count() const { return int(live ? recnos.size() : rows.size()); }
+
+    // Opens (or re-reads) the live table the result writes through.
+    Table& liveTable()
+    {
+        const Translation& t = *tr;
+        const Connection::Impl::Entry* e = conn->entry(t.tables.front().name);
+        if (!e)
+            throw DataError("SQL error: no such table: " + t.tables.front().name.toStdString());
+        const QString key = t.tables.front().name.toLower();
+        if (!table || tableKey != key || tableVersion != e->version || !table->isOpen()) {
+            table = std::make_unique<Table>();
+            table->open(conn->ctx.folder, e->path.section(QLatin1Char('/'), -1), OpenMode::Shared);
+            tableKey = key;
+            tableVersion = e->version;
+            tableFresh = true;
+        } else if (!tableFresh) {
+            table->refresh();
+            tableFresh = true;
+        }
+        if (!mapped) {
+            for (Column& c : columns)
+                c.tableField = table->fieldIndex(c.origin);
+            mapped = true;
+        }
+        return *table;
+    }
+
+    // The values of the live table's current record, for the cached rows.
+    QVariantList recordValues()
+    {
+        QVariantList row;
+        row.reserve(qsizetype(columns.size()));
+        for (const Column& c : columns)
+            row.push_back(Field(table.get(), c.tableField).value());
+        return row;
+    }
 
     const Translation& translation()
     {
@@ -318,12 +363,13 @@ struct Query::Impl {
     }
 
     // Puts the live table on the current row.
-    void position() const
+    void position()
     {
         if (!live || editing() || pos < 0 || pos >= count())
             return;
-        if (table->recNo() != recnos[size_t(pos)])
-            table->goTo(recnos[size_t(pos)]);
+        Table& t = liveTable();
+        if (t.recNo() != recnos[size_t(pos)])
+            t.goTo(recnos[size_t(pos)]);
     }
 
     void postPending(Query& q)
@@ -447,24 +493,14 @@ void Query::open()
                 live = false;
         }
         d->live = live;
+        d->cached = live;
         d->recnos.clear();
         d->rows.clear();
+        d->mapped = false;
+        d->tableFresh = false;
         if (live) {
-            const Connection::Impl::Entry* e = c.entry(t.tables.front().name);
-            if (!e)
-                throw DataError("SQL error: no such table: " + t.tables.front().name.toStdString());
-            const QString key = t.tables.front().name.toLower();
-            if (!d->table || d->tableKey != key || d->tableVersion != e->version || !d->table->isOpen()) {
-                d->table = std::make_unique<Table>();
-                d->table->open(c.ctx.folder, e->path.section(QLatin1Char('/'), -1), OpenMode::Shared);
-                d->tableKey = key;
-                d->tableVersion = e->version;
-            } else {
-                d->table->refresh();
-            }
             for (int i = 0; i < n; ++i)
-                d->columns[size_t(i)].tableField
-                    = d->table->fieldIndex(QString::fromUtf8(sqlite3_column_origin_name(s, i)));
+                d->columns[size_t(i)].origin = QString::fromUtf8(sqlite3_column_origin_name(s, i));
         } else {
             d->table.reset();
         }
@@ -477,9 +513,13 @@ void Query::open()
                 sqlite3_reset(s);
                 throw DataError("SQL error: " + why);
             }
-            if (live) {
+            if (live)
                 d->recnos.push_back(uint32_t(sqlite3_column_int64(s, n)));
-            } else {
+            if (live && d->cached && d->recnos.size() > size_t(kCachedRows)) {
+                d->cached = false;
+                d->rows.clear();
+            }
+            if (!live || d->cached) {
                 QVariantList row;
                 row.reserve(n);
                 for (int i = 0; i < n; ++i)
@@ -600,7 +640,7 @@ int Query::fieldIndex(const QString& name) const
 QVariant Query::fieldValue(int index) const
 {
     fieldName(index);
-    if (d->live) {
+    if (d->live && (d->editing() || !d->cached)) {
         if (!d->editing() && (d->pos < 0 || d->pos >= d->count()))
             return QVariant();
         d->position();
@@ -614,7 +654,7 @@ QVariant Query::fieldValue(int index) const
 QString Query::fieldText(int index) const
 {
     fieldName(index);
-    if (d->live) {
+    if (d->live && (d->editing() || !d->cached)) {
         if (!d->editing() && (d->pos < 0 || d->pos >= d->count()))
             return QString();
         d->position();
@@ -636,7 +676,7 @@ void Query::append()
 {
     d->requireLive();
     d->postPending(*this);
-    d->table->append();
+    d->liveTable().append();
 }
 
 void Query::edit()
@@ -657,8 +697,12 @@ void Query::post()
     d->table->post();
     if (appending) {
         d->recnos.push_back(d->table->recNo());
+        if (d->cached)
+            d->rows.push_back(d->recordValues());
         d->pos = d->count() - 1;
         d->atEof = d->atBof = false;
+    } else if (d->cached) {
+        d->rows[size_t(d->pos)] = d->recordValues();
     }
 }
 
@@ -671,16 +715,18 @@ void Query::cancel()
 void Query::deleteRecord()
 {
     d->requireLive();
-    if (d->table->state() == TableState::Append) {
+    if (d->editing()) {
+        const bool appending = d->table->state() == TableState::Append;
         d->table->cancel();
-        return;
+        if (appending)
+            return;
     }
-    if (d->editing())
-        d->table->cancel();
     d->requireRow();
     d->position();
     d->table->deleteRecord();
     d->recnos.erase(d->recnos.begin() + d->pos);
+    if (d->cached)
+        d->rows.erase(d->rows.begin() + d->pos);
     if (d->pos >= d->count())
         d->pos = d->count() - 1;
     d->atEof = d->atBof = d->count() == 0;
