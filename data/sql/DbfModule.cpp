@@ -114,8 +114,11 @@ struct DbfCursor : sqlite3_vtab_cursor {
     int filterField = -1;
     bool hasLow = false, hasHigh = false;
     std::string low, high;
-    // A scan through a tag reads each record it finds by itself.
+    // A scan through a tag reads each record it finds by itself, and holds
+    // the index's read lock until it ends (one lock for the statement, as
+    // SQLite takes one on its own files, instead of one per step).
     bool tagScan = false;
+    std::unique_ptr<cdx::CdxFile::ReadLock> indexLock;
     uint32_t recno = 0;
     std::vector<uint8_t> record;
 
@@ -481,6 +484,7 @@ int closeCursor(sqlite3_vtab_cursor* c)
 {
     auto* cur = static_cast<DbfCursor*>(c);
     DbfVtab* vt = cur->vt();
+    cur->indexLock.reset();
     if (cur->pooled.table) {
         try {
             if (cur->table().state() != TableState::Browse)
@@ -644,6 +648,8 @@ void landedThroughTag(DbfCursor* cur, uint32_t r)
     }
     cur->recno = r;
     cur->atEnd = r == 0;
+    if (cur->atEnd)
+        cur->indexLock.reset();
 }
 
 void naturalOrder(Table& t)
@@ -720,6 +726,8 @@ void scan(DbfCursor* cur, int column, int fieldIndex, bool hasLow, const QVarian
         p.orderTag = tag;
     }
     cur->tagScan = true;
+    if (auto* cdxIndex = dynamic_cast<cdx::CdxTableIndex*>(t.index()))
+        cur->indexLock = std::make_unique<cdx::CdxFile::ReadLock>(cdxIndex->file());
     p.order->clearRange();
     // An empty bound leaves that end of the range open.
     p.order->setRange(hasLow ? QVariantList{low} : QVariantList{}, hasHigh ? QVariantList{high} : QVariantList{});
@@ -732,6 +740,7 @@ int filterCursor(sqlite3_vtab_cursor* c, int idxNum, const char* idxStr, int arg
     DbfVtab* vt = cur->vt();
     cur->atEnd = true;
     cur->filterField = -1;
+    cur->indexLock.reset();
     try {
         if (cur->pooled.generation != vt->ctx->generation) {
             cur->pooled.generation = vt->ctx->generation;
