@@ -2,7 +2,6 @@
 // data folders (README "Folders"), creates the main menu and runs the window
 // event loop until the main menu closes; the main menu's first activation
 // runs the start-up.
-#include "data/cdx/CdxTableIndex.h"
 #include "payment/EftposProvider.h"
 #include "platform/Paths.h"
 #include "shell/BackupProgram.h"
@@ -20,9 +19,6 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     app.setApplicationName(QStringLiteral("brindle"));
     app.setOrganizationName(QStringLiteral("Brindle"));
-
-    // Tables are opened with their compound index files.
-    data::cdx::registerCompoundIndex();
 
     platform::Paths paths = platform::Paths::resolve(app.arguments());
     platform::setPaths(&paths);

@@ -64,7 +64,6 @@ int main(int argc, char** argv)
         }
     }
     cdx::reindexTable(folder, "Materials", {"BARCODE"});
-    cdx::registerCompoundIndex();
 
     sqlite3* db = nullptr;
     sqlite3_open((folder + "/items.db").toUtf8().constData(), &db);

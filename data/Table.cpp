@@ -147,16 +147,28 @@ void Table::Impl::readCount()
 
 void Table::Impl::loadRecord(uint32_t r, uint8_t* dst)
 {
+    ++recordsRead;
     const size_t len = header.recordLength;
     if (r >= cacheFirst && r < cacheFirst + cacheCount) {
         std::memcpy(dst, cache.data() + size_t(r - cacheFirst) * len, len);
         return;
     }
+    // A walk that reaches the record next to the cached block reads a block
+    // ahead in its direction; any other access (a seek, a jump, a tag order
+    // hopping about the file) reads just the record, which then starts a
+    // block of one that a walk onwards from it extends.
     const uint32_t per = uint32_t(std::max<size_t>(1, kReadAheadBytes / len));
-    uint32_t start = r;
-    if (cacheCount && r < cacheFirst && r + per > cacheFirst)   // moving backwards
+    uint32_t start = r, n = 1;
+    if (cacheCount && r == cacheFirst + cacheCount) {
+        n = per;
+    } else if (cacheCount && r + 1 == cacheFirst) {
         start = r >= per ? r - per + 1 : 1;
-    const uint32_t n = std::min<uint32_t>(per, count - start + 1);
+        n = r - start + 1;
+    }
+    if (start > count)
+        n = 1;   // past the count as last read: try the record alone
+    else
+        n = std::min<uint32_t>(n, count - start + 1);
     cache.resize(size_t(n) * len);
     const size_t got = readAt(fd, cache.data(), cache.size(), recordOffset(start), files.dbf);
     cacheFirst = start;
@@ -171,6 +183,7 @@ void Table::Impl::loadRecord(uint32_t r, uint8_t* dst)
 
 void Table::Impl::readFresh(uint32_t r, uint8_t* dst)
 {
+    ++recordsRead;
     if (readAt(fd, dst, header.recordLength, recordOffset(r), files.dbf) < header.recordLength)
         throw DataError("The table file " + files.dbf + " is damaged: record " + std::to_string(r)
             + " lies past the end of the file.");
@@ -315,12 +328,22 @@ void Table::Impl::postAppend()
     recno = newRecno;
 }
 
+void Table::Impl::writeChanged(uint32_t r, const uint8_t* oldRecord, const uint8_t* newRecord, size_t from,
+    size_t length)
+{
+    if (index)
+        index->recordChanging(r, oldRecord, newRecord);
+    writeAt(fd, newRecord + from, length, recordOffset(r) + off_t(from), files.dbf);
+    if (afterRecordWritten)
+        afterRecordWritten(r);
+    if (index)
+        index->recordChanged(r, oldRecord, newRecord);
+}
+
 void Table::Impl::postEdit()
 {
     writeMemos(editBuf);
-    writeAt(fd, editBuf.data(), editBuf.size(), recordOffset(recno), files.dbf);
-    if (index)
-        index->recordChanged(recno, origBuf.data(), editBuf.data());
+    writeChanged(recno, origBuf.data(), editBuf.data(), 0, editBuf.size());
     recordLock.release();
     invalidateCache();
     rec = editBuf;
@@ -342,9 +365,7 @@ void Table::Impl::writeDeletedFlag(uint8_t flag)
     if (fresh[0] != flag) {
         std::vector<uint8_t> changed(fresh);
         changed[0] = flag;
-        writeAt(fd, &flag, 1, recordOffset(recno), files.dbf);
-        if (index)
-            index->recordChanged(recno, fresh.data(), changed.data());
+        writeChanged(recno, fresh.data(), changed.data(), 0, 1);
         fresh.swap(changed);
     }
     lock.release();
@@ -560,6 +581,51 @@ bool fieldMatches(const Field& field, const QVariant& value, const LocateOptions
 
 } // namespace
 
+std::optional<std::vector<uint32_t>> Table::Impl::locateCandidates(const Field& field, const QVariant& value,
+    const LocateOptions& options, qsizetype fieldCount)
+{
+    // A tag answers for one field in natural order, when its keys match
+    // exactly the values the comparison above accepts: text compared with
+    // its letter case, numbers, and real dates.
+    if (!index || order || fieldCount != 1 || options.caseInsensitive || value.isNull())
+        return std::nullopt;
+    const FieldDesc& f = field.desc();
+    QVariant key;
+    switch (f.type) {
+    case FieldType::Character: {
+        QString want = value.toString();
+        while (!want.isEmpty() && want.back() == QLatin1Char(' '))
+            want.chop(1);
+        if (options.partialKey && want.isEmpty())
+            return std::nullopt;   // every row matches: the first one is at hand
+        key = codec->encode(want);
+        break;
+    }
+    case FieldType::Numeric:
+    case FieldType::Float:
+    case FieldType::Integer:
+    case FieldType::Double:
+    case FieldType::Currency: {
+        bool ok = false;
+        const double v = value.toDouble(&ok);
+        if (!ok || !std::isfinite(v))
+            return std::nullopt;
+        key = v;
+        break;
+    }
+    case FieldType::Date: {
+        const QDate date = value.toDate();
+        if (!date.isValid())
+            return std::nullopt;
+        key = date;
+        break;
+    }
+    default:
+        return std::nullopt;
+    }
+    return index->recordsWithKey(f.name, key, options.partialKey && f.type == FieldType::Character);
+}
+
 bool Table::locate(const QStringList& fieldNames, const QVariantList& values, LocateOptions options)
 {
     d->checkBrowse();
@@ -570,6 +636,23 @@ bool Table::locate(const QStringList& fieldNames, const QVariantList& values, Lo
         fields.push_back(field(n));
     const uint32_t savedRecno = d->recno;
     const bool savedEof = d->atEof, savedBof = d->atBof;
+    if (auto candidates = d->locateCandidates(fields.front(), values.front(), options, fieldNames.size())) {
+        // In natural order the first row that matches is the one with the
+        // lowest record number: try the tag's matches in record order, read
+        // from the file as the index is.
+        d->invalidateCache();
+        for (uint32_t r : *candidates) {
+            if (r > d->count || !d->visibleAt(r) || !fieldMatches(fields.front(), values.front(), options))
+                continue;
+            d->atEof = d->atBof = false;
+            return true;
+        }
+        d->recno = 0;
+        d->position(savedRecno);
+        d->atEof = savedEof;
+        d->atBof = savedBof;
+        return false;
+    }
     for (uint32_t r = d->orderFirst(); r; r = d->orderNext(r)) {
         if (!d->visibleAt(r))
             continue;
@@ -638,6 +721,9 @@ bool Table::seek(const QVariantList& key, SeekMode mode)
     d->checkBrowse();
     if (!d->order || !d->order->canSeek())
         throw DataError("Seek on " + d->tableText() + " needs an index order.");
+    // The index shows other lanes' changes at once; the record it finds is
+    // read from the file too, not from a block read ahead earlier.
+    d->invalidateCache();
     const uint32_t savedRecno = d->recno;
     uint32_t r = d->order->seek(key, mode);
     if (r && !d->visibleAt(r)) {
@@ -877,9 +963,7 @@ double Table::incrementCounter(const QString& fieldName, uint32_t recno)
         throw DataError("The field " + fieldName.toStdString() + " of " + d->tableText() + " is not a number.");
     }
     setNullBit(d->header.layout, now.data(), f.nullBit, false);
-    writeAt(d->fd, now.data(), now.size(), d->recordOffset(recno), d->files.dbf);
-    if (d->index)
-        d->index->recordChanged(recno, old.data(), now.data());
+    d->writeChanged(recno, old.data(), now.data(), 0, now.size());
     lock.release();
     d->invalidateCache();
     if (d->recno == recno && d->state == TableState::Browse)

@@ -1,11 +1,13 @@
 #include "data/TableIndex.h"
 
+#include "data/cdx/CdxTableIndex.h"
+
 namespace brindle::data {
 
 namespace {
 TableIndexFactory& registeredFactory()
 {
-    static TableIndexFactory factory;
+    static TableIndexFactory factory = cdx::openCompoundIndex;
     return factory;
 }
 } // namespace
@@ -13,6 +15,11 @@ TableIndexFactory& registeredFactory()
 void setTableIndexFactory(TableIndexFactory factory)
 {
     registeredFactory() = std::move(factory);
+}
+
+void resetTableIndexFactory()
+{
+    registeredFactory() = cdx::openCompoundIndex;
 }
 
 const TableIndexFactory& tableIndexFactory()

@@ -5,15 +5,17 @@
 // of the record bytes while it still holds the write lock that covers the
 // change, so an index sees changes in the order they reach the file:
 //   - recordAppended after a new record has been written;
-//   - recordChanged after an edited record has been posted, and after a
-//     delete or recall (the deleted flag is byte 0 of the record; deleting
-//     does not remove keys, the index keeps them and readers skip the row);
+//   - recordChanging before an edited, deleted or recalled record is
+//     written, and recordChanged after it has been (the deleted flag is
+//     byte 0 of the record; deleting does not remove keys, the index keeps
+//     them and readers skip the row);
 //   - rebuild after pack, zap or adding columns has replaced the file.
 //
-// The index code registers a factory; the table asks it for an index when it
-// opens.  The data library does not link against the index code: when no
-// factory is registered, or the factory returns null (no index file), the
-// table simply has no index and natural record order is the only order.
+// The table asks a factory for its index when it opens.  By default that is
+// the compound index (a .cdx file beside the table, see cdx/CdxTableIndex.h);
+// a test may install another factory, or none: with no factory, or when the
+// factory returns null (no index file), the table simply has no index and
+// natural record order is the only order.
 #include "data/RecordLayout.h"
 
 #include <QVariant>
@@ -22,7 +24,9 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
 namespace brindle::data {
 
@@ -87,10 +91,33 @@ public:
     virtual ~TableIndex() = default;
 
     virtual void recordAppended(uint32_t recno, const uint8_t* record) = 0;
+    // The change recordChanged will report is about to reach the file.  An
+    // index whose keys change notes it as pending until recordChanged, so
+    // that a process dying in between leaves an index known to be stale.
+    virtual void recordChanging(uint32_t recno, const uint8_t* oldRecord, const uint8_t* newRecord)
+    {
+        (void)recno;
+        (void)oldRecord;
+        (void)newRecord;
+    }
     virtual void recordChanged(uint32_t recno, const uint8_t* oldRecord, const uint8_t* newRecord) = 0;
     // The table's file was replaced (pack, zap, new columns): rebuild every
     // tag from the records; layout is the new record layout.
     virtual void rebuild(const RecordLayout& layout, const RecordSource& records) = 0;
+
+    // For a locate on one field: the records whose key in an ascending tag
+    // on exactly that field equals the value (with partial, for text: starts
+    // with it), in record order.  Text comes as the bytes of the table's code
+    // page.  Nothing when there is no such tag or the value makes no key of
+    // it; the table then reads the rows instead.
+    virtual std::optional<std::vector<uint32_t>> recordsWithKey(const std::string& fieldName, const QVariant& value,
+                                                                bool partial)
+    {
+        (void)fieldName;
+        (void)value;
+        (void)partial;
+        return std::nullopt;
+    }
 
     // The order of one tag (name compared without regard to case), or null
     // when the index has no such tag.  The order reads records through
@@ -110,9 +137,11 @@ struct TableIndexContext {
 
 using TableIndexFactory = std::function<std::unique_ptr<TableIndex>(const TableIndexContext&)>;
 
-// Registers the factory every table opened afterwards uses (replacing any
-// earlier one); an empty function removes it.
+// Installs the factory every table opened afterwards uses (replacing the
+// current one); an empty function leaves tables without an index.
 void setTableIndexFactory(TableIndexFactory factory);
+// Back to the default factory, the compound index.
+void resetTableIndexFactory();
 const TableIndexFactory& tableIndexFactory();
 
 } // namespace brindle::data

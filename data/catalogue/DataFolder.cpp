@@ -126,7 +126,6 @@ ColumnDef toTableColumn(const schema::ColumnDef& c)
 
 void createCatalogueTable(const QString& folder, const TableDef& table, bool oldStructure)
 {
-    indexops::useCompoundIndex();
     if (!QFileInfo(folder).isDir())
         throw DataError("No such folder: " + std8(folder));
     createTableFiles(folder, table, oldStructure);
@@ -135,7 +134,6 @@ void createCatalogueTable(const QString& folder, const TableDef& table, bool old
 
 void createDataFolder(const QString& path, const DataFolderOptions& options)
 {
-    indexops::useCompoundIndex();
     const auto leaveOut = resolveAll(options.leaveOut);
     const auto oldStructure = resolveAll(options.oldStructure);
 
@@ -404,7 +402,6 @@ void checkIndex(const QString& folder, const TableDef& t, std::vector<FolderDiff
 
 std::vector<FolderDifference> checkDataFolder(const QString& path)
 {
-    indexops::useCompoundIndex();
     std::vector<FolderDifference> out;
     if (!QFileInfo(path).isDir()) {
         out.push_back({path, "the data folder does not exist"});
@@ -451,7 +448,6 @@ std::vector<FolderDifference> checkDataFolder(const QString& path)
 
 void rebuildIndexes(const QString& path)
 {
-    indexops::useCompoundIndex();
     if (!QFileInfo(path).isDir())
         throw DataError("No such folder: " + std8(path));
     for (const TableDef& t : schema::catalogue()) {
@@ -481,7 +477,6 @@ void rebuildIndexes(const QString& path)
 
 void rebuildTags(const QString& folder, const QString& tableName, const QStringList& tags)
 {
-    indexops::useCompoundIndex();
     cdx::reindexTable(folder, tableName, tags);
 }
 

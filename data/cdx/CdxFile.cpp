@@ -5,7 +5,9 @@
 #include <algorithm>
 #include <bit>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
+#include <thread>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -21,6 +23,10 @@ constexpr uint32_t kDirRootOffset = 1024;
 constexpr uint16_t kTagNameLen = 10;
 constexpr size_t kMarkerOffset = 0x100;
 constexpr char kMarker[4] = {'B', 'r', 'C', 'x'};
+constexpr size_t kSlotOffset = kMarkerOffset + 12;
+constexpr int kSlotCount = 32;
+constexpr off_t kSlotLockBase = 0x80000000;
+constexpr int kSlotWaitMs = 10000;
 
 void put16(uint8_t* p, uint16_t v)
 {
@@ -306,6 +312,85 @@ void CdxFile::commit()
     loadedFree_ = freeHead_;
 }
 
+// ---------------------------------------------------------------- pending changes
+
+bool CdxFile::slotHeldElsewhere(int slot) const
+{
+    struct flock fl {};
+    fl.l_type = F_WRLCK;
+    fl.l_whence = SEEK_SET;
+    fl.l_start = kSlotLockBase + slot;
+    fl.l_len = 1;
+    if (::fcntl(fd_, F_OFD_GETLK, &fl) != 0)
+        return true;   // cannot tell: do not call a live lane dead
+    return fl.l_type != F_UNLCK;
+}
+
+void CdxFile::beginChange(uint32_t recno, const std::function<bool()>& needed)
+{
+    // A change this file began and never ended stays noted: letting its slot
+    // go makes it a dead lane's, and the sync below reports it.
+    releaseChange();
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kSlotWaitMs);
+    for (;;) {
+        lock(true);
+        try {
+            sync();
+            if (!needed()) {
+                unlock();
+                return;
+            }
+            for (int i = 0; i < kSlotCount; ++i) {
+                struct flock fl {};
+                fl.l_type = F_WRLCK;
+                fl.l_whence = SEEK_SET;
+                fl.l_start = kSlotLockBase + i;
+                fl.l_len = 1;
+                if (::fcntl(fd_, F_OFD_SETLK, &fl) != 0)
+                    continue;
+                heldSlot_ = i;
+                put32(header_ + kSlotOffset + 4 * i, recno);
+                if (::pwrite(fd_, header_ + kSlotOffset + 4 * i, 4, static_cast<off_t>(kSlotOffset + 4 * i)) != 4) {
+                    const std::string why = errnoText();
+                    put32(header_ + kSlotOffset + 4 * i, 0);
+                    releaseChange();
+                    throw DataError("Cannot write the index file of table " + label_ + ": " + why);
+                }
+                unlock();
+                return;
+            }
+        } catch (...) {
+            unlock();
+            throw;
+        }
+        unlock();
+        if (std::chrono::steady_clock::now() >= deadline)
+            throw DataError("The index file of table " + label_ + " is busy: too many lanes are changing it at once.");
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+}
+
+void CdxFile::endChange()
+{
+    if (heldSlot_ < 0 || !inTxn_)
+        return;
+    put32(header_ + kSlotOffset + 4 * heldSlot_, 0);
+    headerChanged_ = true;
+}
+
+void CdxFile::releaseChange()
+{
+    if (heldSlot_ < 0)
+        return;
+    struct flock fl {};
+    fl.l_type = F_UNLCK;
+    fl.l_whence = SEEK_SET;
+    fl.l_start = kSlotLockBase + heldSlot_;
+    fl.l_len = 1;
+    ::fcntl(fd_, F_OFD_SETLK, &fl);
+    heldSlot_ = -1;
+}
+
 // ---------------------------------------------------------------- header, tags
 
 void CdxFile::readRaw(uint32_t offset, uint8_t* out, size_t len)
@@ -332,6 +417,12 @@ void CdxFile::sync()
     const bool marked = std::memcmp(h + kMarkerOffset, kMarker, 4) == 0;
     if (marked && get32(h + kMarkerOffset + 4) != 0)
         damaged("a change was left half written");
+    if (marked)
+        for (int i = 0; i < kSlotCount; ++i) {
+            const uint32_t pending = get32(h + kSlotOffset + 4 * i);
+            if (pending != 0 && i != heldSlot_ && !slotHeldElsewhere(i))
+                damaged("a change to record " + std::to_string(pending) + " was left unfinished");
+        }
     std::memcpy(header_, h, kPageSize);
     dirRoot_ = get32(h);
     freeHead_ = get32(h + 4);

@@ -29,6 +29,17 @@
 // writes the first page of a change and clears it with the new counter in
 // its last write, so a process killed in between leaves a file that is
 // detected as damaged when it is next locked, and a re-index mends it.
+//
+// A table record is written between two index changes: before it, the
+// writer notes the record as pending in a change slot of the header (0x10C,
+// 32 slots of a record number, 0 when free) and holds the slot's own lock
+// byte (0x80000000 + slot, beyond every byte FoxPro-compatible programs
+// lock); after it, the key update clears the slot in the same commit and the
+// writer lets the byte go.  A slot that holds a record number while nobody
+// holds its byte was left by a process that died half way: the keys of that
+// record may be stale, and the file is reported damaged like a half-written
+// change.  Slots are claimed and noted under the write lock, so a commit
+// never writes back another lane's slot from an older copy of the header.
 #include "data/cdx/CdxNode.h"
 
 #include <cstdint>
@@ -118,6 +129,17 @@ public:
     void markDamaged() { markDamaged_ = true; headerChanged_ = true; }
     uint32_t recordStamp() const { return recordStamp_; }
 
+    // Pending record changes (see above).  beginChange takes the write lock
+    // itself; when needed() (asked under that lock) says the keys change, it
+    // claims a free slot, waiting up to 10 seconds for one, and notes recno
+    // in it.  endChange, under the WriteTxn that updates the keys, clears the
+    // slot with its commit; releaseChange then lets the slot go (a change
+    // never ended stays noted, so others find the index stale).
+    void beginChange(uint32_t recno, const std::function<bool()>& needed);
+    void endChange();
+    void releaseChange();
+    bool changePending() const { return heldSlot_ >= 0; }
+
     // Reading.  key points to keyLen bytes; pad a partial key with 0x00 for
     // the first entry with that prefix, with 0xFF to pass all of them.
     Cursor lowerBound(int tag, const uint8_t* key, uint32_t recno);   // first entry >= (key, recno)
@@ -187,6 +209,7 @@ private:
     void commit();
     void abort();
     void writeHeader(bool dirty);
+    bool slotHeldElsewhere(int slot) const;
 
     std::string path_;
     std::string label_;
@@ -209,6 +232,7 @@ private:
     std::vector<TagInfo> salvaged_;
     uint64_t tagGeneration_ = 0;
     bool markDamaged_ = false;
+    int heldSlot_ = -1;
 
     std::unordered_map<uint32_t, std::shared_ptr<const Node>> cache_;
     // Pending writes of the open transaction.

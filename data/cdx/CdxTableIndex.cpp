@@ -135,14 +135,26 @@ public:
                 return 0u;
             // Among equal keys prefer a row that is not deleted: the table
             // hides deleted rows, and an earlier deleted duplicate must not
-            // hide a live match.
+            // hide a live match.  A row whose bytes no longer give the key
+            // is being changed by another lane (or the index is stale): it
+            // is passed over rather than returned as a match.
+            const FieldDesc& fd = ix_.layout().fields[static_cast<size_t>(b.field)];
+            std::string have(len, '\0');
+            uint32_t deleted = 0;
             for (Cursor d = c; matches(d) && inRange(t, d); d = desc ? f.prior(t, d) : f.next(t, d)) {
                 const uint32_t r = f.recnoAt(t, d);
                 const uint8_t* rec = readRecord_(r);
-                if (rec && rec[0] != '*')
+                if (!rec)
+                    continue;
+                keyFromRecord(b.spec, fd, rec, reinterpret_cast<uint8_t*>(have.data()));
+                if (std::memcmp(have.data(), k.data(), k.size()) != 0)
+                    continue;
+                if (rec[0] != '*')
                     return r;
+                if (!deleted)
+                    deleted = r;
             }
-            return f.recnoAt(t, c);
+            return deleted;
         });
     }
 
@@ -397,10 +409,36 @@ void CdxTableIndex::recordAppended(uint32_t recno, const uint8_t* record)
     txn.commit();
 }
 
-void CdxTableIndex::recordChanged(uint32_t recno, const uint8_t* oldRecord, const uint8_t* newRecord)
+bool CdxTableIndex::keysDiffer(const uint8_t* oldRecord, const uint8_t* newRecord)
+{
+    for (const BoundTag& b : bound()) {
+        const FieldDesc& fd = layout_.fields[static_cast<size_t>(b.field)];
+        std::string before(b.spec.length, '\0'), after(b.spec.length, '\0');
+        keyFromRecord(b.spec, fd, oldRecord, reinterpret_cast<uint8_t*>(before.data()));
+        keyFromRecord(b.spec, fd, newRecord, reinterpret_cast<uint8_t*>(after.data()));
+        if (before != after)
+            return true;
+    }
+    return false;
+}
+
+void CdxTableIndex::recordChanging(uint32_t recno, const uint8_t* oldRecord, const uint8_t* newRecord)
 {
     checkUsable();
+    file_->beginChange(recno, [&] { return keysDiffer(oldRecord, newRecord); });
+}
+
+void CdxTableIndex::recordChanged(uint32_t recno, const uint8_t* oldRecord, const uint8_t* newRecord)
+{
+    // The pending change is let go whatever happens; when the keys were not
+    // brought up to date it stays noted, and others find the index stale.
+    struct Release {
+        CdxFile& f;
+        ~Release() { f.releaseChange(); }
+    } release{*file_};
+    checkUsable();
     CdxFile::WriteTxn txn(*file_);
+    file_->endChange();
     const auto& tags = bound();
     std::string missing;
     for (const BoundTag& b : tags) {
@@ -527,15 +565,48 @@ bool CdxTableIndex::deleteTag(const std::string& tag)
     return found;
 }
 
+const CdxTableIndex::BoundTag* CdxTableIndex::ascendingTagOn(const std::string& fieldName)
+{
+    const int fi = layout_.indexOf(fieldName);
+    if (fi < 0)
+        return nullptr;
+    for (const BoundTag& b : bound())
+        if (b.field == fi && !file_->tags()[static_cast<size_t>(file_->findTag(b.name))].descending)
+            return &b;
+    return nullptr;
+}
+
 std::string CdxTableIndex::tagForField(const std::string& fieldName)
 {
     checkUsable();
     CdxFile::ReadLock lock(*file_);
-    const int fi = layout_.indexOf(fieldName);
-    for (const BoundTag& b : bound())
-        if (b.field == fi && fi >= 0 && !file_->tags()[static_cast<size_t>(file_->findTag(b.name))].descending)
-            return b.name;
-    return {};
+    const BoundTag* b = ascendingTagOn(fieldName);
+    return b ? b->name : std::string();
+}
+
+std::optional<std::vector<uint32_t>> CdxTableIndex::recordsWithKey(const std::string& fieldName,
+                                                                   const QVariant& value, bool partial)
+{
+    checkUsable();
+    CdxFile::ReadLock lock(*file_);
+    const BoundTag* b = ascendingTagOn(fieldName);
+    if (!b)
+        return std::nullopt;
+    std::string k;
+    try {
+        k = keyFromValue(b->spec, value, partial && b->spec.kind == KeyKind::Text);
+    } catch (const DataError&) {
+        return std::nullopt;
+    }
+    const int t = file_->findTag(b->name);
+    std::string from = k;
+    from.resize(b->spec.length, '\0');
+    std::vector<uint32_t> out;
+    for (Cursor c = file_->lowerBound(t, reinterpret_cast<const uint8_t*>(from.data()), 0);
+         !c.atEnd() && std::memcmp(file_->keyAt(t, c), k.data(), k.size()) == 0; c = file_->next(t, c))
+        out.push_back(file_->recnoAt(t, c));
+    std::sort(out.begin(), out.end());
+    return out;
 }
 
 std::vector<std::string> CdxTableIndex::tagNames()
@@ -565,11 +636,19 @@ std::unique_ptr<RowOrder> CdxTableIndex::order(const std::string& tag,
 
 void reindexTable(const QString& folder, const QString& table, const QStringList& tags)
 {
-    if (!tableIndexFactory())
-        registerCompoundIndex();
+    // Opened with the compound index whatever factory tables use just now.
     struct Scope {
-        Scope() { t_repairing = true; }
-        ~Scope() { t_repairing = false; }
+        TableIndexFactory saved = tableIndexFactory();
+        Scope()
+        {
+            t_repairing = true;
+            setTableIndexFactory(openCompoundIndex);
+        }
+        ~Scope()
+        {
+            t_repairing = false;
+            setTableIndexFactory(std::move(saved));
+        }
     };
     Table t;
     {

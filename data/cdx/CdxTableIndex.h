@@ -28,10 +28,12 @@
 
 namespace brindle::data::cdx {
 
-// Makes every table opened from now on open its structural index.
+// Makes every table opened from now on open its structural index.  This is
+// the default (see TableIndex.h); it only matters after another factory, or
+// none, was installed.
 void registerCompoundIndex();
 
-// The factory registerCompoundIndex() installs.
+// The factory tables use by default.
 std::unique_ptr<TableIndex> openCompoundIndex(const TableIndexContext& ctx);
 
 // The .cdx file that belongs to a table file (same name, extension in any
@@ -44,7 +46,10 @@ public:
     ~CdxTableIndex() override;
 
     void recordAppended(uint32_t recno, const uint8_t* record) override;
+    void recordChanging(uint32_t recno, const uint8_t* oldRecord, const uint8_t* newRecord) override;
     void recordChanged(uint32_t recno, const uint8_t* oldRecord, const uint8_t* newRecord) override;
+    std::optional<std::vector<uint32_t>> recordsWithKey(const std::string& fieldName, const QVariant& value,
+                                                        bool partial) override;
     void rebuild(const RecordLayout& layout, const RecordSource& records) override;
     std::unique_ptr<RowOrder> order(const std::string& tag,
         std::function<const uint8_t*(uint32_t recno)> readRecord) override;
@@ -83,6 +88,8 @@ public:
 
 private:
     void checkUsable() const;
+    bool keysDiffer(const uint8_t* oldRecord, const uint8_t* newRecord);
+    const BoundTag* ascendingTagOn(const std::string& fieldName);   // under a lock
     std::vector<std::pair<std::string, uint32_t>> collect(const BoundTag& tag, const RecordSource& records) const;
 
     std::string tableName_;

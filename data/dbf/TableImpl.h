@@ -8,6 +8,8 @@
 #include "data/dbf/TextCodec.h"
 
 #include <map>
+#include <optional>
+#include <vector>
 
 namespace brindle::data {
 
@@ -25,10 +27,11 @@ struct Table::Impl {
     uint32_t count = 0;
     int lockWaitMs = 5000;
 
-    // Read-ahead of consecutive records.
+    // Consecutive records read ahead for a walk through the file.
     std::vector<uint8_t> cache;
     uint32_t cacheFirst = 0;
     uint32_t cacheCount = 0;
+    uint64_t recordsRead = 0;   // records looked at, from the file or the block read ahead (for tests)
 
     uint32_t recno = 0;
     std::vector<uint8_t> rec;     // current record (blank when none)
@@ -47,6 +50,10 @@ struct Table::Impl {
     std::unique_ptr<TableIndex> index;
     std::unique_ptr<RowOrder> order;
     std::vector<uint8_t> orderScratch;
+
+    // Test seam: runs after a changed record is written and before its
+    // index hears of it (a test kills the process there).
+    static inline std::function<void(uint32_t recno)> afterRecordWritten;
 
     bool shared() const { return mode == OpenMode::Shared; }
     const RecordLayout& layout() const { return header.layout; }
@@ -70,6 +77,10 @@ struct Table::Impl {
     uint32_t orderNext(uint32_t r);
     uint32_t orderPrior(uint32_t r);
     bool visibleAt(uint32_t r);
+    // The records a locate on one field needs to look at, from the index, in
+    // record order; nothing when the rows have to be read instead.
+    std::optional<std::vector<uint32_t>> locateCandidates(const Field& field, const QVariant& value,
+        const LocateOptions& options, qsizetype fieldCount);
     void setEmpty();
     void position(uint32_t r);
     void checkBrowse();
@@ -77,6 +88,9 @@ struct Table::Impl {
     void writeMemos(std::vector<uint8_t>& buf);
     void postAppend();
     void postEdit();
+    // Writes bytes [from, from + length) of a changed record and tells the
+    // index before and after.
+    void writeChanged(uint32_t r, const uint8_t* oldRecord, const uint8_t* newRecord, size_t from, size_t length);
     void writeDeletedFlag(uint8_t flag);
 };
 

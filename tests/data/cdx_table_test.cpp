@@ -28,7 +28,6 @@ class CdxTableTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        registerCompoundIndex();
         folder = dir.path();
         createTable(folder, "Materials",
                     {ColumnDef::integer("COYCODE"), ColumnDef::character("MATCODE", 25),
@@ -36,7 +35,7 @@ protected:
                      ColumnDef::date("ITEMDATE")});
         reindexTable(folder, "Materials", {"BARCODE", "COYCODE", "MATCODE"});
     }
-    void TearDown() override { setTableIndexFactory(nullptr); }
+    void TearDown() override { resetTableIndexFactory(); }
 
     void add(Table& t, int coy, const QString& code, const QString& bar, double price = 1.0)
     {

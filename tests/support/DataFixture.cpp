@@ -2,7 +2,6 @@
 
 #include "data/DataError.h"
 #include "data/Table.h"
-#include "data/catalogue/IndexOps.h"
 
 #include <QDir>
 
@@ -13,8 +12,6 @@ DataFixture::DataFixture()
 {
     if (!dir_.isValid())
         throw data::DataError("Cannot create a temporary directory: " + dir_.errorString().toStdString());
-    // Rows the test inserts keep the index up to date.
-    data::indexops::useCompoundIndex();
 }
 
 void DataFixture::create()

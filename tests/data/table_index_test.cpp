@@ -1,0 +1,502 @@
+// The table and its compound index together: locate through a tag gives
+// what reading the rows gives, reading few of them; a lane killed between
+// writing a changed record and updating its keys leaves an index that is
+// reported, never one that seeks wrongly, while a live lane's change in
+// progress is no error; seeks see other lanes' changes at once; tables open
+// with their compound index by default.
+#include "data/DataError.h"
+#include "data/Table.h"
+#include "data/cdx/CdxFile.h"
+#include "data/cdx/CdxTableIndex.h"
+#include "data/dbf/TableImpl.h"
+
+#include <QDate>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <csignal>
+#include <fstream>
+#include <sys/wait.h>
+#include <unistd.h>
+
+using namespace brindle::data;
+using namespace brindle::data::cdx;
+
+namespace {
+
+class TableIndexTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        folder = dir.path();
+        createTable(folder, "Materials",
+                    {ColumnDef::character("MATCODE", 10), ColumnDef::character("MATDESC", 20),
+                     ColumnDef::integer("COYCODE"), ColumnDef::numeric("PRICE", 10, 2),
+                     ColumnDef::currency("COST"), ColumnDef::date("SOLD"), ColumnDef::logical("ACTIVE")});
+    }
+    void TearDown() override
+    {
+        Table::Impl::afterRecordWritten = nullptr;
+        resetTableIndexFactory();
+    }
+
+    void index(const QStringList& tags = {"MATCODE", "COYCODE", "PRICE", "COST", "SOLD"})
+    {
+        reindexTable(folder, "Materials", tags);
+    }
+
+    void add(Table& t, const QString& code, const QString& desc, int coy, double price, const QDate& sold = {})
+    {
+        t.append();
+        t.field("MATCODE").setString(code);
+        t.field("MATDESC").setString(desc);
+        t.field("COYCODE").setInteger(coy);
+        t.field("PRICE").setFloat(price);
+        t.field("COST").setFloat(price / 2);
+        if (sold.isValid())
+            t.field("SOLD").setDate(sold);
+        t.field("ACTIVE").setBoolean(coy % 2 == 0);
+        t.post();
+    }
+
+    static uint64_t recordsRead(Table& t) { return TableInternals::of(t).recordsRead; }
+
+    std::string indexPath()
+    {
+        return indexPathFor(findTableFile(folder, "Materials").toStdString());
+    }
+
+    // Every tag holds one key per record, in key order.
+    void expectTagsMatchRecords()
+    {
+        Table t;
+        t.open(folder, "Materials");
+        auto* ix = dynamic_cast<CdxTableIndex*>(t.index());
+        ASSERT_NE(ix, nullptr);
+        CdxFile::ReadLock lock(ix->file());
+        for (const auto& b : ix->bound()) {
+            SCOPED_TRACE(b.name);
+            std::vector<std::pair<std::string, uint32_t>> want;
+            for (uint32_t r = 1; r <= t.recordCount(); ++r) {
+                t.goTo(r);
+                std::string k(b.spec.length, '\0');
+                keyFromRecord(b.spec, ix->layout().fields[size_t(b.field)], t.recordData(),
+                              reinterpret_cast<uint8_t*>(k.data()));
+                want.emplace_back(k, r);
+            }
+            std::sort(want.begin(), want.end());
+            EXPECT_EQ(ix->file().entries(ix->file().findTag(b.name)), want);
+        }
+    }
+
+    QTemporaryDir dir;
+    QString folder;
+};
+
+// ------------------------------------------------------------------ locate
+
+struct LocateCase {
+    const char* name;
+    const char* field;
+    QVariant value;
+    LocateOptions options;
+    bool showDeleted = false;
+    bool filtered = false;   // a filter that hides MATDESC "HIDDEN"
+};
+
+TEST_F(TableIndexTest, LocateThroughATagFindsWhatReadingTheRowsFinds)
+{
+    index();
+    {
+        Table t;
+        t.open(folder, "Materials");
+        // Codes come in falling order, so the first match in record order
+        // is not the first key of the tag; equal keys, deleted and hidden
+        // rows among them.
+        for (int i = 0; i < 60; ++i)
+            add(t, QString("C%1").arg(99 - i, 2, 10, QChar('0')), QString("ROW %1").arg(i), i % 7, (i % 9) * 2.5,
+                QDate(2024, 3, 1).addDays(i % 11));
+        add(t, "DUP", "HIDDEN", 3, 12.5, QDate(2024, 3, 5));   // 61
+        add(t, "DUP", "first live", 3, 12.5);                   // 62
+        add(t, "DUP", "second live", 3, 12.5);                  // 63
+        add(t, "Dup", "other case", 3, 0);                      // 64
+        add(t, "A B", "inner blank", 8, 0);                     // 65
+        t.goTo(61);
+        t.deleteRecord();
+        t.goTo(60);
+        t.edit();
+        t.field("MATDESC").setString("HIDDEN");
+        t.post();
+    }
+    const LocateCase cases[] = {
+        {"exact code", "MATCODE", "C42", {}},
+        {"exact code with trailing blanks", "MATCODE", "C42   ", {}},
+        {"equal keys, a deleted one first", "MATCODE", "DUP", {}},
+        {"equal keys, deleted ones shown", "MATCODE", "DUP", {}, true},
+        {"exact code hidden by a filter", "MATCODE", "C40", {}, false, true},
+        {"letter case counts", "MATCODE", "dup", {}},
+        {"letter case ignored reads the rows", "MATCODE", "dup", {true, false}},
+        {"no such code", "MATCODE", "ZZZ", {}},
+        {"longer than the field", "MATCODE", "C42C42C42C42", {}},
+        {"inner blank", "MATCODE", "A B", {}},
+        {"starts with, many keys", "MATCODE", "C4", {false, true}},
+        {"starts with, first key hidden", "MATCODE", "C6", {false, true}, false, true},
+        {"starts with, case counts", "MATCODE", "c", {false, true}},
+        {"starts with nothing", "MATCODE", "", {false, true}},
+        {"integer", "COYCODE", 3, {}},
+        {"integer as text", "COYCODE", "5", {}},
+        {"integer as a fraction", "COYCODE", 3.5, {}},
+        {"integer out of range", "COYCODE", 1e12, {}},
+        {"number", "PRICE", 12.5, {}},
+        {"number as text", "PRICE", "7.50", {}},
+        {"number zero", "PRICE", 0, {}},
+        {"number not a number", "PRICE", "cheap", {}},
+        {"currency", "COST", 6.25, {}},
+        {"currency finer than it keeps", "COST", 6.25001, {}},
+        {"date", "SOLD", QDate(2024, 3, 5), {}},
+        {"date as text", "SOLD", "2024-03-07", {}},
+        {"blank date", "SOLD", QDate(), {}},
+        {"untagged field", "MATDESC", "ROW 7", {}},
+        {"untagged logical", "ACTIVE", true, {}},
+    };
+    Table tagged;
+    tagged.open(folder, "Materials");
+    setTableIndexFactory(nullptr);
+    Table scanned;
+    scanned.open(folder, "Materials");
+    ASSERT_EQ(scanned.index(), nullptr);
+    ASSERT_NE(tagged.index(), nullptr);
+    int found = 0;
+    for (const LocateCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (Table* t : {&tagged, &scanned}) {
+            t->setShowDeleted(c.showDeleted);
+            if (c.filtered)
+                t->setFilter([](const Table& row) { return row.field("MATDESC").asString() != "HIDDEN"; });
+            else
+                t->clearFilter();
+            t->goTo(30);
+        }
+        const bool a = tagged.locate({c.field}, {c.value}, c.options);
+        const bool b = scanned.locate({c.field}, {c.value}, c.options);
+        EXPECT_EQ(a, b);
+        EXPECT_EQ(tagged.recNo(), scanned.recNo());
+        found += a;
+    }
+    EXPECT_GE(found, 15);   // the table of cases finds as well as misses
+}
+
+TEST_F(TableIndexTest, LocateThroughATagReadsOnlyTheMatchingRecords)
+{
+    index({"MATCODE"});
+    Table t;
+    t.open(folder, "Materials");
+    for (int i = 0; i < 2000; ++i)
+        add(t, QString("M%1").arg(i), QString("D%1").arg(i), 1, 1.0);
+    add(t, "M1500", "again", 1, 1.0);
+
+    uint64_t before = recordsRead(t);
+    ASSERT_TRUE(t.locate({"MATCODE"}, {"M1500"}));
+    EXPECT_EQ(t.recNo(), 1501u);
+    EXPECT_LE(recordsRead(t) - before, 2u);
+
+    before = recordsRead(t);
+    EXPECT_FALSE(t.locate({"MATCODE"}, {"M2500"}));
+    EXPECT_EQ(t.recNo(), 1501u);   // stays put
+    EXPECT_LE(recordsRead(t) - before, 1u);
+
+    // A field without a tag is read row by row.
+    before = recordsRead(t);
+    ASSERT_TRUE(t.locate({"MATDESC"}, {"D1500"}));
+    EXPECT_GE(recordsRead(t) - before, 1500u);
+
+    // In a tag order the first match of that order is wanted: the rows are read.
+    t.setOrder("MATCODE");
+    before = recordsRead(t);
+    ASSERT_TRUE(t.locate({"MATCODE"}, {"M1500"}));
+    EXPECT_GE(recordsRead(t) - before, 100u);
+}
+
+// ------------------------------------------------------------------ killed lanes
+
+enum class Change { TaggedEdit, UntaggedEdit, Delete, TaggedCounter };
+
+struct KillCase {
+    const char* name;
+    Change change;
+    bool reported;   // the index may be stale, so it must be reported
+};
+
+TEST_F(TableIndexTest, ALaneKilledBetweenTheRecordAndItsKeysLeavesAReportedIndex)
+{
+    const KillCase cases[] = {
+        {"edit of a tagged field", Change::TaggedEdit, true},
+        {"edit of a field without a tag", Change::UntaggedEdit, false},
+        {"delete", Change::Delete, false},
+        {"counter in a tagged field", Change::TaggedCounter, true},
+    };
+    index();
+    {
+        Table t;
+        t.open(folder, "Materials");
+        for (int i = 0; i < 20; ++i)
+            add(t, QString("K%1").arg(i), "x", 1, i);
+    }
+    for (const KillCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        Table before;   // a lane that was open all along
+        before.open(folder, "Materials");
+        before.setOrder("MATCODE");
+        before.setShowDeleted(true);
+        const pid_t pid = fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            try {
+                Table t;
+                t.open(folder, "Materials");
+                t.goTo(5);
+                Table::Impl::afterRecordWritten = [](uint32_t) { ::raise(SIGKILL); };
+                switch (c.change) {
+                case Change::TaggedEdit:
+                    t.edit();
+                    t.field("MATCODE").setString("NEW");
+                    t.post();
+                    break;
+                case Change::UntaggedEdit:
+                    t.edit();
+                    t.field("MATDESC").setString("changed");
+                    t.post();
+                    break;
+                case Change::Delete:
+                    t.deleteRecord();
+                    break;
+                case Change::TaggedCounter:
+                    t.incrementCounter("PRICE", 5);
+                    break;
+                }
+            } catch (...) {
+            }
+            _exit(3);   // not killed: the hook was not reached
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(pid, &status, 0), pid);
+        ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+
+        if (c.reported) {
+            try {
+                Table t;
+                t.open(folder, "Materials");
+                ADD_FAILURE() << "opened";
+            } catch (const DataError& e) {
+                const std::string m = e.what();
+                EXPECT_NE(m.find("Materials"), std::string::npos) << m;
+                EXPECT_NE(m.find("damaged"), std::string::npos) << m;
+                EXPECT_NE(m.find("record 5"), std::string::npos) << m;
+                EXPECT_NE(m.find("re-index rebuilds it"), std::string::npos) << m;
+            }
+            // The lane that was open already gets the same answer, not the
+            // record under its old key.
+            EXPECT_THROW(before.seek({"K4"}), DataError);
+            before.close();
+            index();
+        } else {
+            EXPECT_TRUE(before.seek({"K4"}));
+            EXPECT_EQ(before.recNo(), 5u);
+            before.close();
+        }
+        expectTagsMatchRecords();
+        Table t;
+        t.open(folder, "Materials");
+        t.setOrder("MATCODE");
+        t.setShowDeleted(true);
+        if (c.change == Change::TaggedEdit) {
+            EXPECT_FALSE(t.seek({"K4"}));
+            ASSERT_TRUE(t.seek({"NEW"}));
+            EXPECT_EQ(t.recNo(), 5u);
+            t.edit();   // put it back for the next case
+            t.field("MATCODE").setString("K4");
+            t.post();
+        } else {
+            ASSERT_TRUE(t.seek({"K4"}));
+            EXPECT_EQ(t.recNo(), 5u);
+            if (c.change == Change::Delete)
+                t.recall();
+        }
+    }
+}
+
+// A lane in the middle of a change, seen from other lanes: opening and
+// changing other records goes on, and the record being changed is not found
+// under either key until its keys are written.
+TEST_F(TableIndexTest, LanesChangingRecordsAtOnceAreNoErrorAndNeverSeekWrongly)
+{
+    index();
+    {
+        Table t;
+        t.open(folder, "Materials");
+        for (int i = 0; i < 10; ++i)
+            add(t, QString("K%1").arg(i), "x", 1, i);
+    }
+    Table a, b;
+    a.open(folder, "Materials");
+    b.open(folder, "Materials");
+    b.setOrder("MATCODE");
+    bool inside = false;
+    Table::Impl::afterRecordWritten = [&](uint32_t recno) {
+        if (inside || recno != 3)
+            return;
+        inside = true;
+        // Lane a has written record 3 as "A3" and holds its change open.
+        Table c;
+        EXPECT_NO_THROW(c.open(folder, "Materials"));
+        c.setOrder("MATCODE");
+        EXPECT_FALSE(c.seek({"K2"}));   // the old key: its record no longer has it
+        EXPECT_FALSE(c.seek({"A3"}));   // the new key is not in the index yet
+        // Another lane changes another record meanwhile.
+        ASSERT_TRUE(b.seek({"K6"}));
+        b.edit();
+        b.field("MATCODE").setString("B7");
+        b.post();
+        EXPECT_TRUE(c.seek({"B7"}));
+        EXPECT_EQ(c.recNo(), 7u);
+    };
+    a.goTo(3);
+    a.edit();
+    a.field("MATCODE").setString("A3");
+    a.post();
+    EXPECT_TRUE(inside);
+    Table::Impl::afterRecordWritten = nullptr;
+    expectTagsMatchRecords();
+    ASSERT_TRUE(b.seek({"A3"}));
+    EXPECT_EQ(b.recNo(), 3u);
+}
+
+// A live lane's pending change is told from a dead lane's by the slot's lock.
+TEST_F(TableIndexTest, AnOpenerTellsALiveLanesChangeFromADeadLanes)
+{
+    index();
+    {
+        Table t;
+        t.open(folder, "Materials");
+        for (int i = 0; i < 10; ++i)
+            add(t, QString("K%1").arg(i), "x", 1, i);
+    }
+    int ready[2], go[2];
+    ASSERT_EQ(pipe(ready), 0);
+    ASSERT_EQ(pipe(go), 0);
+    const pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        ::close(ready[0]);
+        ::close(go[1]);
+        try {
+            Table t;
+            t.open(folder, "Materials");
+            Table::Impl::afterRecordWritten = [&](uint32_t) {
+                (void)!::write(ready[1], "r", 1);
+                char ch;
+                (void)!::read(go[0], &ch, 1);   // until the parent says, or kills us
+            };
+            t.goTo(8);
+            t.edit();
+            t.field("MATCODE").setString("LIVE");
+            t.post();
+        } catch (...) {
+            _exit(1);
+        }
+        _exit(0);
+    }
+    ::close(ready[1]);
+    ::close(go[0]);
+    char ch;
+    ASSERT_EQ(::read(ready[0], &ch, 1), 1);
+    {
+        Table t;
+        EXPECT_NO_THROW(t.open(folder, "Materials"));   // a live lane's change
+    }
+    ::kill(pid, SIGKILL);
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    ::close(ready[0]);
+    ::close(go[1]);
+    Table t;
+    try {
+        t.open(folder, "Materials");
+        ADD_FAILURE() << "opened";
+    } catch (const DataError& e) {
+        EXPECT_NE(std::string(e.what()).find("record 8 was left unfinished"), std::string::npos) << e.what();
+    }
+    index();
+    t.open(folder, "Materials");
+    t.setOrder("MATCODE");
+    EXPECT_TRUE(t.seek({"LIVE"}));
+    EXPECT_EQ(t.recNo(), 8u);
+}
+
+// ------------------------------------------------------------------ fresh reads
+
+TEST_F(TableIndexTest, SeeksSeeOtherLanesChangesWithoutARefresh)
+{
+    index({"MATCODE"});
+    {
+        Table t;
+        t.open(folder, "Materials");
+        for (int i = 0; i < 50; ++i)
+            add(t, QString("K%1").arg(i), "before", 1, i);
+    }
+    Table reader;
+    reader.open(folder, "Materials");
+    reader.setOrder("MATCODE");
+    ASSERT_TRUE(reader.seek({"K10"}));
+    reader.next();   // K11, the record after K10's: the records after it are read ahead
+    ASSERT_EQ(reader.recNo(), 12u);
+    Table writer;
+    writer.open(folder, "Materials");
+    writer.goTo(20);
+    writer.edit();
+    writer.field("MATDESC").setString("after");
+    writer.post();
+    writer.goTo(30);
+    writer.edit();
+    writer.field("MATCODE").setString("Z30");
+    writer.post();
+
+    ASSERT_TRUE(reader.seek({"K19"}));
+    EXPECT_EQ(reader.field("MATDESC").asString(), "after");
+    EXPECT_FALSE(reader.seek({"K29"}));
+    ASSERT_TRUE(reader.seek({"Z30"}));
+    EXPECT_EQ(reader.field("MATCODE").asString(), "Z30");
+    reader.setOrder("");
+    ASSERT_TRUE(reader.locate({"MATCODE"}, {"Z30"}));
+    EXPECT_EQ(reader.recNo(), 30u);
+}
+
+// ------------------------------------------------------------------ registration
+
+TEST_F(TableIndexTest, TablesOpenWithTheirCompoundIndexUnlessATestSaysNone)
+{
+    index({"MATCODE"});
+    {
+        Table t;
+        t.open(folder, "Materials");
+        EXPECT_NE(dynamic_cast<CdxTableIndex*>(t.index()), nullptr);
+    }
+    setTableIndexFactory(nullptr);
+    {
+        Table t;
+        t.open(folder, "Materials");
+        EXPECT_EQ(t.index(), nullptr);
+    }
+    // The re-index works with its own index and leaves the choice alone.
+    index({"MATCODE", "COYCODE"});
+    EXPECT_FALSE(tableIndexFactory());
+    resetTableIndexFactory();
+    Table t;
+    t.open(folder, "Materials");
+    auto* ix = dynamic_cast<CdxTableIndex*>(t.index());
+    ASSERT_NE(ix, nullptr);
+    EXPECT_EQ(ix->tagNames(), (std::vector<std::string>{"COYCODE", "MATCODE"}));
+}
+
+} // namespace
