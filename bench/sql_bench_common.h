@@ -40,6 +40,8 @@ inline QString slipKey(int row) { return QString("%1-%2").arg(slipOf(row)).arg(c
 inline double netOf(int row) { return (row % 1000) / 4.0; }
 inline QString codeOf(int row) { return QString("ITEM%1").arg(row % 5000); }
 inline QDate dateOf(int row) { return QDate(2024, 1, 1).addDays(row / 3000); }
+// A long description on every tenth line, as the Unicode column holds it.
+inline QString fdescOf(int row) { return row % 10 == 0 ? QString::fromUtf8("Caf\xc3\xa9 special %1").arg(row) : QString(); }
 
 inline void check(int rc, sqlite3* db, const char* what)
 {
@@ -58,7 +60,7 @@ inline sqlite3* build(const QString& folder, int rows)
                 {ColumnDef::integer("COYCODE"), ColumnDef::character("LINKCODE", 10), ColumnDef::character("SLIPCOY", 20),
                  ColumnDef::integer("SLIPNO"), ColumnDef::character("MATCODE", 25),
                  ColumnDef::character("SALEDESC", 60), ColumnDef::doubleValue("NETPRICE", 2),
-                 ColumnDef::doubleValue("NOITEMS", 2), ColumnDef::date("SALEDATE")});
+                 ColumnDef::doubleValue("NOITEMS", 2), ColumnDef::date("SALEDATE"), ColumnDef::nvarchar("FDESC", 250)});
     {
         Table t;
         t.open(folder, "SalesDet", OpenMode::Exclusive);
@@ -72,6 +74,7 @@ inline sqlite3* build(const QString& folder, int rows)
             t.field("NETPRICE").setFloat(netOf(i));
             t.field("NOITEMS").setFloat(1 + i % 5);
             t.field("SALEDATE").setDate(dateOf(i));
+            t.field("FDESC").setString(fdescOf(i));
             t.post();
         }
     }
@@ -82,17 +85,17 @@ inline sqlite3* build(const QString& folder, int rows)
     check(sqlite3_open((folder + "/native.db").toUtf8().constData(), &db), db, "open");
     check(sqlite3_exec(db,
                        "CREATE TABLE salesdet(coycode INTEGER, linkcode TEXT, slipcoy TEXT, slipno INTEGER,"
-                       " matcode TEXT, saledesc TEXT, netprice REAL, noitems REAL, saledate TEXT)",
+                       " matcode TEXT, saledesc TEXT, netprice REAL, noitems REAL, saledate TEXT, fdesc TEXT)",
                        nullptr, nullptr, nullptr),
           db, "create");
     check(sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr), db, "begin");
     sqlite3_stmt* ins = nullptr;
-    check(sqlite3_prepare_v2(db, "INSERT INTO salesdet VALUES(?, '', ?, ?, ?, ?, ?, ?, ?)", -1, &ins, nullptr), db,
+    check(sqlite3_prepare_v2(db, "INSERT INTO salesdet VALUES(?, '', ?, ?, ?, ?, ?, ?, ?, ?)", -1, &ins, nullptr), db,
           "prepare");
     for (int i = 0; i < rows; ++i) {
         const QByteArray key = slipKey(i).toUtf8(), code = codeOf(i).toUtf8(),
                          desc = QString("Description of %1").arg(codeOf(i)).toUtf8(),
-                         date = dateOf(i).toString(Qt::ISODate).toUtf8();
+                         date = dateOf(i).toString(Qt::ISODate).toUtf8(), fdesc = fdescOf(i).toUtf8();
         sqlite3_bind_int(ins, 1, companyOf(i / kLinesPerDocket * kLinesPerDocket));
         sqlite3_bind_text(ins, 2, key.constData(), int(key.size()), SQLITE_TRANSIENT);
         sqlite3_bind_int(ins, 3, slipOf(i));
@@ -101,6 +104,7 @@ inline sqlite3* build(const QString& folder, int rows)
         sqlite3_bind_double(ins, 6, netOf(i));
         sqlite3_bind_double(ins, 7, 1 + i % 5);
         sqlite3_bind_text(ins, 8, date.constData(), int(date.size()), SQLITE_TRANSIENT);
+        sqlite3_bind_text(ins, 9, fdesc.constData(), int(fdesc.size()), SQLITE_TRANSIENT);
         check(sqlite3_step(ins), db, "insert");
         sqlite3_reset(ins);
     }

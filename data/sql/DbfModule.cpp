@@ -5,6 +5,8 @@
 #include "data/cdx/CdxKey.h"
 #include "data/cdx/CdxTableIndex.h"
 #include "data/dbf/DbfFormat.h"
+#include "data/dbf/MemoFile.h"
+#include "data/dbf/TableFiles.h"
 #include "data/dbf/TextCodec.h"
 #include "data/sql/SqlDialect.h"
 
@@ -41,6 +43,7 @@ struct DbfVtab;
 // few, scattered records: the table's read-ahead would read far more).
 struct RecordReader {
     int fd = -1;
+    MemoFile memo;   // open when the table has memo fields
     uint32_t headerLength = 0;
     uint32_t recordLength = 0;
     std::vector<uint8_t> scratch;   // records the tag's order asks for
@@ -102,6 +105,9 @@ struct DbfVtab : sqlite3_vtab {
             throw DataError("The table " + fileName.toStdString() + " could not be read: " + std::strerror(errno));
         t.reader->headerLength = headerLength;
         t.reader->recordLength = layout.recordLength;
+        const TableFiles files = locateTable(folder, fileName);
+        if (files.fptExists)
+            t.reader->memo.open(files.fpt, false);
         return t;
     }
 };
@@ -128,18 +134,6 @@ struct DbfCursor : sqlite3_vtab_cursor {
     RowOrder& order() const { return *pooled.order; }
     // The bytes of the current record.
     const uint8_t* data() const { return tagScan ? record.data() : pooled.table->recordData(); }
-    // The table on the current record, for the values the field API decodes.
-    Table& tableOnRecord()
-    {
-        Table& t = *pooled.table;
-        if (pooled.stale) {
-            t.refresh();
-            pooled.stale = false;
-        }
-        if (tagScan && t.recNo() != recno)
-            t.goTo(recno);
-        return t;
-    }
 };
 
 void setError(sqlite3_vtab* vt, const std::string& message)
@@ -829,6 +823,36 @@ void resultText(sqlite3_context* ctx, const QString& s)
     sqlite3_result_text(ctx, b.constData(), int(b.size()), SQLITE_TRANSIENT);
 }
 
+// Text in the table's code page; plain ASCII goes through as it is.
+void resultCodePageText(sqlite3_context* ctx, const TextCodec* codec, const uint8_t* p, size_t n)
+{
+    bool ascii = true;
+    for (size_t i = 0; i < n && ascii; ++i)
+        ascii = p[i] < 0x80 && p[i] != 0;
+    if (ascii)
+        sqlite3_result_text(ctx, reinterpret_cast<const char*>(p), int(n), SQLITE_TRANSIENT);
+    else
+        resultText(ctx, codec->decode(p, n));
+}
+
+// The stored length of a varchar or varbinary value.
+size_t varLength(const RecordLayout& layout, const FieldDesc& f, const uint8_t* record)
+{
+    const uint8_t* p = record + f.offset;
+    if (nullBitSet(layout, record, f.varLengthBit))
+        return std::min<size_t>(p[f.length - 1], size_t(f.length) - 1);
+    return f.length;
+}
+
+QByteArray memoBytes(DbfCursor* cur, const FieldDesc& f, const uint8_t* record)
+{
+    const MemoFile& memo = cur->pooled.reader->memo;
+    const uint32_t block = memoBlock(f, record);
+    if (block == 0 || !memo.isOpen())
+        return QByteArray();
+    return memo.read(block);
+}
+
 int columnValue(sqlite3_vtab_cursor* c, sqlite3_context* ctx, int column)
 {
     auto* cur = static_cast<DbfCursor*>(c);
@@ -851,13 +875,7 @@ int columnValue(sqlite3_vtab_cursor* c, sqlite3_context* ctx, int column)
             size_t n = f.length;
             while (n > 0 && (p[n - 1] == ' ' || p[n - 1] == 0))
                 --n;
-            bool ascii = true;
-            for (size_t i = 0; i < n && ascii; ++i)
-                ascii = p[i] < 0x80 && p[i] != 0;
-            if (ascii)
-                sqlite3_result_text(ctx, reinterpret_cast<const char*>(p), int(n), SQLITE_TRANSIENT);
-            else
-                resultText(ctx, vt->codec->decode(p, n));
+            resultCodePageText(ctx, vt->codec, p, n);
             return SQLITE_OK;
         }
         case FieldType::Numeric:
@@ -915,17 +933,26 @@ int columnValue(sqlite3_vtab_cursor* c, sqlite3_context* ctx, int column)
             else
                 sqlite3_result_null(ctx);
             return SQLITE_OK;
-        case FieldType::Memo:
-        case FieldType::Varchar: {
-            Field field(&cur->tableOnRecord(), fi);
-            if (field.isNull())
-                sqlite3_result_null(ctx);
+        case FieldType::Memo: {
+            const QByteArray b = memoBytes(cur, f, r);
+            if (f.flags & kFlagBinary)   // Unicode text, kept as UTF-8
+                sqlite3_result_text(ctx, b.constData(), int(b.size()), SQLITE_TRANSIENT);
             else
-                resultText(ctx, field.asString());
+                resultCodePageText(ctx, vt->codec, reinterpret_cast<const uint8_t*>(b.constData()), size_t(b.size()));
             return SQLITE_OK;
         }
+        case FieldType::Varchar: {
+            size_t n = varLength(vt->layout, f, r);
+            while (n > 0 && (p[n - 1] == ' ' || p[n - 1] == 0))
+                --n;
+            resultCodePageText(ctx, vt->codec, p, n);
+            return SQLITE_OK;
+        }
+        case FieldType::Varbinary:
+            sqlite3_result_blob(ctx, p, int(varLength(vt->layout, f, r)), SQLITE_TRANSIENT);
+            return SQLITE_OK;
         default: {
-            const QByteArray b = Field(&cur->tableOnRecord(), fi).asBytes();
+            const QByteArray b = memoBytes(cur, f, r);
             sqlite3_result_blob(ctx, b.constData(), int(b.size()), SQLITE_TRANSIENT);
             return SQLITE_OK;
         }

@@ -55,6 +55,10 @@ protected:
         line(1, 103, "ABC", "Apple", -5.00, 1, 5);
         line(2, 104, "PAYMENT", "Pay out", 99.00, 1, 2);
         line(1, 102, "PAYMENT", "Pay out", -3.25, 1, 2);
+        f.insert("SalesDet.dbf", {{"COYCODE", 1}, {"SLIPCOY", "106-1"}, {"SLIPNO", 106}, {"MATCODE", "CRB"},
+                                  {"SALEDESC", QString::fromUtf8("Cr\xc3\xa8me br\xc3\xbbl\xc3\xa9" "e")},
+                                  {"fdesc", QString::fromUtf8("\xe6\x97\xa5\xe6\x9c\xac dessert")},
+                                  {"NETPRICE", 8.0}, {"SALEDATE", day(6)}});
         f.insert("Receipt.dbf", {{"COYCODE", "1"}, {"RECEIPTNO", "101"}, {"RECDATE", day(1)}, {"COUPON", 0.0},
                                  {"EFTPOS", 0.0}});
         f.insert("Receipt.dbf", {{"COYCODE", "1"}, {"RECEIPTNO", "102"}, {"RECDATE", day(2)}, {"COUPON", 2.5},
@@ -190,6 +194,9 @@ TEST_F(SqlDialectTest, StatementShapesGiveTheirRows)
          "SELECT C.SLIPNO, D.MATCODE, R.EFTPOS FROM CSHSALES C, SALESDET D, RECEIPT R WHERE C.COYCODE =:iCoyCode "
          "AND D.SLIPCOY = C.SLIPCOY AND CAST(C.SLIPNO AS SQL_CHAR) = R.RECEIPTNO ORDER BY C.SLIPNO DESC, D.MATCODE",
          {{"iCoyCode", 1}}, {"0", "1", "2"}, {"102|ABC|20", "102|PAYMENT|20", "101|ABC|0", "101|XYZ|0"}},
+        {"docket lines by their key, with code-page and Unicode text",
+         "SELECT * FROM SALESDET WHERE SLIPCOY =:sSlipCoy", {{"sSlipCoy", "106-1"}}, {"SALEDESC", "FDESC"},
+         {QString::fromUtf8("Cr\xc3\xa8me br\xc3\xbbl\xc3\xa9" "e|\xe6\x97\xa5\xe6\x9c\xac dessert")}},
         {"CAST to the other SQL_ types",
          "SELECT CAST(RECEIPTNO AS SQL_INTEGER) + 1, CAST(RECEIPTNO AS SQL_DOUBLE) / 2, CAST(RECEIPTNO AS SQL_NUMERIC), "
          "CAST(RECDATE AS SQL_DATE), CAST(RECDATE AS SQL_TIMESTAMP), CAST(BANKED AS SQL_BIT) FROM RECEIPT "
