@@ -306,6 +306,44 @@ TEST_F(SqlQueryTest, AliasYwqIsTheDataFolderAndTheProgramFolderHasItsOwnTables)
     brindle::platform::setPaths(nullptr);
 }
 
+TEST_F(SqlQueryTest, TablesAreHeldOpenOnlyWhileAQueryIsOpen)
+{
+    Connection db(f.path());
+    auto exclusiveOpenWorks = [&] {
+        Table t;
+        try {
+            t.open(f.path(), "OrdDetail", OpenMode::Exclusive);
+            return true;
+        } catch (const DataError&) {
+            return false;
+        }
+    };
+    {
+        Query sum(db);
+        sum.setSql("SELECT SUM(LINEAMT) FROM ORDDETAIL");
+        sum.open();
+        EXPECT_FALSE(exclusiveOpenWorks());   // kept open for the next statement
+        sum.close();
+        EXPECT_TRUE(exclusiveOpenWorks());
+    }
+    // A live result that was edited holds its table until it is closed; a
+    // change of structure then fails with a message and leaves the table.
+    Query live(db);
+    live.setSql("SELECT * FROM ORDDETAIL WHERE ORDNOCOY =:k");
+    live.setParam("k", "7-1");
+    live.open();
+    live.edit();
+    live.field("LINEAMT").setFloat(1);
+    live.post();
+    EXPECT_THROW(db.exec("ALTER TABLE ORDDETAIL ADD EXTRA INTEGER"), DataError);
+    live.close();
+    db.exec("ALTER TABLE ORDDETAIL ADD EXTRA INTEGER");
+    Table t;
+    t.open(f.path(), "OrdDetail");
+    EXPECT_TRUE(t.hasField("EXTRA"));
+    EXPECT_EQ(t.recordCount(), 4u);
+}
+
 TEST_F(SqlQueryTest, TableDatasetGivesATableTheSameShape)
 {
     Table t;
