@@ -72,6 +72,54 @@ void Dataset::noSuchField(const QString& name) const
     throw DataError("The dataset has no field " + name.toStdString() + ".");
 }
 
+bool Dataset::rowMatches(const std::vector<int>& fields, const QVariantList& values,
+                         const LocateOptions& options) const
+{
+    for (size_t i = 0; i < fields.size(); ++i) {
+        const QVariant have = fieldValue(fields[i]);
+        const QVariant& want = values[qsizetype(i)];
+        if (want.isNull() || !want.isValid()) {
+            if (!have.isNull())
+                return false;
+            continue;
+        }
+        switch (have.typeId()) {
+        case QMetaType::Double:
+        case QMetaType::LongLong:
+        case QMetaType::Int: {
+            bool ok = false;
+            const double w = want.toDouble(&ok);
+            if (!ok || have.toDouble() != w)
+                return false;
+            break;
+        }
+        case QMetaType::QDate:
+            if (have.toDate() != want.toDate())
+                return false;
+            break;
+        case QMetaType::QDateTime:
+            if (have.toDateTime() != want.toDateTime())
+                return false;
+            break;
+        case QMetaType::Bool:
+            if (have.toBool() != want.toBool())
+                return false;
+            break;
+        default: {
+            // Text (a null one reads as empty) without the trailing blanks of the value sought.
+            const QString h = have.toString();
+            QString w = want.toString();
+            while (!w.isEmpty() && w.back() == QLatin1Char(' '))
+                w.chop(1);
+            const Qt::CaseSensitivity cs = options.caseInsensitive ? Qt::CaseInsensitive : Qt::CaseSensitive;
+            if (options.partialKey ? !h.startsWith(w, cs) : h.compare(w, cs) != 0)
+                return false;
+        }
+        }
+    }
+    return true;
+}
+
 QString DatasetField::name() const { return dataset_->fieldName(index_); }
 QVariant DatasetField::value() const { return dataset_->fieldValue(index_); }
 bool DatasetField::isNull() const { return dataset_->fieldValue(index_).isNull(); }

@@ -11,7 +11,11 @@
 #include <QDate>
 #include <QDateTime>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
+#include <QVariantList>
+
+#include <vector>
 
 namespace brindle::data {
 
@@ -72,6 +76,10 @@ public:
     DatasetField field(const QString& name);   // DataError naming the field when absent
     DatasetField field(int index);
 
+    // From the first row: the first row whose fields match the values, as
+    // Table::locate compares them.  Stays put and returns false when none does.
+    virtual bool locate(const QStringList& fieldNames, const QVariantList& values, LocateOptions options = {}) = 0;
+
     // Editing; DataError when the rows cannot be changed (canModify false).
     virtual bool canModify() const = 0;
     virtual TableState state() const = 0;
@@ -84,6 +92,8 @@ public:
 
 protected:
     [[noreturn]] void noSuchField(const QString& name) const;
+    // Whether the current row's fields match the values (for locate).
+    bool rowMatches(const std::vector<int>& fields, const QVariantList& values, const LocateOptions& options) const;
 };
 
 // A Table seen as a Dataset; the table stays owned by the caller.
@@ -111,6 +121,10 @@ public:
     void cancel() override { table_.cancel(); }
     void deleteRecord() override { table_.deleteRecord(); }
     void setFieldValue(int index, const QVariant& value) override;
+    bool locate(const QStringList& fieldNames, const QVariantList& values, LocateOptions options = {}) override
+    {
+        return table_.locate(fieldNames, values, options);
+    }
 
 private:
     int tableIndex(int index) const;   // dataset field -> table field (skips _NullFlags)

@@ -741,6 +741,34 @@ void Query::setFieldValue(int index, const QVariant& value)
     Field(d->table.get(), d->columns[size_t(index)].tableField).setValue(value);
 }
 
+bool Query::locate(const QStringList& fieldNames, const QVariantList& values, LocateOptions options)
+{
+    d->requireOpen();
+    d->postPending(*this);
+    if (fieldNames.size() != values.size() || fieldNames.isEmpty())
+        throw DataError("Locate on a query needs one value per field.");
+    std::vector<int> fields;
+    for (const QString& n : fieldNames) {
+        const int i = fieldIndex(n);
+        if (i < 0)
+            noSuchField(n);
+        fields.push_back(i);
+    }
+    const int saved = d->pos;
+    const bool savedEof = d->atEof, savedBof = d->atBof;
+    for (int row = 0; row < d->count(); ++row) {
+        d->pos = row;
+        if (rowMatches(fields, values, options)) {
+            d->atEof = d->atBof = false;
+            return true;
+        }
+    }
+    d->pos = saved;
+    d->atEof = savedEof;
+    d->atBof = savedBof;
+    return false;
+}
+
 uint32_t Query::recNo() const
 {
     if (!d->live || d->pos < 0 || d->pos >= d->count())

@@ -82,6 +82,7 @@ public:
     void cancel() override;
     void deleteRecord() override;
     void setFieldValue(int index, const QVariant& value) override;
+    bool locate(const QStringList& fieldNames, const QVariantList& values, LocateOptions options = {}) override;
 
     // The record number of the current row of a live result (0 when none).
     uint32_t recNo() const;

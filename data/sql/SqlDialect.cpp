@@ -203,6 +203,8 @@ public:
 
         QString sql = QStringLiteral("SELECT ");
         sql += expr(1, from);
+        if (out_.aggregate)
+            checkAggregateList(1, from);
         if (out_.tables.size() == 1 && !out_.aggregate) {
             const TableRef& r = out_.tables.front();
             sql += QStringLiteral(", ") + quoteIdent(r.alias.isEmpty() ? r.name : r.alias) + QStringLiteral(".rowid");
@@ -268,6 +270,37 @@ private:
                 if (i >= e)
                     refuse(QStringLiteral("a table name is missing after a comma."));
             }
+        }
+    }
+
+    // With SUM, COUNT ... every column of the list is one (there is no
+    // GROUP BY to give the other columns a value).
+    void checkAggregateList(size_t b, size_t e) const
+    {
+        size_t item = b;
+        int depth = 0;
+        for (size_t i = b; i <= e; ++i) {
+            if (i < e && isOp(t_[i], "("))
+                ++depth;
+            else if (i < e && isOp(t_[i], ")"))
+                --depth;
+            if (i < e && !(depth == 0 && isOp(t_[i], ",")))
+                continue;
+            // [item, i) is one column: FUNC ( ... ) [[AS] alias]
+            bool ok = i > item + 2 && t_[item].type == Tok::Ident && aggregateFunctions().count(t_[item].upper)
+                && isOp(t_[item + 1], "(");
+            if (ok) {
+                const size_t close = matching(item + 1, i);
+                size_t rest = close + 1;
+                if (rest < i && isWord(t_[rest], "AS"))
+                    ++rest;
+                if (rest < i && t_[rest].type == Tok::Ident)
+                    ++rest;
+                ok = rest == i;
+            }
+            if (!ok)
+                refuse(QStringLiteral("with SUM, COUNT, MIN, MAX or AVG every column must be one of them."));
+            item = i + 1;
         }
     }
 

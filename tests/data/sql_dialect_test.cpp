@@ -215,6 +215,7 @@ TEST_F(SqlDialectTest, StatementsOutsideTheDialectFailWithAMessage)
     const std::vector<std::pair<const char*, const char*>> cases = {
         {"SELECT * FROM CSHSALES C JOIN SALESDET D ON D.SLIPCOY = C.SLIPCOY", "JOIN"},
         {"SELECT COYCODE, SUM(NETPRICE) FROM SALESDET GROUP BY COYCODE", "GROUP"},
+        {"SELECT COYCODE, SUM(NETPRICE) FROM SALESDET", "every column"},
         {"SELECT * FROM SALESDET WHERE SLIPNO IN (SELECT SLIPNO FROM CSHSALES)", "not supported"},
         {"DELETE FROM SALESDET", "DELETE"},
         {"UPDATE SALESDET SET NETPRICE = 0", "UPDATE"},

@@ -306,6 +306,33 @@ TEST_F(SqlQueryTest, AliasYwqIsTheDataFolderAndTheProgramFolderHasItsOwnTables)
     brindle::platform::setPaths(nullptr);
 }
 
+TEST_F(SqlQueryTest, LocateMovesToTheFirstMatchingRowOrStaysPut)
+{
+    Connection db(f.path());
+    Query q(db);
+    q.setSql("SELECT * FROM ORDDETAIL WHERE COYCODE =:c");
+    q.setParam("c", 1);
+    q.open();
+    q.next();
+    EXPECT_TRUE(q.locate({"STOCKNO"}, {"ITEM3"}));
+    EXPECT_EQ(q.rowIndex(), 2);
+    EXPECT_FALSE(q.locate({"STOCKNO"}, {"item1"}));
+    EXPECT_EQ(q.rowIndex(), 2);
+    EXPECT_TRUE(q.locate({"STOCKNO"}, {"item"}, {.caseInsensitive = true, .partialKey = true}));
+    EXPECT_EQ(q.rowIndex(), 0);
+    EXPECT_TRUE(q.locate({"ORDNOCOY", "LINEAMT"}, {"8-1", 1}));
+    EXPECT_EQ(q.field("STOCKNO").asString(), "OTHER");
+    EXPECT_THROW(q.locate({"NOSUCH"}, {1}), DataError);
+
+    Query join(db);
+    join.setSql("SELECT D.STOCKNO, O.SUPPCODE FROM STKORDER O, ORDDETAIL D WHERE D.ORDNOCOY = O.ORDCOYNO");
+    join.open();
+    EXPECT_TRUE(join.locate({"STOCKNO"}, {"ITEM2"}));
+    EXPECT_EQ(join.rowIndex(), 1);
+    EXPECT_FALSE(join.locate({"STOCKNO"}, {"OTHER"}));
+    EXPECT_EQ(join.rowIndex(), 1);
+}
+
 TEST_F(SqlQueryTest, TablesAreHeldOpenOnlyWhileAQueryIsOpen)
 {
     Connection db(f.path());
