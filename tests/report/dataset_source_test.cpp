@@ -1,6 +1,8 @@
 #include "data/Table.h"
 #include "report/ReportLayout.h"
-#include "report/TableDataSource.h"
+#include "data/sql/Connection.h"
+#include "data/sql/Query.h"
+#include "report/DatasetSource.h"
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -65,4 +67,26 @@ TEST(TableDataSource, EmptyTableIsAtEofAndUnknownFieldsAreInvalid)
     EXPECT_TRUE(source.eof());
     EXPECT_FALSE(source.value("CODE").isValid());
     EXPECT_FALSE(source.value("NOSUCH").isValid());
+}
+
+TEST(DatasetSource, ReportPrintsTheRowsOfAParameterisedQuery)
+{
+    QTemporaryDir dir;
+    makeDockets(dir.path());
+    data::sql::Connection connection(dir.path());
+    data::sql::Query q(connection);
+    q.setSql("SELECT CASHIER, NETAMT FROM dockets WHERE NETAMT > :dMin ORDER BY NETAMT ASC");
+    q.setParam("dmin", 3);
+    q.open();
+
+    Report r;
+    r.page = PageSetup::of(Paper::A4Portrait);
+    r.detail.source = std::make_shared<DatasetSource>(q);
+    r.detail.band.heightMm = 6;
+    r.detail.band.add(Item::dataField("who", {0, 0, 40, 5}, "CASHIER"));
+    const PageList pages = layoutReport(r);
+
+    ASSERT_EQ(pages.pageCount(), 1);
+    // Ben's row would qualify but is deleted; the others come smallest first.
+    EXPECT_EQ(pages.pages[0].texts("who"), (QStringList{"Cleo", "Anna"}));
 }
