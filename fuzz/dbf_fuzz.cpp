@@ -56,6 +56,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         std::remove(fpt.toLocal8Bit().constData());
 
     using namespace brindle::data;
+    // The table alone: an index file left by one input must not change how
+    // the next one is read.
+    static const bool noIndex = [] {
+        setTableIndexFactory(nullptr);
+        return true;
+    }();
+    (void)noIndex;
     try {
         Table t;
         t.open(folder(), "f", OpenMode::Exclusive);

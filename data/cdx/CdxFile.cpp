@@ -701,12 +701,17 @@ uint64_t CdxFile::countKeys(int tag)
     uint64_t total = 0;
     Cursor c = first(tag);
     uint32_t page = c.page;
-    size_t guard = 0;
+    // More steps than the file has pages can only be a loop.
+    struct stat st {};
+    const uint64_t end = ::fstat(fd_, &st) == 0 ? std::max<uint64_t>(static_cast<uint64_t>(st.st_size), fileEnd_)
+                                                : uint64_t(1) << 32;
+    const uint64_t pages = end / kPageSize + 1;
+    uint64_t guard = 0;
     while (page != kNoPage) {
         auto n = node(t, page);
         total += n->count();
         page = n->right;
-        if (++guard > (1u << 23))
+        if (++guard > pages)
             damaged("the leaf pages of tag " + tags_[static_cast<size_t>(tag)].name + " form a loop");
     }
     return total;

@@ -2,14 +2,13 @@
 
 #include "data/DataError.h"
 #include "data/Table.h"
+#include "data/dbf/FileIo.h"
 
 #include <QDir>
 #include <QFileInfo>
 
 #include <algorithm>
-#include <chrono>
 #include <cstring>
-#include <thread>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -31,6 +30,9 @@ std::string upper(std::string s)
 }
 
 std::string remedy() { return "; a re-index rebuilds it."; }
+
+// How long an opener waits for a lane that is adding a record.
+constexpr int kWriterWaitMs = 10000;
 
 // The record count in the table file's header (bytes 4..7).
 uint32_t tableRecordCount(const std::string& tablePath)
@@ -369,29 +371,41 @@ const std::vector<CdxTableIndex::BoundTag>& CdxTableIndex::bound()
 
 std::optional<std::string> CdxTableIndex::validate(uint32_t tableRecords, bool waitForWriters)
 {
-    // Another lane may be between writing a new record and adding its keys:
-    // give it a moment before calling the index out of date.
-    for (int attempt = 0;; ++attempt) {
-        uint32_t known = 0;
-        {
-            CdxFile::ReadLock lock(*file_);
-            bound();
-            if (file_->hasRecordStamp())
-                known = file_->recordStamp();
-            else if (!file_->tags().empty())
-                known = static_cast<uint32_t>(file_->countKeys(0));
-            else
-                known = tableRecords;
+    // A lane appending holds the table's header lock from writing the record
+    // until its keys are in.  Holding that lock for reading, the table's
+    // record count and the index's agree unless a lane died half way.
+    int fd = -1;
+    if (waitForWriters) {
+        fd = ::open(tablePath_.c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd >= 0 && dbf::lockWithin(fd, dbf::LockKind::Read, dbf::kHeaderLockOffset, 1, kWriterWaitMs)) {
+            uint8_t b[4] = {};
+            if (::pread(fd, b, 4, 4) == 4)
+                tableRecords = uint32_t(b[0]) | uint32_t(b[1]) << 8 | uint32_t(b[2]) << 16 | uint32_t(b[3]) << 24;
         }
-        if (known == tableRecords)
-            return std::nullopt;
-        if (attempt >= 20 || !waitForWriters)
-            return "The index file of table " + tableName_ + " is out of date (it holds "
-                   + std::to_string(known) + " records, the table " + std::to_string(tableRecords) + ")"
-                   + remedy();
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        tableRecords = tableRecordCount(tablePath_);
     }
+    struct Close {
+        int fd;
+        ~Close()
+        {
+            if (fd >= 0)
+                ::close(fd);   // lets the header lock go
+        }
+    } close{fd};
+    uint32_t known = 0;
+    {
+        CdxFile::ReadLock lock(*file_);
+        bound();
+        if (file_->hasRecordStamp())
+            known = file_->recordStamp();
+        else if (!file_->tags().empty())
+            known = static_cast<uint32_t>(file_->countKeys(0));
+        else
+            known = tableRecords;
+    }
+    if (known == tableRecords)
+        return std::nullopt;
+    return "The index file of table " + tableName_ + " is out of date (it holds " + std::to_string(known)
+           + " records, the table " + std::to_string(tableRecords) + ")" + remedy();
 }
 
 void CdxTableIndex::recordAppended(uint32_t recno, const uint8_t* record)

@@ -68,9 +68,9 @@ public:
     std::string tagForField(const std::string& fieldName);
 
     // Checks the index against the table's record count; the problem found,
-    // or nothing.  With waitForWriters a mismatch is looked at again for a
-    // second, since another lane may be between writing a record and adding
-    // its keys (not needed when the table is open exclusively).
+    // or nothing.  With waitForWriters the count is read again under the
+    // table's header lock, which a lane holds between writing a record and
+    // adding its keys (not needed when the table is open exclusively).
     std::optional<std::string> validate(uint32_t tableRecords, bool waitForWriters);
     void setProblem(std::string problem) { problem_ = std::move(problem); }
 

@@ -2,6 +2,7 @@
 
 #include "data/DataError.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
@@ -50,8 +51,9 @@ bool lockWithin(int fd, LockKind kind, off_t start, off_t length, int timeoutMs)
         std::this_thread::sleep_for(pause);
         if (tryLock(fd, kind, start, length))
             return true;
-        if (pause < std::chrono::milliseconds(5))
-            pause *= 2;
+        // Short pauses: a lock that comes free is taken soon, not after a
+        // wait long enough for the lanes that keep taking it to win again.
+        pause = std::min<std::chrono::microseconds>(pause * 2, std::chrono::milliseconds(1));
     }
     return false;
 }

@@ -1,6 +1,7 @@
 // Four processes append rows to one table and raise one counter in it at the
 // same time: every row arrives whole, every counter value is issued once.
 #include "data/Table.h"
+#include "data/cdx/CdxTableIndex.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -180,6 +181,78 @@ TEST(DbfMultiProcessTest, ALaneKilledWhileWritingLeavesEveryCompletedRow)
     t.field("SEQ").setInteger(expected);
     t.post();
     EXPECT_EQ(t.recNo(), uint32_t(expected + 1));
+}
+
+// Lanes open a table (and its index) while another appends to it: every
+// open sees a whole table, whose last counted row is there and found
+// through its tag, never a table or index taken for damaged.
+TEST(DbfMultiProcessTest, LanesOpeningWhileAnotherAppendsNeverSeeDamage)
+{
+    QTemporaryDir dir;
+    createTable(dir.path(), "SalesDet", {ColumnDef::integer("SEQ"), ColumnDef::character("CODE", 20),
+                                            ColumnDef::memo("NOTES")});
+    cdx::reindexTable(dir.path(), "SalesDet", {"CODE"});
+    constexpr int kRows = 1500;
+    const pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        int rc = 0;
+        try {
+            Table t;
+            t.open(dir.path(), "SalesDet");
+            for (int seq = 0; seq < kRows; ++seq) {
+                t.append();
+                t.field("SEQ").setInteger(seq);
+                t.field("CODE").setString(rowText(1, seq));
+                t.field("NOTES").setString(memoText(1, seq));
+                t.post();
+            }
+        } catch (const DataError& e) {
+            fprintf(stderr, "appender: %s\n", e.what());
+            rc = 1;
+        }
+        _exit(rc);
+    }
+    int opens = 0, status = 0;
+    uint32_t seen = 0;
+    bool appenderDone = false;
+    std::string failure;
+    for (; seen < uint32_t(kRows) && failure.empty(); ++opens) {
+        if (appenderDone)
+            break;   // it stopped short: the checks below say why
+        appenderDone = waitpid(pid, &status, WNOHANG) == pid;
+        // Most opens without the index, which makes them quick and many.
+        const bool withIndex = opens % 8 == 0;
+        if (!withIndex)
+            setTableIndexFactory(nullptr);
+        try {
+            Table t;
+            t.open(dir.path(), "SalesDet");
+            resetTableIndexFactory();
+            seen = t.recordCount();
+            if (seen == 0)
+                continue;
+            t.last();
+            const int seq = int(t.field("SEQ").asInteger());
+            if (uint32_t(seq) + 1 != seen || t.field("NOTES").asString() != memoText(1, seq))
+                failure = "row " + std::to_string(seen) + " read wrongly";
+            if (withIndex) {
+                t.setOrder("CODE");
+                if (!t.seek({rowText(1, seq)}) || t.recNo() != seen)
+                    failure = "row " + std::to_string(seen) + " not found through its tag";
+            }
+        } catch (const DataError& e) {
+            failure = e.what();
+        }
+        resetTableIndexFactory();
+    }
+    if (!appenderDone) {
+        ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    }
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_EQ(failure, "");
+    EXPECT_EQ(seen, uint32_t(kRows));
+    EXPECT_GT(opens, 10);
 }
 
 } // namespace
