@@ -12,8 +12,9 @@
 //       t.post();
 //   }
 //
-// Rows are read from the file as they are needed; rows other lanes append or
-// change show after refresh().  Deleted rows are hidden unless
+// Rows are read from the file as they are needed (a block at a time while
+// walking through the file); rows other lanes append or change show after
+// refresh().  Deleted rows are hidden unless
 // setShowDeleted(true).  Text goes in and out as QString and is converted
 // from and to the table's code page (Windows-1252 unless the header names
 // another one).  Every failure throws DataError with a message naming the
@@ -172,6 +173,9 @@ public:
 
     // From the first row of the current order: the first visible row whose
     // fields match the values.  Stays put and returns false when none does.
+    // In natural order, a locate on one field without case folding asks an
+    // ascending tag on that field (when the index has one) for the rows to
+    // look at, instead of reading every row.
     bool locate(const QStringList& fieldNames, const QVariantList& values, LocateOptions options = {});
 
     void setFilter(std::function<bool(const Table&)> filter);
@@ -180,7 +184,8 @@ public:
     bool showDeleted() const;
 
     // Orders.  setOrder("") is natural order; a tag name needs the table's
-    // structural index.  seek and ranges need an index order.
+    // structural index.  seek and ranges need an index order; seek reads the
+    // record it finds from the file, so it shows other lanes' changes at once.
     void setOrder(const QString& tag);
     QString orderName() const;
     bool seek(const QVariantList& key, SeekMode mode = SeekMode::Exact);

@@ -60,7 +60,9 @@ public:
     // Called by Table::refresh so the order can re-read what it caches.
     virtual void refresh() {}
 
-    // Index orders: the first record whose key matches, 0 when none.
+    // Index orders: the first record whose key matches (and whose bytes
+    // still give that key: a record another lane is changing is passed
+    // over), 0 when none.
     // Natural order does not support these and returns false from canSeek.
     virtual bool canSeek() const { return false; }
     virtual uint32_t seek(const QVariantList& key, SeekMode mode)

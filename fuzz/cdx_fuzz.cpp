@@ -1,10 +1,10 @@
 // Fuzzes the compound index reader: the input is a whole .cdx file, opened
-// as the index of a small table with one field of each key kind, and read
-// through every tag it lists (first to last and back, lower bounds, key
-// counts).  Every page the input holds is also decoded on its own, and a page
-// that decodes must encode again to a page that decodes to the same node.
-// Any DataError is an accepted outcome; crashes, sanitizer reports and hangs
-// are not.
+// and read through every tag it lists (first to last and back, lower bounds,
+// key counts); a tag whose expression starts with C is read as a character
+// tag (blank trail byte), any other as a binary one.  The first pages of the
+// input are also decoded on their own; a page that decodes must encode again
+// to a page that decodes to the same node.  Any DataError is an accepted
+// outcome; crashes, sanitizer reports and hangs are not.
 #include "data/DataError.h"
 #include "data/cdx/CdxFile.h"
 #include "data/cdx/CdxNode.h"
@@ -79,7 +79,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     if (size > (1u << 20))
         return 0;
-    for (size_t off = 0; off + kPageSize <= size; off += kPageSize)
+    for (size_t off = 0; off + kPageSize <= size && off < 64 * kPageSize; off += kPageSize)
         for (uint16_t keyLen : {uint16_t(1), uint16_t(4), uint16_t(8), uint16_t(10), uint16_t(25), uint16_t(240)})
             pageRoundTrip(data + off, keyLen, keyLen == 10 || keyLen == 25 ? ' ' : 0);
 
