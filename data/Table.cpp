@@ -623,7 +623,11 @@ std::optional<std::vector<uint32_t>> Table::Impl::locateCandidates(const Field& 
     default:
         return std::nullopt;
     }
-    return index->recordsWithKey(f.name, key, options.partialKey && f.type == FieldType::Character);
+    try {
+        return index->recordsWithKey(f.name, key, options.partialKey && f.type == FieldType::Character);
+    } catch (const DataError&) {
+        return std::nullopt;   // an index in need of a rebuild: the rows still answer
+    }
 }
 
 bool Table::locate(const QStringList& fieldNames, const QVariantList& values, LocateOptions options)

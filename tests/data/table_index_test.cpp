@@ -218,6 +218,28 @@ TEST_F(TableIndexTest, LocateThroughATagReadsOnlyTheMatchingRecords)
     EXPECT_GE(recordsRead(t) - before, 100u);
 }
 
+// Opened exclusively (as pack and the structure upgrade do), a table whose
+// index is out of date still locates its rows; seeking says what is wrong.
+TEST_F(TableIndexTest, ALocateWhileTheIndexNeedsARebuildReadsTheRows)
+{
+    index({"MATCODE"});
+    setTableIndexFactory(nullptr);   // rows added by a program that did not keep the index
+    {
+        Table t;
+        t.open(folder, "Materials");
+        add(t, "A1", "x", 1, 1.0);
+        add(t, "B2", "x", 1, 1.0);
+    }
+    resetTableIndexFactory();
+    EXPECT_THROW({ Table t; t.open(folder, "Materials"); }, DataError);
+    Table t;
+    t.open(folder, "Materials", OpenMode::Exclusive);
+    ASSERT_NE(t.index(), nullptr);
+    ASSERT_TRUE(t.locate({"MATCODE"}, {"B2"}));
+    EXPECT_EQ(t.recNo(), 2u);
+    EXPECT_THROW(t.setOrder("MATCODE"), DataError);
+}
+
 // ------------------------------------------------------------------ killed lanes
 
 enum class Change { TaggedEdit, UntaggedEdit, Delete, TaggedCounter };
