@@ -399,7 +399,11 @@ int bestIndex(sqlite3_vtab* v, sqlite3_index_info* info)
                 eqConstraint = i;
                 eqScore = score;
             }
-        } else if (isRangeOp(c.op) && rangeColumn < 0) {
+        } else if (isRangeOp(c.op) && rangeColumn < 0
+                   && vt->layout.fields[size_t(vt->columnField[size_t(c.iColumn)])].type != FieldType::Character) {
+            // Text ranges are left to SQLite: a tag orders text by its
+            // code-page bytes, SQLite by code point, and the two disagree
+            // beyond plain ASCII, so a tag range could drop rows.
             rangeColumn = c.iColumn;
         }
     }

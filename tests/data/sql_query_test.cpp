@@ -6,6 +6,7 @@
 #include "data/Table.h"
 #include "data/sql/Connection.h"
 #include "data/sql/Query.h"
+#include "data/cdx/CdxTableIndex.h"
 #include "platform/Paths.h"
 #include "support/DataFixture.h"
 
@@ -388,3 +389,32 @@ TEST_F(SqlQueryTest, TableDatasetGivesATableTheSameShape)
 }
 
 } // namespace
+
+// A tag orders text by its Windows-1252 bytes ("€" is 0x80, "é" 0xE9) while
+// SQLite compares code points (U+20AC after U+00E9): a text range read
+// through the tag would lose "€uro".
+TEST(SqlTextRange, RangeOnATaggedTextColumnKeepsRowsBeyondAscii)
+{
+    QTemporaryDir dir;
+    createTable(dir.path(), "Names", {ColumnDef::character("NAME", 10)});
+    {
+        Table t;
+        t.open(dir.path(), "Names");
+        for (const char* name : {"apple", "€uro", "éclair", "Zed"}) {
+            t.append();
+            t.field("NAME").setString(QString::fromUtf8(name));
+            t.post();
+        }
+    }
+    cdx::reindexTable(dir.path(), "Names", {"NAME"});
+
+    Connection db(dir.path());
+    Query q(db);
+    q.setSql("SELECT NAME FROM NAMES WHERE NAME > :p");
+    q.setParam("p", QString::fromUtf8("é"));
+    q.open();
+    QStringList names;
+    for (q.first(); !q.eof(); q.next())
+        names << q.field("NAME").asString();
+    EXPECT_EQ(names, (QStringList{QString::fromUtf8("€uro"), QString::fromUtf8("éclair")}));
+}
