@@ -1,5 +1,6 @@
 #include "data/cdx/CdxFile.h"
 
+#include "data/Bytes.h"
 #include "data/DataError.h"
 
 #include <algorithm>
@@ -28,30 +29,6 @@ constexpr int kSlotCount = 32;
 constexpr off_t kSlotLockBase = 0x80000000;
 constexpr int kSlotWaitMs = 10000;
 
-void put16(uint8_t* p, uint16_t v)
-{
-    p[0] = static_cast<uint8_t>(v);
-    p[1] = static_cast<uint8_t>(v >> 8);
-}
-void put32(uint8_t* p, uint32_t v)
-{
-    for (int i = 0; i < 4; ++i)
-        p[i] = static_cast<uint8_t>(v >> (8 * i));
-}
-void put32be(uint8_t* p, uint32_t v)
-{
-    for (int i = 0; i < 4; ++i)
-        p[i] = static_cast<uint8_t>(v >> (24 - 8 * i));
-}
-uint16_t get16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | p[1] << 8); }
-uint32_t get32(const uint8_t* p)
-{
-    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
-}
-uint32_t get32be(const uint8_t* p)
-{
-    return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | uint32_t(p[3]);
-}
 
 std::string upper(std::string s)
 {
@@ -213,8 +190,8 @@ CdxFile::WriteTxn::WriteTxn(CdxFile& f, bool repair) : f_(f)
                 f_.salvaged_.clear();
                 uint8_t h[kPageSize] = {};
                 if (::pread(f_.fd_, h, sizeof h, 0) == static_cast<ssize_t>(sizeof h)) {
-                    f_.version_ = get32be(h + 8);
-                    f_.dirRoot_ = get32(h);
+                    f_.version_ = getBE32(h + 8);
+                    f_.dirRoot_ = getLE32(h);
                     f_.cache_.clear();
                     try {
                         f_.loadTags();
@@ -272,12 +249,12 @@ void CdxFile::abort()
 
 void CdxFile::writeHeader(bool dirty)
 {
-    put32(header_ + 0, dirRoot_);
-    put32(header_ + 4, freeHead_);
-    put32be(header_ + 8, version_);
+    putLE32(header_ + 0, dirRoot_);
+    putLE32(header_ + 4, freeHead_);
+    putBE32(header_ + 8, version_);
     std::memcpy(header_ + kMarkerOffset, kMarker, 4);
-    put32(header_ + kMarkerOffset + 4, dirty ? 1u : 0u);
-    put32(header_ + kMarkerOffset + 8, recordStamp_);
+    putLE32(header_ + kMarkerOffset + 4, dirty ? 1u : 0u);
+    putLE32(header_ + kMarkerOffset + 8, recordStamp_);
     if (::pwrite(fd_, header_, kPageSize, 0) != static_cast<ssize_t>(kPageSize))
         throw DataError("Cannot write the index file of table " + label_ + ": " + errnoText());
 }
@@ -349,10 +326,10 @@ void CdxFile::beginChange(uint32_t recno, const std::function<bool()>& needed)
                 if (::fcntl(fd_, F_OFD_SETLK, &fl) != 0)
                     continue;
                 heldSlot_ = i;
-                put32(header_ + kSlotOffset + 4 * i, recno);
+                putLE32(header_ + kSlotOffset + 4 * i, recno);
                 if (::pwrite(fd_, header_ + kSlotOffset + 4 * i, 4, static_cast<off_t>(kSlotOffset + 4 * i)) != 4) {
                     const std::string why = errnoText();
-                    put32(header_ + kSlotOffset + 4 * i, 0);
+                    putLE32(header_ + kSlotOffset + 4 * i, 0);
                     releaseChange();
                     throw DataError("Cannot write the index file of table " + label_ + ": " + why);
                 }
@@ -374,7 +351,7 @@ void CdxFile::endChange()
 {
     if (heldSlot_ < 0 || !inTxn_)
         return;
-    put32(header_ + kSlotOffset + 4 * heldSlot_, 0);
+    putLE32(header_ + kSlotOffset + 4 * heldSlot_, 0);
     headerChanged_ = true;
 }
 
@@ -415,21 +392,21 @@ void CdxFile::sync()
     if (n != static_cast<ssize_t>(kPageSize))
         damaged("the header is incomplete");
     const bool marked = std::memcmp(h + kMarkerOffset, kMarker, 4) == 0;
-    if (marked && get32(h + kMarkerOffset + 4) != 0)
+    if (marked && getLE32(h + kMarkerOffset + 4) != 0)
         damaged("a change was left half written");
     if (marked)
         for (int i = 0; i < kSlotCount; ++i) {
-            const uint32_t pending = get32(h + kSlotOffset + 4 * i);
+            const uint32_t pending = getLE32(h + kSlotOffset + 4 * i);
             if (pending != 0 && i != heldSlot_ && !slotHeldElsewhere(i))
                 damaged("a change to record " + std::to_string(pending) + " was left unfinished");
         }
     std::memcpy(header_, h, kPageSize);
-    dirRoot_ = get32(h);
-    freeHead_ = get32(h + 4);
-    version_ = get32be(h + 8);
+    dirRoot_ = getLE32(h);
+    freeHead_ = getLE32(h + 4);
+    version_ = getBE32(h + 8);
     stamped_ = marked;
-    recordStamp_ = marked ? get32(h + kMarkerOffset + 8) : 0;
-    if (get16(h + 12) != kTagNameLen)
+    recordStamp_ = marked ? getLE32(h + kMarkerOffset + 8) : 0;
+    if (getLE16(h + 12) != kTagNameLen)
         damaged("the tag directory has a bad key length");
     if (!loaded_ || version_ != loadedVersion_ || freeHead_ != loadedFree_) {
         cache_.clear();
@@ -454,10 +431,10 @@ void CdxFile::loadTags()
         if (t.header % kPageSize != 0)
             damaged("tag " + t.name + " has a bad header offset");
         readRaw(t.header, h, kHeaderSize);
-        t.root = get32(h);
-        t.keyLen = get16(h + 12);
+        t.root = getLE32(h);
+        t.keyLen = getLE16(h + 12);
         t.options = h[14];
-        t.descending = get16(h + 502) != 0;
+        t.descending = getLE16(h + 502) != 0;
         const char* pool = reinterpret_cast<const char*>(h + 512);
         size_t kl = strnlen(pool, 512);
         t.keyExpr = trimmed(std::string(pool, kl));
@@ -503,7 +480,7 @@ void CdxFile::setRoot(const Tree& t, uint32_t root)
     info.root = root;
     uint8_t h[kPageSize];
     readRaw(info.header, h, kPageSize);
-    put32(h, root);
+    putLE32(h, root);
     putRaw(info.header, h);
 }
 
@@ -548,7 +525,7 @@ uint32_t CdxFile::allocPage()
             damaged("a bad free page pointer");
         uint8_t page[kPageSize];
         readRaw(off, page, kPageSize);
-        freeHead_ = get32(page);
+        freeHead_ = getLE32(page);
         headerChanged_ = true;
         cache_.erase(off);
         return off;
@@ -572,7 +549,7 @@ uint32_t CdxFile::allocHeader()
 void CdxFile::freePage(uint32_t offset)
 {
     uint8_t page[kPageSize] = {};
-    put32(page, freeHead_);
+    putLE32(page, freeHead_);
     putRaw(offset, page);
     cache_.erase(offset);
     freeHead_ = offset;
@@ -617,8 +594,12 @@ Cursor CdxFile::lowerBoundIn(const Tree& t, const uint8_t* key, uint32_t recno)
     uint32_t leafOff = 0;
     descend(t, key, recno, path, leafOff);
     auto n = node(t, leafOff);
-    size_t i = lowerBoundNode(*n, key, recno);
-    Cursor c{leafOff, i};
+    return skipEmptyRight(t, Cursor{leafOff, lowerBoundNode(*n, key, recno)});
+}
+
+// Moves a cursor that stands past the end of its leaf to the next entry.
+Cursor CdxFile::skipEmptyRight(const Tree& t, Cursor c)
+{
     while (!c.atEnd() && c.index >= node(t, c.page)->count()) {
         c.page = node(t, c.page)->right;
         c.index = 0;
@@ -631,23 +612,12 @@ Cursor CdxFile::lowerBound(int tag, const uint8_t* key, uint32_t recno)
     return lowerBoundIn(tree(tag), key, recno);
 }
 
-Cursor CdxFile::first(int tag)
-{
-    const Tree t = tree(tag);
-    uint32_t off = t.root;
-    for (int depth = 0;; ++depth) {
-        if (depth > 32)
-            damaged("the tree is too deep");
-        auto n = node(t, off);
-        if (n->count() == 0)
-            return Cursor{};
-        if (n->isLeaf())
-            return Cursor{off, 0};
-        off = n->children.front();
-    }
-}
+Cursor CdxFile::first(int tag) { return outerEntry(tag, false); }
 
-Cursor CdxFile::last(int tag)
+Cursor CdxFile::last(int tag) { return outerEntry(tag, true); }
+
+// The first or last entry of a tag: down its outermost children to a leaf.
+Cursor CdxFile::outerEntry(int tag, bool last)
 {
     const Tree t = tree(tag);
     uint32_t off = t.root;
@@ -658,8 +628,8 @@ Cursor CdxFile::last(int tag)
         if (n->count() == 0)
             return Cursor{};
         if (n->isLeaf())
-            return Cursor{off, n->count() - 1};
-        off = n->children.back();
+            return Cursor{off, last ? n->count() - 1 : 0};
+        off = last ? n->children.back() : n->children.front();
     }
 }
 
@@ -669,11 +639,7 @@ Cursor CdxFile::next(int tag, Cursor c)
     if (c.atEnd())
         return c;
     ++c.index;
-    while (!c.atEnd() && c.index >= node(t, c.page)->count()) {
-        c.page = node(t, c.page)->right;
-        c.index = 0;
-    }
-    return c;
+    return skipEmptyRight(t, c);
 }
 
 Cursor CdxFile::prior(int tag, Cursor c)
@@ -992,18 +958,18 @@ uint32_t CdxFile::buildTree(uint16_t keyLen, uint8_t trail,
 void CdxFile::writeTagHeader(uint32_t offset, const TagInfo& t)
 {
     uint8_t h[kHeaderSize] = {};
-    put32(h, t.root);
-    put32(h + 4, kNoPage);
-    put16(h + 12, t.keyLen);
+    putLE32(h, t.root);
+    putLE32(h + 4, kNoPage);
+    putLE16(h + 12, t.keyLen);
     h[14] = t.options;
     h[15] = 1;
-    put16(h + 502, t.descending ? 1 : 0);
+    putLE16(h + 502, t.descending ? 1 : 0);
     const size_t kl = std::min<size_t>(t.keyExpr.size(), 254);
     const size_t fl = std::min<size_t>(t.forExpr.size(), 254);
-    put16(h + 504, static_cast<uint16_t>(kl + 1));   // where the FOR expression starts
-    put16(h + 506, static_cast<uint16_t>(fl + 1));
-    put16(h + 508, 0);                               // where the key expression starts
-    put16(h + 510, static_cast<uint16_t>(kl + 1));
+    putLE16(h + 504, static_cast<uint16_t>(kl + 1));   // where the FOR expression starts
+    putLE16(h + 506, static_cast<uint16_t>(fl + 1));
+    putLE16(h + 508, 0);                               // where the key expression starts
+    putLE16(h + 510, static_cast<uint16_t>(kl + 1));
     std::memcpy(h + 512, t.keyExpr.data(), kl);
     std::memcpy(h + 512 + kl + 1, t.forExpr.data(), fl);
     putRaw(offset, h);
@@ -1083,12 +1049,12 @@ void CdxFile::resetFile()
     fileEnd_ = kHeaderSize;
     freeHead_ = kNoPage;
     std::memset(header_, 0, sizeof header_);
-    put16(header_ + 12, kTagNameLen);
+    putLE16(header_ + 12, kTagNameLen);
     header_[14] = 0xE0;   // compact, compound, structural
     header_[15] = 1;
-    put16(header_ + 504, 1);
-    put16(header_ + 506, 1);
-    put16(header_ + 510, 1);
+    putLE16(header_ + 504, 1);
+    putLE16(header_ + 506, 1);
+    putLE16(header_ + 510, 1);
     uint8_t exprPage[kPageSize] = {};
     putRaw(kPageSize, exprPage);
     Node root;

@@ -200,6 +200,8 @@ private:
     uint32_t buildTree(uint16_t keyLen, uint8_t trail, const std::vector<std::pair<std::string, uint32_t>>& entries);
     void writeTagHeader(uint32_t offset, const TagInfo& t);
     Cursor lowerBoundIn(const Tree& t, const uint8_t* key, uint32_t recno);
+    Cursor skipEmptyRight(const Tree& t, Cursor c);
+    Cursor outerEntry(int tag, bool last);
     bool descend(const Tree& t, const uint8_t* key, uint32_t recno, Path& path, uint32_t& leaf);
     void insertIn(const Tree& t, const uint8_t* key, uint32_t recno);
     bool removeIn(const Tree& t, const uint8_t* key, uint32_t recno);

@@ -1,5 +1,6 @@
 #include "data/cdx/CdxKey.h"
 
+#include "data/Bytes.h"
 #include "data/DataError.h"
 #include "platform/CodePage.h"
 
@@ -14,11 +15,6 @@
 namespace brindle::data::cdx {
 
 namespace {
-
-uint32_t le32(const uint8_t* p)
-{
-    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
-}
 
 [[noreturn]] void unsupported(const FieldDesc& field, const char* why)
 {
@@ -96,17 +92,12 @@ double decodeDouble(const uint8_t in[8])
 
 void encodeInteger(int32_t value, uint8_t out[4])
 {
-    uint32_t u = static_cast<uint32_t>(value) + 0x80000000u;
-    out[0] = static_cast<uint8_t>(u >> 24);
-    out[1] = static_cast<uint8_t>(u >> 16);
-    out[2] = static_cast<uint8_t>(u >> 8);
-    out[3] = static_cast<uint8_t>(u);
+    putBE32(out, static_cast<uint32_t>(value) + 0x80000000u);
 }
 
 int32_t decodeInteger(const uint8_t in[4])
 {
-    uint32_t u = uint32_t(in[0]) << 24 | uint32_t(in[1]) << 16 | uint32_t(in[2]) << 8 | in[3];
-    return static_cast<int32_t>(u - 0x80000000u);
+    return static_cast<int32_t>(getBE32(in) - 0x80000000u);
 }
 
 KeySpec keySpecForField(const FieldDesc& field)
@@ -160,13 +151,13 @@ void keyFromRecord(const KeySpec& spec, const FieldDesc& field, const uint8_t* r
         encodeDouble(parseNumericText(p, field.length), out);
         return;
     case FieldType::Double: {
-        uint64_t bits = uint64_t(le32(p)) | uint64_t(le32(p + 4)) << 32;
+        uint64_t bits = uint64_t(getLE32(p)) | uint64_t(getLE32(p + 4)) << 32;
         double v = std::bit_cast<double>(bits);
         encodeDouble(std::isnan(v) ? 0.0 : v, out);
         return;
     }
     case FieldType::Currency: {
-        uint64_t bits = uint64_t(le32(p)) | uint64_t(le32(p + 4)) << 32;
+        uint64_t bits = uint64_t(getLE32(p)) | uint64_t(getLE32(p + 4)) << 32;
         encodeDouble(static_cast<double>(static_cast<int64_t>(bits)) / 10000.0, out);
         return;
     }
@@ -174,10 +165,10 @@ void keyFromRecord(const KeySpec& spec, const FieldDesc& field, const uint8_t* r
         encodeDouble(parseDateText(p), out);
         return;
     case FieldType::DateTime:
-        encodeDouble(dateTimeValue(static_cast<int32_t>(le32(p)), static_cast<int32_t>(le32(p + 4))), out);
+        encodeDouble(dateTimeValue(static_cast<int32_t>(getLE32(p)), static_cast<int32_t>(getLE32(p + 4))), out);
         return;
     case FieldType::Integer:
-        encodeInteger(static_cast<int32_t>(le32(p)), out);
+        encodeInteger(static_cast<int32_t>(getLE32(p)), out);
         return;
     case FieldType::Logical:
         out[0] = (p[0] == 'T' || p[0] == 't' || p[0] == 'Y' || p[0] == 'y') ? 'T' : 'F';

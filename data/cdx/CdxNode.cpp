@@ -1,5 +1,7 @@
 #include "data/cdx/CdxNode.h"
 
+#include "data/Bytes.h"
+
 #include <algorithm>
 #include <bit>
 #include <cstring>
@@ -8,30 +10,6 @@ namespace brindle::data::cdx {
 
 namespace {
 
-void put16(uint8_t* p, uint16_t v)
-{
-    p[0] = static_cast<uint8_t>(v);
-    p[1] = static_cast<uint8_t>(v >> 8);
-}
-void put32(uint8_t* p, uint32_t v)
-{
-    for (int i = 0; i < 4; ++i)
-        p[i] = static_cast<uint8_t>(v >> (8 * i));
-}
-void put32be(uint8_t* p, uint32_t v)
-{
-    for (int i = 0; i < 4; ++i)
-        p[i] = static_cast<uint8_t>(v >> (24 - 8 * i));
-}
-uint16_t get16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | p[1] << 8); }
-uint32_t get32(const uint8_t* p)
-{
-    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
-}
-uint32_t get32be(const uint8_t* p)
-{
-    return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | uint32_t(p[3]);
-}
 
 // Bit layout of a leaf's entry integers.
 struct LeafBits {
@@ -93,10 +71,10 @@ bool decodeNode(const uint8_t* page, uint16_t keyLen, uint8_t trail, Node& out, 
 {
     out = Node{};
     out.keyLen = keyLen;
-    out.attr = get16(page);
-    const size_t n = get16(page + 2);
-    out.left = get32(page + 4);
-    out.right = get32(page + 8);
+    out.attr = getLE16(page);
+    const size_t n = getLE16(page + 2);
+    out.left = getLE32(page + 4);
+    out.right = getLE32(page + 8);
     if (out.attr > 3) {
         why = "bad page type";
         return false;
@@ -112,8 +90,8 @@ bool decodeNode(const uint8_t* page, uint16_t keyLen, uint8_t trail, Node& out, 
         const uint8_t* p = page + 12;
         for (size_t i = 0; i < n; ++i, p += keyLen + 8) {
             std::memcpy(out.keys.data() + i * keyLen, p, keyLen);
-            out.recnos[i] = get32be(p + keyLen);
-            out.children[i] = get32be(p + keyLen + 4);
+            out.recnos[i] = getBE32(p + keyLen);
+            out.children[i] = getBE32(p + keyLen + 4);
             if (out.children[i] % kPageSize != 0 || out.children[i] == 0) {
                 why = "bad child page pointer";
                 return false;
@@ -121,7 +99,7 @@ bool decodeNode(const uint8_t* page, uint16_t keyLen, uint8_t trail, Node& out, 
         }
         return true;
     }
-    const uint32_t recMask = get32(page + 14);
+    const uint32_t recMask = getLE32(page + 14);
     const uint32_t dupMask = page[18], trlMask = page[19];
     const int recBits = page[20], dupBits = page[21], bytes = page[23];
     if (n > 0 && (bytes < 1 || bytes > 8 || recBits > 32 || recBits + dupBits + page[22] > 8 * bytes
@@ -167,18 +145,18 @@ bool encodeNode(const Node& node, uint8_t trail, uint8_t* page)
     std::memset(page, 0, kPageSize);
     const size_t n = node.count();
     const uint16_t keyLen = node.keyLen;
-    put16(page, node.attr);
-    put16(page + 2, static_cast<uint16_t>(n));
-    put32(page + 4, node.left);
-    put32(page + 8, node.right);
+    putLE16(page, node.attr);
+    putLE16(page + 2, static_cast<uint16_t>(n));
+    putLE32(page + 4, node.left);
+    putLE32(page + 8, node.right);
     if (!node.isLeaf()) {
         if (n > interiorCapacity(keyLen))
             return false;
         uint8_t* p = page + 12;
         for (size_t i = 0; i < n; ++i, p += keyLen + 8) {
             std::memcpy(p, node.key(i), keyLen);
-            put32be(p + keyLen, node.recnos[i]);
-            put32be(p + keyLen + 4, node.children[i]);
+            putBE32(p + keyLen, node.recnos[i]);
+            putBE32(p + keyLen + 4, node.children[i]);
         }
         return true;
     }
@@ -186,7 +164,7 @@ bool encodeNode(const Node& node, uint8_t trail, uint8_t* page)
     for (uint32_t r : node.recnos)
         maxRec = std::max(maxRec, r);
     const LeafBits lb = leafBits(keyLen, maxRec);
-    put32(page + 14, mask(lb.recBits));
+    putLE32(page + 14, mask(lb.recBits));
     page[18] = static_cast<uint8_t>(mask(lb.dupBits));
     page[19] = static_cast<uint8_t>(mask(lb.trlBits));
     page[20] = static_cast<uint8_t>(lb.recBits);
@@ -225,7 +203,7 @@ bool encodeNode(const Node& node, uint8_t trail, uint8_t* page)
         for (int b = 0; b < lb.bytes; ++b, v >>= 8)
             e[b] = static_cast<uint8_t>(v);
     }
-    put16(page + 12, static_cast<uint16_t>(pos - infoEnd));
+    putLE16(page + 12, static_cast<uint16_t>(pos - infoEnd));
     return true;
 }
 

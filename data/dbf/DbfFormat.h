@@ -27,6 +27,7 @@
 // Memo file (.fpt, big-endian): 0..3 next free block, 6..7 block size; blocks
 // from the start of the file; a value is an 8-byte block header (type: 1 text,
 // 0 binary; length) and its bytes.
+#include "data/Bytes.h"
 #include "data/RecordLayout.h"
 
 #include <QByteArray>
@@ -111,34 +112,5 @@ void setMemoBlock(const FieldDesc& field, uint8_t* record, uint32_t block);
 
 // Blank bytes of a field as a new record holds them.
 void blankField(const FieldDesc& field, uint8_t* record);
-
-inline uint16_t getLE16(const uint8_t* p) { return uint16_t(p[0] | (p[1] << 8)); }
-inline uint32_t getLE32(const uint8_t* p)
-{
-    return uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24);
-}
-inline void putLE16(uint8_t* p, uint16_t v)
-{
-    p[0] = uint8_t(v);
-    p[1] = uint8_t(v >> 8);
-}
-inline void putLE32(uint8_t* p, uint32_t v)
-{
-    p[0] = uint8_t(v);
-    p[1] = uint8_t(v >> 8);
-    p[2] = uint8_t(v >> 16);
-    p[3] = uint8_t(v >> 24);
-}
-inline uint32_t getBE32(const uint8_t* p)
-{
-    return (uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | uint32_t(p[3]);
-}
-inline void putBE32(uint8_t* p, uint32_t v)
-{
-    p[0] = uint8_t(v >> 24);
-    p[1] = uint8_t(v >> 16);
-    p[2] = uint8_t(v >> 8);
-    p[3] = uint8_t(v);
-}
 
 } // namespace brindle::data::dbf

@@ -37,7 +37,7 @@ void MemoFile::open(const std::string& path, bool writable)
         close();
         throw DataError("The memo file " + path + " is damaged: it is shorter than its header.");
     }
-    blockSize_ = (uint32_t(header[6]) << 8) | header[7];
+    blockSize_ = getBE16(header + 6);
     if (blockSize_ == 0) {
         close();
         throw DataError("The memo file " + path + " is damaged: its block size is 0.");
@@ -119,8 +119,7 @@ void MemoFile::create(const std::string& path, uint32_t blockSize)
     std::vector<uint8_t> header(kMemoHeaderSize, 0);
     const uint32_t firstFree = (kMemoHeaderSize + blockSize - 1) / blockSize;
     putBE32(header.data(), firstFree);
-    header[6] = uint8_t(blockSize >> 8);
-    header[7] = uint8_t(blockSize);
+    putBE16(header.data() + 6, uint16_t(blockSize));
     const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
     if (fd < 0)
         throw DataError("The memo file " + path + " could not be created: " + std::strerror(errno));

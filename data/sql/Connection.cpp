@@ -1,5 +1,6 @@
 #include "data/sql/Connection.h"
 
+#include "data/Bytes.h"
 #include "data/DataError.h"
 #include "data/Table.h"
 #include "data/sql/ConnectionImpl.h"
@@ -175,7 +176,7 @@ bool readDescriptors(const QString& path, QByteArray& out)
     uint8_t head[32];
     bool ok = ::pread(fd, head, sizeof head, 0) == ssize_t(sizeof head);
     if (ok) {
-        const size_t len = size_t(head[8] | (head[9] << 8));
+        const size_t len = getLE16(head + 8);
         if (len > 32) {
             out.resize(qsizetype(len - 32));
             ok = ::pread(fd, out.data(), len - 32, 32) == ssize_t(len - 32);
