@@ -3,7 +3,6 @@
 // its SLIPCOY and COYCODE tags in our table format, and the same rows in a
 // native SQLite table with indexes on the same columns.
 #include "data/Table.h"
-#include "data/catalogue/IndexOps.h"
 #include "data/cdx/CdxTableIndex.h"
 
 #include <QDate>
@@ -79,7 +78,6 @@ inline sqlite3* build(const QString& folder, int rows)
         }
     }
     cdx::reindexTable(folder, "SalesDet", {"SLIPCOY", "COYCODE"});
-    indexops::useCompoundIndex();
 
     sqlite3* db = nullptr;
     check(sqlite3_open((folder + "/native.db").toUtf8().constData(), &db), db, "open");

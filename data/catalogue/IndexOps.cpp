@@ -1,7 +1,6 @@
 #include "data/catalogue/IndexOps.h"
 
 #include "data/cdx/CdxFile.h"
-#include "data/cdx/CdxTableIndex.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -26,12 +25,6 @@ std::vector<schema::TagDef> readTags(const QString& indexFile, const QString& la
     for (const auto& t : file.tags())
         out.push_back({t.name, t.keyExpr, t.descending, (t.options & 0x01) != 0});
     return out;
-}
-
-void useCompoundIndex()
-{
-    if (!tableIndexFactory())
-        cdx::registerCompoundIndex();
 }
 
 } // namespace brindle::data::indexops

@@ -17,7 +17,4 @@ QString findIndexFile(const QString& tableFile);
 // The tags of an index file.
 std::vector<schema::TagDef> readTags(const QString& indexFile, const QString& label);
 
-// Makes sure tables opened from now on open their compound index.
-void useCompoundIndex();
-
 } // namespace brindle::data::indexops

@@ -1,5 +1,6 @@
 #include "data/cdx/CdxTableIndex.h"
 
+#include "data/Bytes.h"
 #include "data/DataError.h"
 #include "data/Table.h"
 #include "data/dbf/FileIo.h"
@@ -45,7 +46,7 @@ uint32_t tableRecordCount(const std::string& tablePath)
     ::close(fd);
     if (n != 4)
         throw DataError("Cannot read the table file " + tablePath);
-    return uint32_t(b[0]) | uint32_t(b[1]) << 8 | uint32_t(b[2]) << 16 | uint32_t(b[3]) << 24;
+    return getLE32(b);
 }
 
 // Marks the table file as having a structural index (header byte 28, bit 0).
@@ -319,8 +320,6 @@ std::unique_ptr<TableIndex> openCompoundIndex(const TableIndexContext& ctx)
     return ix;
 }
 
-void registerCompoundIndex() { setTableIndexFactory(openCompoundIndex); }
-
 // --------------------------------------------------------------- CdxTableIndex
 
 CdxTableIndex::CdxTableIndex(const TableIndexContext& ctx, const std::string& indexPath, bool create)
@@ -380,7 +379,7 @@ std::optional<std::string> CdxTableIndex::validate(uint32_t tableRecords, bool w
         if (fd >= 0 && dbf::lockWithin(fd, dbf::LockKind::Read, dbf::kHeaderLockOffset, 1, kWriterWaitMs)) {
             uint8_t b[4] = {};
             if (::pread(fd, b, 4, 4) == 4)
-                tableRecords = uint32_t(b[0]) | uint32_t(b[1]) << 8 | uint32_t(b[2]) << 16 | uint32_t(b[3]) << 24;
+                tableRecords = getLE32(b);
         }
     }
     struct Close {

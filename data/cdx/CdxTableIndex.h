@@ -28,11 +28,6 @@
 
 namespace brindle::data::cdx {
 
-// Makes every table opened from now on open its structural index.  This is
-// the default (see TableIndex.h); it only matters after another factory, or
-// none, was installed.
-void registerCompoundIndex();
-
 // The factory tables use by default.
 std::unique_ptr<TableIndex> openCompoundIndex(const TableIndexContext& ctx);
 

@@ -207,7 +207,7 @@ TEST_F(CdxTableTest, MissingDamagedOrStaleIndexesAreReportedAndReindexMendsThem)
         t.open(folder, "Materials");
         add(t, 1, "C", "3");
     }
-    registerCompoundIndex();
+    resetTableIndexFactory();
     expectOpenError("out of date");
     reindexTable(folder, "Materials", {"BARCODE", "COYCODE", "MATCODE"});
     expectTagsMatchRebuild();

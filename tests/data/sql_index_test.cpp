@@ -1,7 +1,6 @@
 // Conditions on tagged columns read only the matching records through the
 // tag: counted on a table of 200,000 docket lines.
 #include "data/Table.h"
-#include "data/catalogue/IndexOps.h"
 #include "data/cdx/CdxTableIndex.h"
 #include "data/sql/Connection.h"
 #include "data/sql/Query.h"
@@ -46,7 +45,6 @@ protected:
             }
         }
         cdx::reindexTable(folder, "Lines", {"COYCODE", "SLIPCOY", "SALEDATE"});
-        indexops::useCompoundIndex();
     }
 
     static void TearDownTestSuite()
