@@ -232,6 +232,31 @@ bool Table::Impl::visibleAt(uint32_t r)
     return true;
 }
 
+uint32_t Table::Impl::visibleFrom(uint32_t r, bool forward)
+{
+    while (r && !visibleAt(r))
+        r = forward ? orderNext(r) : orderPrior(r);
+    return r;
+}
+
+void Table::Impl::step(bool forward)
+{
+    checkBrowse();
+    bool& atEnd = forward ? atEof : atBof;
+    if (recno == 0) {
+        atEnd = true;
+        return;
+    }
+    const uint32_t from = recno;
+    if (!visibleFrom(forward ? orderNext(from) : orderPrior(from), forward)) {
+        recno = 0;
+        position(from);
+        atEnd = true;
+        return;
+    }
+    atEof = atBof = false;
+}
+
 void Table::Impl::setEmpty()
 {
     recno = 0;
@@ -452,10 +477,7 @@ bool Table::isDeleted() const
 void Table::first()
 {
     d->checkBrowse();
-    uint32_t r = d->orderFirst();
-    while (r && !d->visibleAt(r))
-        r = d->orderNext(r);
-    if (!r) {
+    if (!d->visibleFrom(d->orderFirst(), true)) {
         d->setEmpty();
         return;
     }
@@ -465,55 +487,16 @@ void Table::first()
 void Table::last()
 {
     d->checkBrowse();
-    uint32_t r = d->orderLast();
-    while (r && !d->visibleAt(r))
-        r = d->orderPrior(r);
-    if (!r) {
+    if (!d->visibleFrom(d->orderLast(), false)) {
         d->setEmpty();
         return;
     }
     d->atEof = d->atBof = false;
 }
 
-void Table::next()
-{
-    d->checkBrowse();
-    if (d->recno == 0) {
-        d->atEof = true;
-        return;
-    }
-    const uint32_t from = d->recno;
-    uint32_t r = d->orderNext(from);
-    while (r && !d->visibleAt(r))
-        r = d->orderNext(r);
-    if (!r) {
-        d->recno = 0;
-        d->position(from);
-        d->atEof = true;
-        return;
-    }
-    d->atEof = d->atBof = false;
-}
+void Table::next() { d->step(true); }
 
-void Table::prior()
-{
-    d->checkBrowse();
-    if (d->recno == 0) {
-        d->atBof = true;
-        return;
-    }
-    const uint32_t from = d->recno;
-    uint32_t r = d->orderPrior(from);
-    while (r && !d->visibleAt(r))
-        r = d->orderPrior(r);
-    if (!r) {
-        d->recno = 0;
-        d->position(from);
-        d->atBof = true;
-        return;
-    }
-    d->atEof = d->atBof = false;
-}
+void Table::prior() { d->step(false); }
 
 void Table::goTo(uint32_t recno)
 {

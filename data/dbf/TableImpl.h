@@ -77,6 +77,12 @@ struct Table::Impl {
     uint32_t orderNext(uint32_t r);
     uint32_t orderPrior(uint32_t r);
     bool visibleAt(uint32_t r);
+    // The first visible record from r on, walking the order forward or back;
+    // 0 when there is none.
+    uint32_t visibleFrom(uint32_t r, bool forward);
+    // Next or prior visible record; past the end it stays on the record it
+    // left and sets the end flag.
+    void step(bool forward);
     // The records a locate on one field needs to look at, from the index, in
     // record order; nothing when the rows have to be read instead.
     std::optional<std::vector<uint32_t>> locateCandidates(const Field& field, const QVariant& value,
