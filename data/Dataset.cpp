@@ -1,35 +1,10 @@
 #include "data/Dataset.h"
 
+#include "data/TextValues.h"
+
 #include <cmath>
 
 namespace brindle::data {
-
-namespace {
-
-QString numberText(double v)
-{
-    return QString::number(v, 'g', 15);
-}
-
-QDate textToDate(const QString& s)
-{
-    const QString t = s.trimmed();
-    for (const char* format : {"dd/MM/yyyy", "d/M/yyyy", "yyyy-MM-dd", "yyyyMMdd"}) {
-        const QDate d = QDate::fromString(t, QLatin1String(format));
-        if (d.isValid())
-            return d;
-    }
-    return QDate();
-}
-
-bool textToBool(const QString& s)
-{
-    const QString t = s.trimmed().toUpper();
-    return t == QLatin1String("T") || t == QLatin1String("Y") || t == QLatin1String("TRUE")
-        || t == QLatin1String("YES") || t == QLatin1String("1") || t == QLatin1String(".T.");
-}
-
-} // namespace
 
 QString Dataset::fieldText(int index) const
 {
@@ -38,7 +13,7 @@ QString Dataset::fieldText(int index) const
         return QString();
     switch (v.typeId()) {
     case QMetaType::Double:
-        return numberText(v.toDouble());
+        return doubleText(v.toDouble());
     case QMetaType::QDate:
         return v.toDate().toString(QLatin1String("dd/MM/yyyy"));
     case QMetaType::QDateTime:
@@ -168,7 +143,7 @@ QDate DatasetField::asDate() const
     case QMetaType::QDateTime:
         return v.toDateTime().date();
     case QMetaType::QString:
-        return textToDate(v.toString());
+        return dateFromText(v.toString());
     default:
         return QDate();
     }
@@ -190,7 +165,7 @@ QDateTime DatasetField::asDateTime() const
         if (!when.isValid())
             when = QDateTime::fromString(t, QLatin1String("yyyy-MM-dd hh:mm:ss"));
         if (!when.isValid()) {
-            const QDate d = textToDate(t);
+            const QDate d = dateFromText(t);
             if (d.isValid())
                 when = d.startOfDay();
         }
@@ -210,7 +185,7 @@ bool DatasetField::asBoolean() const
     case QMetaType::Bool:
         return v.toBool();
     case QMetaType::QString:
-        return textToBool(v.toString());
+        return boolFromText(v.toString());
     case QMetaType::QDate:
     case QMetaType::QDateTime:
     case QMetaType::QByteArray:

@@ -1,5 +1,6 @@
 #include "data/Table.h"
 
+#include "data/TextValues.h"
 #include "data/dbf/TableImpl.h"
 
 #include <cmath>
@@ -25,29 +26,6 @@ size_t trimmedLength(const uint8_t* p, size_t n)
     while (n > 0 && (p[n - 1] == ' ' || p[n - 1] == 0))
         --n;
     return n;
-}
-
-QString numberText(double v)
-{
-    return QString::number(v, 'g', 15);
-}
-
-bool textToBool(const QString& s)
-{
-    const QString t = s.trimmed().toUpper();
-    return t == QLatin1String("T") || t == QLatin1String("Y") || t == QLatin1String("TRUE")
-        || t == QLatin1String("YES") || t == QLatin1String("1") || t == QLatin1String(".T.");
-}
-
-QDate textToDate(const QString& s)
-{
-    const QString t = s.trimmed();
-    for (const char* format : {"dd/MM/yyyy", "d/M/yyyy", "yyyy-MM-dd", "yyyyMMdd"}) {
-        const QDate d = QDate::fromString(t, QLatin1String(format));
-        if (d.isValid())
-            return d;
-    }
-    return QDate();
 }
 
 } // namespace
@@ -145,7 +123,7 @@ QString Field::asString() const
     case FieldType::Float:
     case FieldType::Double:
     case FieldType::Currency:
-        return isNull() ? QString() : numberText(asFloat());
+        return isNull() ? QString() : doubleText(asFloat());
     case FieldType::Integer:
         return QString::number(asInteger());
     case FieldType::Date: {
@@ -235,7 +213,7 @@ QDate Field::asDate() const
         return parseDateTime(p).date();
     case FieldType::Character:
     case FieldType::Varchar:
-        return textToDate(asString());
+        return dateFromText(asString());
     default:
         return QDate();
     }
@@ -273,7 +251,7 @@ bool Field::asBoolean() const
         return asFloat() != 0;
     case FieldType::Character:
     case FieldType::Varchar:
-        return textToBool(asString());
+        return boolFromText(asString());
     default:
         return false;
     }
@@ -446,9 +424,9 @@ void Field::setString(const QString& text)
             clear();
             return;
         }
-        if (!textToDate(text).isValid())
+        if (!dateFromText(text).isValid())
             doesNotFit(w, text);
-        formatDate(textToDate(text), w.r + w.f.offset);
+        formatDate(dateFromText(text), w.r + w.f.offset);
         break;
     case FieldType::DateTime: {
         if (text.trimmed().isEmpty()) {
@@ -464,7 +442,7 @@ void Field::setString(const QString& text)
         break;
     }
     case FieldType::Logical:
-        w.r[w.f.offset] = textToBool(text) ? 'T' : 'F';
+        w.r[w.f.offset] = boolFromText(text) ? 'T' : 'F';
         break;
     case FieldType::NullFlags:
         break;
@@ -494,7 +472,7 @@ void Field::setFloat(double value)
     case FieldType::Character:
     case FieldType::Varchar:
     case FieldType::Memo:
-        setString(numberText(value));
+        setString(doubleText(value));
         return;
     default:
         putNumber(w, value);

@@ -2,6 +2,7 @@
 
 #include "data/DataError.h"
 #include "data/Table.h"
+#include "data/TextValues.h"
 #include "data/sql/ConnectionImpl.h"
 #include "data/sql/SqlDialect.h"
 
@@ -48,17 +49,6 @@ bool isNumberVariant(const QVariant& v)
     default:
         return false;
     }
-}
-
-QDate textDate(const QString& text)
-{
-    const QString t = text.trimmed();
-    for (const char* format : {"dd/MM/yyyy", "d/M/yyyy", "yyyy-MM-dd", "yyyyMMdd"}) {
-        const QDate d = QDate::fromString(t, QLatin1String(format));
-        if (d.isValid())
-            return d;
-    }
-    return QDate();
 }
 
 void bindText(sqlite3_stmt* s, int k, const QString& text)
@@ -128,7 +118,7 @@ void bindParam(sqlite3_stmt* s, int k, const QString& name, const QVariant& v, c
             else if (type == QMetaType::QString) {
                 if (v.toString().trimmed().isEmpty())
                     return void(sqlite3_bind_null(s, k));
-                d = textDate(v.toString());
+                d = dateFromText(v.toString());
             }
             if (!d.isValid())
                 badParam(name, "a date", v);
@@ -145,7 +135,7 @@ void bindParam(sqlite3_stmt* s, int k, const QString& name, const QVariant& v, c
                 if (!when.isValid())
                     when = QDateTime::fromString(v.toString().trimmed(), QLatin1String("dd/MM/yyyy hh:mm:ss"));
                 if (!when.isValid()) {
-                    const QDate d = textDate(v.toString());
+                    const QDate d = dateFromText(v.toString());
                     if (d.isValid())
                         when = d.startOfDay();
                 }
