@@ -4,6 +4,7 @@
 // runs the start-up.
 #include "payment/EftposProvider.h"
 #include "platform/Paths.h"
+#include "report/ReportFonts.h"
 #include "shell/BackupProgram.h"
 #include "shell/MainMenu.h"
 #include "shell/TableUpgrade.h"
@@ -19,6 +20,7 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     app.setApplicationName(QStringLiteral("brindle"));
     app.setOrganizationName(QStringLiteral("Brindle"));
+    report::installFontSubstitutions();
 
     platform::Paths paths = platform::Paths::resolve(app.arguments());
     platform::setPaths(&paths);

@@ -37,7 +37,10 @@ double mmToPx(double mm)
 
 }  // namespace
 
-QString installedFamily(const QString& layoutFamily)
+namespace {
+
+// Windows families (lower case) and the installed families with their widths.
+const QHash<QString, QString>& familyMap()
 {
     static const QHash<QString, QString> map = {
         {QStringLiteral("arial"), QStringLiteral("Liberation Sans")},
@@ -51,7 +54,20 @@ QString installedFamily(const QString& layoutFamily)
         {QStringLiteral("courier new"), QStringLiteral("Liberation Mono")},
         {QStringLiteral("courier"), QStringLiteral("Liberation Mono")},
     };
-    return map.value(layoutFamily.trimmed().toLower(), layoutFamily);
+    return map;
+}
+
+}  // namespace
+
+QString installedFamily(const QString& layoutFamily)
+{
+    return familyMap().value(layoutFamily.trimmed().toLower(), layoutFamily);
+}
+
+void installFontSubstitutions()
+{
+    for (auto it = familyMap().cbegin(); it != familyMap().cend(); ++it)
+        QFont::insertSubstitution(it.key(), it.value());
 }
 
 QFont toQFont(const FontSpec& spec)

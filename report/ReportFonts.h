@@ -13,6 +13,9 @@ namespace brindle::report {
 
 // The installed family that stands in for a family named by a layout.
 QString installedFamily(const QString& layoutFamily);
+// Makes widgets that name one of those Windows families draw with the same
+// stand-in.  Called once at program start, before any widget is made.
+void installFontSubstitutions();
 QFont toQFont(const FontSpec& spec);
 
 double textWidthMm(const FontSpec& font, const QString& text);

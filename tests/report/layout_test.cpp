@@ -5,6 +5,7 @@
 #include "report/ReportLayout.h"
 
 #include <QFontInfo>
+#include <QWidget>
 #include <gtest/gtest.h>
 
 using namespace brindle::report;
@@ -383,6 +384,17 @@ TEST(Fonts, LayoutFontsMapOntoMetricCompatibleFonts)
     EXPECT_NEAR(textWidthMm(FontSpec::arial(10), "0000000000"), 10 * 0.556 * 10 / 72 * 25.4, 0.1);
     // Courier is fixed pitch: 0.6 em per character
     EXPECT_NEAR(textWidthMm(FontSpec{"Courier New", 10}, "iiiiiiiiii"), 10 * 0.6 * 10 / 72 * 25.4, 0.1);
+}
+
+TEST(Fonts, WidgetsNamingWindowsFontsDrawWithTheLayoutsStandIns)
+{
+    // The test programs' main() installs the substitutions, as the program's does.
+    for (const char* family : {"Microsoft Sans Serif", "Tahoma", "Arial", "Courier New"}) {
+        EXPECT_EQ(QFont::substitute(family), installedFamily(family).toLower()) << family;   // kept in lower case
+        QWidget widget;
+        widget.setFont(QFont(family, 10));
+        EXPECT_EQ(QFontInfo(widget.font()).family(), installedFamily(family)) << family;
+    }
 }
 
 TEST(Fonts, WrapBreaksAtWordsAndKeepsLineBreaks)

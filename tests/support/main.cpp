@@ -1,5 +1,8 @@
 // Test entry point shared by every test program: widgets run on the
-// offscreen platform so no screen is needed.
+// offscreen platform so no screen is needed, with the program's font
+// substitutions.
+#include "report/ReportFonts.h"
+
 #include <QApplication>
 #include <gtest/gtest.h>
 
@@ -9,5 +12,6 @@ int main(int argc, char** argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     testing::InitGoogleTest(&argc, argv);
     QApplication app(argc, argv);
+    brindle::report::installFontSubstitutions();
     return RUN_ALL_TESTS();
 }
