@@ -42,6 +42,16 @@ public:
         EXPECT_TRUE(image.save(path, QFileInfo(name).suffix().toUpper().toLatin1().constData())) << path.toStdString();
         return path;
     }
+    // Companies 1 to 3 ("One", "Two", "Three"): a department uses company 1
+    // and an account company 2; nothing uses company 3.
+    void addCompaniesInUse()
+    {
+        data.insertRows("JXCntrl.DBF", {{{"COYCODE", 1}, {"BUSNAME", "One"}},
+                                        {{"COYCODE", 2}, {"BUSNAME", "Two"}},
+                                        {{"COYCODE", 3}, {"BUSNAME", "Three"}}});
+        data.insert("JXCoy.DBF", {{"COYCODE", 1}, {"DEPTCODE", "CAFE"}});
+        data.insert("JXAccDet.DBF", {{"COYCODE", "2"}, {"ACCTCODE", "100"}});
+    }
     // Writes a file that is not a picture under a picture's name.
     QString writeJunk(const QString& folder, const QString& name) const
     {

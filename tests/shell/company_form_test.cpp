@@ -203,11 +203,7 @@ TEST(CompanyForm, GstChecksAndClosingWhileEditing)
 TEST(CompanyForm, DeleteRefusedWhileDepartmentsOrAccountsUseTheCompany)
 {
     CompanyFolders f;
-    f.data.insertRows("JXCntrl.DBF", {{{"COYCODE", 1}, {"BUSNAME", "One"}},
-                                      {{"COYCODE", 2}, {"BUSNAME", "Two"}},
-                                      {{"COYCODE", 3}, {"BUSNAME", "Three"}}});
-    f.data.insert("JXCoy.DBF", {{"COYCODE", 1}, {"DEPTCODE", "CAFE"}});
-    f.data.insert("JXAccDet.DBF", {{"COYCODE", "2"}, {"ACCTCODE", "100"}});
+    f.addCompaniesInUse();
 
     const QString confirm = "Confirm company deletion?";
     ScriptedDialogs dialogs;

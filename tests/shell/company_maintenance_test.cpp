@@ -228,11 +228,7 @@ TEST(CompanyMaintenance, NavigatesInCompanyNumberOrder)
 TEST(CompanyMaintenance, DeleteRefusedWhileDepartmentsOrAccountsUseTheCompany)
 {
     CompanyFolders f;
-    f.data.insertRows("JXCntrl.DBF", {{{"COYCODE", 1}, {"BUSNAME", "One"}},
-                                      {{"COYCODE", 2}, {"BUSNAME", "Two"}},
-                                      {{"COYCODE", 3}, {"BUSNAME", "Three"}}});
-    f.data.insert("JXCoy.DBF", {{"COYCODE", 1}, {"DEPTCODE", "CAFE"}});
-    f.data.insert("JXAccDet.DBF", {{"COYCODE", "2"}, {"ACCTCODE", "100"}});
+    f.addCompaniesInUse();
 
     CompanyMaintenance m(f.data.path());
     m.open();
