@@ -1,2 +1,0 @@
-// placeholder translation unit so the library exists before its first module
-namespace brindle { void shell_library_anchor() {} }
