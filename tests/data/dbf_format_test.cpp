@@ -279,9 +279,10 @@ TEST_F(DbfFormatTest, EditCancelLeavesTheRowAndSettersNeedEditMode)
     EXPECT_THROW(t.field("MISSING"), DataError);
     try {
         t.field("MISSING");
+        FAIL() << "a missing field was handed out";
     } catch (const DataError& e) {
-        EXPECT_NE(std::string(e.what()).find("E"), std::string::npos);
-        EXPECT_NE(std::string(e.what()).find("MISSING"), std::string::npos);
+        EXPECT_NE(std::string(e.what()).find("table E "), std::string::npos) << e.what();
+        EXPECT_NE(std::string(e.what()).find("MISSING"), std::string::npos) << e.what();
     }
 }
 
