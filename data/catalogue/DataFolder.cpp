@@ -153,19 +153,34 @@ void createDataFolder(const QString& path, const DataFolderOptions& options)
         throw DataError("Cannot create a working folder in " + std8(parent) + ": "
                         + std8(staging.errorString()));
 
+    // The working folder is private (0700); the data folder is built in a
+    // folder made inside it by an ordinary mkdir, so that it gets the mode
+    // every lane can use, or the mode of the empty folder it replaces.
+    const QString building = staging.path() + "/data";
+    if (!QDir().mkdir(building))
+        throw DataError("Cannot create a working folder in " + std8(staging.path()));
+    std::error_code ec;
+    if (target.exists()) {
+        const auto mode = std::filesystem::status(std8(absolute), ec).permissions();
+        if (!ec)
+            std::filesystem::permissions(std8(building), mode, std::filesystem::perm_options::replace, ec);
+        if (ec)
+            throw DataError("Cannot give the new data folder the permissions of " + std8(absolute) + ": "
+                            + ec.message());
+    }
+
     const bool seedCompany = options.newShopRow && !leaveOut.count(schema::findTable("JXCntrl.DBF"));
     for (const TableDef& t : schema::catalogue()) {
         if (leaveOut.count(&t))
             continue;
-        createTableFiles(staging.path(), t, oldStructure.count(&t) > 0);
+        createTableFiles(building, t, oldStructure.count(&t) > 0);
         if (seedCompany && t.sqlName() == "JXCNTRL")
-            writeNewShopRow(staging.path());
-        createIndexFiles(staging.path(), t);
+            writeNewShopRow(building);
+        createIndexFiles(building, t);
     }
 
     // rename(2) also replaces an empty directory at the target.
-    std::error_code ec;
-    std::filesystem::rename(std8(staging.path()), std8(absolute), ec);
+    std::filesystem::rename(std8(building), std8(absolute), ec);
     if (ec)
         throw DataError("Cannot move the new data folder into place at " + std8(absolute) + ": "
                         + ec.message());

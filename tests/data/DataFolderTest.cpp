@@ -16,6 +16,7 @@
 #include <QTemporaryDir>
 
 #include <algorithm>
+#include <filesystem>
 
 using namespace brindle::data;
 using brindle::testing::DataFixture;
@@ -131,6 +132,28 @@ TEST(DataFolder, RefusesAFolderThatHoldsAnythingAndLeavesItAsItWas)
     ASSERT_TRUE(QDir().mkpath(empty));
     createDataFolder(empty);
     EXPECT_TRUE(tableExists(empty, "Materials"));
+}
+
+// The folder is shared by every lane: a new one gets the mode an ordinary
+// mkdir gives it, and an empty folder that was taken keeps its own mode.
+TEST(DataFolder, NewFolderIsOpenToTheLanesLikeAnyNewFolder)
+{
+    QTemporaryDir dir;
+    const auto mode = [](const QString& path) {
+        return std::filesystem::status(path.toStdString()).permissions();
+    };
+    ASSERT_TRUE(QDir(dir.path()).mkdir("plain"));
+    const QString created = dir.path() + "/data";
+    createDataFolder(created);
+    EXPECT_EQ(mode(created), mode(dir.path() + "/plain"));
+
+    const QString taken = dir.path() + "/taken";
+    ASSERT_TRUE(QDir(dir.path()).mkdir("taken"));
+    const auto shared = std::filesystem::perms::owner_all | std::filesystem::perms::group_all;
+    std::filesystem::permissions(taken.toStdString(), shared, std::filesystem::perm_options::replace);
+    createDataFolder(taken);
+    EXPECT_EQ(mode(taken), shared);
+    EXPECT_TRUE(tableExists(taken, "Materials"));
 }
 
 TEST(DataFolder, UnknownTableNameCreatesNothing)
