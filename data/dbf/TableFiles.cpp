@@ -39,6 +39,18 @@ void renameOver(const std::string& from, const std::string& to)
         throw DataError("Could not replace " + to + ": " + std::strerror(errno));
 }
 
+// The replacement takes the mode of the file it replaces (or of the table
+// file, for a memo file that did not exist), so lanes sharing the folder
+// through group permissions keep their access.
+void keepMode(const std::string& replaced, const std::string& fallback, const std::string& replacement)
+{
+    struct stat st;
+    if (::stat(replaced.c_str(), &st) != 0 && ::stat(fallback.c_str(), &st) != 0)
+        return;   // a new table: the mode a new file gets
+    if (::chmod(replacement.c_str(), st.st_mode & 07777) != 0)
+        throw DataError("Could not replace " + replaced + ": " + std::strerror(errno));
+}
+
 } // namespace
 
 std::string findFile(const QString& folder, const QString& fileName)
@@ -107,6 +119,9 @@ void syncFile(const std::string& path)
 
 void commitSwap(const TableFiles& files, bool withMemo)
 {
+    keepMode(files.dbf, files.dbf, files.dbf + ".new");
+    if (withMemo)
+        keepMode(files.fpt, files.dbf, files.fpt + ".new");
     syncFile(files.dbf + ".new");
     if (withMemo)
         syncFile(files.fpt + ".new");

@@ -7,6 +7,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <functional>
+
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -210,6 +212,34 @@ TEST_F(DbfSharingTest, PackDropsDeletedRowsAndCompactsMemo)
     t.open(folder(), "SalesDet");
     EXPECT_EQ(t.recordCount(), 0u);
     EXPECT_TRUE(t.eof());
+}
+
+// The lanes may share the folder under several accounts, through the files'
+// group permissions: the replaced files keep the modes the old ones had.
+TEST_F(DbfSharingTest, StructureChangesKeepTheFilesPermissions)
+{
+    createTable(folder(), "SalesDet", {ColumnDef::integer("N"), ColumnDef::memo("NOTES")});
+    const QString dbf = QDir(folder()).filePath("SalesDet.dbf");
+    const QString fpt = QDir(folder()).filePath("SalesDet.fpt");
+    const auto groupShared = QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser
+                           | QFile::ReadGroup | QFile::WriteGroup;
+    const auto ownerOnly = QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser;
+    ASSERT_TRUE(QFile::setPermissions(dbf, groupShared));
+    ASSERT_TRUE(QFile::setPermissions(fpt, ownerOnly));
+    const struct {
+        const char* what;
+        std::function<void()> change;
+    } changes[] = {
+        {"add columns", [&] { addColumns(folder(), "SalesDet", {ColumnDef::character("CODE", 5)}); }},
+        {"pack", [&] { pack(folder(), "SalesDet"); }},
+        {"zap", [&] { zap(folder(), "SalesDet"); }},
+    };
+    for (const auto& c : changes) {
+        SCOPED_TRACE(c.what);
+        c.change();
+        EXPECT_EQ(QFile::permissions(dbf), groupShared);
+        EXPECT_EQ(QFile::permissions(fpt), ownerOnly);
+    }
 }
 
 TEST_F(DbfSharingTest, AnInterruptedSwapIsFinishedByTheNextOpener)
