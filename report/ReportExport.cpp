@@ -160,7 +160,9 @@ bool writeTextFile(const QString& path, const QString& text, QString* error)
         return false;
     }
     const QByteArray bytes = text.toUtf8();
-    if (file.write(bytes) != bytes.size()) {
+    // The write may only fill QFile's buffer: the flush shows whether the
+    // text reached the file.
+    if (file.write(bytes) != bytes.size() || !file.flush()) {
         if (error)
             *error = file.errorString();
         return false;

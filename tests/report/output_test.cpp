@@ -166,6 +166,12 @@ TEST(Export, SpreadsheetAndFormatsBySuffix)
     EXPECT_FALSE(exportReport(pages, dir.filePath("missing/dir/l.csv"), ExportFormat::Csv, &error));
     EXPECT_FALSE(error.isEmpty());
     EXPECT_FALSE(exportReport(pages, dir.filePath("missing/dir/l.xlsx"), ExportFormat::Xlsx, &error));
+    // A disk that fills up while the file is written is a failure too.
+    for (const ExportFormat format : {ExportFormat::Csv, ExportFormat::Text}) {
+        error.clear();
+        EXPECT_FALSE(exportReport(pages, "/dev/full", format, &error));
+        EXPECT_FALSE(error.isEmpty());
+    }
 }
 
 // --- printing ------------------------------------------------------------------------
