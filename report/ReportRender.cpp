@@ -146,9 +146,14 @@ bool writePdf(const PageList& pages, const QString& path, QString* error)
     }
     const bool ok = writePdf(pages, &file);
     file.close();
+    if (ok && file.error() != QFileDevice::NoError) {
+        if (error)
+            *error = file.errorString();
+        return false;
+    }
     if (!ok && error)
         *error = QStringLiteral("The PDF file could not be written.");
-    return ok && file.error() == QFileDevice::NoError;
+    return ok;
 }
 
 QImage renderPageImage(const PageList& pages, int pageIndex, double dpi)

@@ -167,7 +167,7 @@ TEST(Export, SpreadsheetAndFormatsBySuffix)
     EXPECT_FALSE(error.isEmpty());
     EXPECT_FALSE(exportReport(pages, dir.filePath("missing/dir/l.xlsx"), ExportFormat::Xlsx, &error));
     // A disk that fills up while the file is written is a failure too.
-    for (const ExportFormat format : {ExportFormat::Csv, ExportFormat::Text}) {
+    for (const ExportFormat format : {ExportFormat::Csv, ExportFormat::Text, ExportFormat::Pdf}) {
         error.clear();
         EXPECT_FALSE(exportReport(pages, "/dev/full", format, &error));
         EXPECT_FALSE(error.isEmpty());
