@@ -1,6 +1,7 @@
 #include "shell/CompanyMaintenance.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace brindle::shell {
 
@@ -14,7 +15,8 @@ std::optional<double> parsePercent(const QString& text)
 {
     bool ok = false;
     const double value = text.trimmed().toDouble(&ok);
-    if (!ok)
+    // "inf" and "nan" read as numbers but are no percent.
+    if (!ok || !std::isfinite(value))
         return std::nullopt;
     return value;
 }

@@ -110,6 +110,8 @@ TEST(CompanyMaintenance, GstRegistrationNeedsAPercentAboveZero)
         {true, "0", CompanySaveResult::NeedsTaxPercent},
         {true, "-15", CompanySaveResult::NeedsTaxPercent},
         {true, "fifteen", CompanySaveResult::NotANumber},
+        {true, "inf", CompanySaveResult::NotANumber},   // no infinite tax in the control row
+        {true, "nan", CompanySaveResult::NotANumber},
         {true, "12.5", CompanySaveResult::Saved},
         {false, "", CompanySaveResult::Saved},
         {false, "rubbish", CompanySaveResult::Saved},
