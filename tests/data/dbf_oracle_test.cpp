@@ -223,3 +223,114 @@ TEST(DbfOracleTest, OlderFoxProAndDbaseTablesAreReadAndWritten)
 }
 
 } // namespace
+
+namespace {
+
+// The Visual FoxPro types the Debian tools leave undecoded (varchar,
+// varbinary, blob) are read by dbfread with a small parser of the oracle's
+// own, which decodes them and every null flag from the documented layout.
+TEST(DbfOracleTest, VarcharVarbinaryBlobAndAutoIncrementAreReadByTheTool)
+{
+    QTemporaryDir dir;
+    ColumnDef maybe = ColumnDef::varchar("MAYBE", 10);
+    maybe.nullable = true;
+    ColumnDef qty = ColumnDef::numeric("QTY", 8, 2);
+    qty.nullable = true;
+    createTable(dir.path(), "Vfp", {ColumnDef::varchar("KITCH2", 30), ColumnDef::varchar("FULL", 5), maybe,
+                                       ColumnDef::varbinary("RAW", 8), ColumnDef::blob("PIC"), qty,
+                                       ColumnDef::autoInc("TC"), ColumnDef::nvarchar("FDESC", 250)});
+    {
+        Table t;
+        t.open(dir.path(), "Vfp");
+        t.append();
+        t.field("KITCH2").setString(QString::fromUtf8("Kitchen é"));
+        t.field("FULL").setString("ABCDE");
+        t.field("MAYBE").clear();
+        t.field("RAW").setBytes(QByteArray("\x01\x02\x00", 3));
+        t.field("PIC").setBytes(QByteArray("\x00\x01\xff\x7f", 4));
+        t.field("QTY").clear();
+        t.field("FDESC").setString(QString::fromUtf8("寿司"));
+        t.post();
+        t.append();
+        t.field("FULL").setString("ab");
+        t.field("MAYBE").setString(QString::fromUtf8("café"));
+        t.field("RAW").setBytes(QByteArray("\xff\xfe\xfd\xfc\xfb\xfa\xf9\xf8", 8));
+        t.field("QTY").setFloat(2.5);
+        t.post();
+        t.append();
+        t.post();
+        t.deleteRecord();
+        t.append();
+        t.field("MAYBE").setString("");
+        t.post();
+    }
+    const QJsonObject out =
+        QJsonDocument::fromJson(runOracle({"read-vfp", QDir(dir.path()).filePath("Vfp.dbf")})).object();
+    const QJsonArray rows = out["dbfread"].toArray();
+    ASSERT_EQ(rows.size(), 3);
+    const QJsonObject r1 = rows[0].toObject(), r2 = rows[1].toObject(), r4 = rows[2].toObject();
+    EXPECT_EQ(r1["KITCH2"].toString(), QString::fromUtf8("Kitchen é"));
+    EXPECT_EQ(r1["FULL"].toString(), "ABCDE");
+    EXPECT_TRUE(r1["MAYBE"].isNull());
+    EXPECT_EQ(r1["RAW"].toObject()["hex"].toString(), "010200");
+    EXPECT_EQ(r1["PIC"].toObject()["hex"].toString(), "0001ff7f");
+    EXPECT_TRUE(r1["QTY"].isNull());
+    EXPECT_EQ(r1["TC"].toInt(), 1);
+    EXPECT_EQ(r1["FDESC"].toObject()["utf8"].toString(), QString::fromUtf8("寿司"));
+    EXPECT_EQ(r2["KITCH2"].toString(), "");
+    EXPECT_EQ(r2["FULL"].toString(), "ab");
+    EXPECT_EQ(r2["MAYBE"].toString(), QString::fromUtf8("café"));
+    EXPECT_EQ(r2["RAW"].toObject()["hex"].toString(), "fffefdfcfbfaf9f8");
+    EXPECT_EQ(r2["QTY"].toDouble(), 2.5);
+    EXPECT_EQ(r2["TC"].toInt(), 2);
+    EXPECT_TRUE(r2["PIC"].isNull());   // an empty memo has no block
+    EXPECT_EQ(r4["TC"].toInt(), 4);     // the deleted row kept its number
+    EXPECT_EQ(r4["MAYBE"].toString(), "");
+    EXPECT_FALSE(r4["MAYBE"].isNull());
+}
+
+// The start-up upgrade adds columns to tables of older FoxPro versions: the
+// table becomes a Visual FoxPro table (integer, double and Unicode columns
+// need it) that both tools still read, memos included.
+TEST(DbfOracleTest, ColumnsAddedToAnOlderFoxProTableAreReadByTheTools)
+{
+    QTemporaryDir dir;
+    runOracle({"write-old", dir.path()});
+    ColumnDef nonstock = ColumnDef::integer("NONSTOCK");
+    nonstock.defaultValue = 0;
+    ColumnDef packItems = ColumnDef::doubleValue("PACKITEMS", 2);
+    packItems.defaultValue = 1.5;
+    addColumns(dir.path(), "FOX2", {nonstock, packItems, ColumnDef::nvarchar("fdesc", 250)});
+    addColumns(dir.path(), "DBASE3", {ColumnDef::character("DEPT", 20)});
+    {
+        Table t;
+        t.open(dir.path(), "Fox2");
+        t.edit();
+        t.field("FDESC").setString(QString::fromUtf8("ünï"));
+        t.post();
+    }
+    QJsonObject out = QJsonDocument::fromJson(runOracle({"read", QDir(dir.path()).filePath("Fox2.dbf")})).object();
+    for (const char* tool : {"dbfread", "dbf"}) {
+        SCOPED_TRACE(tool);
+        const QJsonArray rows = out[tool].toArray();
+        ASSERT_EQ(rows.size(), 2);
+        auto fields = [&](int i) {
+            const QJsonObject row = rows[i].toObject();
+            return row.contains("fields") ? row["fields"].toObject() : row;
+        };
+        EXPECT_EQ(fields(0)["CODE"].toString(), "A1");
+        EXPECT_EQ(fields(0)["NOTES"].toString(), QString::fromUtf8("FoxPro memo é"));
+        EXPECT_EQ(fields(0)["NONSTOCK"].toInt(-1), 0);
+        EXPECT_EQ(fields(0)["PACKITEMS"].toDouble(), 1.5);
+        EXPECT_EQ(fields(0)["FDESC"].toObject()["utf8"].toString(), QString::fromUtf8("ünï"));
+        EXPECT_EQ(fields(1)["PRICE"].toDouble(), -1.0);
+        EXPECT_EQ(fields(1)["NONSTOCK"].toInt(-1), 0);
+    }
+    out = QJsonDocument::fromJson(runOracle({"read", QDir(dir.path()).filePath("Dbase3.dbf")})).object();
+    const QJsonArray rows = out["dbfread"].toArray();
+    ASSERT_EQ(rows.size(), 1);
+    EXPECT_EQ(rows[0].toObject()["CODE"].toString(), "OLD");
+    EXPECT_EQ(rows[0].toObject()["DEPT"].toString(), "");
+}
+
+} // namespace

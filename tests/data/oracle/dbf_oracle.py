@@ -9,6 +9,10 @@
   dbf_oracle.py write <folder>       writes Theirs.dbf/.fpt with the dbf package
   dbf_oracle.py write-old <folder>   writes Fox2.dbf (FoxPro 2 with memo) and
                                      Dbase3.dbf (dBase III) with the dbf package
+  dbf_oracle.py read-vfp <table.dbf> prints the live rows as JSON, read with
+                                     dbfread, for the Visual FoxPro types it
+                                     leaves undecoded (varchar, varbinary,
+                                     blob) and the null flags of every field
   dbf_oracle.py verify <table.dbf> <rows>   reads with dbf and checks the
                                      row count and that every row decodes
 """
@@ -32,7 +36,11 @@ def plain(value):
     if isinstance(value, decimal.Decimal):
         return float(value)
     if isinstance(value, (bytes, bytearray)):
-        return {'utf8': bytes(value).decode('utf-8')}
+        try:
+            text = bytes(value).decode('utf-8')
+        except UnicodeDecodeError:
+            text = None
+        return {'utf8': text, 'hex': bytes(value).hex()}
     if isinstance(value, bool):
         return value
     if isinstance(value, str):
@@ -56,6 +64,55 @@ def read(path, with_dbfread=True):
             rows.append({'deleted': dbf.is_deleted(record), 'fields': fields})
     result['dbf'] = rows
     print(json.dumps(result, ensure_ascii=False))
+
+
+class VfpParser(dbfread.FieldParser):
+    """dbfread's parser with the Visual FoxPro types it does not know: varchar
+    and varbinary come back as their raw bytes, decoded below once the row's
+    _NullFlags are at hand; a blob is a memo holding binary data."""
+
+    def parseV(self, field, data):
+        return bytes(data)
+
+    def parseQ(self, field, data):
+        return bytes(data)
+
+    def parseW(self, field, data):
+        return self.parseM(field, data)
+
+
+def read_vfp(path):
+    # The _NullFlags bits, as the table format documents them: given out in
+    # field order, first a varchar/varbinary field's length bit (set: shorter
+    # than the field, the length in its last byte), then its null bit when
+    # the field is nullable (descriptor flag 0x02).
+    table = dbfread.DBF(path, load=True, parserclass=VfpParser, char_decode_errors='strict')
+    rows = []
+    for record in table.records:
+        flags = bytes(record.get('_NullFlags', b''))
+        bit = [0]
+
+        def take():
+            n = bit[0]
+            bit[0] += 1
+            return bool(flags) and bool((flags[n >> 3] >> (n & 7)) & 1)
+
+        row = {}
+        for field in table.fields:
+            if field.type == '0':
+                continue
+            value = record[field.name]
+            if field.type in 'VQ':
+                data = value
+                if take():
+                    data = data[:data[-1]]
+                binary = field.type == 'Q' or (field.reserved1 & 0xFF) & 0x04
+                value = bytes(data) if binary else data.decode(table.encoding, 'strict')
+            if (field.reserved1 & 0xFF) & 0x02 and take():
+                value = None
+            row[field.name.upper()] = plain(value)
+        rows.append(row)
+    print(json.dumps({'dbfread': rows}, ensure_ascii=False))
 
 
 def write(folder):
@@ -106,6 +163,8 @@ if __name__ == '__main__':
         read(sys.argv[2])
     elif sys.argv[1] == 'read-dbf':
         read(sys.argv[2], with_dbfread=False)
+    elif sys.argv[1] == 'read-vfp':
+        read_vfp(sys.argv[2])
     elif sys.argv[1] == 'write':
         write(sys.argv[2])
     elif sys.argv[1] == 'write-old':
