@@ -125,36 +125,54 @@ QString laneCopyFolder(SettingsReader reader, const platform::Paths& paths)
     return {};
 }
 
-bool applyLaneCopy(SettingsReader reader, PosSettings& base, const std::optional<PosSettings>& copy)
+LaneCopy readLaneCopy(const QString& folder)
 {
-    if (!copy)
+    LaneCopy copy;
+    if (folder.isEmpty() || !data::tableExists(folder, kSettingsTable))
+        return copy;
+    copy.present = true;
+    copy.row = readFirstSettingsRow(folder);
+    return copy;
+}
+
+bool applyLaneCopy(SettingsReader reader, PosSettings& base, const LaneCopy& copy)
+{
+    if (!copy.present)
         return false;
     switch (reader) {
     case SettingsReader::DataFolderOnly:
         return false;
-    case SettingsReader::SaleScreen:
-        base.clothing = copy->clothing;
-        base.autoDef = copy->autoDef;
-        base.markup = copy->markup;
-        base.receipt80 = copy->receipt80;
-        base.hasOptions = copy->hasOptions;
-        base.receiptPrn = copy->receiptPrn;
-        base.kitchPrn = copy->kitchPrn;
+    case SettingsReader::SaleScreen: {
+        // The sale screen reads its lane columns from the copy whenever the
+        // file is there; a copy without a row leaves them off.
+        const PosSettings lane = copy.row.value_or(PosSettings{});
+        base.clothing = lane.clothing;
+        base.autoDef = lane.autoDef;
+        base.markup = lane.markup;
+        base.receipt80 = lane.receipt80;
+        base.hasOptions = lane.hasOptions;
+        base.receiptPrn = lane.receiptPrn;
+        base.kitchPrn = lane.kitchPrn;
         return true;
+    }
     case SettingsReader::CustomerDisplay:
-        if (copy->marquee1.isEmpty())
+        if (!copy.row || copy.row->marquee1.isEmpty())
             return false;
-        base.marquee1 = copy->marquee1;
-        base.marquee2 = copy->marquee2;
+        base.marquee1 = copy.row->marquee1;
+        base.marquee2 = copy.row->marquee2;
         return true;
     case SettingsReader::EftposTender:
-        base.eftposOn = copy->eftposOn;
-        base.eftProv = copy->eftProv;
-        base.ocxLoc = copy->ocxLoc;
-        base.merchId = copy->merchId;
+        if (!copy.row)
+            return false;
+        base.eftposOn = copy.row->eftposOn;
+        base.eftProv = copy.row->eftProv;
+        base.ocxLoc = copy.row->ocxLoc;
+        base.merchId = copy.row->merchId;
         return true;
     case SettingsReader::LayoutDialogs:
-        base.dept = copy->dept;
+        if (!copy.row)
+            return false;
+        base.dept = copy.row->dept;
         return true;
     }
     return false;
@@ -170,9 +188,8 @@ LaneSettings readSettingsFor(SettingsReader reader, std::optional<int> coyCode,
         result.values = *row;
         result.hasSettingsRow = true;
     }
-    const QString folder = laneCopyFolder(reader, paths);
-    if (!folder.isEmpty())
-        result.usedLaneCopy = applyLaneCopy(reader, result.values, readFirstSettingsRow(folder));
+    result.usedLaneCopy =
+        applyLaneCopy(reader, result.values, readLaneCopy(laneCopyFolder(reader, paths)));
     return result;
 }
 

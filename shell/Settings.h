@@ -14,12 +14,16 @@
 //   reader            looks in                  columns taken from the copy
 //   SaleScreen        C:\VRD (fixed path)       CLOTHING AUTODEF MARKUP RECEIPT80
 //                                               HASOPTIONS RECEIPTPRN KITCHPRN,
-//                                               when the copy holds a row
+//                                               whenever the file is there: a
+//                                               copy without a row leaves them
+//                                               at their off values
 //   CustomerDisplay   program folder            marquee1 marquee2, when the
 //                                               copy's marquee1 is not empty
 //   EftposTender      program folder            EFTPOSON EFTPROV OCXLOC MERCHID,
 //                                               when the copy holds a row
 //   LayoutDialogs     program folder            DEPT, when the copy holds a row
+//
+// Values taken from the copy win even when they are empty or 0.
 //
 // Every other column, and every column for every other reader (start-up,
 // the settings form, the store-sale dialog…), comes from the settings row
@@ -120,10 +124,18 @@ std::optional<PosSettings> readCompanySettings(const QString& dataFolder, int co
 // DataFolderOnly.
 QString laneCopyFolder(SettingsReader reader, const platform::Paths& paths);
 
-// The lane-local rule on its own: the columns reader takes from the copy's
-// first row (nullopt: no file, or a file without rows) written over base.
-// True when anything was taken.
-bool applyLaneCopy(SettingsReader reader, PosSettings& base, const std::optional<PosSettings>& copy);
+// What a reader finds of the lane-local copy in its folder.
+struct LaneCopy {
+    bool present = false;            // the file is there
+    std::optional<PosSettings> row;  // its first row, when it holds one
+};
+
+// The lane-local copy of folder (absent when folder is empty).
+LaneCopy readLaneCopy(const QString& folder);
+
+// The lane-local rule on its own: the columns reader takes from the copy
+// written over base.  True when anything was taken.
+bool applyLaneCopy(SettingsReader reader, PosSettings& base, const LaneCopy& copy);
 
 struct LaneSettings {
     PosSettings values;           // the settings row with the lane-local columns applied

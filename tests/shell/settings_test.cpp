@@ -14,22 +14,23 @@ using namespace brindle::shell;
 
 namespace {
 
-// A settings row with every lane column set to "shared" values.
+// A settings row whose lane columns all differ from the off values, so a
+// reader that leaves them off shows.
 PosSettings sharedRow()
 {
     PosSettings s;
     s.coyCode = 1;
-    s.clothing = 0;
-    s.autoDef = 0;
-    s.markup = 0.0;
-    s.receipt80 = 0;
-    s.hasOptions = 0;
+    s.clothing = 1;
+    s.autoDef = 1;
+    s.markup = 1.0;
+    s.receipt80 = 1;
+    s.hasOptions = 1;
     s.receiptPrn = "Shared receipt";
     s.kitchPrn = "Shared kitchen";
     s.reportPrn = "Shared A4";
     s.marquee1 = "/shared/pictures";
     s.marquee2 = "/shared/still.jpg";
-    s.eftposOn = 0;
+    s.eftposOn = 1;
     s.eftProv = "NZEFTPOS";
     s.ocxLoc = "C:\\EFT\\";
     s.merchId = "7";
@@ -38,27 +39,35 @@ PosSettings sharedRow()
     return s;
 }
 
-// A lane-local row with different values in every column.
+// A lane-local row with a value other than the shared one in every column.
 PosSettings laneRow()
 {
     PosSettings s;
     s.coyCode = 9;
-    s.clothing = 1;
-    s.autoDef = 1;
-    s.markup = 1.0;
-    s.receipt80 = 1;
-    s.hasOptions = 1;
+    s.clothing = 0;
+    s.autoDef = 2;
+    s.markup = 0.5;
+    s.receipt80 = 0;
+    s.hasOptions = 0;
     s.receiptPrn = "Lane receipt";
     s.kitchPrn = "";
     s.reportPrn = "Lane A4";
     s.marquee1 = "/lane/pictures";
     s.marquee2 = "";
-    s.eftposOn = 1;
+    s.eftposOn = 0;
     s.eftProv = "NITRO";
     s.ocxLoc = "/lane/nitro.xml";
     s.merchId = "2011";
     s.dept = "BAR";
     s.floatAmt = 999;
+    return s;
+}
+
+// A lane-local row holding nothing but off values and empty texts.
+PosSettings blankRow()
+{
+    PosSettings s;
+    s.coyCode = 9;
     return s;
 }
 
@@ -71,7 +80,7 @@ QStringList laneColumns(const PosSettings& s)
             s.merchId, s.dept, QString::number(s.floatAmt), QString::number(s.coyCode)};
 }
 
-enum Copy { NoCopy, EmptyCopy, CopyWithRow, CopyWithoutMarquee };
+enum Copy { NoCopy, EmptyCopy, CopyWithRow, BlankCopy, CopyWithoutMarquee };
 
 struct RuleCase {
     SettingsReader reader;
@@ -81,41 +90,7 @@ struct RuleCase {
     const char* what;
 };
 
-void saleScreenColumns(PosSettings& s)
-{
-    const PosSettings lane = laneRow();
-    s.clothing = lane.clothing;
-    s.autoDef = lane.autoDef;
-    s.markup = lane.markup;
-    s.receipt80 = lane.receipt80;
-    s.hasOptions = lane.hasOptions;
-    s.receiptPrn = lane.receiptPrn;
-    s.kitchPrn = lane.kitchPrn;
-}
-
-void eftposColumns(PosSettings& s)
-{
-    const PosSettings lane = laneRow();
-    s.eftposOn = lane.eftposOn;
-    s.eftProv = lane.eftProv;
-    s.ocxLoc = lane.ocxLoc;
-    s.merchId = lane.merchId;
-}
-
-void displayColumns(PosSettings& s)
-{
-    s.marquee1 = laneRow().marquee1;
-    s.marquee2 = laneRow().marquee2;
-}
-
-void deptColumn(PosSettings& s)
-{
-    s.dept = laneRow().dept;
-}
-
-void nothing(PosSettings&) {}
-
-std::optional<PosSettings> copyOf(Copy copy)
+std::optional<PosSettings> rowOf(Copy copy)
 {
     switch (copy) {
     case NoCopy:
@@ -123,6 +98,8 @@ std::optional<PosSettings> copyOf(Copy copy)
         return std::nullopt;
     case CopyWithRow:
         return laneRow();
+    case BlankCopy:
+        return blankRow();
     case CopyWithoutMarquee: {
         PosSettings s = laneRow();
         s.marquee1.clear();
@@ -133,21 +110,75 @@ std::optional<PosSettings> copyOf(Copy copy)
     return std::nullopt;
 }
 
+LaneCopy copyOf(Copy copy)
+{
+    return {copy != NoCopy, rowOf(copy)};
+}
+
+// The columns each reader takes, from the given row (the off values when the
+// copy has no row).
+std::function<void(PosSettings&)> saleScreenColumns(Copy copy)
+{
+    return [copy](PosSettings& s) {
+        const PosSettings lane = rowOf(copy).value_or(PosSettings{});
+        s.clothing = lane.clothing;
+        s.autoDef = lane.autoDef;
+        s.markup = lane.markup;
+        s.receipt80 = lane.receipt80;
+        s.hasOptions = lane.hasOptions;
+        s.receiptPrn = lane.receiptPrn;
+        s.kitchPrn = lane.kitchPrn;
+    };
+}
+
+std::function<void(PosSettings&)> eftposColumns(Copy copy)
+{
+    return [copy](PosSettings& s) {
+        const PosSettings lane = *rowOf(copy);
+        s.eftposOn = lane.eftposOn;
+        s.eftProv = lane.eftProv;
+        s.ocxLoc = lane.ocxLoc;
+        s.merchId = lane.merchId;
+    };
+}
+
+void displayColumns(PosSettings& s)
+{
+    s.marquee1 = laneRow().marquee1;
+    s.marquee2 = laneRow().marquee2;
+}
+
+std::function<void(PosSettings&)> deptColumn(Copy copy)
+{
+    return [copy](PosSettings& s) { s.dept = rowOf(copy)->dept; };
+}
+
+void nothing(PosSettings&) {}
+
 const std::vector<RuleCase>& ruleCases()
 {
     using R = SettingsReader;
     static const std::vector<RuleCase> cases{
-        {R::SaleScreen, CopyWithRow, saleScreenColumns, true, "sale screen takes its seven columns"},
-        {R::SaleScreen, EmptyCopy, nothing, false, "sale screen, copy without rows"},
+        {R::SaleScreen, CopyWithRow, saleScreenColumns(CopyWithRow), true, "sale screen takes its seven columns"},
+        {R::SaleScreen, BlankCopy, saleScreenColumns(BlankCopy), true, "sale screen: the copy's off values win"},
+        {R::SaleScreen, EmptyCopy, saleScreenColumns(EmptyCopy), true,
+         "sale screen, copy without rows: its seven columns off, the rest shared"},
         {R::SaleScreen, NoCopy, nothing, false, "sale screen, no copy"},
         {R::CustomerDisplay, CopyWithRow, displayColumns, true, "display takes both pictures, the empty one too"},
         {R::CustomerDisplay, CopyWithoutMarquee, nothing, false, "display: empty marquee1 keeps the shared pictures"},
+        {R::CustomerDisplay, BlankCopy, nothing, false, "display: a blank copy keeps the shared pictures"},
         {R::CustomerDisplay, EmptyCopy, nothing, false, "display, copy without rows"},
-        {R::EftposTender, CopyWithRow, eftposColumns, true, "EFTPOS tender takes the provider columns"},
+        {R::CustomerDisplay, NoCopy, nothing, false, "display, no copy"},
+        {R::EftposTender, CopyWithRow, eftposColumns(CopyWithRow), true, "EFTPOS tender takes the provider columns"},
+        {R::EftposTender, BlankCopy, eftposColumns(BlankCopy), true, "EFTPOS tender: the copy's empty provider wins"},
         {R::EftposTender, EmptyCopy, nothing, false, "EFTPOS tender, copy without rows"},
-        {R::LayoutDialogs, CopyWithRow, deptColumn, true, "layout dialogs take DEPT"},
+        {R::EftposTender, NoCopy, nothing, false, "EFTPOS tender, no copy"},
+        {R::LayoutDialogs, CopyWithRow, deptColumn(CopyWithRow), true, "layout dialogs take DEPT"},
+        {R::LayoutDialogs, BlankCopy, deptColumn(BlankCopy), true, "layout dialogs: the copy's empty DEPT wins"},
         {R::LayoutDialogs, EmptyCopy, nothing, false, "layout dialogs, copy without rows"},
+        {R::LayoutDialogs, NoCopy, nothing, false, "layout dialogs, no copy"},
         {R::DataFolderOnly, CopyWithRow, nothing, false, "start-up and settings form ignore the copy"},
+        {R::DataFolderOnly, EmptyCopy, nothing, false, "start-up and settings form ignore an empty copy"},
     };
     return cases;
 }
@@ -195,6 +226,13 @@ void makeLaneCopy(const QString& programDir, const std::optional<PosSettings>& r
         writeSettingsRow(programDir, *row);
 }
 
+// A lane-local copy as the case has it (none for NoCopy).
+void makeLaneCopy(const QString& programDir, Copy copy)
+{
+    if (copy != NoCopy)
+        makeLaneCopy(programDir, rowOf(copy));
+}
+
 } // namespace
 
 TEST(LaneLocalRule, EachReaderTakesItsColumnsOnlyWhenTheCopyHasThem)
@@ -223,16 +261,13 @@ TEST(LaneLocalRule, WhereEachReaderLooks)
 TEST(LaneLocalRule, ReadFromTheFilesOfBothFolders)
 {
     for (const RuleCase& c : ruleCases()) {
-        if (c.copy == CopyWithoutMarquee)
-            continue;  // covered by the rule table; needs a varchar row written by hand
         brindle::testing::ShellLane lane;
         PosSettings other = sharedRow();
         other.coyCode = 2;
         other.receiptPrn = "Other company's printer";
         writeSettingsRow(lane.dataDir, other);
         writeSettingsRow(lane.dataDir, sharedRow());
-        if (c.copy != NoCopy)
-            makeLaneCopy(lane.programDir, copyOf(c.copy));
+        makeLaneCopy(lane.programDir, c.copy);
 
         const LaneSettings read = readSettingsFor(c.reader, 1);
         PosSettings expected = sharedRow();
@@ -245,13 +280,19 @@ TEST(LaneLocalRule, ReadFromTheFilesOfBothFolders)
 
 TEST(SettingsRow, StartUpReadsTheFirstRowAndIgnoresTheCopy)
 {
+    // The copy asks for 60 mm receipts, the settings rows for 80 mm.
     brindle::testing::ShellLane lane;
     PosSettings first = sharedRow();
     first.coyCode = 3;
     first.secOn = 1;
+    first.receipt80 = 0;
+    PosSettings company1 = sharedRow();
+    company1.receipt80 = 0;
     writeSettingsRow(lane.dataDir, first);
-    writeSettingsRow(lane.dataDir, sharedRow());
-    makeLaneCopy(lane.programDir, laneRow());
+    writeSettingsRow(lane.dataDir, company1);
+    PosSettings copy = laneRow();
+    copy.receipt80 = 1;
+    makeLaneCopy(lane.programDir, copy);
 
     const LaneSettings read = readSettingsFor(SettingsReader::DataFolderOnly, std::nullopt);
     EXPECT_EQ(read.values.coyCode, 3) << "first row in file order";
