@@ -385,8 +385,15 @@ void TWZMainForm::CheckNewConnection()
     } catch (const data::DataError&) {
         // No settings: integrated EFTPOS is off.
     }
+    // Nothing of the provider chosen before carries over to the new one.
     bEftposOn = false;
     iEFTPOSProvNo = payment::kNoProvider;
+    bictTerm = false;
+    bLoggedOn = false;
+    sEFTPOSId.clear();
+    sDevName.clear();
+    sLocStr.clear();
+    sMerchId.clear();
     selectAndConnectEftpos(*this, s);
 }
 

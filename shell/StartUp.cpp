@@ -226,33 +226,33 @@ StartUp::Result StartUp::run()
     const std::optional<PosSettings> settings = readFirstSettingsRow(dataDir);
     const bool logonRequired = settings && settings->secOn == 1;
 
-    // 6. Administrator account.
+    // 6. Administrator account.  Its failure has been reported by its own
+    // messages; the logon below still runs when password access is on, so a
+    // password table that cannot be used never opens the menu unchecked.
     adminOk_ = CheckPassword(dataDir);
 
-    if (adminOk_) {
-        // 7. Logon.
-        if (logonRequired) {
-            TLogonForm form(env_.formOwner);
-            if (platform::dialogs().runModal(form) == QDialog::Accepted) {
-                m_.AccessLevel = form.SecRec.UserAccess.toInt();
-                typedPassword = form.SecRec.UserPassword;
-                userNo = form.SecRec.Userid;
-            } else {
-                openMenu = false;
-            }
-        }
-
-        // 8. Manager buttons.
-        const bool manager = m_.AccessLevel == 1;
-        m_.setButton(MenuButton::SystemSettings, manager, manager);
-        m_.setButton(MenuButton::CashierProfiles, manager, manager);
-
-        // 9. Password age.
-        if (openMenu && !typedPassword.isEmpty() && !CheckPWordAge(userNo, typedPassword, dataDir))
+    // 7. Logon.
+    if (logonRequired) {
+        TLogonForm form(env_.formOwner);
+        if (platform::dialogs().runModal(form) == QDialog::Accepted) {
+            m_.AccessLevel = form.SecRec.UserAccess.toInt();
+            typedPassword = form.SecRec.UserPassword;
+            userNo = form.SecRec.Userid;
+        } else {
             openMenu = false;
-        if (!openMenu)
-            return Result::CloseProgram;
+        }
     }
+
+    // 8. Manager buttons.
+    const bool manager = m_.AccessLevel == 1;
+    m_.setButton(MenuButton::SystemSettings, manager, manager);
+    m_.setButton(MenuButton::CashierProfiles, manager, manager);
+
+    // 9. Password age, then the company.
+    if (openMenu && !typedPassword.isEmpty() && !CheckPWordAge(userNo, typedPassword, dataDir))
+        openMenu = false;
+    if (!openMenu)
+        return Result::CloseProgram;
     if (!proceed) {
         platform::dialogs().beep();
         platform::dialogs().showMessage(kCompanyNotSetUpMessage);

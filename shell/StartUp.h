@@ -18,10 +18,11 @@
 // needs no logon answer, otherwise when the provider's poll handles the
 // terminal's answer (or gives up).
 //
-// Unlike a plain reading of the start-up order, the company is still read
-// when the administrator account could not be created, so the menu never
-// hands an empty company number to a form; the closing message for a company
-// that is not set up is shown on that path too.
+// When the administrator account could not be created (its own messages
+// say so) the start-up goes on as usual: the logon is still asked for when
+// password access is on, so an unusable password table never opens the menu
+// without one, and the company is still read, so the menu never hands an
+// empty company number to a form.
 #include "shell/MainMenuModel.h"
 #include "shell/TableUpgrade.h"
 

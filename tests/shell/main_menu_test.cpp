@@ -88,15 +88,23 @@ INSTANTIATE_TEST_SUITE_P(
         AccessCase{"SmthBtn2Click", 2, {}, 0},
         AccessCase{"SmthBtn3Click", 1, {notBuilt("The sales reports")}, 0},
         AccessCase{"SmthBtn3Click", 4, {notBuilt("The sales reports")}, 0},
+        AccessCase{"BitBtn10Click", 1, {notBuilt("EFTPOS balances")}, 0},
         AccessCase{"BitBtn10Click", 3, {notBuilt("EFTPOS balances")}, 0},
+        AccessCase{"Button2Click", 1, {notBuilt("Logon to EFTPOS")}, 0},
         AccessCase{"Button2Click", 3, {notBuilt("Logon to EFTPOS")}, 0},
         AccessCase{"Button1Click", 1, {notBuilt("Settlement cutover")}, 0},
+        AccessCase{"Button1Click", 4, {notBuilt("Settlement cutover")}, 0},
         AccessCase{"SmthBtn8Click", 1, {notBuilt("The utilities (backup, restore, repair)")}, 0},
         AccessCase{"SmthBtn8Click", 2, {kNoProfile}, 1},
         AccessCase{"SmthBtn7Click", 1, {notBuilt("End of day banking")}, 0},
+        AccessCase{"SmthBtn8Click", 4, {kNoProfile}, 1},
         AccessCase{"SmthBtn7Click", 3, {kNoEndOfDay}, 1},
+        AccessCase{"SmthBtn7Click", 2, {kNoEndOfDay}, 1},
+        AccessCase{"SmthBtn6Click", 2, {}, 0},
+        AccessCase{"SmthBtn2Click", 4, {}, 0},
         AccessCase{"SmthBtn4Click", 1, {notBuilt("The cashier profiles")}, 0},
-        AccessCase{"SmthBtn4Click", 3, {}, 0}),
+        AccessCase{"SmthBtn4Click", 3, {}, 0},
+        AccessCase{"SmthBtn4Click", 2, {}, 0}),
     [](const auto& info) {
         return std::string(info.param.handler) + "Level" + std::to_string(info.param.level);
     });
@@ -292,4 +300,68 @@ TEST(MainMenu, NewShopReachesTheMenuThroughTheFirstRunSetUp)
     EXPECT_EQ(m.dialogs.texts(), QStringList({"Click Ok to create Administrator account.",
                                               "Success. User No. is '100', password is 'tulvex'"}));
     EXPECT_TRUE(form.menuButton(MenuButton::CashRegister)->isEnabled());
+}
+
+TEST(MainMenu, ShutdownClosesTheProgramAtEveryLevel)
+{
+    for (int level : {1, 2, 3, 4}) {
+        Menu m;
+        m.start();
+        m.form->AccessLevel = level;
+        m.form->show();
+        ASSERT_TRUE(m.form->isVisible());
+        m.invoke("SmthBtn5Click");
+        EXPECT_FALSE(m.form->isVisible()) << "level " << level;
+        EXPECT_FALSE(m.form->WZGlobalTable.isOpen()) << "level " << level;
+    }
+}
+
+TEST(MainMenu, WindowCloseBoxShutsDownAsTheButtonDoes)
+{
+    Menu m;
+    m.start({.buAuto = 1, .buDrive = "/media/usb"});
+    m.form->show();
+    m.form->close();
+    EXPECT_EQ(m.backup.closeRequests, 1);
+    EXPECT_FALSE(m.form->JXCntrlTable.isOpen());
+    EXPECT_TRUE(QFile::exists(m.programDir + "/YWQCash.ini"));
+}
+
+TEST(MainMenu, NewConnectionAfterASettingsChangeForgetsTheOldTerminal)
+{
+    Menu m;
+    m.start({.eftposOn = 1, .ocxLoc = "COM3", .eftProv = "Wolfstrike"});
+    ASSERT_EQ(m.form->sEFTPOSId, "WS");
+    ASSERT_EQ(m.form->iEFTPOSProvNo, payment::kTwoWay);
+    {
+        data::Table settings;
+        settings.open(m.data.path(), "WZGlobal");
+        settings.first();
+        settings.edit();
+        settings.field("EFTPROV").setString("VXLink");
+        settings.field("OCXLOC").setString("COM4");
+        settings.post();
+    }
+    m.form->CheckNewConnection();
+    EXPECT_EQ(m.form->iEFTPOSProvNo, payment::kVxLink);
+    EXPECT_EQ(m.form->sDevName, "\\\\.\\COM4");
+    EXPECT_EQ(m.form->sEFTPOSId, "");
+    EXPECT_FALSE(m.form->bictTerm);
+    EXPECT_TRUE(m.form->bEftposOn);
+    EXPECT_TRUE(m.form->menuButton(MenuButton::CashRegister)->isEnabled());
+
+    // EFTPOS switched off: the link is gone and the status says so.
+    {
+        data::Table settings;
+        settings.open(m.data.path(), "WZGlobal");
+        settings.first();
+        settings.edit();
+        settings.field("EFTPOSON").setInteger(0);
+        settings.post();
+    }
+    m.form->CheckNewConnection();
+    EXPECT_EQ(m.form->iEFTPOSProvNo, payment::kNoProvider);
+    EXPECT_FALSE(m.form->bEftposOn);
+    EXPECT_EQ(m.form->statusPanel()->text(), "EFTPOS integration not activated.");
+    EXPECT_TRUE(m.form->menuButton(MenuButton::EftposBalances)->isHidden());
 }

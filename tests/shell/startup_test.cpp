@@ -5,9 +5,15 @@
 
 #include "main_menu_fixture.h"
 #include "shell/LogonForm.h"
+#include "shell/BackupProgram.h"
 #include "shell/Passwords.h"
 
+#include <QDir>
 #include <QFile>
+#include <QLocalServer>
+#include <QLocalSocket>
+#include <QTemporaryDir>
+#include <QTest>
 
 using namespace brindle;
 using namespace brindle::shell;
@@ -128,12 +134,51 @@ TEST(StartUp, CompanyIsStillReadWhenTheAdministratorCannotBeCreated)
     // No password table: the administrator step fails after saying why.
     Lane lane(false, {}, {}, {"Vuxpword.DBF"});
     lane.setCompany("Harbour Cafe");
-    lane.setSettings({.secOn = 1});
+    lane.setSettings({.secOn = 0});
     EXPECT_EQ(lane.startUp.FormActivate(), StartUp::Result::Ready);
     EXPECT_FALSE(lane.startUp.adminAccountOk());
     EXPECT_EQ(lane.model.sActCoy, "1");
+    EXPECT_EQ(lane.model.iCoyCode(), 1);
     EXPECT_EQ(lane.model.sCoyNameString, "Harbour Cafe");
-    EXPECT_TRUE(lane.dialogs.modalForms().isEmpty()) << "no logon without a password table";
+    EXPECT_EQ(lane.model.AccessLevel, 1);
+    EXPECT_TRUE(lane.model.bTablesOpen);
+    EXPECT_TRUE(lane.dialogs.modalForms().isEmpty());
+}
+
+TEST(StartUp, PasswordAccessStillAsksForTheLogonWhenThePasswordTableCannotBeUsed)
+{
+    Lane lane(false, {}, {}, {"Vuxpword.DBF"});
+    lane.setCompany("Harbour Cafe");
+    lane.setSettings({.secOn = 1});
+    lane.dialogs.onModal(
+        [](QDialog& form) {
+            brindle::testing::click(form, "CancelBtn");
+            return int(QDialog::Rejected);
+        },
+        kLogonForm);
+    EXPECT_EQ(lane.startUp.FormActivate(), StartUp::Result::CloseProgram);
+    EXPECT_FALSE(lane.startUp.adminAccountOk());
+    EXPECT_EQ(lane.dialogs.modalForms(), QStringList({kLogonForm}));
+    EXPECT_FALSE(lane.model.bTablesOpen);
+}
+
+TEST(StartUp, AdministratorRowKeptWhenItsStaffRowFailsLogsOnAsUsual)
+{
+    Lane lane(false);
+    lane.setCompany("Harbour Cafe");
+    lane.setSettings({.secOn = 1});
+    {
+        QFile staff(data::findTableFile(lane.data.path(), "WZStaff"));
+        ASSERT_TRUE(staff.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        staff.write("not a table");
+    }
+    lane.dialogs.onModal([](QDialog& form) { return brindle::testing::logOn(form, "100", "tulvex"); }, kLogonForm);
+    EXPECT_EQ(lane.startUp.FormActivate(), StartUp::Result::Ready);
+    EXPECT_FALSE(lane.startUp.adminAccountOk());
+    EXPECT_EQ(lane.data.recordCount("Vuxpword.DBF"), 1u);
+    EXPECT_EQ(lane.dialogs.modalForms(), QStringList({kLogonForm}));
+    EXPECT_EQ(lane.model.AccessLevel, 1);
+    EXPECT_EQ(lane.model.sActCoy, "1");
 }
 
 struct LogonCase {
@@ -413,4 +458,63 @@ TEST(StartUp, CashRegisterStaysDisabledUntilThePollAnswers)
     lane.clock.advance(payment::kNzEftposPollMs);
     EXPECT_TRUE(lane.model.button(MenuButton::CashRegister).enabled);
     EXPECT_EQ(lane.model.statusText(), "EFTPOS logon approved.");
+}
+
+// The backup program itself: started from its path without a shell, and
+// asked to close through its local socket.
+TEST(LocalBackupProgram, StartsTheExecutableByItsPathWithoutAShell)
+{
+    QTemporaryDir root;
+    // A folder name a shell would act on.
+    const QString folder = root.path() + "/Back up; touch injected";
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString exe = folder + "/VRDBackup.exe";
+    {
+        QFile f(exe);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("#!/bin/sh\necho started > started.txt\n");
+        f.close();
+        f.setPermissions(f.permissions() | QFileDevice::ExeOwner);
+    }
+    LocalBackupProgram program;
+    EXPECT_FALSE(program.start(folder + "/Missing.exe"));
+    ASSERT_TRUE(program.start(exe));
+    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(folder + "/started.txt"), 5000);
+    EXPECT_FALSE(QFile::exists(root.path() + "/injected"));
+    EXPECT_FALSE(QFile::exists("injected"));
+
+    // A file that may not be run is not started.
+    const QString plain = folder + "/Plain.exe";
+    {
+        QFile f(plain);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    }
+    EXPECT_FALSE(program.start(plain));
+}
+
+TEST(LocalBackupProgram, CloseRequestReachesTheRunningProgramOnly)
+{
+    LocalBackupProgram program;
+    QLocalServer::removeServer(kBackupWindowTitle);
+    EXPECT_FALSE(program.isRunning());
+    program.requestClose();   // nothing runs: nothing happens
+
+    QLocalServer server;
+    if (!server.listen(kBackupWindowTitle))
+        GTEST_SKIP() << "the backup program's socket is in use";
+    EXPECT_TRUE(program.isRunning());
+    ASSERT_TRUE(server.waitForNewConnection(2000));
+    delete server.nextPendingConnection();   // the probe
+
+    program.requestClose();
+    ASSERT_TRUE(server.waitForNewConnection(2000));
+    QLocalSocket* request = server.nextPendingConnection();
+    ASSERT_NE(request, nullptr);
+    QByteArray received;
+    for (int i = 0; i < 20 && !received.contains('\n'); ++i) {
+        request->waitForReadyRead(100);
+        received += request->readAll();
+    }
+    EXPECT_EQ(received, "close\n");
 }
