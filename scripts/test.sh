@@ -7,7 +7,7 @@ here=$(cd "$(dirname "$0")/.." && pwd)
 build="$here/build/test"
 jobs=$(nproc)
 cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DBRINDLE_SANITIZE=ON \
-      -DBRINDLE_TESTS=ON -DBRINDLE_BENCH=OFF -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g" >/dev/null
+      -DBRINDLE_TESTS=ON -DBRINDLE_BENCH=OFF -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g1 -fno-var-tracking-assignments" >/dev/null
 cmake --build "$build" -j "$jobs"
 cd "$build"
 ctest --output-on-failure -j "$jobs" --timeout 600
