@@ -13,25 +13,6 @@
 using namespace brindle::data;
 using brindle::testing::DataFixture;
 
-namespace {
-
-QVariant sample(const schema::ColumnDef& c)
-{
-    if (c.kind == schema::ColumnKind::WideText)
-        return QString::fromUtf8("Ключ 鍵").left(c.width);
-    switch (c.type) {
-    case 'C': case 'V': return QString("K9-1xyz").left(c.width);
-    case 'N': return c.decimals ? 3.25 : 3.0;
-    case 'I': return 17;
-    case 'B': return 2.5;
-    case 'D': return QDate(2025, 12, 31);
-    case 'L': return true;
-    default: return {};
-    }
-}
-
-} // namespace
-
 TEST(DataFolderSql, EveryTableAnswersSelectByItsSqlName)
 {
     DataFixture f;
@@ -39,15 +20,7 @@ TEST(DataFolderSql, EveryTableAnswersSelectByItsSqlName)
     sql::Connection db(f.path());
     for (const auto& t : schema::catalogue()) {
         SCOPED_TRACE(t.fileName);
-        {
-            Table table;
-            table.open(f.path(), QString::fromStdString(t.fileName), OpenMode::Shared);
-            table.append();
-            for (const auto& c : t.columns)
-                if (!c.autoinc)
-                    table.field(QString::fromStdString(c.name)).setValue(sample(c));
-            table.post();
-        }
+        f.insertSampleRow(t);
         sql::Query q(db);
         q.setSql("SELECT * FROM " + QString::fromStdString(t.sqlName()).toLower());
         q.open();
@@ -63,7 +36,7 @@ TEST(DataFolderSql, EveryTableAnswersSelectByItsSqlName)
             sql::Query w(db);
             w.setSql({"SELECT * FROM " + QString::fromStdString(t.sqlName()),
                       "WHERE " + QString::fromStdString(tag.expression) + " =:v"});
-            w.setParam("v", c->autoinc ? QVariant(1) : sample(*c));
+            w.setParam("v", c->autoinc ? QVariant(1) : DataFixture::sampleValue(*c));
             w.open();
             EXPECT_EQ(w.rowCount(), 1) << tag.name;
         }

@@ -306,26 +306,6 @@ TEST(DataFixture, InsertsRowsAndRefusesUnknownColumns)
     EXPECT_EQ(f.recordCount("JXCntrl.DBF"), 1u);
 }
 
-namespace {
-
-// A value every column of its kind can hold.
-QVariant sampleValue(const schema::ColumnDef& c)
-{
-    if (c.kind == schema::ColumnKind::WideText)
-        return QString::fromUtf8("Ключ 鍵 ā").left(c.width);
-    switch (c.type) {
-    case 'C': case 'V': return QString("Ab-1xyz").left(c.width);
-    case 'N': return c.decimals ? 7.25 : 7.0;
-    case 'I': return 42;
-    case 'B': return 1234.5625;
-    case 'D': return QDate(2024, 2, 29);
-    case 'L': return true;
-    default: return {};
-    }
-}
-
-} // namespace
-
 // Every catalogued table takes a row of every column kind through the dataset
 // API and gives it back; the indexes stay in step with the rows.
 TEST(DataFolder, EveryTableTakesAndGivesBackARowThroughTheDatasetApi)
@@ -341,7 +321,7 @@ TEST(DataFolder, EveryTableTakesAndGivesBackARowThroughTheDatasetApi)
         ds.append();
         for (const auto& c : t.columns)
             if (!c.autoinc)
-                ds.field(QString::fromStdString(c.name)).setValue(sampleValue(c));
+                ds.field(QString::fromStdString(c.name)).setValue(DataFixture::sampleValue(c));
         ds.post();
         ds.first();
         ASSERT_FALSE(ds.eof());
@@ -350,9 +330,9 @@ TEST(DataFolder, EveryTableTakesAndGivesBackARowThroughTheDatasetApi)
             if (c.autoinc)
                 EXPECT_EQ(got.toLongLong(), 1) << c.name;
             else if (c.type == 'B' || c.type == 'N')
-                EXPECT_DOUBLE_EQ(got.toDouble(), sampleValue(c).toDouble()) << c.name;
+                EXPECT_DOUBLE_EQ(got.toDouble(), DataFixture::sampleValue(c).toDouble()) << c.name;
             else
-                EXPECT_EQ(got, sampleValue(c)) << c.name << " " << got.toString().toStdString();
+                EXPECT_EQ(got, DataFixture::sampleValue(c)) << c.name << " " << got.toString().toStdString();
         }
     }
     const auto diffs = checkDataFolder(f.path());

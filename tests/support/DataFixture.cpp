@@ -3,6 +3,7 @@
 #include "data/DataError.h"
 #include "data/Table.h"
 
+#include <QDate>
 #include <QDir>
 
 namespace brindle::testing {
@@ -62,6 +63,30 @@ void DataFixture::insertRows(const QString& table, const std::vector<Row>& rows)
 {
     for (const Row& r : rows)
         insert(table, r);
+}
+
+QVariant DataFixture::sampleValue(const data::schema::ColumnDef& c)
+{
+    if (c.kind == data::schema::ColumnKind::WideText)
+        return QString::fromUtf8("Ключ 鍵 ā").left(c.width);
+    switch (c.type) {
+    case 'C': case 'V': return QString("Ab-1xyz").left(c.width);
+    case 'N': return c.decimals ? 7.25 : 7.0;
+    case 'I': return 42;
+    case 'B': return 1234.5625;
+    case 'D': return QDate(2024, 2, 29);
+    case 'L': return true;
+    default: return {};
+    }
+}
+
+uint32_t DataFixture::insertSampleRow(const data::schema::TableDef& table)
+{
+    Row row;
+    for (const auto& c : table.columns)
+        if (!c.autoinc)
+            row.emplace_back(QString::fromStdString(c.name), sampleValue(c));
+    return insert(QString::fromStdString(table.fileName), row);
 }
 
 uint32_t DataFixture::recordCount(const QString& table) const

@@ -54,6 +54,14 @@ public:
     uint32_t insert(const QString& table, const Row& values);
     void insertRows(const QString& table, const std::vector<Row>& rows);
 
+    // Appends one row holding sampleValue() in every column but the
+    // auto-numbered one, through the table layer; returns its record number.
+    uint32_t insertSampleRow(const data::schema::TableDef& table);
+    // A value that a column of the catalogue's kind and width can hold: text
+    // with a hyphen, Unicode text beyond Latin-1 in Unicode columns, a
+    // fractional number where decimals are kept, a leap day, true.
+    static QVariant sampleValue(const data::schema::ColumnDef& column);
+
     // Rows of a table, deleted ones included.
     uint32_t recordCount(const QString& table) const;
     // A value of one row, as the table layer reads it.
