@@ -276,7 +276,7 @@ void Connection::Impl::ensure(const QString& name)
     }
     const QString path = findTableFile(ctx.folder, name);
     if (path.isEmpty())
-        return;   // SQLite reports "no such table"
+        return;   // the caller reports "no such table"
     Entry e;
     e.path = path;
     struct stat st;
@@ -302,8 +302,13 @@ void Connection::Impl::ensure(const QString& name)
 void Connection::Impl::prepareTables(const Translation& t)
 {
     ++ctx.generation;
-    for (const TableRef& r : t.tables)
+    for (const TableRef& r : t.tables) {
         ensure(r.name);
+        // Only the folder's tables: never the engine's own schema tables or
+        // table-valued functions that happen to have the name.
+        if (!entry(r.name))
+            throw DataError("SQL error: no such table: " + r.name.toStdString());
+    }
 }
 
 const Connection::Impl::Entry* Connection::Impl::entry(const QString& name) const

@@ -248,6 +248,8 @@ TEST_F(SqlDialectTest, StatementsOutsideTheDialectFailWithAMessage)
         {"UPDATE SALESDET SET NETPRICE = 0", "UPDATE"},
         {"SELECT * FROM SALESDET; DELETE FROM SALESDET", "one statement"},
         {"SELECT * FROM NOSUCHTABLE", "no such table"},
+        {"SELECT * FROM sqlite_master", "no such table"},
+        {"SELECT * FROM pragma_database_list", "no such table"},
         {"SELECT NOSUCHCOL FROM SALESDET", "no such column"},
         {"SELECT * FROM SALESDET WHERE COYCODE = 'abc", "not closed"},
         {"SELECT HEX(MATCODE) FROM SALESDET", "HEX"},
