@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMap>
+#include <QRegularExpression>
 #include <xlsxwriter.h>
 
 #include <algorithm>
@@ -170,6 +171,16 @@ bool writeTextFile(const QString& path, const QString& text, QString* error)
     return true;
 }
 
+// A cell the spreadsheet stores as a number: a plain decimal such as 1001,
+// -5 or 12.50.  Codes keep their text: leading zeros ("00123"), exponents
+// ("12E3"), and runs of digits as long as a bar code, which the spreadsheet
+// would show rounded.
+bool looksLikeNumber(const QString& cell)
+{
+    static const QRegularExpression plain(QStringLiteral("^-?(0|[1-9][0-9]{0,10})(\\.[0-9]+)?$"));
+    return plain.match(cell.trimmed()).hasMatch();
+}
+
 bool writeXlsx(const PageList& pages, const QString& path, QString* error)
 {
     const QByteArray file = QFile::encodeName(path);
@@ -189,10 +200,9 @@ bool writeXlsx(const PageList& pages, const QString& path, QString* error)
     for (int r = 0; r < rows.size(); ++r) {
         for (int c = 0; c < rows[r].size(); ++c) {
             const QString& cell = rows[r][c];
-            bool isNumber = false;
-            const double number = cell.trimmed().toDouble(&isNumber);
-            if (isNumber && !cell.trimmed().isEmpty())
-                worksheet_write_number(sheet, lxw_row_t(r), lxw_col_t(c), number, nullptr);
+            if (looksLikeNumber(cell))
+                worksheet_write_number(sheet, lxw_row_t(r), lxw_col_t(c), cell.trimmed().toDouble(),
+                                       nullptr);
             else
                 worksheet_write_string(sheet, lxw_row_t(r), lxw_col_t(c), cell.toUtf8().constData(),
                                        nullptr);

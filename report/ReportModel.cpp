@@ -21,7 +21,7 @@ PageSetup PageSetup::of(Paper paper)
     case Paper::A4Portrait: return custom(210, 297, 10, 10, 10, 10);
     case Paper::A4Landscape: return custom(297, 210, 10, 10, 10, 10);
     case Paper::Roll80: return custom(80, 297);
-    case Paper::Roll58: return custom(58, 297, 5, 0, 0, 3);
+    case Paper::Roll58: return custom(58, 297.13, 5, 0, 0, 3);
     case Paper::Label40x28: return custom(40, 28, 1, 1, 1, 0);
     case Paper::Label61x36: return custom(61, 36, 1, 1, 1, 0);
     case Paper::LabelQL29x30: return custom(29, 30.5, 1, 1, 1, 0);

@@ -25,7 +25,7 @@ enum class Paper {
     A4Portrait,
     A4Landscape,
     Roll80,             // 80 mm wide roll, 297 mm page, no margins
-    Roll58,             // 58 mm printable on 60 mm roll, 5 mm left, 3 mm bottom
+    Roll58,             // 58 mm printable on 60 mm roll, 297.13 mm page, 5 mm left, 3 mm bottom
     Label40x28,         // Zebra LP L11384
     Label61x36,         // Zebra LP L10005
     LabelQL29x30,       // Brother QL DK-22210, 29 mm tape

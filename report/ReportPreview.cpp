@@ -8,10 +8,12 @@
 #include <QCloseEvent>
 #include <QEventLoop>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QHash>
 #include <QLabel>
 #include <QPainter>
 #include <QPointer>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QScrollArea>
 #include <QToolBar>
@@ -32,7 +34,10 @@ ReportPreview::FileChooser& fileChooser()
 {
     static ReportPreview::FileChooser chooser = [](QWidget* parent, const QString& suggested,
                                                    const QString& filters) {
-        return QFileDialog::getSaveFileName(parent, QStringLiteral("Save report"), suggested, filters);
+        QString chosenFilter;
+        const QString path = QFileDialog::getSaveFileName(parent, QStringLiteral("Save report"),
+                                                          suggested, filters, &chosenFilter);
+        return ReportPreview::withFilterSuffix(path, chosenFilter);
     };
     return chooser;
 }
@@ -85,6 +90,16 @@ bool ReportPreview::isActive(const QString& title)
 ReportPreview* ReportPreview::find(const QString& title)
 {
     return openPreviews().value(title, nullptr);
+}
+
+QString ReportPreview::withFilterSuffix(const QString& path, const QString& filter)
+{
+    if (path.isEmpty() || !QFileInfo(path).suffix().isEmpty())
+        return path;
+    // "CSV file (*.csv)": the suffix between "*." and ")"
+    static const QRegularExpression pattern(QStringLiteral("\\*\\.([A-Za-z0-9]+)\\)"));
+    const QRegularExpressionMatch match = pattern.match(filter);
+    return match.hasMatch() ? path + u'.' + match.captured(1) : path;
 }
 
 void ReportPreview::setFileChooser(FileChooser chooser)

@@ -57,6 +57,9 @@ public:
     using FileChooser = std::function<QString(QWidget* parent, const QString& suggestedName,
                                               const QString& filters)>;
     static void setFileChooser(FileChooser chooser);
+    // A file name typed without a suffix gets the one of the file type
+    // chosen in the dialog ("CSV file (*.csv)"), so the type decides the format.
+    static QString withFilterSuffix(const QString& path, const QString& filter);
 
 signals:
     void closed();

@@ -201,6 +201,71 @@ TEST(ReceiptLayout, LongReceiptContinuesWithoutRepeatingTheTitle)
             EXPECT_LE(band.rect.bottom(), 297.0 + 0.001);
 }
 
+// --- named paper ----------------------------------------------------------------------
+
+struct PaperCase {
+    Paper paper;
+    double width, height, left, top, right, bottom;
+};
+
+class PaperTest : public ::testing::TestWithParam<PaperCase> {};
+
+TEST_P(PaperTest, PageAndMarginsInMillimetres)
+{
+    const PaperCase& c = GetParam();
+    const PageSetup page = PageSetup::of(c.paper);
+    EXPECT_DOUBLE_EQ(page.widthMm, c.width);
+    EXPECT_DOUBLE_EQ(page.heightMm, c.height);
+    EXPECT_DOUBLE_EQ(page.leftMm, c.left);
+    EXPECT_DOUBLE_EQ(page.topMm, c.top);
+    EXPECT_DOUBLE_EQ(page.rightMm, c.right);
+    EXPECT_DOUBLE_EQ(page.bottomMm, c.bottom);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    RollsAndLabels, PaperTest,
+    ::testing::Values(PaperCase{Paper::Roll80, 80, 297, 0, 0, 0, 0},
+                      PaperCase{Paper::Roll58, 58, 297.13, 5, 0, 0, 3},
+                      PaperCase{Paper::Label40x28, 40, 28, 1, 1, 1, 0},
+                      PaperCase{Paper::Label61x36, 61, 36, 1, 1, 1, 0},
+                      PaperCase{Paper::LabelQL29x30, 29, 30.5, 1, 1, 1, 0},
+                      PaperCase{Paper::LabelQL62x30, 62, 30.5, 1, 1, 1, 0},
+                      PaperCase{Paper::LabelDymo32x57, 59, 36.8, 1, 1, 1, 0},
+                      PaperCase{Paper::LabelDymo36x89, 38.1, 90.8, 1, 1, 1, 0},
+                      PaperCase{Paper::LabelDymo19x51, 25, 50, 1, 1, 1, 0},
+                      PaperCase{Paper::LabelSheet220x323, 220, 323, 7, 15, 7, 0},
+                      PaperCase{Paper::LabelSheet220x297, 220, 297, 7, 15, 7, 0},
+                      PaperCase{Paper::LabelZebra96x28, 96, 28, 1, 0, 1, 0}));
+
+TEST(Layout, LabelPagesOnePerRowAndTheTurnedPriceReadsDown)
+{
+    // one label per row on a 29 mm tape; a box may start left of the
+    // printable area when its text is turned
+    auto rows = std::make_shared<MemoryDataSource>(QStringList{"MATPRICE"});
+    rows->addRow({12.5});
+    rows->addRow({3.0});
+    Report r;
+    r.page = PageSetup::of(Paper::LabelQL29x30);
+    r.printIfEmpty = false;
+    Band& d = r.setDetail(rows, r.page.printableHeight());
+    d.newPageAfter = true;
+    Item price = Item::dataField("price", {-1, 2, 6.1, 22.5}, "MATPRICE", "$0.00",
+                                 FontSpec::arial(12, true), Align::Right);
+    price.rotation = 270;
+    d.add(price);
+    const PageList pages = layoutReport(r);
+    ASSERT_EQ(pages.pageCount(), 2);
+    EXPECT_EQ(pages.pages[0].texts("price"), QStringList{"$12.50"});
+    EXPECT_EQ(pages.pages[1].texts("price"), QStringList{"$3.00"});
+    const PlacedItem* placed = pages.pages[0].find("price");
+    EXPECT_EQ(placed->rotation, 270);
+    // reading downwards along the box's right edge: 1 mm margin - 1 mm + 6.1 mm
+    EXPECT_NEAR(placed->rect.right(), 6.1, 0.001);
+    EXPECT_NEAR(placed->rect.top(), 3.0, 0.001);
+    EXPECT_NEAR(placed->rect.height(), 22.5, 0.001);
+    EXPECT_LE(placed->rect.bottom(), 30.5);
+}
+
 // --- engine rules on small reports -------------------------------------------------------
 
 TEST(Layout, BandsThatDoNotFitMoveWholeToTheNextPage)

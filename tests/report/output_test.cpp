@@ -18,6 +18,7 @@
 #include <QFile>
 #include <QImage>
 #include <QProcess>
+#include <QScrollArea>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -174,6 +175,31 @@ TEST(Export, SpreadsheetAndFormatsBySuffix)
     }
 }
 
+TEST(Export, SpreadsheetKeepsCodesAsText)
+{
+    Report r;
+    Band& d = r.setDetail(nullptr, 5);
+    const char* cells[] = {"00123", "9400000000001", "12E3", "inf", "-5.00", "1001"};
+    for (int i = 0; i < 6; ++i)
+        d.add(Item::label(QString("c%1").arg(i), QRectF(i * 30, 0, 28, 5), cells[i]));
+    QTemporaryDir dir;
+    const QString path = dir.filePath("codes.xlsx");
+    ASSERT_TRUE(exportReport(layoutReport(r), path, ExportFormat::Xlsx));
+    const auto part = [&](const char* name) {
+        QProcess unzip;
+        unzip.start("unzip", {"-p", path, name});
+        unzip.waitForFinished(30000);
+        return QString::fromUtf8(unzip.readAllStandardOutput());
+    };
+    const QString strings = part("xl/sharedStrings.xml");
+    for (const char* code : {"00123", "9400000000001", "12E3", "inf"})
+        EXPECT_TRUE(strings.contains(QString(">%1<").arg(code))) << code << strings.toStdString();
+    const QString sheet = part("xl/worksheets/sheet1.xml");
+    EXPECT_TRUE(sheet.contains("<c r=\"E1\"><v>-5</v></c>")) << sheet.toStdString();
+    EXPECT_TRUE(sheet.contains("<c r=\"F1\"><v>1001</v></c>"));
+    EXPECT_TRUE(sheet.contains("<c r=\"A1\" t=\"s\">"));
+}
+
 // --- printing ------------------------------------------------------------------------
 
 TEST(Print, GoesToTheChosenPrinterWithTheReportsPaper)
@@ -294,6 +320,38 @@ TEST(Preview, PrintsToItsTargetAndSaves)
     EXPECT_TRUE(QFile::exists(dir.filePath("saved.csv")));
     preview->close();
     QApplication::processEvents();
+}
+
+TEST(Preview, FitToPageShowsTheWholePage)
+{
+    ReportPreview* preview = ReportPreview::open(listing());
+    ASSERT_NE(preview, nullptr);
+    preview->resize(800, 600);
+    QApplication::processEvents();
+    preview->fitToPage();
+    auto* scroll = preview->findChild<QScrollArea*>();
+    ASSERT_NE(scroll, nullptr);
+    const QSize page = scroll->widget()->size();
+    const QSize area = scroll->viewport()->size();
+    EXPECT_LE(page.width(), area.width());
+    EXPECT_LE(page.height(), area.height());
+    // the whole height is used: an A4 page is taller than wide
+    EXPECT_GE(page.height(), area.height() - 10);
+    EXPECT_LT(preview->zoom(), 1.0);
+    preview->setZoom(1.0);
+    EXPECT_GT(scroll->widget()->height(), area.height());  // actual size scrolls
+    preview->close();
+    QApplication::processEvents();
+}
+
+TEST(Preview, NameWithoutSuffixTakesTheChosenFileType)
+{
+    const QString csv = "CSV file (*.csv)";
+    EXPECT_EQ(ReportPreview::withFilterSuffix("/tmp/sales", csv), "/tmp/sales.csv");
+    EXPECT_EQ(ReportPreview::withFilterSuffix("/tmp/sales", "Excel spreadsheet (*.xlsx)"), "/tmp/sales.xlsx");
+    EXPECT_EQ(ReportPreview::withFilterSuffix("/tmp/sales.txt", csv), "/tmp/sales.txt");  // typed suffix wins
+    EXPECT_EQ(ReportPreview::withFilterSuffix("", csv), "");  // cancelled
+    EXPECT_EQ(formatForPath(ReportPreview::withFilterSuffix("/tmp/sales", csv)), ExportFormat::Csv);
 }
 
 TEST(Preview, WaitUntilClosedReturnsWhenTheWindowCloses)
