@@ -7,6 +7,7 @@
 #include "data/dbf/TableImpl.h"
 
 #include <QDir>
+#include <QFileInfo>
 
 #include <cerrno>
 #include <cstring>
@@ -314,6 +315,41 @@ std::vector<uint8_t> templateRecord(const QString& tableName, const TableHeader&
     return rec;
 }
 
+struct FileHandle {
+    explicit FileHandle(int f) : fd(f) {}
+    ~FileHandle()
+    {
+        if (fd >= 0)
+            ::close(fd);
+    }
+    FileHandle(const FileHandle&) = delete;
+    FileHandle& operator=(const FileHandle&) = delete;
+    int fd;
+};
+
+// The new files of a change that fails before its commit mark are removed,
+// so a failed change leaves the folder as it found it.  Once the mark is
+// written they belong to the swap (see TableFiles.h) and stay.
+class NewFiles {
+public:
+    NewFiles(const TableFiles& files, std::vector<std::string> paths)
+        : mark_(files.base + ".swap"), paths_(std::move(paths)) {}
+    ~NewFiles()
+    {
+        if (paths_.empty() || QFileInfo::exists(QString::fromStdString(mark_)))
+            return;
+        for (const std::string& path : paths_)
+            ::unlink(path.c_str());
+    }
+    NewFiles(const NewFiles&) = delete;
+    NewFiles& operator=(const NewFiles&) = delete;
+    void committed() { paths_.clear(); }
+
+private:
+    std::string mark_;
+    std::vector<std::string> paths_;
+};
+
 // Holds the new table file exclusively from before the swap until the index
 // has been rebuilt, then lets go.
 class NewFileGuard {
@@ -426,41 +462,31 @@ void restructure(const QString& folder, const QString& name, Restructure what, c
 
     const std::string newDbf = files.dbf + ".new";
     const std::string newFpt = files.fpt + ".new";
+    NewFiles pending(files, {newDbf, newFpt});
     std::unique_ptr<MemoFile> newMemo;
-    bool copyOldMemo = false;
     if (withMemo) {
         if (what == Restructure::AddColumns && d.memo.isOpen()) {
             // Old memo values stay where they are: the new memo file starts as
             // a copy of the old one.
-            copyOldMemo = true;
-            const std::string cmd;
-            const int in = ::open(files.fpt.c_str(), O_RDONLY | O_CLOEXEC);
-            const int out = ::open(newFpt.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-            if (in < 0 || out < 0) {
-                if (in >= 0)
-                    ::close(in);
-                if (out >= 0)
-                    ::close(out);
+            const FileHandle in(::open(files.fpt.c_str(), O_RDONLY | O_CLOEXEC));
+            const FileHandle out(::open(newFpt.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
+            if (in.fd < 0 || out.fd < 0)
                 throw DataError("Could not write " + newFpt + ": " + std::strerror(errno));
-            }
             std::vector<char> buf(1 << 20);
             off_t at = 0;
             for (;;) {
-                const size_t got = readAt(in, buf.data(), buf.size(), at, files.fpt);
+                const size_t got = readAt(in.fd, buf.data(), buf.size(), at, files.fpt);
                 if (got == 0)
                     break;
-                writeAt(out, buf.data(), got, at, newFpt);
+                writeAt(out.fd, buf.data(), got, at, newFpt);
                 at += off_t(got);
             }
-            ::close(in);
-            ::close(out);
         } else {
             MemoFile::create(newFpt, d.memo.isOpen() ? d.memo.blockSize() : kDefaultMemoBlockSize);
         }
         newMemo = std::make_unique<MemoFile>();
         newMemo->open(newFpt, true);
     }
-    (void)copyOldMemo;
 
     std::vector<std::pair<int, const ColumnDef*>> newColumns;
     for (size_t i = 0; i < columns.size(); ++i)
@@ -510,10 +536,8 @@ void restructure(const QString& folder, const QString& name, Restructure what, c
     NewFileGuard guard(newDbf);
     TableFiles target = files;
     commitSwap(target, withMemo);
+    pending.committed();
     old.close();
-    if (!withMemo && files.fptExists && what != Restructure::AddColumns) {
-        // No memo fields left: nothing to do; the old memo file stays unused.
-    }
     rebuildIndex(target, tableName, guard.fd());
 }
 
@@ -557,11 +581,13 @@ void createTable(const QString& folder, const QString& name, const std::vector<C
     h.visualFoxPro = true;
     h.codePageMark = 0x03;
     h = finishHeader(h, fields, autoNext, autoStep, files.dbf);
+    NewFiles pending(files, {files.dbf + ".new", files.fpt + ".new"});
     if (h.hasMemoFields)
         MemoFile::create(files.fpt + ".new");
     TableWriter writer(files.dbf + ".new", h);
     writer.finish();
     commitSwap(files, h.hasMemoFields);
+    pending.committed();
 }
 
 void addColumns(const QString& folder, const QString& name, const std::vector<ColumnDef>& columns)

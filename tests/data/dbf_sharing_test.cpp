@@ -171,6 +171,127 @@ TEST_F(DbfSharingTest, AddColumnsKeepsRowsAndWritesDefaults)
     EXPECT_EQ(t.structure().fields.size(), 11u);   // 10 columns and the null flags
 }
 
+// Every column type can be added, each with a default that every existing
+// row takes; a row that changes a memo default leaves the others' value be.
+TEST_F(DbfSharingTest, AddColumnsTakesEveryTypeWithItsDefault)
+{
+    createTable(folder(), "Upg", {ColumnDef::character("CODE", 5)});
+    {
+        Table t;
+        t.open(folder(), "Upg");
+        for (const char* code : {"A", "B"}) {
+            t.append();
+            t.field("CODE").setString(code);
+            t.post();
+        }
+    }
+    const QDateTime stamp(QDate(2024, 3, 4), QTime(5, 6, 7));
+    struct Case {
+        ColumnDef column;
+        QVariant defaultValue;
+        QVariant expected;   // as Field::value() reads it back
+    };
+    const Case cases[] = {
+        {ColumnDef::character("DEPT", 20), QString("MAIN"), QString("MAIN")},
+        {ColumnDef::numeric("NUM", 10, 2), 2.25, 2.25},
+        {ColumnDef::floating("FLT", 10, 4), 0.5, 0.5},
+        {ColumnDef::integer("DISPTEXT"), 0, qint64(0)},
+        {ColumnDef::doubleValue("PACKITEMS", 2), 1.5, 1.5},
+        {ColumnDef::currency("AMT"), 19.99, 19.99},
+        {ColumnDef::date("MANDATE"), QDate(2024, 1, 2), QDate(2024, 1, 2)},
+        {ColumnDef::dateTime("STAMP"), stamp, stamp},
+        {ColumnDef::logical("OK"), true, true},
+        {ColumnDef::memo("NOTES"), QString("default note"), QString("default note")},
+        {ColumnDef::blob("PIC"), QByteArray("\x00\xff", 2), QByteArray("\x00\xff", 2)},
+        {ColumnDef::varchar("KITCH2", 250), QString("Kitchen"), QString("Kitchen")},
+        {ColumnDef::varbinary("RAW", 4), QByteArray("\x01\x02", 2), QByteArray("\x01\x02", 2)},
+        {ColumnDef::nvarchar("FDESC", 250), QString::fromUtf8("寿司 ♥"), QString::fromUtf8("寿司 ♥")},
+        {ColumnDef::integer("NOVALUE"), QVariant(), qint64(0)},
+    };
+    std::vector<ColumnDef> columns;
+    for (const Case& c : cases) {
+        columns.push_back(c.column);
+        columns.back().defaultValue = c.defaultValue;
+    }
+    ColumnDef nullable = ColumnDef::numeric("MAYBE", 8, 2);
+    nullable.nullable = true;
+    columns.push_back(nullable);
+    columns.push_back(ColumnDef::autoInc("TRANCOUNT"));
+    addColumns(folder(), "Upg", columns);
+
+    Table t;
+    t.open(folder(), "Upg");
+    ASSERT_EQ(t.recordCount(), 2u);
+    int row = 0;
+    for (t.first(); !t.eof(); t.next(), ++row) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.column.name);
+            EXPECT_EQ(t.field(QString::fromStdString(c.column.name)).value(), c.expected);
+        }
+        EXPECT_TRUE(t.field("MAYBE").isNull());
+        EXPECT_EQ(t.field("TRANCOUNT").asInteger(), row + 1);
+    }
+    t.first();
+    t.edit();
+    t.field("NOTES").setString("changed");
+    t.post();
+    t.next();
+    EXPECT_EQ(t.field("NOTES").asString(), QString("default note"));
+    t.append();
+    t.post();
+    EXPECT_EQ(t.field("TRANCOUNT").asInteger(), 3);
+    EXPECT_EQ(t.field("DEPT").asString(), QString());   // defaults are for the rows that were there
+}
+
+// A structure change that fails half way (here a memo value it cannot read)
+// leaves the table as it was, deleted rows and all.
+TEST_F(DbfSharingTest, AStructureChangeThatFailsHalfWayLeavesTheTableAsItWas)
+{
+    createTable(folder(), "Half", {ColumnDef::integer("N"), ColumnDef::memo("M")});
+    {
+        Table t;
+        t.open(folder(), "Half");
+        for (int i = 1; i <= 3; ++i) {
+            t.append();
+            t.field("N").setInteger(i);
+            t.field("M").setString(QString("memo %1").arg(i));
+            t.post();
+        }
+        t.goTo(1);
+        t.deleteRecord();
+    }
+    {
+        // The third row's memo pointer runs past the end of the memo file.
+        QFile f(QDir(folder()).filePath("Half.dbf"));
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        const QByteArray head = f.read(12);
+        const int headerLength = uchar(head[8]) | uchar(head[9]) << 8;
+        const int recordLength = uchar(head[10]) | uchar(head[11]) << 8;
+        ASSERT_TRUE(f.seek(headerLength + 2 * recordLength + 1 + 4));
+        f.write(QByteArray("\xff\xff\x00\x00", 4));
+    }
+    QFile dbf(QDir(folder()).filePath("Half.dbf"));
+    ASSERT_TRUE(dbf.open(QIODevice::ReadOnly));
+    const QByteArray before = dbf.readAll();
+    dbf.close();
+    try {
+        pack(folder(), "Half");
+        FAIL() << "pack read a memo block past the end of the file";
+    } catch (const DataError& e) {
+        EXPECT_NE(std::string(e.what()).find("Half.fpt"), std::string::npos) << e.what();
+    }
+    ASSERT_TRUE(dbf.open(QIODevice::ReadOnly));
+    EXPECT_EQ(dbf.readAll(), before);
+    dbf.close();
+    for (const char* left : {"Half.swap", "Half.dbf.new", "Half.fpt.new"})
+        EXPECT_FALSE(QFile::exists(QDir(folder()).filePath(left))) << left;
+    Table t;
+    t.open(folder(), "Half", OpenMode::Exclusive);   // nothing of the failed change holds it
+    EXPECT_EQ(t.recordCount(), 3u);
+    EXPECT_EQ(t.field("N").asInteger(), 2);
+    EXPECT_EQ(t.field("M").asString(), QString("memo 2"));
+}
+
 TEST_F(DbfSharingTest, PackDropsDeletedRowsAndCompactsMemo)
 {
     createTable(folder(), "SalesDet", {ColumnDef::integer("N"), ColumnDef::memo("NOTES"), ColumnDef::autoInc("TC")});
