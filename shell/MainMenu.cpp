@@ -416,7 +416,10 @@ void TWZMainForm::FormClose()
     WZGlobalTable.close();
     if (autoBackup) {
         backup_.requestClose();
-    } else {
+    } else if (bTablesOpen) {
+        // The system save copies every table out: it is offered only to a
+        // lane whose start-up (and logon) went through, not when the
+        // start-up itself closes the program.
         bool offerSave = false;
         try {
             openCompanyTable();

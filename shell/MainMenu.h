@@ -65,8 +65,8 @@ public slots:
 public:
     // Writes the window placement; always allows the close.
     bool FormCloseQuery();
-    // Closes the backup program or offers a system save, then closes the
-    // tables and stops the poll.
+    // Closes the backup program or, after a completed start-up, offers a
+    // system save; then closes the tables and stops the poll.
     void FormClose();
 
 protected:

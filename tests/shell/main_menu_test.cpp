@@ -365,3 +365,25 @@ TEST(MainMenu, NewConnectionAfterASettingsChangeForgetsTheOldTerminal)
     EXPECT_EQ(m.form->statusPanel()->text(), "EFTPOS integration not activated.");
     EXPECT_TRUE(m.form->menuButton(MenuButton::EftposBalances)->isHidden());
 }
+
+TEST(MainMenu, LogonCancelledClosesWithoutOfferingTheSystemSave)
+{
+    Menu m;
+    m.setCompany("Corner Dairy", 1);
+    m.setSettings({.secOn = 1});
+    m.addAdministrator();
+    m.dialogs.onModal(
+        [](QDialog& f) {
+            brindle::testing::click(f, "CancelBtn");
+            return int(QDialog::Rejected);
+        },
+        "brindle::shell::TLogonForm");
+    TWZMainForm form(*m.paths, m.eftpos, m.runner, m.backup);
+    form.show();
+    form.FormActivate();
+    EXPECT_FALSE(form.isVisible());
+    EXPECT_FALSE(form.bTablesOpen);
+    EXPECT_FALSE(m.dialogs.texts().contains(QStringLiteral("Connect backup media. Click 'Ok' when ready.")))
+        << m.dialogs.texts().join("\n").toStdString();
+    EXPECT_FALSE(form.JXCntrlTable.isOpen());
+}

@@ -331,6 +331,33 @@ TEST(StartUp, FerrowEditionTitle)
     EXPECT_TRUE(lane.model.blackPanelText());
 }
 
+TEST(StartUp, EditionPictureAndIcon)
+{
+    struct Case {
+        bool png;
+        bool ico;
+        bool background;
+        bool icon;
+    };
+    for (const Case& c : {Case{false, false, false, false}, Case{true, false, true, false},
+                          Case{true, true, true, true}, Case{false, true, false, false}}) {
+        Lane lane(false);
+        lane.setCompany("Corner Dairy");
+        lane.setSettings({});
+        for (const auto& [wanted, name] : {std::pair{c.png, "ferrowpos.png"}, std::pair{c.ico, "ferrowico.ico"}}) {
+            if (!wanted)
+                continue;
+            QFile f(lane.programDir + "/" + name);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        }
+        ASSERT_EQ(lane.startUp.FormActivate(), StartUp::Result::Ready);
+        const std::string at = std::string("png ") + (c.png ? "1" : "0") + " ico " + (c.ico ? "1" : "0");
+        EXPECT_EQ(lane.model.backgroundPicture(), c.background ? lane.programDir + "/ferrowpos.png" : QString()) << at;
+        EXPECT_EQ(lane.model.iconFile(), c.icon ? lane.programDir + "/ferrowico.ico" : QString()) << at;
+        EXPECT_EQ(lane.model.caption(), c.ico ? kFerrowCaption : kBrindleCaption) << at;
+    }
+}
+
 // The EFTPOS step: one row per provider name and outcome.
 struct EftposCase {
     const char* name;
