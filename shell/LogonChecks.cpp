@@ -7,6 +7,7 @@
 #include "shell/ChangePWordForm.h"
 #include "shell/Passwords.h"
 
+#include <QApplication>
 #include <QDialog>
 
 namespace brindle::shell {
@@ -67,7 +68,8 @@ bool CreateAdminAcct(data::Table& passwords, const QString& dataFolder)
     return true;
 }
 
-bool CheckPWordAge(const QString& userNo, const QString& typedPassword, const QString& dataFolder)
+bool CheckPWordAge(const QString& userNo, const QString& typedPassword, const QString& dataFolder,
+                   QWidget* owner)
 {
     data::Table passwords;
     try {
@@ -84,7 +86,7 @@ bool CheckPWordAge(const QString& userNo, const QString& typedPassword, const QS
     }
     if (dialogs().ask(QStringLiteral("Your password has expired - enter a new one?")) != platform::Answer::Ok)
         return true;
-    TChangePWordForm form(passwords);
+    TChangePWordForm form(passwords, owner ? owner : QApplication::activeWindow());
     return dialogs().runModal(form) == QDialog::Accepted;
 }
 

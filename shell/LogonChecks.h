@@ -6,6 +6,8 @@
 
 #include <QString>
 
+class QWidget;
+
 namespace brindle::data {
 class Table;
 }
@@ -32,7 +34,9 @@ bool CreateAdminAcct(data::Table& passwords, const QString& dataFolder);
 // after its expiry date, asks "Your password has expired - enter a new one?".
 // OK runs the new-password dialog on that row and gives whether it was
 // accepted; Cancel keeps the old password (true).  Every other case is true.
+// The new-password dialog is centred on owner (the active window when none
+// is given).
 bool CheckPWordAge(const QString& userNo, const QString& typedPassword,
-                   const QString& dataFolder = platform::paths().dataDir());
+                   const QString& dataFolder = platform::paths().dataDir(), QWidget* owner = nullptr);
 
 } // namespace brindle::shell

@@ -219,6 +219,15 @@ void TLogonForm::OKBtnClick()
 {
     if (!session_.isOpen())
         return;
+    // Enter in the user-number box presses OK without leaving the box: the
+    // number typed since the last look-up is looked up first, as leaving the
+    // box would, so the password is never checked against another user's row.
+    const CashierRow* row = session_.current();
+    if (!row || row->userNo.trimmed() != UserNoEdit->text().trimmed()) {
+        UserNoEditExit();
+        if (!OKBtn->isEnabled())
+            return;
+    }
     LogonSession::Outcome outcome;
     try {
         outcome = session_.tryPassword(UserNoEdit->text(), PasswordEdit->text(), SecRec);

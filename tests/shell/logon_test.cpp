@@ -171,6 +171,60 @@ TEST_F(Logon, InactiveAndUnknownUsersCannotPressOk)
     EXPECT_EQ(log[0].fname, "Mere") << "names of the row found last";
 }
 
+TEST_F(Logon, EnterInTheUserBoxLooksTheNewNumberUpBeforeCheckingThePassword)
+{
+    // 105 is looked up (OK enabled), then another number is typed over it
+    // and Enter pressed without leaving the box.
+    auto retypeAndEnter = [](QDialog& form, const QString& number, const QString& password) {
+        enterUser(form, "105");
+        EXPECT_TRUE(okEnabled(form));
+        auto* user = child<QLineEdit>(form, "UserNoEdit");
+        focusOn(form, user);
+        child<QLineEdit>(form, "PasswordEdit")->setText(password);
+        user->setText(number);
+        QTest::keyClick(user, Qt::Key_Return);
+    };
+    dialogs.onModal([&](QDialog& form) {
+        retypeAndEnter(form, "107", "kiwi_7");  // 105's password
+        EXPECT_TRUE(form.isVisible()) << "107 is inactive: no logon with 105's password";
+        EXPECT_EQ(nameLabel(form), "Ana Ngata is inactive.");
+        EXPECT_FALSE(okEnabled(form));
+        EXPECT_EQ(static_cast<TLogonForm&>(form).LoginTries, 0);
+
+        retypeAndEnter(form, "106", "kiwi_7");
+        EXPECT_TRUE(form.isVisible()) << "105's password is not 106's";
+        EXPECT_EQ(static_cast<TLogonForm&>(form).LoginTries, 1);
+
+        retypeAndEnter(form, "106", "tui_8");
+        EXPECT_FALSE(form.isVisible());
+        return int(QDialog::Rejected);
+    });
+    TLogonForm form;
+    EXPECT_EQ(platform::dialogs().runModal(form), QDialog::Accepted);
+    EXPECT_EQ(form.SecRec.Userid, "106");
+    EXPECT_EQ(form.SecRec.UserAccess, "2") << "106's own level";
+    EXPECT_EQ(dialogs.texts(), QStringList({"Invalid password!"}));
+    const auto log = lane.securityLog();
+    ASSERT_EQ(log.size(), 2u);
+    EXPECT_EQ(log[0].fname, "Jo");
+}
+
+TEST_F(Logon, CancelWithANumberThatIsNotANumberLogsUserZero)
+{
+    dialogs.onModal([](QDialog& form) {
+        enterUser(form, "12a");
+        EXPECT_EQ(nameLabel(form), "Invalid User Number");
+        QTest::mouseClick(child<QPushButton>(form, "CancelBtn"), Qt::LeftButton);
+        return int(QDialog::Accepted);
+    });
+    TLogonForm form;
+    EXPECT_EQ(platform::dialogs().runModal(form), QDialog::Rejected);
+    const auto log = lane.securityLog();
+    ASSERT_EQ(log.size(), 1u);
+    EXPECT_EQ(log[0].userNo, 0);
+    EXPECT_EQ(log[0].purpose, "System startup");
+}
+
 TEST_F(Logon, FourthWrongPasswordOverSeveralUsersClosesWithCancel)
 {
     dialogs.onModal([](QDialog& form) {
@@ -348,11 +402,13 @@ TEST_F(PasswordAge, NewPasswordIsStoredWithANewExpiryDate)
 
 TEST_F(PasswordAge, CancellingTheNewPasswordDialogRefusesTheLogon)
 {
-    dialogs.answer(Answer::Ok).onModal([](QDialog& form) {
+    QWidget menu;
+    dialogs.answer(Answer::Ok).onModal([&menu](QDialog& form) {
+        EXPECT_EQ(form.parentWidget(), &menu) << "centred on its owner";
         QTest::mouseClick(child<QPushButton>(form, "CancelBtn"), Qt::LeftButton);
         return int(QDialog::Accepted);
     });
-    EXPECT_FALSE(CheckPWordAge("106", "same_pw"));
+    EXPECT_FALSE(CheckPWordAge("106", "same_pw", lane.dataDir, &menu));
     EXPECT_EQ(lane.cashier("106").pword, GetEncryptedPassword("same_pw"));
 }
 
