@@ -76,6 +76,7 @@ CompanyRecord readCompanyRecord(data::Table& t)
     r.useDiTbl2 = isOn(t, "USEDITBL2");
     r.useMat1 = isOn(t, "USEMAT1");
     r.useMat2 = integer(t, "USEMAT2") != 0;
+    r.checkoutScaleOn = isOn(t, "USEMAT2");
     r.lastInv = number(t, "LASTINV");
     r.country = text(t, "COUNTRY");
     return r;

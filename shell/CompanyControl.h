@@ -9,7 +9,9 @@
 //   int iCoyCode = coy->coyCode;
 //
 // Switches are stored as integers 1 and 0; a switch reads true when its
-// column holds 1 (the checkout scale switch USEMAT2 when it is not 0).
+// column holds 1.  The checkout scale switch USEMAT2 is read both ways: the
+// company form ticks its box when it is not 0, the sale screen and the
+// settings form use the scale only when it is 1.
 // Every failure to open or read a table throws data::DataError.
 #include <QString>
 
@@ -53,7 +55,8 @@ struct CompanyRecord {
     bool useDiTbl1 = false;      // USEDITBL1: default receipt message offered at logon
     bool useDiTbl2 = false;      // USEDITBL2: receipts leave out the cashier line
     bool useMat1 = false;        // USEMAT1: customer bookings
-    bool useMat2 = false;        // USEMAT2: checkout scale in use
+    bool useMat2 = false;        // USEMAT2 not 0: the company form's "Use checkout scale" ticked
+    bool checkoutScaleOn = false; // USEMAT2 = 1: the sale screen and settings form use the scale
     double lastInv = 0;          // LASTINV
     QString country;             // COUNTRY
 

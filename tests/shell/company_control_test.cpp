@@ -25,7 +25,8 @@ TEST(CompanyControl, ActiveCompanyIsLowestNumberWhateverTheFileOrder)
     EXPECT_EQ(active->busName, "Second");
     EXPECT_TRUE(active->gstEnabled);
     EXPECT_DOUBLE_EQ(active->gstPercent, 15.0);
-    EXPECT_TRUE(active->useMat2);       // any value but 0
+    EXPECT_TRUE(active->useMat2);       // any value but 0 ticks the company form's box
+    EXPECT_FALSE(active->checkoutScaleOn) << "the sale screen wants exactly 1";
     EXPECT_TRUE(active->useDiTbl1);
     EXPECT_TRUE(active->isSetUp());
 
@@ -137,6 +138,7 @@ TEST(CompanyControl, SettingsSwitchesWriteOnlyTheirColumns)
     EXPECT_TRUE(coy->useMat1);                  // not given: left as stored
     EXPECT_DOUBLE_EQ(coy->schedTabNo, 41);
     EXPECT_TRUE(coy->useMat2);
+    EXPECT_TRUE(coy->checkoutScaleOn);
 
     s.useMat1 = false;
     s.linkDepts = false;
