@@ -120,7 +120,7 @@ public:
         return withTag([&](int t, const CdxTableIndex::BoundTag& b, bool desc) -> uint32_t {
             CdxFile& f = ix_.file();
             const bool partial = mode != SeekMode::Exact;
-            const std::string k = keyFromValue(b.spec, key.front(), partial);
+            const std::string k = searchKey(b, key.front(), partial);
             const size_t len = b.spec.length;
             auto matches = [&](Cursor c) {
                 return !c.atEnd() && std::memcmp(f.keyAt(t, c), k.data(), k.size()) == 0;
@@ -164,8 +164,8 @@ public:
     void setRange(const QVariantList& low, const QVariantList& high) override
     {
         withTag([&](int, const CdxTableIndex::BoundTag& b, bool) {
-            low_ = low.isEmpty() ? std::string() : keyFromValue(b.spec, low.front(), true);
-            high_ = high.isEmpty() ? std::string() : keyFromValue(b.spec, high.front(), true);
+            low_ = low.isEmpty() ? std::string() : searchKey(b, low.front(), true);
+            high_ = high.isEmpty() ? std::string() : searchKey(b, high.front(), true);
             ranged_ = true;
             return 0u;
         });
@@ -190,6 +190,17 @@ private:
         if (t < 0 || it == bound.end())
             throw DataError("The index of table " + ix_.tableName() + " has no tag " + tag_ + ".");
         return fn(t, *it, f.tags()[static_cast<size_t>(t)].descending);
+    }
+
+    // The key of a search value; a value that makes no key of this tag is
+    // reported with the table and the tag.
+    std::string searchKey(const CdxTableIndex::BoundTag& b, const QVariant& value, bool prefix)
+    {
+        try {
+            return keyFromValue(b.spec, value, prefix);
+        } catch (const DataError& e) {
+            throw DataError("The index tag " + tag_ + " of table " + ix_.tableName() + ": " + e.what());
+        }
     }
 
     static std::string padded(const std::string& k, size_t len, int fill)
@@ -527,15 +538,29 @@ void CdxTableIndex::reindexTags(const std::vector<std::string>& tags, const Reco
         bool descending;
     };
     std::vector<Def> defs;
+    auto listed = [&](const std::string& name) {
+        return std::any_of(tags.begin(), tags.end(), [&](const std::string& n) { return upper(n) == name; });
+    };
     const bool wasDamaged = file_->tags().empty() && !file_->salvagedTags().empty();
     if (wasDamaged) {
         // Start afresh, keeping the other tags that could still be read.
         for (const TagInfo& t : file_->salvagedTags())
-            if (std::find_if(tags.begin(), tags.end(), [&](const std::string& n) { return upper(n) == t.name; }) == tags.end())
+            if (!listed(t.name))
                 defs.push_back({t.name, t.keyExpr, t.descending});
     }
     if (wasDamaged || file_->tags().empty())
         file_->resetFile();
+    // An index that knows a different number of records than the table has
+    // missed changes: the tags not named here are rebuilt too, keeping their
+    // definitions, or the new record count would vouch for their old keys.
+    if (!wasDamaged && !file_->tags().empty()) {
+        const uint32_t known = file_->hasRecordStamp() ? file_->recordStamp()
+                                                       : static_cast<uint32_t>(file_->countKeys(0));
+        if (known != records.recordCount)
+            for (const TagInfo& t : std::vector<TagInfo>(file_->tags()))
+                if (!listed(t.name))
+                    defs.push_back({t.name, t.keyExpr, t.descending});
+    }
     for (const std::string& n : tags)
         defs.push_back({upper(n), upper(n), false});
     for (const Def& d : defs) {

@@ -3,6 +3,7 @@
 // keys in the same order with the same record numbers, for every key type.
 #include "data/cdx/CdxFile.h"
 #include "data/cdx/CdxKey.h"
+#include "oracle/CdxOracle.h"
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -19,45 +20,7 @@ using namespace brindle::data::cdx;
 
 namespace {
 
-std::string oracleScript()
-{
-    std::string here = __FILE__;
-    return here.substr(0, here.rfind('/')) + "/oracle/cdx_dump.pl";
-}
-
-std::vector<std::string> runOracle(const std::string& args)
-{
-    std::string cmd = "perl '" + oracleScript() + "' " + args + " 2>&1";
-    FILE* p = ::popen(cmd.c_str(), "r");
-    std::vector<std::string> lines;
-    if (!p)
-        return lines;
-    char buf[4096];
-    std::string cur;
-    while (fgets(buf, sizeof buf, p)) {
-        cur += buf;
-        if (!cur.empty() && cur.back() == '\n') {
-            cur.pop_back();
-            lines.push_back(cur);
-            cur.clear();
-        }
-    }
-    if (!cur.empty())
-        lines.push_back(cur);
-    ::pclose(p);
-    return lines;
-}
-
-std::string hex(const std::string& s)
-{
-    static const char* d = "0123456789abcdef";
-    std::string out;
-    for (unsigned char c : s) {
-        out.push_back(d[c >> 4]);
-        out.push_back(d[c & 15]);
-    }
-    return out;
-}
+std::vector<std::string> runOracle(const std::string& args) { return brindle::testing::cdxoracle::run(args); }
 
 FieldDesc field(const char* name, FieldType type, uint32_t offset, uint8_t length, uint8_t decimals = 0)
 {
@@ -169,13 +132,7 @@ TEST(CdxOracle, XBaseIndexReadsEveryKeyTypeAsWeDo)
         auto ours = f.entries(tag);
         ASSERT_EQ(ours.size(), count - (count - 5) / 9 - 1);
         // Raw key bytes (the oracle leaves out the trailing blanks or zeros).
-        std::vector<std::string> want;
-        for (auto& [key, recno] : ours) {
-            std::string k = key;
-            while (!k.empty() && static_cast<uint8_t>(k.back()) == specs[fi].trail)
-                k.pop_back();
-            want.push_back(hex(k) + "\t" + std::to_string(recno));
-        }
+        const std::vector<std::string> want = brindle::testing::cdxoracle::rawLines(ours, specs[fi].trail);
         auto raw = runOracle("'" + path + "' " + fields[fi].name + " raw");
         EXPECT_EQ(raw.size(), want.size());
         for (size_t i = 0; i < std::min(raw.size(), want.size()); ++i)

@@ -6,6 +6,7 @@
 #include "data/Table.h"
 #include "data/cdx/CdxFile.h"
 #include "data/cdx/CdxTableIndex.h"
+#include "oracle/CdxOracle.h"
 
 #include <QDate>
 #include <QTemporaryDir>
@@ -14,6 +15,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <fstream>
+#include <functional>
 #include <set>
 #include <csignal>
 #include <sys/wait.h>
@@ -21,6 +23,7 @@
 
 using namespace brindle::data;
 using namespace brindle::data::cdx;
+namespace cdxoracle = brindle::testing::cdxoracle;
 
 namespace {
 
@@ -134,6 +137,17 @@ TEST_F(CdxTableTest, OrdersSeeksAndRangesFollowTheTags)
     EXPECT_EQ(walk(t, "MATCODE").size(), 5);
 
     EXPECT_THROW(t.seek({"x", "y"}), DataError);
+    for (auto bad : {std::function<void()>([&] { t.seek({"abc"}); }), std::function<void()>([&] { t.setRange({"abc"}, {2}); })}) {
+        try {
+            bad();
+            ADD_FAILURE() << "no error for a value that is no number";
+        } catch (const DataError& e) {
+            const std::string m = e.what();
+            EXPECT_NE(m.find("COYCODE"), std::string::npos) << m;
+            EXPECT_NE(m.find("Materials"), std::string::npos) << m;
+            EXPECT_NE(m.find("abc"), std::string::npos) << m;
+        }
+    }
     try {
         t.setOrder("NOPE");
         ADD_FAILURE() << "no error";
@@ -256,6 +270,11 @@ TEST_F(CdxTableTest, PackRebuildsTheIndex)
     EXPECT_EQ(t.field("BARCODE").asString(), "49");
 }
 
+// Four lanes at once append rows and raise a counter (as in the table's own
+// multi-process test), and also change tagged fields of their rows and
+// delete some of them, on a table with three tags.  Afterwards every tag
+// holds one key per record (compared with a rebuild), an order walks exactly
+// the live rows in key order, and Perl's XBase::Index reads the same.
 TEST_F(CdxTableTest, FourProcessesAppendAndCountWithThreeTags)
 {
     {
@@ -272,8 +291,22 @@ TEST_F(CdxTableTest, FourProcessesAppendAndCountWithThreeTags)
             try {
                 Table t;
                 t.open(folder, "Materials");
+                t.setLockWait(60000);
                 for (int i = 0; i < perProcess; ++i) {
                     add(t, 1 + p, QString("P%1-%2").arg(p).arg(i, 5, 10, QChar('0')), QString::number(p * 100000 + i));
+                    const uint32_t mine = t.recNo();
+                    if (i % 10 == 3) {   // a new bar code, and for some a new code
+                        t.goTo(mine);
+                        t.edit();
+                        t.field("BARCODE").setString(QString("E%1").arg(p * 100000 + i));
+                        if (i % 20 == 3)
+                            t.field("MATCODE").setString(QString("Q%1-%2").arg(p).arg(i, 5, 10, QChar('0')));
+                        t.post();
+                    }
+                    if (i % 7 == 5) {
+                        t.goTo(mine);
+                        t.deleteRecord();
+                    }
                     t.incrementCounter("MATPRICE", 1);
                 }
             } catch (const std::exception& e) {
@@ -294,31 +327,53 @@ TEST_F(CdxTableTest, FourProcessesAppendAndCountWithThreeTags)
     ASSERT_EQ(t.recordCount(), 1u + 4 * perProcess);
     t.goTo(1);
     EXPECT_EQ(t.field("MATPRICE").asFloat(), 4.0 * perProcess);
-    t.close();
     expectTagsMatchRebuild();
 
-    // The independent reader agrees with our walk of each tag.
-    bool exists = false;
-    const std::string cdx = indexPathFor(findTableFile(folder, "Materials").toStdString(), &exists);
-    std::string here = __FILE__;
-    const std::string script = here.substr(0, here.rfind('/')) + "/oracle/cdx_dump.pl";
-    FILE* pipe = ::popen(("perl '" + script + "' '" + cdx + "' MATCODE raw").c_str(), "r");
-    ASSERT_NE(pipe, nullptr);
-    std::vector<uint32_t> oracleRecnos;
-    char line[512];
-    while (fgets(line, sizeof line, pipe)) {
-        const char* tab = std::strchr(line, '\t');
-        if (tab)
-            oracleRecnos.push_back(static_cast<uint32_t>(std::strtoul(tab + 1, nullptr, 10)));
+    // Each order walks the live rows once, in the order of the field's value.
+    struct Row {
+        uint32_t recno;
+        int coy;
+        QString code, bar;
+    };
+    std::vector<Row> live;
+    t.setShowDeleted(true);
+    for (uint32_t r = 1; r <= t.recordCount(); ++r) {
+        t.goTo(r);
+        if (!t.isDeleted())
+            live.push_back({r, int(t.field("COYCODE").asInteger()), t.field("MATCODE").asString(),
+                            t.field("BARCODE").asString()});
     }
-    ::pclose(pipe);
-    Table u;
-    u.open(folder, "Materials");
-    u.setOrder("MATCODE");
-    std::vector<uint32_t> ours;
-    for (u.first(); !u.eof(); u.next())
-        ours.push_back(u.recNo());
-    EXPECT_EQ(oracleRecnos, ours);
+    t.setShowDeleted(false);
+    EXPECT_EQ(live.size(), 1u + 4 * (perProcess - perProcess / 7));
+    auto walkOrder = [&](const char* tag) {
+        std::vector<uint32_t> out;
+        t.setOrder(tag);
+        for (t.first(); !t.eof(); t.next())
+            out.push_back(t.recNo());
+        return out;
+    };
+    auto expected = [&](auto less) {
+        std::vector<Row> rows = live;
+        std::stable_sort(rows.begin(), rows.end(), less);
+        std::vector<uint32_t> out;
+        for (const Row& r : rows)
+            out.push_back(r.recno);
+        return out;
+    };
+    EXPECT_EQ(walkOrder("MATCODE"), expected([](const Row& a, const Row& b) { return a.code < b.code; }));
+    EXPECT_EQ(walkOrder("BARCODE"), expected([](const Row& a, const Row& b) { return a.bar < b.bar; }));
+    EXPECT_EQ(walkOrder("COYCODE"), expected([](const Row& a, const Row& b) { return a.coy < b.coy; }));
+
+    // The independent reader finds the same keys and records in every tag.
+    auto* ix = dynamic_cast<CdxTableIndex*>(t.index());
+    ASSERT_NE(ix, nullptr);
+    CdxFile::ReadLock lock(ix->file());
+    for (const auto& b : ix->bound()) {
+        SCOPED_TRACE(b.name);
+        const auto ours = cdxoracle::rawLines(ix->file().entries(ix->file().findTag(b.name)), b.spec.trail);
+        EXPECT_EQ(ours.size(), t.recordCount());
+        EXPECT_TRUE(cdxoracle::run("'" + ix->file().path() + "' " + b.name + " raw") == ours);
+    }
 }
 
 TEST_F(CdxTableTest, DescendingTagsReadBackwardsAndTagsCanBeAddedAndDeleted)
@@ -392,4 +447,78 @@ TEST_F(CdxTableTest, AnAppenderKilledHalfWayLeavesAConsistentOrADetectedIndex)
         reindexTable(folder, "Materials", {"BARCODE", "COYCODE", "MATCODE"});
         expectTagsMatchRebuild();
     }
+}
+
+// Adding columns and emptying the table replace the file: the tags stay,
+// rebuilt for the new file, and keep working for the rows added afterwards.
+TEST_F(CdxTableTest, StructureChangesKeepEveryTagUpToDate)
+{
+    {
+        Table t;
+        t.open(folder, "Materials");
+        for (int i = 0; i < 30; ++i)
+            add(t, 1 + i % 2, QString("C%1").arg(29 - i, 2, 10, QChar('0')), QString::number(500 + i));
+    }
+    addColumns(folder, "Materials", {ColumnDef::character("NOTE", 5)});
+    expectTagsMatchRebuild();
+    {
+        Table t;
+        t.open(folder, "Materials");
+        t.setOrder("MATCODE");
+        ASSERT_TRUE(t.seek({"C05"}));
+        EXPECT_EQ(t.field("BARCODE").asString(), "524");
+        add(t, 3, "A00", "1");
+        t.setOrder("COYCODE");
+        t.setRange({3}, {3});
+        EXPECT_EQ(walk(t, "MATCODE"), QStringList({"A00"}));
+    }
+    zap(folder, "Materials");
+    {
+        Table t;
+        t.open(folder, "Materials");
+        auto* ix = dynamic_cast<CdxTableIndex*>(t.index());
+        ASSERT_NE(ix, nullptr);
+        EXPECT_EQ(ix->tagNames(), (std::vector<std::string>{"BARCODE", "COYCODE", "MATCODE"}));
+        t.setOrder("MATCODE");
+        EXPECT_TRUE(t.eof() && t.bof());
+        EXPECT_FALSE(t.seek({"C05"}));
+        add(t, 1, "NEW", "777");
+        t.setOrder("BARCODE");
+        ASSERT_TRUE(t.seek({"777"}));
+        EXPECT_EQ(t.recNo(), 1u);
+    }
+    expectTagsMatchRebuild();
+}
+
+// Rows added by a program that does not keep the index, then a re-index of
+// only some tags (as the repair screen does for the tags it knows): the other
+// tags must not be left without those rows while the index claims to be up
+// to date.
+TEST_F(CdxTableTest, AReindexOfSomeTagsOfAStaleIndexBringsTheOthersUpToDate)
+{
+    {
+        Table t;
+        t.open(folder, "Materials");
+        add(t, 1, "A", "11");
+        add(t, 1, "B", "22");
+    }
+    setTableIndexFactory(nullptr);
+    {
+        Table t;
+        t.open(folder, "Materials");
+        add(t, 2, "C", "33");
+    }
+    resetTableIndexFactory();
+    reindexTable(folder, "Materials", {"MATCODE"});
+    expectTagsMatchRebuild();
+    Table t;
+    t.open(folder, "Materials");
+    t.setOrder("BARCODE");
+    ASSERT_TRUE(t.seek({"33"}));
+    EXPECT_EQ(t.field("MATCODE").asString(), "C");
+
+    // An index that is up to date keeps its other tags as they are.
+    t.close();
+    reindexTable(folder, "Materials", {"COYCODE"});
+    expectTagsMatchRebuild();
 }
