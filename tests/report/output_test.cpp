@@ -227,6 +227,20 @@ TEST(Print, GoesToTheChosenPrinterWithTheReportsPaper)
     EXPECT_TRUE(pdfText(jobs[0].pdf).contains("TAX INVOICE"));
 }
 
+TEST(Print, EveryPageAndTheAskedCopies)
+{
+    ScopedFakePrinters fake;
+    ASSERT_TRUE(printReport(listing(), PrintTarget::named("Office A4"), 2));
+    ASSERT_EQ(fake.driver().jobs.size(), 1u);
+    const auto& job = fake.driver().jobs[0];
+    EXPECT_EQ(job.copies, 2);
+    EXPECT_EQ(job.pageSizeMm, QSizeF(210, 297));
+    const QString text = pdfText(job.pdf);
+    EXPECT_TRUE(pageOf(text, 0).contains("Total for Anna"));
+    EXPECT_TRUE(pageOf(text, 1).contains("Total for Ben"));
+    EXPECT_TRUE(pageOf(text, 1).contains("Page 2"));
+}
+
 TEST(Print, FailuresAreReported)
 {
     ScopedFakePrinters none(QStringList{}, QString());
