@@ -51,7 +51,13 @@ TEST_F(DbfSharingTest, ExclusiveAndSharedOpenExcludeEachOther)
     }
     a.close();
     b.open(folder(), "StkCntrl", OpenMode::Exclusive);
-    EXPECT_THROW(a.open(folder(), "StkCntrl", OpenMode::Shared), DataError);
+    try {
+        a.open(folder(), "StkCntrl", OpenMode::Shared);
+        FAIL() << "shared open succeeded while the table is open exclusively";
+    } catch (const DataError& e) {
+        EXPECT_NE(std::string(e.what()).find("StkCntrl"), std::string::npos) << e.what();
+        EXPECT_NE(std::string(e.what()).find("exclusively"), std::string::npos) << e.what();
+    }
     EXPECT_THROW(pack(folder(), "StkCntrl"), DataError);
     b.close();
     EXPECT_NO_THROW(a.open(folder(), "StkCntrl", OpenMode::Shared));
@@ -81,6 +87,11 @@ TEST_F(DbfSharingTest, EditLocksTheRecordAgainstOtherWriters)
     a.refresh();
     EXPECT_EQ(a.recordCount(), 2u);
     EXPECT_EQ(a.field("LASTSLIPNO").asFloat(), 42.0);
+    // Closing in the middle of an edit lets go of the record.
+    a.edit();
+    a.close();
+    EXPECT_NO_THROW(b.edit());
+    b.cancel();
 }
 
 TEST_F(DbfSharingTest, LocksUseTheFoxProByteOffsets)
