@@ -107,6 +107,11 @@ TEST_F(Logon, AcceptedLogonFillsTheRecordAndWritesTwoStartupRows)
 {
     dialogs.onModal(
         [](QDialog& form) {
+            EXPECT_EQ(form.windowTitle(), "Brindle Log on");
+            EXPECT_EQ(form.size(), QSize(635, 395)) << "sized for the touch keyboard";
+            EXPECT_TRUE(child<QWidget>(form, "TouchKeyboard1")->isVisible());
+            EXPECT_FALSE(okEnabled(form)) << "until a user is found";
+            EXPECT_EQ(QApplication::focusWidget(), child<QLineEdit>(form, "UserNoEdit"));
             enterUser(form, "105");
             EXPECT_EQ(nameLabel(form), "Welcome Mere Tane");
             EXPECT_TRUE(okEnabled(form));
