@@ -344,13 +344,19 @@ void Table::Impl::postAppend()
     head[3] = uint8_t(today.day());
     putLE32(head + 4, newRecno);
     writeAt(fd, head + 1, 7, 1, files.dbf);
+    // The row is stored: the table is on it and no longer appending before
+    // the index hears of it, so an index that fails (and so lags behind the
+    // count, which other lanes see) does not leave a post() that would store
+    // the row a second time.
     count = newRecno;
-    if (index)
-        index->recordAppended(newRecno, editBuf.data());
-    lock.release();
     invalidateCache();
     rec = editBuf;
     recno = newRecno;
+    state = TableState::Browse;
+    atEof = atBof = false;
+    if (index)
+        index->recordAppended(newRecno, rec.data());
+    lock.release();
 }
 
 void Table::Impl::writeChanged(uint32_t r, const uint8_t* oldRecord, const uint8_t* newRecord, size_t from,
@@ -794,9 +800,7 @@ void Table::edit()
 void Table::post()
 {
     if (d->state == TableState::Append) {
-        d->postAppend();
-        d->state = TableState::Browse;
-        d->atEof = d->atBof = false;
+        d->postAppend();   // leaves the table browsing, on the new row
     } else if (d->state == TableState::Edit) {
         d->postEdit();
         d->state = TableState::Browse;

@@ -182,6 +182,46 @@ TEST_F(DbfSharingTest, AddColumnsKeepsRowsAndWritesDefaults)
     EXPECT_EQ(t.structure().fields.size(), 11u);   // 10 columns and the null flags
 }
 
+// An index that cannot take the key of a stored row: the append reports the
+// failure, but the row is stored once and a second post() adds nothing.
+class IndexThatFailsOnAppend : public TableIndex {
+public:
+    void recordAppended(uint32_t, const uint8_t*) override { throw DataError("The index is locked by another user."); }
+    void recordChanged(uint32_t, const uint8_t*, const uint8_t*) override {}
+    void rebuild(const RecordLayout&, const RecordSource&) override {}
+    std::unique_ptr<RowOrder> order(const std::string&, std::function<const uint8_t*(uint32_t)>) override
+    {
+        return nullptr;
+    }
+};
+
+TEST_F(DbfSharingTest, AnAppendWhoseIndexFailsStoresTheRowOnce)
+{
+    createTable(folder(), "Lines", {ColumnDef::character("CODE", 10), ColumnDef::memo("NOTES")});
+    struct FactoryBack {
+        ~FactoryBack() { resetTableIndexFactory(); }
+    } factoryBack;
+    setTableIndexFactory([](const TableIndexContext&) { return std::make_unique<IndexThatFailsOnAppend>(); });
+    Table t;
+    t.open(folder(), "Lines");
+    t.append();
+    t.field("CODE").setString("ONCE");
+    t.field("NOTES").setString("memo");
+    EXPECT_THROW(t.post(), DataError);
+    EXPECT_EQ(t.state(), TableState::Browse);
+    EXPECT_EQ(t.recNo(), 1u);
+    EXPECT_EQ(t.field("CODE").asString(), QString("ONCE"));
+    t.post();
+    t.first();
+    t.next();
+    EXPECT_TRUE(t.eof());
+    resetTableIndexFactory();
+    Table other;
+    other.open(folder(), "Lines");
+    EXPECT_EQ(other.recordCount(), 1u);
+    EXPECT_EQ(other.field("NOTES").asString(), QString("memo"));
+}
+
 // Every column type can be added, each with a default that every existing
 // row takes; a row that changes a memo default leaves the others' value be.
 TEST_F(DbfSharingTest, AddColumnsTakesEveryTypeWithItsDefault)
