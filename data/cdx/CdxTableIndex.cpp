@@ -553,12 +553,14 @@ void CdxTableIndex::reindexTags(const std::vector<std::string>& tags, const Reco
     // An index that knows a different number of records than the table has
     // missed changes: the tags not named here are rebuilt too, keeping their
     // definitions, or the new record count would vouch for their old keys.
+    // (A tag on another kind of expression cannot be built here; opening the
+    // table reports it whatever the count says.)
     if (!wasDamaged && !file_->tags().empty()) {
         const uint32_t known = file_->hasRecordStamp() ? file_->recordStamp()
                                                        : static_cast<uint32_t>(file_->countKeys(0));
         if (known != records.recordCount)
             for (const TagInfo& t : std::vector<TagInfo>(file_->tags()))
-                if (!listed(t.name))
+                if (!listed(t.name) && t.forExpr.empty() && fieldOfExpression(layout_, t.keyExpr) >= 0)
                     defs.push_back({t.name, t.keyExpr, t.descending});
     }
     for (const std::string& n : tags)
