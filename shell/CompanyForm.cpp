@@ -27,6 +27,8 @@ namespace brindle::shell {
 namespace {
 
 const QString kGstNumberMask = QStringLiteral("xxx-xxx-xxx; ");
+// The largest the form shows the company logo.
+const QSize kLogoBox(240, 160);
 
 QLineEdit* textBox(QWidget* parent, const char* name, int maxLength)
 {
@@ -115,8 +117,7 @@ TJXCompanyForm::TJXCompanyForm(QWidget* parent)
     LogoImage = new QLabel(this);
     LogoImage->setObjectName(QStringLiteral("LogoImage"));
     LogoImage->setAlignment(Qt::AlignCenter);
-    LogoImage->setMaximumSize(240, 160);
-    LogoImage->setScaledContents(true);
+    LogoImage->setMaximumSize(kLogoBox);
     LogoImage->hide();
 
     ExitBtn = button(this, QStringLiteral("E&xit"), "ExitBtn");
@@ -136,8 +137,10 @@ TJXCompanyForm::TJXCompanyForm(QWidget* parent)
     auto* navPrior = button(DBNavigator1, QStringLiteral("<"), "NavPrior");
     auto* navNext = button(DBNavigator1, QStringLiteral(">"), "NavNext");
     auto* navLast = button(DBNavigator1, QStringLiteral(">|"), "NavLast");
-    for (QPushButton* b : {navFirst, navPrior, navNext, navLast})
+    for (QPushButton* b : {navFirst, navPrior, navNext, navLast}) {
+        b->setFixedWidth(36);
         navLayout->addWidget(b);
+    }
 
     auto* help = new QLabel(QStringLiteral("F1 - Help"), this);
     help->setObjectName(QStringLiteral("HelpLabel"));
@@ -281,7 +284,7 @@ void TJXCompanyForm::showLogo()
         LogoImage->hide();
         return;
     }
-    showCompanyLogo(*LogoImage, logoFile);
+    showCompanyLogo(*LogoImage, logoFile, kLogoBox);
 }
 
 void TJXCompanyForm::setButtons()

@@ -14,7 +14,16 @@
 
 namespace brindle::shell {
 
-bool showCompanyLogo(QLabel& picture, const QString& logoFile)
+namespace {
+
+// The largest the logo dialog shows a logo.
+const QSize kLogoBox(480, 320);
+// The picture's room when the logo is smaller or missing.
+const QSize kPictureMinimum(240, 160);
+
+} // namespace
+
+bool showCompanyLogo(QLabel& picture, const QString& logoFile, const QSize& box)
 {
     const QImage image = loadPicture(logoFile);
     if (image.isNull()) {
@@ -25,7 +34,10 @@ bool showCompanyLogo(QLabel& picture, const QString& logoFile)
                                         + QStringLiteral(". You need to reload!"));
         return false;
     }
-    picture.setPixmap(QPixmap::fromImage(image));
+    QPixmap pixmap = QPixmap::fromImage(image);
+    if (pixmap.width() > box.width() || pixmap.height() > box.height())
+        pixmap = pixmap.scaled(box, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    picture.setPixmap(pixmap);
     picture.show();
     return true;
 }
@@ -46,7 +58,7 @@ TCoyLogoForm::TCoyLogoForm(QWidget* parent) : QDialog(parent)
     Image1 = new QLabel(this);
     Image1->setObjectName(QStringLiteral("Image1"));
     Image1->setAlignment(Qt::AlignCenter);
-    Image1->setMinimumSize(240, 160);
+    Image1->setMinimumSize(kPictureMinimum);
     Image1->hide();
 
     ExitBtn = new QPushButton(QStringLiteral("Exit"), this);
@@ -81,7 +93,11 @@ void TCoyLogoForm::showEvent(QShowEvent* event)
 
 bool TCoyLogoForm::showLogo()
 {
-    return showCompanyLogo(*Image1, ImageLocations(platform::paths().dataDir()).companyLogoFile());
+    if (!showCompanyLogo(*Image1, ImageLocations(platform::paths().dataDir()).companyLogoFile(), kLogoBox))
+        return false;
+    // The window grows to show the whole logo.
+    Image1->setMinimumSize(kPictureMinimum.expandedTo(Image1->pixmap().size()));
+    return true;
 }
 
 void TCoyLogoForm::FormActivate()

@@ -4,6 +4,7 @@
 // the company's section and clears it again.  The company form sets
 // sCoyCode, shows the dialog modally and reloads its own logo afterwards.
 #include <QDialog>
+#include <QSize>
 #include <QString>
 
 class QLabel;
@@ -46,9 +47,10 @@ private:
     QPushButton* ClearBtn;
 };
 
-// Loads the company logo file into the label and shows it; when the file
+// Loads the company logo file into the label and shows it, shrunk to fit
+// within box (its shape kept; a smaller logo keeps its size); when the file
 // cannot be loaded, beeps, shows "Could not find logo  <path>. You need to
 // reload!", hides the label and returns false.
-bool showCompanyLogo(QLabel& picture, const QString& logoFile);
+bool showCompanyLogo(QLabel& picture, const QString& logoFile, const QSize& box);
 
 } // namespace brindle::shell

@@ -312,7 +312,7 @@ TEST(CompanyForm, LogoShownWhenSetAndReloadedAfterTheLogoDialog)
 {
     CompanyFolders f;
     f.data.insert("JXCntrl.DBF", {{"COYCODE", 7}, {"BUSNAME", "Shop"}});
-    f.writePicture(f.imagesDir(), "logo.bmp");
+    f.writePicture(f.imagesDir(), "logo.bmp", 600, 150);
     const ImageLocations images(f.data.path());
 
     ScriptedDialogs dialogs;
@@ -321,6 +321,7 @@ TEST(CompanyForm, LogoShownWhenSetAndReloadedAfterTheLogoDialog)
         EXPECT_FALSE(logo->isVisible());        // the file is there but no key
         click(form, "LoadLogoBtn");
         EXPECT_TRUE(logo->isVisible());
+        EXPECT_EQ(logo->pixmap().size(), QSize(240, 60));   // shrunk to fit, its shape kept
         click(form, "ExitBtn");
         return int(QDialog::Rejected);
     });
@@ -362,4 +363,53 @@ TEST(CompanyForm, UnopenableTableIsReportedAndTheFormStillOpens)
     platform::dialogs().runModal(form);
     EXPECT_EQ(dialogs.texts(), QStringList{"Unable to open company table!"});
     EXPECT_EQ(dialogs.beeps(), 1);
+}
+
+TEST(CompanyForm, ShowsEachRowsGstSettings)
+{
+    CompanyFolders f;
+    f.data.insertRows("JXCntrl.DBF",
+                      {{{"COYCODE", 1}, {"BUSNAME", "One"}, {"GSTENABLED", 1}, {"GSTPERCENT", 12.5},
+                        {"GSTNUMBER", "111-222-333"}, {"GSTPERIOD", 6}, {"GSTTYPE", "H"}, {"RECAUTO", 1}},
+                       {{"COYCODE", 2}, {"BUSNAME", "Two"}, {"GSTENABLED", 0}, {"GSTPERCENT", 15.0},
+                        {"GSTPERIOD", 0}, {"GSTTYPE", "X"}},
+                       {{"COYCODE", 3}, {"BUSNAME", "Three"}, {"GSTENABLED", 1}, {"GSTPERCENT", 9.0},
+                        {"GSTPERIOD", 12}, {"GSTTYPE", "P"}}});
+    struct Shown {
+        QString name;
+        bool registered;
+        QString percent;
+        int period;
+        QString number;
+        const char* basis;   // the ticked radio button
+        bool recAuto;
+    };
+    const Shown rows[] = {
+        {"One", true, "12.5", 6, "111-222-333", "HybridRadio", true},
+        {"Two", false, "15", 1, "", "HybridRadio", false},   // another basis letter leaves the buttons
+        {"Three", true, "9", 12, "", "PaymentRadio", false},
+    };
+    ScriptedDialogs dialogs;
+    dialogs.onModal([&](QDialog& form) {
+        for (const Shown& r : rows) {
+            SCOPED_TRACE(r.name.toStdString());
+            EXPECT_EQ(child<QLineEdit>(form, "BusNameEdit")->text(), r.name);
+            EXPECT_EQ(child<QCheckBox>(form, "RegisteredCheck")->isChecked(), r.registered);
+            EXPECT_EQ(child<QLineEdit>(form, "PercentEdit")->text(), r.percent);
+            EXPECT_EQ(child<QSpinBox>(form, "PeriodSpin")->value(), r.period);
+            EXPECT_EQ(child<QLineEdit>(form, "GSTNumberEdit")->text().remove('-').trimmed(),
+                      QString(r.number).remove('-'));
+            EXPECT_TRUE(child<QRadioButton>(form, r.basis)->isChecked());
+            EXPECT_EQ(child<QCheckBox>(form, "RecAutoCheck")->isChecked(), r.recAuto);
+            click(form, "NavNext");
+        }
+        auto* period = child<QSpinBox>(form, "PeriodSpin");
+        EXPECT_EQ(period->minimum(), 1);
+        EXPECT_EQ(period->maximum(), 12);
+        click(form, "ExitBtn");
+        return int(QDialog::Rejected);
+    });
+    TJXCompanyForm form;
+    platform::dialogs().runModal(form);
+    EXPECT_TRUE(dialogs.texts().isEmpty());
 }

@@ -263,11 +263,16 @@ TEST(CoyLogoForm, ShowsTheFixedFileWhateverTheKeyNames)
         platform::dialogs().runModal(form);
         EXPECT_EQ(dialogs.texts().size(), 1);
     }
-    f.writePicture(f.imagesDir(), "logo.bmp");
+    f.writePicture(f.imagesDir(), "logo.bmp", 600, 150);
     {
         ScriptedDialogs dialogs;
         dialogs.onModal([&](QDialog& d) {
-            EXPECT_TRUE(d.findChild<QLabel*>("Image1")->isVisible());
+            auto* picture = d.findChild<QLabel*>("Image1");
+            EXPECT_TRUE(picture->isVisible());
+            // A large logo is shrunk with its shape kept, and shown whole.
+            EXPECT_EQ(picture->pixmap().size(), QSize(480, 120));
+            QCoreApplication::processEvents();
+            EXPECT_GE(picture->width(), 480);
             return int(QDialog::Accepted);
         });
         TCoyLogoForm form;
