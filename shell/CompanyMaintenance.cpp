@@ -132,6 +132,9 @@ void CompanyMaintenance::startEdit()
 void CompanyMaintenance::cancel()
 {
     mode_ = CompanyFormMode::Viewing;
+    // Shows the rows as they now stand (a row deleted meanwhile drops out).
+    if (table_.isOpen())
+        reload(pos_ < 0 ? 0 : rows_[size_t(pos_)]);
 }
 
 void CompanyMaintenance::write(const CompanyFormValues& v)
@@ -197,6 +200,9 @@ CompanySaveResult CompanyMaintenance::save(const CompanyFormValues& values)
         } else {
             table_.goTo(rows_[size_t(pos_)]);
             table_.edit();
+            // Writing into a row another lane deleted meanwhile would be lost.
+            if (table_.isDeleted())
+                throw data::DataError("The company row has been deleted by another user.");
         }
         write(values);
         table_.post();

@@ -267,6 +267,28 @@ TEST(CompanyMaintenance, FailedSaveCancelsAndStaysInItsMode)
     EXPECT_EQ(f.data.value("JXCntrl.DBF", row, "BUSNAME").toString(), "Changed");
 }
 
+TEST(CompanyMaintenance, SavingARowAnotherLaneDeletedFails)
+{
+    CompanyFolders f;
+    f.data.insertRows("JXCntrl.DBF", {{{"COYCODE", 1}, {"BUSNAME", "One"}}, {{"COYCODE", 2}, {"BUSNAME", "Two"}}});
+    CompanyMaintenance m(f.data.path());
+    m.open();
+    m.startEdit();
+    {
+        data::Table other;
+        other.open(f.data.path(), "JXCntrl.DBF");
+        other.goTo(1);
+        other.deleteRecord();
+    }
+    EXPECT_EQ(m.save(named("Changed")), CompanySaveResult::Failed);
+    EXPECT_FALSE(m.lastError().isEmpty());
+    EXPECT_EQ(m.mode(), CompanyFormMode::Editing);
+    EXPECT_EQ(f.data.value("JXCntrl.DBF", 1, "BUSNAME").toString(), "One");
+    m.cancel();
+    EXPECT_EQ(m.rowCount(), 1);
+    EXPECT_EQ(m.current()->busName, "Two");
+}
+
 TEST(CompanyMaintenance, EditOnAnEmptyTableAddsAndCancelLeavesItEmpty)
 {
     CompanyFolders f;
