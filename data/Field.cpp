@@ -3,6 +3,8 @@
 #include "data/TextValues.h"
 #include "data/dbf/TableImpl.h"
 
+#include <QStringDecoder>
+
 #include <cmath>
 #include <cstring>
 
@@ -112,8 +114,14 @@ QString Field::asString() const
     }
     case FieldType::Memo: {
         const QByteArray b = asBytes();
-        if (f.flags & kFlagBinary)
-            return QString::fromUtf8(b);
+        if (f.flags & kFlagBinary) {
+            // Our Unicode columns hold UTF-8; a binary memo another program
+            // filled with text in the table's code page is read in that.
+            QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+            QString text = utf8(b);
+            if (!utf8.hasError())
+                return text;
+        }
         return d.codec->decode(reinterpret_cast<const uint8_t*>(b.constData()), size_t(b.size()));
     }
     case FieldType::General:

@@ -89,7 +89,9 @@ struct ColumnDef {
     // binary (no code page translation) whose bytes are UTF-8: FoxPro has no
     // Unicode column type, a binary memo keeps any script whole whatever its
     // length in bytes, and other FoxPro tools read it as a binary memo.  A
-    // plain character column found in its place is read as ordinary text.
+    // plain character column found in its place is read as ordinary text,
+    // and a binary memo whose bytes are not UTF-8 as text in the table's
+    // code page.
     static ColumnDef nvarchar(std::string name, int length);
 };
 

@@ -153,6 +153,32 @@ TEST_F(DbfFormatTest, TextIsStoredInTheTableCodePage)
     EXPECT_EQ(t.field("NAME").asString(), QString::fromUtf8("€uro café ?"));
 }
 
+// The Unicode columns are binary memos holding UTF-8; one that another
+// program filled with code page text reads in the table's code page, and an
+// ordinary character column in the place of a Unicode one reads as text.
+TEST_F(DbfFormatTest, UnicodeColumnsReadUtf8AndCodePageText)
+{
+    createTable(folder(), "U", {ColumnDef::nvarchar("FDESC", 250), ColumnDef::character("OLDDESC", 20)});
+    Table t;
+    t.open(folder(), "U");
+    const struct {
+        QByteArray stored;
+        QString read;
+    } cases[] = {
+        {QByteArray("caf\xc3\xa9 \xe2\x99\xa5"), QString::fromUtf8("café ♥")},
+        {QByteArray("caf\xe9 \x80"), QString::fromUtf8("café €")},
+        {QByteArray("plain"), QString("plain")},
+    };
+    for (const auto& c : cases) {
+        t.append();
+        t.field("FDESC").setBytes(c.stored);
+        t.field("OLDDESC").setString(c.read);
+        t.post();
+        EXPECT_EQ(t.field("FDESC").asString(), c.read);
+        EXPECT_EQ(t.field("OLDDESC").asString(), c.read.contains(QChar(0x2665)) ? QString("café ?") : c.read);
+    }
+}
+
 TEST_F(DbfFormatTest, NumbersThatDoNotFitAreRefusedNotCut)
 {
     createTable(folder(), "Fit", {ColumnDef::numeric("SMALL", 5, 2), ColumnDef::integer("I")});
