@@ -59,6 +59,25 @@ protected:
         return out;
     }
 
+    // Rows A and B added through the index, then row C by a program that
+    // does not keep it: the index is out of date.
+    void addRowsTheLastOneUnindexed()
+    {
+        {
+            Table t;
+            t.open(folder, "Materials");
+            add(t, 1, "A", "1");
+            add(t, 1, "B", "2");
+        }
+        setTableIndexFactory(nullptr);
+        {
+            Table t;
+            t.open(folder, "Materials");
+            add(t, 2, "C", "3");
+        }
+        resetTableIndexFactory();
+    }
+
     // Every tag holds exactly one key per record, in key order: compare the
     // file with a fresh build from the records.
     void expectTagsMatchRebuild()
@@ -193,12 +212,7 @@ TEST_F(CdxTableTest, EditsDeletesAndRecallsKeepEveryTagRight)
 
 TEST_F(CdxTableTest, MissingDamagedOrStaleIndexesAreReportedAndReindexMendsThem)
 {
-    {
-        Table t;
-        t.open(folder, "Materials");
-        add(t, 1, "A", "1");
-        add(t, 1, "B", "2");
-    }
+    addRowsTheLastOneUnindexed();
     bool exists = false;
     const std::string cdx = indexPathFor(findTableFile(folder, "Materials").toStdString(), &exists);
     ASSERT_TRUE(exists);
@@ -215,13 +229,6 @@ TEST_F(CdxTableTest, MissingDamagedOrStaleIndexesAreReportedAndReindexMendsThem)
         }
     };
     // Rows added by a program that did not keep the index.
-    setTableIndexFactory(nullptr);
-    {
-        Table t;
-        t.open(folder, "Materials");
-        add(t, 1, "C", "3");
-    }
-    resetTableIndexFactory();
     expectOpenError("out of date");
     reindexTable(folder, "Materials", {"BARCODE", "COYCODE", "MATCODE"});
     expectTagsMatchRebuild();
@@ -496,25 +503,13 @@ TEST_F(CdxTableTest, StructureChangesKeepEveryTagUpToDate)
 // to date.
 TEST_F(CdxTableTest, AReindexOfSomeTagsOfAStaleIndexBringsTheOthersUpToDate)
 {
-    {
-        Table t;
-        t.open(folder, "Materials");
-        add(t, 1, "A", "11");
-        add(t, 1, "B", "22");
-    }
-    setTableIndexFactory(nullptr);
-    {
-        Table t;
-        t.open(folder, "Materials");
-        add(t, 2, "C", "33");
-    }
-    resetTableIndexFactory();
+    addRowsTheLastOneUnindexed();
     reindexTable(folder, "Materials", {"MATCODE"});
     expectTagsMatchRebuild();
     Table t;
     t.open(folder, "Materials");
     t.setOrder("BARCODE");
-    ASSERT_TRUE(t.seek({"33"}));
+    ASSERT_TRUE(t.seek({"3"}));
     EXPECT_EQ(t.field("MATCODE").asString(), "C");
 
     // An index that is up to date keeps its other tags as they are.
