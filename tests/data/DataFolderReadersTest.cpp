@@ -4,6 +4,7 @@
 #include "data/Table.h"
 #include "data/catalogue/DataFolder.h"
 #include "support/DataFixture.h"
+#include "support/SourceTree.h"
 
 #include <gtest/gtest.h>
 
@@ -30,14 +31,10 @@ QString run(const QString& program, const QStringList& args, int* exitCode = nul
     return QString::fromUtf8(p.readAllStandardOutput() + p.readAllStandardError());
 }
 
-// The Perl index reader, from the source tree named by BRINDLE_SOURCE_DIR
-// or beside this file.
+// The Perl index reader.
 QString cdxDumper()
 {
-    const QString root = qEnvironmentVariable("BRINDLE_SOURCE_DIR");
-    if (!root.isEmpty())
-        return QDir(root).filePath("tests/data/oracle/cdx_dump.pl");
-    return QFileInfo(QStringLiteral(__FILE__)).absoluteDir().filePath("oracle/cdx_dump.pl");
+    return brindle::testing::sourceFile("tests/data/oracle/cdx_dump.pl");
 }
 
 // One line per table file: "FILE|RECORDS|NAME TYPE LENGTH DECIMALS;..."

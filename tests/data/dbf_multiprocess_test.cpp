@@ -2,6 +2,7 @@
 // same time: every row arrives whole, every counter value is issued once.
 #include "data/Table.h"
 #include "data/cdx/CdxTableIndex.h"
+#include "support/SourceTree.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -114,9 +115,7 @@ TEST(DbfMultiProcessTest, FourLanesAppendAndCountWithoutLosingOrDoublingAnything
     for (int w = 0; w < kWorkers; ++w)
         EXPECT_EQ(nextSeq[w], kRowsEach);
 
-    QString script = qEnvironmentVariable("BRINDLE_SOURCE_DIR");
-    script = script.isEmpty() ? QFileInfo(QStringLiteral(__FILE__)).absoluteDir().filePath("oracle/dbf_oracle.py")
-                              : QDir(script).filePath("tests/data/oracle/dbf_oracle.py");
+    const QString script = brindle::testing::sourceFile("tests/data/oracle/dbf_oracle.py");
     QProcess p;
     p.start("/usr/bin/python3", {script, "verify", t.filePath(), QString::number(1 + kWorkers * kRowsEach)});
     ASSERT_TRUE(p.waitForFinished(120000));

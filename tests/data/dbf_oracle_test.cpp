@@ -1,6 +1,7 @@
 // Tables we write are read by independent tools (the Debian python3-dbf and
 // python3-dbfread packages), and tables they write are read by us.
 #include "data/Table.h"
+#include "support/SourceTree.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -18,10 +19,7 @@ namespace {
 
 QString oracleScript()
 {
-    const QString root = qEnvironmentVariable("BRINDLE_SOURCE_DIR");
-    if (!root.isEmpty())
-        return QDir(root).filePath("tests/data/oracle/dbf_oracle.py");
-    return QFileInfo(QStringLiteral(__FILE__)).absoluteDir().filePath("oracle/dbf_oracle.py");
+    return brindle::testing::sourceFile("tests/data/oracle/dbf_oracle.py");
 }
 
 QByteArray runOracle(const QStringList& args)

@@ -1,6 +1,8 @@
 #pragma once
 // Runs cdx_dump.pl (Perl's XBase::Index, an independent reader of .cdx files)
 // for the compound index tests, and puts our own entries in its form.
+#include "support/SourceTree.h"
+
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -10,14 +12,9 @@
 
 namespace brindle::testing::cdxoracle {
 
-// Found through BRINDLE_SOURCE_DIR (set for the tests; the compiler may give
-// this header a path relative to the build folder), else beside this header.
 inline std::string script()
 {
-    if (const char* source = std::getenv("BRINDLE_SOURCE_DIR"); source && *source)
-        return std::string(source) + "/tests/data/oracle/cdx_dump.pl";
-    const std::string here = __FILE__;
-    return here.substr(0, here.rfind('/')) + "/cdx_dump.pl";
+    return sourceFile("tests/data/oracle/cdx_dump.pl").toStdString();
 }
 
 // The lines the reader prints: for args "FILE" the tag names; for
