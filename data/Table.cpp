@@ -718,7 +718,9 @@ bool Table::seek(const QVariantList& key, SeekMode mode)
     // read from the file too, not from a block read ahead earlier.
     d->invalidateCache();
     const uint32_t savedRecno = d->recno;
-    uint32_t r = d->order->seek(key, mode);
+    uint32_t r = mode == SeekMode::Nearest
+                     ? d->order->seek(key, mode)
+                     : d->order->seek(key, mode, [this](uint32_t at) { return d->visibleAt(at); });
     if (r && !d->visibleAt(r)) {
         // Hidden rows are skipped; an exact or partial match must still match.
         if (mode == SeekMode::Nearest) {

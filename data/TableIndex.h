@@ -62,13 +62,17 @@ public:
 
     // Index orders: the first record whose key matches (and whose bytes
     // still give that key: a record another lane is changing is passed
-    // over), 0 when none.
+    // over), 0 when none.  Among records with the matching key the first
+    // that the table shows is taken (visible, when given; else the first
+    // not deleted), so a hidden duplicate never hides a shown one.
     // Natural order does not support these and returns false from canSeek.
     virtual bool canSeek() const { return false; }
-    virtual uint32_t seek(const QVariantList& key, SeekMode mode)
+    virtual uint32_t seek(const QVariantList& key, SeekMode mode,
+                          const std::function<bool(uint32_t)>& visible = {})
     {
         (void)key;
         (void)mode;
+        (void)visible;
         return 0;
     }
     // Limit first/last/next/prior to keys between low and high inclusive

@@ -112,7 +112,7 @@ public:
     uint32_t next(uint32_t recno, const uint8_t* record) override { return step(recno, record, true); }
     uint32_t prior(uint32_t recno, const uint8_t* record) override { return step(recno, record, false); }
 
-    uint32_t seek(const QVariantList& key, SeekMode mode) override
+    uint32_t seek(const QVariantList& key, SeekMode mode, const std::function<bool(uint32_t)>& visible) override
     {
         if (key.size() != 1)
             throw DataError("The index tag " + tag_ + " of table " + ix_.tableName()
@@ -136,14 +136,14 @@ public:
                 return result(t, c);
             if (!matches(c) || !inRange(t, c))
                 return 0u;
-            // Among equal keys prefer a row that is not deleted: the table
-            // hides deleted rows, and an earlier deleted duplicate must not
-            // hide a live match.  A row whose bytes no longer give the key
+            // Among equal keys prefer a row the table shows (not deleted, or
+            // passing the table's test): an earlier hidden duplicate must not
+            // hide a shown match.  A row whose bytes no longer give the key
             // is being changed by another lane (or the index is stale): it
             // is passed over rather than returned as a match.
             const FieldDesc& fd = ix_.layout().fields[static_cast<size_t>(b.field)];
             std::string have(len, '\0');
-            uint32_t deleted = 0;
+            uint32_t firstHidden = 0;
             for (Cursor d = c; matches(d) && inRange(t, d); d = desc ? f.prior(t, d) : f.next(t, d)) {
                 const uint32_t r = f.recnoAt(t, d);
                 const uint8_t* rec = readRecord_(r);
@@ -152,12 +152,12 @@ public:
                 keyFromRecord(b.spec, fd, rec, reinterpret_cast<uint8_t*>(have.data()));
                 if (std::memcmp(have.data(), k.data(), k.size()) != 0)
                     continue;
-                if (rec[0] != '*')
+                if (visible ? visible(r) : rec[0] != '*')
                     return r;
-                if (!deleted)
-                    deleted = r;
+                if (!firstHidden)
+                    firstHidden = r;
             }
-            return deleted;
+            return firstHidden;
         });
     }
 

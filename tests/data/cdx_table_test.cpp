@@ -210,6 +210,39 @@ TEST_F(CdxTableTest, EditsDeletesAndRecallsKeepEveryTagRight)
     expectTagsMatchRebuild();
 }
 
+TEST_F(CdxTableTest, SeekFindsTheFirstRowOfTheKeyThatTheTableShows)
+{
+    Table t;
+    t.open(folder, "Materials");
+    add(t, 1, "DUP", "D1");
+    add(t, 1, "DUP", "D2");
+    add(t, 1, "DUP", "D3");
+    add(t, 1, "OTHER", "O1");
+    t.setOrder("MATCODE");
+
+    // A filter hides the first rows of the key: the seek lands on the first
+    // one it shows, and fails only when it shows none.
+    t.setFilter([](const Table& row) { return row.field("BARCODE").asString() != "D1"; });
+    ASSERT_TRUE(t.seek({"DUP"}));
+    EXPECT_EQ(t.field("BARCODE").asString(), "D2");
+    ASSERT_TRUE(t.seek({"DU"}, SeekMode::Partial));
+    EXPECT_EQ(t.field("BARCODE").asString(), "D2");
+    t.setFilter([](const Table& row) { return !row.field("BARCODE").asString().startsWith("D"); });
+    EXPECT_FALSE(t.seek({"DUP"}));
+    EXPECT_EQ(t.field("BARCODE").asString(), "O1");   // stays where it was
+    t.clearFilter();
+
+    // Deleted rows shown: the first row of the key in key order, deleted or not.
+    ASSERT_TRUE(t.seek({"DUP"}));
+    t.deleteRecord();
+    ASSERT_TRUE(t.seek({"DUP"}));
+    EXPECT_EQ(t.field("BARCODE").asString(), "D2");
+    t.setShowDeleted(true);
+    ASSERT_TRUE(t.seek({"DUP"}));
+    EXPECT_EQ(t.field("BARCODE").asString(), "D1");
+    EXPECT_TRUE(t.isDeleted());
+}
+
 TEST_F(CdxTableTest, MissingDamagedOrStaleIndexesAreReportedAndReindexMendsThem)
 {
     addRowsTheLastOneUnindexed();
