@@ -349,25 +349,10 @@ void TWZMainForm::SmthBtn8Click()
 void TWZMainForm::SmthBtn5Click()
 {
     payment::EftposProvider& p = provider();
-    switch (iEFTPOSProvNo) {
-    case payment::kDps:
-        p.DisconnectFromDPS();
-        break;
-    case payment::kNzEftpos:
-        p.ClearOldTXNFiles();
-        break;
-    case payment::kNitro:
-        p.DisconnectFromNitro();
-        break;
-    case payment::kTwoWay:
-        p.DisconnectFromTwoWay();
-        break;
-    case payment::kVxLink:
-        p.DisconnectFromVXLink();
-        break;
-    default:
-        break;
-    }
+    // As for the sale screen, except that a SmartLink link is left as it is.
+    clearExchangeFilesIfNzEftpos();
+    if (iEFTPOSProvNo != payment::kSmartLink)
+        dropEftposLink();
     if (iEFTPOSProvNo >= payment::kSmartLink && iEFTPOSProvNo <= payment::kVxLink && bTxtFileOpen)
         p.closeTraceFile();
     p.stopPoll();
