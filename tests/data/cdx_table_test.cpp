@@ -6,6 +6,7 @@
 #include "data/Table.h"
 #include "data/cdx/CdxFile.h"
 #include "data/cdx/CdxTableIndex.h"
+#include "TagChecks.h"
 #include "oracle/CdxOracle.h"
 
 #include <QDate>
@@ -78,31 +79,14 @@ protected:
         resetTableIndexFactory();
     }
 
-    // Every tag holds exactly one key per record, in key order: compare the
-    // file with a fresh build from the records.
+    // Every tag holds exactly one key per record, in key order, and the
+    // index file is where the table looks for it.
     void expectTagsMatchRebuild()
     {
         bool exists = false;
-        const std::string path = indexPathFor(findTableFile(folder, "Materials").toStdString(), &exists);
+        indexPathFor(findTableFile(folder, "Materials").toStdString(), &exists);
         ASSERT_TRUE(exists);
-        Table t;
-        t.open(folder, "Materials");
-        t.setShowDeleted(true);
-        auto* ix = dynamic_cast<CdxTableIndex*>(t.index());
-        ASSERT_NE(ix, nullptr);
-        CdxFile::ReadLock lock(ix->file());
-        for (const auto& b : ix->bound()) {
-            SCOPED_TRACE(b.name);
-            std::vector<std::pair<std::string, uint32_t>> want;
-            for (uint32_t r = 1; r <= t.recordCount(); ++r) {
-                t.goTo(r);
-                std::string k(b.spec.length, '\0');
-                keyFromRecord(b.spec, ix->layout().fields[size_t(b.field)], t.recordData(), reinterpret_cast<uint8_t*>(k.data()));
-                want.emplace_back(k, r);
-            }
-            std::sort(want.begin(), want.end());
-            EXPECT_EQ(ix->file().entries(ix->file().findTag(b.name)), want);
-        }
+        brindle::testing::expectTagsMatchRecords(folder, "Materials");
     }
 
     QTemporaryDir dir;

@@ -9,6 +9,7 @@
 #include "data/cdx/CdxFile.h"
 #include "data/cdx/CdxTableIndex.h"
 #include "data/dbf/TableImpl.h"
+#include "TagChecks.h"
 
 #include <QDate>
 #include <QTemporaryDir>
@@ -65,29 +66,6 @@ protected:
     std::string indexPath()
     {
         return indexPathFor(findTableFile(folder, "Materials").toStdString());
-    }
-
-    // Every tag holds one key per record, in key order.
-    void expectTagsMatchRecords()
-    {
-        Table t;
-        t.open(folder, "Materials");
-        auto* ix = dynamic_cast<CdxTableIndex*>(t.index());
-        ASSERT_NE(ix, nullptr);
-        CdxFile::ReadLock lock(ix->file());
-        for (const auto& b : ix->bound()) {
-            SCOPED_TRACE(b.name);
-            std::vector<std::pair<std::string, uint32_t>> want;
-            for (uint32_t r = 1; r <= t.recordCount(); ++r) {
-                t.goTo(r);
-                std::string k(b.spec.length, '\0');
-                keyFromRecord(b.spec, ix->layout().fields[size_t(b.field)], t.recordData(),
-                              reinterpret_cast<uint8_t*>(k.data()));
-                want.emplace_back(k, r);
-            }
-            std::sort(want.begin(), want.end());
-            EXPECT_EQ(ix->file().entries(ix->file().findTag(b.name)), want);
-        }
     }
 
     QTemporaryDir dir;
@@ -327,7 +305,7 @@ TEST_F(TableIndexTest, ALaneKilledBetweenTheRecordAndItsKeysLeavesAReportedIndex
             EXPECT_EQ(before.recNo(), 5u);
             before.close();
         }
-        expectTagsMatchRecords();
+        brindle::testing::expectTagsMatchRecords(folder, "Materials");
         Table t;
         t.open(folder, "Materials");
         t.setOrder("MATCODE");
@@ -389,7 +367,7 @@ TEST_F(TableIndexTest, LanesChangingRecordsAtOnceAreNoErrorAndNeverSeekWrongly)
     a.post();
     EXPECT_TRUE(inside);
     Table::Impl::afterRecordWritten = nullptr;
-    expectTagsMatchRecords();
+    brindle::testing::expectTagsMatchRecords(folder, "Materials");
     ASSERT_TRUE(b.seek({"A3"}));
     EXPECT_EQ(b.recNo(), 3u);
 }
