@@ -306,6 +306,9 @@ void Table::Impl::postAppend()
             throw DataError("A record could not be added to " + tableText() + ": it is locked by another user.");
         lock = LockGuard(fd, kHeaderLockOffset, 1);
     }
+    // An index that cannot take the row refuses it now, before it is stored:
+    // a failed append stores nothing, so trying again cannot store it twice.
+    std::unique_ptr<TableIndex::AppendScope> indexScope = index ? index->beginAppend() : nullptr;
     uint8_t head[kFileHeaderSize];
     if (readAt(fd, head, sizeof head, 0, files.dbf) < sizeof head)
         throw DataError("The table file " + files.dbf + " is damaged: it is shorter than a table header.");
@@ -354,8 +357,11 @@ void Table::Impl::postAppend()
     recno = newRecno;
     state = TableState::Browse;
     atEof = atBof = false;
-    if (index)
+    if (index) {
         index->recordAppended(newRecno, rec.data());
+        if (indexScope)
+            indexScope->commit();
+    }
     lock.release();
 }
 

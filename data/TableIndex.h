@@ -96,6 +96,17 @@ class TableIndex {
 public:
     virtual ~TableIndex() = default;
 
+    // Held from before a new record is written until its keys are in: an
+    // index that cannot take the row (damaged, or its file unusable) refuses
+    // it here, before anything is stored, and commit() makes the keys that
+    // recordAppended added final.  Without a scope the keys are final when
+    // recordAppended returns.
+    class AppendScope {
+    public:
+        virtual ~AppendScope() = default;
+        virtual void commit() = 0;
+    };
+    virtual std::unique_ptr<AppendScope> beginAppend() { return nullptr; }
     virtual void recordAppended(uint32_t recno, const uint8_t* record) = 0;
     // The change recordChanged will report is about to reach the file.  An
     // index whose keys change notes it as pending until recordChanged, so

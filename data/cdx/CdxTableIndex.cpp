@@ -418,6 +418,27 @@ std::optional<std::string> CdxTableIndex::validate(uint32_t tableRecords, bool w
            + " records, the table " + std::to_string(tableRecords) + ")" + remedy();
 }
 
+namespace {
+
+// The index's write transaction, opened before the record is written; the
+// one recordAppended opens inside it leaves the commit to this one.
+class CdxAppendScope : public TableIndex::AppendScope {
+public:
+    explicit CdxAppendScope(CdxFile& f) : txn_(f) {}
+    void commit() override { txn_.commit(); }
+
+private:
+    CdxFile::WriteTxn txn_;
+};
+
+} // namespace
+
+std::unique_ptr<TableIndex::AppendScope> CdxTableIndex::beginAppend()
+{
+    checkUsable();
+    return std::make_unique<CdxAppendScope>(*file_);
+}
+
 void CdxTableIndex::recordAppended(uint32_t recno, const uint8_t* record)
 {
     checkUsable();

@@ -40,6 +40,7 @@ public:
     CdxTableIndex(const TableIndexContext& ctx, const std::string& indexPath, bool create);
     ~CdxTableIndex() override;
 
+    std::unique_ptr<AppendScope> beginAppend() override;
     void recordAppended(uint32_t recno, const uint8_t* record) override;
     void recordChanging(uint32_t recno, const uint8_t* oldRecord, const uint8_t* newRecord) override;
     void recordChanged(uint32_t recno, const uint8_t* oldRecord, const uint8_t* newRecord) override;

@@ -271,6 +271,42 @@ TEST_F(CdxTableTest, MissingDamagedOrStaleIndexesAreReportedAndReindexMendsThem)
     EXPECT_EQ(walk(t, "MATCODE"), QStringList({"A", "B", "C"}));
 }
 
+TEST_F(CdxTableTest, AnAppendTheIndexCannotTakeStoresNothing)
+{
+    bool exists = false;
+    const std::string cdx = indexPathFor(findTableFile(folder, "Materials").toStdString(), &exists);
+    ASSERT_TRUE(exists);
+    Table t;
+    t.open(folder, "Materials");
+    add(t, 1, "A", "1");
+    // Another lane's writer died half way while this table was open.
+    {
+        std::fstream f(cdx, std::ios::in | std::ios::out | std::ios::binary);
+        f.seekp(0x104);
+        f.put(1);
+    }
+    t.append();
+    t.field("MATCODE").setString("B");
+    try {
+        t.post();
+        ADD_FAILURE() << "the row was taken";
+    } catch (const DataError& e) {
+        EXPECT_NE(std::string(e.what()).find("re-index"), std::string::npos) << e.what();
+    }
+    t.cancel();
+    t.refresh();
+    EXPECT_EQ(t.recordCount(), 1u);   // nothing stored, so a second try cannot store it twice
+    t.close();
+
+    reindexTable(folder, "Materials", {"BARCODE", "COYCODE", "MATCODE"});
+    t.open(folder, "Materials");
+    add(t, 1, "B", "2");
+    t.setOrder("MATCODE");
+    EXPECT_EQ(walk(t, "MATCODE"), QStringList({"A", "B"}));
+    t.close();
+    expectTagsMatchRebuild();
+}
+
 TEST_F(CdxTableTest, PackRebuildsTheIndex)
 {
     {
