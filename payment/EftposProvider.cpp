@@ -17,11 +17,6 @@ const char* const kExchangeFiles[] = {"TXN.INP", "TXN.BSY", "TXN.TMP", "TXN.OUT"
 const QString kNoConnection = QStringLiteral("Connection not possible.  Check connections.");
 } // namespace
 
-const char* const* nzEftposExchangeFiles()
-{
-    return kExchangeFiles;
-}
-
 struct UnavailableEftposProvider::Poll {
     std::unique_ptr<platform::Timer> timer;
 };

@@ -156,7 +156,4 @@ private:
     Poll* poll_ = nullptr;
 };
 
-// The NZEFTPOS exchange files that ClearOldTXNFiles deletes.
-const char* const* nzEftposExchangeFiles();
-
 } // namespace brindle::payment

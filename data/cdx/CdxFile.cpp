@@ -1027,18 +1027,6 @@ bool CdxFile::dropTag(const std::string& name)
     return true;
 }
 
-void CdxFile::rebuildTag(int tag, std::vector<std::pair<std::string, uint32_t>> entries)
-{
-    TagInfo& t = tags_.at(static_cast<size_t>(tag));
-    freeTree(tree(tag), t.root);
-    for (auto& e : entries)
-        e.first.resize(t.keyLen, static_cast<char>(t.trail));
-    std::sort(entries.begin(), entries.end());
-    entries.erase(std::unique(entries.begin(), entries.end()), entries.end());
-    const uint32_t root = buildTree(t.keyLen, t.trail, entries);
-    setRoot(tree(tag), root);
-}
-
 void CdxFile::resetFile()
 {
     dirty_.clear();

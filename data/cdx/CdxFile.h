@@ -163,8 +163,6 @@ public:
     void addTag(const std::string& name, const std::string& keyExpr, uint16_t keyLen, uint8_t trail,
                 bool descending, std::vector<std::pair<std::string, uint32_t>> entries);
     bool dropTag(const std::string& name);
-    // Replaces a tag's keys by the given entries (its definition stays).
-    void rebuildTag(int tag, std::vector<std::pair<std::string, uint32_t>> entries);
     // Starts the file afresh with no tags (for a rebuild of everything).
     void resetFile();
     void setRecordStamp(uint32_t records);
