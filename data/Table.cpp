@@ -724,9 +724,12 @@ bool Table::seek(const QVariantList& key, SeekMode mode)
     // read from the file too, not from a block read ahead earlier.
     d->invalidateCache();
     const uint32_t savedRecno = d->recno;
-    uint32_t r = mode == SeekMode::Nearest
-                     ? d->order->seek(key, mode)
-                     : d->order->seek(key, mode, [this](uint32_t at) { return d->visibleAt(at); });
+    // The index itself passes over deleted duplicates; only a filter, or
+    // deleted rows shown, needs the table's own test of each candidate.
+    std::function<bool(uint32_t)> visible;
+    if (mode != SeekMode::Nearest && (d->filter || d->showDeleted))
+        visible = [this](uint32_t at) { return d->visibleAt(at); };
+    uint32_t r = d->order->seek(key, mode, visible);
     if (r && !d->visibleAt(r)) {
         // Hidden rows are skipped; an exact or partial match must still match.
         if (mode == SeekMode::Nearest) {
