@@ -3,17 +3,11 @@
 #include "platform/Dialogs.h"
 #include "platform/Paths.h"
 #include "platform/WindowPlacement.h"
-#include "shell/SystemSave.h"
 #include "shell/forms/DriveFolderPicker.h"
-#include "shell/forms/FormProgress.h"
 
-#include <QApplication>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QListWidget>
-#include <QProgressBar>
 #include <QPushButton>
-#include <QVBoxLayout>
 
 namespace brindle::shell {
 
@@ -22,62 +16,22 @@ const QString kSection = QStringLiteral("JXArchiveForm");
 }
 
 TJXArchiveForm::TJXArchiveForm(QWidget* parent)
-    : QDialog(parent)
-    , drives_(platform::paths())
+    : CopyFolderForm(QStringLiteral("Select a drive to save to"), QStringLiteral("Double click to select a folder"),
+                     QStringLiteral("Back up"), parent)
 {
     setObjectName(QStringLiteral("JXArchiveForm"));
     setWindowTitle(QStringLiteral("Brindle Pellam - system save."));
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
-
-    picker_ = new DriveFolderPicker(drives_, QStringLiteral("Select a drive to save to"),
-                                    QStringLiteral("Double click to select a folder"), this);
-    const auto label = [this](const char* name) {
-        auto* l = new QLabel(this);
-        l->setObjectName(QString::fromLatin1(name));
-        l->setWordWrap(true);
-        return l;
-    };
-    Label4 = label("Label4");
-    Label2 = label("Label2");
-    Label7 = label("Label7");
-    Label6 = label("Label6");
-    Label5 = label("Label5");
-    ProgressBar1 = new QProgressBar(this);
-    ProgressBar1->setObjectName(QStringLiteral("ProgressBar1"));
-    ProgressBar1->setValue(0);
-    FileList = new QListWidget(this);
-    FileList->setObjectName(QStringLiteral("FileList"));
-    FileList->setMaximumHeight(120);
-    BitBtn1 = new QPushButton(QStringLiteral("Back up"), this);
-    BitBtn1->setObjectName(QStringLiteral("BitBtn1"));
-    BitBtn1->setEnabled(false);
-    BitBtn2 = new QPushButton(QStringLiteral("Cancel"), this);
-    BitBtn2->setObjectName(QStringLiteral("BitBtn2"));
-    auto* help = new QLabel(QStringLiteral("F1 - Help"), this);
-
-    auto* layout = new QVBoxLayout(this);
-    layout->addWidget(picker_, 1);
-    for (QLabel* l : {Label4, Label2, Label7, Label6})
-        layout->addWidget(l);
-    layout->addWidget(ProgressBar1);
-    layout->addWidget(Label5);
-    layout->addWidget(FileList);
-    auto* buttons = new QHBoxLayout;
-    buttons->addWidget(help);
-    buttons->addStretch(1);
-    buttons->addWidget(BitBtn1);
-    buttons->addWidget(BitBtn2);
-    layout->addLayout(buttons);
-    resize(560, 620);
-
+    Label4 = addLabel("Label4");
+    Label2 = addLabel("Label2");
+    Label7 = addLabel("Label7");
+    Label6 = addLabel("Label6");
     connect(picker_, &DriveFolderPicker::folderChanged, this, &TJXArchiveForm::DirectoryListBox1Change);
     connect(BitBtn1, &QPushButton::clicked, this, &TJXArchiveForm::BitBtn1Click);
-    connect(BitBtn2, &QPushButton::clicked, this, &QDialog::reject);
 }
 
 void TJXArchiveForm::showEvent(QShowEvent* event)
 {
-    QDialog::showEvent(event);
+    CopyFolderForm::showEvent(event);
     platform::WindowPlacement placement;
     placement.restore(*this, kSection);
     sDrive = placement.readText(kSection, QStringLiteral("Drive"), sDrive);
@@ -126,23 +80,11 @@ void TJXArchiveForm::BitBtn1Click()
         platform::dialogs().showMessage(QStringLiteral("Cannot archive to same folder as database. Please change folder."));
         return;
     }
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    FileList->clear();
     Label5->setText(QStringLiteral("Archiving. Please wait."));
     Label5->setText(QStringLiteral("Please wait...archiving. "));
-    BitBtn1->setEnabled(false);
-    BitBtn2->setEnabled(false);
-    picker_->setEnabled(false);
-    const CopyReport report = saveShop(platform::paths().dataDir(), realFolder_, [this](const QString& file, int n, int count) {
-        Label6->setText(QStringLiteral("Archiving ") + file);
-        ProgressBar1->setMaximum(count);
-        ProgressBar1->setValue(n);
-        keepWindowPainting();
+    const CopyReport report = runCopy(Label6, QStringLiteral("Archiving "), [this](const CopyProgress& progress) {
+        return saveShop(platform::paths().dataDir(), realFolder_, progress);
     });
-    QApplication::restoreOverrideCursor();
-    picker_->setEnabled(true);
-    BitBtn1->setEnabled(true);
-    BitBtn2->setEnabled(true);
     if (report.ok()) {
         Label6->setText(QStringLiteral("Archiving complete."));
         Label5->setText(QStringLiteral("Archive finished successfully."));
@@ -166,7 +108,7 @@ void TJXArchiveForm::done(int result)
     placement.save(*this, kSection);
     placement.writeText(kSection, QStringLiteral("Drive"), sDrive);
     placement.writeText(kSection, QStringLiteral("Folder"), sDriveStr);
-    QDialog::done(result);
+    CopyFolderForm::done(result);
 }
 
 } // namespace brindle::shell

@@ -7,20 +7,11 @@
 //
 // Its section JXArchiveForm of YWQCash.ini keeps the window placement and
 // the last Drive and Folder (remembered only; the lists do not start there).
-#include "shell/DriveFolders.h"
-
-#include <QDialog>
-
-class QLabel;
-class QListWidget;
-class QProgressBar;
-class QPushButton;
+#include "shell/forms/CopyFolderForm.h"
 
 namespace brindle::shell {
 
-class DriveFolderPicker;
-
-class TJXArchiveForm : public QDialog {
+class TJXArchiveForm : public CopyFolderForm {
     Q_OBJECT
 public:
     explicit TJXArchiveForm(QWidget* parent = nullptr);
@@ -29,8 +20,6 @@ public:
     QString sDriveStr;    // the chosen folder, "E:\Backup\"
     QString sDrive;       // its drive letter
     bool bCanCont = false;
-
-    DriveFolderPicker* picker() const { return picker_; }
 
 public slots:
     void FormActivate();
@@ -42,18 +31,10 @@ protected:
     void done(int result) override;
 
 private:
-    DriveFolders drives_;
-    QString realFolder_;
-    DriveFolderPicker* picker_;
     QLabel* Label4;
     QLabel* Label2;
     QLabel* Label7;
     QLabel* Label6;
-    QLabel* Label5;
-    QProgressBar* ProgressBar1;
-    QListWidget* FileList;
-    QPushButton* BitBtn1;
-    QPushButton* BitBtn2;
 };
 
 } // namespace brindle::shell

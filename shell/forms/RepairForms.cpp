@@ -4,7 +4,7 @@
 #include "platform/Paths.h"
 #include "platform/WindowPlacement.h"
 #include "shell/TableRepair.h"
-#include "shell/forms/FormProgress.h"
+#include "shell/forms/FormParts.h"
 
 #include <QApplication>
 
@@ -17,32 +17,6 @@
 #include <QVBoxLayout>
 
 namespace brindle::shell {
-
-namespace {
-
-QLabel* makeLabel(QWidget* parent, const char* name, const QString& text = {})
-{
-    auto* l = new QLabel(text, parent);
-    l->setObjectName(QString::fromLatin1(name));
-    l->setWordWrap(true);
-    return l;
-}
-
-QPushButton* makeButton(QWidget* parent, const char* name, const QString& caption)
-{
-    auto* b = new QPushButton(caption, parent);
-    b->setObjectName(QString::fromLatin1(name));
-    return b;
-}
-
-QListWidget* makeList(QWidget* parent)
-{
-    auto* l = new QListWidget(parent);
-    l->setObjectName(QStringLiteral("FileList"));
-    return l;
-}
-
-} // namespace
 
 QStringList repairLines(const RepairOutcome& outcome, const QString& doneText)
 {
@@ -74,17 +48,17 @@ TYWQDBRebuildForm::TYWQDBRebuildForm(QWidget* parent)
     setWindowTitle(QStringLiteral("Optimising Brindle Database"));
     setWindowFlags(Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
     platform::WindowPlacement::keep(*this, QStringLiteral("YWQDBRebuildForm"));
-    Label1 = makeLabel(this, "Label1",
+    Label1 = formparts::label(this, "Label1",
                        QStringLiteral("This utility allows you to provide more space on the disk drive.  No one "
                                       "else may be using the system while it runs, and the database must have been "
                                       "backed up first."));
     ProgressBar1 = new QProgressBar(this);
     ProgressBar1->setObjectName(QStringLiteral("ProgressBar1"));
     ProgressBar1->setValue(0);
-    StatusBar1 = makeLabel(this, "StatusBar1");
-    FileList = makeList(this);
-    BitBtn1 = makeButton(this, "BitBtn1", QStringLiteral("Proceed"));
-    BitBtn2 = makeButton(this, "BitBtn2", QStringLiteral("Exit"));
+    StatusBar1 = formparts::label(this, "StatusBar1");
+    FileList = formparts::resultList(this);
+    BitBtn1 = formparts::button(this, "BitBtn1", QStringLiteral("Proceed"));
+    BitBtn2 = formparts::button(this, "BitBtn2", QStringLiteral("Exit"));
 
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(Label1);
@@ -113,7 +87,7 @@ void TYWQDBRebuildForm::GetTables()
     ProgressBar1->setValue(0);
     const RepairOutcome outcome = packing.run([this](const RepairStep&, int number) {
         ProgressBar1->setValue(number);
-        keepWindowPainting();
+        formparts::keepWindowPainting();
     });
     FileList->addItems(repairLines(outcome, QStringLiteral("packed")));
     if (outcome.success()) {
@@ -134,16 +108,16 @@ TRebuildIndexForm::TRebuildIndexForm(QWidget* parent)
     setObjectName(QStringLiteral("RebuildIndexForm"));
     setWindowTitle(QStringLiteral("Rebuild Database Indexes"));
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(makeLabel(this, "Label1", QStringLiteral("Use this form to clear up indexes that have become corrupted.")));
-    layout->addWidget(makeLabel(this, "Label2", QStringLiteral("Make sure no one else is using the software and back it up")));
-    layout->addWidget(makeLabel(this, "Label3", QStringLiteral("before you start.")));
-    Label5 = makeLabel(this, "Label5");
-    Label4 = makeLabel(this, "Label4");
+    layout->addWidget(formparts::label(this, "Label1", QStringLiteral("Use this form to clear up indexes that have become corrupted.")));
+    layout->addWidget(formparts::label(this, "Label2", QStringLiteral("Make sure no one else is using the software and back it up")));
+    layout->addWidget(formparts::label(this, "Label3", QStringLiteral("before you start.")));
+    Label5 = formparts::label(this, "Label5");
+    Label4 = formparts::label(this, "Label4");
     ProgressBar1 = new QProgressBar(this);
     ProgressBar1->setObjectName(QStringLiteral("ProgressBar1"));
-    FileList = makeList(this);
-    OkBtn = makeButton(this, "OkBtn", QStringLiteral("Ok"));
-    CancelBtn = makeButton(this, "CancelBtn", QStringLiteral("Cancel"));
+    FileList = formparts::resultList(this);
+    OkBtn = formparts::button(this, "OkBtn", QStringLiteral("Ok"));
+    CancelBtn = formparts::button(this, "CancelBtn", QStringLiteral("Cancel"));
     layout->addWidget(Label5);
     layout->addWidget(ProgressBar1);
     layout->addWidget(Label4);
@@ -184,7 +158,7 @@ void TRebuildIndexForm::RebuildIndexes()
     const RepairOutcome outcome = IndexRebuild(platform::paths().dataDir()).run([this](const RepairStep& s, int number) {
         Label5->setText(s.label);
         ProgressBar1->setValue(number);
-        keepWindowPainting();
+        formparts::keepWindowPainting();
     });
     FileList->addItems(repairLines(outcome, QStringLiteral("indexes rebuilt")));
     if (!outcome.refusal.isEmpty()) {

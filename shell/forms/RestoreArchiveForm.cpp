@@ -3,17 +3,11 @@
 #include "platform/Dialogs.h"
 #include "platform/Paths.h"
 #include "platform/WindowPlacement.h"
-#include "shell/SystemSave.h"
 #include "shell/forms/DriveFolderPicker.h"
-#include "shell/forms/FormProgress.h"
 
-#include <QApplication>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QListWidget>
-#include <QProgressBar>
 #include <QPushButton>
-#include <QVBoxLayout>
 
 namespace brindle::shell {
 
@@ -22,61 +16,21 @@ const QString kFailed = QStringLiteral("Recovery failed. Was the database in use
 }
 
 TRestoreArchiveForm::TRestoreArchiveForm(QWidget* parent)
-    : QDialog(parent)
-    , drives_(platform::paths())
+    : CopyFolderForm(QStringLiteral("Select a drive/media to restore from"),
+                     QStringLiteral("Select folder to restore from"), QStringLiteral("Restore"), parent)
 {
     setObjectName(QStringLiteral("RestoreArchiveForm"));
     setWindowTitle(QStringLiteral("Varnok Sorrel: Restoring full system"));
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
     platform::WindowPlacement::keep(*this, QStringLiteral("RestoreArchiveForm"));
-
-    picker_ = new DriveFolderPicker(drives_, QStringLiteral("Select a drive/media to restore from"),
-                                    QStringLiteral("Select folder to restore from"), this);
-    const auto label = [this](const char* name) {
-        auto* l = new QLabel(this);
-        l->setObjectName(QString::fromLatin1(name));
-        l->setWordWrap(true);
-        return l;
-    };
-    Label2 = label("Label2");
-    Label4 = label("Label4");
-    Label5 = label("Label5");
-    ProgressBar1 = new QProgressBar(this);
-    ProgressBar1->setObjectName(QStringLiteral("ProgressBar1"));
-    ProgressBar1->setValue(0);
-    FileList = new QListWidget(this);
-    FileList->setObjectName(QStringLiteral("FileList"));
-    FileList->setMaximumHeight(120);
-    BitBtn1 = new QPushButton(QStringLiteral("Restore"), this);
-    BitBtn1->setObjectName(QStringLiteral("BitBtn1"));
-    BitBtn1->setEnabled(false);
-    BitBtn2 = new QPushButton(QStringLiteral("Cancel"), this);
-    BitBtn2->setObjectName(QStringLiteral("BitBtn2"));
-    auto* help = new QLabel(QStringLiteral("F1 - Help"), this);
-
-    auto* layout = new QVBoxLayout(this);
-    layout->addWidget(picker_, 1);
-    layout->addWidget(Label2);
-    layout->addWidget(Label4);
-    layout->addWidget(ProgressBar1);
-    layout->addWidget(Label5);
-    layout->addWidget(FileList);
-    auto* buttons = new QHBoxLayout;
-    buttons->addWidget(help);
-    buttons->addStretch(1);
-    buttons->addWidget(BitBtn1);
-    buttons->addWidget(BitBtn2);
-    layout->addLayout(buttons);
-    resize(560, 600);
-
+    Label2 = addLabel("Label2");
+    Label4 = addLabel("Label4");
     connect(picker_, &DriveFolderPicker::folderChanged, this, &TRestoreArchiveForm::DirectoryListBox1Change);
     connect(BitBtn1, &QPushButton::clicked, this, &TRestoreArchiveForm::BitBtn1Click);
-    connect(BitBtn2, &QPushButton::clicked, this, &QDialog::reject);
 }
 
 void TRestoreArchiveForm::showEvent(QShowEvent* event)
 {
-    QDialog::showEvent(event);
+    CopyFolderForm::showEvent(event);
     FormActivate();
 }
 
@@ -140,20 +94,9 @@ void TRestoreArchiveForm::BitBtn1Click()
         Label5->clear();
         return;
     }
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    BitBtn1->setEnabled(false);
-    BitBtn2->setEnabled(false);
-    picker_->setEnabled(false);
-    const CopyReport report = restoreShop(realFolder_, dataDir, plan, [this](const QString& file, int n, int count) {
-        Label5->setText(QStringLiteral("Restoring  ") + file);
-        ProgressBar1->setMaximum(count);
-        ProgressBar1->setValue(n);
-        keepWindowPainting();
+    const CopyReport report = runCopy(Label5, QStringLiteral("Restoring  "), [&](const CopyProgress& progress) {
+        return restoreShop(realFolder_, dataDir, plan, progress);
     });
-    QApplication::restoreOverrideCursor();
-    picker_->setEnabled(true);
-    BitBtn1->setEnabled(true);
-    BitBtn2->setEnabled(true);
     FileList->addItems(keptLive + report.passedOver);
     if (report.ok()) {
         Label5->setText(QStringLiteral("Recovery completed."));

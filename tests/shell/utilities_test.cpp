@@ -16,6 +16,7 @@
 #include "support/DataFixture.h"
 #include "support/ScriptedDialogs.h"
 #include "support/SourceTree.h"
+#include "main_menu_fixture.h"
 
 #include <QDir>
 #include <QFile>
@@ -34,6 +35,8 @@ using namespace brindle::shell;
 using brindle::platform::Answer;
 using brindle::testing::DataFixture;
 using brindle::testing::ScriptedDialogs;
+using brindle::testing::child;
+using brindle::testing::click;
 
 namespace {
 
@@ -73,14 +76,6 @@ struct Lane {
     QString backupFolder() const { return driveE + "/Backup"; }
 };
 
-template <typename W>
-W* child(QWidget& form, const char* name)
-{
-    W* w = form.findChild<W*>(QString::fromLatin1(name));
-    EXPECT_NE(w, nullptr) << name;
-    return w;
-}
-
 QString text(QWidget& form, const char* label)
 {
     return child<QLabel>(form, label)->text();
@@ -95,9 +90,17 @@ QStringList listed(QWidget& form)
     return out;
 }
 
-void click(QWidget& form, const char* name)
+// The system save of the lane's data into E:\Backup.
+void saveToDriveE()
 {
-    QTest::mouseClick(child<QPushButton>(form, name), Qt::LeftButton);
+    TJXArchiveForm save;
+    save.show();
+    save.picker()->setFolder("E:\\Backup\\");
+    click(save, "BitBtn1");
+    EXPECT_EQ(text(save, "Label5"), "Archive finished successfully.");
+    EXPECT_EQ(text(save, "Label6"), "Archiving complete.");
+    EXPECT_TRUE(listed(save).isEmpty());
+    save.reject();
 }
 
 QVariant value(const QString& folder, const QString& table, uint32_t recno, const QString& column)
@@ -175,16 +178,7 @@ TEST(Utilities, SaveNeedsAFolderBelowADriveRoot)
 TEST(Utilities, SaveCopiesTheShopAndRemembersTheFolder)
 {
     Lane lane;
-    {
-        TJXArchiveForm form;
-        form.show();
-        form.picker()->setFolder("E:\\Backup\\");
-        click(form, "BitBtn1");
-        EXPECT_EQ(text(form, "Label5"), "Archive finished successfully.");
-        EXPECT_EQ(text(form, "Label6"), "Archiving complete.");
-        EXPECT_TRUE(listed(form).isEmpty());
-        form.reject();
-    }
+    saveToDriveE();
     EXPECT_EQ(value(lane.backupFolder(), "JXCntrl", 1, "BUSNAME").toString(), "Corner Dairy");
     EXPECT_TRUE(QFile::exists(lane.backupFolder() + "/StkCntrl.DBF"));
     platform::IniFile ini(lane.programDir + "/YWQCash.ini");
@@ -221,14 +215,7 @@ TEST(Utilities, SaveIntoTheDataFolderIsRefused)
 TEST(Utilities, RestoreAsksForMissingFilesAndConfirmation)
 {
     Lane lane;
-    {
-        TJXArchiveForm save;
-        save.show();
-        save.picker()->setFolder("E:\\Backup\\");
-        click(save, "BitBtn1");
-        ASSERT_EQ(text(save, "Label5"), "Archive finished successfully.");
-        save.reject();
-    }
+    saveToDriveE();
     QFile::remove(lane.backupFolder() + "/StkCntrl.DBF");
     QFile::remove(lane.backupFolder() + "/StkCntrl.CDX");
     lane.data.insert("JXCntrl.DBF", {{"COYCODE", 2}, {"BUSNAME", "Second Shop"}});
