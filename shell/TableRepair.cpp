@@ -1,6 +1,5 @@
 #include "shell/TableRepair.h"
 
-#include "data/DataError.h"
 #include "data/Table.h"
 #include "data/catalogue/Catalogue.h"
 #include "data/catalogue/DataFolder.h"
@@ -49,7 +48,7 @@ RepairOutcome runSteps(const QString& dataDir, const std::vector<RepairStep>& st
         try {
             work(s);
             outcome.lines.push_back({s.table, RepairLine::Result::Done, {}});
-        } catch (const data::DataError& e) {
+        } catch (const std::exception& e) {
             outcome.lines.push_back({s.table, RepairLine::Result::Failed, QString::fromStdString(e.what())});
             break;
         }

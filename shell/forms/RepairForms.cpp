@@ -162,9 +162,10 @@ void TRebuildIndexForm::RebuildIndexes()
     });
     FileList->addItems(repairLines(outcome, QStringLiteral("indexes rebuilt")));
     if (!outcome.refusal.isEmpty()) {
+        // Nothing was touched; the list names the table in use.
         QApplication::restoreOverrideCursor();
         platform::dialogs().beep();
-        platform::dialogs().error(outcome.refusal);
+        platform::dialogs().error(QStringLiteral("Unable to rebuild indexes.  Make sure no one is using the database!"));
         QApplication::setOverrideCursor(Qt::WaitCursor);
     } else if (const RepairLine* failed = outcome.failure()) {
         Label5->setText(QStringLiteral("Failed!"));

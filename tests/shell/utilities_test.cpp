@@ -354,3 +354,27 @@ TEST(Utilities, IndexRebuildStopsAtAMissingTable)
     EXPECT_EQ(text(form, "Label4"), "Rebuild did not complete.");
     EXPECT_EQ(listed(form).size(), 5);   // four tables rebuilt, then the failure
 }
+
+TEST(Utilities, IndexRebuildTouchesNothingWhileATableIsInUse)
+{
+    Lane lane;
+    data::Table open;   // as another lane would
+    open.open(lane.data.path(), "WZGlobal");
+    const QByteArray before = [&] {
+        QFile f(lane.data.path() + "/JXCoy.CDX");
+        f.open(QIODevice::ReadOnly);
+        return f.readAll();
+    }();
+    ASSERT_FALSE(before.isEmpty());
+    TRebuildIndexForm form;
+    form.show();
+    click(form, "OkBtn");
+    EXPECT_EQ(lane.dialogs.texts(), QStringList{"Unable to rebuild indexes.  Make sure no one is using the database!"});
+    EXPECT_EQ(lane.dialogs.beeps(), 1);
+    EXPECT_EQ(text(form, "Label4"), "Rebuild did not complete.");
+    EXPECT_EQ(listed(form), QStringList{"The table WZGlobal is open on another lane.  Close Brindle Cash Register "
+                                        "on every other lane and try again."});
+    QFile f(lane.data.path() + "/JXCoy.CDX");
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), before);
+}
