@@ -1,6 +1,7 @@
 #include "shell/DriveFolders.h"
 
 #include "platform/Paths.h"
+#include "shell/SystemSave.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -72,6 +73,11 @@ QString DriveFolders::childText(const QString& windowsFolder, const QString& nam
     return withBackslash(withBackslash(windowsFolder) + name);
 }
 
+bool DriveFolders::isProgramFolder(const QString& realFolder) const
+{
+    return sameFolder(realFolder, paths_.programDir());
+}
+
 qint64 DriveFolders::fileSystemSize(const QString& realFolder)
 {
     struct statvfs s {};
@@ -92,7 +98,9 @@ FolderChoice FolderChoice::choose(const DriveFolders& drives, const QString& win
     if (!QFileInfo(c.realFolder).isDir())
         return c;
     c.driveSize = DriveFolders::fileSystemSize(c.realFolder);
-    c.bCanCont = c.driveSize >= 0 && (rootAllowed || !c.isRoot);
+    // The program folder holds this lane's own settings table, which a save
+    // would overwrite and a restore would take for the shop's.
+    c.bCanCont = c.driveSize >= 0 && (rootAllowed || !c.isRoot) && !drives.isProgramFolder(c.realFolder);
     return c;
 }
 

@@ -7,8 +7,8 @@
 // copied to and from the real folder they map to.
 //
 // The rules of a folder choice (FolderChoice) are those of both screens: a
-// folder counts only when its drive answers (its size can be read) and, for
-// a save, when it lies below the drive's root.
+// folder counts only when its drive answers (its size can be read), is not
+// the lane's program folder and, for a save, lies below the drive's root.
 #include <QString>
 #include <QStringList>
 
@@ -36,6 +36,10 @@ public:
     static QString parentText(const QString& windowsFolder);
     // "E:\Backup" + "2024" -> "E:\Backup\2024\".
     static QString childText(const QString& windowsFolder, const QString& name);
+
+    // The lane's program folder ("C:\VRD" maps there): never a save's
+    // destination nor a restore's source.
+    bool isProgramFolder(const QString& realFolder) const;
 
     // The total size of the file system holding the real folder, in bytes
     // (statvfs); -1 when it does not answer.

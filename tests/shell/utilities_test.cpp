@@ -173,6 +173,14 @@ TEST(Utilities, SaveNeedsAFolderBelowADriveRoot)
     // A drive whose folder does not exist does not answer.
     form.picker()->setFolder("Q:\\Backup");
     EXPECT_FALSE(backUp->isEnabled());
+    // The program folder, with the lane's own settings table, is no place
+    // for a save.
+    form.picker()->setFolder("C:\\VRD");
+    EXPECT_FALSE(form.bCanCont);
+    ASSERT_TRUE(QFile::link(lane.programDir, lane.driveE + "/Lane"));
+    form.picker()->setFolder("E:\\Lane");
+    EXPECT_FALSE(form.bCanCont);
+    EXPECT_FALSE(backUp->isEnabled());
 }
 
 TEST(Utilities, SaveCopiesTheShopAndRemembersTheFolder)
