@@ -371,6 +371,10 @@ CopyReport saveShop(const QString& dataDir, const QString& destDir, const CopyPr
         return report;
     }
     const std::vector<ShopTable> tables = shopTables(dataDir);
+    if (tables.empty()) {
+        report.refusal = QStringLiteral("The data folder %1 holds no tables.").arg(dataDir);
+        return report;
+    }
     TableLocks locks;
     report.refusal = locks.acquire(tableFilePaths(dataDir, tables), TableLocks::Mode::NoWriters, lockWaitMs);
     if (!report.refusal.isEmpty())

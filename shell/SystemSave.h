@@ -123,7 +123,9 @@ bool sameFolder(const QString& a, const QString& b);
 
 // The system save: every shop file of dataDir into destDir (an existing
 // folder other than the data folder), holding the tables' locks while it
-// copies.
+// copies.  Refused (with nothing written) when the data folder holds no
+// table, the destination is missing or is the data folder, or a lane keeps
+// a table busy.
 CopyReport saveShop(const QString& dataDir, const QString& destDir, const CopyProgress& progress = {},
                     int lockWaitMs = kSaveLockWaitMs);
 

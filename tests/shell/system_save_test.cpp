@@ -211,6 +211,9 @@ TEST(SystemSave, SaveToTheDataFolderOrAMissingFolderIsRefused)
     EXPECT_EQ(saveShop(shop.data.path(), shop.data.path() + "/../data/").refusal,
               "Cannot archive to same folder as database. Please change folder.");
     EXPECT_FALSE(saveShop(shop.data.path(), shop.elsewhere.path() + "/nowhere").refusal.isEmpty());
+    // A folder without tables is no shop to save.
+    const QString empty = shop.folder("Empty");
+    EXPECT_EQ(saveShop(empty, shop.folder("Backup")).refusal, "The data folder " + empty + " holds no tables.");
 }
 
 TEST(SystemSave, ADestinationThatFillsUpFailsAndKeepsTheEarlierSave)
