@@ -28,7 +28,7 @@ const QStringList& secLogPurposes()
     static const QStringList list{
         SystemStartup, LoggingOnToPos, UnlockingPos, AuthorisingAction, LoggedOff,
         Refund, ApprovingItemRefund, OpeningDrawer, MakingCashPayOut, ApprovedItemDiscount,
-        ClearingDocket, DocketDiscountApproved, VoidingItem,
+        ClearingDocket, DocketDiscountApproved, VoidingItem, PasswordKeyReplaced,
     };
     return list;
 }

@@ -38,6 +38,9 @@ inline const QString ApprovedItemDiscount = QStringLiteral("Approved item discou
 inline const QString ClearingDocket = QStringLiteral("Clearing docket");
 inline const QString DocketDiscountApproved = QStringLiteral("Docket discount approved");
 inline const QString VoidingItem = QStringLiteral("Voiding item.");
+// The start-up logon made a new password key for a data folder that had
+// lost its key, and reset the administrator's password under it.
+inline const QString PasswordKeyReplaced = QStringLiteral("Password key replaced; admin password reset");
 } // namespace SecLogPurpose
 
 // The list above, in that order.
