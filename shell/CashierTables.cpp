@@ -33,6 +33,17 @@ const QStringList& secLogPurposes()
     return list;
 }
 
+const QStringList& accessLevelCaptions()
+{
+    static const QStringList list{
+        QStringLiteral("System Administrator - access to all facilities. Including set up."),
+        QStringLiteral("Transaction data entry.  No set up forms. Can authorise discounts and refunds"),
+        QStringLiteral("Periodic user - Kestrin operations and  reports"),
+        QStringLiteral("Reports and enquiries only"),
+    };
+    return list;
+}
+
 bool CashierRow::passwordExpired(const QDate& today) const
 {
     if (!expires)
@@ -123,10 +134,12 @@ StaffDetails readStaffDetails(data::Table& staff)
     return d;
 }
 
-void writeStaffDetails(data::Table& staff, const StaffDetails& d)
+void writeStaffDetails(data::Table& staff, const StaffDetails& d, std::optional<int> coyCode)
 {
     staff.edit();
     try {
+        if (coyCode)
+            staff.field("COYCODE").setInteger(*coyCode);
         staff.field("POSITION").setString(d.position);
         staff.field("ADDRESS1").setString(d.address1);
         staff.field("ADDRESS2").setString(d.address2);

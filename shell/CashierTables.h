@@ -11,6 +11,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+
 namespace brindle::data {
 class Table;
 }
@@ -51,6 +53,8 @@ const QStringList& secLogPurposes();
 // enquiries (treated as 3).
 inline constexpr int kAdministratorLevel = 1;
 inline constexpr int kNewProfileLevel = 3;
+// The captions under which the profiles screen offers levels 1 to 4.
+const QStringList& accessLevelCaptions();
 // Manager rights at the counter: levels below 3.
 inline bool hasCounterManagerRights(int accessLevel) { return accessLevel < 3; }
 
@@ -118,9 +122,11 @@ struct StaffDetails {
 // The current row of an open staff details table.
 StaffDetails readStaffDetails(data::Table& staff);
 // Edits the current row with every column but STAFFID and COYCODE (CURRON
-// is always written 0) and posts it; a failure cancels the edit and throws
-// data::DataError.
-void writeStaffDetails(data::Table& staff, const StaffDetails& details);
+// is always written 0; COYCODE too when coyCode is given; an invalid date
+// is stored as the empty date) and posts it; a failure cancels the edit and
+// throws data::DataError.
+void writeStaffDetails(data::Table& staff, const StaffDetails& details,
+                       std::optional<int> coyCode = std::nullopt);
 
 // Appends and posts the staff details row of a user (STAFFID, COYCODE,
 // CURRON 0); a failure cancels the row and throws data::DataError.

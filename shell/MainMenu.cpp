@@ -7,6 +7,7 @@
 #include "shell/BackupProgram.h"
 #include "shell/CompanyControl.h"
 #include "shell/Settings.h"
+#include "shell/forms/StaffProfilesForm.h"
 
 #include <QCloseEvent>
 #include <QFile>
@@ -313,7 +314,9 @@ void TWZMainForm::SmthBtn4Click()
         return;
     bJournal = false;
     provider().stopPoll();
-    openScreen(kStaffProfiles);
+    TSecurityForm form(this);
+    form.iCoyCode = iCoyCode();
+    platform::dialogs().runModal(form);
 }
 
 void TWZMainForm::SmthBtn7Click()
