@@ -4,7 +4,9 @@
 #include "shell/LogonForm.h"
 #include "shell/Passwords.h"
 
+#include "main_menu_fixture.h"
 #include "platform/IniFile.h"
+#include "shell/MainMenu.h"
 #include "security_fixture.h"
 #include "support/FakeClock.h"
 #include "support/QtPrinting.h"
@@ -162,4 +164,20 @@ TEST_F(LostKey, LogonDialogSaysWhatIsMissingAndWhatTheRecoveryDid)
     EXPECT_EQ(dialogs.messages()[1].message.kind, MessageKind::Information);
     EXPECT_TRUE(dialogs.texts()[1].contains("Cashier profiles"));
     EXPECT_EQ(form.SecRec.UserAccess, "1");
+}
+
+TEST(LostKeyAtStartUp, TheStartUpSaysTheKeyIsMissing)
+{
+    brindle::testing::MainMenuLane lane(false);
+    lane.setCompany("Corner Dairy");
+    lane.setSettings({});
+    lane.data.insert("Vuxpword.DBF", {{"USERNO", "100"}, {"FNAME", "System"}, {"LNAME", "Administrator"},
+                                      {"ACCESLEVEL", 1}, {"ACTIVE", true}, {"PWORD", "fy8xtCaconDyE71"}});
+    TWZMainForm menu(*lane.paths, lane.eftpos, lane.runner, lane.backup);
+    menu.FormActivate();
+    EXPECT_TRUE(menu.bTablesOpen) << "the lane still starts";
+    ASSERT_FALSE(lane.dialogs.texts().isEmpty());
+    EXPECT_TRUE(lane.dialogs.texts().first().contains("Vuxpword.key is missing")) << lane.dialogs.texts().join("|").toStdString();
+    EXPECT_EQ(lane.dialogs.beeps(), 1);
+    EXPECT_FALSE(QFile::exists(lane.data.path() + "/Vuxpword.key"));
 }

@@ -406,3 +406,31 @@ TEST(MainMenuProfiles, CashierProfilesOpensTheScreenWithTheCompany)
     EXPECT_FALSE(lane.eftpos.pollActive());
     EXPECT_EQ(lane.dialogs.modalForms(), QStringList{kProfilesClass});
 }
+
+TEST_F(Profiles, OpensStaffDetailsAndTheSecurityLog)
+{
+    dialogs.onModal(
+        [&](QDialog& form) {
+            click(form, "NewUserBtn");
+            setText(form, "FirstNameEdit", "Ana");
+            setText(form, "LastNameEdit", "Ngata");
+            setText(form, "PWordEdit1", "kea_9");
+            setText(form, "PWordEdit2", "kea_9");
+            click(form, "SaveBtn");
+            click(form, "BitBtn1");
+            click(form, "SecLogBtn");
+            return int(QDialog::Rejected);
+        },
+        kProfilesClass);
+    dialogs.onModal(
+        [](QDialog& form) {
+            EXPECT_EQ(form.windowTitle(), "Maintain staff details for: Ana Ngata");
+            return int(QDialog::Rejected);
+        },
+        "brindle::shell::TStaffDetailsForm");
+    dialogs.onModal([](QDialog&) { return int(QDialog::Rejected); }, "brindle::shell::TSecurityLogForm");
+    TSecurityForm form;
+    platform::dialogs().runModal(form);
+    EXPECT_TRUE(dialogs.texts().isEmpty());
+    EXPECT_EQ(dialogs.modalForms().size(), 3);
+}
