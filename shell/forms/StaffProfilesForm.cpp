@@ -150,22 +150,20 @@ TSecurityForm::TSecurityForm(QWidget* parent)
     platform::touch::install(*this);
     connect(UserNoEdit, &QLineEdit::textEdited, this, &TSecurityForm::UserNoEditChange);
     connect(PWordEdit1, &QLineEdit::textEdited, this, &TSecurityForm::PWordEdit1Change);
-    connect(NavFirst, &QPushButton::clicked, this, [this] {
-        profiles_.passwords().first();
-        DisplayFields();
-    });
-    connect(NavPrior, &QPushButton::clicked, this, [this] {
-        profiles_.passwords().prior();
-        DisplayFields();
-    });
-    connect(NavNext, &QPushButton::clicked, this, [this] {
-        profiles_.passwords().next();
-        DisplayFields();
-    });
-    connect(NavLast, &QPushButton::clicked, this, [this] {
-        profiles_.passwords().last();
-        DisplayFields();
-    });
+    const std::pair<QPushButton*, void (data::Table::*)()> moves[] = {
+        {NavFirst, &data::Table::first},
+        {NavPrior, &data::Table::prior},
+        {NavNext, &data::Table::next},
+        {NavLast, &data::Table::last},
+    };
+    for (const auto& [navButton, move] : moves) {
+        connect(navButton, &QPushButton::clicked, this, [this, move] {
+            if (!profiles_.isOpen())
+                return;
+            (profiles_.passwords().*move)();
+            DisplayFields();
+        });
+    }
     connect(NewUserBtn, &QPushButton::clicked, this, &TSecurityForm::NewUserBtnClick);
     connect(ChngPwordBtn, &QPushButton::clicked, this, &TSecurityForm::ChngPwordBtnClick);
     connect(ConfirmBtn, &QPushButton::clicked, this, &TSecurityForm::ConfirmBtnClick);
@@ -346,6 +344,8 @@ void TSecurityForm::ConfirmBtnClick()
     if (!refuses(profiles_.checkConfirm(in, bPasswordChanged))) {
         try {
             profiles_.confirm(in, bPasswordChanged);
+        } catch (const PasswordKeyMissing& e) {
+            dialogs().error(QString::fromStdString(e.what()));
         } catch (const std::exception&) {
             dialogs().beep();
             dialogs().error(kNotSaved);
@@ -367,6 +367,9 @@ void TSecurityForm::SaveBtnClick()
         return;
     try {
         profiles_.saveStaff(in, bAppending, bPasswordChanged);
+    } catch (const PasswordKeyMissing& e) {
+        dialogs().error(QString::fromStdString(e.what()));
+        return;
     } catch (const std::exception&) {
         dialogs().beep();
         dialogs().error(kNotSaved);

@@ -3,6 +3,7 @@
 #include "shell/LogonChecks.h"
 #include "shell/LogonForm.h"
 #include "shell/Passwords.h"
+#include "shell/forms/StaffProfilesForm.h"
 
 #include "main_menu_fixture.h"
 #include "platform/IniFile.h"
@@ -180,4 +181,23 @@ TEST(LostKeyAtStartUp, TheStartUpSaysTheKeyIsMissing)
     EXPECT_TRUE(lane.dialogs.texts().first().contains("Vuxpword.key is missing")) << lane.dialogs.texts().join("|").toStdString();
     EXPECT_EQ(lane.dialogs.beeps(), 1);
     EXPECT_FALSE(QFile::exists(lane.data.path() + "/Vuxpword.key"));
+}
+
+TEST_F(LostKey, TheProfilesScreenSaysWhyAPasswordCannotBeStored)
+{
+    brindle::testing::ScriptedDialogs dialogs;
+    dialogs.onModal([](QDialog& form) {
+        EXPECT_EQ(form.findChild<QLineEdit*>("UserNoEdit")->text(), "100");
+        QTest::mouseClick(form.findChild<QPushButton*>("ChngPwordBtn"), Qt::LeftButton);
+        form.findChild<QLineEdit*>("PWordEdit1")->setText("new_pw1");
+        form.findChild<QLineEdit*>("PWordEdit2")->setText("new_pw1");
+        QTest::mouseClick(form.findChild<QPushButton*>("SaveBtn"), Qt::LeftButton);
+        return int(QDialog::Rejected);
+    });
+    TSecurityForm form;
+    platform::dialogs().runModal(form);
+    ASSERT_EQ(dialogs.texts().size(), 1);
+    EXPECT_TRUE(dialogs.texts()[0].contains("Vuxpword.key is missing"));
+    EXPECT_FALSE(QFile::exists(keyPath()));
+    EXPECT_EQ(lane.cashier("100").pword, oldStored);
 }

@@ -4,6 +4,7 @@
 #include "shell/forms/SecurityLogForm.h"
 #include "shell/forms/StaffListForm.h"
 
+#include "main_menu_fixture.h"
 #include "security_fixture.h"
 #include "support/QtPrinting.h"
 #include "support/ScriptedDialogs.h"
@@ -16,19 +17,12 @@
 
 using namespace brindle;
 using namespace brindle::shell;
+using brindle::testing::child;
 using brindle::platform::Answer;
 
 namespace {
 
 const QString kClearQuestion = QStringLiteral("Clear every event from the security log?");
-
-template <typename W>
-W* child(QWidget& form, const char* name)
-{
-    W* w = form.findChild<W*>(QString::fromLatin1(name));
-    EXPECT_NE(w, nullptr) << name;
-    return w;
-}
 
 void log(const QString& dataDir, int userNo, const QString& purpose, QDate date, QTime time)
 {

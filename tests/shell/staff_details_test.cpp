@@ -3,6 +3,7 @@
 #include "shell/StaffDetailsEdit.h"
 #include "shell/forms/StaffDetailsForm.h"
 
+#include "main_menu_fixture.h"
 #include "security_fixture.h"
 #include "support/FakeClock.h"
 #include "support/QtPrinting.h"
@@ -18,18 +19,11 @@
 
 using namespace brindle;
 using namespace brindle::shell;
+using brindle::testing::child;
 
 namespace {
 
 const QString kDetailsClass = QStringLiteral("brindle::shell::TStaffDetailsForm");
-
-template <typename W>
-W* child(QWidget& form, const char* name)
-{
-    W* w = form.findChild<W*>(QString::fromLatin1(name));
-    EXPECT_NE(w, nullptr) << name;
-    return w;
-}
 
 class Details : public ::testing::Test {
 protected:

@@ -21,6 +21,7 @@
 
 using namespace brindle;
 using namespace brindle::shell;
+using brindle::testing::child;
 using brindle::platform::Answer;
 using brindle::platform::MessageKind;
 using Refusal = brindle::shell::StaffProfiles::Refusal;
@@ -28,14 +29,6 @@ using Refusal = brindle::shell::StaffProfiles::Refusal;
 namespace {
 
 const QString kProfilesClass = QStringLiteral("brindle::shell::TSecurityForm");
-
-template <typename W>
-W* child(QWidget& form, const char* name)
-{
-    W* w = form.findChild<W*>(QString::fromLatin1(name));
-    EXPECT_NE(w, nullptr) << name;
-    return w;
-}
 
 void click(QWidget& form, const char* name)
 {
@@ -60,6 +53,15 @@ void type(QWidget& form, const char* name, const QString& value)
     auto* e = child<QLineEdit>(form, name);
     e->clear();
     QTest::keyClicks(e, value);
+}
+
+// Fills a new profile's names and password, typed twice alike.
+void enterProfile(QWidget& form, const QString& fname, const QString& lname, const QString& password)
+{
+    setText(form, "FirstNameEdit", fname);
+    setText(form, "LastNameEdit", lname);
+    setText(form, "PWordEdit1", password);
+    setText(form, "PWordEdit2", password);
 }
 
 void selectLevel(QWidget& form, int level)
@@ -191,10 +193,7 @@ TEST_P(ProfilesAtLevel, NewChangedAndDeleted)
         form.reject();
         EXPECT_TRUE(form.isVisible()) << "no closing while a new profile is entered";
 
-        setText(form, "FirstNameEdit", "Mere");
-        setText(form, "LastNameEdit", "Tane");
-        setText(form, "PWordEdit1", "kiwi_7");
-        setText(form, "PWordEdit2", "kiwi_7");
+        enterProfile(form, "Mere", "Tane", "kiwi_7");
         setText(form, "edDiscLimit", "12.5");
         selectLevel(form, level);
         click(form, "SaveBtn");
@@ -338,10 +337,7 @@ TEST_F(Profiles, EmptyTableOffersTheAdministratorsNumber)
     onScreen([&](QDialog& form) {
         EXPECT_EQ(text(form, "UserNoEdit"), "100");
         click(form, "NewUserBtn");
-        setText(form, "FirstNameEdit", "Ana");
-        setText(form, "LastNameEdit", "Ngata");
-        setText(form, "PWordEdit1", "kea_9");
-        setText(form, "PWordEdit2", "kea_9");
+        enterProfile(form, "Ana", "Ngata", "kea_9");
         selectLevel(form, 1);
         click(form, "SaveBtn");
     });
@@ -356,10 +352,7 @@ TEST(ProfilesWithoutOptionalTables, NoDetailsButtonNoDetailsOrEmployeeRows)
     dialogs.onModal([&](QDialog& form) {
         EXPECT_TRUE(child<QPushButton>(form, "BitBtn1")->isHidden());
         click(form, "NewUserBtn");
-        setText(form, "FirstNameEdit", "Ana");
-        setText(form, "LastNameEdit", "Ngata");
-        setText(form, "PWordEdit1", "kea_9");
-        setText(form, "PWordEdit2", "kea_9");
+        enterProfile(form, "Ana", "Ngata", "kea_9");
         click(form, "SaveBtn");
         return int(QDialog::Rejected);
     });
@@ -412,10 +405,7 @@ TEST_F(Profiles, OpensStaffDetailsAndTheSecurityLog)
     dialogs.onModal(
         [&](QDialog& form) {
             click(form, "NewUserBtn");
-            setText(form, "FirstNameEdit", "Ana");
-            setText(form, "LastNameEdit", "Ngata");
-            setText(form, "PWordEdit1", "kea_9");
-            setText(form, "PWordEdit2", "kea_9");
+            enterProfile(form, "Ana", "Ngata", "kea_9");
             click(form, "SaveBtn");
             click(form, "BitBtn1");
             click(form, "SecLogBtn");
