@@ -9,6 +9,7 @@
 #include "shell/Settings.h"
 #include "shell/forms/ArchiveForm.h"
 #include "shell/forms/UtilitiesForm.h"
+#include "shell/forms/StaffProfilesForm.h"
 
 #include <QCloseEvent>
 #include <QFile>
@@ -38,7 +39,6 @@ const QString kSaleScreen = QStringLiteral("The sale screen");
 const QString kStockHub = QStringLiteral("Stock management");
 const QString kSetupMenu = QStringLiteral("The system settings menu");
 const QString kSalesReports = QStringLiteral("The sales reports");
-const QString kStaffProfiles = QStringLiteral("The cashier profiles");
 const QString kBanking = QStringLiteral("End of day banking");
 const QString kEftposBalances = QStringLiteral("EFTPOS balances");
 const QString kEftposLogon = QStringLiteral("Logon to EFTPOS");
@@ -313,7 +313,9 @@ void TWZMainForm::SmthBtn4Click()
         return;
     bJournal = false;
     provider().stopPoll();
-    openScreen(kStaffProfiles);
+    TSecurityForm form(this);
+    form.iCoyCode = iCoyCode();
+    platform::dialogs().runModal(form);
 }
 
 void TWZMainForm::SmthBtn7Click()

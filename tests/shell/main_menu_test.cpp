@@ -101,7 +101,6 @@ INSTANTIATE_TEST_SUITE_P(
         AccessCase{"SmthBtn7Click", 2, {kNoEndOfDay}, 1},
         AccessCase{"SmthBtn6Click", 2, {}, 0},
         AccessCase{"SmthBtn2Click", 4, {}, 0},
-        AccessCase{"SmthBtn4Click", 1, {notBuilt("The cashier profiles")}, 0},
         AccessCase{"SmthBtn4Click", 3, {}, 0},
         AccessCase{"SmthBtn4Click", 2, {}, 0}),
     [](const auto& info) {
