@@ -76,19 +76,21 @@ void buildTitle(Band& band, const ReceiptVariant& v, const ReceiptDocket& docket
     }
     centred(QStringLiteral("busName"), v.nameTop, coy.busName, nameFont);
 
-    double shift = 0;  // how far the header block pushed the lines under it
+    // how far a large business name and the header block pushed the lines under them
+    const double nextTop = v.userDefined() ? v.headerBlockTop : v.phoneTop;
+    double shift = std::max(0.0, v.nameTop + report::lineHeightMm(nameFont) - nextTop);
     if (v.userDefined()) {
         const FontSpec blockFont = withStyle(v.fonts.titleLines, look.file.memoStyle);
         const QString text = look.headerLines.join(u'\n');
         Item block = Item::label(QStringLiteral("headerBlock"),
-                                 QRectF(v.centreLeft, v.headerBlockTop, v.centreWidth, v.headerBlockHeight), text,
+                                 QRectF(v.centreLeft, v.headerBlockTop + shift, v.centreWidth, v.headerBlockHeight), text,
                                  blockFont, Align::Centre);
         block.wordWrap = true;
         block.stretch = true;
-        shift = std::max(0.0, wrappedHeight(blockFont, text, v.centreWidth) - v.headerBlockHeight);
+        shift += std::max(0.0, wrappedHeight(blockFont, text, v.centreWidth) - v.headerBlockHeight);
         band.add(block);
     } else {
-        centred(QStringLiteral("phone"), v.phoneTop, QStringLiteral("Ph ") + coy.phoneNo, lineFont);
+        centred(QStringLiteral("phone"), v.phoneTop + shift, QStringLiteral("Ph ") + coy.phoneNo, lineFont);
     }
     const DocketHeader header = docket.header.value_or(DocketHeader{});
     const bool found = docket.header.has_value();
@@ -197,7 +199,7 @@ void buildMessage(Band& band, const ReceiptVariant& v, const ReceiptDocket& dock
     const double savings =
         docket.lines.empty() ? inputs.savings : receiptSavings(fullPriceTotal, netAmt, inputs.savings);
     const QString line = messageLine(inputs.message, savings, inputs.loyaltyPoints, v);
-    const double width = v.page.printableWidth() - 2 * v.textLeft;
+    const double left = v.centreLeft, width = v.centreWidth;
     QString text = line;
     FontSpec font = v.fonts.message;
     QString name = QStringLiteral("message");
@@ -211,7 +213,7 @@ void buildMessage(Band& band, const ReceiptVariant& v, const ReceiptDocket& dock
         name = QStringLiteral("notes");
     }
     const double top = 1;
-    Item message = Item::label(name, QRectF(v.textLeft, top, width, report::lineHeightMm(font)), text, font,
+    Item message = Item::label(name, QRectF(left, top, width, report::lineHeightMm(font)), text, font,
                                Align::Centre);
     message.wordWrap = true;
     message.stretch = true;
@@ -219,7 +221,7 @@ void buildMessage(Band& band, const ReceiptVariant& v, const ReceiptDocket& dock
     if (v.printsSaleText && docket.header) {
         const double below = top + std::max(report::lineHeightMm(font), wrappedHeight(font, text, width));
         Item saleText = Item::label(QStringLiteral("saleText"),
-                                    QRectF(v.textLeft, below, width, report::lineHeightMm(v.fonts.message)),
+                                    QRectF(left, below, width, report::lineHeightMm(v.fonts.message)),
                                     docket.header->saleText, v.fonts.message, Align::Centre);
         saleText.wordWrap = true;
         saleText.stretch = true;

@@ -5,6 +5,7 @@
 
 #include "documents/ReceiptLook.h"
 #include "support/FakePrinters.h"
+#include "support/PrivateCups.h"
 #include "support/QtPrinting.h"
 
 #include <QFile>
@@ -247,4 +248,21 @@ TEST(SaleReceipt, FreeMiscLineIsLeftOutAndSavingsPrint)
     EXPECT_EQ(bandSequence(page), (QStringList{"title", "line", "totals", "message"}));
     // two loaves at 5.00 full price, sold for 8.00
     EXPECT_EQ(page.texts("message").join(u' '), "You have saved a total of $2.00 from specials/discounts.");
+}
+
+// The receipt through the real print path: a private CUPS queue that keeps
+// the PDF it is sent, read back with pdftotext.
+class ReceiptThroughCups : public brindle::testing::PrivateCups {};
+
+TEST_F(ReceiptThroughCups, PrintsTheReceiptOnThePrinterQueue)
+{
+    ReceiptFolder folder;
+    const ReceiptOutcome out = printSaleReceipt(folder.request());
+    ASSERT_TRUE(out.ok) << out.error.toStdString();
+    const QByteArray pdf = waitForOutput();
+    ASSERT_TRUE(pdf.startsWith("%PDF")) << "no job arrived";
+    const QString text = brindle::testing::pdfText(pdf);
+    for (const char* expected : {"Brindle Corner Store", "Transaction No. 1234", "TAX INVOICE",
+                                 "2.00 EA of Milk 2 litre @ 3.50", "TOTAL SALE", "$17.50", "Cashier : Anna"})
+        EXPECT_TRUE(text.contains(QString::fromLatin1(expected))) << expected << "\n" << text.toStdString();
 }
