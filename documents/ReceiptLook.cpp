@@ -229,7 +229,7 @@ bool saveReceiptLayout(const QString& dataDir, ReceiptWidth width, const Receipt
 
     // 2. the old files kept aside (hard links) so the step can be undone
     for (Step& s : steps) {
-        s.existed = QFileInfo::exists(s.target);
+        s.existed = QFileInfo(s.target).isFile();
         if (!s.existed)
             continue;
         s.backup = tempSibling(s.target, ".old");
