@@ -22,17 +22,23 @@ bool isZero(double value)
     return cents(value) == 0.0;
 }
 
+// Q U "of" D' "@" P: quantity, units, description and unit price.
+QString fullQuantityText(const DocketLine& line, const StockItem& item, const QString& desc)
+{
+    return twoDecimals(line.noItems) + u' ' + item.units + u' ' + QStringLiteral("of") + u' ' + desc + u' ' + u'@' +
+           u' ' + twoDecimals(line.unitPrice);
+}
+
+// The text of a found item's line by the line's own figures.
 QString quantityText(const DocketLine& line, const StockItem& item, const QString& desc)
 {
-    const QString q = twoDecimals(line.noItems);
-    const QString p = twoDecimals(line.unitPrice);
     const bool hasQty = line.noItems != 0, hasPrice = line.unitPrice != 0;
     if (hasQty && hasPrice)
-        return q + u' ' + item.units + u' ' + QStringLiteral("of") + u' ' + desc + u' ' + u'@' + u' ' + p;
+        return fullQuantityText(line, item, desc);
     if (hasQty)
-        return q + u' ' + item.units + u' ' + QStringLiteral("of") + u' ' + desc;
+        return twoDecimals(line.noItems) + u' ' + item.units + u' ' + QStringLiteral("of") + u' ' + desc;
     if (hasPrice)
-        return desc + u' ' + u'@' + u' ' + p;
+        return desc + u' ' + u'@' + u' ' + twoDecimals(line.unitPrice);
     return desc;
 }
 
@@ -162,10 +168,7 @@ LineText lineText(const DocketLine& line, bool test)
     if (!line.cliCode.isEmpty()) {
         if (const auto& item = line.byCode) {
             // an account line always gives quantity, units and price of a priced item
-            out.text = prefix + (item->matPrice != 0
-                                     ? twoDecimals(line.noItems) + u' ' + item->units + u' ' + QStringLiteral("of") +
-                                           u' ' + desc + u' ' + u'@' + u' ' + twoDecimals(line.unitPrice)
-                                     : desc);
+            out.text = prefix + (item->matPrice != 0 ? fullQuantityText(line, *item, desc) : desc);
             collect(*item);
         } else {
             out.text = QStringLiteral("Payment for invoice :  ") + line.matCode + u' ' + QStringLiteral("Client code: ") +

@@ -30,6 +30,13 @@ namespace {
 const QSize kSampleLogoBox(250, 40);
 const QSize kLogoFrame(290, 90);
 
+QPushButton* namedButton(QWidget* parent, const QString& caption, const QString& objectName)
+{
+    auto* b = new QPushButton(caption, parent);
+    b->setObjectName(objectName);
+    return b;
+}
+
 QLabel* centredLabel(QWidget* parent, const QString& name)
 {
     auto* label = new QLabel(parent);
@@ -162,16 +169,11 @@ TReceiptFormatForm::TReceiptFormatForm(ReceiptWidth width, QWidget* parent)
     AddressMemo->document()->setDefaultTextOption(QTextOption(Qt::AlignCenter));
     NotesMemo->document()->setDefaultTextOption(QTextOption(Qt::AlignCenter));
 
-    const auto button = [this](const QString& caption, const QString& objectName) {
-        auto* b = new QPushButton(caption, this);
-        b->setObjectName(objectName);
-        return b;
-    };
-    AcceptBtn = button(QStringLiteral("Accept"), QStringLiteral("AcceptBtn"));
-    ExitBtn = button(QStringLiteral("Exit"), QStringLiteral("ExitBtn"));
-    PreviewStdBtn = button(QStringLiteral("Preview Standard"), QStringLiteral("PreviewStdBtn"));
-    PreviewUDBtn = button(QStringLiteral("Preview user defined"), QStringLiteral("PreviewUDBtn"));
-    LogoBtn = button(QStringLiteral("Docket logo"), QStringLiteral("LogoBtn"));
+    AcceptBtn = namedButton(this, QStringLiteral("Accept"), QStringLiteral("AcceptBtn"));
+    ExitBtn = namedButton(this, QStringLiteral("Exit"), QStringLiteral("ExitBtn"));
+    PreviewStdBtn = namedButton(this, QStringLiteral("Preview Standard"), QStringLiteral("PreviewStdBtn"));
+    PreviewUDBtn = namedButton(this, QStringLiteral("Preview user defined"), QStringLiteral("PreviewUDBtn"));
+    LogoBtn = namedButton(this, QStringLiteral("Docket logo"), QStringLiteral("LogoBtn"));
 
     auto* settings = new QVBoxLayout;
     settings->addWidget(nameGroup);
@@ -412,15 +414,12 @@ TWZSSLogoForm::TWZSSLogoForm(QWidget* parent)
     note->setWordWrap(true);
     Image1 = centredLabel(this, QStringLiteral("Image1"));
     Image1->hide();
-    ExitBtn = new QPushButton(QStringLiteral("Exit"), this);
-    ExitBtn->setObjectName(QStringLiteral("ExitBtn"));
-    LoadBtn = new QPushButton(QStringLiteral("Load"), this);
-    LoadBtn->setObjectName(QStringLiteral("LoadBtn"));
-    ClearBtn = new QPushButton(QStringLiteral("Clear"), this);
-    ClearBtn->setObjectName(QStringLiteral("ClearBtn"));
+    ExitBtn = namedButton(this, QStringLiteral("Exit"), QStringLiteral("ExitBtn"));
+    LoadBtn = namedButton(this, QStringLiteral("Load"), QStringLiteral("LoadBtn"));
+    ClearBtn = namedButton(this, QStringLiteral("Clear"), QStringLiteral("ClearBtn"));
     auto* row = new QHBoxLayout;
-    row->addWidget(LoadBtn);
-    row->addWidget(ClearBtn);
+    for (QPushButton* b : {LoadBtn, ClearBtn})
+        row->addWidget(b);
     row->addStretch(1);
     row->addWidget(ExitBtn);
     auto* layout = new QVBoxLayout(this);
@@ -496,8 +495,7 @@ TWZReceiptSeetingsForm::TWZReceiptSeetingsForm(QWidget* parent)
     setFont(tahoma);
     const auto button = [this](const QString& caption, const QString& objectName, const QSize& size,
                                const char* colour) {
-        auto* b = new QPushButton(caption, this);
-        b->setObjectName(objectName);
+        QPushButton* b = namedButton(this, caption, objectName);
         b->setFixedSize(size);
         b->setStyleSheet(QStringLiteral("background-color: %1;").arg(QLatin1String(colour)));
         return b;

@@ -18,7 +18,14 @@ class ReceiptFolder {
 public:
     ReceiptFolder()
     {
-        data.create();
+        // only the tables a receipt and its dialogs read, so the folder is quick to make
+        const QStringList used = {"JXCntrl.DBF", "JXCoy.DBF", "Vuxpword.DBF", "Materials.DBF",
+                                  "CshSales.dbf", "SalesDet.dbf", "Receipt.dbf", "WZGlobal.dbf"};
+        QStringList others;
+        for (const auto& table : data::schema::catalogue())
+            if (!used.contains(QString::fromStdString(table.fileName), Qt::CaseInsensitive))
+                others << QString::fromStdString(table.fileName);
+        data.create({.leaveOut = others});
         data.insert("JXCntrl.DBF", {{"COYCODE", 1}, {"BUSNAME", "Brindle Corner Store"}, {"PHONENO", "09 555 0101"},
                                     {"GSTNUMBER", "12-345-678"}});
         data.insert("Vuxpword.DBF", {{"USERNO", "7"}, {"FNAME", "Anna"}});
