@@ -266,3 +266,18 @@ TEST_F(ReceiptThroughCups, PrintsTheReceiptOnThePrinterQueue)
                                  "2.00 EA of Milk 2 litre @ 3.50", "TOTAL SALE", "$17.50", "Cashier : Anna"})
         EXPECT_TRUE(text.contains(QString::fromLatin1(expected))) << expected << "\n" << text.toStdString();
 }
+
+TEST(SaleReceipt, LongReceiptGoesOnToAFurtherPageWithoutTheTitle)
+{
+    ReceiptFolder folder;
+    folder.addDocket(500, 80, 10.43, "CASH", 80, 0);
+    for (int i = 0; i < 40; ++i)
+        folder.addLine(500, "MILK2L", "Milk 2 litre", 2, 1, 2);
+    const ReceiptOutcome out = layOutSaleReceipt(folder.request(500));
+    ASSERT_TRUE(out.ok);
+    ASSERT_EQ(out.pages.pageCount(), 2);
+    EXPECT_EQ(out.pages.bandCount("title"), 1);
+    EXPECT_EQ(out.pages.bandCount("line"), 40);
+    EXPECT_EQ(out.pages.pages[1].find("busName"), nullptr);
+    EXPECT_NE(out.pages.pages[1].find("total"), nullptr);
+}
