@@ -228,3 +228,24 @@ TEST(ReceiptLogoDialog, AcceptsOnlyTheReceiptLogoFileOfTheDataFolder)
     EXPECT_TRUE(QFile::exists(folder.path() + "/images/logoss.bmp"));
     EXPECT_EQ(folder.dialogs.texts().size(), 2);
 }
+
+TEST(ReceiptSettingsChooser, OpensTheLayoutDialogOfEachWidth)
+{
+    LayoutFolder folder;
+    QStringList captions;
+    for (int i = 0; i < 2; ++i) {
+        folder.dialogs.onModal(
+            [&](QDialog& d) {
+                captions << d.windowTitle();
+                EXPECT_EQ(dynamic_cast<TReceiptFormatForm&>(d).iCoyCode, 1);
+                return int(QDialog::Rejected);
+            },
+            "brindle::documents::TReceiptFormatForm");
+    }
+    TWZReceiptSeetingsForm chooser;
+    chooser.iCoyCode = 1;
+    EXPECT_EQ(chooser.windowTitle(), "Receipt settings selection");
+    click(chooser, "Btn80");
+    click(chooser, "Btn60");
+    EXPECT_EQ(captions, (QStringList{"Receipt settings for 80mm receipts.", "Receipt settings for 60mm receipts."}));
+}
