@@ -38,6 +38,12 @@ inline const QString ApprovedItemDiscount = QStringLiteral("Approved item discou
 inline const QString ClearingDocket = QStringLiteral("Clearing docket");
 inline const QString DocketDiscountApproved = QStringLiteral("Docket discount approved");
 inline const QString VoidingItem = QStringLiteral("Voiding item.");
+// Refused tries at the counter: a wrong password or a user who may not log
+// on (unknown, inactive or expired) at the counter logon, the lock dialog,
+// or a manager's approval (also a user without manager rights).
+inline const QString FailedPosLogon = QStringLiteral("Failed POS logon.");
+inline const QString FailedPosUnlock = QStringLiteral("Failed POS unlock.");
+inline const QString FailedAuthorisation = QStringLiteral("Failed authorisation.");
 } // namespace SecLogPurpose
 
 // The list above, in that order.

@@ -1,7 +1,7 @@
 // The records of a sale: keys, codes, the docket counter and the till float.
 #include "data/Table.h"
 #include "pos/SaleRecords.h"
-#include "support/DataFixture.h"
+#include "counter_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -11,16 +11,14 @@
 
 using namespace brindle;
 using namespace brindle::pos;
-using brindle::testing::DataFixture;
+using brindle::testing::PosDataFolder;
 
 namespace {
 
 const QDate kToday(2024, 3, 15);
 
-struct SaleFolder {
-    DataFixture fixture;
-    SaleFolder() { fixture.create(); }
-    QString path() const { return fixture.path(); }
+struct SaleFolder : PosDataFolder {
+    QString path() const { return dataDir; }
 };
 
 } // namespace
@@ -108,9 +106,9 @@ TEST(SaleRecords, DocketNumbersRiseByOneAndAMissingCounterRowIsMade)
     EXPECT_EQ(records.takeDocketNumber(), 1);
     EXPECT_EQ(records.takeDocketNumber(), 2);
     EXPECT_EQ(records.provisionalDocketNumber(), 3);
-    f.fixture.insert("StkCntrl.DBF", {{"COYCODE", 5}, {"LASTSLIPNO", 1233.0}});
+    f.insert("StkCntrl.DBF", {{"COYCODE", 5}, {"LASTSLIPNO", 1233.0}});
     EXPECT_EQ(SaleRecords(f.path(), 5).takeDocketNumber(), 1234);
-    EXPECT_EQ(f.fixture.recordCount("StkCntrl.DBF"), 2u);
+    EXPECT_EQ(f.recordCount("StkCntrl.DBF"), 2u);
 }
 
 // Regression: the counter was read, raised and posted back without a lock,
@@ -118,7 +116,7 @@ TEST(SaleRecords, DocketNumbersRiseByOneAndAMissingCounterRowIsMade)
 TEST(SaleRecords, TwoProcessesOpeningDocketsAtOnceGetDifferentNumbers)
 {
     SaleFolder f;
-    f.fixture.insert("StkCntrl.DBF", {{"COYCODE", 1}, {"LASTSLIPNO", 100.0}});
+    f.insert("StkCntrl.DBF", {{"COYCODE", 1}, {"LASTSLIPNO", 100.0}});
     constexpr int kPerLane = 40;
     int fds[2][2];
     pid_t pids[2];
@@ -193,7 +191,7 @@ TEST(SaleRecords, InterruptedAndPartPaidDocketsAreCounted)
 {
     SaleFolder f;
     auto header = [&](double slip, double net, double tendered, const char* type, const char* state) {
-        f.fixture.insert(kDocketHeaderTable, {{"COYCODE", 1}, {"SLIPNO", slip}, {"SLIPCOY", docketKey(slip, 1)},
+        f.insert(kDocketHeaderTable, {{"COYCODE", 1}, {"SLIPNO", slip}, {"SLIPCOY", docketKey(slip, 1)},
                                               {"NETAMT", net}, {"TENDERED", tendered}, {"SALETYPE", type},
                                               {"LINKCODE", state}});
     };
@@ -204,7 +202,7 @@ TEST(SaleRecords, InterruptedAndPartPaidDocketsAreCounted)
     header(5, 12, 12, "CASH", "");     // done
     header(6, 20, 5, "EFTPOS", "");    // part paid
     header(7, 20.4, 19.6, "EFTPOS", "");  // 20 against 20 in whole dollars
-    f.fixture.insert(kDocketHeaderTable, {{"COYCODE", 2}, {"SLIPNO", 1.0}, {"NETAMT", 9.0}});
+    f.insert(kDocketHeaderTable, {{"COYCODE", 2}, {"SLIPNO", 1.0}, {"NETAMT", 9.0}});
     SaleRecords records(f.path(), 1);
     EXPECT_EQ(records.interruptedDockets(), 2);
     EXPECT_EQ(records.partPaidEftposDockets(), 1);
