@@ -364,6 +364,18 @@ void CounterSession::countInterruptedDockets()
     }
 }
 
+bool CounterSession::Button5Click()
+{
+    // A docket under review closes at once (joins with the review).
+    if (dueText_.isEmpty())
+        return false;
+    if (Money::centsFromText(dueText_) != 0) {
+        platform::dialogs().showMessage(CounterText::TenderFirst);
+        return false;
+    }
+    return true;
+}
+
 void CounterSession::FormClose()
 {
     if (!sCashier.isEmpty())

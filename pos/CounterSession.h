@@ -99,6 +99,8 @@ inline const QString LogonCaption = QStringLiteral("Cash Register logon: Enter c
 inline const QString SuspendedCaption = QStringLiteral("Cash Register suspended.");
 inline const QString IdAndPasswordCaption = QStringLiteral("Cashier id and password required.");
 inline const QString ManagerCaption = QStringLiteral("Manager authorisation required.");
+inline const QString TenderFirst =
+    QStringLiteral("Click a 'Tender....' button to complete the sale, or Void the entries.");
 inline const QString DocketNotStarted =
     QStringLiteral("A new docket could not be started, so the counter stays closed.  "
                    "Press 'Log on to POS' to try again.\n");
@@ -213,6 +215,9 @@ public:
     // A security-log row for the logged-on cashier: the cashier's number
     // and the cashier's own names.
     void UpdateSecLog(const QString& purpose);
+    // "Exit POS": true when the screen may close (nothing is due); with an
+    // amount due it says to tender or void first.
+    bool Button5Click();
     // Closing: "Logged off", the empty docket and the unused float removed.
     void FormClose();
 
