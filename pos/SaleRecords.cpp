@@ -58,41 +58,121 @@ PaymentRow PaymentRow::forDocket(int coyCode, double slipNo, const QDate& paid)
 
 namespace {
 
-QString text(const Table& t, const char* name)
+// Each record's columns are listed once (headerColumns, lineColumns, …); reading and writing
+// walk the same list.  Columns the start-up upgrade adds are read as empty
+// and written only where the table has them.
+struct ColumnReader {
+    const Table& t;
+    bool has(const char* name) const { return t.hasField(QLatin1String(name)); }
+    void operator()(const char* name, QString& v) const { v = has(name) ? t.field(QLatin1String(name)).asString() : QString(); }
+    void operator()(const char* name, double& v) const { v = has(name) ? t.field(QLatin1String(name)).asFloat() : 0.0; }
+    void operator()(const char* name, int& v) const { v = has(name) ? int(t.field(QLatin1String(name)).asInteger()) : 0; }
+    void operator()(const char* name, qint64& v) const { v = has(name) ? t.field(QLatin1String(name)).asInteger() : 0; }
+    void operator()(const char* name, QDate& v) const { v = has(name) ? t.field(QLatin1String(name)).asDate() : QDate(); }
+};
+
+struct ColumnWriter {
+    Table& t;
+    bool has(const char* name) const { return t.hasField(QLatin1String(name)); }
+    void operator()(const char* name, const QString& v) const { if (has(name)) t.field(QLatin1String(name)).setString(v); }
+    void operator()(const char* name, double v) const { if (has(name)) t.field(QLatin1String(name)).setFloat(v); }
+    void operator()(const char* name, int v) const { if (has(name)) t.field(QLatin1String(name)).setInteger(v); }
+    void operator()(const char* name, qint64) const {}   // TRANCOUNT: numbered by the table
+    void operator()(const char* name, const QDate& v) const { if (has(name)) t.field(QLatin1String(name)).setDate(v); }
+};
+
+template <typename H, typename F>
+void headerColumns(H& h, F&& c)
 {
-    return t.hasField(QLatin1String(name)) ? t.field(QLatin1String(name)).asString() : QString();
-}
-double number(const Table& t, const char* name)
-{
-    return t.hasField(QLatin1String(name)) ? t.field(QLatin1String(name)).asFloat() : 0.0;
-}
-qint64 integer(const Table& t, const char* name)
-{
-    return t.hasField(QLatin1String(name)) ? t.field(QLatin1String(name)).asInteger() : 0;
-}
-QDate date(const Table& t, const char* name)
-{
-    return t.field(QLatin1String(name)).asDate();
+    c("COYCODE", h.coyCode);
+    c("LINKCODE", h.linkCode);
+    c("SLIPNO", h.slipNo);
+    c("SLIPCOY", h.slipCoy);
+    c("SLIPDATE", h.slipDate);
+    c("NETAMT", h.netAmt);
+    c("GSTAMT", h.gstAmt);
+    c("CLICODE", h.cliCode);
+    c("SALETYPE", h.saleType);
+    c("TENDERED", h.tendered);
+    c("CHANGE", h.change);
+    c("CASHIER", h.cashier);
+    c("CASHOUT", h.cashOut);
+    c("CASHIN", h.cashIn);
+    c("BANKED", h.banked);
+    c("CUSTOMER", h.customer);
+    c("TIMESTR", h.timeStr);
+    c("DATESTR", h.dateStr);
 }
 
-// Columns the start-up upgrade adds are written only where the table has them.
-void setText(Table& t, const char* name, const QString& v)
+template <typename L, typename F>
+void lineColumns(L& l, F&& c)
 {
-    if (t.hasField(QLatin1String(name)))
-        t.field(QLatin1String(name)).setString(v);
+    c("COYCODE", l.coyCode);
+    c("LINKCODE", l.linkCode);
+    c("SLIPCOY", l.slipCoy);
+    c("SLIPNO", l.slipNo);
+    c("MATCODE", l.matCode);
+    c("SALEDESC", l.saleDesc);
+    c("NETPRICE", l.netPrice);
+    c("GSTAMT", l.gstAmt);
+    c("NOITEMS", l.noItems);
+    c("SALEDATE", l.saleDate);
+    c("CLICODE", l.cliCode);
+    c("CASHOUT", l.cashOut);
+    c("UNITPRICE", l.unitPrice);
+    c("DISCOUNT", l.discount);
+    c("TIMESTR", l.timeStr);
+    c("TRANCOUNT", l.tranCount);
+    c("PACKID", l.packId);
+    c("PACKITEMS", l.packItems);
+    c("fdesc", l.fdesc);
+    c("linerecpt", l.lineRecpt);
+    c("prngrp", l.prnGrp);
 }
+
+template <typename P, typename F>
+void paymentColumns(P& p, F&& c)
+{
+    c("COYCODE", p.coyCode);
+    c("CASH", p.cash);
+    c("EFTPOS", p.eftpos);
+    c("CASHOUT", p.cashOut);
+    c("COUPON", p.coupon);
+    c("RECEIPTNO", p.receiptNo);
+    c("RECDATE", p.recDate);
+    c("CC1", p.cc1);
+    c("CC2", p.cc2);
+    c("CC3", p.cc3);
+    c("CC1NAME", p.cc1Name);
+    c("CC2NAME", p.cc2Name);
+    c("CC3NAME", p.cc3Name);
+    c("CHEQUE", p.cheque);
+    c("TRAVCHEQUE", p.travCheque);
+    c("INVOICE", p.invoice);
+    c("CREDNOTE", p.credNote);
+    c("REDEMPTION", p.redemption);
+}
+
+template <typename T, typename F>
+void floatColumns(T& f, F&& c)
+{
+    c("COYCODE", f.coyCode);
+    c("CASHIER", f.cashier);
+    c("CASHFLOAT", f.cashFloat);
+    c("CASHIN", f.cashIn);
+    c("CASHOUT", f.cashOut);
+    c("FLOATDATE", f.floatDate);
+    c("TOTSALES", f.totSales);
+    c("TOTREFUNDS", f.totRefunds);
+    c("TOTINTILL", f.totInTill);
+    c("DEPOSITED", f.deposited);
+    c("CHANGE", f.change);
+    c("TENDERED", f.tendered);
+}
+
 void setNumber(Table& t, const char* name, double v)
 {
-    if (t.hasField(QLatin1String(name)))
-        t.field(QLatin1String(name)).setFloat(v);
-}
-void setInteger(Table& t, const char* name, qint64 v)
-{
-    t.field(QLatin1String(name)).setInteger(v);
-}
-void setDate(Table& t, const char* name, const QDate& v)
-{
-    t.field(QLatin1String(name)).setDate(v);
+    ColumnWriter{t}(name, v);
 }
 
 // Appends one row written by fill, cancelling it when anything fails.
@@ -133,180 +213,53 @@ qint64 wholeDollars(double amount)
 DocketHeader readDocketHeader(const Table& t)
 {
     DocketHeader h;
-    h.coyCode = int(integer(t, "COYCODE"));
-    h.linkCode = text(t, "LINKCODE");
-    h.slipNo = number(t, "SLIPNO");
-    h.slipCoy = text(t, "SLIPCOY");
-    h.slipDate = date(t, "SLIPDATE");
-    h.netAmt = number(t, "NETAMT");
-    h.gstAmt = number(t, "GSTAMT");
-    h.cliCode = text(t, "CLICODE");
-    h.saleType = text(t, "SALETYPE");
-    h.tendered = number(t, "TENDERED");
-    h.change = number(t, "CHANGE");
-    h.cashier = text(t, "CASHIER");
-    h.cashOut = number(t, "CASHOUT");
-    h.cashIn = number(t, "CASHIN");
-    h.banked = int(integer(t, "BANKED"));
-    h.customer = text(t, "CUSTOMER");
-    h.timeStr = text(t, "TIMESTR");
-    h.dateStr = text(t, "DATESTR");
+    headerColumns(h, ColumnReader{t});
     return h;
 }
 
 void writeDocketHeader(Table& t, const DocketHeader& h)
 {
-    setInteger(t, "COYCODE", h.coyCode);
-    setText(t, "LINKCODE", h.linkCode);
-    setNumber(t, "SLIPNO", h.slipNo);
-    setText(t, "SLIPCOY", h.slipCoy);
-    setDate(t, "SLIPDATE", h.slipDate);
-    setNumber(t, "NETAMT", h.netAmt);
-    setNumber(t, "GSTAMT", h.gstAmt);
-    setText(t, "CLICODE", h.cliCode);
-    setText(t, "SALETYPE", h.saleType);
-    setNumber(t, "TENDERED", h.tendered);
-    setNumber(t, "CHANGE", h.change);
-    setText(t, "CASHIER", h.cashier);
-    setNumber(t, "CASHOUT", h.cashOut);
-    setNumber(t, "CASHIN", h.cashIn);
-    setInteger(t, "BANKED", h.banked);
-    setText(t, "CUSTOMER", h.customer);
-    setText(t, "TIMESTR", h.timeStr);
-    setText(t, "DATESTR", h.dateStr);
+    headerColumns(h, ColumnWriter{t});
 }
 
 DocketLine readDocketLine(const Table& t)
 {
     DocketLine l;
-    l.coyCode = int(integer(t, "COYCODE"));
-    l.linkCode = text(t, "LINKCODE");
-    l.slipCoy = text(t, "SLIPCOY");
-    l.slipNo = int(integer(t, "SLIPNO"));
-    l.matCode = text(t, "MATCODE");
-    l.saleDesc = text(t, "SALEDESC");
-    l.netPrice = number(t, "NETPRICE");
-    l.gstAmt = number(t, "GSTAMT");
-    l.noItems = number(t, "NOITEMS");
-    l.saleDate = date(t, "SALEDATE");
-    l.cliCode = text(t, "CLICODE");
-    l.cashOut = number(t, "CASHOUT");
-    l.unitPrice = number(t, "UNITPRICE");
-    l.discount = number(t, "DISCOUNT");
-    l.timeStr = text(t, "TIMESTR");
-    l.tranCount = integer(t, "TRANCOUNT");
-    l.packId = text(t, "PACKID");
-    l.packItems = number(t, "PACKITEMS");
-    l.fdesc = text(t, "fdesc");
-    l.lineRecpt = text(t, "linerecpt");
-    l.prnGrp = text(t, "prngrp");
+    lineColumns(l, ColumnReader{t});
     return l;
 }
 
 void writeDocketLine(Table& t, const DocketLine& l)
 {
-    setInteger(t, "COYCODE", l.coyCode);
-    setText(t, "LINKCODE", l.linkCode);
-    setText(t, "SLIPCOY", l.slipCoy);
-    setInteger(t, "SLIPNO", l.slipNo);
-    setText(t, "MATCODE", l.matCode);
-    setText(t, "SALEDESC", l.saleDesc);
-    setNumber(t, "NETPRICE", l.netPrice);
-    setNumber(t, "GSTAMT", l.gstAmt);
-    setNumber(t, "NOITEMS", l.noItems);
-    setDate(t, "SALEDATE", l.saleDate);
-    setText(t, "CLICODE", l.cliCode);
-    setNumber(t, "CASHOUT", l.cashOut);
-    setNumber(t, "UNITPRICE", l.unitPrice);
-    setNumber(t, "DISCOUNT", l.discount);
-    setText(t, "TIMESTR", l.timeStr);
-    setText(t, "PACKID", l.packId);
-    setNumber(t, "PACKITEMS", l.packItems);
-    setText(t, "fdesc", lineSecondLanguageText(l.fdesc));
-    setText(t, "linerecpt", l.lineRecpt);
-    setText(t, "prngrp", l.prnGrp);
+    DocketLine stored = l;
+    stored.fdesc = lineSecondLanguageText(l.fdesc);
+    lineColumns(stored, ColumnWriter{t});
 }
 
 PaymentRow readPaymentRow(const Table& t)
 {
     PaymentRow p;
-    p.coyCode = text(t, "COYCODE");
-    p.cash = number(t, "CASH");
-    p.eftpos = number(t, "EFTPOS");
-    p.cashOut = number(t, "CASHOUT");
-    p.coupon = number(t, "COUPON");
-    p.receiptNo = text(t, "RECEIPTNO");
-    p.recDate = date(t, "RECDATE");
-    p.cc1 = number(t, "CC1");
-    p.cc2 = number(t, "CC2");
-    p.cc3 = number(t, "CC3");
-    p.cc1Name = text(t, "CC1NAME");
-    p.cc2Name = text(t, "CC2NAME");
-    p.cc3Name = text(t, "CC3NAME");
-    p.cheque = number(t, "CHEQUE");
-    p.travCheque = number(t, "TRAVCHEQUE");
-    p.invoice = number(t, "INVOICE");
-    p.credNote = number(t, "CREDNOTE");
-    p.redemption = number(t, "REDEMPTION");
+    paymentColumns(p, ColumnReader{t});
     return p;
 }
 
 void writePaymentRow(Table& t, const PaymentRow& p)
 {
-    setText(t, "COYCODE", p.coyCode);
-    setInteger(t, "BANKED", 0);
-    setNumber(t, "CASH", p.cash);
-    setNumber(t, "EFTPOS", p.eftpos);
-    setNumber(t, "CASHOUT", p.cashOut);
-    setNumber(t, "COUPON", p.coupon);
-    setText(t, "RECEIPTNO", p.receiptNo);
-    setDate(t, "RECDATE", p.recDate);
-    setNumber(t, "CC1", p.cc1);
-    setNumber(t, "CC2", p.cc2);
-    setNumber(t, "CC3", p.cc3);
-    setText(t, "CC1NAME", p.cc1Name);
-    setText(t, "CC2NAME", p.cc2Name);
-    setText(t, "CC3NAME", p.cc3Name);
-    setNumber(t, "CHEQUE", p.cheque);
-    setNumber(t, "TRAVCHEQUE", p.travCheque);
-    setNumber(t, "INVOICE", p.invoice);
-    setNumber(t, "CREDNOTE", p.credNote);
-    setNumber(t, "REDEMPTION", p.redemption);
+    paymentColumns(p, ColumnWriter{t});
+    ColumnWriter{t}("BANKED", 0);
 }
 
 TillFloat readTillFloat(const Table& t)
 {
     TillFloat f;
     f.recNo = t.recNo();
-    f.coyCode = int(integer(t, "COYCODE"));
-    f.cashier = text(t, "CASHIER");
-    f.cashFloat = number(t, "CASHFLOAT");
-    f.cashIn = number(t, "CASHIN");
-    f.cashOut = number(t, "CASHOUT");
-    f.floatDate = date(t, "FLOATDATE");
-    f.totSales = number(t, "TOTSALES");
-    f.totRefunds = number(t, "TOTREFUNDS");
-    f.totInTill = number(t, "TOTINTILL");
-    f.deposited = int(integer(t, "DEPOSITED"));
-    f.change = number(t, "CHANGE");
-    f.tendered = number(t, "TENDERED");
+    floatColumns(f, ColumnReader{t});
     return f;
 }
 
 void writeTillFloat(Table& t, const TillFloat& f)
 {
-    setInteger(t, "COYCODE", f.coyCode);
-    setText(t, "CASHIER", f.cashier);
-    setNumber(t, "CASHFLOAT", f.cashFloat);
-    setNumber(t, "CASHIN", f.cashIn);
-    setNumber(t, "CASHOUT", f.cashOut);
-    setDate(t, "FLOATDATE", f.floatDate);
-    setNumber(t, "TOTSALES", f.totSales);
-    setNumber(t, "TOTREFUNDS", f.totRefunds);
-    setNumber(t, "TOTINTILL", f.totInTill);
-    setInteger(t, "DEPOSITED", f.deposited);
-    setNumber(t, "CHANGE", f.change);
-    setNumber(t, "TENDERED", f.tendered);
+    floatColumns(f, ColumnWriter{t});
 }
 
 SaleRecords::SaleRecords(QString dataFolder, int coyCode)
@@ -319,7 +272,7 @@ uint32_t SaleRecords::counterRow(Table& control)
     if (control.locate({QStringLiteral("COYCODE")}, {coyCode_}))
         return control.recNo();
     appendRow(control, [&](Table& t) {
-        setInteger(t, "COYCODE", coyCode_);
+        ColumnWriter{t}("COYCODE", coyCode_);
         setNumber(t, "LASTSLIPNO", 0);
     });
     // Another lane may have added one at the same moment: the first row wins.
@@ -478,9 +431,10 @@ TillFloat SaleRecords::reuseOrOpenFloat(const QString& cashier, double floatAmt,
         return openFloat(cashier, floatAmt, today);
     t.goTo(current->recNo);
     editRow(t, [&](Table& row) {
-        setText(row, "CASHIER", cashier);
-        setNumber(row, "CASHFLOAT", floatAmt);
-        setInteger(row, "COYCODE", coyCode_);
+        ColumnWriter w{row};
+        w("CASHIER", cashier);
+        w("CASHFLOAT", floatAmt);
+        w("COYCODE", coyCode_);
     });
     return readTillFloat(t);
 }

@@ -1,5 +1,7 @@
 #include "pos/forms/CounterDialogs.h"
 
+#include "pos/forms/FormParts.h"
+
 #include "data/DataError.h"
 #include "platform/Dialogs.h"
 #include "platform/TouchKeyboard.h"
@@ -20,36 +22,11 @@
 
 namespace brindle::pos {
 
+using forms::addRow;
+using forms::label;
+using forms::touchButton;
+
 namespace {
-
-QPushButton* touchButton(QWidget* parent, const char* name, const QString& caption, const QColor& colour = {})
-{
-    auto* b = new QPushButton(caption, parent);
-    b->setObjectName(QLatin1String(name));
-    b->setMinimumHeight(60);
-    b->setFocusPolicy(Qt::NoFocus);
-    if (colour.isValid())
-        b->setStyleSheet(QStringLiteral("background-color: %1;").arg(colour.name()));
-    return b;
-}
-
-QLineEdit* edit(QWidget* parent, const char* name, bool masked, int maxLength = 0)
-{
-    auto* e = new QLineEdit(parent);
-    e->setObjectName(QLatin1String(name));
-    if (masked)
-        e->setEchoMode(QLineEdit::Password);
-    if (maxLength > 0)
-        e->setMaxLength(maxLength);
-    return e;
-}
-
-QLabel* label(QWidget* parent, const char* name, const QString& text = {})
-{
-    auto* l = new QLabel(text, parent);
-    l->setObjectName(QLatin1String(name));
-    return l;
-}
 
 // A table failure while a dialog checks a user: shown, and the try fails.
 template <typename F>
@@ -71,22 +48,20 @@ TQSCashierLogonForm::TQSCashierLogonForm(CashierLogon& r, QWidget* parent) : QDi
 {
     setObjectName(QStringLiteral("QSCashierLogonForm"));
     auto* grid = new QGridLayout(this);
-    IdEdit = edit(this, "IdEdit", true, 3);
-    PasswordEdit = edit(this, "PasswordEdit", true, 16);
+    IdEdit = forms::editField(this, "IdEdit", {}, true, 3);
+    PasswordEdit = forms::editField(this, "PasswordEdit", {}, true, 16);
     Label3 = label(this, "Label3");
-    MessageEdit = edit(this, "MessageEdit", false);
+    MessageEdit = forms::editField(this, "MessageEdit");
     Button1 = touchButton(this, "Button1", QStringLiteral("Ok F2"));
     Button2 = touchButton(this, "Button2", QStringLiteral("Cancel F5"));
     TouchKeyboard1 = new platform::TouchKeyboard(this);
     TouchKeyboard1->setObjectName(QStringLiteral("TouchKeyboard1"));
     auto* passwordLabel = label(this, "PasswordLabel", QStringLiteral("Password :"));
-    grid->addWidget(label(this, "Label1", QStringLiteral("Cashier id number :")), 0, 0);
-    grid->addWidget(IdEdit, 0, 1);
+    addRow(grid, 0, QStringLiteral("Cashier id number :"), IdEdit);
     grid->addWidget(passwordLabel, 1, 0);
     grid->addWidget(PasswordEdit, 1, 1);
     grid->addWidget(Label3, 2, 0, 1, 2);
-    grid->addWidget(label(this, "Label2", QStringLiteral("Receipt message :")), 3, 0);
-    grid->addWidget(MessageEdit, 3, 1);
+    addRow(grid, 3, QStringLiteral("Receipt message :"), MessageEdit);
     grid->addWidget(Button1, 4, 0);
     grid->addWidget(Button2, 4, 1);
     grid->addWidget(TouchKeyboard1, 5, 0, 1, 2);
@@ -170,17 +145,15 @@ TQPOSSuspendForm::TQPOSSuspendForm(SuspendCheck& r, QWidget* parent) : QDialog(p
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
     setStyleSheet(QStringLiteral("TQPOSSuspendForm { background-color: red; }"));
     auto* grid = new QGridLayout(this);
-    UserNumberEdit = edit(this, "UserNumberEdit", false, 4);
-    PasswordEdit = edit(this, "PasswordEdit", true, 16);
+    UserNumberEdit = forms::editField(this, "UserNumberEdit", {}, false, 4);
+    PasswordEdit = forms::editField(this, "PasswordEdit", {}, true, 16);
     UserNameLabel = label(this, "UserNameLabel");
     UserNameLabel->setAlignment(Qt::AlignCenter);
     UserNameLabel->setWordWrap(true);
     OkButton = touchButton(this, "OkButton", QStringLiteral("OK"));
     AdvSmoothButton1 = touchButton(this, "AdvSmoothButton1", QStringLiteral("Cancel"));
-    grid->addWidget(label(this, "Label1", QStringLiteral("Your user number [*]")), 0, 0);
-    grid->addWidget(UserNumberEdit, 0, 1);
-    grid->addWidget(label(this, "Label2", QStringLiteral("&Password [*]")), 1, 0);
-    grid->addWidget(PasswordEdit, 1, 1);
+    addRow(grid, 0, QStringLiteral("Your user number [*]"), UserNumberEdit);
+    addRow(grid, 1, QStringLiteral("&Password [*]"), PasswordEdit);
     grid->addWidget(UserNameLabel, 2, 0, 1, 2);
     grid->addWidget(OkButton, 3, 0);
     grid->addWidget(AdvSmoothButton1, 3, 1);

@@ -4,6 +4,7 @@
 #include "platform/Paths.h"
 #include "platform/TouchLook.h"
 #include "pos/forms/CounterDialogs.h"
+#include "pos/forms/FormParts.h"
 #include "pos/seams/LineDisplay.h"
 #include "pos/seams/SaleDocuments.h"
 #include "pos/seams/StockScreens.h"
@@ -33,33 +34,12 @@ struct UnbuiltSeams {
     UnbuiltStockScreens stock;
 };
 
+using forms::addRow;
+
 namespace {
 
 const QColor kDimGrey(105, 105, 105);
 const QColor kAzure(240, 255, 255);
-
-QPushButton* button(QWidget* parent, const char* name, const QString& caption, const QColor& colour = {})
-{
-    auto* b = new QPushButton(caption, parent);
-    b->setObjectName(QLatin1String(name));
-    b->setMinimumHeight(48);
-    b->setFocusPolicy(Qt::NoFocus);
-    if (colour.isValid())
-        b->setStyleSheet(QStringLiteral("background-color: %1;").arg(colour.name()));
-    return b;
-}
-
-QLineEdit* field(QWidget* parent, const char* name, const QString& text = {})
-{
-    auto* e = new QLineEdit(text, parent);
-    e->setObjectName(QLatin1String(name));
-    return e;
-}
-
-QLabel* caption(QWidget* parent, const QString& text)
-{
-    return new QLabel(text, parent);
-}
 
 QWidget* panel(QWidget* parent, const char* name)
 {
@@ -103,14 +83,14 @@ TJXPOSaleQSForm::TJXPOSaleQSForm(const platform::Paths& paths, int iCoyCode, boo
     // Left button column.
     Panel5 = panel(Panel4, "Panel5");
     auto* left = new QVBoxLayout(Panel5);
-    Button4 = button(Panel5, "Button4", CounterText::LockPos, Qt::red);
-    SmthBtn5 = button(Panel5, "SmthBtn5", QStringLiteral("Pay out"), Qt::yellow);
-    AdvSmoothButton5 = button(Panel5, "AdvSmoothButton5", QStringLiteral("Print order"));
-    AdvSmoothButton6 = button(Panel5, "AdvSmoothButton6", QStringLiteral("Docket discount"));
-    Button3 = button(Panel5, "Button3", QStringLiteral("Tax exempt"));
-    BitBtn14 = button(Panel5, "BitBtn14", QStringLiteral("Review sale F8"));
-    BitBtn2 = button(Panel5, "BitBtn2", QStringLiteral("Other tenders "), Qt::green);
-    AdvSmoothButton8 = button(Panel5, "AdvSmoothButton8", QStringLiteral("Refresh due Amount"));
+    Button4 = forms::touchButton(Panel5, "Button4", CounterText::LockPos, Qt::red);
+    SmthBtn5 = forms::touchButton(Panel5, "SmthBtn5", QStringLiteral("Pay out"), Qt::yellow);
+    AdvSmoothButton5 = forms::touchButton(Panel5, "AdvSmoothButton5", QStringLiteral("Print order"));
+    AdvSmoothButton6 = forms::touchButton(Panel5, "AdvSmoothButton6", QStringLiteral("Docket discount"));
+    Button3 = forms::touchButton(Panel5, "Button3", QStringLiteral("Tax exempt"));
+    BitBtn14 = forms::touchButton(Panel5, "BitBtn14", QStringLiteral("Review sale F8"));
+    BitBtn2 = forms::touchButton(Panel5, "BitBtn2", QStringLiteral("Other tenders "), Qt::green);
+    AdvSmoothButton8 = forms::touchButton(Panel5, "AdvSmoothButton8", QStringLiteral("Refresh due Amount"));
     for (QWidget* w : {static_cast<QWidget*>(Button4), static_cast<QWidget*>(SmthBtn5),
                        static_cast<QWidget*>(AdvSmoothButton5), static_cast<QWidget*>(AdvSmoothButton6),
                        static_cast<QWidget*>(Button3), static_cast<QWidget*>(BitBtn14),
@@ -122,12 +102,10 @@ TJXPOSaleQSForm::TJXPOSaleQSForm(const platform::Paths& paths, int iCoyCode, boo
     // Centre: due amount, grid, stock-line buttons; the overlay.
     auto* centre = new QVBoxLayout;
     auto* due = new QHBoxLayout;
-    Label2 = caption(Panel4, QString());
-    Label2->setObjectName(QStringLiteral("Label2"));
+    Label2 = forms::label(Panel4, "Label2");
     Label2->setStyleSheet(QStringLiteral("color: red; font-weight: bold;"));
-    Label1 = caption(Panel4, QStringLiteral("Due :"));
-    Label1->setObjectName(QStringLiteral("Label1"));
-    TotalEdit = field(Panel4, "TotalEdit", QStringLiteral("0.00"));
+    Label1 = forms::label(Panel4, "Label1", QStringLiteral("Due :"));
+    TotalEdit = forms::editField(Panel4, "TotalEdit", QStringLiteral("0.00"));
     TotalEdit->setReadOnly(true);
     TotalEdit->setAlignment(Qt::AlignRight);
     TotalEdit->setStyleSheet(QStringLiteral("background-color: black; color: white; font-size: 32pt;"));
@@ -162,9 +140,9 @@ TJXPOSaleQSForm::TJXPOSaleQSForm(const platform::Paths& paths, int iCoyCode, boo
     Panel1 = panel(Panel4, "Panel1");
     auto* overlay = new QVBoxLayout(Panel1);
     auto* qtyRow = new QHBoxLayout;
-    edQty = field(Panel1, "edQty");
-    AdvSmoothButton1 = button(Panel1, "AdvSmoothButton1", QStringLiteral("Finished"));
-    qtyRow->addWidget(caption(Panel1, QStringLiteral("Quantity :")));
+    edQty = forms::editField(Panel1, "edQty");
+    AdvSmoothButton1 = forms::touchButton(Panel1, "AdvSmoothButton1", QStringLiteral("Finished"));
+    qtyRow->addWidget(new QLabel(QStringLiteral("Quantity :"), Panel1));
     qtyRow->addWidget(edQty);
     qtyRow->addWidget(AdvSmoothButton1);
     overlay->addLayout(qtyRow);
@@ -175,21 +153,18 @@ TJXPOSaleQSForm::TJXPOSaleQSForm(const platform::Paths& paths, int iCoyCode, boo
     overlay->addWidget(ScrollBox2);
     Panel3 = panel(Panel1, "Panel3");
     auto* weigh = new QGridLayout(Panel3);
-    edUnitRate = field(Panel3, "edUnitRate");
-    edWeight = field(Panel3, "edWeight");
-    edAmount = field(Panel3, "edAmount");
+    edUnitRate = forms::editField(Panel3, "edUnitRate");
+    edWeight = forms::editField(Panel3, "edWeight");
+    edAmount = forms::editField(Panel3, "edAmount");
     edAmount->setReadOnly(true);
     edAmount->setStyleSheet(QStringLiteral("background-color: black; color: white;"));
-    Button16 = button(Panel3, "Button16", QStringLiteral("Accept"));
-    Button14 = button(Panel3, "Button14", QStringLiteral("Get weight"));
-    Button17 = button(Panel3, "Button17", QStringLiteral("Clear"));
-    Button15 = button(Panel3, "Button15", QStringLiteral("Cancel"));
-    weigh->addWidget(caption(Panel3, QStringLiteral("Unit price :")), 0, 0);
-    weigh->addWidget(edUnitRate, 0, 1);
-    weigh->addWidget(caption(Panel3, QStringLiteral("Weight :")), 1, 0);
-    weigh->addWidget(edWeight, 1, 1);
-    weigh->addWidget(caption(Panel3, QStringLiteral("Amount :")), 2, 0);
-    weigh->addWidget(edAmount, 2, 1);
+    Button16 = forms::touchButton(Panel3, "Button16", QStringLiteral("Accept"));
+    Button14 = forms::touchButton(Panel3, "Button14", QStringLiteral("Get weight"));
+    Button17 = forms::touchButton(Panel3, "Button17", QStringLiteral("Clear"));
+    Button15 = forms::touchButton(Panel3, "Button15", QStringLiteral("Cancel"));
+    addRow(weigh, 0, QStringLiteral("Unit price :"), edUnitRate);
+    addRow(weigh, 1, QStringLiteral("Weight :"), edWeight);
+    addRow(weigh, 2, QStringLiteral("Amount :"), edAmount);
     weigh->addWidget(Button16, 3, 0);
     weigh->addWidget(Button14, 3, 1);
     weigh->addWidget(Button17, 4, 0);
@@ -206,24 +181,24 @@ TJXPOSaleQSForm::TJXPOSaleQSForm(const platform::Paths& paths, int iCoyCode, boo
     auto* right = new QVBoxLayout;
     Panel6 = panel(Panel4, "Panel6");
     auto* commands = new QGridLayout(Panel6);
-    AdvSmoothButton7 = button(Panel6, "AdvSmoothButton7", QStringLiteral("Void docket"), Qt::red);
-    BitBtn1 = button(Panel6, "BitBtn1", QStringLiteral("Void item F6"), Qt::red);
-    Button5 = button(Panel6, "Button5", QStringLiteral("Exit POS"));
-    BitBtn6 = button(Panel6, "BitBtn6", QStringLiteral("To manual F3"));
-    SmthBtn3 = button(Panel6, "SmthBtn3", QStringLiteral("Stock list  F12"));
-    BitBtn26 = button(Panel6, "BitBtn26", QStringLiteral("Open   drawer"), Qt::yellow);
-    SaveBtn = button(Panel6, "SaveBtn", QStringLiteral("Accept item F4"), QColor(0, 255, 0));
-    BitBtn5 = button(Panel6, "BitBtn5", QStringLiteral("Change item F7"));
-    CancelBtn = button(Panel6, "CancelBtn", QStringLiteral("Clear fields F5"));
-    SmthBtn1 = button(Panel6, "SmthBtn1", QStringLiteral("Hold sale"));
-    SmthBtn2 = button(Panel6, "SmthBtn2", QStringLiteral("Rel. sale"));
-    AdvSmoothButton10 = button(Panel6, "AdvSmoothButton10", QStringLiteral("Item disc"));
-    AdvSmoothButton11 = button(Panel6, "AdvSmoothButton11", QStringLiteral("Item text"));
-    BitBtn7 = button(Panel6, "BitBtn7", QStringLiteral("Refund / Credit F9"));
-    AdvSmoothButton2 = button(Panel6, "AdvSmoothButton2", QStringLiteral("EFTPOS"), Qt::green);
-    AdvSmoothButton3 = button(Panel6, "AdvSmoothButton3", QStringLiteral("Cash"), Qt::green);
-    AdvSmoothButton4 = button(Panel6, "AdvSmoothButton4", QStringLiteral("Cash EFTPOS"), Qt::green);
-    AdvSmoothButton9 = button(Panel6, "AdvSmoothButton9", QStringLiteral("Credit card"), Qt::green);
+    AdvSmoothButton7 = forms::touchButton(Panel6, "AdvSmoothButton7", QStringLiteral("Void docket"), Qt::red);
+    BitBtn1 = forms::touchButton(Panel6, "BitBtn1", QStringLiteral("Void item F6"), Qt::red);
+    Button5 = forms::touchButton(Panel6, "Button5", QStringLiteral("Exit POS"));
+    BitBtn6 = forms::touchButton(Panel6, "BitBtn6", QStringLiteral("To manual F3"));
+    SmthBtn3 = forms::touchButton(Panel6, "SmthBtn3", QStringLiteral("Stock list  F12"));
+    BitBtn26 = forms::touchButton(Panel6, "BitBtn26", QStringLiteral("Open   drawer"), Qt::yellow);
+    SaveBtn = forms::touchButton(Panel6, "SaveBtn", QStringLiteral("Accept item F4"), QColor(0, 255, 0));
+    BitBtn5 = forms::touchButton(Panel6, "BitBtn5", QStringLiteral("Change item F7"));
+    CancelBtn = forms::touchButton(Panel6, "CancelBtn", QStringLiteral("Clear fields F5"));
+    SmthBtn1 = forms::touchButton(Panel6, "SmthBtn1", QStringLiteral("Hold sale"));
+    SmthBtn2 = forms::touchButton(Panel6, "SmthBtn2", QStringLiteral("Rel. sale"));
+    AdvSmoothButton10 = forms::touchButton(Panel6, "AdvSmoothButton10", QStringLiteral("Item disc"));
+    AdvSmoothButton11 = forms::touchButton(Panel6, "AdvSmoothButton11", QStringLiteral("Item text"));
+    BitBtn7 = forms::touchButton(Panel6, "BitBtn7", QStringLiteral("Refund / Credit F9"));
+    AdvSmoothButton2 = forms::touchButton(Panel6, "AdvSmoothButton2", QStringLiteral("EFTPOS"), Qt::green);
+    AdvSmoothButton3 = forms::touchButton(Panel6, "AdvSmoothButton3", QStringLiteral("Cash"), Qt::green);
+    AdvSmoothButton4 = forms::touchButton(Panel6, "AdvSmoothButton4", QStringLiteral("Cash EFTPOS"), Qt::green);
+    AdvSmoothButton9 = forms::touchButton(Panel6, "AdvSmoothButton9", QStringLiteral("Credit card"), Qt::green);
     const std::vector<std::vector<QPushButton*>> rows = {
         {AdvSmoothButton7, BitBtn1, Button5},
         {BitBtn6, SmthBtn3, BitBtn26},
@@ -238,22 +213,17 @@ TJXPOSaleQSForm::TJXPOSaleQSForm(const platform::Paths& paths, int iCoyCode, boo
 
     Panel2 = panel(Panel4, "Panel2");
     auto* entry = new QGridLayout(Panel2);
-    MatCodeEdit = field(Panel2, "MatCodeEdit");
+    MatCodeEdit = forms::editField(Panel2, "MatCodeEdit");
     MatCodeEdit->setMaxLength(25);
-    CodeDescLabel = caption(Panel2, QString());
-    CodeDescLabel->setObjectName(QStringLiteral("CodeDescLabel"));
-    NoUnitsEdit = field(Panel2, "NoUnitsEdit", QStringLiteral("0"));
-    edUnitPrice = field(Panel2, "edUnitPrice", QStringLiteral("00.00"));
-    CashEdit = field(Panel2, "CashEdit", QStringLiteral("0.00"));
-    entry->addWidget(caption(Panel2, QStringLiteral("Item Code/PLU :")), 0, 0);
-    entry->addWidget(MatCodeEdit, 0, 1);
+    CodeDescLabel = forms::label(Panel2, "CodeDescLabel");
+    NoUnitsEdit = forms::editField(Panel2, "NoUnitsEdit", QStringLiteral("0"));
+    edUnitPrice = forms::editField(Panel2, "edUnitPrice", QStringLiteral("00.00"));
+    CashEdit = forms::editField(Panel2, "CashEdit", QStringLiteral("0.00"));
+    addRow(entry, 0, QStringLiteral("Item Code/PLU :"), MatCodeEdit);
     entry->addWidget(CodeDescLabel, 1, 0, 1, 2);
-    entry->addWidget(caption(Panel2, QStringLiteral("Qty :")), 2, 0);
-    entry->addWidget(NoUnitsEdit, 2, 1);
-    entry->addWidget(caption(Panel2, QStringLiteral("Unit price :")), 3, 0);
-    entry->addWidget(edUnitPrice, 3, 1);
-    entry->addWidget(caption(Panel2, QStringLiteral("Cash out amount :")), 4, 0);
-    entry->addWidget(CashEdit, 4, 1);
+    addRow(entry, 2, QStringLiteral("Qty :"), NoUnitsEdit);
+    addRow(entry, 3, QStringLiteral("Unit price :"), edUnitPrice);
+    addRow(entry, 4, QStringLiteral("Cash out amount :"), CashEdit);
     right->addWidget(Panel2);
 
     AdvSmoothPanel1 = panel(Panel4, "AdvSmoothPanel1");
@@ -261,7 +231,7 @@ TJXPOSaleQSForm::TJXPOSaleQSForm(const platform::Paths& paths, int iCoyCode, boo
     for (int i = 0; i < 15; ++i) {
         const int number = i < 14 ? i : 15;
         const QByteArray name = "NumBtn" + QByteArray::number(number);
-        NumBtn[size_t(i)] = button(AdvSmoothPanel1, name.constData(), number <= 9 ? QString::number(number) : QString());
+        NumBtn[size_t(i)] = forms::touchButton(AdvSmoothPanel1, name.constData(), number <= 9 ? QString::number(number) : QString());
         pad->addWidget(NumBtn[size_t(i)], i / 5, i % 5);
     }
     right->addWidget(AdvSmoothPanel1);

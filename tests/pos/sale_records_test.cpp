@@ -207,3 +207,43 @@ TEST(SaleRecords, InterruptedAndPartPaidDocketsAreCounted)
     EXPECT_EQ(records.interruptedDockets(), 2);
     EXPECT_EQ(records.partPaidEftposDockets(), 1);
 }
+
+TEST(SaleRecords, HeaderAndPaymentRowsReadBackAsWritten)
+{
+    SaleFolder f;
+    SaleRecords records(f.path(), 3);
+    DocketHeader h = DocketHeader::opened(3, 57, "101", kToday);
+    h.linkCode = DocketState::Held;
+    h.netAmt = 23.45;
+    h.gstAmt = 3.06;
+    h.saleType = SaleType::CashEftpos;
+    h.cashIn = -4.5;
+    records.appendHeader(h);
+    const auto back = records.header(57);
+    ASSERT_TRUE(back.has_value());
+    EXPECT_EQ(back->slipCoy, "57-3");
+    EXPECT_EQ(back->linkCode, "HOLD");
+    EXPECT_EQ(back->saleType, "Cash/EFTPOS");
+    EXPECT_EQ(back->cashier, "101");
+    EXPECT_EQ(back->slipDate, kToday);
+    EXPECT_DOUBLE_EQ(back->netAmt, 23.45);
+    EXPECT_DOUBLE_EQ(back->cashIn, -4.5);
+
+    PaymentRow p = PaymentRow::forDocket(3, 57, kToday);
+    p.cash = 10;
+    p.eftpos = 13.45;
+    p.credNote = 13.45;
+    p.cc1Name = "Visa";
+    records.appendPayment(p);
+    data::Table t;
+    t.open(f.path(), kPaymentTable);
+    t.first();
+    const PaymentRow stored = readPaymentRow(t);
+    EXPECT_EQ(stored.receiptNo, "57");
+    EXPECT_EQ(stored.coyCode, "3");
+    EXPECT_EQ(stored.cash, 10);
+    EXPECT_EQ(stored.credNote, 13.45);
+    EXPECT_EQ(stored.cc1Name, "Visa");
+    EXPECT_EQ(stored.recDate, kToday);
+    EXPECT_EQ(t.field("BANKED").asInteger(), 0);
+}
