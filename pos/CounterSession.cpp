@@ -6,6 +6,7 @@
 #include "platform/Dialogs.h"
 #include "platform/IniFile.h"
 #include "platform/Paths.h"
+#include "platform/Printers.h"
 #include "pos/CounterAccess.h"
 #include "pos/seams/CounterPrompts.h"
 #include "pos/seams/LineDisplay.h"
@@ -135,6 +136,14 @@ bool CounterSession::OpenTables()
             shell::SettingsReader::SaleScreen, first ? std::optional<int>(first->coyCode) : std::nullopt, paths_);
         settings = CounterSettings::from(lane.values, lane.hasSettingsRow || lane.usedLaneCopy,
                                          platform::appClock().today());
+        // The receipt printer becomes the current printer.
+        platform::Printers& printers = platform::Printers::instance();
+        iReceiptIdx = -1;
+        if (!settings.sReceiptName.isEmpty()) {
+            iReceiptIdx = printers.indexOf(settings.sReceiptName);
+            printers.setCurrentIndex(iReceiptIdx);
+        }
+        iKitchenIdx = settings.sKitchenPrinter.isEmpty() ? iReceiptIdx : printers.indexOf(settings.sKitchenPrinter);
         bUDSlip = !platform::Paths::findFile(dataFolder_, QStringLiteral("Receipt80.txt")).isEmpty();
         bRizAvasInst = false;
         if (data::tableExists(dataFolder_, QStringLiteral("rizavaspl.dbf"))) {

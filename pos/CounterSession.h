@@ -173,6 +173,25 @@ public:
     QString sBusName;
     QString sCountry;           // IntSettings.ini [Country] Country
     CounterSettings settings;
+    int iReceiptIdx = -1;       // the receipt printer among the installed ones (-1: none)
+    int iKitchenIdx = -1;       // the order-docket printer (the receipt printer's without KITCHPRN)
+
+    // Fields of the open docket and the item being entered that the tender,
+    // document and option screens read; the Parts that set them join the
+    // session later.  These are their start-up values.
+    double dCashOut = 0;        // cash-out amount of the docket
+    double dTotRefund = 0;      // refund total of the docket
+    double dLoyalPoints = 0;    // always 0
+    double dSaleTot = 0;        // always 0
+    bool bRefund = false;       // refund mode
+    bool bSaleOn = false;       // the item is on special or group sale
+    bool bGSTOff = false;       // the item carries no GST
+    bool bNoPrint = true;       // the item is left off order dockets
+    bool bIsOrder = false;      // the item is printed on the order docket
+    bool bTaxExempt = false;    // the docket is tax exempt
+    bool bIsCust = false;       // the docket has a customer
+    QString sCliCode;           // the customer's code
+    bool bCustLoyalty = false;  // always false
 
     // The screen as it should be drawn.
     QString title() const { return title_; }

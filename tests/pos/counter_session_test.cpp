@@ -3,6 +3,8 @@
 #include "counter_fixture.h"
 #include "pos/CounterAccess.h"
 #include "pos/SaleRecords.h"
+#include "platform/Printers.h"
+#include "support/FakePrinters.h"
 
 #include <QFile>
 #include <gtest/gtest.h>
@@ -409,4 +411,25 @@ TEST(CounterClose, EmptyDocketAndUnusedFloatAreRemovedAndTheCashierLogsOff)
     EXPECT_FALSE(counter->records().currentFloat(lane.clock.today()).has_value());
     EXPECT_EQ(lane.purposes(), (QStringList{"Logging on to POS.", "Logged off"}));
     EXPECT_EQ(lane.securityLog()[1].userNo, 101);
+}
+
+TEST(CounterStartUp, TheReceiptPrinterBecomesTheCurrentPrinter)
+{
+    struct Case { const char* receipt; const char* kitchen; int receiptIdx; int kitchenIdx; int current; };
+    const Case cases[] = {
+        {"Kitchen", "", 1, 1, 1},
+        {"Receipt", "Kitchen", 0, 1, 0},
+        {"Gone", "", -1, -1, -1},
+        {"", "Kitchen", -1, 1, 2},   // no receipt printer: the current printer is left alone
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.receipt);
+        ScopedFakePrinters printers;
+        platform::Printers::instance().setCurrentIndex(2);
+        CounterLane lane(Values{{"RECEIPTPRN", QString(c.receipt)}, {"KITCHPRN", QString(c.kitchen)}});
+        auto counter = loggedOn(lane);
+        EXPECT_EQ(counter->iReceiptIdx, c.receiptIdx);
+        EXPECT_EQ(counter->iKitchenIdx, c.kitchenIdx);
+        EXPECT_EQ(platform::Printers::instance().currentIndex(), c.current);
+    }
 }
