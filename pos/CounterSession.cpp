@@ -144,6 +144,9 @@ bool CounterSession::OpenTables()
             printers.setCurrentIndex(iReceiptIdx);
         }
         iKitchenIdx = settings.sKitchenPrinter.isEmpty() ? iReceiptIdx : printers.indexOf(settings.sKitchenPrinter);
+        stockLineButtons.clear();
+        if (settings.bUseSLBtns)
+            stockLineButtons = TouchButtonTables(dataFolder_, iCoyCode).stockLineButtons(0);
         bUDSlip = !platform::Paths::findFile(dataFolder_, QStringLiteral("Receipt80.txt")).isEmpty();
         bRizAvasInst = false;
         if (data::tableExists(dataFolder_, QStringLiteral("rizavaspl.dbf"))) {

@@ -57,6 +57,7 @@
 // and shown; the session is left in a state the screen can show.
 #include "pos/Money.h"
 #include "pos/SaleRecords.h"
+#include "pos/TouchButtonTables.h"
 #include "shell/CashierTables.h"
 #include "shell/Settings.h"
 
@@ -175,6 +176,10 @@ public:
     CounterSettings settings;
     int iReceiptIdx = -1;       // the receipt printer among the installed ones (-1: none)
     int iKitchenIdx = -1;       // the order-docket printer (the receipt printer's without KITCHPRN)
+    // The company's stock-line buttons of menu 0, read at start-up when
+    // HospBtn.dbf exists and MARKUP switches them on; the touch buttons
+    // (DisplayCaptions) draw them and the grid takes half the height.
+    std::vector<StockLineButton> stockLineButtons;
 
     // Fields of the open docket and the item being entered that the tender,
     // document and option screens read; the Parts that set them join the

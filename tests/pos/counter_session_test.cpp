@@ -433,3 +433,16 @@ TEST(CounterStartUp, TheReceiptPrinterBecomesTheCurrentPrinter)
         EXPECT_EQ(platform::Printers::instance().currentIndex(), c.current);
     }
 }
+
+TEST(CounterStartUp, StockLineButtonsAreReadOnlyWhenMarkupIsOne)
+{
+    for (double markup : {1.0, 1.5, 0.0}) {
+        SCOPED_TRACE(markup);
+        CounterLane lane(Values{{"MARKUP", markup}});
+        data::createCatalogueTable(lane.dataDir, *data::schema::findTable("HospBtn.dbf"), false);
+        lane.insert(kStockLineButtonTable, {{"COYCODE", 1}, {"STKLINE", "FOOD"}, {"MENUID", "0"}});
+        auto counter = loggedOn(lane);
+        EXPECT_EQ(counter->settings.bUseSLBtns, markup == 1.0);
+        EXPECT_EQ(counter->stockLineButtons.size(), markup == 1.0 ? 1u : 0u);
+    }
+}
