@@ -254,6 +254,10 @@ void CounterSession::SuspendFC()
         if (seams_.prompts.suspend(lock, CounterText::SuspendedCaption, false) && lock.user) {
             becomeCashier(lock.typedNumber, *lock.user, lock.iAccLevel, lock.dDiscAllowed);
             found = lock.user;
+        } else {
+            // However the dialog came back, without a valid user the counter
+            // stays shut: only "Log on to POS" opens it again.
+            bLoggedOn = false;
         }
     } else {
         SuspendCheck logon(*users_, false);
@@ -263,6 +267,9 @@ void CounterSession::SuspendFC()
             try {
                 floatRecNo_ =
                     records_.reuseOrOpenFloat(sCashier, settings.floatAmt, platform::appClock().today()).recNo;
+                // The empty docket of a lock left without a user is not kept.
+                if (docketOpen_)
+                    records_.deleteHeaderIfEmpty(dCurrSlipNo);
                 if (!CreateNewSalesSlip())
                     bLoggedOn = false;
             } catch (const data::DataError& e) {

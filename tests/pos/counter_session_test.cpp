@@ -446,3 +446,21 @@ TEST(CounterStartUp, StockLineButtonsAreReadOnlyWhenMarkupIsOne)
         EXPECT_EQ(counter->stockLineButtons.size(), markup == 1.0 ? 1u : 0u);
     }
 }
+
+// Mend: the lock never comes back to an unlocked screen without a valid user.
+TEST(CounterLock, ALockLeftWithoutAValidUserKeepsTheCounterShut)
+{
+    CounterLane lane;
+    auto counter = loggedOn(lane);
+    const double first = counter->dCurrSlipNo;
+    lane.fakes.prompts.onSuspend(typeUser("101", "wrong"));
+    counter->SuspendFC();
+    EXPECT_FALSE(counter->bLoggedOn);
+    EXPECT_FALSE(counter->panelsEnabled());
+    EXPECT_EQ(counter->lockCaption(), "Log on to POS");
+    lane.fakes.prompts.onSuspend(typeUser("101", "till"));
+    counter->SuspendFC();
+    EXPECT_TRUE(counter->panelsEnabled());
+    EXPECT_NE(counter->dCurrSlipNo, first);
+    EXPECT_FALSE(counter->records().header(first).has_value()) << "the empty docket is not left behind";
+}

@@ -44,6 +44,30 @@ TEST(CashierLogonForm, TypingTheIdFindsTheUserAndF2LogsOnWithItsLogRow)
     EXPECT_EQ(lane.purposes(), QStringList{"Logging on to POS."}) << "the F2 key logs its row too";
 }
 
+TEST(CashierLogonForm, WithPasswordAccessTheNumberAloneDoesNotLogOn)
+{
+    CounterLane lane;
+    CounterUsers users(lane.dataDir);
+    CashierLogon rules(users, true);
+    lane.dialogs.onModal([](QDialog& d) {
+        auto& f = static_cast<TQSCashierLogonForm&>(d);
+        EXPECT_TRUE(f.PasswordEdit->isVisibleTo(&f));
+        QTest::keyClicks(f.IdEdit, "100");
+        f.Button1->click();
+        EXPECT_TRUE(f.isVisible());
+        EXPECT_EQ(f.Label3->text(), "That password is not correct.");
+        QTest::keyClicks(f.PasswordEdit, "boss");
+        f.Button1->click();
+        EXPECT_FALSE(f.isVisible());
+        return QDialog::Rejected;
+    });
+    FormCounterPrompts prompts;
+    QString message;
+    EXPECT_TRUE(prompts.cashierLogon(rules, "Cash Register logon: Enter cashier id.", message));
+    EXPECT_EQ(rules.iAccLevel, 1);
+    EXPECT_EQ(lane.purposes(), (QStringList{"Failed POS logon.", "Logging on to POS."}));
+}
+
 TEST(SuspendForm, TheLockCannotBeLeftWithoutAValidUserAndPassword)
 {
     CounterLane lane;
