@@ -1,6 +1,7 @@
 #include "pos/forms/CounterDialogs.h"
 
 #include "pos/forms/FormParts.h"
+#include "shell/forms/FormParts.h"
 
 #include "data/DataError.h"
 #include "platform/Dialogs.h"
@@ -23,7 +24,7 @@
 namespace brindle::pos {
 
 using forms::addRow;
-using forms::label;
+using shell::formparts::label;
 using forms::touchButton;
 
 namespace {
@@ -98,7 +99,7 @@ void TQSCashierLogonForm::IdEditChange()
         rules.idChanged(IdEdit->text());
         return true;
     });
-    Label3->setText(rules.bUserFound ? rules.label : (IdEdit->text().trimmed().isEmpty() ? QString() : rules.label));
+    Label3->setText(IdEdit->text().trimmed().isEmpty() ? QString() : rules.label);
     Button1->setEnabled(rules.okEnabled());
 }
 

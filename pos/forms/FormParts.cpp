@@ -29,13 +29,6 @@ QLineEdit* editField(QWidget* parent, const char* name, const QString& text, boo
     return e;
 }
 
-QLabel* label(QWidget* parent, const char* name, const QString& text)
-{
-    auto* l = new QLabel(text, parent);
-    l->setObjectName(QLatin1String(name));
-    return l;
-}
-
 void addRow(QGridLayout* grid, int row, const QString& caption, QWidget* field)
 {
     grid->addWidget(new QLabel(caption, grid->parentWidget()), row, 0);

@@ -1,6 +1,7 @@
 #pragma once
-// The parts the counter's forms are built of: touch buttons that never take
-// the focus, named edit fields and labels, caption-and-field rows.
+// The parts the counter's forms are built of, beside the shell's
+// (shell/forms/FormParts.h, whose named labels they use): touch buttons that
+// never take the focus, named edit fields, caption-and-field rows.
 #include <QColor>
 #include <QString>
 
@@ -17,7 +18,6 @@ QPushButton* touchButton(QWidget* parent, const char* name, const QString& capti
 // An edit field; masked shows "*" for each character; maxLength 0 = none.
 QLineEdit* editField(QWidget* parent, const char* name, const QString& text = {}, bool masked = false,
                      int maxLength = 0);
-QLabel* label(QWidget* parent, const char* name, const QString& text = {});
 // A caption in column 0 and the field in column 1 of row.
 void addRow(QGridLayout* grid, int row, const QString& caption, QWidget* field);
 

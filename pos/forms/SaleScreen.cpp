@@ -5,6 +5,7 @@
 #include "platform/TouchLook.h"
 #include "pos/forms/CounterDialogs.h"
 #include "pos/forms/FormParts.h"
+#include "shell/forms/FormParts.h"
 #include "pos/seams/LineDisplay.h"
 #include "pos/seams/SaleDocuments.h"
 #include "pos/seams/StockScreens.h"
@@ -102,9 +103,9 @@ TJXPOSaleQSForm::TJXPOSaleQSForm(const platform::Paths& paths, int iCoyCode, boo
     // Centre: due amount, grid, stock-line buttons; the overlay.
     auto* centre = new QVBoxLayout;
     auto* due = new QHBoxLayout;
-    Label2 = forms::label(Panel4, "Label2");
+    Label2 = shell::formparts::label(Panel4, "Label2");
     Label2->setStyleSheet(QStringLiteral("color: red; font-weight: bold;"));
-    Label1 = forms::label(Panel4, "Label1", QStringLiteral("Due :"));
+    Label1 = shell::formparts::label(Panel4, "Label1", QStringLiteral("Due :"));
     TotalEdit = forms::editField(Panel4, "TotalEdit", QStringLiteral("0.00"));
     TotalEdit->setReadOnly(true);
     TotalEdit->setAlignment(Qt::AlignRight);
@@ -215,7 +216,7 @@ TJXPOSaleQSForm::TJXPOSaleQSForm(const platform::Paths& paths, int iCoyCode, boo
     auto* entry = new QGridLayout(Panel2);
     MatCodeEdit = forms::editField(Panel2, "MatCodeEdit");
     MatCodeEdit->setMaxLength(25);
-    CodeDescLabel = forms::label(Panel2, "CodeDescLabel");
+    CodeDescLabel = shell::formparts::label(Panel2, "CodeDescLabel");
     NoUnitsEdit = forms::editField(Panel2, "NoUnitsEdit", QStringLiteral("0"));
     edUnitPrice = forms::editField(Panel2, "edUnitPrice", QStringLiteral("00.00"));
     CashEdit = forms::editField(Panel2, "CashEdit", QStringLiteral("0.00"));
