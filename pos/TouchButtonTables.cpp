@@ -43,54 +43,66 @@ bool TouchButtonTables::available() const
     return data::tableExists(dataFolder_, kStockLineButtonTable);
 }
 
-std::vector<StockLineButton> TouchButtonTables::stockLineButtons(int menu) const
+namespace {
+
+// The rows of the company's table that match, each read by make; none when
+// the table is missing.
+template <typename Row, typename Match, typename Make>
+std::vector<Row> rowsOf(const QString& folder, const QString& table, int coyCode, Match match, Make make)
 {
-    std::vector<StockLineButton> out;
-    if (!available())
+    std::vector<Row> out;
+    if (!data::tableExists(folder, table))
         return out;
     data::Table t;
-    t.open(dataFolder_, kStockLineButtonTable);
-    for (t.first(); !t.eof(); t.next()) {
-        bool isNumber = false;
-        const int rowMenu = text(t, "MENUID").trimmed().toInt(&isNumber);
-        if (integer(t, "COYCODE") != coyCode_ || !isNumber || rowMenu != menu)
-            continue;
-        StockLineButton b;
-        b.coyCode = coyCode_;
-        b.stkLine = text(t, "STKLINE");
-        b.btnId = integer(t, "BTNID");
-        b.btnCaption = text(t, "BTNCAPTION");
-        b.menuId = text(t, "MENUID");
-        b.fdescptn = text(t, "fdescptn");
-        b.hasPics = integer(t, "HASPICS") == 1;
-        b.btnColor = text(t, "btncolor");
-        out.push_back(b);
-    }
+    t.open(folder, table);
+    for (t.first(); !t.eof(); t.next())
+        if (integer(t, "COYCODE") == coyCode && match(t))
+            out.push_back(make(t));
     return out;
+}
+
+} // namespace
+
+std::vector<StockLineButton> TouchButtonTables::stockLineButtons(int menu) const
+{
+    return rowsOf<StockLineButton>(
+        dataFolder_, kStockLineButtonTable, coyCode_,
+        [menu](const data::Table& t) {
+            bool isNumber = false;
+            const int rowMenu = text(t, "MENUID").trimmed().toInt(&isNumber);
+            return isNumber && rowMenu == menu;
+        },
+        [this](const data::Table& t) {
+            StockLineButton b;
+            b.coyCode = coyCode_;
+            b.stkLine = text(t, "STKLINE");
+            b.btnId = integer(t, "BTNID");
+            b.btnCaption = text(t, "BTNCAPTION");
+            b.menuId = text(t, "MENUID");
+            b.fdescptn = text(t, "fdescptn");
+            b.hasPics = integer(t, "HASPICS") == 1;
+            b.btnColor = text(t, "btncolor");
+            return b;
+        });
 }
 
 std::vector<ItemButton> TouchButtonTables::itemButtons(const QString& stkLine) const
 {
-    std::vector<ItemButton> out;
-    if (!data::tableExists(dataFolder_, kItemButtonTable))
-        return out;
-    data::Table t;
-    t.open(dataFolder_, kItemButtonTable);
-    for (t.first(); !t.eof(); t.next()) {
-        if (integer(t, "COYCODE") != coyCode_ || text(t, "STKLINE") != stkLine)
-            continue;
-        ItemButton b;
-        b.coyCode = coyCode_;
-        b.stkLine = stkLine;
-        b.btnId = integer(t, "BTNID");
-        b.matCode = text(t, "MATCODE");
-        b.shortDesc = text(t, "SHORTDESC");
-        b.imageLoc = text(t, "IMAGELOC");
-        b.colour = text(t, "button");
-        b.fdesc = text(t, "fdesc");
-        out.push_back(b);
-    }
-    return out;
+    return rowsOf<ItemButton>(
+        dataFolder_, kItemButtonTable, coyCode_,
+        [&stkLine](const data::Table& t) { return text(t, "STKLINE") == stkLine; },
+        [&](const data::Table& t) {
+            ItemButton b;
+            b.coyCode = coyCode_;
+            b.stkLine = stkLine;
+            b.btnId = integer(t, "BTNID");
+            b.matCode = text(t, "MATCODE");
+            b.shortDesc = text(t, "SHORTDESC");
+            b.imageLoc = text(t, "IMAGELOC");
+            b.colour = text(t, "button");
+            b.fdesc = text(t, "fdesc");
+            return b;
+        });
 }
 
 bool TouchButtonTables::hasItemButtons(const QString& stkLine) const
