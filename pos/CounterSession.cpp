@@ -343,6 +343,27 @@ void CounterSession::RefreshDueAmount()
     changed();
 }
 
+double CounterSession::RoundChange(double tendered) const
+{
+    return Money::dollars(
+        Money::roundChange(Money::centsFromText(dueText_), Money::cents(tendered), CashCountry::NewZealand));
+}
+
+double CounterSession::RoundFijiChange(double tendered) const
+{
+    return Money::dollars(Money::roundChange(Money::centsFromText(dueText_), Money::cents(tendered), CashCountry::Fiji));
+}
+
+double CounterSession::changeFor(double tendered) const
+{
+    return country() == CashCountry::Fiji ? RoundFijiChange(tendered) : RoundChange(tendered);
+}
+
+double CounterSession::SetRefundRounding(double refundTotal)
+{
+    return Money::dollars(Money::refundRounding(Money::cents(refundTotal)));
+}
+
 void CounterSession::UpdateSecLog(const QString& purpose)
 {
     try {

@@ -236,6 +236,16 @@ public:
     // Adds up the lines, shows the due amount and writes a changed total
     // into the header.
     void RefreshDueAmount();
+    // The GST content of an inclusive amount at the company's rate.
+    double CalcGST(double amount) const { return gst().content(amount); }
+    // The change for a cash tender against the due amount shown: to 10
+    // cents, or to 5 cents (RoundFijiChange); 0 when nothing is over.
+    double RoundChange(double tendered) const;
+    double RoundFijiChange(double tendered) const;
+    // The change by the lane's country.
+    double changeFor(double tendered) const;
+    // A cash refund total rounded to 10 cents.
+    static double SetRefundRounding(double refundTotal);
     // A security-log row for the logged-on cashier: the cashier's number
     // and the cashier's own names.
     void UpdateSecLog(const QString& purpose);

@@ -464,3 +464,18 @@ TEST(CounterLock, ALockLeftWithoutAValidUserKeepsTheCounterShut)
     EXPECT_NE(counter->dCurrSlipNo, first);
     EXPECT_FALSE(counter->records().header(first).has_value()) << "the empty docket is not left behind";
 }
+
+TEST(CounterMoney, ChangeIsRoundedAgainstTheDueAmountByTheLanesCountry)
+{
+    CounterLane lane;
+    auto counter = loggedOn(lane);
+    counter->setDueText("12.35");
+    EXPECT_DOUBLE_EQ(counter->RoundChange(20.0), 7.6);
+    EXPECT_DOUBLE_EQ(counter->RoundFijiChange(20.0), 7.65);
+    EXPECT_DOUBLE_EQ(counter->changeFor(20.0), 7.6) << "no IntSettings.ini: New Zealand";
+    EXPECT_EQ(counter->RoundChange(12.0), 0);
+    counter->sCountry = "Fiji";
+    EXPECT_DOUBLE_EQ(counter->changeFor(20.0), 7.65);
+    EXPECT_DOUBLE_EQ(CounterSession::SetRefundRounding(-12.96), -13.0);
+    EXPECT_NEAR(counter->CalcGST(115.0), 15.0, 1e-9);
+}
