@@ -48,9 +48,16 @@
 //   receipts and order dockets                      seams.documents; the
 //                                                    cash drawer through
 //                                                    platform::Printers
-//   touch buttons                                   a button-table class with
-//                                                    ColourCodec.h
-//   pole display                                    seams.lineDisplay
+//   touch buttons                                   TouchButtonTables.h and
+//                                                    ColourCodec.h (tables);
+//                                                    the buttons' rules in a
+//                                                    class beside them
+//   checkout scales                                 a scale seam in seams/
+//                                                    (serial ports), its
+//                                                    rules beside the entry
+//   pole display, second monitor                    seams.lineDisplay; the
+//                                                    second monitor a form
+//                                                    in forms/
 //
 // Messages and beeps go through platform::dialogs(), the date and time
 // through platform::appClock().  Table failures are caught at each event
