@@ -29,6 +29,7 @@ const QStringList& secLogPurposes()
         SystemStartup, LoggingOnToPos, UnlockingPos, AuthorisingAction, LoggedOff,
         Refund, ApprovingItemRefund, OpeningDrawer, MakingCashPayOut, ApprovedItemDiscount,
         ClearingDocket, DocketDiscountApproved, VoidingItem, PasswordKeyReplaced,
+        FailedPosLogon, FailedPosUnlock, FailedAuthorisation,
     };
     return list;
 }

@@ -43,6 +43,12 @@ inline const QString VoidingItem = QStringLiteral("Voiding item.");
 // The start-up logon made a new password key for a data folder that had
 // lost its key, and reset the administrator's password under it.
 inline const QString PasswordKeyReplaced = QStringLiteral("Password key replaced; admin password reset");
+// Refused tries at the counter: a wrong password or a user who may not log
+// on (unknown, inactive or expired) at the counter logon, the lock dialog,
+// or a manager's approval (also a user without manager rights).
+inline const QString FailedPosLogon = QStringLiteral("Failed POS logon.");
+inline const QString FailedPosUnlock = QStringLiteral("Failed POS unlock.");
+inline const QString FailedAuthorisation = QStringLiteral("Failed authorisation.");
 } // namespace SecLogPurpose
 
 // The list above, in that order.

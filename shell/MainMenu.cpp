@@ -6,6 +6,7 @@
 #include "platform/WindowPlacement.h"
 #include "shell/BackupProgram.h"
 #include "shell/CompanyControl.h"
+#include "shell/SaleScreenOpener.h"
 #include "shell/Settings.h"
 #include "shell/forms/ArchiveForm.h"
 #include "shell/forms/UtilitiesForm.h"
@@ -252,7 +253,8 @@ void TWZMainForm::AdvSmoothButton1Click()
     if (iEFTPOSProvNo >= payment::kSmartLink && iEFTPOSProvNo <= payment::kVxLink && bTxtFileOpen)
         provider().closeTraceFile();
     provider().stopPoll();
-    openScreen(kSaleScreen);
+    if (!openSaleScreen(iCoyCode(), bEftposOn, this))
+        openScreen(kSaleScreen);
 }
 
 void TWZMainForm::SmthBtn6Click()

@@ -4,6 +4,7 @@
 
 #include "main_menu_fixture.h"
 #include "platform/IniFile.h"
+#include "shell/SaleScreenOpener.h"
 
 #include <QFile>
 #include <QLabel>
@@ -75,6 +76,25 @@ TEST_P(MainMenuAccess, EveryButtonAtManagerAndCashierLevel)
     if (!c.texts.isEmpty() && c.beeps == 0) {
         EXPECT_FALSE(m.eftpos.pollActive());
     }
+}
+
+TEST(MainMenuCashRegister, OpensTheSaleScreenForTheCompanyThroughItsOpener)
+{
+    Menu m;
+    m.start();
+    m.eftpos.startPoll();
+    std::vector<std::pair<int, bool>> opened;
+    setSaleScreenOpener([&](int iCoyCode, bool bEFTPOSon, QWidget* owner) {
+        EXPECT_EQ(owner, m.form.get());
+        opened.emplace_back(iCoyCode, bEFTPOSon);
+    });
+    m.invoke("AdvSmoothButton1Click");
+    setSaleScreenOpener(nullptr);
+    ASSERT_EQ(opened.size(), 1u);
+    EXPECT_EQ(opened[0].first, m.form->iCoyCode());
+    EXPECT_FALSE(opened[0].second);
+    EXPECT_TRUE(m.dialogs.texts().isEmpty()) << "no not-built message";
+    EXPECT_FALSE(m.eftpos.pollActive());
 }
 
 INSTANTIATE_TEST_SUITE_P(
