@@ -1,11 +1,9 @@
-// Appending 100,000 docket lines one by one to a table opened shared (with
-// the header lock of every append), against SQLite inserting them with one
-// transaction per row in WAL mode.  Prints the ratio of our time to
-// SQLite's (target: below 1).
-//
-// SQLite runs with synchronous=NORMAL, which in WAL mode makes a commit
-// survive the death of the process but not a power cut, the same promise
-// the table layer gives (it does not flush every row to disk either).
+// Appending docket lines one by one to a table opened shared (with the
+// header lock of every append), each made durable by Table::flush() before
+// the next, against SQLite inserting them with one transaction per row in
+// WAL mode with synchronous=FULL (a commit survives a power cut), the same
+// promise.  Prints the ratio of our time to SQLite's (target: below 1).
+// Every row waits for the disk, so the default is 5,000 rows.
 #include "dbf_bench_common.h"
 
 #include <QTemporaryDir>
@@ -15,7 +13,7 @@ using namespace bench;
 
 int main(int argc, char** argv)
 {
-    const int rows = argc > 1 ? std::atoi(argv[1]) : 100000;
+    const int rows = argc > 1 ? std::atoi(argv[1]) : 5000;
     QTemporaryDir dir;
     std::vector<SalesLine> lines;
     lines.reserve(size_t(rows));
@@ -31,6 +29,7 @@ int main(int argc, char** argv)
             t.append();
             fill(t, l);
             t.post();
+            t.flush();
         }
     }
     const double ourTime = secondsSince(start);
@@ -38,7 +37,7 @@ int main(int argc, char** argv)
     sqlite3* db = nullptr;
     const QByteArray dbPath = (dir.path() + "/sales.sqlite").toUtf8();
     check(sqlite3_open(dbPath.constData(), &db), db, "open");
-    check(sqlite3_exec(db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr), db, "wal");
+    check(sqlite3_exec(db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL", nullptr, nullptr, nullptr), db, "wal");
     check(sqlite3_exec(db, kSqliteSchema, nullptr, nullptr, nullptr), db, "schema");
     sqlite3_stmt* ins = nullptr;
     sqlite3_stmt* begin = nullptr;

@@ -48,6 +48,11 @@ constexpr uint8_t kHeaderTerminator = 0x0D;
 constexpr uint8_t kEofMark = 0x1A;
 constexpr uint8_t kDeletedFlag = '*';
 constexpr uint8_t kLiveFlag = ' ';
+// Header bytes 24..27 lie in the part FoxPro reserves (and leaves zero).  Our
+// lanes keep a change mark there: a 32-bit counter raised after every change
+// of an existing record, so a lane holding records read ahead knows when
+// another lane has changed one.  Other programs ignore it.
+constexpr size_t kChangeMarkOffset = 24;
 
 constexpr uint8_t kFlagSystem = 0x01;
 constexpr uint8_t kFlagNullable = 0x02;
