@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 #include <fcntl.h>
 #include <sys/mman.h>
@@ -23,6 +24,8 @@ constexpr size_t kReadAheadBytes = 128 * 1024;
 // writer's write lasts microseconds, so this many tries means something is
 // wrong with the file rather than busy.
 constexpr int kStableReadTries = 10000;
+// Disk space an appending lane sets aside ahead of the rows it adds.
+constexpr size_t kReserveBytes = 256 * 1024;
 
 } // namespace
 
@@ -142,24 +145,18 @@ void Table::Impl::readCount()
 {
     // An appending lane rewrites the count while we read it: read until two
     // reads agree, so a count half old and half new is never taken.
-    uint8_t b[4], again[4];
-    if (readAt(fd, b, 4, 4, files.dbf) < 4)
+    uint8_t b[kFileHeaderSize], again[kFileHeaderSize];
+    if (readAt(fd, b, sizeof b, 0, files.dbf) < sizeof b)
         throw DataError("The table file " + files.dbf + " is damaged: it is shorter than a table header.");
     for (int tries = 0; shared() && tries < kStableReadTries; ++tries) {
-        if (readAt(fd, again, 4, 4, files.dbf) < 4)
+        if (readAt(fd, again, sizeof again, 0, files.dbf) < sizeof again)
             throw DataError("The table file " + files.dbf + " is damaged: it is shorter than a table header.");
-        if (std::memcmp(b, again, 4) == 0)
+        if (std::memcmp(b + 4, again + 4, 4) == 0 && std::memcmp(b + 20, again + 20, 4) == 0)
             break;
-        std::memcpy(b, again, 4);
+        std::memcpy(b, again, sizeof b);
     }
-    const uint32_t c = getLE32(b);
-    const uint64_t size = fileSize(fd, files.dbf);
-    if (uint64_t(header.headerLength) + uint64_t(c) * header.recordLength > size)
-        throw DataError("The table file " + files.dbf + " is damaged: the header counts " + std::to_string(c)
-            + " records but the file holds only "
-            + std::to_string((size > header.headerLength ? size - header.headerLength : 0) / header.recordLength)
-            + ".");
-    count = c;
+    count = countHeld(getLE32(b + 4), getLE32(b + kFlushedCountOffset), fileSize(fd, files.dbf),
+        header.headerLength, header.recordLength, files.dbf);
 }
 
 bool Table::Impl::holdsRecord(uint32_t r)
@@ -443,7 +440,11 @@ void Table::Impl::postAppend()
     uint8_t head[kFileHeaderSize];
     if (readAt(fd, head, sizeof head, 0, files.dbf) < sizeof head)
         throw DataError("The table file " + files.dbf + " is damaged: it is shorter than a table header.");
-    const uint32_t current = getLE32(head + 4);
+    // After a power cut the header's count may run ahead of the rows the
+    // disk kept: the new row goes after the last row held, and its count
+    // mends the header.
+    const uint32_t current = countHeld(getLE32(head + 4), getLE32(head + kFlushedCountOffset),
+        fileSize(fd, files.dbf), header.headerLength, header.recordLength, files.dbf);
     const auto& fields = header.layout.fields;
     // Auto-increment values come from the descriptors as they are now.
     std::vector<std::pair<size_t, uint32_t>> counters;
@@ -466,6 +467,15 @@ void Table::Impl::postAppend()
     std::vector<uint8_t> out(editBuf);
     out.push_back(kEofMark);
     const uint32_t newRecno = current + 1;
+    const off_t end = recordOffset(newRecno) + off_t(out.size());
+    if (end > reservedEnd) {
+        // Disk space for the rows to come, set aside beyond the end of the
+        // file (its size stays that of its rows): a flush after an append
+        // then need not find new blocks.  Not every file system can.
+        reservedEnd = end + off_t(kReserveBytes);
+        if (fallocate(fd, FALLOC_FL_KEEP_SIZE, end, off_t(kReserveBytes)) != 0)
+            reservedEnd = std::numeric_limits<off_t>::max();
+    }
     writeAt(fd, out.data(), out.size(), recordOffset(newRecno), files.dbf);
     for (auto& [i, next] : counters) {
         uint8_t b[4];
@@ -1054,8 +1064,18 @@ void Table::flush()
     // before the index that finds them: a power cut half way through leaves
     // nothing that points at what did not reach the disk.
     d->memo.flush();
+    d->readCount();
+    const uint32_t onDisk = d->count;
     if (::fdatasync(d->fd) != 0)
         throw DataError("The " + d->tableText() + " could not be written to disk: " + std::strerror(errno));
+    // Every row counted before the sync is on the disk now; noted for the
+    // open after a power cut (see kFlushedCountOffset), and on the disk with
+    // the next flush.
+    if (d->writable) {
+        uint8_t b[4];
+        putLE32(b, onDisk);
+        writeAt(d->fd, b, 4, off_t(kFlushedCountOffset), d->files.dbf);
+    }
     if (d->index) {
         if (d->indexPath.empty())
             d->indexPath = cdx::indexPathFor(d->files.dbf);

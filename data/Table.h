@@ -228,19 +228,25 @@ public:
     void refresh();
 
     // Durability.  post(), deleteRecord() and the other writes reach the
-    // file (so every other lane sees them, and a lane that dies loses at
-    // most the row it was writing) but not yet the disk: the operating
-    // system writes them out a little later.  They are written in an order
-    // that keeps the files whole if the machine stops between any two of
-    // them: memo blocks before the row that points at them, the row before
-    // the header count that takes it in, the count before the index keys.
-    // flush() is the commit point: it returns once every change this table
-    // made is on the disk (memo file, then table file, then index), so a
-    // power cut after it loses none of them.  The screens call it when a
-    // piece of work is complete (a sale, with its header and every line,
-    // before the lane says it is done); a power cut before that loses at
-    // most the unfinished work, and the table opens as it was when the
-    // disk last caught up.  DataError when the disk refuses the data.
+    // file at once (every other lane sees them, and a lane that dies loses
+    // at most the row it was writing: memo blocks are written before the row
+    // that points at them, the row before the header count that takes it in,
+    // the count before the index keys), but not yet the disk, which the
+    // operating system writes to a little later and in any order.
+    //
+    // flush() is the commit point: it returns once every change made to the
+    // table so far, by this lane or another on this machine, is on the disk
+    // (memo file, then table file, then index), and notes the record count
+    // it made safe in the header.  The screens call it when a piece of work
+    // is complete -- a sale with its header and every line -- before the
+    // lane says it is done.  A power cut loses nothing flushed; it may lose
+    // the unfinished work after the last flush.  Should the disk have kept
+    // the header's new count but not all of the rows it counts, the table
+    // opens with the rows the file holds, as long as they include every row
+    // of the last flush (more missing is reported as damage); the next
+    // append puts the count right.  An index that missed keys that way is
+    // reported at open, and a re-index rebuilds it.  DataError when the disk
+    // refuses the data.  A pending edit stays pending: post() it first.
     void flush();
 
     // Reads record recno whole from the file (not from rows read ahead) into

@@ -26,6 +26,7 @@ struct Table::Impl {
     dbf::LockGuard openLock;
     uint32_t count = 0;
     int lockWaitMs = 5000;
+    off_t reservedEnd = 0;   // the end of the disk space set aside for appends
 
     // Consecutive records read ahead for a walk through the file, good while
     // the change mark still holds the value it had before they were read.

@@ -1,0 +1,124 @@
+// flush() as the commit point: a table whose header count ran ahead of the
+// rows the disk kept (a power cut after the count reached the disk and
+// before its row did) opens with every row its last flush wrote and takes
+// new rows after them; a file missing rows a flush had written is damage.
+#include "data/DataError.h"
+#include "data/Table.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using namespace brindle::data;
+
+namespace {
+
+class DbfDurabilityTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        folder = dir.path();
+        createTable(folder, "CshSales", {ColumnDef::integer("SEQ"), ColumnDef::memo("NOTES")});
+    }
+    void add(Table& t, int seq)
+    {
+        t.append();
+        t.field("SEQ").setInteger(seq);
+        t.field("NOTES").setString(QString("sale %1").arg(seq));
+        t.post();
+    }
+    // What a power cut leaves when the disk kept the header but not the
+    // last rows: the file ends after row rows.
+    void cutAfter(const QString& path, uint32_t headerLength, uint32_t recordLength, uint32_t rows)
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.resize(qint64(headerLength) + qint64(rows) * recordLength));
+    }
+
+    QTemporaryDir dir;
+    QString folder;
+};
+
+TEST_F(DbfDurabilityTest, ACountAheadOfTheRowsKeptAfterTheLastFlushOpensWithTheRowsHeld)
+{
+    QString path;
+    uint32_t headerLength = 0, recordLength = 0;
+    {
+        Table t;
+        t.open(folder, "CshSales");
+        for (int i = 1; i <= 3; ++i)
+            add(t, i);
+        t.flush();
+        add(t, 4);
+        add(t, 5);
+        path = t.filePath();
+        recordLength = t.structure().recordLength;
+    }
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        const QByteArray head = f.read(12);
+        headerLength = uint8_t(head[8]) | uint32_t(uint8_t(head[9])) << 8;
+    }
+    cutAfter(path, headerLength, recordLength, 4);
+
+    Table t;
+    t.open(folder, "CshSales");
+    EXPECT_EQ(t.recordCount(), 4u);
+    int seq = 0;
+    for (t.first(); !t.eof(); t.next())
+        EXPECT_EQ(t.field("SEQ").asInteger(), ++seq);
+    EXPECT_EQ(seq, 4);
+    add(t, 5);
+    EXPECT_EQ(t.recNo(), 5u);
+    t.flush();
+    t.close();
+    t.open(folder, "CshSales");
+    EXPECT_EQ(t.recordCount(), 5u);
+    t.goTo(5);
+    EXPECT_EQ(t.field("NOTES").asString(), "sale 5");
+}
+
+TEST_F(DbfDurabilityTest, AFileMissingRowsAFlushWroteIsDamage)
+{
+    QString path;
+    uint32_t recordLength = 0, headerLength = 0;
+    {
+        Table t;
+        t.open(folder, "CshSales");
+        for (int i = 1; i <= 3; ++i)
+            add(t, i);
+        t.flush();
+        path = t.filePath();
+        recordLength = t.structure().recordLength;
+        headerLength = uint32_t(QFile(path).size()) - 3 * recordLength - 1;
+    }
+    cutAfter(path, headerLength, recordLength, 2);
+    Table t;
+    try {
+        t.open(folder, "CshSales");
+        FAIL() << "a table missing flushed rows opened";
+    } catch (const DataError& e) {
+        EXPECT_NE(std::string(e.what()).find("counts 3 records but the file holds only 2"), std::string::npos)
+            << e.what();
+    }
+}
+
+TEST_F(DbfDurabilityTest, FlushNeedsAnOpenTableAndKeepsAPendingEditPending)
+{
+    Table t;
+    EXPECT_THROW(t.flush(), DataError);
+    t.open(folder, "CshSales");
+    add(t, 1);
+    t.edit();
+    t.field("SEQ").setInteger(7);
+    t.flush();
+    EXPECT_EQ(t.state(), TableState::Edit);
+    t.post();
+    t.flush();
+    Table other;
+    other.open(folder, "CshSales");
+    EXPECT_EQ(other.field("SEQ").asInteger(), 7);
+}
+
+} // namespace
