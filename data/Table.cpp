@@ -143,12 +143,13 @@ void Table::Impl::closeFiles()
 
 void Table::Impl::readCount()
 {
-    // An appending lane rewrites the count while we read it: read until two
-    // reads agree, so a count half old and half new is never taken.
+    // An appending lane may rewrite the count while we read it: a count
+    // that moved is read until two reads agree, so one half old and half
+    // new is never taken.
     uint8_t b[kFileHeaderSize], again[kFileHeaderSize];
     if (readAt(fd, b, sizeof b, 0, files.dbf) < sizeof b)
         throw DataError("The table file " + files.dbf + " is damaged: it is shorter than a table header.");
-    for (int tries = 0; shared() && tries < kStableReadTries; ++tries) {
+    for (int tries = 0; shared() && getLE32(b + 4) != count && tries < kStableReadTries; ++tries) {
         if (readAt(fd, again, sizeof again, 0, files.dbf) < sizeof again)
             throw DataError("The table file " + files.dbf + " is damaged: it is shorter than a table header.");
         if (std::memcmp(b + 4, again + 4, 4) == 0 && std::memcmp(b + 20, again + 20, 4) == 0)

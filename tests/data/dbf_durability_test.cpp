@@ -27,9 +27,26 @@ protected:
         t.field("NOTES").setString(QString("sale %1").arg(seq));
         t.post();
     }
+    // Adds flushed rows and flushes, then unflushed more, and closes.
+    void writeRows(int flushed, int unflushed)
+    {
+        Table t;
+        t.open(folder, "CshSales");
+        for (int i = 1; i <= flushed; ++i)
+            add(t, i);
+        t.flush();
+        for (int i = flushed + 1; i <= flushed + unflushed; ++i)
+            add(t, i);
+        path = t.filePath();
+        recordLength = t.structure().recordLength;
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        const QByteArray head = f.read(12);
+        headerLength = uint8_t(head[8]) | uint32_t(uint8_t(head[9])) << 8;
+    }
     // What a power cut leaves when the disk kept the header but not the
-    // last rows: the file ends after row rows.
-    void cutAfter(const QString& path, uint32_t headerLength, uint32_t recordLength, uint32_t rows)
+    // last rows: the file ends after the given number of rows.
+    void cutAfter(uint32_t rows)
     {
         QFile f(path);
         ASSERT_TRUE(f.resize(qint64(headerLength) + qint64(rows) * recordLength));
@@ -37,30 +54,14 @@ protected:
 
     QTemporaryDir dir;
     QString folder;
+    QString path;
+    uint32_t headerLength = 0, recordLength = 0;
 };
 
 TEST_F(DbfDurabilityTest, ACountAheadOfTheRowsKeptAfterTheLastFlushOpensWithTheRowsHeld)
 {
-    QString path;
-    uint32_t headerLength = 0, recordLength = 0;
-    {
-        Table t;
-        t.open(folder, "CshSales");
-        for (int i = 1; i <= 3; ++i)
-            add(t, i);
-        t.flush();
-        add(t, 4);
-        add(t, 5);
-        path = t.filePath();
-        recordLength = t.structure().recordLength;
-    }
-    {
-        QFile f(path);
-        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-        const QByteArray head = f.read(12);
-        headerLength = uint8_t(head[8]) | uint32_t(uint8_t(head[9])) << 8;
-    }
-    cutAfter(path, headerLength, recordLength, 4);
+    writeRows(3, 2);
+    cutAfter(4);
 
     Table t;
     t.open(folder, "CshSales");
@@ -81,19 +82,8 @@ TEST_F(DbfDurabilityTest, ACountAheadOfTheRowsKeptAfterTheLastFlushOpensWithTheR
 
 TEST_F(DbfDurabilityTest, AFileMissingRowsAFlushWroteIsDamage)
 {
-    QString path;
-    uint32_t recordLength = 0, headerLength = 0;
-    {
-        Table t;
-        t.open(folder, "CshSales");
-        for (int i = 1; i <= 3; ++i)
-            add(t, i);
-        t.flush();
-        path = t.filePath();
-        recordLength = t.structure().recordLength;
-        headerLength = uint32_t(QFile(path).size()) - 3 * recordLength - 1;
-    }
-    cutAfter(path, headerLength, recordLength, 2);
+    writeRows(3, 0);
+    cutAfter(2);
     Table t;
     try {
         t.open(folder, "CshSales");
