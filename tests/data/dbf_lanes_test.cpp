@@ -6,6 +6,7 @@
 #include "data/DataError.h"
 #include "data/Table.h"
 #include "data/cdx/CdxTableIndex.h"
+#include "data/dbf/TableImpl.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -15,6 +16,7 @@
 #include <cstdio>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include <sys/wait.h>
 #include <unistd.h>
@@ -153,6 +155,58 @@ TEST_F(DbfLanesTest, ALaneWithTheTableOpenFindsRowsOtherLanesAppendAndItsWalksEn
     add(t, "D25", 5);
     go.send();
     EXPECT_EQ(laneResult(reader), "done");
+}
+
+// While a lane is between writing a row's new key and telling the index,
+// the row's bytes no longer give the key the tag holds it under; a lane
+// walking the tag then walks past it, once, and on.
+TEST_F(DbfLanesTest, ATagWalkMovesOnFromARowWhoseNewKeyTheIndexHasNotHeardOfYet)
+{
+    cdx::reindexTable(folder, "Dockets", {"CODE"});
+    {
+        Table t;
+        t.open(folder, "Dockets");
+        for (int i = 1; i <= 5; ++i)
+            add(t, QString("D%1").arg(i * 10), i);
+    }
+    Signal ready, go;
+    const pid_t reader = startLane([&] {
+        LaneChecks c;
+        Table r;
+        r.open(folder, "Dockets");
+        r.setOrder("CODE");
+        r.first();
+        ready.send();
+        go.wait();
+        std::vector<uint32_t> forward, back;
+        for (r.first(); !r.eof() && forward.size() < 20; r.next())
+            forward.push_back(r.recNo());
+        for (r.last(); !r.bof() && back.size() < 20; r.prior())
+            back.push_back(r.recNo());
+        c.expect(forward == std::vector<uint32_t>({1, 2, 3, 4, 5}), "the forward walk visits every row once");
+        c.expect(back == std::vector<uint32_t>({5, 4, 3, 2, 1}), "the backward walk visits every row once");
+        return c.failures;
+    });
+    ASSERT_TRUE(ready.wait());
+    Signal written;
+    const pid_t writer = startLane([&] {
+        Table t;
+        t.open(folder, "Dockets");
+        t.goTo(4);
+        Table::Impl::afterRecordWritten = [&](uint32_t) {
+            written.send();
+            pause();   // until the test ends this lane
+        };
+        t.edit();
+        t.field("CODE").setString("D15");
+        t.post();
+        return 0;
+    });
+    ASSERT_TRUE(written.wait());
+    go.send();
+    EXPECT_EQ(laneResult(reader), "done");
+    kill(writer, SIGKILL);
+    EXPECT_EQ(laneResult(writer), "killed by signal 9");
 }
 
 TEST_F(DbfLanesTest, ARowAnotherLaneDeletedCannotBeEdited)
