@@ -510,17 +510,21 @@ void Table::Impl::postAppend()
 void Table::Impl::writeChanged(uint32_t r, const uint8_t* oldRecord, const uint8_t* newRecord, size_t from,
     size_t length)
 {
-    // Readers that find the record lock taken wait on this one instead,
-    // which is held only while the bytes are written.
-    LockGuard writing;
-    if (shared()) {
-        if (!lockWithin(fd, LockKind::Write, writeLockOffset(r), 1, lockWaitMs))
-            throw DataError("Record " + std::to_string(r) + " of " + tableText()
-                + " could not be written: another user is reading it.");
-        writing = LockGuard(fd, writeLockOffset(r), 1);
-    }
     if (index)
         index->recordChanging(r, oldRecord, newRecord);
+    // Readers that find the record lock taken wait on this one instead,
+    // which is held only while the bytes are written (and taken after the
+    // index's lock is let go: a reader may hold that while it waits here).
+    LockGuard writing;
+    if (shared()) {
+        if (!lockWithin(fd, LockKind::Write, writeLockOffset(r), 1, lockWaitMs)) {
+            if (index)
+                index->recordChanged(r, oldRecord, oldRecord);   // nothing changed after all
+            throw DataError("Record " + std::to_string(r) + " of " + tableText()
+                + " could not be written: another user is reading it.");
+        }
+        writing = LockGuard(fd, writeLockOffset(r), 1);
+    }
     writeAt(fd, newRecord + from, length, recordOffset(r) + off_t(from), files.dbf);
     writing.release();
     raiseChangeMark();

@@ -209,6 +209,26 @@ TEST_F(DbfLanesTest, ATagWalkMovesOnFromARowWhoseNewKeyTheIndexHasNotHeardOfYet)
     EXPECT_EQ(laneResult(writer), "killed by signal 9");
 }
 
+TEST_F(DbfLanesTest, ReadRecordReadsARowAnotherLaneAppendedWhole)
+{
+    Table t;
+    t.open(folder, "Dockets");
+    add(t, "D10", 1);
+    ASSERT_EQ(inAnotherLane([&] {
+        Table other;
+        other.open(folder, "Dockets");
+        add(other, "D20", 2);
+    }),
+        "done");
+    std::vector<uint8_t> row(t.structure().recordLength);
+    t.readRecord(2, row.data());
+    const int code = t.fieldIndex("CODE");
+    const FieldDesc& f = t.structure().fields[size_t(code)];
+    EXPECT_EQ(QByteArray(reinterpret_cast<const char*>(row.data()) + f.offset, 3), "D20");
+    EXPECT_EQ(t.recordCount(), 2u);
+    EXPECT_THROW(t.readRecord(3, row.data()), DataError);
+}
+
 TEST_F(DbfLanesTest, ARowAnotherLaneDeletedCannotBeEdited)
 {
     Table t;
