@@ -102,6 +102,12 @@ protected:
         folder = dir.path();
         createTable(folder, "Dockets", {ColumnDef::character("CODE", 10), ColumnDef::integer("SEQ")});
     }
+    // Opens the table in the order of its CODE tag.
+    void openByCode(Table& t)
+    {
+        t.open(folder, "Dockets");
+        t.setOrder("CODE");
+    }
     void add(Table& t, const QString& code, int seq)
     {
         t.append();
@@ -126,8 +132,7 @@ TEST_F(DbfLanesTest, ALaneWithTheTableOpenFindsRowsOtherLanesAppendAndItsWalksEn
     const pid_t reader = startLane([&] {
         LaneChecks c;
         Table r;
-        r.open(folder, "Dockets");
-        r.setOrder("CODE");
+        openByCode(r);
         r.seek({"D30"});
         ready.send();
         go.wait();
@@ -173,8 +178,7 @@ TEST_F(DbfLanesTest, ATagWalkMovesOnFromARowWhoseNewKeyTheIndexHasNotHeardOfYet)
     const pid_t reader = startLane([&] {
         LaneChecks c;
         Table r;
-        r.open(folder, "Dockets");
-        r.setOrder("CODE");
+        openByCode(r);
         r.first();
         ready.send();
         go.wait();
