@@ -127,6 +127,13 @@ struct DbfCursor : sqlite3_vtab_cursor {
     std::unique_ptr<cdx::CdxFile::ReadLock> indexLock;
     uint32_t recno = 0;
     std::vector<uint8_t> record;
+    // Through a compound index tag the scan keeps its place in the tag and
+    // steps along its entries: the read lock keeps the file as it is, so no
+    // step needs to find its place again from the record's key.
+    cdx::CdxFile* file = nullptr;   // null: through the tag's RowOrder
+    int tag = -1;
+    cdx::Cursor at;
+    std::string highKey;            // the last key in range; empty: to the end
 
     DbfVtab* vt() const { return static_cast<DbfVtab*>(pVtab); }
     Table& table() const { return *pooled.table; }
@@ -631,6 +638,31 @@ void landed(DbfCursor* cur)
     }
 }
 
+// Through a compound index tag: from the entry at cur->at on, the first
+// within the range whose record is not deleted.
+void landedInFile(DbfCursor* cur)
+{
+    cdx::CdxFile& f = *cur->file;
+    const size_t len = cur->highKey.size();
+    uint32_t r = 0;
+    for (; !cur->at.atEnd(); cur->at = f.next(cur->tag, cur->at)) {
+        if (len && std::memcmp(f.keyAt(cur->tag, cur->at), cur->highKey.data(), len) > 0)
+            break;
+        const uint32_t candidate = f.recnoAt(cur->tag, cur->at);
+        if (!cur->pooled.reader->read(candidate, cur->record))
+            continue;   // past the end of the file as we last saw it
+        ++cur->vt()->ctx->recordsRead;
+        if (cur->record[0] != '*') {
+            r = candidate;
+            break;
+        }
+    }
+    cur->recno = r;
+    cur->atEnd = r == 0;
+    if (cur->atEnd)
+        cur->indexLock.reset();
+}
+
 // Through a tag: from record r on, the first record that is not deleted.
 void landedThroughTag(DbfCursor* cur, uint32_t r)
 {
@@ -710,6 +742,29 @@ void scan(DbfCursor* cur, int column, int fieldIndex, bool hasLow, const QVarian
     }
     const std::string& tag = vt->tagNames[size_t(column)];
     PooledTable& p = cur->pooled;
+    if (auto* cdxIndex = dynamic_cast<cdx::CdxTableIndex*>(t.index())) {
+        cdx::CdxFile& f = cdxIndex->file();
+        cur->indexLock = std::make_unique<cdx::CdxFile::ReadLock>(f);
+        const auto& bound = cdxIndex->bound();
+        const auto b = std::find_if(bound.begin(), bound.end(), [&](const auto& each) { return each.name == tag; });
+        const int tagNo = f.findTag(tag);
+        if (b == bound.end() || tagNo < 0)
+            throw DataError("The index of " + vt->fileName.toStdString() + " has no tag " + tag + ".");
+        auto key = [&](const QVariant& v) {
+            try {
+                return cdx::keyFromValue(b->spec, v, false);
+            } catch (const DataError& e) {
+                throw DataError("The index tag " + tag + " of table " + vt->fileName.toStdString() + ": " + e.what());
+            }
+        };
+        cur->tagScan = true;
+        cur->file = &f;
+        cur->tag = tagNo;
+        cur->highKey = hasHigh ? key(high) : std::string();
+        cur->at = hasLow ? f.lowerBound(tagNo, reinterpret_cast<const uint8_t*>(key(low).data()), 0) : f.first(tagNo);
+        landedInFile(cur);
+        return;
+    }
     if (!p.order || p.orderTag != tag) {
         p.order.reset();
         TableIndex* index = t.index();
@@ -724,8 +779,6 @@ void scan(DbfCursor* cur, int column, int fieldIndex, bool hasLow, const QVarian
         p.orderTag = tag;
     }
     cur->tagScan = true;
-    if (auto* cdxIndex = dynamic_cast<cdx::CdxTableIndex*>(t.index()))
-        cur->indexLock = std::make_unique<cdx::CdxFile::ReadLock>(cdxIndex->file());
     p.order->clearRange();
     // An empty bound leaves that end of the range open.
     p.order->setRange(hasLow ? QVariantList{low} : QVariantList{}, hasHigh ? QVariantList{high} : QVariantList{});
@@ -739,6 +792,7 @@ int filterCursor(sqlite3_vtab_cursor* c, int idxNum, const char* idxStr, int arg
     cur->atEnd = true;
     cur->filterField = -1;
     cur->indexLock.reset();
+    cur->file = nullptr;
     try {
         if (cur->pooled.generation != vt->ctx->generation) {
             cur->pooled.generation = vt->ctx->generation;
@@ -803,7 +857,10 @@ int nextRow(sqlite3_vtab_cursor* c)
 {
     auto* cur = static_cast<DbfCursor*>(c);
     try {
-        if (cur->throughTag()) {
+        if (cur->file) {
+            cur->at = cur->file->next(cur->tag, cur->at);
+            landedInFile(cur);
+        } else if (cur->throughTag()) {
             landedThroughTag(cur, cur->order().next(cur->recno, cur->record.data()));
         } else {
             cur->table().next();
