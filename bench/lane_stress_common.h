@@ -222,6 +222,8 @@ inline int readerMain(const QString& folder, int lanes, int stopFd, unsigned see
             }
             for (int i = 0; i < 4 && !done.empty(); ++i)
                 ask.push_back(done[rng() % done.size()]);
+            if (ask.empty())
+                ::usleep(2000);   // nothing sold yet
             for (const Docket& d : ask) {
                 ++lookups;
                 const QString key = slipCoy(d);

@@ -7,6 +7,8 @@
 #include "data/dbf/TableFiles.h"
 #include "data/dbf/TextCodec.h"
 
+#include <QHash>
+
 #include <map>
 #include <optional>
 #include <vector>
@@ -26,6 +28,9 @@ struct Table::Impl {
     dbf::LockGuard openLock;
     uint32_t count = 0;
     int lockWaitMs = 5000;
+    // Field names as callers spell them -> field index, checked on each use
+    // (see Table::fieldIndex).
+    mutable QHash<QString, int> fieldByName;
 
     // Consecutive records read ahead for a walk through the file.
     std::vector<uint8_t> cache;
