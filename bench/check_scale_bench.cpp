@@ -1,7 +1,9 @@
 // The folder check at two sizes of a shop's sales: docket headers (CshSales,
 // three tags) and their lines (SalesDet, two tags), four lines a docket.
-// Prints the check's time per 100,000 rows at each size and the ratio of the
-// larger to the smaller: a check that grows with the rows stays near 1.
+// The check of the same folder with no sales, measured in the same run, is
+// the baseline: what the check costs beyond it is given per 100,000 rows at
+// each size, with the ratio of the larger to the smaller (a check that grows
+// with the rows stays near 1).
 #include "data/Table.h"
 #include "data/catalogue/DataFolder.h"
 #include "data/cdx/CdxTableIndex.h"
@@ -66,14 +68,14 @@ uint64_t fill(const QString& folder, int dockets)
     return uint64_t(dockets) * (1 + kLinesPerDocket);
 }
 
-// Seconds per 100,000 rows of one check of a folder of `dockets` dockets.
-double perHundredThousand(int dockets)
+// The best of three checks of a folder of `dockets` dockets, in seconds.
+double checkTime(int dockets, uint64_t& rows)
 {
     QTemporaryDir dir;
     const QString folder = dir.path() + "/data";
     std::printf("building %d dockets...\n", dockets);
     std::fflush(stdout);
-    const uint64_t rows = fill(folder, dockets);
+    rows = fill(folder, dockets);
     double best = 1e30;
     for (int run = 0; run < 3; ++run) {
         const auto start = std::chrono::steady_clock::now();
@@ -87,9 +89,7 @@ double perHundredThousand(int dockets)
         }
         best = std::min(best, s);
     }
-    const double per = best * 100000.0 / double(rows);
-    std::printf("%llu rows: check %.3f s, %.3f s per 100k rows\n", static_cast<unsigned long long>(rows), best, per);
-    return per;
+    return best;
 }
 
 } // namespace
@@ -97,8 +97,19 @@ double perHundredThousand(int dockets)
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    const double small = perHundredThousand(20000);    // 100k rows
-    const double large = perHundredThousand(160000);   // 800k rows
-    std::printf("ratio per row, 800k rows / 100k rows: %.2f (linear: about 1; target <= 1.30)\n", large / small);
+    uint64_t none = 0, fewer = 0, more = 0;
+    const double base = checkTime(0, none);
+    const double small = checkTime(20000, fewer);    // 100k rows
+    const double large = checkTime(160000, more);    // 800k rows
+    std::printf("no sales: check %.3f s (the baseline)\n", base);
+    double per[2];
+    int k = 0;
+    for (auto [rows, s] : {std::pair{fewer, small}, std::pair{more, large}}) {
+        per[k] = (s - base) * 100000.0 / double(rows);
+        std::printf("%llu rows: check %.3f s, %.3f s per 100k rows beyond the baseline\n",
+                    static_cast<unsigned long long>(rows), s, per[k]);
+        ++k;
+    }
+    std::printf("ratio per row, 800k rows / 100k rows: %.2f (linear: about 1; target <= 1.30)\n", per[1] / per[0]);
     return 0;
 }
