@@ -94,15 +94,14 @@ TEST(LaneStressTest, LanesSellWhileOneIsKilledAndAnOpenLaneReads)
     QTemporaryDir dir;
     const QString folder = dir.path() + "/data";
     lanestress::createFolder(folder);
-    lanestress::Settings s;
-    s.lanes = 4;
-    s.docketsPerLane = 150;
-    s.victimDockets = 800;
-    s.kills = 6;
-    s.killMinMs = 20;
-    s.killMaxMs = 150;
-    s.timeoutSeconds = 100;
-    s.seed = std::random_device()();
+    const lanestress::Settings s{.lanes = 4,
+                                 .docketsPerLane = 150,
+                                 .victimDockets = 800,
+                                 .kills = 6,
+                                 .killMinMs = 20,
+                                 .killMaxMs = 150,
+                                 .timeoutSeconds = 100,
+                                 .seed = std::random_device()()};
     lanestress::Outcome out = lanestress::run(folder, s);
     lanestress::checkFolder(folder, s.lanes, out);
     auto lines = [](const std::vector<std::string>& v) {
