@@ -32,8 +32,8 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     lanestress::Settings s;
     s.lanes = 8;
-    s.docketsPerLane = argc > 1 ? std::atoi(argv[1]) : 1000;
-    s.victimDockets = s.docketsPerLane * 2;
+    s.docketsPerLane = argc > 1 ? std::atoi(argv[1]) : 2000;
+    s.victimDockets = s.docketsPerLane * 5;   // long enough to be killed often
     s.kills = argc > 2 ? std::atoi(argv[2]) : 40;
     s.killMinMs = 20;
     s.killMaxMs = 250;

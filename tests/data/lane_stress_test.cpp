@@ -96,10 +96,10 @@ TEST(LaneStressTest, LanesSellWhileOneIsKilledAndAnOpenLaneReads)
     lanestress::createFolder(folder);
     const lanestress::Settings s{.lanes = 4,
                                  .docketsPerLane = 150,
-                                 .victimDockets = 800,
+                                 .victimDockets = 1000,
                                  .kills = 6,
-                                 .killMinMs = 20,
-                                 .killMaxMs = 150,
+                                 .killMinMs = 10,
+                                 .killMaxMs = 100,
                                  .timeoutSeconds = 100,
                                  .seed = std::random_device()()};
     lanestress::Outcome out = lanestress::run(folder, s);
