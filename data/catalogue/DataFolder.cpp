@@ -297,7 +297,13 @@ void checkTagRows(const QString& folder, const TableDef& t, const std::vector<co
         const int tag = file.findTag(def->name);
         if (field < 0 || tag < 0)
             continue;   // reported as a missing column or tag
-        Check c{def, tag, field, cdx::keySpecForField(table.structure().fields[size_t(field)]), {}};
+        Check c{def, tag, field, {}, {}};
+        try {
+            c.spec = cdx::keySpecForField(table.structure().fields[size_t(field)]);
+        } catch (const DataError& e) {
+            out.push_back({name, "tag " + q(def->name) + " cannot be kept on its column: " + q(e.what())});
+            continue;
+        }
         if (c.spec.length != file.tags()[size_t(tag)].keyLen) {
             out.push_back({name, "tag " + q(def->name) + " has keys of another length than its field"});
             continue;
