@@ -54,8 +54,8 @@ int main(int argc, char** argv)
     std::printf("no kills: %d dockets in %.1f s, %.0f dockets/s\n", base.dockets, base.seconds, baseRate);
     std::printf("with kills: %d dockets in %.1f s, %.0f dockets/s (ratio %.2f of no kills)\n", out.dockets,
                 out.seconds, rate, rate / baseRate);
-    std::printf("lane 0 killed %d times, %d starts failed: %d kills survived\n", out.kills, out.failedStarts,
-                out.kills - out.failedStarts);
+    std::printf("lane 0 killed %d times, %d starts failed; %d kills survived before the first failed start\n",
+                out.kills, out.failedStarts, out.killsSurvived);
     std::printf("reader: %d rounds, %d dockets asked for\n", out.readerRounds, out.readerLookups);
     for (const std::string& f : out.failures)
         std::printf("FAULT: %s\n", f.c_str());

@@ -74,6 +74,7 @@ struct Outcome {
     std::vector<std::string> readerFailures;   // what the reader found wrong
     int kills = 0;              // lane 0 killed (and started again)
     int failedStarts = 0;       // starts of lane 0 that failed
+    int killsSurvived = 0;      // kills before the first start that failed
     int dockets = 0;            // reported done
     int readerRounds = 0;
     int readerLookups = 0;      // dockets the reader asked for
@@ -368,10 +369,12 @@ inline Outcome run(const QString& folder, const Settings& s)
         const int ms = s.killMinMs + int(rng() % unsigned(std::max(1, s.killMaxMs - s.killMinMs)));
         ::usleep(useconds_t(ms) * 1000);
         if (::waitpid(lanes[0], &status, WNOHANG) == lanes[0]) {
-            if (failed())
-                ++out.failedStarts;   // its log says why
-            else if (doneBy(0) >= dockets(0))
-                break;                // sold everything before the kill
+            if (failed()) {   // its log says why
+                if (out.failedStarts++ == 0)
+                    out.killsSurvived = std::max(0, out.kills - 1);
+            } else if (doneBy(0) >= dockets(0)) {
+                break;   // sold everything before the kill
+            }
         } else {
             ::kill(lanes[0], SIGKILL);
             ::waitpid(lanes[0], &status, 0);
@@ -387,10 +390,13 @@ inline Outcome run(const QString& folder, const Settings& s)
             ::waitpid(lanes[size_t(lane)], &status, 0);
             out.failures.push_back("lane " + std::to_string(lane) + " did not finish in time" + seedText);
         } else if (failed()) {
-            out.failedStarts += lane == 0;
+            if (lane == 0 && out.failedStarts++ == 0)
+                out.killsSurvived = std::max(0, out.kills - 1);
             out.failures.push_back("lane " + std::to_string(lane) + " failed" + seedText);
         }
     }
+    if (out.failedStarts == 0)
+        out.killsSurvived = out.kills;
     out.seconds = std::chrono::duration<double>(Clock::now() - start).count();
     ::close(stop[1]);
     if (!waitUntil(reader, Clock::now() + std::chrono::seconds(10), status)) {
