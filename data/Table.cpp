@@ -609,12 +609,24 @@ bool Table::showDeleted() const { return d->showDeleted; }
 
 int Table::fieldIndex(const QString& name) const
 {
+    // Screens ask for the same few names row after row: the index found for
+    // a spelling is kept, and checked against the layout before it is used
+    // (the layout changes when columns are added).
     const auto& fields = d->header.layout.fields;
+    auto matches = [&](size_t i) {
+        return fields[i].type != FieldType::NullFlags
+            && QLatin1String(fields[i].name.data(), qsizetype(fields[i].name.size())).compare(name, Qt::CaseInsensitive)
+                   == 0;
+    };
+    const auto known = d->fieldByName.constFind(name);
+    if (known != d->fieldByName.constEnd() && size_t(known.value()) < fields.size() && matches(size_t(known.value())))
+        return known.value();
     for (size_t i = 0; i < fields.size(); ++i) {
-        if (fields[i].type == FieldType::NullFlags)
-            continue;
-        if (QLatin1String(fields[i].name.data(), qsizetype(fields[i].name.size())).compare(name, Qt::CaseInsensitive) == 0)
+        if (matches(i)) {
+            if (d->fieldByName.size() < 256)
+                d->fieldByName.insert(name, int(i));
             return int(i);
+        }
     }
     return -1;
 }

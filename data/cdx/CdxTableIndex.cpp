@@ -499,6 +499,11 @@ bool CdxTableIndex::keysDiffer(const uint8_t* oldRecord, const uint8_t* newRecor
 void CdxTableIndex::recordChanging(uint32_t recno, const uint8_t* oldRecord, const uint8_t* newRecord)
 {
     checkUsable();
+    // A change that leaves every key as it was (most edits) does not touch
+    // the index, and takes no lock on it.  The tags cannot change while the
+    // table is open here: adding or rebuilding tags needs the table to itself.
+    if (!keysDiffer(oldRecord, newRecord))
+        return;
     file_->beginChange(recno, [&] { return keysDiffer(oldRecord, newRecord); });
 }
 
@@ -511,6 +516,8 @@ void CdxTableIndex::recordChanged(uint32_t recno, const uint8_t* oldRecord, cons
         ~Release() { f.releaseChange(); }
     } release{*file_};
     checkUsable();
+    if (!keysDiffer(oldRecord, newRecord))
+        return;   // nothing to bring up to date (see recordChanging)
     CdxFile::WriteTxn txn(*file_);
     file_->endChange();
     const auto& tags = bound();

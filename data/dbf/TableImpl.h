@@ -7,6 +7,8 @@
 #include "data/dbf/TableFiles.h"
 #include "data/dbf/TextCodec.h"
 
+#include <QHash>
+
 #include <map>
 #include <optional>
 #include <vector>
@@ -27,6 +29,9 @@ struct Table::Impl {
     uint32_t count = 0;
     int lockWaitMs = 5000;
     off_t reservedEnd = 0;   // the end of the disk space set aside for appends
+    // Field names as callers spell them -> field index, checked on each use
+    // (see Table::fieldIndex).
+    mutable QHash<QString, int> fieldByName;
 
     // Consecutive records read ahead for a walk through the file, good while
     // the change mark still holds the value it had before they were read.
