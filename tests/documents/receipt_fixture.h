@@ -16,11 +16,13 @@ inline const QDateTime kReceiptNow(QDate(2024, 3, 15), QTime(9, 30, 5));
 
 class ReceiptFolder {
 public:
-    ReceiptFolder()
+    // extraTables: tables beyond the receipt's that a test reads (the dockets' stock lines ...)
+    explicit ReceiptFolder(const QStringList& extraTables = {})
     {
         // only the tables a receipt and its dialogs read, so the folder is quick to make
-        const QStringList used = {"JXCntrl.DBF", "JXCoy.DBF", "Vuxpword.DBF", "Materials.DBF",
-                                  "CshSales.dbf", "SalesDet.dbf", "Receipt.dbf", "WZGlobal.dbf"};
+        const QStringList used = QStringList{"JXCntrl.DBF", "JXCoy.DBF", "Vuxpword.DBF", "Materials.DBF",
+                                             "CshSales.dbf", "SalesDet.dbf", "Receipt.dbf", "WZGlobal.dbf"} +
+                                 extraTables;
         QStringList others;
         for (const auto& table : data::schema::catalogue())
             if (!used.contains(QString::fromStdString(table.fileName), Qt::CaseInsensitive))
