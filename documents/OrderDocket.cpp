@@ -7,7 +7,6 @@
 #include "platform/Paths.h"
 #include "platform/Printers.h"
 #include "report/ReportLayout.h"
-#include "report/ReportPrint.h"
 #include "shell/Settings.h"
 
 namespace brindle::documents {
@@ -33,8 +32,7 @@ DocketOutcome printDockets(DocketLayout layout, const OrderDocketRequest& reques
     out = layOutOrderDockets(layout, request);
     if (!out.ok)
         return out;
-    const report::PrintTarget target =
-        request.printer.isEmpty() ? report::PrintTarget::current() : report::PrintTarget::named(request.printer);
+    const report::PrintTarget target = documentPrintTarget(request.printer);
     std::vector<PrintedDocket> printed;
     for (PrintedDocket& docket : out.dockets) {
         QString error;
@@ -69,6 +67,11 @@ QString missingPrinterError(const QString& printer, const QString& what)
         return {};
     return QStringLiteral("The printer \"%1\" is not installed on this lane, so the %2 was not printed.")
         .arg(printer, what);
+}
+
+report::PrintTarget documentPrintTarget(const QString& printer)
+{
+    return printer.isEmpty() ? report::PrintTarget::current() : report::PrintTarget::named(printer);
 }
 
 DocketOutcome layOutOrderDockets(DocketLayout layout, const OrderDocketRequest& request)

@@ -45,6 +45,7 @@
 #include "documents/DocketRules.h"
 #include "documents/DocketVariant.h"
 #include "report/PageList.h"
+#include "report/ReportPrint.h"
 
 #include <QDateTime>
 #include <QString>
@@ -96,5 +97,8 @@ DocketOutcome printStockLineOrderDockets(const OrderDocketRequest& request);
 // The error of a printer name that is not installed; empty when the name is
 // empty (the current printer) or installed.  what names the document.
 QString missingPrinterError(const QString& printer, const QString& what);
+// Where a document for that printer name goes: the named printer, or the
+// current one for an empty name (check missingPrinterError first).
+report::PrintTarget documentPrintTarget(const QString& printer);
 
 }  // namespace brindle::documents
