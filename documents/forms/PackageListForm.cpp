@@ -2,6 +2,7 @@
 
 #include "documents/PackageSlip.h"
 #include "documents/ReceiptRules.h"
+#include "documents/forms/FormParts.h"
 #include "platform/Dialogs.h"
 #include "platform/Paths.h"
 
@@ -15,14 +16,7 @@ namespace brindle::documents {
 
 namespace {
 
-QPushButton* touchButton(QWidget* parent, const QString& caption, const QString& name, const char* colour)
-{
-    auto* b = new QPushButton(caption, parent);
-    b->setObjectName(name);
-    b->setFixedSize(120, 51);
-    b->setStyleSheet(QStringLiteral("background-color: %1;").arg(QLatin1String(colour)));
-    return b;
-}
+const QSize kButton(120, 51);
 
 }  // namespace
 
@@ -44,9 +38,9 @@ TPackageListForm::TPackageListForm(QWidget* parent)
     Grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     Grid->setSelectionBehavior(QAbstractItemView::SelectRows);
     Grid->setStyleSheet(QStringLiteral("QTableWidget { background-color: #C0DCC0; }"));
-    CancelBtn = touchButton(this, QStringLiteral("Cancel"), QStringLiteral("CancelBtn"), "#FF8080");
-    ConfirmBtn = touchButton(this, QStringLiteral("Confirm"), QStringLiteral("ConfirmBtn"), "#80FF80");
-    PrintBtn = touchButton(this, QStringLiteral("Print"), QStringLiteral("PrintBtn"), "#C0DCC0");
+    CancelBtn = touchButton(this, QStringLiteral("Cancel"), QStringLiteral("CancelBtn"), kButton, "#FF8080");
+    ConfirmBtn = touchButton(this, QStringLiteral("Confirm"), QStringLiteral("ConfirmBtn"), kButton, "#80FF80");
+    PrintBtn = touchButton(this, QStringLiteral("Print"), QStringLiteral("PrintBtn"), kButton, "#C0DCC0");
 
     auto* buttons = new QVBoxLayout;
     for (QPushButton* b : {CancelBtn, ConfirmBtn, PrintBtn})

@@ -2,13 +2,12 @@
 // display list, the receipt look on the title, the slip's printer, and the
 // dialog's Print, Confirm and Cancel.
 #include "docket_fixture.h"
+#include "form_helpers.h"
 
 #include "documents/PackageSlip.h"
 #include "documents/forms/PackageListForm.h"
-#include "platform/Paths.h"
 #include "platform/Printers.h"
 #include "support/FakePrinters.h"
-#include "support/ScriptedDialogs.h"
 
 #include <QPushButton>
 #include <QTableWidget>
@@ -21,18 +20,16 @@ using namespace brindle::documents;
 namespace {
 
 // The docket folder with a lunch box of three components, as the process's data folder.
-class PackageFolder : public brindle::testing::DocketFolder {
+class PackageFolder : public brindle::testing::InstalledFolder<brindle::testing::DocketFolder> {
 public:
-    PackageFolder() : paths_(data.root() + "/program", data.path())
+    PackageFolder()
     {
         component("SANDW", "Ham sandwich", 6.5, 1);
         component("APPLE", "Apple", 2, 2);
         component("JUICE", "Orange juice", 3, 1.5);
         data.insert("StkItems.dbf", {{"COYCODE", 1}, {"STKCODE", "LUNCHBOX"}, {"ITEMCOY", "OPTION"},
                                      {"ITEMCODE", "NAPKIN"}, {"ITEMDESC", "Not a component"}});
-        platform::setPaths(&paths_);
     }
-    ~PackageFolder() { platform::setPaths(nullptr); }
 
     void component(const QString& code, const QString& desc, double price, double count)
     {
@@ -51,10 +48,16 @@ public:
         r.now = brindle::testing::kReceiptNow;
         return r;
     }
-    brindle::testing::ScriptedDialogs dialogs;
-
-private:
-    platform::Paths paths_;
+    // The list of the lunch box, shown, its slips for that printer.
+    void open(TPackageListForm& list, const QString& printer) const
+    {
+        list.iCoyCode = 1;
+        list.sMatCode = "LUNCHBOX";
+        list.sDesc = "Lunch box";
+        list.sPrintSize = "60";
+        list.sPrinter = printer;
+        list.show();
+    }
 };
 
 report::Page slipPage(const SlipOutcome& out)
@@ -162,12 +165,7 @@ TEST(PackageListForm, ListsTheComponentsPrintsAndConfirms)
     brindle::testing::ScopedFakePrinters printers;
     PackageFolder folder;
     TPackageListForm list;
-    list.iCoyCode = 1;
-    list.sMatCode = "LUNCHBOX";
-    list.sDesc = "Lunch box";
-    list.sPrintSize = "60";
-    list.sPrinter = "Receipt";
-    list.show();
+    folder.open(list, "Receipt");
     EXPECT_EQ(list.windowTitle(), "Package details for:  Lunch box");
     auto* grid = list.findChild<QTableWidget*>("Grid");
     ASSERT_NE(grid, nullptr);
@@ -178,7 +176,7 @@ TEST(PackageListForm, ListsTheComponentsPrintsAndConfirms)
 
     // printing three times leaves the list open and unconfirmed
     for (int i = 0; i < 3; ++i)
-        QTest::mouseClick(list.findChild<QPushButton*>("PrintBtn"), Qt::LeftButton);
+        brindle::testing::click(list, "PrintBtn");
     ASSERT_EQ(printers.driver().jobs.size(), 3u);
     for (const auto& job : printers.driver().jobs) {
         EXPECT_EQ(job.printer, "Receipt");
@@ -186,13 +184,13 @@ TEST(PackageListForm, ListsTheComponentsPrintsAndConfirms)
     }
     EXPECT_TRUE(list.isVisible());
     EXPECT_FALSE(list.bConfirmed);
-    QTest::mouseClick(list.findChild<QPushButton*>("ConfirmBtn"), Qt::LeftButton);
+    brindle::testing::click(list, "ConfirmBtn");
     EXPECT_TRUE(list.bConfirmed);
     EXPECT_FALSE(list.isVisible());
 
     // shown again and cancelled: not confirmed
     list.show();
-    QTest::mouseClick(list.findChild<QPushButton*>("CancelBtn"), Qt::LeftButton);
+    brindle::testing::click(list, "CancelBtn");
     EXPECT_FALSE(list.bConfirmed);
     EXPECT_TRUE(folder.dialogs.messages().empty());
 }
@@ -202,11 +200,8 @@ TEST(PackageListForm, ASlipThatCannotPrintIsShown)
     brindle::testing::ScopedFakePrinters printers;
     PackageFolder folder;
     TPackageListForm list;
-    list.iCoyCode = 1;
-    list.sMatCode = "LUNCHBOX";
-    list.sPrinter = "Nowhere";
-    list.show();
-    QTest::mouseClick(list.findChild<QPushButton*>("PrintBtn"), Qt::LeftButton);
+    folder.open(list, "Nowhere");
+    brindle::testing::click(list, "PrintBtn");
     EXPECT_EQ(folder.dialogs.texts(),
               QStringList{"The printer \"Nowhere\" is not installed on this lane, so the package slip was not printed."});
     EXPECT_TRUE(printers.driver().jobs.empty());
