@@ -68,7 +68,8 @@ std::vector<StockLineRow> readStockLines(const QString& dataDir, int coyCode)
     q.open();
     std::vector<StockLineRow> rows;
     for (q.first(); !q.eof(); q.next())
-        rows.push_back({q.field(QStringLiteral("CNTRLCODE")).asString(), q.field(QStringLiteral("STKDESC")).asString()});
+        rows.push_back(
+            {q.field(QStringLiteral("CNTRLCODE")).asString(), q.field(QStringLiteral("STKDESC")).asString()});
     return rows;
 }
 

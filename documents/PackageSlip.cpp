@@ -162,8 +162,8 @@ SlipOutcome layOutPackageSlip(const PackageSlipRequest& request)
         if (v.printsItemCode)
             line.add(Item::dataField(QStringLiteral("itemCode"), v.itemCode, QStringLiteral("CODE"), {}, font));
         const double priceWidth = 25;
-        line.add(Item::dataField(QStringLiteral("price"), QRectF(v.priceRight - priceWidth, v.priceTop, priceWidth, height),
-                                 QStringLiteral("PRICE"), {}, font, Align::Right));
+        const QRectF price(v.priceRight - priceWidth, v.priceTop, priceWidth, height);
+        line.add(Item::dataField(QStringLiteral("price"), price, QStringLiteral("PRICE"), {}, font, Align::Right));
         Item text = Item::dataField(QStringLiteral("component"), v.componentLine, QStringLiteral("TEXT"), {}, font);
         text.wordWrap = true;
         text.stretch = true;  // a long description wraps at blanks and the band grows

@@ -40,7 +40,8 @@ public:
         addLine(slipNo, "", desc, net, qty, qty != 0 ? net / qty : net, extra);
     }
 
-    documents::OrderDocketRequest docket(double slipNo, documents::ReceiptWidth width = documents::ReceiptWidth::Mm80) const
+    documents::OrderDocketRequest docket(double slipNo,
+                                         documents::ReceiptWidth width = documents::ReceiptWidth::Mm80) const
     {
         documents::OrderDocketRequest r;
         r.coyCode = 1;

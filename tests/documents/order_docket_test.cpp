@@ -65,19 +65,22 @@ TEST(OrderDocketVariants, PageBandsAndHeadingFollowTheTable)
         const char* number;
         double titlePx;
         double lineLeftPx;
+        double linePx;  // the line band without amounts or a layout file
     };
     const QStringList fixedBands = {"title", "line", "line", "line", "footer"};
     const QStringList laidOutBands = {"title", "line", "line", "line", "footer", "payment"};
     const QStringList stockLineBands = {"title", "line", "line", "line", "footer"};
     const Case cases[] = {
-        {DocketLayout::Fixed, ReceiptWidth::Mm80, "TPOSOrder80Form", 80, fixedBands, "Docket No.  600", 72, 17},
-        {DocketLayout::Fixed, ReceiptWidth::Mm58, "TPOSOrder60Form", 57, fixedBands, "Docket No.  600", 72, 23},
-        {DocketLayout::LaidOut, ReceiptWidth::Mm80, "TPOSOrder80LOForm", 80, laidOutBands, "Docket No.  600", 164, 16},
-        {DocketLayout::LaidOut, ReceiptWidth::Mm58, "TPOSOrderLO60Form", 57, laidOutBands, "Docket No.  600", 144, 9},
+        {DocketLayout::Fixed, ReceiptWidth::Mm80, "TPOSOrder80Form", 80, fixedBands, "Docket No.  600", 72, 17, 24},
+        {DocketLayout::Fixed, ReceiptWidth::Mm58, "TPOSOrder60Form", 57, fixedBands, "Docket No.  600", 72, 23, 24},
+        {DocketLayout::LaidOut, ReceiptWidth::Mm80, "TPOSOrder80LOForm", 80, laidOutBands, "Docket No.  600", 164, 16,
+         26},
+        {DocketLayout::LaidOut, ReceiptWidth::Mm58, "TPOSOrderLO60Form", 57, laidOutBands, "Docket No.  600", 144, 9,
+         26},
         {DocketLayout::StockLine, ReceiptWidth::Mm80, "TPOSOrder80SLLOForm", 80, stockLineBands, "Order no: 600", 164,
-         16},
+         16, 26},
         {DocketLayout::StockLine, ReceiptWidth::Mm58, "TPOSOrderSLLO60Form", 57, stockLineBands, "Order No: 600", 144,
-         9},
+         9, 26},
     };
     DocketFolder folder;
     for (const Case& c : cases) {
@@ -92,6 +95,7 @@ TEST(OrderDocketVariants, PageBandsAndHeadingFollowTheTable)
         EXPECT_DOUBLE_EQ(page.heightMm, 297.0);
         EXPECT_EQ(bandSequence(page), c.bands);
         EXPECT_NEAR(bandHeight(page, "title"), pxToMm(c.titlePx), 0.01);
+        EXPECT_NEAR(bandHeight(page, "line"), pxToMm(c.linePx), 0.01);
         EXPECT_EQ(textOf(page, "customer"), "For : Smith NOT PAID");
         EXPECT_EQ(textOf(page, "number"), c.number);
         EXPECT_EQ(textOf(page, "cashier"), "Cashier: Anna");
@@ -126,7 +130,8 @@ TEST(OrderDocket, LayoutFileSetsHeadingAndLineFontsOnBothWidths)
     folder.addDocket(610, 3, 0.39, "", 0, 0);
     folder.orderLine(610, "#Tea", 0, 3, "", "");
     folder.writeFile("OrderLO.ini",
-                     "[ORDER]\r\nsize=20\r\n[ORDSTYLE]\r\nstyle=BU\r\n[DESCSIZE]\r\nstyle=30\r\n[DESCSTYLE]\r\nstyle=B\r\n");
+                     "[ORDER]\r\nsize=20\r\n[ORDSTYLE]\r\nstyle=BU\r\n"
+                     "[DESCSIZE]\r\nstyle=30\r\n[DESCSTYLE]\r\nstyle=B\r\n");
     for (ReceiptWidth width : {ReceiptWidth::Mm80, ReceiptWidth::Mm58}) {
         const report::Page page = onlyPage(layOut(DocketLayout::LaidOut, folder.docket(600, width)).dockets.at(0));
         for (const char* heading : {"customer", "number", "cashier"}) {
@@ -312,6 +317,14 @@ TEST(OrderDocketPrinting, KitchenGetsTheDocketsAndTheReceiptPrinterStaysCurrent)
     EXPECT_EQ(printers.driver().jobs[2].printer, "Receipt");
     EXPECT_EQ(printers.driver().jobs[3].printer, "Receipt");
     EXPECT_EQ(lane.currentName(), "Receipt");
+
+    // the sale's receipt after its kitchen docket still goes to the receipt printer
+    request.printer = "Kitchen";
+    ASSERT_TRUE(printLaidOutOrderDocket(request).ok);
+    ASSERT_TRUE(printSaleReceipt(folder.request()).ok);
+    ASSERT_EQ(printers.driver().jobs.size(), 6u);
+    EXPECT_EQ(printers.driver().jobs[4].printer, "Kitchen");
+    EXPECT_EQ(printers.driver().jobs[5].printer, "Receipt");
 }
 
 // Regression: a kitchen printer that was not found sent the docket to the first printer of the system.

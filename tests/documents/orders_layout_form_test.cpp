@@ -53,7 +53,8 @@ TEST(OrdersLayoutForm, MissingFileOpensWithNothingSet)
 TEST(OrdersLayoutForm, OpensWithTheStoredSettingsAndWritesThemBack)
 {
     LayoutFolder folder;
-    folder.write("[ORDER]\r\nsize=20\r\n[ORDSTYLE]\r\nstyle=BU\r\n[ORDNOSTYLE]\r\nstyle=B\r\n[DESCSIZE]\r\nstyle=100\r\n"
+    folder.write("[ORDER]\r\nsize=20\r\n[ORDSTYLE]\r\nstyle=BU\r\n[ORDNOSTYLE]\r\nstyle=B\r\n"
+                 "[DESCSIZE]\r\nstyle=100\r\n"
                  "[GROUP]\r\nOn=Yes\r\n");
     TOrdersLayoutForm form;
     form.show();
@@ -121,6 +122,7 @@ TEST(OrdersLayoutForm, ASaveThatFailsIsShown)
     QDir().mkpath(folder.file() + ".new" + QString::number(::getpid()));  // in the way of the new file
     click(form, "AcceptBtn");
     ASSERT_EQ(folder.dialogs.texts().size(), 1);
-    EXPECT_TRUE(folder.dialogs.texts().front().startsWith("Cannot write")) << folder.dialogs.texts().front().toStdString();
+    const QString shown = folder.dialogs.texts().front();
+    EXPECT_TRUE(shown.startsWith("Cannot write")) << shown.toStdString();
     EXPECT_FALSE(QFile::exists(folder.file()));
 }

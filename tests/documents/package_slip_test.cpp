@@ -9,6 +9,8 @@
 #include "platform/Printers.h"
 #include "support/FakePrinters.h"
 
+#include <QDir>
+#include <QImage>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QtTest/QTest>
@@ -76,7 +78,10 @@ TEST(PackageSlip, BothWidthsFollowTheirTable)
         double pageWidth, titleHeight, titlePt, componentPt;
         bool itemCodes;
     };
-    const Case cases[] = {{ReceiptWidth::Mm58, 58.0, 37.3, 6, 8, false}, {ReceiptWidth::Mm80, 79.9, 43.7, 10, 10, true}};
+    const Case cases[] = {
+        {ReceiptWidth::Mm58, 58.0, 37.3, 6, 8, false},
+        {ReceiptWidth::Mm80, 79.9, 43.7, 10, 10, true},
+    };
     PackageFolder folder;
     for (const Case& c : cases) {
         SCOPED_TRACE(packageSlipVariant(c.width).formName.toStdString());
@@ -127,6 +132,27 @@ TEST(PackageSlip, ReceiptLookStylesTheTitleOnlyWhenTheNameHasAStyle)
     page = slipPage(layOutPackageSlip(folder.slip(ReceiptWidth::Mm80)));
     EXPECT_EQ(page.find("busName")->font.pointSize, 10);
     EXPECT_FALSE(page.find("phone")->font.italic);
+}
+
+TEST(PackageSlip, LogoComesFromTheFixedFileOnceItIsRecorded)
+{
+    PackageFolder folder;
+    QDir().mkpath(folder.path() + "/images");
+    QImage logo(100, 30, QImage::Format_RGB32);
+    logo.fill(Qt::black);
+    ASSERT_TRUE(logo.save(folder.path() + "/images/logoss.bmp", "BMP"));
+    EXPECT_EQ(slipPage(layOutPackageSlip(folder.slip(ReceiptWidth::Mm80))).find("logo"), nullptr);  // no key yet
+    folder.writeFile("images/Imageloc.ini", "[1]\r\nLogoss=C:\\Pictures\\other.bmp\r\n");
+    for (ReceiptWidth width : {ReceiptWidth::Mm80, ReceiptWidth::Mm58}) {
+        const report::Page page = slipPage(layOutPackageSlip(folder.slip(width)));
+        const auto* shown = page.find("logo");
+        ASSERT_NE(shown, nullptr);
+        const QRectF frame = packageSlipVariant(width).logoFrame;
+        EXPECT_NEAR(shown->rect.center().x(), frame.center().x(), 0.01);
+        EXPECT_LE(shown->rect.width(), frame.width() + 0.01);
+    }
+    folder.writeFile("images/logoss.bmp", "not a picture");
+    EXPECT_EQ(slipPage(layOutPackageSlip(folder.slip(ReceiptWidth::Mm80))).find("logo"), nullptr);
 }
 
 TEST(PackageSlip, ALongDescriptionWrapsAndTheBandGrows)
@@ -203,6 +229,7 @@ TEST(PackageListForm, ASlipThatCannotPrintIsShown)
     folder.open(list, "Nowhere");
     brindle::testing::click(list, "PrintBtn");
     EXPECT_EQ(folder.dialogs.texts(),
-              QStringList{"The printer \"Nowhere\" is not installed on this lane, so the package slip was not printed."});
+              QStringList{"The printer \"Nowhere\" is not installed on this lane, "
+                          "so the package slip was not printed."});
     EXPECT_TRUE(printers.driver().jobs.empty());
 }
