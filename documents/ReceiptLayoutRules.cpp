@@ -16,11 +16,6 @@ int ReceiptLayoutDialogRules::sizeFor(int listIndex) const
     return listIndex >= 0 && listIndex < sizes.size() ? sizes.at(listIndex).toInt() : 0;
 }
 
-int ReceiptLayoutDialogRules::listIndexOf(int size) const
-{
-    return int(sizes.indexOf(QString::number(size)));
-}
-
 bool ReceiptLayoutDialogRules::memoIsEmpty(const QString& text) const
 {
     if (!trimmedMemoIsEmpty)

@@ -28,8 +28,6 @@ struct ReceiptLayoutDialogRules {
     bool barcodeTicked(const QString& on) const;
     // The size stored for the size box: the list entry chosen, 0 when none is.
     int sizeFor(int listIndex) const;
-    // The list entry of a stored size, -1 when it is not in the list.
-    int listIndexOf(int size) const;
     // Whether a memo's text counts as empty (its file is deleted).
     bool memoIsEmpty(const QString& text) const;
     // What a memo saves: its lines, or nullopt to delete the file.

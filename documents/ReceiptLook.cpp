@@ -42,8 +42,10 @@ bool writeBytes(const QString& path, const QByteArray& bytes, QString* error)
     return true;
 }
 
-// The INI file's new text: the old file with the five keys written over it.
-bool writeLookFileTo(const QString& oldPath, const QString& tempPath, const ReceiptLookFile& look, QString* error)
+// A copy of the INI file at oldPath (or a new file) at tempPath, with write
+// run over it; false with error set and the copy removed when any of it fails.
+bool writeIniCopy(const QString& oldPath, const QString& tempPath,
+                  const std::function<bool(platform::IniFile&)>& write, QString* error)
 {
     QByteArray old;
     if (QFileInfo::exists(oldPath)) {
@@ -58,16 +60,23 @@ bool writeLookFileTo(const QString& oldPath, const QString& tempPath, const Rece
     if (!writeBytes(tempPath, old, error))
         return false;
     platform::IniFile ini(tempPath);
-    const bool ok = ini.writeInteger(kCoyName, kSize, look.nameSize) &&
-                    ini.writeString(kCoyName, kStyle, look.nameStyle) &&
-                    ini.writeString(kAddr, kStyle, look.addressStyle) &&
-                    ini.writeString(kMemo, kStyle, look.memoStyle) && ini.writeString(kBarcodes, kOn, look.barcodesOn);
-    if (!ok) {
+    if (!write(ini)) {
         if (error)
             *error = QStringLiteral("Cannot write %1.").arg(tempPath);
         QFile::remove(tempPath);
+        return false;
     }
-    return ok;
+    return true;
+}
+
+// The INI file's new text: the old file with the five keys written over it.
+bool writeLookFileTo(const QString& oldPath, const QString& tempPath, const ReceiptLookFile& look, QString* error)
+{
+    return writeIniCopy(oldPath, tempPath, [&look](platform::IniFile& ini) {
+        return ini.writeInteger(kCoyName, kSize, look.nameSize) && ini.writeString(kCoyName, kStyle, look.nameStyle) &&
+               ini.writeString(kAddr, kStyle, look.addressStyle) && ini.writeString(kMemo, kStyle, look.memoStyle) &&
+               ini.writeString(kBarcodes, kOn, look.barcodesOn);
+    }, error);
 }
 
 }  // namespace
@@ -94,6 +103,30 @@ QString styleCode(const FontStyle& style)
     if (style.underline)
         code += u'U';
     return code;
+}
+
+bool writeIniKeys(const QString& path, const std::function<bool(platform::IniFile&)>& write, QString* error)
+{
+    const QString temp = tempSibling(path, ".new");
+    if (!writeIniCopy(path, temp, write, error))
+        return false;
+    if (std::rename(QFile::encodeName(temp).constData(), QFile::encodeName(path).constData()) != 0) {
+        if (error)
+            *error = QStringLiteral("Cannot replace %1.").arg(path);
+        QFile::remove(temp);
+        return false;
+    }
+    return true;
+}
+
+report::FontSpec withStyleCode(report::FontSpec font, const QString& code)
+{
+    if (const auto style = styleFromCode(code)) {
+        font.bold = style->bold;
+        font.italic = style->italic;
+        font.underline = style->underline;
+    }
+    return font;
 }
 
 ReceiptLookFile readLookFile(const QString& path)

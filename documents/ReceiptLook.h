@@ -28,13 +28,19 @@
 
 #include "documents/ReceiptRules.h"
 #include "documents/ReceiptVariant.h"
+#include "report/ReportModel.h"
 
 #include <QImage>
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <optional>
 #include <stdexcept>
+
+namespace brindle::platform {
+class IniFile;
+}
 
 namespace brindle::documents {
 
@@ -54,6 +60,8 @@ struct FontStyle {
 std::optional<FontStyle> styleFromCode(const QString& code);
 // The code of a style: the letters B, I, U of its parts in that order.
 QString styleCode(const FontStyle& style);
+// The font with the style a code names; unchanged for any other code.
+report::FontSpec withStyleCode(report::FontSpec font, const QString& code);
 
 // The keys of Receipt80.ini / Receipt60.ini.
 struct ReceiptLookFile {
@@ -80,6 +88,13 @@ QStringList memoLines(const QString& memoText);
 QString memoText(const QStringList& lines);
 
 TaxSettings readTaxSettings(const QString& dataDir);
+
+// Writes keys of an INI file as one step: write runs over a copy of the file
+// beside it (a new file when there is none), which is then renamed over it,
+// so a reader on another lane sees all the new keys or none.  False with
+// error set, and the file unchanged, when any of it fails.
+bool writeIniKeys(const QString& path, const std::function<bool(platform::IniFile&)>& write,
+                  QString* error = nullptr);
 
 // The file of that name in the data folder, spelled as on disk.
 QString layoutFilePath(const QString& dataDir, const QString& name);

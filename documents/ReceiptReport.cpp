@@ -17,38 +17,6 @@ using report::Item;
 
 constexpr double kFitEpsilon = 0.001;
 
-FontSpec withStyle(FontSpec font, const QString& code)
-{
-    if (const auto style = styleFromCode(code)) {
-        font.bold = style->bold;
-        font.italic = style->italic;
-        font.underline = style->underline;
-    }
-    return font;
-}
-
-// Height a word-wrapped text takes in a box of that width.
-double wrappedHeight(const FontSpec& font, const QString& text, double width)
-{
-    if (text.isEmpty())
-        return 0;
-    return report::wrapText(font, text, width).size() * report::lineHeightMm(font);
-}
-
-// The picture at its own size (96 dpi when the file names none), centred in
-// the box and cut at its edges.
-Item logoItem(const QImage& logo, const QRectF& box)
-{
-    const double dpmX = logo.dotsPerMeterX() > 0 ? logo.dotsPerMeterX() : 96 / 0.0254;
-    const double dpmY = logo.dotsPerMeterY() > 0 ? logo.dotsPerMeterY() : 96 / 0.0254;
-    const double widthMm = logo.width() / dpmX * 1000, heightMm = logo.height() / dpmY * 1000;
-    const double shownW = std::min(widthMm, box.width()), shownH = std::min(heightMm, box.height());
-    const int cropW = int(logo.width() * shownW / widthMm), cropH = int(logo.height() * shownH / heightMm);
-    const QImage shown = logo.copy((logo.width() - cropW) / 2, (logo.height() - cropH) / 2, cropW, cropH);
-    const QRectF rect(box.center().x() - shownW / 2, box.center().y() - shownH / 2, shownW, shownH);
-    return Item::picture(QStringLiteral("logo"), rect, shown);
-}
-
 void buildTitle(Band& band, const ReceiptVariant& v, const ReceiptDocket& docket, const ReceiptLook& look,
                 const ReceiptInputs& inputs, const QDateTime& now)
 {
@@ -60,9 +28,9 @@ void buildTitle(Band& band, const ReceiptVariant& v, const ReceiptDocket& docket
     if (styled) {
         if (look.file.nameSize > 0)  // a style without a size keeps the designed size
             nameFont.pointSize = look.file.nameSize;
-        nameFont = withStyle(nameFont, look.file.nameStyle);
-        lineFont = withStyle(lineFont, look.file.addressStyle);
-        titleFont = withStyle(titleFont, look.file.addressStyle);
+        nameFont = withStyleCode(nameFont, look.file.nameStyle);
+        lineFont = withStyleCode(lineFont, look.file.addressStyle);
+        titleFont = withStyleCode(titleFont, look.file.addressStyle);
     }
     const auto centred = [&](const QString& name, double top, const QString& text, const FontSpec& font) {
         band.add(Item::label(name, QRectF(v.centreLeft, top, v.centreWidth, v.titleLineHeight), text, font,
@@ -80,7 +48,7 @@ void buildTitle(Band& band, const ReceiptVariant& v, const ReceiptDocket& docket
     const double nextTop = v.userDefined() ? v.headerBlockTop : v.phoneTop;
     double shift = std::max(0.0, v.nameTop + report::lineHeightMm(nameFont) - nextTop);
     if (v.userDefined()) {
-        const FontSpec blockFont = withStyle(v.fonts.titleLines, look.file.memoStyle);
+        const FontSpec blockFont = withStyleCode(v.fonts.titleLines, look.file.memoStyle);
         const QString text = look.headerLines.join(u'\n');
         Item block = Item::label(QStringLiteral("headerBlock"),
                                  QRectF(v.centreLeft, v.headerBlockTop + shift, v.centreWidth, v.headerBlockHeight), text,
@@ -209,7 +177,7 @@ void buildMessage(Band& band, const ReceiptVariant& v, const ReceiptDocket& dock
             block << line;
         block << look.notesLines;
         text = block.join(u'\n');
-        font = withStyle(font, look.file.memoStyle);
+        font = withStyleCode(font, look.file.memoStyle);
         name = QStringLiteral("notes");
     }
     const double top = 1;
@@ -230,6 +198,25 @@ void buildMessage(Band& band, const ReceiptVariant& v, const ReceiptDocket& dock
 }
 
 }  // namespace
+
+double wrappedHeight(const FontSpec& font, const QString& text, double width)
+{
+    if (text.isEmpty())
+        return 0;
+    return report::wrapText(font, text, width).size() * report::lineHeightMm(font);
+}
+
+Item logoItem(const QImage& logo, const QRectF& box)
+{
+    const double dpmX = logo.dotsPerMeterX() > 0 ? logo.dotsPerMeterX() : 96 / 0.0254;
+    const double dpmY = logo.dotsPerMeterY() > 0 ? logo.dotsPerMeterY() : 96 / 0.0254;
+    const double widthMm = logo.width() / dpmX * 1000, heightMm = logo.height() / dpmY * 1000;
+    const double shownW = std::min(widthMm, box.width()), shownH = std::min(heightMm, box.height());
+    const int cropW = int(logo.width() * shownW / widthMm), cropH = int(logo.height() * shownH / heightMm);
+    const QImage shown = logo.copy((logo.width() - cropW) / 2, (logo.height() - cropH) / 2, cropW, cropH);
+    const QRectF rect(box.center().x() - shownW / 2, box.center().y() - shownH / 2, shownW, shownH);
+    return Item::picture(QStringLiteral("logo"), rect, shown);
+}
 
 report::Report buildReceiptReport(const ReceiptVariant& variant, const ReceiptDocket& docket,
                                   const ReceiptLook& look, const ReceiptInputs& inputs, const QDateTime& now)

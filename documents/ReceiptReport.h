@@ -23,6 +23,12 @@
 
 namespace brindle::documents {
 
+// Height a word-wrapped text takes in a box of that width (0 for no text).
+double wrappedHeight(const report::FontSpec& font, const QString& text, double width);
+// The picture at its own size (96 dpi when the file names none), centred in
+// the box and cut at its edges; the item is named "logo".
+report::Item logoItem(const QImage& logo, const QRectF& box);
+
 report::Report buildReceiptReport(const ReceiptVariant& variant, const ReceiptDocket& docket,
                                   const ReceiptLook& look, const ReceiptInputs& inputs, const QDateTime& now);
 

@@ -51,6 +51,11 @@ QString generalNumberText(double value)
     return data::doubleText(value);
 }
 
+bool isZeroAmount(double value)
+{
+    return isZero(value);
+}
+
 QString maskedAmount(double value)
 {
     return report::formatNumber(value, QStringLiteral("$0.00"));

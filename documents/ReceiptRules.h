@@ -40,6 +40,8 @@ struct DocketHeader {
     double cashIn = 0;      // CASHIN
     QString dept;           // DEPT
     QString saleText;       // saletext
+    QString cliCode;        // CLICODE: the customer, empty when none
+    QString customer;       // CUSTOMER: a customer name typed on the docket
 };
 
 // A stock item as the line rules need it (MATERIALS).
@@ -107,6 +109,8 @@ struct TaxSettings {
 // --- number and date texts ---------------------------------------------------
 
 QString generalNumberText(double value);
+// Whether an amount is 0 once rounded to cents (amounts are compared so).
+bool isZeroAmount(double value);
 QString maskedAmount(double value);      // "$0.00"
 QString twoDecimals(double value);       // "0.00"
 QString moneyOrEmpty(double value);      // currency, two decimals; empty for 0

@@ -35,11 +35,8 @@ std::optional<StockItem> findItem(Query& q, const char* keyField, int coyCode, c
 
 }  // namespace
 
-ReceiptDocket readReceiptDocket(const QString& dataDir, int coyCode, double slipNo)
+std::optional<DocketHeader> readDocketHeader(data::sql::Connection& db, int coyCode, double slipNo)
 {
-    ReceiptDocket docket;
-    data::sql::Connection db(dataDir);
-
     Query sales(db);
     sales.setSql({QStringLiteral("SELECT * FROM CSHSALES C"), QStringLiteral("WHERE C.COYCODE =:iCoyCode"),
                   QStringLiteral("AND C.SLIPNO =:dSlipNo")});
@@ -47,25 +44,30 @@ ReceiptDocket readReceiptDocket(const QString& dataDir, int coyCode, double slip
     sales.setParam(QStringLiteral("dSlipNo"), slipNo);
     sales.open();
     sales.first();
-    if (!sales.eof()) {
-        DocketHeader h;
-        h.slipNo = number(sales, "SLIPNO");
-        h.slipDate = sales.field(QStringLiteral("SLIPDATE")).asDate();
-        h.netAmt = number(sales, "NETAMT");
-        h.gstAmt = number(sales, "GSTAMT");
-        h.saleType = text(sales, "SALETYPE");
-        h.tendered = number(sales, "TENDERED");
-        h.change = number(sales, "CHANGE");
-        h.cashier = text(sales, "CASHIER");
-        h.cashIn = number(sales, "CASHIN");
-        if (sales.fieldIndex(QStringLiteral("DEPT")) >= 0)
-            h.dept = text(sales, "DEPT");
-        if (sales.fieldIndex(QStringLiteral("saletext")) >= 0)
-            h.saleText = text(sales, "saletext");
-        docket.header = h;
-    }
-    sales.close();
+    if (sales.eof())
+        return std::nullopt;
+    DocketHeader h;
+    h.slipNo = number(sales, "SLIPNO");
+    h.slipDate = sales.field(QStringLiteral("SLIPDATE")).asDate();
+    h.netAmt = number(sales, "NETAMT");
+    h.gstAmt = number(sales, "GSTAMT");
+    h.saleType = text(sales, "SALETYPE");
+    h.tendered = number(sales, "TENDERED");
+    h.change = number(sales, "CHANGE");
+    h.cashier = text(sales, "CASHIER");
+    h.cashIn = number(sales, "CASHIN");
+    h.cliCode = text(sales, "CLICODE");
+    if (sales.fieldIndex(QStringLiteral("CUSTOMER")) >= 0)
+        h.customer = text(sales, "CUSTOMER");
+    if (sales.fieldIndex(QStringLiteral("DEPT")) >= 0)
+        h.dept = text(sales, "DEPT");
+    if (sales.fieldIndex(QStringLiteral("saletext")) >= 0)
+        h.saleText = text(sales, "saletext");
+    return h;
+}
 
+std::optional<PaymentRecord> readPaymentRecord(data::sql::Connection& db, int coyCode, double slipNo)
+{
     Query receipt(db);
     receipt.setSql({QStringLiteral("SELECT * FROM RECEIPT"), QStringLiteral("WHERE COYCODE =:sCoyCode"),
                     QStringLiteral("AND RECEIPTNO =:sReceiptNo")});
@@ -73,23 +75,30 @@ ReceiptDocket readReceiptDocket(const QString& dataDir, int coyCode, double slip
     receipt.setParam(QStringLiteral("sReceiptNo"), generalNumberText(slipNo));
     receipt.open();
     receipt.first();
-    if (!receipt.eof()) {
-        PaymentRecord p;
-        p.cash = number(receipt, "CASH");
-        p.eftpos = number(receipt, "EFTPOS");
-        p.cashOut = number(receipt, "CASHOUT");
-        p.coupon = number(receipt, "COUPON");
-        p.credNote = number(receipt, "CREDNOTE");
-        p.cc1 = number(receipt, "CC1");
-        p.cc2 = number(receipt, "CC2");
-        p.cc3 = number(receipt, "CC3");
-        p.cc1Name = text(receipt, "CC1NAME");
-        p.cc2Name = text(receipt, "CC2NAME");
-        p.cc3Name = text(receipt, "CC3NAME");
-        p.recDate = receipt.field(QStringLiteral("RECDATE")).asDate();
-        docket.payment = p;
-    }
-    receipt.close();
+    if (receipt.eof())
+        return std::nullopt;
+    PaymentRecord p;
+    p.cash = number(receipt, "CASH");
+    p.eftpos = number(receipt, "EFTPOS");
+    p.cashOut = number(receipt, "CASHOUT");
+    p.coupon = number(receipt, "COUPON");
+    p.credNote = number(receipt, "CREDNOTE");
+    p.cc1 = number(receipt, "CC1");
+    p.cc2 = number(receipt, "CC2");
+    p.cc3 = number(receipt, "CC3");
+    p.cc1Name = text(receipt, "CC1NAME");
+    p.cc2Name = text(receipt, "CC2NAME");
+    p.cc3Name = text(receipt, "CC3NAME");
+    p.recDate = receipt.field(QStringLiteral("RECDATE")).asDate();
+    return p;
+}
+
+ReceiptDocket readReceiptDocket(const QString& dataDir, int coyCode, double slipNo)
+{
+    ReceiptDocket docket;
+    data::sql::Connection db(dataDir);
+    docket.header = readDocketHeader(db, coyCode, slipNo);
+    docket.payment = readPaymentRecord(db, coyCode, slipNo);
 
     if (docket.header) {
         Query user(db);

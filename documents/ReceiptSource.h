@@ -17,7 +17,17 @@
 
 #include <QString>
 
+namespace brindle::data::sql {
+class Connection;
+}
+
 namespace brindle::documents {
+
+// The docket header (CSHSALES) of a docket number; nullopt when there is none.
+std::optional<DocketHeader> readDocketHeader(data::sql::Connection& db, int coyCode, double slipNo);
+// The payment record (RECEIPT) of a docket, found by the docket number in
+// general number form; nullopt before the docket is paid.
+std::optional<PaymentRecord> readPaymentRecord(data::sql::Connection& db, int coyCode, double slipNo);
 
 ReceiptDocket readReceiptDocket(const QString& dataDir, int coyCode, double slipNo);
 

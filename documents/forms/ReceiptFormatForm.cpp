@@ -1,5 +1,6 @@
 #include "documents/forms/ReceiptFormatForm.h"
 
+#include "documents/forms/FormParts.h"
 #include "documents/forms/ReceiptPreviewForm.h"
 #include "platform/Clock.h"
 #include "platform/Dialogs.h"
@@ -30,67 +31,7 @@ namespace {
 const QSize kSampleLogoBox(250, 40);
 const QSize kLogoFrame(290, 90);
 
-QPushButton* namedButton(QWidget* parent, const QString& caption, const QString& objectName)
-{
-    auto* b = new QPushButton(caption, parent);
-    b->setObjectName(objectName);
-    return b;
-}
-
-QLabel* centredLabel(QWidget* parent, const QString& name)
-{
-    auto* label = new QLabel(parent);
-    label->setObjectName(name);
-    label->setAlignment(Qt::AlignCenter);
-    return label;
-}
-
-StyleBoxes styleGroup(QGroupBox* group, const QString& prefix)
-{
-    auto* inner = new QGroupBox(QStringLiteral("  Style  "), group);
-    StyleBoxes boxes;
-    boxes.bold = new QCheckBox(QStringLiteral("Bold"), inner);
-    boxes.italic = new QCheckBox(QStringLiteral("Italics"), inner);
-    boxes.underline = new QCheckBox(QStringLiteral("Underline"), inner);
-    boxes.bold->setObjectName(prefix + QStringLiteral("Bold"));
-    boxes.italic->setObjectName(prefix + QStringLiteral("Italics"));
-    boxes.underline->setObjectName(prefix + QStringLiteral("Underline"));
-    auto* layout = new QHBoxLayout(inner);
-    layout->addWidget(boxes.bold);
-    layout->addWidget(boxes.italic);
-    layout->addWidget(boxes.underline);
-    auto* outer = qobject_cast<QVBoxLayout*>(group->layout());
-    if (!outer)
-        outer = new QVBoxLayout(group);
-    outer->addWidget(inner);
-    return boxes;
-}
-
-void applyStyle(QWidget* widget, const FontStyle& style, std::optional<int> pointSize = std::nullopt)
-{
-    QFont font = widget->font();
-    font.setBold(style.bold);
-    font.setItalic(style.italic);
-    font.setUnderline(style.underline);
-    if (pointSize && *pointSize > 0)
-        font.setPointSize(*pointSize);
-    widget->setFont(font);
-}
-
 }  // namespace
-
-FontStyle StyleBoxes::style() const
-{
-    return {bold->isChecked(), italic->isChecked(), underline->isChecked()};
-}
-
-void StyleBoxes::setCode(const QString& code)
-{
-    const FontStyle s = styleFromCode(code).value_or(FontStyle{});
-    bold->setChecked(s.bold);
-    italic->setChecked(s.italic);
-    underline->setChecked(s.underline);
-}
 
 // --- layout dialog -----------------------------------------------------------
 
@@ -196,12 +137,9 @@ TReceiptFormatForm::TReceiptFormatForm(ReceiptWidth width, QWidget* parent)
     layout->addLayout(buttons);
 
     connect(SizeBox, &QComboBox::currentTextChanged, this, &TReceiptFormatForm::SetNameSize);
-    for (QCheckBox* b : {nameBoxes.bold, nameBoxes.italic, nameBoxes.underline})
-        connect(b, &QCheckBox::toggled, this, &TReceiptFormatForm::SetHeadStyles);
-    for (QCheckBox* b : {addressBoxes.bold, addressBoxes.italic, addressBoxes.underline})
-        connect(b, &QCheckBox::toggled, this, &TReceiptFormatForm::SetAddressStyles);
-    for (QCheckBox* b : {memoBoxes.bold, memoBoxes.italic, memoBoxes.underline})
-        connect(b, &QCheckBox::toggled, this, &TReceiptFormatForm::SetMemoStyles);
+    nameBoxes.onToggled(this, [this] { SetHeadStyles(); });
+    addressBoxes.onToggled(this, [this] { SetAddressStyles(); });
+    memoBoxes.onToggled(this, [this] { SetMemoStyles(); });
     connect(AcceptBtn, &QPushButton::clicked, this, &TReceiptFormatForm::AcceptBtnClick);
     connect(ExitBtn, &QPushButton::clicked, this, &TReceiptFormatForm::ExitBtnClick);
     connect(PreviewStdBtn, &QPushButton::clicked, this, &TReceiptFormatForm::PreviewStdBtnClick);
@@ -274,8 +212,7 @@ void TReceiptFormatForm::OpenConfigFile()
         slip[i]->setText(QStringLiteral("Transaction No. 9999"));
     }
     BarcodeBox->setChecked(rules_.barcodeTicked(look.barcodesOn));
-    SizeBox->setCurrentIndex(rules_.listIndexOf(look.nameSize));
-    SizeBox->setEditText(QString::number(look.nameSize));
+    showSize(SizeBox, look.nameSize);
     nameBoxes.setCode(look.nameStyle);
     addressBoxes.setCode(look.addressStyle);
     memoBoxes.setCode(look.memoStyle);
@@ -332,10 +269,8 @@ void TReceiptFormatForm::LoadLogo()
 ReceiptLayoutSave TReceiptFormatForm::currentSave() const
 {
     ReceiptLayoutSave save;
-    const int index = SizeBox->currentIndex();
     // a size typed into the box, not chosen from the list, saves as 0
-    const bool chosen = index >= 0 && SizeBox->currentText() == SizeBox->itemText(index);
-    save.look.nameSize = chosen ? rules_.sizeFor(index) : 0;
+    save.look.nameSize = rules_.sizeFor(chosenEntry(SizeBox));
     save.look.nameStyle = styleCode(nameBoxes.style());
     save.look.addressStyle = styleCode(addressBoxes.style());
     save.look.memoStyle = styleCode(memoBoxes.style());
@@ -494,12 +429,7 @@ TWZReceiptSeetingsForm::TWZReceiptSeetingsForm(QWidget* parent)
     tahoma.setPixelSize(16);
     setFont(tahoma);
     const auto button = [this](const QString& caption, const QString& objectName, const QSize& size,
-                               const char* colour) {
-        QPushButton* b = namedButton(this, caption, objectName);
-        b->setFixedSize(size);
-        b->setStyleSheet(QStringLiteral("background-color: %1;").arg(QLatin1String(colour)));
-        return b;
-    };
+                               const char* colour) { return touchButton(this, caption, objectName, size, colour); };
     auto* b80 = button(QStringLiteral("80mm receipt"), QStringLiteral("Btn80"), QSize(100, 82), "#C0DCC0");
     auto* b60 = button(QStringLiteral("60mm receipt"), QStringLiteral("Btn60"), QSize(100, 82), "#C0DCC0");
     auto* back = button(QStringLiteral("Back"), QStringLiteral("BackBtn"), QSize(80, 35), "#A6CAF0");

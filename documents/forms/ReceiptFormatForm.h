@@ -15,6 +15,7 @@
 #pragma once
 
 #include "documents/ReceiptLayoutRules.h"
+#include "documents/forms/FormParts.h"
 
 #include <QDialog>
 #include <QString>
@@ -26,15 +27,6 @@ class QPlainTextEdit;
 class QPushButton;
 
 namespace brindle::documents {
-
-// Three boxes Bold, Italics, Underline under "  Style  ".
-struct StyleBoxes {
-    QCheckBox* bold = nullptr;
-    QCheckBox* italic = nullptr;
-    QCheckBox* underline = nullptr;
-    FontStyle style() const;
-    void setCode(const QString& code);  // ticks the boxes a code names; none for any other value
-};
 
 class TReceiptFormatForm : public QDialog {
     Q_OBJECT

@@ -4,7 +4,9 @@
 // items (MILK2L by code, a bread found by its barcode) and docket 1234:
 // two lines, paid 20.00 cash, 2.50 change.
 #include "documents/SaleReceipt.h"
+#include "platform/Paths.h"
 #include "support/DataFixture.h"
+#include "support/ScriptedDialogs.h"
 
 #include <QDir>
 #include <QFile>
@@ -16,11 +18,13 @@ inline const QDateTime kReceiptNow(QDate(2024, 3, 15), QTime(9, 30, 5));
 
 class ReceiptFolder {
 public:
-    ReceiptFolder()
+    // extraTables: tables beyond the receipt's that a test reads (the dockets' stock lines ...)
+    explicit ReceiptFolder(const QStringList& extraTables = {})
     {
         // only the tables a receipt and its dialogs read, so the folder is quick to make
-        const QStringList used = {"JXCntrl.DBF", "JXCoy.DBF", "Vuxpword.DBF", "Materials.DBF",
-                                  "CshSales.dbf", "SalesDet.dbf", "Receipt.dbf", "WZGlobal.dbf"};
+        const QStringList used = QStringList{"JXCntrl.DBF", "JXCoy.DBF", "Vuxpword.DBF", "Materials.DBF",
+                                             "CshSales.dbf", "SalesDet.dbf", "Receipt.dbf", "WZGlobal.dbf"} +
+                                 extraTables;
         QStringList others;
         for (const auto& table : data::schema::catalogue())
             if (!used.contains(QString::fromStdString(table.fileName), Qt::CaseInsensitive))
@@ -92,6 +96,20 @@ public:
     QString path() const { return data.path(); }
 
     DataFixture data;
+};
+
+// A test folder installed as the process's data folder, with a program
+// folder beside it, and scripted dialogs: for the forms, which read
+// platform::paths().
+template <class Folder>
+class InstalledFolder : public Folder {
+public:
+    InstalledFolder() : paths_(this->data.root() + "/program", this->data.path()) { platform::setPaths(&paths_); }
+    ~InstalledFolder() { platform::setPaths(nullptr); }
+    ScriptedDialogs dialogs;
+
+private:
+    platform::Paths paths_;
 };
 
 }  // namespace brindle::testing

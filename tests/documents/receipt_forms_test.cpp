@@ -1,4 +1,5 @@
 // The receipt layout dialogs, the logo dialog and the previews they open.
+#include "form_helpers.h"
 #include "receipt_fixture.h"
 
 #include "documents/forms/ReceiptFormatForm.h"
@@ -23,32 +24,13 @@
 using namespace brindle;
 using namespace brindle::documents;
 using brindle::testing::ReceiptFolder;
+using brindle::testing::child;
+using brindle::testing::click;
 
 namespace {
 
 // The receipt folder installed as the process's data folder, with scripted dialogs.
-class LayoutFolder : public ReceiptFolder {
-public:
-    LayoutFolder() : paths_(data.root() + "/program", data.path()) { platform::setPaths(&paths_); }
-    ~LayoutFolder() { platform::setPaths(nullptr); }
-    brindle::testing::ScriptedDialogs dialogs;
-
-private:
-    platform::Paths paths_;
-};
-
-template <typename T>
-T* child(QWidget& form, const char* name)
-{
-    T* w = form.findChild<T*>(QString::fromLatin1(name));
-    EXPECT_NE(w, nullptr) << name;
-    return w;
-}
-
-void click(QWidget& form, const char* name)
-{
-    QTest::mouseClick(child<QPushButton>(form, name), Qt::LeftButton);
-}
+using LayoutFolder = brindle::testing::InstalledFolder<ReceiptFolder>;
 
 // Runs action, which opens a receipt preview and waits for it; returns the
 // texts of the preview's page once it is open, and closes it.
