@@ -95,4 +95,12 @@ void UnavailableEftposProvider::DPSTimerTimer()
         host_->enableCashRegister();
 }
 
+PairingReply UnavailableEftposProvider::PairTerminal(const QString&, const QByteArray&)
+{
+    PairingReply reply;
+    reply.errorKind = QStringLiteral("Unavailable");
+    reply.errorText = QStringLiteral("the cloud EFTPOS service is not part of this version.");
+    return reply;
+}
+
 } // namespace brindle::payment

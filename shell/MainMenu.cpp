@@ -7,6 +7,7 @@
 #include "shell/BackupProgram.h"
 #include "shell/CompanyControl.h"
 #include "shell/Settings.h"
+#include "shell/forms/SetupForm.h"
 
 #include <QCloseEvent>
 #include <QFile>
@@ -277,8 +278,23 @@ void TWZMainForm::SmthBtn2Click()
     provider().stopPoll();
     // The set-up menu reports whether the settings changed; only then is
     // the EFTPOS link made again.
-    const bool bModified = false;
-    openScreen(kSetupMenu);
+    bool bModified = false;
+    {
+        const int coyCode = iCoyCode();
+        QString busName;
+        try {
+            if (const auto company = CompanyControl(dataDir()).company(coyCode))
+                busName = company->busName;
+        } catch (const data::DataError&) {
+            busName.clear();
+        }
+        TJXSetupForm setup(this);
+        setup.setWindowTitle(QStringLiteral("Brindle Cash Register system settings for  ") + busName);
+        setup.iCoyCode = coyCode;
+        setup.provider = &provider();
+        platform::dialogs().runModal(setup);
+        bModified = setup.bModified;
+    }
     if (bModified)
         CheckNewConnection();
 }

@@ -80,7 +80,6 @@ void SettingsFormModel::load(SettingsFormValues& v)
         v.disableDefaultMessage = !coy->useDiTbl1;
         v.blankServedBy = coy->useDiTbl2;
         v.linkDepts = coy->linkDepts;
-        v.checkoutScale = coy->checkoutScaleOn;
     }
     const std::optional<PosSettings> row = readCompanySettings(paths_.dataDir(), coyCode_);
     adding_ = !row;

@@ -32,7 +32,7 @@
 // lane have inserted it meanwhile, that row is edited instead of a second
 // being added.
 #include "shell/CompanyControl.h"
-#include "shell/EftposSettings.h"
+#include "shell/EftposSettingsPage.h"
 #include "shell/Settings.h"
 
 #include <QDate>
@@ -55,7 +55,7 @@ struct SettingsFormValues {
     bool bookings = false;           // USEMAT1 of the company row
     bool clothing = false;
     bool linkDepts = false;          // LINKDEPTS of the company row
-    bool checkoutScale = false;      // display only: USEMAT2 = 1
+    bool checkoutScale = false;      // display only: set from USEMAT2 = 1 on activation
     Loyalty loyalty = Loyalty::None; // SPLITNO of the company row
     bool openDrawer = false;
     bool printAll = false;

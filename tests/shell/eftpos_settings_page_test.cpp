@@ -1,6 +1,6 @@
 // The "EFTPOS integration" page: layout per provider, loading, and the check
 // "Save" makes first.
-#include "shell/EftposSettings.h"
+#include "shell/EftposSettingsPage.h"
 
 #include "company_fixture.h"
 

@@ -1,4 +1,4 @@
-#include "shell/EftposSettings.h"
+#include "shell/EftposSettingsPage.h"
 
 #include "payment/CloudEftpos.h"
 
