@@ -1,5 +1,8 @@
 #include "payment/EftposProvider.h"
 
+#include "payment/CloudEftpos.h"
+#include "payment/HttpsClient.h"
+
 #include "platform/Clock.h"
 #include "platform/Paths.h"
 
@@ -95,11 +98,17 @@ void UnavailableEftposProvider::DPSTimerTimer()
         host_->enableCashRegister();
 }
 
-PairingReply UnavailableEftposProvider::PairTerminal(const QString&, const QByteArray&)
+PairingReply EftposProvider::PairTerminal(const QString& address, const QByteArray& body)
 {
+    HttpsClient client;
+    client.caFile = CloudEftposConfig::read(platform::paths()).caFile;
+    const HttpsReply r = client.send({QStringLiteral("PUT"), address, body,
+                                      QStringLiteral("application/x-www-form-urlencoded; charset=utf-8")});
     PairingReply reply;
-    reply.errorKind = QStringLiteral("Unavailable");
-    reply.errorText = QStringLiteral("the cloud EFTPOS service is not part of this version.");
+    reply.exchanged = r.ok;
+    reply.errorKind = r.errorKind;
+    reply.errorText = r.errorText;
+    reply.body = r.body;
     return reply;
 }
 

@@ -110,8 +110,10 @@ public:
     // Cloud terminal pairing: sends body (form fields, already encoded) to
     // address with PUT as "application/x-www-form-urlencoded; charset=utf-8"
     // and returns the reply.  Blocks until the service answers or the
-    // exchange fails.
-    virtual PairingReply PairTerminal(const QString& address, const QByteArray& body) = 0;
+    // exchange fails.  Every provider pairs the same way: through the
+    // HTTPS client (HttpsClient.h) with the CA file of the lane's cloud
+    // configuration (CloudEftpos.h).
+    virtual PairingReply PairTerminal(const QString& address, const QByteArray& body);
 
     // Drop the link; none reports failure.
     virtual void DisconnectFromDPS() = 0;
@@ -153,8 +155,6 @@ public:
     bool SetNitroConnection() override { return false; }
     void LogonNitro(const QString&) override;
     bool CheckSmartConnect() override { return false; }
-    // No exchange is made: a reply of kind "Unavailable".
-    PairingReply PairTerminal(const QString& address, const QByteArray& body) override;
     void DisconnectFromDPS() override {}
     void DisconnectFromNitro() override {}
     void DisconnectFromSmartLink() override {}
