@@ -35,6 +35,15 @@ EftposEnvironment eftposEnvironment(const platform::Paths& paths)
 
 namespace {
 
+// The id and location captions and boxes, all shown or all hidden.
+void showIdAndLocation(EftposPage& page, bool shown)
+{
+    page.idCaptionShown = shown;
+    page.idBoxShown = shown;
+    page.locCaptionShown = shown;
+    page.locBoxShown = shown;
+}
+
 void showFind(EftposPage& page, int position)
 {
     page.findShown = true;
@@ -48,10 +57,7 @@ void setEftposOn(EftposPage& page, bool on)
     page.eftposOn = on;
     page.listShown = on;
     page.optionCaptionShown = on;
-    page.idCaptionShown = on;
-    page.idBoxShown = on;
-    page.locCaptionShown = on;
-    page.locBoxShown = on;
+    showIdAndLocation(page, on);
     page.findShown = on;
     page.pairShown = false;
     if (on) {
@@ -67,10 +73,7 @@ void chooseProvider(EftposPage& page, int position, const EftposEnvironment& env
         return;
     page.position = position;
     page.listText = eftposProviderList()[size_t(position)].caption;
-    page.idCaptionShown = true;
-    page.idBoxShown = true;
-    page.locCaptionShown = true;
-    page.locBoxShown = true;
+    showIdAndLocation(page, true);
     page.findShown = false;
     page.pairShown = false;
     switch (position) {

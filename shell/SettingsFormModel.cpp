@@ -3,6 +3,7 @@
 #include "data/Table.h"
 #include "payment/CloudEftpos.h"
 #include "platform/Paths.h"
+#include "shell/CompanyMaintenance.h"
 
 #include <QFileInfo>
 
@@ -17,16 +18,8 @@ const QString kStkCntrlTable = QStringLiteral("StkCntrl.DBF");
 
 int flag(bool on) { return on ? 1 : 0; }
 
-// A number as typed into a box (blanks around it allowed); empty when the
-// text is no number.
-std::optional<double> numberIn(const QString& text)
-{
-    bool ok = false;
-    const double value = text.trimmed().toDouble(&ok);
-    if (!ok || !std::isfinite(value))
-        return std::nullopt;
-    return value;
-}
+// A number as typed into a box: the company form's rule.
+std::optional<double> numberIn(const QString& text) { return parsePercent(text); }
 
 std::optional<int> wholeNumberIn(const QString& text)
 {

@@ -11,6 +11,7 @@
 #include "shell/BackupProgram.h"
 #include "shell/MainMenu.h"
 #include "shell/TerminalPairing.h"
+#include "shell/forms/FormWidgets.h"
 #include "shell/forms/SettingsPickers.h"
 
 #include <QButtonGroup>
@@ -32,25 +33,14 @@
 
 namespace brindle::shell {
 
-namespace {
+using forms::button;
+using forms::named;
 
-template <typename W>
-W* named(W* w, const char* name)
-{
-    w->setObjectName(QLatin1String(name));
-    return w;
-}
+namespace {
 
 QCheckBox* check(QWidget* parent, const QString& caption, const char* name)
 {
     return named(new QCheckBox(caption, parent), name);
-}
-
-QPushButton* button(QWidget* parent, const QString& caption, const char* name)
-{
-    auto* b = named(new QPushButton(caption, parent), name);
-    b->setAutoDefault(false);
-    return b;
 }
 
 QLineEdit* box(QWidget* parent, const char* name) { return named(new QLineEdit(parent), name); }

@@ -8,6 +8,7 @@
 #include "shell/CompanyControl.h"
 #include "shell/DriveFolders.h"
 #include "shell/EftposSettingsPage.h"
+#include "shell/forms/FormWidgets.h"
 
 #include <QComboBox>
 
@@ -28,15 +29,9 @@
 
 namespace brindle::shell {
 
-namespace {
+using forms::button;
 
-QPushButton* button(QWidget* parent, const QString& caption, const char* name)
-{
-    auto* b = new QPushButton(caption, parent);
-    b->setObjectName(QLatin1String(name));
-    b->setAutoDefault(false);
-    return b;
-}
+namespace {
 
 QTreeView* folderTree(QWidget* parent, QFileSystemModel*& model)
 {
@@ -63,6 +58,26 @@ QComboBox* driveList(QWidget* parent)
 void moveTree(QTreeView* tree, QFileSystemModel* model, const QString& folder)
 {
     tree->setRootIndex(model->setRootPath(folder));
+}
+
+// "Confirm" over "Cancel" at the top of a column.
+QVBoxLayout* confirmColumn(QPushButton* confirm, QPushButton* cancel)
+{
+    auto* column = new QVBoxLayout;
+    column->addWidget(confirm);
+    column->addWidget(cancel);
+    column->addStretch(1);
+    return column;
+}
+
+// The confirmed text of a picker's box: trimmed, or, when nothing is left,
+// empty after the warning.
+QString confirmed(const QString& text, const QString& warning)
+{
+    const QString trimmed = text.trimmed();
+    if (trimmed.isEmpty())
+        platform::dialogs().warning(warning);
+    return trimmed;
 }
 
 } // namespace
@@ -155,11 +170,7 @@ TFindTextXMLFile::TFindTextXMLFile(QWidget* parent) : QDialog(parent)
     layout->addWidget(DriveCombo, 2, 0);
     layout->addWidget(FolderTree, 3, 0);
     layout->addWidget(FileList, 2, 1, 2, 1);
-    auto* buttons = new QVBoxLayout;
-    buttons->addWidget(confirm);
-    buttons->addWidget(cancel);
-    buttons->addStretch(1);
-    layout->addLayout(buttons, 2, 2, 2, 1);
+    layout->addLayout(confirmColumn(confirm, cancel), 2, 2, 2, 1);
 
     connect(DriveCombo, &QComboBox::activated, this, &TFindTextXMLFile::DriveChange);
     connect(FolderTree, &QTreeView::clicked, this, &TFindTextXMLFile::FolderClick);
@@ -212,14 +223,11 @@ void TFindTextXMLFile::BrowseBtnClick()
 
 void TFindTextXMLFile::ConfirmBtnClick()
 {
-    const QString path = PathEdit->text().trimmed();
-    if (path.isEmpty()) {
-        platform::dialogs().warning(QStringLiteral("No file selected."));
-        bFileSel = false;
-    } else {
+    const QString path = confirmed(PathEdit->text(), QStringLiteral("No file selected."));
+    bFileSel = !path.isEmpty();
+    if (bFileSel) {
         sFileLoc = path;
         sFileName = path;
-        bFileSel = true;
     }
     accept();
 }
@@ -282,11 +290,7 @@ TGetBackupDrive::TGetBackupDrive(QWidget* parent) : QDialog(parent)
     layout->addWidget(FolderTree, 3, 0);
     layout->addWidget(new QLabel(QStringLiteral("Selected drive/location is:"), this), 4, 0);
     layout->addWidget(DriveEdit, 5, 0);
-    auto* buttons = new QVBoxLayout;
-    buttons->addWidget(confirm);
-    buttons->addWidget(cancel);
-    buttons->addStretch(1);
-    layout->addLayout(buttons, 0, 1, 6, 1);
+    layout->addLayout(confirmColumn(confirm, cancel), 0, 1, 6, 1);
     connect(DriveCombo, &QComboBox::activated, this, &TGetBackupDrive::DriveChange);
     connect(FolderTree, &QTreeView::clicked, this, &TGetBackupDrive::FolderClick);
     connect(confirm, &QPushButton::clicked, this, &TGetBackupDrive::ConfirmBtnClick);
@@ -310,14 +314,10 @@ void TGetBackupDrive::FolderClick()
 
 void TGetBackupDrive::ConfirmBtnClick()
 {
-    const QString text = DriveEdit->text().trimmed();
-    if (text.isEmpty()) {
-        platform::dialogs().warning(QStringLiteral("No drive selected."));
-        bFileSel = false;
-    } else {
-        sDrive = text;
-        bFileSel = true;
-    }
+    const QString drive = confirmed(DriveEdit->text(), QStringLiteral("No drive selected."));
+    bFileSel = !drive.isEmpty();
+    if (bFileSel)
+        sDrive = drive;
     accept();
 }
 

@@ -6,6 +6,7 @@
 #include "platform/WindowPlacement.h"
 #include "shell/CompanyForm.h"
 #include "shell/MainMenu.h"
+#include "shell/forms/FormWidgets.h"
 #include "shell/forms/SettingsForm.h"
 
 #include <QGridLayout>
@@ -17,9 +18,7 @@ namespace {
 
 QPushButton* button(QWidget* parent, const QString& caption, const char* name)
 {
-    auto* b = new QPushButton(caption, parent);
-    b->setObjectName(QLatin1String(name));
-    b->setAutoDefault(false);
+    QPushButton* b = forms::button(parent, caption, name);
     b->setMinimumHeight(60);
     return b;
 }
