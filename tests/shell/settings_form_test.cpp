@@ -369,15 +369,11 @@ TEST(SetupMenu, SavedSettingsReconnectEftposFromTheMainMenu)
         lane.dialogs.onModal([&](QDialog& setup) {
             EXPECT_EQ(setup.windowTitle(), "Brindle Cash Register system settings for  Corner Dairy");
             EXPECT_EQ(static_cast<TJXSetupForm&>(setup).iCoyCode, 1);
-            click(setup, "SmthBtn1");   // the company form, closed again
             click(setup, "SmthBtn3");
+            click(setup, "SmthBtn1");   // the company form afterwards keeps the change reported
             click(setup, "SmthBtn7");
             return int(QDialog::Rejected);
         }, "brindle::shell::TJXSetupForm");
-        lane.dialogs.onModal([](QDialog& company) {
-            click(company, "ExitBtn");
-            return int(QDialog::Rejected);
-        }, "brindle::shell::TJXCompanyForm");
         lane.dialogs.onModal([&](QDialog& form) {
             EXPECT_EQ(child<QLineEdit>(form, "LocEdit")->text(), "dps.txt");
             if (save)
@@ -385,6 +381,10 @@ TEST(SetupMenu, SavedSettingsReconnectEftposFromTheMainMenu)
             click(form, "ExitBtn");
             return int(QDialog::Rejected);
         }, kSettingsClass);
+        lane.dialogs.onModal([](QDialog& company) {
+            click(company, "ExitBtn");
+            return int(QDialog::Rejected);
+        }, "brindle::shell::TJXCompanyForm");
         ASSERT_TRUE(QMetaObject::invokeMethod(&menu, "SmthBtn2Click", Qt::DirectConnection));
         EXPECT_EQ(lane.eftpos.calls.contains("GetDPSConfig:dps.txt"), save) << lane.eftpos.calls.join(",").toStdString();
     }
