@@ -50,7 +50,7 @@ QComboBox* driveList(QWidget* parent)
 {
     auto* combo = new QComboBox(parent);
     combo->setObjectName(QStringLiteral("DriveCombo"));
-    combo->addItems(availableDrives(platform::paths()));
+    combo->addItems(DriveFolders(platform::paths()).drives());
     combo->setCurrentIndex(-1);
     return combo;
 }
@@ -58,6 +58,12 @@ QComboBox* driveList(QWidget* parent)
 void moveTree(QTreeView* tree, QFileSystemModel* model, const QString& folder)
 {
     tree->setRootIndex(model->setRootPath(folder));
+}
+
+// The folder drive letter X stands for.
+QString driveRoot(const QString& letter)
+{
+    return DriveFolders(platform::paths()).realFolder(DriveFolders::driveRootText(letter));
 }
 
 // "Confirm" over "Cancel" at the top of a column.
@@ -184,7 +190,7 @@ TFindTextXMLFile::TFindTextXMLFile(QWidget* parent) : QDialog(parent)
 void TFindTextXMLFile::DriveChange(int index)
 {
     if (index >= 0)
-        moveTree(FolderTree, FolderModel, driveFolder(platform::paths(), DriveCombo->itemText(index)));
+        moveTree(FolderTree, FolderModel, driveRoot(DriveCombo->itemText(index)));
 }
 
 void TFindTextXMLFile::listFiles(const QString& folder)
@@ -303,7 +309,7 @@ void TGetBackupDrive::DriveChange(int index)
     if (index < 0)
         return;
     const QString letter = DriveCombo->itemText(index);
-    moveTree(FolderTree, FolderModel, driveFolder(platform::paths(), letter));
+    moveTree(FolderTree, FolderModel, driveRoot(letter));
     DriveEdit->setText(letter);
 }
 

@@ -11,8 +11,9 @@
 //   TGetBackupDrive     "Select drive to back up the database to"     -> bFileSel, sDrive
 //
 // On Linux the serial ports are the system's devices (platform/SerialPorts.h),
-// the drives are the drive folders of shell/DriveFolders.h, and a path keeps
-// its letter case.
+// the drives are the drive folders of shell/DriveFolders.h (a chosen drive
+// gives its letter alone, D, which names drives/d by the path rule), and a
+// path keeps its letter case.
 #include <QDialog>
 #include <QString>
 

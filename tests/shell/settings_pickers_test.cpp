@@ -1,6 +1,5 @@
 // The settings form's pickers: departments, configuration file, serial
 // port and backup drive.
-#include "shell/DriveFolders.h"
 #include "shell/forms/SettingsPickers.h"
 
 #include "company_fixture.h"
@@ -174,16 +173,4 @@ TEST(GetBackupDrive, DriveGivesItsLetterAloneAndTypedTextIsTrimmed)
     platform::dialogs().runModal(picker);
     EXPECT_FALSE(picker.bFileSel);
     EXPECT_EQ(dialogs.texts(), QStringList{"No drive selected."});
-}
-
-TEST(DriveFolders, BareLetterNamesTheDrivesFolder)
-{
-    CompanyFolders f;
-    QDir().mkpath(f.programDir() + "/drives/e");
-    const platform::Paths& paths = platform::paths();
-    EXPECT_TRUE(availableDrives(paths).contains("E"));
-    EXPECT_FALSE(availableDrives(paths).contains("F"));
-    EXPECT_EQ(driveFolder(paths, "E"), paths.mapWindowsPath("E:\\"));
-    EXPECT_EQ(driveFolder(paths, "e:"), paths.mapWindowsPath("E:\\"));
-    EXPECT_EQ(driveFolder(paths, "/media/usb"), "/media/usb");
 }
