@@ -6,6 +6,7 @@
 #include "platform/WindowPlacement.h"
 #include "shell/CompanyForm.h"
 #include "shell/MainMenu.h"
+#include "shell/SetupScreenOpeners.h"
 #include "shell/forms/FormWidgets.h"
 #include "shell/forms/SettingsForm.h"
 
@@ -122,7 +123,12 @@ void TJXSetupForm::SmthBtn3Click()
     FormActivate();
 }
 
-void TJXSetupForm::SmthBtn4Click() { notBuilt(QStringLiteral("Receipt layouts")); }
+void TJXSetupForm::SmthBtn4Click()
+{
+    if (!openSetupScreen(SetupScreen::ReceiptLayouts, iCoyCode, this))
+        notBuilt(QStringLiteral("Receipt layouts"));
+    FormActivate();
+}
 
 void TJXSetupForm::SmthBtn8Click() { notBuilt(QStringLiteral("Housekeeping")); }
 

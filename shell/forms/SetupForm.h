@@ -6,9 +6,10 @@
 //
 // "Stock line buttons" shows only while HospBtn.dbf is in the data folder
 // and "Multi-item discounts" only while WZBuckPr.dbf is; both are checked
-// again whenever the menu comes back from a screen.  Screens that are not
-// part of this program yet answer with the main menu's "not part of this
-// version yet" message.
+// again whenever the menu comes back from a screen.  Screens of folders
+// that build on the shell are opened through SetupScreenOpeners.h; screens
+// that are not part of this program yet answer with the main menu's "not
+// part of this version yet" message.
 #include <QDialog>
 
 class QPushButton;

@@ -3,6 +3,7 @@
 #include "shell/forms/SettingsPickers.h"
 #include "shell/forms/SetupForm.h"
 #include "shell/MainMenu.h"
+#include "shell/SetupScreenOpeners.h"
 #include "shell/TerminalPairing.h"
 
 #include "company_fixture.h"
@@ -388,4 +389,28 @@ TEST(SetupMenu, SavedSettingsReconnectEftposFromTheMainMenu)
         ASSERT_TRUE(QMetaObject::invokeMethod(&menu, "SmthBtn2Click", Qt::DirectConnection));
         EXPECT_EQ(lane.eftpos.calls.contains("GetDPSConfig:dps.txt"), save) << lane.eftpos.calls.join(",").toStdString();
     }
+}
+
+TEST(SetupMenu, ReceiptLayoutsOpenThroughTheirOpener)
+{
+    Shop shop;
+    int openedFor = 0;
+    QWidget* owner = nullptr;
+    setSetupScreenOpener(SetupScreen::ReceiptLayouts, [&](int iCoyCode, QWidget* o) {
+        openedFor = iCoyCode;
+        owner = o;
+    });
+    ScriptedDialogs dialogs;
+    dialogs.onModal([](QDialog& form) {
+        click(form, "SmthBtn4");
+        click(form, "SmthBtn7");
+        return int(QDialog::Rejected);
+    }, "brindle::shell::TJXSetupForm");
+    TJXSetupForm setup;
+    setup.iCoyCode = 3;
+    platform::dialogs().runModal(setup);
+    setSetupScreenOpener(SetupScreen::ReceiptLayouts, nullptr);
+    EXPECT_EQ(openedFor, 3);
+    EXPECT_EQ(owner, &setup);
+    EXPECT_TRUE(dialogs.texts().isEmpty());
 }
