@@ -1,6 +1,9 @@
 #pragma once
 // Small helpers the set-up forms build their widgets with: every control
 // gets the object name its handlers and the tests know it by.
+#include "shell/forms/FormParts.h"
+
+#include <QLineEdit>
 #include <QPushButton>
 #include <QString>
 
@@ -16,9 +19,11 @@ W* named(W* widget, const char* name)
 // A push button that is never the dialog's default by focus alone.
 inline QPushButton* button(QWidget* parent, const QString& caption, const char* name)
 {
-    auto* b = named(new QPushButton(caption, parent), name);
+    QPushButton* b = formparts::button(parent, name, caption);
     b->setAutoDefault(false);
     return b;
 }
+
+inline QLineEdit* box(QWidget* parent, const char* name) { return named(new QLineEdit(parent), name); }
 
 } // namespace brindle::shell::forms

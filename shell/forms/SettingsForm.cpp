@@ -33,6 +33,7 @@
 
 namespace brindle::shell {
 
+using forms::box;
 using forms::button;
 using forms::named;
 
@@ -42,8 +43,6 @@ QCheckBox* check(QWidget* parent, const QString& caption, const char* name)
 {
     return named(new QCheckBox(caption, parent), name);
 }
-
-QLineEdit* box(QWidget* parent, const char* name) { return named(new QLineEdit(parent), name); }
 
 // Clears a radio group's choice.
 void clearChoice(QButtonGroup* group)

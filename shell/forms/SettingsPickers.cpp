@@ -8,6 +8,7 @@
 #include "shell/CompanyControl.h"
 #include "shell/DriveFolders.h"
 #include "shell/EftposSettingsPage.h"
+#include "shell/forms/DriveFolderPicker.h"
 #include "shell/forms/FormWidgets.h"
 
 #include <QComboBox>
@@ -29,6 +30,7 @@
 
 namespace brindle::shell {
 
+using forms::box;
 using forms::button;
 
 namespace {
@@ -279,43 +281,35 @@ void TSerialSectionForm::CancelBtnClick() { reject(); }
 
 // ---- TGetBackupDrive ------------------------------------------------------
 
-TGetBackupDrive::TGetBackupDrive(QWidget* parent) : QDialog(parent)
+TGetBackupDrive::TGetBackupDrive(QWidget* parent)
+    : QDialog(parent)
+    , drives_(std::make_unique<DriveFolders>(platform::paths()))
 {
     setObjectName(QStringLiteral("GetBackupDrive"));
     setWindowTitle(QStringLiteral("Select drive to back up the database to"));
-    DriveCombo = driveList(this);
-    FolderTree = folderTree(this, FolderModel);
-    DriveEdit = new QLineEdit(this);
-    DriveEdit->setObjectName(QStringLiteral("DriveEdit"));
+    auto* picker = new DriveFolderPicker(*drives_, QStringLiteral("Double click to select drive"),
+                                         QStringLiteral("Double click to select folder (optional)"), this);
+    DriveEdit = box(this, "DriveEdit");
     auto* confirm = button(this, QStringLiteral("Confirm"), "ConfirmBtn");
     auto* cancel = button(this, QStringLiteral("Cancel"), "CancelBtn");
     auto* layout = new QGridLayout(this);
-    layout->addWidget(new QLabel(QStringLiteral("Double click to select drive"), this), 0, 0);
-    layout->addWidget(DriveCombo, 1, 0);
-    layout->addWidget(new QLabel(QStringLiteral("Double click to select folder (optional)"), this), 2, 0);
-    layout->addWidget(FolderTree, 3, 0);
-    layout->addWidget(new QLabel(QStringLiteral("Selected drive/location is:"), this), 4, 0);
-    layout->addWidget(DriveEdit, 5, 0);
-    layout->addLayout(confirmColumn(confirm, cancel), 0, 1, 6, 1);
-    connect(DriveCombo, &QComboBox::activated, this, &TGetBackupDrive::DriveChange);
-    connect(FolderTree, &QTreeView::clicked, this, &TGetBackupDrive::FolderClick);
+    layout->addWidget(picker, 0, 0);
+    layout->addWidget(new QLabel(QStringLiteral("Selected drive/location is:"), this), 1, 0);
+    layout->addWidget(DriveEdit, 2, 0);
+    layout->addLayout(confirmColumn(confirm, cancel), 0, 1, 3, 1);
+    connect(picker, &DriveFolderPicker::folderChanged, this, &TGetBackupDrive::FolderChange);
     connect(confirm, &QPushButton::clicked, this, &TGetBackupDrive::ConfirmBtnClick);
     connect(cancel, &QPushButton::clicked, this, &TGetBackupDrive::CancelBtnClick);
     platform::touch::install(*this);
 }
 
-void TGetBackupDrive::DriveChange(int index)
-{
-    if (index < 0)
-        return;
-    const QString letter = DriveCombo->itemText(index);
-    moveTree(FolderTree, FolderModel, driveRoot(letter));
-    DriveEdit->setText(letter);
-}
+TGetBackupDrive::~TGetBackupDrive() = default;
 
-void TGetBackupDrive::FolderClick()
+void TGetBackupDrive::FolderChange(const QString& windowsFolder)
 {
-    DriveEdit->setText(FolderModel->filePath(FolderTree->currentIndex()));
+    // A drive's root stands for the drive: its letter alone.
+    const bool root = windowsFolder == DriveFolders::driveRootText(windowsFolder);
+    DriveEdit->setText(root ? windowsFolder.left(1) : windowsFolder);
 }
 
 void TGetBackupDrive::ConfirmBtnClick()

@@ -11,11 +11,14 @@
 //   TGetBackupDrive     "Select drive to back up the database to"     -> bFileSel, sDrive
 //
 // On Linux the serial ports are the system's devices (platform/SerialPorts.h),
-// the drives are the drive folders of shell/DriveFolders.h (a chosen drive
-// gives its letter alone, D, which names drives/d by the path rule), and a
-// path keeps its letter case.
+// the drives are the drive folders of shell/DriveFolders.h, and a path keeps
+// its letter case.
+#include "shell/DriveFolders.h"
+
 #include <QDialog>
 #include <QString>
+
+#include <memory>
 
 class QComboBox;
 class QFileSystemModel;
@@ -99,27 +102,28 @@ private:
     QComboBox* PortCombo;
 };
 
-// The drive or folder picker of the "Auto backup" page.
+// The drive or folder picker of the "Auto backup" page, on the drive and
+// folder lists of the system save (DriveFolderPicker): a drive gives its
+// letter alone ("D"), a folder its Windows path ("D:\Backups\"), both
+// mapped by the drive rule when used.
 class TGetBackupDrive : public QDialog {
     Q_OBJECT
 public:
     explicit TGetBackupDrive(QWidget* parent = nullptr);
+    ~TGetBackupDrive() override;
 
     bool bFrmLocal = false;   // set by the caller, read by nobody
     bool bFileSel = false;
     QString sDrive;
 
 public slots:
-    void DriveChange(int index);
-    void FolderClick();
+    void FolderChange(const QString& windowsFolder);
     void ConfirmBtnClick();
     void CancelBtnClick();
 
 private:
+    std::unique_ptr<DriveFolders> drives_;
     QLineEdit* DriveEdit;
-    QComboBox* DriveCombo;
-    QTreeView* FolderTree;
-    QFileSystemModel* FolderModel;
 };
 
 } // namespace brindle::shell

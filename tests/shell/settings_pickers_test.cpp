@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QTableWidget>
 
 #include <gtest/gtest.h>
@@ -142,27 +143,34 @@ TEST(SerialSectionForm, AcceptGivesTheSelectedPortOrNothing)
     EXPECT_TRUE(picker.sCommPort.isEmpty());
 }
 
-TEST(GetBackupDrive, DriveGivesItsLetterAloneAndTypedTextIsTrimmed)
+TEST(GetBackupDrive, DriveGivesItsLetterAloneAndAFolderItsPath)
 {
     CompanyFolders f;
-    QDir().mkpath(f.programDir() + "/drives/d/backups");
+    QDir().mkpath(f.programDir() + "/drives/d/Backups");
     ScriptedDialogs dialogs;
-    dialogs.onModal([](QDialog& picker) {
-        EXPECT_EQ(picker.windowTitle(), "Select drive to back up the database to");
-        auto* drives = child<QComboBox>(picker, "DriveCombo");
-        const int d = drives->findText("D");
-        EXPECT_GE(d, 0);
-        drives->setCurrentIndex(d);
-        emit drives->activated(d);
-        EXPECT_EQ(child<QLineEdit>(picker, "DriveEdit")->text(), "D");
-        click(picker, "ConfirmBtn");
-        return int(QDialog::Rejected);
-    });
-    {
+    for (bool folder : {false, true}) {
+        dialogs.onModal([&](QDialog& picker) {
+            EXPECT_EQ(picker.windowTitle(), "Select drive to back up the database to");
+            auto* drives = child<QComboBox>(picker, "DriveComboBox1");
+            const int d = drives->findData("D");
+            EXPECT_GE(d, 0);
+            drives->setCurrentIndex(d);
+            emit drives->activated(d);
+            EXPECT_EQ(child<QLineEdit>(picker, "DriveEdit")->text(), "D");
+            if (folder) {
+                auto* list = child<QListWidget>(picker, "DirectoryListBox1");
+                const auto found = list->findItems("Backups", Qt::MatchExactly);
+                EXPECT_EQ(found.size(), 1);
+                if (!found.isEmpty())
+                    emit list->itemActivated(found.first());
+            }
+            click(picker, "ConfirmBtn");
+            return int(QDialog::Rejected);
+        });
         TGetBackupDrive picker;
         platform::dialogs().runModal(picker);
         EXPECT_TRUE(picker.bFileSel);
-        EXPECT_EQ(picker.sDrive, "D");
+        EXPECT_EQ(picker.sDrive, folder ? "D:\\Backups\\" : "D");
     }
     dialogs.onModal([](QDialog& picker) {
         child<QLineEdit>(picker, "DriveEdit")->setText("   ");
