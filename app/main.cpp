@@ -2,13 +2,16 @@
 // data folders (README "Folders"), creates the main menu and runs the window
 // event loop until the main menu closes; the main menu's first activation
 // runs the start-up.
+#include "documents/forms/ReceiptFormatForm.h"
 #include "payment/EftposProvider.h"
+#include "platform/Dialogs.h"
 #include "platform/Paths.h"
 #include "pos/forms/SaleScreen.h"
 #include "report/ReportFonts.h"
 #include "shell/BackupProgram.h"
 #include "shell/MainMenu.h"
 #include "shell/SaleScreenOpener.h"
+#include "shell/SetupScreenOpeners.h"
 #include "shell/TableUpgrade.h"
 
 #include <QApplication>
@@ -31,6 +34,12 @@ int main(int argc, char** argv)
         pos::runSaleScreen(paths, iCoyCode, bEFTPOSon, owner);
     });
 
+    shell::setSetupScreenOpener(shell::SetupScreen::ReceiptLayouts, [](int iCoyCode, QWidget* owner) {
+        documents::TWZReceiptSeetingsForm chooser(owner);
+        chooser.iCoyCode = iCoyCode;
+        platform::dialogs().runModal(chooser);
+    });
+
     payment::UnavailableEftposProvider eftpos;
     shell::SqlUpgradeRunner upgradeRunner;
     shell::TWZMainForm mainMenu(paths, eftpos, upgradeRunner, shell::backupProgram());
@@ -48,6 +57,7 @@ int main(int argc, char** argv)
     mainMenu.showMaximized();
     const int result = app.exec();
     shell::setSaleScreenOpener(nullptr);
+    shell::setSetupScreenOpener(shell::SetupScreen::ReceiptLayouts, nullptr);
     platform::setPaths(nullptr);
     return result;
 }

@@ -1,5 +1,8 @@
 #include "payment/EftposProvider.h"
 
+#include "payment/CloudEftpos.h"
+#include "payment/HttpsClient.h"
+
 #include "platform/Clock.h"
 #include "platform/Paths.h"
 
@@ -93,6 +96,20 @@ void UnavailableEftposProvider::DPSTimerTimer()
     stopPoll();
     if (host_)
         host_->enableCashRegister();
+}
+
+PairingReply EftposProvider::PairTerminal(const QString& address, const QByteArray& body)
+{
+    HttpsClient client;
+    client.caFile = CloudEftposConfig::read(platform::paths()).caFile;
+    const HttpsReply r = client.send({QStringLiteral("PUT"), address, body,
+                                      QStringLiteral("application/x-www-form-urlencoded; charset=utf-8")});
+    PairingReply reply;
+    reply.exchanged = r.ok;
+    reply.errorKind = r.errorKind;
+    reply.errorText = r.errorText;
+    reply.body = r.body;
+    return reply;
 }
 
 } // namespace brindle::payment

@@ -17,6 +17,7 @@
 // CheckSmartConnect, the logons and the disconnects) give up after at most
 // kConnectTimeoutMs; every longer wait (a terminal's logon answer) is left
 // to the poll timer, so the window never hangs longer than that.
+#include <QByteArray>
 #include <QString>
 
 namespace brindle::payment {
@@ -55,6 +56,14 @@ struct EftposState {
     int iReceiptIdx = -1;     // its index in the printer list, -1 none
     QString sDestDir;         // path of the trace file
     bool bTxtFileOpen = false;  // the trace file is open
+};
+
+// What the cloud terminal pairing exchange gave back.
+struct PairingReply {
+    bool exchanged = false;   // the service answered with a success status
+    QString errorKind;        // when not: what failed ("Connection", "HTTP 404", ...)
+    QString errorText;        // and the failure's own text
+    QByteArray body;          // the reply body as received
 };
 
 // What a provider may do to the main menu.
@@ -97,6 +106,14 @@ public:
     // SmartConnect: terminal status request; false (after its own message)
     // when the terminal is not ready.
     virtual bool CheckSmartConnect() = 0;
+
+    // Cloud terminal pairing: sends body (form fields, already encoded) to
+    // address with PUT as "application/x-www-form-urlencoded; charset=utf-8"
+    // and returns the reply.  Blocks until the service answers or the
+    // exchange fails.  Every provider pairs the same way: through the
+    // HTTPS client (HttpsClient.h) with the CA file of the lane's cloud
+    // configuration (CloudEftpos.h).
+    virtual PairingReply PairTerminal(const QString& address, const QByteArray& body);
 
     // Drop the link; none reports failure.
     virtual void DisconnectFromDPS() = 0;

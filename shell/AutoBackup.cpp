@@ -2,6 +2,7 @@
 
 #include "data/DataError.h"
 #include "platform/Paths.h"
+#include "shell/DriveFolders.h"
 #include "shell/Settings.h"
 #include "shell/SystemSave.h"
 
@@ -30,7 +31,7 @@ AutoBackup::Plan AutoBackup::readPlan()
     plan.start = QTime::fromString(s->buTime.trimmed(), QStringLiteral("HH:mm:ss"));
     if (!plan.start.isValid())
         plan.start = QTime::fromString(s->buTime.trimmed(), QStringLiteral("H:mm"));
-    plan.folder = paths_.mapWindowsPath(s->buDrive.trimmed());
+    plan.folder = paths_.mapWindowsPath(DriveFolders::locationText(s->buDrive.trimmed()));
     plan.on = plan.start.isValid();
     return plan;
 }

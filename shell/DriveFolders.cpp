@@ -42,6 +42,14 @@ QString DriveFolders::driveRootText(const QString& letter)
     return letter.left(1).toUpper() + QStringLiteral(":\\");
 }
 
+QString DriveFolders::locationText(const QString& stored)
+{
+    const QString t = stored.trimmed();
+    const bool bareLetter = (t.size() == 1 || (t.size() == 2 && t[1] == QLatin1Char(':'))) && t[0].unicode() < 128 &&
+                            t[0].isLetter();
+    return bareLetter ? driveRootText(t) : stored;
+}
+
 QString DriveFolders::realFolder(const QString& windowsPath) const
 {
     if (!isDriveText(windowsPath))

@@ -26,6 +26,10 @@ public:
     QStringList drives() const;
     // The Windows path "X:\" of a drive's root.
     static QString driveRootText(const QString& letter);
+    // A stored location as a Windows path: a bare drive letter ("D" or
+    // "D:", as the backup drive picker gives a drive) is that drive's root
+    // "D:\"; anything else is returned as it is.
+    static QString locationText(const QString& stored);
     // The real folder of a Windows path; empty when it is not on a lettered
     // drive.
     QString realFolder(const QString& windowsPath) const;

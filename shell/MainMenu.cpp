@@ -9,6 +9,7 @@
 #include "shell/SaleScreenOpener.h"
 #include "shell/Settings.h"
 #include "shell/forms/ArchiveForm.h"
+#include "shell/forms/SetupForm.h"
 #include "shell/forms/UtilitiesForm.h"
 #include "shell/forms/StaffProfilesForm.h"
 
@@ -38,7 +39,6 @@ const QString kConnectBackupMedia = QStringLiteral("Connect backup media. Click 
 // Screens behind the buttons that this program does not have yet.
 const QString kSaleScreen = QStringLiteral("The sale screen");
 const QString kStockHub = QStringLiteral("Stock management");
-const QString kSetupMenu = QStringLiteral("The system settings menu");
 const QString kSalesReports = QStringLiteral("The sales reports");
 const QString kBanking = QStringLiteral("End of day banking");
 const QString kEftposBalances = QStringLiteral("EFTPOS balances");
@@ -279,8 +279,23 @@ void TWZMainForm::SmthBtn2Click()
     provider().stopPoll();
     // The set-up menu reports whether the settings changed; only then is
     // the EFTPOS link made again.
-    const bool bModified = false;
-    openScreen(kSetupMenu);
+    bool bModified = false;
+    {
+        const int coyCode = iCoyCode();
+        QString busName;
+        try {
+            if (const auto company = CompanyControl(dataDir()).company(coyCode))
+                busName = company->busName;
+        } catch (const data::DataError&) {
+            busName.clear();
+        }
+        TJXSetupForm setup(this);
+        setup.setWindowTitle(QStringLiteral("Brindle Cash Register system settings for  ") + busName);
+        setup.iCoyCode = coyCode;
+        setup.provider = &provider();
+        platform::dialogs().runModal(setup);
+        bModified = setup.bModified;
+    }
     if (bModified)
         CheckNewConnection();
 }

@@ -2,89 +2,89 @@
 
 #include "data/Table.h"
 
+#include <algorithm>
+#include <stdexcept>
+#include <type_traits>
+
 namespace brindle::shell {
 
-namespace {
-
-// Missing columns (older data) read as the off value.
-int integerOf(data::Table& t, const char* name)
+const std::vector<SettingsColumn>& settingsColumns()
 {
-    return t.hasField(name) ? int(t.field(name).asInteger()) : 0;
+    using S = PosSettings;
+    static const std::vector<SettingsColumn> columns = {
+        {"COYCODE", &S::coyCode},       {"SECON", &S::secOn},           {"AUTODEF", &S::autoDef},
+        {"CLOTHING", &S::clothing},     {"MARKUP", &S::markup},         {"SWSTAFF", &S::swStaff},
+        {"SWTIMER", &S::swTimer},       {"SCANON", &S::scanOn},         {"HASOPTIONS", &S::hasOptions},
+        {"OPENDRAWER", &S::openDrawer}, {"PRINTALL", &S::printAll},     {"VOUCHDISC", &S::vouchDisc},
+        {"SHOWSIZE", &S::showSize},     {"CASHOUT", &S::cashOut},       {"USETSPAY", &S::useTsPay},
+        {"EFTPOSON", &S::eftposOn},     {"EFTPROV", &S::eftProv},       {"OCXLOC", &S::ocxLoc},
+        {"MERCHID", &S::merchId},       {"RECEIPTPRN", &S::receiptPrn}, {"REPORTPRN", &S::reportPrn},
+        {"LABELPRN", &S::labelPrn},     {"KITCHPRN", &S::kitchPrn},     {"RECEIPT80", &S::receipt80},
+        {"FLOATAMT", &S::floatAmt},     {"STORESALE", &S::storeSale},   {"SALESTART", &S::saleStart},
+        {"SALESTOP", &S::saleStop},     {"SALEPERC", &S::salePerc},     {"SALEDESC", &S::saleDesc},
+        {"DISCBTNS", &S::discBtns},     {"IMAGEOPTN", &S::imageOptn},   {"DEPT", &S::dept},
+        {"AUTHREQD", &S::authReqd},     {"PROMPTRECP", &S::promptRecp}, {"BUAUTO", &S::buAuto},
+        {"BUTIME", &S::buTime},         {"BUDRIVE", &S::buDrive},       {"SURCHARGE", &S::surcharge},
+        {"SURAMOUNT", &S::surAmount},   {"KITCH2", &S::kitch2},         {"KITCH3", &S::kitch3},
+        {"keepitbtn", &S::keepItBtn},   {"usedispord", &S::useDispOrd}, {"printno", &S::printNo},
+        {"amtonord", &S::amtOnOrd},     {"A4Receipt", &S::a4Receipt},   {"incpaydet", &S::incPayDet},
+        {"marquee1", &S::marquee1},     {"marquee2", &S::marquee2},     {"fixedbtns", &S::fixedBtns},
+        {"tablediag", &S::tableDiag},
+    };
+    return columns;
 }
-
-double numberOf(data::Table& t, const char* name)
-{
-    return t.hasField(name) ? t.field(name).asFloat() : 0.0;
-}
-
-QString textOf(data::Table& t, const char* name)
-{
-    return t.hasField(name) ? t.field(name).asString() : QString();
-}
-
-QDate dateOf(data::Table& t, const char* name)
-{
-    return t.hasField(name) ? t.field(name).asDate() : QDate();
-}
-
-} // namespace
 
 PosSettings readSettingsRow(data::Table& t)
 {
+    // Missing columns (older data) read as the off value.
     PosSettings s;
-    s.coyCode = integerOf(t, "COYCODE");
-    s.secOn = integerOf(t, "SECON");
-    s.autoDef = integerOf(t, "AUTODEF");
-    s.clothing = integerOf(t, "CLOTHING");
-    s.markup = numberOf(t, "MARKUP");
-    s.swStaff = integerOf(t, "SWSTAFF");
-    s.swTimer = integerOf(t, "SWTIMER");
-    s.scanOn = integerOf(t, "SCANON");
-    s.hasOptions = integerOf(t, "HASOPTIONS");
-    s.openDrawer = integerOf(t, "OPENDRAWER");
-    s.printAll = integerOf(t, "PRINTALL");
-    s.vouchDisc = integerOf(t, "VOUCHDISC");
-    s.showSize = textOf(t, "SHOWSIZE");
-    s.cashOut = integerOf(t, "CASHOUT");
-    s.useTsPay = integerOf(t, "USETSPAY");
-    s.eftposOn = integerOf(t, "EFTPOSON");
-    s.eftProv = textOf(t, "EFTPROV");
-    s.ocxLoc = textOf(t, "OCXLOC");
-    s.merchId = textOf(t, "MERCHID");
-    s.receiptPrn = textOf(t, "RECEIPTPRN");
-    s.reportPrn = textOf(t, "REPORTPRN");
-    s.labelPrn = textOf(t, "LABELPRN");
-    s.kitchPrn = textOf(t, "KITCHPRN");
-    s.receipt80 = integerOf(t, "RECEIPT80");
-    s.floatAmt = numberOf(t, "FLOATAMT");
-    s.storeSale = integerOf(t, "STORESALE");
-    s.saleStart = dateOf(t, "SALESTART");
-    s.saleStop = dateOf(t, "SALESTOP");
-    s.salePerc = numberOf(t, "SALEPERC");
-    s.saleDesc = textOf(t, "SALEDESC");
-    s.discBtns = integerOf(t, "DISCBTNS");
-    s.imageOptn = integerOf(t, "IMAGEOPTN");
-    s.dept = textOf(t, "DEPT");
-    s.authReqd = integerOf(t, "AUTHREQD");
-    s.promptRecp = integerOf(t, "PROMPTRECP");
-    s.buAuto = integerOf(t, "BUAUTO");
-    s.buTime = textOf(t, "BUTIME");
-    s.buDrive = textOf(t, "BUDRIVE");
-    s.surcharge = integerOf(t, "SURCHARGE");
-    s.surAmount = numberOf(t, "SURAMOUNT");
-    s.kitch2 = textOf(t, "KITCH2");
-    s.kitch3 = textOf(t, "KITCH3");
-    s.keepItBtn = integerOf(t, "keepitbtn");
-    s.useDispOrd = integerOf(t, "usedispord");
-    s.printNo = integerOf(t, "printno");
-    s.amtOnOrd = integerOf(t, "amtonord");
-    s.a4Receipt = integerOf(t, "A4Receipt");
-    s.incPayDet = integerOf(t, "incpaydet");
-    s.marquee1 = textOf(t, "marquee1");
-    s.marquee2 = textOf(t, "marquee2");
-    s.fixedBtns = integerOf(t, "fixedbtns");
-    s.tableDiag = textOf(t, "tablediag");
+    for (const SettingsColumn& c : settingsColumns()) {
+        if (!t.hasField(c.name))
+            continue;
+        const data::Field f = t.field(c.name);
+        std::visit(
+            [&](auto member) {
+                using T = std::remove_cvref_t<decltype(s.*member)>;
+                if constexpr (std::is_same_v<T, int>)
+                    s.*member = int(f.asInteger());
+                else if constexpr (std::is_same_v<T, double>)
+                    s.*member = f.asFloat();
+                else if constexpr (std::is_same_v<T, QString>)
+                    s.*member = f.asString();
+                else
+                    s.*member = f.asDate();
+            },
+            c.member);
+    }
     return s;
+}
+
+void writeSettingsColumns(data::Table& t, const PosSettings& s, const QStringList& columns)
+{
+    for (const QString& name : columns) {
+        const auto& all = settingsColumns();
+        const auto it = std::find_if(all.begin(), all.end(), [&](const SettingsColumn& c) {
+            return name.compare(QLatin1String(c.name), Qt::CaseInsensitive) == 0;
+        });
+        if (it == all.end())
+            throw std::invalid_argument("not a settings column: " + name.toStdString());
+        if (!t.hasField(name))
+            continue;
+        data::Field f = t.field(name);
+        std::visit(
+            [&](auto member) {
+                using T = std::remove_cvref_t<decltype(s.*member)>;
+                if constexpr (std::is_same_v<T, int>)
+                    f.setInteger(s.*member);
+                else if constexpr (std::is_same_v<T, double>)
+                    f.setFloat(s.*member);
+                else if constexpr (std::is_same_v<T, QString>)
+                    f.setString(s.*member);
+                else
+                    f.setDate(s.*member);
+            },
+            it->member);
+    }
 }
 
 std::optional<PosSettings> readFirstSettingsRow(const QString& folder)

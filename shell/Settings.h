@@ -33,8 +33,11 @@
 
 #include <QDate>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
+#include <variant>
+#include <vector>
 
 namespace brindle::data {
 class Table;
@@ -105,6 +108,19 @@ struct PosSettings {
     bool uses60mm() const { return receipt80 == 1; }
     bool integratedEftpos() const { return eftposOn == 1; }
 };
+
+// One column of the settings row and the member that holds it; the one
+// list both the reading and the writing of a row go by.
+struct SettingsColumn {
+    const char* name;
+    std::variant<int PosSettings::*, double PosSettings::*, QString PosSettings::*, QDate PosSettings::*> member;
+};
+const std::vector<SettingsColumn>& settingsColumns();
+
+// Writes the named columns of values into the table's current record, which
+// must be in edit or append state.  Columns the table lacks (older data) are
+// skipped; a name that is no settings column throws std::invalid_argument.
+void writeSettingsColumns(data::Table& table, const PosSettings& values, const QStringList& columns);
 
 // The readers that may take columns from the lane-local copy; DataFolderOnly
 // stands for every other reader.

@@ -2,6 +2,7 @@
 // program as the real process the start-up starts and shutdown closes.
 #include "shell/AutoBackup.h"
 
+#include "data/Table.h"
 #include "platform/IniFile.h"
 #include "platform/Paths.h"
 #include "shell/BackupProgram.h"
@@ -9,6 +10,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLocalSocket>
 #include <QProcess>
 #include <gtest/gtest.h>
@@ -59,6 +61,25 @@ QDateTime at(const QString& iso)
 }
 
 } // namespace
+
+// Regression: a bare drive letter, as the settings form's drive picker
+// stores a drive, was taken as a folder named "E" beside the program.
+TEST(AutoBackup, BareDriveLetterIsThatDrivesRoot)
+{
+    BackupLane lane;
+    {
+        data::Table t;
+        t.open(lane.data.path(), "WZGlobal.dbf");
+        t.first();
+        t.edit();
+        t.field("BUDRIVE").setString("E");
+        t.post();
+    }
+    const platform::Paths paths = lane.paths();
+    AutoBackup backup(paths);
+    EXPECT_EQ(backup.tick(at("2026-03-02T17:30:00")), AutoBackup::Outcome::Saved);
+    EXPECT_TRUE(QFileInfo(lane.programDir + "/drives/e/Brindle-2026-03-02").isDir());
+}
 
 TEST(AutoBackup, SavesOnceADayFromTheStartTime)
 {

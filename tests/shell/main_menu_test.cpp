@@ -69,7 +69,15 @@ TEST_P(MainMenuAccess, EveryButtonAtManagerAndCashierLevel)
     m.start();
     m.form->AccessLevel = c.level;
     m.eftpos.startPoll();
+    bool setupShown = false;
+    if (std::string(c.handler) == "SmthBtn2Click" && c.level == 1)
+        m.dialogs.onModal([&](QDialog&) {
+            setupShown = true;
+            EXPECT_FALSE(m.eftpos.pollActive());
+            return int(QDialog::Rejected);
+        }, "brindle::shell::TJXSetupForm");
     m.invoke(c.handler);
+    EXPECT_EQ(setupShown, std::string(c.handler) == "SmthBtn2Click" && c.level == 1);
     EXPECT_EQ(m.dialogs.texts(), c.texts);
     EXPECT_EQ(m.dialogs.beeps(), c.beeps);
     // A handler that opens its screen stops the poll first.
@@ -104,7 +112,7 @@ INSTANTIATE_TEST_SUITE_P(
         AccessCase{"AdvSmoothButton1Click", 3, {notBuilt("The sale screen")}, 0},
         AccessCase{"SmthBtn6Click", 1, {notBuilt("Stock management")}, 0},
         AccessCase{"SmthBtn6Click", 3, {}, 0},
-        AccessCase{"SmthBtn2Click", 1, {notBuilt("The system settings menu")}, 0},
+        AccessCase{"SmthBtn2Click", 1, {}, 0},
         AccessCase{"SmthBtn2Click", 2, {}, 0},
         AccessCase{"SmthBtn3Click", 1, {notBuilt("The sales reports")}, 0},
         AccessCase{"SmthBtn3Click", 4, {notBuilt("The sales reports")}, 0},
@@ -178,6 +186,8 @@ TEST_P(MainMenuEftposLink, DroppedByCashRegisterSettingsAndShutdownOnly)
         m.form->bJournal = true;
         m.eftpos.calls.clear();
         m.eftpos.startPoll();
+        if (std::string(handler) == "SmthBtn2Click")
+            m.dialogs.onModal([](QDialog&) { return int(QDialog::Rejected); }, "brindle::shell::TJXSetupForm");
         m.invoke(handler);
         const QString h = handler;
         QStringList expected;

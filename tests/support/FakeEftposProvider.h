@@ -22,6 +22,10 @@ public:
     bool nitroConfig = true;
     bool nitroConnection = true;
     bool smartConnect = true;
+    // The reply PairTerminal gives; the address and body it was sent.
+    payment::PairingReply pairingReply;
+    QString pairedAddress;
+    QByteArray pairedBody;
 
     // The answer to a logon (LogonDPS, DoLogon, LogonNitro) that the poll
     // delivers after answerAfterTicks ticks; without a logon, or without an
@@ -50,6 +54,13 @@ public:
     bool SetNitroConnection() override;
     void LogonNitro(const QString& merchId) override;
     bool CheckSmartConnect() override;
+    payment::PairingReply PairTerminal(const QString& address, const QByteArray& body) override
+    {
+        calls << "PairTerminal";
+        pairedAddress = address;
+        pairedBody = body;
+        return pairingReply;
+    }
     void DisconnectFromDPS() override { calls << "DisconnectFromDPS"; }
     void DisconnectFromNitro() override { calls << "DisconnectFromNitro"; }
     void DisconnectFromSmartLink() override { calls << "DisconnectFromSmartLink"; }
