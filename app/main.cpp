@@ -2,6 +2,7 @@
 // data folders (README "Folders"), creates the main menu and runs the window
 // event loop until the main menu closes; the main menu's first activation
 // runs the start-up.
+#include "documents/forms/OrdersLayoutForm.h"
 #include "documents/forms/ReceiptFormatForm.h"
 #include "payment/EftposProvider.h"
 #include "platform/Dialogs.h"
@@ -39,6 +40,11 @@ int main(int argc, char** argv)
         chooser.iCoyCode = iCoyCode;
         platform::dialogs().runModal(chooser);
     });
+    shell::setSetupScreenOpener(shell::SetupScreen::OrderLayout, [](int iCoyCode, QWidget* owner) {
+        documents::TOrdersLayoutForm layout(owner);
+        layout.iCoyCode = iCoyCode;
+        platform::dialogs().runModal(layout);
+    });
 
     payment::UnavailableEftposProvider eftpos;
     shell::SqlUpgradeRunner upgradeRunner;
@@ -58,6 +64,7 @@ int main(int argc, char** argv)
     const int result = app.exec();
     shell::setSaleScreenOpener(nullptr);
     shell::setSetupScreenOpener(shell::SetupScreen::ReceiptLayouts, nullptr);
+    shell::setSetupScreenOpener(shell::SetupScreen::OrderLayout, nullptr);
     platform::setPaths(nullptr);
     return result;
 }

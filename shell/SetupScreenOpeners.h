@@ -12,6 +12,7 @@ namespace brindle::shell {
 
 enum class SetupScreen {
     ReceiptLayouts,   // "Receipt layouts": TWZReceiptSeetingsForm with iCoyCode
+    OrderLayout,      // "Display orders format": the order docket layout dialog with iCoyCode
 };
 
 // Creates the screen for the company, shows it modally over owner, frees it.

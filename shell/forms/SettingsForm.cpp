@@ -10,6 +10,7 @@
 #include "platform/WindowPlacement.h"
 #include "shell/BackupProgram.h"
 #include "shell/MainMenu.h"
+#include "shell/SetupScreenOpeners.h"
 #include "shell/TerminalPairing.h"
 #include "shell/forms/FormWidgets.h"
 #include "shell/forms/SettingsPickers.h"
@@ -809,7 +810,8 @@ void TWZGlobalSettings::ScalesBtnClick()
 
 void TWZGlobalSettings::OrdersBtnClick()
 {
-    platform::dialogs().information(TWZMainForm::notBuiltMessage(QStringLiteral("The order docket layout")));
+    if (!openSetupScreen(SetupScreen::OrderLayout, iCoyCode, this))
+        platform::dialogs().information(TWZMainForm::notBuiltMessage(QStringLiteral("The order docket layout")));
 }
 
 void TWZGlobalSettings::StoreSaleBtnClick()

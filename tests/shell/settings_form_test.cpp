@@ -414,3 +414,22 @@ TEST(SetupMenu, ReceiptLayoutsOpenThroughTheirOpener)
     EXPECT_EQ(owner, &setup);
     EXPECT_TRUE(dialogs.texts().isEmpty());
 }
+
+TEST(SettingsForm, OrderDocketLayoutOpensThroughItsOpenerOrSaysItIsNotBuilt)
+{
+    Shop shop;
+    for (bool withOpener : {true, false}) {
+        SCOPED_TRACE(withOpener ? "opener set" : "no opener");
+        int openedFor = 0;
+        if (withOpener)
+            setSetupScreenOpener(SetupScreen::OrderLayout, [&](int iCoyCode, QWidget*) { openedFor = iCoyCode; });
+        ScriptedDialogs dialogs;
+        runSettings([&](QDialog& form) {
+            click(form, "OrdersBtn");
+            click(form, "ExitBtn");
+        });
+        setSetupScreenOpener(SetupScreen::OrderLayout, nullptr);
+        EXPECT_EQ(openedFor, withOpener ? 1 : 0);
+        EXPECT_EQ(dialogs.texts().size(), withOpener ? 0 : 1) << dialogs.texts().join("|").toStdString();
+    }
+}
