@@ -639,6 +639,13 @@ void TenderAmounts::ProcessPay()
     }
 }
 
+bool TenderAmounts::checkPayment()
+{
+    bool ok = false;
+    guarded([&] { ok = ProcessPayment(); });
+    return ok;
+}
+
 bool TenderAmounts::ProcessPayment()
 {
     bool result = false;

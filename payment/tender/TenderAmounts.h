@@ -150,6 +150,9 @@ public:
     void CalcBalance();
     void Calc2Balance();
     bool ProcessPayment();
+    // ProcessPayment with a field that is not a number reported (the
+    // number-conversion message) as a failed check.
+    bool checkPayment();
     void ProcessPay();
 
     // Field values: 0 for an empty text; throws NotANumber otherwise.

@@ -20,6 +20,8 @@ namespace {
 // (or the total given), whose tender screens answer from a script.
 struct PayLane : PosDataFolder {
     explicit PayLane(double total = 12.35, double floatAmt = 100)
+        : PosDataFolder({"JXCntrl.DBF", "Materials.DBF", "StckGrp.DBF", "Vuxpword.DBF", "Seclog.DBF",
+                         "StkLine.dbf", "JXSupp.DBF", "WZGlobal.dbf"})
     {
         const QDate today = clock.today();
         floatRecNo = records.openFloat("101", floatAmt, today).recNo;
