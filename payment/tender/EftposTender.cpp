@@ -102,7 +102,11 @@ int selectProvider(const QString& eftProv, const QString& ocxLoc, const QString&
 EftposTender::EftposTender(EftposProvider& provider, pos::SaleRecords& records, QString traceFolder)
     : provider_(provider), records_(records), traceFolder_(std::move(traceFolder))
 {
-    timer_ = platform::appClock().createTimer(1000, [this] { DPSTimerTimer(); });
+    timer_ = platform::appClock().createTimer(1000, [this] {
+        DPSTimerTimer();
+        if (onChanged)
+            onChanged();
+    });
 }
 
 EftposTender::~EftposTender()

@@ -22,6 +22,7 @@
 
 #include <QString>
 
+#include <functional>
 #include <memory>
 
 namespace brindle::platform {
@@ -105,6 +106,8 @@ public:
 
     bool timerActive() const;
     bool closed() const { return amounts.closed; }
+    // Called after every poll tick (the form redraws).
+    std::function<void()> onChanged;
 
     void FormActivate();
     void BitBtn3Click();        // "To pinpad"
