@@ -2,6 +2,7 @@
 
 #include "platform/Clock.h"
 #include "platform/Dialogs.h"
+#include "payment/tender/TenderMoney.h"
 #include "pos/Money.h"
 #include "pos/SaleCompletion.h"
 #include "shell/Settings.h"
@@ -13,23 +14,13 @@
 namespace brindle::payment {
 
 namespace Money = pos::Money;
+using amount::beeps;
+using amount::c;
+using amount::f;
+using amount::toCents;
 
 namespace {
 
-QString f(double amount) { return Money::text(amount); }
-qint64 c(double amount) { return Money::cents(amount); }
-double toCents(double amount) { return Money::dollars(Money::cents(amount)); }
-double lenient(const QString& text)
-{
-    bool ok = false;
-    const double v = text.trimmed().toDouble(&ok);
-    return ok ? v : 0;
-}
-void beeps(int n)
-{
-    for (int k = 0; k < n; ++k)
-        platform::dialogs().beep();
-}
 bool hasReversal(int provNo)
 {
     return provNo == kDps || provNo == kNzEftpos || provNo == kNitro || provNo == kTwoWay;
@@ -182,9 +173,9 @@ QString EftposTender::GetEFTPOSType() const
 {
     double selected = 0;
     if (sRefType == Tender::CashEftpos || sRefType == Tender::EftCoupon)
-        selected = lenient(amounts.Edit2);
+        selected = amount::fieldValue(amounts.Edit2);
     else if (sRefType == Tender::Eftpos)
-        selected = lenient(amounts.Edit1);
+        selected = amount::fieldValue(amounts.Edit1);
     return selected != 0 ? Tender::Eftpos : QString();
 }
 
@@ -194,9 +185,9 @@ double EftposTender::GetEFTPOSAmount()
     if (amounts.bIsRefund)
         return amounts.dRefundAmt;
     if (code == Tender::Eftpos || code == Tender::CreditCard)
-        return lenient(amounts.Edit1) + amounts.dTotCashOut;
+        return amount::fieldValue(amounts.Edit1) + amounts.dTotCashOut;
     if (code == Tender::CashEftpos) {
-        const double card = lenient(amounts.Edit2);
+        const double card = amount::fieldValue(amounts.Edit2);
         if (c(card) >= c(amounts.dTotal)) {
             beeps(2);
             platform::dialogs().showMessage(EftposText::TooLarge);
@@ -205,7 +196,7 @@ double EftposTender::GetEFTPOSAmount()
         return card + amounts.dTotCashOut;
     }
     if (code == Tender::EftCoupon)
-        return lenient(amounts.Edit2);
+        return amount::fieldValue(amounts.Edit2);
     return 0;
 }
 
@@ -249,9 +240,9 @@ void EftposTender::BitBtn3Click()
     const QString& code = amounts.sPayType;
     double card = 0;
     if (code == Tender::Eftpos || code == Tender::CreditCard)
-        card = lenient(amounts.Edit1);
+        card = amount::fieldValue(amounts.Edit1);
     else if ((code == Tender::CashEftpos || code == Tender::EftCoupon) && !amounts.Edit2.trimmed().isEmpty())
-        card = lenient(amounts.Edit2);
+        card = amount::fieldValue(amounts.Edit2);
     if (card == 0) {
         beeps(1);
         platform::dialogs().showMessage(EftposText::NoCardAmount);
@@ -395,7 +386,7 @@ void EftposTender::ResetAmounts(double amount, bool accepted)
     const QString& code = a.sPayType;
     const bool single = code == Tender::Eftpos || code == Tender::CreditCard;
     a.dTotal = toCents(a.dTotal);
-    const double cashOut = a.CashOutEdit.trimmed().isEmpty() ? 0 : lenient(a.CashOutEdit);
+    const double cashOut = a.CashOutEdit.trimmed().isEmpty() ? 0 : amount::fieldValue(a.CashOutEdit);
     const auto tenderLine = [&](double toTender, double tendered) {
         a.Label4 = QStringLiteral("To tender: $") + f(toTender) + QStringLiteral(". ") + QStringLiteral("Tendered :")
                    + QStringLiteral(" ") + QStringLiteral("$") + f(tendered);
@@ -411,7 +402,7 @@ void EftposTender::ResetAmounts(double amount, bool accepted)
     if (accepted && !Tender::hasTwoAmounts(code)) {
         if (single) {
             SetSaleType(true);
-            a.dAmtPaid = toCents(a.dAmtPaid != 0 ? lenient(a.Edit1) + a.dAmtPaid : lenient(a.Edit1));
+            a.dAmtPaid = toCents(a.dAmtPaid != 0 ? amount::fieldValue(a.Edit1) + a.dAmtPaid : amount::fieldValue(a.Edit1));
             const double bal = a.dTotal - a.dAmtPaid;
             tenderLine(c(bal) == 0 ? bal : bal + cashOut, cashOut + a.dAmtPaid);
             a.setText(1, f(bal));
@@ -431,7 +422,7 @@ void EftposTender::ResetAmounts(double amount, bool accepted)
         a.edit1Enabled = false;
         a.cashOutEnabled = false;
         a.addCashOutVisible = false;
-        a.dAmtPaid = a.dAmtPaid != 0 ? a.dAmtPaid + amount : amount + lenient(a.Edit1);
+        a.dAmtPaid = a.dAmtPaid != 0 ? a.dAmtPaid + amount : amount + amount::fieldValue(a.Edit1);
         SetSaleType(true);
         const double bal = a.dTotal - a.dAmtPaid;
         a.Label4 = QStringLiteral("Balance to pay: ") + f(bal) + QStringLiteral(". ") + QStringLiteral("Paid so far:")
@@ -465,9 +456,9 @@ bool EftposTender::SetSaleType(bool accepted)
         pos::editDocketHeader(records_, dCurrSlipNo, [&](pos::DocketHeader& h) {
             h.saleType = code == Tender::CreditCard ? QStringLiteral("CREDITCARD") : code;
             if (!bToProcess) {
-                double tendered = lenient(amounts.Edit1) + lenient(amounts.Edit2);
+                double tendered = amount::fieldValue(amounts.Edit1) + amount::fieldValue(amounts.Edit2);
                 if (!amounts.CashOutEdit.trimmed().isEmpty())
-                    tendered += lenient(amounts.CashOutEdit);
+                    tendered += amount::fieldValue(amounts.CashOutEdit);
                 h.tendered = tendered;
             }
         });

@@ -5,6 +5,7 @@
 #include "platform/Dialogs.h"
 #include "platform/Printers.h"
 #include "pos/CounterSession.h"
+#include "payment/tender/TenderMoney.h"
 #include "pos/Money.h"
 #include "pos/seams/CounterPrompts.h"
 #include "pos/seams/LineDisplay.h"
@@ -15,17 +16,13 @@
 namespace brindle::payment {
 
 namespace Money = pos::Money;
+using amount::beeps;
+using amount::c;
+using amount::f;
+using amount::toCents;
 
 namespace {
 
-QString f(double amount) { return Money::text(amount); }
-qint64 c(double amount) { return Money::cents(amount); }
-double lenient(const QString& text)
-{
-    bool ok = false;
-    const double v = text.trimmed().toDouble(&ok);
-    return ok ? v : 0;
-}
 
 // To append a word: "/" and the word after a non-empty text.
 void appendWord(QString& text, const QString& word)
@@ -189,7 +186,7 @@ double PayMethodRules::ActivatePayForm(const QString& code)
         }
         SetPayMethod();
     }
-    if (ctx_.bLineDispOk && lenient(edChange) != 0)
+    if (ctx_.bLineDispOk && amount::fieldValue(edChange) != 0)
         DisplayTotals();
     return amount;
 }
@@ -213,7 +210,7 @@ void PayMethodRules::setChange(double change)
 
 void PayMethodRules::RoundChange()
 {
-    const double tendered = lenient(Label13);
+    const double tendered = amount::fieldValue(Label13);
     if (tendered == 0)
         return;
     const qint64 rounded = Money::roundChange(c(dChkTotal), c(tendered), pos::CashCountry::NewZealand);
@@ -229,7 +226,7 @@ void PayMethodRules::RoundChange()
 
 void PayMethodRules::RoundFijiChange()
 {
-    const double tendered = lenient(Label13);
+    const double tendered = amount::fieldValue(Label13);
     if (tendered == 0)
         return;
     const qint64 rounded = Money::roundChange(c(dChkTotal), c(tendered), pos::CashCountry::Fiji);
@@ -245,7 +242,7 @@ void PayMethodRules::RoundFijiChange()
 
 void PayMethodRules::edChangeChange()
 {
-    const double change = lenient(edChange);
+    const double change = amount::fieldValue(edChange);
     if (change == 0)
         return;
     const auto till = pos::tillFloatAt(ctx_.records, ctx_.floatRecNo);
@@ -343,8 +340,8 @@ void PayMethodRules::close()
 
 bool PayMethodRules::SaveSlip()
 {
-    const double tendered = lenient(Label13);
-    const double change = lenient(edChange);
+    const double tendered = amount::fieldValue(Label13);
+    const double change = amount::fieldValue(edChange);
     const auto fail = [] {
         platform::dialogs().beep();
         platform::dialogs().showMessage(PayMethodText::NotCompleted);

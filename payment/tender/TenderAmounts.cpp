@@ -1,6 +1,7 @@
 #include "payment/tender/TenderAmounts.h"
 
 #include "platform/Dialogs.h"
+#include "payment/tender/TenderMoney.h"
 #include "pos/Money.h"
 
 #include <stdexcept>
@@ -8,6 +9,10 @@
 namespace brindle::payment {
 
 namespace Money = pos::Money;
+using amount::beeps;
+using amount::c;
+using amount::f;
+using amount::toCents;
 
 bool Tender::isCard(const QString& code)
 {
@@ -51,26 +56,10 @@ double number(const QString& text)
     return v;
 }
 
-// While typing ("-", ".") a change handler reads what is not yet a number
-// as 0.
-double lenient(const QString& text)
-{
-    bool ok = false;
-    const double v = text.trimmed().toDouble(&ok);
-    return ok ? v : 0;
-}
 
-QString f(double amount) { return Money::text(amount); }
-double toCents(double amount) { return Money::dollars(Money::cents(amount)); }
-qint64 c(double amount) { return Money::cents(amount); }
 QString shortest(double v) { return QString::number(v, 'g', 15); }
 bool nonZero(const QString& text) { return !text.trimmed().isEmpty() && number(text) != 0; }
 
-void beeps(int n)
-{
-    for (int i = 0; i < n; ++i)
-        platform::dialogs().beep();
-}
 
 } // namespace
 
@@ -426,12 +415,12 @@ void TenderAmounts::onChange(int field)
     }
     const bool plain = policy_ == TenderPolicy::Plain;
     if (field == 1) {
-        if (iUseEd == 1 && lenient(Edit1) > 0)
+        if (iUseEd == 1 && amount::fieldValue(Edit1) > 0)
             CalcBalance();
         else if (iUseEd == 2)
             focus(2);
     } else {
-        if (iUseEd == 2 && lenient(Edit2) != 0)
+        if (iUseEd == 2 && amount::fieldValue(Edit2) != 0)
             Calc2Balance();
         else if (iUseEd == 1 && (plain || edit1Enabled))
             focus(1);
@@ -539,7 +528,7 @@ void TenderAmounts::CashOutEditChange()
         }
         return;
     }
-    const double cashOut = lenient(CashOutEdit);
+    const double cashOut = amount::fieldValue(CashOutEdit);
     if (cashOut == 0) {
         dTotTender -= dOldCashOut;
         if (eftpos)
