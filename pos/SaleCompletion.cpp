@@ -12,6 +12,7 @@ CompletionSteps& CompletionSteps::forDocket(double slipNo)
     if (slipNo != slipNo_) {
         slipNo_ = slipNo;
         done_ = {};
+        attempts_ = {};
     }
     return *this;
 }
@@ -20,6 +21,7 @@ void CompletionSteps::run(Step step, const std::function<void()>& write)
 {
     if (done_[step])
         return;
+    ++attempts_[step];
     write();
     done_[step] = true;
 }

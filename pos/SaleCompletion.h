@@ -30,6 +30,8 @@ public:
     double slipNo() const { return slipNo_; }
 
     bool done(Step step) const { return done_[step]; }
+    // How often the write was started for this docket (2 and more: a retry).
+    int attempts(Step step) const { return attempts_[step]; }
     // Runs the write unless it already went through for this docket; it is
     // marked done only when it returns.  Whatever it throws is passed on.
     void run(Step step, const std::function<void()>& write);
@@ -39,6 +41,7 @@ public:
 private:
     double slipNo_ = 0;
     std::array<bool, 3> done_{};
+    std::array<int, 3> attempts_{};
 };
 
 // The float row at recNo, read under the row's lock, changed by change and
@@ -50,7 +53,8 @@ std::optional<TillFloat> tillFloatAt(const SaleRecords& records, uint32_t recNo)
 // The docket's header, read under its lock, changed and posted;
 // data::DataError when the docket has no header or it cannot be written.
 void editDocketHeader(const SaleRecords& records, double slipNo, const std::function<void(DocketHeader&)>& change);
-// True when the docket already has its payment row.
+// True when the docket already has its payment row (reads the whole table:
+// for retries only).
 bool hasPaymentRow(const SaleRecords& records, double slipNo);
 // Appends the payment row unless the docket has one; true when appended.
 bool appendPaymentOnce(SaleRecords& records, const PaymentRow& row);

@@ -16,10 +16,7 @@
 namespace brindle::payment {
 
 namespace Money = pos::Money;
-using amount::beeps;
-using amount::c;
-using amount::f;
-using amount::toCents;
+using namespace amount;
 
 namespace {
 
@@ -451,7 +448,11 @@ bool PayMethodRules::SaveReceipt()
     row.credNote = bRefCr ? dCrNote : 0;
     row.redemption = ctx_.dLoyalPoints;
     try {
-        pos::appendPaymentOnce(ctx_.records, row);
+        // A retry first makes sure the row did not go in after all.
+        if (ctx_.steps.attempts(pos::CompletionSteps::PaymentRow) > 1)
+            pos::appendPaymentOnce(ctx_.records, row);
+        else
+            ctx_.records.appendPayment(row);
     } catch (const std::exception&) {
         return false;
     }

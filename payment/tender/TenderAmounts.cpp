@@ -9,10 +9,7 @@
 namespace brindle::payment {
 
 namespace Money = pos::Money;
-using amount::beeps;
-using amount::c;
-using amount::f;
-using amount::toCents;
+using namespace amount;
 
 bool Tender::isCard(const QString& code)
 {

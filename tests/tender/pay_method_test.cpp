@@ -282,21 +282,38 @@ TEST(PayMethod, AcceptAgainAfterAFailureStoresEachRowOnce)
     EXPECT_EQ(lane.header().saleType, "Cash/Coupon");
 }
 
-TEST(PayMethod, AnotherScreenForTheSameDocketAddsNoSecondPaymentRow)
+TEST(PayMethod, ARetryFindsAPaymentRowThatWentInAfterAll)
 {
     PayLane lane;
     lane.tenderAnswers(12.35);
     lane.fakes.prompts.answerConfirm(false);
-    lane.screen(12.35)->BitBtn16Click();
-    pos::CompletionSteps fresh;
-    PayMethodContext ctx(lane.records, fresh, lane.fakes.prompts, lane.fakes.display, lane.fakes.documents);
-    ctx.iCoyCode = 1;
-    ctx.dCurrSlipNo = lane.slipNo;
-    PayMethodRules again(ctx, {}, {});
-    again.dChkTotal = 12.35;
-    again.FormActivate();
-    EXPECT_TRUE(again.SaveReceipt());
+    // An earlier try stored the row but was not told so.
+    lane.steps.forDocket(lane.slipNo);
+    EXPECT_THROW(lane.steps.run(pos::CompletionSteps::PaymentRow,
+                                [&] {
+                                    lane.records.appendPayment(
+                                        pos::PaymentRow::forDocket(1, lane.slipNo, lane.clock.today()));
+                                    throw std::runtime_error("lost answer");
+                                }),
+                 std::runtime_error);
+    auto s = lane.screen(12.35);
+    s->BitBtn16Click();
+    EXPECT_TRUE(s->bSaveOk);
     EXPECT_EQ(lane.payments().size(), 1u);
+    EXPECT_TRUE(lane.steps.complete());
+}
+
+TEST(PayMethod, CompletionStepsStartAgainForAnotherDocket)
+{
+    pos::CompletionSteps steps;
+    steps.forDocket(7).run(pos::CompletionSteps::FloatTotals, [] {});
+    EXPECT_TRUE(steps.done(pos::CompletionSteps::FloatTotals));
+    int runs = 0;
+    steps.forDocket(7).run(pos::CompletionSteps::FloatTotals, [&] { ++runs; });
+    EXPECT_EQ(runs, 0);
+    steps.forDocket(8).run(pos::CompletionSteps::FloatTotals, [&] { ++runs; });
+    EXPECT_EQ(runs, 1);
+    EXPECT_FALSE(steps.complete());
 }
 
 TEST(PayMethod, FloatKeepsTheDaysCashInAndCashOut)
