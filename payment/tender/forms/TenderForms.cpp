@@ -167,6 +167,15 @@ TenderFormBase::TenderFormBase(TenderAmounts& amounts, bool eftposButtons, QWidg
     }
 }
 
+void TenderFormBase::unbind()
+{
+    for (QLineEdit* e : {Edit1, Edit2, CashOutEdit}) {
+        e->removeEventFilter(this);
+        e->disconnect(this);
+    }
+    syncing_ = true;
+}
+
 int TenderFormBase::fieldOf(QObject* edit) const
 {
     return edit->property("field").toInt();
@@ -243,6 +252,11 @@ TTSPayForm::TTSPayForm(QWidget* parent) : TenderFormBase(rules, false, parent)
     setObjectName(QStringLiteral("TSPayForm"));
 }
 
+TTSPayForm::~TTSPayForm()
+{
+    unbind();
+}
+
 void TTSPayForm::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
@@ -297,6 +311,7 @@ TTSEFTPOSPayForm::TTSEFTPOSPayForm(EftposProvider& provider, pos::SaleRecords& r
 
 TTSEFTPOSPayForm::~TTSEFTPOSPayForm()
 {
+    unbind();
     tender.onChanged = nullptr;
     tender.FormClose();
 }

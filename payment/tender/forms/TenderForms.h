@@ -56,6 +56,9 @@ protected:
     virtual void cancel_();
     virtual void refreshMore() {}
     int fieldOf(QObject* edit) const;
+    // Stops the widgets reaching the rules: the derived form calls it before
+    // its rules object goes, since the widgets outlive it.
+    void unbind();
 
     TenderAmounts& amounts_;
     QWidget* cardColumn_ = nullptr;   // where the EFTPOS form adds its buttons
@@ -66,6 +69,7 @@ class TTSPayForm : public TenderFormBase {
     Q_OBJECT
 public:
     explicit TTSPayForm(QWidget* parent = nullptr);
+    ~TTSPayForm() override;
     TenderAmounts rules{TenderPolicy::Plain};
 
     void reject() override;
