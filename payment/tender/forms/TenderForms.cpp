@@ -18,13 +18,21 @@
 namespace brindle::payment {
 
 using pos::forms::editField;
-using pos::forms::label;
 using pos::forms::touchButton;
 
 const std::array<double, 16> TenderFormBase::kQuickValues = {0.70, 0.80, 0.90, 1, 2,  0.40, 0.50, 0.60,
                                                              5,    10,   0.10, 0.20, 0.30, 20, 50, 100};
 
 namespace {
+
+// A named label.  (The counter's form parts drop theirs for the shell's
+// shell/forms/FormParts.h, which arrives with the counter's branch.)
+QLabel* label(QWidget* parent, const char* name, const QString& text = {})
+{
+    auto* l = new QLabel(text, parent);
+    l->setObjectName(QLatin1String(name));
+    return l;
+}
 
 QString quickCaption(double amount)
 {
