@@ -465,3 +465,58 @@ TEST(EftposTender, CashOutGoesWithThePartApprovedFirst)
     EXPECT_TRUE(s->closed());
     EXPECT_DOUBLE_EQ(s->amounts.dAmtPaid, 30);
 }
+
+TEST(EftposTender, EventsByTenderCodeAndProvider)
+{
+    enum class Event { Approve, Decline, CancelWhileWaiting };
+    const struct {
+        const char* code;
+        double total;
+        const char* cash;
+        double card;
+    } codes[] = {{"EFTPOS", 10, nullptr, 10}, {"CC", 10, nullptr, 10}, {"CASHEFTPOS", 30, "10", 20},
+                 {"EFTCOUPON", 30, "5", 25}};
+    const ProviderKind kinds[] = {{"Payment Express", kDps, 1000}, {"SmartLink", kSmartLink, 500},
+                                  {"TWOWAY1", kTwoWay, 800}, {"NZEFTPOS", kNzEftpos, 150}};
+    for (const auto& code : codes) {
+        for (const auto& kind : kinds) {
+            for (const Event event : {Event::Approve, Event::Decline, Event::CancelWhileWaiting}) {
+                SCOPED_TRACE(std::string(code.code) + " " + kind.eftProv + " " + std::to_string(int(event)));
+                CardLane lane;
+                if (event == Event::Approve)
+                    lane.provider.tenderSteps = {FakeEftposProvider::approve(code.card)};
+                else if (event == Event::Decline)
+                    lane.provider.tenderSteps = {FakeEftposProvider::decline(code.card)};
+                auto s = lane.screen(code.code, code.total, kind.eftProv);
+                if (code.cash)
+                    s->amounts.setText(1, code.cash);
+                s->BitBtn3Click();
+                ASSERT_EQ(lane.provider.sent.size(), 1u);
+                EXPECT_DOUBLE_EQ(lane.provider.sent[0].amount, code.card);
+                if (event == Event::CancelWhileWaiting) {
+                    s->Button13Click();
+                    EXPECT_TRUE(s->closed());
+                    EXPECT_FALSE(s->amounts.bAccept);
+                    EXPECT_EQ(lane.provider.calls.contains("tenderCancel"), kind.number == kDps);
+                    EXPECT_EQ(lane.header().saleType, "");
+                    continue;
+                }
+                lane.clock.advance(kind.intervalMs);
+                EXPECT_FALSE(s->timerActive());
+                if (event == Event::Approve) {
+                    EXPECT_TRUE(s->closed());
+                    EXPECT_TRUE(s->amounts.bAccept);
+                    EXPECT_DOUBLE_EQ(s->amounts.dAmtPaid, code.total);
+                    EXPECT_EQ(lane.header().saleType, QString(code.code) == "CC" ? "CREDITCARD" : code.code);
+                } else {
+                    // (bAccept may stand for "the amounts balance" while open.)
+                    EXPECT_FALSE(s->closed());
+                    EXPECT_FALSE(s->amounts.bTranOk);
+                    EXPECT_DOUBLE_EQ(s->amounts.dAmtPaid, 0);
+                    EXPECT_TRUE(s->amounts.toPinpadEnabled);
+                    EXPECT_EQ(lane.header().saleType, "");
+                }
+            }
+        }
+    }
+}
