@@ -79,6 +79,61 @@ public:
     virtual QString businessName() = 0;
 };
 
+// ---- The tender screen's side: card transactions of one tender. ----
+
+// How the tender screen reaches the lane's provider (from its settings).
+struct EftposTenderLink {
+    int iEFTPOSProvNo = kNoProvider;
+    QString sLocStr;          // OCXLOC
+    QString sMerchId;         // MERCHID
+    QString sDevName;         // "\\.\" + OCXLOC for the serial terminals
+    QString sEFTPOSId;        // "WS" for the Wolfstrike terminal
+    bool bictTerm = false;    // TwoWay terminal of the "TWOWAY1" kind
+};
+
+// One card transaction handed to the provider's send operation.
+struct EftposTenderRequest {
+    QString type;             // GetEFTPOSType: empty for purchases
+    double amount = 0;        // card amount with any cash-out, dollars; negative for a refund
+    double cashOut = 0;       // the cash-out part
+    bool refund = false;
+    double slipNo = 0;        // the docket
+    QString tenderCode;       // sPayType
+};
+
+// What a provider may do to the tender screen while a tender runs: the
+// fields and message lines its replies set (TTSEFTPOSPayForm's).
+class EftposTenderHost {
+public:
+    virtual ~EftposTenderHost() = default;
+    // Folds a card result into the amounts: amount approved or declined.
+    virtual void ResetAmounts(double amount, bool accepted) = 0;
+    // Stamps "SIG" on the docket; true when stored.
+    virtual bool SetReceiptSigStamp() = 0;
+    // The two terminal message lines (edMessage, edMessage2).
+    virtual void setTerminalMessages(const QString& line1, const QString& line2) = 0;
+    // Card processing has finished (bEFTPOSDone): the next tick closes.
+    virtual void setEFTPOSDone() = 0;
+    // The terminal reported the transaction complete (bTranComplete).
+    virtual void setTranComplete() = 0;
+    virtual void setSignatureRequired(bool pending) = 0;   // bSigReq
+    virtual void setFailed(bool failed) = 0;               // bFailed
+    // A reply arrived: the give-up count starts again (i := 0).
+    virtual void resetTicks() = 0;
+    // "To pinpad" may be pressed again (after a decline).
+    virtual void enableToPinpad() = 0;
+    // The poll timer: its interval, and starting it for a request that
+    // needs replies (a last-receipt request).
+    virtual void setPollInterval(int milliseconds) = 0;
+    virtual void startPoll() = 0;
+    virtual void stopPoll() = 0;
+    // The answer to a reversal of the part already approved: reversed, or
+    // refused (the payment stands).
+    virtual void reversalResult(bool reversed) = 0;
+    // A line of the exchange for the trace file (when one is open).
+    virtual void trace(const QString& line) = 0;
+};
+
 class EftposProvider {
 public:
     virtual ~EftposProvider() = default;
@@ -134,6 +189,38 @@ public:
     virtual void stopPoll() = 0;
     virtual bool pollActive() const = 0;
     virtual void DPSTimerTimer() = 0;
+
+    // The tender screen's operations (one per row of its provider table;
+    // each integration does them with its own protocol).  Until an
+    // integration is part of the program nothing is configured, so the
+    // tender screen offers no card transaction: these defaults are that.
+    //
+    // The tender screen reporting to the provider for one tender.
+    virtual void attachTender(EftposTenderHost* host) {}
+    // Configure at activation (GetDPSConfig, SetSmartLinkConfig,
+    // GetNitroConfig, SetTwoWayConfig; the NZEFTPOS folder test): bHasEFTPOS.
+    virtual bool tenderConfigure(const EftposTenderLink& link) { return false; }
+    // Connect at activation (CheckDPSConnection, CheckSmartLinkConnection,
+    // CheckNitroConnection): bEFTPOSOn.
+    virtual bool tenderConnect() { return false; }
+    // DPS after connecting: a signature left unanswered by an earlier tender.
+    virtual void CheckIncompleteSigTran() {}
+    // Serial terminals: reopen the port at "To pinpad" when it is closed.
+    virtual bool tenderReopenPort() { return false; }
+    // Send a purchase, refund or cash-out; true when it left the lane.
+    virtual bool tenderSend(const EftposTenderRequest& request) { return false; }
+    // One poll step (the reprint variant while reprinting); false when the
+    // link failed (serial terminals).
+    virtual bool tenderPoll(bool reprinting) { return true; }
+    // DPS: cancel the request in hand.
+    virtual void tenderCancel() {}
+    // Reverse the part already approved; false when this provider has no
+    // reversal.  The answer comes through EftposTenderHost::reversalResult.
+    virtual bool tenderReverse() { return false; }
+    // "Last receipt".
+    virtual void tenderLastReceipt() {}
+    // Disconnect when the tender screen closes.
+    virtual void tenderDisconnect() {}
 };
 
 // The provider of a lane whose EFTPOS integrations are not part of this

@@ -96,4 +96,90 @@ void FakeEftposProvider::DPSTimerTimer()
     }
 }
 
+// ---- The tender screen's side ----
+
+void FakeEftposProvider::attachTender(payment::EftposTenderHost* host)
+{
+    tenderHost_ = host;
+}
+
+bool FakeEftposProvider::tenderConfigure(const payment::EftposTenderLink& link)
+{
+    tenderLink = link;
+    calls << QStringLiteral("tenderConfigure:%1").arg(link.iEFTPOSProvNo);
+    return tenderConfigured;
+}
+
+bool FakeEftposProvider::tenderConnect()
+{
+    calls << "tenderConnect";
+    return tenderConnected;
+}
+
+bool FakeEftposProvider::tenderReopenPort()
+{
+    calls << "tenderReopenPort";
+    return portReopens;
+}
+
+bool FakeEftposProvider::tenderSend(const payment::EftposTenderRequest& request)
+{
+    sent.push_back(request);
+    calls << QStringLiteral("tenderSend:%1").arg(request.amount, 0, 'f', 2);
+    if (sendLeaves && answerInSend && tenderHost_)
+        (*answerInSend)(*tenderHost_);
+    return sendLeaves;
+}
+
+bool FakeEftposProvider::tenderPoll(bool reprinting)
+{
+    calls << (reprinting ? "tenderPoll:reprint" : "tenderPoll");
+    if (tenderSteps.empty() || !tenderHost_)
+        return pollOk;
+    TenderStep step = std::move(tenderSteps.front());
+    tenderSteps.pop_front();
+    return step(*tenderHost_);
+}
+
+bool FakeEftposProvider::tenderReverse()
+{
+    calls << "tenderReverse";
+    return reversalOffered;
+}
+
+FakeEftposProvider::TenderStep FakeEftposProvider::approve(double amount)
+{
+    return [amount](payment::EftposTenderHost& host) {
+        host.resetTicks();
+        host.stopPoll();
+        host.ResetAmounts(amount, true);
+        return true;
+    };
+}
+
+FakeEftposProvider::TenderStep FakeEftposProvider::decline(double amount)
+{
+    return [amount](payment::EftposTenderHost& host) {
+        host.resetTicks();
+        host.stopPoll();
+        host.setTerminalMessages("DECLINED", "");
+        host.ResetAmounts(amount, false);
+        host.enableToPinpad();
+        return true;
+    };
+}
+
+FakeEftposProvider::TenderStep FakeEftposProvider::reversalAnswer(bool reversed)
+{
+    return [reversed](payment::EftposTenderHost& host) {
+        host.reversalResult(reversed);
+        return true;
+    };
+}
+
+FakeEftposProvider::TenderStep FakeEftposProvider::silent(bool ok)
+{
+    return [ok](payment::EftposTenderHost&) { return ok; };
+}
+
 } // namespace brindle::testing

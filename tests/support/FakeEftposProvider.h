@@ -8,6 +8,8 @@
 #include "platform/Clock.h"
 
 #include <QStringList>
+#include <deque>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -77,7 +79,47 @@ public:
     bool pollActive() const override;
     void DPSTimerTimer() override;
 
+    // ---- The tender screen's side. ----
+    // Results of the tender operations.
+    bool tenderConfigured = true;
+    bool tenderConnected = true;
+    bool portReopens = true;
+    bool sendLeaves = true;
+    bool reversalOffered = true;    // tenderReverse: the link has a reversal
+    bool pollOk = true;             // tenderPoll's result when nothing is scripted
+    // What the terminal does on each poll step, in order: each step is
+    // handed the tender screen (to call ResetAmounts, set its messages...)
+    // and returns the poll's result.  No step left: the terminal is silent.
+    using TenderStep = std::function<bool(payment::EftposTenderHost&)>;
+    std::deque<TenderStep> tenderSteps;
+    // Run by tenderSend itself (SmartConnect answers inside the send).
+    std::optional<TenderStep> answerInSend;
+    // The link and requests the tender screen handed over.
+    std::optional<payment::EftposTenderLink> tenderLink;
+    std::vector<payment::EftposTenderRequest> sent;
+    payment::EftposTenderHost* tenderHost() const { return tenderHost_; }
+
+    void attachTender(payment::EftposTenderHost* host) override;
+    bool tenderConfigure(const payment::EftposTenderLink& link) override;
+    bool tenderConnect() override;
+    void CheckIncompleteSigTran() override { calls << "CheckIncompleteSigTran"; }
+    bool tenderReopenPort() override;
+    bool tenderSend(const payment::EftposTenderRequest& request) override;
+    bool tenderPoll(bool reprinting) override;
+    void tenderCancel() override { calls << "tenderCancel"; }
+    bool tenderReverse() override;
+    void tenderLastReceipt() override { calls << "tenderLastReceipt"; }
+    void tenderDisconnect() override { calls << "tenderDisconnect"; }
+
+    // Steps for a script: an approval or a decline of amount, a reversal's
+    // answer, a silent tick.
+    static TenderStep approve(double amount);
+    static TenderStep decline(double amount);
+    static TenderStep reversalAnswer(bool reversed);
+    static TenderStep silent(bool ok = true);
+
 private:
+    payment::EftposTenderHost* tenderHost_ = nullptr;
     payment::EftposHost* host_ = nullptr;
     bool logonSent_ = false;
     std::unique_ptr<platform::Timer> timer_;

@@ -1,0 +1,34 @@
+#include "payment/AmountText.h"
+
+namespace brindle::payment {
+
+QString stripDecimalPoint(const QString& text)
+{
+    QString t = text;
+    const int point = t.indexOf(QLatin1Char('.'));
+    if (point < 0)
+        t += QStringLiteral(".00");
+    else if (t.size() - point - 1 == 1)
+        t += QLatin1Char('0');
+    const int p = t.indexOf(QLatin1Char('.'));
+    return t.left(p) + t.mid(p + 1);
+}
+
+QString leftPad(const QString& text, QChar pad, int length)
+{
+    if (text.size() >= length)
+        return text;
+    return QString(length - text.size(), pad) + text;
+}
+
+std::optional<QString> centsField(qint64 cents, int width)
+{
+    if (cents < 0)
+        return std::nullopt;
+    const QString digits = QString::number(cents);
+    if (digits.size() > width)
+        return std::nullopt;
+    return leftPad(digits, QLatin1Char('0'), width);
+}
+
+} // namespace brindle::payment

@@ -1,0 +1,669 @@
+#include "payment/tender/EftposTender.h"
+
+#include "platform/Clock.h"
+#include "platform/Dialogs.h"
+#include "payment/tender/TenderMoney.h"
+#include "pos/Money.h"
+#include "pos/SaleCompletion.h"
+#include "shell/Settings.h"
+
+#include <QDir>
+
+#include <exception>
+
+namespace brindle::payment {
+
+namespace Money = pos::Money;
+using namespace amount;
+
+namespace {
+
+bool hasReversal(int provNo)
+{
+    return provNo == kDps || provNo == kNzEftpos || provNo == kNitro || provNo == kTwoWay;
+}
+// The poll interval each link sets (the form's default is 1000 ms).
+int pollInterval(int provNo, const EftposTenderLink& link)
+{
+    switch (provNo) {
+    case kNzEftpos: return 150;
+    case kSmartLink: return 500;
+    case kTwoWay: return link.bictTerm || link.sEFTPOSId == QLatin1String("WS") ? 800 : 2300;
+    default: return 1000;
+    }
+}
+
+} // namespace
+
+QString EftposText::keptPaid(double amount)
+{
+    return QStringLiteral("The card payment of $%1 already approved stays paid.").arg(f(amount));
+}
+
+QString EftposText::reversed(double amount)
+{
+    return QStringLiteral("The card payment of $%1 was reversed.").arg(f(amount));
+}
+
+QString EftposText::reversalRefused(double amount)
+{
+    return QStringLiteral("The reversal was not approved: the card payment of $%1 stays paid.").arg(f(amount));
+}
+
+EftposLaneSettings EftposLaneSettings::from(const shell::PosSettings& s, bool usingLocal)
+{
+    return {s.eftposOn, s.eftProv, s.ocxLoc, s.merchId, usingLocal};
+}
+
+int selectProvider(const QString& eftProv, const QString& ocxLoc, const QString& merchId, EftposTenderLink& link)
+{
+    link = {};
+    link.sLocStr = ocxLoc;
+    link.sMerchId = merchId;
+    const QString serial = QStringLiteral("\\\\.\\") + ocxLoc;
+    int no = kNoProvider;
+    if (eftProv == QLatin1String("Payment Express")) {
+        no = kDps;
+    } else if (eftProv == QLatin1String("NZEFTPOS")) {
+        no = kNzEftpos;
+    } else if (eftProv == QLatin1String("NITRO")) {
+        no = kNitro;
+    } else if (eftProv == QLatin1String("TWOWAY") || eftProv == QLatin1String("TWOWAY1")
+               || eftProv == QLatin1String("Wolfstrike")) {
+        no = kTwoWay;
+        link.bictTerm = eftProv == QLatin1String("TWOWAY1");
+        if (eftProv == QLatin1String("Wolfstrike"))
+            link.sEFTPOSId = QStringLiteral("WS");
+        link.sDevName = serial;
+    } else if (eftProv == QLatin1String("SmartLink")) {
+        no = kSmartLink;
+    } else if (eftProv == QLatin1String("VXLink")) {
+        no = kVxLink;
+        link.sDevName = serial;
+    } else if (eftProv == QLatin1String("SmartConnect")) {
+        no = kSmartConnect;
+    }
+    link.iEFTPOSProvNo = no;
+    return no;
+}
+
+EftposTender::EftposTender(EftposProvider& provider, pos::SaleRecords& records, QString traceFolder)
+    : provider_(provider), records_(records), traceFolder_(std::move(traceFolder))
+{
+    timer_ = platform::appClock().createTimer(1000, [this] {
+        DPSTimerTimer();
+        if (onChanged)
+            onChanged();
+    });
+}
+
+EftposTender::~EftposTender()
+{
+    FormClose();
+}
+
+bool EftposTender::timerActive() const
+{
+    return timer_->isActive();
+}
+
+void EftposTender::setPollInterval(int milliseconds) { timer_->setInterval(milliseconds); }
+void EftposTender::startPoll() { timer_->start(); }
+void EftposTender::stopPoll() { timer_->stop(); }
+
+void EftposTender::trace(const QString& line)
+{
+    // The NITRO trace file is made empty and left so.
+    if (iEFTPOSProvNo == kTwoWay || iEFTPOSProvNo == kVxLink)
+        trace_.write(line);
+}
+
+void EftposTender::setTerminalMessages(const QString& line1, const QString& line2)
+{
+    edMessage = line1;
+    edMessage2 = line2;
+}
+
+// ---- activation ----
+
+void EftposTender::FormActivate()
+{
+    if (activated_)
+        return;
+    activated_ = true;
+    bReverseTran = bReprinted = bReprint = bApproved = bFailed = bPrinted = bEFTPOSDone = bSigReq = false;
+    bReconnecting = bCancelling = bFromPOS = bTranComplete = false;
+    bCanExit = true;
+    iVxLinkIts = 0;
+    messagesVisible = false;
+    edMessage.clear();
+    edMessage2.clear();
+    selectAndConnect();
+    amounts.linkOn = bEFTPOSOn;
+    amounts.FormActivate();
+    if (iEFTPOSProvNo == kDps && bEFTPOSOn)
+        provider_.CheckIncompleteSigTran();
+}
+
+void EftposTender::selectAndConnect()
+{
+    bUsingLocal = settings.usingLocal;
+    if (settings.eftposOn != 1 || settings.ocxLoc.isEmpty())
+        return;
+    iEFTPOSProvNo = selectProvider(settings.eftProv, settings.ocxLoc, settings.merchId, link);
+    if (iEFTPOSProvNo == kNoProvider)
+        return;
+    if (iEFTPOSProvNo == kNitro) {
+        trace_.open(QDir(traceFolder_).filePath(QStringLiteral("Nitrolog.txt")));
+    } else if (iEFTPOSProvNo == kTwoWay || iEFTPOSProvNo == kVxLink) {
+        trace_.open(QDir(traceFolder_).filePath(QStringLiteral("Twowaylog.txt")));
+    }
+    timer_->setInterval(pollInterval(iEFTPOSProvNo, link));
+    provider_.attachTender(this);
+    bHasEFTPOS = provider_.tenderConfigure(link);
+    bEFTPOSOn = bHasEFTPOS && provider_.tenderConnect();
+}
+
+// ---- "To pinpad" ----
+
+QString EftposTender::GetEFTPOSType() const
+{
+    double selected = 0;
+    if (sRefType == Tender::CashEftpos || sRefType == Tender::EftCoupon)
+        selected = amount::fieldValue(amounts.Edit2);
+    else if (sRefType == Tender::Eftpos)
+        selected = amount::fieldValue(amounts.Edit1);
+    return selected != 0 ? Tender::Eftpos : QString();
+}
+
+double EftposTender::GetEFTPOSAmount()
+{
+    const QString& code = amounts.sPayType;
+    if (amounts.bIsRefund)
+        return amounts.dRefundAmt;
+    if (code == Tender::Eftpos || code == Tender::CreditCard)
+        return amount::fieldValue(amounts.Edit1) + amounts.dTotCashOut;
+    if (code == Tender::CashEftpos) {
+        const double card = amount::fieldValue(amounts.Edit2);
+        if (c(card) >= c(amounts.dTotal)) {
+            beeps(2);
+            platform::dialogs().showMessage(EftposText::TooLarge);
+            return 0;
+        }
+        return card + amounts.dTotCashOut;
+    }
+    if (code == Tender::EftCoupon)
+        return amount::fieldValue(amounts.Edit2);
+    return 0;
+}
+
+bool EftposTender::SelectEFTPOSProcess(const QString& type, double& amount)
+{
+    if (iEFTPOSProvNo == kNoProvider)
+        return true;
+    EftposTenderRequest request;
+    request.type = type;
+    request.amount = amount;
+    request.cashOut = amounts.dTotCashOut;
+    request.refund = amounts.bIsRefund;
+    request.slipNo = dCurrSlipNo;
+    request.tenderCode = amounts.sPayType;
+    trace(QStringLiteral("send %1 %2").arg(amounts.sPayType, f(amount)));
+    if (provider_.tenderSend(request))
+        return true;
+    timer_->stop();
+    if (iEFTPOSProvNo != kSmartConnect) {
+        beeps(2);
+        platform::dialogs().showMessage(EftposText::CouldNotSend);
+    }
+    return false;
+}
+
+void EftposTender::BitBtn3Click()
+{
+    bPrinted = false;
+    edMessage.clear();
+    edMessage2.clear();
+    bFailed = false;
+    bHasEFTPOS = true;
+    if (bEFTPOSDone) {
+        beeps(2);
+        platform::dialogs().showMessage(EftposText::AlreadyDone);
+        return;
+    }
+    const bool valid = amounts.checkPayment();
+    if (!valid)
+        return;
+    const QString& code = amounts.sPayType;
+    double card = 0;
+    if (code == Tender::Eftpos || code == Tender::CreditCard)
+        card = amount::fieldValue(amounts.Edit1);
+    else if ((code == Tender::CashEftpos || code == Tender::EftCoupon) && !amounts.Edit2.trimmed().isEmpty())
+        card = amount::fieldValue(amounts.Edit2);
+    if (card == 0) {
+        beeps(1);
+        platform::dialogs().showMessage(EftposText::NoCardAmount);
+        return;
+    }
+    messagesVisible = true;
+    amounts.acceptEnabled = false;
+    if (iEFTPOSProvNo == kTwoWay || iEFTPOSProvNo == kVxLink)
+        bHasEFTPOS = provider_.tenderReopenPort();
+    if (!bHasEFTPOS) {
+        beeps(2);
+        platform::dialogs().showMessage(EftposText::CouldNotConnect);
+        timer_->stop();
+        return;
+    }
+    const QString type = GetEFTPOSType();
+    double amount = GetEFTPOSAmount();
+    bSaveOk = amount != 0 && SelectEFTPOSProcess(type, amount);
+    if (bSaveOk && iEFTPOSProvNo != kSmartConnect) {
+        amounts.toPinpadEnabled = false;
+        i = 0;
+        timer_->start();
+        if (iEFTPOSProvNo == kDps)
+            bCanExit = false;
+    }
+}
+
+// ---- the poll tick ----
+
+void EftposTender::failureButtons()
+{
+    amounts.acceptEnabled = amounts.acceptVisible = false;
+    amounts.toPinpadEnabled = cancelEnabled = clearEnabled = true;
+}
+
+void EftposTender::successButtons()
+{
+    amounts.acceptEnabled = amounts.acceptVisible = true;
+    amounts.toPinpadEnabled = cancelEnabled = clearEnabled = false;
+}
+
+void EftposTender::DPSTimerTimer()
+{
+    ++i;
+    ++iVxLinkIts;
+    bool ok = true;
+    switch (iEFTPOSProvNo) {
+    case kTwoWay: {
+        const int limit = link.bictTerm || wolfstrike() ? 225 : 80;
+        if (i >= limit) {
+            timer_->stop();
+            if (bTranComplete) {
+                setTerminalMessages(QStringLiteral("APPROVED"), QStringLiteral("Click Accept"));
+                amounts.acceptEnabled = true;
+            } else {
+                bFailed = true;
+                setTerminalMessages(QStringLiteral("TRANSACTION FAILURE"), QStringLiteral("TRY AGAIN?"));
+                amounts.acceptEnabled = false;
+            }
+            clearEnabled = cancelEnabled = true;
+            i = 0;
+        }
+        break;
+    }
+    case kVxLink:
+        if (i > 60) {
+            setTerminalMessages(QStringLiteral("No response from terminal."), QStringLiteral("Check connections."));
+            amounts.acceptEnabled = false;
+            clearEnabled = cancelEnabled = amounts.toPinpadEnabled = true;
+        } else if (iVxLinkIts > 400) {
+            setTerminalMessages(QStringLiteral("If transaction accepted."), QStringLiteral("Click 'Accept'."));
+            amounts.acceptVisible = amounts.acceptEnabled = true;
+            clearEnabled = cancelEnabled = amounts.toPinpadEnabled = true;
+        }
+        break;
+    case kDps:
+        if (i > 1000) {
+            setTerminalMessages(QStringLiteral("Problem with DPS client."),
+                                QStringLiteral("Press 'Accepted' if transaction is accepted."));
+            amounts.acceptVisible = amounts.acceptEnabled = true;
+            clearEnabled = cancelEnabled = amounts.toPinpadEnabled = true;
+        }
+        break;
+    default: {
+        // The links without a limit of their own give up after a while.
+        const int interval = timer_->interval() > 0 ? timer_->interval() : 1000;
+        if (qint64(i) * interval >= kTerminalGiveUpMs) {
+            timer_->stop();
+            i = 0;
+            setTerminalMessages(QStringLiteral("No response from terminal."), QStringLiteral("Check connections."));
+            amounts.acceptEnabled = false;
+            clearEnabled = cancelEnabled = amounts.toPinpadEnabled = true;
+            trace(QStringLiteral("no reply: gave up"));
+            return;
+        }
+        break;
+    }
+    }
+
+    const bool stepOk = provider_.tenderPoll(bReprint);
+    if ((iEFTPOSProvNo == kTwoWay || iEFTPOSProvNo == kVxLink) && !bReprint)
+        ok = stepOk;
+    if (!ok) {
+        if (iEFTPOSProvNo == kTwoWay || i >= 4) {
+            timer_->stop();
+            bFailed = true;
+            setTerminalMessages(QStringLiteral("CONNECTION FAILED."), QStringLiteral("CONNECT AND TRY AGAIN."));
+            cancelEnabled = amounts.toPinpadEnabled = true;
+            if (iEFTPOSProvNo == kVxLink)
+                i = 0;
+        }
+    }
+    if (closed())
+        return;
+    if (bEFTPOSDone) {
+        if (iEFTPOSProvNo != kTwoWay) {
+            close(true);
+        } else if (link.bictTerm || wolfstrike()) {
+            if (wolfstrike() && bSigReq) {
+                edMessage2 = QStringLiteral("SIGNATURE OK?");
+                amounts.acceptVisible = amounts.acceptEnabled = true;
+                amounts.toPinpadEnabled = cancelEnabled = true;
+            } else if (bFailed) {
+                failureButtons();
+                timer_->stop();
+                bFailed = false;
+            } else {
+                successButtons();
+            }
+        }
+    } else if (iEFTPOSProvNo == kTwoWay && bFailed) {
+        failureButtons();
+    }
+}
+
+// ---- card results ----
+
+void EftposTender::ResetAmounts(double amount, bool accepted)
+{
+    TenderAmounts& a = amounts;
+    const QString& code = a.sPayType;
+    const bool single = code == Tender::Eftpos || code == Tender::CreditCard;
+    a.dTotal = toCents(a.dTotal);
+    const double cashOut = a.CashOutEdit.trimmed().isEmpty() ? 0 : amount::fieldValue(a.CashOutEdit);
+    const auto tenderLine = [&](double toTender, double tendered) {
+        a.Label4 = QStringLiteral("To tender: $") + f(toTender) + QStringLiteral(". ") + QStringLiteral("Tendered :")
+                   + QStringLiteral(" ") + QStringLiteral("$") + f(tendered);
+    };
+    const auto paid = [&](bool twoAmounts) {
+        a.bTranOk = a.bAccept = bEFTPOSDone = true;
+        a.toPinpadEnabled = false;
+        if (!twoAmounts && iEFTPOSProvNo == kTwoWay)
+            clearEnabled = cancelEnabled = false;
+        close(true);
+    };
+    trace(QStringLiteral("result %1 %2").arg(accepted ? "approved" : "declined", f(amount)));
+    if (accepted && !Tender::hasTwoAmounts(code)) {
+        if (single) {
+            SetSaleType(true);
+            a.dAmtPaid = toCents(a.dAmtPaid != 0 ? amount::fieldValue(a.Edit1) + a.dAmtPaid : amount::fieldValue(a.Edit1));
+            const double bal = a.dTotal - a.dAmtPaid;
+            tenderLine(c(bal) == 0 ? bal : bal + cashOut, cashOut + a.dAmtPaid);
+            a.setText(1, f(bal));
+            if (c(bal) != 0 && a.dTotCashOut != 0) {
+                // The cash-out went with the part approved: the rest is
+                // card amount only.
+                a.setText(3, QStringLiteral("0.00"));
+            }
+        }
+        if (c(a.dAmtPaid) == c(a.dTotal))
+            paid(false);
+        else
+            a.toPinpadEnabled = true;
+        return;
+    }
+    if (accepted) {
+        a.edit1Enabled = false;
+        a.cashOutEnabled = false;
+        a.addCashOutVisible = false;
+        a.dAmtPaid = a.dAmtPaid != 0 ? a.dAmtPaid + amount : amount + amount::fieldValue(a.Edit1);
+        SetSaleType(true);
+        const double bal = a.dTotal - a.dAmtPaid;
+        a.Label4 = QStringLiteral("Balance to pay: ") + f(bal) + QStringLiteral(". ") + QStringLiteral("Paid so far:")
+                   + QStringLiteral(" ") + f(a.dAmtPaid);
+        a.setText(2, f(bal));
+        if (c(a.dAmtPaid) == c(a.dTotal)) {
+            paid(true);
+        } else {
+            a.toPinpadEnabled = true;
+            a.setText(1, QStringLiteral("0.00"));
+        }
+        return;
+    }
+    if (Tender::hasTwoAmounts(code) && a.dAmtPaid != 0) {
+        const double bal = a.dTotal - a.dAmtPaid;
+        if (c(bal) == 0)
+            a.edit1Enabled = true;
+        tenderLine(c(bal) != 0 ? bal + cashOut : bal, a.dAmtPaid + cashOut);
+        a.setText(2, f(bal));
+    } else if (single) {
+        const double bal = a.dTotal - a.dAmtPaid;
+        tenderLine(bal, c(bal) != 0 ? a.dAmtPaid : a.dAmtPaid + cashOut);
+        a.setText(1, f(bal));
+    }
+}
+
+bool EftposTender::SetSaleType(bool accepted)
+{
+    const QString& code = amounts.sPayType;
+    try {
+        pos::editDocketHeader(records_, dCurrSlipNo, [&](pos::DocketHeader& h) {
+            h.saleType = code == Tender::CreditCard ? QStringLiteral("CREDITCARD") : code;
+            if (!bToProcess) {
+                double tendered = amount::fieldValue(amounts.Edit1) + amount::fieldValue(amounts.Edit2);
+                if (!amounts.CashOutEdit.trimmed().isEmpty())
+                    tendered += amount::fieldValue(amounts.CashOutEdit);
+                h.tendered = tendered;
+            }
+        });
+    } catch (const std::exception&) {
+        return false;
+    }
+    return true;
+}
+
+bool EftposTender::SetReceiptSigStamp()
+{
+    try {
+        pos::editDocketHeader(records_, dCurrSlipNo,
+                              [](pos::DocketHeader& h) { h.linkCode = QStringLiteral("SIG"); });
+    } catch (const std::exception&) {
+        return false;
+    }
+    return true;
+}
+
+// ---- Accept, Cancel, Last receipt, closing ----
+
+void EftposTender::Button11Click()
+{
+    amounts.Button11Click();
+    if (amounts.closed)
+        close(amounts.bAccept);
+}
+
+void EftposTender::signatureReset()
+{
+    amounts.bTranOk = amounts.bAccept = false;
+    amounts.dAmtPaid = 0;
+    amounts.Label4.clear();
+    amounts.acceptVisible = false;
+    bSigReq = false;
+}
+
+void EftposTender::Button13Click()
+{
+    const bool cardPaid = Tender::isCard(amounts.sPayType) && c(amounts.dAmtPaid) != 0;
+    if (timer_->isActive()) {
+        if (edMessage == EftposText::TransCancelled) {
+            CancelTransactions();
+            amounts.bAccept = false;
+        } else if (c(amounts.dAmtPaid) != 0) {
+            bCancelling = true;
+            if (iEFTPOSProvNo == kDps) {
+                bCanExit = false;
+                amounts.toPinpadEnabled = false;
+                CancelTransactions();
+                bCancelling = false;
+            } else if (wolfstrike() && bSigReq) {
+                signatureReset();
+            }
+        } else {
+            CancelTransactions();
+            amounts.bTranOk = amounts.bAccept = false;
+            close(false);
+        }
+        return;
+    }
+    // A part already approved on the card is never dropped: it is reversed
+    // through the provider or kept as paid, and the cashier is told which.
+    if (cardPaid && !(wolfstrike() && bSigReq)) {
+        if (!hasReversal(iEFTPOSProvNo)) {
+            keepPaidAndClose();
+            return;
+        }
+        beeps(1);
+        if (platform::dialogs().ask(EftposText::RefundQuestion, platform::MessageButtons::YesNo)
+            == platform::Answer::Yes)
+            CancelTransactions();
+        else
+            keepPaidAndClose();
+        return;
+    }
+    if (iEFTPOSProvNo != kDps && iEFTPOSProvNo != kTwoWay) {
+        amounts.bTranOk = amounts.bAccept = false;
+        close(false);
+    } else if (bTranComplete) {
+        beeps(1);
+        if (platform::dialogs().ask(EftposText::RefundQuestion, platform::MessageButtons::YesNo)
+            == platform::Answer::Yes) {
+            CancelTransactions();
+        } else {
+            amounts.bTranOk = amounts.bAccept = true;
+            close(true);
+        }
+    } else if (wolfstrike() && bSigReq) {
+        signatureReset();
+    } else {
+        amounts.bTranOk = amounts.bAccept = false;
+        close(false);
+    }
+}
+
+void EftposTender::keepPaidAndClose()
+{
+    platform::dialogs().showMessage(EftposText::keptPaid(amounts.dAmtPaid));
+    amounts.bTranOk = amounts.bAccept = true;
+    close(true);
+}
+
+void EftposTender::reverse()
+{
+    bPrinted = false;
+    bReverseTran = true;
+    bCancelling = false;
+    trace(QStringLiteral("reverse %1").arg(f(amounts.dAmtPaid)));
+    if (!provider_.tenderReverse()) {
+        bReverseTran = false;
+        keepPaidAndClose();
+        return;
+    }
+    // The reversal's reply comes through the poll, with its give-up.
+    if (!timer_->isActive()) {
+        i = 0;
+        timer_->start();
+    }
+}
+
+void EftposTender::CancelTransactions()
+{
+    if (!bEFTPOSOn)
+        return;
+    const bool cardPaid = Tender::isCard(amounts.sPayType) && c(amounts.dAmtPaid) != 0;
+    if (timer_->isActive()) {
+        if (bSigReq) {
+            bCancelling = false;
+            return;
+        }
+        if (iEFTPOSProvNo == kDps) {
+            bFromPOS = true;
+            setTerminalMessages(QStringLiteral("CANCELLING TRANS."), QStringLiteral("Please wait....."));
+            CancelEFTPOS();
+            bCancelling = false;
+        }
+        if (cardPaid)
+            reverse();
+        return;
+    }
+    if (cardPaid) {
+        reverse();
+    } else {
+        amounts.bAccept = false;
+        close(false);
+    }
+}
+
+void EftposTender::reversalResult(bool wasReversed)
+{
+    timer_->stop();
+    bReverseTran = false;
+    const double part = amounts.dAmtPaid;
+    if (wasReversed) {
+        platform::dialogs().showMessage(EftposText::reversed(part));
+        amounts.dAmtPaid = 0;
+        amounts.bTranOk = amounts.bAccept = false;
+        close(false);
+    } else {
+        platform::dialogs().showMessage(EftposText::reversalRefused(part));
+        amounts.bTranOk = amounts.bAccept = true;
+        close(true);
+    }
+}
+
+void EftposTender::CancelEFTPOS()
+{
+    if (!timer_->isActive())
+        close(amounts.bAccept);
+    else if (iEFTPOSProvNo == kDps)
+        provider_.tenderCancel();
+}
+
+void EftposTender::AdvSmoothButton13Click()
+{
+    if (timer_->isActive())
+        return;
+    messagesVisible = true;
+    bReprint = true;
+    bReprinted = false;
+    provider_.tenderLastReceipt();
+}
+
+// The screen asks to close; the link is dropped by FormClose when it has
+// closed (never inside a provider's own call).
+void EftposTender::close(bool accepted)
+{
+    amounts.bAccept = accepted;
+    amounts.closed = true;
+    timer_->stop();
+}
+
+void EftposTender::FormClose()
+{
+    if (formClosed_)
+        return;
+    if (!activated_) {
+        formClosed_ = true;
+        return;
+    }
+    formClosed_ = true;
+    timer_->stop();
+    if (bEFTPOSOn)
+        provider_.tenderDisconnect();
+    provider_.attachTender(nullptr);
+    trace_.close();
+}
+
+} // namespace brindle::payment

@@ -1,0 +1,162 @@
+#pragma once
+// The card half of the EFTPOS tender screen TTSEFTPOSPayForm, without
+// widgets: it selects the lane's provider from the settings, configures and
+// connects it on the first activation, sends a card transaction ("To
+// pinpad"), polls for the reply on one timer (DPSTimer) with a give-up for
+// every wait, folds approvals and declines back into the amounts
+// (ResetAmounts), stamps the docket header, and cancels or reverses.
+//
+//   EftposTender screen(provider, records, programFolder);
+//   screen.amounts.sPayType = Tender::Eftpos; screen.amounts.dTotal = 30;
+//   screen.settings = EftposLaneSettings::from(laneSettings);
+//   screen.FormActivate();          // provider selected and connected
+//   screen.BitBtn3Click();          // "To pinpad": sent, the timer runs
+//   // each tick: DPSTimerTimer() → provider.tenderPoll() → ResetAmounts()
+//
+// The amount half is `amounts` (TenderAmounts, EFTPOS policy).  The timer
+// is made through platform::appClock(), so a test's FakeClock steps it;
+// messages and beeps go through platform::dialogs().
+#include "payment/EftposProvider.h"
+#include "payment/TraceLog.h"
+#include "payment/tender/TenderAmounts.h"
+
+#include <QString>
+
+#include <functional>
+#include <memory>
+
+namespace brindle::platform {
+class Timer;
+}
+namespace brindle::pos {
+class SaleRecords;
+}
+namespace brindle::shell {
+struct PosSettings;
+}
+
+namespace brindle::payment {
+
+// Messages of the card half, exactly as shown.
+namespace EftposText {
+inline const QString AlreadyDone = QStringLiteral(
+    "EFTPOS processing has been completed. Please click the 'Accept' button to complete the sale.");
+inline const QString NoCardAmount = QStringLiteral("No EFTPOS/Credit card related payment type selected");
+inline const QString CouldNotConnect = QStringLiteral("Could not connect to terminal. Try again");
+inline const QString CouldNotSend = QStringLiteral("Could not send transaction.");
+inline const QString TooLarge = QStringLiteral("Change EFTPOS amount. It is too large.");
+inline const QString RefundQuestion = QStringLiteral("Are you sure? This will refund the amount already tendered.");
+inline const QString TransCancelled = QStringLiteral("TRANS. CANCELLED");
+// What became of a part of the amount already approved on the card when
+// the tender is cancelled.
+QString keptPaid(double amount);        // no reversal asked for, or none possible
+QString reversed(double amount);
+QString reversalRefused(double amount);
+} // namespace EftposText
+
+// The settings the tender screen reads (lane-local copy first).
+struct EftposLaneSettings {
+    int eftposOn = 0;   // EFTPOSON
+    QString eftProv;    // EFTPROV
+    QString ocxLoc;     // OCXLOC
+    QString merchId;    // MERCHID
+    bool usingLocal = false;
+    static EftposLaneSettings from(const shell::PosSettings& s, bool usingLocal);
+};
+
+// The provider number of an EFTPROV name (exact, case-sensitive), with the
+// link fields the name sets; 0 for anything else.
+int selectProvider(const QString& eftProv, const QString& ocxLoc, const QString& merchId, EftposTenderLink& link);
+
+// Waits on terminals that the providers give no limit of their own end
+// after this long with "No response from terminal." / "Check connections.".
+inline constexpr int kTerminalGiveUpMs = 180000;
+
+class EftposTender : public EftposTenderHost {
+public:
+    // records: where the docket header is stamped; traceFolder: where the
+    // trace files of the serial and NITRO links are made (C:\VRD).
+    EftposTender(EftposProvider& provider, pos::SaleRecords& records, QString traceFolder);
+    ~EftposTender() override;
+    EftposTender(const EftposTender&) = delete;
+    EftposTender& operator=(const EftposTender&) = delete;
+
+    TenderAmounts amounts{TenderPolicy::Eftpos};
+
+    // Inputs besides the amounts'.
+    double dCurrSlipNo = 0;
+    bool bToProcess = false;
+    QString sRefType;
+    bool bFrmCounter = false;
+    EftposLaneSettings settings;
+
+    // Card state, as the form names it.
+    int iEFTPOSProvNo = kNoProvider;
+    EftposTenderLink link;
+    bool bHasEFTPOS = false, bEFTPOSOn = false, bUsingLocal = false;
+    int i = 0, iVxLinkIts = 0;
+    bool bSigReq = false, bReprint = false, bReprinted = false, bTranComplete = false, bFailed = false;
+    bool bEFTPOSDone = false, bCancelling = false, bReverseTran = false, bFromPOS = false, bCanExit = true;
+    bool bPrinted = false, bSaveOk = false, bApproved = false, bReconnecting = false;
+
+    // Controls of the card half.
+    QString edMessage, edMessage2;
+    bool messagesVisible = false;
+    bool clearEnabled = true, cancelEnabled = true;
+
+    bool timerActive() const;
+    bool closed() const { return amounts.closed; }
+    // Called after every poll tick (the form redraws).
+    std::function<void()> onChanged;
+
+    void FormActivate();
+    void BitBtn3Click();        // "To pinpad"
+    void DPSTimerTimer();
+    void Button11Click();       // "Accept"
+    void Button13Click();       // "Cancel"
+    void AdvSmoothButton13Click();  // "Last receipt"
+    void FormClose();
+
+    QString GetEFTPOSType() const;
+    double GetEFTPOSAmount();
+    bool SelectEFTPOSProcess(const QString& type, double& amount);
+    void CancelTransactions();
+    void CancelEFTPOS();
+    bool SetSaleType(bool accepted);
+
+    // EftposTenderHost.
+    void ResetAmounts(double amount, bool accepted) override;
+    bool SetReceiptSigStamp() override;
+    void setTerminalMessages(const QString& line1, const QString& line2) override;
+    void setEFTPOSDone() override { bEFTPOSDone = true; }
+    void setTranComplete() override { bTranComplete = true; }
+    void setSignatureRequired(bool pending) override { bSigReq = pending; }
+    void setFailed(bool failed) override { bFailed = failed; }
+    void resetTicks() override { i = 0; }
+    void enableToPinpad() override { amounts.toPinpadEnabled = true; }
+    void setPollInterval(int milliseconds) override;
+    void startPoll() override;
+    void stopPoll() override;
+    void reversalResult(bool reversed) override;
+    void trace(const QString& line) override;
+
+private:
+    void selectAndConnect();
+    void reverse();
+    void keepPaidAndClose();
+    void failureButtons();
+    void successButtons();
+    void signatureReset();
+    void close(bool accepted);
+    bool wolfstrike() const { return link.sEFTPOSId == QLatin1String("WS"); }
+
+    EftposProvider& provider_;
+    pos::SaleRecords& records_;
+    QString traceFolder_;
+    TraceLog trace_;
+    std::unique_ptr<platform::Timer> timer_;
+    bool activated_ = false;
+    bool formClosed_ = false;
+};
+
+} // namespace brindle::payment

@@ -1,0 +1,482 @@
+#include "payment/tender/PayMethod.h"
+
+#include "payment/tender/TenderAmounts.h"
+#include "platform/Clock.h"
+#include "platform/Dialogs.h"
+#include "platform/Printers.h"
+#include "pos/CounterSession.h"
+#include "payment/tender/TenderMoney.h"
+#include "pos/Money.h"
+#include "pos/seams/CounterPrompts.h"
+#include "pos/seams/LineDisplay.h"
+#include "pos/seams/SaleDocuments.h"
+
+#include <exception>
+
+namespace brindle::payment {
+
+namespace Money = pos::Money;
+using namespace amount;
+
+namespace {
+
+
+// To append a word: "/" and the word after a non-empty text.
+void appendWord(QString& text, const QString& word)
+{
+    text = text.isEmpty() ? word : text + QLatin1Char('/') + word;
+}
+
+} // namespace
+
+PayMethodContext PayMethodContext::of(pos::CounterSession& s, pos::CompletionSteps& steps)
+{
+    PayMethodContext c(s.records(), steps, s.seams().prompts, s.seams().lineDisplay, s.seams().documents);
+    c.iCoyCode = s.iCoyCode;
+    c.dCurrSlipNo = s.dCurrSlipNo;
+    c.sCashier = s.sCashier;
+    c.dTotRefund = s.dTotRefund;
+    c.dCashOut = s.dCashOut;
+    c.dLoyalPoints = s.dLoyalPoints;
+    c.sMessage = s.sMessage;
+    c.sCountry = s.sCountry;
+    c.bPrint60 = s.settings.bPrint60;
+    c.bUDSlip = s.bUDSlip;
+    c.bLineDispOk = s.bLineDispOk;
+    c.floatRecNo = s.floatRecNo();
+    return c;
+}
+
+PayMethodRules::PayMethodRules(PayMethodContext context, TenderRunner runTender, RefundTypePrompt selectRefundType)
+    : ctx_(std::move(context)), runTender_(std::move(runTender)), selectRefundType_(std::move(selectRefundType))
+{
+    ctx_.steps.forDocket(ctx_.dCurrSlipNo);
+}
+
+void PayMethodRules::setFlag(bool& flag)
+{
+    bEFTPOS = bCashCoup = bOffLine = bEFTPOSCoup = bCoupon = bRefCr = false;
+    flag = true;
+}
+
+void PayMethodRules::ClearSalesFields()
+{
+    dCashAmt = dEFTPOS = dCoupon = dManEFTCC = dCrNote = 0;
+    setFlag(dChkTotal < 0 ? bRefCr : bEFTPOS);
+}
+
+void PayMethodRules::FormActivate()
+{
+    if (activated_)
+        return;
+    activated_ = true;
+    edChange = QStringLiteral("0.00");
+    acceptVisible = false;
+    Label15 = f(dChkTotal);
+    Label13 = QStringLiteral("0.00");
+    sPayMethod.clear();
+    bSaveOk = false;
+    dActChange = 0;
+    sRefType.clear();
+    sCountry = ctx_.sCountry.trimmed().isEmpty() ? QStringLiteral("NZ") : ctx_.sCountry.trimmed();
+    ClearSalesFields();
+    bSet = true;
+    if (dChkTotal < 0) {
+        setFlag(bRefCr);
+        SelectRefundType();
+        dCrNote = sRefType == Tender::Cash ? Money::dollars(Money::refundRounding(c(dChkTotal))) : dChkTotal;
+        acceptVisible = acceptEnabled = true;
+    }
+}
+
+bool PayMethodRules::SelectRefundType()
+{
+    sRefType = selectRefundType_ ? selectRefundType_() : QString();
+    bIsRefund = true;
+    return !sRefType.isEmpty();
+}
+
+bool PayMethodRules::tenderAllowed()
+{
+    if (dChkTotal > 0)
+        return true;
+    platform::dialogs().beep();
+    platform::dialogs().showMessage(PayMethodText::IsRefund);
+    return false;
+}
+
+void PayMethodRules::BitBtn8Click()
+{
+    if (!tenderAllowed())
+        return;
+    setFlag(bCashCoup);
+    afterTender(ActivatePayForm(Tender::CashCoupon), true, false);
+}
+
+void PayMethodRules::BitBtn16Click()
+{
+    if (!tenderAllowed())
+        return;
+    setFlag(bOffLine);
+    afterTender(ActivatePayForm(Tender::Offline), false, false);
+}
+
+void PayMethodRules::BitBtn10Click()
+{
+    if (!tenderAllowed())
+        return;
+    setFlag(bEFTPOSCoup);
+    afterTender(ActivatePayForm(Tender::EftCoupon), false, false);
+}
+
+void PayMethodRules::BitBtn13Click()
+{
+    if (!tenderAllowed())
+        return;
+    setFlag(bCoupon);
+    afterTender(ActivatePayForm(Tender::Coupon), true, true);
+}
+
+// roundChange: the change is rounded ("Cash / Coupon" and "Coupon");
+// processAlways: the sale is stored after a completed tender whatever the
+// amount ("Coupon"), else only when something was tendered.
+void PayMethodRules::afterTender(double amount, bool roundChange, bool processAlways)
+{
+    if (amount != 0) {
+        Label13 = f(amount);
+        Label15 = QStringLiteral("0.00");
+    }
+    if (roundChange && (amount != 0 || processAlways))
+        changeRounding();
+    if (bTranDone && (amount != 0 || processAlways))
+        ProcessSale();
+}
+
+double PayMethodRules::ActivatePayForm(const QString& code)
+{
+    bTranDone = false;
+    double amount = 0;
+    pos::TenderRequest request;
+    request.dTotal = dChkTotal;
+    request.sPayType = code;
+    request.integratedEftpos = bEFTPOSOn;
+    request.bFrmCounter = false;
+    if (bEFTPOSOn)
+        request.dCurrSlipNo = ctx_.dCurrSlipNo;
+    const TenderOutcome out = runTender_ ? runTender_(request) : TenderOutcome{};
+    if (out.bAccept) {
+        bTranDone = out.bTranOk;
+        if (code == Tender::CashCoupon) {
+            dCoupon = out.dEdit1;
+            dCashAmt = out.dEdit2;
+            amount = dEFTPOS + dCashAmt + dCoupon;
+        } else if (code == Tender::Offline) {
+            dManEFTCC = out.dEdit1;
+            amount = dManEFTCC;
+        } else if (code == Tender::EftCoupon) {
+            dCoupon = out.dEdit1;
+            dEFTPOS = out.dEdit2;
+            amount = dEFTPOS + dCoupon;
+        } else if (code == Tender::Coupon) {
+            dCoupon = out.dEdit1;
+            amount = dCoupon;
+        }
+        SetPayMethod();
+    }
+    if (ctx_.bLineDispOk && amount::fieldValue(edChange) != 0)
+        DisplayTotals();
+    return amount;
+}
+
+void PayMethodRules::changeRounding()
+{
+    if (sCountry == QLatin1String("Fiji"))
+        RoundFijiChange();
+    else
+        RoundChange();
+}
+
+void PayMethodRules::setChange(double change)
+{
+    const QString text = f(change);
+    if (text == edChange)
+        return;
+    edChange = text;
+    edChangeChange();
+}
+
+void PayMethodRules::RoundChange()
+{
+    const double tendered = amount::fieldValue(Label13);
+    if (tendered == 0)
+        return;
+    const qint64 rounded = Money::roundChange(c(dChkTotal), c(tendered), pos::CashCountry::NewZealand);
+    if (c(tendered) > c(dChkTotal))
+        dActChange = tendered - dChkTotal;
+    setChange(Money::dollars(rounded));
+    acceptVisible = true;
+    acceptEnabled = true;
+    const qint64 whole = c(dChkTotal) / 100 * 100;
+    if (c(tendered) < c(dChkTotal) && c(tendered) == whole)
+        Label15 = QStringLiteral("0.00");
+}
+
+void PayMethodRules::RoundFijiChange()
+{
+    const double tendered = amount::fieldValue(Label13);
+    if (tendered == 0)
+        return;
+    const qint64 rounded = Money::roundChange(c(dChkTotal), c(tendered), pos::CashCountry::Fiji);
+    if (c(tendered) > c(dChkTotal))
+        dActChange = tendered - dChkTotal;
+    setChange(Money::dollars(rounded));
+    if (rounded == 0) {
+        Label15 = QStringLiteral("0.00");
+        acceptVisible = true;
+        acceptEnabled = c(tendered) >= c(dChkTotal);
+    }
+}
+
+void PayMethodRules::edChangeChange()
+{
+    const double change = amount::fieldValue(edChange);
+    if (change == 0)
+        return;
+    const auto till = pos::tillFloatAt(ctx_.records, ctx_.floatRecNo);
+    if (till && c(change) > c(till->totInTill)) {
+        platform::dialogs().beep();
+        platform::dialogs().showMessage(PayMethodText::TillShort);
+    }
+}
+
+void PayMethodRules::SetPayMethod()
+{
+    sPayMethod.clear();
+    const bool fiji = sCountry == QLatin1String("Fiji");
+    if (!fiji && bEFTPOSCoup) {
+        sPayMethod = PayMethodSaleType::EftposCoupon;
+        bIncCash = true;
+    }
+    if (bOffLine && dManEFTCC != 0)
+        appendWord(sPayMethod, PayMethodSaleType::Offline);
+    if (bCashCoup) {
+        sPayMethod = dCashAmt != 0 ? PayMethodSaleType::CashCoupon : PayMethodSaleType::Coupon;
+        bIncCash = true;
+    }
+    if (bCoupon && dCoupon != 0) {
+        appendWord(sPayMethod, PayMethodSaleType::Coupon);
+        bIncCash = true;
+    }
+    if (bRefCr && dCrNote != 0 && !sRefType.isEmpty()) {
+        if (sRefType == Tender::Cash) {
+            sPayMethod = PayMethodSaleType::Refund;
+            bIncCash = true;
+        } else if (sRefType == Tender::Eftpos) {
+            sPayMethod = PayMethodSaleType::Eftpos;
+        } else {
+            sPayMethod = PayMethodSaleType::CreditNote;
+        }
+    }
+}
+
+void PayMethodRules::Button1Click()
+{
+    ProcessSale();
+}
+
+void PayMethodRules::BitBtn1Click()
+{
+    bSaveOk = false;
+    close();
+}
+
+void PayMethodRules::FormKeyDown(int key)
+{
+    if (key == Qt::Key_F2) {
+        bSaveOk = true;
+        SetPayMethod();
+        bSaveOk = SaveSlip();
+        if (bSaveOk)
+            close();
+    } else if (key == Qt::Key_F5) {
+        bSaveOk = false;
+        close();
+    } else if (key == Qt::Key_F6) {
+        ClearSalesFields();
+    }
+}
+
+void PayMethodRules::ProcessSale()
+{
+    if (dChkTotal < 0) {
+        setFlag(bRefCr);
+        // The cash refund keeps the rounded amount activation gave it.
+        dCrNote = sRefType == Tender::Cash ? Money::dollars(Money::refundRounding(c(dChkTotal))) : dChkTotal;
+        Label13 = f(dCrNote);
+    }
+    CompleteSale();
+}
+
+bool PayMethodRules::CompleteSale()
+{
+    bSaveOk = true;
+    SetPayMethod();
+    bSaveOk = SaveSlip();
+    if (!bSaveOk)
+        return false;
+    close();
+    return true;
+}
+
+void PayMethodRules::close()
+{
+    if (ctx_.bLineDispOk && !closed)
+        ctx_.display.release();
+    closed = true;
+}
+
+bool PayMethodRules::SaveSlip()
+{
+    const double tendered = amount::fieldValue(Label13);
+    const double change = amount::fieldValue(edChange);
+    const auto fail = [] {
+        platform::dialogs().beep();
+        platform::dialogs().showMessage(PayMethodText::NotCompleted);
+        return false;
+    };
+    bool hasLines = false;
+    try {
+        hasLines = !ctx_.records.lines(ctx_.dCurrSlipNo).empty();
+    } catch (const std::exception&) {
+        return fail();
+    }
+    const bool storable = ctx_.dTotRefund != 0 || (dChkTotal != 0 ? c(tendered) != 0 : hasLines);
+    if (!storable) {
+        platform::dialogs().showMessage(PayMethodText::CheckTendered);
+        return fail();
+    }
+    if (!hasLines)
+        return fail();
+
+    const bool cashRefund = sRefType == Tender::Cash;
+    const bool sale = sRefType.isEmpty();
+    // The cash handed back on a cash refund (the refund is negative).
+    const double refunded = cashRefund ? -dCrNote : 0;
+    try {
+        pos::CompletionSteps& steps = ctx_.steps.forDocket(ctx_.dCurrSlipNo);
+        steps.run(pos::CompletionSteps::FloatTotals, [&] {
+            pos::editTillFloat(ctx_.records, ctx_.floatRecNo, [&](pos::TillFloat& fl) {
+                if (dChkTotal > 0 || cashRefund)
+                    fl.totSales += dChkTotal;
+                if (ctx_.dCashOut != 0) {
+                    fl.cashOut += ctx_.dCashOut;
+                    if (cashRefund) {
+                        fl.totRefunds += refunded;
+                        fl.totInTill -= ctx_.dCashOut + refunded;
+                    } else {
+                        fl.totInTill -= ctx_.dCashOut;
+                    }
+                    return;
+                }
+                if (dCashAmt != 0) {
+                    fl.change += change;
+                    fl.totInTill = fl.totInTill - change + dCashAmt;
+                }
+                // CASHIN and CASHOUT keep the day's totals.
+                if (sale) {
+                    fl.tendered += sCountry == QLatin1String("Fiji") ? dEFTPOS : dCashAmt;
+                } else if (cashRefund) {
+                    fl.totRefunds += refunded;
+                    fl.totInTill -= refunded;
+                }
+            });
+        });
+        steps.run(pos::CompletionSteps::PaymentRow, [&] {
+            if (!SaveReceipt())
+                throw std::runtime_error("payment row not stored");
+        });
+        steps.run(pos::CompletionSteps::DocketHeader, [&] {
+            pos::editDocketHeader(ctx_.records, ctx_.dCurrSlipNo, [&](pos::DocketHeader& h) {
+                h.cashier = ctx_.sCashier;
+                h.netAmt = dChkTotal;
+                h.tendered = tendered;
+                h.change = change;
+                h.saleType = sPayMethod;
+                h.cashIn = dCashAmt > 0 ? dCashAmt : cashRefund ? -dCashAmt : 0;
+            });
+        });
+    } catch (const std::exception&) {
+        return fail();
+    }
+
+    bool printed = false;
+    if (ctx_.prompts.confirm(PayMethodText::PrintReceipt)) {
+        pos::ReceiptRequest r;
+        r.iCoyCode = ctx_.iCoyCode;
+        r.dSlipNo = ctx_.dCurrSlipNo;
+        r.dNoPoints = ctx_.dLoyalPoints;
+        r.sMessage = ctx_.sMessage;
+        r.width60 = ctx_.bPrint60;
+        r.userDefined = ctx_.bUDSlip;
+        ctx_.documents.printReceipt(r);
+        printed = true;
+    }
+    if (c(change) != 0) {
+        if (ctx_.bLineDispOk)
+            LineDisplaySale(QStringLiteral("Change:") + QStringLiteral(" ") + f(change));
+        ctx_.prompts.showChange(change);
+        bIncCash = true;
+    }
+    if (!printed && (bIncCash || ctx_.dCashOut != 0))
+        OpenDrawer();
+    return true;
+}
+
+bool PayMethodRules::SaveReceipt()
+{
+    pos::PaymentRow row = pos::PaymentRow::forDocket(ctx_.iCoyCode, ctx_.dCurrSlipNo, platform::appClock().today());
+    row.cash = bCashCoup ? dCashAmt : 0;
+    if (bEFTPOSCoup || bEFTPOS)
+        row.eftpos = dEFTPOS;
+    else if (bRefCr && sRefType == Tender::Eftpos)
+        row.eftpos = dChkTotal;
+    row.coupon = bCoupon || bCashCoup || bEFTPOSCoup ? dCoupon : 0;
+    if (bOffLine && dManEFTCC != 0) {
+        row.cc3 = dManEFTCC;
+        row.cc3Name = PayMethodText::OfflineCardName.left(20);
+    }
+    row.credNote = bRefCr ? dCrNote : 0;
+    row.redemption = ctx_.dLoyalPoints;
+    try {
+        // A retry first makes sure the row did not go in after all.
+        if (ctx_.steps.attempts(pos::CompletionSteps::PaymentRow) > 1)
+            pos::appendPaymentOnce(ctx_.records, row);
+        else
+            ctx_.records.appendPayment(row);
+    } catch (const std::exception&) {
+        return false;
+    }
+    return true;
+}
+
+void PayMethodRules::DisplayTotals()
+{
+    ctx_.display.clearText();
+    ctx_.display.displayTextAt(0, 0, QStringLiteral("Due  $") + f(dChkTotal), 0);
+    ctx_.display.displayTextAt(1, 0, QStringLiteral("Change  $") + edChange, 0);
+}
+
+void PayMethodRules::LineDisplaySale(const QString& text)
+{
+    ctx_.display.open(QStringLiteral("LineDisplay"));
+    ctx_.display.claim(100);
+    ctx_.display.setEnabled(true);
+    ctx_.display.displayTextAt(1, 0, text, 0);
+}
+
+void PayMethodRules::OpenDrawer()
+{
+    platform::Printers::instance().openCashDrawer();
+}
+
+} // namespace brindle::payment

@@ -1,0 +1,169 @@
+#pragma once
+// The payment-method screen TTSQSPayMethodForm without widgets: a docket
+// that is not paid by a single tender is paid here by a mix of tenders
+// (cash and coupon, offline card, EFTPOS and coupon, coupon) or refunded,
+// and then stored: the till float's totals, the payment row (Receipt.dbf)
+// and the finished docket header, after which the receipt is offered, the
+// change shown and the drawer opened.
+//
+//   PayMethodRules screen(PayMethodContext::of(session), runTender, selectRefundType);
+//   screen.dChkTotal = 12.35;
+//   screen.FormActivate();
+//   screen.BitBtn8Click();        // "Cash / Coupon": runs the tender screen
+//   if (screen.closed) ... screen.bSaveOk
+//
+// Storing goes through pos/SaleCompletion.h, so pressing Accept again after
+// a failed store carries on from the write that failed.  Messages and beeps
+// go through platform::dialogs(), the question and the change through the
+// counter's prompts, the receipt through the sale documents, the drawer
+// through platform::Printers.
+#include "pos/SaleCompletion.h"
+#include "pos/seams/TenderScreens.h"
+
+#include <QString>
+
+#include <functional>
+
+namespace brindle::pos {
+class CounterPrompts;
+class CounterSession;
+class LineDisplay;
+class SaleDocuments;
+} // namespace brindle::pos
+
+namespace brindle::payment {
+
+// Messages of the payment-method screen, exactly as shown.
+namespace PayMethodText {
+inline const QString IsRefund = QStringLiteral("This transaction is a refund or credit amount.");
+inline const QString CheckTendered = QStringLiteral("Make sure the amount tendered is correct.");
+inline const QString NotCompleted = QStringLiteral(
+    "The sale was not completed correctly.  Click Accept again. Call Varnok if problem persists.");
+inline const QString PrintReceipt = QStringLiteral("Print sales receipt?");
+inline const QString TillShort = QStringLiteral("Not enough money in the till for change!");
+inline const QString OfflineCardName = QStringLiteral("Manual EFT/Credit card.");
+} // namespace PayMethodText
+
+// SALETYPE values this screen writes.
+namespace PayMethodSaleType {
+inline const QString EftposCoupon = QStringLiteral("EFTPOS/Coupon");
+inline const QString Offline = QStringLiteral("MANEFTCC");
+inline const QString CashCoupon = QStringLiteral("Cash/Coupon");
+inline const QString Coupon = QStringLiteral("Coupon");
+inline const QString Refund = QStringLiteral("Refund");
+inline const QString Eftpos = QStringLiteral("EFTPOS");
+inline const QString CreditNote = QStringLiteral("Credit Note");
+} // namespace PayMethodSaleType
+
+// What a tender screen hands back to this screen.
+struct TenderOutcome {
+    bool bAccept = false;
+    bool bTranOk = false;
+    double dAmtPaid = 0;
+    double dEdit1 = 0;
+    double dEdit2 = 0;
+    double dCashPaid = 0;
+    double dCashOut = 0;
+};
+
+// What the screen reads of the sale screen and reaches the outside through.
+struct PayMethodContext {
+    PayMethodContext(pos::SaleRecords& records, pos::CompletionSteps& steps, pos::CounterPrompts& prompts,
+                     pos::LineDisplay& display, pos::SaleDocuments& documents)
+        : records(records), steps(steps), prompts(prompts), display(display), documents(documents)
+    {
+    }
+
+    pos::SaleRecords& records;
+    pos::CompletionSteps& steps;     // kept by the counter across retries
+    pos::CounterPrompts& prompts;    // "Print sales receipt?", the change
+    pos::LineDisplay& display;       // the pole display
+    pos::SaleDocuments& documents;   // the receipt
+    int iCoyCode = 0;
+    double dCurrSlipNo = 0;
+    QString sCashier;
+    double dTotRefund = 0;
+    double dCashOut = 0;
+    double dLoyalPoints = 0;
+    QString sMessage;
+    QString sCountry;                // IntSettings.ini, read by the counter
+    bool bPrint60 = false;
+    bool bUDSlip = false;
+    bool bLineDispOk = false;
+    uint32_t floatRecNo = 0;
+
+    static PayMethodContext of(pos::CounterSession& session, pos::CompletionSteps& steps);
+};
+
+class PayMethodRules {
+public:
+    using TenderRunner = std::function<TenderOutcome(const pos::TenderRequest&)>;
+    // The refund-type dialog: "CASH", "EFTPOS", "CREDIT", or empty when cancelled.
+    using RefundTypePrompt = std::function<QString()>;
+
+    PayMethodRules(PayMethodContext context, TenderRunner runTender, RefundTypePrompt selectRefundType);
+
+    // Inputs.
+    double dChkTotal = 0;
+    int iPrntIdx = -1;
+    bool bFrmCR = true;
+    double dSavings = 0;
+    bool bEFTPOSOn = false;
+
+    // Result.
+    bool bSaveOk = false;
+
+    // Working fields.
+    double dCashAmt = 0, dEFTPOS = 0, dCoupon = 0, dManEFTCC = 0, dCrNote = 0;
+    QString sRefType, sPayMethod, sCountry = QStringLiteral("NZ");
+    bool bIncCash = false, bTranDone = false, bSet = false, bIsRefund = false;
+    double dActChange = 0;
+    bool bEFTPOS = false, bCashCoup = false, bOffLine = false, bEFTPOSCoup = false, bCoupon = false, bRefCr = false;
+
+    // Controls.
+    QString Label13 = QStringLiteral("0.00");   // total tendered
+    QString Label15;                            // balance due
+    QString edChange = QStringLiteral("0.00");
+    bool acceptVisible = false, acceptEnabled = false;
+    bool closed = false;
+
+    void FormActivate();
+    void BitBtn8Click();   // "Cash / Coupon"
+    void BitBtn16Click();  // "Offline EFTPOS"
+    void BitBtn10Click();  // "EFTPOS / Coupon"
+    void BitBtn13Click();  // "Coupon"
+    void Button1Click();   // "Accept F2"
+    void BitBtn1Click();   // "Cancel"
+    // F2, F5 and F6 (Qt key codes).
+    void FormKeyDown(int key);
+
+    double ActivatePayForm(const QString& code);
+    void ProcessSale();
+    bool CompleteSale();
+    bool SelectRefundType();
+    void SetPayMethod();
+    bool SaveSlip();
+    bool SaveReceipt();
+    void RoundChange();
+    void RoundFijiChange();
+    void edChangeChange();
+    void ClearSalesFields();
+
+private:
+    bool tenderAllowed();
+    void setFlag(bool& flag);
+    void afterTender(double amount, bool roundChange, bool processAlways);
+    void changeRounding();
+    void setChange(double change);
+    void DisplayTotals();
+    void LineDisplaySale(const QString& text);
+    void OpenDrawer();
+    void close();
+
+    PayMethodContext ctx_;
+    TenderRunner runTender_;
+    RefundTypePrompt selectRefundType_;
+    bool activated_ = false;
+};
+
+} // namespace brindle::payment

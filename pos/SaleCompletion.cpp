@@ -1,0 +1,122 @@
+#include "pos/SaleCompletion.h"
+
+#include "data/DataError.h"
+#include "data/Table.h"
+
+namespace brindle::pos {
+
+using data::Table;
+
+CompletionSteps& CompletionSteps::forDocket(double slipNo)
+{
+    if (slipNo != slipNo_) {
+        slipNo_ = slipNo;
+        done_ = {};
+        attempts_ = {};
+    }
+    return *this;
+}
+
+void CompletionSteps::run(Step step, const std::function<void()>& write)
+{
+    if (done_[step])
+        return;
+    ++attempts_[step];
+    write();
+    done_[step] = true;
+}
+
+bool CompletionSteps::complete() const
+{
+    return done_[FloatTotals] && done_[PaymentRow] && done_[DocketHeader];
+}
+
+namespace {
+
+// Edits the current row: locked and re-read by edit(), cancelled on failure.
+template <typename Read, typename Write, typename Change>
+void editCurrent(Table& t, Read read, Write write, const Change& change)
+{
+    t.edit();
+    try {
+        auto row = read(t);
+        change(row);
+        write(t, row);
+        t.post();
+    } catch (...) {
+        t.cancel();
+        throw;
+    }
+}
+
+} // namespace
+
+void editTillFloat(const SaleRecords& records, uint32_t recNo, const std::function<void(TillFloat&)>& change)
+{
+    Table t;
+    t.open(records.dataFolder(), kFloatTable);
+    if (recNo == 0 || recNo > t.recordCount())
+        throw data::DataError("JXFloat: the till float row of this logon is missing");
+    t.goTo(recNo);
+    if (t.isDeleted())
+        throw data::DataError("JXFloat: the till float row of this logon was deleted");
+    editCurrent(t, readTillFloat, writeTillFloat, [&](TillFloat& f) {
+        f.recNo = recNo;
+        change(f);
+    });
+}
+
+std::optional<TillFloat> tillFloatAt(const SaleRecords& records, uint32_t recNo)
+{
+    Table t;
+    t.open(records.dataFolder(), kFloatTable);
+    if (recNo == 0 || recNo > t.recordCount())
+        return std::nullopt;
+    t.goTo(recNo);
+    if (t.isDeleted())
+        return std::nullopt;
+    TillFloat f = readTillFloat(t);
+    f.recNo = recNo;
+    return f;
+}
+
+void editDocketHeader(const SaleRecords& records, double slipNo, const std::function<void(DocketHeader&)>& change)
+{
+    Table t;
+    t.open(records.dataFolder(), kDocketHeaderTable);
+    t.setOrder(QStringLiteral("SLIPCOY"));
+    if (!t.seek({docketKey(slipNo, records.coyCode())}))
+        throw data::DataError("CshSales: docket " + docketNumberText(slipNo).toStdString() + " has no header");
+    editCurrent(t, readDocketHeader, writeDocketHeader, change);
+}
+
+namespace {
+
+bool hasPaymentRowNumbered(const SaleRecords& records, const QString& number, const QString& coy)
+{
+    Table t;
+    t.open(records.dataFolder(), kPaymentTable);
+    // Newest rows last: a docket being stored is near the end.
+    for (t.last(); !t.bof() && t.recNo() != 0; t.prior()) {
+        if (t.field("RECEIPTNO").asString().trimmed() == number && t.field("COYCODE").asString().trimmed() == coy)
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+bool hasPaymentRow(const SaleRecords& records, double slipNo)
+{
+    return hasPaymentRowNumbered(records, docketNumberText(slipNo), QString::number(records.coyCode()));
+}
+
+bool appendPaymentOnce(SaleRecords& records, const PaymentRow& row)
+{
+    if (hasPaymentRowNumbered(records, row.receiptNo.trimmed(), row.coyCode.trimmed()))
+        return false;
+    records.appendPayment(row);
+    return true;
+}
+
+} // namespace brindle::pos
