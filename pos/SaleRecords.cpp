@@ -468,6 +468,12 @@ int SaleRecords::interruptedDockets() const
     return count;
 }
 
+bool isPartPaidEftpos(const DocketHeader& h)
+{
+    return h.linkCode != DocketState::Held && h.saleType == SaleType::Eftpos && h.netAmt != 0 && h.tendered != 0
+           && wholeDollars(h.netAmt) > wholeDollars(h.tendered);
+}
+
 int SaleRecords::partPaidEftposDockets() const
 {
     Table t;
@@ -475,8 +481,7 @@ int SaleRecords::partPaidEftposDockets() const
     int count = 0;
     for (t.first(); !t.eof(); t.next()) {
         const DocketHeader h = readDocketHeader(t);
-        if (h.coyCode == coyCode_ && h.linkCode != DocketState::Held && h.saleType == SaleType::Eftpos
-            && h.netAmt != 0 && h.tendered != 0 && wholeDollars(h.netAmt) > wholeDollars(h.tendered))
+        if (h.coyCode == coyCode_ && isPartPaidEftpos(h))
             ++count;
     }
     return count;

@@ -202,6 +202,11 @@ void writeDocketLine(data::Table& t, const DocketLine& l);
 void writePaymentRow(data::Table& t, const PaymentRow& p);
 void writeTillFloat(data::Table& t, const TillFloat& f);
 
+// A docket not held, of sale type "EFTPOS", with a total and a tendered
+// amount other than 0, whose total in whole dollars exceeds the tendered
+// amount in whole dollars: an EFTPOS sale left part-paid.
+bool isPartPaidEftpos(const DocketHeader& h);
+
 class SaleRecords {
 public:
     SaleRecords(QString dataFolder, int coyCode);

@@ -1,0 +1,61 @@
+#include "pos/DocketList.h"
+
+#include "data/Table.h"
+
+namespace brindle::pos {
+
+DocketList::DocketList(const QString& dataFolder, int coyCode, Match match)
+    : coyCode_(coyCode), match_(std::move(match)), table_(std::make_unique<data::Table>())
+{
+    table_->open(dataFolder, kDocketHeaderTable);
+    table_->setOrder(QStringLiteral("SLIPNO"));
+}
+
+DocketList::~DocketList() = default;
+
+int DocketList::fetch(int count)
+{
+    data::Table& t = *table_;
+    int added = 0;
+    while (added < count && !atEnd_) {
+        if (!started_) {
+            started_ = true;
+            t.last();
+        } else {
+            t.prior();
+        }
+        if (t.bof() || t.recNo() == 0) {
+            atEnd_ = true;
+            break;
+        }
+        if (t.field("COYCODE").asInteger() != coyCode_)
+            continue;
+        DocketHeader h = readDocketHeader(t);
+        if (match_ && !match_(h))
+            continue;
+        rows_.push_back(std::move(h));
+        ++added;
+    }
+    return added;
+}
+
+void DocketList::fetchAll()
+{
+    while (!atEnd_)
+        fetch(1000);
+}
+
+int DocketList::indexOf(double slipNo)
+{
+    for (size_t i = 0;; ++i) {
+        if (i == rows_.size() && (atEnd_ || fetch(100) == 0))
+            return -1;
+        if (rows_[i].slipNo == slipNo)
+            return int(i);
+        // Numbers fall down the list: once past it, the list cannot hold it.
+        if (rows_[i].slipNo < slipNo)
+            return -1;
+    }
+}
+
+} // namespace brindle::pos
