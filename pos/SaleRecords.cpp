@@ -318,9 +318,14 @@ bool seekHeader(Table& t, const QString& key)
 
 std::optional<DocketHeader> SaleRecords::header(double slipNo) const
 {
+    return headerByKey(docketKey(slipNo, coyCode_));
+}
+
+std::optional<DocketHeader> SaleRecords::headerByKey(const QString& key) const
+{
     Table t;
     t.open(dataFolder_, kDocketHeaderTable);
-    if (!seekHeader(t, docketKey(slipNo, coyCode_)))
+    if (!seekHeader(t, key))
         return std::nullopt;
     return readDocketHeader(t);
 }

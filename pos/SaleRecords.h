@@ -223,6 +223,8 @@ public:
     // Headers.
     void appendHeader(const DocketHeader& header);
     std::optional<DocketHeader> header(double slipNo) const;
+    // The header whose SLIPCOY is key, of any company.
+    std::optional<DocketHeader> headerByKey(const QString& key) const;
     // Rewrites NETAMT and GSTAMT of the docket; false when it has no header.
     bool setHeaderTotal(double slipNo, double netAmt, double gstAmt);
     // Deletes the docket's header when it has no lines and its NETAMT is 0;

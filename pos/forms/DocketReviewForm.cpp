@@ -463,4 +463,28 @@ void THeldSalesReviewForm::resizeEvent(QResizeEvent* event)
     forms::shareSpareWidth(DBGrid2, {{1, 650}});
 }
 
+// ---- FormDocketScreens ---------------------------------------------------
+
+std::optional<ReviewChoice> FormDocketScreens::reviewDocket(int iCoyCode, bool selectEnabled)
+{
+    TSalesReviewForm form(owner_);
+    form.iCoyCode = iCoyCode;
+    form.BitBtn2->setEnabled(selectEnabled);
+    platform::dialogs().runModal(form);
+    if (!form.bSelected)
+        return std::nullopt;
+    return ReviewChoice{form.sSalesSlip, form.sSlipNo, form.bNotProcessed};
+}
+
+std::optional<HeldChoice> FormDocketScreens::heldDocket(int iCoyCode, bool releaseEnabled)
+{
+    THeldSalesReviewForm form(owner_);
+    form.iCoyCode = iCoyCode;
+    form.BitBtn2->setEnabled(releaseEnabled);
+    platform::dialogs().runModal(form);
+    if (!form.bSelected)
+        return std::nullopt;
+    return HeldChoice{form.sSlipCoy, form.sSlipNo};
+}
+
 } // namespace brindle::pos

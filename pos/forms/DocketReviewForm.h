@@ -9,6 +9,7 @@
 // button is disabled.
 #include "pos/DocketReview.h"
 #include "pos/HeldDockets.h"
+#include "pos/seams/DocketScreens.h"
 
 #include <QDialog>
 
@@ -122,6 +123,18 @@ private:
 
     std::unique_ptr<HeldDockets> held_;
     forms::DocketListModel* model_;
+};
+
+// The two screens shown modally through platform::dialogs(), as the sale
+// screen opens them.
+class FormDocketScreens : public DocketScreens {
+public:
+    explicit FormDocketScreens(QWidget* owner = nullptr) : owner_(owner) {}
+    std::optional<ReviewChoice> reviewDocket(int iCoyCode, bool selectEnabled) override;
+    std::optional<HeldChoice> heldDocket(int iCoyCode, bool releaseEnabled) override;
+
+private:
+    QWidget* owner_;
 };
 
 } // namespace brindle::pos

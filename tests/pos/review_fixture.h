@@ -23,6 +23,9 @@
 #include "counter_fixture.h"
 #include "data/catalogue/Catalogue.h"
 #include "pos/SaleRecords.h"
+#include "pos/seams/DocketScreens.h"
+
+#include <deque>
 
 namespace brindle::testing {
 
@@ -81,6 +84,34 @@ public:
         l.unitPrice = unit;
         l.netPrice = qty * unit;
         pos::SaleRecords(dataDir, coy).appendLine(l);
+    }
+};
+
+// The review screens answering from a script; records whether the select
+// button was on each time.
+class FakeDocketScreens : public pos::DocketScreens {
+public:
+    std::deque<std::optional<pos::ReviewChoice>> reviews;
+    std::deque<std::optional<pos::HeldChoice>> helds;
+    std::vector<bool> selectEnabled;
+
+    std::optional<pos::ReviewChoice> reviewDocket(int, bool enabled) override
+    {
+        selectEnabled.push_back(enabled);
+        if (reviews.empty())
+            return std::nullopt;
+        auto c = reviews.front();
+        reviews.pop_front();
+        return c;
+    }
+    std::optional<pos::HeldChoice> heldDocket(int, bool enabled) override
+    {
+        selectEnabled.push_back(enabled);
+        if (helds.empty())
+            return std::nullopt;
+        auto c = helds.front();
+        helds.pop_front();
+        return c;
     }
 };
 
