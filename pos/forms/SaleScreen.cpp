@@ -1,11 +1,13 @@
 #include "pos/forms/SaleScreen.h"
 
+#include "data/DataError.h"
 #include "platform/Dialogs.h"
 #include "platform/Paths.h"
 #include "platform/TouchLook.h"
 #include "pos/CounterReview.h"
 #include "pos/forms/CounterDialogs.h"
 #include "pos/forms/DocketReviewForm.h"
+#include "pos/forms/StockPickerForms.h"
 #include "pos/forms/FormParts.h"
 #include "shell/forms/FormParts.h"
 #include "pos/seams/LineDisplay.h"
@@ -248,6 +250,7 @@ TJXPOSaleQSForm::TJXPOSaleQSForm(const platform::Paths& paths, int iCoyCode, boo
     connect(AdvSmoothButton8, &QPushButton::clicked, this, &TJXPOSaleQSForm::AdvSmoothButton8Click);
     connect(BitBtn14, &QPushButton::clicked, this, &TJXPOSaleQSForm::BitBtn14Click);
     connect(BitBtn2, &QPushButton::clicked, this, &TJXPOSaleQSForm::BitBtn2Click);
+    connect(SmthBtn3, &QPushButton::clicked, this, &TJXPOSaleQSForm::SmthBtn3Click);
     session_->onChanged = [this] { redraw(); };
     redraw();
 }
@@ -381,6 +384,39 @@ void TJXPOSaleQSForm::BitBtn2Click()
     if (session_->bReviewing)
         review_->ClearReview();
     redraw();
+}
+
+void TJXPOSaleQSForm::SmthBtn3Click()
+{
+    // OpenStockList: the simple list for a company without stock lines.
+    CounterSession& s = *session_;
+    if (s.bReviewing)
+        return;
+    bool withLines = false;
+    try {
+        withLines = StockPicker(s.records().dataFolder(), s.iCoyCode).hasStockLines();
+    } catch (const data::DataError& e) {
+        platform::dialogs().error(QString::fromStdString(e.what()));
+        return;
+    }
+    std::unique_ptr<StockPickerBase> picker;
+    if (withLines) {
+        auto codes = std::make_unique<TPOSListCodesForm>(s.seams().stock, this);
+        codes->AdvSmoothButton2->setEnabled(s.iAccesslevel == 1);
+        picker = std::move(codes);
+    } else {
+        picker = std::make_unique<TPOSStockListForm>(s.seams().stock, this);
+    }
+    picker->iCoyCode = s.iCoyCode;
+    picker->SelectButton->setEnabled(true);
+    // Items are added only by those the stock hub itself lets in.
+    picker->BitBtn1->setEnabled(mayOpenStockHub(s.iAccesslevel));
+    platform::dialogs().runModal(*picker);
+    if (picker->bSelected)
+        MatCodeEdit->setText(picker->CodeHolder);
+    // The quantity field takes the focus in manual entry (joins with the
+    // entry modes).
+    MatCodeEdit->setFocus();
 }
 
 void TJXPOSaleQSForm::done(int result)

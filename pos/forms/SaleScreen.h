@@ -121,6 +121,7 @@ public slots:
     void TotalEditEnter();
     void BitBtn14Click();
     void BitBtn2Click();
+    void SmthBtn3Click();
 
 public:
     void done(int result) override;

@@ -1,6 +1,6 @@
 // The counter's stock pickers: listings, searches, row looks, the choice of
 // an item and who may open the stock hub.
-#include "counter_fixture.h"
+#include "stock_fixture.h"
 #include "pos/StockPickers.h"
 
 #include <gtest/gtest.h>
@@ -10,28 +10,6 @@ using namespace brindle::pos;
 using namespace brindle::testing;
 
 namespace {
-
-// Three items of company 1 (AB100 in line L1, XY200 in L2 and low on stock,
-// CD300 in L1 and discontinued) and one of company 2.
-struct StockShop : CounterLane {
-    StockShop()
-    {
-        item(1, "AB100", "Apple Box", "9400001", "FRUIT", "L1", "S3", 1, 10, 0);
-        item(1, "XY200", "Banana", "94AB002", "VEG", "L2", "S1", 1, 2, 5);
-        item(1, "CD300", "Cheddar", "9400003", "DAIRY", "L1", "S2", 0, 4, 0);
-        item(2, "AB999", "Apple Box", "9400009", "FRUIT", "L1", "S1", 1, 1, 0);
-        insert("StkLine.dbf", {{"COYCODE", 1}, {"CNTRLCODE", "L2"}, {"STKDESC", "Produce"}});
-        insert("StkLine.dbf", {{"COYCODE", 1}, {"CNTRLCODE", "L1"}, {"STKDESC", "Grocery"}});
-    }
-    void item(int coy, const QString& code, const QString& desc, const QString& bar, const QString& group,
-              const QString& line, const QString& supp, int active, double onHand, double warn)
-    {
-        insert("Materials.DBF", {{"COYCODE", coy}, {"MATCODE", code}, {"MATDESC", desc}, {"BARCODE", bar},
-                                 {"STKGROUP", group}, {"STKLINE", line}, {"SUPPCODE", supp},
-                                 {"MATACTIVE", active}, {"NOITEMS", onHand}, {"ITEMWARN", warn},
-                                 {"SRCHNAME", desc.left(3)}});
-    }
-};
 
 QStringList codes(const std::vector<StockItemRow>& rows)
 {
