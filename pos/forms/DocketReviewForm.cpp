@@ -63,6 +63,49 @@ bool shownOnFailure(F f)
     }
 }
 
+// "F1 - Help", the select button and "Cancel (F5)" along the bottom.
+void addButtonBar(QDialog& form, QVBoxLayout* outer, const QString& selectCaption, QPushButton*& select,
+                  QPushButton*& cancel)
+{
+    auto* buttons = new QHBoxLayout;
+    select = forms::touchButton(&form, "BitBtn2", selectCaption, Qt::green);
+    cancel = forms::touchButton(&form, "BitBtn1", QStringLiteral("Cancel (F5)"));
+    buttons->addWidget(new QLabel(QStringLiteral("F1 - Help"), &form));
+    buttons->addStretch();
+    buttons->addWidget(select);
+    buttons->addWidget(cancel);
+    outer->addLayout(buttons);
+}
+
+// F4 stands for the select button (nothing while it is off), F5 closes;
+// true when the key was one of them.
+template <typename Choose>
+bool selectKeys(QDialog& form, QKeyEvent* event, const QPushButton* select, Choose choose)
+{
+    if (event->key() == Qt::Key_F4) {
+        if (select->isEnabled())
+            choose();
+        return true;
+    }
+    if (event->key() == Qt::Key_F5) {
+        form.reject();
+        return true;
+    }
+    return false;
+}
+
+// The docket number box: moves the grid to the row found, if any.
+template <typename Find>
+void moveToDocket(forms::DocketListModel* model, QTableView* grid, Find find)
+{
+    std::optional<int> row;
+    shownOnFailure([&] { row = find(); });
+    if (row) {
+        model->loadTo(*row);
+        forms::selectRow(grid, *row);
+    }
+}
+
 } // namespace
 
 // ---- TSalesReviewForm ----------------------------------------------------
@@ -133,14 +176,7 @@ TSalesReviewForm::TSalesReviewForm(QWidget* parent) : QDialog(parent)
     gridRow->addLayout(steps);
     outer->addLayout(gridRow, 1);
 
-    auto* buttons = new QHBoxLayout;
-    BitBtn2 = forms::touchButton(this, "BitBtn2", QStringLiteral("Review (F4)"), Qt::green);
-    BitBtn1 = forms::touchButton(this, "BitBtn1", QStringLiteral("Cancel (F5)"));
-    buttons->addWidget(new QLabel(QStringLiteral("F1 - Help"), this));
-    buttons->addStretch();
-    buttons->addWidget(BitBtn2);
-    buttons->addWidget(BitBtn1);
-    outer->addLayout(buttons);
+    addButtonBar(*this, outer, QStringLiteral("Review (F4)"), BitBtn2, BitBtn1);
 
     platform::touch::highlightFocusedEdits(*this);
     connect(SrchQuEdit, &QLineEdit::textChanged, this, &TSalesReviewForm::SrchQuEditChange);
@@ -226,14 +262,8 @@ void TSalesReviewForm::checkBoxClick(QCheckBox* box)
 
 void TSalesReviewForm::SrchQuEditChange()
 {
-    if (!review_ || SrchQuEdit->text().isEmpty())
-        return;
-    std::optional<int> row;
-    shownOnFailure([&] { row = review_->findSlip(SrchQuEdit->text()); });
-    if (row) {
-        model_->loadTo(*row);
-        forms::selectRow(DBGrid1, *row);
-    }
+    if (review_)
+        moveToDocket(model_, DBGrid1, [&] { return review_->findSlip(SrchQuEdit->text()); });
 }
 
 void TSalesReviewForm::edDateSrchChange()
@@ -278,20 +308,14 @@ void TSalesReviewForm::BitBtn1Click()
 
 void TSalesReviewForm::keyPressEvent(QKeyEvent* event)
 {
-    if (event->key() == Qt::Key_F4) {
-        // The key stands for "Review (F4)": nothing while the caller has it off.
-        const DocketHeader* h = selectedDocket();
-        if (BitBtn2->isEnabled() && h) {
+    const bool handled = selectKeys(*this, event, BitBtn2, [this] {
+        if (const DocketHeader* h = selectedDocket()) {
             if (const std::optional<ReviewChoice> choice = DocketReview::chooseByKey(*h))
                 take(*choice);
         }
-        return;
-    }
-    if (event->key() == Qt::Key_F5) {
-        reject();
-        return;
-    }
-    QDialog::keyPressEvent(event);
+    });
+    if (!handled)
+        QDialog::keyPressEvent(event);
 }
 
 void TSalesReviewForm::resizeEvent(QResizeEvent* event)
@@ -338,14 +362,7 @@ THeldSalesReviewForm::THeldSalesReviewForm(QWidget* parent) : QDialog(parent)
     outer->addWidget(DBGrid2, 1);
     outer->addWidget(forms::gridNavigator(this, DBGrid2, true));
 
-    auto* buttons = new QHBoxLayout;
-    BitBtn2 = forms::touchButton(this, "BitBtn2", QStringLiteral("Release (F4)"), Qt::green);
-    BitBtn1 = forms::touchButton(this, "BitBtn1", QStringLiteral("Cancel (F5)"));
-    buttons->addWidget(new QLabel(QStringLiteral("F1 - Help"), this));
-    buttons->addStretch();
-    buttons->addWidget(BitBtn2);
-    buttons->addWidget(BitBtn1);
-    outer->addLayout(buttons);
+    addButtonBar(*this, outer, QStringLiteral("Release (F4)"), BitBtn2, BitBtn1);
 
     platform::touch::highlightFocusedEdits(*this);
     connect(SrchQuEdit, &QLineEdit::textChanged, this, &THeldSalesReviewForm::SrchQuEditChange);
@@ -410,14 +427,8 @@ void THeldSalesReviewForm::showLines()
 
 void THeldSalesReviewForm::SrchQuEditChange()
 {
-    if (!held_ || SrchQuEdit->text().isEmpty())
-        return;
-    std::optional<int> row;
-    shownOnFailure([&] { row = held_->findSlip(SrchQuEdit->text()); });
-    if (row) {
-        model_->loadTo(*row);
-        forms::selectRow(DBGrid1, *row);
-    }
+    if (held_)
+        moveToDocket(model_, DBGrid1, [&] { return held_->findSlip(SrchQuEdit->text()); });
 }
 
 void THeldSalesReviewForm::take(const std::optional<HeldChoice>& choice)
@@ -443,17 +454,8 @@ void THeldSalesReviewForm::BitBtn1Click()
 
 void THeldSalesReviewForm::keyPressEvent(QKeyEvent* event)
 {
-    if (event->key() == Qt::Key_F4) {
-        // The key stands for "Release (F4)": nothing while the caller has it off.
-        if (BitBtn2->isEnabled())
-            take(HeldDockets::releaseByKey(selectedDocket()));
-        return;
-    }
-    if (event->key() == Qt::Key_F5) {
-        reject();
-        return;
-    }
-    QDialog::keyPressEvent(event);
+    if (!selectKeys(*this, event, BitBtn2, [this] { take(HeldDockets::releaseByKey(selectedDocket())); }))
+        QDialog::keyPressEvent(event);
 }
 
 void THeldSalesReviewForm::resizeEvent(QResizeEvent* event)
