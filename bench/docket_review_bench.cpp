@@ -6,8 +6,8 @@
 // SLIPCOY, reading the same first rows.  Prints the median of each, their
 // ratios and whether the screens show their first rows within 200 ms.
 //
-// The data is built once with the data layer into a folder under the
-// system's temporary folder and kept for later runs (it takes a while).
+// The data is built once per run with the data layer into a temporary
+// folder (it takes a while and some 700 MB), removed at the end.
 #include "data/Table.h"
 #include "data/catalogue/DataFolder.h"
 #include "data/cdx/CdxTableIndex.h"
@@ -21,6 +21,7 @@
 #include <QFile>
 #include <QTableView>
 #include <QTableWidget>
+#include <QTemporaryDir>
 
 #include <sqlite3.h>
 
@@ -98,9 +99,6 @@ pos::DocketLine lineOf(int d, int i)
 // customers.
 void buildOurs(const QString& folder)
 {
-    if (QFile::exists(folder + "/complete"))
-        return;
-    QDir(folder).removeRecursively();
     std::printf("building %d dockets and %d lines in %s (once)...\n", kDockets, kDockets * kLinesPerDocket,
                 qPrintable(folder));
     std::fflush(stdout);
@@ -141,8 +139,6 @@ void buildOurs(const QString& folder)
     }
     data::cdx::reindexTable(folder, "CshSales", {"SLIPCOY", "COYCODE", "SLIPNO"});
     data::cdx::reindexTable(folder, "SalesDet", {"SLIPCOY", "COYCODE"});
-    QFile done(folder + "/complete");
-    done.open(QIODevice::WriteOnly);
 }
 
 sqlite3* buildNative(const QString& path)
@@ -236,14 +232,15 @@ int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    const QString folder = QDir::tempPath() + "/brindle-docket-review-bench";
+    QTemporaryDir dir;
+    const QString folder = dir.path() + "/data";
     buildOurs(folder);
-    QDir().mkpath(folder + "-program");
-    platform::Paths paths(folder + "-program", folder);
+    QDir().mkpath(dir.path() + "/program");
+    platform::Paths paths(dir.path() + "/program", folder);
     platform::setPaths(&paths);
     std::printf("building the native SQLite copy...\n");
     std::fflush(stdout);
-    sqlite3* db = buildNative(QDir::tempPath() + "/brindle-docket-review-bench.db");
+    sqlite3* db = buildNative(dir.path() + "/native.db");
 
     sqlite3_stmt* heldQ = nullptr;
     sqlite3_stmt* linesQ = nullptr;

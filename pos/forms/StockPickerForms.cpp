@@ -382,6 +382,16 @@ void TPOSListCodesForm::LinePickButtonClick()
         StockEdit->setText(*code);
 }
 
+void TPOSListCodesForm::search(const QLineEdit* box,
+                               std::vector<StockItemRow> (StockPicker::*find)(const QString&, bool, const QString&) const)
+{
+    const QString text = box->text();
+    if (text.isEmpty())
+        listAll();
+    else
+        list([&] { return (picker_.get()->*find)(text, descending(), lineScope()); });
+}
+
 void TPOSListCodesForm::DescGoClick()
 {
     const QString text = DescEdit->text();
@@ -393,20 +403,12 @@ void TPOSListCodesForm::DescGoClick()
 
 void TPOSListCodesForm::CodeGoClick()
 {
-    const QString text = CodeEdit->text();
-    if (text.isEmpty())
-        listAll();
-    else
-        list([&] { return picker_->searchCode(text, descending(), lineScope()); });
+    search(CodeEdit, &StockPicker::searchCode);
 }
 
 void TPOSListCodesForm::GroupEditChange()
 {
-    const QString text = GroupEdit->text();
-    if (text.isEmpty())
-        listAll();
-    else
-        list([&] { return picker_->searchGroup(text, descending(), lineScope()); });
+    search(GroupEdit, &StockPicker::searchGroup);
 }
 
 void TPOSListCodesForm::TitleClick(int column)

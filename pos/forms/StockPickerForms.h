@@ -127,6 +127,9 @@ private:
     void listAll();
     void listBy(StockOrder order);
     void stepLine(int step);
+    // A search box: its search, or every item when it is empty.
+    void search(const QLineEdit* box,
+                std::vector<StockItemRow> (StockPicker::*find)(const QString&, bool, const QString&) const);
 
     std::vector<StockLineRow> lines_;
     int lineIndex_ = 0;
