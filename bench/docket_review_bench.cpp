@@ -10,7 +10,6 @@
 // folder (it takes a while and some 700 MB), removed at the end.
 #include "data/Table.h"
 #include "data/catalogue/DataFolder.h"
-#include "data/cdx/CdxTableIndex.h"
 #include "platform/Paths.h"
 #include "pos/SaleRecords.h"
 #include "pos/forms/DocketReviewForm.h"
@@ -95,7 +94,7 @@ pos::DocketLine lineOf(int d, int i)
 }
 
 // Our tables, built once: the catalogue's data folder with the year's
-// headers and lines appended (indexes built after the rows) and 200
+// headers and lines appended (their index keys with them) and 200
 // customers.
 void buildOurs(const QString& folder)
 {
@@ -103,13 +102,6 @@ void buildOurs(const QString& folder)
                 qPrintable(folder));
     std::fflush(stdout);
     data::createDataFolder(folder);
-    // The rows go in without their index, which is built once at the end.
-    for (const char* t : {"CshSales", "SalesDet"}) {
-        QString base = data::findTableFile(folder, t);
-        base.chop(4);
-        QFile::remove(base + ".cdx");
-        QFile::remove(base + ".CDX");
-    }
     {
         data::Table h;
         h.open(folder, pos::kDocketHeaderTable, data::OpenMode::Exclusive);
@@ -137,8 +129,6 @@ void buildOurs(const QString& folder)
             c.post();
         }
     }
-    data::cdx::reindexTable(folder, "CshSales", {"SLIPCOY", "COYCODE", "SLIPNO"});
-    data::cdx::reindexTable(folder, "SalesDet", {"SLIPCOY", "COYCODE"});
 }
 
 sqlite3* buildNative(const QString& path)

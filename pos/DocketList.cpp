@@ -1,14 +1,20 @@
 #include "pos/DocketList.h"
 
+#include "data/DataError.h"
 #include "data/Table.h"
 
 namespace brindle::pos {
 
-DocketList::DocketList(const QString& dataFolder, int coyCode, Match match)
-    : coyCode_(coyCode), match_(std::move(match)), table_(std::make_unique<data::Table>())
+DocketList::DocketList(const QString& dataFolder, int coyCode, Match match, std::optional<QString> linkCode)
+    : coyCode_(coyCode), match_(std::move(match)), linkCode_(std::move(linkCode)),
+      table_(std::make_unique<data::Table>())
 {
     table_->open(dataFolder, kDocketHeaderTable);
     table_->setOrder(QStringLiteral("SLIPNO"));
+    coyField_ = table_->fieldIndex(QStringLiteral("COYCODE"));
+    linkField_ = table_->fieldIndex(QStringLiteral("LINKCODE"));
+    if (coyField_ < 0 || linkField_ < 0)
+        throw data::DataError("The table " + kDocketHeaderTable.toStdString() + " has no COYCODE or LINKCODE field.");
 }
 
 DocketList::~DocketList() = default;
@@ -28,7 +34,10 @@ int DocketList::fetch(int count)
             atEnd_ = true;
             break;
         }
-        if (t.field("COYCODE").asInteger() != coyCode_)
+        // The cheap tests first: most rows of a long walk fail them.
+        if (t.field(coyField_).asInteger() != coyCode_)
+            continue;
+        if (linkCode_ && t.field(linkField_).asString() != *linkCode_)
             continue;
         DocketHeader h = readDocketHeader(t);
         if (match_ && !match_(h))

@@ -21,6 +21,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace brindle::pos {
@@ -29,7 +30,9 @@ class DocketList {
 public:
     using Match = std::function<bool(const DocketHeader&)>;
 
-    DocketList(const QString& dataFolder, int coyCode, Match match);
+    // linkCode, when given, keeps only the dockets with that LINKCODE; it is
+    // checked before the rest of the header is read.
+    DocketList(const QString& dataFolder, int coyCode, Match match, std::optional<QString> linkCode = {});
     ~DocketList();
     DocketList(const DocketList&) = delete;
     DocketList& operator=(const DocketList&) = delete;
@@ -48,6 +51,9 @@ public:
 private:
     int coyCode_;
     Match match_;
+    std::optional<QString> linkCode_;
+    int coyField_ = -1;
+    int linkField_ = -1;
     std::unique_ptr<data::Table> table_;
     std::vector<DocketHeader> rows_;
     bool started_ = false;

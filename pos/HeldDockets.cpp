@@ -7,8 +7,7 @@ namespace brindle::pos {
 
 HeldDockets::HeldDockets(QString dataFolder, int coyCode)
     : dataFolder_(std::move(dataFolder)), coyCode_(coyCode), customers_(dataFolder_, coyCode),
-      list_(std::make_unique<DocketList>(dataFolder_, coyCode,
-                                         [](const DocketHeader& h) { return h.linkCode == DocketState::Held; }))
+      list_(std::make_unique<DocketList>(dataFolder_, coyCode, nullptr, DocketState::Held))
 {
 }
 
