@@ -153,3 +153,31 @@ TEST(HeldSalesReviewForm, WithNoHeldDocketReleaseDoesNothingAndTheKeySaysSo)
     QTest::keyClick(&form, Qt::Key_F4);
     EXPECT_EQ(lane.dialogs.texts(), QStringList{ReviewText::ActiveRecord});
 }
+
+TEST(FormDocketScreens, ShowTheScreensWithTheirSelectButtonAsAskedAndHandBackTheChoice)
+{
+    ReviewShop shop;
+    FormDocketScreens screens;
+    shop.dialogs.onModal(
+        [](QDialog& d) {
+            auto& held = static_cast<THeldSalesReviewForm&>(d);
+            EXPECT_FALSE(held.BitBtn2->isEnabled());
+            QTest::keyClick(&held, Qt::Key_F4);
+            EXPECT_TRUE(held.isVisible());
+            held.BitBtn1->click();
+            return QDialog::Rejected;
+        },
+        "brindle::pos::THeldSalesReviewForm");
+    EXPECT_FALSE(screens.heldDocket(1, false));
+    shop.dialogs.onModal(
+        [](QDialog& d) {
+            auto& held = static_cast<THeldSalesReviewForm&>(d);
+            QTest::keyClicks(held.SrchQuEdit, "106");
+            held.BitBtn2->click();
+            return QDialog::Rejected;
+        },
+        "brindle::pos::THeldSalesReviewForm");
+    const std::optional<HeldChoice> released = screens.heldDocket(1, true);
+    ASSERT_TRUE(released);
+    EXPECT_EQ(released->sSlipCoy, "106-1");
+}

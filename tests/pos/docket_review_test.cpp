@@ -212,3 +212,21 @@ TEST(HeldDockets, ACompanyWithoutHeldDocketsHasAnEmptyList)
     EXPECT_EQ(held.list().fetch(40), 0);
     EXPECT_TRUE(held.list().atEnd());
 }
+
+TEST(DocketList, ReadsAPageAtATimeAndFindsADocketBeyondThePagesRead)
+{
+    ReviewShop shop;
+    for (int n = 400; n < 520; ++n)
+        shop.docket(n, 1.0 + n % 7, "CASH", 1.0 + n % 7, "07/03/2026");
+    DocketList list(shop.dataDir, 1, [](const DocketHeader& h) { return reviewListHolds(ReviewFilter::None, h); });
+    EXPECT_EQ(list.fetch(10), 10);
+    EXPECT_EQ(list.rows().front().slipNo, 519);
+    EXPECT_EQ(list.rows().back().slipNo, 510);
+    EXPECT_FALSE(list.atEnd());
+    EXPECT_EQ(list.indexOf(401), 118) << "read on until found";
+    EXPECT_EQ(list.indexOf(104), -1) << "a free sale the list does not hold";
+    list.fetchAll();
+    EXPECT_EQ(list.rows().size(), 126u);
+    EXPECT_TRUE(list.atEnd());
+    EXPECT_EQ(list.fetch(10), 0);
+}
