@@ -294,10 +294,9 @@ void TSalesReviewForm::take(const ReviewChoice& choice)
 
 void TSalesReviewForm::BitBtn2Click()
 {
+    // An empty list reads as a docket without a total.
     const DocketHeader* h = selectedDocket();
-    if (!h)
-        return;
-    if (const std::optional<ReviewChoice> choice = DocketReview::choose(*h))
+    if (const std::optional<ReviewChoice> choice = DocketReview::choose(h ? *h : DocketHeader{}))
         take(*choice);
 }
 
@@ -309,10 +308,9 @@ void TSalesReviewForm::BitBtn1Click()
 void TSalesReviewForm::keyPressEvent(QKeyEvent* event)
 {
     const bool handled = selectKeys(*this, event, BitBtn2, [this] {
-        if (const DocketHeader* h = selectedDocket()) {
-            if (const std::optional<ReviewChoice> choice = DocketReview::chooseByKey(*h))
-                take(*choice);
-        }
+        const DocketHeader* h = selectedDocket();
+        if (const std::optional<ReviewChoice> choice = DocketReview::chooseByKey(h ? *h : DocketHeader{}))
+            take(*choice);
     });
     if (!handled)
         QDialog::keyPressEvent(event);

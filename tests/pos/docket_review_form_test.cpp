@@ -181,3 +181,16 @@ TEST(FormDocketScreens, ShowTheScreensWithTheirSelectButtonAsAskedAndHandBackThe
     ASSERT_TRUE(released);
     EXPECT_EQ(released->sSlipCoy, "106-1");
 }
+
+TEST(SalesReviewForm, AnEmptyListChoosesNothingAndSaysSo)
+{
+    CounterLane lane;
+    TSalesReviewForm form;
+    form.iCoyCode = 1;
+    form.show();
+    form.BitBtn2->click();
+    QTest::keyClick(&form, Qt::Key_F4);
+    EXPECT_FALSE(form.bSelected);
+    EXPECT_TRUE(form.isVisible());
+    EXPECT_EQ(lane.dialogs.texts(), (QStringList{ReviewText::ActiveDocket, ReviewText::BeingProcessed}));
+}
