@@ -15,6 +15,7 @@ DocketList::DocketList(const QString& dataFolder, int coyCode, Match match, std:
     linkField_ = table_->fieldIndex(QStringLiteral("LINKCODE"));
     if (coyField_ < 0 || linkField_ < 0)
         throw data::DataError("The table " + kDocketHeaderTable.toStdString() + " has no COYCODE or LINKCODE field.");
+    reader_ = std::make_unique<DocketHeaderReader>(*table_);
 }
 
 DocketList::~DocketList() = default;
@@ -39,7 +40,7 @@ int DocketList::fetch(int count)
             continue;
         if (linkCode_ && t.field(linkField_).asString() != *linkCode_)
             continue;
-        DocketHeader h = readDocketHeader(t);
+        DocketHeader h = reader_->read(t);
         if (match_ && !match_(h))
             continue;
         rows_.push_back(std::move(h));

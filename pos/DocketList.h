@@ -55,6 +55,7 @@ private:
     int coyField_ = -1;
     int linkField_ = -1;
     std::unique_ptr<data::Table> table_;
+    std::unique_ptr<DocketHeaderReader> reader_;
     std::vector<DocketHeader> rows_;
     bool started_ = false;
     bool atEnd_ = false;

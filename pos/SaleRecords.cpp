@@ -217,6 +217,36 @@ DocketHeader readDocketHeader(const Table& t)
     return h;
 }
 
+namespace {
+
+// Reads each column at the position found beforehand, in the list's order.
+struct PositionReader {
+    const Table& t;
+    const std::vector<int>& at;
+    mutable size_t next = 0;
+    int pos(const char*) const { return at[next++]; }
+    void operator()(const char* n, QString& v) const { const int f = pos(n); v = f < 0 ? QString() : t.field(f).asString(); }
+    void operator()(const char* n, double& v) const { const int f = pos(n); v = f < 0 ? 0.0 : t.field(f).asFloat(); }
+    void operator()(const char* n, int& v) const { const int f = pos(n); v = f < 0 ? 0 : int(t.field(f).asInteger()); }
+    void operator()(const char* n, qint64& v) const { const int f = pos(n); v = f < 0 ? 0 : t.field(f).asInteger(); }
+    void operator()(const char* n, QDate& v) const { const int f = pos(n); v = f < 0 ? QDate() : t.field(f).asDate(); }
+};
+
+} // namespace
+
+DocketHeaderReader::DocketHeaderReader(const Table& t)
+{
+    DocketHeader scratch;
+    headerColumns(scratch, [&](const char* name, auto&) { columns_.push_back(t.fieldIndex(QLatin1String(name))); });
+}
+
+DocketHeader DocketHeaderReader::read(const Table& t) const
+{
+    DocketHeader h;
+    headerColumns(h, PositionReader{t, columns_});
+    return h;
+}
+
 void writeDocketHeader(Table& t, const DocketHeader& h)
 {
     headerColumns(h, ColumnWriter{t});

@@ -192,6 +192,16 @@ struct TillFloat {
 };
 
 DocketHeader readDocketHeader(const data::Table& t);
+// Reads headers from one open table with the positions of its columns
+// looked up once: for walks over many rows.
+class DocketHeaderReader {
+public:
+    explicit DocketHeaderReader(const data::Table& t);
+    DocketHeader read(const data::Table& t) const;
+
+private:
+    std::vector<int> columns_;   // in the order of the record's columns; -1: absent
+};
 DocketLine readDocketLine(const data::Table& t);
 PaymentRow readPaymentRow(const data::Table& t);
 TillFloat readTillFloat(const data::Table& t);

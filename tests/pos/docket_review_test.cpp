@@ -230,3 +230,25 @@ TEST(DocketList, ReadsAPageAtATimeAndFindsADocketBeyondThePagesRead)
     EXPECT_TRUE(list.atEnd());
     EXPECT_EQ(list.fetch(10), 0);
 }
+
+TEST(DocketHeaderReader, ReadsWhatReadDocketHeaderReads)
+{
+    ReviewShop shop;
+    data::Table t;
+    t.open(shop.dataDir, kDocketHeaderTable);
+    const DocketHeaderReader reader(t);
+    int rows = 0;
+    for (t.first(); !t.eof(); t.next(), ++rows) {
+        const DocketHeader a = readDocketHeader(t), b = reader.read(t);
+        EXPECT_EQ(a.slipCoy, b.slipCoy);
+        EXPECT_EQ(a.linkCode, b.linkCode);
+        EXPECT_EQ(a.netAmt, b.netAmt);
+        EXPECT_EQ(a.tendered, b.tendered);
+        EXPECT_EQ(a.saleType, b.saleType);
+        EXPECT_EQ(a.cliCode, b.cliCode);
+        EXPECT_EQ(a.slipDate, b.slipDate);
+        EXPECT_EQ(a.dateStr, b.dateStr);
+        EXPECT_EQ(a.coyCode, b.coyCode);
+    }
+    EXPECT_EQ(rows, 12);
+}
