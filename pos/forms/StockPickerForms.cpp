@@ -106,6 +106,14 @@ const StockItemRow* StockPickerBase::currentRow() const
     return r >= 0 && r < int(rows_.size()) ? &rows_[size_t(r)] : nullptr;
 }
 
+ItemImageRequest StockPickerBase::imageRequest(const StockItemRow& row) const
+{
+    ItemImageRequest r;
+    r.caption = QStringLiteral("Picture of stock item:  ") + row.matCode;
+    r.sMatCodeCoy = row.matCode + QLatin1Char('-') + QString::number(iCoyCode);
+    return r;
+}
+
 void StockPickerBase::SelectButtonClick()
 {
     const StockItemRow* row = currentRow();
@@ -209,9 +217,7 @@ void TPOSStockListForm::ImageButtonClick()
     const StockItemRow* row = currentRow();
     if (!row)
         return;
-    ItemImageRequest r;
-    r.caption = QStringLiteral("Picture of stock item:  ") + row->matCode;
-    r.sMatCodeCoy = row->matCode + QLatin1Char('-') + QString::number(iCoyCode);
+    ItemImageRequest r = imageRequest(*row);
     r.sIniLoc = platform::paths().dataDir() + QStringLiteral("/images");
     stock_.showItemImage(r);
 }
@@ -421,25 +427,12 @@ void TPOSListCodesForm::TitleClick(int column)
         f.setBold(c == column && !neverBold);
         title->setFont(f);
     }
-    switch (column) {
-    case 0:
-        listBy(StockOrder::Code);
-        break;
-    case 1:
-        listBy(StockOrder::Supplier);
-        break;
-    case 2:
-        listBy(CheckBox1->isChecked() ? StockOrder::Line : StockOrder::Code);
-        break;
-    case 3:
-        listBy(StockOrder::Group);
-        break;
-    case 4:
-        listBy(StockOrder::Description);
-        break;
-    default:
-        break;
-    }
+    // The columns that pick a listing; the others only turn the order.
+    const StockOrder byColumn[] = {StockOrder::Code, StockOrder::Supplier,
+                                   CheckBox1->isChecked() ? StockOrder::Line : StockOrder::Code, StockOrder::Group,
+                                   StockOrder::Description};
+    if (column >= 0 && column < int(std::size(byColumn)))
+        listBy(byColumn[column]);
 }
 
 void TPOSListCodesForm::AdvSmoothButton2Click()
@@ -459,9 +452,7 @@ void TPOSListCodesForm::ImageButtonClick()
     const StockItemRow* row = currentRow();
     if (!row || row->imageLoc.isEmpty())
         return;
-    ItemImageRequest r;
-    r.caption = QStringLiteral("Picture of stock item:  ") + row->matCode;
-    r.sMatCodeCoy = row->matCode + QLatin1Char('-') + QString::number(iCoyCode);
+    ItemImageRequest r = imageRequest(*row);
     r.sDataPath = row->imageLoc;
     stock_.showItemImage(r);
 }

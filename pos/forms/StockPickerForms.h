@@ -7,6 +7,7 @@
 // bSelected and CodeHolder.  The stock hub, the picture viewer and the
 // stock-line list open through the StockScreens seam.
 #include "pos/StockPickers.h"
+#include "pos/seams/StockScreens.h"
 
 #include <QDialog>
 
@@ -21,8 +22,6 @@ class QRadioButton;
 class QTableWidget;
 
 namespace brindle::pos {
-
-class StockScreens;
 
 // What both pickers share: the grid and its rows, "Select", "New item",
 // the caption and the window placement.
@@ -55,6 +54,8 @@ protected:
     virtual QStringList cells(const StockItemRow& row) const = 0;
     virtual void FormShow() = 0;
     virtual void afterNewItems() = 0;
+    // The picture viewer's caption and item key for the row.
+    ItemImageRequest imageRequest(const StockItemRow& row) const;
 
     StockScreens& stock_;
     std::unique_ptr<StockPicker> picker_;

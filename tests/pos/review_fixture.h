@@ -95,22 +95,18 @@ public:
     std::deque<std::optional<pos::HeldChoice>> helds;
     std::vector<bool> selectEnabled;
 
-    std::optional<pos::ReviewChoice> reviewDocket(int, bool enabled) override
+    std::optional<pos::ReviewChoice> reviewDocket(int, bool enabled) override { return next(reviews, enabled); }
+    std::optional<pos::HeldChoice> heldDocket(int, bool enabled) override { return next(helds, enabled); }
+
+private:
+    template <typename C>
+    std::optional<C> next(std::deque<std::optional<C>>& script, bool enabled)
     {
         selectEnabled.push_back(enabled);
-        if (reviews.empty())
+        if (script.empty())
             return std::nullopt;
-        auto c = reviews.front();
-        reviews.pop_front();
-        return c;
-    }
-    std::optional<pos::HeldChoice> heldDocket(int, bool enabled) override
-    {
-        selectEnabled.push_back(enabled);
-        if (helds.empty())
-            return std::nullopt;
-        auto c = helds.front();
-        helds.pop_front();
+        std::optional<C> c = script.front();
+        script.pop_front();
         return c;
     }
 };
