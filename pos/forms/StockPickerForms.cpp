@@ -13,6 +13,8 @@
 
 #include <QCheckBox>
 #include <QGridLayout>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -313,6 +315,9 @@ TPOSListCodesForm::TPOSListCodesForm(StockScreens& stock, QWidget* parent)
 
 void TPOSListCodesForm::FormShow()
 {
+    // This list covers the whole screen each time it is shown.
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        setGeometry(screen->geometry());
     try {
         lines_ = picker_->stockLines();
     } catch (const data::DataError& e) {
