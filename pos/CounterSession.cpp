@@ -322,6 +322,16 @@ void CounterSession::InitReceipt()
     changed();
 }
 
+void CounterSession::showStoredDocket(const DocketHeader& header)
+{
+    dCurrSlipNo = header.slipNo;
+    docketOpen_ = true;
+    if (header.netAmt < 0)
+        dTotRefund = header.netAmt;
+    dueText_ = Money::text(header.netAmt);
+    changed();
+}
+
 void CounterSession::RefreshDueAmount()
 {
     if (!docketOpen_)
@@ -406,7 +416,9 @@ void CounterSession::countInterruptedDockets()
 
 bool CounterSession::Button5Click()
 {
-    // A docket under review closes at once (joins with the review).
+    // A docket under review closes at once.
+    if (bReviewing)
+        return true;
     if (dueText_.isEmpty())
         return false;
     if (Money::centsFromText(dueText_) != 0) {

@@ -204,6 +204,11 @@ public:
     bool bIsCust = false;       // the docket has a customer
     QString sCliCode;           // the customer's code
     bool bCustLoyalty = false;  // always false
+    // A stored docket is loaded for review (pos/CounterReview.h): lines are
+    // neither accepted, changed nor voided.
+    bool bReviewing = false;
+    // The loaded docket is to be completed after a part payment.
+    bool bToProcess = false;
 
     // The screen as it should be drawn.
     QString title() const { return title_; }
@@ -240,6 +245,9 @@ public:
     // Takes the next docket number and writes its header.  A failure shows
     // why and leaves the counter closed (no docket to post lines to).
     bool CreateNewSalesSlip();
+    // Makes a stored docket the current one: its number, its lines and its
+    // total as the due amount (a negative total also in dTotRefund).
+    void showStoredDocket(const DocketHeader& header);
     // Adds up the lines, shows the due amount and writes a changed total
     // into the header.
     void RefreshDueAmount();

@@ -217,6 +217,36 @@ DocketHeader readDocketHeader(const Table& t)
     return h;
 }
 
+namespace {
+
+// Reads each column at the position found beforehand, in the list's order.
+struct PositionReader {
+    const Table& t;
+    const std::vector<int>& at;
+    mutable size_t next = 0;
+    int pos(const char*) const { return at[next++]; }
+    void operator()(const char* n, QString& v) const { const int f = pos(n); v = f < 0 ? QString() : t.field(f).asString(); }
+    void operator()(const char* n, double& v) const { const int f = pos(n); v = f < 0 ? 0.0 : t.field(f).asFloat(); }
+    void operator()(const char* n, int& v) const { const int f = pos(n); v = f < 0 ? 0 : int(t.field(f).asInteger()); }
+    void operator()(const char* n, qint64& v) const { const int f = pos(n); v = f < 0 ? 0 : t.field(f).asInteger(); }
+    void operator()(const char* n, QDate& v) const { const int f = pos(n); v = f < 0 ? QDate() : t.field(f).asDate(); }
+};
+
+} // namespace
+
+DocketHeaderReader::DocketHeaderReader(const Table& t)
+{
+    DocketHeader scratch;
+    headerColumns(scratch, [&](const char* name, auto&) { columns_.push_back(t.fieldIndex(QLatin1String(name))); });
+}
+
+DocketHeader DocketHeaderReader::read(const Table& t) const
+{
+    DocketHeader h;
+    headerColumns(h, PositionReader{t, columns_});
+    return h;
+}
+
 void writeDocketHeader(Table& t, const DocketHeader& h)
 {
     headerColumns(h, ColumnWriter{t});
@@ -318,9 +348,14 @@ bool seekHeader(Table& t, const QString& key)
 
 std::optional<DocketHeader> SaleRecords::header(double slipNo) const
 {
+    return headerByKey(docketKey(slipNo, coyCode_));
+}
+
+std::optional<DocketHeader> SaleRecords::headerByKey(const QString& key) const
+{
     Table t;
     t.open(dataFolder_, kDocketHeaderTable);
-    if (!seekHeader(t, docketKey(slipNo, coyCode_)))
+    if (!seekHeader(t, key))
         return std::nullopt;
     return readDocketHeader(t);
 }
@@ -468,6 +503,12 @@ int SaleRecords::interruptedDockets() const
     return count;
 }
 
+bool isPartPaidEftpos(const DocketHeader& h)
+{
+    return h.linkCode != DocketState::Held && h.saleType == SaleType::Eftpos && h.netAmt != 0 && h.tendered != 0
+           && wholeDollars(h.netAmt) > wholeDollars(h.tendered);
+}
+
 int SaleRecords::partPaidEftposDockets() const
 {
     Table t;
@@ -475,8 +516,7 @@ int SaleRecords::partPaidEftposDockets() const
     int count = 0;
     for (t.first(); !t.eof(); t.next()) {
         const DocketHeader h = readDocketHeader(t);
-        if (h.coyCode == coyCode_ && h.linkCode != DocketState::Held && h.saleType == SaleType::Eftpos
-            && h.netAmt != 0 && h.tendered != 0 && wholeDollars(h.netAmt) > wholeDollars(h.tendered))
+        if (h.coyCode == coyCode_ && isPartPaidEftpos(h))
             ++count;
     }
     return count;

@@ -192,6 +192,16 @@ struct TillFloat {
 };
 
 DocketHeader readDocketHeader(const data::Table& t);
+// Reads headers from one open table with the positions of its columns
+// looked up once: for walks over many rows.
+class DocketHeaderReader {
+public:
+    explicit DocketHeaderReader(const data::Table& t);
+    DocketHeader read(const data::Table& t) const;
+
+private:
+    std::vector<int> columns_;   // in the order of the record's columns; -1: absent
+};
 DocketLine readDocketLine(const data::Table& t);
 PaymentRow readPaymentRow(const data::Table& t);
 TillFloat readTillFloat(const data::Table& t);
@@ -201,6 +211,11 @@ void writeDocketHeader(data::Table& t, const DocketHeader& h);
 void writeDocketLine(data::Table& t, const DocketLine& l);
 void writePaymentRow(data::Table& t, const PaymentRow& p);
 void writeTillFloat(data::Table& t, const TillFloat& f);
+
+// A docket not held, of sale type "EFTPOS", with a total and a tendered
+// amount other than 0, whose total in whole dollars exceeds the tendered
+// amount in whole dollars: an EFTPOS sale left part-paid.
+bool isPartPaidEftpos(const DocketHeader& h);
 
 class SaleRecords {
 public:
@@ -218,6 +233,8 @@ public:
     // Headers.
     void appendHeader(const DocketHeader& header);
     std::optional<DocketHeader> header(double slipNo) const;
+    // The header whose SLIPCOY is key, of any company.
+    std::optional<DocketHeader> headerByKey(const QString& key) const;
     // Rewrites NETAMT and GSTAMT of the docket; false when it has no header.
     bool setHeaderTotal(double slipNo, double netAmt, double gstAmt);
     // Deletes the docket's header when it has no lines and its NETAMT is 0;

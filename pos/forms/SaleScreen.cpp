@@ -1,9 +1,13 @@
 #include "pos/forms/SaleScreen.h"
 
+#include "data/DataError.h"
 #include "platform/Dialogs.h"
 #include "platform/Paths.h"
 #include "platform/TouchLook.h"
+#include "pos/CounterReview.h"
 #include "pos/forms/CounterDialogs.h"
+#include "pos/forms/DocketReviewForm.h"
+#include "pos/forms/StockPickerForms.h"
 #include "pos/forms/FormParts.h"
 #include "shell/forms/FormParts.h"
 #include "pos/seams/LineDisplay.h"
@@ -74,6 +78,8 @@ TJXPOSaleQSForm::TJXPOSaleQSForm(const platform::Paths& paths, int iCoyCode, boo
                                 : CounterSeams{*prompts_, unbuilt_->display, unbuilt_->tenders, unbuilt_->documents,
                                                unbuilt_->stock};
     session_ = std::make_unique<CounterSession>(paths, iCoyCode, bEFTPOSon, chosen);
+    docketScreens_ = std::make_unique<FormDocketScreens>(this);
+    review_ = std::make_unique<CounterReview>(*session_, *docketScreens_);
 
     Panel4 = panel(this, "Panel4");
     auto* outer = new QVBoxLayout(this);
@@ -242,6 +248,9 @@ TJXPOSaleQSForm::TJXPOSaleQSForm(const platform::Paths& paths, int iCoyCode, boo
     connect(Button4, &QPushButton::clicked, this, &TJXPOSaleQSForm::Button4Click);
     connect(Button5, &QPushButton::clicked, this, &TJXPOSaleQSForm::Button5Click);
     connect(AdvSmoothButton8, &QPushButton::clicked, this, &TJXPOSaleQSForm::AdvSmoothButton8Click);
+    connect(BitBtn14, &QPushButton::clicked, this, &TJXPOSaleQSForm::BitBtn14Click);
+    connect(BitBtn2, &QPushButton::clicked, this, &TJXPOSaleQSForm::BitBtn2Click);
+    connect(SmthBtn3, &QPushButton::clicked, this, &TJXPOSaleQSForm::SmthBtn3Click);
     session_->onChanged = [this] { redraw(); };
     redraw();
 }
@@ -280,6 +289,14 @@ void TJXPOSaleQSForm::redraw()
     Button4->setText(s.lockCaption());
     TotalEdit->setText(s.dueText());
     AdvSmoothButton6->setVisible(s.settings.bDocketDiscount);
+    if (review_) {
+        for (auto [key, caption] : {std::pair{BitBtn2, review_->otherTendersCaption()},
+                                    std::pair{BitBtn5, review_->changeItemCaption()},
+                                    std::pair{BitBtn7, review_->refundCaption()}}) {
+            if (!caption.isEmpty())
+                key->setText(caption);
+        }
+    }
     const bool on = s.panelsEnabled();
     for (QWidget* w : {Panel6, Panel2, AdvSmoothPanel1, static_cast<QWidget*>(DBGrid1)})
         w->setEnabled(on);
@@ -347,6 +364,58 @@ void TJXPOSaleQSForm::Button5Click()
 void TJXPOSaleQSForm::AdvSmoothButton8Click()
 {
     session_->RefreshDueAmount();
+    MatCodeEdit->setFocus();
+}
+
+void TJXPOSaleQSForm::BitBtn14Click()
+{
+    // "Review sale F8"; the select key of the review screen is off while an
+    // entry is being changed (that state joins with the line changes).
+    review_->ReviewSale(false);
+    redraw();
+    if (Panel2->isEnabled())
+        MatCodeEdit->setFocus();
+}
+
+void TJXPOSaleQSForm::BitBtn2Click()
+{
+    // "Other tenders": while a docket is reviewed it ends the review; the
+    // payment-method screen joins with the completion of a sale.
+    if (session_->bReviewing)
+        review_->ClearReview();
+    redraw();
+}
+
+void TJXPOSaleQSForm::SmthBtn3Click()
+{
+    // OpenStockList: the simple list for a company without stock lines.
+    CounterSession& s = *session_;
+    if (s.bReviewing)
+        return;
+    bool withLines = false;
+    try {
+        withLines = StockPicker(s.records().dataFolder(), s.iCoyCode).hasStockLines();
+    } catch (const data::DataError& e) {
+        platform::dialogs().error(QString::fromStdString(e.what()));
+        return;
+    }
+    std::unique_ptr<StockPickerBase> picker;
+    if (withLines) {
+        auto codes = std::make_unique<TPOSListCodesForm>(s.seams().stock, this);
+        codes->AdvSmoothButton2->setEnabled(s.iAccesslevel == 1);
+        picker = std::move(codes);
+    } else {
+        picker = std::make_unique<TPOSStockListForm>(s.seams().stock, this);
+    }
+    picker->iCoyCode = s.iCoyCode;
+    picker->SelectButton->setEnabled(true);
+    // Items are added only by those the stock hub itself lets in.
+    picker->BitBtn1->setEnabled(mayOpenStockHub(s.iAccesslevel));
+    platform::dialogs().runModal(*picker);
+    if (picker->bSelected)
+        MatCodeEdit->setText(picker->CodeHolder);
+    // The quantity field takes the focus in manual entry (joins with the
+    // entry modes).
     MatCodeEdit->setFocus();
 }
 

@@ -32,7 +32,9 @@ class Paths;
 
 namespace brindle::pos {
 
+class CounterReview;
 class FormCounterPrompts;
+class FormDocketScreens;
 struct UnbuiltSeams;
 
 class TJXPOSaleQSForm : public QDialog {
@@ -45,6 +47,7 @@ public:
     ~TJXPOSaleQSForm() override;
 
     CounterSession& session() { return *session_; }
+    CounterReview& review() { return *review_; }
 
     // Left button column.
     QWidget* Panel5;
@@ -116,6 +119,9 @@ public slots:
     void Button5Click();
     void AdvSmoothButton8Click();
     void TotalEditEnter();
+    void BitBtn14Click();
+    void BitBtn2Click();
+    void SmthBtn3Click();
 
 public:
     void done(int result) override;
@@ -134,6 +140,8 @@ private:
     std::unique_ptr<FormCounterPrompts> prompts_;
     std::unique_ptr<UnbuiltSeams> unbuilt_;
     std::unique_ptr<CounterSession> session_;
+    std::unique_ptr<FormDocketScreens> docketScreens_;
+    std::unique_ptr<CounterReview> review_;
     bool closed_ = false;
 };
 

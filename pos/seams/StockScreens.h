@@ -23,6 +23,7 @@ struct ItemImageRequest {
     QString caption;
     QString sMatCodeCoy;      // item code, "-" and company
     QString sDataPath;        // the picture file; empty: Imageloc.ini
+    QString sIniLoc;          // the folder of that Imageloc.ini
 };
 
 class StockScreens {

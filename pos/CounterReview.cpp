@@ -1,0 +1,131 @@
+#include "pos/CounterReview.h"
+
+#include "data/DataError.h"
+#include "platform/Dialogs.h"
+#include "pos/CounterSession.h"
+#include "pos/Money.h"
+#include "pos/seams/CounterPrompts.h"
+#include "pos/seams/DocketScreens.h"
+#include "pos/seams/SaleDocuments.h"
+
+namespace brindle::pos {
+
+QString ReviewCounterText::notFullyPaid(double outstanding)
+{
+    return QStringLiteral("This docket has not been fully paid. There is $") + Money::text(outstanding)
+           + QStringLiteral(" ") + QStringLiteral("still to pay.");
+}
+
+CounterReview::CounterReview(CounterSession& session, DocketScreens& screens) : session_(session), screens_(screens)
+{
+}
+
+void CounterReview::ReviewSale(bool editing)
+{
+    CounterSession& s = session_;
+    s.bToProcess = false;
+    s.bReviewing = false;
+    outstanding_ = 0;
+    if (!s.bLoggedOn || !s.docketOpen())
+        return;
+    if (!s.lines().empty()) {
+        platform::dialogs().beep();
+        platform::dialogs().beep();
+        platform::dialogs().showMessage(ReviewCounterText::VoidOrTenderFirst);
+        return;
+    }
+    const std::optional<ReviewChoice> choice = screens_.reviewDocket(s.iCoyCode, !editing);
+    if (!choice)
+        return;
+    s.bToProcess = choice->bNotProcessed;
+    try {
+        s.records().deleteHeaderIfEmpty(s.dCurrSlipNo);
+    } catch (const data::DataError& e) {
+        platform::dialogs().error(QString::fromStdString(e.what()));
+        return;
+    }
+    if (s.bToProcess) {
+        otherTenders_ = ReviewCaption::OtherTender;
+    } else {
+        s.bReviewing = true;
+        changeItem_ = ReviewCaption::ReviewDetails;
+        otherTenders_ = ReviewCaption::ClearReview;
+    }
+    // Switching the entry mode (a reviewed docket shows in manual entry)
+    // joins with the function keys and entry modes.
+    DisplaySalesSlip(choice->sSalesSlip, false);
+}
+
+bool CounterReview::DisplaySalesSlip(const QString& slipCoy, bool fromHold)
+{
+    CounterSession& s = session_;
+    std::optional<DocketHeader> h;
+    try {
+        h = s.records().headerByKey(slipCoy);
+    } catch (const data::DataError& e) {
+        platform::dialogs().error(QString::fromStdString(e.what()));
+        return false;
+    }
+    if (!h)
+        return false;
+    s.showStoredDocket(*h);
+    outstanding_ = 0;
+    if (!fromHold && h->tendered < h->netAmt && Money::text(h->tendered) != Money::text(h->netAmt))
+        outstanding_ = h->netAmt - h->tendered;
+    if (!h->cliCode.isEmpty())
+        s.sCliCode = h->cliCode;
+    if (outstanding_ != 0) {
+        platform::dialogs().beep();
+        platform::dialogs().beep();
+        s.bReviewing = false;
+        platform::dialogs().showMessage(ReviewCounterText::notFullyPaid(outstanding_));
+        s.setDueText(Money::text(outstanding_));
+    }
+    return true;
+}
+
+void CounterReview::ClearReview()
+{
+    CounterSession& s = session_;
+    if (s.seams().prompts.confirm(ReviewCounterText::ReprintQuestion)) {
+        ReceiptRequest r;
+        r.iCoyCode = s.iCoyCode;
+        r.dSlipNo = s.dCurrSlipNo;
+        r.bReview = true;
+        r.dNoPoints = 0;
+        r.sMessage = s.sMessage;
+        r.width60 = s.settings.bPrint60;
+        r.userDefined = s.bUDSlip;
+        s.seams().documents.printReceipt(r);
+    }
+    s.bReviewing = false;
+    s.bToProcess = false;
+    outstanding_ = 0;
+    s.dTotRefund = 0;
+    s.dSaleTot = 0;
+    s.bRefund = false;
+    s.bTaxExempt = false;
+    s.dCashOut = 0;
+    refund_ = ReviewCaption::Refund;
+    otherTenders_ = ReviewCaption::OtherTender;
+    changeItem_ = ReviewCaption::ChangeItem;
+    // The line and docket discounts, pay-out flag, entry fields, second
+    // monitor and touch entry are reset by the parts of the counter that own
+    // them when they join; the next docket starts here.
+    s.CreateNewSalesSlip();
+}
+
+TenderResult CounterReview::tenderOutstanding(const QString& payType)
+{
+    CounterSession& s = session_;
+    TenderRequest r;
+    r.dTotal = outstanding_;
+    r.dCurrSlipNo = s.dCurrSlipNo;
+    r.sPayType = payType;
+    r.bToProcess = s.bToProcess;
+    r.bFrmCounter = true;
+    r.integratedEftpos = s.bEFTPOSon;
+    return s.seams().tenders.tender(r);
+}
+
+} // namespace brindle::pos

@@ -1,0 +1,93 @@
+#pragma once
+// The counter's stock pickers: the simple list TPOSStockListForm for a
+// company without stock lines and TPOSListCodesForm (stock-line scope,
+// searches by code, bar code and group, sorting by column) for one with
+// them.  Their listings, searches, row looks, the choice of an item and who
+// may open the stock hub from them.  pos/forms/StockPickerForms.h shows
+// them; tests drive this directly.
+//
+//   StockPicker picker(dataFolder, coyCode);
+//   std::vector<StockItemRow> rows = picker.listing(StockOrder::Code);
+//   rows = picker.searchCode("ab");                // code, then bar code
+//   std::optional<QString> code = chooseItem(rows[0]);   // "Select"
+//
+// Every listing is parameterised SQL over MATERIALS whose first condition
+// is the company; typed text only ever goes in as a parameter.  Table
+// failures throw data::DataError.
+#include <QString>
+
+#include <optional>
+#include <vector>
+
+namespace brindle::pos {
+
+inline const QString kDiscontinuedQuestion = QStringLiteral("Item has been discontinued. Select anyway?");
+
+// The columns of an item row the pickers show and use.
+struct StockItemRow {
+    QString matCode;      // MATCODE
+    QString suppCode;     // SUPPCODE
+    QString stkLine;      // STKLINE
+    QString stkGroup;     // STKGROUP
+    QString matDesc;      // MATDESC
+    double matPrice = 0;  // MATPRICE
+    double noItems = 0;   // NOITEMS
+    QString srchName;     // SRCHNAME
+    int matActive = 0;    // MATACTIVE
+    double itemWarn = 0;  // ITEMWARN
+    QString imageLoc;     // IMAGELOC
+};
+
+// How a row is drawn: yellow, red with white text, or money green.
+enum class StockRowLook { Discontinued, Reorder, Normal };
+StockRowLook stockRowLook(const StockItemRow& row);
+
+// The orders of the listings.
+enum class StockOrder { Code, Description, AltSearch, Group, Supplier, Line, SupplierThenCode };
+
+// One stock line of the company.
+struct StockLineRow {
+    QString code;         // CNTRLCODE
+    QString description;  // STKDESC
+};
+
+// Who may add or edit items from a picker: only those the main menu lets
+// into "Stock Management" (access level 1).
+bool mayOpenStockHub(int accessLevel);
+
+// "Select": the chosen MATCODE; for a discontinued item only after a beep
+// and Yes to kDiscontinuedQuestion (No: nullopt, the picker stays open).
+std::optional<QString> chooseItem(const StockItemRow& row);
+
+class StockPicker {
+public:
+    StockPicker(QString dataFolder, int coyCode);
+
+    // The company's stock lines in code order.
+    std::vector<StockLineRow> stockLines() const;
+    bool hasStockLines() const { return !stockLines().empty(); }
+
+    // Every item of the company (of the stock line, when one is given).
+    std::vector<StockItemRow> listing(StockOrder order, bool descending = false, const QString& stkLine = {}) const;
+    // Items whose description holds the trimmed text (letter case ignored),
+    // in the order given.
+    std::vector<StockItemRow> searchDescription(const QString& text, StockOrder order, bool descending = false,
+                                                const QString& stkLine = {}) const;
+    // Items whose code, or failing that whose bar code, holds the text (letter
+    // case ignored), in code order; the text is tried trimmed and in capitals,
+    // in small letters and trimmed until one finds rows.
+    std::vector<StockItemRow> searchCode(const QString& text, bool descending = false,
+                                         const QString& stkLine = {}) const;
+    // Items whose group holds the trimmed text, in code order.
+    std::vector<StockItemRow> searchGroup(const QString& text, bool descending = false,
+                                          const QString& stkLine = {}) const;
+
+private:
+    std::vector<StockItemRow> run(const QString& condition, const QString& pattern, StockOrder order,
+                                  bool descending, const QString& stkLine) const;
+
+    QString dataFolder_;
+    int coyCode_;
+};
+
+} // namespace brindle::pos

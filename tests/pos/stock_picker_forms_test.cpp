@@ -1,0 +1,154 @@
+// The stock pickers as the sale screen opens them, and their buttons,
+// searches and sorting.
+#include "pos/forms/SaleScreen.h"
+#include "pos/forms/StockPickerForms.h"
+#include "stock_fixture.h"
+
+#include <QCheckBox>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTableWidget>
+#include <QTest>
+#include <gtest/gtest.h>
+
+using namespace brindle;
+using namespace brindle::pos;
+using namespace brindle::testing;
+
+namespace {
+
+QStringList firstColumn(QTableWidget* grid)
+{
+    QStringList out;
+    for (int r = 0; r < grid->rowCount(); ++r)
+        out << grid->item(r, 0)->text();
+    return out;
+}
+
+// Opens the stock list from the sale screen of a cashier; step runs on the
+// picker; the code field's text afterwards.
+QString pickFromCounter(StockShop& shop, const QString& cashier, const QString& pickerClass,
+                        std::function<void(StockPickerBase&)> step)
+{
+    shop.fakes.prompts.onLogon(typeCashier(cashier));
+    CounterSeams seams = shop.fakes.seams();
+    TJXPOSaleQSForm form(*shop.paths, 1, false, &seams);
+    QString code;
+    shop.dialogs.onModal([&](QDialog&) {
+        form.SmthBtn3->click();
+        code = form.MatCodeEdit->text();
+        form.Button5->click();
+        return QDialog::Accepted;
+    });
+    shop.dialogs.onModal(
+        [&](QDialog& d) {
+            step(static_cast<StockPickerBase&>(d));
+            return QDialog::Rejected;
+        },
+        pickerClass);
+    platform::dialogs().runModal(form);
+    return code;
+}
+
+} // namespace
+
+TEST(CounterStockList, ACompanyWithoutStockLinesGetsTheSimpleListAndTheChosenCode)
+{
+    StockShop shop(false);
+    const QString code = pickFromCounter(shop, "101", "brindle::pos::TPOSStockListForm", [](StockPickerBase& p) {
+        EXPECT_EQ(p.windowTitle(), "Stock list for:  Corner Shop");
+        EXPECT_FALSE(p.BitBtn1->isEnabled()) << "level 3 may not open the stock hub";
+        EXPECT_EQ(firstColumn(p.DBGrid1), (QStringList{"AB100", "CD300", "XY200"}));
+        p.DBGrid1->selectRow(2);
+        p.SelectButton->click();
+    });
+    EXPECT_EQ(code, "XY200");
+}
+
+TEST(CounterStockList, ACompanyWithStockLinesGetsTheListWithLinesAndAManagerMayEditItems)
+{
+    for (const auto& [cashier, allowed] : {std::pair{QString("100"), true}, std::pair{QString("102"), false},
+                                           std::pair{QString("101"), false}}) {
+        StockShop shop;
+        pickFromCounter(shop, cashier, "brindle::pos::TPOSListCodesForm", [allowed = allowed](StockPickerBase& p) {
+            auto& codes = static_cast<TPOSListCodesForm&>(p);
+            EXPECT_EQ(codes.BitBtn1->isEnabled(), allowed) << "New items";
+            EXPECT_EQ(codes.AdvSmoothButton2->isEnabled(), allowed) << "Edit item";
+            p.reject();
+        });
+    }
+}
+
+TEST(StockListForm, SearchOrderAndADiscontinuedItemAnsweredNo)
+{
+    StockShop shop(false);
+    TPOSStockListForm form(shop.fakes.stock);
+    form.iCoyCode = 1;
+    form.show();
+    form.ByDescription->click();
+    EXPECT_EQ(firstColumn(form.DBGrid1), (QStringList{"AB100", "XY200", "CD300"}));
+    QTest::keyClicks(form.Edit1, "e");
+    EXPECT_EQ(firstColumn(form.DBGrid1), (QStringList{"AB100", "CD300"}));
+    form.Edit1->clear();
+    EXPECT_EQ(firstColumn(form.DBGrid1), (QStringList{"XY200", "CD300", "AB100"})) << "by supplier, whatever the order";
+    EXPECT_EQ(form.DBGrid1->item(0, 0)->background().color(), QColor(Qt::red)) << "low on stock";
+    EXPECT_EQ(form.DBGrid1->item(1, 0)->background().color(), QColor(Qt::yellow)) << "discontinued";
+
+    form.DBGrid1->selectRow(1);
+    shop.dialogs.answer(platform::Answer::No, kDiscontinuedQuestion);
+    form.SelectButton->click();
+    EXPECT_TRUE(form.isVisible());
+    EXPECT_TRUE(form.bSelected);
+    EXPECT_TRUE(form.CodeHolder.isEmpty());
+
+    form.ImageButton->click();
+    ASSERT_EQ(shop.fakes.stock.images.size(), 1u);
+    EXPECT_EQ(shop.fakes.stock.images[0].sMatCodeCoy, "CD300-1");
+    EXPECT_EQ(shop.fakes.stock.images[0].sIniLoc, shop.dataDir + "/images");
+    EXPECT_TRUE(shop.fakes.stock.images[0].sDataPath.isEmpty());
+}
+
+TEST(ListCodesForm, LineScopeSortingSearchesAndTheStockHub)
+{
+    StockShop shop;
+    TPOSListCodesForm form(shop.fakes.stock);
+    form.iCoyCode = 1;
+    form.show();
+    EXPECT_TRUE(form.CheckBox1->isChecked());
+    EXPECT_FALSE(form.LineBox->isVisibleTo(&form));
+    EXPECT_EQ(firstColumn(form.DBGrid1), (QStringList{"AB100", "CD300", "XY200"}));
+
+    form.TitleClick(3);   // "Group"
+    EXPECT_EQ(form.sSortOrder, "DESC");
+    EXPECT_EQ(firstColumn(form.DBGrid1), (QStringList{"XY200", "AB100", "CD300"}));
+    EXPECT_TRUE(form.DBGrid1->horizontalHeaderItem(3)->font().bold());
+    form.TitleClick(4);   // "Description" is never bold
+    EXPECT_EQ(form.sSortOrder, "ASC");
+    EXPECT_FALSE(form.DBGrid1->horizontalHeaderItem(4)->font().bold());
+    EXPECT_FALSE(form.DBGrid1->horizontalHeaderItem(3)->font().bold());
+    form.TitleClick(0);
+    QTest::keyClicks(form.GroupEdit, "r");
+    EXPECT_EQ(firstColumn(form.DBGrid1), (QStringList{"CD300", "AB100"})) << "DESC: code descending";
+    form.GroupEdit->clear();
+    QTest::keyClicks(form.CodeEdit, "94ab");
+    form.CodeGo->click();
+    EXPECT_EQ(firstColumn(form.DBGrid1), QStringList{"XY200"});
+
+    form.CheckBox1->click();
+    EXPECT_TRUE(form.LineBox->isVisibleTo(&form));
+    EXPECT_EQ(form.StockEdit->text(), "L1");
+    EXPECT_EQ(firstColumn(form.DBGrid1), (QStringList{"AB100", "CD300"})) << "the line's items by group, DESC";
+    form.StockEdit->setText("ZZ");
+    EXPECT_EQ(form.LineDescLabel->text(), "Line code not found.");
+
+    form.DBGrid1->selectRow(0);
+    form.AdvSmoothButton2->click();
+    form.BitBtn1->click();
+    ASSERT_EQ(shop.fakes.stock.hubs.size(), 2u);
+    EXPECT_EQ(shop.fakes.stock.hubs[0].sStockCode, "AB100");
+    EXPECT_TRUE(shop.fakes.stock.hubs[1].sStockCode.isEmpty());
+    EXPECT_TRUE(shop.fakes.stock.hubs[1].bfrmCash);
+    EXPECT_TRUE(shop.fakes.stock.hubs[1].sGroup.isEmpty());
+}

@@ -1,0 +1,109 @@
+// The counter's stock pickers: listings, searches, row looks, the choice of
+// an item and who may open the stock hub.
+#include "stock_fixture.h"
+#include "pos/StockPickers.h"
+
+#include <gtest/gtest.h>
+
+using namespace brindle;
+using namespace brindle::pos;
+using namespace brindle::testing;
+
+namespace {
+
+QStringList codes(const std::vector<StockItemRow>& rows)
+{
+    QStringList out;
+    for (const StockItemRow& r : rows)
+        out << r.matCode;
+    return out;
+}
+
+} // namespace
+
+TEST(StockPicker, ListingsInEachOrderAndStockLine)
+{
+    StockShop shop;
+    StockPicker picker(shop.dataDir, 1);
+    struct Case {
+        StockOrder order;
+        bool descending;
+        QString line;
+        QStringList expected;
+    } const cases[] = {
+        {StockOrder::Code, false, "", {"AB100", "CD300", "XY200"}},
+        {StockOrder::Code, true, "", {"XY200", "CD300", "AB100"}},
+        {StockOrder::Description, false, "", {"AB100", "XY200", "CD300"}},
+        {StockOrder::Group, false, "", {"CD300", "AB100", "XY200"}},
+        {StockOrder::Supplier, true, "", {"AB100", "CD300", "XY200"}},
+        {StockOrder::Line, false, "L2", {"XY200"}},
+        {StockOrder::Code, false, "L1", {"AB100", "CD300"}},
+        {StockOrder::SupplierThenCode, false, "", {"XY200", "CD300", "AB100"}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(codes(picker.listing(c.order, c.descending, c.line)), c.expected)
+            << int(c.order) << c.descending << c.line.toStdString();
+}
+
+TEST(StockPicker, SearchesByDescriptionCodeBarCodeAndGroup)
+{
+    StockShop shop;
+    StockPicker picker(shop.dataDir, 1);
+    EXPECT_EQ(codes(picker.searchDescription(" an ", StockOrder::Code)), QStringList{"XY200"});
+    EXPECT_EQ(codes(picker.searchDescription("E", StockOrder::Description, true)),
+              (QStringList{"CD300", "AB100"}));
+    EXPECT_EQ(codes(picker.searchCode("ab")), QStringList{"AB100"}) << "the code before the bar code";
+    EXPECT_EQ(codes(picker.searchCode("94ab")), QStringList{"XY200"}) << "no code holds it: the bar code";
+    EXPECT_EQ(codes(picker.searchCode("ab", false, "L2")), QStringList{"XY200"});
+    EXPECT_TRUE(picker.searchCode("zz").empty());
+    EXPECT_EQ(codes(picker.searchGroup("R", true)), (QStringList{"CD300", "AB100"})) << "descending code order";
+    EXPECT_TRUE(picker.searchDescription("' OR 1=1 --", StockOrder::Code).empty()) << "typed text is only a value";
+}
+
+TEST(StockPicker, StockLinesOfTheCompanyInCodeOrder)
+{
+    StockShop shop;
+    const std::vector<StockLineRow> lines = StockPicker(shop.dataDir, 1).stockLines();
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0].code, "L1");
+    EXPECT_EQ(lines[1].description, "Produce");
+    EXPECT_FALSE(StockPicker(shop.dataDir, 2).hasStockLines());
+}
+
+TEST(StockPicker, RowLooksAndWhoMayOpenTheStockHub)
+{
+    struct Case {
+        int active;
+        double onHand, warn;
+        StockRowLook look;
+    } const looks[] = {
+        {0, 1, 5, StockRowLook::Discontinued}, {1, 5, 5, StockRowLook::Reorder},
+        {1, 6, 5, StockRowLook::Normal},        {1, -2, 0, StockRowLook::Normal},
+        {2, 1, 0, StockRowLook::Normal},
+    };
+    for (const Case& c : looks) {
+        StockItemRow row;
+        row.matActive = c.active;
+        row.noItems = c.onHand;
+        row.itemWarn = c.warn;
+        EXPECT_EQ(stockRowLook(row), c.look) << c.active << " " << c.onHand << " " << c.warn;
+    }
+    EXPECT_TRUE(mayOpenStockHub(1));
+    for (int level : {0, 2, 3, 4})
+        EXPECT_FALSE(mayOpenStockHub(level)) << level;
+}
+
+TEST(StockPicker, ADiscontinuedItemIsChosenOnlyAfterYes)
+{
+    StockShop shop;
+    StockItemRow row;
+    row.matCode = "CD300";
+    shop.dialogs.answer(platform::Answer::No, kDiscontinuedQuestion);
+    EXPECT_EQ(chooseItem(row), std::nullopt);
+    shop.dialogs.answer(platform::Answer::Yes, kDiscontinuedQuestion);
+    EXPECT_EQ(chooseItem(row), "CD300");
+    EXPECT_EQ(shop.dialogs.beeps(), 2);
+    row.matActive = 1;
+    EXPECT_EQ(chooseItem(row), "CD300");
+    EXPECT_EQ(shop.dialogs.beeps(), 2) << "an active item is chosen at once";
+}
