@@ -1,0 +1,233 @@
+#include "pos/ItemLookup.h"
+
+#include "data/Table.h"
+
+namespace brindle::pos {
+
+using data::Table;
+
+QString lookupText(const QString& typed)
+{
+    return typed.trimmed().toUpper();
+}
+
+ItemLookup::ItemLookup(QString dataFolder, int coyCode) : dataFolder_(std::move(dataFolder)), coyCode_(coyCode) {}
+
+namespace {
+
+double number(const Table& t, const char* name)
+{
+    return t.hasField(QLatin1String(name)) ? t.field(QLatin1String(name)).asFloat() : 0.0;
+}
+
+int integer(const Table& t, const char* name)
+{
+    return t.hasField(QLatin1String(name)) ? int(t.field(QLatin1String(name)).asInteger()) : 0;
+}
+
+QString text(const Table& t, const char* name)
+{
+    return t.hasField(QLatin1String(name)) ? t.field(QLatin1String(name)).asString() : QString();
+}
+
+} // namespace
+
+StockItem ItemLookup::readItem(const Table& t)
+{
+    StockItem i;
+    i.recNo = t.recNo();
+    i.coyCode = integer(t, "COYCODE");
+    i.matCode = text(t, "MATCODE");
+    i.matCodeCoy = text(t, "MATCODECOY");
+    i.barCode = text(t, "BARCODE");
+    i.matDesc = text(t, "MATDESC");
+    i.fdesc = text(t, "fdesc");
+    i.subGroup = text(t, "SUBGROUP");
+    i.stkGroup = text(t, "STKGROUP");
+    i.stkLine = text(t, "STKLINE");
+    i.linkCode = text(t, "LINKCODE");
+    i.matPrice = number(t, "MATPRICE");
+    i.matNum = number(t, "MATNUM");
+    i.itemLife = number(t, "ITEMLIFE");
+    i.warnPer = number(t, "WARNPER");
+    i.itemDate = t.field(QStringLiteral("ITEMDATE")).asDate();
+    i.lastOrd = t.field(QStringLiteral("LAST_ORD")).asDate();
+    i.discLimit = number(t, "DISCLIMIT");
+    i.noItems = number(t, "NOITEMS");
+    i.itemSold = number(t, "ITEMSOLD");
+    i.matActive = integer(t, "MATACTIVE");
+    i.nonStock = integer(t, "NONSTOCK");
+    i.hasItems = integer(t, "HASITEMS");
+    i.prompt = integer(t, "PROMPT");
+    return i;
+}
+
+// The first row of the company whose tag column equals key exactly.
+std::optional<StockItem> ItemLookup::seekItem(Table& t, const QString& tag, const QString& key) const
+{
+    if (key.isEmpty())
+        return std::nullopt;
+    t.setOrder(tag);
+    if (!t.seek({key}))
+        return std::nullopt;
+    for (; !t.eof() && t.field(tag).asString() == key; t.next()) {
+        if (t.field(QStringLiteral("COYCODE")).asInteger() == coyCode_)
+            return readItem(t);
+    }
+    return std::nullopt;
+}
+
+std::optional<FoundItem> ItemLookup::find(const QString& typed) const
+{
+    const QString s = lookupText(typed);
+    if (s.isEmpty())
+        return std::nullopt;
+    Table t;
+    t.open(dataFolder_, kItemTable);
+    if (auto item = seekItem(t, QStringLiteral("MATCODE"), s))
+        return FoundItem{*item, false};
+    if (typed.size() >= 4 && typed != s) {
+        if (auto item = seekItem(t, QStringLiteral("MATCODE"), typed))
+            return FoundItem{*item, false};
+    }
+    if (auto item = seekItem(t, QStringLiteral("BARCODE"), s))
+        return FoundItem{*item, true};
+    return std::nullopt;
+}
+
+std::optional<StockItem> ItemLookup::byCode(const QString& matCode) const
+{
+    Table t;
+    t.open(dataFolder_, kItemTable);
+    return seekItem(t, QStringLiteral("MATCODE"), matCode);
+}
+
+bool ItemLookup::startsALongerCode(const QString& typed) const
+{
+    const QString s = lookupText(typed);
+    if (s.isEmpty())
+        return false;
+    Table t;
+    t.open(dataFolder_, kItemTable);
+    for (const QString& tag : {QStringLiteral("MATCODE"), QStringLiteral("BARCODE")}) {
+        t.setOrder(tag);
+        if (!t.seek({s}, data::SeekMode::Partial))
+            continue;
+        for (; !t.eof(); t.next()) {
+            const QString code = t.field(tag).asString();
+            if (!code.startsWith(s))
+                break;
+            if (code.size() > s.size() && t.field(QStringLiteral("COYCODE")).asInteger() == coyCode_)
+                return true;
+        }
+    }
+    return false;
+}
+
+std::optional<StockGroup> ItemLookup::group(const QString& stkGroup) const
+{
+    if (stkGroup.isEmpty())
+        return std::nullopt;
+    Table t;
+    t.open(dataFolder_, kGroupTable);
+    t.setOrder(QStringLiteral("COYCODE"));
+    if (!t.seek({coyCode_}))
+        return std::nullopt;
+    for (; !t.eof() && t.field(QStringLiteral("COYCODE")).asInteger() == coyCode_; t.next()) {
+        if (t.field(QStringLiteral("STKGRP")).asString() != stkGroup)
+            continue;
+        StockGroup g;
+        g.stkGrp = stkGroup;
+        g.stkSubGrp = text(t, "STKSUBGRP");
+        g.grpSale = integer(t, "GRPSALE");
+        g.grpPercent = number(t, "GRPPERCENT");
+        g.saleStart = t.field(QStringLiteral("SALESTART")).asDate();
+        g.saleEnd = t.field(QStringLiteral("SALEEND")).asDate();
+        return g;
+    }
+    return std::nullopt;
+}
+
+std::optional<PriceTableRow> ItemLookup::priceTable(const QString& code) const
+{
+    if (code.isEmpty() || !data::tableExists(dataFolder_, kPriceTable))
+        return std::nullopt;
+    Table t;
+    t.open(dataFolder_, kPriceTable);
+    t.setOrder(QStringLiteral("PRODCODE"));
+    if (!t.seek({code}))
+        return std::nullopt;
+    for (; !t.eof() && t.field(QStringLiteral("PRODCODE")).asString() == code; t.next()) {
+        if (t.field(QStringLiteral("COYCODE")).asInteger() != coyCode_)
+            continue;
+        PriceTableRow r;
+        r.autoOrder = integer(t, "AUTOORDER");
+        r.price1 = number(t, "PRICE1");
+        r.break1 = number(t, "BREAK1");
+        r.minStock = number(t, "MINSTOCK");
+        return r;
+    }
+    return std::nullopt;
+}
+
+QString ItemLookup::stockLineDesc(const QString& stkLine) const
+{
+    if (stkLine.isEmpty())
+        return {};
+    Table t;
+    t.open(dataFolder_, kStockLineTable);
+    t.setOrder(QStringLiteral("CNTRLCODE"));
+    if (!t.seek({stkLine}))
+        return {};
+    for (; !t.eof() && t.field(QStringLiteral("CNTRLCODE")).asString() == stkLine; t.next())
+        if (t.field(QStringLiteral("COYCODE")).asInteger() == coyCode_)
+            return t.field(QStringLiteral("STKDESC")).asString();
+    return {};
+}
+
+// StkItems.dbf has no tag on its item columns: the sub-rows are read in
+// file order.  The table holds sub-rows only (packages, combos, notes,
+// detail pieces), not the item catalogue.
+std::optional<QString> ItemLookup::promptNote(const QString& matCode) const
+{
+    if (!data::tableExists(dataFolder_, kItemRowTable))
+        return std::nullopt;
+    Table t;
+    t.open(dataFolder_, kItemRowTable);
+    if (!t.locate({QStringLiteral("COYCODE"), QStringLiteral("STKCODE"), QStringLiteral("EDITION")},
+                  {coyCode_, matCode, QStringLiteral("PROMPT")}))
+        return std::nullopt;
+    return t.field(QStringLiteral("ITEMDESC")).asString();
+}
+
+std::vector<ComboComponent> ItemLookup::comboRows(const char* column, const QString& code) const
+{
+    std::vector<ComboComponent> out;
+    if (code.isEmpty() || !data::tableExists(dataFolder_, kItemRowTable))
+        return out;
+    Table t;
+    t.open(dataFolder_, kItemRowTable);
+    for (t.first(); !t.eof(); t.next()) {
+        if (t.field(QStringLiteral("COYCODE")).asInteger() != coyCode_
+            || t.field(QLatin1String(column)).asString() != code
+            || t.field(QStringLiteral("ITEMCOY")).asString() != ItemKind::Combo)
+            continue;
+        out.push_back({text(t, "STKCODE"), text(t, "ITEMCODE"), number(t, "ITEMBUY"), number(t, "ITEMSTKD")});
+    }
+    return out;
+}
+
+std::optional<QString> ItemLookup::comboDealOf(const QString& itemCode) const
+{
+    const std::vector<ComboComponent> rows = comboRows("ITEMCODE", itemCode);
+    if (rows.empty())
+        return std::nullopt;
+    return rows.front().stkCode;
+}
+
+std::vector<ComboComponent> ItemLookup::comboComponents(const QString& dealCode) const
+{
+    return comboRows("STKCODE", dealCode);
+}
+
+} // namespace brindle::pos
