@@ -10,6 +10,7 @@
 #include "pos/seams/SaleDocuments.h"
 #include "pos/seams/StockScreens.h"
 #include "pos/seams/TenderScreens.h"
+#include "pos/SaleEntry.h"
 
 #include <QEvent>
 #include <QGridLayout>
@@ -21,6 +22,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
+#include <QSignalBlocker>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
@@ -242,6 +244,16 @@ TJXPOSaleQSForm::TJXPOSaleQSForm(const platform::Paths& paths, int iCoyCode, boo
     connect(Button4, &QPushButton::clicked, this, &TJXPOSaleQSForm::Button4Click);
     connect(Button5, &QPushButton::clicked, this, &TJXPOSaleQSForm::Button5Click);
     connect(AdvSmoothButton8, &QPushButton::clicked, this, &TJXPOSaleQSForm::AdvSmoothButton8Click);
+    // The entry fields: typed text goes to the entry, which redraws them.
+    SaleEntry& typed = session_->entry();
+    connect(MatCodeEdit, &QLineEdit::textEdited, this, [&typed](const QString& t) { typed.MatCodeEditChange(t); });
+    connect(MatCodeEdit, &QLineEdit::returnPressed, this, [&typed] { typed.codeEntered(); });
+    connect(NoUnitsEdit, &QLineEdit::textEdited, this, [&typed](const QString& t) { typed.setNoUnitsText(t); });
+    connect(edUnitPrice, &QLineEdit::textEdited, this, [&typed](const QString& t) { typed.setUnitPriceText(t); });
+    connect(SaveBtn, &QPushButton::clicked, this, [this, &typed] {
+        typed.UpDateEntry();
+        MatCodeEdit->setFocus();
+    });
     session_->onChanged = [this] { redraw(); };
     redraw();
 }
@@ -286,6 +298,16 @@ void TJXPOSaleQSForm::redraw()
     if (!StkLinePanel->isHidden())
         StkLinePanel->setEnabled(on);
     DBGrid1->setVisible(on);
+    const SaleEntry& e = session_->entry();
+    for (const auto& [field, text] : {std::pair{MatCodeEdit, e.matCodeText}, std::pair{NoUnitsEdit, e.noUnitsText},
+                                      std::pair{edUnitPrice, e.unitPriceText}}) {
+        if (field->text() != text) {
+            const QSignalBlocker quiet(field);
+            field->setText(text);
+        }
+    }
+    CodeDescLabel->setText(e.codeDescLabel);
+    CodeDescLabel->setStyleSheet(e.labelRed ? QStringLiteral("color: red;") : QString());
     const std::vector<DocketLine> lines = s.lines();
     DBGrid1->setRowCount(int(lines.size()));
     for (int r = 0; r < int(lines.size()); ++r) {
