@@ -162,7 +162,7 @@ double LinePosting::moveCounters(const StockItem& item, double soldDelta)
 }
 
 void LinePosting::moveHeader(double slipNo, double netDelta, double gstDelta, double* netAfter,
-                             const QString& cliCode)
+                             const QString& cliCode, std::optional<double> cashOut)
 {
     Table t;
     t.open(records_.dataFolder(), kDocketHeaderTable);
@@ -177,6 +177,8 @@ void LinePosting::moveHeader(double slipNo, double netDelta, double gstDelta, do
         t.field(QStringLiteral("GSTAMT")).setFloat(t.field(QStringLiteral("GSTAMT")).asFloat() + gstDelta);
         if (!cliCode.isEmpty() && t.field(QStringLiteral("CLICODE")).asString().isEmpty())
             t.field(QStringLiteral("CLICODE")).setString(cliCode);
+        if (cashOut)
+            t.field(QStringLiteral("CASHOUT")).setFloat(*cashOut);
         t.post();
         if (netAfter)
             *netAfter = net;
@@ -190,6 +192,8 @@ PostingResult LinePosting::PostEntries(const PostingRequest& r)
 {
     if (r.mode == PostingMode::Void)
         return voidLine(r);
+    if (r.special != SpecialLine::None)
+        return specialLine(r);
 
     PostingResult res;
     const QString code = r.item.matCode;
@@ -353,6 +357,83 @@ PostingResult LinePosting::PostEntries(const PostingRequest& r)
         res.netDelta = res.gstDelta = 0;
         return res;
     }
+    res.ok = true;
+    return res;
+}
+
+// A cash-out, pay-out or lay-by line: always a row of its own, no item row
+// touched.  A cash-out adds its amount to the docket and sets the header's
+// CASHOUT; a pay-out leaves the docket's total and CASHOUT alone (its
+// amount waits in dPayment for the completion); a lay-by payment is priced
+// like a sale line.
+PostingResult LinePosting::specialLine(const PostingRequest& r)
+{
+    PostingResult res;
+    DocketLine line;
+    line.coyCode = records_.coyCode();
+    line.slipCoy = docketKey(r.slipNo, records_.coyCode());
+    line.slipNo = int(r.slipNo);
+    line.linkCode = r.noPrint ? OrderCode::Never : r.isOrder ? OrderCode::Kitchen : QString();
+    line.saleDate = r.today;
+    line.timeStr = r.timeText;
+    double netDelta = 0;
+    double gstDelta = 0;
+    std::optional<double> headerCashOut;
+    switch (r.special) {
+    case SpecialLine::CashOut:
+        line.matCode = LineCode::CashOut;
+        line.saleDesc = LineText::CashOut;
+        line.netPrice = line.cashOut = r.charge;
+        res.displayText = QStringLiteral("Cash out");
+        res.cashOut = r.charge;
+        netDelta = r.charge;
+        headerCashOut = r.charge;
+        break;
+    case SpecialLine::PayOut:
+        line.matCode = r.specialCode;
+        line.saleDesc = r.payOutReason;
+        line.netPrice = r.charge;
+        res.displayText = QStringLiteral("Pay out");
+        res.payment = r.charge;
+        headerCashOut = 0.0;
+        break;
+    case SpecialLine::Layby:
+    case SpecialLine::None:
+        line.matCode = LineCode::Layby;
+        line.saleDesc = LineText::Layby;
+        line.netPrice = r.charge - (r.taxExempt ? r.gst : 0);
+        line.gstAmt = (r.taxExempt || r.gstOff) ? 0 : r.gst;
+        netDelta = line.netPrice;
+        gstDelta = line.gstAmt;
+        break;
+    }
+    try {
+        line = records_.appendLine(line);
+    } catch (const std::exception& e) {
+        res.failure = failureText(e);
+        return res;
+    }
+    res.lineWritten = true;
+    res.line = line;
+    res.amountPosted = r.special == SpecialLine::Layby ? line.netPrice : line.cashOut;
+    res.displayAmount = Money::dollars(Money::cents(r.charge));
+    try {
+        moveHeader(r.slipNo, netDelta, gstDelta, &res.headerNetAmt, r.cliCode, headerCashOut);
+    } catch (const std::exception& e) {
+        res.failure = failureText(e);
+        try {
+            Table t;
+            t.open(records_.dataFolder(), kDocketLineTable);
+            if (seekLine(t, line.slipCoy, line.tranCount))
+                t.deleteRecord();
+            res.lineWritten = false;
+        } catch (const std::exception& again) {
+            res.failure += QLatin1Char('\n') + failureText(again);
+        }
+        return res;
+    }
+    res.netDelta = netDelta;
+    res.gstDelta = gstDelta;
     res.ok = true;
     return res;
 }

@@ -42,6 +42,14 @@ namespace brindle::pos {
 
 enum class PostingMode { Add, Change, Void };
 
+// The lines that stand for no item.
+enum class SpecialLine {
+    None,
+    CashOut,   // bCashOut: "CASH OUT", cash handed to the customer
+    PayOut,    // bPayment: "EXPENSE" (the code field's text), paid out of the till
+    Layby,     // bIsLayby: "LAYBY", a payment towards a lay-by
+};
+
 // Messages of the posting.
 namespace PostingText {
 inline const QString SomethingWrong = QStringLiteral("Something went wrong.  Scan or enter stock code again.");
@@ -55,6 +63,9 @@ inline const QString DiscountOf = QStringLiteral(" Discount of ");
 // The sale screen's fields one posting reads.
 struct PostingRequest {
     PostingMode mode = PostingMode::Add;
+    SpecialLine special = SpecialLine::None;
+    QString specialCode;        // the code field's text for a pay-out ("EXPENSE")
+    QString payOutReason;       // the reason typed for a pay-out
     double slipNo = 0;          // dCurrSlipNo
     StockItem item;             // the looked-up item (MatCodeQu)
     double quantity = 0;        // the quantity field
@@ -98,6 +109,8 @@ struct PostingResult {
     double gstDelta = 0;        // what the header's GSTAMT moved by
     double soldDelta = 0;       // what ITEMSOLD moved by (NOITEMS the reverse)
     double headerNetAmt = 0;    // the header's NETAMT after the posting
+    double cashOut = 0;         // dCashOut after a cash-out line
+    double payment = 0;         // dPayment after a pay-out line
     bool docketEmpty = false;   // a void left the docket without lines: its header is deleted
     bool voidedRefund = false;  // a void of a negative line
     DocketLine line;            // as written (or as it was, for a void)
@@ -139,9 +152,11 @@ public:
 
 private:
     PostingResult voidLine(const PostingRequest& r);
+    PostingResult specialLine(const PostingRequest& r);
     void deleteHeader(double slipNo);
     double moveCounters(const StockItem& item, double soldDelta);
-    void moveHeader(double slipNo, double netDelta, double gstDelta, double* netAfter, const QString& cliCode = {});
+    void moveHeader(double slipNo, double netDelta, double gstDelta, double* netAfter, const QString& cliCode = {},
+                    std::optional<double> cashOut = std::nullopt);
 
     SaleRecords& records_;
     const ItemLookup& lookup_;

@@ -374,6 +374,12 @@ bool SaleEntry::PostEntries(bool)
                 r.item.nonStock = 1;
             }
         }
+    } else if (bCashOut || bPayment || bIsLayby) {
+        r.special = bCashOut ? SpecialLine::CashOut : bPayment ? SpecialLine::PayOut : SpecialLine::Layby;
+        r.specialCode = matCodeText;
+        r.payOutReason = sPayOutReason;
+        if (bIsLayby)
+            r.gst = s_.CalcGST(dCharge);
     } else {
         if (!item || !bValidCode)
             return false;
@@ -405,6 +411,13 @@ void SaleEntry::afterPosting(const PostingRequest& r, const PostingResult& resul
         dActTot += pendingActTot_;
     }
     pendingFullSale_ = pendingActTot_ = 0;
+    if (r.special == SpecialLine::CashOut) {
+        dCashOut = s_.dCashOut = result.cashOut;
+        dPayment = 0;
+    } else if (r.special == SpecialLine::PayOut) {
+        dPayment = result.payment;
+        dCashOut = s_.dCashOut = 0;
+    }
     if (result.voidedRefund)
         s_.bRefund = true;
 
@@ -430,7 +443,7 @@ void SaleEntry::afterPosting(const PostingRequest& r, const PostingResult& resul
         const double net = result.headerNetAmt;
         if (net >= s_.dTotRefund)
             s_.dTotRefund = net >= 0 ? 0 : net;
-        s_.setDueText(Money::text(net));
+        s_.setDueText(r.special == SpecialLine::PayOut ? QStringLiteral("0.00") : Money::text(net));
         if (s_.bRefund && !bOverRide)
             bOverRide = true;
         if (s_.bLineDispOk) {

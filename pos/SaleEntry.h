@@ -107,6 +107,9 @@ public:
     double dActTot = 0;          // … and at the price charged
     QString sGrp;
     QString sItemsDesc;
+    QString sPayOutReason;       // the reason typed for a pay-out
+    double dCashOut = 0;         // the cash-out amount posted
+    double dPayment = 0;         // the pay-out amount posted
     std::optional<StockItem> item;   // the looked-up item (MatCodeQu)
     std::optional<DocketLine> selectedLine;  // the grid's current line
 

@@ -444,3 +444,45 @@ TEST(SaleEntry, NonNumericQuantityOrPriceIsRefused)
     EXPECT_EQ(shop.dialogs.texts(), (QStringList{EntryText::QuantityNotNumber, EntryText::PriceNotNumber}));
     EXPECT_NEAR(e.dCharge, 5.00, 1e-9);
 }
+
+TEST(SpecialLines, PayOutAndCashOut)
+{
+    FixtureShop shop;
+    auto counter = shop.openCounter();
+    SaleEntry& e = counter->entry();
+    e.bPayment = true;
+    e.bEditing = true;   // a pay-out is entered as a change
+    e.MatCodeEditChange("EXPENSE");
+    e.sPayOutReason = "Milk";
+    e.dCharge = 20.00;
+    ASSERT_TRUE(e.PostEntries(false));
+    auto lines = counter->lines();
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0].matCode, "EXPENSE");
+    EXPECT_EQ(lines[0].saleDesc, "Milk");
+    EXPECT_EQ(lines[0].netPrice, 20.00);
+    EXPECT_EQ(lines[0].cashOut, 0);
+    EXPECT_EQ(lines[0].noItems, 0);
+    EXPECT_EQ(lines[0].gstAmt, 0);
+    EXPECT_EQ(e.dPayment, 20.00);
+    EXPECT_EQ(counter->dueText(), "0.00");
+    auto header = counter->records().header(counter->dCurrSlipNo);
+    EXPECT_EQ(header->netAmt, 0);
+    EXPECT_EQ(header->cashOut, 0);
+
+    e.bPayment = e.bEditing = false;
+    e.bCashOut = true;
+    e.dCharge = 30.00;
+    ASSERT_TRUE(e.PostEntries(true));
+    lines = counter->lines();
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[1].matCode, "CASH OUT");
+    EXPECT_EQ(lines[1].saleDesc, "Cash out.");
+    EXPECT_EQ(lines[1].netPrice, 30.00);
+    EXPECT_EQ(lines[1].cashOut, 30.00);
+    header = counter->records().header(counter->dCurrSlipNo);
+    EXPECT_EQ(header->netAmt, 30.00);
+    EXPECT_EQ(header->cashOut, 30.00);
+    EXPECT_EQ(counter->dCashOut, 30.00);
+    EXPECT_EQ(shop.sold("PLAIN"), 0);
+}
