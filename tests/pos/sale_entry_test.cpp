@@ -486,3 +486,24 @@ TEST(SpecialLines, PayOutAndCashOut)
     EXPECT_EQ(counter->dCashOut, 30.00);
     EXPECT_EQ(shop.sold("PLAIN"), 0);
 }
+
+TEST(AfterPosting, ChangingALineMovesCountersByTheDifference)
+{
+    FixtureShop shop;
+    auto counter = shop.openCounter();
+    ASSERT_TRUE(sell(*counter, "PLAIN", "3"));
+    SaleEntry& e = counter->entry();
+    e.bEditing = true;
+    e.selectedLine = counter->lines().at(0);
+    e.MatCodeEditChange("PLAIN");
+    e.setNoUnitsText("5");
+    ASSERT_TRUE(e.PostEntries(false));
+    const auto lines = counter->lines();
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0].noItems, 5);
+    EXPECT_NEAR(lines[0].netPrice, 12.50, 1e-9);
+    EXPECT_EQ(shop.sold("PLAIN"), 5);
+    EXPECT_EQ(shop.inStock("PLAIN"), 95);
+    EXPECT_EQ(counter->dueText(), "12.50");
+    EXPECT_NEAR(counter->records().header(counter->dCurrSlipNo)->gstAmt, gstOf(12.50), 1e-9);
+}
