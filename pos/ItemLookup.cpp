@@ -11,7 +11,36 @@ QString lookupText(const QString& typed)
     return typed.trimmed().toUpper();
 }
 
-ItemLookup::ItemLookup(QString dataFolder, int coyCode) : dataFolder_(std::move(dataFolder)), coyCode_(coyCode) {}
+KeptTables::KeptTables(QString dataFolder) : dataFolder_(std::move(dataFolder)) {}
+
+KeptTables::~KeptTables() = default;
+
+Table& KeptTables::get(const QString& name)
+{
+    auto it = open_.find(name);
+    if (it != open_.end()) {
+        // Rows other lanes appended since the last use count too.
+        it->second->cancel();
+        it->second->refresh();
+        return *it->second;
+    }
+    auto t = std::make_unique<Table>();
+    t->open(dataFolder_, name);
+    return *open_.emplace(name, std::move(t)).first->second;
+}
+
+bool KeptTables::exists(const QString& name)
+{
+    auto it = exists_.find(name);
+    if (it == exists_.end())
+        it = exists_.emplace(name, data::tableExists(dataFolder_, name)).first;
+    return it->second;
+}
+
+ItemLookup::ItemLookup(QString dataFolder, int coyCode)
+    : dataFolder_(std::move(dataFolder)), coyCode_(coyCode), tables_(dataFolder_)
+{
+}
 
 namespace {
 
@@ -82,8 +111,7 @@ std::optional<FoundItem> ItemLookup::find(const QString& typed) const
     const QString s = lookupText(typed);
     if (s.isEmpty())
         return std::nullopt;
-    Table t;
-    t.open(dataFolder_, kItemTable);
+    Table& t = tables_.get(kItemTable);
     if (auto item = seekItem(t, QStringLiteral("MATCODE"), s))
         return FoundItem{*item, false};
     if (typed.size() >= 4 && typed != s) {
@@ -97,8 +125,7 @@ std::optional<FoundItem> ItemLookup::find(const QString& typed) const
 
 std::optional<StockItem> ItemLookup::byCode(const QString& matCode) const
 {
-    Table t;
-    t.open(dataFolder_, kItemTable);
+    Table& t = tables_.get(kItemTable);
     return seekItem(t, QStringLiteral("MATCODE"), matCode);
 }
 
@@ -107,8 +134,7 @@ bool ItemLookup::startsALongerCode(const QString& typed) const
     const QString s = lookupText(typed);
     if (s.isEmpty())
         return false;
-    Table t;
-    t.open(dataFolder_, kItemTable);
+    Table& t = tables_.get(kItemTable);
     for (const QString& tag : {QStringLiteral("MATCODE"), QStringLiteral("BARCODE")}) {
         t.setOrder(tag);
         if (!t.seek({s}, data::SeekMode::Partial))
@@ -128,8 +154,7 @@ std::optional<StockGroup> ItemLookup::group(const QString& stkGroup) const
 {
     if (stkGroup.isEmpty())
         return std::nullopt;
-    Table t;
-    t.open(dataFolder_, kGroupTable);
+    Table& t = tables_.get(kGroupTable);
     t.setOrder(QStringLiteral("COYCODE"));
     if (!t.seek({coyCode_}))
         return std::nullopt;
@@ -150,10 +175,9 @@ std::optional<StockGroup> ItemLookup::group(const QString& stkGroup) const
 
 std::optional<PriceTableRow> ItemLookup::priceTable(const QString& code) const
 {
-    if (code.isEmpty() || !data::tableExists(dataFolder_, kPriceTable))
+    if (code.isEmpty() || !tables_.exists(kPriceTable))
         return std::nullopt;
-    Table t;
-    t.open(dataFolder_, kPriceTable);
+    Table& t = tables_.get(kPriceTable);
     t.setOrder(QStringLiteral("PRODCODE"));
     if (!t.seek({code}))
         return std::nullopt;
@@ -174,8 +198,7 @@ QString ItemLookup::stockLineDesc(const QString& stkLine) const
 {
     if (stkLine.isEmpty())
         return {};
-    Table t;
-    t.open(dataFolder_, kStockLineTable);
+    Table& t = tables_.get(kStockLineTable);
     t.setOrder(QStringLiteral("CNTRLCODE"));
     if (!t.seek({stkLine}))
         return {};
@@ -190,10 +213,9 @@ QString ItemLookup::stockLineDesc(const QString& stkLine) const
 // detail pieces), not the item catalogue.
 std::optional<QString> ItemLookup::promptNote(const QString& matCode) const
 {
-    if (!data::tableExists(dataFolder_, kItemRowTable))
+    if (!tables_.exists(kItemRowTable))
         return std::nullopt;
-    Table t;
-    t.open(dataFolder_, kItemRowTable);
+    Table& t = tables_.get(kItemRowTable);
     if (!t.locate({QStringLiteral("COYCODE"), QStringLiteral("STKCODE"), QStringLiteral("EDITION")},
                   {coyCode_, matCode, QStringLiteral("PROMPT")}))
         return std::nullopt;
@@ -203,10 +225,9 @@ std::optional<QString> ItemLookup::promptNote(const QString& matCode) const
 std::vector<ComboComponent> ItemLookup::comboRows(const char* column, const QString& code) const
 {
     std::vector<ComboComponent> out;
-    if (code.isEmpty() || !data::tableExists(dataFolder_, kItemRowTable))
+    if (code.isEmpty() || !tables_.exists(kItemRowTable))
         return out;
-    Table t;
-    t.open(dataFolder_, kItemRowTable);
+    Table& t = tables_.get(kItemRowTable);
     for (t.first(); !t.eof(); t.next()) {
         if (t.field(QStringLiteral("COYCODE")).asInteger() != coyCode_
             || t.field(QLatin1String(column)).asString() != code

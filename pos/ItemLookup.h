@@ -14,13 +14,17 @@
 // also exactly as typed; then, trimmed and upper-cased, as a bar code.  Only
 // rows of the company count.
 //
-// Each call opens the tables it reads shared and closes them again, so rows
-// other lanes changed are seen.  Failures throw data::DataError naming the
-// table.
+// The tables are opened shared on first use and kept open for the life of
+// the object, as the sale screen keeps its tables open for a shift: an
+// index seek locks and re-reads the index header and reads the row it
+// finds from the file, so rows other lanes add or change are seen.
+// Failures throw data::DataError naming the table.
 #include <QDate>
 #include <QString>
 
 #include <cstdint>
+#include <map>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -35,6 +39,24 @@ inline const QString kGroupTable = QStringLiteral("StckGrp.DBF");
 inline const QString kPriceTable = QStringLiteral("rizavaspl.DBF");
 inline const QString kItemRowTable = QStringLiteral("StkItems.dbf");
 inline const QString kStockLineTable = QStringLiteral("StkLine.dbf");
+
+// Tables of the data folder kept open, each opened shared on its first use.
+// A table handed out again is refreshed (rows other lanes appended count),
+// and a pending edit left by a failure is cancelled.
+class KeptTables {
+public:
+    explicit KeptTables(QString dataFolder);
+    ~KeptTables();
+    data::Table& get(const QString& name);
+    // Whether an optional table's file is there, looked at once.
+    bool exists(const QString& name);
+    const QString& dataFolder() const { return dataFolder_; }
+
+private:
+    QString dataFolder_;
+    std::map<QString, std::unique_ptr<data::Table>> open_;
+    std::map<QString, bool> exists_;
+};
 
 // SUBGROUP values of an item.
 namespace ItemKind {
@@ -142,6 +164,7 @@ private:
 
     QString dataFolder_;
     int coyCode_;
+    mutable KeptTables tables_;
 };
 
 // The text as the lookup matches it: trimmed and upper-cased.

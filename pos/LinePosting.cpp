@@ -16,7 +16,10 @@ QString longTimeText(const QTime& time)
     return QLocale::system().toString(time, format.trimmed());
 }
 
-LinePosting::LinePosting(SaleRecords& records, const ItemLookup& lookup) : records_(records), lookup_(lookup) {}
+LinePosting::LinePosting(SaleRecords& records, const ItemLookup& lookup)
+    : records_(records), lookup_(lookup), tables_(records.dataFolder())
+{
+}
 
 namespace {
 
@@ -54,6 +57,18 @@ QString failureText(const std::exception& e)
 }
 
 } // namespace
+
+std::vector<DocketLine> LinePosting::docketLines(const QString& slipCoy)
+{
+    std::vector<DocketLine> out;
+    Table& t = tables_.get(kDocketLineTable);
+    t.setOrder(QStringLiteral("SLIPCOY"));
+    if (!t.seek({slipCoy}))
+        return out;
+    for (; !t.eof() && t.field(QStringLiteral("SLIPCOY")).asString() == slipCoy; t.next())
+        out.push_back(readDocketLine(t));
+    return out;
+}
 
 qint64 LinePosting::FindComboEntry(const std::vector<DocketLine>& lines, const QString& code, bool& onDocket)
 {
@@ -142,8 +157,7 @@ double LinePosting::moveCounters(const StockItem& item, double soldDelta)
 {
     if (!item.isStock() || soldDelta == 0)
         return 0;
-    Table t;
-    t.open(records_.dataFolder(), kItemTable);
+    Table& t = tables_.get(kItemTable);
     t.setOrder(QStringLiteral("MATCODECOY"));
     if (!t.seek({item.matCodeCoy}))
         throw data::DataError("The item " + item.matCode.toStdString() + " is no longer in the item table.");
@@ -164,8 +178,7 @@ double LinePosting::moveCounters(const StockItem& item, double soldDelta)
 void LinePosting::moveHeader(double slipNo, double netDelta, double gstDelta, double* netAfter,
                              const QString& cliCode, std::optional<double> cashOut)
 {
-    Table t;
-    t.open(records_.dataFolder(), kDocketHeaderTable);
+    Table& t = tables_.get(kDocketHeaderTable);
     t.setOrder(QStringLiteral("SLIPCOY"));
     if (!t.seek({docketKey(slipNo, records_.coyCode())}))
         throw data::DataError("The docket " + docketKey(slipNo, records_.coyCode()).toStdString()
@@ -200,7 +213,7 @@ PostingResult LinePosting::PostEntries(const PostingRequest& r)
     const QString slipCoy = docketKey(r.slipNo, records_.coyCode());
     std::vector<DocketLine> lines;
     try {
-        lines = records_.lines(r.slipNo);
+        lines = docketLines(slipCoy);
     } catch (const data::DataError& e) {
         res.failure = failureText(e);
         return res;
@@ -239,12 +252,18 @@ PostingResult LinePosting::PostEntries(const PostingRequest& r)
     const bool discounting = r.perDisc || r.dollDisc;
 
     // The line write.
-    Table t;
+    Table* lineTable = nullptr;
+    try {
+        lineTable = &tables_.get(kDocketLineTable);
+    } catch (const std::exception& e) {
+        res.failure = failureText(e);
+        return res;
+    }
+    Table& t = *lineTable;
     DocketLine before;
     DocketLine line;
     LineCase lineCase{PostingPath::Keyed, r.refund, r.manual, r.taxExempt, r.gstOff, atCombo, false, false};
     try {
-        t.open(records_.dataFolder(), kDocketLineTable);
         if (joins) {
             if (!seekLine(t, slipCoy, joins->tranCount))
                 throw data::DataError("The docket line " + std::to_string(joins->tranCount) + " is no longer there.");
@@ -290,8 +309,7 @@ PostingResult LinePosting::PostEntries(const PostingRequest& r)
         line = readDocketLine(t);
         res.displayText = text.displayText;
     } catch (const std::exception& e) {
-        if (t.isOpen())
-            t.cancel();
+        t.cancel();
         res.failure = failureText(e);
         return res;
     }
@@ -408,7 +426,16 @@ PostingResult LinePosting::specialLine(const PostingRequest& r)
         break;
     }
     try {
-        line = records_.appendLine(line);
+        Table& t = tables_.get(kDocketLineTable);
+        t.append();
+        try {
+            writeDocketLine(t, line);
+            t.post();
+        } catch (...) {
+            t.cancel();
+            throw;
+        }
+        line = readDocketLine(t);
     } catch (const std::exception& e) {
         res.failure = failureText(e);
         return res;
@@ -422,8 +449,7 @@ PostingResult LinePosting::specialLine(const PostingRequest& r)
     } catch (const std::exception& e) {
         res.failure = failureText(e);
         try {
-            Table t;
-            t.open(records_.dataFolder(), kDocketLineTable);
+            Table& t = tables_.get(kDocketLineTable);
             if (seekLine(t, line.slipCoy, line.tranCount))
                 t.deleteRecord();
             res.lineWritten = false;
@@ -440,8 +466,7 @@ PostingResult LinePosting::specialLine(const PostingRequest& r)
 
 void LinePosting::deleteHeader(double slipNo)
 {
-    Table t;
-    t.open(records_.dataFolder(), kDocketHeaderTable);
+    Table& t = tables_.get(kDocketHeaderTable);
     t.setOrder(QStringLiteral("SLIPCOY"));
     if (t.seek({docketKey(slipNo, records_.coyCode())}))
         t.deleteRecord();
@@ -451,17 +476,18 @@ PostingResult LinePosting::voidLine(const PostingRequest& r)
 {
     PostingResult res;
     const QString slipCoy = docketKey(r.slipNo, records_.coyCode());
-    Table t;
+    Table* lineTable = nullptr;
     try {
-        t.open(records_.dataFolder(), kDocketLineTable);
-        if (!seekLine(t, slipCoy, r.selectedTranCount))
+        lineTable = &tables_.get(kDocketLineTable);
+        if (!seekLine(*lineTable, slipCoy, r.selectedTranCount))
             throw data::DataError("The docket line " + std::to_string(r.selectedTranCount) + " is no longer there.");
-        res.line = readDocketLine(t);
-        t.deleteRecord();
+        res.line = readDocketLine(*lineTable);
+        lineTable->deleteRecord();
     } catch (const std::exception& e) {
         res.failure = failureText(e);
         return res;
     }
+    Table& t = *lineTable;
     const uint32_t rec = t.recNo();
     const DocketLine& line = res.line;
     const double voided = line.packItems != 0 ? line.packItems : line.noItems;
@@ -487,7 +513,7 @@ PostingResult LinePosting::voidLine(const PostingRequest& r)
     res.gstDelta = -line.gstAmt;
     try {
         moveHeader(r.slipNo, res.netDelta, res.gstDelta, &res.headerNetAmt);
-        res.docketEmpty = records_.lines(r.slipNo).empty();
+        res.docketEmpty = docketLines(slipCoy).empty();
         if (res.docketEmpty)
             deleteHeader(r.slipNo);
     } catch (const std::exception& e) {

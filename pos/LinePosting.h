@@ -153,6 +153,7 @@ public:
 private:
     PostingResult voidLine(const PostingRequest& r);
     PostingResult specialLine(const PostingRequest& r);
+    std::vector<DocketLine> docketLines(const QString& slipCoy);
     void deleteHeader(double slipNo);
     double moveCounters(const StockItem& item, double soldDelta);
     void moveHeader(double slipNo, double netDelta, double gstDelta, double* netAfter, const QString& cliCode = {},
@@ -160,6 +161,7 @@ private:
 
     SaleRecords& records_;
     const ItemLookup& lookup_;
+    KeptTables tables_;
 };
 
 // The time in the workstation's long time format, without a time zone.

@@ -507,3 +507,26 @@ TEST(AfterPosting, ChangingALineMovesCountersByTheDifference)
     EXPECT_EQ(counter->dueText(), "12.50");
     EXPECT_NEAR(counter->records().header(counter->dCurrSlipNo)->gstAmt, gstOf(12.50), 1e-9);
 }
+
+// The lookup keeps its tables open for the shift: an item another lane adds
+// or changes later is still seen.
+TEST(ItemLookup, SeesItemsAddedAndChangedLater)
+{
+    FixtureShop shop;
+    ItemLookup lookup(shop.dataDir, 1);
+    ASSERT_TRUE(lookup.find("PLAIN"));
+    EXPECT_FALSE(lookup.find("NEWONE"));
+    shop.addItem({{"MATCODE", "NEWONE"}, {"MATDESC", "Added later"}, {"BARCODE", "555"}, {"MATPRICE", 1.0}});
+    {
+        data::Table t;
+        t.open(shop.dataDir, "Materials.DBF");
+        ASSERT_TRUE(t.locate({"MATCODE"}, {"PLAIN"}));
+        t.edit();
+        t.field("MATPRICE").setFloat(2.75);
+        t.post();
+    }
+    auto added = lookup.find("555");
+    ASSERT_TRUE(added);
+    EXPECT_EQ(added->item.matDesc, "Added later");
+    EXPECT_EQ(lookup.find("PLAIN")->item.matPrice, 2.75);
+}
