@@ -5,7 +5,8 @@
 // rows written to SQLite in WAL mode with synchronous=FULL, one transaction
 // per sale (counter, header, per line the item read, the line inserted,
 // the item's counters and the header's totals updated).  Prints the ratio
-// of our time to SQLite's (target: at most 1.5).
+// of our time to SQLite's (target: at most 1.5).  The two take turns of 100
+// sales each.
 #include "counter_bench_common.h"
 #include "pos/SaleEntry.h"
 
@@ -31,9 +32,18 @@ void exec(sqlite3* db, const char* sql)
     }
 }
 
-double sqliteRun(const QString& folder, int sales, int lines)
-{
+struct SqliteShop {
     sqlite3* db = nullptr;
+    sqlite3_stmt *raise = nullptr, *header = nullptr, *item = nullptr, *line = nullptr, *counters = nullptr,
+                 *totals = nullptr;
+
+    explicit SqliteShop(const QString& folder);
+    ~SqliteShop();
+    double run(int firstSale, int sales, int lines);
+};
+
+SqliteShop::SqliteShop(const QString& folder)
+{
     sqlite3_open((folder + "/bench.sqlite").toUtf8().constData(), &db);
     exec(db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL;");
     exec(db, "CREATE TABLE stkcntrl(coycode INTEGER, lastslipno REAL);"
@@ -70,18 +80,21 @@ double sqliteRun(const QString& folder, int sales, int lines)
         }
         return s;
     };
-    sqlite3_stmt* raise = prepare("UPDATE stkcntrl SET lastslipno = lastslipno + 1 WHERE coycode = 1 RETURNING lastslipno");
-    sqlite3_stmt* header = prepare("INSERT INTO cshsales VALUES(1, ?, ?, '2024-03-10', 0, 0, '101')");
-    sqlite3_stmt* item = prepare("SELECT matdesc, matprice FROM materials WHERE matcode = ?");
-    sqlite3_stmt* line = prepare("INSERT INTO salesdet(coycode, slipcoy, slipno, matcode, saledesc, netprice, gstamt,"
+    raise = prepare("UPDATE stkcntrl SET lastslipno = lastslipno + 1 WHERE coycode = 1 RETURNING lastslipno");
+    header = prepare("INSERT INTO cshsales VALUES(1, ?, ?, '2024-03-10', 0, 0, '101')");
+    item = prepare("SELECT matdesc, matprice FROM materials WHERE matcode = ?");
+    line = prepare("INSERT INTO salesdet(coycode, slipcoy, slipno, matcode, saledesc, netprice, gstamt,"
                                  " noitems, saledate, unitprice, timestr) VALUES(1, ?, ?, ?, ?, ?, ?, 1,"
                                  " '2024-03-10', ?, '9:00:00')");
-    sqlite3_stmt* counters = prepare("UPDATE materials SET itemsold = itemsold + 1, noitems = noitems - 1"
+    counters = prepare("UPDATE materials SET itemsold = itemsold + 1, noitems = noitems - 1"
                                      " WHERE matcode = ?");
-    sqlite3_stmt* totals = prepare("UPDATE cshsales SET netamt = netamt + ?, gstamt = gstamt + ? WHERE slipcoy = ?");
+    totals = prepare("UPDATE cshsales SET netamt = netamt + ?, gstamt = gstamt + ? WHERE slipcoy = ?");
+}
 
+double SqliteShop::run(int firstSale, int sales, int lines)
+{
     const auto start = Clock::now();
-    for (int s = 0; s < sales; ++s) {
+    for (int s = firstSale; s < firstSale + sales; ++s) {
         exec(db, "BEGIN");
         sqlite3_step(raise);
         const double slip = sqlite3_column_double(raise, 0);
@@ -119,11 +132,14 @@ double sqliteRun(const QString& folder, int sales, int lines)
         }
         exec(db, "COMMIT");
     }
-    const double ms = millisSince(start);
+    return millisSince(start);
+}
+
+SqliteShop::~SqliteShop()
+{
     for (sqlite3_stmt* s : {raise, header, item, line, counters, totals})
         sqlite3_finalize(s);
     sqlite3_close(db);
-    return ms;
 }
 
 } // namespace
@@ -143,20 +159,29 @@ int main(int argc, char** argv)
     }
     pos::SaleEntry& entry = counter.entry();
 
-    const auto start = Clock::now();
-    for (int s = 0; s < sales; ++s) {
-        if (s > 0 && !counter.CreateNewSalesSlip())
-            return 1;
-        for (int l = 0; l < lines; ++l)
-            entry.MatCodeEditChange(itemCode(lineItem(s, l)));
+    // The two run in turns of 100 sales, so a change in the machine's load
+    // during the run falls on both alike.
+    SqliteShop sqliteShop(lane.dataDir);
+    double ours = 0;
+    double sqlite = 0;
+    const int turn = 100;
+    for (int first = 0; first < sales; first += turn) {
+        const int count = std::min(turn, sales - first);
+        const auto start = Clock::now();
+        for (int s = first; s < first + count; ++s) {
+            if (s > 0 && !counter.CreateNewSalesSlip())
+                return 1;
+            for (int l = 0; l < lines; ++l)
+                entry.MatCodeEditChange(itemCode(lineItem(s, l)));
+        }
+        ours += millisSince(start);
+        sqlite += sqliteShop.run(first, count, lines);
     }
-    const double ours = millisSince(start);
     const auto check = counter.records().lines(counter.dCurrSlipNo);
     if (int(check.size()) != lines) {
         std::printf("the last sale has %d lines, not %d\n", int(check.size()), lines);
         return 1;
     }
-    const double sqlite = sqliteRun(lane.dataDir, sales, lines);
     std::printf("%d sales of %d lines through the counter session: %.0f ms\n", sales, lines, ours);
     std::printf("the same rows in SQLite (WAL, synchronous=FULL, one transaction a sale): %.0f ms\n", sqlite);
     std::printf("ratio counter / SQLite: %.2f (target at most 1.5)\n", ours / sqlite);

@@ -15,9 +15,10 @@ KeptTables::KeptTables(QString dataFolder) : dataFolder_(std::move(dataFolder)) 
 
 KeptTables::~KeptTables() = default;
 
-Table& KeptTables::get(const QString& name)
+Table& KeptTables::get(const QString& name, const QString& tag)
 {
-    auto it = open_.find(name);
+    const QString key = name + QLatin1Char('|') + tag;
+    auto it = open_.find(key);
     if (it != open_.end()) {
         // Rows other lanes appended since the last use count too.
         it->second->cancel();
@@ -26,7 +27,9 @@ Table& KeptTables::get(const QString& name)
     }
     auto t = std::make_unique<Table>();
     t->open(dataFolder_, name);
-    return *open_.emplace(name, std::move(t)).first->second;
+    if (!tag.isEmpty())
+        t->setOrder(tag);
+    return *open_.emplace(key, std::move(t)).first->second;
 }
 
 bool KeptTables::exists(const QString& name)
@@ -92,11 +95,11 @@ StockItem ItemLookup::readItem(const Table& t)
 }
 
 // The first row of the company whose tag column equals key exactly.
-std::optional<StockItem> ItemLookup::seekItem(Table& t, const QString& tag, const QString& key) const
+std::optional<StockItem> ItemLookup::seekItem(const QString& tag, const QString& key) const
 {
     if (key.isEmpty())
         return std::nullopt;
-    t.setOrder(tag);
+    Table& t = tables_.get(kItemTable, tag);
     if (!t.seek({key}))
         return std::nullopt;
     for (; !t.eof() && t.field(tag).asString() == key; t.next()) {
@@ -111,22 +114,20 @@ std::optional<FoundItem> ItemLookup::find(const QString& typed) const
     const QString s = lookupText(typed);
     if (s.isEmpty())
         return std::nullopt;
-    Table& t = tables_.get(kItemTable);
-    if (auto item = seekItem(t, QStringLiteral("MATCODE"), s))
+    if (auto item = seekItem(QStringLiteral("MATCODE"), s))
         return FoundItem{*item, false};
     if (typed.size() >= 4 && typed != s) {
-        if (auto item = seekItem(t, QStringLiteral("MATCODE"), typed))
+        if (auto item = seekItem(QStringLiteral("MATCODE"), typed))
             return FoundItem{*item, false};
     }
-    if (auto item = seekItem(t, QStringLiteral("BARCODE"), s))
+    if (auto item = seekItem(QStringLiteral("BARCODE"), s))
         return FoundItem{*item, true};
     return std::nullopt;
 }
 
 std::optional<StockItem> ItemLookup::byCode(const QString& matCode) const
 {
-    Table& t = tables_.get(kItemTable);
-    return seekItem(t, QStringLiteral("MATCODE"), matCode);
+    return seekItem(QStringLiteral("MATCODE"), matCode);
 }
 
 bool ItemLookup::startsALongerCode(const QString& typed) const
@@ -134,9 +135,8 @@ bool ItemLookup::startsALongerCode(const QString& typed) const
     const QString s = lookupText(typed);
     if (s.isEmpty())
         return false;
-    Table& t = tables_.get(kItemTable);
     for (const QString& tag : {QStringLiteral("MATCODE"), QStringLiteral("BARCODE")}) {
-        t.setOrder(tag);
+        Table& t = tables_.get(kItemTable, tag);
         if (!t.seek({s}, data::SeekMode::Partial))
             continue;
         for (; !t.eof(); t.next()) {
@@ -154,8 +154,7 @@ std::optional<StockGroup> ItemLookup::group(const QString& stkGroup) const
 {
     if (stkGroup.isEmpty())
         return std::nullopt;
-    Table& t = tables_.get(kGroupTable);
-    t.setOrder(QStringLiteral("COYCODE"));
+    Table& t = tables_.get(kGroupTable, QStringLiteral("COYCODE"));
     if (!t.seek({coyCode_}))
         return std::nullopt;
     for (; !t.eof() && t.field(QStringLiteral("COYCODE")).asInteger() == coyCode_; t.next()) {
@@ -177,8 +176,7 @@ std::optional<PriceTableRow> ItemLookup::priceTable(const QString& code) const
 {
     if (code.isEmpty() || !tables_.exists(kPriceTable))
         return std::nullopt;
-    Table& t = tables_.get(kPriceTable);
-    t.setOrder(QStringLiteral("PRODCODE"));
+    Table& t = tables_.get(kPriceTable, QStringLiteral("PRODCODE"));
     if (!t.seek({code}))
         return std::nullopt;
     for (; !t.eof() && t.field(QStringLiteral("PRODCODE")).asString() == code; t.next()) {
@@ -198,8 +196,7 @@ QString ItemLookup::stockLineDesc(const QString& stkLine) const
 {
     if (stkLine.isEmpty())
         return {};
-    Table& t = tables_.get(kStockLineTable);
-    t.setOrder(QStringLiteral("CNTRLCODE"));
+    Table& t = tables_.get(kStockLineTable, QStringLiteral("CNTRLCODE"));
     if (!t.seek({stkLine}))
         return {};
     for (; !t.eof() && t.field(QStringLiteral("CNTRLCODE")).asString() == stkLine; t.next())

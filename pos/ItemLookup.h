@@ -47,7 +47,10 @@ class KeptTables {
 public:
     explicit KeptTables(QString dataFolder);
     ~KeptTables();
-    data::Table& get(const QString& name);
+    // The table in the order of the tag (natural order without one); each
+    // order of a table is its own open table, so no call changes another's
+    // order.
+    data::Table& get(const QString& name, const QString& tag = {});
     // Whether an optional table's file is there, looked at once.
     bool exists(const QString& name);
     const QString& dataFolder() const { return dataFolder_; }
@@ -159,7 +162,7 @@ public:
     static StockItem readItem(const data::Table& t);
 
 private:
-    std::optional<StockItem> seekItem(data::Table& t, const QString& tag, const QString& key) const;
+    std::optional<StockItem> seekItem(const QString& tag, const QString& key) const;
     std::vector<ComboComponent> comboRows(const char* column, const QString& code) const;
 
     QString dataFolder_;

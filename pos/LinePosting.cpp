@@ -42,7 +42,6 @@ const DocketLine* lineNumbered(const std::vector<DocketLine>& lines, qint64 tran
 // Puts t on the docket's line with the TRANCOUNT.
 bool seekLine(Table& t, const QString& slipCoy, qint64 tranCount)
 {
-    t.setOrder(QStringLiteral("SLIPCOY"));
     if (!t.seek({slipCoy}))
         return false;
     for (; !t.eof() && t.field(QStringLiteral("SLIPCOY")).asString() == slipCoy; t.next())
@@ -61,12 +60,23 @@ QString failureText(const std::exception& e)
 std::vector<DocketLine> LinePosting::docketLines(const QString& slipCoy)
 {
     std::vector<DocketLine> out;
-    Table& t = tables_.get(kDocketLineTable);
-    t.setOrder(QStringLiteral("SLIPCOY"));
+    Table& t = tables_.get(kDocketLineTable, QStringLiteral("SLIPCOY"));
     if (!t.seek({slipCoy}))
         return out;
-    for (; !t.eof() && t.field(QStringLiteral("SLIPCOY")).asString() == slipCoy; t.next())
-        out.push_back(readDocketLine(t));
+    // Only what the choice of the row reads; the row an entry joins is read
+    // whole when it is locked.
+    const int code = t.fieldIndex(QStringLiteral("MATCODE"));
+    const int net = t.fieldIndex(QStringLiteral("NETPRICE"));
+    const int number = t.fieldIndex(QStringLiteral("TRANCOUNT"));
+    const int key = t.fieldIndex(QStringLiteral("SLIPCOY"));
+    for (; !t.eof() && t.field(key).asString() == slipCoy; t.next()) {
+        DocketLine l;
+        l.slipCoy = slipCoy;
+        l.matCode = t.field(code).asString();
+        l.netPrice = t.field(net).asFloat();
+        l.tranCount = number >= 0 ? t.field(number).asInteger() : 0;
+        out.push_back(l);
+    }
     return out;
 }
 
@@ -157,8 +167,7 @@ double LinePosting::moveCounters(const StockItem& item, double soldDelta)
 {
     if (!item.isStock() || soldDelta == 0)
         return 0;
-    Table& t = tables_.get(kItemTable);
-    t.setOrder(QStringLiteral("MATCODECOY"));
+    Table& t = tables_.get(kItemTable, QStringLiteral("MATCODECOY"));
     if (!t.seek({item.matCodeCoy}))
         throw data::DataError("The item " + item.matCode.toStdString() + " is no longer in the item table.");
     // edit() locks the row and reads it again, so the counters move from
@@ -178,8 +187,7 @@ double LinePosting::moveCounters(const StockItem& item, double soldDelta)
 void LinePosting::moveHeader(double slipNo, double netDelta, double gstDelta, double* netAfter,
                              const QString& cliCode, std::optional<double> cashOut)
 {
-    Table& t = tables_.get(kDocketHeaderTable);
-    t.setOrder(QStringLiteral("SLIPCOY"));
+    Table& t = tables_.get(kDocketHeaderTable, QStringLiteral("SLIPCOY"));
     if (!t.seek({docketKey(slipNo, records_.coyCode())}))
         throw data::DataError("The docket " + docketKey(slipNo, records_.coyCode()).toStdString()
                               + " has no header row.");
@@ -254,7 +262,7 @@ PostingResult LinePosting::PostEntries(const PostingRequest& r)
     // The line write.
     Table* lineTable = nullptr;
     try {
-        lineTable = &tables_.get(kDocketLineTable);
+        lineTable = &tables_.get(kDocketLineTable, QStringLiteral("SLIPCOY"));
     } catch (const std::exception& e) {
         res.failure = failureText(e);
         return res;
@@ -426,7 +434,7 @@ PostingResult LinePosting::specialLine(const PostingRequest& r)
         break;
     }
     try {
-        Table& t = tables_.get(kDocketLineTable);
+        Table& t = tables_.get(kDocketLineTable, QStringLiteral("SLIPCOY"));
         t.append();
         try {
             writeDocketLine(t, line);
@@ -449,7 +457,7 @@ PostingResult LinePosting::specialLine(const PostingRequest& r)
     } catch (const std::exception& e) {
         res.failure = failureText(e);
         try {
-            Table& t = tables_.get(kDocketLineTable);
+            Table& t = tables_.get(kDocketLineTable, QStringLiteral("SLIPCOY"));
             if (seekLine(t, line.slipCoy, line.tranCount))
                 t.deleteRecord();
             res.lineWritten = false;
@@ -466,8 +474,7 @@ PostingResult LinePosting::specialLine(const PostingRequest& r)
 
 void LinePosting::deleteHeader(double slipNo)
 {
-    Table& t = tables_.get(kDocketHeaderTable);
-    t.setOrder(QStringLiteral("SLIPCOY"));
+    Table& t = tables_.get(kDocketHeaderTable, QStringLiteral("SLIPCOY"));
     if (t.seek({docketKey(slipNo, records_.coyCode())}))
         t.deleteRecord();
 }
@@ -478,7 +485,7 @@ PostingResult LinePosting::voidLine(const PostingRequest& r)
     const QString slipCoy = docketKey(r.slipNo, records_.coyCode());
     Table* lineTable = nullptr;
     try {
-        lineTable = &tables_.get(kDocketLineTable);
+        lineTable = &tables_.get(kDocketLineTable, QStringLiteral("SLIPCOY"));
         if (!seekLine(*lineTable, slipCoy, r.selectedTranCount))
             throw data::DataError("The docket line " + std::to_string(r.selectedTranCount) + " is no longer there.");
         res.line = readDocketLine(*lineTable);

@@ -153,6 +153,8 @@ public:
 private:
     PostingResult voidLine(const PostingRequest& r);
     PostingResult specialLine(const PostingRequest& r);
+    // The docket's lines in the order written, with their code, amount and
+    // number only.
     std::vector<DocketLine> docketLines(const QString& slipCoy);
     void deleteHeader(double slipNo);
     double moveCounters(const StockItem& item, double soldDelta);
