@@ -94,60 +94,79 @@ StockItem ItemLookup::readItem(const Table& t)
     return i;
 }
 
-// The first row of the company whose tag column equals key exactly.
-std::optional<StockItem> ItemLookup::seekItem(const QString& tag, const QString& key) const
+// One walk over the keys of a tag that start with key: the company's first
+// row whose key equals it, and (when asked) whether a longer key of the
+// company starts with it.  A key equal to the text sorts before every longer
+// key that starts with it (keys are padded with blanks), so the walk stops
+// at the first longer key of the company, or at once without the question.
+ItemLookup::TagSearch ItemLookup::searchTag(const QString& tag, const QString& key, bool askLonger) const
 {
+    TagSearch r;
     if (key.isEmpty())
-        return std::nullopt;
+        return r;
     Table& t = tables_.get(kItemTable, tag);
-    if (!t.seek({key}))
-        return std::nullopt;
-    for (; !t.eof() && t.field(tag).asString() == key; t.next()) {
-        if (t.field(QStringLiteral("COYCODE")).asInteger() == coyCode_)
-            return readItem(t);
+    if (!t.seek({key}, askLonger ? data::SeekMode::Partial : data::SeekMode::Exact))
+        return r;
+    const int tagField = t.fieldIndex(tag);
+    const int coyField = t.fieldIndex(QStringLiteral("COYCODE"));
+    for (; !t.eof(); t.next()) {
+        const QString code = t.field(tagField).asString();
+        if (!code.startsWith(key) || (!askLonger && code != key))
+            break;
+        if (t.field(coyField).asInteger() != coyCode_)
+            continue;
+        if (code != key) {
+            r.longer = true;
+            break;
+        }
+        if (!r.found) {
+            r.found = true;
+            r.exact = readItem(t);
+            if (!askLonger)
+                break;
+        }
     }
-    return std::nullopt;
+    return r;
 }
 
-std::optional<FoundItem> ItemLookup::find(const QString& typed) const
+std::optional<FoundItem> ItemLookup::find(const QString& typed, bool* startsLonger) const
 {
     const QString s = lookupText(typed);
+    if (startsLonger)
+        *startsLonger = false;
     if (s.isEmpty())
         return std::nullopt;
-    if (auto item = seekItem(QStringLiteral("MATCODE"), s))
-        return FoundItem{*item, false};
-    if (typed.size() >= 4 && typed != s) {
-        if (auto item = seekItem(QStringLiteral("MATCODE"), typed))
-            return FoundItem{*item, false};
+    const bool ask = startsLonger != nullptr;
+    std::optional<FoundItem> found;
+    const TagSearch code = searchTag(QStringLiteral("MATCODE"), s, ask);
+    if (code.found)
+        found = FoundItem{code.exact, false};
+    if (!found && typed.size() >= 4 && typed != s) {
+        const TagSearch asTyped = searchTag(QStringLiteral("MATCODE"), typed, false);
+        if (asTyped.found)
+            found = FoundItem{asTyped.exact, false};
     }
-    if (auto item = seekItem(QStringLiteral("BARCODE"), s))
-        return FoundItem{*item, true};
-    return std::nullopt;
+    if (found && !ask)
+        return found;
+    const TagSearch bar = searchTag(QStringLiteral("BARCODE"), s, ask);
+    if (!found && bar.found)
+        found = FoundItem{bar.exact, true};
+    if (ask)
+        *startsLonger = code.longer || bar.longer;
+    return found;
 }
 
 std::optional<StockItem> ItemLookup::byCode(const QString& matCode) const
 {
-    return seekItem(QStringLiteral("MATCODE"), matCode);
+    const TagSearch r = searchTag(QStringLiteral("MATCODE"), matCode, false);
+    return r.found ? std::optional<StockItem>(r.exact) : std::nullopt;
 }
 
 bool ItemLookup::startsALongerCode(const QString& typed) const
 {
-    const QString s = lookupText(typed);
-    if (s.isEmpty())
-        return false;
-    for (const QString& tag : {QStringLiteral("MATCODE"), QStringLiteral("BARCODE")}) {
-        Table& t = tables_.get(kItemTable, tag);
-        if (!t.seek({s}, data::SeekMode::Partial))
-            continue;
-        for (; !t.eof(); t.next()) {
-            const QString code = t.field(tag).asString();
-            if (!code.startsWith(s))
-                break;
-            if (code.size() > s.size() && t.field(QStringLiteral("COYCODE")).asInteger() == coyCode_)
-                return true;
-        }
-    }
-    return false;
+    bool longer = false;
+    find(typed, &longer);
+    return longer;
 }
 
 std::optional<StockGroup> ItemLookup::group(const QString& stkGroup) const

@@ -136,13 +136,14 @@ class ItemLookup {
 public:
     ItemLookup(QString dataFolder, int coyCode);
 
-    // The item the typed text names, or nullopt.
-    std::optional<FoundItem> find(const QString& typed) const;
+    // The item the typed text names, or nullopt.  With startsLonger, also
+    // whether a longer item code or bar code of the company starts with the
+    // text trimmed and upper-cased (the text may be the start of a code
+    // still being typed or scanned), in the same walk over the tags.
+    std::optional<FoundItem> find(const QString& typed, bool* startsLonger = nullptr) const;
     // The item with that code exactly (no trimming or case change).
     std::optional<StockItem> byCode(const QString& matCode) const;
-    // True when a longer item code or bar code of the company starts with
-    // the text trimmed and upper-cased: the text may be the start of a
-    // code still being typed or scanned.
+    // Only the question of find's startsLonger.
     bool startsALongerCode(const QString& typed) const;
     // The company's first group row with the code, whatever its stock line.
     std::optional<StockGroup> group(const QString& stkGroup) const;
@@ -162,7 +163,12 @@ public:
     static StockItem readItem(const data::Table& t);
 
 private:
-    std::optional<StockItem> seekItem(const QString& tag, const QString& key) const;
+    struct TagSearch {
+        bool found = false;   // a row of the company with the key itself
+        StockItem exact;
+        bool longer = false;  // a longer key of the company starts with it
+    };
+    TagSearch searchTag(const QString& tag, const QString& key, bool askLonger) const;
     std::vector<ComboComponent> comboRows(const char* column, const QString& code) const;
 
     QString dataFolder_;

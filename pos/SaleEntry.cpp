@@ -95,9 +95,12 @@ void SaleEntry::MatCodeEditChange(const QString& text)
     // 3. Lookup.
     std::optional<FoundItem> found;
     try {
-        found = lookup_.find(text);
-        if (found && !bOverRide && !bEditing)
-            waitForEnd_ = lookup_.startsALongerCode(text);
+        // In automatic mode the same walk tells whether a longer code starts
+        // with the text.
+        bool longer = false;
+        const bool automatic = !bOverRide && !bEditing;
+        found = lookup_.find(text, automatic ? &longer : nullptr);
+        waitForEnd_ = found && longer;
     } catch (const data::DataError& e) {
         platform::dialogs().error(QString::fromStdString(e.what()));
         found.reset();
