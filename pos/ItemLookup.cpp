@@ -47,19 +47,23 @@ ItemLookup::ItemLookup(QString dataFolder, int coyCode)
 
 namespace {
 
+// Columns the start-up upgrade adds read as 0 or empty on older tables.
 double number(const Table& t, const char* name)
 {
-    return t.hasField(QLatin1String(name)) ? t.field(QLatin1String(name)).asFloat() : 0.0;
+    const int i = t.fieldIndex(QLatin1String(name));
+    return i >= 0 ? t.field(i).asFloat() : 0.0;
 }
 
 int integer(const Table& t, const char* name)
 {
-    return t.hasField(QLatin1String(name)) ? int(t.field(QLatin1String(name)).asInteger()) : 0;
+    const int i = t.fieldIndex(QLatin1String(name));
+    return i >= 0 ? int(t.field(i).asInteger()) : 0;
 }
 
 QString text(const Table& t, const char* name)
 {
-    return t.hasField(QLatin1String(name)) ? t.field(QLatin1String(name)).asString() : QString();
+    const int i = t.fieldIndex(QLatin1String(name));
+    return i >= 0 ? t.field(i).asString() : QString();
 }
 
 } // namespace
