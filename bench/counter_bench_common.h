@@ -1,6 +1,5 @@
 #pragma once
-// Shared set-up of the counter benchmarks: a data folder with the sale
-// screen's tables, company 1 with GST at 15 %, automatic entry, cashier
+// Shared set-up of the counter benchmarks: a data folder with every table, company 1 with GST at 15 %, automatic entry, cashier
 // 101, an item catalogue of the size asked for, and quiet seams (no
 // dialogs, no pole display), installed for the life of the object.
 #include "data/Table.h"
@@ -77,10 +76,12 @@ public:
         dataDir = root.path() + "/data";
         QDir().mkpath(programDir);
         QDir().mkpath(dataDir);
-        for (const char* name : {"JXCntrl.DBF", "Materials.DBF", "StckGrp.DBF", "Vuxpword.DBF", "Seclog.DBF",
-                                 "JXFloat.dbf", "Receipt.dbf", "StkCntrl.DBF", "CshSales.dbf", "StkLine.dbf",
-                                 "SalesDet.dbf", "JXSupp.DBF", "WZGlobal.dbf", "StkItems.dbf"})
-            data::createCatalogueTable(dataDir, *data::schema::findTable(name), false);
+        // A whole data folder, without the optional price table (no price
+        // breaks in this shop).
+        data::DataFolderOptions folder;
+        folder.leaveOut = {QStringLiteral("rizavaspl.DBF")};
+        folder.newShopRow = false;
+        data::createDataFolder(dataDir, folder);
         paths = std::make_unique<platform::Paths>(programDir, dataDir);
         platform::setPaths(paths.get());
         platform::setDialogs(&dialogs);

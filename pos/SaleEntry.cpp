@@ -409,6 +409,7 @@ bool SaleEntry::PostEntries(bool)
 
 void SaleEntry::afterPosting(const PostingRequest& r, const PostingResult& result)
 {
+    ++postings_;
     if (r.mode == PostingMode::Add) {
         dFullSale += pendingFullSale_;
         dActTot += pendingActTot_;

@@ -136,6 +136,9 @@ public:
     void returnToDefaultMode();
     // True while a code waits for Enter or a pause.
     bool waitingForCodeEnd() const { return waitForEnd_; }
+    // How many postings this entry has made (the screen redraws its grid
+    // when it moves).
+    int postings() const { return postings_; }
     // The charge's savings not yet counted (counted once the line posts).
     double pendingFullSale() const { return pendingFullSale_; }
 
@@ -160,6 +163,7 @@ private:
     std::optional<double> detailsUnitPrice_;
     bool waitForEnd_ = false;
     bool inLookup_ = false;
+    int postings_ = 0;
     double pendingFullSale_ = 0;
     double pendingActTot_ = 0;
     std::unique_ptr<platform::Timer> pause_;

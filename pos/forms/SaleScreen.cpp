@@ -308,6 +308,15 @@ void TJXPOSaleQSForm::redraw()
     }
     CodeDescLabel->setText(e.codeDescLabel);
     CodeDescLabel->setStyleSheet(e.labelRed ? QStringLiteral("color: red;") : QString());
+    // The grid is read again only when the docket may have changed: another
+    // docket, another total, or a posting (typing a code changes none).
+    const QString docket = QStringLiteral("%1|%2|%3|%4")
+                               .arg(docketNumberText(s.dCurrSlipNo), s.dueText())
+                               .arg(e.postings())
+                               .arg(on);
+    if (docket == shownDocket_)
+        return;
+    shownDocket_ = docket;
     const std::vector<DocketLine> lines = s.lines();
     DBGrid1->setRowCount(int(lines.size()));
     for (int r = 0; r < int(lines.size()); ++r) {

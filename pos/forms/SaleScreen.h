@@ -135,6 +135,7 @@ private:
     std::unique_ptr<UnbuiltSeams> unbuilt_;
     std::unique_ptr<CounterSession> session_;
     bool closed_ = false;
+    QString shownDocket_;   // what the grid shows: docket, total, postings
 };
 
 // Creates the sale screen for the company, shows it modally through
