@@ -519,7 +519,10 @@ PostingResult LinePosting::voidLine(const PostingRequest& r)
     res.netDelta = -line.netPrice;
     res.gstDelta = -line.gstAmt;
     try {
-        moveHeader(r.slipNo, res.netDelta, res.gstDelta, &res.headerNetAmt);
+        // The void of a cash-out or pay-out line clears the header's cash-out.
+        const bool cashLine = line.matCode == LineCode::CashOut || line.matCode == LineCode::Expense;
+        moveHeader(r.slipNo, res.netDelta, res.gstDelta, &res.headerNetAmt, {},
+                   cashLine ? std::optional<double>(0.0) : std::nullopt);
         res.docketEmpty = docketLines(slipCoy).empty();
         if (res.docketEmpty)
             deleteHeader(r.slipNo);

@@ -485,6 +485,13 @@ TEST(SpecialLines, PayOutAndCashOut)
     EXPECT_EQ(header->cashOut, 30.00);
     EXPECT_EQ(counter->dCashOut, 30.00);
     EXPECT_EQ(shop.sold("PLAIN"), 0);
+
+    e.bCashOut = false;
+    e.selectedLine = lines[1];
+    ASSERT_TRUE(e.voidSelectedLine());
+    header = counter->records().header(counter->dCurrSlipNo);
+    EXPECT_EQ(header->netAmt, 0);
+    EXPECT_EQ(header->cashOut, 0);
 }
 
 TEST(AfterPosting, ChangingALineMovesCountersByTheDifference)
