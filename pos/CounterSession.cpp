@@ -8,6 +8,7 @@
 #include "platform/Paths.h"
 #include "platform/Printers.h"
 #include "pos/CounterAccess.h"
+#include "pos/SaleEntry.h"
 #include "pos/seams/CounterPrompts.h"
 #include "pos/seams/LineDisplay.h"
 #include "shell/CompanyControl.h"
@@ -62,7 +63,8 @@ CounterSettings CounterSettings::from(const shell::PosSettings& s, bool anyRead,
 
 CounterSession::CounterSession(const platform::Paths& paths, int coyCode, bool eftposOn, CounterSeams seams)
     : iCoyCode(coyCode), bEFTPOSon(eftposOn), paths_(paths), dataFolder_(paths.dataDir()), seams_(seams),
-      records_(paths.dataDir(), coyCode), users_(std::make_unique<CounterUsers>(paths.dataDir()))
+      records_(paths.dataDir(), coyCode), users_(std::make_unique<CounterUsers>(paths.dataDir())),
+      entry_(std::make_unique<SaleEntry>(*this))
 {
     bEpsonDriver = seams_.lineDisplay.driverInstalled();
 }
@@ -110,6 +112,7 @@ void CounterSession::FormActivate()
     bLoggedOn = LogonCashier();
     if (bLoggedOn) {
         // SwitchMode (function keys and entry modes) joins here.
+        entry_->returnToDefaultMode();
         if (bEpsonDriver)
             startPoleDisplay();
         // The scales and the second monitor join here.

@@ -33,14 +33,17 @@
 //   function keys, numeric pad, auto and manual     an entry object owned by
 //   entry modes (SwitchMode, ChangeControls)        the session; key events
 //                                                    arrive through it
-//   item lookup and the price rules, packages,      item-lookup and
-//   combos, options, detail items                   price-rule classes the
-//                                                    entry object calls; the
-//                                                    stock screens through
+//   item lookup and the price rules, packages,      ItemLookup.h and
+//   combos, options, detail items                   PriceRules.h, called by
+//                                                    the entry (SaleEntry.h,
+//                                                    entry()); the stock
+//                                                    screens through
 //                                                    seams.stock
-//   posting a line, counters, totals                a posting class over
-//                                                    SaleRecords; totals back
-//                                                    through RefreshDueAmount
+//   posting a line, counters, totals                LinePosting.h over
+//                                                    SaleRecords, with the
+//                                                    line rules of both
+//                                                    posting roads in
+//                                                    LineRules.h
 //   tender, completing a sale, refunds, pay-outs,   a completion class using
 //   discounts, surcharges                           seams.tenders, Money and
 //                                                    seams.prompts (confirm,
@@ -82,6 +85,7 @@ namespace brindle::pos {
 
 class CounterPrompts;
 class CounterUsers;
+class SaleEntry;
 class LineDisplay;
 class SaleDocuments;
 class StockScreens;
@@ -271,6 +275,8 @@ public:
     void FormClose();
 
     SaleRecords& records() { return records_; }
+    // The entry panel: lookup, prices, posting (pos/SaleEntry.h).
+    SaleEntry& entry() { return *entry_; }
     const CounterUsers& users() const { return *users_; }
     CounterSeams& seams() { return seams_; }
     // The float row of this logon (0 when none).
@@ -292,6 +298,7 @@ private:
     CounterSeams seams_;
     SaleRecords records_;
     std::unique_ptr<CounterUsers> users_;
+    std::unique_ptr<SaleEntry> entry_;
     std::optional<shell::CashierRow> cashierRow_;
     bool activated_ = false;
     bool docketOpen_ = false;

@@ -14,6 +14,7 @@
 #include "pos/seams/SaleDocuments.h"
 #include "pos/seams/StockScreens.h"
 #include "pos/seams/TenderScreens.h"
+#include "pos/SaleEntry.h"
 
 #include <QEvent>
 #include <QGridLayout>
@@ -25,6 +26,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
+#include <QSignalBlocker>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
@@ -251,6 +253,16 @@ TJXPOSaleQSForm::TJXPOSaleQSForm(const platform::Paths& paths, int iCoyCode, boo
     connect(BitBtn14, &QPushButton::clicked, this, &TJXPOSaleQSForm::BitBtn14Click);
     connect(BitBtn2, &QPushButton::clicked, this, &TJXPOSaleQSForm::BitBtn2Click);
     connect(SmthBtn3, &QPushButton::clicked, this, &TJXPOSaleQSForm::SmthBtn3Click);
+    // The entry fields: typed text goes to the entry, which redraws them.
+    SaleEntry& typed = session_->entry();
+    connect(MatCodeEdit, &QLineEdit::textEdited, this, [&typed](const QString& t) { typed.MatCodeEditChange(t); });
+    connect(MatCodeEdit, &QLineEdit::returnPressed, this, [&typed] { typed.codeEntered(); });
+    connect(NoUnitsEdit, &QLineEdit::textEdited, this, [&typed](const QString& t) { typed.setNoUnitsText(t); });
+    connect(edUnitPrice, &QLineEdit::textEdited, this, [&typed](const QString& t) { typed.setUnitPriceText(t); });
+    connect(SaveBtn, &QPushButton::clicked, this, [this, &typed] {
+        typed.UpDateEntry();
+        MatCodeEdit->setFocus();
+    });
     session_->onChanged = [this] { redraw(); };
     redraw();
 }
@@ -303,6 +315,25 @@ void TJXPOSaleQSForm::redraw()
     if (!StkLinePanel->isHidden())
         StkLinePanel->setEnabled(on);
     DBGrid1->setVisible(on);
+    const SaleEntry& e = session_->entry();
+    for (const auto& [field, text] : {std::pair{MatCodeEdit, e.matCodeText}, std::pair{NoUnitsEdit, e.noUnitsText},
+                                      std::pair{edUnitPrice, e.unitPriceText}}) {
+        if (field->text() != text) {
+            const QSignalBlocker quiet(field);
+            field->setText(text);
+        }
+    }
+    CodeDescLabel->setText(e.codeDescLabel);
+    CodeDescLabel->setStyleSheet(e.labelRed ? QStringLiteral("color: red;") : QString());
+    // The grid is read again only when the docket may have changed: another
+    // docket, another total, or a posting (typing a code changes none).
+    const QString docket = QStringLiteral("%1|%2|%3|%4")
+                               .arg(docketNumberText(s.dCurrSlipNo), s.dueText())
+                               .arg(e.postings())
+                               .arg(on);
+    if (docket == shownDocket_)
+        return;
+    shownDocket_ = docket;
     const std::vector<DocketLine> lines = s.lines();
     DBGrid1->setRowCount(int(lines.size()));
     for (int r = 0; r < int(lines.size()); ++r) {

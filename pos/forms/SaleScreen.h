@@ -143,6 +143,7 @@ private:
     std::unique_ptr<FormDocketScreens> docketScreens_;
     std::unique_ptr<CounterReview> review_;
     bool closed_ = false;
+    QString shownDocket_;   // what the grid shows: docket, total, postings
 };
 
 // Creates the sale screen for the company, shows it modally through

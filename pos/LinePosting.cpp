@@ -1,0 +1,544 @@
+#include "pos/LinePosting.h"
+
+#include "data/DataError.h"
+#include "data/Table.h"
+
+#include <QLocale>
+
+namespace brindle::pos {
+
+using data::Table;
+
+QString longTimeText(const QTime& time)
+{
+    QString format = QLocale::system().timeFormat(QLocale::LongFormat);
+    format.remove(QLatin1Char('t'));
+    return QLocale::system().toString(time, format.trimmed());
+}
+
+LinePosting::LinePosting(SaleRecords& records, const ItemLookup& lookup)
+    : records_(records), lookup_(lookup), tables_(records.dataFolder())
+{
+}
+
+namespace {
+
+const DocketLine* firstWithCode(const std::vector<DocketLine>& lines, const QString& code)
+{
+    for (const DocketLine& l : lines)
+        if (l.matCode == code)
+            return &l;
+    return nullptr;
+}
+
+const DocketLine* lineNumbered(const std::vector<DocketLine>& lines, qint64 tranCount)
+{
+    for (const DocketLine& l : lines)
+        if (l.tranCount == tranCount)
+            return &l;
+    return nullptr;
+}
+
+// Puts t on the docket's line with the TRANCOUNT.
+bool seekLine(Table& t, const QString& slipCoy, qint64 tranCount)
+{
+    if (!t.seek({slipCoy}))
+        return false;
+    for (; !t.eof() && t.field(QStringLiteral("SLIPCOY")).asString() == slipCoy; t.next())
+        if (t.field(QStringLiteral("TRANCOUNT")).asInteger() == tranCount)
+            return true;
+    return false;
+}
+
+QString failureText(const std::exception& e)
+{
+    return QString::fromStdString(e.what());
+}
+
+} // namespace
+
+std::vector<DocketLine> LinePosting::docketLines(const QString& slipCoy)
+{
+    std::vector<DocketLine> out;
+    Table& t = tables_.get(kDocketLineTable, QStringLiteral("SLIPCOY"));
+    if (!t.seek({slipCoy}))
+        return out;
+    // Only what the choice of the row reads; the row an entry joins is read
+    // whole when it is locked.
+    const int code = t.fieldIndex(QStringLiteral("MATCODE"));
+    const int net = t.fieldIndex(QStringLiteral("NETPRICE"));
+    const int number = t.fieldIndex(QStringLiteral("TRANCOUNT"));
+    const int key = t.fieldIndex(QStringLiteral("SLIPCOY"));
+    for (; !t.eof() && t.field(key).asString() == slipCoy; t.next()) {
+        DocketLine l;
+        l.slipCoy = slipCoy;
+        l.matCode = t.field(code).asString();
+        l.netPrice = t.field(net).asFloat();
+        l.tranCount = number >= 0 ? t.field(number).asInteger() : 0;
+        out.push_back(l);
+    }
+    return out;
+}
+
+qint64 LinePosting::FindComboEntry(const std::vector<DocketLine>& lines, const QString& code, bool& onDocket)
+{
+    int count = 0;
+    qint64 result = 0;
+    for (const DocketLine& l : lines) {
+        if (l.matCode != code)
+            continue;
+        if (++count >= 2)
+            result = l.tranCount;
+    }
+    onDocket = count > 0;
+    return result;
+}
+
+qint64 LinePosting::CheckForNonPackageItems(const std::vector<DocketLine>& lines, const QString& code)
+{
+    const QString upper = code.toUpper();
+    for (const DocketLine& l : lines)
+        if (l.matCode == upper && l.netPrice != 0)
+            return l.tranCount;
+    return 0;
+}
+
+ComboStep LinePosting::comboStep(const StockItem& item, const std::vector<DocketLine>& lines) const
+{
+    ComboStep step;
+    // A deal's own item, and a "COMBO" item of no deal, sell at their price.
+    const std::optional<QString> deal = lookup_.comboDealOf(item.matCode);
+    if (!deal)
+        return step;
+    bool onDocket = false;
+    step.tranCnt = FindComboEntry(lines, item.matCode, onDocket);
+    if (onDocket)
+        return step;
+    for (const ComboComponent& c : lookup_.comboComponents(*deal)) {
+        if (c.itemCode == item.matCode) {
+            step.atComboPrice = true;
+            step.price = c.itemBuy;
+            step.units = c.itemStkd;
+            break;
+        }
+    }
+    return step;
+}
+
+KeyedText LinePosting::keyedText(const PostingRequest& r, bool atComboPrice,
+                                 const std::optional<QString>& existingText)
+{
+    const QString& d = r.item.matDesc;
+    const bool details = r.hasDetails;
+    const bool chosenPieces = details && r.clSh && !r.itemsDesc.isEmpty();
+    const QString combo = d + PostingText::ComboSuffix;
+    if (r.refund) {
+        const bool hasText = existingText && !existingText->isEmpty();
+        return {hasText ? *existingText : PostingText::ReturnOf + d, QString()};
+    }
+    if (r.saleOn) {
+        if (chosenPieces)
+            return {r.itemsDesc + PostingText::PromotionSuffix, PostingText::SalePrice};
+        if (atComboPrice)
+            return {combo, combo};
+        if (details)
+            return {d + PostingText::PromotionSuffix, PostingText::SalePrice};
+        return {d + PostingText::PromotionSuffix + QLatin1Char('.'), PostingText::SalePrice};
+    }
+    if (chosenPieces)
+        return {r.itemsDesc, r.itemsDesc};
+    if (atComboPrice)
+        return {combo, combo};
+    if (details)
+        return {d, d};
+    if (existingText) {
+        if (r.itemDisc != 0 && r.perDisc)
+            return {d + PostingText::DiscountOf + QString::number(r.itemDisc, 'f', 2) + QLatin1Char('%'), d};
+        if (r.itemDisc != 0)
+            return {d + PostingText::DiscountOf + QLatin1Char('$') + QString::number(r.itemDisc, 'f', 2), d};
+        if (existingText->size() == d.size())
+            return {d, d};
+        return {*existingText, d};
+    }
+    return {d, d};
+}
+
+double LinePosting::moveCounters(const StockItem& item, double soldDelta)
+{
+    if (!item.isStock() || soldDelta == 0)
+        return 0;
+    Table& t = tables_.get(kItemTable, QStringLiteral("MATCODECOY"));
+    if (!t.seek({item.matCodeCoy}))
+        throw data::DataError("The item " + item.matCode.toStdString() + " is no longer in the item table.");
+    // edit() locks the row and reads it again, so the counters move from
+    // what other lanes last posted.
+    t.edit();
+    try {
+        t.field(QStringLiteral("ITEMSOLD")).setFloat(t.field(QStringLiteral("ITEMSOLD")).asFloat() + soldDelta);
+        t.field(QStringLiteral("NOITEMS")).setFloat(t.field(QStringLiteral("NOITEMS")).asFloat() - soldDelta);
+        t.post();
+    } catch (...) {
+        t.cancel();
+        throw;
+    }
+    return soldDelta;
+}
+
+void LinePosting::moveHeader(double slipNo, double netDelta, double gstDelta, double* netAfter,
+                             const QString& cliCode, std::optional<double> cashOut)
+{
+    Table& t = tables_.get(kDocketHeaderTable, QStringLiteral("SLIPCOY"));
+    if (!t.seek({docketKey(slipNo, records_.coyCode())}))
+        throw data::DataError("The docket " + docketKey(slipNo, records_.coyCode()).toStdString()
+                              + " has no header row.");
+    t.edit();
+    try {
+        const double net = t.field(QStringLiteral("NETAMT")).asFloat() + netDelta;
+        t.field(QStringLiteral("NETAMT")).setFloat(net);
+        t.field(QStringLiteral("GSTAMT")).setFloat(t.field(QStringLiteral("GSTAMT")).asFloat() + gstDelta);
+        if (!cliCode.isEmpty() && t.field(QStringLiteral("CLICODE")).asString().isEmpty())
+            t.field(QStringLiteral("CLICODE")).setString(cliCode);
+        if (cashOut)
+            t.field(QStringLiteral("CASHOUT")).setFloat(*cashOut);
+        t.post();
+        if (netAfter)
+            *netAfter = net;
+    } catch (...) {
+        t.cancel();
+        throw;
+    }
+}
+
+PostingResult LinePosting::PostEntries(const PostingRequest& r)
+{
+    if (r.mode == PostingMode::Void)
+        return voidLine(r);
+    if (r.special != SpecialLine::None)
+        return specialLine(r);
+
+    PostingResult res;
+    const QString code = r.item.matCode;
+    const QString slipCoy = docketKey(r.slipNo, records_.coyCode());
+    std::vector<DocketLine> lines;
+    try {
+        lines = docketLines(slipCoy);
+    } catch (const data::DataError& e) {
+        res.failure = failureText(e);
+        return res;
+    }
+
+    // The combo step.
+    ComboStep combo;
+    if (r.isCombo) {
+        try {
+            combo = comboStep(r.item, lines);
+        } catch (const data::DataError& e) {
+            res.failure = failureText(e);
+            return res;
+        }
+    }
+    const bool atCombo = combo.atComboPrice;
+    const double comboAmount = combo.price * combo.units;
+    const double gst = atCombo ? r.gstRule.content(comboAmount) : r.gst;
+
+    // The choice of the row.
+    const DocketLine* joins = nullptr;
+    if (!lines.empty() && !r.hasDetails) {
+        if (const DocketLine* first = firstWithCode(lines, code)) {
+            if (first->netPrice == 0) {
+                if (const qint64 priced = CheckForNonPackageItems(lines, code))
+                    joins = lineNumbered(lines, priced);
+            } else if (atCombo) {
+                joins = nullptr;
+            } else if (!r.item.isCombo()) {
+                joins = first;
+            } else if (combo.tranCnt != 0) {
+                joins = lineNumbered(lines, combo.tranCnt);
+            }
+        }
+    }
+    const bool discounting = r.perDisc || r.dollDisc;
+
+    // The line write.
+    Table* lineTable = nullptr;
+    try {
+        lineTable = &tables_.get(kDocketLineTable, QStringLiteral("SLIPCOY"));
+    } catch (const std::exception& e) {
+        res.failure = failureText(e);
+        return res;
+    }
+    Table& t = *lineTable;
+    DocketLine before;
+    DocketLine line;
+    LineCase lineCase{PostingPath::Keyed, r.refund, r.manual, r.taxExempt, r.gstOff, atCombo, false, false};
+    try {
+        if (joins) {
+            if (!seekLine(t, slipCoy, joins->tranCount))
+                throw data::DataError("The docket line " + std::to_string(joins->tranCount) + " is no longer there.");
+            t.edit();
+            before = readDocketLine(t);
+            line = before;
+            lineCase.added = true;
+            lineCase.changing = r.editing || discounting;
+        } else {
+            t.append();
+            line.coyCode = records_.coyCode();
+            line.slipCoy = slipCoy;
+            line.slipNo = int(r.slipNo);
+        }
+        LineAmounts amounts{r.charge, gst, r.quantity, comboAmount, combo.units,
+                            before.netPrice, before.gstAmt, before.noItems};
+        const LineValues v = lineValues(lineCase, amounts);
+        const KeyedText text =
+            keyedText(r, atCombo, joins ? std::optional<QString>(before.saleDesc) : std::nullopt);
+        line.linkCode = r.noPrint ? OrderCode::Never : r.isOrder ? OrderCode::Kitchen : QString();
+        line.matCode = code;
+        if (!r.lineRecpt.isEmpty())
+            line.lineRecpt = r.lineRecpt;
+        line.saleDesc = text.saleDesc;
+        line.netPrice = v.netPrice;
+        if (v.gstAmt)
+            line.gstAmt = *v.gstAmt;
+        if (!r.item.fdesc.isEmpty())
+            line.fdesc = lineSecondLanguageText(r.item.fdesc);
+        line.cashOut = 0;
+        line.noItems = v.noItems;
+        line.unitPrice = atCombo ? combo.price : r.item.matPrice;
+        if (r.itemDisc > 0) {
+            const double amount = r.charge - (r.taxExempt ? gst : 0);
+            line.discount = r.itemDisc;
+            line.unitPrice = line.noItems != 0 ? amount / line.noItems : amount;
+        }
+        line.saleDate = r.today;
+        if (v.writesTime)
+            line.timeStr = r.timeText;
+        writeDocketLine(t, line);
+        t.post();
+        line = readDocketLine(t);
+        res.displayText = text.displayText;
+    } catch (const std::exception& e) {
+        t.cancel();
+        res.failure = failureText(e);
+        return res;
+    }
+    const uint32_t rec = t.recNo();
+    res.lineWritten = true;
+    res.line = line;
+    res.added = joins != nullptr;
+    res.atComboPrice = atCombo;
+    res.comboUnits = combo.units;
+    res.oldQuantity = before.noItems;
+    res.oldAmount = before.netPrice;
+    res.amountPosted = line.netPrice;
+    res.displayAmount = Money::dollars(Money::cents(r.charge));
+
+    // Stock counters: the quantity of the posting.
+    double sold = 0;
+    if (lineCase.changing)
+        sold = r.refund ? before.noItems - r.quantity : r.quantity - before.noItems;
+    else if (r.refund)
+        sold = -r.quantity;
+    else
+        sold = atCombo ? combo.units : r.quantity;
+
+    // Undoes the line write after a later step failed.
+    auto takeBackLine = [&]() {
+        if (joins) {
+            t.goTo(rec);
+            t.edit();
+            writeDocketLine(t, before);
+            t.post();
+        } else {
+            t.goTo(rec);
+            t.deleteRecord();
+        }
+        res.lineWritten = false;
+    };
+    try {
+        res.soldDelta = moveCounters(r.item, sold);
+    } catch (const std::exception& e) {
+        res.failure = failureText(e);
+        try {
+            takeBackLine();
+        } catch (const std::exception& again) {
+            res.failure += QLatin1Char('\n') + failureText(again);
+        }
+        return res;
+    }
+
+    // The header, by what the line changed.
+    res.netDelta = line.netPrice - before.netPrice;
+    res.gstDelta = (r.taxExempt || r.gstOff) ? 0 : line.gstAmt - before.gstAmt;
+    try {
+        moveHeader(r.slipNo, res.netDelta, res.gstDelta, &res.headerNetAmt, r.cliCode);
+    } catch (const std::exception& e) {
+        res.failure = failureText(e);
+        try {
+            moveCounters(r.item, -res.soldDelta);
+            res.soldDelta = 0;
+            takeBackLine();
+        } catch (const std::exception& again) {
+            res.failure += QLatin1Char('\n') + failureText(again);
+        }
+        res.netDelta = res.gstDelta = 0;
+        return res;
+    }
+    res.ok = true;
+    return res;
+}
+
+// A cash-out, pay-out or lay-by line: always a row of its own, no item row
+// touched.  A cash-out adds its amount to the docket and sets the header's
+// CASHOUT; a pay-out leaves the docket's total and CASHOUT alone (its
+// amount waits in dPayment for the completion); a lay-by payment is priced
+// like a sale line.
+PostingResult LinePosting::specialLine(const PostingRequest& r)
+{
+    PostingResult res;
+    DocketLine line;
+    line.coyCode = records_.coyCode();
+    line.slipCoy = docketKey(r.slipNo, records_.coyCode());
+    line.slipNo = int(r.slipNo);
+    line.linkCode = r.noPrint ? OrderCode::Never : r.isOrder ? OrderCode::Kitchen : QString();
+    line.saleDate = r.today;
+    line.timeStr = r.timeText;
+    double netDelta = 0;
+    double gstDelta = 0;
+    std::optional<double> headerCashOut;
+    switch (r.special) {
+    case SpecialLine::CashOut:
+        line.matCode = LineCode::CashOut;
+        line.saleDesc = LineText::CashOut;
+        line.netPrice = line.cashOut = r.charge;
+        res.displayText = QStringLiteral("Cash out");
+        res.cashOut = r.charge;
+        netDelta = r.charge;
+        headerCashOut = r.charge;
+        break;
+    case SpecialLine::PayOut:
+        line.matCode = r.specialCode;
+        line.saleDesc = r.payOutReason;
+        line.netPrice = r.charge;
+        res.displayText = QStringLiteral("Pay out");
+        res.payment = r.charge;
+        headerCashOut = 0.0;
+        break;
+    case SpecialLine::Layby:
+    case SpecialLine::None:
+        line.matCode = LineCode::Layby;
+        line.saleDesc = LineText::Layby;
+        line.netPrice = r.charge - (r.taxExempt ? r.gst : 0);
+        line.gstAmt = (r.taxExempt || r.gstOff) ? 0 : r.gst;
+        netDelta = line.netPrice;
+        gstDelta = line.gstAmt;
+        break;
+    }
+    try {
+        Table& t = tables_.get(kDocketLineTable, QStringLiteral("SLIPCOY"));
+        t.append();
+        try {
+            writeDocketLine(t, line);
+            t.post();
+        } catch (...) {
+            t.cancel();
+            throw;
+        }
+        line = readDocketLine(t);
+    } catch (const std::exception& e) {
+        res.failure = failureText(e);
+        return res;
+    }
+    res.lineWritten = true;
+    res.line = line;
+    res.amountPosted = r.special == SpecialLine::Layby ? line.netPrice : line.cashOut;
+    res.displayAmount = Money::dollars(Money::cents(r.charge));
+    try {
+        moveHeader(r.slipNo, netDelta, gstDelta, &res.headerNetAmt, r.cliCode, headerCashOut);
+    } catch (const std::exception& e) {
+        res.failure = failureText(e);
+        try {
+            Table& t = tables_.get(kDocketLineTable, QStringLiteral("SLIPCOY"));
+            if (seekLine(t, line.slipCoy, line.tranCount))
+                t.deleteRecord();
+            res.lineWritten = false;
+        } catch (const std::exception& again) {
+            res.failure += QLatin1Char('\n') + failureText(again);
+        }
+        return res;
+    }
+    res.netDelta = netDelta;
+    res.gstDelta = gstDelta;
+    res.ok = true;
+    return res;
+}
+
+void LinePosting::deleteHeader(double slipNo)
+{
+    Table& t = tables_.get(kDocketHeaderTable, QStringLiteral("SLIPCOY"));
+    if (t.seek({docketKey(slipNo, records_.coyCode())}))
+        t.deleteRecord();
+}
+
+PostingResult LinePosting::voidLine(const PostingRequest& r)
+{
+    PostingResult res;
+    const QString slipCoy = docketKey(r.slipNo, records_.coyCode());
+    Table* lineTable = nullptr;
+    try {
+        lineTable = &tables_.get(kDocketLineTable, QStringLiteral("SLIPCOY"));
+        if (!seekLine(*lineTable, slipCoy, r.selectedTranCount))
+            throw data::DataError("The docket line " + std::to_string(r.selectedTranCount) + " is no longer there.");
+        res.line = readDocketLine(*lineTable);
+        lineTable->deleteRecord();
+    } catch (const std::exception& e) {
+        res.failure = failureText(e);
+        return res;
+    }
+    Table& t = *lineTable;
+    const uint32_t rec = t.recNo();
+    const DocketLine& line = res.line;
+    const double voided = line.packItems != 0 ? line.packItems : line.noItems;
+    res.voidedRefund = line.netPrice < 0;
+    res.oldQuantity = line.noItems;
+    res.oldAmount = line.netPrice;
+    // A void moves the counters back; a package's components move their own.
+    const bool itemRow = !LineCode::standsForNoItem(line.matCode) && line.packItems == 0;
+    try {
+        if (itemRow)
+            res.soldDelta = moveCounters(r.item, res.voidedRefund ? voided : -voided);
+    } catch (const std::exception& e) {
+        res.failure = failureText(e);
+        try {
+            t.goTo(rec);
+            t.recall();
+        } catch (const std::exception& again) {
+            res.failure += QLatin1Char('\n') + failureText(again);
+        }
+        return res;
+    }
+    res.netDelta = -line.netPrice;
+    res.gstDelta = -line.gstAmt;
+    try {
+        // The void of a cash-out or pay-out line clears the header's cash-out.
+        const bool cashLine = line.matCode == LineCode::CashOut || line.matCode == LineCode::Expense;
+        moveHeader(r.slipNo, res.netDelta, res.gstDelta, &res.headerNetAmt, {},
+                   cashLine ? std::optional<double>(0.0) : std::nullopt);
+        res.docketEmpty = docketLines(slipCoy).empty();
+        if (res.docketEmpty)
+            deleteHeader(r.slipNo);
+    } catch (const std::exception& e) {
+        res.failure = failureText(e);
+        try {
+            moveCounters(r.item, -res.soldDelta);
+            t.goTo(rec);
+            t.recall();
+        } catch (const std::exception& again) {
+            res.failure += QLatin1Char('\n') + failureText(again);
+        }
+        return res;
+    }
+    res.ok = true;
+    return res;
+}
+
+} // namespace brindle::pos

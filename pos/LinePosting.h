@@ -1,0 +1,172 @@
+#pragma once
+// Posting a keyed entry as a docket line (PostEntries), and what follows
+// it in the shared tables: the item's stock counters and the docket
+// header's totals.  The sale screen's fields it reads arrive in a
+// PostingRequest; what the screen shows afterwards (total, refund total,
+// pole display, security log) is the caller's, from the PostingResult.
+//
+//   LinePosting posting(records, lookup);
+//   PostingResult r = posting.PostEntries(request);
+//   if (!r.ok) ask("Transaction not completed.  Try again?");
+//
+// The order of writes of one posting, each a locked step of the data
+// layer that re-reads its row before changing it:
+//
+//   1. the line: a new row appended (its TRANCOUNT given by the table), or
+//      the line the entry joins locked, re-read, changed and posted;
+//   2. the item's ITEMSOLD and NOITEMS, for a stock item: the item row is
+//      locked and re-read, both counters moved by the posting's quantity
+//      and the row posted, so two lanes selling one item lose no count;
+//   3. the docket header: NETAMT and GSTAMT moved by what the line changed
+//      (new values less the line's earlier ones), re-read under lock.
+//
+// When step 2 or 3 fails, the steps before it are taken back (a new row is
+// deleted, a joined line gets its earlier values back, the counters are
+// moved back), the failure is reported in the result and nothing stays
+// half posted, so the cashier's "Try again" never writes a second line.
+// Taking back is itself a locked step; should it fail too, the result says
+// so and the docket's total is put right by "Refresh due Amount".
+#include "pos/ItemLookup.h"
+#include "pos/LineRules.h"
+#include "pos/Money.h"
+#include "pos/SaleRecords.h"
+
+#include <QDate>
+#include <QString>
+#include <QTime>
+
+#include <optional>
+#include <vector>
+
+namespace brindle::pos {
+
+enum class PostingMode { Add, Change, Void };
+
+// The lines that stand for no item.
+enum class SpecialLine {
+    None,
+    CashOut,   // bCashOut: "CASH OUT", cash handed to the customer
+    PayOut,    // bPayment: "EXPENSE" (the code field's text), paid out of the till
+    Layby,     // bIsLayby: "LAYBY", a payment towards a lay-by
+};
+
+// Messages of the posting.
+namespace PostingText {
+inline const QString SomethingWrong = QStringLiteral("Something went wrong.  Scan or enter stock code again.");
+inline const QString ComboSuffix = QStringLiteral(" Combo special");
+inline const QString PromotionSuffix = QStringLiteral(" Sales promotion");
+inline const QString ReturnOf = QStringLiteral("Return of ");
+inline const QString SalePrice = QStringLiteral("Sale price");
+inline const QString DiscountOf = QStringLiteral(" Discount of ");
+} // namespace PostingText
+
+// The sale screen's fields one posting reads.
+struct PostingRequest {
+    PostingMode mode = PostingMode::Add;
+    SpecialLine special = SpecialLine::None;
+    QString specialCode;        // the code field's text for a pay-out ("EXPENSE")
+    QString payOutReason;       // the reason typed for a pay-out
+    double slipNo = 0;          // dCurrSlipNo
+    StockItem item;             // the looked-up item (MatCodeQu)
+    double quantity = 0;        // the quantity field
+    double charge = 0;          // dCharge
+    double gst = 0;             // dGSTAmt
+    bool refund = false;        // bRefund
+    bool manual = false;        // bOverRide
+    bool editing = false;       // bEditing: an add that changes the line
+    bool taxExempt = false;     // bTaxExempt
+    bool gstOff = false;        // bGSTOff
+    bool isCombo = false;       // bIsCombo
+    bool hasDetails = false;    // bHasDetails
+    bool clSh = false;          // bClSh
+    bool saleOn = false;        // bSaleOn
+    QString itemsDesc;          // sItemsDesc
+    double itemDisc = 0;        // dItemDisc
+    bool perDisc = false;       // bPerDisc
+    bool dollDisc = false;      // bDollDisc
+    bool noPrint = false;       // bNoPrint
+    bool isOrder = false;       // bIsOrder
+    QString lineRecpt;          // per-line order number, empty when not used
+    QString cliCode;            // sCliCode when the docket has a customer (bIsCust)
+    qint64 selectedTranCount = 0;  // the selected line (void)
+    double oldGst = 0;          // dOldGST (void)
+    GstRule gstRule;            // the company's GST, for a combo amount
+    QDate today;
+    QString timeText;           // TIMESTR
+};
+
+struct PostingResult {
+    bool ok = false;            // the line and everything after it written
+    bool lineWritten = false;   // the line stays written
+    QString failure;            // why not, for the message
+    bool added = false;         // joined a line already on the docket
+    bool atComboPrice = false;  // sold at the combo price
+    double comboUnits = 0;
+    double oldQuantity = 0;
+    double oldAmount = 0;
+    double amountPosted = 0;    // the line's NETPRICE (0 for a void)
+    double netDelta = 0;        // what the header's NETAMT moved by
+    double gstDelta = 0;        // what the header's GSTAMT moved by
+    double soldDelta = 0;       // what ITEMSOLD moved by (NOITEMS the reverse)
+    double headerNetAmt = 0;    // the header's NETAMT after the posting
+    double cashOut = 0;         // dCashOut after a cash-out line
+    double payment = 0;         // dPayment after a pay-out line
+    bool docketEmpty = false;   // a void left the docket without lines: its header is deleted
+    bool voidedRefund = false;  // a void of a negative line
+    DocketLine line;            // as written (or as it was, for a void)
+    QString displayText;        // for the pole display
+    double displayAmount = 0;
+};
+
+// The combo step's answer for one entry.
+struct ComboStep {
+    bool atComboPrice = false;  // bIsCombo stays set: the entry takes the combo price
+    qint64 tranCnt = 0;         // iTranCnt: the line a further entry joins
+    double price = 0;           // the component's price inside the deal
+    double units = 0;           // dComboUnits
+};
+
+// The line text and the pole display text of a keyed sale line.
+struct KeyedText {
+    QString saleDesc;
+    QString displayText;
+};
+
+class LinePosting {
+public:
+    LinePosting(SaleRecords& records, const ItemLookup& lookup);
+
+    PostingResult PostEntries(const PostingRequest& request);
+
+    // The combo step of an item marked "COMBO" against the docket's lines.
+    ComboStep comboStep(const StockItem& item, const std::vector<DocketLine>& lines) const;
+    // FindComboEntry: the TRANCOUNT of the last line carrying the code when
+    // two or more do, else 0; onDocket tells whether any does.
+    static qint64 FindComboEntry(const std::vector<DocketLine>& lines, const QString& code, bool& onDocket);
+    // CheckForNonPackageItems: the first line of the code (upper case) with
+    // an amount, 0 when none.
+    static qint64 CheckForNonPackageItems(const std::vector<DocketLine>& lines, const QString& code);
+    // The sale line's text; existingText is the line's text when the entry
+    // joins a line.
+    static KeyedText keyedText(const PostingRequest& r, bool atComboPrice, const std::optional<QString>& existingText);
+
+private:
+    PostingResult voidLine(const PostingRequest& r);
+    PostingResult specialLine(const PostingRequest& r);
+    // The docket's lines in the order written, with their code, amount and
+    // number only.
+    std::vector<DocketLine> docketLines(const QString& slipCoy);
+    void deleteHeader(double slipNo);
+    double moveCounters(const StockItem& item, double soldDelta);
+    void moveHeader(double slipNo, double netDelta, double gstDelta, double* netAfter, const QString& cliCode = {},
+                    std::optional<double> cashOut = std::nullopt);
+
+    SaleRecords& records_;
+    const ItemLookup& lookup_;
+    KeptTables tables_;
+};
+
+// The time in the workstation's long time format, without a time zone.
+QString longTimeText(const QTime& time);
+
+} // namespace brindle::pos

@@ -1,0 +1,91 @@
+#pragma once
+// The unit price rules of the counter, without tables or widgets: which of
+// the store-wide sale, the item special and the group sale prices an item,
+// the unit price that gives, and the charge of an entry.
+//
+//   PriceDecision p = priceItem(item, group, {storeSaleOn, storeDisc}, today);
+//   edUnitPrice = p.unitPriceText;                         // "8.99"
+//   EntryCharge c = calcCharge(8.99, 3, {}, p);            // 26.97
+//
+// Precedence: at most one rule prices an item.  An active store-wide sale
+// excludes the item special and the group sale; otherwise an item special
+// excludes the group sale.  Date windows include both end days.
+//
+// The special's two decrease columns are read as the item editor enters
+// them (it owns the data and the labels print from it): MATNUM is the
+// percentage ("Percent decrease"), ITEMLIFE the dollar amount ("Dollar
+// decrease").  A dollar amount, when not 0, wins over the percentage.  The
+// keyed entry and the button sale both read them through specialDecrease.
+//
+// Unit prices pass through the "0.00" text of the price field, so the price
+// in force is the displayed value, half away from zero to the cent.
+#include "pos/ItemLookup.h"
+
+#include <QDate>
+#include <QString>
+
+#include <optional>
+
+namespace brindle::pos {
+
+// True when day lies from first to last, both days included.  An invalid
+// end date closes the window.
+bool withinDays(const QDate& day, const QDate& first, const QDate& last);
+
+// The special's decrease of an item.
+struct SpecialDecrease {
+    double percent = 0;  // MATNUM: taken off as a percentage
+    double amount = 0;   // ITEMLIFE: taken off in dollars
+};
+SpecialDecrease specialDecrease(const StockItem& item);
+// True when the item's own special is on today (WARNPER 1.0 and today
+// from ITEMDATE to LAST_ORD).
+bool itemSpecialOn(const StockItem& item, const QDate& today);
+// The special's unit price: MATPRICE less the dollar amount, or less the
+// percentage when there is no amount; MATPRICE when both are 0.
+double specialPrice(const StockItem& item);
+// MATPRICE less the store-wide percentage.
+double storeSalePrice(double matPrice, double storeDisc);
+
+struct StoreSale {
+    bool on = false;     // bStoreSaleOn
+    double percent = 0;  // dStoreDisc
+};
+
+enum class PriceRule { Normal, StoreSale, ItemSpecial, GroupSale };
+
+// What the lookup sets from the price rules.
+struct PriceDecision {
+    PriceRule rule = PriceRule::Normal;
+    bool bSaleOn = false;        // item special or group sale
+    double dDisc = 0;            // percentage off (special or group)
+    double dSpecAmt = 0;         // dollars off (special)
+    double dNormUnit = 0;        // MATPRICE while bSaleOn, else 0
+    bool loadDiscLimit = false;  // no sale percentage: the item's DISCLIMIT applies
+    std::optional<bool> gstOff;  // set from the group row when one was found
+    double unitPrice = 0;        // before the "0.00" text
+    QString unitPriceText;       // as written to the price field
+};
+
+// The price of an item.  detailsUnitPrice: the unit price of detail items
+// chosen in the detail-items dialog.  A lay-by payment entry takes no
+// special.
+PriceDecision priceItem(const StockItem& item, const std::optional<StockGroup>& group, const StoreSale& store,
+                        const QDate& today, std::optional<double> detailsUnitPrice = std::nullopt,
+                        bool layby = false);
+
+// A number typed in the quantity or price field: nullopt when the text,
+// trimmed, is not a plain decimal number.
+std::optional<double> entryNumber(const QString& text);
+
+// The charge of an entry and what it adds to the docket's savings.
+struct EntryCharge {
+    double charge = 0;         // units × price, less a percentage discount
+    double fullSaleDelta = 0;  // units × dNormUnit
+    double actTotDelta = 0;    // the charge, when it was discounted
+};
+// CalcCharge: itemDisc is a line discount from the discount dialog (0:
+// none; negative counts as 0).  price not above 0 gives a charge of 0.
+EntryCharge calcCharge(double price, double units, double itemDisc, const PriceDecision& p);
+
+} // namespace brindle::pos

@@ -1,0 +1,172 @@
+#pragma once
+// The entry panel of the counter without widgets: the item code field
+// (MatCodeEdit), the quantity (NoUnitsEdit), the unit price (edUnitPrice)
+// and the description label, the lookup and price rules run on every
+// change of the code, the charge worked out on every change of quantity or
+// price, and the accepted entry posted as a docket line with what follows
+// it (stock counters, docket totals, refund total, pole display, security
+// log).  The session owns one; the sale screen forwards the fields' text
+// and redraws from it.
+//
+//   SaleEntry& e = counter.entry();
+//   e.MatCodeEditChange("9400001");   // found, priced; in automatic mode posted
+//   e.NoUnitsEditChange("3");
+//   e.UpDateEntry();                  // "Accept item F4" in manual mode
+//
+// Writing a field from code runs its change handler when the text changes
+// (setUnitPriceText, setNoUnitsText), as the screen's fields do.
+//
+// Automatic entry mode and longer codes.  A code that is also the start of
+// a longer item code or bar code of the company is not accepted while the
+// cashier or the scanner may still be typing: it waits for Enter
+// (codeEntered) or for the input to pause kPauseMs; any other code is
+// accepted as soon as it is priced.  A discontinued item is never accepted
+// by itself: its message shows and the cashier accepts it by hand.
+//
+// Text in the quantity or price field that is not a number is refused
+// with a message and leaves the charge as it was.
+#include "pos/ItemLookup.h"
+#include "pos/LinePosting.h"
+#include "pos/PriceRules.h"
+
+#include <QString>
+
+#include <memory>
+#include <optional>
+
+namespace brindle::platform {
+class Timer;
+}
+
+namespace brindle::pos {
+
+class CounterSession;
+
+namespace EntryText {
+inline const QString NotFound = QStringLiteral("Stock item not found!");
+inline const QString Discontinued = QStringLiteral("This item has been discontinued!");
+inline const QString MayNotAdd =
+    QStringLiteral("You may not add to this docket.  It needs to be tendered, voided or refunded.");
+inline const QString LaybyPayment = QStringLiteral("Lay by payment");
+inline const QString ComboNoChange =
+    QStringLiteral("This item is part of a combo deal. It cannot be changed. Void it instead.");
+inline const QString TryAgain = QStringLiteral("Transaction not completed.  Try again?");
+inline const QString PromptCaption = QStringLiteral("Please note.......");
+inline const QString QuantityNotNumber = QStringLiteral("The quantity must be a number.");
+inline const QString PriceNotNumber = QStringLiteral("The unit price must be a number.");
+inline const QString TotalDue = QStringLiteral("Total due: $");
+} // namespace EntryText
+
+class SaleEntry {
+public:
+    // How long the input must pause before a code that starts a longer
+    // code is accepted in automatic mode.  Scanners send a code within a
+    // few milliseconds a character; half a second is well past that and
+    // short for a cashier who typed a whole code.
+    static constexpr int kPauseMs = 500;
+
+    explicit SaleEntry(CounterSession& session);
+    ~SaleEntry();
+
+    // The fields as shown.
+    QString matCodeText;
+    QString codeDescLabel;
+    bool labelRed = false;
+    QString unitPriceText = QStringLiteral("00.00");
+    QString noUnitsText = QStringLiteral("1");
+
+    // Entry state of the sale screen.
+    bool bValidCode = false;
+    bool bIsStock = false;
+    bool bPrompt = false;
+    bool bIsCombo = false;
+    bool bHasDetails = false;
+    bool bAdding = false;
+    bool bOverRide = false;      // manual entry mode
+    bool bEditing = false;
+    bool bDeleting = false;
+    bool bToProcess = false;
+    bool bCashOut = false;
+    bool bPayment = false;
+    bool bIsLayby = false;
+    bool bPriceBreaks = false;
+    bool bBucketPrice = false;
+    double dBucketPrice = 0;
+    int iBucketUnits = 0;
+    int iBucketId = 0;
+    double dDisc = 0;
+    double dSpecAmt = 0;
+    double dNormUnit = 0;
+    double dStkDiscLimit = 0;
+    double dCharge = 0;
+    double dItemDisc = 0;
+    bool bPerDisc = false;
+    bool bDollDisc = false;
+    double dGSTAmt = 0;
+    double dFullSale = 0;        // the docket's discounted entries at normal price
+    double dActTot = 0;          // … and at the price charged
+    QString sGrp;
+    QString sItemsDesc;
+    QString sPayOutReason;       // the reason typed for a pay-out
+    double dCashOut = 0;         // the cash-out amount posted
+    double dPayment = 0;         // the pay-out amount posted
+    std::optional<StockItem> item;   // the looked-up item (MatCodeQu)
+    std::optional<DocketLine> selectedLine;  // the grid's current line
+
+    // Handlers.
+    void MatCodeEditChange(const QString& text);
+    void edUnitPriceChange(const QString& text);
+    void NoUnitsEditChange(const QString& text);
+    // Enter in the code field: a waiting code is accepted.
+    void codeEntered();
+    // Writes the field, running its handler when the text changes.
+    void setUnitPriceText(const QString& text);
+    void setNoUnitsText(const QString& text);
+
+    // "Accept item F4": posts the entry; true when it was.
+    bool UpDateEntry();
+    // Voids the selected line; true when it was.
+    bool voidSelectedLine();
+    // Posts the entry in the mode the flags give; the result of the line
+    // step and of what follows.
+    bool PostEntries(bool bSale);
+    // Empties the entry fields.
+    void InitFields();
+    // The lane's default entry mode (manual when AUTODEF is 0).
+    void returnToDefaultMode();
+    // True while a code waits for Enter or a pause.
+    bool waitingForCodeEnd() const { return waitForEnd_; }
+    // How many postings this entry has made (the screen redraws its grid
+    // when it moves).
+    int postings() const { return postings_; }
+    // The charge's savings not yet counted (counted once the line posts).
+    double pendingFullSale() const { return pendingFullSale_; }
+
+    ItemLookup& lookup() { return lookup_; }
+
+private:
+    void notFound();
+    void CalcCharge();
+    void DisplayCalcFields();
+    void CalcPrice();
+    void ChargeChange();
+    void acceptNow();
+    void GetPrompt();
+    void afterPosting(const PostingRequest& request, const PostingResult& result);
+    PostingRequest request(PostingMode mode) const;
+    void changed();
+
+    CounterSession& s_;
+    ItemLookup lookup_;
+    LinePosting posting_;
+    PriceDecision price_;
+    std::optional<double> detailsUnitPrice_;
+    bool waitForEnd_ = false;
+    bool inLookup_ = false;
+    int postings_ = 0;
+    double pendingFullSale_ = 0;
+    double pendingActTot_ = 0;
+    std::unique_ptr<platform::Timer> pause_;
+};
+
+} // namespace brindle::pos

@@ -1,0 +1,118 @@
+// The unit price rules: precedence, date windows, the special's columns,
+// the charge and the number check of the entry fields.
+#include "pos/PriceRules.h"
+
+#include <gtest/gtest.h>
+
+using namespace brindle;
+using namespace brindle::pos;
+
+namespace {
+
+const QDate kFirst(2024, 3, 1);
+const QDate kLast(2024, 3, 10);
+
+StockItem onSpecial(double price, double percent, double dollars)
+{
+    StockItem i;
+    i.matPrice = price;
+    i.warnPer = 1.0;
+    i.itemDate = kFirst;
+    i.lastOrd = kLast;
+    i.matNum = percent;
+    i.itemLife = dollars;
+    return i;
+}
+
+StockGroup groupSale(double percent, bool noGst = false)
+{
+    return {"SUMMER", noGst ? "NO" : "", 1, percent, kFirst, kLast};
+}
+
+} // namespace
+
+TEST(PriceRules, PrecedenceStoreSaleThenSpecialThenGroup)
+{
+    struct Case {
+        const char* name;
+        bool store, special, group;
+        PriceRule rule;
+        QString price;
+    };
+    const Case cases[] = {
+        {"store wins over everything", true, true, true, PriceRule::StoreSale, "8.00"},
+        {"special wins over group", false, true, true, PriceRule::ItemSpecial, "8.00"},
+        {"group alone", false, false, true, PriceRule::GroupSale, "7.50"},
+        {"nothing", false, false, false, PriceRule::Normal, "10.00"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        StockItem item = c.special ? onSpecial(10.00, 0, 2.00) : StockItem{};
+        item.matPrice = 10.00;
+        const auto group = c.group ? std::optional<StockGroup>(groupSale(25)) : std::nullopt;
+        const PriceDecision p = priceItem(item, group, {c.store, 20}, kLast);
+        EXPECT_EQ(p.rule, c.rule);
+        EXPECT_EQ(p.unitPriceText, c.price);
+        EXPECT_EQ(p.bSaleOn, c.rule == PriceRule::ItemSpecial || c.rule == PriceRule::GroupSale);
+        EXPECT_EQ(p.dNormUnit, p.bSaleOn ? 10.00 : 0);
+    }
+}
+
+TEST(PriceRules, WindowsIncludeBothEndDays)
+{
+    const StockItem item = onSpecial(10.00, 0, 2.00);
+    for (const auto& [day, on] : {std::pair{kFirst.addDays(-1), false}, {kFirst, true}, {kLast, true},
+                                  {kLast.addDays(1), false}}) {
+        SCOPED_TRACE(day.toString().toStdString());
+        EXPECT_EQ(priceItem(item, std::nullopt, {}, day).rule == PriceRule::ItemSpecial, on);
+        EXPECT_EQ(priceItem(StockItem{}, groupSale(20), {}, day).rule == PriceRule::GroupSale, on);
+    }
+}
+
+// Mend: MATNUM is the percentage and ITEMLIFE the dollar amount, as the item
+// editor enters them.
+TEST(PriceRules, SpecialReadsThePercentAndDollarColumnsAsTheItemEditor)
+{
+    const PriceDecision dollars = priceItem(onSpecial(10.00, 0, 2.00), std::nullopt, {}, kLast);
+    EXPECT_EQ(dollars.unitPriceText, "8.00");
+    EXPECT_EQ(dollars.dSpecAmt, 2.00);
+    EXPECT_EQ(dollars.dDisc, 0);
+    EXPECT_NEAR(calcCharge(8.00, 3, 0, dollars).charge, 24.00, 1e-9);
+
+    const PriceDecision percent = priceItem(onSpecial(9.99, 10, 0), std::nullopt, {}, kLast);
+    EXPECT_EQ(percent.unitPriceText, "8.99");   // 8.991
+    EXPECT_EQ(percent.dDisc, 10);
+    EXPECT_NEAR(calcCharge(8.99, 3, 0, percent).charge, 26.97, 1e-9);
+
+    EXPECT_EQ(priceItem(onSpecial(9.99, 0, 0), std::nullopt, {}, kLast).unitPriceText, "9.99");
+}
+
+TEST(PriceRules, GroupWithoutGstIsSeenWhateverRulePrices)
+{
+    EXPECT_EQ(priceItem(onSpecial(10, 0, 2), groupSale(20, true), {}, kLast).gstOff, std::optional<bool>(true));
+    EXPECT_EQ(priceItem(StockItem{}, groupSale(20, true), {true, 20}, kLast).gstOff, std::optional<bool>(true));
+    EXPECT_FALSE(priceItem(StockItem{}, std::nullopt, {}, kLast).gstOff.has_value());
+}
+
+TEST(PriceRules, ChargeCountsSavingsOnlyForDiscountedEntries)
+{
+    PriceDecision normal;
+    const EntryCharge plain = calcCharge(2.50, 2, 0, normal);
+    EXPECT_NEAR(plain.charge, 5.00, 1e-9);
+    EXPECT_EQ(plain.actTotDelta, 0);
+    const EntryCharge lineDisc = calcCharge(10.00, 1, 10, normal);
+    EXPECT_NEAR(lineDisc.charge, 9.00, 1e-9);
+    EXPECT_NEAR(lineDisc.actTotDelta, 9.00, 1e-9);
+    EXPECT_EQ(calcCharge(0, 3, 0, normal).charge, 0);
+}
+
+TEST(PriceRules, EntryNumbersRefuseText)
+{
+    EXPECT_EQ(entryNumber(" 3 "), 3.0);
+    EXPECT_EQ(entryNumber("2.5"), 2.5);
+    EXPECT_EQ(entryNumber(".5"), 0.5);
+    EXPECT_FALSE(entryNumber("abc").has_value());
+    EXPECT_FALSE(entryNumber("1,5").has_value());
+    EXPECT_FALSE(entryNumber("1e5").has_value());
+    EXPECT_FALSE(entryNumber("").has_value());
+}

@@ -1,0 +1,539 @@
+// Item lookup, posting a keyed entry as a docket line, and what follows a
+// posting, through the counter session and the fixture shop.
+#include "data/Table.h"
+#include "fixture_shop.h"
+#include "line_cases.h"
+#include "pos/Money.h"
+#include "pos/SaleEntry.h"
+
+#include <gtest/gtest.h>
+
+using namespace brindle;
+using namespace brindle::pos;
+using namespace brindle::testing;
+
+namespace {
+
+// Manual entry: code, quantity, "Accept item F4".
+bool sell(CounterSession& c, const QString& code, const QString& qty = "1")
+{
+    SaleEntry& e = c.entry();
+    e.MatCodeEditChange(code);
+    e.setNoUnitsText(qty);
+    return e.UpDateEntry();
+}
+
+double gstOf(double amount)
+{
+    return amount * 15 / 115;
+}
+
+} // namespace
+
+TEST(ItemLookup, CodeThenTypedTextThenBarCode)
+{
+    FixtureShop shop;
+    shop.addItem({{"MATCODE", "abcd"}, {"MATDESC", "Lower case code"}, {"MATPRICE", 1.0}});
+    shop.addItem({{"MATCODE", "X1"}, {"MATDESC", "Bar code AB1"}, {"BARCODE", "AB1"}, {"MATPRICE", 1.0}});
+    shop.addItem({{"MATCODE", "PLAIN"}, {"MATDESC", "Other company"}, {"MATPRICE", 1.0}, {"COYCODE", 2}});
+    ItemLookup lookup(shop.dataDir, 1);
+
+    auto plain = lookup.find(" plain ");
+    ASSERT_TRUE(plain);
+    EXPECT_EQ(plain->item.matDesc, "Plain loaf");
+    EXPECT_FALSE(plain->byBarCode);
+    auto lower = lookup.find("abcd");
+    ASSERT_TRUE(lower);
+    EXPECT_EQ(lower->item.matDesc, "Lower case code");
+    auto bar = lookup.find("ab1");   // under four characters: code, then bar code
+    ASSERT_TRUE(bar);
+    EXPECT_TRUE(bar->byBarCode);
+    EXPECT_EQ(bar->item.matCode, "X1");
+    EXPECT_TRUE(lookup.find("9400000000017"));
+    EXPECT_FALSE(lookup.find("PLAI"));
+    EXPECT_FALSE(ItemLookup(shop.dataDir, 3).find("PLAIN"));
+}
+
+TEST(SaleEntry, LookupShowsPriceAndLabel)
+{
+    FixtureShop shop;
+    auto counter = shop.openCounter();
+    SaleEntry& e = counter->entry();
+    struct Case {
+        QString code;
+        QString price;
+        bool saleOn;
+    };
+    for (const Case& c : {Case{"SPECIAL", "8.00", true}, Case{"SPECPCT", "8.99", true},
+                          Case{"GROUPED", "4.00", true}, Case{"PLAIN", "2.50", false}}) {
+        SCOPED_TRACE(c.code.toStdString());
+        e.MatCodeEditChange(c.code);
+        EXPECT_TRUE(e.bValidCode);
+        EXPECT_EQ(e.unitPriceText, c.price);
+        EXPECT_EQ(counter->bSaleOn, c.saleOn);
+    }
+    e.MatCodeEditChange("NOSUCH");
+    EXPECT_FALSE(e.bValidCode);
+    EXPECT_TRUE(e.labelRed);
+    EXPECT_EQ(e.codeDescLabel, "Stock item not found!");
+    EXPECT_EQ(e.unitPriceText, "0.00");
+
+    shop.clock.setNow(QDateTime(FixtureShop::promotionLastDay().addDays(1), QTime(9, 0)));
+    e.MatCodeEditChange("SPECIAL");
+    EXPECT_EQ(e.unitPriceText, "10.00");
+    EXPECT_FALSE(counter->bSaleOn);
+}
+
+TEST(SaleEntry, StoreWideSaleOverridesTheSpecial)
+{
+    FixtureShop shop(ShopOptions::storeWideSale());
+    auto counter = shop.openCounter();
+    counter->entry().MatCodeEditChange("SPECIAL");
+    EXPECT_EQ(counter->entry().unitPriceText, "8.00");   // 80 % of 10.00, not the special's 2.00 off
+    EXPECT_FALSE(counter->bSaleOn);
+    counter->entry().MatCodeEditChange("GROUPED");
+    EXPECT_EQ(counter->entry().unitPriceText, "4.00");
+}
+
+TEST(SaleEntry, ScanningTwiceInAutomaticModeGivesOneLine)
+{
+    FixtureShop shop(ShopOptions::automaticEntry());
+    auto counter = shop.openCounter();
+    counter->entry().MatCodeEditChange("9400000000017");
+    counter->entry().MatCodeEditChange("9400000000017");
+
+    const auto lines = counter->lines();
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0].matCode, "PLAIN");
+    EXPECT_EQ(lines[0].noItems, 2);
+    EXPECT_NEAR(lines[0].netPrice, 5.00, 1e-9);
+    EXPECT_NEAR(lines[0].gstAmt, gstOf(5.00), 1e-9);
+    EXPECT_EQ(lines[0].unitPrice, 2.50);
+    EXPECT_EQ(lines[0].saleDesc, "Plain loaf");
+    EXPECT_FALSE(lines[0].timeStr.isEmpty());
+    EXPECT_GT(lines[0].tranCount, 0);
+    EXPECT_EQ(lines[0].slipCoy, docketKey(counter->dCurrSlipNo, 1));
+    EXPECT_EQ(shop.inStock("PLAIN"), 98);
+    EXPECT_EQ(shop.sold("PLAIN"), 2);
+    EXPECT_EQ(counter->dueText(), "5.00");
+    EXPECT_NEAR(counter->records().header(counter->dCurrSlipNo)->gstAmt, gstOf(5.00), 1e-9);
+    EXPECT_TRUE(counter->entry().matCodeText.isEmpty());
+}
+
+TEST(SaleEntry, EachPostedLineGetsItsOwnNumber)
+{
+    FixtureShop shop;
+    auto counter = shop.openCounter();
+    ASSERT_TRUE(sell(*counter, "PLAIN"));
+    ASSERT_TRUE(sell(*counter, "SPECIAL", "3"));
+    const auto lines = counter->lines();
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_NE(lines[0].tranCount, lines[1].tranCount);
+    EXPECT_EQ(lines[1].saleDesc, "Olive oil Sales promotion.");
+    EXPECT_NEAR(lines[1].netPrice, 24.00, 1e-9);
+    EXPECT_EQ(counter->dueText(), "26.50");
+}
+
+// The keyed rows of the shared case table, posted through the counter.
+TEST(SaleEntry, PostedLinesFollowTheKeyedColumnOfTheCaseTable)
+{
+    struct Scenario {
+        const char* row;          // kLineCases row
+        QString code;             // an item whose price makes the charge 10.00 for 2 units
+        bool automatic;
+    };
+    const Scenario scenarios[] = {
+        {"SaleNew", "TEN", true},
+        {"SaleNewManual", "TEN", false},
+        {"SaleNewTaxExempt", "TEN", false},
+        {"SaleNewGroupWithoutGst", "NOGSTTEN", false},
+        {"SaleAdded", "TEN", false},
+        {"RefundNewManual", "TEN", false},
+        {"RefundNewManualTaxExempt", "TEN", false},
+        {"RefundAddedToSaleManual", "TEN", false},
+    };
+    for (const Scenario& s : scenarios) {
+        SCOPED_TRACE(s.row);
+        const LineCaseRow& row =
+            *std::find_if(kLineCases.begin(), kLineCases.end(), [&](const auto& r) { return r.name == std::string(s.row); });
+        FixtureShop shop(s.automatic ? ShopOptions::automaticEntry() : ShopOptions{});
+        shop.addItem({{"MATCODE", "TEN"}, {"MATDESC", "Ten"}, {"MATPRICE", 5.00}, {"NOITEMS", 10.0}});
+        shop.addItem({{"MATCODE", "NOGSTTEN"}, {"MATDESC", "Ten"}, {"MATPRICE", 5.00}, {"STKGROUP", "EXEMPT"}});
+        auto counter = shop.openCounter();
+        if (row.added) {
+            ASSERT_TRUE(sell(*counter, s.code, "1"));   // the line already on the docket: 1 for 5.00
+        }
+        counter->bTaxExempt = row.taxExempt;
+        counter->bRefund = row.refund;
+        SaleEntry& e = counter->entry();
+        e.setNoUnitsText("2");
+        e.MatCodeEditChange(s.code);
+        if (!s.automatic) {
+            ASSERT_TRUE(e.UpDateEntry());
+        }
+        const auto lines = counter->lines();
+        ASSERT_EQ(lines.size(), 1u);
+        EXPECT_NEAR(lines[0].netPrice, row.keyed.netPrice, 1e-9);
+        if (row.keyed.gstAmt) {
+            EXPECT_NEAR(lines[0].gstAmt, *row.keyed.gstAmt, 1e-9);
+        }
+        EXPECT_EQ(lines[0].noItems, row.keyed.noItems);
+        EXPECT_EQ(!lines[0].timeStr.isEmpty(), row.keyed.writesTime);
+        const double headerNet = counter->records().header(counter->dCurrSlipNo)->netAmt;
+        EXPECT_NEAR(headerNet, lines[0].netPrice, 1e-9);
+        if (row.refund && !row.added) {
+            EXPECT_EQ(lines[0].saleDesc, "Return of Ten");
+        }
+    }
+}
+
+TEST(SaleEntry, ComboComponentTakesTheDealPriceOnce)
+{
+    FixtureShop shop;
+    auto counter = shop.openCounter();
+    ASSERT_TRUE(sell(*counter, "FRIES", "5"));
+    ASSERT_TRUE(sell(*counter, "FRIES"));
+    ASSERT_TRUE(sell(*counter, "FRIES"));
+    ASSERT_TRUE(sell(*counter, "DEAL"));
+    ASSERT_TRUE(sell(*counter, "LONER"));
+    const auto lines = counter->lines();
+    ASSERT_EQ(lines.size(), 4u);
+    EXPECT_EQ(lines[0].noItems, 2);                         // the deal's quantity, whatever was entered
+    EXPECT_NEAR(lines[0].netPrice, 4.00, 1e-9);
+    EXPECT_EQ(lines[0].unitPrice, 2.00);
+    EXPECT_EQ(lines[0].saleDesc, "Fries Combo special");
+    EXPECT_NEAR(lines[0].gstAmt, gstOf(4.00), 1e-9);
+    EXPECT_EQ(lines[1].noItems, 2);                         // second entry: own line, normal price …
+    EXPECT_NEAR(lines[1].netPrice, 6.00, 1e-9);             // … and the third joins it
+    EXPECT_NEAR(lines[2].netPrice, 10.00, 1e-9);            // the deal's own item at its price
+    EXPECT_NEAR(lines[3].netPrice, 1.50, 1e-9);             // "COMBO" of no deal
+    EXPECT_EQ(shop.sold("FRIES"), 4);
+}
+
+TEST(SaleEntry, ComboEntryGoesToTheLastLineOfTheItem)
+{
+    std::vector<DocketLine> lines(3);
+    lines[0].matCode = "A";
+    lines[0].tranCount = 7;
+    lines[1].matCode = "B";
+    lines[1].tranCount = 8;
+    lines[2].matCode = "A";
+    lines[2].tranCount = 9;
+    bool onDocket = false;
+    EXPECT_EQ(LinePosting::FindComboEntry(lines, "A", onDocket), 9);
+    EXPECT_TRUE(onDocket);
+    EXPECT_EQ(LinePosting::FindComboEntry(lines, "B", onDocket), 0);
+    EXPECT_TRUE(onDocket);
+    EXPECT_EQ(LinePosting::FindComboEntry(lines, "C", onDocket), 0);
+    EXPECT_FALSE(onDocket);
+    lines[0].netPrice = 0;   // a package component
+    lines[2].netPrice = 0;
+    EXPECT_EQ(LinePosting::CheckForNonPackageItems(lines, "a"), 0);
+    lines[2].netPrice = 3;
+    EXPECT_EQ(LinePosting::CheckForNonPackageItems(lines, "a"), 9);
+}
+
+TEST(SaleEntry, NonStockAndKitchenItems)
+{
+    FixtureShop shop;
+    auto counter = shop.openCounter();
+    shop.dialogs.clearRecord();
+    ASSERT_TRUE(sell(*counter, "COFFEE", "2"));
+    EXPECT_EQ(shop.sold("COFFEE"), 0);
+    const auto lines = counter->lines();
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0].linkCode, "KITCH");
+    EXPECT_TRUE(shop.dialogs.texts().contains("Ask: which milk?"));
+}
+
+TEST(AfterPosting, RefundTotalFollowsTheDocket)
+{
+    FixtureShop shop;
+    auto counter = shop.openCounter();
+    counter->bRefund = true;
+    ASSERT_TRUE(sell(*counter, "SPECIAL", "1"));   // refund 8.00
+    EXPECT_NEAR(counter->dTotRefund, -8.00, 1e-9);
+    EXPECT_EQ(counter->dueText(), "-8.00");
+    EXPECT_EQ(shop.inStock("SPECIAL"), 51);
+    EXPECT_EQ(shop.sold("SPECIAL"), -1);
+    EXPECT_TRUE(shop.purposes().contains("Refund"));
+    counter->bRefund = false;
+    ASSERT_TRUE(sell(*counter, "PLAIN", "4"));   // 10.00
+    EXPECT_EQ(counter->dueText(), "2.00");
+    EXPECT_EQ(counter->dTotRefund, 0);
+}
+
+TEST(AfterPosting, VoidingTheOnlyLineStartsANewDocket)
+{
+    FixtureShop shop;
+    auto counter = shop.openCounter();
+    ASSERT_TRUE(sell(*counter, "PLAIN", "3"));
+    EXPECT_EQ(shop.inStock("PLAIN"), 97);
+    const double first = counter->dCurrSlipNo;
+    counter->entry().selectedLine = counter->lines().at(0);
+    ASSERT_TRUE(counter->entry().voidSelectedLine());
+    EXPECT_EQ(shop.inStock("PLAIN"), 100);
+    EXPECT_EQ(shop.sold("PLAIN"), 0);
+    EXPECT_FALSE(counter->records().header(first).has_value());
+    EXPECT_NE(counter->dCurrSlipNo, first);
+    EXPECT_EQ(counter->dueText(), "0.00");
+    EXPECT_EQ(counter->dTotRefund, 0);
+}
+
+TEST(AfterPosting, PoleDisplayShowsTheLineAndTheTotal)
+{
+    FixtureShop shop;
+    auto counter = shop.openCounter();
+    counter->bLineDispOk = true;
+    shop.fakes.display.calls.clear();
+    ASSERT_TRUE(sell(*counter, "SPECIAL", "2"));
+    EXPECT_TRUE(shop.fakes.display.calls.contains("text 1,0 Sale price $16.00"));
+    EXPECT_TRUE(shop.fakes.display.calls.contains("text 0,0 Total due: $16.00"));
+}
+
+// Mend: the counters are moved from the row as stored when the line posts,
+// so a sale on another lane in the meantime is not lost.
+TEST(AfterPosting, TwoLanesSellingOneItemLoseNoCount)
+{
+    FixtureShop shop;
+    auto laneA = shop.openCounter();
+    auto laneB = shop.openCounter();
+    laneA->entry().MatCodeEditChange("PLAIN");   // lane A has read the item
+    ASSERT_TRUE(sell(*laneB, "PLAIN", "2"));
+    laneA->entry().setNoUnitsText("3");
+    ASSERT_TRUE(laneA->entry().UpDateEntry());
+    EXPECT_EQ(shop.inStock("PLAIN"), 95);
+    EXPECT_EQ(shop.sold("PLAIN"), 5);
+}
+
+// Mend: a line whose stock counters fail is taken back, so trying again
+// does not write a second line.
+TEST(AfterPosting, FailedStockUpdateTakesTheLineBack)
+{
+    FixtureShop shop;
+    auto counter = shop.openCounter();
+    ASSERT_TRUE(sell(*counter, "PLAIN", "1"));
+    SaleEntry& e = counter->entry();
+    e.MatCodeEditChange("PLAIN");
+    e.setNoUnitsText("2");
+    {
+        data::Table t;   // another lane renames the item meanwhile
+        t.open(shop.dataDir, "Materials.DBF");
+        ASSERT_TRUE(t.locate({"MATCODE"}, {"PLAIN"}));
+        t.edit();
+        t.field("MATCODECOY").setString("GONE-1");
+        t.post();
+    }
+    shop.dialogs.answer(platform::Answer::No, EntryText::TryAgain);
+    EXPECT_FALSE(e.UpDateEntry());
+    const auto lines = counter->lines();
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0].noItems, 1);
+    EXPECT_NEAR(lines[0].netPrice, 2.50, 1e-9);
+    EXPECT_NEAR(counter->records().header(counter->dCurrSlipNo)->netAmt, 2.50, 1e-9);
+    EXPECT_EQ(shop.sold("PLAIN"), 1);
+}
+
+// Mend: a header that cannot be written is reported, and the line and the
+// counters are taken back.
+TEST(AfterPosting, FailedHeaderWriteIsReported)
+{
+    FixtureShop shop;
+    auto counter = shop.openCounter();
+    SaleEntry& e = counter->entry();
+    e.MatCodeEditChange("PLAIN");
+    e.setNoUnitsText("2");
+    {
+        data::Table t;
+        t.open(shop.dataDir, "CshSales.dbf");
+        ASSERT_TRUE(t.locate({"SLIPCOY"}, {docketKey(counter->dCurrSlipNo, 1)}));
+        t.deleteRecord();
+    }
+    shop.dialogs.clearRecord();
+    shop.dialogs.answer(platform::Answer::Yes, EntryText::TryAgain);
+    shop.dialogs.answer(platform::Answer::No, EntryText::TryAgain);
+    EXPECT_FALSE(e.UpDateEntry());
+    EXPECT_TRUE(shop.dialogs.texts().at(0).startsWith(PostingText::SomethingWrong));
+    EXPECT_TRUE(counter->lines().empty());
+    EXPECT_EQ(shop.inStock("PLAIN"), 100);
+    EXPECT_EQ(shop.sold("PLAIN"), 0);
+}
+
+// Mend: a code that starts a longer one waits for Enter or a pause; the
+// scanner's whole code is sold, not the short item on the way.
+TEST(AutomaticEntry, CodeThatStartsALongerOneWaits)
+{
+    FixtureShop shop(ShopOptions::automaticEntry());
+    auto counter = shop.openCounter();
+    SaleEntry& e = counter->entry();
+    const QString scanned = "1234567890123";
+    for (int n = 1; n <= scanned.size(); ++n)
+        e.MatCodeEditChange(scanned.left(n));
+    auto lines = counter->lines();
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0].matCode, "FULLCODE");
+
+    e.MatCodeEditChange("1");
+    e.MatCodeEditChange("12");
+    EXPECT_TRUE(e.waitingForCodeEnd());
+    EXPECT_EQ(counter->lines().size(), 1u);
+    shop.clock.advance(SaleEntry::kPauseMs - 1);
+    EXPECT_EQ(counter->lines().size(), 1u);
+    shop.clock.advance(1);
+    lines = counter->lines();
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[1].matCode, "12");
+
+    e.MatCodeEditChange("12");
+    e.codeEntered();
+    EXPECT_EQ(counter->lines().at(1).noItems, 2);
+}
+
+// Mend: a discontinued item with a price shows its message in automatic
+// mode too and waits for the cashier.
+TEST(AutomaticEntry, DiscontinuedItemShowsItsMessage)
+{
+    FixtureShop shop(ShopOptions::automaticEntry());
+    auto counter = shop.openCounter();
+    shop.dialogs.clearRecord();
+    counter->entry().MatCodeEditChange("OLD");
+    EXPECT_TRUE(shop.dialogs.texts().contains("This item has been discontinued!"));
+    EXPECT_TRUE(counter->lines().empty());
+    EXPECT_TRUE(counter->entry().bValidCode);
+    EXPECT_TRUE(counter->entry().UpDateEntry());
+    EXPECT_EQ(counter->lines().size(), 1u);
+}
+
+TEST(AutomaticEntry, ZeroPriceSwitchesToManual)
+{
+    FixtureShop shop(ShopOptions::automaticEntry());
+    auto counter = shop.openCounter();
+    counter->entry().MatCodeEditChange("FREEBIE");
+    EXPECT_EQ(counter->entry().unitPriceText, "0.00");
+    EXPECT_TRUE(counter->entry().bOverRide);
+    EXPECT_TRUE(counter->lines().empty());
+}
+
+// Mend: the savings grow once per accepted line, not at every recalculation.
+TEST(SaleEntry, SavingsGrowOncePerAcceptedLine)
+{
+    FixtureShop shop;
+    auto counter = shop.openCounter();
+    SaleEntry& e = counter->entry();
+    e.MatCodeEditChange("SPECIAL");
+    for (const QString q : {"1", "2", "3"})
+        e.setNoUnitsText(q);
+    EXPECT_EQ(e.dFullSale, 0);
+    ASSERT_TRUE(e.UpDateEntry());
+    EXPECT_NEAR(e.dFullSale, 30.00, 1e-9);
+    EXPECT_NEAR(e.dActTot, 24.00, 1e-9);
+}
+
+// Mend: text that is not a number is refused with a message.
+TEST(SaleEntry, NonNumericQuantityOrPriceIsRefused)
+{
+    FixtureShop shop;
+    auto counter = shop.openCounter();
+    SaleEntry& e = counter->entry();
+    e.MatCodeEditChange("PLAIN");
+    e.setNoUnitsText("2");
+    EXPECT_NEAR(e.dCharge, 5.00, 1e-9);
+    shop.dialogs.clearRecord();
+    e.setNoUnitsText("2x");
+    e.setUnitPriceText("abc");
+    EXPECT_EQ(shop.dialogs.texts(), (QStringList{EntryText::QuantityNotNumber, EntryText::PriceNotNumber}));
+    EXPECT_NEAR(e.dCharge, 5.00, 1e-9);
+}
+
+TEST(SpecialLines, PayOutAndCashOut)
+{
+    FixtureShop shop;
+    auto counter = shop.openCounter();
+    SaleEntry& e = counter->entry();
+    e.bPayment = true;
+    e.bEditing = true;   // a pay-out is entered as a change
+    e.MatCodeEditChange("EXPENSE");
+    e.sPayOutReason = "Milk";
+    e.dCharge = 20.00;
+    ASSERT_TRUE(e.PostEntries(false));
+    auto lines = counter->lines();
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0].matCode, "EXPENSE");
+    EXPECT_EQ(lines[0].saleDesc, "Milk");
+    EXPECT_EQ(lines[0].netPrice, 20.00);
+    EXPECT_EQ(lines[0].cashOut, 0);
+    EXPECT_EQ(lines[0].noItems, 0);
+    EXPECT_EQ(lines[0].gstAmt, 0);
+    EXPECT_EQ(e.dPayment, 20.00);
+    EXPECT_EQ(counter->dueText(), "0.00");
+    auto header = counter->records().header(counter->dCurrSlipNo);
+    EXPECT_EQ(header->netAmt, 0);
+    EXPECT_EQ(header->cashOut, 0);
+
+    e.bPayment = e.bEditing = false;
+    e.bCashOut = true;
+    e.dCharge = 30.00;
+    ASSERT_TRUE(e.PostEntries(true));
+    lines = counter->lines();
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[1].matCode, "CASH OUT");
+    EXPECT_EQ(lines[1].saleDesc, "Cash out.");
+    EXPECT_EQ(lines[1].netPrice, 30.00);
+    EXPECT_EQ(lines[1].cashOut, 30.00);
+    header = counter->records().header(counter->dCurrSlipNo);
+    EXPECT_EQ(header->netAmt, 30.00);
+    EXPECT_EQ(header->cashOut, 30.00);
+    EXPECT_EQ(counter->dCashOut, 30.00);
+    EXPECT_EQ(shop.sold("PLAIN"), 0);
+
+    e.bCashOut = false;
+    e.selectedLine = lines[1];
+    ASSERT_TRUE(e.voidSelectedLine());
+    header = counter->records().header(counter->dCurrSlipNo);
+    EXPECT_EQ(header->netAmt, 0);
+    EXPECT_EQ(header->cashOut, 0);
+}
+
+TEST(AfterPosting, ChangingALineMovesCountersByTheDifference)
+{
+    FixtureShop shop;
+    auto counter = shop.openCounter();
+    ASSERT_TRUE(sell(*counter, "PLAIN", "3"));
+    SaleEntry& e = counter->entry();
+    e.bEditing = true;
+    e.selectedLine = counter->lines().at(0);
+    e.MatCodeEditChange("PLAIN");
+    e.setNoUnitsText("5");
+    ASSERT_TRUE(e.PostEntries(false));
+    const auto lines = counter->lines();
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0].noItems, 5);
+    EXPECT_NEAR(lines[0].netPrice, 12.50, 1e-9);
+    EXPECT_EQ(shop.sold("PLAIN"), 5);
+    EXPECT_EQ(shop.inStock("PLAIN"), 95);
+    EXPECT_EQ(counter->dueText(), "12.50");
+    EXPECT_NEAR(counter->records().header(counter->dCurrSlipNo)->gstAmt, gstOf(12.50), 1e-9);
+}
+
+// The lookup keeps its tables open for the shift: an item another lane adds
+// or changes later is still seen.
+TEST(ItemLookup, SeesItemsAddedAndChangedLater)
+{
+    FixtureShop shop;
+    ItemLookup lookup(shop.dataDir, 1);
+    ASSERT_TRUE(lookup.find("PLAIN"));
+    EXPECT_FALSE(lookup.find("NEWONE"));
+    shop.addItem({{"MATCODE", "NEWONE"}, {"MATDESC", "Added later"}, {"BARCODE", "555"}, {"MATPRICE", 1.0}});
+    {
+        data::Table t;
+        t.open(shop.dataDir, "Materials.DBF");
+        ASSERT_TRUE(t.locate({"MATCODE"}, {"PLAIN"}));
+        t.edit();
+        t.field("MATPRICE").setFloat(2.75);
+        t.post();
+    }
+    auto added = lookup.find("555");
+    ASSERT_TRUE(added);
+    EXPECT_EQ(added->item.matDesc, "Added later");
+    EXPECT_EQ(lookup.find("PLAIN")->item.matPrice, 2.75);
+}
