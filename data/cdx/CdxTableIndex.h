@@ -70,8 +70,16 @@ public:
     std::optional<std::string> validate(uint32_t tableRecords, bool waitForWriters);
     void setProblem(std::string problem) { problem_ = std::move(problem); }
 
+    void setLockWait(int milliseconds) override { file_->setLockWait(milliseconds); }
+
     CdxFile& file() { return *file_; }
+    // The table's code page, in which search text is encoded.
+    const dbf::TextCodec& codec() const { return *codec_; }
     const std::string& tableName() const { return tableName_; }
+
+    // For tests of a lane killed half way: called when an appended record
+    // is in the table (and counted) but before its keys are added.
+    static inline std::function<void(uint32_t recno)> beforeAppendKeys;
 
     struct BoundTag {
         std::string name;
@@ -84,6 +92,15 @@ public:
 
 private:
     void checkUsable() const;
+    // Records from..to (as far as the table has them) read from the table
+    // file; recordCount is the table's count.
+    RecordSource tableRecords(uint32_t from, uint32_t to);
+    // The file's mender (see CdxFile::Mender).
+    void mend(const std::vector<uint32_t>& stale, bool rebuildAll);
+    // Under a write transaction: keys the records after the index's stamp up
+    // to upTo (a lane stopped between storing them and keying them) and
+    // stamps upTo.
+    void catchUp(uint32_t upTo);
     bool keysDiffer(const uint8_t* oldRecord, const uint8_t* newRecord);
     const BoundTag* ascendingTagOn(const std::string& fieldName);   // under a lock
     std::vector<std::pair<std::string, uint32_t>> collect(const BoundTag& tag, const RecordSource& records) const;
@@ -95,6 +112,8 @@ private:
     std::vector<BoundTag> bound_;
     uint64_t boundGeneration_ = ~0ull;
     std::string problem_;
+    const dbf::TextCodec* codec_ = nullptr;
+    int tableFd_ = -1;   // the table file, for mending keys from its records
 };
 
 // Re-index utility entry point: opens the table exclusively, and for each
