@@ -8,12 +8,19 @@
 // deleted rows as it walks an order.
 //
 // Opening checks the index against its table: a missing index file (when the
-// table's header says it has one), a damaged file, a tag whose expression is
-// not a field of the table, or an index that knows a different number of
+// table's header says it has one), a damaged file (see CdxFile.h; what a
+// dead lane left is mended, not reported), a tag whose expression is not a
+// field of the table, two tags of one name, or an index that knows more
 // records than the table has, gives a DataError that names the table and
 // says a re-index rebuilds the index.  Shared opens fail at once; an
 // exclusive open (which pack, zap and the re-index use) defers the error to
 // the first use of the index, so that rebuilding it stays possible.
+//
+// An index that knows fewer records than the table has (a lane stopped
+// between storing rows and keying them, or a program that does not keep the
+// index appended them) is brought up to date by whoever finds it: the opener,
+// under the table's header lock, or the next append, under the index lock;
+// the rows' keys are added from the table file and a warning is logged.
 #include "data/TableIndex.h"
 #include "data/cdx/CdxFile.h"
 #include "data/cdx/CdxKey.h"

@@ -10,10 +10,10 @@
 #include "data/cdx/CdxFile.h"
 #include "data/cdx/CdxTableIndex.h"
 #include "data/dbf/TableImpl.h"
+#include "fuzz/FuzzTargets.h"
 #include "support/DataFixture.h"
 #include "TagChecks.h"
 
-#include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -99,40 +99,6 @@ protected:
     QString folder;
     QtMessageHandler previousHandler = nullptr;
 };
-
-// A second tag named like an existing one (another program's index, or a
-// few damaged bytes in the tag directory): a tag on otherField is added
-// under a stand-in name, which is then overwritten with the name.
-void addSecondTagNamed(const QString& folder, const QString& table, const std::string& name,
-                       const std::string& otherField)
-{
-    std::string standIn = name;
-    standIn[0] = 'X';   // sorts after the others, so the directory stores it whole
-    {
-        Table t;
-        t.open(folder, table);
-        auto* ix = dynamic_cast<CdxTableIndex*>(t.index());
-        ASSERT_NE(ix, nullptr);
-        RecordSource source;
-        source.recordCount = t.recordCount();
-        source.forEach = [&](const std::function<void(uint32_t, const uint8_t*)>& visit) {
-            for (uint32_t r = 1; r <= source.recordCount; ++r) {
-                t.goTo(r);
-                visit(r, t.recordData());
-            }
-        };
-        ix->addTag(standIn, otherField, false, source);
-    }
-    const std::string path = indexPathFor(findTableFile(folder, table).toStdString());
-    QFile f(QString::fromStdString(path));
-    ASSERT_TRUE(f.open(QIODevice::ReadWrite));
-    QByteArray bytes = f.readAll();
-    const qsizetype at = bytes.indexOf(QByteArray::fromStdString(standIn));
-    ASSERT_GE(at, 0);
-    ASSERT_EQ(bytes.indexOf(QByteArray::fromStdString(standIn), at + 1), -1);
-    ASSERT_TRUE(f.seek(at));
-    ASSERT_EQ(f.write(name.data(), 1), 1);
-}
 
 } // namespace
 
@@ -371,7 +337,7 @@ TEST_F(CdxLanesTest, AnIndexWithTwoTagsOfOneNameIsRefusedUntilAReindex)
         add(t, "A", 1);
         add(t, "B", 2);
     }
-    addSecondTagNamed(folder, "Materials", "MATCODE", "MATDESC");
+    brindle::fuzz::addSecondTagNamed(folder, "Materials", "MATCODE", "PRICE");
     for (OpenMode mode : {OpenMode::Shared, OpenMode::Exclusive}) {
         try {
             Table t;
@@ -405,7 +371,7 @@ TEST(CdxDuplicateTags, TheCheckerReportsThemAndTheRebuildMendsThem)
     brindle::testing::DataFixture f;
     f.create();
     f.insert("Materials.DBF", {{"COYCODE", 1}, {"MATCODE", "M1"}, {"BARCODE", "941"}});
-    addSecondTagNamed(f.path(), "Materials", "MATCODE", "BARCODE");
+    brindle::fuzz::addSecondTagNamed(f.path(), "Materials", "MATCODE", "COYCODE");
     auto materialsProblems = [&] {
         QStringList out;
         for (const FolderDifference& d : checkDataFolder(f.path()))
