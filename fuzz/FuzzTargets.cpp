@@ -208,25 +208,26 @@ void exerciseTags(Table& t)
 void exerciseWrites(Table& t)
 {
     const std::vector<int> fields = writableFields(t);
-    step([&] {
-        t.append();
-        for (int f : fields)
-            t.field(f).setValue(valueFor(t.structure().fields[size_t(f)], int(t.recordCount())));
-        t.post();
-    });
-    if (t.state() != TableState::Browse)
-        step([&] { t.cancel(); });
-    step([&] {
-        if (t.recordCount() == 0)
-            return;
-        t.goTo(1);
-        t.edit();
-        for (int f : fields)
-            t.field(f).setValue(valueFor(t.structure().fields[size_t(f)], 7));
-        t.post();
-    });
-    if (t.state() != TableState::Browse)
-        step([&] { t.cancel(); });
+    // Starts a row, sets the fields to values made from n and posts it; a
+    // row that is refused is dropped.
+    auto write = [&](const std::function<void()>& start, int n) {
+        step([&] {
+            start();
+            for (int f : fields)
+                t.field(f).setValue(valueFor(t.structure().fields[size_t(f)], n));
+            t.post();
+        });
+        if (t.state() != TableState::Browse)
+            step([&] { t.cancel(); });
+    };
+    write([&] { t.append(); }, int(t.recordCount()));
+    if (t.recordCount() > 0)
+        write(
+            [&] {
+                t.goTo(1);
+                t.edit();
+            },
+            7);
     step([&] {
         if (t.recordCount() == 0)
             return;
@@ -385,15 +386,7 @@ void addSecondTagNamed(const QString& folder, const QString& table, const std::s
         auto* ix = dynamic_cast<CdxTableIndex*>(t.index());
         if (!ix)
             throw DataError("The table " + table.toStdString() + " has no compound index.");
-        RecordSource source;
-        source.recordCount = t.recordCount();
-        source.forEach = [&](const std::function<void(uint32_t, const uint8_t*)>& visit) {
-            for (uint32_t r = 1; r <= source.recordCount; ++r) {
-                t.goTo(r);
-                visit(r, t.recordData());
-            }
-        };
-        ix->addTag(standIn, otherField, false, source);
+        ix->addTag(standIn, otherField, false, recordsOf(t));
         path = ix->file().path();
     }
     QFile f(QString::fromStdString(path));
@@ -406,11 +399,23 @@ void addSecondTagNamed(const QString& folder, const QString& table, const std::s
 
 // ------------------------------------------------------------------ targets
 
-int dbfInput(const uint8_t* data, size_t size)
+namespace {
+
+// Whether to take an input (not too large), with the application set up.
+bool accept(size_t size)
 {
     if (size > kMaxInput)
-        return 0;
+        return false;
     ensureApplication();
+    return true;
+}
+
+} // namespace
+
+int dbfInput(const uint8_t* data, size_t size)
+{
+    if (!accept(size))
+        return 0;
     const Parts p = split(data, size);
     Scratch s;
     writeFile(s.file("f.dbf"), p.head.data(), p.head.size());
@@ -424,9 +429,8 @@ int dbfInput(const uint8_t* data, size_t size)
 
 int cdxInput(const uint8_t* data, size_t size)
 {
-    if (size > kMaxInput)
+    if (!accept(size))
         return 0;
-    ensureApplication();
     for (size_t off = 0; off + kPageSize <= size && off < 64 * kPageSize; off += kPageSize)
         for (uint16_t keyLen : {uint16_t(1), uint16_t(4), uint16_t(8), uint16_t(10), uint16_t(25), uint16_t(240)})
             pageRoundTrip(data + off, keyLen, keyLen == 10 || keyLen == 25 ? ' ' : 0);
@@ -439,9 +443,8 @@ int cdxInput(const uint8_t* data, size_t size)
 
 int sqlInput(const uint8_t* data, size_t size)
 {
-    if (size > kMaxInput)
+    if (!accept(size))
         return 0;
-    ensureApplication();
     const Parts p = split(data, size);
     const QString statement = QString::fromUtf8(p.head.data(), qsizetype(p.head.size()));
     if (statement.trimmed().startsWith("ALTER", Qt::CaseInsensitive))

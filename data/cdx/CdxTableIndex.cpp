@@ -840,6 +840,19 @@ std::unique_ptr<RowOrder> CdxTableIndex::order(const std::string& tag,
 
 // --------------------------------------------------------------- re-index
 
+RecordSource recordsOf(Table& table)
+{
+    RecordSource source;
+    source.recordCount = table.recordCount();
+    source.forEach = [&table, count = source.recordCount](const std::function<void(uint32_t, const uint8_t*)>& visit) {
+        for (uint32_t r = 1; r <= count; ++r) {
+            table.goTo(r);
+            visit(r, table.recordData());
+        }
+    };
+    return source;
+}
+
 void reindexTable(const QString& folder, const QString& table, const QStringList& tags)
 {
     // Opened with the compound index whatever factory tables use just now.
@@ -864,14 +877,7 @@ void reindexTable(const QString& folder, const QString& table, const QStringList
     auto* ix = dynamic_cast<CdxTableIndex*>(t.index());
     if (!ix)
         throw DataError("The table " + table.toStdString() + " has no compound index to rebuild.");
-    RecordSource source;
-    source.recordCount = t.recordCount();
-    source.forEach = [&](const std::function<void(uint32_t, const uint8_t*)>& visit) {
-        for (uint32_t r = 1; r <= source.recordCount; ++r) {
-            t.goTo(r);
-            visit(r, t.recordData());
-        }
-    };
+    const RecordSource source = recordsOf(t);
     std::vector<std::string> names;
     for (const QString& n : tags)
         names.push_back(n.toStdString());

@@ -33,6 +33,10 @@
 #include <string>
 #include <vector>
 
+namespace brindle::data {
+class Table;
+}
+
 namespace brindle::data::cdx {
 
 // The factory tables use by default.
@@ -122,6 +126,10 @@ private:
     const dbf::TextCodec* codec_ = nullptr;
     int tableFd_ = -1;   // the table file, for mending keys from its records
 };
+
+// The records of an open table as a rebuild reads them (through goTo, so the
+// table's current row moves); valid while the table stays open.
+RecordSource recordsOf(Table& table);
 
 // Re-index utility entry point: opens the table exclusively, and for each
 // tag in order deletes it and adds it again on the field of that name

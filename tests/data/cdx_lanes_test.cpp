@@ -62,6 +62,14 @@ protected:
         t.post();
     }
 
+    // Opens the table and adds rows K00, K01 ... priced 0, 1 ...
+    void openWithRows(Table& t, int rows)
+    {
+        t.open(folder, "Materials");
+        for (int i = 0; i < rows; ++i)
+            add(t, QString("K%1").arg(i, 2, 10, QChar('0')), i);
+    }
+
     static QStringList walk(Table& t)
     {
         QStringList out;
@@ -119,9 +127,7 @@ TEST_F(CdxLanesTest, ARowWhoseAppenderDiedBeforeItsKeysIsKeyedByTheNextLane)
         zap(folder, "Materials");
         g_logged.clear();
         Table open;
-        open.open(folder, "Materials");
-        for (int i = 0; i < 5; ++i)
-            add(open, QString("K%1").arg(i));
+        openWithRows(open, 5);
         inKilledLane([this] {
             Table t;
             t.open(folder, "Materials");
@@ -153,9 +159,7 @@ TEST_F(CdxLanesTest, ARowWhoseAppenderDiedBeforeItsKeysIsKeyedByTheNextLane)
 TEST_F(CdxLanesTest, AnIndexChangeKilledHalfWayIsRebuiltInPlaceByTheNextLane)
 {
     Table reader;
-    reader.open(folder, "Materials");
-    for (int i = 0; i < 40; ++i)
-        add(reader, QString("K%1").arg(i, 2, 10, QChar('0')), i);
+    openWithRows(reader, 40);
     reader.setOrder("MATCODE");
     inKilledLane([this] {
         Table t;
@@ -188,9 +192,7 @@ TEST_F(CdxLanesTest, AnIndexChangeKilledHalfWayIsRebuiltInPlaceByTheNextLane)
 TEST_F(CdxLanesTest, ALiveChangeAcrossAnInPlaceRebuildIsNoDamage)
 {
     Table a;
-    a.open(folder, "Materials");
-    for (int i = 0; i < 10; ++i)
-        add(a, QString("K%1").arg(i), i);
+    openWithRows(a, 10);
     bool inside = false;
     Table::Impl::afterRecordWritten = [&](uint32_t) {
         if (inside)
