@@ -95,6 +95,8 @@ int main(int argc, char** argv)
             fuzz::addSecondTagNamed(dir.path(), "Lines", "FDESC", "COYCODE");
             writeSeed(crashes, "cdx", "two-tags-of-one-name", readFile(dir.path() + "/Lines.cdx"));
             writeSeed(crashes, "dbf", "two-tags-of-one-name", joined(dir.path()));
+            writeSeed(crashes, "sql", "two-tags-of-one-name",
+                      "SELECT * FROM Lines WHERE FDESC = 'Tarte'\n--DBF--\n" + joined(dir.path()));
         }
     } catch (const data::DataError& e) {
         std::fprintf(stderr, "%s\n", e.what());
