@@ -9,7 +9,9 @@
 // Without FOLDER the program's configured data folder is used; PROGRAM-ARGS
 // are the program's own arguments (such as --program-dir DIR) by which it is
 // found.  Exit status: 0 done (check: the folder matches the catalogue),
-// 1 failed (check: differences were printed), 2 wrong usage.
+// 1 failed (check: differences were printed), 2 wrong usage.  A check of a
+// large table prints how far it has got ("Checking SalesDet.dbf: 40%") on
+// the error stream.
 #include "data/DataError.h"
 #include "data/catalogue/DataFolder.h"
 #include "platform/Paths.h"
@@ -23,6 +25,9 @@
 using namespace brindle;
 
 namespace {
+
+// Rows and index entries of a table beyond which the check shows progress.
+constexpr uint64_t kProgressAbove = 200000;
 
 void print(FILE* to, const QString& text)
 {
@@ -110,7 +115,16 @@ int main(int argc, char** argv)
             return 0;
         }
         if (cmd.verb == "check") {
-            const auto differences = data::checkDataFolder(cmd.folder);
+            // A table whose rows and keys take long to check says how far
+            // it has got, on the error stream (the differences go to the
+            // output).
+            data::CheckOptions options;
+            options.progress = [](const data::CheckProgress& p) {
+                if (p.total >= kProgressAbove && p.done > 0)
+                    print(stderr, QString("Checking %1: %2%").arg(p.table).arg(p.done * 100 / p.total));
+            };
+            options.progressStep = kProgressAbove / 2;
+            const auto differences = data::checkDataFolder(cmd.folder, options);
             for (const auto& d : differences)
                 print(stdout, d.table + ": " + d.text);
             if (differences.empty())

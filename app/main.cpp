@@ -4,9 +4,11 @@
 // runs the start-up.
 #include "payment/EftposProvider.h"
 #include "platform/Paths.h"
+#include "pos/forms/SaleScreen.h"
 #include "report/ReportFonts.h"
 #include "shell/BackupProgram.h"
 #include "shell/MainMenu.h"
+#include "shell/SaleScreenOpener.h"
 #include "shell/TableUpgrade.h"
 
 #include <QApplication>
@@ -25,6 +27,10 @@ int main(int argc, char** argv)
     platform::Paths paths = platform::Paths::resolve(app.arguments());
     platform::setPaths(&paths);
 
+    shell::setSaleScreenOpener([&paths](int iCoyCode, bool bEFTPOSon, QWidget* owner) {
+        pos::runSaleScreen(paths, iCoyCode, bEFTPOSon, owner);
+    });
+
     payment::UnavailableEftposProvider eftpos;
     shell::SqlUpgradeRunner upgradeRunner;
     shell::TWZMainForm mainMenu(paths, eftpos, upgradeRunner, shell::backupProgram());
@@ -41,6 +47,7 @@ int main(int argc, char** argv)
 
     mainMenu.showMaximized();
     const int result = app.exec();
+    shell::setSaleScreenOpener(nullptr);
     platform::setPaths(nullptr);
     return result;
 }

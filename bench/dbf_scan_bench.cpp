@@ -1,6 +1,6 @@
 // Full scan of a 1,000,000-row docket-line table, decoding every field,
 // against the same rows in SQLite read through sqlite3_step.  Prints the
-// ratio of our time to SQLite's (target: at most 1.5).
+// ratio of our time to SQLite's (target: at most 1.0).
 #include "dbf_bench_common.h"
 
 #include <QTemporaryDir>
@@ -89,6 +89,6 @@ int main(int argc, char** argv)
     sqlite3_close(db);
     std::printf("rows %d  table scan %.3f s  sqlite scan %.3f s  checksums %s\n", rows, ourTime, sqliteTime,
         ourSum == sqliteSum ? "equal" : "DIFFER");
-    std::printf("scan ratio (table / sqlite): %.2f  (target <= 1.5)\n", ourTime / sqliteTime);
+    std::printf("scan ratio (table / sqlite): %.2f  (target <= 1.0)\n", ourTime / sqliteTime);
     return ourSum == sqliteSum ? 0 : 1;
 }

@@ -99,6 +99,6 @@ int main(int argc, char** argv)
     const double m1 = median(ours), m2 = median(theirs);
     std::printf("one docket's lines (%ld lines in %d dockets): ours %.1f us, native SQLite %.1f us per docket\n",
                 linesOurs, kLookups, m1, m2);
-    std::printf("ratio ours/native %.2f (target <= 2.00)\n", m1 / m2);
+    std::printf("ratio ours/native %.2f (target < 1.50)\n", m1 / m2);
     return 0;
 }

@@ -1,12 +1,15 @@
 #include "data/Table.h"
 
+#include "data/cdx/CdxTableIndex.h"
 #include "data/dbf/TableImpl.h"
 
 #include <cerrno>
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -17,6 +20,12 @@ using namespace dbf;
 namespace {
 
 constexpr size_t kReadAheadBytes = 128 * 1024;
+// A record whose lock another lane holds is read until two reads agree; a
+// writer's write lasts microseconds, so this many tries means something is
+// wrong with the file rather than busy.
+constexpr int kStableReadTries = 10000;
+// Disk space an appending lane sets aside ahead of the rows it adds.
+constexpr size_t kReserveBytes = 256 * 1024;
 
 } // namespace
 
@@ -95,6 +104,8 @@ void Table::Impl::openFiles(const QString& folder, const QString& tableName, Ope
                 blank[fd.offset + fd.length - 1] = 0;
             }
         rec = blank;
+        if (shared())
+            mapHeader();
         if (const TableIndexFactory& factory = tableIndexFactory()) {
             TableIndexContext ctx;
             ctx.tablePath = files.dbf;
@@ -117,9 +128,11 @@ void Table::Impl::closeFiles()
 {
     order.reset();
     index.reset();
+    indexPath.clear();
     recordLock.release();
     openLock.release();
     memo.close();
+    unmapHeader();
     if (fd >= 0)
         ::close(fd);
     fd = -1;
@@ -132,28 +145,120 @@ void Table::Impl::closeFiles()
 
 void Table::Impl::readCount()
 {
-    uint8_t b[4];
-    if (readAt(fd, b, 4, 4, files.dbf) < 4)
+    // An appending lane may rewrite the count while we read it: a count
+    // that moved is read until two reads agree, so one half old and half
+    // new is never taken.
+    uint8_t b[kFileHeaderSize], again[kFileHeaderSize];
+    if (readAt(fd, b, sizeof b, 0, files.dbf) < sizeof b)
         throw DataError("The table file " + files.dbf + " is damaged: it is shorter than a table header.");
-    const uint32_t c = getLE32(b);
-    const uint64_t size = fileSize(fd, files.dbf);
-    if (uint64_t(header.headerLength) + uint64_t(c) * header.recordLength > size)
-        throw DataError("The table file " + files.dbf + " is damaged: the header counts " + std::to_string(c)
-            + " records but the file holds only "
-            + std::to_string((size > header.headerLength ? size - header.headerLength : 0) / header.recordLength)
-            + ".");
-    count = c;
+    for (int tries = 0; shared() && getLE32(b + 4) != count && tries < kStableReadTries; ++tries) {
+        if (readAt(fd, again, sizeof again, 0, files.dbf) < sizeof again)
+            throw DataError("The table file " + files.dbf + " is damaged: it is shorter than a table header.");
+        if (std::memcmp(b + 4, again + 4, 4) == 0 && std::memcmp(b + 20, again + 20, 4) == 0)
+            break;
+        std::memcpy(b, again, sizeof b);
+    }
+    count = countHeld(getLE32(b + 4), getLE32(b + kFlushedCountOffset), fileSize(fd, files.dbf),
+        header.headerLength, header.recordLength, files.dbf);
+}
+
+bool Table::Impl::holdsRecord(uint32_t r)
+{
+    if (r > count)
+        readCount();
+    return r != 0 && r <= count;
+}
+
+// ---------------------------------------------------------------- change mark
+
+void Table::Impl::mapHeader()
+{
+    const size_t length = size_t(sysconf(_SC_PAGESIZE));
+    void* p = mmap(nullptr, length, writable ? PROT_READ | PROT_WRITE : PROT_READ, MAP_SHARED, fd, 0);
+    if (p == MAP_FAILED)
+        return;   // then nothing is kept read ahead
+    headerMap = p;
+    headerMapLength = length;
+}
+
+void Table::Impl::unmapHeader()
+{
+    if (headerMap)
+        munmap(headerMap, headerMapLength);
+    headerMap = nullptr;
+}
+
+uint32_t Table::Impl::changeMark() const
+{
+    auto* mark = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(headerMap) + kChangeMarkOffset);
+    return __atomic_load_n(mark, __ATOMIC_ACQUIRE);
+}
+
+void Table::Impl::raiseChangeMark()
+{
+    // Raised in the file's own page, which every lane on this machine maps:
+    // one atomic add, no system call, and two lanes changing two rows at
+    // once both count.
+    if (!headerMap || !writable)
+        return;
+    auto* mark = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(headerMap) + kChangeMarkOffset);
+    __atomic_fetch_add(mark, 1u, __ATOMIC_SEQ_CST);
 }
 
 // ---------------------------------------------------------------- records
+
+size_t Table::Impl::readRows(uint32_t start, uint32_t n, uint8_t* dst)
+{
+    const size_t len = header.recordLength;
+    const off_t at = recordOffset(start);
+    // Alone with the table, or holding a record lock of our own (which a
+    // shared lock of this same open file would weaken): nothing to guard, or
+    // guard by reading twice.
+    if (!shared())
+        return readAt(fd, dst, size_t(n) * len, at, files.dbf);
+    // A shared lock on the records' lock bytes: a writer (ours or FoxPro's)
+    // holds the record's lock while it writes, so no write is under way.
+    if (!recordLock.held()) {
+        const off_t lockFrom = recordLockOffset(start + n - 1);
+        if (tryLock(fd, LockKind::Read, lockFrom, n)) {
+            LockGuard guard(fd, lockFrom, n);
+            return readAt(fd, dst, size_t(n) * len, at, files.dbf);
+        }
+        if (n > 1)
+            return 0;   // the caller reads the record it needs by itself
+    }
+    // Another lane holds the record's lock (it may be editing the row for a
+    // while): wait only for a write in progress, which holds the record's
+    // write lock.  Two reads that agree guard against a program that writes
+    // under the record lock alone.
+    if (!lockWithin(fd, LockKind::Read, writeLockOffset(start), n, lockWaitMs))
+        throw DataError("Record " + std::to_string(start) + " of " + tableText()
+            + " could not be read: another user keeps writing it.");
+    LockGuard writing(fd, writeLockOffset(start), n);
+    std::vector<uint8_t> again(size_t(n) * len);
+    size_t got = readAt(fd, dst, size_t(n) * len, at, files.dbf);
+    for (int tries = 0; tries < kStableReadTries; ++tries) {
+        const size_t got2 = readAt(fd, again.data(), again.size(), at, files.dbf);
+        if (got2 == got && std::memcmp(dst, again.data(), got) == 0)
+            return got;
+        std::memcpy(dst, again.data(), got2);
+        got = got2;
+    }
+    throw DataError("Record " + std::to_string(start) + " of " + tableText()
+        + " could not be read: another user keeps writing it.");
+}
 
 void Table::Impl::loadRecord(uint32_t r, uint8_t* dst)
 {
     ++recordsRead;
     const size_t len = header.recordLength;
     if (r >= cacheFirst && r < cacheFirst + cacheCount) {
-        std::memcpy(dst, cache.data() + size_t(r - cacheFirst) * len, len);
-        return;
+        // Rows read ahead are good until another lane changes a row.
+        if (!shared() || (headerMap && changeMark() == cacheMark)) {
+            std::memcpy(dst, cache.data() + size_t(r - cacheFirst) * len, len);
+            return;
+        }
+        cacheCount = 0;
     }
     // A walk that reaches the record next to the cached block reads a block
     // ahead in its direction; any other access (a seek, a jump, a tag order
@@ -172,7 +277,16 @@ void Table::Impl::loadRecord(uint32_t r, uint8_t* dst)
     else
         n = std::min<uint32_t>(n, count - start + 1);
     cache.resize(size_t(n) * len);
-    const size_t got = readAt(fd, cache.data(), cache.size(), recordOffset(start), files.dbf);
+    // The mark is taken before the rows: a change that lands after it moves
+    // the mark, whether or not the rows read show it.
+    if (headerMap)
+        cacheMark = changeMark();
+    size_t got = readRows(start, n, cache.data());
+    if (got == 0 && n > 1) {
+        // Another lane holds a lock in the block: just the record then.
+        start = r;
+        got = readRows(start, 1, cache.data());
+    }
     cacheFirst = start;
     cacheCount = uint32_t(got / len);
     if (r >= cacheFirst + cacheCount) {
@@ -181,6 +295,8 @@ void Table::Impl::loadRecord(uint32_t r, uint8_t* dst)
             + " lies past the end of the file.");
     }
     std::memcpy(dst, cache.data() + size_t(r - cacheFirst) * len, len);
+    if (shared() && !headerMap)
+        cacheCount = 0;   // without the change mark nothing is kept
 }
 
 void Table::Impl::readFresh(uint32_t r, uint8_t* dst)
@@ -223,7 +339,9 @@ uint32_t Table::Impl::orderPrior(uint32_t r)
 
 bool Table::Impl::visibleAt(uint32_t r)
 {
-    if (r == 0 || r > count)
+    // A tag or a seek may name a row another lane appended after our count
+    // was read: the header is read again for it.
+    if (!holdsRecord(r))
         return false;
     loadRecord(r, rec.data());
     recno = r;
@@ -234,10 +352,21 @@ bool Table::Impl::visibleAt(uint32_t r)
     return true;
 }
 
+uint32_t Table::Impl::orderStep(uint32_t r, bool forward)
+{
+    const uint32_t to = forward ? orderNext(r) : orderPrior(r);
+    // An order moves on from every row it gives; one that does not is out
+    // of step with the table, and a walk must not spin on it.
+    if (to != 0 && to == r)
+        throw DataError("The order " + (order ? order->name() : std::string()) + " of " + tableText()
+            + " does not move on from record " + std::to_string(r) + "; a re-index rebuilds its index.");
+    return to;
+}
+
 uint32_t Table::Impl::visibleFrom(uint32_t r, bool forward)
 {
     while (r && !visibleAt(r))
-        r = forward ? orderNext(r) : orderPrior(r);
+        r = orderStep(r, forward);
     return r;
 }
 
@@ -250,7 +379,7 @@ void Table::Impl::step(bool forward)
         return;
     }
     const uint32_t from = recno;
-    if (!visibleFrom(forward ? orderNext(from) : orderPrior(from), forward)) {
+    if (!visibleFrom(orderStep(from, forward), forward)) {
         recno = 0;
         position(from);
         atEnd = true;
@@ -314,7 +443,11 @@ void Table::Impl::postAppend()
     uint8_t head[kFileHeaderSize];
     if (readAt(fd, head, sizeof head, 0, files.dbf) < sizeof head)
         throw DataError("The table file " + files.dbf + " is damaged: it is shorter than a table header.");
-    const uint32_t current = getLE32(head + 4);
+    // After a power cut the header's count may run ahead of the rows the
+    // disk kept: the new row goes after the last row held, and its count
+    // mends the header.
+    const uint32_t current = countHeld(getLE32(head + 4), getLE32(head + kFlushedCountOffset),
+        fileSize(fd, files.dbf), header.headerLength, header.recordLength, files.dbf);
     const auto& fields = header.layout.fields;
     // Auto-increment values come from the descriptors as they are now.
     std::vector<std::pair<size_t, uint32_t>> counters;
@@ -337,6 +470,15 @@ void Table::Impl::postAppend()
     std::vector<uint8_t> out(editBuf);
     out.push_back(kEofMark);
     const uint32_t newRecno = current + 1;
+    const off_t end = recordOffset(newRecno) + off_t(out.size());
+    if (end > reservedEnd) {
+        // Disk space for the rows to come, set aside beyond the end of the
+        // file (its size stays that of its rows): a flush after an append
+        // then need not find new blocks.  Not every file system can.
+        reservedEnd = end + off_t(kReserveBytes);
+        if (fallocate(fd, FALLOC_FL_KEEP_SIZE, end, off_t(kReserveBytes)) != 0)
+            reservedEnd = std::numeric_limits<off_t>::max();
+    }
     writeAt(fd, out.data(), out.size(), recordOffset(newRecno), files.dbf);
     for (auto& [i, next] : counters) {
         uint8_t b[4];
@@ -372,7 +514,22 @@ void Table::Impl::writeChanged(uint32_t r, const uint8_t* oldRecord, const uint8
 {
     if (index)
         index->recordChanging(r, oldRecord, newRecord);
+    // Readers that find the record lock taken wait on this one instead,
+    // which is held only while the bytes are written (and taken after the
+    // index's lock is let go: a reader may hold that while it waits here).
+    LockGuard writing;
+    if (shared()) {
+        if (!lockWithin(fd, LockKind::Write, writeLockOffset(r), 1, lockWaitMs)) {
+            if (index)
+                index->recordChanged(r, oldRecord, oldRecord);   // nothing changed after all
+            throw DataError("Record " + std::to_string(r) + " of " + tableText()
+                + " could not be written: another user is reading it.");
+        }
+        writing = LockGuard(fd, writeLockOffset(r), 1);
+    }
     writeAt(fd, newRecord + from, length, recordOffset(r) + off_t(from), files.dbf);
+    writing.release();
+    raiseChangeMark();
     if (afterRecordWritten)
         afterRecordWritten(r);
     if (index)
@@ -454,12 +611,24 @@ bool Table::showDeleted() const { return d->showDeleted; }
 
 int Table::fieldIndex(const QString& name) const
 {
+    // Screens ask for the same few names row after row: the index found for
+    // a spelling is kept, and checked against the layout before it is used
+    // (the layout changes when columns are added).
     const auto& fields = d->header.layout.fields;
+    auto matches = [&](size_t i) {
+        return fields[i].type != FieldType::NullFlags
+            && QLatin1String(fields[i].name.data(), qsizetype(fields[i].name.size())).compare(name, Qt::CaseInsensitive)
+                   == 0;
+    };
+    const auto known = d->fieldByName.constFind(name);
+    if (known != d->fieldByName.constEnd() && size_t(known.value()) < fields.size() && matches(size_t(known.value())))
+        return known.value();
     for (size_t i = 0; i < fields.size(); ++i) {
-        if (fields[i].type == FieldType::NullFlags)
-            continue;
-        if (QLatin1String(fields[i].name.data(), qsizetype(fields[i].name.size())).compare(name, Qt::CaseInsensitive) == 0)
+        if (matches(i)) {
+            if (d->fieldByName.size() < 256)
+                d->fieldByName.insert(name, int(i));
             return int(i);
+        }
     }
     return -1;
 }
@@ -637,13 +806,16 @@ bool Table::locate(const QStringList& fieldNames, const QVariantList& values, Lo
         fields.push_back(field(n));
     const uint32_t savedRecno = d->recno;
     const bool savedEof = d->atEof, savedBof = d->atBof;
+    // A search looks at the table as it is now, rows other lanes appended
+    // included.
+    d->readCount();
     if (auto candidates = d->locateCandidates(fields.front(), values.front(), options, fieldNames.size())) {
         // In natural order the first row that matches is the one with the
         // lowest record number: try the tag's matches in record order, read
         // from the file as the index is.
         d->invalidateCache();
         for (uint32_t r : *candidates) {
-            if (r > d->count || !d->visibleAt(r) || !fieldMatches(fields.front(), values.front(), options))
+            if (!d->visibleAt(r) || !fieldMatches(fields.front(), values.front(), options))
                 continue;
             d->atEof = d->atBof = false;
             return true;
@@ -654,7 +826,7 @@ bool Table::locate(const QStringList& fieldNames, const QVariantList& values, Lo
         d->atBof = savedBof;
         return false;
     }
-    for (uint32_t r = d->orderFirst(); r; r = d->orderNext(r)) {
+    for (uint32_t r = d->orderFirst(); r; r = d->orderStep(r, true)) {
         if (!d->visibleAt(r))
             continue;
         bool all = true;
@@ -736,7 +908,7 @@ bool Table::seek(const QVariantList& key, SeekMode mode)
         // Hidden rows are skipped; an exact or partial match must still match.
         if (mode == SeekMode::Nearest) {
             while (r && !d->visibleAt(r))
-                r = d->orderNext(r);
+                r = d->orderStep(r, true);
         } else {
             r = 0;
         }
@@ -798,11 +970,20 @@ void Table::edit()
                 + " is locked by another user.");
         d->recordLock = LockGuard(d->fd, recordLockOffset(d->recno), 1);
     }
+    const bool wasLive = d->rec[0] != kDeletedFlag;
     try {
         d->readFresh(d->recno, d->rec.data());
     } catch (...) {
         d->recordLock.release();
         throw;
+    }
+    // Changes written into a deleted row would be lost with it.  A table
+    // that shows deleted rows may still edit one it knew to be deleted.
+    if (d->rec[0] == kDeletedFlag && (wasLive || !d->showDeleted)) {
+        d->recordLock.release();
+        d->invalidateCache();
+        throw DataError("Record " + std::to_string(d->recno) + " of " + d->tableText()
+            + " has been deleted, so it cannot be changed.");
     }
     d->editBuf = d->rec;
     d->origBuf = d->rec;
@@ -844,18 +1025,18 @@ void Table::deleteRecord()
         return;
     // Move on to the next visible row, or back to the last one.
     const uint32_t from = d->recno;
-    uint32_t r = d->orderNext(from);
+    uint32_t r = d->orderStep(from, true);
     while (r && !d->visibleAt(r))
-        r = d->orderNext(r);
+        r = d->orderStep(r, true);
     if (r) {
         d->atEof = d->atBof = false;
         return;
     }
     d->recno = 0;
     d->position(from);
-    r = d->orderPrior(from);
+    r = d->orderStep(from, false);
     while (r && !d->visibleAt(r))
-        r = d->orderPrior(r);
+        r = d->orderStep(r, false);
     if (r) {
         d->atEof = true;
         d->atBof = false;
@@ -892,6 +1073,45 @@ void Table::refresh()
     } else {
         first();
     }
+}
+
+void Table::flush()
+{
+    if (d->state == TableState::Inactive)
+        throw DataError("The table " + d->name.toStdString() + " is not open.");
+    // Memo blocks before the rows that point at them, rows (and the count)
+    // before the index that finds them: a power cut half way through leaves
+    // nothing that points at what did not reach the disk.
+    d->memo.flush();
+    d->readCount();
+    const uint32_t onDisk = d->count;
+    if (::fdatasync(d->fd) != 0)
+        throw DataError("The " + d->tableText() + " could not be written to disk: " + std::strerror(errno));
+    // Every row counted before the sync is on the disk now; noted for the
+    // open after a power cut (see kFlushedCountOffset), and on the disk with
+    // the next flush.
+    if (d->writable) {
+        uint8_t b[4];
+        putLE32(b, onDisk);
+        writeAt(d->fd, b, 4, off_t(kFlushedCountOffset), d->files.dbf);
+    }
+    if (d->index) {
+        if (d->indexPath.empty())
+            d->indexPath = cdx::indexPathFor(d->files.dbf);
+        syncFile(d->indexPath);
+    }
+}
+
+void Table::readRecord(uint32_t recno, uint8_t* into)
+{
+    if (d->state == TableState::Inactive)
+        throw DataError("The table " + d->name.toStdString() + " is not open.");
+    if (!d->holdsRecord(recno))
+        throw DataError("The " + d->tableText() + " has no record " + std::to_string(recno) + ".");
+    ++d->recordsRead;
+    if (d->readRows(recno, 1, into) < d->header.recordLength)
+        throw DataError("The table file " + d->files.dbf + " is damaged: record " + std::to_string(recno)
+            + " lies past the end of the file.");
 }
 
 void Table::setLockWait(int milliseconds)

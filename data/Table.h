@@ -13,9 +13,23 @@
 //   }
 //
 // Rows are read from the file as they are needed (a block at a time while
-// walking through the file); rows other lanes append or change show after
-// refresh().  Deleted rows are hidden unless
-// setShowDeleted(true).  Text goes in and out as QString and is converted
+// walking through the file).  What other lanes write shows without refresh():
+//   - a row is always read whole, never half written by another lane: the
+//     read holds a shared lock on the rows' lock bytes, which a writer's
+//     record lock excludes (a row whose lock another lane holds, say while
+//     it is edited, is taken once two reads of it agree);
+//   - rows read ahead are dropped as soon as another lane changes any row
+//     of the table: every change of an existing row raises a change mark in
+//     the table's header (bytes 24..27, reserved and ignored by FoxPro),
+//     which a reader checks in memory before it uses a row read ahead.  The
+//     mark lives in the file's first page, which the lanes of one machine
+//     share; a lane on another machine of a network share sees such changes
+//     from its next read of the file (a seek, edit(), refresh(), or the next
+//     block of a walk);
+//   - seek, locate and a tag walk that meet a record beyond the count read
+//     so far read the header again, so they find rows other lanes appended;
+//     a natural-order walk stops at the count read at open or refresh().
+// Deleted rows are hidden unless setShowDeleted(true).  Text goes in and out as QString and is converted
 // from and to the table's code page (Windows-1252 unless the header names
 // another one).  Every failure throws DataError with a message naming the
 // table or field.
@@ -157,7 +171,8 @@ public:
     // The same for reading, e.g. inside a filter; setters still need edit().
     Field field(const QString& name) const { return const_cast<Table*>(this)->field(name); }
     Field field(int index) const { return const_cast<Table*>(this)->field(index); }
-    // Record count as of the last open/refresh, deleted rows included.
+    // Record count as last read from the header (at open, refresh, or by a
+    // call that met a record beyond it), deleted rows included.
     uint32_t recordCount() const;
 
     // Navigation in the current order, skipping hidden rows.
@@ -196,8 +211,10 @@ public:
     TableIndex* index() const;
 
     // Editing.  edit() locks the current record (waiting briefly for another
-    // lane's lock) and re-reads it; post() writes it and unlocks; cancel()
-    // drops the changes.  append() starts a blank record that post() adds at
+    // lane's lock) and re-reads it; a row deleted meanwhile by another lane
+    // (or any deleted row, unless deleted rows are shown) is not edited:
+    // DataError naming the table and record.  post() writes it and unlocks;
+    // cancel() drops the changes.  append() starts a blank record that post() adds at
     // the end of the file.  deleteRecord() and recall() write at once.
     TableState state() const;
     void append();
@@ -209,6 +226,34 @@ public:
 
     // Re-reads the header (rows appended by others) and the current record.
     void refresh();
+
+    // Durability.  post(), deleteRecord() and the other writes reach the
+    // file at once (every other lane sees them, and a lane that dies loses
+    // at most the row it was writing: memo blocks are written before the row
+    // that points at them, the row before the header count that takes it in,
+    // the count before the index keys), but not yet the disk, which the
+    // operating system writes to a little later and in any order.
+    //
+    // flush() is the commit point: it returns once every change made to the
+    // table so far, by this lane or another on this machine, is on the disk
+    // (memo file, then table file, then index), and notes the record count
+    // it made safe in the header.  The screens call it when a piece of work
+    // is complete -- a sale with its header and every line -- before the
+    // lane says it is done.  A power cut loses nothing flushed; it may lose
+    // the unfinished work after the last flush.  Should the disk have kept
+    // the header's new count but not all of the rows it counts, the table
+    // opens with the rows the file holds, as long as they include every row
+    // of the last flush (more missing is reported as damage); the next
+    // append puts the count right.  An index that missed keys that way is
+    // reported at open, and a re-index rebuilds it.  DataError when the disk
+    // refuses the data.  A pending edit stays pending: post() it first.
+    void flush();
+
+    // Reads record recno whole from the file (not from rows read ahead) into
+    // into (structure().recordLength bytes); rows other lanes appended are
+    // found.  For readers that walk the file themselves (the SQL module).
+    // DataError when there is no such record.
+    void readRecord(uint32_t recno, uint8_t* into);
 
     // How long a write waits for another user's lock before it fails
     // (5 seconds unless set).

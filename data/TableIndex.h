@@ -53,7 +53,9 @@ public:
     virtual uint32_t first() = 0;
     virtual uint32_t last() = 0;
     // The record after / before the given one; record is that record's
-    // current bytes (an index order finds its place from the key in them).
+    // current bytes (an index order finds its place from the key in them,
+    // or, when they no longer give the key the record was found under, from
+    // the entry it last gave: every step moves on).
     virtual uint32_t next(uint32_t recno, const uint8_t* record) = 0;
     virtual uint32_t prior(uint32_t recno, const uint8_t* record) = 0;
 

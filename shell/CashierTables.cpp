@@ -28,7 +28,19 @@ const QStringList& secLogPurposes()
     static const QStringList list{
         SystemStartup, LoggingOnToPos, UnlockingPos, AuthorisingAction, LoggedOff,
         Refund, ApprovingItemRefund, OpeningDrawer, MakingCashPayOut, ApprovedItemDiscount,
-        ClearingDocket, DocketDiscountApproved, VoidingItem,
+        ClearingDocket, DocketDiscountApproved, VoidingItem, PasswordKeyReplaced,
+        FailedPosLogon, FailedPosUnlock, FailedAuthorisation,
+    };
+    return list;
+}
+
+const QStringList& accessLevelCaptions()
+{
+    static const QStringList list{
+        QStringLiteral("System Administrator - access to all facilities. Including set up."),
+        QStringLiteral("Transaction data entry.  No set up forms. Can authorise discounts and refunds"),
+        QStringLiteral("Periodic user - Kestrin operations and  reports"),
+        QStringLiteral("Reports and enquiries only"),
     };
     return list;
 }
@@ -123,10 +135,12 @@ StaffDetails readStaffDetails(data::Table& staff)
     return d;
 }
 
-void writeStaffDetails(data::Table& staff, const StaffDetails& d)
+void writeStaffDetails(data::Table& staff, const StaffDetails& d, std::optional<int> coyCode)
 {
     staff.edit();
     try {
+        if (coyCode)
+            staff.field("COYCODE").setInteger(*coyCode);
         staff.field("POSITION").setString(d.position);
         staff.field("ADDRESS1").setString(d.address1);
         staff.field("ADDRESS2").setString(d.address2);

@@ -11,6 +11,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+
 namespace brindle::data {
 class Table;
 }
@@ -38,6 +40,15 @@ inline const QString ApprovedItemDiscount = QStringLiteral("Approved item discou
 inline const QString ClearingDocket = QStringLiteral("Clearing docket");
 inline const QString DocketDiscountApproved = QStringLiteral("Docket discount approved");
 inline const QString VoidingItem = QStringLiteral("Voiding item.");
+// The start-up logon made a new password key for a data folder that had
+// lost its key, and reset the administrator's password under it.
+inline const QString PasswordKeyReplaced = QStringLiteral("Password key replaced; admin password reset");
+// Refused tries at the counter: a wrong password or a user who may not log
+// on (unknown, inactive or expired) at the counter logon, the lock dialog,
+// or a manager's approval (also a user without manager rights).
+inline const QString FailedPosLogon = QStringLiteral("Failed POS logon.");
+inline const QString FailedPosUnlock = QStringLiteral("Failed POS unlock.");
+inline const QString FailedAuthorisation = QStringLiteral("Failed authorisation.");
 } // namespace SecLogPurpose
 
 // The list above, in that order.
@@ -48,6 +59,8 @@ const QStringList& secLogPurposes();
 // enquiries (treated as 3).
 inline constexpr int kAdministratorLevel = 1;
 inline constexpr int kNewProfileLevel = 3;
+// The captions under which the profiles screen offers levels 1 to 4.
+const QStringList& accessLevelCaptions();
 // Manager rights at the counter: levels below 3.
 inline bool hasCounterManagerRights(int accessLevel) { return accessLevel < 3; }
 
@@ -115,9 +128,11 @@ struct StaffDetails {
 // The current row of an open staff details table.
 StaffDetails readStaffDetails(data::Table& staff);
 // Edits the current row with every column but STAFFID and COYCODE (CURRON
-// is always written 0) and posts it; a failure cancels the edit and throws
-// data::DataError.
-void writeStaffDetails(data::Table& staff, const StaffDetails& details);
+// is always written 0; COYCODE too when coyCode is given; an invalid date
+// is stored as the empty date) and posts it; a failure cancels the edit and
+// throws data::DataError.
+void writeStaffDetails(data::Table& staff, const StaffDetails& details,
+                       std::optional<int> coyCode = std::nullopt);
 
 // Appends and posts the staff details row of a user (STAFFID, COYCODE,
 // CURRON 0); a failure cancels the row and throws data::DataError.

@@ -17,13 +17,24 @@
 
 namespace brindle::shell {
 
-PasswordChange::Check PasswordChange::check(const QString& newPassword, const QString& confirmation,
-                                            const QString& fname, const QString& lname)
+PasswordChange::Check PasswordChange::checkTyped(const QString& newPassword, const QString& confirmation)
 {
     const QString typed = newPassword.trimmed();
     if (typed != confirmation.trimmed())
         return Check::Mismatch;
-    if (typed == fname || typed == lname)
+    if (!HasPasswordChars(typed))
+        return Check::Empty;
+    return Check::Ok;
+}
+
+PasswordChange::Check PasswordChange::check(const QString& newPassword, const QString& confirmation,
+                                            const QString& fname, const QString& lname)
+{
+    const Check typed = checkTyped(newPassword, confirmation);
+    if (typed != Check::Ok)
+        return typed;
+    const QString password = newPassword.trimmed();
+    if (password == fname || password == lname)
         return Check::IsName;
     return Check::Ok;
 }
@@ -33,6 +44,8 @@ QString PasswordChange::message(Check check)
     switch (check) {
     case Check::Mismatch:
         return QStringLiteral("Passwords do not match!");
+    case Check::Empty:
+        return kPasswordCharsMessage;
     case Check::IsName:
         return QStringLiteral("Cannot use your name.");
     case Check::Ok:
@@ -114,6 +127,7 @@ bool TChangePWordForm::refuses(PasswordChange::Check check)
 {
     switch (check) {
     case PasswordChange::Check::Mismatch:
+    case PasswordChange::Check::Empty:
         platform::dialogs().error(PasswordChange::message(check));
         break;
     case PasswordChange::Check::IsName:

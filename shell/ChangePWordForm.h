@@ -1,7 +1,9 @@
 #pragma once
 // The new-password dialog of the expiry check: a new password typed twice,
-// refused when the two differ or when it is the cashier's own first or last
-// name, stored with a new expiry date on the password row it was opened on.
+// refused when the two differ, when nothing of it is left once the password
+// routine drops the characters it does not allow, or when it is the
+// cashier's own first or last name; stored with a new expiry date on the
+// password row it was opened on.
 #include <QDialog>
 #include <QString>
 
@@ -17,10 +19,13 @@ namespace brindle::shell {
 // The checks of the new-password dialog, without widgets.
 class PasswordChange {
 public:
-    enum class Check { Mismatch, IsName, Ok };
+    enum class Check { Mismatch, Empty, IsName, Ok };
 
-    // The trimmed boxes must agree, and the new password must be neither
-    // the first nor the last name (exactly, letter case counting).
+    // The trimmed boxes must agree and the password must keep an allowed
+    // character (HasPasswordChars): Mismatch, Empty or Ok.
+    static Check checkTyped(const QString& newPassword, const QString& confirmation);
+    // checkTyped, then the new password must be neither the first nor the
+    // last name (exactly, letter case counting).
     static Check check(const QString& newPassword, const QString& confirmation,
                        const QString& fname, const QString& lname);
     static QString message(Check check);  // the refusal's text, empty for Ok

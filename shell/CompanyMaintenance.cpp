@@ -199,10 +199,7 @@ CompanySaveResult CompanyMaintenance::save(const CompanyFormValues& values)
             table_.field("LSTTRANNO").setFloat(0);
         } else {
             table_.goTo(rows_[size_t(pos_)]);
-            table_.edit();
-            // Writing into a row another lane deleted meanwhile would be lost.
-            if (table_.isDeleted())
-                throw data::DataError("The company row has been deleted by another user.");
+            table_.edit();   // refuses a row another lane deleted meanwhile
         }
         write(values);
         table_.post();

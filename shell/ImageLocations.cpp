@@ -14,7 +14,7 @@ namespace {
 const QString kLogoKey = QStringLiteral("Logo");
 const QString kReceiptLogoKey = QStringLiteral("Logoss");
 const QString kPictureKey = QStringLiteral("ImageLoc");
-const QString kWindowsLogoPath = QStringLiteral("C:\\VRD\\DATABASE\\IMAGES\\LOGO.BMP");
+const QString kWindowsImagesFolder = QStringLiteral("C:\\VRD\\DATABASE\\IMAGES\\");
 
 } // namespace
 
@@ -85,11 +85,21 @@ QString ImageLocations::pictureFor(const QString& rowKey) const
 
 bool ImageLocations::isCompanyLogoFile(const QString& chosenPath) const
 {
+    return isImagesFile(chosenPath, QStringLiteral("logo.bmp"));
+}
+
+bool ImageLocations::isReceiptLogoFile(const QString& chosenPath) const
+{
+    return isImagesFile(chosenPath, QStringLiteral("logoss.bmp"));
+}
+
+bool ImageLocations::isImagesFile(const QString& chosenPath, const QString& fileName) const
+{
     const QString chosen = chosenPath.trimmed();
-    if (chosen.compare(kWindowsLogoPath, Qt::CaseInsensitive) == 0)
+    if (chosen.compare(kWindowsImagesFolder + fileName, Qt::CaseInsensitive) == 0)
         return true;
     const QFileInfo file(localPicturePath(chosen));
-    if (file.fileName().compare(QStringLiteral("logo.bmp"), Qt::CaseInsensitive) != 0)
+    if (file.fileName().compare(fileName, Qt::CaseInsensitive) != 0)
         return false;
     // The same folder on disk, however it was reached (links, "..").
     const QString folder = QFileInfo(file.absolutePath()).canonicalFilePath();

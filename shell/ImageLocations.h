@@ -53,8 +53,13 @@ public:
     // letter case, in the data folder's images folder, or the Windows path
     // C:\VRD\DATABASE\IMAGES\LOGO.BMP in any letter case.
     bool isCompanyLogoFile(const QString& chosenPath) const;
+    // The same for the receipt logo file logoss.bmp (the Windows path
+    // C:\VRD\DATABASE\IMAGES\LOGOSS.BMP in any letter case).
+    bool isReceiptLogoFile(const QString& chosenPath) const;
 
 private:
+    bool isImagesFile(const QString& chosenPath, const QString& fileName) const;
+
     QString dataDir_;
 };
 

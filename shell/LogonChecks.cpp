@@ -68,6 +68,30 @@ bool CreateAdminAcct(data::Table& passwords, const QString& dataFolder)
     return true;
 }
 
+bool RecoverAdminPassword(data::Table& passwords, const QString& userNo, const QString& typedPassword,
+                          const QString& dataFolder)
+{
+    const QString configured = configuredAdminPassword();
+    if (userNo.trimmed() != QLatin1String("100") || configured.isEmpty() ||
+        typedPassword.trimmed().left(kPasswordLength) != configured || !passwordKeyLost(dataFolder))
+        return false;
+    if (!passwords.locate({QStringLiteral("USERNO")}, {QStringLiteral("100")}))
+        return false;
+    const QByteArray key = createPasswordKey(dataFolder);
+    passwords.edit();
+    try {
+        passwords.field("PWORD").setString(GetEncryptedPassword(configured, key));
+        passwords.post();
+    } catch (...) {
+        passwords.cancel();
+        throw;
+    }
+    const CashierRow admin = readCashier(passwords);
+    appendSecLogRow(dataFolder, 100, admin.fname, admin.lname, SecLogPurpose::PasswordKeyReplaced,
+                    platform::appClock().now());
+    return true;
+}
+
 bool CheckPWordAge(const QString& userNo, const QString& typedPassword, const QString& dataFolder,
                    QWidget* owner)
 {

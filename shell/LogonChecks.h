@@ -29,6 +29,17 @@ bool CheckPassword(const QString& dataFolder = platform::paths().dataDir());
 // (an optional table) there is no staff row to write.
 bool CreateAdminAcct(data::Table& passwords, const QString& dataFolder);
 
+// The recovery of a data folder that lost its password key (Passwords.h).
+// Only while the key file is missing and stored passwords exist, and only
+// for user 100 typing the AdminPassword setting of brindle.ini (the
+// setting itself: the built-in default never unlocks it): makes a new key,
+// stores that password as user 100's under it, writes a security-log row
+// (PasswordKeyReplaced) and gives true.  passwords is open; the row of user
+// 100 is its current row afterwards.  Every other case gives false and
+// changes nothing.  Throws data::DataError when a write fails.
+bool RecoverAdminPassword(data::Table& passwords, const QString& userNo, const QString& typedPassword,
+                          const QString& dataFolder = platform::paths().dataDir());
+
 // After a logon with a typed password: when the password row of the cashier
 // who logged on (userNo) holds that password, expires and today is on or
 // after its expiry date, asks "Your password has expired - enter a new one?".

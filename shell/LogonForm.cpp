@@ -8,6 +8,7 @@
 #include "platform/TouchLook.h"
 #include "platform/WindowPlacement.h"
 #include "shell/CashierTables.h"
+#include "shell/LogonChecks.h"
 #include "shell/LogonFocus.h"
 #include "shell/Passwords.h"
 
@@ -25,6 +26,9 @@ namespace {
 const QString kPlacementSection = QStringLiteral("LogonForm");
 // A wrong password beyond this many closes the dialog.
 constexpr int kAllowedWrongPasswords = 3;
+const QString kKeyReplacedMessage = QStringLiteral(
+    "A new password key was made and the administrator's password reset.  Every other staff "
+    "member's password must now be set again under \"Cashier profiles\".");
 
 } // namespace
 
@@ -84,6 +88,11 @@ LogonSession::Outcome LogonSession::tryPassword(const QString& userNumberText, c
     record.Userid = userNumberText.trimmed().left(3);
     record.UserAccess = current_ ? QString::number(current_->accessLevel).left(1) : QString();
     record.UserPassword = password.trimmed().left(kPasswordLength);
+    keyReplaced_ = false;
+    if (current_ && RecoverAdminPassword(*passwords_, current_->userNo, record.UserPassword, dataFolder_)) {
+        keyReplaced_ = true;
+        current_ = std::make_unique<CashierRow>(readCashier(*passwords_));
+    }
     record.EncryptedPword = GetEncryptedPassword(record.UserPassword).left(kPasswordLength);
     if (current_ && record.EncryptedPword == current_->pword) {
         logEvent(userNumberText);
@@ -237,6 +246,8 @@ void TLogonForm::OKBtnClick()
     }
     LoginTries = session_.loginTries();
     if (outcome == LogonSession::Outcome::Accepted) {
+        if (session_.keyReplaced())
+            platform::dialogs().information(kKeyReplacedMessage);
         accept();
         return;
     }

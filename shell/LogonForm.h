@@ -64,6 +64,10 @@ public:
 
     // Checks the password against the current user row and fills record.
     // Accepted and GaveUp (the fourth wrong password) write the log row.
+    // On a data folder that lost its password key, user 100 with the
+    // AdminPassword setting of brindle.ini is let in under a new key
+    // (RecoverAdminPassword; keyReplaced() tells); any other password then
+    // throws shell::PasswordKeyMissing.
     Outcome tryPassword(const QString& userNumberText, const QString& password, TSecurityRecord& record);
 
     // The "System startup" row for the number in the box and the names of
@@ -71,6 +75,8 @@ public:
     void logEvent(const QString& userNumberText);
 
     int loginTries() const { return loginTries_; }
+    // The last accepted password made a new password key.
+    bool keyReplaced() const { return keyReplaced_; }
     // The user row found last, if any.
     const CashierRow* current() const { return current_.get(); }
 
@@ -80,6 +86,7 @@ private:
     std::unique_ptr<data::Table> securityLog_;
     std::unique_ptr<CashierRow> current_;
     int loginTries_ = 0;
+    bool keyReplaced_ = false;
 };
 
 class TLogonForm : public QDialog {

@@ -6,7 +6,11 @@
 #include "platform/WindowPlacement.h"
 #include "shell/BackupProgram.h"
 #include "shell/CompanyControl.h"
+#include "shell/SaleScreenOpener.h"
 #include "shell/Settings.h"
+#include "shell/forms/ArchiveForm.h"
+#include "shell/forms/UtilitiesForm.h"
+#include "shell/forms/StaffProfilesForm.h"
 
 #include <QCloseEvent>
 #include <QFile>
@@ -36,10 +40,7 @@ const QString kSaleScreen = QStringLiteral("The sale screen");
 const QString kStockHub = QStringLiteral("Stock management");
 const QString kSetupMenu = QStringLiteral("The system settings menu");
 const QString kSalesReports = QStringLiteral("The sales reports");
-const QString kStaffProfiles = QStringLiteral("The cashier profiles");
 const QString kBanking = QStringLiteral("End of day banking");
-const QString kUtilities = QStringLiteral("The utilities (backup, restore, repair)");
-const QString kSystemSave = QStringLiteral("The system save");
 const QString kEftposBalances = QStringLiteral("EFTPOS balances");
 const QString kEftposLogon = QStringLiteral("Logon to EFTPOS");
 const QString kSettlement = QStringLiteral("Settlement cutover");
@@ -252,7 +253,8 @@ void TWZMainForm::AdvSmoothButton1Click()
     if (iEFTPOSProvNo >= payment::kSmartLink && iEFTPOSProvNo <= payment::kVxLink && bTxtFileOpen)
         provider().closeTraceFile();
     provider().stopPoll();
-    openScreen(kSaleScreen);
+    if (!openSaleScreen(iCoyCode(), bEftposOn, this))
+        openScreen(kSaleScreen);
 }
 
 void TWZMainForm::SmthBtn6Click()
@@ -313,7 +315,9 @@ void TWZMainForm::SmthBtn4Click()
         return;
     bJournal = false;
     provider().stopPoll();
-    openScreen(kStaffProfiles);
+    TSecurityForm form(this);
+    form.iCoyCode = iCoyCode();
+    platform::dialogs().runModal(form);
 }
 
 void TWZMainForm::SmthBtn7Click()
@@ -338,7 +342,11 @@ void TWZMainForm::SmthBtn8Click()
     provider().stopPoll();
     // The utilities open tables exclusively: the menu lets go of its own.
     CloseAllTables();
-    openScreen(kUtilities);
+    {
+        TJXToolsForm tools(this);
+        tools.iCoyCode = iCoyCode();
+        platform::dialogs().runModal(tools);
+    }
     try {
         OpenTables();
     } catch (const data::DataError& e) {
@@ -414,8 +422,12 @@ void TWZMainForm::FormClose()
         }
         if (offerSave
             && platform::dialogs().ask(kConnectBackupMedia, platform::MessageButtons::OkCancel)
-                   == platform::Answer::Ok)
-            openScreen(kSystemSave);
+                   == platform::Answer::Ok) {
+            // The save locks every table itself; the menu lets go of its own.
+            CloseAllTables();
+            TJXArchiveForm save(this);
+            platform::dialogs().runModal(save);
+        }
     }
     CloseAllTables();
     provider().stopPoll();

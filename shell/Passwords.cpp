@@ -1,8 +1,10 @@
 #include "shell/Passwords.h"
 
 #include "data/DataError.h"
+#include "data/Table.h"
 #include "platform/IniFile.h"
 #include "platform/Paths.h"
+#include "shell/CashierTables.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -79,7 +81,37 @@ QByteArray readKeyFile(const QString& path)
     return key;
 }
 
+QString keyPath(const QString& dataFolder)
+{
+    return platform::Paths::findFile(dataFolder, kPasswordKeyFile);
+}
+
+// True when the password table of dataFolder holds a stored password.  A
+// folder without the table has none.
+bool storedPasswordsExist(const QString& dataFolder)
+{
+    if (!data::tableExists(dataFolder, kPasswordTable))
+        return false;
+    data::Table passwords;
+    passwords.open(dataFolder, kPasswordTable);
+    for (passwords.first(); !passwords.eof(); passwords.next()) {
+        if (!passwords.field("PWORD").asString().trimmed().isEmpty())
+            return true;
+    }
+    return false;
+}
+
 } // namespace
+
+PasswordKeyMissing::PasswordKeyMissing(const QString& dataFolder)
+    : data::DataError(
+          QStringLiteral("The password key file %1 is missing from the data folder %2.  Without it no "
+                         "stored password can be checked, and no new key is made while passwords are "
+                         "stored.  Copy %1 back into %2 from the copy of the data these tables came from.")
+              .arg(kPasswordKeyFile, QDir::toNativeSeparators(dataFolder))
+              .toStdString())
+{
+}
 
 QString GetEncryptedPassword(const QString& Password, const QByteArray& key)
 {
@@ -110,9 +142,29 @@ bool CheckPWordChars(const QString& Password)
     return true;
 }
 
+bool HasPasswordChars(const QString& Password)
+{
+    return !allowedPart(Password).isEmpty();
+}
+
 QByteArray passwordKey(const QString& dataFolder)
 {
-    const QString path = platform::Paths::findFile(dataFolder, kPasswordKeyFile);
+    const QString path = keyPath(dataFolder);
+    if (QFileInfo::exists(path))
+        return readKeyFile(path);
+    if (storedPasswordsExist(dataFolder))
+        throw PasswordKeyMissing(dataFolder);
+    return createPasswordKey(dataFolder);
+}
+
+bool passwordKeyLost(const QString& dataFolder)
+{
+    return !QFileInfo::exists(keyPath(dataFolder)) && storedPasswordsExist(dataFolder);
+}
+
+QByteArray createPasswordKey(const QString& dataFolder)
+{
+    const QString path = keyPath(dataFolder);
     if (QFileInfo::exists(path))
         return readKeyFile(path);
 
@@ -153,13 +205,19 @@ QByteArray passwordKey(const QString& dataFolder)
     return readKeyFile(path);
 }
 
-QString adminPassword()
+QString configuredAdminPassword()
 {
     const platform::IniFile ini(platform::paths().programFile(QStringLiteral("brindle.ini")));
     const QString value = ini.readString(QStringLiteral("Security"), QStringLiteral("AdminPassword"));
     if (value.isEmpty() || value.size() > kPasswordLength || !CheckPWordChars(value))
-        return kDefaultAdminPassword;
+        return {};
     return value;
+}
+
+QString adminPassword()
+{
+    const QString value = configuredAdminPassword();
+    return value.isEmpty() ? kDefaultAdminPassword : value;
 }
 
 } // namespace brindle::shell

@@ -13,8 +13,15 @@
 //
 // The password key is the file Vuxpword.key in the data folder: 32 random
 // bytes written as 64 hexadecimal digits, created by the first lane that
-// needs it.  Losing it makes every stored password unusable, so it belongs
-// with the tables in every copy of the data.
+// needs it while the password table holds no stored password.  Losing it
+// makes every stored password unusable, so it belongs with the tables in
+// every copy of the data.  A lane never makes a new key while stored
+// passwords exist (that would lock everyone out for good): it refuses with
+// PasswordKeyMissing, naming the file and the folder it belongs in.  The
+// one way out without the old key is the administrator recovery of the
+// start-up logon (RecoverAdminPassword in LogonChecks.h).
+#include "data/DataError.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -31,8 +38,16 @@ inline constexpr int kPasswordLength = 15;
 // The file name of the password key in the data folder.
 inline const QString kPasswordKeyFile = QStringLiteral("Vuxpword.key");
 
+// The key file is missing from a data folder whose password table holds
+// stored passwords.  what() says so and where the file belongs.
+class PasswordKeyMissing : public data::DataError {
+public:
+    explicit PasswordKeyMissing(const QString& dataFolder);
+};
+
 // The stored form of Password with the key of the process's data folder.
-// Throws data::DataError when the key can neither be read nor created.
+// Throws PasswordKeyMissing as passwordKey() does, data::DataError when the
+// key can neither be read nor created.
 QString GetEncryptedPassword(const QString& Password);
 // The same with a given key (32 bytes).
 QString GetEncryptedPassword(const QString& Password, const QByteArray& key);
@@ -40,11 +55,31 @@ QString GetEncryptedPassword(const QString& Password, const QByteArray& key);
 // True when every character of Password is an allowed one (true for "").
 bool CheckPWordChars(const QString& Password);
 
-// The password key of dataFolder, created when the folder has none yet.
-// Two lanes creating it at once end up with the same key: the file is
-// written aside and linked into place only when no key exists.  Throws
-// data::DataError when the key file is damaged or cannot be created.
+// The warning of a password with characters the routine drops, and the
+// refusal of one it would store as the empty text.
+inline const QString kPasswordCharsMessage = QStringLiteral("Password must include 'A..Z,a..z,0..9,_'");
+
+// True when Password keeps at least one allowed character among its first
+// 15, that is when its stored form is not the empty text.  A password that
+// is empty after the routine drops what it does not allow is never stored.
+bool HasPasswordChars(const QString& Password);
+
+// The password key of dataFolder, created when the folder has none yet and
+// its password table holds no stored password.  Two lanes creating it at
+// once end up with the same key: the file is written aside and linked into
+// place only when no key exists.  Throws PasswordKeyMissing when the file
+// is missing while stored passwords exist, data::DataError when it is
+// damaged or cannot be created.
 QByteArray passwordKey(const QString& dataFolder);
+
+// True when dataFolder has no key file while its password table holds a
+// row with a stored (non-empty) password.
+bool passwordKeyLost(const QString& dataFolder);
+
+// Makes the key when the folder has none, whatever the password table
+// holds, and returns the folder's key (another lane's, when it was first).
+// Only the administrator recovery calls it.  Throws data::DataError.
+QByteArray createPasswordKey(const QString& dataFolder);
 
 // The password the administrator account is created with: the key
 // AdminPassword of section [Security] in brindle.ini in the program folder,
@@ -52,5 +87,8 @@ QByteArray passwordKey(const QString& dataFolder);
 // holds a character that is not allowed.
 inline const QString kDefaultAdminPassword = QStringLiteral("tulvex");
 QString adminPassword();
+// The AdminPassword setting itself when it is usable, empty when it is
+// missing or unusable (the built-in default never counts here).
+QString configuredAdminPassword();
 
 } // namespace brindle::shell

@@ -9,6 +9,7 @@
 #include "shell/CompanyForm.h"
 #include "shell/LogonChecks.h"
 #include "shell/LogonForm.h"
+#include "shell/Passwords.h"
 #include "shell/Settings.h"
 
 #include <QDialog>
@@ -230,6 +231,16 @@ StartUp::Result StartUp::run()
     // messages; the logon below still runs when password access is on, so a
     // password table that cannot be used never opens the menu unchecked.
     adminOk_ = CheckPassword(dataDir);
+    // A copy of the data without its password key: said at once, since no
+    // stored password can be checked until the key is back.
+    try {
+        if (passwordKeyLost(dataDir)) {
+            platform::dialogs().beep();
+            platform::dialogs().error(QString::fromStdString(PasswordKeyMissing(dataDir).what()));
+        }
+    } catch (const data::DataError&) {
+        // The password table's own failure shows where it is used.
+    }
 
     // 7. Logon.
     if (logonRequired) {

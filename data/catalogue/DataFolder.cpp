@@ -8,6 +8,7 @@
 #include <QTemporaryDir>
 
 #include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <map>
 #include <mutex>
@@ -264,111 +265,139 @@ void checkColumns(const TableDef& t, const RecordLayout& found, const RecordLayo
     }
 }
 
-// A comparable form of a field's value: text by its stored bytes, numbers,
-// dates and logicals by value.
-struct KeyValue {
-    QByteArray bytes;
-    double number = 0;
-    bool isText = false;
-    bool operator<(const KeyValue& o) const { return isText ? bytes < o.bytes : number < o.number; }
-};
-
-KeyValue keyOf(Field f)
-{
-    KeyValue k;
-    switch (f.desc().type) {
-    case FieldType::Character:
-    case FieldType::Varchar: {
-        k.isText = true;
-        k.bytes = f.asBytes();
-        while (k.bytes.endsWith(' '))
-            k.bytes.chop(1);
-        break;
-    }
-    case FieldType::Date:
-    case FieldType::DateTime: {
-        const QDateTime dt = f.asDateTime();
-        const QDate d = f.desc().type == FieldType::Date ? f.asDate() : dt.date();
-        k.number = d.isValid() ? double(d.toJulianDay()) : 0.0;
-        if (f.desc().type == FieldType::DateTime && dt.isValid())
-            k.number += dt.time().msecsSinceStartOfDay() / 86400000.0;
-        break;
-    }
-    case FieldType::Logical:
-        k.number = f.asBoolean() ? 1 : 0;
-        break;
-    default:
-        k.number = f.asFloat();
-        break;
-    }
-    return k;
-}
-
-void checkTagRows(const QString& folder, const TableDef& t, const schema::TagDef& tag,
-                  std::vector<FolderDifference>& out)
+// The keys of the catalogued tags of one table, checked against its rows in
+// one pass over the table and one walk of each tag: every row has exactly one
+// entry in each tag, under the key its value gives, and the entries are in
+// key order.  The index's read lock is held throughout, so no lane is half
+// way through an append (its record written, its keys not yet in).
+void checkTagRows(const QString& folder, const TableDef& t, const std::vector<const schema::TagDef*>& tags,
+                  const CheckOptions& options, std::vector<FolderDifference>& out)
 {
     const QString name = q(t.fileName);
-    const QString tagName = q(tag.name);
     Table table;
     table.open(folder, name, OpenMode::Shared);
-    if (table.fieldIndex(q(tag.expression)) < 0)
-        return;   // reported as a missing column
-    table.setShowDeleted(true);
-    table.setOrder(tagName);
+    auto* index = dynamic_cast<cdx::CdxTableIndex*>(table.index());
+    if (!index)
+        return;   // no index file: reported with the tags
+    cdx::CdxFile& file = index->file();
+    cdx::CdxFile::ReadLock lock(file);
+    table.refresh();
     const uint32_t count = table.recordCount();
-    std::vector<int> seen(count + 1, 0);
-    bool ordered = true;
-    uint32_t visited = 0;
-    KeyValue previous;
-    for (table.first(); !table.eof(); table.next()) {
-        const uint32_t r = table.recNo();
-        if (r == 0 || r > count || ++visited > count + 1)
-            break;
-        ++seen[r];
-        const KeyValue k = keyOf(table.field(q(tag.expression)));
-        if (visited > 1 && (tag.descending ? previous < k : k < previous))
-            ordered = false;
-        previous = k;
-    }
-    int missing = 0, twice = 0;
-    for (uint32_t r = 1; r <= count; ++r) {
-        missing += seen[r] == 0;
-        twice += seen[r] > 1;
-    }
-    if (missing)
-        out.push_back({name, QString("tag %1 lacks %2 of %3 rows").arg(tagName).arg(missing).arg(count)});
-    if (twice)
-        out.push_back({name, QString("tag %1 holds %2 rows more than once").arg(tagName).arg(twice)});
-    if (!ordered)
-        out.push_back({name, QString("tag %1 is out of order").arg(tagName)});
 
-    // Every row must be found by its own value.
-    int notFound = 0;
-    for (uint32_t r = 1; r <= count; ++r) {
-        table.goTo(r);
-        const QVariant v = table.field(q(tag.expression)).value();
-        table.goTo(r);
-        const Bookmark here = table.bookmark();
-        bool found = false;
-        if (table.seek({v}, SeekMode::Exact)) {
-            // Rows with equal keys follow one another; look for this row among them.
-            for (; !table.eof(); table.next()) {
-                if (table.bookmark().recno == here.recno) {
-                    found = true;
-                    break;
-                }
-                if (table.field(q(tag.expression)).value() != v)
-                    break;
-            }
+    struct Check {
+        const schema::TagDef* def;
+        int tag = -1;     // in the index file
+        int field = -1;
+        cdx::KeySpec spec;
+        std::string expected;   // the key of each row, count keys one after another
+    };
+    std::vector<Check> checks;
+    for (const schema::TagDef* def : tags) {
+        const int field = table.fieldIndex(q(def->expression));
+        const int tag = file.findTag(def->name);
+        if (field < 0 || tag < 0)
+            continue;   // reported as a missing column or tag
+        Check c{def, tag, field, {}, {}};
+        try {
+            c.spec = cdx::keySpecForField(table.structure().fields[size_t(field)]);
+        } catch (const DataError& e) {
+            out.push_back({name, "tag " + q(def->name) + " cannot be kept on its column: " + q(e.what())});
+            continue;
         }
-        notFound += !found;
+        if (c.spec.length != file.tags()[size_t(tag)].keyLen) {
+            out.push_back({name, "tag " + q(def->name) + " has keys of another length than its field"});
+            continue;
+        }
+        c.expected.resize(size_t(count) * c.spec.length);
+        checks.push_back(std::move(c));
     }
-    if (notFound)
-        out.push_back({name, QString("tag %1 does not find %2 rows by their own value")
-                                 .arg(tagName).arg(notFound)});
+    if (checks.empty())
+        return;
+
+    const uint64_t total = uint64_t(count) * (1 + checks.size());
+    uint64_t done = 0;
+    auto progress = [&](uint64_t steps) {
+        const uint64_t step = std::max<uint64_t>(options.progressStep, 1);
+        const bool report = done / step != (done + steps) / step;
+        done += steps;
+        if (report && options.progress)
+            options.progress({name, done, total});
+    };
+    if (options.progress)
+        options.progress({name, 0, total});
+
+    // One pass over the rows, deleted ones included (they keep their keys).
+    table.setShowDeleted(true);
+    uint32_t rows = 0;
+    for (table.first(); !table.eof() && rows < count; table.next()) {
+        const uint32_t r = table.recNo();
+        if (r == 0 || r > count)
+            break;
+        ++rows;
+        const uint8_t* record = table.recordData();
+        for (Check& c : checks)
+            cdx::keyFromRecord(c.spec, table.structure().fields[size_t(c.field)], record,
+                               reinterpret_cast<uint8_t*>(c.expected.data()) + size_t(r - 1) * c.spec.length);
+        progress(1);
+    }
+    if (rows != count)
+        out.push_back({name, QString("only %1 of its %2 rows could be read").arg(rows).arg(count)});
+
+    // One walk of each tag.
+    for (Check& c : checks) {
+        const QString tagName = q(c.def->name);
+        const size_t len = c.spec.length;
+        std::vector<uint8_t> seen(size_t(count) + 1, 0);
+        uint64_t entries = 0, strangers = 0, wrongKey = 0;
+        bool ordered = true;
+        std::string previous;
+        uint32_t previousRecno = 0;
+        for (cdx::Cursor k = file.first(c.tag); !k.atEnd(); k = file.next(c.tag, k)) {
+            // More entries than rows can only be rows held twice or a loop.
+            if (++entries > uint64_t(count) + 1)
+                break;
+            const uint32_t r = file.recnoAt(c.tag, k);
+            const std::string key(reinterpret_cast<const char*>(file.keyAt(c.tag, k)), len);
+            if (entries > 1 && (key < previous || (key == previous && r <= previousRecno)))
+                ordered = false;
+            previous = key;
+            previousRecno = r;
+            if (r == 0 || r > count) {
+                ++strangers;
+                continue;
+            }
+            if (seen[r] < 2)
+                ++seen[r];
+            if (std::memcmp(key.data(), c.expected.data() + size_t(r - 1) * len, len) != 0)
+                ++wrongKey;
+            progress(1);
+        }
+        int missing = 0, twice = 0;
+        for (uint32_t r = 1; r <= count; ++r) {
+            missing += seen[r] == 0;
+            twice += seen[r] > 1;
+        }
+        if (entries > uint64_t(count) + 1 && twice == 0)
+            twice = 1;   // cut short: at least one row came round again
+        if (missing)
+            out.push_back({name, QString("tag %1 lacks %2 of %3 rows").arg(tagName).arg(missing).arg(count)});
+        if (twice)
+            out.push_back({name, QString("tag %1 holds %2 rows more than once").arg(tagName).arg(twice)});
+        if (strangers)
+            out.push_back({name, QString("tag %1 holds %2 keys of rows the table does not have")
+                                     .arg(tagName).arg(strangers)});
+        if (!ordered)
+            out.push_back({name, QString("tag %1 is out of order").arg(tagName)});
+        if (wrongKey)
+            out.push_back({name, QString("tag %1 does not find %2 rows by their own value")
+                                     .arg(tagName).arg(wrongKey)});
+    }
+    if (options.progress && done != total)
+        options.progress({name, total, total});
 }
 
-void checkIndex(const QString& folder, const TableDef& t, std::vector<FolderDifference>& out)
+void checkIndex(const QString& folder, const TableDef& t, const CheckOptions& options,
+                std::vector<FolderDifference>& out)
 {
     const QString name = q(t.fileName);
     const QString indexFile = indexops::findIndexFile(findTableFile(folder, name));
@@ -388,6 +417,7 @@ void checkIndex(const QString& folder, const TableDef& t, std::vector<FolderDiff
                 return &f;
         return nullptr;
     };
+    std::vector<const schema::TagDef*> rowsToCheck;
     for (const auto& tag : t.tags) {
         const schema::TagDef* f = findTag(tag.name);
         if (!f) {
@@ -402,7 +432,7 @@ void checkIndex(const QString& folder, const TableDef& t, std::vector<FolderDiff
                                      + q(tag.expression)});
             continue;
         }
-        checkTagRows(folder, t, tag, out);
+        rowsToCheck.push_back(&tag);
     }
     for (const auto& f : found) {
         const bool known = std::any_of(t.tags.begin(), t.tags.end(), [&](const schema::TagDef& c) {
@@ -411,11 +441,12 @@ void checkIndex(const QString& folder, const TableDef& t, std::vector<FolderDiff
         if (!known)
             out.push_back({name, "tag " + q(f.name) + " is not in the catalogue"});
     }
+    checkTagRows(folder, t, rowsToCheck, options, out);
 }
 
 } // namespace
 
-std::vector<FolderDifference> checkDataFolder(const QString& path)
+std::vector<FolderDifference> checkDataFolder(const QString& path, const CheckOptions& options)
 {
     std::vector<FolderDifference> out;
     if (!QFileInfo(path).isDir()) {
@@ -451,7 +482,7 @@ std::vector<FolderDifference> checkDataFolder(const QString& path)
             table.open(path, name, OpenMode::Shared);
             checkColumns(t, table.structure(), referenceLayout(t), out);
             table.close();
-            checkIndex(path, t, out);
+            checkIndex(path, t, options, out);
         } catch (const DataError& e) {
             out.push_back({name, QString::fromStdString(e.what())});
         }

@@ -18,6 +18,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <cstdint>
+#include <functional>
 #include <vector>
 
 namespace brindle::data {
@@ -52,13 +54,31 @@ struct FolderDifference {
     QString text;    // what differs, in words
 };
 
+// How far a check has got in one table: its rows read and tag entries
+// walked so far, of total.
+struct CheckProgress {
+    QString table;
+    uint64_t done = 0;
+    uint64_t total = 0;
+};
+
+struct CheckOptions {
+    // Called when a table's rows and tags are first checked (done 0), every
+    // progressStep rows and entries, and when they are done.
+    std::function<void(const CheckProgress&)> progress = {};
+    uint64_t progressStep = 100000;
+};
+
 // Compares the folder with the catalogue: missing required tables, tables
 // not in the catalogue, two files for one table, missing, extra or different
 // columns, missing or extra index tags, and index tags whose keys do not
-// match the rows (a row missing from a tag, a row indexed twice, keys out of
-// order or not matching the row's value).  Optional tables may be absent.
-// An empty result means the folder matches.
-std::vector<FolderDifference> checkDataFolder(const QString& path);
+// match the rows (a row missing from a tag, a row indexed twice, a key of a
+// row the table does not have, keys out of order or not the row's value).
+// Optional tables may be absent.  An empty result means the folder matches.
+// The work grows with the rows: one pass over each table and one walk of
+// each tag, holding the table's index read lock meanwhile (lanes appending to
+// that table wait for it).
+std::vector<FolderDifference> checkDataFolder(const QString& path, const CheckOptions& options = {});
 
 // Rebuilds the index of every catalogued table present in the folder, one
 // table at a time, each opened exclusively: its index file is written again

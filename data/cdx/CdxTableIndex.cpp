@@ -156,8 +156,10 @@ public:
                 keyFromRecord(b.spec, fd, rec, reinterpret_cast<uint8_t*>(have.data()));
                 if (std::memcmp(have.data(), k.data(), k.size()) != 0)
                     continue;
-                if (visible ? visible(r) : rec[0] != '*')
+                if (visible ? visible(r) : rec[0] != '*') {
+                    remember(t, d);
                     return r;
+                }
                 if (!firstHidden)
                     firstHidden = r;
             }
@@ -231,7 +233,26 @@ private:
         return true;
     }
 
-    uint32_t result(int t, Cursor c) { return inRange(t, c) ? ix_.file().recnoAt(t, c) : 0u; }
+    uint32_t result(int t, Cursor c)
+    {
+        if (!inRange(t, c))
+            return 0u;
+        remember(t, c);
+        return ix_.file().recnoAt(t, c);
+    }
+
+    // The entry the order last gave a record from.  A step finds its place
+    // from the record's bytes; when they no longer give the key the record
+    // was found under (another lane is changing the row, or the table could
+    // not read it), the step starts from this entry instead, so a walk
+    // always moves on.
+    void remember(int t, Cursor c)
+    {
+        CdxFile& f = ix_.file();
+        lastRecno_ = f.recnoAt(t, c);
+        const uint8_t* k = f.keyAt(t, c);
+        lastKey_.assign(reinterpret_cast<const char*>(k), f.tags()[static_cast<size_t>(t)].keyLen);
+    }
 
     // Physically first / last entry of the range.
     Cursor startFront(int t)
@@ -262,9 +283,15 @@ private:
             keyFromRecord(b.spec, fd, record, reinterpret_cast<uint8_t*>(k.data()));
             const auto* kp = reinterpret_cast<const uint8_t*>(k.data());
             Cursor c = f.lowerBound(t, kp, recno);
+            bool found = !c.atEnd() && f.recnoAt(t, c) == recno && std::memcmp(f.keyAt(t, c), kp, k.size()) == 0;
+            if (!found && recno == lastRecno_ && lastKey_.size() == k.size()) {
+                kp = reinterpret_cast<const uint8_t*>(lastKey_.data());
+                c = f.lowerBound(t, kp, recno);
+                found = !c.atEnd() && f.recnoAt(t, c) == recno && std::memcmp(f.keyAt(t, c), kp, k.size()) == 0;
+            }
             const bool physicalForward = forward != desc;
             if (physicalForward) {
-                if (!c.atEnd() && f.recnoAt(t, c) == recno && std::memcmp(f.keyAt(t, c), kp, k.size()) == 0)
+                if (found)
                     c = f.next(t, c);
             } else {
                 c = c.atEnd() ? f.last(t) : f.prior(t, c);
@@ -278,6 +305,8 @@ private:
     std::function<const uint8_t*(uint32_t)> readRecord_;
     bool ranged_ = false;
     std::string low_, high_;
+    uint32_t lastRecno_ = 0;
+    std::string lastKey_;
 };
 
 } // namespace
@@ -615,6 +644,11 @@ bool CdxTableIndex::keysDiffer(const uint8_t* oldRecord, const uint8_t* newRecor
 void CdxTableIndex::recordChanging(uint32_t recno, const uint8_t* oldRecord, const uint8_t* newRecord)
 {
     checkUsable();
+    // A change that leaves every key as it was (most edits) does not touch
+    // the index, and takes no lock on it.  The tags cannot change while the
+    // table is open here: adding or rebuilding tags needs the table to itself.
+    if (!keysDiffer(oldRecord, newRecord))
+        return;
     file_->beginChange(recno, [&] { return keysDiffer(oldRecord, newRecord); });
 }
 
@@ -627,6 +661,8 @@ void CdxTableIndex::recordChanged(uint32_t recno, const uint8_t* oldRecord, cons
         ~Release() { f.releaseChange(); }
     } release{*file_};
     checkUsable();
+    if (!keysDiffer(oldRecord, newRecord))
+        return;   // nothing to bring up to date (see recordChanging)
     CdxFile::WriteTxn txn(*file_);
     file_->endChange();
     const auto& tags = bound();

@@ -65,6 +65,7 @@ TableHeader parseHeader(const uint8_t* b, size_t size, uint64_t fileSize, const 
     }
     h.visualFoxPro = isVisualFoxProVersion(h.version);
     h.recordCount = getLE32(b + 4);
+    h.flushedCount = getLE32(b + kFlushedCountOffset);
     h.headerLength = getLE16(b + 8);
     h.recordLength = getLE16(b + 10);
     h.tableFlags = b[28];
@@ -190,13 +191,20 @@ TableHeader parseHeader(const uint8_t* b, size_t size, uint64_t fileSize, const 
             fail("the _NullFlags field is too short for its nullable fields");
     }
 
-    const uint64_t needed = uint64_t(h.headerLength) + uint64_t(h.recordCount) * h.recordLength;
-    if (needed > fileSize) {
-        const uint64_t held = (fileSize - h.headerLength) / h.recordLength;
-        fail("the header counts " + std::to_string(h.recordCount) + " records but the file holds only "
-            + std::to_string(held));
-    }
+    h.recordCount = countHeld(h.recordCount, h.flushedCount, fileSize, h.headerLength, h.recordLength, path);
     return h;
+}
+
+uint32_t countHeld(uint32_t count, uint32_t flushed, uint64_t fileSize, uint32_t headerLength,
+    uint32_t recordLength, const std::string& path)
+{
+    if (uint64_t(headerLength) + uint64_t(count) * recordLength <= fileSize)
+        return count;
+    const uint64_t held = fileSize > headerLength && recordLength ? (fileSize - headerLength) / recordLength : 0;
+    if (flushed != 0 && held >= flushed && held < count)
+        return uint32_t(held);
+    throw DataError("The table file " + path + " is damaged: the header counts " + std::to_string(count)
+        + " records but the file holds only " + std::to_string(held) + ".");
 }
 
 std::vector<uint8_t> buildHeader(const TableHeader& h)

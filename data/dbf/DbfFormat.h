@@ -48,6 +48,18 @@ constexpr uint8_t kHeaderTerminator = 0x0D;
 constexpr uint8_t kEofMark = 0x1A;
 constexpr uint8_t kDeletedFlag = '*';
 constexpr uint8_t kLiveFlag = ' ';
+// Header bytes 24..27 lie in the part FoxPro reserves (and leaves zero).  Our
+// lanes keep a change mark there: a 32-bit counter raised after every change
+// of an existing record, so a lane holding records read ahead knows when
+// another lane has changed one.  Other programs ignore it.
+constexpr size_t kChangeMarkOffset = 24;
+// Header bytes 20..23 (reserved as well): the record count the last
+// Table::flush() found on the disk, written after the flush.  A power cut
+// can leave the header's count ahead of the rows the disk kept (the
+// operating system writes pages in any order); when the file still holds
+// every row of the last flush, the count is taken back to the rows it
+// holds (see countHeld).  Zero in files no flush has touched.
+constexpr size_t kFlushedCountOffset = 20;
 
 constexpr uint8_t kFlagSystem = 0x01;
 constexpr uint8_t kFlagNullable = 0x02;
@@ -62,7 +74,8 @@ constexpr uint32_t kDefaultMemoBlockSize = 64;
 
 struct TableHeader {
     uint8_t version = 0x30;
-    uint32_t recordCount = 0;
+    uint32_t recordCount = 0;      // the count the table goes by (see countHeld)
+    uint32_t flushedCount = 0;     // header bytes 20..23
     uint16_t headerLength = 0;
     uint16_t recordLength = 0;
     uint8_t tableFlags = 0;
@@ -83,6 +96,13 @@ bool isMemoType(FieldType type);
 // DataError naming path when the header is truncated, lies about the record
 // count or record length, or has a bad field descriptor.
 TableHeader parseHeader(const uint8_t* bytes, size_t size, uint64_t fileSize, const std::string& path);
+
+// The record count a table goes by: count, the header's, when the file holds
+// that many records; else, after a power cut that kept every record of the
+// last flush (flushed, non-zero), the records the file holds.  Anything
+// else is damage: DataError naming path and both numbers.
+uint32_t countHeld(uint32_t count, uint32_t flushed, uint64_t fileSize, uint32_t headerLength,
+    uint32_t recordLength, const std::string& path);
 
 // The 32-byte header prefix and descriptors of a table to be written.
 std::vector<uint8_t> buildHeader(const TableHeader& header);

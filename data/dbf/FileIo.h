@@ -15,9 +15,14 @@
 //   0x77FFFFFF..0x7FFFFFFD whole-file lock (all record locks at once)
 //   memo file byte 0      memo lock: taken to allocate memo blocks
 //   index file 0x7FFFFFFE index lock (taken by the index code)
-// and one byte of our own, beyond all of these:
+// and bytes of our own, beyond all of these:
 //   0x7FFFFFFF            open lock: every shared opener holds it shared,
 //                         an exclusive opener holds it exclusively
+//   0x80000000 + recno    write lock of record recno: held exclusively only
+//                         while the record's bytes are being written (the
+//                         writer holds the record lock as well); a reader
+//                         that finds the record lock taken (a lane editing
+//                         the row) holds it shared while it reads
 #include <sys/types.h>
 
 #include <cstddef>
@@ -32,6 +37,8 @@ constexpr off_t kFileLockStart = 0x7FFFFFFE - 0x07FFFFFF;
 constexpr off_t kFileLockLength = 0x07FFFFFF;
 constexpr off_t kMemoLockOffset = 0;
 inline off_t recordLockOffset(uint32_t recno) { return kHeaderLockOffset - off_t(recno); }
+constexpr off_t kWriteLockBase = 0x80000000;
+inline off_t writeLockOffset(uint32_t recno) { return kWriteLockBase + off_t(recno); }
 
 enum class LockKind { Read, Write };
 

@@ -132,4 +132,10 @@ void MemoFile::create(const std::string& path, uint32_t blockSize)
     ::close(fd);
 }
 
+void MemoFile::flush()
+{
+    if (fd_ >= 0 && ::fdatasync(fd_) != 0)
+        throw DataError("Could not write " + path_ + ": " + std::strerror(errno));
+}
+
 } // namespace brindle::data::dbf

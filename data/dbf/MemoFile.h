@@ -32,6 +32,8 @@ public:
     // Writes a value to new blocks and returns the first one.  With locking
     // the memo lock is held while the free-block pointer is read and raised.
     uint32_t write(const QByteArray& value, bool binary, bool locking);
+    // Waits until what was written is on the disk (nothing when not open).
+    void flush();
 
     // Writes an empty memo file (header only).
     static void create(const std::string& path, uint32_t blockSize = 64);

@@ -7,6 +7,8 @@
 #include "data/dbf/TableFiles.h"
 #include "data/dbf/TextCodec.h"
 
+#include <QHash>
+
 #include <map>
 #include <optional>
 #include <vector>
@@ -26,11 +28,22 @@ struct Table::Impl {
     dbf::LockGuard openLock;
     uint32_t count = 0;
     int lockWaitMs = 5000;
+    off_t reservedEnd = 0;   // the end of the disk space set aside for appends
+    // Field names as callers spell them -> field index, checked on each use
+    // (see Table::fieldIndex).
+    mutable QHash<QString, int> fieldByName;
 
-    // Consecutive records read ahead for a walk through the file.
+    // Consecutive records read ahead for a walk through the file, good while
+    // the change mark still holds the value it had before they were read.
     std::vector<uint8_t> cache;
     uint32_t cacheFirst = 0;
     uint32_t cacheCount = 0;
+    uint32_t cacheMark = 0;
+    // The table file's first page mapped shared, for the change mark in its
+    // header (shared opens only; null when the mapping failed, and then
+    // nothing is kept read ahead).
+    void* headerMap = nullptr;
+    size_t headerMapLength = 0;
     uint64_t recordsRead = 0;   // records looked at, from the file or the block read ahead (for tests)
 
     uint32_t recno = 0;
@@ -48,6 +61,7 @@ struct Table::Impl {
     std::function<bool(const Table&)> filter;
     bool showDeleted = false;
     std::unique_ptr<TableIndex> index;
+    std::string indexPath;   // the index file, found by the first flush
     std::unique_ptr<RowOrder> order;
     std::vector<uint8_t> orderScratch;
 
@@ -68,15 +82,32 @@ struct Table::Impl {
     void openFiles(const QString& folder, const QString& tableName, OpenMode openMode);
     void closeFiles();
     void loadRecord(uint32_t r, uint8_t* dst);
+    // Reads record r from the file while this table holds its write lock (or
+    // has the table exclusively), so no other lane can be writing it.
     void readFresh(uint32_t r, uint8_t* dst);
+    // Reads n whole records from start on into dst, never a record half
+    // written by another lane; returns the bytes read (short at the end of
+    // the file).  A block of several records that another lane holds a lock
+    // in is not read: 0 then, and the caller reads the records one by one.
+    size_t readRows(uint32_t start, uint32_t n, uint8_t* dst);
     void invalidateCache() { cacheCount = 0; }
+    void mapHeader();
+    void unmapHeader();
+    uint32_t changeMark() const;
+    void raiseChangeMark();
     void readCount();
+    // Re-reads the record count when r lies beyond it (rows other lanes
+    // appended); true when r is a record of the table.
+    bool holdsRecord(uint32_t r);
 
     uint32_t orderFirst();
     uint32_t orderLast();
     uint32_t orderNext(uint32_t r);
     uint32_t orderPrior(uint32_t r);
     bool visibleAt(uint32_t r);
+    // The next or prior record of the order from r; DataError when the order
+    // gives r again, so no walk can spin.
+    uint32_t orderStep(uint32_t r, bool forward);
     // The first visible record from r on, walking the order forward or back;
     // 0 when there is none.
     uint32_t visibleFrom(uint32_t r, bool forward);

@@ -245,18 +245,17 @@ sqlite3_stmt* Connection::Impl::prepare(const std::string& sql)
     return stmt;
 }
 
-void Connection::Impl::drop(const QString& lower)
+void Connection::Impl::drop(const QString& name)
 {
-    const std::string sql = ("DROP TABLE IF EXISTS temp." + quoted(lower)).toStdString();
+    const std::string sql = ("DROP TABLE IF EXISTS temp." + quoted(name.toLower())).toStdString();
     if (sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr) != SQLITE_OK)
         fail(sql);
-    tables.erase(lower);
+    tables.erase(name);
 }
 
 void Connection::Impl::ensure(const QString& name)
 {
-    const QString lower = name.toLower();
-    auto it = tables.find(lower);
+    auto it = tables.find(name);
     if (it != tables.end()) {
         Entry& e = it->second;
         struct stat st;
@@ -272,8 +271,9 @@ void Connection::Impl::ensure(const QString& name)
                 return;
             }
         }
-        drop(lower);
+        drop(name);
     }
+    const QString lower = name.toLower();
     const QString path = findTableFile(ctx.folder, name);
     if (path.isEmpty())
         return;   // the caller reports "no such table"
@@ -313,7 +313,7 @@ void Connection::Impl::prepareTables(const Translation& t)
 
 const Connection::Impl::Entry* Connection::Impl::entry(const QString& name) const
 {
-    auto it = tables.find(name.toLower());
+    auto it = tables.find(name);
     return it == tables.end() ? nullptr : &it->second;
 }
 
@@ -327,7 +327,7 @@ void Connection::Impl::runAlter(const Translation& t)
 {
     // The table is changed by writing a new file: close our own handles on
     // it first, the change needs the table to itself.
-    drop(t.alterTable.toLower());
+    drop(t.alterTable);
     releaseIdleTables(&ctx);
     if (findTableFile(ctx.folder, t.alterTable).isEmpty())
         throw DataError("SQL error: no such table: " + t.alterTable.toStdString());

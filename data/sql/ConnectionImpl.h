@@ -26,9 +26,17 @@ struct Connection::Impl {
         uint64_t version = 0;      // raised each time the virtual table is made again
     };
 
+    // Table names compared without regard to letter case, with no copy made.
+    struct Caseless {
+        bool operator()(const QString& a, const QString& b) const
+        {
+            return QString::compare(a, b, Qt::CaseInsensitive) < 0;
+        }
+    };
+
     sqlite3* db = nullptr;
     ModuleContext ctx;
-    std::map<QString, Entry> tables;   // by lower-case name
+    std::map<QString, Entry, Caseless> tables;
     uint64_t versions = 0;
     int openQueries = 0;
 
@@ -49,7 +57,7 @@ struct Connection::Impl {
 
 private:
     void ensure(const QString& name);
-    void drop(const QString& lower);
+    void drop(const QString& name);
 };
 
 } // namespace brindle::data::sql

@@ -47,6 +47,12 @@ struct RecordReader {
     uint32_t headerLength = 0;
     uint32_t recordLength = 0;
     std::vector<uint8_t> scratch;   // records the tag's order asks for
+    // Consecutive records that a scan through a tag visits one after
+    // another (one docket's lines, appended together), read at once for
+    // that scan alone: dropped when the next scan starts.
+    std::vector<uint8_t> run;
+    uint32_t runFirst = 0;
+    uint32_t runCount = 0;
 
     ~RecordReader()
     {
@@ -58,6 +64,26 @@ struct RecordReader {
         into.resize(recordLength);
         const off_t at = off_t(headerLength) + off_t(r - 1) * recordLength;
         return r > 0 && recordLength > 0 && ::pread(fd, into.data(), into.size(), at) == ssize_t(into.size());
+    }
+    // Record r, from the run when it holds it, else read together with the
+    // `following` records after it.
+    bool readInRun(uint32_t r, uint32_t following, std::vector<uint8_t>& into)
+    {
+        if (r < runFirst || r >= runFirst + runCount) {
+            runCount = 0;
+            if (following == 0)
+                return read(r, into);
+            const size_t n = size_t(following) + 1;
+            run.resize(n * recordLength);
+            const off_t at = off_t(headerLength) + off_t(r - 1) * recordLength;
+            if (r == 0 || recordLength == 0 || ::pread(fd, run.data(), run.size(), at) != ssize_t(run.size()))
+                return read(r, into);   // the end of the file: one at a time
+            runFirst = r;
+            runCount = uint32_t(n);
+        }
+        const uint8_t* p = run.data() + size_t(r - runFirst) * recordLength;
+        into.assign(p, p + recordLength);
+        return true;
     }
 };
 
@@ -127,6 +153,13 @@ struct DbfCursor : sqlite3_vtab_cursor {
     std::unique_ptr<cdx::CdxFile::ReadLock> indexLock;
     uint32_t recno = 0;
     std::vector<uint8_t> record;
+    // Through a compound index tag the scan keeps its place in the tag and
+    // steps along its entries: the read lock keeps the file as it is, so no
+    // step needs to find its place again from the record's key.
+    cdx::CdxFile* file = nullptr;   // null: through the tag's RowOrder
+    int tag = -1;
+    cdx::Cursor at;
+    std::string highKey;            // the last key in range; empty: to the end
 
     DbfVtab* vt() const { return static_cast<DbfVtab*>(pVtab); }
     Table& table() const { return *pooled.table; }
@@ -631,6 +664,39 @@ void landed(DbfCursor* cur)
     }
 }
 
+// Through a compound index tag: from the entry at cur->at on, the first
+// within the range whose record is not deleted.
+void landedInFile(DbfCursor* cur)
+{
+    cdx::CdxFile& f = *cur->file;
+    const size_t len = cur->highKey.size();
+    auto inRange = [&](cdx::Cursor c) {
+        return !c.atEnd() && (!len || std::memcmp(f.keyAt(cur->tag, c), cur->highKey.data(), len) <= 0);
+    };
+    uint32_t r = 0;
+    for (; inRange(cur->at); cur->at = f.next(cur->tag, cur->at)) {
+        const uint32_t candidate = f.recnoAt(cur->tag, cur->at);
+        // The entries after this one that name the records after it.
+        constexpr uint32_t kLongestRun = 32;
+        uint32_t following = 0;
+        for (cdx::Cursor c = f.next(cur->tag, cur->at);
+             following < kLongestRun && inRange(c) && f.recnoAt(cur->tag, c) == candidate + following + 1;
+             c = f.next(cur->tag, c))
+            ++following;
+        if (!cur->pooled.reader->readInRun(candidate, following, cur->record))
+            continue;   // past the end of the file as we last saw it
+        ++cur->vt()->ctx->recordsRead;
+        if (cur->record[0] != '*') {
+            r = candidate;
+            break;
+        }
+    }
+    cur->recno = r;
+    cur->atEnd = r == 0;
+    if (cur->atEnd)
+        cur->indexLock.reset();
+}
+
 // Through a tag: from record r on, the first record that is not deleted.
 void landedThroughTag(DbfCursor* cur, uint32_t r)
 {
@@ -710,6 +776,29 @@ void scan(DbfCursor* cur, int column, int fieldIndex, bool hasLow, const QVarian
     }
     const std::string& tag = vt->tagNames[size_t(column)];
     PooledTable& p = cur->pooled;
+    if (auto* cdxIndex = dynamic_cast<cdx::CdxTableIndex*>(t.index())) {
+        cdx::CdxFile& f = cdxIndex->file();
+        cur->indexLock = std::make_unique<cdx::CdxFile::ReadLock>(f);
+        const auto& bound = cdxIndex->bound();
+        const auto b = std::find_if(bound.begin(), bound.end(), [&](const auto& each) { return each.name == tag; });
+        const int tagNo = f.findTag(tag);
+        if (b == bound.end() || tagNo < 0)
+            throw DataError("The index of " + vt->fileName.toStdString() + " has no tag " + tag + ".");
+        auto key = [&](const QVariant& v) {
+            try {
+                return cdx::keyFromValue(b->spec, v, false);
+            } catch (const DataError& e) {
+                throw DataError("The index tag " + tag + " of table " + vt->fileName.toStdString() + ": " + e.what());
+            }
+        };
+        cur->tagScan = true;
+        cur->file = &f;
+        cur->tag = tagNo;
+        cur->highKey = hasHigh ? key(high) : std::string();
+        cur->at = hasLow ? f.lowerBound(tagNo, reinterpret_cast<const uint8_t*>(key(low).data()), 0) : f.first(tagNo);
+        landedInFile(cur);
+        return;
+    }
     if (!p.order || p.orderTag != tag) {
         p.order.reset();
         TableIndex* index = t.index();
@@ -724,8 +813,6 @@ void scan(DbfCursor* cur, int column, int fieldIndex, bool hasLow, const QVarian
         p.orderTag = tag;
     }
     cur->tagScan = true;
-    if (auto* cdxIndex = dynamic_cast<cdx::CdxTableIndex*>(t.index()))
-        cur->indexLock = std::make_unique<cdx::CdxFile::ReadLock>(cdxIndex->file());
     p.order->clearRange();
     // An empty bound leaves that end of the range open.
     p.order->setRange(hasLow ? QVariantList{low} : QVariantList{}, hasHigh ? QVariantList{high} : QVariantList{});
@@ -739,6 +826,8 @@ int filterCursor(sqlite3_vtab_cursor* c, int idxNum, const char* idxStr, int arg
     cur->atEnd = true;
     cur->filterField = -1;
     cur->indexLock.reset();
+    cur->file = nullptr;
+    cur->pooled.reader->runCount = 0;
     try {
         if (cur->pooled.generation != vt->ctx->generation) {
             cur->pooled.generation = vt->ctx->generation;
@@ -803,7 +892,10 @@ int nextRow(sqlite3_vtab_cursor* c)
 {
     auto* cur = static_cast<DbfCursor*>(c);
     try {
-        if (cur->throughTag()) {
+        if (cur->file) {
+            cur->at = cur->file->next(cur->tag, cur->at);
+            landedInFile(cur);
+        } else if (cur->throughTag()) {
             landedThroughTag(cur, cur->order().next(cur->recno, cur->record.data()));
         } else {
             cur->table().next();
@@ -821,10 +913,33 @@ int atEof(sqlite3_vtab_cursor* c)
     return static_cast<DbfCursor*>(c)->atEnd ? 1 : 0;
 }
 
+// Text handed to SQLite with its terminating zero byte: SQLite copies it
+// whole, where text given by its length alone is copied and then grown
+// again to add the zero when the caller reads it.  Text holding a zero byte
+// goes by its length.
+void resultUtf8(sqlite3_context* ctx, const char* p, size_t n)
+{
+    if (std::memchr(p, 0, n)) {
+        sqlite3_result_text(ctx, p, int(n), SQLITE_TRANSIENT);
+        return;
+    }
+    char small[256];
+    std::string large;
+    const char* text = small;
+    if (n < sizeof small) {
+        std::memcpy(small, p, n);
+        small[n] = 0;
+    } else {
+        large.assign(p, n);
+        text = large.c_str();
+    }
+    sqlite3_result_text(ctx, text, -1, SQLITE_TRANSIENT);
+}
+
 void resultText(sqlite3_context* ctx, const QString& s)
 {
     const QByteArray b = s.toUtf8();
-    sqlite3_result_text(ctx, b.constData(), int(b.size()), SQLITE_TRANSIENT);
+    resultUtf8(ctx, b.constData(), size_t(b.size()));
 }
 
 // Text in the table's code page; plain ASCII goes through as it is.
@@ -834,7 +949,7 @@ void resultCodePageText(sqlite3_context* ctx, const TextCodec* codec, const uint
     for (size_t i = 0; i < n && ascii; ++i)
         ascii = p[i] < 0x80 && p[i] != 0;
     if (ascii)
-        sqlite3_result_text(ctx, reinterpret_cast<const char*>(p), int(n), SQLITE_TRANSIENT);
+        resultUtf8(ctx, reinterpret_cast<const char*>(p), n);
     else
         resultText(ctx, codec->decode(p, n));
 }
@@ -916,9 +1031,9 @@ int columnValue(sqlite3_vtab_cursor* c, sqlite3_context* ctx, int column)
                 sqlite3_result_null(ctx);
                 return SQLITE_OK;
             }
-            char iso[10] = {char(p[0]), char(p[1]), char(p[2]), char(p[3]), '-', char(p[4]), char(p[5]), '-',
-                            char(p[6]), char(p[7])};
-            sqlite3_result_text(ctx, iso, 10, SQLITE_TRANSIENT);
+            const char iso[11] = {char(p[0]), char(p[1]), char(p[2]), char(p[3]), '-', char(p[4]), char(p[5]), '-',
+                                  char(p[6]), char(p[7]), 0};
+            resultUtf8(ctx, iso, 10);
             return SQLITE_OK;
         }
         case FieldType::DateTime: {
@@ -940,7 +1055,7 @@ int columnValue(sqlite3_vtab_cursor* c, sqlite3_context* ctx, int column)
         case FieldType::Memo: {
             const QByteArray b = memoBytes(cur, f, r);
             if (f.flags & kFlagBinary)   // Unicode text, kept as UTF-8
-                sqlite3_result_text(ctx, b.constData(), int(b.size()), SQLITE_TRANSIENT);
+                resultUtf8(ctx, b.constData(), size_t(b.size()));
             else
                 resultCodePageText(ctx, vt->codec, reinterpret_cast<const uint8_t*>(b.constData()), size_t(b.size()));
             return SQLITE_OK;

@@ -12,7 +12,11 @@
 //
 // An equality or range condition on a column that has an index tag of its
 // own name is answered through that tag, so only the records in the range
-// are read; other scans read the table in record order.
+// are read; other scans read the table in record order.  A scan through a
+// compound index tag holds the index's read lock until it ends and steps
+// along the tag's entries; records the tag lists one after another in
+// record order (one docket's lines) are read from the file at once.  Each
+// scan reads the records afresh.
 #include "data/RecordLayout.h"
 
 #include <QString>

@@ -213,8 +213,26 @@ QVariant columnVariant(sqlite3_stmt* s, int i, Kind kind)
         return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(s, i)), sqlite3_column_bytes(s, i));
     };
     switch (kind) {
-    case Kind::Date:
+    case Kind::Date: {
+        // yyyy-mm-dd as the table module gives dates; anything else the long way.
+        const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(s, i));
+        const int n = sqlite3_column_bytes(s, i);
+        auto digits = [&](int from, int count) {
+            int v = 0;
+            for (int k = from; k < from + count; ++k) {
+                if (p[k] < '0' || p[k] > '9')
+                    return -1;
+                v = v * 10 + (p[k] - '0');
+            }
+            return v;
+        };
+        if (n >= 10 && p[4] == '-' && p[7] == '-') {
+            const int y = digits(0, 4), m = digits(5, 2), d = digits(8, 2);
+            if (y >= 0 && m >= 0 && d >= 0)
+                return QDate(y, m, d);
+        }
         return QDate::fromString(text().left(10), Qt::ISODate);
+    }
     case Kind::DateTime:
         return QDateTime::fromString(text(), QLatin1String("yyyy-MM-dd hh:mm:ss"));
     case Kind::Logical:
@@ -275,6 +293,19 @@ struct Query::Impl {
     uint64_t tableVersion = 0;
     bool tableFresh = false;               // re-read since the statement ran
     bool mapped = false;                   // columns[].tableField set
+
+    // The statement's columns and the fields its parameters are compared
+    // with, as last worked out; the same while the statement and the
+    // connection's tables stay the same.
+    struct Shape {
+        sqlite3_stmt* stmt = nullptr;
+        uint64_t versions = 0;
+        std::vector<Column> columns;
+        std::vector<Kind> kinds;
+        bool live = false;
+        std::vector<const FieldDesc*> paramFields;
+        QHash<QString, int> fieldByName;   // names as asked for -> column
+    } shape;
 
     ~Impl()
     {
@@ -405,6 +436,7 @@ void Query::setSql(const QString& sql)
     close();
     d->sql = sql;
     d->tr.reset();
+    d->shape = {};
     if (d->stmt) {
         sqlite3_finalize(d->stmt);
         d->stmt = nullptr;
@@ -459,6 +491,13 @@ void Query::open()
         sqlite3_stmt* s = d->stmt;
         sqlite3_reset(s);
         sqlite3_clear_bindings(s);
+        Impl::Shape& shape = d->shape;
+        const bool known = shape.stmt == s && shape.versions == c.versions;
+        if (!known) {
+            shape.paramFields.clear();
+            for (qsizetype k = 0; k < t.paramNames.size(); ++k)
+                shape.paramFields.push_back(d->paramField(t.paramColumns[size_t(k)]));
+        }
         for (qsizetype k = 0; k < t.paramNames.size(); ++k) {
             const QString& key = t.paramNames[k];
             auto it = d->values.constFind(key);
@@ -469,31 +508,38 @@ void Query::open()
                         shown = n;
                 throw DataError("SQL error: the parameter :" + shown.toStdString() + " has no value.");
             }
-            bindParam(s, int(k + 1), key, it.value(), d->paramField(t.paramColumns[size_t(k)]));
+            bindParam(s, int(k + 1), key, it.value(), shape.paramFields[size_t(k)]);
         }
 
         const int n = sqlite3_column_count(s) - (t.recnoColumn ? 1 : 0);
-        d->columns.assign(size_t(std::max(n, 0)), Column());
-        std::vector<Kind> kinds(size_t(std::max(n, 0)), Kind::Any);
-        bool live = t.recnoColumn;
-        for (int i = 0; i < n; ++i) {
-            d->columns[size_t(i)].name = QString::fromUtf8(sqlite3_column_name(s, i));
-            kinds[size_t(i)] = kindOf(sqlite3_column_decltype(s, i));
-            if (!sqlite3_column_origin_name(s, i))
-                live = false;
+        if (!known) {
+            shape.fieldByName.clear();
+            shape.columns.assign(size_t(std::max(n, 0)), Column());
+            shape.kinds.assign(size_t(std::max(n, 0)), Kind::Any);
+            shape.live = t.recnoColumn;
+            for (int i = 0; i < n; ++i) {
+                shape.columns[size_t(i)].name = QString::fromUtf8(sqlite3_column_name(s, i));
+                shape.kinds[size_t(i)] = kindOf(sqlite3_column_decltype(s, i));
+                if (!sqlite3_column_origin_name(s, i))
+                    shape.live = false;
+            }
+            if (shape.live)
+                for (int i = 0; i < n; ++i)
+                    shape.columns[size_t(i)].origin = QString::fromUtf8(sqlite3_column_origin_name(s, i));
+            shape.stmt = s;
+            shape.versions = c.versions;
         }
+        const bool live = shape.live;
+        const std::vector<Kind>& kinds = shape.kinds;
+        d->columns = shape.columns;
         d->live = live;
         d->cached = live;
         d->recnos.clear();
         d->rows.clear();
         d->mapped = false;
         d->tableFresh = false;
-        if (live) {
-            for (int i = 0; i < n; ++i)
-                d->columns[size_t(i)].origin = QString::fromUtf8(sqlite3_column_origin_name(s, i));
-        } else {
+        if (!live)
             d->table.reset();
-        }
         for (;;) {
             const int rc = sqlite3_step(s);
             if (rc == SQLITE_DONE)
@@ -621,9 +667,22 @@ QString Query::fieldName(int index) const
 
 int Query::fieldIndex(const QString& name) const
 {
-    for (size_t i = 0; i < d->columns.size(); ++i)
-        if (d->columns[i].name.compare(name, Qt::CaseInsensitive) == 0)
+    // The index found for a spelling is kept with the statement's columns
+    // (the same for every open of the statement), for screens that ask for
+    // the same names row after row.
+    if (d->columns.empty())
+        return -1;
+    QHash<QString, int>& names = d->shape.fieldByName;
+    const auto known = names.constFind(name);
+    if (known != names.constEnd())
+        return known.value();
+    for (size_t i = 0; i < d->columns.size(); ++i) {
+        if (d->columns[i].name.compare(name, Qt::CaseInsensitive) == 0) {
+            if (names.size() < 256)
+                names.insert(name, int(i));
             return int(i);
+        }
+    }
     return -1;
 }
 

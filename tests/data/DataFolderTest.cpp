@@ -5,6 +5,7 @@
 #include "data/Table.h"
 #include "data/catalogue/DataFolder.h"
 #include "data/catalogue/IndexOps.h"
+#include "data/cdx/CdxTableIndex.h"
 #include "support/DataFixture.h"
 
 #include <gtest/gtest.h>
@@ -17,6 +18,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <map>
 
 using namespace brindle::data;
 using brindle::testing::DataFixture;
@@ -250,6 +252,67 @@ TEST(DataFolder, CheckerFindsAnIndexThatNoLongerMatchesItsRowsAndRebuildMendsIt)
     EXPECT_EQ(t.field("MATCODE").asString(), "BREAD");
     t.last();
     EXPECT_EQ(t.field("MATCODE").asString(), "ZUCCHINI");
+}
+
+// The check reads each table once and walks each of its tags once, however
+// often a key repeats (docket lines repeat their company's COYCODE key).
+TEST(DataFolder, CheckerReadsEachRowOnceAndWalksEachTagOnce)
+{
+    DataFixture f;
+    f.create();
+    constexpr int kLines = 1200;
+    std::vector<brindle::testing::Row> lines;
+    for (int i = 0; i < kLines; ++i)
+        lines.push_back({{"COYCODE", 1 + i % 2}, {"SLIPCOY", QString("%1-%2").arg(i / 4).arg(1 + i % 2)},
+                         {"SLIPNO", i / 4}, {"NETPRICE", i * 0.25}});
+    f.insertRows("SalesDet.dbf", lines);
+
+    std::map<QString, std::vector<CheckProgress>> seen;
+    CheckOptions options;
+    options.progressStep = 300;
+    options.progress = [&](const CheckProgress& p) { seen[p.table].push_back(p); };
+    const auto diffs = checkDataFolder(f.path(), options);
+    EXPECT_TRUE(diffs.empty()) << join(diffs).toStdString();
+
+    // SalesDet has two tags: every row read once, and once more in each tag.
+    const auto& steps = seen["SalesDet.dbf"];
+    ASSERT_FALSE(steps.empty());
+    EXPECT_EQ(steps.front().done, 0u);
+    EXPECT_EQ(steps.back().done, uint64_t(kLines) * 3);
+    EXPECT_EQ(steps.back().total, uint64_t(kLines) * 3);
+    EXPECT_EQ(steps.size(), size_t(1 + kLines * 3 / 300));   // the start, then every 300 (the last is the end)
+    for (size_t i = 1; i < steps.size(); ++i)
+        EXPECT_GT(steps[i].done, steps[i - 1].done);
+}
+
+// A tag entry for a row the table does not have, and a row whose key was
+// changed behind the index's back while the tag's order still holds.
+TEST(DataFolder, CheckerFindsKeysOfRowsTheTableDoesNotHave)
+{
+    DataFixture f;
+    f.create();
+    f.insertRows("Materials.DBF", {
+        {{"COYCODE", 1}, {"MATCODE", "APPLE"}, {"MATCODECOY", "APPLE-1"}},
+        {{"COYCODE", 1}, {"MATCODE", "BREAD"}, {"MATCODECOY", "BREAD-1"}},
+    });
+    {
+        Table t;
+        t.open(f.path(), "Materials", OpenMode::Shared);
+        auto* index = dynamic_cast<cdx::CdxTableIndex*>(t.index());
+        ASSERT_NE(index, nullptr);
+        cdx::CdxFile::WriteTxn txn(index->file());
+        const int tag = index->file().findTag("MATCODE");
+        ASSERT_GE(tag, 0);
+        std::string key = std::string("ZUCCHINI").append(25 - 8, ' ');
+        index->file().insertKey(tag, reinterpret_cast<const uint8_t*>(key.data()), 3);
+        txn.commit();
+    }
+    patchField(f.path(), "Materials.DBF", 1, "MATCODE", "AVOCADO");
+    const auto diffs = checkDataFolder(f.path());
+    EXPECT_TRUE(mentions(diffs, "Materials.DBF", "tag MATCODE holds 1 keys of rows the table does not have"))
+        << join(diffs).toStdString();
+    EXPECT_TRUE(mentions(diffs, "Materials.DBF", "tag MATCODE does not find 1 rows by their own value"));
+    EXPECT_FALSE(mentions(diffs, "Materials.DBF", "tag MATCODECOY"));
 }
 
 TEST(DataFolder, RebuildRecreatesALostIndexFileAndKeepsTagsItDoesNotKnow)

@@ -1,4 +1,5 @@
 #include "support/FakePrinters.h"
+#include "support/PrivateCups.h"
 #include "platform/Printers.h"
 
 #include <QDir>
@@ -126,109 +127,9 @@ TEST(Printers, FailuresAreReportedNotHidden)
 
 // --- the real CUPS path ---------------------------------------------------------------
 //
-// Starts a private cupsd (its own configuration, spool and socket in a
-// temporary folder) with one queue whose device is a file and whose driver
-// passes PDF through, then prints to it through Qt like the program does.
-// Needs root, because cupsd runs its filters as the lp user.
+// Prints through a private cupsd (support/PrivateCups.h) like the program does.
 
-class CupsPrinters : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        if (geteuid() != 0 || !QFileInfo::exists("/usr/sbin/cupsd") ||
-            !QFileInfo::exists("/usr/lib/cups/filter/pdftopdf") || !QFileInfo::exists("/usr/sbin/lpadmin"))
-            GTEST_SKIP() << "needs root, cupsd and cups-filters";
-        ASSERT_TRUE(dir.isValid());
-        root = dir.path();
-        QFile::setPermissions(root, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner |
-                                        QFileDevice::ReadGroup | QFileDevice::ExeGroup |
-                                        QFileDevice::ReadOther | QFileDevice::ExeOther);
-        for (const char* sub : {"spool", "cache", "state", "tmp", "out"})
-            ASSERT_TRUE(QDir(root).mkdir(sub));
-        // the filters run as lp and write their temporary files and the output
-        for (const char* open : {"tmp", "out"})
-            ASSERT_EQ(::chmod(QFile::encodeName(root + "/" + open).constData(), 01777), 0);
-        write("cupsd.conf", "Listen " + root + "/cups.sock\nLogLevel warn\nWebInterface No\nBrowsing No\n"
-                            "<Location />\n  Order allow,deny\n  Allow all\n</Location>\n"
-                            "<Policy default>\n  <Limit All>\n    Order deny,allow\n  </Limit>\n</Policy>\n");
-        write("cups-files.conf", "ServerRoot " + root + "\nRequestRoot " + root + "/spool\nTempDir " + root +
-                                     "/tmp\nCacheDir " + root + "/cache\nStateDir " + root +
-                                     "/state\nServerBin /usr/lib/cups\nDataDir /usr/share/cups\n"
-                                     "AccessLog " + root + "/access_log\nErrorLog " + root + "/error_log\n"
-                                     "PageLog " + root + "/page_log\nFileDevice Yes\nSandboxing Relaxed\n");
-        write("brindle.ppd",
-              "*PPD-Adobe: \"4.3\"\n*FormatVersion: \"4.3\"\n*FileVersion: \"1.0\"\n"
-              "*LanguageVersion: English\n*LanguageEncoding: ISOLatin1\n*PCFileName: \"BRINDLE.PPD\"\n"
-              "*Manufacturer: \"Brindle\"\n*Product: \"(Brindle test printer)\"\n"
-              "*ModelName: \"Brindle test PDF printer\"\n*ShortNickName: \"Brindle test PDF printer\"\n"
-              "*NickName: \"Brindle test PDF printer\"\n*PSVersion: \"(3010.000) 0\"\n*LanguageLevel: \"3\"\n"
-              "*ColorDevice: False\n*DefaultColorSpace: Gray\n*FileSystem: False\n*Throughput: \"1\"\n"
-              "*TTRasterizer: Type42\n"
-              "*cupsFilter2: \"application/vnd.cups-pdf application/pdf 0 -\"\n"
-              "*OpenUI *PageSize/Page Size: PickOne\n*DefaultPageSize: A4\n"
-              "*PageSize A4/A4: \"<</PageSize[595 842]>>setpagedevice\"\n*CloseUI: *PageSize\n"
-              "*DefaultPageRegion: A4\n*PageRegion A4/A4: \"<</PageSize[595 842]>>setpagedevice\"\n"
-              "*DefaultImageableArea: A4\n*ImageableArea A4/A4: \"0 0 595 842\"\n"
-              "*DefaultPaperDimension: A4\n*PaperDimension A4/A4: \"595 842\"\n");
-
-        cupsd.start("/usr/sbin/cupsd", {"-f", "-c", root + "/cupsd.conf", "-s", root + "/cups-files.conf"});
-        ASSERT_TRUE(cupsd.waitForStarted(5000));
-        for (int i = 0; i < 100 && !QFileInfo::exists(root + "/cups.sock"); ++i)
-            QThread::msleep(50);
-        ASSERT_TRUE(QFileInfo::exists(root + "/cups.sock")) << "cupsd did not start";
-        qputenv("CUPS_SERVER", QFile::encodeName(root + "/cups.sock"));
-        run("lpadmin", {"-p", "BrindleTest", "-E", "-v", "file://" + output(), "-P", root + "/brindle.ppd"});
-        run("lpadmin", {"-d", "BrindleTest"});
-        Printers::instance().setDriver(nullptr);  // the real driver
-    }
-
-    void TearDown() override
-    {
-        if (cupsd.state() != QProcess::NotRunning) {
-            cupsd.terminate();
-            if (!cupsd.waitForFinished(5000))
-                cupsd.kill();
-            cupsd.waitForFinished(2000);
-        }
-        qunsetenv("CUPS_SERVER");
-    }
-
-    QString output() const { return root + "/out/job.pdf"; }
-
-    void write(const QString& name, const QString& text)
-    {
-        QFile file(root + "/" + name);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(text.toUtf8());
-    }
-
-    void run(const QString& program, const QStringList& args)
-    {
-        QProcess p;
-        p.start(program, args);
-        ASSERT_TRUE(p.waitForFinished(10000));
-        ASSERT_EQ(p.exitCode(), 0) << program.toStdString() << ": " << p.readAllStandardError().toStdString();
-    }
-
-    // Waits until the queue has no job left and returns the device file's bytes.
-    QByteArray waitForOutput()
-    {
-        for (int i = 0; i < 200; ++i) {
-            QProcess lpstat;
-            lpstat.start("lpstat", {"-o", "BrindleTest"});
-            lpstat.waitForFinished(5000);
-            if (lpstat.readAllStandardOutput().trimmed().isEmpty() && QFileInfo(output()).size() > 0)
-                break;
-            QThread::msleep(50);
-        }
-        QFile file(output());
-        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-    }
-
-    QTemporaryDir dir;
-    QString root;
-    QProcess cupsd;
-};
+class CupsPrinters : public brindle::testing::PrivateCups {};
 
 TEST_F(CupsPrinters, ListsTheQueueAndPrintsThroughIt)
 {

@@ -73,7 +73,7 @@ TEST(SecurityLog, OlderLogWithoutPurposeStillTakesTheRow)
 TEST(SecurityLog, EveryPurposeFitsTheColumnAndIsDistinct)
 {
     const QStringList& all = secLogPurposes();
-    EXPECT_EQ(all.size(), 13);
+    EXPECT_EQ(all.size(), 17);
     EXPECT_EQ(QSet<QString>(all.begin(), all.end()).size(), all.size());
     brindle::testing::ShellLane lane;
     for (const QString& purpose : all)

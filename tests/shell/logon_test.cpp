@@ -447,3 +447,25 @@ TEST_F(PasswordAge, NewPasswordDialogRefusesNamesAndMismatches)
     EXPECT_FALSE(CheckPWordAge("106", "same_pw"));
     EXPECT_EQ(lane.cashier("106").pword, GetEncryptedPassword("same_pw"));
 }
+
+TEST_F(PasswordAge, NewPasswordDialogRefusesAPasswordWithNothingAllowedInIt)
+{
+    // Such a password was stored as the empty text, and then the empty
+    // password logged on.
+    dialogs.answer(Answer::Ok).onModal([this](QDialog& form) {
+        for (const QString typed : {"", "!!!!", " - "}) {
+            enterNewPassword(form, typed, typed);
+            EXPECT_EQ(dialogs.texts().last(), "Password must include 'A..Z,a..z,0..9,_'") << typed.toStdString();
+            EXPECT_EQ(dialogs.messages().back().message.kind, MessageKind::Error);
+            EXPECT_FALSE(okEnabled(form)) << typed.toStdString();
+            QTest::mouseClick(child<QPushButton>(form, "OKBtn"), Qt::LeftButton);
+            EXPECT_TRUE(form.isVisible());
+        }
+        enterNewPassword(form, "ok!_1", "ok!_1");
+        EXPECT_TRUE(okEnabled(form)) << "an allowed character is left";
+        QTest::mouseClick(child<QPushButton>(form, "CancelBtn"), Qt::LeftButton);
+        return int(QDialog::Accepted);
+    });
+    EXPECT_FALSE(CheckPWordAge("106", "same_pw"));
+    EXPECT_EQ(lane.cashier("106").pword, GetEncryptedPassword("same_pw"));
+}

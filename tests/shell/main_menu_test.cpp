@@ -4,6 +4,7 @@
 
 #include "main_menu_fixture.h"
 #include "platform/IniFile.h"
+#include "shell/SaleScreenOpener.h"
 
 #include <QFile>
 #include <QLabel>
@@ -77,6 +78,25 @@ TEST_P(MainMenuAccess, EveryButtonAtManagerAndCashierLevel)
     }
 }
 
+TEST(MainMenuCashRegister, OpensTheSaleScreenForTheCompanyThroughItsOpener)
+{
+    Menu m;
+    m.start();
+    m.eftpos.startPoll();
+    std::vector<std::pair<int, bool>> opened;
+    setSaleScreenOpener([&](int iCoyCode, bool bEFTPOSon, QWidget* owner) {
+        EXPECT_EQ(owner, m.form.get());
+        opened.emplace_back(iCoyCode, bEFTPOSon);
+    });
+    m.invoke("AdvSmoothButton1Click");
+    setSaleScreenOpener(nullptr);
+    ASSERT_EQ(opened.size(), 1u);
+    EXPECT_EQ(opened[0].first, m.form->iCoyCode());
+    EXPECT_FALSE(opened[0].second);
+    EXPECT_TRUE(m.dialogs.texts().isEmpty()) << "no not-built message";
+    EXPECT_FALSE(m.eftpos.pollActive());
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Buttons, MainMenuAccess,
     ::testing::Values(
@@ -94,7 +114,6 @@ INSTANTIATE_TEST_SUITE_P(
         AccessCase{"Button2Click", 3, {notBuilt("Logon to EFTPOS")}, 0},
         AccessCase{"Button1Click", 1, {notBuilt("Settlement cutover")}, 0},
         AccessCase{"Button1Click", 4, {notBuilt("Settlement cutover")}, 0},
-        AccessCase{"SmthBtn8Click", 1, {notBuilt("The utilities (backup, restore, repair)")}, 0},
         AccessCase{"SmthBtn8Click", 2, {kNoProfile}, 1},
         AccessCase{"SmthBtn7Click", 1, {notBuilt("End of day banking")}, 0},
         AccessCase{"SmthBtn8Click", 4, {kNoProfile}, 1},
@@ -102,7 +121,6 @@ INSTANTIATE_TEST_SUITE_P(
         AccessCase{"SmthBtn7Click", 2, {kNoEndOfDay}, 1},
         AccessCase{"SmthBtn6Click", 2, {}, 0},
         AccessCase{"SmthBtn2Click", 4, {}, 0},
-        AccessCase{"SmthBtn4Click", 1, {notBuilt("The cashier profiles")}, 0},
         AccessCase{"SmthBtn4Click", 3, {}, 0},
         AccessCase{"SmthBtn4Click", 2, {}, 0}),
     [](const auto& info) {
@@ -211,12 +229,23 @@ TEST_P(MainMenuShutdown, ClosesTheBackupProgramOrOffersASystemSave)
     m.start({.buAuto = c.buAuto, .buDrive = c.buDrive}, c.recAuto);
     if (c.answer)
         m.dialogs.answer(*c.answer, kConnectMedia);
+    QString heldTable;
+    if (c.answer == platform::Answer::Ok)
+        m.dialogs.onModal(
+            [&](QDialog&) {
+                // The menu has let go of its tables for the save.
+                if (m.form->JXCntrlTable.isOpen() || m.form->WZGlobalTable.isOpen())
+                    heldTable = "a table";
+                return int(QDialog::Rejected);
+            },
+            "brindle::shell::TJXArchiveForm");
     m.form->resize(900, 700);
     m.invoke("SmthBtn5Click");
     EXPECT_EQ(m.backup.closeRequests, c.closeRequests);
     EXPECT_EQ(m.dialogs.texts(), c.texts);
     EXPECT_FALSE(m.form->JXCntrlTable.isOpen());
     EXPECT_FALSE(m.form->WZGlobalTable.isOpen());
+    EXPECT_TRUE(heldTable.isEmpty());
     // The window's placement was written.
     platform::IniFile ini(m.programDir + "/YWQCash.ini");
     EXPECT_EQ(ini.readInteger("WZMainForm", "Width", 0), 900);
@@ -226,7 +255,7 @@ INSTANTIATE_TEST_SUITE_P(
     Paths, MainMenuShutdown,
     ::testing::Values(
         ShutdownCase{"AutoBackupRunning", 1, "/media/usb", 1, std::nullopt, 1, {}},
-        ShutdownCase{"SaveOffered", 0, "", 1, platform::Answer::Ok, 0, {kConnectMedia, notBuilt("The system save")}},
+        ShutdownCase{"SaveOffered", 0, "", 1, platform::Answer::Ok, 0, {kConnectMedia}},
         ShutdownCase{"SaveDeclined", 0, "", 1, platform::Answer::Cancel, 0, {kConnectMedia}},
         ShutdownCase{"BackupWithoutDrive", 1, "", 1, platform::Answer::Cancel, 0, {kConnectMedia}},
         ShutdownCase{"NothingAsked", 0, "", 0, std::nullopt, 0, {}}),
@@ -238,30 +267,35 @@ TEST(MainMenu, UtilitiesLetGoOfTheTablesAndOpenThemAgain)
     m.start();
     ASSERT_TRUE(m.form->WZGlobalTable.isOpen());
     bool exclusiveWhileOpen = false;
-    // While the utilities message is up the menu holds no table, so an
+    // While the utilities menu is up the menu holds no table, so an
     // exclusive open succeeds.
     m.dialogs.clearRecord();
     struct Probe : platform::Dialogs {
         QString dataDir;
         bool* ok;
-        platform::Answer message(const platform::Message&) override
+        QString* form;
+        platform::Answer message(const platform::Message&) override { return platform::Answer::Ok; }
+        int runModal(QDialog& d) override
         {
+            *form = QString::fromLatin1(d.metaObject()->className());
             data::Table t;
             try {
                 t.open(dataDir, "WZGlobal", data::OpenMode::Exclusive);
                 *ok = true;
             } catch (const data::DataError&) {
             }
-            return platform::Answer::Ok;
+            return 0;
         }
-        int runModal(QDialog&) override { return 0; }
         void beep() override {}
     } probe;
     probe.dataDir = m.data.path();
     probe.ok = &exclusiveWhileOpen;
+    QString form;
+    probe.form = &form;
     platform::setDialogs(&probe);
     m.invoke("SmthBtn8Click");
     platform::setDialogs(&m.dialogs);
+    EXPECT_EQ(form, "brindle::shell::TJXToolsForm");
     EXPECT_TRUE(exclusiveWhileOpen);
     EXPECT_TRUE(m.form->JXCntrlTable.isOpen());
     EXPECT_TRUE(m.form->WZGlobalTable.isOpen());

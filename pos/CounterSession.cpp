@@ -1,0 +1,443 @@
+#include "pos/CounterSession.h"
+
+#include "data/DataError.h"
+#include "data/Table.h"
+#include "platform/Clock.h"
+#include "platform/Dialogs.h"
+#include "platform/IniFile.h"
+#include "platform/Paths.h"
+#include "platform/Printers.h"
+#include "pos/CounterAccess.h"
+#include "pos/seams/CounterPrompts.h"
+#include "pos/seams/LineDisplay.h"
+#include "shell/CompanyControl.h"
+
+#include <QDir>
+
+namespace brindle::pos {
+
+QString CounterText::interrupted(int count)
+{
+    return QString::number(count) + QStringLiteral(" sale(s) were interrupted.  Please review and complete.");
+}
+
+QString CounterText::partPaid(int count)
+{
+    return QString::number(count) + QStringLiteral(" sale(s) are partially complete.  Please review and complete.");
+}
+
+CounterSettings CounterSettings::from(const shell::PosSettings& s, bool anyRead, const QDate& today)
+{
+    CounterSettings c;
+    if (!anyRead)
+        return c;
+    c.bClSh = s.clothing == 1;
+    c.bOverRide = s.autoDef != 0;
+    c.bManDef = s.autoDef == 0;
+    c.bUseSLBtns = s.stockLineButtons();
+    c.bPrint60 = s.uses60mm();
+    c.bUseOptns = s.hasOptions == 1;
+    c.sReceiptName = s.receiptPrn;
+    c.sKitchenPrinter = s.kitchPrn;
+    c.bDocketDiscount = s.vouchDisc == 1;
+    c.bDisplImages = s.imageOptn != 0;
+    c.bDiscBtns = s.discBtns != 0;
+    c.bAuthReqd = s.authReqd == 1;
+    c.bKeepBtnsVis = s.keepItBtn == 1;
+    c.bIncPayDet = s.incPayDet == 1;
+    c.iPromptRecp = (s.promptRecp == 1 || s.promptRecp == 2) ? s.promptRecp : 0;
+    c.bUseDispOrds = s.useDispOrd == 1;
+    c.bPrnOrdAmts = s.amtOnOrd == 1;
+    c.bSurCharge = s.surcharge == 1;
+    c.dSurAmt = c.bSurCharge ? s.surAmount : 0;
+    c.bPrintAll = s.printAll == 1;
+    c.iNoOrdPrnts = c.bPrintAll ? s.printNo : 1;
+    c.bStoreSaleOn = s.storeSale == 1 && s.saleStart.isValid() && s.saleStop.isValid()
+                     && s.saleStart <= today && s.saleStop >= today;
+    c.dStoreDisc = c.bStoreSaleOn ? s.salePerc : 0;
+    c.floatAmt = s.floatAmt;
+    c.passwordAccess = s.passwordAccess();
+    return c;
+}
+
+CounterSession::CounterSession(const platform::Paths& paths, int coyCode, bool eftposOn, CounterSeams seams)
+    : iCoyCode(coyCode), bEFTPOSon(eftposOn), paths_(paths), dataFolder_(paths.dataDir()), seams_(seams),
+      records_(paths.dataDir(), coyCode), users_(std::make_unique<CounterUsers>(paths.dataDir()))
+{
+    bEpsonDriver = seams_.lineDisplay.driverInstalled();
+}
+
+CounterSession::~CounterSession() = default;
+
+void CounterSession::changed()
+{
+    if (onChanged)
+        onChanged();
+}
+
+void CounterSession::setDueText(const QString& text)
+{
+    dueText_ = text;
+    changed();
+}
+
+std::vector<DocketLine> CounterSession::lines() const
+{
+    if (!docketOpen_)
+        return {};
+    try {
+        return records_.lines(dCurrSlipNo);
+    } catch (const data::DataError&) {
+        return {};
+    }
+}
+
+void CounterSession::FormActivate()
+{
+    if (activated_)
+        return;
+    activated_ = true;
+    if (!OpenTables()) {
+        changed();
+        return;
+    }
+    GetCountry();
+    bScalesOn = false;
+    GetCompany();
+    sCashier.clear();
+    sCashierName.clear();
+    bLoggedOn = false;
+    bLoggedOn = LogonCashier();
+    if (bLoggedOn) {
+        // SwitchMode (function keys and entry modes) joins here.
+        if (bEpsonDriver)
+            startPoleDisplay();
+        // The scales and the second monitor join here.
+        countInterruptedDockets();
+    }
+    InitReceipt();
+    changed();
+}
+
+bool CounterSession::OpenTables()
+{
+    try {
+        // The tables the frame needs; a missing one stops the start-up.
+        for (const QString& name :
+             {QStringLiteral("JXCntrl.DBF"), QStringLiteral("Materials.DBF"), QStringLiteral("StckGrp.DBF"),
+              shell::kPasswordTable, kFloatTable, kPaymentTable, kStockControlTable, kDocketHeaderTable,
+              QStringLiteral("StkLine.dbf"), kDocketLineTable, QStringLiteral("JXSupp.DBF")}) {
+            data::Table t;
+            t.open(dataFolder_, name);
+        }
+        // The settings of the first company row in company order.
+        const std::optional<shell::CompanyRecord> first = shell::CompanyControl(dataFolder_).activeCompany();
+        const shell::LaneSettings lane = shell::readSettingsFor(
+            shell::SettingsReader::SaleScreen, first ? std::optional<int>(first->coyCode) : std::nullopt, paths_);
+        settings = CounterSettings::from(lane.values, lane.hasSettingsRow || lane.usedLaneCopy,
+                                         platform::appClock().today());
+        // The receipt printer becomes the current printer.
+        platform::Printers& printers = platform::Printers::instance();
+        iReceiptIdx = -1;
+        if (!settings.sReceiptName.isEmpty()) {
+            iReceiptIdx = printers.indexOf(settings.sReceiptName);
+            printers.setCurrentIndex(iReceiptIdx);
+        }
+        iKitchenIdx = settings.sKitchenPrinter.isEmpty() ? iReceiptIdx : printers.indexOf(settings.sKitchenPrinter);
+        stockLineButtons.clear();
+        if (settings.bUseSLBtns)
+            stockLineButtons = TouchButtonTables(dataFolder_, iCoyCode).stockLineButtons(0);
+        bUDSlip = !platform::Paths::findFile(dataFolder_, QStringLiteral("Receipt80.txt")).isEmpty();
+        bRizAvasInst = false;
+        if (data::tableExists(dataFolder_, QStringLiteral("rizavaspl.dbf"))) {
+            data::Table t;
+            t.open(dataFolder_, QStringLiteral("rizavaspl.dbf"));
+            t.first();
+            bRizAvasInst = !t.eof();
+        }
+        bTablesOpen = true;
+        return true;
+    } catch (const data::DataError&) {
+        platform::dialogs().showMessage(CounterText::CouldNotOpenTables);
+        bTablesOpen = false;
+        return false;
+    }
+}
+
+void CounterSession::GetCountry()
+{
+    const QString file = platform::Paths::findFile(dataFolder_, QStringLiteral("IntSettings.ini"));
+    sCountry = file.isEmpty() ? QString()
+                              : platform::IniFile(file).readString(QStringLiteral("Country"), QStringLiteral("Country"));
+}
+
+void CounterSession::GetCompany()
+{
+    const std::optional<shell::CompanyRecord> coy = shell::CompanyControl(dataFolder_).company(iCoyCode);
+    const shell::CompanyRecord c = coy.value_or(shell::CompanyRecord{});
+    bGSTEnabled = c.gstEnabled;
+    dGSTPercent = c.gstEnabled ? c.gstPercent : 0;
+    bAllowZero = c.linkDepts;
+    bUse2ndScrn = c.secondMonitor;
+    bScalesOn = c.checkoutScaleOn;
+    sBusName = c.busName;
+    title_ = QStringLiteral("Brindle Cash Register for : ") + sBusName;
+    dCurrSlipNo = records_.provisionalDocketNumber();
+}
+
+void CounterSession::becomeCashier(const QString& typedNumber, const shell::CashierRow& user, int level,
+                                   double discLimit)
+{
+    sCashier = typedNumber;
+    iAccesslevel = level;
+    dDiscLimit = discLimit;
+    sCashierName = user.fname;
+    cashierRow_ = user;
+    bLoggedOn = true;
+}
+
+void CounterSession::setTitleForOperator(const QString& prefix, const std::optional<shell::CashierRow>& user)
+{
+    title_ = prefix + (user ? user->fname + QLatin1Char(' ') + user->lname : QString());
+}
+
+bool CounterSession::LogonCashier()
+{
+    CashierLogon logon(*users_, settings.passwordAccess);
+    const std::optional<shell::CompanyRecord> coy = shell::CompanyControl(dataFolder_).company(iCoyCode);
+    QString message;
+    if (coy && coy->useDiTbl1)
+        message = !sMessage.isEmpty() ? sMessage : coy->busName + QStringLiteral(" thanks you, please call again.");
+    else
+        sMessage.clear();
+
+    bool result = false;
+    if (seams_.prompts.cashierLogon(logon, CounterText::LogonCaption, message) && logon.bLoggedOn && logon.user) {
+        becomeCashier(logon.typedId, *logon.user, logon.iAccLevel, logon.dDiscAllowed);
+        sMessage = message;
+        try {
+            floatRecNo_ = records_.openFloat(sCashier, settings.floatAmt, platform::appClock().today()).recNo;
+            result = CreateNewSalesSlip();
+        } catch (const data::DataError& e) {
+            platform::dialogs().error(CounterText::DocketNotStarted + QString::fromStdString(e.what()));
+            result = false;
+        }
+        if (!result)
+            bLoggedOn = false;
+    } else {
+        platform::dialogs().beep();
+        platform::dialogs().showMessage(CounterText::ClickLogOn);
+    }
+    setTitleForOperator(QStringLiteral("Brindle Cash Register : Operator  "), logon.user);
+    if (settings.bStoreSaleOn)
+        title_ += QStringLiteral(" Store sale in currently on.");
+    changed();
+    return result;
+}
+
+void CounterSession::SuspendFC()
+{
+    if (dueText_.isEmpty())
+        return;
+    if (Money::centsFromText(dueText_) != 0) {
+        platform::dialogs().beep();
+        platform::dialogs().beep();
+        platform::dialogs().showMessage(CounterText::CannotLock);
+        return;
+    }
+    std::optional<shell::CashierRow> found;
+    if (bLoggedOn && docketOpen_) {
+        // Lock: only a valid user and password leave the dialog.  The user
+        // who unlocks becomes the cashier with their own rights, discount
+        // limit and name; the float row and the docket stay.
+        SuspendCheck lock(*users_, false);
+        if (seams_.prompts.suspend(lock, CounterText::SuspendedCaption, false) && lock.user) {
+            becomeCashier(lock.typedNumber, *lock.user, lock.iAccLevel, lock.dDiscAllowed);
+            found = lock.user;
+        } else {
+            // However the dialog came back, without a valid user the counter
+            // stays shut: only "Log on to POS" opens it again.
+            bLoggedOn = false;
+        }
+    } else {
+        SuspendCheck logon(*users_, false);
+        if (seams_.prompts.suspend(logon, CounterText::IdAndPasswordCaption, false) && logon.user) {
+            becomeCashier(logon.typedNumber, *logon.user, logon.iAccLevel, logon.dDiscAllowed);
+            found = logon.user;
+            try {
+                floatRecNo_ =
+                    records_.reuseOrOpenFloat(sCashier, settings.floatAmt, platform::appClock().today()).recNo;
+                // The empty docket of a lock left without a user is not kept.
+                if (docketOpen_)
+                    records_.deleteHeaderIfEmpty(dCurrSlipNo);
+                if (!CreateNewSalesSlip())
+                    bLoggedOn = false;
+            } catch (const data::DataError& e) {
+                platform::dialogs().error(CounterText::DocketNotStarted + QString::fromStdString(e.what()));
+                bLoggedOn = false;
+            }
+        }
+    }
+    // Returning to auto mode (SwitchMode) joins here.
+    setTitleForOperator(QStringLiteral("Brindle Cash Register : Operator :  "), found ? found : cashierRow_);
+    changed();
+}
+
+bool CounterSession::needsManager() const
+{
+    return settings.bAuthReqd && !shell::hasCounterManagerRights(iAccesslevel);
+}
+
+std::optional<int> CounterSession::authoriseManager(const QString& sId)
+{
+    SuspendCheck approval(*users_, true, sId);
+    if (!seams_.prompts.suspend(approval, CounterText::ManagerCaption, true))
+        return std::nullopt;
+    if (!shell::hasCounterManagerRights(approval.iAccLevel))
+        return std::nullopt;
+    return approval.iAccLevel;
+}
+
+bool CounterSession::CreateNewSalesSlip()
+{
+    docketOpen_ = false;
+    try {
+        const QDate today = platform::appClock().today();
+        dCurrSlipNo = records_.takeDocketNumber();
+        records_.appendHeader(DocketHeader::opened(iCoyCode, dCurrSlipNo, sCashier, today));
+    } catch (const data::DataError& e) {
+        platform::dialogs().beep();
+        platform::dialogs().error(CounterText::DocketNotStarted + QString::fromStdString(e.what()));
+        changed();
+        return false;
+    }
+    docketOpen_ = true;
+    InitReceipt();
+    return true;
+}
+
+void CounterSession::InitReceipt()
+{
+    dueText_ = QStringLiteral("0.00");
+    changed();
+}
+
+void CounterSession::RefreshDueAmount()
+{
+    if (!docketOpen_)
+        return;
+    try {
+        const std::optional<DocketHeader> header = records_.header(dCurrSlipNo);
+        const std::vector<DocketLine> docket = records_.lines(dCurrSlipNo);
+        double sum = 0;
+        for (const DocketLine& line : docket)
+            sum += line.netPrice;
+        const qint64 total = docket.empty() ? 0 : Money::totalsRounding(sum);
+        dueText_ = Money::textOfCents(total);
+        const double totalDollars = Money::dollars(total);
+        if (total != 0 && header && header->netAmt != totalDollars)
+            records_.setHeaderTotal(dCurrSlipNo, totalDollars, gst().content(totalDollars));
+    } catch (const data::DataError& e) {
+        platform::dialogs().error(QString::fromStdString(e.what()));
+    }
+    changed();
+}
+
+double CounterSession::RoundChange(double tendered) const
+{
+    return Money::dollars(
+        Money::roundChange(Money::centsFromText(dueText_), Money::cents(tendered), CashCountry::NewZealand));
+}
+
+double CounterSession::RoundFijiChange(double tendered) const
+{
+    return Money::dollars(Money::roundChange(Money::centsFromText(dueText_), Money::cents(tendered), CashCountry::Fiji));
+}
+
+double CounterSession::changeFor(double tendered) const
+{
+    return country() == CashCountry::Fiji ? RoundFijiChange(tendered) : RoundChange(tendered);
+}
+
+double CounterSession::SetRefundRounding(double refundTotal)
+{
+    return Money::dollars(Money::refundRounding(Money::cents(refundTotal)));
+}
+
+void CounterSession::UpdateSecLog(const QString& purpose)
+{
+    try {
+        users_->log(shell::userNumberValue(sCashier), cashierRow_ ? cashierRow_->fname : QString(),
+                    cashierRow_ ? cashierRow_->lname : QString(), purpose);
+    } catch (const data::DataError& e) {
+        platform::dialogs().error(QString::fromStdString(e.what()));
+    }
+}
+
+void CounterSession::startPoleDisplay()
+{
+    LineDisplay& d = seams_.lineDisplay;
+    if (!d.open(QStringLiteral("LineDisplay")) || !d.claim(100))
+        return;
+    d.setEnabled(true);
+    bLineDispOk = displayHealthy(d.checkHealth(1));
+    if (bLineDispOk) {
+        d.clearText();
+        d.displayTextAt(0, 0, sBusName);
+        d.displayTextAt(1, 0, QStringLiteral("Welcome"));
+    }
+}
+
+void CounterSession::countInterruptedDockets()
+{
+    try {
+        if (const int n = records_.interruptedDockets()) {
+            platform::dialogs().beep();
+            platform::dialogs().showMessage(CounterText::interrupted(n));
+        }
+        if (const int n = records_.partPaidEftposDockets()) {
+            platform::dialogs().beep();
+            platform::dialogs().showMessage(CounterText::partPaid(n));
+        }
+    } catch (const data::DataError&) {
+        // The counts only inform; they never block the counter.
+    }
+}
+
+bool CounterSession::Button5Click()
+{
+    // A docket under review closes at once (joins with the review).
+    if (dueText_.isEmpty())
+        return false;
+    if (Money::centsFromText(dueText_) != 0) {
+        platform::dialogs().showMessage(CounterText::TenderFirst);
+        return false;
+    }
+    return true;
+}
+
+void CounterSession::FormClose()
+{
+    if (!sCashier.isEmpty())
+        UpdateSecLog(shell::SecLogPurpose::LoggedOff);
+    if (bTablesOpen) {
+        try {
+            if (docketOpen_)
+                records_.deleteHeaderIfEmpty(dCurrSlipNo);
+            if (floatRecNo_ != 0)
+                records_.closeFloat(floatRecNo_);
+        } catch (const data::DataError& e) {
+            platform::dialogs().error(QString::fromStdString(e.what()));
+        }
+        bTablesOpen = false;
+    }
+    if (bLineDispOk) {
+        seams_.lineDisplay.clearText();
+        seams_.lineDisplay.release();
+        bLineDispOk = false;
+    }
+    docketOpen_ = false;
+    floatRecNo_ = 0;
+}
+
+} // namespace brindle::pos

@@ -1,0 +1,485 @@
+#include "pos/SaleRecords.h"
+
+#include "data/Table.h"
+#include "data/TextValues.h"
+#include "pos/Money.h"
+
+namespace brindle::pos {
+
+using data::Table;
+
+bool LineCode::standsForNoItem(const QString& matCode)
+{
+    return matCode == CashOut || matCode == Expense || matCode == Layby || matCode == Voucher;
+}
+
+QString lineOrderCode(const QString& itemLinkCode)
+{
+    const QString code = itemLinkCode.trimmed();
+    if (code == OrderCode::Never || code == OrderCode::Kitchen)
+        return code;
+    return {};
+}
+
+QString lineSecondLanguageText(const QString& itemFdesc)
+{
+    return itemFdesc.left(25);
+}
+
+QString docketNumberText(double slipNo)
+{
+    return data::doubleText(slipNo);
+}
+
+QString docketKey(double slipNo, int coyCode)
+{
+    return docketNumberText(slipNo) + QLatin1Char('-') + QString::number(coyCode);
+}
+
+DocketHeader DocketHeader::opened(int coyCode, double slipNo, const QString& cashier, const QDate& today)
+{
+    DocketHeader h;
+    h.coyCode = coyCode;
+    h.slipNo = slipNo;
+    h.slipCoy = docketKey(slipNo, coyCode);
+    h.slipDate = today;
+    h.cashier = cashier;
+    return h;
+}
+
+PaymentRow PaymentRow::forDocket(int coyCode, double slipNo, const QDate& paid)
+{
+    PaymentRow p;
+    p.coyCode = QString::number(coyCode);
+    p.receiptNo = docketNumberText(slipNo);
+    p.recDate = paid;
+    return p;
+}
+
+namespace {
+
+// Each record's columns are listed once (headerColumns, lineColumns, …); reading and writing
+// walk the same list.  Columns the start-up upgrade adds are read as empty
+// and written only where the table has them.
+struct ColumnReader {
+    const Table& t;
+    bool has(const char* name) const { return t.hasField(QLatin1String(name)); }
+    void operator()(const char* name, QString& v) const { v = has(name) ? t.field(QLatin1String(name)).asString() : QString(); }
+    void operator()(const char* name, double& v) const { v = has(name) ? t.field(QLatin1String(name)).asFloat() : 0.0; }
+    void operator()(const char* name, int& v) const { v = has(name) ? int(t.field(QLatin1String(name)).asInteger()) : 0; }
+    void operator()(const char* name, qint64& v) const { v = has(name) ? t.field(QLatin1String(name)).asInteger() : 0; }
+    void operator()(const char* name, QDate& v) const { v = has(name) ? t.field(QLatin1String(name)).asDate() : QDate(); }
+};
+
+struct ColumnWriter {
+    Table& t;
+    bool has(const char* name) const { return t.hasField(QLatin1String(name)); }
+    void operator()(const char* name, const QString& v) const { if (has(name)) t.field(QLatin1String(name)).setString(v); }
+    void operator()(const char* name, double v) const { if (has(name)) t.field(QLatin1String(name)).setFloat(v); }
+    void operator()(const char* name, int v) const { if (has(name)) t.field(QLatin1String(name)).setInteger(v); }
+    void operator()(const char* name, qint64) const {}   // TRANCOUNT: numbered by the table
+    void operator()(const char* name, const QDate& v) const { if (has(name)) t.field(QLatin1String(name)).setDate(v); }
+};
+
+template <typename H, typename F>
+void headerColumns(H& h, F&& c)
+{
+    c("COYCODE", h.coyCode);
+    c("LINKCODE", h.linkCode);
+    c("SLIPNO", h.slipNo);
+    c("SLIPCOY", h.slipCoy);
+    c("SLIPDATE", h.slipDate);
+    c("NETAMT", h.netAmt);
+    c("GSTAMT", h.gstAmt);
+    c("CLICODE", h.cliCode);
+    c("SALETYPE", h.saleType);
+    c("TENDERED", h.tendered);
+    c("CHANGE", h.change);
+    c("CASHIER", h.cashier);
+    c("CASHOUT", h.cashOut);
+    c("CASHIN", h.cashIn);
+    c("BANKED", h.banked);
+    c("CUSTOMER", h.customer);
+    c("TIMESTR", h.timeStr);
+    c("DATESTR", h.dateStr);
+}
+
+template <typename L, typename F>
+void lineColumns(L& l, F&& c)
+{
+    c("COYCODE", l.coyCode);
+    c("LINKCODE", l.linkCode);
+    c("SLIPCOY", l.slipCoy);
+    c("SLIPNO", l.slipNo);
+    c("MATCODE", l.matCode);
+    c("SALEDESC", l.saleDesc);
+    c("NETPRICE", l.netPrice);
+    c("GSTAMT", l.gstAmt);
+    c("NOITEMS", l.noItems);
+    c("SALEDATE", l.saleDate);
+    c("CLICODE", l.cliCode);
+    c("CASHOUT", l.cashOut);
+    c("UNITPRICE", l.unitPrice);
+    c("DISCOUNT", l.discount);
+    c("TIMESTR", l.timeStr);
+    c("TRANCOUNT", l.tranCount);
+    c("PACKID", l.packId);
+    c("PACKITEMS", l.packItems);
+    c("fdesc", l.fdesc);
+    c("linerecpt", l.lineRecpt);
+    c("prngrp", l.prnGrp);
+}
+
+template <typename P, typename F>
+void paymentColumns(P& p, F&& c)
+{
+    c("COYCODE", p.coyCode);
+    c("CASH", p.cash);
+    c("EFTPOS", p.eftpos);
+    c("CASHOUT", p.cashOut);
+    c("COUPON", p.coupon);
+    c("RECEIPTNO", p.receiptNo);
+    c("RECDATE", p.recDate);
+    c("CC1", p.cc1);
+    c("CC2", p.cc2);
+    c("CC3", p.cc3);
+    c("CC1NAME", p.cc1Name);
+    c("CC2NAME", p.cc2Name);
+    c("CC3NAME", p.cc3Name);
+    c("CHEQUE", p.cheque);
+    c("TRAVCHEQUE", p.travCheque);
+    c("INVOICE", p.invoice);
+    c("CREDNOTE", p.credNote);
+    c("REDEMPTION", p.redemption);
+}
+
+template <typename T, typename F>
+void floatColumns(T& f, F&& c)
+{
+    c("COYCODE", f.coyCode);
+    c("CASHIER", f.cashier);
+    c("CASHFLOAT", f.cashFloat);
+    c("CASHIN", f.cashIn);
+    c("CASHOUT", f.cashOut);
+    c("FLOATDATE", f.floatDate);
+    c("TOTSALES", f.totSales);
+    c("TOTREFUNDS", f.totRefunds);
+    c("TOTINTILL", f.totInTill);
+    c("DEPOSITED", f.deposited);
+    c("CHANGE", f.change);
+    c("TENDERED", f.tendered);
+}
+
+void setNumber(Table& t, const char* name, double v)
+{
+    ColumnWriter{t}(name, v);
+}
+
+// Appends one row written by fill, cancelling it when anything fails.
+template <typename Fill>
+void appendRow(Table& t, Fill fill)
+{
+    t.append();
+    try {
+        fill(t);
+        t.post();
+    } catch (...) {
+        t.cancel();
+        throw;
+    }
+}
+
+template <typename Fill>
+void editRow(Table& t, Fill fill)
+{
+    t.edit();
+    try {
+        fill(t);
+        t.post();
+    } catch (...) {
+        t.cancel();
+        throw;
+    }
+}
+
+qint64 wholeDollars(double amount)
+{
+    const qint64 c = Money::cents(amount);
+    return (c < 0 ? c - 50 : c + 50) / 100;
+}
+
+} // namespace
+
+DocketHeader readDocketHeader(const Table& t)
+{
+    DocketHeader h;
+    headerColumns(h, ColumnReader{t});
+    return h;
+}
+
+void writeDocketHeader(Table& t, const DocketHeader& h)
+{
+    headerColumns(h, ColumnWriter{t});
+}
+
+DocketLine readDocketLine(const Table& t)
+{
+    DocketLine l;
+    lineColumns(l, ColumnReader{t});
+    return l;
+}
+
+void writeDocketLine(Table& t, const DocketLine& l)
+{
+    DocketLine stored = l;
+    stored.fdesc = lineSecondLanguageText(l.fdesc);
+    lineColumns(stored, ColumnWriter{t});
+}
+
+PaymentRow readPaymentRow(const Table& t)
+{
+    PaymentRow p;
+    paymentColumns(p, ColumnReader{t});
+    return p;
+}
+
+void writePaymentRow(Table& t, const PaymentRow& p)
+{
+    paymentColumns(p, ColumnWriter{t});
+    ColumnWriter{t}("BANKED", 0);
+}
+
+TillFloat readTillFloat(const Table& t)
+{
+    TillFloat f;
+    f.recNo = t.recNo();
+    floatColumns(f, ColumnReader{t});
+    return f;
+}
+
+void writeTillFloat(Table& t, const TillFloat& f)
+{
+    floatColumns(f, ColumnWriter{t});
+}
+
+SaleRecords::SaleRecords(QString dataFolder, int coyCode)
+    : dataFolder_(std::move(dataFolder)), coyCode_(coyCode)
+{
+}
+
+uint32_t SaleRecords::counterRow(Table& control)
+{
+    if (control.locate({QStringLiteral("COYCODE")}, {coyCode_}))
+        return control.recNo();
+    appendRow(control, [&](Table& t) {
+        ColumnWriter{t}("COYCODE", coyCode_);
+        setNumber(t, "LASTSLIPNO", 0);
+    });
+    // Another lane may have added one at the same moment: the first row wins.
+    control.refresh();
+    control.first();
+    if (!control.locate({QStringLiteral("COYCODE")}, {coyCode_}))
+        throw data::DataError("The stock-control record of company " + std::to_string(coyCode_)
+                              + " could not be made.");
+    return control.recNo();
+}
+
+double SaleRecords::provisionalDocketNumber() const
+{
+    Table control;
+    control.open(dataFolder_, kStockControlTable);
+    const bool found = control.locate({QStringLiteral("COYCODE")}, {coyCode_});
+    return (found ? control.field("LASTSLIPNO").asFloat() : 0.0) + 1;
+}
+
+double SaleRecords::takeDocketNumber()
+{
+    Table control;
+    control.open(dataFolder_, kStockControlTable);
+    return control.incrementCounter(QStringLiteral("LASTSLIPNO"), counterRow(control));
+}
+
+void SaleRecords::appendHeader(const DocketHeader& header)
+{
+    Table t;
+    t.open(dataFolder_, kDocketHeaderTable);
+    appendRow(t, [&](Table& row) { writeDocketHeader(row, header); });
+}
+
+namespace {
+
+bool seekHeader(Table& t, const QString& key)
+{
+    t.setOrder(QStringLiteral("SLIPCOY"));
+    return t.seek({key});
+}
+
+} // namespace
+
+std::optional<DocketHeader> SaleRecords::header(double slipNo) const
+{
+    Table t;
+    t.open(dataFolder_, kDocketHeaderTable);
+    if (!seekHeader(t, docketKey(slipNo, coyCode_)))
+        return std::nullopt;
+    return readDocketHeader(t);
+}
+
+bool SaleRecords::setHeaderTotal(double slipNo, double netAmt, double gstAmt)
+{
+    Table t;
+    t.open(dataFolder_, kDocketHeaderTable);
+    if (!seekHeader(t, docketKey(slipNo, coyCode_)))
+        return false;
+    editRow(t, [&](Table& row) {
+        setNumber(row, "NETAMT", netAmt);
+        setNumber(row, "GSTAMT", gstAmt);
+    });
+    return true;
+}
+
+bool SaleRecords::deleteHeaderIfEmpty(double slipNo)
+{
+    if (!lines(slipNo).empty())
+        return false;
+    Table t;
+    t.open(dataFolder_, kDocketHeaderTable);
+    if (!seekHeader(t, docketKey(slipNo, coyCode_)) || t.field("NETAMT").asFloat() != 0)
+        return false;
+    t.deleteRecord();
+    return true;
+}
+
+std::vector<DocketLine> SaleRecords::lines(double slipNo) const
+{
+    std::vector<DocketLine> out;
+    Table t;
+    t.open(dataFolder_, kDocketLineTable);
+    const QString key = docketKey(slipNo, coyCode_);
+    t.setOrder(QStringLiteral("SLIPCOY"));
+    if (!t.seek({key}))
+        return out;
+    for (; !t.eof() && t.field("SLIPCOY").asString() == key; t.next())
+        out.push_back(readDocketLine(t));
+    return out;
+}
+
+DocketLine SaleRecords::appendLine(const DocketLine& line)
+{
+    Table t;
+    t.open(dataFolder_, kDocketLineTable);
+    appendRow(t, [&](Table& row) { writeDocketLine(row, line); });
+    return readDocketLine(t);
+}
+
+void SaleRecords::appendPayment(const PaymentRow& payment)
+{
+    Table t;
+    t.open(dataFolder_, kPaymentTable);
+    appendRow(t, [&](Table& row) { writePaymentRow(row, payment); });
+}
+
+namespace {
+
+std::optional<TillFloat> lastFloatOf(Table& t, int coyCode, const QDate& today)
+{
+    std::optional<TillFloat> current;
+    for (t.first(); !t.eof(); t.next()) {
+        if (t.field("COYCODE").asInteger() == coyCode && t.field("FLOATDATE").asDate() == today
+            && t.field("DEPOSITED").asInteger() != 1)
+            current = readTillFloat(t);
+    }
+    return current;
+}
+
+TillFloat newFloat(int coyCode, const QString& cashier, double floatAmt, const QDate& today)
+{
+    TillFloat f;
+    f.coyCode = coyCode;
+    f.cashier = cashier;
+    f.cashFloat = floatAmt;
+    f.totInTill = floatAmt;
+    f.floatDate = today;
+    return f;
+}
+
+} // namespace
+
+std::optional<TillFloat> SaleRecords::currentFloat(const QDate& today) const
+{
+    Table t;
+    t.open(dataFolder_, kFloatTable);
+    return lastFloatOf(t, coyCode_, today);
+}
+
+TillFloat SaleRecords::openFloat(const QString& cashier, double floatAmt, const QDate& today)
+{
+    Table t;
+    t.open(dataFolder_, kFloatTable);
+    TillFloat f = newFloat(coyCode_, cashier, floatAmt, today);
+    appendRow(t, [&](Table& row) { writeTillFloat(row, f); });
+    f.recNo = t.recNo();
+    return f;
+}
+
+TillFloat SaleRecords::reuseOrOpenFloat(const QString& cashier, double floatAmt, const QDate& today)
+{
+    Table t;
+    t.open(dataFolder_, kFloatTable);
+    std::optional<TillFloat> current = lastFloatOf(t, coyCode_, today);
+    if (!current)
+        return openFloat(cashier, floatAmt, today);
+    t.goTo(current->recNo);
+    editRow(t, [&](Table& row) {
+        ColumnWriter w{row};
+        w("CASHIER", cashier);
+        w("CASHFLOAT", floatAmt);
+        w("COYCODE", coyCode_);
+    });
+    return readTillFloat(t);
+}
+
+void SaleRecords::closeFloat(uint32_t recNo)
+{
+    Table t;
+    t.open(dataFolder_, kFloatTable);
+    if (recNo == 0 || recNo > t.recordCount())
+        return;
+    t.goTo(recNo);
+    if (t.isDeleted())
+        return;
+    if (t.field("TOTSALES").asFloat() != 0 || t.field("TOTREFUNDS").asFloat() != 0)
+        editRow(t, [](Table& row) { setNumber(row, "CASHFLOAT", 0); });
+    else
+        t.deleteRecord();
+}
+
+int SaleRecords::interruptedDockets() const
+{
+    Table t;
+    t.open(dataFolder_, kDocketHeaderTable);
+    int count = 0;
+    for (t.first(); !t.eof(); t.next()) {
+        const DocketHeader h = readDocketHeader(t);
+        if (h.coyCode == coyCode_ && h.linkCode != DocketState::Held && h.saleType.isEmpty()
+            && h.netAmt != 0 && h.tendered == 0)
+            ++count;
+    }
+    return count;
+}
+
+int SaleRecords::partPaidEftposDockets() const
+{
+    Table t;
+    t.open(dataFolder_, kDocketHeaderTable);
+    int count = 0;
+    for (t.first(); !t.eof(); t.next()) {
+        const DocketHeader h = readDocketHeader(t);
+        if (h.coyCode == coyCode_ && h.linkCode != DocketState::Held && h.saleType == SaleType::Eftpos
+            && h.netAmt != 0 && h.tendered != 0 && wholeDollars(h.netAmt) > wholeDollars(h.tendered))
+            ++count;
+    }
+    return count;
+}
+
+} // namespace brindle::pos

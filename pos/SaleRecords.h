@@ -1,0 +1,262 @@
+#pragma once
+// The records of a sale: the docket header (CshSales.dbf), the docket lines
+// (SalesDet.dbf), the payment row (Receipt.dbf), the till float of a cashier
+// logon (JXFloat.dbf) and the docket counter LASTSLIPNO of the
+// stock-control record (StkCntrl.DBF), with the key texts and code values
+// they carry.
+//
+//   SaleRecords records(dataFolder, coyCode);
+//   double slip = records.takeDocketNumber();          // locked raise by one
+//   records.appendHeader(DocketHeader::opened(coyCode, slip, "100", today));
+//   for (const DocketLine& line : records.lines(slip)) ...
+//
+// Keys.  A docket is keyed by SLIPCOY: the docket number as its shortest
+// decimal text, "-" and the company number ("1234-1").  Its payment row
+// carries RECEIPTNO = the number as text and COYCODE = the company as text.
+//
+// Docket numbers.  Every lane raises the company's LASTSLIPNO by one through
+// the data layer's locked counter step (Table::incrementCounter), so two
+// lanes starting dockets at the same moment never get the same number.
+// Numbers are never reused; a docket held, voided or deleted keeps its
+// number.  A company without a stock-control row gets one (LASTSLIPNO 0) the
+// first time a docket is numbered; the counter is always the company's first
+// row in file order, so two lanes that both add one still share a counter.
+//
+// Each call opens the tables it needs shared and closes them again, so rows
+// other lanes wrote are always seen.  Every failure throws data::DataError
+// naming the table, with nothing half written: an append that fails is
+// cancelled.
+#include <QDate>
+#include <QString>
+
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+namespace brindle::data {
+class Table;
+}
+
+namespace brindle::pos {
+
+inline const QString kDocketHeaderTable = QStringLiteral("CshSales.dbf");
+inline const QString kDocketLineTable = QStringLiteral("SalesDet.dbf");
+inline const QString kPaymentTable = QStringLiteral("Receipt.dbf");
+inline const QString kFloatTable = QStringLiteral("JXFloat.dbf");
+inline const QString kStockControlTable = QStringLiteral("StkCntrl.DBF");
+
+// Special item codes of docket lines (MATCODE).  The first four stand in
+// place of an item: no item row is read or changed for them.
+namespace LineCode {
+inline const QString CashOut = QStringLiteral("CASH OUT");
+inline const QString Expense = QStringLiteral("EXPENSE");   // pay-out
+inline const QString Layby = QStringLiteral("LAYBY");
+inline const QString Voucher = QStringLiteral("VOUCHER");   // docket discount or surcharge
+inline const QString Misc = QStringLiteral("MISC");         // miscellaneous button item, one line per press
+// True for the four codes that stand for no item.
+bool standsForNoItem(const QString& matCode);
+} // namespace LineCode
+
+// Order-docket codes of a line (LINKCODE).
+namespace OrderCode {
+inline const QString Never = QStringLiteral("NO");       // never on an order docket
+inline const QString Kitchen = QStringLiteral("KITCH");  // on the kitchen order docket
+} // namespace OrderCode
+
+// The line's order-docket code from the item's LINKCODE: "NO" and "KITCH"
+// are carried, every other value ("SC", "KITCH2", blank…) gives empty.
+QString lineOrderCode(const QString& itemLinkCode);
+// A line keeps the first 25 characters of the item's second-language text.
+QString lineSecondLanguageText(const QString& itemFdesc);
+
+// Line texts (SALEDESC) of the special lines.
+namespace LineText {
+inline const QString CashOut = QStringLiteral("Cash out.");
+inline const QString Layby = QStringLiteral("Lay by payment.");
+} // namespace LineText
+
+// Docket header states (LINKCODE of CshSales).
+namespace DocketState {
+inline const QString Held = QStringLiteral("HOLD");
+inline const QString AwaitingSignature = QStringLiteral("SIG");
+} // namespace DocketState
+
+// SALETYPE values the sale screen writes; empty while a docket is open.
+namespace SaleType {
+inline const QString Cash = QStringLiteral("CASH");
+inline const QString Eftpos = QStringLiteral("EFTPOS");
+inline const QString CreditCard = QStringLiteral("CREDITCARD");
+inline const QString CashEftpos = QStringLiteral("Cash/EFTPOS");
+inline const QString Refund = QStringLiteral("Refund");
+inline const QString Payout = QStringLiteral("Payout");
+inline const QString Free = QStringLiteral("FREE");
+} // namespace SaleType
+
+// Tender codes handed to the tender screens.
+namespace TenderCode {
+inline const QString Cash = QStringLiteral("CASH");
+inline const QString Eftpos = QStringLiteral("EFTPOS");
+inline const QString CashEftpos = QStringLiteral("CASHEFTPOS");
+inline const QString CreditCard = QStringLiteral("CC");
+} // namespace TenderCode
+
+// The docket number as its shortest decimal text: 1234, not 1234.0.
+QString docketNumberText(double slipNo);
+// SLIPCOY: "1234-1".
+QString docketKey(double slipNo, int coyCode);
+
+// One row of CshSales.dbf.
+struct DocketHeader {
+    int coyCode = 0;        // COYCODE
+    QString linkCode;       // LINKCODE: DocketState or empty
+    double slipNo = 0;      // SLIPNO
+    QString slipCoy;        // SLIPCOY
+    QDate slipDate;         // SLIPDATE
+    double netAmt = 0;      // NETAMT, GST-inclusive total
+    double gstAmt = 0;      // GSTAMT
+    QString cliCode;        // CLICODE
+    QString saleType;       // SALETYPE
+    double tendered = 0;    // TENDERED
+    double change = 0;      // CHANGE
+    QString cashier;        // CASHIER: user number
+    double cashOut = 0;     // CASHOUT
+    double cashIn = 0;      // CASHIN
+    int banked = 0;         // BANKED
+    QString customer;       // CUSTOMER
+    QString timeStr;        // TIMESTR
+    QString dateStr;        // DATESTR
+
+    // A new docket's header: its key, today, NETAMT 0, BANKED 0.
+    static DocketHeader opened(int coyCode, double slipNo, const QString& cashier, const QDate& today);
+};
+
+// One row of SalesDet.dbf.
+struct DocketLine {
+    int coyCode = 0;        // COYCODE
+    QString linkCode;       // LINKCODE: OrderCode or empty
+    QString slipCoy;        // SLIPCOY
+    int slipNo = 0;         // SLIPNO
+    QString matCode;        // MATCODE: item code or LineCode
+    QString saleDesc;       // SALEDESC
+    double netPrice = 0;    // NETPRICE
+    double gstAmt = 0;      // GSTAMT
+    double noItems = 0;     // NOITEMS
+    QDate saleDate;         // SALEDATE
+    QString cliCode;        // CLICODE
+    double cashOut = 0;     // CASHOUT
+    double unitPrice = 0;   // UNITPRICE
+    double discount = 0;    // DISCOUNT
+    QString timeStr;        // TIMESTR
+    qint64 tranCount = 0;   // TRANCOUNT: given by the table on append
+    QString packId;         // PACKID
+    double packItems = 0;   // PACKITEMS
+    QString fdesc;          // fdesc, at most 25 characters
+    QString lineRecpt;      // linerecpt
+    QString prnGrp;         // prngrp
+};
+
+// One row of Receipt.dbf.
+struct PaymentRow {
+    QString coyCode;        // COYCODE, the company as text
+    double cash = 0;        // CASH
+    double eftpos = 0;      // EFTPOS
+    double cashOut = 0;     // CASHOUT
+    double coupon = 0;      // COUPON
+    QString receiptNo;      // RECEIPTNO, the docket number as text
+    QDate recDate;          // RECDATE
+    double cc1 = 0, cc2 = 0, cc3 = 0;            // CC1 CC2 CC3
+    QString cc1Name, cc2Name, cc3Name;           // CC1NAME CC2NAME CC3NAME
+    double cheque = 0, travCheque = 0, invoice = 0;  // CHEQUE TRAVCHEQUE INVOICE
+    double credNote = 0;    // CREDNOTE
+    double redemption = 0;  // REDEMPTION
+
+    // The row of a docket: RECEIPTNO and COYCODE as texts.
+    static PaymentRow forDocket(int coyCode, double slipNo, const QDate& paid);
+};
+
+// One row of JXFloat.dbf: the till of one cashier logon.
+struct TillFloat {
+    uint32_t recNo = 0;     // where it is, once read
+    int coyCode = 0;        // COYCODE
+    QString cashier;        // CASHIER
+    double cashFloat = 0;   // CASHFLOAT
+    double cashIn = 0;      // CASHIN
+    double cashOut = 0;     // CASHOUT
+    QDate floatDate;        // FLOATDATE
+    double totSales = 0;    // TOTSALES
+    double totRefunds = 0;  // TOTREFUNDS
+    double totInTill = 0;   // TOTINTILL
+    int deposited = 0;      // DEPOSITED
+    double change = 0;      // CHANGE
+    double tendered = 0;    // TENDERED
+};
+
+DocketHeader readDocketHeader(const data::Table& t);
+DocketLine readDocketLine(const data::Table& t);
+PaymentRow readPaymentRow(const data::Table& t);
+TillFloat readTillFloat(const data::Table& t);
+// Write every column of the record into a row in edit or append (TRANCOUNT
+// is left to the table).
+void writeDocketHeader(data::Table& t, const DocketHeader& h);
+void writeDocketLine(data::Table& t, const DocketLine& l);
+void writePaymentRow(data::Table& t, const PaymentRow& p);
+void writeTillFloat(data::Table& t, const TillFloat& f);
+
+class SaleRecords {
+public:
+    SaleRecords(QString dataFolder, int coyCode);
+
+    const QString& dataFolder() const { return dataFolder_; }
+    int coyCode() const { return coyCode_; }
+
+    // LASTSLIPNO + 1 without raising it: the provisional number shown
+    // before the first docket of a logon.
+    double provisionalDocketNumber() const;
+    // Raises LASTSLIPNO by one in one locked step and returns the new value.
+    double takeDocketNumber();
+
+    // Headers.
+    void appendHeader(const DocketHeader& header);
+    std::optional<DocketHeader> header(double slipNo) const;
+    // Rewrites NETAMT and GSTAMT of the docket; false when it has no header.
+    bool setHeaderTotal(double slipNo, double netAmt, double gstAmt);
+    // Deletes the docket's header when it has no lines and its NETAMT is 0;
+    // true when it did.
+    bool deleteHeaderIfEmpty(double slipNo);
+
+    // Lines of a docket in the order they were written.
+    std::vector<DocketLine> lines(double slipNo) const;
+    // Appends a line; returns it as stored (with its TRANCOUNT).
+    DocketLine appendLine(const DocketLine& line);
+
+    void appendPayment(const PaymentRow& payment);
+
+    // Till floats.  The current float of the lane is the last of today's
+    // undeposited rows of the company.
+    std::optional<TillFloat> currentFloat(const QDate& today) const;
+    // Appends a logon's float row: CASHFLOAT and TOTINTILL the float,
+    // FLOATDATE today, the running totals and DEPOSITED 0.
+    TillFloat openFloat(const QString& cashier, double floatAmt, const QDate& today);
+    // "Log on to POS": today's current undeposited row gets the new cashier
+    // and float written over it, or a new row is opened when there is none.
+    TillFloat reuseOrOpenFloat(const QString& cashier, double floatAmt, const QDate& today);
+    // At close: a float row with sales or refunds keeps its totals with
+    // CASHFLOAT 0; one without either is deleted.
+    void closeFloat(uint32_t recNo);
+
+    // The company's dockets that are not held, have no sale type, a total
+    // other than 0 and nothing tendered.
+    int interruptedDockets() const;
+    // Dockets not held, of sale type "EFTPOS", with a total and a tendered
+    // amount other than 0, whose total in whole dollars exceeds the tendered
+    // amount in whole dollars.
+    int partPaidEftposDockets() const;
+
+private:
+    uint32_t counterRow(data::Table& control);
+
+    QString dataFolder_;
+    int coyCode_;
+};
+
+} // namespace brindle::pos

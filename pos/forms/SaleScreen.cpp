@@ -1,0 +1,368 @@
+#include "pos/forms/SaleScreen.h"
+
+#include "platform/Dialogs.h"
+#include "platform/Paths.h"
+#include "platform/TouchLook.h"
+#include "pos/forms/CounterDialogs.h"
+#include "pos/forms/FormParts.h"
+#include "shell/forms/FormParts.h"
+#include "pos/seams/LineDisplay.h"
+#include "pos/seams/SaleDocuments.h"
+#include "pos/seams/StockScreens.h"
+#include "pos/seams/TenderScreens.h"
+
+#include <QEvent>
+#include <QGridLayout>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScreen>
+#include <QScrollArea>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+namespace brindle::pos {
+
+// The seams of a sale screen opened without any: the real dialogs, no pole
+// display, and the stand-ins for the screens of other subsystems.
+struct UnbuiltSeams {
+    NoLineDisplay display;
+    UnbuiltTenderScreens tenders;
+    UnbuiltSaleDocuments documents;
+    UnbuiltStockScreens stock;
+};
+
+using forms::addRow;
+
+namespace {
+
+const QColor kDimGrey(105, 105, 105);
+const QColor kAzure(240, 255, 255);
+
+QWidget* panel(QWidget* parent, const char* name)
+{
+    auto* w = new QWidget(parent);
+    w->setObjectName(QLatin1String(name));
+    return w;
+}
+
+void paint(QWidget* w, const QColor& colour)
+{
+    w->setAutoFillBackground(true);
+    QPalette p = w->palette();
+    p.setColor(QPalette::Window, colour);
+    p.setColor(QPalette::Base, colour);
+    w->setPalette(p);
+}
+
+} // namespace
+
+TJXPOSaleQSForm::TJXPOSaleQSForm(const platform::Paths& paths, int iCoyCode, bool bEFTPOSon, CounterSeams* seams,
+                                 QWidget* parent)
+    : QDialog(parent)
+{
+    setObjectName(QStringLiteral("JXPOSaleQSForm"));
+    setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
+    if (!seams) {
+        prompts_ = std::make_unique<FormCounterPrompts>(this);
+        unbuilt_ = std::make_unique<UnbuiltSeams>();
+    }
+    CounterSeams chosen = seams ? *seams
+                                : CounterSeams{*prompts_, unbuilt_->display, unbuilt_->tenders, unbuilt_->documents,
+                                               unbuilt_->stock};
+    session_ = std::make_unique<CounterSession>(paths, iCoyCode, bEFTPOSon, chosen);
+
+    Panel4 = panel(this, "Panel4");
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(5, 5, 5, 5);
+    outer->addWidget(Panel4);
+    auto* main = new QHBoxLayout(Panel4);
+
+    // Left button column.
+    Panel5 = panel(Panel4, "Panel5");
+    auto* left = new QVBoxLayout(Panel5);
+    Button4 = forms::touchButton(Panel5, "Button4", CounterText::LockPos, Qt::red);
+    SmthBtn5 = forms::touchButton(Panel5, "SmthBtn5", QStringLiteral("Pay out"), Qt::yellow);
+    AdvSmoothButton5 = forms::touchButton(Panel5, "AdvSmoothButton5", QStringLiteral("Print order"));
+    AdvSmoothButton6 = forms::touchButton(Panel5, "AdvSmoothButton6", QStringLiteral("Docket discount"));
+    Button3 = forms::touchButton(Panel5, "Button3", QStringLiteral("Tax exempt"));
+    BitBtn14 = forms::touchButton(Panel5, "BitBtn14", QStringLiteral("Review sale F8"));
+    BitBtn2 = forms::touchButton(Panel5, "BitBtn2", QStringLiteral("Other tenders "), Qt::green);
+    AdvSmoothButton8 = forms::touchButton(Panel5, "AdvSmoothButton8", QStringLiteral("Refresh due Amount"));
+    for (QWidget* w : {static_cast<QWidget*>(Button4), static_cast<QWidget*>(SmthBtn5),
+                       static_cast<QWidget*>(AdvSmoothButton5), static_cast<QWidget*>(AdvSmoothButton6),
+                       static_cast<QWidget*>(Button3), static_cast<QWidget*>(BitBtn14),
+                       static_cast<QWidget*>(BitBtn2), static_cast<QWidget*>(AdvSmoothButton8)})
+        left->addWidget(w);
+    left->addStretch();
+    main->addWidget(Panel5);
+
+    // Centre: due amount, grid, stock-line buttons; the overlay.
+    auto* centre = new QVBoxLayout;
+    auto* due = new QHBoxLayout;
+    Label2 = shell::formparts::label(Panel4, "Label2");
+    Label2->setStyleSheet(QStringLiteral("color: red; font-weight: bold;"));
+    Label1 = shell::formparts::label(Panel4, "Label1", QStringLiteral("Due :"));
+    TotalEdit = forms::editField(Panel4, "TotalEdit", QStringLiteral("0.00"));
+    TotalEdit->setReadOnly(true);
+    TotalEdit->setAlignment(Qt::AlignRight);
+    TotalEdit->setStyleSheet(QStringLiteral("background-color: black; color: white; font-size: 32pt;"));
+    TotalEdit->installEventFilter(this);
+    due->addWidget(Label2, 1);
+    due->addWidget(Label1);
+    due->addWidget(TotalEdit);
+    centre->addLayout(due);
+
+    DBGrid1 = new QTableWidget(0, 3, Panel4);
+    DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
+    DBGrid1->horizontalHeader()->hide();
+    DBGrid1->verticalHeader()->hide();
+    DBGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
+    DBGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    DBGrid1->setColumnWidth(0, 50);
+    DBGrid1->setColumnWidth(1, 450);
+    DBGrid1->setColumnWidth(2, 100);
+    DBGrid1->hide();
+    centre->addWidget(DBGrid1, 1);
+
+    StkLinePanel = panel(Panel4, "StkLinePanel");
+    ScrollBox1 = new QScrollArea(StkLinePanel);
+    ScrollBox1->setObjectName(QStringLiteral("ScrollBox1"));
+    FlowPanel1 = panel(ScrollBox1, "FlowPanel1");
+    ScrollBox1->setWidget(FlowPanel1);
+    (new QVBoxLayout(StkLinePanel))->addWidget(ScrollBox1);
+    StkLinePanel->hide();
+    StkLinePanel->setEnabled(false);
+    centre->addWidget(StkLinePanel);
+
+    Panel1 = panel(Panel4, "Panel1");
+    auto* overlay = new QVBoxLayout(Panel1);
+    auto* qtyRow = new QHBoxLayout;
+    edQty = forms::editField(Panel1, "edQty");
+    AdvSmoothButton1 = forms::touchButton(Panel1, "AdvSmoothButton1", QStringLiteral("Finished"));
+    qtyRow->addWidget(new QLabel(QStringLiteral("Quantity :"), Panel1));
+    qtyRow->addWidget(edQty);
+    qtyRow->addWidget(AdvSmoothButton1);
+    overlay->addLayout(qtyRow);
+    ScrollBox2 = new QScrollArea(Panel1);
+    ScrollBox2->setObjectName(QStringLiteral("ScrollBox2"));
+    FlowPanel2 = panel(ScrollBox2, "FlowPanel2");
+    ScrollBox2->setWidget(FlowPanel2);
+    overlay->addWidget(ScrollBox2);
+    Panel3 = panel(Panel1, "Panel3");
+    auto* weigh = new QGridLayout(Panel3);
+    edUnitRate = forms::editField(Panel3, "edUnitRate");
+    edWeight = forms::editField(Panel3, "edWeight");
+    edAmount = forms::editField(Panel3, "edAmount");
+    edAmount->setReadOnly(true);
+    edAmount->setStyleSheet(QStringLiteral("background-color: black; color: white;"));
+    Button16 = forms::touchButton(Panel3, "Button16", QStringLiteral("Accept"));
+    Button14 = forms::touchButton(Panel3, "Button14", QStringLiteral("Get weight"));
+    Button17 = forms::touchButton(Panel3, "Button17", QStringLiteral("Clear"));
+    Button15 = forms::touchButton(Panel3, "Button15", QStringLiteral("Cancel"));
+    addRow(weigh, 0, QStringLiteral("Unit price :"), edUnitRate);
+    addRow(weigh, 1, QStringLiteral("Weight :"), edWeight);
+    addRow(weigh, 2, QStringLiteral("Amount :"), edAmount);
+    weigh->addWidget(Button16, 3, 0);
+    weigh->addWidget(Button14, 3, 1);
+    weigh->addWidget(Button17, 4, 0);
+    weigh->addWidget(Button15, 4, 1);
+    overlay->addWidget(Panel3);
+    Panel3->hide();
+    Panel3->setEnabled(false);
+    Panel1->hide();
+    Panel1->setEnabled(false);
+    centre->addWidget(Panel1);
+    main->addLayout(centre, 1);
+
+    // Right: command block, entry fields, pad.
+    auto* right = new QVBoxLayout;
+    Panel6 = panel(Panel4, "Panel6");
+    auto* commands = new QGridLayout(Panel6);
+    AdvSmoothButton7 = forms::touchButton(Panel6, "AdvSmoothButton7", QStringLiteral("Void docket"), Qt::red);
+    BitBtn1 = forms::touchButton(Panel6, "BitBtn1", QStringLiteral("Void item F6"), Qt::red);
+    Button5 = forms::touchButton(Panel6, "Button5", QStringLiteral("Exit POS"));
+    BitBtn6 = forms::touchButton(Panel6, "BitBtn6", QStringLiteral("To manual F3"));
+    SmthBtn3 = forms::touchButton(Panel6, "SmthBtn3", QStringLiteral("Stock list  F12"));
+    BitBtn26 = forms::touchButton(Panel6, "BitBtn26", QStringLiteral("Open   drawer"), Qt::yellow);
+    SaveBtn = forms::touchButton(Panel6, "SaveBtn", QStringLiteral("Accept item F4"), QColor(0, 255, 0));
+    BitBtn5 = forms::touchButton(Panel6, "BitBtn5", QStringLiteral("Change item F7"));
+    CancelBtn = forms::touchButton(Panel6, "CancelBtn", QStringLiteral("Clear fields F5"));
+    SmthBtn1 = forms::touchButton(Panel6, "SmthBtn1", QStringLiteral("Hold sale"));
+    SmthBtn2 = forms::touchButton(Panel6, "SmthBtn2", QStringLiteral("Rel. sale"));
+    AdvSmoothButton10 = forms::touchButton(Panel6, "AdvSmoothButton10", QStringLiteral("Item disc"));
+    AdvSmoothButton11 = forms::touchButton(Panel6, "AdvSmoothButton11", QStringLiteral("Item text"));
+    BitBtn7 = forms::touchButton(Panel6, "BitBtn7", QStringLiteral("Refund / Credit F9"));
+    AdvSmoothButton2 = forms::touchButton(Panel6, "AdvSmoothButton2", QStringLiteral("EFTPOS"), Qt::green);
+    AdvSmoothButton3 = forms::touchButton(Panel6, "AdvSmoothButton3", QStringLiteral("Cash"), Qt::green);
+    AdvSmoothButton4 = forms::touchButton(Panel6, "AdvSmoothButton4", QStringLiteral("Cash EFTPOS"), Qt::green);
+    AdvSmoothButton9 = forms::touchButton(Panel6, "AdvSmoothButton9", QStringLiteral("Credit card"), Qt::green);
+    const std::vector<std::vector<QPushButton*>> rows = {
+        {AdvSmoothButton7, BitBtn1, Button5},
+        {BitBtn6, SmthBtn3, BitBtn26},
+        {SaveBtn, BitBtn5, CancelBtn},
+        {SmthBtn1, SmthBtn2, AdvSmoothButton10, AdvSmoothButton11, BitBtn7},
+        {AdvSmoothButton2, AdvSmoothButton3, AdvSmoothButton4, AdvSmoothButton9},
+    };
+    for (int r = 0; r < int(rows.size()); ++r)
+        for (int c = 0; c < int(rows[size_t(r)].size()); ++c)
+            commands->addWidget(rows[size_t(r)][size_t(c)], r, c);
+    right->addWidget(Panel6);
+
+    Panel2 = panel(Panel4, "Panel2");
+    auto* entry = new QGridLayout(Panel2);
+    MatCodeEdit = forms::editField(Panel2, "MatCodeEdit");
+    MatCodeEdit->setMaxLength(25);
+    CodeDescLabel = shell::formparts::label(Panel2, "CodeDescLabel");
+    NoUnitsEdit = forms::editField(Panel2, "NoUnitsEdit", QStringLiteral("0"));
+    edUnitPrice = forms::editField(Panel2, "edUnitPrice", QStringLiteral("00.00"));
+    CashEdit = forms::editField(Panel2, "CashEdit", QStringLiteral("0.00"));
+    addRow(entry, 0, QStringLiteral("Item Code/PLU :"), MatCodeEdit);
+    entry->addWidget(CodeDescLabel, 1, 0, 1, 2);
+    addRow(entry, 2, QStringLiteral("Qty :"), NoUnitsEdit);
+    addRow(entry, 3, QStringLiteral("Unit price :"), edUnitPrice);
+    addRow(entry, 4, QStringLiteral("Cash out amount :"), CashEdit);
+    right->addWidget(Panel2);
+
+    AdvSmoothPanel1 = panel(Panel4, "AdvSmoothPanel1");
+    auto* pad = new QGridLayout(AdvSmoothPanel1);
+    for (int i = 0; i < 15; ++i) {
+        const int number = i < 14 ? i : 15;
+        const QByteArray name = "NumBtn" + QByteArray::number(number);
+        NumBtn[size_t(i)] = forms::touchButton(AdvSmoothPanel1, name.constData(), number <= 9 ? QString::number(number) : QString());
+        pad->addWidget(NumBtn[size_t(i)], i / 5, i % 5);
+    }
+    right->addWidget(AdvSmoothPanel1);
+    main->addLayout(right);
+
+    platform::touch::highlightFocusedEdits(*this);
+    connect(Button4, &QPushButton::clicked, this, &TJXPOSaleQSForm::Button4Click);
+    connect(Button5, &QPushButton::clicked, this, &TJXPOSaleQSForm::Button5Click);
+    connect(AdvSmoothButton8, &QPushButton::clicked, this, &TJXPOSaleQSForm::AdvSmoothButton8Click);
+    session_->onChanged = [this] { redraw(); };
+    redraw();
+}
+
+TJXPOSaleQSForm::~TJXPOSaleQSForm()
+{
+    session_->onChanged = nullptr;
+}
+
+void TJXPOSaleQSForm::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        setGeometry(screen->geometry());
+        Panel4->setFixedSize(screen->geometry().width() - 10, screen->geometry().height() - 18);
+    }
+    FormActivate();
+}
+
+void TJXPOSaleQSForm::FormActivate()
+{
+    session_->FormActivate();
+    paint(this, kDimGrey);
+    for (QWidget* w : {Panel2, Panel5, Panel6})
+        paint(w, kDimGrey);
+    QPalette p = DBGrid1->palette();
+    p.setColor(QPalette::Base, kAzure);
+    DBGrid1->setPalette(p);
+    redraw();
+}
+
+void TJXPOSaleQSForm::redraw()
+{
+    const CounterSession& s = *session_;
+    setWindowTitle(s.title());
+    Button4->setText(s.lockCaption());
+    TotalEdit->setText(s.dueText());
+    AdvSmoothButton6->setVisible(s.settings.bDocketDiscount);
+    const bool on = s.panelsEnabled();
+    for (QWidget* w : {Panel6, Panel2, AdvSmoothPanel1, static_cast<QWidget*>(DBGrid1)})
+        w->setEnabled(on);
+    if (!StkLinePanel->isHidden())
+        StkLinePanel->setEnabled(on);
+    DBGrid1->setVisible(on);
+    const std::vector<DocketLine> lines = s.lines();
+    DBGrid1->setRowCount(int(lines.size()));
+    for (int r = 0; r < int(lines.size()); ++r) {
+        const DocketLine& l = lines[size_t(r)];
+        auto* qty = new QTableWidgetItem(QString::number(l.noItems));
+        qty->setTextAlignment(Qt::AlignCenter);
+        // A package component shows indented by six blanks, without its point.
+        const QString text = l.saleDesc.startsWith(QLatin1Char('.')) ? QStringLiteral("      ") + l.saleDesc.mid(1)
+                                                                     : l.saleDesc;
+        DBGrid1->setItem(r, 0, qty);
+        DBGrid1->setItem(r, 1, new QTableWidgetItem(text));
+        DBGrid1->setItem(r, 2, new QTableWidgetItem(Money::text(l.netPrice)));
+    }
+    FixDBGridColumnsWidth();
+}
+
+void TJXPOSaleQSForm::FixDBGridColumnsWidth()
+{
+    // SALEDESC, with its minimum of 350, takes the free width.
+    const int others = DBGrid1->columnWidth(0) + DBGrid1->columnWidth(2);
+    const int free = DBGrid1->viewport()->width() - others - 15;
+    DBGrid1->setColumnWidth(1, std::max(350, free));
+}
+
+void TJXPOSaleQSForm::resizeEvent(QResizeEvent* event)
+{
+    QDialog::resizeEvent(event);
+    FixDBGridColumnsWidth();
+}
+
+bool TJXPOSaleQSForm::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == TotalEdit && event->type() == QEvent::FocusIn)
+        TotalEditEnter();
+    return QDialog::eventFilter(watched, event);
+}
+
+void TJXPOSaleQSForm::TotalEditEnter()
+{
+    if (Panel2->isEnabled())
+        MatCodeEdit->setFocus();
+}
+
+void TJXPOSaleQSForm::Button4Click()
+{
+    session_->SuspendFC();
+    if (Panel2->isEnabled())
+        MatCodeEdit->setFocus();
+}
+
+void TJXPOSaleQSForm::Button5Click()
+{
+    if (session_->Button5Click())
+        accept();
+    else if (Panel2->isVisible())
+        MatCodeEdit->setFocus();
+}
+
+void TJXPOSaleQSForm::AdvSmoothButton8Click()
+{
+    session_->RefreshDueAmount();
+    MatCodeEdit->setFocus();
+}
+
+void TJXPOSaleQSForm::done(int result)
+{
+    if (!closed_) {
+        closed_ = true;
+        session_->FormClose();
+    }
+    QDialog::done(result);
+}
+
+void runSaleScreen(const platform::Paths& paths, int iCoyCode, bool bEFTPOSon, QWidget* owner)
+{
+    TJXPOSaleQSForm form(paths, iCoyCode, bEFTPOSon, nullptr, owner);
+    platform::dialogs().runModal(form);
+}
+
+} // namespace brindle::pos

@@ -1,0 +1,145 @@
+#pragma once
+// The sale screen TJXPOSaleQSForm: the cashier's full-screen counter.  It
+// owns a CounterSession (pos/CounterSession.h) and only shows it: buttons,
+// keys and text go to the session, and every change the session reports
+// redraws the screen.  The main menu's "Cash register" creates it with the
+// company and the EFTPOS flag, shows it modally and frees it.
+//
+// Regions, top to bottom and left to right: the left button column Panel5,
+// the docket grid DBGrid1, the due amount TotalEdit with the refund marker
+// Label2, the command block Panel6, the entry fields Panel2 with the
+// numeric pad AdvSmoothPanel1, the stock-line buttons StkLinePanel, and the
+// overlays Panel1 (item buttons) with the weigh panel Panel3.  Buttons whose
+// commands later parts of the counter bring are laid out here and connected
+// when their command is built.
+#include "pos/CounterSession.h"
+
+#include <QDialog>
+
+#include <array>
+#include <memory>
+
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QScrollArea;
+class QTableWidget;
+class QWidget;
+
+namespace brindle::platform {
+class Paths;
+}
+
+namespace brindle::pos {
+
+class FormCounterPrompts;
+struct UnbuiltSeams;
+
+class TJXPOSaleQSForm : public QDialog {
+    Q_OBJECT
+public:
+    // seams: the counter's seams; nullptr gives the real dialogs and the
+    // stand-ins for the screens of other subsystems.
+    TJXPOSaleQSForm(const platform::Paths& paths, int iCoyCode, bool bEFTPOSon, CounterSeams* seams = nullptr,
+                    QWidget* parent = nullptr);
+    ~TJXPOSaleQSForm() override;
+
+    CounterSession& session() { return *session_; }
+
+    // Left button column.
+    QWidget* Panel5;
+    QPushButton* Button4;            // "Lock POS" / "Log on to POS"
+    QPushButton* SmthBtn5;           // "Pay out"
+    QPushButton* AdvSmoothButton5;   // "Print order"
+    QPushButton* AdvSmoothButton6;   // "Docket discount"
+    QPushButton* Button3;            // "Tax exempt"
+    QPushButton* BitBtn14;           // "Review sale F8"
+    QPushButton* BitBtn2;            // "Other tenders "
+    QPushButton* AdvSmoothButton8;   // "Refresh due Amount"
+    // Docket and due amount.
+    QTableWidget* DBGrid1;
+    QLabel* Label1;                  // "Due :"
+    QLineEdit* TotalEdit;
+    QLabel* Label2;                  // refund marker
+    // Command block.
+    QWidget* Panel6;
+    QPushButton* AdvSmoothButton7;   // "Void docket"
+    QPushButton* BitBtn1;            // "Void item F6"
+    QPushButton* Button5;            // "Exit POS"
+    QPushButton* BitBtn6;            // "To manual F3"
+    QPushButton* SmthBtn3;           // "Stock list  F12"
+    QPushButton* BitBtn26;           // "Open   drawer"
+    QPushButton* SaveBtn;            // "Accept item F4"
+    QPushButton* BitBtn5;            // "Change item F7"
+    QPushButton* CancelBtn;          // "Clear fields F5"
+    QPushButton* SmthBtn1;           // "Hold sale"
+    QPushButton* SmthBtn2;           // "Rel. sale"
+    QPushButton* AdvSmoothButton10;  // "Item disc"
+    QPushButton* AdvSmoothButton11;  // "Item text"
+    QPushButton* BitBtn7;            // "Refund / Credit F9"
+    QPushButton* AdvSmoothButton2;   // "EFTPOS"
+    QPushButton* AdvSmoothButton3;   // "Cash"
+    QPushButton* AdvSmoothButton4;   // "Cash EFTPOS"
+    QPushButton* AdvSmoothButton9;   // "Credit card"
+    // Entry fields and pad.
+    QWidget* Panel2;
+    QLineEdit* MatCodeEdit;
+    QLabel* CodeDescLabel;
+    QLineEdit* NoUnitsEdit;
+    QLineEdit* edUnitPrice;
+    QLineEdit* CashEdit;
+    QWidget* AdvSmoothPanel1;
+    std::array<QPushButton*, 15> NumBtn{};   // NumBtn0..NumBtn13 and NumBtn15
+    // Stock-line buttons.
+    QWidget* StkLinePanel;
+    QScrollArea* ScrollBox1;
+    QWidget* FlowPanel1;
+    // Item-button overlay and weigh panel.
+    QWidget* Panel1;
+    QLineEdit* edQty;
+    QPushButton* AdvSmoothButton1;   // "Finished"
+    QScrollArea* ScrollBox2;
+    QWidget* FlowPanel2;
+    QWidget* Panel3;
+    QLineEdit* edUnitRate;
+    QLineEdit* edWeight;
+    QLineEdit* edAmount;
+    QPushButton* Button16;           // "Accept"
+    QPushButton* Button14;           // "Get weight"
+    QPushButton* Button17;           // "Clear"
+    QPushButton* Button15;           // "Cancel"
+    QWidget* Panel4;                 // main panel
+
+public slots:
+    void FormActivate();
+    void Button4Click();
+    void Button5Click();
+    void AdvSmoothButton8Click();
+    void TotalEditEnter();
+
+public:
+    void done(int result) override;
+    // Escape does not close the counter; only "Exit POS" does.
+    void reject() override {}
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void redraw();
+    void FixDBGridColumnsWidth();
+
+    std::unique_ptr<FormCounterPrompts> prompts_;
+    std::unique_ptr<UnbuiltSeams> unbuilt_;
+    std::unique_ptr<CounterSession> session_;
+    bool closed_ = false;
+};
+
+// Creates the sale screen for the company, shows it modally through
+// platform::dialogs() and frees it: what the main menu's "Cash register"
+// does.
+void runSaleScreen(const platform::Paths& paths, int iCoyCode, bool bEFTPOSon, QWidget* owner = nullptr);
+
+} // namespace brindle::pos

@@ -1,0 +1,48 @@
+#pragma once
+// The screens of the stock subsystem that the counter and its set-up open:
+// the stock hub (TMaterialsForm), the stock line and group maintenance
+// (TStockControlForm), the stock-line list (TStockLineForm) and the item
+// picture viewer (TItemImageForm).  Tests install a recording fake.
+#include <QString>
+
+#include <optional>
+
+namespace brindle::pos {
+
+// TMaterialsForm's public fields.
+struct StockHubRequest {
+    int iCoyCode = 0;
+    QString sGroup;           // empty: all groups
+    bool bfrmCash = true;
+    bool bFrmCashReg = false; // opened from the main menu or the button set-up
+    QString sStockCode;       // an item to edit, from a counter picker
+};
+
+// TItemImageForm's public fields.
+struct ItemImageRequest {
+    QString caption;
+    QString sMatCodeCoy;      // item code, "-" and company
+    QString sDataPath;        // the picture file; empty: Imageloc.ini
+};
+
+class StockScreens {
+public:
+    virtual ~StockScreens() = default;
+    virtual void openStockHub(const StockHubRequest& request) = 0;
+    virtual void openStockControl(int iCoyCode) = 0;
+    // The chosen stock line code (sCodeHolder), nullopt when none was chosen.
+    virtual std::optional<QString> pickStockLine(int iCoyCode) = 0;
+    virtual void showItemImage(const ItemImageRequest& request) = 0;
+};
+
+// Until the stock subsystem exists: each answers with a message naming the
+// screen; nothing is chosen.
+class UnbuiltStockScreens : public StockScreens {
+public:
+    void openStockHub(const StockHubRequest& request) override;
+    void openStockControl(int iCoyCode) override;
+    std::optional<QString> pickStockLine(int iCoyCode) override;
+    void showItemImage(const ItemImageRequest& request) override;
+};
+
+} // namespace brindle::pos

@@ -1,0 +1,76 @@
+#pragma once
+// The automatic backup that the separate backup program (VRDBackup.exe,
+// app/BackupMain.cpp) runs beside the lanes: once a day, from the settings'
+// start time on, the whole shop is saved with the system save's copy
+// (SystemSave.h) into a dated folder of the settings' backup folder.
+//
+//   AutoBackup backup(paths);
+//   backup.tick(appClock().now());   // every minute: saves when due
+//
+// Settings (the data folder's first WZGlobal.dbf row, read at every tick so
+// a change on the settings form counts at once):
+//   BUAUTO   1 = automatic backup on; otherwise nothing is saved;
+//   BUDRIVE  the backup folder, a Windows path mapped by the drive rule
+//            ("E:\Backups" is drives/e/Backups in the program folder) or a
+//            folder of this machine;
+//   BUTIME   the start time, "HH:MM:SS".
+// The copy of day D goes to "<backup folder>/Brindle-YYYY-MM-DD"; it is due
+// once the day's start time has passed and the day has no copy yet.  A save
+// that cannot be made (a lane is writing, the backup disk is missing) is
+// tried again at the next tick.  Of the dated folders the newest
+// kKeptCopies are kept and older ones removed after a successful save.
+//
+// Every save, failure and removal is appended to the log "VRDBackup.log" in
+// the program folder, one dated line each.
+#include <QDateTime>
+#include <QString>
+
+namespace brindle::platform {
+class Paths;
+}
+
+namespace brindle::shell {
+
+inline const QString kBackupLogFile = QStringLiteral("VRDBackup.log");
+inline const QString kBackupFolderPrefix = QStringLiteral("Brindle-");
+inline constexpr int kKeptCopies = 7;
+
+class AutoBackup {
+public:
+    explicit AutoBackup(const platform::Paths& paths) : paths_(paths) {}
+
+    enum class Outcome {
+        Off,        // automatic backup is not set, or has no folder or valid time
+        NotDue,     // before the start time
+        DoneToday,  // today's copy exists
+        Saved,
+        Failed,     // logged; tried again at the next tick
+    };
+
+    // Saves when due at now.
+    Outcome tick(const QDateTime& now);
+    // Saves now, whatever the time, into now's dated folder.
+    Outcome saveNow(const QDateTime& now);
+
+    // The last line written to the log.
+    const QString& lastLine() const { return lastLine_; }
+    // The dated folder of a day in the backup folder.
+    static QString datedFolderName(const QDate& day);
+
+private:
+    struct Plan {
+        bool on = false;
+        QString folder;    // the real backup folder
+        QTime start;
+    };
+    Plan readPlan();
+    Outcome save(const Plan& plan, const QDateTime& now);
+    void removeOldCopies(const QString& folder, const QDateTime& now);
+    void log(const QDateTime& now, const QString& text);
+
+    const platform::Paths& paths_;
+    QString lastLine_;
+    QString lastFailure_;
+};
+
+} // namespace brindle::shell

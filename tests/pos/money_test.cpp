@@ -1,0 +1,117 @@
+// Money at the counter: the "0.00" text, GST and cash rounding.
+#include "pos/Money.h"
+
+#include <gtest/gtest.h>
+
+using namespace brindle::pos;
+
+TEST(Money, TextRoundsTheDecimalTextHalfAwayFromZero)
+{
+    struct Case { double amount; const char* text; };
+    const Case cases[] = {
+        {0, "0.00"}, {2.675, "2.68"}, {-2.675, "-2.68"}, {1.005, "1.01"}, {0.125, "0.13"},
+        {1234.5, "1234.50"}, {-0.004, "0.00"}, {19.99, "19.99"}, {0.1 + 0.2, "0.30"},
+        {1e-7, "0.00"}, {99999999.995, "100000000.00"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Money::text(c.amount), c.text) << c.amount;
+}
+
+TEST(Money, TypedTextGivesCentsOrSaysItIsNoNumber)
+{
+    bool ok = false;
+    EXPECT_EQ(Money::centsFromText(" 12.5 ", &ok), 1250);
+    EXPECT_TRUE(ok);
+    EXPECT_EQ(Money::centsFromText("-0.125", &ok), -13);
+    EXPECT_EQ(Money::centsFromText("00.00", &ok), 0);
+    EXPECT_TRUE(ok);
+    for (const char* bad : {"abc", "1.2.3", "1e5", "12,50"}) {
+        EXPECT_EQ(Money::centsFromText(bad, &ok), 0) << bad;
+        EXPECT_FALSE(ok) << bad;
+    }
+}
+
+TEST(Gst, InclusiveContentOfTheCompanyRate)
+{
+    struct Case { bool enabled; double rate; double amount; double gst; };
+    const Case cases[] = {
+        {true, 15, 115.00, 15.00},   {true, 15, 10.00, 10.0 * 15 / 115}, {true, 15, 0, 0},
+        {true, 15, -23.00, -3.00},   {false, 15, 115.00, 0},              {true, 0, 115.00, 0},
+        {true, 12.5, 112.50, 12.50},
+    };
+    for (const Case& c : cases)
+        EXPECT_NEAR((GstRule{c.enabled, c.rate}.content(c.amount)), c.gst, 1e-9)
+            << c.enabled << " " << c.rate << " " << c.amount;
+}
+
+TEST(Gst, VariantsOfOtherScreens)
+{
+    const GstRule on{true, 15}, off{false, 15};
+    EXPECT_NEAR(off.contentByRate(115), 15, 1e-9);
+    EXPECT_EQ((GstRule{false, 0}.contentByRate(115)), 0);
+    EXPECT_NEAR(on.contentOrAddition(115, true), 15, 1e-9);
+    EXPECT_NEAR(on.contentOrAddition(100, false), 15, 1e-9);
+    EXPECT_EQ(off.contentOrAddition(100, false), 0);
+    EXPECT_NEAR(on.toAdd(100), 15, 1e-9);
+    EXPECT_EQ(off.toAdd(100), 0);
+    EXPECT_NEAR(off.priceIncluding(100), 115, 1e-9);
+    EXPECT_EQ(on.priceIncluding(0), 0);
+    EXPECT_NEAR(off.ofExclusive(100), 15, 1e-9);
+}
+
+TEST(CashRounding, ChangeToTenCentsInNewZealand)
+{
+    struct Case { const char* due; const char* tendered; const char* change; };
+    const Case cases[] = {
+        {"12.34", "20.00", "7.70"}, {"12.35", "20.00", "7.60"}, {"12.25", "20.00", "7.70"},
+        {"12.21", "20.00", "7.80"}, {"12.04", "20.00", "8.00"}, {"12.05", "20.00", "7.90"},
+        {"19.99", "20.00", "0.00"}, {"19.91", "20.00", "0.10"}, {"13.00", "20.00", "7.00"},
+        {"12.34", "12.34", "0.00"}, {"12.34", "10.00", "0.00"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Money::textOfCents(Money::roundChange(Money::centsFromText(c.due),
+                                                        Money::centsFromText(c.tendered),
+                                                        CashCountry::NewZealand)),
+                  c.change)
+            << c.due << " from " << c.tendered;
+}
+
+TEST(CashRounding, ChangeToFiveCentsInFiji)
+{
+    struct Case { const char* raw; const char* change; };
+    const Case cases[] = {
+        {"7.66", "7.65"}, {"7.65", "7.65"}, {"7.75", "7.75"}, {"7.79", "7.80"}, {"7.96", "7.95"},
+        {"7.99", "8.00"}, {"0.01", "0.00"}, {"0.05", "0.05"}, {"7.62", "7.60"}, {"7.63", "7.65"},
+    };
+    for (const Case& c : cases) {
+        const qint64 tendered = 2000;
+        const qint64 due = tendered - Money::centsFromText(c.raw);
+        EXPECT_EQ(Money::textOfCents(Money::roundChange(due, tendered, CashCountry::Fiji)), c.change) << c.raw;
+    }
+}
+
+TEST(CashRounding, RefundTotalToTenCents)
+{
+    struct Case { const char* refund; const char* rounded; };
+    const Case cases[] = {
+        {"-12.34", "-12.30"}, {"-12.35", "-12.30"}, {"-12.36", "-12.40"}, {"-12.96", "-13.00"},
+        {"-12.95", "-12.90"}, {"-12.30", "-12.30"}, {"-12.00", "-12.00"}, {"-0.06", "-0.10"},
+        {"-0.04", "0.00"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Money::textOfCents(Money::refundRounding(Money::centsFromText(c.refund))), c.rounded)
+            << c.refund;
+}
+
+TEST(CashRounding, CountryTextSelectsFijiOnlyByItsName)
+{
+    EXPECT_EQ(cashCountryFromText("Fiji"), CashCountry::Fiji);
+    for (const char* other : {"", "NZ", "fiji", "Australia"})
+        EXPECT_EQ(cashCountryFromText(other), CashCountry::NewZealand) << other;
+}
+
+TEST(CashRounding, DueAmountIsTheSumOfTheLinesToTheCent)
+{
+    EXPECT_EQ(Money::totalsRounding(0.1 + 0.2 + 12.345), 1265);
+    EXPECT_EQ(Money::totalsRounding(-3.0), -300);
+}

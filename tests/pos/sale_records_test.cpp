@@ -1,0 +1,249 @@
+// The records of a sale: keys, codes, the docket counter and the till float.
+#include "data/Table.h"
+#include "pos/SaleRecords.h"
+#include "counter_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+#include <sys/wait.h>
+#include <unistd.h>
+
+using namespace brindle;
+using namespace brindle::pos;
+using brindle::testing::PosDataFolder;
+
+namespace {
+
+const QDate kToday(2024, 3, 15);
+
+struct SaleFolder : PosDataFolder {
+    QString path() const { return dataDir; }
+};
+
+} // namespace
+
+TEST(SaleKeys, DocketKeyIsTheShortestNumberTextAndTheCompany)
+{
+    EXPECT_EQ(docketKey(1234, 1), "1234-1");
+    EXPECT_EQ(docketKey(57, 3), "57-3");
+    EXPECT_NE(docketKey(15, 1), docketKey(15, 2));
+    EXPECT_EQ(docketNumberText(1234.0), "1234");
+    const PaymentRow p = PaymentRow::forDocket(3, 57, kToday);
+    EXPECT_EQ(p.receiptNo, "57");
+    EXPECT_EQ(p.coyCode, "3");
+}
+
+TEST(SaleKeys, LineOrderCodeCarriesOnlyNoAndKitch)
+{
+    struct Case { const char* item; const char* line; };
+    const Case cases[] = {{"NO", "NO"}, {"KITCH", "KITCH"}, {"KITCH2", ""}, {"KITCH3", ""},
+                          {"SC", ""},   {"", ""},           {"RECEIPT", ""}};
+    for (const Case& c : cases)
+        EXPECT_EQ(lineOrderCode(c.item), c.line) << c.item;
+}
+
+TEST(SaleKeys, SpecialLineCodes)
+{
+    for (const QString& code : {LineCode::CashOut, LineCode::Expense, LineCode::Layby, LineCode::Voucher})
+        EXPECT_TRUE(LineCode::standsForNoItem(code)) << code.toStdString();
+    EXPECT_FALSE(LineCode::standsForNoItem(LineCode::Misc));
+    EXPECT_FALSE(LineCode::standsForNoItem("PAYMENT"));
+    EXPECT_EQ(LineCode::CashOut, "CASH OUT");
+}
+
+TEST(SaleRecords, LinesAreStoredWithTheirKeyAndShortSecondLanguageText)
+{
+    SaleFolder f;
+    SaleRecords records(f.path(), 1);
+    records.appendHeader(DocketHeader::opened(1, 15, "100", kToday));
+    DocketLine line;
+    line.coyCode = 1;
+    line.slipNo = 15;
+    line.slipCoy = docketKey(15, 1);
+    line.matCode = "ABC";
+    line.saleDesc = "Widget";
+    line.netPrice = 11.5;
+    line.fdesc = QString(40, QLatin1Char('x'));
+    line.linkCode = lineOrderCode("KITCH2");
+    const DocketLine stored = records.appendLine(line);
+    DocketLine payout = line;
+    payout.matCode = LineCode::Expense;
+    payout.netPrice = 20;
+    records.appendLine(payout);
+    // A line of another company's docket 15 is not this docket's.
+    SaleRecords(f.path(), 2).appendLine([&] { DocketLine o = line; o.coyCode = 2; o.slipCoy = docketKey(15, 2); return o; }());
+
+    const auto lines = records.lines(15);
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0].fdesc, QString(25, QLatin1Char('x')));
+    EXPECT_EQ(lines[0].linkCode, "");
+    EXPECT_EQ(lines[1].matCode, "EXPENSE");
+    EXPECT_EQ(lines[1].netPrice, 20);
+    EXPECT_NE(stored.tranCount, 0);
+    EXPECT_EQ(records.header(15)->slipCoy, "15-1");
+    EXPECT_FALSE(records.deleteHeaderIfEmpty(15)) << "a docket with lines keeps its header";
+}
+
+TEST(SaleRecords, EmptyDocketHeaderIsDeletedButNotOneWithATotal)
+{
+    SaleFolder f;
+    SaleRecords records(f.path(), 1);
+    records.appendHeader(DocketHeader::opened(1, 1, "100", kToday));
+    records.appendHeader(DocketHeader::opened(1, 2, "100", kToday));
+    records.setHeaderTotal(2, 5, 0.65);
+    EXPECT_TRUE(records.deleteHeaderIfEmpty(1));
+    EXPECT_FALSE(records.header(1).has_value());
+    EXPECT_FALSE(records.deleteHeaderIfEmpty(2));
+    EXPECT_EQ(records.header(2)->netAmt, 5);
+}
+
+TEST(SaleRecords, DocketNumbersRiseByOneAndAMissingCounterRowIsMade)
+{
+    SaleFolder f;
+    SaleRecords records(f.path(), 4);
+    EXPECT_EQ(records.provisionalDocketNumber(), 1);
+    EXPECT_EQ(records.takeDocketNumber(), 1);
+    EXPECT_EQ(records.takeDocketNumber(), 2);
+    EXPECT_EQ(records.provisionalDocketNumber(), 3);
+    f.insert("StkCntrl.DBF", {{"COYCODE", 5}, {"LASTSLIPNO", 1233.0}});
+    EXPECT_EQ(SaleRecords(f.path(), 5).takeDocketNumber(), 1234);
+    EXPECT_EQ(f.recordCount("StkCntrl.DBF"), 2u);
+}
+
+// Regression: the counter was read, raised and posted back without a lock,
+// so two lanes could open dockets with one number.
+TEST(SaleRecords, TwoProcessesOpeningDocketsAtOnceGetDifferentNumbers)
+{
+    SaleFolder f;
+    f.insert("StkCntrl.DBF", {{"COYCODE", 1}, {"LASTSLIPNO", 100.0}});
+    constexpr int kPerLane = 40;
+    int fds[2][2];
+    pid_t pids[2];
+    for (int lane = 0; lane < 2; ++lane) {
+        ASSERT_EQ(pipe(fds[lane]), 0);
+        pids[lane] = fork();
+        ASSERT_GE(pids[lane], 0);
+        if (pids[lane] == 0) {
+            ::close(fds[lane][0]);
+            int status = 0;
+            try {
+                SaleRecords records(f.path(), 1);
+                for (int i = 0; i < kPerLane; ++i) {
+                    const int n = int(records.takeDocketNumber());
+                    records.appendHeader(DocketHeader::opened(1, n, QString::number(lane), kToday));
+                    if (::write(fds[lane][1], &n, sizeof n) != sizeof n)
+                        status = 2;
+                }
+            } catch (...) {
+                status = 1;
+            }
+            _exit(status);
+        }
+        ::close(fds[lane][1]);
+    }
+    std::multiset<int> numbers;
+    for (int lane = 0; lane < 2; ++lane) {
+        int n = 0;
+        while (::read(fds[lane][0], &n, sizeof n) == sizeof n)
+            numbers.insert(n);
+        ::close(fds[lane][0]);
+        int status = 0;
+        waitpid(pids[lane], &status, 0);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "lane " << lane;
+    }
+    ASSERT_EQ(numbers.size(), size_t(2 * kPerLane));
+    EXPECT_EQ(std::set<int>(numbers.begin(), numbers.end()).size(), numbers.size()) << "a number given twice";
+    EXPECT_EQ(*numbers.begin(), 101);
+    EXPECT_EQ(*numbers.rbegin(), 100 + 2 * kPerLane);
+    EXPECT_EQ(SaleRecords(f.path(), 1).provisionalDocketNumber(), 101 + 2 * kPerLane);
+}
+
+TEST(SaleRecords, FloatOfTheLogonIsReusedOnTheSameDayAndTidiedAtClose)
+{
+    SaleFolder f;
+    SaleRecords records(f.path(), 1);
+    EXPECT_FALSE(records.currentFloat(kToday).has_value());
+    const TillFloat first = records.reuseOrOpenFloat("100", 200, kToday);
+    EXPECT_EQ(first.totInTill, 200);
+    const TillFloat again = records.reuseOrOpenFloat("101", 150, kToday);
+    EXPECT_EQ(again.recNo, first.recNo) << "an undeposited row of today is written over";
+    EXPECT_EQ(again.cashier, "101");
+    EXPECT_EQ(again.cashFloat, 150);
+    EXPECT_NE(records.reuseOrOpenFloat("100", 200, kToday.addDays(1)).recNo, first.recNo);
+
+    // With sales the row stays with CASHFLOAT 0; without, it goes.
+    data::Table t;
+    t.open(f.path(), kFloatTable);
+    t.goTo(first.recNo);
+    t.edit();
+    t.field("TOTSALES").setFloat(12);
+    t.post();
+    t.close();
+    records.closeFloat(first.recNo);
+    EXPECT_EQ(records.currentFloat(kToday)->cashFloat, 0);
+    const TillFloat empty = records.openFloat("102", 100, kToday);
+    records.closeFloat(empty.recNo);
+    EXPECT_EQ(records.currentFloat(kToday)->recNo, first.recNo);
+}
+
+TEST(SaleRecords, InterruptedAndPartPaidDocketsAreCounted)
+{
+    SaleFolder f;
+    auto header = [&](double slip, double net, double tendered, const char* type, const char* state) {
+        f.insert(kDocketHeaderTable, {{"COYCODE", 1}, {"SLIPNO", slip}, {"SLIPCOY", docketKey(slip, 1)},
+                                              {"NETAMT", net}, {"TENDERED", tendered}, {"SALETYPE", type},
+                                              {"LINKCODE", state}});
+    };
+    header(1, 10, 0, "", "");          // interrupted
+    header(2, 12, 0, "", "");          // interrupted
+    header(3, 12, 0, "", "HOLD");      // held
+    header(4, 0, 0, "", "");           // empty
+    header(5, 12, 12, "CASH", "");     // done
+    header(6, 20, 5, "EFTPOS", "");    // part paid
+    header(7, 20.4, 19.6, "EFTPOS", "");  // 20 against 20 in whole dollars
+    f.insert(kDocketHeaderTable, {{"COYCODE", 2}, {"SLIPNO", 1.0}, {"NETAMT", 9.0}});
+    SaleRecords records(f.path(), 1);
+    EXPECT_EQ(records.interruptedDockets(), 2);
+    EXPECT_EQ(records.partPaidEftposDockets(), 1);
+}
+
+TEST(SaleRecords, HeaderAndPaymentRowsReadBackAsWritten)
+{
+    SaleFolder f;
+    SaleRecords records(f.path(), 3);
+    DocketHeader h = DocketHeader::opened(3, 57, "101", kToday);
+    h.linkCode = DocketState::Held;
+    h.netAmt = 23.45;
+    h.gstAmt = 3.06;
+    h.saleType = SaleType::CashEftpos;
+    h.cashIn = -4.5;
+    records.appendHeader(h);
+    const auto back = records.header(57);
+    ASSERT_TRUE(back.has_value());
+    EXPECT_EQ(back->slipCoy, "57-3");
+    EXPECT_EQ(back->linkCode, "HOLD");
+    EXPECT_EQ(back->saleType, "Cash/EFTPOS");
+    EXPECT_EQ(back->cashier, "101");
+    EXPECT_EQ(back->slipDate, kToday);
+    EXPECT_DOUBLE_EQ(back->netAmt, 23.45);
+    EXPECT_DOUBLE_EQ(back->cashIn, -4.5);
+
+    PaymentRow p = PaymentRow::forDocket(3, 57, kToday);
+    p.cash = 10;
+    p.eftpos = 13.45;
+    p.credNote = 13.45;
+    p.cc1Name = "Visa";
+    records.appendPayment(p);
+    data::Table t;
+    t.open(f.path(), kPaymentTable);
+    t.first();
+    const PaymentRow stored = readPaymentRow(t);
+    EXPECT_EQ(stored.receiptNo, "57");
+    EXPECT_EQ(stored.coyCode, "3");
+    EXPECT_EQ(stored.cash, 10);
+    EXPECT_EQ(stored.credNote, 13.45);
+    EXPECT_EQ(stored.cc1Name, "Visa");
+    EXPECT_EQ(stored.recDate, kToday);
+    EXPECT_EQ(t.field("BANKED").asInteger(), 0);
+}

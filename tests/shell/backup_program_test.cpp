@@ -1,0 +1,172 @@
+// The automatic backup: its daily save into dated folders, and the backup
+// program as the real process the start-up starts and shutdown closes.
+#include "shell/AutoBackup.h"
+
+#include "platform/IniFile.h"
+#include "platform/Paths.h"
+#include "shell/BackupProgram.h"
+#include "support/DataFixture.h"
+
+#include <QDir>
+#include <QFile>
+#include <QLocalSocket>
+#include <QProcess>
+#include <gtest/gtest.h>
+
+using namespace brindle;
+using namespace brindle::shell;
+using brindle::testing::DataFixture;
+
+namespace {
+
+// A lane whose settings ask for a backup at 17:30 to drive E, folder
+// Backups; the program folder names the data folder in brindle.ini.
+struct BackupLane {
+    DataFixture data;
+    QString programDir;
+    QString backups;
+
+    explicit BackupLane(const QString& buTime = "17:30:00")
+    {
+        QStringList leaveOut;
+        for (const auto& t : data::schema::catalogue()) {
+            const QString name = QString::fromStdString(t.fileName);
+            if (!QStringList{"JXCntrl.DBF", "WZGlobal.dbf", "StkCntrl.DBF"}.contains(name))
+                leaveOut << name;
+        }
+        data.create({.leaveOut = leaveOut});
+        data.insert("JXCntrl.DBF", {{"COYCODE", 1}, {"BUSNAME", "Corner Dairy"}});
+        data.insert("WZGlobal.dbf",
+                    {{"COYCODE", 1}, {"BUAUTO", 1}, {"BUDRIVE", "E:\\Backups"}, {"BUTIME", buTime}});
+        programDir = data.root() + "/program";
+        backups = programDir + "/drives/e/Backups";
+        QDir().mkpath(backups);
+        platform::IniFile ini(programDir + "/brindle.ini");
+        ini.writeString("YWQ", "Path", data.path());
+    }
+
+    platform::Paths paths() const { return platform::Paths(programDir, data.path()); }
+
+    QStringList copies() const
+    {
+        return QDir(backups).entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
+    }
+};
+
+QDateTime at(const QString& iso)
+{
+    return QDateTime::fromString(iso, Qt::ISODate);
+}
+
+} // namespace
+
+TEST(AutoBackup, SavesOnceADayFromTheStartTime)
+{
+    BackupLane lane;
+    const platform::Paths paths = lane.paths();
+    AutoBackup backup(paths);
+    EXPECT_EQ(backup.tick(at("2026-03-02T17:29:59")), AutoBackup::Outcome::NotDue);
+    EXPECT_TRUE(lane.copies().isEmpty());
+    EXPECT_EQ(backup.tick(at("2026-03-02T17:30:00")), AutoBackup::Outcome::Saved);
+    EXPECT_EQ(lane.copies(), QStringList{"Brindle-2026-03-02"});
+    EXPECT_TRUE(QFile::exists(lane.backups + "/Brindle-2026-03-02/JXCntrl.DBF"));
+    EXPECT_TRUE(QFile::exists(lane.backups + "/Brindle-2026-03-02/StkCntrl.CDX"));
+    EXPECT_EQ(backup.tick(at("2026-03-02T21:00:00")), AutoBackup::Outcome::DoneToday);
+    // A lane started late in the day still saves that day.
+    AutoBackup later(paths);
+    EXPECT_EQ(later.tick(at("2026-03-03T23:59:00")), AutoBackup::Outcome::Saved);
+    QFile log(lane.programDir + "/" + kBackupLogFile);
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    const QStringList lines = QString::fromUtf8(log.readAll()).split('\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 2);
+    EXPECT_TRUE(lines[0].startsWith("2026-03-02 17:30:00 Saved ")) << lines[0].toStdString();
+}
+
+TEST(AutoBackup, KeepsTheNewestCopies)
+{
+    BackupLane lane;
+    const platform::Paths paths = lane.paths();
+    AutoBackup backup(paths);
+    const QDate first(2026, 3, 1);
+    for (int day = 0; day < kKeptCopies + 2; ++day)
+        ASSERT_EQ(backup.tick(QDateTime(first.addDays(day), QTime(18, 0))), AutoBackup::Outcome::Saved);
+    const QStringList copies = lane.copies();
+    ASSERT_EQ(copies.size(), kKeptCopies);
+    EXPECT_EQ(copies.first(), AutoBackup::datedFolderName(first.addDays(2)));
+    EXPECT_EQ(copies.last(), AutoBackup::datedFolderName(first.addDays(kKeptCopies + 1)));
+    EXPECT_TRUE(backup.lastLine().contains("Removed the old copy Brindle-2026-03-02")) << backup.lastLine().toStdString();
+}
+
+TEST(AutoBackup, AMissingBackupFolderFailsAndIsTriedAgain)
+{
+    BackupLane lane;
+    QDir(lane.backups).removeRecursively();
+    const platform::Paths paths = lane.paths();
+    AutoBackup backup(paths);
+    EXPECT_EQ(backup.tick(at("2026-03-02T18:00:00")), AutoBackup::Outcome::Failed);
+    EXPECT_TRUE(backup.lastLine().contains("Save failed: the backup folder")) << backup.lastLine().toStdString();
+    QDir().mkpath(lane.backups);   // the disk is connected
+    EXPECT_EQ(backup.tick(at("2026-03-02T18:01:00")), AutoBackup::Outcome::Saved);
+}
+
+TEST(AutoBackup, NothingWithoutAValidSetting)
+{
+    BackupLane lane("later");
+    const platform::Paths paths = lane.paths();
+    EXPECT_EQ(AutoBackup(paths).tick(at("2026-03-02T18:00:00")), AutoBackup::Outcome::Off);
+    EXPECT_TRUE(lane.copies().isEmpty());
+}
+
+TEST(BackupProgram, StartedAskedForASaveAndClosed)
+{
+    BackupLane lane;
+    // Installed in the program folder, as the start-up finds it.
+    QProcess installer;
+    installer.start(BRINDLE_BACKUP_EXE, {"--install", "--program-dir", lane.programDir});
+    ASSERT_TRUE(installer.waitForFinished(30000));
+    ASSERT_EQ(installer.exitCode(), 0) << installer.readAllStandardError().toStdString();
+    const QString exe = lane.programDir + "/" + kBackupProgramFile;
+    ASSERT_TRUE(QFileInfo(exe).isExecutable());
+
+    // The program's socket lives in the temporary folder: a private one keeps
+    // this test apart from any other backup program or test.
+    struct PrivateTemp {
+        QByteArray old = qgetenv("TMPDIR");
+        explicit PrivateTemp(const QString& dir) { qputenv("TMPDIR", QFile::encodeName(dir)); }
+        ~PrivateTemp() { old.isNull() ? qunsetenv("TMPDIR") : qputenv("TMPDIR", old); }
+    } temp(lane.data.root());
+
+    LocalBackupProgram local;
+    ASSERT_FALSE(local.isRunning());
+    QProcess program;
+    program.setProgram(exe);   // no arguments: its own folder is the program folder
+    program.start();
+    ASSERT_TRUE(program.waitForStarted(30000));
+    ASSERT_TRUE(program.waitForReadyRead(30000));
+    EXPECT_EQ(program.readLine().trimmed(), "ready");
+    EXPECT_TRUE(local.isRunning());
+
+    QLocalSocket socket;
+    socket.connectToServer(kBackupWindowTitle);
+    ASSERT_TRUE(socket.waitForConnected(5000));
+    const auto request = [&](const QByteArray& line) {
+        socket.write(line + "\n");
+        socket.waitForBytesWritten(5000);
+        while (!socket.canReadLine() && socket.waitForReadyRead(30000)) {
+        }
+        return QString::fromUtf8(socket.readLine()).trimmed();
+    };
+    EXPECT_EQ(request("tick 2026-03-02T09:00:00"), "NotDue");
+    EXPECT_EQ(request("tick 2026-03-02T17:45:00"), "Saved");
+    EXPECT_EQ(request("tick 2026-03-02T17:46:00"), "DoneToday");
+    EXPECT_TRUE(request("save").startsWith("Saved "));
+    socket.disconnectFromServer();
+    EXPECT_TRUE(QFile::exists(lane.backups + "/Brindle-2026-03-02/JXCntrl.DBF"));
+
+    // Shutdown's close request ends it.
+    local.requestClose();
+    ASSERT_TRUE(program.waitForFinished(30000));
+    EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(program.exitCode(), 0);
+    EXPECT_FALSE(local.isRunning());
+}

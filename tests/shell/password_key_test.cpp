@@ -1,0 +1,203 @@
+// A data folder that lost its password key: no new key while stored
+// passwords exist, and the one recovery through the start-up logon.
+#include "shell/LogonChecks.h"
+#include "shell/LogonForm.h"
+#include "shell/Passwords.h"
+#include "shell/forms/StaffProfilesForm.h"
+
+#include "main_menu_fixture.h"
+#include "platform/IniFile.h"
+#include "shell/MainMenu.h"
+#include "security_fixture.h"
+#include "support/FakeClock.h"
+#include "support/QtPrinting.h"
+#include "support/ScriptedDialogs.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <gtest/gtest.h>
+
+using namespace brindle;
+using namespace brindle::shell;
+using brindle::platform::MessageKind;
+
+namespace {
+
+class LostKey : public ::testing::Test {
+protected:
+    LostKey()
+    {
+        lane.addCashier({"100", "System", "Administrator", "old_admin", 1});
+        lane.addCashier({"105", "Mere", "Tane", "kiwi_7", 3});
+        oldStored = lane.cashier("100").pword;
+        EXPECT_TRUE(QFile::remove(keyPath())) << "the copy came without its key";
+    }
+
+    QString keyPath() const { return lane.dataDir + "/Vuxpword.key"; }
+
+    void setAdminPassword(const QString& value)
+    {
+        platform::IniFile ini(lane.programDir + "/brindle.ini");
+        ASSERT_TRUE(ini.writeString("Security", "AdminPassword", value));
+    }
+
+    int recoveryRows() const
+    {
+        int rows = 0;
+        for (const auto& row : lane.securityLog())
+            rows += row.purpose == SecLogPurpose::PasswordKeyReplaced ? 1 : 0;
+        return rows;
+    }
+
+    brindle::testing::ShellLane lane;
+    brindle::testing::FakeClock clock{QDateTime(QDate(2024, 3, 15), QTime(8, 30, 5))};
+    QString oldStored;
+};
+
+} // namespace
+
+TEST_F(LostKey, NoNewKeyWhileStoredPasswordsExist)
+{
+    EXPECT_TRUE(passwordKeyLost(lane.dataDir));
+    try {
+        GetEncryptedPassword("kiwi_7");
+        ADD_FAILURE() << "a new key was made over stored passwords";
+    } catch (const PasswordKeyMissing& e) {
+        const QString why = QString::fromStdString(e.what());
+        EXPECT_TRUE(why.contains("Vuxpword.key")) << why.toStdString();
+        EXPECT_TRUE(why.contains(QDir::toNativeSeparators(lane.dataDir))) << "says where it belongs";
+    }
+    EXPECT_FALSE(QFile::exists(keyPath()));
+    EXPECT_EQ(QDir(lane.dataDir).entryList(QDir::Files | QDir::Hidden).filter("key").size(), 0)
+        << "nothing left aside either";
+}
+
+TEST_F(LostKey, ANewKeyIsMadeWhenNoPasswordIsStored)
+{
+    brindle::testing::ShellLane fresh;
+    fresh.addCashier({"100", "System", "Administrator", "", 1});  // stored as the empty text
+    ASSERT_FALSE(QFile::exists(fresh.dataDir + "/Vuxpword.key"));
+    EXPECT_FALSE(passwordKeyLost(fresh.dataDir));
+    EXPECT_FALSE(GetEncryptedPassword("abc").isEmpty());
+    EXPECT_TRUE(QFile::exists(fresh.dataDir + "/Vuxpword.key"));
+}
+
+TEST_F(LostKey, AdministratorPasswordSettingResetsUser100OnceAndIsLogged)
+{
+    setAdminPassword("Rescue_1");
+    LogonSession session(lane.dataDir);
+    session.open();
+    TSecurityRecord record;
+
+    ASSERT_TRUE(session.lookUp("105").found);
+    EXPECT_THROW(session.tryPassword("105", "Rescue_1", record), PasswordKeyMissing) << "user 100 only";
+    ASSERT_TRUE(session.lookUp("100").found);
+    EXPECT_THROW(session.tryPassword("100", "old_admin", record), PasswordKeyMissing);
+    EXPECT_FALSE(QFile::exists(keyPath()));
+    EXPECT_EQ(recoveryRows(), 0);
+
+    EXPECT_EQ(session.tryPassword("100", "Rescue_1", record), LogonSession::Outcome::Accepted);
+    EXPECT_TRUE(session.keyReplaced());
+    EXPECT_EQ(record.UserAccess, "1");
+    ASSERT_TRUE(QFile::exists(keyPath()));
+    EXPECT_EQ(lane.cashier("100").pword, GetEncryptedPassword("Rescue_1"));
+    EXPECT_NE(lane.cashier("100").pword, oldStored);
+    ASSERT_EQ(recoveryRows(), 1);
+    const auto log = lane.securityLog();
+    const auto& row = log.front();
+    EXPECT_EQ(row.userNo, 100);
+    EXPECT_EQ(row.fname, "System");
+    EXPECT_EQ(row.date, QDate(2024, 3, 15));
+    EXPECT_EQ(row.time, "08:30:");
+
+    // With the key back the setting is an ordinary password check again:
+    // a changed setting unlocks nothing and makes no second key.
+    const QByteArray key = passwordKey(lane.dataDir);
+    setAdminPassword("Other_2");
+    EXPECT_EQ(session.tryPassword("100", "Other_2", record), LogonSession::Outcome::Wrong);
+    EXPECT_FALSE(session.keyReplaced());
+    EXPECT_EQ(session.tryPassword("100", "Rescue_1", record), LogonSession::Outcome::Accepted);
+    EXPECT_FALSE(session.keyReplaced());
+    EXPECT_EQ(passwordKey(lane.dataDir), key);
+    EXPECT_EQ(recoveryRows(), 1);
+}
+
+TEST_F(LostKey, TheBuiltInDefaultPasswordUnlocksNothing)
+{
+    data::Table passwords;
+    passwords.open(lane.dataDir, kPasswordTable);
+    EXPECT_FALSE(RecoverAdminPassword(passwords, "100", kDefaultAdminPassword, lane.dataDir))
+        << "no AdminPassword setting";
+    setAdminPassword("two words");
+    EXPECT_FALSE(RecoverAdminPassword(passwords, "100", "two words", lane.dataDir)) << "an unusable setting";
+    EXPECT_FALSE(QFile::exists(keyPath()));
+    EXPECT_EQ(lane.cashier("100").pword, oldStored);
+    EXPECT_EQ(recoveryRows(), 0);
+}
+
+TEST_F(LostKey, LogonDialogSaysWhatIsMissingAndWhatTheRecoveryDid)
+{
+    setAdminPassword("Rescue_1");
+    brindle::testing::ScriptedDialogs dialogs;
+    dialogs.onModal([](QDialog& form) {
+        auto* user = form.findChild<QLineEdit*>("UserNoEdit");
+        auto* password = form.findChild<QLineEdit*>("PasswordEdit");
+        auto* ok = form.findChild<QPushButton*>("OKBtn");
+        QApplication::setActiveWindow(&form);
+        user->setFocus(Qt::MouseFocusReason);
+        QTest::keyClicks(user, "100");
+        password->setFocus(Qt::TabFocusReason);
+        password->setText("old_admin");
+        QTest::mouseClick(ok, Qt::LeftButton);
+        EXPECT_TRUE(form.isVisible());
+        password->setText("Rescue_1");
+        QTest::mouseClick(ok, Qt::LeftButton);
+        return int(QDialog::Rejected);
+    });
+    TLogonForm form;
+    EXPECT_EQ(platform::dialogs().runModal(form), QDialog::Accepted);
+    ASSERT_EQ(dialogs.messages().size(), 2u);
+    EXPECT_EQ(dialogs.messages()[0].message.kind, MessageKind::Error);
+    EXPECT_TRUE(dialogs.texts()[0].contains("Vuxpword.key is missing"));
+    EXPECT_EQ(dialogs.messages()[1].message.kind, MessageKind::Information);
+    EXPECT_TRUE(dialogs.texts()[1].contains("Cashier profiles"));
+    EXPECT_EQ(form.SecRec.UserAccess, "1");
+}
+
+TEST(LostKeyAtStartUp, TheStartUpSaysTheKeyIsMissing)
+{
+    brindle::testing::MainMenuLane lane(false);
+    lane.setCompany("Corner Dairy");
+    lane.setSettings({});
+    lane.data.insert("Vuxpword.DBF", {{"USERNO", "100"}, {"FNAME", "System"}, {"LNAME", "Administrator"},
+                                      {"ACCESLEVEL", 1}, {"ACTIVE", true}, {"PWORD", "fy8xtCaconDyE71"}});
+    TWZMainForm menu(*lane.paths, lane.eftpos, lane.runner, lane.backup);
+    menu.FormActivate();
+    EXPECT_TRUE(menu.bTablesOpen) << "the lane still starts";
+    ASSERT_FALSE(lane.dialogs.texts().isEmpty());
+    EXPECT_TRUE(lane.dialogs.texts().first().contains("Vuxpword.key is missing")) << lane.dialogs.texts().join("|").toStdString();
+    EXPECT_EQ(lane.dialogs.beeps(), 1);
+    EXPECT_FALSE(QFile::exists(lane.data.path() + "/Vuxpword.key"));
+}
+
+TEST_F(LostKey, TheProfilesScreenSaysWhyAPasswordCannotBeStored)
+{
+    brindle::testing::ScriptedDialogs dialogs;
+    dialogs.onModal([](QDialog& form) {
+        EXPECT_EQ(form.findChild<QLineEdit*>("UserNoEdit")->text(), "100");
+        QTest::mouseClick(form.findChild<QPushButton*>("ChngPwordBtn"), Qt::LeftButton);
+        form.findChild<QLineEdit*>("PWordEdit1")->setText("new_pw1");
+        form.findChild<QLineEdit*>("PWordEdit2")->setText("new_pw1");
+        QTest::mouseClick(form.findChild<QPushButton*>("SaveBtn"), Qt::LeftButton);
+        return int(QDialog::Rejected);
+    });
+    TSecurityForm form;
+    platform::dialogs().runModal(form);
+    ASSERT_EQ(dialogs.texts().size(), 1);
+    EXPECT_TRUE(dialogs.texts()[0].contains("Vuxpword.key is missing"));
+    EXPECT_FALSE(QFile::exists(keyPath()));
+    EXPECT_EQ(lane.cashier("100").pword, oldStored);
+}

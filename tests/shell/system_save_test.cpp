@@ -1,0 +1,335 @@
+// The whole-shop copy: save and restore round trips, copies that fail part
+// way, and the locks that keep other lanes out.
+#include "shell/SystemSave.h"
+
+#include "data/Table.h"
+#include "data/catalogue/Catalogue.h"
+#include "data/catalogue/DataFolder.h"
+#include "shell/Passwords.h"
+#include "support/DataFixture.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <map>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+using namespace brindle;
+using namespace brindle::shell;
+using brindle::testing::DataFixture;
+
+namespace {
+
+QByteArray readAll(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+}
+
+void writeFile(const QString& path, const QByteArray& bytes)
+{
+    QDir().mkpath(QFileInfo(path).path());
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+}
+
+// Every file below folder (relative name -> bytes).
+std::map<QString, QByteArray> snapshot(const QString& folder)
+{
+    std::map<QString, QByteArray> files;
+    QDirIterator it(folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        files[QDir(folder).relativeFilePath(path)] = readAll(path);
+    }
+    return files;
+}
+
+// A shop with rows in a few tables, a memo file, the password key, a
+// picture and a layout file.
+struct Shop {
+    DataFixture data;
+    QTemporaryDir elsewhere;
+
+    // The tables of a small shop; the list takes whatever the folder holds.
+    static inline const QStringList kTables = {"JXCntrl.DBF", "StkCntrl.DBF", "SalesDet.dbf", "Clients.DBF",
+                                               "Seclog.DBF",  "Materials.DBF", "WZStaff.dbf", "Timcode.DBF",
+                                               "StkCust.dbf", "Vuxpword.DBF"};
+
+    Shop()
+    {
+        QStringList leaveOut;
+        for (const auto& t : data::schema::catalogue())
+            if (!kTables.contains(QString::fromStdString(t.fileName)))
+                leaveOut << QString::fromStdString(t.fileName);
+        data.create({.leaveOut = leaveOut});
+        data.insert("JXCntrl.DBF", {{"COYCODE", 1}, {"BUSNAME", "Corner Dairy"}});
+        data.insert("StkCntrl.DBF", {{"COYCODE", 1}, {"LASTSLIPNO", 1041}});
+        data.insertSampleRow(*data::schema::findTable("SalesDet.dbf"));
+        data.insertSampleRow(*data::schema::findTable("Clients.DBF"));
+        data.insert("Seclog.DBF", {{"USERNO", 100}, {"PURPOSE", "Logon"}});
+        writeFile(data.path() + "/" + kPasswordKeyFile, QByteArray(32, '\x5a'));
+        writeFile(data.path() + "/images/logo.png", "picture");
+        writeFile(data.path() + "/Receipt80.ini", "[Layout]\n");
+    }
+
+    QString folder(const QString& name) const
+    {
+        const QString p = elsewhere.path() + "/" + name;
+        QDir().mkpath(p);
+        return p;
+    }
+};
+
+// The shop's files a save takes: everything but the picture and layout file.
+std::map<QString, QByteArray> savedPart(std::map<QString, QByteArray> files)
+{
+    files.erase("images/logo.png");
+    files.erase("Receipt80.ini");
+    return files;
+}
+
+QStringList differences(const QString& folder)
+{
+    QStringList out;
+    for (const auto& d : data::checkDataFolder(folder))
+        out << d.table + ": " + d.text;
+    return out;
+}
+
+// Runs body in a child process that holds what it opened until the parent
+// lets it go; the parent runs check meanwhile.
+template <typename Body, typename Check>
+void whileAnotherProcess(Body body, Check check)
+{
+    int ready[2], done[2];
+    ASSERT_EQ(pipe(ready), 0);
+    ASSERT_EQ(pipe(done), 0);
+    const pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        char c = 0;
+        {
+            auto holder = body();
+            (void)!write(ready[1], "r", 1);
+            (void)!read(done[0], &c, 1);
+        }
+        _exit(0);
+    }
+    char c = 0;
+    ASSERT_EQ(read(ready[0], &c, 1), 1);
+    check();
+    (void)!write(done[1], "d", 1);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    for (int fd : {ready[0], ready[1], done[0], done[1]})
+        close(fd);
+}
+
+// While it lives, no file this process writes may grow beyond limit bytes,
+// as on a destination that fills up.
+struct FileSizeLimit {
+    rlimit old{};
+    explicit FileSizeLimit(rlim_t limit)
+    {
+        std::signal(SIGXFSZ, SIG_IGN);
+        getrlimit(RLIMIT_FSIZE, &old);
+        rlimit r = old;
+        r.rlim_cur = limit;
+        setrlimit(RLIMIT_FSIZE, &r);
+    }
+    ~FileSizeLimit() { setrlimit(RLIMIT_FSIZE, &old); }
+};
+
+} // namespace
+
+TEST(SystemSave, TheListIsEveryTableWithItsIndexAndMemoFiles)
+{
+    Shop shop;
+    const auto tables = shopTables(shop.data.path());
+    QStringList names, tableNames;
+    for (const auto& t : tables) {
+        names << t.files;
+        tableNames << t.table;
+    }
+    EXPECT_EQ(tableNames.size(), Shop::kTables.size());
+    for (const QString& t : Shop::kTables)
+        EXPECT_TRUE(tableNames.contains(t)) << t.toStdString();
+    // Tables the old fixed list left out, each with its index, a memo file,
+    // and a table without an index.
+    for (const char* name : {"StkCntrl.DBF", "StkCntrl.CDX", "Seclog.DBF", "Seclog.CDX", "Clients.DBF",
+                             "SalesDet.dbf", "SalesDet.cdx", "SalesDet.fpt", "StkCust.dbf"})
+        EXPECT_TRUE(names.contains(QString::fromLatin1(name))) << name;
+    // Every catalogued table counts.
+    QTemporaryDir all;
+    data::createDataFolder(all.path() + "/d");
+    EXPECT_EQ(shopTables(all.path() + "/d").size(), data::schema::catalogue().size());
+}
+
+TEST(SystemSave, SaveAndRestoreRoundTripByteForByte)
+{
+    Shop shop;
+    const auto before = snapshot(shop.data.path());
+    // The checker finds nothing but the tables this small shop leaves out.
+    const QStringList checked = differences(shop.data.path());
+    for (const QString& d : checked)
+        EXPECT_TRUE(d.contains("missing", Qt::CaseInsensitive)) << d.toStdString();
+    const QString backup = shop.folder("Backup");
+
+    const CopyReport saved = saveShop(shop.data.path(), backup);
+    ASSERT_TRUE(saved.ok()) << saved.refusal.toStdString() << saved.failed.join("\n").toStdString();
+    EXPECT_EQ(snapshot(backup), savedPart(before));
+    EXPECT_EQ(differences(backup), checked);
+
+    // A day of trading later, and the key lost.
+    shop.data.insert("StkCntrl.DBF", {{"COYCODE", 2}, {"LASTSLIPNO", 7}});
+    shop.data.insertSampleRow(*data::schema::findTable("SalesDet.dbf"));
+    QFile::remove(shop.data.path() + "/" + kPasswordKeyFile);
+    writeFile(shop.data.path() + "/images/logo.png", "new picture");
+
+    const RestorePlan plan = planRestore(backup, shop.data.path());
+    EXPECT_TRUE(plan.missing.isEmpty()) << plan.missing.join(",").toStdString();
+    const CopyReport restored = restoreShop(backup, shop.data.path(), plan);
+    ASSERT_TRUE(restored.ok()) << restored.refusal.toStdString() << restored.failed.join("\n").toStdString();
+
+    auto expected = before;
+    expected["images/logo.png"] = "new picture";   // files outside the list are left alone
+    EXPECT_EQ(snapshot(shop.data.path()), expected);
+    EXPECT_EQ(differences(shop.data.path()), checked);
+}
+
+TEST(SystemSave, SaveToTheDataFolderOrAMissingFolderIsRefused)
+{
+    Shop shop;
+    EXPECT_EQ(saveShop(shop.data.path(), shop.data.path() + "/../data/").refusal,
+              "Cannot archive to same folder as database. Please change folder.");
+    EXPECT_FALSE(saveShop(shop.data.path(), shop.elsewhere.path() + "/nowhere").refusal.isEmpty());
+    // A folder without tables is no shop to save.
+    const QString empty = shop.folder("Empty");
+    EXPECT_EQ(saveShop(empty, shop.folder("Backup")).refusal, "The data folder " + empty + " holds no tables.");
+}
+
+TEST(SystemSave, ADestinationThatFillsUpFailsAndKeepsTheEarlierSave)
+{
+    Shop shop;
+    // Enough rows to make one table larger than the space left.
+    for (int i = 0; i < 40; ++i)
+        shop.data.insertSampleRow(*data::schema::findTable("SalesDet.dbf"));
+    const QString backup = shop.folder("Backup");
+    ASSERT_TRUE(saveShop(shop.data.path(), backup).ok());
+    const auto earlier = snapshot(backup);
+    shop.data.insert("StkCntrl.DBF", {{"COYCODE", 2}, {"LASTSLIPNO", 7}});
+
+    CopyReport r;
+    {
+        FileSizeLimit full(16 * 1024);
+        r = saveShop(shop.data.path(), backup);
+    }
+    EXPECT_FALSE(r.ok());
+    ASSERT_FALSE(r.failed.isEmpty());
+    EXPECT_TRUE(r.failed.join("\n").contains("SalesDet", Qt::CaseInsensitive)) << r.failed.join("\n").toStdString();
+    EXPECT_TRUE(r.failed.first().contains("cannot be written")) << r.failed.first().toStdString();
+    EXPECT_EQ(snapshot(backup), earlier);   // no half-written save, no temporary files
+}
+
+TEST(SystemSave, ARestoreThatFailsHalfWayLeavesTheDataAsItWas)
+{
+    Shop shop;
+    const QString backup = shop.folder("Backup");
+    ASSERT_TRUE(saveShop(shop.data.path(), backup).ok());
+    shop.data.insert("StkCntrl.DBF", {{"COYCODE", 2}, {"LASTSLIPNO", 7}});
+    const auto live = snapshot(shop.data.path());
+    // Something in the way of one file's copy.
+    QDir().mkpath(shop.data.path() + "/Materials.DBF.copying/x");
+
+    const CopyReport r = restoreShop(backup, shop.data.path(), planRestore(backup, shop.data.path()));
+    EXPECT_FALSE(r.ok());
+    ASSERT_EQ(r.failed.size(), 1);
+    EXPECT_TRUE(r.failed.first().startsWith("Materials.DBF: it cannot be written")) << r.failed.first().toStdString();
+    QDir(shop.data.path() + "/Materials.DBF.copying").removeRecursively();
+    EXPECT_EQ(snapshot(shop.data.path()), live);
+}
+
+TEST(SystemSave, RestoreIsRefusedWhileAnotherLaneHasATableOpen)
+{
+    Shop shop;
+    const QString backup = shop.folder("Backup");
+    ASSERT_TRUE(saveShop(shop.data.path(), backup).ok());
+    const auto live = snapshot(shop.data.path());
+    const QString dataDir = shop.data.path();
+    whileAnotherProcess(
+        [&] {
+            auto t = std::make_unique<data::Table>();
+            t->open(dataDir, "Materials");
+            return t;
+        },
+        [&] {
+            const CopyReport r = restoreShop(backup, dataDir, planRestore(backup, dataDir));
+            EXPECT_EQ(r.refusal, "The table Materials is open on another lane.  Close Brindle Cash Register on "
+                                 "every other lane and try again.");
+            EXPECT_EQ(snapshot(dataDir), live);
+        });
+}
+
+TEST(SystemSave, SaveWaitsForALaneChangingARowAndThenRefuses)
+{
+    Shop shop;
+    const QString backup = shop.folder("Backup");
+    const QString dataDir = shop.data.path();
+    whileAnotherProcess(
+        [&] {
+            auto t = std::make_unique<data::Table>();
+            t->open(dataDir, "StkCntrl");
+            t->first();
+            t->edit();   // holds the row's lock until posted
+            return t;
+        },
+        [&] {
+            const CopyReport r = saveShop(dataDir, backup, {}, 50);
+            EXPECT_EQ(r.refusal, "The table StkCntrl is being changed on another lane.  Try again in a moment.");
+            EXPECT_TRUE(QDir(backup).isEmpty());
+        });
+    // A lane that only has the tables open does not stop a save.
+    whileAnotherProcess(
+        [&] {
+            auto t = std::make_unique<data::Table>();
+            t->open(dataDir, "StkCntrl");
+            return t;
+        },
+        [&] { EXPECT_TRUE(saveShop(dataDir, backup, {}, 50).ok()); });
+}
+
+TEST(SystemSave, RestorePlanNamesWhatTheSavedCopyLacks)
+{
+    Shop shop;
+    const QString backup = shop.folder("Backup");
+    ASSERT_TRUE(saveShop(shop.data.path(), backup).ok());
+    QFile::remove(backup + "/WZStaff.dbf");
+    QFile::remove(backup + "/WZStaff.cdx");
+    QFile::remove(backup + "/StkCntrl.DBF");
+    QFile::remove(backup + "/" + kPasswordKeyFile);
+    const RestorePlan plan = planRestore(backup, shop.data.path());
+    EXPECT_EQ(plan.missing, QStringList({"StkCntrl.DBF", kPasswordKeyFile}));
+    EXPECT_EQ(plan.passedOver, QStringList({"WZStaff.dbf: not in the saved copy; left as it is"}));
+    EXPECT_TRUE(plan.hasCompany);
+    EXPECT_FALSE(planRestore(shop.folder("Empty"), shop.data.path()).hasCompany);
+}
+
+TEST(SystemSave, ACompanionTheSavedTableLacksIsRemovedWithTheRestore)
+{
+    Shop shop;
+    const QString backup = shop.folder("Backup");
+    ASSERT_TRUE(saveShop(shop.data.path(), backup).ok());
+    // The saved Timcode table has no index; the live one's would not match it.
+    QFile::remove(backup + "/Timcode.CDX");
+    ASSERT_TRUE(QFileInfo::exists(shop.data.path() + "/Timcode.CDX"));
+    ASSERT_TRUE(restoreShop(backup, shop.data.path(), planRestore(backup, shop.data.path())).ok());
+    EXPECT_FALSE(QFileInfo::exists(shop.data.path() + "/Timcode.CDX"));
+}
