@@ -113,6 +113,8 @@ void Table::Impl::openFiles(const QString& folder, const QString& tableName, Ope
             ctx.layout = &header.layout;
             ctx.mode = mode;
             ctx.hasProductionIndexFlag = (header.tableFlags & kTableHasIndex) != 0;
+            ctx.codePageMark = header.codePageMark;
+            ctx.lockWaitMs = lockWaitMs;
             index = factory(ctx);
         }
     } catch (...) {
@@ -1115,6 +1117,8 @@ void Table::readRecord(uint32_t recno, uint8_t* into)
 void Table::setLockWait(int milliseconds)
 {
     d->lockWaitMs = std::max(0, milliseconds);
+    if (d->index)
+        d->index->setLockWait(d->lockWaitMs);
 }
 
 double Table::incrementCounter(const QString& fieldName, uint32_t recno)

@@ -77,8 +77,10 @@ public:
         (void)visible;
         return 0;
     }
-    // Limit first/last/next/prior to keys between low and high inclusive
-    // (partial match on each bound); clearRange lifts the limit.
+    // Limit first/last/next/prior to keys between low and high inclusive;
+    // clearRange lifts the limit.  Each bound is a whole key: text is padded
+    // to the field's width, so a range from "12-1" to "12-1" holds "12-1"
+    // alone, not "12-10".
     virtual void setRange(const QVariantList& low, const QVariantList& high)
     {
         (void)low;
@@ -143,6 +145,10 @@ public:
     // readRecord(recno) -> bytes of that record, valid until the next call.
     virtual std::unique_ptr<RowOrder> order(const std::string& tag,
         std::function<const uint8_t*(uint32_t recno)> readRecord) = 0;
+
+    // How long the index waits for another lane's lock before it fails (the
+    // table's own lock wait, passed on whenever it is set).
+    virtual void setLockWait(int milliseconds) { (void)milliseconds; }
 };
 
 // What a factory gets to open the index of a table.
@@ -152,6 +158,8 @@ struct TableIndexContext {
     const RecordLayout* layout = nullptr;
     OpenMode mode = OpenMode::Shared;
     bool hasProductionIndexFlag = false;   // header byte 28 bit 0: the table says it has a structural index
+    uint8_t codePageMark = 0x03;           // header byte 29: search text is encoded in this code page
+    int lockWaitMs = 5000;                 // the table's lock wait
 };
 
 using TableIndexFactory = std::function<std::unique_ptr<TableIndex>(const TableIndexContext&)>;

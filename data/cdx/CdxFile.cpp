@@ -2,6 +2,7 @@
 
 #include "data/Bytes.h"
 #include "data/DataError.h"
+#include "data/dbf/FileIo.h"
 
 #include <algorithm>
 #include <bit>
@@ -27,6 +28,7 @@ constexpr char kMarker[4] = {'B', 'r', 'C', 'x'};
 constexpr size_t kSlotOffset = kMarkerOffset + 12;
 constexpr int kSlotCount = 32;
 constexpr off_t kSlotLockBase = 0x80000000;
+constexpr size_t kRebuildOffset = kSlotOffset + 4 * kSlotCount;
 constexpr int kSlotWaitMs = 10000;
 
 
@@ -129,15 +131,8 @@ void CdxFile::lock(bool exclusive)
         ++lockDepth_;
         return;
     }
-    struct flock fl {};
-    fl.l_type = exclusive ? F_WRLCK : F_RDLCK;
-    fl.l_whence = SEEK_SET;
-    fl.l_start = kLockOffset;
-    fl.l_len = 1;
-    while (::fcntl(fd_, F_OFD_SETLKW, &fl) != 0) {
-        if (errno != EINTR)
-            throw DataError("Cannot lock the index file of table " + label_ + ": " + errnoText());
-    }
+    if (!dbf::lockWithin(fd_, exclusive ? dbf::LockKind::Write : dbf::LockKind::Read, kLockOffset, 1, lockWaitMs_))
+        throw DataError("The index file of table " + label_ + " is locked by another lane.");
     lockDepth_ = 1;
     exclusive_ = exclusive;
 }
@@ -158,6 +153,23 @@ void CdxFile::unlock()
 CdxFile::ReadLock::ReadLock(CdxFile& f) : f_(f)
 {
     f_.lock(false);
+    // What a dead lane left is mended under the write lock, which the
+    // outermost lock can let go of to take it.
+    const bool canMend = f_.mender_ && f_.lockDepth_ == 1;
+    try {
+        f_.sync(canMend);
+    } catch (...) {
+        f_.unlock();
+        throw;
+    }
+    if (!canMend || !f_.needsMend())
+        return;
+    f_.unlock();
+    {
+        WriteTxn mend(f_);
+        mend.commit();
+    }
+    f_.lock(false);
     try {
         f_.sync();
     } catch (...) {
@@ -176,44 +188,91 @@ CdxFile::WriteTxn::WriteTxn(CdxFile& f, bool repair) : f_(f)
         return;
     }
     try {
-        struct stat st {};
-        if (::fstat(f_.fd_, &st) != 0)
-            throw DataError("Cannot read the index file of table " + f_.label_ + ": " + errnoText());
-        if (st.st_size > 0) {
-            try {
-                f_.sync();
-            } catch (const DataError&) {
-                if (!repair)
-                    throw;
-                // Damaged: the caller starts the file afresh.  Keep counting
-                // changes on from where the header says, when it says.
-                f_.salvaged_.clear();
-                uint8_t h[kPageSize] = {};
-                if (::pread(f_.fd_, h, sizeof h, 0) == static_cast<ssize_t>(sizeof h)) {
-                    f_.version_ = getBE32(h + 8);
-                    f_.dirRoot_ = getLE32(h);
-                    f_.cache_.clear();
-                    try {
-                        f_.loadTags();
-                        f_.salvaged_ = f_.tags_;
-                    } catch (const DataError&) {
-                    }
-                }
-                f_.tags_.clear();
-                f_.cache_.clear();
-                f_.loaded_ = false;
-                f_.freeHead_ = kNoPage;
-            }
-        }
-        f_.fileEnd_ = (static_cast<uint64_t>(st.st_size) + kPageSize - 1) / kPageSize * kPageSize;
-        f_.inTxn_ = true;
-        f_.headerChanged_ = false;
-        f_.truncate_ = false;
-        f_.dirty_.clear();
+        f_.openTxn(repair);
     } catch (...) {
+        if (f_.inTxn_)
+            f_.abort();
         f_.unlock();
         throw;
     }
+}
+
+void CdxFile::openTxn(bool repair)
+{
+    struct stat st {};
+    if (::fstat(fd_, &st) != 0)
+        throw DataError("Cannot read the index file of table " + label_ + ": " + errnoText());
+    if (st.st_size > 0) {
+        try {
+            sync(mender_ && !repair);
+        } catch (const DataError&) {
+            if (!repair)
+                throw;
+            // Damaged: the caller starts the file afresh.  Keep counting
+            // changes on from where the header says, when it says.
+            salvaged_.clear();
+            uint8_t h[kPageSize] = {};
+            if (::pread(fd_, h, sizeof h, 0) == static_cast<ssize_t>(sizeof h)) {
+                version_ = getBE32(h + 8);
+                dirRoot_ = getLE32(h);
+                cache_.clear();
+                try {
+                    loadTags();
+                } catch (const DataError&) {
+                    tags_.clear();
+                }
+                // Two tags of one name: neither can be trusted.
+                for (const TagInfo& t : tags_)
+                    if (std::count_if(tags_.begin(), tags_.end(), [&](const TagInfo& o) { return o.name == t.name; }) == 1)
+                        salvaged_.push_back(t);
+            }
+            tags_.clear();
+            cache_.clear();
+            loaded_ = false;
+            freeHead_ = kNoPage;
+            mendRebuild_ = false;
+            mendSlots_.clear();
+            mendRecords_.clear();
+        }
+    }
+    fileEnd_ = (static_cast<uint64_t>(st.st_size) + kPageSize - 1) / kPageSize * kPageSize;
+    inTxn_ = true;
+    headerChanged_ = false;
+    truncate_ = false;
+    dirty_.clear();
+    if (needsMend())
+        mend();
+}
+
+void CdxFile::mend()
+{
+    // The slots of live lanes stay as they are; the dead ones are cleared
+    // with the mended keys, in one commit.
+    uint8_t liveSlots[4 * kSlotCount];
+    std::memcpy(liveSlots, header_ + kSlotOffset, sizeof liveSlots);
+    for (int slot : mendSlots_)
+        putLE32(liveSlots + 4 * slot, 0);
+    const uint32_t rebuilds = getLE32(header_ + kRebuildOffset);
+    const bool rebuild = mendRebuild_;
+    const std::vector<uint32_t> records = mendRecords_;
+    mendRebuild_ = false;
+    mendSlots_.clear();
+    mendRecords_.clear();
+    mender_(*this, records, rebuild);
+    std::memcpy(header_ + kSlotOffset, liveSlots, sizeof liveSlots);
+    putLE32(header_ + kRebuildOffset, rebuild ? rebuilds + 1 : rebuilds);
+    headerChanged_ = true;
+    commit();
+    // A fresh transaction for the caller's own change.
+    inTxn_ = true;
+    headerChanged_ = false;
+    truncate_ = false;
+    dirty_.clear();
+}
+
+bool CdxFile::rebuiltSinceChangeBegan() const
+{
+    return heldSlot_ >= 0 && getLE32(header_ + kRebuildOffset) != changeRebuilds_;
 }
 
 CdxFile::WriteTxn::~WriteTxn()
@@ -273,6 +332,8 @@ void CdxFile::commit()
             continue;   // the header goes last
         if (::pwrite(fd_, page.data(), page.size(), off) != static_cast<ssize_t>(page.size()))
             throw DataError("Cannot write the index file of table " + label_ + ": " + errnoText());
+        if (midCommit)
+            midCommit();
     }
     ++version_;
     stamped_ = true;
@@ -312,7 +373,8 @@ void CdxFile::beginChange(uint32_t recno, const std::function<bool()>& needed)
     for (;;) {
         lock(true);
         try {
-            sync();
+            openTxn(false);
+            inTxn_ = false;   // only the slot below is written, at once
             if (!needed()) {
                 unlock();
                 return;
@@ -326,6 +388,7 @@ void CdxFile::beginChange(uint32_t recno, const std::function<bool()>& needed)
                 if (::fcntl(fd_, F_OFD_SETLK, &fl) != 0)
                     continue;
                 heldSlot_ = i;
+                changeRebuilds_ = getLE32(header_ + kRebuildOffset);
                 putLE32(header_ + kSlotOffset + 4 * i, recno);
                 if (::pwrite(fd_, header_ + kSlotOffset + 4 * i, 4, static_cast<off_t>(kSlotOffset + 4 * i)) != 4) {
                     const std::string why = errnoText();
@@ -337,6 +400,8 @@ void CdxFile::beginChange(uint32_t recno, const std::function<bool()>& needed)
                 return;
             }
         } catch (...) {
+            if (inTxn_)
+                abort();
             unlock();
             throw;
         }
@@ -385,21 +450,29 @@ void CdxFile::readRaw(uint32_t offset, uint8_t* out, size_t len)
     }
 }
 
-void CdxFile::sync()
+void CdxFile::sync(bool mendable)
 {
     uint8_t h[kPageSize];
     ssize_t n = ::pread(fd_, h, kPageSize, 0);
     if (n != static_cast<ssize_t>(kPageSize))
         damaged("the header is incomplete");
     const bool marked = std::memcmp(h + kMarkerOffset, kMarker, 4) == 0;
-    if (marked && getLE32(h + kMarkerOffset + 4) != 0)
+    const bool halfWritten = marked && getLE32(h + kMarkerOffset + 4) != 0;
+    if (halfWritten && !mendable)
         damaged("a change was left half written");
+    mendSlots_.clear();
+    mendRecords_.clear();
     if (marked)
         for (int i = 0; i < kSlotCount; ++i) {
             const uint32_t pending = getLE32(h + kSlotOffset + 4 * i);
-            if (pending != 0 && i != heldSlot_ && !slotHeldElsewhere(i))
+            if (pending == 0 || i == heldSlot_ || slotHeldElsewhere(i))
+                continue;
+            if (!mendable)
                 damaged("a change to record " + std::to_string(pending) + " was left unfinished");
+            mendSlots_.push_back(i);
+            mendRecords_.push_back(pending);
         }
+    mendRebuild_ = halfWritten;
     std::memcpy(header_, h, kPageSize);
     dirRoot_ = getLE32(h);
     freeHead_ = getLE32(h + 4);
@@ -408,9 +481,24 @@ void CdxFile::sync()
     recordStamp_ = marked ? getLE32(h + kMarkerOffset + 8) : 0;
     if (getLE16(h + 12) != kTagNameLen)
         damaged("the tag directory has a bad key length");
+    if (halfWritten) {
+        // Pages may be half old, half new: only the list of tags is read, to
+        // build every tag again from the table.
+        cache_.clear();
+        loaded_ = false;
+        try {
+            loadTags();
+        } catch (const DataError&) {
+            damaged("a change was left half written");
+        }
+        checkTagNames();
+        return;
+    }
     if (!loaded_ || version_ != loadedVersion_ || freeHead_ != loadedFree_) {
         cache_.clear();
+        loaded_ = false;
         loadTags();
+        checkTagNames();
         loaded_ = true;
         loadedVersion_ = version_;
         loadedFree_ = freeHead_;
@@ -450,6 +538,15 @@ void CdxFile::loadTags()
             c.index = 0;
         }
     }
+}
+
+void CdxFile::checkTagNames() const
+{
+    for (size_t i = 0; i < tags_.size(); ++i)
+        for (size_t j = i + 1; j < tags_.size(); ++j)
+            if (tags_[i].name == tags_[j].name)
+                throw DataError("The index file " + path_ + " of table " + label_ + " holds two tags named "
+                                + tags_[i].name + "; a re-index rebuilds it.");
 }
 
 int CdxFile::findTag(const std::string& name) const

@@ -22,13 +22,15 @@
 // on byte 0x7FFFFFFE of the index file while it looks at pages, the byte
 // FoxPro-compatible programs lock for their index: readers share it,
 // a writer holds it alone (Linux open file description locks, which stay
-// with this open file and go when the process dies).  A reader re-reads the
+// with this open file and go when the process dies).  A lock not had within
+// the lock wait (the table's, 5 seconds unless set) fails with "... is
+// locked by another lane".  A reader re-reads the
 // header under its lock and drops every cached page when the change counter
 // or the free list head moved, so it never follows a page another process
 // was half way through writing.  A writer sets the dirty flag before it
 // writes the first page of a change and clears it with the new counter in
 // its last write, so a process killed in between leaves a file that is
-// detected as damaged when it is next locked, and a re-index mends it.
+// detected as damaged when it is next locked.
 //
 // A table record is written between two index changes: before it, the
 // writer notes the record as pending in a change slot of the header (0x10C,
@@ -37,9 +39,21 @@
 // lock); after it, the key update clears the slot in the same commit and the
 // writer lets the byte go.  A slot that holds a record number while nobody
 // holds its byte was left by a process that died half way: the keys of that
-// record may be stale, and the file is reported damaged like a half-written
-// change.  Slots are claimed and noted under the write lock, so a commit
-// never writes back another lane's slot from an older copy of the header.
+// record may be stale.  Slots are claimed and noted under the write lock, so
+// a commit never writes back another lane's slot from an older copy of the
+// header.
+//
+// What a dead lane left behind is mended by the next lane that locks the
+// file, when the owner installed a mender (the table's index does; a bare
+// file only reports it as damaged).  Under the write lock, in one commit:
+// the keys of each record of a dead lane's slot are made those of the
+// record's bytes as they are now (rolled forward, or back when the record
+// was never written) and the slot is cleared; a half-written change (dirty
+// flag) has every tag rebuilt in place from the table, which also counts the
+// rebuild at 0x18C, so a live lane whose change straddled it knows that an
+// old key it misses was not lost.  A reader lets its lock go to mend and
+// then reads.  A file whose list of tags cannot be read, or that holds two
+// tags of one name, is refused as damaged; a re-index rebuilds it.
 #include "data/cdx/CdxNode.h"
 
 #include <cstdint>
@@ -86,6 +100,19 @@ public:
     CdxFile& operator=(const CdxFile&) = delete;
 
     const std::string& path() const { return path_; }
+
+    // How long a lock waits for another lane before it fails.
+    void setLockWait(int milliseconds) { lockWaitMs_ = milliseconds < 0 ? 0 : milliseconds; }
+
+    // Mends what a dead lane left (see above), under the write lock inside a
+    // transaction: brings the keys of staleRecords up to date with their
+    // records, or with rebuild set builds every tag of tags() afresh
+    // (resetFile, addTag ...).  DataError when it cannot.
+    using Mender = std::function<void(CdxFile& f, const std::vector<uint32_t>& staleRecords, bool rebuild)>;
+    void setMender(Mender mender) { mender_ = std::move(mender); }
+    // Between beginChange and releaseChange: the tags were rebuilt in place
+    // meanwhile, so they may already hold the record's new keys.
+    bool rebuiltSinceChangeBegan() const;
     const std::string& label() const { return label_; }
 
     // Shared lock for reading; the header is checked and caches refreshed.
@@ -167,6 +194,10 @@ public:
     void resetFile();
     void setRecordStamp(uint32_t records);
 
+    // For tests of a lane killed half way: called in every commit once the
+    // header is marked dirty and the first page is written.
+    static inline std::function<void()> midCommit;
+
     // Message helpers: DataError texts naming the table.
     [[noreturn]] void damaged(const std::string& why) const;
 
@@ -185,8 +216,15 @@ private:
 
     void lock(bool exclusive);
     void unlock();
-    void sync();           // reads the header; reloads the tags when the file changed
+    // Reads the header; reloads the tags when the file changed.  With
+    // mendable set, what a dead lane left is noted for mend() instead of
+    // reported.
+    void sync(bool mendable = false);
+    bool needsMend() const { return mendRebuild_ || !mendSlots_.empty(); }
+    void openTxn(bool repair);   // under the write lock
+    void mend();
     void loadTags();
+    void checkTagNames() const;
     void readRaw(uint32_t offset, uint8_t* out, size_t len);
     std::shared_ptr<const Node> node(const Tree& t, uint32_t offset);
     void putNode(uint32_t offset, const Node& n, uint8_t trail);
@@ -216,6 +254,12 @@ private:
     TrailFor trailFor_;
     int fd_ = -1;
     int lockDepth_ = 0;
+    int lockWaitMs_ = 5000;
+    Mender mender_;
+    bool mendRebuild_ = false;
+    std::vector<int> mendSlots_;
+    std::vector<uint32_t> mendRecords_;
+    uint32_t changeRebuilds_ = 0;
     bool exclusive_ = false;
 
     // Header as last read or written.

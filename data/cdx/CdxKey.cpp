@@ -2,7 +2,6 @@
 
 #include "data/Bytes.h"
 #include "data/DataError.h"
-#include "platform/CodePage.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -179,8 +178,11 @@ void keyFromRecord(const KeySpec& spec, const FieldDesc& field, const uint8_t* r
     }
 }
 
-std::string keyFromValue(const KeySpec& spec, const QVariant& value, bool prefix)
+std::string keyFromValue(const KeySpec& spec, const QVariant& value, bool prefix, const dbf::TextCodec& codec,
+                         bool* overlong)
 {
+    if (overlong)
+        *overlong = false;
     std::string out;
     auto bad = [&](const char* what) -> std::string {
         throw DataError(std::string("Cannot search an index on ") + what + " with the value \""
@@ -188,9 +190,11 @@ std::string keyFromValue(const KeySpec& spec, const QVariant& value, bool prefix
     };
     switch (spec.kind) {
     case KeyKind::Text: {
-        QByteArray bytes = value.typeId() == QMetaType::QByteArray
-                               ? value.toByteArray()
-                               : platform::cp1252::encode(value.toString());
+        const QByteArray bytes = value.typeId() == QMetaType::QByteArray ? value.toByteArray()
+                                                                          : codec.encode(value.toString());
+        if (overlong)
+            for (qsizetype i = spec.length; i < bytes.size() && !*overlong; ++i)
+                *overlong = bytes[i] != ' ';
         out.assign(bytes.constData(), static_cast<size_t>(std::min<qsizetype>(bytes.size(), spec.length)));
         if (!prefix)
             out.resize(spec.length, ' ');

@@ -13,6 +13,7 @@
 // In leaf pages trailing bytes equal to the tag's trail byte (a blank for
 // character keys, 0 otherwise) are not stored.
 #include "data/RecordLayout.h"
+#include "data/dbf/TextCodec.h"
 
 #include <QVariant>
 
@@ -44,10 +45,14 @@ double decodeDouble(const uint8_t in[8]);
 void encodeInteger(int32_t value, uint8_t out[4]);
 int32_t decodeInteger(const uint8_t in[4]);
 
-// The key a search value gives for this tag.  Text is converted to the
-// table's code page.  With prefix set, a character key is not padded, so the
-// result may be shorter than the key (a partial key); other kinds always give
-// a whole key.  DataError when the value cannot be turned into this kind of key.
-std::string keyFromValue(const KeySpec& spec, const QVariant& value, bool prefix);
+// The key a search value gives for this tag.  Text (a QString) is converted
+// to the table's code page, codec; a QByteArray is taken as bytes already in
+// it.  With prefix set, a character key is not padded, so the result may be
+// shorter than the key (a partial key); other kinds always give a whole key.
+// Text longer than the key is cut to it; overlong, when given, tells whether
+// anything but blanks was cut (no key of the tag can then equal the value).
+// DataError when the value cannot be turned into this kind of key.
+std::string keyFromValue(const KeySpec& spec, const QVariant& value, bool prefix, const dbf::TextCodec& codec,
+                         bool* overlong = nullptr);
 
 } // namespace brindle::data::cdx

@@ -7,6 +7,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QtGlobal>
 
 #include <algorithm>
 #include <cstring>
@@ -120,7 +121,10 @@ public:
         return withTag([&](int t, const CdxTableIndex::BoundTag& b, bool desc) -> uint32_t {
             CdxFile& f = ix_.file();
             const bool partial = mode != SeekMode::Exact;
-            const std::string k = searchKey(b, key.front(), partial);
+            bool overlong = false;
+            const std::string k = searchKey(b, key.front(), partial, &overlong);
+            if (overlong && mode == SeekMode::Exact)
+                return 0u;   // longer than the field: no key equals it
             const size_t len = b.spec.length;
             auto matches = [&](Cursor c) {
                 return !c.atEnd() && std::memcmp(f.keyAt(t, c), k.data(), k.size()) == 0;
@@ -166,8 +170,10 @@ public:
     void setRange(const QVariantList& low, const QVariantList& high) override
     {
         withTag([&](int, const CdxTableIndex::BoundTag& b, bool) {
-            low_ = low.isEmpty() ? std::string() : searchKey(b, low.front(), true);
-            high_ = high.isEmpty() ? std::string() : searchKey(b, high.front(), true);
+            // Whole keys: a text bound is padded to the field's width, so
+            // "12-1" is not taken as the start of "12-10".
+            low_ = low.isEmpty() ? std::string() : searchKey(b, low.front(), false);
+            high_ = high.isEmpty() ? std::string() : searchKey(b, high.front(), false);
             ranged_ = true;
             return 0u;
         });
@@ -196,10 +202,11 @@ private:
 
     // The key of a search value; a value that makes no key of this tag is
     // reported with the table and the tag.
-    std::string searchKey(const CdxTableIndex::BoundTag& b, const QVariant& value, bool prefix)
+    std::string searchKey(const CdxTableIndex::BoundTag& b, const QVariant& value, bool prefix,
+                          bool* overlong = nullptr)
     {
         try {
-            return keyFromValue(b.spec, value, prefix);
+            return keyFromValue(b.spec, value, prefix, ix_.codec(), overlong);
         } catch (const DataError& e) {
             throw DataError("The index tag " + tag_ + " of table " + ix_.tableName() + ": " + e.what());
         }
@@ -363,7 +370,8 @@ std::unique_ptr<TableIndex> openCompoundIndex(const TableIndexContext& ctx)
 // --------------------------------------------------------------- CdxTableIndex
 
 CdxTableIndex::CdxTableIndex(const TableIndexContext& ctx, const std::string& indexPath, bool create)
-    : tableName_(ctx.tableName), tablePath_(ctx.tablePath), layout_(*ctx.layout)
+    : tableName_(ctx.tableName), tablePath_(ctx.tablePath), layout_(*ctx.layout),
+      codec_(&dbf::TextCodec::forCodePageMark(ctx.codePageMark))
 {
     auto trailFor = [this](const std::string& expr) -> uint8_t {
         const int fi = fieldOfExpression(layout_, expr);
@@ -372,11 +380,133 @@ CdxTableIndex::CdxTableIndex(const TableIndexContext& ctx, const std::string& in
         return layout_.fields[static_cast<size_t>(fi)].type == FieldType::Character ? ' ' : 0;
     };
     file_ = std::make_unique<CdxFile>(indexPath, tableName_, trailFor, create);
+    file_->setLockWait(ctx.lockWaitMs);
     if (create)
         setIndexFlag(tablePath_);
+    tableFd_ = ::open(tablePath_.c_str(), O_RDONLY | O_CLOEXEC);
+    if (tableFd_ < 0)
+        throw DataError("Cannot read the table file " + tablePath_);
+    file_->setMender([this](CdxFile&, const std::vector<uint32_t>& stale, bool rebuildAll) {
+        mend(stale, rebuildAll);
+    });
 }
 
-CdxTableIndex::~CdxTableIndex() = default;
+CdxTableIndex::~CdxTableIndex()
+{
+    if (tableFd_ >= 0)
+        ::close(tableFd_);
+}
+
+// --------------------------------------------------------------- mending
+
+RecordSource CdxTableIndex::tableRecords(uint32_t from, uint32_t to)
+{
+    uint8_t head[12] = {};
+    if (::pread(tableFd_, head, sizeof head, 0) != static_cast<ssize_t>(sizeof head))
+        throw DataError("Cannot read the table file " + tablePath_);
+    const uint32_t count = getLE32(head + 4);
+    const uint32_t headerLength = getLE16(head + 8);
+    const uint32_t recordLength = getLE16(head + 10);
+    if (recordLength != layout_.recordLength)
+        throw DataError("The table " + tableName_ + " changed its structure while open.");
+    RecordSource source;
+    source.recordCount = count;
+    const uint32_t last = std::min(to, count);
+    source.forEach = [this, from, last, headerLength, recordLength](
+                         const std::function<void(uint32_t, const uint8_t*)>& visit) {
+        constexpr uint32_t kBlock = 256;
+        std::vector<uint8_t> buf(size_t(kBlock) * recordLength);
+        for (uint32_t r = std::max(from, 1u); r <= last;) {
+            const uint32_t n = std::min(kBlock, last - r + 1);
+            const size_t want = size_t(n) * recordLength;
+            const off_t at = off_t(headerLength) + off_t(r - 1) * recordLength;
+            if (::pread(tableFd_, buf.data(), want, at) != static_cast<ssize_t>(want))
+                throw DataError("Cannot read the table file " + tablePath_);
+            for (uint32_t i = 0; i < n; ++i)
+                visit(r + i, buf.data() + size_t(i) * recordLength);
+            r += n;
+        }
+    };
+    return source;
+}
+
+void CdxTableIndex::mend(const std::vector<uint32_t>& stale, bool rebuildAll)
+{
+    boundGeneration_ = ~0ull;
+    if (rebuildAll) {
+        // Every tag again, in place, from the records as they are now.
+        struct Def {
+            BoundTag tag;
+            std::string expr;
+            bool descending;
+        };
+        std::vector<Def> defs;
+        for (const TagInfo& t : file_->tags()) {
+            Def d{BoundTag{t.name, fieldOfExpression(layout_, t.keyExpr), {}}, t.keyExpr, t.descending};
+            if (d.tag.field < 0 || !t.forExpr.empty())
+                file_->damaged("a change was left half written");
+            d.tag.spec = keySpecForField(layout_.fields[static_cast<size_t>(d.tag.field)]);
+            defs.push_back(std::move(d));
+        }
+        const RecordSource records = tableRecords(1, UINT32_MAX);
+        file_->resetFile();
+        for (const Def& d : defs)
+            file_->addTag(d.tag.name, d.expr, d.tag.spec.length, d.tag.spec.trail, d.descending,
+                          collect(d.tag, records));
+        file_->setRecordStamp(records.recordCount);
+        qWarning("The index of table %s was left half written by a lane that stopped; its %zu tags were rebuilt "
+                 "from the %u records.", tableName_.c_str(), defs.size(), records.recordCount);
+        return;
+    }
+    // A dead lane's change to a record: its keys become those of the record
+    // as it is now, whether or not the lane wrote the record.
+    for (uint32_t recno : stale) {
+        std::vector<uint8_t> record;
+        tableRecords(recno, recno).forEach([&](uint32_t, const uint8_t* rec) {
+            record.assign(rec, rec + layout_.recordLength);
+        });
+        if (record.empty())
+            continue;   // beyond the table: nothing to key
+        for (const BoundTag& b : bound()) {
+            const int t = file_->findTag(b.name);
+            std::string want(b.spec.length, '\0');
+            keyFromRecord(b.spec, layout_.fields[static_cast<size_t>(b.field)], record.data(),
+                          reinterpret_cast<uint8_t*>(want.data()));
+            std::vector<std::string> old;
+            for (Cursor c = file_->first(t); !c.atEnd(); c = file_->next(t, c))
+                if (file_->recnoAt(t, c) == recno
+                    && std::memcmp(file_->keyAt(t, c), want.data(), want.size()) != 0)
+                    old.emplace_back(reinterpret_cast<const char*>(file_->keyAt(t, c)), want.size());
+            for (const std::string& k : old)
+                file_->removeKey(t, reinterpret_cast<const uint8_t*>(k.data()), recno);
+            file_->insertKey(t, reinterpret_cast<const uint8_t*>(want.data()), recno);
+        }
+        qWarning("The index of table %s: a lane stopped while changing record %u; its keys were brought up to "
+                 "date.", tableName_.c_str(), recno);
+    }
+}
+
+void CdxTableIndex::catchUp(uint32_t upTo)
+{
+    if (!file_->hasRecordStamp() || file_->recordStamp() >= upTo)
+        return;
+    const uint32_t from = file_->recordStamp() + 1;
+    const RecordSource records = tableRecords(from, upTo);
+    if (records.recordCount < upTo)
+        return;   // not (yet) in the table: nothing to add
+    const auto& tags = bound();
+    records.forEach([&](uint32_t recno, const uint8_t* record) {
+        for (const BoundTag& b : tags) {
+            std::string k(b.spec.length, '\0');
+            keyFromRecord(b.spec, layout_.fields[static_cast<size_t>(b.field)], record,
+                          reinterpret_cast<uint8_t*>(k.data()));
+            file_->insertKey(file_->findTag(b.name), reinterpret_cast<const uint8_t*>(k.data()), recno);
+        }
+    });
+    file_->setRecordStamp(upTo);
+    qWarning("The index of table %s lacked records %u to %u, added by a lane that stopped before their keys; "
+             "their keys were added.", tableName_.c_str(), from, upTo);
+}
 
 void CdxTableIndex::checkUsable() const
 {
@@ -441,6 +571,15 @@ std::optional<std::string> CdxTableIndex::validate(uint32_t tableRecords, bool w
         else
             known = tableRecords;
     }
+    if (known < tableRecords && file_->hasRecordStamp()) {
+        // Rows whose writer stopped before their keys were in (appends hold
+        // the table's header lock, held here for reading, until they are).
+        CdxFile::WriteTxn txn(*file_);
+        bound();
+        catchUp(tableRecords);
+        txn.commit();
+        known = file_->recordStamp();
+    }
     if (known == tableRecords)
         return std::nullopt;
     return "The index file of table " + tableName_ + " is out of date (it holds " + std::to_string(known)
@@ -470,8 +609,14 @@ std::unique_ptr<TableIndex::AppendScope> CdxTableIndex::beginAppend()
 
 void CdxTableIndex::recordAppended(uint32_t recno, const uint8_t* record)
 {
+    if (beforeAppendKeys)
+        beforeAppendKeys(recno);
     checkUsable();
     CdxFile::WriteTxn txn(*file_);
+    // Rows before this one that a lane stopped before keying are keyed first,
+    // or the new stamp would vouch for them.
+    if (recno > 1)
+        catchUp(recno - 1);
     const auto& tags = bound();
     for (const BoundTag& b : tags) {
         const int t = file_->findTag(b.name);
@@ -534,7 +679,7 @@ void CdxTableIndex::recordChanged(uint32_t recno, const uint8_t* oldRecord, cons
             missing = b.name;
         file_->insertKey(t, reinterpret_cast<const uint8_t*>(after.data()), recno);
     }
-    if (!missing.empty()) {
+    if (!missing.empty() && !file_->rebuiltSinceChangeBegan()) {
         // The index no longer matches the table: say so to everyone.
         file_->markDamaged();
         txn.commit();
@@ -691,7 +836,7 @@ std::optional<std::vector<uint32_t>> CdxTableIndex::recordsWithKey(const std::st
         return std::nullopt;
     std::string k;
     try {
-        k = keyFromValue(b->spec, value, partial && b->spec.kind == KeyKind::Text);
+        k = keyFromValue(b->spec, value, partial && b->spec.kind == KeyKind::Text, codec());
     } catch (const DataError&) {
         return std::nullopt;
     }
@@ -731,6 +876,19 @@ std::unique_ptr<RowOrder> CdxTableIndex::order(const std::string& tag,
 
 // --------------------------------------------------------------- re-index
 
+RecordSource recordsOf(Table& table)
+{
+    RecordSource source;
+    source.recordCount = table.recordCount();
+    source.forEach = [&table, count = source.recordCount](const std::function<void(uint32_t, const uint8_t*)>& visit) {
+        for (uint32_t r = 1; r <= count; ++r) {
+            table.goTo(r);
+            visit(r, table.recordData());
+        }
+    };
+    return source;
+}
+
 void reindexTable(const QString& folder, const QString& table, const QStringList& tags)
 {
     // Opened with the compound index whatever factory tables use just now.
@@ -755,14 +913,7 @@ void reindexTable(const QString& folder, const QString& table, const QStringList
     auto* ix = dynamic_cast<CdxTableIndex*>(t.index());
     if (!ix)
         throw DataError("The table " + table.toStdString() + " has no compound index to rebuild.");
-    RecordSource source;
-    source.recordCount = t.recordCount();
-    source.forEach = [&](const std::function<void(uint32_t, const uint8_t*)>& visit) {
-        for (uint32_t r = 1; r <= source.recordCount; ++r) {
-            t.goTo(r);
-            visit(r, t.recordData());
-        }
-    };
+    const RecordSource source = recordsOf(t);
     std::vector<std::string> names;
     for (const QString& n : tags)
         names.push_back(n.toStdString());

@@ -8,12 +8,19 @@
 // deleted rows as it walks an order.
 //
 // Opening checks the index against its table: a missing index file (when the
-// table's header says it has one), a damaged file, a tag whose expression is
-// not a field of the table, or an index that knows a different number of
+// table's header says it has one), a damaged file (see CdxFile.h; what a
+// dead lane left is mended, not reported), a tag whose expression is not a
+// field of the table, two tags of one name, or an index that knows more
 // records than the table has, gives a DataError that names the table and
 // says a re-index rebuilds the index.  Shared opens fail at once; an
 // exclusive open (which pack, zap and the re-index use) defers the error to
 // the first use of the index, so that rebuilding it stays possible.
+//
+// An index that knows fewer records than the table has (a lane stopped
+// between storing rows and keying them, or a program that does not keep the
+// index appended them) is brought up to date by whoever finds it: the opener,
+// under the table's header lock, or the next append, under the index lock;
+// the rows' keys are added from the table file and a warning is logged.
 #include "data/TableIndex.h"
 #include "data/cdx/CdxFile.h"
 #include "data/cdx/CdxKey.h"
@@ -25,6 +32,10 @@
 #include <optional>
 #include <string>
 #include <vector>
+
+namespace brindle::data {
+class Table;
+}
 
 namespace brindle::data::cdx {
 
@@ -70,8 +81,16 @@ public:
     std::optional<std::string> validate(uint32_t tableRecords, bool waitForWriters);
     void setProblem(std::string problem) { problem_ = std::move(problem); }
 
+    void setLockWait(int milliseconds) override { file_->setLockWait(milliseconds); }
+
     CdxFile& file() { return *file_; }
+    // The table's code page, in which search text is encoded.
+    const dbf::TextCodec& codec() const { return *codec_; }
     const std::string& tableName() const { return tableName_; }
+
+    // For tests of a lane killed half way: called when an appended record
+    // is in the table (and counted) but before its keys are added.
+    static inline std::function<void(uint32_t recno)> beforeAppendKeys;
 
     struct BoundTag {
         std::string name;
@@ -84,6 +103,15 @@ public:
 
 private:
     void checkUsable() const;
+    // Records from..to (as far as the table has them) read from the table
+    // file; recordCount is the table's count.
+    RecordSource tableRecords(uint32_t from, uint32_t to);
+    // The file's mender (see CdxFile::Mender).
+    void mend(const std::vector<uint32_t>& stale, bool rebuildAll);
+    // Under a write transaction: keys the records after the index's stamp up
+    // to upTo (a lane stopped between storing them and keying them) and
+    // stamps upTo.
+    void catchUp(uint32_t upTo);
     bool keysDiffer(const uint8_t* oldRecord, const uint8_t* newRecord);
     const BoundTag* ascendingTagOn(const std::string& fieldName);   // under a lock
     std::vector<std::pair<std::string, uint32_t>> collect(const BoundTag& tag, const RecordSource& records) const;
@@ -95,7 +123,13 @@ private:
     std::vector<BoundTag> bound_;
     uint64_t boundGeneration_ = ~0ull;
     std::string problem_;
+    const dbf::TextCodec* codec_ = nullptr;
+    int tableFd_ = -1;   // the table file, for mending keys from its records
 };
+
+// The records of an open table as a rebuild reads them (through goTo, so the
+// table's current row moves); valid while the table stays open.
+RecordSource recordsOf(Table& table);
 
 // Re-index utility entry point: opens the table exclusively, and for each
 // tag in order deletes it and adds it again on the field of that name

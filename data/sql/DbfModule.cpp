@@ -786,7 +786,7 @@ void scan(DbfCursor* cur, int column, int fieldIndex, bool hasLow, const QVarian
             throw DataError("The index of " + vt->fileName.toStdString() + " has no tag " + tag + ".");
         auto key = [&](const QVariant& v) {
             try {
-                return cdx::keyFromValue(b->spec, v, false);
+                return cdx::keyFromValue(b->spec, v, false, cdxIndex->codec());
             } catch (const DataError& e) {
                 throw DataError("The index tag " + tag + " of table " + vt->fileName.toStdString() + ": " + e.what());
             }

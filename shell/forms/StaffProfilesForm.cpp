@@ -156,8 +156,9 @@ TSecurityForm::TSecurityForm(QWidget* parent)
         {NavNext, &data::Table::next},
         {NavLast, &data::Table::last},
     };
-    for (const auto& [navButton, move] : moves) {
-        connect(navButton, &QPushButton::clicked, this, [this, move] {
+    for (const auto& navMove : moves) {
+        const auto move = navMove.second;   // a plain variable: clang 14 cannot capture a structured binding
+        connect(navMove.first, &QPushButton::clicked, this, [this, move] {
             if (!profiles_.isOpen())
                 return;
             (profiles_.passwords().*move)();

@@ -89,6 +89,17 @@ protected:
         brindle::testing::expectTagsMatchRecords(folder, "Materials");
     }
 
+    // A writer that died half way through a change of the tag directory:
+    // the dirty flag set, the directory's root pointing into nowhere.
+    static void breakTagDirectory(const std::string& cdx)
+    {
+        std::fstream f(cdx, std::ios::in | std::ios::out | std::ios::binary);
+        f.seekp(0);
+        f.put(0x40);   // not on a page
+        f.seekp(0x104);
+        f.put(1);
+    }
+
     QTemporaryDir dir;
     QString folder;
 };
@@ -245,17 +256,31 @@ TEST_F(CdxTableTest, MissingDamagedOrStaleIndexesAreReportedAndReindexMendsThem)
             EXPECT_NE(m.find("re-index"), std::string::npos) << m;
         }
     };
-    // Rows added by a program that did not keep the index.
-    expectOpenError("out of date");
-    reindexTable(folder, "Materials", {"BARCODE", "COYCODE", "MATCODE"});
+    // Rows added by a program that did not keep the index: the next opener
+    // adds their keys.
     expectTagsMatchRebuild();
 
-    // A writer that died half way.
+    // A writer that died half way: the next opener rebuilds every tag.
     {
         std::fstream f(cdx, std::ios::in | std::ios::out | std::ios::binary);
         f.seekp(0x104);
         f.put(1);
     }
+    expectTagsMatchRebuild();
+
+    // The index claims more rows than the table has.
+    {
+        std::fstream f(cdx, std::ios::in | std::ios::out | std::ios::binary);
+        f.seekp(0x108);
+        f.put(7);
+    }
+    expectOpenError("out of date");
+    reindexTable(folder, "Materials", {"BARCODE", "COYCODE", "MATCODE"});
+    expectTagsMatchRebuild();
+
+    // Half written, with a list of tags that cannot be read: nothing to
+    // rebuild from but the catalogue.
+    breakTagDirectory(cdx);
     expectOpenError("damaged");
     reindexTable(folder, "Materials", {"BARCODE", "COYCODE", "MATCODE"});
     expectTagsMatchRebuild();
@@ -279,12 +304,9 @@ TEST_F(CdxTableTest, AnAppendTheIndexCannotTakeStoresNothing)
     Table t;
     t.open(folder, "Materials");
     add(t, 1, "A", "1");
-    // Another lane's writer died half way while this table was open.
-    {
-        std::fstream f(cdx, std::ios::in | std::ios::out | std::ios::binary);
-        f.seekp(0x104);
-        f.put(1);
-    }
+    // Another lane's writer died half way while this table was open, in a
+    // change that left the list of tags unreadable.
+    breakTagDirectory(cdx);
     t.append();
     t.field("MATCODE").setString("B");
     try {

@@ -1,9 +1,9 @@
 // The table and its compound index together: locate through a tag gives
 // what reading the rows gives, reading few of them; a lane killed between
-// writing a changed record and updating its keys leaves an index that is
-// reported, never one that seeks wrongly, while a live lane's change in
-// progress is no error; seeks see other lanes' changes at once; tables open
-// with their compound index by default.
+// writing a changed record and updating its keys leaves an index that the
+// next lane mends, never one that seeks wrongly, while a live lane's change
+// in progress is no error; seeks see other lanes' changes at once; tables
+// open with their compound index by default.
 #include "data/DataError.h"
 #include "data/Table.h"
 #include "data/cdx/CdxFile.h"
@@ -201,14 +201,18 @@ TEST_F(TableIndexTest, LocateThroughATagReadsOnlyTheMatchingRecords)
 TEST_F(TableIndexTest, ALocateWhileTheIndexNeedsARebuildReadsTheRows)
 {
     index({"MATCODE"});
-    setTableIndexFactory(nullptr);   // rows added by a program that did not keep the index
     {
         Table t;
         t.open(folder, "Materials");
         add(t, "A1", "x", 1, 1.0);
         add(t, "B2", "x", 1, 1.0);
     }
-    resetTableIndexFactory();
+    {
+        // The index claims rows the table does not have.
+        std::fstream f(indexPath(), std::ios::in | std::ios::out | std::ios::binary);
+        f.seekp(0x108);
+        f.put(9);
+    }
     EXPECT_THROW({ Table t; t.open(folder, "Materials"); }, DataError);
     Table t;
     t.open(folder, "Materials", OpenMode::Exclusive);
@@ -225,10 +229,10 @@ enum class Change { TaggedEdit, UntaggedEdit, Delete, TaggedCounter };
 struct KillCase {
     const char* name;
     Change change;
-    bool reported;   // the index may be stale, so it must be reported
+    bool rolledForward;   // the keys were stale: the next lane brings them up to date
 };
 
-TEST_F(TableIndexTest, ALaneKilledBetweenTheRecordAndItsKeysLeavesAReportedIndex)
+TEST_F(TableIndexTest, ALaneKilledBetweenTheRecordAndItsKeysIsRolledForwardByTheNextLane)
 {
     const KillCase cases[] = {
         {"edit of a tagged field", Change::TaggedEdit, true},
@@ -283,23 +287,13 @@ TEST_F(TableIndexTest, ALaneKilledBetweenTheRecordAndItsKeysLeavesAReportedIndex
         ASSERT_EQ(waitpid(pid, &status, 0), pid);
         ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
 
-        if (c.reported) {
-            try {
-                Table t;
-                t.open(folder, "Materials");
-                ADD_FAILURE() << "opened";
-            } catch (const DataError& e) {
-                const std::string m = e.what();
-                EXPECT_NE(m.find("Materials"), std::string::npos) << m;
-                EXPECT_NE(m.find("damaged"), std::string::npos) << m;
-                EXPECT_NE(m.find("record 5"), std::string::npos) << m;
-                EXPECT_NE(m.find("re-index rebuilds it"), std::string::npos) << m;
-            }
-            // The lane that was open already gets the same answer, not the
-            // record under its old key.
-            EXPECT_THROW(before.seek({"K4"}), DataError);
+        if (c.rolledForward) {
+            // The lane that was open all along mends the keys at its next
+            // look at the index: the record is found by its new key alone.
+            EXPECT_EQ(before.seek({"K4"}), c.change != Change::TaggedEdit);
+            before.setOrder("PRICE");
+            EXPECT_EQ(before.seek({4.0}), c.change != Change::TaggedCounter);
             before.close();
-            index();
         } else {
             EXPECT_TRUE(before.seek({"K4"}));
             EXPECT_EQ(before.recNo(), 5u);
@@ -412,26 +406,26 @@ TEST_F(TableIndexTest, AnOpenerTellsALiveLanesChangeFromADeadLanes)
     char ch;
     ASSERT_EQ(::read(ready[0], &ch, 1), 1);
     {
+        // A live lane's change: no error, and its keys are left to it.
         Table t;
-        EXPECT_NO_THROW(t.open(folder, "Materials"));   // a live lane's change
+        EXPECT_NO_THROW(t.open(folder, "Materials"));
+        t.setOrder("MATCODE");
+        EXPECT_FALSE(t.seek({"LIVE"}));
     }
     ::kill(pid, SIGKILL);
     int status = 0;
     ASSERT_EQ(waitpid(pid, &status, 0), pid);
     ::close(ready[0]);
     ::close(go[1]);
+    // Now the change is a dead lane's: the next opener rolls it forward.
     Table t;
-    try {
-        t.open(folder, "Materials");
-        ADD_FAILURE() << "opened";
-    } catch (const DataError& e) {
-        EXPECT_NE(std::string(e.what()).find("record 8 was left unfinished"), std::string::npos) << e.what();
-    }
-    index();
     t.open(folder, "Materials");
     t.setOrder("MATCODE");
     EXPECT_TRUE(t.seek({"LIVE"}));
     EXPECT_EQ(t.recNo(), 8u);
+    EXPECT_FALSE(t.seek({"K7"}));
+    t.close();
+    brindle::testing::expectTagsMatchRecords(folder, "Materials");
 }
 
 // ------------------------------------------------------------------ fresh reads

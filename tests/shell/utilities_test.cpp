@@ -325,17 +325,17 @@ TEST(Utilities, IndexRebuildMendsADamagedIndex)
 {
     Lane lane({"HospBtn.dbf", "HospBtnLnk.dbf"});
     const QString cdx = lane.data.path() + "/Materials.CDX";
-    const QByteArray empty = [&] {
-        QFile f(cdx);
-        f.open(QIODevice::ReadOnly);
-        return f.readAll();
-    }();
     for (const char* code : {"A1", "B2", "C3"})
         lane.data.insert("Materials.DBF", {{"COYCODE", 1}, {"MATCODE", code}, {"MATCODECOY", QString(code) + "-1"}});
     {
-        QFile f(cdx);   // the index as it was before the rows: damaged
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(empty);
+        // Damaged past what a lane mends by itself: left half written, with
+        // the tag directory's root pointing into nowhere.
+        QFile f(cdx);
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(f.seek(0));
+        f.write("\x40", 1);
+        ASSERT_TRUE(f.seek(0x104));
+        f.write("\x01", 1);
     }
     ASSERT_FALSE(differencesOf(lane.data.path(), "Materials.DBF").isEmpty());
     TRebuildIndexForm form;

@@ -1,0 +1,393 @@
+// The compound index as several lanes meet it: rows a killed appender left
+// without keys are keyed by the next lane, a change killed half way through
+// the index file is rebuilt in place, the index lock gives up after the
+// table's lock wait, text ranges and exact seeks take the whole key, search
+// text is encoded in the table's code page, and an index holding two tags
+// of one name is refused until a re-index rebuilds it.
+#include "data/DataError.h"
+#include "data/Table.h"
+#include "data/catalogue/DataFolder.h"
+#include "data/cdx/CdxFile.h"
+#include "data/cdx/CdxTableIndex.h"
+#include "data/dbf/TableImpl.h"
+#include "fuzz/FuzzTargets.h"
+#include "support/DataFixture.h"
+#include "TagChecks.h"
+
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <fstream>
+#include <functional>
+#include <sys/wait.h>
+#include <unistd.h>
+
+using namespace brindle::data;
+using namespace brindle::data::cdx;
+
+namespace {
+
+// The warnings the data layer logs while a test runs.
+QStringList g_logged;
+
+void keepMessage(QtMsgType, const QMessageLogContext&, const QString& text) { g_logged << text; }
+
+class CdxLanesTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        folder = dir.path();
+        createTable(folder, "Materials",
+                    {ColumnDef::character("MATCODE", 10), ColumnDef::character("MATDESC", 20),
+                     ColumnDef::numeric("PRICE", 10, 2)});
+        reindexTable(folder, "Materials", {"MATCODE", "PRICE"});
+        g_logged.clear();
+        previousHandler = qInstallMessageHandler(keepMessage);
+    }
+    void TearDown() override
+    {
+        qInstallMessageHandler(previousHandler);
+        CdxTableIndex::beforeAppendKeys = nullptr;
+        CdxFile::midCommit = nullptr;
+        Table::Impl::afterRecordWritten = nullptr;
+    }
+
+    static void add(Table& t, const QString& code, double price = 1.0)
+    {
+        t.append();
+        t.field("MATCODE").setString(code);
+        t.field("MATDESC").setString("row " + code);
+        t.field("PRICE").setFloat(price);
+        t.post();
+    }
+
+    // Opens the table and adds rows K00, K01 ... priced 0, 1 ...
+    void openWithRows(Table& t, int rows)
+    {
+        t.open(folder, "Materials");
+        for (int i = 0; i < rows; ++i)
+            add(t, QString("K%1").arg(i, 2, 10, QChar('0')), i);
+    }
+
+    static QStringList walk(Table& t)
+    {
+        QStringList out;
+        for (t.first(); !t.eof(); t.next())
+            out << t.field("MATCODE").asString();
+        return out;
+    }
+
+    std::string cdxPath() const { return indexPathFor(findTableFile(folder, "Materials").toStdString()); }
+
+    // Runs change in a child lane that is killed at the point a hook marks;
+    // the test fails when the child ends any other way.
+    static void inKilledLane(const std::function<void()>& change)
+    {
+        const pid_t pid = fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            try {
+                change();
+            } catch (...) {
+            }
+            _exit(3);
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(pid, &status, 0), pid);
+        ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "the lane was not killed";
+    }
+
+    static bool logged(const QString& words)
+    {
+        return std::any_of(g_logged.begin(), g_logged.end(), [&](const QString& m) { return m.contains(words); });
+    }
+
+    QTemporaryDir dir;
+    QString folder;
+    QtMessageHandler previousHandler = nullptr;
+};
+
+} // namespace
+
+// ------------------------------------------------------------------ killed lanes
+
+// A lane killed after its new row is in the table (and counted) but before
+// the row's keys are in the index.  Whoever next takes the index lock to
+// write, or opens the table, keys the row and logs that it did: the row is
+// found by seek, by a tag walk and by a locate that asks the tag.
+TEST_F(CdxLanesTest, ARowWhoseAppenderDiedBeforeItsKeysIsKeyedByTheNextLane)
+{
+    struct Case {
+        const char* name;
+        bool openLaneAppends;   // else a new lane opens the table
+    };
+    for (const Case c : {Case{"a lane open all along appends", true}, Case{"a new lane opens", false}}) {
+        SCOPED_TRACE(c.name);
+        zap(folder, "Materials");
+        g_logged.clear();
+        Table open;
+        openWithRows(open, 5);
+        inKilledLane([this] {
+            Table t;
+            t.open(folder, "Materials");
+            CdxTableIndex::beforeAppendKeys = [](uint32_t) { ::raise(SIGKILL); };
+            add(t, "DEAD");
+        });
+        if (c.openLaneAppends)
+            add(open, "AFTER");
+        Table t;
+        t.open(folder, "Materials");
+        EXPECT_TRUE(logged("lacked records 6 to 6")) << g_logged.join("\n").toStdString();
+        ASSERT_TRUE(t.locate({"MATCODE"}, {"DEAD"}));
+        EXPECT_EQ(t.recNo(), 6u);
+        t.setOrder("MATCODE");
+        ASSERT_TRUE(t.seek({"DEAD"}));
+        EXPECT_EQ(t.recNo(), 6u);
+        EXPECT_TRUE(walk(t).contains("DEAD"));
+        EXPECT_EQ(walk(t).size(), c.openLaneAppends ? 7 : 6);
+        t.close();
+        open.close();
+        brindle::testing::expectTagsMatchRecords(folder, "Materials");
+    }
+}
+
+// A lane killed while it writes the pages of an index change leaves the file
+// marked half written.  The next lane that looks (here one that was open all
+// along) rebuilds every tag in place from the table, with the other lanes
+// still open, and goes on.
+TEST_F(CdxLanesTest, AnIndexChangeKilledHalfWayIsRebuiltInPlaceByTheNextLane)
+{
+    Table reader;
+    openWithRows(reader, 40);
+    reader.setOrder("MATCODE");
+    inKilledLane([this] {
+        Table t;
+        t.open(folder, "Materials");
+        t.goTo(7);
+        t.edit();
+        t.field("MATCODE").setString("CHANGED");
+        t.field("PRICE").setFloat(99);
+        CdxFile::midCommit = [] { ::raise(SIGKILL); };
+        t.post();
+    });
+    {
+        std::ifstream f(cdxPath(), std::ios::binary);
+        f.seekg(0x104);
+        ASSERT_EQ(f.get(), 1) << "the kill did not leave the file half written";
+    }
+    ASSERT_TRUE(reader.seek({"CHANGED"}));
+    EXPECT_EQ(reader.recNo(), 7u);
+    EXPECT_FALSE(reader.seek({"K06"}));
+    EXPECT_TRUE(logged("rebuilt")) << g_logged.join("\n").toStdString();
+    add(reader, "NEW", 5);
+    EXPECT_EQ(walk(reader).size(), 41);
+    reader.close();
+    brindle::testing::expectTagsMatchRecords(folder, "Materials");
+}
+
+// A live lane's change that straddles such a rebuild: the rebuild took the
+// record's new bytes, so the old key the lane then removes is gone already,
+// which is no damage.
+TEST_F(CdxLanesTest, ALiveChangeAcrossAnInPlaceRebuildIsNoDamage)
+{
+    Table a;
+    openWithRows(a, 10);
+    bool inside = false;
+    Table::Impl::afterRecordWritten = [&](uint32_t) {
+        if (inside)
+            return;
+        inside = true;
+        {
+            // Meanwhile another lane died half way through an index change.
+            std::fstream f(cdxPath(), std::ios::in | std::ios::out | std::ios::binary);
+            f.seekp(0x104);
+            f.put(1);
+        }
+        Table c;
+        ASSERT_NO_THROW(c.open(folder, "Materials"));
+        c.setOrder("MATCODE");
+        EXPECT_TRUE(c.seek({"A3"}));   // rebuilt from the record as it is now
+    };
+    a.goTo(4);
+    a.edit();
+    a.field("MATCODE").setString("A3");
+    EXPECT_NO_THROW(a.post());
+    EXPECT_TRUE(inside);
+    Table::Impl::afterRecordWritten = nullptr;
+    a.close();
+    brindle::testing::expectTagsMatchRecords(folder, "Materials");
+}
+
+// ------------------------------------------------------------------ lock wait
+
+TEST_F(CdxLanesTest, TheIndexLockGivesUpAfterTheTablesLockWait)
+{
+    Table t;
+    t.open(folder, "Materials");
+    add(t, "A");
+    t.setOrder("MATCODE");
+    t.setLockWait(50);
+    Table other;
+    other.open(folder, "Materials");
+    auto* ix = dynamic_cast<CdxTableIndex*>(other.index());
+    ASSERT_NE(ix, nullptr);
+    auto expectLocked = [](const std::function<void()>& call) {
+        try {
+            call();
+            ADD_FAILURE() << "no error while another lane holds the index";
+        } catch (const DataError& e) {
+            const std::string m = e.what();
+            EXPECT_NE(m.find("Materials"), std::string::npos) << m;
+            EXPECT_NE(m.find("is locked by another lane"), std::string::npos) << m;
+        }
+    };
+    {
+        CdxFile::WriteTxn held(ix->file());   // another lane in the middle of an index change
+        expectLocked([&] { t.seek({"A"}); });
+        t.append();
+        t.field("MATCODE").setString("B");
+        expectLocked([&] { t.post(); });
+        t.cancel();
+    }
+    t.refresh();
+    EXPECT_EQ(t.recordCount(), 1u);   // the refused row was not stored
+    add(t, "B");
+    EXPECT_EQ(walk(t), QStringList({"A", "B"}));
+}
+
+// ------------------------------------------------------------------ keys
+
+TEST_F(CdxLanesTest, TextRangesAndExactSeeksCompareTheWholeKey)
+{
+    Table t;
+    t.open(folder, "Materials");
+    for (const char* code : {"12-10", "12-1", "12-11", "12-2", "12-1", "12-"})
+        add(t, code);
+    t.setOrder("MATCODE");
+    struct Range {
+        const char* low;
+        const char* high;
+        QStringList rows;
+    };
+    for (const Range& r : {Range{"12-1", "12-1", {"12-1", "12-1"}},
+                           Range{"12-1", "12-10", {"12-1", "12-1", "12-10"}},
+                           Range{"12-", "12-1", {"12-", "12-1", "12-1"}},
+                           Range{"12-11", "12-2", {"12-11", "12-2"}}}) {
+        SCOPED_TRACE(std::string(r.low) + ".." + r.high);
+        t.setRange({r.low}, {r.high});
+        EXPECT_EQ(walk(t), r.rows);
+    }
+    t.clearRange();
+
+    ASSERT_TRUE(t.seek({"12-1"}));
+    EXPECT_EQ(t.recNo(), 2u);
+    EXPECT_FALSE(t.seek({"12-1      X"}));   // longer than the field: no key equals it
+    EXPECT_TRUE(t.seek({"12-1      "}));     // blanks past the field are padding
+    // Partial matching is what SeekMode and LocateOptions ask for.
+    ASSERT_TRUE(t.seek({"12-1"}, SeekMode::Partial));
+    EXPECT_EQ(t.field("MATCODE").asString(), "12-1");
+    ASSERT_TRUE(t.seek({"12-10"}, SeekMode::Partial));
+    EXPECT_EQ(t.recNo(), 1u);
+    t.setOrder("");
+    ASSERT_TRUE(t.locate({"MATCODE"}, {"12-1"}));
+    EXPECT_EQ(t.recNo(), 2u);
+    ASSERT_TRUE(t.locate({"MATCODE"}, {"12-1"}, {.partialKey = true}));
+    EXPECT_EQ(t.recNo(), 1u);
+}
+
+TEST_F(CdxLanesTest, SeekEncodesTextInTheTablesCodePage)
+{
+    createTable(folder, "Cakes", {ColumnDef::character("NAME", 12)});
+    {
+        // Code page 850 (DOS Western Europe), as the header's byte 29 says.
+        std::fstream f(findTableFile(folder, "Cakes").toStdString(), std::ios::in | std::ios::out | std::ios::binary);
+        f.seekp(29);
+        f.put(0x02);
+    }
+    reindexTable(folder, "Cakes", {"NAME"});
+    Table t;
+    t.open(folder, "Cakes");
+    for (const char* name : {"Eclair", "Éclair", "Ölkuchen"}) {
+        t.append();
+        t.field("NAME").setString(QString::fromUtf8(name));
+        t.post();
+    }
+    t.setOrder("NAME");
+    ASSERT_TRUE(t.seek({QString::fromUtf8("Éclair")}));
+    EXPECT_EQ(t.recNo(), 2u);
+    ASSERT_TRUE(t.seek({QString::fromUtf8("Ölk")}, SeekMode::Partial));
+    EXPECT_EQ(t.recNo(), 3u);
+    t.setRange({QString::fromUtf8("Éclair")}, {QString::fromUtf8("Éclair")});
+    t.first();
+    EXPECT_EQ(t.recNo(), 2u);
+    t.next();
+    EXPECT_TRUE(t.eof());
+    t.clearRange();
+    t.setOrder("");
+    ASSERT_TRUE(t.locate({"NAME"}, {QString::fromUtf8("Éclair")}));
+    EXPECT_EQ(t.recNo(), 2u);
+}
+
+// ------------------------------------------------------------------ two tags of one name
+
+TEST_F(CdxLanesTest, AnIndexWithTwoTagsOfOneNameIsRefusedUntilAReindex)
+{
+    {
+        Table t;
+        t.open(folder, "Materials");
+        add(t, "A", 1);
+        add(t, "B", 2);
+    }
+    brindle::fuzz::addSecondTagNamed(folder, "Materials", "MATCODE", "PRICE");
+    for (OpenMode mode : {OpenMode::Shared, OpenMode::Exclusive}) {
+        try {
+            Table t;
+            t.open(folder, "Materials", mode);
+            add(t, "C");   // an exclusive open reports it at the first use
+            ADD_FAILURE() << "a row was added";
+        } catch (const DataError& e) {
+            const std::string m = e.what();
+            EXPECT_NE(m.find(cdxPath()), std::string::npos) << m;
+            EXPECT_NE(m.find("two tags named MATCODE"), std::string::npos) << m;
+            EXPECT_NE(m.find("re-index"), std::string::npos) << m;
+        }
+    }
+    reindexTable(folder, "Materials", {"MATCODE", "PRICE"});
+    Table t;
+    t.open(folder, "Materials");
+    auto* ix = dynamic_cast<CdxTableIndex*>(t.index());
+    ASSERT_NE(ix, nullptr);
+    EXPECT_EQ(ix->tagNames(), (std::vector<std::string>{"MATCODE", "PRICE"}));
+    add(t, "C", 3);
+    t.setOrder("MATCODE");
+    EXPECT_EQ(walk(t), QStringList({"A", "B", "C"}));
+    t.close();
+    brindle::testing::expectTagsMatchRecords(folder, "Materials");
+}
+
+// The folder checker reports such an index, and the folder's index rebuild
+// builds the tags from the catalogue.
+TEST(CdxDuplicateTags, TheCheckerReportsThemAndTheRebuildMendsThem)
+{
+    brindle::testing::DataFixture f;
+    f.create();
+    f.insert("Materials.DBF", {{"COYCODE", 1}, {"MATCODE", "M1"}, {"BARCODE", "941"}});
+    brindle::fuzz::addSecondTagNamed(f.path(), "Materials", "MATCODE", "COYCODE");
+    auto materialsProblems = [&] {
+        QStringList out;
+        for (const FolderDifference& d : checkDataFolder(f.path()))
+            if (d.table.compare("Materials.DBF", Qt::CaseInsensitive) == 0)
+                out << d.text;
+        return out;
+    };
+    const QStringList found = materialsProblems();
+    ASSERT_EQ(found.size(), 1) << found.join("\n").toStdString();
+    EXPECT_TRUE(found.front().contains("two tags named MATCODE")) << found.front().toStdString();
+    rebuildIndexes(f.path());
+    EXPECT_EQ(materialsProblems(), QStringList());
+    Table t;
+    t.open(f.path(), "Materials");
+    t.setOrder("MATCODE");
+    ASSERT_TRUE(t.seek({"M1"}));
+}
