@@ -1104,14 +1104,36 @@ void Table::flush()
 
 void Table::readRecord(uint32_t recno, uint8_t* into)
 {
+    if (readRecords(recno, 1, into) == 0)
+        throw DataError("The " + d->tableText() + " has no record " + std::to_string(recno) + ".");
+}
+
+uint32_t Table::readRecords(uint32_t first, uint32_t count, uint8_t* into)
+{
     if (d->state == TableState::Inactive)
         throw DataError("The table " + d->name.toStdString() + " is not open.");
-    if (!d->holdsRecord(recno))
-        throw DataError("The " + d->tableText() + " has no record " + std::to_string(recno) + ".");
-    ++d->recordsRead;
-    if (d->readRows(recno, 1, into) < d->header.recordLength)
-        throw DataError("The table file " + d->files.dbf + " is damaged: record " + std::to_string(recno)
+    if (count == 0 || !d->holdsRecord(first))
+        return 0;
+    // Rows past the count may be an append still being written.
+    if (first + (count - 1) > d->count)
+        d->readCount();
+    count = std::min(count, d->count - first + 1);
+    const size_t len = d->header.recordLength;
+    size_t got = d->readRows(first, count, into);
+    if (got == 0 && count > 1)
+        got = d->readRows(first, 1, into);   // a lock in the block: the first record alone
+    if (got < len)
+        throw DataError("The table file " + d->files.dbf + " is damaged: record " + std::to_string(first)
             + " lies past the end of the file.");
+    d->recordsRead += got / len;
+    return uint32_t(got / len);
+}
+
+std::optional<uint32_t> Table::changeMark() const
+{
+    if (!d->shared() || !d->headerMap)
+        return std::nullopt;
+    return d->changeMark();
 }
 
 void Table::setLockWait(int milliseconds)

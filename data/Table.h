@@ -54,6 +54,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace brindle::data {
@@ -254,6 +255,20 @@ public:
     // found.  For readers that walk the file themselves (the SQL module).
     // DataError when there is no such record.
     void readRecord(uint32_t recno, uint8_t* into);
+    // The same for up to count records from first on, read together under
+    // one shared lock of their lock bytes (as a walk reads ahead).  Returns
+    // the records read into into (count * recordLength bytes): fewer when
+    // the table ends before them or another lane holds the lock of one of
+    // them (at least record first then, read by itself), 0 when the table
+    // has no record first.
+    uint32_t readRecords(uint32_t first, uint32_t count, uint8_t* into);
+    // The table header's change mark (see above): it moves whenever a lane
+    // of this program changes an existing row (not when one appends a row;
+    // other FoxPro programs leave it alone), so a copy of
+    // rows taken after reading the mark is current while the mark keeps
+    // that value.  Empty when the table cannot tell (opened exclusive, or
+    // its header could not be mapped): then no copy can be trusted.
+    std::optional<uint32_t> changeMark() const;
 
     // How long a write waits for another user's lock before it fails
     // (5 seconds unless set).

@@ -259,7 +259,7 @@ void Connection::Impl::ensure(const QString& name)
     if (it != tables.end()) {
         Entry& e = it->second;
         struct stat st;
-        if (::stat(e.path.toLocal8Bit().constData(), &st) == 0 && uint64_t(st.st_dev) == e.dev
+        if (::stat(e.localPath.constData(), &st) == 0 && uint64_t(st.st_dev) == e.dev
             && uint64_t(st.st_ino) == e.ino) {
             const int64_t mtime = int64_t(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
             if (mtime == e.mtimeNs && int64_t(st.st_size) == e.size)
@@ -279,8 +279,9 @@ void Connection::Impl::ensure(const QString& name)
         return;   // the caller reports "no such table"
     Entry e;
     e.path = path;
+    e.localPath = path.toLocal8Bit();
     struct stat st;
-    if (::stat(path.toLocal8Bit().constData(), &st) != 0 || !readDescriptors(path, e.descriptors))
+    if (::stat(e.localPath.constData(), &st) != 0 || !readDescriptors(path, e.descriptors))
         throw DataError("The table " + name.toStdString() + " (" + path.toStdString() + ") could not be read.");
     e.dev = uint64_t(st.st_dev);
     e.ino = uint64_t(st.st_ino);

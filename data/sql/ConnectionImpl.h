@@ -19,6 +19,7 @@ namespace brindle::data::sql {
 struct Connection::Impl {
     struct Entry {
         QString path;              // the table file
+        QByteArray localPath;      // the same, as the file system spells it
         uint64_t dev = 0, ino = 0;
         int64_t mtimeNs = 0, size = 0;
         QByteArray descriptors;    // header bytes after the first 32: the field descriptors

@@ -7,13 +7,11 @@
 #include "data/dbf/DbfFormat.h"
 #include "data/dbf/MemoFile.h"
 #include "data/dbf/TableFiles.h"
+#include "data/dbf/TableImpl.h"
 #include "data/dbf/TextCodec.h"
 #include "data/sql/SqlDialect.h"
 
 #include <QFileInfo>
-
-#include <fcntl.h>
-#include <unistd.h>
 
 #include <sqlite3.h>
 
@@ -39,13 +37,13 @@ constexpr int kHighStrict = 8;   // < rather than <=
 
 struct DbfVtab;
 
-// Reads single records of the table file straight from it (a tag visits
-// few, scattered records: the table's read-ahead would read far more).
+// Reads single records of the table through the table's guarded read (a
+// row is never taken half written by another lane), not through its
+// read-ahead: a tag visits few, scattered records, and the read-ahead would
+// read far more.
 struct RecordReader {
-    int fd = -1;
+    Table* table = nullptr;
     MemoFile memo;   // open when the table has memo fields
-    uint32_t headerLength = 0;
-    uint32_t recordLength = 0;
     std::vector<uint8_t> scratch;   // records the tag's order asks for
     // Consecutive records that a scan through a tag visits one after
     // another (one docket's lines, appended together), read at once for
@@ -54,35 +52,33 @@ struct RecordReader {
     uint32_t runFirst = 0;
     uint32_t runCount = 0;
 
-    ~RecordReader()
-    {
-        if (fd >= 0)
-            ::close(fd);
-    }
+    // False when the table has no record r (a tag ahead of the count).
     bool read(uint32_t r, std::vector<uint8_t>& into) const
     {
-        into.resize(recordLength);
-        const off_t at = off_t(headerLength) + off_t(r - 1) * recordLength;
-        return r > 0 && recordLength > 0 && ::pread(fd, into.data(), into.size(), at) == ssize_t(into.size());
+        into.resize(table->structure().recordLength);
+        return table->readRecords(r, 1, into.data()) == 1;
     }
+    bool inRun(uint32_t r) const { return r >= runFirst && r < runFirst + runCount; }
     // Record r, from the run when it holds it, else read together with the
-    // `following` records after it.
+    // `following` records after it (as many of them as can be read whole at
+    // once).
     bool readInRun(uint32_t r, uint32_t following, std::vector<uint8_t>& into)
     {
-        if (r < runFirst || r >= runFirst + runCount) {
+        if (!inRun(r)) {
             runCount = 0;
             if (following == 0)
                 return read(r, into);
-            const size_t n = size_t(following) + 1;
-            run.resize(n * recordLength);
-            const off_t at = off_t(headerLength) + off_t(r - 1) * recordLength;
-            if (r == 0 || recordLength == 0 || ::pread(fd, run.data(), run.size(), at) != ssize_t(run.size()))
-                return read(r, into);   // the end of the file: one at a time
+            const size_t length = table->structure().recordLength;
+            run.resize((size_t(following) + 1) * length);
+            const uint32_t got = table->readRecords(r, following + 1, run.data());
+            if (got == 0)
+                return false;
             runFirst = r;
-            runCount = uint32_t(n);
+            runCount = got;
         }
-        const uint8_t* p = run.data() + size_t(r - runFirst) * recordLength;
-        into.assign(p, p + recordLength);
+        const size_t length = table->structure().recordLength;
+        const uint8_t* p = run.data() + size_t(r - runFirst) * length;
+        into.assign(p, p + length);
         return true;
     }
 };
@@ -111,7 +107,6 @@ struct DbfVtab : sqlite3_vtab {
     // the table, sorted; they tell how many rows a condition lets through.
     std::vector<std::vector<std::string>> samples;
     uint32_t recordCount = 0;
-    uint32_t headerLength = 0;
     const TextCodec* codec = &TextCodec::windows1252();
     std::vector<PooledTable> idle;
 
@@ -126,11 +121,7 @@ struct DbfVtab : sqlite3_vtab {
         t.table = std::make_unique<Table>();
         t.table->open(folder, fileName, OpenMode::Shared);
         t.reader = std::make_unique<RecordReader>();
-        t.reader->fd = ::open(t.table->filePath().toLocal8Bit().constData(), O_RDONLY | O_CLOEXEC);
-        if (t.reader->fd < 0)
-            throw DataError("The table " + fileName.toStdString() + " could not be read: " + std::strerror(errno));
-        t.reader->headerLength = headerLength;
-        t.reader->recordLength = layout.recordLength;
+        t.reader->table = t.table.get();
         const TableFiles files = locateTable(folder, fileName);
         if (files.fptExists)
             t.reader->memo.open(files.fpt, false);
@@ -273,37 +264,27 @@ bool sortKey(const FieldDesc& f, const QVariant& v, bool equality, std::string& 
     }
 }
 
-// Reads the keys of up to kSamples records spread over the table file.
+// Reads the keys of up to kSamples records spread over the table.
 constexpr int kSamples = 64;
 
-void takeSamples(DbfVtab* vt, const QString& path)
+void takeSamples(DbfVtab* vt, Table& t)
 {
     vt->samples.assign(vt->columnField.size(), {});
-    const int fd = ::open(path.toLocal8Bit().constData(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        throw DataError("The table " + path.toStdString() + " could not be read: " + std::strerror(errno));
-    uint8_t head[32];
-    if (::pread(fd, head, sizeof head, 0) == ssize_t(sizeof head)) {
-        const uint32_t headerLength = getLE16(head + 8), recordLength = getLE16(head + 10);
-        vt->headerLength = headerLength;
-        vt->codec = &TextCodec::forCodePageMark(head[29]);
-        std::vector<uint8_t> rec(recordLength);
-        const uint32_t n = vt->recordCount;
-        const uint32_t count = std::min<uint32_t>(n, kSamples);
-        for (uint32_t k = 0; k < count; ++k) {
-            const uint32_t r = 1 + uint32_t(uint64_t(k) * n / count);
-            if (::pread(fd, rec.data(), recordLength, off_t(headerLength) + off_t(r - 1) * recordLength)
-                != ssize_t(recordLength))
-                break;
-            for (size_t c = 0; c < vt->columnField.size(); ++c) {
-                if (!vt->tagged[c])
-                    continue;
-                const FieldDesc& f = vt->layout.fields[size_t(vt->columnField[c])];
-                vt->samples[c].push_back(sortKey(f, vt->layout, rec.data()));
-            }
+    vt->codec = TableInternals::of(t).codec;
+    std::vector<uint8_t> rec(vt->layout.recordLength);
+    const uint32_t n = vt->recordCount;
+    const uint32_t count = std::min<uint32_t>(n, kSamples);
+    for (uint32_t k = 0; k < count; ++k) {
+        const uint32_t r = 1 + uint32_t(uint64_t(k) * n / count);
+        if (t.readRecords(r, 1, rec.data()) != 1)
+            break;
+        for (size_t c = 0; c < vt->columnField.size(); ++c) {
+            if (!vt->tagged[c])
+                continue;
+            const FieldDesc& f = vt->layout.fields[size_t(vt->columnField[c])];
+            vt->samples[c].push_back(sortKey(f, vt->layout, rec.data()));
         }
     }
-    ::close(fd);
     for (auto& v : vt->samples)
         std::sort(v.begin(), v.end());
 }
@@ -359,13 +340,8 @@ int connectTable(sqlite3* db, void* aux, int, const char* const*, sqlite3_vtab**
         decl += ")";
         if (!any)
             throw DataError("The table " + vt->fileName.toStdString() + " has no fields.");
+        takeSamples(vt.get(), t);
         vt->idle.push_back(std::move(first));
-        takeSamples(vt.get(), ctx->pendingPath);
-        // The first table was opened before its layout was known.
-        for (PooledTable& p : vt->idle) {
-            p.reader->headerLength = vt->headerLength;
-            p.reader->recordLength = vt->layout.recordLength;
-        }
         const int rc = sqlite3_declare_vtab(db, decl.c_str());
         if (rc != SQLITE_OK) {
             *err = sqlite3_mprintf("%s", sqlite3_errmsg(db));
@@ -676,13 +652,15 @@ void landedInFile(DbfCursor* cur)
     uint32_t r = 0;
     for (; inRange(cur->at); cur->at = f.next(cur->tag, cur->at)) {
         const uint32_t candidate = f.recnoAt(cur->tag, cur->at);
-        // The entries after this one that name the records after it.
+        // The entries after this one that name the records after it (not
+        // needed for a record the run read already holds).
         constexpr uint32_t kLongestRun = 32;
         uint32_t following = 0;
-        for (cdx::Cursor c = f.next(cur->tag, cur->at);
-             following < kLongestRun && inRange(c) && f.recnoAt(cur->tag, c) == candidate + following + 1;
-             c = f.next(cur->tag, c))
-            ++following;
+        if (!cur->pooled.reader->inRun(candidate))
+            for (cdx::Cursor c = f.next(cur->tag, cur->at);
+                 following < kLongestRun && inRange(c) && f.recnoAt(cur->tag, c) == candidate + following + 1;
+                 c = f.next(cur->tag, c))
+                ++following;
         if (!cur->pooled.reader->readInRun(candidate, following, cur->record))
             continue;   // past the end of the file as we last saw it
         ++cur->vt()->ctx->recordsRead;

@@ -16,7 +16,9 @@
 // compound index tag holds the index's read lock until it ends and steps
 // along the tag's entries; records the tag lists one after another in
 // record order (one docket's lines) are read from the file at once.  Each
-// scan reads the records afresh.
+// scan reads the records afresh, and every record is read whole through the
+// table's guarded read (Table::readRecords, or the table's own walk), never
+// half written by another lane.
 #include "data/RecordLayout.h"
 
 #include <QString>

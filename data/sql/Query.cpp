@@ -280,19 +280,28 @@ struct Query::Impl {
     bool open = false;
     bool live = false;
     // A live result keeps its values in rows too while it is small, so that
-    // reading it needs no second visit to the table.
+    // reading it needs no second visit to the table.  Each kept row holds
+    // the table's change mark from before it was read, and is read again
+    // once the mark has moved (another lane changed a row of the table).
     bool cached = false;
     std::vector<Column> columns;
     std::vector<uint32_t> recnos;          // live
-    std::vector<QVariantList> rows;        // read-only
+    std::vector<QVariantList> rows;        // read-only, or live and cached
+    std::vector<uint32_t> rowMarks;        // live and cached: the mark each row was read under
     int pos = -1;
     bool atEof = true, atBof = true;
 
     std::unique_ptr<Table> table;          // live: the table written through, opened when first needed
-    QString tableKey;
     uint64_t tableVersion = 0;
     bool tableFresh = false;               // re-read since the statement ran
     bool mapped = false;                   // columns[].tableField set
+    // The change mark from before the live table last read its current
+    // record; empty when the record must be read again before it is shown.
+    std::optional<uint32_t> positionedMark;
+    // The current row of a live result has been checked against the change
+    // mark since the result moved onto it: its fields are read from one copy
+    // of the row until the next move, so they belong together.
+    bool rowChecked = false;
 
     // The statement's columns and the fields its parameters are compared
     // with, as last worked out; the same while the statement and the
@@ -315,23 +324,32 @@ struct Query::Impl {
 
     int count() const { return int(live ? recnos.size() : rows.size()); }
 
-    // Opens (or re-reads) the live table the result writes through.
-    Table& liveTable()
+    // Opens the live table the result writes through, when not open yet.
+    Table& openLiveTable()
     {
         const Translation& t = *tr;
         const Connection::Impl::Entry* e = conn->entry(t.tables.front().name);
         if (!e)
             throw DataError("SQL error: no such table: " + t.tables.front().name.toStdString());
-        const QString key = t.tables.front().name.toLower();
-        if (!table || tableKey != key || tableVersion != e->version || !table->isOpen()) {
+        // Every entry the connection makes has a version of its own.
+        if (!table || tableVersion != e->version || !table->isOpen()) {
             table = std::make_unique<Table>();
             table->open(conn->ctx.folder, e->path.section(QLatin1Char('/'), -1), OpenMode::Shared);
-            tableKey = key;
             tableVersion = e->version;
             tableFresh = true;
-        } else if (!tableFresh) {
+            positionedMark.reset();
+        }
+        return *table;
+    }
+
+    // Opens (or re-reads) the live table the result writes through.
+    Table& liveTable()
+    {
+        openLiveTable();
+        if (!tableFresh) {
             table->refresh();
             tableFresh = true;
+            positionedMark.reset();
         }
         if (!mapped) {
             for (Column& c : columns)
@@ -383,14 +401,46 @@ struct Query::Impl {
         return live && table && (table->state() == TableState::Edit || table->state() == TableState::Append);
     }
 
-    // Puts the live table on the current row.
-    void position()
+    // Puts the live table on the current row; with reread, reads it again
+    // when another lane may have changed it since the table read it.
+    void position(bool reread = false)
     {
         if (!live || editing() || pos < 0 || pos >= count())
             return;
         Table& t = liveTable();
-        if (t.recNo() != recnos[size_t(pos)])
+        const std::optional<uint32_t> mark = reread ? t.changeMark() : positionedMark;
+        if (t.recNo() != recnos[size_t(pos)] || !mark || mark != positionedMark) {
+            const std::optional<uint32_t> before = t.changeMark();
+            positionedMark.reset();
             t.goTo(recnos[size_t(pos)]);
+            positionedMark = before;
+        }
+    }
+
+    // The first look at a live result's row since the result moved onto it:
+    // a kept row is read again from the table when the table's change mark
+    // has moved since it was read.
+    void checkRow()
+    {
+        if (!live || rowChecked || editing() || pos < 0 || pos >= count())
+            return;
+        rowChecked = true;
+        if (!cached)
+            return position(true);
+        const size_t at = size_t(pos);
+        const std::optional<uint32_t> mark = table->changeMark();
+        if (mark && *mark == rowMarks[at])
+            return;
+        position(true);
+        rows[at] = recordValues();
+        if (positionedMark)
+            rowMarks[at] = *positionedMark;
+    }
+
+    void moveTo(int row)
+    {
+        pos = row;
+        rowChecked = false;
     }
 
     void postPending(Query& q)
@@ -533,13 +583,19 @@ void Query::open()
         const std::vector<Kind>& kinds = shape.kinds;
         d->columns = shape.columns;
         d->live = live;
-        d->cached = live;
         d->recnos.clear();
         d->rows.clear();
+        d->rowMarks.clear();
         d->mapped = false;
         d->tableFresh = false;
-        if (!live)
+        // The mark is read before the rows: a change that lands after it
+        // moves it, whether or not the rows read show the change.
+        std::optional<uint32_t> mark;
+        if (live)
+            mark = d->openLiveTable().changeMark();
+        else
             d->table.reset();
+        d->cached = live && mark;
         for (;;) {
             const int rc = sqlite3_step(s);
             if (rc == SQLITE_DONE)
@@ -554,6 +610,7 @@ void Query::open()
             if (live && d->cached && d->recnos.size() > size_t(kCachedRows)) {
                 d->cached = false;
                 d->rows.clear();
+                d->rowMarks.clear();
             }
             if (!live || d->cached) {
                 QVariantList row;
@@ -561,6 +618,8 @@ void Query::open()
                 for (int i = 0; i < n; ++i)
                     row.push_back(columnVariant(s, i, kinds[size_t(i)]));
                 d->rows.push_back(std::move(row));
+                if (d->cached)
+                    d->rowMarks.push_back(*mark);
             }
         }
         sqlite3_reset(s);
@@ -571,6 +630,7 @@ void Query::open()
         d->open = false;
         d->recnos.clear();
         d->rows.clear();
+        d->rowMarks.clear();
         d->columns.clear();
         d->table.reset();
         --c.openQueries;
@@ -602,6 +662,7 @@ void Query::close()
     d->table.reset();
     d->recnos.clear();
     d->rows.clear();
+    d->rowMarks.clear();
     d->columns.clear();
     d->pos = -1;
     d->atEof = d->atBof = true;
@@ -618,7 +679,7 @@ void Query::first()
 {
     d->requireOpen();
     d->postPending(*this);
-    d->pos = d->count() ? 0 : -1;
+    d->moveTo(d->count() ? 0 : -1);
     d->atEof = d->atBof = d->count() == 0;
 }
 
@@ -626,7 +687,7 @@ void Query::last()
 {
     d->requireOpen();
     d->postPending(*this);
-    d->pos = d->count() - 1;
+    d->moveTo(d->count() - 1);
     d->atEof = d->atBof = d->count() == 0;
 }
 
@@ -635,7 +696,7 @@ void Query::next()
     d->requireOpen();
     d->postPending(*this);
     if (d->pos + 1 < d->count()) {
-        ++d->pos;
+        d->moveTo(d->pos + 1);
         d->atEof = d->atBof = false;
     } else {
         d->atEof = true;
@@ -647,7 +708,7 @@ void Query::prior()
     d->requireOpen();
     d->postPending(*this);
     if (d->pos > 0) {
-        --d->pos;
+        d->moveTo(d->pos - 1);
         d->atEof = d->atBof = false;
     } else {
         d->atBof = true;
@@ -692,11 +753,13 @@ QVariant Query::fieldValue(int index) const
     if (d->live && (d->editing() || !d->cached)) {
         if (!d->editing() && (d->pos < 0 || d->pos >= d->count()))
             return QVariant();
+        d->checkRow();
         d->position();
         return Field(d->table.get(), d->columns[size_t(index)].tableField).value();
     }
     if (d->pos < 0 || d->pos >= d->count())
         return QVariant();
+    d->checkRow();
     return d->rows[size_t(d->pos)][index];
 }
 
@@ -706,6 +769,7 @@ QString Query::fieldText(int index) const
     if (d->live && (d->editing() || !d->cached)) {
         if (!d->editing() && (d->pos < 0 || d->pos >= d->count()))
             return QString();
+        d->checkRow();
         d->position();
         return Field(d->table.get(), d->columns[size_t(index)].tableField).asString();
     }
@@ -743,15 +807,22 @@ void Query::post()
     if (!d->editing())
         return;
     const bool appending = d->table->state() == TableState::Append;
+    // Taken before the write, which moves it: the row written is read again
+    // once, and any change another lane makes after it shows.
+    const std::optional<uint32_t> mark = d->table->changeMark();
     d->table->post();
+    d->positionedMark = mark;
     if (appending) {
         d->recnos.push_back(d->table->recNo());
-        if (d->cached)
+        if (d->cached) {
             d->rows.push_back(d->recordValues());
+            d->rowMarks.push_back(mark.value_or(0));
+        }
         d->pos = d->count() - 1;
         d->atEof = d->atBof = false;
     } else if (d->cached) {
         d->rows[size_t(d->pos)] = d->recordValues();
+        d->rowMarks[size_t(d->pos)] = mark.value_or(0);
     }
 }
 
@@ -774,10 +845,11 @@ void Query::deleteRecord()
     d->position();
     d->table->deleteRecord();
     d->recnos.erase(d->recnos.begin() + d->pos);
-    if (d->cached)
+    if (d->cached) {
         d->rows.erase(d->rows.begin() + d->pos);
-    if (d->pos >= d->count())
-        d->pos = d->count() - 1;
+        d->rowMarks.erase(d->rowMarks.begin() + d->pos);
+    }
+    d->moveTo(std::min(d->pos, d->count() - 1));
     d->atEof = d->atBof = d->count() == 0;
 }
 
@@ -806,13 +878,13 @@ bool Query::locate(const QStringList& fieldNames, const QVariantList& values, Lo
     const int saved = d->pos;
     const bool savedEof = d->atEof, savedBof = d->atBof;
     for (int row = 0; row < d->count(); ++row) {
-        d->pos = row;
+        d->moveTo(row);
         if (rowMatches(fields, values, options)) {
             d->atEof = d->atBof = false;
             return true;
         }
     }
-    d->pos = saved;
+    d->moveTo(saved);
     d->atEof = savedEof;
     d->atBof = savedBof;
     return false;

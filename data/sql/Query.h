@@ -16,9 +16,15 @@
 // trailing blanks.
 //
 // The result of a statement over one table with no SUM/COUNT/MIN/MAX/AVG is
-// live: its rows are the table's records, read when they are looked at, and
-// edit/append/delete/post write the record (and its index keys) as Table
-// does.  Other results (joins, sums) are read-only copies of the rows.
+// live: its rows are the table's records, and edit/append/delete/post write
+// the record (and its index keys) as Table does.  Whatever the size of the
+// result, a row shows the values the table holds when the result moves onto
+// it (first, next, prior, last, locate): a small result keeps the values it
+// read, and reads a row again when another lane (or another query) has
+// changed any row of the table since (the table's change mark,
+// Table::changeMark).  The fields of the row the result is on come from one
+// reading of the whole row, so they belong together; a change made while
+// the result stays on the row shows once it moves there again.  Other results (joins, sums) are read-only copies of the rows.
 // An appended row stays at the end of the result, an edited row stays in
 // place, until the query is opened again.
 #include "data/Dataset.h"
