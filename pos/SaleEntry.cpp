@@ -480,6 +480,13 @@ bool SaleEntry::UpDateEntry()
             return false;
     }
     bValidCode = false;
+    // The entry is done: a change ends, adding resumes, refund mode ends.
+    bEditing = false;
+    bAdding = true;
+    selectedLine.reset();
+    bPayment = bIsLayby = false;
+    bPrompt = bPriceBreaks = false;
+    s_.bRefund = false;
     s_.bGSTOff = false;
     dCharge = dGSTAmt = dItemDisc = 0;
     bPerDisc = bDollDisc = false;
