@@ -63,7 +63,7 @@ bool LineCommands::SaveBtnClick()
         return false;
     }
     if (e.bPayment || e.bCashOut) {
-        const QString amount = e.unitPriceText.trimmed();
+        const QString amount = cashEditText.trimmed();
         if (const std::optional<double> a = entryNumber(amount); !amount.isEmpty() && a && *a != 0)
             e.dCharge = *a;
     }
