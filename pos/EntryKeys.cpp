@@ -201,8 +201,8 @@ std::optional<QString> EntryKeys::keyed(const QString& text, const QString& key)
 
 void EntryKeys::ChangeAmount(const QString& key)
 {
-    if (const std::optional<QString> text = keyed(lines_.cashEditText, key)) {
-        lines_.cashEditText = *text;
+    if (const std::optional<QString> text = keyed(entry().cashEditText, key)) {
+        entry().cashEditText = *text;
         if (s_.onChanged)
             s_.onChanged();
         return;
@@ -227,7 +227,7 @@ void EntryKeys::acceptFromPad(bool amount)
         bChangeQua = false;
         return;
     }
-    const double value = amount ? entryNumber(lines_.cashEditText).value_or(0) : e.dCharge;
+    const double value = amount ? entryNumber(entry().cashEditText).value_or(0) : e.dCharge;
     if (value == 0) {
         platform::dialogs().beep();
         platform::dialogs().showMessage(amount ? KeyText::EnterCashOut : KeyText::SelectOrScan);

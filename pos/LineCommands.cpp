@@ -63,7 +63,7 @@ bool LineCommands::SaveBtnClick()
         return false;
     }
     if (e.bPayment || e.bCashOut) {
-        const QString amount = cashEditText.trimmed();
+        const QString amount = e.cashEditText.trimmed();
         if (const std::optional<double> a = entryNumber(amount); !amount.isEmpty() && a && *a != 0)
             e.dCharge = *a;
     }

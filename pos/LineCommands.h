@@ -61,9 +61,6 @@ class LineCommands {
 public:
     explicit LineCommands(CounterSession& session);
 
-    // The amount field (CashEdit) of a cash-out or pay-out entry.
-    QString cashEditText = QStringLiteral("0");
-
     // "Accept item F4": the review and discount checks, then UpDateEntry.
     bool SaveBtnClick();
     // The discount check of the entry in the panel: true when it passes;
