@@ -157,8 +157,6 @@ void EntryKeys::ChangeControls()
         cancelCaption = KeyText::ClearF5;
         otherTendersEnabled = changeEnabled = gridEnabled = modeEnabled = true;
     }
-    if (s_.onChanged)
-        s_.onChanged();
 }
 
 void EntryKeys::NumberBtnClick(int index)

@@ -83,6 +83,8 @@ public:
     bool FormKeyDown(FunctionKey key, const std::optional<DocketLine>& selected = {});
     void SwitchMode();
     void ResetKeyPad(bool on);
+    // Captions and enabling from the entry's mode and change state; the
+    // screen runs it before each redraw.
     void ChangeControls();
     // A pad button by its index (NumBtn0 … NumBtn15).
     void NumberBtnClick(int index);
