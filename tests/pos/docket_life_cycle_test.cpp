@@ -1,5 +1,6 @@
 // Holding, releasing, clearing and voiding the docket at the counter, over
 // the fixture shop.
+#include "docket_lines.h"
 #include "fixture_shop.h"
 #include "pos/DocketLifeCycle.h"
 #include "pos/LineCommands.h"
@@ -42,17 +43,7 @@ struct Lane {
 
     DocketLine packageLine(const QString& code, const QString& packId, double netPrice, double packItems = 0)
     {
-        DocketLine l;
-        l.coyCode = 1;
-        l.slipNo = int(counter->dCurrSlipNo);
-        l.slipCoy = docketKey(counter->dCurrSlipNo, 1);
-        l.matCode = code;
-        l.saleDesc = code;
-        l.noItems = 1;
-        l.netPrice = l.unitPrice = netPrice;
-        l.packId = packId;
-        l.packItems = packItems;
-        return counter->records().appendLine(l);
+        return appendDocketLine(*counter, code, packId, netPrice, packItems);
     }
 };
 

@@ -1,4 +1,5 @@
 // Accepting, changing and voiding docket lines, over the fixture shop.
+#include "docket_lines.h"
 #include "fixture_shop.h"
 #include "pos/LineCommands.h"
 #include "pos/SaleEntry.h"
@@ -30,17 +31,7 @@ struct Counter {
 
     DocketLine line(const QString& code, const QString& packId, double netPrice, double packItems = 0)
     {
-        DocketLine l;
-        l.coyCode = 1;
-        l.slipNo = int(counter->dCurrSlipNo);
-        l.slipCoy = docketKey(counter->dCurrSlipNo, 1);
-        l.matCode = code;
-        l.saleDesc = code;
-        l.noItems = 1;
-        l.netPrice = l.unitPrice = netPrice;
-        l.packId = packId;
-        l.packItems = packItems;
-        return counter->records().appendLine(l);
+        return appendDocketLine(*counter, code, packId, netPrice, packItems);
     }
 };
 
