@@ -341,14 +341,16 @@ void TJXPOSaleQSForm::redraw()
     DBGrid1->setRowCount(int(lines.size()));
     for (int r = 0; r < int(lines.size()); ++r) {
         const DocketLine& l = lines[size_t(r)];
-        auto* qty = new QTableWidgetItem(QString::number(l.noItems));
+        // Quantities and amounts with two decimals, blank when 0.
+        auto blankZero = [](double v) { return v == 0 ? QString() : Money::text(v); };
+        auto* qty = new QTableWidgetItem(blankZero(l.noItems));
         qty->setTextAlignment(Qt::AlignCenter);
         // A package component shows indented by six blanks, without its point.
         const QString text = l.saleDesc.startsWith(QLatin1Char('.')) ? QStringLiteral("      ") + l.saleDesc.mid(1)
                                                                      : l.saleDesc;
         DBGrid1->setItem(r, 0, qty);
         DBGrid1->setItem(r, 1, new QTableWidgetItem(text));
-        DBGrid1->setItem(r, 2, new QTableWidgetItem(Money::text(l.netPrice)));
+        DBGrid1->setItem(r, 2, new QTableWidgetItem(blankZero(l.netPrice)));
     }
     FixDBGridColumnsWidth();
 }

@@ -31,6 +31,7 @@ TEST(SaleScreenKeys, FunctionKeysPadAndHold)
     EXPECT_EQ(form.NoUnitsEdit->text(), "3");
     QTest::keyClick(&form, Qt::Key_F4);
     ASSERT_EQ(form.DBGrid1->rowCount(), 1);
+    EXPECT_EQ(form.DBGrid1->item(0, 0)->text(), "3.00");
     EXPECT_EQ(form.TotalEdit->text(), "7.50");
 
     QTest::keyClick(&form, Qt::Key_F3);
