@@ -4,6 +4,7 @@
 #include "platform/Clock.h"
 #include "platform/Dialogs.h"
 #include "pos/CounterSession.h"
+#include "pos/EntryChecks.h"
 #include "pos/seams/LineDisplay.h"
 #include "shell/CashierTables.h"
 
@@ -358,9 +359,32 @@ PostingRequest SaleEntry::request(PostingMode mode) const
     return r;
 }
 
+EntryCheckInput SaleEntry::checkInput() const
+{
+    EntryCheckInput in;
+    in.amountEntry = bCashOut || bPayment;
+    in.laybyPayment = bIsLayby;
+    in.validCode = bValidCode;
+    in.amountText = cashEditText;
+    in.quantityText = noUnitsText;
+    in.charge = dCharge;
+    try {
+        const std::vector<DocketLine> docket = s_.records().lines(s_.dCurrSlipNo);
+        if (!docket.empty())
+            in.currentLineCode = docket.back().matCode;
+    } catch (const data::DataError&) {
+    }
+    return in;
+}
+
 bool SaleEntry::PostEntries(bool)
 {
     const PostingMode mode = bDeleting ? PostingMode::Void : bEditing ? PostingMode::Change : PostingMode::Add;
+    checkRefused_ = false;
+    if (mode != PostingMode::Void && !CheckEntries(checkInput())) {
+        checkRefused_ = true;
+        return false;
+    }
     PostingRequest r = request(mode);
     if (mode == PostingMode::Void) {
         if (!selectedLine)
@@ -475,11 +499,18 @@ bool SaleEntry::UpDateEntry()
     for (;;) {
         if (PostEntries(true))
             break;
-        if (!bValidCode || platform::dialogs().ask(EntryText::TryAgain, platform::MessageButtons::YesNo)
+        if (checkRefused_ || !bValidCode || platform::dialogs().ask(EntryText::TryAgain, platform::MessageButtons::YesNo)
                                != platform::Answer::Yes)
             return false;
     }
     bValidCode = false;
+    // The entry is done: a change ends, adding resumes, refund mode ends.
+    bEditing = false;
+    bAdding = true;
+    selectedLine.reset();
+    bPayment = bIsLayby = false;
+    bPrompt = bPriceBreaks = false;
+    s_.bRefund = false;
     s_.bGSTOff = false;
     dCharge = dGSTAmt = dItemDisc = 0;
     bPerDisc = bDollDisc = false;

@@ -25,6 +25,7 @@
 //
 // Text in the quantity or price field that is not a number is refused
 // with a message and leaves the charge as it was.
+#include "pos/EntryChecks.h"
 #include "pos/ItemLookup.h"
 #include "pos/LinePosting.h"
 #include "pos/PriceRules.h"
@@ -74,6 +75,7 @@ public:
     bool labelRed = false;
     QString unitPriceText = QStringLiteral("00.00");
     QString noUnitsText = QStringLiteral("1");
+    QString cashEditText = QStringLiteral("0");   // CashEdit: a cash-out or pay-out amount
 
     // Entry state of the sale screen.
     bool bValidCode = false;
@@ -154,6 +156,7 @@ private:
     void GetPrompt();
     void afterPosting(const PostingRequest& request, const PostingResult& result);
     PostingRequest request(PostingMode mode) const;
+    EntryCheckInput checkInput() const;
     void changed();
 
     CounterSession& s_;
@@ -164,6 +167,7 @@ private:
     bool waitForEnd_ = false;
     bool inLookup_ = false;
     int postings_ = 0;
+    bool checkRefused_ = false;   // the entry check refused the last posting
     double pendingFullSale_ = 0;
     double pendingActTot_ = 0;
     std::unique_ptr<platform::Timer> pause_;

@@ -5,6 +5,10 @@
 #include "platform/Paths.h"
 #include "platform/TouchLook.h"
 #include "pos/CounterReview.h"
+#include "pos/DocketLifeCycle.h"
+#include "pos/EntryKeys.h"
+#include "pos/LineCommands.h"
+#include "pos/LineDialogs.h"
 #include "pos/forms/CounterDialogs.h"
 #include "pos/forms/DocketReviewForm.h"
 #include "pos/forms/StockPickerForms.h"
@@ -259,16 +263,14 @@ TJXPOSaleQSForm::TJXPOSaleQSForm(const platform::Paths& paths, int iCoyCode, boo
     connect(MatCodeEdit, &QLineEdit::returnPressed, this, [&typed] { typed.codeEntered(); });
     connect(NoUnitsEdit, &QLineEdit::textEdited, this, [&typed](const QString& t) { typed.setNoUnitsText(t); });
     connect(edUnitPrice, &QLineEdit::textEdited, this, [&typed](const QString& t) { typed.setUnitPriceText(t); });
-    connect(SaveBtn, &QPushButton::clicked, this, [this, &typed] {
-        typed.UpDateEntry();
-        MatCodeEdit->setFocus();
-    });
+    connectEntryKeys();
     session_->onChanged = [this] { redraw(); };
     redraw();
 }
 
 TJXPOSaleQSForm::~TJXPOSaleQSForm()
 {
+
     session_->onChanged = nullptr;
 }
 
@@ -325,6 +327,7 @@ void TJXPOSaleQSForm::redraw()
     }
     CodeDescLabel->setText(e.codeDescLabel);
     CodeDescLabel->setStyleSheet(e.labelRed ? QStringLiteral("color: red;") : QString());
+    drawEntryKeys();
     // The grid is read again only when the docket may have changed: another
     // docket, another total, or a posting (typing a code changes none).
     const QString docket = QStringLiteral("%1|%2|%3|%4")
@@ -338,14 +341,16 @@ void TJXPOSaleQSForm::redraw()
     DBGrid1->setRowCount(int(lines.size()));
     for (int r = 0; r < int(lines.size()); ++r) {
         const DocketLine& l = lines[size_t(r)];
-        auto* qty = new QTableWidgetItem(QString::number(l.noItems));
+        // Quantities and amounts with two decimals, blank when 0.
+        auto blankZero = [](double v) { return v == 0 ? QString() : Money::text(v); };
+        auto* qty = new QTableWidgetItem(blankZero(l.noItems));
         qty->setTextAlignment(Qt::AlignCenter);
         // A package component shows indented by six blanks, without its point.
         const QString text = l.saleDesc.startsWith(QLatin1Char('.')) ? QStringLiteral("      ") + l.saleDesc.mid(1)
                                                                      : l.saleDesc;
         DBGrid1->setItem(r, 0, qty);
         DBGrid1->setItem(r, 1, new QTableWidgetItem(text));
-        DBGrid1->setItem(r, 2, new QTableWidgetItem(Money::text(l.netPrice)));
+        DBGrid1->setItem(r, 2, new QTableWidgetItem(blankZero(l.netPrice)));
     }
     FixDBGridColumnsWidth();
 }

@@ -17,8 +17,10 @@
 #include <QDialog>
 
 #include <array>
+#include <optional>
 #include <memory>
 
+class QKeyEvent;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -33,7 +35,11 @@ class Paths;
 namespace brindle::pos {
 
 class CounterReview;
+class DocketLifeCycle;
+class EntryKeys;
 class FormCounterPrompts;
+class LineCommands;
+class LineDialogs;
 class FormDocketScreens;
 struct UnbuiltSeams;
 
@@ -48,6 +54,10 @@ public:
 
     CounterSession& session() { return *session_; }
     CounterReview& review() { return *review_; }
+    // The keys, the line commands and the docket life-cycle
+    // (pos/forms/SaleScreenKeys.cpp connects them).
+    EntryKeys& keys() { return *keys_; }
+    DocketLifeCycle& lifeCycle() { return *lifeCycle_; }
 
     // Left button column.
     QWidget* Panel5;
@@ -132,16 +142,25 @@ protected:
     void showEvent(QShowEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void redraw();
     void FixDBGridColumnsWidth();
+    void connectEntryKeys();
+    void drawEntryKeys();
+    void afterCommand();
+    std::optional<DocketLine> selectedLine() const;
 
     std::unique_ptr<FormCounterPrompts> prompts_;
     std::unique_ptr<UnbuiltSeams> unbuilt_;
     std::unique_ptr<CounterSession> session_;
     std::unique_ptr<FormDocketScreens> docketScreens_;
     std::unique_ptr<CounterReview> review_;
+    std::unique_ptr<LineCommands> lineCommands_;
+    std::unique_ptr<DocketLifeCycle> lifeCycle_;
+    std::unique_ptr<EntryKeys> keys_;
+    std::unique_ptr<LineDialogs> lineDialogs_;
     bool closed_ = false;
     QString shownDocket_;   // what the grid shows: docket, total, postings
 };

@@ -1,0 +1,237 @@
+#include "pos/DocketLifeCycle.h"
+
+#include "data/DataError.h"
+#include "data/Table.h"
+#include "platform/Dialogs.h"
+#include "pos/CounterReview.h"
+#include "pos/CounterSession.h"
+#include "pos/LineCommands.h"
+#include "pos/Money.h"
+#include "pos/SaleEntry.h"
+#include "pos/seams/DocketScreens.h"
+#include "pos/seams/LineDisplay.h"
+
+#include <algorithm>
+
+namespace brindle::pos {
+
+namespace {
+
+void twoBeeps()
+{
+    platform::dialogs().beep();
+    platform::dialogs().beep();
+}
+
+bool nothingDue(const CounterSession& s)
+{
+    return Money::centsFromText(s.dueText()) == 0;
+}
+
+} // namespace
+
+DocketLifeCycle::DocketLifeCycle(CounterSession& session, LineCommands& lines, DocketScreens& screens)
+    : s_(session), lines_(lines), screens_(screens)
+{
+}
+
+ClaimResult DocketLifeCycle::claimHeld(const QString& dataFolder, const QString& slipCoy)
+{
+    data::Table t;
+    t.open(dataFolder, kDocketHeaderTable);
+    t.setOrder(QStringLiteral("SLIPCOY"));
+    if (!t.seek({slipCoy}))
+        return ClaimResult::Missing;
+    t.edit();   // locks the row and reads it as stored now
+    if (t.field(QStringLiteral("LINKCODE")).asString().trimmed() != DocketState::Held) {
+        t.cancel();
+        return ClaimResult::NotHeld;
+    }
+    try {
+        t.field(QStringLiteral("LINKCODE")).setValue(QString());
+        t.post();
+    } catch (...) {
+        t.cancel();
+        throw;
+    }
+    return ClaimResult::Claimed;
+}
+
+bool DocketLifeCycle::setHoldMark(const QString& slipCoy, bool held)
+{
+    data::Table t;
+    try {
+        t.open(s_.records().dataFolder(), kDocketHeaderTable);
+        t.setOrder(QStringLiteral("SLIPCOY"));
+        if (!t.seek({slipCoy}))
+            return false;
+        t.edit();
+        t.field(QStringLiteral("LINKCODE")).setValue(held ? DocketState::Held : QString());
+        t.post();
+    } catch (const data::DataError&) {
+        if (t.state() != data::TableState::Browse)
+            t.cancel();
+        return false;
+    }
+    return true;
+}
+
+bool DocketLifeCycle::SetReceipttoHold()
+{
+    return setHoldMark(docketKey(s_.dCurrSlipNo, s_.iCoyCode), true);
+}
+
+bool DocketLifeCycle::SmthBtn1Click()
+{
+    if (s_.bToProcess) {
+        twoBeeps();
+        platform::dialogs().showMessage(LifeCycleText::CompleteTendering);
+        return false;
+    }
+    if (s_.entry().bEditing) {
+        twoBeeps();
+        platform::dialogs().showMessage(LifeCycleText::AcceptOrCancelToHold);
+        return false;
+    }
+    return HoldSale();
+}
+
+bool DocketLifeCycle::HoldSale()
+{
+    // A docket under review is a stored one: it is never held, and no
+    // second header with its key is written.
+    if (s_.bReviewing || !s_.docketOpen())
+        return false;
+    if (nothingDue(s_)) {
+        platform::dialogs().beep();
+        platform::dialogs().showMessage(LifeCycleText::HoldNeedsItem);
+        return false;
+    }
+    if (!SetReceipttoHold())
+        return false;
+    if (s_.bLineDispOk) {
+        LineDisplay& d = s_.seams().lineDisplay;
+        d.clearText();
+        d.displayTextAt(0, 0, s_.sBusName);
+        d.displayTextAt(1, 0, LifeCycleText::Welcome);
+    }
+    SaleEntry& e = s_.entry();
+    s_.dTotRefund = 0;
+    s_.dSaleTot = 0;
+    e.dItemDisc = 0;
+    e.bPerDisc = e.bDollDisc = false;
+    s_.sCliCode.clear();
+    s_.bIsCust = false;
+    s_.bTaxExempt = false;
+    e.bPayment = false;
+    e.bCashOut = false;
+    s_.CreateNewSalesSlip();
+    e.InitFields();
+    e.returnToDefaultMode();
+    if (s_.onChanged)
+        s_.onChanged();
+    return true;
+}
+
+bool DocketLifeCycle::ReleaseSale()
+{
+    if (!nothingDue(s_)) {
+        platform::dialogs().beep();
+        platform::dialogs().showMessage(LifeCycleText::FinishOrHold);
+        return false;
+    }
+    const std::optional<HeldChoice> choice = screens_.heldDocket(s_.iCoyCode, !s_.entry().bEditing);
+    if (!choice)
+        return false;
+    try {
+        if (claimHeld(s_.records().dataFolder(), choice->sSlipCoy) != ClaimResult::Claimed) {
+            platform::dialogs().beep();
+            platform::dialogs().showMessage(LifeCycleText::OpenElsewhere);
+            return false;
+        }
+        if (s_.docketOpen() && s_.lines().empty())
+            s_.records().deleteHeaderIfEmpty(s_.dCurrSlipNo);
+    } catch (const data::DataError& e) {
+        platform::dialogs().error(QString::fromStdString(e.what()));
+        return false;
+    }
+    CounterReview loader(s_, screens_);
+    if (!loader.DisplaySalesSlip(choice->sSlipCoy, true)) {
+        setHoldMark(choice->sSlipCoy, true);
+        return false;
+    }
+    s_.entry().InitFields();
+    return true;
+}
+
+void DocketLifeCycle::CancelSale()
+{
+    if (s_.bReviewing)
+        return;
+    SaleEntry& e = s_.entry();
+    e.bEditing = false;
+    e.bAdding = true;
+    e.selectedLine.reset();
+    s_.bTaxExempt = false;
+    s_.bRefund = false;
+    refundCaption = LifeCycleText::RefundCaption;
+    refundLabel.clear();
+    e.bPriceBreaks = false;
+    e.bPrompt = false;
+    e.bPayment = false;
+    e.dCharge = e.dGSTAmt = e.dItemDisc = 0;
+    e.bPerDisc = e.bDollDisc = false;
+    e.InitFields();
+    if (s_.onChanged)
+        s_.onChanged();
+}
+
+bool DocketLifeCycle::ClearDocket()
+{
+    std::vector<DocketLine> pass;
+    try {
+        pass = s_.records().lines(s_.dCurrSlipNo);
+    } catch (const data::DataError& e) {
+        platform::dialogs().error(QString::fromStdString(e.what()));
+        return false;
+    }
+    if (pass.empty())
+        return true;
+    if (s_.entry().bEditing) {
+        twoBeeps();
+        platform::dialogs().showMessage(LifeCycleText::AcceptOrCancelFirst);
+        return true;
+    }
+    // One pass in docket order.  A line voided with an earlier one (a
+    // package's components) is no longer there when its turn comes; a line
+    // whose void is refused stays, and the pass moves on.
+    const double slipNo = s_.dCurrSlipNo;
+    for (const DocketLine& line : pass) {
+        if (s_.dCurrSlipNo != slipNo)
+            break;   // the last line went and the next docket started
+        std::vector<DocketLine> now;
+        try {
+            now = s_.records().lines(slipNo);
+        } catch (const data::DataError& e) {
+            platform::dialogs().error(QString::fromStdString(e.what()));
+            return false;
+        }
+        const auto it = std::find_if(now.begin(), now.end(),
+                                     [&](const DocketLine& l) { return l.tranCount == line.tranCount; });
+        if (it == now.end())
+            continue;
+        if (lines_.ReverseSale(*it) == VoidOutcome::Failed)
+            return false;
+    }
+    return true;
+}
+
+void DocketLifeCycle::voidDocket()
+{
+    if (s_.bToProcess || s_.bReviewing)
+        return;
+    if (ClearDocket())
+        s_.UpdateSecLog(shell::SecLogPurpose::ClearingDocket);
+}
+
+} // namespace brindle::pos

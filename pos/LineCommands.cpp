@@ -1,0 +1,229 @@
+#include "pos/LineCommands.h"
+
+#include "data/DataError.h"
+#include "platform/Dialogs.h"
+#include "pos/CounterSession.h"
+#include "pos/Money.h"
+#include "pos/SaleEntry.h"
+#include "shell/CashierTables.h"
+
+namespace brindle::pos {
+
+namespace {
+
+void refuse(const QString& text, int beeps = 1)
+{
+    for (int i = 0; i < beeps; ++i)
+        platform::dialogs().beep();
+    platform::dialogs().showMessage(text);
+}
+
+} // namespace
+
+std::optional<QString> discountRefusal(double discount, double cashierLimit, double itemLimit)
+{
+    // Compared in cents, so a discount equal to the limit passes.
+    const qint64 d = Money::cents(discount);
+    if (cashierLimit != 0)
+        return d > Money::cents(cashierLimit) ? std::optional(LineCommandText::OverYourLimit + Money::text(cashierLimit))
+                                              : std::nullopt;
+    if (itemLimit != 0)
+        return d > Money::cents(itemLimit) ? std::optional(LineCommandText::OverStockLimit + Money::text(itemLimit))
+                                           : std::nullopt;
+    return std::nullopt;
+}
+
+LineCommands::LineCommands(CounterSession& session) : s_(session)
+{
+}
+
+SaleEntry& LineCommands::entry()
+{
+    return s_.entry();
+}
+
+bool LineCommands::discountPasses()
+{
+    SaleEntry& e = entry();
+    if (!e.item)
+        return true;
+    const double typed = Money::dollars(Money::centsFromText(e.unitPriceText));
+    if (const std::optional<QString> refusal = discountRefusal(e.item->matPrice - typed, s_.dDiscLimit, e.dStkDiscLimit)) {
+        refuse(*refusal, 2);
+        return false;
+    }
+    return true;
+}
+
+bool LineCommands::SaveBtnClick()
+{
+    SaleEntry& e = entry();
+    if (s_.bReviewing) {
+        refuse(LineCommandText::CannotSaveReviewed);
+        return false;
+    }
+    if (e.bPayment || e.bCashOut) {
+        const QString amount = e.cashEditText.trimmed();
+        if (const std::optional<double> a = entryNumber(amount); !amount.isEmpty() && a && *a != 0)
+            e.dCharge = *a;
+    }
+    if (s_.bAllowZero || e.dCharge != 0) {
+        if (!discountPasses())
+            return false;
+        if (e.bPayment && !s_.lines().empty()) {
+            refuse(LineCommandText::PayOutOnly, 2);
+            return false;
+        }
+        const bool ok = e.UpDateEntry();
+        e.bPriceBreaks = false;
+        return ok;
+    }
+    refuse(e.bOverRide ? LineCommandText::EnterQuantity : LineCommandText::NoUnitPrice);
+    return false;
+}
+
+bool LineCommands::ChangeSale(const DocketLine& line)
+{
+    SaleEntry& e = entry();
+    if (s_.bReviewing || s_.lines().empty())
+        return false;
+    if (line.matCode == LineCode::Voucher) {
+        refuse(LineCommandText::DocketDiscountNoChange, 2);
+        return false;
+    }
+    if (!line.packId.trimmed().isEmpty()) {
+        refuse(LineCommandText::PackageNoChange, 2);
+        return false;
+    }
+    if (line.netPrice < 0 && line.matCode != LineCode::Layby && line.matCode != LineCode::Expense
+        && line.cashOut == 0) {
+        // Changing a refund line needs the refund's approval.
+        if (s_.needsManager() && !s_.authoriseManager(s_.sCashier))
+            return false;
+        s_.UpdateSecLog(shell::SecLogPurpose::ApprovingItemRefund);
+    }
+    e.bEditing = true;
+    e.bAdding = false;
+    e.selectedLine = line;
+    e.bIsLayby = line.matCode == LineCode::Layby;
+    if (line.matCode == LineCode::Expense) {
+        e.bPayment = true;
+        e.bCashOut = false;
+    }
+    // DisplayFields.
+    if (line.cashOut != 0) {
+        e.bCashOut = true;
+        e.dCharge = line.cashOut;
+    } else {
+        s_.bRefund = line.netPrice < 0;
+    }
+    if (!line.cliCode.trimmed().isEmpty())
+        s_.sCliCode = line.cliCode;
+    e.MatCodeEditChange(line.matCode);
+    e.noUnitsText = Money::text(line.noItems);
+    e.dCharge = line.cashOut != 0 ? line.cashOut : line.netPrice;
+    if (s_.onChanged)
+        s_.onChanged();
+    return true;
+}
+
+VoidOutcome LineCommands::voidItem(const std::optional<DocketLine>& line)
+{
+    SaleEntry& e = entry();
+    const bool manual = e.bOverRide;
+    if (manual && !e.bEditing && !e.matCodeText.trimmed().isEmpty()) {
+        refuse(LineCommandText::VoidUnaccepted);
+        s_.UpdateSecLog(shell::SecLogPurpose::VoidingItem);
+        return VoidOutcome::Refused;
+    }
+    if (!manual && s_.lines().empty()) {
+        refuse(LineCommandText::NoItemsToVoid);
+        return VoidOutcome::Refused;
+    }
+    if (!line) {
+        refuse(LineCommandText::NoEntriesToVoid, 2);
+        return VoidOutcome::Refused;
+    }
+    if (line->netPrice < 0)
+        s_.bRefund = true;
+    const VoidOutcome v = ReverseSale(*line);
+    s_.UpdateSecLog(shell::SecLogPurpose::VoidingItem);
+    return v;
+}
+
+VoidOutcome LineCommands::ReverseSale(const DocketLine& line)
+{
+    SaleEntry& e = entry();
+    if (s_.bReviewing) {
+        refuse(LineCommandText::CannotVoidReviewed);
+        return VoidOutcome::Refused;
+    }
+    if (e.bEditing) {
+        refuse(LineCommandText::AcceptOrCancelToVoid, 2);
+        return VoidOutcome::Refused;
+    }
+    const double slipNo = s_.dCurrSlipNo;
+    std::vector<DocketLine> docket;
+    std::optional<StockItem> item;
+    try {
+        docket = s_.records().lines(slipNo);
+        if (line.matCode != LineCode::CashOut && !LineCode::standsForNoItem(line.matCode))
+            item = e.lookup().byCode(line.matCode);
+    } catch (const data::DataError& err) {
+        platform::dialogs().error(QString::fromStdString(err.what()));
+        return VoidOutcome::Failed;
+    }
+    if (docket.empty()) {
+        refuse(LineCommandText::NoEntriesToVoid, 2);
+        return VoidOutcome::Refused;
+    }
+    const bool isCombo = item && item->isCombo();
+    if (!line.packId.trimmed().isEmpty() && !isCombo) {
+        refuse(LineCommandText::VoidThePackage, 2);
+        return VoidOutcome::Refused;
+    }
+    std::vector<DocketLine> components;
+    if (item && item->isPackage()) {
+        const QString code = line.matCode.toUpper();
+        for (const DocketLine& l : docket)
+            if (l.packId.trimmed() == code && l.tranCount != line.tranCount)
+                components.push_back(l);
+    }
+    if (line.matCode == LineCode::Expense) {
+        e.bPayment = true;
+        e.dPayment = line.cashOut;
+    } else if (line.netPrice < 0) {
+        s_.bRefund = true;
+        e.bPayment = false;
+        s_.dCashOut = 0;
+    }
+    const bool cashOut = line.matCode == LineCode::CashOut;
+    e.selectedLine = line;
+    const bool ok = e.voidSelectedLine();
+    s_.bRefund = false;
+    if (!ok) {
+        s_.RefreshDueAmount();
+        refuse(LineCommandText::StockNotUpdated, 2);
+        return VoidOutcome::Failed;
+    }
+    ReversePackageItems(components);
+    e.bIsCombo = false;
+    if (cashOut)
+        e.InitFields();
+    return VoidOutcome::Voided;
+}
+
+void LineCommands::ReversePackageItems(const std::vector<DocketLine>& components)
+{
+    SaleEntry& e = entry();
+    for (const DocketLine& c : components) {
+        e.selectedLine = c;
+        if (!e.voidSelectedLine())
+            s_.RefreshDueAmount();
+        e.dCharge = e.dGSTAmt = 0;
+        e.bPayment = false;
+        e.dPayment = 0;
+    }
+}
+
+} // namespace brindle::pos

@@ -1,0 +1,226 @@
+#include "pos/LineDialogs.h"
+
+#include "data/DataError.h"
+#include "data/Table.h"
+#include "platform/Dialogs.h"
+#include "pos/CounterSession.h"
+#include "pos/LineCommands.h"
+#include "pos/PriceRules.h"
+#include "pos/SaleEntry.h"
+#include "shell/CashierTables.h"
+
+#include <cmath>
+
+namespace brindle::pos {
+
+QtyDiscount::QtyDiscount(const DocketLine& line, GstRule gst, bool refundDocket)
+    : line_(line), gst_(gst), refundDocket_(refundDocket)
+{
+}
+
+void QtyDiscount::FormActivate()
+{
+    if (bIsDisc) {
+        caption = LineDialogText::EnterDiscount;
+        discountText = QStringLiteral("0.00");
+        sDiscType = LineDialogText::Perc;
+    } else {
+        caption = LineDialogText::EnterPrice;
+        priceText = Money::text(refundDocket_ ? -line_.netPrice : line_.netPrice);
+        sMatCode = line_.matCode;
+    }
+    dChargeAmt = dUnitPrice = dQuantity = dGSTAmt = dCustDisc = 0;
+}
+
+void QtyDiscount::edPriceChange(const QString& text)
+{
+    priceText = text;
+    const std::optional<double> v = entryNumber(text);
+    if (text.trimmed().isEmpty() || !v)
+        return;
+    if (*v == 0) {
+        dChargeAmt = 0;
+        return;
+    }
+    dUnitPrice = *v;
+    CalcCharge();
+}
+
+void QtyDiscount::edDiscountChange(const QString& text)
+{
+    discountText = text;
+    if (!text.trimmed().isEmpty())
+        dCustDisc = entryNumber(text).value_or(0);
+    CalcCharge();
+}
+
+void QtyDiscount::CalcCharge()
+{
+    double d = 0;
+    if (!discountText.trimmed().isEmpty()) {
+        d = entryNumber(discountText).value_or(0);
+        if (d != 0) {
+            dCustDisc = d;
+            dUnitPrice = line_.unitPrice;
+        }
+    }
+    if (dUnitPrice == 0)
+        return;
+    const double q = line_.noItems != 0 ? line_.noItems : 1;
+    double charge = q * dUnitPrice;
+    if (d != 0)
+        charge = sDiscType == LineDialogText::Perc ? charge - charge * d / 100 : charge - d;
+    // A discount larger than the line leaves nothing to charge; a typed
+    // price below 0 is taken as its size.
+    if (charge < 0)
+        charge = d != 0 ? 0 : -charge;
+    dChargeAmt = Money::dollars(Money::cents(charge));
+    dGSTAmt = gst_.content(dChargeAmt);
+}
+
+bool QtyDiscount::accept()
+{
+    const QString text = (bIsDisc ? discountText : priceText).trimmed();
+    const double v = entryNumber(text).value_or(0);
+    if (text.isEmpty() || v == 0)
+        return false;
+    if (bIsDisc)
+        dCustDisc = v;
+    bOk = true;
+    return true;
+}
+
+void QtyDiscount::clear()
+{
+    memoText.clear();
+    edPriceChange(QStringLiteral("0.00"));
+    edDiscountChange(QStringLiteral("0.00"));
+}
+
+void QtyDiscount::toggleDiscountType()
+{
+    if (sDiscType == LineDialogText::Perc) {
+        sDiscType = LineDialogText::Amt;
+        discountButton = LineDialogText::PercentDiscount;
+    } else {
+        sDiscType = LineDialogText::Perc;
+        discountButton = LineDialogText::DollarDiscount;
+    }
+    clear();
+}
+
+std::optional<QString> QtyDiscount::keyRefusal(const QString& text, QChar ch, int pos)
+{
+    if (ch == QLatin1Char('\b') || ch.isDigit())
+        return std::nullopt;
+    if (ch == QLatin1Char('.'))
+        return text.contains(ch) ? std::optional(LineDialogText::NotANumber) : std::nullopt;
+    if (ch == QLatin1Char('-')) {
+        if (text.contains(ch))
+            return LineDialogText::NotANumber;
+        return pos != 0 ? std::optional(LineDialogText::MinusAtStart) : std::nullopt;
+    }
+    return LineDialogText::NotANumber;
+}
+
+LineDialogs::LineDialogs(CounterSession& session, LineDialogSeams seams) : s_(session), seams_(std::move(seams))
+{
+}
+
+bool LineDialogs::AdvSmoothButton10Click(const std::optional<DocketLine>& line)
+{
+    // Lines of a stored docket under review keep their amounts.
+    if (s_.bReviewing || s_.entry().bEditing || !line || line->netPrice == 0)
+        return false;
+    return OpenItemDiscountForm(*line);
+}
+
+bool LineDialogs::OpenItemDiscountForm(const DocketLine& line)
+{
+    // The approval of a docket discount.
+    if (s_.needsManager() && !s_.authoriseManager(s_.sCashier))
+        return false;
+    SaleEntry& e = s_.entry();
+    std::optional<StockItem> item;
+    try {
+        item = e.lookup().byCode(line.matCode);
+    } catch (const data::DataError& err) {
+        platform::dialogs().error(QString::fromStdString(err.what()));
+        return false;
+    }
+    e.bEditing = true;
+    e.bAdding = false;
+    e.bPerDisc = e.bDollDisc = false;
+    e.selectedLine = line;
+    QtyDiscount d(line, s_.gst(), s_.dTotRefund < 0);
+    d.bIsDisc = true;
+    d.sMatCode = line.matCode.toUpper();
+    d.FormActivate();
+    if (seams_.discount)
+        seams_.discount(d);
+    if (!d.bOk)
+        return false;   // the line stays in the entry panel for change
+    const double discount = std::abs(line.netPrice) - d.dChargeAmt;
+    if (const std::optional<QString> refusal =
+            discountRefusal(discount, s_.dDiscLimit, item ? item->discLimit : 0)) {
+        platform::dialogs().beep();
+        platform::dialogs().beep();
+        platform::dialogs().showMessage(*refusal);
+        return false;
+    }
+    e.item = item;
+    e.bValidCode = true;
+    e.dCharge = line.netPrice < 0 ? -d.dChargeAmt : d.dChargeAmt;
+    e.dGSTAmt = d.dGSTAmt;
+    e.dItemDisc = d.dCustDisc;
+    e.bPerDisc = d.dCustDisc != 0 && d.sDiscType == LineDialogText::Perc;
+    e.bDollDisc = d.dCustDisc != 0 && d.sDiscType == LineDialogText::Amt;
+    e.noUnitsText = QString::number(line.noItems);
+    if (!e.UpDateEntry())
+        return false;
+    s_.UpdateSecLog(shell::SecLogPurpose::ApprovedItemDiscount);
+    return true;
+}
+
+bool LineDialogs::AdvSmoothButton11Click(const std::optional<DocketLine>& line)
+{
+    if (!line || s_.bReviewing)
+        return false;
+    QString text = line->saleDesc;
+    if (!text.isEmpty() && !writeText(*line, QString()))
+        return false;
+    const std::optional<QString> typed = seams_.text ? seams_.text(text) : std::nullopt;
+    if (typed && !typed->isEmpty())
+        text = *typed;
+    const bool changed = !text.isEmpty() && writeText(*line, text);
+    if (s_.onChanged)
+        s_.onChanged();
+    return changed && text != line->saleDesc;
+}
+
+bool LineDialogs::writeText(const DocketLine& line, const QString& text)
+{
+    data::Table t;
+    try {
+        t.open(s_.records().dataFolder(), kDocketLineTable);
+        t.setOrder(QStringLiteral("SLIPCOY"));
+        if (!t.seek({line.slipCoy}))
+            return false;
+        while (!t.eof() && t.field(QStringLiteral("SLIPCOY")).asString() == line.slipCoy
+               && t.field(QStringLiteral("TRANCOUNT")).asInteger() != line.tranCount)
+            t.next();
+        if (t.eof() || t.field(QStringLiteral("TRANCOUNT")).asInteger() != line.tranCount)
+            return false;
+        t.edit();
+        t.field(QStringLiteral("SALEDESC")).setValue(text);
+        t.post();
+    } catch (const data::DataError& err) {
+        if (t.state() == data::TableState::Edit)
+            t.cancel();
+        platform::dialogs().error(QString::fromStdString(err.what()));
+        return false;
+    }
+    return true;
+}
+
+} // namespace brindle::pos

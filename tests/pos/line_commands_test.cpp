@@ -1,0 +1,197 @@
+// Accepting, changing and voiding docket lines, over the fixture shop.
+#include "docket_lines.h"
+#include "fixture_shop.h"
+#include "pos/LineCommands.h"
+#include "pos/SaleEntry.h"
+
+#include <gtest/gtest.h>
+
+using namespace brindle;
+using namespace brindle::pos;
+using namespace brindle::testing;
+
+namespace {
+
+struct Counter {
+    std::unique_ptr<CounterSession> counter;
+    std::unique_ptr<LineCommands> commands;
+
+    explicit Counter(FixtureShop& shop) : counter(shop.openCounter())
+    {
+        commands = std::make_unique<LineCommands>(*counter);
+    }
+    SaleEntry& entry() { return counter->entry(); }
+
+    bool sell(const QString& code, const QString& qty = "1")
+    {
+        entry().MatCodeEditChange(code);
+        entry().setNoUnitsText(qty);
+        return commands->SaveBtnClick();
+    }
+
+    DocketLine line(const QString& code, const QString& packId, double netPrice, double packItems = 0)
+    {
+        return appendDocketLine(*counter, code, packId, netPrice, packItems);
+    }
+};
+
+} // namespace
+
+TEST(LineCommands, DiscountLimitTable)
+{
+    struct Case {
+        double discount, cashier, item;
+        std::optional<QString> refusal;
+    };
+    const QString mine = "The discount exceeds your limit of $";
+    const QString stock = "The discount exceeds stock  limit of $";
+    for (const Case& c : {Case{2.50, 2.00, 0, mine + "2.00"}, Case{2.50, 0, 3.00, std::nullopt},
+                          Case{5.00, 5.00, 0, std::nullopt}, Case{5.01, 5.00, 0, mine + "5.00"},
+                          Case{4.99, 0, 2.00, stock + "2.00"}, Case{4.99, 5.00, 2.00, std::nullopt},
+                          Case{100, 0, 0, std::nullopt}}) {
+        SCOPED_TRACE(c.discount);
+        EXPECT_EQ(discountRefusal(c.discount, c.cashier, c.item), c.refusal);
+    }
+}
+
+TEST(LineCommands, AcceptChecksTheTypedPriceAgainstTheLimit)
+{
+    FixtureShop shop;
+    Counter c(shop);
+    c.counter->dDiscLimit = 1.00;
+    SaleEntry& e = c.entry();
+    e.MatCodeEditChange("PLAIN");   // 2.50
+    e.setUnitPriceText("1.49");
+    shop.dialogs.clearRecord();
+    EXPECT_FALSE(c.commands->SaveBtnClick());
+    EXPECT_EQ(shop.dialogs.texts(), QStringList{"The discount exceeds your limit of $1.00"});
+    EXPECT_EQ(shop.dialogs.beeps(), 2);
+    EXPECT_TRUE(c.counter->lines().empty());
+    e.setUnitPriceText("1.50");   // equal to the limit
+    EXPECT_TRUE(c.commands->SaveBtnClick());
+    ASSERT_EQ(c.counter->lines().size(), 1u);
+    EXPECT_DOUBLE_EQ(c.counter->lines()[0].netPrice, 1.50);
+}
+
+TEST(LineCommands, AcceptRefusals)
+{
+    FixtureShop shop;
+    Counter c(shop);
+    c.entry().MatCodeEditChange("FREEBIE");   // priced 0, no free sales
+    shop.dialogs.clearRecord();
+    EXPECT_FALSE(c.commands->SaveBtnClick());
+    EXPECT_EQ(shop.dialogs.texts(), QStringList{LineCommandText::EnterQuantity});
+
+    c.counter->bReviewing = true;
+    shop.dialogs.clearRecord();
+    EXPECT_FALSE(c.sell("PLAIN"));
+    EXPECT_EQ(shop.dialogs.texts(), QStringList{LineCommandText::CannotSaveReviewed});
+    EXPECT_TRUE(c.counter->lines().empty());
+}
+
+TEST(LineCommands, ChangeRefusesDocketDiscountsAndPackageComponents)
+{
+    FixtureShop shop;
+    Counter c(shop);
+    const DocketLine voucher = c.line("VOUCHER", "", -2.00);
+    const DocketLine component = c.line("PLAIN", "PACK", 0, 1);
+    struct Case {
+        DocketLine line;
+        QString message;
+    };
+    for (const Case& k : {Case{voucher, LineCommandText::DocketDiscountNoChange},
+                          Case{component, LineCommandText::PackageNoChange}}) {
+        SCOPED_TRACE(k.message.toStdString());
+        shop.dialogs.clearRecord();
+        EXPECT_FALSE(c.commands->ChangeSale(k.line));
+        EXPECT_EQ(shop.dialogs.texts(), QStringList{k.message});
+        EXPECT_EQ(shop.dialogs.beeps(), 2);
+        EXPECT_FALSE(c.entry().bEditing);
+    }
+    // Mend: the lines of a docket under review are not changed.
+    c.counter->bReviewing = true;
+    shop.dialogs.clearRecord();
+    EXPECT_FALSE(c.commands->ChangeSale(c.counter->lines().back()));
+    EXPECT_FALSE(c.entry().bEditing);
+    EXPECT_TRUE(shop.dialogs.texts().isEmpty());
+}
+
+TEST(LineCommands, ChangeLoadsTheLineAndAcceptWritesTheChange)
+{
+    FixtureShop shop;
+    Counter c(shop);
+    ASSERT_TRUE(c.sell("PLAIN", "2"));
+    const DocketLine line = c.counter->lines().at(0);
+    ASSERT_TRUE(c.commands->ChangeSale(line));
+    SaleEntry& e = c.entry();
+    EXPECT_TRUE(e.bEditing);
+    EXPECT_FALSE(e.bAdding);
+    EXPECT_EQ(e.matCodeText, "PLAIN");
+    EXPECT_EQ(e.noUnitsText, "2.00");
+    EXPECT_DOUBLE_EQ(e.dCharge, 5.00);
+    e.setNoUnitsText("3");
+    ASSERT_TRUE(c.commands->SaveBtnClick());
+    ASSERT_EQ(c.counter->lines().size(), 1u);
+    EXPECT_DOUBLE_EQ(c.counter->lines()[0].noItems, 3);
+    EXPECT_EQ(c.counter->dueText(), "7.50");
+    EXPECT_EQ(shop.inStock("PLAIN"), 97);
+    EXPECT_FALSE(e.bEditing);
+}
+
+TEST(LineCommands, VoidItemRefusals)
+{
+    FixtureShop shop(ShopOptions::automaticEntry());
+    Counter c(shop);
+    shop.dialogs.clearRecord();
+    EXPECT_EQ(c.commands->voidItem(std::nullopt), VoidOutcome::Refused);
+    EXPECT_EQ(shop.dialogs.texts(), QStringList{LineCommandText::NoItemsToVoid});
+
+    FixtureShop manual;
+    Counter m(manual);
+    ASSERT_TRUE(m.sell("PLAIN", "2"));
+    m.entry().MatCodeEditChange("SPECIAL");   // typed, not accepted
+    manual.dialogs.clearRecord();
+    EXPECT_EQ(m.commands->voidItem(m.counter->lines().at(0)), VoidOutcome::Refused);
+    EXPECT_EQ(manual.dialogs.texts(), QStringList{LineCommandText::VoidUnaccepted});
+    EXPECT_EQ(m.counter->lines().size(), 1u);
+
+    m.counter->bReviewing = true;
+    m.entry().MatCodeEditChange("");
+    manual.dialogs.clearRecord();
+    EXPECT_EQ(m.commands->voidItem(m.counter->lines().at(0)), VoidOutcome::Refused);
+    EXPECT_EQ(manual.dialogs.texts(), QStringList{LineCommandText::CannotVoidReviewed});
+}
+
+TEST(LineCommands, VoidItemVoidsAndLogs)
+{
+    FixtureShop shop;
+    Counter c(shop);
+    ASSERT_TRUE(c.sell("PLAIN", "2"));
+    ASSERT_TRUE(c.sell("SPECIAL", "1"));
+    EXPECT_EQ(c.commands->voidItem(c.counter->lines().at(0)), VoidOutcome::Voided);
+    EXPECT_EQ(c.counter->lines().size(), 1u);
+    EXPECT_EQ(c.counter->dueText(), "8.00");
+    EXPECT_EQ(shop.inStock("PLAIN"), 100);
+    EXPECT_TRUE(shop.purposes().contains("Voiding item."));
+}
+
+TEST(LineCommands, VoidingAPackageVoidsItsComponentsAndOnlyItsAmount)
+{
+    FixtureShop shop;
+    Counter c(shop);
+    ASSERT_TRUE(c.sell("SPECIAL", "1"));   // 8.00
+    const DocketLine pack = c.line("PACK", "", 12.00);
+    c.line("PLAIN", "PACK", 0, 1);
+    const DocketLine service = c.line("SERVICE", "PACK", 0, 1);
+    c.counter->RefreshDueAmount();
+    EXPECT_EQ(c.counter->dueText(), "20.00");
+
+    shop.dialogs.clearRecord();
+    EXPECT_EQ(c.commands->ReverseSale(service), VoidOutcome::Refused);
+    EXPECT_EQ(shop.dialogs.texts(), QStringList{LineCommandText::VoidThePackage});
+
+    EXPECT_EQ(c.commands->ReverseSale(pack), VoidOutcome::Voided);
+    ASSERT_EQ(c.counter->lines().size(), 1u);
+    EXPECT_EQ(c.counter->lines()[0].matCode, "SPECIAL");
+    EXPECT_EQ(c.counter->dueText(), "8.00");
+}
