@@ -8,6 +8,7 @@
 #include "platform/Paths.h"
 #include "platform/Printers.h"
 #include "pos/CounterAccess.h"
+#include "pos/SaleJournal.h"
 #include "pos/SaleEntry.h"
 #include "pos/seams/CounterPrompts.h"
 #include "pos/seams/LineDisplay.h"
@@ -20,6 +21,12 @@ namespace brindle::pos {
 QString CounterText::interrupted(int count)
 {
     return QString::number(count) + QStringLiteral(" sale(s) were interrupted.  Please review and complete.");
+}
+
+QString CounterText::saleCompleted(double slipNo)
+{
+    return QStringLiteral("The sale of docket ") + docketNumberText(slipNo)
+        + QStringLiteral(" was interrupted; it has now been stored.");
 }
 
 QString CounterText::partPaid(int count)
@@ -106,6 +113,7 @@ void CounterSession::FormActivate()
     GetCountry();
     bScalesOn = false;
     GetCompany();
+    completeJournalledSale();
     sCashier.clear();
     sCashierName.clear();
     bLoggedOn = false;
@@ -120,6 +128,19 @@ void CounterSession::FormActivate()
     }
     InitReceipt();
     changed();
+}
+
+void CounterSession::completeJournalledSale()
+{
+    // A sale this lane had tendered but not finished storing when it
+    // stopped is completed before anything else is written.
+    SaleJournal journal(paths_.programDir());
+    try {
+        if (const std::optional<double> slip = completeInterruptedSale(records_, journal))
+            platform::dialogs().information(CounterText::saleCompleted(*slip));
+    } catch (const data::DataError& e) {
+        platform::dialogs().error(QString::fromStdString(e.what()));
+    }
 }
 
 bool CounterSession::OpenTables()

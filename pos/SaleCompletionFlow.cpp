@@ -1,0 +1,350 @@
+#include "pos/SaleCompletionFlow.h"
+
+#include "data/DataError.h"
+#include "platform/Clock.h"
+#include "platform/Dialogs.h"
+#include "platform/Printers.h"
+#include "platform/Paths.h"
+#include "pos/CounterSession.h"
+#include "pos/LinePosting.h"
+#include "pos/SaleCompletion.h"
+#include "pos/seams/CounterPrompts.h"
+#include "pos/seams/SaleDocuments.h"
+#include "pos/seams/TenderScreens.h"
+
+#include <cmath>
+#include <exception>
+
+namespace brindle::pos {
+
+namespace {
+
+QString dateText(const QDate& d) { return d.toString(QStringLiteral("dd/MM/yyyy")); }
+
+bool isCash(const QString& code) { return code == TenderCode::Cash; }
+
+} // namespace
+
+StoredSale composeTenderedSale(const SaleContext& c, const TenderOutcome& t, const TillFloat& before,
+                               const DocketHeader& header, const QDate& today, const QTime& now)
+{
+    const QString& T = t.code;
+    // In refund mode the cash goes out of the till, whatever sign the
+    // tender screen handed it over in.
+    const double C = c.refund ? -std::fabs(t.cash) : t.cash;
+    const double E = t.eftpos;
+    const double O = t.cashOut;
+    const double tendered = isCash(T) ? C : E + C;
+    double change = 0;
+    if (isCash(T) && !c.refund && tendered > c.due)
+        change = Money::dollars(Money::roundChange(Money::cents(c.due), Money::cents(tendered), c.country));
+
+    StoredSale s;
+    s.coyCode = c.coyCode;
+    s.slipNo = c.slipNo;
+    s.floatRecNo = before.recNo;
+    s.floatBefore = FloatTotals::of(before);
+    FloatTotals f = s.floatBefore;
+    if (tendered > 0 || isCash(T))
+        f.totSales += tendered;
+    if (c.totRefund == 0) {
+        if (C != 0) {
+            f.change += change;
+            f.totInTill += C - change;
+            f.tendered += C;
+            f.cashIn += C;
+        }
+    } else if (isCash(T)) {
+        f.totRefunds += std::fabs(C);
+        f.tendered -= std::fabs(C);
+        f.totInTill -= std::fabs(C);
+    }
+    // Cash-out leaves the till: the reports take the cash in the till as
+    // TENDERED less CASHOUT and CHANGE.
+    f.cashOut += O;
+    f.totInTill -= O;
+    s.floatAfter = f;
+
+    PaymentRow p = PaymentRow::forDocket(c.coyCode, c.slipNo, today);
+    p.cashOut = O != 0 ? O : c.docketCashOut;
+    if (isCash(T)) {
+        p.cash = C;
+        if (c.refund)
+            p.credNote = std::fabs(C);
+    } else if (T == TenderCode::CashEftpos) {
+        p.cash = C;
+        p.eftpos = E;
+    } else {
+        p.eftpos = E;
+        if (T == TenderCode::CreditCard)
+            p.cc1 = E;
+    }
+    if (c.refund && !isCash(T))
+        p.credNote = std::fabs(E);
+    s.payment = p;
+
+    s.cashier = c.cashier;
+    s.netAmt = header.netAmt;
+    s.gstAmt = c.gst.enabled ? c.gst.content(header.netAmt) : header.gstAmt;
+    s.tendered = c.toProcess ? header.tendered + tendered : tendered;
+    s.change = change;
+    s.cashOut = O;
+    s.timeStr = longTimeText(now);
+    s.dateStr = dateText(today);
+    if (c.payout)
+        s.saleType = SaleType::Payout;
+    else if (T == TenderCode::CashEftpos)
+        s.saleType = SaleType::CashEftpos;
+    else if (T == TenderCode::CreditCard)
+        s.saleType = SaleType::CreditCard;
+    else if (isCash(T) && c.refund)
+        s.saleType = SaleType::Refund;
+    else
+        s.saleType = T;
+    if (c.refund)
+        s.cashIn = isCash(T) ? C : 0;
+    else
+        s.cashIn = (isCash(T) || T == TenderCode::CashEftpos) ? C : 0;
+    return s;
+}
+
+StoredSale composeZeroSale(const SaleContext& c, const DocketHeader& header, const QDate& today, const QTime& now)
+{
+    StoredSale s;
+    s.coyCode = c.coyCode;
+    s.slipNo = c.slipNo;
+    s.floatRecNo = 0;
+    s.withPayment = !c.payout;
+    s.payment = PaymentRow::forDocket(c.coyCode, c.slipNo, today);
+    s.cashier = c.cashier;
+    // The docket total of a pay-out or a free sale is 0: a pay-out line
+    // carries its amount, the header does not (see RefreshDueAmount).
+    s.netAmt = 0;
+    s.gstAmt = 0;
+    s.cashOut = header.cashOut;
+    s.saleType = c.payout ? SaleType::Payout : SaleType::Free;
+    s.timeStr = longTimeText(now);
+    s.dateStr = dateText(today);
+    return s;
+}
+
+SaleCompletionFlow::SaleCompletionFlow(CounterSession& session)
+    : session_(session)
+{
+}
+
+SaleContext SaleCompletionFlow::context() const
+{
+    SaleContext c;
+    c.coyCode = session_.iCoyCode;
+    c.slipNo = session_.dCurrSlipNo;
+    c.due = Money::dollars(Money::centsFromText(session_.dueText()));
+    c.refund = session_.bRefund;
+    c.totRefund = session_.dTotRefund;
+    c.docketCashOut = session_.dCashOut;
+    c.toProcess = session_.bToProcess;
+    c.country = session_.country();
+    c.cashier = session_.sCashier;
+    c.gst = session_.gst();
+    return c;
+}
+
+double SaleCompletionFlow::ActivatePayForm(const QString& code)
+{
+    // A sale of this docket already tendered but not stored is stored again
+    // rather than tendered a second time.
+    if (pending_ && pending_->slipNo == session_.dCurrSlipNo) {
+        const StoredSale sale = *pending_;
+        if (store(sale))
+            afterStored(sale, sale.cashOut, sale.cashIn != 0 || sale.saleType == SaleType::Cash, true);
+        return 0;
+    }
+    const double due = Money::dollars(Money::centsFromText(session_.dueText()));
+    if (due >= 0)
+        session_.dTotRefund = 0;
+    else
+        session_.bRefund = true;
+
+    TenderRequest request;
+    request.dTotal = due;
+    if (session_.bRefund) {
+        request.bIsRefund = true;
+        request.dRefundAmt = due;
+        if (isCash(code))
+            request.dTotal = Money::dollars(Money::refundRounding(Money::cents(due)));
+    }
+    request.dCurrSlipNo = session_.dCurrSlipNo;
+    request.sPayType = code;
+    request.bToProcess = session_.bToProcess;
+    request.bFrmCounter = true;
+    request.integratedEftpos = session_.bEFTPOSon;
+    const TenderResult result = session_.seams().tenders.tender(request);
+    if (!result.bAccept)
+        return 0;
+
+    TenderOutcome t;
+    t.code = code;
+    if (isCash(code)) {
+        t.cash = result.dEdit1;
+    } else if (code == TenderCode::CashEftpos) {
+        t.cash = result.dCashPaid != 0 ? result.dCashPaid : result.dEdit1;
+        t.eftpos = result.dAmtPaid - t.cash;
+    } else {
+        t.eftpos = result.dAmtPaid;
+    }
+    if (!isCash(code) && result.dCashOut != 0) {
+        t.eftpos += result.dCashOut;
+        t.cashOut = result.dCashOut;
+    }
+    SaveSlip(t);
+    return result.dAmtPaid;
+}
+
+bool SaleCompletionFlow::SaveSlip(const TenderOutcome& tender)
+{
+    const SaleContext c = context();
+    const QDateTime now = platform::appClock().now();
+    StoredSale sale;
+    try {
+        const std::optional<DocketHeader> header = session_.records().header(c.slipNo);
+        const std::optional<TillFloat> till = tillFloatAt(session_.records(), session_.floatRecNo());
+        if (!header || !till || (c.totRefund == 0 && session_.records().lines(c.slipNo).empty()))
+            throw data::DataError("the docket cannot be stored");
+        sale = composeTenderedSale(c, tender, *till, *header, now.date(), now.time());
+    } catch (const data::DataError&) {
+        platform::dialogs().beep();
+        platform::dialogs().showMessage(CompletionText::NotProcessed);
+        return false;
+    }
+    if (!store(sale))
+        return false;
+    const bool tookCash = isCash(tender.code) || tender.cash != 0;
+    afterStored(sale, tender.cashOut, tookCash, true);
+    return true;
+}
+
+bool SaleCompletionFlow::CompleteZeroSale(bool payout)
+{
+    SaleContext c = context();
+    c.payout = payout;
+    const QDateTime now = platform::appClock().now();
+    const std::optional<DocketHeader> header = session_.records().header(c.slipNo);
+    if (!header) {
+        platform::dialogs().beep();
+        platform::dialogs().showMessage(CompletionText::NotProcessed);
+        return false;
+    }
+    const StoredSale sale = composeZeroSale(c, *header, now.date(), now.time());
+    if (!store(sale))
+        return false;
+    // A pay-out opens the drawer when no receipt printed; a free sale does not.
+    afterStored(sale, 0, payout, payout);
+    return true;
+}
+
+bool SaleCompletionFlow::store(const StoredSale& sale)
+{
+    SaleJournal journal(platform::paths().programDir());
+    try {
+        journal.write(sale);
+        pending_ = sale;
+        storeSale(session_.records(), sale);
+    } catch (const data::DataError&) {
+        platform::dialogs().beep();
+        platform::dialogs().showMessage(CompletionText::NotProcessed);
+        return false;
+    }
+    journal.clear();
+    pending_.reset();
+    return true;
+}
+
+bool SaleCompletionFlow::printReceiptBySetting()
+{
+    const int setting = session_.settings.iPromptRecp;
+    if (setting == 1)
+        return false;
+    if (setting == 0 && !session_.seams().prompts.confirm(CompletionText::PrintReceipt))
+        return false;
+    ReceiptRequest r;
+    r.iCoyCode = session_.iCoyCode;
+    r.dSlipNo = session_.dCurrSlipNo;
+    r.bReview = session_.bReviewing;
+    r.dNoPoints = 0;
+    r.sMessage = session_.sMessage;
+    r.width60 = session_.settings.bPrint60;
+    r.userDefined = session_.bUDSlip;
+    try {
+        session_.seams().documents.printReceipt(r);
+    } catch (const std::exception& e) {
+        // The sale is stored: say so and carry on with the change and drawer.
+        platform::dialogs().beep();
+        platform::dialogs().showMessage(CompletionText::ReceiptNotPrinted + QString::fromLocal8Bit(e.what()));
+        return false;
+    }
+    return true;
+}
+
+void SaleCompletionFlow::OpenDrawer()
+{
+    QString error;
+    if (!platform::Printers::instance().openCashDrawer(&error)) {
+        platform::dialogs().beep();
+        platform::dialogs().showMessage(CompletionText::DrawerNotOpened + error);
+    }
+}
+
+void SaleCompletionFlow::afterStored(const StoredSale& sale, double cashOut, bool tookCash, bool drawerForCash)
+{
+    // Receipt, order dockets, change, cash-out, drawer -- in this order.
+    bool drawerOpened = printReceiptBySetting();
+    if (session_.settings.bPrintAll) {
+        for (int i = 0; i < session_.settings.iNoOrdPrnts; ++i) {
+            OrderDocketRequest r;
+            r.iCoyCode = session_.iCoyCode;
+            r.dSlipNo = sale.slipNo;
+            r.bPrintAmts = session_.settings.bPrnOrdAmts;
+            r.sCashier = session_.sCashierName;
+            r.iPrinter = session_.iKitchenIdx;
+            r.width60 = session_.settings.bPrint60;
+            try {
+                session_.seams().documents.printOrderDocket(r);
+            } catch (const std::exception& e) {
+                platform::dialogs().beep();
+                platform::dialogs().showMessage(QString::fromLocal8Bit(e.what()));
+            }
+            // The receipt printer is current again, whatever the docket did.
+            platform::Printers::instance().setCurrentIndex(session_.iReceiptIdx);
+        }
+    }
+    if (sale.change != 0) {
+        if (!drawerOpened) {
+            OpenDrawer();
+            drawerOpened = true;
+        }
+        session_.seams().prompts.showChange(sale.change);
+    }
+    if (cashOut != 0) {
+        if (!drawerOpened) {
+            OpenDrawer();
+            drawerOpened = true;
+        }
+        session_.seams().prompts.showChange(cashOut);
+    }
+    if (!drawerOpened && drawerForCash && (tookCash || session_.dCashOut != 0))
+        OpenDrawer();
+    startNextDocket();
+}
+
+void SaleCompletionFlow::startNextDocket()
+{
+    session_.dTotRefund = 0;
+    session_.dSaleTot = 0;
+    session_.bIsCust = false;
+    session_.bTaxExempt = false;
+    session_.dCashOut = 0;
+    session_.bToProcess = false;
+    session_.CreateNewSalesSlip();
+}
+
+} // namespace brindle::pos

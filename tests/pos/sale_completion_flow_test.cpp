@@ -1,0 +1,268 @@
+// Completing a sale: one tender through the fake tender screen, stored in
+// the float row, the payment row and the header through the lane's
+// journal, then receipt, change and drawer in order.
+#include "counter_fixture.h"
+#include "pos/SaleCompletion.h"
+#include "pos/SaleCompletionFlow.h"
+#include "pos/SaleJournal.h"
+#include "support/FakePrinters.h"
+
+#include <QFile>
+#include <gtest/gtest.h>
+
+using namespace brindle;
+using namespace brindle::pos;
+using namespace brindle::testing;
+
+namespace {
+
+struct Sale {
+    explicit Sale(int promptRecp = 1)
+        : lane({{"PROMPTRECP", promptRecp}})
+    {
+        lane.insert("StkCntrl.DBF", {{"COYCODE", 1}, {"LASTSLIPNO", 9.0}});
+        lane.fakes.prompts.onLogon(typeCashier("101"));
+        counter = lane.session();
+        counter->FormActivate();
+    }
+
+    void addLine(double amount)
+    {
+        DocketLine line;
+        line.coyCode = 1;
+        line.slipNo = int(counter->dCurrSlipNo);
+        line.slipCoy = docketKey(counter->dCurrSlipNo, 1);
+        line.matCode = "ITEM";
+        line.netPrice = amount;
+        line.noItems = 1;
+        counter->records().appendLine(line);
+        counter->RefreshDueAmount();
+    }
+
+    TillFloat till() const { return *tillFloatAt(counter->records(), counter->floatRecNo()); }
+
+    ScopedFakePrinters printers;
+    CounterLane lane;
+    std::unique_ptr<CounterSession> counter;
+};
+
+std::vector<PaymentRow> payments(const QString& dataDir)
+{
+    std::vector<PaymentRow> rows;
+    data::Table t;
+    t.open(dataDir, kPaymentTable);
+    for (t.first(); !t.eof(); t.next())
+        rows.push_back(readPaymentRow(t));
+    return rows;
+}
+
+struct TenderCase {
+    const char* name;
+    QString code;
+    double due;
+    TenderResult screen;
+    QString saleType;
+    double headerTendered, headerChange, headerCashIn, headerCashOut;
+    double paidCash, paidEftpos, paidCc1, paidCredNote;
+    double floatTotSales, floatTotInTill, floatTendered, floatChange;
+    bool drawerJob;   // with no receipt printed
+    double changeShown;
+};
+
+TenderResult screen(double paid, double edit1, double cashPaid = 0, double cashOut = 0)
+{
+    return {true, true, paid, edit1, cashPaid, cashOut};
+}
+
+// The float starts at 150 in the till.
+const TenderCase kCases[] = {
+    {"Cash", TenderCode::Cash, 12.34, screen(20, 20), SaleType::Cash, 20, 7.70, 20, 0, 20, 0, 0, 0,
+     20, 162.30, 20, 7.70, true, 7.70},
+    {"CashExact", TenderCode::Cash, 10, screen(10, 10), SaleType::Cash, 10, 0, 10, 0, 10, 0, 0, 0,
+     10, 160, 10, 0, true, 0},
+    {"Eftpos", TenderCode::Eftpos, 25, screen(25, 0), SaleType::Eftpos, 25, 0, 0, 0, 0, 25, 0, 0,
+     25, 150, 0, 0, false, 0},
+    {"EftposCashOut", TenderCode::Eftpos, 25, screen(25, 0, 0, 40), SaleType::Eftpos, 65, 0, 0, 40, 0, 65, 0, 0,
+     65, 110, 0, 0, true, 40},
+    {"CreditCard", TenderCode::CreditCard, 30, screen(30, 0), SaleType::CreditCard, 30, 0, 0, 0, 0, 30, 30, 0,
+     30, 150, 0, 0, false, 0},
+    {"CashEftpos", TenderCode::CashEftpos, 50, screen(50, 20, 20), SaleType::CashEftpos, 50, 0, 20, 0, 20, 30, 0, 0,
+     50, 170, 20, 0, true, 0},
+    {"CashRefund", TenderCode::Cash, -12.36, screen(12.40, 12.40), SaleType::Refund, -12.40, 0, -12.40, 0, -12.40, 0, 0,
+     12.40, -12.40, 137.60, -12.40, 0, true, 0},
+    {"EftposRefund", TenderCode::Eftpos, -20, screen(-20, 0), SaleType::Eftpos, -20, 0, 0, 0, 0, -20, 0, 20,
+     0, 150, 0, 0, false, 0},
+};
+
+class TenderCodes : public ::testing::TestWithParam<TenderCase> {};
+
+} // namespace
+
+TEST_P(TenderCodes, StoreFloatPaymentAndHeaderThenDrawerAndChange)
+{
+    const TenderCase& c = GetParam();
+    Sale sale;
+    sale.addLine(c.due);
+    const double slip = sale.counter->dCurrSlipNo;
+    sale.lane.fakes.tenders.tenderResults.push_back(c.screen);
+
+    SaleCompletionFlow flow(*sale.counter);
+    flow.ActivatePayForm(c.code);
+
+    ASSERT_EQ(sale.lane.fakes.tenders.tenders.size(), 1u);
+    EXPECT_EQ(sale.lane.fakes.tenders.tenders[0].bIsRefund, c.due < 0);
+    const DocketHeader h = *sale.counter->records().header(slip);
+    EXPECT_EQ(h.saleType, c.saleType);
+    EXPECT_DOUBLE_EQ(h.tendered, c.headerTendered);
+    EXPECT_DOUBLE_EQ(h.change, c.headerChange);
+    EXPECT_DOUBLE_EQ(h.cashIn, c.headerCashIn);
+    EXPECT_DOUBLE_EQ(h.cashOut, c.headerCashOut);
+    EXPECT_EQ(h.cashier, "101");
+    const auto rows = payments(sale.lane.dataDir);
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0].receiptNo.trimmed(), docketNumberText(slip));
+    EXPECT_DOUBLE_EQ(rows[0].cash, c.paidCash);
+    EXPECT_DOUBLE_EQ(rows[0].eftpos, c.paidEftpos);
+    EXPECT_DOUBLE_EQ(rows[0].cc1, c.paidCc1);
+    EXPECT_DOUBLE_EQ(rows[0].credNote, c.paidCredNote);
+    const TillFloat f = sale.till();
+    EXPECT_NEAR(f.totSales, c.floatTotSales, 0.001);
+    EXPECT_NEAR(f.totInTill, c.floatTotInTill, 0.001);
+    EXPECT_NEAR(f.tendered, c.floatTendered, 0.001);
+    EXPECT_NEAR(f.change, c.floatChange, 0.001);
+    // The drawer job before the change dialog; none when nothing was cash.
+    const auto& jobs = sale.printers.driver().jobs;
+    EXPECT_EQ(jobs.size(), c.drawerJob ? 1u : 0u);
+    if (c.drawerJob) {
+        EXPECT_TRUE(jobs[0].empty);
+    }
+    const QStringList changes = sale.lane.fakes.prompts.shown.filter("change:");
+    EXPECT_EQ(changes.size(), c.changeShown != 0 ? 1 : 0);
+    // The next docket is open and no journal is left behind.
+    EXPECT_EQ(sale.counter->dCurrSlipNo, slip + 1);
+    EXPECT_FALSE(QFile::exists(SaleJournal(sale.lane.programDir).path()));
+}
+
+INSTANTIATE_TEST_SUITE_P(Counter, TenderCodes, ::testing::ValuesIn(kCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(SaleCompletion, ReceiptPrintedCountsAsTheDrawerAndComesBeforeTheChange)
+{
+    Sale sale(2);
+    sale.addLine(12.34);
+    sale.lane.fakes.tenders.tenderResults.push_back(screen(20, 20));
+    SaleCompletionFlow flow(*sale.counter);
+    flow.ActivatePayForm(TenderCode::Cash);
+    EXPECT_EQ(sale.lane.fakes.documents.receipts.size(), 1u);
+    EXPECT_TRUE(sale.printers.driver().jobs.empty());   // no second job for the drawer
+    EXPECT_EQ(sale.lane.fakes.prompts.shown.filter("change:").size(), 1);
+}
+
+TEST(SaleCompletion, ATenderNotAcceptedLeavesTheDocketOpen)
+{
+    Sale sale;
+    sale.addLine(10);
+    const double slip = sale.counter->dCurrSlipNo;
+    SaleCompletionFlow flow(*sale.counter);
+    EXPECT_EQ(flow.ActivatePayForm(TenderCode::Cash), 0);
+    EXPECT_EQ(sale.counter->dCurrSlipNo, slip);
+    EXPECT_TRUE(sale.counter->records().header(slip)->saleType.isEmpty());
+    EXPECT_TRUE(payments(sale.lane.dataDir).empty());
+}
+
+TEST(SaleCompletion, AFailedWriteIsRetriedWithoutASecondTenderOrDoubleCount)
+{
+    Sale sale;
+    sale.addLine(12.34);
+    const double slip = sale.counter->dCurrSlipNo;
+    sale.lane.fakes.tenders.tenderResults.push_back(screen(20, 20));
+    // The payment table cannot be opened while the sale is stored: the
+    // float row is written, the payment row and the header are not.
+    const QString payments = sale.lane.dataDir + "/" + kPaymentTable;
+    ASSERT_TRUE(QFile::rename(payments, payments + ".away"));
+    SaleCompletionFlow flow(*sale.counter);
+    flow.ActivatePayForm(TenderCode::Cash);
+    EXPECT_TRUE(sale.lane.dialogs.texts().contains(CompletionText::NotProcessed));
+    ASSERT_TRUE(flow.pending().has_value());
+    EXPECT_EQ(sale.counter->dCurrSlipNo, slip);
+    EXPECT_TRUE(QFile::exists(SaleJournal(sale.lane.programDir).path()));
+    EXPECT_NEAR(sale.till().totInTill, 162.30, 0.001);
+    ASSERT_TRUE(QFile::rename(payments + ".away", payments));
+
+    // "Try again": the tender key stores the same sale, no tender screen.
+    flow.ActivatePayForm(TenderCode::Cash);
+    EXPECT_EQ(sale.lane.fakes.tenders.tenders.size(), 1u);
+    EXPECT_FALSE(flow.pending().has_value());
+    EXPECT_EQ(sale.counter->records().header(slip)->saleType, SaleType::Cash);
+    EXPECT_EQ(::payments(sale.lane.dataDir).size(), 1u);
+    EXPECT_NEAR(sale.till().totInTill, 162.30, 0.001);
+    EXPECT_NEAR(sale.till().totSales, 20, 0.001);
+    EXPECT_EQ(sale.counter->dCurrSlipNo, slip + 1);
+    EXPECT_FALSE(QFile::exists(SaleJournal(sale.lane.programDir).path()));
+}
+
+TEST(SaleJournal, AJournalLeftBehindIsCompletedOnceAtTheNextStart)
+{
+    Sale sale;
+    sale.addLine(12.34);
+    const double slip = sale.counter->dCurrSlipNo;
+    SaleContext c;
+    c.coyCode = 1;
+    c.slipNo = slip;
+    c.due = 12.34;
+    c.cashier = "101";
+    const StoredSale stored = composeTenderedSale(c, {TenderCode::Cash, 0, 20, 0}, sale.till(),
+                                                  *sale.counter->records().header(slip), QDate(2026, 1, 2), QTime(9, 0));
+    SaleJournal journal(sale.lane.programDir);
+    journal.write(stored);
+    // Killed after the float and the payment row were written.
+    editTillFloat(sale.counter->records(), stored.floatRecNo, [&](TillFloat& f) { stored.floatAfter.applyTo(f); });
+    appendPaymentOnce(sale.counter->records(), stored.payment);
+
+    EXPECT_EQ(completeInterruptedSale(sale.counter->records(), journal), slip);
+    EXPECT_FALSE(completeInterruptedSale(sale.counter->records(), journal).has_value());
+    EXPECT_EQ(sale.counter->records().header(slip)->saleType, SaleType::Cash);
+    EXPECT_EQ(payments(sale.lane.dataDir).size(), 1u);
+    EXPECT_NEAR(sale.till().totInTill, 162.30, 0.001);
+}
+
+TEST(SaleJournal, AFloatRowChangedElsewhereIsNotOverwritten)
+{
+    Sale sale;
+    sale.addLine(10);
+    const double slip = sale.counter->dCurrSlipNo;
+    SaleContext c;
+    c.coyCode = 1;
+    c.slipNo = slip;
+    c.due = 10;
+    c.cashier = "101";
+    const StoredSale stored = composeTenderedSale(c, {TenderCode::Cash, 0, 10, 0}, sale.till(),
+                                                  *sale.counter->records().header(slip), QDate(2026, 1, 2), QTime(9, 0));
+    editTillFloat(sale.counter->records(), stored.floatRecNo, [](TillFloat& f) { f.totSales += 1; });
+    EXPECT_THROW(storeSale(sale.counter->records(), stored), data::DataError);
+    EXPECT_NEAR(sale.till().totSales, 1, 0.001);
+}
+
+TEST(SaleJournal, TheCounterCompletesAnInterruptedSaleWhenItStarts)
+{
+    Sale sale;
+    sale.addLine(12.34);
+    const double slip = sale.counter->dCurrSlipNo;
+    SaleContext c;
+    c.coyCode = 1;
+    c.slipNo = slip;
+    c.due = 12.34;
+    c.cashier = "101";
+    const StoredSale stored = composeTenderedSale(c, {TenderCode::Cash, 0, 20, 0}, sale.till(),
+                                                  *sale.counter->records().header(slip), QDate(2026, 1, 2), QTime(9, 0));
+    SaleJournal(sale.lane.programDir).write(stored);
+    sale.counter.reset();
+
+    sale.lane.fakes.prompts.onLogon(typeCashier("101"));
+    auto restarted = sale.lane.session();
+    restarted->FormActivate();
+    EXPECT_TRUE(sale.lane.dialogs.texts().contains(CounterText::saleCompleted(slip)));
+    EXPECT_EQ(restarted->records().header(slip)->saleType, SaleType::Cash);
+    EXPECT_EQ(payments(sale.lane.dataDir).size(), 1u);
+    EXPECT_FALSE(QFile::exists(SaleJournal(sale.lane.programDir).path()));
+}
