@@ -5,6 +5,7 @@
 #include "platform/Dialogs.h"
 #include "platform/Printers.h"
 #include "platform/Paths.h"
+#include "pos/CounterPrinting.h"
 #include "pos/CounterSession.h"
 #include "pos/LinePosting.h"
 #include "pos/SaleCompletion.h"
@@ -259,30 +260,14 @@ bool SaleCompletionFlow::store(const StoredSale& sale)
     return true;
 }
 
-bool SaleCompletionFlow::printReceiptBySetting()
+bool SaleCompletionFlow::printReceiptBySetting(double slipNo)
 {
     const int setting = session_.settings.iPromptRecp;
     if (setting == 1)
         return false;
     if (setting == 0 && !session_.seams().prompts.confirm(CompletionText::PrintReceipt))
         return false;
-    ReceiptRequest r;
-    r.iCoyCode = session_.iCoyCode;
-    r.dSlipNo = session_.dCurrSlipNo;
-    r.bReview = session_.bReviewing;
-    r.dNoPoints = 0;
-    r.sMessage = session_.sMessage;
-    r.width60 = session_.settings.bPrint60;
-    r.userDefined = session_.bUDSlip;
-    try {
-        session_.seams().documents.printReceipt(r);
-    } catch (const std::exception& e) {
-        // The sale is stored: say so and carry on with the change and drawer.
-        platform::dialogs().beep();
-        platform::dialogs().showMessage(CompletionText::ReceiptNotPrinted + QString::fromLocal8Bit(e.what()));
-        return false;
-    }
-    return true;
+    return CounterPrinting(session_).PrintSalesSlip(slipNo);
 }
 
 void SaleCompletionFlow::OpenDrawer()
@@ -297,25 +282,11 @@ void SaleCompletionFlow::OpenDrawer()
 void SaleCompletionFlow::afterStored(const StoredSale& sale, double cashOut, bool tookCash, bool drawerForCash)
 {
     // Receipt, order dockets, change, cash-out, drawer -- in this order.
-    bool drawerOpened = printReceiptBySetting();
+    bool drawerOpened = printReceiptBySetting(sale.slipNo);
     if (session_.settings.bPrintAll) {
-        for (int i = 0; i < session_.settings.iNoOrdPrnts; ++i) {
-            OrderDocketRequest r;
-            r.iCoyCode = session_.iCoyCode;
-            r.dSlipNo = sale.slipNo;
-            r.bPrintAmts = session_.settings.bPrnOrdAmts;
-            r.sCashier = session_.sCashierName;
-            r.iPrinter = session_.iKitchenIdx;
-            r.width60 = session_.settings.bPrint60;
-            try {
-                session_.seams().documents.printOrderDocket(r);
-            } catch (const std::exception& e) {
-                platform::dialogs().beep();
-                platform::dialogs().showMessage(QString::fromLocal8Bit(e.what()));
-            }
-            // The receipt printer is current again, whatever the docket did.
-            platform::Printers::instance().setCurrentIndex(session_.iReceiptIdx);
-        }
+        CounterPrinting printing(session_);
+        for (int i = 0; i < session_.settings.iNoOrdPrnts; ++i)
+            printing.PrintOrder();
     }
     if (sale.change != 0) {
         if (!drawerOpened) {

@@ -28,7 +28,6 @@ namespace CompletionText {
 inline const QString NotProcessed =
     QStringLiteral("The sale was not processed correctly.  Try again. Call Varnok if problem persists.");
 inline const QString PrintReceipt = QStringLiteral("Print sales receipt?");
-inline const QString ReceiptNotPrinted = QStringLiteral("The sales receipt could not be printed: ");
 inline const QString DrawerNotOpened = QStringLiteral("The cash drawer could not be opened: ");
 } // namespace CompletionText
 
@@ -85,7 +84,7 @@ private:
     SaleContext context() const;
     bool store(const StoredSale& sale);
     void afterStored(const StoredSale& sale, double cashOut, bool tookCash, bool drawerForCash);
-    bool printReceiptBySetting();
+    bool printReceiptBySetting(double slipNo);
     void startNextDocket();
 
     CounterSession& session_;

@@ -2,7 +2,9 @@
 // the float row, the payment row and the header through the lane's
 // journal, then receipt, change and drawer in order.
 #include "counter_fixture.h"
+#include "pos/CounterPrinting.h"
 #include "pos/SaleCompletion.h"
+#include "pos/SaleEntry.h"
 #include "pos/SaleCompletionFlow.h"
 #include "pos/SaleJournal.h"
 #include "support/FakePrinters.h"
@@ -16,9 +18,15 @@ using namespace brindle::testing;
 
 namespace {
 
+Values withReceiptSetting(int promptRecp, Values settings)
+{
+    settings.push_back({"PROMPTRECP", promptRecp});
+    return settings;
+}
+
 struct Sale {
-    explicit Sale(int promptRecp = 1)
-        : lane({{"PROMPTRECP", promptRecp}})
+    explicit Sale(int promptRecp = 1, Values settings = {})
+        : lane(withReceiptSetting(promptRecp, std::move(settings)))
     {
         lane.insert("StkCntrl.DBF", {{"COYCODE", 1}, {"LASTSLIPNO", 9.0}});
         lane.fakes.prompts.onLogon(typeCashier("101"));
@@ -265,4 +273,75 @@ TEST(SaleJournal, TheCounterCompletesAnInterruptedSaleWhenItStarts)
     EXPECT_EQ(restarted->records().header(slip)->saleType, SaleType::Cash);
     EXPECT_EQ(payments(sale.lane.dataDir).size(), 1u);
     EXPECT_FALSE(QFile::exists(SaleJournal(sale.lane.programDir).path()));
+}
+
+TEST(CounterPrinting, AReceiptThatFailsIsReportedAndTheSaleStillCompletes)
+{
+    Sale sale(2);
+    sale.lane.fakes.documents.failReceipts = true;
+    sale.addLine(12.34);
+    const double slip = sale.counter->dCurrSlipNo;
+    sale.lane.fakes.tenders.tenderResults.push_back(screen(20, 20));
+    SaleCompletionFlow flow(*sale.counter);
+    flow.ActivatePayForm(TenderCode::Cash);
+    EXPECT_EQ(sale.lane.dialogs.texts().filter(PrintingText::ReceiptNotPrinted).size(), 1);
+    ASSERT_EQ(sale.printers.driver().jobs.size(), 1u);   // the drawer, as no receipt printed
+    EXPECT_TRUE(sale.printers.driver().jobs[0].empty);
+    EXPECT_EQ(sale.lane.fakes.prompts.shown.filter("change:").size(), 1);
+    EXPECT_EQ(sale.counter->records().header(slip)->saleType, SaleType::Cash);
+    EXPECT_EQ(sale.counter->dCurrSlipNo, slip + 1);
+}
+
+TEST(CounterPrinting, OrderDocketsGoToTheKitchenAndTheReceiptPrinterIsCurrentAgain)
+{
+    for (const bool fail : {false, true}) {
+        Sale sale(1, {{"RECEIPTPRN", "Receipt"}, {"KITCHPRN", "Kitchen"}, {"PRINTALL", 1}, {"printno", 2}});
+        sale.lane.fakes.documents.failOrderDockets = fail;
+        sale.addLine(10);
+        sale.lane.fakes.tenders.tenderResults.push_back(screen(10, 10));
+        SaleCompletionFlow flow(*sale.counter);
+        flow.ActivatePayForm(TenderCode::Cash);
+        ASSERT_EQ(sale.lane.fakes.documents.orderDockets.size(), 2u) << fail;
+        EXPECT_EQ(sale.lane.fakes.documents.orderDocketPrinters, (std::vector<int>{1, 1})) << fail;
+        EXPECT_EQ(platform::Printers::instance().currentIndex(), 0) << fail;
+        // The drawer's empty job goes to the receipt printer.
+        ASSERT_EQ(sale.printers.driver().jobs.size(), 1u) << fail;
+        EXPECT_EQ(sale.printers.driver().jobs[0].printer, "Receipt") << fail;
+        EXPECT_EQ(sale.lane.dialogs.texts().filter(PrintingText::OrderNotPrinted).size(), fail ? 2 : 0);
+    }
+}
+
+TEST(CounterPrinting, PrintOrderRefusesAnUnacceptedItemAndAnEmptyDocket)
+{
+    Sale sale;
+    CounterPrinting printing(*sale.counter);
+    EXPECT_FALSE(printing.PrintOrder());
+    sale.addLine(5);
+    sale.counter->entry().matCodeText = "ABC";
+    EXPECT_FALSE(printing.PrintOrder());
+    EXPECT_EQ(sale.lane.dialogs.texts(), (QStringList{PrintingText::NoItems, PrintingText::AcceptFirst}));
+    EXPECT_TRUE(sale.lane.fakes.documents.orderDockets.empty());
+    sale.counter->entry().matCodeText.clear();
+    EXPECT_TRUE(printing.PrintOrder());
+    ASSERT_EQ(sale.lane.fakes.documents.orderDockets.size(), 1u);
+    EXPECT_EQ(sale.lane.fakes.documents.orderDockets[0].layout, OrderDocketRequest::Layout::Fixed);
+}
+
+TEST(CounterPrinting, OneDocketPerStockLineWhenTheLayoutAsksForIt)
+{
+    Sale sale(1, {{"usedispord", 1}});
+    sale.lane.insert("StkLine.dbf", {{"COYCODE", 1}, {"CNTRLCODE", "BAR"}});
+    sale.lane.insert("StkLine.dbf", {{"COYCODE", 2}, {"CNTRLCODE", "OTHER"}});
+    sale.lane.insert("StkLine.dbf", {{"COYCODE", 1}, {"CNTRLCODE", "KITCHEN"}});
+    QFile ini(sale.lane.dataDir + "/OrderLO.ini");
+    ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+    ini.write("[GROUP]\nOn=Yes\n");
+    ini.close();
+    sale.addLine(5);
+    EXPECT_TRUE(CounterPrinting(*sale.counter).PrintOrder());
+    const auto& dockets = sale.lane.fakes.documents.orderDockets;
+    ASSERT_EQ(dockets.size(), 2u);
+    EXPECT_EQ(dockets[0].sStkLine, "BAR");
+    EXPECT_EQ(dockets[1].sStkLine, "KITCHEN");
+    EXPECT_EQ(dockets[1].layout, OrderDocketRequest::Layout::StockLine);
 }
