@@ -8,6 +8,7 @@
 #include "platform/Paths.h"
 #include "platform/Printers.h"
 #include "pos/CounterAccess.h"
+#include "pos/Refunds.h"
 #include "pos/SaleJournal.h"
 #include "pos/SaleEntry.h"
 #include "pos/seams/CounterPrompts.h"
@@ -363,13 +364,12 @@ void CounterSession::RefreshDueAmount()
     try {
         const std::optional<DocketHeader> header = records_.header(dCurrSlipNo);
         const std::vector<DocketLine> docket = records_.lines(dCurrSlipNo);
-        double sum = 0;
-        for (const DocketLine& line : docket)
-            sum += line.netPrice;
-        const qint64 total = docket.empty() ? 0 : Money::totalsRounding(sum);
+        // Pay-out lines are not part of the total; lines adding up to 0
+        // store a total of 0 (pos/Refunds.h).
+        const qint64 total = docketTotalCents(docket);
         dueText_ = Money::textOfCents(total);
         const double totalDollars = Money::dollars(total);
-        if (total != 0 && header && header->netAmt != totalDollars)
+        if (!docket.empty() && header && Money::cents(header->netAmt) != total)
             records_.setHeaderTotal(dCurrSlipNo, totalDollars, gst().content(totalDollars));
     } catch (const data::DataError& e) {
         platform::dialogs().error(QString::fromStdString(e.what()));

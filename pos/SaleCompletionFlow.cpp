@@ -8,6 +8,8 @@
 #include "pos/CounterPrinting.h"
 #include "pos/CounterSession.h"
 #include "pos/LinePosting.h"
+#include "pos/Refunds.h"
+#include "pos/SaleEntry.h"
 #include "pos/SaleCompletion.h"
 #include "pos/seams/CounterPrompts.h"
 #include "pos/seams/SaleDocuments.h"
@@ -243,6 +245,48 @@ bool SaleCompletionFlow::CompleteZeroSale(bool payout)
     return true;
 }
 
+bool SaleCompletionFlow::SaveSale()
+{
+    const std::vector<DocketLine> lines = session_.records().lines(session_.dCurrSlipNo);
+    if (lines.empty()) {
+        platform::dialogs().beep();
+        platform::dialogs().showMessage(CompletionText::NothingToTender);
+        return false;
+    }
+    SaleEntry& entry = session_.entry();
+    const double savings = entry.dActTot != 0 ? entry.dFullSale - entry.dActTot : 0;
+    if (entry.bEditing && entry.dCharge != 0) {
+        platform::dialogs().beep();
+        platform::dialogs().showMessage(CompletionText::AcceptOrCancel);
+        return false;
+    }
+    // The total of the lines, with pay-out lines left out (pos/Refunds.h).
+    const double total = Money::dollars(docketTotalCents(lines));
+    bool result = false;
+    if (total != 0) {
+        PayMethodRequest r;
+        r.dChkTotal = total;
+        r.iPrntIdx = session_.iReceiptIdx;
+        r.bFrmCR = true;
+        r.dSavings = savings;
+        r.bEFTPOSOn = session_.bEFTPOSon;
+        r.caption = CompletionText::PayMethodCaption;
+        r.heading = QStringLiteral("Receipt no.  ") + docketNumberText(session_.dCurrSlipNo) + QStringLiteral(" Total due: ")
+            + Money::text(total);
+        result = session_.seams().tenders.payMethod(r, session_).bSaveOk;
+        if (result)
+            startNextDocket(false);
+        return result;
+    }
+    if (isPayoutDocket(lines))
+        return CompleteZeroSale(true);
+    if (session_.bAllowZero)
+        return CompleteZeroSale(false);
+    // Free sales not allowed: the docket stays as it is and the next starts.
+    startNextDocket(false);
+    return true;
+}
+
 bool SaleCompletionFlow::store(const StoredSale& sale)
 {
     SaleJournal journal(platform::paths().programDir());
@@ -307,14 +351,15 @@ void SaleCompletionFlow::afterStored(const StoredSale& sale, double cashOut, boo
     startNextDocket();
 }
 
-void SaleCompletionFlow::startNextDocket()
+void SaleCompletionFlow::startNextDocket(bool resetToProcess)
 {
     session_.dTotRefund = 0;
     session_.dSaleTot = 0;
     session_.bIsCust = false;
     session_.bTaxExempt = false;
     session_.dCashOut = 0;
-    session_.bToProcess = false;
+    if (resetToProcess)
+        session_.bToProcess = false;
     session_.CreateNewSalesSlip();
 }
 

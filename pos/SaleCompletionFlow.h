@@ -27,6 +27,9 @@ class CounterSession;
 namespace CompletionText {
 inline const QString NotProcessed =
     QStringLiteral("The sale was not processed correctly.  Try again. Call Varnok if problem persists.");
+inline const QString NothingToTender = QStringLiteral("No items on docket. Nothing to tender!");
+inline const QString AcceptOrCancel = QStringLiteral("Click the Accept or Cancel button to clear the item.");
+inline const QString PayMethodCaption = QStringLiteral("Complete sale - select payment method(s).");
 inline const QString PrintReceipt = QStringLiteral("Print sales receipt?");
 inline const QString DrawerNotOpened = QStringLiteral("The cash drawer could not be opened: ");
 } // namespace CompletionText
@@ -72,6 +75,9 @@ public:
     double ActivatePayForm(const QString& tenderCode);
     // Stores the tendered sale; true when stored.
     bool SaveSlip(const TenderOutcome& tender);
+    // "Other tenders": the payment-method screen, or a pay-out or free sale
+    // when the total is 0; true when the docket was dealt with.
+    bool SaveSale();
     // A zero-total docket: a pay-out ("Payout") or a free sale ("FREE").
     bool CompleteZeroSale(bool payout);
     // A sale of this docket whose writes failed, kept for the next try.
@@ -85,7 +91,9 @@ private:
     bool store(const StoredSale& sale);
     void afterStored(const StoredSale& sale, double cashOut, bool tookCash, bool drawerForCash);
     bool printReceiptBySetting(double slipNo);
-    void startNextDocket();
+    // The per-docket state cleared and the next docket started; "Other
+    // tenders" keeps bToProcess.
+    void startNextDocket(bool resetToProcess = true);
 
     CounterSession& session_;
     std::optional<StoredSale> pending_;

@@ -4,6 +4,7 @@
 #include "counter_fixture.h"
 #include "pos/CounterPrinting.h"
 #include "pos/SaleCompletion.h"
+#include "pos/Refunds.h"
 #include "pos/SaleEntry.h"
 #include "pos/SaleCompletionFlow.h"
 #include "pos/SaleJournal.h"
@@ -34,13 +35,13 @@ struct Sale {
         counter->FormActivate();
     }
 
-    void addLine(double amount)
+    void addLine(double amount, const QString& code = "ITEM")
     {
         DocketLine line;
         line.coyCode = 1;
         line.slipNo = int(counter->dCurrSlipNo);
         line.slipCoy = docketKey(counter->dCurrSlipNo, 1);
-        line.matCode = "ITEM";
+        line.matCode = code;
         line.netPrice = amount;
         line.noItems = 1;
         counter->records().appendLine(line);
@@ -344,4 +345,106 @@ TEST(CounterPrinting, OneDocketPerStockLineWhenTheLayoutAsksForIt)
     EXPECT_EQ(dockets[0].sStkLine, "BAR");
     EXPECT_EQ(dockets[1].sStkLine, "KITCHEN");
     EXPECT_EQ(dockets[1].layout, OrderDocketRequest::Layout::StockLine);
+}
+
+TEST(PayOut, OtherTendersStoresAPayoutDocketWithoutChargingItsAmount)
+{
+    Sale sale;
+    sale.addLine(20, LineCode::Expense);
+    const double slip = sale.counter->dCurrSlipNo;
+    EXPECT_EQ(sale.counter->dueText(), "0.00");
+    const TillFloat before = sale.till();
+    SaleCompletionFlow flow(*sale.counter);
+    EXPECT_TRUE(flow.SaveSale());
+    EXPECT_TRUE(sale.lane.fakes.tenders.payMethods.empty());
+    const DocketHeader h = *sale.counter->records().header(slip);
+    EXPECT_EQ(h.saleType, SaleType::Payout);
+    EXPECT_EQ(h.netAmt, 0);
+    EXPECT_TRUE(FloatTotals::of(sale.till()).sameAs(FloatTotals::of(before)));
+    EXPECT_TRUE(payments(sale.lane.dataDir).empty());
+    // No receipt (PROMPTRECP 1): the drawer opens for the money paid out.
+    ASSERT_EQ(sale.printers.driver().jobs.size(), 1u);
+    EXPECT_TRUE(sale.printers.driver().jobs[0].empty);
+    EXPECT_EQ(sale.counter->dCurrSlipNo, slip + 1);
+}
+
+TEST(DocketTotal, LinesAddingUpToZeroStoreATotalOfZero)
+{
+    Sale sale;
+    sale.addLine(12.50);
+    const double slip = sale.counter->dCurrSlipNo;
+    EXPECT_EQ(sale.counter->records().header(slip)->netAmt, 12.50);
+    sale.addLine(-12.50);
+    EXPECT_EQ(sale.counter->dueText(), "0.00");
+    EXPECT_EQ(sale.counter->records().header(slip)->netAmt, 0);
+    EXPECT_EQ(docketTotalCents({}), 0);
+}
+
+TEST(DocketTotal, OtherTendersOnASaleWithAPayoutLineChargesOnlyTheSale)
+{
+    Sale sale;
+    sale.addLine(20, LineCode::Expense);
+    sale.addLine(7.50);
+    sale.lane.fakes.tenders.payMethodResults.push_back({true});
+    SaleCompletionFlow flow(*sale.counter);
+    EXPECT_TRUE(flow.SaveSale());
+    ASSERT_EQ(sale.lane.fakes.tenders.payMethods.size(), 1u);
+    EXPECT_EQ(sale.lane.fakes.tenders.payMethods[0].dChkTotal, 7.50);
+}
+
+TEST(SaleCompletion, FreeSalesAndEmptyDockets)
+{
+    {
+        Sale sale;
+        SaleCompletionFlow flow(*sale.counter);
+        EXPECT_FALSE(flow.SaveSale());
+        EXPECT_EQ(sale.lane.dialogs.texts(), QStringList{CompletionText::NothingToTender});
+    }
+    {
+        Sale sale;
+        sale.counter->bAllowZero = true;
+        sale.addLine(0);
+        const double slip = sale.counter->dCurrSlipNo;
+        SaleCompletionFlow flow(*sale.counter);
+        EXPECT_TRUE(flow.SaveSale());
+        EXPECT_EQ(sale.counter->records().header(slip)->saleType, SaleType::Free);
+        ASSERT_EQ(payments(sale.lane.dataDir).size(), 1u);
+        EXPECT_EQ(payments(sale.lane.dataDir)[0].cash, 0);
+        EXPECT_TRUE(sale.printers.driver().jobs.empty());   // a free sale opens no drawer
+        EXPECT_EQ(sale.counter->dCurrSlipNo, slip + 1);
+    }
+}
+
+TEST(Refund, ModeNeedsApprovalAndFlipsTheEntryInProgress)
+{
+    Sale sale(1, {{"AUTHREQD", 1}});   // cashier 101 is level 3
+    sale.lane.fakes.prompts.onSuspend([](pos::SuspendCheck&) { return false; });
+    CounterRefunds refunds(*sale.counter);
+    EXPECT_FALSE(refunds.RefundCredit());
+    EXPECT_FALSE(sale.counter->bRefund);
+    EXPECT_TRUE(sale.lane.dialogs.texts().contains(RefundText::NotAuthorised));
+
+    sale.lane.fakes.prompts.onSuspend(typeUser("102", "mgr"));
+    sale.counter->entry().dCharge = 5;
+    EXPECT_TRUE(refunds.RefundCredit());
+    EXPECT_TRUE(sale.counter->bRefund);
+    EXPECT_EQ(sale.counter->entry().dCharge, -5);
+    EXPECT_EQ(refunds.refundLabel(), "REFUND");
+    EXPECT_EQ(refunds.refundKeyCaption(), "Cancel refund F9");
+    EXPECT_EQ(sale.lane.purposes().filter(RefundText::Approving).size(), 1);
+}
+
+TEST(PayOut, RefusedOnADocketWithLinesAndCancelledWhenPressedAgain)
+{
+    Sale sale;
+    CounterRefunds refunds(*sale.counter);
+    refunds.PayOut();
+    EXPECT_TRUE(sale.counter->entry().bPayment);
+    EXPECT_EQ(sale.counter->entry().matCodeText, LineCode::Expense);
+    refunds.PayOut();
+    EXPECT_FALSE(sale.counter->entry().bPayment);
+    sale.addLine(5);
+    refunds.PayOut();
+    EXPECT_FALSE(sale.counter->entry().bPayment);
+    EXPECT_TRUE(sale.lane.dialogs.texts().contains(RefundText::PayoutOnly));
 }
