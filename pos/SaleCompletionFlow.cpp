@@ -7,6 +7,7 @@
 #include "platform/Paths.h"
 #include "pos/CounterPrinting.h"
 #include "pos/CounterSession.h"
+#include "pos/DocketDiscount.h"
 #include "pos/LinePosting.h"
 #include "pos/Refunds.h"
 #include "pos/SaleEntry.h"
@@ -162,6 +163,10 @@ double SaleCompletionFlow::ActivatePayForm(const QString& code)
             afterStored(sale, sale.cashOut, sale.cashIn != 0 || sale.saleType == SaleType::Cash, true);
         return 0;
     }
+    // A credit card tender carries the card surcharge, when it is on.
+    std::optional<DocketLine> surcharge;
+    if (code == TenderCode::CreditCard && session_.settings.bSurCharge)
+        surcharge = DocketDiscount(session_).addSurcharge();
     const double due = Money::dollars(Money::centsFromText(session_.dueText()));
     if (due >= 0)
         session_.dTotRefund = 0;
@@ -182,8 +187,11 @@ double SaleCompletionFlow::ActivatePayForm(const QString& code)
     request.bFrmCounter = true;
     request.integratedEftpos = session_.bEFTPOSon;
     const TenderResult result = session_.seams().tenders.tender(request);
-    if (!result.bAccept)
+    if (!result.bAccept) {
+        if (surcharge)
+            DocketDiscount(session_).removeSurcharge(*surcharge);
         return 0;
+    }
 
     TenderOutcome t;
     t.code = code;

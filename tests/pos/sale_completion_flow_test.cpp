@@ -3,6 +3,7 @@
 // journal, then receipt, change and drawer in order.
 #include "counter_fixture.h"
 #include "pos/CounterPrinting.h"
+#include "pos/DocketDiscount.h"
 #include "pos/SaleCompletion.h"
 #include "pos/Refunds.h"
 #include "pos/SaleEntry.h"
@@ -447,4 +448,84 @@ TEST(PayOut, RefusedOnADocketWithLinesAndCancelledWhenPressedAgain)
     refunds.PayOut();
     EXPECT_FALSE(sale.counter->entry().bPayment);
     EXPECT_TRUE(sale.lane.dialogs.texts().contains(RefundText::PayoutOnly));
+}
+
+struct DiscountCase {
+    const char* name;
+    DiscountKind kind;
+    double value;
+    double total;
+    QString refusal;      // empty: accepted
+    QString lineText;
+    double linePrice;
+    double newTotal;
+};
+
+class DocketDiscounts : public ::testing::TestWithParam<DiscountCase> {};
+
+const DiscountCase kDiscounts[] = {
+    {"TenPercent", DiscountKind::Percent, 10, 50, {}, "Less 10.00% discount", -5, 45},
+    {"FiveDollars", DiscountKind::Dollar, 5, 50, {}, "Less $5.00 discount", -5, 45},
+    {"WholeDocket", DiscountKind::Dollar, 50, 50, {}, "Less $50.00 discount", -50, 0},
+    {"Surcharge", DiscountKind::Surcharge, 2.5, 80, {}, "Surcharge of 2.50%", 2, 82},
+    {"DollarsOverTotal", DiscountKind::Dollar, 60, 50, DiscountText::OverTotal, {}, 0, 50},
+    {"PercentOverHundred", DiscountKind::Percent, 120, 50, DiscountText::OverHundred, {}, 0, 50},
+    {"Negative", DiscountKind::Percent, -10, 50, DiscountText::Negative, {}, 0, 50},
+};
+
+TEST_P(DocketDiscounts, AddTheLineAndRewriteTheHeaderOrRefuse)
+{
+    const DiscountCase& c = GetParam();
+    Sale sale;
+    sale.addLine(c.total);
+    const double slip = sale.counter->dCurrSlipNo;
+    const bool ok = DocketDiscount(*sale.counter).IncludeVoucherDiscount(c.kind, c.value);
+    EXPECT_EQ(ok, c.refusal.isEmpty());
+    const auto lines = sale.counter->records().lines(slip);
+    EXPECT_NEAR(sale.counter->records().header(slip)->netAmt, c.newTotal, 0.001);
+    EXPECT_EQ(sale.counter->dueText(), Money::text(c.newTotal));
+    if (!ok) {
+        EXPECT_EQ(lines.size(), 1u);
+        EXPECT_TRUE(sale.lane.dialogs.texts().contains(c.refusal));
+        return;
+    }
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[1].matCode, LineCode::Voucher);
+    EXPECT_EQ(lines[1].saleDesc, c.lineText);
+    EXPECT_NEAR(lines[1].netPrice, c.linePrice, 0.001);
+    EXPECT_EQ(lines[1].gstAmt > 0, c.linePrice > 0);
+    EXPECT_EQ(lines[1].linkCode, OrderCode::Never);
+    EXPECT_EQ(sale.lane.purposes().contains(DiscountText::Approved), c.kind != DiscountKind::Surcharge);
+}
+
+INSTANTIATE_TEST_SUITE_P(Counter, DocketDiscounts, ::testing::ValuesIn(kDiscounts),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(DocketDiscount, AStoredDocketUnderReviewIsLeftAlone)
+{
+    Sale sale;
+    sale.addLine(40);
+    sale.counter->bReviewing = true;
+    DocketDiscount discount(*sale.counter);
+    EXPECT_FALSE(discount.IncludeVoucherDiscount(DiscountKind::Percent, 10));
+    EXPECT_FALSE(discount.toggleTaxExempt());
+    EXPECT_FALSE(sale.counter->bTaxExempt);
+    EXPECT_EQ(sale.counter->records().lines(sale.counter->dCurrSlipNo).size(), 1u);
+    sale.counter->bReviewing = false;
+    EXPECT_TRUE(discount.toggleTaxExempt());
+    EXPECT_TRUE(sale.counter->bTaxExempt);
+}
+
+TEST(DocketDiscount, ACreditCardTenderNotAcceptedTakesTheSurchargeOffAgain)
+{
+    Sale sale(1, {{"SURCHARGE", 1}, {"SURAMOUNT", 2.5}});
+    sale.addLine(80);
+    const double slip = sale.counter->dCurrSlipNo;
+    SaleCompletionFlow flow(*sale.counter);
+    EXPECT_EQ(flow.ActivatePayForm(TenderCode::CreditCard), 0);
+    ASSERT_EQ(sale.lane.fakes.tenders.tenders.size(), 1u);
+    EXPECT_EQ(sale.lane.fakes.tenders.tenders[0].dTotal, 82);
+    EXPECT_EQ(sale.counter->records().lines(slip).size(), 1u);
+    EXPECT_EQ(sale.counter->records().header(slip)->netAmt, 80);
+    EXPECT_EQ(sale.counter->dueText(), "80.00");
 }
