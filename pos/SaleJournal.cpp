@@ -182,8 +182,12 @@ void SaleJournal::clear()
     QFile::remove(path_);
 }
 
-void storeSale(SaleRecords& records, const StoredSale& sale)
+void storeSale(SaleRecords& records, const StoredSale& sale, const std::function<void()>& afterWrite)
 {
+    const auto written = [&] {
+        if (afterWrite)
+            afterWrite();
+    };
     if (sale.floatRecNo != 0) {
         editTillFloat(records, sale.floatRecNo, [&](TillFloat& f) {
             const FloatTotals now = FloatTotals::of(f);
@@ -196,8 +200,10 @@ void storeSale(SaleRecords& records, const StoredSale& sale)
             sale.floatAfter.applyTo(f);
         });
     }
+    written();
     if (sale.withPayment)
         appendPaymentOnce(records, sale.payment);
+    written();
     editDocketHeader(records, sale.slipNo, [&](DocketHeader& h) {
         h.cashier = sale.cashier;
         h.netAmt = sale.netAmt;
@@ -210,11 +216,13 @@ void storeSale(SaleRecords& records, const StoredSale& sale)
         h.timeStr = sale.timeStr;
         h.dateStr = sale.dateStr;
     });
+    written();
     for (const QString& name : {kDocketLineTable, kFloatTable, kPaymentTable, kDocketHeaderTable}) {
         data::Table t;
         t.open(records.dataFolder(), name);
         t.flush();
     }
+    written();
 }
 
 std::optional<double> completeInterruptedSale(SaleRecords& records, SaleJournal& journal)

@@ -31,6 +31,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 
 namespace brindle::pos {
@@ -98,7 +99,9 @@ private:
 // fails (the failing edit is cancelled; running it again carries on), or
 // when the float row holds neither the totals before nor after the sale
 // (it was changed by something else: nothing is written to it).
-void storeSale(SaleRecords& records, const StoredSale& sale);
+// afterWrite, when given, is called after each of the four steps (float,
+// payment row, header, flush): the kill tests stop the process there.
+void storeSale(SaleRecords& records, const StoredSale& sale, const std::function<void()>& afterWrite = {});
 
 // At start-up: completes the sale a lane left in its journal and removes
 // the journal.  Returns the docket completed, nullopt when there was none.
