@@ -153,6 +153,42 @@ SaleContext SaleCompletionFlow::context() const
     return c;
 }
 
+void SaleCompletionFlow::TenderKey(const QString& code)
+{
+    const qint64 due = Money::centsFromText(session_.dueText());
+    const auto clearReview = [] {
+        platform::dialogs().beep();
+        platform::dialogs().beep();
+        platform::dialogs().showMessage(CompletionText::ClearReview);
+    };
+    if (session_.bReviewing) {
+        if (isCash(code))
+            return clearReview();
+        const std::optional<DocketHeader> h = session_.records().header(session_.dCurrSlipNo);
+        const qint64 net = h ? Money::cents(h->netAmt) : 0;
+        const qint64 tendered = h ? Money::cents(h->tendered) : 0;
+        if (code == TenderCode::CashEftpos) {
+            if (net == tendered)
+                return clearReview();
+            if (net == 0) {
+                platform::dialogs().beep();
+                platform::dialogs().showMessage(CompletionText::CannotTender);
+                return;
+            }
+        } else if (tendered >= net) {
+            return clearReview();
+        }
+        ActivatePayForm(code);
+        return;
+    }
+    if (due == 0) {
+        platform::dialogs().beep();
+        platform::dialogs().showMessage(CompletionText::CannotTender);
+        return;
+    }
+    ActivatePayForm(code);
+}
+
 double SaleCompletionFlow::ActivatePayForm(const QString& code)
 {
     // A sale of this docket already tendered but not stored is stored again

@@ -30,6 +30,8 @@ inline const QString NotProcessed =
 inline const QString NothingToTender = QStringLiteral("No items on docket. Nothing to tender!");
 inline const QString AcceptOrCancel = QStringLiteral("Click the Accept or Cancel button to clear the item.");
 inline const QString PayMethodCaption = QStringLiteral("Complete sale - select payment method(s).");
+inline const QString CannotTender = QStringLiteral("Cannot tender.  No items on docket.");
+inline const QString ClearReview = QStringLiteral("Please click 'Clear review' to clear the docket.");
 inline const QString PrintReceipt = QStringLiteral("Print sales receipt?");
 inline const QString DrawerNotOpened = QStringLiteral("The cash drawer could not be opened: ");
 } // namespace CompletionText
@@ -70,6 +72,10 @@ class SaleCompletionFlow {
 public:
     explicit SaleCompletionFlow(CounterSession& session);
 
+    // The tender keys "Cash", "EFTPOS", "Cash EFTPOS" and "Credit card":
+    // the rules while a docket is reviewed, a zero total refused, else one
+    // tender of the code.
+    void TenderKey(const QString& tenderCode);
     // One tender of the code; the amount paid (0 when not accepted, or
     // when a journalled sale of the docket was stored again instead).
     double ActivatePayForm(const QString& tenderCode);

@@ -17,6 +17,7 @@
 #include <QDialog>
 
 #include <array>
+#include <functional>
 #include <memory>
 
 class QLabel;
@@ -36,6 +37,17 @@ class CounterReview;
 class FormCounterPrompts;
 class FormDocketScreens;
 struct UnbuiltSeams;
+class SaleCompletionFlow;
+
+// The tender screens and sale documents of the subsystems above the counter,
+// joined by the program's opener of the sale screen; attached is called
+// with the new session (the tender screens complete its dockets).  Without
+// them the counter says the screens are not built.
+struct SaleScreenJoin {
+    TenderScreens* tenders = nullptr;
+    SaleDocuments* documents = nullptr;
+    std::function<void(CounterSession&)> attached;
+};
 
 class TJXPOSaleQSForm : public QDialog {
     Q_OBJECT
@@ -43,7 +55,7 @@ public:
     // seams: the counter's seams; nullptr gives the real dialogs and the
     // stand-ins for the screens of other subsystems.
     TJXPOSaleQSForm(const platform::Paths& paths, int iCoyCode, bool bEFTPOSon, CounterSeams* seams = nullptr,
-                    QWidget* parent = nullptr);
+                    QWidget* parent = nullptr, const SaleScreenJoin& join = {});
     ~TJXPOSaleQSForm() override;
 
     CounterSession& session() { return *session_; }
@@ -142,6 +154,8 @@ private:
     std::unique_ptr<CounterSession> session_;
     std::unique_ptr<FormDocketScreens> docketScreens_;
     std::unique_ptr<CounterReview> review_;
+    std::unique_ptr<SaleCompletionFlow> completion_;
+    void connectSaleCompletion();
     bool closed_ = false;
     QString shownDocket_;   // what the grid shows: docket, total, postings
 };
@@ -149,6 +163,7 @@ private:
 // Creates the sale screen for the company, shows it modally through
 // platform::dialogs() and frees it: what the main menu's "Cash register"
 // does.
-void runSaleScreen(const platform::Paths& paths, int iCoyCode, bool bEFTPOSon, QWidget* owner = nullptr);
+void runSaleScreen(const platform::Paths& paths, int iCoyCode, bool bEFTPOSon, QWidget* owner = nullptr,
+                   const SaleScreenJoin& join = {});
 
 } // namespace brindle::pos
