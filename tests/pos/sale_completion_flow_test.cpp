@@ -51,6 +51,18 @@ struct Sale {
 
     TillFloat till() const { return *tillFloatAt(counter->records(), counter->floatRecNo()); }
 
+    // The cash sale of the current docket as the counter would journal it.
+    StoredSale cashSale(double due, double cash) const
+    {
+        SaleContext c;
+        c.coyCode = 1;
+        c.slipNo = counter->dCurrSlipNo;
+        c.due = due;
+        c.cashier = "101";
+        return composeTenderedSale(c, {TenderCode::Cash, 0, cash, 0}, till(),
+                                   *counter->records().header(c.slipNo), QDate(2026, 1, 2), QTime(9, 0));
+    }
+
     ScopedFakePrinters printers;
     CounterLane lane;
     std::unique_ptr<CounterSession> counter;
@@ -216,13 +228,7 @@ TEST(SaleJournal, AJournalLeftBehindIsCompletedOnceAtTheNextStart)
     Sale sale;
     sale.addLine(12.34);
     const double slip = sale.counter->dCurrSlipNo;
-    SaleContext c;
-    c.coyCode = 1;
-    c.slipNo = slip;
-    c.due = 12.34;
-    c.cashier = "101";
-    const StoredSale stored = composeTenderedSale(c, {TenderCode::Cash, 0, 20, 0}, sale.till(),
-                                                  *sale.counter->records().header(slip), QDate(2026, 1, 2), QTime(9, 0));
+    const StoredSale stored = sale.cashSale(12.34, 20);
     SaleJournal journal(sale.lane.programDir);
     journal.write(stored);
     // Killed after the float and the payment row were written.
@@ -240,14 +246,7 @@ TEST(SaleJournal, AFloatRowChangedElsewhereIsNotOverwritten)
 {
     Sale sale;
     sale.addLine(10);
-    const double slip = sale.counter->dCurrSlipNo;
-    SaleContext c;
-    c.coyCode = 1;
-    c.slipNo = slip;
-    c.due = 10;
-    c.cashier = "101";
-    const StoredSale stored = composeTenderedSale(c, {TenderCode::Cash, 0, 10, 0}, sale.till(),
-                                                  *sale.counter->records().header(slip), QDate(2026, 1, 2), QTime(9, 0));
+    const StoredSale stored = sale.cashSale(10, 10);
     editTillFloat(sale.counter->records(), stored.floatRecNo, [](TillFloat& f) { f.totSales += 1; });
     EXPECT_THROW(storeSale(sale.counter->records(), stored), data::DataError);
     EXPECT_NEAR(sale.till().totSales, 1, 0.001);
@@ -258,13 +257,7 @@ TEST(SaleJournal, TheCounterCompletesAnInterruptedSaleWhenItStarts)
     Sale sale;
     sale.addLine(12.34);
     const double slip = sale.counter->dCurrSlipNo;
-    SaleContext c;
-    c.coyCode = 1;
-    c.slipNo = slip;
-    c.due = 12.34;
-    c.cashier = "101";
-    const StoredSale stored = composeTenderedSale(c, {TenderCode::Cash, 0, 20, 0}, sale.till(),
-                                                  *sale.counter->records().header(slip), QDate(2026, 1, 2), QTime(9, 0));
+    const StoredSale stored = sale.cashSale(12.34, 20);
     SaleJournal(sale.lane.programDir).write(stored);
     sale.counter.reset();
 
@@ -528,4 +521,28 @@ TEST(DocketDiscount, ACreditCardTenderNotAcceptedTakesTheSurchargeOffAgain)
     EXPECT_EQ(sale.counter->records().lines(slip).size(), 1u);
     EXPECT_EQ(sale.counter->records().header(slip)->netAmt, 80);
     EXPECT_EQ(sale.counter->dueText(), "80.00");
+}
+
+TEST(TenderKeys, AZeroTotalOrAReviewedDocketIsNotTendered)
+{
+    Sale sale;
+    SaleCompletionFlow flow(*sale.counter);
+    flow.TenderKey(TenderCode::Cash);
+    EXPECT_EQ(sale.lane.dialogs.texts(), QStringList{CompletionText::CannotTender});
+
+    sale.addLine(30);
+    const double slip = sale.counter->dCurrSlipNo;
+    sale.counter->bReviewing = true;
+    sale.lane.dialogs.clearRecord();
+    flow.TenderKey(TenderCode::Cash);
+    EXPECT_EQ(sale.lane.dialogs.texts(), QStringList{CompletionText::ClearReview});
+    EXPECT_EQ(sale.lane.dialogs.beeps(), 2);
+    EXPECT_TRUE(sale.lane.fakes.tenders.tenders.empty());
+
+    // A reviewed docket left part-paid is tendered for what is shown.
+    editDocketHeader(sale.counter->records(), slip, [](DocketHeader& h) { h.tendered = 10; });
+    sale.lane.fakes.tenders.tenderResults.push_back(screen(30, 0));
+    flow.TenderKey(TenderCode::Eftpos);
+    ASSERT_EQ(sale.lane.fakes.tenders.tenders.size(), 1u);
+    EXPECT_EQ(sale.lane.fakes.tenders.tenders[0].sPayType, TenderCode::Eftpos);
 }

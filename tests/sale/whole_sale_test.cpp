@@ -3,6 +3,7 @@
 // the stored float, payment row and header, the receipt, the change.
 #include "counter_fixture.h"
 #include "documents/CounterDocuments.h"
+#include "documents/form_helpers.h"
 #include "payment/tender/forms/TenderForms.h"
 #include "pos/SaleCompletion.h"
 #include "pos/SaleCompletionFlow.h"
@@ -19,14 +20,6 @@ using namespace brindle::pos;
 using namespace brindle::testing;
 
 namespace {
-
-template <typename T = QPushButton>
-T* child(QWidget& form, const char* name)
-{
-    T* w = form.findChild<T*>(QLatin1String(name));
-    EXPECT_NE(w, nullptr) << name;
-    return w;
-}
 
 struct RealLane {
     explicit RealLane(const Values& settings)
@@ -79,7 +72,7 @@ TEST(WholeSale, CashKeyThroughTheTenderScreenStoresPrintsTheReceiptAndShowsTheCh
             edit->setFocus();
             edit->selectAll();
             QTest::keyClicks(edit, "20.00");
-            child(form, "Button11")->click();  // Accept
+            click(form, "Button11");  // Accept
             return int(QDialog::Rejected);
         },
         "brindle::payment::TTSPayForm");
