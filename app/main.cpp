@@ -9,6 +9,7 @@
 #include "payment/EftposProvider.h"
 #include "platform/Dialogs.h"
 #include "platform/Paths.h"
+#include "pos/forms/CompletionDialogs.h"
 #include "pos/forms/SaleScreen.h"
 #include "report/ReportFonts.h"
 #include "shell/BackupProgram.h"
@@ -37,6 +38,7 @@ int main(int argc, char** argv)
     shell::setSaleScreenOpener([&paths, &eftpos](int iCoyCode, bool bEFTPOSon, QWidget* owner) {
         // The counter with the real tender screens and sale documents.
         payment::PaymentScreens screens(eftpos);
+        screens.selectRefundType = [owner] { return pos::TSelRefundForm::choose(owner); };
         documents::CounterDocuments saleDocuments;
         pos::SaleScreenJoin join;
         join.tenders = &screens;

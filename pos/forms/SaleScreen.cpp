@@ -4,6 +4,7 @@
 #include "pos/DocketDiscount.h"
 #include "pos/Refunds.h"
 #include "pos/SaleCompletionFlow.h"
+#include "pos/forms/CompletionDialogs.h"
 
 #include "data/DataError.h"
 #include "platform/Dialogs.h"
@@ -457,6 +458,16 @@ void TJXPOSaleQSForm::connectSaleCompletion()
     });
     connect(AdvSmoothButton5, &QPushButton::clicked, this, [this] { CounterPrinting(*session_).PrintOrder(); });
     connect(Button3, &QPushButton::clicked, this, [this] { DocketDiscount(*session_).toggleTaxExempt(); });
+    connect(AdvSmoothButton6, &QPushButton::clicked, this, [this] {
+        DocketDiscount discount(*session_);
+        if (!discount.approve())
+            return;
+        TCafeVoucherForm form(this);
+        platform::dialogs().runModal(form);
+        if (form.bOk && form.dAmt != 0)
+            discount.IncludeVoucherDiscount(form.bIsPercent ? DiscountKind::Percent : DiscountKind::Dollar, form.dAmt);
+        redraw();
+    });
 }
 
 void TJXPOSaleQSForm::SmthBtn3Click()
