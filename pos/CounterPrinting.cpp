@@ -34,6 +34,9 @@ bool CounterPrinting::PrintSalesSlip(double slipNo)
     r.sMessage = session_.sMessage;
     r.width60 = session_.settings.bPrint60;
     r.userDefined = session_.bUDSlip;
+    // The receipt prints on the current printer: the receipt printer, also
+    // after the drawer key made the default printer current.
+    backToReceiptPrinter();
     try {
         session_.seams().documents.printReceipt(r);
     } catch (const DocumentNotPrinted& e) {

@@ -37,13 +37,14 @@ public:
     // Makes the printer of that name current (the default when it is not
     // installed); its index.
     static int SetDefaultPrinter(const QString& name);
+    // Makes the lane's receipt printer current (the default when none).
+    void backToReceiptPrinter();
     // OrderLO.ini asks for one docket per stock line and laid-out dockets
     // are in use.
     bool perStockLine() const;
 
 private:
     bool printOrderForm(bool paid);
-    void backToReceiptPrinter();
     void refuse(const QString& message);
 
     CounterSession& session_;

@@ -367,9 +367,21 @@ void SaleCompletionFlow::OpenDrawer()
     }
 }
 
+bool SaleCompletionFlow::OpenDrawerKey()
+{
+    if (session_.needsManager() && !session_.authoriseManager(session_.sCashier))
+        return false;
+    session_.UpdateSecLog(CompletionText::OpeningDrawer);
+    platform::Printers::instance().resetToDefault();
+    OpenDrawer();
+    return true;
+}
+
 void SaleCompletionFlow::afterStored(const StoredSale& sale, double cashOut, bool tookCash, bool drawerForCash)
 {
-    // Receipt, order dockets, change, cash-out, drawer -- in this order.
+    // Receipt, order dockets, change, cash-out, drawer -- in this order,
+    // the drawer kicked by the receipt printer.
+    CounterPrinting(session_).backToReceiptPrinter();
     bool drawerOpened = printReceiptBySetting(sale.slipNo);
     if (session_.settings.bPrintAll) {
         CounterPrinting printing(session_);

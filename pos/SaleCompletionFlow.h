@@ -32,6 +32,7 @@ inline const QString AcceptOrCancel = QStringLiteral("Click the Accept or Cancel
 inline const QString PayMethodCaption = QStringLiteral("Complete sale - select payment method(s).");
 inline const QString CannotTender = QStringLiteral("Cannot tender.  No items on docket.");
 inline const QString ClearReview = QStringLiteral("Please click 'Clear review' to clear the docket.");
+inline const QString OpeningDrawer = QStringLiteral("Opening drawer");
 inline const QString PrintReceipt = QStringLiteral("Print sales receipt?");
 inline const QString DrawerNotOpened = QStringLiteral("The cash drawer could not be opened: ");
 } // namespace CompletionText
@@ -91,6 +92,10 @@ public:
     // Sends the empty job that opens the drawer to the current printer; a
     // failure is reported.
     static void OpenDrawer();
+    // "Open   drawer": a manager approves for a level 3 or 4 cashier when
+    // approval is required; then "Opening drawer" is logged and the drawer
+    // opened from the workstation's default printer.  True when opened.
+    bool OpenDrawerKey();
 
 private:
     SaleContext context() const;

@@ -458,6 +458,11 @@ void TJXPOSaleQSForm::connectSaleCompletion()
     });
     connect(AdvSmoothButton5, &QPushButton::clicked, this, [this] { CounterPrinting(*session_).PrintOrder(); });
     connect(Button3, &QPushButton::clicked, this, [this] { DocketDiscount(*session_).toggleTaxExempt(); });
+    connect(BitBtn26, &QPushButton::clicked, this, [this] {
+        completion_->OpenDrawerKey();
+        if (Panel2->isEnabled())
+            MatCodeEdit->setFocus();
+    });
     connect(AdvSmoothButton6, &QPushButton::clicked, this, [this] {
         DocketDiscount discount(*session_);
         if (!discount.approve())

@@ -546,3 +546,33 @@ TEST(TenderKeys, AZeroTotalOrAReviewedDocketIsNotTendered)
     ASSERT_EQ(sale.lane.fakes.tenders.tenders.size(), 1u);
     EXPECT_EQ(sale.lane.fakes.tenders.tenders[0].sPayType, TenderCode::Eftpos);
 }
+
+TEST(OpenDrawerKey, NeedsAManagerForALevelThreeCashierThenLogsAndOpensOnTheDefaultPrinter)
+{
+    Sale sale(1, {{"AUTHREQD", 1}, {"RECEIPTPRN", "Receipt"}});
+    SaleCompletionFlow flow(*sale.counter);
+    sale.lane.fakes.prompts.onSuspend([](pos::SuspendCheck&) { return false; });
+    EXPECT_FALSE(flow.OpenDrawerKey());
+    EXPECT_TRUE(sale.printers.driver().jobs.empty());
+    sale.lane.fakes.prompts.onSuspend(typeUser("102", "mgr"));
+    EXPECT_TRUE(flow.OpenDrawerKey());
+    ASSERT_EQ(sale.printers.driver().jobs.size(), 1u);
+    EXPECT_TRUE(sale.printers.driver().jobs[0].empty);
+    EXPECT_EQ(sale.printers.driver().jobs[0].printer, "Office A4");
+    EXPECT_TRUE(sale.lane.purposes().contains(CompletionText::OpeningDrawer));
+}
+
+TEST(OpenDrawerKey, TheNextSalesDrawerJobGoesToTheReceiptPrinterAgain)
+{
+    Sale sale(1, {{"RECEIPTPRN", "Receipt"}});
+    SaleCompletionFlow flow(*sale.counter);
+    sale.counter->iAccesslevel = 1;
+    EXPECT_TRUE(flow.OpenDrawerKey());
+    sale.addLine(5);
+    sale.lane.fakes.tenders.tenderResults.push_back(screen(5, 5));
+    flow.ActivatePayForm(TenderCode::Cash);
+    const auto& jobs = sale.printers.driver().jobs;
+    ASSERT_EQ(jobs.size(), 2u);
+    EXPECT_EQ(jobs[0].printer, "Office A4");
+    EXPECT_EQ(jobs[1].printer, "Receipt");
+}
