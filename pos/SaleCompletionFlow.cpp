@@ -13,6 +13,7 @@
 #include "pos/SaleEntry.h"
 #include "pos/SaleCompletion.h"
 #include "pos/seams/CounterPrompts.h"
+#include "pos/seams/LineDisplay.h"
 #include "pos/seams/SaleDocuments.h"
 #include "pos/seams/TenderScreens.h"
 
@@ -379,6 +380,11 @@ bool SaleCompletionFlow::OpenDrawerKey()
 
 void SaleCompletionFlow::afterStored(const StoredSale& sale, double cashOut, bool tookCash, bool drawerForCash)
 {
+    if (sale.change != 0 && session_.bLineDispOk) {
+        LineDisplay& d = session_.seams().lineDisplay;
+        d.displayTextAt(0, 0, QStringLiteral("Cash: $") + Money::text(sale.tendered));
+        d.displayTextAt(1, 0, QStringLiteral("Change:") + QStringLiteral(" $") + Money::text(sale.change));
+    }
     // Receipt, order dockets, change, cash-out, drawer -- in this order,
     // the drawer kicked by the receipt printer.
     CounterPrinting(session_).backToReceiptPrinter();
@@ -396,6 +402,11 @@ void SaleCompletionFlow::afterStored(const StoredSale& sale, double cashOut, boo
         session_.seams().prompts.showChange(sale.change);
     }
     if (cashOut != 0) {
+        if (session_.bLineDispOk) {
+            LineDisplay& d = session_.seams().lineDisplay;
+            d.displayTextAt(0, 0, QStringLiteral("Tendered : $") + Money::text(sale.tendered));
+            d.displayTextAt(1, 0, QStringLiteral("Cash out:") + QStringLiteral(" $") + Money::text(cashOut));
+        }
         if (!drawerOpened) {
             OpenDrawer();
             drawerOpened = true;
@@ -416,7 +427,15 @@ void SaleCompletionFlow::startNextDocket(bool resetToProcess)
     session_.dCashOut = 0;
     if (resetToProcess)
         session_.bToProcess = false;
+    if (session_.bLineDispOk) {
+        LineDisplay& d = session_.seams().lineDisplay;
+        d.clearText();
+        d.displayTextAt(0, 0, session_.sBusName);
+        d.displayTextAt(1, 0, QStringLiteral("Welcome"));
+    }
     session_.CreateNewSalesSlip();
+    session_.entry().InitFields();
+    session_.entry().returnToDefaultMode();
 }
 
 } // namespace brindle::pos

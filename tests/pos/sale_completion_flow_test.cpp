@@ -576,3 +576,21 @@ TEST(OpenDrawerKey, TheNextSalesDrawerJobGoesToTheReceiptPrinterAgain)
     EXPECT_EQ(jobs[0].printer, "Office A4");
     EXPECT_EQ(jobs[1].printer, "Receipt");
 }
+
+TEST(SaleCompletion, ThePoleDisplayShowsTheChangeThenWelcome)
+{
+    Sale sale;
+    sale.counter->bLineDispOk = true;
+    sale.addLine(12.34);
+    sale.lane.fakes.display.calls.clear();
+    sale.lane.fakes.tenders.tenderResults.push_back(screen(20, 20));
+    SaleCompletionFlow flow(*sale.counter);
+    flow.ActivatePayForm(TenderCode::Cash);
+    const QStringList& calls = sale.lane.fakes.display.calls;
+    const qsizetype change = calls.indexOf("text 1,0 Change: $7.70");
+    const qsizetype welcome = calls.indexOf("text 1,0 Welcome");
+    EXPECT_GE(change, 1);
+    EXPECT_EQ(calls.value(change - 1), "text 0,0 Cash: $20.00");
+    EXPECT_GT(welcome, change);
+    EXPECT_EQ(calls.value(welcome - 1), "text 0,0 Corner Shop");
+}
