@@ -102,3 +102,32 @@ TEST(WholeSale, CashKeyThroughTheTenderScreenStoresPrintsTheReceiptAndShowsTheCh
     EXPECT_EQ(f.lane.fakes.prompts.shown.filter("change:").size(), 1);
     EXPECT_EQ(f.counter->dCurrSlipNo, slip + 1);
 }
+
+TEST(WholeSale, OtherTendersThroughThePaymentMethodScreenStoresTheSaleAndStartsTheNextDocket)
+{
+    RealLane f({{"PROMPTRECP", 1}});
+    f.addLine("TEA", "Pot of tea", 8);
+    const double slip = f.counter->dCurrSlipNo;
+    f.lane.fakes.prompts.answerConfirm(false);   // the screen's own receipt question
+    f.lane.dialogs.onModal(
+        [](QDialog& form) {
+            click(form, "BitBtn13");  // "Coupon": runs the tender screen below
+            return int(QDialog::Rejected);
+        },
+        "brindle::payment::TTSQSPayMethodForm");
+    f.lane.dialogs.onModal(
+        [](QDialog& form) {
+            EXPECT_EQ(child<QLineEdit>(form, "Edit1")->text(), "8.00");
+            click(form, "Button11");  // Accept
+            return int(QDialog::Rejected);
+        },
+        "brindle::payment::TTSPayForm");
+
+    SaleCompletionFlow flow(*f.counter);
+    EXPECT_TRUE(flow.SaveSale());
+    const DocketHeader h = *f.counter->records().header(slip);
+    EXPECT_EQ(h.saleType, "Coupon");
+    EXPECT_DOUBLE_EQ(h.tendered, 8);
+    EXPECT_TRUE(hasPaymentRow(f.counter->records(), slip));
+    EXPECT_EQ(f.counter->dCurrSlipNo, slip + 1);
+}
