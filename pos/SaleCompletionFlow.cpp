@@ -335,9 +335,11 @@ bool SaleCompletionFlow::SaveSale()
 bool SaleCompletionFlow::store(const StoredSale& sale)
 {
     SaleJournal journal(platform::paths().programDir());
+    // The tender is done: from here a retry stores this sale, never tenders
+    // again, even when the journal itself could not be written.
+    pending_ = sale;
     try {
         journal.write(sale);
-        pending_ = sale;
         storeSale(session_.records(), sale);
     } catch (const data::DataError&) {
         platform::dialogs().beep();
