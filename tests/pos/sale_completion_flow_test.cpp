@@ -594,3 +594,21 @@ TEST(SaleCompletion, ThePoleDisplayShowsTheChangeThenWelcome)
     EXPECT_GT(welcome, change);
     EXPECT_EQ(calls.value(welcome - 1), "text 0,0 Corner Shop");
 }
+
+TEST(SaleCompletion, FijiChangeIsRoundedToFiveCents)
+{
+    SaleContext c;
+    c.coyCode = 1;
+    c.slipNo = 7;
+    c.due = 12.34;
+    c.country = CashCountry::Fiji;
+    TillFloat till;
+    till.recNo = 1;
+    till.totInTill = 100;
+    DocketHeader header;
+    header.netAmt = 12.34;
+    const StoredSale s = composeTenderedSale(c, {TenderCode::Cash, 0, 20, 0}, till, header, QDate(2026, 1, 2), QTime(9, 0));
+    EXPECT_DOUBLE_EQ(s.change, 7.65);
+    EXPECT_NEAR(s.floatAfter.totInTill, 112.35, 0.001);
+    EXPECT_NEAR(s.floatAfter.change, 7.65, 0.001);
+}
