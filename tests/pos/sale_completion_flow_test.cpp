@@ -612,3 +612,22 @@ TEST(SaleCompletion, FijiChangeIsRoundedToFiveCents)
     EXPECT_NEAR(s.floatAfter.totInTill, 112.35, 0.001);
     EXPECT_NEAR(s.floatAfter.change, 7.65, 0.001);
 }
+
+TEST(PayOut, PostingAPayoutAsksItsReasonThenOtherTendersStoresIt)
+{
+    Sale sale;
+    const double slip = sale.counter->dCurrSlipNo;
+    CounterRefunds(*sale.counter).PayOut();
+    SaleEntry& e = sale.counter->entry();
+    e.dCharge = 20;
+    sale.lane.fakes.prompts.payOutReasons.push_back("Milk");
+    ASSERT_TRUE(e.UpDateEntry());   // "Accept item F4"
+    EXPECT_TRUE(sale.lane.fakes.prompts.shown.contains("payout reason"));
+    const auto lines = sale.counter->records().lines(slip);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0].saleDesc, "Milk");
+    EXPECT_EQ(sale.counter->dueText(), "0.00");
+    EXPECT_TRUE(SaleCompletionFlow(*sale.counter).SaveSale());
+    EXPECT_EQ(sale.counter->records().header(slip)->saleType, SaleType::Payout);
+    EXPECT_TRUE(sale.lane.fakes.tenders.payMethods.empty());
+}

@@ -47,6 +47,10 @@ public:
     bool suspend(pos::SuspendCheck& rules, const QString& caption, bool cancelVisible) override;
     bool confirm(const QString& question, const QString& yesCaption, const QString& noCaption) override;
     void showChange(double change) override;
+    // Answers "payout reason" with the next of payOutReasons; none left
+    // fails the test.
+    QString payOutReason() override;
+    std::deque<QString> payOutReasons;
 
 private:
     std::deque<LogonStep> logons_;
