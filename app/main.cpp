@@ -2,11 +2,14 @@
 // data folders (README "Folders"), creates the main menu and runs the window
 // event loop until the main menu closes; the main menu's first activation
 // runs the start-up.
+#include "documents/CounterDocuments.h"
 #include "documents/forms/OrdersLayoutForm.h"
+#include "payment/tender/forms/TenderForms.h"
 #include "documents/forms/ReceiptFormatForm.h"
 #include "payment/EftposProvider.h"
 #include "platform/Dialogs.h"
 #include "platform/Paths.h"
+#include "pos/forms/CompletionDialogs.h"
 #include "pos/forms/SaleScreen.h"
 #include "report/ReportFonts.h"
 #include "shell/BackupProgram.h"
@@ -31,8 +34,17 @@ int main(int argc, char** argv)
     platform::Paths paths = platform::Paths::resolve(app.arguments());
     platform::setPaths(&paths);
 
-    shell::setSaleScreenOpener([&paths](int iCoyCode, bool bEFTPOSon, QWidget* owner) {
-        pos::runSaleScreen(paths, iCoyCode, bEFTPOSon, owner);
+    payment::UnavailableEftposProvider eftpos;
+    shell::setSaleScreenOpener([&paths, &eftpos](int iCoyCode, bool bEFTPOSon, QWidget* owner) {
+        // The counter with the real tender screens and sale documents.
+        payment::PaymentScreens screens(eftpos);
+        screens.selectRefundType = [owner] { return pos::TSelRefundForm::choose(owner); };
+        documents::CounterDocuments saleDocuments;
+        pos::SaleScreenJoin join;
+        join.tenders = &screens;
+        join.documents = &saleDocuments;
+        join.attached = [&screens](pos::CounterSession& session) { screens.attach(&session); };
+        pos::runSaleScreen(paths, iCoyCode, bEFTPOSon, owner, join);
     });
 
     shell::setSetupScreenOpener(shell::SetupScreen::ReceiptLayouts, [](int iCoyCode, QWidget* owner) {
@@ -46,7 +58,6 @@ int main(int argc, char** argv)
         platform::dialogs().runModal(layout);
     });
 
-    payment::UnavailableEftposProvider eftpos;
     shell::SqlUpgradeRunner upgradeRunner;
     shell::TWZMainForm mainMenu(paths, eftpos, upgradeRunner, shell::backupProgram());
 

@@ -8,6 +8,8 @@
 #include "platform/Paths.h"
 #include "platform/Printers.h"
 #include "pos/CounterAccess.h"
+#include "pos/Refunds.h"
+#include "pos/SaleJournal.h"
 #include "pos/SaleEntry.h"
 #include "pos/seams/CounterPrompts.h"
 #include "pos/seams/LineDisplay.h"
@@ -20,6 +22,12 @@ namespace brindle::pos {
 QString CounterText::interrupted(int count)
 {
     return QString::number(count) + QStringLiteral(" sale(s) were interrupted.  Please review and complete.");
+}
+
+QString CounterText::saleCompleted(double slipNo)
+{
+    return QStringLiteral("The sale of docket ") + docketNumberText(slipNo)
+        + QStringLiteral(" was interrupted; it has now been stored.");
 }
 
 QString CounterText::partPaid(int count)
@@ -106,6 +114,7 @@ void CounterSession::FormActivate()
     GetCountry();
     bScalesOn = false;
     GetCompany();
+    completeJournalledSale();
     sCashier.clear();
     sCashierName.clear();
     bLoggedOn = false;
@@ -120,6 +129,19 @@ void CounterSession::FormActivate()
     }
     InitReceipt();
     changed();
+}
+
+void CounterSession::completeJournalledSale()
+{
+    // A sale this lane had tendered but not finished storing when it
+    // stopped is completed before anything else is written.
+    SaleJournal journal(paths_.programDir());
+    try {
+        if (const std::optional<double> slip = completeInterruptedSale(records_, journal))
+            platform::dialogs().information(CounterText::saleCompleted(*slip));
+    } catch (const data::DataError& e) {
+        platform::dialogs().error(QString::fromStdString(e.what()));
+    }
 }
 
 bool CounterSession::OpenTables()
@@ -342,13 +364,12 @@ void CounterSession::RefreshDueAmount()
     try {
         const std::optional<DocketHeader> header = records_.header(dCurrSlipNo);
         const std::vector<DocketLine> docket = records_.lines(dCurrSlipNo);
-        double sum = 0;
-        for (const DocketLine& line : docket)
-            sum += line.netPrice;
-        const qint64 total = docket.empty() ? 0 : Money::totalsRounding(sum);
+        // Pay-out lines are not part of the total; lines adding up to 0
+        // store a total of 0 (pos/Refunds.h).
+        const qint64 total = docketTotalCents(docket);
         dueText_ = Money::textOfCents(total);
         const double totalDollars = Money::dollars(total);
-        if (total != 0 && header && header->netAmt != totalDollars)
+        if (!docket.empty() && header && Money::cents(header->netAmt) != total)
             records_.setHeaderTotal(dCurrSlipNo, totalDollars, gst().content(totalDollars));
     } catch (const data::DataError& e) {
         platform::dialogs().error(QString::fromStdString(e.what()));

@@ -118,6 +118,8 @@ inline const QString DocketNotStarted =
                    "Press 'Log on to POS' to try again.\n");
 // "<n> sale(s) were interrupted.  Please review and complete."
 QString interrupted(int count);
+// "The sale of docket <n> was interrupted; it has now been stored."
+QString saleCompleted(double slipNo);
 // "<n> sale(s) are partially complete.  Please review and complete."
 QString partPaid(int count);
 } // namespace CounterText
@@ -288,6 +290,7 @@ private:
     void GetCompany();
     void startPoleDisplay();
     void countInterruptedDockets();
+    void completeJournalledSale();
     void InitReceipt();
     void becomeCashier(const QString& typedNumber, const shell::CashierRow& user, int level, double discLimit);
     void setTitleForOperator(const QString& prefix, const std::optional<shell::CashierRow>& user);

@@ -5,6 +5,7 @@
 #include "platform/Dialogs.h"
 #include "pos/CounterSession.h"
 #include "pos/EntryChecks.h"
+#include "pos/seams/CounterPrompts.h"
 #include "pos/seams/LineDisplay.h"
 #include "shell/CashierTables.h"
 
@@ -404,6 +405,9 @@ bool SaleEntry::PostEntries(bool)
     } else if (bCashOut || bPayment || bIsLayby) {
         r.special = bCashOut ? SpecialLine::CashOut : bPayment ? SpecialLine::PayOut : SpecialLine::Layby;
         r.specialCode = matCodeText;
+        // The posting of a pay-out asks its reason (TPayOutDescForm).
+        if (bPayment && sPayOutReason.isEmpty())
+            sPayOutReason = s_.seams().prompts.payOutReason();
         r.payOutReason = sPayOutReason;
         if (bIsLayby)
             r.gst = s_.CalcGST(dCharge);

@@ -1,4 +1,5 @@
 #include "pos/forms/CounterDialogs.h"
+#include "pos/forms/CompletionDialogs.h"
 
 #include "pos/forms/FormParts.h"
 #include "shell/forms/FormParts.h"
@@ -360,6 +361,13 @@ void FormCounterPrompts::showChange(double change)
     form.setWindowTitle(QString());
     form.Label1->setText(QStringLiteral("Change : ") + Money::text(change));
     platform::dialogs().runModal(form);
+}
+
+QString FormCounterPrompts::payOutReason()
+{
+    TPayOutDescForm form(owner_);
+    platform::dialogs().runModal(form);
+    return form.sDescStr;
 }
 
 } // namespace brindle::pos

@@ -125,6 +125,7 @@ public:
     bool suspend(SuspendCheck& rules, const QString& caption, bool cancelVisible) override;
     bool confirm(const QString& question, const QString& yesCaption, const QString& noCaption) override;
     void showChange(double change) override;
+    QString payOutReason() override;
 
 private:
     QWidget* owner_;

@@ -1,5 +1,11 @@
 #include "pos/forms/SaleScreen.h"
 
+#include "pos/CounterPrinting.h"
+#include "pos/DocketDiscount.h"
+#include "pos/Refunds.h"
+#include "pos/SaleCompletionFlow.h"
+#include "pos/forms/CompletionDialogs.h"
+
 #include "data/DataError.h"
 #include "platform/Dialogs.h"
 #include "platform/Paths.h"
@@ -71,7 +77,7 @@ void paint(QWidget* w, const QColor& colour)
 } // namespace
 
 TJXPOSaleQSForm::TJXPOSaleQSForm(const platform::Paths& paths, int iCoyCode, bool bEFTPOSon, CounterSeams* seams,
-                                 QWidget* parent)
+                                 QWidget* parent, const SaleScreenJoin& join)
     : QDialog(parent)
 {
     setObjectName(QStringLiteral("JXPOSaleQSForm"));
@@ -81,9 +87,14 @@ TJXPOSaleQSForm::TJXPOSaleQSForm(const platform::Paths& paths, int iCoyCode, boo
         unbuilt_ = std::make_unique<UnbuiltSeams>();
     }
     CounterSeams chosen = seams ? *seams
-                                : CounterSeams{*prompts_, unbuilt_->display, unbuilt_->tenders, unbuilt_->documents,
+                                : CounterSeams{*prompts_, unbuilt_->display,
+                                               join.tenders ? *join.tenders : unbuilt_->tenders,
+                                               join.documents ? *join.documents : unbuilt_->documents,
                                                unbuilt_->stock};
     session_ = std::make_unique<CounterSession>(paths, iCoyCode, bEFTPOSon, chosen);
+    if (join.attached)
+        join.attached(*session_);
+    completion_ = std::make_unique<SaleCompletionFlow>(*session_);
     docketScreens_ = std::make_unique<FormDocketScreens>(this);
     review_ = std::make_unique<CounterReview>(*session_, *docketScreens_);
 
@@ -256,6 +267,7 @@ TJXPOSaleQSForm::TJXPOSaleQSForm(const platform::Paths& paths, int iCoyCode, boo
     connect(AdvSmoothButton8, &QPushButton::clicked, this, &TJXPOSaleQSForm::AdvSmoothButton8Click);
     connect(BitBtn14, &QPushButton::clicked, this, &TJXPOSaleQSForm::BitBtn14Click);
     connect(BitBtn2, &QPushButton::clicked, this, &TJXPOSaleQSForm::BitBtn2Click);
+    connectSaleCompletion();
     connect(SmthBtn3, &QPushButton::clicked, this, &TJXPOSaleQSForm::SmthBtn3Click);
     // The entry fields: typed text goes to the entry, which redraws them.
     SaleEntry& typed = session_->entry();
@@ -415,11 +427,57 @@ void TJXPOSaleQSForm::BitBtn14Click()
 
 void TJXPOSaleQSForm::BitBtn2Click()
 {
-    // "Other tenders": while a docket is reviewed it ends the review; the
-    // payment-method screen joins with the completion of a sale.
+    // "Other tenders": while a docket is reviewed it ends the review;
+    // otherwise the payment-method screen, a pay-out or a free sale.
     if (session_->bReviewing)
         review_->ClearReview();
+    else
+        completion_->SaveSale();
     redraw();
+}
+
+void TJXPOSaleQSForm::connectSaleCompletion()
+{
+    // The tender keys, refunds, pay-outs, order dockets and tax exemption
+    // (pos/SaleCompletionFlow.h, pos/Refunds.h, pos/CounterPrinting.h,
+    // pos/DocketDiscount.h).
+    const auto tenderKey = [this](QPushButton* key, const QString& code) {
+        connect(key, &QPushButton::clicked, this, [this, code] {
+            completion_->TenderKey(code);
+            redraw();
+        });
+    };
+    tenderKey(AdvSmoothButton3, TenderCode::Cash);
+    tenderKey(AdvSmoothButton2, TenderCode::Eftpos);
+    tenderKey(AdvSmoothButton4, TenderCode::CashEftpos);
+    tenderKey(AdvSmoothButton9, TenderCode::CreditCard);
+    connect(BitBtn7, &QPushButton::clicked, this, [this] {
+        CounterRefunds refunds(*session_);
+        refunds.RefundCredit();
+        BitBtn7->setText(refunds.refundKeyCaption());
+        redraw();
+    });
+    connect(SmthBtn5, &QPushButton::clicked, this, [this] {
+        CounterRefunds(*session_).PayOut();
+        redraw();
+    });
+    connect(AdvSmoothButton5, &QPushButton::clicked, this, [this] { CounterPrinting(*session_).PrintOrder(); });
+    connect(Button3, &QPushButton::clicked, this, [this] { DocketDiscount(*session_).toggleTaxExempt(); });
+    connect(BitBtn26, &QPushButton::clicked, this, [this] {
+        completion_->OpenDrawerKey();
+        if (Panel2->isEnabled())
+            MatCodeEdit->setFocus();
+    });
+    connect(AdvSmoothButton6, &QPushButton::clicked, this, [this] {
+        DocketDiscount discount(*session_);
+        if (!discount.approve())
+            return;
+        TCafeVoucherForm form(this);
+        platform::dialogs().runModal(form);
+        if (form.bOk && form.dAmt != 0)
+            discount.IncludeVoucherDiscount(form.bIsPercent ? DiscountKind::Percent : DiscountKind::Dollar, form.dAmt);
+        redraw();
+    });
 }
 
 void TJXPOSaleQSForm::SmthBtn3Click()
@@ -464,9 +522,10 @@ void TJXPOSaleQSForm::done(int result)
     QDialog::done(result);
 }
 
-void runSaleScreen(const platform::Paths& paths, int iCoyCode, bool bEFTPOSon, QWidget* owner)
+void runSaleScreen(const platform::Paths& paths, int iCoyCode, bool bEFTPOSon, QWidget* owner,
+                   const SaleScreenJoin& join)
 {
-    TJXPOSaleQSForm form(paths, iCoyCode, bEFTPOSon, nullptr, owner);
+    TJXPOSaleQSForm form(paths, iCoyCode, bEFTPOSon, nullptr, owner, join);
     platform::dialogs().runModal(form);
 }
 

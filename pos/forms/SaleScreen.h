@@ -17,6 +17,7 @@
 #include <QDialog>
 
 #include <array>
+#include <functional>
 #include <optional>
 #include <memory>
 
@@ -42,6 +43,17 @@ class LineCommands;
 class LineDialogs;
 class FormDocketScreens;
 struct UnbuiltSeams;
+class SaleCompletionFlow;
+
+// The tender screens and sale documents of the subsystems above the counter,
+// joined by the program's opener of the sale screen; attached is called
+// with the new session (the tender screens complete its dockets).  Without
+// them the counter says the screens are not built.
+struct SaleScreenJoin {
+    TenderScreens* tenders = nullptr;
+    SaleDocuments* documents = nullptr;
+    std::function<void(CounterSession&)> attached;
+};
 
 class TJXPOSaleQSForm : public QDialog {
     Q_OBJECT
@@ -49,7 +61,7 @@ public:
     // seams: the counter's seams; nullptr gives the real dialogs and the
     // stand-ins for the screens of other subsystems.
     TJXPOSaleQSForm(const platform::Paths& paths, int iCoyCode, bool bEFTPOSon, CounterSeams* seams = nullptr,
-                    QWidget* parent = nullptr);
+                    QWidget* parent = nullptr, const SaleScreenJoin& join = {});
     ~TJXPOSaleQSForm() override;
 
     CounterSession& session() { return *session_; }
@@ -161,6 +173,8 @@ private:
     std::unique_ptr<DocketLifeCycle> lifeCycle_;
     std::unique_ptr<EntryKeys> keys_;
     std::unique_ptr<LineDialogs> lineDialogs_;
+    std::unique_ptr<SaleCompletionFlow> completion_;
+    void connectSaleCompletion();
     bool closed_ = false;
     QString shownDocket_;   // what the grid shows: docket, total, postings
 };
@@ -168,6 +182,7 @@ private:
 // Creates the sale screen for the company, shows it modally through
 // platform::dialogs() and frees it: what the main menu's "Cash register"
 // does.
-void runSaleScreen(const platform::Paths& paths, int iCoyCode, bool bEFTPOSon, QWidget* owner = nullptr);
+void runSaleScreen(const platform::Paths& paths, int iCoyCode, bool bEFTPOSon, QWidget* owner = nullptr,
+                   const SaleScreenJoin& join = {});
 
 } // namespace brindle::pos

@@ -29,6 +29,9 @@ public:
                          const QString& noCaption = QStringLiteral("No")) = 0;
     // "Change : " and the change, until "Close F5" or F5.
     virtual void showChange(double change) = 0;
+    // "Enter a reason for the pay out." (TPayOutDescForm): the reason typed;
+    // the dialog has no way out without one.
+    virtual QString payOutReason() = 0;
 };
 
 } // namespace brindle::pos

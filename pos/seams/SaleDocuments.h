@@ -6,6 +6,8 @@
 // dialog).  Tests install a recording fake.
 #include <QString>
 
+#include <stdexcept>
+
 namespace brindle::pos {
 
 // TQSalesSlipForm, TQSalesSlip60Form, TQSalesUDSlipForm, TQSalesUDSlip60Form.
@@ -42,8 +44,17 @@ struct PackageListRequest {
     QString sPrintSize;       // "60" or "80"
 };
 
+// A receipt or order docket that could not be printed; what() says why in
+// words the counter shows.  The report forms themselves never throw: the
+// implementation of the seam turns their failed outcome into this.
+struct DocumentNotPrinted : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
 class SaleDocuments {
 public:
+    // printReceipt and printOrderDocket throw DocumentNotPrinted when the
+    // document did not print.
     virtual ~SaleDocuments() = default;
     virtual void printReceipt(const ReceiptRequest& request) = 0;
     virtual void printOrderDocket(const OrderDocketRequest& request) = 0;

@@ -67,6 +67,18 @@ bool FakeCounterPrompts::confirm(const QString& question, const QString&, const 
     return yes;
 }
 
+QString FakeCounterPrompts::payOutReason()
+{
+    shown << QStringLiteral("payout reason");
+    if (payOutReasons.empty()) {
+        ADD_FAILURE() << "a pay-out reason nobody scripted";
+        return {};
+    }
+    QString reason = payOutReasons.front();
+    payOutReasons.pop_front();
+    return reason;
+}
+
 void FakeCounterPrompts::showChange(double change)
 {
     shown << QStringLiteral("change: %1").arg(change, 0, 'f', 2);

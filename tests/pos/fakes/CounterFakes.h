@@ -14,6 +14,7 @@
 #include "pos/seams/StockScreens.h"
 #include "pos/seams/TenderScreens.h"
 #include "pos/CounterSession.h"
+#include "platform/Printers.h"
 
 #include <QStringList>
 
@@ -46,6 +47,10 @@ public:
     bool suspend(pos::SuspendCheck& rules, const QString& caption, bool cancelVisible) override;
     bool confirm(const QString& question, const QString& yesCaption, const QString& noCaption) override;
     void showChange(double change) override;
+    // Answers "payout reason" with the next of payOutReasons; none left
+    // fails the test.
+    QString payOutReason() override;
+    std::deque<QString> payOutReasons;
 
 private:
     std::deque<LogonStep> logons_;
@@ -94,8 +99,24 @@ public:
     std::vector<pos::PackageListRequest> packageLists;
     bool confirmPackages = true;
 
-    void printReceipt(const pos::ReceiptRequest& request) override { receipts.push_back(request); }
-    void printOrderDocket(const pos::OrderDocketRequest& request) override { orderDockets.push_back(request); }
+    bool failReceipts = false;      // each receipt throws DocumentNotPrinted
+    bool failOrderDockets = false;  // each order docket throws DocumentNotPrinted
+    // The current printer's index when each order docket was printed.
+    std::vector<int> orderDocketPrinters;
+
+    void printReceipt(const pos::ReceiptRequest& request) override
+    {
+        receipts.push_back(request);
+        if (failReceipts)
+            throw pos::DocumentNotPrinted("the receipt printer is out of paper");
+    }
+    void printOrderDocket(const pos::OrderDocketRequest& request) override
+    {
+        orderDockets.push_back(request);
+        orderDocketPrinters.push_back(platform::Printers::instance().currentIndex());
+        if (failOrderDockets)
+            throw pos::DocumentNotPrinted("the kitchen printer is off line");
+    }
     bool showPackageList(const pos::PackageListRequest& request) override
     {
         packageLists.push_back(request);

@@ -1,0 +1,65 @@
+#pragma once
+// Docket discount, card surcharge and tax exemption.  A discount or a
+// surcharge is a "VOUCHER" line on the docket and changes the header's
+// total; it is not spread over the item lines.
+//
+//   DocketDiscount discount(counter);
+//   if (discount.approve())                       // level 1-2, or a manager
+//       discount.IncludeVoucherDiscount(DiscountKind::Percent, 10);
+//
+// What the counter refuses (each with a message, nothing written):
+// - a negative value, a percentage above 100, a dollar discount above the
+//   total due -- a discount never turns a sale into money paid out;
+// - any of them, and tax exemption, on a stored docket under review: they
+//   would clear the stored sale's tender and sale type.
+#include "pos/SaleRecords.h"
+
+#include <QString>
+
+#include <optional>
+
+namespace brindle::pos {
+
+class CounterSession;
+
+enum class DiscountKind { Percent, Dollar, Surcharge };
+
+namespace DiscountText {
+inline const QString Approved = QStringLiteral("Docket discount approved");
+inline const QString Negative = QStringLiteral("A discount cannot be less than 0.");
+inline const QString OverHundred = QStringLiteral("A percentage discount cannot be more than 100.");
+inline const QString OverTotal = QStringLiteral("The discount cannot be more than the total due.");
+inline const QString UnderReview =
+    QStringLiteral("A docket under review cannot be discounted, surcharged or made tax exempt.");
+} // namespace DiscountText
+
+// SALEDESC of the line: "Less 10.00% discount", "Less $5.00 discount",
+// "Surcharge of 2.50%".
+QString voucherLineText(DiscountKind kind, double value);
+// The amount the line takes off (or adds) for a total due, to the cent.
+double voucherAmount(DiscountKind kind, double value, double totalDue);
+
+class DocketDiscount {
+public:
+    explicit DocketDiscount(CounterSession& session);
+
+    // "Docket discount" may go ahead: nothing is being edited, something is
+    // due, and the cashier (or a manager) approves.
+    bool approve();
+    // Adds the line and rewrites the header; true when both were posted.
+    // Refusals and database errors leave the docket as it was.
+    bool IncludeVoucherDiscount(DiscountKind kind, double value);
+    // The card surcharge line of the lane's percentage, before a credit
+    // card tender; the line as stored, nullopt when none was added.
+    std::optional<DocketLine> addSurcharge();
+    // Takes the surcharge line off again (the tender was not accepted).
+    void removeSurcharge(const DocketLine& line);
+    // "Tax exempt": switches bTaxExempt; false (refused) under review.
+    bool toggleTaxExempt();
+
+private:
+    bool refuse(const QString& message);
+    CounterSession& session_;
+};
+
+} // namespace brindle::pos

@@ -1,0 +1,103 @@
+#include "pos/Refunds.h"
+
+#include "data/DataError.h"
+#include "platform/Dialogs.h"
+#include "pos/CounterSession.h"
+#include "pos/Money.h"
+#include "pos/SaleCompletion.h"
+#include "pos/SaleEntry.h"
+
+namespace brindle::pos {
+
+qint64 docketTotalCents(const std::vector<DocketLine>& lines)
+{
+    double sum = 0;
+    for (const DocketLine& line : lines) {
+        if (line.matCode != LineCode::Expense)
+            sum += line.netPrice;
+    }
+    return lines.empty() ? 0 : Money::totalsRounding(sum);
+}
+
+bool isPayoutDocket(const std::vector<DocketLine>& lines)
+{
+    return !lines.empty() && lines.back().matCode == LineCode::Expense;
+}
+
+CounterRefunds::CounterRefunds(CounterSession& session)
+    : session_(session)
+{
+}
+
+bool CounterRefunds::RefundCredit()
+{
+    if (session_.needsManager() && !session_.authoriseManager()) {
+        platform::dialogs().beep();
+        platform::dialogs().beep();
+        platform::dialogs().showMessage(RefundText::NotAuthorised);
+        return false;
+    }
+    SaleEntry& entry = session_.entry();
+    session_.bRefund = !session_.bRefund;
+    if (session_.bRefund)
+        entry.bOverRide = true;
+    // The entry in progress follows the mode.
+    if (entry.dCharge != 0 && ((session_.bRefund && entry.dCharge > 0) || (!session_.bRefund && entry.dCharge < 0)))
+        entry.dCharge = -entry.dCharge;
+    if (!entry.bCashOut && entry.dCharge > 0)
+        entry.dGSTAmt = session_.CalcGST(entry.dCharge);
+    session_.UpdateSecLog(RefundText::Approving);
+    if (session_.onChanged)
+        session_.onChanged();
+    return true;
+}
+
+void CounterRefunds::PayOut()
+{
+    SaleEntry& entry = session_.entry();
+    if (entry.bPayment) {
+        entry.bPayment = false;
+        entry.bEditing = false;
+        entry.InitFields();
+        return;
+    }
+    if (!session_.records().lines(session_.dCurrSlipNo).empty()) {
+        platform::dialogs().beep();
+        platform::dialogs().beep();
+        platform::dialogs().showMessage(RefundText::PayoutOnly);
+        return;
+    }
+    if (session_.bReviewing)
+        return;
+    session_.UpdateSecLog(RefundText::MakingPayout);
+    entry.bCashOut = false;
+    entry.bPayment = true;
+    entry.bEditing = true;
+    entry.bOverRide = true;
+    entry.matCodeText = LineCode::Expense;
+    if (session_.onChanged)
+        session_.onChanged();
+}
+
+bool CounterRefunds::SavePayout()
+{
+    try {
+        editDocketHeader(session_.records(), session_.dCurrSlipNo,
+                         [](DocketHeader& h) { h.saleType = SaleType::Payout; });
+    } catch (const data::DataError&) {
+        return false;
+    }
+    return true;
+}
+
+QString CounterRefunds::refundLabel() const
+{
+    return session_.bRefund ? RefundText::RefundLabel : QString();
+}
+
+QString CounterRefunds::refundKeyCaption() const
+{
+    return session_.bRefund ? RefundText::CancelRefundKey : RefundText::RefundKey;
+}
+
+} // namespace brindle::pos

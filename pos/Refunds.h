@@ -1,0 +1,65 @@
+#pragma once
+// Refunds, pay-outs and cash-out at the counter: refund mode and its
+// approval, the "Pay out" key, and the total of a docket that holds a
+// pay-out.
+//
+//   CounterRefunds refunds(counter);
+//   refunds.RefundCredit();     // "Refund / Credit F9"
+//   refunds.PayOut();           // "Pay out"
+//
+// The total of a docket.  A pay-out line ("EXPENSE") records money paid out
+// of the till: its NETPRICE is the amount paid out, and the docket header's
+// total does not include it.  The total due of a docket is therefore the sum
+// of its lines other than pay-out lines, to the cent; a pay-out docket is
+// due 0.00, so "Other tenders" stores it as a pay-out and never hands its
+// amount to the payment-method screen as a sale.  A docket whose lines add
+// up to 0 (a sale and its refund) has a total of 0, stored as 0 in the
+// header like every other total.
+#include "pos/SaleRecords.h"
+
+#include <QString>
+
+#include <vector>
+
+namespace brindle::pos {
+
+class CounterSession;
+
+// The total due of the docket's lines, in cents (see above).
+qint64 docketTotalCents(const std::vector<DocketLine>& lines);
+// The docket's current line is a pay-out.
+bool isPayoutDocket(const std::vector<DocketLine>& lines);
+
+namespace RefundText {
+inline const QString NotAuthorised = QStringLiteral("Your access level does not authorise refunds.");
+inline const QString Approving = QStringLiteral("Approving item refund.");
+inline const QString RefundLabel = QStringLiteral("REFUND");
+inline const QString RefundKey = QStringLiteral("Refund / Credit F9");
+inline const QString CancelRefundKey = QStringLiteral("Cancel refund F9");
+inline const QString PayoutOnly = QStringLiteral("The cash pay out must be the only entry on the docket.");
+inline const QString MakingPayout = QStringLiteral("Making cash pay out");
+inline const QString ReasonRequired = QStringLiteral("A reason is required.");
+} // namespace RefundText
+
+class CounterRefunds {
+public:
+    explicit CounterRefunds(CounterSession& session);
+
+    // "Refund / Credit F9": switches refund mode after the access check;
+    // true when it was allowed.
+    bool RefundCredit();
+    // "Pay out": starts a pay-out entry, or cancels the one under way.
+    void PayOut();
+    // Writes SALETYPE "Payout" to the current header; false on a database
+    // error (the edit is cancelled).
+    bool SavePayout();
+
+    // The refund label and the key's caption as they should be shown.
+    QString refundLabel() const;
+    QString refundKeyCaption() const;
+
+private:
+    CounterSession& session_;
+};
+
+} // namespace brindle::pos

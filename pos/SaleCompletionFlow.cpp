@@ -1,0 +1,443 @@
+#include "pos/SaleCompletionFlow.h"
+
+#include "data/DataError.h"
+#include "platform/Clock.h"
+#include "platform/Dialogs.h"
+#include "platform/Printers.h"
+#include "platform/Paths.h"
+#include "pos/CounterPrinting.h"
+#include "pos/CounterSession.h"
+#include "pos/DocketDiscount.h"
+#include "pos/LinePosting.h"
+#include "pos/Refunds.h"
+#include "pos/SaleEntry.h"
+#include "pos/SaleCompletion.h"
+#include "pos/seams/CounterPrompts.h"
+#include "pos/seams/LineDisplay.h"
+#include "pos/seams/SaleDocuments.h"
+#include "pos/seams/TenderScreens.h"
+
+#include <cmath>
+#include <exception>
+
+namespace brindle::pos {
+
+namespace {
+
+QString dateText(const QDate& d) { return d.toString(QStringLiteral("dd/MM/yyyy")); }
+
+bool isCash(const QString& code) { return code == TenderCode::Cash; }
+
+} // namespace
+
+StoredSale composeTenderedSale(const SaleContext& c, const TenderOutcome& t, const TillFloat& before,
+                               const DocketHeader& header, const QDate& today, const QTime& now)
+{
+    const QString& T = t.code;
+    // In refund mode the cash goes out of the till, whatever sign the
+    // tender screen handed it over in.
+    const double C = c.refund ? -std::fabs(t.cash) : t.cash;
+    const double E = t.eftpos;
+    const double O = t.cashOut;
+    const double tendered = isCash(T) ? C : E + C;
+    double change = 0;
+    if (isCash(T) && !c.refund && tendered > c.due)
+        change = Money::dollars(Money::roundChange(Money::cents(c.due), Money::cents(tendered), c.country));
+
+    StoredSale s;
+    s.coyCode = c.coyCode;
+    s.slipNo = c.slipNo;
+    s.floatRecNo = before.recNo;
+    s.floatBefore = FloatTotals::of(before);
+    FloatTotals f = s.floatBefore;
+    if (tendered > 0 || isCash(T))
+        f.totSales += tendered;
+    if (c.totRefund == 0) {
+        if (C != 0) {
+            f.change += change;
+            f.totInTill += C - change;
+            f.tendered += C;
+            f.cashIn += C;
+        }
+    } else if (isCash(T)) {
+        f.totRefunds += std::fabs(C);
+        f.tendered -= std::fabs(C);
+        f.totInTill -= std::fabs(C);
+    }
+    // Cash-out leaves the till: the reports take the cash in the till as
+    // TENDERED less CASHOUT and CHANGE.
+    f.cashOut += O;
+    f.totInTill -= O;
+    s.floatAfter = f;
+
+    PaymentRow p = PaymentRow::forDocket(c.coyCode, c.slipNo, today);
+    p.cashOut = O != 0 ? O : c.docketCashOut;
+    if (isCash(T)) {
+        p.cash = C;
+        if (c.refund)
+            p.credNote = std::fabs(C);
+    } else if (T == TenderCode::CashEftpos) {
+        p.cash = C;
+        p.eftpos = E;
+    } else {
+        p.eftpos = E;
+        if (T == TenderCode::CreditCard)
+            p.cc1 = E;
+    }
+    if (c.refund && !isCash(T))
+        p.credNote = std::fabs(E);
+    s.payment = p;
+
+    s.cashier = c.cashier;
+    s.netAmt = header.netAmt;
+    s.gstAmt = c.gst.enabled ? c.gst.content(header.netAmt) : header.gstAmt;
+    s.tendered = c.toProcess ? header.tendered + tendered : tendered;
+    s.change = change;
+    s.cashOut = O;
+    s.timeStr = longTimeText(now);
+    s.dateStr = dateText(today);
+    if (c.payout)
+        s.saleType = SaleType::Payout;
+    else if (T == TenderCode::CashEftpos)
+        s.saleType = SaleType::CashEftpos;
+    else if (T == TenderCode::CreditCard)
+        s.saleType = SaleType::CreditCard;
+    else if (isCash(T) && c.refund)
+        s.saleType = SaleType::Refund;
+    else
+        s.saleType = T;
+    if (c.refund)
+        s.cashIn = isCash(T) ? C : 0;
+    else
+        s.cashIn = (isCash(T) || T == TenderCode::CashEftpos) ? C : 0;
+    return s;
+}
+
+StoredSale composeZeroSale(const SaleContext& c, const DocketHeader& header, const QDate& today, const QTime& now)
+{
+    StoredSale s;
+    s.coyCode = c.coyCode;
+    s.slipNo = c.slipNo;
+    s.floatRecNo = 0;
+    s.withPayment = !c.payout;
+    s.payment = PaymentRow::forDocket(c.coyCode, c.slipNo, today);
+    s.cashier = c.cashier;
+    // The docket total of a pay-out or a free sale is 0: a pay-out line
+    // carries its amount, the header does not (see RefreshDueAmount).
+    s.netAmt = 0;
+    s.gstAmt = 0;
+    s.cashOut = header.cashOut;
+    s.saleType = c.payout ? SaleType::Payout : SaleType::Free;
+    s.timeStr = longTimeText(now);
+    s.dateStr = dateText(today);
+    return s;
+}
+
+SaleCompletionFlow::SaleCompletionFlow(CounterSession& session)
+    : session_(session)
+{
+}
+
+SaleContext SaleCompletionFlow::context() const
+{
+    SaleContext c;
+    c.coyCode = session_.iCoyCode;
+    c.slipNo = session_.dCurrSlipNo;
+    c.due = Money::dollars(Money::centsFromText(session_.dueText()));
+    c.refund = session_.bRefund;
+    c.totRefund = session_.dTotRefund;
+    c.docketCashOut = session_.dCashOut;
+    c.toProcess = session_.bToProcess;
+    c.country = session_.country();
+    c.cashier = session_.sCashier;
+    c.gst = session_.gst();
+    return c;
+}
+
+void SaleCompletionFlow::TenderKey(const QString& code)
+{
+    const qint64 due = Money::centsFromText(session_.dueText());
+    const auto clearReview = [] {
+        platform::dialogs().beep();
+        platform::dialogs().beep();
+        platform::dialogs().showMessage(CompletionText::ClearReview);
+    };
+    if (session_.bReviewing) {
+        if (isCash(code))
+            return clearReview();
+        const std::optional<DocketHeader> h = session_.records().header(session_.dCurrSlipNo);
+        const qint64 net = h ? Money::cents(h->netAmt) : 0;
+        const qint64 tendered = h ? Money::cents(h->tendered) : 0;
+        if (code == TenderCode::CashEftpos) {
+            if (net == tendered)
+                return clearReview();
+            if (net == 0) {
+                platform::dialogs().beep();
+                platform::dialogs().showMessage(CompletionText::CannotTender);
+                return;
+            }
+        } else if (tendered >= net) {
+            return clearReview();
+        }
+        ActivatePayForm(code);
+        return;
+    }
+    if (due == 0) {
+        platform::dialogs().beep();
+        platform::dialogs().showMessage(CompletionText::CannotTender);
+        return;
+    }
+    ActivatePayForm(code);
+}
+
+double SaleCompletionFlow::ActivatePayForm(const QString& code)
+{
+    // A sale of this docket already tendered but not stored is stored again
+    // rather than tendered a second time.
+    if (pending_ && pending_->slipNo == session_.dCurrSlipNo) {
+        const StoredSale sale = *pending_;
+        if (store(sale))
+            afterStored(sale, sale.cashOut, sale.cashIn != 0 || sale.saleType == SaleType::Cash, true);
+        return 0;
+    }
+    // A credit card tender carries the card surcharge, when it is on.
+    std::optional<DocketLine> surcharge;
+    if (code == TenderCode::CreditCard && session_.settings.bSurCharge)
+        surcharge = DocketDiscount(session_).addSurcharge();
+    const double due = Money::dollars(Money::centsFromText(session_.dueText()));
+    if (due >= 0)
+        session_.dTotRefund = 0;
+    else
+        session_.bRefund = true;
+
+    TenderRequest request;
+    request.dTotal = due;
+    if (session_.bRefund) {
+        request.bIsRefund = true;
+        request.dRefundAmt = due;
+        if (isCash(code))
+            request.dTotal = Money::dollars(Money::refundRounding(Money::cents(due)));
+    }
+    request.dCurrSlipNo = session_.dCurrSlipNo;
+    request.sPayType = code;
+    request.bToProcess = session_.bToProcess;
+    request.bFrmCounter = true;
+    request.integratedEftpos = session_.bEFTPOSon;
+    const TenderResult result = session_.seams().tenders.tender(request);
+    if (!result.bAccept) {
+        if (surcharge)
+            DocketDiscount(session_).removeSurcharge(*surcharge);
+        return 0;
+    }
+
+    TenderOutcome t;
+    t.code = code;
+    if (isCash(code)) {
+        t.cash = result.dEdit1;
+    } else if (code == TenderCode::CashEftpos) {
+        t.cash = result.dCashPaid != 0 ? result.dCashPaid : result.dEdit1;
+        t.eftpos = result.dAmtPaid - t.cash;
+    } else {
+        t.eftpos = result.dAmtPaid;
+    }
+    if (!isCash(code) && result.dCashOut != 0) {
+        t.eftpos += result.dCashOut;
+        t.cashOut = result.dCashOut;
+    }
+    SaveSlip(t);
+    return result.dAmtPaid;
+}
+
+bool SaleCompletionFlow::SaveSlip(const TenderOutcome& tender)
+{
+    const SaleContext c = context();
+    const QDateTime now = platform::appClock().now();
+    StoredSale sale;
+    try {
+        const std::optional<DocketHeader> header = session_.records().header(c.slipNo);
+        const std::optional<TillFloat> till = tillFloatAt(session_.records(), session_.floatRecNo());
+        if (!header || !till || (c.totRefund == 0 && session_.records().lines(c.slipNo).empty()))
+            throw data::DataError("the docket cannot be stored");
+        sale = composeTenderedSale(c, tender, *till, *header, now.date(), now.time());
+    } catch (const data::DataError&) {
+        platform::dialogs().beep();
+        platform::dialogs().showMessage(CompletionText::NotProcessed);
+        return false;
+    }
+    if (!store(sale))
+        return false;
+    const bool tookCash = isCash(tender.code) || tender.cash != 0;
+    afterStored(sale, tender.cashOut, tookCash, true);
+    return true;
+}
+
+bool SaleCompletionFlow::CompleteZeroSale(bool payout)
+{
+    SaleContext c = context();
+    c.payout = payout;
+    const QDateTime now = platform::appClock().now();
+    const std::optional<DocketHeader> header = session_.records().header(c.slipNo);
+    if (!header) {
+        platform::dialogs().beep();
+        platform::dialogs().showMessage(CompletionText::NotProcessed);
+        return false;
+    }
+    const StoredSale sale = composeZeroSale(c, *header, now.date(), now.time());
+    if (!store(sale))
+        return false;
+    // A pay-out opens the drawer when no receipt printed; a free sale does not.
+    afterStored(sale, 0, payout, payout);
+    return true;
+}
+
+bool SaleCompletionFlow::SaveSale()
+{
+    const std::vector<DocketLine> lines = session_.records().lines(session_.dCurrSlipNo);
+    if (lines.empty()) {
+        platform::dialogs().beep();
+        platform::dialogs().showMessage(CompletionText::NothingToTender);
+        return false;
+    }
+    SaleEntry& entry = session_.entry();
+    const double savings = entry.dActTot != 0 ? entry.dFullSale - entry.dActTot : 0;
+    if (entry.bEditing && entry.dCharge != 0) {
+        platform::dialogs().beep();
+        platform::dialogs().showMessage(CompletionText::AcceptOrCancel);
+        return false;
+    }
+    // The total of the lines, with pay-out lines left out (pos/Refunds.h).
+    const double total = Money::dollars(docketTotalCents(lines));
+    bool result = false;
+    if (total != 0) {
+        PayMethodRequest r;
+        r.dChkTotal = total;
+        r.iPrntIdx = session_.iReceiptIdx;
+        r.bFrmCR = true;
+        r.dSavings = savings;
+        r.bEFTPOSOn = session_.bEFTPOSon;
+        r.caption = CompletionText::PayMethodCaption;
+        r.heading = QStringLiteral("Receipt no.  ") + docketNumberText(session_.dCurrSlipNo) + QStringLiteral(" Total due: ")
+            + Money::text(total);
+        result = session_.seams().tenders.payMethod(r, session_).bSaveOk;
+        if (result)
+            startNextDocket(false);
+        return result;
+    }
+    if (isPayoutDocket(lines))
+        return CompleteZeroSale(true);
+    if (session_.bAllowZero)
+        return CompleteZeroSale(false);
+    // Free sales not allowed: the docket stays as it is and the next starts.
+    startNextDocket(false);
+    return true;
+}
+
+bool SaleCompletionFlow::store(const StoredSale& sale)
+{
+    SaleJournal journal(platform::paths().programDir());
+    // The tender is done: from here a retry stores this sale, never tenders
+    // again, even when the journal itself could not be written.
+    pending_ = sale;
+    try {
+        journal.write(sale);
+        storeSale(session_.records(), sale);
+    } catch (const data::DataError&) {
+        platform::dialogs().beep();
+        platform::dialogs().showMessage(CompletionText::NotProcessed);
+        return false;
+    }
+    journal.clear();
+    pending_.reset();
+    return true;
+}
+
+bool SaleCompletionFlow::printReceiptBySetting(double slipNo)
+{
+    const int setting = session_.settings.iPromptRecp;
+    if (setting == 1)
+        return false;
+    if (setting == 0 && !session_.seams().prompts.confirm(CompletionText::PrintReceipt))
+        return false;
+    return CounterPrinting(session_).PrintSalesSlip(slipNo);
+}
+
+void SaleCompletionFlow::OpenDrawer()
+{
+    QString error;
+    if (!platform::Printers::instance().openCashDrawer(&error)) {
+        platform::dialogs().beep();
+        platform::dialogs().showMessage(CompletionText::DrawerNotOpened + error);
+    }
+}
+
+bool SaleCompletionFlow::OpenDrawerKey()
+{
+    if (session_.needsManager() && !session_.authoriseManager(session_.sCashier))
+        return false;
+    session_.UpdateSecLog(CompletionText::OpeningDrawer);
+    platform::Printers::instance().resetToDefault();
+    OpenDrawer();
+    return true;
+}
+
+void SaleCompletionFlow::afterStored(const StoredSale& sale, double cashOut, bool tookCash, bool drawerForCash)
+{
+    if (sale.change != 0 && session_.bLineDispOk) {
+        LineDisplay& d = session_.seams().lineDisplay;
+        d.displayTextAt(0, 0, QStringLiteral("Cash: $") + Money::text(sale.tendered));
+        d.displayTextAt(1, 0, QStringLiteral("Change:") + QStringLiteral(" $") + Money::text(sale.change));
+    }
+    // Receipt, order dockets, change, cash-out, drawer -- in this order,
+    // the drawer kicked by the receipt printer.
+    CounterPrinting(session_).backToReceiptPrinter();
+    bool drawerOpened = printReceiptBySetting(sale.slipNo);
+    if (session_.settings.bPrintAll) {
+        CounterPrinting printing(session_);
+        for (int i = 0; i < session_.settings.iNoOrdPrnts; ++i)
+            printing.PrintOrder();
+    }
+    if (sale.change != 0) {
+        if (!drawerOpened) {
+            OpenDrawer();
+            drawerOpened = true;
+        }
+        session_.seams().prompts.showChange(sale.change);
+    }
+    if (cashOut != 0) {
+        if (session_.bLineDispOk) {
+            LineDisplay& d = session_.seams().lineDisplay;
+            d.displayTextAt(0, 0, QStringLiteral("Tendered : $") + Money::text(sale.tendered));
+            d.displayTextAt(1, 0, QStringLiteral("Cash out:") + QStringLiteral(" $") + Money::text(cashOut));
+        }
+        if (!drawerOpened) {
+            OpenDrawer();
+            drawerOpened = true;
+        }
+        session_.seams().prompts.showChange(cashOut);
+    }
+    if (!drawerOpened && drawerForCash && (tookCash || session_.dCashOut != 0))
+        OpenDrawer();
+    startNextDocket();
+}
+
+void SaleCompletionFlow::startNextDocket(bool resetToProcess)
+{
+    session_.dTotRefund = 0;
+    session_.dSaleTot = 0;
+    session_.bIsCust = false;
+    session_.bTaxExempt = false;
+    session_.dCashOut = 0;
+    if (resetToProcess)
+        session_.bToProcess = false;
+    if (session_.bLineDispOk) {
+        LineDisplay& d = session_.seams().lineDisplay;
+        d.clearText();
+        d.displayTextAt(0, 0, session_.sBusName);
+        d.displayTextAt(1, 0, QStringLiteral("Welcome"));
+    }
+    session_.CreateNewSalesSlip();
+    session_.entry().InitFields();
+    session_.entry().returnToDefaultMode();
+}
+
+} // namespace brindle::pos

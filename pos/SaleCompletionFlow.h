@@ -1,0 +1,113 @@
+#pragma once
+// Completing a sale at the counter: one tender handed to the tender
+// screens, the sale stored as one unit through the lane's journal
+// (pos/SaleJournal.h), then the receipt, the order dockets, the change and
+// the drawer, and the next docket.
+//
+//   SaleCompletionFlow flow(counter);
+//   flow.ActivatePayForm(TenderCode::Cash);   // the "Cash" key
+//
+// A write that fails shows "The sale was not processed correctly.  Try
+// again. ..." and keeps the journalled sale: the next tender key on the same
+// docket stores that sale again without opening a tender screen, so the
+// customer is never charged twice and the float is never counted twice.
+// A printer that fails after the sale is stored is reported, and the sale
+// still completes: change shown, drawer opened, next docket started.
+#include "pos/Money.h"
+#include "pos/SaleJournal.h"
+
+#include <QString>
+
+#include <optional>
+
+namespace brindle::pos {
+
+class CounterSession;
+
+namespace CompletionText {
+inline const QString NotProcessed =
+    QStringLiteral("The sale was not processed correctly.  Try again. Call Varnok if problem persists.");
+inline const QString NothingToTender = QStringLiteral("No items on docket. Nothing to tender!");
+inline const QString AcceptOrCancel = QStringLiteral("Click the Accept or Cancel button to clear the item.");
+inline const QString PayMethodCaption = QStringLiteral("Complete sale - select payment method(s).");
+inline const QString CannotTender = QStringLiteral("Cannot tender.  No items on docket.");
+inline const QString ClearReview = QStringLiteral("Please click 'Clear review' to clear the docket.");
+inline const QString OpeningDrawer = QStringLiteral("Opening drawer");
+inline const QString PrintReceipt = QStringLiteral("Print sales receipt?");
+inline const QString DrawerNotOpened = QStringLiteral("The cash drawer could not be opened: ");
+} // namespace CompletionText
+
+// The three amounts of a completed tender and its code.
+struct TenderOutcome {
+    QString code;          // TenderCode
+    double eftpos = 0;     // card money, including any cash-out
+    double cash = 0;       // cash handed over, before change
+    double cashOut = 0;    // cash given from a card payment
+};
+
+// What the counter knows when it stores a sale.
+struct SaleContext {
+    int coyCode = 0;
+    double slipNo = 0;
+    double due = 0;             // the total due shown
+    bool refund = false;        // refund mode
+    double totRefund = 0;       // dTotRefund: a docket loaded with a negative total
+    double docketCashOut = 0;   // dCashOut of the entry panel
+    bool toProcess = false;     // completing after a part payment
+    bool payout = false;
+    CashCountry country = CashCountry::NewZealand;
+    QString cashier;
+    GstRule gst;
+};
+
+// The sale a tender stores: the change, the float's totals after it, the
+// payment row and the finished header (SaveSlip's rules).  before is the
+// float row as it stands, header the docket's header as stored.
+StoredSale composeTenderedSale(const SaleContext& c, const TenderOutcome& t, const TillFloat& before,
+                               const DocketHeader& header, const QDate& today, const QTime& now);
+// A zero-total docket stored as a free sale or a pay-out: the float is
+// left as it is; a free sale gets a payment row of zeros.
+StoredSale composeZeroSale(const SaleContext& c, const DocketHeader& header, const QDate& today, const QTime& now);
+
+class SaleCompletionFlow {
+public:
+    explicit SaleCompletionFlow(CounterSession& session);
+
+    // The tender keys "Cash", "EFTPOS", "Cash EFTPOS" and "Credit card":
+    // the rules while a docket is reviewed, a zero total refused, else one
+    // tender of the code.
+    void TenderKey(const QString& tenderCode);
+    // One tender of the code; the amount paid (0 when not accepted, or
+    // when a journalled sale of the docket was stored again instead).
+    double ActivatePayForm(const QString& tenderCode);
+    // Stores the tendered sale; true when stored.
+    bool SaveSlip(const TenderOutcome& tender);
+    // "Other tenders": the payment-method screen, or a pay-out or free sale
+    // when the total is 0; true when the docket was dealt with.
+    bool SaveSale();
+    // A zero-total docket: a pay-out ("Payout") or a free sale ("FREE").
+    bool CompleteZeroSale(bool payout);
+    // A sale of this docket whose writes failed, kept for the next try.
+    const std::optional<StoredSale>& pending() const { return pending_; }
+    // Sends the empty job that opens the drawer to the current printer; a
+    // failure is reported.
+    static void OpenDrawer();
+    // "Open   drawer": a manager approves for a level 3 or 4 cashier when
+    // approval is required; then "Opening drawer" is logged and the drawer
+    // opened from the workstation's default printer.  True when opened.
+    bool OpenDrawerKey();
+
+private:
+    SaleContext context() const;
+    bool store(const StoredSale& sale);
+    void afterStored(const StoredSale& sale, double cashOut, bool tookCash, bool drawerForCash);
+    bool printReceiptBySetting(double slipNo);
+    // The per-docket state cleared and the next docket started; "Other
+    // tenders" keeps bToProcess.
+    void startNextDocket(bool resetToProcess = true);
+
+    CounterSession& session_;
+    std::optional<StoredSale> pending_;
+};
+
+} // namespace brindle::pos

@@ -1,0 +1,238 @@
+#include "pos/SaleJournal.h"
+
+#include "data/DataError.h"
+#include "data/Table.h"
+#include "pos/Money.h"
+#include "pos/SaleCompletion.h"
+
+#include <QDir>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSaveFile>
+
+#include <utility>
+
+namespace brindle::pos {
+
+FloatTotals FloatTotals::of(const TillFloat& f)
+{
+    return {f.totSales, f.totRefunds, f.totInTill, f.change, f.tendered, f.cashIn, f.cashOut};
+}
+
+void FloatTotals::applyTo(TillFloat& f) const
+{
+    f.totSales = totSales;
+    f.totRefunds = totRefunds;
+    f.totInTill = totInTill;
+    f.change = change;
+    f.tendered = tendered;
+    f.cashIn = cashIn;
+    f.cashOut = cashOut;
+}
+
+bool FloatTotals::sameAs(const FloatTotals& o) const
+{
+    using Money::cents;
+    return cents(totSales) == cents(o.totSales) && cents(totRefunds) == cents(o.totRefunds)
+        && cents(totInTill) == cents(o.totInTill) && cents(change) == cents(o.change)
+        && cents(tendered) == cents(o.tendered) && cents(cashIn) == cents(o.cashIn)
+        && cents(cashOut) == cents(o.cashOut);
+}
+
+namespace {
+
+// The columns of each record in the journal, by the table's column names.
+template <typename Record, typename Visit>
+void visitFloat(Record& f, Visit visit)
+{
+    visit("TOTSALES", f.totSales);
+    visit("TOTREFUNDS", f.totRefunds);
+    visit("TOTINTILL", f.totInTill);
+    visit("CHANGE", f.change);
+    visit("TENDERED", f.tendered);
+    visit("CASHIN", f.cashIn);
+    visit("CASHOUT", f.cashOut);
+}
+
+template <typename Record, typename Visit>
+void visitPaymentAmounts(Record& p, Visit visit)
+{
+    visit("CASH", p.cash);
+    visit("EFTPOS", p.eftpos);
+    visit("CASHOUT", p.cashOut);
+    visit("COUPON", p.coupon);
+    visit("CC1", p.cc1);
+    visit("CC2", p.cc2);
+    visit("CC3", p.cc3);
+    visit("CHEQUE", p.cheque);
+    visit("TRAVCHEQUE", p.travCheque);
+    visit("INVOICE", p.invoice);
+    visit("CREDNOTE", p.credNote);
+    visit("REDEMPTION", p.redemption);
+}
+
+template <typename Record, typename Visit>
+void visitHeaderAmounts(Record& s, Visit visit)
+{
+    visit("NETAMT", s.netAmt);
+    visit("GSTAMT", s.gstAmt);
+    visit("TENDERED", s.tendered);
+    visit("CHANGE", s.change);
+    visit("CASHOUT", s.cashOut);
+    visit("CASHIN", s.cashIn);
+}
+
+QJsonObject floatJson(FloatTotals f)
+{
+    QJsonObject o;
+    visitFloat(f, [&](const char* name, double& v) { o.insert(QLatin1String(name), v); });
+    return o;
+}
+
+FloatTotals floatFromJson(const QJsonObject& o)
+{
+    FloatTotals f;
+    visitFloat(f, [&](const char* name, double& v) { v = o.value(QLatin1String(name)).toDouble(); });
+    return f;
+}
+
+QJsonObject toJson(StoredSale s)
+{
+    QJsonObject payment;
+    visitPaymentAmounts(s.payment, [&](const char* name, double& v) { payment.insert(QLatin1String(name), v); });
+    payment.insert("COYCODE", s.payment.coyCode);
+    payment.insert("RECEIPTNO", s.payment.receiptNo);
+    payment.insert("RECDATE", s.payment.recDate.toString(Qt::ISODate));
+    QJsonObject header;
+    visitHeaderAmounts(s, [&](const char* name, double& v) { header.insert(QLatin1String(name), v); });
+    header.insert("CASHIER", s.cashier);
+    header.insert("SALETYPE", s.saleType);
+    header.insert("TIMESTR", s.timeStr);
+    header.insert("DATESTR", s.dateStr);
+    QJsonObject o;
+    o.insert("coyCode", s.coyCode);
+    o.insert("slipNo", s.slipNo);
+    o.insert("floatRecNo", double(s.floatRecNo));
+    o.insert("floatBefore", floatJson(s.floatBefore));
+    o.insert("floatAfter", floatJson(s.floatAfter));
+    o.insert("withPayment", s.withPayment);
+    o.insert("payment", payment);
+    o.insert("header", header);
+    return o;
+}
+
+StoredSale fromJson(const QJsonObject& o)
+{
+    StoredSale s;
+    s.coyCode = o.value("coyCode").toInt();
+    s.slipNo = o.value("slipNo").toDouble();
+    s.floatRecNo = uint32_t(o.value("floatRecNo").toDouble());
+    s.floatBefore = floatFromJson(o.value("floatBefore").toObject());
+    s.floatAfter = floatFromJson(o.value("floatAfter").toObject());
+    s.withPayment = o.value("withPayment").toBool();
+    const QJsonObject payment = o.value("payment").toObject();
+    visitPaymentAmounts(s.payment, [&](const char* name, double& v) { v = payment.value(QLatin1String(name)).toDouble(); });
+    s.payment.coyCode = payment.value("COYCODE").toString();
+    s.payment.receiptNo = payment.value("RECEIPTNO").toString();
+    s.payment.recDate = QDate::fromString(payment.value("RECDATE").toString(), Qt::ISODate);
+    const QJsonObject header = o.value("header").toObject();
+    visitHeaderAmounts(s, [&](const char* name, double& v) { v = header.value(QLatin1String(name)).toDouble(); });
+    s.cashier = header.value("CASHIER").toString();
+    s.saleType = header.value("SALETYPE").toString();
+    s.timeStr = header.value("TIMESTR").toString();
+    s.dateStr = header.value("DATESTR").toString();
+    return s;
+}
+
+} // namespace
+
+SaleJournal::SaleJournal(QString programDir)
+    : path_(QDir(programDir).filePath(kFileName))
+{
+}
+
+void SaleJournal::write(const StoredSale& sale)
+{
+    QSaveFile file(path_);
+    // QSaveFile writes a temporary file, syncs it and renames it over the
+    // journal: a kill leaves either the old journal or the new one whole.
+    if (!file.open(QIODevice::WriteOnly)
+        || file.write(QJsonDocument(toJson(sale)).toJson(QJsonDocument::Compact)) < 0 || !file.commit())
+        throw data::DataError("The journal of the sale could not be written: " + path_.toStdString() + ": "
+                              + file.errorString().toStdString());
+}
+
+std::optional<StoredSale> SaleJournal::read() const
+{
+    QFile file(path_);
+    if (!file.exists())
+        return std::nullopt;
+    if (!file.open(QIODevice::ReadOnly))
+        throw data::DataError("The journal of the sale could not be read: " + path_.toStdString());
+    QJsonParseError error{};
+    const QJsonDocument doc = QJsonDocument::fromJson(file.readAll(), &error);
+    if (error.error != QJsonParseError::NoError || !doc.isObject() || !doc.object().contains("slipNo"))
+        throw data::DataError("The journal of the sale is damaged: " + path_.toStdString());
+    return fromJson(doc.object());
+}
+
+void SaleJournal::clear()
+{
+    QFile::remove(path_);
+}
+
+void storeSale(SaleRecords& records, const StoredSale& sale, const std::function<void()>& afterWrite)
+{
+    const auto written = [&] {
+        if (afterWrite)
+            afterWrite();
+    };
+    if (sale.floatRecNo != 0) {
+        editTillFloat(records, sale.floatRecNo, [&](TillFloat& f) {
+            const FloatTotals now = FloatTotals::of(f);
+            if (now.sameAs(sale.floatAfter))
+                return;
+            if (!now.sameAs(sale.floatBefore))
+                throw data::DataError("JXFloat: the till float row changed while docket "
+                                      + docketNumberText(sale.slipNo).toStdString()
+                                      + " was being stored; its totals were left as they are");
+            sale.floatAfter.applyTo(f);
+        });
+    }
+    written();
+    if (sale.withPayment)
+        appendPaymentOnce(records, sale.payment);
+    written();
+    editDocketHeader(records, sale.slipNo, [&](DocketHeader& h) {
+        h.cashier = sale.cashier;
+        h.netAmt = sale.netAmt;
+        h.gstAmt = sale.gstAmt;
+        h.tendered = sale.tendered;
+        h.change = sale.change;
+        h.cashOut = sale.cashOut;
+        h.cashIn = sale.cashIn;
+        h.saleType = sale.saleType;
+        h.timeStr = sale.timeStr;
+        h.dateStr = sale.dateStr;
+    });
+    written();
+    for (const QString& name : {kDocketLineTable, kFloatTable, kPaymentTable, kDocketHeaderTable}) {
+        data::Table t;
+        t.open(records.dataFolder(), name);
+        t.flush();
+    }
+    written();
+}
+
+std::optional<double> completeInterruptedSale(SaleRecords& records, SaleJournal& journal)
+{
+    const std::optional<StoredSale> sale = journal.read();
+    if (!sale)
+        return std::nullopt;
+    storeSale(records, *sale);
+    journal.clear();
+    return sale->slipNo;
+}
+
+} // namespace brindle::pos

@@ -1,0 +1,84 @@
+// The refund-type, pay-out reason and docket discount dialogs.
+#include "counter_fixture.h"
+#include "pos/Refunds.h"
+#include "pos/forms/CompletionDialogs.h"
+
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <gtest/gtest.h>
+
+using namespace brindle;
+using namespace brindle::pos;
+using namespace brindle::testing;
+
+TEST(SelRefundForm, KeysAndFunctionKeysChooseTheType)
+{
+    CounterLane lane;
+    struct Case {
+        std::function<void(TSelRefundForm&)> press;
+        QString type;
+        bool ok;
+    };
+    const Case cases[] = {
+        {[](TSelRefundForm& f) { f.EftposBtn->click(); }, "EFTPOS", true},
+        {[](TSelRefundForm& f) { f.CancelBtn->click(); }, "", false},
+        {[](TSelRefundForm& f) { QTest::keyClick(&f, Qt::Key_F2); }, "CREDIT", false},
+        {[](TSelRefundForm& f) { QTest::keyClick(&f, Qt::Key_F5); }, "CASH", false},
+    };
+    for (const Case& c : cases) {
+        lane.dialogs.onModal([&c](QDialog& d) {
+            auto& form = static_cast<TSelRefundForm&>(d);
+            EXPECT_TRUE(form.sType.isEmpty());
+            c.press(form);
+            EXPECT_EQ(form.bOk, c.ok);
+            return int(QDialog::Rejected);
+        }, "brindle::pos::TSelRefundForm");
+        EXPECT_EQ(TSelRefundForm::choose(), c.type);
+    }
+}
+
+TEST(PayOutDescForm, AReasonIsRequired)
+{
+    CounterLane lane;
+    TPayOutDescForm form;
+    form.AcceptBtn->click();
+    EXPECT_EQ(lane.dialogs.texts(), QStringList{RefundText::ReasonRequired});
+    EXPECT_EQ(lane.dialogs.beeps(), 2);
+    EXPECT_EQ(form.result(), 0);
+    form.DescEdit->setText("Milk");
+    form.AcceptBtn->click();
+    EXPECT_EQ(form.sDescStr, "Milk");
+    EXPECT_EQ(form.result(), int(QDialog::Accepted));
+}
+
+TEST(CafeVoucherForm, PercentOrDollarValue)
+{
+    CounterLane lane;
+    TCafeVoucherForm form;
+    form.FormActivate();
+    EXPECT_EQ(form.ValueEdit->text(), "0.00");
+    EXPECT_EQ(form.ToggleBtn->text(), "Dollar value");
+    form.AcceptBtn->click();   // 0: stays open
+    EXPECT_EQ(form.result(), 0);
+    form.ValueEdit->setText("10");
+    form.AcceptBtn->click();
+    EXPECT_TRUE(form.bOk);
+    EXPECT_EQ(form.dAmt, 10);
+    EXPECT_EQ(form.sDiscStr, "10%");
+
+    TCafeVoucherForm dollars;
+    dollars.FormActivate();
+    dollars.ToggleBtn->click();
+    EXPECT_EQ(dollars.ToggleBtn->text(), "Discount percent");
+    EXPECT_TRUE(dollars.ValueEdit->text().isEmpty());
+    dollars.ValueEdit->setText("5");
+    dollars.AcceptBtn->click();
+    EXPECT_FALSE(dollars.bIsPercent);
+    EXPECT_EQ(dollars.sDiscStr, "$5");
+
+    TCafeVoucherForm cancelled;
+    cancelled.FormActivate();
+    cancelled.reject();
+    EXPECT_FALSE(cancelled.bOk);
+}

@@ -1,0 +1,633 @@
+// Completing a sale: one tender through the fake tender screen, stored in
+// the float row, the payment row and the header through the lane's
+// journal, then receipt, change and drawer in order.
+#include "counter_fixture.h"
+#include "pos/CounterPrinting.h"
+#include "pos/DocketDiscount.h"
+#include "pos/SaleCompletion.h"
+#include "pos/Refunds.h"
+#include "pos/SaleEntry.h"
+#include "pos/SaleCompletionFlow.h"
+#include "pos/SaleJournal.h"
+#include "support/FakePrinters.h"
+
+#include <QFile>
+#include <gtest/gtest.h>
+
+using namespace brindle;
+using namespace brindle::pos;
+using namespace brindle::testing;
+
+namespace {
+
+Values withReceiptSetting(int promptRecp, Values settings)
+{
+    settings.push_back({"PROMPTRECP", promptRecp});
+    return settings;
+}
+
+struct Sale {
+    explicit Sale(int promptRecp = 1, Values settings = {})
+        : lane(withReceiptSetting(promptRecp, std::move(settings)))
+    {
+        lane.insert("StkCntrl.DBF", {{"COYCODE", 1}, {"LASTSLIPNO", 9.0}});
+        lane.fakes.prompts.onLogon(typeCashier("101"));
+        counter = lane.session();
+        counter->FormActivate();
+    }
+
+    void addLine(double amount, const QString& code = "ITEM")
+    {
+        DocketLine line;
+        line.coyCode = 1;
+        line.slipNo = int(counter->dCurrSlipNo);
+        line.slipCoy = docketKey(counter->dCurrSlipNo, 1);
+        line.matCode = code;
+        line.netPrice = amount;
+        line.noItems = 1;
+        counter->records().appendLine(line);
+        counter->RefreshDueAmount();
+    }
+
+    TillFloat till() const { return *tillFloatAt(counter->records(), counter->floatRecNo()); }
+
+    // The cash sale of the current docket as the counter would journal it.
+    StoredSale cashSale(double due, double cash) const
+    {
+        SaleContext c;
+        c.coyCode = 1;
+        c.slipNo = counter->dCurrSlipNo;
+        c.due = due;
+        c.cashier = "101";
+        return composeTenderedSale(c, {TenderCode::Cash, 0, cash, 0}, till(),
+                                   *counter->records().header(c.slipNo), QDate(2026, 1, 2), QTime(9, 0));
+    }
+
+    ScopedFakePrinters printers;
+    CounterLane lane;
+    std::unique_ptr<CounterSession> counter;
+};
+
+std::vector<PaymentRow> payments(const QString& dataDir)
+{
+    std::vector<PaymentRow> rows;
+    data::Table t;
+    t.open(dataDir, kPaymentTable);
+    for (t.first(); !t.eof(); t.next())
+        rows.push_back(readPaymentRow(t));
+    return rows;
+}
+
+struct TenderCase {
+    const char* name;
+    QString code;
+    double due;
+    TenderResult screen;
+    QString saleType;
+    double headerTendered, headerChange, headerCashIn, headerCashOut;
+    double paidCash, paidEftpos, paidCc1, paidCredNote;
+    double floatTotSales, floatTotInTill, floatTendered, floatChange;
+    bool drawerJob;   // with no receipt printed
+    double changeShown;
+};
+
+TenderResult screen(double paid, double edit1, double cashPaid = 0, double cashOut = 0)
+{
+    return {true, true, paid, edit1, cashPaid, cashOut};
+}
+
+// The float starts at 150 in the till.
+const TenderCase kCases[] = {
+    {"Cash", TenderCode::Cash, 12.34, screen(20, 20), SaleType::Cash, 20, 7.70, 20, 0, 20, 0, 0, 0,
+     20, 162.30, 20, 7.70, true, 7.70},
+    {"CashExact", TenderCode::Cash, 10, screen(10, 10), SaleType::Cash, 10, 0, 10, 0, 10, 0, 0, 0,
+     10, 160, 10, 0, true, 0},
+    {"Eftpos", TenderCode::Eftpos, 25, screen(25, 0), SaleType::Eftpos, 25, 0, 0, 0, 0, 25, 0, 0,
+     25, 150, 0, 0, false, 0},
+    {"EftposCashOut", TenderCode::Eftpos, 25, screen(25, 0, 0, 40), SaleType::Eftpos, 65, 0, 0, 40, 0, 65, 0, 0,
+     65, 110, 0, 0, true, 40},
+    {"CreditCard", TenderCode::CreditCard, 30, screen(30, 0), SaleType::CreditCard, 30, 0, 0, 0, 0, 30, 30, 0,
+     30, 150, 0, 0, false, 0},
+    {"CashEftpos", TenderCode::CashEftpos, 50, screen(50, 20, 20), SaleType::CashEftpos, 50, 0, 20, 0, 20, 30, 0, 0,
+     50, 170, 20, 0, true, 0},
+    {"CashRefund", TenderCode::Cash, -12.36, screen(12.40, 12.40), SaleType::Refund, -12.40, 0, -12.40, 0, -12.40, 0, 0,
+     12.40, -12.40, 137.60, -12.40, 0, true, 0},
+    {"EftposRefund", TenderCode::Eftpos, -20, screen(-20, 0), SaleType::Eftpos, -20, 0, 0, 0, 0, -20, 0, 20,
+     0, 150, 0, 0, false, 0},
+};
+
+class TenderCodes : public ::testing::TestWithParam<TenderCase> {};
+
+} // namespace
+
+TEST_P(TenderCodes, StoreFloatPaymentAndHeaderThenDrawerAndChange)
+{
+    const TenderCase& c = GetParam();
+    Sale sale;
+    sale.addLine(c.due);
+    const double slip = sale.counter->dCurrSlipNo;
+    sale.lane.fakes.tenders.tenderResults.push_back(c.screen);
+
+    SaleCompletionFlow flow(*sale.counter);
+    flow.ActivatePayForm(c.code);
+
+    ASSERT_EQ(sale.lane.fakes.tenders.tenders.size(), 1u);
+    EXPECT_EQ(sale.lane.fakes.tenders.tenders[0].bIsRefund, c.due < 0);
+    const DocketHeader h = *sale.counter->records().header(slip);
+    EXPECT_EQ(h.saleType, c.saleType);
+    EXPECT_DOUBLE_EQ(h.tendered, c.headerTendered);
+    EXPECT_DOUBLE_EQ(h.change, c.headerChange);
+    EXPECT_DOUBLE_EQ(h.cashIn, c.headerCashIn);
+    EXPECT_DOUBLE_EQ(h.cashOut, c.headerCashOut);
+    EXPECT_EQ(h.cashier, "101");
+    const auto rows = payments(sale.lane.dataDir);
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0].receiptNo.trimmed(), docketNumberText(slip));
+    EXPECT_DOUBLE_EQ(rows[0].cash, c.paidCash);
+    EXPECT_DOUBLE_EQ(rows[0].eftpos, c.paidEftpos);
+    EXPECT_DOUBLE_EQ(rows[0].cc1, c.paidCc1);
+    EXPECT_DOUBLE_EQ(rows[0].credNote, c.paidCredNote);
+    const TillFloat f = sale.till();
+    EXPECT_NEAR(f.totSales, c.floatTotSales, 0.001);
+    EXPECT_NEAR(f.totInTill, c.floatTotInTill, 0.001);
+    EXPECT_NEAR(f.tendered, c.floatTendered, 0.001);
+    EXPECT_NEAR(f.change, c.floatChange, 0.001);
+    // The drawer job before the change dialog; none when nothing was cash.
+    const auto& jobs = sale.printers.driver().jobs;
+    EXPECT_EQ(jobs.size(), c.drawerJob ? 1u : 0u);
+    if (c.drawerJob) {
+        EXPECT_TRUE(jobs[0].empty);
+    }
+    const QStringList changes = sale.lane.fakes.prompts.shown.filter("change:");
+    EXPECT_EQ(changes.size(), c.changeShown != 0 ? 1 : 0);
+    // The next docket is open and no journal is left behind.
+    EXPECT_EQ(sale.counter->dCurrSlipNo, slip + 1);
+    EXPECT_FALSE(QFile::exists(SaleJournal(sale.lane.programDir).path()));
+}
+
+INSTANTIATE_TEST_SUITE_P(Counter, TenderCodes, ::testing::ValuesIn(kCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(SaleCompletion, ReceiptPrintedCountsAsTheDrawerAndComesBeforeTheChange)
+{
+    Sale sale(2);
+    sale.addLine(12.34);
+    sale.lane.fakes.tenders.tenderResults.push_back(screen(20, 20));
+    SaleCompletionFlow flow(*sale.counter);
+    flow.ActivatePayForm(TenderCode::Cash);
+    EXPECT_EQ(sale.lane.fakes.documents.receipts.size(), 1u);
+    EXPECT_TRUE(sale.printers.driver().jobs.empty());   // no second job for the drawer
+    EXPECT_EQ(sale.lane.fakes.prompts.shown.filter("change:").size(), 1);
+}
+
+TEST(SaleCompletion, ATenderNotAcceptedLeavesTheDocketOpen)
+{
+    Sale sale;
+    sale.addLine(10);
+    const double slip = sale.counter->dCurrSlipNo;
+    SaleCompletionFlow flow(*sale.counter);
+    EXPECT_EQ(flow.ActivatePayForm(TenderCode::Cash), 0);
+    EXPECT_EQ(sale.counter->dCurrSlipNo, slip);
+    EXPECT_TRUE(sale.counter->records().header(slip)->saleType.isEmpty());
+    EXPECT_TRUE(payments(sale.lane.dataDir).empty());
+}
+
+TEST(SaleCompletion, AFailedWriteIsRetriedWithoutASecondTenderOrDoubleCount)
+{
+    Sale sale;
+    sale.addLine(12.34);
+    const double slip = sale.counter->dCurrSlipNo;
+    sale.lane.fakes.tenders.tenderResults.push_back(screen(20, 20));
+    // The payment table cannot be opened while the sale is stored: the
+    // float row is written, the payment row and the header are not.
+    const QString payments = sale.lane.dataDir + "/" + kPaymentTable;
+    ASSERT_TRUE(QFile::rename(payments, payments + ".away"));
+    SaleCompletionFlow flow(*sale.counter);
+    flow.ActivatePayForm(TenderCode::Cash);
+    EXPECT_TRUE(sale.lane.dialogs.texts().contains(CompletionText::NotProcessed));
+    ASSERT_TRUE(flow.pending().has_value());
+    EXPECT_EQ(sale.counter->dCurrSlipNo, slip);
+    EXPECT_TRUE(QFile::exists(SaleJournal(sale.lane.programDir).path()));
+    EXPECT_NEAR(sale.till().totInTill, 162.30, 0.001);
+    ASSERT_TRUE(QFile::rename(payments + ".away", payments));
+
+    // "Try again": the tender key stores the same sale, no tender screen.
+    flow.ActivatePayForm(TenderCode::Cash);
+    EXPECT_EQ(sale.lane.fakes.tenders.tenders.size(), 1u);
+    EXPECT_FALSE(flow.pending().has_value());
+    EXPECT_EQ(sale.counter->records().header(slip)->saleType, SaleType::Cash);
+    EXPECT_EQ(::payments(sale.lane.dataDir).size(), 1u);
+    EXPECT_NEAR(sale.till().totInTill, 162.30, 0.001);
+    EXPECT_NEAR(sale.till().totSales, 20, 0.001);
+    EXPECT_EQ(sale.counter->dCurrSlipNo, slip + 1);
+    EXPECT_FALSE(QFile::exists(SaleJournal(sale.lane.programDir).path()));
+}
+
+TEST(SaleJournal, AJournalLeftBehindIsCompletedOnceAtTheNextStart)
+{
+    Sale sale;
+    sale.addLine(12.34);
+    const double slip = sale.counter->dCurrSlipNo;
+    const StoredSale stored = sale.cashSale(12.34, 20);
+    SaleJournal journal(sale.lane.programDir);
+    journal.write(stored);
+    // Killed after the float and the payment row were written.
+    editTillFloat(sale.counter->records(), stored.floatRecNo, [&](TillFloat& f) { stored.floatAfter.applyTo(f); });
+    appendPaymentOnce(sale.counter->records(), stored.payment);
+
+    EXPECT_EQ(completeInterruptedSale(sale.counter->records(), journal), slip);
+    EXPECT_FALSE(completeInterruptedSale(sale.counter->records(), journal).has_value());
+    EXPECT_EQ(sale.counter->records().header(slip)->saleType, SaleType::Cash);
+    EXPECT_EQ(payments(sale.lane.dataDir).size(), 1u);
+    EXPECT_NEAR(sale.till().totInTill, 162.30, 0.001);
+}
+
+TEST(SaleJournal, AFloatRowChangedElsewhereIsNotOverwritten)
+{
+    Sale sale;
+    sale.addLine(10);
+    const StoredSale stored = sale.cashSale(10, 10);
+    editTillFloat(sale.counter->records(), stored.floatRecNo, [](TillFloat& f) { f.totSales += 1; });
+    EXPECT_THROW(storeSale(sale.counter->records(), stored), data::DataError);
+    EXPECT_NEAR(sale.till().totSales, 1, 0.001);
+}
+
+TEST(SaleJournal, TheCounterCompletesAnInterruptedSaleWhenItStarts)
+{
+    Sale sale;
+    sale.addLine(12.34);
+    const double slip = sale.counter->dCurrSlipNo;
+    const StoredSale stored = sale.cashSale(12.34, 20);
+    SaleJournal(sale.lane.programDir).write(stored);
+    sale.counter.reset();
+
+    sale.lane.fakes.prompts.onLogon(typeCashier("101"));
+    auto restarted = sale.lane.session();
+    restarted->FormActivate();
+    EXPECT_TRUE(sale.lane.dialogs.texts().contains(CounterText::saleCompleted(slip)));
+    EXPECT_EQ(restarted->records().header(slip)->saleType, SaleType::Cash);
+    EXPECT_EQ(payments(sale.lane.dataDir).size(), 1u);
+    EXPECT_FALSE(QFile::exists(SaleJournal(sale.lane.programDir).path()));
+}
+
+TEST(CounterPrinting, AReceiptThatFailsIsReportedAndTheSaleStillCompletes)
+{
+    Sale sale(2);
+    sale.lane.fakes.documents.failReceipts = true;
+    sale.addLine(12.34);
+    const double slip = sale.counter->dCurrSlipNo;
+    sale.lane.fakes.tenders.tenderResults.push_back(screen(20, 20));
+    SaleCompletionFlow flow(*sale.counter);
+    flow.ActivatePayForm(TenderCode::Cash);
+    EXPECT_EQ(sale.lane.dialogs.texts().filter(PrintingText::ReceiptNotPrinted).size(), 1);
+    ASSERT_EQ(sale.printers.driver().jobs.size(), 1u);   // the drawer, as no receipt printed
+    EXPECT_TRUE(sale.printers.driver().jobs[0].empty);
+    EXPECT_EQ(sale.lane.fakes.prompts.shown.filter("change:").size(), 1);
+    EXPECT_EQ(sale.counter->records().header(slip)->saleType, SaleType::Cash);
+    EXPECT_EQ(sale.counter->dCurrSlipNo, slip + 1);
+}
+
+TEST(CounterPrinting, OrderDocketsGoToTheKitchenAndTheReceiptPrinterIsCurrentAgain)
+{
+    for (const bool fail : {false, true}) {
+        Sale sale(1, {{"RECEIPTPRN", "Receipt"}, {"KITCHPRN", "Kitchen"}, {"PRINTALL", 1}, {"printno", 2}});
+        sale.lane.fakes.documents.failOrderDockets = fail;
+        sale.addLine(10);
+        sale.lane.fakes.tenders.tenderResults.push_back(screen(10, 10));
+        SaleCompletionFlow flow(*sale.counter);
+        flow.ActivatePayForm(TenderCode::Cash);
+        ASSERT_EQ(sale.lane.fakes.documents.orderDockets.size(), 2u) << fail;
+        EXPECT_EQ(sale.lane.fakes.documents.orderDocketPrinters, (std::vector<int>{1, 1})) << fail;
+        EXPECT_EQ(platform::Printers::instance().currentIndex(), 0) << fail;
+        // The drawer's empty job goes to the receipt printer.
+        ASSERT_EQ(sale.printers.driver().jobs.size(), 1u) << fail;
+        EXPECT_EQ(sale.printers.driver().jobs[0].printer, "Receipt") << fail;
+        EXPECT_EQ(sale.lane.dialogs.texts().filter(PrintingText::OrderNotPrinted).size(), fail ? 2 : 0);
+    }
+}
+
+TEST(CounterPrinting, PrintOrderRefusesAnUnacceptedItemAndAnEmptyDocket)
+{
+    Sale sale;
+    CounterPrinting printing(*sale.counter);
+    EXPECT_FALSE(printing.PrintOrder());
+    sale.addLine(5);
+    sale.counter->entry().matCodeText = "ABC";
+    EXPECT_FALSE(printing.PrintOrder());
+    EXPECT_EQ(sale.lane.dialogs.texts(), (QStringList{PrintingText::NoItems, PrintingText::AcceptFirst}));
+    EXPECT_TRUE(sale.lane.fakes.documents.orderDockets.empty());
+    sale.counter->entry().matCodeText.clear();
+    EXPECT_TRUE(printing.PrintOrder());
+    ASSERT_EQ(sale.lane.fakes.documents.orderDockets.size(), 1u);
+    EXPECT_EQ(sale.lane.fakes.documents.orderDockets[0].layout, OrderDocketRequest::Layout::Fixed);
+}
+
+TEST(CounterPrinting, OneDocketPerStockLineWhenTheLayoutAsksForIt)
+{
+    Sale sale(1, {{"usedispord", 1}});
+    sale.lane.insert("StkLine.dbf", {{"COYCODE", 1}, {"CNTRLCODE", "BAR"}});
+    sale.lane.insert("StkLine.dbf", {{"COYCODE", 2}, {"CNTRLCODE", "OTHER"}});
+    sale.lane.insert("StkLine.dbf", {{"COYCODE", 1}, {"CNTRLCODE", "KITCHEN"}});
+    QFile ini(sale.lane.dataDir + "/OrderLO.ini");
+    ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+    ini.write("[GROUP]\nOn=Yes\n");
+    ini.close();
+    sale.addLine(5);
+    EXPECT_TRUE(CounterPrinting(*sale.counter).PrintOrder());
+    const auto& dockets = sale.lane.fakes.documents.orderDockets;
+    ASSERT_EQ(dockets.size(), 2u);
+    EXPECT_EQ(dockets[0].sStkLine, "BAR");
+    EXPECT_EQ(dockets[1].sStkLine, "KITCHEN");
+    EXPECT_EQ(dockets[1].layout, OrderDocketRequest::Layout::StockLine);
+}
+
+TEST(PayOut, OtherTendersStoresAPayoutDocketWithoutChargingItsAmount)
+{
+    Sale sale;
+    sale.addLine(20, LineCode::Expense);
+    const double slip = sale.counter->dCurrSlipNo;
+    EXPECT_EQ(sale.counter->dueText(), "0.00");
+    const TillFloat before = sale.till();
+    SaleCompletionFlow flow(*sale.counter);
+    EXPECT_TRUE(flow.SaveSale());
+    EXPECT_TRUE(sale.lane.fakes.tenders.payMethods.empty());
+    const DocketHeader h = *sale.counter->records().header(slip);
+    EXPECT_EQ(h.saleType, SaleType::Payout);
+    EXPECT_EQ(h.netAmt, 0);
+    EXPECT_TRUE(FloatTotals::of(sale.till()).sameAs(FloatTotals::of(before)));
+    EXPECT_TRUE(payments(sale.lane.dataDir).empty());
+    // No receipt (PROMPTRECP 1): the drawer opens for the money paid out.
+    ASSERT_EQ(sale.printers.driver().jobs.size(), 1u);
+    EXPECT_TRUE(sale.printers.driver().jobs[0].empty);
+    EXPECT_EQ(sale.counter->dCurrSlipNo, slip + 1);
+}
+
+TEST(DocketTotal, LinesAddingUpToZeroStoreATotalOfZero)
+{
+    Sale sale;
+    sale.addLine(12.50);
+    const double slip = sale.counter->dCurrSlipNo;
+    EXPECT_EQ(sale.counter->records().header(slip)->netAmt, 12.50);
+    sale.addLine(-12.50);
+    EXPECT_EQ(sale.counter->dueText(), "0.00");
+    EXPECT_EQ(sale.counter->records().header(slip)->netAmt, 0);
+    EXPECT_EQ(docketTotalCents({}), 0);
+}
+
+TEST(DocketTotal, OtherTendersOnASaleWithAPayoutLineChargesOnlyTheSale)
+{
+    Sale sale;
+    sale.addLine(20, LineCode::Expense);
+    sale.addLine(7.50);
+    sale.lane.fakes.tenders.payMethodResults.push_back({true});
+    SaleCompletionFlow flow(*sale.counter);
+    EXPECT_TRUE(flow.SaveSale());
+    ASSERT_EQ(sale.lane.fakes.tenders.payMethods.size(), 1u);
+    EXPECT_EQ(sale.lane.fakes.tenders.payMethods[0].dChkTotal, 7.50);
+}
+
+TEST(SaleCompletion, FreeSalesAndEmptyDockets)
+{
+    {
+        Sale sale;
+        SaleCompletionFlow flow(*sale.counter);
+        EXPECT_FALSE(flow.SaveSale());
+        EXPECT_EQ(sale.lane.dialogs.texts(), QStringList{CompletionText::NothingToTender});
+    }
+    {
+        Sale sale;
+        sale.counter->bAllowZero = true;
+        sale.addLine(0);
+        const double slip = sale.counter->dCurrSlipNo;
+        SaleCompletionFlow flow(*sale.counter);
+        EXPECT_TRUE(flow.SaveSale());
+        EXPECT_EQ(sale.counter->records().header(slip)->saleType, SaleType::Free);
+        ASSERT_EQ(payments(sale.lane.dataDir).size(), 1u);
+        EXPECT_EQ(payments(sale.lane.dataDir)[0].cash, 0);
+        EXPECT_TRUE(sale.printers.driver().jobs.empty());   // a free sale opens no drawer
+        EXPECT_EQ(sale.counter->dCurrSlipNo, slip + 1);
+    }
+}
+
+TEST(Refund, ModeNeedsApprovalAndFlipsTheEntryInProgress)
+{
+    Sale sale(1, {{"AUTHREQD", 1}});   // cashier 101 is level 3
+    sale.lane.fakes.prompts.onSuspend([](pos::SuspendCheck&) { return false; });
+    CounterRefunds refunds(*sale.counter);
+    EXPECT_FALSE(refunds.RefundCredit());
+    EXPECT_FALSE(sale.counter->bRefund);
+    EXPECT_TRUE(sale.lane.dialogs.texts().contains(RefundText::NotAuthorised));
+
+    sale.lane.fakes.prompts.onSuspend(typeUser("102", "mgr"));
+    sale.counter->entry().dCharge = 5;
+    EXPECT_TRUE(refunds.RefundCredit());
+    EXPECT_TRUE(sale.counter->bRefund);
+    EXPECT_EQ(sale.counter->entry().dCharge, -5);
+    EXPECT_EQ(refunds.refundLabel(), "REFUND");
+    EXPECT_EQ(refunds.refundKeyCaption(), "Cancel refund F9");
+    EXPECT_EQ(sale.lane.purposes().filter(RefundText::Approving).size(), 1);
+}
+
+TEST(PayOut, RefusedOnADocketWithLinesAndCancelledWhenPressedAgain)
+{
+    Sale sale;
+    CounterRefunds refunds(*sale.counter);
+    refunds.PayOut();
+    EXPECT_TRUE(sale.counter->entry().bPayment);
+    EXPECT_EQ(sale.counter->entry().matCodeText, LineCode::Expense);
+    refunds.PayOut();
+    EXPECT_FALSE(sale.counter->entry().bPayment);
+    sale.addLine(5);
+    refunds.PayOut();
+    EXPECT_FALSE(sale.counter->entry().bPayment);
+    EXPECT_TRUE(sale.lane.dialogs.texts().contains(RefundText::PayoutOnly));
+}
+
+struct DiscountCase {
+    const char* name;
+    DiscountKind kind;
+    double value;
+    double total;
+    QString refusal;      // empty: accepted
+    QString lineText;
+    double linePrice;
+    double newTotal;
+};
+
+class DocketDiscounts : public ::testing::TestWithParam<DiscountCase> {};
+
+const DiscountCase kDiscounts[] = {
+    {"TenPercent", DiscountKind::Percent, 10, 50, {}, "Less 10.00% discount", -5, 45},
+    {"FiveDollars", DiscountKind::Dollar, 5, 50, {}, "Less $5.00 discount", -5, 45},
+    {"WholeDocket", DiscountKind::Dollar, 50, 50, {}, "Less $50.00 discount", -50, 0},
+    {"Surcharge", DiscountKind::Surcharge, 2.5, 80, {}, "Surcharge of 2.50%", 2, 82},
+    {"DollarsOverTotal", DiscountKind::Dollar, 60, 50, DiscountText::OverTotal, {}, 0, 50},
+    {"PercentOverHundred", DiscountKind::Percent, 120, 50, DiscountText::OverHundred, {}, 0, 50},
+    {"Negative", DiscountKind::Percent, -10, 50, DiscountText::Negative, {}, 0, 50},
+};
+
+TEST_P(DocketDiscounts, AddTheLineAndRewriteTheHeaderOrRefuse)
+{
+    const DiscountCase& c = GetParam();
+    Sale sale;
+    sale.addLine(c.total);
+    const double slip = sale.counter->dCurrSlipNo;
+    const bool ok = DocketDiscount(*sale.counter).IncludeVoucherDiscount(c.kind, c.value);
+    EXPECT_EQ(ok, c.refusal.isEmpty());
+    const auto lines = sale.counter->records().lines(slip);
+    EXPECT_NEAR(sale.counter->records().header(slip)->netAmt, c.newTotal, 0.001);
+    EXPECT_EQ(sale.counter->dueText(), Money::text(c.newTotal));
+    if (!ok) {
+        EXPECT_EQ(lines.size(), 1u);
+        EXPECT_TRUE(sale.lane.dialogs.texts().contains(c.refusal));
+        return;
+    }
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[1].matCode, LineCode::Voucher);
+    EXPECT_EQ(lines[1].saleDesc, c.lineText);
+    EXPECT_NEAR(lines[1].netPrice, c.linePrice, 0.001);
+    EXPECT_EQ(lines[1].gstAmt > 0, c.linePrice > 0);
+    EXPECT_EQ(lines[1].linkCode, OrderCode::Never);
+    EXPECT_EQ(sale.lane.purposes().contains(DiscountText::Approved), c.kind != DiscountKind::Surcharge);
+}
+
+INSTANTIATE_TEST_SUITE_P(Counter, DocketDiscounts, ::testing::ValuesIn(kDiscounts),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(DocketDiscount, AStoredDocketUnderReviewIsLeftAlone)
+{
+    Sale sale;
+    sale.addLine(40);
+    sale.counter->bReviewing = true;
+    DocketDiscount discount(*sale.counter);
+    EXPECT_FALSE(discount.IncludeVoucherDiscount(DiscountKind::Percent, 10));
+    EXPECT_FALSE(discount.toggleTaxExempt());
+    EXPECT_FALSE(sale.counter->bTaxExempt);
+    EXPECT_EQ(sale.counter->records().lines(sale.counter->dCurrSlipNo).size(), 1u);
+    sale.counter->bReviewing = false;
+    EXPECT_TRUE(discount.toggleTaxExempt());
+    EXPECT_TRUE(sale.counter->bTaxExempt);
+}
+
+TEST(DocketDiscount, ACreditCardTenderNotAcceptedTakesTheSurchargeOffAgain)
+{
+    Sale sale(1, {{"SURCHARGE", 1}, {"SURAMOUNT", 2.5}});
+    sale.addLine(80);
+    const double slip = sale.counter->dCurrSlipNo;
+    SaleCompletionFlow flow(*sale.counter);
+    EXPECT_EQ(flow.ActivatePayForm(TenderCode::CreditCard), 0);
+    ASSERT_EQ(sale.lane.fakes.tenders.tenders.size(), 1u);
+    EXPECT_EQ(sale.lane.fakes.tenders.tenders[0].dTotal, 82);
+    EXPECT_EQ(sale.counter->records().lines(slip).size(), 1u);
+    EXPECT_EQ(sale.counter->records().header(slip)->netAmt, 80);
+    EXPECT_EQ(sale.counter->dueText(), "80.00");
+}
+
+TEST(TenderKeys, AZeroTotalOrAReviewedDocketIsNotTendered)
+{
+    Sale sale;
+    SaleCompletionFlow flow(*sale.counter);
+    flow.TenderKey(TenderCode::Cash);
+    EXPECT_EQ(sale.lane.dialogs.texts(), QStringList{CompletionText::CannotTender});
+
+    sale.addLine(30);
+    const double slip = sale.counter->dCurrSlipNo;
+    sale.counter->bReviewing = true;
+    sale.lane.dialogs.clearRecord();
+    flow.TenderKey(TenderCode::Cash);
+    EXPECT_EQ(sale.lane.dialogs.texts(), QStringList{CompletionText::ClearReview});
+    EXPECT_EQ(sale.lane.dialogs.beeps(), 2);
+    EXPECT_TRUE(sale.lane.fakes.tenders.tenders.empty());
+
+    // A reviewed docket left part-paid is tendered for what is shown.
+    editDocketHeader(sale.counter->records(), slip, [](DocketHeader& h) { h.tendered = 10; });
+    sale.lane.fakes.tenders.tenderResults.push_back(screen(30, 0));
+    flow.TenderKey(TenderCode::Eftpos);
+    ASSERT_EQ(sale.lane.fakes.tenders.tenders.size(), 1u);
+    EXPECT_EQ(sale.lane.fakes.tenders.tenders[0].sPayType, TenderCode::Eftpos);
+}
+
+TEST(OpenDrawerKey, NeedsAManagerForALevelThreeCashierThenLogsAndOpensOnTheDefaultPrinter)
+{
+    Sale sale(1, {{"AUTHREQD", 1}, {"RECEIPTPRN", "Receipt"}});
+    SaleCompletionFlow flow(*sale.counter);
+    sale.lane.fakes.prompts.onSuspend([](pos::SuspendCheck&) { return false; });
+    EXPECT_FALSE(flow.OpenDrawerKey());
+    EXPECT_TRUE(sale.printers.driver().jobs.empty());
+    sale.lane.fakes.prompts.onSuspend(typeUser("102", "mgr"));
+    EXPECT_TRUE(flow.OpenDrawerKey());
+    ASSERT_EQ(sale.printers.driver().jobs.size(), 1u);
+    EXPECT_TRUE(sale.printers.driver().jobs[0].empty);
+    EXPECT_EQ(sale.printers.driver().jobs[0].printer, "Office A4");
+    EXPECT_TRUE(sale.lane.purposes().contains(CompletionText::OpeningDrawer));
+}
+
+TEST(OpenDrawerKey, TheNextSalesDrawerJobGoesToTheReceiptPrinterAgain)
+{
+    Sale sale(1, {{"RECEIPTPRN", "Receipt"}});
+    SaleCompletionFlow flow(*sale.counter);
+    sale.counter->iAccesslevel = 1;
+    EXPECT_TRUE(flow.OpenDrawerKey());
+    sale.addLine(5);
+    sale.lane.fakes.tenders.tenderResults.push_back(screen(5, 5));
+    flow.ActivatePayForm(TenderCode::Cash);
+    const auto& jobs = sale.printers.driver().jobs;
+    ASSERT_EQ(jobs.size(), 2u);
+    EXPECT_EQ(jobs[0].printer, "Office A4");
+    EXPECT_EQ(jobs[1].printer, "Receipt");
+}
+
+TEST(SaleCompletion, ThePoleDisplayShowsTheChangeThenWelcome)
+{
+    Sale sale;
+    sale.counter->bLineDispOk = true;
+    sale.addLine(12.34);
+    sale.lane.fakes.display.calls.clear();
+    sale.lane.fakes.tenders.tenderResults.push_back(screen(20, 20));
+    SaleCompletionFlow flow(*sale.counter);
+    flow.ActivatePayForm(TenderCode::Cash);
+    const QStringList& calls = sale.lane.fakes.display.calls;
+    const qsizetype change = calls.indexOf("text 1,0 Change: $7.70");
+    const qsizetype welcome = calls.indexOf("text 1,0 Welcome");
+    EXPECT_GE(change, 1);
+    EXPECT_EQ(calls.value(change - 1), "text 0,0 Cash: $20.00");
+    EXPECT_GT(welcome, change);
+    EXPECT_EQ(calls.value(welcome - 1), "text 0,0 Corner Shop");
+}
+
+TEST(SaleCompletion, FijiChangeIsRoundedToFiveCents)
+{
+    SaleContext c;
+    c.coyCode = 1;
+    c.slipNo = 7;
+    c.due = 12.34;
+    c.country = CashCountry::Fiji;
+    TillFloat till;
+    till.recNo = 1;
+    till.totInTill = 100;
+    DocketHeader header;
+    header.netAmt = 12.34;
+    const StoredSale s = composeTenderedSale(c, {TenderCode::Cash, 0, 20, 0}, till, header, QDate(2026, 1, 2), QTime(9, 0));
+    EXPECT_DOUBLE_EQ(s.change, 7.65);
+    EXPECT_NEAR(s.floatAfter.totInTill, 112.35, 0.001);
+    EXPECT_NEAR(s.floatAfter.change, 7.65, 0.001);
+}
+
+TEST(PayOut, PostingAPayoutAsksItsReasonThenOtherTendersStoresIt)
+{
+    Sale sale;
+    const double slip = sale.counter->dCurrSlipNo;
+    CounterRefunds(*sale.counter).PayOut();
+    SaleEntry& e = sale.counter->entry();
+    e.dCharge = 20;
+    sale.lane.fakes.prompts.payOutReasons.push_back("Milk");
+    ASSERT_TRUE(e.UpDateEntry());   // "Accept item F4"
+    EXPECT_TRUE(sale.lane.fakes.prompts.shown.contains("payout reason"));
+    const auto lines = sale.counter->records().lines(slip);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0].saleDesc, "Milk");
+    EXPECT_EQ(sale.counter->dueText(), "0.00");
+    EXPECT_TRUE(SaleCompletionFlow(*sale.counter).SaveSale());
+    EXPECT_EQ(sale.counter->records().header(slip)->saleType, SaleType::Payout);
+    EXPECT_TRUE(sale.lane.fakes.tenders.payMethods.empty());
+}

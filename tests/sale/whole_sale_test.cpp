@@ -1,0 +1,133 @@
+// A whole sale at the counter with the real tender screens and the real
+// receipt printed to the fake printers: the tender key, the tender screen,
+// the stored float, payment row and header, the receipt, the change.
+#include "counter_fixture.h"
+#include "documents/CounterDocuments.h"
+#include "documents/form_helpers.h"
+#include "payment/tender/forms/TenderForms.h"
+#include "pos/SaleCompletion.h"
+#include "pos/SaleCompletionFlow.h"
+#include "support/FakeEftposProvider.h"
+#include "support/FakePrinters.h"
+
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <gtest/gtest.h>
+
+using namespace brindle;
+using namespace brindle::pos;
+using namespace brindle::testing;
+
+namespace {
+
+struct RealLane {
+    explicit RealLane(const Values& settings)
+        : lane(settings)
+    {
+        lane.insert("StkCntrl.DBF", {{"COYCODE", 1}, {"LASTSLIPNO", 99.0}});
+        lane.fakes.prompts.onLogon(typeCashier("101"));
+        counter = std::make_unique<CounterSession>(
+            *lane.paths, 1, false,
+            CounterSeams{lane.fakes.prompts, lane.fakes.display, screens, documents, lane.fakes.stock});
+        screens.attach(counter.get());
+        counter->FormActivate();
+    }
+
+    void addLine(const QString& code, const QString& text, double amount)
+    {
+        DocketLine line;
+        line.coyCode = 1;
+        line.slipNo = int(counter->dCurrSlipNo);
+        line.slipCoy = docketKey(counter->dCurrSlipNo, 1);
+        line.matCode = code;
+        line.saleDesc = text;
+        line.netPrice = amount;
+        line.unitPrice = amount;
+        line.noItems = 1;
+        line.saleDate = lane.clock.today();
+        counter->records().appendLine(line);
+        counter->RefreshDueAmount();
+    }
+
+    ScopedFakePrinters printers{{"Receipt", "Kitchen"}, "Receipt"};
+    CounterLane lane;
+    FakeEftposProvider provider;
+    payment::PaymentScreens screens{provider};
+    documents::CounterDocuments documents;
+    std::unique_ptr<CounterSession> counter;
+};
+
+} // namespace
+
+TEST(WholeSale, CashKeyThroughTheTenderScreenStoresPrintsTheReceiptAndShowsTheChange)
+{
+    RealLane f({{"PROMPTRECP", 2}, {"RECEIPTPRN", "Receipt"}});
+    f.addLine("TEA", "Pot of tea", 12.34);
+    const double slip = f.counter->dCurrSlipNo;
+    const TillFloat before = *tillFloatAt(f.counter->records(), f.counter->floatRecNo());
+    f.lane.dialogs.onModal(
+        [](QDialog& form) {
+            auto* edit = child<QLineEdit>(form, "Edit1");
+            edit->setFocus();
+            edit->selectAll();
+            QTest::keyClicks(edit, "20.00");
+            click(form, "Button11");  // Accept
+            return int(QDialog::Rejected);
+        },
+        "brindle::payment::TTSPayForm");
+
+    SaleCompletionFlow flow(*f.counter);
+    flow.ActivatePayForm(TenderCode::Cash);
+
+    const DocketHeader h = *f.counter->records().header(slip);
+    EXPECT_EQ(h.saleType, SaleType::Cash);
+    EXPECT_DOUBLE_EQ(h.tendered, 20);
+    EXPECT_DOUBLE_EQ(h.change, 7.70);
+    EXPECT_DOUBLE_EQ(h.cashIn, 20);
+    EXPECT_TRUE(hasPaymentRow(f.counter->records(), slip));
+    const TillFloat after = *tillFloatAt(f.counter->records(), f.counter->floatRecNo());
+    EXPECT_NEAR(after.totInTill - before.totInTill, 12.30, 0.001);
+    // The receipt printed on the receipt printer opened the drawer: no
+    // empty job, then the change.
+    const auto& jobs = f.printers.driver().jobs;
+    ASSERT_EQ(jobs.size(), 1u);
+    EXPECT_FALSE(jobs[0].empty);
+    EXPECT_EQ(jobs[0].printer, "Receipt");
+    const QString receipt = pdfText(jobs[0].pdf);
+    EXPECT_TRUE(receipt.contains("TEA")) << receipt.toStdString();
+    EXPECT_TRUE(receipt.contains("$12.34")) << receipt.toStdString();
+    EXPECT_TRUE(receipt.contains("$20.00")) << receipt.toStdString();
+    EXPECT_TRUE(receipt.contains("$7.70")) << receipt.toStdString();
+    EXPECT_EQ(f.lane.fakes.prompts.shown.filter("change:").size(), 1);
+    EXPECT_EQ(f.counter->dCurrSlipNo, slip + 1);
+}
+
+TEST(WholeSale, OtherTendersThroughThePaymentMethodScreenStoresTheSaleAndStartsTheNextDocket)
+{
+    RealLane f({{"PROMPTRECP", 1}});
+    f.addLine("TEA", "Pot of tea", 8);
+    const double slip = f.counter->dCurrSlipNo;
+    f.lane.fakes.prompts.answerConfirm(false);   // the screen's own receipt question
+    f.lane.dialogs.onModal(
+        [](QDialog& form) {
+            click(form, "BitBtn13");  // "Coupon": runs the tender screen below
+            return int(QDialog::Rejected);
+        },
+        "brindle::payment::TTSQSPayMethodForm");
+    f.lane.dialogs.onModal(
+        [](QDialog& form) {
+            EXPECT_EQ(child<QLineEdit>(form, "Edit1")->text(), "8.00");
+            click(form, "Button11");  // Accept
+            return int(QDialog::Rejected);
+        },
+        "brindle::payment::TTSPayForm");
+
+    SaleCompletionFlow flow(*f.counter);
+    EXPECT_TRUE(flow.SaveSale());
+    const DocketHeader h = *f.counter->records().header(slip);
+    EXPECT_EQ(h.saleType, "Coupon");
+    EXPECT_DOUBLE_EQ(h.tendered, 8);
+    EXPECT_TRUE(hasPaymentRow(f.counter->records(), slip));
+    EXPECT_EQ(f.counter->dCurrSlipNo, slip + 1);
+}
