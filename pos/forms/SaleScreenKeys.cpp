@@ -61,6 +61,9 @@ void TJXPOSaleQSForm::connectEntryKeys()
     lineDialogs_ = std::make_unique<LineDialogs>(s, formLineDialogs(this));
     keys_->reviewSale = [this] { BitBtn14Click(); };
     keys_->stockList = [this] { SmthBtn3Click(); };
+    // F2 and F9 act as their buttons do, and not while those are off.
+    keys_->saveSale = [this] { BitBtn2->click(); };
+    keys_->refundKey = [this] { BitBtn7->click(); };
 
     EntryKeys& k = *keys_;
     auto key = [this](FunctionKey f) {

@@ -44,3 +44,24 @@ TEST(SaleScreenKeys, FunctionKeysPadAndHold)
     EXPECT_EQ(form.TotalEdit->text(), "0.00");
     EXPECT_EQ(form.session().records().header(held)->linkCode, "HOLD");
 }
+
+TEST(SaleScreenKeys, RefundKeyActsAsItsButtonAndNotWhileItIsOff)
+{
+    FixtureShop shop;
+    shop.fakes.prompts.onLogon(typeCashier("100"));
+    CounterSeams seams = shop.fakes.seams();
+    TJXPOSaleQSForm form(*shop.paths, 1, false, &seams);
+    form.FormActivate();
+    ASSERT_FALSE(form.session().bRefund);
+
+    QTest::keyClick(&form, Qt::Key_F9);
+    EXPECT_TRUE(form.session().bRefund);
+
+    form.BitBtn7->setEnabled(false);
+    QTest::keyClick(&form, Qt::Key_F9);
+    EXPECT_TRUE(form.session().bRefund) << "F9 changed the mode while its button was off";
+
+    form.BitBtn7->setEnabled(true);
+    QTest::keyClick(&form, Qt::Key_F9);
+    EXPECT_FALSE(form.session().bRefund);
+}
