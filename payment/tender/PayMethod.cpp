@@ -1,12 +1,15 @@
 #include "payment/tender/PayMethod.h"
 
 #include "payment/tender/TenderAmounts.h"
+#include "data/DataError.h"
 #include "platform/Clock.h"
 #include "platform/Dialogs.h"
+#include "platform/Paths.h"
 #include "platform/Printers.h"
 #include "pos/CounterSession.h"
 #include "payment/tender/TenderMoney.h"
 #include "pos/Money.h"
+#include "pos/SaleJournal.h"
 #include "pos/seams/CounterPrompts.h"
 #include "pos/seams/LineDisplay.h"
 #include "pos/seams/SaleDocuments.h"
@@ -44,6 +47,7 @@ PayMethodContext PayMethodContext::of(pos::CounterSession& s, pos::CompletionSte
     c.bUDSlip = s.bUDSlip;
     c.bLineDispOk = s.bLineDispOk;
     c.floatRecNo = s.floatRecNo();
+    c.programDir = platform::paths().programDir();
     return c;
 }
 
@@ -359,52 +363,74 @@ bool PayMethodRules::SaveSlip()
         return fail();
 
     const bool cashRefund = sRefType == Tender::Cash;
-    const bool sale = sRefType.isEmpty();
+    const bool isSale = sRefType.isEmpty();
     // The cash handed back on a cash refund (the refund is negative).
     const double refunded = cashRefund ? -dCrNote : 0;
+    // The sale is worked out once, journalled in the lane's program folder
+    // and then carried into the float row, the payment table and the header
+    // (pos/SaleJournal.h): a retry, or the next start of a lane killed half
+    // way, stores the journalled sale, so the float and the payment are never
+    // counted twice.
+    pos::CompletionSteps& steps = ctx_.steps.forDocket(ctx_.dCurrSlipNo);
     try {
-        pos::CompletionSteps& steps = ctx_.steps.forDocket(ctx_.dCurrSlipNo);
-        steps.run(pos::CompletionSteps::FloatTotals, [&] {
-            pos::editTillFloat(ctx_.records, ctx_.floatRecNo, [&](pos::TillFloat& fl) {
-                if (dChkTotal > 0 || cashRefund)
-                    fl.totSales += dChkTotal;
-                if (ctx_.dCashOut != 0) {
-                    fl.cashOut += ctx_.dCashOut;
-                    if (cashRefund) {
-                        fl.totRefunds += refunded;
-                        fl.totInTill -= ctx_.dCashOut + refunded;
-                    } else {
-                        fl.totInTill -= ctx_.dCashOut;
-                    }
-                    return;
+        if (ctx_.programDir.isEmpty())
+            throw data::DataError("no program folder to journal the sale in");
+        pos::SaleJournal journal(ctx_.programDir);
+        std::optional<pos::StoredSale> kept = journal.read();
+        if (!kept || kept->slipNo != ctx_.dCurrSlipNo || kept->coyCode != ctx_.iCoyCode) {
+            const std::optional<pos::DocketHeader> header = ctx_.records.header(ctx_.dCurrSlipNo);
+            const std::optional<pos::TillFloat> till = pos::tillFloatAt(ctx_.records, ctx_.floatRecNo);
+            if (!header || !till)
+                throw data::DataError("the docket cannot be stored");
+            pos::StoredSale sale;
+            sale.coyCode = ctx_.iCoyCode;
+            sale.slipNo = ctx_.dCurrSlipNo;
+            sale.floatRecNo = ctx_.floatRecNo;
+            sale.floatBefore = pos::FloatTotals::of(*till);
+            pos::TillFloat fl = *till;
+            if (dChkTotal > 0 || cashRefund)
+                fl.totSales += dChkTotal;
+            if (ctx_.dCashOut != 0) {
+                fl.cashOut += ctx_.dCashOut;
+                if (cashRefund) {
+                    fl.totRefunds += refunded;
+                    fl.totInTill -= ctx_.dCashOut + refunded;
+                } else {
+                    fl.totInTill -= ctx_.dCashOut;
                 }
+            } else {
                 if (dCashAmt != 0) {
                     fl.change += change;
                     fl.totInTill = fl.totInTill - change + dCashAmt;
                 }
                 // CASHIN and CASHOUT keep the day's totals.
-                if (sale) {
+                if (isSale) {
                     fl.tendered += sCountry == QLatin1String("Fiji") ? dEFTPOS : dCashAmt;
                 } else if (cashRefund) {
                     fl.totRefunds += refunded;
                     fl.totInTill -= refunded;
                 }
-            });
-        });
-        steps.run(pos::CompletionSteps::PaymentRow, [&] {
-            if (!SaveReceipt())
-                throw std::runtime_error("payment row not stored");
-        });
-        steps.run(pos::CompletionSteps::DocketHeader, [&] {
-            pos::editDocketHeader(ctx_.records, ctx_.dCurrSlipNo, [&](pos::DocketHeader& h) {
-                h.cashier = ctx_.sCashier;
-                h.netAmt = dChkTotal;
-                h.tendered = tendered;
-                h.change = change;
-                h.saleType = sPayMethod;
-                h.cashIn = dCashAmt > 0 ? dCashAmt : cashRefund ? -dCashAmt : 0;
-            });
-        });
+            }
+            sale.floatAfter = pos::FloatTotals::of(fl);
+            sale.payment = SaveReceipt();
+            sale.cashier = ctx_.sCashier;
+            sale.netAmt = dChkTotal;
+            sale.gstAmt = header->gstAmt;
+            sale.tendered = tendered;
+            sale.change = change;
+            sale.cashOut = header->cashOut;
+            sale.cashIn = dCashAmt > 0 ? dCashAmt : cashRefund ? -dCashAmt : 0;
+            sale.saleType = sPayMethod;
+            sale.timeStr = header->timeStr;
+            sale.dateStr = header->dateStr;
+            journal.write(sale);
+            kept = sale;
+        }
+        pos::storeSale(ctx_.records, *kept);
+        journal.clear();
+        for (const pos::CompletionSteps::Step step :
+             {pos::CompletionSteps::FloatTotals, pos::CompletionSteps::PaymentRow, pos::CompletionSteps::DocketHeader})
+            steps.run(step, [] {});
     } catch (const std::exception&) {
         return fail();
     }
@@ -432,7 +458,7 @@ bool PayMethodRules::SaveSlip()
     return true;
 }
 
-bool PayMethodRules::SaveReceipt()
+pos::PaymentRow PayMethodRules::SaveReceipt() const
 {
     pos::PaymentRow row = pos::PaymentRow::forDocket(ctx_.iCoyCode, ctx_.dCurrSlipNo, platform::appClock().today());
     row.cash = bCashCoup ? dCashAmt : 0;
@@ -447,16 +473,7 @@ bool PayMethodRules::SaveReceipt()
     }
     row.credNote = bRefCr ? dCrNote : 0;
     row.redemption = ctx_.dLoyalPoints;
-    try {
-        // A retry first makes sure the row did not go in after all.
-        if (ctx_.steps.attempts(pos::CompletionSteps::PaymentRow) > 1)
-            pos::appendPaymentOnce(ctx_.records, row);
-        else
-            ctx_.records.appendPayment(row);
-    } catch (const std::exception&) {
-        return false;
-    }
-    return true;
+    return row;
 }
 
 void PayMethodRules::DisplayTotals()

@@ -91,6 +91,9 @@ struct PayMethodContext {
     bool bUDSlip = false;
     bool bLineDispOk = false;
     uint32_t floatRecNo = 0;
+    // The lane's program folder, where the sale being stored is journalled
+    // (pos/SaleJournal.h) until every table holds it.
+    QString programDir;
 
     static PayMethodContext of(pos::CounterSession& session, pos::CompletionSteps& steps);
 };
@@ -143,7 +146,8 @@ public:
     bool SelectRefundType();
     void SetPayMethod();
     bool SaveSlip();
-    bool SaveReceipt();
+    // The payment row of the sale.
+    pos::PaymentRow SaveReceipt() const;
     void RoundChange();
     void RoundFijiChange();
     void edChangeChange();

@@ -2,6 +2,9 @@
 #include "payment/tender/PayMethod.h"
 #include "support/FakePrinters.h"
 
+#include "pos/SaleJournal.h"
+
+#include <QFile>
 #include <gtest/gtest.h>
 
 #include <deque>
@@ -48,6 +51,7 @@ struct PayLane : PosDataFolder {
         ctx.sCashier = "101";
         ctx.sCountry = country;
         ctx.floatRecNo = floatRecNo;
+        ctx.programDir = programDir;
         ctx.bLineDispOk = lineDisplay;
         auto s = std::make_unique<PayMethodRules>(
             ctx,
@@ -263,8 +267,9 @@ TEST(PayMethod, AcceptAgainAfterAFailureStoresEachRowOnce)
     EXPECT_FALSE(s->bSaveOk);
     EXPECT_FALSE(s->closed);
     EXPECT_EQ(lane.dialogs.texts(), QStringList{PayMethodText::NotCompleted});
-    EXPECT_DOUBLE_EQ(lane.till().totSales, 12.35);
-    EXPECT_EQ(lane.payments().size(), 1u);
+    // Nothing of the sale is stored while its docket cannot take it.
+    EXPECT_DOUBLE_EQ(lane.till().totSales, 0);
+    EXPECT_EQ(lane.payments().size(), 0u);
     {
         data::Table t;
         t.open(lane.dataDir, pos::kDocketHeaderTable);
@@ -280,6 +285,34 @@ TEST(PayMethod, AcceptAgainAfterAFailureStoresEachRowOnce)
     EXPECT_DOUBLE_EQ(lane.till().tendered, 10);
     EXPECT_EQ(lane.payments().size(), 1u);
     EXPECT_EQ(lane.header().saleType, "Cash/Coupon");
+    EXPECT_FALSE(QFile::exists(lane.programDir + "/" + pos::SaleJournal::kFileName));
+}
+
+TEST(PayMethod, ASaleLeftInTheJournalIsStoredOnceByTheNextStart)
+{
+    PayLane lane;
+    lane.tenderAnswers(5, 10);
+    // The header is locked by another lane until the lock wait runs out, so
+    // the float and the payment row go in and the header does not.
+    data::Table other;
+    other.open(lane.dataDir, pos::kDocketHeaderTable);
+    other.first();
+    other.edit();
+    auto s = lane.screen(12.35);
+    s->BitBtn8Click();
+    EXPECT_FALSE(s->bSaveOk);
+    other.cancel();
+    EXPECT_DOUBLE_EQ(lane.till().totSales, 12.35);
+    EXPECT_EQ(lane.payments().size(), 1u);
+    ASSERT_TRUE(QFile::exists(lane.programDir + "/" + pos::SaleJournal::kFileName));
+
+    pos::SaleJournal journal(lane.programDir);
+    EXPECT_EQ(pos::completeInterruptedSale(lane.records, journal), std::optional<double>(lane.slipNo));
+    EXPECT_DOUBLE_EQ(lane.till().totSales, 12.35);
+    EXPECT_NEAR(lane.till().totInTill, 107.40, 1e-9);
+    EXPECT_EQ(lane.payments().size(), 1u);
+    EXPECT_EQ(lane.header().saleType, "Cash/Coupon");
+    EXPECT_FALSE(QFile::exists(journal.path()));
 }
 
 TEST(PayMethod, ARetryFindsAPaymentRowThatWentInAfterAll)
