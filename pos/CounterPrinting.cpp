@@ -126,6 +126,9 @@ bool CounterPrinting::PrintStockLineOrders()
         refuse(PrintingText::OrderNotPrinted + QString::fromStdString(e.what()));
         return false;
     }
+    // Then the main docket: the lines of no stock line (an empty code asks
+    // for it; nothing prints when every line has its stock line).
+    stockLines << QString();
     bool all = true;
     for (const QString& line : stockLines) {
         OrderDocketRequest r;

@@ -32,7 +32,7 @@ struct OrderDocketRequest {
     int iPrinter = -1;        // printer index
     bool bPayDetails = false; // LaidOut: payment details
     bool bPaid = false;       // LaidOut 80 mm: the docket is paid
-    QString sStkLine;         // StockLine: the stock line code
+    QString sStkLine;         // StockLine: the stock line code; empty for the docket of lines of no stock line
     bool width60 = false;
 };
 

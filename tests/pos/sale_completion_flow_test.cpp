@@ -335,10 +335,14 @@ TEST(CounterPrinting, OneDocketPerStockLineWhenTheLayoutAsksForIt)
     sale.addLine(5);
     EXPECT_TRUE(CounterPrinting(*sale.counter).PrintOrder());
     const auto& dockets = sale.lane.fakes.documents.orderDockets;
-    ASSERT_EQ(dockets.size(), 2u);
+    // One per stock line of the company, then the main docket of the lines
+    // that name no stock line, so an ordinary item still reaches the kitchen.
+    ASSERT_EQ(dockets.size(), 3u);
     EXPECT_EQ(dockets[0].sStkLine, "BAR");
     EXPECT_EQ(dockets[1].sStkLine, "KITCHEN");
     EXPECT_EQ(dockets[1].layout, OrderDocketRequest::Layout::StockLine);
+    EXPECT_EQ(dockets[2].sStkLine, "");
+    EXPECT_EQ(dockets[2].layout, OrderDocketRequest::Layout::StockLine);
 }
 
 TEST(PayOut, OtherTendersStoresAPayoutDocketWithoutChargingItsAmount)

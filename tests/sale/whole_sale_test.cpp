@@ -5,11 +5,13 @@
 #include "documents/CounterDocuments.h"
 #include "documents/form_helpers.h"
 #include "payment/tender/forms/TenderForms.h"
+#include "pos/CounterPrinting.h"
 #include "pos/SaleCompletion.h"
 #include "pos/SaleCompletionFlow.h"
 #include "support/FakeEftposProvider.h"
 #include "support/FakePrinters.h"
 
+#include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -130,4 +132,22 @@ TEST(WholeSale, OtherTendersThroughThePaymentMethodScreenStoresTheSaleAndStartsT
     EXPECT_DOUBLE_EQ(h.tendered, 8);
     EXPECT_TRUE(hasPaymentRow(f.counter->records(), slip));
     EXPECT_EQ(f.counter->dCurrSlipNo, slip + 1);
+}
+
+TEST(WholeSale, SplitOrderDocketsStillPrintTheLinesOfNoStockLine)
+{
+    RealLane f({{"usedispord", 1}, {"RECEIPTPRN", "Receipt"}, {"KITCHPRN", "Kitchen"}});
+    f.lane.insert("StkLine.dbf", {{"COYCODE", 1}, {"CNTRLCODE", "BAR"}});
+    QFile ini(f.lane.dataDir + "/OrderLO.ini");
+    ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+    ini.write("[GROUP]\nOn=Yes\n");
+    ini.close();
+    f.addLine("TEA", "Pot of tea", 4.5);   // no stock line
+
+    EXPECT_TRUE(CounterPrinting(*f.counter).PrintOrder());
+    const auto& jobs = f.printers.driver().jobs;
+    ASSERT_EQ(jobs.size(), 1u);
+    EXPECT_EQ(jobs[0].printer, "Kitchen");
+    const QString docket = pdfText(jobs[0].pdf);
+    EXPECT_TRUE(docket.contains("Pot of tea")) << docket.toStdString();
 }
