@@ -92,12 +92,21 @@ void editDocketHeader(const SaleRecords& records, double slipNo, const std::func
 
 namespace {
 
-bool hasPaymentRowNumbered(const SaleRecords& records, const QString& number, const QString& coy)
+// paidSince, when valid, ends the search at the first row paid before it:
+// rows are appended in the order they are paid, so a docket paid on a day
+// has its row among the rows of that day and later.
+bool hasPaymentRowNumbered(const SaleRecords& records, const QString& number, const QString& coy,
+                           const QDate& paidSince = {})
 {
     Table t;
     t.open(records.dataFolder(), kPaymentTable);
     // Newest rows last: a docket being stored is near the end.
     for (t.last(); !t.bof() && t.recNo() != 0; t.prior()) {
+        if (paidSince.isValid()) {
+            const QDate paid = t.field("RECDATE").asDate();
+            if (paid.isValid() && paid < paidSince)
+                break;
+        }
         if (t.field("RECEIPTNO").asString().trimmed() == number && t.field("COYCODE").asString().trimmed() == coy)
             return true;
     }
@@ -113,7 +122,9 @@ bool hasPaymentRow(const SaleRecords& records, double slipNo)
 
 bool appendPaymentOnce(SaleRecords& records, const PaymentRow& row)
 {
-    if (hasPaymentRowNumbered(records, row.receiptNo.trimmed(), row.coyCode.trimmed()))
+    // A day's margin covers lanes whose clocks disagree around midnight.
+    const QDate since = row.recDate.isValid() ? row.recDate.addDays(-1) : QDate();
+    if (hasPaymentRowNumbered(records, row.receiptNo.trimmed(), row.coyCode.trimmed(), since))
         return false;
     records.appendPayment(row);
     return true;

@@ -57,6 +57,7 @@ void editDocketHeader(const SaleRecords& records, double slipNo, const std::func
 // for retries only).
 bool hasPaymentRow(const SaleRecords& records, double slipNo);
 // Appends the payment row unless the docket has one; true when appended.
+// Only the rows paid from the day before the row's RECDATE on are read.
 bool appendPaymentOnce(SaleRecords& records, const PaymentRow& row);
 
 } // namespace brindle::pos

@@ -635,3 +635,23 @@ TEST(PayOut, PostingAPayoutAsksItsReasonThenOtherTendersStoresIt)
     EXPECT_EQ(sale.counter->records().header(slip)->saleType, SaleType::Payout);
     EXPECT_TRUE(sale.lane.fakes.tenders.payMethods.empty());
 }
+
+TEST(SaleCompletion, APaymentRowIsLookedForAmongTheRowsOfItsDayAndTheDayBefore)
+{
+    Sale sale;
+    SaleRecords& records = sale.counter->records();
+    const QDate today = sale.lane.clock.today();
+    struct Case {
+        int daysBack;   // when the docket's earlier row was paid
+        bool appended;
+    };
+    double slip = 900;
+    for (const Case c : {Case{0, false}, Case{1, false}, Case{5, true}}) {
+        SCOPED_TRACE(c.daysBack);
+        slip += 1;
+        records.appendPayment(PaymentRow::forDocket(1, slip, today.addDays(-c.daysBack)));
+        // A later row of another docket paid today stands between.
+        records.appendPayment(PaymentRow::forDocket(1, slip + 1000, today));
+        EXPECT_EQ(appendPaymentOnce(records, PaymentRow::forDocket(1, slip, today)), c.appended);
+    }
+}
