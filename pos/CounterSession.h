@@ -195,8 +195,8 @@ public:
     std::vector<StockLineButton> stockLineButtons;
 
     // Fields of the open docket and the item being entered that the tender,
-    // document and option screens read; the Parts that set them join the
-    // session later.  These are their start-up values.
+    // document and option screens read; the pieces of the counter that set
+    // them fill them in.  These are their start-up values.
     double dCashOut = 0;        // cash-out amount of the docket
     double dTotRefund = 0;      // refund total of the docket
     double dLoyalPoints = 0;    // always 0

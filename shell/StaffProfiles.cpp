@@ -217,7 +217,7 @@ StaffProfiles::Refusal StaffProfiles::checkConfirm(const ProfileInput& in, bool 
 {
     if (passwordChanged)
         return fromCheck(PasswordChange::check(in.password, in.repeat, in.fname.trimmed(), in.lname.trimmed()));
-    // The boxes were not opened for a new password: only the Part's own
+    // The boxes were not opened for a new password: only the screen's own
     // comparisons of what they still hold.
     const QString typed = in.password.trimmed();
     if (typed != in.repeat.trimmed())
