@@ -65,6 +65,7 @@ public:
     bool suspend(brindle::pos::SuspendCheck&, const QString&, bool) override { return false; }
     bool confirm(const QString&, const QString&, const QString&) override { return false; }
     void showChange(double) override {}
+    QString payOutReason() override { return {}; }
 };
 
 class Lane {
