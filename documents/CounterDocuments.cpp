@@ -53,12 +53,12 @@ void CounterDocuments::printOrderDocket(const pos::OrderDocketRequest& r)
         done = printLaidOutOrderDocket(request);
         break;
     case pos::OrderDocketRequest::Layout::StockLine: {
+        // The counter asks once per stock line: lay out only the one asked for.
+        request.onlyStockLine = r.sStkLine;
         done = layOutOrderDockets(DocketLayout::StockLine, request);
         if (!done.ok)
             break;
         for (const PrintedDocket& docket : done.dockets) {
-            if (docket.stockLine != r.sStkLine)
-                continue;
             const QString missing = missingPrinterError(request.printer, QStringLiteral("order docket"));
             if (!missing.isEmpty()) {
                 done = {false, missing, {}};

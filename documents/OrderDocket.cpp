@@ -98,13 +98,20 @@ DocketOutcome layOutOrderDockets(DocketLayout layout, const OrderDocketRequest& 
         } else {
             const std::vector<StockLineRow> stockLines = readStockLines(dataDir, request.coyCode);
             const std::vector<OrderLine> all = docket.lines;
+            const auto wanted = [&](const QString& code) {
+                return !request.onlyStockLine || *request.onlyStockLine == code;
+            };
             for (const StockLineRow& stockLine : stockLines) {
+                if (!wanted(stockLine.code))
+                    continue;
                 docket.lines = linesOfStockLine(all, stockLine.code);
                 layOutOne(variant, docket, look, inputs, now, stockLine.code, out);
             }
             // ordinary items, of no stock line, on the main kitchen docket
-            docket.lines = linesOfNoStockLine(all, stockLines);
-            layOutOne(docketVariant(DocketLayout::LaidOut, request.width), docket, look, inputs, now, {}, out);
+            if (wanted(QString())) {
+                docket.lines = linesOfNoStockLine(all, stockLines);
+                layOutOne(docketVariant(DocketLayout::LaidOut, request.width), docket, look, inputs, now, {}, out);
+            }
         }
         out.ok = true;
     } catch (const std::exception& e) {

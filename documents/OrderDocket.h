@@ -50,6 +50,7 @@
 #include <QDateTime>
 #include <QString>
 
+#include <optional>
 #include <vector>
 
 namespace brindle::shell {
@@ -66,6 +67,9 @@ struct OrderDocketRequest {
     QString printer;   // by name; empty: the application's current printer
     QString dataDir;   // empty: platform::paths().dataDir()
     QDateTime now;     // invalid: the application clock's now
+    // A stock-line layout lays out only the docket of this stock line (empty:
+    // the main docket of ordinary items); unset: every docket.
+    std::optional<QString> onlyStockLine;
 };
 
 // One docket as laid out (and printed, by the print calls).

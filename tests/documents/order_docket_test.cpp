@@ -275,6 +275,27 @@ TEST(OrderDocketSplit, LinesOfNoStockLinePrintOnTheMainDocket)
     EXPECT_EQ(textOf(main, "number"), "Docket No.  700");
 }
 
+// Asking for one docket of a split order lays out only that one.
+TEST(OrderDocketSplit, OneStockLineAskedLaysOutOnlyItsDocket)
+{
+    DocketFolder folder;
+    OrderDocketRequest request = folder.docket(700);
+    request.onlyStockLine = QStringLiteral("PIZZA");
+    DocketOutcome out = layOut(DocketLayout::StockLine, request);
+    ASSERT_EQ(out.dockets.size(), 1u);
+    EXPECT_EQ(out.dockets[0].stockLine, "PIZZA");
+    EXPECT_EQ(onlyPage(out.dockets[0]).texts("desc"), (QStringList{"1 X Hawaiian", "      Pineapple"}));
+
+    request.onlyStockLine = QString();
+    out = layOut(DocketLayout::StockLine, request);
+    ASSERT_EQ(out.dockets.size(), 1u);
+    EXPECT_EQ(out.dockets[0].formName, "TPOSOrder80LOForm");
+    EXPECT_EQ(onlyPage(out.dockets[0]).texts("desc"), (QStringList{"2.00 X Cola", "1.00 X Chips"}));
+
+    request.onlyStockLine = QStringLiteral("BAR");  // no line of the docket
+    EXPECT_TRUE(layOut(DocketLayout::StockLine, request).dockets.empty());
+}
+
 TEST(OrderDocketChoice, LaneSettingsAndLayoutFileChooseTheKind)
 {
     DocketFolder folder;
