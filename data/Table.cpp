@@ -1112,11 +1112,14 @@ uint32_t Table::readRecords(uint32_t first, uint32_t count, uint8_t* into)
 {
     if (d->state == TableState::Inactive)
         throw DataError("The table " + d->name.toStdString() + " is not open.");
-    if (count == 0 || !d->holdsRecord(first))
+    if (count == 0)
         return 0;
-    // Rows past the count may be an append still being written.
+    // Rows past the count may be an append still being written: the header
+    // is read again once for them.
     if (first + (count - 1) > d->count)
         d->readCount();
+    if (first == 0 || first > d->count)
+        return 0;
     count = std::min(count, d->count - first + 1);
     const size_t len = d->header.recordLength;
     size_t got = d->readRows(first, count, into);

@@ -486,6 +486,16 @@ void CdxTableIndex::mend(const std::vector<uint32_t>& stale, bool rebuildAll)
     }
 }
 
+void CdxTableIndex::insertKeys(uint32_t recno, const uint8_t* record)
+{
+    for (const BoundTag& b : bound()) {
+        std::string k(b.spec.length, '\0');
+        keyFromRecord(b.spec, layout_.fields[static_cast<size_t>(b.field)], record,
+                      reinterpret_cast<uint8_t*>(k.data()));
+        file_->insertKey(file_->findTag(b.name), reinterpret_cast<const uint8_t*>(k.data()), recno);
+    }
+}
+
 void CdxTableIndex::catchUp(uint32_t upTo)
 {
     if (!file_->hasRecordStamp() || file_->recordStamp() >= upTo)
@@ -494,15 +504,7 @@ void CdxTableIndex::catchUp(uint32_t upTo)
     const RecordSource records = tableRecords(from, upTo);
     if (records.recordCount < upTo)
         return;   // not (yet) in the table: nothing to add
-    const auto& tags = bound();
-    records.forEach([&](uint32_t recno, const uint8_t* record) {
-        for (const BoundTag& b : tags) {
-            std::string k(b.spec.length, '\0');
-            keyFromRecord(b.spec, layout_.fields[static_cast<size_t>(b.field)], record,
-                          reinterpret_cast<uint8_t*>(k.data()));
-            file_->insertKey(file_->findTag(b.name), reinterpret_cast<const uint8_t*>(k.data()), recno);
-        }
-    });
+    records.forEach([&](uint32_t recno, const uint8_t* record) { insertKeys(recno, record); });
     file_->setRecordStamp(upTo);
     qWarning("The index of table %s lacked records %u to %u, added by a lane that stopped before their keys; "
              "their keys were added.", tableName_.c_str(), from, upTo);
@@ -617,13 +619,7 @@ void CdxTableIndex::recordAppended(uint32_t recno, const uint8_t* record)
     // or the new stamp would vouch for them.
     if (recno > 1)
         catchUp(recno - 1);
-    const auto& tags = bound();
-    for (const BoundTag& b : tags) {
-        const int t = file_->findTag(b.name);
-        std::string k(b.spec.length, '\0');
-        keyFromRecord(b.spec, layout_.fields[static_cast<size_t>(b.field)], record, reinterpret_cast<uint8_t*>(k.data()));
-        file_->insertKey(t, reinterpret_cast<const uint8_t*>(k.data()), recno);
-    }
+    insertKeys(recno, record);
     file_->setRecordStamp(std::max(recno, file_->hasRecordStamp() ? file_->recordStamp() : 0u));
     txn.commit();
 }

@@ -112,6 +112,8 @@ private:
     // to upTo (a lane stopped between storing them and keying them) and
     // stamps upTo.
     void catchUp(uint32_t upTo);
+    // Adds the keys of one record to every tag.
+    void insertKeys(uint32_t recno, const uint8_t* record);
     bool keysDiffer(const uint8_t* oldRecord, const uint8_t* newRecord);
     const BoundTag* ascendingTagOn(const std::string& fieldName);   // under a lock
     std::vector<std::pair<std::string, uint32_t>> collect(const BoundTag& tag, const RecordSource& records) const;
