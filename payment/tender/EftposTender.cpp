@@ -383,10 +383,9 @@ void EftposTender::ResetAmounts(double amount, bool accepted)
     const QString& code = a.sPayType;
     const bool single = code == Tender::Eftpos || code == Tender::CreditCard;
     a.dTotal = toCents(a.dTotal);
-    const double cashOut = a.CashOutEdit.trimmed().isEmpty() ? 0 : amount::fieldValue(a.CashOutEdit);
+    const double cashOut = amount::fieldValue(a.CashOutEdit);
     const auto tenderLine = [&](double toTender, double tendered) {
-        a.Label4 = QStringLiteral("To tender: $") + f(toTender) + QStringLiteral(". ") + QStringLiteral("Tendered :")
-                   + QStringLiteral(" ") + QStringLiteral("$") + f(tendered);
+        a.Label4 = QStringLiteral("To tender: $%1. Tendered : $%2").arg(f(toTender), f(tendered));
     };
     const auto paid = [&](bool twoAmounts) {
         a.bTranOk = a.bAccept = bEFTPOSDone = true;

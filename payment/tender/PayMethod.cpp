@@ -10,6 +10,7 @@
 #include "payment/tender/TenderMoney.h"
 #include "pos/Money.h"
 #include "pos/SaleJournal.h"
+#include "pos/SaleRecords.h"
 #include "pos/seams/CounterPrompts.h"
 #include "pos/seams/LineDisplay.h"
 #include "pos/seams/SaleDocuments.h"
@@ -273,10 +274,10 @@ void PayMethodRules::SetPayMethod()
     }
     if (bRefCr && dCrNote != 0 && !sRefType.isEmpty()) {
         if (sRefType == Tender::Cash) {
-            sPayMethod = PayMethodSaleType::Refund;
+            sPayMethod = pos::SaleType::Refund;
             bIncCash = true;
         } else if (sRefType == Tender::Eftpos) {
-            sPayMethod = PayMethodSaleType::Eftpos;
+            sPayMethod = pos::SaleType::Eftpos;
         } else {
             sPayMethod = PayMethodSaleType::CreditNote;
         }

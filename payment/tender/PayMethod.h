@@ -44,14 +44,12 @@ inline const QString TillShort = QStringLiteral("Not enough money in the till fo
 inline const QString OfflineCardName = QStringLiteral("Manual EFT/Credit card.");
 } // namespace PayMethodText
 
-// SALETYPE values this screen writes.
+// SALETYPE values this screen writes besides the sale screen's (pos::SaleType).
 namespace PayMethodSaleType {
 inline const QString EftposCoupon = QStringLiteral("EFTPOS/Coupon");
 inline const QString Offline = QStringLiteral("MANEFTCC");
 inline const QString CashCoupon = QStringLiteral("Cash/Coupon");
 inline const QString Coupon = QStringLiteral("Coupon");
-inline const QString Refund = QStringLiteral("Refund");
-inline const QString Eftpos = QStringLiteral("EFTPOS");
 inline const QString CreditNote = QStringLiteral("Credit Note");
 } // namespace PayMethodSaleType
 

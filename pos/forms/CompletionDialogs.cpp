@@ -4,6 +4,7 @@
 #include "platform/WindowPlacement.h"
 #include "pos/Money.h"
 #include "pos/Refunds.h"
+#include "shell/forms/FormWidgets.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -14,27 +15,15 @@
 
 namespace brindle::pos {
 
-namespace {
-
-QPushButton* key(QWidget* parent, const char* name, const QString& caption)
-{
-    auto* b = new QPushButton(caption, parent);
-    b->setObjectName(QLatin1String(name));
-    b->setAutoDefault(false);
-    return b;
-}
-
-} // namespace
-
 TSelRefundForm::TSelRefundForm(QWidget* parent)
     : QDialog(parent)
 {
     setObjectName(QStringLiteral("SelRefundForm"));
     setWindowTitle(QStringLiteral("Select refund type"));
     auto* row = new QHBoxLayout(this);
-    EftposBtn = key(this, "EftposBtn", QStringLiteral("EFTPOS"));
-    CashBtn = key(this, "CashBtn", QStringLiteral("Cash"));
-    CancelBtn = key(this, "CancelBtn", QStringLiteral("Cancel"));
+    EftposBtn = shell::forms::button(this, QStringLiteral("EFTPOS"), "EftposBtn");
+    CashBtn = shell::forms::button(this, QStringLiteral("Cash"), "CashBtn");
+    CancelBtn = shell::forms::button(this, QStringLiteral("Cancel"), "CancelBtn");
     row->addWidget(EftposBtn);
     row->addWidget(CashBtn);
     row->addWidget(CancelBtn);
@@ -84,7 +73,7 @@ TPayOutDescForm::TPayOutDescForm(QWidget* parent)
     DescEdit = new QLineEdit(this);
     DescEdit->setObjectName(QStringLiteral("DescEdit"));
     column->addWidget(DescEdit);
-    AcceptBtn = key(this, "AcceptBtn", QStringLiteral("Accept"));
+    AcceptBtn = shell::forms::button(this, QStringLiteral("Accept"), "AcceptBtn");
     column->addWidget(AcceptBtn);
     connect(AcceptBtn, &QPushButton::clicked, this, [this] {
         if (DescEdit->text().isEmpty()) {
@@ -112,10 +101,10 @@ TCafeVoucherForm::TCafeVoucherForm(QWidget* parent)
     row->addWidget(ValueEdit);
     column->addLayout(row);
     auto* keys = new QHBoxLayout;
-    ToggleBtn = key(this, "ToggleBtn", QString());
-    AcceptBtn = key(this, "AcceptBtn", QStringLiteral("Accept"));
-    CancelBtn = key(this, "CancelBtn", QStringLiteral("Cancel"));
-    ClearBtn = key(this, "ClearBtn", QStringLiteral("Clear"));
+    ToggleBtn = shell::forms::button(this, QString(), "ToggleBtn");
+    AcceptBtn = shell::forms::button(this, QStringLiteral("Accept"), "AcceptBtn");
+    CancelBtn = shell::forms::button(this, QStringLiteral("Cancel"), "CancelBtn");
+    ClearBtn = shell::forms::button(this, QStringLiteral("Clear"), "ClearBtn");
     for (QPushButton* b : {ToggleBtn, AcceptBtn, CancelBtn, ClearBtn})
         keys->addWidget(b);
     column->addLayout(keys);

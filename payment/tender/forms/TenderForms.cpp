@@ -4,7 +4,9 @@
 #include "platform/Paths.h"
 #include "pos/CounterSession.h"
 #include "pos/forms/FormParts.h"
+#include "pos/Money.h"
 #include "shell/Settings.h"
+#include "shell/forms/FormParts.h"
 
 #include <QEvent>
 #include <QGridLayout>
@@ -19,24 +21,16 @@ namespace brindle::payment {
 
 using pos::forms::editField;
 using pos::forms::touchButton;
+using shell::formparts::label;
 
 const std::array<double, 16> TenderFormBase::kQuickValues = {0.70, 0.80, 0.90, 1, 2,  0.40, 0.50, 0.60,
                                                              5,    10,   0.10, 0.20, 0.30, 20, 50, 100};
 
 namespace {
 
-// A named label.  (The counter's form parts drop theirs for the shell's
-// shell/forms/FormParts.h, which arrives with the counter's branch.)
-QLabel* label(QWidget* parent, const char* name, const QString& text = {})
-{
-    auto* l = new QLabel(text, parent);
-    l->setObjectName(QLatin1String(name));
-    return l;
-}
-
 QString quickCaption(double amount)
 {
-    return amount < 1 ? QStringLiteral(".%1").arg(qRound(amount * 100), 2, 10, QLatin1Char('0'))
+    return amount < 1 ? QStringLiteral(".%1").arg(pos::Money::cents(amount), 2, 10, QLatin1Char('0'))
                       : QStringLiteral("$%1").arg(amount, 0, 'f', 2);
 }
 
