@@ -401,18 +401,32 @@ void SaleRecords::closeFloat(uint32_t recNo)
         t.deleteRecord();
 }
 
-int SaleRecords::interruptedDockets() const
+namespace {
+
+// Counts the company's dockets that pass the test, reading each header through
+// column positions found once for the whole table.
+template <typename Test>
+int countHeaders(const QString& dataFolder, int coyCode, Test test)
 {
     Table t;
-    t.open(dataFolder_, kDocketHeaderTable);
+    t.open(dataFolder, kDocketHeaderTable);
+    const DocketHeaderReader reader(t);
     int count = 0;
     for (t.first(); !t.eof(); t.next()) {
-        const DocketHeader h = readDocketHeader(t);
-        if (h.coyCode == coyCode_ && h.linkCode != DocketState::Held && h.saleType.isEmpty()
-            && h.netAmt != 0 && h.tendered == 0)
+        const DocketHeader h = reader.read(t);
+        if (h.coyCode == coyCode && test(h))
             ++count;
     }
     return count;
+}
+
+} // namespace
+
+int SaleRecords::interruptedDockets() const
+{
+    return countHeaders(dataFolder_, coyCode_, [](const DocketHeader& h) {
+        return h.linkCode != DocketState::Held && h.saleType.isEmpty() && h.netAmt != 0 && h.tendered == 0;
+    });
 }
 
 bool isPartPaidEftpos(const DocketHeader& h)
@@ -423,15 +437,7 @@ bool isPartPaidEftpos(const DocketHeader& h)
 
 int SaleRecords::partPaidEftposDockets() const
 {
-    Table t;
-    t.open(dataFolder_, kDocketHeaderTable);
-    int count = 0;
-    for (t.first(); !t.eof(); t.next()) {
-        const DocketHeader h = readDocketHeader(t);
-        if (h.coyCode == coyCode_ && isPartPaidEftpos(h))
-            ++count;
-    }
-    return count;
+    return countHeaders(dataFolder_, coyCode_, isPartPaidEftpos);
 }
 
 } // namespace brindle::pos
