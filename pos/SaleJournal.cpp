@@ -3,6 +3,7 @@
 #include "data/DataError.h"
 #include "data/Table.h"
 #include "pos/Money.h"
+#include "pos/SaleColumns.h"
 #include "pos/SaleCompletion.h"
 
 #include <QDir>
@@ -55,22 +56,23 @@ void visitFloat(Record& f, Visit visit)
     visit("CASHOUT", f.cashOut);
 }
 
-template <typename Record, typename Visit>
-void visitPaymentAmounts(Record& p, Visit visit)
-{
-    visit("CASH", p.cash);
-    visit("EFTPOS", p.eftpos);
-    visit("CASHOUT", p.cashOut);
-    visit("COUPON", p.coupon);
-    visit("CC1", p.cc1);
-    visit("CC2", p.cc2);
-    visit("CC3", p.cc3);
-    visit("CHEQUE", p.cheque);
-    visit("TRAVCHEQUE", p.travCheque);
-    visit("INVOICE", p.invoice);
-    visit("CREDNOTE", p.credNote);
-    visit("REDEMPTION", p.redemption);
-}
+// The payment row is kept whole, column by column, under the table's names.
+struct JsonWriter {
+    QJsonObject& o;
+    void operator()(const char* name, double v) const { o.insert(QLatin1String(name), v); }
+    void operator()(const char* name, const QString& v) const { o.insert(QLatin1String(name), v); }
+    void operator()(const char* name, const QDate& v) const { o.insert(QLatin1String(name), v.toString(Qt::ISODate)); }
+};
+
+struct JsonReader {
+    const QJsonObject& o;
+    void operator()(const char* name, double& v) const { v = o.value(QLatin1String(name)).toDouble(); }
+    void operator()(const char* name, QString& v) const { v = o.value(QLatin1String(name)).toString(); }
+    void operator()(const char* name, QDate& v) const
+    {
+        v = QDate::fromString(o.value(QLatin1String(name)).toString(), Qt::ISODate);
+    }
+};
 
 template <typename Record, typename Visit>
 void visitHeaderAmounts(Record& s, Visit visit)
@@ -100,10 +102,7 @@ FloatTotals floatFromJson(const QJsonObject& o)
 QJsonObject toJson(StoredSale s)
 {
     QJsonObject payment;
-    visitPaymentAmounts(s.payment, [&](const char* name, double& v) { payment.insert(QLatin1String(name), v); });
-    payment.insert("COYCODE", s.payment.coyCode);
-    payment.insert("RECEIPTNO", s.payment.receiptNo);
-    payment.insert("RECDATE", s.payment.recDate.toString(Qt::ISODate));
+    paymentColumns(s.payment, JsonWriter{payment});
     QJsonObject header;
     visitHeaderAmounts(s, [&](const char* name, double& v) { header.insert(QLatin1String(name), v); });
     header.insert("CASHIER", s.cashier);
@@ -132,10 +131,7 @@ StoredSale fromJson(const QJsonObject& o)
     s.floatAfter = floatFromJson(o.value("floatAfter").toObject());
     s.withPayment = o.value("withPayment").toBool();
     const QJsonObject payment = o.value("payment").toObject();
-    visitPaymentAmounts(s.payment, [&](const char* name, double& v) { v = payment.value(QLatin1String(name)).toDouble(); });
-    s.payment.coyCode = payment.value("COYCODE").toString();
-    s.payment.receiptNo = payment.value("RECEIPTNO").toString();
-    s.payment.recDate = QDate::fromString(payment.value("RECDATE").toString(), Qt::ISODate);
+    paymentColumns(s.payment, JsonReader{payment});
     const QJsonObject header = o.value("header").toObject();
     visitHeaderAmounts(s, [&](const char* name, double& v) { v = header.value(QLatin1String(name)).toDouble(); });
     s.cashier = header.value("CASHIER").toString();

@@ -3,6 +3,7 @@
 #include "data/Table.h"
 #include "data/TextValues.h"
 #include "pos/Money.h"
+#include "pos/SaleColumns.h"
 
 namespace brindle::pos {
 
@@ -58,8 +59,8 @@ PaymentRow PaymentRow::forDocket(int coyCode, double slipNo, const QDate& paid)
 
 namespace {
 
-// Each record's columns are listed once (headerColumns, lineColumns, …); reading and writing
-// walk the same list.  Columns the start-up upgrade adds are read as empty
+// Each record's columns are listed once (pos/SaleColumns.h); reading and
+// writing walk the same list.  Columns the start-up upgrade adds are read as empty
 // and written only where the table has them.
 struct ColumnReader {
     const Table& t;
@@ -80,95 +81,6 @@ struct ColumnWriter {
     void operator()(const char* name, qint64) const {}   // TRANCOUNT: numbered by the table
     void operator()(const char* name, const QDate& v) const { if (has(name)) t.field(QLatin1String(name)).setDate(v); }
 };
-
-template <typename H, typename F>
-void headerColumns(H& h, F&& c)
-{
-    c("COYCODE", h.coyCode);
-    c("LINKCODE", h.linkCode);
-    c("SLIPNO", h.slipNo);
-    c("SLIPCOY", h.slipCoy);
-    c("SLIPDATE", h.slipDate);
-    c("NETAMT", h.netAmt);
-    c("GSTAMT", h.gstAmt);
-    c("CLICODE", h.cliCode);
-    c("SALETYPE", h.saleType);
-    c("TENDERED", h.tendered);
-    c("CHANGE", h.change);
-    c("CASHIER", h.cashier);
-    c("CASHOUT", h.cashOut);
-    c("CASHIN", h.cashIn);
-    c("BANKED", h.banked);
-    c("CUSTOMER", h.customer);
-    c("TIMESTR", h.timeStr);
-    c("DATESTR", h.dateStr);
-}
-
-template <typename L, typename F>
-void lineColumns(L& l, F&& c)
-{
-    c("COYCODE", l.coyCode);
-    c("LINKCODE", l.linkCode);
-    c("SLIPCOY", l.slipCoy);
-    c("SLIPNO", l.slipNo);
-    c("MATCODE", l.matCode);
-    c("SALEDESC", l.saleDesc);
-    c("NETPRICE", l.netPrice);
-    c("GSTAMT", l.gstAmt);
-    c("NOITEMS", l.noItems);
-    c("SALEDATE", l.saleDate);
-    c("CLICODE", l.cliCode);
-    c("CASHOUT", l.cashOut);
-    c("UNITPRICE", l.unitPrice);
-    c("DISCOUNT", l.discount);
-    c("TIMESTR", l.timeStr);
-    c("TRANCOUNT", l.tranCount);
-    c("PACKID", l.packId);
-    c("PACKITEMS", l.packItems);
-    c("fdesc", l.fdesc);
-    c("linerecpt", l.lineRecpt);
-    c("prngrp", l.prnGrp);
-}
-
-template <typename P, typename F>
-void paymentColumns(P& p, F&& c)
-{
-    c("COYCODE", p.coyCode);
-    c("CASH", p.cash);
-    c("EFTPOS", p.eftpos);
-    c("CASHOUT", p.cashOut);
-    c("COUPON", p.coupon);
-    c("RECEIPTNO", p.receiptNo);
-    c("RECDATE", p.recDate);
-    c("CC1", p.cc1);
-    c("CC2", p.cc2);
-    c("CC3", p.cc3);
-    c("CC1NAME", p.cc1Name);
-    c("CC2NAME", p.cc2Name);
-    c("CC3NAME", p.cc3Name);
-    c("CHEQUE", p.cheque);
-    c("TRAVCHEQUE", p.travCheque);
-    c("INVOICE", p.invoice);
-    c("CREDNOTE", p.credNote);
-    c("REDEMPTION", p.redemption);
-}
-
-template <typename T, typename F>
-void floatColumns(T& f, F&& c)
-{
-    c("COYCODE", f.coyCode);
-    c("CASHIER", f.cashier);
-    c("CASHFLOAT", f.cashFloat);
-    c("CASHIN", f.cashIn);
-    c("CASHOUT", f.cashOut);
-    c("FLOATDATE", f.floatDate);
-    c("TOTSALES", f.totSales);
-    c("TOTREFUNDS", f.totRefunds);
-    c("TOTINTILL", f.totInTill);
-    c("DEPOSITED", f.deposited);
-    c("CHANGE", f.change);
-    c("TENDERED", f.tendered);
-}
 
 void setNumber(Table& t, const char* name, double v)
 {
@@ -489,18 +401,32 @@ void SaleRecords::closeFloat(uint32_t recNo)
         t.deleteRecord();
 }
 
-int SaleRecords::interruptedDockets() const
+namespace {
+
+// Counts the company's dockets that pass the test, reading each header through
+// column positions found once for the whole table.
+template <typename Test>
+int countHeaders(const QString& dataFolder, int coyCode, Test test)
 {
     Table t;
-    t.open(dataFolder_, kDocketHeaderTable);
+    t.open(dataFolder, kDocketHeaderTable);
+    const DocketHeaderReader reader(t);
     int count = 0;
     for (t.first(); !t.eof(); t.next()) {
-        const DocketHeader h = readDocketHeader(t);
-        if (h.coyCode == coyCode_ && h.linkCode != DocketState::Held && h.saleType.isEmpty()
-            && h.netAmt != 0 && h.tendered == 0)
+        const DocketHeader h = reader.read(t);
+        if (h.coyCode == coyCode && test(h))
             ++count;
     }
     return count;
+}
+
+} // namespace
+
+int SaleRecords::interruptedDockets() const
+{
+    return countHeaders(dataFolder_, coyCode_, [](const DocketHeader& h) {
+        return h.linkCode != DocketState::Held && h.saleType.isEmpty() && h.netAmt != 0 && h.tendered == 0;
+    });
 }
 
 bool isPartPaidEftpos(const DocketHeader& h)
@@ -511,15 +437,7 @@ bool isPartPaidEftpos(const DocketHeader& h)
 
 int SaleRecords::partPaidEftposDockets() const
 {
-    Table t;
-    t.open(dataFolder_, kDocketHeaderTable);
-    int count = 0;
-    for (t.first(); !t.eof(); t.next()) {
-        const DocketHeader h = readDocketHeader(t);
-        if (h.coyCode == coyCode_ && isPartPaidEftpos(h))
-            ++count;
-    }
-    return count;
+    return countHeaders(dataFolder_, coyCode_, isPartPaidEftpos);
 }
 
 } // namespace brindle::pos

@@ -242,6 +242,30 @@ TEST(SaleJournal, AJournalLeftBehindIsCompletedOnceAtTheNextStart)
     EXPECT_NEAR(sale.till().totInTill, 162.30, 0.001);
 }
 
+TEST(SaleJournal, ThePaymentRowIsReadBackWholeWithItsCardNames)
+{
+    Sale sale;
+    sale.addLine(30);
+    StoredSale stored = sale.cashSale(30, 30);
+    stored.payment.cc3 = 30;
+    stored.payment.cc3Name = "Offline card";
+    stored.payment.cc1Name = "Visa";
+    SaleJournal journal(sale.lane.programDir);
+    journal.write(stored);
+
+    const std::optional<StoredSale> read = journal.read();
+    ASSERT_TRUE(read.has_value());
+    EXPECT_EQ(read->payment.cc3Name, "Offline card");
+    EXPECT_EQ(read->payment.cc1Name, "Visa");
+    EXPECT_NEAR(read->payment.cc3, 30, 0.001);
+    EXPECT_EQ(read->payment.receiptNo, stored.payment.receiptNo);
+    EXPECT_EQ(read->payment.recDate, stored.payment.recDate);
+    EXPECT_EQ(completeInterruptedSale(sale.counter->records(), journal), stored.slipNo);
+    const std::vector<PaymentRow> rows = payments(sale.lane.dataDir);
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0].cc3Name, "Offline card");
+}
+
 TEST(SaleJournal, AFloatRowChangedElsewhereIsNotOverwritten)
 {
     Sale sale;
