@@ -11,10 +11,12 @@ QStringList serialPorts(const QString& devFolder)
 {
     QStringList ports;
     const QDir dev(devFolder);
+    // /dev holds hundreds of entries: read it once for all three groups.
+    const QStringList entries = dev.entryList(QDir::System | QDir::Files | QDir::NoDotAndDotDot);
     for (const char* group : {"ttyS", "ttyUSB", "ttyACM"}) {
         const QRegularExpression name(QStringLiteral("^%1[0-9]+$").arg(QLatin1String(group)));
         QStringList found;
-        for (const QString& entry : dev.entryList(QDir::System | QDir::Files | QDir::NoDotAndDotDot))
+        for (const QString& entry : entries)
             if (name.match(entry).hasMatch())
                 found << entry;
         const qsizetype prefix = qsizetype(qstrlen(group));

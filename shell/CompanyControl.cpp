@@ -112,6 +112,16 @@ std::optional<CompanyRecord> CompanyControl::company(int coyCode) const
     return std::nullopt;
 }
 
+QString CompanyControl::businessName(int coyCode) const
+{
+    try {
+        if (const auto r = company(coyCode))
+            return r->busName;
+    } catch (const data::DataError&) {
+    }
+    return {};
+}
+
 std::vector<CompanyRecord> CompanyControl::companies() const { return readCompanies(dataDir_); }
 
 std::vector<Department> CompanyControl::departments(int coyCode) const

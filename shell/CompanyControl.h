@@ -95,6 +95,9 @@ public:
     std::optional<CompanyRecord> activeCompany() const;
     // The row of one company; empty when there is none.
     std::optional<CompanyRecord> company(int coyCode) const;
+    // The company's business name, for a caption or a request; empty when
+    // the company has no row or the table cannot be read.
+    QString businessName(int coyCode) const;
     // Every company row in company-number order.
     std::vector<CompanyRecord> companies() const;
 

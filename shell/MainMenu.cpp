@@ -282,13 +282,7 @@ void TWZMainForm::SmthBtn2Click()
     bool bModified = false;
     {
         const int coyCode = iCoyCode();
-        QString busName;
-        try {
-            if (const auto company = CompanyControl(dataDir()).company(coyCode))
-                busName = company->busName;
-        } catch (const data::DataError&) {
-            busName.clear();
-        }
+        const QString busName = CompanyControl(dataDir()).businessName(coyCode);
         TJXSetupForm setup(this);
         setup.setWindowTitle(QStringLiteral("Brindle Cash Register system settings for  ") + busName);
         setup.iCoyCode = coyCode;

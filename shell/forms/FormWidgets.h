@@ -26,4 +26,11 @@ inline QPushButton* button(QWidget* parent, const QString& caption, const char* 
 
 inline QLineEdit* box(QWidget* parent, const char* name) { return named(new QLineEdit(parent), name); }
 
+inline QLineEdit* box(QWidget* parent, const char* name, int maxLength)
+{
+    QLineEdit* e = box(parent, name);
+    e->setMaxLength(maxLength);
+    return e;
+}
+
 } // namespace brindle::shell::forms

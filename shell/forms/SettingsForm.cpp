@@ -634,13 +634,7 @@ void TWZGlobalSettings::PairBtnClick()
         d.showMessage(kNoPairingCode);
         return;
     }
-    QString busName;
-    try {
-        if (const auto coy = CompanyControl(platform::paths().dataDir()).company(iCoyCode))
-            busName = coy->busName;
-    } catch (const data::DataError&) {
-        busName.clear();
-    }
+    const QString busName = CompanyControl(platform::paths().dataDir()).businessName(iCoyCode);
     const PairingRequest request = pairingRequest(payment::CloudEftposConfig::read(platform::paths()), code, busName);
     payment::UnavailableEftposProvider none;
     payment::EftposProvider& p = provider ? *provider : static_cast<payment::EftposProvider&>(none);

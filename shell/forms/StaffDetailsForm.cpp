@@ -6,6 +6,7 @@
 #include "platform/TouchLook.h"
 #include "platform/WindowPlacement.h"
 #include "shell/StaffDetailsEdit.h"
+#include "shell/forms/FormWidgets.h"
 
 #include <QCalendarWidget>
 #include <QCheckBox>
@@ -26,14 +27,6 @@ namespace {
 const QString kPlacementSection = QStringLiteral("StaffDetailsForm");
 // A picker at this date shows "Not set": the date was never given.
 const QDate kUnsetDate(1900, 1, 1);
-
-QLineEdit* edit(QWidget* parent, const char* name, int maxLength)
-{
-    auto* e = new QLineEdit(parent);
-    e->setObjectName(QString::fromLatin1(name));
-    e->setMaxLength(maxLength);
-    return e;
-}
 
 QDateEdit* picker(QWidget* parent, const char* name)
 {
@@ -58,25 +51,25 @@ TStaffDetailsForm::TStaffDetailsForm(data::Table& staff, QWidget* parent)
     , staff_(staff)
 {
     setObjectName(QStringLiteral("StaffDetailsForm"));
-    EdPos = edit(this, "EdPos", 30);
-    edAddr1 = edit(this, "edAddr1", 30);
-    edAddr2 = edit(this, "edAddr2", 30);
-    edAddr3 = edit(this, "edAddr3", 30);
-    edAddr4 = edit(this, "edAddr4", 30);
-    edPhone = edit(this, "edPhone", 20);
-    edEmail = edit(this, "edEmail", 50);
-    edMobile = edit(this, "edMobile", 20);
+    EdPos = forms::box(this, "EdPos", 30);
+    edAddr1 = forms::box(this, "edAddr1", 30);
+    edAddr2 = forms::box(this, "edAddr2", 30);
+    edAddr3 = forms::box(this, "edAddr3", 30);
+    edAddr4 = forms::box(this, "edAddr4", 30);
+    edPhone = forms::box(this, "edPhone", 20);
+    edEmail = forms::box(this, "edEmail", 50);
+    edMobile = forms::box(this, "edMobile", 20);
     DateTimePicker1 = picker(this, "DateTimePicker1");
     DateTimePicker2 = picker(this, "DateTimePicker2");
     ComboBox1 = new QComboBox(this);
     ComboBox1->setObjectName(QStringLiteral("ComboBox1"));
     for (const EmploymentType& type : employmentTypes())
         ComboBox1->addItem(type.caption);
-    edPreStart = edit(this, "edPreStart", 4);
-    edPreStop = edit(this, "edPreStop", 4);
+    edPreStart = forms::box(this, "edPreStart", 4);
+    edPreStop = forms::box(this, "edPreStop", 4);
     for (QLineEdit* e : {edPreStart, edPreStop})
         e->setToolTip(QStringLiteral("(24hr clock - 1.00 pm is 1300)"));
-    edDaysOn = edit(this, "edDaysOn", 249);
+    edDaysOn = forms::box(this, "edDaysOn", 249);
     CheckBox1 = new QCheckBox(QStringLiteral("Active"), this);
     CheckBox1->setObjectName(QStringLiteral("CheckBox1"));
     BitBtn1 = new QPushButton(QStringLiteral("Save"), this);

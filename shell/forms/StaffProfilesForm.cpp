@@ -6,6 +6,7 @@
 #include "platform/TouchLook.h"
 #include "platform/WindowPlacement.h"
 #include "shell/Passwords.h"
+#include "shell/forms/FormWidgets.h"
 #include "shell/forms/SecurityLogForm.h"
 #include "shell/forms/StaffDetailsForm.h"
 
@@ -33,20 +34,7 @@ const QString kNotSaved = QStringLiteral("Staff security profile not saved.  Try
 const QString kDetailsNotCreated = QStringLiteral("Could not create staff details.  Please delete and try again.");
 const QString kSaveOrCancel = QStringLiteral("Save staff profile or Cancel!");
 
-QPushButton* button(QWidget* parent, const char* name, const QString& caption)
-{
-    auto* b = new QPushButton(caption, parent);
-    b->setObjectName(QString::fromLatin1(name));
-    return b;
-}
-
-QLineEdit* edit(QWidget* parent, const char* name, int maxLength)
-{
-    auto* e = new QLineEdit(parent);
-    e->setObjectName(QString::fromLatin1(name));
-    e->setMaxLength(maxLength);
-    return e;
-}
+using formparts::button;
 
 QLabel* label(const QString& caption, QWidget* buddy, QWidget* parent)
 {
@@ -66,14 +54,14 @@ TSecurityForm::TSecurityForm(QWidget* parent)
 
     NamePanel = new QWidget(this);
     NamePanel->setObjectName(QStringLiteral("NamePanel"));
-    UserNoEdit = edit(NamePanel, "UserNoEdit", 3);
+    UserNoEdit = forms::box(NamePanel, "UserNoEdit", 3);
     UserNoEdit->setValidator(
         new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{0,3}")), UserNoEdit));
     FoundLabel = new QLabel(NamePanel);
     FoundLabel->setObjectName(QStringLiteral("FoundLabel"));
     // The columns hold 10 and 20 characters: a longer name would be cut.
-    FirstNameEdit = edit(NamePanel, "FirstNameEdit", 10);
-    LastNameEdit = edit(NamePanel, "LastNameEdit", 20);
+    FirstNameEdit = forms::box(NamePanel, "FirstNameEdit", 10);
+    LastNameEdit = forms::box(NamePanel, "LastNameEdit", 20);
     auto* names = new QGridLayout(NamePanel);
     names->addWidget(label(QStringLiteral("Staff id no :"), UserNoEdit, NamePanel), 0, 0);
     names->addWidget(UserNoEdit, 0, 1);
@@ -95,8 +83,8 @@ TSecurityForm::TSecurityForm(QWidget* parent)
     BitBtn1 = button(this, "BitBtn1", QStringLiteral("Staff details"));
     SecLogBtn = button(this, "SecLogBtn", QStringLiteral("Security &Log"));
 
-    PWordEdit1 = edit(this, "PWordEdit1", 16);
-    PWordEdit2 = edit(this, "PWordEdit2", 16);
+    PWordEdit1 = forms::box(this, "PWordEdit1", 16);
+    PWordEdit2 = forms::box(this, "PWordEdit2", 16);
     for (QLineEdit* e : {PWordEdit1, PWordEdit2})
         e->setEchoMode(QLineEdit::Password);
     PWordLabel1 = label(QStringLiteral("&New Password [*]"), PWordEdit1, this);
@@ -105,7 +93,7 @@ TSecurityForm::TSecurityForm(QWidget* parent)
     ConfirmBtn = button(this, "ConfirmBtn", QStringLiteral("Con&firm"));
     ActiveChkBox = new QCheckBox(QStringLiteral("&Active Password [*]"), this);
     ActiveChkBox->setObjectName(QStringLiteral("ActiveChkBox"));
-    edDiscLimit = edit(this, "edDiscLimit", 12);
+    edDiscLimit = forms::box(this, "edDiscLimit", 12);
 
     auto* levels = new QGroupBox(QStringLiteral("Set Access Level [*]"), this);
     auto* levelLayout = new QVBoxLayout(levels);

@@ -3,6 +3,7 @@
 #include "platform/Dialogs.h"
 #include "platform/WindowPlacement.h"
 #include "shell/forms/ArchiveForm.h"
+#include "shell/forms/FormParts.h"
 #include "shell/forms/RepairForms.h"
 #include "shell/forms/RestoreArchiveForm.h"
 
@@ -30,8 +31,7 @@ TJXToolsForm::TJXToolsForm(QWidget* parent)
     platform::WindowPlacement::keep(*this, QStringLiteral("JXToolsForm"));
     auto* layout = new QVBoxLayout(this);
     const auto button = [&](const char* name, const QString& caption) {
-        auto* b = new QPushButton(caption, this);
-        b->setObjectName(QString::fromLatin1(name));
+        QPushButton* b = formparts::button(this, name, caption);
         b->setMinimumHeight(56);
         layout->addWidget(b);
         return b;
