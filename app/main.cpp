@@ -4,7 +4,7 @@
 // runs the start-up.
 #include "documents/CounterDocuments.h"
 #include "documents/forms/OrdersLayoutForm.h"
-#include "payment/tender/forms/TenderForms.h"
+#include "tender/forms/TenderForms.h"
 #include "documents/forms/ReceiptFormatForm.h"
 #include "payment/EftposProvider.h"
 #include "platform/Dialogs.h"
@@ -13,7 +13,7 @@
 #include "pos/forms/SaleScreen.h"
 #include "report/ReportFonts.h"
 #include "shell/BackupProgram.h"
-#include "shell/MainMenu.h"
+#include "shell/forms/MainMenu.h"
 #include "shell/SaleScreenOpener.h"
 #include "shell/SetupScreenOpeners.h"
 #include "shell/TableUpgrade.h"

@@ -4,7 +4,7 @@
 #include "platform/Clock.h"
 #include "platform/Dialogs.h"
 #include "shell/CashierTables.h"
-#include "shell/ChangePWordForm.h"
+#include "shell/forms/ChangePWordForm.h"
 #include "shell/Passwords.h"
 
 #include <QApplication>

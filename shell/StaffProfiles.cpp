@@ -1,7 +1,7 @@
 #include "shell/StaffProfiles.h"
 
 #include "platform/Clock.h"
-#include "shell/ChangePWordForm.h"
+#include "shell/forms/ChangePWordForm.h"
 #include "shell/Passwords.h"
 
 #include <QRegularExpression>

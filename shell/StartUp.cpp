@@ -6,9 +6,9 @@
 #include "platform/Printers.h"
 #include "shell/BackupProgram.h"
 #include "shell/CompanyControl.h"
-#include "shell/CompanyForm.h"
+#include "shell/forms/CompanyForm.h"
 #include "shell/LogonChecks.h"
-#include "shell/LogonForm.h"
+#include "shell/forms/LogonForm.h"
 #include "shell/Passwords.h"
 #include "shell/Settings.h"
 

@@ -7,7 +7,7 @@
 #include "platform/Paths.h"
 #include "platform/WindowPlacement.h"
 #include "shell/CompanyControl.h"
-#include "shell/CoyLogoForm.h"
+#include "shell/forms/CoyLogoForm.h"
 #include "shell/GetImageFile.h"
 #include "shell/ImageLocations.h"
 #include "shell/Settings.h"

@@ -9,7 +9,7 @@
 #include "platform/TouchLook.h"
 #include "platform/WindowPlacement.h"
 #include "shell/BackupProgram.h"
-#include "shell/MainMenu.h"
+#include "shell/forms/MainMenu.h"
 #include "shell/SetupScreenOpeners.h"
 #include "shell/TerminalPairing.h"
 #include "shell/forms/FormWidgets.h"

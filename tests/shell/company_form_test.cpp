@@ -1,6 +1,6 @@
 // The company form driven through the dialog seam.
-#include "shell/CompanyForm.h"
-#include "shell/CoyLogoForm.h"
+#include "shell/forms/CompanyForm.h"
+#include "shell/forms/CoyLogoForm.h"
 #include "shell/ImageLocations.h"
 
 #include "company_fixture.h"

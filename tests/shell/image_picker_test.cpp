@@ -1,5 +1,5 @@
 // The picture picker, Imageloc.ini and the company logo dialog.
-#include "shell/CoyLogoForm.h"
+#include "shell/forms/CoyLogoForm.h"
 #include "shell/GetImageFile.h"
 #include "shell/ImageLocations.h"
 

@@ -1,9 +1,9 @@
 // The start-up's password steps: the administrator account, the logon
 // dialog, the expiry check and the new-password dialog, driven through the
 // scripted dialogs.
-#include "shell/ChangePWordForm.h"
+#include "shell/forms/ChangePWordForm.h"
 #include "shell/LogonChecks.h"
-#include "shell/LogonForm.h"
+#include "shell/forms/LogonForm.h"
 
 #include "platform/IniFile.h"
 #include "security_fixture.h"

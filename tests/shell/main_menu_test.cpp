@@ -1,6 +1,6 @@
 // The main menu: its buttons' access rules, the EFTPOS link each handler
 // drops, the shutdown paths and the form's files.
-#include "shell/MainMenu.h"
+#include "shell/forms/MainMenu.h"
 
 #include "main_menu_fixture.h"
 #include "platform/IniFile.h"

@@ -1,13 +1,13 @@
 // A data folder that lost its password key: no new key while stored
 // passwords exist, and the one recovery through the start-up logon.
 #include "shell/LogonChecks.h"
-#include "shell/LogonForm.h"
+#include "shell/forms/LogonForm.h"
 #include "shell/Passwords.h"
 #include "shell/forms/StaffProfilesForm.h"
 
 #include "main_menu_fixture.h"
 #include "platform/IniFile.h"
-#include "shell/MainMenu.h"
+#include "shell/forms/MainMenu.h"
 #include "security_fixture.h"
 #include "support/FakeClock.h"
 #include "support/QtPrinting.h"

@@ -2,7 +2,7 @@
 #include "shell/forms/SettingsForm.h"
 #include "shell/forms/SettingsPickers.h"
 #include "shell/forms/SetupForm.h"
-#include "shell/MainMenu.h"
+#include "shell/forms/MainMenu.h"
 #include "shell/SetupScreenOpeners.h"
 #include "shell/TerminalPairing.h"
 

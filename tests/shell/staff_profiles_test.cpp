@@ -6,7 +6,7 @@
 
 #include "main_menu_fixture.h"
 #include "security_fixture.h"
-#include "shell/MainMenu.h"
+#include "shell/forms/MainMenu.h"
 #include "support/FakeClock.h"
 #include "support/QtPrinting.h"
 #include "support/ScriptedDialogs.h"

@@ -4,7 +4,7 @@
 #include "shell/StartUp.h"
 
 #include "main_menu_fixture.h"
-#include "shell/LogonForm.h"
+#include "shell/forms/LogonForm.h"
 #include "shell/BackupProgram.h"
 #include "shell/Passwords.h"
 

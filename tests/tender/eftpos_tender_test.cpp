@@ -1,5 +1,5 @@
 #include "counter_fixture.h"
-#include "payment/tender/EftposTender.h"
+#include "tender/EftposTender.h"
 #include "support/FakeEftposProvider.h"
 
 #include <QFile>

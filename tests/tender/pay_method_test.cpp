@@ -1,5 +1,5 @@
 #include "counter_fixture.h"
-#include "payment/tender/PayMethod.h"
+#include "tender/PayMethod.h"
 #include "support/FakePrinters.h"
 
 #include "pos/SaleJournal.h"

@@ -1,4 +1,4 @@
-#include "payment/tender/TenderAmounts.h"
+#include "tender/TenderAmounts.h"
 #include "support/ScriptedDialogs.h"
 
 #include <gtest/gtest.h>

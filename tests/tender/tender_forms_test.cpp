@@ -1,7 +1,7 @@
 // The tender screens' forms shown through the counter's seam, with the
 // counter session of a logged-on cashier.
 #include "counter_fixture.h"
-#include "payment/tender/forms/TenderForms.h"
+#include "tender/forms/TenderForms.h"
 #include "support/FakeEftposProvider.h"
 #include "support/FakePrinters.h"
 

@@ -1,4 +1,4 @@
-#include "shell/MainMenu.h"
+#include "shell/forms/MainMenu.h"
 
 #include "data/DataError.h"
 #include "platform/Dialogs.h"

@@ -1,8 +1,8 @@
-#include "payment/tender/EftposTender.h"
+#include "tender/EftposTender.h"
 
 #include "platform/Clock.h"
 #include "platform/Dialogs.h"
-#include "payment/tender/TenderMoney.h"
+#include "tender/TenderMoney.h"
 #include "pos/Money.h"
 #include "pos/SaleCompletion.h"
 #include "shell/Settings.h"

@@ -1,7 +1,7 @@
-#include "payment/tender/TenderAmounts.h"
+#include "tender/TenderAmounts.h"
 
 #include "platform/Dialogs.h"
-#include "payment/tender/TenderMoney.h"
+#include "tender/TenderMoney.h"
 #include "pos/Money.h"
 
 #include <stdexcept>

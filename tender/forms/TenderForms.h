@@ -5,9 +5,9 @@
 // (TenderAmounts, EftposTender, PayMethodRules) and redraw from them after
 // every event; PaymentScreens shows them through platform::dialogs() for
 // the counter.
-#include "payment/tender/EftposTender.h"
-#include "payment/tender/PayMethod.h"
-#include "payment/tender/TenderAmounts.h"
+#include "tender/EftposTender.h"
+#include "tender/PayMethod.h"
+#include "tender/TenderAmounts.h"
 #include "pos/SaleCompletion.h"
 #include "pos/seams/TenderScreens.h"
 

@@ -1,10 +1,10 @@
-#include "shell/ChangePWordForm.h"
+#include "shell/forms/ChangePWordForm.h"
 
 #include "data/Table.h"
 #include "platform/Clock.h"
 #include "platform/Dialogs.h"
 #include "platform/TouchLook.h"
-#include "shell/LogonFocus.h"
+#include "shell/forms/LogonFocus.h"
 #include "shell/Passwords.h"
 
 #include <QFocusEvent>

@@ -18,7 +18,7 @@
 // messages and beeps go through platform::dialogs().
 #include "payment/EftposProvider.h"
 #include "payment/TraceLog.h"
-#include "payment/tender/TenderAmounts.h"
+#include "tender/TenderAmounts.h"
 
 #include <QString>
 

@@ -4,7 +4,7 @@
 #include "counter_fixture.h"
 #include "documents/CounterDocuments.h"
 #include "documents/form_helpers.h"
-#include "payment/tender/forms/TenderForms.h"
+#include "tender/forms/TenderForms.h"
 #include "pos/CounterPrinting.h"
 #include "pos/SaleCompletion.h"
 #include "pos/SaleCompletionFlow.h"

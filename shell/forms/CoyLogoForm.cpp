@@ -1,4 +1,4 @@
-#include "shell/CoyLogoForm.h"
+#include "shell/forms/CoyLogoForm.h"
 
 #include "platform/Dialogs.h"
 #include "platform/Paths.h"

@@ -1,4 +1,4 @@
-#include "shell/LogonForm.h"
+#include "shell/forms/LogonForm.h"
 
 #include "data/Table.h"
 #include "platform/Clock.h"
@@ -9,7 +9,7 @@
 #include "platform/WindowPlacement.h"
 #include "shell/CashierTables.h"
 #include "shell/LogonChecks.h"
-#include "shell/LogonFocus.h"
+#include "shell/forms/LogonFocus.h"
 #include "shell/Passwords.h"
 
 #include <QGridLayout>

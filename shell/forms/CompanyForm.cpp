@@ -1,11 +1,11 @@
-#include "shell/CompanyForm.h"
+#include "shell/forms/CompanyForm.h"
 
 #include "platform/Clock.h"
 #include "platform/Dialogs.h"
 #include "platform/Paths.h"
 #include "platform/TouchLook.h"
 #include "platform/WindowPlacement.h"
-#include "shell/CoyLogoForm.h"
+#include "shell/forms/CoyLogoForm.h"
 #include "shell/ImageLocations.h"
 
 #include <QButtonGroup>

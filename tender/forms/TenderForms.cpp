@@ -1,4 +1,4 @@
-#include "payment/tender/forms/TenderForms.h"
+#include "tender/forms/TenderForms.h"
 
 #include "platform/Dialogs.h"
 #include "platform/Paths.h"
