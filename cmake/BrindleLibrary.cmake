@@ -22,6 +22,18 @@ function(brindle_plain_test_defines target)
   target_compile_options(${target} PRIVATE -UQT_TESTCASE_BUILDDIR -UQT_TESTCASE_SOURCEDIR)
 endfunction()
 
+# Unity builds: most of a test file's compile time is code generation for
+# the inline and template functions it shares with its neighbours (GoogleTest,
+# Qt, the fixtures), so the test programs compile their files in batches of
+# eight, one translation unit each, which roughly halves the time.  File-local
+# names (anonymous namespaces, static functions) must therefore differ between
+# the files of a folder.  -DBRINDLE_UNITY=OFF compiles file by file.
+function(brindle_unity target)
+  if(BRINDLE_UNITY)
+    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
+  endif()
+endfunction()
+
 # brindle_library(NAME folder DEPS ...)
 # Builds every .cpp under the folder (recursively) into one static library
 # named brindle_<folder>; headers are included as "folder/file.h".
@@ -52,6 +64,7 @@ function(brindle_test name)
   add_executable(test_${name} ${srcs})
   target_link_libraries(test_${name} PRIVATE ${ARG_LIBS} brindle_testsupport GTest::gtest GTest::gmock)
   brindle_reuse_pch(test_${name} TEST)
+  brindle_unity(test_${name})
   gtest_discover_tests(test_${name}
     DISCOVERY_MODE PRE_TEST
     NO_PRETTY_VALUES
