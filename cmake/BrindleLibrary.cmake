@@ -22,15 +22,20 @@ function(brindle_plain_test_defines target)
   target_compile_options(${target} PRIVATE -UQT_TESTCASE_BUILDDIR -UQT_TESTCASE_SOURCEDIR)
 endfunction()
 
-# Unity builds: most of a test file's compile time is code generation for
-# the inline and template functions it shares with its neighbours (GoogleTest,
-# Qt, the fixtures), so the test programs compile their files in batches of
-# eight, one translation unit each, which roughly halves the time.  File-local
-# names (anonymous namespaces, static functions) must therefore differ between
-# the files of a folder.  -DBRINDLE_UNITY=OFF compiles file by file.
+# Unity builds: most of a file's compile time is code generation for the
+# inline and template functions it shares with its neighbours (GoogleTest,
+# Qt, the fixtures), so the libraries and test programs compile their files
+# in batches of eight, one translation unit each, which roughly halves the
+# time.  File-local names (anonymous namespaces, static functions) must
+# therefore differ between the files of a folder; a test file that needs
+# its own wraps its body in a namespace named after the file.
+# -DBRINDLE_UNITY=OFF compiles file by file.
 function(brindle_unity target)
   if(BRINDLE_UNITY)
     set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
+    # A file's anonymous namespace counts as a header's in the batch file that
+    # includes it, which GCC would warn about for every test fixture.
+    target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
   endif()
 endfunction()
 
@@ -45,6 +50,7 @@ function(brindle_library name)
   target_include_directories(brindle_${name} PUBLIC ${PROJECT_SOURCE_DIR})
   target_link_libraries(brindle_${name} PUBLIC ${ARG_DEPS})
   brindle_reuse_pch(brindle_${name})
+  brindle_unity(brindle_${name})
 endfunction()
 
 # brindle_program(NAME SOURCES ... LIBS ...)

@@ -23,7 +23,7 @@ private:
     QTimer timer_;
 };
 
-Clock* g_replacement = nullptr;
+Clock* g_clock = nullptr;
 
 } // namespace
 
@@ -39,15 +39,15 @@ std::unique_ptr<Timer> SystemClock::createTimer(int intervalMs, std::function<vo
 
 Clock& appClock()
 {
-    if (g_replacement)
-        return *g_replacement;
+    if (g_clock)
+        return *g_clock;
     static SystemClock system;
     return system;
 }
 
 void setClock(Clock* replacement)
 {
-    g_replacement = replacement;
+    g_clock = replacement;
 }
 
 } // namespace brindle::platform

@@ -102,20 +102,20 @@ void DesktopDialogs::beep()
 }
 
 namespace {
-Dialogs* g_replacement = nullptr;
+Dialogs* g_dialogs = nullptr;
 }
 
 Dialogs& dialogs()
 {
-    if (g_replacement)
-        return *g_replacement;
+    if (g_dialogs)
+        return *g_dialogs;
     static DesktopDialogs desktop;
     return desktop;
 }
 
 void setDialogs(Dialogs* replacement)
 {
-    g_replacement = replacement;
+    g_dialogs = replacement;
 }
 
 } // namespace brindle::platform

@@ -119,20 +119,20 @@ QString Paths::mapWindowsPath(const QString& path) const
 }
 
 namespace {
-Paths* g_replacement = nullptr;
+Paths* g_paths = nullptr;
 }
 
 Paths& paths()
 {
-    if (g_replacement)
-        return *g_replacement;
+    if (g_paths)
+        return *g_paths;
     static Paths real = Paths::resolve(QCoreApplication::arguments());
     return real;
 }
 
 void setPaths(Paths* replacement)
 {
-    g_replacement = replacement;
+    g_paths = replacement;
 }
 
 } // namespace brindle::platform

@@ -11,7 +11,7 @@ namespace brindle::pos {
 
 namespace {
 
-void refuse(const QString& text, int beeps = 1)
+void refuseCommand(const QString& text, int beeps = 1)
 {
     for (int i = 0; i < beeps; ++i)
         platform::dialogs().beep();
@@ -49,7 +49,7 @@ bool LineCommands::discountPasses()
         return true;
     const double typed = Money::dollars(Money::centsFromText(e.unitPriceText));
     if (const std::optional<QString> refusal = discountRefusal(e.item->matPrice - typed, s_.dDiscLimit, e.dStkDiscLimit)) {
-        refuse(*refusal, 2);
+        refuseCommand(*refusal, 2);
         return false;
     }
     return true;
@@ -59,7 +59,7 @@ bool LineCommands::SaveBtnClick()
 {
     SaleEntry& e = entry();
     if (s_.bReviewing) {
-        refuse(LineCommandText::CannotSaveReviewed);
+        refuseCommand(LineCommandText::CannotSaveReviewed);
         return false;
     }
     if (e.bPayment || e.bCashOut) {
@@ -71,14 +71,14 @@ bool LineCommands::SaveBtnClick()
         if (!discountPasses())
             return false;
         if (e.bPayment && !s_.lines().empty()) {
-            refuse(LineCommandText::PayOutOnly, 2);
+            refuseCommand(LineCommandText::PayOutOnly, 2);
             return false;
         }
         const bool ok = e.UpDateEntry();
         e.bPriceBreaks = false;
         return ok;
     }
-    refuse(e.bOverRide ? LineCommandText::EnterQuantity : LineCommandText::NoUnitPrice);
+    refuseCommand(e.bOverRide ? LineCommandText::EnterQuantity : LineCommandText::NoUnitPrice);
     return false;
 }
 
@@ -88,11 +88,11 @@ bool LineCommands::ChangeSale(const DocketLine& line)
     if (s_.bReviewing || s_.lines().empty())
         return false;
     if (line.matCode == LineCode::Voucher) {
-        refuse(LineCommandText::DocketDiscountNoChange, 2);
+        refuseCommand(LineCommandText::DocketDiscountNoChange, 2);
         return false;
     }
     if (!line.packId.trimmed().isEmpty()) {
-        refuse(LineCommandText::PackageNoChange, 2);
+        refuseCommand(LineCommandText::PackageNoChange, 2);
         return false;
     }
     if (line.netPrice < 0 && line.matCode != LineCode::Layby && line.matCode != LineCode::Expense
@@ -132,16 +132,16 @@ VoidOutcome LineCommands::voidItem(const std::optional<DocketLine>& line)
     SaleEntry& e = entry();
     const bool manual = e.bOverRide;
     if (manual && !e.bEditing && !e.matCodeText.trimmed().isEmpty()) {
-        refuse(LineCommandText::VoidUnaccepted);
+        refuseCommand(LineCommandText::VoidUnaccepted);
         s_.UpdateSecLog(shell::SecLogPurpose::VoidingItem);
         return VoidOutcome::Refused;
     }
     if (!manual && s_.lines().empty()) {
-        refuse(LineCommandText::NoItemsToVoid);
+        refuseCommand(LineCommandText::NoItemsToVoid);
         return VoidOutcome::Refused;
     }
     if (!line) {
-        refuse(LineCommandText::NoEntriesToVoid, 2);
+        refuseCommand(LineCommandText::NoEntriesToVoid, 2);
         return VoidOutcome::Refused;
     }
     if (line->netPrice < 0)
@@ -155,11 +155,11 @@ VoidOutcome LineCommands::ReverseSale(const DocketLine& line)
 {
     SaleEntry& e = entry();
     if (s_.bReviewing) {
-        refuse(LineCommandText::CannotVoidReviewed);
+        refuseCommand(LineCommandText::CannotVoidReviewed);
         return VoidOutcome::Refused;
     }
     if (e.bEditing) {
-        refuse(LineCommandText::AcceptOrCancelToVoid, 2);
+        refuseCommand(LineCommandText::AcceptOrCancelToVoid, 2);
         return VoidOutcome::Refused;
     }
     const double slipNo = s_.dCurrSlipNo;
@@ -174,12 +174,12 @@ VoidOutcome LineCommands::ReverseSale(const DocketLine& line)
         return VoidOutcome::Failed;
     }
     if (docket.empty()) {
-        refuse(LineCommandText::NoEntriesToVoid, 2);
+        refuseCommand(LineCommandText::NoEntriesToVoid, 2);
         return VoidOutcome::Refused;
     }
     const bool isCombo = item && item->isCombo();
     if (!line.packId.trimmed().isEmpty() && !isCombo) {
-        refuse(LineCommandText::VoidThePackage, 2);
+        refuseCommand(LineCommandText::VoidThePackage, 2);
         return VoidOutcome::Refused;
     }
     std::vector<DocketLine> components;
@@ -203,7 +203,7 @@ VoidOutcome LineCommands::ReverseSale(const DocketLine& line)
     s_.bRefund = false;
     if (!ok) {
         s_.RefreshDueAmount();
-        refuse(LineCommandText::StockNotUpdated, 2);
+        refuseCommand(LineCommandText::StockNotUpdated, 2);
         return VoidOutcome::Failed;
     }
     ReversePackageItems(components);

@@ -11,7 +11,6 @@ namespace {
 
 // Measuring resolution: fine enough that hinting plays no part.
 constexpr double kMeasureDpi = 1200.0;
-constexpr double kMmPerInch = 25.4;
 
 const QImage& measureDevice()
 {

@@ -18,6 +18,10 @@
 
 namespace brindle::report {
 
+// Millimetres in an inch, for turning a device's dots per inch into dots per
+// millimetre.
+inline constexpr double kMmPerInch = 25.4;
+
 // --- page ---------------------------------------------------------------------
 
 // Named paper: the A4 sheet, the receipt rolls and the label stocks.

@@ -22,7 +22,6 @@ namespace brindle::report {
 
 namespace {
 
-constexpr double kMmPerInch = 25.4;
 
 QHash<QString, ReportPreview*>& openPreviews()
 {

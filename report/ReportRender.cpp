@@ -14,7 +14,6 @@ namespace brindle::report {
 
 namespace {
 
-constexpr double kMmPerInch = 25.4;
 
 QRectF toDevice(const QRectF& mm, double dotsPerMm)
 {

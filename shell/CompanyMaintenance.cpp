@@ -7,7 +7,7 @@ namespace brindle::shell {
 
 namespace {
 
-const QString kControlTable = QStringLiteral("JXCntrl.DBF");
+const QString kCompanyTable = QStringLiteral("JXCntrl.DBF");
 
 } // namespace
 
@@ -47,7 +47,7 @@ CompanyMaintenance::CompanyMaintenance(QString dataDir) : dataDir_(std::move(dat
 
 void CompanyMaintenance::open()
 {
-    table_.open(dataDir_, kControlTable, data::OpenMode::Shared);
+    table_.open(dataDir_, kCompanyTable, data::OpenMode::Shared);
     reload(0);
     mode_ = rows_.empty() ? CompanyFormMode::Adding : CompanyFormMode::Viewing;
 }

@@ -194,7 +194,7 @@ std::vector<UpgradePair> makePairs()
     };
 }
 
-QString baseName(const QString& table)
+QString tableBaseName(const QString& table)
 {
     const int dot = table.lastIndexOf('.');
     return dot < 0 ? table : table.left(dot);
@@ -260,7 +260,7 @@ TableUpgrade::ColumnTest TableUpgrade::testColumn(const QString& folder, const Q
         return ColumnTest::NoTable;
     try {
         data::Table t;
-        t.open(folder, baseName(table), data::OpenMode::Shared);
+        t.open(folder, tableBaseName(table), data::OpenMode::Shared);
         const bool present = t.hasField(column);
         t.close();
         return present ? ColumnTest::Present : ColumnTest::Missing;

@@ -1,5 +1,7 @@
 #include "data/catalogue/Catalogue.h"
 
+#include "data/Bytes.h"
+
 #include <algorithm>
 #include <cctype>
 
@@ -7,13 +9,6 @@ namespace brindle::data::schema {
 
 namespace {
 
-std::string upper(std::string_view s)
-{
-    std::string out(s);
-    for (char& c : out)
-        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return out;
-}
 
 bool equalsNoCase(std::string_view a, std::string_view b)
 {
@@ -45,7 +40,7 @@ std::vector<TableDef> build()
 
 std::string TableDef::sqlName() const
 {
-    return upper(baseName(fileName));
+    return asciiUpper(baseName(fileName));
 }
 
 std::string TableDef::indexFileName() const

@@ -32,13 +32,6 @@ constexpr size_t kRebuildOffset = kSlotOffset + 4 * kSlotCount;
 constexpr int kSlotWaitMs = 10000;
 
 
-std::string upper(std::string s)
-{
-    for (char& c : s)
-        if (c >= 'a' && c <= 'z')
-            c = static_cast<char>(c - 'a' + 'A');
-    return s;
-}
 
 std::string trimmed(std::string s)
 {
@@ -513,7 +506,7 @@ void CdxFile::loadTags()
     for (Cursor c = lowerBoundIn(dir, reinterpret_cast<const uint8_t*>("\0\0\0\0\0\0\0\0\0\0"), 0); !c.atEnd();) {
         auto n = node(dir, c.page);
         TagInfo t;
-        t.name = upper(trimmed(std::string(reinterpret_cast<const char*>(n->key(c.index)), kTagNameLen)));
+        t.name = asciiUpper(trimmed(std::string(reinterpret_cast<const char*>(n->key(c.index)), kTagNameLen)));
         t.header = n->recnos[c.index];
         uint8_t h[kHeaderSize];
         if (t.header % kPageSize != 0)
@@ -551,7 +544,7 @@ void CdxFile::checkTagNames() const
 
 int CdxFile::findTag(const std::string& name) const
 {
-    const std::string u = upper(trimmed(name));
+    const std::string u = asciiUpper(trimmed(name));
     for (size_t i = 0; i < tags_.size(); ++i)
         if (tags_[i].name == u)
             return static_cast<int>(i);
@@ -1076,7 +1069,7 @@ void CdxFile::writeTagHeader(uint32_t offset, const TagInfo& t)
 void CdxFile::addTag(const std::string& name, const std::string& keyExpr, uint16_t keyLen, uint8_t trail,
                      bool descending, std::vector<std::pair<std::string, uint32_t>> entries)
 {
-    const std::string u = upper(trimmed(name));
+    const std::string u = asciiUpper(trimmed(name));
     if (u.empty() || u.size() > kTagNameLen)
         throw DataError("Index of table " + label_ + ": a tag name has 1 to 10 characters (\"" + name + "\")");
     if (keyLen == 0 || keyLen > 240)

@@ -23,13 +23,6 @@ namespace {
 // is then no error, it is about to be rebuilt.
 thread_local bool t_repairing = false;
 
-std::string upper(std::string s)
-{
-    for (char& c : s)
-        if (c >= 'a' && c <= 'z')
-            c = static_cast<char>(c - 'a' + 'A');
-    return s;
-}
 
 std::string remedy() { return "; a re-index rebuilds it."; }
 
@@ -737,7 +730,7 @@ void CdxTableIndex::reindexTags(const std::vector<std::string>& tags, const Reco
     };
     std::vector<Def> defs;
     auto listed = [&](const std::string& name) {
-        return std::any_of(tags.begin(), tags.end(), [&](const std::string& n) { return upper(n) == name; });
+        return std::any_of(tags.begin(), tags.end(), [&](const std::string& n) { return asciiUpper(n) == name; });
     };
     const bool wasDamaged = file_->tags().empty() && !file_->salvagedTags().empty();
     if (wasDamaged) {
@@ -762,7 +755,7 @@ void CdxTableIndex::reindexTags(const std::vector<std::string>& tags, const Reco
                     defs.push_back({t.name, t.keyExpr, t.descending});
     }
     for (const std::string& n : tags)
-        defs.push_back({upper(n), upper(n), false});
+        defs.push_back({asciiUpper(n), asciiUpper(n), false});
     for (const Def& d : defs) {
         BoundTag b;
         b.name = d.name;
@@ -783,7 +776,7 @@ void CdxTableIndex::addTag(const std::string& tag, const std::string& fieldName,
     checkUsable();
     CdxFile::WriteTxn txn(*file_);
     BoundTag b;
-    b.name = upper(tag);
+    b.name = asciiUpper(tag);
     b.field = layout_.indexOf(fieldName);
     if (b.field < 0)
         throw DataError("Table " + tableName_ + " has no field " + fieldName + " for the index tag " + tag + ".");
@@ -867,7 +860,7 @@ std::unique_ptr<RowOrder> CdxTableIndex::order(const std::string& tag,
         if (file_->findTag(tag) < 0)
             return nullptr;
     }
-    return std::make_unique<CdxOrder>(*this, upper(tag), std::move(readRecord));
+    return std::make_unique<CdxOrder>(*this, asciiUpper(tag), std::move(readRecord));
 }
 
 // --------------------------------------------------------------- re-index

@@ -1,4 +1,5 @@
 #include "shell/forms/CompanyForm.h"
+#include "shell/forms/FormWidgets.h"
 
 #include "platform/Clock.h"
 #include "platform/Dialogs.h"
@@ -36,14 +37,6 @@ QLineEdit* textBox(QWidget* parent, const char* name, int maxLength)
     e->setObjectName(QLatin1String(name));
     e->setMaxLength(maxLength);
     return e;
-}
-
-QPushButton* button(QWidget* parent, const QString& caption, const char* name)
-{
-    auto* b = new QPushButton(caption, parent);
-    b->setObjectName(QLatin1String(name));
-    b->setAutoDefault(false);
-    return b;
 }
 
 } // namespace
@@ -120,23 +113,23 @@ TJXCompanyForm::TJXCompanyForm(QWidget* parent)
     LogoImage->setMaximumSize(kLogoBox);
     LogoImage->hide();
 
-    ExitBtn = button(this, QStringLiteral("E&xit"), "ExitBtn");
-    EditBtn = button(this, QStringLiteral("E&dit"), "EditBtn");
-    SaveBtn = button(this, QStringLiteral("&Save"), "SaveBtn");
+    ExitBtn = forms::button(this, QStringLiteral("E&xit"), "ExitBtn");
+    EditBtn = forms::button(this, QStringLiteral("E&dit"), "EditBtn");
+    SaveBtn = forms::button(this, QStringLiteral("&Save"), "SaveBtn");
     SaveBtn->setDefault(true);
-    CancelBtn = button(this, QStringLiteral("Cancel"), "CancelBtn");
-    DeleteBtn = button(this, QStringLiteral("Delete"), "DeleteBtn");
-    LoadLogoBtn = button(this, QStringLiteral("Load logo"), "LoadLogoBtn");
+    CancelBtn = forms::button(this, QStringLiteral("Cancel"), "CancelBtn");
+    DeleteBtn = forms::button(this, QStringLiteral("Delete"), "DeleteBtn");
+    LoadLogoBtn = forms::button(this, QStringLiteral("Load logo"), "LoadLogoBtn");
     LoadLogoBtn->setToolTip(QStringLiteral("Load a company logo - bmp file format. Must be named 'logo.bmp'"));
 
     DBNavigator1 = new QWidget(this);
     DBNavigator1->setObjectName(QStringLiteral("DBNavigator1"));
     auto* navLayout = new QHBoxLayout(DBNavigator1);
     navLayout->setContentsMargins(0, 0, 0, 0);
-    auto* navFirst = button(DBNavigator1, QStringLiteral("|<"), "NavFirst");
-    auto* navPrior = button(DBNavigator1, QStringLiteral("<"), "NavPrior");
-    auto* navNext = button(DBNavigator1, QStringLiteral(">"), "NavNext");
-    auto* navLast = button(DBNavigator1, QStringLiteral(">|"), "NavLast");
+    auto* navFirst = forms::button(DBNavigator1, QStringLiteral("|<"), "NavFirst");
+    auto* navPrior = forms::button(DBNavigator1, QStringLiteral("<"), "NavPrior");
+    auto* navNext = forms::button(DBNavigator1, QStringLiteral(">"), "NavNext");
+    auto* navLast = forms::button(DBNavigator1, QStringLiteral(">|"), "NavLast");
     for (QPushButton* b : {navFirst, navPrior, navNext, navLast}) {
         b->setFixedWidth(36);
         navLayout->addWidget(b);

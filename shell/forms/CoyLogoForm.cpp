@@ -17,7 +17,7 @@ namespace brindle::shell {
 namespace {
 
 // The largest the logo dialog shows a logo.
-const QSize kLogoBox(480, 320);
+const QSize kLogoPreviewBox(480, 320);
 // The picture's room when the logo is smaller or missing.
 const QSize kPictureMinimum(240, 160);
 
@@ -93,7 +93,7 @@ void TCoyLogoForm::showEvent(QShowEvent* event)
 
 bool TCoyLogoForm::showLogo()
 {
-    if (!showCompanyLogo(*Image1, ImageLocations(platform::paths().dataDir()).companyLogoFile(), kLogoBox))
+    if (!showCompanyLogo(*Image1, ImageLocations(platform::paths().dataDir()).companyLogoFile(), kLogoPreviewBox))
         return false;
     // The window grows to show the whole logo.
     Image1->setMinimumSize(kPictureMinimum.expandedTo(Image1->pixmap().size()));

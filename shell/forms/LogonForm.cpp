@@ -23,7 +23,7 @@ namespace brindle::shell {
 
 namespace {
 
-const QString kPlacementSection = QStringLiteral("LogonForm");
+const QString kLogonPlacement = QStringLiteral("LogonForm");
 // A wrong password beyond this many closes the dialog.
 constexpr int kAllowedWrongPasswords = 3;
 const QString kKeyReplacedMessage = QStringLiteral(
@@ -175,7 +175,7 @@ void TLogonForm::showEvent(QShowEvent* event)
     QDialog::showEvent(event);
     if (parentWidget())
         move(parentWidget()->geometry().center() - rect().center());
-    platform::WindowPlacement().restore(*this, kPlacementSection);
+    platform::WindowPlacement().restore(*this, kLogonPlacement);
     FormActivate();
 }
 
@@ -282,7 +282,7 @@ void TLogonForm::FormClose()
         }
         session_.close();
     }
-    platform::WindowPlacement().save(*this, kPlacementSection);
+    platform::WindowPlacement().save(*this, kLogonPlacement);
 }
 
 } // namespace brindle::shell

@@ -29,7 +29,7 @@ namespace brindle::shell {
 
 namespace {
 
-const QString kPlacementSection = QStringLiteral("WZMainForm");
+const QString kMainMenuPlacement = QStringLiteral("WZMainForm");
 const QString kReportsIni = QStringLiteral("YWQRpts.ini");
 
 const QString kNoAccessProfile = QStringLiteral("Your access profile does not allow access.");
@@ -192,7 +192,7 @@ void TWZMainForm::changeEvent(QEvent* event)
 void TWZMainForm::FormShow()
 {
     platform::WindowPlacement placement(paths_.programFile(QStringLiteral("YWQCash.ini")));
-    if (!placement.restoreOrCreate(*this, kPlacementSection) && screen())
+    if (!placement.restoreOrCreate(*this, kMainMenuPlacement) && screen())
         setGeometry(screen()->availableGeometry());   // the design placement: the whole screen
     setWindowState(windowState() | Qt::WindowMaximized);
     const QString reports = paths_.programFile(kReportsIni);
@@ -402,7 +402,7 @@ void TWZMainForm::CheckNewConnection()
 bool TWZMainForm::FormCloseQuery()
 {
     platform::WindowPlacement placement(paths_.programFile(QStringLiteral("YWQCash.ini")));
-    placement.save(*this, kPlacementSection);
+    placement.save(*this, kMainMenuPlacement);
     return true;
 }
 

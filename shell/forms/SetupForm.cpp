@@ -17,7 +17,7 @@ namespace brindle::shell {
 
 namespace {
 
-QPushButton* button(QWidget* parent, const QString& caption, const char* name)
+QPushButton* menuButton(QWidget* parent, const QString& caption, const char* name)
 {
     QPushButton* b = forms::button(parent, caption, name);
     b->setMinimumHeight(60);
@@ -43,15 +43,15 @@ TJXSetupForm::TJXSetupForm(QWidget* parent) : QDialog(parent)
     yellow.setColor(QPalette::Window, QColor(Qt::yellow));
     panel->setPalette(yellow);
 
-    SmthBtn1 = button(panel, QStringLiteral("Company control"), "SmthBtn1");
-    SmthBtn5 = button(panel, QStringLiteral("Stock line buttons"), "SmthBtn5");
-    SmthBtn9 = button(panel, QStringLiteral("Multi-item discounts"), "SmthBtn9");
-    SmthBtn3 = button(panel, QStringLiteral("POS settings"), "SmthBtn3");
-    SmthBtn4 = button(panel, QStringLiteral("Receipt layouts"), "SmthBtn4");
-    SmthBtn8 = button(panel, QStringLiteral("Housekeeping"), "SmthBtn8");
-    SmthBtn7 = button(panel, QStringLiteral("Back"), "SmthBtn7");
+    SmthBtn1 = menuButton(panel, QStringLiteral("Company control"), "SmthBtn1");
+    SmthBtn5 = menuButton(panel, QStringLiteral("Stock line buttons"), "SmthBtn5");
+    SmthBtn9 = menuButton(panel, QStringLiteral("Multi-item discounts"), "SmthBtn9");
+    SmthBtn3 = menuButton(panel, QStringLiteral("POS settings"), "SmthBtn3");
+    SmthBtn4 = menuButton(panel, QStringLiteral("Receipt layouts"), "SmthBtn4");
+    SmthBtn8 = menuButton(panel, QStringLiteral("Housekeeping"), "SmthBtn8");
+    SmthBtn7 = menuButton(panel, QStringLiteral("Back"), "SmthBtn7");
     SmthBtn7->setStyleSheet(QStringLiteral("background-color: rgb(135, 206, 235)"));
-    BitBtn11 = button(panel, QStringLiteral("?"), "BitBtn11");
+    BitBtn11 = menuButton(panel, QStringLiteral("?"), "BitBtn11");
     BitBtn11->setToolTip(QStringLiteral("Help"));
 
     auto* grid = new QGridLayout(panel);

@@ -24,7 +24,7 @@ namespace brindle::shell {
 
 namespace {
 
-const QString kPlacementSection = QStringLiteral("StaffDetailsForm");
+const QString kStaffDetailsPlacement = QStringLiteral("StaffDetailsForm");
 // A picker at this date shows "Not set": the date was never given.
 const QDate kUnsetDate(1900, 1, 1);
 
@@ -130,14 +130,14 @@ bool TStaffDetailsForm::eventFilter(QObject* watched, QEvent* event)
 void TStaffDetailsForm::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
-    platform::WindowPlacement().restore(*this, kPlacementSection);
+    platform::WindowPlacement().restore(*this, kStaffDetailsPlacement);
     DisplayFields();
     EdPos->setFocus(Qt::OtherFocusReason);
 }
 
 void TStaffDetailsForm::hideEvent(QHideEvent* event)
 {
-    platform::WindowPlacement().save(*this, kPlacementSection);
+    platform::WindowPlacement().save(*this, kStaffDetailsPlacement);
     QDialog::hideEvent(event);
 }
 

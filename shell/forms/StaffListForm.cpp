@@ -16,7 +16,7 @@ namespace brindle::shell {
 
 namespace {
 
-const QString kPlacementSection = QStringLiteral("StaffListForm");
+const QString kStaffListPlacement = QStringLiteral("StaffListForm");
 constexpr int kPanelHeight = 65;
 constexpr int kPanelsPerPage = 6;
 const QString kHeading = QStringLiteral(
@@ -76,13 +76,13 @@ TStaffListForm::TStaffListForm(QWidget* parent)
 void TStaffListForm::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
-    platform::WindowPlacement().restore(*this, kPlacementSection);
+    platform::WindowPlacement().restore(*this, kStaffListPlacement);
     FormActivate();
 }
 
 void TStaffListForm::hideEvent(QHideEvent* event)
 {
-    platform::WindowPlacement().save(*this, kPlacementSection);
+    platform::WindowPlacement().save(*this, kStaffListPlacement);
     QDialog::hideEvent(event);
 }
 

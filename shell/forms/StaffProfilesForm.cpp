@@ -27,7 +27,7 @@ using platform::dialogs;
 
 namespace {
 
-const QString kPlacementSection = QStringLiteral("SecurityForm");
+const QString kProfilesPlacement = QStringLiteral("SecurityForm");
 const QString kNewStaffMember = QStringLiteral("New staff member");
 const QString kNumberInUse = QStringLiteral("Already in use");
 const QString kNotSaved = QStringLiteral("Staff security profile not saved.  Try again.");
@@ -169,7 +169,7 @@ TSecurityForm::~TSecurityForm() = default;
 void TSecurityForm::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
-    platform::WindowPlacement().restore(*this, kPlacementSection);
+    platform::WindowPlacement().restore(*this, kProfilesPlacement);
     FormActivate();
 }
 
@@ -444,7 +444,7 @@ void TSecurityForm::done(int result)
         return;
     }
     profiles_.close();
-    platform::WindowPlacement().save(*this, kPlacementSection);
+    platform::WindowPlacement().save(*this, kProfilesPlacement);
     QDialog::done(result);
 }
 

@@ -12,6 +12,8 @@
 #include <utility>
 #include <vector>
 
+namespace catalogue_test {
+
 using namespace brindle::data::schema;
 
 namespace {
@@ -249,3 +251,5 @@ TEST(Catalogue, FeatureSwitchingTablesAreOptional)
                           "StkCntrl.DBF", "JXBnkAct.DBF", "JXAccDet.DBF"})
         EXPECT_FALSE(findTable(n)->optional) << n;
 }
+
+} // namespace catalogue_test

@@ -15,6 +15,8 @@
 #include <map>
 #include <set>
 
+namespace data_folder_readers_test {
+
 using namespace brindle::data;
 using brindle::testing::DataFixture;
 
@@ -230,3 +232,5 @@ TEST(DataFolderReaders, ReadersReadARowInEveryTableAndTag)
         }
     }
 }
+
+} // namespace data_folder_readers_test

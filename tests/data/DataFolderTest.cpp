@@ -20,6 +20,8 @@
 #include <filesystem>
 #include <map>
 
+namespace data_folder_test {
+
 using namespace brindle::data;
 using brindle::testing::DataFixture;
 
@@ -424,3 +426,5 @@ TEST(DataFixture, LaneSettingsCopyHasPlainMarqueeColumnsAndAnOldStructure)
     for (const char* col : {"KITCH2", "KITCH3", "MARQUEE1", "MARQUEE2"})
         EXPECT_FALSE(oldLane.hasField(col)) << col;
 }
+
+} // namespace data_folder_test

@@ -15,6 +15,8 @@
 #include <random>
 #include <sstream>
 
+namespace cdx_oracle_test {
+
 using namespace brindle::data;
 using namespace brindle::data::cdx;
 
@@ -156,3 +158,5 @@ TEST(CdxOracle, XBaseIndexReadsEveryKeyTypeAsWeDo)
         }
     }
 }
+
+} // namespace cdx_oracle_test

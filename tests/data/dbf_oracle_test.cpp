@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+namespace dbf_oracle_test {
+
 using namespace brindle::data;
 
 namespace {
@@ -332,3 +334,5 @@ TEST(DbfOracleTest, ColumnsAddedToAnOlderFoxProTableAreReadByTheTools)
 }
 
 } // namespace
+
+} // namespace dbf_oracle_test

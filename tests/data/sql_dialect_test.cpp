@@ -11,6 +11,8 @@
 #include <iterator>
 #include <memory>
 
+namespace sql_dialect_test {
+
 using namespace brindle::data;
 using namespace brindle::data::sql;
 using brindle::testing::DataFixture;
@@ -570,3 +572,5 @@ TEST(SqlDialectStatements, EveryStatementOfTheFormsRunsOnANewDataFolder)
     }
     EXPECT_EQ(run, int(std::size(statements)));
 }
+
+} // namespace sql_dialect_test

@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+namespace sql_index_test {
+
 using namespace brindle::data;
 using namespace brindle::data::sql;
 
@@ -167,3 +169,5 @@ void SqlIndexTest::join()
 }
 
 } // namespace
+
+} // namespace sql_index_test

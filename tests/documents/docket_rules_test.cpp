@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+namespace docket_rules_test {
+
 using namespace brindle::documents;
 
 namespace {
@@ -147,3 +149,5 @@ TEST(DocketSplit, LinesByStockLineAndTheRest)
     EXPECT_TRUE(linesOfStockLine(all, "").empty());
     EXPECT_EQ(texts(linesOfNoStockLine(all, stockLines)), (QStringList{"Cola", "Chips"}));
 }
+
+} // namespace docket_rules_test

@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+namespace order_docket_test {
+
 using namespace brindle;
 using namespace brindle::documents;
 using brindle::testing::DocketFolder;
@@ -383,3 +385,5 @@ TEST(OrderDocketPrinting, FailuresAreReportedNotThrown)
     EXPECT_TRUE(out.error.startsWith("The order docket could not be made: ")) << out.error.toStdString();
     EXPECT_TRUE(printers.driver().jobs.empty());
 }
+
+} // namespace order_docket_test

@@ -18,6 +18,8 @@
 
 #include <unistd.h>
 
+namespace orders_layout_form_test {
+
 using namespace brindle;
 using namespace brindle::documents;
 using brindle::testing::child;
@@ -126,3 +128,5 @@ TEST(OrdersLayoutForm, ASaveThatFailsIsShown)
     EXPECT_TRUE(shown.startsWith("Cannot write")) << shown.toStdString();
     EXPECT_FALSE(QFile::exists(folder.file()));
 }
+
+} // namespace orders_layout_form_test

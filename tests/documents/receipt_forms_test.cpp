@@ -21,6 +21,8 @@
 #include <QtTest/QTest>
 #include <gtest/gtest.h>
 
+namespace receipt_forms_test {
+
 using namespace brindle;
 using namespace brindle::documents;
 using brindle::testing::ReceiptFolder;
@@ -231,3 +233,5 @@ TEST(ReceiptSettingsChooser, OpensTheLayoutDialogOfEachWidth)
     click(chooser, "Btn60");
     EXPECT_EQ(captions, (QStringList{"Receipt settings for 80mm receipts.", "Receipt settings for 60mm receipts."}));
 }
+
+} // namespace receipt_forms_test

@@ -9,6 +9,8 @@
 #include <QImage>
 #include <gtest/gtest.h>
 
+namespace receipt_look_test {
+
 using namespace brindle::documents;
 using brindle::testing::ReceiptFolder;
 
@@ -229,3 +231,5 @@ TEST(ReceiptLookFiles, UserDefinedReceiptsChosenByThe80mmHeaderFile)
     QFile::remove(folder.path() + "/Receipt60.txt");
     EXPECT_TRUE(layOut(folder, ReceiptWidth::Mm58, ReceiptHeader::UserDefined).texts("headerBlock").isEmpty());
 }
+
+} // namespace receipt_look_test

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+namespace receipt_rules_test {
+
 using namespace brindle::documents;
 
 namespace {
@@ -302,3 +304,5 @@ TEST(ReceiptRules, SavingsAndNumberTexts)
     EXPECT_EQ(dateTimeText(QDateTime(day, QTime(0, 0))), shortDateText(day));
     EXPECT_EQ(dateTimeText(QDateTime(day, QTime(14, 5, 9))), shortDateText(day) + " 14:05:09");
 }
+
+} // namespace receipt_rules_test

@@ -11,6 +11,8 @@
 #include <QFile>
 #include <gtest/gtest.h>
 
+namespace sale_receipt_test {
+
 using namespace brindle;
 using namespace brindle::documents;
 using brindle::testing::ReceiptFolder;
@@ -281,3 +283,5 @@ TEST(SaleReceipt, LongReceiptGoesOnToAFurtherPageWithoutTheTitle)
     EXPECT_EQ(out.pages.pages[1].find("busName"), nullptr);
     EXPECT_NE(out.pages.pages[1].find("total"), nullptr);
 }
+
+} // namespace sale_receipt_test

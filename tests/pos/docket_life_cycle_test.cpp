@@ -12,6 +12,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+namespace docket_life_cycle_test {
+
 using namespace brindle;
 using namespace brindle::pos;
 using namespace brindle::testing;
@@ -337,3 +339,5 @@ TEST(DocketLifeCycle, VoidDocketEndsAfterOnePassOverPackageComponents)
     EXPECT_EQ(shop.dialogs.texts(), QStringList{LineCommandText::VoidThePackage});
     EXPECT_TRUE(shop.purposes().contains("Clearing docket"));
 }
+
+} // namespace docket_life_cycle_test

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+namespace line_dialogs_test {
+
 using namespace brindle;
 using namespace brindle::pos;
 using namespace brindle::testing;
@@ -245,3 +247,5 @@ TEST(LineDialogs, ItemText)
     EXPECT_TRUE(dialogs.AdvSmoothButton11Click(counter->lines().at(0)));
     EXPECT_EQ(counter->lines().at(0).saleDesc, ".Extra crust");
 }
+
+} // namespace line_dialogs_test

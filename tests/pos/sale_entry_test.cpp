@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+namespace sale_entry_test {
+
 using namespace brindle;
 using namespace brindle::pos;
 using namespace brindle::testing;
@@ -537,3 +539,5 @@ TEST(ItemLookup, SeesItemsAddedAndChangedLater)
     EXPECT_EQ(added->item.matDesc, "Added later");
     EXPECT_EQ(lookup.find("PLAIN")->item.matPrice, 2.75);
 }
+
+} // namespace sale_entry_test

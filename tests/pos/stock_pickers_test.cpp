@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+namespace stock_pickers_test {
+
 using namespace brindle;
 using namespace brindle::pos;
 using namespace brindle::testing;
@@ -107,3 +109,5 @@ TEST(StockPicker, ADiscontinuedItemIsChosenOnlyAfterYes)
     EXPECT_EQ(chooseItem(row), "CD300");
     EXPECT_EQ(shop.dialogs.beeps(), 2) << "an active item is chosen at once";
 }
+
+} // namespace stock_pickers_test

@@ -20,6 +20,8 @@
 
 #include <gtest/gtest.h>
 
+namespace company_form_test {
+
 using namespace brindle;
 using namespace brindle::shell;
 using brindle::testing::CompanyFolders;
@@ -413,3 +415,5 @@ TEST(CompanyForm, ShowsEachRowsGstSettings)
     platform::dialogs().runModal(form);
     EXPECT_TRUE(dialogs.texts().isEmpty());
 }
+
+} // namespace company_form_test

@@ -15,6 +15,8 @@
 
 #include <gtest/gtest.h>
 
+namespace image_picker_test {
+
 using namespace brindle;
 using namespace brindle::shell;
 using brindle::testing::CompanyFolders;
@@ -281,3 +283,5 @@ TEST(CoyLogoForm, ShowsTheFixedFileWhateverTheKeyNames)
         EXPECT_TRUE(dialogs.texts().isEmpty());
     }
 }
+
+} // namespace image_picker_test

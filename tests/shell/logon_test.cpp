@@ -18,6 +18,8 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+namespace logon_test {
+
 using namespace brindle;
 using namespace brindle::shell;
 using brindle::platform::Answer;
@@ -469,3 +471,5 @@ TEST_F(PasswordAge, NewPasswordDialogRefusesAPasswordWithNothingAllowedInIt)
     EXPECT_FALSE(CheckPWordAge("106", "same_pw"));
     EXPECT_EQ(lane.cashier("106").pword, GetEncryptedPassword("same_pw"));
 }
+
+} // namespace logon_test

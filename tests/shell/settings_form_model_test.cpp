@@ -14,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+namespace settings_form_model_test {
+
 using namespace brindle;
 using namespace brindle::shell;
 using brindle::testing::CompanyFolders;
@@ -338,3 +340,5 @@ TEST(SettingsFormModel, DepartmentCheck)
     c = model.checkDepartment("");
     EXPECT_EQ(c.saveEnabled, true);
 }
+
+} // namespace settings_form_model_test

@@ -28,6 +28,8 @@
 
 #include <gtest/gtest.h>
 
+namespace settings_form_test {
+
 using namespace brindle;
 using namespace brindle::shell;
 using brindle::testing::CompanyFolders;
@@ -433,3 +435,5 @@ TEST(SettingsForm, OrderDocketLayoutOpensThroughItsOpenerOrSaysItIsNotBuilt)
         EXPECT_EQ(dialogs.texts().size(), withOpener ? 0 : 1) << dialogs.texts().join("|").toStdString();
     }
 }
+
+} // namespace settings_form_test

@@ -9,6 +9,8 @@
 #include <QFile>
 #include <gtest/gtest.h>
 
+namespace settings_test {
+
 using namespace brindle;
 using namespace brindle::shell;
 
@@ -333,3 +335,5 @@ TEST(SettingsRow, MarkupOnlyExactlyOneTurnsTheButtonsOn)
         EXPECT_EQ(s.stockLineButtons(), markup == 1.0) << markup;
     }
 }
+
+} // namespace settings_test

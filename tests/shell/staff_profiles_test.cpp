@@ -19,6 +19,8 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+namespace staff_profiles_test {
+
 using namespace brindle;
 using namespace brindle::shell;
 using brindle::testing::child;
@@ -424,3 +426,5 @@ TEST_F(Profiles, OpensStaffDetailsAndTheSecurityLog)
     EXPECT_TRUE(dialogs.texts().isEmpty());
     EXPECT_EQ(dialogs.modalForms().size(), 3);
 }
+
+} // namespace staff_profiles_test

@@ -15,6 +15,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+namespace startup_test {
+
 using namespace brindle;
 using namespace brindle::shell;
 using brindle::testing::MainMenuLane;
@@ -545,3 +547,5 @@ TEST(LocalBackupProgram, CloseRequestReachesTheRunningProgramOnly)
     }
     EXPECT_EQ(received, "close\n");
 }
+
+} // namespace startup_test

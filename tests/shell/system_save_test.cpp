@@ -20,6 +20,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+namespace system_save_test {
+
 using namespace brindle;
 using namespace brindle::shell;
 using brindle::testing::DataFixture;
@@ -333,3 +335,5 @@ TEST(SystemSave, ACompanionTheSavedTableLacksIsRemovedWithTheRestore)
     ASSERT_TRUE(restoreShop(backup, shop.data.path(), planRestore(backup, shop.data.path())).ok());
     EXPECT_FALSE(QFileInfo::exists(shop.data.path() + "/Timcode.CDX"));
 }
+
+} // namespace system_save_test

@@ -30,6 +30,8 @@
 #include <memory>
 #include <sys/statvfs.h>
 
+namespace utilities_test {
+
 using namespace brindle;
 using namespace brindle::shell;
 using brindle::platform::Answer;
@@ -386,3 +388,5 @@ TEST(Utilities, IndexRebuildTouchesNothingWhileATableIsInUse)
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(f.readAll(), before);
 }
+
+} // namespace utilities_test

@@ -10,6 +10,8 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+namespace tender_forms_test {
+
 using namespace brindle;
 using namespace brindle::payment;
 using namespace brindle::testing;
@@ -140,3 +142,5 @@ TEST(TenderForms, PaymentMethodScreenRunsTheCouponTenderAndStoresTheSale)
     EXPECT_EQ(header->saleType, "Coupon");
     EXPECT_DOUBLE_EQ(header->tendered, 8);
 }
+
+} // namespace tender_forms_test

@@ -17,6 +17,8 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+namespace whole_sale_test {
+
 using namespace brindle;
 using namespace brindle::pos;
 using namespace brindle::testing;
@@ -151,3 +153,5 @@ TEST(WholeSale, SplitOrderDocketsStillPrintTheLinesOfNoStockLine)
     const QString docket = pdfText(jobs[0].pdf);
     EXPECT_TRUE(docket.contains("Pot of tea")) << docket.toStdString();
 }
+
+} // namespace whole_sale_test
