@@ -1,0 +1,75 @@
+#pragma once
+// The rows behind the customer list and the maintenance screen's grid: every
+// customer of one company with the columns those grids show, read from
+// Clients.DBF and its details row in Cliwip.DBF (joined on CLIENTCOY).
+//
+//   CustomerRows rows(dataDir, 1);
+//   for (const CustomerRow& r : rows.current()) ...
+//
+// Design.  A grid asks again on every keystroke of a search box and every
+// sort, so the rows read once are kept with the two tables' change marks
+// and record counts (data::Table::changeMark): while neither table was
+// changed or grew, current() answers from memory; any other lane's add,
+// edit or delete moves a mark or a count and the next current() reads both
+// tables again.  A table that cannot tell (no mark) is read every time.
+// The two tables stay open (shared) while the object lives.
+//
+// DataError when a table cannot be opened or read.
+#include <QString>
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace brindle::customers {
+
+struct CustomerRow {
+    QString cliCode;
+    QString clientCoy;
+    QString fName;
+    QString lName;
+    QString fullName;
+    QString photoLoc;
+    int canBill = 1;
+    bool hasDetails = false;     // a Cliwip.DBF row of the key exists
+    QString postAddr1;           // from the details row
+    QString phoneNum;
+    QString emailId;
+
+    bool closed() const { return canBill == 0; }
+};
+
+class CustomerRows {
+public:
+    CustomerRows(QString dataDir, int coyCode);
+    ~CustomerRows();
+    CustomerRows(const CustomerRows&) = delete;
+    CustomerRows& operator=(const CustomerRows&) = delete;
+
+    // The company's customers in Clients.DBF record order.
+    const std::vector<CustomerRow>& current();
+    // Forgets the rows read, so the next current() reads the tables.
+    void invalidate();
+    // How many times the tables were read (for tests).
+    int reads() const { return reads_; }
+
+private:
+    struct Marks {
+        std::optional<uint32_t> clients, cliwip;
+        uint32_t clientsCount = 0, cliwipCount = 0;
+        bool operator==(const Marks&) const = default;
+    };
+    Marks marks();
+    void read();
+
+    struct Tables;
+    QString dataDir_;
+    int coyCode_;
+    std::unique_ptr<Tables> tables_;
+    std::vector<CustomerRow> rows_;
+    std::optional<Marks> readAt_;
+    int reads_ = 0;
+};
+
+} // namespace brindle::customers
