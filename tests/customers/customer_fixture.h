@@ -19,6 +19,17 @@ struct CustomerFolder {
     // beside the three this system writes.
     explicit CustomerFolder(QStringList leaveOut = {}, bool autoNo = false)
     {
+        // Only the tables the customer screens touch: a whole data folder
+        // takes seconds to make.
+        static const QStringList used = {
+            "JXCntrl.DBF", "Timcode.DBF", "JXAccDet.DBF", "Clients.DBF", "Cliwip.DBF", "Contacts.DBF",
+            "cliJobs.DBF", "JXActTr.DBF", "Tranjou.DBF", "Writeoff.DBF", "Debtors.DBF", "JXInvoice.DBF",
+            "InvDetail.DBF", "Tsledger.DBF", "MatLedg.dbf", "PLTLedger.dbf"};
+        for (const auto& t : data::schema::catalogue()) {
+            const QString name = QString::fromStdString(t.fileName);
+            if (!used.contains(name, Qt::CaseInsensitive))
+                leaveOut << name;
+        }
         leaveOut << "Cliledg.DBF";
         data.create({.leaveOut = leaveOut});
         data::schema::TableDef ledg = *data::schema::findTable("Cliledg.DBF");
