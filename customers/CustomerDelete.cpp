@@ -300,7 +300,7 @@ std::optional<DeletePlan> DeleteJournal::read() const
     return p;
 }
 
-void DeleteJournal::write(const DeletePlan& plan)
+void DeleteJournal::write(const DeletePlan& plan, bool durable)
 {
     if (fd_ < 0 && !acquire())
         throw DataError("The delete journal " + path_.toStdString() + " is held by another lane.");
@@ -319,7 +319,7 @@ void DeleteJournal::write(const DeletePlan& plan)
     // Written in place under the lock; a journal torn by a crash reads as
     // none, and the next attempt plans afresh (every step can run again).
     if (::ftruncate(fd_, 0) != 0 || ::pwrite(fd_, bytes.constData(), size_t(bytes.size()), 0) != bytes.size()
-        || ::fdatasync(fd_) != 0)
+        || (durable && ::fdatasync(fd_) != 0))
         throw DataError("The delete journal " + path_.toStdString() + " could not be written: " + std::strerror(errno));
 }
 
@@ -339,14 +339,17 @@ DeleteOutcome runDelete(const QString& dataDir, DeletePlan& plan, DeleteJournal&
 {
     for (auto& s : plan.steps)
         s.done = false;
-    journal.write(plan);
+    // The plan is on the disk before the first row goes; the marks of the
+    // steps done only tell how far a run got (the next attempt starts from
+    // the first step again), so they need not wait for the disk.
+    journal.write(plan, true);
     for (auto& s : plan.steps) {
         try {
             if (beforeStep)
                 beforeStep(s.step);
             runStep(dataDir, plan, s.step);
             s.done = true;
-            journal.write(plan);
+            journal.write(plan, false);
         } catch (const std::exception& e) {
             return {false, stepTable(s.step), QString::fromUtf8(e.what())};
         }

@@ -105,8 +105,9 @@ public:
     // The plan a run cut short left; empty when there is none (or the file
     // cannot be read as a plan: the next run then starts a new one).
     std::optional<DeletePlan> read() const;
-    // Writes the plan whole and to disk.  DataError when it cannot.
-    void write(const DeletePlan& plan);
+    // Writes the plan whole, and with durable waits until it is on the
+    // disk.  DataError when it cannot.
+    void write(const DeletePlan& plan, bool durable = true);
     // Removes the file (and lets go of the lock).
     void remove();
     bool exists() const;

@@ -3,7 +3,6 @@
 #include "customers/CustomerTables.h"
 #include "data/Table.h"
 
-#include <unordered_map>
 
 namespace brindle::customers {
 
@@ -44,10 +43,15 @@ void CustomerRows::invalidate()
 const std::vector<CustomerRow>& CustomerRows::current()
 {
     const Marks now = marks();
-    if (!readAt_ || !(*readAt_ == now) || !now.clients || !now.cliwip) {
+    const bool grewOnly = readAt_ && now.clients && now.cliwip && now.clients == readAt_->clients
+        && now.cliwip == readAt_->cliwip && now.clientsCount >= readAt_->clientsCount
+        && now.cliwipCount >= readAt_->cliwipCount;
+    if (!grewOnly) {
         read();
-        readAt_ = now;
+    } else if (!(now == *readAt_)) {
+        readRange(readAt_->clientsCount + 1, now.clientsCount, readAt_->cliwipCount + 1, now.cliwipCount);
     }
+    readAt_ = now;
     return rows_;
 }
 
@@ -55,6 +59,12 @@ void CustomerRows::read()
 {
     ++reads_;
     rows_.clear();
+    byKey_.clear();
+    readRange(1, tables_->clients.recordCount(), 1, tables_->cliwip.recordCount());
+}
+
+void CustomerRows::readRange(uint32_t from, uint32_t to, uint32_t wipFrom, uint32_t wipTo)
+{
     const QString coy = QString::number(coyCode_);
     Table& c = tables_->clients;
     c.setOrder({});
@@ -66,20 +76,37 @@ void CustomerRows::read()
     const int cFull = c.fieldIndex(QStringLiteral("FULLNAME"));
     const int cPhoto = c.fieldIndex(QStringLiteral("PHOTOLOC"));
     const int cBill = c.fieldIndex(QStringLiteral("CANBILL"));
-    std::unordered_map<QString, size_t> byKey;
-    for (c.first(); !c.eof(); c.next()) {
-        if (c.field(cCoy).asString().trimmed() != coy)
-            continue;
-        CustomerRow r;
-        r.cliCode = c.field(cCode).asString();
-        r.clientCoy = c.field(cKey).asString().trimmed();
-        r.fName = c.field(cF).asString();
-        r.lName = c.field(cL).asString();
-        r.fullName = c.field(cFull).asString();
-        r.photoLoc = c.field(cPhoto).asString();
-        r.canBill = int(c.field(cBill).asInteger());
-        byKey.emplace(r.clientCoy, rows_.size());
-        rows_.push_back(std::move(r));
+    // A walk from the first record reads ahead in blocks; a few new records
+    // are read one by one.
+    const bool walk = from == 1;
+    if (walk)
+        c.first();
+    for (uint32_t r = from; r <= to; ++r) {
+        if (walk) {
+            if (c.eof() || c.recNo() == 0)
+                break;
+        } else {
+            c.goTo(r);
+            if (c.isDeleted())
+                continue;
+        }
+        if (c.field(cCoy).asString().trimmed() == coy) {
+            CustomerRow row;
+            row.cliCode = c.field(cCode).asString();
+            row.clientCoy = c.field(cKey).asString().trimmed();
+            row.fName = c.field(cF).asString();
+            row.lName = c.field(cL).asString();
+            row.fullName = c.field(cFull).asString();
+            row.photoLoc = c.field(cPhoto).asString();
+            row.canBill = int(c.field(cBill).asInteger());
+            byKey_.emplace(row.clientCoy, rows_.size());
+            rows_.push_back(std::move(row));
+        }
+        if (walk) {
+            c.next();
+            if (c.eof())
+                break;
+        }
     }
     if (rows_.empty())
         return;
@@ -89,17 +116,31 @@ void CustomerRows::read()
     const int wAddr = w.fieldIndex(QStringLiteral("POSTADDR1"));
     const int wPhone = w.fieldIndex(QStringLiteral("PHONENUM"));
     const int wMail = w.fieldIndex(QStringLiteral("EMAILID"));
-    for (w.first(); !w.eof(); w.next()) {
-        const auto it = byKey.find(w.field(wKey).asString().trimmed());
-        if (it == byKey.end())
-            continue;
-        CustomerRow& r = rows_[it->second];
-        if (r.hasDetails)
-            continue;   // the first details row of a key counts
-        r.hasDetails = true;
-        r.postAddr1 = w.field(wAddr).asString();
-        r.phoneNum = w.field(wPhone).asString();
-        r.emailId = w.field(wMail).asString();
+    const bool wipWalk = wipFrom == 1;
+    if (wipWalk)
+        w.first();
+    for (uint32_t r = wipFrom; r <= wipTo; ++r) {
+        if (wipWalk) {
+            if (w.eof() || w.recNo() == 0)
+                break;
+        } else {
+            w.goTo(r);
+            if (w.isDeleted())
+                continue;
+        }
+        const auto it = byKey_.find(w.field(wKey).asString().trimmed());
+        if (it != byKey_.end() && !rows_[it->second].hasDetails) {   // the first details row of a key counts
+            CustomerRow& row = rows_[it->second];
+            row.hasDetails = true;
+            row.postAddr1 = w.field(wAddr).asString();
+            row.phoneNum = w.field(wPhone).asString();
+            row.emailId = w.field(wMail).asString();
+        }
+        if (wipWalk) {
+            w.next();
+            if (w.eof())
+                break;
+        }
     }
 }
 

@@ -9,10 +9,13 @@
 // Design.  A grid asks again on every keystroke of a search box and every
 // sort, so the rows read once are kept with the two tables' change marks
 // and record counts (data::Table::changeMark): while neither table was
-// changed or grew, current() answers from memory; any other lane's add,
-// edit or delete moves a mark or a count and the next current() reads both
-// tables again.  A table that cannot tell (no mark) is read every time.
-// The two tables stay open (shared) while the object lives.
+// changed or grew, current() answers from memory; when they only grew (a
+// customer added on any lane), only the new records are read; an edit or a
+// delete moves a mark and the next current() reads both tables again.  The
+// customer screens are the only writers of these two tables, and every
+// write of theirs moves the mark.  A table that cannot tell (no mark) is
+// read every time.  The two tables stay open (shared) while the object
+// lives.
 //
 // DataError when a table cannot be opened or read.
 #include <QString>
@@ -20,6 +23,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <unordered_map>
 #include <vector>
 
 namespace brindle::customers {
@@ -62,12 +66,15 @@ private:
     };
     Marks marks();
     void read();
+    // Clients.DBF records from..to and Cliwip.DBF records wipFrom..wipTo.
+    void readRange(uint32_t from, uint32_t to, uint32_t wipFrom, uint32_t wipTo);
 
     struct Tables;
     QString dataDir_;
     int coyCode_;
     std::unique_ptr<Tables> tables_;
     std::vector<CustomerRow> rows_;
+    std::unordered_map<QString, size_t> byKey_;
     std::optional<Marks> readAt_;
     int reads_ = 0;
 };

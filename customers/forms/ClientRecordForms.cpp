@@ -1,5 +1,7 @@
 #include "customers/forms/ClientRecordForms.h"
 
+#include "shell/forms/FormWidgets.h"
+
 #include <QCheckBox>
 #include <QEvent>
 #include <QFormLayout>
@@ -13,25 +15,8 @@
 
 namespace brindle::customers {
 
-namespace {
-
-QLineEdit* box(QWidget* parent, const char* name, int maxLength)
-{
-    auto* e = new QLineEdit(parent);
-    e->setObjectName(QLatin1String(name));
-    e->setMaxLength(maxLength);
-    return e;
-}
-
-QPushButton* button(QWidget* parent, const QString& caption, const char* name)
-{
-    auto* b = new QPushButton(caption, parent);
-    b->setObjectName(QLatin1String(name));
-    b->setAutoDefault(false);
-    return b;
-}
-
-} // namespace
+using shell::forms::box;
+using shell::forms::button;
 
 ClientRecordFormBase::ClientRecordFormBase(CustomerContext& ctx, RecordForm form, RecordMode mode, const QString& key,
                                            QWidget* parent)

@@ -1,6 +1,7 @@
 #include "customers/forms/ContactForms.h"
 
 #include "customers/forms/GridParts.h"
+#include "shell/forms/FormWidgets.h"
 #include "platform/Dialogs.h"
 #include "platform/WindowPlacement.h"
 
@@ -22,25 +23,10 @@ namespace brindle::customers {
 using forms::CustomerGrid;
 using forms::GridColumn;
 using forms::RowsModel;
+using shell::forms::box;
+using shell::forms::button;
 
 namespace {
-
-QLineEdit* box(QWidget* parent, const char* name, int maxLength)
-{
-    auto* e = new QLineEdit(parent);
-    e->setObjectName(QLatin1String(name));
-    if (maxLength > 0)
-        e->setMaxLength(maxLength);
-    return e;
-}
-
-QPushButton* button(QWidget* parent, const QString& caption, const char* name)
-{
-    auto* b = new QPushButton(caption, parent);
-    b->setObjectName(QLatin1String(name));
-    b->setAutoDefault(false);
-    return b;
-}
 
 // Contacts.DBF widths.
 constexpr int kFirst = 20, kLast = 25, kRole = 30, kAddr = 25, kZone = 20, kPhone = 20, kEmail = 40;
@@ -239,8 +225,8 @@ std::vector<GridColumn> listColumns()
 TContactListForm::TContactListForm(CustomerContext& ctx, QWidget* parent) : QDialog(parent), ctx_(ctx)
 {
     setObjectName(QStringLiteral("ContactListForm"));
-    LNameSrchEdit = box(this, "LNameSrchEdit", 0);
-    AddrSrchEdit = box(this, "AddrSrchEdit", 0);
+    LNameSrchEdit = box(this, "LNameSrchEdit");
+    AddrSrchEdit = box(this, "AddrSrchEdit");
     ContactGrid = new CustomerGrid(this, listColumns());
     ContactGrid->setObjectName(QStringLiteral("ContactGrid"));
     model_ = new RowsModel<Contact>(

@@ -12,6 +12,7 @@
 #include "platform/Paths.h"
 #include "platform/WindowPlacement.h"
 #include "shell/ImageLocations.h"
+#include "shell/forms/FormWidgets.h"
 #include "shell/forms/MainMenu.h"
 
 #include <QEvent>
@@ -50,14 +51,6 @@ std::vector<GridColumn> contactColumns()
             {QStringLiteral("Direct dial"), 100, 0},  {QStringLiteral("Email address"), 150, 0},
             {QStringLiteral("Role"), 100, 0},         {QStringLiteral("Postal address"), 150, 0},
             {QStringLiteral("Suburb"), 100, 0},       {QStringLiteral("City"), 100, 0}};
-}
-
-QPushButton* makeButton(QWidget* parent, const QString& caption, const char* name)
-{
-    auto* b = new QPushButton(caption, parent);
-    b->setObjectName(QLatin1String(name));
-    b->setAutoDefault(false);
-    return b;
 }
 
 } // namespace
@@ -109,15 +102,15 @@ TCustomerForm::TCustomerForm(QWidget* parent) : QDialog(parent)
     CodeSrchEdit->setMaxLength(11);
     NameSrchEdit = new QLineEdit(this);
     NameSrchEdit->setObjectName(QStringLiteral("NameSrchEdit"));
-    CustListButton = makeButton(this, QStringLiteral("Customer List"), "CustListButton");
-    ExitButton = makeButton(this, QStringLiteral("Exit"), "ExitButton");
-    AddButton = makeButton(this, QStringLiteral("Add F2"), "AddButton");
-    DeleteButton = makeButton(this, QStringLiteral("Delete F6"), "DeleteButton");
-    ViewButton = makeButton(this, QStringLiteral("View details"), "ViewButton");
-    PhotoButton = makeButton(this, QStringLiteral("Photo"), "PhotoButton");
-    JobsButton = makeButton(this, QStringLiteral("Jobs"), "JobsButton");
-    AddContactButton = makeButton(this, QStringLiteral("Add F10"), "AddContactButton");
-    DeleteContactButton = makeButton(this, QStringLiteral("Delete F12"), "DeleteContactButton");
+    CustListButton = shell::forms::button(this, QStringLiteral("Customer List"), "CustListButton");
+    ExitButton = shell::forms::button(this, QStringLiteral("Exit"), "ExitButton");
+    AddButton = shell::forms::button(this, QStringLiteral("Add F2"), "AddButton");
+    DeleteButton = shell::forms::button(this, QStringLiteral("Delete F6"), "DeleteButton");
+    ViewButton = shell::forms::button(this, QStringLiteral("View details"), "ViewButton");
+    PhotoButton = shell::forms::button(this, QStringLiteral("Photo"), "PhotoButton");
+    JobsButton = shell::forms::button(this, QStringLiteral("Jobs"), "JobsButton");
+    AddContactButton = shell::forms::button(this, QStringLiteral("Add F10"), "AddContactButton");
+    DeleteContactButton = shell::forms::button(this, QStringLiteral("Delete F12"), "DeleteContactButton");
     auto* legend = new QLabel(QStringLiteral("Customer is closed"), this);
     legend->setStyleSheet(QStringLiteral("background: yellow; color: black; padding: 2px;"));
 

@@ -131,10 +131,11 @@ TEST(CustomerList, SearchesAnswerFromMemoryUntilAnotherWriteChangesTheTables)
     ASSERT_TRUE(ctx.addCustomer(e).saved());
     list.search(ListSearch::LastName, "ba");
     EXPECT_EQ(codes(list), (QStringList{"B2", "F6"}));
+    EXPECT_EQ(list.source().reads(), 1);   // an add: only the new records were read
 
     e.lName = "Fraser";
     ASSERT_TRUE(ctx.updateCustomer("F6-1", e).saved());   // an edit moves the change mark
     list.search(ListSearch::LastName, "ba");
     EXPECT_EQ(codes(list), (QStringList{"B2"}));
-    EXPECT_EQ(list.source().reads(), 3);
+    EXPECT_EQ(list.source().reads(), 2);
 }
