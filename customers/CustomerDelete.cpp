@@ -92,11 +92,16 @@ std::vector<uint32_t> rowsOf(Table& t, const QString& column, const QVariant& va
 
 void deleteRows(Table& t, const std::vector<uint32_t>& rows)
 {
+    // With deleted rows shown, a delete stays on its row instead of looking
+    // for the next visible one.
+    const bool shown = t.showDeleted();
+    t.setShowDeleted(true);
     for (uint32_t r : rows) {
         t.goTo(r);
         if (!t.isDeleted())
             t.deleteRecord();
     }
+    t.setShowDeleted(shown);
 }
 
 // Deletes the key's rows of a table; a table whose file is missing has none.

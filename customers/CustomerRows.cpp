@@ -76,6 +76,21 @@ void CustomerRows::readRange(uint32_t from, uint32_t to, uint32_t wipFrom, uint3
     const int cFull = c.fieldIndex(QStringLiteral("FULLNAME"));
     const int cPhoto = c.fieldIndex(QStringLiteral("PHOTOLOC"));
     const int cBill = c.fieldIndex(QStringLiteral("CANBILL"));
+    // The company is compared in the record's bytes, so the rows of other
+    // companies cost no text conversion.
+    const data::FieldDesc& coyField = c.structure().fields[size_t(cCoy)];
+    const QByteArray coyBytes = coy.toLatin1();
+    auto ofCompany = [&] {
+        const char* p = reinterpret_cast<const char*>(c.recordData()) + coyField.offset;
+        int b = 0, e = coyField.length;
+        while (b < e && p[b] == ' ')
+            ++b;
+        while (e > b && (p[e - 1] == ' ' || p[e - 1] == '\0'))
+            --e;
+        return QByteArrayView(p + b, e - b) == coyBytes;
+    };
+    if (from == 1)
+        byKey_.reserve(qsizetype(to));
     // A walk from the first record reads ahead in blocks; a few new records
     // are read one by one.
     const bool walk = from == 1;
@@ -90,7 +105,8 @@ void CustomerRows::readRange(uint32_t from, uint32_t to, uint32_t wipFrom, uint3
             if (c.isDeleted())
                 continue;
         }
-        if (c.field(cCoy).asString().trimmed() == coy) {
+        if (coyField.type == data::FieldType::Character ? ofCompany()
+                                                        : c.field(cCoy).asString().trimmed() == coy) {
             CustomerRow row;
             row.cliCode = c.field(cCode).asString();
             row.clientCoy = c.field(cKey).asString().trimmed();
@@ -99,7 +115,8 @@ void CustomerRows::readRange(uint32_t from, uint32_t to, uint32_t wipFrom, uint3
             row.fullName = c.field(cFull).asString();
             row.photoLoc = c.field(cPhoto).asString();
             row.canBill = int(c.field(cBill).asInteger());
-            byKey_.emplace(row.clientCoy, rows_.size());
+            if (!byKey_.contains(row.clientCoy))
+            byKey_.insert(row.clientCoy, rows_.size());
             rows_.push_back(std::move(row));
         }
         if (walk) {
@@ -128,9 +145,9 @@ void CustomerRows::readRange(uint32_t from, uint32_t to, uint32_t wipFrom, uint3
             if (w.isDeleted())
                 continue;
         }
-        const auto it = byKey_.find(w.field(wKey).asString().trimmed());
-        if (it != byKey_.end() && !rows_[it->second].hasDetails) {   // the first details row of a key counts
-            CustomerRow& row = rows_[it->second];
+        const auto it = byKey_.constFind(w.field(wKey).asString().trimmed());
+        if (it != byKey_.cend() && !rows_[*it].hasDetails) {   // the first details row of a key counts
+            CustomerRow& row = rows_[*it];
             row.hasDetails = true;
             row.postAddr1 = w.field(wAddr).asString();
             row.phoneNum = w.field(wPhone).asString();

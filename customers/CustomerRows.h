@@ -18,12 +18,12 @@
 // lives.
 //
 // DataError when a table cannot be opened or read.
+#include <QHash>
 #include <QString>
 
 #include <cstdint>
 #include <memory>
 #include <optional>
-#include <unordered_map>
 #include <vector>
 
 namespace brindle::customers {
@@ -74,7 +74,7 @@ private:
     int coyCode_;
     std::unique_ptr<Tables> tables_;
     std::vector<CustomerRow> rows_;
-    std::unordered_map<QString, size_t> byKey_;
+    QHash<QString, size_t> byKey_;
     std::optional<Marks> readAt_;
     int reads_ = 0;
 };
