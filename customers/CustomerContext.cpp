@@ -85,6 +85,22 @@ void takeBack(Table& t, uint32_t recno)
     }
 }
 
+// Puts cliwip into edit on the key's details row, or appends one with the
+// key's columns when there is none.  True when the row existed.
+bool startDetailsRow(Table& cliwip, const QString& key, const QString& code, int coyCode)
+{
+    if (const auto rows = keyRows(cliwip, kKeyTag, key); !rows.empty()) {
+        cliwip.goTo(rows.front());
+        cliwip.edit();
+        return true;
+    }
+    cliwip.append();
+    put(cliwip, "CLICODE", code.left(width::kDetailCode));
+    put(cliwip, "COYCODE", QString::number(coyCode));
+    put(cliwip, "CLIENTCOY", key);
+    return false;
+}
+
 // The company's JXCntrl.DBF row; DataError when it is missing.
 uint32_t companyRow(Table& control, int coyCode)
 {
@@ -178,17 +194,8 @@ SaveResult CustomerContext::addCustomer(const CustomerEntry& entry)
         // taken over rather than doubled.
         step = kCliwipTable;
         cliwip.open(dataDir_, kCliwipTable);
-        if (const auto rows = keyRows(cliwip, kKeyTag, key); !rows.empty()) {
-            cliwip.goTo(rows.front());
-            cliwip.edit();
-        } else {
-            cliwip.append();
-        }
-        put(cliwip, "CLICODE", code.left(width::kDetailCode));
-        put(cliwip, "COYCODE", QString::number(coyCode_));
-        put(cliwip, "CLIENTCOY", key);
+        const bool detailsNew = !startDetailsRow(cliwip, key, code, coyCode_);
         writeDetails(cliwip, entry.details);
-        const bool detailsNew = cliwip.state() == data::TableState::Append;
         cliwip.post();
         if (detailsNew)
             details = cliwip.recNo();
@@ -238,16 +245,8 @@ SaveResult CustomerContext::updateCustomer(const QString& key, const CustomerEnt
         step = kCliwipTable;
         cliwip.open(dataDir_, kCliwipTable);
         std::optional<CustomerDetails> before;
-        if (const auto d = keyRows(cliwip, kKeyTag, key); !d.empty()) {
-            cliwip.goTo(d.front());
-            cliwip.edit();
+        if (startDetailsRow(cliwip, key, code, coyCode_))
             before = readDetails(cliwip);
-        } else {
-            cliwip.append();
-            put(cliwip, "CLICODE", code.left(width::kDetailCode));
-            put(cliwip, "COYCODE", QString::number(coyCode_));
-            put(cliwip, "CLIENTCOY", key);
-        }
         writeDetails(cliwip, entry.details);
         cliwip.post();
         const uint32_t detailsRow = cliwip.recNo();
