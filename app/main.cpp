@@ -2,6 +2,7 @@
 // data folders (README "Folders"), creates the main menu and runs the window
 // event loop until the main menu closes; the main menu's first activation
 // runs the start-up.
+#include "customers/forms/CustomerScreenOpeners.h"
 #include "documents/CounterDocuments.h"
 #include "documents/forms/OrdersLayoutForm.h"
 #include "tender/forms/TenderForms.h"
@@ -58,6 +59,9 @@ int main(int argc, char** argv)
         platform::dialogs().runModal(layout);
     });
 
+    // The customer list as a picker for the screens that look customers up.
+    customers::installCustomerScreens();
+
     shell::SqlUpgradeRunner upgradeRunner;
     shell::TWZMainForm mainMenu(paths, eftpos, upgradeRunner, shell::backupProgram());
 
@@ -74,6 +78,7 @@ int main(int argc, char** argv)
     mainMenu.showMaximized();
     const int result = app.exec();
     shell::setSaleScreenOpener(nullptr);
+    customers::removeCustomerScreens();
     shell::setSetupScreenOpener(shell::SetupScreen::ReceiptLayouts, nullptr);
     shell::setSetupScreenOpener(shell::SetupScreen::OrderLayout, nullptr);
     platform::setPaths(nullptr);
