@@ -33,4 +33,8 @@ QString leftPad(const QString& text, QChar pad, int length);
 // amount).
 std::optional<QString> centsField(qint64 cents, int width);
 
+// Whole cents written as dollars with two decimals: 1234 → "12.34",
+// -5 → "-0.05" (the "0.00" a terminal protocol carries).
+QString dollarsOfCents(qint64 cents);
+
 } // namespace brindle::payment
