@@ -47,6 +47,11 @@ inline const QString CouldNotSend = QStringLiteral("Could not send transaction."
 inline const QString TooLarge = QStringLiteral("Change EFTPOS amount. It is too large.");
 inline const QString RefundQuestion = QStringLiteral("Are you sure? This will refund the amount already tendered.");
 inline const QString TransCancelled = QStringLiteral("TRANS. CANCELLED");
+inline const QString ManualQuestion = QStringLiteral("Press 'Back' (Yellow) button on pinpad. Then 'Ok' to continue.");
+// The terminal's result cannot be learnt (the link was lost, and it has
+// no last-transaction answer): the two message lines.
+inline const QString ResultUnknown1 = QStringLiteral("Result unknown.");
+inline const QString ResultUnknown2 = QStringLiteral("Check the terminal.");
 // What became of a part of the amount already approved on the card when
 // the tender is cancelled.
 QString keptPaid(double amount);        // no reversal asked for, or none possible
@@ -61,6 +66,7 @@ struct EftposLaneSettings {
     QString ocxLoc;     // OCXLOC
     QString merchId;    // MERCHID
     bool usingLocal = false;
+    QString receiptPrn; // RECEIPTPRN: where terminal receipts print
     static EftposLaneSettings from(const shell::PosSettings& s, bool usingLocal);
 };
 
@@ -103,6 +109,14 @@ public:
     QString edMessage, edMessage2;
     bool messagesVisible = false;
     bool clearEnabled = true, cancelEnabled = true;
+    // The pinpad's choices (DPS): "Yes" (Button18), "No" (Button19) and
+    // "To manual" (Button17, captioned "Manual entry").
+    QString yesCaption, noCaption;
+    bool yesVisible = false, noVisible = false, manualVisible = false;
+    // "Cancel" was pressed while a card result was awaited: the screen
+    // waits for the terminal's answer (an approval is then reversed or
+    // kept as paid) instead of dropping it.
+    bool cancelPending = false;
 
     bool timerActive() const;
     bool closed() const { return amounts.closed; }
@@ -115,6 +129,10 @@ public:
     void Button11Click();       // "Accept"
     void Button13Click();       // "Cancel"
     void AdvSmoothButton13Click();  // "Last receipt"
+    void Button17Click();       // "To manual"
+    void Button18Click();       // "Yes"
+    void Button19Click();       // "No"
+    void SendManualSig();
     void FormClose();
 
     QString GetEFTPOSType() const;
@@ -139,9 +157,20 @@ public:
     void stopPoll() override;
     void reversalResult(bool reversed) override;
     void trace(const QString& line) override;
+    double cardAmount() override;
+    double amountPaid() const override { return amounts.dAmtPaid; }
+    qint64 amountPaidCents() const override;
+    bool reversing() const override { return bReverseTran; }
+    bool reprinting() const override { return bReprint; }
+    void reprintDone() override;
+    void cashOutTaken() override;
+    void setCancelEnabled(bool enabled) override { cancelEnabled = enabled; }
+    void pinpadChoices(const QString& yes, const QString& no, bool manual) override;
+    void resultUnknown() override;
 
 private:
     void selectAndConnect();
+    void foldResult(double amount, bool accepted);
     void reverse();
     void keepPaidAndClose();
     void failureButtons();
@@ -157,6 +186,7 @@ private:
     std::unique_ptr<platform::Timer> timer_;
     bool activated_ = false;
     bool formClosed_ = false;
+    bool holdClose_ = false;   // a close asked for while an approval is folded
 };
 
 } // namespace brindle::payment
