@@ -29,6 +29,8 @@ QByteArray message(const QString& type, const QString& id, const Fields& fields)
     w.writeAttribute(QStringLiteral("id"), id);
     for (const auto& [name, value] : fields)
         w.writeTextElement(name, value);
+    // Never "<Message/>": the client reads a message up to "</Message>".
+    w.writeCharacters(QString());
     w.writeEndElement();
     w.writeEndDocument();
     return out;

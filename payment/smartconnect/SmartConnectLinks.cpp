@@ -121,10 +121,7 @@ void SmartConnectTender::answered(const HttpsReply& r)
     if (!a.valid) {
         beeps(2);
         host->setTerminalMessages(QStringLiteral("Something wrong with the response"), QStringLiteral("Try again?"));
-        if (card)
-            host->resultUnknown();
-        else
-            tryAgain();
+        tryAgain();
         return;
     }
     QString shortResult;
