@@ -7,6 +7,7 @@
 #include "counter_fixture.h"
 #include "payment/LaneEftposProvider.h"
 #include "payment/nzeftpos/NzEftposLinks.h"
+#include "pos/SaleCompletion.h"
 #include "tender/EftposTender.h"
 
 #include "../payment/https_test_server.h"
@@ -573,4 +574,213 @@ TEST(SmartConnectTender, LateApprovalAfterCancelIsKeptAsPaid)
     ASSERT_EQ(rig.server->requests().size(), 1u);
     const QByteArray body = rig.server->requests()[0].body;
     EXPECT_TRUE(body.contains("TransactionType=Card.Purchase&AmountTotal=1000")) << body.toStdString();
+}
+
+// ---- provider-specific exchanges ----
+
+namespace {
+
+struct DpsLane {
+    DpsLane()
+    {
+        config = brindle::testing::writeDpsConfig(lane.programDir, terminal.port());
+        terminal.respond = [this](const QByteArray& r) { return respond ? respond(r) : QByteArray(); };
+    }
+    std::unique_ptr<EftposTender> screen(double total = 10)
+    {
+        auto s = lane.screen("Payment Express", config, "LANE1", total);
+        s->amounts.setText(1, QString::number(total, 'f', 2));
+        return s;
+    }
+    bool received(const char* text)
+    {
+        return pumpUntil([&] {
+            for (const QByteArray& r : terminal.requests)
+                if (r.contains(text))
+                    return true;
+            return false;
+        });
+    }
+    LinkLane lane;
+    TcpTerminal terminal{TcpTerminal::Framing::DpsXml};
+    std::function<QByteArray(const QByteArray&)> respond;
+    QString config;
+};
+
+} // namespace
+
+TEST(DpsTender, SignatureQuestionWithYesAndNoButtons)
+{
+    DpsLane d;
+    d.respond = [](const QByteArray& r) -> QByteArray {
+        if (r.contains("<TxnType>Purchase"))
+            return brindle::testing::dpsResult("SIGNATURE REQD");
+        if (r.contains("<Button>Yes"))
+            return brindle::testing::dpsResult("SIG ACCEPTED");
+        return {};
+    };
+    auto s = d.screen();
+    s->BitBtn3Click();
+    ASSERT_TRUE(pumpUntil([&] { return s->yesVisible; }));
+    EXPECT_TRUE(s->noVisible);
+    EXPECT_TRUE(s->bSigReq);
+    EXPECT_FALSE(s->cancelEnabled);
+    EXPECT_EQ(d.lane.records.header(d.lane.slipNo)->linkCode, "SIG");
+    s->Button18Click();
+    EXPECT_FALSE(s->yesVisible);
+    ASSERT_TRUE(d.received("<Button>Yes</Button>"));
+    ASSERT_TRUE(pumpUntil([&] { return s->closed(); }));
+    EXPECT_TRUE(s->amounts.bTranOk);
+    EXPECT_DOUBLE_EQ(s->amounts.dAmtPaid, 10);
+}
+
+TEST(DpsTender, ManualEntryAfterThePinpadOffersIt)
+{
+    DpsLane d;
+    d.respond = [](const QByteArray& r) -> QByteArray {
+        return r.contains("<TxnType>Purchase") ? brindle::testing::dpsDisplay("SWIPE CARD", "OR KEY", "", "Manual")
+                                               : QByteArray();
+    };
+    auto s = d.screen();
+    s->BitBtn3Click();
+    ASSERT_TRUE(pumpUntil([&] { return s->manualVisible; }));
+    EXPECT_EQ(s->edMessage2, "OR KEY");
+    d.lane.dialogs.answer(platform::Answer::Ok, EftposText::ManualQuestion);
+    s->Button17Click();
+    EXPECT_TRUE(d.received("<Button>Manual</Button>"));
+    EXPECT_TRUE(s->timerActive());
+}
+
+TEST(DpsTender, CardRefundIsSent)
+{
+    DpsLane d;
+    d.respond = [](const QByteArray& r) -> QByteArray {
+        return r.contains("<TxnType>Refund") ? brindle::testing::dpsResult("ACCEPTED", "00", "1") : QByteArray();
+    };
+    auto s = std::make_unique<EftposTender>(d.lane.provider, d.lane.records, d.lane.programDir);
+    s->amounts.sPayType = Tender::Eftpos;
+    s->amounts.bIsRefund = true;
+    s->amounts.dRefundAmt = -12.5;
+    s->amounts.dTotal = 12.5;
+    s->dCurrSlipNo = d.lane.slipNo;
+    s->settings = {1, "Payment Express", d.config, "LANE1", false, ""};
+    s->FormActivate();
+    s->amounts.setText(1, "12.50");
+    s->BitBtn3Click();
+    ASSERT_TRUE(d.received("<TxnType>Refund</TxnType>"));
+    EXPECT_TRUE(d.terminal.requests.last().contains("<AmountRefund>12.50</AmountRefund>"));
+}
+
+TEST(DpsTender, LastReceiptOutsideAPaymentPaysNothing)
+{
+    DpsLane d;
+    // The client answers the reprint with the last sale's approval too.
+    d.respond = [](const QByteArray& r) -> QByteArray {
+        return r.contains("LastReceipt") ? brindle::testing::dpsResult("ACCEPTED", "00", "1").replace(
+                                               "</Message>", "<Success>1</Success></Message>")
+                                         : QByteArray();
+    };
+    auto s = d.screen();
+    s->AdvSmoothButton13Click();
+    ASSERT_TRUE(pumpUntil([&] { return s->bReprinted; }));
+    EXPECT_FALSE(s->bReprint);
+    EXPECT_DOUBLE_EQ(s->amounts.dAmtPaid, 0) << "an earlier sale's approval is not this tender's";
+    EXPECT_FALSE(s->closed());
+}
+
+TEST(DpsTender, InterruptedSignatureIsAskedForFirst)
+{
+    DpsLane d;
+    pos::editDocketHeader(d.lane.records, d.lane.slipNo, [](pos::DocketHeader& h) { h.linkCode = "SIG"; });
+    d.respond = [](const QByteArray& r) -> QByteArray {
+        return r.contains("LastReceipt") ? brindle::testing::dpsResult("SIG ACCEPTED") : QByteArray();
+    };
+    auto s = d.screen();
+    EXPECT_TRUE(d.received("LastReceipt"));
+    EXPECT_FALSE(s->amounts.toPinpadEnabled);
+    ASSERT_TRUE(pumpUntil([&] { return s->closed(); }));
+    EXPECT_DOUBLE_EQ(s->amounts.dAmtPaid, 10) << "the docket's signed payment settles it";
+}
+
+TEST(NitroTender, PrintRequestsGoToTheReceiptPrinterAndAreAcknowledged)
+{
+    LinkLane lane;
+    TcpTerminal terminal(TcpTerminal::Framing::Nitro);
+    terminal.respond = [](const QByteArray& body) -> QByteArray {
+        if (!body.startsWith("M0"))
+            return {};
+        return brindle::testing::nitroFrame("3RCUSTOMER COPY\nAPPROVED")
+               + brindle::testing::nitroResult('1', "08", "SIGN RECEIPT")
+               + brindle::testing::nitroStatus("20", "SIG ACCEPTED");
+    };
+    QTemporaryDir folder;
+    auto s = lane.screen("NITRO", brindle::testing::writeNitroConfig(folder.path()), QString::number(terminal.port()));
+    s->amounts.setText(1, "10.00");
+    s->BitBtn3Click();
+    ASSERT_TRUE(pumpUntil([&] { return s->closed(); }));
+    EXPECT_TRUE(s->bSigReq);
+    EXPECT_DOUBLE_EQ(s->amounts.dAmtPaid, 10);
+    ASSERT_TRUE(pumpUntil([&] { return terminal.requests.size() == 2; }));
+    EXPECT_EQ(terminal.requests[1], "3 ");
+    ASSERT_EQ(lane.printers.driver().jobs.size(), 1u);
+    EXPECT_EQ(lane.printers.driver().jobs[0].printer, "Receipt");
+    EXPECT_TRUE(brindle::testing::pdfText(lane.printers.driver().jobs[0].pdf).contains("CUSTOMER COPY"));
+}
+
+TEST(NzEftposTender, ClientThatNeverTakesTheRequest)
+{
+    LinkLane lane;
+    const QString folder = lane.root.path() + "/exchange";
+    QDir().mkpath(folder);
+    NzScript script;
+    script.behaviour = NzScript::Behaviour::NeverTake;
+    NzEftposClient client(folder, script);
+    auto s = lane.screen("NZEFTPOS", folder + "/", {});
+    s->amounts.setText(1, "10.00");
+    s->BitBtn3Click();
+    EXPECT_TRUE(QFile::exists(folder + "/TXN.INP"));
+    for (int k = 0; k <= nzeftpos::kTakeLimitMs / 150; ++k)
+        lane.clock.advance(150);
+    EXPECT_EQ(s->edMessage, "NZEFTPOS offline");
+    EXPECT_EQ(s->edMessage2, "Accept manual payment?");
+    EXPECT_FALSE(QFile::exists(folder + "/TXN.INP")) << "withdrawn, so it can never go through later";
+    EXPECT_FALSE(s->timerActive());
+    EXPECT_DOUBLE_EQ(s->amounts.dAmtPaid, 0);
+}
+
+TEST(NzEftposTender, SignatureApprovalPrintsItsReceipt)
+{
+    LinkLane lane;
+    const QString folder = lane.root.path() + "/exchange";
+    QDir().mkpath(folder);
+    NzScript script;
+    script.eCode = "08";
+    script.receipt = "SIGN BELOW\n";
+    NzEftposClient client(folder, script);
+    lane.printers.driver().names = QStringList{"Office A4"};   // the receipt printer is gone
+    lane.dialogs.answer(platform::Answer::Ok, "The printer is offline. Please reconnect.");
+    auto s = lane.screen("NZEFTPOS", folder + "/", {});
+    s->amounts.setText(1, "10.00");
+    s->BitBtn3Click();
+    ASSERT_TRUE(pumpUntil([&] {
+        lane.step(150);
+        return s->closed();
+    }));
+    EXPECT_TRUE(s->bSigReq);
+    ASSERT_EQ(lane.printers.driver().jobs.size(), 1u) << "printed all the same, on the default printer";
+    EXPECT_TRUE(brindle::testing::pdfText(lane.printers.driver().jobs[0].pdf).contains("SIGN BELOW"));
+    const QByteArray record = client.taken().value(0);
+    EXPECT_EQ(record.mid(19, 12), "000000001000");
+}
+
+TEST(EftposTenderCodes, ChequeIsTakenWithoutATerminal)
+{
+    LinkLane lane;
+    auto s = lane.screen("Payment Express", "nowhere.xml", "1", 25, Tender::Cheque);
+    EXPECT_FALSE(s->amounts.toPinpadVisible);
+    EXPECT_FALSE(s->amounts.lastReceiptVisible);
+    s->amounts.setText(1, "25.00");
+    s->Button11Click();
+    EXPECT_TRUE(s->closed());
+    EXPECT_TRUE(s->amounts.bTranOk);
 }
