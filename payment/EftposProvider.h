@@ -12,11 +12,12 @@
 //   // later the poll handles the terminal's answer:
 //   //   host.setStatusText("..."); host.enableCashRegister();
 //
-// Blocking calls made while the start-up or the main menu waits
-// (GetDPSConfig, CheckDPSConnection, GetNitroConfig, SetNitroConnection,
-// CheckSmartConnect, the logons and the disconnects) give up after at most
-// kConnectTimeoutMs; every longer wait (a terminal's logon answer) is left
-// to the poll timer, so the window never hangs longer than that.
+// No call waits on the window: a connect step (CheckDPSConnection,
+// SetNitroConnection, CheckSmartConnect, LogonSmartLink) returns true once
+// the connection or request has been started, and a link that then fails
+// is reported through the host ("Connection not possible.  Check
+// connections." with "Cash register" enabled), as are the logon answers
+// and every give-up.  The program's provider is LaneEftposProvider.h.
 #include <QByteArray>
 #include <QDate>
 #include <QString>
@@ -34,9 +35,6 @@ enum ProviderNo : int {
     kVxLink = 6,
     kSmartConnect = 7,
 };
-
-// The longest a call made while the window waits may block.
-inline constexpr int kConnectTimeoutMs = 5000;
 
 // The poll interval of the NZEFTPOS logon.
 inline constexpr int kNzEftposPollMs = 150;
@@ -282,11 +280,11 @@ public:
     virtual bool LogonSmartLink(const QString& merchId) { return false; }
 };
 
-// The provider of a lane whose EFTPOS integrations are not part of this
-// program yet: no configuration is found and no link is made, so the
-// start-up reports "Connection not possible.  Check connections." and the
-// menu works without integrated EFTPOS.  Clearing the NZEFTPOS exchange
-// files and the poll timer work as they will with the integrations.
+// A provider with no terminal behind it (the settings form's pairing when
+// no provider is handed over, and tools): no configuration is found and no
+// link is made, so a start-up reports "Connection not possible.  Check
+// connections." and the menu works without integrated EFTPOS.  Clearing the
+// NZEFTPOS exchange files and the poll timer work as the real provider's.
 class UnavailableEftposProvider : public EftposProvider {
 public:
     UnavailableEftposProvider();

@@ -107,7 +107,9 @@ void LaneEftposProvider::DPSTimerTimer()
         return;
     EftposState& s = d_->host->eftposState();
     const int p = s.iEFTPOSProvNo;
-    if (s.bJournal || s.bCutOver) {
+    // Only DPS and NZ EFTPOS have a journal wait; the others' replies to a
+    // report come as they would otherwise.
+    if ((s.bJournal || s.bCutOver) && (p == kDps || p == kNzEftpos)) {
         if (p == kDps)
             d_->dps->DPSCheckJournal();
         else if (p == kNzEftpos)
@@ -176,6 +178,11 @@ bool LaneEftposProvider::LogonSmartLink(const QString& merchId)
 void LaneEftposProvider::attachTender(EftposTenderHost* host)
 {
     d_->tenderHost = host;
+    if (!host) {
+        // The screen is gone: nothing may report to it any more.
+        d_->tender.reset();
+        return;
+    }
     if (d_->tender)
         d_->tender->host = host;
 }

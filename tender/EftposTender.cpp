@@ -8,6 +8,7 @@
 #include "shell/Settings.h"
 
 #include <QDir>
+#include <QTimer>
 
 #include <exception>
 
@@ -108,8 +109,23 @@ bool EftposTender::timerActive() const
 }
 
 void EftposTender::setPollInterval(int milliseconds) { timer_->setInterval(milliseconds); }
-void EftposTender::startPoll() { timer_->start(); }
-void EftposTender::stopPoll() { timer_->stop(); }
+void EftposTender::startPoll() { timer_->start(); notify(); }
+void EftposTender::stopPoll() { timer_->stop(); notify(); }
+
+void EftposTender::notify()
+{
+    if (notifyPending_ || !onChanged)
+        return;
+    notifyPending_ = true;
+    const std::weak_ptr<int> alive = alive_;
+    QTimer::singleShot(0, [this, alive] {
+        if (alive.expired())
+            return;
+        notifyPending_ = false;
+        if (onChanged)
+            onChanged();
+    });
+}
 
 void EftposTender::trace(const QString& line)
 {
@@ -122,6 +138,7 @@ void EftposTender::setTerminalMessages(const QString& line1, const QString& line
 {
     edMessage = line1;
     edMessage2 = line2;
+    notify();
 }
 
 // ---- activation ----
@@ -400,6 +417,7 @@ void EftposTender::DPSTimerTimer()
 void EftposTender::ResetAmounts(double amount, bool accepted)
 {
     trace(QStringLiteral("result %1 %2").arg(accepted ? "approved" : "declined", f(amount)));
+    notify();
     const bool cancelWasPending = cancelPending;
     cancelPending = false;
     if (cancelWasPending && !accepted) {
@@ -662,6 +680,7 @@ void EftposTender::CancelTransactions()
 
 void EftposTender::reversalResult(bool wasReversed)
 {
+    notify();
     timer_->stop();
     bReverseTran = false;
     const double part = amounts.dAmtPaid;
@@ -766,10 +785,12 @@ void EftposTender::pinpadChoices(const QString& yes, const QString& no, bool man
     yesVisible = !yes.isEmpty();
     noVisible = !no.isEmpty();
     manualVisible = manual;
+    notify();
 }
 
 void EftposTender::resultUnknown()
 {
+    notify();
     timer_->stop();
     i = 0;
     cancelPending = false;

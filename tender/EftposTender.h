@@ -120,7 +120,8 @@ public:
 
     bool timerActive() const;
     bool closed() const { return amounts.closed; }
-    // Called after every poll tick (the form redraws).
+    // Called after every poll tick, and once on the event loop after a
+    // terminal's answer that arrived between ticks (the form redraws).
     std::function<void()> onChanged;
 
     void FormActivate();
@@ -151,7 +152,11 @@ public:
     void setSignatureRequired(bool pending) override { bSigReq = pending; }
     void setFailed(bool failed) override { bFailed = failed; }
     void resetTicks() override { i = 0; }
-    void enableToPinpad() override { amounts.toPinpadEnabled = true; }
+    void enableToPinpad() override
+    {
+        amounts.toPinpadEnabled = true;
+        notify();
+    }
     void setPollInterval(int milliseconds) override;
     void startPoll() override;
     void stopPoll() override;
@@ -177,6 +182,8 @@ private:
     void successButtons();
     void signatureReset();
     void close(bool accepted);
+    // Schedules onChanged on the event loop (once, however many changes).
+    void notify();
     bool wolfstrike() const { return link.sEFTPOSId == QLatin1String("WS"); }
 
     EftposProvider& provider_;
@@ -187,6 +194,8 @@ private:
     bool activated_ = false;
     bool formClosed_ = false;
     bool holdClose_ = false;   // a close asked for while an approval is folded
+    bool notifyPending_ = false;
+    std::shared_ptr<int> alive_ = std::make_shared<int>(0);
 };
 
 } // namespace brindle::payment

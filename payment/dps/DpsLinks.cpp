@@ -56,12 +56,6 @@ QString lineOf(const char* text, const QString& otherwise)
 
 // ---------------------------------------------------------------- tender
 
-DpsTender::DpsTender()
-{
-    link_.onData = [this] { onData(); };
-    link_.onLost = [this](const QString& why) { onLost(why); };
-}
-
 bool DpsTender::configure(const EftposTenderLink& link)
 {
     id_ = link.sMerchId;
@@ -97,19 +91,19 @@ bool DpsTender::send(const EftposTenderRequest& request)
     else
         message = refund(id_, request.slipNo, amount);   // every card refund is sent
     lastSlip_ = request.slipNo;
-    recovering_ = -1;
+    settled();
     if (!write(message))
         return false;
-    awaiting_ = true;
+    awaitResult();
     return true;
 }
 
 bool DpsTender::reverse()
 {
-    recovering_ = -1;
+    settled();
     if (!write(refund(id_, lastSlip_, double(host->amountPaidCents()) / 100.0)))
         return false;
-    awaiting_ = true;
+    awaitResult();
     return true;
 }
 
@@ -131,7 +125,7 @@ void DpsTender::checkIncompleteSig()
 {
     // The docket's signature check did not finish: its result is the one
     // the client gives for the last transaction.
-    awaiting_ = true;
+    awaitResult();
     lastReceipt();
 }
 
@@ -143,43 +137,9 @@ void DpsTender::pinpadButton(const QString& which)
         host->startPoll();
 }
 
-void DpsTender::disconnect()
+QByteArray DpsTender::lastTransactionQuery() const
 {
-    link_.close();
-    awaiting_ = false;
-    recovering_ = -1;
-}
-
-bool DpsTender::poll(bool)
-{
-    if (recovering_ >= 0 && ++recovering_ > kRecoveryTicks) {
-        recovering_ = -1;
-        awaiting_ = false;
-        host->resultUnknown();
-    }
-    return true;
-}
-
-void DpsTender::onLost(const QString& why)
-{
-    host->trace(QStringLiteral("link lost: ") + why);
-    if (!awaiting_)
-        return;
-    if (recovering_ >= 0) {
-        // The client cannot be reached again.
-        recovering_ = -1;
-        awaiting_ = false;
-        host->resultUnknown();
-        return;
-    }
-    // Ask the client what became of the request; never send it again.
-    recovering_ = 0;
-    host->setTerminalMessages(QStringLiteral("Connection lost."), QStringLiteral("Checking the last transaction..."));
-    if (!connect() || !link_.write(dps::lastReceipt(id_))) {
-        recovering_ = -1;
-        awaiting_ = false;
-        host->resultUnknown();
-    }
+    return dps::lastReceipt(id_);
 }
 
 void DpsTender::onData()
@@ -225,8 +185,7 @@ void DpsTender::result(const Reply& r)
     const QString& text = r.responseText;
     if (approved(r) || text == QLatin1String("SIG ACCEPTED")) {
         host->setCancelEnabled(false);
-        awaiting_ = false;
-        recovering_ = -1;
+        settled();
         host->stopPoll();
         host->pinpadChoices({}, {}, false);
         if (host->reversing()) {
@@ -261,8 +220,7 @@ void DpsTender::result(const Reply& r)
 
 void DpsTender::declined(const Reply& r)
 {
-    awaiting_ = false;
-    recovering_ = -1;
+    settled();
     host->stopPoll();
     host->pinpadChoices({}, {}, false);
     if (host->reversing()) {

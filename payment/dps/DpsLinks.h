@@ -10,8 +10,8 @@
 // A link lost while a card result is awaited is reconnected and the
 // client asked for the last transaction (its result message settles the
 // tender); the request itself is never sent again.
-#include "payment/ProviderCopy.h"
 #include "payment/TcpLink.h"
+#include "payment/TcpTenderCopy.h"
 #include "payment/dps/DpsProtocol.h"
 
 namespace brindle::payment::dps {
@@ -25,24 +25,20 @@ struct Params {
 inline constexpr Params kTenderParams{10000, 0, 0, 0};
 inline constexpr Params kMainParams{5000, 10, 20, 4};
 
-class DpsTender : public TenderCopy {
+class DpsTender : public TcpTenderCopy {
 public:
-    DpsTender();
     bool configure(const EftposTenderLink& link) override;
     bool connect() override;
     void checkIncompleteSig() override;
     bool send(const EftposTenderRequest& request) override;
-    bool poll(bool reprinting) override;
     void cancel() override;
     bool reverse() override;
     void lastReceipt() override;
-    void disconnect() override;
     void pinpadButton(const QString& which) override;
-    bool awaiting() const override { return awaiting_; }
 
 private:
-    void onData();
-    void onLost(const QString& why);
+    void onData() override;
+    QByteArray lastTransactionQuery() const override;
     void handle(const Reply& r);
     void result(const Reply& r);
     void display(const Reply& r);
@@ -50,12 +46,9 @@ private:
     void signatureQuestion();
     bool write(const QByteArray& request);
 
-    TcpLink link_;
     ClientAddress address_;
     QString id_;
     double lastSlip_ = 0;
-    bool awaiting_ = false;     // a card result (or reversal answer) is due
-    int recovering_ = -1;       // ticks since the last-transaction query, -1 none
 };
 
 class DpsMain {

@@ -43,12 +43,6 @@ const DeclineRow kDeclines[] = {
 
 // ---------------------------------------------------------------- tender
 
-NitroTender::NitroTender()
-{
-    link_.onData = [this] { onData(); };
-    link_.onLost = [this](const QString& why) { onLost(why); };
-}
-
 bool NitroTender::configure(const EftposTenderLink& link)
 {
     host_ = configHost(link.sLocStr);
@@ -87,19 +81,19 @@ bool NitroTender::send(const EftposTenderRequest& r)
             purchase = amount - r.cashOutCents;
     }
     slip_ = r.slipNo;
-    recovering_ = -1;
+    settled();
     if (!write(transaction(type, r.cashOutCents, purchase, r.slipNo)))
         return false;
-    awaiting_ = true;
+    awaitResult();
     return true;
 }
 
 bool NitroTender::reverse()
 {
-    recovering_ = -1;
+    settled();
     if (!write(transaction('R', 0, host->amountPaidCents(), slip_)))
         return false;
-    awaiting_ = true;
+    awaitResult();
     return true;
 }
 
@@ -109,41 +103,9 @@ void NitroTender::lastReceipt()
     write(lastTransaction());
 }
 
-void NitroTender::disconnect()
+QByteArray NitroTender::lastTransactionQuery() const
 {
-    link_.close();
-    awaiting_ = false;
-    recovering_ = -1;
-}
-
-bool NitroTender::poll(bool)
-{
-    if (recovering_ >= 0 && ++recovering_ > kRecoveryTicks) {
-        recovering_ = -1;
-        awaiting_ = false;
-        host->resultUnknown();
-    }
-    return true;
-}
-
-void NitroTender::onLost(const QString& why)
-{
-    host->trace(QStringLiteral("link lost: ") + why);
-    if (!awaiting_)
-        return;
-    if (recovering_ >= 0) {
-        recovering_ = -1;
-        awaiting_ = false;
-        host->resultUnknown();
-        return;
-    }
-    recovering_ = 0;
-    host->setTerminalMessages(QStringLiteral("Connection lost."), QStringLiteral("Checking the last transaction..."));
-    if (!connect() || !link_.write(lastTransaction())) {
-        recovering_ = -1;
-        awaiting_ = false;
-        host->resultUnknown();
-    }
+    return lastTransaction();
 }
 
 void NitroTender::onData()
@@ -157,8 +119,7 @@ void NitroTender::onData()
 
 void NitroTender::approve()
 {
-    awaiting_ = false;
-    recovering_ = -1;
+    settled();
     host->stopPoll();
     if (host->reversing()) {
         host->reversalResult(true);
@@ -190,8 +151,7 @@ void NitroTender::transactionResult(const QByteArray& body)
         }
         return;
     }
-    awaiting_ = false;
-    recovering_ = -1;
+    settled();
     host->stopPoll();
     host->resetTicks();
     if (host->reversing()) {
@@ -257,12 +217,8 @@ void NitroTender::handle(const QByteArray& body)
             else if (!awaiting_)
                 host->stopPoll();
             host->reprintDone();
-            if (recovering_ >= 0 && awaiting_) {
-                // The terminal sent no transaction result back.
-                recovering_ = -1;
-                awaiting_ = false;
-                host->resultUnknown();
-            }
+            // The terminal sent no transaction result back.
+            recoveryWithoutResult();
         }
         break;
     default:

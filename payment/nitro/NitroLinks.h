@@ -9,8 +9,8 @@
 // comes back settles the tender, and a last-transaction answer without
 // one leaves the result unknown.  Print requests go to the lane's receipt
 // printer.
-#include "payment/ProviderCopy.h"
 #include "payment/TcpLink.h"
+#include "payment/TcpTenderCopy.h"
 
 namespace brindle::payment::nitro {
 
@@ -21,33 +21,26 @@ struct Params {
 inline constexpr Params kTenderParams{5000, 0};
 inline constexpr Params kMainParams{5000, 5};
 
-class NitroTender : public TenderCopy {
+class NitroTender : public TcpTenderCopy {
 public:
-    NitroTender();
     bool configure(const EftposTenderLink& link) override;
     bool connect() override;
     bool send(const EftposTenderRequest& request) override;
-    bool poll(bool reprinting) override;
     bool reverse() override;
     void lastReceipt() override;
-    void disconnect() override;
-    bool awaiting() const override { return awaiting_; }
 
 private:
-    void onData();
-    void onLost(const QString& why);
+    void onData() override;
+    QByteArray lastTransactionQuery() const override;
     void handle(const QByteArray& body);
     void transactionResult(const QByteArray& body);
     void approve();
     bool write(const QByteArray& frame);
 
-    TcpLink link_;
     QString host_;
     quint16 port_ = 0;
     QString printer_;
     double slip_ = 0;
-    bool awaiting_ = false;
-    int recovering_ = -1;
 };
 
 class NitroMain {

@@ -13,11 +13,6 @@ QByteArray padRight(const QByteArray& text, int width)
     return text.size() >= width ? text : text + QByteArray(width - text.size(), ' ');
 }
 
-QByteArray cents(qint64 value, int width)
-{
-    return leftPad(QString::number(value < 0 ? -value : value), QLatin1Char('0'), width).toLatin1();
-}
-
 } // namespace
 
 std::optional<QByteArray> takeFrame(QByteArray& buffer)
@@ -61,8 +56,8 @@ QByteArray transaction(char type, qint64 cashOutCents, qint64 purchaseCents, dou
     b += type;
     b += '0';
     b += '0';
-    b += cents(cashOutCents, 9);
-    b += cents(purchaseCents, 9);
+    b += paddedCents(cashOutCents, 9);
+    b += paddedCents(purchaseCents, 9);
     b += QByteArray(6, ' ');
     b += padRight(QByteArray::number(reference, 'g', 15), 16);
     b += '1';

@@ -14,11 +14,6 @@ namespace {
 const char* const kExchangeFiles[] = {"TXN.INP", "TXN.BSY", "TXN.TMP", "TXN.OUT",
                                       "INFO.OUT", "RECEIPT_1.RPT", "RECEIPT_2.RPT"};
 
-QByteArray cents(qint64 value, int width)
-{
-    return leftPad(QString::number(value < 0 ? -value : value), QLatin1Char('0'), width).toLatin1();
-}
-
 QByteArray padLeft(const QByteArray& text, int width, char pad = ' ')
 {
     return text.size() >= width ? text : QByteArray(width - text.size(), pad) + text;
@@ -91,8 +86,8 @@ QByteArray transactionRecord(char type, qint64 purchaseCents, qint64 cashOutCent
     r += "Quorvinta.";
     r += reversal ? "0006" : "0007";
     r += type;
-    r += cents(purchaseCents, 12);
-    r += cents(cashOutCents, 12);
+    r += paddedCents(purchaseCents, 12);
+    r += paddedCents(cashOutCents, 12);
     r += QByteArray(12, ' ');
     r += padLeft(QByteArray::number(reference, 'g', 15), 16);
     r += '0';

@@ -15,11 +15,6 @@ QByteArray field(const char* name, const QString& value)
     return QByteArray(name) + '=' + QUrl::toPercentEncoding(value);
 }
 
-QString cents(qint64 value)
-{
-    return stripDecimalPoint(dollarsOfCents(value < 0 ? -value : value));
-}
-
 } // namespace
 
 QString cardKind(qint64 totalCents, qint64 cashOutCents, bool refund)
@@ -40,9 +35,9 @@ QByteArray requestBody(const QString& registerId, const QString& businessName, c
     QByteArray body = field("POSRegisterId", registerId) + '&' + field("POSBusinessName", businessName) + '&'
                       + field("POSVendorName", QStringLiteral("Varnok Ltd")) + '&' + field("TransactionType", kind);
     if (totalCents) {
-        body += '&' + field("AmountTotal", cents(*totalCents));
+        body += '&' + field("AmountTotal", centsDigits(*totalCents));
         if (kind == QLatin1String("Card.PurchasePlusCash"))
-            body += '&' + field("AmountCash", cents(cashOutCents));
+            body += '&' + field("AmountCash", centsDigits(cashOutCents));
     }
     return body;
 }

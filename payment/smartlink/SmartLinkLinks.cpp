@@ -43,12 +43,6 @@ QString nextReference(const QString& counterFile, const QDate& today)
 
 // ---------------------------------------------------------------- tender
 
-SmartLinkTender::SmartLinkTender()
-{
-    link_.onData = [this] { onData(); };
-    link_.onLost = [this](const QString& why) { onLost(why); };
-}
-
 bool SmartLinkTender::configure(const EftposTenderLink& link)
 {
     port_ = portOf(link.sMerchId);
@@ -70,7 +64,7 @@ bool SmartLinkTender::send(const EftposTenderRequest& r)
     host->trace(QString::fromLatin1(body));
     if (!link_.write(frame(body)))
         return false;
-    awaiting_ = true;
+    awaitResult();
     host->setCancelEnabled(false);
     return true;
 }
@@ -81,21 +75,6 @@ void SmartLinkTender::lastReceipt()
         connect();
     link_.write(frame(reprintBody()));
     host->startPoll();
-}
-
-void SmartLinkTender::disconnect()
-{
-    link_.close();
-    awaiting_ = false;
-}
-
-void SmartLinkTender::onLost(const QString& why)
-{
-    host->trace(QStringLiteral("link lost: ") + why);
-    if (!awaiting_)
-        return;
-    awaiting_ = false;
-    host->resultUnknown();
 }
 
 void SmartLinkTender::onData()
@@ -115,7 +94,7 @@ void SmartLinkTender::decline(const QString& text, bool refresh)
     host->resetTicks();
     if (!awaiting_)
         return;
-    awaiting_ = false;
+    settled();
     if (refresh && host->amountPaid() != 0)
         host->ResetAmounts(host->cardAmount(), false);
 }
@@ -139,7 +118,7 @@ void SmartLinkTender::handle(const QByteArray& body)
             host->setTerminalMessages(QStringLiteral("ACCEPTED"), {});
             if (!awaiting_)
                 return;   // an approval already taken counts once
-            awaiting_ = false;
+            settled();
             host->stopPoll();
             host->ResetAmounts(host->cardAmount(), true);
             host->cashOutTaken();
@@ -168,7 +147,7 @@ void SmartLinkTender::handle(const QByteArray& body)
     host->enableToPinpad();
     host->setCancelEnabled(true);
     if (awaiting_) {
-        awaiting_ = false;
+        settled();
         host->resultUnknown();
     }
 }

@@ -6,8 +6,8 @@
 // no last-transaction query: a link lost mid-transaction leaves the result
 // unknown (the cashier checks the terminal), and the request is never sent
 // again.
-#include "payment/ProviderCopy.h"
 #include "payment/TcpLink.h"
+#include "payment/TcpTenderCopy.h"
 
 namespace brindle::payment::smartlink {
 
@@ -23,25 +23,20 @@ inline constexpr Params kMainParams{5000, 10};
 // program folder's SmartLinkRef.txt) so it is unique per lane and day.
 QString nextReference(const QString& counterFile, const QDate& today);
 
-class SmartLinkTender : public TenderCopy {
+class SmartLinkTender : public TcpTenderCopy {
 public:
-    SmartLinkTender();
     bool configure(const EftposTenderLink& link) override;
     bool connect() override;
     bool send(const EftposTenderRequest& request) override;
     void lastReceipt() override;
-    void disconnect() override;
-    bool awaiting() const override { return awaiting_; }
 
 private:
-    void onData();
-    void onLost(const QString& why);
+    void onData() override;
+    QByteArray lastTransactionQuery() const override { return {}; }
     void handle(const QByteArray& body);
     void decline(const QString& text, bool refresh);
 
-    TcpLink link_;
     quint16 port_ = 0;
-    bool awaiting_ = false;
 };
 
 class SmartLinkMain {

@@ -9,8 +9,7 @@ const QByteArray kHeader("PIPC16\r");
 
 QByteArray cents(qint64 value)
 {
-    // The amount's two-decimal text without its point: 5 → "005", 1234 → "1234".
-    return stripDecimalPoint(dollarsOfCents(value < 0 ? -value : value)).toLatin1();
+    return centsDigits(value).toLatin1();
 }
 } // namespace
 

@@ -416,6 +416,8 @@ protected:
     std::unique_ptr<Rig> rig;
 };
 
+class EftposStandingLinks : public EftposLinks {};
+
 } // namespace
 
 TEST_P(EftposLinks, ApprovalPaysTheTender)
@@ -481,10 +483,8 @@ TEST_P(EftposLinks, GarbledReplyIsNeverAnApproval)
     EXPECT_DOUBLE_EQ(s->amounts.dAmtPaid, 10);
 }
 
-TEST_P(EftposLinks, DuplicateApprovalCountsOnce)
+TEST_P(EftposStandingLinks, DuplicateApprovalCountsOnce)
 {
-    if (GetParam() == "SmartConnect")
-        GTEST_SKIP() << "one post has one answer";
     // A part of the total on the card, so a second count would show.
     auto s = start(Answer::Duplicate, 20, "10.00");
     settle(*s, [&] { return s->amounts.dAmtPaid != 0; });
@@ -497,10 +497,8 @@ TEST_P(EftposLinks, DuplicateApprovalCountsOnce)
     EXPECT_FALSE(s->closed());
 }
 
-TEST_P(EftposLinks, LinkLostMidTransaction)
+TEST_P(EftposStandingLinks, LinkLostMidTransaction)
 {
-    if (GetParam() == "SmartConnect")
-        GTEST_SKIP() << "no standing link: covered by the exchange failures";
     auto s = start(Answer::Silent);
     rig->loseLink(lane, true);
     if (auto* nz = dynamic_cast<NzRig*>(rig.get())) {
@@ -524,10 +522,8 @@ TEST_P(EftposLinks, LinkLostMidTransaction)
     EXPECT_EQ(rig->cardRequests(), 1) << "the purchase is never sent again by itself";
 }
 
-TEST_P(EftposLinks, LateApprovalAfterCancelIsReversedOrKept)
+TEST_P(EftposStandingLinks, LateApprovalAfterCancelIsReversedOrKept)
 {
-    if (GetParam() == "SmartConnect")
-        GTEST_SKIP() << "covered by SmartConnectTender.LateApprovalAfterCancelIsKeptAsPaid";
     auto s = start(Answer::Silent);
     s->Button13Click();
     ASSERT_FALSE(s->closed());
@@ -546,6 +542,11 @@ TEST_P(EftposLinks, LateApprovalAfterCancelIsReversedOrKept)
         EXPECT_TRUE(lane.dialogs.texts().contains(EftposText::keptPaid(10)));
     }
 }
+
+// The providers with a standing link to the terminal (SmartConnect has one
+// post and one answer per request: SmartConnectTender below).
+INSTANTIATE_TEST_SUITE_P(Providers, EftposStandingLinks, ::testing::Values("Dps", "NzEftpos", "Nitro", "SmartLink"),
+                         [](const auto& info) { return info.param; });
 
 INSTANTIATE_TEST_SUITE_P(Providers, EftposLinks,
                          ::testing::Values("Dps", "NzEftpos", "Nitro", "SmartLink", "SmartConnect"),
