@@ -7,7 +7,7 @@
 #include "documents/forms/OrdersLayoutForm.h"
 #include "tender/forms/TenderForms.h"
 #include "documents/forms/ReceiptFormatForm.h"
-#include "payment/EftposProvider.h"
+#include "payment/LaneEftposProvider.h"
 #include "platform/Dialogs.h"
 #include "platform/Paths.h"
 #include "pos/forms/CompletionDialogs.h"
@@ -35,7 +35,8 @@ int main(int argc, char** argv)
     platform::Paths paths = platform::Paths::resolve(app.arguments());
     platform::setPaths(&paths);
 
-    payment::UnavailableEftposProvider eftpos;
+    // The network EFTPOS providers, for the main menu and every tender.
+    payment::LaneEftposProvider eftpos;
     shell::setSaleScreenOpener([&paths, &eftpos](int iCoyCode, bool bEFTPOSon, QWidget* owner) {
         // The counter with the real tender screens and sale documents.
         payment::PaymentScreens screens(eftpos);

@@ -31,4 +31,23 @@ std::optional<QString> centsField(qint64 cents, int width)
     return leftPad(digits, QLatin1Char('0'), width);
 }
 
+QByteArray paddedCents(qint64 cents, int width)
+{
+    return leftPad(QString::number(cents < 0 ? -cents : cents), QLatin1Char('0'), width).toLatin1();
+}
+
+QString centsDigits(qint64 cents)
+{
+    return stripDecimalPoint(dollarsOfCents(cents < 0 ? -cents : cents));
+}
+
+QString dollarsOfCents(qint64 cents)
+{
+    const qint64 magnitude = cents < 0 ? -cents : cents;
+    return QStringLiteral("%1%2.%3")
+        .arg(cents < 0 ? QStringLiteral("-") : QString())
+        .arg(magnitude / 100)
+        .arg(magnitude % 100, 2, 10, QLatin1Char('0'));
+}
+
 } // namespace brindle::payment

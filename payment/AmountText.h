@@ -10,6 +10,7 @@
 // Amounts in dollars are first written as "0.00" by pos/Money.h (the one
 // home of money rounding); these helpers only reshape that text or work on
 // whole cents.
+#include <QByteArray>
 #include <QString>
 #include <QtGlobal>
 
@@ -32,5 +33,17 @@ QString leftPad(const QString& text, QChar pad, int length);
 // more digits than the field holds (a terminal must never be sent a cut
 // amount).
 std::optional<QString> centsField(qint64 cents, int width);
+
+// The magnitude of whole cents as a field of digits padded with "0" to
+// width; a longer value is written whole (a terminal record's amount):
+// paddedCents(-1230, 9) → "000001230".
+QByteArray paddedCents(qint64 cents, int width);
+// The magnitude of whole cents as the "0.00" text without its point:
+// 1234 → "1234", 5 → "005", 500 → "500".
+QString centsDigits(qint64 cents);
+
+// Whole cents written as dollars with two decimals: 1234 → "12.34",
+// -5 → "-0.05" (the "0.00" a terminal protocol carries).
+QString dollarsOfCents(qint64 cents);
 
 } // namespace brindle::payment

@@ -2,6 +2,7 @@
 
 #include "payment/CloudEftpos.h"
 #include "payment/HttpsClient.h"
+#include "payment/nzeftpos/NzEftposFiles.h"
 
 #include "platform/Clock.h"
 #include "platform/Paths.h"
@@ -15,8 +16,6 @@
 namespace brindle::payment {
 
 namespace {
-const char* const kExchangeFiles[] = {"TXN.INP", "TXN.BSY", "TXN.TMP", "TXN.OUT",
-                                      "INFO.OUT", "RECEIPT_1.RPT", "RECEIPT_2.RPT", nullptr};
 const QString kNoConnection = QStringLiteral("Connection not possible.  Check connections.");
 } // namespace
 
@@ -56,16 +55,8 @@ void UnavailableEftposProvider::LogonNitro(const QString&)
 
 bool UnavailableEftposProvider::ClearOldTXNFiles()
 {
-    if (!host_)
-        return true;
-    const QString folder = platform::paths().mapWindowsPath(host_->eftposState().sLocStr);
-    if (folder.isEmpty() || !QFileInfo(folder).isDir())
-        return true;
-    for (const char* const* name = kExchangeFiles; *name; ++name) {
-        const QString file = platform::Paths::findFile(folder, QString::fromLatin1(*name));
-        if (QFileInfo(file).isFile())
-            QFile::remove(file);
-    }
+    if (host_)
+        nzeftpos::ExchangeFolder(host_->eftposState().sLocStr).clear();
     return true;
 }
 

@@ -12,12 +12,14 @@
 //   // later the poll handles the terminal's answer:
 //   //   host.setStatusText("..."); host.enableCashRegister();
 //
-// Blocking calls made while the start-up or the main menu waits
-// (GetDPSConfig, CheckDPSConnection, GetNitroConfig, SetNitroConnection,
-// CheckSmartConnect, the logons and the disconnects) give up after at most
-// kConnectTimeoutMs; every longer wait (a terminal's logon answer) is left
-// to the poll timer, so the window never hangs longer than that.
+// No call waits on the window: a connect step (CheckDPSConnection,
+// SetNitroConnection, CheckSmartConnect, LogonSmartLink) returns true once
+// the connection or request has been started, and a link that then fails
+// is reported through the host ("Connection not possible.  Check
+// connections." with "Cash register" enabled), as are the logon answers
+// and every give-up.  The program's provider is LaneEftposProvider.h.
 #include <QByteArray>
+#include <QDate>
 #include <QString>
 
 namespace brindle::payment {
@@ -34,9 +36,6 @@ enum ProviderNo : int {
     kSmartConnect = 7,
 };
 
-// The longest a call made while the window waits may block.
-inline constexpr int kConnectTimeoutMs = 5000;
-
 // The poll interval of the NZEFTPOS logon.
 inline constexpr int kNzEftposPollMs = 150;
 
@@ -50,7 +49,11 @@ struct EftposState {
     QString sEFTPOSId;        // "WS" for the Wolfstrike terminal
     bool bictTerm = false;    // TwoWay terminal variant
     bool bLoggedOn = false;   // NZEFTPOS logon done
+    bool bLoggingOn = false;  // a logon waits for its answer
     bool bJournal = false;    // the poll is in journal mode
+    bool bCutOver = false;    // a settlement cutover waits for its answer
+    int i = 0;                // ticks of the poll counted by the give-ups
+    QString sResultTxt;       // the terminal's last result text
     bool bUseTouch = false;   // touch-style dialogs (USETSPAY)
     QString sReceiptName;     // receipt printer name
     int iReceiptIdx = -1;     // its index in the printer list, -1 none
@@ -77,6 +80,12 @@ public:
     virtual void enableCashRegister() = 0;
     // The business name of the company control row (for SmartConnect).
     virtual QString businessName() = 0;
+    // The three EFTPOS buttons: shown, enabled, and their captions.
+    enum class Button { Balances, Cutover, Logon };
+    virtual void setEftposButton(Button button, bool visible, bool enabled) {}
+    virtual void setEftposCaption(Button button, const QString& caption) {}
+    // The status panel's text as it stands (for the answers that append).
+    virtual QString currentStatusText() const { return {}; }
 };
 
 // ---- The tender screen's side: card transactions of one tender. ----
@@ -89,6 +98,7 @@ struct EftposTenderLink {
     QString sDevName;         // "\\.\" + OCXLOC for the serial terminals
     QString sEFTPOSId;        // "WS" for the Wolfstrike terminal
     bool bictTerm = false;    // TwoWay terminal of the "TWOWAY1" kind
+    QString receiptPrinter;   // RECEIPTPRN: where terminal receipts print
 };
 
 // One card transaction handed to the provider's send operation.
@@ -96,6 +106,8 @@ struct EftposTenderRequest {
     QString type;             // GetEFTPOSType: empty for purchases
     double amount = 0;        // card amount with any cash-out, dollars; negative for a refund
     double cashOut = 0;       // the cash-out part
+    qint64 amountCents = 0;   // amount and cash-out in whole cents, sign
+    qint64 cashOutCents = 0;  // as above (the counter's rounding)
     bool refund = false;
     double slipNo = 0;        // the docket
     QString tenderCode;       // sPayType
@@ -132,6 +144,28 @@ public:
     virtual void reversalResult(bool reversed) = 0;
     // A line of the exchange for the trace file (when one is open).
     virtual void trace(const QString& line) = 0;
+
+    // What the protocols read of the tender and the controls they set
+    // beyond the two message lines.
+    // The card amount of the attempt (EFTPOS/CC: the cash-out entry for a
+    // cash-out, else Edit1; CASHEFTPOS/EFTCOUPON: Edit2, with a CASHEFTPOS
+    // cash part taken into dCashPaid); 0 for other codes.
+    virtual double cardAmount() { return 0; }
+    virtual double amountPaid() const { return 0; }    // dAmtPaid
+    virtual qint64 amountPaidCents() const { return 0; }
+    virtual bool reversing() const { return false; }   // bReverseTran
+    virtual bool reprinting() const { return false; }  // bReprint
+    // The reprint has been answered (bReprint cleared, bReprinted set).
+    virtual void reprintDone() {}
+    // An approval took the cash-out: dTotCashOut moves into dCashOut.
+    virtual void cashOutTaken() {}
+    virtual void setCancelEnabled(bool enabled) {}
+    // The pinpad's choices: "Yes" and "No" buttons with these captions
+    // (hidden when empty), "To manual" shown when manual is set.
+    virtual void pinpadChoices(const QString& yes, const QString& no, bool manual) {}
+    // The outcome of the transaction cannot be learnt from the terminal:
+    // the poll stops and the cashier is told to check the terminal.
+    virtual void resultUnknown() {}
 };
 
 class EftposProvider {
@@ -221,13 +255,36 @@ public:
     virtual void tenderLastReceipt() {}
     // Disconnect when the tender screen closes.
     virtual void tenderDisconnect() {}
+    // DPS: the pinpad's "Yes", "No" and "Manual" answers.
+    virtual void tenderPinpadButton(const QString& button) {}
+    // A result of the request sent is still to come (false once the
+    // provider has answered inside tenderSend).
+    virtual bool tenderAwaiting() const { return true; }
+
+    // ---- The main menu's EFTPOS buttons. ----
+    // DPS "EFTPOS balances" for a settlement date, and the cutover.
+    virtual void SendSettlementEnquiry(const QDate& date) {}
+    virtual void SendSettlementCutover() {}
+    // NZEFTPOS: the journal request ("EFTPOS balances"); false when it
+    // could not be written.  GetLastTransaction is "Get last trans.".
+    virtual bool OpenEFTPOSJournal() { return false; }
+    virtual void GetLastTransaction() {}
+    // NITRO: the settlement ("Settle") or control ("Control") report.
+    virtual void NitroCheckJournal(const QString& kind) {}
+    // SmartConnect: settlement inquiry and cutover.
+    virtual void SmartConnectSettlementInquiry() {}
+    virtual void CreateSmartConnectCutOver() {}
+    // SmartLink: connects to the link program on this PC at the port in
+    // merchId and asks for its status; the poll reads the answer.  False
+    // when no connection could be started.
+    virtual bool LogonSmartLink(const QString& merchId) { return false; }
 };
 
-// The provider of a lane whose EFTPOS integrations are not part of this
-// program yet: no configuration is found and no link is made, so the
-// start-up reports "Connection not possible.  Check connections." and the
-// menu works without integrated EFTPOS.  Clearing the NZEFTPOS exchange
-// files and the poll timer work as they will with the integrations.
+// A provider with no terminal behind it (the settings form's pairing when
+// no provider is handed over, and tools): no configuration is found and no
+// link is made, so a start-up reports "Connection not possible.  Check
+// connections." and the menu works without integrated EFTPOS.  Clearing the
+// NZEFTPOS exchange files and the poll timer work as the real provider's.
 class UnavailableEftposProvider : public EftposProvider {
 public:
     UnavailableEftposProvider();

@@ -88,8 +88,40 @@ HttpsReply HttpsClient::send(const HttpsRequest& request) const
     headers = curl_slist_append(headers, "Expect:");
     curl_easy_setopt(c, CURLOPT_HTTPHEADER, headers);
 
-    const CURLcode code = curl_easy_perform(c);
+    // Driven through a multi handle so that a cancel is seen between waits.
+    CURLcode code = CURLE_OK;
+    CURLM* multi = curl_multi_init();
+    curl_multi_add_handle(multi, c);
+    int running = 1;
+    bool cancelled = false;
+    while (running) {
+        if (curl_multi_perform(multi, &running) != CURLM_OK) {
+            code = CURLE_FAILED_INIT;
+            break;
+        }
+        if (!running)
+            break;
+        if (cancel && cancel->load()) {
+            cancelled = true;
+            break;
+        }
+        curl_multi_poll(multi, nullptr, 0, 50, nullptr);
+    }
+    if (!running) {
+        int queued = 0;
+        while (CURLMsg* m = curl_multi_info_read(multi, &queued))
+            if (m->msg == CURLMSG_DONE)
+                code = m->data.result;
+    }
+    curl_multi_remove_handle(multi, c);
+    curl_multi_cleanup(multi);
     curl_slist_free_all(headers);
+    if (cancelled) {
+        reply.body.clear();
+        reply.errorKind = QStringLiteral("Cancelled");
+        reply.errorText = QStringLiteral("the exchange was given up");
+        return reply;
+    }
     if (code != CURLE_OK) {
         reply.body.clear();
         reply.errorKind = kindOf(code);

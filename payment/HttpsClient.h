@@ -14,9 +14,14 @@
 //
 // Time limits: connecting may take connectTimeoutMs (30 s unless set) and
 // the whole exchange timeoutMs (180 s unless set, the cloud service's own
-// wait); the call blocks until the reply or the failure.
+// wait); the call blocks until the reply or the failure.  A client run on
+// a worker thread (HttpsExchange.h) is stopped within 50 ms by setting
+// *cancel, which ends the call with errorKind "Cancelled".
 #include <QByteArray>
 #include <QString>
+
+#include <atomic>
+#include <memory>
 
 namespace brindle::payment {
 
@@ -40,6 +45,7 @@ public:
     QString caFile;
     int connectTimeoutMs = 30000;
     int timeoutMs = 180000;
+    std::shared_ptr<std::atomic<bool>> cancel;
 
     HttpsReply send(const HttpsRequest& request) const;
 };

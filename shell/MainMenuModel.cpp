@@ -93,6 +93,40 @@ void MainMenuModel::setButtonVisible(MenuButton b, bool visible)
     setButton(b, visible, button(b).enabled);
 }
 
+void MainMenuModel::setButtonCaption(MenuButton b, const QString& caption)
+{
+    buttons_[static_cast<size_t>(b)].caption = caption;
+    changed();
+}
+
+QString MainMenuModel::buttonCaption(MenuButton b) const
+{
+    const QString& set = buttons_[static_cast<size_t>(b)].caption;
+    return set.isEmpty() ? QString::fromUtf8(menuButtonInfo(b).caption) : set;
+}
+
+namespace {
+MenuButton menuButtonOf(payment::EftposHost::Button button)
+{
+    switch (button) {
+    case payment::EftposHost::Button::Balances: return MenuButton::EftposBalances;
+    case payment::EftposHost::Button::Cutover: return MenuButton::SettlementCutover;
+    case payment::EftposHost::Button::Logon: break;
+    }
+    return MenuButton::LogonToEftpos;
+}
+} // namespace
+
+void MainMenuModel::setEftposButton(Button button, bool visible, bool enabled)
+{
+    setButton(menuButtonOf(button), visible, enabled);
+}
+
+void MainMenuModel::setEftposCaption(Button button, const QString& caption)
+{
+    setButtonCaption(menuButtonOf(button), caption);
+}
+
 void MainMenuModel::setStatusText(const QString& text)
 {
     status_ = text;

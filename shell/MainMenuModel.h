@@ -44,6 +44,7 @@ const MenuButtonInfo& menuButtonInfo(MenuButton button);
 struct ButtonState {
     bool visible = true;
     bool enabled = true;
+    QString caption;   // empty: the button's own caption
 };
 
 // The main menu's fields (EFTPOS ones from EftposState) and its state.
@@ -80,6 +81,9 @@ public:
     void setButton(MenuButton b, bool visible, bool enabled);
     void setButtonEnabled(MenuButton b, bool enabled);
     void setButtonVisible(MenuButton b, bool visible);
+    void setButtonCaption(MenuButton b, const QString& caption);
+    // The caption shown: the one set, else the button's own.
+    QString buttonCaption(MenuButton b) const;
 
     const QString& statusText() const { return status_; }
     const QString& caption() const { return caption_; }
@@ -101,6 +105,9 @@ public:
     void setStatusText(const QString& text) override;
     void enableCashRegister() override { setButtonEnabled(MenuButton::CashRegister, true); }
     QString businessName() override { return companyName(); }
+    void setEftposButton(Button button, bool visible, bool enabled) override;
+    void setEftposCaption(Button button, const QString& caption) override;
+    QString currentStatusText() const override { return status_; }
 
 private:
     void changed();

@@ -107,6 +107,11 @@ void selectAndConnectEftpos(MainMenuModel& m, const EftposSettings& s)
     case payment::kSmartConnect:
         m.bEftposOn = p.CheckSmartConnect();
         break;
+    case payment::kSmartLink:
+        // The link program on this PC: connected and asked for its status;
+        // the poll reads the answer and enables "Cash register".
+        m.bEftposOn = p.LogonSmartLink(m.sMerchId);
+        break;
     default:
         break;
     }

@@ -8,6 +8,7 @@
 #include "shell/Settings.h"
 
 #include <QDir>
+#include <QTimer>
 
 #include <exception>
 
@@ -52,7 +53,7 @@ QString EftposText::reversalRefused(double amount)
 
 EftposLaneSettings EftposLaneSettings::from(const shell::PosSettings& s, bool usingLocal)
 {
-    return {s.eftposOn, s.eftProv, s.ocxLoc, s.merchId, usingLocal};
+    return {s.eftposOn, s.eftProv, s.ocxLoc, s.merchId, usingLocal, s.receiptPrn};
 }
 
 int selectProvider(const QString& eftProv, const QString& ocxLoc, const QString& merchId, EftposTenderLink& link)
@@ -108,8 +109,23 @@ bool EftposTender::timerActive() const
 }
 
 void EftposTender::setPollInterval(int milliseconds) { timer_->setInterval(milliseconds); }
-void EftposTender::startPoll() { timer_->start(); }
-void EftposTender::stopPoll() { timer_->stop(); }
+void EftposTender::startPoll() { timer_->start(); notify(); }
+void EftposTender::stopPoll() { timer_->stop(); notify(); }
+
+void EftposTender::notify()
+{
+    if (notifyPending_ || !onChanged)
+        return;
+    notifyPending_ = true;
+    const std::weak_ptr<int> alive = alive_;
+    QTimer::singleShot(0, [this, alive] {
+        if (alive.expired())
+            return;
+        notifyPending_ = false;
+        if (onChanged)
+            onChanged();
+    });
+}
 
 void EftposTender::trace(const QString& line)
 {
@@ -122,6 +138,7 @@ void EftposTender::setTerminalMessages(const QString& line1, const QString& line
 {
     edMessage = line1;
     edMessage2 = line2;
+    notify();
 }
 
 // ---- activation ----
@@ -141,8 +158,17 @@ void EftposTender::FormActivate()
     selectAndConnect();
     amounts.linkOn = bEFTPOSOn;
     amounts.FormActivate();
-    if (iEFTPOSProvNo == kDps && bEFTPOSOn)
-        provider_.CheckIncompleteSigTran();
+    yesVisible = noVisible = manualVisible = false;
+    if (iEFTPOSProvNo == kDps && bEFTPOSOn) {
+        // A signature check on this docket did not finish: the client is
+        // asked for the last transaction before anything else.
+        const auto header = records_.header(dCurrSlipNo);
+        if (header && header->linkCode.trimmed() == QLatin1String("SIG")) {
+            bReprint = true;
+            amounts.toPinpadEnabled = false;
+            provider_.CheckIncompleteSigTran();
+        }
+    }
 }
 
 void EftposTender::selectAndConnect()
@@ -151,6 +177,7 @@ void EftposTender::selectAndConnect()
     if (settings.eftposOn != 1 || settings.ocxLoc.isEmpty())
         return;
     iEFTPOSProvNo = selectProvider(settings.eftProv, settings.ocxLoc, settings.merchId, link);
+    link.receiptPrinter = settings.receiptPrn;
     if (iEFTPOSProvNo == kNoProvider)
         return;
     if (iEFTPOSProvNo == kNitro) {
@@ -206,6 +233,8 @@ bool EftposTender::SelectEFTPOSProcess(const QString& type, double& amount)
     request.amount = amount;
     request.cashOut = amounts.dTotCashOut;
     request.refund = amounts.bIsRefund;
+    request.amountCents = Money::cents(amount);
+    request.cashOutCents = Money::cents(amounts.dTotCashOut);
     request.slipNo = dCurrSlipNo;
     request.tenderCode = amounts.sPayType;
     trace(QStringLiteral("send %1 %2").arg(amounts.sPayType, f(amount)));
@@ -257,8 +286,11 @@ void EftposTender::BitBtn3Click()
     }
     const QString type = GetEFTPOSType();
     double amount = GetEFTPOSAmount();
+    cancelPending = false;
     bSaveOk = amount != 0 && SelectEFTPOSProcess(type, amount);
-    if (bSaveOk && iEFTPOSProvNo != kSmartConnect) {
+    // SmartConnect answers off the window's thread: its wait runs on the
+    // same timer (and give-up) as the others', unless it answered at once.
+    if (bSaveOk && !closed() && (iEFTPOSProvNo != kSmartConnect || provider_.tenderAwaiting())) {
         amounts.toPinpadEnabled = false;
         i = 0;
         timer_->start();
@@ -329,6 +361,11 @@ void EftposTender::DPSTimerTimer()
         if (qint64(i) * interval >= kTerminalGiveUpMs) {
             timer_->stop();
             i = 0;
+            if (cancelPending) {
+                cancelPending = false;
+                resultUnknown();
+                return;
+            }
             setTerminalMessages(QStringLiteral("No response from terminal."), QStringLiteral("Check connections."));
             amounts.acceptEnabled = false;
             clearEnabled = cancelEnabled = amounts.toPinpadEnabled = true;
@@ -379,6 +416,37 @@ void EftposTender::DPSTimerTimer()
 
 void EftposTender::ResetAmounts(double amount, bool accepted)
 {
+    trace(QStringLiteral("result %1 %2").arg(accepted ? "approved" : "declined", f(amount)));
+    notify();
+    const bool cancelWasPending = cancelPending;
+    cancelPending = false;
+    if (cancelWasPending && !accepted) {
+        // The terminal confirms the cancel: nothing was paid by it.
+        amounts.bTranOk = amounts.bAccept = false;
+        close(false);
+        return;
+    }
+    if (cancelWasPending) {
+        // Approved after all: the approval is taken into the amounts, then
+        // reversed where the provider can, else kept as paid.
+        holdClose_ = true;
+        foldResult(amount, true);
+        holdClose_ = false;
+        if (hasReversal(iEFTPOSProvNo)) {
+            bEFTPOSDone = false;
+            amounts.bTranOk = amounts.bAccept = false;
+            amounts.closed = false;
+            reverse();
+        } else {
+            keepPaidAndClose();
+        }
+        return;
+    }
+    foldResult(amount, accepted);
+}
+
+void EftposTender::foldResult(double amount, bool accepted)
+{
     TenderAmounts& a = amounts;
     const QString& code = a.sPayType;
     const bool single = code == Tender::Eftpos || code == Tender::CreditCard;
@@ -394,7 +462,6 @@ void EftposTender::ResetAmounts(double amount, bool accepted)
             clearEnabled = cancelEnabled = false;
         close(true);
     };
-    trace(QStringLiteral("result %1 %2").arg(accepted ? "approved" : "declined", f(amount)));
     if (accepted && !Tender::hasTwoAmounts(code)) {
         if (single) {
             SetSaleType(true);
@@ -510,6 +577,12 @@ void EftposTender::Button13Click()
             } else if (wolfstrike() && bSigReq) {
                 signatureReset();
             }
+        } else if (provider_.tenderAwaiting() && !cancelPending) {
+            // The request may still be approved: wait for the terminal's
+            // answer (DPS is asked to cancel) rather than drop it.
+            cancelPending = true;
+            setTerminalMessages(QStringLiteral("CANCELLING TRANS."), QStringLiteral("Please wait....."));
+            CancelTransactions();
         } else {
             CancelTransactions();
             amounts.bTranOk = amounts.bAccept = false;
@@ -607,6 +680,7 @@ void EftposTender::CancelTransactions()
 
 void EftposTender::reversalResult(bool wasReversed)
 {
+    notify();
     timer_->stop();
     bReverseTran = false;
     const double part = amounts.dAmtPaid;
@@ -644,6 +718,8 @@ void EftposTender::AdvSmoothButton13Click()
 // closed (never inside a provider's own call).
 void EftposTender::close(bool accepted)
 {
+    if (holdClose_)
+        return;
     amounts.bAccept = accepted;
     amounts.closed = true;
     timer_->stop();
@@ -663,6 +739,95 @@ void EftposTender::FormClose()
         provider_.tenderDisconnect();
     provider_.attachTender(nullptr);
     trace_.close();
+}
+
+} // namespace brindle::payment
+
+namespace brindle::payment {
+
+double EftposTender::cardAmount()
+{
+    TenderAmounts& a = amounts;
+    const QString& code = a.sPayType;
+    if (code == Tender::Eftpos || code == Tender::CreditCard)
+        return amount::fieldValue(a.bIsCashOut ? a.CashOutEdit : a.Edit1);
+    if (code == Tender::EftCoupon || code == Tender::CashEftpos) {
+        if (code == Tender::CashEftpos && a.dCashPaid == 0 && amount::fieldValue(a.Edit1) != 0)
+            a.dCashPaid = amount::fieldValue(a.Edit1);
+        return amount::fieldValue(a.Edit2);
+    }
+    return 0;
+}
+
+qint64 EftposTender::amountPaidCents() const
+{
+    return Money::cents(amounts.dAmtPaid);
+}
+
+void EftposTender::reprintDone()
+{
+    bReprint = false;
+    bReprinted = true;
+}
+
+void EftposTender::cashOutTaken()
+{
+    if (amounts.dTotCashOut != 0) {
+        amounts.dCashOut = amounts.dTotCashOut;
+        amounts.dTotCashOut = 0;
+    }
+}
+
+void EftposTender::pinpadChoices(const QString& yes, const QString& no, bool manual)
+{
+    yesCaption = yes;
+    noCaption = no;
+    yesVisible = !yes.isEmpty();
+    noVisible = !no.isEmpty();
+    manualVisible = manual;
+    notify();
+}
+
+void EftposTender::resultUnknown()
+{
+    notify();
+    timer_->stop();
+    i = 0;
+    cancelPending = false;
+    bFailed = true;
+    setTerminalMessages(EftposText::ResultUnknown1, EftposText::ResultUnknown2);
+    messagesVisible = true;
+    failureButtons();
+    trace(QStringLiteral("result unknown"));
+}
+
+void EftposTender::Button17Click()
+{
+    timer_->stop();
+    if (amounts.bTranOk)
+        return;
+    if (platform::dialogs().ask(EftposText::ManualQuestion, platform::MessageButtons::OkCancel) == platform::Answer::Ok)
+        SendManualSig();
+    else
+        timer_->start();
+}
+
+void EftposTender::SendManualSig()
+{
+    provider_.tenderPinpadButton(QStringLiteral("Manual"));
+    timer_->start();
+}
+
+void EftposTender::Button18Click()
+{
+    provider_.tenderPinpadButton(yesCaption.isEmpty() ? QStringLiteral("Yes") : yesCaption);
+    pinpadChoices({}, {}, false);
+}
+
+void EftposTender::Button19Click()
+{
+    provider_.tenderPinpadButton(noCaption.isEmpty() ? QStringLiteral("No") : noCaption);
+    pinpadChoices({}, {}, false);
 }
 
 } // namespace brindle::payment

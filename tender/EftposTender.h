@@ -47,6 +47,11 @@ inline const QString CouldNotSend = QStringLiteral("Could not send transaction."
 inline const QString TooLarge = QStringLiteral("Change EFTPOS amount. It is too large.");
 inline const QString RefundQuestion = QStringLiteral("Are you sure? This will refund the amount already tendered.");
 inline const QString TransCancelled = QStringLiteral("TRANS. CANCELLED");
+inline const QString ManualQuestion = QStringLiteral("Press 'Back' (Yellow) button on pinpad. Then 'Ok' to continue.");
+// The terminal's result cannot be learnt (the link was lost, and it has
+// no last-transaction answer): the two message lines.
+inline const QString ResultUnknown1 = QStringLiteral("Result unknown.");
+inline const QString ResultUnknown2 = QStringLiteral("Check the terminal.");
 // What became of a part of the amount already approved on the card when
 // the tender is cancelled.
 QString keptPaid(double amount);        // no reversal asked for, or none possible
@@ -61,6 +66,7 @@ struct EftposLaneSettings {
     QString ocxLoc;     // OCXLOC
     QString merchId;    // MERCHID
     bool usingLocal = false;
+    QString receiptPrn; // RECEIPTPRN: where terminal receipts print
     static EftposLaneSettings from(const shell::PosSettings& s, bool usingLocal);
 };
 
@@ -103,10 +109,19 @@ public:
     QString edMessage, edMessage2;
     bool messagesVisible = false;
     bool clearEnabled = true, cancelEnabled = true;
+    // The pinpad's choices (DPS): "Yes" (Button18), "No" (Button19) and
+    // "To manual" (Button17, captioned "Manual entry").
+    QString yesCaption, noCaption;
+    bool yesVisible = false, noVisible = false, manualVisible = false;
+    // "Cancel" was pressed while a card result was awaited: the screen
+    // waits for the terminal's answer (an approval is then reversed or
+    // kept as paid) instead of dropping it.
+    bool cancelPending = false;
 
     bool timerActive() const;
     bool closed() const { return amounts.closed; }
-    // Called after every poll tick (the form redraws).
+    // Called after every poll tick, and once on the event loop after a
+    // terminal's answer that arrived between ticks (the form redraws).
     std::function<void()> onChanged;
 
     void FormActivate();
@@ -115,6 +130,10 @@ public:
     void Button11Click();       // "Accept"
     void Button13Click();       // "Cancel"
     void AdvSmoothButton13Click();  // "Last receipt"
+    void Button17Click();       // "To manual"
+    void Button18Click();       // "Yes"
+    void Button19Click();       // "No"
+    void SendManualSig();
     void FormClose();
 
     QString GetEFTPOSType() const;
@@ -133,21 +152,38 @@ public:
     void setSignatureRequired(bool pending) override { bSigReq = pending; }
     void setFailed(bool failed) override { bFailed = failed; }
     void resetTicks() override { i = 0; }
-    void enableToPinpad() override { amounts.toPinpadEnabled = true; }
+    void enableToPinpad() override
+    {
+        amounts.toPinpadEnabled = true;
+        notify();
+    }
     void setPollInterval(int milliseconds) override;
     void startPoll() override;
     void stopPoll() override;
     void reversalResult(bool reversed) override;
     void trace(const QString& line) override;
+    double cardAmount() override;
+    double amountPaid() const override { return amounts.dAmtPaid; }
+    qint64 amountPaidCents() const override;
+    bool reversing() const override { return bReverseTran; }
+    bool reprinting() const override { return bReprint; }
+    void reprintDone() override;
+    void cashOutTaken() override;
+    void setCancelEnabled(bool enabled) override { cancelEnabled = enabled; }
+    void pinpadChoices(const QString& yes, const QString& no, bool manual) override;
+    void resultUnknown() override;
 
 private:
     void selectAndConnect();
+    void foldResult(double amount, bool accepted);
     void reverse();
     void keepPaidAndClose();
     void failureButtons();
     void successButtons();
     void signatureReset();
     void close(bool accepted);
+    // Schedules onChanged on the event loop (once, however many changes).
+    void notify();
     bool wolfstrike() const { return link.sEFTPOSId == QLatin1String("WS"); }
 
     EftposProvider& provider_;
@@ -157,6 +193,9 @@ private:
     std::unique_ptr<platform::Timer> timer_;
     bool activated_ = false;
     bool formClosed_ = false;
+    bool holdClose_ = false;   // a close asked for while an approval is folded
+    bool notifyPending_ = false;
+    std::shared_ptr<int> alive_ = std::make_shared<int>(0);
 };
 
 } // namespace brindle::payment

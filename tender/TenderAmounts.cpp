@@ -18,7 +18,7 @@ bool Tender::isCard(const QString& code)
 
 bool Tender::needsNoTerminal(const QString& code)
 {
-    return code == Cash || code == CashCoupon || code == Coupon || code == Offline;
+    return code == Cash || code == CashCoupon || code == Coupon || code == Offline || code == Cheque;
 }
 
 bool Tender::hasTwoAmounts(const QString& code)
@@ -160,7 +160,8 @@ void TenderAmounts::FormActivate()
     }
     if (Tender::isCard(sPayType))
         acceptVisible = false;
-    if (sPayType == Tender::CashCoupon || sPayType == Tender::Offline || sPayType == Tender::Coupon) {
+    if (sPayType == Tender::CashCoupon || sPayType == Tender::Offline || sPayType == Tender::Coupon
+        || sPayType == Tender::Cheque) {
         toPinpadVisible = false;
         lastReceiptVisible = false;
         CalcBalance();

@@ -32,9 +32,12 @@ inline const QString CashCoupon = QStringLiteral("CASHCOUPON");
 inline const QString EftCoupon = QStringLiteral("EFTCOUPON");
 inline const QString Coupon = QStringLiteral("COUPON");
 inline const QString Offline = QStringLiteral("MANEFTCC");
+// A cheque: taken without a terminal, like the offline card payment.
+inline const QString Cheque = QStringLiteral("CHQ");
 // "EFTPOS", "CC", "CASHEFTPOS" and "EFTCOUPON": paid through a card.
 bool isCard(const QString& code);
-// "CASH", "CASHCOUPON", "COUPON" and "MANEFTCC": accepted without a terminal.
+// "CASH", "CASHCOUPON", "COUPON", "MANEFTCC" and "CHQ": accepted without a
+// terminal.
 bool needsNoTerminal(const QString& code);
 // "CASHEFTPOS", "CASHCOUPON" and "EFTCOUPON": two amounts.
 bool hasTwoAmounts(const QString& code);

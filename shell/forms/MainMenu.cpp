@@ -1,5 +1,7 @@
 #include "shell/forms/MainMenu.h"
 
+#include "shell/forms/DateConfirmForm.h"
+
 #include "data/DataError.h"
 #include "platform/Dialogs.h"
 #include "platform/Paths.h"
@@ -41,9 +43,10 @@ const QString kSaleScreen = QStringLiteral("The sale screen");
 const QString kStockHub = QStringLiteral("Stock management");
 const QString kSalesReports = QStringLiteral("The sales reports");
 const QString kBanking = QStringLiteral("End of day banking");
-const QString kEftposBalances = QStringLiteral("EFTPOS balances");
-const QString kEftposLogon = QStringLiteral("Logon to EFTPOS");
-const QString kSettlement = QStringLiteral("Settlement cutover");
+const QString kSettlementDateCaption = QStringLiteral("Select settlement date of transaction balances.");
+const QString kNzEftposOffline = QStringLiteral("Check the connections.  Is NZ EFTPOS online?");
+const QString kCutoverWarning =
+    QStringLiteral("Settlement cutovers can only be carried out once a day.  Confirm you wish to do so.");
 
 const char* const kSkyBlue = "#A6CAF0";
 
@@ -150,6 +153,7 @@ void TWZMainForm::refresh()
         const ButtonState s = button(info.button);
         b->setVisible(s.visible);
         b->setEnabled(s.enabled);
+        b->setText(buttonCaption(info.button));
     }
     Panel2->setText(statusText());
     Panel1->setText(caption().isEmpty() ? kBrindleCaption : caption());
@@ -302,20 +306,99 @@ void TWZMainForm::SmthBtn3Click()
 
 void TWZMainForm::BitBtn10Click()
 {
-    provider().stopPoll();
-    openScreen(kEftposBalances);
+    payment::EftposProvider& p = provider();
+    switch (iEFTPOSProvNo) {
+    case payment::kDps: {
+        sResultTxt.clear();
+        TDateConfirmForm dates(this);
+        dates.setWindowTitle(kSettlementDateCaption);
+        platform::dialogs().runModal(dates);
+        if (!dates.bOk)
+            return;
+        bJournal = true;
+        p.SendSettlementEnquiry(dates.dtSettleDate);
+        break;
+    }
+    case payment::kNzEftpos:
+        if (AccessLevel != 1 || !p.ClearOldTXNFiles())
+            return;
+        bJournal = true;
+        if (!p.OpenEFTPOSJournal()) {
+            platform::dialogs().beep();
+            platform::dialogs().showMessage(kNzEftposOffline);
+            bJournal = false;
+        }
+        break;
+    case payment::kNitro:
+        bJournal = true;
+        p.NitroCheckJournal(QStringLiteral("Settle"));
+        break;
+    case payment::kSmartConnect:
+        p.SmartConnectSettlementInquiry();
+        break;
+    default:
+        // SmartLink has no balance request; the serial terminals are not
+        // driven by this program.
+        break;
+    }
 }
 
 void TWZMainForm::Button2Click()
 {
-    provider().stopPoll();
-    openScreen(kEftposLogon);
+    payment::EftposProvider& p = provider();
+    p.startPoll();
+    switch (iEFTPOSProvNo) {
+    case payment::kDps:
+        bEftposOn = p.GetDPSConfig(sLocStr) && p.LogonDPS(sMerchId);
+        break;
+    case payment::kNzEftpos:
+        p.DoLogon();
+        break;
+    case payment::kNitro:
+        if (p.GetNitroConfig(sLocStr) && p.SetNitroConnection()) {
+            p.LogonNitro(sMerchId);
+        } else {
+            bEftposOn = false;
+            setStatusText(kConnectionNotPossible);
+        }
+        break;
+    case payment::kSmartLink:
+        if (!p.LogonSmartLink(sMerchId)) {
+            p.stopPoll();
+            bEftposOn = false;
+            setStatusText(kConnectionNotPossible);
+        }
+        break;
+    default:
+        break;
+    }
 }
 
 void TWZMainForm::Button1Click()
 {
-    provider().stopPoll();
-    openScreen(kSettlement);
+    if (AccessLevel != 1)
+        return;
+    payment::EftposProvider& p = provider();
+    switch (iEFTPOSProvNo) {
+    case payment::kNitro:
+        p.NitroCheckJournal(QStringLiteral("Control"));
+        return;
+    case payment::kNzEftpos:
+        p.GetLastTransaction();
+        return;
+    case payment::kDps:
+    case payment::kSmartConnect:
+        break;
+    default:
+        return;   // no cutover request for this provider
+    }
+    if (platform::dialogs().ask(kCutoverWarning, platform::MessageButtons::YesNo) != platform::Answer::Yes)
+        return;
+    sResultTxt.clear();
+    if (iEFTPOSProvNo == payment::kDps)
+        p.SendSettlementCutover();
+    else
+        p.CreateSmartConnectCutOver();
 }
 
 void TWZMainForm::SmthBtn4Click()

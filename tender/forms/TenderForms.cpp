@@ -288,10 +288,24 @@ TTSEFTPOSPayForm::TTSEFTPOSPayForm(EftposProvider& provider, pos::SaleRecords& r
     AdvSmoothButton13 = touchButton(cardColumn_, "AdvSmoothButton13", QStringLiteral("Last receipt"));
     BitBtn3 = touchButton(cardColumn_, "BitBtn3", QStringLiteral("To pinpad"));
     Button17 = touchButton(cardColumn_, "Button17", QStringLiteral("To manual"));
+    Button18 = touchButton(cardColumn_, "Button18", QStringLiteral("Yes"));
+    Button19 = touchButton(cardColumn_, "Button19", QStringLiteral("No"));
     AdvSmoothButton12 = touchButton(cardColumn_, "AdvSmoothButton12", QStringLiteral("Add cash out"));
     for (QWidget* w : std::initializer_list<QWidget*>{edMessage, edMessage2, Button12, AdvSmoothButton13, BitBtn3,
-                                                      Button17, AdvSmoothButton12})
+                                                      Button17, Button18, Button19, AdvSmoothButton12})
         column->addWidget(w);
+    connect(Button17, &QPushButton::clicked, this, [this] {
+        tender.Button17Click();
+        refresh();
+    });
+    connect(Button18, &QPushButton::clicked, this, [this] {
+        tender.Button18Click();
+        refresh();
+    });
+    connect(Button19, &QPushButton::clicked, this, [this] {
+        tender.Button19Click();
+        refresh();
+    });
     connect(Button12, &QPushButton::clicked, this, [this] {
         tender.amounts.Button12Click();
         refresh();
@@ -352,7 +366,12 @@ void TTSEFTPOSPayForm::refreshMore()
     Button13->setEnabled(tender.cancelEnabled);
     BitBtn3->setVisible(tender.amounts.toPinpadVisible);
     BitBtn3->setEnabled(tender.amounts.toPinpadEnabled);
-    Button17->setVisible(false);
+    Button17->setVisible(tender.manualVisible);
+    Button17->setText(tender.manualVisible ? QStringLiteral("Manual entry") : QStringLiteral("To manual"));
+    Button18->setVisible(tender.yesVisible);
+    Button18->setText(tender.yesCaption);
+    Button19->setVisible(tender.noVisible);
+    Button19->setText(tender.noCaption);
     AdvSmoothButton12->setVisible(tender.amounts.addCashOutVisible);
     AdvSmoothButton12->setEnabled(tender.amounts.addCashOutEnabled);
     AdvSmoothButton13->setVisible(tender.amounts.lastReceiptVisible);

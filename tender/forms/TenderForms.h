@@ -91,6 +91,8 @@ public:
     QPushButton* Button12;           // "Clear"
     QPushButton* BitBtn3;            // "To pinpad"
     QPushButton* Button17;           // "To manual"
+    QPushButton* Button18;           // "Yes" (the pinpad's question)
+    QPushButton* Button19;           // "No"
     QPushButton* AdvSmoothButton12;  // "Add cash out"
     QPushButton* AdvSmoothButton13;  // "Last receipt"
 

@@ -3,29 +3,12 @@
 // its sanitizers), so a regression shows without running the fuzzer.
 #include "fuzz/FuzzTargets.h"
 
-#include <QDir>
-#include <QFile>
+#include "fuzz/FuzzInputs.h"
+
 #include <gtest/gtest.h>
 
-namespace {
-
-struct Input {
-    QString path;
-    QByteArray bytes;
-};
-
-std::vector<Input> inputs(const QString& folder)
-{
-    std::vector<Input> out;
-    for (const QFileInfo& f : QDir(folder).entryInfoList(QDir::Files, QDir::Name)) {
-        QFile file(f.filePath());
-        if (file.open(QIODevice::ReadOnly))
-            out.push_back({f.filePath(), file.readAll()});
-    }
-    return out;
-}
-
-} // namespace
+using brindle::fuzz::Input;
+using brindle::fuzz::inputs;
 
 TEST(FuzzReplay, EveryTargetTakesItsSeedsAndPastCrashes)
 {

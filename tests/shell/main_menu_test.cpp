@@ -7,6 +7,7 @@
 #include "shell/SaleScreenOpener.h"
 
 #include <QFile>
+#include <QDateEdit>
 #include <QLabel>
 
 using namespace brindle;
@@ -116,12 +117,13 @@ INSTANTIATE_TEST_SUITE_P(
         AccessCase{"SmthBtn2Click", 2, {}, 0},
         AccessCase{"SmthBtn3Click", 1, {notBuilt("The sales reports")}, 0},
         AccessCase{"SmthBtn3Click", 4, {notBuilt("The sales reports")}, 0},
-        AccessCase{"BitBtn10Click", 1, {notBuilt("EFTPOS balances")}, 0},
-        AccessCase{"BitBtn10Click", 3, {notBuilt("EFTPOS balances")}, 0},
-        AccessCase{"Button2Click", 1, {notBuilt("Logon to EFTPOS")}, 0},
-        AccessCase{"Button2Click", 3, {notBuilt("Logon to EFTPOS")}, 0},
-        AccessCase{"Button1Click", 1, {notBuilt("Settlement cutover")}, 0},
-        AccessCase{"Button1Click", 4, {notBuilt("Settlement cutover")}, 0},
+        // Without an EFTPOS provider the three EFTPOS buttons send nothing.
+        AccessCase{"BitBtn10Click", 1, {}, 0},
+        AccessCase{"BitBtn10Click", 3, {}, 0},
+        AccessCase{"Button2Click", 1, {}, 0},
+        AccessCase{"Button2Click", 3, {}, 0},
+        AccessCase{"Button1Click", 1, {}, 0},
+        AccessCase{"Button1Click", 4, {}, 0},
         AccessCase{"SmthBtn8Click", 2, {kNoProfile}, 1},
         AccessCase{"SmthBtn7Click", 1, {notBuilt("End of day banking")}, 0},
         AccessCase{"SmthBtn8Click", 4, {kNoProfile}, 1},
@@ -431,3 +433,82 @@ TEST(MainMenu, LogonCancelledClosesWithoutOfferingTheSystemSave)
         << m.dialogs.texts().join("\n").toStdString();
     EXPECT_FALSE(form.JXCntrlTable.isOpen());
 }
+
+// The three EFTPOS buttons go to the lane's provider, by provider and
+// access level.
+namespace {
+
+struct EftposButtonCase {
+    const char* name;
+    const char* eftProv;
+    int level;
+    const char* handler;
+    int dateDialog;                       // 0 none, 1 accepted, 2 cancelled
+    std::optional<platform::Answer> warning;   // the cutover's once-a-day question
+    bool journalWritten;
+    QStringList calls;
+    QStringList texts;
+};
+
+class MainMenuEftposButtons : public ::testing::TestWithParam<EftposButtonCase> {};
+
+const QString kCutoverWarning =
+    QStringLiteral("Settlement cutovers can only be carried out once a day.  Confirm you wish to do so.");
+
+} // namespace
+
+TEST_P(MainMenuEftposButtons, SendTheProvidersRequest)
+{
+    const EftposButtonCase& c = GetParam();
+    Menu m;
+    m.start({.eftposOn = 1, .ocxLoc = "x", .eftProv = c.eftProv, .merchId = "12"});
+    m.form->AccessLevel = c.level;
+    m.eftpos.journalWritten = c.journalWritten;
+    m.eftpos.calls.clear();
+    if (c.dateDialog) {
+        m.dialogs.onModal([&](QDialog& d) {
+            auto* picker = d.findChild<QDateEdit*>("DateTimePicker1");
+            EXPECT_EQ(picker->date(), m.clock.today().addDays(-1)) << "opens on yesterday";
+            picker->setDate(QDate(2024, 3, 10));
+            brindle::testing::click(d, c.dateDialog == 1 ? "SpeedButton1" : "SpeedButton2");
+            return d.result();
+        }, "brindle::shell::TDateConfirmForm");
+    }
+    if (c.warning)
+        m.dialogs.answer(*c.warning, kCutoverWarning);
+    m.invoke(c.handler);
+    EXPECT_EQ(m.eftpos.calls, c.calls);
+    EXPECT_EQ(m.dialogs.texts(), c.texts);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, MainMenuEftposButtons,
+    ::testing::Values(
+        EftposButtonCase{"DpsBalances", "Payment Express", 3, "BitBtn10Click", 1, {}, true,
+                         {"SendSettlementEnquiry:2024-03-10"}, {}},
+        EftposButtonCase{"DpsBalancesCancelled", "Payment Express", 1, "BitBtn10Click", 2, {}, true, {}, {}},
+        EftposButtonCase{"NzBalances", "NZEFTPOS", 1, "BitBtn10Click", 0, {}, true,
+                         {"ClearOldTXNFiles", "OpenEFTPOSJournal"}, {}},
+        EftposButtonCase{"NzBalancesNotWritten", "NZEFTPOS", 1, "BitBtn10Click", 0, {}, false,
+                         {"ClearOldTXNFiles", "OpenEFTPOSJournal"}, {"Check the connections.  Is NZ EFTPOS online?"}},
+        EftposButtonCase{"NzBalancesCashier", "NZEFTPOS", 2, "BitBtn10Click", 0, {}, true, {}, {}},
+        EftposButtonCase{"NitroBalances", "NITRO", 3, "BitBtn10Click", 0, {}, true, {"NitroCheckJournal:Settle"}, {}},
+        EftposButtonCase{"SmartConnectBalances", "SmartConnect", 3, "BitBtn10Click", 0, {}, true,
+                         {"SmartConnectSettlementInquiry"}, {}},
+        EftposButtonCase{"DpsCutover", "Payment Express", 1, "Button1Click", 0, platform::Answer::Yes, true,
+                         {"SendSettlementCutover"}, {kCutoverWarning}},
+        EftposButtonCase{"DpsCutoverNo", "Payment Express", 1, "Button1Click", 0, platform::Answer::No, true, {},
+                         {kCutoverWarning}},
+        EftposButtonCase{"DpsCutoverCashier", "Payment Express", 2, "Button1Click", 0, {}, true, {}, {}},
+        EftposButtonCase{"NitroControlReport", "NITRO", 1, "Button1Click", 0, {}, true, {"NitroCheckJournal:Control"},
+                         {}},
+        EftposButtonCase{"NzLastTransaction", "NZEFTPOS", 1, "Button1Click", 0, {}, true, {"GetLastTransaction"}, {}},
+        EftposButtonCase{"SmartConnectCutover", "SmartConnect", 1, "Button1Click", 0, platform::Answer::Yes, true,
+                         {"CreateSmartConnectCutOver"}, {kCutoverWarning}},
+        EftposButtonCase{"DpsLogon", "Payment Express", 3, "Button2Click", 0, {}, true, {"GetDPSConfig:x", "LogonDPS:12"},
+                         {}},
+        EftposButtonCase{"NzLogon", "NZEFTPOS", 3, "Button2Click", 0, {}, true, {"DoLogon"}, {}},
+        EftposButtonCase{"NitroLogon", "NITRO", 3, "Button2Click", 0, {}, true,
+                         {"GetNitroConfig:x", "SetNitroConnection", "LogonNitro:12"}, {}},
+        EftposButtonCase{"SmartLinkLogon", "Smartlink", 3, "Button2Click", 0, {}, true, {"LogonSmartLink:12"}, {}}),
+    [](const auto& info) { return std::string(info.param.name); });

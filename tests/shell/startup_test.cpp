@@ -392,6 +392,7 @@ TEST_P(StartUpEftpos, SelectsConnectsAndSettlesCashRegister)
     lane.eftpos.dpsConfig = lane.eftpos.nitroConfig = c.config;
     lane.eftpos.dpsConnection = lane.eftpos.nitroConnection = lane.eftpos.smartConnect = c.connection;
     lane.eftpos.dpsLogon = c.logon;
+    lane.eftpos.smartLinkLogon = c.connection;
     lane.eftpos.pollAnswer = brindle::testing::FakeEftposProvider::PollAnswer{3, "Terminal logged on."};
 
     ASSERT_EQ(lane.startUp.FormActivate(), StartUp::Result::Ready);
@@ -434,8 +435,12 @@ INSTANTIATE_TEST_SUITE_P(
                    kNoConn, 2, true, false},
         EftposCase{"NzEftpos", 1, "C:\\EFTPOS\\", "NZEFTPOS", true, true, true, {"DoLogon"}, 2, true, false, "", 0,
                    true, true},
-        EftposCase{"SmartLink", 1, "client", "Smartlink", true, true, true, {}, 3, false, true, kNoConn, 2, true,
-                   false},
+        // The main menu connects to the SmartLink program and asks for its
+        // status; the answer enables "Cash register".
+        EftposCase{"SmartLink", 1, "client", "Smartlink", true, true, true, {"LogonSmartLink:12"}, 3, true, false, "",
+                   0, true, true},
+        EftposCase{"SmartLinkNoLink", 1, "client", "Smartlink", true, false, true, {"LogonSmartLink:12"}, 3, false,
+                   true, kNoConn, 2, true, false},
         EftposCase{"Nitro", 1, "C:\\Nitro\\n.xml", "NITRO", true, true, true,
                    {"GetNitroConfig:C:\\Nitro\\n.xml", "SetNitroConnection", "LogonNitro:12"}, 4, true, false,
                    "Please wait. Connecting to Paymark.", 0, true, true},

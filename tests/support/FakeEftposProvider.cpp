@@ -53,6 +53,16 @@ void FakeEftposProvider::LogonNitro(const QString& merchId)
     startPoll();
 }
 
+bool FakeEftposProvider::LogonSmartLink(const QString& merchId)
+{
+    calls << "LogonSmartLink:" + merchId;
+    if (!smartLinkLogon)
+        return false;
+    logonSent_ = true;
+    startPoll();
+    return true;
+}
+
 bool FakeEftposProvider::CheckSmartConnect()
 {
     calls << "CheckSmartConnect";

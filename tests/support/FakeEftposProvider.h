@@ -24,6 +24,8 @@ public:
     bool nitroConfig = true;
     bool nitroConnection = true;
     bool smartConnect = true;
+    bool smartLinkLogon = false;   // LogonSmartLink: a connection was started
+    bool journalWritten = true;    // OpenEFTPOSJournal
     // The reply PairTerminal gives; the address and body it was sent.
     payment::PairingReply pairingReply;
     QString pairedAddress;
@@ -56,6 +58,22 @@ public:
     bool SetNitroConnection() override;
     void LogonNitro(const QString& merchId) override;
     bool CheckSmartConnect() override;
+    bool LogonSmartLink(const QString& merchId) override;
+    // The main menu's EFTPOS buttons, logged with their argument.
+    void SendSettlementEnquiry(const QDate& date) override
+    {
+        calls << "SendSettlementEnquiry:" + date.toString(Qt::ISODate);
+    }
+    void SendSettlementCutover() override { calls << "SendSettlementCutover"; }
+    bool OpenEFTPOSJournal() override
+    {
+        calls << "OpenEFTPOSJournal";
+        return journalWritten;
+    }
+    void GetLastTransaction() override { calls << "GetLastTransaction"; }
+    void NitroCheckJournal(const QString& kind) override { calls << "NitroCheckJournal:" + kind; }
+    void SmartConnectSettlementInquiry() override { calls << "SmartConnectSettlementInquiry"; }
+    void CreateSmartConnectCutOver() override { calls << "CreateSmartConnectCutOver"; }
     payment::PairingReply PairTerminal(const QString& address, const QByteArray& body) override
     {
         calls << "PairTerminal";
@@ -108,6 +126,8 @@ public:
     bool tenderPoll(bool reprinting) override;
     void tenderCancel() override { calls << "tenderCancel"; }
     bool tenderReverse() override;
+    void tenderPinpadButton(const QString& button) override { calls << "tenderPinpadButton:" + button; }
+    bool tenderAwaiting() const override { return !answerInSend; }
     void tenderLastReceipt() override { calls << "tenderLastReceipt"; }
     void tenderDisconnect() override { calls << "tenderDisconnect"; }
 

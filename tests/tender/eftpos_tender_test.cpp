@@ -36,7 +36,7 @@ struct CardLane : PosDataFolder {
         s->amounts.sPayType = code;
         s->amounts.dTotal = total;
         s->dCurrSlipNo = slipNo;
-        s->settings = {1, eftProv, ocxLoc, "", false};
+        s->settings = {1, eftProv, ocxLoc, "", false, ""};
         s->FormActivate();
         return s;
     }
@@ -98,7 +98,7 @@ TEST(EftposTender, NoLinkOffersNoCardButton)
         auto s = std::make_unique<EftposTender>(lane.provider, lane.records, lane.programDir);
         s->amounts.sPayType = Tender::Eftpos;
         s->amounts.dTotal = 10;
-        s->settings = {c.eftposOn, "Payment Express", c.ocxLoc, "", false};
+        s->settings = {c.eftposOn, "Payment Express", c.ocxLoc, "", false, ""};
         s->FormActivate();
         EXPECT_FALSE(s->bEFTPOSOn);
         EXPECT_FALSE(s->amounts.toPinpadVisible);
@@ -325,8 +325,50 @@ TEST(EftposTender, CancelWithNothingPaid)
         s->Button13Click();
         EXPECT_TRUE(lane.provider.calls.contains("tenderCancel"));
         EXPECT_FALSE(lane.provider.calls.contains("tenderReverse"));
+        // The request may still be approved: the screen waits for the
+        // terminal's answer to the cancel.
+        EXPECT_FALSE(s->closed());
+        EXPECT_TRUE(s->cancelPending);
+        EXPECT_EQ(s->edMessage, "CANCELLING TRANS.");
+        lane.provider.tenderSteps = {FakeEftposProvider::decline(10)};
+        lane.clock.advance(1000);
         EXPECT_TRUE(s->closed());
         EXPECT_FALSE(s->amounts.bAccept);
+        EXPECT_DOUBLE_EQ(s->amounts.dAmtPaid, 0);
+    }
+    {
+        // Cancelled, then approved after all: reversed where the provider
+        // can, kept as paid (with its message) where it cannot.
+        const struct {
+            const char* eftProv;
+            int intervalMs;
+            bool reversal;
+        } kinds[] = {{"Payment Express", 1000, true}, {"NITRO", 1000, true}, {"NZEFTPOS", 150, true},
+                     {"SmartLink", 500, false}};
+        for (const auto& k : kinds) {
+            SCOPED_TRACE(k.eftProv);
+            CardLane lane;
+            lane.provider.reversalOffered = k.reversal;
+            auto s = lane.screen(Tender::Eftpos, 10, k.eftProv);
+            s->BitBtn3Click();
+            s->Button13Click();
+            ASSERT_FALSE(s->closed());
+            lane.provider.tenderSteps = {FakeEftposProvider::approve(10), FakeEftposProvider::reversalAnswer(true)};
+            lane.clock.advance(k.intervalMs);
+            if (k.reversal) {
+                EXPECT_TRUE(lane.provider.calls.contains("tenderReverse"));
+                EXPECT_FALSE(s->closed());
+                lane.clock.advance(k.intervalMs);
+                EXPECT_TRUE(s->closed());
+                EXPECT_FALSE(s->amounts.bAccept);
+                EXPECT_TRUE(lane.dialogs.texts().contains(EftposText::reversed(10)));
+            } else {
+                EXPECT_TRUE(s->closed());
+                EXPECT_TRUE(s->amounts.bAccept);
+                EXPECT_TRUE(s->amounts.bTranOk);
+                EXPECT_TRUE(lane.dialogs.texts().contains(EftposText::keptPaid(10)));
+            }
+        }
     }
     {
         CardLane lane;
@@ -495,6 +537,9 @@ TEST(EftposTender, EventsByTenderCodeAndProvider)
                 EXPECT_DOUBLE_EQ(lane.provider.sent[0].amount, code.card);
                 if (event == Event::CancelWhileWaiting) {
                     s->Button13Click();
+                    EXPECT_FALSE(s->closed()) << "waits for the terminal's answer";
+                    lane.provider.tenderSteps = {FakeEftposProvider::decline(code.card)};
+                    lane.clock.advance(kind.intervalMs);
                     EXPECT_TRUE(s->closed());
                     EXPECT_FALSE(s->amounts.bAccept);
                     EXPECT_EQ(lane.provider.calls.contains("tenderCancel"), kind.number == kDps);

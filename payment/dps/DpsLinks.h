@@ -1,0 +1,83 @@
+#pragma once
+// The DPS Payment Express copies over one TCP link to the DPS client: the
+// tender screen's (purchases, refunds, reversal, cancel, the pinpad's
+// Yes/No/Manual, the last receipt) and the main menu's (logon, balance
+// enquiry, cutover).  Replies are taken as they arrive; the poll ticks only
+// count the waits.
+//
+// Differences between the copies are parameters: kTenderParams and
+// kMainParams (connect time-outs, how many ticks a logon or report waits).
+// A link lost while a card result is awaited is reconnected and the
+// client asked for the last transaction (its result message settles the
+// tender); the request itself is never sent again.
+#include "payment/TcpLink.h"
+#include "payment/TcpTenderCopy.h"
+#include "payment/dps/DpsProtocol.h"
+
+namespace brindle::payment::dps {
+
+struct Params {
+    int connectTimeoutMs;
+    int logonTicks;      // main: ticks a logon waits for its answer
+    int enquiryTicks;    // main: ticks a balance enquiry waits
+    int cutoverTicks;    // main: ticks a cutover waits
+};
+inline constexpr Params kTenderParams{10000, 0, 0, 0};
+inline constexpr Params kMainParams{5000, 10, 20, 4};
+
+class DpsTender : public TcpTenderCopy {
+public:
+    bool configure(const EftposTenderLink& link) override;
+    bool connect() override;
+    void checkIncompleteSig() override;
+    bool send(const EftposTenderRequest& request) override;
+    void cancel() override;
+    bool reverse() override;
+    void lastReceipt() override;
+    void pinpadButton(const QString& which) override;
+
+private:
+    void onData() override;
+    QByteArray lastTransactionQuery() const override;
+    void handle(const Reply& r);
+    void result(const Reply& r);
+    void display(const Reply& r);
+    void declined(const Reply& r);
+    void signatureQuestion();
+    bool write(const QByteArray& request);
+
+    ClientAddress address_;
+    QString id_;
+    double lastSlip_ = 0;
+};
+
+class DpsMain {
+public:
+    DpsMain(EftposHost& host, EftposProvider& lane);
+    bool GetDPSConfig(const QString& location);
+    bool CheckDPSConnection();
+    bool LogonDPS(const QString& merchId);
+    void SendSettlementEnquiry(const QDate& date);
+    void SendSettlementCutover();
+    void DisconnectFromDPS();
+    // The main tick: the logon wait (normal) or the report wait (journal).
+    void DPSTimerElapsed();
+    void DPSCheckJournal();
+
+private:
+    void onData();
+    void onLost(const QString& why);
+    void logonAnswer(const Reply& r);
+    bool sendRequest(const QByteArray& request);
+    bool ensureLink();
+
+    EftposHost& host_;
+    EftposProvider& lane_;
+    TcpLink link_;
+    std::optional<ClientAddress> address_;
+    QString id_;
+    bool usable_ = false;
+    bool logonPending_ = false;
+};
+
+} // namespace brindle::payment::dps

@@ -1,0 +1,418 @@
+#include "payment/nzeftpos/NzEftposLinks.h"
+
+#include "payment/TerminalReceipt.h"
+#include "platform/Clock.h"
+#include "platform/Dialogs.h"
+
+namespace brindle::payment::nzeftpos {
+
+namespace {
+
+QString declineText(const QString& code, const QString& text)
+{
+    static const struct {
+        const char* code;
+        const char* text;
+    } kRows[] = {
+        {"T5", "Signature declined."}, {"T7", "Transaction Cancelled."}, {"T8", "Transaction Cancelled."},
+        {"0 ", "Transaction Cancelled."}, {"B5", "Invalid amount."}, {"B3", "Client is offline."},
+        {"A4", "Merchant card error."}, {"C1", "Invalid account."}, {"XX", "Check pinpad. Unable to process"},
+        {"U9", "Check pinpad. No response"}, {"PF", "Please reconnect. Pinpad is offline"},
+    };
+    if (code == QLatin1String("55"))
+        return text;
+    for (const auto& r : kRows)
+        if (code == QLatin1String(r.code))
+            return QString::fromLatin1(r.text);
+    return {};
+}
+
+// Prints the waiting receipt file (RECEIPT_2.RPT first) and deletes it.
+void printOne(const ExchangeFolder& folder, const QString& printer)
+{
+    const char* name = folder.has("RECEIPT_2.RPT") ? "RECEIPT_2.RPT" : folder.has("RECEIPT_1.RPT") ? "RECEIPT_1.RPT" : nullptr;
+    if (!name)
+        return;
+    const QString text = QString::fromLocal8Bit(folder.read(name));
+    if (!text.isEmpty())
+        printTerminalReceipt(printer, text + QLatin1Char('\n'));
+    folder.remove(name);
+}
+
+} // namespace
+
+// ---------------------------------------------------------------- tender
+
+bool NzEftposTender::configure(const EftposTenderLink& link)
+{
+    folder_ = ExchangeFolder(link.sLocStr);
+    printer_ = link.receiptPrinter;
+    return folder_.exists();
+}
+
+qint64 NzEftposTender::elapsed() const
+{
+    return start_.msecsTo(platform::appClock().now());
+}
+
+bool NzEftposTender::write(const QByteArray& record, bool timed)
+{
+    folder_.clear();
+    host->trace(QString::fromLatin1(record.trimmed()));
+    if (!folder_.writeRequest(record)) {
+        platform::dialogs().beep();
+        platform::dialogs().showMessage(QStringLiteral("Something went wrong.  Is the pinpad on line?"));
+        return false;
+    }
+    if (timed)
+        start_ = platform::appClock().now();
+    taken_ = false;
+    return true;
+}
+
+bool NzEftposTender::send(const EftposTenderRequest& r)
+{
+    host->setTerminalMessages({}, {});
+    const qint64 amount = r.amountCents < 0 ? -r.amountCents : r.amountCents;
+    const qint64 purchase = r.cashOutCents != 0 ? amount - r.cashOutCents : amount;
+    slip_ = r.slipNo;
+    printed_ = recovering_ = false;
+    if (!write(transactionRecord(r.refund ? 'R' : 'P', purchase, r.cashOutCents, r.slipNo, false), true))
+        return false;
+    awaiting_ = true;
+    return true;
+}
+
+bool NzEftposTender::reverse()
+{
+    printed_ = recovering_ = false;
+    if (!write(transactionRecord('R', host->amountPaidCents(), 0, slip_, true), true))
+        return false;
+    awaiting_ = true;
+    return true;
+}
+
+void NzEftposTender::lastReceipt()
+{
+    host->startPoll();
+    write(lastTransactionRecord(), true);
+}
+
+void NzEftposTender::startRecovery()
+{
+    recovering_ = true;
+    host->resetTicks();
+    host->setTerminalMessages(QStringLiteral("No answer from NZ EFTPOS."), QStringLiteral("Checking the last transaction..."));
+    start_ = platform::appClock().now();
+    if (folder_.exists()) {
+        folder_.clear();
+        folder_.writeRequest(lastTransactionRecord());
+    }
+}
+
+void NzEftposTender::printWaitingReceipt()
+{
+    host->stopPoll();
+    printOne(folder_, printer_);
+    host->startPoll();
+}
+
+bool NzEftposTender::poll(bool reprinting)
+{
+    if (!awaiting_ && !reprinting)
+        return true;
+    if (recovering_) {
+        // The folder may come back: ask once it is there.
+        if (folder_.exists() && !folder_.has("TXN.INP") && !folder_.has("TXN.OUT") && !folder_.has("TXN.BSY"))
+            folder_.writeRequest(lastTransactionRecord());
+        if (const auto a = readAnswer(folder_.read("TXN.OUT")); a && (a->type == 't' || a->type == 'e')) {
+            folder_.remove("TXN.OUT");
+            recovering_ = false;
+            if (a->type == 'e') {
+                answer(*a);
+            } else {
+                // The last transaction is the request that went unanswered.
+                host->setTerminalMessages(a->success == QLatin1String("1") ? QStringLiteral("APPROVED")
+                                                                            : QStringLiteral("Transaction failed."),
+                                          a->text);
+                awaiting_ = false;
+                host->stopPoll();
+                if (host->reversing())
+                    host->reversalResult(a->success == QLatin1String("1"));
+                else
+                    host->ResetAmounts(host->cardAmount(), a->success == QLatin1String("1"));
+                if (a->success != QLatin1String("1"))
+                    host->enableToPinpad();
+            }
+            return true;
+        }
+        if (elapsed() >= kRecoveryLimitMs) {
+            recovering_ = false;
+            awaiting_ = false;
+            folder_.remove("TXN.INP");
+            host->resultUnknown();
+        }
+        return true;
+    }
+    if (!folder_.exists()) {
+        if (awaiting_)
+            startRecovery();
+        return true;
+    }
+    if (reprinting && !awaiting_) {
+        if (const auto a = readAnswer(folder_.read("TXN.OUT")))
+            lastTransactionAnswer(*a);
+        return true;
+    }
+    if (folder_.has("TXN.INP")) {
+        if (elapsed() >= kTakeLimitMs) {
+            // Never taken: withdrawn, so it can never go through later.
+            host->stopPoll();
+            folder_.remove("TXN.INP");
+            awaiting_ = false;
+            host->setTerminalMessages(QStringLiteral("NZEFTPOS offline"), QStringLiteral("Accept manual payment?"));
+            host->enableToPinpad();
+        }
+        return true;
+    }
+    if (!taken_) {
+        taken_ = true;
+        start_ = platform::appClock().now();
+    }
+    if (folder_.has("TXN.OUT")) {
+        if (const auto a = readAnswer(folder_.read("TXN.OUT")); a && a->type == 'e') {
+            answer(*a);
+            return true;
+        }
+    } else if (folder_.has("TXN.BSY")) {
+        if (folder_.has("RECEIPT_1.RPT"))
+            printWaitingReceipt();
+    } else if (folder_.has("RECEIPT_1.RPT") || folder_.has("RECEIPT_2.RPT")) {
+        printWaitingReceipt();
+    }
+    if (elapsed() >= kAnswerLimitMs)
+        startRecovery();
+    return true;
+}
+
+void NzEftposTender::answer(const Answer& a)
+{
+    host->resetTicks();
+    const QString& code = a.code;
+    const QString text = a.text.trimmed();
+    const bool reversal = host->reversing();
+    const bool approvedPrinted = code == QLatin1String("00") || code == QLatin1String("08");
+    const bool approvedPlain = code == QLatin1String("05") || code == QLatin1String("Y1") || code == QLatin1String("Y3");
+    if (approvedPrinted || approvedPlain) {
+        if (approvedPrinted && !printed_) {
+            host->setSignatureRequired(code == QLatin1String("08"));
+            printWaitingReceipt();
+            printed_ = true;
+        }
+        folder_.remove("TXN.OUT");
+        host->stopPoll();
+        awaiting_ = false;
+        host->setTerminalMessages(reversal ? QStringLiteral("Payment reversed") : QStringLiteral("Click 'Accept F2'"),
+                                  code == QLatin1String("Y3") ? a.text : text);
+        if (reversal) {
+            host->reversalResult(true);
+            return;
+        }
+        host->ResetAmounts(host->cardAmount(), true);
+        host->cashOutTaken();
+        return;
+    }
+    const QString shown = declineText(code, a.text);
+    if (!shown.isEmpty())
+        host->setTerminalMessages(shown, {});
+    folder_.remove("TXN.OUT");
+    host->stopPoll();
+    awaiting_ = false;
+    if (reversal) {
+        host->reversalResult(false);
+        return;
+    }
+    host->setTerminalMessages(shown.isEmpty() ? text : shown, QStringLiteral("Try again?"));
+    host->ResetAmounts(host->cardAmount(), false);
+    host->enableToPinpad();
+}
+
+void NzEftposTender::lastTransactionAnswer(const Answer& a)
+{
+    folder_.remove("TXN.OUT");
+    if (a.type == 't') {
+        host->stopPoll();
+        const QString question = a.success == QLatin1String("0")
+                                     ? QStringLiteral("The last transaction failed. Print duplicate?")
+                                     : QStringLiteral("The last transaction was completed correctly. Print duplicate?");
+        if (platform::dialogs().ask(question, platform::MessageButtons::YesNo) == platform::Answer::Yes) {
+            write(duplicateReceiptRecord(), false);
+            host->startPoll();
+            return;
+        }
+        host->reprintDone();
+    } else if (a.type == 'p') {
+        printOne(folder_, printer_);
+        host->stopPoll();
+        host->reprintDone();
+    } else if (a.type == 'e' && a.success == QLatin1String("0")) {
+        host->stopPoll();
+        host->reprintDone();
+        if (a.code == QLatin1String("PF")) {
+            platform::dialogs().beep();
+            platform::dialogs().showMessage(QStringLiteral("Please check pinpad. It is offline."));
+        }
+    }
+}
+
+// ------------------------------------------------------------------ main
+
+NzEftposMain::NzEftposMain(EftposHost& host, EftposProvider& lane) : host_(host), lane_(lane) {}
+
+ExchangeFolder NzEftposMain::folder() const
+{
+    return ExchangeFolder(host_.eftposState().sLocStr);
+}
+
+bool NzEftposMain::ClearOldTXNFiles()
+{
+    folder().clear();
+    return true;
+}
+
+bool NzEftposMain::write(const QByteArray& record)
+{
+    start_ = platform::appClock().now();
+    return folder().writeRequest(record);
+}
+
+void NzEftposMain::DoLogon()
+{
+    ClearOldTXNFiles();
+    host_.eftposState().bLoggingOn = true;
+    write(logonRecord());
+    lane_.startPoll();
+}
+
+bool NzEftposMain::OpenEFTPOSJournal()
+{
+    if (!write(journalRecord()))
+        return false;
+    lane_.startPoll();
+    return true;
+}
+
+void NzEftposMain::GetLastTransaction()
+{
+    ClearOldTXNFiles();
+    host_.eftposState().bJournal = false;
+    lane_.startPoll();
+    write(lastTransactionRecord());
+}
+
+void NzEftposMain::printWaitingReceipt()
+{
+    printOne(folder(), host_.eftposState().sReceiptName);
+}
+
+void NzEftposMain::NZEFTPOSTimerElapsed()
+{
+    EftposState& s = host_.eftposState();
+    const ExchangeFolder f = folder();
+    const bool late = start_.msecsTo(platform::appClock().now()) >= kMainAnswerLimitMs;
+    if (s.bJournal) {
+        if (f.has("RECEIPT_1.RPT") || f.has("RECEIPT_2.RPT")) {
+            printWaitingReceipt();
+            start_ = platform::appClock().now();
+        } else if (f.has("TXN.OUT") || late) {
+            // The journal is printed (or the client went quiet).
+            f.remove("TXN.OUT");
+            s.bJournal = false;
+            lane_.stopPoll();
+        }
+        return;
+    }
+    if (f.has("TXN.OUT")) {
+        readResponse();
+        return;
+    }
+    if (!late)
+        return;
+    lane_.stopPoll();
+    f.remove("TXN.INP");
+    if (s.bLoggingOn) {
+        s.bLoggingOn = false;
+        s.bEftposOn = false;
+        host_.setStatusText(QStringLiteral("Connection not possible.  Check connections."));
+        host_.enableCashRegister();
+    }
+}
+
+void NzEftposMain::readResponse()
+{
+    EftposState& s = host_.eftposState();
+    const ExchangeFolder f = folder();
+    const auto a = readAnswer(f.read("TXN.OUT"));
+    if (!a)
+        return;   // not finished yet
+    f.remove("TXN.OUT");
+    switch (a->type) {
+    case 'l':
+        s.bLoggingOn = false;
+        if (a->success == QLatin1String("1")) {
+            lane_.stopPoll();
+            if (!s.bLoggedOn) {
+                s.bLoggedOn = true;
+                host_.setStatusText(QStringLiteral("NZ EFTPOS connected successfully. Logon succeeded."));
+                host_.setEftposCaption(EftposHost::Button::Cutover, QStringLiteral("Get last trans."));
+            } else {
+                host_.setStatusText(QStringLiteral("Logon succeeded."));
+            }
+            s.bEftposOn = true;
+            host_.setEftposButton(EftposHost::Button::Balances, true, true);
+            host_.setEftposButton(EftposHost::Button::Cutover, true, true);
+            printWaitingReceipt();
+        } else {
+            host_.setStatusText(a->code == QLatin1String("PF") ? QStringLiteral("Could not connect. Check terminal.")
+                                                               : QStringLiteral("Could not connect. Contact NZ EFTPOS."));
+            host_.setEftposButton(EftposHost::Button::Balances, true, false);
+            host_.setEftposButton(EftposHost::Button::Cutover, true, false);
+            s.bEftposOn = false;
+            printWaitingReceipt();
+            lane_.stopPoll();
+        }
+        host_.enableCashRegister();
+        break;
+    case 't': {
+        lane_.stopPoll();
+        s.sResultTxt = a->success;
+        const QString question = a->success == QLatin1String("0")
+                                     ? QStringLiteral("The last transaction failed. Print duplicate?")
+                                     : QStringLiteral("The last transaction was completed correctly. Print duplicate?");
+        if (platform::dialogs().ask(question, platform::MessageButtons::YesNo) == platform::Answer::Yes) {
+            ClearOldTXNFiles();
+            write(duplicateReceiptRecord());
+            lane_.startPoll();
+        }
+        break;
+    }
+    case 'p':
+        if (a->success != QLatin1String("0"))
+            lane_.stopPoll();
+        printWaitingReceipt();
+        break;
+    case 'e':
+        if (a->success == QLatin1String("0")) {
+            lane_.stopPoll();
+            if (a->code == QLatin1String("PF")) {
+                platform::dialogs().beep();
+                platform::dialogs().showMessage(QStringLiteral("Please check pinpad. It is offline."));
+            }
+        }
+        break;
+    default:
+        break;
+    }
+}
+
+} // namespace brindle::payment::nzeftpos

@@ -1,0 +1,74 @@
+#pragma once
+// The NZ EFTPOS copies over the exchange folder: the tender screen's
+// purchase, refund, reversal and last transaction with the receipts the
+// client leaves, and the main menu's logon, journal and last transaction.
+// Every wait steps on the poll ticks and the application clock:
+// - a request the client has not taken within kTakeLimitMs is withdrawn;
+// - once taken, an answer not come within kAnswerLimitMs, or an exchange
+//   folder that went away, makes the tender ask the client for the last
+//   transaction ("t": completed or failed), and kRecoveryLimitMs later
+//   without that answer the result is reported unknown; the purchase is
+//   never written again by itself;
+// - the main menu's logon and journal give up after kMainAnswerLimitMs.
+// Terminal receipts print on the lane's receipt printer.
+#include "payment/ProviderCopy.h"
+#include "payment/nzeftpos/NzEftposFiles.h"
+
+#include <QDateTime>
+
+namespace brindle::payment::nzeftpos {
+
+inline constexpr qint64 kTakeLimitMs = 10000;
+inline constexpr qint64 kAnswerLimitMs = 120000;
+inline constexpr qint64 kRecoveryLimitMs = 30000;
+inline constexpr qint64 kMainAnswerLimitMs = 60000;
+
+class NzEftposTender : public TenderCopy {
+public:
+    bool configure(const EftposTenderLink& link) override;
+    bool connect() override { return folder_.exists(); }
+    bool send(const EftposTenderRequest& request) override;
+    bool poll(bool reprinting) override;
+    bool reverse() override;
+    void lastReceipt() override;
+    bool awaiting() const override { return awaiting_; }
+
+private:
+    bool write(const QByteArray& record, bool timed);
+    void answer(const Answer& a);
+    void lastTransactionAnswer(const Answer& a);
+    void printWaitingReceipt();
+    void startRecovery();
+    qint64 elapsed() const;
+
+    ExchangeFolder folder_;
+    QString printer_;
+    double slip_ = 0;
+    QDateTime start_;
+    bool awaiting_ = false;
+    bool taken_ = false;
+    bool printed_ = false;
+    bool recovering_ = false;
+};
+
+class NzEftposMain {
+public:
+    NzEftposMain(EftposHost& host, EftposProvider& lane);
+    bool ClearOldTXNFiles();
+    void DoLogon();
+    bool OpenEFTPOSJournal();
+    void GetLastTransaction();
+    void NZEFTPOSTimerElapsed();
+
+private:
+    ExchangeFolder folder() const;
+    bool write(const QByteArray& record);
+    void readResponse();
+    void printWaitingReceipt();
+
+    EftposHost& host_;
+    EftposProvider& lane_;
+    QDateTime start_;
+};
+
+} // namespace brindle::payment::nzeftpos

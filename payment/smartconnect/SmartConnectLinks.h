@@ -1,0 +1,58 @@
+#pragma once
+// The SmartConnect copies: the tender screen's card requests and receipt
+// reprint, and the main menu's status check, settlement inquiry and
+// cutover.  Each request is one HTTPS post run off the window's thread
+// (HttpsExchange); its answer is applied when it arrives.  The service has
+// no reversal and no last-transaction query: an exchange that fails after
+// the request may have reached the terminal leaves the result unknown.
+#include "payment/HttpsExchange.h"
+#include "payment/ProviderCopy.h"
+
+namespace brindle::payment::smartconnect {
+
+struct Params {
+    int connectTimeoutMs;
+    int timeoutMs;
+};
+inline constexpr Params kCardParams{180000, 180000};
+inline constexpr Params kReportParams{60000, 180000};
+
+class SmartConnectTender : public TenderCopy {
+public:
+    explicit SmartConnectTender(std::function<QString()> businessName);
+    bool configure(const EftposTenderLink& link) override;
+    bool send(const EftposTenderRequest& request) override;
+    void lastReceipt() override;
+    void disconnect() override;
+    bool awaiting() const override { return awaiting_; }
+
+private:
+    void post(const QString& kind, std::optional<qint64> total, qint64 cash, const Params& params);
+    void answered(const HttpsReply& reply);
+    void failedReply(const HttpsReply& reply);
+    void apply(const QString& result);
+    void tryAgain();
+
+    std::function<QString()> businessName_;
+    HttpsExchange exchange_;
+    QString base_;
+    bool awaiting_ = false;
+};
+
+class SmartConnectMain {
+public:
+    SmartConnectMain(EftposHost& host, EftposProvider& lane);
+    bool CheckSmartConnect();
+    void SmartConnectSettlementInquiry();
+    void CreateSmartConnectCutOver();
+
+private:
+    bool post(const QString& kind, const Params& params);
+    bool ConvertSmartConnectResponse(const QByteArray& body);
+
+    EftposHost& host_;
+    EftposProvider& lane_;
+    HttpsExchange exchange_;
+};
+
+} // namespace brindle::payment::smartconnect

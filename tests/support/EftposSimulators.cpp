@@ -1,0 +1,324 @@
+#include "EftposSimulators.h"
+
+#include "payment/dps/DpsProtocol.h"
+#include "payment/nitro/NitroProtocol.h"
+#include "payment/smartlink/SmartLinkProtocol.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QPointer>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QThread>
+
+#include <csignal>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace brindle::testing {
+
+bool pumpUntil(const std::function<bool()>& cond, int limitMs)
+{
+    QElapsedTimer t;
+    t.start();
+    while (!cond()) {
+        if (t.elapsed() > limitMs)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        if (!cond())
+            QThread::usleep(500);
+    }
+    return true;
+}
+
+void pumpEvents(int ms)
+{
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < ms) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        QThread::usleep(500);
+    }
+}
+
+// ---------------------------------------------------------------- TCP
+
+struct TcpTerminal::Impl {
+    Framing framing;
+    QTcpServer server;
+    QPointer<QTcpSocket> client;
+    QByteArray buffer;
+    int connections = 0;
+};
+
+TcpTerminal::TcpTerminal(Framing framing) : d_(std::make_unique<Impl>())
+{
+    d_->framing = framing;
+    d_->server.listen(QHostAddress::LocalHost, 0);
+    QObject::connect(&d_->server, &QTcpServer::newConnection, &d_->server, [this] {
+        while (QTcpSocket* s = d_->server.nextPendingConnection()) {
+            ++d_->connections;
+            if (d_->client)
+                d_->client->deleteLater();
+            d_->client = s;
+            d_->buffer.clear();
+            QObject::connect(s, &QTcpSocket::readyRead, s, [this, s] {
+                if (s != d_->client)
+                    return;
+                d_->buffer += s->readAll();
+                for (;;) {
+                    std::optional<QByteArray> request;
+                    switch (d_->framing) {
+                    case Framing::DpsXml: request = payment::dps::takeMessage(d_->buffer); break;
+                    case Framing::Nitro: request = payment::nitro::takeFrame(d_->buffer); break;
+                    case Framing::SmartLink: request = payment::smartlink::takeFrame(d_->buffer); break;
+                    }
+                    if (!request)
+                        break;
+                    requests << *request;
+                    const QByteArray answer = respond ? respond(*request) : QByteArray();
+                    if (!answer.isEmpty() && d_->client)
+                        d_->client->write(answer);
+                    if (dropAfterNextRequest) {
+                        dropAfterNextRequest = false;
+                        dropClient();
+                        break;
+                    }
+                }
+            });
+        }
+    });
+}
+
+TcpTerminal::~TcpTerminal()
+{
+    if (d_->client)
+        d_->client->abort();
+}
+
+quint16 TcpTerminal::port() const { return d_->server.serverPort(); }
+int TcpTerminal::connections() const { return d_->connections; }
+
+void TcpTerminal::send(const QByteArray& raw)
+{
+    if (d_->client)
+        d_->client->write(raw);
+}
+
+void TcpTerminal::dropClient()
+{
+    if (!d_->client)
+        return;
+    d_->client->flush();
+    d_->client->disconnectFromHost();
+    d_->client->deleteLater();
+    d_->client = nullptr;
+}
+
+// ---------------------------------------------------------------- DPS
+
+namespace {
+QByteArray element(const char* name, const QString& value)
+{
+    if (value.isEmpty())
+        return {};
+    return "<" + QByteArray(name) + ">" + value.toUtf8() + "</" + name + ">";
+}
+} // namespace
+
+QByteArray dpsResult(const QString& responseText, const QString& reCo, const QString& authorized)
+{
+    return "<Message type=\"Transaction\">" + element("ResponseText", responseText) + element("ReCo", reCo)
+           + element("Authorized", authorized) + "</Message>";
+}
+
+QByteArray dpsDisplay(const QString& text1, const QString& text2, const QString& button1, const QString& button2)
+{
+    return "<Message type=\"Display\">" + element("Text1", text1) + element("Text2", text2) + element("Button1", button1)
+           + element("Button2", button2) + "</Message>";
+}
+
+QString writeDpsConfig(const QString& programDir, quint16 port)
+{
+    QDir().mkpath(programDir + "/drives/c/Program Files (x86)/DPS/Eftpos");
+    const QString file = programDir + "/pxpp_cfg.txt";
+    QFile f(file);
+    f.open(QIODevice::WriteOnly);
+    f.write("<?xml version=\"1.0\"?><Config><Address>127.0.0.1</Address><XifPort>" + QByteArray::number(port)
+            + "</XifPort></Config>");
+    return file;
+}
+
+// ---------------------------------------------------------------- NITRO
+
+QByteArray nitroFrame(const QByteArray& body)
+{
+    return payment::nitro::frame(body);
+}
+
+QByteArray nitroResult(char flag, const QString& code, const QString& text)
+{
+    return nitroFrame("M0" + QByteArray(1, flag) + code.toLatin1().leftJustified(2, ' ', true)
+                      + text.toLatin1().leftJustified(20, ' ', true));
+}
+
+QByteArray nitroStatus(const QString& code, const QString& text)
+{
+    return nitroFrame("S00 " + code.toLatin1().leftJustified(2, ' ', true) + text.toLatin1().leftJustified(20, ' ', true));
+}
+
+QString writeNitroConfig(const QString& folder)
+{
+    const QString file = folder + "/nitro.xml";
+    QFile f(file);
+    f.open(QIODevice::WriteOnly);
+    f.write("<Config><HostAddress>127.0.0.1</HostAddress></Config>");
+    return file;
+}
+
+// ---------------------------------------------------------------- SmartLink
+
+QByteArray smartLinkReply(const QString& name, const QString& code, const QString& text, bool moreFields)
+{
+    QByteArray body = name.toLatin1() + "," + code.toLatin1() + ",\"" + text.toLatin1() + "\"";
+    if (moreFields)
+        body += ",1";
+    return payment::smartlink::frame(body);
+}
+
+// ---------------------------------------------------------------- NZ EFTPOS
+
+QByteArray nzAnswerE(char success, const QByteArray& code, const QByteArray& text)
+{
+    return "e001" + QByteArray(1, success) + code.leftJustified(2, ' ', true) + QByteArray(27, ' ')
+           + text.leftJustified(30, ' ', true) + "\r\n";
+}
+
+QByteArray nzAnswerT(char success, const QByteArray& text)
+{
+    return "t001" + QByteArray(1, success) + "  " + text.leftJustified(30, ' ', true) + "\r\n";
+}
+
+QByteArray nzAnswerL(const QByteArray& code, const QByteArray& text, const QByteArray& flag)
+{
+    return "l" + QByteArray(46, ' ') + code.leftJustified(2, ' ', true) + text.leftJustified(30, ' ', true) + flag
+           + "\r\n";
+}
+
+namespace {
+
+void writeFile(const QString& path, const QByteArray& bytes)
+{
+    QFile f(path);
+    if (f.open(QIODevice::WriteOnly))
+        f.write(bytes);
+}
+
+// The client's loop, in the child process: no Qt event loop, plain files.
+[[noreturn]] void runClient(const QString& folder, const QString& log, const NzScript& s, pid_t parent)
+{
+    const QString inp = folder + "/TXN.INP", bsy = folder + "/TXN.BSY", out = folder + "/TXN.OUT";
+    for (;;) {
+        if (getppid() != parent)
+            _exit(0);
+        usleep(2000);
+        QFile in(inp);
+        if (!QFileInfo(inp).isFile())
+            continue;
+        if (s.behaviour == NzScript::Behaviour::NeverTake)
+            continue;
+        if (!in.open(QIODevice::ReadOnly))
+            continue;
+        const QByteArray record = in.readAll();
+        in.close();
+        if (!record.endsWith("\r\n"))
+            continue;   // still being written
+        QFile::remove(inp);
+        {
+            QFile l(log);
+            l.open(QIODevice::Append);
+            l.write(record);
+        }
+        writeFile(bsy, "busy");
+        if (s.behaviour == NzScript::Behaviour::TakeAndHang)
+            continue;
+        if (s.behaviour == NzScript::Behaviour::HalfWrite) {
+            writeFile(out, "e0011" + s.eCode);   // no line end: never finished
+            continue;
+        }
+        QByteArray answer;
+        switch (record.at(0)) {
+        case 'E':
+            if (!s.receipt.isEmpty())
+                writeFile(folder + "/RECEIPT_1.RPT", s.receipt);
+            answer = nzAnswerE(s.eSuccess, s.eCode, s.eCode == "00" ? "ACCEPTED" : "DECLINED");
+            break;
+        case 'T': answer = nzAnswerT(s.tSuccess, s.tSuccess == '1' ? "" : "FAILED"); break;
+        case 'L': answer = nzAnswerL(s.lCode, "LOGON OK", s.lFlag); break;
+        case 'P':
+            if (!s.receipt.isEmpty())
+                writeFile(folder + "/RECEIPT_1.RPT", s.receipt);
+            answer = "p0011\r\n";
+            break;
+        case 'X':
+            if (!s.receipt.isEmpty())
+                writeFile(folder + "/RECEIPT_1.RPT", s.receipt);
+            answer = "x0011\r\n";
+            break;
+        default: break;
+        }
+        writeFile(out + ".part", answer);
+        QFile::rename(out + ".part", out);
+        QFile::remove(bsy);
+        if (s.duplicateAnswer) {
+            // The same answer once more, after the lane has taken the first.
+            for (int k = 0; k < 2000 && QFileInfo(out).isFile(); ++k)
+                usleep(1000);
+            writeFile(out + ".part", answer);
+            QFile::rename(out + ".part", out);
+        }
+    }
+}
+
+} // namespace
+
+NzEftposClient::NzEftposClient(const QString& folder, NzScript script)
+    : folder_(folder), log_(folder + "/../nzclient.log")
+{
+    QFile::remove(log_);
+    const pid_t parent = getpid();
+    pid_ = fork();
+    if (pid_ == 0)
+        runClient(folder_, log_, script, parent);
+}
+
+NzEftposClient::~NzEftposClient()
+{
+    kill();
+}
+
+void NzEftposClient::kill()
+{
+    if (pid_ <= 0)
+        return;
+    ::kill(pid_, SIGKILL);
+    waitpid(pid_, nullptr, 0);
+    pid_ = -1;
+}
+
+QList<QByteArray> NzEftposClient::taken() const
+{
+    QFile f(log_);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    QList<QByteArray> records = f.readAll().split('\n');
+    records.removeAll(QByteArray());
+    for (QByteArray& r : records)
+        r = r.trimmed();
+    return records;
+}
+
+} // namespace brindle::testing

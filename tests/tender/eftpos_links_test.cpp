@@ -1,0 +1,787 @@
+// The EFTPOS tender screen's card half with the lane's real provider
+// against a simulated terminal per network provider, over the real
+// transport: DPS XML and NITRO and SmartLink frames on loopback TCP, the NZ
+// EFTPOS client as a separate process on an exchange folder, SmartConnect
+// through HTTPS with a test CA.  The lane's waits step on the FakeClock;
+// only loopback traffic is waited for (pumpUntil).
+#include "counter_fixture.h"
+#include "payment/LaneEftposProvider.h"
+#include "payment/nzeftpos/NzEftposLinks.h"
+#include "pos/SaleCompletion.h"
+#include "tender/EftposTender.h"
+
+#include "../payment/https_test_server.h"
+#include "support/EftposSimulators.h"
+#include "support/FakePrinters.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <gtest/gtest.h>
+
+using namespace brindle;
+using namespace brindle::payment;
+using brindle::testing::FakeClock;
+using brindle::testing::HttpsTestServer;
+using brindle::testing::NzEftposClient;
+using brindle::testing::NzScript;
+using brindle::testing::PosDataFolder;
+using brindle::testing::pumpEvents;
+using brindle::testing::pumpUntil;
+using brindle::testing::ScriptedDialogs;
+using brindle::testing::TcpTerminal;
+
+namespace {
+
+const QStringList kOtherTables = {"JXCntrl.DBF", "Materials.DBF", "StckGrp.DBF",  "Vuxpword.DBF", "Seclog.DBF",
+                                  "JXFloat.dbf", "Receipt.dbf",   "StkLine.dbf",  "SalesDet.dbf", "JXSupp.DBF",
+                                  "WZGlobal.dbf"};
+
+enum class Answer { Approve, Decline, Silent, Garbled, Duplicate };
+
+// One lane with a docket, the real provider and its platform seams.
+struct LinkLane : PosDataFolder {
+    LinkLane() : PosDataFolder(kOtherTables), paths(programDir, dataDir)
+    {
+        platform::setPaths(&paths);
+        slipNo = records.takeDocketNumber();
+        records.appendHeader(pos::DocketHeader::opened(1, slipNo, "101", clock.today()));
+    }
+    ~LinkLane() { platform::setPaths(nullptr); }
+
+    std::unique_ptr<EftposTender> screen(const QString& eftProv, const QString& ocxLoc, const QString& merchId,
+                                         double total = 10, const QString& code = Tender::Eftpos)
+    {
+        auto s = std::make_unique<EftposTender>(provider, records, programDir);
+        s->amounts.sPayType = code;
+        s->amounts.dTotal = total;
+        s->dCurrSlipNo = slipNo;
+        s->settings = {1, eftProv, ocxLoc, merchId, false, "Receipt"};
+        s->FormActivate();
+        pumpEvents(20);
+        return s;
+    }
+
+    // Moves the lane's time on, letting loopback traffic through first.
+    void step(qint64 ms)
+    {
+        pumpEvents(5);
+        clock.advance(ms);
+        pumpEvents(5);
+    }
+
+    platform::Paths paths;
+    FakeClock clock;
+    ScriptedDialogs dialogs;
+    brindle::testing::ScopedFakePrinters printers;
+    LaneEftposProvider provider;
+    pos::SaleRecords records{dataDir, 1};
+    double slipNo = 0;
+};
+
+// A simulated terminal of one provider.
+struct Rig {
+    virtual ~Rig() = default;
+    virtual QString eftProv() const = 0;
+    virtual int intervalMs() const = 0;
+    virtual bool hasReversal() const = 0;
+    virtual bool hasLastTransaction() const = 0;
+    // Set before the screen is made: settings, and the answer to the
+    // card request.
+    virtual void prepare(LinkLane& lane, Answer answer) = 0;
+    virtual QString ocxLoc() const = 0;
+    virtual QString merchId() const { return {}; }
+    // Card requests the terminal has received.
+    virtual int cardRequests() const = 0;
+    // Waits until the terminal holds the request (it has been sent).
+    virtual bool waitForRequest(LinkLane& lane) = 0;
+    // The terminal answers now (a late answer).
+    virtual void answerNow(bool approved) = 0;
+    // The link is lost while the terminal holds the request; a
+    // last-transaction query is then answered with approved.
+    virtual void loseLink(LinkLane& lane, bool approvedOnQuery) = 0;
+    // The terminal's answer to a reversal request.
+    virtual void reversalAnswer(bool approved) = 0;
+    // The give-up the screen shows, and after how long.
+    virtual qint64 giveUpMs() const { return kTerminalGiveUpMs; }
+    virtual QString giveUpText() const { return QStringLiteral("No response from terminal."); }
+};
+
+// ---- TCP terminals ----
+
+struct TcpRig : Rig {
+    explicit TcpRig(TcpTerminal::Framing f) : terminal(f)
+    {
+        terminal.respond = [this](const QByteArray& request) { return reply(request); };
+    }
+    virtual bool isCardRequest(const QByteArray& r) const = 0;
+    virtual bool isQuery(const QByteArray& r) const = 0;
+    virtual bool isReversal(const QByteArray& r) const = 0;
+    virtual QByteArray approval() const = 0;
+    virtual QByteArray decline() const = 0;
+    virtual QList<QByteArray> garbage() const = 0;
+
+    QByteArray reply(const QByteArray& request)
+    {
+        if (isReversal(request))
+            return reversalOk ? (*reversalOk ? approval() : decline()) : QByteArray();
+        if (isQuery(request))
+            return queryAnswer ? (*queryAnswer ? approval() + queryTail() : queryTail()) : QByteArray();
+        if (!isCardRequest(request))
+            return {};
+        switch (answer) {
+        case Answer::Approve: return approval();
+        case Answer::Decline: return decline();
+        case Answer::Duplicate: return approval() + approval();
+        case Answer::Garbled: {
+            QByteArray all;
+            for (const QByteArray& g : garbage())
+                all += g;
+            return all;
+        }
+        case Answer::Silent: return {};
+        }
+        return {};
+    }
+    virtual QByteArray queryTail() const { return {}; }
+
+    void prepare(LinkLane&, Answer a) override { answer = a; }
+    int cardRequests() const override
+    {
+        int n = 0;
+        for (const QByteArray& r : terminal.requests)
+            n += isCardRequest(r) ? 1 : 0;
+        return n;
+    }
+    bool waitForRequest(LinkLane&) override { return pumpUntil([this] { return cardRequests() > 0; }); }
+    void answerNow(bool approved) override { terminal.send(approved ? approval() : decline()); }
+    void loseLink(LinkLane&, bool approvedOnQuery) override
+    {
+        queryAnswer = approvedOnQuery;
+        terminal.dropClient();
+    }
+    void reversalAnswer(bool approved) override { reversalOk = approved; }
+
+    TcpTerminal terminal;
+    Answer answer = Answer::Silent;
+    std::optional<bool> queryAnswer;
+    std::optional<bool> reversalOk;
+};
+
+struct DpsRig : TcpRig {
+    DpsRig() : TcpRig(TcpTerminal::Framing::DpsXml) {}
+    QString eftProv() const override { return "Payment Express"; }
+    int intervalMs() const override { return 1000; }
+    bool hasReversal() const override { return true; }
+    bool hasLastTransaction() const override { return true; }
+    void prepare(LinkLane& lane, Answer a) override
+    {
+        TcpRig::prepare(lane, a);
+        config = brindle::testing::writeDpsConfig(lane.programDir, terminal.port());
+    }
+    QString ocxLoc() const override { return config; }
+    QString merchId() const override { return "LANE1"; }
+    bool isCardRequest(const QByteArray& r) const override
+    {
+        return r.contains("type=\"Transaction\"") && r.contains("<TxnType>Purchase");
+    }
+    bool isQuery(const QByteArray& r) const override { return r.contains("type=\"LastReceipt\""); }
+    bool isReversal(const QByteArray& r) const override { return r.contains("<TxnType>Refund"); }
+    QByteArray approval() const override { return brindle::testing::dpsResult("ACCEPTED", "00", "1"); }
+    QByteArray decline() const override { return brindle::testing::dpsResult("DECLINED", "76", "0"); }
+    QList<QByteArray> garbage() const override
+    {
+        return {"<Message><ResponseText>ACCEPTED</Response></Message>",
+                "<!DOCTYPE Message [<!ENTITY a \"ACCEPTED\">]><Message><ResponseText>&a;</ResponseText>"
+                "<Authorized>1</Authorized></Message>",
+                "\x01\xff</Message>"};
+    }
+    qint64 giveUpMs() const override { return 1001 * 1000; }
+    QString giveUpText() const override { return "Problem with DPS client."; }
+    QString config;
+};
+
+struct NitroRig : TcpRig {
+    NitroRig() : TcpRig(TcpTerminal::Framing::Nitro) {}
+    QString eftProv() const override { return "NITRO"; }
+    int intervalMs() const override { return 1000; }
+    bool hasReversal() const override { return true; }
+    bool hasLastTransaction() const override { return true; }
+    void prepare(LinkLane& lane, Answer a) override
+    {
+        TcpRig::prepare(lane, a);
+        config = brindle::testing::writeNitroConfig(lane.programDir);
+    }
+    QString ocxLoc() const override { return config; }
+    QString merchId() const override { return QString::number(terminal.port()); }
+    bool isCardRequest(const QByteArray& r) const override { return r.startsWith("M0") && r.at(4) != 'R'; }
+    bool isQuery(const QByteArray& r) const override { return r.startsWith("N"); }
+    bool isReversal(const QByteArray& r) const override { return r.startsWith("M0") && r.at(4) == 'R'; }
+    QByteArray approval() const override { return brindle::testing::nitroResult('1', "00", "APPROVED"); }
+    QByteArray decline() const override { return brindle::testing::nitroResult('0', "05", "DECLINED"); }
+    QByteArray queryTail() const override { return brindle::testing::nitroFrame("N01X0"); }
+    QList<QByteArray> garbage() const override
+    {
+        return {"#12AB" + QByteArray("M01") + "00APPROVED", "#9999M0100APPROVED", "#0003", "garbage"};
+    }
+    QString config;
+};
+
+struct SmartLinkRig : TcpRig {
+    SmartLinkRig() : TcpRig(TcpTerminal::Framing::SmartLink) {}
+    QString eftProv() const override { return "SmartLink"; }
+    int intervalMs() const override { return 500; }
+    bool hasReversal() const override { return false; }
+    bool hasLastTransaction() const override { return false; }
+    QString ocxLoc() const override { return "127.0.0.1"; }
+    QString merchId() const override { return QString::number(terminal.port()); }
+    bool isCardRequest(const QByteArray& r) const override { return r.contains("Function=\"Card."); }
+    bool isQuery(const QByteArray&) const override { return false; }
+    bool isReversal(const QByteArray&) const override { return false; }
+    QByteArray approval() const override { return brindle::testing::smartLinkReply("Purchase", "OK", "OK-ACCEPTED"); }
+    QByteArray decline() const override { return brindle::testing::smartLinkReply("Purchase", "OK", "DECLINED"); }
+    QList<QByteArray> garbage() const override
+    {
+        return {"PIPC16\rABCDEFGH\rPurchase,OK,\"OK-ACCEPTED\",1", "PIPC16\r99999999\r"};
+    }
+};
+
+// ---- NZ EFTPOS: the client is another process ----
+
+struct NzRig : Rig {
+    QString eftProv() const override { return "NZEFTPOS"; }
+    int intervalMs() const override { return 150; }
+    bool hasReversal() const override { return true; }
+    bool hasLastTransaction() const override { return true; }
+    void prepare(LinkLane& lane, Answer a) override
+    {
+        folder = lane.root.path() + "/exchange";
+        QDir().mkpath(folder);
+        script.receipt = "CARD RECEIPT\nPURCHASE $10.00\n";
+        switch (a) {
+        case Answer::Approve: break;
+        case Answer::Decline: script.eCode = "51", script.eSuccess = '0'; break;
+        case Answer::Silent: script.behaviour = NzScript::Behaviour::TakeAndHang; break;
+        case Answer::Garbled: script.behaviour = NzScript::Behaviour::HalfWrite; break;
+        case Answer::Duplicate: script.duplicateAnswer = true; break;
+        }
+        held = a == Answer::Silent;
+        if (!held)
+            client = std::make_unique<NzEftposClient>(folder, script);
+    }
+    QString ocxLoc() const override { return folder + "/"; }
+    int cardRequests() const override
+    {
+        int n = 0;
+        if (client)
+            for (const QByteArray& r : client->taken())
+                n += r.startsWith('E') && r.mid(18, 1) == "P" ? 1 : 0;
+        return n + takenBefore;
+    }
+    bool waitForRequest(LinkLane& lane) override
+    {
+        if (held) {
+            client = std::make_unique<NzEftposClient>(folder, script);
+            held = false;
+        }
+        return pumpUntil([&] {
+            lane.step(0);
+            return cardRequests() > 0 || QFileInfo::exists(folder + "/TXN.BSY");
+        });
+    }
+    void answerNow(bool approved) override
+    {
+        QFile f(folder + "/TXN.OUT");
+        f.open(QIODevice::WriteOnly);
+        f.write(brindle::testing::nzAnswerE(approved ? '1' : '0', approved ? "00" : "51", approved ? "ACCEPTED" : "DECLINED"));
+        f.close();
+        QFile::remove(folder + "/TXN.BSY");
+    }
+    void loseLink(LinkLane&, bool approvedOnQuery) override
+    {
+        takenBefore = cardRequests();
+        client->kill();
+        client.reset();
+        // The client comes back and answers the last-transaction query.
+        NzScript again = script;
+        again.behaviour = NzScript::Behaviour::Answer;
+        again.tSuccess = approvedOnQuery ? '1' : '0';
+        restart = again;
+    }
+    void reversalAnswer(bool approved) override
+    {
+        // The hanging client is replaced by one that answers the reversal.
+        if (client)
+            client->kill();
+        NzScript s = script;
+        s.behaviour = NzScript::Behaviour::Answer;
+        s.eCode = approved ? "00" : "51";
+        s.eSuccess = approved ? '1' : '0';
+        s.receipt.clear();
+        client = std::make_unique<NzEftposClient>(folder, s);
+    }
+    qint64 giveUpMs() const override { return nzeftpos::kAnswerLimitMs + nzeftpos::kRecoveryLimitMs + 1000; }
+    QString giveUpText() const override { return EftposText::ResultUnknown1; }
+
+    QString folder;
+    NzScript script;
+    std::unique_ptr<NzEftposClient> client;
+    std::optional<NzScript> restart;
+    bool held = false;
+    int takenBefore = 0;
+};
+
+// ---- SmartConnect: HTTPS with a test CA ----
+
+struct SmartConnectRig : Rig {
+    QString eftProv() const override { return "SmartConnect"; }
+    int intervalMs() const override { return 1000; }
+    bool hasReversal() const override { return false; }
+    bool hasLastTransaction() const override { return false; }
+    void prepare(LinkLane& lane, Answer a) override
+    {
+        QByteArray body = R"({"data":{"TransactionResult":"OK-ACCEPTED"}})";
+        int delay = 0;
+        switch (a) {
+        case Answer::Approve: case Answer::Duplicate: break;
+        case Answer::Decline: body = R"({"data":{"TransactionResult":"OK-DECLINED"}})"; break;
+        case Answer::Silent: delay = 600000; break;
+        case Answer::Garbled: body = "<html>Bad gateway</html>"; break;
+        }
+        server = std::make_unique<HttpsTestServer>(std::deque<HttpsTestServer::Answer>{{200, body, delay}});
+        QFile ini(lane.programDir + "/brindle.ini");
+        ini.open(QIODevice::WriteOnly);
+        ini.write("[SmartConnect]\r\nCAFile=" + server->caFile().toUtf8() + "\r\n");
+    }
+    QString ocxLoc() const override { return server->url("/POS/"); }
+    int cardRequests() const override
+    {
+        int n = 0;
+        for (const auto& r : server->requests())
+            n += r.body.contains("TransactionType=Card.") ? 1 : 0;
+        return n;
+    }
+    bool waitForRequest(LinkLane&) override { return pumpUntil([this] { return cardRequests() > 0; }); }
+    void answerNow(bool) override {}
+    void loseLink(LinkLane&, bool) override {}
+    void reversalAnswer(bool) override {}
+    std::unique_ptr<HttpsTestServer> server;
+};
+
+std::unique_ptr<Rig> makeRig(const std::string& name)
+{
+    if (name == "Dps")
+        return std::make_unique<DpsRig>();
+    if (name == "Nitro")
+        return std::make_unique<NitroRig>();
+    if (name == "SmartLink")
+        return std::make_unique<SmartLinkRig>();
+    if (name == "NzEftpos")
+        return std::make_unique<NzRig>();
+    return std::make_unique<SmartConnectRig>();
+}
+
+class EftposLinks : public ::testing::TestWithParam<std::string> {
+protected:
+    std::unique_ptr<EftposTender> start(Answer answer, double total = 10, const QString& card = "10.00")
+    {
+        rig = makeRig(GetParam());
+        rig->prepare(lane, answer);
+        auto s = lane.screen(rig->eftProv(), rig->ocxLoc(), rig->merchId(), total);
+        EXPECT_TRUE(s->bEFTPOSOn);
+        s->amounts.setText(1, card);
+        s->BitBtn3Click();
+        EXPECT_TRUE(rig->waitForRequest(lane));
+        return s;
+    }
+    // Steps the poll until the screen closes or the time runs out.
+    void runFor(EftposTender& s, qint64 ms)
+    {
+        pumpEvents(5);
+        for (qint64 t = 0; t < ms && !s.closed(); t += rig->intervalMs()) {
+            lane.clock.advance(rig->intervalMs());
+            QCoreApplication::processEvents();
+        }
+    }
+    // Lets a terminal's answer arrive (real time for the other process or
+    // thread; the lane's clock moves a tick at a time).
+    bool settle(EftposTender& s, const std::function<bool()>& done)
+    {
+        return pumpUntil([&] {
+            lane.step(rig->intervalMs());
+            return done() || s.closed();
+        }, 5000);
+    }
+
+    LinkLane lane;
+    std::unique_ptr<Rig> rig;
+};
+
+class EftposStandingLinks : public EftposLinks {};
+
+} // namespace
+
+TEST_P(EftposLinks, ApprovalPaysTheTender)
+{
+    auto s = start(Answer::Approve);
+    settle(*s, [&] { return s->closed(); });
+    EXPECT_TRUE(s->closed());
+    EXPECT_TRUE(s->amounts.bAccept);
+    EXPECT_TRUE(s->amounts.bTranOk);
+    EXPECT_DOUBLE_EQ(s->amounts.dAmtPaid, 10);
+    EXPECT_EQ(lane.records.header(lane.slipNo)->saleType, "EFTPOS");
+    EXPECT_EQ(rig->cardRequests(), 1);
+    if (GetParam() == "NzEftpos") {
+        // The client's card receipt went to the lane's receipt printer.
+        ASSERT_FALSE(lane.printers.driver().jobs.empty());
+        EXPECT_EQ(lane.printers.driver().jobs[0].printer, "Receipt");
+        EXPECT_TRUE(brindle::testing::pdfText(lane.printers.driver().jobs[0].pdf).contains("CARD RECEIPT"));
+    }
+}
+
+TEST_P(EftposLinks, DeclineLeavesTheTenderOpenAndUnpaid)
+{
+    auto s = start(Answer::Decline);
+    settle(*s, [&] { return s->amounts.toPinpadEnabled && !s->timerActive(); });
+    EXPECT_FALSE(s->closed());
+    EXPECT_FALSE(s->amounts.bTranOk);
+    EXPECT_DOUBLE_EQ(s->amounts.dAmtPaid, 0);
+    EXPECT_TRUE(s->amounts.toPinpadEnabled);
+    EXPECT_EQ(lane.records.header(lane.slipNo)->saleType, "");
+}
+
+TEST_P(EftposLinks, NoAnswerGivesUpWithAMessageAndNothingPaid)
+{
+    auto s = start(Answer::Silent);
+    runFor(*s, rig->giveUpMs());
+    EXPECT_FALSE(s->closed());
+    EXPECT_EQ(s->edMessage, rig->giveUpText());
+    EXPECT_DOUBLE_EQ(s->amounts.dAmtPaid, 0);
+    EXPECT_FALSE(s->amounts.bTranOk);
+    EXPECT_TRUE(s->amounts.toPinpadEnabled);
+    EXPECT_EQ(rig->cardRequests(), 1) << "the purchase is never sent again by itself";
+}
+
+TEST_P(EftposLinks, GarbledReplyIsNeverAnApproval)
+{
+    auto s = start(Answer::Garbled);
+    for (int k = 0; k < 5; ++k)
+        lane.step(rig->intervalMs());
+    EXPECT_FALSE(s->closed());
+    EXPECT_DOUBLE_EQ(s->amounts.dAmtPaid, 0);
+    EXPECT_FALSE(s->amounts.bTranOk);
+    if (GetParam() == "SmartConnect") {
+        // One post, one answer: the cashier is told and decides.
+        EXPECT_EQ(s->edMessage, "Something wrong with the response");
+        return;
+    }
+    // The garbage was dropped: the wait goes on, and a real answer after
+    // it still counts.
+    EXPECT_TRUE(s->timerActive());
+    rig->answerNow(true);
+    settle(*s, [&] { return s->closed(); });
+    EXPECT_TRUE(s->closed());
+    EXPECT_DOUBLE_EQ(s->amounts.dAmtPaid, 10);
+}
+
+TEST_P(EftposStandingLinks, DuplicateApprovalCountsOnce)
+{
+    // A part of the total on the card, so a second count would show.
+    auto s = start(Answer::Duplicate, 20, "10.00");
+    settle(*s, [&] { return s->amounts.dAmtPaid != 0; });
+    for (int k = 0; k < 10; ++k)
+        lane.step(rig->intervalMs());
+    pumpEvents(100);
+    for (int k = 0; k < 5; ++k)
+        lane.step(rig->intervalMs());
+    EXPECT_DOUBLE_EQ(s->amounts.dAmtPaid, 10);
+    EXPECT_FALSE(s->closed());
+}
+
+TEST_P(EftposStandingLinks, LinkLostMidTransaction)
+{
+    auto s = start(Answer::Silent);
+    rig->loseLink(lane, true);
+    if (auto* nz = dynamic_cast<NzRig*>(rig.get())) {
+        // The client is gone: the lane waits its answer limit, then asks
+        // for the last transaction, which the restarted client answers.
+        runFor(*s, nzeftpos::kAnswerLimitMs + 1000);
+        ASSERT_TRUE(nz->restart);
+        nz->client = std::make_unique<NzEftposClient>(nz->folder, *nz->restart);
+    }
+    settle(*s, [&] { return s->closed() || !s->timerActive(); });
+    if (rig->hasLastTransaction()) {
+        // Asked what became of it: approved, so paid, once.
+        EXPECT_TRUE(s->closed());
+        EXPECT_DOUBLE_EQ(s->amounts.dAmtPaid, 10);
+    } else {
+        EXPECT_FALSE(s->closed());
+        EXPECT_EQ(s->edMessage, EftposText::ResultUnknown1);
+        EXPECT_EQ(s->edMessage2, EftposText::ResultUnknown2);
+        EXPECT_DOUBLE_EQ(s->amounts.dAmtPaid, 0);
+    }
+    EXPECT_EQ(rig->cardRequests(), 1) << "the purchase is never sent again by itself";
+}
+
+TEST_P(EftposStandingLinks, LateApprovalAfterCancelIsReversedOrKept)
+{
+    auto s = start(Answer::Silent);
+    s->Button13Click();
+    ASSERT_FALSE(s->closed());
+    rig->reversalAnswer(true);
+    rig->answerNow(true);
+    settle(*s, [&] { return s->closed(); });
+    ASSERT_TRUE(s->closed());
+    if (rig->hasReversal()) {
+        EXPECT_FALSE(s->amounts.bAccept);
+        EXPECT_DOUBLE_EQ(s->amounts.dAmtPaid, 0);
+        EXPECT_TRUE(lane.dialogs.texts().contains(EftposText::reversed(10)));
+    } else {
+        EXPECT_TRUE(s->amounts.bAccept);
+        EXPECT_TRUE(s->amounts.bTranOk);
+        EXPECT_DOUBLE_EQ(s->amounts.dAmtPaid, 10);
+        EXPECT_TRUE(lane.dialogs.texts().contains(EftposText::keptPaid(10)));
+    }
+}
+
+// The providers with a standing link to the terminal (SmartConnect has one
+// post and one answer per request: SmartConnectTender below).
+INSTANTIATE_TEST_SUITE_P(Providers, EftposStandingLinks, ::testing::Values("Dps", "NzEftpos", "Nitro", "SmartLink"),
+                         [](const auto& info) { return info.param; });
+
+INSTANTIATE_TEST_SUITE_P(Providers, EftposLinks,
+                         ::testing::Values("Dps", "NzEftpos", "Nitro", "SmartLink", "SmartConnect"),
+                         [](const auto& info) { return info.param; });
+
+TEST(SmartConnectTender, LateApprovalAfterCancelIsKeptAsPaid)
+{
+    LinkLane lane;
+    SmartConnectRig rig;
+    rig.server = std::make_unique<HttpsTestServer>(std::deque<HttpsTestServer::Answer>{
+        {200, R"({"data":{"TransactionResult":"OK-ACCEPTED"}})", 300}});
+    QFile ini(lane.programDir + "/brindle.ini");
+    ini.open(QIODevice::WriteOnly);
+    ini.write("[SmartConnect]\r\nCAFile=" + rig.server->caFile().toUtf8() + "\r\n");
+    ini.close();
+    auto s = lane.screen("SmartConnect", rig.ocxLoc(), {});
+    s->amounts.setText(1, "10.00");
+    s->BitBtn3Click();
+    ASSERT_TRUE(s->timerActive());
+    s->Button13Click();
+    EXPECT_FALSE(s->closed());
+    pumpUntil([&] { return s->closed(); }, 5000);
+    ASSERT_TRUE(s->closed());
+    EXPECT_TRUE(s->amounts.bTranOk);
+    EXPECT_TRUE(lane.dialogs.texts().contains(EftposText::keptPaid(10)));
+    ASSERT_EQ(rig.server->requests().size(), 1u);
+    const QByteArray body = rig.server->requests()[0].body;
+    EXPECT_TRUE(body.contains("TransactionType=Card.Purchase&AmountTotal=1000")) << body.toStdString();
+}
+
+// ---- provider-specific exchanges ----
+
+namespace {
+
+struct DpsLane {
+    DpsLane()
+    {
+        config = brindle::testing::writeDpsConfig(lane.programDir, terminal.port());
+        terminal.respond = [this](const QByteArray& r) { return respond ? respond(r) : QByteArray(); };
+    }
+    std::unique_ptr<EftposTender> screen(double total = 10)
+    {
+        auto s = lane.screen("Payment Express", config, "LANE1", total);
+        s->amounts.setText(1, QString::number(total, 'f', 2));
+        return s;
+    }
+    bool received(const char* text)
+    {
+        return pumpUntil([&] {
+            for (const QByteArray& r : terminal.requests)
+                if (r.contains(text))
+                    return true;
+            return false;
+        });
+    }
+    LinkLane lane;
+    TcpTerminal terminal{TcpTerminal::Framing::DpsXml};
+    std::function<QByteArray(const QByteArray&)> respond;
+    QString config;
+};
+
+} // namespace
+
+TEST(DpsTender, SignatureQuestionWithYesAndNoButtons)
+{
+    DpsLane d;
+    d.respond = [](const QByteArray& r) -> QByteArray {
+        if (r.contains("<TxnType>Purchase"))
+            return brindle::testing::dpsResult("SIGNATURE REQD");
+        if (r.contains("<Button>Yes"))
+            return brindle::testing::dpsResult("SIG ACCEPTED");
+        return {};
+    };
+    auto s = d.screen();
+    s->BitBtn3Click();
+    ASSERT_TRUE(pumpUntil([&] { return s->yesVisible; }));
+    EXPECT_TRUE(s->noVisible);
+    EXPECT_TRUE(s->bSigReq);
+    EXPECT_FALSE(s->cancelEnabled);
+    EXPECT_EQ(d.lane.records.header(d.lane.slipNo)->linkCode, "SIG");
+    s->Button18Click();
+    EXPECT_FALSE(s->yesVisible);
+    ASSERT_TRUE(d.received("<Button>Yes</Button>"));
+    ASSERT_TRUE(pumpUntil([&] { return s->closed(); }));
+    EXPECT_TRUE(s->amounts.bTranOk);
+    EXPECT_DOUBLE_EQ(s->amounts.dAmtPaid, 10);
+}
+
+TEST(DpsTender, ManualEntryAfterThePinpadOffersIt)
+{
+    DpsLane d;
+    d.respond = [](const QByteArray& r) -> QByteArray {
+        return r.contains("<TxnType>Purchase") ? brindle::testing::dpsDisplay("SWIPE CARD", "OR KEY", "", "Manual")
+                                               : QByteArray();
+    };
+    auto s = d.screen();
+    s->BitBtn3Click();
+    ASSERT_TRUE(pumpUntil([&] { return s->manualVisible; }));
+    EXPECT_EQ(s->edMessage2, "OR KEY");
+    d.lane.dialogs.answer(platform::Answer::Ok, EftposText::ManualQuestion);
+    s->Button17Click();
+    EXPECT_TRUE(d.received("<Button>Manual</Button>"));
+    EXPECT_TRUE(s->timerActive());
+}
+
+TEST(DpsTender, CardRefundIsSent)
+{
+    DpsLane d;
+    d.respond = [](const QByteArray& r) -> QByteArray {
+        return r.contains("<TxnType>Refund") ? brindle::testing::dpsResult("ACCEPTED", "00", "1") : QByteArray();
+    };
+    auto s = std::make_unique<EftposTender>(d.lane.provider, d.lane.records, d.lane.programDir);
+    s->amounts.sPayType = Tender::Eftpos;
+    s->amounts.bIsRefund = true;
+    s->amounts.dRefundAmt = -12.5;
+    s->amounts.dTotal = 12.5;
+    s->dCurrSlipNo = d.lane.slipNo;
+    s->settings = {1, "Payment Express", d.config, "LANE1", false, ""};
+    s->FormActivate();
+    s->amounts.setText(1, "12.50");
+    s->BitBtn3Click();
+    ASSERT_TRUE(d.received("<TxnType>Refund</TxnType>"));
+    EXPECT_TRUE(d.terminal.requests.last().contains("<AmountRefund>12.50</AmountRefund>"));
+}
+
+TEST(DpsTender, LastReceiptOutsideAPaymentPaysNothing)
+{
+    DpsLane d;
+    // The client answers the reprint with the last sale's approval too.
+    d.respond = [](const QByteArray& r) -> QByteArray {
+        return r.contains("LastReceipt") ? brindle::testing::dpsResult("ACCEPTED", "00", "1").replace(
+                                               "</Message>", "<Success>1</Success></Message>")
+                                         : QByteArray();
+    };
+    auto s = d.screen();
+    s->AdvSmoothButton13Click();
+    ASSERT_TRUE(pumpUntil([&] { return s->bReprinted; }));
+    EXPECT_FALSE(s->bReprint);
+    EXPECT_DOUBLE_EQ(s->amounts.dAmtPaid, 0) << "an earlier sale's approval is not this tender's";
+    EXPECT_FALSE(s->closed());
+}
+
+TEST(DpsTender, InterruptedSignatureIsAskedForFirst)
+{
+    DpsLane d;
+    pos::editDocketHeader(d.lane.records, d.lane.slipNo, [](pos::DocketHeader& h) { h.linkCode = "SIG"; });
+    d.respond = [](const QByteArray& r) -> QByteArray {
+        return r.contains("LastReceipt") ? brindle::testing::dpsResult("SIG ACCEPTED") : QByteArray();
+    };
+    auto s = d.screen();
+    EXPECT_TRUE(d.received("LastReceipt"));
+    EXPECT_FALSE(s->amounts.toPinpadEnabled);
+    ASSERT_TRUE(pumpUntil([&] { return s->closed(); }));
+    EXPECT_DOUBLE_EQ(s->amounts.dAmtPaid, 10) << "the docket's signed payment settles it";
+}
+
+TEST(NitroTender, PrintRequestsGoToTheReceiptPrinterAndAreAcknowledged)
+{
+    LinkLane lane;
+    TcpTerminal terminal(TcpTerminal::Framing::Nitro);
+    terminal.respond = [](const QByteArray& body) -> QByteArray {
+        if (!body.startsWith("M0"))
+            return {};
+        return brindle::testing::nitroFrame("3RCUSTOMER COPY\nAPPROVED")
+               + brindle::testing::nitroResult('1', "08", "SIGN RECEIPT")
+               + brindle::testing::nitroStatus("20", "SIG ACCEPTED");
+    };
+    QTemporaryDir folder;
+    auto s = lane.screen("NITRO", brindle::testing::writeNitroConfig(folder.path()), QString::number(terminal.port()));
+    s->amounts.setText(1, "10.00");
+    s->BitBtn3Click();
+    ASSERT_TRUE(pumpUntil([&] { return s->closed(); }));
+    EXPECT_TRUE(s->bSigReq);
+    EXPECT_DOUBLE_EQ(s->amounts.dAmtPaid, 10);
+    ASSERT_TRUE(pumpUntil([&] { return terminal.requests.size() == 2; }));
+    EXPECT_EQ(terminal.requests[1], "3 ");
+    ASSERT_EQ(lane.printers.driver().jobs.size(), 1u);
+    EXPECT_EQ(lane.printers.driver().jobs[0].printer, "Receipt");
+    EXPECT_TRUE(brindle::testing::pdfText(lane.printers.driver().jobs[0].pdf).contains("CUSTOMER COPY"));
+}
+
+TEST(NzEftposTender, ClientThatNeverTakesTheRequest)
+{
+    LinkLane lane;
+    const QString folder = lane.root.path() + "/exchange";
+    QDir().mkpath(folder);
+    NzScript script;
+    script.behaviour = NzScript::Behaviour::NeverTake;
+    NzEftposClient client(folder, script);
+    auto s = lane.screen("NZEFTPOS", folder + "/", {});
+    s->amounts.setText(1, "10.00");
+    s->BitBtn3Click();
+    EXPECT_TRUE(QFile::exists(folder + "/TXN.INP"));
+    for (int k = 0; k <= nzeftpos::kTakeLimitMs / 150; ++k)
+        lane.clock.advance(150);
+    EXPECT_EQ(s->edMessage, "NZEFTPOS offline");
+    EXPECT_EQ(s->edMessage2, "Accept manual payment?");
+    EXPECT_FALSE(QFile::exists(folder + "/TXN.INP")) << "withdrawn, so it can never go through later";
+    EXPECT_FALSE(s->timerActive());
+    EXPECT_DOUBLE_EQ(s->amounts.dAmtPaid, 0);
+}
+
+TEST(NzEftposTender, SignatureApprovalPrintsItsReceipt)
+{
+    LinkLane lane;
+    const QString folder = lane.root.path() + "/exchange";
+    QDir().mkpath(folder);
+    NzScript script;
+    script.eCode = "08";
+    script.receipt = "SIGN BELOW\n";
+    NzEftposClient client(folder, script);
+    lane.printers.driver().names = QStringList{"Office A4"};   // the receipt printer is gone
+    lane.dialogs.answer(platform::Answer::Ok, "The printer is offline. Please reconnect.");
+    auto s = lane.screen("NZEFTPOS", folder + "/", {});
+    s->amounts.setText(1, "10.00");
+    s->BitBtn3Click();
+    ASSERT_TRUE(pumpUntil([&] {
+        lane.step(150);
+        return s->closed();
+    }));
+    EXPECT_TRUE(s->bSigReq);
+    ASSERT_EQ(lane.printers.driver().jobs.size(), 1u) << "printed all the same, on the default printer";
+    EXPECT_TRUE(brindle::testing::pdfText(lane.printers.driver().jobs[0].pdf).contains("SIGN BELOW"));
+    const QByteArray record = client.taken().value(0);
+    EXPECT_EQ(record.mid(19, 12), "000000001000");
+}
+
+TEST(EftposTenderCodes, ChequeIsTakenWithoutATerminal)
+{
+    LinkLane lane;
+    auto s = lane.screen("Payment Express", "nowhere.xml", "1", 25, Tender::Cheque);
+    EXPECT_FALSE(s->amounts.toPinpadVisible);
+    EXPECT_FALSE(s->amounts.lastReceiptVisible);
+    s->amounts.setText(1, "25.00");
+    s->Button11Click();
+    EXPECT_TRUE(s->closed());
+    EXPECT_TRUE(s->amounts.bTranOk);
+}
