@@ -477,7 +477,17 @@ bool StockHub::FindMatCode(const QString& code)
 
 bool StockHub::GotoStockCode(const QString& text)
 {
-    return FindMatCode(text.toUpper()) || FindMatCode(text.toLower()) || FindMatCode(text);
+    // A try with the same text as an earlier one would find what it found
+    // (a scanned bar code is the same in every case): it is not run again.
+    QStringList tried;
+    for (const QString& t : {text.toUpper(), text.toLower(), text}) {
+        if (tried.contains(t))
+            continue;
+        if (FindMatCode(t))
+            return true;
+        tried << t;
+    }
+    return false;
 }
 
 bool StockHub::locateMatCode(const QString& matCode)
