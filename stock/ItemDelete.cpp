@@ -116,7 +116,7 @@ bool codeInUse(const QString& dataFolder, int coyCode, const QString& matCode)
               QStringLiteral("AND MATCODE =:sMatCode")});
     q.setParam(QStringLiteral("iCoyCode"), coyCode);
     q.setParam(QStringLiteral("sMatCode"), matCode);
-    q.open();
+    q.open(1);
     return !q.eof();
 }
 

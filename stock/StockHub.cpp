@@ -120,16 +120,16 @@ QString HubTotals::itemsText() const { return QStringLiteral("Total items:  ") +
 QString HubTotals::valueText() const { return QStringLiteral("Total value:  ") + money(value); }
 QString HubTotals::retailText() const { return QStringLiteral("Total retail value : ") + money(retail); }
 
-std::vector<BatchRow> itemBatches(const QString& dataFolder, int coyCode, const QString& matCode)
+QStringList itemBatchesStatement()
+{
+    return {QStringLiteral("SELECT ORDNUM, BATCHID,EXPDATE,MANDATE FROM ORDDETAIL"), kOfCompany,
+            QStringLiteral("AND STOCKNO =:sStockNo"), QStringLiteral("AND BATCHID <>:sId"),
+            QStringLiteral("ORDER BY ORDNUM")};
+}
+
+std::vector<BatchRow> itemBatches(Query& q, int coyCode, const QString& matCode)
 {
     std::vector<BatchRow> out;
-    if (matCode.isEmpty() || !data::tableExists(dataFolder, kOrderDetailTable))
-        return out;
-    data::sql::Connection db(dataFolder);
-    Query q(db);
-    q.setSql({QStringLiteral("SELECT ORDNUM, BATCHID,EXPDATE,MANDATE FROM ORDDETAIL"), kOfCompany,
-              QStringLiteral("AND STOCKNO =:sStockNo"), QStringLiteral("AND BATCHID <>:sId"),
-              QStringLiteral("ORDER BY ORDNUM")});
     q.setParam(kCompanyParam, coyCode);
     q.setParam(QStringLiteral("sStockNo"), matCode);
     q.setParam(QStringLiteral("sId"), QString());
@@ -137,6 +137,7 @@ std::vector<BatchRow> itemBatches(const QString& dataFolder, int coyCode, const 
     for (q.first(); !q.eof(); q.next())
         out.push_back({q.field(QStringLiteral("ORDNUM")).asString(), q.field(QStringLiteral("BATCHID")).asString(),
                        q.field(QStringLiteral("EXPDATE")).asDate(), q.field(QStringLiteral("MANDATE")).asDate()});
+    q.close();
     return out;
 }
 
@@ -155,6 +156,20 @@ int StockHub::coyCode() const
 void StockHub::showFailure(const std::exception& e) const
 {
     platform::dialogs().error(QString::fromStdString(e.what()));
+}
+
+Query& StockHub::statement(const QStringList& sql)
+{
+    if (!db_)
+        db_ = std::make_unique<data::sql::Connection>(context_->dataFolder());
+    const QString key = sql.join(QLatin1Char('\n'));
+    auto it = statements_.find(key);
+    if (it == statements_.end()) {
+        auto q = std::make_unique<Query>(*db_);
+        q->setSql(key);
+        it = statements_.emplace(key, std::move(q)).first;
+    }
+    return *it->second;
 }
 
 Table& StockHub::itemTable() const
@@ -242,15 +257,14 @@ void StockHub::runList(const QString& orderLine)
         QStringList sql{kSelectItems, kOfCompany};
         if (!orderLine.isEmpty())
             sql << orderLine;
-        data::sql::Connection db(context_->dataFolder());
-        Query q(db);
-        q.setSql(sql);
+        Query& q = statement(sql);
         q.setParam(kCompanyParam, coyCode());
         q.open();
         std::vector<uint32_t> rows;
         rows.reserve(size_t(q.rowCount()));
         for (q.first(); !q.eof(); q.next())
             rows.push_back(q.recNo());
+        q.close();
         rows_ = std::move(rows);
     } catch (const data::DataError& e) {
         showFailure(e);
@@ -304,9 +318,7 @@ void StockHub::CalcStockValue()
 {
     totals_ = {};
     try {
-        data::sql::Connection db(context_->dataFolder());
-        Query q(db);
-        q.setSql(kTotals);
+        Query& q = statement(kTotals);
         q.setParam(kCompanyParam, coyCode());
         q.open();
         if (!q.eof()) {
@@ -314,6 +326,7 @@ void StockHub::CalcStockValue()
             totals_.value = q.field(QStringLiteral("TOTVALUE")).asFloat();
             totals_.retail = q.field(QStringLiteral("TOTRETAIL")).asFloat();
         }
+        q.close();
     } catch (const data::DataError& e) {
         showFailure(e);
     }
@@ -406,7 +419,8 @@ void StockHub::afterMove()
         batches_.clear();
         if (item) {
             try {
-                batches_ = itemBatches(context_->dataFolder(), coyCode(), item->matCode);
+                if (data::tableExists(context_->dataFolder(), kOrderDetailTable))
+                    batches_ = itemBatches(statement(itemBatchesStatement()), coyCode(), item->matCode);
             } catch (const data::DataError&) {
                 // Without readable order lines the item shows no batches.
             }
@@ -422,17 +436,18 @@ StockHub::Search StockHub::searchAndMove(const QString& condition, const QString
     if (rows_.empty())
         return Search::NoRow;
     try {
-        data::sql::Connection db(context_->dataFolder());
-        Query q(db);
-        q.setSql({kSelectItems, kSearchOfCompany, condition});
+        Query& q = statement({kSelectItems, kSearchOfCompany, condition});
         q.setParam(kCompanyParam, coyCode());
         q.setParam(param, value);
-        q.open();
-        if (q.eof())
+        // Only the first row the statement gives is used.
+        q.open(1);
+        const uint32_t found = q.eof() ? 0 : q.recNo();
+        q.close();
+        if (!found)
             return Search::NoRow;
-        // The Part's locate of the row's code in the grid: the grid row of
-        // the record the search returned.
-        const int at = rowOfRecord(q.recNo());
+        // The grid row of the record the search returned: the row of that
+        // item's code.
+        const int at = rowOfRecord(found);
         if (at < 0)
             return Search::NotInList;
         if (at != current_) {

@@ -13,9 +13,9 @@
 //   hub.GotoStockCode("abcd");                           // code or bar code, any letter case
 //   StockContext& ctx = hub.context();                   // what the hub's screens work on
 //
-// The list is the Part's statement over MATERIALS for the company
-// ("SELECT * FROM MATERIALS" / "WHERE COYCODE =:iCoyCode", with one ORDER
-// BY line for a sort); the hub keeps the record numbers it returned, in
+// The list is the statement over MATERIALS for the company ("SELECT * FROM
+// MATERIALS" / "WHERE COYCODE =:iCoyCode", with one ORDER BY line for a
+// sort); the hub keeps the record numbers it returned, in
 // order, and reads the few columns a row shows from the table when the row
 // is drawn, so opening a company of 200,000 items reads no row twice and
 // holds none in memory.  A drawn row shows what the table holds when it is
@@ -39,6 +39,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <unordered_map>
@@ -46,7 +47,11 @@
 
 namespace brindle::data {
 class Table;
-}
+namespace sql {
+class Connection;
+class Query;
+} // namespace sql
+} // namespace brindle::data
 
 namespace brindle::stock {
 
@@ -211,6 +216,9 @@ private:
     enum class Search { NoRow, NotInList, Moved };
     Search searchAndMove(const QString& condition, const QString& param, const QString& value);
     data::Table& itemTable() const;
+    // The hub's connection, and one query per statement it runs, prepared
+    // once and closed after each use so that no table stays open.
+    data::sql::Query& statement(const QStringList& sql);
     void showFailure(const std::exception& e) const;
 
     std::unique_ptr<StockContext> context_;
@@ -222,6 +230,8 @@ private:
     int current_ = -1;
     std::vector<BatchRow> batches_;
     mutable std::unique_ptr<data::Table> items_;
+    std::unique_ptr<data::sql::Connection> db_;
+    std::map<QString, std::unique_ptr<data::sql::Query>> statements_;
     // Rows read for drawing, while the table's change mark stays the same.
     mutable std::unordered_map<int, HubRow> drawn_;
     mutable std::optional<uint32_t> drawnMark_;
@@ -238,7 +248,10 @@ std::vector<int> fittedColumnWidths(std::vector<int> widths, const std::vector<i
 std::vector<int> hubColumnMinimums();
 
 // The order lines of an item that carry a batch id, in order-number order
-// (none when OrdDetail.dbf is missing).
-std::vector<BatchRow> itemBatches(const QString& dataFolder, int coyCode, const QString& matCode);
+// (none when OrdDetail.dbf is missing), through q, a query of a connection
+// on the data folder.
+std::vector<BatchRow> itemBatches(data::sql::Query& q, int coyCode, const QString& matCode);
+// The statement of itemBatches.
+QStringList itemBatchesStatement();
 
 } // namespace brindle::stock
