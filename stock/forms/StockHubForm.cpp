@@ -131,7 +131,7 @@ TMaterialsForm::TMaterialsForm(const QString& dataFolder, const StockHubRequest&
     };
     for (const auto& [caption, screen] : topButtons) {
         QPushButton* b = button(this, caption, QLatin1String(caption));
-        b->setMinimumHeight(40);
+        b->setMinimumHeight(34);
         connect(b, &QPushButton::clicked, this, [s = screen] { openHubScreen(s); });
         top->addWidget(b);
     }
@@ -142,19 +142,27 @@ TMaterialsForm::TMaterialsForm(const QString& dataFolder, const StockHubRequest&
 
     // Search panel.
     auto* search = new QGridLayout;
+    std::vector<QLabel*> searchLabels;
     CodeEdit = new QLineEdit(this);
     CodeEdit->setObjectName(QStringLiteral("CodeEdit"));
     GotoButton = button(this, "GotoButton", QStringLiteral("..."));
+    GotoButton->setFixedWidth(30);
     DescEdit = new QLineEdit(this);
     DescEdit->setObjectName(QStringLiteral("DescEdit"));
     AltEdit = new QLineEdit(this);
     AltEdit->setObjectName(QStringLiteral("AltEdit"));
-    search->addWidget(label(this, "CodeLabel", QStringLiteral("By code:")), 0, 0);
+    for (const auto& [name, text] : {std::pair{"CodeLabel", "By code:"}, std::pair{"DescLabel", "By description :"},
+                                     std::pair{"AltLabel", "By alternate code "}}) {
+        QLabel* l = label(this, name, QLatin1String(text));
+        l->setWordWrap(false);
+        searchLabels.push_back(l);
+    }
+    search->addWidget(searchLabels[0], 0, 0);
     search->addWidget(CodeEdit, 0, 1);
     search->addWidget(GotoButton, 0, 2);
-    search->addWidget(label(this, "DescLabel", QStringLiteral("By description :")), 0, 3);
+    search->addWidget(searchLabels[1], 0, 3);
     search->addWidget(DescEdit, 0, 4);
-    search->addWidget(label(this, "AltLabel", QStringLiteral("By alternate code ")), 0, 5);
+    search->addWidget(searchLabels[2], 0, 5);
     search->addWidget(AltEdit, 0, 6);
     left->addLayout(search);
 
@@ -222,24 +230,27 @@ TMaterialsForm::TMaterialsForm(const QString& dataFolder, const StockHubRequest&
     left->addLayout(legend);
     middle->addLayout(left, 1);
 
-    // The button groups.
-    auto* right = new QVBoxLayout;
-    auto group = [&](const char* title, std::initializer_list<std::pair<const char*, HubScreen>> entries) {
+    // The button groups: the item commands beside the grid, the lists,
+    // labels and utilities under it.
+    auto group = [&](const char* title, int columns,
+                     std::initializer_list<std::pair<const char*, HubScreen>> entries) {
         auto* box = new QGroupBox(QLatin1String(title), this);
         auto* g = new QGridLayout(box);
+        g->setContentsMargins(4, 4, 4, 4);
+        g->setSpacing(2);
         int i = 0;
         for (const auto& [caption, screen] : entries) {
             QPushButton* b = button(box, caption, QLatin1String(caption));
             connect(b, &QPushButton::clicked, this, [s = screen] { openHubScreen(s); });
-            g->addWidget(b, i / 2, i % 2);
+            g->addWidget(b, i / columns, i % columns);
             ++i;
         }
-        right->addWidget(box);
         return box;
     };
-    QGroupBox* items = group("Items", {{"Add F2", HubScreen::AddItem}, {"Edit F3", HubScreen::EditItem},
-                                        {"Long Description", HubScreen::LongDescription},
-                                        {"Batch report", HubScreen::BatchReport}});
+    auto* right = new QVBoxLayout;
+    QGroupBox* items = group("Items", 2, {{"Add F2", HubScreen::AddItem}, {"Edit F3", HubScreen::EditItem},
+                                           {"Long Description", HubScreen::LongDescription},
+                                           {"Batch report", HubScreen::BatchReport}});
     auto* itemGrid = static_cast<QGridLayout*>(items->layout());
     DeleteButton = button(items, "DeleteButton", QStringLiteral("Delete F6"));
     NewLevelsButton = button(items, "NewLevelsButton", QStringLiteral("New stock levels"));
@@ -249,35 +260,9 @@ TMaterialsForm::TMaterialsForm(const QString& dataFolder, const StockHubRequest&
     itemGrid->addWidget(NewLevelsButton, 2, 1);
     itemGrid->addWidget(BatchButton, 3, 0);
     itemGrid->addWidget(RefreshTotalsButton, 3, 1);
-    group("Utilities", {{"Get/view image", HubScreen::ItemImage}, {"Export", HubScreen::Export},
-                        {"Load from file", HubScreen::LoadFromFile}, {"Update from file", HubScreen::UpdateFromFile},
-                        {"Update prices", HubScreen::UpdatePrices}});
-    QGroupBox* lists = group("Lists", {{"List/Select", HubScreen::ListSelect}, {"Full list", HubScreen::FullList},
-                                       {"By supplier", HubScreen::BySupplier}, {"No buy price", HubScreen::NoBuyPrice},
-                                       {"Specials", HubScreen::Specials}, {"Packages", HubScreen::Packages},
-                                       {"Level below 2", HubScreen::LevelBelow2},
-                                       {"Reorder items", HubScreen::ReorderItems}});
-    SuppDetailsButton = button(lists, "SuppDetailsButton", QStringLiteral("Suppliers - details"));
-    static_cast<QGridLayout*>(lists->layout())->addWidget(SuppDetailsButton, 4, 0);
-    connect(SuppDetailsButton, &QPushButton::clicked, this, [] { openHubScreen(HubScreen::SuppliersDetails); });
-    QGroupBox* labels = group("Labels", {{"A4 sheet", HubScreen::A4Sheet},
-                                         {"A4 sheet no bar codes", HubScreen::A4SheetNoBarCodes},
-                                         {"Bar codes (prices)", HubScreen::BarCodesPrices},
-                                         {"Bar codes (no prices)", HubScreen::BarCodesNoPrices},
-                                         {"No bar code", HubScreen::NoBarCode},
-                                         {"Quantity labels", HubScreen::QuantityLabels},
-                                         {"Weight labels", HubScreen::WeightLabels}});
-    PriceLabelsBox = new QCheckBox(QStringLiteral("Set up price labels (A4)"), labels);
-    PriceLabelsBox->setObjectName(QStringLiteral("PriceLabelsBox"));
-    static_cast<QGridLayout*>(labels->layout())->addWidget(PriceLabelsBox, 4, 0, 1, 2);
-    connect(PriceLabelsBox, &QCheckBox::clicked, this, [this](bool ticked) {
-        if (!ticked)
-            return;
-        openHubScreen(HubScreen::PriceLabelsA4);
-        PriceLabelsBox->setChecked(false);
-    });
-    QGroupBox* sales = group("Sales options", {{"Multi-item discounts", HubScreen::MultiItemDiscounts},
-                                               {"Combo deals", HubScreen::ComboDeals}});
+    right->addWidget(items);
+    QGroupBox* sales = group("Sales options", 2, {{"Multi-item discounts", HubScreen::MultiItemDiscounts},
+                                                  {"Combo deals", HubScreen::ComboDeals}});
     auto* salesGrid = static_cast<QGridLayout*>(sales->layout());
     ItemDetailsButton = button(sales, "ItemDetailsButton", QStringLiteral("Item details"));
     Button5 = button(sales, "Button5", QStringLiteral("Package items"));
@@ -288,11 +273,47 @@ TMaterialsForm::TMaterialsForm(const QString& dataFolder, const StockHubRequest&
     connect(ItemDetailsButton, &QPushButton::clicked, this, [] { openHubScreen(HubScreen::ItemDetails); });
     connect(Button5, &QPushButton::clicked, this, [] { openHubScreen(HubScreen::PackageItems); });
     connect(Button13, &QPushButton::clicked, this, [] { openHubScreen(HubScreen::OptionsSettings); });
-    ExitButton = button(this, "ExitButton", QStringLiteral("E&xit"));
-    right->addWidget(ExitButton);
+    right->addWidget(sales);
     right->addStretch();
+    ExitButton = button(this, "ExitButton", QStringLiteral("E&xit"));
+    ExitButton->setMinimumHeight(34);
+    right->addWidget(ExitButton);
     middle->addLayout(right);
     outer->addLayout(middle, 1);
+
+    auto* bottom = new QHBoxLayout;
+    QGroupBox* lists = group("Lists", 3, {{"List/Select", HubScreen::ListSelect}, {"Full list", HubScreen::FullList},
+                                          {"By supplier", HubScreen::BySupplier},
+                                          {"No buy price", HubScreen::NoBuyPrice}, {"Specials", HubScreen::Specials},
+                                          {"Packages", HubScreen::Packages},
+                                          {"Level below 2", HubScreen::LevelBelow2},
+                                          {"Reorder items", HubScreen::ReorderItems}});
+    SuppDetailsButton = button(lists, "SuppDetailsButton", QStringLiteral("Suppliers - details"));
+    static_cast<QGridLayout*>(lists->layout())->addWidget(SuppDetailsButton, 2, 2);
+    connect(SuppDetailsButton, &QPushButton::clicked, this, [] { openHubScreen(HubScreen::SuppliersDetails); });
+    bottom->addWidget(lists);
+    QGroupBox* labels = group("Labels", 3, {{"A4 sheet", HubScreen::A4Sheet},
+                                            {"A4 sheet no bar codes", HubScreen::A4SheetNoBarCodes},
+                                            {"Bar codes (prices)", HubScreen::BarCodesPrices},
+                                            {"Bar codes (no prices)", HubScreen::BarCodesNoPrices},
+                                            {"No bar code", HubScreen::NoBarCode},
+                                            {"Quantity labels", HubScreen::QuantityLabels},
+                                            {"Weight labels", HubScreen::WeightLabels}});
+    PriceLabelsBox = new QCheckBox(QStringLiteral("Set up price labels (A4)"), labels);
+    PriceLabelsBox->setObjectName(QStringLiteral("PriceLabelsBox"));
+    static_cast<QGridLayout*>(labels->layout())->addWidget(PriceLabelsBox, 2, 1, 1, 2);
+    connect(PriceLabelsBox, &QCheckBox::clicked, this, [this](bool ticked) {
+        if (!ticked)
+            return;
+        openHubScreen(HubScreen::PriceLabelsA4);
+        PriceLabelsBox->setChecked(false);
+    });
+    bottom->addWidget(labels);
+    bottom->addWidget(group("Utilities", 2, {{"Get/view image", HubScreen::ItemImage}, {"Export", HubScreen::Export},
+                                             {"Load from file", HubScreen::LoadFromFile},
+                                             {"Update from file", HubScreen::UpdateFromFile},
+                                             {"Update prices", HubScreen::UpdatePrices}}));
+    outer->addLayout(bottom);
 
     // Status bar: three panels.
     auto* status = new QHBoxLayout;

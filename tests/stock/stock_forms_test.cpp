@@ -6,6 +6,7 @@
 #include "stock/forms/NewStockItemsForm.h"
 #include "stock/forms/StockHubForm.h"
 
+#include "platform/IniFile.h"
 #include "stock/StockHub.h"
 #include "stock_fixture.h"
 
@@ -186,6 +187,22 @@ TEST(StockHubForm, BatchDetailsShowOnlyForAnItemWithBatches)
         f.StockGrid->selectRow(0);
         EXPECT_FALSE(f.BatchButton->isVisibleTo(&f));
     });
+}
+
+TEST(StockHubForm, KeepsItsPlacementUnderMaterialsForm)
+{
+    StockShop shop;
+    platform::IniFile ini(shop.data.programDir() + "/YWQCash.ini");
+    ini.writeInteger("MaterialsForm", "Top", 12);
+    ini.writeInteger("MaterialsForm", "Height", 640);
+    withHub(shop, [&](TMaterialsForm& f) {
+        EXPECT_EQ(f.frameGeometry().top(), 12);
+        EXPECT_EQ(f.height(), 640);
+        f.resize(f.width(), 660);
+    });
+    platform::IniFile after(shop.data.programDir() + "/YWQCash.ini");
+    EXPECT_EQ(after.readInteger("MaterialsForm", "Height", -1), 660);
+    EXPECT_EQ(after.readInteger("MaterialsForm", "Top", -1), 12);
 }
 
 TEST(StockHubForm, RefusesToCloseWhileAnItemIsWritten)
