@@ -1,5 +1,6 @@
 #include "stock/forms/StockHubForm.h"
 
+#include "data/DataError.h"
 #include "platform/Dialogs.h"
 #include "platform/Paths.h"
 #include "platform/TouchLook.h"
@@ -514,7 +515,13 @@ void TMaterialsForm::NewStockLevels()
 
 void TMaterialsForm::BatchDetails()
 {
-    const std::optional<StockItem> item = hub_->currentItem();
+    std::optional<StockItem> item;
+    try {
+        item = hub_->currentItem();
+    } catch (const data::DataError& e) {
+        platform::dialogs().error(QString::fromStdString(e.what()));
+        return;
+    }
     TBatchDetailsForm view(*hub_, this);
     view.setWindowTitle(QStringLiteral("Batch details for ") + (item ? item->matDesc : QString()));
     platform::dialogs().runModal(view);
