@@ -12,18 +12,37 @@
 #include "platform/Paths.h"
 #include "pos/forms/CompletionDialogs.h"
 #include "pos/forms/SaleScreen.h"
+#include "pos/seams/StockScreens.h"
 #include "report/ReportFonts.h"
 #include "shell/BackupProgram.h"
 #include "shell/forms/MainMenu.h"
 #include "shell/SaleScreenOpener.h"
 #include "shell/SetupScreenOpeners.h"
 #include "shell/TableUpgrade.h"
+#include "stock/forms/StockHubForm.h"
 
 #include <QApplication>
 #include <QFileInfo>
 #include <QIcon>
 
 using namespace brindle;
+
+namespace {
+
+// The counter's stock screens: the stock hub for real, the rest not built yet.
+class ProgramStockScreens : public pos::UnbuiltStockScreens {
+public:
+    explicit ProgramStockScreens(const platform::Paths& paths) : paths_(paths) {}
+    void openStockHub(const pos::StockHubRequest& request) override
+    {
+        stock::forms::runStockHub(paths_.dataDir(), request, QApplication::activeModalWidget());
+    }
+
+private:
+    const platform::Paths& paths_;
+};
+
+} // namespace
 
 int main(int argc, char** argv)
 {
@@ -37,7 +56,8 @@ int main(int argc, char** argv)
 
     // The network EFTPOS providers, for the main menu and every tender.
     payment::LaneEftposProvider eftpos;
-    shell::setSaleScreenOpener([&paths, &eftpos](int iCoyCode, bool bEFTPOSon, QWidget* owner) {
+    ProgramStockScreens stockScreens(paths);
+    shell::setSaleScreenOpener([&paths, &eftpos, &stockScreens](int iCoyCode, bool bEFTPOSon, QWidget* owner) {
         // The counter with the real tender screens and sale documents.
         payment::PaymentScreens screens(eftpos);
         screens.selectRefundType = [owner] { return pos::TSelRefundForm::choose(owner); };
@@ -45,6 +65,7 @@ int main(int argc, char** argv)
         pos::SaleScreenJoin join;
         join.tenders = &screens;
         join.documents = &saleDocuments;
+        join.stock = &stockScreens;
         join.attached = [&screens](pos::CounterSession& session) { screens.attach(&session); };
         pos::runSaleScreen(paths, iCoyCode, bEFTPOSon, owner, join);
     });
@@ -62,6 +83,14 @@ int main(int argc, char** argv)
 
     // The customer list as a picker for the screens that look customers up.
     customers::installCustomerScreens();
+
+    shell::setSetupScreenOpener(shell::SetupScreen::StockHub, [&paths](int iCoyCode, QWidget* owner) {
+        stock::StockHubRequest request;
+        request.iCoyCode = iCoyCode;
+        request.bfrmCash = true;
+        request.bFrmCashReg = true;
+        stock::forms::runStockHub(paths.dataDir(), request, owner);
+    });
 
     shell::SqlUpgradeRunner upgradeRunner;
     shell::TWZMainForm mainMenu(paths, eftpos, upgradeRunner, shell::backupProgram());
@@ -82,6 +111,7 @@ int main(int argc, char** argv)
     customers::removeCustomerScreens();
     shell::setSetupScreenOpener(shell::SetupScreen::ReceiptLayouts, nullptr);
     shell::setSetupScreenOpener(shell::SetupScreen::OrderLayout, nullptr);
+    shell::setSetupScreenOpener(shell::SetupScreen::StockHub, nullptr);
     platform::setPaths(nullptr);
     return result;
 }

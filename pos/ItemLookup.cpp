@@ -11,35 +11,6 @@ QString lookupText(const QString& typed)
     return typed.trimmed().toUpper();
 }
 
-KeptTables::KeptTables(QString dataFolder) : dataFolder_(std::move(dataFolder)) {}
-
-KeptTables::~KeptTables() = default;
-
-Table& KeptTables::get(const QString& name, const QString& tag)
-{
-    const QString key = name + QLatin1Char('|') + tag;
-    auto it = open_.find(key);
-    if (it != open_.end()) {
-        // Rows other lanes appended since the last use count too.
-        it->second->cancel();
-        it->second->refresh();
-        return *it->second;
-    }
-    auto t = std::make_unique<Table>();
-    t->open(dataFolder_, name);
-    if (!tag.isEmpty())
-        t->setOrder(tag);
-    return *open_.emplace(key, std::move(t)).first->second;
-}
-
-bool KeptTables::exists(const QString& name)
-{
-    auto it = exists_.find(name);
-    if (it == exists_.end())
-        it = exists_.emplace(name, data::tableExists(dataFolder_, name)).first;
-    return it->second;
-}
-
 ItemLookup::ItemLookup(QString dataFolder, int coyCode)
     : dataFolder_(std::move(dataFolder)), coyCode_(coyCode), tables_(dataFolder_)
 {
@@ -54,12 +25,6 @@ double number(const Table& t, const char* name)
     return i >= 0 ? t.field(i).asFloat() : 0.0;
 }
 
-int integer(const Table& t, const char* name)
-{
-    const int i = t.fieldIndex(QLatin1String(name));
-    return i >= 0 ? int(t.field(i).asInteger()) : 0;
-}
-
 QString text(const Table& t, const char* name)
 {
     const int i = t.fieldIndex(QLatin1String(name));
@@ -67,36 +32,6 @@ QString text(const Table& t, const char* name)
 }
 
 } // namespace
-
-StockItem ItemLookup::readItem(const Table& t)
-{
-    StockItem i;
-    i.recNo = t.recNo();
-    i.coyCode = integer(t, "COYCODE");
-    i.matCode = text(t, "MATCODE");
-    i.matCodeCoy = text(t, "MATCODECOY");
-    i.barCode = text(t, "BARCODE");
-    i.matDesc = text(t, "MATDESC");
-    i.fdesc = text(t, "fdesc");
-    i.subGroup = text(t, "SUBGROUP");
-    i.stkGroup = text(t, "STKGROUP");
-    i.stkLine = text(t, "STKLINE");
-    i.linkCode = text(t, "LINKCODE");
-    i.matPrice = number(t, "MATPRICE");
-    i.matNum = number(t, "MATNUM");
-    i.itemLife = number(t, "ITEMLIFE");
-    i.warnPer = number(t, "WARNPER");
-    i.itemDate = t.field(QStringLiteral("ITEMDATE")).asDate();
-    i.lastOrd = t.field(QStringLiteral("LAST_ORD")).asDate();
-    i.discLimit = number(t, "DISCLIMIT");
-    i.noItems = number(t, "NOITEMS");
-    i.itemSold = number(t, "ITEMSOLD");
-    i.matActive = integer(t, "MATACTIVE");
-    i.nonStock = integer(t, "NONSTOCK");
-    i.hasItems = integer(t, "HASITEMS");
-    i.prompt = integer(t, "PROMPT");
-    return i;
-}
 
 // One walk over the keys of a tag that start with key: the company's first
 // row whose key equals it, and (when asked) whether a longer key of the
@@ -125,7 +60,7 @@ ItemLookup::TagSearch ItemLookup::searchTag(const QString& tag, const QString& k
         }
         if (!r.found) {
             r.found = true;
-            r.exact = readItem(t);
+            r.exact = stock::readStockItem(t);
             if (!askLonger)
                 break;
         }
@@ -183,14 +118,7 @@ std::optional<StockGroup> ItemLookup::group(const QString& stkGroup) const
     for (; !t.eof() && t.field(QStringLiteral("COYCODE")).asInteger() == coyCode_; t.next()) {
         if (t.field(QStringLiteral("STKGRP")).asString() != stkGroup)
             continue;
-        StockGroup g;
-        g.stkGrp = stkGroup;
-        g.stkSubGrp = text(t, "STKSUBGRP");
-        g.grpSale = integer(t, "GRPSALE");
-        g.grpPercent = number(t, "GRPPERCENT");
-        g.saleStart = t.field(QStringLiteral("SALESTART")).asDate();
-        g.saleEnd = t.field(QStringLiteral("SALEEND")).asDate();
-        return g;
+        return stock::readStockGroup(t);
     }
     return std::nullopt;
 }
@@ -205,12 +133,7 @@ std::optional<PriceTableRow> ItemLookup::priceTable(const QString& code) const
     for (; !t.eof() && t.field(QStringLiteral("PRODCODE")).asString() == code; t.next()) {
         if (t.field(QStringLiteral("COYCODE")).asInteger() != coyCode_)
             continue;
-        PriceTableRow r;
-        r.autoOrder = integer(t, "AUTOORDER");
-        r.price1 = number(t, "PRICE1");
-        r.break1 = number(t, "BREAK1");
-        r.minStock = number(t, "MINSTOCK");
-        return r;
+        return stock::readPriceTableRow(t);
     }
     return std::nullopt;
 }

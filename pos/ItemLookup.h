@@ -19,12 +19,13 @@
 // index seek locks and re-reads the index header and reads the row it
 // finds from the file, so rows other lanes add or change are seen.
 // Failures throw data::DataError naming the table.
+#include "data/KeptTables.h"
+#include "stock/StockRecords.h"
+
 #include <QDate>
 #include <QString>
 
 #include <cstdint>
-#include <map>
-#include <memory>
 #include <optional>
 #include <vector>
 
@@ -34,94 +35,24 @@ class Table;
 
 namespace brindle::pos {
 
-inline const QString kItemTable = QStringLiteral("Materials.DBF");
-inline const QString kGroupTable = QStringLiteral("StckGrp.DBF");
-inline const QString kPriceTable = QStringLiteral("rizavaspl.DBF");
-inline const QString kItemRowTable = QStringLiteral("StkItems.dbf");
-inline const QString kStockLineTable = QStringLiteral("StkLine.dbf");
+// The stock tables, their records and the value rules live in stock/.
+using stock::kItemTable;
+using stock::kGroupTable;
+using stock::kPriceTable;
+using stock::kStockLineTable;
+inline const QString& kItemRowTable = stock::kSubRowTable;
 
-// Tables of the data folder kept open, each opened shared on its first use.
-// A table handed out again is refreshed (rows other lanes appended count),
-// and a pending edit left by a failure is cancelled.
-class KeptTables {
-public:
-    explicit KeptTables(QString dataFolder);
-    ~KeptTables();
-    // The table in the order of the tag (natural order without one); each
-    // order of a table is its own open table, so no call changes another's
-    // order.
-    data::Table& get(const QString& name, const QString& tag = {});
-    // Whether an optional table's file is there, looked at once.
-    bool exists(const QString& name);
-    const QString& dataFolder() const { return dataFolder_; }
+using data::KeptTables;
 
-private:
-    QString dataFolder_;
-    std::map<QString, std::unique_ptr<data::Table>> open_;
-    std::map<QString, bool> exists_;
-};
+namespace ItemKind = stock::ItemKind;
 
-// SUBGROUP values of an item.
-namespace ItemKind {
-inline const QString Package = QStringLiteral("PACKAGE");
-inline const QString Combo = QStringLiteral("COMBO");
-} // namespace ItemKind
-
-// The columns of an item row the counter reads.
-struct StockItem {
-    uint32_t recNo = 0;
-    int coyCode = 0;
-    QString matCode;        // MATCODE
-    QString matCodeCoy;     // MATCODECOY
-    QString barCode;        // BARCODE
-    QString matDesc;        // MATDESC
-    QString fdesc;          // fdesc
-    QString subGroup;       // SUBGROUP: "PACKAGE", "COMBO" or empty
-    QString stkGroup;       // STKGROUP
-    QString stkLine;        // STKLINE
-    QString linkCode;       // LINKCODE: "SC" weighed, "NO", "KITCH", …
-    double matPrice = 0;    // MATPRICE, GST-inclusive
-    double matNum = 0;      // MATNUM: percentage off during the special
-    double itemLife = 0;    // ITEMLIFE: dollars off during the special
-    double warnPer = 0;     // WARNPER: 1.0 = special on
-    QDate itemDate;         // ITEMDATE: first day of the special
-    QDate lastOrd;          // LAST_ORD: last day of the special
-    double discLimit = 0;   // DISCLIMIT
-    double noItems = 0;     // NOITEMS: in stock
-    double itemSold = 0;    // ITEMSOLD
-    int matActive = 1;      // MATACTIVE: 1 active
-    int nonStock = 0;       // NONSTOCK: 1 no stock movement
-    int hasItems = 0;       // HASITEMS: 1 detail rows
-    int prompt = 0;         // PROMPT: 1 prompt note
-
-    bool discontinued() const { return matActive != 1; }
-    bool isStock() const { return nonStock == 0; }
-    bool isCombo() const { return subGroup == ItemKind::Combo; }
-    bool isPackage() const { return !subGroup.isEmpty() && !isCombo(); }
-};
+using stock::StockItem;
+using stock::StockGroup;
+using stock::PriceTableRow;
 
 struct FoundItem {
     StockItem item;
     bool byBarCode = false;
-};
-
-// The columns of a stock group row the counter reads.
-struct StockGroup {
-    QString stkGrp;         // STKGRP
-    QString stkSubGrp;      // STKSUBGRP: "NO" = no GST
-    int grpSale = 0;        // GRPSALE: 1 = group sale on
-    double grpPercent = 0;  // GRPPERCENT
-    QDate saleStart;        // SALESTART
-    QDate saleEnd;          // SALEEND
-};
-
-// The kind of an item's price-table row.
-struct PriceTableRow {
-    int autoOrder = 0;      // 0: price breaks; else a multi-item set
-    double price1 = 0;      // set unit price
-    double break1 = 0;      // set size
-    double minStock = 0;    // set number
-    bool priceBreaks() const { return autoOrder == 0; }
 };
 
 // A combo row of StkItems.dbf (ITEMCOY "COMBO").
@@ -159,8 +90,6 @@ public:
     QString stockLineDesc(const QString& stkLine) const;
     // The combo rows of a deal.
     std::vector<ComboComponent> comboComponents(const QString& dealCode) const;
-
-    static StockItem readItem(const data::Table& t);
 
 private:
     struct TagSearch {

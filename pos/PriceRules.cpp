@@ -6,31 +6,6 @@
 
 namespace brindle::pos {
 
-bool withinDays(const QDate& day, const QDate& first, const QDate& last)
-{
-    return day.isValid() && first.isValid() && last.isValid() && first <= day && day <= last;
-}
-
-SpecialDecrease specialDecrease(const StockItem& item)
-{
-    if (item.itemLife != 0)
-        return {0, item.itemLife};
-    return {item.matNum, 0};
-}
-
-bool itemSpecialOn(const StockItem& item, const QDate& today)
-{
-    return item.warnPer == 1.0 && withinDays(today, item.itemDate, item.lastOrd);
-}
-
-double specialPrice(const StockItem& item)
-{
-    const SpecialDecrease d = specialDecrease(item);
-    if (d.amount != 0)
-        return item.matPrice - d.amount;
-    return item.matPrice - item.matPrice * d.percent / 100;
-}
-
 double storeSalePrice(double matPrice, double storeDisc)
 {
     return matPrice - matPrice * storeDisc / 100;
@@ -49,8 +24,8 @@ PriceDecision priceItem(const StockItem& item, const std::optional<StockGroup>& 
     }
     double groupPercent = 0;
     if (group) {
-        p.gstOff = group->stkSubGrp == QLatin1String("NO");
-        if (!store.on && !p.bSaleOn && group->grpSale == 1 && withinDays(today, group->saleStart, group->saleEnd))
+        p.gstOff = group->withoutGst();
+        if (!store.on && !p.bSaleOn && group->saleOn(today))
             groupPercent = group->grpPercent;
     }
     if (!store.on && !p.bSaleOn) {

@@ -11,11 +11,12 @@
 // excludes the item special and the group sale; otherwise an item special
 // excludes the group sale.  Date windows include both end days.
 //
-// The special's two decrease columns are read as the item editor enters
-// them (it owns the data and the labels print from it): MATNUM is the
-// percentage ("Percent decrease"), ITEMLIFE the dollar amount ("Dollar
-// decrease").  A dollar amount, when not 0, wins over the percentage.  The
-// keyed entry and the button sale both read them through specialDecrease.
+// The special's two decrease columns, the special's and the group sale's
+// date windows and the group's GST switch are read by the rules of the
+// stock records (stock/StockRecords.h), which every stock screen shares:
+// MATNUM is the percentage, ITEMLIFE the dollar amount, and a dollar amount,
+// when not 0, wins over the percentage.  The keyed entry and the button sale
+// both read them through specialDecrease.
 //
 // Unit prices pass through the "0.00" text of the price field, so the price
 // in force is the displayed value, half away from zero to the cent.
@@ -28,22 +29,12 @@
 
 namespace brindle::pos {
 
-// True when day lies from first to last, both days included.  An invalid
-// end date closes the window.
-bool withinDays(const QDate& day, const QDate& first, const QDate& last);
+using stock::itemSpecialOn;
+using stock::SpecialDecrease;
+using stock::specialDecrease;
+using stock::specialPrice;
+using stock::withinDays;
 
-// The special's decrease of an item.
-struct SpecialDecrease {
-    double percent = 0;  // MATNUM: taken off as a percentage
-    double amount = 0;   // ITEMLIFE: taken off in dollars
-};
-SpecialDecrease specialDecrease(const StockItem& item);
-// True when the item's own special is on today (WARNPER 1.0 and today
-// from ITEMDATE to LAST_ORD).
-bool itemSpecialOn(const StockItem& item, const QDate& today);
-// The special's unit price: MATPRICE less the dollar amount, or less the
-// percentage when there is no amount; MATPRICE when both are 0.
-double specialPrice(const StockItem& item);
 // MATPRICE less the store-wide percentage.
 double storeSalePrice(double matPrice, double storeDisc);
 

@@ -9,11 +9,27 @@ namespace brindle::pos {
 
 StockRowLook stockRowLook(const StockItemRow& row)
 {
-    if (row.matActive == 0)
+    switch (stock::rowLook(row.matActive, row.itemWarn, row.noItems, {})) {
+    case stock::RowLook::Discontinued:
         return StockRowLook::Discontinued;
-    if (row.itemWarn != 0 && row.noItems <= row.itemWarn)
+    case stock::RowLook::Reorder:
         return StockRowLook::Reorder;
-    return StockRowLook::Normal;
+    default:
+        return StockRowLook::Normal;
+    }
+}
+
+stock::RowColours stockRowColours(StockRowLook look)
+{
+    switch (look) {
+    case StockRowLook::Discontinued:
+        return stock::rowColours(stock::RowLook::Discontinued);
+    case StockRowLook::Reorder:
+        return stock::rowColours(stock::RowLook::Reorder);
+    case StockRowLook::Normal:
+        break;
+    }
+    return stock::rowColours(stock::RowLook::Plain);
 }
 
 bool mayOpenStockHub(int accessLevel)

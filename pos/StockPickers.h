@@ -14,6 +14,8 @@
 // Every listing is parameterised SQL over MATERIALS whose first condition
 // is the company; typed text only ever goes in as a parameter.  Table
 // failures throw data::DataError.
+#include "stock/StockValues.h"
+
 #include <QString>
 
 #include <optional>
@@ -38,9 +40,12 @@ struct StockItemRow {
     QString imageLoc;     // IMAGELOC
 };
 
-// How a row is drawn: yellow, red with white text, or money green.
+// How a row is drawn: yellow, red with white text, or money green (the
+// stock lists' rule, stock::rowLook, without the package and combo looks).
 enum class StockRowLook { Discontinued, Reorder, Normal };
 StockRowLook stockRowLook(const StockItemRow& row);
+// The colours of a look.
+stock::RowColours stockRowColours(StockRowLook look);
 
 // The orders of the listings.
 enum class StockOrder { Code, Description, AltSearch, Group, Supplier, Line, SupplierThenCode };

@@ -1,9 +1,9 @@
 #pragma once
-// How the set-up menu and the settings form open screens that live in
-// folders building on the shell (documents/, pos/, ...).  The program sets
-// an opener per screen when it starts (app/main.cpp); tests may set their
-// own.  A screen without an opener answers with the main menu's "not part
-// of this version yet" message.
+// How the main menu, the set-up menu and the settings form open screens that
+// live in folders building on the shell (stock/, documents/, pos/, ...).
+// The program sets an opener per screen when it starts (app/main.cpp); tests
+// may set their own.  A screen without an opener answers with the main
+// menu's "not part of this version yet" message.
 #include <functional>
 
 class QWidget;
@@ -13,6 +13,8 @@ namespace brindle::shell {
 enum class SetupScreen {
     ReceiptLayouts,   // "Receipt layouts": TWZReceiptSeetingsForm with iCoyCode
     OrderLayout,      // "Display orders format": the order docket layout dialog with iCoyCode
+    StockHub,         // main menu "Stock Management": TMaterialsForm with iCoyCode, sGroup empty,
+                      // bfrmCash and bFrmCashReg true
 };
 
 // Creates the screen for the company, shows it modally over owner, frees it.

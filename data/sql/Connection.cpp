@@ -13,6 +13,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <string>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -33,19 +34,45 @@ void resultString(sqlite3_context* ctx, const QString& s)
     sqlite3_result_text(ctx, b.constData(), int(b.size()), SQLITE_TRANSIENT);
 }
 
+// Plain ASCII text changed to upper or lower case byte by byte, as the
+// searches of the item lists run it on every row; false (nothing given)
+// for text with other characters.
+bool asciiCase(sqlite3_context* ctx, sqlite3_value* v, bool upper)
+{
+    const auto* p = reinterpret_cast<const unsigned char*>(sqlite3_value_text(v));
+    const int n = sqlite3_value_bytes(v);
+    char small[256];
+    std::string large;
+    char* out = small;
+    if (n >= int(sizeof small)) {
+        large.resize(size_t(n) + 1);
+        out = large.data();
+    }
+    for (int i = 0; i < n; ++i) {
+        const unsigned char c = p[i];
+        if (c >= 0x80)
+            return false;
+        out[i] = char(upper ? (c >= 'a' && c <= 'z' ? c - 32 : c) : (c >= 'A' && c <= 'Z' ? c + 32 : c));
+    }
+    sqlite3_result_text(ctx, out, n, SQLITE_TRANSIENT);
+    return true;
+}
+
 // UPPER and LOWER for every letter, not only a to z.
 void upperFunction(sqlite3_context* ctx, int, sqlite3_value** argv)
 {
     if (sqlite3_value_type(argv[0]) == SQLITE_NULL)
         return sqlite3_result_null(ctx);
-    resultString(ctx, argText(argv[0]).toUpper());
+    if (!asciiCase(ctx, argv[0], true))
+        resultString(ctx, argText(argv[0]).toUpper());
 }
 
 void lowerFunction(sqlite3_context* ctx, int, sqlite3_value** argv)
 {
     if (sqlite3_value_type(argv[0]) == SQLITE_NULL)
         return sqlite3_result_null(ctx);
-    resultString(ctx, argText(argv[0]).toLower());
+    if (!asciiCase(ctx, argv[0], false))
+        resultString(ctx, argText(argv[0]).toLower());
 }
 
 // CAST(x AS SQL_CHAR): numbers without a trailing ".0".

@@ -523,6 +523,11 @@ QVariant Query::param(const QString& name) const
 
 void Query::open()
 {
+    open(0);
+}
+
+void Query::open(int limit)
+{
     if (d->open && d->editing())
         cancel();
     const Translation& t = d->translation();
@@ -597,6 +602,8 @@ void Query::open()
             d->table.reset();
         d->cached = live && mark;
         for (;;) {
+            if (limit > 0 && d->count() >= limit)
+                break;
             const int rc = sqlite3_step(s);
             if (rc == SQLITE_DONE)
                 break;

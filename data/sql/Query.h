@@ -59,6 +59,10 @@ public:
 
     // Runs the statement and opens its rows (again, when already open).
     void open();
+    // The same, keeping only the first limit rows the statement gives (all
+    // of them when limit is 0): the statement stops there, for a caller
+    // that needs only the first rows of a search.
+    void open(int limit);
     // Runs a statement that gives no rows (ALTER TABLE ...).
     void exec();
     void close();

@@ -4,6 +4,7 @@
 // scrolls (so the first rows show at once however many dockets there are),
 // its columns given as a table of title, text, colour and alignment.
 #include "pos/DocketList.h"
+#include "stock/StockValues.h"
 
 #include <QAbstractTableModel>
 #include <QColor>
@@ -17,7 +18,7 @@ class QWidget;
 namespace brindle::pos::forms {
 
 // Column colours of the docket grids.
-inline const QColor kMoneyGreen(192, 220, 192);
+using stock::kMoneyGreen;
 inline const QColor kHighlight(0, 120, 215);
 
 struct DocketColumn {

@@ -90,7 +90,7 @@ TJXPOSaleQSForm::TJXPOSaleQSForm(const platform::Paths& paths, int iCoyCode, boo
                                 : CounterSeams{*prompts_, unbuilt_->display,
                                                join.tenders ? *join.tenders : unbuilt_->tenders,
                                                join.documents ? *join.documents : unbuilt_->documents,
-                                               unbuilt_->stock};
+                                               join.stock ? *join.stock : unbuilt_->stock};
     session_ = std::make_unique<CounterSession>(paths, iCoyCode, bEFTPOSon, chosen);
     if (join.attached)
         join.attached(*session_);

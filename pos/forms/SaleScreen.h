@@ -45,13 +45,15 @@ class FormDocketScreens;
 struct UnbuiltSeams;
 class SaleCompletionFlow;
 
-// The tender screens and sale documents of the subsystems above the counter,
-// joined by the program's opener of the sale screen; attached is called
-// with the new session (the tender screens complete its dockets).  Without
-// them the counter says the screens are not built.
+// The tender screens, sale documents and stock screens of the subsystems
+// the counter cannot reach itself, joined by the program's opener of the
+// sale screen; attached is called with the new session (the tender screens
+// complete its dockets).  Without them the counter says the screens are not
+// built.
 struct SaleScreenJoin {
     TenderScreens* tenders = nullptr;
     SaleDocuments* documents = nullptr;
+    StockScreens* stock = nullptr;
     std::function<void(CounterSession&)> attached;
 };
 

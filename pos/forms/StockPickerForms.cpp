@@ -33,15 +33,11 @@ QString number(double v) { return Money::text(v); }
 
 void paintRow(QTableWidget* grid, int r, StockRowLook look)
 {
-    QColor back = forms::kMoneyGreen, text = Qt::black;
-    if (look == StockRowLook::Discontinued)
-        back = Qt::yellow;
-    else if (look == StockRowLook::Reorder)
-        back = Qt::red, text = Qt::white;
+    const stock::RowColours colours = stockRowColours(look);
     for (int c = 0; c < grid->columnCount(); ++c) {
         if (QTableWidgetItem* item = grid->item(r, c)) {
-            item->setBackground(back);
-            item->setForeground(text);
+            item->setBackground(colours.background);
+            item->setForeground(colours.text);
         }
     }
 }

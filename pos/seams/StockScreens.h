@@ -3,6 +3,8 @@
 // the stock hub (TMaterialsForm), the stock line and group maintenance
 // (TStockControlForm), the stock-line list (TStockLineForm) and the item
 // picture viewer (TItemImageForm).  Tests install a recording fake.
+#include "stock/StockContext.h"
+
 #include <QString>
 
 #include <optional>
@@ -10,13 +12,7 @@
 namespace brindle::pos {
 
 // TMaterialsForm's public fields.
-struct StockHubRequest {
-    int iCoyCode = 0;
-    QString sGroup;           // empty: all groups
-    bool bfrmCash = true;
-    bool bFrmCashReg = false; // opened from the main menu or the button set-up
-    QString sStockCode;       // an item to edit, from a counter picker
-};
+using stock::StockHubRequest;
 
 // TItemImageForm's public fields.
 struct ItemImageRequest {
@@ -36,8 +32,9 @@ public:
     virtual void showItemImage(const ItemImageRequest& request) = 0;
 };
 
-// Until the stock subsystem exists: each answers with a message naming the
-// screen; nothing is chosen.
+// The stand-ins for screens not built yet: each answers with a message
+// naming the screen; nothing is chosen.  The program replaces openStockHub
+// with the stock hub (app/main.cpp).
 class UnbuiltStockScreens : public StockScreens {
 public:
     void openStockHub(const StockHubRequest& request) override;

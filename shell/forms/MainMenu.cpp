@@ -10,6 +10,7 @@
 #include "shell/CompanyControl.h"
 #include "shell/SaleScreenOpener.h"
 #include "shell/Settings.h"
+#include "shell/SetupScreenOpeners.h"
 #include "shell/forms/ArchiveForm.h"
 #include "shell/forms/SetupForm.h"
 #include "shell/forms/UtilitiesForm.h"
@@ -267,7 +268,8 @@ void TWZMainForm::SmthBtn6Click()
         return;
     bJournal = false;
     provider().stopPoll();
-    openScreen(kStockHub);
+    if (!openSetupScreen(SetupScreen::StockHub, iCoyCode(), this))
+        openScreen(kStockHub);
 }
 
 void TWZMainForm::SmthBtn2Click()

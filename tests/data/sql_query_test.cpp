@@ -7,10 +7,14 @@
 #include "data/sql/Connection.h"
 #include "data/sql/Query.h"
 #include "data/cdx/CdxTableIndex.h"
+#include "data/catalogue/DataFolder.h"
 #include "platform/Paths.h"
 #include "support/DataFixture.h"
 
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 using namespace brindle::data;
 using namespace brindle::data::sql;
@@ -386,6 +390,64 @@ TEST_F(SqlQueryTest, TableDatasetGivesATableTheSameShape)
     d.post();
     EXPECT_DOUBLE_EQ(f.value("OrdDetail.dbf", 1, "LINEAMT").toDouble(), 7.25);
     EXPECT_THROW(d.field("NOSUCH"), DataError);
+}
+
+// A live result larger than the rows a result keeps lists the statement's
+// rows in its order and reads their values from the table; open(limit)
+// keeps only the first rows.
+TEST(SqlLargeResult, LargeLiveResultsListTheSameRowsInTheSameOrder)
+{
+    QTemporaryDir dir;
+    const QString folder = dir.path();
+    createCatalogueTable(folder, *schema::findTable("OrdDetail.dbf"), false);
+    constexpr int kRows = 2600;
+    {
+        Table t;
+        t.open(folder, "OrdDetail", OpenMode::Exclusive);
+        for (int i = 0; i < kRows; ++i) {
+            t.append();
+            t.field("COYCODE").setFloat(1 + i % 2);
+            t.field("ORDNOCOY").setString(QString("%1-1").arg(i % 7));
+            t.field("STOCKNO").setString(QString("S%1").arg((i * 37) % 1009, 4, 10, QChar('0')));
+            t.field("LINEAMT").setFloat(i);
+            t.post();
+        }
+    }
+    // The order every statement below should give: company 1 (even rows),
+    // by STOCKNO descending, ties in record order.
+    std::vector<int> expected;
+    for (int i = 0; i < kRows; i += 2)
+        expected.push_back(i);
+    auto stock = [](int i) { return QString("S%1").arg((i * 37) % 1009, 4, 10, QChar('0')); };
+    std::stable_sort(expected.begin(), expected.end(), [&](int a, int b) { return stock(a) > stock(b); });
+
+    Connection db(folder);
+    for (const char* sql : {"SELECT * FROM ORDDETAIL WHERE COYCODE = :c ORDER BY STOCKNO DESC",
+                            // The order names a column of the list by its alias.
+                            "SELECT STOCKNO AS S, LINEAMT FROM ORDDETAIL WHERE COYCODE = :c ORDER BY S DESC"}) {
+        SCOPED_TRACE(sql);
+        Query q(db);
+        q.setSql(sql);
+        q.setParam("c", 1);
+        q.open();
+        ASSERT_TRUE(q.isLive());
+        ASSERT_EQ(q.rowCount(), int(expected.size()));
+        size_t n = 0;
+        for (q.first(); !q.eof(); q.next(), ++n) {
+            ASSERT_EQ(q.recNo(), uint32_t(expected[n] + 1)) << n;
+            ASSERT_EQ(q.field("LINEAMT").asFloat(), expected[n]) << n;
+        }
+        q.close();
+    }
+    // Only the first rows, when asked.
+    Query first(db);
+    first.setSql("SELECT * FROM ORDDETAIL WHERE COYCODE = :c ORDER BY STOCKNO DESC");
+    first.setParam("c", 1);
+    first.open(1);
+    EXPECT_EQ(first.rowCount(), 1);
+    EXPECT_EQ(first.recNo(), uint32_t(expected[0] + 1));
+    first.open(0);
+    EXPECT_EQ(first.rowCount(), int(expected.size()));
 }
 
 } // namespace

@@ -26,7 +26,14 @@ StockItem onSpecial(double price, double percent, double dollars)
 
 StockGroup groupSale(double percent, bool noGst = false)
 {
-    return {"SUMMER", noGst ? "NO" : "", 1, percent, kFirst, kLast};
+    StockGroup g;
+    g.stkGrp = "SUMMER";
+    g.stkSubGrp = noGst ? "NO" : "";
+    g.grpSale = 1;
+    g.grpPercent = percent;
+    g.saleStart = kFirst;
+    g.saleEnd = kLast;
+    return g;
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "main_menu_fixture.h"
 #include "platform/IniFile.h"
 #include "shell/SaleScreenOpener.h"
+#include "shell/SetupScreenOpeners.h"
 
 #include <QFile>
 #include <QDateEdit>
@@ -102,6 +103,27 @@ TEST(MainMenuCashRegister, OpensTheSaleScreenForTheCompanyThroughItsOpener)
     ASSERT_EQ(opened.size(), 1u);
     EXPECT_EQ(opened[0].first, m.form->iCoyCode());
     EXPECT_FALSE(opened[0].second);
+    EXPECT_TRUE(m.dialogs.texts().isEmpty()) << "no not-built message";
+    EXPECT_FALSE(m.eftpos.pollActive());
+}
+
+TEST(MainMenuStockManagement, OpensTheStockHubForTheCompanyThroughItsOpenerAtManagerLevelOnly)
+{
+    Menu m;
+    m.start();
+    std::vector<int> opened;
+    setSetupScreenOpener(SetupScreen::StockHub, [&](int iCoyCode, QWidget* owner) {
+        EXPECT_EQ(owner, m.form.get());
+        opened.push_back(iCoyCode);
+    });
+    m.form->AccessLevel = 2;
+    m.invoke("SmthBtn6Click");
+    EXPECT_TRUE(opened.empty()) << "a cashier's press does nothing";
+    m.form->AccessLevel = 1;
+    m.eftpos.startPoll();
+    m.invoke("SmthBtn6Click");
+    setSetupScreenOpener(SetupScreen::StockHub, nullptr);
+    EXPECT_EQ(opened, std::vector<int>{m.form->iCoyCode()});
     EXPECT_TRUE(m.dialogs.texts().isEmpty()) << "no not-built message";
     EXPECT_FALSE(m.eftpos.pollActive());
 }

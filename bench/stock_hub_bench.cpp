@@ -1,0 +1,329 @@
+// The stock hub on a company of 200,000 items beside 50,000 of another
+// company: opening it (the list, the totals, the first rows read for
+// drawing; and the whole form drawn offscreen) and its code, description
+// and alternate-code searches.  Baseline: the same statements on the same
+// rows in a native SQLite table with an index on each tagged column, run in
+// the same process: the list, the totals and the drawn rows read by row id;
+// each search statement stepped to its first row, the one the hub uses.  Prints the medians, their
+// ratios and whether opening stays within 1 s and each search within
+// 100 ms.
+//
+//   stock_hub_bench [items of company 1] [items of company 2] [searches]
+#include "data/Table.h"
+#include "data/catalogue/Catalogue.h"
+#include "data/catalogue/DataFolder.h"
+#include "data/cdx/CdxTableIndex.h"
+#include "platform/Dialogs.h"
+#include "platform/Paths.h"
+#include "stock/StockContext.h"
+#include "stock/StockHub.h"
+#include "stock/forms/StockHubForm.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QTemporaryDir>
+
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <random>
+#include <vector>
+
+using namespace brindle;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+double median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+double millisSince(Clock::time_point start)
+{
+    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+// Company 2's rows are spread evenly among company 1's (every fifth row of
+// 200,000 and 50,000).
+int companyOf(int row, int rows1, int rows2)
+{
+    const qint64 total = qint64(rows1) + rows2;
+    return (qint64(row) + 1) * rows2 / total > qint64(row) * rows2 / total ? 2 : 1;
+}
+QString codeOf(int row) { return QString("C%1").arg(row, 7, 10, QChar('0')); }
+QString descOf(int row) { return QString("Item number %1 of the shop").arg((row * 7919) % 1000003); }
+QString barOf(int row) { return QString("94%1").arg(row, 11, 10, QChar('0')); }
+QString altOf(int row) { return QString("ALT%1").arg(row % 1000); }
+double priceOf(int row) { return 1 + row % 100; }
+double buyOf(int row) { return 0.5 + row % 50; }
+double stockOf(int row) { return row % 20 - 3; }
+
+void check(int rc, sqlite3* db, const char* what)
+{
+    if (rc != SQLITE_OK && rc != SQLITE_DONE && rc != SQLITE_ROW) {
+        std::fprintf(stderr, "sqlite %s: %s\n", what, sqlite3_errmsg(db));
+        std::exit(1);
+    }
+}
+
+// Quiet dialogs: the hub's messages would stop the run.
+class NoDialogs : public platform::Dialogs {
+public:
+    platform::Answer message(const platform::Message& m) override
+    {
+        std::fprintf(stderr, "message: %s\n", qPrintable(m.text));
+        return platform::Answer::Ok;
+    }
+    int runModal(QDialog&) override { return 0; }
+    void beep() override {}
+};
+
+struct Shop {
+    QTemporaryDir dir;
+    QString data;
+    sqlite3* db = nullptr;
+    std::vector<int> rowsOf1;   // row numbers of company 1's items
+
+    Shop(int rows1, int rows2)
+    {
+        data = dir.path() + "/data";
+        QDir().mkpath(data);
+        for (const char* t : {"JXCntrl.DBF", "Materials.DBF", "StkLine.dbf", "StckGrp.DBF", "JXSupp.DBF",
+                              "StkCntrl.DBF", "OrdDetail.dbf", "WZGlobal.dbf"})
+            data::createCatalogueTable(data, *data::schema::findTable(t), false);
+        {
+            data::Table c;
+            c.open(data, "JXCntrl.DBF");
+            c.append();
+            c.field("COYCODE").setInteger(1);
+            c.field("BUSNAME").setString("Big Shop");
+            c.post();
+        }
+        const int total = rows1 + rows2;
+        {
+            data::Table t;
+            t.open(data, "Materials.DBF", data::OpenMode::Exclusive);
+            for (int i = 0; i < total; ++i) {
+                const int coy = companyOf(i, rows1, rows2);
+                if (coy == 1)
+                    rowsOf1.push_back(i);
+                t.append();
+                t.field("COYCODE").setInteger(coy);
+                t.field("MATCODE").setString(codeOf(i));
+                t.field("MATCODECOY").setString(codeOf(i) + "-" + QString::number(coy));
+                t.field("MATDESC").setString(descOf(i));
+                t.field("BARCODE").setString(barOf(i));
+                t.field("SRCHNAME").setString(altOf(i));
+                t.field("MATPRICE").setFloat(priceOf(i));
+                t.field("MATBUY").setFloat(buyOf(i));
+                t.field("NOITEMS").setFloat(stockOf(i));
+                t.field("MATACTIVE").setInteger(1);
+                t.post();
+            }
+        }
+        data::cdx::reindexTable(data, "Materials", {"BARCODE", "COYCODE", "LINKCODE", "MATCODE", "MATCODECOY",
+                                                    "STKGROUP", "STOCKCODE", "SUPPCODE"});
+
+        check(sqlite3_open((dir.path() + "/native.db").toUtf8().constData(), &db), db, "open");
+        check(sqlite3_exec(db,
+                           "CREATE TABLE materials(coycode INTEGER, buscode TEXT, linkcode TEXT, matcodecoy TEXT,"
+                           " stkline TEXT, stkgroup TEXT, subgroup TEXT, matcode TEXT, suppcode TEXT, barcode TEXT,"
+                           " matactive INTEGER, matdesc TEXT, matcost REAL, matprice REAL, matnum REAL, matbuy REAL,"
+                           " openstk REAL, lineno REAL, noitems REAL, itemsold REAL, itemwarn REAL, itemdate TEXT,"
+                           " itemlife REAL, itemstock REAL, replace TEXT, stockcode TEXT, autoload INTEGER,"
+                           " units TEXT, warnper REAL, hasitems INTEGER, author TEXT, publisher TEXT, edition TEXT,"
+                           " srchname TEXT, totalsold REAL, returned REAL, ret_date TEXT, last_ord TEXT,"
+                           " total_ord REAL, last_sold TEXT, no_sold REAL, imageloc TEXT, disclimit REAL,"
+                           " nonstock INTEGER, prompt INTEGER, noloyalty INTEGER, fdesc TEXT, disptext INTEGER)",
+                           nullptr, nullptr, nullptr),
+              db, "create");
+        check(sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr), db, "begin");
+        sqlite3_stmt* ins = nullptr;
+        check(sqlite3_prepare_v2(db,
+                                 "INSERT INTO materials VALUES(?1, '', '', ?2, '', '', '', ?3, '', ?4, 1, ?5, 0, ?6,"
+                                 " 0, ?7, 0, 0, ?8, 0, 0, NULL, 0, 0, NULL, '', 0, '', 0, 0, '', '', '', ?9, 0, 0,"
+                                 " NULL, NULL, 0, NULL, 0, '', 0, 0, 0, 0, '', 0)",
+                                 -1, &ins, nullptr),
+              db, "prepare");
+        for (int i = 0; i < total; ++i) {
+            const int coy = companyOf(i, rows1, rows2);
+            const QByteArray key = (codeOf(i) + "-" + QString::number(coy)).toUtf8(), code = codeOf(i).toUtf8(),
+                             bar = barOf(i).toUtf8(), desc = descOf(i).toUtf8(), alt = altOf(i).toUtf8();
+            sqlite3_bind_int(ins, 1, coy);
+            sqlite3_bind_text(ins, 2, key.constData(), -1, SQLITE_TRANSIENT);
+            sqlite3_bind_text(ins, 3, code.constData(), -1, SQLITE_TRANSIENT);
+            sqlite3_bind_text(ins, 4, bar.constData(), -1, SQLITE_TRANSIENT);
+            sqlite3_bind_text(ins, 5, desc.constData(), -1, SQLITE_TRANSIENT);
+            sqlite3_bind_double(ins, 6, priceOf(i));
+            sqlite3_bind_double(ins, 7, buyOf(i));
+            sqlite3_bind_double(ins, 8, stockOf(i));
+            sqlite3_bind_text(ins, 9, alt.constData(), -1, SQLITE_TRANSIENT);
+            check(sqlite3_step(ins), db, "insert");
+            sqlite3_reset(ins);
+        }
+        sqlite3_finalize(ins);
+        check(sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr), db, "commit");
+        for (const char* c : {"barcode", "coycode", "linkcode", "matcode", "matcodecoy", "stkgroup", "stockcode",
+                              "suppcode"}) {
+            const std::string s = std::string("CREATE INDEX i_") + c + " ON materials(" + c + ")";
+            check(sqlite3_exec(db, s.c_str(), nullptr, nullptr, nullptr), db, "index");
+        }
+    }
+    ~Shop() { sqlite3_close(db); }
+};
+
+// Runs a native statement (company 1, then the text when given) to its end,
+// or to its first row; the row ids it returned.
+std::vector<sqlite3_int64> native(sqlite3* db, const char* sql, const QString& text = {}, bool firstOnly = false)
+{
+    sqlite3_stmt* s = nullptr;
+    check(sqlite3_prepare_v2(db, sql, -1, &s, nullptr), db, "prepare");
+    sqlite3_bind_int(s, 1, 1);
+    const QByteArray t = text.toUtf8();
+    if (!text.isNull())
+        sqlite3_bind_text(s, 2, t.constData(), -1, SQLITE_TRANSIENT);
+    std::vector<sqlite3_int64> ids;
+    const int last = sqlite3_column_count(s) - 1;
+    int rc;
+    while ((rc = sqlite3_step(s)) == SQLITE_ROW) {
+        ids.push_back(sqlite3_column_int64(s, last));
+        if (firstOnly)
+            break;
+    }
+    check(rc, db, "step");
+    sqlite3_finalize(s);
+    return ids;
+}
+
+constexpr int kDrawnRows = 35;
+
+double nativeOpen(sqlite3* db)
+{
+    const auto t0 = Clock::now();
+    const std::vector<sqlite3_int64> ids = native(db, "SELECT *, rowid FROM materials WHERE coycode = ?1 ORDER BY rowid");
+    native(db, "SELECT SUM(noitems), SUM(noitems * matbuy), SUM(noitems * matprice), 0 FROM materials"
+               " WHERE coycode = ?1 AND nonstock = 0 AND noitems > 0");
+    sqlite3_stmt* row = nullptr;
+    check(sqlite3_prepare_v2(db,
+                             "SELECT matcode, matdesc, matprice, noitems, fdesc, matactive, itemwarn, subgroup"
+                             " FROM materials WHERE rowid = ?",
+                             -1, &row, nullptr),
+          db, "prepare");
+    for (size_t i = 0; i < std::min<size_t>(kDrawnRows, ids.size()); ++i) {
+        sqlite3_bind_int64(row, 1, ids[i]);
+        while (sqlite3_step(row) == SQLITE_ROW)
+            for (int c = 0; c < 8; ++c)
+                (void)sqlite3_column_text(row, c);
+        sqlite3_reset(row);
+    }
+    sqlite3_finalize(row);
+    return millisSince(t0);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    const int rows1 = argc > 1 ? std::atoi(argv[1]) : 200000;
+    const int rows2 = argc > 2 ? std::atoi(argv[2]) : 50000;
+    const int searches = argc > 3 ? std::atoi(argv[3]) : 15;
+    auto start = Clock::now();
+    Shop shop(rows1, rows2);
+    std::printf("%zu items of company 1 and %d of company 2 made in %.1f s\n", shop.rowsOf1.size(),
+                rows1 + rows2 - int(shop.rowsOf1.size()), millisSince(start) / 1000);
+    platform::Paths paths(shop.dir.path(), shop.data);
+    platform::setPaths(&paths);
+    NoDialogs quiet;
+    platform::setDialogs(&quiet);
+
+    stock::StockHubRequest request;
+    request.iCoyCode = 1;
+    request.bFrmCashReg = true;
+
+    // Opening: the model, then the whole form drawn offscreen.
+    std::vector<double> open, form, nativeOpens;
+    int listed = 0;
+    for (int pass = 0; pass < 4; ++pass) {
+        {
+            const auto t0 = Clock::now();
+            stock::StockHub hub(shop.data, request);
+            hub.FormActivate(stock::StockHub::Activation::FirstShow);
+            for (int i = 0; i < std::min(kDrawnRows, hub.rowCount()); ++i)
+                (void)hub.row(i);
+            open.push_back(millisSince(t0));
+            listed = hub.rowCount();
+        }
+        {
+            const auto t0 = Clock::now();
+            stock::forms::TMaterialsForm f(shop.data, request);
+            f.resize(988, 698);
+            f.show();
+            (void)f.grab();
+            form.push_back(millisSince(t0));
+        }
+        nativeOpens.push_back(nativeOpen(shop.db));
+    }
+
+    // The searches, each for items picked at random from company 1.
+    std::mt19937 random(7);
+    std::uniform_int_distribution<size_t> pick(0, shop.rowsOf1.size() - 1);
+    stock::StockHub hub(shop.data, request);
+    hub.FormActivate(stock::StockHub::Activation::FirstShow);
+    struct Search {
+        const char* name;
+        bool (stock::StockHub::*run)(const QString&);
+        QString (*typed)(int);
+        const char* nativeSql;
+        QString (*pattern)(const QString&);
+        std::vector<double> ours, theirs;
+    };
+    auto exact = [](const QString& t) { return t.trimmed().toUpper(); };
+    auto like = [](const QString& t) { return "%" + t.trimmed() + "%"; };
+    Search kinds[] = {
+        {"code", &stock::StockHub::searchCode, [](int r) { return codeOf(r).toLower(); },
+         "SELECT *, rowid FROM materials WHERE coycode = ?1 AND UPPER(matcode) = ?2 ORDER BY rowid", exact, {}, {}},
+        {"description", &stock::StockHub::searchDescription,
+         [](int r) { return descOf(r).mid(5, 15).toLower(); },
+         "SELECT *, rowid FROM materials WHERE coycode = ?1 AND UPPER(matdesc) LIKE UPPER(?2) ORDER BY rowid", like,
+         {}, {}},
+        {"alternate code", &stock::StockHub::searchAltCode, [](int r) { return altOf(r).toLower(); },
+         "SELECT *, rowid FROM materials WHERE coycode = ?1 AND UPPER(srchname) LIKE UPPER(?2) ORDER BY rowid", like,
+         {}, {}},
+    };
+    int found = 0;
+    for (int n = 0; n < searches; ++n) {
+        const int row = shop.rowsOf1[pick(random)];
+        for (Search& s : kinds) {
+            const QString typed = s.typed(row);
+            auto t0 = Clock::now();
+            found += (hub.*s.run)(typed) ? 1 : 0;
+            s.ours.push_back(millisSince(t0));
+            t0 = Clock::now();
+            native(shop.db, s.nativeSql, s.pattern(typed), true);
+            s.theirs.push_back(millisSince(t0));
+        }
+    }
+    platform::setDialogs(nullptr);
+    platform::setPaths(nullptr);
+
+    const double o = median(open), f = median(form), no = median(nativeOpens);
+    std::printf("opening the hub on %d items: model %.0f ms, form drawn offscreen %.0f ms; native SQLite %.0f ms\n",
+                listed, o, f, no);
+    std::printf("  ratio model/native %.2f (target <= 1.50); form within 1 s: %s\n", o / no, f <= 1000 ? "yes" : "no");
+    bool within = true;
+    for (const Search& s : kinds) {
+        const double a = median(s.ours), b = median(s.theirs);
+        within = within && a <= 100;
+        std::printf("%s search: ours %.1f ms, native SQLite %.1f ms, ratio %.2f (target <= 1.50)\n", s.name, a, b,
+                    a / b);
+    }
+    std::printf("searches that moved the grid: %d of %d; each search within 100 ms: %s\n", found,
+                int(std::size(kinds)) * searches, within ? "yes" : "no");
+    return 0;
+}

@@ -1,0 +1,184 @@
+// Typed access to the stock tables by their joined keys, the sub-rows of
+// each kind, the optional tables and the locked write of an item.
+#include "stock/StockRecords.h"
+
+#include "stock_fixture.h"
+
+#include <gtest/gtest.h>
+
+using namespace brindle;
+using namespace brindle::stock;
+using namespace brindle::testing;
+
+namespace {
+
+QStringList codes(const std::vector<SubRow>& rows)
+{
+    QStringList out;
+    for (const SubRow& r : rows)
+        out << r.itemCode;
+    return out;
+}
+
+// Sub-rows of company 1: HAMPER's two components and a combo deal; a company
+// 2 row under the same parent code; option, detail and prompt rows.
+void addSubRows(StockShop& shop)
+{
+    auto row = [&](int coy, const QString& parent, const QString& item, const QString& itemCoy,
+                   const QString& edition, int sold) {
+        shop.data.insert("StkItems.dbf", {{"COYCODE", coy}, {"STKCODE", parent}, {"ITEMCODE", item},
+                                          {"ITEMCOY", itemCoy}, {"EDITION", edition}, {"SOLD", sold},
+                                          {"ITEMDESC", item + " of " + parent}});
+    };
+    row(1, "HAMPER", "APPLE", "PACKAGE", "PACK", 1);
+    row(1, "HAMPER", "CHEESE", "PACKAGE", "PACK", 2);
+    row(2, "HAMPER", "APPLE", "PACKAGE", "PACK", 1);
+    row(1, "DEAL", "BANANA", "COMBO", "COMBO", 1);
+    row(1, "HAMPER", "SERVICE", "PACKAGE", "", 3);
+    row(1, "APPLE", "APPLE-1", "", "CLSH", 0);
+    row(1, "APPLE", "APPLE", "", "PROMPT", 0);
+}
+
+} // namespace
+
+TEST(StockRecords, ItemsByKeyOfTheirOwnCompany)
+{
+    StockShop shop;
+    StockRecords records(shop.dataDir());
+    const std::optional<StockItem> one = records.item("APPLE-1");
+    const std::optional<StockItem> two = records.item("APPLE-2");
+    ASSERT_TRUE(one && two);
+    EXPECT_EQ(one->matDesc, "Apple box");
+    EXPECT_EQ(two->matDesc, "Apple (other)");
+    EXPECT_EQ(two->coyCode, 2);
+    EXPECT_DOUBLE_EQ(one->matPrice, 5.00);
+    EXPECT_EQ(records.itemByCode(2, "APPLE")->matCodeCoy, "APPLE-2");
+    EXPECT_FALSE(records.itemByCode(2, "BANANA"));
+    EXPECT_FALSE(records.item("NOSUCH-1"));
+    EXPECT_FALSE(records.item(""));
+}
+
+TEST(StockRecords, SuppliersLinesAndGroupsByTheirKeys)
+{
+    StockShop shop;
+    shop.data.insert("JXSupp.DBF", {{"SUPPCODE", "ACME"}, {"COYNO", 2}, {"SUPPCOY", suppCoy(2, "ACME")},
+                                    {"BUSNAME", "Acme Ltd"}, {"GSTREG", 1}});
+    shop.data.insert("JXSupp.DBF", {{"SUPPCODE", "acme"}, {"COYNO", 2}, {"SUPPCOY", suppCoy(2, "acme")},
+                                    {"BUSNAME", "Small acme"}});
+    shop.data.insert("StkLine.dbf", {{"COYCODE", 1}, {"CNTRLCODE", "BAR"}, {"STKCOY", stkCoy("BAR", 1)},
+                                     {"STKDESC", "Bar"}});
+    shop.data.insert("StckGrp.DBF", {{"COYCODE", 1}, {"CNTRLCODE", "FOOD"}, {"STKCOY", "FOOD-1"}, {"STKGRP", "HOT"},
+                                     {"GRPDESC", "Hot food"}});
+    shop.data.insert("StckGrp.DBF", {{"COYCODE", 1}, {"CNTRLCODE", "BAR"}, {"STKCOY", "BAR-1"}, {"STKGRP", "BEER"},
+                                     {"STKSUBGRP", "NO"}});
+    shop.data.insert("StckGrp.DBF", {{"COYCODE", 1}, {"CNTRLCODE", "BAR"}, {"STKCOY", "BAR-1"}, {"STKGRP", "HOT"},
+                                     {"GRPDESC", "Hot drinks"}});
+    StockRecords records(shop.dataDir());
+    EXPECT_EQ(records.supplier("2-ACME")->busName, "Acme Ltd");
+    EXPECT_EQ(records.supplier("2-acme")->busName, "Small acme") << "codes differing in case are two suppliers";
+    EXPECT_FALSE(records.supplier("1-ACME"));
+    EXPECT_EQ(records.stockLine("BAR-1")->stkDesc, "Bar");
+    const std::vector<StockGroup> bar = records.groupsOfLine("BAR-1");
+    ASSERT_EQ(bar.size(), 2u);
+    EXPECT_EQ(bar[0].stkGrp, "BEER");
+    EXPECT_TRUE(bar[0].withoutGst());
+    EXPECT_EQ(records.groupOfCompany(1, "HOT")->grpDesc, "Hot food") << "the first group of the code, whatever its line";
+    EXPECT_FALSE(records.groupOfCompany(2, "HOT"));
+}
+
+TEST(StockRecords, EachKindOfSubRowHasItsOwnSelection)
+{
+    StockShop shop;
+    addSubRows(shop);
+    StockRecords records(shop.dataDir());
+    struct Case {
+        QString parent;
+        SubRowKind kind;
+        QStringList items;
+    } const cases[] = {
+        {"HAMPER", SubRowKind::PackageComponent, {"APPLE", "CHEESE"}},
+        {"DEAL", SubRowKind::ComboComponent, {"BANANA"}},
+        // Option buttons are selected by ITEMCOY alone: the package's
+        // components show among them.
+        {"HAMPER", SubRowKind::OptionButton, {"APPLE", "CHEESE", "SERVICE"}},
+        {"APPLE", SubRowKind::ItemDetail, {"APPLE-1"}},
+        {"APPLE", SubRowKind::ExtrasPrompt, {"APPLE"}},
+        {"BANANA", SubRowKind::PackageComponent, {}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(codes(records.subRows(1, c.parent, c.kind)), c.items) << c.parent.toStdString() << int(c.kind);
+    EXPECT_EQ(codes(records.subRows(2, "HAMPER", SubRowKind::PackageComponent)), QStringList{"APPLE"});
+    const std::vector<SubRow> rows = records.subRows(1, "HAMPER", SubRowKind::PackageComponent);
+    EXPECT_EQ(rows[1].sold, 2);
+    EXPECT_EQ(rows[1].kind(), SubRowKind::PackageComponent);
+}
+
+TEST(StockRecords, PriceTableAndSetsReadAsStoredAndAsNothingWithoutTheirFiles)
+{
+    StockShop shop;
+    shop.data.insert("rizavaspl.DBF", {{"COYCODE", 1}, {"PRODCODE", "APPLE"}, {"PRICE1", 0.0}, {"BREAK1", 5.0},
+                                       {"PRICE2", 8.0}, {"AUTOORDER", 0}});
+    shop.data.insert("rizavaspl.DBF", {{"COYCODE", 2}, {"PRODCODE", "APPLE"}, {"PRICE1", 3.0}, {"BREAK1", 2.0},
+                                       {"MINSTOCK", 4.0}, {"AUTOORDER", 1}});
+    shop.data.insert("WZBuckPr.dbf", {{"COYCODE", "1"}, {"QUANTITY", 2.0}, {"PRICE", 3.0}});
+    shop.data.insert("WZBuckCode.dbf", {{"COYCODE", 1}, {"BUCKETCODE", 1}, {"MATCODE", "APPLE"}});
+    StockRecords records(shop.dataDir());
+    const std::optional<PriceTableRow> one = records.priceRow(1, "APPLE");
+    ASSERT_TRUE(one);
+    EXPECT_TRUE(one->hasSecondBreak());
+    EXPECT_FALSE(one->hasFirstBreak());
+    EXPECT_EQ(records.priceRow(2, "APPLE")->setNumber(), 4);
+    EXPECT_FALSE(records.priceRow(1, "BANANA"));
+    const std::optional<DiscountSet> set = records.discountSet(1);
+    ASSERT_TRUE(set);
+    EXPECT_EQ(set->coyCode, 1) << "stored as the text \"1\"";
+    EXPECT_DOUBLE_EQ(set->quantity, 2.0);
+    ASSERT_EQ(records.setMembers(1).size(), 1u);
+    EXPECT_EQ(records.setMembers(1)[0].matCode, "APPLE");
+
+    for (const char* name : {"rizavaspl.DBF", "WZBuckPr.dbf", "WZBuckCode.dbf"})
+        QFile::remove(data::findTableFile(shop.dataDir(), name));
+    StockRecords without(shop.dataDir());
+    EXPECT_FALSE(without.priceRow(1, "APPLE"));
+    EXPECT_FALSE(without.discountSet(1));
+    EXPECT_TRUE(without.setMembers(1).empty());
+}
+
+TEST(StockRecords, RowsNamingAnItemLeaveOutItsOwnRowsAndOtherCompanies)
+{
+    StockShop shop;
+    addSubRows(shop);
+    StockRecords records(shop.dataDir());
+    QStringList parents;
+    for (const SubRow& r : records.rowsNaming(1, "APPLE"))
+        parents << r.stkCode;
+    EXPECT_EQ(parents, QStringList{"HAMPER"}) << "the prompt row of APPLE itself does not count";
+    EXPECT_EQ(records.rowsNaming(1, "BANANA").size(), 1u);
+    EXPECT_TRUE(records.rowsNaming(1, "APPLE-1").empty()) << "a detail row names no other item";
+}
+
+// Regression: a write from a copy read earlier lost what other lanes posted
+// meanwhile; the locked step starts from the row as stored.
+TEST(StockRecords, UpdatesStartFromTheRowAsStoredNow)
+{
+    StockShop shop;
+    StockRecords records(shop.dataDir());
+    const StockItem before = *records.item("APPLE-1");
+    {
+        data::Table other;
+        other.open(shop.dataDir(), "Materials.DBF");
+        ASSERT_TRUE(other.locate({"MATCODECOY"}, {"APPLE-1"}));
+        other.edit();
+        other.field("NOITEMS").setFloat(before.noItems - 3);
+        other.post();
+    }
+    const StockItem after = records.updateItem("APPLE-1", [](data::Table& t) {
+        t.field("NOITEMS").setFloat(t.field("NOITEMS").asFloat() + 1);
+    });
+    EXPECT_DOUBLE_EQ(after.noItems, 8);
+    EXPECT_DOUBLE_EQ(shop.itemValue("APPLE-1", "NOITEMS").toDouble(), 8);
+    EXPECT_THROW(records.updateItem("NOSUCH-1", [](data::Table&) {}), data::DataError);
+    EXPECT_THROW(records.updateItem("APPLE-1", [](data::Table&) { throw data::DataError("refused"); }),
+                 data::DataError);
+    EXPECT_DOUBLE_EQ(shop.itemValue("APPLE-1", "NOITEMS").toDouble(), 8) << "a failed change leaves the row";
+}
