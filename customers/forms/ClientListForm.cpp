@@ -25,10 +25,10 @@ using forms::RowsModel;
 
 namespace {
 
-const QString kSection = QStringLiteral("ClientListForm");
+const QString kClientListSection = QStringLiteral("ClientListForm");
 const QColor kSkyBlue(166, 202, 240);
 
-std::vector<GridColumn> listColumns()
+std::vector<GridColumn> clientListColumns()
 {
     return {{QStringLiteral("Code"), 100, 0},
             {QStringLiteral("Full Name"), 250, 250},
@@ -64,9 +64,9 @@ TClientListForm::TClientListForm(QWidget* parent) : QDialog(parent)
     edFName = searchBox(this, "edFName");
     AddressSrchEdit = searchBox(this, "AddressSrchEdit");
     edPhoneSrch = searchBox(this, "edPhoneSrch");
-    DBGrid1 = new CustomerGrid(this, listColumns());
+    DBGrid1 = new CustomerGrid(this, clientListColumns());
     DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
-    model_ = new RowsModel<CustomerRow>(listColumns(), cell,
+    model_ = new RowsModel<CustomerRow>(clientListColumns(), cell,
                                         [](const CustomerRow& r) { return r.closed() ? QColor(Qt::yellow) : QColor(); },
                                         this);
     DBGrid1->setModel(model_);
@@ -143,7 +143,7 @@ TClientListForm::~TClientListForm() = default;
 void TClientListForm::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
-    platform::WindowPlacement::keep(*this, kSection);
+    platform::WindowPlacement::keep(*this, kClientListSection);
     FormActivate();
 }
 

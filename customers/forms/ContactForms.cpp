@@ -213,7 +213,7 @@ void ContactFormBase::SaveButtonClick()
 
 namespace {
 
-std::vector<GridColumn> listColumns()
+std::vector<GridColumn> contactListColumns()
 {
     return {{QStringLiteral("First Name"), 120, 0}, {QStringLiteral("Last Name"), 150, 0},
             {QStringLiteral("Role"), 120, 0},       {QStringLiteral("EMail"), 180, 0},
@@ -227,10 +227,10 @@ TContactListForm::TContactListForm(CustomerContext& ctx, QWidget* parent) : QDia
     setObjectName(QStringLiteral("ContactListForm"));
     LNameSrchEdit = box(this, "LNameSrchEdit");
     AddrSrchEdit = box(this, "AddrSrchEdit");
-    ContactGrid = new CustomerGrid(this, listColumns());
+    ContactGrid = new CustomerGrid(this, contactListColumns());
     ContactGrid->setObjectName(QStringLiteral("ContactGrid"));
     model_ = new RowsModel<Contact>(
-        listColumns(),
+        contactListColumns(),
         [](const Contact& c, int col) {
             switch (col) {
             case 0: return c.firstName;

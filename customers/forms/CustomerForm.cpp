@@ -35,7 +35,7 @@ using platform::dialogs;
 
 namespace {
 
-const QString kSection = QStringLiteral("CustomerForm");
+const QString kCustomerFormSection = QStringLiteral("CustomerForm");
 
 std::vector<GridColumn> customerColumns()
 {
@@ -184,7 +184,7 @@ TCustomerForm::~TCustomerForm() = default;
 void TCustomerForm::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
-    platform::WindowPlacement::keep(*this, kSection);
+    platform::WindowPlacement::keep(*this, kCustomerFormSection);
     FormActivate();
 }
 

@@ -18,6 +18,8 @@
 #include <QFile>
 #include <gtest/gtest.h>
 
+namespace eftpos_links_test {
+
 using namespace brindle;
 using namespace brindle::payment;
 using brindle::testing::FakeClock;
@@ -785,3 +787,5 @@ TEST(EftposTenderCodes, ChequeIsTakenWithoutATerminal)
     EXPECT_TRUE(s->closed());
     EXPECT_TRUE(s->amounts.bTranOk);
 }
+
+} // namespace eftpos_links_test

@@ -5,6 +5,8 @@
 #include <QFile>
 #include <gtest/gtest.h>
 
+namespace eftpos_tender_test {
+
 using namespace brindle;
 using namespace brindle::payment;
 using brindle::testing::FakeClock;
@@ -565,3 +567,5 @@ TEST(EftposTender, EventsByTenderCodeAndProvider)
         }
     }
 }
+
+} // namespace eftpos_tender_test
