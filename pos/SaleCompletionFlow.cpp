@@ -54,8 +54,7 @@ StoredSale composeTenderedSale(const SaleContext& c, const TenderOutcome& t, con
         f.totSales += tendered;
     if (c.totRefund == 0) {
         if (C != 0) {
-            f.change += change;
-            f.totInTill += C - change;
+            f.totInTill += C;
             f.tendered += C;
             f.cashIn += C;
         }
@@ -64,6 +63,7 @@ StoredSale composeTenderedSale(const SaleContext& c, const TenderOutcome& t, con
         f.tendered -= std::fabs(C);
         f.totInTill -= std::fabs(C);
     }
+    f.giveChange(change);
     // Cash-out leaves the till: the reports take the cash in the till as
     // TENDERED less CASHOUT and CHANGE.
     f.cashOut += O;
