@@ -369,8 +369,10 @@ void CounterSession::RefreshDueAmount()
         const qint64 total = docketTotalCents(docket);
         dueText_ = Money::textOfCents(total);
         const double totalDollars = Money::dollars(total);
+        // The docket's GST is that of its lines: a GST-free or tax-exempt
+        // docket carries none.
         if (!docket.empty() && header && Money::cents(header->netAmt) != total)
-            records_.setHeaderTotal(dCurrSlipNo, totalDollars, gst().content(totalDollars));
+            records_.setHeaderTotal(dCurrSlipNo, totalDollars, docketGst(docket));
     } catch (const data::DataError& e) {
         platform::dialogs().error(QString::fromStdString(e.what()));
     }

@@ -19,6 +19,16 @@ qint64 docketTotalCents(const std::vector<DocketLine>& lines)
     return lines.empty() ? 0 : Money::totalsRounding(sum);
 }
 
+double docketGst(const std::vector<DocketLine>& lines)
+{
+    double sum = 0;
+    for (const DocketLine& line : lines) {
+        if (line.matCode != LineCode::Expense)
+            sum += line.gstAmt;
+    }
+    return sum;
+}
+
 bool isPayoutDocket(const std::vector<DocketLine>& lines)
 {
     return !lines.empty() && lines.back().matCode == LineCode::Expense;

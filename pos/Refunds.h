@@ -27,6 +27,10 @@ class CounterSession;
 
 // The total due of the docket's lines, in cents (see above).
 qint64 docketTotalCents(const std::vector<DocketLine>& lines);
+// The GST of a docket: the sum of its lines' GSTAMT, pay-out lines left out
+// as for the total.  Lines of GST-free items and of a tax-exempt docket
+// carry none, so neither does the docket.
+double docketGst(const std::vector<DocketLine>& lines);
 // The docket's current line is a pay-out.
 bool isPayoutDocket(const std::vector<DocketLine>& lines);
 

@@ -90,7 +90,10 @@ StoredSale composeTenderedSale(const SaleContext& c, const TenderOutcome& t, con
 
     s.cashier = c.cashier;
     s.netAmt = header.netAmt;
-    s.gstAmt = c.gst.enabled ? c.gst.content(header.netAmt) : header.gstAmt;
+    // The GST the postings kept: the sum of the lines' GST, none for GST-free
+    // items or a tax-exempt docket (GST worked out again from NETAMT would
+    // put GST on them, and on a cash-out).
+    s.gstAmt = header.gstAmt;
     s.tendered = c.toProcess ? header.tendered + tendered : tendered;
     s.change = change;
     s.cashOut = O;

@@ -2,6 +2,7 @@
 // the float row, the payment row and the header through the lane's
 // journal, then receipt, change and drawer in order.
 #include "counter_fixture.h"
+#include "fixture_shop.h"
 #include "pos/CounterPrinting.h"
 #include "pos/DocketDiscount.h"
 #include "pos/SaleCompletion.h"
@@ -12,7 +13,15 @@
 #include "support/FakePrinters.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstdio>
+
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using namespace brindle;
 using namespace brindle::pos;
@@ -36,6 +45,7 @@ struct Sale {
         counter->FormActivate();
     }
 
+    // A line of a GST-carrying item (its GST at the shop's 15 %).
     void addLine(double amount, const QString& code = "ITEM")
     {
         DocketLine line;
@@ -44,6 +54,7 @@ struct Sale {
         line.slipCoy = docketKey(counter->dCurrSlipNo, 1);
         line.matCode = code;
         line.netPrice = amount;
+        line.gstAmt = counter->CalcGST(amount);
         line.noItems = 1;
         counter->records().appendLine(line);
         counter->RefreshDueAmount();
@@ -521,6 +532,112 @@ TEST_P(DocketDiscounts, AddTheLineAndRewriteTheHeaderOrRefuse)
 
 INSTANTIATE_TEST_SUITE_P(Counter, DocketDiscounts, ::testing::ValuesIn(kDiscounts),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// Regression: the docket discount set the header's GST to the GST content of
+// the new total and the voucher line's to that of the discount, so a docket
+// of GST-free items or a tax-exempt one gained GST (10 % off 8.00 exempt
+// gave 0.94), and storing the sale worked GST out again from the total.
+TEST(DocketDiscount, TakesItsShareOfTheLinesGstAndAGstFreeDocketKeepsNone)
+{
+    const auto gst = [](double amount) { return amount * 15 / 115; };
+    const struct {
+        const char* name;
+        std::vector<std::pair<const char*, const char*>> sold;   // code, quantity
+        bool taxExempt;
+        DiscountKind kind;
+        double value;
+        double total, lineGst, headerGst;
+    } cases[] = {
+        {"GstItems", {{"PLAIN", "4"}}, false, DiscountKind::Percent, 10, 9.00, -gst(1.00), gst(9.00)},
+        {"GstFreeItems", {{"NOGST", "2"}}, false, DiscountKind::Percent, 10, 5.40, 0, 0},
+        {"Mixed", {{"PLAIN", "4"}, {"NOGST", "2"}}, false, DiscountKind::Dollar, 1.60, 14.40, -gst(10) * 0.1,
+         gst(10) * 0.9},
+        {"TaxExempt", {{"PLAIN", "4"}}, true, DiscountKind::Percent, 10, 7.83, 0, 0},
+        {"SurchargeOnGstFree", {{"NOGST", "2"}}, false, DiscountKind::Surcharge, 2.5, 6.15, 0, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScopedFakePrinters printers;
+        FixtureShop shop;
+        shop.insert("StkCntrl.DBF", {{"COYCODE", 1}, {"LASTSLIPNO", 9.0}});
+        auto counter = shop.openCounter();
+        counter->bTaxExempt = c.taxExempt;
+        for (const auto& [code, qty] : c.sold) {
+            SaleEntry& e = counter->entry();
+            e.MatCodeEditChange(code);
+            e.setNoUnitsText(qty);
+            ASSERT_TRUE(e.UpDateEntry());
+        }
+        const double slip = counter->dCurrSlipNo;
+        ASSERT_TRUE(DocketDiscount(*counter).IncludeVoucherDiscount(c.kind, c.value));
+        const auto lines = counter->records().lines(slip);
+        ASSERT_EQ(lines.back().matCode, LineCode::Voucher);
+        EXPECT_NEAR(lines.back().gstAmt, c.lineGst, 1e-6);
+        DocketHeader h = *counter->records().header(slip);
+        EXPECT_NEAR(h.netAmt, c.total, 0.005);
+        EXPECT_NEAR(h.gstAmt, c.headerGst, 1e-6);
+        double sum = 0;
+        for (const DocketLine& l : lines)
+            sum += l.gstAmt;
+        EXPECT_NEAR(h.gstAmt, sum, 1e-9) << "the docket's GST is that of its lines";
+
+        // Refreshing the due amount and storing the sale keep it.
+        counter->RefreshDueAmount();
+        shop.fakes.tenders.tenderResults.push_back(screen(20, 20));
+        shop.fakes.prompts.answerConfirm(false);
+        SaleCompletionFlow(*counter).ActivatePayForm(TenderCode::Cash);
+        h = *counter->records().header(slip);
+        EXPECT_EQ(h.saleType, SaleType::Cash);
+        EXPECT_NEAR(h.gstAmt, c.headerGst, 1e-6);
+    }
+}
+
+// Regression: when the voucher line could not be appended the header kept
+// the new total, which no longer matched its lines, and nothing was said.
+TEST(DocketDiscount, ALineThatCannotBeWrittenTakesTheHeaderBack)
+{
+    Sale sale;
+    for (int i = 0; i < 20; ++i)
+        sale.addLine(2.50);
+    const double slip = sale.counter->dCurrSlipNo;
+    const DocketHeader before = *sale.counter->records().header(slip);
+    ASSERT_NEAR(before.netAmt, 50, 0.001);
+    const QString lines = sale.lane.dataDir + "/SalesDet.dbf";
+    ASSERT_TRUE(QFile::exists(lines));
+
+    // The disk is full for the lines' table: the lane may rewrite rows in
+    // place but no table can grow past the lines' table's size.  In a
+    // process of its own, so the limit ends with it.
+    const pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        std::signal(SIGXFSZ, SIG_IGN);
+        const rlimit limit{rlim_t(QFileInfo(lines).size()), RLIM_INFINITY};
+        setrlimit(RLIMIT_FSIZE, &limit);
+        int failures = 0;
+        sale.lane.dialogs.clearRecord();
+        if (DocketDiscount(*sale.counter).IncludeVoucherDiscount(DiscountKind::Percent, 10))
+            ++failures;
+        const QStringList said = sale.lane.dialogs.texts();
+        if (said.size() != 1 || !said[0].startsWith(DiscountText::NotAdded)) {
+            std::fprintf(stderr, "said: %s\n", qPrintable(said.join(" | ")));
+            ++failures;
+        }
+        if (sale.counter->dueText() != "50.00")
+            ++failures;
+        _exit(failures);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "checks that failed in the lane";
+    const DocketHeader after = *sale.counter->records().header(slip);
+    EXPECT_DOUBLE_EQ(after.netAmt, before.netAmt);
+    EXPECT_DOUBLE_EQ(after.gstAmt, before.gstAmt);
+    EXPECT_EQ(after.saleType, before.saleType);
+    EXPECT_EQ(sale.counter->records().lines(slip).size(), 20u);
+    EXPECT_FALSE(sale.lane.purposes().contains(DiscountText::Approved));
+}
 
 TEST(DocketDiscount, AStoredDocketUnderReviewIsLeftAlone)
 {
