@@ -39,7 +39,7 @@ CounterRefunds::CounterRefunds(CounterSession& session)
 {
 }
 
-bool CounterRefunds::RefundCredit()
+bool CounterRefunds::mayRefund()
 {
     if (session_.needsManager() && !session_.authoriseManager()) {
         platform::dialogs().beep();
@@ -47,6 +47,13 @@ bool CounterRefunds::RefundCredit()
         platform::dialogs().showMessage(RefundText::NotAuthorised);
         return false;
     }
+    return true;
+}
+
+bool CounterRefunds::RefundCredit()
+{
+    if (!mayRefund())
+        return false;
     SaleEntry& entry = session_.entry();
     session_.bRefund = !session_.bRefund;
     if (session_.bRefund)

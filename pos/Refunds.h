@@ -52,6 +52,12 @@ public:
     // "Refund / Credit F9": switches refund mode after the access check;
     // true when it was allowed.
     bool RefundCredit();
+    // The refund key's access check: a cashier of level 1 or 2 may; a level
+    // 3 or 4 cashier needs a manager when approval is required.  Refused:
+    // two beeps and "Your access level does not authorise refunds.".  Also
+    // asked before a line of a negative quantity, which gives money back as
+    // a refund does.
+    bool mayRefund();
     // "Pay out": starts a pay-out entry, or cancels the one under way.
     void PayOut();
     // Writes SALETYPE "Payout" to the current header; false on a database
