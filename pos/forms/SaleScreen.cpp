@@ -484,7 +484,8 @@ void TJXPOSaleQSForm::SmthBtn3Click()
 {
     // OpenStockList: the simple list for a company without stock lines.
     CounterSession& s = *session_;
-    if (s.bReviewing)
+    SaleEntry& entry = s.entry();
+    if (s.bReviewing || entry.bEditing)
         return;
     bool withLines = false;
     try {
@@ -506,11 +507,19 @@ void TJXPOSaleQSForm::SmthBtn3Click()
     // Items are added only by those the stock hub itself lets in.
     picker->BitBtn1->setEnabled(mayOpenStockHub(s.iAccesslevel));
     platform::dialogs().runModal(*picker);
-    if (picker->bSelected)
-        MatCodeEdit->setText(picker->CodeHolder);
-    // The quantity field takes the focus in manual entry (joins with the
-    // entry modes).
-    MatCodeEdit->setFocus();
+    // The chosen code is entered as if typed and ended with Enter: looked up
+    // and priced, and in automatic entry accepted at once.  (Written into
+    // the field from code it would reach no handler, and the next redraw
+    // would clear it.)  An empty choice clears the entry.
+    if (picker->bSelected) {
+        entry.MatCodeEditChange(picker->CodeHolder);
+        entry.codeEntered();
+    }
+    redraw();
+    // The quantity field takes the focus in manual entry, the code field
+    // otherwise.
+    if (Panel2->isEnabled())
+        (entry.bOverRide ? NoUnitsEdit : MatCodeEdit)->setFocus();
 }
 
 void TJXPOSaleQSForm::done(int result)
