@@ -71,7 +71,8 @@ CounterSettings CounterSettings::from(const shell::PosSettings& s, bool anyRead,
 
 CounterSession::CounterSession(const platform::Paths& paths, int coyCode, bool eftposOn, CounterSeams seams)
     : iCoyCode(coyCode), bEFTPOSon(eftposOn), paths_(paths), dataFolder_(paths.dataDir()), seams_(seams),
-      records_(paths.dataDir(), coyCode), users_(std::make_unique<CounterUsers>(paths.dataDir())),
+      records_(paths.dataDir(), coyCode), floatLane_(floatLaneMark(paths.programDir())),
+      users_(std::make_unique<CounterUsers>(paths.dataDir())),
       entry_(std::make_unique<SaleEntry>(*this))
 {
     bEpsonDriver = seams_.lineDisplay.driverInstalled();
@@ -241,7 +242,8 @@ bool CounterSession::LogonCashier()
         becomeCashier(logon.typedId, *logon.user, logon.iAccLevel, logon.dDiscAllowed);
         sMessage = message;
         try {
-            floatRecNo_ = records_.openFloat(sCashier, settings.floatAmt, platform::appClock().today()).recNo;
+            floatRecNo_ =
+                records_.openFloat(sCashier, settings.floatAmt, platform::appClock().today(), floatLane_).recNo;
             result = CreateNewSalesSlip();
         } catch (const data::DataError& e) {
             platform::dialogs().error(CounterText::DocketNotStarted + QString::fromStdString(e.what()));
@@ -290,8 +292,11 @@ void CounterSession::SuspendFC()
             becomeCashier(logon.typedNumber, *logon.user, logon.iAccLevel, logon.dDiscAllowed);
             found = logon.user;
             try {
-                floatRecNo_ =
-                    records_.reuseOrOpenFloat(sCashier, settings.floatAmt, platform::appClock().today()).recNo;
+                // Only a row this lane opened is taken again.
+                floatRecNo_ = records_
+                                  .reuseOrOpenFloat(sCashier, settings.floatAmt, platform::appClock().today(),
+                                                    floatLane_)
+                                  .recNo;
                 // The empty docket of a lock left without a user is not kept.
                 if (docketOpen_)
                     records_.deleteHeaderIfEmpty(dCurrSlipNo);
@@ -463,7 +468,7 @@ void CounterSession::FormClose()
             if (docketOpen_)
                 records_.deleteHeaderIfEmpty(dCurrSlipNo);
             if (floatRecNo_ != 0)
-                records_.closeFloat(floatRecNo_);
+                records_.closeFloat(floatRecNo_, floatLane_);
         } catch (const data::DataError& e) {
             platform::dialogs().error(QString::fromStdString(e.what()));
         }

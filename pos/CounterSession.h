@@ -281,8 +281,9 @@ public:
     SaleEntry& entry() { return *entry_; }
     const CounterUsers& users() const { return *users_; }
     CounterSeams& seams() { return seams_; }
-    // The float row of this logon (0 when none).
+    // The float row of this logon (0 when none), marked with floatLane().
     uint32_t floatRecNo() const { return floatRecNo_; }
+    const QString& floatLane() const { return floatLane_; }
 
 private:
     bool OpenTables();
@@ -300,6 +301,7 @@ private:
     QString dataFolder_;
     CounterSeams seams_;
     SaleRecords records_;
+    QString floatLane_;   // the mark of this lane's float rows
     std::unique_ptr<CounterUsers> users_;
     std::unique_ptr<SaleEntry> entry_;
     std::optional<shell::CashierRow> cashierRow_;

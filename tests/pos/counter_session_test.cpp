@@ -145,9 +145,9 @@ TEST(CounterLogon, CancelledLogonLeavesTheCounterWaitingForLogOnToPos)
     EXPECT_FALSE(counter->records().currentFloat(lane.clock.today()).has_value());
 
     // "Log on to POS" asks for number and password; an undeposited float
-    // row of today is written over.
+    // row of today that this lane opened is written over.
     lane.insert(kFloatTable, {{"COYCODE", 1}, {"CASHIER", "100"}, {"FLOATDATE", lane.clock.today()},
-                              {"CASHFLOAT", 80.0}});
+                              {"CASHFLOAT", 80.0}, {"LINKCODE", floatLaneMark(lane.programDir)}});
     lane.fakes.prompts.onSuspend(typeUser("102", "mgr"));
     counter->SuspendFC();
     EXPECT_EQ(lane.fakes.prompts.shown.last(), "suspend: Cashier id and password required.");

@@ -13,10 +13,12 @@
 #include "support/FakePrinters.h"
 
 #include <QFile>
+#include <QDir>
 #include <QFileInfo>
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <map>
 #include <cstdio>
 
 #include <sys/resource.h>
@@ -666,6 +668,102 @@ TEST(DocketDiscount, ACreditCardTenderNotAcceptedTakesTheSurchargeOffAgain)
     EXPECT_EQ(sale.counter->records().lines(slip).size(), 1u);
     EXPECT_EQ(sale.counter->records().header(slip)->netAmt, 80);
     EXPECT_EQ(sale.counter->dueText(), "80.00");
+}
+
+namespace {
+
+// The lane's float rows, by row number.
+std::map<uint32_t, TillFloat> floatRows(const QString& dataDir)
+{
+    std::map<uint32_t, TillFloat> rows;
+    data::Table t;
+    t.open(dataDir, kFloatTable);
+    for (t.first(); !t.eof(); t.next())
+        rows[t.recNo()] = readTillFloat(t);
+    return rows;
+}
+
+// Sells one line of amount for cash, exactly tendered.
+void sellForCash(CounterSession& counter, CounterFakes& fakes, double amount)
+{
+    DocketLine line;
+    line.coyCode = 1;
+    line.slipNo = int(counter.dCurrSlipNo);
+    line.slipCoy = docketKey(counter.dCurrSlipNo, 1);
+    line.matCode = "ITEM";
+    line.netPrice = amount;
+    line.gstAmt = counter.CalcGST(amount);
+    line.noItems = 1;
+    counter.records().appendLine(line);
+    counter.RefreshDueAmount();
+    fakes.tenders.tenderResults.push_back(screen(amount, amount));
+    SaleCompletionFlow(counter).ActivatePayForm(TenderCode::Cash);
+}
+
+} // namespace
+
+// Regression: "Log on to POS" took the company's last float row of the day
+// whichever lane had opened it and wrote its own cashier and float over it;
+// both lanes then added into one row, and the lane that exited first
+// deleted it (no sales yet) or zeroed its float.  Two lane processes on one
+// data folder: lane A logs on and sells, lane B logs on through "Log on to
+// POS" (its start-up logon cancelled), sells or not, and exits; A sells
+// again.
+TEST(TillFloat, TwoLanesKeepARowEachWhenOneLogsOnLaterAndExits)
+{
+    for (const bool bSells : {true, false}) {
+        SCOPED_TRACE(bSells ? "lane B sells" : "lane B sells nothing");
+        Sale a(1);
+        sellForCash(*a.counter, a.lane.fakes, 10);
+        const uint32_t rowA = a.counter->floatRecNo();
+
+        const pid_t pid = fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            alarm(20);
+            const QString programB = a.lane.root.path() + "/programB";
+            QDir().mkpath(programB);
+            platform::Paths pathsB(programB, a.lane.dataDir);
+            platform::setPaths(&pathsB);
+            CounterFakes fakesB;
+            fakesB.prompts.onLogon([](pos::CashierLogon&, QString&) { return false; });
+            fakesB.prompts.onSuspend(typeUser("102", "mgr"));
+            CounterSession b(pathsB, 1, false, fakesB.seams());
+            b.FormActivate();
+            EXPECT_FALSE(b.bLoggedOn);
+            b.SuspendFC();   // "Log on to POS"
+            EXPECT_TRUE(b.bLoggedOn);
+            EXPECT_NE(b.floatRecNo(), rowA) << "lane B has a row of its own";
+            if (bSells)
+                sellForCash(b, fakesB, 20);
+            EXPECT_TRUE(b.Button5Click());
+            b.FormClose();
+            _exit(::testing::Test::HasFailure() ? 1 : 0);
+        }
+        int status = 0;
+        waitpid(pid, &status, 0);
+        ASSERT_TRUE(WIFEXITED(status)) << "lane B did not finish";
+        EXPECT_EQ(WEXITSTATUS(status), 0) << "checks that failed in lane B";
+
+        sellForCash(*a.counter, a.lane.fakes, 5);
+        EXPECT_EQ(a.counter->floatRecNo(), rowA);
+        const std::map<uint32_t, TillFloat> rows = floatRows(a.lane.dataDir);
+        ASSERT_EQ(rows.count(rowA), 1u) << "lane A's row is still there";
+        const TillFloat& mine = rows.at(rowA);
+        EXPECT_EQ(mine.cashier, "101");
+        EXPECT_DOUBLE_EQ(mine.cashFloat, 150);
+        EXPECT_NEAR(mine.totSales, 15, 1e-9) << "lane A's sales only";
+        EXPECT_NEAR(mine.totInTill, 165, 1e-9);
+        EXPECT_EQ(mine.lane, a.counter->floatLane());
+        ASSERT_EQ(rows.size(), bSells ? 2u : 1u) << "lane B's row is deleted when it sold nothing";
+        if (bSells) {
+            const TillFloat& theirs = std::next(rows.begin(), rows.begin()->first == rowA ? 1 : 0)->second;
+            EXPECT_EQ(theirs.cashier, "102");
+            EXPECT_NEAR(theirs.totSales, 20, 1e-9) << "lane B's sales only";
+            EXPECT_DOUBLE_EQ(theirs.cashFloat, 0) << "closed with sales";
+            EXPECT_NE(theirs.lane, mine.lane);
+        }
+    }
 }
 
 TEST(TenderKeys, AZeroTotalOrAReviewedDocketIsNotTendered)

@@ -26,7 +26,7 @@ struct PayLane : PosDataFolder {
         : PosDataFolder({"JXCntrl.DBF", "Materials.DBF", "StckGrp.DBF", "Vuxpword.DBF", "Seclog.DBF",
                          "StkLine.dbf", "JXSupp.DBF", "WZGlobal.dbf"})
     {
-        floatRecNo = records.openFloat("101", floatAmt, clock.today()).recNo;
+        floatRecNo = records.openFloat("101", floatAmt, clock.today(), "TILL1:00000001").recNo;
         openDocket(total);
     }
 
