@@ -132,17 +132,30 @@ void CounterSession::FormActivate()
     changed();
 }
 
+bool completeSaleLeftInJournal(const platform::Paths& paths)
+{
+    SaleJournal journal(paths.programDir());
+    try {
+        const std::optional<StoredSale> left = journal.read();
+        if (!left)
+            return true;
+        // The sale's own company: the lane may open the counter for another.
+        SaleRecords records(paths.dataDir(), left->coyCode);
+        if (const std::optional<double> slip = completeInterruptedSale(records, journal))
+            platform::dialogs().information(CounterText::saleCompleted(*slip));
+        return true;
+    } catch (const data::DataError& e) {
+        platform::dialogs().error(QString::fromStdString(e.what()));
+        return false;
+    }
+}
+
 void CounterSession::completeJournalledSale()
 {
     // A sale this lane had tendered but not finished storing when it
-    // stopped is completed before anything else is written.
-    SaleJournal journal(paths_.programDir());
-    try {
-        if (const std::optional<double> slip = completeInterruptedSale(records_, journal))
-            platform::dialogs().information(CounterText::saleCompleted(*slip));
-    } catch (const data::DataError& e) {
-        platform::dialogs().error(QString::fromStdString(e.what()));
-    }
+    // stopped is completed before anything else is written.  The program's
+    // start has normally done so already; this catches one it could not.
+    completeSaleLeftInJournal(paths_);
 }
 
 bool CounterSession::OpenTables()

@@ -157,6 +157,15 @@ struct CounterSettings {
     static CounterSettings from(const shell::PosSettings& s, bool fromLaneCopyOrRow, const QDate& today);
 };
 
+// Stores the sale this lane tendered but had not finished storing when it
+// stopped (the journal in its program folder, pos/SaleJournal.h), and says
+// "The sale of docket <n> was interrupted; it has now been stored.".  The
+// program runs it at start, before the main menu, so that end of day and
+// every other lane see the sale at once; the counter runs it again when it
+// opens.  False when the sale could not be stored: the error is shown and
+// the journal kept for the next try.  True when there was nothing to store.
+bool completeSaleLeftInJournal(const platform::Paths& paths);
+
 class CounterSession {
 public:
     CounterSession(const platform::Paths& paths, int coyCode, bool eftposOn, CounterSeams seams);

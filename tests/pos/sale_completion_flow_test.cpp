@@ -307,6 +307,38 @@ TEST(SaleJournal, TheCounterCompletesAnInterruptedSaleWhenItStarts)
     EXPECT_FALSE(QFile::exists(SaleJournal(sale.lane.programDir).path()));
 }
 
+// Regression: a paid sale interrupted by a crash was stored only when
+// someone next opened the counter; until then the day's tables lacked it.
+// The program's start stores it, with no counter open.
+TEST(SaleJournal, TheProgramsStartStoresAnInterruptedSaleBeforeAnyCounterOpens)
+{
+    Sale sale;
+    sale.addLine(12.34);
+    const double slip = sale.counter->dCurrSlipNo;
+    const StoredSale stored = sale.cashSale(12.34, 20);
+    SaleJournal(sale.lane.programDir).write(stored);
+    sale.counter.reset();
+    sale.lane.dialogs.clearRecord();
+
+    EXPECT_TRUE(completeSaleLeftInJournal(*sale.lane.paths));
+    EXPECT_EQ(sale.lane.dialogs.texts(), QStringList{CounterText::saleCompleted(slip)});
+    EXPECT_EQ(SaleRecords(sale.lane.dataDir, 1).header(slip)->saleType, SaleType::Cash);
+    EXPECT_EQ(payments(sale.lane.dataDir).size(), 1u);
+    EXPECT_FALSE(QFile::exists(SaleJournal(sale.lane.programDir).path()));
+    // Nothing left: nothing is said.
+    EXPECT_TRUE(completeSaleLeftInJournal(*sale.lane.paths));
+    EXPECT_EQ(sale.lane.dialogs.texts().size(), 1);
+
+    // A journal that cannot be stored is reported and kept for the counter.
+    QFile damaged(SaleJournal(sale.lane.programDir).path());
+    ASSERT_TRUE(damaged.open(QIODevice::WriteOnly));
+    damaged.write("{");
+    damaged.close();
+    EXPECT_FALSE(completeSaleLeftInJournal(*sale.lane.paths));
+    EXPECT_EQ(sale.lane.dialogs.texts().size(), 2);
+    EXPECT_TRUE(QFile::exists(SaleJournal(sale.lane.programDir).path()));
+}
+
 TEST(CounterPrinting, AReceiptThatFailsIsReportedAndTheSaleStillCompletes)
 {
     Sale sale(2);
