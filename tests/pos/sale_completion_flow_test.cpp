@@ -289,14 +289,25 @@ TEST(SaleJournal, AFloatRowChangedElsewhereIsNotOverwritten)
     EXPECT_NEAR(sale.till().totSales, 1, 0.001);
 }
 
+namespace {
+
+// A cash sale of 12.34 journalled and the lane stopped before storing it;
+// the docket's number.
+double leaveSaleInJournal(Sale& sale)
+{
+    sale.addLine(12.34);
+    const double slip = sale.counter->dCurrSlipNo;
+    SaleJournal(sale.lane.programDir).write(sale.cashSale(12.34, 20));
+    sale.counter.reset();
+    return slip;
+}
+
+} // namespace
+
 TEST(SaleJournal, TheCounterCompletesAnInterruptedSaleWhenItStarts)
 {
     Sale sale;
-    sale.addLine(12.34);
-    const double slip = sale.counter->dCurrSlipNo;
-    const StoredSale stored = sale.cashSale(12.34, 20);
-    SaleJournal(sale.lane.programDir).write(stored);
-    sale.counter.reset();
+    const double slip = leaveSaleInJournal(sale);
 
     sale.lane.fakes.prompts.onLogon(typeCashier("101"));
     auto restarted = sale.lane.session();
@@ -313,11 +324,7 @@ TEST(SaleJournal, TheCounterCompletesAnInterruptedSaleWhenItStarts)
 TEST(SaleJournal, TheProgramsStartStoresAnInterruptedSaleBeforeAnyCounterOpens)
 {
     Sale sale;
-    sale.addLine(12.34);
-    const double slip = sale.counter->dCurrSlipNo;
-    const StoredSale stored = sale.cashSale(12.34, 20);
-    SaleJournal(sale.lane.programDir).write(stored);
-    sale.counter.reset();
+    const double slip = leaveSaleInJournal(sale);
     sale.lane.dialogs.clearRecord();
 
     EXPECT_TRUE(completeSaleLeftInJournal(*sale.lane.paths));
