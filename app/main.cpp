@@ -105,6 +105,11 @@ int main(int argc, char** argv)
         app.setApplicationDisplayName(QStringLiteral("Brindle Cash Register V 7.6"));
     }
 
+    // A paid sale this lane was storing when it stopped goes into the
+    // shared tables before anything else, so the day's tables hold it
+    // whether or not the counter is opened again.
+    pos::completeSaleLeftInJournal(paths);
+
     mainMenu.showMaximized();
     const int result = app.exec();
     shell::setSaleScreenOpener(nullptr);

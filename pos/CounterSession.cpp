@@ -71,7 +71,8 @@ CounterSettings CounterSettings::from(const shell::PosSettings& s, bool anyRead,
 
 CounterSession::CounterSession(const platform::Paths& paths, int coyCode, bool eftposOn, CounterSeams seams)
     : iCoyCode(coyCode), bEFTPOSon(eftposOn), paths_(paths), dataFolder_(paths.dataDir()), seams_(seams),
-      records_(paths.dataDir(), coyCode), users_(std::make_unique<CounterUsers>(paths.dataDir())),
+      records_(paths.dataDir(), coyCode), floatLane_(floatLaneMark(paths.programDir())),
+      users_(std::make_unique<CounterUsers>(paths.dataDir())),
       entry_(std::make_unique<SaleEntry>(*this))
 {
     bEpsonDriver = seams_.lineDisplay.driverInstalled();
@@ -131,17 +132,30 @@ void CounterSession::FormActivate()
     changed();
 }
 
+bool completeSaleLeftInJournal(const platform::Paths& paths)
+{
+    SaleJournal journal(paths.programDir());
+    try {
+        const std::optional<StoredSale> left = journal.read();
+        if (!left)
+            return true;
+        // The sale's own company: the lane may open the counter for another.
+        SaleRecords records(paths.dataDir(), left->coyCode);
+        if (const std::optional<double> slip = completeInterruptedSale(records, journal))
+            platform::dialogs().information(CounterText::saleCompleted(*slip));
+        return true;
+    } catch (const data::DataError& e) {
+        platform::dialogs().error(QString::fromStdString(e.what()));
+        return false;
+    }
+}
+
 void CounterSession::completeJournalledSale()
 {
     // A sale this lane had tendered but not finished storing when it
-    // stopped is completed before anything else is written.
-    SaleJournal journal(paths_.programDir());
-    try {
-        if (const std::optional<double> slip = completeInterruptedSale(records_, journal))
-            platform::dialogs().information(CounterText::saleCompleted(*slip));
-    } catch (const data::DataError& e) {
-        platform::dialogs().error(QString::fromStdString(e.what()));
-    }
+    // stopped is completed before anything else is written.  The program's
+    // start has normally done so already; this catches one it could not.
+    completeSaleLeftInJournal(paths_);
 }
 
 bool CounterSession::OpenTables()
@@ -241,7 +255,8 @@ bool CounterSession::LogonCashier()
         becomeCashier(logon.typedId, *logon.user, logon.iAccLevel, logon.dDiscAllowed);
         sMessage = message;
         try {
-            floatRecNo_ = records_.openFloat(sCashier, settings.floatAmt, platform::appClock().today()).recNo;
+            floatRecNo_ =
+                records_.openFloat(sCashier, settings.floatAmt, platform::appClock().today(), floatLane_).recNo;
             result = CreateNewSalesSlip();
         } catch (const data::DataError& e) {
             platform::dialogs().error(CounterText::DocketNotStarted + QString::fromStdString(e.what()));
@@ -290,8 +305,11 @@ void CounterSession::SuspendFC()
             becomeCashier(logon.typedNumber, *logon.user, logon.iAccLevel, logon.dDiscAllowed);
             found = logon.user;
             try {
-                floatRecNo_ =
-                    records_.reuseOrOpenFloat(sCashier, settings.floatAmt, platform::appClock().today()).recNo;
+                // Only a row this lane opened is taken again.
+                floatRecNo_ = records_
+                                  .reuseOrOpenFloat(sCashier, settings.floatAmt, platform::appClock().today(),
+                                                    floatLane_)
+                                  .recNo;
                 // The empty docket of a lock left without a user is not kept.
                 if (docketOpen_)
                     records_.deleteHeaderIfEmpty(dCurrSlipNo);
@@ -369,8 +387,10 @@ void CounterSession::RefreshDueAmount()
         const qint64 total = docketTotalCents(docket);
         dueText_ = Money::textOfCents(total);
         const double totalDollars = Money::dollars(total);
+        // The docket's GST is that of its lines: a GST-free or tax-exempt
+        // docket carries none.
         if (!docket.empty() && header && Money::cents(header->netAmt) != total)
-            records_.setHeaderTotal(dCurrSlipNo, totalDollars, gst().content(totalDollars));
+            records_.setHeaderTotal(dCurrSlipNo, totalDollars, docketGst(docket));
     } catch (const data::DataError& e) {
         platform::dialogs().error(QString::fromStdString(e.what()));
     }
@@ -461,7 +481,7 @@ void CounterSession::FormClose()
             if (docketOpen_)
                 records_.deleteHeaderIfEmpty(dCurrSlipNo);
             if (floatRecNo_ != 0)
-                records_.closeFloat(floatRecNo_);
+                records_.closeFloat(floatRecNo_, floatLane_);
         } catch (const data::DataError& e) {
             platform::dialogs().error(QString::fromStdString(e.what()));
         }

@@ -157,6 +157,15 @@ struct CounterSettings {
     static CounterSettings from(const shell::PosSettings& s, bool fromLaneCopyOrRow, const QDate& today);
 };
 
+// Stores the sale this lane tendered but had not finished storing when it
+// stopped (the journal in its program folder, pos/SaleJournal.h), and says
+// "The sale of docket <n> was interrupted; it has now been stored.".  The
+// program runs it at start, before the main menu, so that end of day and
+// every other lane see the sale at once; the counter runs it again when it
+// opens.  False when the sale could not be stored: the error is shown and
+// the journal kept for the next try.  True when there was nothing to store.
+bool completeSaleLeftInJournal(const platform::Paths& paths);
+
 class CounterSession {
 public:
     CounterSession(const platform::Paths& paths, int coyCode, bool eftposOn, CounterSeams seams);
@@ -281,8 +290,9 @@ public:
     SaleEntry& entry() { return *entry_; }
     const CounterUsers& users() const { return *users_; }
     CounterSeams& seams() { return seams_; }
-    // The float row of this logon (0 when none).
+    // The float row of this logon (0 when none), marked with floatLane().
     uint32_t floatRecNo() const { return floatRecNo_; }
+    const QString& floatLane() const { return floatLane_; }
 
 private:
     bool OpenTables();
@@ -300,6 +310,7 @@ private:
     QString dataFolder_;
     CounterSeams seams_;
     SaleRecords records_;
+    QString floatLane_;   // the mark of this lane's float rows
     std::unique_ptr<CounterUsers> users_;
     std::unique_ptr<SaleEntry> entry_;
     std::optional<shell::CashierRow> cashierRow_;

@@ -7,6 +7,7 @@
 #include "pos/CounterSession.h"
 #include "pos/LinePosting.h"
 #include "pos/Money.h"
+#include "pos/Refunds.h"
 #include "pos/SaleCompletion.h"
 #include "pos/SaleEntry.h"
 #include "pos/seams/LineDisplay.h"
@@ -44,6 +45,18 @@ bool DocketDiscount::refuse(const QString& message)
     return false;
 }
 
+bool DocketDiscount::notAdded(const QString& why)
+{
+    platform::dialogs().beep();
+    platform::dialogs().showMessage(DiscountText::NotAdded + why);
+    return false;
+}
+
+bool DocketDiscount::notAdded(const data::DataError& e)
+{
+    return notAdded(QString::fromStdString(e.what()));
+}
+
 bool DocketDiscount::approve()
 {
     if (session_.entry().bEditing || Money::centsFromText(session_.dueText()) == 0)
@@ -71,29 +84,68 @@ bool DocketDiscount::IncludeVoucherDiscount(DiscountKind kind, double value)
     const double signedAmount = kind == DiscountKind::Surcharge ? amount : -amount;
     const double newTotal = total + signedAmount;
     const QDateTime now = platform::appClock().now();
+    SaleRecords& records = session_.records();
+    std::optional<DocketHeader> before;
+    double linesGst = 0;
     try {
-        editDocketHeader(session_.records(), session_.dCurrSlipNo, [&](DocketHeader& h) {
+        before = records.header(session_.dCurrSlipNo);
+        linesGst = docketGst(records.lines(session_.dCurrSlipNo));
+    } catch (const data::DataError& e) {
+        return notAdded(e);
+    }
+    if (!before)
+        return notAdded(data::DataError("CshSales: docket " + docketNumberText(session_.dCurrSlipNo).toStdString()
+                                        + " has no header"));
+    // The discount (or surcharge) is spread over the lines in proportion to
+    // their amounts, so it takes the same share of the docket's GST: lines of
+    // GST-free items give none back, and a tax-exempt docket stays at 0.
+    const double lineGst = session_.bTaxExempt || total == 0 ? 0 : linesGst * signedAmount / total;
+
+    DocketLine line;
+    line.coyCode = session_.iCoyCode;
+    line.slipCoy = docketKey(session_.dCurrSlipNo, session_.iCoyCode);
+    line.slipNo = int(session_.dCurrSlipNo);
+    line.matCode = LineCode::Voucher;
+    line.saleDesc = voucherLineText(kind, value);
+    line.netPrice = signedAmount;
+    line.gstAmt = lineGst;
+    line.linkCode = OrderCode::Never;
+    line.saleDate = now.date();
+    try {
+        editDocketHeader(records, session_.dCurrSlipNo, [&](DocketHeader& h) {
             h.cashier = session_.sCashier;
             h.netAmt = newTotal;
-            h.gstAmt = session_.CalcGST(newTotal);
+            h.gstAmt = linesGst + lineGst;
             h.saleType.clear();
             h.tendered = h.change = h.cashIn = 0;
             h.dateStr = now.date().toString(QStringLiteral("dd/MM/yyyy"));
             h.timeStr = longTimeText(now.time());
         });
-        DocketLine line;
-        line.coyCode = session_.iCoyCode;
-        line.slipCoy = docketKey(session_.dCurrSlipNo, session_.iCoyCode);
-        line.slipNo = int(session_.dCurrSlipNo);
-        line.matCode = LineCode::Voucher;
-        line.saleDesc = voucherLineText(kind, value);
-        line.netPrice = signedAmount;
-        line.gstAmt = session_.CalcGST(signedAmount);
-        line.linkCode = OrderCode::Never;
-        line.saleDate = now.date();
-        session_.records().appendLine(line);
-    } catch (const data::DataError&) {
-        return false;
+    } catch (const data::DataError& e) {
+        return notAdded(e);
+    }
+    try {
+        records.appendLine(line);
+    } catch (const data::DataError& e) {
+        // The header already carries the new total: it is taken back, so
+        // that it matches its lines again.
+        QString why = QString::fromStdString(e.what());
+        try {
+            editDocketHeader(records, session_.dCurrSlipNo, [&](DocketHeader& h) {
+                h.cashier = before->cashier;
+                h.netAmt = before->netAmt;
+                h.gstAmt = before->gstAmt;
+                h.saleType = before->saleType;
+                h.tendered = before->tendered;
+                h.change = before->change;
+                h.cashIn = before->cashIn;
+                h.dateStr = before->dateStr;
+                h.timeStr = before->timeStr;
+            });
+        } catch (const data::DataError& again) {
+            why += QLatin1Char('\n') + DiscountText::HeaderNotTakenBack + QString::fromStdString(again.what());
+        }
+        return notAdded(why);
     }
     session_.setDueText(Money::text(newTotal));
     if (session_.bLineDispOk) {

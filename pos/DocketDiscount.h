@@ -7,6 +7,13 @@
 //   if (discount.approve())                       // level 1-2, or a manager
 //       discount.IncludeVoucherDiscount(DiscountKind::Percent, 10);
 //
+// The line's GST is its share of the docket's GST (the sum of the lines'
+// GST times the line's amount over the total due), so GST-free items and a
+// tax-exempt docket gain none; the header's GSTAMT becomes the sum of the
+// lines' GST with the new line.  The header is written first and the line
+// appended after it; should the append fail, the header is taken back to
+// what it held and the message says why.
+//
 // What the counter refuses (each with a message, nothing written):
 // - a negative value, a percentage above 100, a dollar discount above the
 //   total due -- a discount never turns a sale into money paid out;
@@ -17,6 +24,10 @@
 #include <QString>
 
 #include <optional>
+
+namespace brindle::data {
+class DataError;
+}
 
 namespace brindle::pos {
 
@@ -29,6 +40,10 @@ inline const QString Approved = QStringLiteral("Docket discount approved");
 inline const QString Negative = QStringLiteral("A discount cannot be less than 0.");
 inline const QString OverHundred = QStringLiteral("A percentage discount cannot be more than 100.");
 inline const QString OverTotal = QStringLiteral("The discount cannot be more than the total due.");
+inline const QString NotAdded =
+    QStringLiteral("The discount or surcharge was not added; the docket is as it was.\n");
+inline const QString HeaderNotTakenBack =
+    QStringLiteral("The docket's total could not be put back either; press \"Refresh due Amount\".\n");
 inline const QString UnderReview =
     QStringLiteral("A docket under review cannot be discounted, surcharged or made tax exempt.");
 } // namespace DiscountText
@@ -59,6 +74,9 @@ public:
 
 private:
     bool refuse(const QString& message);
+    // Beep and "not added" with the reason; false.
+    bool notAdded(const QString& why);
+    bool notAdded(const data::DataError& e);
     CounterSession& session_;
 };
 

@@ -19,6 +19,16 @@ qint64 docketTotalCents(const std::vector<DocketLine>& lines)
     return lines.empty() ? 0 : Money::totalsRounding(sum);
 }
 
+double docketGst(const std::vector<DocketLine>& lines)
+{
+    double sum = 0;
+    for (const DocketLine& line : lines) {
+        if (line.matCode != LineCode::Expense)
+            sum += line.gstAmt;
+    }
+    return sum;
+}
+
 bool isPayoutDocket(const std::vector<DocketLine>& lines)
 {
     return !lines.empty() && lines.back().matCode == LineCode::Expense;
@@ -29,7 +39,7 @@ CounterRefunds::CounterRefunds(CounterSession& session)
 {
 }
 
-bool CounterRefunds::RefundCredit()
+bool CounterRefunds::mayRefund()
 {
     if (session_.needsManager() && !session_.authoriseManager()) {
         platform::dialogs().beep();
@@ -37,6 +47,13 @@ bool CounterRefunds::RefundCredit()
         platform::dialogs().showMessage(RefundText::NotAuthorised);
         return false;
     }
+    return true;
+}
+
+bool CounterRefunds::RefundCredit()
+{
+    if (!mayRefund())
+        return false;
     SaleEntry& entry = session_.entry();
     session_.bRefund = !session_.bRefund;
     if (session_.bRefund)

@@ -27,6 +27,10 @@ class CounterSession;
 
 // The total due of the docket's lines, in cents (see above).
 qint64 docketTotalCents(const std::vector<DocketLine>& lines);
+// The GST of a docket: the sum of its lines' GSTAMT, pay-out lines left out
+// as for the total.  Lines of GST-free items and of a tax-exempt docket
+// carry none, so neither does the docket.
+double docketGst(const std::vector<DocketLine>& lines);
 // The docket's current line is a pay-out.
 bool isPayoutDocket(const std::vector<DocketLine>& lines);
 
@@ -48,6 +52,12 @@ public:
     // "Refund / Credit F9": switches refund mode after the access check;
     // true when it was allowed.
     bool RefundCredit();
+    // The refund key's access check: a cashier of level 1 or 2 may; a level
+    // 3 or 4 cashier needs a manager when approval is required.  Refused:
+    // two beeps and "Your access level does not authorise refunds.".  Also
+    // asked before a line of a negative quantity, which gives money back as
+    // a refund does.
+    bool mayRefund();
     // "Pay out": starts a pay-out entry, or cancels the one under way.
     void PayOut();
     // Writes SALETYPE "Payout" to the current header; false on a database

@@ -83,6 +83,7 @@ template <typename T, typename F>
 void floatColumns(T& f, F&& c)
 {
     c("COYCODE", f.coyCode);
+    c("LINKCODE", f.lane);
     c("CASHIER", f.cashier);
     c("CASHFLOAT", f.cashFloat);
     c("CASHIN", f.cashIn);

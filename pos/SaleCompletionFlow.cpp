@@ -54,8 +54,7 @@ StoredSale composeTenderedSale(const SaleContext& c, const TenderOutcome& t, con
         f.totSales += tendered;
     if (c.totRefund == 0) {
         if (C != 0) {
-            f.change += change;
-            f.totInTill += C - change;
+            f.totInTill += C;
             f.tendered += C;
             f.cashIn += C;
         }
@@ -64,6 +63,7 @@ StoredSale composeTenderedSale(const SaleContext& c, const TenderOutcome& t, con
         f.tendered -= std::fabs(C);
         f.totInTill -= std::fabs(C);
     }
+    f.giveChange(change);
     // Cash-out leaves the till: the reports take the cash in the till as
     // TENDERED less CASHOUT and CHANGE.
     f.cashOut += O;
@@ -90,7 +90,10 @@ StoredSale composeTenderedSale(const SaleContext& c, const TenderOutcome& t, con
 
     s.cashier = c.cashier;
     s.netAmt = header.netAmt;
-    s.gstAmt = c.gst.enabled ? c.gst.content(header.netAmt) : header.gstAmt;
+    // The GST the postings kept: the sum of the lines' GST, none for GST-free
+    // items or a tax-exempt docket (GST worked out again from NETAMT would
+    // put GST on them, and on a cash-out).
+    s.gstAmt = header.gstAmt;
     s.tendered = c.toProcess ? header.tendered + tendered : tendered;
     s.change = change;
     s.cashOut = O;

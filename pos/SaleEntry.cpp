@@ -5,9 +5,12 @@
 #include "platform/Dialogs.h"
 #include "pos/CounterSession.h"
 #include "pos/EntryChecks.h"
+#include "pos/Refunds.h"
 #include "pos/seams/CounterPrompts.h"
 #include "pos/seams/LineDisplay.h"
 #include "shell/CashierTables.h"
+
+#include <cmath>
 
 namespace brindle::pos {
 
@@ -287,10 +290,14 @@ void SaleEntry::CalcCharge()
 
 void SaleEntry::ChargeChange()
 {
-    if (bCashOut || dCharge <= 0)
+    if (bCashOut || dCharge == 0)
         return;
-    dGSTAmt = s_.CalcGST(dCharge);
-    if (bOverRide || bEditing)
+    // A refund line takes its GST back by the refund's rules (the charge's
+    // content, turned negative by the posting); a negative quantity outside
+    // refund mode is a line of its own negative amount and GST.
+    dGSTAmt = s_.CalcGST(s_.bRefund ? std::fabs(dCharge) : dCharge);
+    // A negative line waits for "Accept": it needs the refund's approval.
+    if (dCharge < 0 || bOverRide || bEditing)
         return;
     // A discontinued item waits for the cashier; a code that starts a
     // longer one waits for Enter or a pause.
@@ -414,6 +421,16 @@ bool SaleEntry::PostEntries(bool)
     } else {
         if (!item || !bValidCode)
             return false;
+        // A negative quantity outside refund mode gives money back: it needs
+        // the refund key's approval, and is logged as a refund is.
+        if (givesMoneyBack(r)) {
+            CounterRefunds refunds(s_);
+            if (!refunds.mayRefund()) {
+                checkRefused_ = true;
+                return false;
+            }
+            s_.UpdateSecLog(shell::SecLogPurpose::ApprovingItemRefund);
+        }
         if (bPrompt && !bEditing)
             GetPrompt();
         if (s_.settings.bUseDispOrds) {
@@ -485,8 +502,13 @@ void SaleEntry::afterPosting(const PostingRequest& r, const PostingResult& resul
             d.displayTextAt(0, 0, EntryText::TotalDue + s_.dueText());
         }
     }
-    if (s_.bRefund)
+    if (s_.bRefund || givesMoneyBack(r))
         s_.UpdateSecLog(shell::SecLogPurpose::Refund);
+}
+
+bool SaleEntry::givesMoneyBack(const PostingRequest& r) const
+{
+    return !r.refund && r.mode != PostingMode::Void && r.special == SpecialLine::None && r.quantity < 0;
 }
 
 void SaleEntry::GetPrompt()

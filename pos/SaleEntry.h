@@ -25,6 +25,11 @@
 //
 // Text in the quantity or price field that is not a number is refused
 // with a message and leaves the charge as it was.
+//
+// A negative quantity outside refund mode makes a line of a negative amount
+// with its own negative GST.  It gives money back as a refund does, so it
+// is accepted only by hand, after the refund key's access check, and writes
+// the same security-log rows ("Approving item refund." and "Refund").
 #include "pos/EntryChecks.h"
 #include "pos/ItemLookup.h"
 #include "pos/LinePosting.h"
@@ -156,6 +161,8 @@ private:
     void GetPrompt();
     void afterPosting(const PostingRequest& request, const PostingResult& result);
     PostingRequest request(PostingMode mode) const;
+    // A line of a negative quantity posted outside refund mode.
+    bool givesMoneyBack(const PostingRequest& r) const;
     EntryCheckInput checkInput() const;
     void changed();
 

@@ -47,6 +47,13 @@ struct FloatTotals {
     double cashOut = 0;
 
     static FloatTotals of(const TillFloat& f);
+    // Change handed to the customer, whatever the tender: it leaves the
+    // till (TOTINTILL) and is counted as change given (CHANGE).
+    void giveChange(double amount)
+    {
+        change += amount;
+        totInTill -= amount;
+    }
     void applyTo(TillFloat& f) const;
     // Equal to the cent in every column.
     bool sameAs(const FloatTotals& other) const;

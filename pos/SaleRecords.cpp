@@ -5,6 +5,10 @@
 #include "pos/Money.h"
 #include "pos/SaleColumns.h"
 
+#include <QCryptographicHash>
+#include <QFileInfo>
+#include <QSysInfo>
+
 namespace brindle::pos {
 
 using data::Table;
@@ -326,23 +330,40 @@ void SaleRecords::appendPayment(const PaymentRow& payment)
     appendRow(t, [&](Table& row) { writePaymentRow(row, payment); });
 }
 
+QString floatLaneMark(const QString& programDir)
+{
+    const QString host = QSysInfo::machineHostName();
+    const QByteArray id = (host + QLatin1Char('\n') + QFileInfo(programDir).absoluteFilePath()).toUtf8();
+    const QByteArray hash = QCryptographicHash::hash(id, QCryptographicHash::Sha1).toHex().left(8);
+    return host.left(16) + QLatin1Char(':') + QString::fromLatin1(hash);
+}
+
 namespace {
 
-std::optional<TillFloat> lastFloatOf(Table& t, int coyCode, const QDate& today)
+bool isTodaysOpenFloat(const Table& t, int coyCode, const QDate& today)
+{
+    return t.field("COYCODE").asInteger() == coyCode && t.field("FLOATDATE").asDate() == today
+           && t.field("DEPOSITED").asInteger() != 1;
+}
+
+// Today's last undeposited row of the company; of the lane only, when given.
+std::optional<TillFloat> lastFloatOf(Table& t, int coyCode, const QDate& today,
+                                     const std::optional<QString>& lane = std::nullopt)
 {
     std::optional<TillFloat> current;
     for (t.first(); !t.eof(); t.next()) {
-        if (t.field("COYCODE").asInteger() == coyCode && t.field("FLOATDATE").asDate() == today
-            && t.field("DEPOSITED").asInteger() != 1)
+        if (isTodaysOpenFloat(t, coyCode, today)
+            && (!lane || t.field("LINKCODE").asString().trimmed() == lane->trimmed()))
             current = readTillFloat(t);
     }
     return current;
 }
 
-TillFloat newFloat(int coyCode, const QString& cashier, double floatAmt, const QDate& today)
+TillFloat newFloat(int coyCode, const QString& cashier, double floatAmt, const QDate& today, const QString& lane)
 {
     TillFloat f;
     f.coyCode = coyCode;
+    f.lane = lane;
     f.cashier = cashier;
     f.cashFloat = floatAmt;
     f.totInTill = floatAmt;
@@ -359,25 +380,28 @@ std::optional<TillFloat> SaleRecords::currentFloat(const QDate& today) const
     return lastFloatOf(t, coyCode_, today);
 }
 
-TillFloat SaleRecords::openFloat(const QString& cashier, double floatAmt, const QDate& today)
+TillFloat SaleRecords::openFloat(const QString& cashier, double floatAmt, const QDate& today, const QString& lane)
 {
     Table t;
     t.open(dataFolder_, kFloatTable);
-    TillFloat f = newFloat(coyCode_, cashier, floatAmt, today);
+    TillFloat f = newFloat(coyCode_, cashier, floatAmt, today, lane);
     appendRow(t, [&](Table& row) { writeTillFloat(row, f); });
     f.recNo = t.recNo();
     return f;
 }
 
-TillFloat SaleRecords::reuseOrOpenFloat(const QString& cashier, double floatAmt, const QDate& today)
+TillFloat SaleRecords::reuseOrOpenFloat(const QString& cashier, double floatAmt, const QDate& today,
+                                        const QString& lane)
 {
     Table t;
     t.open(dataFolder_, kFloatTable);
-    std::optional<TillFloat> current = lastFloatOf(t, coyCode_, today);
+    std::optional<TillFloat> current = lastFloatOf(t, coyCode_, today, lane);
     if (!current)
-        return openFloat(cashier, floatAmt, today);
+        return openFloat(cashier, floatAmt, today, lane);
     t.goTo(current->recNo);
     editRow(t, [&](Table& row) {
+        // Another lane cannot have taken the row meanwhile: only this lane
+        // writes rows with its mark.
         ColumnWriter w{row};
         w("CASHIER", cashier);
         w("CASHFLOAT", floatAmt);
@@ -386,14 +410,14 @@ TillFloat SaleRecords::reuseOrOpenFloat(const QString& cashier, double floatAmt,
     return readTillFloat(t);
 }
 
-void SaleRecords::closeFloat(uint32_t recNo)
+void SaleRecords::closeFloat(uint32_t recNo, const QString& lane)
 {
     Table t;
     t.open(dataFolder_, kFloatTable);
     if (recNo == 0 || recNo > t.recordCount())
         return;
     t.goTo(recNo);
-    if (t.isDeleted())
+    if (t.isDeleted() || t.field("LINKCODE").asString().trimmed() != lane.trimmed())
         return;
     if (t.field("TOTSALES").asFloat() != 0 || t.field("TOTREFUNDS").asFloat() != 0)
         editRow(t, [](Table& row) { setNumber(row, "CASHFLOAT", 0); });

@@ -178,6 +178,7 @@ struct PaymentRow {
 struct TillFloat {
     uint32_t recNo = 0;     // where it is, once read
     int coyCode = 0;        // COYCODE
+    QString lane;           // LINKCODE: the lane that opened the row (floatLaneMark)
     QString cashier;        // CASHIER
     double cashFloat = 0;   // CASHFLOAT
     double cashIn = 0;      // CASHIN
@@ -211,6 +212,12 @@ void writeDocketHeader(data::Table& t, const DocketHeader& h);
 void writeDocketLine(data::Table& t, const DocketLine& l);
 void writePaymentRow(data::Table& t, const PaymentRow& p);
 void writeTillFloat(data::Table& t, const TillFloat& f);
+
+// The mark a lane writes into LINKCODE of the float rows it opens: the
+// machine's name (at most 16 characters), ":" and 8 hexadecimal digits of a
+// hash of the machine's name and the lane's program folder, so two lanes on
+// one machine differ too.  The same lane gets the same mark at every start.
+QString floatLaneMark(const QString& programDir);
 
 // A docket not held, of sale type "EFTPOS", with a total and a tendered
 // amount other than 0, whose total in whole dollars exceeds the tendered
@@ -248,18 +255,27 @@ public:
 
     void appendPayment(const PaymentRow& payment);
 
-    // Till floats.  The current float of the lane is the last of today's
-    // undeposited rows of the company.
+    // Till floats.  Every lane keeps one row per cashier logon and marks
+    // the rows it opens with its lane mark (floatLaneMark) in LINKCODE, a
+    // column nothing else writes; a lane reuses, changes and deletes only
+    // rows with its own mark, so the lanes' tills never mix.  (A row number
+    // kept in the program folder would not do: packing the table or the
+    // housekeeping of end of day renumbers the rows.)  Rows written before
+    // lanes marked them carry no mark and are never reused.
+    //
+    // The last of today's undeposited rows of the company, of any lane.
     std::optional<TillFloat> currentFloat(const QDate& today) const;
-    // Appends a logon's float row: CASHFLOAT and TOTINTILL the float,
-    // FLOATDATE today, the running totals and DEPOSITED 0.
-    TillFloat openFloat(const QString& cashier, double floatAmt, const QDate& today);
-    // "Log on to POS": today's current undeposited row gets the new cashier
-    // and float written over it, or a new row is opened when there is none.
-    TillFloat reuseOrOpenFloat(const QString& cashier, double floatAmt, const QDate& today);
-    // At close: a float row with sales or refunds keeps its totals with
-    // CASHFLOAT 0; one without either is deleted.
-    void closeFloat(uint32_t recNo);
+    // Appends a logon's float row marked with lane: CASHFLOAT and TOTINTILL
+    // the float, FLOATDATE today, the running totals and DEPOSITED 0.
+    TillFloat openFloat(const QString& cashier, double floatAmt, const QDate& today, const QString& lane);
+    // "Log on to POS": the last of today's undeposited rows this lane opened
+    // gets the new cashier and float written over it, or a new row is opened
+    // when the lane has none.
+    TillFloat reuseOrOpenFloat(const QString& cashier, double floatAmt, const QDate& today, const QString& lane);
+    // At close: the lane's float row with sales or refunds keeps its totals
+    // with CASHFLOAT 0; one without either is deleted.  A row that is gone,
+    // or is not the lane's, is left alone.
+    void closeFloat(uint32_t recNo, const QString& lane);
 
     // The company's dockets that are not held, have no sale type, a total
     // other than 0 and nothing tendered.

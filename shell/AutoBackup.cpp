@@ -56,9 +56,40 @@ AutoBackup::Outcome AutoBackup::saveNow(const QDateTime& now)
     return save(plan, now);
 }
 
+bool AutoBackup::renameFolder(const QString& from, const QString& to)
+{
+    return QDir().rename(from, to);
+}
+
+QString AutoBackup::replaceCopy(const QString& working, const QString& finished)
+{
+    // The day's earlier copy is moved aside, not deleted, until the new one
+    // carries the dated name: whatever fails on the way, the day keeps a
+    // whole copy under that name.
+    const QString aside = finished + QStringLiteral(".old");
+    const bool hadCopy = QFileInfo(finished).isDir();
+    QDir(aside).removeRecursively();
+    if (hadCopy && !renameFolder(finished, aside))
+        return QStringLiteral("the folder %1 cannot be named %2").arg(finished, aside);
+    if (!renameFolder(working, finished)) {
+        if (hadCopy && !renameFolder(aside, finished))
+            return QStringLiteral("the folder %1 cannot be named %2, and the earlier copy is left as %3")
+                .arg(working, finished, aside);
+        return QStringLiteral("the folder %1 cannot be named %2").arg(working, finished);
+    }
+    if (hadCopy)
+        QDir(aside).removeRecursively();
+    return {};
+}
+
 AutoBackup::Outcome AutoBackup::save(const Plan& plan, const QDateTime& now)
 {
     const QString finished = QDir(plan.folder).filePath(datedFolderName(now.date()));
+    // A save stopped between moving the day's copy aside and naming the new
+    // one left the copy aside: it takes its name back first.
+    const QString aside = finished + QStringLiteral(".old");
+    if (!QFileInfo(finished).exists() && QFileInfo(aside).isDir())
+        renameFolder(aside, finished);
     // The copy is made in a working folder that takes the dated name only
     // when complete, so a dated folder always holds a whole save.
     const QString working = finished + QStringLiteral(".saving");
@@ -76,11 +107,8 @@ AutoBackup::Outcome AutoBackup::save(const Plan& plan, const QDateTime& now)
         else if (!report.failed.isEmpty())
             failure = report.failed.join(QStringLiteral("; "));
     }
-    if (failure.isEmpty()) {
-        QDir(finished).removeRecursively();
-        if (!QDir().rename(working, finished))
-            failure = QStringLiteral("the folder %1 cannot be named %2").arg(working, finished);
-    }
+    if (failure.isEmpty())
+        failure = replaceCopy(working, finished);
     if (!failure.isEmpty()) {
         QDir(working).removeRecursively();
         // A failure that repeats every minute is logged once.

@@ -17,7 +17,11 @@
 // The copy of day D goes to "<backup folder>/Brindle-YYYY-MM-DD"; it is due
 // once the day's start time has passed and the day has no copy yet.  A save
 // that cannot be made (a lane is writing, the backup disk is missing) is
-// tried again at the next tick.  Of the dated folders the newest
+// tried again at the next tick.  A new copy of a day that already has one
+// (saveNow) replaces it only once complete: the earlier copy is moved aside
+// to "<dated folder>.old", the new one renamed into place and only then the
+// earlier one removed; should the rename fail, the earlier copy takes its
+// name back.  Of the dated folders the newest
 // kKeptCopies are kept and older ones removed after a successful save.
 //
 // Every save, failure and removal is appended to the log "VRDBackup.log" in
@@ -38,6 +42,7 @@ inline constexpr int kKeptCopies = 7;
 class AutoBackup {
 public:
     explicit AutoBackup(const platform::Paths& paths) : paths_(paths) {}
+    virtual ~AutoBackup() = default;
 
     enum class Outcome {
         Off,        // automatic backup is not set, or has no folder or valid time
@@ -57,6 +62,10 @@ public:
     // The dated folder of a day in the backup folder.
     static QString datedFolderName(const QDate& day);
 
+protected:
+    // Renames a folder; true when done.  Tests stand in a failing one.
+    virtual bool renameFolder(const QString& from, const QString& to);
+
 private:
     struct Plan {
         bool on = false;
@@ -65,6 +74,9 @@ private:
     };
     Plan readPlan();
     Outcome save(const Plan& plan, const QDateTime& now);
+    // Gives the finished copy in working the dated name finished; the
+    // failure, or empty when done.
+    QString replaceCopy(const QString& working, const QString& finished);
     void removeOldCopies(const QString& folder, const QDateTime& now);
     void log(const QDateTime& now, const QString& text);
 

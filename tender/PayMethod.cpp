@@ -15,6 +15,7 @@
 #include "pos/seams/LineDisplay.h"
 #include "pos/seams/SaleDocuments.h"
 
+#include <cmath>
 #include <exception>
 
 namespace brindle::payment {
@@ -400,10 +401,8 @@ bool PayMethodRules::SaveSlip()
                     fl.totInTill -= ctx_.dCashOut;
                 }
             } else {
-                if (dCashAmt != 0) {
-                    fl.change += change;
-                    fl.totInTill = fl.totInTill - change + dCashAmt;
-                }
+                if (dCashAmt != 0)
+                    fl.totInTill += dCashAmt;
                 // CASHIN and CASHOUT keep the day's totals.
                 if (isSale) {
                     fl.tendered += sCountry == QLatin1String("Fiji") ? dEFTPOS : dCashAmt;
@@ -413,6 +412,9 @@ bool PayMethodRules::SaveSlip()
                 }
             }
             sale.floatAfter = pos::FloatTotals::of(fl);
+            // The change comes out of the till whatever was tendered: a
+            // coupon worth more than the sale is paid out in cash too.
+            sale.floatAfter.giveChange(change);
             sale.payment = SaveReceipt();
             sale.cashier = ctx_.sCashier;
             sale.netAmt = dChkTotal;
@@ -472,7 +474,9 @@ pos::PaymentRow PayMethodRules::SaveReceipt() const
         row.cc3 = dManEFTCC;
         row.cc3Name = PayMethodText::OfflineCardName.left(20);
     }
-    row.credNote = bRefCr ? dCrNote : 0;
+    // The amount refunded, positive, as the sale screen's refunds store it
+    // and the receipt reads it (dCrNote carries the refund's sign).
+    row.credNote = bRefCr ? std::fabs(dCrNote) : 0;
     row.redemption = ctx_.dLoyalPoints;
     return row;
 }

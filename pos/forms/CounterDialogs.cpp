@@ -60,6 +60,7 @@ TQSCashierLogonForm::TQSCashierLogonForm(CashierLogon& r, QWidget* parent) : QDi
     TouchKeyboard1->setObjectName(QStringLiteral("TouchKeyboard1"));
     auto* passwordLabel = label(this, "PasswordLabel", QStringLiteral("Password :"));
     addRow(grid, 0, QStringLiteral("Cashier id number :"), IdEdit);
+    shell::formparts::nameAfterCaption(passwordLabel, PasswordEdit);
     grid->addWidget(passwordLabel, 1, 0);
     grid->addWidget(PasswordEdit, 1, 1);
     grid->addWidget(Label3, 2, 0, 1, 2);

@@ -1,5 +1,7 @@
 #include "pos/forms/FormParts.h"
 
+#include "shell/forms/FormParts.h"
+
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -31,7 +33,9 @@ QLineEdit* editField(QWidget* parent, const char* name, const QString& text, boo
 
 void addRow(QGridLayout* grid, int row, const QString& caption, QWidget* field)
 {
-    grid->addWidget(new QLabel(caption, grid->parentWidget()), row, 0);
+    auto* label = new QLabel(caption, grid->parentWidget());
+    shell::formparts::nameAfterCaption(label, field);
+    grid->addWidget(label, row, 0);
     grid->addWidget(field, row, 1);
 }
 

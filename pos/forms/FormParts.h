@@ -18,7 +18,8 @@ QPushButton* touchButton(QWidget* parent, const char* name, const QString& capti
 // An edit field; masked shows "*" for each character; maxLength 0 = none.
 QLineEdit* editField(QWidget* parent, const char* name, const QString& text = {}, bool masked = false,
                      int maxLength = 0);
-// A caption in column 0 and the field in column 1 of row.
+// A caption in column 0 and the field in column 1 of row; the field is
+// named after its caption (shell::formparts::nameAfterCaption).
 void addRow(QGridLayout* grid, int row, const QString& caption, QWidget* field);
 
 } // namespace brindle::pos::forms

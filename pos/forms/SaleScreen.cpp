@@ -134,6 +134,7 @@ TJXPOSaleQSForm::TJXPOSaleQSForm(const platform::Paths& paths, int iCoyCode, boo
     TotalEdit->setAlignment(Qt::AlignRight);
     TotalEdit->setStyleSheet(QStringLiteral("background-color: black; color: white; font-size: 32pt;"));
     TotalEdit->installEventFilter(this);
+    shell::formparts::nameAfterCaption(Label1, TotalEdit);
     due->addWidget(Label2, 1);
     due->addWidget(Label1);
     due->addWidget(TotalEdit);
@@ -166,7 +167,9 @@ TJXPOSaleQSForm::TJXPOSaleQSForm(const platform::Paths& paths, int iCoyCode, boo
     auto* qtyRow = new QHBoxLayout;
     edQty = forms::editField(Panel1, "edQty");
     AdvSmoothButton1 = forms::touchButton(Panel1, "AdvSmoothButton1", QStringLiteral("Finished"));
-    qtyRow->addWidget(new QLabel(QStringLiteral("Quantity :"), Panel1));
+    auto* qtyLabel = new QLabel(QStringLiteral("Quantity :"), Panel1);
+    shell::formparts::nameAfterCaption(qtyLabel, edQty);
+    qtyRow->addWidget(qtyLabel);
     qtyRow->addWidget(edQty);
     qtyRow->addWidget(AdvSmoothButton1);
     overlay->addLayout(qtyRow);
@@ -252,11 +255,19 @@ TJXPOSaleQSForm::TJXPOSaleQSForm(const platform::Paths& paths, int iCoyCode, boo
 
     AdvSmoothPanel1 = panel(Panel4, "AdvSmoothPanel1");
     auto* pad = new QGridLayout(AdvSmoothPanel1);
+    // Four rows of four, the "0" key double width (the captions come with
+    // the keys, SaleScreenKeys.cpp):
+    //   7 8 9 Clear / 4 5 6 +1 / 1 2 3 -1 / 0 0 . Ok
     for (int i = 0; i < 15; ++i) {
         const int number = i < 14 ? i : 15;
         const QByteArray name = "NumBtn" + QByteArray::number(number);
-        NumBtn[size_t(i)] = forms::touchButton(AdvSmoothPanel1, name.constData(), number <= 9 ? QString::number(number) : QString());
-        pad->addWidget(NumBtn[size_t(i)], i / 5, i % 5);
+        NumBtn[size_t(i)] = forms::touchButton(AdvSmoothPanel1, name.constData(), QString());
+        if (i < 12)
+            pad->addWidget(NumBtn[size_t(i)], i / 4, i % 4);
+        else if (i == 12)
+            pad->addWidget(NumBtn[size_t(i)], 3, 0, 1, 2);
+        else
+            pad->addWidget(NumBtn[size_t(i)], 3, i - 11);
     }
     right->addWidget(AdvSmoothPanel1);
     main->addLayout(right);
@@ -484,7 +495,8 @@ void TJXPOSaleQSForm::SmthBtn3Click()
 {
     // OpenStockList: the simple list for a company without stock lines.
     CounterSession& s = *session_;
-    if (s.bReviewing)
+    SaleEntry& entry = s.entry();
+    if (s.bReviewing || entry.bEditing)
         return;
     bool withLines = false;
     try {
@@ -506,11 +518,19 @@ void TJXPOSaleQSForm::SmthBtn3Click()
     // Items are added only by those the stock hub itself lets in.
     picker->BitBtn1->setEnabled(mayOpenStockHub(s.iAccesslevel));
     platform::dialogs().runModal(*picker);
-    if (picker->bSelected)
-        MatCodeEdit->setText(picker->CodeHolder);
-    // The quantity field takes the focus in manual entry (joins with the
-    // entry modes).
-    MatCodeEdit->setFocus();
+    // The chosen code is entered as if typed and ended with Enter: looked up
+    // and priced, and in automatic entry accepted at once.  (Written into
+    // the field from code it would reach no handler, and the next redraw
+    // would clear it.)  An empty choice clears the entry.
+    if (picker->bSelected) {
+        entry.MatCodeEditChange(picker->CodeHolder);
+        entry.codeEntered();
+    }
+    redraw();
+    // The quantity field takes the focus in manual entry, the code field
+    // otherwise.
+    if (Panel2->isEnabled())
+        (entry.bOverRide ? NoUnitsEdit : MatCodeEdit)->setFocus();
 }
 
 void TJXPOSaleQSForm::done(int result)

@@ -26,6 +26,21 @@ inline QPushButton* button(QWidget* parent, const char* name, const QString& cap
     return b;
 }
 
+// Names field after its caption: the caption's label points at the field
+// (its buddy) and the field's accessible name is the caption's text without
+// the shortcut mark and the closing colon ("Item Code/PLU :" names it
+// "Item Code/PLU"), so screen readers and scripted checks find it.
+inline void nameAfterCaption(QLabel* caption, QWidget* field)
+{
+    caption->setBuddy(field);
+    QString name = caption->text();
+    name.remove(QLatin1Char('&'));
+    name = name.trimmed();
+    if (name.endsWith(QLatin1Char(':')))
+        name.chop(1);
+    field->setAccessibleName(name.trimmed());
+}
+
 // The list of what became of each file or table.
 inline QListWidget* resultList(QWidget* parent)
 {

@@ -9,6 +9,7 @@
 #include "platform/WindowPlacement.h"
 #include "shell/CashierTables.h"
 #include "shell/LogonChecks.h"
+#include "shell/forms/FormParts.h"
 #include "shell/forms/LogonFocus.h"
 #include "shell/Passwords.h"
 
@@ -128,9 +129,9 @@ TLogonForm::TLogonForm(QWidget* parent)
     PasswordEdit->setMaxLength(16);
     PasswordEdit->setEchoMode(QLineEdit::Password);
     auto* userLabel = new QLabel(QStringLiteral("Your user number [*]"), this);
-    userLabel->setBuddy(UserNoEdit);
+    formparts::nameAfterCaption(userLabel, UserNoEdit);
     auto* passwordLabel = new QLabel(QStringLiteral("&Password [*]"), this);
-    passwordLabel->setBuddy(PasswordEdit);
+    formparts::nameAfterCaption(passwordLabel, PasswordEdit);
     NameLabel = new QLabel(this);
     NameLabel->setObjectName(QStringLiteral("NameLabel"));
 

@@ -145,9 +145,9 @@ TEST(CounterLogon, CancelledLogonLeavesTheCounterWaitingForLogOnToPos)
     EXPECT_FALSE(counter->records().currentFloat(lane.clock.today()).has_value());
 
     // "Log on to POS" asks for number and password; an undeposited float
-    // row of today is written over.
+    // row of today that this lane opened is written over.
     lane.insert(kFloatTable, {{"COYCODE", 1}, {"CASHIER", "100"}, {"FLOATDATE", lane.clock.today()},
-                              {"CASHFLOAT", 80.0}});
+                              {"CASHFLOAT", 80.0}, {"LINKCODE", floatLaneMark(lane.programDir)}});
     lane.fakes.prompts.onSuspend(typeUser("102", "mgr"));
     counter->SuspendFC();
     EXPECT_EQ(lane.fakes.prompts.shown.last(), "suspend: Cashier id and password required.");
@@ -326,20 +326,23 @@ TEST(CounterDocket, DueAmountIsTheSumOfTheLinesAndGoesIntoTheHeader)
 {
     CounterLane lane;
     auto counter = loggedOn(lane);
-    for (double price : {10.0, 1.15, 0.1}) {
+    // Two lines carrying GST and a GST-free one.
+    for (auto [price, gst] : {std::pair{10.0, 10.0 * 15 / 115}, std::pair{1.15, 0.15}, std::pair{0.1, 0.0}}) {
         DocketLine line;
         line.coyCode = 1;
         line.slipNo = int(counter->dCurrSlipNo);
         line.slipCoy = docketKey(counter->dCurrSlipNo, 1);
         line.matCode = "X";
         line.netPrice = price;
+        line.gstAmt = gst;
         counter->records().appendLine(line);
     }
     counter->RefreshDueAmount();
     EXPECT_EQ(counter->dueText(), "11.25");
     const auto header = counter->records().header(counter->dCurrSlipNo);
     EXPECT_DOUBLE_EQ(header->netAmt, 11.25);
-    EXPECT_NEAR(header->gstAmt, 11.25 * 15 / 115, 1e-9);
+    // The docket's GST is that of its lines, not the content of the total.
+    EXPECT_NEAR(header->gstAmt, 10.0 * 15 / 115 + 0.15, 1e-9);
 }
 
 TEST(CounterStartUp, InterruptedDocketsAreCountedAfterTheLogon)

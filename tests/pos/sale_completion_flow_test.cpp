@@ -2,6 +2,7 @@
 // the float row, the payment row and the header through the lane's
 // journal, then receipt, change and drawer in order.
 #include "counter_fixture.h"
+#include "fixture_shop.h"
 #include "pos/CounterPrinting.h"
 #include "pos/DocketDiscount.h"
 #include "pos/SaleCompletion.h"
@@ -12,7 +13,17 @@
 #include "support/FakePrinters.h"
 
 #include <QFile>
+#include <QDir>
+#include <QFileInfo>
 #include <gtest/gtest.h>
+
+#include <csignal>
+#include <map>
+#include <cstdio>
+
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using namespace brindle;
 using namespace brindle::pos;
@@ -36,6 +47,7 @@ struct Sale {
         counter->FormActivate();
     }
 
+    // A line of a GST-carrying item (its GST at the shop's 15 %).
     void addLine(double amount, const QString& code = "ITEM")
     {
         DocketLine line;
@@ -44,6 +56,7 @@ struct Sale {
         line.slipCoy = docketKey(counter->dCurrSlipNo, 1);
         line.matCode = code;
         line.netPrice = amount;
+        line.gstAmt = counter->CalcGST(amount);
         line.noItems = 1;
         counter->records().appendLine(line);
         counter->RefreshDueAmount();
@@ -276,14 +289,25 @@ TEST(SaleJournal, AFloatRowChangedElsewhereIsNotOverwritten)
     EXPECT_NEAR(sale.till().totSales, 1, 0.001);
 }
 
+namespace {
+
+// A cash sale of 12.34 journalled and the lane stopped before storing it;
+// the docket's number.
+double leaveSaleInJournal(Sale& sale)
+{
+    sale.addLine(12.34);
+    const double slip = sale.counter->dCurrSlipNo;
+    SaleJournal(sale.lane.programDir).write(sale.cashSale(12.34, 20));
+    sale.counter.reset();
+    return slip;
+}
+
+} // namespace
+
 TEST(SaleJournal, TheCounterCompletesAnInterruptedSaleWhenItStarts)
 {
     Sale sale;
-    sale.addLine(12.34);
-    const double slip = sale.counter->dCurrSlipNo;
-    const StoredSale stored = sale.cashSale(12.34, 20);
-    SaleJournal(sale.lane.programDir).write(stored);
-    sale.counter.reset();
+    const double slip = leaveSaleInJournal(sale);
 
     sale.lane.fakes.prompts.onLogon(typeCashier("101"));
     auto restarted = sale.lane.session();
@@ -292,6 +316,34 @@ TEST(SaleJournal, TheCounterCompletesAnInterruptedSaleWhenItStarts)
     EXPECT_EQ(restarted->records().header(slip)->saleType, SaleType::Cash);
     EXPECT_EQ(payments(sale.lane.dataDir).size(), 1u);
     EXPECT_FALSE(QFile::exists(SaleJournal(sale.lane.programDir).path()));
+}
+
+// Regression: a paid sale interrupted by a crash was stored only when
+// someone next opened the counter; until then the day's tables lacked it.
+// The program's start stores it, with no counter open.
+TEST(SaleJournal, TheProgramsStartStoresAnInterruptedSaleBeforeAnyCounterOpens)
+{
+    Sale sale;
+    const double slip = leaveSaleInJournal(sale);
+    sale.lane.dialogs.clearRecord();
+
+    EXPECT_TRUE(completeSaleLeftInJournal(*sale.lane.paths));
+    EXPECT_EQ(sale.lane.dialogs.texts(), QStringList{CounterText::saleCompleted(slip)});
+    EXPECT_EQ(SaleRecords(sale.lane.dataDir, 1).header(slip)->saleType, SaleType::Cash);
+    EXPECT_EQ(payments(sale.lane.dataDir).size(), 1u);
+    EXPECT_FALSE(QFile::exists(SaleJournal(sale.lane.programDir).path()));
+    // Nothing left: nothing is said.
+    EXPECT_TRUE(completeSaleLeftInJournal(*sale.lane.paths));
+    EXPECT_EQ(sale.lane.dialogs.texts().size(), 1);
+
+    // A journal that cannot be stored is reported and kept for the counter.
+    QFile damaged(SaleJournal(sale.lane.programDir).path());
+    ASSERT_TRUE(damaged.open(QIODevice::WriteOnly));
+    damaged.write("{");
+    damaged.close();
+    EXPECT_FALSE(completeSaleLeftInJournal(*sale.lane.paths));
+    EXPECT_EQ(sale.lane.dialogs.texts().size(), 2);
+    EXPECT_TRUE(QFile::exists(SaleJournal(sale.lane.programDir).path()));
 }
 
 TEST(CounterPrinting, AReceiptThatFailsIsReportedAndTheSaleStillCompletes)
@@ -522,6 +574,112 @@ TEST_P(DocketDiscounts, AddTheLineAndRewriteTheHeaderOrRefuse)
 INSTANTIATE_TEST_SUITE_P(Counter, DocketDiscounts, ::testing::ValuesIn(kDiscounts),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// Regression: the docket discount set the header's GST to the GST content of
+// the new total and the voucher line's to that of the discount, so a docket
+// of GST-free items or a tax-exempt one gained GST (10 % off 8.00 exempt
+// gave 0.94), and storing the sale worked GST out again from the total.
+TEST(DocketDiscount, TakesItsShareOfTheLinesGstAndAGstFreeDocketKeepsNone)
+{
+    const auto gst = [](double amount) { return amount * 15 / 115; };
+    const struct {
+        const char* name;
+        std::vector<std::pair<const char*, const char*>> sold;   // code, quantity
+        bool taxExempt;
+        DiscountKind kind;
+        double value;
+        double total, lineGst, headerGst;
+    } cases[] = {
+        {"GstItems", {{"PLAIN", "4"}}, false, DiscountKind::Percent, 10, 9.00, -gst(1.00), gst(9.00)},
+        {"GstFreeItems", {{"NOGST", "2"}}, false, DiscountKind::Percent, 10, 5.40, 0, 0},
+        {"Mixed", {{"PLAIN", "4"}, {"NOGST", "2"}}, false, DiscountKind::Dollar, 1.60, 14.40, -gst(10) * 0.1,
+         gst(10) * 0.9},
+        {"TaxExempt", {{"PLAIN", "4"}}, true, DiscountKind::Percent, 10, 7.83, 0, 0},
+        {"SurchargeOnGstFree", {{"NOGST", "2"}}, false, DiscountKind::Surcharge, 2.5, 6.15, 0, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScopedFakePrinters printers;
+        FixtureShop shop;
+        shop.insert("StkCntrl.DBF", {{"COYCODE", 1}, {"LASTSLIPNO", 9.0}});
+        auto counter = shop.openCounter();
+        counter->bTaxExempt = c.taxExempt;
+        for (const auto& [code, qty] : c.sold) {
+            SaleEntry& e = counter->entry();
+            e.MatCodeEditChange(code);
+            e.setNoUnitsText(qty);
+            ASSERT_TRUE(e.UpDateEntry());
+        }
+        const double slip = counter->dCurrSlipNo;
+        ASSERT_TRUE(DocketDiscount(*counter).IncludeVoucherDiscount(c.kind, c.value));
+        const auto lines = counter->records().lines(slip);
+        ASSERT_EQ(lines.back().matCode, LineCode::Voucher);
+        EXPECT_NEAR(lines.back().gstAmt, c.lineGst, 1e-6);
+        DocketHeader h = *counter->records().header(slip);
+        EXPECT_NEAR(h.netAmt, c.total, 0.005);
+        EXPECT_NEAR(h.gstAmt, c.headerGst, 1e-6);
+        double sum = 0;
+        for (const DocketLine& l : lines)
+            sum += l.gstAmt;
+        EXPECT_NEAR(h.gstAmt, sum, 1e-9) << "the docket's GST is that of its lines";
+
+        // Refreshing the due amount and storing the sale keep it.
+        counter->RefreshDueAmount();
+        shop.fakes.tenders.tenderResults.push_back(screen(20, 20));
+        shop.fakes.prompts.answerConfirm(false);
+        SaleCompletionFlow(*counter).ActivatePayForm(TenderCode::Cash);
+        h = *counter->records().header(slip);
+        EXPECT_EQ(h.saleType, SaleType::Cash);
+        EXPECT_NEAR(h.gstAmt, c.headerGst, 1e-6);
+    }
+}
+
+// Regression: when the voucher line could not be appended the header kept
+// the new total, which no longer matched its lines, and nothing was said.
+TEST(DocketDiscount, ALineThatCannotBeWrittenTakesTheHeaderBack)
+{
+    Sale sale;
+    for (int i = 0; i < 20; ++i)
+        sale.addLine(2.50);
+    const double slip = sale.counter->dCurrSlipNo;
+    const DocketHeader before = *sale.counter->records().header(slip);
+    ASSERT_NEAR(before.netAmt, 50, 0.001);
+    const QString lines = sale.lane.dataDir + "/SalesDet.dbf";
+    ASSERT_TRUE(QFile::exists(lines));
+
+    // The disk is full for the lines' table: the lane may rewrite rows in
+    // place but no table can grow past the lines' table's size.  In a
+    // process of its own, so the limit ends with it.
+    const pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        std::signal(SIGXFSZ, SIG_IGN);
+        const rlimit limit{rlim_t(QFileInfo(lines).size()), RLIM_INFINITY};
+        setrlimit(RLIMIT_FSIZE, &limit);
+        int failures = 0;
+        sale.lane.dialogs.clearRecord();
+        if (DocketDiscount(*sale.counter).IncludeVoucherDiscount(DiscountKind::Percent, 10))
+            ++failures;
+        const QStringList said = sale.lane.dialogs.texts();
+        if (said.size() != 1 || !said[0].startsWith(DiscountText::NotAdded)) {
+            std::fprintf(stderr, "said: %s\n", qPrintable(said.join(" | ")));
+            ++failures;
+        }
+        if (sale.counter->dueText() != "50.00")
+            ++failures;
+        _exit(failures);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "checks that failed in the lane";
+    const DocketHeader after = *sale.counter->records().header(slip);
+    EXPECT_DOUBLE_EQ(after.netAmt, before.netAmt);
+    EXPECT_DOUBLE_EQ(after.gstAmt, before.gstAmt);
+    EXPECT_EQ(after.saleType, before.saleType);
+    EXPECT_EQ(sale.counter->records().lines(slip).size(), 20u);
+    EXPECT_FALSE(sale.lane.purposes().contains(DiscountText::Approved));
+}
+
 TEST(DocketDiscount, AStoredDocketUnderReviewIsLeftAlone)
 {
     Sale sale;
@@ -549,6 +707,102 @@ TEST(DocketDiscount, ACreditCardTenderNotAcceptedTakesTheSurchargeOffAgain)
     EXPECT_EQ(sale.counter->records().lines(slip).size(), 1u);
     EXPECT_EQ(sale.counter->records().header(slip)->netAmt, 80);
     EXPECT_EQ(sale.counter->dueText(), "80.00");
+}
+
+namespace {
+
+// The lane's float rows, by row number.
+std::map<uint32_t, TillFloat> floatRows(const QString& dataDir)
+{
+    std::map<uint32_t, TillFloat> rows;
+    data::Table t;
+    t.open(dataDir, kFloatTable);
+    for (t.first(); !t.eof(); t.next())
+        rows[t.recNo()] = readTillFloat(t);
+    return rows;
+}
+
+// Sells one line of amount for cash, exactly tendered.
+void sellForCash(CounterSession& counter, CounterFakes& fakes, double amount)
+{
+    DocketLine line;
+    line.coyCode = 1;
+    line.slipNo = int(counter.dCurrSlipNo);
+    line.slipCoy = docketKey(counter.dCurrSlipNo, 1);
+    line.matCode = "ITEM";
+    line.netPrice = amount;
+    line.gstAmt = counter.CalcGST(amount);
+    line.noItems = 1;
+    counter.records().appendLine(line);
+    counter.RefreshDueAmount();
+    fakes.tenders.tenderResults.push_back(screen(amount, amount));
+    SaleCompletionFlow(counter).ActivatePayForm(TenderCode::Cash);
+}
+
+} // namespace
+
+// Regression: "Log on to POS" took the company's last float row of the day
+// whichever lane had opened it and wrote its own cashier and float over it;
+// both lanes then added into one row, and the lane that exited first
+// deleted it (no sales yet) or zeroed its float.  Two lane processes on one
+// data folder: lane A logs on and sells, lane B logs on through "Log on to
+// POS" (its start-up logon cancelled), sells or not, and exits; A sells
+// again.
+TEST(TillFloat, TwoLanesKeepARowEachWhenOneLogsOnLaterAndExits)
+{
+    for (const bool bSells : {true, false}) {
+        SCOPED_TRACE(bSells ? "lane B sells" : "lane B sells nothing");
+        Sale a(1);
+        sellForCash(*a.counter, a.lane.fakes, 10);
+        const uint32_t rowA = a.counter->floatRecNo();
+
+        const pid_t pid = fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            alarm(20);
+            const QString programB = a.lane.root.path() + "/programB";
+            QDir().mkpath(programB);
+            platform::Paths pathsB(programB, a.lane.dataDir);
+            platform::setPaths(&pathsB);
+            CounterFakes fakesB;
+            fakesB.prompts.onLogon([](pos::CashierLogon&, QString&) { return false; });
+            fakesB.prompts.onSuspend(typeUser("102", "mgr"));
+            CounterSession b(pathsB, 1, false, fakesB.seams());
+            b.FormActivate();
+            EXPECT_FALSE(b.bLoggedOn);
+            b.SuspendFC();   // "Log on to POS"
+            EXPECT_TRUE(b.bLoggedOn);
+            EXPECT_NE(b.floatRecNo(), rowA) << "lane B has a row of its own";
+            if (bSells)
+                sellForCash(b, fakesB, 20);
+            EXPECT_TRUE(b.Button5Click());
+            b.FormClose();
+            _exit(::testing::Test::HasFailure() ? 1 : 0);
+        }
+        int status = 0;
+        waitpid(pid, &status, 0);
+        ASSERT_TRUE(WIFEXITED(status)) << "lane B did not finish";
+        EXPECT_EQ(WEXITSTATUS(status), 0) << "checks that failed in lane B";
+
+        sellForCash(*a.counter, a.lane.fakes, 5);
+        EXPECT_EQ(a.counter->floatRecNo(), rowA);
+        const std::map<uint32_t, TillFloat> rows = floatRows(a.lane.dataDir);
+        ASSERT_EQ(rows.count(rowA), 1u) << "lane A's row is still there";
+        const TillFloat& mine = rows.at(rowA);
+        EXPECT_EQ(mine.cashier, "101");
+        EXPECT_DOUBLE_EQ(mine.cashFloat, 150);
+        EXPECT_NEAR(mine.totSales, 15, 1e-9) << "lane A's sales only";
+        EXPECT_NEAR(mine.totInTill, 165, 1e-9);
+        EXPECT_EQ(mine.lane, a.counter->floatLane());
+        ASSERT_EQ(rows.size(), bSells ? 2u : 1u) << "lane B's row is deleted when it sold nothing";
+        if (bSells) {
+            const TillFloat& theirs = std::next(rows.begin(), rows.begin()->first == rowA ? 1 : 0)->second;
+            EXPECT_EQ(theirs.cashier, "102");
+            EXPECT_NEAR(theirs.totSales, 20, 1e-9) << "lane B's sales only";
+            EXPECT_DOUBLE_EQ(theirs.cashFloat, 0) << "closed with sales";
+            EXPECT_NE(theirs.lane, mine.lane);
+        }
+    }
 }
 
 TEST(TenderKeys, AZeroTotalOrAReviewedDocketIsNotTendered)

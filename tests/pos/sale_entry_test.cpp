@@ -4,6 +4,7 @@
 #include "fixture_shop.h"
 #include "line_cases.h"
 #include "pos/Money.h"
+#include "pos/Refunds.h"
 #include "pos/SaleEntry.h"
 
 #include <gtest/gtest.h>
@@ -263,6 +264,59 @@ TEST(AfterPosting, RefundTotalFollowsTheDocket)
     ASSERT_TRUE(sell(*counter, "PLAIN", "4"));   // 10.00
     EXPECT_EQ(counter->dueText(), "2.00");
     EXPECT_EQ(counter->dTotRefund, 0);
+}
+
+// Regression: a negative quantity was posted as a plain sale line: it kept
+// the GST of the entry before it (a -15.00 line written with +0.33 GST),
+// needed no manager where a refund does, and wrote no refund to the
+// security log.
+TEST(AfterPosting, ANegativeQuantityHasItsOwnGstAndTheRefundsApprovalAndLog)
+{
+    const struct {
+        const char* name;
+        bool authReqd;
+        bool managerApproves;
+        bool posted;
+    } cases[] = {
+        {"NoApprovalRequired", false, false, true},
+        {"ManagerApproves", true, true, true},
+        {"ManagerRefuses", true, false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ShopOptions options;
+        options.settings = {{"AUTHREQD", c.authReqd ? 1 : 0}};
+        FixtureShop shop(options);
+        auto counter = shop.openCounter();   // cashier 101, level 3
+        ASSERT_TRUE(sell(*counter, "PLAIN", "1"));
+        shop.dialogs.clearRecord();
+        const int logged = int(shop.securityLog().size());
+        if (c.authReqd)
+            shop.fakes.prompts.onSuspend(c.managerApproves ? typeUser("102", "mgr")
+                                                           : FakeCounterPrompts::SuspendStep(
+                                                                 [](pos::SuspendCheck&) { return false; }));
+        EXPECT_EQ(sell(*counter, "SPECIAL", "-1"), c.posted);
+        const auto lines = counter->lines();
+        const QStringList newRows = shop.purposes().mid(logged);
+        if (!c.posted) {
+            EXPECT_EQ(lines.size(), 1u);
+            EXPECT_TRUE(shop.dialogs.texts().contains(RefundText::NotAuthorised));
+            EXPECT_TRUE(newRows.isEmpty()) << newRows.join(", ").toStdString();
+            EXPECT_EQ(shop.inStock("SPECIAL"), 50);
+            EXPECT_EQ(counter->dueText(), "2.50");
+            continue;
+        }
+        ASSERT_EQ(lines.size(), 2u);
+        EXPECT_NEAR(lines[1].netPrice, -8.00, 1e-9);
+        EXPECT_NEAR(lines[1].gstAmt, -gstOf(8.00), 1e-9);
+        EXPECT_NEAR(counter->records().header(counter->dCurrSlipNo)->gstAmt, gstOf(2.50) - gstOf(8.00), 1e-9);
+        EXPECT_EQ(counter->dueText(), "-5.50");
+        // As the refund key: the manager's approval, then the refund's rows.
+        const QStringList expected = c.authReqd
+                                         ? QStringList{"Authorising action.", RefundText::Approving, "Refund"}
+                                         : QStringList{RefundText::Approving, "Refund"};
+        EXPECT_EQ(newRows.join(", ").toStdString(), expected.join(", ").toStdString());
+    }
 }
 
 TEST(AfterPosting, VoidingTheOnlyLineStartsANewDocket)

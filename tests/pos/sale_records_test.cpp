@@ -163,14 +163,16 @@ TEST(SaleRecords, FloatOfTheLogonIsReusedOnTheSameDayAndTidiedAtClose)
 {
     SaleFolder f;
     SaleRecords records(f.path(), 1);
+    const QString lane = "TILL1:0000000a";
     EXPECT_FALSE(records.currentFloat(kToday).has_value());
-    const TillFloat first = records.reuseOrOpenFloat("100", 200, kToday);
+    const TillFloat first = records.reuseOrOpenFloat("100", 200, kToday, lane);
     EXPECT_EQ(first.totInTill, 200);
-    const TillFloat again = records.reuseOrOpenFloat("101", 150, kToday);
-    EXPECT_EQ(again.recNo, first.recNo) << "an undeposited row of today is written over";
+    EXPECT_EQ(first.lane, lane);
+    const TillFloat again = records.reuseOrOpenFloat("101", 150, kToday, lane);
+    EXPECT_EQ(again.recNo, first.recNo) << "the lane's undeposited row of today is written over";
     EXPECT_EQ(again.cashier, "101");
     EXPECT_EQ(again.cashFloat, 150);
-    EXPECT_NE(records.reuseOrOpenFloat("100", 200, kToday.addDays(1)).recNo, first.recNo);
+    EXPECT_NE(records.reuseOrOpenFloat("100", 200, kToday.addDays(1), lane).recNo, first.recNo);
 
     // With sales the row stays with CASHFLOAT 0; without, it goes.
     data::Table t;
@@ -180,11 +182,45 @@ TEST(SaleRecords, FloatOfTheLogonIsReusedOnTheSameDayAndTidiedAtClose)
     t.field("TOTSALES").setFloat(12);
     t.post();
     t.close();
-    records.closeFloat(first.recNo);
+    records.closeFloat(first.recNo, lane);
     EXPECT_EQ(records.currentFloat(kToday)->cashFloat, 0);
-    const TillFloat empty = records.openFloat("102", 100, kToday);
-    records.closeFloat(empty.recNo);
+    const TillFloat empty = records.openFloat("102", 100, kToday, lane);
+    records.closeFloat(empty.recNo, lane);
     EXPECT_EQ(records.currentFloat(kToday)->recNo, first.recNo);
+}
+
+// Regression: "Log on to POS" took the company's last row of the day
+// whichever lane had opened it, and closing deleted or zeroed it.
+TEST(SaleRecords, ALaneReusesAndClosesOnlyTheFloatRowsItOpened)
+{
+    SaleFolder f;
+    SaleRecords records(f.path(), 1);
+    const QString mine = "TILL1:0000000a", other = "TILL2:0000000b";
+    // A row from before lanes marked theirs, then the other lane's.
+    f.insert(kFloatTable, {{"COYCODE", 1}, {"CASHIER", "100"}, {"CASHFLOAT", 90.0}, {"FLOATDATE", kToday}});
+    const TillFloat theirs = records.openFloat("102", 120, kToday, other);
+    const TillFloat reused = records.reuseOrOpenFloat("101", 150, kToday, mine);
+    EXPECT_NE(reused.recNo, theirs.recNo);
+    EXPECT_NE(reused.recNo, 1u);
+    EXPECT_EQ(reused.lane, mine);
+    EXPECT_EQ(records.reuseOrOpenFloat("101", 150, kToday, mine).recNo, reused.recNo);
+
+    records.closeFloat(theirs.recNo, mine);   // not this lane's: left alone
+    records.closeFloat(1, mine);
+    {
+        data::Table t;
+        t.open(f.path(), kFloatTable);
+        t.goTo(theirs.recNo);
+        EXPECT_FALSE(t.isDeleted());
+        EXPECT_EQ(t.field("CASHFLOAT").asFloat(), 120);
+        EXPECT_EQ(t.field("LINKCODE").asString(), other);
+        t.goTo(1);
+        EXPECT_FALSE(t.isDeleted());
+        EXPECT_EQ(t.field("CASHFLOAT").asFloat(), 90);
+    }
+    EXPECT_EQ(floatLaneMark("/srv/lane1"), floatLaneMark("/srv/lane1"));
+    EXPECT_NE(floatLaneMark("/srv/lane1"), floatLaneMark("/srv/lane2"));
+    EXPECT_LE(floatLaneMark("/srv/lane1").size(), 25);
 }
 
 TEST(SaleRecords, InterruptedAndPartPaidDocketsAreCounted)

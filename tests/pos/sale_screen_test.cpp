@@ -4,6 +4,7 @@
 #include "pos/forms/CounterDialogs.h"
 #include "pos/forms/SaleScreen.h"
 
+#include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -225,4 +226,61 @@ TEST(SaleScreen, ExitPosWithAnAmountDueStays)
     EXPECT_EQ(lane.dialogs.texts(), QStringList{"Click a 'Tender....' button to complete the sale, or Void the entries."});
     counter->setDueText("0.00");
     EXPECT_TRUE(counter->Button5Click());
+}
+
+// Regression: the pad was laid out as three rows of five under the captions
+// of a four-wide pad.
+TEST(SaleScreen, PadIsFourRowsOfFourWithADoubleWidthZero)
+{
+    CounterLane lane;
+    CounterSeams seams = lane.fakes.seams();
+    TJXPOSaleQSForm form(*lane.paths, 1, false, &seams);
+    auto* grid = qobject_cast<QGridLayout*>(form.AdvSmoothPanel1->layout());
+    ASSERT_NE(grid, nullptr);
+    const QStringList rows[] = {{"7", "8", "9", "Clear"}, {"4", "5", "6", "+1"}, {"1", "2", "3", "-1"},
+                                {"0", "0", ".", "Ok"}};
+    EXPECT_EQ(grid->rowCount(), 4);
+    EXPECT_EQ(grid->columnCount(), 4);
+    for (int r = 0; r < 4; ++r) {
+        for (int c = 0; c < 4; ++c) {
+            QLayoutItem* item = grid->itemAtPosition(r, c);
+            ASSERT_NE(item, nullptr) << r << "," << c;
+            auto* key = qobject_cast<QPushButton*>(item->widget());
+            ASSERT_NE(key, nullptr);
+            EXPECT_EQ(key->text(), rows[r][c]) << r << "," << c;
+        }
+    }
+    int row = 0, column = 0, rowSpan = 0, columnSpan = 0;
+    grid->getItemPosition(grid->indexOf(form.NumBtn[12]), &row, &column, &rowSpan, &columnSpan);
+    EXPECT_EQ(columnSpan, 2) << "the 0 key is double width";
+    EXPECT_EQ(form.NumBtn[14]->objectName(), "NumBtn15");
+}
+
+// Regression: the entry fields had no accessible names, so screen readers
+// (and scripted checks) could not find them.
+TEST(SaleScreen, EveryEntryFieldIsNamedAfterItsCaption)
+{
+    CounterLane lane;
+    CounterSeams seams = lane.fakes.seams();
+    TJXPOSaleQSForm form(*lane.paths, 1, false, &seams);
+    const std::pair<QLineEdit*, QString> fields[] = {
+        {form.MatCodeEdit, "Item Code/PLU"}, {form.NoUnitsEdit, "Qty"},         {form.edUnitPrice, "Unit price"},
+        {form.CashEdit, "Cash out amount"},  {form.TotalEdit, "Due"},           {form.edQty, "Quantity"},
+        {form.edUnitRate, "Unit price"},     {form.edWeight, "Weight"},         {form.edAmount, "Amount"},
+    };
+    for (const auto& [field, name] : fields)
+        EXPECT_EQ(field->accessibleName(), name) << field->objectName().toStdString();
+    for (QLineEdit* field : form.findChildren<QLineEdit*>())
+        EXPECT_FALSE(field->accessibleName().isEmpty()) << field->objectName().toStdString();
+
+    CounterUsers users(lane.dataDir);
+    CashierLogon logon(users, true);
+    TQSCashierLogonForm logonForm(logon);
+    EXPECT_EQ(logonForm.IdEdit->accessibleName(), "Cashier id number");
+    EXPECT_EQ(logonForm.PasswordEdit->accessibleName(), "Password");
+    EXPECT_EQ(logonForm.MessageEdit->accessibleName(), "Receipt message");
+    SuspendCheck lock(users, false);
+    TQPOSSuspendForm lockForm(lock);
+    EXPECT_EQ(lockForm.UserNumberEdit->accessibleName(), "Your user number [*]");
+    EXPECT_EQ(lockForm.PasswordEdit->accessibleName(), "Password [*]");
 }

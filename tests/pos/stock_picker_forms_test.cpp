@@ -1,5 +1,6 @@
 // The stock pickers as the sale screen opens them, and their buttons,
 // searches and sorting.
+#include "data/Table.h"
 #include "pos/forms/SaleScreen.h"
 #include "pos/forms/StockPickerForms.h"
 #include "stock_fixture.h"
@@ -12,6 +13,8 @@
 #include <QTableWidget>
 #include <QTest>
 #include <gtest/gtest.h>
+
+#include <tuple>
 
 using namespace brindle;
 using namespace brindle::pos;
@@ -65,6 +68,67 @@ TEST(CounterStockList, ACompanyWithoutStockLinesGetsTheSimpleListAndTheChosenCod
         p.SelectButton->click();
     });
     EXPECT_EQ(code, "XY200");
+}
+
+// Regression: the chosen code was only written into the code field, which
+// no handler heard: the item was never looked up or priced, and the next
+// redraw cleared the field.
+TEST(CounterStockList, TheChosenItemIsLookedUpAsIfTypedAndInAutomaticEntryPosted)
+{
+    for (const bool automatic : {false, true}) {
+        SCOPED_TRACE(automatic ? "automatic entry" : "manual entry");
+        StockShop shop(false);
+        for (const auto& [table, column, value] :
+             {std::tuple{"Materials.DBF", "MATPRICE", QVariant(3.00)},
+              std::tuple{"WZGlobal.dbf", "AUTODEF", QVariant(automatic ? 1 : 0)}}) {
+            data::Table t;
+            t.open(shop.dataDir, table);
+            if (QString(table) == "Materials.DBF")
+                ASSERT_TRUE(t.locate({"MATCODE"}, {"XY200"}));
+            else
+                t.first();
+            t.edit();
+            t.field(column).setValue(value);
+            t.post();
+        }
+        shop.fakes.prompts.onLogon(typeCashier("101"));
+        CounterSeams seams = shop.fakes.seams();
+        TJXPOSaleQSForm form(*shop.paths, 1, false, &seams);
+        QString code, desc, price;
+        std::vector<DocketLine> lines;
+        QWidget* focus = nullptr;
+        shop.dialogs.onModal([&](QDialog&) {
+            form.SmthBtn3->click();
+            code = form.MatCodeEdit->text();
+            desc = form.CodeDescLabel->text();
+            price = form.edUnitPrice->text();
+            lines = form.session().lines();
+            focus = form.focusWidget();
+            return QDialog::Accepted;
+        });
+        shop.dialogs.onModal(
+            [&](QDialog& d) {
+                auto& p = static_cast<StockPickerBase&>(d);
+                p.DBGrid1->selectRow(2);   // XY200
+                p.SelectButton->click();
+                return QDialog::Rejected;
+            },
+            "brindle::pos::TPOSStockListForm");
+        platform::dialogs().runModal(form);
+        if (automatic) {
+            ASSERT_EQ(lines.size(), 1u) << "posted at once";
+            EXPECT_EQ(lines[0].matCode, "XY200");
+            EXPECT_NEAR(lines[0].netPrice, 3.00, 1e-9);
+            EXPECT_TRUE(code.isEmpty()) << "the entry is cleared for the next item";
+            EXPECT_EQ(focus, form.MatCodeEdit);
+        } else {
+            EXPECT_TRUE(lines.empty()) << "accepted by hand in manual entry";
+            EXPECT_EQ(code, "XY200");
+            EXPECT_EQ(desc, "Banana");
+            EXPECT_EQ(price, "3.00");
+            EXPECT_EQ(focus, form.NoUnitsEdit);
+        }
+    }
 }
 
 TEST(CounterStockList, ACompanyWithStockLinesGetsTheListWithLinesAndAManagerMayEditItems)

@@ -130,6 +130,65 @@ TEST(AutoBackup, AMissingBackupFolderFailsAndIsTriedAgain)
     EXPECT_EQ(backup.tick(at("2026-03-02T18:01:00")), AutoBackup::Outcome::Saved);
 }
 
+namespace {
+
+// A backup whose rename of the finished working folder fails (a backup disk
+// gone at that moment).
+struct FailingRename : AutoBackup {
+    using AutoBackup::AutoBackup;
+    bool failWorking = true;
+    bool renameFolder(const QString& from, const QString& to) override
+    {
+        if (failWorking && from.endsWith(".saving"))
+            return false;
+        return AutoBackup::renameFolder(from, to);
+    }
+};
+
+} // namespace
+
+// Regression: the day's copy was deleted before the new one was renamed into
+// place, so a failed rename left the day with no copy at all.
+TEST(AutoBackup, ASecondSaveOfTheDayKeepsTheFirstUntilItsReplacementIsInPlace)
+{
+    BackupLane lane;
+    const platform::Paths paths = lane.paths();
+    const QString day = lane.backups + "/Brindle-2026-03-02";
+    ASSERT_EQ(AutoBackup(paths).saveNow(at("2026-03-02T09:00:00")), AutoBackup::Outcome::Saved);
+    // A mark of the first copy, to tell it from a later one.
+    QFile mark(day + "/first.txt");
+    ASSERT_TRUE(mark.open(QIODevice::WriteOnly));
+    mark.close();
+
+    FailingRename failing(paths);
+    EXPECT_EQ(failing.saveNow(at("2026-03-02T12:00:00")), AutoBackup::Outcome::Failed);
+    EXPECT_TRUE(failing.lastLine().contains("cannot be named")) << failing.lastLine().toStdString();
+    EXPECT_TRUE(QFile::exists(day + "/first.txt")) << "the first copy is kept";
+    EXPECT_TRUE(QFile::exists(day + "/JXCntrl.DBF"));
+    EXPECT_EQ(lane.copies(), QStringList{"Brindle-2026-03-02"}) << "nothing left aside or half made";
+
+    failing.failWorking = false;
+    EXPECT_EQ(failing.saveNow(at("2026-03-02T12:01:00")), AutoBackup::Outcome::Saved);
+    EXPECT_FALSE(QFile::exists(day + "/first.txt")) << "replaced by the new copy";
+    EXPECT_TRUE(QFile::exists(day + "/JXCntrl.DBF"));
+    EXPECT_EQ(lane.copies(), QStringList{"Brindle-2026-03-02"});
+}
+
+// A save stopped after the day's copy was moved aside: the next one gives
+// it its name back before it saves again.
+TEST(AutoBackup, ACopyLeftAsideTakesItsNameBack)
+{
+    BackupLane lane;
+    const platform::Paths paths = lane.paths();
+    const QString day = lane.backups + "/Brindle-2026-03-02";
+    ASSERT_EQ(AutoBackup(paths).saveNow(at("2026-03-02T09:00:00")), AutoBackup::Outcome::Saved);
+    ASSERT_TRUE(QDir().rename(day, day + ".old"));
+    FailingRename failing(paths);
+    EXPECT_EQ(failing.tick(at("2026-03-02T18:00:00")), AutoBackup::Outcome::Failed);
+    EXPECT_TRUE(QFile::exists(day + "/JXCntrl.DBF"));
+    EXPECT_EQ(lane.copies(), QStringList{"Brindle-2026-03-02"});
+}
+
 TEST(AutoBackup, NothingWithoutAValidSetting)
 {
     BackupLane lane("later");

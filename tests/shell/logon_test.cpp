@@ -142,6 +142,13 @@ TEST_F(Logon, AcceptedLogonFillsTheRecordAndWritesTwoStartupRows)
     }
 }
 
+TEST_F(Logon, FieldsAreNamedAfterTheirCaptions)
+{
+    TLogonForm form;
+    EXPECT_EQ(child<QLineEdit>(form, "UserNoEdit")->accessibleName(), "Your user number [*]");
+    EXPECT_EQ(child<QLineEdit>(form, "PasswordEdit")->accessibleName(), "Password [*]");
+}
+
 TEST_F(Logon, SixteenTypedCharactersCountAsTheFirstFifteen)
 {
     lane.addCashier({"108", "Long", "Word", "abcdefghijklmno", 1});

@@ -26,8 +26,14 @@ struct PayLane : PosDataFolder {
         : PosDataFolder({"JXCntrl.DBF", "Materials.DBF", "StckGrp.DBF", "Vuxpword.DBF", "Seclog.DBF",
                          "StkLine.dbf", "JXSupp.DBF", "WZGlobal.dbf"})
     {
+        floatRecNo = records.openFloat("101", floatAmt, clock.today(), "TILL1:00000001").recNo;
+        openDocket(total);
+    }
+
+    // Starts the next docket of the lane, with one line of total.
+    void openDocket(double total)
+    {
         const QDate today = clock.today();
-        floatRecNo = records.openFloat("101", floatAmt, today).recNo;
         slipNo = records.takeDocketNumber();
         records.appendHeader(pos::DocketHeader::opened(1, slipNo, "101", today));
         pos::DocketLine line;
@@ -128,6 +134,9 @@ TEST(PayMethod, EachTenderWritesItsRows)
         {"Offline EFTPOS", "NZ", 12.35, 0, "MANEFTCC", 0, 0, 0, 12.35, "Manual EFT/Credit ca", 0, 0, 0},
         {"EFTPOS / Coupon", "NZ", 2.35, 10, "EFTPOS/Coupon", 0, 10, 2.35, 0, "", 0, 0, 1},
         {"EFTPOS / Coupon", "Fiji", 2.35, 10, "", 0, 10, 2.35, 0, "", 0, 10, 0},
+        // A coupon worth more than the sale: the change is handed out in cash.
+        {"Coupon", "NZ", 20, 0, "Coupon", 0, 0, 20, 0, "", 7.60, 0, 1},
+        {"Cash / Coupon", "NZ", 20, 0, "Coupon", 0, 0, 20, 0, "", 7.60, 0, 1},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.button) + " " + c.country + " " + c.saleType);
@@ -173,8 +182,9 @@ TEST(PayMethod, EachTenderWritesItsRows)
         const pos::TillFloat f = lane.till();
         EXPECT_DOUBLE_EQ(f.totSales, 12.35);
         EXPECT_DOUBLE_EQ(f.tendered, c.floatTendered);
-        EXPECT_DOUBLE_EQ(f.change, c.cash != 0 ? c.change : 0);
-        EXPECT_NEAR(f.totInTill, 100 + (c.cash != 0 ? c.cash - c.change : 0), 1e-9);
+        // Change given leaves the till whatever was tendered.
+        EXPECT_NEAR(f.change, c.change, 1e-9);
+        EXPECT_NEAR(f.totInTill, 100 + c.cash - c.change, 1e-9);
 
         EXPECT_EQ(lane.drawerOpenings(), c.drawer);
         const QStringList changeShown = c.change != 0 ? QStringList{"confirm: Print sales receipt?",
@@ -193,11 +203,13 @@ TEST(PayMethod, RefundsByKind)
         double credNote, eftpos, totSales, totRefunds, totInTill;
         int drawer;
     } cases[] = {
-        {"CASH", -20, "Refund", -20, 0, -20, 20, 80, 1},
-        {"CASH", -12.36, "Refund", -12.40, 0, -12.36, 12.40, 87.60, 1},
-        {"EFTPOS", -20, "EFTPOS", -20, -20, 0, 0, 100, 0},
-        {"CREDIT", -20, "Credit Note", -20, 0, 0, 0, 100, 0},
-        {"", -20, "", -20, 0, 0, 0, 100, 0},
+        // CREDNOTE holds the amount refunded, positive, as the sale screen
+        // stores it and the receipt reads it.
+        {"CASH", -20, "Refund", 20, 0, -20, 20, 80, 1},
+        {"CASH", -12.36, "Refund", 12.40, 0, -12.36, 12.40, 87.60, 1},
+        {"EFTPOS", -20, "EFTPOS", 20, -20, 0, 0, 100, 0},
+        {"CREDIT", -20, "Credit Note", 20, 0, 0, 0, 100, 0},
+        {"", -20, "", 20, 0, 0, 0, 100, 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.kind) + " " + std::to_string(c.total));
@@ -385,6 +397,29 @@ TEST(PayMethod, ChangeBeyondTheTillIsWarned)
     lane.fakes.prompts.answerConfirm(false);
     lane.screen(12.35)->BitBtn8Click();
     EXPECT_TRUE(lane.dialogs.texts().contains(PayMethodText::TillShort));
+}
+
+// Regression: change given on a coupon was shown and stored in the header
+// but left in the till's TOTINTILL, so the till check counted cash that had
+// been handed out.
+TEST(PayMethod, ChangeOnACouponLeavesTheTillAndTheTillCheckCountsIt)
+{
+    PayLane lane(12.35, 10.00);
+    lane.fakes.prompts.answerConfirm(false);
+    lane.tenderAnswers(20);
+    lane.screen(12.35)->BitBtn13Click();
+    EXPECT_NEAR(lane.till().totInTill, 2.40, 1e-9);
+    EXPECT_NEAR(lane.till().change, 7.60, 1e-9);
+    EXPECT_FALSE(lane.dialogs.texts().contains(PayMethodText::TillShort));
+
+    // 5.00 change on the next docket is more than the 2.40 left.
+    lane.openDocket(15);
+    lane.fakes.prompts.answerConfirm(false);
+    lane.tenderAnswers(20);
+    lane.screen(15)->BitBtn13Click();
+    EXPECT_TRUE(lane.dialogs.texts().contains(PayMethodText::TillShort));
+    EXPECT_NEAR(lane.till().totInTill, -2.60, 1e-9);
+    EXPECT_NEAR(lane.till().change, 12.60, 1e-9);
 }
 
 TEST(PayMethod, SetPayMethodComposesTheSaleType)

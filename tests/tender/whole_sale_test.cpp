@@ -136,6 +136,56 @@ TEST(WholeSale, OtherTendersThroughThePaymentMethodScreenStoresTheSaleAndStartsT
     EXPECT_EQ(f.counter->dCurrSlipNo, slip + 1);
 }
 
+// Regression: a refund completed on the payment-method screen stored its
+// CREDNOTE negative, one completed by the sale screen's cash key positive,
+// so their receipts printed the amount refunded with two signs.
+TEST(WholeSale, ARefundStoresOneCreditNoteSignWhicheverScreenCompletesIt)
+{
+    QStringList receipts;
+    for (const bool payMethod : {false, true}) {
+        SCOPED_TRACE(payMethod ? "payment-method screen" : "cash key");
+        RealLane f({{"PROMPTRECP", 2}, {"RECEIPTPRN", "Receipt"}});
+        f.addLine("TEA", "Pot of tea returned", -12.40);
+        const double slip = f.counter->dCurrSlipNo;
+        SaleCompletionFlow flow(*f.counter);
+        if (payMethod) {
+            f.screens.selectRefundType = [] { return QStringLiteral("CASH"); };
+            f.lane.fakes.prompts.answerConfirm(true);   // the screen's own receipt question
+            f.lane.dialogs.onModal(
+                [](QDialog& form) {
+                    click(form, "Button1");   // "Accept F2"
+                    return int(QDialog::Rejected);
+                },
+                "brindle::payment::TTSQSPayMethodForm");
+            EXPECT_TRUE(flow.SaveSale());
+        } else {
+            f.lane.dialogs.onModal(
+                [](QDialog& form) {
+                    click(form, "Button11");   // Accept
+                    return int(QDialog::Rejected);
+                },
+                "brindle::payment::TTSPayForm");
+            flow.ActivatePayForm(TenderCode::Cash);
+        }
+        EXPECT_EQ(f.counter->records().header(slip)->saleType, SaleType::Refund);
+        data::Table t;
+        t.open(f.lane.dataDir, kPaymentTable);
+        t.first();
+        ASSERT_FALSE(t.eof());
+        EXPECT_DOUBLE_EQ(readPaymentRow(t).credNote, 12.40);
+        const auto& jobs = f.printers.driver().jobs;
+        ASSERT_FALSE(jobs.empty());
+        receipts << pdfText(jobs.back().pdf);
+        EXPECT_TRUE(receipts.back().contains("Cash refund")) << receipts.back().toStdString();
+    }
+    // The receipts print the refund alike.
+    const auto refundRow = [](const QString& receipt) {
+        return receipt.mid(receipt.indexOf("Cash refund")).section('\n', 0, 1);
+    };
+    EXPECT_EQ(refundRow(receipts[0]).toStdString(), refundRow(receipts[1]).toStdString());
+    EXPECT_TRUE(refundRow(receipts[0]).contains("$12.40")) << refundRow(receipts[0]).toStdString();
+}
+
 TEST(WholeSale, SplitOrderDocketsStillPrintTheLinesOfNoStockLine)
 {
     RealLane f({{"usedispord", 1}, {"RECEIPTPRN", "Receipt"}, {"KITCHPRN", "Kitchen"}});
