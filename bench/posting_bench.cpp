@@ -7,10 +7,18 @@
 // the item's counters and the header's totals updated).  Prints the ratio
 // of our time to SQLite's (target: at most 1.5).  The two take turns of 100
 // sales each.
+//
+//   posting_bench [SALES] [--counter-only]
+//
+// --counter-only posts the sales through the counter alone (no SQLite), for
+// counting the system calls of a sale: the difference between the counts of
+// two runs (strace -c -f) divided by the difference of their sales.
 #include "counter_bench_common.h"
 #include "pos/SaleEntry.h"
 
 #include <QCoreApplication>
+
+#include <cstring>
 
 #include <sqlite3.h>
 
@@ -147,7 +155,14 @@ SqliteShop::~SqliteShop()
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    const int sales = argc > 1 ? std::atoi(argv[1]) : 1000;
+    int sales = 1000;
+    bool counterOnly = false;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--counter-only") == 0)
+            counterOnly = true;
+        else
+            sales = std::atoi(argv[i]);
+    }
     const int lines = 20;
     Lane lane(kItems);
     pos::CounterSeams seams = lane.seams();
@@ -161,7 +176,7 @@ int main(int argc, char** argv)
 
     // The two run in turns of 100 sales, so a change in the machine's load
     // during the run falls on both alike.
-    SqliteShop sqliteShop(lane.dataDir);
+    std::unique_ptr<SqliteShop> sqliteShop = counterOnly ? nullptr : std::make_unique<SqliteShop>(lane.dataDir);
     double ours = 0;
     double sqlite = 0;
     const int turn = 100;
@@ -175,7 +190,8 @@ int main(int argc, char** argv)
                 entry.MatCodeEditChange(itemCode(lineItem(s, l)));
         }
         ours += millisSince(start);
-        sqlite += sqliteShop.run(first, count, lines);
+        if (sqliteShop)
+            sqlite += sqliteShop->run(first, count, lines);
     }
     const auto check = counter.records().lines(counter.dCurrSlipNo);
     if (int(check.size()) != lines) {
@@ -183,6 +199,8 @@ int main(int argc, char** argv)
         return 1;
     }
     std::printf("%d sales of %d lines through the counter session: %.0f ms\n", sales, lines, ours);
+    if (!sqliteShop)
+        return 0;
     std::printf("the same rows in SQLite (WAL, synchronous=FULL, one transaction a sale): %.0f ms\n", sqlite);
     std::printf("ratio counter / SQLite: %.2f (target at most 1.5)\n", ours / sqlite);
     return 0;
