@@ -41,16 +41,21 @@ inline const QString kItemRowTable = QStringLiteral("StkItems.dbf");
 inline const QString kStockLineTable = QStringLiteral("StkLine.dbf");
 
 // Tables of the data folder kept open, each opened shared on its first use.
-// A table handed out again is refreshed (rows other lanes appended count),
-// and a pending edit left by a failure is cancelled.
+// A table handed out again has a pending edit left by a failure cancelled.
+// One in a tag's order is handed out as it is: every seek and walk of the
+// order reads the index, which shows the rows other lanes add or change at
+// once.  One in record order is refreshed for a walk (rows other lanes
+// appended count), or handed out as it is for a look-up that reads the
+// table's count itself (locate, forEachEqual, append).
 class KeptTables {
 public:
+    enum class Use { Walk, LookUp };
     explicit KeptTables(QString dataFolder);
     ~KeptTables();
     // The table in the order of the tag (natural order without one); each
     // order of a table is its own open table, so no call changes another's
     // order.
-    data::Table& get(const QString& name, const QString& tag = {});
+    data::Table& get(const QString& name, const QString& tag = {}, Use use = Use::Walk);
     // Whether an optional table's file is there, looked at once.
     bool exists(const QString& name);
     const QString& dataFolder() const { return dataFolder_; }
