@@ -8,6 +8,7 @@
 #include "documents/forms/ReceiptFormatForm.h"
 #include "payment/EftposProvider.h"
 #include "platform/Dialogs.h"
+#include "platform/LogFile.h"
 #include "platform/Paths.h"
 #include "pos/forms/CompletionDialogs.h"
 #include "pos/forms/SaleScreen.h"
@@ -19,6 +20,7 @@
 #include "shell/TableUpgrade.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFileInfo>
 #include <QIcon>
 
@@ -33,6 +35,10 @@ int main(int argc, char** argv)
 
     platform::Paths paths = platform::Paths::resolve(app.arguments());
     platform::setPaths(&paths);
+    // What the program mends or fails at on its own goes to the lane's log.
+    QDir().mkpath(paths.programDir());
+    platform::LogFile log(paths.programDir(), QStringLiteral("brindle"));
+    log.install();
 
     payment::UnavailableEftposProvider eftpos;
     shell::setSaleScreenOpener([&paths, &eftpos](int iCoyCode, bool bEFTPOSon, QWidget* owner) {
