@@ -21,6 +21,7 @@
 //                    or "Failed"
 // When it is listening it prints "ready" on its standard output.
 #include "platform/Clock.h"
+#include "platform/LogFile.h"
 #include "platform/Paths.h"
 #include "shell/AutoBackup.h"
 #include "shell/BackupProgram.h"
@@ -120,6 +121,8 @@ int main(int argc, char** argv)
         args << QStringLiteral("--program-dir") << QCoreApplication::applicationDirPath();
     platform::Paths paths = platform::Paths::resolve(args);
     platform::setPaths(&paths);
+    platform::LogFile log(paths.programDir(), QStringLiteral("VRDBackup"));
+    log.install();
 
     // One backup program at a time.
     {

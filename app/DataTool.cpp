@@ -14,6 +14,7 @@
 // the error stream.
 #include "data/DataError.h"
 #include "data/catalogue/DataFolder.h"
+#include "platform/LogFile.h"
 #include "platform/Paths.h"
 
 #include <QCoreApplication>
@@ -21,6 +22,7 @@
 #include <QStringList>
 
 #include <cstdio>
+#include <optional>
 
 using namespace brindle;
 
@@ -103,8 +105,17 @@ int main(int argc, char** argv)
     const QString problem = parse(app.arguments(), cmd);
     if (!problem.isEmpty())
         return usage(problem);
+    const platform::Paths paths = platform::Paths::resolve(QStringList{app.arguments()[0]} + cmd.programArgs);
     if (cmd.folder.isEmpty())
-        cmd.folder = platform::Paths::resolve(QStringList{app.arguments()[0]} + cmd.programArgs).dataDir();
+        cmd.folder = paths.dataDir();
+    // What the tool mends on its way (an index a lane left half changed)
+    // goes to the lane's log as well as to the error stream, when the
+    // program folder is there; the tool makes no program folder.
+    std::optional<platform::LogFile> log;
+    if (QFileInfo(paths.programDir()).isDir()) {
+        log.emplace(paths.programDir(), QStringLiteral("brindle-data"));
+        log->install();
+    }
 
     try {
         if (cmd.verb == "create") {

@@ -9,6 +9,7 @@
 #include "documents/forms/ReceiptFormatForm.h"
 #include "payment/LaneEftposProvider.h"
 #include "platform/Dialogs.h"
+#include "platform/LogFile.h"
 #include "platform/Paths.h"
 #include "pos/forms/CompletionDialogs.h"
 #include "pos/forms/SaleScreen.h"
@@ -22,6 +23,7 @@
 #include "stock/forms/StockHubForm.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFileInfo>
 #include <QIcon>
 
@@ -53,6 +55,10 @@ int main(int argc, char** argv)
 
     platform::Paths paths = platform::Paths::resolve(app.arguments());
     platform::setPaths(&paths);
+    // What the program mends or fails at on its own goes to the lane's log.
+    QDir().mkpath(paths.programDir());
+    platform::LogFile log(paths.programDir(), QStringLiteral("brindle"));
+    log.install();
 
     // The network EFTPOS providers, for the main menu and every tender.
     payment::LaneEftposProvider eftpos;

@@ -7,10 +7,20 @@
 // the item's counters and the header's totals updated).  Prints the ratio
 // of our time to SQLite's (target: at most 1.5).  The two take turns of 100
 // sales each.
+//
+//   posting_bench [SALES] [--counter-only] [--flush]
+//
+// --counter-only posts the sales through the counter alone (no SQLite), for
+// counting the system calls of a sale: the difference between the counts of
+// two runs (strace -c -f) divided by the difference of their sales.
+// --flush also flushes the tables a sale wrote to disk after each sale (the
+// commit point a completed sale reaches), as SQLite's commit syncs.
 #include "counter_bench_common.h"
 #include "pos/SaleEntry.h"
 
 #include <QCoreApplication>
+
+#include <cstring>
 
 #include <sqlite3.h>
 
@@ -147,7 +157,17 @@ SqliteShop::~SqliteShop()
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    const int sales = argc > 1 ? std::atoi(argv[1]) : 1000;
+    int sales = 1000;
+    bool counterOnly = false;
+    bool flush = false;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--counter-only") == 0)
+            counterOnly = true;
+        else if (std::strcmp(argv[i], "--flush") == 0)
+            flush = true;
+        else
+            sales = std::atoi(argv[i]);
+    }
     const int lines = 20;
     Lane lane(kItems);
     pos::CounterSeams seams = lane.seams();
@@ -161,7 +181,14 @@ int main(int argc, char** argv)
 
     // The two run in turns of 100 sales, so a change in the machine's load
     // during the run falls on both alike.
-    SqliteShop sqliteShop(lane.dataDir);
+    std::unique_ptr<SqliteShop> sqliteShop = counterOnly ? nullptr : std::make_unique<SqliteShop>(lane.dataDir);
+    std::vector<std::unique_ptr<data::Table>> written;
+    if (flush)
+        for (const QString& name : {pos::kDocketLineTable, pos::kDocketHeaderTable, pos::kStockControlTable,
+                                    QStringLiteral("Materials.DBF")}) {
+            written.push_back(std::make_unique<data::Table>());
+            written.back()->open(lane.dataDir, name);
+        }
     double ours = 0;
     double sqlite = 0;
     const int turn = 100;
@@ -173,9 +200,12 @@ int main(int argc, char** argv)
                 return 1;
             for (int l = 0; l < lines; ++l)
                 entry.MatCodeEditChange(itemCode(lineItem(s, l)));
+            for (const auto& t : written)
+                t->flush();
         }
         ours += millisSince(start);
-        sqlite += sqliteShop.run(first, count, lines);
+        if (sqliteShop)
+            sqlite += sqliteShop->run(first, count, lines);
     }
     const auto check = counter.records().lines(counter.dCurrSlipNo);
     if (int(check.size()) != lines) {
@@ -183,7 +213,10 @@ int main(int argc, char** argv)
         return 1;
     }
     std::printf("%d sales of %d lines through the counter session: %.0f ms\n", sales, lines, ours);
+    if (!sqliteShop)
+        return 0;
     std::printf("the same rows in SQLite (WAL, synchronous=FULL, one transaction a sale): %.0f ms\n", sqlite);
-    std::printf("ratio counter / SQLite: %.2f (target at most 1.5)\n", ours / sqlite);
+    std::printf("ratio counter / SQLite: %.2f (target at most 1.5)%s\n", ours / sqlite,
+                flush ? ", each sale flushed to disk" : "");
     return 0;
 }

@@ -8,14 +8,15 @@ KeptTables::KeptTables(QString dataFolder) : dataFolder_(std::move(dataFolder)) 
 
 KeptTables::~KeptTables() = default;
 
-Table& KeptTables::get(const QString& name, const QString& tag)
+Table& KeptTables::get(const QString& name, const QString& tag, Use use)
 {
     const QString key = name + QLatin1Char('|') + tag;
     auto it = open_.find(key);
     if (it != open_.end()) {
-        // Rows other lanes appended since the last use count too.
         it->second->cancel();
-        it->second->refresh();
+        // Rows other lanes appended since the last use count too.
+        if (tag.isEmpty() && use == Use::Walk)
+            it->second->refresh();
         return *it->second;
     }
     auto t = std::make_unique<Table>();

@@ -20,6 +20,7 @@ using namespace dbf;
 namespace {
 
 constexpr size_t kReadAheadBytes = 128 * 1024;
+constexpr uint32_t kMinReadAhead = 4;
 // A record whose lock another lane holds is read until two reads agree; a
 // writer's write lasts microseconds, so this many tries means something is
 // wrong with the file rather than busy.
@@ -39,8 +40,11 @@ void Table::Impl::openFiles(const QString& folder, const QString& tableName, Ope
         files = locateTable(folder, name);
         if (!files.dbfExists)
             throw DataError("The table " + name.toStdString() + " was not found in " + folder.toStdString() + ".");
-        if (rollForward(files))
+        if (rollForward(files)) {
+            qWarning("The table %s: a change of its structure that a program stopped half way through was "
+                     "completed.", files.dbf.c_str());
             files = locateTable(folder, name);
+        }
         int f = ::open(files.dbf.c_str(), O_RDWR | O_CLOEXEC);
         writable = f >= 0;
         if (f < 0 && (errno == EACCES || errno == EROFS) && openMode == OpenMode::Shared)
@@ -261,17 +265,35 @@ void Table::Impl::loadRecord(uint32_t r, uint8_t* dst)
         cacheCount = 0;
     }
     // A walk that reaches the record next to the cached block reads a block
-    // ahead in its direction; any other access (a seek, a jump, a tag order
-    // hopping about the file) reads just the record, which then starts a
-    // block of one that a walk onwards from it extends.
+    // ahead in its direction, twice the size of the block it leaves (at
+    // least kMinReadAhead records, at most kReadAheadBytes): a long walk soon
+    // reads large blocks, while a seek and a step or two after it read only
+    // a few records.  Any other access (a seek, a jump, a tag order hopping
+    // about the file) reads just the record, which then starts a block of
+    // one that a walk onwards from it extends.
     const uint32_t per = uint32_t(std::max<size_t>(1, kReadAheadBytes / len));
+    const uint32_t ahead = std::min(per, std::max(2 * cacheCount, kMinReadAhead));
     uint32_t start = r, n = 1;
     if (cacheCount && r == cacheFirst + cacheCount) {
-        n = per;
+        n = ahead;
     } else if (cacheCount && r + 1 == cacheFirst) {
-        start = r >= per ? r - per + 1 : 1;
+        start = r >= ahead ? r - ahead + 1 : 1;
         n = r - start + 1;
     }
+    readAhead(start, n, r);
+    if (r < cacheFirst || r >= cacheFirst + cacheCount) {
+        cacheCount = 0;
+        throw DataError("The table file " + files.dbf + " is damaged: record " + std::to_string(r)
+            + " lies past the end of the file.");
+    }
+    std::memcpy(dst, cache.data() + size_t(r - cacheFirst) * len, len);
+    if (shared() && !headerMap)
+        cacheCount = 0;   // without the change mark nothing is kept
+}
+
+void Table::Impl::readAhead(uint32_t start, uint32_t n, uint32_t needed)
+{
+    const size_t len = header.recordLength;
     if (start > count)
         n = 1;   // past the count as last read: try the record alone
     else
@@ -284,19 +306,11 @@ void Table::Impl::loadRecord(uint32_t r, uint8_t* dst)
     size_t got = readRows(start, n, cache.data());
     if (got == 0 && n > 1) {
         // Another lane holds a lock in the block: just the record then.
-        start = r;
+        start = needed;
         got = readRows(start, 1, cache.data());
     }
     cacheFirst = start;
     cacheCount = uint32_t(got / len);
-    if (r >= cacheFirst + cacheCount) {
-        cacheCount = 0;
-        throw DataError("The table file " + files.dbf + " is damaged: record " + std::to_string(r)
-            + " lies past the end of the file.");
-    }
-    std::memcpy(dst, cache.data() + size_t(r - cacheFirst) * len, len);
-    if (shared() && !headerMap)
-        cacheCount = 0;   // without the change mark nothing is kept
 }
 
 void Table::Impl::readFresh(uint32_t r, uint8_t* dst)
@@ -753,7 +767,7 @@ std::optional<std::vector<uint32_t>> Table::Impl::locateCandidates(const Field& 
     // A tag answers for one field in natural order, when its keys match
     // exactly the values the comparison above accepts: text compared with
     // its letter case, numbers, and real dates.
-    if (!index || order || fieldCount != 1 || options.caseInsensitive || value.isNull())
+    if (!index || fieldCount != 1 || options.caseInsensitive || value.isNull())
         return std::nullopt;
     const FieldDesc& f = field.desc();
     QVariant key;
@@ -809,7 +823,10 @@ bool Table::locate(const QStringList& fieldNames, const QVariantList& values, Lo
     // A search looks at the table as it is now, rows other lanes appended
     // included.
     d->readCount();
-    if (auto candidates = d->locateCandidates(fields.front(), values.front(), options, fieldNames.size())) {
+    std::optional<std::vector<uint32_t>> candidates;
+    if (!d->order)
+        candidates = d->locateCandidates(fields.front(), values.front(), options, fieldNames.size());
+    if (candidates) {
         // In natural order the first row that matches is the one with the
         // lowest record number: try the tag's matches in record order, read
         // from the file as the index is.
@@ -842,6 +859,49 @@ bool Table::locate(const QStringList& fieldNames, const QVariantList& values, Lo
     d->atEof = savedEof;
     d->atBof = savedBof;
     return false;
+}
+
+void Table::forEachEqual(const QString& fieldName, const QVariant& value, const std::function<void(const Table&)>& visit)
+{
+    d->checkBrowse();
+    const Field f = field(fieldName);
+    d->readCount();
+    std::optional<std::vector<uint32_t>> rows = d->locateCandidates(f, value, {}, 1);
+    if (!rows) {
+        // No tag answers for the field: every row is read, in the order.
+        const uint32_t saved = d->recno;
+        uint32_t last = 0;
+        for (uint32_t r = d->orderFirst(); r; r = d->orderStep(r, true))
+            if (d->visibleAt(r) && fieldMatches(f, value, {})) {
+                last = r;
+                visit(*this);
+            }
+        d->recno = 0;
+        d->position(last ? last : saved);
+        d->atEof = d->atBof = !d->recno;
+        return;
+    }
+    // Each run of neighbouring rows is read in one block under one lock
+    // (the rows of one docket, say, which its lane wrote one after another).
+    const std::vector<uint32_t>& rs = *rows;
+    const uint32_t saved = d->recno;
+    uint32_t last = 0;
+    d->invalidateCache();
+    for (size_t i = 0; i < rs.size();) {
+        size_t end = i + 1;
+        while (end < rs.size() && rs[end] == rs[end - 1] + 1)
+            ++end;
+        if (end - i > 1 && d->holdsRecord(rs[end - 1]))
+            d->readAhead(rs[i], uint32_t(end - i), rs[i]);
+        for (; i < end; ++i)
+            if (d->visibleAt(rs[i]) && fieldMatches(f, value, {})) {
+                last = rs[i];
+                visit(*this);
+            }
+    }
+    d->recno = 0;
+    d->position(last ? last : saved);
+    d->atEof = d->atBof = !d->recno;
 }
 
 void Table::setFilter(std::function<bool(const Table&)> filter)

@@ -195,6 +195,15 @@ public:
     // ascending tag on that field (when the index has one) for the rows to
     // look at, instead of reading every row.
     bool locate(const QStringList& fieldNames, const QVariantList& values, LocateOptions options = {});
+    // Every visible row whose field matches the value as a locate matches
+    // it, in record order whatever the order, with the table on it while
+    // visit reads it (visit must not move the table).  An ascending tag on
+    // the field gives the rows in one look-up, and each run of neighbouring
+    // rows is read in one block under one lock; without such a tag every row
+    // is read in the current order.  Rows other lanes appended count.
+    // Afterwards the table is on the last row visited (where it was when
+    // none).
+    void forEachEqual(const QString& fieldName, const QVariant& value, const std::function<void(const Table&)>& visit);
 
     void setFilter(std::function<bool(const Table&)> filter);
     void clearFilter();

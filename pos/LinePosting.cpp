@@ -61,22 +61,18 @@ std::vector<DocketLine> LinePosting::docketLines(const QString& slipCoy)
 {
     std::vector<DocketLine> out;
     Table& t = tables_.get(kDocketLineTable, QStringLiteral("SLIPCOY"));
-    if (!t.seek({slipCoy}))
-        return out;
     // Only what the choice of the row reads; the row an entry joins is read
     // whole when it is locked.
     const int code = t.fieldIndex(QStringLiteral("MATCODE"));
     const int net = t.fieldIndex(QStringLiteral("NETPRICE"));
     const int number = t.fieldIndex(QStringLiteral("TRANCOUNT"));
-    const int key = t.fieldIndex(QStringLiteral("SLIPCOY"));
-    for (; !t.eof() && t.field(key).asString() == slipCoy; t.next()) {
-        DocketLine l;
+    t.forEachEqual(QStringLiteral("SLIPCOY"), slipCoy, [&](const Table& row) {
+        DocketLine& l = out.emplace_back();
         l.slipCoy = slipCoy;
-        l.matCode = t.field(code).asString();
-        l.netPrice = t.field(net).asFloat();
-        l.tranCount = number >= 0 ? t.field(number).asInteger() : 0;
-        out.push_back(l);
-    }
+        l.matCode = row.field(code).asString();
+        l.netPrice = row.field(net).asFloat();
+        l.tranCount = number >= 0 ? row.field(number).asInteger() : 0;
+    });
     return out;
 }
 

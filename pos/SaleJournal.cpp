@@ -228,6 +228,8 @@ std::optional<double> completeInterruptedSale(SaleRecords& records, SaleJournal&
         return std::nullopt;
     storeSale(records, *sale);
     journal.clear();
+    qWarning("Docket %s of company %d had been paid but not yet stored when the lane stopped; its storing was "
+             "completed.", qPrintable(docketNumberText(sale->slipNo)), sale->coyCode);
     return sale->slipNo;
 }
 

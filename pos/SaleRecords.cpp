@@ -2,6 +2,7 @@
 
 #include "data/Table.h"
 #include "data/TextValues.h"
+#include "pos/ItemLookup.h"
 #include "pos/Money.h"
 #include "pos/SaleColumns.h"
 
@@ -64,26 +65,49 @@ PaymentRow PaymentRow::forDocket(int coyCode, double slipNo, const QDate& paid)
 namespace {
 
 // Each record's columns are listed once (pos/SaleColumns.h); reading and
-// writing walk the same list.  Columns the start-up upgrade adds are read as empty
-// and written only where the table has them.
-struct ColumnReader {
+// writing walk the same list.  Columns the start-up upgrade adds are read as
+// empty and written only where the table has them.  A column's position is
+// looked up by its name (ByName), or taken in turn from the positions of the
+// whole list found once for a table (InTurn), for many rows of one table.
+struct ByName {
     const Table& t;
-    bool has(const char* name) const { return t.hasField(QLatin1String(name)); }
-    void operator()(const char* name, QString& v) const { v = has(name) ? t.field(QLatin1String(name)).asString() : QString(); }
-    void operator()(const char* name, double& v) const { v = has(name) ? t.field(QLatin1String(name)).asFloat() : 0.0; }
-    void operator()(const char* name, int& v) const { v = has(name) ? int(t.field(QLatin1String(name)).asInteger()) : 0; }
-    void operator()(const char* name, qint64& v) const { v = has(name) ? t.field(QLatin1String(name)).asInteger() : 0; }
-    void operator()(const char* name, QDate& v) const { v = has(name) ? t.field(QLatin1String(name)).asDate() : QDate(); }
+    int operator()(const char* name) const { return t.fieldIndex(QLatin1String(name)); }
 };
 
-struct ColumnWriter {
+struct InTurn {
+    const std::vector<int>& at;
+    mutable size_t next = 0;
+    int operator()(const char*) const { return at[next++]; }
+};
+
+template <typename Position>
+struct ReaderAt {
+    const Table& t;
+    Position pos;
+    void operator()(const char* n, QString& v) const { const int f = pos(n); v = f < 0 ? QString() : t.field(f).asString(); }
+    void operator()(const char* n, double& v) const { const int f = pos(n); v = f < 0 ? 0.0 : t.field(f).asFloat(); }
+    void operator()(const char* n, int& v) const { const int f = pos(n); v = f < 0 ? 0 : int(t.field(f).asInteger()); }
+    void operator()(const char* n, qint64& v) const { const int f = pos(n); v = f < 0 ? 0 : t.field(f).asInteger(); }
+    void operator()(const char* n, QDate& v) const { const int f = pos(n); v = f < 0 ? QDate() : t.field(f).asDate(); }
+};
+
+template <typename Position>
+struct WriterAt {
     Table& t;
-    bool has(const char* name) const { return t.hasField(QLatin1String(name)); }
-    void operator()(const char* name, const QString& v) const { if (has(name)) t.field(QLatin1String(name)).setString(v); }
-    void operator()(const char* name, double v) const { if (has(name)) t.field(QLatin1String(name)).setFloat(v); }
-    void operator()(const char* name, int v) const { if (has(name)) t.field(QLatin1String(name)).setInteger(v); }
-    void operator()(const char* name, qint64) const {}   // TRANCOUNT: numbered by the table
-    void operator()(const char* name, const QDate& v) const { if (has(name)) t.field(QLatin1String(name)).setDate(v); }
+    Position pos;
+    void operator()(const char* n, const QString& v) const { if (const int f = pos(n); f >= 0) t.field(f).setString(v); }
+    void operator()(const char* n, double v) const { if (const int f = pos(n); f >= 0) t.field(f).setFloat(v); }
+    void operator()(const char* n, int v) const { if (const int f = pos(n); f >= 0) t.field(f).setInteger(v); }
+    void operator()(const char* n, qint64) const { pos(n); }   // TRANCOUNT: numbered by the table
+    void operator()(const char* n, const QDate& v) const { if (const int f = pos(n); f >= 0) t.field(f).setDate(v); }
+};
+
+struct ColumnReader : ReaderAt<ByName> {
+    explicit ColumnReader(const Table& table) : ReaderAt<ByName>{table, ByName{table}} {}
+};
+
+struct ColumnWriter : WriterAt<ByName> {
+    explicit ColumnWriter(Table& table) : WriterAt<ByName>{table, ByName{table}} {}
 };
 
 void setNumber(Table& t, const char* name, double v)
@@ -133,23 +157,6 @@ DocketHeader readDocketHeader(const Table& t)
     return h;
 }
 
-namespace {
-
-// Reads each column at the position found beforehand, in the list's order.
-struct PositionReader {
-    const Table& t;
-    const std::vector<int>& at;
-    mutable size_t next = 0;
-    int pos(const char*) const { return at[next++]; }
-    void operator()(const char* n, QString& v) const { const int f = pos(n); v = f < 0 ? QString() : t.field(f).asString(); }
-    void operator()(const char* n, double& v) const { const int f = pos(n); v = f < 0 ? 0.0 : t.field(f).asFloat(); }
-    void operator()(const char* n, int& v) const { const int f = pos(n); v = f < 0 ? 0 : int(t.field(f).asInteger()); }
-    void operator()(const char* n, qint64& v) const { const int f = pos(n); v = f < 0 ? 0 : t.field(f).asInteger(); }
-    void operator()(const char* n, QDate& v) const { const int f = pos(n); v = f < 0 ? QDate() : t.field(f).asDate(); }
-};
-
-} // namespace
-
 DocketHeaderReader::DocketHeaderReader(const Table& t)
 {
     DocketHeader scratch;
@@ -159,7 +166,7 @@ DocketHeaderReader::DocketHeaderReader(const Table& t)
 DocketHeader DocketHeaderReader::read(const Table& t) const
 {
     DocketHeader h;
-    headerColumns(h, PositionReader{t, columns_});
+    headerColumns(h, ReaderAt<InTurn>{t, InTurn{columns_}});
     return h;
 }
 
@@ -208,9 +215,26 @@ void writeTillFloat(Table& t, const TillFloat& f)
     floatColumns(f, ColumnWriter{t});
 }
 
+struct SaleRecords::Kept {
+    explicit Kept(const QString& folder) : tables(folder) {}
+    KeptTables tables;
+    // Positions of the line's columns in the kept line table, found on its
+    // first use (a table's columns cannot change while it is open).
+    std::vector<int> lineColumns;
+};
+
 SaleRecords::SaleRecords(QString dataFolder, int coyCode)
-    : dataFolder_(std::move(dataFolder)), coyCode_(coyCode)
+    : dataFolder_(std::move(dataFolder)), coyCode_(coyCode), kept_(std::make_unique<Kept>(dataFolder_))
 {
+}
+
+SaleRecords::~SaleRecords() = default;
+SaleRecords::SaleRecords(SaleRecords&&) noexcept = default;
+SaleRecords& SaleRecords::operator=(SaleRecords&&) noexcept = default;
+
+Table& SaleRecords::table(const QString& name, const QString& tag) const
+{
+    return kept_->tables.get(name, tag, KeptTables::Use::LookUp);
 }
 
 uint32_t SaleRecords::counterRow(Table& control)
@@ -232,35 +256,21 @@ uint32_t SaleRecords::counterRow(Table& control)
 
 double SaleRecords::provisionalDocketNumber() const
 {
-    Table control;
-    control.open(dataFolder_, kStockControlTable);
+    Table& control = table(kStockControlTable);
     const bool found = control.locate({QStringLiteral("COYCODE")}, {coyCode_});
     return (found ? control.field("LASTSLIPNO").asFloat() : 0.0) + 1;
 }
 
 double SaleRecords::takeDocketNumber()
 {
-    Table control;
-    control.open(dataFolder_, kStockControlTable);
+    Table& control = table(kStockControlTable);
     return control.incrementCounter(QStringLiteral("LASTSLIPNO"), counterRow(control));
 }
 
 void SaleRecords::appendHeader(const DocketHeader& header)
 {
-    Table t;
-    t.open(dataFolder_, kDocketHeaderTable);
-    appendRow(t, [&](Table& row) { writeDocketHeader(row, header); });
+    appendRow(table(kDocketHeaderTable), [&](Table& row) { writeDocketHeader(row, header); });
 }
-
-namespace {
-
-bool seekHeader(Table& t, const QString& key)
-{
-    t.setOrder(QStringLiteral("SLIPCOY"));
-    return t.seek({key});
-}
-
-} // namespace
 
 std::optional<DocketHeader> SaleRecords::header(double slipNo) const
 {
@@ -269,18 +279,16 @@ std::optional<DocketHeader> SaleRecords::header(double slipNo) const
 
 std::optional<DocketHeader> SaleRecords::headerByKey(const QString& key) const
 {
-    Table t;
-    t.open(dataFolder_, kDocketHeaderTable);
-    if (!seekHeader(t, key))
+    Table& t = table(kDocketHeaderTable, QStringLiteral("SLIPCOY"));
+    if (!t.seek({key}))
         return std::nullopt;
     return readDocketHeader(t);
 }
 
 bool SaleRecords::setHeaderTotal(double slipNo, double netAmt, double gstAmt)
 {
-    Table t;
-    t.open(dataFolder_, kDocketHeaderTable);
-    if (!seekHeader(t, docketKey(slipNo, coyCode_)))
+    Table& t = table(kDocketHeaderTable, QStringLiteral("SLIPCOY"));
+    if (!t.seek({docketKey(slipNo, coyCode_)}))
         return false;
     editRow(t, [&](Table& row) {
         setNumber(row, "NETAMT", netAmt);
@@ -293,41 +301,50 @@ bool SaleRecords::deleteHeaderIfEmpty(double slipNo)
 {
     if (!lines(slipNo).empty())
         return false;
-    Table t;
-    t.open(dataFolder_, kDocketHeaderTable);
-    if (!seekHeader(t, docketKey(slipNo, coyCode_)) || t.field("NETAMT").asFloat() != 0)
+    Table& t = table(kDocketHeaderTable, QStringLiteral("SLIPCOY"));
+    if (!t.seek({docketKey(slipNo, coyCode_)}) || t.field("NETAMT").asFloat() != 0)
         return false;
     t.deleteRecord();
     return true;
 }
 
+namespace {
+
+const std::vector<int>& lineColumnsOf(const Table& t, std::vector<int>& kept)
+{
+    if (kept.empty()) {
+        DocketLine scratch;
+        lineColumns(scratch, [&](const char* name, auto&) { kept.push_back(t.fieldIndex(QLatin1String(name))); });
+    }
+    return kept;
+}
+
+} // namespace
+
 std::vector<DocketLine> SaleRecords::lines(double slipNo) const
 {
     std::vector<DocketLine> out;
-    Table t;
-    t.open(dataFolder_, kDocketLineTable);
-    const QString key = docketKey(slipNo, coyCode_);
-    t.setOrder(QStringLiteral("SLIPCOY"));
-    if (!t.seek({key}))
-        return out;
-    for (; !t.eof() && t.field("SLIPCOY").asString() == key; t.next())
-        out.push_back(readDocketLine(t));
+    Table& t = table(kDocketLineTable);
+    const std::vector<int>& at = lineColumnsOf(t, kept_->lineColumns);
+    t.forEachEqual(QStringLiteral("SLIPCOY"), docketKey(slipNo, coyCode_), [&](const Table& row) {
+        DocketLine& l = out.emplace_back();
+        lineColumns(l, ReaderAt<InTurn>{row, InTurn{at}});
+    });
     return out;
 }
 
 DocketLine SaleRecords::appendLine(const DocketLine& line)
 {
-    Table t;
-    t.open(dataFolder_, kDocketLineTable);
+    Table& t = table(kDocketLineTable);
     appendRow(t, [&](Table& row) { writeDocketLine(row, line); });
-    return readDocketLine(t);
+    DocketLine stored;
+    lineColumns(stored, ReaderAt<InTurn>{t, InTurn{lineColumnsOf(t, kept_->lineColumns)}});
+    return stored;
 }
 
 void SaleRecords::appendPayment(const PaymentRow& payment)
 {
-    Table t;
-    t.open(dataFolder_, kPaymentTable);
-    appendRow(t, [&](Table& row) { writePaymentRow(row, payment); });
+    appendRow(table(kPaymentTable), [&](Table& row) { writePaymentRow(row, payment); });
 }
 
 QString floatLaneMark(const QString& programDir)

@@ -22,14 +22,20 @@
 // first time a docket is numbered; the counter is always the company's first
 // row in file order, so two lanes that both add one still share a counter.
 //
-// Each call opens the tables it needs shared and closes them again, so rows
-// other lanes wrote are always seen.  Every failure throws data::DataError
-// naming the table, with nothing half written: an append that fails is
-// cancelled.
+// The docket header, line, payment and stock-control tables are opened
+// shared on their first use and kept open for the life of the object, as the
+// sale screen keeps its tables for a shift (KeptTables, data/KeptTables.h):
+// every look-up goes through an index or reads the table's count again, so
+// rows other lanes wrote are always seen.  The lines of a docket are read
+// with one index look-up and one locked read per run of neighbouring rows.
+// The till float calls open the float table for each call.  Every failure
+// throws data::DataError naming the table, with nothing half written: an
+// append that fails is cancelled.
 #include <QDate>
 #include <QString>
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -227,6 +233,9 @@ bool isPartPaidEftpos(const DocketHeader& h);
 class SaleRecords {
 public:
     SaleRecords(QString dataFolder, int coyCode);
+    ~SaleRecords();
+    SaleRecords(SaleRecords&&) noexcept;
+    SaleRecords& operator=(SaleRecords&&) noexcept;
 
     const QString& dataFolder() const { return dataFolder_; }
     int coyCode() const { return coyCode_; }
@@ -287,9 +296,13 @@ public:
 
 private:
     uint32_t counterRow(data::Table& control);
+    // The tables kept open, opened on first use; tag empty for record order.
+    data::Table& table(const QString& name, const QString& tag = {}) const;
 
     QString dataFolder_;
     int coyCode_;
+    struct Kept;
+    std::unique_ptr<Kept> kept_;
 };
 
 } // namespace brindle::pos

@@ -4,6 +4,7 @@
 #include "data/DataError.h"
 #include "data/Table.h"
 #include "data/dbf/FileIo.h"
+#include "data/dbf/TableFiles.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -311,18 +312,11 @@ std::string indexPathFor(const std::string& tablePath, bool* exists)
     QFileInfo info(QString::fromStdString(tablePath));
     const QString stem = info.completeBaseName();
     QDir dir = info.dir();
-    const QStringList all = dir.entryList(QDir::Files);
-    for (const QString& name : all) {
-        QFileInfo fi(name);
-        if (fi.completeBaseName().compare(stem, Qt::CaseInsensitive) == 0
-            && fi.suffix().compare("cdx", Qt::CaseInsensitive) == 0) {
-            if (exists)
-                *exists = true;
-            return dir.filePath(name).toStdString();
-        }
-    }
+    const std::string found = dbf::findFile(dir.path(), stem + QLatin1String(".cdx"));
     if (exists)
-        *exists = false;
+        *exists = !found.empty();
+    if (!found.empty())
+        return found;
     const bool lowerExt = info.suffix() == info.suffix().toLower();
     return dir.filePath(stem + (lowerExt ? ".cdx" : ".CDX")).toStdString();
 }

@@ -4,10 +4,12 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QHash>
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <mutex>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -51,6 +53,25 @@ void keepMode(const std::string& replaced, const std::string& fallback, const st
         throw DataError("Could not replace " + replaced + ": " + std::strerror(errno));
 }
 
+// Names found by listing a folder, kept for the process: a lane opens the
+// same tables again and again, and a folder of a few hundred files takes far
+// longer to list than to look one name up in.  A kept name is used only
+// while a file of that name is still there (one look-up, as for the exact
+// name); otherwise the folder is listed again.  Names not found are not
+// kept, so a file that appears later is found.
+struct ResolvedNames {
+    std::mutex mutex;
+    QHash<QString, QString> byName;   // folder + "/" + the name in lower case -> the path on disk
+};
+
+ResolvedNames& resolvedNames()
+{
+    static ResolvedNames names;
+    return names;
+}
+
+constexpr qsizetype kMaxResolvedNames = 4096;
+
 } // namespace
 
 std::string findFile(const QString& folder, const QString& fileName)
@@ -59,10 +80,24 @@ std::string findFile(const QString& folder, const QString& fileName)
     const QString exact = dir.filePath(fileName);
     if (QFileInfo::exists(exact))
         return exact.toStdString();
+    ResolvedNames& names = resolvedNames();
+    const QString key = folder + QLatin1Char('/') + fileName.toLower();
+    {
+        std::lock_guard<std::mutex> lock(names.mutex);
+        const auto known = names.byName.constFind(key);
+        if (known != names.byName.constEnd() && QFileInfo::exists(known.value()))
+            return known.value().toStdString();
+    }
     const QStringList entries = dir.entryList(QDir::Files | QDir::Hidden | QDir::System);
     for (const QString& entry : entries)
-        if (entry.compare(fileName, Qt::CaseInsensitive) == 0)
-            return dir.filePath(entry).toStdString();
+        if (entry.compare(fileName, Qt::CaseInsensitive) == 0) {
+            const QString found = dir.filePath(entry);
+            std::lock_guard<std::mutex> lock(names.mutex);
+            if (names.byName.size() >= kMaxResolvedNames)
+                names.byName.clear();
+            names.byName.insert(key, found);
+            return found.toStdString();
+        }
     return std::string();
 }
 

@@ -22,7 +22,9 @@ struct TableFiles {
     bool fptExists = false;
 };
 
-// The file in folder whose name equals fileName ignoring case; empty when none.
+// The file in folder whose name equals fileName ignoring case; empty when
+// none.  A name found by listing the folder is remembered for the process
+// and used again while a file of that name is still there.
 std::string findFile(const QString& folder, const QString& fileName);
 // The table's files; name may carry ".dbf".
 TableFiles locateTable(const QString& folder, const QString& name);

@@ -90,6 +90,10 @@ struct Table::Impl {
     // the file).  A block of several records that another lane holds a lock
     // in is not read: 0 then, and the caller reads the records one by one.
     size_t readRows(uint32_t start, uint32_t n, uint8_t* dst);
+    // Fills the block read ahead with up to n records from start on (fewer
+    // at the end of the table; when another lane holds a lock among them,
+    // the record needed alone).
+    void readAhead(uint32_t start, uint32_t n, uint32_t needed);
     void invalidateCache() { cacheCount = 0; }
     void mapHeader();
     void unmapHeader();

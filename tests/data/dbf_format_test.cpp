@@ -330,4 +330,27 @@ TEST_F(DbfFormatTest, OpensTablesWhateverTheLetterCase)
     }
 }
 
+// A name found by listing the folder is remembered, but only used while
+// its file is there: a file renamed to another letter case, removed or
+// made again is found as it is now.
+TEST_F(DbfFormatTest, ANameFoundByListingTheFolderFollowsTheFileOnDisk)
+{
+    createTable(folder(), "Stock", {ColumnDef::character("CODE", 5)});
+    const auto fileName = [&](const QString& asked) { return QFileInfo(findTableFile(folder(), asked)).fileName(); };
+    EXPECT_EQ(fileName("STOCK"), "Stock.dbf");
+    EXPECT_EQ(fileName("STOCK"), "Stock.dbf") << "remembered";
+    ASSERT_TRUE(QDir(folder()).rename("Stock.dbf", "STOCK.DBF"));
+    EXPECT_EQ(fileName("stock"), "STOCK.DBF");
+    EXPECT_EQ(fileName("Stock"), "STOCK.DBF");
+    Table t;
+    ASSERT_NO_THROW(t.open(folder(), "stock"));
+    EXPECT_EQ(QFileInfo(t.filePath()).fileName(), "STOCK.DBF");
+    t.close();
+    ASSERT_TRUE(QFile::remove(folder() + "/STOCK.DBF"));
+    EXPECT_TRUE(findTableFile(folder(), "STOCK").isEmpty());
+    EXPECT_FALSE(tableExists(folder(), "Stock"));
+    createTable(folder(), "sTOCK", {ColumnDef::character("CODE", 5)});
+    EXPECT_EQ(fileName("STOCK"), "sTOCK.dbf");
+}
+
 } // namespace

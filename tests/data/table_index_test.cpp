@@ -196,6 +196,108 @@ TEST_F(TableIndexTest, LocateThroughATagReadsOnlyTheMatchingRecords)
     EXPECT_GE(recordsRead(t) - before, 100u);
 }
 
+// ------------------------------------------------------------------ forEachEqual
+
+// Every matching row, in record order whatever the table's order: through
+// a tag the same rows as reading every row, deleted and filtered ones
+// hidden as the table hides them; afterwards the table is on the last row
+// visited, or where it was.
+TEST_F(TableIndexTest, ForEachEqualVisitsWhatReadingTheRowsFinds)
+{
+    index({"MATCODE", "COYCODE"});
+    {
+        Table t;
+        t.open(folder, "Materials");
+        for (int i = 0; i < 40; ++i)   // each code four times, far apart
+            add(t, QString("C%1").arg(i % 10, 2, 10, QChar('0')), QString("D%1").arg(i), i % 3, i);
+        for (int i = 0; i < 6; ++i)    // 41..46: one run of neighbours
+            add(t, "RUN", i == 4 ? "HIDDEN" : "run", 7, i);
+        add(t, "C03", "last", 1, 0);   // 47
+        t.goTo(43);
+        t.deleteRecord();
+    }
+    struct Case {
+        const char* name;
+        const char* field;
+        QVariant value;
+        bool showDeleted = false;
+        bool filtered = false;
+        std::vector<uint32_t> expected;
+    };
+    const Case cases[] = {
+        {"code spread over the file", "MATCODE", "C03", false, false, {4, 14, 24, 34, 47}},
+        {"a run, a deleted row in it", "MATCODE", "RUN", false, false, {41, 42, 44, 45, 46}},
+        {"deleted rows shown", "MATCODE", "RUN", true, false, {41, 42, 43, 44, 45, 46}},
+        {"filtered", "MATCODE", "RUN", false, true, {41, 42, 44, 46}},
+        {"trailing blanks", "MATCODE", "RUN  ", false, false, {41, 42, 44, 45, 46}},
+        {"letter case counts", "MATCODE", "run", false, false, {}},
+        {"no such key", "MATCODE", "ZZZ", false, false, {}},
+        {"integer", "COYCODE", 7, false, false, {41, 42, 44, 45, 46}},
+        {"untagged field", "MATDESC", "last", false, false, {47}},
+    };
+    Table tagged;
+    tagged.open(folder, "Materials");
+    Table ordered;
+    ordered.open(folder, "Materials");
+    ordered.setOrder("MATCODE");
+    setTableIndexFactory(nullptr);
+    Table scanned;
+    scanned.open(folder, "Materials");
+    ASSERT_EQ(scanned.index(), nullptr);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (Table* t : {&tagged, &ordered, &scanned}) {
+            t->setShowDeleted(c.showDeleted);
+            if (c.filtered)
+                t->setFilter([](const Table& row) { return row.field("MATDESC").asString() != "HIDDEN"; });
+            else
+                t->clearFilter();
+            t->goTo(20);
+            std::vector<uint32_t> visited;
+            t->forEachEqual(c.field, c.value, [&](const Table& row) {
+                EXPECT_EQ(row.field(c.field).value().toString().trimmed(), c.value.toString().trimmed());
+                visited.push_back(row.recNo());
+            });
+            EXPECT_EQ(visited, c.expected) << t->orderName().toStdString();
+            EXPECT_EQ(t->recNo(), c.expected.empty() ? 20u : c.expected.back());
+            EXPECT_FALSE(t->eof());
+        }
+    }
+}
+
+// Rows another lane appends or changes after the open count at once; a row
+// another lane is editing (its lock held) is still read, as it stands.
+TEST_F(TableIndexTest, ForEachEqualSeesOtherLanesRowsAndReadsARowBeingEdited)
+{
+    index({"MATCODE"});
+    Table reader;
+    reader.open(folder, "Materials");
+    Table writer;
+    writer.open(folder, "Materials");
+    for (int i = 0; i < 5; ++i)
+        add(writer, i % 2 ? "ODD" : "EVEN", QString("first %1").arg(i), 1, i);
+    const auto descs = [&](const QString& code) {
+        QStringList out;
+        reader.forEachEqual("MATCODE", code, [&](const Table& row) { out << row.field("MATDESC").asString(); });
+        return out;
+    };
+    EXPECT_EQ(descs("ODD"), (QStringList{"first 1", "first 3"}));
+    add(writer, "ODD", "appended", 1, 9);
+    writer.goTo(1);
+    writer.edit();
+    writer.field("MATCODE").setString("ODD");
+    writer.post();
+    EXPECT_EQ(descs("ODD"), (QStringList{"first 0", "first 1", "first 3", "appended"}));
+    writer.goTo(2);
+    writer.edit();   // held: the reader reads the row as it stands
+    writer.field("MATDESC").setString("changing");
+    EXPECT_EQ(descs("ODD"), (QStringList{"first 0", "first 1", "first 3", "appended"}));
+    writer.field("MATCODE").setString("EVEN");
+    writer.post();
+    EXPECT_EQ(descs("ODD"), (QStringList{"first 0", "first 3", "appended"}));
+    EXPECT_EQ(descs("EVEN"), (QStringList{"changing", "first 2", "first 4"}));
+}
+
 // Opened exclusively (as pack and the structure upgrade do), a table whose
 // index is out of date still locates its rows; seeking says what is wrong.
 TEST_F(TableIndexTest, ALocateWhileTheIndexNeedsARebuildReadsTheRows)
