@@ -6,6 +6,7 @@
 #include "documents/forms/OrdersLayoutForm.h"
 #include "tender/forms/TenderForms.h"
 #include "documents/forms/ReceiptFormatForm.h"
+#include "endofday/forms/SalesBankingForm.h"
 #include "payment/EftposProvider.h"
 #include "platform/Dialogs.h"
 #include "platform/Paths.h"
@@ -14,6 +15,7 @@
 #include "report/ReportFonts.h"
 #include "shell/BackupProgram.h"
 #include "shell/forms/MainMenu.h"
+#include "shell/EndOfDayOpener.h"
 #include "shell/SaleScreenOpener.h"
 #include "shell/SetupScreenOpeners.h"
 #include "shell/TableUpgrade.h"
@@ -47,6 +49,8 @@ int main(int argc, char** argv)
         pos::runSaleScreen(paths, iCoyCode, bEFTPOSon, owner, join);
     });
 
+    shell::setEndOfDayOpener(&endofday::runBankingScreen);
+
     shell::setSetupScreenOpener(shell::SetupScreen::ReceiptLayouts, [](int iCoyCode, QWidget* owner) {
         documents::TWZReceiptSeetingsForm chooser(owner);
         chooser.iCoyCode = iCoyCode;
@@ -74,6 +78,7 @@ int main(int argc, char** argv)
     mainMenu.showMaximized();
     const int result = app.exec();
     shell::setSaleScreenOpener(nullptr);
+    shell::setEndOfDayOpener(nullptr);
     shell::setSetupScreenOpener(shell::SetupScreen::ReceiptLayouts, nullptr);
     shell::setSetupScreenOpener(shell::SetupScreen::OrderLayout, nullptr);
     platform::setPaths(nullptr);
