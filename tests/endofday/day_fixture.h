@@ -131,6 +131,19 @@ public:
         return slip;
     }
 
+    // A zero docket stored by "Other tenders" as a free sale.
+    double freeSale(int coy)
+    {
+        const double slip = docket(coy, {0});
+        pos::SaleRecords& r = records(coy);
+        pos::SaleContext c;
+        c.coyCode = coy;
+        c.slipNo = slip;
+        c.cashier = QStringLiteral("101");
+        pos::storeSale(r, pos::composeZeroSale(c, *r.header(slip), today(), QTime(10, 0)));
+        return slip;
+    }
+
     // A sale stored by the payment-method screen: button is the tender code
     // of its button ("CASHCOUPON", "MANEFTCC", "EFTCOUPON", "COUPON"), or
     // empty for a refund of the kind given ("CASH", "EFTPOS", "CREDIT").
