@@ -124,9 +124,7 @@ report::PageList layOutSummary(const SummaryData& data, SummaryWidth width)
         FontSpec cf = row.captionBold ? bold : plain;
         cf.italic = row.italic;
         const double x = row.indent ? 5 : 0;
-        Item caption = Item::label(row.name + QStringLiteral("Caption"), {x, y, w - x, kLine}, row.caption, cf);
-        caption.wordWrap = true;
-        detail.add(caption);
+        detail.add(Item::label(row.name + QStringLiteral("Caption"), {x, y, w - x, kLine}, row.caption, cf));
         if (row.hasAmount) {
             if (!row.beside)
                 y += kLine;
