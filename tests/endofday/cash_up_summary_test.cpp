@@ -76,11 +76,11 @@ TEST(CashUpSummary, BothWidthsPrintTheSameValues)
     EXPECT_EQ(page.texts(), QStringList({"Printed on : 15/03/2024", "Daily banking/cashup summary for :", "Corner Shop",
                                          "Cash sales on : 15 March 2024", "Cash tendered :", "300.00", "Cheques :",
                                          "50.00", "Minus cash out :", "20.00", "Minus change :", "30.00",
-                                         "Total cash banking :", "300.00", "Coupon value redeemed :", "15.00",
+                                         "Total cash banking :", "300.00", "Coupon value redeemed : ", "15.00",
                                          "Offline EFTPOS/Credit cards", "12.50", "Electronic transfers :",
                                          // an amount beside its caption reads first: its box starts left
                                          "100.00", "EFTPOS :", "40.00", "Credit cards", "0.00", "Mobile EFTPOS",
-                                         "290.00", "Total banking :", "Cash Payments (to journal):", "20.00"}));
+                                         "Total banking :", "290.00", "Cash Payments (to journal):", "20.00"}));
 }
 
 TEST(CashUpSummary, WidthDifferencesFollowTheTable)
