@@ -1,5 +1,6 @@
 #pragma once
-// The page size of a PDF as pdfinfo reports it, in points.
+// The page size of a PDF as pdfinfo reports it, in points, and the turn of
+// its first page.
 #include <QProcess>
 #include <QRegularExpression>
 #include <QSizeF>
@@ -7,6 +8,27 @@
 #include <QTemporaryDir>
 
 namespace brindle::testing {
+
+inline QString pdfInfo(const QByteArray& pdf)
+{
+    QTemporaryDir dir;
+    QFile file(dir.filePath("page.pdf"));
+    if (!file.open(QIODevice::WriteOnly))
+        return {};
+    file.write(pdf);
+    file.close();
+    QProcess info;
+    info.start("pdfinfo", {file.fileName()});
+    if (!info.waitForFinished(30000))
+        return {};
+    return QString::fromUtf8(info.readAllStandardOutput());
+}
+
+inline int pdfPageRotation(const QByteArray& pdf)
+{
+    const QRegularExpressionMatch m = QRegularExpression("Page rot:\\s+(\\d+)").match(pdfInfo(pdf));
+    return m.hasMatch() ? m.captured(1).toInt() : 0;
+}
 
 inline QSizeF pdfPageSizePts(const QByteArray& pdf)
 {
