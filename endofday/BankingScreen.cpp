@@ -124,7 +124,9 @@ void BankingScreen::showFigures()
     Label19 = text(f.cashOut);
     Label32 = text(f.payOuts);
     Label20 = text(f.change);
-    DrawerAmtEdit = text(f.expectedDrawer);
+    // The expected drawer cash is offered as the count; one below 0 cannot
+    // be a count, so the box is left empty (not counted).
+    DrawerAmtEdit = f.expectedDrawer >= 0 ? text(f.expectedDrawer) : QString();
     Label27 = text(f.toDeposit);
     Label30 = text(f.electronic);
     Label22 = text(f.totalBanking);

@@ -10,6 +10,9 @@
 //   s.BitBtn5Click();              // "Banking summary": the summary previewed
 //   s.BitBtn6Click();              // "Refresh": the day read again
 //
+// "Total cash :" is offered the expected drawer cash when that is not below
+// 0 (else it is left empty: not counted); a count below 0 is refused.
+//
 // The figures come from the last calculation only (first activation,
 // "Refresh"); the labels are texts made from those figures and are never
 // read back.  Choosing another "Sales on" day changes nothing until
