@@ -56,7 +56,7 @@ std::vector<DayStatement> auditStatements(int coyCode, const QDate& day)
     const QString eftposTypes = typeCondition(AuditSection::Eftpos, {}, eftpos);
     const QString mobileTypes = typeCondition(AuditSection::Mobile, {}, mobile);
     const QString couponTypes = typeCondition(AuditSection::Coupons, QStringLiteral("C."), coupons);
-    coupons.insert(coupons.end(), {{"sCoyCode", sCoy}, {"iCoyCode", coyCode}, {"BegDate", day}});
+    coupons.insert(coupons.end(), {{"sCoyCode", sCoy}, {"BegDate", day}});
     return {
         {QStringLiteral("floats"),
          {QStringLiteral("SELECT * FROM JXFLOAT"), QStringLiteral("WHERE COYCODE =:iCoyCode"),
@@ -86,12 +86,16 @@ std::vector<DayStatement> auditStatements(int coyCode, const QDate& day)
                 {{"sManEFTPOS", saleTypesIn(AuditSection::Offline).value(0)}}, true),
         dockets(QStringLiteral("creditCards"), coyCode, day, QStringLiteral("AND SALETYPE =:sCCType"),
                 {{"sCCType", saleTypesIn(AuditSection::CreditCards).value(0)}}, true),
-        // A payment row joins its docket by the docket number as text, as
-        // the counter writes it in RECEIPTNO; the second condition finds the
-        // docket through its number's index tag.
+        // A payment row joins its docket of the same company by the docket
+        // number as text, as the counter writes it in RECEIPTNO.  The
+        // docket's conditions all name the payment row, so the day's payment
+        // rows are read first and each finds its docket through the tag of
+        // its number (the condition on SLIPNO); the docket's company is
+        // compared as text, so that no condition on its COYCODE tag (every
+        // docket of the company) is taken to find it instead.
         {QStringLiteral("coupons"),
          {QStringLiteral("SELECT R.RECDATE, R.RECEIPTNO, R.COUPON, C.SLIPNO FROM RECEIPT R, CSHSALES C"),
-          QStringLiteral("WHERE R.COYCODE =:sCoyCode"), QStringLiteral("AND C.COYCODE =:iCoyCode"),
+          QStringLiteral("WHERE R.COYCODE =:sCoyCode"), QStringLiteral("AND CAST(C.COYCODE as SQL_char)= R.COYCODE"),
           QStringLiteral("AND CAST(C.SLIPNO as SQL_char)= R.RECEIPTNO"),
           QStringLiteral("AND C.SLIPNO = CAST(R.RECEIPTNO as SQL_DOUBLE)"), couponTypes,
           QStringLiteral("AND R.RECDATE =:BegDate"), QStringLiteral("ORDER BY R.RECDATE, C.SLIPNO")},
