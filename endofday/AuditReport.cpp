@@ -125,28 +125,21 @@ const AuditSectionData* AuditData::section(AuditSection s) const
 
 namespace {
 
-void open(data::sql::Query& q, const DayStatement& s)
-{
-    q.setSql(s.lines);
-    for (const auto& [name, value] : s.params)
-        q.setParam(name, value);
-    q.open();
-}
-
 double num(data::sql::Query& q, const char* field)
 {
     return q.field(QString::fromLatin1(field)).asFloat();
 }
 
-// A docket row as most sections print it; pay is worked out by the caller.
-AuditRow docketRow(data::sql::Query& q)
+// A docket row as the sections print it, its date and cash-out taken from
+// the columns named; pay is worked out by the caller.
+AuditRow docketRow(data::sql::Query& q, const char* dateField = "SLIPDATE", const char* cashOutField = "CASHOUT")
 {
     AuditRow r;
     r.slipNo = pos::docketNumberText(num(q, "SLIPNO"));
-    r.date = q.field(QStringLiteral("SLIPDATE")).asDate();
+    r.date = q.field(QString::fromLatin1(dateField)).asDate();
     r.cashier = q.field(QStringLiteral("CASHIER")).asString().trimmed();
     r.tendered = num(q, "TENDERED");
-    r.cashOut = num(q, "CASHOUT");
+    r.cashOut = num(q, cashOutField);
     r.change = num(q, "CHANGE");
     const double net = num(q, "NETAMT");
     r.refund = net < 0 ? -net : 0;
@@ -174,7 +167,7 @@ AuditData readAudit(data::sql::Connection& db, const QString& dataFolder, int co
     data::sql::Query q(db);
     double cashInSum = 0;   // SUM(CASHIN) of the section being read
     for (const DayStatement& s : auditStatements(coyCode, day)) {
-        open(q, s);
+        openStatement(q, s);
         const QString& n = s.name;
         if (n == QLatin1String("floats")) {
             AuditFloatFooter run;
@@ -217,13 +210,9 @@ AuditData readAudit(data::sql::Connection& db, const QString& dataFolder, int co
         } else if (n == QLatin1String("payOuts")) {
             AuditSectionData sec{AuditSection::PayOuts, AuditText::PayOutHeading, {}};
             for (q.first(); !q.eof(); q.next()) {
-                AuditRow r;
-                r.slipNo = pos::docketNumberText(num(q, "SLIPNO"));
-                r.date = q.field(QStringLiteral("SALEDATE")).asDate();
-                r.cashier = q.field(QStringLiteral("CASHIER")).asString().trimmed();
-                r.tendered = num(q, "TENDERED");
-                r.cashOut = num(q, "NETPRICE");
-                r.change = num(q, "CHANGE");
+                // The pay-out line's amount as the cash out; no refund.
+                AuditRow r = docketRow(q, "SALEDATE", "NETPRICE");
+                r.refund = 0;
                 r.payAmount = num(q, "NETAMT");
                 addToFooter(sec, r);
                 sec.payAmount += r.payAmount;

@@ -36,10 +36,7 @@ SummaryData readSummary(data::sql::Connection& db, const QString& dataFolder, in
     for (const DayStatement& s : bankingStatements(coyCode, day)) {
         if (s.name != QLatin1String("coupons") && s.name != QLatin1String("payOuts"))
             continue;
-        q.setSql(s.lines);
-        for (const auto& [name, value] : s.params)
-            q.setParam(name, value);
-        q.open();
+        openStatement(q, s);
         const double sum = q.eof() ? 0 : q.fieldValue(0).toDouble();
         (s.name == QLatin1String("coupons") ? d.dCouponAmt : d.payOuts) = sum;
         q.close();

@@ -77,15 +77,20 @@ std::vector<DayStatement> bankingStatements(int coyCode, const QDate& day)
     };
 }
 
+void openStatement(data::sql::Query& q, const DayStatement& s)
+{
+    q.setSql(s.lines);
+    for (const auto& [name, value] : s.params)
+        q.setParam(name, value);
+    q.open();
+}
+
 DayTotals readDayTotals(data::sql::Connection& db, int coyCode, const QDate& day)
 {
     DayTotals t;
     data::sql::Query q(db);
     for (const DayStatement& s : bankingStatements(coyCode, day)) {
-        q.setSql(s.lines);
-        for (const auto& [name, value] : s.params)
-            q.setParam(name, value);
-        q.open();
+        openStatement(q, s);
         // A sum over no rows is NULL, read as 0.
         const double first = q.eof() ? 0 : q.fieldValue(0).toDouble();
         if (s.name == QLatin1String("coupons"))

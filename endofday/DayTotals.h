@@ -23,6 +23,7 @@
 
 namespace brindle::data::sql {
 class Connection;
+class Query;
 }
 
 namespace brindle::endofday {
@@ -52,6 +53,10 @@ struct DayStatement {
 };
 
 std::vector<DayStatement> bankingStatements(int coyCode, const QDate& day);
+
+// Sets the statement and its parameters on the query and opens it;
+// data::DataError when it cannot run.
+void openStatement(data::sql::Query& query, const DayStatement& statement);
 
 DayTotals readDayTotals(data::sql::Connection& db, int coyCode, const QDate& day);
 

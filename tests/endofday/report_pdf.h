@@ -1,6 +1,6 @@
 #pragma once
-// The page size of a PDF as pdfinfo reports it, in points, and the turn of
-// its first page.
+// The page size of a PDF as pdfinfo reports it, in points.
+#include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QSizeF>
@@ -24,26 +24,9 @@ inline QString pdfInfo(const QByteArray& pdf)
     return QString::fromUtf8(info.readAllStandardOutput());
 }
 
-inline int pdfPageRotation(const QByteArray& pdf)
-{
-    const QRegularExpressionMatch m = QRegularExpression("Page rot:\\s+(\\d+)").match(pdfInfo(pdf));
-    return m.hasMatch() ? m.captured(1).toInt() : 0;
-}
-
 inline QSizeF pdfPageSizePts(const QByteArray& pdf)
 {
-    QTemporaryDir dir;
-    QFile file(dir.filePath("page.pdf"));
-    if (!file.open(QIODevice::WriteOnly))
-        return {};
-    file.write(pdf);
-    file.close();
-    QProcess info;
-    info.start("pdfinfo", {file.fileName()});
-    if (!info.waitForFinished(30000))
-        return {};
-    const QRegularExpressionMatch m = QRegularExpression("Page size:\\s+([\\d.]+) x ([\\d.]+) pts")
-                                          .match(QString::fromUtf8(info.readAllStandardOutput()));
+    const QRegularExpressionMatch m = QRegularExpression("Page size:\\s+([\\d.]+) x ([\\d.]+) pts").match(pdfInfo(pdf));
     return m.hasMatch() ? QSizeF(m.captured(1).toDouble(), m.captured(2).toDouble()) : QSizeF();
 }
 
