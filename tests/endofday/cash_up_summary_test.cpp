@@ -109,9 +109,11 @@ TEST(CashUpSummary, WidthDifferencesFollowTheTable)
         EXPECT_EQ(item(page, "dManEFT").align, look.offlineMobileAlign) << name;
         EXPECT_EQ(item(page, "dMobEFTPOS").align, look.offlineMobileAlign) << name;
         EXPECT_EQ(item(page, "dCheques").align, report::Align::Right) << name;
-        // Every text stays inside the page's printable width.
-        for (const report::PlacedItem& p : page.items)
+        // Every text stays whole inside the page.
+        for (const report::PlacedItem& p : page.items) {
             EXPECT_LE(p.rect.right(), look.pageWidthMm + 0.01) << name << " " << p.item.toStdString();
+            EXPECT_FALSE(p.clip) << name << " " << p.item.toStdString() << " is cut";
+        }
     }
     EXPECT_EQ(summaryLook(SummaryWidth::Mm57).dayCaption, "Sales on : ");
 }
