@@ -40,10 +40,9 @@ void preview(report::PageList pages, const report::PrintTarget& target, QWidget*
 
 TSalesBankingForm::TSalesBankingForm(const QString& dataFolder, int iCoyCode, bool bUse60mm, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
-      rules(dataFolder, iCoyCode, bUse60mm, {}), dataFolder_(dataFolder)
+      rules(dataFolder, iCoyCode, bUse60mm, seams()), dataFolder_(dataFolder)
 {
     setObjectName(QStringLiteral("SalesBankingForm"));
-    rules = BankingScreen(dataFolder, iCoyCode, bUse60mm, seams());
     auto* outer = new QVBoxLayout(this);
     auto* grid = new QGridLayout;
     outer->addLayout(grid);

@@ -41,6 +41,8 @@ private:
     QLabel* addLabel(const char* name, const QString& text = {});
     QLineEdit* addEdit(const char* name);
     QPushButton* addButton(const char* name, const QString& caption, const QString& hint);
+    // The windows the rules open; the lambdas reach the form's members only
+    // when they run, so they may be made before those members are.
     BankingSeams seams();
 
     QString dataFolder_;
