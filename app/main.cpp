@@ -8,6 +8,8 @@
 #include "tender/forms/TenderForms.h"
 #include "documents/forms/ReceiptFormatForm.h"
 #include "payment/LaneEftposProvider.h"
+#include "endofday/forms/SalesBankingForm.h"
+#include "payment/EftposProvider.h"
 #include "platform/Dialogs.h"
 #include "platform/LogFile.h"
 #include "platform/Paths.h"
@@ -17,6 +19,7 @@
 #include "report/ReportFonts.h"
 #include "shell/BackupProgram.h"
 #include "shell/forms/MainMenu.h"
+#include "shell/EndOfDayOpener.h"
 #include "shell/SaleScreenOpener.h"
 #include "shell/SetupScreenOpeners.h"
 #include "shell/TableUpgrade.h"
@@ -76,6 +79,8 @@ int main(int argc, char** argv)
         pos::runSaleScreen(paths, iCoyCode, bEFTPOSon, owner, join);
     });
 
+    shell::setEndOfDayOpener(&endofday::runBankingScreen);
+
     shell::setSetupScreenOpener(shell::SetupScreen::ReceiptLayouts, [](int iCoyCode, QWidget* owner) {
         documents::TWZReceiptSeetingsForm chooser(owner);
         chooser.iCoyCode = iCoyCode;
@@ -120,6 +125,7 @@ int main(int argc, char** argv)
     const int result = app.exec();
     shell::setSaleScreenOpener(nullptr);
     customers::removeCustomerScreens();
+    shell::setEndOfDayOpener(nullptr);
     shell::setSetupScreenOpener(shell::SetupScreen::ReceiptLayouts, nullptr);
     shell::setSetupScreenOpener(shell::SetupScreen::OrderLayout, nullptr);
     shell::setSetupScreenOpener(shell::SetupScreen::StockHub, nullptr);

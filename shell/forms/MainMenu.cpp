@@ -8,6 +8,7 @@
 #include "platform/WindowPlacement.h"
 #include "shell/BackupProgram.h"
 #include "shell/CompanyControl.h"
+#include "shell/EndOfDayOpener.h"
 #include "shell/SaleScreenOpener.h"
 #include "shell/Settings.h"
 #include "shell/SetupScreenOpeners.h"
@@ -423,7 +424,14 @@ void TWZMainForm::SmthBtn7Click()
     }
     bJournal = false;
     provider().stopPoll();
-    openScreen(kBanking);
+    // The lane's receipt width decides the cash-up summary's.
+    bool bUse60mm = false;
+    try {
+        bUse60mm = readSettingsFor(SettingsReader::SaleScreen, iCoyCode(), paths_).values.uses60mm();
+    } catch (const data::DataError&) {
+    }
+    if (!openEndOfDay(iCoyCode(), bUse60mm, this))
+        openScreen(kBanking);
 }
 
 void TWZMainForm::SmthBtn8Click()

@@ -4,6 +4,7 @@
 
 #include "main_menu_fixture.h"
 #include "platform/IniFile.h"
+#include "shell/EndOfDayOpener.h"
 #include "shell/SaleScreenOpener.h"
 #include "shell/SetupScreenOpeners.h"
 
@@ -126,6 +127,30 @@ TEST(MainMenuStockManagement, OpensTheStockHubForTheCompanyThroughItsOpenerAtMan
     EXPECT_EQ(opened, std::vector<int>{m.form->iCoyCode()});
     EXPECT_TRUE(m.dialogs.texts().isEmpty()) << "no not-built message";
     EXPECT_FALSE(m.eftpos.pollActive());
+TEST(MainMenuEndOfDay, OpensTheBankingScreenForManagersWithTheLanesReceiptWidth)
+{
+    for (int receipt80 : {0, 1}) {
+        Menu m;
+        m.start({.receipt80 = receipt80});
+        m.eftpos.startPoll();
+        std::vector<std::pair<int, bool>> opened;
+        setEndOfDayOpener([&](int iCoyCode, bool bUse60mm, QWidget* owner) {
+            EXPECT_EQ(owner, m.form.get());
+            opened.emplace_back(iCoyCode, bUse60mm);
+        });
+        m.form->AccessLevel = 3;
+        m.invoke("SmthBtn7Click");
+        EXPECT_TRUE(opened.empty());
+        EXPECT_EQ(m.dialogs.texts(), QStringList{kNoEndOfDay});
+        m.form->AccessLevel = 1;
+        m.invoke("SmthBtn7Click");
+        setEndOfDayOpener(nullptr);
+        ASSERT_EQ(opened.size(), 1u);
+        EXPECT_EQ(opened[0].first, m.form->iCoyCode());
+        EXPECT_EQ(opened[0].second, receipt80 == 1);
+        EXPECT_EQ(m.dialogs.texts(), QStringList{kNoEndOfDay}) << "no not-built message";
+        EXPECT_FALSE(m.eftpos.pollActive());
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -1,0 +1,68 @@
+#include "endofday/Amounts.h"
+
+#include "pos/Money.h"
+
+#include <QLocale>
+
+namespace brindle::endofday::amounts {
+
+namespace Money = pos::Money;
+
+QChar localeSeparator()
+{
+    const QString point = QLocale().decimalPoint();
+    return point.isEmpty() ? QLatin1Char('.') : point.front();
+}
+
+QString textOfCents(qint64 cents, QChar sep)
+{
+    QString t = Money::textOfCents(cents);
+    if (sep != QLatin1Char('.'))
+        t.replace(QLatin1Char('.'), sep);
+    return t;
+}
+
+QString text(double dollars, QChar sep)
+{
+    return textOfCents(Money::cents(dollars), sep);
+}
+
+double Entry::dollars() const
+{
+    return Money::dollars(orZero());
+}
+
+Entry read(const QString& text, QChar sep)
+{
+    QString t = text.trimmed();
+    if (t.isEmpty())
+        return {};
+    if (sep != QLatin1Char('.')) {
+        if (t.contains(QLatin1Char('.')) && t.contains(sep))
+            return {Entry::NotANumber, 0};
+        t.replace(sep, QLatin1Char('.'));
+    }
+    bool ok = false;
+    const qint64 cents = Money::centsFromText(t, &ok);
+    if (!ok)
+        return {Entry::NotANumber, 0};
+    return {Entry::Number, cents};
+}
+
+std::optional<QString> keyRefusal(const QString& text, QChar ch, int caret, QChar sep)
+{
+    if (ch.unicode() > 255)
+        return NotANumberPart;
+    if (ch == QLatin1Char('\b') || (ch >= QLatin1Char('0') && ch <= QLatin1Char('9')))
+        return std::nullopt;
+    if (ch == sep)
+        return text.contains(sep) ? std::optional(NotANumberPart) : std::nullopt;
+    if (ch == QLatin1Char('-')) {
+        if (text.contains(ch))
+            return NotANumberPart;
+        return caret != 0 ? std::optional(MinusAtStart) : std::nullopt;
+    }
+    return NotANumberPart;
+}
+
+} // namespace brindle::endofday::amounts

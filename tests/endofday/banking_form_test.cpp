@@ -1,0 +1,112 @@
+// The banking window over a test day: the labels bound to the rules, the
+// key filter, the calculator opened modally, the summary and the audit
+// previewed and printed on their printers (the current printer left as it
+// was), and the security log viewer.
+#include "day_fixture.h"
+
+#include "endofday/forms/CashCalculatorForm.h"
+#include "endofday/forms/SalesBankingForm.h"
+#include "report/ReportPreview.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <gtest/gtest.h>
+
+using namespace brindle;
+using namespace brindle::endofday;
+using brindle::testing::TestDay;
+namespace CounterTender = brindle::pos::TenderCode;
+
+namespace {
+
+QString textOf(TSalesBankingForm& form, const char* name)
+{
+    QWidget* w = form.control(QString::fromLatin1(name));
+    if (auto* l = qobject_cast<QLabel*>(w))
+        return l->text();
+    if (auto* e = qobject_cast<QLineEdit*>(w))
+        return e->text();
+    ADD_FAILURE() << "no control " << name;
+    return {};
+}
+
+void press(TSalesBankingForm& form, const char* button)
+{
+    auto* b = qobject_cast<QPushButton*>(form.control(QString::fromLatin1(button)));
+    ASSERT_NE(b, nullptr) << button;
+    QTest::mouseClick(b, Qt::LeftButton);
+}
+
+} // namespace
+
+TEST(SalesBankingForm, ShowsTheFiguresAndPrintsOnTheRightPrinters)
+{
+    TestDay day;
+    const uint32_t till = day.openFloat(1, "101", 150);
+    day.counterSale(1, till, CounterTender::Cash, 42.50, {.cash = 50});
+    day.counterSale(1, till, CounterTender::Eftpos, 20, {.eftpos = 20});
+    day.printers.driver().jobs.clear();
+    platform::Printers::instance().setCurrentIndex(1);   // the kitchen printer is current
+    TSalesBankingForm form(day.dataDir, 1, false);
+    form.show();
+    EXPECT_EQ(form.windowTitle(), "Cash Register end of day processing for : Corner Shop");
+    EXPECT_EQ(textOf(form, "Label15"), "50.00");
+    EXPECT_EQ(textOf(form, "Label27"), "42.50");
+    EXPECT_EQ(textOf(form, "DrawerAmtEdit"), "42.50");
+    EXPECT_EQ(textOf(form, "Label35"), "0.00");
+    EXPECT_TRUE(form.control("BitBtn3")->isEnabled());
+    EXPECT_EQ(form.control("BitBtn3")->toolTip(), BankingText::BankHint);
+
+    // Typing a count: the key filter and the discrepancy.
+    auto* drawer = qobject_cast<QLineEdit*>(form.control("DrawerAmtEdit"));
+    drawer->selectAll();
+    QTest::keyClicks(drawer, "40x");
+    EXPECT_EQ(drawer->text(), "40");
+    EXPECT_EQ(day.dialogs.texts(), QStringList{amounts::NotANumberPart});
+    EXPECT_EQ(textOf(form, "Label34"), BankingText::Under);
+    EXPECT_EQ(textOf(form, "Label35"), "2.50");
+
+    // "Calculate": the calculator counts 192.50; less tomorrow's 150.00.
+    day.dialogs.onModal(
+        [](QDialog& d) {
+            auto& calc = static_cast<TCashCalculatorForm&>(d);
+            QTest::keyClicks(calc.countEdit(9), "1");   // 100
+            QTest::keyClicks(calc.countEdit(8), "1");   // 50
+            QTest::keyClicks(calc.countEdit(7), "2");   // 40
+            QTest::keyClicks(calc.countEdit(5), "0.5"); // 2.50
+            calc.BitBtn1Click();
+            return int(QDialog::Accepted);
+        },
+        "brindle::endofday::TCashCalculatorForm");
+    press(form, "BitBtn1");
+    EXPECT_EQ(textOf(form, "DrawerAmtEdit"), "42.50");
+    EXPECT_EQ(textOf(form, "Label35"), "0.00");
+
+    // "Banking summary": previewed, printed from the preview on the receipt printer.
+    press(form, "BitBtn5");
+    report::ReportPreview* summary = report::ReportPreview::find("Daily banking summary");
+    ASSERT_NE(summary, nullptr);
+    EXPECT_TRUE(summary->pages().allTexts().contains("42.50"));
+    QString error;
+    ASSERT_TRUE(summary->print(&error)) << error.toStdString();
+    // "Audit": previewed, printed on the report printer.
+    press(form, "BitBtn2");
+    report::ReportPreview* audit = report::ReportPreview::find("Banking audit");
+    ASSERT_NE(audit, nullptr);
+    ASSERT_TRUE(audit->print(&error)) << error.toStdString();
+    const auto& jobs = day.printers.driver().jobs;
+    ASSERT_EQ(jobs.size(), 2u);
+    EXPECT_EQ(jobs[0].printer, "Receipt");
+    EXPECT_EQ(jobs[0].pageSizeMm, QSizeF(80, 297));
+    EXPECT_EQ(jobs[1].printer, "Office A4");
+    EXPECT_EQ(jobs[1].pageSizeMm, QSizeF(297, 210));
+    EXPECT_EQ(platform::Printers::instance().currentIndex(), 1);
+
+    // "Security log": the viewer, modally.
+    day.dialogs.onModal([](QDialog&) { return int(QDialog::Accepted); }, "brindle::shell::TSecurityLogForm");
+    press(form, "Button1");
+    summary->close();
+    audit->close();
+}
