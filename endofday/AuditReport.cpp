@@ -320,7 +320,7 @@ namespace {
 
 using namespace report;
 
-constexpr double kLine = 5.0;
+constexpr double kAuditLine = 5.0;
 
 // The columns of the docket sections, millimetres across the printable
 // width of 277 mm.
@@ -359,7 +359,7 @@ template <size_t N>
 void addColumns(Band& band, const Column (&columns)[N], const QString& prefix, const FontSpec& font)
 {
     for (const Column& c : columns)
-        band.add(Item::dataField(prefix + QString::fromLatin1(c.field), {c.x, 0, c.w, kLine},
+        band.add(Item::dataField(prefix + QString::fromLatin1(c.field), {c.x, 0, c.w, kAuditLine},
                                  QString::fromLatin1(c.field), {}, font, c.align));
 }
 
@@ -367,13 +367,13 @@ void addColumns(Band& band, const Column (&columns)[N], const QString& prefix, c
 Band textRow(const QString& name, const QString& caption, const std::vector<std::pair<const char*, QString>>& cells,
              const FontSpec& font)
 {
-    Band b(name, BandKind::Detail, kLine * 1.4);
+    Band b(name, BandKind::Detail, kAuditLine * 1.4);
     if (!caption.isEmpty())
-        b.add(Item::label(name + QStringLiteral("Caption"), {0, 0, 98, kLine}, caption, font));
+        b.add(Item::label(name + QStringLiteral("Caption"), {0, 0, 98, kAuditLine}, caption, font));
     for (const auto& [field, text] : cells) {
         for (const Column& c : kFloatColumns) {
             if (QLatin1String(c.field) == QLatin1String(field)) {
-                b.add(Item::label(name + QString::fromLatin1(field), {c.x, 0, c.w, kLine}, text, font, c.align));
+                b.add(Item::label(name + QString::fromLatin1(field), {c.x, 0, c.w, kAuditLine}, text, font, c.align));
                 break;
             }
         }
@@ -383,8 +383,8 @@ Band textRow(const QString& name, const QString& caption, const std::vector<std:
 
 Band heading(const QString& name, const QString& text, const FontSpec& font)
 {
-    Band b(name, BandKind::Detail, kLine * 1.4);
-    b.add(Item::label(name + QStringLiteral("Text"), {0, 0, 277, kLine}, text, font));
+    Band b(name, BandKind::Detail, kAuditLine * 1.4);
+    b.add(Item::label(name + QStringLiteral("Text"), {0, 0, 277, kAuditLine}, text, font));
     return b;
 }
 
@@ -404,13 +404,13 @@ report::PageList layOutAudit(const AuditData& a)
     FontSpec titleFont = FontSpec::arial(12, true);
     titleFont.underline = true;
 
-    Band& title = r.addTitle(kLine * 3);
-    title.add(Item::label("title", {0, 0, w, kLine * 1.4}, AuditText::Title + a.busName, titleFont, Align::Centre));
-    title.add(Item::label("salesOn", {0, kLine * 1.6, w, kLine},
+    Band& title = r.addTitle(kAuditLine * 3);
+    title.add(Item::label("title", {0, 0, w, kAuditLine * 1.4}, AuditText::Title + a.busName, titleFont, Align::Centre));
+    title.add(Item::label("salesOn", {0, kAuditLine * 1.6, w, kAuditLine},
                           AuditText::SalesOn + QLocale().toString(a.day, QLocale::ShortFormat), FontSpec::arial(10),
                           Align::Centre));
 
-    Band& columns = r.addColumnHeader(kLine * 1.4);
+    Band& columns = r.addColumnHeader(kAuditLine * 1.4);
     const std::pair<const char*, const char*> captions[] = {
         {"Transaction No.", "SLIPNO"}, {"Cashier", "CASHIER"}, {"Total tendered", "TENDERED"}, {"Cash out", "CASHOUT"},
         {"Change", "CHANGE"},          {"Refunds", "REFUND"},  {"Pay amount", "PAY"},
@@ -418,7 +418,7 @@ report::PageList layOutAudit(const AuditData& a)
     for (const auto& [caption, field] : captions)
         for (const Column& c : kDocketColumns)
             if (QLatin1String(c.field) == QLatin1String(field))
-                columns.add(Item::label(QStringLiteral("col") + QString::fromLatin1(field), {c.x, 0, c.w, kLine},
+                columns.add(Item::label(QStringLiteral("col") + QString::fromLatin1(field), {c.x, 0, c.w, kAuditLine},
                                         QString::fromLatin1(caption), boldUnder, c.align));
 
     // The company's pass: one row, and the sections as its sub-details.
@@ -439,17 +439,17 @@ report::PageList layOutAudit(const AuditData& a)
             rows->addRow({shortDate(f.date), money(f.cashFloat), money(f.cashIn), f.cashier, money(f.tendered),
                           money(f.cashOut), money(f.change), money(f.totRefunds), money(f.inTill()), int(footer)});
         }
-        DataBand& sec = r.detail.addSubDetail(QStringLiteral("floatRow"), rows, kLine);
+        DataBand& sec = r.detail.addSubDetail(QStringLiteral("floatRow"), rows, kAuditLine);
         addColumns(sec.band, kFloatColumns, QStringLiteral("float"), plain);
         Band head = heading(QStringLiteral("floatHeading"), AuditText::FloatHeading, bold);
-        head.heightMm = kLine * 2.4;
-        head.add(Item::label("floatAmountCaption", {24, kLine * 1.2, 24, kLine}, QStringLiteral("Float amount"), bold,
+        head.heightMm = kAuditLine * 2.4;
+        head.add(Item::label("floatAmountCaption", {24, kAuditLine * 1.2, 24, kAuditLine}, QStringLiteral("Float amount"), bold,
                              Align::Right));
-        head.add(Item::label("cashInCaption", {48, kLine * 1.2, 24, kLine}, QStringLiteral("Cash in"), bold, Align::Right));
+        head.add(Item::label("cashInCaption", {48, kAuditLine * 1.2, 24, kAuditLine}, QStringLiteral("Cash in"), bold, Align::Right));
         sec.header = head;
         Group& g = sec.addGroup(QStringLiteral("cashier"), QStringLiteral("FOOTER"));
-        Band foot(QStringLiteral("floatFooter"), BandKind::GroupFooter, kLine * 1.4);
-        foot.add(Item::label("floatFooterCaption", {0, 0, 24, kLine}, AuditText::FloatFooter, bold));
+        Band foot(QStringLiteral("floatFooter"), BandKind::GroupFooter, kAuditLine * 1.4);
+        foot.add(Item::label("floatFooterCaption", {0, 0, 24, kAuditLine}, AuditText::FloatFooter, bold));
         const auto footerValue = [footers = a.floatFooters](double AuditFloatFooter::*member) {
             return [footers, member](const PrintContext& c) -> QVariant {
                 const int i = c.value(QStringLiteral("FOOTER")).toInt();
@@ -466,7 +466,7 @@ report::PageList layOutAudit(const AuditData& a)
             for (const Column& c : kFloatColumns)
                 if (QLatin1String(c.field) == QLatin1String(field))
                     foot.add(Item::computed(QStringLiteral("floatFooter") + QString::fromLatin1(field),
-                                            {c.x, 0, c.w, kLine}, footerValue(member), {}, bold, c.align));
+                                            {c.x, 0, c.w, kAuditLine}, footerValue(member), {}, bold, c.align));
         g.footer = foot;
     }
 
@@ -477,7 +477,7 @@ report::PageList layOutAudit(const AuditData& a)
             rows->addRow({row.slipNo, longDates ? longDate(row.date) : shortDate(row.date), row.cashier,
                           money(row.tendered), money(row.cashOut), row.hasChange ? money(row.change) : QString(),
                           money(row.refund), money(row.payAmount)});
-        DataBand& sec = r.detail.addSubDetail(key + QStringLiteral("Row"), rows, kLine);
+        DataBand& sec = r.detail.addSubDetail(key + QStringLiteral("Row"), rows, kAuditLine);
         addColumns(sec.band, kDocketColumns, key, plain);
         sec.header = heading(key + QStringLiteral("Heading"), s.heading, bold);
         std::vector<std::pair<const char*, QString>> cells = {
@@ -506,7 +506,7 @@ report::PageList layOutAudit(const AuditData& a)
         auto rows = std::make_shared<MemoryDataSource>(fieldNames(std::begin(kCouponColumns), std::end(kCouponColumns)));
         for (const AuditCouponRow& c : a.coupons)
             rows->addRow({c.receiptNo, shortDate(c.recDate), money(c.coupon)});
-        DataBand& sec = r.detail.addSubDetail(QStringLiteral("couponRow"), rows, kLine);
+        DataBand& sec = r.detail.addSubDetail(QStringLiteral("couponRow"), rows, kAuditLine);
         addColumns(sec.band, kCouponColumns, QStringLiteral("coupon"), plain);
         sec.header = heading(QStringLiteral("couponHeading"), AuditText::CouponHeading, bold);
         sec.footer = textRow(QStringLiteral("couponFooter"), {}, {{"PAY", money(a.couponTotal)}}, bold);
@@ -526,16 +526,16 @@ report::PageList layOutAudit(const AuditData& a)
     const AuditSummary& m = a.summary;
     Band& summary = r.addSummary(0);
     summary.name = QStringLiteral("summary");
-    double y = kLine;
+    double y = kAuditLine;
     const auto line = [&](const char* name, const QString& caption, std::optional<double> amount, bool strong) {
         FontSpec f = strong ? bold : plain;
-        summary.add(Item::label(QString::fromLatin1(name) + QStringLiteral("Caption"), {100, y, 130, kLine}, caption, f));
+        summary.add(Item::label(QString::fromLatin1(name) + QStringLiteral("Caption"), {100, y, 130, kAuditLine}, caption, f));
         if (amount) {
             FontSpec af = f;
             af.underline = strong;
-            summary.add(Item::label(QString::fromLatin1(name), {232, y, 40, kLine}, money(*amount), af, Align::Right));
+            summary.add(Item::label(QString::fromLatin1(name), {232, y, 40, kAuditLine}, money(*amount), af, Align::Right));
         }
-        y += kLine * 1.3;
+        y += kAuditLine * 1.3;
     };
     line("toBank", QStringLiteral("Non-EFT-POS/Credit Card to bank :"), std::nullopt, true);
     line("cashInclFloats", QStringLiteral("Cash (incl. current floats) :"), m.cashInclFloats(), false);

@@ -46,7 +46,7 @@ SummaryData readSummary(data::sql::Connection& db, const QString& dataFolder, in
 
 namespace {
 
-constexpr double kLine = 5.0;   // one line of Arial 10
+constexpr double kSummaryLine = 5.0;   // one line of Arial 10
 
 struct Row {
     QString name;          // item name of the amount
@@ -75,18 +75,18 @@ report::PageList layOutSummary(const SummaryData& data, SummaryWidth width)
     const FontSpec plain = FontSpec::arial(10);
     const FontSpec bold = FontSpec::arial(10, true);
 
-    Band& header = r.addPageHeader(kLine);
-    header.add(Item::label("printedOn", {0, 0, w, kLine},
+    Band& header = r.addPageHeader(kSummaryLine);
+    header.add(Item::label("printedOn", {0, 0, w, kSummaryLine},
                            QStringLiteral("Printed on :") + QLatin1Char(' ')
                                + data.printed.date().toString(QStringLiteral("dd/MM/yyyy")),
                            plain, look.printedOnAlign));
 
-    Band& title = r.addTitle(3 * kLine);
-    Item busName = Item::label("busName", {0, 0, w, kLine},
+    Band& title = r.addTitle(3 * kSummaryLine);
+    Item busName = Item::label("busName", {0, 0, w, kSummaryLine},
                                QStringLiteral("Daily banking/cashup summary for :  ") + data.busName, bold, Align::Centre);
     busName.wordWrap = busName.stretch = true;
     title.add(busName);
-    Item day = Item::label("salesOn", {0, 2 * kLine, w, kLine},
+    Item day = Item::label("salesOn", {0, 2 * kSummaryLine, w, kSummaryLine},
                            look.dayCaption + data.day.toString(QStringLiteral("d MMMM yyyy")), plain, Align::Centre);
     day.wordWrap = day.stretch = true;
     title.add(day);
@@ -121,16 +121,16 @@ report::PageList layOutSummary(const SummaryData& data, SummaryWidth width)
         FontSpec cf = row.captionBold ? bold : plain;
         cf.italic = row.italic;
         const double x = row.indent ? 5 : 0;
-        detail.add(Item::label(row.name + QStringLiteral("Caption"), {x, y, w - x, kLine}, row.caption, cf));
+        detail.add(Item::label(row.name + QStringLiteral("Caption"), {x, y, w - x, kSummaryLine}, row.caption, cf));
         if (row.hasAmount) {
             if (!row.beside)
-                y += kLine;
+                y += kSummaryLine;
             FontSpec af = row.amountBold ? bold : plain;
             af.underline = row.amountUnderline;
             af.italic = row.italic;
-            detail.add(Item::label(row.name, {0, y, w, kLine}, amounts::text(row.amount, amounts::localeSeparator()), af, row.amountAlign));
+            detail.add(Item::label(row.name, {0, y, w, kSummaryLine}, amounts::text(row.amount, amounts::localeSeparator()), af, row.amountAlign));
         }
-        y += kLine * 1.2;
+        y += kSummaryLine * 1.2;
     }
     detail.heightMm = y;
     return layoutReport(r);

@@ -127,6 +127,8 @@ TEST(MainMenuStockManagement, OpensTheStockHubForTheCompanyThroughItsOpenerAtMan
     EXPECT_EQ(opened, std::vector<int>{m.form->iCoyCode()});
     EXPECT_TRUE(m.dialogs.texts().isEmpty()) << "no not-built message";
     EXPECT_FALSE(m.eftpos.pollActive());
+}
+
 TEST(MainMenuEndOfDay, OpensTheBankingScreenForManagersWithTheLanesReceiptWidth)
 {
     for (int receipt80 : {0, 1}) {
