@@ -138,11 +138,13 @@ TEST(BankingFigures, AWholeDayAddsUpAndTheDrawerHoldsWhatTheFloatRowsSay)
     day.counterSale(1, lane1, TenderCode::Eftpos, 25, {.eftpos = 65, .cashOut = 40});
     day.counterSale(1, lane2, TenderCode::CashEftpos, 50, {.cash = 20, .eftpos = 30});
     day.payMethod(1, lane2, 17.50, "CASHCOUPON", 5, 20);
+    day.payMethod(1, lane1, 7.50, "COUPON", 10);
     day.payOut(1, 20, "Milk");
     const BankingFigures f = figuresOf(day);
-    // 20 - 12.40 + 20 + 20 taken; 7.70 + 7.50 change; 40 cash out; 20 paid out.
+    // 20 - 12.40 + 20 + 20 taken; 7.70 + 7.50 + 2.50 change (the last on a
+    // coupon); 40 cash out; 20 paid out.
     EXPECT_EQ(f.cashTendered, 4760);
-    EXPECT_EQ(f.expectedDrawer, 4760 - 1520 - 4000 - 2000);
+    EXPECT_EQ(f.expectedDrawer, 4760 - 1770 - 4000 - 2000);
     EXPECT_EQ(f.toDeposit, f.expectedDrawer);
     // Each lane's float row says how its till moved; the pay-out leaves the
     // float alone, so the drawer is the floats' movement less the pay-out.

@@ -59,7 +59,7 @@ public:
 
     uint32_t openFloat(int coy, const QString& cashier, double amount)
     {
-        return records(coy).openFloat(cashier, amount, today()).recNo;
+        return records(coy).openFloat(cashier, amount, today(), QStringLiteral("lane-1")).recNo;
     }
 
     // A docket with one line per amount (item lines, or the code given).
