@@ -7,6 +7,7 @@
 #include "documents/forms/OrdersLayoutForm.h"
 #include "tender/forms/TenderForms.h"
 #include "documents/forms/ReceiptFormatForm.h"
+#include "labels/forms/LabelScreens.h"
 #include "payment/LaneEftposProvider.h"
 #include "platform/Dialogs.h"
 #include "platform/Paths.h"
@@ -83,6 +84,8 @@ int main(int argc, char** argv)
 
     // The customer list as a picker for the screens that look customers up.
     customers::installCustomerScreens();
+    // The stock hub's label buttons and the item details' label dialog.
+    labels::forms::installLabelScreens();
 
     shell::setSetupScreenOpener(shell::SetupScreen::StockHub, [&paths](int iCoyCode, QWidget* owner) {
         stock::StockHubRequest request;
@@ -114,6 +117,7 @@ int main(int argc, char** argv)
     const int result = app.exec();
     shell::setSaleScreenOpener(nullptr);
     customers::removeCustomerScreens();
+    labels::forms::removeLabelScreens();
     shell::setSetupScreenOpener(shell::SetupScreen::ReceiptLayouts, nullptr);
     shell::setSetupScreenOpener(shell::SetupScreen::OrderLayout, nullptr);
     shell::setSetupScreenOpener(shell::SetupScreen::StockHub, nullptr);
