@@ -101,7 +101,10 @@ TEST_F(LabelsThroughCups, OneLabelOfEachFamilyPrintsOnItsPage)
         QString error;
         ASSERT_TRUE(report::printReport(out.pages, report::PrintTarget::named("LabelPrinter"), 1, &error))
             << error.toStdString();
-        const QByteArray pdf = waitForOutput();
+        // The queue's file may still be growing when the queue looks idle.
+        QByteArray pdf = waitForOutput();
+        for (int tries = 0; tries < 20 && !pdf.trimmed().endsWith("%%EOF"); ++tries)
+            pdf = waitForOutput();
         ASSERT_TRUE(pdf.startsWith("%PDF")) << "no job arrived";
         const QString text = brindle::testing::pdfText(pdf);
         EXPECT_TRUE(text.contains(QString::fromLatin1(p.text))) << text.toStdString();

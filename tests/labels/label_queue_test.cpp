@@ -25,7 +25,7 @@ using brindle::testing::times;
 
 namespace {
 
-const QDate kToday(2024, 3, 10);
+const QDate kSheetDay(2024, 3, 10);
 
 // The code columns of each band of a sheet, "A A A" per band.
 QStringList bandCodes(const report::PageList& pages)
@@ -130,7 +130,7 @@ TEST(LabelSheets, EachColumnPrintsTheItemOfItsOwnRow)
     shop.queue(1, "NOBAR", 1);           // B: by stock code, no bar code
     for (SheetKind kind : {SheetKind::A4WithBarcodes, SheetKind::A4NoBarcodes}) {
         SheetRun run(shop.dataDir(), 1, kind);
-        const LabelPages out = run.start(kToday, kHorizontalLabels);
+        const LabelPages out = run.start(kSheetDay, kHorizontalLabels);
         EXPECT_EQ(bandCodes(out.pages), (QStringList{"APPLE APPLE APPLE", "APPLE APPLE APPLE",
                                                      "CHEESE CHEESE NOBAR"}));
         EXPECT_EQ(run.rowsRead().size(), 9u);
@@ -155,7 +155,7 @@ TEST(LabelSheets, ALastBandOfOneRowPrintsThreeLabels)
     shop.queue(1, "CHEESE", 4);
     shop.queue(1, "ZZUNKNOWN", 1);
     SheetRun run(shop.dataDir(), 1, SheetKind::A4WithBarcodes);
-    EXPECT_EQ(bandCodes(run.start(kToday, kHorizontalLabels).pages),
+    EXPECT_EQ(bandCodes(run.start(kSheetDay, kHorizontalLabels).pages),
               (QStringList{"CHEESE CHEESE CHEESE", "CHEESE - -"}))
         << "a code of no item prints an empty column; the rest repeat the band's last row";
 }
@@ -168,7 +168,7 @@ TEST(LabelSheets, FinishingTakesOnlyTheRowsTheSheetRead)
     shop.queue(1, "APPLE", 3);
     shop.queue(2, "APPLE", 3);
     SheetRun run(shop.dataDir(), 1, SheetKind::A4NoBarcodes);
-    run.start(kToday, kHorizontalLabels);
+    run.start(kSheetDay, kHorizontalLabels);
     shop.queue(1, "CHEESE", 3);   // another lane, while the preview is open
     const QueueRemoval removed = run.finish();
     EXPECT_TRUE(removed.ok()) << removed.error.toStdString();
@@ -182,7 +182,7 @@ TEST(LabelSheets, AnEmptyQueuePrintsNothing)
 {
     LabelShop shop;
     SheetRun run(shop.dataDir(), 1, SheetKind::A4WithBarcodes);
-    EXPECT_EQ(run.start(kToday, kHorizontalLabels).pages.pageCount(), 0);
+    EXPECT_EQ(run.start(kSheetDay, kHorizontalLabels).pages.pageCount(), 0);
     EXPECT_TRUE(run.finish().ok());
 }
 
@@ -194,7 +194,7 @@ TEST(LabelSheets, ThreeAcrossWithFiveRowsQueuedUsesThemAndTakesOnlyItsCode)
     shop.queue(1, "CHEESE", 5);
     shop.queue(1, "APPLE", 2);
     SheetRun run(shop.dataDir(), 1, SheetKind::ZebraThreeAcross);
-    const LabelPages out = run.start(kToday, "Label", "CHEESE");
+    const LabelPages out = run.start(kSheetDay, "Label", "CHEESE");
     EXPECT_EQ(run.rowsAdded(), 0) << "rows of the code are queued already";
     EXPECT_EQ(bandCodes(out.pages), (QStringList{"CHEESE CHEESE CHEESE", "CHEESE CHEESE CHEESE"}));
     EXPECT_EQ(out.pages.pageCount(), 2) << "one 96 x 28 page a band";
@@ -202,7 +202,7 @@ TEST(LabelSheets, ThreeAcrossWithFiveRowsQueuedUsesThemAndTakesOnlyItsCode)
     EXPECT_EQ(shop.queued(), times(2, "APPLE"));
 
     SheetRun fresh(shop.dataDir(), 1, SheetKind::ZebraThreeAcross);
-    const LabelPages three = fresh.start(kToday, "Label", "NOBAR");
+    const LabelPages three = fresh.start(kSheetDay, "Label", "NOBAR");
     EXPECT_EQ(fresh.rowsAdded(), 3);
     EXPECT_EQ(bandCodes(three.pages), QStringList{"NOBAR NOBAR NOBAR"});
     EXPECT_EQ(shop.queued(), times(2, "APPLE") + times(3, "NOBAR"));
@@ -302,7 +302,7 @@ TEST(LabelSheets, LanesQueuingWhileAnotherPrintsLoseNoRow)
                 stopping = true;
             try {
                 SheetRun run(folder, 1, SheetKind::A4WithBarcodes);
-                run.start(kToday, kHorizontalLabels);
+                run.start(kSheetDay, kHorizontalLabels);
                 QByteArray printed;
                 for (const QueueRow& row : run.rowsRead())
                     printed += row.barCode.toLatin1() + '\n';

@@ -22,7 +22,6 @@
 //   LabelShop shop;
 //   LabelLookup lookup(shop.dataDir(), 1);
 #include "data/Table.h"
-#include "data/catalogue/Catalogue.h"
 #include "platform/Paths.h"
 #include "platform/Printers.h"
 #include "stock/StockContext.h"
@@ -30,22 +29,18 @@
 #include "support/FakeClock.h"
 #include "support/FakePrinters.h"
 #include "support/ScriptedDialogs.h"
+#include "stock/stock_fixture.h"
 
 #include <memory>
 
 namespace brindle::testing {
 
 struct LabelShop {
+    // The stock tests' tables and the label queue.
     static QStringList tablesLeftOut()
     {
-        static const QStringList used = {"JXCntrl.DBF",  "Materials.DBF",  "StkItems.dbf", "rizavaspl.DBF",
-                                         "WZBuckPr.dbf", "WZBuckCode.dbf", "StkLine.dbf",  "StckGrp.DBF",
-                                         "JXSupp.DBF",   "StkCntrl.DBF",   "SalesDet.dbf", "HospBtnLnk.dbf",
-                                         "OrdDetail.dbf", "WZGlobal.dbf",  "BarCodes.dbf"};
-        QStringList out;
-        for (const data::schema::TableDef& t : data::schema::catalogue())
-            if (!used.contains(QString::fromStdString(t.fileName)))
-                out << QString::fromStdString(t.fileName);
+        QStringList out = StockShop::tablesLeftOut();
+        out.removeAll(QStringLiteral("BarCodes.dbf"));
         return out;
     }
 
