@@ -180,10 +180,19 @@ struct DirectLabel {
 void drawLabel(QPainter& p, const LabelMember& m, const DirectLabel& l, double dotsPerMm)
 {
     const QPointF origin(m.left, m.top);
+    const QRectF printable(0, 0, m.pageWidth - m.left - m.right, m.pageLength - m.top);
     const auto text = [&](const TextBox& box, const QString& value, bool wraps) {
         if (!box.present)
             return;
-        const QRectF at = box.footprint().translated(origin);
+        // as on the label: a turned text or a price runs on to the edge when longer than its box
+        QRectF r = box.footprint();
+        if ((box.turned || &box == &m.price) && report::textWidthMm(box.font(), value) > (box.turned ? r.height() : r.width())) {
+            if (box.turned)
+                box.align == report::Align::Right ? r.setTop(0) : r.setBottom(printable.bottom());
+            else
+                box.align == report::Align::Right ? r.setLeft(0) : r.setRight(printable.right());
+        }
+        const QRectF at = r.intersected(printable).translated(origin);
         const double run = box.turned ? at.height() : at.width();
         QStringList lines = wraps && !box.oneLine ? report::wrapText(box.font(), value, run) : QStringList{value};
         const double across = box.turned ? at.width() : at.height();
