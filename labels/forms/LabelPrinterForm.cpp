@@ -178,18 +178,16 @@ LabelLookup& TLabelPrinterForm::lookup()
 
 void TLabelPrinterForm::PrintInvoice()
 {
-    if (refused(choice_.config().printRefusal))
-        return;
-    run(false);
+    if (!refused(choice_.config().printRefusal))
+        run(false);
     choice_.reselectSize();
     showChoice();
 }
 
 void TLabelPrinterForm::PreviewInvoice()
 {
-    if (refused(choice_.config().previewRefusal))
-        return;
-    run(true);
+    if (!refused(choice_.config().previewRefusal))
+        run(true);
     choice_.reselectSize();
     showChoice();
 }
