@@ -28,7 +28,8 @@ LabelPages SheetRun::start(const QDate& today, const QString& title, const QStri
     const bool threeAcross = kind_ == SheetKind::ZebraThreeAcross;
     if (threeAcross) {
         added_ = queue.addThreeUnlessQueued(code);
-        read_ = queue.rowsOf(code);
+        if (!code.isEmpty())
+            read_ = queue.rowsOf(code);
     } else {
         read_ = queue.rows();
     }
