@@ -7,6 +7,7 @@
 #include "documents/forms/OrdersLayoutForm.h"
 #include "tender/forms/TenderForms.h"
 #include "documents/forms/ReceiptFormatForm.h"
+#include "labels/forms/LabelScreens.h"
 #include "payment/LaneEftposProvider.h"
 #include "endofday/forms/SalesBankingForm.h"
 #include "payment/EftposProvider.h"
@@ -94,6 +95,8 @@ int main(int argc, char** argv)
 
     // The customer list as a picker for the screens that look customers up.
     customers::installCustomerScreens();
+    // The stock hub's label buttons and the item details' label dialog.
+    labels::forms::installLabelScreens();
 
     shell::setSetupScreenOpener(shell::SetupScreen::StockHub, [&paths](int iCoyCode, QWidget* owner) {
         stock::StockHubRequest request;
@@ -126,6 +129,7 @@ int main(int argc, char** argv)
     shell::setSaleScreenOpener(nullptr);
     customers::removeCustomerScreens();
     shell::setEndOfDayOpener(nullptr);
+    labels::forms::removeLabelScreens();
     shell::setSetupScreenOpener(shell::SetupScreen::ReceiptLayouts, nullptr);
     shell::setSetupScreenOpener(shell::SetupScreen::OrderLayout, nullptr);
     shell::setSetupScreenOpener(shell::SetupScreen::StockHub, nullptr);

@@ -2,6 +2,7 @@
 
 #include "platform/Dialogs.h"
 #include "shell/forms/MainMenu.h"
+#include "stock/forms/LabelScreenOpeners.h"
 
 namespace brindle::stock::forms {
 
@@ -90,6 +91,8 @@ QString hubScreenName(HubScreen screen)
 
 void openHubScreen(HubScreen screen)
 {
+    if (openHubLabelScreen(screen))   // the label buttons, once the program set their opener
+        return;
     platform::dialogs().information(shell::TWZMainForm::notBuiltMessage(hubScreenName(screen)));
 }
 
