@@ -123,7 +123,18 @@ struct Table::Impl {
     void checkBrowse();
 
     void writeMemos(std::vector<uint8_t>& buf);
-    void postAppend();
+    // DataError when the table cannot be changed: opened read-only, or its
+    // index has a tag this program cannot keep.
+    void checkWritable();
+    // Adds the pending row (editBuf) under the header lock.  With keyFields,
+    // first looks for a row that is not deleted and holds the same bytes in
+    // every key field: when there is one, nothing is stored, the table goes
+    // to it and the result is false.
+    bool postAppend(const std::vector<int>* keyFields);
+    // The first visible row of 1..upTo whose key fields hold editBuf's bytes
+    // (through the index scope's tag when one serves, else every row); 0
+    // when there is none.  Under the header lock.
+    uint32_t findSameKey(const std::vector<int>& keyFields, uint32_t upTo, TableIndex::AppendScope* scope);
     void postEdit();
     // Writes bytes [from, from + length) of a changed record and tells the
     // index before and after.
