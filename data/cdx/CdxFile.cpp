@@ -795,6 +795,18 @@ Cursor CdxFile::neighbour(const Tree& t, uint32_t from, bool right)
     }
 }
 
+void CdxFile::checkPlace(int tag, const uint8_t* key, uint32_t recno)
+{
+    const Tree t = tree(tag);
+    Path path;
+    uint32_t leaf = 0;
+    descend(t, key, recno, path, leaf);
+    if (node(t, leaf)->right != kNoPage)
+        neighbour(t, leaf, true);
+    if (node(t, leaf)->left != kNoPage)
+        neighbour(t, leaf, false);
+}
+
 Cursor CdxFile::lowerBound(int tag, const uint8_t* key, uint32_t recno)
 {
     return lowerBoundIn(tree(tag), key, recno);

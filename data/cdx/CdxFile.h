@@ -206,6 +206,10 @@ public:
     const uint8_t* keyAt(int tag, Cursor c);
     uint32_t recnoAt(int tag, Cursor c);
     uint64_t countKeys(int tag);
+    // Reads the pages a change of (key, recno) goes through: the path down
+    // to its leaf and the leaf's neighbours; damage there is reported
+    // (DataError) before anything is written.
+    void checkPlace(int tag, const uint8_t* key, uint32_t recno);
     // Every entry in order, for checks and tests.
     std::vector<std::pair<std::string, uint32_t>> entries(int tag);
 

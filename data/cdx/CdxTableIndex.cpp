@@ -862,7 +862,7 @@ public:
                 ix_.refuseTakenCandidateKey(b, k, recno);
             // Down to the leaf the key goes to: a tag whose pages cannot be
             // read there refuses the row now, not half way through its keys.
-            f.lowerBound(f.findTag(b.name), reinterpret_cast<const uint8_t*>(k.data()), recno);
+            f.checkPlace(f.findTag(b.name), reinterpret_cast<const uint8_t*>(k.data()), recno);
         }
     }
 
@@ -969,9 +969,9 @@ void CdxTableIndex::recordChanging(uint32_t recno, const uint8_t* oldRecord, con
             if (is && b.candidate && (!was || before != after))
                 refuseTakenCandidateKey(b, after, recno);
             if (was)
-                file_->lowerBound(t, reinterpret_cast<const uint8_t*>(before.data()), recno);
+                file_->checkPlace(t, reinterpret_cast<const uint8_t*>(before.data()), recno);
             if (is)
-                file_->lowerBound(t, reinterpret_cast<const uint8_t*>(after.data()), recno);
+                file_->checkPlace(t, reinterpret_cast<const uint8_t*>(after.data()), recno);
         }
     }
     file_->beginChange(recno, [&] { return keysDiffer(oldRecord, newRecord); });
