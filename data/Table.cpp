@@ -1203,10 +1203,20 @@ void Table::flush()
 {
     if (d->state == TableState::Inactive)
         throw DataError("The table " + d->name.toStdString() + " is not open.");
-    // Memo blocks before the rows that point at them, rows (and the count)
-    // before the index that finds them: a power cut half way through leaves
-    // nothing that points at what did not reach the disk.
+    // Memo blocks before the rows that point at them; the index before the
+    // rows: every key the index holds when it is synced belongs to a row
+    // already written (an append writes its row before its keys), which the
+    // table's sync after it takes to the disk too, whatever other lanes
+    // append in between.  (Synced the other way round, keys other lanes
+    // added between the two syncs would reach the disk without their rows.)
+    // The disk thus holds at least the rows its index knows; rows it holds
+    // beyond them are keyed again by the next lane that opens the table.
     d->memo.flush();
+    if (d->index) {
+        if (d->indexPath.empty())
+            d->indexPath = cdx::indexPathFor(d->files.dbf);
+        syncFile(d->indexPath);
+    }
     d->readCount();
     const uint32_t onDisk = d->count;
     if (::fdatasync(d->fd) != 0)
@@ -1218,11 +1228,6 @@ void Table::flush()
         uint8_t b[4];
         putLE32(b, onDisk);
         writeAt(d->fd, b, 4, off_t(kFlushedCountOffset), d->files.dbf);
-    }
-    if (d->index) {
-        if (d->indexPath.empty())
-            d->indexPath = cdx::indexPathFor(d->files.dbf);
-        syncFile(d->indexPath);
     }
 }
 

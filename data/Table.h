@@ -282,8 +282,9 @@ public:
     //
     // flush() is the commit point: it returns once every change made to the
     // table so far, by this lane or another on this machine, is on the disk
-    // (memo file, then table file, then index), and notes the record count
-    // it made safe in the header.  The screens call it when a piece of work
+    // (memo file, then index, then table file: the index synced first never
+    // names a row the table's sync does not take along), and notes the
+    // record count it made safe in the header.  The screens call it when a piece of work
     // is complete -- a sale with its header and every line -- before the
     // lane says it is done.  A power cut loses nothing flushed; it may lose
     // the unfinished work after the last flush.  Should the disk have kept
@@ -291,8 +292,11 @@ public:
     // opens with the rows the file holds, as long as they include every row
     // of the last flush (more missing is reported as damage); the next
     // append puts the count right.  An index that missed keys that way is
-    // reported at open, and a re-index rebuilds it.  DataError when the disk
-    // refuses the data.  A pending edit stays pending: post() it first.
+    // brought up to date by the next lane that opens the table; one that
+    // holds keys of rows the disk lost (the system may write an index page
+    // before the rows it names) has its tags built again from the table by
+    // that lane.  DataError when the disk refuses the data.  A pending edit
+    // stays pending: post() it first.
     void flush();
 
     // Reads record recno whole from the file (not from rows read ahead) into

@@ -289,6 +289,12 @@ void CdxFile::mend()
     dirty_.clear();
 }
 
+void CdxFile::countRebuild()
+{
+    putLE32(header_ + kRebuildOffset, getLE32(header_ + kRebuildOffset) + 1);
+    headerChanged_ = true;
+}
+
 std::vector<uint32_t> CdxFile::recordsBeingChanged() const
 {
     std::vector<uint32_t> out;
@@ -1277,6 +1283,14 @@ void CdxFile::resetFile()
     putNode(dirRoot_, root, ' ');
     headerChanged_ = true;
     loaded_ = true;
+}
+
+void CdxFile::resetTags()
+{
+    uint8_t laneState[kRebuildOffset + 4 - kSlotOffset];
+    std::memcpy(laneState, header_ + kSlotOffset, sizeof laneState);
+    resetFile();
+    std::memcpy(header_ + kSlotOffset, laneState, sizeof laneState);
 }
 
 void CdxFile::setRecordStamp(uint32_t records)

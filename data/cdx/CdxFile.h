@@ -136,6 +136,10 @@ public:
     // Between beginChange and releaseChange: the tags were rebuilt in place
     // meanwhile, so they may already hold the record's new keys.
     bool rebuiltSinceChangeBegan() const;
+    // Under a WriteTxn: counts a rebuild of every tag in place (which the
+    // mender's rebuilds count themselves), for the lanes whose changes
+    // straddle it.
+    void countRebuild();
     const std::string& label() const { return label_; }
 
     // Shared lock for reading; the header is checked and caches refreshed.
@@ -229,6 +233,9 @@ public:
     bool dropTag(const std::string& name);
     // Starts the file afresh with no tags (for a rebuild of everything).
     void resetFile();
+    // The same, keeping the change slots of live lanes and the count of
+    // rebuilds (for a rebuild in place while lanes have the table open).
+    void resetTags();
     void setRecordStamp(uint32_t records);
 
     // For tests of a lane killed half way: called in every commit once the

@@ -39,18 +39,28 @@ std::string remedy() { return "; a re-index rebuilds it."; }
 // How long an opener waits for a lane that is adding a record.
 constexpr int kWriterWaitMs = 10000;
 
-// The record count in the table file's header (bytes 4..7).
+// The records a table file holds: its header's count, or after a power cut
+// that kept fewer rows than the header counts, the rows it holds (as the
+// table goes by them, see dbf::countHeld).
+uint32_t heldRecords(int fd, const std::string& tablePath)
+{
+    uint8_t h[dbf::kFileHeaderSize] = {};
+    if (::pread(fd, h, sizeof h, 0) != static_cast<ssize_t>(sizeof h))
+        throw DataError("Cannot read the table file " + tablePath);
+    return dbf::countHeld(getLE32(h + 4), getLE32(h + dbf::kFlushedCountOffset), dbf::fileSize(fd, tablePath),
+                          getLE16(h + 8), getLE16(h + 10), tablePath);
+}
+
 uint32_t tableRecordCount(const std::string& tablePath)
 {
     int fd = ::open(tablePath.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
         throw DataError("Cannot read the table file " + tablePath);
-    uint8_t b[4] = {};
-    ssize_t n = ::pread(fd, b, 4, 4);
-    ::close(fd);
-    if (n != 4)
-        throw DataError("Cannot read the table file " + tablePath);
-    return getLE32(b);
+    struct Close {
+        int fd;
+        ~Close() { ::close(fd); }
+    } close{fd};
+    return heldRecords(fd, tablePath);
 }
 
 // Marks the table file as having a structural index (header byte 28, bit 0).
@@ -650,7 +660,7 @@ RecordSource CdxTableIndex::tableRecords(uint32_t from, uint32_t to)
     uint8_t head[12] = {};
     if (::pread(tableFd_, head, sizeof head, 0) != static_cast<ssize_t>(sizeof head))
         throw DataError("Cannot read the table file " + tablePath_);
-    const uint32_t count = getLE32(head + 4);
+    const uint32_t count = heldRecords(tableFd_, tablePath_);
     const uint32_t headerLength = getLE16(head + 8);
     const uint32_t recordLength = getLE16(head + 10);
     if (recordLength != layout_.recordLength)
@@ -676,25 +686,32 @@ RecordSource CdxTableIndex::tableRecords(uint32_t from, uint32_t to)
     return source;
 }
 
+uint32_t CdxTableIndex::rebuildInPlace(const std::string& why)
+{
+    // Every tag again, in place, from the records as they are now.
+    std::vector<std::pair<TagInfo, BoundTag>> defs;
+    for (const TagInfo& t : file_->tags()) {
+        BoundTag b = bind(t);
+        if (!b.kept())
+            file_->damaged(why);
+        defs.emplace_back(definitionOf(t, b), std::move(b));
+    }
+    const RecordSource records = tableRecords(1, UINT32_MAX);
+    file_->resetTags();
+    for (const auto& [def, b] : defs)
+        file_->addTag(def, collect(b, records));
+    file_->setRecordStamp(records.recordCount);
+    boundGeneration_ = ~0ull;
+    return records.recordCount;
+}
+
 void CdxTableIndex::mend(const std::vector<uint32_t>& stale, bool rebuildAll)
 {
     boundGeneration_ = ~0ull;
     if (rebuildAll) {
-        // Every tag again, in place, from the records as they are now.
-        std::vector<std::pair<TagInfo, BoundTag>> defs;
-        for (const TagInfo& t : file_->tags()) {
-            BoundTag b = bind(t);
-            if (!b.kept())
-                file_->damaged("a change was left half written");
-            defs.emplace_back(definitionOf(t, b), std::move(b));
-        }
-        const RecordSource records = tableRecords(1, UINT32_MAX);
-        file_->resetFile();
-        for (const auto& [def, b] : defs)
-            file_->addTag(def, collect(b, records));
-        file_->setRecordStamp(records.recordCount);
+        const uint32_t records = rebuildInPlace("a change was left half written");
         qWarning("The index of table %s was left half written by a lane that stopped; its %zu tags were rebuilt "
-                 "from the %u records.", tableName_.c_str(), defs.size(), records.recordCount);
+                 "from the %u records.", tableName_.c_str(), file_->tags().size(), records);
         return;
     }
     // A dead lane's change to a record: its keys become those of the record
@@ -774,12 +791,12 @@ std::optional<std::string> CdxTableIndex::validate(uint32_t tableRecords, bool w
     // until its keys are in.  Holding that lock for reading, the table's
     // record count and the index's agree unless a lane died half way.
     int fd = -1;
+    bool alone = !waitForWriters;   // no lane appends meanwhile
     if (waitForWriters) {
         fd = ::open(tablePath_.c_str(), O_RDONLY | O_CLOEXEC);
         if (fd >= 0 && dbf::lockWithin(fd, dbf::LockKind::Read, dbf::kHeaderLockOffset, 1, kWriterWaitMs)) {
-            uint8_t b[4] = {};
-            if (::pread(fd, b, 4, 4) == 4)
-                tableRecords = getLE32(b);
+            tableRecords = heldRecords(fd, tablePath_);
+            alone = true;
         }
     }
     struct Close {
@@ -819,6 +836,22 @@ std::optional<std::string> CdxTableIndex::validate(uint32_t tableRecords, bool w
             txn.commit();
         }
         known = file_->recordStamp();
+    }
+    if (known > tableRecords && alone) {
+        // The index holds rows the table does not: after a power cut the
+        // disk may keep index pages written after the last flush without
+        // the rows they name (the system writes pages in any order).  The
+        // table is what holds the sales: the tags are built again from it,
+        // in place, while no lane can append.
+        CdxFile::WriteTxn txn(*file_);
+        if (!refusalOfBound()) {
+            rebuildInPlace("it holds rows the table does not");
+            file_->countRebuild();
+            txn.commit();
+            qWarning("The index of table %s held %u records, the table %u (after a power cut?); its tags were "
+                     "built again from the table.", tableName_.c_str(), known, tableRecords);
+            known = file_->recordStamp();
+        }
     }
     if (known == tableRecords)
         return std::nullopt;

@@ -23,10 +23,12 @@
 //
 // Opening checks the index against its table: a missing index file (when the
 // table's header says it has one), a damaged file (see CdxFile.h; what a
-// dead lane left is mended, not reported), two tags of one name, or an
-// index that knows more records than the table has, gives a DataError that
-// names the index file and the table and says a re-index rebuilds the
-// index.  Shared opens fail at once; an exclusive open (which pack, zap and
+// dead lane left is mended, not reported), or two tags of one name gives a
+// DataError that names the index file and the table and says a re-index
+// rebuilds the index.  An index that knows more records than the table has
+// (after a power cut the disk may keep index pages without the rows they
+// name) has its tags built again from the table by the opener, under the
+// table's header lock, and a warning is logged.  Shared opens fail at once; an exclusive open (which pack, zap and
 // the re-index use) defers the error to the first use of the index, so that
 // rebuilding it stays possible.
 //
@@ -178,6 +180,10 @@ private:
     RecordSource tableRecords(uint32_t from, uint32_t to);
     // The file's mender (see CdxFile::Mender).
     void mend(const std::vector<uint32_t>& stale, bool rebuildAll);
+    // Under a write transaction: builds every tag again in place from the
+    // table's records (damage, saying why, when a tag cannot be kept);
+    // returns the records keyed.
+    uint32_t rebuildInPlace(const std::string& why);
     // Under a write transaction: keys the records after the index's stamp up
     // to upTo (a lane stopped between storing them and keying them) and
     // stamps upTo.
