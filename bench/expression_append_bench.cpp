@@ -38,14 +38,6 @@ void makeTable(const QString& folder, const QString& name, const std::vector<cdx
         ix->addTag(tag, cdx::recordsOf(t));
 }
 
-cdx::TagInfo tag(const char* name, const char* expression)
-{
-    cdx::TagInfo t;
-    t.name = name;
-    t.keyExpr = expression;
-    return t;
-}
-
 void addRow(Table& t, int i)
 {
     t.append();
@@ -78,8 +70,10 @@ int main(int argc, char** argv)
     QTemporaryDir dir;
     const QString folder = dir.path();
     try {
-        makeTable(folder, "Plain", {tag("NAME", "NAME"), tag("N", "N"), tag("D", "D")});
-        makeTable(folder, "Expr", {tag("UNAME", "UPPER(NAME)"), tag("NCODE", "STR(N)+CODE"), tag("DCODE", "DTOS(D)+CODE")});
+        using cdx::TagInfo;
+        makeTable(folder, "Plain", {TagInfo::of("NAME", "NAME"), TagInfo::of("N", "N"), TagInfo::of("D", "D")});
+        makeTable(folder, "Expr", {TagInfo::of("UNAME", "UPPER(NAME)"), TagInfo::of("NCODE", "STR(N)+CODE"),
+                                   TagInfo::of("DCODE", "DTOS(D)+CODE")});
         Table plain, expr;
         plain.open(folder, "Plain");
         expr.open(folder, "Expr");

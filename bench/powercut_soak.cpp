@@ -164,17 +164,6 @@ void readLog(const QString& path, std::set<int>& durable, std::vector<std::strin
 
 // ------------------------------------------------------------------ checks
 
-std::string hex(const std::string& s)
-{
-    static const char* d = "0123456789abcdef";
-    std::string out;
-    for (unsigned char c : s) {
-        out.push_back(d[c >> 4]);
-        out.push_back(d[c & 15]);
-    }
-    return out;
-}
-
 QString sourceFile(const char* relative) { return QDir(QStringLiteral(BRINDLE_SOURCE_DIR)).filePath(relative); }
 
 struct RowSeen {
@@ -271,7 +260,7 @@ void check(const QString& folder, const std::set<int>& durable, std::vector<std:
                     std::string k = key;
                     while (!k.empty() && uint8_t(k.back()) == b.spec.trail)
                         k.pop_back();
-                    want << QString::fromStdString(hex(k)) + "\t" + QString::number(recno);
+                    want << QString::fromLatin1(QByteArray::fromStdString(k).toHex()) + "\t" + QString::number(recno);
                 }
                 const Run r = run("/usr/bin/perl", {sourceFile("tests/data/oracle/cdx_dump.pl"),
                                                     QString::fromStdString(ix->file().path()),

@@ -428,15 +428,8 @@ void addExpressionTags(const QString& folder)
         {"FIRSTDESC", "LEFT(ALLTRIM(FDESC),4)", "", false, kTagUnique},
         {"SLIPCAND", "SLIPCOY", "NOT VOID", false, kTagCandidate},
     };
-    for (const Def& d : defs) {
-        TagInfo tag;
-        tag.name = d.name;
-        tag.keyExpr = d.key;
-        tag.forExpr = d.condition;
-        tag.descending = d.descending;
-        tag.options = static_cast<uint8_t>(tag.options | d.options);
-        ix->addTag(tag, recordsOf(t));
-    }
+    for (const Def& d : defs)
+        ix->addTag(TagInfo::of(d.name, d.key, d.condition, d.descending, d.options), recordsOf(t));
 }
 
 void addSecondTagNamed(const QString& folder, const QString& table, const std::string& name,

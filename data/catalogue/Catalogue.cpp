@@ -1,19 +1,13 @@
 #include "data/catalogue/Catalogue.h"
 
+#include "data/Names.h"
+
 #include <algorithm>
 #include <cctype>
 
 namespace brindle::data::schema {
 
 namespace {
-
-std::string upper(std::string_view s)
-{
-    std::string out(s);
-    for (char& c : out)
-        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return out;
-}
 
 bool equalsNoCase(std::string_view a, std::string_view b)
 {
@@ -45,7 +39,7 @@ std::vector<TableDef> build()
 
 std::string TableDef::sqlName() const
 {
-    return upper(baseName(fileName));
+    return upperAscii(baseName(fileName));
 }
 
 std::string TableDef::indexFileName() const

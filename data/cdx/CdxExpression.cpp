@@ -2,6 +2,7 @@
 
 #include "data/Bytes.h"
 #include "data/DataError.h"
+#include "data/Names.h"
 #include "data/dbf/DbfFormat.h"
 #include "data/dbf/TextCodec.h"
 
@@ -24,14 +25,6 @@ constexpr size_t kLongestKey = 240;
 [[noreturn]] void refuse(const std::string& why)
 {
     throw DataError(why);
-}
-
-std::string upper(std::string s)
-{
-    for (char& c : s)
-        if (c >= 'a' && c <= 'z')
-            c = static_cast<char>(c - 'a' + 'A');
-    return s;
 }
 
 // ------------------------------------------------------------------ values
@@ -120,7 +113,7 @@ const FnInfo kFunctions[] = {
 // letters of it.
 const FnInfo* findFunction(const std::string& name)
 {
-    const std::string u = upper(name);
+    const std::string u = upperAscii(name);
     for (const FnInfo& f : kFunctions)
         if (u == f.name)
             return &f;
@@ -172,7 +165,7 @@ public:
                 ++e;
             t.text = s_.substr(pos_, e - pos_);
             pos_ = e;
-            const std::string u = upper(t.text);
+            const std::string u = upperAscii(t.text);
             t.kind = u == "AND" ? Tok::And : u == "OR" ? Tok::Or : u == "NOT" ? Tok::Not : Tok::Name;
             return t;
         }
@@ -180,7 +173,7 @@ public:
             const size_t close = s_.find('.', pos_ + 1);
             if (close == std::string::npos)
                 refuse("a word starting with a dot is not ended at character " + std::to_string(pos_ + 1));
-            const std::string word = upper(s_.substr(pos_ + 1, close - pos_ - 1));
+            const std::string word = upperAscii(s_.substr(pos_ + 1, close - pos_ - 1));
             pos_ = close + 1;
             if (word == "T" || word == "Y")
                 t.kind = Tok::True;
@@ -519,10 +512,10 @@ private:
         const RecordLayout& layout = *ctx_.layout;
         int index = -1;
         for (size_t i = 0; i < layout.fields.size() && index < 0; ++i)
-            if (layout.fields[i].type != FieldType::NullFlags && upper(layout.fields[i].name) == upper(name))
+            if (layout.fields[i].type != FieldType::NullFlags && upperAscii(layout.fields[i].name) == upperAscii(name))
                 index = int(i);
         for (size_t i = 0; i < ctx_.longNames.size() && index < 0; ++i)
-            if (!ctx_.longNames[i].empty() && upper(ctx_.longNames[i]) == upper(name))
+            if (!ctx_.longNames[i].empty() && upperAscii(ctx_.longNames[i]) == upperAscii(name))
                 index = int(i);
         if (index < 0)
             refuse("the table has no field " + name);
@@ -576,7 +569,7 @@ private:
     {
         const FnInfo* info = findFunction(name);
         if (!info)
-            refuse("the function " + upper(name) + "() is not one this program knows");
+            refuse("the function " + upperAscii(name) + "() is not one this program knows");
         advance();   // (
         std::vector<NodePtr> args;
         if (tok_.kind != Tok::RParen) {

@@ -2,6 +2,7 @@
 
 #include "data/Bytes.h"
 #include "data/DataError.h"
+#include "data/Names.h"
 #include "data/dbf/FileIo.h"
 
 #include <algorithm>
@@ -34,14 +35,6 @@ constexpr size_t kCollationOffset = 0x44;   // the collation's name in a tag hea
 constexpr size_t kCollationLength = 26;
 constexpr int kMaxDepth = 32;
 
-
-std::string upper(std::string s)
-{
-    for (char& c : s)
-        if (c >= 'a' && c <= 'z')
-            c = static_cast<char>(c - 'a' + 'A');
-    return s;
-}
 
 std::string trimmed(std::string s)
 {
@@ -550,7 +543,7 @@ void CdxFile::loadTags()
     for (Cursor c = lowerBoundIn(dir, reinterpret_cast<const uint8_t*>("\0\0\0\0\0\0\0\0\0\0"), 0); !c.atEnd();) {
         auto n = node(dir, c.page);
         TagInfo t;
-        t.name = upper(trimmed(std::string(reinterpret_cast<const char*>(n->key(c.index)), kTagNameLen)));
+        t.name = upperAscii(trimmed(std::string(reinterpret_cast<const char*>(n->key(c.index)), kTagNameLen)));
         t.header = n->recnos[c.index];
         uint8_t h[kHeaderSize];
         if (t.header % kPageSize != 0 || t.header < kHeaderSize)
@@ -560,7 +553,7 @@ void CdxFile::loadTags()
         t.keyLen = getLE16(h + 12);
         t.options = h[14];
         t.descending = getLE16(h + 502) != 0;
-        t.collation = upper(headerText(h + kCollationOffset, kCollationLength));
+        t.collation = upperAscii(headerText(h + kCollationOffset, kCollationLength));
         t.headerPage.assign(h, h + kPageSize);
         // The key expression starts the pool, ended by a NUL; the FOR
         // condition follows it (where the header says, when it says).
@@ -594,7 +587,7 @@ void CdxFile::checkTagNames() const
 
 int CdxFile::findTag(const std::string& name) const
 {
-    const std::string u = upper(trimmed(name));
+    const std::string u = upperAscii(trimmed(name));
     for (size_t i = 0; i < tags_.size(); ++i)
         if (tags_[i].name == u)
             return static_cast<int>(i);
@@ -1190,18 +1183,15 @@ void CdxFile::writeTagHeader(uint32_t offset, const TagInfo& t)
 void CdxFile::addTag(const std::string& name, const std::string& keyExpr, uint16_t keyLen, uint8_t trail,
                      bool descending, std::vector<std::pair<std::string, uint32_t>> entries)
 {
-    TagInfo t;
-    t.name = name;
-    t.keyExpr = keyExpr;
+    TagInfo t = TagInfo::of(name, keyExpr, {}, descending);
     t.keyLen = keyLen;
     t.trail = trail;
-    t.descending = descending;
     addTag(t, std::move(entries));
 }
 
 void CdxFile::addTag(const TagInfo& definition, std::vector<std::pair<std::string, uint32_t>> entries)
 {
-    const std::string u = upper(trimmed(definition.name));
+    const std::string u = upperAscii(trimmed(definition.name));
     const uint16_t keyLen = definition.keyLen;
     const uint8_t trail = definition.trail;
     if (u.empty() || u.size() > kTagNameLen)

@@ -97,6 +97,21 @@ struct TagInfo {
     // keeps what other programs keep there; empty for a new tag.
     std::vector<uint8_t> headerPage;
 
+    // A definition for CdxFile::addTag and CdxTableIndex::addTag: options
+    // are kTagUnique or kTagCandidate (the key length and trail byte follow
+    // from the expression there).
+    static TagInfo of(std::string name, std::string keyExpr, std::string forExpr = {}, bool descending = false,
+                      uint8_t options = 0)
+    {
+        TagInfo t;
+        t.name = std::move(name);
+        t.keyExpr = std::move(keyExpr);
+        t.forExpr = std::move(forExpr);
+        t.descending = descending;
+        t.options = static_cast<uint8_t>(t.options | options);
+        return t;
+    }
+
     bool unique() const { return (options & kTagUnique) != 0; }
     bool candidate() const { return (options & kTagCandidate) != 0; }
     bool machineCollation() const { return collation.empty() || collation == "MACHINE"; }

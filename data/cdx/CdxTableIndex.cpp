@@ -2,6 +2,7 @@
 
 #include "data/Bytes.h"
 #include "data/DataError.h"
+#include "data/Names.h"
 #include "data/Table.h"
 #include "data/dbf/DatabaseContainer.h"
 #include "data/dbf/DbfFormat.h"
@@ -25,14 +26,6 @@ namespace {
 // Set while the re-index utility opens a table: a missing or broken index
 // is then no error, it is about to be rebuilt.
 thread_local bool t_repairing = false;
-
-std::string upper(std::string s)
-{
-    for (char& c : s)
-        if (c >= 'a' && c <= 'z')
-            c = static_cast<char>(c - 'a' + 'A');
-    return s;
-}
 
 std::string remedy() { return "; a re-index rebuilds it."; }
 
@@ -77,17 +70,6 @@ void setIndexFlag(const std::string& tablePath)
         }
     }
     ::close(fd);
-}
-
-std::string hexText(const std::string& bytes)
-{
-    static const char* digits = "0123456789ABCDEF";
-    std::string out;
-    for (unsigned char c : bytes) {
-        out.push_back(digits[c >> 4]);
-        out.push_back(digits[c & 15]);
-    }
-    return out;
 }
 
 // --------------------------------------------------------------- the order
@@ -611,7 +593,7 @@ std::string CdxTableIndex::keyText(const BoundTag& tag, const std::string& key) 
     case KeyKind::Logical:
         return k == "T" ? ".T." : ".F.";
     }
-    return hexText(k);
+    return QByteArray::fromStdString(k).toHex().toUpper().toStdString();
 }
 
 void CdxTableIndex::compareSampleKeys(uint32_t records)
@@ -1095,7 +1077,7 @@ void CdxTableIndex::reindexTags(const std::vector<std::string>& tags, const Reco
     boundGeneration_ = ~0ull;
     mismatched_.clear();
     auto listed = [&](const std::string& name) {
-        return std::any_of(tags.begin(), tags.end(), [&](const std::string& n) { return upper(n) == name; });
+        return std::any_of(tags.begin(), tags.end(), [&](const std::string& n) { return upperAscii(n) == name; });
     };
     std::vector<TagInfo> defs;
     const bool wasDamaged = file_->tags().empty() && !file_->salvagedTags().empty();
@@ -1126,9 +1108,7 @@ void CdxTableIndex::reindexTags(const std::vector<std::string>& tags, const Reco
                     defs.push_back(t);
     }
     for (const std::string& n : tags) {
-        TagInfo t;
-        t.name = upper(n);
-        t.keyExpr = upper(n);
+        TagInfo t = TagInfo::of(upperAscii(n), upperAscii(n));
         t.trail = trailOf(t.keyExpr);
         defs.push_back(t);
     }
@@ -1160,11 +1140,7 @@ void CdxTableIndex::addTag(const std::string& tag, const std::string& fieldName,
     const int field = layout_.indexOf(fieldName);
     if (field < 0)
         throw DataError("Table " + tableName_ + " has no field " + fieldName + " for the index tag " + tag + ".");
-    TagInfo t;
-    t.name = tag;
-    t.keyExpr = layout_.fields[static_cast<size_t>(field)].name;
-    t.descending = descending;
-    addTag(t, records);
+    addTag(TagInfo::of(tag, layout_.fields[static_cast<size_t>(field)].name, {}, descending), records);
 }
 
 void CdxTableIndex::addTag(const TagInfo& definition, const RecordSource& records)
@@ -1172,7 +1148,7 @@ void CdxTableIndex::addTag(const TagInfo& definition, const RecordSource& record
     checkUsable();
     CdxFile::WriteTxn txn(*file_);
     TagInfo d = definition;
-    d.name = upper(d.name);
+    d.name = upperAscii(d.name);
     d.trail = trailOf(d.keyExpr);
     BoundTag b = bind(d);
     if (!b.kept())
@@ -1260,7 +1236,7 @@ std::unique_ptr<RowOrder> CdxTableIndex::order(const std::string& tag,
         if (file_->findTag(tag) < 0)
             return nullptr;
     }
-    return std::make_unique<CdxOrder>(*this, upper(tag), std::move(readRecord));
+    return std::make_unique<CdxOrder>(*this, upperAscii(tag), std::move(readRecord));
 }
 
 // --------------------------------------------------------------- re-index

@@ -1,6 +1,7 @@
 #include "data/dbf/DatabaseContainer.h"
 
 #include "data/DataError.h"
+#include "data/Names.h"
 #include "data/dbf/DbfFormat.h"
 #include "data/dbf/FileIo.h"
 #include "data/dbf/MemoFile.h"
@@ -30,14 +31,6 @@ struct Fd {
             ::close(fd);
     }
 };
-
-std::string upper(std::string s)
-{
-    for (char& c : s)
-        if (c >= 'a' && c <= 'z')
-            c = static_cast<char>(c - 'a' + 'A');
-    return s;
-}
 
 std::string trimmedText(const uint8_t* p, size_t n)
 {
@@ -160,17 +153,17 @@ std::vector<std::string> longFieldNames(const std::string& tablePath, const Reco
             row.parent = integer(parent, rec);
             const FieldDesc& t = l.fields[size_t(type)];
             const FieldDesc& n = l.fields[size_t(name)];
-            row.type = upper(trimmedText(rec + t.offset, t.length));
+            row.type = upperAscii(trimmedText(rec + t.offset, t.length));
             row.name = trimmedText(rec + n.offset, n.length);
             if (property >= 0 && isMemoType(l.fields[size_t(property)].type))
                 row.propertyBlock = memoBlock(l.fields[size_t(property)], rec);
             rows.push_back(std::move(row));
         }
         const QFileInfo table(QString::fromStdString(tablePath));
-        const std::string base = upper(table.completeBaseName().toStdString());
+        const std::string base = upperAscii(table.completeBaseName().toStdString());
         const Row* owner = nullptr;
         for (const Row& row : rows)
-            if (row.type == "TABLE" && upper(row.name) == base)
+            if (row.type == "TABLE" && upperAscii(row.name) == base)
                 owner = &row;
         if (!owner && property >= 0) {
             // Named otherwise in the container: its properties hold the file name.
@@ -179,11 +172,11 @@ std::vector<std::string> longFieldNames(const std::string& tablePath, const Reco
             if (!memoPath.empty()) {
                 MemoFile memo;
                 memo.open(memoPath, false);
-                const std::string file = upper(table.fileName().toStdString());
+                const std::string file = upperAscii(table.fileName().toStdString());
                 for (const Row& row : rows) {
                     if (row.type != "TABLE" || row.propertyBlock == 0)
                         continue;
-                    const std::string props = upper(memo.read(row.propertyBlock).toStdString());
+                    const std::string props = upperAscii(memo.read(row.propertyBlock).toStdString());
                     if (props.find(file) != std::string::npos) {
                         owner = &row;
                         break;
@@ -208,8 +201,8 @@ std::vector<std::string> longFieldNames(const std::string& tablePath, const Reco
             // The file keeps the long name cut to ten characters, the last
             // ones changed where two names would clash: the first eight
             // must agree.
-            const std::string shortName = upper(layout.fields[userFields[k]].name);
-            const std::string longName = upper(fieldNames[k]);
+            const std::string shortName = upperAscii(layout.fields[userFields[k]].name);
+            const std::string longName = upperAscii(fieldNames[k]);
             const size_t same = std::min<size_t>({8, shortName.size(), longName.size()});
             if (longName.compare(0, same, shortName, 0, same) != 0)
                 return {};

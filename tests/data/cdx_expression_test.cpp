@@ -5,6 +5,7 @@
 #include "data/cdx/CdxExpression.h"
 #include "data/cdx/CdxKey.h"
 #include "data/dbf/TextCodec.h"
+#include "oracle/CdxOracle.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -46,17 +47,6 @@ std::string doubleKey(double v)
 {
     std::string out(8, '\0');
     encodeDouble(v, reinterpret_cast<uint8_t*>(out.data()));
-    return out;
-}
-
-std::string hex(const std::string& s)
-{
-    static const char* d = "0123456789abcdef";
-    std::string out;
-    for (unsigned char c : s) {
-        out.push_back(d[c >> 4]);
-        out.push_back(d[c & 15]);
-    }
     return out;
 }
 
@@ -184,7 +174,7 @@ TEST_F(CdxExpressionTest, EachExpressionGivesFoxProsKeyBytes)
         Row row;
         c.row(row);
         SCOPED_TRACE(c.expression);
-        EXPECT_EQ(hex(keyOf(c.expression, row)), hex(c.key));
+        EXPECT_EQ(brindle::testing::cdxoracle::hex(keyOf(c.expression, row)), brindle::testing::cdxoracle::hex(c.key));
     }
 }
 

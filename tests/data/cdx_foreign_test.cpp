@@ -122,18 +122,6 @@ protected:
         t.post();
     }
 
-    static TagInfo tag(const std::string& name, const std::string& key, const std::string& forExpr = {},
-                       bool descending = false, uint8_t options = 0)
-    {
-        TagInfo t;
-        t.name = name;
-        t.keyExpr = key;
-        t.forExpr = forExpr;
-        t.descending = descending;
-        t.options = static_cast<uint8_t>(t.options | options);
-        return t;
-    }
-
     void addTags(const std::vector<TagInfo>& tags)
     {
         Table t;
@@ -181,28 +169,18 @@ protected:
 const std::vector<TagInfo>& expressionTags()
 {
     static const std::vector<TagInfo> tags = [] {
-        auto make = [](const std::string& name, const std::string& key, const std::string& forExpr = {},
-                       bool descending = false, uint8_t options = 0) {
-            TagInfo t;
-            t.name = name;
-            t.keyExpr = key;
-            t.forExpr = forExpr;
-            t.descending = descending;
-            t.options = static_cast<uint8_t>(t.options | options);
-            return t;
-        };
         return std::vector<TagInfo>{
-            make("COMPANY", "UPPER(COMPANY)"),
-            make("QTYPHONE", "STR(QTY,8,2)+PHONE"),
-            make("SINCECO", "DTOS(SINCE)+COMPANY"),
-            make("LIVE", "COMPANY", "!DELETED()"),
-            make("QTYDOWN", "QTY", {}, true),
-            make("PHONE", "PHONE", {}, false, kTagCandidate),
-            make("FIRSTCO", "UPPER(COMPANY)", {}, false, kTagUnique),
-            make("NOTE", "NOTE"),
-            make("TRIMMED", "ALLTRIM(COMPANY)+'-'+PHONE"),
-            make("IDSTR", "STR(SHIPPERID,5)+STR(QTY)"),
-            make("BIG", "COMPANY", "QTY > 10"),
+            TagInfo::of("COMPANY", "UPPER(COMPANY)"),
+            TagInfo::of("QTYPHONE", "STR(QTY,8,2)+PHONE"),
+            TagInfo::of("SINCECO", "DTOS(SINCE)+COMPANY"),
+            TagInfo::of("LIVE", "COMPANY", "!DELETED()"),
+            TagInfo::of("QTYDOWN", "QTY", {}, true),
+            TagInfo::of("PHONE", "PHONE", {}, false, kTagCandidate),
+            TagInfo::of("FIRSTCO", "UPPER(COMPANY)", {}, false, kTagUnique),
+            TagInfo::of("NOTE", "NOTE"),
+            TagInfo::of("TRIMMED", "ALLTRIM(COMPANY)+'-'+PHONE"),
+            TagInfo::of("IDSTR", "STR(SHIPPERID,5)+STR(QTY)"),
+            TagInfo::of("BIG", "COMPANY", "QTY > 10"),
         };
     }();
     return tags;
@@ -474,7 +452,7 @@ TEST_F(ForeignIndexTest, CandidateTagsRefuseASecondRowOfAKey)
         add(t, 1, "Speedy", "503-1");
         add(t, 2, "United", "503-2");
     }
-    addTags({expressionTags()[5], tag("LIVECO", "UPPER(COMPANY)", "!DELETED()", false, kTagCandidate)});
+    addTags({expressionTags()[5], TagInfo::of("LIVECO", "UPPER(COMPANY)", "!DELETED()", false, kTagCandidate)});
     Table t;
     t.open(folder, "Shippers");
     auto expectRefused = [&](const std::function<void()>& write, const char* tagName, const char* key) {
@@ -603,7 +581,7 @@ TEST_F(ForeignIndexTest, LongFieldNamesOfADatabaseContainerAreUnderstood)
         Table t;
         t.open(folder, "Customers");
         auto* ix = dynamic_cast<CdxTableIndex*>(t.index());
-        ix->addTag(tag("COMPANY", "UPPER(companyname)"), recordsOf(t));
+        ix->addTag(TagInfo::of("COMPANY", "UPPER(companyname)"), recordsOf(t));
         const char* names[] = {"Alfreds Futterkiste", "around the Horn", "Bólido Comidas"};
         for (int i = 0; i < 3; ++i) {
             t.append();
@@ -741,7 +719,8 @@ TEST_F(ForeignIndexTest, LoopsInTheIndexAreReportedNeverFollowed)
 }
 
 // A folder where a table's, an index's or a memo's file should be is named
-// as such, and a header length that disagrees with the fields is named.
+// as such, and a header length that disagrees with the fields is named, by
+// the open and by the folder check.
 TEST_F(ForeignIndexTest, FoldersAndWrongHeaderLengthsAreNamedForWhatTheyAre)
 {
     auto expectError = [&](const QString& table, const char* words) {
@@ -780,13 +759,21 @@ TEST_F(ForeignIndexTest, FoldersAndWrongHeaderLengthsAreNamedForWhatTheyAre)
     writeAll(path, file);
     expectError("Counted", "the header length");
 
-    // The folder check says the same.
+    // The folder check says the same, and reports an index whose tag
+    // directory loops as damaged instead of walking it for ever.
     const QString data = dir.path() + "/data";
     createDataFolder(data);
     ASSERT_TRUE(QFile::remove(data + "/Vuxpword.DBF"));
     ASSERT_TRUE(QDir(data).mkdir("Vuxpword.DBF"));
-    bool named = false;
-    for (const FolderDifference& d : checkDataFolder(data))
+    const std::string materials = (data + "/Materials.CDX").toStdString();
+    std::string index = readAll(materials);
+    putLe32(index, le32(index, 0) + 8, le32(index, 0));
+    writeAll(materials, index);
+    bool named = false, looped = false;
+    for (const FolderDifference& d : checkDataFolder(data)) {
         named = named || (d.table == "Vuxpword.DBF" && d.text.contains("not a file"));
+        looped = looped || (d.table == "Materials.DBF" && d.text.contains("damaged"));
+    }
     EXPECT_TRUE(named);
+    EXPECT_TRUE(looped);
 }
