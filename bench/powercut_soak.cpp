@@ -312,7 +312,7 @@ void round(const Options& o, int n, std::mt19937& rng, const QString& folder, co
     for (int l = 0; l < o.lanes; ++l)
         readLog(QString("%1/lane%2.log").arg(logs).arg(l), durable, laneErrors);
     for (const std::string& e : laneErrors)
-        totals.faults.push_back("cut " + std::to_string(n) + ": a lane stopped: " + e);
+        totals.faults.push_back(QString("cut %1: a lane stopped: %2").arg(n).arg(QString::fromStdString(e)).toStdString());
     int checked = 0;
     std::vector<std::string> faults;
     if (!copy.isEmpty())
@@ -324,7 +324,7 @@ void round(const Options& o, int n, std::mt19937& rng, const QString& folder, co
     totals.durable = int(durable.size());
     totals.checked += checked;
     for (const std::string& f : faults)
-        totals.faults.push_back("cut " + std::to_string(n) + " (" + std::to_string(ms) + " ms): " + f);
+        totals.faults.push_back(QString("cut %1 (%2 ms): %3").arg(n).arg(ms).arg(QString::fromStdString(f)).toStdString());
     std::printf("cut %d after %d ms: %zu dockets logged durable so far, %d checked, %zu faults\n", n, ms,
                 durable.size(), checked, faults.size());
     std::fflush(stdout);

@@ -227,7 +227,7 @@ void CdxFile::openTxn(bool repair)
             if (::pread(fd_, h, sizeof h, 0) == static_cast<ssize_t>(sizeof h)) {
                 version_ = getBE32(h + 8);
                 dirRoot_ = getLE32(h);
-                cache_.clear();
+                clearCache();
                 try {
                     loadTags();
                 } catch (const DataError&) {
@@ -239,7 +239,7 @@ void CdxFile::openTxn(bool repair)
                         salvaged_.push_back(t);
             }
             tags_.clear();
-            cache_.clear();
+            clearCache();
             loaded_ = false;
             freeHead_ = kNoPage;
             mendRebuild_ = false;
@@ -327,7 +327,7 @@ void CdxFile::WriteTxn::commit()
 void CdxFile::abort()
 {
     dirty_.clear();
-    cache_.clear();
+    clearCache();
     loaded_ = false;   // re-read everything under the next lock
     markDamaged_ = false;
     inTxn_ = false;
@@ -514,7 +514,7 @@ void CdxFile::sync(bool mendable)
     if (halfWritten) {
         // Pages may be half old, half new: only the list of tags is read, to
         // build every tag again from the table.
-        cache_.clear();
+        clearCache();
         loaded_ = false;
         try {
             loadTags();
@@ -525,7 +525,7 @@ void CdxFile::sync(bool mendable)
         return;
     }
     if (!loaded_ || version_ != loadedVersion_ || freeHead_ != loadedFree_) {
-        cache_.clear();
+        clearCache();
         loaded_ = false;
         loadTags();
         checkTagNames();
@@ -660,7 +660,7 @@ uint32_t CdxFile::allocPage()
         readRaw(off, page, kPageSize);
         freeHead_ = getLE32(page);
         headerChanged_ = true;
-        cache_.erase(off);
+        forget(off);
         return off;
     }
     const uint64_t off = fileEnd_;
@@ -684,7 +684,7 @@ void CdxFile::freePage(uint32_t offset)
     uint8_t page[kPageSize] = {};
     putLE32(page, freeHead_);
     putRaw(offset, page);
-    cache_.erase(offset);
+    forget(offset);
     freeHead_ = offset;
     headerChanged_ = true;
 }
@@ -800,10 +800,27 @@ void CdxFile::checkPlace(int tag, const uint8_t* key, uint32_t recno)
     Path path;
     uint32_t leaf = 0;
     descend(t, key, recno, path, leaf);
+    // A leaf's links, once checked, hold while the pages read stay good
+    // (this lane's own changes keep them right).
+    if (checkedLeaves_.count(leaf))
+        return;
     if (node(t, leaf)->right != kNoPage)
         neighbour(t, leaf, true);
     if (node(t, leaf)->left != kNoPage)
         neighbour(t, leaf, false);
+    checkedLeaves_.insert(leaf);
+}
+
+void CdxFile::clearCache()
+{
+    cache_.clear();
+    checkedLeaves_.clear();
+}
+
+void CdxFile::forget(uint32_t offset)
+{
+    cache_.erase(offset);
+    checkedLeaves_.erase(offset);
 }
 
 Cursor CdxFile::lowerBound(int tag, const uint8_t* key, uint32_t recno)
@@ -1251,7 +1268,7 @@ bool CdxFile::dropTag(const std::string& name)
 void CdxFile::resetFile()
 {
     dirty_.clear();
-    cache_.clear();
+    clearCache();
     tags_.clear();
     ++tagGeneration_;
     truncate_ = true;

@@ -68,6 +68,7 @@
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -347,6 +348,9 @@ private:
     int heldSlot_ = -1;
 
     std::unordered_map<uint32_t, std::shared_ptr<const Node>> cache_;
+    std::unordered_set<uint32_t> checkedLeaves_;   // leaves whose links checkPlace found sound
+    void clearCache();
+    void forget(uint32_t offset);
     // Pending writes of the open transaction.
     std::map<uint32_t, std::vector<uint8_t>> dirty_;
     bool inTxn_ = false;
