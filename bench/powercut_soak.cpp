@@ -5,7 +5,7 @@
 // and checked.  Not part of the test suite: it needs root for the loop
 // device and the mounts.
 //
-//   powercut_soak [--cuts N] [--lanes N] [--seed N] [--work DIR]
+//   powercut_soak [--cuts N] [--lanes N] [--seed N] [--work DIR] [--keep DIR]
 //   powercut_soak --plain DIR [--cuts N] ...   (no root: a plain folder, lanes
 //                                                killed with SIGKILL, checked
 //                                                where they left it)
@@ -23,7 +23,9 @@
 //   - dbfread reads the rows the program reads, and XBase::Index finds in
 //     every tag the entries the program finds.
 // The lanes then go on selling on the live image for the next cut.  Prints
-// the cuts, the dockets logged durable and checked, and every fault; exit
+// the cuts, the dockets logged durable and checked, and every fault (with
+// --keep, the data folder of each cut with a fault is kept there as the cut
+// left it); exit
 // status 0 when there was none, 1 with faults, 2 when it could not run.
 #include "data/DataError.h"
 #include "data/Table.h"
@@ -62,6 +64,7 @@ struct Options {
     unsigned seed = unsigned(std::time(nullptr));
     QString plain;   // a plain folder instead of the image
     QString work;    // where the images go
+    QString keep;    // where the data folders of cuts with faults are kept
     int minMs = 400, maxMs = 2500;
 };
 
@@ -315,10 +318,19 @@ void round(const Options& o, int n, std::mt19937& rng, const QString& folder, co
         totals.faults.push_back(QString("cut %1: a lane stopped: %2").arg(n).arg(QString::fromStdString(e)).toStdString());
     int checked = 0;
     std::vector<std::string> faults;
-    if (!copy.isEmpty())
+    if (!copy.isEmpty()) {
+        // Kept as the cut left it, before the check opens (and mends) it.
+        QTemporaryDir asCut(QDir::tempPath() + "/powercut-cut-XXXXXX");
+        if (!o.keep.isEmpty())
+            run("/usr/bin/cp", {"-a", copy, asCut.filePath("data")});
         check(copy, durable, faults, checked);
-    else
+        if (!faults.empty() && !o.keep.isEmpty()) {
+            QDir().mkpath(o.keep);
+            run("/usr/bin/cp", {"-a", asCut.filePath("data"), QString("%1/cut%2").arg(o.keep).arg(n)});
+        }
+    } else {
         faults.push_back("the copy could not be mounted");
+    }
     release();
     ++totals.cuts;
     totals.durable = int(durable.size());
@@ -424,8 +436,11 @@ int main(int argc, char** argv)
             o.plain = next, ++i;
         else if (a == "--work")
             o.work = next, ++i;
+        else if (a == "--keep")
+            o.keep = next, ++i;
         else {
-            std::fprintf(stderr, "usage: powercut_soak [--cuts N] [--lanes N] [--seed N] [--work DIR] [--plain DIR]\n");
+            std::fprintf(stderr, "usage: powercut_soak [--cuts N] [--lanes N] [--seed N] [--work DIR] [--keep DIR] "
+                                 "[--plain DIR]\n");
             return 2;
         }
     }

@@ -104,6 +104,8 @@ void Table::Impl::openFiles(const QString& folder, const QString& tableName, Ope
         const uint64_t size = fileSize(fd, files.dbf);
         header = parseHeader(head.data(), n, size, files.dbf);
         count = header.recordCount;
+        if (writable && header.flushedCount > 0)
+            mendTornTail(getLE32(head.data() + 4));
         codec = &TextCodec::forCodePageMark(header.codePageMark);
         if (header.hasMemoFields) {
             if (header.version == 0x83)
@@ -142,6 +144,72 @@ void Table::Impl::openFiles(const QString& folder, const QString& tableName, Ope
         throw;
     }
     state = TableState::Browse;
+}
+
+void Table::Impl::mendTornTail(uint32_t headerCount)
+{
+    // After a power cut the disk may hold the rows after the last flush only
+    // in part: the header counting more rows than the file holds, a row the
+    // file system kept as zeros (its flag byte neither ' ' nor '*'), or a
+    // row written whose count never reached the disk.  Such rows were never
+    // promised; FoxPro and other readers (some read up to the end-of-file
+    // mark, not the count) would take them for rows, so the count goes back
+    // to before the first torn one and the end-of-file mark follows it.
+    // Only rows after the last flush are looked at (a few, where sales are
+    // flushed one by one); more than this many are left as they are.
+    constexpr uint32_t kMostRows = 4096;
+    const uint32_t flushed = header.flushedCount;
+    const uint64_t size = fileSize(fd, files.dbf);
+    auto firstTorn = [&](uint32_t held) -> uint32_t {
+        if (held <= flushed || held - flushed > kMostRows)
+            return held + 1;
+        const size_t len = header.recordLength;
+        std::vector<uint8_t> rows(size_t(held - flushed) * len);
+        const size_t got = readAt(fd, rows.data(), rows.size(), recordOffset(flushed + 1), files.dbf);
+        for (uint32_t i = 0; i < held - flushed; ++i) {
+            const uint8_t flag = size_t(i + 1) * len <= got ? rows[size_t(i) * len] : 0;
+            if (flag != kLiveFlag && flag != kDeletedFlag)
+                return flushed + 1 + i;
+        }
+        return held + 1;
+    };
+    // The byte after the rows counted: the end-of-file mark, or the end.
+    auto endMarked = [&](uint32_t rows) {
+        uint8_t b = kEofMark;
+        return uint64_t(recordOffset(rows + 1)) >= size || (readAt(fd, &b, 1, recordOffset(rows + 1), files.dbf) == 1
+            && b == kEofMark);
+    };
+    if (headerCount == count && endMarked(count) && firstTorn(count) > count)
+        return;
+    // Mended under the header lock, which every append holds; a lane that
+    // cannot have it now leaves the mend to the next opener.
+    LockGuard lock;
+    if (shared()) {
+        if (!lockWithin(fd, LockKind::Write, kHeaderLockOffset, 1, lockWaitMs))
+            return;
+        lock = LockGuard(fd, kHeaderLockOffset, 1);
+    }
+    uint8_t head[kFileHeaderSize];
+    if (readAt(fd, head, sizeof head, 0, files.dbf) < sizeof head)
+        return;
+    const uint32_t counted = getLE32(head + 4);
+    const uint32_t held = countHeld(counted, getLE32(head + kFlushedCountOffset), fileSize(fd, files.dbf),
+        header.headerLength, header.recordLength, files.dbf);
+    const uint32_t whole = firstTorn(held) - 1;
+    if (whole < counted) {
+        uint8_t b[4];
+        putLE32(b, whole);
+        writeAt(fd, b, 4, 4, files.dbf);
+        qWarning("The table %s counted %u rows, of which the disk kept %u whole after its last flush of %u (a power "
+                 "cut?); it now counts %u.", name.toStdString().c_str(), counted, whole, flushed, whole);
+    }
+    if (!endMarked(whole)) {
+        writeAt(fd, &kEofMark, 1, recordOffset(whole + 1), files.dbf);
+        qWarning("The table %s held a row after its %u counted ones (a power cut?); it now ends after them.",
+            name.toStdString().c_str(), whole);
+    }
+    count = whole;
+    header.recordCount = whole;
 }
 
 void Table::Impl::closeFiles()

@@ -288,10 +288,12 @@ public:
     // is complete -- a sale with its header and every line -- before the
     // lane says it is done.  A power cut loses nothing flushed; it may lose
     // the unfinished work after the last flush.  Should the disk have kept
-    // the header's new count but not all of the rows it counts, the table
-    // opens with the rows the file holds, as long as they include every row
-    // of the last flush (more missing is reported as damage); the next
-    // append puts the count right.  An index that missed keys that way is
+    // the header's new count but not all of the rows it counts (or a row
+    // after the last flush only as zeros), the table opens with the rows the
+    // file holds whole, as long as they include every row of the last flush
+    // (more missing is reported as damage), and the first lane that opens it
+    // writable sets the header's count to them, so other programs read the
+    // same rows.  An index that missed keys that way is
     // brought up to date by the next lane that opens the table; one that
     // holds keys of rows the disk lost (the system may write an index page
     // before the rows it names) has its tags built again from the table by

@@ -80,6 +80,10 @@ struct Table::Impl {
     }
 
     void openFiles(const QString& folder, const QString& tableName, OpenMode openMode);
+    // After a power cut: sets the header's count back to the rows the disk
+    // kept whole after the last flush (see Table::flush); headerCount is the
+    // count the header holds.
+    void mendTornTail(uint32_t headerCount);
     void closeFiles();
     void loadRecord(uint32_t r, uint8_t* dst);
     // Reads record r from the file while this table holds its write lock (or
