@@ -68,6 +68,20 @@ uint32_t be32(const std::string& b, size_t at)
            | uint32_t(uint8_t(b[at + 3]));
 }
 
+// Runs a write that must be refused with a DataError whose text has every
+// one of words.
+void expectRefusedNaming(const std::function<void()>& write, std::initializer_list<std::string> words)
+{
+    try {
+        write();
+        ADD_FAILURE() << "written";
+    } catch (const DataError& e) {
+        const std::string m = e.what();
+        for (const std::string& w : words)
+            EXPECT_NE(m.find(w), std::string::npos) << m;
+    }
+}
+
 // Sets further attribute bits on every tree page reachable from the roots of
 // the tag directory and of the tags (as Visual FoxPro does on some pages).
 std::set<uint32_t> setAttributeBit(const std::string& path, const std::vector<TagInfo>& tags, uint32_t dirRoot,
@@ -402,15 +416,7 @@ TEST_F(ForeignIndexTest, ATagThatCannotBeKeptLeavesTheTableReadableAndRefusesWri
         EXPECT_THROW(t.seek({"X"}), DataError);
         auto expectRefused = [&](const char* what, const std::function<void()>& write) {
             SCOPED_TRACE(what);
-            try {
-                write();
-                ADD_FAILURE() << "written";
-            } catch (const DataError& e) {
-                const std::string m = e.what();
-                EXPECT_NE(m.find("Shippers"), std::string::npos) << m;
-                EXPECT_NE(m.find(c.tag), std::string::npos) << m;
-                EXPECT_NE(m.find(c.words), std::string::npos) << m;
-            }
+            expectRefusedNaming(write, {"Shippers", c.tag, c.words});
             if (t.state() != TableState::Browse)
                 t.cancel();
         };
@@ -457,16 +463,7 @@ TEST_F(ForeignIndexTest, CandidateTagsRefuseASecondRowOfAKey)
     t.open(folder, "Shippers");
     auto expectRefused = [&](const std::function<void()>& write, const char* tagName, const char* key) {
         const std::string before = readAll(dbfPath());
-        try {
-            write();
-            ADD_FAILURE() << "written";
-        } catch (const DataError& e) {
-            const std::string m = e.what();
-            EXPECT_NE(m.find("Shippers"), std::string::npos) << m;
-            EXPECT_NE(m.find(tagName), std::string::npos) << m;
-            EXPECT_NE(m.find(key), std::string::npos) << m;
-            EXPECT_NE(m.find("nothing was written"), std::string::npos) << m;
-        }
+        expectRefusedNaming(write, {"Shippers", tagName, key, "nothing was written"});
         t.cancel();
         EXPECT_EQ(readAll(dbfPath()), before);
     };
