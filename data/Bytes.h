@@ -1,8 +1,6 @@
 #pragma once
 
 #include <cstdint>
-#include <string>
-#include <string_view>
 
 // Little- and big-endian integers in file buffers: tables and their headers
 // store little-endian numbers, memo headers and index keys big-endian ones.
@@ -41,17 +39,6 @@ inline void putBE32(uint8_t* p, uint32_t v)
     p[1] = uint8_t(v >> 16);
     p[2] = uint8_t(v >> 8);
     p[3] = uint8_t(v);
-}
-
-// Upper case of the ASCII letters only, as index tag names and table file
-// names are compared; other bytes are kept.
-inline std::string asciiUpper(std::string_view s)
-{
-    std::string out(s);
-    for (char& c : out)
-        if (c >= 'a' && c <= 'z')
-            c = static_cast<char>(c - 'a' + 'A');
-    return out;
 }
 
 } // namespace brindle::data

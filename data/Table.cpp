@@ -3,6 +3,9 @@
 #include "data/cdx/CdxTableIndex.h"
 #include "data/dbf/TableImpl.h"
 
+#include <QDir>
+#include <QFileInfo>
+
 #include <cerrno>
 #include <cmath>
 #include <cstring>
@@ -28,6 +31,18 @@ constexpr int kStableReadTries = 10000;
 // Disk space an appending lane sets aside ahead of the rows it adds.
 constexpr size_t kReserveBytes = 256 * 1024;
 
+// A folder where the table's file should be (named like it, letter case
+// ignored); empty when there is none.
+QString folderNamed(const QString& folder, const QString& name)
+{
+    const QString wanted = tableBaseName(name) + QLatin1String(".dbf");
+    const QDir dir(folder);
+    for (const QString& entry : dir.entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden))
+        if (entry.compare(wanted, Qt::CaseInsensitive) == 0)
+            return dir.filePath(entry);
+    return {};
+}
+
 } // namespace
 
 // ---------------------------------------------------------------- opening
@@ -38,8 +53,13 @@ void Table::Impl::openFiles(const QString& folder, const QString& tableName, Ope
     mode = openMode;
     for (int attempt = 0;; ++attempt) {
         files = locateTable(folder, name);
-        if (!files.dbfExists)
+        if (!files.dbfExists || QFileInfo(QString::fromStdString(files.dbf)).isDir()) {
+            const QString asFolder = files.dbfExists ? QString::fromStdString(files.dbf) : folderNamed(folder, name);
+            if (!asFolder.isEmpty())
+                throw DataError("The table " + name.toStdString() + " (" + asFolder.toStdString()
+                    + ") is not a file (it is a folder).");
             throw DataError("The table " + name.toStdString() + " was not found in " + folder.toStdString() + ".");
+        }
         if (rollForward(files)) {
             qWarning("The table %s: a change of its structure that a program stopped half way through was "
                      "completed.", files.dbf.c_str());
@@ -88,6 +108,8 @@ void Table::Impl::openFiles(const QString& folder, const QString& tableName, Ope
         const uint64_t size = fileSize(fd, files.dbf);
         header = parseHeader(head.data(), n, size, files.dbf);
         count = header.recordCount;
+        if (writable && header.flushedCount > 0)
+            mendTornTail(getLE32(head.data() + 4));
         codec = &TextCodec::forCodePageMark(header.codePageMark);
         if (header.hasMemoFields) {
             if (header.version == 0x83)
@@ -126,6 +148,72 @@ void Table::Impl::openFiles(const QString& folder, const QString& tableName, Ope
         throw;
     }
     state = TableState::Browse;
+}
+
+void Table::Impl::mendTornTail(uint32_t headerCount)
+{
+    // After a power cut the disk may hold the rows after the last flush only
+    // in part: the header counting more rows than the file holds, a row the
+    // file system kept as zeros (its flag byte neither ' ' nor '*'), or a
+    // row written whose count never reached the disk.  Such rows were never
+    // promised; FoxPro and other readers (some read up to the end-of-file
+    // mark, not the count) would take them for rows, so the count goes back
+    // to before the first torn one and the end-of-file mark follows it.
+    // Only rows after the last flush are looked at (a few, where sales are
+    // flushed one by one); more than this many are left as they are.
+    constexpr uint32_t kMostRows = 4096;
+    const uint32_t flushed = header.flushedCount;
+    const uint64_t size = fileSize(fd, files.dbf);
+    auto firstTorn = [&](uint32_t held) -> uint32_t {
+        if (held <= flushed || held - flushed > kMostRows)
+            return held + 1;
+        const size_t len = header.recordLength;
+        std::vector<uint8_t> rows(size_t(held - flushed) * len);
+        const size_t got = readAt(fd, rows.data(), rows.size(), recordOffset(flushed + 1), files.dbf);
+        for (uint32_t i = 0; i < held - flushed; ++i) {
+            const uint8_t flag = size_t(i + 1) * len <= got ? rows[size_t(i) * len] : 0;
+            if (flag != kLiveFlag && flag != kDeletedFlag)
+                return flushed + 1 + i;
+        }
+        return held + 1;
+    };
+    // The byte after the rows counted: the end-of-file mark, or the end.
+    auto endMarked = [&](uint32_t rows) {
+        uint8_t b = kEofMark;
+        return uint64_t(recordOffset(rows + 1)) >= size || (readAt(fd, &b, 1, recordOffset(rows + 1), files.dbf) == 1
+            && b == kEofMark);
+    };
+    if (headerCount == count && endMarked(count) && firstTorn(count) > count)
+        return;
+    // Mended under the header lock, which every append holds; a lane that
+    // cannot have it now leaves the mend to the next opener.
+    LockGuard lock;
+    if (shared()) {
+        if (!lockWithin(fd, LockKind::Write, kHeaderLockOffset, 1, lockWaitMs))
+            return;
+        lock = LockGuard(fd, kHeaderLockOffset, 1);
+    }
+    uint8_t head[kFileHeaderSize];
+    if (readAt(fd, head, sizeof head, 0, files.dbf) < sizeof head)
+        return;
+    const uint32_t counted = getLE32(head + 4);
+    const uint32_t held = countHeld(counted, getLE32(head + kFlushedCountOffset), fileSize(fd, files.dbf),
+        header.headerLength, header.recordLength, files.dbf);
+    const uint32_t whole = firstTorn(held) - 1;
+    if (whole < counted) {
+        uint8_t b[4];
+        putLE32(b, whole);
+        writeAt(fd, b, 4, 4, files.dbf);
+        qWarning("The table %s counted %u rows, of which the disk kept %u whole after its last flush of %u (a power "
+                 "cut?); it now counts %u.", name.toStdString().c_str(), counted, whole, flushed, whole);
+    }
+    if (!endMarked(whole)) {
+        writeAt(fd, &kEofMark, 1, recordOffset(whole + 1), files.dbf);
+        qWarning("The table %s held a row after its %u counted ones (a power cut?); it now ends after them.",
+            name.toStdString().c_str(), whole);
+    }
+    count = whole;
+    header.recordCount = whole;
 }
 
 void Table::Impl::closeFiles()
@@ -443,7 +531,66 @@ void Table::Impl::writeMemos(std::vector<uint8_t>& buf)
     pendingMemo.clear();
 }
 
-void Table::Impl::postAppend()
+void Table::Impl::checkWritable()
+{
+    if (!writable)
+        throw DataError("The " + tableText() + " is read-only.");
+    if (index)
+        if (std::optional<std::string> refusal = index->writeRefusal())
+            throw DataError(*refusal);
+}
+
+uint32_t Table::Impl::findSameKey(const std::vector<int>& keyFields, uint32_t upTo, TableIndex::AppendScope* scope)
+{
+    const RecordLayout& l = header.layout;
+    auto same = [&](const uint8_t* row) {
+        if (row[0] == kDeletedFlag)
+            return false;
+        for (int fi : keyFields) {
+            const FieldDesc& f = l.fields[size_t(fi)];
+            const bool null = nullBitSet(l, row, f.nullBit);
+            if (null != nullBitSet(l, editBuf.data(), f.nullBit)
+                || (!null && std::memcmp(row + f.offset, editBuf.data() + f.offset, f.length) != 0))
+                return false;
+        }
+        return true;
+    };
+    const size_t len = header.recordLength;
+    std::vector<uint8_t> rows(len);
+    if (std::optional<std::vector<uint32_t>> candidates
+        = scope ? scope->recordsSharingKey(keyFields.front(), editBuf.data()) : std::nullopt) {
+        for (uint32_t r : *candidates) {
+            if (r == 0 || r > upTo)
+                continue;
+            if (readRows(r, 1, rows.data()) < len)
+                throw DataError("The table file " + files.dbf + " is damaged: record " + std::to_string(r)
+                    + " lies past the end of the file.");
+            if (same(rows.data()))
+                return r;
+        }
+        return 0;
+    }
+    // No tag serves the first key field: every row is read, a block at a time.
+    const uint32_t per = uint32_t(std::max<size_t>(1, kReadAheadBytes / len));
+    for (uint32_t r = 1; r <= upTo;) {
+        uint32_t n = std::min(per, upTo - r + 1);
+        rows.resize(size_t(n) * len);
+        size_t got = readRows(r, n, rows.data());
+        if (got == 0 && n > 1)
+            got = readRows(r, 1, rows.data());   // a lock in the block: the row alone
+        n = uint32_t(got / len);
+        if (n == 0)
+            throw DataError("The table file " + files.dbf + " is damaged: record " + std::to_string(r)
+                + " lies past the end of the file.");
+        for (uint32_t i = 0; i < n; ++i)
+            if (same(rows.data() + size_t(i) * len))
+                return r + i;
+        r += n;
+    }
+    return 0;
+}
+
+bool Table::Impl::postAppend(const std::vector<int>* keyFields)
 {
     LockGuard lock;
     if (shared()) {
@@ -451,9 +598,6 @@ void Table::Impl::postAppend()
             throw DataError("A record could not be added to " + tableText() + ": it is locked by another user.");
         lock = LockGuard(fd, kHeaderLockOffset, 1);
     }
-    // An index that cannot take the row refuses it now, before it is stored:
-    // a failed append stores nothing, so trying again cannot store it twice.
-    std::unique_ptr<TableIndex::AppendScope> indexScope = index ? index->beginAppend() : nullptr;
     uint8_t head[kFileHeaderSize];
     if (readAt(fd, head, sizeof head, 0, files.dbf) < sizeof head)
         throw DataError("The table file " + files.dbf + " is damaged: it is shorter than a table header.");
@@ -462,6 +606,10 @@ void Table::Impl::postAppend()
     // mends the header.
     const uint32_t current = countHeld(getLE32(head + 4), getLE32(head + kFlushedCountOffset),
         fileSize(fd, files.dbf), header.headerLength, header.recordLength, files.dbf);
+    const uint32_t newRecno = current + 1;
+    // An index that cannot take the row refuses it now, before it is stored:
+    // a failed append stores nothing, so trying again cannot store it twice.
+    std::unique_ptr<TableIndex::AppendScope> indexScope = index ? index->beginAppend(newRecno) : nullptr;
     const auto& fields = header.layout.fields;
     // Auto-increment values come from the descriptors as they are now.
     std::vector<std::pair<size_t, uint32_t>> counters;
@@ -479,11 +627,28 @@ void Table::Impl::postAppend()
         setNullBit(header.layout, editBuf.data(), fields[i].nullBit, false);
         counters.emplace_back(i, value + step);
     }
-    writeMemos(editBuf);
     editBuf[0] = kLiveFlag;
+    if (keyFields) {
+        // The look-up of the look-up-and-append: under the header lock, which
+        // every append holds, no other lane can add the key meanwhile.
+        if (const uint32_t found = findSameKey(*keyFields, current, indexScope.get())) {
+            indexScope.reset();
+            lock.release();
+            count = std::max(count, current);
+            pendingMemo.clear();
+            state = TableState::Browse;
+            invalidateCache();
+            recno = 0;
+            position(found);
+            atEof = atBof = false;
+            return false;
+        }
+    }
+    if (indexScope)
+        indexScope->admit(newRecno, editBuf.data());
+    writeMemos(editBuf);
     std::vector<uint8_t> out(editBuf);
     out.push_back(kEofMark);
-    const uint32_t newRecno = current + 1;
     const off_t end = recordOffset(newRecno) + off_t(out.size());
     if (end > reservedEnd) {
         // Disk space for the rows to come, set aside beyond the end of the
@@ -521,11 +686,22 @@ void Table::Impl::postAppend()
             indexScope->commit();
     }
     lock.release();
+    return true;
 }
 
 void Table::Impl::writeChanged(uint32_t r, const uint8_t* oldRecord, const uint8_t* newRecord, size_t from,
     size_t length)
 {
+    // A change of a key no two rows may share holds the header lock from its
+    // check to its keys, as an append does (see
+    // TableIndex::changeNeedsHeaderLock).
+    LockGuard appendLock;
+    if (index && shared() && index->changeNeedsHeaderLock(oldRecord, newRecord)) {
+        if (!lockWithin(fd, LockKind::Write, kHeaderLockOffset, 1, lockWaitMs))
+            throw DataError("Record " + std::to_string(r) + " of " + tableText()
+                + " could not be written: the table is locked by another user.");
+        appendLock = LockGuard(fd, kHeaderLockOffset, 1);
+    }
     if (index)
         index->recordChanging(r, oldRecord, newRecord);
     // Readers that find the record lock taken wait on this one instead,
@@ -561,8 +737,7 @@ void Table::Impl::postEdit()
 
 void Table::Impl::writeDeletedFlag(uint8_t flag)
 {
-    if (!writable)
-        throw DataError("The " + tableText() + " is read-only.");
+    checkWritable();
     LockGuard lock;
     if (shared()) {
         if (!lockWithin(fd, LockKind::Write, recordLockOffset(recno), 1, lockWaitMs))
@@ -1007,8 +1182,7 @@ void Table::clearRange()
 void Table::append()
 {
     d->checkBrowse();
-    if (!d->writable)
-        throw DataError("The " + d->tableText() + " is read-only.");
+    d->checkWritable();
     d->editBuf = d->blank;
     d->origBuf = d->blank;
     d->pendingMemo.clear();
@@ -1020,8 +1194,7 @@ void Table::edit()
     if (d->state == TableState::Edit || d->state == TableState::Append)
         return;
     d->checkBrowse();
-    if (!d->writable)
-        throw DataError("The " + d->tableText() + " is read-only.");
+    d->checkWritable();
     if (d->recno == 0)
         throw DataError("The " + d->tableText() + " has no current record to edit.");
     if (d->shared()) {
@@ -1051,10 +1224,29 @@ void Table::edit()
     d->state = TableState::Edit;
 }
 
+KeyedAppend Table::postIfAbsent(const QStringList& keyFields)
+{
+    if (d->state != TableState::Append)
+        throw DataError("A look-up-and-append on " + d->tableText() + " needs a row started with append().");
+    if (keyFields.isEmpty())
+        throw DataError("A look-up-and-append on " + d->tableText() + " needs at least one key field.");
+    std::vector<int> fields;
+    for (const QString& name : keyFields) {
+        const int i = fieldIndex(name);
+        if (i < 0)
+            throw DataError("The table " + d->name.toStdString() + " has no field " + name.toStdString() + ".");
+        if (isMemoType(d->header.layout.fields[size_t(i)].type))
+            throw DataError("The field " + name.toStdString() + " of " + d->tableText()
+                + " is a memo field, which cannot be part of a key.");
+        fields.push_back(i);
+    }
+    return d->postAppend(&fields) ? KeyedAppend::Added : KeyedAppend::Found;
+}
+
 void Table::post()
 {
     if (d->state == TableState::Append) {
-        d->postAppend();   // leaves the table browsing, on the new row
+        d->postAppend(nullptr);   // leaves the table browsing, on the new row
     } else if (d->state == TableState::Edit) {
         d->postEdit();
         d->state = TableState::Browse;
@@ -1139,10 +1331,20 @@ void Table::flush()
 {
     if (d->state == TableState::Inactive)
         throw DataError("The table " + d->name.toStdString() + " is not open.");
-    // Memo blocks before the rows that point at them, rows (and the count)
-    // before the index that finds them: a power cut half way through leaves
-    // nothing that points at what did not reach the disk.
+    // Memo blocks before the rows that point at them; the index before the
+    // rows: every key the index holds when it is synced belongs to a row
+    // already written (an append writes its row before its keys), which the
+    // table's sync after it takes to the disk too, whatever other lanes
+    // append in between.  (Synced the other way round, keys other lanes
+    // added between the two syncs would reach the disk without their rows.)
+    // The disk thus holds at least the rows its index knows; rows it holds
+    // beyond them are keyed again by the next lane that opens the table.
     d->memo.flush();
+    if (d->index) {
+        if (d->indexPath.empty())
+            d->indexPath = cdx::indexPathFor(d->files.dbf);
+        syncFile(d->indexPath);
+    }
     d->readCount();
     const uint32_t onDisk = d->count;
     if (::fdatasync(d->fd) != 0)
@@ -1154,11 +1356,6 @@ void Table::flush()
         uint8_t b[4];
         putLE32(b, onDisk);
         writeAt(d->fd, b, 4, off_t(kFlushedCountOffset), d->files.dbf);
-    }
-    if (d->index) {
-        if (d->indexPath.empty())
-            d->indexPath = cdx::indexPathFor(d->files.dbf);
-        syncFile(d->indexPath);
     }
 }
 

@@ -29,6 +29,8 @@
 //   - seek, locate and a tag walk that meet a record beyond the count read
 //     so far read the header again, so they find rows other lanes appended;
 //     a natural-order walk stops at the count read at open or refresh().
+// The rows another FoxPro program wrote read as ours do; its index tags may
+// be on expressions (see cdx/CdxTableIndex.h).
 // Deleted rows are hidden unless setShowDeleted(true).  Text goes in and out as QString and is converted
 // from and to the table's code page (Windows-1252 unless the header names
 // another one).  Every failure throws DataError with a message naming the
@@ -73,6 +75,12 @@ struct Bookmark {
 };
 
 enum class TableState { Inactive, Browse, Edit, Append };
+
+// What Table::postIfAbsent did.
+enum class KeyedAppend {
+    Added,   // the row was added; the table is on it
+    Found,   // a row with the key was there already; nothing was added and the table is on that row
+};
 
 // One column for createTable and addColumns.
 struct ColumnDef {
@@ -226,6 +234,12 @@ public:
     // DataError naming the table and record.  post() writes it and unlocks;
     // cancel() drops the changes.  append() starts a blank record that post() adds at
     // the end of the file.  deleteRecord() and recall() write at once.
+    // Every change is refused with a DataError, nothing written, when the
+    // table's index has a tag this program cannot keep up to date (the
+    // message names the table, the tag and its expression), and a post()
+    // that would give a candidate tag's key a second row is refused naming
+    // the table, the tag and the key; the row then stays pending (cancel()
+    // it, or change it and post() again).
     TableState state() const;
     void append();
     void edit();
@@ -233,6 +247,37 @@ public:
     void cancel();
     void deleteRecord();
     void recall();
+
+    // The look-up-and-append: adds the row started with append() only when
+    // no row of the table that is not deleted has the same values in
+    // keyFields, compared as stored (text with its letter case and padding
+    // blanks), in one step that no other lane's append can split.
+    //
+    //   t.append();
+    //   t.field("MATCODE").setString(code);
+    //   t.field("COYCODE").setInteger(coy);
+    //   t.field("MATDESC").setString(description);
+    //   if (t.postIfAbsent({"MATCODE", "COYCODE"}) == KeyedAppend::Found)
+    //       ...   // the item exists: the table is on it, nothing was added
+    //
+    // The look-up and the append run under the table's header lock, which
+    // every append of every lane holds (waiting up to the lock wait for it):
+    // of lanes adding the same key at once, one adds it and the others find
+    // its row.  The rows are looked up through a tag on exactly the first
+    // key field when the index has one (ascending, no FOR condition, not
+    // unique), else read one by one.  Another lane's edit that changes an
+    // existing row's key is not held off by this (edits take no header
+    // lock); a key no two rows may ever share wants a candidate tag, which
+    // refuses such an edit too.
+    //
+    // Returns Added when the row was added (the table is on it) and Found
+    // when a row with the key exists (the table is on that row, the new row
+    // is dropped, nothing is written).  Failure is a DataError naming the
+    // table: the header lock not had within the lock wait ("... it is
+    // locked by another user"), a key field that does not exist or is a
+    // memo, an index that refuses the row, a disk error; nothing is written
+    // then and the row stays pending, to be posted again or cancelled.
+    KeyedAppend postIfAbsent(const QStringList& keyFields);
 
     // Re-reads the header (rows appended by others) and the current record.
     void refresh();
@@ -246,17 +291,23 @@ public:
     //
     // flush() is the commit point: it returns once every change made to the
     // table so far, by this lane or another on this machine, is on the disk
-    // (memo file, then table file, then index), and notes the record count
-    // it made safe in the header.  The screens call it when a piece of work
+    // (memo file, then index, then table file: the index synced first never
+    // names a row the table's sync does not take along), and notes the
+    // record count it made safe in the header.  The screens call it when a piece of work
     // is complete -- a sale with its header and every line -- before the
     // lane says it is done.  A power cut loses nothing flushed; it may lose
     // the unfinished work after the last flush.  Should the disk have kept
-    // the header's new count but not all of the rows it counts, the table
-    // opens with the rows the file holds, as long as they include every row
-    // of the last flush (more missing is reported as damage); the next
-    // append puts the count right.  An index that missed keys that way is
-    // reported at open, and a re-index rebuilds it.  DataError when the disk
-    // refuses the data.  A pending edit stays pending: post() it first.
+    // the header's new count but not all of the rows it counts (or a row
+    // after the last flush only as zeros), the table opens with the rows the
+    // file holds whole, as long as they include every row of the last flush
+    // (more missing is reported as damage), and the first lane that opens it
+    // writable sets the header's count to them, so other programs read the
+    // same rows.  An index that missed keys that way is
+    // brought up to date by the next lane that opens the table; one that
+    // holds keys of rows the disk lost (the system may write an index page
+    // before the rows it names) has its tags built again from the table by
+    // that lane.  DataError when the disk refuses the data.  A pending edit
+    // stays pending: post() it first.
     void flush();
 
     // Reads record recno whole from the file (not from rows read ahead) into

@@ -100,21 +100,64 @@ class TableIndex {
 public:
     virtual ~TableIndex() = default;
 
-    // Held from before a new record is written until its keys are in: an
-    // index that cannot take the row (damaged, or its file unusable) refuses
-    // it here, before anything is stored, and commit() makes the keys that
-    // recordAppended added final.  Without a scope the keys are final when
-    // recordAppended returns.
+    // Held from before a new record is written until its keys are in (the
+    // table holds its header lock all the while): an index that cannot take
+    // the row (damaged, its file unusable, a tag it cannot keep) refuses it
+    // in beginAppend or admit, before anything is stored, and commit() makes
+    // the keys that recordAppended added final.  Without a scope the keys
+    // are final when recordAppended returns.  recno is the number the new
+    // record will have.
     class AppendScope {
     public:
         virtual ~AppendScope() = default;
+        // For the look-up-and-append: the records whose key in a tag on
+        // exactly field (ascending, no FOR condition, not unique) equals the
+        // key of record, from the index as it is (every earlier append is
+        // in it, and no other lane can add to it meanwhile); nothing when no
+        // tag serves, and the table reads its rows instead.
+        virtual std::optional<std::vector<uint32_t>> recordsSharingKey(int field, const uint8_t* record)
+        {
+            (void)field;
+            (void)record;
+            return std::nullopt;
+        }
+        // Refuses (DataError) a row the index cannot take: a key that a
+        // candidate tag already holds, or a tag whose pages cannot be read
+        // where the row's key goes.  Nothing has been stored yet.
+        virtual void admit(uint32_t recno, const uint8_t* record)
+        {
+            (void)recno;
+            (void)record;
+        }
         virtual void commit() = 0;
     };
-    virtual std::unique_ptr<AppendScope> beginAppend() { return nullptr; }
+    virtual std::unique_ptr<AppendScope> beginAppend(uint32_t recno)
+    {
+        (void)recno;
+        return nullptr;
+    }
+    // Why no row of the table may be changed while this index is in use (it
+    // has a tag this program cannot keep up to date: a change would leave
+    // it stale), or nothing.  The table asks before every change; the text
+    // names the table and the tag.
+    virtual std::optional<std::string> writeRefusal() { return std::nullopt; }
+    // Whether a change of a record from oldRecord to newRecord must hold the
+    // table's header lock, as an append does, from recordChanging to
+    // recordChanged: it changes a key that must stay unique among the rows,
+    // so that the check for another row of that key and the change are one
+    // step no other lane's append or change can split.
+    virtual bool changeNeedsHeaderLock(const uint8_t* oldRecord, const uint8_t* newRecord)
+    {
+        (void)oldRecord;
+        (void)newRecord;
+        return false;
+    }
     virtual void recordAppended(uint32_t recno, const uint8_t* record) = 0;
     // The change recordChanged will report is about to reach the file.  An
     // index whose keys change notes it as pending until recordChanged, so
     // that a process dying in between leaves an index known to be stale.
+    // An index that cannot take the change (a key a candidate tag holds for
+    // another row) refuses it here with a DataError, and nothing is written.
     virtual void recordChanging(uint32_t recno, const uint8_t* oldRecord, const uint8_t* newRecord)
     {
         (void)recno;

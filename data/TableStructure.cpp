@@ -415,7 +415,17 @@ void restructure(const QString& folder, const QString& name, Restructure what, c
     Table old;
     old.open(folder, name, OpenMode::Exclusive);
     Table::Impl& d = TableInternals::of(old);
-    d.index.reset();   // the index is rebuilt for the new file below
+    // The index is built again for the new file below, which a tag this
+    // program cannot keep does not survive: such a table is left as it is.
+    // (A damaged index cannot say; it is built afresh.)
+    std::optional<std::string> refusal;
+    try {
+        refusal = d.index ? d.index->writeRefusal() : std::nullopt;
+    } catch (const DataError&) {
+    }
+    if (refusal)
+        throw DataError(*refusal);
+    d.index.reset();
     const TableFiles files = d.files;
     const QString tableName = d.name;
     const TableHeader& oh = d.header;

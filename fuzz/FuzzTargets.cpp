@@ -189,9 +189,22 @@ void exerciseTags(Table& t)
             t.setOrder(tag);
             walkOrder(t);
             const int field = t.fieldIndex(tag);
-            for (uint32_t r = 1; field >= 0 && r <= t.recordCount() && r <= 3; ++r) {
+            for (uint32_t r = 1; r <= t.recordCount() && r <= 3; ++r) {
                 t.goTo(r);
-                const QVariant v = t.field(field).value();
+                QVariant v;
+                if (field >= 0) {
+                    v = t.field(field).value();
+                } else {
+                    // A tag on an expression: sought by the key the row gives.
+                    CdxFile::ReadLock lock(ix->file());
+                    for (const auto& b : ix->bound()) {
+                        std::string key;
+                        if (b.name == tags[i] && b.spec.kind == KeyKind::Text && b.entryFor(t.recordData(), key))
+                            v = QByteArray::fromStdString(key.substr(b.spec.nullable ? 1 : 0));
+                    }
+                }
+                if (!v.isValid())
+                    continue;
                 for (SeekMode mode : {SeekMode::Exact, SeekMode::Partial, SeekMode::Nearest})
                     step([&] { t.seek({v}, mode); });
                 step([&] {
@@ -221,6 +234,19 @@ void exerciseWrites(Table& t)
             step([&] { t.cancel(); });
     };
     write([&] { t.append(); }, int(t.recordCount()));
+    // The look-up-and-append, of a row just added (found) and a new one.
+    for (int n : {int(t.recordCount()) - 1, int(t.recordCount()) + 100})
+        step([&] {
+            t.append();
+            for (int f : fields)
+                t.field(f).setValue(valueFor(t.structure().fields[size_t(f)], n));
+            QStringList key;
+            if (!fields.empty())
+                key << t.field(fields.front()).name();
+            t.postIfAbsent(key);
+        });
+    if (t.state() != TableState::Browse)
+        step([&] { t.cancel(); });
     if (t.recordCount() > 0)
         write(
             [&] {
@@ -243,9 +269,12 @@ void exerciseWrites(Table& t)
 void exerciseTable(const QString& folder, const QString& name)
 {
     std::vector<std::string> tags;
+    QStringList fieldNames;
     step([&] {
         Table t;
         t.open(folder, name, OpenMode::Shared);
+        for (const FieldDesc& f : t.structure().fields)
+            fieldNames << QString::fromStdString(f.name);
         t.setLockWait(0);
         t.setShowDeleted(true);
         walkOrder(t);
@@ -265,12 +294,15 @@ void exerciseTable(const QString& folder, const QString& name)
         walkOrder(t);
     });
     step([&] {
+        // As the re-index does: the tags named after a field on that field,
+        // every other tag on its own expression.
         QStringList names;
-        for (size_t i = 0; i < tags.size() && i < 8; ++i)
-            names << QString::fromStdString(tags[i]);
-        if (names.isEmpty())
+        for (size_t i = 0; i < tags.size() && i < 12; ++i)
+            if (fieldNames.contains(QString::fromStdString(tags[i]), Qt::CaseInsensitive))
+                names << QString::fromStdString(tags[i]);
+        if (tags.empty())
             return;
-        reindexTable(folder, name, names);
+        reindexTable(folder, name, names, true);
         Table t;
         t.open(folder, name, OpenMode::Shared);
         exerciseTags(t);
@@ -372,6 +404,32 @@ void sampleTable(const QString& folder, uint8_t codePageMark)
     }
     t.goTo(4);
     t.deleteRecord();
+}
+
+void addExpressionTags(const QString& folder)
+{
+    Table t;
+    t.open(folder, "Lines");
+    auto* ix = dynamic_cast<CdxTableIndex*>(t.index());
+    if (!ix)
+        throw DataError("The sample table has no compound index.");
+    struct Def {
+        const char* name;
+        const char* key;
+        const char* condition;
+        bool descending;
+        uint8_t options;
+    };
+    const Def defs[] = {
+        {"UPFDESC", "UPPER(FDESC)", "", false, 0},
+        {"PRICESLIP", "STR(NETPRICE,10,2)+SLIPCOY", "", false, 0},
+        {"DAYSLIP", "DTOS(SALEDATE)+SLIPCOY", "!DELETED()", false, 0},
+        {"NETDOWN", "NETPRICE", "", true, 0},
+        {"FIRSTDESC", "LEFT(ALLTRIM(FDESC),4)", "", false, kTagUnique},
+        {"SLIPCAND", "SLIPCOY", "NOT VOID", false, kTagCandidate},
+    };
+    for (const Def& d : defs)
+        ix->addTag(TagInfo::of(d.name, d.key, d.condition, d.descending, d.options), recordsOf(t));
 }
 
 void addSecondTagNamed(const QString& folder, const QString& table, const std::string& name,

@@ -16,8 +16,9 @@
 //   sql:  <statement> [TABLE <Lines table file>] [MEMO ...] [INDEX ...]
 // where the markers are "\n--FPT--\n" (MEMO), "\n--CDX--\n" (INDEX) and
 // "\n--DBF--\n" (TABLE).  The table is opened shared with its compound index,
-// as the program opens it, then read, walked through every tag, sought,
-// located, appended to, edited, deleted from and re-indexed.
+// as the program opens it, then read, walked through every tag, sought (a
+// tag on an expression by the key a row gives), located, appended to (also
+// through the look-up-and-append), edited, deleted from and re-indexed.
 #include <QString>
 
 #include <cstddef>
@@ -41,6 +42,11 @@ const std::vector<Target>& targets();
 // logical and memo fields, a few rows (one deleted, some with memos) in the
 // given code page (header byte 29), and a tag on each indexable field.
 void sampleTable(const QString& folder, uint8_t codePageMark);
+
+// Adds the tags other FoxPro programs put on such a table to the sample
+// table's index: expressions (UPPER, STR+text, DTOS+text), a FOR condition,
+// descending, unique and candidate tags.
+void addExpressionTags(const QString& folder);
 
 // Gives the table's index a second tag called name (an existing tag's), on
 // otherField: what a few damaged bytes in the tag directory, or another

@@ -89,6 +89,15 @@ int main(int argc, char** argv)
             writeSeed(corpus, "dbf", "empty-with-index", joined(dir.path()));
         }
         {
+            // The tags other FoxPro programs add: expressions, a condition,
+            // descending, unique and candidate.
+            QTemporaryDir dir;
+            fuzz::sampleTable(dir.path(), 0x03);
+            fuzz::addExpressionTags(dir.path());
+            writeSeed(corpus, "cdx", "expression-tags", readFile(dir.path() + "/Lines.cdx"));
+            writeSeed(corpus, "dbf", "rows-memos-expression-tags", joined(dir.path()));
+        }
+        {
             // Two tags of one name: appends and edits read past a key.
             QTemporaryDir dir;
             fuzz::sampleTable(dir.path(), 0x03);

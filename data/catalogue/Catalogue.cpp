@@ -1,6 +1,6 @@
 #include "data/catalogue/Catalogue.h"
 
-#include "data/Bytes.h"
+#include "data/Names.h"
 
 #include <algorithm>
 #include <cctype>
@@ -8,7 +8,6 @@
 namespace brindle::data::schema {
 
 namespace {
-
 
 bool equalsNoCase(std::string_view a, std::string_view b)
 {
@@ -40,7 +39,7 @@ std::vector<TableDef> build()
 
 std::string TableDef::sqlName() const
 {
-    return asciiUpper(baseName(fileName));
+    return upperAscii(baseName(fileName));
 }
 
 std::string TableDef::indexFileName() const

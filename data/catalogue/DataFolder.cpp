@@ -338,7 +338,8 @@ void checkTagRows(const QString& folder, const TableDef& t, const std::vector<co
         const uint8_t* record = table.recordData();
         for (Check& c : checks)
             cdx::keyFromRecord(c.spec, table.structure().fields[size_t(c.field)], record,
-                               reinterpret_cast<uint8_t*>(c.expected.data()) + size_t(r - 1) * c.spec.length);
+                               reinterpret_cast<uint8_t*>(c.expected.data()) + size_t(r - 1) * c.spec.length,
+                               &table.structure());
         progress(1);
     }
     if (rows != count)
@@ -408,7 +409,9 @@ void checkIndex(const QString& folder, const TableDef& t, const CheckOptions& op
         return;
     }
     if (indexFile.isEmpty()) {
-        out.push_back({name, "index file " + q(t.indexFileName()) + " is missing"});
+        const QString asFolder = indexops::findIndexFile(findTableFile(folder, name), true);
+        out.push_back({name, "index file " + q(t.indexFileName())
+                                 + (asFolder.isEmpty() ? " is missing" : " is not a file (it is a folder)")});
         return;
     }
     const auto found = indexops::readTags(indexFile, name);
@@ -461,6 +464,9 @@ std::vector<FolderDifference> checkDataFolder(const QString& path, const CheckOp
         if (f.endsWith(".dbf", Qt::CaseInsensitive))
             files[f.toUpper()].push_back(f);
     }
+    std::set<QString> folders;
+    for (const QString& f : QDir(path).entryList(QDir::Dirs | QDir::NoDotAndDotDot))
+        folders.insert(f.toUpper());
     for (const auto& [upperName, names] : files) {
         if (!schema::findTable(std8(names.front())))
             out.push_back({names.front(), "table is not in the catalogue"});
@@ -470,7 +476,9 @@ std::vector<FolderDifference> checkDataFolder(const QString& path, const CheckOp
         const QString name = q(t.fileName);
         const auto it = files.find(name.toUpper());
         if (it == files.end()) {
-            if (!t.optional)
+            if (folders.count(name.toUpper()))
+                out.push_back({name, "is not a file (it is a folder)"});
+            else if (!t.optional)
                 out.push_back({name, "table is missing"});
             continue;
         }
@@ -502,20 +510,10 @@ void rebuildIndexes(const QString& path)
         if (t.tags.empty() || tableFile.isEmpty())
             continue;
         // Tags the catalogue does not know (another product's) are built
-        // again too, when the index file can still tell them.
-        QStringList tags = tagNames(t.tags);
-        const QString existing = indexops::findIndexFile(tableFile);
-        if (!existing.isEmpty()) {
-            try {
-                for (const auto& f : indexops::readTags(existing, q(t.fileName)))
-                    if (!tags.contains(q(f.name), Qt::CaseInsensitive))
-                        tags << q(f.name);
-            } catch (const DataError&) {
-                // A damaged index file: the catalogue's tags are rebuilt.
-            }
-        }
+        // again too, on their own expressions, when the index file can still
+        // tell them and this program can keep them.
         try {
-            cdx::reindexTable(path, q(t.fileName), tags);
+            cdx::reindexTable(path, q(t.fileName), tagNames(t.tags), true);
         } catch (const std::exception& e) {
             throw DataError("Unable to rebuild the index of " + t.fileName + ": " + e.what());
         }

@@ -7,11 +7,11 @@
 
 namespace brindle::data::indexops {
 
-QString findIndexFile(const QString& tableFile)
+QString findIndexFile(const QString& tableFile, bool folders)
 {
     const QFileInfo info(tableFile);
     const QString wanted = info.completeBaseName() + ".cdx";
-    for (const QString& f : info.dir().entryList(QDir::Files))
+    for (const QString& f : info.dir().entryList(folders ? QDir::Dirs | QDir::NoDotAndDotDot : QDir::Files))
         if (f.compare(wanted, Qt::CaseInsensitive) == 0)
             return info.dir().filePath(f);
     return {};
@@ -23,7 +23,7 @@ std::vector<schema::TagDef> readTags(const QString& indexFile, const QString& la
     cdx::CdxFile::ReadLock lock(file);
     std::vector<schema::TagDef> out;
     for (const auto& t : file.tags())
-        out.push_back({t.name, t.keyExpr, t.descending, (t.options & 0x01) != 0});
+        out.push_back({t.name, t.keyExpr, t.descending, t.unique()});
     return out;
 }
 

@@ -11,8 +11,10 @@
 namespace brindle::data::indexops {
 
 // The index file of a table file (same base name, extension .cdx in any
-// letter case) as it exists on disk; empty when there is none.
-QString findIndexFile(const QString& tableFile);
+// letter case) as it exists on disk; empty when there is none.  With
+// folders set, a folder of that name (which is no index file) is found
+// instead.
+QString findIndexFile(const QString& tableFile, bool folders = false);
 
 // The tags of an index file.
 std::vector<schema::TagDef> readTags(const QString& indexFile, const QString& label);

@@ -2,6 +2,7 @@
 
 #include "data/Bytes.h"
 #include "data/DataError.h"
+#include "data/Names.h"
 #include "data/dbf/FileIo.h"
 
 #include <algorithm>
@@ -30,7 +31,9 @@ constexpr int kSlotCount = 32;
 constexpr off_t kSlotLockBase = 0x80000000;
 constexpr size_t kRebuildOffset = kSlotOffset + 4 * kSlotCount;
 constexpr int kSlotWaitMs = 10000;
-
+constexpr size_t kCollationOffset = 0x44;   // the collation's name in a tag header
+constexpr size_t kCollationLength = 26;
+constexpr int kMaxDepth = 32;
 
 
 std::string trimmed(std::string s)
@@ -45,10 +48,21 @@ std::string trimmed(std::string s)
 
 int compareEntry(const uint8_t* k, uint32_t r, const uint8_t* key, uint32_t recno, uint16_t len)
 {
-    int c = std::memcmp(k, key, len);
-    if (c != 0)
-        return c;
-    return r < recno ? -1 : (r > recno ? 1 : 0);
+    return compareEntries(k, r, key, recno, len);
+}
+
+// A name in a header: printable characters up to the first NUL, blanks cut.
+std::string headerText(const uint8_t* p, size_t len)
+{
+    std::string out;
+    for (size_t i = 0; i < len && p[i] != 0; ++i) {
+        if (p[i] < 0x20 || p[i] >= 0x7F)
+            return {};
+        out.push_back(static_cast<char>(p[i]));
+    }
+    while (!out.empty() && out.back() == ' ')
+        out.pop_back();
+    return out;
 }
 
 // First entry of the node that is >= (key, recno).
@@ -86,11 +100,16 @@ CdxFile::CdxFile(const std::string& path, const std::string& label, TrailFor tra
     if (fd_ < 0)
         throw DataError("Cannot open the index file " + path + " of table " + label + ": " + errnoText());
     struct stat st {};
+    if (::fstat(fd_, &st) == 0 && !S_ISREG(st.st_mode)) {
+        ::close(fd_);
+        fd_ = -1;
+        throw DataError("The index file " + path + " of table " + label + " is not a file.");
+    }
     if (::fstat(fd_, &st) == 0 && st.st_size == 0) {
         if (!create) {
             ::close(fd_);
             fd_ = -1;
-            throw DataError("The index file of table " + label + " is empty; a re-index rebuilds it.");
+            throw DataError("The index file " + path + " of table " + label + " is empty; a re-index rebuilds it.");
         }
         // A new file: an empty directory.  Written under the write lock so a
         // second process creating it at the same time waits for this one.
@@ -110,7 +129,7 @@ CdxFile::~CdxFile()
 
 void CdxFile::damaged(const std::string& why) const
 {
-    throw DataError("The index file of table " + label_ + " is damaged (" + why
+    throw DataError("The index file " + path_ + " of table " + label_ + " is damaged (" + why
                     + "); a re-index rebuilds it.");
 }
 
@@ -125,7 +144,7 @@ void CdxFile::lock(bool exclusive)
         return;
     }
     if (!dbf::lockWithin(fd_, exclusive ? dbf::LockKind::Write : dbf::LockKind::Read, kLockOffset, 1, lockWaitMs_))
-        throw DataError("The index file of table " + label_ + " is locked by another lane.");
+        throw DataError("The index file " + path_ + " of table " + label_ + " is locked by another lane.");
     lockDepth_ = 1;
     exclusive_ = exclusive;
 }
@@ -208,7 +227,7 @@ void CdxFile::openTxn(bool repair)
             if (::pread(fd_, h, sizeof h, 0) == static_cast<ssize_t>(sizeof h)) {
                 version_ = getBE32(h + 8);
                 dirRoot_ = getLE32(h);
-                cache_.clear();
+                clearCache();
                 try {
                     loadTags();
                 } catch (const DataError&) {
@@ -220,7 +239,7 @@ void CdxFile::openTxn(bool repair)
                         salvaged_.push_back(t);
             }
             tags_.clear();
-            cache_.clear();
+            clearCache();
             loaded_ = false;
             freeHead_ = kNoPage;
             mendRebuild_ = false;
@@ -263,6 +282,23 @@ void CdxFile::mend()
     dirty_.clear();
 }
 
+void CdxFile::countRebuild()
+{
+    putLE32(header_ + kRebuildOffset, getLE32(header_ + kRebuildOffset) + 1);
+    headerChanged_ = true;
+}
+
+std::vector<uint32_t> CdxFile::recordsBeingChanged() const
+{
+    std::vector<uint32_t> out;
+    if (std::memcmp(header_ + kMarkerOffset, kMarker, 4) != 0)
+        return out;
+    for (int i = 0; i < kSlotCount; ++i)
+        if (const uint32_t r = getLE32(header_ + kSlotOffset + 4 * i))
+            out.push_back(r);
+    return out;
+}
+
 bool CdxFile::rebuiltSinceChangeBegan() const
 {
     return heldSlot_ >= 0 && getLE32(header_ + kRebuildOffset) != changeRebuilds_;
@@ -291,7 +327,7 @@ void CdxFile::WriteTxn::commit()
 void CdxFile::abort()
 {
     dirty_.clear();
-    cache_.clear();
+    clearCache();
     loaded_ = false;   // re-read everything under the next lock
     markDamaged_ = false;
     inTxn_ = false;
@@ -400,7 +436,8 @@ void CdxFile::beginChange(uint32_t recno, const std::function<bool()>& needed)
         }
         unlock();
         if (std::chrono::steady_clock::now() >= deadline)
-            throw DataError("The index file of table " + label_ + " is busy: too many lanes are changing it at once.");
+            throw DataError("The index file " + path_ + " of table " + label_
+                            + " is busy: too many lanes are changing it at once.");
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
 }
@@ -477,7 +514,7 @@ void CdxFile::sync(bool mendable)
     if (halfWritten) {
         // Pages may be half old, half new: only the list of tags is read, to
         // build every tag again from the table.
-        cache_.clear();
+        clearCache();
         loaded_ = false;
         try {
             loadTags();
@@ -488,7 +525,7 @@ void CdxFile::sync(bool mendable)
         return;
     }
     if (!loaded_ || version_ != loadedVersion_ || freeHead_ != loadedFree_) {
-        cache_.clear();
+        clearCache();
         loaded_ = false;
         loadTags();
         checkTagNames();
@@ -506,30 +543,36 @@ void CdxFile::loadTags()
     for (Cursor c = lowerBoundIn(dir, reinterpret_cast<const uint8_t*>("\0\0\0\0\0\0\0\0\0\0"), 0); !c.atEnd();) {
         auto n = node(dir, c.page);
         TagInfo t;
-        t.name = asciiUpper(trimmed(std::string(reinterpret_cast<const char*>(n->key(c.index)), kTagNameLen)));
+        t.name = upperAscii(trimmed(std::string(reinterpret_cast<const char*>(n->key(c.index)), kTagNameLen)));
         t.header = n->recnos[c.index];
         uint8_t h[kHeaderSize];
-        if (t.header % kPageSize != 0)
+        if (t.header % kPageSize != 0 || t.header < kHeaderSize)
             damaged("tag " + t.name + " has a bad header offset");
         readRaw(t.header, h, kHeaderSize);
         t.root = getLE32(h);
         t.keyLen = getLE16(h + 12);
         t.options = h[14];
         t.descending = getLE16(h + 502) != 0;
+        t.collation = upperAscii(headerText(h + kCollationOffset, kCollationLength));
+        t.headerPage.assign(h, h + kPageSize);
+        // The key expression starts the pool, ended by a NUL; the FOR
+        // condition follows it (where the header says, when it says).
         const char* pool = reinterpret_cast<const char*>(h + 512);
         size_t kl = strnlen(pool, 512);
         t.keyExpr = trimmed(std::string(pool, kl));
-        if (kl + 1 < 512)
-            t.forExpr = trimmed(std::string(pool + kl + 1, strnlen(pool + kl + 1, 512 - kl - 1)));
-        if (t.keyLen == 0 || t.keyLen > 240 || t.root % kPageSize != 0 || t.root == 0)
+        size_t forAt = kl + 1;
+        const size_t forPos = getLE16(h + 504);
+        if ((t.options & kTagHasFor) && getLE16(h + 508) == 0 && forPos > kl && forPos < 512)
+            forAt = forPos;
+        if (forAt < 512)
+            t.forExpr = trimmed(std::string(pool + forAt, strnlen(pool + forAt, 512 - forAt)));
+        if (t.keyLen == 0 || t.keyLen > 240 || t.root % kPageSize != 0 || t.root < kHeaderSize)
             damaged("tag " + t.name + " has a bad header");
         t.trail = trailFor_(t.keyExpr);
         tags_.push_back(std::move(t));
         ++c.index;
-        if (c.index >= n->count()) {
-            c.page = n->right;
-            c.index = 0;
-        }
+        if (c.index >= n->count())
+            c = neighbour(dir, c.page, true);
     }
 }
 
@@ -544,7 +587,7 @@ void CdxFile::checkTagNames() const
 
 int CdxFile::findTag(const std::string& name) const
 {
-    const std::string u = asciiUpper(trimmed(name));
+    const std::string u = upperAscii(trimmed(name));
     for (size_t i = 0; i < tags_.size(); ++i)
         if (tags_[i].name == u)
             return static_cast<int>(i);
@@ -587,7 +630,7 @@ std::shared_ptr<const Node> CdxFile::node(const Tree& t, uint32_t offset)
     readRaw(offset, page, kPageSize);
     auto n = std::make_shared<Node>();
     std::string why;
-    if (!decodeNode(page, t.keyLen, t.trail, *n, why))
+    if (!decodeNode(page, t.keyLen, t.trail, *n, why, t.tag >= 0))
         damaged(why + (t.tag >= 0 ? " in tag " + tags_[static_cast<size_t>(t.tag)].name : " in the tag directory"));
     cache_[offset] = n;
     return n;
@@ -617,12 +660,12 @@ uint32_t CdxFile::allocPage()
         readRaw(off, page, kPageSize);
         freeHead_ = getLE32(page);
         headerChanged_ = true;
-        cache_.erase(off);
+        forget(off);
         return off;
     }
     const uint64_t off = fileEnd_;
     if (off + kPageSize > kLockOffset)
-        throw DataError("The index file of table " + label_ + " is full");
+        throw DataError("The index file " + path_ + " of table " + label_ + " is full");
     fileEnd_ += kPageSize;
     return static_cast<uint32_t>(off);
 }
@@ -631,7 +674,7 @@ uint32_t CdxFile::allocHeader()
 {
     const uint64_t off = fileEnd_;
     if (off + kHeaderSize > kLockOffset)
-        throw DataError("The index file of table " + label_ + " is full");
+        throw DataError("The index file " + path_ + " of table " + label_ + " is full");
     fileEnd_ += kHeaderSize;
     return static_cast<uint32_t>(off);
 }
@@ -641,17 +684,19 @@ void CdxFile::freePage(uint32_t offset)
     uint8_t page[kPageSize] = {};
     putLE32(page, freeHead_);
     putRaw(offset, page);
-    cache_.erase(offset);
+    forget(offset);
     freeHead_ = offset;
     headerChanged_ = true;
 }
 
-void CdxFile::freeTree(const Tree& t, uint32_t offset)
+void CdxFile::freeTree(const Tree& t, uint32_t offset, int depth)
 {
+    if (depth > kMaxDepth)
+        damaged("the tree of " + treeName(t) + " is too deep");
     auto n = node(t, offset);
     if (!n->isLeaf())
         for (uint32_t child : n->children)
-            freeTree(t, child);
+            freeTree(t, child, depth + 1);
     freePage(offset);
 }
 
@@ -661,8 +706,8 @@ bool CdxFile::descend(const Tree& t, const uint8_t* key, uint32_t recno, Path& p
 {
     uint32_t off = t.root;
     for (int depth = 0;; ++depth) {
-        if (depth > 32)
-            damaged("the tree is too deep");
+        if (depth > kMaxDepth)
+            damaged("the tree of " + treeName(t) + " is too deep");
         auto n = node(t, off);
         if (n->isLeaf()) {
             leaf = off;
@@ -690,11 +735,92 @@ Cursor CdxFile::lowerBoundIn(const Tree& t, const uint8_t* key, uint32_t recno)
 // Moves a cursor that stands past the end of its leaf to the next entry.
 Cursor CdxFile::skipEmptyRight(const Tree& t, Cursor c)
 {
-    while (!c.atEnd() && c.index >= node(t, c.page)->count()) {
-        c.page = node(t, c.page)->right;
-        c.index = 0;
+    if (c.atEnd() || c.index < node(t, c.page)->count())
+        return c;
+    return neighbour(t, c.page, true);
+}
+
+std::string CdxFile::treeName(const Tree& t) const
+{
+    return t.tag >= 0 ? "tag " + tags_[static_cast<size_t>(t.tag)].name : std::string("the tag directory");
+}
+
+uint64_t CdxFile::pageLimit() const
+{
+    struct stat st {};
+    const uint64_t end = ::fstat(fd_, &st) == 0 ? std::max<uint64_t>(static_cast<uint64_t>(st.st_size), fileEnd_)
+                                                : uint64_t(1) << 32;
+    return end / kPageSize + 1;
+}
+
+Cursor CdxFile::neighbour(const Tree& t, uint32_t from, bool right)
+{
+    // The entry at the edge of the page left: the next page's keys must go
+    // on from it, so a link back to an earlier page (itself included) is
+    // caught at once.  Runs of empty pages are counted instead.
+    // (The tag directory's entries need no order, so every step along it
+    // is counted.)
+    const bool ordered = t.tag >= 0;
+    std::shared_ptr<const Node> edgePage = node(t, from);
+    const size_t edge = edgePage->count() && ordered ? (right ? edgePage->count() - 1 : 0) : SIZE_MAX;
+    uint64_t limit = 0;
+    uint32_t page = from;
+    for (uint64_t steps = 0;; ++steps) {
+        const uint32_t to = right ? node(t, page)->right : node(t, page)->left;
+        if (to == kNoPage)
+            return Cursor{};
+        if (to == page || to == from)
+            damaged("the leaf pages of " + treeName(t) + " form a loop");
+        if (steps > 0 || !ordered) {
+            if (limit == 0)
+                limit = pageLimit();
+            if (steps > limit)
+                damaged("the leaf pages of " + treeName(t) + " form a loop");
+        }
+        auto n = node(t, to);
+        if (!n->isLeaf())
+            damaged("a leaf page of " + treeName(t) + " links to a page that is not a leaf");
+        if (n->count() > 0) {
+            const size_t at = right ? 0 : n->count() - 1;
+            if (edge != SIZE_MAX) {
+                const int c = compareEntries(n->key(at), n->recnos[at], edgePage->key(edge), edgePage->recnos[edge],
+                                             t.keyLen);
+                if (right ? c <= 0 : c >= 0)
+                    damaged("the leaf pages of " + treeName(t) + " are out of order");
+            }
+            return Cursor{to, at};
+        }
+        page = to;
     }
-    return c;
+}
+
+void CdxFile::checkPlace(int tag, const uint8_t* key, uint32_t recno)
+{
+    const Tree t = tree(tag);
+    Path path;
+    uint32_t leaf = 0;
+    descend(t, key, recno, path, leaf);
+    // A leaf's links, once checked, hold while the pages read stay good
+    // (this lane's own changes keep them right).
+    if (checkedLeaves_.count(leaf))
+        return;
+    if (node(t, leaf)->right != kNoPage)
+        neighbour(t, leaf, true);
+    if (node(t, leaf)->left != kNoPage)
+        neighbour(t, leaf, false);
+    checkedLeaves_.insert(leaf);
+}
+
+void CdxFile::clearCache()
+{
+    cache_.clear();
+    checkedLeaves_.clear();
+}
+
+void CdxFile::forget(uint32_t offset)
+{
+    cache_.erase(offset);
+    checkedLeaves_.erase(offset);
 }
 
 Cursor CdxFile::lowerBound(int tag, const uint8_t* key, uint32_t recno)
@@ -712,8 +838,8 @@ Cursor CdxFile::outerEntry(int tag, bool last)
     const Tree t = tree(tag);
     uint32_t off = t.root;
     for (int depth = 0;; ++depth) {
-        if (depth > 32)
-            damaged("the tree is too deep");
+        if (depth > kMaxDepth)
+            damaged("the tree of " + treeName(t) + " is too deep");
         auto n = node(t, off);
         if (n->count() == 0)
             return Cursor{};
@@ -728,8 +854,11 @@ Cursor CdxFile::next(int tag, Cursor c)
     const Tree t = tree(tag);
     if (c.atEnd())
         return c;
-    ++c.index;
-    return skipEmptyRight(t, c);
+    if (c.index + 1 < node(t, c.page)->count()) {
+        ++c.index;
+        return c;
+    }
+    return neighbour(t, c.page, true);
 }
 
 Cursor CdxFile::prior(int tag, Cursor c)
@@ -737,14 +866,12 @@ Cursor CdxFile::prior(int tag, Cursor c)
     const Tree t = tree(tag);
     if (c.atEnd())
         return c;
-    while (c.index == 0) {
-        c.page = node(t, c.page)->left;
-        if (c.page == kNoPage)
-            return Cursor{};
-        c.index = node(t, c.page)->count();
+    const size_t count = node(t, c.page)->count();
+    if (c.index > 0 && count > 0) {
+        c.index = std::min(c.index, count) - 1;
+        return c;
     }
-    --c.index;
-    return c;
+    return neighbour(t, c.page, false);
 }
 
 const uint8_t* CdxFile::keyAt(int tag, Cursor c) { return node(tree(tag), c.page)->key(c.index); }
@@ -1047,11 +1174,15 @@ uint32_t CdxFile::buildTree(uint16_t keyLen, uint8_t trail,
 
 void CdxFile::writeTagHeader(uint32_t offset, const TagInfo& t)
 {
+    // A tag built again keeps the rest of the header it had (what other
+    // programs keep there, such as the collation's name).
     uint8_t h[kHeaderSize] = {};
+    if (t.headerPage.size() == kPageSize)
+        std::memcpy(h, t.headerPage.data(), kPageSize);
     putLE32(h, t.root);
     putLE32(h + 4, kNoPage);
     putLE16(h + 12, t.keyLen);
-    h[14] = t.options;
+    h[14] = static_cast<uint8_t>((t.options & ~kTagHasFor) | (t.forExpr.empty() ? 0 : kTagHasFor));
     h[15] = 1;
     putLE16(h + 502, t.descending ? 1 : 0);
     const size_t kl = std::min<size_t>(t.keyExpr.size(), 254);
@@ -1069,9 +1200,19 @@ void CdxFile::writeTagHeader(uint32_t offset, const TagInfo& t)
 void CdxFile::addTag(const std::string& name, const std::string& keyExpr, uint16_t keyLen, uint8_t trail,
                      bool descending, std::vector<std::pair<std::string, uint32_t>> entries)
 {
-    const std::string u = asciiUpper(trimmed(name));
+    TagInfo t = TagInfo::of(name, keyExpr, {}, descending);
+    t.keyLen = keyLen;
+    t.trail = trail;
+    addTag(t, std::move(entries));
+}
+
+void CdxFile::addTag(const TagInfo& definition, std::vector<std::pair<std::string, uint32_t>> entries)
+{
+    const std::string u = upperAscii(trimmed(definition.name));
+    const uint16_t keyLen = definition.keyLen;
+    const uint8_t trail = definition.trail;
     if (u.empty() || u.size() > kTagNameLen)
-        throw DataError("Index of table " + label_ + ": a tag name has 1 to 10 characters (\"" + name + "\")");
+        throw DataError("Index of table " + label_ + ": a tag name has 1 to 10 characters (\"" + definition.name + "\")");
     if (keyLen == 0 || keyLen > 240)
         throw DataError("Index of table " + label_ + ": tag " + u + " needs a key of 1 to 240 bytes");
     dropTag(u);
@@ -1079,16 +1220,23 @@ void CdxFile::addTag(const std::string& name, const std::string& keyExpr, uint16
         e.first.resize(keyLen, static_cast<char>(trail));
     std::sort(entries.begin(), entries.end());
     entries.erase(std::unique(entries.begin(), entries.end()), entries.end());
-    TagInfo t;
+    if (definition.unique())
+        entries.erase(std::unique(entries.begin(), entries.end(),
+                                  [](const auto& a, const auto& b) { return a.first == b.first; }),
+                      entries.end());
+    TagInfo t = definition;
     t.name = u;
-    t.keyExpr = keyExpr;
-    t.keyLen = keyLen;
-    t.trail = trail;
-    t.descending = descending;
-    t.options = 0x60;   // compact, compound
+    t.options = static_cast<uint8_t>((definition.options | kTagCompact | kTagCompound) & ~kTagHasFor);
+    if (!t.forExpr.empty())
+        t.options |= kTagHasFor;
     t.header = allocHeader();
     t.root = buildTree(keyLen, trail, entries);
     writeTagHeader(t.header, t);
+    {
+        uint8_t page[kPageSize];
+        readRaw(t.header, page, kPageSize);
+        t.headerPage.assign(page, page + kPageSize);
+    }
     std::string dirKey = u;
     dirKey.resize(kTagNameLen, ' ');
     insertIn(directory(), reinterpret_cast<const uint8_t*>(dirKey.data()), t.header);
@@ -1120,7 +1268,7 @@ bool CdxFile::dropTag(const std::string& name)
 void CdxFile::resetFile()
 {
     dirty_.clear();
-    cache_.clear();
+    clearCache();
     tags_.clear();
     ++tagGeneration_;
     truncate_ = true;
@@ -1142,6 +1290,14 @@ void CdxFile::resetFile()
     putNode(dirRoot_, root, ' ');
     headerChanged_ = true;
     loaded_ = true;
+}
+
+void CdxFile::resetTags()
+{
+    uint8_t laneState[kRebuildOffset + 4 - kSlotOffset];
+    std::memcpy(laneState, header_ + kSlotOffset, sizeof laneState);
+    resetFile();
+    std::memcpy(header_ + kSlotOffset, laneState, sizeof laneState);
 }
 
 void CdxFile::setRecordStamp(uint32_t records)

@@ -12,10 +12,16 @@
 //         (reserved bytes that FoxPro tools leave alone);
 //   1024  the directory's root page; its keys are the tag names padded to
 //         10 characters, its record numbers the offsets of the tag headers;
-//   ...   per tag a 1024-byte header (root page, key length, options 0x60,
-//         ascending 0 / descending 1 at 502, key expression pool at 512)
-//         and its tree pages.  Descending tags keep their keys in ascending
-//         order; only the direction of reading differs.
+//   ...   per tag a 1024-byte header (root page, key length, options at 14:
+//         0x20 compact, 0x40 compound, 0x01 unique, 0x04 candidate, 0x08
+//         FOR condition; the collation's name at 0x44; ascending 0 /
+//         descending 1 at 502, key and FOR expressions at 512) and its tree
+//         pages.  Descending tags keep their keys in ascending order; only
+//         the direction of reading differs.
+// Every walk along sibling links checks that the keys keep rising from page
+// to page, and every walk that passes over empty pages or down child links
+// stops after more steps than the file has pages: a loop in the links is
+// reported as damage, never followed for ever.
 // Freed pages form a list through their first four bytes.
 //
 // Several processes share the file.  Every reader and writer holds a lock
@@ -62,21 +68,54 @@
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
 namespace brindle::data::cdx {
 
+// Tag header options (byte 14).
+constexpr uint8_t kTagUnique = 0x01;      // one entry per key: the first row of each key
+constexpr uint8_t kTagCandidate = 0x04;   // no two rows of one key: a second is refused
+constexpr uint8_t kTagHasFor = 0x08;      // a FOR condition picks the rows the tag holds
+constexpr uint8_t kTagCompact = 0x20;
+constexpr uint8_t kTagCompound = 0x40;
+
 struct TagInfo {
     std::string name;       // upper case
     std::string keyExpr;
-    std::string forExpr;
+    std::string forExpr;    // empty: every row
     uint32_t header = 0;    // offset of the tag header
     uint32_t root = 0;
     uint16_t keyLen = 0;
-    uint8_t options = 0;
+    uint8_t options = kTagCompact | kTagCompound;
     bool descending = false;
     uint8_t trail = ' ';    // byte left out at the end of leaf keys
+    // The collation the tag's keys were built with, as its header names it
+    // (empty or "MACHINE": the bytes of the values themselves).
+    std::string collation;
+    // The first page of the tag header as read, so that a tag built again
+    // keeps what other programs keep there; empty for a new tag.
+    std::vector<uint8_t> headerPage;
+
+    // A definition for CdxFile::addTag and CdxTableIndex::addTag: options
+    // are kTagUnique or kTagCandidate (the key length and trail byte follow
+    // from the expression there).
+    static TagInfo of(std::string name, std::string keyExpr, std::string forExpr = {}, bool descending = false,
+                      uint8_t options = 0)
+    {
+        TagInfo t;
+        t.name = std::move(name);
+        t.keyExpr = std::move(keyExpr);
+        t.forExpr = std::move(forExpr);
+        t.descending = descending;
+        t.options = static_cast<uint8_t>(t.options | options);
+        return t;
+    }
+
+    bool unique() const { return (options & kTagUnique) != 0; }
+    bool candidate() const { return (options & kTagCandidate) != 0; }
+    bool machineCollation() const { return collation.empty() || collation == "MACHINE"; }
 };
 
 // A place in a tag: an entry of a leaf page, or the end.
@@ -113,6 +152,10 @@ public:
     // Between beginChange and releaseChange: the tags were rebuilt in place
     // meanwhile, so they may already hold the record's new keys.
     bool rebuiltSinceChangeBegan() const;
+    // Under a WriteTxn: counts a rebuild of every tag in place (which the
+    // mender's rebuilds count themselves), for the lanes whose changes
+    // straddle it.
+    void countRebuild();
     const std::string& label() const { return label_; }
 
     // Shared lock for reading; the header is checked and caches refreshed.
@@ -155,6 +198,12 @@ public:
     // missing, so the index no longer matches its table).
     void markDamaged() { markDamaged_ = true; headerChanged_ = true; }
     uint32_t recordStamp() const { return recordStamp_; }
+    // The change counter of the header (bytes 8..11), as last read under a
+    // lock: it moves with every committed change, whoever made it.
+    uint32_t changeCounter() const { return version_; }
+    // Records a live lane is changing just now (noted in change slots whose
+    // lock byte is held), as the header was last read.
+    std::vector<uint32_t> recordsBeingChanged() const;
 
     // Pending record changes (see above).  beginChange takes the write lock
     // itself; when needed() (asked under that lock) says the keys change, it
@@ -177,6 +226,10 @@ public:
     const uint8_t* keyAt(int tag, Cursor c);
     uint32_t recnoAt(int tag, Cursor c);
     uint64_t countKeys(int tag);
+    // Reads the pages a change of (key, recno) goes through: the path down
+    // to its leaf and the leaf's neighbours; damage there is reported
+    // (DataError) before anything is written.
+    void checkPlace(int tag, const uint8_t* key, uint32_t recno);
     // Every entry in order, for checks and tests.
     std::vector<std::pair<std::string, uint32_t>> entries(int tag);
 
@@ -185,13 +238,20 @@ public:
     void insertKey(int tag, const uint8_t* key, uint32_t recno);
     // Removes (key, recno); false when it is not there.
     bool removeKey(int tag, const uint8_t* key, uint32_t recno);
-    // Adds a tag built from the given entries (sorted here).  A tag of that
-    // name is dropped first.
+    // Adds a tag built from the given entries (sorted here; for a unique tag
+    // only the first row of each key is kept).  A tag of that name is
+    // dropped first.  The definition gives name, expressions, key length,
+    // trail byte, direction, options and, for a tag built again, the header
+    // page it had.
+    void addTag(const TagInfo& definition, std::vector<std::pair<std::string, uint32_t>> entries);
     void addTag(const std::string& name, const std::string& keyExpr, uint16_t keyLen, uint8_t trail,
                 bool descending, std::vector<std::pair<std::string, uint32_t>> entries);
     bool dropTag(const std::string& name);
     // Starts the file afresh with no tags (for a rebuild of everything).
     void resetFile();
+    // The same, keeping the change slots of live lanes and the count of
+    // rebuilds (for a rebuild in place while lanes have the table open).
+    void resetTags();
     void setRecordStamp(uint32_t records);
 
     // For tests of a lane killed half way: called in every commit once the
@@ -232,11 +292,20 @@ private:
     uint32_t allocPage();
     uint32_t allocHeader();
     void freePage(uint32_t offset);
-    void freeTree(const Tree& t, uint32_t offset);
+    void freeTree(const Tree& t, uint32_t offset, int depth = 0);
     uint32_t buildTree(uint16_t keyLen, uint8_t trail, const std::vector<std::pair<std::string, uint32_t>>& entries);
     void writeTagHeader(uint32_t offset, const TagInfo& t);
     Cursor lowerBoundIn(const Tree& t, const uint8_t* key, uint32_t recno);
     Cursor skipEmptyRight(const Tree& t, Cursor c);
+    // The first entry of the next leaf to the right (or the last of the
+    // next to the left) of page from, passing over empty pages; the end
+    // when there is none.  Damage when the link leads to a page that is no
+    // leaf, back to a page already passed, or to keys that do not go on
+    // rising (falling) from those of page from.
+    Cursor neighbour(const Tree& t, uint32_t from, bool right);
+    std::string treeName(const Tree& t) const;
+    // More steps along sibling or child links than this can only be a loop.
+    uint64_t pageLimit() const;
     Cursor outerEntry(int tag, bool last);
     bool descend(const Tree& t, const uint8_t* key, uint32_t recno, Path& path, uint32_t& leaf);
     void insertIn(const Tree& t, const uint8_t* key, uint32_t recno);
@@ -279,6 +348,9 @@ private:
     int heldSlot_ = -1;
 
     std::unordered_map<uint32_t, std::shared_ptr<const Node>> cache_;
+    std::unordered_set<uint32_t> checkedLeaves_;   // leaves whose links checkPlace found sound
+    void clearCache();
+    void forget(uint32_t offset);
     // Pending writes of the open transaction.
     std::map<uint32_t, std::vector<uint8_t>> dirty_;
     bool inTxn_ = false;

@@ -2,6 +2,7 @@
 
 #include "data/Bytes.h"
 #include "data/DataError.h"
+#include "data/dbf/DbfFormat.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -40,8 +41,10 @@ double parseNumericText(const uint8_t* p, size_t len)
     return v;
 }
 
+} // namespace
+
 // Julian day number of a "YYYYMMDD" date field, 0 for a blank or bad date.
-double parseDateText(const uint8_t* p)
+double dayOfDateText(const uint8_t* p)
 {
     int v[8];
     for (int i = 0; i < 8; ++i) {
@@ -60,7 +63,28 @@ double dateTimeValue(int64_t julianDay, int64_t msecs)
     return static_cast<double>(julianDay) + static_cast<double>(msecs) / 86400000.0;
 }
 
-} // namespace
+double numberOfField(const FieldDesc& field, const uint8_t* record)
+{
+    const uint8_t* p = record + field.offset;
+    switch (field.type) {
+    case FieldType::Numeric:
+    case FieldType::Float:
+        return parseNumericText(p, field.length);
+    case FieldType::Double: {
+        uint64_t bits = uint64_t(getLE32(p)) | uint64_t(getLE32(p + 4)) << 32;
+        const double v = std::bit_cast<double>(bits);
+        return std::isnan(v) ? 0.0 : v;
+    }
+    case FieldType::Currency: {
+        uint64_t bits = uint64_t(getLE32(p)) | uint64_t(getLE32(p + 4)) << 32;
+        return static_cast<double>(static_cast<int64_t>(bits)) / 10000.0;
+    }
+    case FieldType::Integer:
+        return static_cast<int32_t>(getLE32(p));
+    default:
+        return 0.0;
+    }
+}
 
 void encodeDouble(double value, uint8_t out[8])
 {
@@ -99,10 +123,10 @@ int32_t decodeInteger(const uint8_t in[4])
     return static_cast<int32_t>(getBE32(in) - 0x80000000u);
 }
 
-KeySpec keySpecForField(const FieldDesc& field)
+namespace {
+
+KeySpec plainKeySpec(const FieldDesc& field)
 {
-    if (field.nullBit >= 0)
-        unsupported(field, "the field is nullable");
     KeySpec s;
     s.fieldType = field.type;
     switch (field.type) {
@@ -138,30 +162,44 @@ KeySpec keySpecForField(const FieldDesc& field)
     }
 }
 
-void keyFromRecord(const KeySpec& spec, const FieldDesc& field, const uint8_t* record, uint8_t* out)
+} // namespace
+
+KeySpec keySpecForField(const FieldDesc& field)
 {
+    KeySpec s = plainKeySpec(field);
+    if (field.nullBit >= 0) {
+        if (s.length >= 240)
+            unsupported(field, "a key of a nullable character field holds 1 to 239 characters");
+        s.nullable = true;
+        ++s.length;
+    }
+    return s;
+}
+
+void keyFromRecord(const KeySpec& spec, const FieldDesc& field, const uint8_t* record, uint8_t* out,
+                   const RecordLayout* layout)
+{
+    if (spec.nullable) {
+        if (layout && dbf::nullBitSet(*layout, record, field.nullBit)) {
+            out[0] = 0x00;
+            std::memset(out + 1, spec.trail, spec.length - 1u);
+            return;
+        }
+        *out++ = 0x80;
+    }
     const uint8_t* p = record + field.offset;
     switch (field.type) {
     case FieldType::Character:
-        std::memcpy(out, p, spec.length);
+        std::memcpy(out, p, spec.valueLength());
         return;
     case FieldType::Numeric:
     case FieldType::Float:
-        encodeDouble(parseNumericText(p, field.length), out);
+    case FieldType::Double:
+    case FieldType::Currency:
+        encodeDouble(numberOfField(field, record), out);
         return;
-    case FieldType::Double: {
-        uint64_t bits = uint64_t(getLE32(p)) | uint64_t(getLE32(p + 4)) << 32;
-        double v = std::bit_cast<double>(bits);
-        encodeDouble(std::isnan(v) ? 0.0 : v, out);
-        return;
-    }
-    case FieldType::Currency: {
-        uint64_t bits = uint64_t(getLE32(p)) | uint64_t(getLE32(p + 4)) << 32;
-        encodeDouble(static_cast<double>(static_cast<int64_t>(bits)) / 10000.0, out);
-        return;
-    }
     case FieldType::Date:
-        encodeDouble(parseDateText(p), out);
+        encodeDouble(dayOfDateText(p), out);
         return;
     case FieldType::DateTime:
         encodeDouble(dateTimeValue(static_cast<int32_t>(getLE32(p)), static_cast<int32_t>(getLE32(p + 4))), out);
@@ -173,7 +211,7 @@ void keyFromRecord(const KeySpec& spec, const FieldDesc& field, const uint8_t* r
         out[0] = (p[0] == 'T' || p[0] == 't' || p[0] == 'Y' || p[0] == 'y') ? 'T' : 'F';
         return;
     default:
-        std::memset(out, spec.trail, spec.length);
+        std::memset(out, spec.trail, spec.valueLength());
         return;
     }
 }
@@ -183,6 +221,14 @@ std::string keyFromValue(const KeySpec& spec, const QVariant& value, bool prefix
 {
     if (overlong)
         *overlong = false;
+    if (spec.nullable) {
+        if (value.isNull() || !value.isValid())
+            return std::string(1, '\0') + std::string(spec.length - 1u, static_cast<char>(spec.trail));
+        KeySpec plain = spec;
+        plain.nullable = false;
+        --plain.length;
+        return std::string(1, '\x80') + keyFromValue(plain, value, prefix, codec, overlong);
+    }
     std::string out;
     auto bad = [&](const char* what) -> std::string {
         throw DataError(std::string("Cannot search an index on ") + what + " with the value \""

@@ -10,8 +10,12 @@
 //     datetimes the Julian day plus the fraction of the day;
 //   - integer: 4 bytes big-endian of the value plus 2^31 (offset binary);
 //   - logical: one byte, 'T' or 'F'.
+// A key over a nullable field starts with one more byte: 0x80 before a
+// value, 0x00 for a null, whose remaining bytes are all the trail byte (so
+// nulls sort first).
 // In leaf pages trailing bytes equal to the tag's trail byte (a blank for
-// character keys, 0 otherwise) are not stored.
+// character keys, 0 otherwise) are not stored.  Keys of index expressions
+// are built in CdxExpression.h from these same encodings.
 #include "data/RecordLayout.h"
 #include "data/dbf/TextCodec.h"
 
@@ -26,18 +30,33 @@ enum class KeyKind : uint8_t { Text, Double, Integer, Logical };
 
 struct KeySpec {
     KeyKind kind = KeyKind::Text;
-    FieldType fieldType = FieldType::Character;
-    uint16_t length = 0;
+    FieldType fieldType = FieldType::Character;   // Date and DateTime tell how a search value becomes a day number
+    uint16_t length = 0;                          // the whole key, null byte included
     uint8_t trail = ' ';
+    bool nullable = false;                        // the key starts with the null byte (see above)
+
+    // The bytes after the null byte.
+    uint16_t valueLength() const { return static_cast<uint16_t>(length - (nullable ? 1 : 0)); }
 };
 
 // The key of a tag on this field; DataError (naming the field) for a field
-// type no tag can be built on (memo, blob, general, nullable fields ...).
+// type no tag can be built on (memo, blob, general ...).
 KeySpec keySpecForField(const FieldDesc& field);
 
+// What keys are made of, from a field's bytes: numbers of N, F, I, B and Y
+// fields (0 for a blank or unreadable one), Julian day numbers of dates (0
+// when empty), and datetimes as day plus the fraction of the day (0 when
+// empty).
+double numberOfField(const FieldDesc& field, const uint8_t* record);
+double dayOfDateText(const uint8_t* text);
+double dateTimeValue(int64_t julianDay, int64_t msecs);
+
 // Writes the field's key for one record (bytes as read from the table file,
-// byte 0 being the deleted flag) into out[0 .. spec.length).
-void keyFromRecord(const KeySpec& spec, const FieldDesc& field, const uint8_t* record, uint8_t* out);
+// byte 0 being the deleted flag) into out[0 .. spec.length), the null byte
+// first when the spec has one (and then the layout tells whether the field
+// is null: pass it for nullable fields).
+void keyFromRecord(const KeySpec& spec, const FieldDesc& field, const uint8_t* record, uint8_t* out,
+                   const RecordLayout* layout = nullptr);
 
 // Sortable encodings of single values.
 void encodeDouble(double value, uint8_t out[8]);
@@ -51,6 +70,8 @@ int32_t decodeInteger(const uint8_t in[4]);
 // shorter than the key (a partial key); other kinds always give a whole key.
 // Text longer than the key is cut to it; overlong, when given, tells whether
 // anything but blanks was cut (no key of the tag can then equal the value).
+// For a nullable key a null value gives the null key, any other value the
+// value's key after the 0x80 byte.
 // DataError when the value cannot be turned into this kind of key.
 std::string keyFromValue(const KeySpec& spec, const QVariant& value, bool prefix, const dbf::TextCodec& codec,
                          bool* overlong = nullptr);

@@ -38,6 +38,14 @@ uint32_t mask(int bits) { return bits >= 32 ? 0xFFFFFFFFu : (1u << bits) - 1u; }
 
 } // namespace
 
+int compareEntries(const uint8_t* a, uint32_t ra, const uint8_t* b, uint32_t rb, uint16_t keyLen)
+{
+    const int c = std::memcmp(a, b, keyLen);
+    if (c != 0)
+        return c;
+    return ra < rb ? -1 : (ra > rb ? 1 : 0);
+}
+
 void Node::insert(size_t i, const uint8_t* k, uint32_t recno, uint32_t child)
 {
     keys.insert(keys.begin() + static_cast<ptrdiff_t>(i * keyLen), k, k + keyLen);
@@ -67,7 +75,7 @@ void Node::moveTail(size_t from, Node& other)
     }
 }
 
-bool decodeNode(const uint8_t* page, uint16_t keyLen, uint8_t trail, Node& out, std::string& why)
+bool decodeNode(const uint8_t* page, uint16_t keyLen, uint8_t trail, Node& out, std::string& why, bool ordered)
 {
     out = Node{};
     out.keyLen = keyLen;
@@ -75,10 +83,6 @@ bool decodeNode(const uint8_t* page, uint16_t keyLen, uint8_t trail, Node& out, 
     const size_t n = getLE16(page + 2);
     out.left = getLE32(page + 4);
     out.right = getLE32(page + 8);
-    if (out.attr > 3) {
-        why = "bad page type";
-        return false;
-    }
     out.keys.resize(n * keyLen);
     out.recnos.resize(n);
     if (!out.isLeaf()) {
@@ -94,6 +98,10 @@ bool decodeNode(const uint8_t* page, uint16_t keyLen, uint8_t trail, Node& out, 
             out.children[i] = getBE32(p + keyLen + 4);
             if (out.children[i] % kPageSize != 0 || out.children[i] == 0) {
                 why = "bad child page pointer";
+                return false;
+            }
+            if (ordered && i > 0 && compareEntries(out.key(i - 1), out.recnos[i - 1], out.key(i), out.recnos[i], keyLen) >= 0) {
+                why = "keys out of order in an interior page";
                 return false;
             }
         }
@@ -136,6 +144,10 @@ bool decodeNode(const uint8_t* page, uint16_t keyLen, uint8_t trail, Node& out, 
         std::memset(k + dup + stored, trail, trl);
         std::memcpy(prev.data(), k, keyLen);
         out.recnos[i] = recno;
+        if (ordered && i > 0 && compareEntries(out.key(i - 1), out.recnos[i - 1], k, recno, keyLen) >= 0) {
+            why = "keys out of order in a leaf page";
+            return false;
+        }
     }
     return true;
 }

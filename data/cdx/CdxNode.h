@@ -3,7 +3,8 @@
 //
 // Interior pages hold, per entry, the key and record number of the last
 // (greatest) entry below the child, and the child's file offset:
-//   0 attributes (0 interior, 1 root, 2 leaf, 3 root leaf), 2 key count,
+//   0 attributes (bit 0 root, bit 1 leaf; other programs set further bits,
+//     which are kept as they are on every page rewritten), 2 key count,
 //   4 left sibling, 8 right sibling (-1 when none; little-endian),
 //   12.. entries of key, record number and child offset (both big-endian).
 // Leaf pages compress their keys:
@@ -14,7 +15,9 @@
 //   leading bytes shared with the previous key, then the count of trailing
 //   blanks or zeros left out), and from the end of the page backwards the
 //   remaining bytes of each key.
-// Siblings link the pages of one level from left to right.
+// Siblings link the pages of one level from left to right.  Within a page
+// the entries rise strictly by key, then record number; a page whose
+// entries do not is refused as damaged.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -27,6 +30,9 @@ constexpr uint32_t kNoPage = 0xFFFFFFFFu;
 
 constexpr uint16_t kAttrRoot = 1;
 constexpr uint16_t kAttrLeaf = 2;
+// The attribute bits beyond root and leaf, which this program does not use
+// but keeps.
+constexpr uint16_t kAttrOther = static_cast<uint16_t>(~(kAttrRoot | kAttrLeaf));
 
 struct Node {
     uint16_t attr = kAttrLeaf;
@@ -47,9 +53,14 @@ struct Node {
     void moveTail(size_t from, Node& other);
 };
 
+// Orders two entries: key bytes first (memcmp), then record number.
+int compareEntries(const uint8_t* a, uint32_t ra, const uint8_t* b, uint32_t rb, uint16_t keyLen);
+
 // Decodes a page; false with a reason when the page cannot be a valid node
-// of a tag with this key length.
-bool decodeNode(const uint8_t* page, uint16_t keyLen, uint8_t trail, Node& out, std::string& why);
+// of a tag with this key length (with ordered set, its entries out of order
+// included; the tag directory's need no order).
+bool decodeNode(const uint8_t* page, uint16_t keyLen, uint8_t trail, Node& out, std::string& why,
+                bool ordered = true);
 
 // Encodes a node into page[0..512); false when its entries do not fit.
 bool encodeNode(const Node& node, uint8_t trail, uint8_t* page);

@@ -2,9 +2,12 @@
 
 #include "data/Bytes.h"
 #include "data/DataError.h"
+#include "data/Names.h"
 #include "data/Table.h"
+#include "data/dbf/DatabaseContainer.h"
+#include "data/dbf/DbfFormat.h"
 #include "data/dbf/FileIo.h"
-#include "data/dbf/TableFiles.h"
+#include "data/dbf/TextCodec.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -24,24 +27,33 @@ namespace {
 // is then no error, it is about to be rebuilt.
 thread_local bool t_repairing = false;
 
-
 std::string remedy() { return "; a re-index rebuilds it."; }
 
 // How long an opener waits for a lane that is adding a record.
 constexpr int kWriterWaitMs = 10000;
 
-// The record count in the table file's header (bytes 4..7).
+// The records a table file holds: its header's count, or after a power cut
+// that kept fewer rows than the header counts, the rows it holds (as the
+// table goes by them, see dbf::countHeld).
+uint32_t heldRecords(int fd, const std::string& tablePath)
+{
+    uint8_t h[dbf::kFileHeaderSize] = {};
+    if (::pread(fd, h, sizeof h, 0) != static_cast<ssize_t>(sizeof h))
+        throw DataError("Cannot read the table file " + tablePath);
+    return dbf::countHeld(getLE32(h + 4), getLE32(h + dbf::kFlushedCountOffset), dbf::fileSize(fd, tablePath),
+                          getLE16(h + 8), getLE16(h + 10), tablePath);
+}
+
 uint32_t tableRecordCount(const std::string& tablePath)
 {
     int fd = ::open(tablePath.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
         throw DataError("Cannot read the table file " + tablePath);
-    uint8_t b[4] = {};
-    ssize_t n = ::pread(fd, b, 4, 4);
-    ::close(fd);
-    if (n != 4)
-        throw DataError("Cannot read the table file " + tablePath);
-    return getLE32(b);
+    struct Close {
+        int fd;
+        ~Close() { ::close(fd); }
+    } close{fd};
+    return heldRecords(fd, tablePath);
 }
 
 // Marks the table file as having a structural index (header byte 28, bit 0).
@@ -58,24 +70,6 @@ void setIndexFlag(const std::string& tablePath)
         }
     }
     ::close(fd);
-}
-
-// A key expression this index can keep up to date: a plain field name.
-int fieldOfExpression(const RecordLayout& layout, const std::string& expr)
-{
-    std::string e = expr;
-    while (!e.empty() && e.back() == ' ')
-        e.pop_back();
-    size_t b = 0;
-    while (b < e.size() && e[b] == ' ')
-        ++b;
-    e = e.substr(b);
-    if (e.empty())
-        return -1;
-    for (char c : e)
-        if (!(std::isalnum(static_cast<unsigned char>(c)) || c == '_'))
-            return -1;
-    return layout.indexOf(e);
 }
 
 // --------------------------------------------------------------- the order
@@ -114,6 +108,7 @@ public:
                             + " has one field; seek it with one value");
         return withTag([&](int t, const CdxTableIndex::BoundTag& b, bool desc) -> uint32_t {
             CdxFile& f = ix_.file();
+            needKept(b, "searched");
             const bool partial = mode != SeekMode::Exact;
             bool overlong = false;
             const std::string k = searchKey(b, key.front(), partial, &overlong);
@@ -139,16 +134,14 @@ public:
             // hide a shown match.  A row whose bytes no longer give the key
             // is being changed by another lane (or the index is stale): it
             // is passed over rather than returned as a match.
-            const FieldDesc& fd = ix_.layout().fields[static_cast<size_t>(b.field)];
-            std::string have(len, '\0');
+            std::string have;
             uint32_t firstHidden = 0;
             for (Cursor d = c; matches(d) && inRange(t, d); d = desc ? f.prior(t, d) : f.next(t, d)) {
                 const uint32_t r = f.recnoAt(t, d);
                 const uint8_t* rec = readRecord_(r);
                 if (!rec)
                     continue;
-                keyFromRecord(b.spec, fd, rec, reinterpret_cast<uint8_t*>(have.data()));
-                if (std::memcmp(have.data(), k.data(), k.size()) != 0)
+                if (!b.entryFor(rec, have) || have.size() < len || std::memcmp(have.data(), k.data(), k.size()) != 0)
                     continue;
                 if (visible ? visible(r) : rec[0] != '*') {
                     remember(t, d);
@@ -164,6 +157,7 @@ public:
     void setRange(const QVariantList& low, const QVariantList& high) override
     {
         withTag([&](int, const CdxTableIndex::BoundTag& b, bool) {
+            needKept(b, "searched");
             // Whole keys: a text bound is padded to the field's width, so
             // "12-1" is not taken as the start of "12-10".
             low_ = low.isEmpty() ? std::string() : searchKey(b, low.front(), false);
@@ -192,6 +186,15 @@ private:
         if (t < 0 || it == bound.end())
             throw DataError("The index of table " + ix_.tableName() + " has no tag " + tag_ + ".");
         return fn(t, *it, f.tags()[static_cast<size_t>(t)].descending);
+    }
+
+    // Searching a tag needs the key of a value, which only a tag this
+    // program keeps can give.
+    void needKept(const CdxTableIndex::BoundTag& b, const char* what) const
+    {
+        if (!b.kept())
+            throw DataError("The index tag " + tag_ + " of table " + ix_.tableName() + " (on " + b.keyExpr
+                            + ") cannot be " + what + " by this program: " + b.refusal);
     }
 
     // The key of a search value; a value that makes no key of this tag is
@@ -246,6 +249,7 @@ private:
         lastRecno_ = f.recnoAt(t, c);
         const uint8_t* k = f.keyAt(t, c);
         lastKey_.assign(reinterpret_cast<const char*>(k), f.tags()[static_cast<size_t>(t)].keyLen);
+        lastCounter_ = f.changeCounter();
     }
 
     // Physically first / last entry of the range.
@@ -268,20 +272,40 @@ private:
         return f.last(t);
     }
 
+    // A step of a walk goes on from the entry it last gave the record from
+    // (so every step moves on, through the sibling links, whose keys rise);
+    // when that entry is gone (another lane changed the record's key, or
+    // the step starts from a record the walk did not give) it finds its
+    // place from the record's key as the bytes give it.  An entry that is
+    // gone while the index did not change is damage.
     uint32_t step(uint32_t recno, const uint8_t* record, bool forward)
     {
         return withTag([&](int t, const CdxTableIndex::BoundTag& b, bool desc) {
             CdxFile& f = ix_.file();
-            const FieldDesc& fd = ix_.layout().fields[static_cast<size_t>(b.field)];
-            std::string k(b.spec.length, '\0');
-            keyFromRecord(b.spec, fd, record, reinterpret_cast<uint8_t*>(k.data()));
-            const auto* kp = reinterpret_cast<const uint8_t*>(k.data());
-            Cursor c = f.lowerBound(t, kp, recno);
-            bool found = !c.atEnd() && f.recnoAt(t, c) == recno && std::memcmp(f.keyAt(t, c), kp, k.size()) == 0;
-            if (!found && recno == lastRecno_ && lastKey_.size() == k.size()) {
-                kp = reinterpret_cast<const uint8_t*>(lastKey_.data());
-                c = f.lowerBound(t, kp, recno);
-                found = !c.atEnd() && f.recnoAt(t, c) == recno && std::memcmp(f.keyAt(t, c), kp, k.size()) == 0;
+            const size_t len = f.tags()[static_cast<size_t>(t)].keyLen;
+            auto at = [&](const Cursor& c, const std::string& key) {
+                return !c.atEnd() && f.recnoAt(t, c) == recno && std::memcmp(f.keyAt(t, c), key.data(), len) == 0;
+            };
+            Cursor c;
+            bool found = false;
+            const bool continuing = recno == lastRecno_ && lastKey_.size() == len;
+            if (continuing) {
+                c = f.lowerBound(t, reinterpret_cast<const uint8_t*>(lastKey_.data()), recno);
+                found = at(c, lastKey_);
+                if (!found && f.changeCounter() == lastCounter_)
+                    f.damaged("an entry of tag " + tag_ + " cannot be found again");
+            }
+            std::string k;
+            if (!found && b.kept() && b.entryFor(record, k) && k.size() == len) {
+                c = f.lowerBound(t, reinterpret_cast<const uint8_t*>(k.data()), recno);
+                found = at(c, k);
+            } else if (!found && !continuing) {
+                // No key to find the record by: look for its entry.
+                for (c = f.first(t); !c.atEnd() && f.recnoAt(t, c) != recno; c = f.next(t, c)) {
+                }
+                if (c.atEnd())
+                    return 0u;
+                found = true;
             }
             const bool physicalForward = forward != desc;
             if (physicalForward) {
@@ -301,18 +325,33 @@ private:
     std::string low_, high_;
     uint32_t lastRecno_ = 0;
     std::string lastKey_;
+    uint32_t lastCounter_ = 0;   // the index's change counter when lastKey_ was given
 };
 
 } // namespace
 
 // --------------------------------------------------------------- factory
 
-std::string indexPathFor(const std::string& tablePath, bool* exists)
+std::string indexPathFor(const std::string& tablePath, bool* exists, bool* folder)
 {
     QFileInfo info(QString::fromStdString(tablePath));
     const QString stem = info.completeBaseName();
     QDir dir = info.dir();
-    const std::string found = dbf::findFile(dir.path(), stem + QLatin1String(".cdx"));
+    const QStringList all = dir.entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
+    if (folder)
+        *folder = false;
+    for (const QString& name : all) {
+        QFileInfo fi(name);
+        if (fi.completeBaseName().compare(stem, Qt::CaseInsensitive) == 0
+            && fi.suffix().compare("cdx", Qt::CaseInsensitive) == 0) {
+            const bool isFile = QFileInfo(dir.filePath(name)).isFile();
+            if (exists)
+                *exists = isFile;
+            if (folder)
+                *folder = !isFile;
+            return dir.filePath(name).toStdString();
+        }
+    }
     if (exists)
         *exists = !found.empty();
     if (!found.empty())
@@ -323,18 +362,20 @@ std::string indexPathFor(const std::string& tablePath, bool* exists)
 
 std::unique_ptr<TableIndex> openCompoundIndex(const TableIndexContext& ctx)
 {
-    bool exists = false;
-    const std::string path = indexPathFor(ctx.tablePath, &exists);
+    bool exists = false, folder = false;
+    const std::string path = indexPathFor(ctx.tablePath, &exists, &folder);
+    if (folder)
+        throw DataError("The index file " + path + " of table " + ctx.tableName + " is not a file (it is a folder).");
     if (!exists) {
         if (t_repairing)
             return std::make_unique<CdxTableIndex>(ctx, path, true);
         if (!ctx.hasProductionIndexFlag)
             return nullptr;
         if (ctx.mode == OpenMode::Shared)
-            throw DataError("The index file of table " + ctx.tableName + " is missing" + remedy());
+            throw DataError("The index file " + path + " of table " + ctx.tableName + " is missing" + remedy());
         // Exclusive: pack and zap rebuild it; anything else reports it.
         auto ix = std::make_unique<CdxTableIndex>(ctx, path, true);
-        ix->setProblem("The index file of table " + ctx.tableName + " is missing" + remedy());
+        ix->setProblem("The index file " + path + " of table " + ctx.tableName + " is missing" + remedy());
         return ix;
     }
     auto ix = std::make_unique<CdxTableIndex>(ctx, path, false);
@@ -360,13 +401,8 @@ CdxTableIndex::CdxTableIndex(const TableIndexContext& ctx, const std::string& in
     : tableName_(ctx.tableName), tablePath_(ctx.tablePath), layout_(*ctx.layout),
       codec_(&dbf::TextCodec::forCodePageMark(ctx.codePageMark))
 {
-    auto trailFor = [this](const std::string& expr) -> uint8_t {
-        const int fi = fieldOfExpression(layout_, expr);
-        if (fi < 0)
-            return ' ';
-        return layout_.fields[static_cast<size_t>(fi)].type == FieldType::Character ? ' ' : 0;
-    };
-    file_ = std::make_unique<CdxFile>(indexPath, tableName_, trailFor, create);
+    file_ = std::make_unique<CdxFile>(indexPath, tableName_, [this](const std::string& expr) { return trailOf(expr); },
+                                      create);
     file_->setLockWait(ctx.lockWaitMs);
     if (create)
         setIndexFlag(tablePath_);
@@ -384,6 +420,223 @@ CdxTableIndex::~CdxTableIndex()
         ::close(tableFd_);
 }
 
+// --------------------------------------------------------------- binding
+
+ExpressionContext CdxTableIndex::expressionContext(bool withLongNames)
+{
+    ExpressionContext ctx;
+    ctx.layout = &layout_;
+    ctx.codec = codec_;
+    if (withLongNames) {
+        if (!longNames_)
+            longNames_ = dbf::longFieldNames(tablePath_, layout_);
+        ctx.longNames = *longNames_;
+    }
+    return ctx;
+}
+
+uint8_t CdxTableIndex::trailOf(const std::string& keyExpr)
+{
+    auto known = trails_.find(keyExpr);
+    if (known != trails_.end())
+        return known->second;
+    uint8_t trail = ' ';
+    for (bool longNames : {false, true}) {
+        try {
+            trail = IndexExpression::compile(keyExpr, expressionContext(longNames))->type()
+                            == IndexExpression::Type::Text
+                        ? ' '
+                        : 0;
+            break;
+        } catch (const DataError&) {
+            // not understood: text is the likeliest
+        }
+    }
+    if (trails_.size() < 256)
+        trails_.emplace(keyExpr, trail);
+    return trail;
+}
+
+CdxTableIndex::BoundTag CdxTableIndex::bind(const TagInfo& t)
+{
+    BoundTag b;
+    b.name = t.name;
+    b.keyExpr = t.keyExpr;
+    b.forExpr = t.forExpr;
+    b.descending = t.descending;
+    b.unique = t.unique();
+    b.candidate = t.candidate();
+    try {
+        if (!t.machineCollation())
+            throw DataError("its keys follow the collation " + t.collation
+                            + ", which this program reads but does not build");
+        // Short field names first; a database container's long names when
+        // they are needed.
+        for (bool longNames : {false, true}) {
+            try {
+                const ExpressionContext ctx = expressionContext(longNames);
+                b.key = IndexExpression::compile(t.keyExpr, ctx);
+                b.spec = b.key->keySpec(t.keyLen);
+                b.condition = t.forExpr.empty() ? nullptr : IndexExpression::compileCondition(t.forExpr, ctx);
+                break;
+            } catch (const DataError&) {
+                b.key.reset();
+                b.condition.reset();
+                if (longNames)
+                    throw;
+            }
+        }
+        b.field = b.key->plainField();
+        if (b.spec.trail != t.trail)
+            throw DataError("its keys are of another kind than its expression gives");
+        auto mismatch = mismatched_.find(t.name);
+        if (mismatch != mismatched_.end())
+            throw DataError(mismatch->second);
+    } catch (const DataError& e) {
+        b.key.reset();
+        b.condition.reset();
+        b.field = -1;
+        b.refusal = e.what();
+    }
+    return b;
+}
+
+bool CdxTableIndex::BoundTag::entryFor(const uint8_t* record, std::string& out) const
+{
+    if (!key || (condition && !condition->isTrue(record)))
+        return false;
+    out.resize(spec.length);
+    key->key(spec, record, reinterpret_cast<uint8_t*>(out.data()));
+    return true;
+}
+
+const std::vector<CdxTableIndex::BoundTag>& CdxTableIndex::bound()
+{
+    if (boundGeneration_ == file_->tagGeneration())
+        return bound_;
+    std::vector<BoundTag> out;
+    for (const TagInfo& t : file_->tags())
+        out.push_back(bind(t));
+    bound_ = std::move(out);
+    boundGeneration_ = file_->tagGeneration();
+    return bound_;
+}
+
+std::optional<std::string> CdxTableIndex::refusalOfBound()
+{
+    std::string why;
+    int more = 0;
+    for (const BoundTag& b : bound()) {
+        if (b.kept())
+            continue;
+        if (!why.empty()) {
+            ++more;
+            continue;
+        }
+        why = "The " + std::string("table ") + tableName_ + " cannot be changed: its index tag " + b.name + " (on "
+              + b.keyExpr + (b.forExpr.empty() ? "" : " FOR " + b.forExpr) + ") cannot be kept up to date by this program ("
+              + b.refusal + ")";
+    }
+    if (why.empty())
+        return std::nullopt;
+    if (more)
+        why += ", nor can " + std::to_string(more) + " more of its tags";
+    return why + ". It can be read, not changed.";
+}
+
+std::optional<std::string> CdxTableIndex::writeRefusal()
+{
+    // The tags of a table do not change while it is open here (adding or
+    // building them again needs the table to itself), so bindings once made
+    // hold.
+    if (boundGeneration_ != ~0ull)
+        return refusalOfBound();
+    CdxFile::ReadLock lock(*file_);
+    return refusalOfBound();
+}
+
+TagInfo CdxTableIndex::definitionOf(const TagInfo& tag, const BoundTag& bound)
+{
+    TagInfo d = tag;
+    d.keyLen = bound.spec.length;
+    d.trail = bound.spec.trail;
+    return d;
+}
+
+std::string CdxTableIndex::keyText(const BoundTag& tag, const std::string& key) const
+{
+    std::string k = key;
+    if (tag.spec.nullable) {
+        if (!k.empty() && k[0] == '\0')
+            return "null";
+        k.erase(0, 1);
+    }
+    switch (tag.spec.kind) {
+    case KeyKind::Text: {
+        while (!k.empty() && k.back() == ' ')
+            k.pop_back();
+        return "\"" + codec_->decode(reinterpret_cast<const uint8_t*>(k.data()), k.size()).toStdString() + "\"";
+    }
+    case KeyKind::Double: {
+        if (k.size() < 8)
+            break;
+        const double v = decodeDouble(reinterpret_cast<const uint8_t*>(k.data()));
+        if (tag.spec.fieldType == FieldType::Date || tag.spec.fieldType == FieldType::DateTime) {
+            if (v == 0)
+                return "an empty date";
+            return QDate::fromJulianDay(int64_t(v)).toString(Qt::ISODate).toStdString();
+        }
+        return QString::number(v, 'g', 15).toStdString();
+    }
+    case KeyKind::Integer:
+        if (k.size() < 4)
+            break;
+        return std::to_string(decodeInteger(reinterpret_cast<const uint8_t*>(k.data())));
+    case KeyKind::Logical:
+        return k == "T" ? ".T." : ".F.";
+    }
+    return QByteArray::fromStdString(k).toHex().toUpper().toStdString();
+}
+
+void CdxTableIndex::compareSampleKeys(uint32_t records)
+{
+    // Tags this program built itself (on one field, in a file it keeps) are
+    // not sampled: opening them stays as cheap as it was.
+    const std::vector<uint32_t> busy = file_->recordsBeingChanged();
+    for (const BoundTag& b : bound()) {
+        if (!b.kept())
+            continue;
+        const bool ours = file_->hasRecordStamp() && b.field >= 0 && !b.condition && !b.spec.nullable;
+        const bool plainNumber = b.field >= 0 && !b.condition && b.spec.kind != KeyKind::Text;
+        if (ours || plainNumber)
+            continue;
+        const int t = file_->findTag(b.name);
+        for (const Cursor c : {file_->first(t), file_->last(t)}) {
+            if (c.atEnd())
+                continue;
+            const uint32_t r = file_->recnoAt(t, c);
+            if (r == 0 || r > records || std::find(busy.begin(), busy.end(), r) != busy.end())
+                continue;
+            std::vector<uint8_t> record;
+            tableRecords(r, r).forEach([&](uint32_t, const uint8_t* rec) {
+                record.assign(rec, rec + layout_.recordLength);
+            });
+            if (record.empty())
+                continue;
+            std::string want;
+            const bool in = b.entryFor(record.data(), want);
+            const std::string have(reinterpret_cast<const char*>(file_->keyAt(t, c)), b.spec.length);
+            if (!in || want != have) {
+                mismatched_[b.name] = "its key for record " + std::to_string(r) + " is not the one this program builds "
+                                      "from the row (" + keyText(b, have) + " where it builds "
+                                      + (in ? keyText(b, want) : std::string("none")) + ")";
+                boundGeneration_ = ~0ull;
+                break;
+            }
+        }
+    }
+}
+
 // --------------------------------------------------------------- mending
 
 RecordSource CdxTableIndex::tableRecords(uint32_t from, uint32_t to)
@@ -391,7 +644,7 @@ RecordSource CdxTableIndex::tableRecords(uint32_t from, uint32_t to)
     uint8_t head[12] = {};
     if (::pread(tableFd_, head, sizeof head, 0) != static_cast<ssize_t>(sizeof head))
         throw DataError("Cannot read the table file " + tablePath_);
-    const uint32_t count = getLE32(head + 4);
+    const uint32_t count = heldRecords(tableFd_, tablePath_);
     const uint32_t headerLength = getLE16(head + 8);
     const uint32_t recordLength = getLE16(head + 10);
     if (recordLength != layout_.recordLength)
@@ -417,32 +670,32 @@ RecordSource CdxTableIndex::tableRecords(uint32_t from, uint32_t to)
     return source;
 }
 
+uint32_t CdxTableIndex::rebuildInPlace(const std::string& why)
+{
+    // Every tag again, in place, from the records as they are now.
+    std::vector<std::pair<TagInfo, BoundTag>> defs;
+    for (const TagInfo& t : file_->tags()) {
+        BoundTag b = bind(t);
+        if (!b.kept())
+            file_->damaged(why);
+        defs.emplace_back(definitionOf(t, b), std::move(b));
+    }
+    const RecordSource records = tableRecords(1, UINT32_MAX);
+    file_->resetTags();
+    for (const auto& [def, b] : defs)
+        file_->addTag(def, collect(b, records));
+    file_->setRecordStamp(records.recordCount);
+    boundGeneration_ = ~0ull;
+    return records.recordCount;
+}
+
 void CdxTableIndex::mend(const std::vector<uint32_t>& stale, bool rebuildAll)
 {
     boundGeneration_ = ~0ull;
     if (rebuildAll) {
-        // Every tag again, in place, from the records as they are now.
-        struct Def {
-            BoundTag tag;
-            std::string expr;
-            bool descending;
-        };
-        std::vector<Def> defs;
-        for (const TagInfo& t : file_->tags()) {
-            Def d{BoundTag{t.name, fieldOfExpression(layout_, t.keyExpr), {}}, t.keyExpr, t.descending};
-            if (d.tag.field < 0 || !t.forExpr.empty())
-                file_->damaged("a change was left half written");
-            d.tag.spec = keySpecForField(layout_.fields[static_cast<size_t>(d.tag.field)]);
-            defs.push_back(std::move(d));
-        }
-        const RecordSource records = tableRecords(1, UINT32_MAX);
-        file_->resetFile();
-        for (const Def& d : defs)
-            file_->addTag(d.tag.name, d.expr, d.tag.spec.length, d.tag.spec.trail, d.descending,
-                          collect(d.tag, records));
-        file_->setRecordStamp(records.recordCount);
+        const uint32_t records = rebuildInPlace("a change was left half written");
         qWarning("The index of table %s was left half written by a lane that stopped; its %zu tags were rebuilt "
-                 "from the %u records.", tableName_.c_str(), defs.size(), records.recordCount);
+                 "from the %u records.", tableName_.c_str(), file_->tags().size(), records);
         return;
     }
     // A dead lane's change to a record: its keys become those of the record
@@ -455,31 +708,44 @@ void CdxTableIndex::mend(const std::vector<uint32_t>& stale, bool rebuildAll)
         if (record.empty())
             continue;   // beyond the table: nothing to key
         for (const BoundTag& b : bound()) {
+            if (!b.kept())
+                file_->damaged("a change to record " + std::to_string(recno) + " was left unfinished");
             const int t = file_->findTag(b.name);
-            std::string want(b.spec.length, '\0');
-            keyFromRecord(b.spec, layout_.fields[static_cast<size_t>(b.field)], record.data(),
-                          reinterpret_cast<uint8_t*>(want.data()));
+            std::string want;
+            const bool in = b.entryFor(record.data(), want);
             std::vector<std::string> old;
             for (Cursor c = file_->first(t); !c.atEnd(); c = file_->next(t, c))
                 if (file_->recnoAt(t, c) == recno
-                    && std::memcmp(file_->keyAt(t, c), want.data(), want.size()) != 0)
-                    old.emplace_back(reinterpret_cast<const char*>(file_->keyAt(t, c)), want.size());
+                    && (!in || std::memcmp(file_->keyAt(t, c), want.data(), want.size()) != 0))
+                    old.emplace_back(reinterpret_cast<const char*>(file_->keyAt(t, c)), b.spec.length);
             for (const std::string& k : old)
                 file_->removeKey(t, reinterpret_cast<const uint8_t*>(k.data()), recno);
-            file_->insertKey(t, reinterpret_cast<const uint8_t*>(want.data()), recno);
+            if (in && !(b.unique && holdsKey(t, want)))
+                file_->insertKey(t, reinterpret_cast<const uint8_t*>(want.data()), recno);
         }
         qWarning("The index of table %s: a lane stopped while changing record %u; its keys were brought up to "
                  "date.", tableName_.c_str(), recno);
     }
 }
 
+bool CdxTableIndex::holdsKey(int tag, const std::string& key)
+{
+    std::string from = key;
+    const Cursor c = file_->lowerBound(tag, reinterpret_cast<const uint8_t*>(from.data()), 0);
+    return !c.atEnd() && std::memcmp(file_->keyAt(tag, c), key.data(), key.size()) == 0;
+}
+
 void CdxTableIndex::insertKeys(uint32_t recno, const uint8_t* record)
 {
+    std::string k;
     for (const BoundTag& b : bound()) {
-        std::string k(b.spec.length, '\0');
-        keyFromRecord(b.spec, layout_.fields[static_cast<size_t>(b.field)], record,
-                      reinterpret_cast<uint8_t*>(k.data()));
-        file_->insertKey(file_->findTag(b.name), reinterpret_cast<const uint8_t*>(k.data()), recno);
+        if (!b.entryFor(record, k))
+            continue;
+        const int t = file_->findTag(b.name);
+        // A unique tag keeps the first row of each key.
+        if (b.unique && holdsKey(t, k))
+            continue;
+        file_->insertKey(t, reinterpret_cast<const uint8_t*>(k.data()), recno);
     }
 }
 
@@ -503,42 +769,18 @@ void CdxTableIndex::checkUsable() const
         throw DataError(problem_);
 }
 
-const std::vector<CdxTableIndex::BoundTag>& CdxTableIndex::bound()
-{
-    if (boundGeneration_ == file_->tagGeneration())
-        return bound_;
-    std::vector<BoundTag> out;
-    for (const TagInfo& t : file_->tags()) {
-        BoundTag b;
-        b.name = t.name;
-        b.field = fieldOfExpression(layout_, t.keyExpr);
-        if (b.field < 0 || !t.forExpr.empty())
-            throw DataError("The index tag " + t.name + " of table " + tableName_ + " has the expression \""
-                            + t.keyExpr + (t.forExpr.empty() ? "" : "\" with the condition \"" + t.forExpr)
-                            + "\", which this program cannot keep up to date" + remedy());
-        b.spec = keySpecForField(layout_.fields[static_cast<size_t>(b.field)]);
-        if (b.spec.length != t.keyLen)
-            throw DataError("The index tag " + t.name + " of table " + tableName_
-                            + " does not fit its field" + remedy());
-        out.push_back(std::move(b));
-    }
-    bound_ = std::move(out);
-    boundGeneration_ = file_->tagGeneration();
-    return bound_;
-}
-
 std::optional<std::string> CdxTableIndex::validate(uint32_t tableRecords, bool waitForWriters)
 {
     // A lane appending holds the table's header lock from writing the record
     // until its keys are in.  Holding that lock for reading, the table's
     // record count and the index's agree unless a lane died half way.
     int fd = -1;
+    bool alone = !waitForWriters;   // no lane appends meanwhile
     if (waitForWriters) {
         fd = ::open(tablePath_.c_str(), O_RDONLY | O_CLOEXEC);
         if (fd >= 0 && dbf::lockWithin(fd, dbf::LockKind::Read, dbf::kHeaderLockOffset, 1, kWriterWaitMs)) {
-            uint8_t b[4] = {};
-            if (::pread(fd, b, 4, 4) == 4)
-                tableRecords = getLE32(b);
+            tableRecords = heldRecords(fd, tablePath_);
+            alone = true;
         }
     }
     struct Close {
@@ -553,47 +795,127 @@ std::optional<std::string> CdxTableIndex::validate(uint32_t tableRecords, bool w
     {
         CdxFile::ReadLock lock(*file_);
         bound();
-        if (file_->hasRecordStamp())
+        if (file_->hasRecordStamp()) {
             known = file_->recordStamp();
-        else if (!file_->tags().empty())
-            known = static_cast<uint32_t>(file_->countKeys(0));
-        else
+        } else {
+            // A file no lane of this program wrote: a tag that holds every
+            // row tells how many the index knows.
             known = tableRecords;
+            const auto& tags = file_->tags();
+            for (size_t i = 0; i < tags.size(); ++i)
+                if (tags[i].forExpr.empty() && !tags[i].unique()) {
+                    known = static_cast<uint32_t>(file_->countKeys(static_cast<int>(i)));
+                    break;
+                }
+        }
+        if (known <= tableRecords)
+            compareSampleKeys(known);
     }
     if (known < tableRecords && file_->hasRecordStamp()) {
         // Rows whose writer stopped before their keys were in (appends hold
         // the table's header lock, held here for reading, until they are).
         CdxFile::WriteTxn txn(*file_);
-        bound();
-        catchUp(tableRecords);
-        txn.commit();
+        if (!refusalOfBound()) {
+            catchUp(tableRecords);
+            txn.commit();
+        }
         known = file_->recordStamp();
+    }
+    if (known > tableRecords && alone) {
+        // The index holds rows the table does not: after a power cut the
+        // disk may keep index pages written after the last flush without
+        // the rows they name (the system writes pages in any order).  The
+        // table is what holds the sales: the tags are built again from it,
+        // in place, while no lane can append.
+        CdxFile::WriteTxn txn(*file_);
+        if (!refusalOfBound()) {
+            rebuildInPlace("it holds rows the table does not");
+            file_->countRebuild();
+            txn.commit();
+            qWarning("The index of table %s held %u records, the table %u (after a power cut?); its tags were "
+                     "built again from the table.", tableName_.c_str(), known, tableRecords);
+            known = file_->recordStamp();
+        }
     }
     if (known == tableRecords)
         return std::nullopt;
-    return "The index file of table " + tableName_ + " is out of date (it holds " + std::to_string(known)
-           + " records, the table " + std::to_string(tableRecords) + ")" + remedy();
+    return "The index file " + file_->path() + " of table " + tableName_ + " is out of date (it holds "
+           + std::to_string(known) + " records, the table " + std::to_string(tableRecords) + ")" + remedy();
 }
-
-namespace {
 
 // The index's write transaction, opened before the record is written; the
 // one recordAppended opens inside it leaves the commit to this one.
 class CdxAppendScope : public TableIndex::AppendScope {
 public:
-    explicit CdxAppendScope(CdxFile& f) : txn_(f) {}
+    explicit CdxAppendScope(CdxTableIndex& ix) : ix_(ix), txn_(*ix.file_) {}
+
+    std::optional<std::vector<uint32_t>> recordsSharingKey(int field, const uint8_t* record) override
+    {
+        CdxFile& f = *ix_.file_;
+        for (const CdxTableIndex::BoundTag& b : ix_.bound()) {
+            if (!b.servesField(field))
+                continue;
+            std::string k;
+            b.entryFor(record, k);
+            const int t = f.findTag(b.name);
+            std::vector<uint32_t> out;
+            for (Cursor c = f.lowerBound(t, reinterpret_cast<const uint8_t*>(k.data()), 0);
+                 !c.atEnd() && std::memcmp(f.keyAt(t, c), k.data(), k.size()) == 0; c = f.next(t, c))
+                out.push_back(f.recnoAt(t, c));
+            std::sort(out.begin(), out.end());
+            return out;
+        }
+        return std::nullopt;
+    }
+
+    void admit(uint32_t recno, const uint8_t* record) override
+    {
+        CdxFile& f = *ix_.file_;
+        std::string k;
+        for (const CdxTableIndex::BoundTag& b : ix_.bound()) {
+            if (!b.entryFor(record, k))
+                continue;
+            if (b.candidate)
+                ix_.refuseTakenCandidateKey(b, k, recno);
+            // Down to the leaf the key goes to: a tag whose pages cannot be
+            // read there refuses the row now, not half way through its keys.
+            f.checkPlace(f.findTag(b.name), reinterpret_cast<const uint8_t*>(k.data()), recno);
+        }
+    }
+
     void commit() override { txn_.commit(); }
 
 private:
+    CdxTableIndex& ix_;
     CdxFile::WriteTxn txn_;
 };
 
-} // namespace
+void CdxTableIndex::refuseTakenCandidateKey(const BoundTag& tag, const std::string& key, uint32_t recno)
+{
+    const int t = file_->findTag(tag.name);
+    const Cursor c = file_->lowerBound(t, reinterpret_cast<const uint8_t*>(key.data()), 0);
+    for (Cursor d = c; !d.atEnd() && std::memcmp(file_->keyAt(t, d), key.data(), key.size()) == 0;
+         d = file_->next(t, d)) {
+        const uint32_t holder = file_->recnoAt(t, d);
+        if (holder == recno)
+            continue;
+        throw DataError("The table " + tableName_ + " already has a row with the key " + keyText(tag, key)
+                        + " in its candidate index tag " + tag.name + " (on " + tag.keyExpr + ", record "
+                        + std::to_string(holder) + "); nothing was written.");
+    }
+}
 
-std::unique_ptr<TableIndex::AppendScope> CdxTableIndex::beginAppend()
+std::unique_ptr<TableIndex::AppendScope> CdxTableIndex::beginAppend(uint32_t recno)
 {
     checkUsable();
-    return std::make_unique<CdxAppendScope>(*file_);
+    auto scope = std::make_unique<CdxAppendScope>(*this);
+    if (auto refusal = refusalOfBound())
+        throw DataError(*refusal);
+    // Rows before this one that a lane stopped before keying are keyed
+    // first: a look-up or a candidate check must find them.
+    if (recno > 1)
+        catchUp(recno - 1);
+    return scope;
 }
 
 void CdxTableIndex::recordAppended(uint32_t recno, const uint8_t* record)
@@ -613,12 +935,29 @@ void CdxTableIndex::recordAppended(uint32_t recno, const uint8_t* record)
 
 bool CdxTableIndex::keysDiffer(const uint8_t* oldRecord, const uint8_t* newRecord)
 {
+    std::string before, after;
     for (const BoundTag& b : bound()) {
-        const FieldDesc& fd = layout_.fields[static_cast<size_t>(b.field)];
-        std::string before(b.spec.length, '\0'), after(b.spec.length, '\0');
-        keyFromRecord(b.spec, fd, oldRecord, reinterpret_cast<uint8_t*>(before.data()));
-        keyFromRecord(b.spec, fd, newRecord, reinterpret_cast<uint8_t*>(after.data()));
-        if (before != after)
+        const bool was = b.entryFor(oldRecord, before), is = b.entryFor(newRecord, after);
+        if (was != is || (is && before != after))
+            return true;
+    }
+    return false;
+}
+
+bool CdxTableIndex::changeNeedsHeaderLock(const uint8_t* oldRecord, const uint8_t* newRecord)
+{
+    if (!problem_.empty())
+        return false;
+    if (boundGeneration_ == ~0ull) {
+        CdxFile::ReadLock lock(*file_);
+        bound();
+    }
+    std::string before, after;
+    for (const BoundTag& b : bound_) {
+        if (!b.candidate)
+            continue;
+        const bool was = b.entryFor(oldRecord, before), is = b.entryFor(newRecord, after);
+        if (is && (!was || before != after))
             return true;
     }
     return false;
@@ -627,11 +966,31 @@ bool CdxTableIndex::keysDiffer(const uint8_t* oldRecord, const uint8_t* newRecor
 void CdxTableIndex::recordChanging(uint32_t recno, const uint8_t* oldRecord, const uint8_t* newRecord)
 {
     checkUsable();
+    if (auto refusal = writeRefusal())
+        throw DataError(*refusal);
     // A change that leaves every key as it was (most edits) does not touch
     // the index, and takes no lock on it.  The tags cannot change while the
     // table is open here: adding or rebuilding tags needs the table to itself.
     if (!keysDiffer(oldRecord, newRecord))
         return;
+    {
+        // Before anything is written: a candidate key another row has is
+        // refused (the table holds its header lock for such a change, so no
+        // other lane can take the key meanwhile), and a tag whose pages
+        // cannot be read where the keys go refuses the change.
+        CdxFile::ReadLock lock(*file_);
+        std::string before, after;
+        for (const BoundTag& b : bound()) {
+            const bool was = b.entryFor(oldRecord, before), is = b.entryFor(newRecord, after);
+            const int t = file_->findTag(b.name);
+            if (is && b.candidate && (!was || before != after))
+                refuseTakenCandidateKey(b, after, recno);
+            if (was)
+                file_->checkPlace(t, reinterpret_cast<const uint8_t*>(before.data()), recno);
+            if (is)
+                file_->checkPlace(t, reinterpret_cast<const uint8_t*>(after.data()), recno);
+        }
+    }
     file_->beginChange(recno, [&] { return keysDiffer(oldRecord, newRecord); });
 }
 
@@ -650,23 +1009,25 @@ void CdxTableIndex::recordChanged(uint32_t recno, const uint8_t* oldRecord, cons
     file_->endChange();
     const auto& tags = bound();
     std::string missing;
+    std::string before, after;
     for (const BoundTag& b : tags) {
-        const FieldDesc& fd = layout_.fields[static_cast<size_t>(b.field)];
-        std::string before(b.spec.length, '\0'), after(b.spec.length, '\0');
-        keyFromRecord(b.spec, fd, oldRecord, reinterpret_cast<uint8_t*>(before.data()));
-        keyFromRecord(b.spec, fd, newRecord, reinterpret_cast<uint8_t*>(after.data()));
-        if (before == after)
+        const bool was = b.entryFor(oldRecord, before), is = b.entryFor(newRecord, after);
+        if (was == is && (!is || before == after))
             continue;
         const int t = file_->findTag(b.name);
-        if (!file_->removeKey(t, reinterpret_cast<const uint8_t*>(before.data()), recno) && missing.empty())
+        // A unique tag holds the first row of a key only: this row may have
+        // had no entry.
+        if (was && !file_->removeKey(t, reinterpret_cast<const uint8_t*>(before.data()), recno) && !b.unique
+            && missing.empty())
             missing = b.name;
-        file_->insertKey(t, reinterpret_cast<const uint8_t*>(after.data()), recno);
+        if (is && !(b.unique && holdsKey(t, after)))
+            file_->insertKey(t, reinterpret_cast<const uint8_t*>(after.data()), recno);
     }
     if (!missing.empty() && !file_->rebuiltSinceChangeBegan()) {
         // The index no longer matches the table: say so to everyone.
         file_->markDamaged();
         txn.commit();
-        throw DataError("The index file of table " + tableName_ + " is damaged (tag " + missing
+        throw DataError("The index file " + file_->path() + " of table " + tableName_ + " is damaged (tag " + missing
                         + " had no key for record " + std::to_string(recno) + ")" + remedy());
     }
     txn.commit();
@@ -677,12 +1038,11 @@ std::vector<std::pair<std::string, uint32_t>> CdxTableIndex::collect(const Bound
 {
     std::vector<std::pair<std::string, uint32_t>> out;
     out.reserve(records.recordCount);
-    const FieldDesc& fd = layout_.fields[static_cast<size_t>(tag.field)];
-    std::string k(tag.spec.length, '\0');
+    std::string k;
     if (records.forEach)
         records.forEach([&](uint32_t recno, const uint8_t* rec) {
-            keyFromRecord(tag.spec, fd, rec, reinterpret_cast<uint8_t*>(k.data()));
-            out.emplace_back(k, recno);
+            if (tag.entryFor(rec, k))
+                out.emplace_back(k, recno);
         });
     return out;
 }
@@ -690,74 +1050,86 @@ std::vector<std::pair<std::string, uint32_t>> CdxTableIndex::collect(const Bound
 void CdxTableIndex::rebuild(const RecordLayout& layout, const RecordSource& records)
 {
     layout_ = layout;
+    longNames_.reset();
+    trails_.clear();
+    mismatched_.clear();
     boundGeneration_ = ~0ull;
     CdxFile::WriteTxn txn(*file_, true);
-    struct Def {
-        std::string name, expr;
-        bool descending;
-    };
-    std::vector<Def> defs;
-    for (const TagInfo& t : file_->tags().empty() ? file_->salvagedTags() : file_->tags())
-        defs.push_back({t.name, t.keyExpr, t.descending});
+    std::vector<TagInfo> defs = file_->tags().empty() ? file_->salvagedTags() : file_->tags();
     file_->resetFile();
-    for (const Def& d : defs) {
-        BoundTag b;
-        b.name = d.name;
-        b.field = fieldOfExpression(layout_, d.expr);
-        if (b.field < 0)
-            continue;   // its field is gone: the tag goes with it
-        b.spec = keySpecForField(layout_.fields[static_cast<size_t>(b.field)]);
-        file_->addTag(d.name, d.expr, b.spec.length, b.spec.trail, d.descending, collect(b, records));
+    for (const TagInfo& d : defs) {
+        const BoundTag b = bind(d);
+        if (!b.kept()) {
+            // (Pack, zap and new columns are refused while a tag cannot be
+            // kept; a tag whose field is gone goes with it.)
+            qWarning("The index tag %s of table %s (on %s) could not be built again: %s", d.name.c_str(),
+                     tableName_.c_str(), d.keyExpr.c_str(), b.refusal.c_str());
+            continue;
+        }
+        file_->addTag(definitionOf(d, b), collect(b, records));
     }
     file_->setRecordStamp(records.recordCount);
     txn.commit();
     problem_.clear();
 }
 
-void CdxTableIndex::reindexTags(const std::vector<std::string>& tags, const RecordSource& records)
+void CdxTableIndex::reindexTags(const std::vector<std::string>& tags, const RecordSource& records, bool allTags)
 {
     CdxFile::WriteTxn txn(*file_, true);
     boundGeneration_ = ~0ull;
-    struct Def {
-        std::string name, expr;
-        bool descending;
-    };
-    std::vector<Def> defs;
+    mismatched_.clear();
     auto listed = [&](const std::string& name) {
-        return std::any_of(tags.begin(), tags.end(), [&](const std::string& n) { return asciiUpper(n) == name; });
+        return std::any_of(tags.begin(), tags.end(), [&](const std::string& n) { return upperAscii(n) == name; });
     };
+    std::vector<TagInfo> defs;
     const bool wasDamaged = file_->tags().empty() && !file_->salvagedTags().empty();
     if (wasDamaged) {
         // Start afresh, keeping the other tags that could still be read.
         for (const TagInfo& t : file_->salvagedTags())
             if (!listed(t.name))
-                defs.push_back({t.name, t.keyExpr, t.descending});
+                defs.push_back(t);
     }
     if (wasDamaged || file_->tags().empty())
         file_->resetFile();
     // An index that knows a different number of records than the table has
     // missed changes: the tags not named here are rebuilt too, keeping their
     // definitions, or the new record count would vouch for their old keys.
-    // (A tag on another kind of expression cannot be built here; opening the
-    // table reports it whatever the count says.)
+    // (A tag this program cannot keep is left as it is; the table refuses
+    // changes while it has one.)
     if (!wasDamaged && !file_->tags().empty()) {
-        const uint32_t known = file_->hasRecordStamp() ? file_->recordStamp()
-                                                       : static_cast<uint32_t>(file_->countKeys(0));
-        if (known != records.recordCount)
+        uint32_t known = file_->hasRecordStamp() ? file_->recordStamp() : records.recordCount;
+        if (!file_->hasRecordStamp())
+            for (size_t i = 0; i < file_->tags().size(); ++i)
+                if (file_->tags()[i].forExpr.empty() && !file_->tags()[i].unique()) {
+                    known = static_cast<uint32_t>(file_->countKeys(static_cast<int>(i)));
+                    break;
+                }
+        if (allTags || known != records.recordCount)
             for (const TagInfo& t : std::vector<TagInfo>(file_->tags()))
-                if (!listed(t.name) && t.forExpr.empty() && fieldOfExpression(layout_, t.keyExpr) >= 0)
-                    defs.push_back({t.name, t.keyExpr, t.descending});
+                if (!listed(t.name))
+                    defs.push_back(t);
     }
-    for (const std::string& n : tags)
-        defs.push_back({asciiUpper(n), asciiUpper(n), false});
-    for (const Def& d : defs) {
-        BoundTag b;
-        b.name = d.name;
-        b.field = fieldOfExpression(layout_, d.expr);
-        if (b.field < 0)
-            throw DataError("Table " + tableName_ + " has no field " + d.expr + " for the index tag " + d.name + ".");
-        b.spec = keySpecForField(layout_.fields[static_cast<size_t>(b.field)]);
-        file_->addTag(d.name, d.expr, b.spec.length, b.spec.trail, d.descending, collect(b, records));
+    for (const std::string& n : tags) {
+        TagInfo t = TagInfo::of(upperAscii(n), upperAscii(n));
+        t.trail = trailOf(t.keyExpr);
+        defs.push_back(t);
+    }
+    for (const TagInfo& d : defs) {
+        const bool named = listed(d.name) && d.headerPage.empty();
+        const BoundTag b = bind(d);
+        if (named && !b.kept()) {
+            if (layout_.indexOf(d.keyExpr) < 0)
+                throw DataError("Table " + tableName_ + " has no field " + d.keyExpr + " for the index tag " + d.name + ".");
+            throw DataError("The index tag " + d.name + " of table " + tableName_ + " cannot be built on field "
+                            + d.keyExpr + ": " + b.refusal);
+        }
+        if (!b.kept()) {
+            if (wasDamaged)
+                qWarning("The index tag %s of table %s (on %s) was lost with the damaged index file: %s",
+                         d.name.c_str(), tableName_.c_str(), d.keyExpr.c_str(), b.refusal.c_str());
+            continue;
+        }
+        file_->addTag(definitionOf(d, b), collect(b, records));
     }
     file_->setRecordStamp(records.recordCount);
     txn.commit();
@@ -767,18 +1139,30 @@ void CdxTableIndex::reindexTags(const std::vector<std::string>& tags, const Reco
 void CdxTableIndex::addTag(const std::string& tag, const std::string& fieldName, bool descending,
                            const RecordSource& records)
 {
+    const int field = layout_.indexOf(fieldName);
+    if (field < 0)
+        throw DataError("Table " + tableName_ + " has no field " + fieldName + " for the index tag " + tag + ".");
+    addTag(TagInfo::of(tag, layout_.fields[static_cast<size_t>(field)].name, {}, descending), records);
+}
+
+void CdxTableIndex::addTag(const TagInfo& definition, const RecordSource& records)
+{
     checkUsable();
     CdxFile::WriteTxn txn(*file_);
-    BoundTag b;
-    b.name = asciiUpper(tag);
-    b.field = layout_.indexOf(fieldName);
-    if (b.field < 0)
-        throw DataError("Table " + tableName_ + " has no field " + fieldName + " for the index tag " + tag + ".");
-    b.spec = keySpecForField(layout_.fields[static_cast<size_t>(b.field)]);
-    file_->addTag(b.name, layout_.fields[static_cast<size_t>(b.field)].name, b.spec.length, b.spec.trail,
-                  descending, collect(b, records));
+    TagInfo d = definition;
+    d.name = upperAscii(d.name);
+    d.trail = trailOf(d.keyExpr);
+    BoundTag b = bind(d);
+    if (!b.kept())
+        throw DataError("The index tag " + d.name + " of table " + tableName_ + " cannot be built on " + d.keyExpr
+                        + (d.forExpr.empty() ? "" : " FOR " + d.forExpr) + ": " + b.refusal);
+    d.keyLen = b.spec.length;
+    if (b.key->variableWidth() && definition.keyLen == 0)
+        d.keyLen = b.key->naturalKeyLength();
+    file_->addTag(d, collect(b, records));
     file_->setRecordStamp(records.recordCount);
     txn.commit();
+    boundGeneration_ = ~0ull;
 }
 
 bool CdxTableIndex::deleteTag(const std::string& tag)
@@ -796,7 +1180,7 @@ const CdxTableIndex::BoundTag* CdxTableIndex::ascendingTagOn(const std::string& 
     if (fi < 0)
         return nullptr;
     for (const BoundTag& b : bound())
-        if (b.field == fi && !file_->tags()[static_cast<size_t>(file_->findTag(b.name))].descending)
+        if (b.servesField(fi) && !b.descending)
             return &b;
     return nullptr;
 }
@@ -854,7 +1238,7 @@ std::unique_ptr<RowOrder> CdxTableIndex::order(const std::string& tag,
         if (file_->findTag(tag) < 0)
             return nullptr;
     }
-    return std::make_unique<CdxOrder>(*this, asciiUpper(tag), std::move(readRecord));
+    return std::make_unique<CdxOrder>(*this, upperAscii(tag), std::move(readRecord));
 }
 
 // --------------------------------------------------------------- re-index
@@ -872,7 +1256,7 @@ RecordSource recordsOf(Table& table)
     return source;
 }
 
-void reindexTable(const QString& folder, const QString& table, const QStringList& tags)
+void reindexTable(const QString& folder, const QString& table, const QStringList& tags, bool allTags)
 {
     // Opened with the compound index whatever factory tables use just now.
     struct Scope {
@@ -900,7 +1284,7 @@ void reindexTable(const QString& folder, const QString& table, const QStringList
     std::vector<std::string> names;
     for (const QString& n : tags)
         names.push_back(n.toStdString());
-    ix->reindexTags(names, source);
+    ix->reindexTags(names, source, allTags);
     t.close();
 }
 

@@ -2,19 +2,35 @@
 // The structural compound index of a table (<table>.cdx beside the .dbf),
 // plugged into the table layer through TableIndex.
 //
-// Tags are named after a field and index that field alone; their keys are
-// built straight from the record bytes (see CdxKey.h).  Every record has a
-// key in every tag, deleted ones included, as in FoxPro; the table hides
+// The catalogue's tags are named after a field and index that field alone,
+// their keys built straight from the record bytes (see CdxKey.h).  Tags
+// another FoxPro program added may have any key and FOR expression that
+// CdxExpression.h understands (UPPER(name), STR(n)+code, DTOS(d)+code, a
+// long field name of a database container, FOR !DELETED() ...), be
+// descending, unique (one entry per key: the first row of it, as FoxPro
+// keeps) or candidate (no second row of a key: an append or edit that
+// would make one is refused, naming the table, the tag and the key, and
+// nothing is written).  Every record has a key in every tag whose FOR
+// condition it meets, deleted ones included, as in FoxPro; the table hides
 // deleted rows as it walks an order.
+//
+// A tag this program cannot keep up to date (an expression it does not
+// understand, a collation other than MACHINE, keys that do not match what
+// it builds from the rows) never keeps the table from being read: the table
+// opens, its other tags work, that tag can still be walked, and every
+// change of the table is refused with a message naming the table, the tag
+// and its expression (see writeRefusal), so no tag is ever left stale.
 //
 // Opening checks the index against its table: a missing index file (when the
 // table's header says it has one), a damaged file (see CdxFile.h; what a
-// dead lane left is mended, not reported), a tag whose expression is not a
-// field of the table, two tags of one name, or an index that knows more
-// records than the table has, gives a DataError that names the table and
-// says a re-index rebuilds the index.  Shared opens fail at once; an
-// exclusive open (which pack, zap and the re-index use) defers the error to
-// the first use of the index, so that rebuilding it stays possible.
+// dead lane left is mended, not reported), or two tags of one name gives a
+// DataError that names the index file and the table and says a re-index
+// rebuilds the index.  An index that knows more records than the table has
+// (after a power cut the disk may keep index pages without the rows they
+// name) has its tags built again from the table by the opener, under the
+// table's header lock, and a warning is logged.  Shared opens fail at once; an exclusive open (which pack, zap and
+// the re-index use) defers the error to the first use of the index, so that
+// rebuilding it stays possible.
 //
 // An index that knows fewer records than the table has (a lane stopped
 // between storing rows and keying them, or a program that does not keep the
@@ -22,12 +38,14 @@
 // under the table's header lock, or the next append, under the index lock;
 // the rows' keys are added from the table file and a warning is logged.
 #include "data/TableIndex.h"
+#include "data/cdx/CdxExpression.h"
 #include "data/cdx/CdxFile.h"
 #include "data/cdx/CdxKey.h"
 
 #include <QString>
 #include <QStringList>
 
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -44,17 +62,21 @@ std::unique_ptr<TableIndex> openCompoundIndex(const TableIndexContext& ctx);
 
 // The .cdx file that belongs to a table file (same name, extension in any
 // letter case); for a missing file the name with ".cdx" in the table's case.
-std::string indexPathFor(const std::string& tablePath, bool* exists = nullptr);
+// A folder of that name is no index file: exists is false and folder, when
+// given, true.
+std::string indexPathFor(const std::string& tablePath, bool* exists = nullptr, bool* folder = nullptr);
 
 class CdxTableIndex : public TableIndex {
 public:
     CdxTableIndex(const TableIndexContext& ctx, const std::string& indexPath, bool create);
     ~CdxTableIndex() override;
 
-    std::unique_ptr<AppendScope> beginAppend() override;
+    std::unique_ptr<AppendScope> beginAppend(uint32_t recno) override;
     void recordAppended(uint32_t recno, const uint8_t* record) override;
     void recordChanging(uint32_t recno, const uint8_t* oldRecord, const uint8_t* newRecord) override;
     void recordChanged(uint32_t recno, const uint8_t* oldRecord, const uint8_t* newRecord) override;
+    std::optional<std::string> writeRefusal() override;
+    bool changeNeedsHeaderLock(const uint8_t* oldRecord, const uint8_t* newRecord) override;
     std::optional<std::vector<uint32_t>> recordsWithKey(const std::string& fieldName, const QVariant& value,
                                                         bool partial) override;
     void rebuild(const RecordLayout& layout, const RecordSource& records) override;
@@ -62,12 +84,22 @@ public:
         std::function<const uint8_t*(uint32_t recno)> readRecord) override;
 
     // Tag maintenance for the re-index utility: drop each named tag and add
-    // it again on the field of the same name, from the records.  Works on a
-    // damaged file too (it is started afresh, keeping the other tags whose
-    // definitions could be read).
-    void reindexTags(const std::vector<std::string>& tags, const RecordSource& records);
+    // it again on the field of the same name, from the records.  The other
+    // tags are built again on their own definitions when the index knew
+    // another number of records than the table has (a tag this program
+    // cannot keep is left as it is), and with allTags set always.  Works on
+    // a damaged file too (it is
+    // started afresh, keeping the other tags whose definitions could be read
+    // and kept; one that cannot be kept is lost, and a warning logged).
+    void reindexTags(const std::vector<std::string>& tags, const RecordSource& records, bool allTags = false);
     // Adds (or replaces) one tag on a field; deletes one tag.
     void addTag(const std::string& tag, const std::string& fieldName, bool descending, const RecordSource& records);
+    // Adds (or replaces) a tag on any expression this program can keep:
+    // definition gives the name, the key and FOR expressions, descending,
+    // the options (unique, candidate) and the key length (0: the
+    // expression's own).  DataError naming the table and tag when the
+    // expression cannot be kept.
+    void addTag(const TagInfo& definition, const RecordSource& records);
     bool deleteTag(const std::string& tag);
     std::vector<std::string> tagNames();
     // An ascending tag on exactly this field, for a locate that can seek
@@ -92,22 +124,66 @@ public:
     // is in the table (and counted) but before its keys are added.
     static inline std::function<void(uint32_t recno)> beforeAppendKeys;
 
+    // A tag of the file with what keeps it: its compiled key and FOR
+    // expressions, or why this program cannot keep it.
     struct BoundTag {
         std::string name;
-        int field = -1;
+        std::string keyExpr, forExpr;
+        int field = -1;   // the field the key is alone (FOR condition or not), else -1
         KeySpec spec;
+        std::shared_ptr<const IndexExpression> key;         // null when not kept
+        std::shared_ptr<const IndexExpression> condition;   // FOR; null when none
+        bool descending = false;
+        bool unique = false;
+        bool candidate = false;
+        std::string refusal;   // why the tag cannot be kept; empty when it can
+
+        bool kept() const { return refusal.empty(); }
+        // Whether the tag holds record (its FOR condition), and then its key
+        // (spec.length bytes) in key.  Only for kept tags.
+        bool entryFor(const uint8_t* record, std::string& key) const;
+        // A tag a search on field alone can use: kept, on that field alone,
+        // every row in it once.
+        bool servesField(int fieldIndex) const
+        {
+            return kept() && field == fieldIndex && !condition && !unique;
+        }
     };
     // Tag bindings for the file's current tags (under a lock).
     const std::vector<BoundTag>& bound();
     const RecordLayout& layout() const { return layout_; }
+    // The key text of a tag's key, for messages (a number, a date, the text
+    // without its trailing blanks, "null").
+    std::string keyText(const BoundTag& tag, const std::string& key) const;
 
 private:
+    friend class CdxAppendScope;
     void checkUsable() const;
+    // The refusal of writeRefusal for the bindings as they are (under a lock).
+    std::optional<std::string> refusalOfBound();
+    // Binds one tag definition to the layout: compiles its expressions.
+    BoundTag bind(const TagInfo& tag);
+    ExpressionContext expressionContext(bool withLongNames);
+    // The trail byte of a key expression (a blank for text).
+    uint8_t trailOf(const std::string& keyExpr);
+    // Checks the first and last entries of the tags another program may
+    // have built against the rows they name (under a read lock); a tag
+    // whose keys are not the ones this program builds is not kept.
+    void compareSampleKeys(uint32_t tableRecords);
+    // Refuses a candidate key another row already has (under a lock):
+    // DataError naming the table, the tag and the key.
+    void refuseTakenCandidateKey(const BoundTag& tag, const std::string& key, uint32_t recno);
+    // A definition for building a bound tag again (keeps the header page).
+    static TagInfo definitionOf(const TagInfo& tag, const BoundTag& bound);
     // Records from..to (as far as the table has them) read from the table
     // file; recordCount is the table's count.
     RecordSource tableRecords(uint32_t from, uint32_t to);
     // The file's mender (see CdxFile::Mender).
     void mend(const std::vector<uint32_t>& stale, bool rebuildAll);
+    // Under a write transaction: builds every tag again in place from the
+    // table's records (damage, saying why, when a tag cannot be kept);
+    // returns the records keyed.
+    uint32_t rebuildInPlace(const std::string& why);
     // Under a write transaction: keys the records after the index's stamp up
     // to upTo (a lane stopped between storing them and keying them) and
     // stamps upTo.
@@ -117,6 +193,8 @@ private:
     bool keysDiffer(const uint8_t* oldRecord, const uint8_t* newRecord);
     const BoundTag* ascendingTagOn(const std::string& fieldName);   // under a lock
     std::vector<std::pair<std::string, uint32_t>> collect(const BoundTag& tag, const RecordSource& records) const;
+    // Whether the tag holds an entry of this key (any record).
+    bool holdsKey(int tag, const std::string& key);
 
     std::string tableName_;
     std::string tablePath_;
@@ -127,6 +205,12 @@ private:
     std::string problem_;
     const dbf::TextCodec* codec_ = nullptr;
     int tableFd_ = -1;   // the table file, for mending keys from its records
+    // Long field names of a database container, read when an expression
+    // first needs them.
+    std::optional<std::vector<std::string>> longNames_;
+    std::map<std::string, uint8_t> trails_;
+    // Tags whose sampled keys did not match their rows, and why.
+    std::map<std::string, std::string> mismatched_;
 };
 
 // The records of an open table as a rebuild reads them (through goTo, so the
@@ -135,7 +219,9 @@ RecordSource recordsOf(Table& table);
 
 // Re-index utility entry point: opens the table exclusively, and for each
 // tag in order deletes it and adds it again on the field of that name
-// (creating the index file when it is missing).  DataError on failure.
-void reindexTable(const QString& folder, const QString& table, const QStringList& tags);
+// (creating the index file when it is missing); with allTags set, every
+// other tag it can keep is built again on its own definition too (see
+// reindexTags).  DataError on failure.
+void reindexTable(const QString& folder, const QString& table, const QStringList& tags, bool allTags = false);
 
 } // namespace brindle::data::cdx

@@ -191,6 +191,15 @@ TableHeader parseHeader(const uint8_t* b, size_t size, uint64_t fileSize, const 
             fail("the _NullFlags field is too short for its nullable fields");
     }
 
+    // A header length that disagrees with the field list is named as such:
+    // the records it puts elsewhere would otherwise be blamed on the count.
+    const size_t expected = pos + 1 + (h.visualFoxPro ? kBacklinkSize : 0);
+    const auto holds = [&](uint64_t headerLength) {
+        return headerLength + uint64_t(h.recordCount) * h.recordLength <= fileSize;
+    };
+    if (h.headerLength != expected && !holds(h.headerLength) && holds(expected))
+        fail("the header length " + std::to_string(h.headerLength) + " does not match its "
+            + std::to_string(layout.fields.size()) + " fields (they take " + std::to_string(expected) + " bytes)");
     h.recordCount = countHeld(h.recordCount, h.flushedCount, fileSize, h.headerLength, h.recordLength, path);
     return h;
 }

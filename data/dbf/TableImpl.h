@@ -80,6 +80,10 @@ struct Table::Impl {
     }
 
     void openFiles(const QString& folder, const QString& tableName, OpenMode openMode);
+    // After a power cut: sets the header's count back to the rows the disk
+    // kept whole after the last flush (see Table::flush); headerCount is the
+    // count the header holds.
+    void mendTornTail(uint32_t headerCount);
     void closeFiles();
     void loadRecord(uint32_t r, uint8_t* dst);
     // Reads record r from the file while this table holds its write lock (or
@@ -127,7 +131,18 @@ struct Table::Impl {
     void checkBrowse();
 
     void writeMemos(std::vector<uint8_t>& buf);
-    void postAppend();
+    // DataError when the table cannot be changed: opened read-only, or its
+    // index has a tag this program cannot keep.
+    void checkWritable();
+    // Adds the pending row (editBuf) under the header lock.  With keyFields,
+    // first looks for a row that is not deleted and holds the same bytes in
+    // every key field: when there is one, nothing is stored, the table goes
+    // to it and the result is false.
+    bool postAppend(const std::vector<int>* keyFields);
+    // The first visible row of 1..upTo whose key fields hold editBuf's bytes
+    // (through the index scope's tag when one serves, else every row); 0
+    // when there is none.  Under the header lock.
+    uint32_t findSameKey(const std::vector<int>& keyFields, uint32_t upTo, TableIndex::AppendScope* scope);
     void postEdit();
     // Writes bytes [from, from + length) of a changed record and tells the
     // index before and after.

@@ -74,6 +74,27 @@ TextCodec::TextCodec(const std::string& name) : name_(name)
         if (b >= 0x80 && toUnicode_[b] != 0xFFFD)
             fromUnicode_.emplace(toUnicode_[b], static_cast<uint8_t>(b));
     }
+    auto byteOf = [this](char16_t u, uint8_t fallback) -> uint8_t {
+        if (u < 0x80 && asciiCompatible_)
+            return static_cast<uint8_t>(u);
+        auto it = fromUnicode_.find(u);
+        if (it != fromUnicode_.end())
+            return it->second;
+        return u < 0x80 && toUnicode_[u] == u ? static_cast<uint8_t>(u) : fallback;
+    };
+    for (int b = 0; b < 256; ++b) {
+        const uint8_t self = static_cast<uint8_t>(b);
+        const QChar c(toUnicode_[b]);
+        upper_[b] = lower_[b] = self;
+        if (toUnicode_[b] == 0xFFFD)
+            continue;
+        // Simple (one to one) case mappings only.
+        const char16_t up = c.toUpper().unicode(), low = c.toLower().unicode();
+        if (up != toUnicode_[b])
+            upper_[b] = byteOf(up, self);
+        if (low != toUnicode_[b])
+            lower_[b] = byteOf(low, self);
+    }
 }
 
 const TextCodec& TextCodec::windows1252()

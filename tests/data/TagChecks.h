@@ -1,7 +1,8 @@
 #pragma once
 // Checks every tag of a table's compound index against its records: each tag
-// holds exactly one key per record (deleted ones included), in key order, as
-// a fresh build from the records would.
+// holds exactly one key per record its FOR condition takes (deleted ones
+// included; a unique tag the first record of each key), in key order, as a
+// fresh build from the records would.
 #include "data/Table.h"
 #include "data/cdx/CdxFile.h"
 #include "data/cdx/CdxTableIndex.h"
@@ -28,15 +29,18 @@ inline void expectTagsMatchRecords(const QString& folder, const QString& table)
     CdxFile::ReadLock lock(ix->file());
     for (const auto& b : ix->bound()) {
         SCOPED_TRACE(b.name);
+        ASSERT_TRUE(b.kept()) << b.refusal;
         std::vector<std::pair<std::string, uint32_t>> want;
         for (uint32_t r = 1; r <= t.recordCount(); ++r) {
             t.goTo(r);
-            std::string k(b.spec.length, '\0');
-            keyFromRecord(b.spec, ix->layout().fields[size_t(b.field)], t.recordData(),
-                          reinterpret_cast<uint8_t*>(k.data()));
-            want.emplace_back(k, r);
+            std::string k;
+            if (b.entryFor(t.recordData(), k))
+                want.emplace_back(k, r);
         }
         std::sort(want.begin(), want.end());
+        if (b.unique)
+            want.erase(std::unique(want.begin(), want.end(), [](const auto& x, const auto& y) { return x.first == y.first; }),
+                       want.end());
         EXPECT_EQ(ix->file().entries(ix->file().findTag(b.name)), want);
     }
 }

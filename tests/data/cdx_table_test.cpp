@@ -268,13 +268,20 @@ TEST_F(CdxTableTest, MissingDamagedOrStaleIndexesAreReportedAndReindexMendsThem)
     }
     expectTagsMatchRebuild();
 
-    // The index claims more rows than the table has.
+    // The index claims more rows than the table has, as a power cut can
+    // leave it (its pages on the disk, the rows not): the opener builds the
+    // tags again from the table.
     {
         std::fstream f(cdx, std::ios::in | std::ios::out | std::ios::binary);
         f.seekp(0x108);
         f.put(7);
     }
-    expectOpenError("out of date");
+    expectTagsMatchRebuild();
+    {
+        std::ifstream f(cdx, std::ios::binary);
+        f.seekg(0x108);
+        EXPECT_EQ(f.get(), 3) << "the index still claims rows the table lacks";
+    }
     reindexTable(folder, "Materials", {"BARCODE", "COYCODE", "MATCODE"});
     expectTagsMatchRebuild();
 

@@ -1,11 +1,15 @@
 // flush() as the commit point: a table whose header count ran ahead of the
 // rows the disk kept (a power cut after the count reached the disk and
-// before its row did) opens with every row its last flush wrote and takes
-// new rows after them; a file missing rows a flush had written is damage.
+// before its row did) opens with every row its last flush wrote, counts only
+// the rows kept whole, and takes new rows after them; a file missing rows a
+// flush had written is damage.
 #include "data/DataError.h"
 #include "data/Table.h"
 
+#include "support/SourceTree.h"
+
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -78,6 +82,53 @@ TEST_F(DbfDurabilityTest, ACountAheadOfTheRowsKeptAfterTheLastFlushOpensWithTheR
     EXPECT_EQ(t.recordCount(), 5u);
     t.goTo(5);
     EXPECT_EQ(t.field("NOTES").asString(), "sale 5");
+}
+
+// A power cut that kept a row after the last flush as zeros and lost the
+// next: the first writable open counts only the rows kept whole, so that
+// other readers of the file (FoxPro, the dbf package) read what the lanes
+// read.
+TEST_F(DbfDurabilityTest, ATornTailAfterTheLastFlushIsCountedOutForEveryReader)
+{
+    writeRows(3, 3);
+    cutAfter(5);
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(f.seek(qint64(headerLength) + 4 * qint64(recordLength)));
+        ASSERT_EQ(f.write(QByteArray(int(recordLength), '\0')), qint64(recordLength));
+    }
+    Table t;
+    t.open(folder, "CshSales");
+    EXPECT_EQ(t.recordCount(), 4u);
+    t.close();
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray head = f.read(8);
+    EXPECT_EQ(uint8_t(head[4]), 4) << "the header still counts the torn rows";
+    f.close();
+    auto oracleRows = [&](const char* mode) {
+        QProcess p;
+        p.start("/usr/bin/python3", {brindle::testing::sourceFile("tests/data/oracle/dbf_oracle.py"), mode, path});
+        EXPECT_TRUE(p.waitForFinished(60000));
+        const QByteArray out = p.readAllStandardOutput();
+        return out.count("\"SEQ\"");
+    };
+    EXPECT_EQ(oracleRows("read-vfp"), 4);   // dbfread: rows up to the end-of-file mark
+
+    // A row written whose count never reached the disk: readers that go by
+    // the end-of-file mark stop where the count does.
+    {
+        QFile h(path);
+        ASSERT_TRUE(h.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(h.seek(4));
+        const char three[4] = {3, 0, 0, 0};
+        ASSERT_EQ(h.write(three, 4), 4);
+    }
+    t.open(folder, "CshSales");
+    EXPECT_EQ(t.recordCount(), 3u);
+    t.close();
+    EXPECT_EQ(oracleRows("read-vfp"), 3);
 }
 
 TEST_F(DbfDurabilityTest, AFileMissingRowsAFlushWroteIsDamage)

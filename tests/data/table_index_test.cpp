@@ -299,7 +299,7 @@ TEST_F(TableIndexTest, ForEachEqualSeesOtherLanesRowsAndReadsARowBeingEdited)
 }
 
 // Opened exclusively (as pack and the structure upgrade do), a table whose
-// index is out of date still locates its rows; seeking says what is wrong.
+// index needs a rebuild still locates its rows; seeking says what is wrong.
 TEST_F(TableIndexTest, ALocateWhileTheIndexNeedsARebuildReadsTheRows)
 {
     index({"MATCODE"});
@@ -310,10 +310,10 @@ TEST_F(TableIndexTest, ALocateWhileTheIndexNeedsARebuildReadsTheRows)
         add(t, "B2", "x", 1, 1.0);
     }
     {
-        // The index claims rows the table does not have.
+        // The list of tags points into nowhere.
         std::fstream f(indexPath(), std::ios::in | std::ios::out | std::ios::binary);
-        f.seekp(0x108);
-        f.put(9);
+        f.seekp(0);
+        f.put(0x40);
     }
     EXPECT_THROW({ Table t; t.open(folder, "Materials"); }, DataError);
     Table t;

@@ -1,0 +1,464 @@
+// Power cuts, tried: lanes sell on a data folder on an ext4 image on a loop
+// device, mounted with commit=600 so that only fsync/fdatasync put data on
+// the device; at a random moment every lane is killed and the image copied
+// at once (what the device holds, as after a power cut); the copy is mounted
+// and checked.  Not part of the test suite: it needs root for the loop
+// device and the mounts.
+//
+//   powercut_soak [--cuts N] [--lanes N] [--seed N] [--work DIR] [--keep DIR]
+//   powercut_soak --plain DIR [--cuts N] ...   (no root: a plain folder, lanes
+//                                                killed with SIGKILL, checked
+//                                                where they left it)
+//
+// Each lane sells dockets of company 1: the docket's lines to SalesDet, its
+// header to CshSales, then Table::flush() of both, and only then notes the
+// docket in its log (on the host, outside the image) as durable.  A cut
+// kills every lane; the copy of the image is then mounted as a shop's
+// support person would find the disk, and checked:
+//   - the tables open through the program's own open path (which mends what
+//     a lane left half way);
+//   - every docket a lane logged as durable is whole: its header once, with
+//     the total of its lines, and every line;
+//   - the folder check (brindle-data check) finds nothing wrong;
+//   - dbfread reads the rows the program reads, and XBase::Index finds in
+//     every tag the entries the program finds.
+// The lanes then go on selling on the live image for the next cut.  Prints
+// the cuts, the dockets logged durable and checked, and every fault (with
+// --keep, the data folder of each cut with a fault is kept there as the cut
+// left it); exit
+// status 0 when there was none, 1 with faults, 2 when it could not run.
+#include "data/DataError.h"
+#include "data/Table.h"
+#include "data/catalogue/DataFolder.h"
+#include "data/cdx/CdxFile.h"
+#include "data/cdx/CdxTableIndex.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <chrono>
+#include <cstdio>
+#include <map>
+#include <random>
+#include <set>
+#include <thread>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+using namespace brindle::data;
+
+namespace {
+
+struct Options {
+    int cuts = 12;
+    int lanes = 4;
+    unsigned seed = unsigned(std::time(nullptr));
+    QString plain;   // a plain folder instead of the image
+    QString work;    // where the images go
+    QString keep;    // where the data folders of cuts with faults are kept
+    int minMs = 400, maxMs = 2500;
+};
+
+int linesOf(int slip) { return 1 + slip % 5; }
+double priceOf(int slip, int line) { return ((slip * 31 + line * 17) % 900) / 4.0; }
+QString codeOf(int slip, int line) { return QString("S%1/%2").arg(slip).arg(line); }
+QString keyOf(int slip) { return QString("%1-1").arg(slip); }
+
+// ------------------------------------------------------------------ commands
+
+struct Run {
+    int status = -1;
+    QString out, err;
+};
+
+Run run(const QString& program, const QStringList& args, int timeoutMs = 120000)
+{
+    QProcess p;
+    p.start(program, args);
+    Run r;
+    if (!p.waitForStarted(10000)) {
+        r.err = program + " did not start";
+        return r;
+    }
+    p.waitForFinished(timeoutMs);
+    r.status = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+    r.out = QString::fromLocal8Bit(p.readAllStandardOutput());
+    r.err = QString::fromLocal8Bit(p.readAllStandardError());
+    return r;
+}
+
+bool must(const QString& program, const QStringList& args, QString* out = nullptr)
+{
+    const Run r = run(program, args);
+    if (r.status != 0) {
+        std::fprintf(stderr, "%s %s failed: %s\n", qPrintable(program), qPrintable(args.join(' ')),
+                     qPrintable(r.err.trimmed()));
+        return false;
+    }
+    if (out)
+        *out = r.out.trimmed();
+    return true;
+}
+
+// ------------------------------------------------------------------ lanes
+
+[[noreturn]] void lane(const QString& folder, int laneNo, const QString& logPath, int firstSlip)
+{
+    const int log = ::open(logPath.toLocal8Bit().constData(), O_WRONLY | O_APPEND | O_CREAT, 0644);
+    try {
+        Table head, lines;
+        head.open(folder, "CshSales");
+        lines.open(folder, "SalesDet");
+        for (int slip = firstSlip;; ++slip) {
+            double total = 0;
+            for (int i = 0; i < linesOf(slip); ++i) {
+                lines.append();
+                lines.field("COYCODE").setInteger(1);
+                lines.field("SLIPCOY").setString(keyOf(slip));
+                lines.field("SLIPNO").setInteger(slip);
+                lines.field("MATCODE").setString(codeOf(slip, i));
+                lines.field("NETPRICE").setFloat(priceOf(slip, i));
+                lines.field("NOITEMS").setFloat(1);
+                lines.post();
+                total += priceOf(slip, i);
+            }
+            head.append();
+            head.field("COYCODE").setInteger(1);
+            head.field("SLIPNO").setFloat(slip);
+            head.field("SLIPCOY").setString(keyOf(slip));
+            head.field("NETAMT").setFloat(total);
+            head.field("CASHIER").setString(QString("LANE%1").arg(laneNo));
+            head.post();
+            lines.flush();
+            head.flush();
+            const std::string note = "D " + std::to_string(slip) + "\n";
+            (void)!::write(log, note.data(), note.size());
+        }
+    } catch (const std::exception& e) {
+        const std::string note = std::string("E ") + e.what() + "\n";
+        (void)!::write(log, note.data(), note.size());
+    }
+    _exit(3);
+}
+
+// The dockets a lane's log names as durable, and the errors it met.
+void readLog(const QString& path, std::set<int>& durable, std::vector<std::string>& errors)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return;
+    const QByteArray all = f.readAll();
+    for (const QByteArray& line : all.left(all.lastIndexOf('\n') + 1).split('\n')) {
+        if (line.startsWith("D "))
+            durable.insert(line.mid(2).toInt());
+        else if (line.startsWith("E "))
+            errors.push_back(line.mid(2).toStdString());
+    }
+}
+
+// ------------------------------------------------------------------ checks
+
+QString sourceFile(const char* relative) { return QDir(QStringLiteral(BRINDLE_SOURCE_DIR)).filePath(relative); }
+
+struct RowSeen {
+    QString slipCoy, code;
+    double amount = 0;
+};
+
+// Reads the live rows of a table through the program's own open path.
+std::vector<RowSeen> rowsOf(const QString& folder, const char* table, const char* codeField, const char* amountField)
+{
+    std::vector<RowSeen> out;
+    Table t;
+    t.open(folder, table);
+    for (t.first(); !t.eof(); t.next())
+        out.push_back({t.field("SLIPCOY").asString(), t.field(codeField).asString(), t.field(amountField).asFloat()});
+    return out;
+}
+
+void check(const QString& folder, const std::set<int>& durable, std::vector<std::string>& faults, int& checked)
+{
+    auto fault = [&](const std::string& what) { faults.push_back(what); };
+    std::vector<RowSeen> heads, lines;
+    try {
+        heads = rowsOf(folder, "CshSales", "CASHIER", "NETAMT");
+        lines = rowsOf(folder, "SalesDet", "MATCODE", "NETPRICE");
+    } catch (const DataError& e) {
+        fault(std::string("the tables do not open: ") + e.what());
+        return;
+    }
+    std::map<QString, std::vector<const RowSeen*>> headsOf, linesOf_;
+    for (const RowSeen& r : heads)
+        headsOf[r.slipCoy].push_back(&r);
+    for (const RowSeen& r : lines)
+        linesOf_[r.slipCoy].push_back(&r);
+    for (int slip : durable) {
+        const QString key = keyOf(slip);
+        const auto& h = headsOf[key];
+        const auto& l = linesOf_[key];
+        double total = 0;
+        for (int i = 0; i < linesOf(slip); ++i)
+            total += priceOf(slip, i);
+        if (h.size() != 1 || h.front()->amount != total)
+            fault("durable docket " + key.toStdString() + ": " + std::to_string(h.size()) + " headers");
+        std::set<QString> codes;
+        for (const RowSeen* r : l)
+            codes.insert(r->code);
+        bool whole = int(l.size()) == linesOf(slip);
+        for (int i = 0; i < linesOf(slip); ++i)
+            whole = whole && codes.count(codeOf(slip, i));
+        if (!whole)
+            fault("durable docket " + key.toStdString() + ": " + std::to_string(l.size()) + " of "
+                  + std::to_string(linesOf(slip)) + " lines");
+        ++checked;
+    }
+    // The folder check.
+    try {
+        for (const FolderDifference& d : checkDataFolder(folder))
+            fault("check: " + d.table.toStdString() + ": " + d.text.toStdString());
+    } catch (const DataError& e) {
+        fault(std::string("check failed: ") + e.what());
+    }
+    // dbfread reads what the program reads.
+    for (const auto& [table, codeField, ours] :
+         {std::tuple{"CshSales", "CASHIER", &heads}, std::tuple{"SalesDet", "MATCODE", &lines}}) {
+        const Run r = run("/usr/bin/python3",
+                          {sourceFile("tests/data/oracle/dbf_oracle.py"), "read-vfp", findTableFile(folder, table)});
+        if (r.status != 0) {
+            fault(std::string("dbfread cannot read ") + table + ": " + r.err.trimmed().right(300).toStdString());
+            continue;
+        }
+        const QJsonArray rows = QJsonDocument::fromJson(r.out.toUtf8()).object()["dbfread"].toArray();
+        bool same = rows.size() == qsizetype(ours->size());
+        for (qsizetype i = 0; same && i < rows.size(); ++i)
+            same = rows[i].toObject()["SLIPCOY"].toString() == (*ours)[size_t(i)].slipCoy
+                   && rows[i].toObject()[codeField].toString() == (*ours)[size_t(i)].code;
+        if (!same)
+            fault(std::string("dbfread reads ") + table + " otherwise (" + std::to_string(rows.size()) + " rows, ours "
+                  + std::to_string(ours->size()) + ")");
+    }
+    // XBase::Index finds what the program finds in every tag.
+    for (const char* table : {"CshSales", "SalesDet"}) {
+        try {
+            Table t;
+            t.open(folder, table);
+            auto* ix = dynamic_cast<cdx::CdxTableIndex*>(t.index());
+            if (!ix) {
+                fault(std::string(table) + " has no index");
+                continue;
+            }
+            cdx::CdxFile::ReadLock lock(ix->file());
+            for (const auto& b : ix->bound()) {
+                QStringList want;
+                for (const auto& [key, recno] : ix->file().entries(ix->file().findTag(b.name))) {
+                    std::string k = key;
+                    while (!k.empty() && uint8_t(k.back()) == b.spec.trail)
+                        k.pop_back();
+                    want << QString::fromLatin1(QByteArray::fromStdString(k).toHex()) + "\t" + QString::number(recno);
+                }
+                const Run r = run("/usr/bin/perl", {sourceFile("tests/data/oracle/cdx_dump.pl"),
+                                                    QString::fromStdString(ix->file().path()),
+                                                    QString::fromStdString(b.name), "raw"});
+                const QStringList got = r.out.split('\n', Qt::SkipEmptyParts);
+                if (r.status != 0 || got != want)
+                    fault(std::string("XBase::Index reads tag ") + b.name + " of " + table + " otherwise ("
+                          + std::to_string(got.size()) + " entries, ours " + std::to_string(want.size()) + ")");
+            }
+        } catch (const DataError& e) {
+            fault(std::string("the index of ") + table + " cannot be read: " + e.what());
+        }
+    }
+}
+
+// ------------------------------------------------------------------ the soak
+
+struct Totals {
+    int cuts = 0;
+    int durable = 0;
+    int checked = 0;
+    std::vector<std::string> faults;
+};
+
+// One round: lanes sell on folder until killed at a random moment; then
+// cut() takes what the device holds and checks it.
+void round(const Options& o, int n, std::mt19937& rng, const QString& folder, const QString& logs,
+           const std::function<QString()>& cut, const std::function<void()>& release, Totals& totals)
+{
+    std::vector<pid_t> pids;
+    for (int l = 0; l < o.lanes; ++l) {
+        const QString log = QString("%1/lane%2.log").arg(logs).arg(l);
+        const int first = (l + 1) * 10000000 + n * 100000;
+        const pid_t pid = fork();
+        if (pid == 0)
+            lane(folder, l, log, first);
+        pids.push_back(pid);
+    }
+    std::uniform_int_distribution<int> wait(o.minMs, o.maxMs);
+    const int ms = wait(rng);
+    std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+    for (pid_t p : pids)
+        ::kill(p, SIGKILL);
+    for (pid_t p : pids)
+        ::waitpid(p, nullptr, 0);
+    const QString copy = cut();   // at once: what the device holds now
+    std::set<int> durable;
+    std::vector<std::string> laneErrors;
+    for (int l = 0; l < o.lanes; ++l)
+        readLog(QString("%1/lane%2.log").arg(logs).arg(l), durable, laneErrors);
+    for (const std::string& e : laneErrors)
+        totals.faults.push_back(QString("cut %1: a lane stopped: %2").arg(n).arg(QString::fromStdString(e)).toStdString());
+    int checked = 0;
+    std::vector<std::string> faults;
+    if (!copy.isEmpty()) {
+        // Kept as the cut left it, before the check opens (and mends) it.
+        QTemporaryDir asCut(QDir::tempPath() + "/powercut-cut-XXXXXX");
+        if (!o.keep.isEmpty())
+            run("/usr/bin/cp", {"-a", copy, asCut.filePath("data")});
+        check(copy, durable, faults, checked);
+        if (!faults.empty() && !o.keep.isEmpty()) {
+            QDir().mkpath(o.keep);
+            run("/usr/bin/cp", {"-a", asCut.filePath("data"), QString("%1/cut%2").arg(o.keep).arg(n)});
+        }
+    } else {
+        faults.push_back("the copy could not be mounted");
+    }
+    release();
+    ++totals.cuts;
+    totals.durable = int(durable.size());
+    totals.checked += checked;
+    for (const std::string& f : faults)
+        totals.faults.push_back(QString("cut %1 (%2 ms): %3").arg(n).arg(ms).arg(QString::fromStdString(f)).toStdString());
+    std::printf("cut %d after %d ms: %zu dockets logged durable so far, %d checked, %zu faults\n", n, ms,
+                durable.size(), checked, faults.size());
+    std::fflush(stdout);
+}
+
+int soakPlain(const Options& o, Totals& totals)
+{
+    const QString folder = o.plain + "/data";
+    if (QFileInfo::exists(folder)) {
+        std::fprintf(stderr, "%s exists already\n", qPrintable(folder));
+        return 2;
+    }
+    createDataFolder(folder);
+    std::mt19937 rng(o.seed);
+    for (int n = 0; n < o.cuts; ++n)
+        round(o, n, rng, folder, o.plain, [&] { return folder; }, [] {}, totals);
+    return 0;
+}
+
+int soakImage(const Options& o, Totals& totals)
+{
+    if (::geteuid() != 0) {
+        std::fprintf(stderr, "The power-cut soak needs root (a loop device and mounts); try --plain DIR.\n");
+        return 2;
+    }
+    QTemporaryDir work(o.work.isEmpty() ? QDir::tempPath() + "/powercut-XXXXXX" : o.work + "/powercut-XXXXXX");
+    const QString image = work.filePath("shop.img"), copy = work.filePath("cut.img");
+    const QString live = work.filePath("live"), seen = work.filePath("seen");
+    QDir().mkpath(live);
+    QDir().mkpath(seen);
+    QString device;
+    if (!must("/usr/bin/truncate", {"-s", "512M", image}) || !must("/usr/sbin/mkfs.ext4", {"-q", "-F", image})
+        || !must("/usr/sbin/losetup", {"-f", "--show", image}, &device)) {
+        std::fprintf(stderr, "The loop device could not be set up.\n");
+        return 2;
+    }
+    struct Undo {
+        QString device, live;
+        ~Undo()
+        {
+            run("/usr/bin/umount", {live});
+            run("/usr/sbin/losetup", {"-d", device});
+        }
+    } undo{device, live};
+    if (!must("/usr/bin/mount", {"-o", "commit=600", device, live})) {
+        std::fprintf(stderr, "The image could not be mounted.\n");
+        return 2;
+    }
+    const QString folder = live + "/data";
+    createDataFolder(folder);
+    ::sync();   // the empty folder is on the device before the first cut
+    std::printf("image %s on %s, mounted with commit=600 at %s\n", qPrintable(image), qPrintable(device),
+                qPrintable(live));
+    std::mt19937 rng(o.seed);
+    QString copyDevice;
+    for (int n = 0; n < o.cuts; ++n) {
+        auto cut = [&]() -> QString {
+            // What the device holds: the backing file as the loop device
+            // wrote it, without what the file system still keeps in memory.
+            if (!must("/usr/bin/cp", {"--sparse=always", image, copy})
+                || !must("/usr/sbin/losetup", {"-f", "--show", copy}, &copyDevice))
+                return {};
+            // Mounting replays the journal, as after a power cut.
+            if (!must("/usr/bin/mount", {copyDevice, seen}))
+                return {};
+            return seen + "/data";
+        };
+        auto release = [&] {
+            run("/usr/bin/umount", {seen});
+            if (!copyDevice.isEmpty())
+                run("/usr/sbin/losetup", {"-d", copyDevice});
+            copyDevice.clear();
+            QFile::remove(copy);
+        };
+        round(o, n, rng, folder, work.path(), cut, release, totals);
+    }
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    Options o;
+    const QStringList args = app.arguments();
+    for (qsizetype i = 1; i < args.size(); ++i) {
+        const QString& a = args[i];
+        const QString next = i + 1 < args.size() ? args[i + 1] : QString();
+        if (a == "--cuts")
+            o.cuts = next.toInt(), ++i;
+        else if (a == "--lanes")
+            o.lanes = next.toInt(), ++i;
+        else if (a == "--seed")
+            o.seed = next.toUInt(), ++i;
+        else if (a == "--plain")
+            o.plain = next, ++i;
+        else if (a == "--work")
+            o.work = next, ++i;
+        else if (a == "--keep")
+            o.keep = next, ++i;
+        else {
+            std::fprintf(stderr, "usage: powercut_soak [--cuts N] [--lanes N] [--seed N] [--work DIR] [--keep DIR] "
+                                 "[--plain DIR]\n");
+            return 2;
+        }
+    }
+    Totals totals;
+    int status = 0;
+    try {
+        status = o.plain.isEmpty() ? soakImage(o, totals) : soakPlain(o, totals);
+    } catch (const DataError& e) {
+        std::fprintf(stderr, "%s\n", e.what());
+        return 2;
+    }
+    if (status != 0)
+        return status;
+    std::printf("%s: %d cuts, %d lanes, %d dockets logged durable, %d checks of a durable docket, %zu faults "
+                "(seed %u)\n",
+                o.plain.isEmpty() ? "power cuts of a loop device" : "lanes killed on a plain folder", totals.cuts,
+                o.lanes, totals.durable, totals.checked, totals.faults.size(), o.seed);
+    for (const std::string& f : totals.faults)
+        std::printf("FAULT: %s\n", f.c_str());
+    return totals.faults.empty() ? 0 : 1;
+}

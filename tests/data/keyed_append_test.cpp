@@ -1,0 +1,187 @@
+// The look-up-and-append (Table::postIfAbsent): lanes adding the same keys
+// at once add each key once; only live rows count; the table ends on the row
+// added or found; a header lock held past the lock wait is a clear error
+// that leaves the row pending.
+#include "data/DataError.h"
+#include "data/Table.h"
+#include "data/cdx/CdxTableIndex.h"
+#include "data/dbf/FileIo.h"
+#include "LaneProcesses.h"
+#include "TagChecks.h"
+
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <map>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+using namespace brindle::data;
+using brindle::testing::laneResult;
+using brindle::testing::LaneChecks;
+using brindle::testing::Signal;
+using brindle::testing::startLane;
+
+namespace {
+
+class KeyedAppendTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        folder = dir.path();
+        createTable(folder, "StkLine", {ColumnDef::character("CNTRLCODE", 10), ColumnDef::integer("COYCODE"),
+                                        ColumnDef::character("STKDESC", 20), ColumnDef::memo("NOTES")});
+    }
+
+    // Adds (code, coy) unless it is there; true when added.
+    static KeyedAppend add(Table& t, const QString& code, int coy, const QString& desc = "line")
+    {
+        t.append();
+        t.field("CNTRLCODE").setString(code);
+        t.field("COYCODE").setInteger(coy);
+        t.field("STKDESC").setString(desc);
+        return t.postIfAbsent({"CNTRLCODE", "COYCODE"});
+    }
+
+    QTemporaryDir dir;
+    QString folder;
+};
+
+} // namespace
+
+// Four lanes adding the same forty keys at the same moment, each in its own
+// order: every key is in the table once, added by exactly one lane, and the
+// others found it.  With the look-up through a tag on the first key field,
+// and by reading the rows (no index, or a tag on another field).
+TEST_F(KeyedAppendTest, FourLanesAddingTheSameKeysAtOnceAddEachKeyOnce)
+{
+    struct Case {
+        const char* name;
+        QStringList tags;
+    };
+    for (const Case& c : {Case{"through a tag", {"CNTRLCODE"}}, Case{"no index", {}},
+                          Case{"a tag on another field", {"COYCODE"}}}) {
+        SCOPED_TRACE(c.name);
+        zap(folder, "StkLine");
+        if (!c.tags.isEmpty())
+            cdx::reindexTable(folder, "StkLine", c.tags);
+        constexpr int kLanes = 4, kKeys = 40;
+        Signal go[kLanes];
+        int fds[kLanes][2];
+        pid_t lanes[kLanes];
+        for (int n = 0; n < kLanes; ++n) {
+            ASSERT_EQ(::pipe(fds[n]), 0);
+            lanes[n] = startLane([&, n] {
+                LaneChecks checks;
+                Table t;
+                t.open(folder, "StkLine");
+                go[n].wait();
+                int added = 0;
+                for (int i = 0; i < kKeys; ++i) {
+                    const int k = (i * (n + 1) * 7 + n * 11) % kKeys;   // each lane its own order
+                    const KeyedAppend r = add(t, QString("L%1").arg(k), 1 + k % 2, QString("lane %1").arg(n));
+                    checks.expect(t.field("CNTRLCODE").asString() == QString("L%1").arg(k), "on the key's row");
+                    checks.expect(t.state() == TableState::Browse, "browsing");
+                    added += r == KeyedAppend::Added;
+                }
+                (void)!::write(fds[n][1], &added, sizeof added);
+                return checks.failures;
+            });
+        }
+        for (Signal& s : go)
+            s.send();
+        int added = 0;
+        for (int n = 0; n < kLanes; ++n) {
+            EXPECT_EQ(laneResult(lanes[n]), "done");
+            int each = 0;
+            EXPECT_EQ(::read(fds[n][0], &each, sizeof each), ssize_t(sizeof each));
+            added += each;
+            ::close(fds[n][0]);
+            ::close(fds[n][1]);
+        }
+        EXPECT_EQ(added, kKeys);
+        Table t;
+        t.open(folder, "StkLine");
+        std::map<QString, int> seen;
+        for (t.first(); !t.eof(); t.next())
+            ++seen[t.field("CNTRLCODE").asString() + "/" + QString::number(t.field("COYCODE").asInteger())];
+        EXPECT_EQ(seen.size(), size_t(kKeys));
+        for (const auto& [key, times] : seen)
+            EXPECT_EQ(times, 1) << key.toStdString();
+        t.close();
+        if (!c.tags.isEmpty())
+            brindle::testing::expectTagsMatchRecords(folder, "StkLine");
+    }
+}
+
+// Only live rows count; every key field must match as stored; the table
+// ends on the row found, and the new row is dropped.
+TEST_F(KeyedAppendTest, OnlyALiveRowWithEveryKeyFieldAlikeIsFound)
+{
+    for (const bool indexed : {true, false}) {
+        SCOPED_TRACE(indexed ? "through a tag" : "reading the rows");
+        zap(folder, "StkLine");
+        if (indexed)
+            cdx::reindexTable(folder, "StkLine", {"CNTRLCODE"});
+        Table t;
+        t.open(folder, "StkLine");
+        EXPECT_EQ(add(t, "BREAD", 1, "first"), KeyedAppend::Added);
+        EXPECT_EQ(add(t, "MILK", 1), KeyedAppend::Added);
+        EXPECT_EQ(add(t, "BREAD", 1, "second"), KeyedAppend::Found);
+        EXPECT_EQ(t.recNo(), 1u);
+        EXPECT_EQ(t.field("STKDESC").asString(), "first");
+        EXPECT_EQ(t.state(), TableState::Browse);
+        EXPECT_EQ(add(t, "BREAD", 2), KeyedAppend::Added);     // another company
+        EXPECT_EQ(add(t, "bread", 1), KeyedAppend::Added);     // letter case counts
+        EXPECT_EQ(add(t, "BREAD ", 1), KeyedAppend::Found);    // padding blanks do not
+        t.goTo(2);
+        t.deleteRecord();
+        EXPECT_EQ(add(t, "MILK", 1, "again"), KeyedAppend::Added);   // the deleted row does not count
+        EXPECT_EQ(t.recNo(), 5u);
+        EXPECT_EQ(t.recordCount(), 5u);
+        t.append();
+        EXPECT_THROW(t.postIfAbsent({"NOSUCH"}), DataError);
+        EXPECT_THROW(t.postIfAbsent({"NOTES"}), DataError);
+        EXPECT_THROW(t.postIfAbsent({}), DataError);
+        t.cancel();
+        EXPECT_THROW(t.postIfAbsent({"CNTRLCODE"}), DataError);   // no row started
+    }
+}
+
+// Another lane holding the header lock past this table's lock wait: the
+// step fails naming the table and the lock, nothing is written, and the row
+// stays pending to be posted again.
+TEST_F(KeyedAppendTest, AHeaderLockHeldPastTheLockWaitIsAClearErrorAndTheRowStaysPending)
+{
+    Signal held, release;
+    const std::string path = findTableFile(folder, "StkLine").toStdString();
+    const pid_t holder = startLane([&] {
+        const int fd = ::open(path.c_str(), O_RDWR);
+        if (fd < 0 || !dbf::tryLock(fd, dbf::LockKind::Write, dbf::kHeaderLockOffset, 1))
+            return 1;
+        held.send();
+        release.wait();
+        ::close(fd);
+        return 0;
+    });
+    ASSERT_TRUE(held.wait());
+    Table t;
+    t.open(folder, "StkLine");
+    t.setLockWait(20);
+    try {
+        add(t, "BREAD", 1);
+        ADD_FAILURE() << "added under another lane's lock";
+    } catch (const DataError& e) {
+        const std::string m = e.what();
+        EXPECT_NE(m.find("StkLine"), std::string::npos) << m;
+        EXPECT_NE(m.find("locked by another user"), std::string::npos) << m;
+    }
+    EXPECT_EQ(t.state(), TableState::Append);
+    t.refresh();
+    release.send();
+    EXPECT_EQ(laneResult(holder), "done");
+    EXPECT_EQ(t.postIfAbsent({"CNTRLCODE", "COYCODE"}), KeyedAppend::Added);
+    EXPECT_EQ(t.recordCount(), 1u);
+    EXPECT_EQ(t.field("CNTRLCODE").asString(), "BREAD");
+}
