@@ -286,8 +286,8 @@ struct IndexExpression::Node {
 
 namespace {
 
-using Node = IndexExpression::Node;
-using NodePtr = std::unique_ptr<Node>;
+using ExprNode = IndexExpression::Node;
+using NodePtr = std::unique_ptr<ExprNode>;
 
 class Parser {
 public:
@@ -310,15 +310,15 @@ private:
         advance();
     }
 
-    static NodePtr make(Node::Op op, Type type)
+    static NodePtr make(ExprNode::Op op, Type type)
     {
-        auto n = std::make_unique<Node>();
+        auto n = std::make_unique<ExprNode>();
         n->op = op;
         n->type = type;
         return n;
     }
 
-    static void needLogical(const Node& n, const char* where)
+    static void needLogical(const ExprNode& n, const char* where)
     {
         if (n.type != Type::Logical)
             refuse(std::string(where) + " needs a logical value, not " + typeName(n.type));
@@ -332,7 +332,7 @@ private:
             NodePtr right = parseAnd();
             needLogical(*left, "OR");
             needLogical(*right, "OR");
-            left = combine(Node::Op::Or, std::move(left), std::move(right));
+            left = combine(ExprNode::Op::Or, std::move(left), std::move(right));
         }
         return left;
     }
@@ -345,12 +345,12 @@ private:
             NodePtr right = parseNot();
             needLogical(*left, "AND");
             needLogical(*right, "AND");
-            left = combine(Node::Op::And, std::move(left), std::move(right));
+            left = combine(ExprNode::Op::And, std::move(left), std::move(right));
         }
         return left;
     }
 
-    static NodePtr combine(Node::Op op, NodePtr left, NodePtr right)
+    static NodePtr combine(ExprNode::Op op, NodePtr left, NodePtr right)
     {
         NodePtr n = make(op, Type::Logical);
         n->nullable = left->nullable || right->nullable;
@@ -365,7 +365,7 @@ private:
             advance();
             NodePtr arg = parseNot();
             needLogical(*arg, "NOT");
-            NodePtr n = make(Node::Op::Not, Type::Logical);
+            NodePtr n = make(ExprNode::Op::Not, Type::Logical);
             n->nullable = arg->nullable;
             n->args.push_back(std::move(arg));
             return n;
@@ -387,7 +387,7 @@ private:
             refuse(std::string("cannot compare ") + typeName(left->type) + " with " + typeName(right->type));
         if (left->type == Type::Logical && op != Tok::Eq && op != Tok::EqEq && op != Tok::Ne)
             refuse("logical values are only compared for equality");
-        NodePtr n = make(Node::Op::Compare, Type::Logical);
+        NodePtr n = make(ExprNode::Op::Compare, Type::Logical);
         n->oper = op;
         n->nullable = left->nullable || right->nullable;
         n->args.push_back(std::move(left));
@@ -403,7 +403,7 @@ private:
             advance();
             NodePtr right = parseMul();
             if (op == Tok::Plus && left->type == Type::Text && right->type == Type::Text) {
-                NodePtr n = make(Node::Op::Concat, Type::Text);
+                NodePtr n = make(ExprNode::Op::Concat, Type::Text);
                 n->width = left->width + right->width;
                 n->variable = left->variable || right->variable;
                 n->nullable = left->nullable || right->nullable;
@@ -433,7 +433,7 @@ private:
         if (!isNumeric(left->type) || !isNumeric(right->type))
             refuse(std::string("cannot use ") + (op == Tok::Plus ? "+" : op == Tok::Minus ? "-" : op == Tok::Star ? "*" : "/")
                    + " on " + typeName(left->type) + " and " + typeName(right->type));
-        NodePtr n = make(Node::Op::Arith, Type::Number);
+        NodePtr n = make(ExprNode::Op::Arith, Type::Number);
         n->oper = op;
         n->nullable = left->nullable || right->nullable;
         n->args.push_back(std::move(left));
@@ -448,12 +448,12 @@ private:
             NodePtr arg = parseUnary();
             if (!isNumeric(arg->type))
                 refuse(std::string("cannot negate ") + typeName(arg->type));
-            if (arg->op == Node::Op::Literal) {
+            if (arg->op == ExprNode::Op::Literal) {
                 arg->literal.number = -arg->literal.number;
                 arg->type = Type::Number;
                 return arg;
             }
-            NodePtr zero = make(Node::Op::Literal, Type::Number);
+            NodePtr zero = make(ExprNode::Op::Literal, Type::Number);
             return arith(Tok::Minus, std::move(zero), std::move(arg));
         }
         if (tok_.kind == Tok::Plus) {
@@ -469,21 +469,21 @@ private:
         switch (t.kind) {
         case Tok::Text: {
             advance();
-            NodePtr n = make(Node::Op::Literal, Type::Text);
+            NodePtr n = make(ExprNode::Op::Literal, Type::Text);
             n->literal.text = t.text;
             n->width = t.text.size();
             return n;
         }
         case Tok::Number: {
             advance();
-            NodePtr n = make(Node::Op::Literal, Type::Number);
+            NodePtr n = make(ExprNode::Op::Literal, Type::Number);
             n->literal.number = t.number;
             return n;
         }
         case Tok::True:
         case Tok::False: {
             advance();
-            NodePtr n = make(Node::Op::Literal, Type::Logical);
+            NodePtr n = make(ExprNode::Op::Literal, Type::Logical);
             n->literal.logical = t.kind == Tok::True;
             return n;
         }
@@ -520,7 +520,7 @@ private:
         if (index < 0)
             refuse("the table has no field " + name);
         const FieldDesc& f = layout.fields[size_t(index)];
-        NodePtr n = make(Node::Op::Field, Type::Text);
+        NodePtr n = make(ExprNode::Op::Field, Type::Text);
         n->field = f;
         n->nullable = f.nullBit >= 0;
         switch (f.type) {
@@ -556,9 +556,9 @@ private:
     }
 
     // A number written out as an argument (it fixes the key's width).
-    static int constant(const Node& n, const char* fn, const char* what)
+    static int constant(const ExprNode& n, const char* fn, const char* what)
     {
-        if (n.op != Node::Op::Literal || !isNumeric(n.type))
+        if (n.op != ExprNode::Op::Literal || !isNumeric(n.type))
             refuse(std::string(fn) + "() needs its " + what + " written out as a number");
         if (n.literal.number < 0 || n.literal.number > 1000 || n.literal.number != std::floor(n.literal.number))
             refuse(std::string(fn) + "() has an impossible " + what);
@@ -586,7 +586,7 @@ private:
             refuse(std::string(fname) + "() takes " + std::to_string(info->minArgs)
                    + (info->maxArgs != info->minArgs ? " to " + std::to_string(info->maxArgs) : std::string())
                    + " values, not " + std::to_string(args.size()));
-        NodePtr n = make(Node::Op::Call, Type::Text);
+        NodePtr n = make(ExprNode::Op::Call, Type::Text);
         n->fn = info->fn;
         for (const NodePtr& a : args)
             n->nullable = n->nullable || a->nullable;
@@ -594,7 +594,7 @@ private:
             if (args[i]->type != Type::Text)
                 refuse(std::string(fname) + "() needs text, not " + typeName(args[i]->type));
         };
-        const Node* a0 = args.empty() ? nullptr : args[0].get();
+        const ExprNode* a0 = args.empty() ? nullptr : args[0].get();
         switch (info->fn) {
         case Fn::Upper:
         case Fn::Lower:
@@ -632,7 +632,7 @@ private:
             needText(0);
             n->n1 = constant(*args[1], fname, "length");
             if (args.size() > 2) {
-                if (args[2]->op != Node::Op::Literal || args[2]->type != Type::Text || args[2]->literal.text.empty())
+                if (args[2]->op != ExprNode::Op::Literal || args[2]->type != Type::Text || args[2]->literal.text.empty())
                     refuse(std::string(fname) + "() needs its padding written out as text");
                 n->pad = args[2]->literal.text[0];
             }
@@ -682,7 +682,7 @@ private:
         }
         n->args = std::move(args);
         if (n->fn == Fn::Deleted) {
-            n->op = Node::Op::Deleted;
+            n->op = ExprNode::Op::Deleted;
         }
         return n;
     }
@@ -699,20 +699,20 @@ struct Evaluator {
     const dbf::TextCodec& codec;
     const uint8_t* record;
 
-    void eval(const Node& n, Value& out) const
+    void eval(const ExprNode& n, Value& out) const
     {
         out.null = false;
         switch (n.op) {
-        case Node::Op::Literal:
+        case ExprNode::Op::Literal:
             out = n.literal;
             return;
-        case Node::Op::Deleted:
+        case ExprNode::Op::Deleted:
             out.logical = record[0] == dbf::kDeletedFlag;
             return;
-        case Node::Op::Field:
+        case ExprNode::Op::Field:
             field(n, out);
             return;
-        case Node::Op::Concat: {
+        case ExprNode::Op::Concat: {
             eval(*n.args[0], out);
             Value right;
             eval(*n.args[1], right);
@@ -720,7 +720,7 @@ struct Evaluator {
             out.text += right.text;
             return;
         }
-        case Node::Op::Arith: {
+        case ExprNode::Op::Arith: {
             Value right;
             eval(*n.args[0], out);
             eval(*n.args[1], right);
@@ -733,31 +733,31 @@ struct Evaluator {
             }
             return;
         }
-        case Node::Op::Compare:
+        case ExprNode::Op::Compare:
             compare(n, out);
             return;
-        case Node::Op::And:
-        case Node::Op::Or: {
+        case ExprNode::Op::And:
+        case ExprNode::Op::Or: {
             Value right;
             eval(*n.args[0], out);
             eval(*n.args[1], right);
             const bool a = !out.null && out.logical, b = !right.null && right.logical;
             out.null = false;
-            out.logical = n.op == Node::Op::And ? a && b : a || b;
+            out.logical = n.op == ExprNode::Op::And ? a && b : a || b;
             return;
         }
-        case Node::Op::Not:
+        case ExprNode::Op::Not:
             eval(*n.args[0], out);
             out.logical = !out.null && !out.logical;
             out.null = false;
             return;
-        case Node::Op::Call:
+        case ExprNode::Op::Call:
             call(n, out);
             return;
         }
     }
 
-    void field(const Node& n, Value& out) const
+    void field(const ExprNode& n, Value& out) const
     {
         const FieldDesc& f = n.field;
         if (f.nullBit >= 0 && dbf::nullBitSet(layout, record, f.nullBit)) {
@@ -810,7 +810,7 @@ struct Evaluator {
         return 0;
     }
 
-    void compare(const Node& n, Value& out) const
+    void compare(const ExprNode& n, Value& out) const
     {
         Value a, b;
         eval(*n.args[0], a);
@@ -851,7 +851,7 @@ struct Evaluator {
         }
     }
 
-    void call(const Node& n, Value& out) const
+    void call(const ExprNode& n, Value& out) const
     {
         if (n.fn == Fn::Empty || n.fn == Fn::IsNull) {
             Value a;
@@ -1029,7 +1029,7 @@ std::shared_ptr<const IndexExpression> IndexExpression::compile(const std::strin
     e->root_ = Parser(trimmed, context).parse();
     // A lone integer field keeps the integer key a tag on it has; any other
     // integer value is a number.
-    if (e->root_->type == Type::Integer && e->root_->op != Node::Op::Field)
+    if (e->root_->type == Type::Integer && e->root_->op != ExprNode::Op::Field)
         e->root_->type = Type::Number;
     e->layout_ = *context.layout;
     e->codec_ = context.codec;
@@ -1054,7 +1054,7 @@ IndexExpression::Type IndexExpression::type() const { return root_->type; }
 
 int IndexExpression::plainField() const
 {
-    if (root_->op != Node::Op::Field)
+    if (root_->op != ExprNode::Op::Field)
         return -1;
     return layout_.indexOf(root_->field.name);
 }
@@ -1065,7 +1065,7 @@ bool IndexExpression::readsKeyFromField() const
 {
     // A tag on one field: its key comes straight from the field's bytes
     // (see CdxKey.h), as it always has; a varchar's value is its text.
-    return root_->op == Node::Op::Field && root_->field.type != FieldType::Varchar;
+    return root_->op == ExprNode::Op::Field && root_->field.type != FieldType::Varchar;
 }
 
 bool IndexExpression::variableWidth() const { return root_->type == Type::Text && root_->variable; }

@@ -7,6 +7,7 @@
 #include "data/dbf/DatabaseContainer.h"
 #include "data/dbf/DbfFormat.h"
 #include "data/dbf/FileIo.h"
+#include "data/dbf/TableFiles.h"
 #include "data/dbf/TextCodec.h"
 
 #include <QDir>
@@ -337,27 +338,23 @@ std::string indexPathFor(const std::string& tablePath, bool* exists, bool* folde
     QFileInfo info(QString::fromStdString(tablePath));
     const QString stem = info.completeBaseName();
     QDir dir = info.dir();
-    const QStringList all = dir.entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
-    if (folder)
-        *folder = false;
-    for (const QString& name : all) {
-        QFileInfo fi(name);
-        if (fi.completeBaseName().compare(stem, Qt::CaseInsensitive) == 0
-            && fi.suffix().compare("cdx", Qt::CaseInsensitive) == 0) {
-            const bool isFile = QFileInfo(dir.filePath(name)).isFile();
-            if (exists)
-                *exists = isFile;
-            if (folder)
-                *folder = !isFile;
-            return dir.filePath(name).toStdString();
-        }
-    }
-    if (exists)
-        *exists = !found.empty();
-    if (!found.empty())
-        return found;
     const bool lowerExt = info.suffix() == info.suffix().toLower();
-    return dir.filePath(stem + (lowerExt ? ".cdx" : ".CDX")).toStdString();
+    const QString usual = dir.filePath(stem + (lowerExt ? ".cdx" : ".CDX"));
+    std::string found = dbf::findFile(dir.path(), stem + QLatin1String(".cdx"));
+    // A folder in the index file's place is found by the usual spellings
+    // only (findFile lists files, not folders).
+    if (found.empty())
+        for (const QString& name : {usual, dir.filePath(stem + ".cdx"), dir.filePath(stem + ".CDX")})
+            if (QFileInfo(name).isDir()) {
+                found = name.toStdString();
+                break;
+            }
+    const bool isFile = !found.empty() && QFileInfo(QString::fromStdString(found)).isFile();
+    if (exists)
+        *exists = isFile;
+    if (folder)
+        *folder = !found.empty() && !isFile;
+    return found.empty() ? usual.toStdString() : found;
 }
 
 std::unique_ptr<TableIndex> openCompoundIndex(const TableIndexContext& ctx)
