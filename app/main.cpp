@@ -13,6 +13,7 @@
 #include "pos/forms/CompletionDialogs.h"
 #include "pos/forms/SaleScreen.h"
 #include "pos/seams/StockScreens.h"
+#include "purchasing/forms/PurchasingScreens.h"
 #include "report/ReportFonts.h"
 #include "shell/BackupProgram.h"
 #include "shell/forms/MainMenu.h"
@@ -83,6 +84,8 @@ int main(int argc, char** argv)
 
     // The customer list as a picker for the screens that look customers up.
     customers::installCustomerScreens();
+    // The stock hub's "Stock config" and "Stock take".
+    purchasing::installPurchasingScreens(paths.dataDir());
 
     shell::setSetupScreenOpener(shell::SetupScreen::StockHub, [&paths](int iCoyCode, QWidget* owner) {
         stock::StockHubRequest request;
@@ -114,6 +117,7 @@ int main(int argc, char** argv)
     const int result = app.exec();
     shell::setSaleScreenOpener(nullptr);
     customers::removeCustomerScreens();
+    purchasing::removePurchasingScreens();
     shell::setSetupScreenOpener(shell::SetupScreen::ReceiptLayouts, nullptr);
     shell::setSetupScreenOpener(shell::SetupScreen::OrderLayout, nullptr);
     shell::setSetupScreenOpener(shell::SetupScreen::StockHub, nullptr);

@@ -4,6 +4,7 @@
 #include "data/TextValues.h"
 #include "pos/Money.h"
 #include "pos/SaleColumns.h"
+#include "stock/StockControlCounter.h"
 
 #include <QCryptographicHash>
 #include <QFileInfo>
@@ -213,23 +214,6 @@ SaleRecords::SaleRecords(QString dataFolder, int coyCode)
 {
 }
 
-uint32_t SaleRecords::counterRow(Table& control)
-{
-    if (control.locate({QStringLiteral("COYCODE")}, {coyCode_}))
-        return control.recNo();
-    appendRow(control, [&](Table& t) {
-        ColumnWriter{t}("COYCODE", coyCode_);
-        setNumber(t, "LASTSLIPNO", 0);
-    });
-    // Another lane may have added one at the same moment: the first row wins.
-    control.refresh();
-    control.first();
-    if (!control.locate({QStringLiteral("COYCODE")}, {coyCode_}))
-        throw data::DataError("The stock-control record of company " + std::to_string(coyCode_)
-                              + " could not be made.");
-    return control.recNo();
-}
-
 double SaleRecords::provisionalDocketNumber() const
 {
     Table control;
@@ -240,9 +224,7 @@ double SaleRecords::provisionalDocketNumber() const
 
 double SaleRecords::takeDocketNumber()
 {
-    Table control;
-    control.open(dataFolder_, kStockControlTable);
-    return control.incrementCounter(QStringLiteral("LASTSLIPNO"), counterRow(control));
+    return stock::raiseStockControlCounter(dataFolder_, coyCode_, stock::StockCounter::LastSlipNo);
 }
 
 void SaleRecords::appendHeader(const DocketHeader& header)

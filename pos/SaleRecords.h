@@ -15,12 +15,10 @@
 // carries RECEIPTNO = the number as text and COYCODE = the company as text.
 //
 // Docket numbers.  Every lane raises the company's LASTSLIPNO by one through
-// the data layer's locked counter step (Table::incrementCounter), so two
-// lanes starting dockets at the same moment never get the same number.
-// Numbers are never reused; a docket held, voided or deleted keeps its
-// number.  A company without a stock-control row gets one (LASTSLIPNO 0) the
-// first time a docket is numbered; the counter is always the company's first
-// row in file order, so two lanes that both add one still share a counter.
+// the stock-control record's counter step (stock/StockControlCounter.h, the
+// same step that numbers supplier orders), so two lanes starting dockets at
+// the same moment never get the same number.  Numbers are never reused; a
+// docket held, voided or deleted keeps its number.
 //
 // Each call opens the tables it needs shared and closes them again, so rows
 // other lanes wrote are always seen.  Every failure throws data::DataError
@@ -286,8 +284,6 @@ public:
     int partPaidEftposDockets() const;
 
 private:
-    uint32_t counterRow(data::Table& control);
-
     QString dataFolder_;
     int coyCode_;
 };
