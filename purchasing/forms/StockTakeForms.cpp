@@ -1,6 +1,7 @@
 #include "purchasing/forms/StockTakeForms.h"
 
 #include "documents/forms/ReceiptPreviewForm.h"
+#include "platform/Clock.h"
 #include "platform/Dialogs.h"
 #include "platform/TouchLook.h"
 #include "platform/WindowPlacement.h"
@@ -425,7 +426,7 @@ void TStockTakeForm::StockValue()
         return;
     }
     try {
-        previewReport(stockValueReport(dataFolder_, iCoyCode), this);
+        previewReport(stockValueReport(dataFolder_, iCoyCode, platform::appClock().now()), this);
     } catch (const std::exception& e) {
         platform::dialogs().error(QString::fromStdString(e.what()));
     }
@@ -602,7 +603,8 @@ void TStkTakeAuditForm::Print()
         return;
     try {
         report::Report r = stockTakeAuditReport(dataFolder_, iCoyCode,
-                                                AllButton->isChecked() ? AuditRows::All : AuditRows::Differences);
+                                                AllButton->isChecked() ? AuditRows::All : AuditRows::Differences,
+                                                platform::appClock().now());
         documents::removePreviewMinimiseButtons();
         QString error;
         if (!report::printReport(report::layoutReport(r), report::PrintTarget::current(), 1, &error))
@@ -618,7 +620,8 @@ void TStkTakeAuditForm::Preview()
         return;
     try {
         previewReport(stockTakeAuditReport(dataFolder_, iCoyCode,
-                                           AllButton->isChecked() ? AuditRows::All : AuditRows::Differences),
+                                           AllButton->isChecked() ? AuditRows::All : AuditRows::Differences,
+                                           platform::appClock().now()),
                       this);
     } catch (const std::exception& e) {
         platform::dialogs().error(QString::fromStdString(e.what()));
