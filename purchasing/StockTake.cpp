@@ -373,7 +373,11 @@ bool StockTake::load(StockTakeSelection selection, const QString& lineCode, cons
         const int stkLine = items.fieldIndex(QStringLiteral("STKLINE"));
         const int subGroup = items.fieldIndex(QStringLiteral("SUBGROUP"));
         std::vector<uint32_t> chosen;
+        const qint64 records = items.recordCount();
+        const QString reading = QStringLiteral("Reading items");
+        tell(progress, reading, 0, records);
         for (items.first(); !items.eof(); items.next()) {
+            tell(progress, reading, std::min<qint64>(items.recNo(), records), records);
             if (items.field(coy).asInteger() != coyCode_)
                 continue;
             if (nonStock >= 0 && items.field(nonStock).asInteger() != 0)
@@ -481,7 +485,8 @@ std::vector<StockTake::WorkRow> StockTake::workRows()
     return out;
 }
 
-void StockTake::readItems(std::vector<ItemAt>& items, std::vector<int>& byWorkRow, const std::vector<WorkRow>& work)
+void StockTake::readItems(std::vector<ItemAt>& items, std::vector<int>& byWorkRow, const std::vector<WorkRow>& work,
+                          const ProgressFunction& progress)
 {
     // The company's first item of each code, as it stands now.
     QHash<QString, int> wanted;
@@ -494,7 +499,11 @@ void StockTake::readItems(std::vector<ItemAt>& items, std::vector<int>& byWorkRo
     const int coy = t.fieldIndex(kCoyColumn);
     const int code = t.fieldIndex(kMatCodeColumn);
     const int stock = t.fieldIndex(kNoItemsColumn);
+    const qint64 records = t.recordCount();
+    const QString reading = QStringLiteral("Reading items");
+    tell(progress, reading, 0, records);
     for (t.first(); !t.eof(); t.next()) {
+        tell(progress, reading, std::min<qint64>(t.recNo(), records), records);
         if (t.field(coy).asInteger() != coyCode_)
             continue;
         const auto at = wanted.find(t.field(code).asString());
@@ -532,7 +541,7 @@ std::vector<MovedItem> StockTake::movedItems()
     const std::vector<WorkRow> work = workRows();
     std::vector<ItemAt> items;
     std::vector<int> byWorkRow;
-    readItems(items, byWorkRow, work);
+    readItems(items, byWorkRow, work, {});
     return movedOf(work, items, byWorkRow);
 }
 
@@ -547,7 +556,7 @@ bool StockTake::UpdateStock(const ProgressFunction& progress)
             beepAndShow(StockTakeText::NothingToUpdate);
             return false;
         }
-        readItems(items, byWorkRow, work);
+        readItems(items, byWorkRow, work, progress);
         const std::vector<MovedItem> moved = movedOf(work, items, byWorkRow);
         if (!moved.empty()) {
             QStringList lines;
@@ -655,14 +664,19 @@ bool StockTake::deleteRows(const std::vector<uint32_t>& recNos, const ProgressFu
         t.refresh();
         const int coy = t.fieldIndex(kCoyColumn);
         tell(progress, what, 0, total);
+        // Shown deleted rows keep the table where it is after each delete
+        // (it does not look for the next visible row).
+        t.setShowDeleted(true);
         for (size_t i = 0; i < recNos.size(); ++i) {
             t.goTo(recNos[i]);
             if (!t.isDeleted() && t.field(coy).asInteger() == coyCode_)
                 t.deleteRecord();
             tell(progress, what, qint64(i + 1), total);
         }
+        t.setShowDeleted(false);
         t.flush();
     } catch (const data::DataError&) {
+        workTable().setShowDeleted(false);
         return false;
     }
     return true;

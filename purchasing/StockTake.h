@@ -115,7 +115,7 @@ enum class StockTakeSelection { All, ByLine };
 
 // How far a long piece of work has got.
 struct StockTakeProgress {
-    QString what;            // "Loading", "Updating stock", "Clearing"
+    QString what;            // "Reading items", "Loading", "Updating stock", "Clearing"
     qint64 done = 0;
     qint64 total = 0;
 };
@@ -200,7 +200,8 @@ private:
     struct ItemAt;
     bool companyHasRows();
     std::vector<WorkRow> workRows();
-    void readItems(std::vector<ItemAt>& items, std::vector<int>& byWorkRow, const std::vector<WorkRow>& work);
+    void readItems(std::vector<ItemAt>& items, std::vector<int>& byWorkRow, const std::vector<WorkRow>& work,
+                   const ProgressFunction& progress);
     std::vector<MovedItem> movedOf(const std::vector<WorkRow>& work, const std::vector<ItemAt>& items,
                                    const std::vector<int>& byWorkRow);
     bool deleteRows(const std::vector<uint32_t>& recNos, const ProgressFunction& progress);
