@@ -39,6 +39,8 @@
 
 #include <sqlite3.h>
 
+#include "item_bench_common.h"
+
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -52,17 +54,15 @@ using Clock = std::chrono::steady_clock;
 
 namespace {
 
+using itembench::barOf;
+using itembench::check;
+using itembench::codeOf;
+using itembench::companyOf;
+using itembench::descOf;
+
 double secondsSince(Clock::time_point start)
 {
     return std::chrono::duration<double>(Clock::now() - start).count();
-}
-
-void check(int rc, sqlite3* db, const char* what)
-{
-    if (rc != SQLITE_OK && rc != SQLITE_DONE && rc != SQLITE_ROW) {
-        std::fprintf(stderr, "sqlite %s: %s\n", what, sqlite3_errmsg(db));
-        std::exit(1);
-    }
 }
 
 // Every question answered Yes, nothing shown.
@@ -80,15 +80,6 @@ public:
     void beep() override {}
 };
 
-// Company 2's rows spread evenly among company 1's.
-int companyOf(int row, int rows1, int rows2)
-{
-    const qint64 total = qint64(rows1) + rows2;
-    return (qint64(row) + 1) * rows2 / total > qint64(row) * rows2 / total ? 2 : 1;
-}
-QString codeOf(int row) { return QString("C%1").arg(row, 7, 10, QChar('0')); }
-QString descOf(int row) { return QString("Item number %1 of the shop").arg((row * 7919) % 1000003); }
-QString barOf(int row) { return QString("94%1").arg(row, 11, 10, QChar('0')); }
 double stockOf(int row) { return row % 20 - 3; }
 // Every 25th item is a non-stock item, left out of the stock take.
 int nonStockOf(int row) { return row % 25 == 0 ? 1 : 0; }

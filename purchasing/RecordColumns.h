@@ -16,6 +16,8 @@
 #include <QDate>
 #include <QString>
 
+#include <utility>
+
 namespace brindle::purchasing::detail {
 
 struct ColumnReader {
@@ -81,9 +83,12 @@ struct ColumnWriter {
 // One guarded write: append (or edit the current row, locked and read
 // again), fill, post; whatever fails cancels the row and passes on.
 template <class Fill>
-void appendRow(data::Table& t, Fill fill)
+void guardedWrite(data::Table& t, bool append, Fill fill)
 {
-    t.append();
+    if (append)
+        t.append();
+    else
+        t.edit();
     try {
         fill(t);
         t.post();
@@ -94,16 +99,15 @@ void appendRow(data::Table& t, Fill fill)
 }
 
 template <class Fill>
+void appendRow(data::Table& t, Fill fill)
+{
+    guardedWrite(t, true, std::move(fill));
+}
+
+template <class Fill>
 void editRow(data::Table& t, Fill fill)
 {
-    t.edit();
-    try {
-        fill(t);
-        t.post();
-    } catch (...) {
-        t.cancel();
-        throw;
-    }
+    guardedWrite(t, false, std::move(fill));
 }
 
 } // namespace brindle::purchasing::detail

@@ -39,6 +39,18 @@ QVariant pageNumber(const PrintContext& c)
     return QString::number(c.pageNumber());
 }
 
+// An A4 report with 10 mm margins, titled with its preview's caption.
+report::Report a4Report(const QString& title, report::Paper paper, const QDateTime& printTime)
+{
+    report::Report r;
+    r.title = title;
+    r.page = report::PageSetup::of(paper);
+    r.page.leftMm = r.page.rightMm = 10;
+    r.page.topMm = r.page.bottomMm = 10;
+    r.printTime = printTime;
+    return r;
+}
+
 } // namespace
 
 std::vector<AuditRow> auditRows(const QString& dataFolder, int coyCode, AuditRows which)
@@ -94,12 +106,7 @@ report::Report stockTakeAuditReport(const QString& dataFolder, int coyCode, Audi
                                     const QDateTime& printTime)
 {
     const QString busName = shell::CompanyControl(dataFolder).businessName(coyCode);
-    report::Report r;
-    r.title = StockTakeText::AuditCaption;
-    r.page = report::PageSetup::of(report::Paper::A4Portrait);
-    r.page.leftMm = r.page.rightMm = 10;
-    r.page.topMm = r.page.bottomMm = 10;
-    r.printTime = printTime;
+    report::Report r = a4Report(StockTakeText::AuditCaption, report::Paper::A4Portrait, printTime);
     const double w = r.page.printableWidth();
     const FontSpec bold = FontSpec::arial(10, true);
 
@@ -161,12 +168,7 @@ report::Report stockValueReport(const QString& dataFolder, int coyCode, const QD
         totalExcl += v.valueExcl();
     }
 
-    report::Report r;
-    r.title = StockTakeText::ReviewCaption;
-    r.page = report::PageSetup::of(report::Paper::A4Landscape);
-    r.page.leftMm = r.page.rightMm = 10;
-    r.page.topMm = r.page.bottomMm = 10;
-    r.printTime = printTime;
+    report::Report r = a4Report(StockTakeText::ReviewCaption, report::Paper::A4Landscape, printTime);
     const double w = r.page.printableWidth();
     const FontSpec bold = FontSpec::arial(10, true);
 
