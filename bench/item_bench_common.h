@@ -2,6 +2,8 @@
 // The item catalogue the shop-scale benchmarks share: company 2's items
 // spread evenly among company 1's, with their codes, descriptions and bar
 // codes, and the SQLite error check of the baselines.
+#include "data/Table.h"
+
 #include <QString>
 
 #include <sqlite3.h>
@@ -21,6 +23,17 @@ inline int companyOf(int row, int rows1, int rows2)
 inline QString codeOf(int row) { return QString("C%1").arg(row, 7, 10, QChar('0')); }
 inline QString descOf(int row) { return QString("Item number %1 of the shop").arg((row * 7919) % 1000003); }
 inline QString barOf(int row) { return QString("94%1").arg(row, 11, 10, QChar('0')); }
+
+// The company's row of JXCntrl.DBF in folder.
+inline void addCompanyRow(const QString& folder, int coyCode, const QString& busName)
+{
+    brindle::data::Table c;
+    c.open(folder, "JXCntrl.DBF");
+    c.append();
+    c.field("COYCODE").setInteger(coyCode);
+    c.field("BUSNAME").setString(busName);
+    c.post();
+}
 
 // Stops the run on an SQLite error.
 inline void check(int rc, sqlite3* db, const char* what)

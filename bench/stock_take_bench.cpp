@@ -97,14 +97,7 @@ struct Shop {
         QDir().mkpath(data);
         for (const char* t : {"JXCntrl.DBF", "Materials.DBF", "StkLine.dbf", "StkCntrl.DBF", "StkTake.DBF"})
             data::createCatalogueTable(data, *data::schema::findTable(t), false);
-        {
-            data::Table c;
-            c.open(data, "JXCntrl.DBF");
-            c.append();
-            c.field("COYCODE").setInteger(1);
-            c.field("BUSNAME").setString("Big Shop");
-            c.post();
-        }
+        itembench::addCompanyRow(data, 1, "Big Shop");
         const int total = rows1 + rows2;
         {
             data::Table t;

@@ -3,8 +3,8 @@
 // once, in a function that hands every column to a visitor, and reading and
 // writing a row walk that one list.
 //
-//   template <class V> void orderColumns(SupplierOrder& o, V&& v) { v("ORDERNO", o.orderNo); ... }
-//   orderColumns(order, ColumnReader{table});    // from the current row
+//   const auto orderColumns = [](auto& o, auto&& v) { v("ORDERNO", o.orderNo); ... };
+//   SupplierOrder order = readRow<SupplierOrder>(table, orderColumns);   // from the current row
 //   orderColumns(order, ColumnWriter{table});    // into the row in edit or append
 //
 // Columns an older table lacks read as 0 or empty and are not written.  A
@@ -79,6 +79,17 @@ struct ColumnWriter {
             t.field(i).setDate(v);
     }
 };
+
+// A record read from the table's current row: its record number and the
+// columns its list names (columns(record, visitor)).
+template <class R, class Columns>
+R readRow(const data::Table& t, Columns columns)
+{
+    R r;
+    r.recNo = t.recNo();
+    columns(r, ColumnReader{t});
+    return r;
+}
 
 // One guarded write: append (or edit the current row, locked and read
 // again), fill, post; whatever fails cancels the row and passes on.

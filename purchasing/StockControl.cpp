@@ -10,14 +10,11 @@
 namespace brindle::purchasing {
 
 using data::Table;
-using detail::ColumnReader;
 using detail::ColumnWriter;
 
 namespace {
 
-template <class R, class V>
-void stockControlColumns(R& r, V&& v)
-{
+const auto stockControlColumns = [](auto& r, auto&& v) {
     v("COYCODE", r.coyCode);
     v("STKKEY", r.stkKey);
     v("STKKEYCOY", r.stkKeyCoy);
@@ -26,32 +23,24 @@ void stockControlColumns(R& r, V&& v)
     v("LASTSTKORD", r.lastStkOrd);
     v("LASTSLIPNO", r.lastSlipNo);
     v("BOOKLIST", r.bookList);
-}
+};
 
-template <class R, class V>
-void customerNumberColumns(R& r, V&& v)
-{
+const auto customerNumberColumns = [](auto& r, auto&& v) {
     v("COYCODE", r.coyCode);
     v("STKKEY", r.stkKey);
     v("STKKEYCOY", r.stkKeyCoy);
     v("SUPPCODE", r.suppCode);
     v("CUSTNUM", r.custNum);
-}
+};
 
 StockControl readStockControlRow(const Table& t)
 {
-    StockControl r;
-    r.recNo = t.recNo();
-    stockControlColumns(r, ColumnReader{t});
-    return r;
+    return detail::readRow<StockControl>(t, stockControlColumns);
 }
 
 CustomerNumber readCustomerNumberRow(const Table& t)
 {
-    CustomerNumber r;
-    r.recNo = t.recNo();
-    customerNumberColumns(r, ColumnReader{t});
-    return r;
+    return detail::readRow<CustomerNumber>(t, customerNumberColumns);
 }
 
 // The customer-number row recNo of the company, the table standing on it;

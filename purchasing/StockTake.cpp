@@ -19,7 +19,6 @@
 namespace brindle::purchasing {
 
 using data::Table;
-using detail::ColumnReader;
 
 namespace {
 
@@ -35,9 +34,7 @@ const QString kNoItemsColumn = QStringLiteral("NOITEMS");
 const QString kCountColumn = QStringLiteral("STKAMOUNT");
 const QString kCompanyParam = QStringLiteral("iCoyCode");
 
-template <class R, class V>
-void stockTakeColumns(R& r, V&& v)
-{
+const auto stockTakeColumns = [](auto& r, auto&& v) {
     v("COYCODE", r.coyCode);
     v("LINKCODE", r.linkCode);
     v("MATCODE", r.matCode);
@@ -46,7 +43,7 @@ void stockTakeColumns(R& r, V&& v)
     v("NOITEMS", r.noItems);
     v("AUTHOR", r.author);
     v("STKAMOUNT", r.stkAmount);
-}
+};
 
 void tell(const ProgressFunction& progress, const QString& what, qint64 done, qint64 total)
 {
@@ -80,10 +77,7 @@ QString listing(const QString& heading, const QStringList& lines)
 
 StockTakeRow readStockTakeRow(const Table& t)
 {
-    StockTakeRow r;
-    r.recNo = t.recNo();
-    stockTakeColumns(r, ColumnReader{t});
-    return r;
+    return detail::readRow<StockTakeRow>(t, stockTakeColumns);
 }
 
 // A work row as "Update stock" needs it.

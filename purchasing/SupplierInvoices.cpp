@@ -7,14 +7,11 @@
 namespace brindle::purchasing {
 
 using data::Table;
-using detail::ColumnReader;
 using detail::ColumnWriter;
 
 namespace {
 
-template <class R, class V>
-void invoiceColumns(R& r, V&& v)
-{
+const auto invoiceColumns = [](auto& r, auto&& v) {
     v("COYCODE", r.coyCode);
     v("INVOICENO", r.invoiceNo);
     v("SUPPCODE", r.suppCode);
@@ -36,11 +33,9 @@ void invoiceColumns(R& r, V&& v)
     v("HASNOTES", r.hasNotes);
     v("HASGST", r.hasGst);
     v("LINKCODE", r.linkCode);
-}
+};
 
-template <class R, class V>
-void chargeLineColumns(R& r, V&& v)
-{
+const auto chargeLineColumns = [](auto& r, auto&& v) {
     v("COYCODE", r.coyCode);
     v("SUPPCODE", r.suppCode);
     v("SUPPCOY", r.suppCoy);
@@ -62,11 +57,9 @@ void chargeLineColumns(R& r, V&& v)
     v("DRAMT", r.drAmt);
     v("HASGST", r.hasGst);
     v("STOCKNO", r.stockNo);
-}
+};
 
-template <class R, class V>
-void noteColumns(R& r, V&& v)
-{
+const auto noteColumns = [](auto& r, auto&& v) {
     v("SUPPCODE", r.suppCode);
     v("SUPPCOY", r.suppCoy);
     v("CLICODE", r.cliCode);
@@ -87,11 +80,9 @@ void noteColumns(R& r, V&& v)
     v("TRANNUM", r.tranNum);
     v("DESC", r.desc);
     v("LINKCODE", r.linkCode);
-}
+};
 
-template <class R, class V>
-void paymentColumns(R& r, V&& v)
-{
+const auto paymentColumns = [](auto& r, auto&& v) {
     v("COYCODE", r.coyCode);
     v("SUPPCODE", r.suppCode);
     v("CHEQUENO", r.chequeNo);
@@ -101,7 +92,7 @@ void paymentColumns(R& r, V&& v)
     v("TOT_AMT", r.totAmt);
     v("CHQDATE", r.chqDate);
     v("INVSUPCOY", r.invSupCoy);
-}
+};
 
 // Every row of the tag's key, in the tag's order.
 template <class Record, class Read>
@@ -156,34 +147,22 @@ QString invoiceKeyRefusal(const QString& invoiceNo, const QString& suppCode, int
 
 SupplierInvoice readSupplierInvoice(const Table& t)
 {
-    SupplierInvoice r;
-    r.recNo = t.recNo();
-    invoiceColumns(r, ColumnReader{t});
-    return r;
+    return detail::readRow<SupplierInvoice>(t, invoiceColumns);
 }
 
 ChargeLine readChargeLine(const Table& t)
 {
-    ChargeLine r;
-    r.recNo = t.recNo();
-    chargeLineColumns(r, ColumnReader{t});
-    return r;
+    return detail::readRow<ChargeLine>(t, chargeLineColumns);
 }
 
 InvoiceNote readInvoiceNote(const Table& t)
 {
-    InvoiceNote r;
-    r.recNo = t.recNo();
-    noteColumns(r, ColumnReader{t});
-    return r;
+    return detail::readRow<InvoiceNote>(t, noteColumns);
 }
 
 SupplierPayment readSupplierPayment(const Table& t)
 {
-    SupplierPayment r;
-    r.recNo = t.recNo();
-    paymentColumns(r, ColumnReader{t});
-    return r;
+    return detail::readRow<SupplierPayment>(t, paymentColumns);
 }
 
 void writeSupplierInvoice(Table& t, const SupplierInvoice& invoice)

@@ -8,14 +8,11 @@
 namespace brindle::purchasing {
 
 using data::Table;
-using detail::ColumnReader;
 using detail::ColumnWriter;
 
 namespace {
 
-template <class R, class V>
-void supplierOrderColumns(R& r, V&& v)
-{
+const auto supplierOrderColumns = [](auto& r, auto&& v) {
     v("COYCODE", r.coyCode);
     v("ORDERNO", r.orderNo);
     v("ORDCOYNO", r.ordCoyNo);
@@ -32,11 +29,9 @@ void supplierOrderColumns(R& r, V&& v)
     v("ORDGST", r.ordGst);
     v("HASDETAILS", r.hasDetails);
     v("LINKCODE", r.linkCode);
-}
+};
 
-template <class R, class V>
-void orderLineColumns(R& r, V&& v)
-{
+const auto orderLineColumns = [](auto& r, auto&& v) {
     v("COYCODE", r.coyCode);
     v("ORDNUM", r.ordNum);
     v("ORDNOCOY", r.ordNoCoy);
@@ -55,7 +50,7 @@ void orderLineColumns(R& r, V&& v)
     v("ORDLINENUM", r.ordLineNum);
     v("LINEDISC", r.lineDisc);
     v("LINEGST", r.lineGst);
-}
+};
 
 const QString kItemCoyColumn = QStringLiteral("COYCODE");
 
@@ -84,18 +79,12 @@ bool orderNumberFits(const QString& orderNo, int coyCode)
 
 SupplierOrder readSupplierOrder(const Table& t)
 {
-    SupplierOrder o;
-    o.recNo = t.recNo();
-    supplierOrderColumns(o, ColumnReader{t});
-    return o;
+    return detail::readRow<SupplierOrder>(t, supplierOrderColumns);
 }
 
 OrderLine readOrderLine(const Table& t)
 {
-    OrderLine l;
-    l.recNo = t.recNo();
-    orderLineColumns(l, ColumnReader{t});
-    return l;
+    return detail::readRow<OrderLine>(t, orderLineColumns);
 }
 
 void writeSupplierOrder(Table& t, const SupplierOrder& o)
