@@ -224,13 +224,18 @@ bool StockTake::Edit()
     return true;
 }
 
-bool StockTake::Save(const QString& typed)
+bool StockTake::Save(const QString& text, bool typed)
 {
     if (!editing_ || current_ < 0)
         return false;
-    const std::optional<double> count = typedNumber(typed);
+    if (!typed) {
+        // Nothing was typed: an earlier count stands.
+        Cancel();
+        return true;
+    }
+    const std::optional<double> count = typedNumber(text);
     if (!count) {
-        platform::dialogs().showMessage(StockTakeText::CountNotANumber.arg(typed));
+        platform::dialogs().showMessage(StockTakeText::CountNotANumber.arg(text));
         return false;
     }
     try {

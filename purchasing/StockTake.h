@@ -168,10 +168,12 @@ public:
     // Counting.  Edit: "There are no records to edit." without rows, else
     // editing.  Save: the typed count replaces the row's count (0 too); a
     // text that is not a number is reported and editing goes on; a write
-    // that fails is reported and editing goes on.  Cancel: browsing.
+    // that fails is reported and editing goes on.  A box left as it was
+    // opened (typed false: its "00" untouched) changes no count.  Cancel:
+    // browsing.
     bool editing() const { return editing_; }
     bool Edit();
-    bool Save(const QString& typed);
+    bool Save(const QString& text, bool typed = true);
     void Cancel();
 
     // The search boxes: the first work row whose bar code, else whose code,

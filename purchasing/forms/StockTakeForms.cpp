@@ -252,13 +252,14 @@ TStockTakeForm::TStockTakeForm(const QString& dataFolder, QWidget* parent) : QDi
     connect(EditButton, &QPushButton::clicked, this, [this] {
         if (take_ && take_->Edit()) {
             NumberEdit->setText(kCountReset);
+            NumberEdit->setModified(false);
             showMode();
             NumberEdit->setFocus();
             NumberEdit->selectAll();
         }
     });
     connect(SaveButton, &QPushButton::clicked, this, [this] {
-        if (take_ && take_->Save(NumberEdit->text())) {
+        if (take_ && take_->Save(NumberEdit->text(), NumberEdit->isModified())) {
             NumberEdit->setText(kCountReset);
             showMode();
         }

@@ -128,6 +128,16 @@ TEST_F(StockTakeTest, ACountReplacesTheLastOneAndZeroIsACount)
     EXPECT_TRUE(shop.dialogs.texts().isEmpty());
 }
 
+TEST_F(StockTakeTest, SaveWithTheBoxUntouchedKeepsTheEarlierCount)
+{
+    loaded();
+    count("APPLE", "8");
+    ASSERT_TRUE(take.Edit());
+    EXPECT_TRUE(take.Save("00", false));
+    EXPECT_FALSE(take.editing());
+    EXPECT_EQ(take.row(take.currentRow()).stkAmount, 8.0);
+}
+
 TEST_F(StockTakeTest, ACountThatIsNotANumberIsReportedAndEditingGoesOn)
 {
     loaded();
