@@ -45,12 +45,6 @@ const auto stockTakeColumns = [](auto& r, auto&& v) {
     v("STKAMOUNT", r.stkAmount);
 };
 
-void tell(const ProgressFunction& progress, const QString& what, qint64 done, qint64 total)
-{
-    if (progress && (done == total || done % kProgressStep == 0))
-        progress({what, done, total});
-}
-
 void beepAndShow(const QString& text)
 {
     platform::dialogs().beep();
@@ -74,6 +68,12 @@ QString listing(const QString& heading, const QStringList& lines)
 }
 
 } // namespace
+
+void tellProgress(const ProgressFunction& progress, const QString& what, qint64 done, qint64 total)
+{
+    if (progress && (done == total || done % kProgressStep == 0))
+        progress({what, done, total});
+}
 
 StockTakeRow readStockTakeRow(const Table& t)
 {
@@ -374,9 +374,9 @@ bool StockTake::load(StockTakeSelection selection, const QString& lineCode, cons
         std::vector<uint32_t> chosen;
         const qint64 records = items.recordCount();
         const QString reading = QStringLiteral("Reading items");
-        tell(progress, reading, 0, records);
+        tellProgress(progress, reading, 0, records);
         for (items.first(); !items.eof(); items.next()) {
-            tell(progress, reading, std::min<qint64>(items.recNo(), records), records);
+            tellProgress(progress, reading, std::min<qint64>(items.recNo(), records), records);
             if (items.field(coy).asInteger() != coyCode_)
                 continue;
             if (nonStock >= 0 && items.field(nonStock).asInteger() != 0)
@@ -399,7 +399,7 @@ bool StockTake::load(StockTakeSelection selection, const QString& lineCode, cons
 
         const qint64 total = qint64(chosen.size());
         const QString what = QStringLiteral("Loading");
-        tell(progress, what, 0, total);
+        tellProgress(progress, what, 0, total);
         mine.reserve(chosen.size());
         const int itemLink = items.fieldIndex(QStringLiteral("LINKCODE"));
         const int itemCode = items.fieldIndex(kMatCodeColumn);
@@ -429,7 +429,7 @@ bool StockTake::load(StockTakeSelection selection, const QString& lineCode, cons
                 w.field(wCount).setFloat(0);
             });
             mine.push_back(work.recNo());
-            tell(progress, what, qint64(i + 1), total);
+            tellProgress(progress, what, qint64(i + 1), total);
         }
         work.flush();
 
@@ -500,9 +500,9 @@ void StockTake::readItems(std::vector<ItemAt>& items, std::vector<int>& byWorkRo
     const int stock = t.fieldIndex(kNoItemsColumn);
     const qint64 records = t.recordCount();
     const QString reading = QStringLiteral("Reading items");
-    tell(progress, reading, 0, records);
+    tellProgress(progress, reading, 0, records);
     for (t.first(); !t.eof(); t.next()) {
-        tell(progress, reading, std::min<qint64>(t.recNo(), records), records);
+        tellProgress(progress, reading, std::min<qint64>(t.recNo(), records), records);
         if (t.field(coy).asInteger() != coyCode_)
             continue;
         const auto at = wanted.find(t.field(code).asString());
@@ -582,7 +582,7 @@ bool StockTake::UpdateStock(const ProgressFunction& progress)
         const int stock = t.fieldIndex(kNoItemsColumn);
         const qint64 total = qint64(work.size());
         const QString what = QStringLiteral("Updating stock");
-        tell(progress, what, 0, total);
+        tellProgress(progress, what, 0, total);
         const auto isTheItem = [&](const WorkRow& w) {
             return !t.isDeleted() && t.field(coy).asInteger() == coyCode_ && t.field(code).asString() == w.matCode;
         };
@@ -610,7 +610,7 @@ bool StockTake::UpdateStock(const ProgressFunction& progress)
             }
             if (!found) {
                 gone << w.matCode;
-                tell(progress, what, qint64(i + 1), total);
+                tellProgress(progress, what, qint64(i + 1), total);
                 continue;
             }
             // One locked step on the row as it stands now: only the stock
@@ -630,7 +630,7 @@ bool StockTake::UpdateStock(const ProgressFunction& progress)
                 t.cancel();
                 throw;
             }
-            tell(progress, what, qint64(i + 1), total);
+            tellProgress(progress, what, qint64(i + 1), total);
         }
         t.flush();
     } catch (const data::DataError&) {
@@ -662,7 +662,7 @@ bool StockTake::deleteRows(const std::vector<uint32_t>& recNos, const ProgressFu
         t.setOrder(QString());
         t.refresh();
         const int coy = t.fieldIndex(kCoyColumn);
-        tell(progress, what, 0, total);
+        tellProgress(progress, what, 0, total);
         // Shown deleted rows keep the table where it is after each delete
         // (it does not look for the next visible row).
         t.setShowDeleted(true);
@@ -670,7 +670,7 @@ bool StockTake::deleteRows(const std::vector<uint32_t>& recNos, const ProgressFu
             t.goTo(recNos[i]);
             if (!t.isDeleted() && t.field(coy).asInteger() == coyCode_)
                 t.deleteRecord();
-            tell(progress, what, qint64(i + 1), total);
+            tellProgress(progress, what, qint64(i + 1), total);
         }
         t.setShowDeleted(false);
         t.flush();

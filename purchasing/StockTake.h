@@ -120,6 +120,8 @@ struct StockTakeProgress {
     qint64 total = 0;
 };
 using ProgressFunction = std::function<void(const StockTakeProgress&)>;
+// Tells progress (when given) of every thousandth row and of the last.
+void tellProgress(const ProgressFunction& progress, const QString& what, qint64 done, qint64 total);
 
 // A counted item whose stock moved since the load.
 struct MovedItem {

@@ -39,6 +39,17 @@ QVariant pageNumber(const PrintContext& c)
     return QString::number(c.pageNumber());
 }
 
+// Tells progress of each print of the detail band, the rows laid out of rows.
+void tellRowsLaidOut(report::Report& r, qint64 rows, const ProgressFunction& progress)
+{
+    if (!progress)
+        return;
+    auto printed = std::make_shared<qint64>(0);
+    r.detail.band.beforePrint = [printed, rows, progress](report::BandContext&) {
+        tellProgress(progress, QStringLiteral("Preparing the report"), ++*printed, rows);
+    };
+}
+
 // An A4 report with 10 mm margins, titled with its preview's caption.
 report::Report a4Report(const QString& title, report::Paper paper, const QDateTime& printTime)
 {
@@ -53,7 +64,8 @@ report::Report a4Report(const QString& title, report::Paper paper, const QDateTi
 
 } // namespace
 
-std::vector<AuditRow> auditRows(const QString& dataFolder, int coyCode, AuditRows which)
+std::vector<AuditRow> auditRows(const QString& dataFolder, int coyCode, AuditRows which,
+                                const ProgressFunction& progress)
 {
     data::sql::Connection db(dataFolder);
     data::sql::Query q(db);
@@ -65,9 +77,12 @@ std::vector<AuditRow> auditRows(const QString& dataFolder, int coyCode, AuditRow
     q.setParam(QStringLiteral("iCoyCode"), coyCode);
     q.open();
     std::vector<AuditRow> rows;
-    for (q.first(); !q.eof(); q.next())
+    const qint64 total = q.rowCount();
+    for (q.first(); !q.eof(); q.next()) {
+        tellProgress(progress, QStringLiteral("Reading items"), qint64(rows.size()) + 1, total);
         rows.push_back({q.field(QStringLiteral("MATCODE")).asString(), q.field(QStringLiteral("MATDESC")).asString(),
                         q.field(QStringLiteral("NOITEMS")).asFloat(), q.field(QStringLiteral("STKAMOUNT")).asFloat()});
+    }
     return rows;
 }
 
@@ -84,7 +99,8 @@ StockValueRow stockValueOf(const QString& matCode, const QString& matDesc, doubl
     return r;
 }
 
-std::vector<StockValueRow> stockValueRows(const QString& dataFolder, int coyCode, double gstPercent)
+std::vector<StockValueRow> stockValueRows(const QString& dataFolder, int coyCode, double gstPercent,
+                                          const ProgressFunction& progress)
 {
     data::sql::Connection db(dataFolder);
     data::sql::Query q(db);
@@ -94,16 +110,19 @@ std::vector<StockValueRow> stockValueRows(const QString& dataFolder, int coyCode
     q.setParam(QStringLiteral("dNoItems"), 0.0);
     q.open();
     std::vector<StockValueRow> rows;
-    for (q.first(); !q.eof(); q.next())
+    const qint64 total = q.rowCount();
+    for (q.first(); !q.eof(); q.next()) {
+        tellProgress(progress, QStringLiteral("Reading items"), qint64(rows.size()) + 1, total);
         rows.push_back(stockValueOf(q.field(QStringLiteral("MATCODE")).asString(),
                                     q.field(QStringLiteral("MATDESC")).asString(),
                                     q.field(QStringLiteral("NOITEMS")).asFloat(),
                                     q.field(QStringLiteral("MATBUY")).asFloat(), gstPercent));
+    }
     return rows;
 }
 
 report::Report stockTakeAuditReport(const QString& dataFolder, int coyCode, AuditRows which,
-                                    const QDateTime& printTime)
+                                    const QDateTime& printTime, const ProgressFunction& progress)
 {
     const QString busName = shell::CompanyControl(dataFolder).businessName(coyCode);
     report::Report r = a4Report(StockTakeText::AuditCaption, report::Paper::A4Portrait, printTime);
@@ -130,7 +149,9 @@ report::Report stockTakeAuditReport(const QString& dataFolder, int coyCode, Audi
                             Align::Right));
     columns.add(Item::line("colRule", {0, 13}, {w, 13}, 0.3));
 
-    r.setDetail(auditSource(auditRows(dataFolder, coyCode, which)), 6);
+    const std::vector<AuditRow> rows = auditRows(dataFolder, coyCode, which, progress);
+    r.setDetail(auditSource(rows), 6);
+    tellRowsLaidOut(r, qint64(rows.size()), progress);
     Band& row = r.detail.band;
     row.add(Item::dataField("matCode", {0, 0.5, 35, 5}, "MATCODE"));
     row.add(Item::dataField("matDesc", {36, 0.5, 84, 5}, "MATDESC"));
@@ -151,12 +172,14 @@ report::Report stockTakeAuditReport(const QString& dataFolder, int coyCode, Audi
     return r;
 }
 
-report::Report stockValueReport(const QString& dataFolder, int coyCode, const QDateTime& printTime)
+report::Report stockValueReport(const QString& dataFolder, int coyCode, const QDateTime& printTime,
+                                const ProgressFunction& progress)
 {
     const shell::CompanyControl control(dataFolder);
     const std::optional<shell::CompanyRecord> company = control.company(coyCode);
     const QString busName = company ? company->busName : QString();
-    const std::vector<StockValueRow> rows = stockValueRows(dataFolder, coyCode, company ? company->gstPercent : 0);
+    const std::vector<StockValueRow> rows =
+        stockValueRows(dataFolder, coyCode, company ? company->gstPercent : 0, progress);
     qint64 totalIncl = 0;
     qint64 totalExcl = 0;
     auto source = std::make_shared<MemoryDataSource>(
@@ -192,6 +215,7 @@ report::Report stockValueReport(const QString& dataFolder, int coyCode, const QD
     columns.add(Item::line("colRule", {0, 7.5}, {w, 7.5}, 0.3));
 
     r.setDetail(source, 6);
+    tellRowsLaidOut(r, qint64(rows.size()), progress);
     Band& row = r.detail.band;
     row.add(Item::dataField("matCode", {0, 0.5, 45, 5}, "MATCODE"));
     row.add(Item::dataField("matDesc", {46, 0.5, 110, 5}, "MATDESC"));

@@ -11,7 +11,10 @@
 // Each report's title is the caption its preview window carries ("Stock
 // take audit", "Stock take review"), which the screens use to refuse a
 // second preview while one is open.  The rows are read when the report is
-// made; DataError when a table cannot be read.
+// made; DataError when a table cannot be read.  A report of a whole shop
+// runs to thousands of pages: progress, when given, hears of the rows read
+// ("Reading items") and of the rows laid out ("Preparing the report").
+#include "purchasing/StockTake.h"
 #include "report/ReportModel.h"
 
 #include <QDateTime>
@@ -35,7 +38,8 @@ struct AuditRow {
 };
 // The company's work rows in code order; with Differences only those whose
 // count differs from the stock at the load.
-std::vector<AuditRow> auditRows(const QString& dataFolder, int coyCode, AuditRows which);
+std::vector<AuditRow> auditRows(const QString& dataFolder, int coyCode, AuditRows which,
+                                const ProgressFunction& progress = {});
 
 struct StockValueRow {
     QString matCode;
@@ -52,12 +56,14 @@ struct StockValueRow {
 StockValueRow stockValueOf(const QString& matCode, const QString& matDesc, double noItems, double matBuy,
                            double gstPercent);
 // The company's items with stock on hand above 0, in code order.
-std::vector<StockValueRow> stockValueRows(const QString& dataFolder, int coyCode, double gstPercent);
+std::vector<StockValueRow> stockValueRows(const QString& dataFolder, int coyCode, double gstPercent,
+                                          const ProgressFunction& progress = {});
 
 // The reports, their rows read now.  printTime is the date they print
 // (the current time when invalid).
 report::Report stockTakeAuditReport(const QString& dataFolder, int coyCode, AuditRows which,
-                                    const QDateTime& printTime = {});
-report::Report stockValueReport(const QString& dataFolder, int coyCode, const QDateTime& printTime = {});
+                                    const QDateTime& printTime = {}, const ProgressFunction& progress = {});
+report::Report stockValueReport(const QString& dataFolder, int coyCode, const QDateTime& printTime = {},
+                                const ProgressFunction& progress = {});
 
 } // namespace brindle::purchasing

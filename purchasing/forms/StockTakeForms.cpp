@@ -426,11 +426,16 @@ void TStockTakeForm::StockValue()
         platform::dialogs().showMessage(StockTakeText::StockValueRunning);
         return;
     }
+    QApplication::setOverrideCursor(Qt::WaitCursor);
     try {
-        previewReport(stockValueReport(dataFolder_, iCoyCode, platform::appClock().now()), this);
+        StockTakeProgressBox progress(this);
+        previewReport(stockValueReport(dataFolder_, iCoyCode, platform::appClock().now(),
+                                       [&progress](const StockTakeProgress& p) { progress.show(p); }),
+                      this);
     } catch (const std::exception& e) {
         platform::dialogs().error(QString::fromStdString(e.what()));
     }
+    QApplication::restoreOverrideCursor();
 }
 
 void TStockTakeForm::ClearStockTake()
@@ -589,6 +594,11 @@ TStkTakeAuditForm::TStkTakeAuditForm(const QString& dataFolder, QWidget* parent)
     connect(ExitButton, &QPushButton::clicked, this, &QDialog::close);
 }
 
+AuditRows TStkTakeAuditForm::choice() const
+{
+    return AllButton->isChecked() ? AuditRows::All : AuditRows::Differences;
+}
+
 bool TStkTakeAuditForm::refusedWhileOpen(const QString& text)
 {
     if (!report::ReportPreview::isActive(StockTakeText::AuditCaption))
@@ -602,31 +612,36 @@ void TStkTakeAuditForm::Print()
 {
     if (refusedWhileOpen(QStringLiteral("The report is already running.  Reselect it.")))
         return;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
     try {
-        report::Report r = stockTakeAuditReport(dataFolder_, iCoyCode,
-                                                AllButton->isChecked() ? AuditRows::All : AuditRows::Differences,
-                                                platform::appClock().now());
+        StockTakeProgressBox progress(this);
+        report::Report r = stockTakeAuditReport(dataFolder_, iCoyCode, choice(), platform::appClock().now(),
+                                                [&progress](const StockTakeProgress& p) { progress.show(p); });
         documents::removePreviewMinimiseButtons();
+        const report::PageList pages = report::layoutReport(r);
         QString error;
-        if (!report::printReport(report::layoutReport(r), report::PrintTarget::current(), 1, &error))
+        if (!report::printReport(pages, report::PrintTarget::current(), 1, &error))
             platform::dialogs().error(error);
     } catch (const std::exception& e) {
         platform::dialogs().error(QString::fromStdString(e.what()));
     }
+    QApplication::restoreOverrideCursor();
 }
 
 void TStkTakeAuditForm::Preview()
 {
     if (refusedWhileOpen(QStringLiteral("The report is already running.  Reselect it.")))
         return;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
     try {
-        previewReport(stockTakeAuditReport(dataFolder_, iCoyCode,
-                                           AllButton->isChecked() ? AuditRows::All : AuditRows::Differences,
-                                           platform::appClock().now()),
+        StockTakeProgressBox progress(this);
+        previewReport(stockTakeAuditReport(dataFolder_, iCoyCode, choice(), platform::appClock().now(),
+                                           [&progress](const StockTakeProgress& p) { progress.show(p); }),
                       this);
     } catch (const std::exception& e) {
         platform::dialogs().error(QString::fromStdString(e.what()));
     }
+    QApplication::restoreOverrideCursor();
 }
 
 void TStkTakeAuditForm::closeEvent(QCloseEvent* event)

@@ -30,6 +30,7 @@ class QTableView;
 namespace brindle::purchasing {
 
 class StockTake;
+enum class AuditRows;
 struct StockTakeProgress;
 struct StockLineChoice;
 
@@ -180,6 +181,7 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    AuditRows choice() const;
     bool refusedWhileOpen(const QString& text);
 
     QString dataFolder_;

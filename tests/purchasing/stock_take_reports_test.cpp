@@ -101,9 +101,16 @@ TEST(StockValue, ItemsInStockOnlyWithTheTotalsOfTheColumns)
     EXPECT_EQ(codes, (QStringList{"APPLE", "BANANA", "CHEESE", "COMBO1", "SERVICE"}))
         << "no item with stock at or below zero";
 
-    report::Report r = stockValueReport(shop.dataDir(), 1, kPrinted);
+    std::vector<StockTakeProgress> seen;
+    report::Report r =
+        stockValueReport(shop.dataDir(), 1, kPrinted, [&](const StockTakeProgress& p) { seen.push_back(p); });
     EXPECT_EQ(r.title, "Stock take review");
     const report::PageList pages = report::layoutReport(r);
+    ASSERT_EQ(seen.size(), size_t(2)) << "each phase tells of its last row";
+    EXPECT_EQ(seen[0].what, "Reading items");
+    EXPECT_EQ(seen[1].what, "Preparing the report");
+    EXPECT_EQ(seen[1].done, 5);
+    EXPECT_EQ(seen[1].total, 5);
     ASSERT_EQ(pages.pageCount(), 1);
     const report::Page& page = pages.pages.front();
     EXPECT_EQ(page.texts("heading"), QStringList{"Stock value report. For:  Corner Shop"});
