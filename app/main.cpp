@@ -17,6 +17,7 @@
 #include "pos/forms/CompletionDialogs.h"
 #include "pos/forms/SaleScreen.h"
 #include "pos/seams/StockScreens.h"
+#include "purchasing/forms/PurchasingScreens.h"
 #include "report/ReportFonts.h"
 #include "shell/BackupProgram.h"
 #include "shell/forms/MainMenu.h"
@@ -97,6 +98,8 @@ int main(int argc, char** argv)
     customers::installCustomerScreens();
     // The stock hub's label buttons and the item details' label dialog.
     labels::forms::installLabelScreens();
+    // The stock hub's "Stock config" and "Stock take".
+    purchasing::installPurchasingScreens(paths.dataDir());
 
     shell::setSetupScreenOpener(shell::SetupScreen::StockHub, [&paths](int iCoyCode, QWidget* owner) {
         stock::StockHubRequest request;
@@ -130,6 +133,7 @@ int main(int argc, char** argv)
     customers::removeCustomerScreens();
     shell::setEndOfDayOpener(nullptr);
     labels::forms::removeLabelScreens();
+    purchasing::removePurchasingScreens();
     shell::setSetupScreenOpener(shell::SetupScreen::ReceiptLayouts, nullptr);
     shell::setSetupScreenOpener(shell::SetupScreen::OrderLayout, nullptr);
     shell::setSetupScreenOpener(shell::SetupScreen::StockHub, nullptr);

@@ -25,6 +25,8 @@
 
 #include <sqlite3.h>
 
+#include "item_bench_common.h"
+
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -35,6 +37,12 @@ using namespace brindle;
 using Clock = std::chrono::steady_clock;
 
 namespace {
+
+using itembench::barOf;
+using itembench::check;
+using itembench::codeOf;
+using itembench::companyOf;
+using itembench::descOf;
 
 double median(std::vector<double> v)
 {
@@ -47,28 +55,10 @@ double millisSince(Clock::time_point start)
     return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
 }
 
-// Company 2's rows are spread evenly among company 1's (every fifth row of
-// 200,000 and 50,000).
-int companyOf(int row, int rows1, int rows2)
-{
-    const qint64 total = qint64(rows1) + rows2;
-    return (qint64(row) + 1) * rows2 / total > qint64(row) * rows2 / total ? 2 : 1;
-}
-QString codeOf(int row) { return QString("C%1").arg(row, 7, 10, QChar('0')); }
-QString descOf(int row) { return QString("Item number %1 of the shop").arg((row * 7919) % 1000003); }
-QString barOf(int row) { return QString("94%1").arg(row, 11, 10, QChar('0')); }
 QString altOf(int row) { return QString("ALT%1").arg(row % 1000); }
 double priceOf(int row) { return 1 + row % 100; }
 double buyOf(int row) { return 0.5 + row % 50; }
 double stockOf(int row) { return row % 20 - 3; }
-
-void check(int rc, sqlite3* db, const char* what)
-{
-    if (rc != SQLITE_OK && rc != SQLITE_DONE && rc != SQLITE_ROW) {
-        std::fprintf(stderr, "sqlite %s: %s\n", what, sqlite3_errmsg(db));
-        std::exit(1);
-    }
-}
 
 // Quiet dialogs: the hub's messages would stop the run.
 class NoDialogs : public platform::Dialogs {
@@ -95,14 +85,7 @@ struct Shop {
         for (const char* t : {"JXCntrl.DBF", "Materials.DBF", "StkLine.dbf", "StckGrp.DBF", "JXSupp.DBF",
                               "StkCntrl.DBF", "OrdDetail.dbf", "WZGlobal.dbf"})
             data::createCatalogueTable(data, *data::schema::findTable(t), false);
-        {
-            data::Table c;
-            c.open(data, "JXCntrl.DBF");
-            c.append();
-            c.field("COYCODE").setInteger(1);
-            c.field("BUSNAME").setString("Big Shop");
-            c.post();
-        }
+        itembench::addCompanyRow(data, 1, "Big Shop");
         const int total = rows1 + rows2;
         {
             data::Table t;

@@ -5,6 +5,7 @@
 #include "pos/ItemLookup.h"
 #include "pos/Money.h"
 #include "pos/SaleColumns.h"
+#include "stock/StockControlCounter.h"
 
 #include <QCryptographicHash>
 #include <QFileInfo>
@@ -237,23 +238,6 @@ Table& SaleRecords::table(const QString& name, const QString& tag) const
     return kept_->tables.get(name, tag, KeptTables::Use::LookUp);
 }
 
-uint32_t SaleRecords::counterRow(Table& control)
-{
-    if (control.locate({QStringLiteral("COYCODE")}, {coyCode_}))
-        return control.recNo();
-    appendRow(control, [&](Table& t) {
-        ColumnWriter{t}("COYCODE", coyCode_);
-        setNumber(t, "LASTSLIPNO", 0);
-    });
-    // Another lane may have added one at the same moment: the first row wins.
-    control.refresh();
-    control.first();
-    if (!control.locate({QStringLiteral("COYCODE")}, {coyCode_}))
-        throw data::DataError("The stock-control record of company " + std::to_string(coyCode_)
-                              + " could not be made.");
-    return control.recNo();
-}
-
 double SaleRecords::provisionalDocketNumber() const
 {
     Table& control = table(kStockControlTable);
@@ -263,8 +247,7 @@ double SaleRecords::provisionalDocketNumber() const
 
 double SaleRecords::takeDocketNumber()
 {
-    Table& control = table(kStockControlTable);
-    return control.incrementCounter(QStringLiteral("LASTSLIPNO"), counterRow(control));
+    return stock::raiseStockControlCounter(table(kStockControlTable), coyCode_, stock::StockCounter::LastSlipNo);
 }
 
 void SaleRecords::appendHeader(const DocketHeader& header)

@@ -15,12 +15,10 @@
 // carries RECEIPTNO = the number as text and COYCODE = the company as text.
 //
 // Docket numbers.  Every lane raises the company's LASTSLIPNO by one through
-// the data layer's locked counter step (Table::incrementCounter), so two
-// lanes starting dockets at the same moment never get the same number.
-// Numbers are never reused; a docket held, voided or deleted keeps its
-// number.  A company without a stock-control row gets one (LASTSLIPNO 0) the
-// first time a docket is numbered; the counter is always the company's first
-// row in file order, so two lanes that both add one still share a counter.
+// the stock-control record's counter step (stock/StockControlCounter.h, the
+// same step that numbers supplier orders), so two lanes starting dockets at
+// the same moment never get the same number.  Numbers are never reused; a
+// docket held, voided or deleted keeps its number.
 //
 // The docket header, line, payment and stock-control tables are opened
 // shared on their first use and kept open for the life of the object, as the
@@ -295,7 +293,6 @@ public:
     int partPaidEftposDockets() const;
 
 private:
-    uint32_t counterRow(data::Table& control);
     // The tables kept open, opened on first use; tag empty for record order.
     data::Table& table(const QString& name, const QString& tag = {}) const;
 

@@ -2,13 +2,12 @@
 
 #include "data/Table.h"
 #include "shell/Settings.h"
+#include "stock/StockControlCounter.h"
 #include "stock/StockRecords.h"
 
 namespace brindle::stock {
 
 namespace {
-
-const QString kStockControlTable = QStringLiteral("StkCntrl.DBF");
 
 bool bookShop(const QString& dataFolder, int coyCode)
 {

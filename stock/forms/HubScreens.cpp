@@ -2,9 +2,33 @@
 
 #include "platform/Dialogs.h"
 #include "shell/forms/MainMenu.h"
+#include "stock/StockHub.h"
 #include "stock/forms/LabelScreenOpeners.h"
+#include "stock/forms/StockHubForm.h"
+
+#include <QApplication>
+
+#include <map>
 
 namespace brindle::stock::forms {
+
+namespace {
+
+std::map<HubScreen, HubScreenOpener>& hubScreenOpeners()
+{
+    static std::map<HubScreen, HubScreenOpener> all;
+    return all;
+}
+
+// The hub whose button was pressed: the modal hub window open now.
+TMaterialsForm* openHub()
+{
+    if (auto* hub = qobject_cast<TMaterialsForm*>(QApplication::activeModalWidget()))
+        return hub;
+    return qobject_cast<TMaterialsForm*>(QApplication::activeWindow());
+}
+
+} // namespace
 
 QString hubScreenName(HubScreen screen)
 {
@@ -89,11 +113,35 @@ QString hubScreenName(HubScreen screen)
     return QStringLiteral("The help file");
 }
 
+void setHubScreenOpener(HubScreen screen, HubScreenOpener opener)
+{
+    if (opener)
+        hubScreenOpeners()[screen] = std::move(opener);
+    else
+        hubScreenOpeners().erase(screen);
+}
+
 void openHubScreen(HubScreen screen)
 {
     if (openHubLabelScreen(screen))   // the label buttons, once the program set their opener
         return;
-    platform::dialogs().information(shell::TWZMainForm::notBuiltMessage(hubScreenName(screen)));
+    const auto it = hubScreenOpeners().find(screen);
+    TMaterialsForm* hub = openHub();
+    if (it == hubScreenOpeners().end() || !hub) {
+        platform::dialogs().information(shell::TWZMainForm::notBuiltMessage(hubScreenName(screen)));
+        return;
+    }
+    const HubScreenOpener run = it->second;
+    StockHub& rules = hub->hub();
+    // The stock take changes stock on hand: the hub keeps its place in its
+    // item list and returns to it once the list is read again.
+    const QString code = rules.currentRow() >= 0 ? rules.row(rules.currentRow()).matCode : QString();
+    run(rules.coyCode(), hub);
+    if (screen == HubScreen::StockTake) {
+        rules.RefreshStock();
+        if (!code.isEmpty())
+            rules.locateMatCode(code);
+    }
 }
 
 } // namespace brindle::stock::forms

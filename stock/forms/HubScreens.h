@@ -1,11 +1,22 @@
 #pragma once
-// The screens the stock hub's buttons open that are not part of the program
-// yet: one list of them and one place that answers for them, with the main
-// menu's "not part of this version yet" message naming the screen.  A
-// screen that gets built takes its button off this list.
+// The screens the stock hub's buttons open: one list of them and one place
+// that opens them.  Screens of the folders built on the stock folder
+// (purchasing, labels, ...) are opened through an opener the program sets
+// for them when it starts (app/main.cpp), with the hub's company, over the
+// hub; a screen without an opener answers with the main menu's "not part of
+// this version yet" message naming it.
 //
-//   openHubScreen(HubScreen::Suppliers);   // "Suppliers is not part of ..."
+//   setHubScreenOpener(HubScreen::StockTake, [](int iCoyCode, QWidget* owner) { ... });
+//   openHubScreen(HubScreen::Suppliers);   // "Supplier maintenance is not part of ..."
+//
+// The hub a button belongs to is the modal stock hub window open at the
+// time (its buttons only work while it is).  After "Stock take" the hub
+// reads its item list again and returns to the item it was on.
 #include <QString>
+
+#include <functional>
+
+class QWidget;
 
 namespace brindle::stock::forms {
 
@@ -54,7 +65,14 @@ enum class HubScreen {
 
 // The name the message gives the screen.
 QString hubScreenName(HubScreen screen);
-// Answers for a screen that is not built: the message naming it.
+
+// Creates the screen for the company, shows it modally over owner, frees it.
+using HubScreenOpener = std::function<void(int iCoyCode, QWidget* owner)>;
+// Sets (or, with an empty opener, removes) the opener of a screen.
+void setHubScreenOpener(HubScreen screen, HubScreenOpener opener);
+
+// Opens the screen through its opener for the open hub's company, or
+// answers for a screen that is not built with the message naming it.
 void openHubScreen(HubScreen screen);
 
 } // namespace brindle::stock::forms

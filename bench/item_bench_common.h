@@ -1,0 +1,47 @@
+#pragma once
+// The item catalogue the shop-scale benchmarks share: company 2's items
+// spread evenly among company 1's, with their codes, descriptions and bar
+// codes, and the SQLite error check of the baselines.
+#include "data/Table.h"
+
+#include <QString>
+
+#include <sqlite3.h>
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace itembench {
+
+// The company of row `row` when rows1 items of company 1 and rows2 of
+// company 2 are spread evenly (every fifth row of 200,000 and 50,000).
+inline int companyOf(int row, int rows1, int rows2)
+{
+    const qint64 total = qint64(rows1) + rows2;
+    return (qint64(row) + 1) * rows2 / total > qint64(row) * rows2 / total ? 2 : 1;
+}
+inline QString codeOf(int row) { return QString("C%1").arg(row, 7, 10, QChar('0')); }
+inline QString descOf(int row) { return QString("Item number %1 of the shop").arg((row * 7919) % 1000003); }
+inline QString barOf(int row) { return QString("94%1").arg(row, 11, 10, QChar('0')); }
+
+// The company's row of JXCntrl.DBF in folder.
+inline void addCompanyRow(const QString& folder, int coyCode, const QString& busName)
+{
+    brindle::data::Table c;
+    c.open(folder, "JXCntrl.DBF");
+    c.append();
+    c.field("COYCODE").setInteger(coyCode);
+    c.field("BUSNAME").setString(busName);
+    c.post();
+}
+
+// Stops the run on an SQLite error.
+inline void check(int rc, sqlite3* db, const char* what)
+{
+    if (rc != SQLITE_OK && rc != SQLITE_DONE && rc != SQLITE_ROW) {
+        std::fprintf(stderr, "sqlite %s: %s\n", what, sqlite3_errmsg(db));
+        std::exit(1);
+    }
+}
+
+} // namespace itembench

@@ -1,0 +1,58 @@
+#pragma once
+// What supplier orders do to an item's stock: on hand (NOITEMS) and on order
+// (ITEMSTOCK), one pure function per operation, so the order screen, the
+// line screen, fulfilment and replenishment all move stock by the same
+// rules and the rules are tested without a table.
+//
+//   ItemStock now{item.noItems, item.itemStock};
+//   ItemStock after = afterLineSaved(now, {.newLine = true, .ordered = 10, .provided = 4});
+//   // write after.onHand and after.onOrder on a fresh read of the item
+//
+// Each function takes the item's stock as read under the item's record lock
+// and gives the values to write in that same step.  Picking lines from
+// sales moves no stock, so it has no function.
+namespace brindle::purchasing {
+
+struct ItemStock {
+    double onHand = 0;    // NOITEMS
+    double onOrder = 0;   // ITEMSTOCK
+    bool operator==(const ItemStock&) const = default;
+};
+
+// A line saved on the line screen: new (ADD) or edited (ED).
+struct LineEntry {
+    bool newLine = true;
+    double ordered = 0;        // the number ordered box
+    double provided = 0;       // the number provided box (received now)
+    double oldOrdered = 0;     // the number ordered when the line screen opened (0 for a new line)
+    bool zeroNegative = false; // "Zero negative stock level and add balance (if any)"
+};
+
+// On hand: stock at or above 0 gets what was provided now; negative stock
+// becomes what was provided, or with "Zero negative stock level" ticked the
+// sum of both when above 0, else 0.  On order, new line: + ordered −
+// provided when ordered is above 0, else + ordered.  Edited line: ordered
+// above 0: on order − old ordered + ordered − provided, not below 0;
+// ordered 0 or less: on hand − old ordered + ordered, on order unchanged.
+ItemStock afterLineSaved(ItemStock item, const LineEntry& line);
+// The stock of an item the line screen creates for an unknown code: on
+// order the number ordered when above 0 (else 0); on hand what was provided
+// when the number ordered is 0 or more, else the number ordered.
+ItemStock newItemFromLine(double ordered, double provided);
+// Before a line (or its whole order) is deleted: a line of more than 0
+// takes its number ordered off on order, not below 0 (on order at or below
+// 0 becomes 0); a line of 0 or less moves on hand by its number away from
+// 0 when on hand is above 0 (on hand − number), else towards it (+ number).
+// What was provided stays on hand.
+ItemStock afterLineDeleted(ItemStock item, double lineUnits);
+// "Fullfilled": the whole number ordered is received again, whatever was
+// provided before: on hand + number, on order − number (no lower bound).
+ItemStock afterLineFulfilled(ItemStock item, double lineUnits);
+// "Selected" fulfilment, a line's number provided changed from previous:
+// on hand + the change; on order − the change only while on order is above 0.
+ItemStock afterProvidedChanged(ItemStock item, double provided, double previous);
+// Replenishment orders an item's maximum order level (TOTAL_ORD): on order
+// + that level.
+ItemStock afterReplenished(ItemStock item, double maxOrderLevel);
+
+} // namespace brindle::purchasing

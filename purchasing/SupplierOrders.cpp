@@ -1,0 +1,214 @@
+#include "purchasing/SupplierOrders.h"
+
+#include "data/DataError.h"
+#include "data/Table.h"
+#include "data/TextValues.h"
+#include "purchasing/RecordColumns.h"
+
+namespace brindle::purchasing {
+
+using data::Table;
+using detail::ColumnWriter;
+
+namespace {
+
+const auto supplierOrderColumns = [](auto& r, auto&& v) {
+    v("COYCODE", r.coyCode);
+    v("ORDERNO", r.orderNo);
+    v("ORDCOYNO", r.ordCoyNo);
+    v("ORDSUPNO", r.ordSupNo);
+    v("SUPPCODE", r.suppCode);
+    v("DESC", r.desc);
+    v("ORDDATE", r.ordDate);
+    v("DUEDATE", r.dueDate);
+    v("ORDAMOUNT", r.ordAmount);
+    v("SENT", r.sent);
+    v("STATUS", r.status);
+    v("CLICODE", r.cliCode);
+    v("CLIENTCOY", r.clientCoy);
+    v("ORDGST", r.ordGst);
+    v("HASDETAILS", r.hasDetails);
+    v("LINKCODE", r.linkCode);
+};
+
+const auto orderLineColumns = [](auto& r, auto&& v) {
+    v("COYCODE", r.coyCode);
+    v("ORDNUM", r.ordNum);
+    v("ORDNOCOY", r.ordNoCoy);
+    v("SUPPCODE", r.suppCode);
+    v("STOCKNO", r.stockNo);
+    v("LINEDESC", r.lineDesc);
+    v("LINEUNITS", r.lineUnits);
+    v("ORDPROV", r.ordProv);
+    v("UNITCHAR", r.unitChar);
+    v("LINEAMT", r.lineAmt);
+    v("NETAMT", r.netAmt);
+    v("LINEITEM", r.lineItem);
+    v("BATCHID", r.batchId);
+    v("MANDATE", r.manDate);
+    v("EXPDATE", r.expDate);
+    v("ORDLINENUM", r.ordLineNum);
+    v("LINEDISC", r.lineDisc);
+    v("LINEGST", r.lineGst);
+};
+
+const QString kItemCoyColumn = QStringLiteral("COYCODE");
+
+} // namespace
+
+QString orderNumberText(double number)
+{
+    return data::doubleText(number);
+}
+
+QString orderKey(const QString& orderNo, int coyCode)
+{
+    return orderNo + QLatin1Char('-') + QString::number(coyCode);
+}
+
+QString orderSupplierKey(const QString& orderNo, const QString& suppCode)
+{
+    return orderNo + QLatin1Char('-') + suppCode;
+}
+
+bool orderNumberFits(const QString& orderNo, int coyCode)
+{
+    return !orderNo.isEmpty() && orderNo.size() <= kOrderNumberWidth
+        && orderKey(orderNo, coyCode).size() <= kOrderLineKeyWidth;
+}
+
+SupplierOrder readSupplierOrder(const Table& t)
+{
+    return detail::readRow<SupplierOrder>(t, supplierOrderColumns);
+}
+
+OrderLine readOrderLine(const Table& t)
+{
+    return detail::readRow<OrderLine>(t, orderLineColumns);
+}
+
+void writeSupplierOrder(Table& t, const SupplierOrder& o)
+{
+    supplierOrderColumns(o, ColumnWriter{t});
+}
+
+void writeOrderLine(Table& t, const OrderLine& l)
+{
+    orderLineColumns(l, ColumnWriter{t});
+}
+
+SupplierOrders::SupplierOrders(QString dataFolder, int coyCode)
+    : dataFolder_(std::move(dataFolder)), coyCode_(coyCode)
+{
+}
+
+std::optional<SupplierOrder> SupplierOrders::order(const QString& ordCoyNo) const
+{
+    Table t;
+    t.open(dataFolder_, kOrderTable);
+    t.setOrder(QStringLiteral("ORDCOYNO"));
+    if (ordCoyNo.isEmpty() || !t.seek({ordCoyNo}))
+        return std::nullopt;
+    return readSupplierOrder(t);
+}
+
+std::vector<OrderLine> SupplierOrders::lines(const QString& ordCoyNo) const
+{
+    std::vector<OrderLine> out;
+    if (ordCoyNo.isEmpty())
+        return out;
+    Table t;
+    t.open(dataFolder_, kOrderLineTable);
+    t.setOrder(QStringLiteral("ORDNOCOY"));
+    if (!t.seek({ordCoyNo}))
+        return out;
+    const int key = t.fieldIndex(QStringLiteral("ORDNOCOY"));
+    for (; !t.eof() && t.field(key).asString() == ordCoyNo; t.next())
+        out.push_back(readOrderLine(t));
+    return out;
+}
+
+SupplierOrder SupplierOrders::appendOrder(const SupplierOrder& order)
+{
+    if (!orderNumberFits(order.orderNo, coyCode_))
+        throw data::DataError("The order number \"" + order.orderNo.toStdString()
+                              + "\" does not fit the order tables.");
+    Table t;
+    t.open(dataFolder_, kOrderTable);
+    detail::appendRow(t, [&](Table& r) { writeSupplierOrder(r, order); });
+    return readSupplierOrder(t);
+}
+
+OrderLine SupplierOrders::appendLine(const OrderLine& line)
+{
+    Table t;
+    t.open(dataFolder_, kOrderLineTable);
+    detail::appendRow(t, [&](Table& r) { writeOrderLine(r, line); });
+    return readOrderLine(t);
+}
+
+const std::vector<ItemMatch>& itemMatchColumns(ItemMatchOrder order)
+{
+    static const std::vector<ItemMatch> all = {ItemMatch::MatCode, ItemMatch::BarCode, ItemMatch::BusCode};
+    static const std::vector<ItemMatch> codeOrBar = {ItemMatch::MatCode, ItemMatch::BarCode};
+    return order == ItemMatchOrder::CodeBarOrSupplierCode ? all : codeOrBar;
+}
+
+std::optional<stock::StockItem> resolveItem(
+    ItemMatchOrder order, const QString& code,
+    const std::function<std::optional<stock::StockItem>(ItemMatch, const QString&)>& lookUp)
+{
+    if (code.trimmed().isEmpty())
+        return std::nullopt;
+    for (ItemMatch column : itemMatchColumns(order))
+        if (std::optional<stock::StockItem> item = lookUp(column, code))
+            return item;
+    return std::nullopt;
+}
+
+OrderItemFinder::OrderItemFinder(QString dataFolder, int coyCode)
+    : dataFolder_(std::move(dataFolder)), coyCode_(coyCode), items_(std::make_unique<Table>())
+{
+}
+
+OrderItemFinder::~OrderItemFinder() = default;
+
+std::optional<stock::StockItem> OrderItemFinder::find(ItemMatchOrder order, const QString& code) const
+{
+    return resolveItem(order, code, [this](ItemMatch column, const QString& c) { return findBy(column, c); });
+}
+
+std::optional<stock::StockItem> OrderItemFinder::findBy(ItemMatch column, const QString& code) const
+{
+    if (code.isEmpty())
+        return std::nullopt;
+    Table& t = *items_;
+    if (!t.isOpen())
+        t.open(dataFolder_, stock::kItemTable);
+    t.refresh();
+    // MATCODE and BARCODE have their tags; the supplier's code is looked for
+    // among the company's rows.
+    const QString tag = column == ItemMatch::MatCode   ? QStringLiteral("MATCODE")
+                      : column == ItemMatch::BarCode   ? QStringLiteral("BARCODE")
+                                                       : kItemCoyColumn;
+    const QString compared = column == ItemMatch::BusCode ? QStringLiteral("BUSCODE") : tag;
+    t.setOrder(tag);
+    const QVariant key = column == ItemMatch::BusCode ? QVariant(coyCode_) : QVariant(code);
+    if (!t.seek({key}))
+        return std::nullopt;
+    const int keyColumn = t.fieldIndex(tag);
+    const int coyColumn = t.fieldIndex(kItemCoyColumn);
+    const int codeColumn = t.fieldIndex(compared);
+    if (codeColumn < 0)
+        return std::nullopt;
+    for (; !t.eof(); t.next()) {
+        const data::Field k = t.field(keyColumn);
+        if (column == ItemMatch::BusCode ? k.asInteger() != coyCode_ : k.asString() != code)
+            break;
+        if (t.field(coyColumn).asInteger() == coyCode_ && t.field(codeColumn).asString() == code)
+            return stock::readStockItem(t);
+    }
+    return std::nullopt;
+}
+
+} // namespace brindle::purchasing

@@ -1,0 +1,179 @@
+#pragma once
+// The supplier order tables: order headers (StkOrder.DBF) and order lines
+// (OrdDetail.dbf) as typed records, their keys, the order number rule and
+// the look-up of the item an order line names.
+//
+//   double n = StockControlRecords(dataFolder, coy).takeOrderNumber();   // locked raise
+//   QString no = orderNumberText(n);                    // "125"
+//   QString key = orderKey(no, coy);                    // "125-1": ORDCOYNO / ORDNOCOY
+//   SupplierOrders orders(dataFolder, coy);
+//   std::vector<OrderLine> lines = orders.lines(key);
+//   OrderItemFinder finder(dataFolder, coy);
+//   std::optional<stock::StockItem> item = finder.find(ItemMatchOrder::CodeBarOrSupplierCode, "ABC");
+//
+// Numbers.  LASTSTKORD of the company's stock-control row counts orders and
+// requisitions together: each new order or requisition raises it by one in
+// one locked step (StockControlRecords::takeOrderNumber) and takes the new
+// value, written as its shortest decimal text (125, never 125.0 or 0125).
+// A number drawn is never drawn again, whether or not its order is saved.
+//
+// Keys.  ORDCOYNO is the order number, "-" and the company number; the
+// lines carry it as ORDNOCOY and the number alone as ORDNUM.  StkOrder.DBF
+// keeps the company as text (COYCODE "1"), OrdDetail.dbf as a number.
+//
+// Item look-up.  A line's STOCKNO names an item of the company by its code
+// (MATCODE), its bar code (BARCODE) or its supplier's code (BUSCODE); the
+// columns are tried in that order and the first match wins.  Deleting a
+// line and receiving a whole order try only the first two.  An empty code
+// names no item (many items have no bar code or supplier code).
+//
+// Readers of missing columns (an OrdDetail.dbf from before the batch
+// columns) give empty values; failures throw data::DataError naming the
+// table.
+#include "stock/StockRecords.h"
+
+#include <QDate>
+#include <QString>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace brindle::data {
+class Table;
+}
+
+namespace brindle::purchasing {
+
+inline const QString kOrderTable = QStringLiteral("StkOrder.DBF");
+inline const QString kOrderLineTable = QStringLiteral("OrdDetail.dbf");
+
+// The widths the keys must fit (ORDERNO C(10), ORDNOCOY C(22)).
+inline constexpr int kOrderNumberWidth = 10;
+inline constexpr int kOrderLineKeyWidth = 22;
+
+// One row of StkOrder.DBF.
+struct SupplierOrder {
+    uint32_t recNo = 0;
+    QString coyCode;          // COYCODE: the company number as text
+    QString orderNo;          // ORDERNO
+    QString ordCoyNo;         // ORDCOYNO: ORDERNO-company
+    QString ordSupNo;         // ORDSUPNO: ORDERNO-SUPPCODE
+    QString suppCode;         // SUPPCODE: empty on a client order
+    QString desc;             // DESC
+    QDate ordDate;            // ORDDATE
+    QDate dueDate;            // DUEDATE
+    double ordAmount = 0;     // ORDAMOUNT: the sum of the lines' LINEAMT
+    int sent = 0;             // SENT: 1 = placed with the supplier
+    int status = 0;           // STATUS: 1 = closed
+    QString cliCode;          // CLICODE: the customer of a client order
+    QString clientCoy;        // CLIENTCOY
+    double ordGst = 0;        // ORDGST
+    int hasDetails = 0;       // HASDETAILS
+    QString linkCode;         // LINKCODE
+
+    bool placed() const { return sent == 1; }
+    bool closed() const { return status == 1; }
+    // An order of a customer, which the order screen does not list.
+    bool clientOrder() const { return suppCode.isEmpty(); }
+    // A closed order takes no header edit and no new line; a placed one no
+    // new line and no line deletion.
+    bool acceptsNewLines() const { return !closed() && !placed(); }
+    bool acceptsLineDeletion() const { return !placed(); }
+};
+
+// One row of OrdDetail.dbf.
+struct OrderLine {
+    uint32_t recNo = 0;
+    double coyCode = 0;       // COYCODE
+    QString ordNum;           // ORDNUM: the order's ORDERNO
+    QString ordNoCoy;         // ORDNOCOY: the order's ORDCOYNO
+    QString suppCode;         // SUPPCODE
+    QString stockNo;          // STOCKNO: item code, bar code or supplier's code
+    QString lineDesc;         // LINEDESC
+    double lineUnits = 0;     // LINEUNITS: number ordered
+    double ordProv = 0;       // ORDPROV: number provided so far
+    double unitChar = 0;      // UNITCHAR: buy price per unit
+    double lineAmt = 0;       // LINEAMT
+    double netAmt = 0;        // NETAMT: retail price per unit
+    QString lineItem;         // LINEITEM: "S" from the line screen, else empty
+    QString batchId;          // BATCHID
+    QDate manDate;            // MANDATE
+    QDate expDate;            // EXPDATE
+    double ordLineNum = 0;    // ORDLINENUM
+    double lineDisc = 0;      // LINEDISC
+    double lineGst = 0;       // LINEGST
+};
+
+// LINEITEM of a line written by the line screen.
+inline const QString kLineScreenLine = QStringLiteral("S");
+
+// The order number of a raised counter value: its shortest decimal text.
+QString orderNumberText(double number);
+// ORDCOYNO / ORDNOCOY: "125-1".
+QString orderKey(const QString& orderNo, int coyCode);
+// ORDSUPNO: "125-ABC".
+QString orderSupplierKey(const QString& orderNo, const QString& suppCode);
+// Whether the order number and its line key fit their columns; an order
+// whose number would be cut is never written.
+bool orderNumberFits(const QString& orderNo, int coyCode);
+
+SupplierOrder readSupplierOrder(const data::Table& t);
+OrderLine readOrderLine(const data::Table& t);
+// Every column of the record into the row in edit or append.
+void writeSupplierOrder(data::Table& t, const SupplierOrder& o);
+void writeOrderLine(data::Table& t, const OrderLine& l);
+
+class SupplierOrders {
+public:
+    SupplierOrders(QString dataFolder, int coyCode);
+
+    // The order with that key (ORDCOYNO), read from the file.
+    std::optional<SupplierOrder> order(const QString& ordCoyNo) const;
+    // The lines of the order with that key (ORDNOCOY), in file order.
+    std::vector<OrderLine> lines(const QString& ordCoyNo) const;
+    // Appends a header or a line; returns it as stored.
+    SupplierOrder appendOrder(const SupplierOrder& order);
+    OrderLine appendLine(const OrderLine& line);
+
+private:
+    QString dataFolder_;
+    int coyCode_;
+};
+
+// The columns a line's code is matched against, in order.
+enum class ItemMatch { MatCode, BarCode, BusCode };
+enum class ItemMatchOrder {
+    CodeBarOrSupplierCode,   // the line screen, "Selected" fulfilment: MATCODE, BARCODE, BUSCODE
+    CodeOrBar,               // deleting a line or an order, "Fullfilled": MATCODE, BARCODE
+};
+const std::vector<ItemMatch>& itemMatchColumns(ItemMatchOrder order);
+
+// The rule itself, over any look-up: lookUp(column, code) gives the item
+// whose column equals code, if any; the first column that gives one wins.
+// An empty code looks nothing up.
+std::optional<stock::StockItem> resolveItem(
+    ItemMatchOrder order, const QString& code,
+    const std::function<std::optional<stock::StockItem>(ItemMatch, const QString&)>& lookUp);
+
+// The rule over the company's items in Materials.DBF: the first item in
+// file order whose column equals the code exactly.
+class OrderItemFinder {
+public:
+    OrderItemFinder(QString dataFolder, int coyCode);
+    ~OrderItemFinder();
+    OrderItemFinder(const OrderItemFinder&) = delete;
+    OrderItemFinder& operator=(const OrderItemFinder&) = delete;
+
+    std::optional<stock::StockItem> find(ItemMatchOrder order, const QString& code) const;
+    std::optional<stock::StockItem> findBy(ItemMatch column, const QString& code) const;
+
+private:
+    QString dataFolder_;
+    int coyCode_;
+    std::unique_ptr<data::Table> items_;
+};
+
+} // namespace brindle::purchasing

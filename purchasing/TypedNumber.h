@@ -1,0 +1,14 @@
+#pragma once
+// A number typed into a box of the purchasing screens (a counter, a count):
+// blanks around it allowed, "00" is 0, "12.5" and "-3" as written.  An empty
+// box reads as 0 only where the screen says so; nullopt for a text that is
+// not a finite number (letters, "1e999", "nan"), which the screen reports.
+#include <QString>
+
+#include <optional>
+
+namespace brindle::purchasing {
+
+std::optional<double> typedNumber(const QString& text, bool emptyIsZero = false);
+
+} // namespace brindle::purchasing

@@ -1,0 +1,13 @@
+#pragma once
+// Sets the stock hub's openers (stock/forms/HubScreens.h) of the purchasing
+// screens built so far, "Stock config" and "Stock take", to the real forms
+// on the data folder; the program calls it once at start-up (app/main.cpp)
+// and removes them before it ends.
+#include <QString>
+
+namespace brindle::purchasing {
+
+void installPurchasingScreens(const QString& dataFolder);
+void removePurchasingScreens();
+
+} // namespace brindle::purchasing

@@ -1,0 +1,216 @@
+// The supplier order tables: the records and their keys, the item an order
+// line names, and what each order operation does to an item's stock.
+#include "purchasing/StockEffects.h"
+#include "purchasing/SupplierOrders.h"
+#include "purchasing_fixture.h"
+
+#include <gtest/gtest.h>
+
+namespace order_tables_test {
+
+using namespace brindle;
+using namespace brindle::purchasing;
+using brindle::testing::PurchasingShop;
+
+// ---- the item an order line names ----------------------------------------------
+
+// Codes that collide across the columns: "X1" is one item's code, another's
+// bar code and a third's supplier code.
+struct CollidingCodes : ::testing::Test {
+    void SetUp() override
+    {
+        shop.item(1, "Y9", "By supplier code only", "FRUIT", 1, 1, {{"BUSCODE", "SUP77"}});
+        shop.item(1, "B2", "By bar code", "FRUIT", 1, 1, {{"BARCODE", "X1"}, {"BUSCODE", "X1"}});
+        shop.item(1, "X1", "By code", "FRUIT", 1, 1);
+        shop.item(1, "C3", "Bar code equals another's supplier code", "FRUIT", 1, 1, {{"BUSCODE", "B2BAR"}});
+        shop.item(1, "D4", "Bar code B2BAR", "FRUIT", 1, 1, {{"BARCODE", "B2BAR"}});
+        shop.item(2, "Z5", "Other company's bar code", "TOOLS", 1, 1, {{"BARCODE", "SUP77"}});
+        shop.item(1, "NOBAR", "No bar code, no supplier code", "FRUIT", 1, 1);
+    }
+    PurchasingShop shop{false};
+};
+
+TEST_F(CollidingCodes, TheFirstColumnThatMatchesWins)
+{
+    struct Case {
+        ItemMatchOrder order;
+        const char* code;
+        const char* found;   // "" = none
+    };
+    const Case cases[] = {
+        {ItemMatchOrder::CodeBarOrSupplierCode, "X1", "X1"},      // the code before a bar code
+        {ItemMatchOrder::CodeOrBar, "X1", "X1"},
+        {ItemMatchOrder::CodeBarOrSupplierCode, "B2BAR", "D4"},   // a bar code before a supplier's code
+        {ItemMatchOrder::CodeBarOrSupplierCode, "SUP77", "Y9"},   // another company's bar code is not looked at
+        {ItemMatchOrder::CodeOrBar, "SUP77", ""},                 // deleting a line: no supplier's code
+        {ItemMatchOrder::CodeBarOrSupplierCode, "x1", ""},        // codes compare exactly
+        {ItemMatchOrder::CodeBarOrSupplierCode, "", ""},          // an empty code names no item
+        {ItemMatchOrder::CodeBarOrSupplierCode, "  ", ""},
+        {ItemMatchOrder::CodeBarOrSupplierCode, "NOSUCH", ""},
+    };
+    OrderItemFinder finder(shop.dataDir(), 1);
+    for (const Case& c : cases) {
+        const std::optional<stock::StockItem> item = finder.find(c.order, QString::fromLatin1(c.code));
+        EXPECT_EQ(item ? item->matCode : QString(), QString::fromLatin1(c.found)) << "code " << c.code;
+    }
+}
+
+TEST(ItemMatch, ColumnsAreTriedInOrderAndAnEmptyCodeLooksNothingUp)
+{
+    std::vector<ItemMatch> tried;
+    const auto lookUp = [&](ItemMatch column, const QString&) -> std::optional<stock::StockItem> {
+        tried.push_back(column);
+        return std::nullopt;
+    };
+    resolveItem(ItemMatchOrder::CodeBarOrSupplierCode, "A", lookUp);
+    EXPECT_EQ(tried, (std::vector<ItemMatch>{ItemMatch::MatCode, ItemMatch::BarCode, ItemMatch::BusCode}));
+    tried.clear();
+    resolveItem(ItemMatchOrder::CodeOrBar, "A", lookUp);
+    EXPECT_EQ(tried, (std::vector<ItemMatch>{ItemMatch::MatCode, ItemMatch::BarCode}));
+    tried.clear();
+    resolveItem(ItemMatchOrder::CodeBarOrSupplierCode, "", lookUp);
+    EXPECT_TRUE(tried.empty());
+}
+
+// ---- stock effects, one table per operation ---------------------------------------
+
+struct EffectCase {
+    const char* what;
+    ItemStock before;
+    ItemStock after;
+};
+
+TEST(StockEffects, LineSavedOnTheLineScreen)
+{
+    struct Case {
+        const char* what;
+        ItemStock before;
+        LineEntry line;
+        ItemStock after;
+    };
+    const Case cases[] = {
+        {"new line, ordered 10, provided 4", {3, 2}, {.newLine = true, .ordered = 10, .provided = 4}, {7, 8}},
+        {"new line, nothing provided", {3, 2}, {.newLine = true, .ordered = 10}, {3, 12}},
+        {"new line of -2", {3, 2}, {.newLine = true, .ordered = -2}, {3, 0}},
+        {"edited, 8 on order, provided 6", {1, 8}, {.newLine = false, .ordered = 10, .provided = 6, .oldOrdered = 10},
+         {7, 2}},
+        {"edited, 5 on order: -1 stored as 0", {1, 5},
+         {.newLine = false, .ordered = 10, .provided = 6, .oldOrdered = 10}, {7, 0}},
+        {"edited to -3 from 2", {5, 4}, {.newLine = false, .ordered = -3, .provided = 0, .oldOrdered = 2}, {0, 4}},
+        {"-3 on hand, provided 5, zero ticked", {-3, 0},
+         {.newLine = true, .ordered = 5, .provided = 5, .zeroNegative = true}, {2, 0}},
+        {"-3 on hand, provided 5, not ticked", {-3, 0}, {.newLine = true, .ordered = 5, .provided = 5}, {5, 0}},
+        {"-3 on hand, provided 2, zero ticked", {-3, 0},
+         {.newLine = true, .ordered = 5, .provided = 2, .zeroNegative = true}, {0, 3}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(afterLineSaved(c.before, c.line), c.after) << c.what;
+}
+
+TEST(StockEffects, ItemMadeFromALine)
+{
+    EXPECT_EQ(newItemFromLine(10, 4), (ItemStock{4, 10}));
+    EXPECT_EQ(newItemFromLine(0, 3), (ItemStock{3, 0}));
+    EXPECT_EQ(newItemFromLine(-2, 3), (ItemStock{-2, 0}));
+}
+
+TEST(StockEffects, LineDeleted)
+{
+    struct Case {
+        const char* what;
+        ItemStock before;
+        double units;
+        ItemStock after;
+    };
+    const Case cases[] = {
+        {"10 ordered, 4 on order", {1, 4}, 10, {1, 0}},
+        {"3 ordered, 8 on order", {1, 8}, 3, {1, 5}},
+        {"on order already negative", {1, -2}, 3, {1, 0}},
+        {"-2 units, 5 on hand", {5, 0}, -2, {7, 0}},
+        {"-2 units, -1 on hand", {-1, 0}, -2, {-3, 0}},
+        {"0 units, 0 on hand", {0, 3}, 0, {0, 3}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(afterLineDeleted(c.before, c.units), c.after) << c.what;
+}
+
+TEST(StockEffects, OrderFulfilled)
+{
+    for (const EffectCase& c : {EffectCase{"10 ordered, 4 received before", {4, 6}, {14, -4}},
+                                EffectCase{"on order can go negative", {0, 0}, {10, -10}}})
+        EXPECT_EQ(afterLineFulfilled(c.before, 10), c.after) << c.what;
+}
+
+TEST(StockEffects, SelectedLinesFulfilled)
+{
+    struct Case {
+        const char* what;
+        ItemStock before;
+        double provided;
+        double previous;
+        ItemStock after;
+    };
+    const Case cases[] = {
+        {"4 to 6 with stock on order", {4, 6}, 6, 4, {6, 4}},
+        {"4 to 6 with nothing on order", {4, 0}, 6, 4, {6, 0}},
+        {"\"All\" without entering the box", {0, 10}, 10, 0, {10, 0}},
+        {"provided lowered", {6, 4}, 4, 6, {4, 6}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(afterProvidedChanged(c.before, c.provided, c.previous), c.after) << c.what;
+}
+
+TEST(StockEffects, Replenished)
+{
+    EXPECT_EQ(afterReplenished({1, 2}, 12), (ItemStock{1, 14}));
+    EXPECT_EQ(afterReplenished({1, -2}, 12), (ItemStock{1, 10}));
+}
+
+// ---- records -----------------------------------------------------------------------
+
+TEST(OrderRecords, HeaderAndLinesKeepEveryColumnAndAreFoundByTheirKey)
+{
+    PurchasingShop shop(false);
+    SupplierOrders orders(shop.dataDir(), 12);
+    SupplierOrder o;
+    o.coyCode = "12";
+    o.orderNo = "125";
+    o.ordCoyNo = orderKey(o.orderNo, 12);
+    o.ordSupNo = orderSupplierKey(o.orderNo, "ACME");
+    o.suppCode = "ACME";
+    o.desc = "Stock replenishment order";
+    o.ordDate = QDate(2024, 3, 10);
+    o.ordAmount = 24.5;
+    o.sent = 1;
+    const SupplierOrder stored = orders.appendOrder(o);
+    EXPECT_TRUE(stored.placed());
+    EXPECT_FALSE(stored.acceptsNewLines());
+    EXPECT_TRUE(orders.order("125-12"));
+    EXPECT_FALSE(orders.order("125-1"));
+    EXPECT_EQ(orders.order("125-12")->ordSupNo, "125-ACME");
+    EXPECT_EQ(orders.order("125-12")->ordAmount, 24.5);
+
+    for (int i = 0; i < 3; ++i) {
+        OrderLine l;
+        l.coyCode = 12;
+        l.ordNum = "125";
+        l.ordNoCoy = i == 1 ? "126-12" : "125-12";
+        l.stockNo = QStringLiteral("ITEM%1").arg(i);
+        l.lineUnits = 2;
+        l.unitChar = 1.25;
+        l.lineAmt = 2.5;
+        l.lineItem = kLineScreenLine;
+        l.batchId = "B-7";
+        l.expDate = QDate(2024, 9, 1);
+        orders.appendLine(l);
+    }
+    const std::vector<OrderLine> lines = orders.lines("125-12");
+    ASSERT_EQ(lines.size(), size_t(2));
+    EXPECT_EQ(lines[0].stockNo, "ITEM0");
+    EXPECT_EQ(lines[1].stockNo, "ITEM2");
+    EXPECT_EQ(lines[1].batchId, "B-7");
+    EXPECT_EQ(lines[1].expDate, QDate(2024, 9, 1));
+    EXPECT_EQ(lines[1].lineAmt, 2.5);
+}
+
+} // namespace order_tables_test
