@@ -182,12 +182,14 @@ int main(int argc, char** argv)
     // The two run in turns of 100 sales, so a change in the machine's load
     // during the run falls on both alike.
     std::unique_ptr<SqliteShop> sqliteShop = counterOnly ? nullptr : std::make_unique<SqliteShop>(lane.dataDir);
-    std::vector<std::unique_ptr<data::Table>> written;
+    std::vector<std::unique_ptr<data::Table>> open;
+    std::vector<data::Table*> written;
     if (flush)
         for (const QString& name : {pos::kDocketLineTable, pos::kDocketHeaderTable, pos::kStockControlTable,
                                     QStringLiteral("Materials.DBF")}) {
-            written.push_back(std::make_unique<data::Table>());
-            written.back()->open(lane.dataDir, name);
+            open.push_back(std::make_unique<data::Table>());
+            open.back()->open(lane.dataDir, name);
+            written.push_back(open.back().get());
         }
     double ours = 0;
     double sqlite = 0;
@@ -200,8 +202,8 @@ int main(int argc, char** argv)
                 return 1;
             for (int l = 0; l < lines; ++l)
                 entry.MatCodeEditChange(itemCode(lineItem(s, l)));
-            for (const auto& t : written)
-                t->flush();
+            if (!written.empty())
+                data::Table::flushTogether(written);
         }
         ours += millisSince(start);
         if (sqliteShop)

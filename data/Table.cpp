@@ -9,7 +9,9 @@
 #include <cerrno>
 #include <cmath>
 #include <cstring>
+#include <exception>
 #include <limits>
+#include <thread>
 
 #include <fcntl.h>
 #include <sys/mman.h>
@@ -1329,8 +1331,14 @@ void Table::refresh()
 
 void Table::flush()
 {
-    if (d->state == TableState::Inactive)
-        throw DataError("The table " + d->name.toStdString() + " is not open.");
+    flushTogether({this});
+}
+
+void Table::flushTogether(const std::vector<Table*>& tables)
+{
+    for (Table* t : tables)
+        if (t->d->state == TableState::Inactive)
+            throw DataError("The table " + t->d->name.toStdString() + " is not open.");
     // Memo blocks before the rows that point at them; the index before the
     // rows: every key the index holds when it is synced belongs to a row
     // already written (an append writes its row before its keys), which the
@@ -1339,24 +1347,55 @@ void Table::flush()
     // added between the two syncs would reach the disk without their rows.)
     // The disk thus holds at least the rows its index knows; rows it holds
     // beyond them are keyed again by the next lane that opens the table.
-    d->memo.flush();
-    if (d->index) {
-        if (d->indexPath.empty())
-            d->indexPath = cdx::indexPathFor(d->files.dbf);
-        syncFile(d->indexPath);
-    }
-    d->readCount();
-    const uint32_t onDisk = d->count;
-    if (::fdatasync(d->fd) != 0)
-        throw DataError("The " + d->tableText() + " could not be written to disk: " + std::strerror(errno));
-    // Every row counted before the sync is on the disk now; noted for the
-    // open after a power cut (see kFlushedCountOffset), and on the disk with
-    // the next flush.
-    if (d->writable) {
-        uint8_t b[4];
-        putLE32(b, onDisk);
-        writeAt(d->fd, b, 4, off_t(kFlushedCountOffset), d->files.dbf);
-    }
+    //
+    // Each step runs for every table at once, one thread a table: a sync
+    // waits for the file system's journal commit, and syncs that wait
+    // together share one commit instead of queueing for one each.
+    auto eachAtOnce = [&](auto step) {
+        std::vector<std::exception_ptr> failed(tables.size());
+        auto run = [&](size_t i) {
+            try {
+                step(*tables[i]->d);
+            } catch (...) {
+                failed[i] = std::current_exception();
+            }
+        };
+        if (tables.size() == 1) {
+            run(0);
+        } else {
+            std::vector<std::thread> threads;
+            threads.reserve(tables.size());
+            for (size_t i = 0; i < tables.size(); ++i)
+                threads.emplace_back(run, i);
+            for (std::thread& th : threads)
+                th.join();
+        }
+        for (const std::exception_ptr& e : failed)
+            if (e)
+                std::rethrow_exception(e);
+    };
+    eachAtOnce([](Impl& d) {
+        d.memo.flush();
+        if (d.index) {
+            if (d.indexPath.empty())
+                d.indexPath = cdx::indexPathFor(d.files.dbf);
+            syncFileData(d.indexPath);
+        }
+    });
+    eachAtOnce([](Impl& d) {
+        d.readCount();
+        const uint32_t onDisk = d.count;
+        if (::fdatasync(d.fd) != 0)
+            throw DataError("The " + d.tableText() + " could not be written to disk: " + std::strerror(errno));
+        // Every row counted before the sync is on the disk now; noted for the
+        // open after a power cut (see kFlushedCountOffset), and on the disk
+        // with the next flush.
+        if (d.writable) {
+            uint8_t b[4];
+            putLE32(b, onDisk);
+            writeAt(d.fd, b, 4, off_t(kFlushedCountOffset), d.files.dbf);
+        }
+    });
 }
 
 void Table::readRecord(uint32_t recno, uint8_t* into)

@@ -309,6 +309,14 @@ public:
     // that lane.  DataError when the disk refuses the data.  A pending edit
     // stays pending: post() it first.
     void flush();
+    // flush() of several tables as one commit point (a sale's lines, header,
+    // payment and float rows): each table keeps flush()'s order (memo and
+    // index before its rows), but the tables' syncs run side by side, so the
+    // file system takes them to the disk in one or two journal commits
+    // rather than one per file.  Returns once every table is flushed; when
+    // one fails, throws its DataError after every sync has ended (the others
+    // are then on the disk as flush() would leave them).
+    static void flushTogether(const std::vector<Table*>& tables);
 
     // Reads record recno whole from the file (not from rows read ahead) into
     // into (structure().recordLength bytes); rows other lanes appended are

@@ -213,11 +213,7 @@ void storeSale(SaleRecords& records, const StoredSale& sale, const std::function
         h.dateStr = sale.dateStr;
     });
     written();
-    for (const QString& name : {kDocketLineTable, kFloatTable, kPaymentTable, kDocketHeaderTable}) {
-        data::Table t;
-        t.open(records.dataFolder(), name);
-        t.flush();
-    }
+    records.flushSale();
     written();
 }
 

@@ -238,6 +238,12 @@ Table& SaleRecords::table(const QString& name, const QString& tag) const
     return kept_->tables.get(name, tag, KeptTables::Use::LookUp);
 }
 
+void SaleRecords::flushSale()
+{
+    Table::flushTogether({&table(kDocketLineTable), &table(kFloatTable), &table(kPaymentTable),
+                          &table(kDocketHeaderTable)});
+}
+
 double SaleRecords::provisionalDocketNumber() const
 {
     Table& control = table(kStockControlTable);

@@ -292,6 +292,12 @@ public:
     // amount in whole dollars.
     int partPaidEftposDockets() const;
 
+    // The commit point of a stored sale: the docket's lines, its header, its
+    // payment row and the till float row on the disk, in one flush of the
+    // four tables together (data::Table::flushTogether).  DataError when the
+    // disk refuses them.
+    void flushSale();
+
 private:
     // The tables kept open, opened on first use; tag empty for record order.
     data::Table& table(const QString& name, const QString& tag = {}) const;

@@ -141,15 +141,29 @@ bool rollForward(const TableFiles& files)
     return true;
 }
 
-void syncFile(const std::string& path)
+namespace {
+
+void syncOpened(const std::string& path, int (*sync)(int))
 {
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
         throw DataError("Could not open " + path + ": " + std::strerror(errno));
-    const int rc = ::fsync(fd);
+    const int rc = sync(fd);
     ::close(fd);
     if (rc != 0)
         throw DataError("Could not write " + path + ": " + std::strerror(errno));
+}
+
+} // namespace
+
+void syncFile(const std::string& path)
+{
+    syncOpened(path, ::fsync);
+}
+
+void syncFileData(const std::string& path)
+{
+    syncOpened(path, ::fdatasync);
 }
 
 void commitSwap(const TableFiles& files, bool withMemo)

@@ -38,5 +38,8 @@ bool rollForward(const TableFiles& files);
 // current files.
 void commitSwap(const TableFiles& files, bool withMemo);
 void syncFile(const std::string& path);
+// The file's data (and its size) on the disk, not its times: no journal
+// commit of the file system when the file kept its size.
+void syncFileData(const std::string& path);
 
 } // namespace brindle::data::dbf
