@@ -19,7 +19,9 @@
 #include "shell/SaleScreenOpener.h"
 #include "shell/SetupScreenOpeners.h"
 #include "shell/TableUpgrade.h"
+#include "stock/forms/StockControlForm.h"
 #include "stock/forms/StockHubForm.h"
+#include "stock/forms/StockLineLookupForms.h"
 
 #include <QApplication>
 #include <QFileInfo>
@@ -29,13 +31,22 @@ using namespace brindle;
 
 namespace {
 
-// The counter's stock screens: the stock hub for real, the rest not built yet.
+// The counter's stock screens: the stock hub, the stock line and group
+// maintenance and the stock-line list for real, the rest not built yet.
 class ProgramStockScreens : public pos::UnbuiltStockScreens {
 public:
     explicit ProgramStockScreens(const platform::Paths& paths) : paths_(paths) {}
     void openStockHub(const pos::StockHubRequest& request) override
     {
         stock::forms::runStockHub(paths_.dataDir(), request, QApplication::activeModalWidget());
+    }
+    void openStockControl(int iCoyCode) override
+    {
+        stock::forms::runStockControl(paths_.dataDir(), iCoyCode, QApplication::activeModalWidget());
+    }
+    std::optional<QString> pickStockLine(int iCoyCode) override
+    {
+        return stock::forms::pickStockLine(paths_.dataDir(), iCoyCode, QApplication::activeModalWidget());
     }
 
 private:

@@ -8,6 +8,7 @@
 #include "platform/Dialogs.h"
 #include "report/DisplayFormat.h"
 #include "shell/CompanyControl.h"
+#include "stock/ListedRows.h"
 #include "stock/StockContext.h"
 #include "stock/StockRecords.h"
 
@@ -48,11 +49,6 @@ const char* const kHubTables[] = {"JXCntrl.DBF", "StkLine.dbf", "StckGrp.DBF", "
 QString money(double v)
 {
     return report::formatNumber(v, QStringLiteral("0.00"));
-}
-
-QString likePattern(const QString& typed)
-{
-    return QLatin1Char('%') + typed.trimmed() + QLatin1Char('%');
 }
 
 } // namespace
@@ -472,14 +468,14 @@ bool StockHub::searchDescription(const QString& typed)
 {
     if (typed.isEmpty())
         return false;
-    return searchAndMove(kByDescription, QStringLiteral("sMatDesc"), likePattern(typed)) == Search::Moved;
+    return searchAndMove(kByDescription, QStringLiteral("sMatDesc"), likePattern(typed.trimmed())) == Search::Moved;
 }
 
 bool StockHub::searchAltCode(const QString& typed)
 {
     if (typed.isEmpty())
         return false;
-    return searchAndMove(kByAltCode, QStringLiteral("sSrchName"), likePattern(typed)) == Search::Moved;
+    return searchAndMove(kByAltCode, QStringLiteral("sSrchName"), likePattern(typed.trimmed())) == Search::Moved;
 }
 
 bool StockHub::FindMatCode(const QString& code)

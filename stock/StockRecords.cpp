@@ -291,6 +291,7 @@ StockLine readStockLine(const Table& t)
 {
     const Columns<const Table> c{t};
     StockLine l;
+    l.recNo = t.recNo();
     l.coyCode = c.integer("COYCODE");
     l.linkCode = c.text("LINKCODE");
     l.cntrlCode = c.text("CNTRLCODE");
@@ -304,6 +305,7 @@ StockGroup readStockGroup(const Table& t)
 {
     const Columns<const Table> c{t};
     StockGroup g;
+    g.recNo = t.recNo();
     g.stkGrp = c.text("STKGRP");
     g.stkSubGrp = c.text("STKSUBGRP");
     g.grpSale = c.integer("GRPSALE");

@@ -33,8 +33,8 @@ public:
 };
 
 // The stand-ins for screens not built yet: each answers with a message
-// naming the screen; nothing is chosen.  The program replaces openStockHub
-// with the stock hub (app/main.cpp).
+// naming the screen; nothing is chosen.  The program replaces them with the
+// stock screens it has (app/main.cpp).
 class UnbuiltStockScreens : public StockScreens {
 public:
     void openStockHub(const StockHubRequest& request) override;

@@ -2,6 +2,10 @@
 
 #include "platform/Dialogs.h"
 #include "shell/forms/MainMenu.h"
+#include "stock/StockContext.h"
+#include "stock/StockHub.h"
+#include "stock/forms/StockControlForm.h"
+#include "stock/forms/SupplierForms.h"
 
 namespace brindle::stock::forms {
 
@@ -88,8 +92,30 @@ QString hubScreenName(HubScreen screen)
     return QStringLiteral("The help file");
 }
 
-void openHubScreen(HubScreen screen)
+bool hubScreenBuilt(HubScreen screen)
 {
+    switch (screen) {
+    case HubScreen::StockLineButtons:
+    case HubScreen::Suppliers:
+        return true;
+    default:
+        return false;
+    }
+}
+
+void openHubScreen(HubScreen screen, StockHub& hub, QWidget* owner)
+{
+    const QString& folder = hub.context().dataFolder();
+    switch (screen) {
+    case HubScreen::StockLineButtons:
+        runStockControl(folder, hub.coyCode(), owner);
+        return;
+    case HubScreen::Suppliers:
+        runSupplierMaintenance(folder, hub.coyCode(), owner);
+        return;
+    default:
+        break;
+    }
     platform::dialogs().information(shell::TWZMainForm::notBuiltMessage(hubScreenName(screen)));
 }
 

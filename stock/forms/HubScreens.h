@@ -1,11 +1,18 @@
 #pragma once
-// The screens the stock hub's buttons open that are not part of the program
-// yet: one list of them and one place that answers for them, with the main
-// menu's "not part of this version yet" message naming the screen.  A
-// screen that gets built takes its button off this list.
+// The screens the stock hub's buttons open: one list of them and one place
+// that opens them for the hub's company, or, for a screen that is not part
+// of the program yet, answers with the main menu's "not part of this
+// version yet" message naming the screen.
 //
-//   openHubScreen(HubScreen::Suppliers);   // "Suppliers is not part of ..."
+//   openHubScreen(HubScreen::Suppliers, hub, owner);    // supplier maintenance
+//   openHubScreen(HubScreen::StockTake, hub, owner);    // "Stock take is not part of ..."
 #include <QString>
+
+class QWidget;
+
+namespace brindle::stock {
+class StockHub;
+}
 
 namespace brindle::stock::forms {
 
@@ -54,7 +61,11 @@ enum class HubScreen {
 
 // The name the message gives the screen.
 QString hubScreenName(HubScreen screen);
-// Answers for a screen that is not built: the message naming it.
-void openHubScreen(HubScreen screen);
+// True for the screens the program has.
+bool hubScreenBuilt(HubScreen screen);
+// Opens the screen for the hub's company over owner, modally, and does
+// what the hub does after it; a screen that is not built answers with the
+// message naming it.
+void openHubScreen(HubScreen screen, StockHub& hub, QWidget* owner);
 
 } // namespace brindle::stock::forms

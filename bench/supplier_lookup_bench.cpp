@@ -1,0 +1,254 @@
+// The supplier lookup's searches typed key by key over 20,000 suppliers of
+// one company (beside 2,000 of another): after each keystroke the lookup's
+// list (the statement run, its record numbers taken) and the rows a grid
+// draws first.  Baseline: the same statement on the same rows in a native
+// SQLite table with an index on each tagged column, run in the same
+// process, stepped to its end, and the same first rows read whole by row
+// id.  Prints the median keystroke of each, their ratio and the slowest
+// keystroke (BENCH_VERBOSE=1 prints every keystroke).  Measure it in a
+// release build: the test build instruments our code but not SQLite.
+//
+//   supplier_lookup_bench [suppliers of company 1] [rounds]
+#include "data/Table.h"
+#include "data/catalogue/Catalogue.h"
+#include "data/catalogue/DataFolder.h"
+#include "data/cdx/CdxTableIndex.h"
+#include "platform/Dialogs.h"
+#include "stock/SupplierLookups.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QTemporaryDir>
+
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <vector>
+
+using namespace brindle;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+double median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+double millisSince(Clock::time_point start)
+{
+    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+const char* const kWords[] = {"Hardware", "Timber", "Foods", "Fresh", "Traders", "Wholesale", "Paper", "Dairy",
+                              "Meats", "Supplies", "Imports", "Garden", "Tools", "Bakery", "Office", "Farm"};
+constexpr int kWordCount = int(std::size(kWords));
+
+int companyOf(int row, int rows1) { return row % 11 == 10 && row / 11 < rows1 / 10 ? 2 : 1; }
+QString codeOf(int row) { return QString("S%1").arg((row * 7919) % 100000, 5, 10, QChar('0')); }
+QString nameOf(int row)
+{
+    return QString("%1 %2 %3 Ltd").arg(kWords[row % kWordCount], kWords[(row / kWordCount) % kWordCount]).arg(row);
+}
+QString contactOf(int row) { return QString("Pat  Contact%1").arg(row % 500); }
+QString phoneOf(int row) { return QString("09 %1").arg(1000000 + row); }
+
+void check(int rc, sqlite3* db, const char* what)
+{
+    if (rc != SQLITE_OK && rc != SQLITE_DONE && rc != SQLITE_ROW) {
+        std::fprintf(stderr, "sqlite %s: %s\n", what, sqlite3_errmsg(db));
+        std::exit(1);
+    }
+}
+
+class NoDialogs : public platform::Dialogs {
+public:
+    platform::Answer message(const platform::Message& m) override
+    {
+        std::fprintf(stderr, "message: %s\n", qPrintable(m.text));
+        return platform::Answer::Ok;
+    }
+    int runModal(QDialog&) override { return 0; }
+    void beep() override {}
+};
+
+struct SupplierShop {
+    QTemporaryDir dir;
+    QString data;
+    sqlite3* db = nullptr;
+    int total = 0;
+
+    explicit SupplierShop(int rows1)
+    {
+        data = dir.path() + "/data";
+        QDir().mkpath(data);
+        for (const char* t : {"JXCntrl.DBF", "JXSupp.DBF"})
+            data::createCatalogueTable(data, *data::schema::findTable(t), false);
+        total = rows1 + rows1 / 10;
+        {
+            data::Table t;
+            t.open(data, "JXSupp.DBF", data::OpenMode::Exclusive);
+            for (int i = 0; i < total; ++i) {
+                const int coy = companyOf(i, rows1);
+                t.append();
+                t.field("SUPPCODE").setString(codeOf(i));
+                t.field("COYNO").setInteger(coy);
+                t.field("SUPPCOY").setString(QString::number(coy) + "-" + codeOf(i));
+                t.field("BUSNAME").setString(nameOf(i));
+                t.field("FULLNAME").setString(contactOf(i));
+                t.field("PHONENO").setString(phoneOf(i));
+                t.field("PHY_ADDR1").setString(QString("%1 Main Road").arg(i % 300));
+                t.field("EMAIL").setString(QString("sales%1@example.co.nz").arg(i));
+                t.field("SUPTRNO").setString("0");
+                t.field("GSTREG").setInteger(1);
+                t.post();
+            }
+        }
+        data::cdx::reindexTable(data, "JXSupp", {"COYNO", "SUPPCODE", "SUPPCOY"});
+
+        check(sqlite3_open((dir.path() + "/native.db").toUtf8().constData(), &db), db, "open");
+        check(sqlite3_exec(db,
+                           "CREATE TABLE jxsupp(suppcode TEXT, coyno INTEGER, suppcoy TEXT, confname TEXT,"
+                           " coninitial TEXT, conlname TEXT, fullname TEXT, busname TEXT, descr TEXT, bankacct TEXT,"
+                           " post_addr1 TEXT, post_addr2 TEXT, post_addr3 TEXT, phy_addr1 TEXT, phy_addr2 TEXT,"
+                           " phy_addr3 TEXT, postcode TEXT, phoneno TEXT, mobno TEXT, email TEXT, faxno TEXT,"
+                           " suptrno TEXT, gstreg INTEGER, country TEXT)",
+                           nullptr, nullptr, nullptr),
+              db, "create");
+        check(sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr), db, "begin");
+        sqlite3_stmt* ins = nullptr;
+        check(sqlite3_prepare_v2(db,
+                                 "INSERT INTO jxsupp VALUES(?1, ?2, ?3, '', '', '', ?4, ?5, '', '', '', '', '', ?6,"
+                                 " '', '', '', ?7, '', ?8, '', '0', 1, '')",
+                                 -1, &ins, nullptr),
+              db, "prepare");
+        for (int i = 0; i < total; ++i) {
+            const int coy = companyOf(i, rows1);
+            const QByteArray code = codeOf(i).toUtf8(), key = (QString::number(coy) + "-" + codeOf(i)).toUtf8(),
+                             contact = contactOf(i).toUtf8(), name = nameOf(i).toUtf8(),
+                             street = QString("%1 Main Road").arg(i % 300).toUtf8(), phone = phoneOf(i).toUtf8(),
+                             email = QString("sales%1@example.co.nz").arg(i).toUtf8();
+            sqlite3_bind_text(ins, 1, code.constData(), -1, SQLITE_TRANSIENT);
+            sqlite3_bind_int(ins, 2, coy);
+            sqlite3_bind_text(ins, 3, key.constData(), -1, SQLITE_TRANSIENT);
+            sqlite3_bind_text(ins, 4, contact.constData(), -1, SQLITE_TRANSIENT);
+            sqlite3_bind_text(ins, 5, name.constData(), -1, SQLITE_TRANSIENT);
+            sqlite3_bind_text(ins, 6, street.constData(), -1, SQLITE_TRANSIENT);
+            sqlite3_bind_text(ins, 7, phone.constData(), -1, SQLITE_TRANSIENT);
+            sqlite3_bind_text(ins, 8, email.constData(), -1, SQLITE_TRANSIENT);
+            check(sqlite3_step(ins), db, "insert");
+            sqlite3_reset(ins);
+        }
+        sqlite3_finalize(ins);
+        check(sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr), db, "commit");
+        check(sqlite3_exec(db,
+                           "CREATE INDEX s_coyno ON jxsupp(coyno); CREATE INDEX s_suppcode ON jxsupp(suppcode);"
+                           " CREATE INDEX s_suppcoy ON jxsupp(suppcoy)",
+                           nullptr, nullptr, nullptr),
+              db, "index");
+    }
+    ~SupplierShop() { sqlite3_close(db); }
+};
+
+constexpr int kDrawnRows = 30;
+
+// The native keystroke: the statement prepared and stepped to its end
+// (the row ids kept, as the lookup keeps record numbers), then the rows a
+// grid draws first read by row id.
+int nativeKeystroke(sqlite3* db, const char* sql, const QString& pattern)
+{
+    sqlite3_stmt* s = nullptr;
+    check(sqlite3_prepare_v2(db, sql, -1, &s, nullptr), db, "prepare");
+    const QByteArray p = pattern.toUtf8();
+    sqlite3_bind_text(s, 1, p.constData(), -1, SQLITE_TRANSIENT);
+    sqlite3_bind_int(s, 2, 1);
+    std::vector<sqlite3_int64> ids;
+    const int last = sqlite3_column_count(s) - 1;
+    int rc;
+    while ((rc = sqlite3_step(s)) == SQLITE_ROW)
+        ids.push_back(sqlite3_column_int64(s, last));
+    check(rc, db, "step");
+    sqlite3_finalize(s);
+    sqlite3_stmt* row = nullptr;
+    check(sqlite3_prepare_v2(db, "SELECT * FROM jxsupp WHERE rowid = ?", -1, &row, nullptr), db, "prepare");
+    for (size_t i = 0; i < std::min<size_t>(kDrawnRows, ids.size()); ++i) {
+        sqlite3_bind_int64(row, 1, ids[i]);
+        while (sqlite3_step(row) == SQLITE_ROW)
+            for (int c = 0; c < sqlite3_column_count(row); ++c)
+                (void)sqlite3_column_text(row, c);
+        sqlite3_reset(row);
+    }
+    sqlite3_finalize(row);
+    return int(ids.size());
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    const int rows1 = argc > 1 ? std::atoi(argv[1]) : 20000;
+    const int rounds = argc > 2 ? std::atoi(argv[2]) : 3;
+    const auto start = Clock::now();
+    SupplierShop shop(rows1);
+    std::printf("%d suppliers made in %.1f s\n", shop.total, millisSince(start) / 1000);
+    NoDialogs quiet;
+    platform::setDialogs(&quiet);
+
+    stock::SupplierLookup lookup(shop.data);
+    lookup.iCoyNo = 1;
+    lookup.FormActivate();
+
+    struct Typing {
+        const char* name;
+        QString text;
+        bool byName;
+        const char* nativeSql;
+    };
+    const Typing typings[] = {
+        {"code", codeOf(rows1 / 3), false,
+         "SELECT suppcode, rowid FROM jxsupp WHERE UPPER(suppcode) LIKE UPPER(?1) AND coyno = ?2"
+         " ORDER BY suppcode DESC"},
+        {"company name", "fresh dairy 4", true,
+         "SELECT suppcode, rowid FROM jxsupp WHERE UPPER(busname) LIKE UPPER(?1) AND coyno = ?2 ORDER BY busname DESC"},
+    };
+    std::vector<double> ours, theirs;
+    double slowest = 0;
+    int listedOurs = 0, listedTheirs = 0;
+    for (int round = 0; round < rounds; ++round) {
+        for (const Typing& t : typings) {
+            for (int n = 1; n <= t.text.size(); ++n) {
+                const QString typed = t.text.left(n);
+                auto t0 = Clock::now();
+                if (t.byName)
+                    lookup.searchByName(typed);
+                else
+                    lookup.searchByCode(typed);
+                for (int i = 0; i < std::min(kDrawnRows, lookup.rowCount()); ++i)
+                    (void)lookup.row(i);
+                const double ms = millisSince(t0);
+                ours.push_back(ms);
+                slowest = std::max(slowest, ms);
+                listedOurs += lookup.rowCount();
+                t0 = Clock::now();
+                listedTheirs += nativeKeystroke(shop.db, t.nativeSql, "%" + typed.trimmed() + "%");
+                theirs.push_back(millisSince(t0));
+                if (std::getenv("BENCH_VERBOSE"))
+                    std::printf("  %-16s %6d rows  ours %6.1f ms  native %6.1f ms\n", qPrintable(typed),
+                                lookup.rowCount(), ms, theirs.back());
+            }
+        }
+    }
+    platform::setDialogs(nullptr);
+    const double a = median(ours), b = median(theirs);
+    std::printf("rows listed: ours %d, native %d%s\n", listedOurs, listedTheirs,
+                listedOurs == listedTheirs ? "" : "  (MISMATCH)");
+    std::printf("supplier lookup, %zu keystrokes over %d suppliers: median ours %.1f ms, native SQLite %.1f ms,"
+                " ratio %.2f (target <= 1.50)\n",
+                ours.size(), rows1, a, b, a / b);
+    std::printf("slowest keystroke %.1f ms; each within 100 ms: %s\n", slowest, slowest <= 100 ? "yes" : "no");
+    return 0;
+}
