@@ -117,17 +117,18 @@ TEST(StockCodes, DuplicateCodesAreRefusedAsTheyWillBeStored)
         {"supplier code with blanks around it", Supplier, {}, " ACME ", AddOutcome::Duplicate, {}},
         {"supplier code of another company", Supplier, {}, "ZED", AddOutcome::Added, "ZED"},
     };
+    // One shop for every case: no case adds a code a later case looks for.
+    StockShop shop;
+    shop.line(1, "BAR", "Bar drinks");
+    shop.line(1, " SNACK", "Snacks");
+    shop.line(1, "FOOD", "Food");
+    shop.line(2, "OTHER", "Other company");
+    shop.group(1, "BAR", "", "No group");
+    shop.group(1, "BAR", "BEER", "Beer");
+    shop.supplier(1, "ACME", "Acme Ltd");
+    shop.supplier(2, "ZED", "Zed Ltd");
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        StockShop shop;
-        shop.line(1, "BAR", "Bar drinks");
-        shop.line(1, " SNACK", "Snacks");
-        shop.line(1, "FOOD", "Food");
-        shop.line(2, "OTHER", "Other company");
-        shop.group(1, "BAR", "", "No group");
-        shop.group(1, "BAR", "BEER", "Beer");
-        shop.supplier(1, "ACME", "Acme Ltd");
-        shop.supplier(2, "ZED", "Zed Ltd");
         AddResult r;
         QString table, column;
         if (c.kind == Line) {
