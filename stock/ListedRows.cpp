@@ -7,23 +7,39 @@
 
 namespace brindle::stock {
 
-void runListStatement(data::sql::Connection& db, const ListStatement& s, RecordList& rows)
+ListQueries::ListQueries(QString dataFolder) : dataFolder_(std::move(dataFolder)) {}
+
+ListQueries::~ListQueries()
 {
-    data::sql::Query q(db);
-    q.setSql(s.sql);
-    for (const auto& [name, value] : s.params)
-        q.setParam(name, value);
-    q.open();
-    rows.take(q);
+    // The queries go before the connection they run on.
+    queries_.clear();
 }
 
-bool showListStatement(std::unique_ptr<data::sql::Connection>& db, const QString& dataFolder,
-                       const ListStatement& s, RecordList& rows)
+void ListQueries::run(const ListStatement& s, RecordList& rows)
+{
+    if (!db_)
+        db_ = std::make_unique<data::sql::Connection>(dataFolder_);
+    const QString text = s.sql.join(QLatin1Char('\n'));
+    std::unique_ptr<data::sql::Query>& q = queries_[text];
+    if (!q) {
+        q = std::make_unique<data::sql::Query>(*db_);
+        q->setSql(s.sql);
+    }
+    for (const auto& [name, value] : s.params)
+        q->setParam(name, value);
+    try {
+        q->open();
+    } catch (...) {
+        q.reset();   // prepared again next time
+        throw;
+    }
+    rows.take(*q);
+}
+
+bool ListQueries::show(const ListStatement& s, RecordList& rows)
 {
     try {
-        if (!db)
-            db = std::make_unique<data::sql::Connection>(dataFolder);
-        runListStatement(*db, s, rows);
+        run(s, rows);
     } catch (const std::exception& e) {
         rows.clear();
         platform::dialogs().error(QString::fromUtf8(e.what()));

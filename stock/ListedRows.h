@@ -20,6 +20,7 @@
 #include <QVariant>
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <optional>
 #include <unordered_map>
@@ -45,15 +46,28 @@ struct ListStatement {
     std::vector<std::pair<QString, QVariant>> params;
     bool operator==(const ListStatement&) const = default;
 };
-// Runs the statement on the connection and takes its record numbers into
-// rows; throws data::DataError (rows are left as they were).
-void runListStatement(data::sql::Connection& db, const ListStatement& s, RecordList& rows);
+// A list screen's statements on one connection to the data folder, each
+// prepared once and run again with new parameters as the user types.  No
+// table stays open between runs (each run closes its query).
+class ListQueries {
+public:
+    explicit ListQueries(QString dataFolder);
+    ~ListQueries();
+    ListQueries(const ListQueries&) = delete;
+    ListQueries& operator=(const ListQueries&) = delete;
 
-// The same for a list screen: the connection is made on first use, and a
-// failure is shown as an error message (platform::dialogs()) and leaves
-// rows empty.  True when the statement returned rows.
-bool showListStatement(std::unique_ptr<data::sql::Connection>& db, const QString& dataFolder,
-                       const ListStatement& s, RecordList& rows);
+    // Runs the statement and takes its record numbers into rows; throws
+    // data::DataError (rows are left as they were).
+    void run(const ListStatement& s, RecordList& rows);
+    // The same, a failure shown as an error message (platform::dialogs())
+    // and rows left empty.  True when the statement returned rows.
+    bool show(const ListStatement& s, RecordList& rows);
+
+private:
+    QString dataFolder_;
+    std::unique_ptr<data::sql::Connection> db_;
+    std::map<QString, std::unique_ptr<data::sql::Query>> queries_;
+};
 
 // The LIKE pattern of a typed search: "%" + text + "%" (a "%" or "_" in the
 // text stays a wildcard).

@@ -77,7 +77,7 @@ QString supplierCell(const Supplier& s, SupplierColumn column)
 // ---- SupplierLookup --------------------------------------------------------
 
 SupplierLookup::SupplierLookup(QString dataFolder)
-    : dataFolder_(std::move(dataFolder)), rows_(dataFolder_, kSupplierTable, readSupplier)
+    : dataFolder_(std::move(dataFolder)), queries_(dataFolder_), rows_(dataFolder_, kSupplierTable, readSupplier)
 {
 }
 
@@ -86,7 +86,7 @@ SupplierLookup::~SupplierLookup() = default;
 void SupplierLookup::run(ListStatement s)
 {
     statement_ = std::move(s);
-    showListStatement(db_, dataFolder_, statement_, rows_);
+    queries_.show(statement_, rows_);
     current_ = rows_.empty() ? -1 : 0;
     if (onListChanged)
         onListChanged();
@@ -172,7 +172,7 @@ QString pickerColumnTitle(PickerColumn column)
 }
 
 SupplierPicker::SupplierPicker(QString dataFolder)
-    : dataFolder_(std::move(dataFolder)), rows_(dataFolder_, kSupplierTable, readSupplier)
+    : dataFolder_(std::move(dataFolder)), queries_(dataFolder_), rows_(dataFolder_, kSupplierTable, readSupplier)
 {
 }
 
@@ -181,7 +181,7 @@ SupplierPicker::~SupplierPicker() = default;
 bool SupplierPicker::run(ListStatement s)
 {
     statement_ = std::move(s);
-    showListStatement(db_, dataFolder_, statement_, rows_);
+    queries_.show(statement_, rows_);
     current_ = rows_.empty() ? -1 : 0;
     if (onListChanged)
         onListChanged();

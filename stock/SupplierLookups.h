@@ -85,7 +85,7 @@ private:
     bool descending_ = true;
     std::optional<SupplierColumn> bold_;
     ListStatement statement_;
-    std::unique_ptr<data::sql::Connection> db_;
+    ListQueries queries_;
     ListedRows<Supplier> rows_;
     int current_ = -1;
 };
@@ -136,7 +136,7 @@ private:
     QString companyName_;
     QString selected_;
     ListStatement statement_;
-    std::unique_ptr<data::sql::Connection> db_;
+    ListQueries queries_;
     ListedRows<Supplier> rows_;
     int current_ = -1;
 };

@@ -36,7 +36,7 @@ SupplierValues supplierBoxes(const Supplier& s)
 }
 
 SupplierMaintenance::SupplierMaintenance(QString dataFolder)
-    : dataFolder_(std::move(dataFolder)), rows_(dataFolder_, kSupplierTable, readSupplier)
+    : dataFolder_(std::move(dataFolder)), queries_(dataFolder_), rows_(dataFolder_, kSupplierTable, readSupplier)
 {
 }
 
@@ -68,10 +68,9 @@ void SupplierMaintenance::FormActivate()
 void SupplierMaintenance::readList(uint32_t keep)
 {
     const int before = current_;
-    showListStatement(db_, dataFolder_,
-                      {{QStringLiteral("SELECT SUPPCODE FROM JXSUPP"), QStringLiteral("WHERE COYNO =:iCoyCode")},
-                       {{QStringLiteral("iCoyCode"), iCoyCode}}},
-                      rows_);
+    queries_.show({{QStringLiteral("SELECT SUPPCODE FROM JXSUPP"), QStringLiteral("WHERE COYNO =:iCoyCode")},
+                   {{QStringLiteral("iCoyCode"), iCoyCode}}},
+                  rows_);
     current_ = keep ? rows_.rowOf(keep) : -1;
     if (current_ < 0)
         current_ = rows_.empty() ? -1 : std::clamp(before, 0, rows_.count() - 1);
@@ -225,11 +224,10 @@ void SupplierMaintenance::search(const QString& condition, const QString& param,
     if (!browsing() || text.isEmpty())
         return;
     RecordList found(dataFolder_, kSupplierTable);
-    if (!showListStatement(db_, dataFolder_,
-                           {{QStringLiteral("SELECT SUPPCODE FROM JXSUPP"), QStringLiteral("WHERE COYNO =:iCoyCode"),
-                             condition},
-                            {{QStringLiteral("iCoyCode"), iCoyCode}, {param, likePattern(text)}}},
-                           found))
+    if (!queries_.show({{QStringLiteral("SELECT SUPPCODE FROM JXSUPP"), QStringLiteral("WHERE COYNO =:iCoyCode"),
+                         condition},
+                        {{QStringLiteral("iCoyCode"), iCoyCode}, {param, likePattern(text)}}},
+                       found))
         return;
     const int row = rows_.rowOf(found.recNo(0));
     if (row >= 0)

@@ -104,7 +104,7 @@ private:
     QString caption_;
     SupplierMode mode_ = SupplierMode::Browse;
     bool saveAllowed_ = false;
-    std::unique_ptr<data::sql::Connection> db_;
+    ListQueries queries_;
     ListedRows<Supplier> rows_;
     int current_ = -1;
     std::optional<Supplier> shown_;
