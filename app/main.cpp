@@ -19,6 +19,7 @@
 #include "shell/SaleScreenOpener.h"
 #include "shell/SetupScreenOpeners.h"
 #include "shell/TableUpgrade.h"
+#include "stock/forms/ItemImageForm.h"
 #include "stock/forms/StockControlForm.h"
 #include "stock/forms/StockHubForm.h"
 #include "stock/forms/StockLineLookupForms.h"
@@ -31,9 +32,8 @@ using namespace brindle;
 
 namespace {
 
-// The counter's stock screens: the stock hub, the stock line and group
-// maintenance and the stock-line list for real, the rest not built yet.
-class ProgramStockScreens : public pos::UnbuiltStockScreens {
+// The counter's stock screens.
+class ProgramStockScreens : public pos::StockScreens {
 public:
     explicit ProgramStockScreens(const platform::Paths& paths) : paths_(paths) {}
     void openStockHub(const pos::StockHubRequest& request) override
@@ -47,6 +47,10 @@ public:
     std::optional<QString> pickStockLine(int iCoyCode) override
     {
         return stock::forms::pickStockLine(paths_.dataDir(), iCoyCode, QApplication::activeModalWidget());
+    }
+    void showItemImage(const pos::ItemImageRequest& request) override
+    {
+        stock::forms::showItemImage(request, QApplication::activeModalWidget());
     }
 
 private:

@@ -13,35 +13,17 @@
 #include "data/catalogue/Catalogue.h"
 #include "data/catalogue/DataFolder.h"
 #include "data/cdx/CdxTableIndex.h"
-#include "platform/Dialogs.h"
 #include "stock/SupplierLookups.h"
+#include "stock_bench_common.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QTemporaryDir>
 
-#include <sqlite3.h>
-
-#include <algorithm>
-#include <chrono>
-#include <cstdio>
-#include <vector>
-
 using namespace brindle;
-using Clock = std::chrono::steady_clock;
+using namespace stockbench;
 
 namespace {
-
-double median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
-
-double millisSince(Clock::time_point start)
-{
-    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-}
 
 const char* const kWords[] = {"Hardware", "Timber", "Foods", "Fresh", "Traders", "Wholesale", "Paper", "Dairy",
                               "Meats", "Supplies", "Imports", "Garden", "Tools", "Bakery", "Office", "Farm"};
@@ -56,24 +38,6 @@ QString nameOf(int row)
 QString contactOf(int row) { return QString("Pat  Contact%1").arg(row % 500); }
 QString phoneOf(int row) { return QString("09 %1").arg(1000000 + row); }
 
-void check(int rc, sqlite3* db, const char* what)
-{
-    if (rc != SQLITE_OK && rc != SQLITE_DONE && rc != SQLITE_ROW) {
-        std::fprintf(stderr, "sqlite %s: %s\n", what, sqlite3_errmsg(db));
-        std::exit(1);
-    }
-}
-
-class NoDialogs : public platform::Dialogs {
-public:
-    platform::Answer message(const platform::Message& m) override
-    {
-        std::fprintf(stderr, "message: %s\n", qPrintable(m.text));
-        return platform::Answer::Ok;
-    }
-    int runModal(QDialog&) override { return 0; }
-    void beep() override {}
-};
 
 struct SupplierShop {
     QTemporaryDir dir;

@@ -3,6 +3,7 @@
 // the stock hub (TMaterialsForm), the stock line and group maintenance
 // (TStockControlForm), the stock-line list (TStockLineForm) and the item
 // picture viewer (TItemImageForm).  Tests install a recording fake.
+#include "stock/ItemPicture.h"
 #include "stock/StockContext.h"
 
 #include <QString>
@@ -15,12 +16,7 @@ namespace brindle::pos {
 using stock::StockHubRequest;
 
 // TItemImageForm's public fields.
-struct ItemImageRequest {
-    QString caption;
-    QString sMatCodeCoy;      // item code, "-" and company
-    QString sDataPath;        // the picture file; empty: Imageloc.ini
-    QString sIniLoc;          // the folder of that Imageloc.ini
-};
+using stock::ItemImageRequest;
 
 class StockScreens {
 public:

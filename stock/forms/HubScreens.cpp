@@ -4,6 +4,10 @@
 #include "shell/forms/MainMenu.h"
 #include "stock/StockContext.h"
 #include "stock/StockHub.h"
+#include "stock/StockRecords.h"
+#include "stock/forms/ConditionListForms.h"
+#include "stock/forms/ItemImageForm.h"
+#include "stock/forms/ItemPickerForms.h"
 #include "stock/forms/StockControlForm.h"
 #include "stock/forms/SupplierForms.h"
 
@@ -97,11 +101,53 @@ bool hubScreenBuilt(HubScreen screen)
     switch (screen) {
     case HubScreen::StockLineButtons:
     case HubScreen::Suppliers:
+    case HubScreen::ItemImage:
+    case HubScreen::ListSelect:
+    case HubScreen::NoBuyPrice:
+    case HubScreen::Specials:
+    case HubScreen::Packages:
+    case HubScreen::LevelBelow2:
         return true;
     default:
         return false;
     }
 }
+
+namespace {
+
+// A condition list returning sCode: the grid goes to the code (or bar code).
+void conditionListForHub(ConditionKind kind, StockHub& hub, QWidget* owner)
+{
+    // Only the specials list has its "Select" set by the hub: on while browsing.
+    const bool select = kind != ConditionKind::Specials || hub.bBrowsing;
+    const ConditionResult r = runConditionList(hub.context().dataFolder(), kind, hub.coyCode(), owner, select);
+    if (r.code.isEmpty())
+        return;
+    if (conditionMember(kind).selectedFlag) {
+        if (!hub.isEmpty())
+            hub.locateMatCode(r.code);
+    } else {
+        hub.FindMatCode(r.code);
+    }
+}
+
+void itemImageForHub(StockHub& hub, QWidget* owner)
+{
+    std::optional<StockItem> item;
+    try {
+        item = hub.currentItem();
+    } catch (const std::exception& e) {
+        platform::dialogs().error(QString::fromUtf8(e.what()));
+        return;
+    }
+    if (!item)
+        return;
+    showItemImage({PickerText::PictureCaption + item->matCode, matCodeCoy(item->matCode, hub.coyCode()),
+                   item->imageLoc, {}},
+                  owner);
+}
+
+} // namespace
 
 void openHubScreen(HubScreen screen, StockHub& hub, QWidget* owner)
 {
@@ -112,6 +158,27 @@ void openHubScreen(HubScreen screen, StockHub& hub, QWidget* owner)
         return;
     case HubScreen::Suppliers:
         runSupplierMaintenance(folder, hub.coyCode(), owner);
+        return;
+    case HubScreen::ItemImage:
+        itemImageForHub(hub, owner);
+        return;
+    case HubScreen::ListSelect: {
+        const PickedItem got = pickItem(folder, hub.coyCode(), owner, hub.bBrowsing);
+        if (got.bSelected && !got.CodeHolder.isEmpty() && !hub.isEmpty())
+            hub.locateMatCode(got.CodeHolder);
+        return;
+    }
+    case HubScreen::NoBuyPrice:
+        conditionListForHub(ConditionKind::NoBuyPrice, hub, owner);
+        return;
+    case HubScreen::Specials:
+        conditionListForHub(ConditionKind::Specials, hub, owner);
+        return;
+    case HubScreen::Packages:
+        conditionListForHub(ConditionKind::Packages, hub, owner);
+        return;
+    case HubScreen::LevelBelow2:
+        conditionListForHub(ConditionKind::LowStock, hub, owner);
         return;
     default:
         break;
