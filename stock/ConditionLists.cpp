@@ -267,7 +267,7 @@ bool ConditionList::SelectClick()
     QString code;   // an empty list gives an empty code
     try {
         if (current_ >= 0)
-            code = row(current_).matCode;
+            code = rows_.row(current_).matCode;
     } catch (const std::exception& e) {
         platform::dialogs().error(QString::fromUtf8(e.what()));
         return false;

@@ -108,7 +108,7 @@ public:
 
     const ListStatement& statement() const { return statement_; }
     int rowCount() const { return rows_.count(); }
-    StockItem row(int index) const { return rows_.row(index); }
+    StockItem row(int index) const { return rows_.rowOrEmpty(index); }
     QString cell(int index, int column) const;
     // The row's background: the column's colour, or the alternating colours.
     QColor background(int index, int column, const QColor& windowColour, const QColor& highlight) const;

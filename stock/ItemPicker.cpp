@@ -311,7 +311,7 @@ bool ItemPicker::SelectClick()
         return false;
     ItemRow chosen;
     try {
-        chosen = row(current_);
+        chosen = rows_.row(current_);
     } catch (const std::exception& e) {
         dialogs().error(QString::fromUtf8(e.what()));
         return false;
@@ -332,11 +332,7 @@ bool ItemPicker::SelectClick()
 
 bool ItemPicker::imageVisible() const
 {
-    try {
-        return current_ >= 0 && !row(current_).imageLoc.isEmpty();
-    } catch (const std::exception&) {
-        return false;
-    }
+    return current_ >= 0 && !row(current_).imageLoc.isEmpty();
 }
 
 ItemImageRequest ItemPicker::imageRequest() const

@@ -146,7 +146,8 @@ public:
     ItemList list() const { return list_; }
     const ListStatement& statement() const { return statement_; }
     int rowCount() const { return rows_.count(); }
-    ItemRow row(int index) const { return rows_.row(index); }
+    // The row as the table holds it now (empty when it cannot be read).
+    ItemRow row(int index) const { return rows_.rowOrEmpty(index); }
     const RecordList& records() const { return rows_; }
     int currentRow() const { return current_; }
     void setCurrentRow(int index);

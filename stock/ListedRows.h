@@ -20,6 +20,7 @@
 #include <QVariant>
 
 #include <cstdint>
+#include <exception>
 #include <map>
 #include <memory>
 #include <optional>
@@ -137,6 +138,16 @@ public:
         Row r = read_(at(index));
         kept_.emplace(index, r);
         return r;
+    }
+    // The same for a grid that draws the row: a row that cannot be read
+    // (the table was replaced under the list) draws empty.
+    Row rowOrEmpty(int index) const
+    {
+        try {
+            return row(index);
+        } catch (const std::exception&) {
+            return Row{};
+        }
     }
 
 private:

@@ -225,7 +225,7 @@ void SupplierPicker::searchByName(const QString& text)
 
 QString SupplierPicker::cell(int index, PickerColumn column) const
 {
-    const Supplier s = rows_.row(index);
+    const Supplier s = rows_.rowOrEmpty(index);
     switch (column) {
     case PickerColumn::Name:
         return s.fullName;

@@ -70,7 +70,7 @@ public:
 
     const ListStatement& statement() const { return statement_; }
     int rowCount() const { return rows_.count(); }
-    Supplier row(int index) const { return rows_.row(index); }
+    Supplier row(int index) const { return rows_.rowOrEmpty(index); }
     int currentRow() const { return current_; }
     void setCurrentRow(int index);
     void move(NavMove m) { setCurrentRow(movedRow(current_, rows_.count(), m)); }
@@ -118,7 +118,7 @@ public:
 
     const ListStatement& statement() const { return statement_; }
     int rowCount() const { return rows_.count(); }
-    Supplier row(int index) const { return rows_.row(index); }
+    Supplier row(int index) const { return rows_.rowOrEmpty(index); }
     QString cell(int index, PickerColumn column) const;
     // Rows alternate: odd rows (counted from 1) sky blue, even rows white.
     static QColor rowColour(int index);
