@@ -79,7 +79,7 @@ struct ItemShop {
 
 constexpr int kDrawnRows = 35;
 
-// One native pass of a statement: stepped to its end, the row ids kept.
+// One native pass of a statement over the company's items.
 std::vector<sqlite3_int64> nativeList(sqlite3* db, const char* sql, const QString& pattern)
 {
     sqlite3_stmt* s = nullptr;
@@ -87,14 +87,7 @@ std::vector<sqlite3_int64> nativeList(sqlite3* db, const char* sql, const QStrin
     sqlite3_bind_int(s, 1, 1);
     const QByteArray p = pattern.toUtf8();
     sqlite3_bind_text(s, 2, p.constData(), -1, SQLITE_TRANSIENT);
-    std::vector<sqlite3_int64> ids;
-    const int last = sqlite3_column_count(s) - 1;
-    int rc;
-    while ((rc = sqlite3_step(s)) == SQLITE_ROW)
-        ids.push_back(sqlite3_column_int64(s, last));
-    check(rc, db, "step");
-    sqlite3_finalize(s);
-    return ids;
+    return stepRowIds(db, s);
 }
 
 // The native keystroke: the code pass, the bar-code pass when the code
@@ -112,16 +105,7 @@ int nativeKeystroke(sqlite3* db, const QString& typed)
                          "SELECT matcode, rowid FROM materials WHERE coycode = ?1 AND UPPER(barcode) LIKE UPPER(?2)"
                          " ORDER BY matcode DESC",
                          pattern);
-    sqlite3_stmt* row = nullptr;
-    check(sqlite3_prepare_v2(db, "SELECT * FROM materials WHERE rowid = ?", -1, &row, nullptr), db, "prepare");
-    for (size_t i = 0; i < std::min<size_t>(kDrawnRows, ids.size()); ++i) {
-        sqlite3_bind_int64(row, 1, ids[i]);
-        while (sqlite3_step(row) == SQLITE_ROW)
-            for (int c = 0; c < sqlite3_column_count(row); ++c)
-                (void)sqlite3_column_text(row, c);
-        sqlite3_reset(row);
-    }
-    sqlite3_finalize(row);
+    readRowsById(db, "materials", ids, kDrawnRows);
     return int(ids.size());
 }
 
@@ -144,37 +128,22 @@ int main(int argc, char** argv)
 
     // Codes of company 1 to type, six characters each.
     const QString codes[] = {codeOf(rows1 / 3).left(6), codeOf(rows1 / 7).left(6), barOf(rows1 / 5).mid(4, 6)};
-    std::vector<double> ours, theirs;
-    double slowest = 0;
-    long listedOurs = 0, listedTheirs = 0;
-    for (int round = 0; round < rounds; ++round) {
-        for (const QString& code : codes) {
+    Keystrokes k;
+    for (int round = 0; round < rounds; ++round)
+        for (const QString& code : codes)
             for (int n = 1; n <= code.size(); ++n) {
                 const QString typed = code.left(n);
-                auto t0 = Clock::now();
-                picker.searchCode(typed);
-                for (int i = 0; i < std::min(kDrawnRows, picker.rowCount()); ++i)
-                    (void)picker.row(i);
-                const double ms = millisSince(t0);
-                ours.push_back(ms);
-                slowest = std::max(slowest, ms);
-                listedOurs += picker.rowCount();
-                t0 = Clock::now();
-                listedTheirs += nativeKeystroke(shop.db, typed);
-                theirs.push_back(millisSince(t0));
-                if (std::getenv("BENCH_VERBOSE"))
-                    std::printf("  %-8s %7d rows  ours %7.1f ms  native %7.1f ms\n", qPrintable(typed),
-                                picker.rowCount(), ms, theirs.back());
+                k.time(
+                    typed,
+                    [&] {
+                        picker.searchCode(typed);
+                        for (int i = 0; i < std::min(kDrawnRows, picker.rowCount()); ++i)
+                            (void)picker.row(i);
+                        return picker.rowCount();
+                    },
+                    [&] { return nativeKeystroke(shop.db, typed); });
             }
-        }
-    }
     platform::setDialogs(nullptr);
-    const double a = median(ours), b = median(theirs);
-    std::printf("rows listed: ours %ld, native %ld%s\n", listedOurs, listedTheirs,
-                listedOurs == listedTheirs ? "" : "  (MISMATCH)");
-    std::printf("item picker code search, %zu keystrokes over %d items: median ours %.1f ms, native SQLite %.1f ms,"
-                " ratio %.2f (target <= 1.50)\n",
-                ours.size(), rows1, a, b, a / b);
-    std::printf("slowest keystroke %.1f ms; each within 100 ms: %s\n", slowest, slowest <= 100 ? "yes" : "no");
+    k.print("item picker code search", rows1, "items");
     return 0;
 }

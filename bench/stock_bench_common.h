@@ -51,6 +51,72 @@ public:
     void beep() override {}
 };
 
+// Steps a prepared native statement to its end and returns the row ids in
+// its last column (the lists keep record numbers the same way).
+inline std::vector<sqlite3_int64> stepRowIds(sqlite3* db, sqlite3_stmt* s)
+{
+    std::vector<sqlite3_int64> ids;
+    const int last = sqlite3_column_count(s) - 1;
+    int rc;
+    while ((rc = sqlite3_step(s)) == SQLITE_ROW)
+        ids.push_back(sqlite3_column_int64(s, last));
+    check(rc, db, "step");
+    sqlite3_finalize(s);
+    return ids;
+}
+
+// Reads the first count rows of ids whole, as a grid draws them.
+inline void readRowsById(sqlite3* db, const char* table, const std::vector<sqlite3_int64>& ids, size_t count)
+{
+    sqlite3_stmt* row = nullptr;
+    const std::string sql = std::string("SELECT * FROM ") + table + " WHERE rowid = ?";
+    check(sqlite3_prepare_v2(db, sql.c_str(), -1, &row, nullptr), db, "prepare");
+    for (size_t i = 0; i < std::min(count, ids.size()); ++i) {
+        sqlite3_bind_int64(row, 1, ids[i]);
+        while (sqlite3_step(row) == SQLITE_ROW)
+            for (int c = 0; c < sqlite3_column_count(row); ++c)
+                (void)sqlite3_column_text(row, c);
+        sqlite3_reset(row);
+    }
+    sqlite3_finalize(row);
+}
+
+// The times of a search typed key by key, ours beside the native twin's.
+struct Keystrokes {
+    std::vector<double> ours, theirs;
+    double slowest = 0;
+    long listedOurs = 0, listedTheirs = 0;
+
+    // Times one keystroke of each; each returns the rows it listed.
+    void time(const QString& typed, const std::function<int()>& runOurs, const std::function<int()>& runTheirs)
+    {
+        auto t0 = Clock::now();
+        const int a = runOurs();
+        const double ms = millisSince(t0);
+        t0 = Clock::now();
+        const int b = runTheirs();
+        theirs.push_back(millisSince(t0));
+        ours.push_back(ms);
+        slowest = std::max(slowest, ms);
+        listedOurs += a;
+        listedTheirs += b;
+        if (std::getenv("BENCH_VERBOSE"))
+            std::printf("  %-16s %7d rows  ours %7.1f ms  native %7.1f ms\n", qPrintable(typed), a, ms,
+                        theirs.back());
+    }
+
+    void print(const char* what, int rows, const char* of) const
+    {
+        const double a = median(ours), b = median(theirs);
+        std::printf("rows listed: ours %ld, native %ld%s\n", listedOurs, listedTheirs,
+                    listedOurs == listedTheirs ? "" : "  (MISMATCH)");
+        std::printf("%s, %zu keystrokes over %d %s: median ours %.1f ms, native SQLite %.1f ms, ratio %.2f"
+                    " (target <= 1.50)\n",
+                    what, ours.size(), rows, of, a, b, a / b);
+        std::printf("slowest keystroke %.1f ms; each within 100 ms: %s\n", slowest, slowest <= 100 ? "yes" : "no");
+    }
+};
+
 // One item of the native twin; the other columns are blank or 0.
 struct NativeItem {
     int coy = 1;

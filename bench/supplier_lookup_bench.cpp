@@ -129,23 +129,8 @@ int nativeKeystroke(sqlite3* db, const char* sql, const QString& pattern)
     const QByteArray p = pattern.toUtf8();
     sqlite3_bind_text(s, 1, p.constData(), -1, SQLITE_TRANSIENT);
     sqlite3_bind_int(s, 2, 1);
-    std::vector<sqlite3_int64> ids;
-    const int last = sqlite3_column_count(s) - 1;
-    int rc;
-    while ((rc = sqlite3_step(s)) == SQLITE_ROW)
-        ids.push_back(sqlite3_column_int64(s, last));
-    check(rc, db, "step");
-    sqlite3_finalize(s);
-    sqlite3_stmt* row = nullptr;
-    check(sqlite3_prepare_v2(db, "SELECT * FROM jxsupp WHERE rowid = ?", -1, &row, nullptr), db, "prepare");
-    for (size_t i = 0; i < std::min<size_t>(kDrawnRows, ids.size()); ++i) {
-        sqlite3_bind_int64(row, 1, ids[i]);
-        while (sqlite3_step(row) == SQLITE_ROW)
-            for (int c = 0; c < sqlite3_column_count(row); ++c)
-                (void)sqlite3_column_text(row, c);
-        sqlite3_reset(row);
-    }
-    sqlite3_finalize(row);
+    const std::vector<sqlite3_int64> ids = stepRowIds(db, s);
+    readRowsById(db, "jxsupp", ids, kDrawnRows);
     return int(ids.size());
 }
 
@@ -179,40 +164,25 @@ int main(int argc, char** argv)
         {"company name", "fresh dairy 4", true,
          "SELECT suppcode, rowid FROM jxsupp WHERE UPPER(busname) LIKE UPPER(?1) AND coyno = ?2 ORDER BY busname DESC"},
     };
-    std::vector<double> ours, theirs;
-    double slowest = 0;
-    int listedOurs = 0, listedTheirs = 0;
-    for (int round = 0; round < rounds; ++round) {
-        for (const Typing& t : typings) {
+    Keystrokes k;
+    for (int round = 0; round < rounds; ++round)
+        for (const Typing& t : typings)
             for (int n = 1; n <= t.text.size(); ++n) {
                 const QString typed = t.text.left(n);
-                auto t0 = Clock::now();
-                if (t.byName)
-                    lookup.searchByName(typed);
-                else
-                    lookup.searchByCode(typed);
-                for (int i = 0; i < std::min(kDrawnRows, lookup.rowCount()); ++i)
-                    (void)lookup.row(i);
-                const double ms = millisSince(t0);
-                ours.push_back(ms);
-                slowest = std::max(slowest, ms);
-                listedOurs += lookup.rowCount();
-                t0 = Clock::now();
-                listedTheirs += nativeKeystroke(shop.db, t.nativeSql, "%" + typed.trimmed() + "%");
-                theirs.push_back(millisSince(t0));
-                if (std::getenv("BENCH_VERBOSE"))
-                    std::printf("  %-16s %6d rows  ours %6.1f ms  native %6.1f ms\n", qPrintable(typed),
-                                lookup.rowCount(), ms, theirs.back());
+                k.time(
+                    typed,
+                    [&] {
+                        if (t.byName)
+                            lookup.searchByName(typed);
+                        else
+                            lookup.searchByCode(typed);
+                        for (int i = 0; i < std::min(kDrawnRows, lookup.rowCount()); ++i)
+                            (void)lookup.row(i);
+                        return lookup.rowCount();
+                    },
+                    [&] { return nativeKeystroke(shop.db, t.nativeSql, "%" + typed.trimmed() + "%"); });
             }
-        }
-    }
     platform::setDialogs(nullptr);
-    const double a = median(ours), b = median(theirs);
-    std::printf("rows listed: ours %d, native %d%s\n", listedOurs, listedTheirs,
-                listedOurs == listedTheirs ? "" : "  (MISMATCH)");
-    std::printf("supplier lookup, %zu keystrokes over %d suppliers: median ours %.1f ms, native SQLite %.1f ms,"
-                " ratio %.2f (target <= 1.50)\n",
-                ours.size(), rows1, a, b, a / b);
-    std::printf("slowest keystroke %.1f ms; each within 100 ms: %s\n", slowest, slowest <= 100 ? "yes" : "no");
+    k.print("supplier lookup", rows1, "suppliers");
     return 0;
 }
