@@ -25,7 +25,10 @@
 #include "shell/SaleScreenOpener.h"
 #include "shell/SetupScreenOpeners.h"
 #include "shell/TableUpgrade.h"
+#include "stock/forms/ItemImageForm.h"
+#include "stock/forms/StockControlForm.h"
 #include "stock/forms/StockHubForm.h"
+#include "stock/forms/StockLineLookupForms.h"
 
 #include <QApplication>
 #include <QDir>
@@ -36,13 +39,25 @@ using namespace brindle;
 
 namespace {
 
-// The counter's stock screens: the stock hub for real, the rest not built yet.
-class ProgramStockScreens : public pos::UnbuiltStockScreens {
+// The counter's stock screens.
+class ProgramStockScreens : public pos::StockScreens {
 public:
     explicit ProgramStockScreens(const platform::Paths& paths) : paths_(paths) {}
     void openStockHub(const pos::StockHubRequest& request) override
     {
         stock::forms::runStockHub(paths_.dataDir(), request, QApplication::activeModalWidget());
+    }
+    void openStockControl(int iCoyCode) override
+    {
+        stock::forms::runStockControl(paths_.dataDir(), iCoyCode, QApplication::activeModalWidget());
+    }
+    std::optional<QString> pickStockLine(int iCoyCode) override
+    {
+        return stock::forms::pickStockLine(paths_.dataDir(), iCoyCode, QApplication::activeModalWidget());
+    }
+    void showItemImage(const pos::ItemImageRequest& request) override
+    {
+        stock::forms::showItemImage(request, QApplication::activeModalWidget());
     }
 
 private:

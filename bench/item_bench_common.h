@@ -1,8 +1,10 @@
 #pragma once
 // The item catalogue the shop-scale benchmarks share: company 2's items
 // spread evenly among company 1's, with their codes, descriptions and bar
-// codes, and the SQLite error check of the baselines.
+// codes, and (from the stock benchmarks) the SQLite error check of the
+// baselines.
 #include "data/Table.h"
+#include "stock_bench_common.h"
 
 #include <QString>
 
@@ -36,12 +38,6 @@ inline void addCompanyRow(const QString& folder, int coyCode, const QString& bus
 }
 
 // Stops the run on an SQLite error.
-inline void check(int rc, sqlite3* db, const char* what)
-{
-    if (rc != SQLITE_OK && rc != SQLITE_DONE && rc != SQLITE_ROW) {
-        std::fprintf(stderr, "sqlite %s: %s\n", what, sqlite3_errmsg(db));
-        std::exit(1);
-    }
-}
+using stockbench::check;
 
 } // namespace itembench

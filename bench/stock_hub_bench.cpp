@@ -18,6 +18,7 @@
 #include "stock/StockContext.h"
 #include "stock/StockHub.h"
 #include "stock/forms/StockHubForm.h"
+#include "stock_bench_common.h"
 
 #include <QApplication>
 #include <QDir>
@@ -34,43 +35,19 @@
 #include <vector>
 
 using namespace brindle;
-using Clock = std::chrono::steady_clock;
+using namespace stockbench;
 
 namespace {
 
 using itembench::barOf;
-using itembench::check;
 using itembench::codeOf;
 using itembench::companyOf;
 using itembench::descOf;
-
-double median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
-
-double millisSince(Clock::time_point start)
-{
-    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-}
 
 QString altOf(int row) { return QString("ALT%1").arg(row % 1000); }
 double priceOf(int row) { return 1 + row % 100; }
 double buyOf(int row) { return 0.5 + row % 50; }
 double stockOf(int row) { return row % 20 - 3; }
-
-// Quiet dialogs: the hub's messages would stop the run.
-class NoDialogs : public platform::Dialogs {
-public:
-    platform::Answer message(const platform::Message& m) override
-    {
-        std::fprintf(stderr, "message: %s\n", qPrintable(m.text));
-        return platform::Answer::Ok;
-    }
-    int runModal(QDialog&) override { return 0; }
-    void beep() override {}
-};
 
 struct Shop {
     QTemporaryDir dir;
@@ -112,49 +89,10 @@ struct Shop {
                                                     "STKGROUP", "STOCKCODE", "SUPPCODE"});
 
         check(sqlite3_open((dir.path() + "/native.db").toUtf8().constData(), &db), db, "open");
-        check(sqlite3_exec(db,
-                           "CREATE TABLE materials(coycode INTEGER, buscode TEXT, linkcode TEXT, matcodecoy TEXT,"
-                           " stkline TEXT, stkgroup TEXT, subgroup TEXT, matcode TEXT, suppcode TEXT, barcode TEXT,"
-                           " matactive INTEGER, matdesc TEXT, matcost REAL, matprice REAL, matnum REAL, matbuy REAL,"
-                           " openstk REAL, lineno REAL, noitems REAL, itemsold REAL, itemwarn REAL, itemdate TEXT,"
-                           " itemlife REAL, itemstock REAL, replace TEXT, stockcode TEXT, autoload INTEGER,"
-                           " units TEXT, warnper REAL, hasitems INTEGER, author TEXT, publisher TEXT, edition TEXT,"
-                           " srchname TEXT, totalsold REAL, returned REAL, ret_date TEXT, last_ord TEXT,"
-                           " total_ord REAL, last_sold TEXT, no_sold REAL, imageloc TEXT, disclimit REAL,"
-                           " nonstock INTEGER, prompt INTEGER, noloyalty INTEGER, fdesc TEXT, disptext INTEGER)",
-                           nullptr, nullptr, nullptr),
-              db, "create");
-        check(sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr), db, "begin");
-        sqlite3_stmt* ins = nullptr;
-        check(sqlite3_prepare_v2(db,
-                                 "INSERT INTO materials VALUES(?1, '', '', ?2, '', '', '', ?3, '', ?4, 1, ?5, 0, ?6,"
-                                 " 0, ?7, 0, 0, ?8, 0, 0, NULL, 0, 0, NULL, '', 0, '', 0, 0, '', '', '', ?9, 0, 0,"
-                                 " NULL, NULL, 0, NULL, 0, '', 0, 0, 0, 0, '', 0)",
-                                 -1, &ins, nullptr),
-              db, "prepare");
-        for (int i = 0; i < total; ++i) {
-            const int coy = companyOf(i, rows1, rows2);
-            const QByteArray key = (codeOf(i) + "-" + QString::number(coy)).toUtf8(), code = codeOf(i).toUtf8(),
-                             bar = barOf(i).toUtf8(), desc = descOf(i).toUtf8(), alt = altOf(i).toUtf8();
-            sqlite3_bind_int(ins, 1, coy);
-            sqlite3_bind_text(ins, 2, key.constData(), -1, SQLITE_TRANSIENT);
-            sqlite3_bind_text(ins, 3, code.constData(), -1, SQLITE_TRANSIENT);
-            sqlite3_bind_text(ins, 4, bar.constData(), -1, SQLITE_TRANSIENT);
-            sqlite3_bind_text(ins, 5, desc.constData(), -1, SQLITE_TRANSIENT);
-            sqlite3_bind_double(ins, 6, priceOf(i));
-            sqlite3_bind_double(ins, 7, buyOf(i));
-            sqlite3_bind_double(ins, 8, stockOf(i));
-            sqlite3_bind_text(ins, 9, alt.constData(), -1, SQLITE_TRANSIENT);
-            check(sqlite3_step(ins), db, "insert");
-            sqlite3_reset(ins);
-        }
-        sqlite3_finalize(ins);
-        check(sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr), db, "commit");
-        for (const char* c : {"barcode", "coycode", "linkcode", "matcode", "matcodecoy", "stkgroup", "stockcode",
-                              "suppcode"}) {
-            const std::string s = std::string("CREATE INDEX i_") + c + " ON materials(" + c + ")";
-            check(sqlite3_exec(db, s.c_str(), nullptr, nullptr, nullptr), db, "index");
-        }
+        buildNativeItems(db, total, [rows1, rows2](int i) {
+            return NativeItem{companyOf(i, rows1, rows2), codeOf(i), barOf(i), descOf(i), altOf(i), priceOf(i),
+                              buyOf(i), stockOf(i)};
+        });
     }
     ~Shop() { sqlite3_close(db); }
 };

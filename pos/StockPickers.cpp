@@ -7,31 +7,6 @@
 
 namespace brindle::pos {
 
-StockRowLook stockRowLook(const StockItemRow& row)
-{
-    switch (stock::rowLook(row.matActive, row.itemWarn, row.noItems, {})) {
-    case stock::RowLook::Discontinued:
-        return StockRowLook::Discontinued;
-    case stock::RowLook::Reorder:
-        return StockRowLook::Reorder;
-    default:
-        return StockRowLook::Normal;
-    }
-}
-
-stock::RowColours stockRowColours(StockRowLook look)
-{
-    switch (look) {
-    case StockRowLook::Discontinued:
-        return stock::rowColours(stock::RowLook::Discontinued);
-    case StockRowLook::Reorder:
-        return stock::rowColours(stock::RowLook::Reorder);
-    case StockRowLook::Normal:
-        break;
-    }
-    return stock::rowColours(stock::RowLook::Plain);
-}
-
 bool mayOpenStockHub(int accessLevel)
 {
     return accessLevel == shell::kAdministratorLevel;
@@ -69,86 +44,66 @@ namespace {
 
 QString orderClause(StockOrder order, bool descending)
 {
-    const QString way = descending ? QStringLiteral(" DESC") : QStringLiteral(" ASC");
+    const stock::SortWay way = descending ? stock::SortWay::Descending : stock::SortWay::Ascending;
     switch (order) {
     case StockOrder::Code:
-        return QStringLiteral("ORDER BY MATCODE") + way;
+        return stock::itemOrderLine(QStringLiteral("MATCODE"), way);
     case StockOrder::Description:
-        return QStringLiteral("ORDER BY MATDESC") + way;
+        return stock::itemOrderLine(QStringLiteral("MATDESC"), way);
     case StockOrder::AltSearch:
-        return QStringLiteral("ORDER BY SRCHNAME") + way;
+        return stock::itemOrderLine(QStringLiteral("SRCHNAME"), way);
     case StockOrder::Group:
-        return QStringLiteral("ORDER BY STKGROUP") + way;
+        return stock::itemOrderLine(QStringLiteral("STKGROUP"), way);
     case StockOrder::Supplier:
-        return QStringLiteral("ORDER BY SUPPCODE") + way;
+        return stock::itemOrderLine(QStringLiteral("SUPPCODE"), way);
     case StockOrder::Line:
-        return QStringLiteral("ORDER BY STKLINE") + way;
+        return stock::itemOrderLine(QStringLiteral("STKLINE"), way);
     case StockOrder::SupplierThenCode:
-        return QStringLiteral("ORDER BY SUPPCODE, MATCODE");
+        break;
     }
-    return {};
-}
-
-StockItemRow readItem(data::sql::Query& q)
-{
-    StockItemRow r;
-    r.matCode = q.field(QStringLiteral("MATCODE")).asString();
-    r.suppCode = q.field(QStringLiteral("SUPPCODE")).asString();
-    r.stkLine = q.field(QStringLiteral("STKLINE")).asString();
-    r.stkGroup = q.field(QStringLiteral("STKGROUP")).asString();
-    r.matDesc = q.field(QStringLiteral("MATDESC")).asString();
-    r.matPrice = q.field(QStringLiteral("MATPRICE")).asFloat();
-    r.noItems = q.field(QStringLiteral("NOITEMS")).asFloat();
-    r.srchName = q.field(QStringLiteral("SRCHNAME")).asString();
-    r.matActive = int(q.field(QStringLiteral("MATACTIVE")).asInteger());
-    r.itemWarn = q.field(QStringLiteral("ITEMWARN")).asFloat();
-    r.imageLoc = q.field(QStringLiteral("IMAGELOC")).asString();
-    return r;
+    return stock::itemOrderLine(QStringLiteral("SUPPCODE, MATCODE"), stock::SortWay::None);
 }
 
 } // namespace
 
-std::vector<StockItemRow> StockPicker::run(const QString& condition, const QString& pattern, StockOrder order,
+std::vector<StockItemRow> StockPicker::run(const std::optional<stock::ItemSearch>& search, StockOrder order,
                                            bool descending, const QString& stkLine) const
 {
-    QStringList sql{QStringLiteral("SELECT * FROM MATERIALS"), QStringLiteral("WHERE COYCODE =:iCoyCode")};
+    stock::ItemQuery iq;
+    iq.coyCode = coyCode_;
     if (!stkLine.isEmpty())
-        sql << QStringLiteral("AND STKLINE =:sStkLine");
-    if (!condition.isEmpty())
-        sql << condition;
-    sql << orderClause(order, descending);
+        iq.stkLine = stkLine;
+    iq.search = search;
+    iq.orderLine = orderClause(order, descending);
+    const stock::ListStatement s = stock::itemStatement(iq);
     data::sql::Connection db(dataFolder_);
     data::sql::Query q(db);
-    q.setSql(sql);
-    q.setParam(QStringLiteral("iCoyCode"), coyCode_);
-    if (!stkLine.isEmpty())
-        q.setParam(QStringLiteral("sStkLine"), stkLine);
-    if (!condition.isEmpty())
-        q.setParam(q.paramNames().last(), QStringLiteral("%") + pattern + QStringLiteral("%"));
+    q.setSql(s.sql);
+    for (const auto& [name, value] : s.params)
+        q.setParam(name, value);
     q.open();
     std::vector<StockItemRow> out;
     for (q.first(); !q.eof(); q.next())
-        out.push_back(readItem(q));
+        out.push_back(stock::readItemRow(q));
     return out;
 }
 
 std::vector<StockItemRow> StockPicker::listing(StockOrder order, bool descending, const QString& stkLine) const
 {
-    return run({}, {}, order, descending, stkLine);
+    return run(std::nullopt, order, descending, stkLine);
 }
 
 std::vector<StockItemRow> StockPicker::searchDescription(const QString& text, StockOrder order, bool descending,
                                                          const QString& stkLine) const
 {
-    return run(QStringLiteral("AND UPPER(MATDESC) LIKE UPPER(:sMatDesc)"), text.trimmed(), order, descending, stkLine);
+    return run(stock::descriptionSearch(text.trimmed()), order, descending, stkLine);
 }
 
 std::vector<StockItemRow> StockPicker::searchCode(const QString& text, bool descending, const QString& stkLine) const
 {
     for (const QString& tried : {text.trimmed().toUpper(), text.toLower(), text.trimmed()}) {
-        for (const QString& condition : {QStringLiteral("AND UPPER(MATCODE) LIKE UPPER(:sMatCode)"),
-                                         QStringLiteral("AND UPPER(BARCODE) LIKE UPPER(:sMatCode)")}) {
-            std::vector<StockItemRow> rows = run(condition, tried, StockOrder::Code, descending, stkLine);
+        for (const stock::ItemSearch& search : {stock::codeSearch(tried), stock::barCodeSearch(tried)}) {
+            std::vector<StockItemRow> rows = run(search, StockOrder::Code, descending, stkLine);
             if (!rows.empty())
                 return rows;
         }
@@ -158,8 +113,7 @@ std::vector<StockItemRow> StockPicker::searchCode(const QString& text, bool desc
 
 std::vector<StockItemRow> StockPicker::searchGroup(const QString& text, bool descending, const QString& stkLine) const
 {
-    return run(QStringLiteral("AND UPPER(STKGROUP) LIKE UPPER(:sStkGrp)"), text.trimmed(), StockOrder::Code,
-               descending, stkLine);
+    return run(stock::groupSearch(text.trimmed()), StockOrder::Code, descending, stkLine);
 }
 
 } // namespace brindle::pos

@@ -12,9 +12,11 @@
 //   std::optional<QString> code = chooseItem(rows[0]);   // "Select"
 //
 // Every listing is parameterised SQL over MATERIALS whose first condition
-// is the company; typed text only ever goes in as a parameter.  Table
-// failures throw data::DataError.
-#include "stock/StockValues.h"
+// is the company, built by the stock lists' statement builder
+// (stock/ItemLists.h), whose row columns and colours the pickers share;
+// typed text only ever goes in as a parameter.  Table failures throw
+// data::DataError.
+#include "stock/ItemLists.h"
 
 #include <QString>
 
@@ -26,26 +28,10 @@ namespace brindle::pos {
 inline const QString kDiscontinuedQuestion = QStringLiteral("Item has been discontinued. Select anyway?");
 
 // The columns of an item row the pickers show and use.
-struct StockItemRow {
-    QString matCode;      // MATCODE
-    QString suppCode;     // SUPPCODE
-    QString stkLine;      // STKLINE
-    QString stkGroup;     // STKGROUP
-    QString matDesc;      // MATDESC
-    double matPrice = 0;  // MATPRICE
-    double noItems = 0;   // NOITEMS
-    QString srchName;     // SRCHNAME
-    int matActive = 0;    // MATACTIVE
-    double itemWarn = 0;  // ITEMWARN
-    QString imageLoc;     // IMAGELOC
-};
-
-// How a row is drawn: yellow, red with white text, or money green (the
-// stock lists' rule, stock::rowLook, without the package and combo looks).
-enum class StockRowLook { Discontinued, Reorder, Normal };
-StockRowLook stockRowLook(const StockItemRow& row);
-// The colours of a look.
-stock::RowColours stockRowColours(StockRowLook look);
+using StockItemRow = stock::ItemRow;
+// How a row is drawn (stock::itemLook) and its colours
+// (stock::itemLookColours): yellow, red with white text, or money green.
+using StockRowLook = stock::ItemLook;
 
 // The orders of the listings.
 enum class StockOrder { Code, Description, AltSearch, Group, Supplier, Line, SupplierThenCode };
@@ -88,8 +74,8 @@ public:
                                           const QString& stkLine = {}) const;
 
 private:
-    std::vector<StockItemRow> run(const QString& condition, const QString& pattern, StockOrder order,
-                                  bool descending, const QString& stkLine) const;
+    std::vector<StockItemRow> run(const std::optional<stock::ItemSearch>& search, StockOrder order, bool descending,
+                                  const QString& stkLine) const;
 
     QString dataFolder_;
     int coyCode_;

@@ -8,6 +8,7 @@
 #include "platform/Dialogs.h"
 #include "report/DisplayFormat.h"
 #include "shell/CompanyControl.h"
+#include "stock/ListedRows.h"
 #include "stock/StockContext.h"
 #include "stock/StockRecords.h"
 
@@ -48,11 +49,6 @@ const char* const kHubTables[] = {"JXCntrl.DBF", "StkLine.dbf", "StckGrp.DBF", "
 QString money(double v)
 {
     return report::formatNumber(v, QStringLiteral("0.00"));
-}
-
-QString likePattern(const QString& typed)
-{
-    return QLatin1Char('%') + typed.trimmed() + QLatin1Char('%');
 }
 
 } // namespace
@@ -141,8 +137,30 @@ std::vector<BatchRow> itemBatches(Query& q, int coyCode, const QString& matCode)
     return out;
 }
 
+namespace {
+
+// The columns of an item that a hub row shows.
+HubRow readHubRow(const Table& t)
+{
+    const StockItem item = readStockItem(t);
+    HubRow r;
+    r.recNo = t.recNo();
+    r.matCode = item.matCode;
+    r.matDesc = item.matDesc;
+    r.matPrice = item.matPrice;
+    r.noItems = item.noItems;
+    r.fdesc = item.fdesc;
+    r.matActive = item.matActive;
+    r.itemWarn = item.itemWarn;
+    r.subGroup = item.subGroup;
+    return r;
+}
+
+} // namespace
+
 StockHub::StockHub(QString dataFolder, const StockHubRequest& request)
-    : context_(std::make_unique<StockContext>(std::move(dataFolder), request))
+    : context_(std::make_unique<StockContext>(std::move(dataFolder), request)),
+      rows_(context_->dataFolder(), kItemTable, readHubRow)
 {
 }
 
@@ -260,17 +278,11 @@ void StockHub::runList(const QString& orderLine)
         Query& q = statement(sql);
         q.setParam(kCompanyParam, coyCode());
         q.open();
-        std::vector<uint32_t> rows;
-        rows.reserve(size_t(q.rowCount()));
-        for (q.first(); !q.eof(); q.next())
-            rows.push_back(q.recNo());
-        q.close();
-        rows_ = std::move(rows);
+        rows_.take(q);
     } catch (const data::DataError& e) {
         showFailure(e);
         return;
     }
-    drawn_.clear();
     current_ = rows_.empty() ? -1 : 0;
     if (onListChanged)
         onListChanged();
@@ -336,44 +348,20 @@ HubRow StockHub::row(int index) const
 {
     if (index < 0 || index >= rowCount())
         return {};
-    Table& t = itemTable();
-    const std::optional<uint32_t> mark = t.changeMark();
-    if (!mark || mark != drawnMark_ || drawn_.size() > 4096) {
-        drawn_.clear();
-        drawnMark_ = mark;
-    }
-    const auto known = drawn_.find(index);
-    if (known != drawn_.end())
-        return known->second;
-    HubRow r;
-    r.recNo = rows_[size_t(index)];
     try {
-        t.goTo(r.recNo);
-        const StockItem item = readStockItem(t);
-        r.matCode = item.matCode;
-        r.matDesc = item.matDesc;
-        r.matPrice = item.matPrice;
-        r.noItems = item.noItems;
-        r.fdesc = item.fdesc;
-        r.matActive = item.matActive;
-        r.itemWarn = item.itemWarn;
-        r.subGroup = item.subGroup;
+        return rows_.row(index);
     } catch (const data::DataError&) {
         // A row the table no longer holds (the file was replaced) draws
         // empty until the next refresh.
+        HubRow r;
+        r.recNo = rows_.recNo(index);
         return r;
     }
-    if (mark)
-        drawn_.emplace(index, r);
-    return r;
 }
 
 int StockHub::rowOfRecord(uint32_t recNo) const
 {
-    for (size_t i = 0; i < rows_.size(); ++i)
-        if (rows_[i] == recNo)
-            return int(i);
-    return -1;
+    return rows_.rowOf(recNo);
 }
 
 void StockHub::setCurrentRow(int index)
@@ -395,7 +383,7 @@ void StockHub::afterMove()
     if (current_ >= 0) {
         try {
             Table& t = itemTable();
-            t.goTo(rows_[size_t(current_)]);
+            t.goTo(rows_.recNo(current_));
             item = readStockItem(t);
             if (item->matCodeCoy.isEmpty())
                 item->matCodeCoy = matCodeCoy(item->matCode, item->coyCode);
@@ -472,14 +460,14 @@ bool StockHub::searchDescription(const QString& typed)
 {
     if (typed.isEmpty())
         return false;
-    return searchAndMove(kByDescription, QStringLiteral("sMatDesc"), likePattern(typed)) == Search::Moved;
+    return searchAndMove(kByDescription, QStringLiteral("sMatDesc"), likePattern(typed.trimmed())) == Search::Moved;
 }
 
 bool StockHub::searchAltCode(const QString& typed)
 {
     if (typed.isEmpty())
         return false;
-    return searchAndMove(kByAltCode, QStringLiteral("sSrchName"), likePattern(typed)) == Search::Moved;
+    return searchAndMove(kByAltCode, QStringLiteral("sSrchName"), likePattern(typed.trimmed())) == Search::Moved;
 }
 
 bool StockHub::FindMatCode(const QString& code)

@@ -31,6 +31,7 @@
 // open all tables" and leaves bTablesOpen false (the next activation tries
 // again); any other table failure is shown as an error message and leaves
 // the list as it was.  Every message goes through platform::dialogs().
+#include "stock/ListedRows.h"
 #include "stock/StockValues.h"
 
 #include <QDate>
@@ -42,7 +43,6 @@
 #include <map>
 #include <memory>
 #include <optional>
-#include <unordered_map>
 #include <vector>
 
 namespace brindle::data {
@@ -156,7 +156,7 @@ public:
     std::optional<HubColumn> boldTitle() const { return boldTitle_; }
 
     // The list.
-    int rowCount() const { return int(rows_.size()); }
+    int rowCount() const { return rows_.count(); }
     bool isEmpty() const { return rows_.empty(); }
     // Row index's values as the table holds them now.
     HubRow row(int index) const;
@@ -226,15 +226,14 @@ private:
     HubButtons buttons_;
     HubTotals totals_;
     std::optional<HubColumn> boldTitle_;
-    std::vector<uint32_t> rows_;
+    // The record numbers of the list, and the rows read for drawing while
+    // the table's change mark stays the same.
+    ListedRows<HubRow> rows_;
     int current_ = -1;
     std::vector<BatchRow> batches_;
     mutable std::unique_ptr<data::Table> items_;
     std::unique_ptr<data::sql::Connection> db_;
     std::map<QString, std::unique_ptr<data::sql::Query>> statements_;
-    // Rows read for drawing, while the table's change mark stays the same.
-    mutable std::unordered_map<int, HubRow> drawn_;
-    mutable std::optional<uint32_t> drawnMark_;
 };
 
 // The grid's column fitting on every resize: the columns' widths summed,

@@ -5,6 +5,7 @@
 #include "data/Table.h"
 #include "data/sql/Connection.h"
 #include "data/sql/Query.h"
+#include "stock/RowColumns.h"
 
 #include <cmath>
 
@@ -14,38 +15,10 @@ using data::Table;
 
 namespace {
 
-// The columns of a row by name; a column an older table lacks reads as 0,
-// an empty text or an unset date.  Row is a data::Table or a data::Dataset.
-template <class Row>
-struct Columns {
-    Row& row;
-    int at(const char* name) const { return row.fieldIndex(QLatin1String(name)); }
-    QString text(const char* name) const
-    {
-        const int i = at(name);
-        return i >= 0 ? row.field(i).asString() : QString();
-    }
-    double number(const char* name) const
-    {
-        const int i = at(name);
-        return i >= 0 ? row.field(i).asFloat() : 0.0;
-    }
-    int integer(const char* name) const
-    {
-        const int i = at(name);
-        return i >= 0 ? int(row.field(i).asInteger()) : 0;
-    }
-    QDate date(const char* name) const
-    {
-        const int i = at(name);
-        return i >= 0 ? row.field(i).asDate() : QDate();
-    }
-};
-
 template <class Row>
 SubRow subRowFrom(Row& row)
 {
-    const Columns<Row> c{row};
+    const RowColumns<Row> c{row};
     SubRow r;
     r.coyCode = c.integer("COYCODE");
     r.stkCode = c.text("STKCODE");
@@ -160,7 +133,7 @@ int PriceTableRow::setNumber() const { return wholeNumber(minStock); }
 
 StockItem readStockItem(const Table& t)
 {
-    const Columns<const Table> c{t};
+    const RowColumns<const Table> c{t};
     StockItem i;
     i.recNo = t.recNo();
     i.coyCode = c.integer("COYCODE");
@@ -216,7 +189,7 @@ StockItem readStockItem(const Table& t)
 
 Supplier readSupplier(const Table& t)
 {
-    const Columns<const Table> c{t};
+    const RowColumns<const Table> c{t};
     Supplier s;
     s.suppCode = c.text("SUPPCODE");
     s.coyNo = c.integer("COYNO");
@@ -254,7 +227,7 @@ SubRow readSubRow(const Table& t)
 
 PriceTableRow readPriceTableRow(const Table& t)
 {
-    const Columns<const Table> c{t};
+    const RowColumns<const Table> c{t};
     PriceTableRow r;
     r.coyCode = c.integer("COYCODE");
     r.prodCode = c.text("PRODCODE");
@@ -272,7 +245,7 @@ PriceTableRow readPriceTableRow(const Table& t)
 
 DiscountSet readDiscountSet(const Table& t)
 {
-    const Columns<const Table> c{t};
+    const RowColumns<const Table> c{t};
     DiscountSet s;
     s.coyCode = c.text("COYCODE").trimmed().toInt();
     s.bucketCode = c.integer("BUCKETCODE");
@@ -283,14 +256,15 @@ DiscountSet readDiscountSet(const Table& t)
 
 SetMember readSetMember(const Table& t)
 {
-    const Columns<const Table> c{t};
+    const RowColumns<const Table> c{t};
     return {c.integer("COYCODE"), c.integer("BUCKETCODE"), c.text("MATCODE")};
 }
 
 StockLine readStockLine(const Table& t)
 {
-    const Columns<const Table> c{t};
+    const RowColumns<const Table> c{t};
     StockLine l;
+    l.recNo = t.recNo();
     l.coyCode = c.integer("COYCODE");
     l.linkCode = c.text("LINKCODE");
     l.cntrlCode = c.text("CNTRLCODE");
@@ -302,8 +276,9 @@ StockLine readStockLine(const Table& t)
 
 StockGroup readStockGroup(const Table& t)
 {
-    const Columns<const Table> c{t};
+    const RowColumns<const Table> c{t};
     StockGroup g;
+    g.recNo = t.recNo();
     g.stkGrp = c.text("STKGRP");
     g.stkSubGrp = c.text("STKSUBGRP");
     g.grpSale = c.integer("GRPSALE");

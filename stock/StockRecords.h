@@ -250,6 +250,7 @@ struct SetMember {
 
 // One row of StkLine.dbf.
 struct StockLine {
+    uint32_t recNo = 0;
     int coyCode = 0;          // COYCODE
     QString linkCode;         // LINKCODE: unused
     QString cntrlCode;        // CNTRLCODE: the line code, case kept
@@ -260,6 +261,7 @@ struct StockLine {
 
 // One row of StckGrp.DBF.
 struct StockGroup {
+    uint32_t recNo = 0;
     QString stkGrp;           // STKGRP: the group code
     QString stkSubGrp;        // STKSUBGRP: "NO" = sold without GST; "YES" or empty = with GST
     int grpSale = 0;          // GRPSALE: 1 = group sale on

@@ -1,6 +1,28 @@
 #include "stock/StockValues.h"
 
+#include <QLocale>
+
+#include <cmath>
+
 namespace brindle::stock {
+
+QString localAmountText(double value)
+{
+    QLocale l;
+    l.setNumberOptions(QLocale::OmitGroupSeparator);
+    return l.toString(value, 'f', 2);
+}
+
+std::optional<double> localNumber(const QString& text)
+{
+    QLocale l;
+    l.setNumberOptions(QLocale::RejectGroupSeparator);
+    bool ok = false;
+    const double v = l.toDouble(text.trimmed(), &ok);
+    if (!ok || !std::isfinite(v))
+        return std::nullopt;
+    return v;
+}
 
 bool dateSet(const QDate& date)
 {

@@ -28,12 +28,22 @@
 #include <QDate>
 #include <QString>
 
+#include <optional>
+
 namespace brindle::stock {
 
 // Integer flag columns: on only at 1.
 inline bool flagOn(qint64 value) { return value == 1; }
 // Number flag columns: on only at exactly 1.0.
 inline bool numberFlagOn(double value) { return value == 1.0; }
+
+// A number as the stock screens show an amount or percentage in an entry
+// box: "0.00" with the locale's decimal separator and no thousands
+// separator (QLocale's default locale).
+QString localAmountText(double value);
+// A number typed in the locale's notation (no thousands separators);
+// nullopt for anything else, a separator of another locale included.
+std::optional<double> localNumber(const QString& text);
 
 // Day zero, the date an empty date column may read as.
 inline QDate dayZero() { return QDate(1899, 12, 30); }

@@ -33,7 +33,7 @@ QString number(double v) { return Money::text(v); }
 
 void paintRow(QTableWidget* grid, int r, StockRowLook look)
 {
-    const stock::RowColours colours = stockRowColours(look);
+    const stock::RowColours colours = stock::itemLookColours(look);
     for (int c = 0; c < grid->columnCount(); ++c) {
         if (QTableWidgetItem* item = grid->item(r, c)) {
             item->setBackground(colours.background);
@@ -92,7 +92,7 @@ void StockPickerBase::list(const std::function<std::vector<StockItemRow>()>& row
         const QStringList texts = cells(rows_[size_t(r)]);
         for (int c = 0; c < int(texts.size()); ++c)
             DBGrid1->setItem(r, c, new QTableWidgetItem(texts[c]));
-        paintRow(DBGrid1, r, stockRowLook(rows_[size_t(r)]));
+        paintRow(DBGrid1, r, stock::itemLook(rows_[size_t(r)]));
     }
     if (!rows_.empty())
         DBGrid1->selectRow(0);

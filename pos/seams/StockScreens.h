@@ -3,6 +3,7 @@
 // the stock hub (TMaterialsForm), the stock line and group maintenance
 // (TStockControlForm), the stock-line list (TStockLineForm) and the item
 // picture viewer (TItemImageForm).  Tests install a recording fake.
+#include "stock/ItemPicture.h"
 #include "stock/StockContext.h"
 
 #include <QString>
@@ -15,12 +16,7 @@ namespace brindle::pos {
 using stock::StockHubRequest;
 
 // TItemImageForm's public fields.
-struct ItemImageRequest {
-    QString caption;
-    QString sMatCodeCoy;      // item code, "-" and company
-    QString sDataPath;        // the picture file; empty: Imageloc.ini
-    QString sIniLoc;          // the folder of that Imageloc.ini
-};
+using stock::ItemImageRequest;
 
 class StockScreens {
 public:
@@ -33,8 +29,8 @@ public:
 };
 
 // The stand-ins for screens not built yet: each answers with a message
-// naming the screen; nothing is chosen.  The program replaces openStockHub
-// with the stock hub (app/main.cpp).
+// naming the screen; nothing is chosen.  The program replaces them with the
+// stock screens it has (app/main.cpp).
 class UnbuiltStockScreens : public StockScreens {
 public:
     void openStockHub(const StockHubRequest& request) override;

@@ -2,11 +2,15 @@
 
 #include "platform/Dialogs.h"
 #include "shell/forms/MainMenu.h"
+#include "stock/StockContext.h"
 #include "stock/StockHub.h"
+#include "stock/StockRecords.h"
+#include "stock/forms/ConditionListForms.h"
+#include "stock/forms/ItemImageForm.h"
+#include "stock/forms/ItemPickerForms.h"
 #include "stock/forms/LabelScreenOpeners.h"
-#include "stock/forms/StockHubForm.h"
-
-#include <QApplication>
+#include "stock/forms/StockControlForm.h"
+#include "stock/forms/SupplierForms.h"
 
 #include <map>
 
@@ -18,14 +22,6 @@ std::map<HubScreen, HubScreenOpener>& hubScreenOpeners()
 {
     static std::map<HubScreen, HubScreenOpener> all;
     return all;
-}
-
-// The hub whose button was pressed: the modal hub window open now.
-TMaterialsForm* openHub()
-{
-    if (auto* hub = qobject_cast<TMaterialsForm*>(QApplication::activeModalWidget()))
-        return hub;
-    return qobject_cast<TMaterialsForm*>(QApplication::activeWindow());
 }
 
 } // namespace
@@ -121,27 +117,93 @@ void setHubScreenOpener(HubScreen screen, HubScreenOpener opener)
         hubScreenOpeners().erase(screen);
 }
 
-void openHubScreen(HubScreen screen)
+namespace {
+
+// A condition list returning sCode: the grid goes to the code (or bar code).
+void conditionListForHub(ConditionKind kind, StockHub& hub, QWidget* owner)
+{
+    // Only the specials list has its "Select" set by the hub: on while browsing.
+    const bool select = kind != ConditionKind::Specials || hub.bBrowsing;
+    const ConditionResult r = runConditionList(hub.context().dataFolder(), kind, hub.coyCode(), owner, select);
+    if (r.code.isEmpty())
+        return;
+    if (conditionMember(kind).selectedFlag) {
+        if (!hub.isEmpty())
+            hub.locateMatCode(r.code);
+    } else {
+        hub.FindMatCode(r.code);
+    }
+}
+
+void itemImageForHub(StockHub& hub, QWidget* owner)
+{
+    std::optional<StockItem> item;
+    try {
+        item = hub.currentItem();
+    } catch (const std::exception& e) {
+        platform::dialogs().error(QString::fromUtf8(e.what()));
+        return;
+    }
+    if (!item)
+        return;
+    showItemImage({PickerText::PictureCaption + item->matCode, matCodeCoy(item->matCode, hub.coyCode()),
+                   item->imageLoc, {}},
+                  owner);
+}
+
+} // namespace
+
+void openHubScreen(HubScreen screen, StockHub& hub, QWidget* owner)
 {
     if (openHubLabelScreen(screen))   // the label buttons, once the program set their opener
         return;
-    const auto it = hubScreenOpeners().find(screen);
-    TMaterialsForm* hub = openHub();
-    if (it == hubScreenOpeners().end() || !hub) {
-        platform::dialogs().information(shell::TWZMainForm::notBuiltMessage(hubScreenName(screen)));
+    const QString& folder = hub.context().dataFolder();
+    switch (screen) {
+    case HubScreen::StockLineButtons:
+        runStockControl(folder, hub.coyCode(), owner);
+        return;
+    case HubScreen::Suppliers:
+        runSupplierMaintenance(folder, hub.coyCode(), owner);
+        return;
+    case HubScreen::ItemImage:
+        itemImageForHub(hub, owner);
+        return;
+    case HubScreen::ListSelect: {
+        const PickedItem got = pickItem(folder, hub.coyCode(), owner, hub.bBrowsing);
+        if (got.bSelected && !got.CodeHolder.isEmpty() && !hub.isEmpty())
+            hub.locateMatCode(got.CodeHolder);
         return;
     }
-    const HubScreenOpener run = it->second;
-    StockHub& rules = hub->hub();
-    // The stock take changes stock on hand: the hub keeps its place in its
-    // item list and returns to it once the list is read again.
-    const QString code = rules.currentRow() >= 0 ? rules.row(rules.currentRow()).matCode : QString();
-    run(rules.coyCode(), hub);
-    if (screen == HubScreen::StockTake) {
-        rules.RefreshStock();
-        if (!code.isEmpty())
-            rules.locateMatCode(code);
+    case HubScreen::NoBuyPrice:
+        conditionListForHub(ConditionKind::NoBuyPrice, hub, owner);
+        return;
+    case HubScreen::Specials:
+        conditionListForHub(ConditionKind::Specials, hub, owner);
+        return;
+    case HubScreen::Packages:
+        conditionListForHub(ConditionKind::Packages, hub, owner);
+        return;
+    case HubScreen::LevelBelow2:
+        conditionListForHub(ConditionKind::LowStock, hub, owner);
+        return;
+    default:
+        break;
     }
+    const auto it = hubScreenOpeners().find(screen);
+    if (it != hubScreenOpeners().end()) {
+        const HubScreenOpener run = it->second;
+        // The stock take changes stock on hand: the hub keeps its place in
+        // its item list and returns to it once the list is read again.
+        const QString code = hub.currentRow() >= 0 ? hub.row(hub.currentRow()).matCode : QString();
+        run(hub.coyCode(), owner);
+        if (screen == HubScreen::StockTake) {
+            hub.RefreshStock();
+            if (!code.isEmpty())
+                hub.locateMatCode(code);
+        }
+        return;
+    }
+    platform::dialogs().information(shell::TWZMainForm::notBuiltMessage(hubScreenName(screen)));
 }
 
 } // namespace brindle::stock::forms

@@ -1,22 +1,26 @@
 #pragma once
 // The screens the stock hub's buttons open: one list of them and one place
-// that opens them.  Screens of the folders built on the stock folder
-// (purchasing, labels, ...) are opened through an opener the program sets
-// for them when it starts (app/main.cpp), with the hub's company, over the
-// hub; a screen without an opener answers with the main menu's "not part of
+// that opens them for the hub's company.  Screens of the folders built on
+// the stock folder (purchasing, labels, ...) are opened through an opener
+// the program sets for them when it starts (app/main.cpp); a screen that is
+// not part of the program yet answers with the main menu's "not part of
 // this version yet" message naming it.
 //
 //   setHubScreenOpener(HubScreen::StockTake, [](int iCoyCode, QWidget* owner) { ... });
-//   openHubScreen(HubScreen::Suppliers);   // "Supplier maintenance is not part of ..."
+//   openHubScreen(HubScreen::Suppliers, hub, owner);    // supplier maintenance
+//   openHubScreen(HubScreen::Help, hub, owner);         // "The help file is not part of ..."
 //
-// The hub a button belongs to is the modal stock hub window open at the
-// time (its buttons only work while it is).  After "Stock take" the hub
-// reads its item list again and returns to the item it was on.
+// After "Stock take" the hub reads its item list again and returns to the
+// item it was on.
 #include <QString>
 
 #include <functional>
 
 class QWidget;
+
+namespace brindle::stock {
+class StockHub;
+}
 
 namespace brindle::stock::forms {
 
@@ -71,8 +75,9 @@ using HubScreenOpener = std::function<void(int iCoyCode, QWidget* owner)>;
 // Sets (or, with an empty opener, removes) the opener of a screen.
 void setHubScreenOpener(HubScreen screen, HubScreenOpener opener);
 
-// Opens the screen through its opener for the open hub's company, or
-// answers for a screen that is not built with the message naming it.
-void openHubScreen(HubScreen screen);
+// Opens the screen for the hub's company over owner, modally (through its
+// opener where the program set one), and does what the hub does after it;
+// a screen that is not built answers with the message naming it.
+void openHubScreen(HubScreen screen, StockHub& hub, QWidget* owner);
 
 } // namespace brindle::stock::forms

@@ -12,6 +12,7 @@
 #include "stock/forms/BatchDetailsForm.h"
 #include "stock/forms/HubScreens.h"
 #include "stock/forms/NewStockItemsForm.h"
+#include "stock/forms/StockFormParts.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -41,15 +42,6 @@ namespace {
 const QString kPlacementSection = QStringLiteral("MaterialsForm");
 constexpr int kDesignWidth = 988;
 constexpr int kDesignHeight = 698;
-
-void paintBackground(QWidget* w, const QColor& colour, const QColor& text = Qt::black)
-{
-    w->setAutoFillBackground(true);
-    QPalette p = w->palette();
-    p.setColor(QPalette::Window, colour);
-    p.setColor(QPalette::WindowText, text);
-    w->setPalette(p);
-}
 
 } // namespace
 
@@ -133,7 +125,7 @@ TMaterialsForm::TMaterialsForm(const QString& dataFolder, const StockHubRequest&
     for (const auto& [caption, screen] : topButtons) {
         QPushButton* b = button(this, caption, QLatin1String(caption));
         b->setMinimumHeight(34);
-        connect(b, &QPushButton::clicked, this, [s = screen] { openHubScreen(s); });
+        connect(b, &QPushButton::clicked, this, [this, s = screen] { openHubScreen(s, *hub_, this); });
         top->addWidget(b);
     }
     outer->addLayout(top);
@@ -242,7 +234,7 @@ TMaterialsForm::TMaterialsForm(const QString& dataFolder, const StockHubRequest&
         int i = 0;
         for (const auto& [caption, screen] : entries) {
             QPushButton* b = button(box, caption, QLatin1String(caption));
-            connect(b, &QPushButton::clicked, this, [s = screen] { openHubScreen(s); });
+            connect(b, &QPushButton::clicked, this, [this, s = screen] { openHubScreen(s, *hub_, this); });
             g->addWidget(b, i / columns, i % columns);
             ++i;
         }
@@ -271,9 +263,11 @@ TMaterialsForm::TMaterialsForm(const QString& dataFolder, const StockHubRequest&
     salesGrid->addWidget(ItemDetailsButton, 1, 0);
     salesGrid->addWidget(Button5, 1, 1);
     salesGrid->addWidget(Button13, 2, 0);
-    connect(ItemDetailsButton, &QPushButton::clicked, this, [] { openHubScreen(HubScreen::ItemDetails); });
-    connect(Button5, &QPushButton::clicked, this, [] { openHubScreen(HubScreen::PackageItems); });
-    connect(Button13, &QPushButton::clicked, this, [] { openHubScreen(HubScreen::OptionsSettings); });
+    const std::pair<QPushButton*, HubScreen> salesButtons[] = {{ItemDetailsButton, HubScreen::ItemDetails},
+                                                                {Button5, HubScreen::PackageItems},
+                                                                {Button13, HubScreen::OptionsSettings}};
+    for (const auto& [b, screen] : salesButtons)
+        connect(b, &QPushButton::clicked, this, [this, s = screen] { openHubScreen(s, *hub_, this); });
     right->addWidget(sales);
     right->addStretch();
     ExitButton = button(this, "ExitButton", QStringLiteral("E&xit"));
@@ -291,7 +285,8 @@ TMaterialsForm::TMaterialsForm(const QString& dataFolder, const StockHubRequest&
                                           {"Reorder items", HubScreen::ReorderItems}});
     SuppDetailsButton = button(lists, "SuppDetailsButton", QStringLiteral("Suppliers - details"));
     static_cast<QGridLayout*>(lists->layout())->addWidget(SuppDetailsButton, 2, 2);
-    connect(SuppDetailsButton, &QPushButton::clicked, this, [] { openHubScreen(HubScreen::SuppliersDetails); });
+    connect(SuppDetailsButton, &QPushButton::clicked, this,
+            [this] { openHubScreen(HubScreen::SuppliersDetails, *hub_, this); });
     bottom->addWidget(lists);
     QGroupBox* labels = group("Labels", 3, {{"A4 sheet", HubScreen::A4Sheet},
                                             {"A4 sheet no bar codes", HubScreen::A4SheetNoBarCodes},
@@ -306,7 +301,7 @@ TMaterialsForm::TMaterialsForm(const QString& dataFolder, const StockHubRequest&
     connect(PriceLabelsBox, &QCheckBox::clicked, this, [this](bool ticked) {
         if (!ticked)
             return;
-        openHubScreen(HubScreen::PriceLabelsA4);
+        openHubScreen(HubScreen::PriceLabelsA4, *hub_, this);
         PriceLabelsBox->setChecked(false);
     });
     bottom->addWidget(labels);
@@ -338,9 +333,9 @@ TMaterialsForm::TMaterialsForm(const QString& dataFolder, const StockHubRequest&
 
     // The hub's keys come before its controls'.
     const std::pair<int, std::function<void()>> keys[] = {
-        {Qt::Key_F1, [] { openHubScreen(HubScreen::Help); }},
-        {Qt::Key_F2, [this] { if (hub_->bBrowsing) openHubScreen(HubScreen::AddItem); }},
-        {Qt::Key_F3, [this] { if (hub_->bBrowsing) openHubScreen(HubScreen::EditItem); }},
+        {Qt::Key_F1, [this] { openHubScreen(HubScreen::Help, *hub_, this); }},
+        {Qt::Key_F2, [this] { if (hub_->bBrowsing) openHubScreen(HubScreen::AddItem, *hub_, this); }},
+        {Qt::Key_F3, [this] { if (hub_->bBrowsing) openHubScreen(HubScreen::EditItem, *hub_, this); }},
         {Qt::Key_F6, [this] { if (hub_->bBrowsing) DeleteItem(); }},
     };
     for (const auto& [key, run] : keys) {
@@ -368,7 +363,7 @@ TMaterialsForm::TMaterialsForm(const QString& dataFolder, const StockHubRequest&
             });
     connect(StockGrid, &QTableView::doubleClicked, this, [this] {
         if (!hub_->isEmpty())
-            openHubScreen(HubScreen::EditItem);
+            openHubScreen(HubScreen::EditItem, *hub_, this);
     });
     connect(DeleteButton, &QPushButton::clicked, this, &TMaterialsForm::DeleteItem);
     connect(NewLevelsButton, &QPushButton::clicked, this, &TMaterialsForm::NewStockLevels);

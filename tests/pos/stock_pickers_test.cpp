@@ -88,7 +88,7 @@ TEST(StockPicker, RowLooksAndWhoMayOpenTheStockHub)
         row.matActive = c.active;
         row.noItems = c.onHand;
         row.itemWarn = c.warn;
-        EXPECT_EQ(stockRowLook(row), c.look) << c.active << " " << c.onHand << " " << c.warn;
+        EXPECT_EQ(stock::itemLook(row), c.look) << c.active << " " << c.onHand << " " << c.warn;
     }
     EXPECT_TRUE(mayOpenStockHub(1));
     for (int level : {0, 2, 3, 4})

@@ -38,7 +38,7 @@ struct StockShop {
         static const QStringList used = {"JXCntrl.DBF",  "Materials.DBF",  "StkItems.dbf", "rizavaspl.DBF",
                                          "WZBuckPr.dbf", "WZBuckCode.dbf", "StkLine.dbf",  "StckGrp.DBF",
                                          "JXSupp.DBF",   "StkCntrl.DBF",   "SalesDet.dbf", "HospBtnLnk.dbf",
-                                         "OrdDetail.dbf", "WZGlobal.dbf"};
+                                         "OrdDetail.dbf", "WZGlobal.dbf", "Creditors.DBF"};
         QStringList out;
         for (const data::schema::TableDef& t : data::schema::catalogue())
             if (!used.contains(QString::fromStdString(t.fileName)))
@@ -93,6 +93,47 @@ struct StockShop {
                 r.emplace_back(column, value);
         }
         return data.insert("Materials.DBF", r);
+    }
+
+    // A stock line of a company, stored as the maintenance screen stores it.
+    uint32_t line(int coy, const QString& code, const QString& desc)
+    {
+        return data.insert("StkLine.dbf", {{"COYCODE", coy},
+                                           {"CNTRLCODE", code},
+                                           {"STKCOY", code + "-" + QString::number(coy)},
+                                           {"STKDESC", desc}});
+    }
+    // A group of a company's line.
+    uint32_t group(int coy, const QString& lineCode, const QString& code, const QString& desc, const Row& more = {})
+    {
+        Row r = {{"COYCODE", coy},         {"CNTRLCODE", lineCode},
+                 {"STKCOY", lineCode + "-" + QString::number(coy)},
+                 {"STKGRP", code},         {"GRPDESC", desc},
+                 {"STKSUBGRP", "YES"}};
+        r.insert(r.end(), more.begin(), more.end());
+        return data.insert("StckGrp.DBF", r);
+    }
+    // A supplier of a company.
+    uint32_t supplier(int coy, const QString& code, const QString& busName, const Row& more = {})
+    {
+        Row r = {{"SUPPCODE", code},
+                 {"COYNO", coy},
+                 {"SUPPCOY", QString::number(coy) + "-" + code},
+                 {"BUSNAME", busName},
+                 {"SUPTRNO", "0"},
+                 {"GSTREG", 1}};
+        r.insert(r.end(), more.begin(), more.end());
+        return data.insert("JXSupp.DBF", r);
+    }
+    // Rows of a table whose column holds the value, deleted ones left out.
+    int rowsWith(const QString& table, const QString& column, const QVariant& value) const
+    {
+        data::Table t;
+        t.open(data.path(), table);
+        int n = 0;
+        for (t.first(); !t.eof(); t.next())
+            n += t.field(column).value() == value ? 1 : 0;
+        return n;
     }
 
     stock::StockHubRequest request(int coy = 1, bool fromMainMenu = true) const

@@ -1,0 +1,149 @@
+// The item picker's code search typed key by key: a six-character code
+// over 200,000 items of one company (beside 10,000 of another).  After each
+// keystroke the picker's list (the statement run, its record numbers
+// taken; the bar-code pass when the code pass finds nothing) and the rows a
+// grid draws first.  Baseline: the same statements on the same rows in a
+// native SQLite table with an index on each tagged column, run in the same
+// process, stepped to their end, and the same first rows read whole by row
+// id.  Prints the median keystroke of each, their ratio and the slowest
+// keystroke (BENCH_VERBOSE=1 prints every keystroke).  Measure it in a
+// release build: the test build instruments our code but not SQLite.
+//
+//   item_picker_bench [items of company 1] [rounds]
+#include "data/Table.h"
+#include "data/catalogue/Catalogue.h"
+#include "data/catalogue/DataFolder.h"
+#include "data/cdx/CdxTableIndex.h"
+#include "stock/ItemPicker.h"
+#include "stock_bench_common.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QTemporaryDir>
+
+using namespace brindle;
+using namespace stockbench;
+
+namespace {
+
+// Every 21st row belongs to company 2.
+int companyOf(int row) { return row % 21 == 20 ? 2 : 1; }
+QString codeOf(int row) { return QString("C%1").arg((qint64(row) * 7919) % 1000003, 7, 10, QChar('0')); }
+QString descOf(int row) { return QString("Item number %1 of the shop").arg(row); }
+QString barOf(int row) { return QString("94%1").arg(row, 11, 10, QChar('0')); }
+QString altOf(int row) { return QString("ALT%1").arg(row % 1000); }
+
+
+struct ItemShop {
+    QTemporaryDir dir;
+    QString data;
+    sqlite3* db = nullptr;
+    int total = 0;
+
+    explicit ItemShop(int rows1)
+    {
+        data = dir.path() + "/data";
+        QDir().mkpath(data);
+        for (const char* t : {"JXCntrl.DBF", "Materials.DBF", "StkLine.dbf"})
+            data::createCatalogueTable(data, *data::schema::findTable(t), false);
+        total = rows1 + rows1 / 20;
+        {
+            data::Table t;
+            t.open(data, "Materials.DBF", data::OpenMode::Exclusive);
+            for (int i = 0; i < total; ++i) {
+                const int coy = companyOf(i);
+                t.append();
+                t.field("COYCODE").setInteger(coy);
+                t.field("MATCODE").setString(codeOf(i));
+                t.field("MATCODECOY").setString(codeOf(i) + "-" + QString::number(coy));
+                t.field("MATDESC").setString(descOf(i));
+                t.field("BARCODE").setString(barOf(i));
+                t.field("SRCHNAME").setString(altOf(i));
+                t.field("MATPRICE").setFloat(1 + i % 100);
+                t.field("NOITEMS").setFloat(i % 20 - 3);
+                t.field("MATACTIVE").setInteger(1);
+                t.post();
+            }
+        }
+        data::cdx::reindexTable(data, "Materials", {"BARCODE", "COYCODE", "LINKCODE", "MATCODE", "MATCODECOY",
+                                                    "STKGROUP", "STOCKCODE", "SUPPCODE"});
+
+        check(sqlite3_open((dir.path() + "/native.db").toUtf8().constData(), &db), db, "open");
+        buildNativeItems(db, total, [](int i) {
+            return NativeItem{companyOf(i), codeOf(i), barOf(i), descOf(i), altOf(i), double(1 + i % 100), 0,
+                              double(i % 20 - 3)};
+        });
+    }
+    ~ItemShop() { sqlite3_close(db); }
+};
+
+constexpr int kDrawnRows = 35;
+
+// One native pass of a statement over the company's items.
+std::vector<sqlite3_int64> nativeList(sqlite3* db, const char* sql, const QString& pattern)
+{
+    sqlite3_stmt* s = nullptr;
+    check(sqlite3_prepare_v2(db, sql, -1, &s, nullptr), db, "prepare");
+    sqlite3_bind_int(s, 1, 1);
+    const QByteArray p = pattern.toUtf8();
+    sqlite3_bind_text(s, 2, p.constData(), -1, SQLITE_TRANSIENT);
+    return stepRowIds(db, s);
+}
+
+// The native keystroke: the code pass, the bar-code pass when the code
+// pass found nothing, then the first rows read whole.
+int nativeKeystroke(sqlite3* db, const QString& typed)
+{
+    const QString pattern = "%" + typed.trimmed().toUpper() + "%";
+    std::vector<sqlite3_int64> ids = nativeList(
+        db,
+        "SELECT matcode, rowid FROM materials WHERE coycode = ?1 AND UPPER(matcode) LIKE UPPER(?2)"
+        " ORDER BY matcode DESC",
+        pattern);
+    if (ids.empty())
+        ids = nativeList(db,
+                         "SELECT matcode, rowid FROM materials WHERE coycode = ?1 AND UPPER(barcode) LIKE UPPER(?2)"
+                         " ORDER BY matcode DESC",
+                         pattern);
+    readRowsById(db, "materials", ids, kDrawnRows);
+    return int(ids.size());
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    const int rows1 = argc > 1 ? std::atoi(argv[1]) : 200000;
+    const int rounds = argc > 2 ? std::atoi(argv[2]) : 3;
+    const auto start = Clock::now();
+    ItemShop shop(rows1);
+    std::printf("%d items made in %.1f s\n", shop.total, millisSince(start) / 1000);
+    NoDialogs quiet;
+    platform::setDialogs(&quiet);
+
+    stock::ItemPicker picker(shop.data, stock::PickerKind::ByLine);
+    picker.iCoyCode = 1;
+    picker.FormShow();
+
+    // Codes of company 1 to type, six characters each.
+    const QString codes[] = {codeOf(rows1 / 3).left(6), codeOf(rows1 / 7).left(6), barOf(rows1 / 5).mid(4, 6)};
+    Keystrokes k;
+    for (int round = 0; round < rounds; ++round)
+        for (const QString& code : codes)
+            for (int n = 1; n <= code.size(); ++n) {
+                const QString typed = code.left(n);
+                k.time(
+                    typed,
+                    [&] {
+                        picker.searchCode(typed);
+                        for (int i = 0; i < std::min(kDrawnRows, picker.rowCount()); ++i)
+                            (void)picker.row(i);
+                        return picker.rowCount();
+                    },
+                    [&] { return nativeKeystroke(shop.db, typed); });
+            }
+    platform::setDialogs(nullptr);
+    k.print("item picker code search", rows1, "items");
+    return 0;
+}

@@ -1,0 +1,175 @@
+#pragma once
+// Shared parts of the stock benchmarks: timing, quiet dialogs, and the
+// native SQLite twin of the item table (every column of MATERIALS, an
+// index on each tagged column) that the baselines run their statements on.
+#include "platform/Dialogs.h"
+
+#include <QString>
+
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace stockbench {
+
+using Clock = std::chrono::steady_clock;
+
+inline double median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+inline double millisSince(Clock::time_point start)
+{
+    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+inline void check(int rc, sqlite3* db, const char* what)
+{
+    if (rc != SQLITE_OK && rc != SQLITE_DONE && rc != SQLITE_ROW) {
+        std::fprintf(stderr, "sqlite %s: %s\n", what, sqlite3_errmsg(db));
+        std::exit(1);
+    }
+}
+
+// Quiet dialogs: a screen's messages would stop the run.
+class NoDialogs : public brindle::platform::Dialogs {
+public:
+    brindle::platform::Answer message(const brindle::platform::Message& m) override
+    {
+        std::fprintf(stderr, "message: %s\n", qPrintable(m.text));
+        return brindle::platform::Answer::Ok;
+    }
+    int runModal(QDialog&) override { return 0; }
+    void beep() override {}
+};
+
+// Steps a prepared native statement to its end and returns the row ids in
+// its last column (the lists keep record numbers the same way).
+inline std::vector<sqlite3_int64> stepRowIds(sqlite3* db, sqlite3_stmt* s)
+{
+    std::vector<sqlite3_int64> ids;
+    const int last = sqlite3_column_count(s) - 1;
+    int rc;
+    while ((rc = sqlite3_step(s)) == SQLITE_ROW)
+        ids.push_back(sqlite3_column_int64(s, last));
+    check(rc, db, "step");
+    sqlite3_finalize(s);
+    return ids;
+}
+
+// Reads the first count rows of ids whole, as a grid draws them.
+inline void readRowsById(sqlite3* db, const char* table, const std::vector<sqlite3_int64>& ids, size_t count)
+{
+    sqlite3_stmt* row = nullptr;
+    const std::string sql = std::string("SELECT * FROM ") + table + " WHERE rowid = ?";
+    check(sqlite3_prepare_v2(db, sql.c_str(), -1, &row, nullptr), db, "prepare");
+    for (size_t i = 0; i < std::min(count, ids.size()); ++i) {
+        sqlite3_bind_int64(row, 1, ids[i]);
+        while (sqlite3_step(row) == SQLITE_ROW)
+            for (int c = 0; c < sqlite3_column_count(row); ++c)
+                (void)sqlite3_column_text(row, c);
+        sqlite3_reset(row);
+    }
+    sqlite3_finalize(row);
+}
+
+// The times of a search typed key by key, ours beside the native twin's.
+struct Keystrokes {
+    std::vector<double> ours, theirs;
+    double slowest = 0;
+    long listedOurs = 0, listedTheirs = 0;
+
+    // Times one keystroke of each; each returns the rows it listed.
+    void time(const QString& typed, const std::function<int()>& runOurs, const std::function<int()>& runTheirs)
+    {
+        auto t0 = Clock::now();
+        const int a = runOurs();
+        const double ms = millisSince(t0);
+        t0 = Clock::now();
+        const int b = runTheirs();
+        theirs.push_back(millisSince(t0));
+        ours.push_back(ms);
+        slowest = std::max(slowest, ms);
+        listedOurs += a;
+        listedTheirs += b;
+        if (std::getenv("BENCH_VERBOSE"))
+            std::printf("  %-16s %7d rows  ours %7.1f ms  native %7.1f ms\n", qPrintable(typed), a, ms,
+                        theirs.back());
+    }
+
+    void print(const char* what, int rows, const char* of) const
+    {
+        const double a = median(ours), b = median(theirs);
+        std::printf("rows listed: ours %ld, native %ld%s\n", listedOurs, listedTheirs,
+                    listedOurs == listedTheirs ? "" : "  (MISMATCH)");
+        std::printf("%s, %zu keystrokes over %d %s: median ours %.1f ms, native SQLite %.1f ms, ratio %.2f"
+                    " (target <= 1.50)\n",
+                    what, ours.size(), rows, of, a, b, a / b);
+        std::printf("slowest keystroke %.1f ms; each within 100 ms: %s\n", slowest, slowest <= 100 ? "yes" : "no");
+    }
+};
+
+// One item of the native twin; the other columns are blank or 0.
+struct NativeItem {
+    int coy = 1;
+    QString code, bar, desc, alt;
+    double price = 0, buy = 0, stock = 0;
+};
+
+// Creates the native item table in db with count items and the indexes.
+inline void buildNativeItems(sqlite3* db, int count, const std::function<NativeItem(int)>& itemOf)
+{
+    check(sqlite3_exec(db,
+                       "CREATE TABLE materials(coycode INTEGER, buscode TEXT, linkcode TEXT, matcodecoy TEXT,"
+                       " stkline TEXT, stkgroup TEXT, subgroup TEXT, matcode TEXT, suppcode TEXT, barcode TEXT,"
+                       " matactive INTEGER, matdesc TEXT, matcost REAL, matprice REAL, matnum REAL, matbuy REAL,"
+                       " openstk REAL, lineno REAL, noitems REAL, itemsold REAL, itemwarn REAL, itemdate TEXT,"
+                       " itemlife REAL, itemstock REAL, replace TEXT, stockcode TEXT, autoload INTEGER,"
+                       " units TEXT, warnper REAL, hasitems INTEGER, author TEXT, publisher TEXT, edition TEXT,"
+                       " srchname TEXT, totalsold REAL, returned REAL, ret_date TEXT, last_ord TEXT,"
+                       " total_ord REAL, last_sold TEXT, no_sold REAL, imageloc TEXT, disclimit REAL,"
+                       " nonstock INTEGER, prompt INTEGER, noloyalty INTEGER, fdesc TEXT, disptext INTEGER)",
+                       nullptr, nullptr, nullptr),
+          db, "create");
+    check(sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr), db, "begin");
+    sqlite3_stmt* ins = nullptr;
+    check(sqlite3_prepare_v2(db,
+                             "INSERT INTO materials VALUES(?1, '', '', ?2, '', '', '', ?3, '', ?4, 1, ?5, 0, ?6,"
+                             " 0, ?7, 0, 0, ?8, 0, 0, NULL, 0, 0, NULL, '', 0, '', 0, 0, '', '', '', ?9, 0, 0,"
+                             " NULL, NULL, 0, NULL, 0, '', 0, 0, 0, 0, '', 0)",
+                             -1, &ins, nullptr),
+          db, "prepare");
+    for (int i = 0; i < count; ++i) {
+        const NativeItem it = itemOf(i);
+        const QByteArray key = (it.code + "-" + QString::number(it.coy)).toUtf8(), code = it.code.toUtf8(),
+                         bar = it.bar.toUtf8(), desc = it.desc.toUtf8(), alt = it.alt.toUtf8();
+        sqlite3_bind_int(ins, 1, it.coy);
+        sqlite3_bind_text(ins, 2, key.constData(), -1, SQLITE_TRANSIENT);
+        sqlite3_bind_text(ins, 3, code.constData(), -1, SQLITE_TRANSIENT);
+        sqlite3_bind_text(ins, 4, bar.constData(), -1, SQLITE_TRANSIENT);
+        sqlite3_bind_text(ins, 5, desc.constData(), -1, SQLITE_TRANSIENT);
+        sqlite3_bind_double(ins, 6, it.price);
+        sqlite3_bind_double(ins, 7, it.buy);
+        sqlite3_bind_double(ins, 8, it.stock);
+        sqlite3_bind_text(ins, 9, alt.constData(), -1, SQLITE_TRANSIENT);
+        check(sqlite3_step(ins), db, "insert");
+        sqlite3_reset(ins);
+    }
+    sqlite3_finalize(ins);
+    check(sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr), db, "commit");
+    for (const char* c : {"barcode", "coycode", "linkcode", "matcode", "matcodecoy", "stkgroup", "stockcode",
+                          "suppcode"}) {
+        const std::string s = std::string("CREATE INDEX i_") + c + " ON materials(" + c + ")";
+        check(sqlite3_exec(db, s.c_str(), nullptr, nullptr, nullptr), db, "index");
+    }
+}
+
+} // namespace stockbench

@@ -1,0 +1,130 @@
+#include "stock/ItemLists.h"
+
+#include "data/Dataset.h"
+#include "data/Table.h"
+#include "stock/RowColumns.h"
+
+namespace brindle::stock {
+
+namespace {
+
+template <class Row>
+ItemRow itemRowFrom(Row& row)
+{
+    const RowColumns<Row> c{row};
+    ItemRow r;
+    r.matCode = c.text("MATCODE");
+    r.barCode = c.text("BARCODE");
+    r.suppCode = c.text("SUPPCODE");
+    r.stkLine = c.text("STKLINE");
+    r.stkGroup = c.text("STKGROUP");
+    r.matDesc = c.text("MATDESC");
+    r.matPrice = c.number("MATPRICE");
+    r.noItems = c.number("NOITEMS");
+    r.srchName = c.text("SRCHNAME");
+    r.matActive = c.integer("MATACTIVE");
+    r.itemWarn = c.number("ITEMWARN");
+    r.imageLoc = c.text("IMAGELOC");
+    r.nonStock = c.integer("NONSTOCK");
+    return r;
+}
+
+} // namespace
+
+ItemRow readItemRow(const data::Table& t)
+{
+    return itemRowFrom(t);
+}
+
+ItemRow readItemRow(data::Dataset& d)
+{
+    return itemRowFrom(d);
+}
+
+ItemLook itemLook(const ItemRow& row)
+{
+    switch (rowLook(row.matActive, row.itemWarn, row.noItems, {})) {
+    case RowLook::Discontinued:
+        return ItemLook::Discontinued;
+    case RowLook::Reorder:
+        return ItemLook::Reorder;
+    default:
+        return ItemLook::Normal;
+    }
+}
+
+RowColours itemLookColours(ItemLook look)
+{
+    switch (look) {
+    case ItemLook::Discontinued:
+        return rowColours(RowLook::Discontinued);
+    case ItemLook::Reorder:
+        return rowColours(RowLook::Reorder);
+    case ItemLook::Normal:
+        break;
+    }
+    return rowColours(RowLook::Plain);
+}
+
+QString itemOrderLine(const QString& columns, SortWay way)
+{
+    const QString line = QStringLiteral("ORDER BY ") + columns;
+    switch (way) {
+    case SortWay::Ascending:
+        return line + QStringLiteral(" ASC");
+    case SortWay::Descending:
+        return line + QStringLiteral(" DESC");
+    case SortWay::None:
+        break;
+    }
+    return line;
+}
+
+SortWay sortWayOf(const QString& sSortOrder)
+{
+    return sSortOrder == QLatin1String("DESC") ? SortWay::Descending : SortWay::Ascending;
+}
+
+namespace {
+
+ItemSearch likeSearch(const char* column, const char* param, const QString& text)
+{
+    return {QStringLiteral("AND UPPER(%1) LIKE UPPER(:%2)").arg(QLatin1String(column), QLatin1String(param)),
+            QLatin1String(param), likePattern(text)};
+}
+
+} // namespace
+
+ItemSearch codeSearch(const QString& text) { return likeSearch("MATCODE", "sMatCode", text); }
+ItemSearch barCodeSearch(const QString& text) { return likeSearch("BARCODE", "sMatCode", text); }
+ItemSearch groupSearch(const QString& text) { return likeSearch("STKGROUP", "sStkGrp", text); }
+ItemSearch descriptionSearch(const QString& text) { return likeSearch("MATDESC", "sMatDesc", text); }
+ItemSearch altCodeSearch(const QString& text) { return likeSearch("SRCHNAME", "sAltCode", text); }
+
+ListStatement itemStatement(const ItemQuery& q)
+{
+    ListStatement s;
+    s.sql << q.selectLine << QStringLiteral("WHERE COYCODE =:iCoyCode");
+    s.params.emplace_back(QStringLiteral("iCoyCode"), q.coyCode);
+    if (q.stkLine) {
+        s.sql << QStringLiteral("AND STKLINE =:sStkLine");
+        s.params.emplace_back(QStringLiteral("sStkLine"), *q.stkLine);
+    }
+    if (q.search) {
+        s.sql << q.search->condition;
+        s.params.emplace_back(q.search->param, q.search->value);
+    }
+    if (q.nonStockOnly) {
+        s.sql << QStringLiteral("AND NONSTOCK =:iNonStock");
+        s.params.emplace_back(QStringLiteral("iNonStock"), 1);
+    }
+    if (!q.suppCode.isEmpty()) {
+        s.sql << QStringLiteral("AND SUPPCODE =:sSuppCode");
+        s.params.emplace_back(QStringLiteral("sSuppCode"), q.suppCode);
+    }
+    if (!q.orderLine.isEmpty())
+        s.sql << q.orderLine;
+    return s;
+}
+
+} // namespace brindle::stock

@@ -1,0 +1,92 @@
+#pragma once
+// What every list of stock items shares, the counter's pickers and the
+// stock pickers alike: the columns of a listed item, how its row is
+// coloured, and the statement over MATERIALS that selects and orders the
+// items.
+//
+//   ItemQuery q;
+//   q.coyCode = 1;
+//   q.stkLine = "BAR";                                  // within one line
+//   q.search = {"AND UPPER(MATCODE) LIKE UPPER(:sMatCode)", "sMatCode", "%AB%"};
+//   q.orderLine = itemOrderLine("MATCODE", SortWay::Descending);
+//   ListStatement s = itemStatement(q);   // "SELECT * FROM MATERIALS" / "WHERE COYCODE =:iCoyCode" / ...
+//
+// The statement is built from lines in one fixed order (the select line,
+// the company, the line, the search, the non-stock condition, the
+// supplier, the order), each condition with its named parameter, so typed
+// text only ever goes in as a parameter's value.
+#include "stock/ListedRows.h"
+#include "stock/StockValues.h"
+
+#include <QString>
+
+#include <optional>
+
+namespace brindle::data {
+class Dataset;
+class Table;
+} // namespace brindle::data
+
+namespace brindle::stock {
+
+// The columns of an item that the item lists show and use.
+struct ItemRow {
+    QString matCode;      // MATCODE
+    QString barCode;      // BARCODE
+    QString suppCode;     // SUPPCODE
+    QString stkLine;      // STKLINE
+    QString stkGroup;     // STKGROUP
+    QString matDesc;      // MATDESC
+    double matPrice = 0;  // MATPRICE
+    double noItems = 0;   // NOITEMS
+    QString srchName;     // SRCHNAME
+    int matActive = 0;    // MATACTIVE
+    double itemWarn = 0;  // ITEMWARN
+    QString imageLoc;     // IMAGELOC
+    int nonStock = 0;     // NONSTOCK
+};
+// The row of an open table or of a query's current row.
+ItemRow readItemRow(const data::Table& t);
+ItemRow readItemRow(data::Dataset& d);
+
+// How a listed item is drawn: discontinued (MATACTIVE 0) yellow with black
+// text, to be reordered (ITEMWARN not 0 and NOITEMS at or below it) red
+// with white text, any other money green.  The pickers have no package
+// and combo looks.
+enum class ItemLook { Discontinued, Reorder, Normal };
+ItemLook itemLook(const ItemRow& row);
+RowColours itemLookColours(ItemLook look);
+
+// An order line: "ORDER BY <columns>" alone, or with " ASC" or " DESC".
+enum class SortWay { None, Ascending, Descending };
+QString itemOrderLine(const QString& columns, SortWay way);
+// "DESC" sorts descending, anything else ascending.
+SortWay sortWayOf(const QString& sSortOrder);
+
+// One search condition with its parameter.
+struct ItemSearch {
+    QString condition;   // "AND UPPER(MATDESC) LIKE UPPER(:sMatDesc)"
+    QString param;       // "sMatDesc"
+    QString value;       // "%APPLE%"
+};
+
+// The searches of the item lists, each "%" + text + "%" (the text as the
+// list prepares it: trimmed, in capitals, ...).
+ItemSearch codeSearch(const QString& text);          // UPPER(MATCODE) LIKE UPPER(:sMatCode)
+ItemSearch barCodeSearch(const QString& text);       // UPPER(BARCODE) LIKE UPPER(:sMatCode)
+ItemSearch groupSearch(const QString& text);         // UPPER(STKGROUP) LIKE UPPER(:sStkGrp)
+ItemSearch descriptionSearch(const QString& text);   // UPPER(MATDESC) LIKE UPPER(:sMatDesc)
+ItemSearch altCodeSearch(const QString& text);       // UPPER(SRCHNAME) LIKE UPPER(:sAltCode)
+
+struct ItemQuery {
+    QString selectLine = QStringLiteral("SELECT * FROM MATERIALS");
+    int coyCode = 0;                    // "WHERE COYCODE =:iCoyCode"
+    std::optional<QString> stkLine;     // "AND STKLINE =:sStkLine" (an empty code: items of no line)
+    std::optional<ItemSearch> search;
+    bool nonStockOnly = false;          // "AND NONSTOCK =:iNonStock" with 1
+    QString suppCode;                   // "AND SUPPCODE =:sSuppCode" when not empty
+    QString orderLine;                  // none when empty
+};
+ListStatement itemStatement(const ItemQuery& q);
+
+} // namespace brindle::stock
