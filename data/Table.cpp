@@ -1226,6 +1226,19 @@ void Table::edit()
     d->state = TableState::Edit;
 }
 
+uint32_t Table::appendRow(const std::function<void(Table&)>& fill)
+{
+    append();
+    try {
+        fill(*this);
+        post();
+    } catch (...) {
+        cancel();
+        throw;
+    }
+    return recNo();
+}
+
 KeyedAppend Table::postIfAbsent(const QStringList& keyFields)
 {
     if (d->state != TableState::Append)

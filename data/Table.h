@@ -279,6 +279,12 @@ public:
     // then and the row stays pending, to be posted again or cancelled.
     KeyedAppend postIfAbsent(const QStringList& keyFields);
 
+    // One new row in one step: append(), fill writes its fields, post().
+    // When fill or the post fails the pending row is cancelled and the
+    // failure passed on, so the table is never left in append mode.
+    // Returns the new row's record number.
+    uint32_t appendRow(const std::function<void(Table&)>& fill);
+
     // Re-reads the header (rows appended by others) and the current record.
     void refresh();
 

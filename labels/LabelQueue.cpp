@@ -18,16 +18,10 @@ const QString kCodeField = QStringLiteral("BARCODE");
 // Appends one queue row of the company and code; the table's locked append.
 uint32_t appendQueueRow(Table& t, int coyCode, const QString& code)
 {
-    t.append();
-    try {
-        t.field(kCoyField).setInteger(coyCode);
-        t.field(kCodeField).setString(code);
-        t.post();
-    } catch (...) {
-        t.cancel();
-        throw;
-    }
-    return t.recNo();
+    return t.appendRow([&](Table& row) {
+        row.field(kCoyField).setInteger(coyCode);
+        row.field(kCodeField).setString(code);
+    });
 }
 
 }  // namespace

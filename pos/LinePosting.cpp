@@ -431,14 +431,7 @@ PostingResult LinePosting::specialLine(const PostingRequest& r)
     }
     try {
         Table& t = tables_.get(kDocketLineTable, QStringLiteral("SLIPCOY"));
-        t.append();
-        try {
-            writeDocketLine(t, line);
-            t.post();
-        } catch (...) {
-            t.cancel();
-            throw;
-        }
+        t.appendRow([&](Table& row) { writeDocketLine(row, line); });
         line = readDocketLine(t);
     } catch (const std::exception& e) {
         res.failure = failureText(e);

@@ -116,20 +116,6 @@ void setNumber(Table& t, const char* name, double v)
     ColumnWriter{t}(name, v);
 }
 
-// Appends one row written by fill, cancelling it when anything fails.
-template <typename Fill>
-void appendRow(Table& t, Fill fill)
-{
-    t.append();
-    try {
-        fill(t);
-        t.post();
-    } catch (...) {
-        t.cancel();
-        throw;
-    }
-}
-
 template <typename Fill>
 void editRow(Table& t, Fill fill)
 {
@@ -258,7 +244,7 @@ double SaleRecords::takeDocketNumber()
 
 void SaleRecords::appendHeader(const DocketHeader& header)
 {
-    appendRow(table(kDocketHeaderTable), [&](Table& row) { writeDocketHeader(row, header); });
+    table(kDocketHeaderTable).appendRow([&](Table& row) { writeDocketHeader(row, header); });
 }
 
 std::optional<DocketHeader> SaleRecords::header(double slipNo) const
@@ -325,7 +311,7 @@ std::vector<DocketLine> SaleRecords::lines(double slipNo) const
 DocketLine SaleRecords::appendLine(const DocketLine& line)
 {
     Table& t = table(kDocketLineTable);
-    appendRow(t, [&](Table& row) { writeDocketLine(row, line); });
+    t.appendRow([&](Table& row) { writeDocketLine(row, line); });
     DocketLine stored;
     lineColumns(stored, ReaderAt<InTurn>{t, InTurn{lineColumnsOf(t, kept_->lineColumns)}});
     return stored;
@@ -333,7 +319,7 @@ DocketLine SaleRecords::appendLine(const DocketLine& line)
 
 void SaleRecords::appendPayment(const PaymentRow& payment)
 {
-    appendRow(table(kPaymentTable), [&](Table& row) { writePaymentRow(row, payment); });
+    table(kPaymentTable).appendRow([&](Table& row) { writePaymentRow(row, payment); });
 }
 
 QString floatLaneMark(const QString& programDir)
@@ -391,7 +377,7 @@ TillFloat SaleRecords::openFloat(const QString& cashier, double floatAmt, const 
     Table t;
     t.open(dataFolder_, kFloatTable);
     TillFloat f = newFloat(coyCode_, cashier, floatAmt, today, lane);
-    appendRow(t, [&](Table& row) { writeTillFloat(row, f); });
+    t.appendRow([&](Table& row) { writeTillFloat(row, f); });
     f.recNo = t.recNo();
     return f;
 }

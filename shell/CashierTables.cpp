@@ -4,24 +4,6 @@
 
 namespace brindle::shell {
 
-namespace {
-
-// Posts the pending row, or cancels it and passes the failure on.
-template <typename Fill>
-void appendRow(data::Table& table, Fill fill)
-{
-    table.append();
-    try {
-        fill();
-        table.post();
-    } catch (...) {
-        table.cancel();
-        throw;
-    }
-}
-
-} // namespace
-
 const QStringList& secLogPurposes()
 {
     using namespace SecLogPurpose;
@@ -84,7 +66,7 @@ QString secLogTimeText(const QTime& time)
 void appendSecLogRow(data::Table& securityLog, int userNo, const QString& fname,
                      const QString& lname, const QString& purpose, const QDateTime& when)
 {
-    appendRow(securityLog, [&] {
+    securityLog.appendRow([&](data::Table&) {
         securityLog.field("USERNO").setInteger(userNo);
         securityLog.field("FNAME").setString(fname);
         securityLog.field("LNAME").setString(lname);
@@ -105,7 +87,7 @@ void appendSecLogRow(const QString& dataFolder, int userNo, const QString& fname
 
 void appendStaffRow(data::Table& staff, const QString& staffId, int coyCode)
 {
-    appendRow(staff, [&] {
+    staff.appendRow([&](data::Table&) {
         staff.field("STAFFID").setString(staffId);
         staff.field("COYCODE").setInteger(coyCode);
         staff.field("CURRON").setInteger(0);
@@ -167,7 +149,7 @@ void writeStaffDetails(data::Table& staff, const StaffDetails& d, std::optional<
 void appendEmployeeRow(data::Table& employees, int coyCode, const QString& userNo,
                        const QString& fname, const QString& lname)
 {
-    appendRow(employees, [&] {
+    employees.appendRow([&](data::Table&) {
         employees.field("COYCODE").setInteger(coyCode);
         employees.field("EMPCODE").setString(userNo);
         employees.field("EMPCOY").setString(userNo.trimmed() + "-" + QString::number(coyCode));

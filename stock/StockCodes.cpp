@@ -38,21 +38,6 @@ std::vector<uint32_t> companyRowsOfKey(Table& t, const QString& tag, const QStri
     return out;
 }
 
-// Appends a row, lets fill write it and posts it; the append is dropped
-// when fill or the post fails.
-uint32_t appendRow(Table& t, const std::function<void(Table&)>& fill)
-{
-    t.append();
-    try {
-        fill(t);
-        t.post();
-    } catch (...) {
-        t.cancel();
-        throw;
-    }
-    return t.recNo();
-}
-
 } // namespace
 
 QString storedCode(const QString& text, int width)
@@ -110,7 +95,7 @@ AddResult appendLineIfNew(const QString& dataFolder, int coyCode, const NewLine&
     lines.open(dataFolder, kStockLineTable);
     if (!lineRowsOfCode(lines, coyCode, stored.trimmed()).empty() || !lineRowsOfCode(lines, coyCode, stored).empty())
         return {AddOutcome::Duplicate, 0};
-    const uint32_t row = appendRow(lines, [&](Table& t) {
+    const uint32_t row = lines.appendRow([&](Table& t) {
         t.field(kCoyCode).setInteger(coyCode);
         putText(t, "CNTRLCODE", stored);
         putText(t, "STKCOY", stkCoy(stored, coyCode));
@@ -145,7 +130,7 @@ AddResult appendGroupIfNew(const QString& dataFolder, int coyCode, const StockLi
             if (groups.field(g).asString() == code)
                 return {AddOutcome::Duplicate, 0};
     }
-    const uint32_t row = appendRow(groups, [&](Table& t) {
+    const uint32_t row = groups.appendRow([&](Table& t) {
         t.field(kCoyCode).setInteger(coyCode);
         putText(t, "CNTRLCODE", line.cntrlCode);
         putText(t, "STKCOY", line.stkCoy);
@@ -203,7 +188,7 @@ AddResult appendSupplierIfNew(const QString& dataFolder, int coyCode, const Supp
     suppliers.open(dataFolder, kSupplierTable);
     if (supplierCodeIn(suppliers, coyCode, code))
         return {AddOutcome::Duplicate, 0};
-    const uint32_t row = appendRow(suppliers, [&](Table& t) {
+    const uint32_t row = suppliers.appendRow([&](Table& t) {
         putText(t, "SUPPCODE", code);
         t.field(QStringLiteral("COYNO")).setInteger(coyCode);
         putText(t, "SUPTRNO", QStringLiteral("0"));
