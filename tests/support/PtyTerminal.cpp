@@ -24,6 +24,7 @@ struct PtyTerminal::Impl {
     std::unique_ptr<QSocketNotifier> notifier;
     QByteArray buffer;
     QByteArray last;   // TwoWay: the chunk sent last
+    int resends = 0;   // of the chunk sent last
 
     void close()
     {
@@ -106,7 +107,11 @@ void PtyTerminal::sendNext()
     if (pending.isEmpty())
         return;
     d_->last = pending.takeFirst();
-    send(d_->last);
+    d_->resends = 0;
+    QByteArray out = d_->last;
+    if (chunksSent++ == corruptAt && !out.isEmpty())
+        out[out.size() - 1] = char(out[out.size() - 1] ^ 0x41);
+    send(out);
 }
 
 void PtyTerminal::onReadable()
@@ -137,7 +142,8 @@ void PtyTerminal::onReadable()
         if (b[0] == payment::twoway::kRefusal) {
             ++refusals;
             b.remove(0, 1);
-            send(d_->last);
+            if (++d_->resends <= 3)
+                send(d_->last);
             continue;
         }
         if (b[0] != payment::twoway::kStx) {

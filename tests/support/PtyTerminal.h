@@ -17,7 +17,8 @@
 // gives, one at a time: the next goes when the lane acknowledges the one
 // before, and a chunk the lane refuses with "!" is sent again.  VXLink:
 // each request payload is recorded and answered at once with respond()'s
-// chunks.  Chunks are raw bytes (framed by the helpers below, or garbage).
+// chunks.  Chunks are raw bytes (framed by the helpers below, or garbage);
+// a TwoWay chunk refused more than three times is not sent again.
 //
 // unplug() closes the pair, as pulling the adapter does: the lane's port
 // fails and the device path leads nowhere until plugIn() makes a new pair
@@ -55,6 +56,11 @@ public:
     int refusals = 0;           // TwoWay "!" from the lane
     // TwoWay: the chunks still to send, one per acknowledgement.
     QList<QByteArray> pending;
+    // TwoWay: the chunk sent as this one (counting from 0 over the
+    // terminal's life) is damaged on the line once: its check character
+    // arrives wrong; sent again after a "!", it arrives whole.
+    int corruptAt = -1;
+    int chunksSent = 0;
 
     // The line settings the lane left on the port.
     termios lineSettings() const;

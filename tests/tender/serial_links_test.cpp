@@ -377,8 +377,8 @@ TEST_P(SerialLinks, NoAnswerGivesUpWithItsMessageAndNothingPaid)
 
 TEST_P(SerialLinks, GarbledReplyIsNeverActedOnAndAskedForAgain)
 {
-    QByteArray wrong = s.variant.vx ? vxReply("RS", "0", "00", "APPROVED") : result(s.variant, "APPROVED");
-    wrong[wrong.size() - 1] = char(wrong[wrong.size() - 1] ^ 0x41);
+    QByteArray wrong = vxReply("RS", "0", "00", "APPROVED");
+    wrong[wrong.size() - 1] = char(wrong[wrong.size() - 1] ^ 0x41);   // its check byte
     if (s.variant.vx) {
         // Each answer damaged once; the status request asks again.
         s.terminal.respond = [&, n = 0](const QByteArray& p) mutable -> Chunks {
@@ -387,9 +387,11 @@ TEST_P(SerialLinks, GarbledReplyIsNeverActedOnAndAskedForAgain)
             return {++n == 1 ? wrong : vxReply("RS", p.split(',').value(1), "00", "APPROVED")};
         };
     } else {
+        // The approval is damaged on the line the first time it is sent.
         s.terminal.respond = [&](const QByteArray&) -> Chunks {
-            return {twoWayMessage("DENTER PIN"), wrong, twoWayMessage("DPAYMARK EFTPOS")};
+            return {twoWayMessage("DENTER PIN"), result(s.variant, "APPROVED"), twoWayMessage("DPAYMARK EFTPOS")};
         };
+        s.terminal.corruptAt = 1;
     }
     auto screen = s.screen();
     s.toPinpad(*screen);
@@ -403,11 +405,8 @@ TEST_P(SerialLinks, GarbledReplyIsNeverActedOnAndAskedForAgain)
     }
     // Refused with "!", never acknowledged: the terminal sends it again,
     // this time whole, and only then is it taken.
-    EXPECT_GE(s.terminal.refusals, 1);
-    EXPECT_FALSE(screen->closed()) << "still the damaged frame";
-    s.terminal.pending.prepend(result(s.variant, "APPROVED"));
-    s.terminal.sendNext();
-    s.terminal.settle();
+    EXPECT_EQ(s.terminal.refusals, 1);
+    EXPECT_EQ(s.terminal.acknowledgements, 3) << "the prompt, the approval sent again, the rest display";
     ASSERT_TRUE(screen->closed()) << screen->edMessage.toStdString();
     EXPECT_DOUBLE_EQ(screen->amounts.dAmtPaid, 10);
 }
