@@ -1,13 +1,16 @@
 // The event loop while the lane waits on EFTPOS terminals that never answer:
 // a DPS client, a NITRO terminal and a SmartLink program that take the
 // request on loopback TCP and stay silent, an NZ EFTPOS client (another
-// process) that takes the request file and never answers, and a SmartConnect
-// service that holds the HTTPS post open.  All five tender waits run at once
-// for the given seconds (30 unless an argument says otherwise), on the
-// providers' own poll intervals, against the same loop idle for as long.
+// process) that takes the request file and never answers, a SmartConnect
+// service that holds the HTTPS post open, and the serial terminals (TwoWay,
+// its iCT variant, Wolfstrike and VXLink) on pseudo-terminal pairs that read
+// the request and every status request and stay silent.  All nine tender
+// waits run at once for the given seconds (30 unless an argument says
+// otherwise), on the providers' own poll intervals, against the same loop
+// idle for as long.
 // A 5 ms timer measures the loop's longest stall (the largest gap between
 // its ticks beyond 5 ms).  Prints both stalls, their ratio, and whether the
-// waiting loop stayed under 50 ms.
+// waiting loop stayed under 50 ms and within 1.5 times the idle loop's stall.
 #include "payment/LaneEftposProvider.h"
 #include "platform/Paths.h"
 
@@ -19,12 +22,14 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTcpServer>
+#include <QSocketNotifier>
 #include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTimer>
 
 #include <csignal>
 #include <cstdio>
+#include <pty.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -84,6 +89,36 @@ struct SilentPeer {
     QTcpServer server;
 };
 
+// A serial terminal that reads whatever the lane sends and never answers:
+// the master end of a pseudo-terminal pair, whose slave the lane opens.
+struct SilentPty {
+    SilentPty()
+    {
+        char name[128] = {};
+        if (openpty(&master, &slave, name, nullptr, nullptr) != 0)
+            return;
+        device = QString::fromLocal8Bit(name);
+        notifier = std::make_unique<QSocketNotifier>(master, QSocketNotifier::Read);
+        QObject::connect(notifier.get(), &QSocketNotifier::activated, [this] {
+            char drop[256];
+            while (read(master, drop, sizeof drop) == ssize_t(sizeof drop)) {
+            }
+        });
+    }
+    ~SilentPty()
+    {
+        notifier.reset();
+        if (master >= 0)
+            close(master);
+        if (slave >= 0)
+            close(slave);
+    }
+    int master = -1;
+    int slave = -1;   // held open, so the master never reads a hang-up
+    QString device;
+    std::unique_ptr<QSocketNotifier> notifier;
+};
+
 // The NZ EFTPOS client that takes the request, marks itself busy and hangs.
 pid_t hangingNzClient(const QString& folder)
 {
@@ -134,6 +169,14 @@ int main(int argc, char** argv)
     ini.write("[SmartConnect]\r\nCAFile=" + cloud.caFile().toUtf8() + "\r\n");
     ini.close();
 
+    SilentPty twoWay, twoWayIct, wolfstrike, vxLink;
+    for (const SilentPty* pty : {&twoWay, &twoWayIct, &wolfstrike, &vxLink}) {
+        if (pty->device.isEmpty()) {
+            std::printf("no pseudo-terminal could be made\n");
+            return 1;
+        }
+    }
+
     const qint64 idle = longestStall(ms);
 
     struct Lane {
@@ -150,13 +193,23 @@ int main(int argc, char** argv)
         l.sMerchId = merchId;
         return l;
     };
+    const auto serial = [&](int no, const QString& device, bool ict, const QString& id) {
+        EftposTenderLink l = link(no, device, {});
+        l.bictTerm = ict;
+        l.sEFTPOSId = id;
+        return l;
+    };
     std::vector<std::unique_ptr<Lane>> lanes;
     for (auto [l, interval] : std::vector<std::pair<EftposTenderLink, int>>{
              {link(kDps, paths.programDir() + "/pxpp_cfg.txt", "1"), 1000},
              {link(kNitro, paths.programDir() + "/nitro.xml", QString::number(nitro.server.serverPort())), 1000},
              {link(kSmartLink, {}, QString::number(smartLink.server.serverPort())), 500},
              {link(kNzEftpos, exchange + "/", {}), 150},
-             {link(kSmartConnect, cloud.url("/POS/"), {}), 1000}}) {
+             {link(kSmartConnect, cloud.url("/POS/"), {}), 1000},
+             {link(kTwoWay, twoWay.device, {}), 2300},
+             {serial(kTwoWay, twoWayIct.device, true, {}), 800},
+             {serial(kTwoWay, wolfstrike.device, false, QStringLiteral("WS")), 800},
+             {link(kVxLink, vxLink.device, {}), 1000}}) {
         auto lane = std::make_unique<Lane>();
         lane->link = l;
         lane->intervalMs = interval;
@@ -164,7 +217,9 @@ int main(int argc, char** argv)
     }
     for (auto& lane : lanes) {
         lane->provider.attachTender(&lane->host);
-        if (!lane->provider.tenderConfigure(lane->link) || !lane->provider.tenderConnect()) {
+        const bool serialPort = lane->link.iEFTPOSProvNo == kTwoWay || lane->link.iEFTPOSProvNo == kVxLink;
+        if (!lane->provider.tenderConfigure(lane->link) || !lane->provider.tenderConnect()
+            || (serialPort && !lane->provider.tenderReopenPort())) {
             std::printf("provider %d could not be set up\n", lane->link.iEFTPOSProvNo);
             return 1;
         }
@@ -192,8 +247,10 @@ int main(int argc, char** argv)
     platform::setPaths(nullptr);
 
     const double ratio = double(std::max<qint64>(waiting, 1)) / double(std::max<qint64>(idle, 1));
-    std::printf("EFTPOS waits (5 providers, %lld s each): longest stall idle %lld ms, waiting %lld ms, ratio %.2f\n",
+    std::printf("EFTPOS waits (9 tender links, 4 of them serial, %lld s each): longest stall idle %lld ms, "
+                "waiting %lld ms, ratio %.2f\n",
                 ms / 1000, idle, waiting, ratio);
-    std::printf("no stall above 50 ms: %s; results while silent: %d\n", waiting <= 50 ? "yes" : "NO", results);
+    std::printf("no stall above 50 ms: %s; ratio at most 1.5: %s; results while silent: %d\n",
+                waiting <= 50 ? "yes" : "NO", ratio <= 1.5 ? "yes" : "NO", results);
     return waiting <= 50 && results == 0 ? 0 : 1;
 }
