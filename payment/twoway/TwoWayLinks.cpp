@@ -2,14 +2,12 @@
 
 #include "platform/Clock.h"
 #include "platform/Dialogs.h"
-#include "platform/SerialPorts.h"
 
 namespace brindle::payment::twoway {
 
 namespace {
 const QString kConnectionFailed = QStringLiteral("CONNECTION FAILED.");
 const QString kConnectAgain = QStringLiteral("CONNECT AND TRY AGAIN.");
-const QString kWasNoTerminal = QStringLiteral("No response from terminal.  Check connections.");
 
 // "Sent  \02L\03O": the reprint request as the trace shows it.
 QString reprintTraceLine(const QByteArray& framed)
@@ -352,10 +350,9 @@ void TwoWayTender::decline()
 
 // ------------------------------------------------------------------ main
 
-TwoWayMain::TwoWayMain(EftposHost& host, EftposProvider& lane) : host_(host), lane_(lane)
+TwoWayMain::TwoWayMain(EftposHost& host, EftposProvider& lane) : SerialMainCopy(host, lane)
 {
     line_.onData = [this] { onData(); };
-    line_.onLost = [this](const QString& why) { onLost(why); };
 }
 
 Variant TwoWayMain::variant() const
@@ -369,13 +366,6 @@ int TwoWayMain::pollIntervalMs() const
     return variant() == Variant::Plain ? kMainParams.pollMs : kMainParams.pollMsIct;
 }
 
-bool TwoWayMain::SetTwoWayConfig()
-{
-    if (line_.isOpen())
-        return true;
-    return line_.open(platform::serialDeviceFor(host_.eftposState().sLocStr));
-}
-
 bool TwoWayMain::writeFrame(const QByteArray& bytes)
 {
     lane_.startPoll();
@@ -384,17 +374,8 @@ bool TwoWayMain::writeFrame(const QByteArray& bytes)
 
 bool TwoWayMain::request(const QByteArray& body)
 {
-    EftposState& s = host_.eftposState();
-    s.i = 0;
-    if (SetTwoWayConfig() && writeFrame(frame(body))) {
-        waiting_ = true;
-        return true;
-    }
-    lane_.stopPoll();
-    endWait();
-    host_.setStatusText(QStringLiteral("Connection not possible.  Check connections."));
-    host_.enableCashRegister();
-    return false;
+    host_.eftposState().i = 0;
+    return requestWritten(openPort() && writeFrame(frame(body)));
 }
 
 bool TwoWayMain::CreateTwoWayInit()
@@ -419,37 +400,11 @@ void TwoWayMain::DisconnectFromTwoWay()
     waiting_ = false;
 }
 
-void TwoWayMain::endWait()
-{
-    EftposState& s = host_.eftposState();
-    waiting_ = false;
-    s.bJournal = false;
-    s.bCutOver = false;
-}
-
 void TwoWayMain::ReadTwoWayMessage()
 {
-    EftposState& s = host_.eftposState();
-    ++s.i;
     const int limit = variant() == Variant::Plain ? kMainParams.giveUpTicks : kMainParams.giveUpTicksIct;
-    if (s.i < limit)
-        return;
-    platform::dialogs().beep();
-    host_.setStatusText(kWasNoTerminal);
-    lane_.stopPoll();
-    host_.enableCashRegister();
-    s.i = 0;
-    endWait();
-}
-
-void TwoWayMain::onLost(const QString&)
-{
-    if (!waiting_)
-        return;
-    lane_.stopPoll();
-    endWait();
-    host_.setStatusText(QStringLiteral("Connection not possible.  Check connections."));
-    host_.enableCashRegister();
+    if (++host_.eftposState().i >= limit)
+        giveUp();
 }
 
 void TwoWayMain::acknowledge()

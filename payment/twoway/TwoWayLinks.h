@@ -11,6 +11,7 @@
 // is refused with "!" and never acted on.  A line lost while a result is
 // awaited is opened again and the last receipt asked for ("L"), whose text
 // settles the tender (SerialTenderCopy.h).
+#include "payment/SerialMainCopy.h"
 #include "payment/SerialTenderCopy.h"
 #include "payment/twoway/TwoWayProtocol.h"
 
@@ -62,10 +63,10 @@ private:
     QDateTime windowEnd_;
 };
 
-class TwoWayMain {
+class TwoWayMain : SerialMainCopy {
 public:
     TwoWayMain(EftposHost& host, EftposProvider& lane);
-    bool SetTwoWayConfig();
+    bool SetTwoWayConfig() { return openPort(); }
     bool CreateTwoWayInit();
     void TwoWayCheckJournal();
     void TwoWayCutover();
@@ -77,18 +78,11 @@ public:
 
 private:
     void onData();
-    void onLost(const QString& why);
     void handle(const QByteArray& body);
     bool writeFrame(const QByteArray& bytes);
     bool request(const QByteArray& body);
     void acknowledge();
-    void endWait();
     Variant variant() const;
-
-    EftposHost& host_;
-    EftposProvider& lane_;
-    SerialLink line_;
-    bool waiting_ = false;   // a request awaits its answer
 };
 
 } // namespace brindle::payment::twoway

@@ -2,7 +2,6 @@
 
 #include "platform/Dialogs.h"
 #include "platform/Paths.h"
-#include "platform/SerialPorts.h"
 
 #include <QRandomGenerator>
 
@@ -12,7 +11,6 @@ namespace brindle::payment::vxlink {
 
 namespace {
 
-const QString kNoTerminal = QStringLiteral("No response from terminal.  Check connections.");
 
 // The four writes of a frame, each traced as "Sent:" and its bytes in
 // hexadecimal; the payload's text is traced after the length.
@@ -218,26 +216,14 @@ void VxLinkTender::decline()
 
 // ------------------------------------------------------------------ main
 
-VxLinkMain::VxLinkMain(EftposHost& host, EftposProvider& lane) : host_(host), lane_(lane)
-{
-    line_.onLost = [this](const QString&) {
-        if (!waiting_)
-            return;
-        lane_.stopPoll();
-        endWait();
-        host_.setStatusText(QStringLiteral("Connection not possible.  Check connections."));
-        host_.enableCashRegister();
-    };
-}
+VxLinkMain::VxLinkMain(EftposHost& host, EftposProvider& lane) : SerialMainCopy(host, lane) {}
 
 bool VxLinkMain::SetVXLinkConfig()
 {
     EftposState& s = host_.eftposState();
     s.sDestDir = platform::paths().programFile(QStringLiteral("Twowaylog.txt"));
     s.bTxtFileOpen = trace_.open(s.sDestDir);
-    if (line_.isOpen())
-        return true;
-    return line_.open(platform::serialDeviceFor(s.sLocStr));
+    return openPort();
 }
 
 void VxLinkMain::closeTrace()
@@ -247,20 +233,14 @@ void VxLinkMain::closeTrace()
 
 bool VxLinkMain::request(const QByteArray& payload)
 {
-    EftposState& s = host_.eftposState();
-    s.i = 0;
+    host_.eftposState().i = 0;
     reader_ = Reader();
-    if ((line_.isOpen() || SetVXLinkConfig())
-        && writeVxFrame(line_, payload, [this](const QString& l) { trace_.write(l); })) {
-        waiting_ = true;
+    const bool written =
+        (line_.isOpen() || SetVXLinkConfig())
+        && writeVxFrame(line_, payload, [this](const QString& l) { trace_.write(l); });
+    if (written)
         lane_.startPoll();
-        return true;
-    }
-    lane_.stopPoll();
-    endWait();
-    host_.setStatusText(QStringLiteral("Connection not possible.  Check connections."));
-    host_.enableCashRegister();
-    return false;
+    return requestWritten(written);
 }
 
 bool VxLinkMain::CreateVXLinkInit()
@@ -288,14 +268,6 @@ void VxLinkMain::DisconnectFromVXLink()
     waiting_ = false;
 }
 
-void VxLinkMain::endWait()
-{
-    EftposState& s = host_.eftposState();
-    waiting_ = false;
-    s.bJournal = false;
-    s.bCutOver = false;
-}
-
 void VxLinkMain::ReadVXLinkMessage()
 {
     EftposState& s = host_.eftposState();
@@ -314,14 +286,8 @@ void VxLinkMain::ReadVXLinkMessage()
         if (!final && waiting_)
             writeVxFrame(line_, statusPayload(id_), [this](const QString& l) { trace_.write(l); });
     }
-    if (!final && s.i >= kMainParams.giveUpTicks) {
-        platform::dialogs().beep();
-        host_.setStatusText(kNoTerminal);
-        lane_.stopPoll();
-        host_.enableCashRegister();
-        s.i = 0;
-        endWait();
-    }
+    if (!final && s.i >= kMainParams.giveUpTicks)
+        giveUp();
 }
 
 bool VxLinkMain::display(const Reply& r)

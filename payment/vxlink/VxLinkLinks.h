@@ -13,6 +13,7 @@
 // silent and asks again.  A line lost while a result is awaited is opened
 // again, the last receipt asked for ("RR") and the request's status asked
 // again under its own id (SerialTenderCopy.h).  VXLink has no reversal.
+#include "payment/SerialMainCopy.h"
 #include "payment/SerialTenderCopy.h"
 #include "payment/TraceLog.h"
 #include "payment/vxlink/VxLinkProtocol.h"
@@ -51,7 +52,7 @@ private:
     int requestId_ = 0;   // the awaited request's id
 };
 
-class VxLinkMain {
+class VxLinkMain : SerialMainCopy {
 public:
     VxLinkMain(EftposHost& host, EftposProvider& lane);
     bool SetVXLinkConfig();
@@ -67,15 +68,10 @@ public:
 private:
     bool request(const QByteArray& payload);
     bool display(const Reply& reply);
-    void endWait();
 
-    EftposHost& host_;
-    EftposProvider& lane_;
-    SerialLink line_;
     Reader reader_;
     TraceLog trace_;
     int id_ = 0;
-    bool waiting_ = false;
 };
 
 } // namespace brindle::payment::vxlink

@@ -23,7 +23,7 @@ const ReplyRow kReplyRows[] = {
     {"99", "System error.", "Try again?", kFinalDecline},
 };
 
-QByteArray cents(qint64 c)
+QByteArray vxCents(qint64 c)
 {
     return centsDigits(c).toLatin1();
 }
@@ -62,14 +62,14 @@ QByteArray cardPayload(int id, qint64 amountCents, qint64 cashOutCents, bool ref
     const QByteArray head = "," + QByteArray::number(id) + ",0,";
     const qint64 amount = std::llabs(amountCents);
     if (refund)
-        return "RF" + head + cents(amount);
+        return "RF" + head + vxCents(amount);
     if (cashOutCents != 0) {
         const qint64 purchase = amount - cashOutCents;
         if (purchase == 0)
-            return "CO" + head + cents(cashOutCents);
-        return "PC" + head + cents(purchase) + "," + cents(cashOutCents);
+            return "CO" + head + vxCents(cashOutCents);
+        return "PC" + head + vxCents(purchase) + "," + vxCents(cashOutCents);
     }
-    return "PR" + head + cents(amount);
+    return "PR" + head + vxCents(amount);
 }
 
 QByteArray statusPayload(int id)
