@@ -61,6 +61,30 @@ void SerialTenderCopy::recoveryWithoutResult()
         unknown();
 }
 
+void SerialTenderCopy::foldApproval()
+{
+    if (!awaiting_)
+        return;
+    settled();
+    if (host->reversing()) {
+        host->reversalResult(true);
+        return;
+    }
+    host->ResetAmounts(host->cardAmount(), true);
+    host->cashOutTaken();
+}
+
+void SerialTenderCopy::foldDecline()
+{
+    if (!awaiting_)
+        return;
+    settled();
+    if (host->reversing())
+        host->reversalResult(false);
+    else
+        host->ResetAmounts(host->cardAmount(), false);
+}
+
 bool SerialTenderCopy::recoveryTick()
 {
     if (recovering_ < 0)

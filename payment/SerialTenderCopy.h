@@ -41,6 +41,11 @@ protected:
     bool recoveryTick();
     // The last receipt was answered without the transaction's result.
     void recoveryWithoutResult();
+    // The awaited request was approved, or ended unpaid: folded into the
+    // tender (or answering the reversal) once; a result that is not
+    // awaited (a repeat) changes nothing.
+    void foldApproval();
+    void foldDecline();
 
     SerialLink line_;
     EftposTenderLink settings_;

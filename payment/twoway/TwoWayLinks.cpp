@@ -325,27 +325,13 @@ void TwoWayTender::approve()
 {
     host->stopPoll();
     windowOpen_ = false;
-    if (!awaiting_)
-        return;   // an approval already taken counts once
-    settled();
-    if (host->reversing()) {
-        host->reversalResult(true);
-        return;
-    }
-    host->ResetAmounts(host->cardAmount(), true);
-    host->cashOutTaken();
+    foldApproval();
 }
 
 void TwoWayTender::decline()
 {
     windowOpen_ = false;
-    if (!awaiting_)
-        return;
-    settled();
-    if (host->reversing())
-        host->reversalResult(false);
-    else
-        host->ResetAmounts(host->cardAmount(), false);
+    foldDecline();
 }
 
 // ------------------------------------------------------------------ main

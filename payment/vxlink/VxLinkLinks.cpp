@@ -185,33 +185,14 @@ bool VxLinkTender::display(const Reply& r)
     if (row->steps & kStopPoll)
         host->stopPoll();
     if (row->steps & kDeclined)
-        decline();
+        foldDecline();
     return true;
 }
 
 void VxLinkTender::approve()
 {
     host->stopPoll();
-    if (!awaiting_)
-        return;   // an approval already taken counts once
-    settled();
-    if (host->reversing()) {
-        host->reversalResult(true);
-        return;
-    }
-    host->ResetAmounts(host->cardAmount(), true);
-    host->cashOutTaken();
-}
-
-void VxLinkTender::decline()
-{
-    if (!awaiting_)
-        return;
-    settled();
-    if (host->reversing())
-        host->reversalResult(false);
-    else
-        host->ResetAmounts(host->cardAmount(), false);
+    foldApproval();
 }
 
 // ------------------------------------------------------------------ main

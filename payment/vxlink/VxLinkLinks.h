@@ -45,7 +45,6 @@ private:
     bool readReplies(bool& anything);
     bool display(const Reply& reply);
     void approve();
-    void decline();
 
     Reader reader_;
     int id_ = 0;          // VxTxid
