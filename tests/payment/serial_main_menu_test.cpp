@@ -71,9 +71,8 @@ TEST(SerialMainMenu, TwoWayLogonPerVariant)
         m.provider.startPoll();
         ASSERT_TRUE(m.provider.SetTwoWayConfig());
         m.host.state.bEftposOn = m.provider.CreateTwoWayInit();
-        m.terminal.settle();
+        ASSERT_TRUE(m.until([&] { return m.terminal.acknowledgements == 3; }));
         EXPECT_EQ(m.terminal.requests, QList<QByteArray>{"I"});
-        EXPECT_EQ(m.terminal.acknowledgements, 3);
         EXPECT_EQ(m.host.status, "Connection to Paymark successful.");
         EXPECT_TRUE(m.host.state.bEftposOn);
         EXPECT_TRUE(m.host.cashRegister);
@@ -100,7 +99,7 @@ TEST(SerialMainMenu, TwoWayBalancesAndCutoverReportTheSettlement)
         } else {
             m.provider.TwoWayCutover();
         }
-        m.terminal.settle();
+        ASSERT_TRUE(m.until([&] { return m.terminal.acknowledgements == 2; }));
         EXPECT_EQ(m.terminal.requests, QList<QByteArray>{request});
         EXPECT_EQ(m.host.status, QByteArray(request) == "P" ? "Settlement enquiry complete."
                                                             : "Settlement - status -  APPROVED");
@@ -119,12 +118,11 @@ TEST(SerialMainMenu, SilentTwoWayTerminalGivesUpAfterItsTicks)
         m.provider.startPoll();
         ASSERT_TRUE(m.provider.SetTwoWayConfig());
         m.provider.CreateTwoWayInit();
-        m.terminal.settle();
         for (int k = 0; k < v.giveUpTicks - 1; ++k)
-            m.tick(v.pollMs);
+            m.ticks(1, v.pollMs);
         EXPECT_TRUE(m.provider.pollActive());
         EXPECT_EQ(m.dialogs.beeps(), 0);
-        m.tick(v.pollMs);
+        m.ticks(1, v.pollMs);
         EXPECT_EQ(m.host.status, "No response from terminal.  Check connections.");
         EXPECT_EQ(m.dialogs.beeps(), 1);
         EXPECT_FALSE(m.provider.pollActive());
@@ -140,7 +138,7 @@ TEST(SerialMainMenu, TwoWayFramesThatFailTheirCheckAreRefused)
     m.terminal.corruptAt = 1;   // the logon's approval, the first time
     ASSERT_TRUE(m.provider.SetTwoWayConfig());
     m.provider.CreateTwoWayInit();
-    m.terminal.settle();
+    ASSERT_TRUE(m.until([&] { return m.terminal.acknowledgements == 3; }));
     EXPECT_EQ(m.terminal.refusals, 1);
     EXPECT_EQ(m.host.status, "Connection to Paymark successful.") << "taken when sent again whole";
 }
@@ -163,7 +161,7 @@ TEST(SerialMainMenu, LineLostDuringTheLogon)
     m.twoWay(kTwoWayVariants[0]);
     ASSERT_TRUE(m.provider.SetTwoWayConfig());
     m.provider.CreateTwoWayInit();
-    m.terminal.settle();
+    ASSERT_TRUE(m.until([&] { return m.terminal.requests.size() == 1; }));
     m.terminal.unplug();
     ASSERT_TRUE(m.until([&] { return m.host.cashRegister; }));
     EXPECT_EQ(m.host.status, "Connection not possible.  Check connections.");
@@ -198,6 +196,7 @@ TEST(SerialMainMenu, VxLinkLogon)
     ASSERT_TRUE(m.provider.SetVXLinkConfig());
     EXPECT_TRUE(m.host.state.bTxtFileOpen);
     m.host.state.bEftposOn = m.provider.CreateVXLinkInit();
+    ASSERT_TRUE(m.until([&] { return m.terminal.requests.size() == 1; }));
     m.terminal.settle();
     EXPECT_EQ(m.terminal.requests.value(0), "LO,1,0");
     m.tick(1500);
@@ -238,6 +237,7 @@ TEST(SerialMainMenu, VxLinkRepliesMatchedByTheirText)
         m.terminal.respond = [&](const QByteArray& p) { return answers(p); };
         ASSERT_TRUE(m.provider.SetVXLinkConfig());
         m.provider.VXLinkCutover();
+        ASSERT_TRUE(m.until([&] { return m.terminal.requests.size() == 1; }));
         m.terminal.settle();
         EXPECT_EQ(m.terminal.requests.value(0), "SC,0,0");
         m.tick(1500);
@@ -255,6 +255,7 @@ TEST(SerialMainMenu, VxLinkBalancesReadTheAnswer)
     ASSERT_TRUE(m.provider.SetVXLinkConfig());
     m.host.state.bJournal = true;
     m.provider.VXLinkCheckJournal();
+    ASSERT_TRUE(m.until([&] { return m.terminal.requests.size() == 1; }));
     m.terminal.settle();
     m.tick(1500);
     EXPECT_EQ(m.host.status, "Settlement enquiry complete.");
@@ -269,10 +270,10 @@ TEST(SerialMainMenu, SilentVxLinkTerminalGivesUpAfterFiftyTicks)
     ASSERT_TRUE(m.provider.SetVXLinkConfig());
     m.provider.CreateVXLinkInit();
     for (int k = 0; k < 49; ++k)
-        m.tick(1500);
+        m.ticks(1, 1500);
     EXPECT_TRUE(m.provider.pollActive());
-    EXPECT_EQ(m.terminal.requests.size(), 50) << "the logon and a status request each tick";
-    m.tick(1500);
+    EXPECT_TRUE(m.until([&] { return m.terminal.requests.size() == 50; })) << "the logon and a status request each tick";
+    m.ticks(1, 1500);
     EXPECT_EQ(m.host.status, "No response from terminal.  Check connections.");
     EXPECT_EQ(m.dialogs.beeps(), 1);
     EXPECT_FALSE(m.provider.pollActive());

@@ -6,9 +6,11 @@
 
 #include "main_menu_fixture.h"
 #include "payment/LaneEftposProvider.h"
+#include "support/EftposSimulators.h"
 #include "support/PtyTerminal.h"
 
 #include <deque>
+#include <functional>
 
 namespace serial_terminal_menu_test {
 
@@ -41,6 +43,7 @@ struct SerialMenuLane : brindle::testing::MainMenuLane {
         ASSERT_TRUE(QMetaObject::invokeMethod(form.get(), handler, Qt::DirectConnection)) << handler;
         terminal.settle();
     }
+    bool until(const std::function<bool()>& done) { return brindle::testing::pumpUntil(done); }
 
     PtyTerminal terminal;
     payment::LaneEftposProvider provider;
@@ -63,16 +66,17 @@ TEST(SerialTerminalMenu, TwoWayStartUpLogonBalancesAndCutover)
     EXPECT_TRUE(m.form->button(MenuButton::CashRegister).enabled);
 
     m.invoke("Button2Click");
-    EXPECT_EQ(m.form->statusText(), "Connection to Paymark successful.");
+    EXPECT_TRUE(m.until([&] { return m.form->statusText() == "Connection to Paymark successful."; }));
     EXPECT_TRUE(m.form->bEftposOn);
     EXPECT_EQ(m.form->buttonCaption(MenuButton::EftposBalances), "Settlement Enq.");
 
     m.invoke("BitBtn10Click");
-    EXPECT_EQ(m.form->statusText(), "Settlement enquiry complete.");
+    EXPECT_TRUE(m.until([&] { return m.form->statusText() == "Settlement enquiry complete."; }));
     EXPECT_FALSE(m.form->bJournal);
 
     m.dialogs.answer(platform::Answer::Yes, kWarning);
     m.invoke("Button1Click");
+    EXPECT_TRUE(m.until([&] { return m.terminal.acknowledgements == 6; }));
     EXPECT_EQ(m.form->statusText(), "Settlement - status -  APPROVED");
     EXPECT_EQ(m.terminal.requests, (QList<QByteArray>{"I", "P", "S"}));
 

@@ -4,6 +4,7 @@
 #include "payment/twoway/TwoWayProtocol.h"
 #include "payment/vxlink/VxLinkProtocol.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QSocketNotifier>
 
@@ -75,7 +76,10 @@ void PtyTerminal::plugIn()
 
 void PtyTerminal::unplug()
 {
+    // The device goes with the adapter: its path must not lead to a pair
+    // that another test makes with the same number meanwhile.
     d_->close();
+    QFile::remove(d_->device);
 }
 
 termios PtyTerminal::lineSettings() const
@@ -178,11 +182,19 @@ bool PtyTerminal::quiet() const
 
 bool PtyTerminal::settle(int limitMs)
 {
-    // Quiet twice in a row: a read on either side may answer at once.
-    int quietPasses = 0;
+    // A write to one end of the pair reaches the other end's queue a
+    // moment later (the kernel moves it on its own), so the line counts as
+    // settled only once it has stayed quiet for a while.
+    constexpr qint64 kQuietMs = 25;
+    QElapsedTimer quietFor;
     return pumpUntil([&] {
-        quietPasses = quiet() ? quietPasses + 1 : 0;
-        return quietPasses >= 3;
+        if (!quiet()) {
+            quietFor.invalidate();
+            return false;
+        }
+        if (!quietFor.isValid())
+            quietFor.start();
+        return quietFor.elapsed() >= kQuietMs;
     }, limitMs);
 }
 

@@ -21,8 +21,8 @@
 // a TwoWay chunk refused more than three times is not sent again.
 //
 // unplug() closes the pair, as pulling the adapter does: the lane's port
-// fails and the device path leads nowhere until plugIn() makes a new pair
-// behind the same path.  settle() runs the event loop until no byte waits
+// fails and the device path is gone until plugIn() makes a new pair behind
+// the same path.  settle() runs the event loop until no byte waits
 // in either direction (real time, bounded); the lane's own timers are
 // stepped by the test's FakeClock.
 #include <QByteArray>
@@ -73,6 +73,7 @@ public:
     void plugIn();
     // No byte waits in either direction.
     bool quiet() const;
+    // Runs the event loop until the line has been quiet for a while.
     bool settle(int limitMs = 3000);
 
 private:

@@ -118,6 +118,16 @@ struct SerialLane {
         for (int k = 0; k < limit && !done() && !s.closed(); ++k)
             tick();
     }
+    // Ticks while the terminal stays silent (nothing to wait for but the
+    // lane's own writes).
+    void silentTicksUntil(EftposTender& s, const std::function<bool()>& done, int limit)
+    {
+        for (int k = 0; k < limit && !done() && !s.closed(); ++k) {
+            pumpEvents(1);
+            lane.clock.advance(variant.intervalMs);
+        }
+        pumpEvents(1);
+    }
     int cardRequests() const
     {
         int n = 0;
@@ -153,10 +163,12 @@ protected:
     // VXLink answers the poll's status requests.
     void run(EftposTender& screen, const std::function<bool()>& done)
     {
-        if (s.variant.vx)
+        if (s.variant.vx) {
             s.ticksUntil(screen, done);
-        else
+        } else {
+            pumpUntil(done);
             s.terminal.settle();
+        }
     }
     SerialLane s;
 };
@@ -168,7 +180,7 @@ TEST_P(SerialLinks, PortIsOpenedAt9600EightNoneOne)
     auto screen = s.screen();
     screen->amounts.setText(1, "10.00");
     screen->BitBtn3Click();
-    ASSERT_TRUE(s.terminal.settle());
+    ASSERT_TRUE(pumpUntil([&] { return s.cardRequests() == 1; }));
     const termios t = s.terminal.lineSettings();
     EXPECT_EQ(cfgetospeed(&t), speed_t(B9600));
     EXPECT_EQ(cfgetispeed(&t), speed_t(B9600));
@@ -207,6 +219,8 @@ TEST_P(SerialLinks, ApprovalPaysEachCardTenderCode)
         lane.toPinpad(*screen, c.card);
         if (lane.variant.vx)
             lane.ticksUntil(*screen, [&] { return screen->closed(); });
+        else
+            pumpUntil([&] { return screen->closed(); });
         ASSERT_TRUE(screen->closed()) << screen->edMessage.toStdString() << " / " << screen->edMessage2.toStdString();
         EXPECT_TRUE(screen->amounts.bAccept);
         EXPECT_TRUE(screen->amounts.bTranOk);
@@ -251,7 +265,7 @@ TEST_P(SerialLinks, CashOutAndRefundRequests)
     screen->settings = {1, refundLane.variant.eftProv, refundLane.terminal.devicePath(), {}, false, {}};
     screen->FormActivate();
     refundLane.toPinpad(*screen, "12.30");
-    ASSERT_FALSE(refundLane.terminal.requests.isEmpty());
+    ASSERT_TRUE(pumpUntil([&] { return !refundLane.terminal.requests.isEmpty(); }));
     const QByteArray r = refundLane.terminal.requests.first();
     if (refundLane.variant.vx)
         EXPECT_TRUE(r.startsWith("RF,") && r.endsWith(",0,1230")) << r.toStdString();
@@ -340,14 +354,16 @@ TEST_P(SerialLinks, LastReceiptIsReprintedAndPaysNothing)
     screen->AdvSmoothButton13Click();
     s.terminal.settle();
     if (s.variant.vx)
-        s.tick();
+        s.ticksUntil(*screen, [&] { return !screen->bReprint; }, 3);
+    else
+        pumpUntil([&] { return !screen->bReprint; });
     EXPECT_TRUE(s.terminal.requests.contains(s.variant.vx ? "RR,1,0" : "L"));
     EXPECT_FALSE(screen->bReprint);
     // TwoWay shows the receipt's letters; the terminal then goes back to rest.
     EXPECT_EQ(screen->edMessage, s.variant.vx ? "Receipt reprinted" : "PURCHASEACCEPTED Reprinted");
     if (!s.variant.vx) {
         s.terminal.send(twoWayMessage("DPAYMARK EFTPOS"));
-        s.terminal.settle();
+        pumpUntil([&] { return !screen->timerActive(); });
     }
     EXPECT_FALSE(screen->timerActive());
     EXPECT_DOUBLE_EQ(screen->amounts.dAmtPaid, 0);
@@ -360,7 +376,7 @@ TEST_P(SerialLinks, NoAnswerGivesUpWithItsMessageAndNothingPaid)
     const QDateTime sent = s.lane.clock.now();
     s.toPinpad(*screen);
     // TwoWay: the request's 60-second window; VXLink: two silent ticks.
-    s.ticksUntil(*screen, [&] { return !screen->timerActive(); }, 100);
+    s.silentTicksUntil(*screen, [&] { return !screen->timerActive(); }, 100);
     EXPECT_EQ(screen->edMessage, "CONNECTION FAILED.");
     EXPECT_EQ(screen->edMessage2, "CONNECT AND TRY AGAIN.");
     const qint64 waited = sent.msecsTo(s.lane.clock.now());
@@ -405,6 +421,7 @@ TEST_P(SerialLinks, GarbledReplyIsNeverActedOnAndAskedForAgain)
     }
     // Refused with "!", never acknowledged: the terminal sends it again,
     // this time whole, and only then is it taken.
+    pumpUntil([&] { return screen->closed() && s.terminal.acknowledgements == 3; });
     EXPECT_EQ(s.terminal.refusals, 1);
     EXPECT_EQ(s.terminal.acknowledgements, 3) << "the prompt, the approval sent again, the rest display";
     ASSERT_TRUE(screen->closed()) << screen->edMessage.toStdString();
@@ -420,7 +437,7 @@ TEST_P(SerialLinks, GarbageAloneIsDroppedUntilTheGiveUp)
         s.terminal.respond = [](const QByteArray&) -> Chunks { return {QByteArray("\x02" "T00APP\x02\xffnoise")}; };
     auto screen = s.screen();
     s.toPinpad(*screen);
-    s.ticksUntil(*screen, [&] { return !screen->timerActive(); }, 100);
+    s.silentTicksUntil(*screen, [&] { return !screen->timerActive(); }, 100);
     EXPECT_EQ(screen->edMessage, "CONNECTION FAILED.");
     EXPECT_DOUBLE_EQ(screen->amounts.dAmtPaid, 0);
     EXPECT_FALSE(screen->closed());
@@ -442,8 +459,10 @@ TEST_P(SerialLinks, DuplicateApprovalCountsOnce)
     auto screen = s.screen(20);
     s.toPinpad(*screen, "10.00");
     run(*screen, [&] { return screen->amounts.dAmtPaid != 0; });
-    for (int k = 0; k < 3; ++k)
+    if (s.variant.vx)
         s.tick();
+    else
+        EXPECT_TRUE(pumpUntil([&] { return s.terminal.acknowledgements == 5; })) << "every repeat was read";
     EXPECT_DOUBLE_EQ(screen->amounts.dAmtPaid, 10);
     EXPECT_FALSE(screen->closed());
 }
@@ -478,7 +497,7 @@ TEST_P(SerialLinks, LineThatStaysLostLeavesTheResultUnknown)
     s.toPinpad(*screen);
     s.terminal.unplug();
     ASSERT_TRUE(pumpUntil([&] { return screen->edMessage == kLinkLostLine1; }));
-    s.ticksUntil(*screen, [&] { return !screen->timerActive(); }, kRecoveryTicks + 5);
+    s.silentTicksUntil(*screen, [&] { return !screen->timerActive(); }, kRecoveryTicks + 5);
     EXPECT_EQ(screen->edMessage, EftposText::ResultUnknown1);
     EXPECT_EQ(screen->edMessage2, EftposText::ResultUnknown2);
     EXPECT_FALSE(screen->closed());
@@ -499,6 +518,8 @@ TEST_P(SerialLinks, LateApprovalAfterCancelIsReversedOrKept)
     s.toPinpad(*screen);
     if (s.variant.vx)
         s.tick();
+    else
+        pumpUntil([&] { return screen->cancelEnabled && s.terminal.acknowledgements == 2; });
     ASSERT_TRUE(screen->cancelEnabled);
     screen->Button13Click();
     ASSERT_FALSE(screen->closed()) << "the terminal's answer is waited for";
@@ -515,7 +536,7 @@ TEST_P(SerialLinks, LateApprovalAfterCancelIsReversedOrKept)
         };
         s.terminal.pending = {result(s.variant, "APPROVED"), twoWayMessage("DPAYMARK EFTPOS")};
         s.terminal.sendNext();
-        s.terminal.settle();
+        pumpUntil([&] { return screen->closed(); });
     }
     ASSERT_TRUE(screen->closed()) << screen->edMessage.toStdString();
     if (s.variant.vx) {
@@ -527,7 +548,7 @@ TEST_P(SerialLinks, LateApprovalAfterCancelIsReversedOrKept)
         EXPECT_FALSE(screen->amounts.bAccept);
         EXPECT_DOUBLE_EQ(screen->amounts.dAmtPaid, 0);
         EXPECT_TRUE(s.lane.dialogs.texts().contains(EftposText::reversed(10)));
-        EXPECT_EQ(s.terminal.requests.size(), 2);
+        EXPECT_EQ(s.terminal.requests.size(), 2) << QByteArray(s.terminal.requests.join('|')).toStdString();
     }
 }
 
@@ -545,8 +566,7 @@ TEST(TwoWayTender, FrameSplitAcrossReadsAndTwoFramesInOneRead)
     EXPECT_EQ(screen->edMessage, "") << "half a frame is not a message";
     EXPECT_EQ(s.terminal.acknowledgements, 0);
     s.terminal.send(approved.mid(6) + twoWayMessage("DPAYMARK EFTPOS"));
-    s.terminal.settle();
-    ASSERT_TRUE(screen->closed());
+    ASSERT_TRUE(pumpUntil([&] { return screen->closed() && s.terminal.acknowledgements == 2; }));
     EXPECT_DOUBLE_EQ(screen->amounts.dAmtPaid, 10);
     EXPECT_EQ(s.terminal.acknowledgements, 2) << "each message acknowledged";
 }
@@ -559,6 +579,7 @@ TEST(TwoWayTender, RestingTerminalWithoutAResultPaysNothing)
     };
     auto screen = s.screen();
     s.toPinpad(*screen);
+    ASSERT_TRUE(pumpUntil([&] { return s.terminal.acknowledgements == 2; }));
     EXPECT_DOUBLE_EQ(screen->amounts.dAmtPaid, 0);
     EXPECT_FALSE(screen->closed());
     EXPECT_TRUE(screen->timerActive()) << "the result is still awaited";
@@ -573,7 +594,7 @@ TEST(TwoWayTender, TraceFileHoldsTheExchange)
     {
         auto screen = s.screen();
         s.toPinpad(*screen);
-        ASSERT_TRUE(screen->closed());
+        ASSERT_TRUE(pumpUntil([&] { return screen->closed(); }));
     }
     QFile f(s.lane.programDir + "/Twowaylog.txt");
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
@@ -626,8 +647,7 @@ TEST(TwoWayTender, TransactionStillRunningAfterSixtySecondsFails)
     EXPECT_LT(screen->i, 225) << "before the tick give-up";
     // A result after all still counts.
     s.terminal.send(twoWayMessage("T00APPROVED") + twoWayMessage("DPAYMARK EFTPOS"));
-    s.terminal.settle();
-    EXPECT_TRUE(screen->closed());
+    EXPECT_TRUE(pumpUntil([&] { return screen->closed(); }));
     EXPECT_DOUBLE_EQ(screen->amounts.dAmtPaid, 10);
 }
 
