@@ -115,7 +115,10 @@ bool TwoWayTender::poll(bool reprinting)
 void TwoWayTender::acknowledge(bool traced)
 {
     host->resetTicks();
-    host->startPoll();
+    // Every framed send keeps the poll running while the screen waits on
+    // the terminal; what it says at rest between payments starts nothing.
+    if (awaiting_ || host->reprinting())
+        host->startPoll();
     if (!line_.write(acknowledgement())) {
         host->trace(QStringLiteral("Failed in SendTwoWayMessage"));
         return;
@@ -405,6 +408,10 @@ void TwoWayMain::onData()
         if (r->kind == Received::Kind::BadCheck
             || (r->kind == Received::Kind::Message && refused(r->raw, kMainParams.refusalScanLimit))) {
             line_.write(QByteArray(1, kRefusal));
+        } else if (r->kind == Received::Kind::Message && !waiting_) {
+            // Nothing asked: answered so the terminal goes on, and the menu
+            // is left as it is.
+            line_.write(acknowledgement());
         } else if (r->kind == Received::Kind::Message) {
             handle(r->body);
         }

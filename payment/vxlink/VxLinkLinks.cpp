@@ -214,7 +214,10 @@ void VxLinkMain::closeTrace()
 
 bool VxLinkMain::request(const QByteArray& payload)
 {
+    // Only the answer to this request counts: what an earlier one left
+    // unread goes.
     host_.eftposState().i = 0;
+    line_.purge();
     reader_ = Reader();
     const bool written =
         (line_.isOpen() || SetVXLinkConfig())

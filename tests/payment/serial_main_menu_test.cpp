@@ -168,6 +168,19 @@ TEST(SerialMainMenu, LineLostDuringTheLogon)
     EXPECT_FALSE(m.provider.pollActive());
 }
 
+TEST(SerialMainMenu, UnaskedTwoWayMessagesLeaveTheMenuAlone)
+{
+    SerialMenu m(PtyTerminal::Protocol::TwoWay);
+    m.twoWay(kTwoWayVariants[0]);
+    ASSERT_TRUE(m.provider.SetTwoWayConfig());
+    m.host.status = "EFTPOS integration not activated.";
+    m.terminal.send(twoWayMessage("I00APPROVED") + twoWayMessage("DPAYMARK EFTPOS"));
+    ASSERT_TRUE(m.until([&] { return m.terminal.acknowledgements == 2; }));
+    EXPECT_EQ(m.host.status, "EFTPOS integration not activated.");
+    EXPECT_FALSE(m.host.state.bEftposOn);
+    EXPECT_FALSE(m.provider.pollActive());
+}
+
 // VXLink: the terminal answers each request; the poll asks its status.
 namespace {
 struct VxAnswers {
@@ -244,6 +257,24 @@ TEST(SerialMainMenu, VxLinkRepliesMatchedByTheirText)
         EXPECT_EQ(m.host.status, c.status);
         EXPECT_EQ(m.provider.pollActive(), !c.final);
     }
+}
+
+TEST(SerialMainMenu, VxLinkAnswerLeftFromAnEarlierRequestIsNotTaken)
+{
+    SerialMenu m(PtyTerminal::Protocol::VxLink);
+    m.select(kVxLink, m.terminal.devicePath());
+    VxAnswers answers{{"|TERMINAL BUSY"}, {}};
+    m.terminal.respond = [&](const QByteArray& p) { return answers(p); };
+    ASSERT_TRUE(m.provider.SetVXLinkConfig());
+    m.terminal.send(vxReply("LO", "1", "00", "APPROVED"));   // a logon's answer nobody read
+    m.terminal.settle();
+    m.provider.VXLinkCutover();
+    ASSERT_TRUE(m.until([&] { return m.terminal.requests.size() == 1; }));
+    m.terminal.settle();
+    m.tick(1500);
+    EXPECT_EQ(m.host.status, "The terminal is busy. Please wait.");
+    EXPECT_TRUE(m.provider.pollActive()) << "the cutover's answer is still to come";
+    EXPECT_TRUE(m.host.captions.empty()) << "no logon was taken";
 }
 
 TEST(SerialMainMenu, VxLinkBalancesReadTheAnswer)

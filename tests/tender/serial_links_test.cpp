@@ -585,6 +585,19 @@ TEST(TwoWayTender, RestingTerminalWithoutAResultPaysNothing)
     EXPECT_TRUE(screen->timerActive()) << "the result is still awaited";
 }
 
+TEST(TwoWayTender, TerminalTalkingAtRestStartsNothing)
+{
+    SerialLane s(kWolfstrike);
+    auto screen = s.screen();
+    s.terminal.send(twoWayMessage("DSWIPE CARD"));
+    ASSERT_TRUE(pumpUntil([&] { return s.terminal.acknowledgements == 1; })) << "answered all the same";
+    EXPECT_FALSE(screen->timerActive());
+    for (int k = 0; k < 230; ++k)
+        s.lane.clock.advance(800);
+    EXPECT_NE(screen->edMessage, "TRANSACTION FAILURE") << "no give-up without a payment";
+    EXPECT_TRUE(screen->amounts.toPinpadEnabled);
+}
+
 TEST(TwoWayTender, TraceFileHoldsTheExchange)
 {
     SerialLane s(kPlain);
