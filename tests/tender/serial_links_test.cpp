@@ -652,8 +652,10 @@ TEST(TwoWayTender, TransactionStillRunningAfterSixtySecondsFails)
     auto screen = s.screen();
     s.toPinpad(*screen);
     for (int k = 0; k < 80 && screen->timerActive(); ++k) {
+        const int answered = s.terminal.acknowledgements;
         s.terminal.send(twoWayMessage("DWaiting for PIN Entry"));
-        s.tick();
+        ASSERT_TRUE(pumpUntil([&] { return s.terminal.acknowledgements > answered; })) << "prompt " << k;
+        s.lane.clock.advance(kIct.intervalMs);
     }
     EXPECT_FALSE(screen->timerActive());
     EXPECT_EQ(screen->edMessage, "CONNECTION FAILED.");
