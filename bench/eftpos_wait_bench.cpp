@@ -1,13 +1,17 @@
 // The event loop while the lane waits on EFTPOS terminals that never answer:
 // a DPS client, a NITRO terminal and a SmartLink program that take the
 // request on loopback TCP and stay silent, an NZ EFTPOS client (another
-// process) that takes the request file and never answers, and a SmartConnect
-// service that holds the HTTPS post open.  All five tender waits run at once
-// for the given seconds (30 unless an argument says otherwise), on the
-// providers' own poll intervals, against the same loop idle for as long.
+// process) that takes the request file and never answers, a SmartConnect
+// service that holds the HTTPS post open, and the serial terminals (TwoWay,
+// its iCT variant, Wolfstrike and VXLink) on pseudo-terminal pairs that read
+// the request and every status request and stay silent.  The five network
+// waits run at once for the given seconds (30 unless an argument says
+// otherwise), then the four serial ones, on the providers' own poll
+// intervals, each against the same loop idle for as long.
 // A 5 ms timer measures the loop's longest stall (the largest gap between
-// its ticks beyond 5 ms).  Prints both stalls, their ratio, and whether the
-// waiting loop stayed under 50 ms.
+// its ticks beyond 5 ms).  Prints the stalls, each group's ratio to the idle
+// loop, and whether each group stayed under 50 ms and within 1.5 times the
+// idle loop's stall.
 #include "payment/LaneEftposProvider.h"
 #include "platform/Paths.h"
 
@@ -19,12 +23,14 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTcpServer>
+#include <QSocketNotifier>
 #include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTimer>
 
 #include <csignal>
 #include <cstdio>
+#include <pty.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -84,6 +90,36 @@ struct SilentPeer {
     QTcpServer server;
 };
 
+// A serial terminal that reads whatever the lane sends and never answers:
+// the master end of a pseudo-terminal pair, whose slave the lane opens.
+struct SilentPty {
+    SilentPty()
+    {
+        char name[128] = {};
+        if (openpty(&master, &slave, name, nullptr, nullptr) != 0)
+            return;
+        device = QString::fromLocal8Bit(name);
+        notifier = std::make_unique<QSocketNotifier>(master, QSocketNotifier::Read);
+        QObject::connect(notifier.get(), &QSocketNotifier::activated, [this] {
+            char drop[256];
+            while (read(master, drop, sizeof drop) == ssize_t(sizeof drop)) {
+            }
+        });
+    }
+    ~SilentPty()
+    {
+        notifier.reset();
+        if (master >= 0)
+            close(master);
+        if (slave >= 0)
+            close(slave);
+    }
+    int master = -1;
+    int slave = -1;   // held open, so the master never reads a hang-up
+    QString device;
+    std::unique_ptr<QSocketNotifier> notifier;
+};
+
 // The NZ EFTPOS client that takes the request, marks itself busy and hangs.
 pid_t hangingNzClient(const QString& folder)
 {
@@ -134,6 +170,14 @@ int main(int argc, char** argv)
     ini.write("[SmartConnect]\r\nCAFile=" + cloud.caFile().toUtf8() + "\r\n");
     ini.close();
 
+    SilentPty twoWay, twoWayIct, wolfstrike, vxLink;
+    for (const SilentPty* pty : {&twoWay, &twoWayIct, &wolfstrike, &vxLink}) {
+        if (pty->device.isEmpty()) {
+            std::printf("no pseudo-terminal could be made\n");
+            return 1;
+        }
+    }
+
     const qint64 idle = longestStall(ms);
 
     struct Lane {
@@ -150,50 +194,78 @@ int main(int argc, char** argv)
         l.sMerchId = merchId;
         return l;
     };
-    std::vector<std::unique_ptr<Lane>> lanes;
-    for (auto [l, interval] : std::vector<std::pair<EftposTenderLink, int>>{
-             {link(kDps, paths.programDir() + "/pxpp_cfg.txt", "1"), 1000},
-             {link(kNitro, paths.programDir() + "/nitro.xml", QString::number(nitro.server.serverPort())), 1000},
-             {link(kSmartLink, {}, QString::number(smartLink.server.serverPort())), 500},
-             {link(kNzEftpos, exchange + "/", {}), 150},
-             {link(kSmartConnect, cloud.url("/POS/"), {}), 1000}}) {
-        auto lane = std::make_unique<Lane>();
-        lane->link = l;
-        lane->intervalMs = interval;
-        lanes.push_back(std::move(lane));
-    }
-    for (auto& lane : lanes) {
-        lane->provider.attachTender(&lane->host);
-        if (!lane->provider.tenderConfigure(lane->link) || !lane->provider.tenderConnect()) {
-            std::printf("provider %d could not be set up\n", lane->link.iEFTPOSProvNo);
-            return 1;
-        }
-        EftposTenderRequest r;
-        r.amount = 10;
-        r.amountCents = 1000;
-        r.slipNo = 1;
-        r.tenderCode = QStringLiteral("EFTPOS");
-        if (!lane->provider.tenderSend(r)) {
-            std::printf("provider %d could not send\n", lane->link.iEFTPOSProvNo);
-            return 1;
-        }
-        Lane* raw = lane.get();
-        QObject::connect(&lane->poll, &QTimer::timeout, [raw] { raw->provider.tenderPoll(false); });
-        lane->poll.start(lane->intervalMs);
-    }
-    const qint64 waiting = longestStall(ms);
+    const auto serial = [&](int no, const QString& device, bool ict, const QString& id) {
+        EftposTenderLink l = link(no, device, {});
+        l.bictTerm = ict;
+        l.sEFTPOSId = id;
+        return l;
+    };
+    // Starts each link's request and its poll, measures the loop for ms and
+    // ends the links; -1 when a link could not be set up.
     int results = 0;
-    for (auto& lane : lanes) {
-        results += lane->host.results;
-        lane->provider.tenderDisconnect();
-    }
+    const auto waitOn = [&](const std::vector<std::pair<EftposTenderLink, int>>& links) -> qint64 {
+        std::vector<std::unique_ptr<Lane>> lanes;
+        for (const auto& [l, interval] : links) {
+            auto lane = std::make_unique<Lane>();
+            lane->link = l;
+            lane->intervalMs = interval;
+            lanes.push_back(std::move(lane));
+        }
+        for (auto& lane : lanes) {
+            lane->provider.attachTender(&lane->host);
+            const bool serialPort = lane->link.iEFTPOSProvNo == kTwoWay || lane->link.iEFTPOSProvNo == kVxLink;
+            if (!lane->provider.tenderConfigure(lane->link) || !lane->provider.tenderConnect()
+                || (serialPort && !lane->provider.tenderReopenPort())) {
+                std::printf("provider %d could not be set up\n", lane->link.iEFTPOSProvNo);
+                return -1;
+            }
+            EftposTenderRequest r;
+            r.amount = 10;
+            r.amountCents = 1000;
+            r.slipNo = 1;
+            r.tenderCode = QStringLiteral("EFTPOS");
+            if (!lane->provider.tenderSend(r)) {
+                std::printf("provider %d could not send\n", lane->link.iEFTPOSProvNo);
+                return -1;
+            }
+            Lane* raw = lane.get();
+            QObject::connect(&lane->poll, &QTimer::timeout, [raw] { raw->provider.tenderPoll(false); });
+            lane->poll.start(lane->intervalMs);
+        }
+        const qint64 stall = longestStall(ms);
+        for (auto& lane : lanes) {
+            results += lane->host.results;
+            lane->provider.tenderDisconnect();
+        }
+        return stall;
+    };
+    const qint64 network = waitOn({
+        {link(kDps, paths.programDir() + "/pxpp_cfg.txt", "1"), 1000},
+        {link(kNitro, paths.programDir() + "/nitro.xml", QString::number(nitro.server.serverPort())), 1000},
+        {link(kSmartLink, {}, QString::number(smartLink.server.serverPort())), 500},
+        {link(kNzEftpos, exchange + "/", {}), 150},
+        {link(kSmartConnect, cloud.url("/POS/"), {}), 1000},
+    });
+    const qint64 serialWaits = network < 0 ? -1 : waitOn({
+        {link(kTwoWay, twoWay.device, {}), 2300},
+        {serial(kTwoWay, twoWayIct.device, true, {}), 800},
+        {serial(kTwoWay, wolfstrike.device, false, QStringLiteral("WS")), 800},
+        {link(kVxLink, vxLink.device, {}), 1000},
+    });
     kill(nz, SIGKILL);
     waitpid(nz, nullptr, 0);
     platform::setPaths(nullptr);
 
-    const double ratio = double(std::max<qint64>(waiting, 1)) / double(std::max<qint64>(idle, 1));
-    std::printf("EFTPOS waits (5 providers, %lld s each): longest stall idle %lld ms, waiting %lld ms, ratio %.2f\n",
-                ms / 1000, idle, waiting, ratio);
-    std::printf("no stall above 50 ms: %s; results while silent: %d\n", waiting <= 50 ? "yes" : "NO", results);
-    return waiting <= 50 && results == 0 ? 0 : 1;
+    if (network < 0 || serialWaits < 0)
+        return 1;
+    const auto report = [&](const char* what, qint64 waiting) {
+        const double ratio = double(std::max<qint64>(waiting, 1)) / double(std::max<qint64>(idle, 1));
+        std::printf("%s, %lld s: longest stall idle %lld ms, waiting %lld ms, ratio %.2f; "
+                    "no stall above 50 ms: %s; ratio at most 1.5: %s\n",
+                    what, ms / 1000, idle, waiting, ratio, waiting <= 50 ? "yes" : "NO", ratio <= 1.5 ? "yes" : "NO");
+    };
+    report("EFTPOS waits on the network providers (DPS, NZ EFTPOS, NITRO, SmartLink, SmartConnect)", network);
+    report("EFTPOS waits on the serial terminals (TwoWay, TwoWay iCT, Wolfstrike, VXLink)", serialWaits);
+    std::printf("results while silent: %d\n", results);
+    return network <= 50 && serialWaits <= 50 && results == 0 ? 0 : 1;
 }

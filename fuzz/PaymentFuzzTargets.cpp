@@ -5,6 +5,8 @@
 #include "payment/nzeftpos/NzEftposFiles.h"
 #include "payment/smartconnect/SmartConnectProtocol.h"
 #include "payment/smartlink/SmartLinkProtocol.h"
+#include "payment/twoway/TwoWayProtocol.h"
+#include "payment/vxlink/VxLinkProtocol.h"
 
 #include <cstdlib>
 
@@ -92,13 +94,60 @@ int smartConnectAnswerInput(const uint8_t* data, size_t size)
     return 0;
 }
 
+int twoWayFrameInput(const uint8_t* data, size_t size)
+{
+    using namespace payment::twoway;
+    inPieces(bytes(data, size), takeReceived, [](const Received& r) {
+        if (r.kind != Received::Kind::Message && r.kind != Received::Kind::BadCheck) {
+            promise(r.raw.size() == 1 && r.body.isEmpty());
+            return;
+        }
+        promise(r.body.size() <= kMaxBody && r.raw.size() == r.body.size() + 3);
+        promise((r.kind == Received::Kind::Message) == (checkCharacter(r.body + kEtx) == r.raw.back()));
+        (void)refused(r.raw, 43);
+        for (Table table : {Table::Full, Table::Short}) {
+            const QString text = respace(reduce(r.body), table);
+            for (Variant v : {Variant::Plain, Variant::Ict, Variant::Wolfstrike}) {
+                (void)displayRow(displayText(text, v), v);
+                (void)resultRow(resultText(text, v), v);
+            }
+            (void)receiptResult(text);
+        }
+    });
+    return 0;
+}
+
+int vxLinkFrameInput(const uint8_t* data, size_t size)
+{
+    using namespace payment::vxlink;
+    inPieces(bytes(data, size), takeFrame, [](const Frame& f) {
+        promise(!f.payload.isEmpty() && f.payload.size() <= kMaxPayload);
+        const Reply r = parseReply(f.payload);
+        (void)replyRow(r.code);
+        (void)letters(r.text);
+    });
+    // The reader of the poll ticks: every call takes what it can and ends.
+    const QByteArray all = bytes(data, size);
+    Reader reader;
+    QByteArray buffer;
+    const qsizetype step = std::max<qsizetype>(1, all.size() / 4);
+    for (qsizetype at = 0; at < all.size() + 2 * step; at += step) {
+        buffer += all.mid(at, step);
+        for (const Frame& f : reader.takeAll(buffer))
+            promise(f.payload.size() <= kMaxPayload);
+    }
+    return 0;
+}
+
 const std::vector<Target>& paymentTargets()
 {
     static const std::vector<Target> all = {{"dps_reply", dpsReplyInput},
                                             {"nzeftpos_answer", nzEftposAnswerInput},
                                             {"nitro_frame", nitroFrameInput},
                                             {"smartlink_frame", smartLinkFrameInput},
-                                            {"smartconnect_answer", smartConnectAnswerInput}};
+                                            {"smartconnect_answer", smartConnectAnswerInput},
+                                            {"twoway_frame", twoWayFrameInput},
+                                            {"vxlink_frame", vxLinkFrameInput}};
     return all;
 }
 

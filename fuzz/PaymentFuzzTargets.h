@@ -10,6 +10,9 @@
 //   nitro_frame:        NITRO bytes, split into frames and read by field
 //   smartlink_frame:    SmartLink bytes, split into frames and parsed
 //   smartconnect_answer: a SmartConnect answer body
+//   twoway_frame:       TwoWay serial bytes, split into frames, checked,
+//                       reduced, re-spaced and met with the reply tables
+//   vxlink_frame:       VXLink serial bytes, split into frames and parsed
 #include "fuzz/FuzzTargets.h"
 
 namespace brindle::fuzz {
@@ -19,6 +22,8 @@ int nzEftposAnswerInput(const uint8_t* data, size_t size);
 int nitroFrameInput(const uint8_t* data, size_t size);
 int smartLinkFrameInput(const uint8_t* data, size_t size);
 int smartConnectAnswerInput(const uint8_t* data, size_t size);
+int twoWayFrameInput(const uint8_t* data, size_t size);
+int vxLinkFrameInput(const uint8_t* data, size_t size);
 
 const std::vector<Target>& paymentTargets();
 

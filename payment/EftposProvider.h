@@ -166,6 +166,24 @@ public:
     // The outcome of the transaction cannot be learnt from the terminal:
     // the poll stops and the cashier is told to check the terminal.
     virtual void resultUnknown() {}
+
+    // What the serial terminals' replies read and set beyond the above.
+    // One message line alone (1: edMessage, 2: edMessage2).
+    virtual void setTerminalLine(int line, const QString& text) {}
+    // The red status line (Label4).
+    virtual void setStatusLine(const QString& text) {}
+    virtual void setAcceptEnabled(bool enabled) {}
+    virtual void setAcceptVisible(bool visible) {}
+    virtual void setClearEnabled(bool enabled) {}
+    virtual bool failed() const { return false; }              // bFailed
+    virtual bool tranComplete() const { return false; }        // bTranComplete
+    virtual void clearTranComplete() {}
+    virtual bool signatureRequired() const { return false; }   // bSigReq
+    // The give-up count (i), and a poll step that found nothing adds to it.
+    virtual int ticks() const { return 0; }
+    virtual void countSilentRead() {}
+    // A last-receipt request could not be answered (bReprint cleared).
+    virtual void reprintFailed() {}
 };
 
 class EftposProvider {
@@ -278,6 +296,21 @@ public:
     // merchId and asks for its status; the poll reads the answer.  False
     // when no connection could be started.
     virtual bool LogonSmartLink(const QString& merchId) { return false; }
+
+    // The serial terminals (TwoWay with its variants, VXLink), on the port
+    // named by the main menu's sLocStr.  Set*Config opens the port when it
+    // is closed (and sets the poll interval); false when it cannot be
+    // opened.  The logon, balance and cutover requests are answered
+    // through the poll; a logon returns what becomes bEftposOn, false when
+    // the request could not be written.
+    virtual bool SetTwoWayConfig() { return false; }
+    virtual bool CreateTwoWayInit() { return false; }
+    virtual void TwoWayCheckJournal() {}
+    virtual void TwoWayCutover() {}
+    virtual bool SetVXLinkConfig() { return false; }
+    virtual bool CreateVXLinkInit() { return false; }
+    virtual void VXLinkCheckJournal() {}
+    virtual void VXLinkCutover() {}
 };
 
 // A provider with no terminal behind it (the settings form's pairing when

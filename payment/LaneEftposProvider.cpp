@@ -5,6 +5,8 @@
 #include "payment/nzeftpos/NzEftposLinks.h"
 #include "payment/smartconnect/SmartConnectLinks.h"
 #include "payment/smartlink/SmartLinkLinks.h"
+#include "payment/twoway/TwoWayLinks.h"
+#include "payment/vxlink/VxLinkLinks.h"
 #include "platform/Clock.h"
 
 namespace brindle::payment {
@@ -18,9 +20,22 @@ struct LaneEftposProvider::Impl {
     std::unique_ptr<nitro::NitroMain> nitro;
     std::unique_ptr<smartlink::SmartLinkMain> smartLink;
     std::unique_ptr<smartconnect::SmartConnectMain> smartConnect;
+    std::unique_ptr<twoway::TwoWayMain> twoWay;
+    std::unique_ptr<vxlink::VxLinkMain> vxLink;
     std::unique_ptr<TenderCopy> tender;
 
     int provider() const { return host ? host->eftposState().iEFTPOSProvNo : kNoProvider; }
+    // The main poll's interval for the selected provider (NZ EFTPOS sets
+    // its own with each request).
+    int pollInterval() const
+    {
+        switch (provider()) {
+        case kNzEftpos: return timer->interval();
+        case kTwoWay: return twoWay ? twoWay->pollIntervalMs() : 1000;
+        case kVxLink: return vxlink::kMainParams.pollMs;
+        default: return 1000;
+        }
+    }
 };
 
 LaneEftposProvider::LaneEftposProvider() : d_(std::make_unique<Impl>())
@@ -41,6 +56,8 @@ void LaneEftposProvider::attach(EftposHost& host)
     d_->nitro = std::make_unique<nitro::NitroMain>(host, *this);
     d_->smartLink = std::make_unique<smartlink::SmartLinkMain>(host, *this);
     d_->smartConnect = std::make_unique<smartconnect::SmartConnectMain>(host, *this);
+    d_->twoWay = std::make_unique<twoway::TwoWayMain>(host, *this);
+    d_->vxLink = std::make_unique<vxlink::VxLinkMain>(host, *this);
 }
 
 // ---- main menu ----
@@ -84,18 +101,32 @@ void LaneEftposProvider::DisconnectFromSmartLink()
     if (d_->smartLink)
         d_->smartLink->DisconnectFromSmartLink();
 }
+void LaneEftposProvider::DisconnectFromTwoWay()
+{
+    if (d_->twoWay)
+        d_->twoWay->DisconnectFromTwoWay();
+}
+void LaneEftposProvider::DisconnectFromVXLink()
+{
+    if (d_->vxLink)
+        d_->vxLink->DisconnectFromVXLink();
+}
 bool LaneEftposProvider::ClearOldTXNFiles() { return !d_->nz || d_->nz->ClearOldTXNFiles(); }
 
 void LaneEftposProvider::closeTraceFile()
 {
+    if (d_->vxLink)
+        d_->vxLink->closeTrace();
     if (d_->host)
         d_->host->eftposState().bTxtFileOpen = false;
 }
 
 void LaneEftposProvider::startPoll()
 {
-    if (d_->provider() != kNzEftpos)
-        d_->timer->setInterval(1000);
+    const int interval = d_->pollInterval();
+    if (d_->timer->isActive() && d_->timer->interval() == interval)
+        return;
+    d_->timer->setInterval(interval);
     d_->timer->start();
 }
 void LaneEftposProvider::stopPoll() { d_->timer->stop(); }
@@ -122,6 +153,8 @@ void LaneEftposProvider::DPSTimerTimer()
     case kNzEftpos: d_->nz->NZEFTPOSTimerElapsed(); break;
     case kSmartLink: d_->smartLink->ReadSmartLinkMessage(); break;
     case kNitro: d_->nitro->NitroTimerElapsed(); break;
+    case kTwoWay: d_->twoWay->ReadTwoWayMessage(); break;
+    case kVxLink: d_->vxLink->ReadVXLinkMessage(); break;
     default:
         // No wait of ours is running: nothing to step.
         d_->timer->stop();
@@ -172,6 +205,44 @@ bool LaneEftposProvider::LogonSmartLink(const QString& merchId)
 {
     return d_->smartLink && d_->smartLink->LogonSmartLink(merchId);
 }
+bool LaneEftposProvider::SetTwoWayConfig()
+{
+    if (!d_->twoWay || !d_->twoWay->SetTwoWayConfig())
+        return false;
+    if (d_->timer->isActive())
+        d_->timer->setInterval(d_->pollInterval());
+    return true;
+}
+bool LaneEftposProvider::CreateTwoWayInit() { return d_->twoWay && d_->twoWay->CreateTwoWayInit(); }
+void LaneEftposProvider::TwoWayCheckJournal()
+{
+    if (d_->twoWay)
+        d_->twoWay->TwoWayCheckJournal();
+}
+void LaneEftposProvider::TwoWayCutover()
+{
+    if (d_->twoWay)
+        d_->twoWay->TwoWayCutover();
+}
+bool LaneEftposProvider::SetVXLinkConfig()
+{
+    if (!d_->vxLink || !d_->vxLink->SetVXLinkConfig())
+        return false;
+    if (d_->timer->isActive())
+        d_->timer->setInterval(d_->pollInterval());
+    return true;
+}
+bool LaneEftposProvider::CreateVXLinkInit() { return d_->vxLink && d_->vxLink->CreateVXLinkInit(); }
+void LaneEftposProvider::VXLinkCheckJournal()
+{
+    if (d_->vxLink)
+        d_->vxLink->VXLinkCheckJournal();
+}
+void LaneEftposProvider::VXLinkCutover()
+{
+    if (d_->vxLink)
+        d_->vxLink->VXLinkCutover();
+}
 
 // ---- tender screen ----
 
@@ -195,6 +266,8 @@ bool LaneEftposProvider::tenderConfigure(const EftposTenderLink& link)
     case kNzEftpos: d_->tender = std::make_unique<nzeftpos::NzEftposTender>(); break;
     case kNitro: d_->tender = std::make_unique<nitro::NitroTender>(); break;
     case kSmartLink: d_->tender = std::make_unique<smartlink::SmartLinkTender>(); break;
+    case kTwoWay: d_->tender = std::make_unique<twoway::TwoWayTender>(); break;
+    case kVxLink: d_->tender = std::make_unique<vxlink::VxLinkTender>(); break;
     case kSmartConnect: {
         EftposHost* host = d_->host;
         d_->tender = std::make_unique<smartconnect::SmartConnectTender>(
@@ -213,6 +286,7 @@ void LaneEftposProvider::CheckIncompleteSigTran()
     if (d_->tender)
         d_->tender->checkIncompleteSig();
 }
+bool LaneEftposProvider::tenderReopenPort() { return d_->tender && d_->tender->reopenPort(); }
 bool LaneEftposProvider::tenderSend(const EftposTenderRequest& request)
 {
     return d_->tender && d_->tender->send(request);

@@ -1,8 +1,8 @@
 #pragma once
 // The lane's EFTPOS provider: the program's EftposProvider, which runs the
-// DPS Payment Express, NZ EFTPOS, NITRO, SmartLink and SmartConnect
-// protocols (one folder each under payment/) for the main menu and for
-// every tender screen.
+// DPS Payment Express, NZ EFTPOS, NITRO, SmartLink, SmartConnect, TwoWay
+// and VXLink protocols (one folder each under payment/) for the main menu
+// and for every tender screen.
 //
 //   LaneEftposProvider eftpos;          // in main(), for the whole run
 //   TWZMainForm menu(paths, eftpos, ...);
@@ -13,9 +13,9 @@
 // on the application clock) steps its waits.  A tender screen's
 // tenderConfigure() makes a fresh tender copy for the provider of its link
 // and tenderDisconnect() ends it.  Nothing here blocks: links connect,
-// send and read on the event loop, and every wait has its give-up.  The
-// serial terminals (TwoWay, VXLink) are not driven here: their operations
-// find no link, as the unavailable provider's do.
+// send and read on the event loop (the serial terminals' ports too), and
+// every wait has its give-up.  The poll runs at the selected provider's
+// interval; starting it while it runs leaves its ticks as they are.
 #include "payment/EftposProvider.h"
 
 #include <memory>
@@ -39,8 +39,8 @@ public:
     void DisconnectFromDPS() override;
     void DisconnectFromNitro() override;
     void DisconnectFromSmartLink() override;
-    void DisconnectFromTwoWay() override {}
-    void DisconnectFromVXLink() override {}
+    void DisconnectFromTwoWay() override;
+    void DisconnectFromVXLink() override;
     bool ClearOldTXNFiles() override;
     void closeTraceFile() override;
     void startPoll() override;
@@ -56,11 +56,20 @@ public:
     void SmartConnectSettlementInquiry() override;
     void CreateSmartConnectCutOver() override;
     bool LogonSmartLink(const QString& merchId) override;
+    bool SetTwoWayConfig() override;
+    bool CreateTwoWayInit() override;
+    void TwoWayCheckJournal() override;
+    void TwoWayCutover() override;
+    bool SetVXLinkConfig() override;
+    bool CreateVXLinkInit() override;
+    void VXLinkCheckJournal() override;
+    void VXLinkCutover() override;
 
     void attachTender(EftposTenderHost* host) override;
     bool tenderConfigure(const EftposTenderLink& link) override;
     bool tenderConnect() override;
     void CheckIncompleteSigTran() override;
+    bool tenderReopenPort() override;
     bool tenderSend(const EftposTenderRequest& request) override;
     bool tenderPoll(bool reprinting) override;
     void tenderCancel() override;

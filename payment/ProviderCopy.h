@@ -15,6 +15,8 @@ public:
 
     virtual bool configure(const EftposTenderLink& link) = 0;
     virtual bool connect() { return true; }
+    // Serial terminals: opens the port again when it is closed.
+    virtual bool reopenPort() { return false; }
     virtual void checkIncompleteSig() {}
     virtual bool send(const EftposTenderRequest& request) = 0;
     virtual bool poll(bool reprinting) { return true; }
@@ -30,5 +32,10 @@ public:
 // the terminal's answer to the last-transaction query before it reports
 // the result as unknown.
 inline constexpr int kRecoveryTicks = 30;
+
+// The two message lines while a lost link is checked for the last
+// transaction.
+inline const QString kLinkLostLine1 = QStringLiteral("Connection lost.");
+inline const QString kLinkLostLine2 = QStringLiteral("Checking the last transaction...");
 
 } // namespace brindle::payment

@@ -50,7 +50,7 @@ void TcpTenderCopy::onLost(const QString& why)
         return;
     }
     recovering_ = 0;
-    host->setTerminalMessages(QStringLiteral("Connection lost."), QStringLiteral("Checking the last transaction..."));
+    host->setTerminalMessages(kLinkLostLine1, kLinkLostLine2);
     if (!connect() || !link_.write(query))
         unknown();
 }

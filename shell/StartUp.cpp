@@ -101,8 +101,12 @@ void selectAndConnectEftpos(MainMenuModel& m, const EftposSettings& s)
         m.bEftposOn = p.SetNitroConnection();
         break;
     case payment::kTwoWay:
+        // The terminal's port must open, or the lane tenders without
+        // integrated EFTPOS.
+        m.bEftposOn = p.SetTwoWayConfig();
+        break;
     case payment::kVxLink:
-        m.bEftposOn = true;
+        m.bEftposOn = p.SetVXLinkConfig();
         break;
     case payment::kSmartConnect:
         m.bEftposOn = p.CheckSmartConnect();
@@ -145,6 +149,10 @@ void selectAndConnectEftpos(MainMenuModel& m, const EftposSettings& s)
         p.DisconnectFromDPS();
     if (prov == payment::kNitro)
         p.DisconnectFromNitro();
+    if (prov == payment::kTwoWay)
+        p.DisconnectFromTwoWay();
+    if (prov == payment::kVxLink)
+        p.DisconnectFromVXLink();
     platform::dialogs().beep();
     platform::dialogs().beep();
     m.bEftposOn = false;

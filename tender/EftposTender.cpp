@@ -109,7 +109,14 @@ bool EftposTender::timerActive() const
 }
 
 void EftposTender::setPollInterval(int milliseconds) { timer_->setInterval(milliseconds); }
-void EftposTender::startPoll() { timer_->start(); notify(); }
+void EftposTender::startPoll()
+{
+    // A running poll keeps its ticks: a terminal that talks more often than
+    // the interval never holds the give-ups back.
+    if (!timer_->isActive())
+        timer_->start();
+    notify();
+}
 void EftposTender::stopPoll() { timer_->stop(); notify(); }
 
 void EftposTender::notify()
@@ -138,6 +145,36 @@ void EftposTender::setTerminalMessages(const QString& line1, const QString& line
 {
     edMessage = line1;
     edMessage2 = line2;
+    notify();
+}
+
+void EftposTender::setTerminalLine(int line, const QString& text)
+{
+    (line == 1 ? edMessage : edMessage2) = text;
+    notify();
+}
+
+void EftposTender::setStatusLine(const QString& text)
+{
+    amounts.Label4 = text;
+    notify();
+}
+
+void EftposTender::setAcceptEnabled(bool enabled)
+{
+    amounts.acceptEnabled = enabled;
+    notify();
+}
+
+void EftposTender::setAcceptVisible(bool visible)
+{
+    amounts.acceptVisible = visible;
+    notify();
+}
+
+void EftposTender::setClearEnabled(bool enabled)
+{
+    clearEnabled = enabled;
     notify();
 }
 

@@ -172,6 +172,18 @@ public:
     void setCancelEnabled(bool enabled) override { cancelEnabled = enabled; }
     void pinpadChoices(const QString& yes, const QString& no, bool manual) override;
     void resultUnknown() override;
+    void setTerminalLine(int line, const QString& text) override;
+    void setStatusLine(const QString& text) override;
+    void setAcceptEnabled(bool enabled) override;
+    void setAcceptVisible(bool visible) override;
+    void setClearEnabled(bool enabled) override;
+    bool failed() const override { return bFailed; }
+    bool tranComplete() const override { return bTranComplete; }
+    void clearTranComplete() override { bTranComplete = false; }
+    bool signatureRequired() const override { return bSigReq; }
+    int ticks() const override { return i; }
+    void countSilentRead() override { ++i; }
+    void reprintFailed() override { bReprint = false; }
 
 private:
     void selectAndConnect();

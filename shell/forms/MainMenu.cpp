@@ -339,11 +339,32 @@ void TWZMainForm::BitBtn10Click()
     case payment::kSmartConnect:
         p.SmartConnectSettlementInquiry();
         break;
+    case payment::kTwoWay:
+        bJournal = true;
+        if (openSerialPort())
+            p.TwoWayCheckJournal();
+        break;
+    case payment::kVxLink:
+        bJournal = true;
+        if (openSerialPort())
+            p.VXLinkCheckJournal();
+        break;
     default:
-        // SmartLink has no balance request; the serial terminals are not
-        // driven by this program.
+        // SmartLink has no balance request.
         break;
     }
+}
+
+bool TWZMainForm::openSerialPort()
+{
+    payment::EftposProvider& p = provider();
+    if (iEFTPOSProvNo == payment::kTwoWay ? p.SetTwoWayConfig() : p.SetVXLinkConfig())
+        return true;
+    p.stopPoll();
+    bJournal = false;
+    platform::dialogs().beep();
+    setStatusText(kConnectionNotPossible);
+    return false;
 }
 
 void TWZMainForm::Button2Click()
@@ -372,6 +393,12 @@ void TWZMainForm::Button2Click()
             setStatusText(kConnectionNotPossible);
         }
         break;
+    case payment::kTwoWay:
+        bEftposOn = openSerialPort() && p.CreateTwoWayInit();
+        break;
+    case payment::kVxLink:
+        bEftposOn = openSerialPort() && p.CreateVXLinkInit();
+        break;
     default:
         break;
     }
@@ -391,6 +418,8 @@ void TWZMainForm::Button1Click()
         return;
     case payment::kDps:
     case payment::kSmartConnect:
+    case payment::kTwoWay:
+    case payment::kVxLink:
         break;
     default:
         return;   // no cutover request for this provider
@@ -398,10 +427,18 @@ void TWZMainForm::Button1Click()
     if (platform::dialogs().ask(kCutoverWarning, platform::MessageButtons::YesNo) != platform::Answer::Yes)
         return;
     sResultTxt.clear();
-    if (iEFTPOSProvNo == payment::kDps)
-        p.SendSettlementCutover();
-    else
-        p.CreateSmartConnectCutOver();
+    switch (iEFTPOSProvNo) {
+    case payment::kDps: p.SendSettlementCutover(); break;
+    case payment::kSmartConnect: p.CreateSmartConnectCutOver(); break;
+    case payment::kTwoWay:
+        if (openSerialPort())
+            p.TwoWayCutover();
+        break;
+    default:
+        if (openSerialPort())
+            p.VXLinkCutover();
+        break;
+    }
 }
 
 void TWZMainForm::SmthBtn4Click()

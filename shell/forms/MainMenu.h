@@ -79,6 +79,9 @@ private:
     void refresh();
     void clearExchangeFilesIfNzEftpos();
     void dropEftposLink();
+    // The serial terminal's port, opened when closed; false (said on the
+    // status panel) when it cannot be.
+    bool openSerialPort();
     void openScreen(const QString& screen);
 
     const platform::Paths& paths_;

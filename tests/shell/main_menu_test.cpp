@@ -559,5 +559,40 @@ INSTANTIATE_TEST_SUITE_P(
         EftposButtonCase{"NzLogon", "NZEFTPOS", 3, "Button2Click", 0, {}, true, {"DoLogon"}, {}},
         EftposButtonCase{"NitroLogon", "NITRO", 3, "Button2Click", 0, {}, true,
                          {"GetNitroConfig:x", "SetNitroConnection", "LogonNitro:12"}, {}},
-        EftposButtonCase{"SmartLinkLogon", "Smartlink", 3, "Button2Click", 0, {}, true, {"LogonSmartLink:12"}, {}}),
+        EftposButtonCase{"SmartLinkLogon", "Smartlink", 3, "Button2Click", 0, {}, true, {"LogonSmartLink:12"}, {}},
+        // The serial terminals open their port when it is closed, then ask.
+        EftposButtonCase{"TwoWayBalances", "TWOWAY", 3, "BitBtn10Click", 0, {}, true,
+                         {"SetTwoWayConfig", "TwoWayCheckJournal"}, {}},
+        EftposButtonCase{"TwoWayCutover", "Wolfstrike", 1, "Button1Click", 0, platform::Answer::Yes, true,
+                         {"SetTwoWayConfig", "TwoWayCutover"}, {kCutoverWarning}},
+        EftposButtonCase{"TwoWayCutoverNo", "TWOWAY1", 1, "Button1Click", 0, platform::Answer::No, true, {},
+                         {kCutoverWarning}},
+        EftposButtonCase{"TwoWayCutoverCashier", "TWOWAY", 2, "Button1Click", 0, {}, true, {}, {}},
+        EftposButtonCase{"TwoWayLogon", "TWOWAY1", 3, "Button2Click", 0, {}, true,
+                         {"SetTwoWayConfig", "CreateTwoWayInit"}, {}},
+        EftposButtonCase{"VxLinkBalances", "VXLink", 3, "BitBtn10Click", 0, {}, true,
+                         {"SetVXLinkConfig", "VXLinkCheckJournal"}, {}},
+        EftposButtonCase{"VxLinkCutover", "VXLink", 1, "Button1Click", 0, platform::Answer::Yes, true,
+                         {"SetVXLinkConfig", "VXLinkCutover"}, {kCutoverWarning}},
+        EftposButtonCase{"VxLinkLogon", "VXLink", 3, "Button2Click", 0, {}, true,
+                         {"SetVXLinkConfig", "CreateVXLinkInit"}, {}}),
     [](const auto& info) { return std::string(info.param.name); });
+
+TEST(MainMenu, SerialTerminalWhosePortWillNotOpenSaysSoAtTheButtons)
+{
+    for (const char* prov : {"TWOWAY", "VXLink"}) {
+        SCOPED_TRACE(prov);
+        Menu m;
+        m.start({.eftposOn = 1, .ocxLoc = "/dev/ttyUSB7", .eftProv = prov});
+        m.eftpos.serialPortOpens = false;
+        m.form->bEftposOn = true;
+        m.eftpos.calls.clear();
+        m.invoke("Button2Click");
+        EXPECT_FALSE(m.form->bEftposOn);
+        EXPECT_EQ(m.form->statusText(), "Connection not possible.  Check connections.");
+        EXPECT_FALSE(m.eftpos.pollActive());
+        m.invoke("BitBtn10Click");
+        EXPECT_FALSE(m.form->bJournal);
+        EXPECT_EQ(m.eftpos.calls.filter("CheckJournal").size(), 0) << "nothing is asked of a port that is closed";
+    }
+}

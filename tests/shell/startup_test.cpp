@@ -393,6 +393,7 @@ TEST_P(StartUpEftpos, SelectsConnectsAndSettlesCashRegister)
     lane.eftpos.dpsConnection = lane.eftpos.nitroConnection = lane.eftpos.smartConnect = c.connection;
     lane.eftpos.dpsLogon = c.logon;
     lane.eftpos.smartLinkLogon = c.connection;
+    lane.eftpos.serialPortOpens = c.connection;
     lane.eftpos.pollAnswer = brindle::testing::FakeEftposProvider::PollAnswer{3, "Terminal logged on."};
 
     ASSERT_EQ(lane.startUp.FormActivate(), StartUp::Result::Ready);
@@ -447,8 +448,16 @@ INSTANTIATE_TEST_SUITE_P(
         EftposCase{"NitroNoConnection", 1, "C:\\Nitro\\n.xml", "NITRO", false, false, true,
                    {"GetNitroConfig:C:\\Nitro\\n.xml", "SetNitroConnection", "DisconnectFromNitro"}, 4, false, true,
                    kNoConn, 2, true, false},
-        EftposCase{"TwoWay", 1, "COM1", "TWOWAY", true, true, true, {}, 5, true, true, "", 0, true, false},
-        EftposCase{"VxLink", 1, "COM2", "VXLink", true, true, true, {}, 6, true, true, "", 0, true, false},
+        // The serial terminals' ports are opened at start-up; one that
+        // cannot be opened leaves the lane without integrated EFTPOS.
+        EftposCase{"TwoWay", 1, "COM1", "TWOWAY", true, true, true, {"SetTwoWayConfig"}, 5, true, true, "", 0, true,
+                   false},
+        EftposCase{"TwoWayNoPort", 1, "COM1", "TWOWAY", true, false, true,
+                   {"SetTwoWayConfig", "DisconnectFromTwoWay"}, 5, false, true, kNoConn, 2, true, false},
+        EftposCase{"VxLink", 1, "COM2", "VXLink", true, true, true, {"SetVXLinkConfig"}, 6, true, true, "", 0, true,
+                   false},
+        EftposCase{"VxLinkNoPort", 1, "COM2", "VXLink", true, false, true, {"SetVXLinkConfig", "DisconnectFromVXLink"},
+                   6, false, true, kNoConn, 2, true, false},
         EftposCase{"SmartConnect", 1, "https://pos.example/POS/", "SmartConnect", true, true, true,
                    {"CheckSmartConnect"}, 7, true, true, "", 0, true, false},
         EftposCase{"SmartConnectNotReady", 1, "https://pos.example/POS/", "SmartConnect", true, false, true,

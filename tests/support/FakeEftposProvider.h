@@ -25,6 +25,7 @@ public:
     bool nitroConnection = true;
     bool smartConnect = true;
     bool smartLinkLogon = false;   // LogonSmartLink: a connection was started
+    bool serialPortOpens = true;   // SetTwoWayConfig, SetVXLinkConfig
     bool journalWritten = true;    // OpenEFTPOSJournal
     // The reply PairTerminal gives; the address and body it was sent.
     payment::PairingReply pairingReply;
@@ -73,6 +74,30 @@ public:
     void GetLastTransaction() override { calls << "GetLastTransaction"; }
     void NitroCheckJournal(const QString& kind) override { calls << "NitroCheckJournal:" + kind; }
     void SmartConnectSettlementInquiry() override { calls << "SmartConnectSettlementInquiry"; }
+    bool SetTwoWayConfig() override
+    {
+        calls << "SetTwoWayConfig";
+        return serialPortOpens;
+    }
+    bool CreateTwoWayInit() override
+    {
+        calls << "CreateTwoWayInit";
+        return true;
+    }
+    void TwoWayCheckJournal() override { calls << "TwoWayCheckJournal"; }
+    void TwoWayCutover() override { calls << "TwoWayCutover"; }
+    bool SetVXLinkConfig() override
+    {
+        calls << "SetVXLinkConfig";
+        return serialPortOpens;
+    }
+    bool CreateVXLinkInit() override
+    {
+        calls << "CreateVXLinkInit";
+        return true;
+    }
+    void VXLinkCheckJournal() override { calls << "VXLinkCheckJournal"; }
+    void VXLinkCutover() override { calls << "VXLinkCutover"; }
     void CreateSmartConnectCutOver() override { calls << "CreateSmartConnectCutOver"; }
     payment::PairingReply PairTerminal(const QString& address, const QByteArray& body) override
     {

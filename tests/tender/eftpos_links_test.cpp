@@ -4,15 +4,10 @@
 // EFTPOS client as a separate process on an exchange folder, SmartConnect
 // through HTTPS with a test CA.  The lane's waits step on the FakeClock;
 // only loopback traffic is waited for (pumpUntil).
-#include "counter_fixture.h"
-#include "payment/LaneEftposProvider.h"
+#include "eftpos_lane_fixture.h"
 #include "payment/nzeftpos/NzEftposLinks.h"
-#include "pos/SaleCompletion.h"
-#include "tender/EftposTender.h"
 
 #include "../payment/https_test_server.h"
-#include "support/EftposSimulators.h"
-#include "support/FakePrinters.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -34,51 +29,9 @@ using brindle::testing::TcpTerminal;
 
 namespace {
 
-const QStringList kOtherTables = {"JXCntrl.DBF", "Materials.DBF", "StckGrp.DBF",  "Vuxpword.DBF", "Seclog.DBF",
-                                  "JXFloat.dbf", "Receipt.dbf",   "StkLine.dbf",  "SalesDet.dbf", "JXSupp.DBF",
-                                  "WZGlobal.dbf"};
-
 enum class Answer { Approve, Decline, Silent, Garbled, Duplicate };
 
-// One lane with a docket, the real provider and its platform seams.
-struct LinkLane : PosDataFolder {
-    LinkLane() : PosDataFolder(kOtherTables), paths(programDir, dataDir)
-    {
-        platform::setPaths(&paths);
-        slipNo = records.takeDocketNumber();
-        records.appendHeader(pos::DocketHeader::opened(1, slipNo, "101", clock.today()));
-    }
-    ~LinkLane() { platform::setPaths(nullptr); }
-
-    std::unique_ptr<EftposTender> screen(const QString& eftProv, const QString& ocxLoc, const QString& merchId,
-                                         double total = 10, const QString& code = Tender::Eftpos)
-    {
-        auto s = std::make_unique<EftposTender>(provider, records, programDir);
-        s->amounts.sPayType = code;
-        s->amounts.dTotal = total;
-        s->dCurrSlipNo = slipNo;
-        s->settings = {1, eftProv, ocxLoc, merchId, false, "Receipt"};
-        s->FormActivate();
-        pumpEvents(20);
-        return s;
-    }
-
-    // Moves the lane's time on, letting loopback traffic through first.
-    void step(qint64 ms)
-    {
-        pumpEvents(5);
-        clock.advance(ms);
-        pumpEvents(5);
-    }
-
-    platform::Paths paths;
-    FakeClock clock;
-    ScriptedDialogs dialogs;
-    brindle::testing::ScopedFakePrinters printers;
-    LaneEftposProvider provider;
-    pos::SaleRecords records{dataDir, 1};
-    double slipNo = 0;
-};
+using LinkLane = brindle::testing::EftposLane;
 
 // A simulated terminal of one provider.
 struct Rig {

@@ -1,0 +1,65 @@
+#pragma once
+// The part the serial tender copies (TwoWay, VXLink) share: the port,
+// whether a card result is awaited, and what happens when the line is lost
+// while it is.  The port is opened again on every poll tick for up to
+// kRecoveryTicks ticks; once it is open the terminal is asked for its last
+// receipt (askLastReceipt), whose answer settles the tender through the
+// protocol's own reply handling.  When the port does not come back, or the
+// answer tells nothing, the result is reported unknown; a result that comes
+// later still counts.  The request itself is never sent again.
+#include "payment/ProviderCopy.h"
+#include "payment/SerialLink.h"
+
+namespace brindle::payment {
+
+class SerialTenderCopy : public TenderCopy {
+public:
+    SerialTenderCopy();
+    // Takes the port from OCXLOC (platform::serialDeviceFor) and the
+    // terminal variant; opens nothing.
+    bool configure(const EftposTenderLink& link) override;
+    bool reopenPort() override;
+    void disconnect() override;
+    bool awaiting() const override { return awaiting_; }
+
+protected:
+    // Bytes have arrived in line_.buffer().
+    virtual void onData() = 0;
+    // Asks the terminal again for the last receipt after the port came
+    // back while a result was awaited.
+    virtual void askLastReceipt() = 0;
+    // Opens the port at 9600 8N1; false when it cannot be opened.
+    virtual bool openPort();
+
+    // A request went out: its result is awaited.
+    void awaitResult();
+    // The awaited result came (or nothing is awaited any more).
+    void settled();
+    bool recovering() const { return recovering_ >= 0; }
+    // A poll tick while the lost line is being recovered: true when it was
+    // one (the caller's poll step ends there).
+    bool recoveryTick();
+    // The last receipt was answered without the transaction's result.
+    void recoveryWithoutResult();
+    // The awaited request was approved, or ended unpaid: folded into the
+    // tender (or answering the reversal) once; a result that is not
+    // awaited (a repeat) changes nothing.
+    void foldApproval();
+    void foldDecline();
+
+    SerialLink line_;
+    EftposTenderLink settings_;
+    QString device_;
+    bool awaiting_ = false;
+
+private:
+    void onLost(const QString& why);
+    void unknown();
+    int recovering_ = -1;
+};
+
+// Text for the trace file: printable ASCII as it is, other bytes as a
+// backslash and two hexadecimal digits ("\02").
+QString traceBytes(const QByteArray& bytes);
+
+} // namespace brindle::payment

@@ -1,0 +1,88 @@
+#pragma once
+// The TwoWay copies over one serial port to the terminal (TwoWay, its iCT
+// variant and Wolfstrike): the tender screen's (purchase, cash-out,
+// refund, reversal, last receipt) and the main menu's (logon, settlement
+// enquiry, cutover).  Messages are read as they arrive and each one the
+// tables acknowledge is answered at once; nothing waits on the window.
+//
+// What the terminal's messages do is the reply tables of TwoWayProtocol.h.
+// An approval is folded into the tender once per request, however often
+// the terminal repeats it; a frame with a wrong check character or an SI
+// is refused with "!" and never acted on.  A line lost while a result is
+// awaited is opened again and the last receipt asked for ("L"), whose text
+// settles the tender (SerialTenderCopy.h).
+#include "payment/SerialMainCopy.h"
+#include "payment/SerialTenderCopy.h"
+#include "payment/twoway/TwoWayProtocol.h"
+
+#include <QDateTime>
+
+#include <climits>
+
+namespace brindle::payment::twoway {
+
+struct Params {
+    int refusalScanLimit;   // frames longer than this are not scanned for SI
+    bool nakAnswered;       // an iCT terminal's NAK is answered with ACK
+    Table table;            // the re-spacing table
+    int windowMs;           // a transaction request's time limit (0: none)
+    int pollMs;             // the poll interval, plain TwoWay
+    int pollMsIct;          // the poll interval, iCT and Wolfstrike
+    int giveUpTicks;        // main: ticks without an answer, plain TwoWay
+    int giveUpTicksIct;     // main: the same, iCT and Wolfstrike
+};
+inline constexpr Params kTenderParams{43, true, Table::Full, 60000, 2300, 800, 0, 0};
+inline constexpr Params kMainParams{INT_MAX, false, Table::Short, 0, 1000, 800, 45, 35};
+
+class TwoWayTender : public SerialTenderCopy {
+public:
+    // SetTwoWayConfig: takes the port and opens it.
+    bool configure(const EftposTenderLink& link) override;
+    bool send(const EftposTenderRequest& request) override;
+    bool poll(bool reprinting) override;
+    bool reverse() override;
+    void lastReceipt() override;
+
+private:
+    void onData() override;
+    void askLastReceipt() override;
+    bool sendRequest(const QByteArray& body);
+    bool writeFrame(const QByteArray& bytes);
+    void acknowledge(bool traced);
+    void handle(const QByteArray& body);
+    void display(const QString& text);
+    void result(const QString& text);
+    void receipt(const QString& text);
+    void apply(const Row& row, const QString& text, bool isResult);
+    void atRest();
+    void approve();
+    void decline();
+
+    Variant variant_ = Variant::Plain;
+    bool windowOpen_ = false;
+    QDateTime windowEnd_;
+};
+
+class TwoWayMain : SerialMainCopy {
+public:
+    TwoWayMain(EftposHost& host, EftposProvider& lane);
+    bool SetTwoWayConfig() { return openPort(); }
+    bool CreateTwoWayInit();
+    void TwoWayCheckJournal();
+    void TwoWayCutover();
+    void DisconnectFromTwoWay();
+    // The main tick: counts the wait and gives up after the variant's ticks.
+    void ReadTwoWayMessage();
+    // The main poll interval for the selected variant.
+    int pollIntervalMs() const;
+
+private:
+    void onData();
+    void handle(const QByteArray& body);
+    bool writeFrame(const QByteArray& bytes);
+    bool request(const QByteArray& body);
+    void acknowledge();
+    Variant variant() const;
+};
+
+} // namespace brindle::payment::twoway

@@ -1,0 +1,712 @@
+// The EFTPOS tender screen's card half with the lane's real provider
+// against simulated serial terminals on pseudo-terminal pairs: TwoWay (plain,
+// iCT and Wolfstrike) and VXLink.  The lane opens the terminal's device
+// path as it opens a port named in the settings; its waits step on the
+// FakeClock, and only the bytes crossing the pair are waited for.
+#include "eftpos_lane_fixture.h"
+
+#include "support/PtyTerminal.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <gtest/gtest.h>
+
+#include <deque>
+
+namespace serial_links_test {
+
+using namespace brindle;
+using namespace brindle::payment;
+using brindle::testing::PtyTerminal;
+using brindle::testing::pumpEvents;
+using brindle::testing::pumpUntil;
+using brindle::testing::twoWayMessage;
+using brindle::testing::vxReply;
+
+namespace {
+
+using Chunks = QList<QByteArray>;
+
+struct Variant {
+    const char* eftProv;
+    bool vx;
+    bool ws;
+    int intervalMs;
+};
+const Variant kPlain{"TWOWAY", false, false, 2300};
+const Variant kIct{"TWOWAY1", false, false, 800};
+const Variant kWolfstrike{"Wolfstrike", false, true, 800};
+const Variant kVxLink{"VXLink", true, false, 1000};
+
+Variant variantNamed(const std::string& name)
+{
+    if (name == "TwoWay")
+        return kPlain;
+    if (name == "TwoWay1")
+        return kIct;
+    if (name == "Wolfstrike")
+        return kWolfstrike;
+    return kVxLink;
+}
+
+// TwoWay result texts: plain and iCT carry a response code in digits,
+// Wolfstrike one more character before the text.
+QByteArray result(const Variant& v, const QByteArray& text)
+{
+    return twoWayMessage((v.ws ? "TR" : "T00") + text);
+}
+
+// What a TwoWay terminal sends for one request, message by message.
+Chunks twoWayApproval(const Variant& v)
+{
+    return {twoWayMessage("DPurchase Transaction"), twoWayMessage("DENTER PIN"), twoWayMessage("DPROCESSING NOW"),
+            result(v, "APPROVED"), twoWayMessage("DPAYMARK EFTPOS")};
+}
+Chunks twoWayDecline(const Variant& v)
+{
+    return {twoWayMessage("DENTER PIN"), result(v, "DECLINED"), twoWayMessage("DPAYMARK EFTPOS")};
+}
+
+// A VXLink terminal answering each request in turn from a list (the last
+// answer repeats).
+struct VxScript {
+    std::deque<QByteArray> answers;
+    QByteArray last;
+    QByteArray id;
+    Chunks operator()(const QByteArray& payload)
+    {
+        id = payload.split(',').value(1);
+        if (payload.startsWith("RR"))
+            return {vxReply("RR", "1", "00", "RECEIPT PRINTED")};
+        if (!answers.empty()) {
+            last = answers.front();
+            answers.pop_front();
+        }
+        if (last.isEmpty())
+            return {};
+        return {vxReply(payload.left(2), id, last.split('|').value(0), last.split('|').value(1))};
+    }
+};
+
+// One lane and one simulated terminal.
+struct SerialLane {
+    explicit SerialLane(const Variant& v)
+        : variant(v), terminal(v.vx ? PtyTerminal::Protocol::VxLink : PtyTerminal::Protocol::TwoWay, lane.root.path())
+    {
+    }
+    std::unique_ptr<EftposTender> screen(double total = 10, const QString& code = Tender::Eftpos)
+    {
+        return lane.screen(variant.eftProv, terminal.devicePath(), {}, total, code);
+    }
+    // "To pinpad" for a card amount; the terminal holds the request after.
+    void toPinpad(EftposTender& s, const QString& card = "10.00")
+    {
+        s.amounts.setText(s.amounts.sPayType == Tender::Eftpos || s.amounts.sPayType == Tender::CreditCard ? 1 : 2,
+                          card);
+        s.BitBtn3Click();
+        terminal.settle();
+    }
+    // One poll tick, and the bytes it set moving.
+    void tick()
+    {
+        pumpEvents(2);
+        lane.clock.advance(variant.intervalMs);
+        terminal.settle();
+    }
+    void ticksUntil(EftposTender& s, const std::function<bool()>& done, int limit = 40)
+    {
+        for (int k = 0; k < limit && !done() && !s.closed(); ++k)
+            tick();
+    }
+    // Ticks while the terminal stays silent (nothing to wait for but the
+    // lane's own writes).
+    void silentTicksUntil(EftposTender& s, const std::function<bool()>& done, int limit)
+    {
+        for (int k = 0; k < limit && !done() && !s.closed(); ++k) {
+            pumpEvents(1);
+            lane.clock.advance(variant.intervalMs);
+        }
+        pumpEvents(1);
+    }
+    int cardRequests() const
+    {
+        int n = 0;
+        for (const QByteArray& r : terminal.requests)
+            n += r.startsWith("TP") || r.startsWith("TC") || r.startsWith("PR") || r.startsWith("PC")
+                         || r.startsWith("CO") || r.startsWith("RF")
+                     ? 1
+                     : 0;
+        return n;
+    }
+    void approveNext()
+    {
+        if (variant.vx)
+            vx.answers = {"|PRESENT CARD", "|PROCESSING", "00|APPROVED"};
+        else
+            terminal.respond = [this](const QByteArray&) { return twoWayApproval(variant); };
+    }
+
+    Variant variant;
+    brindle::testing::EftposLane lane;
+    PtyTerminal terminal;
+    VxScript vx;
+};
+
+class SerialLinks : public ::testing::TestWithParam<std::string> {
+protected:
+    SerialLinks() : s(variantNamed(GetParam()))
+    {
+        if (s.variant.vx)
+            s.terminal.respond = [this](const QByteArray& p) { return s.vx(p); };
+    }
+    // Runs the exchange to its end: the TwoWay terminal talks by itself,
+    // VXLink answers the poll's status requests.
+    void run(EftposTender& screen, const std::function<bool()>& done)
+    {
+        if (s.variant.vx) {
+            s.ticksUntil(screen, done);
+        } else {
+            pumpUntil(done);
+            s.terminal.settle();
+        }
+    }
+    SerialLane s;
+};
+
+} // namespace
+
+TEST_P(SerialLinks, PortIsOpenedAt9600EightNoneOne)
+{
+    auto screen = s.screen();
+    screen->amounts.setText(1, "10.00");
+    screen->BitBtn3Click();
+    ASSERT_TRUE(pumpUntil([&] { return s.cardRequests() == 1; }));
+    const termios t = s.terminal.lineSettings();
+    EXPECT_EQ(cfgetospeed(&t), speed_t(B9600));
+    EXPECT_EQ(cfgetispeed(&t), speed_t(B9600));
+    EXPECT_EQ(t.c_cflag & CSIZE, tcflag_t(CS8));
+    EXPECT_FALSE(t.c_cflag & PARENB);
+    EXPECT_FALSE(t.c_cflag & CSTOPB);
+    EXPECT_FALSE(t.c_cflag & CRTSCTS) << "no hardware handshake";
+    EXPECT_FALSE(t.c_iflag & (IXON | IXOFF)) << "no software handshake";
+    EXPECT_EQ(s.cardRequests(), 1);
+}
+
+TEST_P(SerialLinks, ApprovalPaysEachCardTenderCode)
+{
+    const struct {
+        QString code;
+        double total;
+        QString cash;      // Edit1 of the two-amount tenders
+        QString card;
+        QString saleType;
+        QByteArray amount;   // as the request carries it
+    } cases[] = {
+        {Tender::Eftpos, 10, {}, "10.00", "EFTPOS", "1000"},
+        {Tender::CreditCard, 12.5, {}, "12.50", "CREDITCARD", "1250"},
+        {Tender::CashEftpos, 30, "10.00", "20.00", "CASHEFTPOS", "2000"},
+        {Tender::EftCoupon, 25, "5.00", "20.00", "EFTCOUPON", "2000"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.code.toStdString());
+        SerialLane lane(s.variant);
+        if (lane.variant.vx)
+            lane.terminal.respond = [&lane](const QByteArray& p) { return lane.vx(p); };
+        lane.approveNext();
+        auto screen = lane.screen(c.total, c.code);
+        if (!c.cash.isEmpty())
+            screen->amounts.setText(1, c.cash);
+        lane.toPinpad(*screen, c.card);
+        if (lane.variant.vx)
+            lane.ticksUntil(*screen, [&] { return screen->closed(); });
+        else
+            pumpUntil([&] { return screen->closed(); });
+        ASSERT_TRUE(screen->closed()) << screen->edMessage.toStdString() << " / " << screen->edMessage2.toStdString();
+        EXPECT_TRUE(screen->amounts.bAccept);
+        EXPECT_TRUE(screen->amounts.bTranOk);
+        EXPECT_DOUBLE_EQ(screen->amounts.dAmtPaid, c.total);
+        EXPECT_EQ(lane.lane.records.header(lane.lane.slipNo)->saleType, c.saleType);
+        ASSERT_EQ(lane.cardRequests(), 1);
+        const QByteArray request = lane.terminal.requests.first();
+        if (lane.variant.vx)
+            EXPECT_EQ(request.split(',').value(3), c.amount);
+        else
+            EXPECT_EQ(request.mid(5, 12), c.amount.rightJustified(12, '0'));
+    }
+}
+
+TEST_P(SerialLinks, CashOutAndRefundRequests)
+{
+    {
+        s.approveNext();
+        auto screen = s.screen(30);
+        screen->amounts.setText(3, "20.00");
+        s.toPinpad(*screen, "30.00");
+        run(*screen, [&] { return screen->closed(); });
+        ASSERT_TRUE(screen->closed());
+        EXPECT_DOUBLE_EQ(screen->amounts.dCashOut, 20);
+        const QByteArray r = s.terminal.requests.first();
+        if (s.variant.vx)
+            EXPECT_TRUE(r.startsWith("PC,") && r.endsWith(",0,3000,2000")) << r.toStdString();
+        else
+            EXPECT_EQ(r, "TP001000000003000000000002000000000000000");
+    }
+    SerialLane refundLane(s.variant);
+    if (refundLane.variant.vx)
+        refundLane.terminal.respond = [&refundLane](const QByteArray& p) { return refundLane.vx(p); };
+    refundLane.approveNext();
+    auto screen = std::make_unique<EftposTender>(refundLane.lane.provider, refundLane.lane.records,
+                                                 refundLane.lane.programDir);
+    screen->amounts.sPayType = Tender::Eftpos;
+    screen->amounts.bIsRefund = true;
+    screen->amounts.dRefundAmt = -12.3;
+    screen->amounts.dTotal = 12.3;
+    screen->dCurrSlipNo = refundLane.lane.slipNo;
+    screen->settings = {1, refundLane.variant.eftProv, refundLane.terminal.devicePath(), {}, false, {}};
+    screen->FormActivate();
+    refundLane.toPinpad(*screen, "12.30");
+    ASSERT_TRUE(pumpUntil([&] { return !refundLane.terminal.requests.isEmpty(); }));
+    const QByteArray r = refundLane.terminal.requests.first();
+    if (refundLane.variant.vx)
+        EXPECT_TRUE(r.startsWith("RF,") && r.endsWith(",0,1230")) << r.toStdString();
+    else
+        EXPECT_EQ(r, "TR001000000000000000000000000000000001230");
+}
+
+TEST_P(SerialLinks, DeclineLeavesTheTenderOpenAndUnpaid)
+{
+    if (s.variant.vx)
+        s.vx.answers = {"|PRESENT CARD", "55|DECLINED"};
+    else
+        s.terminal.respond = [this](const QByteArray&) { return twoWayDecline(s.variant); };
+    auto screen = s.screen();
+    s.toPinpad(*screen);
+    run(*screen, [&] { return !screen->timerActive(); });
+    EXPECT_FALSE(screen->closed());
+    EXPECT_FALSE(screen->timerActive());
+    EXPECT_FALSE(screen->amounts.bTranOk);
+    EXPECT_DOUBLE_EQ(screen->amounts.dAmtPaid, 0);
+    EXPECT_TRUE(screen->amounts.toPinpadEnabled);
+    EXPECT_TRUE(screen->cancelEnabled);
+    EXPECT_FALSE(screen->amounts.acceptEnabled);
+    EXPECT_EQ(screen->edMessage2, s.variant.vx ? "Try again?" : "TRY AGAIN?");
+    EXPECT_EQ(s.lane.records.header(s.lane.slipNo)->saleType, "");
+}
+
+TEST_P(SerialLinks, TerminalCancelLeavesTheTenderUnpaid)
+{
+    if (s.variant.vx)
+        s.vx.answers = {"|PRESENT CARD", "CC|CANCELLED"};
+    else
+        s.terminal.respond = [](const QByteArray&) -> Chunks {
+            return {twoWayMessage("DPRESENT INSERT OR SWIPE CARD"), twoWayMessage("DCANCELLED"),
+                    twoWayMessage("DPAYMARK EFTPOS")};
+        };
+    auto screen = s.screen();
+    s.toPinpad(*screen);
+    run(*screen, [&] { return !screen->timerActive(); });
+    EXPECT_FALSE(screen->closed());
+    EXPECT_DOUBLE_EQ(screen->amounts.dAmtPaid, 0);
+    EXPECT_TRUE(screen->amounts.toPinpadEnabled);
+    if (s.variant.vx) {
+        EXPECT_EQ(screen->edMessage, "TRANSACTION CANCELLED");
+    } else {
+        // The terminal went back to rest after showing the cancel.
+        EXPECT_EQ(screen->edMessage, "PAYMARK EFTPOS");
+        EXPECT_EQ(screen->edMessage2, "TRY AGAIN?");
+        EXPECT_FALSE(screen->amounts.acceptVisible);
+    }
+}
+
+TEST_P(SerialLinks, SignatureApprovalPaysOnce)
+{
+    if (s.variant.vx) {
+        s.vx.answers = {"|PRESENT CARD", "09|SIGNATURE OK"};
+    } else if (s.variant.ws) {
+        s.terminal.respond = [](const QByteArray&) -> Chunks {
+            return {twoWayMessage("DSIGN RECEIPT"), twoWayMessage("TRACCEPTED"), twoWayMessage("DSIG ACCEPTED"),
+                    twoWayMessage("DPAYMARK EFTPOS")};
+        };
+    } else {
+        s.terminal.respond = [](const QByteArray&) -> Chunks {
+            return {twoWayMessage("T00APPROVED"), twoWayMessage("DSIGN RECEIPT"), twoWayMessage("DSIGNATURE OK?"),
+                    twoWayMessage("T00SIG ACCEPTED"), twoWayMessage("DPAYMARK EFTPOS")};
+        };
+    }
+    auto screen = s.screen(20);
+    s.toPinpad(*screen, "10.00");
+    run(*screen, [&] { return screen->amounts.dAmtPaid != 0; });
+    EXPECT_DOUBLE_EQ(screen->amounts.dAmtPaid, 10);
+    EXPECT_FALSE(screen->closed()) << "half the total is on the card";
+    if (s.variant.vx)
+        EXPECT_EQ(screen->edMessage, "APPROVED WITH SIGNATURE");
+    else
+        EXPECT_TRUE(screen->bSigReq);
+}
+
+TEST_P(SerialLinks, LastReceiptIsReprintedAndPaysNothing)
+{
+    if (!s.variant.vx)
+        s.terminal.respond = [](const QByteArray& r) -> Chunks {
+            return r == "L" ? Chunks{twoWayMessage("LPURCHASE $10.00 ACCEPTED")} : Chunks{};
+        };
+    auto screen = s.screen();
+    screen->AdvSmoothButton13Click();
+    s.terminal.settle();
+    if (s.variant.vx)
+        s.ticksUntil(*screen, [&] { return !screen->bReprint; }, 3);
+    else
+        pumpUntil([&] { return !screen->bReprint; });
+    EXPECT_TRUE(s.terminal.requests.contains(s.variant.vx ? "RR,1,0" : "L"));
+    EXPECT_FALSE(screen->bReprint);
+    // TwoWay shows the receipt's letters; the terminal then goes back to rest.
+    EXPECT_EQ(screen->edMessage, s.variant.vx ? "Receipt reprinted" : "PURCHASEACCEPTED Reprinted");
+    if (!s.variant.vx) {
+        s.terminal.send(twoWayMessage("DPAYMARK EFTPOS"));
+        pumpUntil([&] { return !screen->timerActive(); });
+    }
+    EXPECT_FALSE(screen->timerActive());
+    EXPECT_DOUBLE_EQ(screen->amounts.dAmtPaid, 0);
+    EXPECT_FALSE(screen->closed());
+}
+
+TEST_P(SerialLinks, NoAnswerGivesUpWithItsMessageAndNothingPaid)
+{
+    auto screen = s.screen();
+    const QDateTime sent = s.lane.clock.now();
+    s.toPinpad(*screen);
+    // TwoWay: the request's 60-second window; VXLink: two silent ticks.
+    s.silentTicksUntil(*screen, [&] { return !screen->timerActive(); }, 100);
+    EXPECT_EQ(screen->edMessage, "CONNECTION FAILED.");
+    EXPECT_EQ(screen->edMessage2, "CONNECT AND TRY AGAIN.");
+    const qint64 waited = sent.msecsTo(s.lane.clock.now());
+    if (s.variant.vx)
+        EXPECT_EQ(waited, 2 * s.variant.intervalMs);
+    else
+        EXPECT_TRUE(waited > 60000 && waited <= 60000 + s.variant.intervalMs) << waited;
+    EXPECT_FALSE(screen->closed());
+    EXPECT_DOUBLE_EQ(screen->amounts.dAmtPaid, 0);
+    EXPECT_TRUE(screen->amounts.toPinpadEnabled);
+    EXPECT_TRUE(screen->cancelEnabled);
+    EXPECT_EQ(s.cardRequests(), 1) << "the purchase is never sent again by itself";
+}
+
+TEST_P(SerialLinks, GarbledReplyIsNeverActedOnAndAskedForAgain)
+{
+    QByteArray wrong = vxReply("RS", "0", "00", "APPROVED");
+    wrong[wrong.size() - 1] = char(wrong[wrong.size() - 1] ^ 0x41);   // its check byte
+    if (s.variant.vx) {
+        // Each answer damaged once; the status request asks again.
+        s.terminal.respond = [&, n = 0](const QByteArray& p) mutable -> Chunks {
+            if (!p.startsWith("RS?"))
+                return {};
+            return {++n == 1 ? wrong : vxReply("RS", p.split(',').value(1), "00", "APPROVED")};
+        };
+    } else {
+        // The approval is damaged on the line the first time it is sent.
+        s.terminal.respond = [&](const QByteArray&) -> Chunks {
+            return {twoWayMessage("DENTER PIN"), result(s.variant, "APPROVED"), twoWayMessage("DPAYMARK EFTPOS")};
+        };
+        s.terminal.corruptAt = 1;
+    }
+    auto screen = s.screen();
+    s.toPinpad(*screen);
+    if (s.variant.vx) {
+        s.tick();
+        EXPECT_FALSE(screen->closed()) << "the damaged approval is dropped";
+        s.ticksUntil(*screen, [&] { return screen->closed(); }, 3);
+        ASSERT_TRUE(screen->closed());
+        EXPECT_DOUBLE_EQ(screen->amounts.dAmtPaid, 10);
+        return;
+    }
+    // Refused with "!", never acknowledged: the terminal sends it again,
+    // this time whole, and only then is it taken.
+    pumpUntil([&] { return screen->closed() && s.terminal.acknowledgements == 3; });
+    EXPECT_EQ(s.terminal.refusals, 1);
+    EXPECT_EQ(s.terminal.acknowledgements, 3) << "the prompt, the approval sent again, the rest display";
+    ASSERT_TRUE(screen->closed()) << screen->edMessage.toStdString();
+    EXPECT_DOUBLE_EQ(screen->amounts.dAmtPaid, 10);
+}
+
+TEST_P(SerialLinks, GarbageAloneIsDroppedUntilTheGiveUp)
+{
+    s.terminal.respond = [&](const QByteArray&) -> Chunks {
+        return {QByteArray("\x02" "DENTER", 7), QByteArray("V2\x00\x05" "PR,1", 8), QByteArray("\xff\xfe junk")};
+    };
+    if (!s.variant.vx)
+        s.terminal.respond = [](const QByteArray&) -> Chunks { return {QByteArray("\x02" "T00APP\x02\xffnoise")}; };
+    auto screen = s.screen();
+    s.toPinpad(*screen);
+    s.silentTicksUntil(*screen, [&] { return !screen->timerActive(); }, 100);
+    EXPECT_EQ(screen->edMessage, "CONNECTION FAILED.");
+    EXPECT_DOUBLE_EQ(screen->amounts.dAmtPaid, 0);
+    EXPECT_FALSE(screen->closed());
+}
+
+TEST_P(SerialLinks, DuplicateApprovalCountsOnce)
+{
+    if (s.variant.vx) {
+        s.terminal.respond = [](const QByteArray& p) -> Chunks {
+            const QByteArray id = p.split(',').value(1);
+            return {vxReply("RS", id, "00", "APPROVED"), vxReply("RS", id, "00", "APPROVED")};
+        };
+    } else {
+        s.terminal.respond = [this](const QByteArray&) -> Chunks {
+            return {result(s.variant, "APPROVED"), twoWayMessage("DPAYMARK EFTPOS"), result(s.variant, "APPROVED"),
+                    twoWayMessage("DPAYMARK EFTPOS"), twoWayMessage("DPAYMARK EFTPOS")};
+        };
+    }
+    auto screen = s.screen(20);
+    s.toPinpad(*screen, "10.00");
+    run(*screen, [&] { return screen->amounts.dAmtPaid != 0; });
+    if (s.variant.vx)
+        s.tick();
+    else
+        EXPECT_TRUE(pumpUntil([&] { return s.terminal.acknowledgements == 5; })) << "every repeat was read";
+    EXPECT_DOUBLE_EQ(screen->amounts.dAmtPaid, 10);
+    EXPECT_FALSE(screen->closed());
+}
+
+TEST_P(SerialLinks, LineLostMidTransactionAsksForTheLastReceipt)
+{
+    auto screen = s.screen();
+    s.toPinpad(*screen);
+    s.terminal.unplug();
+    ASSERT_TRUE(pumpUntil([&] { return screen->edMessage == kLinkLostLine1; }));
+    s.tick();
+    EXPECT_FALSE(screen->closed());
+    // The adapter is back: the port opens again and the terminal is asked
+    // for its last receipt, which shows the purchase went through.
+    s.terminal.plugIn();
+    if (s.variant.vx)
+        s.terminal.respond = [this](const QByteArray& p) { return s.vx(p); }, s.vx.answers = {"00|APPROVED"};
+    else
+        s.terminal.respond = [](const QByteArray& r) -> Chunks {
+            return r == "L" ? Chunks{twoWayMessage("LPURCHASE $10.00 ACCEPTED")} : Chunks{};
+        };
+    s.ticksUntil(*screen, [&] { return screen->closed(); }, 5);
+    ASSERT_TRUE(screen->closed()) << screen->edMessage.toStdString();
+    EXPECT_DOUBLE_EQ(screen->amounts.dAmtPaid, 10);
+    EXPECT_TRUE(s.terminal.requests.contains(s.variant.vx ? "RR,1,0" : "L"));
+    EXPECT_EQ(s.cardRequests(), 1) << "the purchase is never sent again by itself";
+}
+
+TEST_P(SerialLinks, LineThatStaysLostLeavesTheResultUnknown)
+{
+    auto screen = s.screen();
+    s.toPinpad(*screen);
+    s.terminal.unplug();
+    ASSERT_TRUE(pumpUntil([&] { return screen->edMessage == kLinkLostLine1; }));
+    s.silentTicksUntil(*screen, [&] { return !screen->timerActive(); }, kRecoveryTicks + 5);
+    EXPECT_EQ(screen->edMessage, EftposText::ResultUnknown1);
+    EXPECT_EQ(screen->edMessage2, EftposText::ResultUnknown2);
+    EXPECT_FALSE(screen->closed());
+    EXPECT_DOUBLE_EQ(screen->amounts.dAmtPaid, 0);
+    EXPECT_TRUE(screen->amounts.toPinpadEnabled);
+}
+
+TEST_P(SerialLinks, LateApprovalAfterCancelIsReversedOrKept)
+{
+    if (s.variant.vx) {
+        s.vx.answers = {"|PRESENT CARD"};
+    } else {
+        s.terminal.respond = [](const QByteArray&) -> Chunks {
+            return {twoWayMessage("DENTER PIN"), twoWayMessage("DINCORRECT PIN")};
+        };
+    }
+    auto screen = s.screen();
+    s.toPinpad(*screen);
+    if (s.variant.vx)
+        s.tick();
+    else
+        pumpUntil([&] { return screen->cancelEnabled && s.terminal.acknowledgements == 2; });
+    ASSERT_TRUE(screen->cancelEnabled);
+    screen->Button13Click();
+    ASSERT_FALSE(screen->closed()) << "the terminal's answer is waited for";
+    EXPECT_EQ(screen->edMessage, "CANCELLING TRANS.");
+    // The customer entered the PIN again after all.
+    if (s.variant.vx) {
+        s.vx.answers = {"00|APPROVED"};
+        s.ticksUntil(*screen, [&] { return screen->closed(); }, 3);
+    } else {
+        s.terminal.respond = [this](const QByteArray& r) -> Chunks {
+            // The reversal (a refund-type request of the paid amount).
+            EXPECT_EQ(r, "TR001000000001000000000000000000000000000");
+            return {result(s.variant, "APPROVED"), twoWayMessage("DPAYMARK EFTPOS")};
+        };
+        s.terminal.pending = {result(s.variant, "APPROVED"), twoWayMessage("DPAYMARK EFTPOS")};
+        s.terminal.sendNext();
+        pumpUntil([&] { return screen->closed(); });
+    }
+    ASSERT_TRUE(screen->closed()) << screen->edMessage.toStdString();
+    if (s.variant.vx) {
+        // VXLink has no reversal: kept as paid, and said so.
+        EXPECT_TRUE(screen->amounts.bAccept);
+        EXPECT_DOUBLE_EQ(screen->amounts.dAmtPaid, 10);
+        EXPECT_TRUE(s.lane.dialogs.texts().contains(EftposText::keptPaid(10)));
+    } else {
+        EXPECT_FALSE(screen->amounts.bAccept);
+        EXPECT_DOUBLE_EQ(screen->amounts.dAmtPaid, 0);
+        EXPECT_TRUE(s.lane.dialogs.texts().contains(EftposText::reversed(10)));
+        EXPECT_EQ(s.terminal.requests.size(), 2) << QByteArray(s.terminal.requests.join('|')).toStdString();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Terminals, SerialLinks, ::testing::Values("TwoWay", "TwoWay1", "Wolfstrike", "VxLink"),
+                         [](const auto& info) { return info.param; });
+
+TEST(TwoWayTender, FrameSplitAcrossReadsAndTwoFramesInOneRead)
+{
+    SerialLane s(kPlain);
+    auto screen = s.screen();
+    s.toPinpad(*screen);
+    const QByteArray approved = twoWayMessage("T00APPROVED");
+    s.terminal.send(approved.left(6));
+    s.terminal.settle();
+    EXPECT_EQ(screen->edMessage, "") << "half a frame is not a message";
+    EXPECT_EQ(s.terminal.acknowledgements, 0);
+    s.terminal.send(approved.mid(6) + twoWayMessage("DPAYMARK EFTPOS"));
+    ASSERT_TRUE(pumpUntil([&] { return screen->closed() && s.terminal.acknowledgements == 2; }));
+    EXPECT_DOUBLE_EQ(screen->amounts.dAmtPaid, 10);
+    EXPECT_EQ(s.terminal.acknowledgements, 2) << "each message acknowledged";
+}
+
+TEST(TwoWayTender, RestingTerminalWithoutAResultPaysNothing)
+{
+    SerialLane s(kPlain);
+    s.terminal.respond = [](const QByteArray&) -> Chunks {
+        return {twoWayMessage("DENTER PIN"), twoWayMessage("DPAYMARK EFTPOS")};
+    };
+    auto screen = s.screen();
+    s.toPinpad(*screen);
+    ASSERT_TRUE(pumpUntil([&] { return s.terminal.acknowledgements == 2; }));
+    EXPECT_DOUBLE_EQ(screen->amounts.dAmtPaid, 0);
+    EXPECT_FALSE(screen->closed());
+    EXPECT_TRUE(screen->timerActive()) << "the result is still awaited";
+}
+
+TEST(TwoWayTender, TerminalTalkingAtRestStartsNothing)
+{
+    SerialLane s(kWolfstrike);
+    auto screen = s.screen();
+    s.terminal.send(twoWayMessage("DSWIPE CARD"));
+    ASSERT_TRUE(pumpUntil([&] { return s.terminal.acknowledgements == 1; })) << "answered all the same";
+    EXPECT_FALSE(screen->timerActive());
+    for (int k = 0; k < 230; ++k)
+        s.lane.clock.advance(800);
+    EXPECT_NE(screen->edMessage, "TRANSACTION FAILURE") << "no give-up without a payment";
+    EXPECT_TRUE(screen->amounts.toPinpadEnabled);
+}
+
+TEST(TwoWayTender, TraceFileHoldsTheExchange)
+{
+    SerialLane s(kPlain);
+    s.terminal.respond = [](const QByteArray&) -> Chunks {
+        return {twoWayMessage("DPROCESSING NOW"), twoWayMessage("T00APPROVED"), twoWayMessage("DPAYMARK EFTPOS")};
+    };
+    {
+        auto screen = s.screen();
+        s.toPinpad(*screen);
+        ASSERT_TRUE(pumpUntil([&] { return screen->closed(); }));
+    }
+    QFile f(s.lane.programDir + "/Twowaylog.txt");
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    QStringList lines;
+    for (const QByteArray& l : f.readAll().split('\n'))
+        if (!l.isEmpty())
+            lines << QString::fromLatin1(l.mid(13));   // after the "hh:mm:ss.zzz " stamp
+    const QStringList golden = {
+        "send EFTPOS 10.00",
+        "Received ln 6060:DPROCESSING NOW",
+        "Message in 6641  PROCESSING NOW",
+        "Sent \\06",
+        "Received ln 6060:TAPPROVED",
+        "Message in line 7250 APPROVED",
+        "Message in ln 7200  APPROVED",
+        "Received ln 6060:DPAYMARK EFTPOS",
+        "Message in 6641  PAYMARK EFTPOS",
+        "Message in ln 6783  PAYMARK EFTPOS",
+        "Sent \\06",
+        "result approved 10.00",
+    };
+    EXPECT_EQ(lines, golden) << lines.join("\n").toStdString();
+}
+
+TEST(TwoWayTender, ReprintRequestIsTraced)
+{
+    SerialLane s(kIct);
+    auto screen = s.screen();
+    screen->AdvSmoothButton13Click();
+    s.terminal.settle();
+    screen->FormClose();
+    QFile f(s.lane.programDir + "/Twowaylog.txt");
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(f.readAll().contains("Sent  \\02L\\03O")) << "STX, L, ETX and the check character";
+}
+
+TEST(TwoWayTender, TransactionStillRunningAfterSixtySecondsFails)
+{
+    SerialLane s(kIct);
+    // The terminal keeps showing prompts, each acknowledged, but no result.
+    s.terminal.respond = [](const QByteArray&) -> Chunks { return {twoWayMessage("DENTER PIN")}; };
+    auto screen = s.screen();
+    s.toPinpad(*screen);
+    for (int k = 0; k < 80 && screen->timerActive(); ++k) {
+        const int answered = s.terminal.acknowledgements;
+        s.terminal.send(twoWayMessage("DWaiting for PIN Entry"));
+        ASSERT_TRUE(pumpUntil([&] { return s.terminal.acknowledgements > answered; })) << "prompt " << k;
+        s.lane.clock.advance(kIct.intervalMs);
+    }
+    EXPECT_FALSE(screen->timerActive());
+    EXPECT_EQ(screen->edMessage, "CONNECTION FAILED.");
+    EXPECT_LT(screen->i, 225) << "before the tick give-up";
+    // A result after all still counts.
+    s.terminal.send(twoWayMessage("T00APPROVED") + twoWayMessage("DPAYMARK EFTPOS"));
+    EXPECT_TRUE(pumpUntil([&] { return screen->closed(); }));
+    EXPECT_DOUBLE_EQ(screen->amounts.dAmtPaid, 10);
+}
+
+TEST(TwoWayTender, PortThatWillNotOpenHidesToPinpad)
+{
+    brindle::testing::EftposLane lane;
+    auto screen = lane.screen("TWOWAY", lane.root.path() + "/no-such-port", {});
+    EXPECT_FALSE(screen->bEFTPOSOn);
+    EXPECT_FALSE(screen->amounts.toPinpadVisible);
+}
+
+TEST(VxLinkTender, PortThatWillNotOpenAtToPinpadSaysSo)
+{
+    brindle::testing::EftposLane lane;
+    auto screen = lane.screen("VXLink", lane.root.path() + "/no-such-port", {});
+    ASSERT_TRUE(screen->amounts.toPinpadVisible);
+    screen->amounts.setText(1, "10.00");
+    screen->BitBtn3Click();
+    EXPECT_TRUE(lane.dialogs.texts().contains(EftposText::CouldNotConnect));
+    EXPECT_FALSE(screen->timerActive());
+}
+
+TEST(VxLinkTender, HostUnavailableAndTransactionInProgress)
+{
+    SerialLane s(kVxLink);
+    s.terminal.respond = [&](const QByteArray& p) { return s.vx(p); };
+    s.vx.answers = {"|PRESENT CARD", "05|91"};
+    auto screen = s.screen();
+    s.toPinpad(*screen);
+    s.ticksUntil(*screen, [&] { return !screen->timerActive(); }, 4);
+    EXPECT_EQ(screen->edMessage, "Could not connect");
+    EXPECT_EQ(screen->edMessage2, "HOST UNAVAILABLE");
+    EXPECT_DOUBLE_EQ(screen->amounts.dAmtPaid, 0);
+
+    SerialLane busy(kVxLink);
+    busy.terminal.respond = [&](const QByteArray& p) { return busy.vx(p); };
+    busy.vx.answers = {"??|BUSY", "??|BUSY", "00|APPROVED"};
+    auto other = busy.screen();
+    busy.toPinpad(*other);
+    busy.tick();
+    EXPECT_EQ(other->edMessage, "Transaction in progress.");
+    EXPECT_TRUE(other->timerActive()) << "the poll goes on";
+    busy.ticksUntil(*other, [&] { return other->closed(); }, 4);
+    EXPECT_TRUE(other->closed());
+}
+
+} // namespace serial_links_test
