@@ -2,6 +2,8 @@
 
 #include "data/DataError.h"
 #include "data/Table.h"
+#include "data/catalogue/Catalogue.h"
+#include "data/catalogue/DataFolder.h"
 #include "data/sql/Connection.h"
 #include "platform/Dialogs.h"
 
@@ -344,6 +346,24 @@ void TableUpgrade::run()
         else
             runPair(upgradePair(no));
     }
+    addUpgradeTags();
+}
+
+QStringList TableUpgrade::addUpgradeTags()
+{
+    QStringList failed;
+    for (const data::schema::TableDef& t : data::schema::catalogue()) {
+        try {
+            const QStringList added = data::addUpgradeTags(dataDir_, t);
+            if (!added.isEmpty())
+                qInfo("The index of %s was given the tags %s.", t.fileName.c_str(), qPrintable(added.join(", ")));
+        } catch (const std::exception& e) {
+            failed << QString::fromStdString(t.fileName);
+            qWarning("The index of %s could not be given its new tags; tried again at the next start: %s",
+                     t.fileName.c_str(), e.what());
+        }
+    }
+    return failed;
 }
 
 bool TableUpgrade::SetMenuIdToZero(const QString& dataDir)

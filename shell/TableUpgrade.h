@@ -13,6 +13,12 @@
 // lane holds open) is tried again at the next start, and a pair whose column
 // exists does nothing.
 //
+// After the pairs, the index tags the catalogue marks as added at start-up
+// (the held dockets' LINKCODE tag of CshSales.dbf) are added to indexes that
+// lack them.  Adding a tag needs the table to itself, so a lane that finds
+// another lane using the table leaves it for a later start; that is logged,
+// not shown (the screens work without the tag, only slower).
+//
 // Choices where the behaviour is open:
 //  - A table whose file is not in the folder (an optional table such as
 //    HospBtn.dbf, or no lane-local WZGlobal.dbf) is skipped without a
@@ -77,8 +83,11 @@ public:
     std::function<void()> closeCompanyTable;
     std::function<void()> openCompanyTable;
 
-    // Every pair in the run order.
+    // Every pair in the run order, then addUpgradeTags().
     void run();
+    // The catalogue's tags added at start-up, on each table that lacks them;
+    // the tables that could not be given them (logged).
+    QStringList addUpgradeTags();
     // One pair: test, change, and on failure a beep and its message.
     void runPair(const UpgradePair& pair);
 

@@ -61,6 +61,15 @@ std::vector<ColumnDef> TableDef::oldStructureColumns() const
     return out;
 }
 
+std::vector<TagDef> TableDef::oldStructureTags() const
+{
+    std::vector<TagDef> out;
+    for (const auto& t : tags)
+        if (!t.addedByUpgrade)
+            out.push_back(t);
+    return out;
+}
+
 const ColumnDef* TableDef::findColumn(std::string_view name) const
 {
     for (const auto& c : columns)

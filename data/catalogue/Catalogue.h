@@ -48,6 +48,7 @@ struct TagDef {
     std::string expression;
     bool descending = false;
     bool unique = false;
+    bool addedByUpgrade = false;  // missing from older indexes; added at start-up
 };
 
 struct TableDef {
@@ -65,6 +66,8 @@ struct TableDef {
     std::string indexFileName() const;
     // The columns of the structure before the start-up upgrade.
     std::vector<ColumnDef> oldStructureColumns() const;
+    // The tags of the index before the start-up upgrade.
+    std::vector<TagDef> oldStructureTags() const;
     // Case-insensitive column lookup; nullptr when absent.
     const ColumnDef* findColumn(std::string_view name) const;
 };

@@ -50,4 +50,15 @@ inline std::vector<TagDef> tags(std::initializer_list<const char*> names)
     return out;
 }
 
+// The same, followed by tags the start-up upgrade adds to older indexes.
+inline std::vector<TagDef> tags(std::initializer_list<const char*> names, std::initializer_list<const char*> added)
+{
+    std::vector<TagDef> out = tags(names);
+    for (const char* n : added) {
+        out.push_back({n, n});
+        out.back().addedByUpgrade = true;
+    }
+    return out;
+}
+
 } // namespace brindle::data::schema::detail

@@ -95,10 +95,11 @@ void createTableFiles(const QString& folder, const TableDef& t, bool oldStructur
     spellAsCatalogued(folder, t);
 }
 
-void createIndexFiles(const QString& folder, const TableDef& t)
+void createIndexFiles(const QString& folder, const TableDef& t, bool oldStructure)
 {
-    if (!t.tags.empty())
-        cdx::reindexTable(folder, q(t.fileName), tagNames(t.tags));
+    const std::vector<schema::TagDef> tags = oldStructure ? t.oldStructureTags() : t.tags;
+    if (!tags.empty())
+        cdx::reindexTable(folder, q(t.fileName), tagNames(tags));
 }
 
 bool isEmptyDirectory(const QString& path)
@@ -130,7 +131,7 @@ void createCatalogueTable(const QString& folder, const TableDef& table, bool old
     if (!QFileInfo(folder).isDir())
         throw DataError("No such folder: " + std8(folder));
     createTableFiles(folder, table, oldStructure);
-    createIndexFiles(folder, table);
+    createIndexFiles(folder, table, oldStructure);
 }
 
 void createDataFolder(const QString& path, const DataFolderOptions& options)
@@ -177,7 +178,7 @@ void createDataFolder(const QString& path, const DataFolderOptions& options)
         createTableFiles(building, t, oldStructure.count(&t) > 0);
         if (seedCompany && t.sqlName() == "JXCNTRL")
             writeNewShopRow(building);
-        createIndexFiles(building, t);
+        createIndexFiles(building, t, oldStructure.count(&t) > 0);
     }
 
     // rename(2) also replaces an empty directory at the target.
@@ -524,6 +525,26 @@ void rebuildIndexes(const QString& path)
 void rebuildTags(const QString& folder, const QString& tableName, const QStringList& tags)
 {
     cdx::reindexTable(folder, tableName, tags);
+}
+
+QStringList addUpgradeTags(const QString& folder, const TableDef& t)
+{
+    QStringList missing;
+    for (const schema::TagDef& tag : t.tags)
+        if (tag.addedByUpgrade)
+            missing << q(tag.name);
+    if (missing.isEmpty())
+        return {};
+    const QString tableFile = findTableFile(folder, q(t.fileName));
+    if (tableFile.isEmpty())
+        return {};
+    const QString existing = indexops::findIndexFile(tableFile);
+    if (!existing.isEmpty())
+        for (const schema::TagDef& have : indexops::readTags(existing, q(t.fileName)))
+            missing.removeIf([&](const QString& name) { return name.compare(q(have.name), Qt::CaseInsensitive) == 0; });
+    if (!missing.isEmpty())
+        cdx::reindexTable(folder, q(t.fileName), missing);
+    return missing;
 }
 
 } // namespace brindle::data

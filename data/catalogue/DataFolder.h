@@ -92,4 +92,12 @@ void rebuildIndexes(const QString& path);
 // and not unique (the re-index utility's step for one table).
 void rebuildTags(const QString& folder, const QString& table, const QStringList& tags);
 
+// Adds to the catalogued table the tags the start-up upgrade adds
+// (TagDef::addedByUpgrade) that its index lacks, built from the rows with
+// the table opened exclusively; returns the tags added (none when the table
+// is not in the folder or has them all).  DataError when the table cannot be
+// opened exclusively (another lane has it open) or its index cannot be
+// read; the index is then left as it was.
+QStringList addUpgradeTags(const QString& folder, const schema::TableDef& table);
+
 } // namespace brindle::data

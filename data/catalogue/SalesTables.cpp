@@ -71,8 +71,10 @@ std::vector<TableDef> salesTables()
 {
     std::vector<TableDef> t;
 
-    t.push_back({"CshSales.dbf", headerColumns(false), tags({"SLIPCOY", "COYCODE", "SLIPNO"}),
-                 false, "this system (sale screen, tender screens)", kFloatingNote});
+    t.push_back({"CshSales.dbf", headerColumns(false), tags({"SLIPCOY", "COYCODE", "SLIPNO"}, {"LINKCODE"}),
+                 false, "this system (sale screen, tender screens)",
+                 std::string(kFloatingNote) + " The LINKCODE tag is this system's: the held dockets screen finds the "
+                 "held dockets through it instead of reading every docket."});
 
     t.push_back({"SalesDet.dbf", lineColumns(false), tags({"SLIPCOY", "COYCODE"}), false,
                  "this system (sale screen)",

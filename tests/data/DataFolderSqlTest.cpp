@@ -124,6 +124,9 @@ TEST(DataFolderSql, OldStructuresUpgradedBySqlMatchTheCatalogue)
         for (const char* statement : s.statements)
             ASSERT_NO_THROW(db.exec(statement)) << statement;
     }
+    // After the statements the start-up adds the tags older indexes lack.
+    for (const auto& t : schema::catalogue())
+        ASSERT_NO_THROW(addUpgradeTags(f.path(), t)) << t.fileName;
     const auto diffs = checkDataFolder(f.path());
     QString text;
     for (const auto& d : diffs)

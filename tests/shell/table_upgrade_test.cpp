@@ -1,5 +1,6 @@
 #include "shell/TableUpgrade.h"
 
+#include "data/DataError.h"
 #include "data/Table.h"
 #include "data/catalogue/Catalogue.h"
 #include "data/catalogue/DataFolder.h"
@@ -212,6 +213,45 @@ TEST_F(TableUpgradeRun, TableHeldOpenElsewhereShowsItsMessagesAndIsDoneAtTheNext
     EXPECT_TRUE(dialogs.texts().isEmpty());
     for (const char* c : {"NONSTOCK", "PROMPT", "NOLOYALTY", "fdesc", "disptext"})
         EXPECT_TRUE(hasColumn(fixture.path(), "Materials", c)) << c;
+}
+
+// An index made before the held dockets' tag gets it at the start of a lane
+// that finds nobody else using the table; otherwise at a later start, with
+// no message (the screens work without it).
+TEST_F(TableUpgradeRun, TheHeldDocketsTagIsAddedOnceNoOtherLaneHasTheTableOpen)
+{
+    fixture.create({.oldStructure = {"CshSales.dbf"}});
+    const auto hasTag = [&] {
+        data::Table t;
+        t.open(fixture.path(), "CshSales");
+        try {
+            t.setOrder("LINKCODE");
+            return true;
+        } catch (const data::DataError&) {
+            return false;
+        }
+    };
+    {
+        data::Table held;
+        held.open(fixture.path(), "CshSales");
+        held.append();
+        held.field("SLIPCOY").setString("7-1");
+        held.field("LINKCODE").setString("HOLD");
+        held.post();
+        ASSERT_FALSE(hasTag());
+        EXPECT_EQ(upgrade().addUpgradeTags(), QStringList{"CshSales.dbf"}) << "another lane has the table open";
+        EXPECT_FALSE(hasTag());
+    }
+    upgrade().run();
+    EXPECT_TRUE(dialogs.texts().isEmpty()) << dialogs.texts().join("\n").toStdString();
+    ASSERT_TRUE(hasTag());
+    data::Table t;
+    t.open(fixture.path(), "CshSales");
+    t.setOrder("LINKCODE");
+    ASSERT_TRUE(t.seek({"HOLD"}));
+    EXPECT_EQ(t.field("SLIPCOY").asString(), "7-1");
+    EXPECT_TRUE(upgrade().addUpgradeTags().isEmpty()) << "nothing to add, though the table is open";
+    EXPECT_TRUE(data::checkDataFolder(fixture.path()).empty());
 }
 
 TEST_F(TableUpgradeRun, FailedStatementStopsItsPairAndKeepsWhatWasAdded)
