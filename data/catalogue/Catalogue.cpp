@@ -52,22 +52,29 @@ std::string TableDef::indexFileName() const
     return base + (upperExt ? ".CDX" : ".cdx");
 }
 
+namespace {
+
+// The columns or tags a table had before the start-up upgrade.
+template <typename Def>
+std::vector<Def> beforeUpgrade(const std::vector<Def>& all)
+{
+    std::vector<Def> out;
+    for (const Def& d : all)
+        if (!d.addedByUpgrade)
+            out.push_back(d);
+    return out;
+}
+
+} // namespace
+
 std::vector<ColumnDef> TableDef::oldStructureColumns() const
 {
-    std::vector<ColumnDef> out;
-    for (const auto& c : columns)
-        if (!c.addedByUpgrade)
-            out.push_back(c);
-    return out;
+    return beforeUpgrade(columns);
 }
 
 std::vector<TagDef> TableDef::oldStructureTags() const
 {
-    std::vector<TagDef> out;
-    for (const auto& t : tags)
-        if (!t.addedByUpgrade)
-            out.push_back(t);
-    return out;
+    return beforeUpgrade(tags);
 }
 
 const ColumnDef* TableDef::findColumn(std::string_view name) const
