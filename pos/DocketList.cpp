@@ -3,8 +3,6 @@
 #include "data/DataError.h"
 #include "data/Table.h"
 
-#include <algorithm>
-
 namespace brindle::pos {
 
 DocketList::DocketList(const QString& dataFolder, int coyCode, Match match, std::optional<QString> linkCode)
@@ -12,8 +10,7 @@ DocketList::DocketList(const QString& dataFolder, int coyCode, Match match, std:
       table_(std::make_unique<data::Table>())
 {
     table_->open(dataFolder, kDocketHeaderTable);
-    if (!linkCode_)
-        table_->setOrder(QStringLiteral("SLIPNO"));
+    table_->setOrder(QStringLiteral("SLIPNO"));
     coyField_ = table_->fieldIndex(QStringLiteral("COYCODE"));
     linkField_ = table_->fieldIndex(QStringLiteral("LINKCODE"));
     if (coyField_ < 0 || linkField_ < 0)
@@ -27,27 +24,6 @@ int DocketList::fetch(int count)
 {
     data::Table& t = *table_;
     int added = 0;
-    if (linkCode_) {
-        if (!started_) {
-            started_ = true;
-            // In file order, newest row last; a stable sort by number then
-            // keeps equal numbers newest row first.
-            t.forEachEqual(QStringLiteral("LINKCODE"), *linkCode_, [&](const data::Table& row) {
-                if (row.field(coyField_).asInteger() != coyCode_)
-                    return;
-                DocketHeader h = reader_->read(row);
-                if (!match_ || match_(h))
-                    pending_.push_back(std::move(h));
-            });
-            std::reverse(pending_.begin(), pending_.end());
-            std::stable_sort(pending_.begin(), pending_.end(),
-                             [](const DocketHeader& a, const DocketHeader& b) { return a.slipNo > b.slipNo; });
-        }
-        for (; added < count && pendingNext_ < pending_.size(); ++added)
-            rows_.push_back(std::move(pending_[pendingNext_++]));
-        atEnd_ = pendingNext_ == pending_.size();
-        return added;
-    }
     while (added < count && !atEnd_) {
         if (!started_) {
             started_ = true;
@@ -61,6 +37,8 @@ int DocketList::fetch(int count)
         }
         // The cheap tests first: most rows of a long walk fail them.
         if (t.field(coyField_).asInteger() != coyCode_)
+            continue;
+        if (linkCode_ && t.field(linkField_).asString() != *linkCode_)
             continue;
         DocketHeader h = reader_->read(t);
         if (match_ && !match_(h))

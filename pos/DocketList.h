@@ -12,13 +12,8 @@
 // rows the company and the match accept, so the first rows show after
 // reading only as many headers as lie between them and the newest docket:
 // nothing is sorted and the whole table is never read before the first
-// row shows.  A list of one LINKCODE (the held dockets: a few among a year
-// of sales) is read instead through the LINKCODE tag, all of its rows in one
-// look-up, and sorted by number (equal numbers newest row first, as the
-// walk gives them); without that tag (data not yet upgraded or re-indexed)
-// the table's rows are read in file order for it.  The table stays open
-// (shared) while the list lives; rows other lanes add after the list was
-// made show on the next reload.
+// row shows.  The table stays open (shared) while the list lives; rows
+// other lanes add after the list was made show on the next reload.
 //
 // A table that cannot be opened or read throws data::DataError from the
 // constructor or from fetch; rows already fetched stay.
@@ -62,10 +57,6 @@ private:
     std::unique_ptr<data::Table> table_;
     std::unique_ptr<DocketHeaderReader> reader_;
     std::vector<DocketHeader> rows_;
-    // A list of one LINKCODE: its rows, read at the first fetch, newest
-    // first, from which fetch takes the next ones.
-    std::vector<DocketHeader> pending_;
-    size_t pendingNext_ = 0;
     bool started_ = false;
     bool atEnd_ = false;
 };

@@ -6,15 +6,14 @@
 namespace brindle::pos {
 
 HeldDockets::HeldDockets(QString dataFolder, int coyCode)
-    : dataFolder_(std::move(dataFolder)), coyCode_(coyCode), records_(dataFolder_, coyCode),
-      customers_(dataFolder_, coyCode),
+    : dataFolder_(std::move(dataFolder)), coyCode_(coyCode), customers_(dataFolder_, coyCode),
       list_(std::make_unique<DocketList>(dataFolder_, coyCode, nullptr, DocketState::Held))
 {
 }
 
 std::vector<DocketLine> HeldDockets::lines(const DocketHeader& h) const
 {
-    return records_.lines(h.slipNo);
+    return SaleRecords(dataFolder_, coyCode_).lines(h.slipNo);
 }
 
 std::optional<int> HeldDockets::findSlip(const QString& typed)

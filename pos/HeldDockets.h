@@ -42,7 +42,6 @@ public:
 private:
     QString dataFolder_;
     int coyCode_;
-    SaleRecords records_;   // the line table, kept open while the screen is
     CustomerNames customers_;
     std::unique_ptr<DocketList> list_;
 };

@@ -1,8 +1,6 @@
 // The docket review and held dockets rules over the shop of review_fixture.h:
 // which dockets each list holds and in what order, the searches, and the
 // choice handed back.
-#include "data/Table.h"
-#include "data/cdx/CdxTableIndex.h"
 #include "pos/DocketReview.h"
 #include "pos/HeldDockets.h"
 #include "review_fixture.h"
@@ -181,52 +179,6 @@ TEST(HeldDockets, ListsTheCompanysHeldDocketsNewestFirstWithTheirLines)
     EXPECT_EQ(held.findSlip("106"), 1);
     EXPECT_EQ(held.findSlip("112"), std::nullopt) << "another company's held docket";
     EXPECT_EQ(held.findSlip("101"), std::nullopt) << "not held";
-}
-
-// The held list comes from the LINKCODE tag when the index has it and from
-// reading every header when it does not (data not yet upgraded): the same
-// dockets either way, newest number first, equal numbers newest row first,
-// paged alike; released, deleted and other companies' dockets left out.
-TEST(HeldDockets, TheTagAndReadingEveryHeaderGiveTheSameListInTheSameOrder)
-{
-    ReviewShop shop;
-    shop.docket(300, 1.00, "", 0, "06/03/2026", "", DocketState::Held);
-    shop.docket(250, 2.00, "", 0, "06/03/2026", "", DocketState::Held);
-    shop.docket(300, 3.00, "", 0, "06/03/2026", "", DocketState::Held);   // the number again
-    shop.docket(260, 4.00, "", 0, "06/03/2026", "", DocketState::Held);   // released below
-    shop.docket(270, 5.00, "", 0, "06/03/2026", "", DocketState::Held);   // deleted below
-    shop.docket(280, 6.00, "", 0, "06/03/2026", "", DocketState::Held, 2);
-    {
-        data::Table t;
-        t.open(shop.dataDir, kDocketHeaderTable);
-        ASSERT_TRUE(t.locate({"SLIPCOY"}, {"260-1"}));
-        t.edit();
-        t.field("LINKCODE").setString("");
-        t.post();
-        ASSERT_TRUE(t.locate({"SLIPCOY"}, {"270-1"}));
-        t.deleteRecord();
-    }
-    const auto listed = [&] {
-        HeldDockets held(shop.dataDir, 1);
-        EXPECT_EQ(held.list().fetch(2), 2);
-        EXPECT_FALSE(held.list().atEnd());
-        std::vector<std::pair<int, double>> out;
-        held.list().fetchAll();
-        for (const DocketHeader& h : held.list().rows())
-            out.emplace_back(int(h.slipNo), h.netAmt);
-        EXPECT_EQ(held.list().fetch(5), 0);
-        return out;
-    };
-    const std::vector<std::pair<int, double>> expected = {{300, 3.00}, {300, 1.00}, {250, 2.00}, {109, 0}, {106, 8.50}};
-    EXPECT_EQ(listed(), expected) << "through the tag";
-    {
-        data::Table t;
-        t.open(shop.dataDir, kDocketHeaderTable, data::OpenMode::Exclusive);
-        auto* index = dynamic_cast<data::cdx::CdxTableIndex*>(t.index());
-        ASSERT_NE(index, nullptr);
-        ASSERT_TRUE(index->deleteTag("LINKCODE"));
-    }
-    EXPECT_EQ(listed(), expected) << "reading every header";
 }
 
 TEST(HeldDockets, ReleaseHandsBackTheDocketAndTheKeyRefusesOneWithoutATotal)
