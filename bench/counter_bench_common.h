@@ -65,6 +65,9 @@ public:
     bool suspend(brindle::pos::SuspendCheck&, const QString&, bool) override { return false; }
     bool confirm(const QString&, const QString&, const QString&) override { return false; }
     void showChange(double) override {}
+    void showCashOut(double) override {}
+    void showOptions(brindle::pos::OptionButtons&) override {}
+    void showDetails(brindle::pos::DetailsPrompt&) override {}
     QString payOutReason() override { return {}; }
 };
 

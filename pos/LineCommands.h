@@ -71,10 +71,15 @@ public:
     // "Void item F6" on the selected line.
     VoidOutcome voidItem(const std::optional<DocketLine>& line);
     // Voids the line, or the package with its component lines.
-    VoidOutcome ReverseSale(const DocketLine& line);
+    // keepEmptyDocket: a docket the void empties stays open under its
+    // number ("Void docket"); otherwise its header goes and the next docket
+    // starts.
+    VoidOutcome ReverseSale(const DocketLine& line, bool keepEmptyDocket = false);
 
 private:
-    void ReversePackageItems(const std::vector<DocketLine>& components);
+    // The components of a package sold as a refund give their stock back
+    // the refund's way.
+    void ReversePackageItems(const std::vector<DocketLine>& components, bool packageRefund, bool keepEmptyDocket);
     SaleEntry& entry();
 
     CounterSession& s_;

@@ -325,6 +325,7 @@ PostingResult LinePosting::PostEntries(const PostingRequest& r)
     res.lineWritten = true;
     res.line = line;
     res.added = joins != nullptr;
+    res.before = before;
     res.atComboPrice = atCombo;
     res.comboUnits = combo.units;
     res.oldQuantity = before.noItems;
@@ -472,6 +473,93 @@ PostingResult LinePosting::specialLine(const PostingRequest& r)
     return res;
 }
 
+double LinePosting::rewriteLineAmounts(double slipNo, const std::vector<LineAmount>& amounts)
+{
+    const QString slipCoy = docketKey(slipNo, records_.coyCode());
+    Table& t = tables_.get(kDocketLineTable, QStringLiteral("SLIPCOY"));
+    double netDelta = 0;
+    double gstDelta = 0;
+    std::optional<data::DataError> failed;
+    for (const LineAmount& a : amounts) {
+        try {
+            if (!seekLine(t, slipCoy, a.tranCount))
+                continue;   // voided meanwhile
+            t.edit();   // locks the line and reads it as stored now
+            try {
+                const double oldNet = t.field(QStringLiteral("NETPRICE")).asFloat();
+                const double oldGst = t.field(QStringLiteral("GSTAMT")).asFloat();
+                t.field(QStringLiteral("NETPRICE")).setFloat(a.netPrice);
+                t.field(QStringLiteral("GSTAMT")).setFloat(a.gstAmt);
+                t.post();
+                netDelta += a.netPrice - oldNet;
+                gstDelta += a.gstAmt - oldGst;
+            } catch (...) {
+                t.cancel();
+                throw;
+            }
+        } catch (const data::DataError& e) {
+            failed = e;
+            break;
+        }
+    }
+    double net = 0;
+    moveHeader(slipNo, netDelta, gstDelta, &net);
+    if (failed)
+        throw *failed;
+    return net;
+}
+
+double LinePosting::takeBack(const PostingRequest& r, const PostingResult& res)
+{
+    if (res.added)
+        editLine(r.slipNo, res.line.tranCount, [&res](Table& t) { writeDocketLine(t, res.before); });
+    else
+        deleteLine(r.slipNo, res.line.tranCount);
+    moveCounters(r.item, -res.soldDelta);
+    double net = 0;
+    moveHeader(r.slipNo, -res.netDelta, -res.gstDelta, &net);
+    return net;
+}
+
+bool LinePosting::editLine(double slipNo, qint64 tranCount, const std::function<void(Table&)>& change)
+{
+    Table& t = tables_.get(kDocketLineTable, QStringLiteral("SLIPCOY"));
+    if (!seekLine(t, docketKey(slipNo, records_.coyCode()), tranCount))
+        return false;
+    t.edit();
+    try {
+        change(t);
+        t.post();
+    } catch (...) {
+        t.cancel();
+        throw;
+    }
+    return true;
+}
+
+bool LinePosting::deleteLine(double slipNo, qint64 tranCount)
+{
+    Table& t = tables_.get(kDocketLineTable, QStringLiteral("SLIPCOY"));
+    if (!seekLine(t, docketKey(slipNo, records_.coyCode()), tranCount))
+        return false;
+    t.deleteRecord();
+    return true;
+}
+
+DocketLine LinePosting::appendLine(const DocketLine& line)
+{
+    Table& t = tables_.get(kDocketLineTable, QStringLiteral("SLIPCOY"));
+    t.append();
+    try {
+        writeDocketLine(t, line);
+        t.post();
+    } catch (...) {
+        t.cancel();
+        throw;
+    }
+    return readDocketLine(t);
+}
+
 void LinePosting::deleteHeader(double slipNo)
 {
     Table& t = tables_.get(kDocketHeaderTable, QStringLiteral("SLIPCOY"));
@@ -501,11 +589,14 @@ PostingResult LinePosting::voidLine(const PostingRequest& r)
     res.voidedRefund = line.netPrice < 0;
     res.oldQuantity = line.noItems;
     res.oldAmount = line.netPrice;
-    // A void moves the counters back; a package's components move their own.
-    const bool itemRow = !LineCode::standsForNoItem(line.matCode) && line.packItems == 0;
+    // A void moves the counters back: a package's component by the units it
+    // accounts for (PACKITEMS), back the way its package moved them.
+    const bool itemRow = !LineCode::standsForNoItem(line.matCode);
+    const bool component = !line.packId.trimmed().isEmpty();
+    const bool givesBackRefund = component ? r.packageRefund : res.voidedRefund;
     try {
         if (itemRow)
-            res.soldDelta = moveCounters(r.item, res.voidedRefund ? voided : -voided);
+            res.soldDelta = moveCounters(r.item, givesBackRefund ? voided : -voided);
     } catch (const std::exception& e) {
         res.failure = failureText(e);
         try {
@@ -524,7 +615,7 @@ PostingResult LinePosting::voidLine(const PostingRequest& r)
         moveHeader(r.slipNo, res.netDelta, res.gstDelta, &res.headerNetAmt, {},
                    cashLine ? std::optional<double>(0.0) : std::nullopt);
         res.docketEmpty = docketLines(slipCoy).empty();
-        if (res.docketEmpty)
+        if (res.docketEmpty && !r.keepEmptyDocket)
             deleteHeader(r.slipNo);
     } catch (const std::exception& e) {
         res.failure = failureText(e);
