@@ -63,18 +63,31 @@ std::vector<DocketLine> LinePosting::docketLines(const QString& slipCoy)
     Table& t = tables_.get(kDocketLineTable, QStringLiteral("SLIPCOY"));
     if (!t.seek({slipCoy}))
         return out;
-    // Only what the choice of the row reads; the row an entry joins is read
-    // whole when it is locked.
+    // Only what the choice of the row, the set re-pricing and the package
+    // steps read; a row that is changed is read whole when it is locked.
     const int code = t.fieldIndex(QStringLiteral("MATCODE"));
     const int net = t.fieldIndex(QStringLiteral("NETPRICE"));
+    const int gst = t.fieldIndex(QStringLiteral("GSTAMT"));
+    const int units = t.fieldIndex(QStringLiteral("NOITEMS"));
     const int number = t.fieldIndex(QStringLiteral("TRANCOUNT"));
+    const int packId = t.fieldIndex(QStringLiteral("PACKID"));
+    const int packItems = t.fieldIndex(QStringLiteral("PACKITEMS"));
+    const int group = t.fieldIndex(QStringLiteral("prngrp"));
     const int key = t.fieldIndex(QStringLiteral("SLIPCOY"));
     for (; !t.eof() && t.field(key).asString() == slipCoy; t.next()) {
         DocketLine l;
         l.slipCoy = slipCoy;
         l.matCode = t.field(code).asString();
         l.netPrice = t.field(net).asFloat();
+        l.gstAmt = t.field(gst).asFloat();
+        l.noItems = t.field(units).asFloat();
         l.tranCount = number >= 0 ? t.field(number).asInteger() : 0;
+        if (packId >= 0)
+            l.packId = t.field(packId).asString();
+        if (packItems >= 0)
+            l.packItems = t.field(packItems).asFloat();
+        if (group >= 0)
+            l.prnGrp = t.field(group).asString();
         out.push_back(l);
     }
     return out;

@@ -163,9 +163,10 @@ public:
     // the row re-read under its lock; nothing for a non-stock item.
     // DataError when the row is gone or cannot be written.
     double moveCounters(const StockItem& item, double soldDelta);
-    // The docket's lines in the order written, with their code, amount and
-    // number only.
+    // The docket's lines in the order written, with their code, amounts,
+    // quantity, number, package marks and print group only.
     std::vector<DocketLine> docketLines(const QString& slipCoy);
+    std::vector<DocketLine> docketLines(double slipNo) { return docketLines(docketKey(slipNo, records_.coyCode())); }
     // One locked step on a docket line: found by its TRANCOUNT, locked and
     // read again, changed and posted.  False when the line is gone;
     // DataError when it cannot be written (left as it was).

@@ -172,7 +172,7 @@ bool OptionButtons::PostEntries(const stock::SubRow& row, const std::optional<St
     // none (the package's line, or the option posted before).
     if (look.printGroupStep && !row.prnGrp.isEmpty()) {
         try {
-            const std::vector<DocketLine> docket = s_.records().lines(slipNo);
+            const std::vector<DocketLine> docket = posting.docketLines(slipNo);
             if (!docket.empty() && docket.back().prnGrp.isEmpty()) {
                 const QString group = row.prnGrp;
                 posting.editLine(slipNo, docket.back().tranCount,

@@ -28,7 +28,7 @@ std::vector<DocketLine> PackageSale::FindAllPackageItems(const QString& packageC
 {
     std::vector<DocketLine> out;
     const QString code = packageCode.toUpper();
-    for (const DocketLine& l : s_.records().lines(s_.dCurrSlipNo))
+    for (const DocketLine& l : posting_.docketLines(s_.dCurrSlipNo))
         if (l.packId.trimmed() == code)
             out.push_back(l);
     return out;
@@ -98,7 +98,7 @@ bool PackageSale::ChangePackageDetails(const StockItem& package, double packages
             moved.push_back({item, sold});
         }
         // New on the docket unless lines of this package are there already.
-        const std::vector<DocketLine> docket = s_.records().lines(s_.dCurrSlipNo);
+        const std::vector<DocketLine> docket = posting_.docketLines(s_.dCurrSlipNo);
         const QString packId = code.toUpper();
         bool onDocket = false;
         for (const DocketLine& l : docket)

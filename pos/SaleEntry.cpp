@@ -356,7 +356,7 @@ double SaleEntry::FindBucketItems()
 {
     double units = 0;
     std::map<QString, int> setOf;
-    for (const DocketLine& l : s_.records().lines(s_.dCurrSlipNo)) {
+    for (const DocketLine& l : posting_.docketLines(s_.dCurrSlipNo)) {
         auto it = setOf.find(l.matCode);
         if (it == setOf.end()) {
             const std::optional<PriceTableRow> row = lookup_.priceTable(l.matCode);
@@ -420,7 +420,7 @@ bool SaleEntry::UpdateBucketItems(double existing, int remainder, const QString&
     std::vector<LineAmount> changes;
     std::map<QString, int> setOf;
     double running = 0;
-    for (const DocketLine& l : s_.records().lines(s_.dCurrSlipNo)) {
+    for (const DocketLine& l : posting_.docketLines(s_.dCurrSlipNo)) {
         auto it = setOf.find(l.matCode);
         if (it == setOf.end()) {
             const std::optional<PriceTableRow> row = lookup_.priceTable(l.matCode);
