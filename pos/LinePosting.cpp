@@ -448,16 +448,7 @@ PostingResult LinePosting::specialLine(const PostingRequest& r)
         break;
     }
     try {
-        Table& t = tables_.get(kDocketLineTable, QStringLiteral("SLIPCOY"));
-        t.append();
-        try {
-            writeDocketLine(t, line);
-            t.post();
-        } catch (...) {
-            t.cancel();
-            throw;
-        }
-        line = readDocketLine(t);
+        line = appendLine(line);
     } catch (const std::exception& e) {
         res.failure = failureText(e);
         return res;
@@ -488,32 +479,27 @@ PostingResult LinePosting::specialLine(const PostingRequest& r)
 
 double LinePosting::rewriteLineAmounts(double slipNo, const std::vector<LineAmount>& amounts)
 {
-    const QString slipCoy = docketKey(slipNo, records_.coyCode());
-    Table& t = tables_.get(kDocketLineTable, QStringLiteral("SLIPCOY"));
     double netDelta = 0;
     double gstDelta = 0;
     std::optional<data::DataError> failed;
     for (const LineAmount& a : amounts) {
+        // Each line locked and read as stored now; one voided meanwhile is
+        // passed over.
+        double oldNet = a.netPrice;
+        double oldGst = a.gstAmt;
         try {
-            if (!seekLine(t, slipCoy, a.tranCount))
-                continue;   // voided meanwhile
-            t.edit();   // locks the line and reads it as stored now
-            try {
-                const double oldNet = t.field(QStringLiteral("NETPRICE")).asFloat();
-                const double oldGst = t.field(QStringLiteral("GSTAMT")).asFloat();
+            editLine(slipNo, a.tranCount, [&](Table& t) {
+                oldNet = t.field(QStringLiteral("NETPRICE")).asFloat();
+                oldGst = t.field(QStringLiteral("GSTAMT")).asFloat();
                 t.field(QStringLiteral("NETPRICE")).setFloat(a.netPrice);
                 t.field(QStringLiteral("GSTAMT")).setFloat(a.gstAmt);
-                t.post();
-                netDelta += a.netPrice - oldNet;
-                gstDelta += a.gstAmt - oldGst;
-            } catch (...) {
-                t.cancel();
-                throw;
-            }
+            });
         } catch (const data::DataError& e) {
             failed = e;
             break;
         }
+        netDelta += a.netPrice - oldNet;
+        gstDelta += a.gstAmt - oldGst;
     }
     double net = 0;
     moveHeader(slipNo, netDelta, gstDelta, &net);

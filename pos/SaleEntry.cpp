@@ -355,14 +355,10 @@ void SaleEntry::CalcRizAvasCharge()
 double SaleEntry::FindBucketItems()
 {
     double units = 0;
-    std::map<QString, int> setOf;
+    std::map<QString, int> known;
     for (const DocketLine& l : posting_.docketLines(s_.dCurrSlipNo)) {
-        auto it = setOf.find(l.matCode);
-        if (it == setOf.end()) {
-            const std::optional<PriceTableRow> row = lookup_.priceTable(l.matCode);
-            it = setOf.emplace(l.matCode, row ? row->setNumber() : 0).first;
-        }
-        if (it->second != 0 && it->second == iBucketId)
+        const int set = setNumberOf(l.matCode, known);
+        if (set != 0 && set == iBucketId)
             units += l.noItems;
     }
     return units;
@@ -418,15 +414,11 @@ bool SaleEntry::UpdateBucketItems(double existing, int remainder, const QString&
                                   double setPrice, bool deleting)
 {
     std::vector<LineAmount> changes;
-    std::map<QString, int> setOf;
+    std::map<QString, int> known;
     double running = 0;
     for (const DocketLine& l : posting_.docketLines(s_.dCurrSlipNo)) {
-        auto it = setOf.find(l.matCode);
-        if (it == setOf.end()) {
-            const std::optional<PriceTableRow> row = lookup_.priceTable(l.matCode);
-            it = setOf.emplace(l.matCode, row ? row->setNumber() : 0).first;
-        }
-        if (it->second == 0 || it->second != iBucketId)
+        const int set = setNumberOf(l.matCode, known);
+        if (set == 0 || set != iBucketId)
             continue;
         running += l.noItems;
         SetLineFacts facts;
@@ -911,15 +903,21 @@ void SaleEntry::takeBackLastPosting()
     ++postings_;
 }
 
-bool SaleEntry::chooseDetails(const QString& code, const QString& desc)
+DetailsPrompt SaleEntry::showDetails(const QString& code, const QString& desc, const QString& action)
 {
     DetailsPrompt d(lookup_, s_.records().dataFolder());
     d.iCoyCode = s_.iCoyCode;
     d.sMatCode = code;
-    d.sAction = DetailAction::Sale;
+    d.sAction = action;
     d.sDesc = desc;
     d.FormActivate();
     s_.seams().prompts.showDetails(d);
+    return d;
+}
+
+bool SaleEntry::chooseDetails(const QString& code, const QString& desc)
+{
+    const DetailsPrompt d = showDetails(code, desc, DetailAction::Sale);
     if (d.dNoSold == 0)
         return false;
     sItemsDesc = d.sItemDesc;
@@ -930,13 +928,17 @@ bool SaleEntry::chooseDetails(const QString& code, const QString& desc)
 
 void SaleEntry::returnDetails(const QString& code, const QString& desc)
 {
-    DetailsPrompt d(lookup_, s_.records().dataFolder());
-    d.iCoyCode = s_.iCoyCode;
-    d.sMatCode = code;
-    d.sAction = DetailAction::Return;
-    d.sDesc = desc;
-    d.FormActivate();
-    s_.seams().prompts.showDetails(d);
+    showDetails(code, desc, DetailAction::Return);
+}
+
+int SaleEntry::setNumberOf(const QString& code, std::map<QString, int>& known)
+{
+    auto it = known.find(code);
+    if (it == known.end()) {
+        const std::optional<PriceTableRow> row = lookup_.priceTable(code);
+        it = known.emplace(code, row ? row->setNumber() : 0).first;
+    }
+    return it->second;
 }
 
 } // namespace brindle::pos

@@ -39,6 +39,7 @@
 
 #include <QString>
 
+#include <map>
 #include <memory>
 #include <optional>
 
@@ -49,6 +50,7 @@ class Timer;
 namespace brindle::pos {
 
 class CounterSession;
+class DetailsPrompt;
 
 namespace EntryText {
 inline const QString NotFound = QStringLiteral("Stock item not found!");
@@ -241,6 +243,11 @@ private:
 
     // Takes back the last keyed posting (a package declined).
     void takeBackLastPosting();
+    // The detail-items dialog for the code, shown; its results.
+    DetailsPrompt showDetails(const QString& code, const QString& desc, const QString& action);
+    // The set number of a code's price-table row (0: none), looked up once
+    // a walk.
+    int setNumberOf(const QString& code, std::map<QString, int>& known);
     // The detail-items dialog of a sale; false when no piece was chosen.
     bool chooseDetails(const QString& code, const QString& desc);
     // The detail-items dialog handing pieces back after a void or refund.
