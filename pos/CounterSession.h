@@ -33,8 +33,12 @@
 //   function keys, numeric pad, auto and manual     an entry object owned by
 //   entry modes (SwitchMode, ChangeControls)        the session; key events
 //                                                    arrive through it
-//   item lookup and the price rules, packages,      ItemLookup.h and
-//   combos, options, detail items                   PriceRules.h, called by
+//   item lookup and the price rules, packages,      ItemLookup.h,
+//   combos, options, detail items                   PriceRules.h,
+//                                                    SetPricing.h,
+//                                                    PackageSale.h,
+//                                                    OptionButtons.h and
+//                                                    DetailItems.h, called by
 //                                                    the entry (SaleEntry.h,
 //                                                    entry()); the stock
 //                                                    screens through

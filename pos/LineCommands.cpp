@@ -45,7 +45,9 @@ SaleEntry& LineCommands::entry()
 bool LineCommands::discountPasses()
 {
     SaleEntry& e = entry();
-    if (!e.item)
+    // A price-break item is charged at its break price whatever is typed:
+    // the price it shows is the rule's, not a discount.
+    if (!e.item || e.bPriceBreaks)
         return true;
     const double typed = Money::dollars(Money::centsFromText(e.unitPriceText));
     if (const std::optional<QString> refusal = discountRefusal(e.item->matPrice - typed, s_.dDiscLimit, e.dStkDiscLimit)) {

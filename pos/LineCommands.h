@@ -11,7 +11,8 @@
 // The discount limit of a sale (discountRefusal) is the one rule the
 // accept key, the F4 key and the line discount share: the cashier's limit
 // when it is not 0, else the item's, else none; a discount equal to the
-// limit passes.
+// limit passes.  A price-break entry is not checked: its charge is the
+// break price, whatever the price field shows.
 //
 // Messages and beeps go through platform::dialogs(); table failures are
 // shown and leave the docket as it was.

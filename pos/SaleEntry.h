@@ -26,6 +26,16 @@
 // Text in the quantity or price field that is not a number is refused
 // with a message and leaves the charge as it was.
 //
+// Price breaks and multi-item sets are priced by their tables
+// (pos/SetPricing.h): a break item waits in manual mode for "Accept"; a set
+// entry re-prices the set's lines already on the docket, and so do a line
+// joining a set line and the void of a set line.  A package is confirmed
+// after its own line is posted (pos/PackageSale.h; the option buttons of
+// pos/OptionButtons.h on a lane that sells packages with options), and a
+// package that is declined is taken back.  In detail mode an item's pieces
+// are chosen before it is priced, and handed back after a void or refund
+// (pos/DetailItems.h).
+//
 // A negative quantity outside refund mode makes a line of a negative amount
 // with its own negative GST.  It gives money back as a refund does, so it
 // is accepted only by hand, after the refund key's access check, and writes

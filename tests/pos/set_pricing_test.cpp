@@ -2,6 +2,7 @@
 // of a set entry and every row of the re-pricing table, then the same rules
 // through the counter on the fixture shop (BREAK, SETA and SETB).
 #include "fixture_shop.h"
+#include "pos/LineCommands.h"
 #include "pos/SaleEntry.h"
 #include "pos/SetPricing.h"
 
@@ -240,6 +241,23 @@ TEST(PriceBreaks, TheCounterChargesTheBreakPriceByQuantity)
     EXPECT_DOUBLE_EQ(counter->lines()[0].netPrice, 11.40);
     EXPECT_DOUBLE_EQ(counter->lines()[0].noItems, 3);
     EXPECT_FALSE(e.bPriceBreaks);
+}
+
+// The break price is the rule's, not a discount the cashier gives: a
+// cashier with a small discount limit still sells at it.
+TEST(PriceBreaks, TheBreakPriceIsNoCashiersDiscount)
+{
+    FixtureShop shop;
+    auto counter = shop.openCounter();
+    counter->dDiscLimit = 0.10;
+    SaleEntry& e = counter->entry();
+    e.MatCodeEditChange("BREAK");
+    e.setNoUnitsText("12");
+    shop.dialogs.clearRecord();
+    ASSERT_TRUE(LineCommands(*counter).SaveBtnClick());
+    EXPECT_TRUE(shop.dialogs.texts().isEmpty());
+    ASSERT_EQ(counter->lines().size(), 1u);
+    EXPECT_DOUBLE_EQ(counter->lines()[0].netPrice, 42.00);
 }
 
 } // namespace set_pricing_test
