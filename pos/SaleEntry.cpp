@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <utility>
 
 namespace brindle::pos {
 
@@ -393,7 +394,14 @@ void SaleEntry::CalcBucketCharge(double total, double newUnits, const QString& c
     if (code.isEmpty() || total == 0 || iBucketUnits < 1)
         return;
     const SetSplit split = splitSetEntry(total, newUnits, iBucketUnits);
-    if (setRepricingDue(iBucketId, bEditing, deleting || bDeleting, split, newUnits, iBucketUnits)) {
+    const bool due = setRepricingDue(iBucketId, bEditing, deleting || bDeleting, split, newUnits, iBucketUnits);
+    if (newUnits != 0) {
+        // The set's lines follow the entry once it is posted: an entry the
+        // cashier changes or clears leaves them as they are.
+        pendingSetReprice_.reset();
+        if (due)
+            pendingSetReprice_ = PendingSetReprice{split.existing, split.remainder, code, p, dBucketPrice};
+    } else if (due) {
         try {
             UpdateBucketItems(split.existing, split.remainder, code, p, dBucketPrice, deleting || bDeleting);
         } catch (const data::DataError& e) {
@@ -411,14 +419,14 @@ void SaleEntry::CalcBucketCharge(double total, double newUnits, const QString& c
 }
 
 bool SaleEntry::UpdateBucketItems(double existing, int remainder, const QString& code, double normalPrice,
-                                  double setPrice, bool deleting)
+                                  double setPrice, bool deleting, qint64 postedLine)
 {
     std::vector<LineAmount> changes;
     std::map<QString, int> known;
     double running = 0;
     for (const DocketLine& l : posting_.docketLines(s_.dCurrSlipNo)) {
         const int set = setNumberOf(l.matCode, known);
-        if (set == 0 || set != iBucketId)
+        if (set == 0 || set != iBucketId || (postedLine != 0 && l.tranCount == postedLine))
             continue;
         running += l.noItems;
         SetLineFacts facts;
@@ -697,6 +705,8 @@ void SaleEntry::afterPosting(const PostingRequest& r, const PostingResult& resul
 
 void SaleEntry::repriceSetAfter(const PostingRequest& r, const PostingResult& result)
 {
+    // What the entry's charge called for, used once.
+    const std::optional<PendingSetReprice> pending = std::exchange(pendingSetReprice_, std::nullopt);
     try {
         if (r.mode == PostingMode::Void) {
             // A set line removed: the rest of its set at the removed item's
@@ -706,6 +716,11 @@ void SaleEntry::repriceSetAfter(const PostingRequest& r, const PostingResult& re
                 return;
             if (!FindBucketStatus(code).isEmpty() && iBucketId != 0)
                 CalcBucketCharge(FindBucketItems(), 0, code, GetRRPfromBucket(code), true);
+        } else if (!result.added && pending && bBucketPrice && r.special == SpecialLine::None) {
+            // A new set line: the lines before it priced as its charge was
+            // worked out, the new line itself left as charged.
+            const PendingSetReprice& p = *pending;
+            UpdateBucketItems(p.existing, p.remainder, p.code, p.normalPrice, p.setPrice, false, result.line.tranCount);
         } else if (result.added && bBucketPrice && r.special == SpecialLine::None) {
             // An entry joined a set line: the set's lines priced as a whole.
             const double units = iBucketId != 0 ? FindBucketItems() : result.line.noItems;
@@ -825,6 +840,7 @@ void SaleEntry::InitFields()
     bIsCombo = false;
     breaks = {};
     dJCRRP = 0;
+    pendingSetReprice_.reset();
     pendingFullSale_ = pendingActTot_ = 0;
     panel.codeEnabled = true;
     panel.stockListEnabled = true;

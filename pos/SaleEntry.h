@@ -216,10 +216,10 @@ public:
     // set's docket lines; deleting: a set line was just removed.
     void CalcBucketCharge(double totalUnits, double newUnits, const QString& code, double unitPrice,
                           bool deleting = false);
-    // Re-prices the set's docket lines and moves the header by what they
-    // changed; true when a line was re-priced.
+    // Re-prices the set's docket lines (all but postedLine, when given) and
+    // moves the header by what they changed; true when a line was re-priced.
     bool UpdateBucketItems(double existing, int remainder, const QString& code, double normalPrice,
-                           double setPrice, bool deleting);
+                           double setPrice, bool deleting, qint64 postedLine = 0);
     // The set values of the item with that code, from its price-table row;
     // its code when it is a set member, else empty (the set number stays).
     QString FindBucketStatus(const QString& code);
@@ -267,6 +267,16 @@ private:
     ItemLookup lookup_;
     LinePosting posting_;
     PackageSale packages_;
+    // The re-pricing a set entry's charge called for, done when the entry
+    // is posted.
+    struct PendingSetReprice {
+        double existing = 0;
+        int remainder = 0;
+        QString code;
+        double normalPrice = 0;
+        double setPrice = 0;
+    };
+    std::optional<PendingSetReprice> pendingSetReprice_;
     PostingRequest lastRequest_;   // the last keyed posting, for a take-back
     PostingResult lastResult_;
     PriceDecision price_;

@@ -20,6 +20,10 @@
 // them.
 //
 // Choices:
+//  - The lines already on the docket are re-priced for a new set entry when
+//    the entry is posted (as its charge was worked out), not while the
+//    cashier is still typing it, so an entry that is cleared leaves them
+//    as they were.
 //  - A set row whose set size is below 1 is no set: the item sells at its
 //    normal price (the remainder "units mod set size" has no meaning).
 //  - The re-pricing table leaves one row open: a line of the entered item

@@ -186,6 +186,29 @@ TEST(MultiItemSet, AMemberJoiningItsLineRepricesTheSet)
     EXPECT_DOUBLE_EQ(c.headerTotal(), 3.00);
 }
 
+// An entry worked out but cleared leaves the set's lines as they were: they
+// follow an entry when it is posted.
+TEST(MultiItemSet, AClearedEntryLeavesTheSetAlone)
+{
+    FixtureShop shop;
+    auto counter = shop.openCounter();
+    SaleEntry& e = counter->entry();
+    e.MatCodeEditChange("SETA");
+    ASSERT_TRUE(e.UpDateEntry());
+    e.MatCodeEditChange("SETB");
+    EXPECT_DOUBLE_EQ(e.dCharge, 1.50);
+    e.CancelSale();
+    ASSERT_EQ(counter->lines().size(), 1u);
+    EXPECT_DOUBLE_EQ(counter->lines()[0].netPrice, 2.00);
+    EXPECT_DOUBLE_EQ(counter->records().header(counter->dCurrSlipNo)->netAmt, 2.00);
+    // Entered again and accepted, the set is priced as a whole.
+    e.MatCodeEditChange("SETB");
+    ASSERT_TRUE(e.UpDateEntry());
+    EXPECT_DOUBLE_EQ(counter->lines()[0].netPrice, 1.50);
+    EXPECT_DOUBLE_EQ(counter->lines()[1].netPrice, 1.50);
+    EXPECT_DOUBLE_EQ(counter->records().header(counter->dCurrSlipNo)->netAmt, 3.00);
+}
+
 TEST(MultiItemSet, OnARefundTheChargeIsNegativeAndWaits)
 {
     FixtureShop shop;
