@@ -99,6 +99,15 @@ TEST(PackageSale, ConfirmedPackageMovesItsComponentsAndWritesTheirLines)
     EXPECT_EQ(lane.shop.inStock("TEA"), 8);
 }
 
+TEST(PackageSale, AComboItemIsNeverConfirmed)
+{
+    PackageLane lane;
+    lane.sell("DEAL");
+    lane.sell("FRIES");
+    EXPECT_EQ(lane.docket(), "Burger meal 1 10.00  0; Fries Combo special 2 4.00  0");
+    EXPECT_TRUE(lane.shop.fakes.documents.packageLists.empty());
+}
+
 TEST(PackageSale, TwoPackagesAtOnceMoveTwiceTheUnits)
 {
     PackageLane lane;
