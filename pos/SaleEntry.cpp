@@ -143,6 +143,7 @@ void SaleEntry::MatCodeEditChange(const QString& text)
     try {
         group = lookup_.group(sGrp);
         table = lookup_.priceTable(s);
+        keepSetNumber(s, table);
     } catch (const data::DataError& e) {
         platform::dialogs().error(QString::fromStdString(e.what()));
     }
@@ -356,9 +357,8 @@ void SaleEntry::CalcRizAvasCharge()
 double SaleEntry::FindBucketItems()
 {
     double units = 0;
-    std::map<QString, int> known;
     for (const DocketLine& l : posting_.docketLines(s_.dCurrSlipNo)) {
-        const int set = setNumberOf(l.matCode, known);
+        const int set = setNumberOf(l.matCode);
         if (set != 0 && set == iBucketId)
             units += l.noItems;
     }
@@ -368,6 +368,7 @@ double SaleEntry::FindBucketItems()
 QString SaleEntry::FindBucketStatus(const QString& code)
 {
     const std::optional<PriceTableRow> row = lookup_.priceTable(code);
+    keepSetNumber(code, row);
     if (row && row->setMember() && row->setUnits() >= 1) {
         setPriceTableValues(row);
         return code;
@@ -422,10 +423,9 @@ bool SaleEntry::UpdateBucketItems(double existing, int remainder, const QString&
                                   double setPrice, bool deleting, qint64 postedLine)
 {
     std::vector<LineAmount> changes;
-    std::map<QString, int> known;
     double running = 0;
     for (const DocketLine& l : posting_.docketLines(s_.dCurrSlipNo)) {
-        const int set = setNumberOf(l.matCode, known);
+        const int set = setNumberOf(l.matCode);
         if (set == 0 || set != iBucketId || (postedLine != 0 && l.tranCount == postedLine))
             continue;
         running += l.noItems;
@@ -552,7 +552,7 @@ PostingRequest SaleEntry::request(PostingMode mode) const
     return r;
 }
 
-EntryCheckInput SaleEntry::checkInput() const
+EntryCheckInput SaleEntry::checkInput()
 {
     EntryCheckInput in;
     in.amountEntry = bCashOut || bPayment;
@@ -562,7 +562,9 @@ EntryCheckInput SaleEntry::checkInput() const
     in.quantityText = noUnitsText;
     in.charge = dCharge;
     try {
-        const std::vector<DocketLine> docket = s_.records().lines(s_.dCurrSlipNo);
+        // Only the current line's code is wanted: the short read of the
+        // docket's lines, not every column of each.
+        const std::vector<DocketLine> docket = posting_.docketLines(s_.dCurrSlipNo);
         if (!docket.empty())
             in.currentLineCode = docket.back().matCode;
     } catch (const data::DataError&) {
@@ -947,14 +949,27 @@ void SaleEntry::returnDetails(const QString& code, const QString& desc)
     showDetails(code, desc, DetailAction::Return);
 }
 
-int SaleEntry::setNumberOf(const QString& code, std::map<QString, int>& known)
+int SaleEntry::setNumberOf(const QString& code)
 {
-    auto it = known.find(code);
-    if (it == known.end()) {
+    if (setNumbersSlip_ != s_.dCurrSlipNo) {
+        setNumbers_.clear();
+        setNumbersSlip_ = s_.dCurrSlipNo;
+    }
+    auto it = setNumbers_.find(code);
+    if (it == setNumbers_.end()) {
         const std::optional<PriceTableRow> row = lookup_.priceTable(code);
-        it = known.emplace(code, row ? row->setNumber() : 0).first;
+        it = setNumbers_.emplace(code, row ? row->setNumber() : 0).first;
     }
     return it->second;
+}
+
+void SaleEntry::keepSetNumber(const QString& code, const std::optional<PriceTableRow>& row)
+{
+    if (setNumbersSlip_ != s_.dCurrSlipNo) {
+        setNumbers_.clear();
+        setNumbersSlip_ = s_.dCurrSlipNo;
+    }
+    setNumbers_[code] = row ? row->setNumber() : 0;
 }
 
 } // namespace brindle::pos

@@ -248,16 +248,19 @@ private:
     PostingRequest request(PostingMode mode) const;
     // A line of a negative quantity posted outside refund mode.
     bool givesMoneyBack(const PostingRequest& r) const;
-    EntryCheckInput checkInput() const;
+    EntryCheckInput checkInput();
     void changed();
 
     // Takes back the last keyed posting (a package declined).
     void takeBackLastPosting();
     // The detail-items dialog for the code, shown; its results.
     DetailsPrompt showDetails(const QString& code, const QString& desc, const QString& action);
-    // The set number of a code's price-table row (0: none), looked up once
-    // a walk.
-    int setNumberOf(const QString& code, std::map<QString, int>& known);
+    // The set number of a code's price-table row (0: none).  The numbers of
+    // the docket's items are read once a docket (a set entry walks the lines
+    // several times); the entered item's own row, read afresh at each
+    // look-up, replaces what was kept for its code.
+    int setNumberOf(const QString& code);
+    void keepSetNumber(const QString& code, const std::optional<PriceTableRow>& row);
     // The detail-items dialog of a sale; false when no piece was chosen.
     bool chooseDetails(const QString& code, const QString& desc);
     // The detail-items dialog handing pieces back after a void or refund.
@@ -277,6 +280,8 @@ private:
         double setPrice = 0;
     };
     std::optional<PendingSetReprice> pendingSetReprice_;
+    std::map<QString, int> setNumbers_;   // setNumberOf's, for setNumbersSlip_
+    double setNumbersSlip_ = -1;
     PostingRequest lastRequest_;   // the last keyed posting, for a take-back
     PostingResult lastResult_;
     PriceDecision price_;
