@@ -234,7 +234,7 @@ PostingResult LinePosting::PostEntries(const PostingRequest& r)
     const QString slipCoy = docketKey(r.slipNo, records_.coyCode());
     std::vector<DocketLine> lines;
     try {
-        lines = docketLines(slipCoy);
+        lines = r.docketLines ? *r.docketLines : docketLines(slipCoy);
     } catch (const data::DataError& e) {
         res.failure = failureText(e);
         return res;

@@ -96,6 +96,9 @@ struct PostingRequest {
     GstRule gstRule;            // the company's GST, for a combo amount
     QDate today;
     QString timeText;           // TIMESTR
+    // The docket's lines (docketLines) when the caller has just read them,
+    // with nothing written since; null to have them read here.
+    const std::vector<DocketLine>* docketLines = nullptr;
 };
 
 struct PostingResult {

@@ -552,7 +552,7 @@ PostingRequest SaleEntry::request(PostingMode mode) const
     return r;
 }
 
-EntryCheckInput SaleEntry::checkInput()
+EntryCheckInput SaleEntry::checkInput(const std::vector<DocketLine>* docket) const
 {
     EntryCheckInput in;
     in.amountEntry = bCashOut || bPayment;
@@ -561,14 +561,8 @@ EntryCheckInput SaleEntry::checkInput()
     in.amountText = cashEditText;
     in.quantityText = noUnitsText;
     in.charge = dCharge;
-    try {
-        // Only the current line's code is wanted: the short read of the
-        // docket's lines, not every column of each.
-        const std::vector<DocketLine> docket = posting_.docketLines(s_.dCurrSlipNo);
-        if (!docket.empty())
-            in.currentLineCode = docket.back().matCode;
-    } catch (const data::DataError&) {
-    }
+    if (docket && !docket->empty())
+        in.currentLineCode = docket->back().matCode;
     return in;
 }
 
@@ -576,9 +570,20 @@ bool SaleEntry::PostEntries(bool)
 {
     const PostingMode mode = bDeleting ? PostingMode::Void : bEditing ? PostingMode::Change : PostingMode::Add;
     checkRefused_ = false;
-    if (mode != PostingMode::Void && !CheckEntries(checkInput())) {
-        checkRefused_ = true;
-        return false;
+    // The docket's lines, read once for the check (its current line's code)
+    // and the posting (the line an entry joins).  A failed read leaves the
+    // posting to read them again and report it.
+    std::optional<std::vector<DocketLine>> docket;
+    if (mode != PostingMode::Void) {
+        try {
+            docket = posting_.docketLines(s_.dCurrSlipNo);
+        } catch (const data::DataError&) {
+            docket.reset();
+        }
+        if (!CheckEntries(checkInput(docket ? &*docket : nullptr))) {
+            checkRefused_ = true;
+            return false;
+        }
     }
     PostingRequest r = request(mode);
     if (mode == PostingMode::Void) {
@@ -632,7 +637,11 @@ bool SaleEntry::PostEntries(bool)
             }
         }
     }
+    // The prompts above write no lines: the lines read for the check stand.
+    if (docket && r.slipNo == s_.dCurrSlipNo)
+        r.docketLines = &*docket;
     const PostingResult result = posting_.PostEntries(r);
+    r.docketLines = nullptr;
     if (!result.ok) {
         platform::dialogs().beep();
         platform::dialogs().showMessage(PostingText::SomethingWrong + QLatin1Char('\n') + result.failure);

@@ -248,7 +248,7 @@ private:
     PostingRequest request(PostingMode mode) const;
     // A line of a negative quantity posted outside refund mode.
     bool givesMoneyBack(const PostingRequest& r) const;
-    EntryCheckInput checkInput();
+    EntryCheckInput checkInput(const std::vector<DocketLine>* docket) const;
     void changed();
 
     // Takes back the last keyed posting (a package declined).
