@@ -140,10 +140,11 @@ void SaleEntry::MatCodeEditChange(const QString& text)
     sGrp = it.stkGroup;
     std::optional<StockGroup> group;
     std::optional<PriceTableRow> table;
+    setNumbers_.clear();
     try {
         group = lookup_.group(sGrp);
         table = lookup_.priceTable(s);
-        keepSetNumber(s, table);
+        freshSetNumbers(s, table);
     } catch (const data::DataError& e) {
         platform::dialogs().error(QString::fromStdString(e.what()));
     }
@@ -368,7 +369,7 @@ double SaleEntry::FindBucketItems()
 QString SaleEntry::FindBucketStatus(const QString& code)
 {
     const std::optional<PriceTableRow> row = lookup_.priceTable(code);
-    keepSetNumber(code, row);
+    freshSetNumbers(code, row);
     if (row && row->setMember() && row->setUnits() >= 1) {
         setPriceTableValues(row);
         return code;
@@ -972,12 +973,10 @@ int SaleEntry::setNumberOf(const QString& code)
     return it->second;
 }
 
-void SaleEntry::keepSetNumber(const QString& code, const std::optional<PriceTableRow>& row)
+void SaleEntry::freshSetNumbers(const QString& code, const std::optional<PriceTableRow>& row)
 {
-    if (setNumbersSlip_ != s_.dCurrSlipNo) {
-        setNumbers_.clear();
-        setNumbersSlip_ = s_.dCurrSlipNo;
-    }
+    setNumbers_.clear();
+    setNumbersSlip_ = s_.dCurrSlipNo;
     setNumbers_[code] = row ? row->setNumber() : 0;
 }
 

@@ -256,11 +256,11 @@ private:
     // The detail-items dialog for the code, shown; its results.
     DetailsPrompt showDetails(const QString& code, const QString& desc, const QString& action);
     // The set number of a code's price-table row (0: none).  The numbers of
-    // the docket's items are read once a docket (a set entry walks the lines
-    // several times); the entered item's own row, read afresh at each
-    // look-up, replaces what was kept for its code.
+    // the docket's items are read once an entry (its charge and its posting
+    // walk the lines several times): each look-up and each void starts
+    // afresh from the row of the item it read.
     int setNumberOf(const QString& code);
-    void keepSetNumber(const QString& code, const std::optional<PriceTableRow>& row);
+    void freshSetNumbers(const QString& code, const std::optional<PriceTableRow>& row);
     // The detail-items dialog of a sale; false when no piece was chosen.
     bool chooseDetails(const QString& code, const QString& desc);
     // The detail-items dialog handing pieces back after a void or refund.
@@ -280,7 +280,7 @@ private:
         double setPrice = 0;
     };
     std::optional<PendingSetReprice> pendingSetReprice_;
-    std::map<QString, int> setNumbers_;   // setNumberOf's, for setNumbersSlip_
+    std::map<QString, int> setNumbers_;   // setNumberOf's, for the entry on setNumbersSlip_
     double setNumbersSlip_ = -1;
     PostingRequest lastRequest_;   // the last keyed posting, for a take-back
     PostingResult lastResult_;

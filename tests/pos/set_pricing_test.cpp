@@ -2,6 +2,7 @@
 // of a set entry and every row of the re-pricing table, then the same rules
 // through the counter on the fixture shop (BREAK, SETA and SETB).
 #include "fixture_shop.h"
+#include "data/Table.h"
 #include "pos/LineCommands.h"
 #include "pos/SaleEntry.h"
 #include "pos/SetPricing.h"
@@ -207,6 +208,33 @@ TEST(MultiItemSet, AClearedEntryLeavesTheSetAlone)
     EXPECT_DOUBLE_EQ(counter->lines()[0].netPrice, 1.50);
     EXPECT_DOUBLE_EQ(counter->lines()[1].netPrice, 1.50);
     EXPECT_DOUBLE_EQ(counter->records().header(counter->dCurrSlipNo)->netAmt, 3.00);
+}
+
+// The set numbers of the docket's items are read again for each entry: a
+// member the back office takes out of the set between two entries no
+// longer counts towards it.
+TEST(MultiItemSet, AMemberTakenOutOfTheSetBetweenEntriesNoLongerCounts)
+{
+    FixtureShop shop;
+    auto counter = shop.openCounter();
+    SaleEntry& e = counter->entry();
+    e.MatCodeEditChange("SETA");
+    ASSERT_TRUE(e.UpDateEntry());
+    {
+        data::Table t;
+        t.open(shop.dataDir, "rizavaspl.DBF");
+        ASSERT_TRUE(t.locate({"PRODCODE"}, {QStringLiteral("SETA")}));
+        t.edit();
+        t.field("MINSTOCK").setFloat(9);
+        t.post();
+    }
+    e.MatCodeEditChange("SETB");
+    EXPECT_DOUBLE_EQ(e.dCharge, 2.00) << "SETB alone is no whole set";
+    ASSERT_TRUE(e.UpDateEntry());
+    ASSERT_EQ(counter->lines().size(), 2u);
+    EXPECT_DOUBLE_EQ(counter->lines()[0].netPrice, 2.00);
+    EXPECT_DOUBLE_EQ(counter->lines()[1].netPrice, 2.00);
+    EXPECT_DOUBLE_EQ(counter->records().header(counter->dCurrSlipNo)->netAmt, 4.00);
 }
 
 TEST(MultiItemSet, OnARefundTheChargeIsNegativeAndWaits)
