@@ -65,22 +65,27 @@ public:
     bool suspend(brindle::pos::SuspendCheck&, const QString&, bool) override { return false; }
     bool confirm(const QString&, const QString&, const QString&) override { return false; }
     void showChange(double) override {}
+    void showCashOut(double) override {}
+    void showOptions(brindle::pos::OptionButtons&) override {}
+    void showDetails(brindle::pos::DetailsPrompt&) override {}
     QString payOutReason() override { return {}; }
 };
 
 class Lane {
 public:
-    explicit Lane(int items)
+    // priceTable: the folder keeps rizavaspl.DBF (price breaks and sets).
+    explicit Lane(int items, bool priceTable = false)
     {
         using namespace brindle;
         programDir = root.path() + "/program";
         dataDir = root.path() + "/data";
         QDir().mkpath(programDir);
         QDir().mkpath(dataDir);
-        // A whole data folder, without the optional price table (no price
-        // breaks in this shop).
+        // A whole data folder, without the optional price table unless asked
+        // (no price breaks or sets in that shop).
         data::DataFolderOptions folder;
-        folder.leaveOut = {QStringLiteral("rizavaspl.DBF")};
+        if (!priceTable)
+            folder.leaveOut = {QStringLiteral("rizavaspl.DBF")};
         folder.newShopRow = false;
         data::createDataFolder(dataDir, folder);
         paths = std::make_unique<platform::Paths>(programDir, dataDir);

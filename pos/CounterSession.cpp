@@ -428,6 +428,27 @@ void CounterSession::UpdateSecLog(const QString& purpose)
     }
 }
 
+void CounterSession::releasePoleDisplay()
+{
+    if (!bLineDispOk)
+        return;
+    LineDisplay& d = seams_.lineDisplay;
+    d.displayTextAt(0, 0, QStringLiteral("Total due: $") + dueText_);
+    d.release();
+}
+
+void CounterSession::claimPoleDisplay()
+{
+    if (!bLineDispOk)
+        return;
+    LineDisplay& d = seams_.lineDisplay;
+    d.open(QStringLiteral("LineDisplay"));
+    d.claim(100);
+    d.setEnabled(true);
+    if (d.checkHealth(1) == 0)
+        d.displayTextAt(0, 0, QStringLiteral("Total due: $") + dueText_);
+}
+
 void CounterSession::startPoleDisplay()
 {
     LineDisplay& d = seams_.lineDisplay;

@@ -33,8 +33,12 @@
 //   function keys, numeric pad, auto and manual     an entry object owned by
 //   entry modes (SwitchMode, ChangeControls)        the session; key events
 //                                                    arrive through it
-//   item lookup and the price rules, packages,      ItemLookup.h and
-//   combos, options, detail items                   PriceRules.h, called by
+//   item lookup and the price rules, packages,      ItemLookup.h,
+//   combos, options, detail items                   PriceRules.h,
+//                                                    SetPricing.h,
+//                                                    PackageSale.h,
+//                                                    OptionButtons.h and
+//                                                    DetailItems.h, called by
 //                                                    the entry (SaleEntry.h,
 //                                                    entry()); the stock
 //                                                    screens through
@@ -263,6 +267,13 @@ public:
     // Makes a stored docket the current one: its number, its lines and its
     // total as the due amount (a negative total also in dTotRefund).
     void showStoredDocket(const DocketHeader& header);
+    // The pole display handed to a dialog that writes to it (the option
+    // buttons, the package list): the total due on its first row, then
+    // released.  claimPoleDisplay takes it back afterwards (opened, claimed,
+    // enabled; the total due again when it reports healthy).  Nothing
+    // without a display in use.
+    void releasePoleDisplay();
+    void claimPoleDisplay();
     // Adds up the lines, shows the due amount and writes a changed total
     // into the header.
     void RefreshDueAmount();

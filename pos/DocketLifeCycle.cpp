@@ -168,20 +168,9 @@ void DocketLifeCycle::CancelSale()
 {
     if (s_.bReviewing)
         return;
-    SaleEntry& e = s_.entry();
-    e.bEditing = false;
-    e.bAdding = true;
-    e.selectedLine.reset();
-    s_.bTaxExempt = false;
-    s_.bRefund = false;
+    s_.entry().CancelSale();
     refundCaption = LifeCycleText::RefundCaption;
     refundLabel.clear();
-    e.bPriceBreaks = false;
-    e.bPrompt = false;
-    e.bPayment = false;
-    e.dCharge = e.dGSTAmt = e.dItemDisc = 0;
-    e.bPerDisc = e.bDollDisc = false;
-    e.InitFields();
     if (s_.onChanged)
         s_.onChanged();
 }
@@ -207,8 +196,6 @@ bool DocketLifeCycle::ClearDocket()
     // whose void is refused stays, and the pass moves on.
     const double slipNo = s_.dCurrSlipNo;
     for (const DocketLine& line : pass) {
-        if (s_.dCurrSlipNo != slipNo)
-            break;   // the last line went and the next docket started
         std::vector<DocketLine> now;
         try {
             now = s_.records().lines(slipNo);
@@ -220,7 +207,7 @@ bool DocketLifeCycle::ClearDocket()
                                      [&](const DocketLine& l) { return l.tranCount == line.tranCount; });
         if (it == now.end())
             continue;
-        if (lines_.ReverseSale(*it) == VoidOutcome::Failed)
+        if (lines_.ReverseSale(*it, true) == VoidOutcome::Failed)
             return false;
     }
     return true;

@@ -17,7 +17,8 @@
 //
 // "Void docket" makes one pass over the docket's lines in their order; a
 // line its void refuses (a package's component) is passed over, so the
-// pass always ends.
+// pass always ends.  The emptied docket stays the current one, open under
+// its number (its header is kept), so no number goes missing.
 #include <QString>
 
 namespace brindle::pos {

@@ -1,5 +1,6 @@
 #include "pos/ItemLookup.h"
 
+#include "data/DataError.h"
 #include "data/Table.h"
 
 namespace brindle::pos {
@@ -16,22 +17,6 @@ ItemLookup::ItemLookup(QString dataFolder, int coyCode)
 {
 }
 
-namespace {
-
-// Columns the start-up upgrade adds read as 0 or empty on older tables.
-double number(const Table& t, const char* name)
-{
-    const int i = t.fieldIndex(QLatin1String(name));
-    return i >= 0 ? t.field(i).asFloat() : 0.0;
-}
-
-QString text(const Table& t, const char* name)
-{
-    const int i = t.fieldIndex(QLatin1String(name));
-    return i >= 0 ? t.field(i).asString() : QString();
-}
-
-} // namespace
 
 // One walk over the keys of a tag that start with key: the company's first
 // row whose key equals it, and (when asked) whether a longer key of the
@@ -151,33 +136,81 @@ QString ItemLookup::stockLineDesc(const QString& stkLine) const
     return {};
 }
 
-// StkItems.dbf has no tag on its item columns: the sub-rows are read in
-// file order.  The table holds sub-rows only (packages, combos, notes,
-// detail pieces), not the item catalogue.
+std::vector<stock::SubRow> ItemLookup::subRowsByKey(const QString& column, const QString& code) const
+{
+    std::vector<stock::SubRow> out;
+    if (code.isEmpty() || !tables_.exists(kItemRowTable))
+        return out;
+    Table* t = nullptr;
+    if (!noSubRowTags_) {
+        try {
+            t = &tables_.get(kItemRowTable, column);
+        } catch (const data::DataError&) {
+            // An index from before the start-up added the tags.
+            noSubRowTags_ = true;
+        }
+    }
+    const bool tagged = t != nullptr;
+    if (!tagged)
+        t = &tables_.get(kItemRowTable);
+    const int key = t->fieldIndex(column);
+    const int coy = t->fieldIndex(QStringLiteral("COYCODE"));
+    if (key < 0 || coy < 0)
+        return out;
+    if (tagged) {
+        if (!t->seek({code}))
+            return out;
+    } else {
+        t->first();
+    }
+    for (; !t->eof(); t->next()) {
+        const QString value = t->field(key).asString();
+        if (value != code) {
+            if (tagged)
+                break;
+            continue;
+        }
+        if (t->field(coy).asInteger() == coyCode_)
+            out.push_back(stock::readSubRow(*t));
+    }
+    // Equal keys of a tag stand in record order: file order either way.
+    return out;
+}
+
+std::vector<stock::SubRow> ItemLookup::subRowsOf(const QString& parentCode, const std::optional<QString>& itemCoy,
+                                                 const std::optional<QString>& edition) const
+{
+    std::vector<stock::SubRow> out;
+    for (stock::SubRow& r : subRowsByKey(QStringLiteral("STKCODE"), parentCode))
+        if ((!itemCoy || r.itemCoy == *itemCoy) && (!edition || r.edition == *edition))
+            out.push_back(std::move(r));
+    return out;
+}
+
+std::optional<StockItem> ItemLookup::componentItem(const QString& itemCode) const
+{
+    if (itemCode.isEmpty())
+        return std::nullopt;
+    if (std::optional<StockItem> byItemCode = byCode(itemCode))
+        return byItemCode;
+    const TagSearch bar = searchTag(QStringLiteral("BARCODE"), itemCode, false);
+    return bar.found ? std::optional<StockItem>(bar.exact) : std::nullopt;
+}
+
 std::optional<QString> ItemLookup::promptNote(const QString& matCode) const
 {
-    if (!tables_.exists(kItemRowTable))
+    const std::vector<stock::SubRow> rows = subRowsOf(matCode, std::nullopt, QStringLiteral("PROMPT"));
+    if (rows.empty())
         return std::nullopt;
-    Table& t = tables_.get(kItemRowTable);
-    if (!t.locate({QStringLiteral("COYCODE"), QStringLiteral("STKCODE"), QStringLiteral("EDITION")},
-                  {coyCode_, matCode, QStringLiteral("PROMPT")}))
-        return std::nullopt;
-    return t.field(QStringLiteral("ITEMDESC")).asString();
+    return rows.front().itemDesc;
 }
 
 std::vector<ComboComponent> ItemLookup::comboRows(const char* column, const QString& code) const
 {
     std::vector<ComboComponent> out;
-    if (code.isEmpty() || !tables_.exists(kItemRowTable))
-        return out;
-    Table& t = tables_.get(kItemRowTable);
-    for (t.first(); !t.eof(); t.next()) {
-        if (t.field(QStringLiteral("COYCODE")).asInteger() != coyCode_
-            || t.field(QLatin1String(column)).asString() != code
-            || t.field(QStringLiteral("ITEMCOY")).asString() != ItemKind::Combo)
-            continue;
-        out.push_back({text(t, "STKCODE"), text(t, "ITEMCODE"), number(t, "ITEMBUY"), number(t, "ITEMSTKD")});
-    }
+    for (const stock::SubRow& r : subRowsByKey(QLatin1String(column), code))
+        if (r.itemCoy == ItemKind::Combo)
+            out.push_back({r.stkCode, r.itemCode, r.itemBuy, r.itemStkd});
     return out;
 }
 

@@ -14,6 +14,12 @@
 // also exactly as typed; then, trimmed and upper-cased, as a bar code.  Only
 // rows of the company count.
 //
+// Sub-rows of an item (StkItems.dbf: package components, combo rows,
+// option buttons, detail pieces, the prompt note) are read through the
+// table's STKCODE and ITEMCODE tags, rows of one key in file order; a data
+// folder whose index lacks the tags (the start-up adds them) is read in
+// file order instead, as before.
+//
 // The tables are opened shared on first use and kept open for the life of
 // the object, as the sale screen keeps its tables open for a shift: an
 // index seek locks and re-reads the index header and reads the row it
@@ -90,6 +96,13 @@ public:
     QString stockLineDesc(const QString& stkLine) const;
     // The combo rows of a deal.
     std::vector<ComboComponent> comboComponents(const QString& dealCode) const;
+    // The company's sub-rows whose STKCODE is the parent's code, in file
+    // order, with the markers ITEMCOY and, unless nullopt, EDITION.
+    std::vector<stock::SubRow> subRowsOf(const QString& parentCode, const std::optional<QString>& itemCoy,
+                                         const std::optional<QString>& edition) const;
+    // The item a package component names: ITEMCODE as the item code, else
+    // as a bar code of the company; nullopt when neither finds one.
+    std::optional<StockItem> componentItem(const QString& itemCode) const;
 
 private:
     struct TagSearch {
@@ -99,10 +112,13 @@ private:
     };
     TagSearch searchTag(const QString& tag, const QString& key, bool askLonger) const;
     std::vector<ComboComponent> comboRows(const char* column, const QString& code) const;
+    // The company's sub-rows whose column (STKCODE or ITEMCODE) holds code.
+    std::vector<stock::SubRow> subRowsByKey(const QString& column, const QString& code) const;
 
     QString dataFolder_;
     int coyCode_;
     mutable KeptTables tables_;
+    mutable bool noSubRowTags_ = false;   // the index lacks the sub-row tags
 };
 
 // The text as the lookup matches it: trimmed and upper-cased.

@@ -45,7 +45,9 @@ SaleEntry& LineCommands::entry()
 bool LineCommands::discountPasses()
 {
     SaleEntry& e = entry();
-    if (!e.item)
+    // A price-break item is charged at its break price whatever is typed:
+    // the price it shows is the rule's, not a discount.
+    if (!e.item || e.bPriceBreaks)
         return true;
     const double typed = Money::dollars(Money::centsFromText(e.unitPriceText));
     if (const std::optional<QString> refusal = discountRefusal(e.item->matPrice - typed, s_.dDiscLimit, e.dStkDiscLimit)) {
@@ -122,6 +124,10 @@ bool LineCommands::ChangeSale(const DocketLine& line)
     e.MatCodeEditChange(line.matCode);
     e.noUnitsText = Money::text(line.noItems);
     e.dCharge = line.cashOut != 0 ? line.cashOut : line.netPrice;
+    if (line.cashOut != 0)
+        e.cashEditText = Money::text(line.cashOut);
+    // A cash-out, pay-out or lay-by line is changed in the amount panel.
+    e.ChangeFields();
     if (s_.onChanged)
         s_.onChanged();
     return true;
@@ -151,7 +157,7 @@ VoidOutcome LineCommands::voidItem(const std::optional<DocketLine>& line)
     return v;
 }
 
-VoidOutcome LineCommands::ReverseSale(const DocketLine& line)
+VoidOutcome LineCommands::ReverseSale(const DocketLine& line, bool keepEmptyDocket)
 {
     SaleEntry& e = entry();
     if (s_.bReviewing) {
@@ -199,26 +205,30 @@ VoidOutcome LineCommands::ReverseSale(const DocketLine& line)
     }
     const bool cashOut = line.matCode == LineCode::CashOut;
     e.selectedLine = line;
-    const bool ok = e.voidSelectedLine();
+    // The package line goes last but one: a docket its void empties keeps
+    // its header while the components are still to go.
+    const bool ok = e.voidSelectedLine(keepEmptyDocket || !components.empty());
     s_.bRefund = false;
     if (!ok) {
         s_.RefreshDueAmount();
         refuseCommand(LineCommandText::StockNotUpdated, 2);
         return VoidOutcome::Failed;
     }
-    ReversePackageItems(components);
+    ReversePackageItems(components, line.netPrice < 0, keepEmptyDocket);
     e.bIsCombo = false;
     if (cashOut)
         e.InitFields();
     return VoidOutcome::Voided;
 }
 
-void LineCommands::ReversePackageItems(const std::vector<DocketLine>& components)
+void LineCommands::ReversePackageItems(const std::vector<DocketLine>& components, bool packageRefund,
+                                       bool keepEmptyDocket)
 {
     SaleEntry& e = entry();
-    for (const DocketLine& c : components) {
-        e.selectedLine = c;
-        if (!e.voidSelectedLine())
+    for (size_t i = 0; i < components.size(); ++i) {
+        e.selectedLine = components[i];
+        const bool last = i + 1 == components.size();
+        if (!e.voidSelectedLine(keepEmptyDocket || !last, packageRefund))
             s_.RefreshDueAmount();
         e.dCharge = e.dGSTAmt = 0;
         e.bPayment = false;

@@ -11,7 +11,8 @@
 // The discount limit of a sale (discountRefusal) is the one rule the
 // accept key, the F4 key and the line discount share: the cashier's limit
 // when it is not 0, else the item's, else none; a discount equal to the
-// limit passes.
+// limit passes.  A price-break entry is not checked: its charge is the
+// break price, whatever the price field shows.
 //
 // Messages and beeps go through platform::dialogs(); table failures are
 // shown and leave the docket as it was.
@@ -71,10 +72,15 @@ public:
     // "Void item F6" on the selected line.
     VoidOutcome voidItem(const std::optional<DocketLine>& line);
     // Voids the line, or the package with its component lines.
-    VoidOutcome ReverseSale(const DocketLine& line);
+    // keepEmptyDocket: a docket the void empties stays open under its
+    // number ("Void docket"); otherwise its header goes and the next docket
+    // starts.
+    VoidOutcome ReverseSale(const DocketLine& line, bool keepEmptyDocket = false);
 
 private:
-    void ReversePackageItems(const std::vector<DocketLine>& components);
+    // The components of a package sold as a refund give their stock back
+    // the refund's way.
+    void ReversePackageItems(const std::vector<DocketLine>& components, bool packageRefund, bool keepEmptyDocket);
     SaleEntry& entry();
 
     CounterSession& s_;

@@ -61,17 +61,30 @@ std::vector<DocketLine> LinePosting::docketLines(const QString& slipCoy)
 {
     std::vector<DocketLine> out;
     Table& t = tables_.get(kDocketLineTable, QStringLiteral("SLIPCOY"));
-    // Only what the choice of the row reads; the row an entry joins is read
-    // whole when it is locked.
+    // Only what the choice of the row, the set re-pricing and the package
+    // steps read; a row that is changed is read whole when it is locked.
     const int code = t.fieldIndex(QStringLiteral("MATCODE"));
     const int net = t.fieldIndex(QStringLiteral("NETPRICE"));
+    const int gst = t.fieldIndex(QStringLiteral("GSTAMT"));
+    const int units = t.fieldIndex(QStringLiteral("NOITEMS"));
     const int number = t.fieldIndex(QStringLiteral("TRANCOUNT"));
+    const int packId = t.fieldIndex(QStringLiteral("PACKID"));
+    const int packItems = t.fieldIndex(QStringLiteral("PACKITEMS"));
+    const int group = t.fieldIndex(QStringLiteral("prngrp"));
     t.forEachEqual(QStringLiteral("SLIPCOY"), slipCoy, [&](const Table& row) {
         DocketLine& l = out.emplace_back();
         l.slipCoy = slipCoy;
         l.matCode = row.field(code).asString();
         l.netPrice = row.field(net).asFloat();
+        l.gstAmt = row.field(gst).asFloat();
+        l.noItems = row.field(units).asFloat();
         l.tranCount = number >= 0 ? row.field(number).asInteger() : 0;
+        if (packId >= 0)
+            l.packId = row.field(packId).asString();
+        if (packItems >= 0)
+            l.packItems = row.field(packItems).asFloat();
+        if (group >= 0)
+            l.prnGrp = row.field(group).asString();
     });
     return out;
 }
@@ -217,7 +230,7 @@ PostingResult LinePosting::PostEntries(const PostingRequest& r)
     const QString slipCoy = docketKey(r.slipNo, records_.coyCode());
     std::vector<DocketLine> lines;
     try {
-        lines = docketLines(slipCoy);
+        lines = r.docketLines ? *r.docketLines : docketLines(slipCoy);
     } catch (const data::DataError& e) {
         res.failure = failureText(e);
         return res;
@@ -321,6 +334,7 @@ PostingResult LinePosting::PostEntries(const PostingRequest& r)
     res.lineWritten = true;
     res.line = line;
     res.added = joins != nullptr;
+    res.before = before;
     res.atComboPrice = atCombo;
     res.comboUnits = combo.units;
     res.oldQuantity = before.noItems;
@@ -430,9 +444,7 @@ PostingResult LinePosting::specialLine(const PostingRequest& r)
         break;
     }
     try {
-        Table& t = tables_.get(kDocketLineTable, QStringLiteral("SLIPCOY"));
-        t.appendRow([&](Table& row) { writeDocketLine(row, line); });
-        line = readDocketLine(t);
+        line = appendLine(line);
     } catch (const std::exception& e) {
         res.failure = failureText(e);
         return res;
@@ -459,6 +471,81 @@ PostingResult LinePosting::specialLine(const PostingRequest& r)
     res.gstDelta = gstDelta;
     res.ok = true;
     return res;
+}
+
+double LinePosting::rewriteLineAmounts(double slipNo, const std::vector<LineAmount>& amounts)
+{
+    double netDelta = 0;
+    double gstDelta = 0;
+    std::optional<data::DataError> failed;
+    for (const LineAmount& a : amounts) {
+        // Each line locked and read as stored now; one voided meanwhile is
+        // passed over.
+        double oldNet = a.netPrice;
+        double oldGst = a.gstAmt;
+        try {
+            editLine(slipNo, a.tranCount, [&](Table& t) {
+                oldNet = t.field(QStringLiteral("NETPRICE")).asFloat();
+                oldGst = t.field(QStringLiteral("GSTAMT")).asFloat();
+                t.field(QStringLiteral("NETPRICE")).setFloat(a.netPrice);
+                t.field(QStringLiteral("GSTAMT")).setFloat(a.gstAmt);
+            });
+        } catch (const data::DataError& e) {
+            failed = e;
+            break;
+        }
+        netDelta += a.netPrice - oldNet;
+        gstDelta += a.gstAmt - oldGst;
+    }
+    double net = 0;
+    moveHeader(slipNo, netDelta, gstDelta, &net);
+    if (failed)
+        throw *failed;
+    return net;
+}
+
+double LinePosting::takeBack(const PostingRequest& r, const PostingResult& res)
+{
+    if (res.added)
+        editLine(r.slipNo, res.line.tranCount, [&res](Table& t) { writeDocketLine(t, res.before); });
+    else
+        deleteLine(r.slipNo, res.line.tranCount);
+    moveCounters(r.item, -res.soldDelta);
+    double net = 0;
+    moveHeader(r.slipNo, -res.netDelta, -res.gstDelta, &net);
+    return net;
+}
+
+bool LinePosting::editLine(double slipNo, qint64 tranCount, const std::function<void(Table&)>& change)
+{
+    Table& t = tables_.get(kDocketLineTable, QStringLiteral("SLIPCOY"));
+    if (!seekLine(t, docketKey(slipNo, records_.coyCode()), tranCount))
+        return false;
+    t.edit();
+    try {
+        change(t);
+        t.post();
+    } catch (...) {
+        t.cancel();
+        throw;
+    }
+    return true;
+}
+
+bool LinePosting::deleteLine(double slipNo, qint64 tranCount)
+{
+    Table& t = tables_.get(kDocketLineTable, QStringLiteral("SLIPCOY"));
+    if (!seekLine(t, docketKey(slipNo, records_.coyCode()), tranCount))
+        return false;
+    t.deleteRecord();
+    return true;
+}
+
+DocketLine LinePosting::appendLine(const DocketLine& line)
+{
+    Table& t = tables_.get(kDocketLineTable, QStringLiteral("SLIPCOY"));
+    t.appendRow([&](Table& row) { writeDocketLine(row, line); });
+    return readDocketLine(t);
 }
 
 void LinePosting::deleteHeader(double slipNo)
@@ -490,11 +577,14 @@ PostingResult LinePosting::voidLine(const PostingRequest& r)
     res.voidedRefund = line.netPrice < 0;
     res.oldQuantity = line.noItems;
     res.oldAmount = line.netPrice;
-    // A void moves the counters back; a package's components move their own.
-    const bool itemRow = !LineCode::standsForNoItem(line.matCode) && line.packItems == 0;
+    // A void moves the counters back: a package's component by the units it
+    // accounts for (PACKITEMS), back the way its package moved them.
+    const bool itemRow = !LineCode::standsForNoItem(line.matCode);
+    const bool component = !line.packId.trimmed().isEmpty();
+    const bool givesBackRefund = component ? r.packageRefund : res.voidedRefund;
     try {
         if (itemRow)
-            res.soldDelta = moveCounters(r.item, res.voidedRefund ? voided : -voided);
+            res.soldDelta = moveCounters(r.item, givesBackRefund ? voided : -voided);
     } catch (const std::exception& e) {
         res.failure = failureText(e);
         try {
@@ -513,7 +603,7 @@ PostingResult LinePosting::voidLine(const PostingRequest& r)
         moveHeader(r.slipNo, res.netDelta, res.gstDelta, &res.headerNetAmt, {},
                    cashLine ? std::optional<double>(0.0) : std::nullopt);
         res.docketEmpty = docketLines(slipCoy).empty();
-        if (res.docketEmpty)
+        if (res.docketEmpty && !r.keepEmptyDocket)
             deleteHeader(r.slipNo);
     } catch (const std::exception& e) {
         res.failure = failureText(e);

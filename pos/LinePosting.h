@@ -35,6 +35,7 @@
 #include <QString>
 #include <QTime>
 
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -90,9 +91,14 @@ struct PostingRequest {
     QString cliCode;            // sCliCode when the docket has a customer (bIsCust)
     qint64 selectedTranCount = 0;  // the selected line (void)
     double oldGst = 0;          // dOldGST (void)
+    bool keepEmptyDocket = false;  // void: a docket left empty keeps its header and number
+    bool packageRefund = false;    // void of a component of a package sold as a refund
     GstRule gstRule;            // the company's GST, for a combo amount
     QDate today;
     QString timeText;           // TIMESTR
+    // The docket's lines (docketLines) when the caller has just read them,
+    // with nothing written since; null to have them read here.
+    const std::vector<DocketLine>* docketLines = nullptr;
 };
 
 struct PostingResult {
@@ -114,6 +120,7 @@ struct PostingResult {
     bool docketEmpty = false;   // a void left the docket without lines: its header is deleted
     bool voidedRefund = false;  // a void of a negative line
     DocketLine line;            // as written (or as it was, for a void)
+    DocketLine before;          // the line an entry joined, as it was
     QString displayText;        // for the pole display
     double displayAmount = 0;
 };
@@ -124,6 +131,13 @@ struct ComboStep {
     qint64 tranCnt = 0;         // iTranCnt: the line a further entry joins
     double price = 0;           // the component's price inside the deal
     double units = 0;           // dComboUnits
+};
+
+// A line's new amounts (set re-pricing).
+struct LineAmount {
+    qint64 tranCount = 0;
+    double netPrice = 0;
+    double gstAmt = 0;
 };
 
 // The line text and the pole display text of a keyed sale line.
@@ -137,6 +151,38 @@ public:
     LinePosting(SaleRecords& records, const ItemLookup& lookup);
 
     PostingResult PostEntries(const PostingRequest& request);
+    // Takes back a keyed posting that succeeded (a package its contents
+    // were declined for): a new line is deleted, a joined line gets its
+    // earlier values back, the counters and the header move back.  Returns
+    // the header's NETAMT after.  DataError when a step fails.
+    double takeBack(const PostingRequest& request, const PostingResult& result);
+    // Rewrites NETPRICE and GSTAMT of docket lines, each under its record
+    // lock, and moves the header's NETAMT and GSTAMT by what the lines
+    // changed; returns the header's NETAMT after.  DataError when a step
+    // fails: the lines rewritten before it stay, and the header has moved
+    // by them.
+    double rewriteLineAmounts(double slipNo, const std::vector<LineAmount>& amounts);
+    // Moves the item's ITEMSOLD by soldDelta and NOITEMS the other way, from
+    // the row re-read under its lock; nothing for a non-stock item.
+    // DataError when the row is gone or cannot be written.
+    double moveCounters(const StockItem& item, double soldDelta);
+    // The docket's lines in the order written, with their code, amounts,
+    // quantity, number, package marks and print group only.
+    std::vector<DocketLine> docketLines(const QString& slipCoy);
+    std::vector<DocketLine> docketLines(double slipNo) { return docketLines(docketKey(slipNo, records_.coyCode())); }
+    // One locked step on a docket line: found by its TRANCOUNT, locked and
+    // read again, changed and posted.  False when the line is gone;
+    // DataError when it cannot be written (left as it was).
+    bool editLine(double slipNo, qint64 tranCount, const std::function<void(data::Table&)>& change);
+    // Deletes a docket line by its TRANCOUNT; false when it is gone.
+    bool deleteLine(double slipNo, qint64 tranCount);
+    // Appends a line of the docket; returns it as stored.
+    DocketLine appendLine(const DocketLine& line);
+    // Moves the docket header's NETAMT and GSTAMT under its record lock (and
+    // sets an empty CLICODE, and CASHOUT when given); the NETAMT after in
+    // netAfter.  DataError when the header is gone or cannot be written.
+    void moveHeader(double slipNo, double netDelta, double gstDelta, double* netAfter, const QString& cliCode = {},
+                    std::optional<double> cashOut = std::nullopt);
 
     // The combo step of an item marked "COMBO" against the docket's lines.
     ComboStep comboStep(const StockItem& item, const std::vector<DocketLine>& lines) const;
@@ -153,13 +199,7 @@ public:
 private:
     PostingResult voidLine(const PostingRequest& r);
     PostingResult specialLine(const PostingRequest& r);
-    // The docket's lines in the order written, with their code, amount and
-    // number only.
-    std::vector<DocketLine> docketLines(const QString& slipCoy);
     void deleteHeader(double slipNo);
-    double moveCounters(const StockItem& item, double soldDelta);
-    void moveHeader(double slipNo, double netDelta, double gstDelta, double* netAfter, const QString& cliCode = {},
-                    std::optional<double> cashOut = std::nullopt);
 
     SaleRecords& records_;
     const ItemLookup& lookup_;

@@ -61,9 +61,11 @@ bool CounterRefunds::RefundCredit()
     // The entry in progress follows the mode.
     if (entry.dCharge != 0 && ((session_.bRefund && entry.dCharge > 0) || (!session_.bRefund && entry.dCharge < 0)))
         entry.dCharge = -entry.dCharge;
-    if (!entry.bCashOut && entry.dCharge > 0)
-        entry.dGSTAmt = session_.CalcGST(entry.dCharge);
     session_.UpdateSecLog(RefundText::Approving);
+    // ChargeChange: the charge's GST and, in automatic entry not changing a
+    // line, the entry accepted at once.
+    if (!entry.bCashOut && entry.dCharge > 0)
+        entry.ChargeChange();
     if (session_.onChanged)
         session_.onChanged();
     return true;
@@ -76,22 +78,20 @@ void CounterRefunds::PayOut()
         entry.bPayment = false;
         entry.bEditing = false;
         entry.InitFields();
-        return;
-    }
-    if (!session_.records().lines(session_.dCurrSlipNo).empty()) {
+    } else if (!session_.records().lines(session_.dCurrSlipNo).empty()) {
         platform::dialogs().beep();
         platform::dialogs().beep();
         platform::dialogs().showMessage(RefundText::PayoutOnly);
-        return;
+    } else if (!session_.bReviewing) {
+        session_.UpdateSecLog(RefundText::MakingPayout);
+        entry.bCashOut = false;
+        entry.bPayment = true;
+        entry.bEditing = true;
+        entry.bOverRide = true;
+        entry.matCodeText = LineCode::Expense;
     }
-    if (session_.bReviewing)
-        return;
-    session_.UpdateSecLog(RefundText::MakingPayout);
-    entry.bCashOut = false;
-    entry.bPayment = true;
-    entry.bEditing = true;
-    entry.bOverRide = true;
-    entry.matCodeText = LineCode::Expense;
+    // In every case the panel follows the entry.
+    entry.ChangeFields();
     if (session_.onChanged)
         session_.onChanged();
 }

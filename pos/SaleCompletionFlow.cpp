@@ -416,7 +416,7 @@ void SaleCompletionFlow::afterStored(const StoredSale& sale, double cashOut, boo
             OpenDrawer();
             drawerOpened = true;
         }
-        session_.seams().prompts.showChange(cashOut);
+        session_.seams().prompts.showCashOut(cashOut);
     }
     if (!drawerOpened && drawerForCash && (tookCash || session_.dCashOut != 0))
         OpenDrawer();

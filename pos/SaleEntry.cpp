@@ -4,18 +4,23 @@
 #include "platform/Clock.h"
 #include "platform/Dialogs.h"
 #include "pos/CounterSession.h"
+#include "pos/DetailItems.h"
 #include "pos/EntryChecks.h"
 #include "pos/Refunds.h"
 #include "pos/seams/CounterPrompts.h"
 #include "pos/seams/LineDisplay.h"
 #include "shell/CashierTables.h"
 
+#include <algorithm>
 #include <cmath>
+#include <map>
+#include <utility>
 
 namespace brindle::pos {
 
 SaleEntry::SaleEntry(CounterSession& session)
-    : s_(session), lookup_(session.records().dataFolder(), session.iCoyCode), posting_(session.records(), lookup_)
+    : s_(session), lookup_(session.records().dataFolder(), session.iCoyCode), posting_(session.records(), lookup_),
+      packages_(session, lookup_, posting_)
 {
 }
 
@@ -48,9 +53,9 @@ void SaleEntry::notFound()
     bValidCode = false;
     labelRed = true;
     codeDescLabel = EntryText::NotFound;
+    bPriceBreaks = bBucketPrice = false;
     setUnitPriceText(QStringLiteral("0.00"));
     dCharge = 0;
-    bPriceBreaks = bBucketPrice = false;
     dBucketPrice = 0;
     iBucketUnits = iBucketId = 0;
     item.reset();
@@ -135,11 +140,22 @@ void SaleEntry::MatCodeEditChange(const QString& text)
     sGrp = it.stkGroup;
     std::optional<StockGroup> group;
     std::optional<PriceTableRow> table;
+    setNumbers_.clear();
     try {
         group = lookup_.group(sGrp);
         table = lookup_.priceTable(s);
+        freshSetNumbers(s, table);
     } catch (const data::DataError& e) {
         platform::dialogs().error(QString::fromStdString(e.what()));
+    }
+    // The pieces of a detail item are chosen before it is priced.
+    if (!bEditing && !bDeleting && s_.settings.bClSh && bHasDetails && !bIsLayby) {
+        if (!chooseDetails(s, it.matDesc)) {
+            CancelSale();
+            setUnitPriceText(QStringLiteral("0.00"));
+            changed();
+            return;
+        }
     }
     price_ = priceItem(it, group, {s_.settings.bStoreSaleOn, s_.settings.dStoreDisc}, platform::appClock().today(),
                        detailsUnitPrice_, bIsLayby);
@@ -154,13 +170,14 @@ void SaleEntry::MatCodeEditChange(const QString& text)
     bAdding = !bOverRide && !bEditing;
 
     // 6. Price table: breaks and sets are priced by their own rules.
-    bPriceBreaks = table && table->priceBreaks();
-    bBucketPrice = table && !table->priceBreaks();
-    dBucketPrice = bBucketPrice ? table->price1 : 0;
-    iBucketUnits = bBucketPrice ? int(table->break1) : 0;
-    iBucketId = bBucketPrice ? int(table->minStock) : 0;
-    if (bPriceBreaks)
+    setPriceTableValues(table);
+    if (bPriceBreaks) {
+        breaks = GetPriceBreaks(*table);
         bOverRide = true;
+        inLookup_ = true;
+        GetJCUnitRate();
+        inLookup_ = false;
+    }
 
     // 8. Unit price; in automatic mode a price above 0 accepts the entry.
     if (it.matPrice == 0 && !bOverRide)
@@ -169,9 +186,11 @@ void SaleEntry::MatCodeEditChange(const QString& text)
     setUnitPriceText(price_.unitPriceText);
     inLookup_ = false;
 
-    // 9. and 10. Charge, unless the entry was accepted meanwhile.
-    if (bValidCode && !bIsLayby && !bBucketPrice && !bPriceBreaks) {
-        if (!it.isPackage() && !it.isCombo())
+    // 9. and 10. Charge, unless the entry was accepted meanwhile: a plain
+    // item (no set) by CalcPrice, a set item, package or combo by the
+    // step for its kind.
+    if (bValidCode && !bIsLayby) {
+        if (!bBucketPrice && it.subGroup.isEmpty())
             CalcPrice();
         else if (s_.bSaleOn)
             CalcCharge();
@@ -215,9 +234,9 @@ void SaleEntry::edUnitPriceChange(const QString& text)
     const std::optional<double> q = entryNumber(noUnitsText);
     if (!q || *q == 0)
         return;
-    if (!bValidCode || bPriceBreaks || bBucketPrice)
+    if (!bValidCode)
         return;
-    CalcCharge();
+    dispatchCharge();
 }
 
 void SaleEntry::NoUnitsEditChange(const QString& text)
@@ -234,15 +253,25 @@ void SaleEntry::NoUnitsEditChange(const QString& text)
     }
     if (*q == 0)
         return;
+    // A break item's unit price follows the quantity, also back from a
+    // quantity that had no break price ("0.00").
+    if (bValidCode && bPriceBreaks) {
+        if (!bEditing) {
+            GetJCUnitRate();
+            CalcRizAvasCharge();
+        }
+        changed();
+        return;
+    }
     const std::optional<double> p = entryNumber(unitPriceText);
     if (!p || *p <= 0) {
         if (s_.bAllowZero)
             dCharge = 0;
         return;
     }
-    if (!bValidCode || bPriceBreaks || bBucketPrice)
+    if (!bValidCode)
         return;
-    CalcCharge();
+    dispatchCharge();
     changed();
 }
 
@@ -257,7 +286,7 @@ void SaleEntry::CalcPrice()
     const std::optional<double> q = entryNumber(noUnitsText);
     if (!q || *q == 0)
         return;
-    CalcCharge();
+    dispatchCharge();
 }
 
 void SaleEntry::DisplayCalcFields()
@@ -266,7 +295,164 @@ void SaleEntry::DisplayCalcFields()
     const std::optional<double> q = entryNumber(noUnitsText);
     if (!p || !q || *p == 0 || *q == 0)
         return;
-    CalcCharge();
+    dispatchCharge();
+}
+
+void SaleEntry::dispatchCharge()
+{
+    if (bPriceBreaks) {
+        CalcRizAvasCharge();
+    } else if (!bBucketPrice) {
+        CalcCharge();
+    } else if (iBucketId != 0 && !bEditing) {
+        const double q = entryNumber(noUnitsText).value_or(0);
+        CalcBucketCharge(FindBucketItems() + q, q, item ? lookupText(matCodeText) : QString(),
+                         entryNumber(unitPriceText).value_or(0));
+    }
+}
+
+void SaleEntry::setPriceTableValues(const std::optional<PriceTableRow>& table)
+{
+    // A set of no set size has no remainder: the item sells at its price.
+    const bool setRow = table && table->setMember() && table->setUnits() >= 1;
+    bPriceBreaks = table && table->priceBreaks();
+    bBucketPrice = setRow;
+    dBucketPrice = setRow ? table->setUnitPrice() : 0;
+    iBucketUnits = setRow ? table->setUnits() : 0;
+    iBucketId = setRow ? table->setNumber() : 0;
+}
+
+void SaleEntry::GetJCUnitRate()
+{
+    const double q = entryNumber(noUnitsText).value_or(0);
+    dJCRRP = pos::GetJCUnitRate(breaks, q, item ? item->matPrice : 0);
+    setUnitPriceText(Money::text(dJCRRP));
+}
+
+void SaleEntry::CalcRizAvasCharge()
+{
+    pendingFullSale_ = pendingActTot_ = 0;
+    const double price = Money::dollars(Money::centsFromText(unitPriceText));
+    if (price > 0) {
+        const double disc = dItemDisc != 0 ? std::max(dItemDisc, 0.0) : dDisc;
+        const double units = entryNumber(noUnitsText).value_or(0);
+        // The break unit price, not the text of the price field: a price
+        // typed over it does not change the charge.
+        double charge = units * dJCRRP;
+        pendingFullSale_ = units * dNormUnit;
+        if (disc != 0) {
+            charge -= charge * disc / 100;
+            pendingActTot_ = charge;
+        }
+        dCharge = charge;
+    } else {
+        // A quantity no break price applies to charges nothing.
+        dCharge = 0;
+    }
+    if (dCharge != 0) {
+        dCharge = s_.bRefund ? -std::fabs(dCharge) : std::fabs(dCharge);
+        ChargeChange();
+    }
+}
+
+double SaleEntry::FindBucketItems()
+{
+    double units = 0;
+    for (const DocketLine& l : posting_.docketLines(s_.dCurrSlipNo)) {
+        const int set = setNumberOf(l.matCode);
+        if (set != 0 && set == iBucketId)
+            units += l.noItems;
+    }
+    return units;
+}
+
+QString SaleEntry::FindBucketStatus(const QString& code)
+{
+    const std::optional<PriceTableRow> row = lookup_.priceTable(code);
+    freshSetNumbers(code, row);
+    if (row && row->setMember() && row->setUnits() >= 1) {
+        setPriceTableValues(row);
+        return code;
+    }
+    bBucketPrice = false;
+    dBucketPrice = 0;
+    iBucketUnits = 0;
+    return {};
+}
+
+double SaleEntry::GetRRPfromBucket(const QString& code)
+{
+    const std::optional<PriceTableRow> row = lookup_.priceTable(code);
+    return row ? row->rrp : 0;
+}
+
+void SaleEntry::CalcBucketCharge(double total, double newUnits, const QString& code, double price, bool deleting)
+{
+    double p = price;
+    if (total == 0) {
+        p = std::max(entryNumber(unitPriceText).value_or(0), 0.0);
+        total = entryNumber(noUnitsText).value_or(0);
+    }
+    if (code.isEmpty() || total == 0 || iBucketUnits < 1)
+        return;
+    const SetSplit split = splitSetEntry(total, newUnits, iBucketUnits);
+    const bool due = setRepricingDue(iBucketId, bEditing, deleting || bDeleting, split, newUnits, iBucketUnits);
+    if (newUnits != 0) {
+        // The set's lines follow the entry once it is posted: an entry the
+        // cashier changes or clears leaves them as they are.
+        pendingSetReprice_.reset();
+        if (due)
+            pendingSetReprice_ = PendingSetReprice{split.existing, split.remainder, code, p, dBucketPrice};
+    } else if (due) {
+        try {
+            UpdateBucketItems(split.existing, split.remainder, code, p, dBucketPrice, deleting || bDeleting);
+        } catch (const data::DataError& e) {
+            platform::dialogs().error(QString::fromStdString(e.what()));
+        }
+    }
+    if (newUnits == 0)
+        return;
+    pendingFullSale_ = pendingActTot_ = 0;
+    dCharge = split.setUnits * dBucketPrice + split.normalUnits * p;
+    if (dCharge != 0) {
+        dCharge = s_.bRefund ? -std::fabs(dCharge) : std::fabs(dCharge);
+        ChargeChange();
+    }
+}
+
+bool SaleEntry::UpdateBucketItems(double existing, int remainder, const QString& code, double normalPrice,
+                                  double setPrice, bool deleting, qint64 postedLine)
+{
+    std::vector<LineAmount> changes;
+    double running = 0;
+    for (const DocketLine& l : posting_.docketLines(s_.dCurrSlipNo)) {
+        const int set = setNumberOf(l.matCode);
+        if (set == 0 || set != iBucketId || (postedLine != 0 && l.tranCount == postedLine))
+            continue;
+        running += l.noItems;
+        SetLineFacts facts;
+        facts.sameItem = l.matCode == code;
+        facts.removing = deleting;
+        facts.remainder = remainder;
+        facts.existing = existing;
+        facts.running = running;
+        facts.setSize = iBucketUnits;
+        double amount = setLineAmount(repricingFormula(facts), l.noItems, remainder, setPrice, normalPrice);
+        // A refund line of the set stays a refund; a line that carried no
+        // GST on its amount (a GST-free or tax-exempt sale) carries none.
+        if (l.netPrice < 0)
+            amount = -std::fabs(amount);
+        const bool noGst = l.gstAmt == 0 && l.netPrice != 0;
+        changes.push_back({l.tranCount, amount, noGst ? 0.0 : s_.CalcGST(amount)});
+    }
+    if (changes.empty())
+        return false;
+    const double net = posting_.rewriteLineAmounts(s_.dCurrSlipNo, changes);
+    s_.setDueText(Money::text(net));
+    if (s_.bLineDispOk)
+        s_.seams().lineDisplay.displayTextAt(0, 0, EntryText::TotalDue + s_.dueText());
+    ++postings_;
+    return true;
 }
 
 void SaleEntry::CalcCharge()
@@ -367,7 +553,7 @@ PostingRequest SaleEntry::request(PostingMode mode) const
     return r;
 }
 
-EntryCheckInput SaleEntry::checkInput() const
+EntryCheckInput SaleEntry::checkInput(const std::vector<DocketLine>* docket) const
 {
     EntryCheckInput in;
     in.amountEntry = bCashOut || bPayment;
@@ -376,12 +562,8 @@ EntryCheckInput SaleEntry::checkInput() const
     in.amountText = cashEditText;
     in.quantityText = noUnitsText;
     in.charge = dCharge;
-    try {
-        const std::vector<DocketLine> docket = s_.records().lines(s_.dCurrSlipNo);
-        if (!docket.empty())
-            in.currentLineCode = docket.back().matCode;
-    } catch (const data::DataError&) {
-    }
+    if (docket && !docket->empty())
+        in.currentLineCode = docket->back().matCode;
     return in;
 }
 
@@ -389,9 +571,20 @@ bool SaleEntry::PostEntries(bool)
 {
     const PostingMode mode = bDeleting ? PostingMode::Void : bEditing ? PostingMode::Change : PostingMode::Add;
     checkRefused_ = false;
-    if (mode != PostingMode::Void && !CheckEntries(checkInput())) {
-        checkRefused_ = true;
-        return false;
+    // The docket's lines, read once for the check (its current line's code)
+    // and the posting (the line an entry joins).  A failed read leaves the
+    // posting to read them again and report it.
+    std::optional<std::vector<DocketLine>> docket;
+    if (mode != PostingMode::Void) {
+        try {
+            docket = posting_.docketLines(s_.dCurrSlipNo);
+        } catch (const data::DataError&) {
+            docket.reset();
+        }
+        if (!CheckEntries(checkInput(docket ? &*docket : nullptr))) {
+            checkRefused_ = true;
+            return false;
+        }
     }
     PostingRequest r = request(mode);
     if (mode == PostingMode::Void) {
@@ -399,9 +592,12 @@ bool SaleEntry::PostEntries(bool)
             return false;
         r.selectedTranCount = selectedLine->tranCount;
         r.oldGst = selectedLine->gstAmt;
+        r.keepEmptyDocket = keepEmptyDocket_;
+        r.packageRefund = packageRefund_;
         if (!LineCode::standsForNoItem(selectedLine->matCode)) {
             try {
-                if (std::optional<StockItem> it = lookup_.byCode(selectedLine->matCode))
+                // A package's component may name its item by bar code.
+                if (std::optional<StockItem> it = lookup_.componentItem(selectedLine->matCode))
                     r.item = *it;
                 else
                     r.item.nonStock = 1;
@@ -442,7 +638,11 @@ bool SaleEntry::PostEntries(bool)
             }
         }
     }
+    // The prompts above write no lines: the lines read for the check stand.
+    if (docket && r.slipNo == s_.dCurrSlipNo)
+        r.docketLines = &*docket;
     const PostingResult result = posting_.PostEntries(r);
+    r.docketLines = nullptr;
     if (!result.ok) {
         platform::dialogs().beep();
         platform::dialogs().showMessage(PostingText::SomethingWrong + QLatin1Char('\n') + result.failure);
@@ -455,6 +655,12 @@ bool SaleEntry::PostEntries(bool)
 void SaleEntry::afterPosting(const PostingRequest& r, const PostingResult& result)
 {
     ++postings_;
+    lastRequest_ = r;
+    lastResult_ = result;
+    // Pieces of a detail item handed back by a void or a refund.
+    if (s_.settings.bClSh && r.special == SpecialLine::None && r.item.hasItems == 1
+        && (r.mode == PostingMode::Void || r.refund))
+        returnDetails(r.mode == PostingMode::Void ? result.line.matCode : r.item.matCode, r.item.matDesc);
     if (r.mode == PostingMode::Add) {
         dFullSale += pendingFullSale_;
         dActTot += pendingActTot_;
@@ -481,7 +687,9 @@ void SaleEntry::afterPosting(const PostingRequest& r, const PostingResult& resul
             d.displayTextAt(0, 0, EntryText::TotalDue + s_.dueText());
             d.displayTextAt(1, 0, QString());
         }
-        s_.CreateNewSalesSlip();
+        // "Void docket" keeps the emptied docket open under its number.
+        if (!r.keepEmptyDocket)
+            s_.CreateNewSalesSlip();
     } else {
         // Refund total: grows by what a refund line changed, shrinks when
         // a refund line is changed or voided.
@@ -502,8 +710,40 @@ void SaleEntry::afterPosting(const PostingRequest& r, const PostingResult& resul
             d.displayTextAt(0, 0, EntryText::TotalDue + s_.dueText());
         }
     }
+    repriceSetAfter(r, result);
     if (s_.bRefund || givesMoneyBack(r))
         s_.UpdateSecLog(shell::SecLogPurpose::Refund);
+}
+
+void SaleEntry::repriceSetAfter(const PostingRequest& r, const PostingResult& result)
+{
+    // What the entry's charge called for, used once.
+    const std::optional<PendingSetReprice> pending = std::exchange(pendingSetReprice_, std::nullopt);
+    try {
+        if (r.mode == PostingMode::Void) {
+            // A set line removed: the rest of its set at the removed item's
+            // RRP where the set is no longer complete.
+            const QString code = result.line.matCode;
+            if (result.docketEmpty || code.isEmpty() || LineCode::standsForNoItem(code))
+                return;
+            if (!FindBucketStatus(code).isEmpty() && iBucketId != 0)
+                CalcBucketCharge(FindBucketItems(), 0, code, GetRRPfromBucket(code), true);
+        } else if (!result.added && pending && bBucketPrice && r.special == SpecialLine::None) {
+            // A new set line: the lines before it priced as its charge was
+            // worked out, the new line itself left as charged.
+            const PendingSetReprice& p = *pending;
+            UpdateBucketItems(p.existing, p.remainder, p.code, p.normalPrice, p.setPrice, false, result.line.tranCount);
+        } else if (result.added && bBucketPrice && r.special == SpecialLine::None) {
+            // An entry joined a set line: the set's lines priced as a whole.
+            const double units = iBucketId != 0 ? FindBucketItems() : result.line.noItems;
+            const bool changing = bEditing;
+            bEditing = false;
+            CalcBucketCharge(units, 0, r.item.matCode, r.item.matPrice);
+            bEditing = changing;
+        }
+    } catch (const data::DataError& e) {
+        platform::dialogs().error(QString::fromStdString(e.what()));
+    }
 }
 
 bool SaleEntry::givesMoneyBack(const PostingRequest& r) const
@@ -522,12 +762,46 @@ void SaleEntry::GetPrompt()
 
 bool SaleEntry::UpDateEntry()
 {
+    const bool special = bCashOut || bPayment || bIsLayby;
+    const std::optional<StockItem> package =
+        !special && bValidCode && item && item->isPackage() ? item : std::nullopt;
+    const bool addingPackage = package && !bEditing;
+    if (addingPackage && package->discontinued()) {
+        platform::dialogs().beep();
+        if (platform::dialogs().ask(PackageText::Discontinued, platform::MessageButtons::YesNo,
+                                    platform::MessageKind::Warning)
+            != platform::Answer::Yes)
+            return false;
+    }
+    const double packageCount = entryNumber(noUnitsText).value_or(0);
+    const bool refund = s_.bRefund;
+    const bool manual = bOverRide;
+    const double changedLineAmount = selectedLine ? selectedLine->netPrice : 0;
     for (;;) {
-        if (PostEntries(true))
-            break;
+        if (PostEntries(true)) {
+            if (!addingPackage)
+                break;
+            // The package's own line is posted: now its contents.
+            const PackageOutcome o = packages_.ConfirmPackageComponents(*package, packageCount, refund, manual);
+            if (o == PackageOutcome::Confirmed)
+                break;
+            takeBackLastPosting();
+            if (o == PackageOutcome::Declined) {
+                if (!bOverRide)
+                    InitFields();
+                changed();
+                return false;
+            }
+        }
         if (checkRefused_ || !bValidCode || platform::dialogs().ask(EntryText::TryAgain, platform::MessageButtons::YesNo)
                                != platform::Answer::Yes)
             return false;
+    }
+    // A package line changed: its components follow its quantity.
+    if (package && bEditing && !packages_.ChangePackageLevels(package->matCode, packageCount, changedLineAmount < 0)) {
+        platform::dialogs().beep();
+        platform::dialogs().beep();
+        platform::dialogs().showMessage(PackageText::LevelsFailed);
     }
     bValidCode = false;
     // The entry is done: a change ends, adding resumes, refund mode ends.
@@ -546,10 +820,13 @@ bool SaleEntry::UpDateEntry()
     return true;
 }
 
-bool SaleEntry::voidSelectedLine()
+bool SaleEntry::voidSelectedLine(bool keepEmptyDocket, bool packageRefund)
 {
     bDeleting = true;
+    keepEmptyDocket_ = keepEmptyDocket;
+    packageRefund_ = packageRefund;
     const bool ok = PostEntries(false);
+    keepEmptyDocket_ = packageRefund_ = false;
     bDeleting = false;
     selectedLine.reset();
     changed();
@@ -570,10 +847,137 @@ void SaleEntry::InitFields()
     labelRed = false;
     unitPriceText = QStringLiteral("00.00");
     noUnitsText = QStringLiteral("1");
+    cashEditText = QStringLiteral("0");
     bCashOut = false;
     bIsCombo = false;
+    breaks = {};
+    dJCRRP = 0;
+    pendingSetReprice_.reset();
     pendingFullSale_ = pendingActTot_ = 0;
+    panel.codeEnabled = true;
+    panel.stockListEnabled = true;
     MatCodeEditChange(QString());
+    ChangeFields();
+}
+
+void SaleEntry::CancelSale()
+{
+    bEditing = false;
+    bAdding = true;
+    selectedLine.reset();
+    s_.bTaxExempt = false;
+    s_.bRefund = false;
+    bPriceBreaks = false;
+    bPrompt = false;
+    bPayment = false;
+    bIsLayby = false;
+    dCharge = dGSTAmt = dItemDisc = 0;
+    bPerDisc = bDollDisc = false;
+    InitFields();
+}
+
+void SaleEntry::ChangeFields()
+{
+    if (bCashOut || bPayment || bIsLayby)
+        SetToCashOut();
+    else
+        SetToSales();
+}
+
+void SaleEntry::SetToCashOut()
+{
+    panel.codeCaption.clear();
+    if (bIsLayby) {
+        panel.amountCaption = EntryText::LaybyAmount;
+    } else {
+        panel.amountCaption = bCashOut ? EntryText::CashOutAmount : EntryText::ExpenseAmount;
+        matCodeText = bCashOut ? LineCode::CashOut : LineCode::Expense;
+    }
+    panel.codeEnabled = false;
+    panel.amountVisible = true;
+    panel.amountFocused = true;
+    panel.stockListEnabled = false;
+    panel.quantityCaption = QStringLiteral(" ");
+    panel.unitPriceVisible = false;
+    panel.quantityVisible = false;
+    codeDescLabel.clear();
+    labelRed = false;
+    panel.stockLinePanelEnabled = false;
+}
+
+void SaleEntry::SetToSales()
+{
+    panel.codeCaption = EntryText::CodeCaption;
+    panel.amountCaption.clear();
+    panel.quantityCaption = EntryText::QuantityCaption;
+    panel.quantityVisible = true;
+    panel.unitPriceVisible = true;
+    panel.amountVisible = false;
+    panel.amountFocused = false;
+    panel.stockLinePanelEnabled = true;
+}
+
+void SaleEntry::takeBackLastPosting()
+{
+    try {
+        const double net = posting_.takeBack(lastRequest_, lastResult_);
+        if (lastRequest_.refund)
+            s_.dTotRefund -= lastResult_.netDelta;
+        s_.setDueText(Money::text(net));
+    } catch (const data::DataError& e) {
+        platform::dialogs().error(QString::fromStdString(e.what()));
+        s_.RefreshDueAmount();
+    }
+    ++postings_;
+}
+
+DetailsPrompt SaleEntry::showDetails(const QString& code, const QString& desc, const QString& action)
+{
+    DetailsPrompt d(lookup_, s_.records().dataFolder());
+    d.iCoyCode = s_.iCoyCode;
+    d.sMatCode = code;
+    d.sAction = action;
+    d.sDesc = desc;
+    d.FormActivate();
+    s_.seams().prompts.showDetails(d);
+    return d;
+}
+
+bool SaleEntry::chooseDetails(const QString& code, const QString& desc)
+{
+    const DetailsPrompt d = showDetails(code, desc, DetailAction::Sale);
+    if (d.dNoSold == 0)
+        return false;
+    sItemsDesc = d.sItemDesc;
+    noUnitsText = Money::text(d.dNoSold);
+    detailsUnitPrice_ = d.dSalesValue / d.dNoSold;
+    return true;
+}
+
+void SaleEntry::returnDetails(const QString& code, const QString& desc)
+{
+    showDetails(code, desc, DetailAction::Return);
+}
+
+int SaleEntry::setNumberOf(const QString& code)
+{
+    if (setNumbersSlip_ != s_.dCurrSlipNo) {
+        setNumbers_.clear();
+        setNumbersSlip_ = s_.dCurrSlipNo;
+    }
+    auto it = setNumbers_.find(code);
+    if (it == setNumbers_.end()) {
+        const std::optional<PriceTableRow> row = lookup_.priceTable(code);
+        it = setNumbers_.emplace(code, row ? row->setNumber() : 0).first;
+    }
+    return it->second;
+}
+
+void SaleEntry::freshSetNumbers(const QString& code, const std::optional<PriceTableRow>& row)
+{
+    setNumbers_.clear();
+    setNumbersSlip_ = s_.dCurrSlipNo;
+    setNumbers_[code] = row ? row->setNumber() : 0;
 }
 
 } // namespace brindle::pos

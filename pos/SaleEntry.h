@@ -26,6 +26,16 @@
 // Text in the quantity or price field that is not a number is refused
 // with a message and leaves the charge as it was.
 //
+// Price breaks and multi-item sets are priced by their tables
+// (pos/SetPricing.h): a break item waits in manual mode for "Accept"; a set
+// entry re-prices the set's lines already on the docket, and so do a line
+// joining a set line and the void of a set line.  A package is confirmed
+// after its own line is posted (pos/PackageSale.h; the option buttons of
+// pos/OptionButtons.h on a lane that sells packages with options), and a
+// package that is declined is taken back.  In detail mode an item's pieces
+// are chosen before it is priced, and handed back after a void or refund
+// (pos/DetailItems.h).
+//
 // A negative quantity outside refund mode makes a line of a negative amount
 // with its own negative GST.  It gives money back as a refund does, so it
 // is accepted only by hand, after the refund key's access check, and writes
@@ -33,10 +43,13 @@
 #include "pos/EntryChecks.h"
 #include "pos/ItemLookup.h"
 #include "pos/LinePosting.h"
+#include "pos/PackageSale.h"
 #include "pos/PriceRules.h"
+#include "pos/SetPricing.h"
 
 #include <QString>
 
+#include <map>
 #include <memory>
 #include <optional>
 
@@ -47,6 +60,7 @@ class Timer;
 namespace brindle::pos {
 
 class CounterSession;
+class DetailsPrompt;
 
 namespace EntryText {
 inline const QString NotFound = QStringLiteral("Stock item not found!");
@@ -61,7 +75,28 @@ inline const QString PromptCaption = QStringLiteral("Please note.......");
 inline const QString QuantityNotNumber = QStringLiteral("The quantity must be a number.");
 inline const QString PriceNotNumber = QStringLiteral("The unit price must be a number.");
 inline const QString TotalDue = QStringLiteral("Total due: $");
+inline const QString CodeCaption = QStringLiteral("Item Code/PLU :");
+inline const QString QuantityCaption = QStringLiteral("Qty. :");
+inline const QString LaybyAmount = QStringLiteral("Lay by payment :");
+inline const QString CashOutAmount = QStringLiteral("Cash out amount :");
+inline const QString ExpenseAmount = QStringLiteral("Expense amount :");
 } // namespace EntryText
+
+// The entry panel's captions and fields as they should be drawn: set for
+// items (SetToSales) or for an amount (SetToCashOut: a cash-out, a pay-out
+// or a lay-by payment).
+struct EntryPanel {
+    QString codeCaption = EntryText::CodeCaption;
+    QString amountCaption;
+    QString quantityCaption = EntryText::QuantityCaption;
+    bool codeEnabled = true;
+    bool amountVisible = false;
+    bool amountFocused = false;       // the amount field has the focus, its text selected
+    bool quantityVisible = true;
+    bool unitPriceVisible = true;     // the unit price field and its caption
+    bool stockListEnabled = true;     // "Stock list  F12"
+    bool stockLinePanelEnabled = true;
+};
 
 class SaleEntry {
 public:
@@ -97,6 +132,8 @@ public:
     bool bPayment = false;
     bool bIsLayby = false;
     bool bPriceBreaks = false;
+    BreakPrices breaks;          // Price1..3, iBreak1..3 of a price-break item
+    double dJCRRP = 0;           // the break unit price in force
     bool bBucketPrice = false;
     double dBucketPrice = 0;
     int iBucketUnits = 0;
@@ -120,6 +157,8 @@ public:
     std::optional<StockItem> item;   // the looked-up item (MatCodeQu)
     std::optional<DocketLine> selectedLine;  // the grid's current line
 
+    EntryPanel panel;
+
     // Handlers.
     void MatCodeEditChange(const QString& text);
     void edUnitPriceChange(const QString& text);
@@ -132,13 +171,24 @@ public:
 
     // "Accept item F4": posts the entry; true when it was.
     bool UpDateEntry();
-    // Voids the selected line; true when it was.
-    bool voidSelectedLine();
+    // Voids the selected line; true when it was.  keepEmptyDocket: the
+    // docket it empties stays open under its number ("Void docket");
+    // packageRefund: the line is a component of a package sold as a
+    // refund, whose stock goes back the refund's way.
+    bool voidSelectedLine(bool keepEmptyDocket = false, bool packageRefund = false);
     // Posts the entry in the mode the flags give; the result of the line
     // step and of what follows.
     bool PostEntries(bool bSale);
     // Empties the entry fields.
     void InitFields();
+    // "Clear fields F5" on the entry: editing ends, refund mode and tax
+    // exemption go off, the entry's flags clear and the fields empty.
+    void CancelSale();
+    // The entry panel for the entry in progress: an amount for a cash-out,
+    // a pay-out or a lay-by payment (SetToCashOut), else items (SetToSales).
+    void ChangeFields();
+    void SetToCashOut();
+    void SetToSales();
     // The lane's default entry mode (manual when AUTODEF is 0).
     void returnToDefaultMode();
     // True while a code waits for Enter or a pause.
@@ -150,31 +200,98 @@ public:
     double pendingFullSale() const { return pendingFullSale_; }
 
     ItemLookup& lookup() { return lookup_; }
+    LinePosting& posting() { return posting_; }
+    PackageSale& packages() { return packages_; }
+
+    // Price breaks and multi-item sets (pos/SetPricing.h has the rules).
+    // GetJCUnitRate: the break unit price for the quantity, written to the
+    // unit price field.
+    void GetJCUnitRate();
+    // The charge of a price-break entry.
+    void CalcRizAvasCharge();
+    // The set's units on the docket: NOITEMS of the lines whose item's
+    // price-table row has the set number iBucketId.
+    double FindBucketItems();
+    // The charge of a set entry (newUnits not 0) and the re-pricing of the
+    // set's docket lines; deleting: a set line was just removed.
+    void CalcBucketCharge(double totalUnits, double newUnits, const QString& code, double unitPrice,
+                          bool deleting = false);
+    // Re-prices the set's docket lines (all but postedLine, when given) and
+    // moves the header by what they changed; true when a line was re-priced.
+    bool UpdateBucketItems(double existing, int remainder, const QString& code, double normalPrice,
+                           double setPrice, bool deleting, qint64 postedLine = 0);
+    // The set values of the item with that code, from its price-table row;
+    // its code when it is a set member, else empty (the set number stays).
+    QString FindBucketStatus(const QString& code);
+    // RRP of the code's price-table row, 0 without one.
+    double GetRRPfromBucket(const QString& code);
+    // ChargeChange: after the charge changed, its GST; in automatic mode,
+    // not editing, a positive charge accepts the entry.
+    void ChargeChange();
 
 private:
     void notFound();
     void CalcCharge();
     void DisplayCalcFields();
     void CalcPrice();
-    void ChargeChange();
+    // The charge by the kind of item: breaks, plain, or a set.
+    void dispatchCharge();
+    // A row of the price table read as the lookup reads it: a set row of
+    // no set size is no set.
+    void setPriceTableValues(const std::optional<PriceTableRow>& row);
     void acceptNow();
     void GetPrompt();
     void afterPosting(const PostingRequest& request, const PostingResult& result);
+    // The set's lines re-priced after a line joined a set line or a set
+    // line was voided.
+    void repriceSetAfter(const PostingRequest& request, const PostingResult& result);
     PostingRequest request(PostingMode mode) const;
     // A line of a negative quantity posted outside refund mode.
     bool givesMoneyBack(const PostingRequest& r) const;
-    EntryCheckInput checkInput() const;
+    EntryCheckInput checkInput(const std::vector<DocketLine>* docket) const;
     void changed();
+
+    // Takes back the last keyed posting (a package declined).
+    void takeBackLastPosting();
+    // The detail-items dialog for the code, shown; its results.
+    DetailsPrompt showDetails(const QString& code, const QString& desc, const QString& action);
+    // The set number of a code's price-table row (0: none).  The numbers of
+    // the docket's items are read once an entry (its charge and its posting
+    // walk the lines several times): each look-up and each void starts
+    // afresh from the row of the item it read.
+    int setNumberOf(const QString& code);
+    void freshSetNumbers(const QString& code, const std::optional<PriceTableRow>& row);
+    // The detail-items dialog of a sale; false when no piece was chosen.
+    bool chooseDetails(const QString& code, const QString& desc);
+    // The detail-items dialog handing pieces back after a void or refund.
+    void returnDetails(const QString& code, const QString& desc);
 
     CounterSession& s_;
     ItemLookup lookup_;
     LinePosting posting_;
+    PackageSale packages_;
+    // The re-pricing a set entry's charge called for, done when the entry
+    // is posted.
+    struct PendingSetReprice {
+        double existing = 0;
+        int remainder = 0;
+        QString code;
+        double normalPrice = 0;
+        double setPrice = 0;
+    };
+    std::optional<PendingSetReprice> pendingSetReprice_;
+    std::map<QString, int> setNumbers_;   // setNumberOf's, for the entry on setNumbersSlip_
+    double setNumbersSlip_ = -1;
+    PostingRequest lastRequest_;   // the last keyed posting, for a take-back
+    PostingResult lastResult_;
     PriceDecision price_;
     std::optional<double> detailsUnitPrice_;
     bool waitForEnd_ = false;
     bool inLookup_ = false;
     int postings_ = 0;
     bool checkRefused_ = false;   // the entry check refused the last posting
+    bool keepEmptyDocket_ = false;
+    bool packageRefund_ = false;
     double pendingFullSale_ = 0;
     double pendingActTot_ = 0;
     std::unique_ptr<platform::Timer> pause_;

@@ -14,10 +14,12 @@
 // exists does nothing.
 //
 // After the pairs, the index tags the catalogue marks as added at start-up
-// (the held dockets' LINKCODE tag of CshSales.dbf) are added to indexes that
-// lack them.  Adding a tag needs the table to itself, so a lane that finds
-// another lane using the table leaves it for a later start; that is logged,
-// not shown (the screens work without the tag, only slower).
+// (the held dockets' LINKCODE tag of CshSales.dbf; the STKCODE and ITEMCODE
+// tags of StkItems.dbf, by which the counter reads an item's sub-rows) are
+// added to indexes that lack them.  Adding a tag needs the table to itself,
+// so a lane that finds another lane using the table leaves it for a later
+// start; that is logged, not shown (the screens work without the tag, only
+// slower).
 //
 // Choices where the behaviour is open:
 //  - A table whose file is not in the folder (an optional table such as

@@ -54,10 +54,12 @@ std::vector<TableDef> stockTables()
             B("ITEMSTKD"), I("SOLD"), C("BARCODE", 50), D("ITEMIN"), D("ITEMOUT"),
             C("PICLOC", 250), up(WideText("fdesc", 250)), up(C("prngrp", 50)),
         },
-        tags({"MATCODECOY"}),
+        tags({"MATCODECOY"}, {"STKCODE", "ITEMCODE"}),
         false,
         "this system (stock subsystem)",
-        "Chosen: floating columns are doubles.",
+        "Chosen: floating columns are doubles.  The STKCODE and ITEMCODE tags are this system's: the counter "
+        "finds an item's packages, combos, options, details and prompt note through them instead of reading "
+        "the whole table.",
     });
 
     t.push_back({

@@ -9,6 +9,10 @@
 #include "platform/TouchKeyboard.h"
 #include "platform/TouchLook.h"
 #include "platform/WindowPlacement.h"
+#include "pos/forms/EntryChoiceForms.h"
+#include "pos/OptionButtons.h"
+
+#include <memory>
 #include "pos/CounterAccess.h"
 #include "pos/Money.h"
 
@@ -361,6 +365,32 @@ void FormCounterPrompts::showChange(double change)
     TChangeForm form(owner_);
     form.setWindowTitle(QString());
     form.Label1->setText(QStringLiteral("Change : ") + Money::text(change));
+    platform::dialogs().runModal(form);
+}
+
+void FormCounterPrompts::showCashOut(double amount)
+{
+    TChangeForm form(owner_);
+    form.setWindowTitle(QString());
+    form.Label1->setText(QStringLiteral("Cash out : ") + Money::text(amount));
+    platform::dialogs().runModal(form);
+}
+
+void FormCounterPrompts::showOptions(OptionButtons& dialog)
+{
+    std::unique_ptr<TPOSQSOptionsForm> form;
+    if (dialog.level == 1)
+        form = std::make_unique<TPOSQSOptionsListForm>(dialog, owner_);
+    else if (dialog.level == 2)
+        form = std::make_unique<TPOSQSSubOptionsForm>(dialog, owner_);
+    else
+        form = std::make_unique<TPOSQSSubOptions3Form>(dialog, owner_);
+    platform::dialogs().runModal(*form);
+}
+
+void FormCounterPrompts::showDetails(DetailsPrompt& dialog)
+{
+    TDetailsPromptForm form(dialog, owner_);
     platform::dialogs().runModal(form);
 }
 

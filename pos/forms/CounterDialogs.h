@@ -125,6 +125,9 @@ public:
     bool suspend(SuspendCheck& rules, const QString& caption, bool cancelVisible) override;
     bool confirm(const QString& question, const QString& yesCaption, const QString& noCaption) override;
     void showChange(double change) override;
+    void showCashOut(double amount) override;
+    void showOptions(OptionButtons& dialog) override;
+    void showDetails(DetailsPrompt& dialog) override;
     QString payOutReason() override;
 
 private:

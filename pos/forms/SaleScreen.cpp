@@ -251,6 +251,11 @@ TJXPOSaleQSForm::TJXPOSaleQSForm(const platform::Paths& paths, int iCoyCode, boo
     addRow(entry, 2, QStringLiteral("Qty :"), NoUnitsEdit);
     addRow(entry, 3, QStringLiteral("Unit price :"), edUnitPrice);
     addRow(entry, 4, QStringLiteral("Cash out amount :"), CashEdit);
+    auto captionOf = [entry](int row) { return qobject_cast<QLabel*>(entry->itemAtPosition(row, 0)->widget()); };
+    MatCodeCaption = captionOf(0);
+    NoUnitsCaption = captionOf(2);
+    UnitPriceCaption = captionOf(3);
+    CashCaption = captionOf(4);
     right->addWidget(Panel2);
 
     AdvSmoothPanel1 = panel(Panel4, "AdvSmoothPanel1");
@@ -350,6 +355,24 @@ void TJXPOSaleQSForm::redraw()
     }
     CodeDescLabel->setText(e.codeDescLabel);
     CodeDescLabel->setStyleSheet(e.labelRed ? QStringLiteral("color: red;") : QString());
+    // The entry panel: for items, or for a cash-out, pay-out or lay-by amount.
+    const EntryPanel& p = e.panel;
+    MatCodeCaption->setText(p.codeCaption);
+    NoUnitsCaption->setText(p.quantityCaption);
+    CashCaption->setText(p.amountCaption);
+    MatCodeEdit->setEnabled(p.codeEnabled && !s.bReviewing);
+    for (QWidget* w : {static_cast<QWidget*>(CashEdit), static_cast<QWidget*>(CashCaption)})
+        w->setVisible(p.amountVisible);
+    NoUnitsEdit->setVisible(p.quantityVisible);
+    for (QWidget* w : {static_cast<QWidget*>(edUnitPrice), static_cast<QWidget*>(UnitPriceCaption)})
+        w->setVisible(p.unitPriceVisible);
+    SmthBtn3->setEnabled(p.stockListEnabled);
+    if (!StkLinePanel->isHidden())
+        StkLinePanel->setEnabled(on && p.stockLinePanelEnabled);
+    if (p.amountFocused && on && !CashEdit->hasFocus()) {
+        CashEdit->setFocus();
+        CashEdit->selectAll();
+    }
     drawEntryKeys();
     // The grid is read again only when the docket may have changed: another
     // docket, another total, or a posting (typing a code changes none).

@@ -115,6 +115,11 @@ public:
     QLineEdit* NoUnitsEdit;
     QLineEdit* edUnitPrice;
     QLineEdit* CashEdit;
+    // The captions of the entry rows, set for items or for an amount.
+    QLabel* MatCodeCaption;
+    QLabel* NoUnitsCaption;
+    QLabel* UnitPriceCaption;
+    QLabel* CashCaption;
     QWidget* AdvSmoothPanel1;
     std::array<QPushButton*, 15> NumBtn{};   // NumBtn0..NumBtn13 and NumBtn15
     // Stock-line buttons.

@@ -313,12 +313,25 @@ TEST(DocketLifeCycle, VoidDocketVoidsEveryLineAndGivesTheStockBack)
     ASSERT_TRUE(lane.sell("SPECIAL", "1"));
     ASSERT_TRUE(lane.sell("SERVICE", "1"));
     EXPECT_EQ(shop.inStock("PLAIN"), 98);
+    const double slip = c.dCurrSlipNo;
     lane.life->voidDocket();
     EXPECT_TRUE(c.lines().empty());
     EXPECT_EQ(shop.inStock("PLAIN"), 100);
     EXPECT_EQ(shop.inStock("SPECIAL"), 50);
     EXPECT_EQ(c.dueText(), "0.00");
     EXPECT_TRUE(shop.purposes().contains("Clearing docket"));
+    // Regression: the void that emptied the docket deleted its header and
+    // took the next number, leaving a gap.  The docket stays open under its
+    // number, and the next sale goes onto it.
+    EXPECT_EQ(c.dCurrSlipNo, slip);
+    ASSERT_TRUE(c.records().header(slip));
+    EXPECT_DOUBLE_EQ(c.records().header(slip)->netAmt, 0);
+    EXPECT_DOUBLE_EQ(c.records().header(slip)->gstAmt, 0);
+    EXPECT_DOUBLE_EQ(c.records().provisionalDocketNumber(), slip + 1);
+    ASSERT_TRUE(lane.sell("PLAIN", "1"));
+    EXPECT_EQ(c.lines().size(), 1u);
+    EXPECT_EQ(c.dCurrSlipNo, slip);
+    EXPECT_DOUBLE_EQ(c.records().header(slip)->netAmt, 2.50);
 }
 
 // A component line that refuses its void is passed over: the pass ends.

@@ -5,6 +5,7 @@
 #include "pos/DocketLifeCycle.h"
 #include "pos/EntryKeys.h"
 #include "pos/LineCommands.h"
+#include "pos/Refunds.h"
 #include "pos/SaleEntry.h"
 #include "review_fixture.h"
 
@@ -39,7 +40,8 @@ struct KeyLane {
 
     // "code:X" the code field, "price:X" the unit price, "pad:K" a pad key,
     // "F3" … a function key, "button" the accept button, "exit" the code
-    // field losing the focus, "enter" Enter in the code field.
+    // field losing the focus, "enter" Enter in the code field, "refund" the
+    // refund key, "payout" the pay-out key.
     void run(const QString& event)
     {
         SaleEntry& e = counter->entry();
@@ -56,6 +58,10 @@ struct KeyLane {
             keys->MatCodeEditExit();
         else if (event == "enter")
             e.codeEntered();
+        else if (event == "refund")
+            CounterRefunds(*counter).RefundCredit();
+        else if (event == "payout")
+            CounterRefunds(*counter).PayOut();
         else if (event.startsWith("F")) {
             static const QStringList names = {"F2", "F3", "F4", "F5", "F6", "F7", "F8", "F9", "F10", "F11", "F12"};
             ASSERT_TRUE(names.contains(event)) << event.toStdString();
@@ -85,6 +91,7 @@ struct Row {
     QString quantity;               // the quantity field afterwards ("" = not checked)
     QStringList messages;
     QString mode;                   // the mode button afterwards
+    QString panel = {};             // "amount caption|code caption" afterwards ("" = not checked)
 };
 
 void twentyDollarItem(KeyLane& l)
@@ -140,6 +147,29 @@ const std::vector<Row>& rows()
         {"review: the F4 button", false, [](KeyLane& l) { l.counter->bReviewing = true; },
          {"code:PLAIN", "button"}, "", "0.00", "PLAIN", "1",
          {"Cannot save a reviewed sale. Click 'Clear review' instead."}, "To auto F3"},
+        {"pay out: the panel asks for the expense amount", true, {}, {"payout"}, "", "0.00", "EXPENSE", "1", {},
+         "To manual F3", "Expense amount :|"},
+        {"pay out pressed again: back to items", true, {}, {"payout", "payout"}, "", "0.00", "", "1", {},
+         "To manual F3", "|Item Code/PLU :"},
+        {"pay out refused on a docket with lines: the panel stays for items", true, {}, {"code:PLAIN", "payout"},
+         "PLAIN 1 2.50", "2.50", "", "1", {"The cash pay out must be the only entry on the docket."},
+         "To manual F3", "|Item Code/PLU :"},
+        {"change of a cash-out line: the cash-out amount panel", false,
+         [](KeyLane& l) {
+             DocketLine cash;
+             cash.coyCode = 1;
+             cash.slipCoy = docketKey(l.counter->dCurrSlipNo, 1);
+             cash.slipNo = int(l.counter->dCurrSlipNo);
+             cash.matCode = LineCode::CashOut;
+             cash.saleDesc = LineText::CashOut;
+             cash.netPrice = cash.cashOut = 20.00;
+             l.counter->records().appendLine(cash);
+         },
+         {"F7"}, "CASH OUT 0 20.00", "0.00", "CASH OUT", "", {}, "To auto F3", "Cash out amount :|"},
+        {"refund key off in automatic entry accepts the entry", false, {},
+         {"code:PLAIN", "refund", "F3", "refund"}, "PLAIN 1 2.50", "2.50", "", "1", {}, "To manual F3"},
+        {"refund key on leaves the entry for the cashier", true, {}, {"F3", "code:PLAIN", "refund"}, "", "0.00",
+         "PLAIN", "1", {}, "To auto F3"},
     };
     return r;
 }
@@ -165,6 +195,13 @@ TEST(EntryKeys, KeySequences)
         }
         EXPECT_EQ(shop.dialogs.texts(), row.messages);
         EXPECT_EQ(lane.keys->modeCaption, row.mode);
+        if (!row.panel.isEmpty()) {
+            const EntryPanel& p = lane.counter->entry().panel;
+            EXPECT_EQ(p.amountCaption + "|" + p.codeCaption, row.panel);
+            EXPECT_EQ(p.amountVisible, !p.amountCaption.isEmpty());
+            EXPECT_EQ(p.unitPriceVisible, p.amountCaption.isEmpty());
+            EXPECT_EQ(p.codeEnabled, p.amountCaption.isEmpty());
+        }
     }
 }
 

@@ -171,8 +171,14 @@ TEST_P(TenderCodes, StoreFloatPaymentAndHeaderThenDrawerAndChange)
     if (c.drawerJob) {
         EXPECT_TRUE(jobs[0].empty);
     }
-    const QStringList changes = sale.lane.fakes.prompts.shown.filter("change:");
-    EXPECT_EQ(changes.size(), c.changeShown != 0 ? 1 : 0);
+    // The change, or the cash-out given with a card, in a notice of its own.
+    const QStringList& shown = sale.lane.fakes.prompts.shown;
+    const QStringList notices = shown.filter("change:") + shown.filter("cash out:");
+    EXPECT_EQ(notices.size(), c.changeShown != 0 ? 1 : 0);
+    if (c.changeShown != 0) {
+        const QString kind = c.headerCashOut != 0 ? "cash out: " : "change: ";
+        EXPECT_EQ(notices.value(0), kind + Money::text(c.changeShown));
+    }
     // The next docket is open and no journal is left behind.
     EXPECT_EQ(sale.counter->dCurrSlipNo, slip + 1);
     EXPECT_FALSE(QFile::exists(SaleJournal(sale.lane.programDir).path()));

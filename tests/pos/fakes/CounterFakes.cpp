@@ -9,6 +9,8 @@ FakeCounterPrompts::~FakeCounterPrompts()
     EXPECT_TRUE(logons_.empty()) << logons_.size() << " scripted logon(s) not used";
     EXPECT_TRUE(suspends_.empty()) << suspends_.size() << " scripted lock dialog(s) not used";
     EXPECT_TRUE(confirms_.empty()) << confirms_.size() << " scripted answer(s) not used";
+    EXPECT_TRUE(options_.empty()) << options_.size() << " scripted option dialog(s) not used";
+    EXPECT_TRUE(details_.empty()) << details_.size() << " scripted detail dialog(s) not used";
 }
 
 FakeCounterPrompts& FakeCounterPrompts::onLogon(LogonStep step)
@@ -82,6 +84,47 @@ QString FakeCounterPrompts::payOutReason()
 void FakeCounterPrompts::showChange(double change)
 {
     shown << QStringLiteral("change: %1").arg(change, 0, 'f', 2);
+}
+
+void FakeCounterPrompts::showCashOut(double amount)
+{
+    shown << QStringLiteral("cash out: %1").arg(amount, 0, 'f', 2);
+}
+
+FakeCounterPrompts& FakeCounterPrompts::onOptions(OptionStep step)
+{
+    options_.push_back(std::move(step));
+    return *this;
+}
+
+FakeCounterPrompts& FakeCounterPrompts::onDetails(DetailStep step)
+{
+    details_.push_back(std::move(step));
+    return *this;
+}
+
+void FakeCounterPrompts::showOptions(pos::OptionButtons& dialog)
+{
+    shown << QStringLiteral("options %1: %2").arg(dialog.level).arg(dialog.caption());
+    if (options_.empty()) {
+        ADD_FAILURE() << "an option dialog nobody scripted: " << dialog.caption().toStdString();
+        return;
+    }
+    OptionStep step = std::move(options_.front());
+    options_.pop_front();
+    step(dialog);
+}
+
+void FakeCounterPrompts::showDetails(pos::DetailsPrompt& dialog)
+{
+    shown << QStringLiteral("details: %1").arg(dialog.caption());
+    if (details_.empty()) {
+        ADD_FAILURE() << "a detail dialog nobody scripted: " << dialog.caption().toStdString();
+        return;
+    }
+    DetailStep step = std::move(details_.front());
+    details_.pop_front();
+    step(dialog);
 }
 
 FakeCounterPrompts::LogonStep typeCashier(const QString& id, const QString& password)

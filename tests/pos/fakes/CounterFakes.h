@@ -8,6 +8,8 @@
 // Each fake records what it was asked, in order; a prompt nobody scripted
 // fails the test and answers as a cancelled dialog.
 #include "pos/CounterAccess.h"
+#include "pos/DetailItems.h"
+#include "pos/OptionButtons.h"
 #include "pos/seams/CounterPrompts.h"
 #include "pos/seams/LineDisplay.h"
 #include "pos/seams/SaleDocuments.h"
@@ -28,15 +30,22 @@ class FakeCounterPrompts : public pos::CounterPrompts {
 public:
     using LogonStep = std::function<bool(pos::CashierLogon&, QString& message)>;
     using SuspendStep = std::function<bool(pos::SuspendCheck&)>;
+    // What the cashier does in an option dialog or the detail dialog; the
+    // dialog closes when the step returns ("Finished", "Return to POS").
+    using OptionStep = std::function<void(pos::OptionButtons&)>;
+    using DetailStep = std::function<void(pos::DetailsPrompt&)>;
 
     ~FakeCounterPrompts() override;
 
     FakeCounterPrompts& onLogon(LogonStep step);
     FakeCounterPrompts& onSuspend(SuspendStep step);
     FakeCounterPrompts& answerConfirm(bool yes);
+    FakeCounterPrompts& onOptions(OptionStep step);
+    FakeCounterPrompts& onDetails(DetailStep step);
 
     // Captions of the dialogs shown, in order ("logon: <caption>",
-    // "suspend: <caption>", "confirm: <question>", "change: <amount>").
+    // "suspend: <caption>", "confirm: <question>", "change: <amount>",
+    // "cash out: <amount>", "options <level>: <caption>", "details: <caption>").
     QStringList shown;
     // The receipt message the last logon was offered.
     QString offeredMessage;
@@ -47,6 +56,9 @@ public:
     bool suspend(pos::SuspendCheck& rules, const QString& caption, bool cancelVisible) override;
     bool confirm(const QString& question, const QString& yesCaption, const QString& noCaption) override;
     void showChange(double change) override;
+    void showCashOut(double amount) override;
+    void showOptions(pos::OptionButtons& dialog) override;
+    void showDetails(pos::DetailsPrompt& dialog) override;
     // Answers "payout reason" with the next of payOutReasons; none left
     // fails the test.
     QString payOutReason() override;
@@ -56,6 +68,8 @@ private:
     std::deque<LogonStep> logons_;
     std::deque<SuspendStep> suspends_;
     std::deque<bool> confirms_;
+    std::deque<OptionStep> options_;
+    std::deque<DetailStep> details_;
 };
 
 // A logon step: types the id, presses OK with the password.

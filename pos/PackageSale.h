@@ -1,0 +1,87 @@
+#pragma once
+// Selling a package at the counter: after the package's own priced line is
+// posted, the cashier confirms its contents (the package list, or the
+// option buttons when the lane sells packages with options), every
+// component item's stock counters move by its units, and each component
+// goes on the docket as a line of its own under the package, marked with
+// the package's code (PACKID) and the units it accounts for in stock
+// (PACKITEMS), with no amount.  A change of the package line's quantity
+// re-scales the components; voiding the package voids them with it
+// (pos/LineCommands.h).
+//
+//   PackageSale packages(session, lookup, posting);
+//   PackageOutcome o = packages.ConfirmPackageComponents(pack, 2, /*refund*/ false, /*manual*/ true);
+//   packages.ChangePackageLevels("HAMPER", 3, false);
+//
+// Component rows are the package's StkItems.dbf rows with ITEMCOY equal to
+// the package's SUBGROUP, in file order; a component's item is found by its
+// code, else by its bar code, and a row naming no item is passed over.
+// Stock moves from each item row re-read under its lock (LinePosting::
+// moveCounters), so lanes selling at once lose no count.
+//
+// All or nothing: when a component's counters or lines cannot be written,
+// the counters already moved are moved back and the component lines
+// written are removed; the outcome says so, the caller takes the package's
+// own line back and the cashier may try again.
+//
+// Choices: PACKITEMS is the component's units times the number of packages
+// (the units its stock moved by, which a void gives back); a package sold
+// again on the docket adds to its own component lines (same PACKID), never
+// to a separate sale of the item; a declined package voids the line just
+// posted for it; in option-button mode the package line stays whatever the
+// options chosen (the options are lines of their own).
+#include "pos/ItemLookup.h"
+#include "pos/SaleRecords.h"
+
+#include <QString>
+
+namespace brindle::pos {
+
+class CounterSession;
+class LinePosting;
+
+namespace PackageText {
+inline const QString Discontinued = QStringLiteral("This package has been discontinued.  Complete sale?");
+inline const QString LevelsFailed =
+    QStringLiteral("Something went wrong with updating the package levels. Recommend voiding and reentering.");
+} // namespace PackageText
+
+enum class PackageOutcome {
+    Confirmed,   // components moved and written (or the options dialog shown)
+    Declined,    // not confirmed, or no components
+    Failed,      // a component could not be written: its part taken back
+};
+
+class PackageSale {
+public:
+    PackageSale(CounterSession& session, const ItemLookup& lookup, LinePosting& posting);
+
+    // The package's component rows (ITEMCOY = its SUBGROUP).
+    std::vector<stock::SubRow> componentRows(const StockItem& package) const;
+    // Asks for the package whose line was just posted: the package list or,
+    // with option buttons, the level-1 option dialog, with the pole display
+    // handed over to it and claimed back (nothing is asked for a package
+    // without components, nor for a refund in automatic entry outside
+    // option-button mode).  packages: the quantity posted.  refund and
+    // manual: refund mode and manual entry mode.  Declined and Failed: the
+    // caller takes the package line back.
+    PackageOutcome ConfirmPackageComponents(const StockItem& package, double packages, bool refund, bool manual);
+    // The stock movement and the component lines of a confirmed package;
+    // false (and everything taken back, the package line left) when a
+    // component could not be written.
+    bool ChangePackageDetails(const StockItem& package, double packages, bool refund);
+    // After the package line's quantity changed to packages: each component
+    // line's PACKITEMS becomes its units × packages and its item's counters
+    // move by the difference.  False when an item could not be written (the
+    // lines before it are done).
+    bool ChangePackageLevels(const QString& packageCode, double packages, bool refund);
+    // The component lines of a package on the current docket.
+    std::vector<DocketLine> FindAllPackageItems(const QString& packageCode) const;
+
+private:
+    CounterSession& s_;
+    const ItemLookup& lookup_;
+    LinePosting& posting_;
+};
+
+} // namespace brindle::pos

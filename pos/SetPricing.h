@@ -1,0 +1,133 @@
+#pragma once
+// Volume price breaks and multi-item sets at the counter: the rules alone,
+// without tables.  The entry (pos/SaleEntry.h) loads an item's price-table
+// row (rizavaspl.DBF, stock::PriceTableRow) and asks these rules for the
+// unit price of a break item, for the split of a set entry into set units
+// and normal units, and for the new amount of each set line on the docket.
+//
+//   BreakPrices b = GetPriceBreaks(row);
+//   double unit = GetJCUnitRate(b, 12, item.matPrice);        // 8.00 from 10 on
+//   SetSplit s = splitSetEntry(4, 4, 3);                       // 3 at the set price, 1 at the normal
+//   SetFormula f = repricingFormula({...});                    // one row of the re-pricing table
+//
+// A price-break item sells one unit at its normal price and more at the
+// break price the quantity reaches.  A set member sells at the set price for
+// as many units as make up whole sets of the set size, at its normal price
+// for the rest; the lines of a set on the docket are re-priced together
+// whenever a member is added, changed or removed.  Both the split and the
+// re-pricing are tables (splitTable, repricingTable) read row by row, first
+// match wins, so the rules stand here once, in the order the counter uses
+// them.
+//
+// Choices:
+//  - The lines already on the docket are re-priced for a new set entry when
+//    the entry is posted (as its charge was worked out), not while the
+//    cashier is still typing it, so an entry that is cleared leaves them
+//    as they were.
+//  - A set row whose set size is below 1 is no set: the item sells at its
+//    normal price (the remainder "units mod set size" has no meaning).
+//  - The re-pricing table leaves one row open: a line of the entered item
+//    that is not the last set line when the remainder is exactly 1 and more
+//    than one unit stands after the line.  Its units all come before the
+//    remainder, which the last set line carries, so it is charged k × the
+//    set price, as the neighbouring row with exactly the remainder after the
+//    line is.
+#include "stock/StockRecords.h"
+
+#include <QString>
+
+#include <vector>
+
+namespace brindle::pos {
+
+// The break prices of an item's row (Price1..3, iBreak1..3).
+struct BreakPrices {
+    double price1 = 0;
+    double price2 = 0;
+    double price3 = 0;
+    int iBreak1 = 0;   // 1 when PRICE1 is set
+    int iBreak2 = 0;   // BREAK1, 0 when unset
+    int iBreak3 = 0;   // BREAK2, 0 when unset
+};
+
+BreakPrices GetPriceBreaks(const stock::PriceTableRow& row);
+// The break unit price (dJCRRP) for a quantity: the normal price for one
+// unit, the break price the quantity reaches above one, 0 below one.
+double GetJCUnitRate(const BreakPrices& breaks, double quantity, double matPrice);
+
+// A whole number as the counter shows one with the format "0": halves away
+// from zero.
+qint64 wholeUnits(double units);
+
+// The split of a set entry (CalcBucketCharge): total units T (the set's
+// units on the docket and the entry's), new units N (the entry's; 0 when
+// only re-pricing) and the set size U.
+struct SetSplit {
+    double existing = 0;     // E = T − N, the units already on the docket
+    qint64 t = 0, n = 0;     // T and N as whole numbers
+    int remainder = 0;       // R = t mod U
+    qint64 setUnits = 0;     // B: sold at the set price
+    qint64 normalUnits = 0;  // L: sold at the normal price
+};
+SetSplit splitSetEntry(double total, double newUnits, int setSize);
+
+// One row of the split table: the conditions it needs (Any matches all)
+// and what B and L are.
+enum class Cond { Any, Yes, No };
+enum class Units { Zero, T, TLessR, N, NLessR, R };
+struct SplitRow {
+    Cond newUnits;       // N not 0
+    Cond totalFromSize;  // t at least U
+    Cond remainder;      // R not 0
+    Cond newFromRem;     // n at least R
+    Units setUnits;
+    Units normalUnits;
+};
+const std::vector<SplitRow>& splitTable();
+
+// Whether the set's docket lines are re-priced for an entry (step 5 of the
+// set charge).
+bool setRepricingDue(int setNumber, bool changingLine, bool deletingLine, const SetSplit& split, double newUnits,
+                     int setSize);
+
+// One set line as the re-pricing visits it.
+struct SetLineFacts {
+    bool sameItem = false;   // its MATCODE is the entered code
+    bool removing = false;   // a line is being removed (deleting)
+    int remainder = 0;       // R
+    double existing = 0;     // E
+    double running = 0;      // C: NOITEMS of the set lines so far, this one included
+    int setSize = 0;         // U
+};
+
+// What a set line is charged: k its units, r the remainder, S the set
+// price, P the normal price.
+enum class SetFormula {
+    AllSet,          // k × S
+    AllNormal,       // k × P
+    RemainderNormal, // (k − r) × S + r × P
+};
+
+// One row of the re-pricing table.
+enum class Position {
+    Any,
+    ExistingBelowSize,   // E below U
+    Last,                // C = E
+    Earlier,             // C ≠ E
+    EarlierRemAfter,     // earlier, E − C = r
+    EarlierOneAfterMore, // earlier, r = 1, E − C not 1 (the open row)
+};
+struct RepriceRow {
+    Cond sameItem;
+    Cond removing;
+    Cond remainder;   // R not 0
+    Position position;
+    SetFormula formula;
+};
+const std::vector<RepriceRow>& repricingTable();
+// The first row of the table the line matches.
+SetFormula repricingFormula(const SetLineFacts& line);
+// The amount of a line of k units by the formula.
+double setLineAmount(SetFormula formula, double k, int remainder, double setPrice, double normalPrice);
+
+} // namespace brindle::pos

@@ -1,0 +1,314 @@
+// Price breaks and multi-item sets: the break price by quantity, the split
+// of a set entry and every row of the re-pricing table, then the same rules
+// through the counter on the fixture shop (BREAK, SETA and SETB).
+#include "fixture_shop.h"
+#include "data/Table.h"
+#include "pos/LineCommands.h"
+#include "pos/SaleEntry.h"
+#include "pos/SetPricing.h"
+
+#include <gtest/gtest.h>
+
+using namespace brindle;
+using namespace brindle::pos;
+using namespace brindle::testing;
+
+namespace set_pricing_test {
+
+stock::PriceTableRow breakRow(double p1, double b1, double p2, double b2, double p3)
+{
+    stock::PriceTableRow r;
+    r.price1 = p1;
+    r.break1 = b1;
+    r.price2 = p2;
+    r.break2 = b2;
+    r.price3 = p3;
+    return r;
+}
+
+TEST(PriceBreaks, UnitPriceByQuantity)
+{
+    // PRICE1 9.00, BREAK1 10, PRICE2 8.00, BREAK2 50, PRICE3 7.00, MATPRICE 10.00.
+    const BreakPrices b = GetPriceBreaks(breakRow(9, 10, 8, 50, 7));
+    const struct {
+        double q;
+        double price;
+    } cases[] = {{1, 10}, {2, 9}, {9, 9}, {10, 8}, {49, 8}, {50, 7}, {500, 7}, {0.5, 0}, {0, 0}};
+    for (const auto& c : cases)
+        EXPECT_DOUBLE_EQ(GetJCUnitRate(b, c.q, 10), c.price) << c.q;
+    // Without BREAK1 every quantity above 1 takes PRICE1.
+    const BreakPrices single = GetPriceBreaks(breakRow(9, 0, 8, 50, 7));
+    EXPECT_EQ(single.iBreak2, 0);
+    for (double q : {2.0, 10.0, 50.0, 1000.0})
+        EXPECT_DOUBLE_EQ(GetJCUnitRate(single, q, 10), 9) << q;
+    EXPECT_DOUBLE_EQ(GetJCUnitRate(single, 1, 10), 10);
+}
+
+TEST(MultiItemSet, SplitTableRows)
+{
+    // Set size 3.  total, new units → E, R, set units B, normal units L.
+    const struct {
+        const char* row;
+        double total, newUnits;
+        double e;
+        int r;
+        qint64 b, l;
+    } cases[] = {
+        {"N = 0, R not 0", 5, 0, 5, 2, 3, 2},
+        {"N = 0, R = 0", 6, 0, 6, 0, 6, 0},
+        {"N not 0, t below U", 2, 1, 1, 2, 0, 1},
+        {"N not 0, t from U, R not 0, n below R", 5, 1, 4, 2, 0, 1},
+        {"N not 0, t from U, R not 0, n from R", 4, 4, 0, 1, 3, 1},
+        {"N not 0, t from U, R = 0", 3, 1, 2, 0, 1, 0},
+        {"units rounded to whole ones", 3.4, 1.4, 2, 0, 1, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.row);
+        const SetSplit s = splitSetEntry(c.total, c.newUnits, 3);
+        EXPECT_DOUBLE_EQ(s.existing, c.e);
+        EXPECT_EQ(s.remainder, c.r);
+        EXPECT_EQ(s.setUnits, c.b);
+        EXPECT_EQ(s.normalUnits, c.l);
+    }
+    EXPECT_EQ(splitTable().size(), 6u);
+}
+
+TEST(MultiItemSet, RepricingTableRows)
+{
+    // k = 2 units on the line, r = the remainder, S = 5, P = 7; set size 3.
+    const double k = 2, S = 5, P = 7;
+    const struct {
+        const char* row;
+        bool same, removing;
+        int r;
+        double e, c;
+        double amount;
+    } cases[] = {
+        {"other, removing, R 0", false, true, 0, 6, 2, k * S},
+        {"other, removing, R, E below U", false, true, 2, 2, 2, k * P},
+        {"other, removing, R, last", false, true, 1, 4, 4, (k - 1) * S + 1 * P},
+        {"other, removing, R, earlier", false, true, 1, 4, 2, k * S},
+        {"other, adding, R 0", false, false, 0, 6, 2, k * S},
+        {"other, adding, R, last", false, false, 1, 4, 4, k * P},
+        {"other, adding, R, earlier", false, false, 1, 4, 2, k * S},
+        {"same, R 0", true, false, 0, 6, 2, k * S},
+        {"same, R, last", true, true, 1, 4, 4, (k - 1) * S + 1 * P},
+        {"same, R, earlier, E - C = r", true, false, 2, 5, 3, k * S},
+        {"same, R, earlier, r = 1, E - C not 1 (the open row)", true, false, 1, 7, 2, k * S},
+        {"same, R, earlier, otherwise", true, false, 2, 7, 2, (k - 2) * S + 2 * P},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.row);
+        SetLineFacts f;
+        f.sameItem = c.same;
+        f.removing = c.removing;
+        f.remainder = c.r;
+        f.existing = c.e;
+        f.running = c.c;
+        f.setSize = 3;
+        EXPECT_DOUBLE_EQ(setLineAmount(repricingFormula(f), k, c.r, S, P), c.amount);
+    }
+    EXPECT_EQ(repricingTable().size(), 12u);
+}
+
+TEST(MultiItemSet, RepricingIsDueByThePartsConditions)
+{
+    const SetSplit full = splitSetEntry(3, 1, 3);
+    EXPECT_TRUE(setRepricingDue(7, false, false, full, 1, 3));
+    EXPECT_FALSE(setRepricingDue(0, false, false, full, 1, 3)) << "no set number";
+    EXPECT_FALSE(setRepricingDue(7, true, false, full, 1, 3)) << "a line being changed";
+    const SetSplit short2 = splitSetEntry(2, 0, 3);
+    EXPECT_FALSE(setRepricingDue(7, false, false, short2, 0, 3)) << "below a set";
+    EXPECT_TRUE(setRepricingDue(7, false, true, short2, 0, 3)) << "a line removed";
+    const SetSplit single = splitSetEntry(4, 1, 3);   // L = 1, N = 1
+    EXPECT_FALSE(setRepricingDue(7, false, false, single, 1, 3));
+}
+
+// The counter: SETA and SETB are set 7, 2 for 1.50 each, normal 2.00.
+struct SetCounter {
+    FixtureShop shop{ShopOptions::automaticEntry()};
+    std::unique_ptr<CounterSession> counter = shop.openCounter();
+
+    QString docket() const
+    {
+        QStringList out;
+        for (const DocketLine& l : counter->lines())
+            out << l.matCode + " " + QString::number(l.noItems) + " " + Money::text(l.netPrice);
+        return out.join("; ");
+    }
+    double headerTotal() const { return counter->records().header(counter->dCurrSlipNo)->netAmt; }
+};
+
+TEST(MultiItemSet, TheSecondMemberCompletesTheSetAndRepricesTheFirst)
+{
+    SetCounter c;
+    SaleEntry& e = c.counter->entry();
+    e.MatCodeEditChange("SETA");
+    EXPECT_EQ(c.docket(), "SETA 1 2.00") << "one unit is no set";
+    e.MatCodeEditChange("SETB");
+    EXPECT_EQ(c.docket(), "SETA 1 1.50; SETB 1 1.50");
+    EXPECT_DOUBLE_EQ(c.headerTotal(), 3.00);
+    EXPECT_EQ(c.counter->dueText(), "3.00");
+    // The re-priced line carries the GST of its new amount.
+    EXPECT_NEAR(c.counter->lines()[0].gstAmt, 1.50 * 15 / 115, 1e-9);
+    EXPECT_NEAR(c.counter->records().header(c.counter->dCurrSlipNo)->gstAmt, 3.00 * 15 / 115, 1e-9);
+}
+
+TEST(MultiItemSet, ThreeUnitsOfOneMemberAreOneSetAndOneAtItsPrice)
+{
+    SetCounter c;
+    SaleEntry& e = c.counter->entry();
+    e.setNoUnitsText("3");
+    e.MatCodeEditChange("SETA");
+    EXPECT_EQ(c.docket(), "SETA 3 5.00");
+}
+
+TEST(MultiItemSet, RemovingAMemberPutsTheRestAtTheRemovedItemsRrp)
+{
+    SetCounter c;
+    SaleEntry& e = c.counter->entry();
+    e.MatCodeEditChange("SETA");
+    e.MatCodeEditChange("SETB");
+    ASSERT_EQ(c.docket(), "SETA 1 1.50; SETB 1 1.50");
+    e.selectedLine = c.counter->lines()[1];
+    ASSERT_TRUE(e.voidSelectedLine());
+    EXPECT_EQ(c.docket(), "SETA 1 2.00");
+    EXPECT_DOUBLE_EQ(c.headerTotal(), 2.00);
+    EXPECT_EQ(c.counter->dueText(), "2.00");
+}
+
+TEST(MultiItemSet, AMemberJoiningItsLineRepricesTheSet)
+{
+    SetCounter c;
+    SaleEntry& e = c.counter->entry();
+    e.MatCodeEditChange("SETA");
+    e.MatCodeEditChange("SETA");
+    EXPECT_EQ(c.docket(), "SETA 2 3.00");
+    EXPECT_DOUBLE_EQ(c.headerTotal(), 3.00);
+}
+
+// An entry worked out but cleared leaves the set's lines as they were: they
+// follow an entry when it is posted.
+TEST(MultiItemSet, AClearedEntryLeavesTheSetAlone)
+{
+    FixtureShop shop;
+    auto counter = shop.openCounter();
+    SaleEntry& e = counter->entry();
+    e.MatCodeEditChange("SETA");
+    ASSERT_TRUE(e.UpDateEntry());
+    e.MatCodeEditChange("SETB");
+    EXPECT_DOUBLE_EQ(e.dCharge, 1.50);
+    e.CancelSale();
+    ASSERT_EQ(counter->lines().size(), 1u);
+    EXPECT_DOUBLE_EQ(counter->lines()[0].netPrice, 2.00);
+    EXPECT_DOUBLE_EQ(counter->records().header(counter->dCurrSlipNo)->netAmt, 2.00);
+    // Entered again and accepted, the set is priced as a whole.
+    e.MatCodeEditChange("SETB");
+    ASSERT_TRUE(e.UpDateEntry());
+    EXPECT_DOUBLE_EQ(counter->lines()[0].netPrice, 1.50);
+    EXPECT_DOUBLE_EQ(counter->lines()[1].netPrice, 1.50);
+    EXPECT_DOUBLE_EQ(counter->records().header(counter->dCurrSlipNo)->netAmt, 3.00);
+}
+
+// The set numbers of the docket's items are read again for each entry: a
+// member the back office takes out of the set between two entries no
+// longer counts towards it.
+TEST(MultiItemSet, AMemberTakenOutOfTheSetBetweenEntriesNoLongerCounts)
+{
+    FixtureShop shop;
+    auto counter = shop.openCounter();
+    SaleEntry& e = counter->entry();
+    e.MatCodeEditChange("SETA");
+    ASSERT_TRUE(e.UpDateEntry());
+    {
+        data::Table t;
+        t.open(shop.dataDir, "rizavaspl.DBF");
+        ASSERT_TRUE(t.locate({"PRODCODE"}, {QStringLiteral("SETA")}));
+        t.edit();
+        t.field("MINSTOCK").setFloat(9);
+        t.post();
+    }
+    e.MatCodeEditChange("SETB");
+    EXPECT_DOUBLE_EQ(e.dCharge, 2.00) << "SETB alone is no whole set";
+    ASSERT_TRUE(e.UpDateEntry());
+    ASSERT_EQ(counter->lines().size(), 2u);
+    EXPECT_DOUBLE_EQ(counter->lines()[0].netPrice, 2.00);
+    EXPECT_DOUBLE_EQ(counter->lines()[1].netPrice, 2.00);
+    EXPECT_DOUBLE_EQ(counter->records().header(counter->dCurrSlipNo)->netAmt, 4.00);
+}
+
+TEST(MultiItemSet, OnARefundTheChargeIsNegativeAndWaits)
+{
+    FixtureShop shop;
+    auto counter = shop.openCounter();
+    counter->bRefund = true;
+    SaleEntry& e = counter->entry();
+    e.MatCodeEditChange("SETA");
+    e.setNoUnitsText("2");
+    EXPECT_DOUBLE_EQ(e.dCharge, -3.00);
+    EXPECT_TRUE(counter->lines().empty());
+}
+
+TEST(MultiItemSet, ASetOfNoSizeSellsAtTheNormalPrice)
+{
+    FixtureShop shop(ShopOptions::automaticEntry());
+    shop.addItem({{"MATCODE", "ZEROSET"}, {"MATDESC", "Odd set"}, {"MATPRICE", 2.00}, {"NOITEMS", 5.0}});
+    shop.insert("rizavaspl.DBF", {{"COYCODE", 1}, {"PRODCODE", "ZEROSET"}, {"AUTOORDER", 1}, {"PRICE1", 1.00},
+                                  {"BREAK1", 0.0}, {"MINSTOCK", 8.0}});
+    auto counter = shop.openCounter();
+    SaleEntry& e = counter->entry();
+    e.MatCodeEditChange("ZEROSET");
+    EXPECT_FALSE(e.bBucketPrice);
+    e.MatCodeEditChange("ZEROSET");
+    ASSERT_EQ(counter->lines().size(), 1u);
+    EXPECT_DOUBLE_EQ(counter->lines()[0].netPrice, 4.00);
+}
+
+// BREAK: MATPRICE 4.00, 3.80 from 2, 3.50 from 10, 3.00 from 20.
+TEST(PriceBreaks, TheCounterChargesTheBreakPriceByQuantity)
+{
+    FixtureShop shop(ShopOptions::automaticEntry());
+    auto counter = shop.openCounter();
+    SaleEntry& e = counter->entry();
+    e.MatCodeEditChange("BREAK");
+    EXPECT_TRUE(e.bOverRide) << "never accepted by itself";
+    EXPECT_EQ(e.unitPriceText, "4.00");
+    EXPECT_DOUBLE_EQ(e.dCharge, 4.00);
+    const struct {
+        const char* q;
+        const char* price;
+        double charge;
+    } steps[] = {{"2", "3.80", 7.60}, {"12", "3.50", 42.00}, {"20", "3.00", 60.00}, {"0.5", "0.00", 0}, {"3", "3.80", 11.40}};
+    for (const auto& s : steps) {
+        e.setNoUnitsText(s.q);
+        EXPECT_EQ(e.unitPriceText, s.price) << s.q;
+        EXPECT_DOUBLE_EQ(e.dCharge, s.charge) << s.q;
+    }
+    // A price typed over the break price leaves the charge alone.
+    e.setUnitPriceText("1.00");
+    EXPECT_DOUBLE_EQ(e.dCharge, 11.40);
+    ASSERT_TRUE(e.UpDateEntry());
+    ASSERT_EQ(counter->lines().size(), 1u);
+    EXPECT_DOUBLE_EQ(counter->lines()[0].netPrice, 11.40);
+    EXPECT_DOUBLE_EQ(counter->lines()[0].noItems, 3);
+    EXPECT_FALSE(e.bPriceBreaks);
+}
+
+// The break price is the rule's, not a discount the cashier gives: a
+// cashier with a small discount limit still sells at it.
+TEST(PriceBreaks, TheBreakPriceIsNoCashiersDiscount)
+{
+    FixtureShop shop;
+    auto counter = shop.openCounter();
+    counter->dDiscLimit = 0.10;
+    SaleEntry& e = counter->entry();
+    e.MatCodeEditChange("BREAK");
+    e.setNoUnitsText("12");
+    shop.dialogs.clearRecord();
+    ASSERT_TRUE(LineCommands(*counter).SaveBtnClick());
+    EXPECT_TRUE(shop.dialogs.texts().isEmpty());
+    ASSERT_EQ(counter->lines().size(), 1u);
+    EXPECT_DOUBLE_EQ(counter->lines()[0].netPrice, 42.00);
+}
+
+} // namespace set_pricing_test
