@@ -83,10 +83,12 @@ class Paths;
 
 namespace brindle::pos {
 
+class CheckoutScale;
 class CounterPrompts;
 class CounterUsers;
 class SaleEntry;
 class LineDisplay;
+class SecondMonitor;
 class SaleDocuments;
 class StockScreens;
 class TenderScreens;
@@ -285,6 +287,23 @@ public:
     // Closing: "Logged off", the empty docket and the unused float removed.
     void FormClose();
 
+    // The lane's checkout scale, opened at start-up when the company uses
+    // one (pos/CheckoutScale.h).
+    CheckoutScale& scale() { return *scale_; }
+    // The pole display's hand-over around a form that writes to it itself
+    // (the payment-method screen, option and package dialogs): the due
+    // amount is shown and the device released; afterwards it is claimed
+    // again and, when healthy, shows the due amount again.  Both do nothing
+    // unless the display is in use (bLineDispOk).
+    void releasePoleDisplay();
+    void reclaimPoleDisplay();
+    // The second monitor (TWZCustomerDisplay) while it is open; the sale
+    // screen sets it.
+    SecondMonitor* secondMonitor = nullptr;
+    // RefreshCustDisplay: the second monitor shows the due amount and the
+    // docket's lines (nothing when it is not in use).
+    void RefreshCustDisplay(double slipNo);
+
     SaleRecords& records() { return records_; }
     // The entry panel: lookup, prices, posting (pos/SaleEntry.h).
     SaleEntry& entry() { return *entry_; }
@@ -313,6 +332,7 @@ private:
     QString floatLane_;   // the mark of this lane's float rows
     std::unique_ptr<CounterUsers> users_;
     std::unique_ptr<SaleEntry> entry_;
+    std::unique_ptr<CheckoutScale> scale_;
     std::optional<shell::CashierRow> cashierRow_;
     bool activated_ = false;
     bool docketOpen_ = false;

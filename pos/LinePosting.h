@@ -93,6 +93,13 @@ struct PostingRequest {
     GstRule gstRule;            // the company's GST, for a combo amount
     QDate today;
     QString timeText;           // TIMESTR
+    // The button sale (UpdateBtnSale, pos/ButtonSale.h) posts through the
+    // same steps with its own row choice, line rules and text; charge is
+    // then the unit price × quantity and gst the unit's GST × quantity.
+    PostingPath path = PostingPath::Keyed;
+    QString desc;               // sDesc: the item's text, or the detail items sold
+    QString miscDesc;           // sMiscDesc: the text typed for a miscellaneous line
+    bool storeSaleOn = false;   // bStoreSaleOn
 };
 
 struct PostingResult {
@@ -149,6 +156,8 @@ public:
     // The sale line's text; existingText is the line's text when the entry
     // joins a line.
     static KeyedText keyedText(const PostingRequest& r, bool atComboPrice, const std::optional<QString>& existingText);
+    // The line text of a button sale; existingText as for keyedText.
+    static QString buttonText(const PostingRequest& r, bool atComboPrice, const std::optional<QString>& existingText);
 
 private:
     PostingResult voidLine(const PostingRequest& r);
