@@ -193,7 +193,35 @@ void TouchButtons::StockItemsClicked(int btnId)
     }
     if (sale_->found && !sale_->UpdateBtnSale(code, u, *q))
         s_.RefreshDueAmount();
+    if (sale_->found && code == LineCode::Misc)
+        priceMiscLine(*q);
     afterSale();
+}
+
+void TouchButtons::priceMiscLine(double q)
+{
+    const std::vector<DocketLine> lines = s_.lines();
+    if (lines.empty() || !linePriceDialog || s_.iAccesslevel >= 3)
+        return;
+    const DocketLine unpriced = lines.back();
+    if (unpriced.matCode != LineCode::Misc || unpriced.netPrice != 0 || unpriced.packItems != 0)
+        return;
+    QtyDiscount dialog(unpriced, s_.gst(), s_.bRefund);
+    dialog.bIsDisc = false;
+    dialog.sMatCode = unpriced.matCode;
+    linePriceDialog(dialog);
+    if (!dialog.bOk || dialog.dUnitPrice == 0)
+        return;
+    const double units = dialog.dQuantity != 0 ? dialog.dQuantity : q;
+    sale_->dGSTAmt = s_.CalcGST(dialog.dUnitPrice);
+    if (!sale_->UpdateBtnSale(unpriced.matCode, dialog.dUnitPrice, units, dialog.memoText.trimmed())) {
+        s_.RefreshDueAmount();
+        return;
+    }
+    // The priced line takes the place of the unpriced one.
+    SaleEntry& e = s_.entry();
+    e.selectedLine = unpriced;
+    e.voidSelectedLine();
 }
 
 void TouchButtons::afterSale()

@@ -26,7 +26,12 @@
 // soon as it has an amount; the AP-1's reading waits for "Accept".  A scale
 // that does not answer, a weight below zero or one not yet steady is
 // refused with a message and the panel stays open for another try.
+//
+// A "MISC" button sold without a price by a manager (level 1 or 2) opens
+// the line price dialog; the price, quantity and text entered there are
+// posted as the line, and the unpriced line is taken off the docket.
 #include "pos/ButtonSale.h"
+#include "pos/LineDialogs.h"
 #include "pos/TouchButtonTables.h"
 
 #include <QColor>
@@ -129,6 +134,9 @@ public:
 
     // The screen redraws after each change.
     std::function<void()> onChanged;
+    // The line price dialog (TQSQtyDiscountForm in price mode) for a
+    // miscellaneous button line sold without a price; unset: not asked.
+    std::function<void(QtyDiscount&)> linePriceDialog;
 
 private:
     std::vector<DrawnItemButton> SetButtons(const std::vector<ItemButton>& rows, bool pictures);
@@ -139,6 +147,7 @@ private:
     void postWeight();
     void closeWeighPanel();
     void afterSale();
+    void priceMiscLine(double q);
     void changed();
 
     CounterSession& s_;

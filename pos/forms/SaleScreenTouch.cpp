@@ -7,6 +7,7 @@
 #include "pos/SaleEntry.h"
 #include "pos/forms/CustomerDisplay.h"
 #include "pos/forms/FlowLayout.h"
+#include "pos/forms/LineDialogForms.h"
 #include "pos/forms/SaleScreen.h"
 #include "platform/Paths.h"
 
@@ -67,6 +68,7 @@ void TJXPOSaleQSForm::connectTouchButtons()
 {
     touch_ = std::make_unique<TouchButtons>(*session_, &session_->scale());
     touch_->onChanged = [this] { redraw(); };
+    touch_->linePriceDialog = formLineDialogs(this).discount;
     for (QScrollArea* area : {ScrollBox1, ScrollBox2}) {
         area->setWidgetResizable(true);
         area->viewport()->installEventFilter(this);

@@ -405,4 +405,49 @@ TEST(WeighPanel, WithoutAWorkingScaleAWeighedItemIsSoldByQuantity)
     EXPECT_DOUBLE_EQ(counter->lines()[0].netPrice, 9.98);
 }
 
+TEST(ButtonSale, AManagerPricesAMiscellaneousLineSoldWithoutAPrice)
+{
+    for (const char* cashier : {"100", "101"}) {
+        SCOPED_TRACE(cashier);
+        TouchShop shop;
+        {
+            data::Table t;
+            t.open(shop.dataDir, "Materials.DBF");
+            ASSERT_TRUE(t.locate({"MATCODE"}, {"MISC"}));
+            t.edit();
+            t.field("MATPRICE").setFloat(0);
+            t.post();
+        }
+        shop.fakes.prompts.onLogon(typeCashier(cashier));
+        auto counter = shop.session();
+        counter->FormActivate();
+        TouchButtons touch(*counter, nullptr);
+        int asked = 0;
+        touch.linePriceDialog = [&](QtyDiscount& d) {
+            ++asked;
+            d.FormActivate();
+            EXPECT_EQ(d.caption, "Enter price");
+            d.edPriceChange("3.50");
+            d.memoText = "Gift wrap";
+            EXPECT_TRUE(d.accept());
+        };
+        touch.DisplayCaptions();
+        touch.DisplayItemButtons(1);
+        touch.StockItemsClicked(idOf(touch, "MISC"));
+        const auto lines = counter->lines();
+        ASSERT_EQ(lines.size(), 1u);
+        if (QString(cashier) == "100") {
+            // A manager: the price, and the text, typed in the dialog.
+            EXPECT_EQ(asked, 1);
+            EXPECT_DOUBLE_EQ(lines[0].netPrice, 3.50);
+            EXPECT_EQ(lines[0].saleDesc, "Gift wrap");
+            EXPECT_EQ(counter->dueText(), "3.50");
+        } else {
+            // Level 3 and 4 leave the line without a charge.
+            EXPECT_EQ(asked, 0);
+            EXPECT_DOUBLE_EQ(lines[0].netPrice, 0);
+        }
+    }
+}
+
 } // namespace touch_buttons_test
