@@ -35,6 +35,14 @@ QPushButton* buttonTagged(const std::vector<QPushButton*>& buttons, int id)
     return nullptr;
 }
 
+// What the window loop does while the lane waits for the next press:
+// pending events, and the widgets freed after the last one.
+void idle()
+{
+    QApplication::processEvents();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -113,6 +121,7 @@ int main(int argc, char** argv)
         if (n % 20 == 0 && n > 0)
             form.session().CreateNewSalesSlip();
         const Button& b = buttons[n];
+        idle();   // the lane is idle between presses
         form.StkLineBtnArray[size_t(b.line)]->click();   // the line's panel, not timed
         QPushButton* item = buttonTagged(form.StkItemsBtnArray, b.id);
         if (!item) {
@@ -134,6 +143,7 @@ int main(int argc, char** argv)
     for (size_t n = 0; n < buttons.size(); ++n) {
         if (n % 20 == 0 && n > 0)
             form.session().CreateNewSalesSlip();
+        idle();
         const int before = form.DBGrid1->rowCount();
         const auto t0 = Clock::now();
         QTest::keyClicks(form.MatCodeEdit, barCode(buttons[n].item));

@@ -25,6 +25,27 @@ std::optional<QColor> colourFromText(const QString& text)
 
 } // namespace
 
+// One redraw for a press: the session's and the panel's redraws are held
+// while the sale runs and made once at the end.
+class TouchButtons::HeldRedraws {
+public:
+    explicit HeldRedraws(TouchButtons& t) : t_(t), saved_(std::move(t.s_.onChanged))
+    {
+        t_.s_.onChanged = nullptr;
+        ++t_.held_;
+    }
+    ~HeldRedraws()
+    {
+        t_.s_.onChanged = std::move(saved_);
+        if (--t_.held_ == 0)
+            t_.changed();
+    }
+
+private:
+    TouchButtons& t_;
+    std::function<void()> saved_;
+};
+
 QString touchPictureFile(const QString& imageLoc)
 {
     const QString stored = imageLoc.trimmed();
@@ -53,7 +74,7 @@ TouchButtons::~TouchButtons()
 
 void TouchButtons::changed()
 {
-    if (onChanged)
+    if (held_ == 0 && onChanged)
         onChanged();
 }
 
@@ -185,6 +206,7 @@ void TouchButtons::StockItemsClicked(int btnId)
     if (button == itemButtons.end())
         return;
     const QString code = button->row.matCode.toUpper();
+    const HeldRedraws once(*this);
     const double u = sale_->CalcBtnSale(code, edQtyText, scale_ && scale_->bScaleOk);
     if (sale_->weighed) {
         openWeighPanel(code);
@@ -246,7 +268,8 @@ void TouchButtons::ClosePOSButtons()
         scale_->stop();
     weigh.visible = weigh.enabled = false;
     SaleEntry& e = s_.entry();
-    e.MatCodeEditChange(QString());
+    if (!e.matCodeText.isEmpty())
+        e.MatCodeEditChange(QString());
     e.setNoUnitsText(QStringLiteral("0"));
     e.setNoUnitsText(QStringLiteral("1"));
     focus = s_.bLoggedOn ? Focus::Code : Focus::Unchanged;

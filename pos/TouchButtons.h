@@ -150,8 +150,11 @@ private:
     void priceMiscLine(double q);
     void changed();
 
+    class HeldRedraws;
+
     CounterSession& s_;
     CheckoutScale* scale_;
+    int held_ = 0;
     std::unique_ptr<ButtonSale> sale_;
     std::unique_ptr<ItemLookup> items_;
 };

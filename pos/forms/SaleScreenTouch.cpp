@@ -47,8 +47,12 @@ QPushButton* smoothButton(QWidget* parent, const QString& caption, const QColor&
 
 void clearFlow(QWidget* flow, std::vector<QPushButton*>& buttons)
 {
-    for (QPushButton* b : buttons)
-        delete b;
+    // Hidden at once (they take no place), freed when the window loop is
+    // next idle, so the sale's line shows first.
+    for (QPushButton* b : buttons) {
+        b->hide();
+        b->deleteLater();
+    }
     buttons.clear();
     if (!flow->layout())
         new forms::FlowLayout(flow);
