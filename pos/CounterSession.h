@@ -51,16 +51,22 @@
 //   receipts and order dockets                      seams.documents; the
 //                                                    cash drawer through
 //                                                    platform::Printers
-//   touch buttons                                   TouchButtonTables.h and
+//   touch buttons, button sale                      TouchButtonTables.h and
 //                                                    ColourCodec.h (tables);
-//                                                    the buttons' rules in a
-//                                                    class beside them
-//   checkout scales                                 a scale seam in seams/
-//                                                    (serial ports), its
-//                                                    rules beside the entry
-//   pole display, second monitor                    seams.lineDisplay; the
-//                                                    second monitor a form
-//                                                    in forms/
+//                                                    TouchButtons.h (the
+//                                                    buttons, the weigh
+//                                                    panel), ButtonSale.h
+//   checkout scales                                 CheckoutScale.h over
+//                                                    seams/ScalePort.h, the
+//                                                    models and files in
+//                                                    Scales.h
+//   pole display, second monitor                    seams.lineDisplay
+//                                                    (PoleDisplay.h on a
+//                                                    serial port); the
+//                                                    second monitor
+//                                                    forms/CustomerDisplay.h
+//                                                    through
+//                                                    seams/SecondMonitor.h
 //
 // Messages and beeps go through platform::dialogs(), the date and time
 // through platform::appClock().  Table failures are caught at each event
