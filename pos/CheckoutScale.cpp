@@ -18,6 +18,7 @@ public:
                 *why = port_.errorString();
             return false;
         }
+        framing_ = framing;
         QObject::connect(&port_, &QSerialPort::readyRead, [this] {
             if (onReadyRead)
                 onReadyRead();
@@ -47,9 +48,11 @@ public:
         return port_.isOpen() && port_.write(bytes) == bytes.size();
     }
     QByteArray readAll() override { return port_.readAll(); }
+    platform::SerialFraming framing() const override { return framing_; }
 
 private:
     QSerialPort port_;
+    platform::SerialFraming framing_;
 };
 
 std::unique_ptr<ScalePort> openSerialScalePort(const QString& stored, const platform::SerialFraming& framing,

@@ -87,6 +87,8 @@ public:
     const ScaleModel* model() const { return model_; }
     bool isOpen() const;
     bool waiting() const { return waiting_; }
+    // The scale's port while the scale is attached.
+    ScalePort* port() const { return port_.get(); }
     // The scanner port of the Magellan model, when open.
     ScalePort* scannerPort() const { return scanner_.get(); }
 

@@ -4,6 +4,8 @@
 // drives a scale's exchange over one; the program's is a serial port
 // (SerialScalePort), which the tests run against a scripted scale on a
 // pseudo-terminal.
+#include "platform/SerialPorts.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -22,6 +24,10 @@ public:
     virtual bool write(const QByteArray& bytes) = 0;
     // What has arrived since the last call.
     virtual QByteArray readAll() = 0;
+    // The line settings the port was opened with (baud rate, data bits,
+    // parity, stop bits).  A pseudo-terminal standing in for a serial port
+    // carries 8 bits without parity whatever was asked.
+    virtual platform::SerialFraming framing() const = 0;
 
     // Called on the window loop when bytes arrive, and when the port fails
     // (a device unplugged, a read error): isOpen() is then false and the

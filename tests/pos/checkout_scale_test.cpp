@@ -6,6 +6,7 @@
 #include "platform/Paths.h"
 #include "pos/CheckoutScale.h"
 #include "pos/Scales.h"
+#include "pos/seams/ScalePort.h"
 #include "support/FakeClock.h"
 #include "support/ScriptedDialogs.h"
 
@@ -103,8 +104,13 @@ TEST(CheckoutScale, EveryModelOpensItsFramingAndReadsAWeight)
         EXPECT_EQ(checkout.sScaleId, p.model);
         const ScaleModel& model = *scaleModel(p.model);
         EXPECT_EQ((LineFraming{model.framing.dataBits, model.framing.parity, model.framing.stopBits}), p.framing);
-        // A pseudo-terminal keeps 8 bits without parity whatever is asked, so
-        // only the 8N1 models' framing can be read back from it.
+        // The port is opened with the model's framing ...
+        const platform::SerialFraming asked = checkout.port()->framing();
+        EXPECT_EQ((LineFraming{asked.dataBits, asked.parity, asked.stopBits}), p.framing);
+        EXPECT_EQ(asked.baud, 9600);
+        // ... and the line carries it; a pseudo-terminal keeps 8 bits without
+        // parity whatever is asked, so only the 8N1 models' framing can be
+        // read back from it.
         if (p.framing.parity == 'N') {
             EXPECT_EQ(framingOf(scale.lineSettings()), p.framing);
         }
@@ -112,6 +118,9 @@ TEST(CheckoutScale, EveryModelOpensItsFramingAndReadsAWeight)
         EXPECT_EQ(cfgetospeed(&line), speed_t(B9600));
         if (QByteArray(p.model) == "MAG") {
             EXPECT_EQ(framingOf(scanner.lineSettings()), (LineFraming{8, 'N', 1}));
+            ASSERT_NE(checkout.scannerPort(), nullptr);
+            const platform::SerialFraming scan = checkout.scannerPort()->framing();
+            EXPECT_EQ((LineFraming{scan.dataBits, scan.parity, scan.stopBits}), (LineFraming{8, 'N', 1}));
         }
         const std::optional<ScaleResult> r = weigh(checkout);
         ASSERT_TRUE(r);
