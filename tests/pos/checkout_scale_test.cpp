@@ -96,6 +96,7 @@ TEST(CheckoutScale, EveryModelOpensItsFramingAndReadsAWeight)
         ScaleLane lane;
         PtyPeer scale;
         PtyPeer scanner;
+        scanner.setSpeed(B19200);   // the rate the lane's scanner runs at
         lane.scalesIni(p.model, scale.devicePath(), scanner.devicePath());
         script(scale, p, "ST,GS,0001250kg\r\n");
         CheckoutScale checkout;
@@ -121,6 +122,8 @@ TEST(CheckoutScale, EveryModelOpensItsFramingAndReadsAWeight)
             ASSERT_NE(checkout.scannerPort(), nullptr);
             const platform::SerialFraming scan = checkout.scannerPort()->framing();
             EXPECT_EQ((LineFraming{scan.dataBits, scan.parity, scan.stopBits}), (LineFraming{8, 'N', 1}));
+            const termios scannerLine = scanner.lineSettings();
+            EXPECT_EQ(cfgetospeed(&scannerLine), speed_t(B19200)) << "the scanner keeps its rate";
         }
         const std::optional<ScaleResult> r = weigh(checkout);
         ASSERT_TRUE(r);

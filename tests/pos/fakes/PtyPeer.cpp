@@ -52,6 +52,14 @@ termios PtyPeer::lineSettings() const
     return t;
 }
 
+void PtyPeer::setSpeed(speed_t speed)
+{
+    termios t = lineSettings();
+    cfsetispeed(&t, speed);
+    cfsetospeed(&t, speed);
+    tcsetattr(slave_, TCSANOW, &t);
+}
+
 QByteArray PtyPeer::received() const
 {
     const std::lock_guard lock(mutex_);

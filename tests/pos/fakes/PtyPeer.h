@@ -38,6 +38,8 @@ public:
     PtyPeer& answer(const QByteArray& request, const QByteArray& reply);
     // The line settings of the device as the program left them.
     termios lineSettings() const;
+    // Sets the line's rate, as a device configured beforehand has it.
+    void setSpeed(speed_t speed);
     // Everything the program sent so far.
     QByteArray received() const;
     void unplug();
