@@ -168,6 +168,15 @@ void ScaleSetup::FormActivate()
     model = m && !m->listEntry.isEmpty() ? int(scaleListEntries().indexOf(m->listEntry)) : -1;
     if (model == kMagellan)
         scannerPort = ini.readString(kScanSection, QStringLiteral("Comport"));
+    // The stored scale port is shown back when the list has it, so that a
+    // set-up confirmed for another reason leaves the scale on its port.
+    const QString stored = ini.readString(kScaleSection, QStringLiteral("Name")).trimmed();
+    if (!stored.isEmpty())
+        for (int i = 0; i < int(ports.size()); ++i)
+            if (ports[i] == stored || ports[i] == platform::serialDeviceFor(stored)) {
+                scalePort = i;
+                break;
+            }
 }
 
 void ScaleSetup::chooseModel(int index)

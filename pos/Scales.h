@@ -126,7 +126,9 @@ public:
 
     // Activation: the stored model (and the Magellan scanner port) from
     // Scales.ini; no file or no stored model selects the first model.  A
-    // model the list does not offer selects none.
+    // model the list does not offer selects none.  The stored scale port is
+    // selected when the list has it (a Windows name such as COM1 matches
+    // its device), otherwise the first port.
     void FormActivate();
     void chooseModel(int index);
     // "Accept": false with a beep and "Not the correct settings.  Please

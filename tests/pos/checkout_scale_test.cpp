@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <utility>
 
 using namespace brindle;
 using namespace brindle::pos;
@@ -300,13 +301,27 @@ TEST(ScaleSetup, ModelsPortsAndTheFileItWrites)
     EXPECT_EQ(ini.readString("ScaleSet", "ActivexLoc"), "");
     EXPECT_EQ(ini.readString("ScanCom", "Comport"), "/dev/ttyS0");
     {
-        // The stored Magellan model comes back with its scanner port; the
-        // scale port list keeps its first entry.
+        // The stored Magellan model comes back with its scanner port and its
+        // scale port (mend: the list kept its first entry, and a set-up
+        // confirmed to change something else moved the scale there).
         ScaleSetup setup(lane.dataDir, ports);
         setup.FormActivate();
         EXPECT_EQ(setup.model, ScaleSetup::kMagellan);
         EXPECT_EQ(setup.scannerPort, "/dev/ttyS0");
-        EXPECT_EQ(setup.scalePort, 0);
+        EXPECT_EQ(setup.scalePort, 1);
+        ASSERT_TRUE(setup.accept());
+        EXPECT_EQ(ini.readString("ScaleSet", "Name"), "/dev/ttyUSB0");
+    }
+    {
+        // A port stored by its Windows name is found by its device; one the
+        // lane no longer has leaves the first port selected.
+        const std::pair<QString, int> cases[] = {{"COM1", 1}, {"com1", 1}, {"/dev/ttyS0", 1}, {"COM9", 0}};
+        for (const auto& [stored, selected] : cases) {
+            ini.writeString("ScaleSet", "Name", stored);
+            ScaleSetup setup(lane.dataDir, {"/dev/ttyUSB0", "/dev/ttyS0"});
+            setup.FormActivate();
+            EXPECT_EQ(setup.scalePort, selected) << stored.toStdString();
+        }
     }
     // A model only the file can hold selects none, and Accept refuses.
     ini.writeString("ScaleSet", "Scale", "WEDDER1");
