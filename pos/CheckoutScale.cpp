@@ -7,6 +7,8 @@
 
 #include <QSerialPort>
 
+#include <utility>
+
 namespace brindle::pos {
 
 class SerialScalePort : public ScalePort {
@@ -151,6 +153,12 @@ void CheckoutScale::requestWeight()
                 finish({ScaleEvent::NoAnswer, 0});
         });
     answerTimer_->start();
+    if (model_->handshake) {
+        if (!pollTimer_)
+            pollTimer_ = platform::appClock().createTimer(kPollMs, [this] { pollTick(); });
+        arrivedSinceTick_ = false;
+        pollTimer_->start();
+    }
 }
 
 void CheckoutScale::stop()
@@ -159,6 +167,8 @@ void CheckoutScale::stop()
     awaitingAck_ = false;
     if (answerTimer_)
         answerTimer_->stop();
+    if (pollTimer_)
+        pollTimer_->stop();
 }
 
 void CheckoutScale::bytesArrived()
@@ -167,6 +177,7 @@ void CheckoutScale::bytesArrived()
     if (!waiting_)
         return;   // nobody asked: a late or unasked reply is dropped
     buffer_ += bytes;
+    arrivedSinceTick_ = true;
     if (awaitingAck_ && buffer_ == QByteArray(1, kAck)) {
         // The AP-1 is ready: DC1 asks it for the weight (a failure to send
         // shows as the scale not answering).
@@ -176,10 +187,27 @@ void CheckoutScale::bytesArrived()
         answerTimer_->start();
         return;
     }
-    const std::optional<QByteArray> line = takeScaleLine(buffer_);
-    if (!line)
+    if (const std::optional<QByteArray> line = takeScaleLine(buffer_))
+        answer(*line);
+}
+
+void CheckoutScale::pollTick()
+{
+    // A reply that ends without a line end is whole once a poll found
+    // nothing more arriving; one still arriving waits for the next poll.
+    if (!waiting_ || buffer_.isEmpty() || std::exchange(arrivedSinceTick_, false))
         return;
-    const ScaleReading r = readScaleReply(*line, *model_);
+    qsizetype start = 0;
+    while (start < buffer_.size() && uchar(buffer_[start]) < 0x20)
+        ++start;
+    const QByteArray reply = buffer_.mid(start);
+    buffer_.clear();
+    answer(reply);
+}
+
+void CheckoutScale::answer(const QByteArray& reply)
+{
+    const ScaleReading r = readScaleReply(reply, *model_);
     switch (r.kind) {
     case ReadingKind::Weight:
         return finish({ScaleEvent::Reading, r.weight});

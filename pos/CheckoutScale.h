@@ -13,7 +13,8 @@
 // kAnswerMs (on the application clock) ends a wait the scale never
 // answers, so a scale switched off or unplugged leaves the lane selling.
 // The AP-1 answers ENQ with ACK, is sent DC1 and then sends its weight; a
-// reply that is not the lone ACK is read as the weight reply.
+// reply that is not the lone ACK is read as the weight reply, at its line
+// end or, without one, once the 250 ms poll finds nothing more arriving.
 //
 // Failures: a port that cannot be opened at start says "Could not activate
 // the scale. Please shutdown and open again.!" and leaves bScaleOk false
@@ -64,6 +65,10 @@ public:
     // Long enough for any scale to weigh and answer (they answer within a
     // few hundred milliseconds at 9600 baud), short enough for a cashier.
     static constexpr int kAnswerMs = 2000;
+    // The AP-1's poll: what it has sent is looked at this often, and a
+    // reply without a line end is taken once a poll finds nothing more
+    // arriving.
+    static constexpr int kPollMs = 250;
 
     CheckoutScale();
     ~CheckoutScale();
@@ -87,6 +92,8 @@ public:
     const ScaleModel* model() const { return model_; }
     bool isOpen() const;
     bool waiting() const { return waiting_; }
+    // Part of a reply has arrived and waits for its end.
+    bool replyArriving() const { return waiting_ && !buffer_.isEmpty(); }
     // The scale's port while the scale is attached.
     ScalePort* port() const { return port_.get(); }
     // The scanner port of the Magellan model, when open.
@@ -104,6 +111,8 @@ public:
 
 private:
     void bytesArrived();
+    void pollTick();
+    void answer(const QByteArray& reply);
     void failed();
     void finish(const ScaleResult& result);
 
@@ -111,6 +120,8 @@ private:
     std::unique_ptr<ScalePort> scanner_;
     const ScaleModel* model_ = nullptr;
     std::unique_ptr<platform::Timer> answerTimer_;
+    std::unique_ptr<platform::Timer> pollTimer_;
+    bool arrivedSinceTick_ = false;
     QByteArray buffer_;
     bool waiting_ = false;
     bool awaitingAck_ = false;

@@ -204,6 +204,27 @@ TEST(CheckoutScale, AScaleUnpluggedMidReadIsReportedAndThePortDisabled)
     }
 }
 
+TEST(CheckoutScale, AnApOneReplyWithoutALineEndIsTakenOnceThePollFindsNoMore)
+{
+    ScaleLane lane;
+    PtyPeer scale;
+    lane.scalesIni("AP1", scale.devicePath());
+    scale.answer("\x05", "\x06").answer("\x11", "\x02S 0001250kg");
+    CheckoutScale checkout;
+    ASSERT_TRUE(checkout.start(*lane.paths));
+    std::optional<ScaleResult> got;
+    checkout.onResult = [&](const ScaleResult& r) { got = r; };
+    checkout.requestWeight();
+    ASSERT_TRUE(waitUntil([&] { return checkout.replyArriving(); }));
+    lane.clock.advance(CheckoutScale::kPollMs);   // bytes came since the last poll
+    EXPECT_FALSE(got);
+    lane.clock.advance(CheckoutScale::kPollMs);   // nothing more: the reply is whole
+    ASSERT_TRUE(got);
+    EXPECT_EQ(got->event, ScaleEvent::Reading);
+    EXPECT_DOUBLE_EQ(got->weight, 1.25);
+    EXPECT_EQ(scale.received(), QByteArray("\x05\x11"));
+}
+
 TEST(CheckoutScale, APortThatCannotBeOpenedLeavesTheLaneWithoutAScale)
 {
     ScaleLane lane;
