@@ -14,8 +14,11 @@
 #include "platform/Dialogs.h"
 #include "platform/LogFile.h"
 #include "platform/Paths.h"
+#include "platform/SerialPorts.h"
+#include "pos/PoleDisplay.h"
 #include "pos/forms/CompletionDialogs.h"
 #include "pos/forms/SaleScreen.h"
+#include "pos/forms/ScalesForm.h"
 #include "pos/seams/StockScreens.h"
 #include "purchasing/forms/PurchasingScreens.h"
 #include "report/ReportFonts.h"
@@ -84,6 +87,8 @@ int main(int argc, char** argv)
     payment::LaneEftposProvider eftpos;
     ProgramStockScreens stockScreens(paths);
     shell::setSaleScreenOpener([&paths, &eftpos, &stockScreens](int iCoyCode, bool bEFTPOSon, QWidget* owner) {
+        // The lane's pole display, when its LineDisplay.ini names one.
+        pos::SerialLineDisplay poleDisplay(paths.programDir());
         // The counter with the real tender screens and sale documents.
         payment::PaymentScreens screens(eftpos);
         screens.selectRefundType = [owner] { return pos::TSelRefundForm::choose(owner); };
@@ -92,6 +97,7 @@ int main(int argc, char** argv)
         join.tenders = &screens;
         join.documents = &saleDocuments;
         join.stock = &stockScreens;
+        join.lineDisplay = &poleDisplay;
         join.attached = [&screens](pos::CounterSession& session) { screens.attach(&session); };
         pos::runSaleScreen(paths, iCoyCode, bEFTPOSon, owner, join);
     });
@@ -107,6 +113,12 @@ int main(int argc, char** argv)
         documents::TOrdersLayoutForm layout(owner);
         layout.iCoyCode = iCoyCode;
         platform::dialogs().runModal(layout);
+    });
+
+    shell::setSetupDialogOpener(shell::SetupScreen::CheckoutScales, [&paths](int, QWidget* owner) {
+        pos::TWZScalesForm setup(paths.dataDir(), platform::serialPorts(), owner);
+        platform::dialogs().runModal(setup);
+        return setup.bOk;
     });
 
     // The customer list as a picker for the screens that look customers up.
@@ -152,6 +164,7 @@ int main(int argc, char** argv)
     shell::setSetupScreenOpener(shell::SetupScreen::ReceiptLayouts, nullptr);
     shell::setSetupScreenOpener(shell::SetupScreen::OrderLayout, nullptr);
     shell::setSetupScreenOpener(shell::SetupScreen::StockHub, nullptr);
+    shell::setSetupScreenOpener(shell::SetupScreen::CheckoutScales, nullptr);
     platform::setPaths(nullptr);
     return result;
 }

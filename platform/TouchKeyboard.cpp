@@ -14,7 +14,7 @@ const char* const kKeyProperty = "touchKey";
 
 } // namespace
 
-TouchKeyboard::TouchKeyboard(QWidget* parent)
+TouchKeyboard::TouchKeyboard(QWidget* parent, Layout layout)
     : QWidget(parent)
 {
     auto* grid = new QGridLayout(this);
@@ -34,6 +34,19 @@ TouchKeyboard::TouchKeyboard(QWidget* parent)
         return b;
     };
 
+    if (layout == Layout::NumberPad) {
+        // 7 8 9 / 4 5 6 / 1 2 3 / 0 Back Enter, as a calculator's keys.
+        const char* const pad[] = {"789", "456", "123"};
+        for (int r = 0; r < 3; ++r)
+            for (int c = 0; c < 3; ++c) {
+                const QString key = QString(QLatin1Char(pad[r][c]));
+                grid->addWidget(makeButton(key, key), r, c);
+            }
+        grid->addWidget(makeButton(QStringLiteral("0"), QStringLiteral("0")), 3, 0);
+        grid->addWidget(makeButton(QStringLiteral("Back"), QStringLiteral("Back")), 3, 1);
+        grid->addWidget(makeButton(QStringLiteral("Enter"), QStringLiteral("Enter")), 3, 2);
+        return;
+    }
     // Each row is two grid columns per key, the lower rows shifted by one
     // column like a real keyboard.
     for (int r = 0; r < 4; ++r) {
@@ -65,7 +78,8 @@ QPushButton* TouchKeyboard::button(const QString& key) const
 void TouchKeyboard::setShifted(bool shifted)
 {
     shifted_ = shifted;
-    button(QStringLiteral("Shift"))->setChecked(shifted);
+    if (QPushButton* shift = button(QStringLiteral("Shift")))
+        shift->setChecked(shifted);
     for (QPushButton* b : letterButtons_) {
         const QString key = b->property(kKeyProperty).toString();
         b->setText(shifted ? key.toUpper() : key);

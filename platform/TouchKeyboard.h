@@ -5,6 +5,9 @@
 // when one is set, otherwise into the widget holding the focus, exactly as a
 // key press from the keyboard would (so enter presses the default button of
 // a dialog).  The buttons never take the focus themselves.
+//
+// The number-pad layout has only the digits, "Back" and "Enter", for fields
+// that take a number (the counter's cashier id).
 #include <QPointer>
 #include <QWidget>
 
@@ -15,7 +18,9 @@ namespace brindle::platform {
 class TouchKeyboard : public QWidget {
     Q_OBJECT
 public:
-    explicit TouchKeyboard(QWidget* parent = nullptr);
+    enum class Layout { Full, NumberPad };
+
+    explicit TouchKeyboard(QWidget* parent = nullptr, Layout layout = Layout::Full);
 
     void setTarget(QWidget* target) { target_ = target; }
     QWidget* target() const { return target_; }

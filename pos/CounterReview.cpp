@@ -4,6 +4,7 @@
 #include "platform/Dialogs.h"
 #include "pos/CounterSession.h"
 #include "pos/Money.h"
+#include "pos/SaleEntry.h"
 #include "pos/seams/CounterPrompts.h"
 #include "pos/seams/DocketScreens.h"
 #include "pos/seams/SaleDocuments.h"
@@ -109,10 +110,17 @@ void CounterReview::ClearReview()
     refund_ = ReviewCaption::Refund;
     otherTenders_ = ReviewCaption::OtherTender;
     changeItem_ = ReviewCaption::ChangeItem;
-    // The line and docket discounts, pay-out flag, entry fields, second
-    // monitor and touch entry are reset by the parts of the counter that own
-    // them when they join; the next docket starts here.
+    // The line discount, the pay-out and cash-out of the entry (the docket
+    // discount is a line of the reviewed docket and keeps no flag).
+    SaleEntry& e = s.entry();
+    e.dItemDisc = 0;
+    e.bPerDisc = e.bDollDisc = false;
+    e.bPayment = e.bCashOut = false;
+    e.dCashOut = e.dPayment = 0;
     s.CreateNewSalesSlip();
+    e.InitFields();
+    e.returnToDefaultMode();
+    s.RefreshCustDisplay(s.dCurrSlipNo);
 }
 
 TenderResult CounterReview::tenderOutstanding(const QString& payType)

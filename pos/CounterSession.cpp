@@ -7,12 +7,14 @@
 #include "platform/IniFile.h"
 #include "platform/Paths.h"
 #include "platform/Printers.h"
+#include "pos/CheckoutScale.h"
 #include "pos/CounterAccess.h"
 #include "pos/Refunds.h"
 #include "pos/SaleJournal.h"
 #include "pos/SaleEntry.h"
 #include "pos/seams/CounterPrompts.h"
 #include "pos/seams/LineDisplay.h"
+#include "pos/seams/SecondMonitor.h"
 #include "shell/CompanyControl.h"
 
 #include <QDir>
@@ -73,7 +75,7 @@ CounterSession::CounterSession(const platform::Paths& paths, int coyCode, bool e
     : iCoyCode(coyCode), bEFTPOSon(eftposOn), paths_(paths), dataFolder_(paths.dataDir()), seams_(seams),
       records_(paths.dataDir(), coyCode), floatLane_(floatLaneMark(paths.programDir())),
       users_(std::make_unique<CounterUsers>(paths.dataDir())),
-      entry_(std::make_unique<SaleEntry>(*this))
+      entry_(std::make_unique<SaleEntry>(*this)), scale_(std::make_unique<CheckoutScale>())
 {
     bEpsonDriver = seams_.lineDisplay.driverInstalled();
 }
@@ -125,7 +127,9 @@ void CounterSession::FormActivate()
         entry_->returnToDefaultMode();
         if (bEpsonDriver)
             startPoleDisplay();
-        // The scales and the second monitor join here.
+        if (bScalesOn)
+            scale_->start(paths_);
+        // The second monitor opens with the sale screen's windows.
         countInterruptedDockets();
     }
     InitReceipt();
@@ -428,27 +432,6 @@ void CounterSession::UpdateSecLog(const QString& purpose)
     }
 }
 
-void CounterSession::releasePoleDisplay()
-{
-    if (!bLineDispOk)
-        return;
-    LineDisplay& d = seams_.lineDisplay;
-    d.displayTextAt(0, 0, QStringLiteral("Total due: $") + dueText_);
-    d.release();
-}
-
-void CounterSession::claimPoleDisplay()
-{
-    if (!bLineDispOk)
-        return;
-    LineDisplay& d = seams_.lineDisplay;
-    d.open(QStringLiteral("LineDisplay"));
-    d.claim(100);
-    d.setEnabled(true);
-    if (d.checkHealth(1) == 0)
-        d.displayTextAt(0, 0, QStringLiteral("Total due: $") + dueText_);
-}
-
 void CounterSession::startPoleDisplay()
 {
     LineDisplay& d = seams_.lineDisplay;
@@ -513,8 +496,40 @@ void CounterSession::FormClose()
         seams_.lineDisplay.release();
         bLineDispOk = false;
     }
+    scale_->close();
     docketOpen_ = false;
     floatRecNo_ = 0;
+}
+
+void CounterSession::releasePoleDisplay()
+{
+    if (!bLineDispOk)
+        return;
+    LineDisplay& d = seams_.lineDisplay;
+    d.clearText();
+    d.displayTextAt(0, 0, QStringLiteral("Total due: $") + dueText_);
+    d.displayTextAt(1, 0, QString());
+    d.release();
+}
+
+void CounterSession::reclaimPoleDisplay()
+{
+    if (!bLineDispOk)
+        return;
+    LineDisplay& d = seams_.lineDisplay;
+    if (!d.open(QStringLiteral("LineDisplay")) || !d.claim(100))
+        return;
+    d.setEnabled(true);
+    if (d.checkHealth(1) == 0) {
+        d.clearText();
+        d.displayTextAt(0, 0, QStringLiteral("Total due: $") + dueText_);
+    }
+}
+
+void CounterSession::RefreshCustDisplay(double slipNo)
+{
+    if (bUse2ndScrn && secondMonitor)
+        secondMonitor->refresh(dueText_, slipNo);
 }
 
 } // namespace brindle::pos

@@ -55,16 +55,22 @@
 //   receipts and order dockets                      seams.documents; the
 //                                                    cash drawer through
 //                                                    platform::Printers
-//   touch buttons                                   TouchButtonTables.h and
+//   touch buttons, button sale                      TouchButtonTables.h and
 //                                                    ColourCodec.h (tables);
-//                                                    the buttons' rules in a
-//                                                    class beside them
-//   checkout scales                                 a scale seam in seams/
-//                                                    (serial ports), its
-//                                                    rules beside the entry
-//   pole display, second monitor                    seams.lineDisplay; the
-//                                                    second monitor a form
-//                                                    in forms/
+//                                                    TouchButtons.h (the
+//                                                    buttons, the weigh
+//                                                    panel), ButtonSale.h
+//   checkout scales                                 CheckoutScale.h over
+//                                                    seams/ScalePort.h, the
+//                                                    models and files in
+//                                                    Scales.h
+//   pole display, second monitor                    seams.lineDisplay
+//                                                    (PoleDisplay.h on a
+//                                                    serial port); the
+//                                                    second monitor
+//                                                    forms/CustomerDisplay.h
+//                                                    through
+//                                                    seams/SecondMonitor.h
 //
 // Messages and beeps go through platform::dialogs(), the date and time
 // through platform::appClock().  Table failures are caught at each event
@@ -87,10 +93,12 @@ class Paths;
 
 namespace brindle::pos {
 
+class CheckoutScale;
 class CounterPrompts;
 class CounterUsers;
 class SaleEntry;
 class LineDisplay;
+class SecondMonitor;
 class SaleDocuments;
 class StockScreens;
 class TenderScreens;
@@ -267,13 +275,6 @@ public:
     // Makes a stored docket the current one: its number, its lines and its
     // total as the due amount (a negative total also in dTotRefund).
     void showStoredDocket(const DocketHeader& header);
-    // The pole display handed to a dialog that writes to it (the option
-    // buttons, the package list): the total due on its first row, then
-    // released.  claimPoleDisplay takes it back afterwards (opened, claimed,
-    // enabled; the total due again when it reports healthy).  Nothing
-    // without a display in use.
-    void releasePoleDisplay();
-    void claimPoleDisplay();
     // Adds up the lines, shows the due amount and writes a changed total
     // into the header.
     void RefreshDueAmount();
@@ -295,6 +296,23 @@ public:
     bool Button5Click();
     // Closing: "Logged off", the empty docket and the unused float removed.
     void FormClose();
+
+    // The lane's checkout scale, opened at start-up when the company uses
+    // one (pos/CheckoutScale.h).
+    CheckoutScale& scale() { return *scale_; }
+    // The pole display's hand-over around a form that writes to it itself
+    // (the payment-method screen, option and package dialogs): the due
+    // amount is shown and the device released; afterwards it is claimed
+    // again and, when healthy, shows the due amount again.  Both do nothing
+    // unless the display is in use (bLineDispOk).
+    void releasePoleDisplay();
+    void reclaimPoleDisplay();
+    // The second monitor (TWZCustomerDisplay) while it is open; the sale
+    // screen sets it.
+    SecondMonitor* secondMonitor = nullptr;
+    // RefreshCustDisplay: the second monitor shows the due amount and the
+    // docket's lines (nothing when it is not in use).
+    void RefreshCustDisplay(double slipNo);
 
     SaleRecords& records() { return records_; }
     // The entry panel: lookup, prices, posting (pos/SaleEntry.h).
@@ -324,6 +342,7 @@ private:
     QString floatLane_;   // the mark of this lane's float rows
     std::unique_ptr<CounterUsers> users_;
     std::unique_ptr<SaleEntry> entry_;
+    std::unique_ptr<CheckoutScale> scale_;
     std::optional<shell::CashierRow> cashierRow_;
     bool activated_ = false;
     bool docketOpen_ = false;

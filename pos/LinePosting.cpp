@@ -172,6 +172,21 @@ KeyedText LinePosting::keyedText(const PostingRequest& r, bool atComboPrice,
     return {d, d};
 }
 
+QString LinePosting::buttonText(const PostingRequest& r, bool atComboPrice, const std::optional<QString>& existingText)
+{
+    if (r.refund) {
+        const bool hasText = existingText && !existingText->isEmpty();
+        return hasText ? r.item.matDesc : PostingText::ReturnOf + r.item.matDesc;
+    }
+    if (!r.miscDesc.isEmpty())
+        return r.miscDesc;
+    if (atComboPrice)
+        return r.desc + PostingText::ComboSuffix;
+    if (r.saleOn || r.storeSaleOn)
+        return r.desc + QStringLiteral(".") + PostingText::PromotionSuffix + QLatin1Char('.');
+    return r.desc;
+}
+
 double LinePosting::moveCounters(const StockItem& item, double soldDelta)
 {
     if (!item.isStock() || soldDelta == 0)
@@ -252,7 +267,8 @@ PostingResult LinePosting::PostEntries(const PostingRequest& r)
 
     // The choice of the row.
     const DocketLine* joins = nullptr;
-    if (!lines.empty() && !r.hasDetails) {
+    const bool button = r.path == PostingPath::Button;
+    if (!lines.empty() && (button ? code != LineCode::Misc : !r.hasDetails)) {
         if (const DocketLine* first = firstWithCode(lines, code)) {
             if (first->netPrice == 0) {
                 if (const qint64 priced = CheckForNonPackageItems(lines, code))
@@ -279,7 +295,7 @@ PostingResult LinePosting::PostEntries(const PostingRequest& r)
     Table& t = *lineTable;
     DocketLine before;
     DocketLine line;
-    LineCase lineCase{PostingPath::Keyed, r.refund, r.manual, r.taxExempt, r.gstOff, atCombo, false, false};
+    LineCase lineCase{r.path, r.refund, r.manual, r.taxExempt, r.gstOff, atCombo, false, false};
     try {
         if (joins) {
             if (!seekLine(t, slipCoy, joins->tranCount))
@@ -288,7 +304,7 @@ PostingResult LinePosting::PostEntries(const PostingRequest& r)
             before = readDocketLine(t);
             line = before;
             lineCase.added = true;
-            lineCase.changing = r.editing || discounting;
+            lineCase.changing = !button && (r.editing || discounting);
         } else {
             t.append();
             line.coyCode = records_.coyCode();
@@ -298,8 +314,9 @@ PostingResult LinePosting::PostEntries(const PostingRequest& r)
         LineAmounts amounts{r.charge, gst, r.quantity, comboAmount, combo.units,
                             before.netPrice, before.gstAmt, before.noItems};
         const LineValues v = lineValues(lineCase, amounts);
-        const KeyedText text =
-            keyedText(r, atCombo, joins ? std::optional<QString>(before.saleDesc) : std::nullopt);
+        const std::optional<QString> existing = joins ? std::optional<QString>(before.saleDesc) : std::nullopt;
+        const KeyedText text = button ? KeyedText{buttonText(r, atCombo, existing), r.desc}
+                                      : keyedText(r, atCombo, existing);
         line.linkCode = r.noPrint ? OrderCode::Never : r.isOrder ? OrderCode::Kitchen : QString();
         line.matCode = code;
         if (!r.lineRecpt.isEmpty())

@@ -99,6 +99,13 @@ struct PostingRequest {
     // The docket's lines (docketLines) when the caller has just read them,
     // with nothing written since; null to have them read here.
     const std::vector<DocketLine>* docketLines = nullptr;
+    // The button sale (UpdateBtnSale, pos/ButtonSale.h) posts through the
+    // same steps with its own row choice, line rules and text; charge is
+    // then the unit price × quantity and gst the unit's GST × quantity.
+    PostingPath path = PostingPath::Keyed;
+    QString desc;               // sDesc: the item's text, or the detail items sold
+    QString miscDesc;           // sMiscDesc: the text typed for a miscellaneous line
+    bool storeSaleOn = false;   // bStoreSaleOn
 };
 
 struct PostingResult {
@@ -195,6 +202,8 @@ public:
     // The sale line's text; existingText is the line's text when the entry
     // joins a line.
     static KeyedText keyedText(const PostingRequest& r, bool atComboPrice, const std::optional<QString>& existingText);
+    // The line text of a button sale; existingText as for keyedText.
+    static QString buttonText(const PostingRequest& r, bool atComboPrice, const std::optional<QString>& existingText);
 
 private:
     PostingResult voidLine(const PostingRequest& r);

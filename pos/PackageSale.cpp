@@ -65,7 +65,7 @@ PackageOutcome PackageSale::ConfirmPackageComponents(const StockItem& package, d
             request.sPrintSize = s_.settings.bPrint60 ? QStringLiteral("60") : QStringLiteral("80");
             confirmed = s_.seams().documents.showPackageList(request);
         }
-        s_.claimPoleDisplay();
+        s_.reclaimPoleDisplay();
     }
     // With option buttons the package line stays: the options chosen are
     // lines of their own.

@@ -321,7 +321,10 @@ bool SaleCompletionFlow::SaveSale()
         r.caption = CompletionText::PayMethodCaption;
         r.heading = QStringLiteral("Receipt no.  ") + docketNumberText(session_.dCurrSlipNo) + QStringLiteral(" Total due: ")
             + Money::text(total);
+        // The payment-method screen drives the pole display itself.
+        session_.releasePoleDisplay();
         result = session_.seams().tenders.payMethod(r, session_).bSaveOk;
+        session_.reclaimPoleDisplay();
         if (result)
             startNextDocket(false);
         return result;

@@ -156,9 +156,17 @@ bool applyLaneCopy(SettingsReader reader, PosSettings& base, const LaneCopy& cop
         return true;
     }
     case SettingsReader::CustomerDisplay:
-        if (!copy.row || copy.row->marquee1.isEmpty())
+        if (!copy.row)
             return false;
-        base.marquee1 = copy.row->marquee1;
+        if (!copy.row->marquee1.isEmpty()) {
+            base.marquee1 = copy.row->marquee1;
+            base.marquee2 = copy.row->marquee2;
+            return true;
+        }
+        // Without its own slide folder the lane still shows its own fixed
+        // picture, beside the shared slides.
+        if (copy.row->marquee2.isEmpty())
+            return false;
         base.marquee2 = copy.row->marquee2;
         return true;
     case SettingsReader::EftposTender:

@@ -18,7 +18,9 @@
 //                                               copy without a row leaves them
 //                                               at their off values
 //   CustomerDisplay   program folder            marquee1 marquee2, when the
-//                                               copy's marquee1 is not empty
+//                                               copy's marquee1 is not empty;
+//                                               otherwise its marquee2 alone,
+//                                               when that is not empty
 //   EftposTender      program folder            EFTPOSON EFTPROV OCXLOC MERCHID,
 //                                               when the copy holds a row
 //   LayoutDialogs     program folder            DEPT, when the copy holds a row

@@ -5,6 +5,7 @@
 // may set their own.  A screen without an opener answers with the main
 // menu's "not part of this version yet" message.
 #include <functional>
+#include <optional>
 
 class QWidget;
 
@@ -15,6 +16,7 @@ enum class SetupScreen {
     OrderLayout,      // "Display orders format": the order docket layout dialog with iCoyCode
     StockHub,         // main menu "Stock Management": TMaterialsForm with iCoyCode, sGroup empty,
                       // bfrmCash and bFrmCashReg true
+    CheckoutScales,   // "Change scales settings": the checkout scale set-up TWZScalesForm; answers bOk
 };
 
 // Creates the screen for the company, shows it modally over owner, frees it.
@@ -24,5 +26,13 @@ using SetupScreenOpener = std::function<void(int iCoyCode, QWidget* owner)>;
 void setSetupScreenOpener(SetupScreen screen, SetupScreenOpener opener);
 // Runs the screen's opener; false when none is set.
 bool openSetupScreen(SetupScreen screen, int iCoyCode, QWidget* owner);
+
+// A set-up dialog whose caller reads its answer (the checkout scale set-up
+// answers whether it wrote its file).
+using SetupDialogOpener = std::function<bool(int iCoyCode, QWidget* owner)>;
+void setSetupDialogOpener(SetupScreen screen, SetupDialogOpener opener);
+// Runs the screen's opener: nullopt when none is set, else its answer (true
+// for a screen that answers nothing).
+std::optional<bool> runSetupScreen(SetupScreen screen, int iCoyCode, QWidget* owner);
 
 } // namespace brindle::shell

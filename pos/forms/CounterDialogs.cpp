@@ -60,7 +60,10 @@ TQSCashierLogonForm::TQSCashierLogonForm(CashierLogon& r, QWidget* parent) : QDi
     MessageEdit = forms::editField(this, "MessageEdit");
     Button1 = touchButton(this, "Button1", QStringLiteral("Ok F2"));
     Button2 = touchButton(this, "Button2", QStringLiteral("Cancel F5"));
-    TouchKeyboard1 = new platform::TouchKeyboard(this);
+    // The id is a number: the number pad.  A password (letters too) needs
+    // the whole keyboard.
+    TouchKeyboard1 = new platform::TouchKeyboard(this, rules.asksPassword() ? platform::TouchKeyboard::Layout::Full
+                                                                            : platform::TouchKeyboard::Layout::NumberPad);
     TouchKeyboard1->setObjectName(QStringLiteral("TouchKeyboard1"));
     auto* passwordLabel = label(this, "PasswordLabel", QStringLiteral("Password :"));
     addRow(grid, 0, QStringLiteral("Cashier id number :"), IdEdit);

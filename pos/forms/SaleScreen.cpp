@@ -5,6 +5,8 @@
 #include "pos/Refunds.h"
 #include "pos/SaleCompletionFlow.h"
 #include "pos/forms/CompletionDialogs.h"
+#include "pos/forms/CustomerDisplay.h"
+#include "pos/TouchButtons.h"
 
 #include "data/DataError.h"
 #include "platform/Dialogs.h"
@@ -87,7 +89,7 @@ TJXPOSaleQSForm::TJXPOSaleQSForm(const platform::Paths& paths, int iCoyCode, boo
         unbuilt_ = std::make_unique<UnbuiltSeams>();
     }
     CounterSeams chosen = seams ? *seams
-                                : CounterSeams{*prompts_, unbuilt_->display,
+                                : CounterSeams{*prompts_, join.lineDisplay ? *join.lineDisplay : unbuilt_->display,
                                                join.tenders ? *join.tenders : unbuilt_->tenders,
                                                join.documents ? *join.documents : unbuilt_->documents,
                                                join.stock ? *join.stock : unbuilt_->stock};
@@ -292,12 +294,18 @@ TJXPOSaleQSForm::TJXPOSaleQSForm(const platform::Paths& paths, int iCoyCode, boo
     connect(NoUnitsEdit, &QLineEdit::textEdited, this, [&typed](const QString& t) { typed.setNoUnitsText(t); });
     connect(edUnitPrice, &QLineEdit::textEdited, this, [&typed](const QString& t) { typed.setUnitPriceText(t); });
     connectEntryKeys();
+    connectTouchButtons();
     session_->onChanged = [this] { redraw(); };
     redraw();
 }
 
 TJXPOSaleQSForm::~TJXPOSaleQSForm()
 {
+    // The fields lose the focus as they are destroyed; nothing may act on it.
+    delete focusWatch_;
+    if (touch_)
+        touch_->onChanged = nullptr;
+    session_->secondMonitor = nullptr;
 
     session_->onChanged = nullptr;
 }
@@ -315,6 +323,7 @@ void TJXPOSaleQSForm::showEvent(QShowEvent* event)
 void TJXPOSaleQSForm::FormActivate()
 {
     session_->FormActivate();
+    OpenSecondDisplay();
     paint(this, kDimGrey);
     for (QWidget* w : {Panel2, Panel5, Panel6})
         paint(w, kDimGrey);
@@ -380,9 +389,11 @@ void TJXPOSaleQSForm::redraw()
                                .arg(docketNumberText(s.dCurrSlipNo), s.dueText())
                                .arg(e.postings())
                                .arg(on);
+    drawTouchButtons();
     if (docket == shownDocket_)
         return;
     shownDocket_ = docket;
+    session_->RefreshCustDisplay(s.dCurrSlipNo);
     const std::vector<DocketLine> lines = s.lines();
     DBGrid1->setRowCount(int(lines.size()));
     for (int r = 0; r < int(lines.size()); ++r) {
@@ -417,6 +428,8 @@ void TJXPOSaleQSForm::resizeEvent(QResizeEvent* event)
 
 bool TJXPOSaleQSForm::eventFilter(QObject* watched, QEvent* event)
 {
+    if (event->type() == QEvent::Wheel && FormMouseWheel(watched, static_cast<QWheelEvent*>(event)))
+        return true;
     if (watched == TotalEdit && event->type() == QEvent::FocusIn)
         TotalEditEnter();
     return QDialog::eventFilter(watched, event);
@@ -431,6 +444,7 @@ void TJXPOSaleQSForm::TotalEditEnter()
 void TJXPOSaleQSForm::Button4Click()
 {
     session_->SuspendFC();
+    OpenSecondDisplay();
     if (Panel2->isEnabled())
         MatCodeEdit->setFocus();
 }
@@ -560,6 +574,10 @@ void TJXPOSaleQSForm::done(int result)
 {
     if (!closed_) {
         closed_ = true;
+        session_->secondMonitor = nullptr;
+        if (customerDisplay_)
+            customerDisplay_->close();
+        customerDisplay_.reset();
         session_->FormClose();
     }
     QDialog::done(result);

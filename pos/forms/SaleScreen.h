@@ -17,11 +17,13 @@
 #include <QDialog>
 
 #include <array>
+#include <vector>
 #include <functional>
 #include <optional>
 #include <memory>
 
 class QKeyEvent;
+class QWheelEvent;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -44,6 +46,8 @@ class LineDialogs;
 class FormDocketScreens;
 struct UnbuiltSeams;
 class SaleCompletionFlow;
+class TouchButtons;
+class TWZCustomerDisplay;
 
 // The tender screens, sale documents and stock screens of the subsystems
 // the counter cannot reach itself, joined by the program's opener of the
@@ -54,6 +58,7 @@ struct SaleScreenJoin {
     TenderScreens* tenders = nullptr;
     SaleDocuments* documents = nullptr;
     StockScreens* stock = nullptr;
+    LineDisplay* lineDisplay = nullptr;   // the lane's pole display; none: NoLineDisplay
     std::function<void(CounterSession&)> attached;
 };
 
@@ -72,6 +77,14 @@ public:
     // (pos/forms/SaleScreenKeys.cpp connects them).
     EntryKeys& keys() { return *keys_; }
     DocketLifeCycle& lifeCycle() { return *lifeCycle_; }
+    // The touch buttons and the weigh panel (pos/TouchButtons.h, drawn by
+    // pos/forms/SaleScreenTouch.cpp).
+    TouchButtons& touch() { return *touch_; }
+    // The second monitor while it is open.
+    TWZCustomerDisplay* customerDisplay() const { return customerDisplay_.get(); }
+    // The buttons drawn, in their flow panels' order.
+    std::vector<QPushButton*> StkLineBtnArray;
+    std::vector<QPushButton*> StkItemsBtnArray;
 
     // Left button column.
     QWidget* Panel5;
@@ -168,6 +181,13 @@ private:
     void FixDBGridColumnsWidth();
     void connectEntryKeys();
     void drawEntryKeys();
+    void connectTouchButtons();
+    void drawTouchButtons();
+    void drawItemButtons();
+    // Scrolls the button area or grid under the pointer; true when the
+    // wheel is spent.
+    bool FormMouseWheel(QObject* watched, QWheelEvent* event);
+    void OpenSecondDisplay();
     void afterCommand();
     std::optional<DocketLine> selectedLine() const;
 
@@ -181,6 +201,10 @@ private:
     std::unique_ptr<EntryKeys> keys_;
     std::unique_ptr<LineDialogs> lineDialogs_;
     std::unique_ptr<SaleCompletionFlow> completion_;
+    std::unique_ptr<TouchButtons> touch_;
+    std::unique_ptr<TWZCustomerDisplay> customerDisplay_;
+    QString shownItemButtons_;   // the line and edQty whose buttons are drawn
+    QObject* focusWatch_ = nullptr;   // the entry fields' focus changes (gone before the fields)
     void connectSaleCompletion();
     bool closed_ = false;
     QString shownDocket_;   // what the grid shows: docket, total, postings

@@ -131,6 +131,7 @@ void TJXPOSaleQSForm::connectEntryKeys()
     });
     MatCodeEdit->installEventFilter(watch);
     NoUnitsEdit->installEventFilter(watch);
+    focusWatch_ = watch;
 }
 
 void TJXPOSaleQSForm::keyPressEvent(QKeyEvent* event)

@@ -2,7 +2,8 @@
 // The pole display: a two-line customer display driven by the line display
 // standard's operations.  The counter talks to it only through this seam;
 // tests install a recording fake, and a lane without a display driver uses
-// NoLineDisplay.
+// NoLineDisplay.  The program's driver is pos/PoleDisplay.h (a serial
+// display named in the lane's LineDisplay.ini).
 //
 // The counter's use: open "LineDisplay", claim it with a 100 ms time-out,
 // enable it, check its health at level 1 (0 or 101 is healthy), then clear

@@ -769,8 +769,11 @@ void TWZGlobalSettings::SaveBtnClick()
     // The checkout scale needs its set-up once: without Scales.ini the
     // set-up opens, and a set-up left without confirming unticks the box.
     if (ScalesCheck->isChecked() && !QFileInfo::exists(platform::paths().dataFile(QStringLiteral("Scales.ini")))) {
-        d.information(TWZMainForm::notBuiltMessage(QStringLiteral("The checkout scale set-up")));
-        ScalesCheck->setChecked(false);
+        const std::optional<bool> set = runSetupScreen(SetupScreen::CheckoutScales, iCoyCode, this);
+        if (!set)
+            d.information(TWZMainForm::notBuiltMessage(QStringLiteral("The checkout scale set-up")));
+        if (!set.value_or(false))
+            ScalesCheck->setChecked(false);
     }
 }
 
@@ -799,7 +802,8 @@ void TWZGlobalSettings::ExitBtnClick()
 
 void TWZGlobalSettings::ScalesBtnClick()
 {
-    platform::dialogs().information(TWZMainForm::notBuiltMessage(QStringLiteral("The checkout scale set-up")));
+    if (!runSetupScreen(SetupScreen::CheckoutScales, iCoyCode, this))
+        platform::dialogs().information(TWZMainForm::notBuiltMessage(QStringLiteral("The checkout scale set-up")));
 }
 
 void TWZGlobalSettings::OrdersBtnClick()

@@ -2,6 +2,8 @@
 // stored docket, the part-paid docket handed back for completion, the
 // reprint and the end of the review.
 #include "pos/CounterReview.h"
+#include "pos/SaleEntry.h"
+#include "pos/seams/SecondMonitor.h"
 #include "review_fixture.h"
 
 #include <gtest/gtest.h>
@@ -91,6 +93,57 @@ TEST(CounterReview, ClearReviewAnsweredNoPrintsNothingAndStartsTheNextDocket)
     EXPECT_TRUE(t.shop.fakes.documents.receipts.empty());
     EXPECT_EQ(t.counter->dCurrSlipNo, 202);
     EXPECT_TRUE(t.counter->docketOpen());
+}
+
+// The second monitor as the counter sees it: each refresh recorded.
+struct ReviewSecondMonitor : SecondMonitor {
+    QStringList refreshes;
+    void refresh(const QString& dueText, double slipNo) override
+    {
+        refreshes << QString::number(slipNo, 'f', 0) + " " + dueText;
+    }
+};
+
+TEST(CounterReview, ClearReviewResetsTheEntryTheDiscountsAndPayOutsAndRefreshesTheSecondMonitor)
+{
+    ReviewCounter t;
+    ReviewSecondMonitor monitor;
+    t.counter->bUse2ndScrn = true;
+    t.counter->secondMonitor = &monitor;
+    t.choose(101, false);
+    t.review->ReviewSale(false);
+    // What a reviewed docket can leave behind on the counter.
+    SaleEntry& e = t.counter->entry();
+    e.dItemDisc = 1.5;
+    e.bPerDisc = e.bDollDisc = true;
+    e.bPayment = e.bCashOut = true;
+    e.dPayment = 4;
+    e.dCashOut = 20;
+    e.noUnitsText = "3";
+    e.unitPriceText = "9.99";
+    e.bOverRide = !t.counter->settings.bManDef;
+    t.counter->bRefund = t.counter->bTaxExempt = true;
+    t.counter->dCashOut = 20;
+    monitor.refreshes.clear();
+
+    t.shop.fakes.prompts.answerConfirm(false);
+    t.review->ClearReview();
+    EXPECT_EQ(e.dItemDisc, 0);
+    EXPECT_FALSE(e.bPerDisc);
+    EXPECT_FALSE(e.bDollDisc);
+    EXPECT_FALSE(e.bPayment);
+    EXPECT_FALSE(e.bCashOut);
+    EXPECT_EQ(e.dPayment, 0);
+    EXPECT_EQ(e.dCashOut, 0);
+    EXPECT_EQ(e.noUnitsText, "1");
+    EXPECT_EQ(e.unitPriceText, "00.00");
+    EXPECT_EQ(e.bOverRide, t.counter->settings.bManDef) << "back to the lane's entry mode";
+    EXPECT_FALSE(t.counter->bRefund);
+    EXPECT_FALSE(t.counter->bTaxExempt);
+    EXPECT_EQ(t.counter->dCashOut, 0);
+    EXPECT_EQ(t.counter->dTotRefund, 0);
+    EXPECT_EQ(t.review->refundCaption(), "Refund / credit F9");
+    EXPECT_EQ(monitor.refreshes, QStringList{"202 0.00"}) << "the customer sees the new, empty docket";
 }
 
 TEST(CounterReview, APartPaidDocketIsHandedBackToBeCompleted)

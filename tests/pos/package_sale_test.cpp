@@ -225,10 +225,10 @@ TEST(PackageSale, ThePoleDisplayIsHandedToTheDialogAndClaimedBack)
     d.calls.clear();
     lane.sell("HAMPER");
     const int at = int(d.calls.indexOf("release"));
-    ASSERT_GT(at, 0);
-    EXPECT_EQ(d.calls.mid(at - 1, 7), (QStringList{"text 0,0 Total due: $4.50", "release", "open LineDisplay",
-                                                   "claim 100", "enabled 1", "health 1",
-                                                   "text 0,0 Total due: $4.50"}));
+    ASSERT_GT(at, 1);
+    EXPECT_EQ(d.calls.mid(at - 2, 9),
+              (QStringList{"text 0,0 Total due: $4.50", "text 1,0 ", "release", "open LineDisplay", "claim 100",
+                           "enabled 1", "health 1", "clear", "text 0,0 Total due: $4.50"}));
 }
 
 } // namespace package_sale_test

@@ -1,5 +1,6 @@
 // The settings form and the set-up menu driven through the dialog seam.
 #include "shell/forms/SettingsForm.h"
+#include "data/Table.h"
 #include "shell/forms/SettingsPickers.h"
 #include "shell/forms/SetupForm.h"
 #include "shell/forms/MainMenu.h"
@@ -433,6 +434,48 @@ TEST(SettingsForm, OrderDocketLayoutOpensThroughItsOpenerOrSaysItIsNotBuilt)
         setSetupScreenOpener(SetupScreen::OrderLayout, nullptr);
         EXPECT_EQ(openedFor, withOpener ? 1 : 0);
         EXPECT_EQ(dialogs.texts().size(), withOpener ? 0 : 1) << dialogs.texts().join("|").toStdString();
+    }
+}
+
+TEST(SettingsForm, ScaleSetUpOpensFromItsButtonAndFromASaveWithoutScalesIni)
+{
+    struct Case {
+        bool opener;
+        bool confirmed;
+        bool stillTicked;
+    };
+    for (const Case c : {Case{true, true, true}, Case{true, false, false}, Case{false, false, false}}) {
+        SCOPED_TRACE(c.opener ? (c.confirmed ? "confirmed" : "cancelled") : "no opener");
+        Shop shop;
+        {
+            data::Table coy;
+            coy.open(shop.data.path(), "JXCntrl.DBF");
+            coy.first();
+            coy.edit();
+            coy.field("USEMAT2").setValue(1);
+            coy.post();
+        }
+        int opened = 0;
+        if (c.opener)
+            setSetupDialogOpener(SetupScreen::CheckoutScales, [&](int iCoyCode, QWidget*) {
+                EXPECT_EQ(iCoyCode, 1);
+                ++opened;
+                return c.confirmed;
+            });
+        ScriptedDialogs dialogs;
+        runSettings([&](QDialog& form) {
+            auto* scales = child<QCheckBox>(form, "ScalesCheck");
+            EXPECT_TRUE(scales->isChecked());
+            click(form, "ScalesBtn");
+            EXPECT_EQ(opened, c.opener ? 1 : 0);
+            type(form, "FloatEdit", "100");
+            click(form, "SaveBtn");
+            EXPECT_EQ(opened, c.opener ? 2 : 0);
+            EXPECT_EQ(scales->isChecked(), c.stillTicked);
+            click(form, "ExitBtn");
+        });
+        setSetupScreenOpener(SetupScreen::CheckoutScales, nullptr);
+        EXPECT_EQ(dialogs.texts().size(), c.opener ? 0 : 2) << dialogs.texts().join("|").toStdString();
     }
 }
 

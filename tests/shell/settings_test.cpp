@@ -167,7 +167,9 @@ const std::vector<RuleCase>& ruleCases()
          "sale screen, copy without rows: its seven columns off, the rest shared"},
         {R::SaleScreen, NoCopy, nothing, false, "sale screen, no copy"},
         {R::CustomerDisplay, CopyWithRow, displayColumns, true, "display takes both pictures, the empty one too"},
-        {R::CustomerDisplay, CopyWithoutMarquee, nothing, false, "display: empty marquee1 keeps the shared pictures"},
+        // Mend: the lane's own fixed picture was dropped with an empty marquee1.
+        {R::CustomerDisplay, CopyWithoutMarquee, [](PosSettings& s) { s.marquee2 = "/lane/still.jpg"; }, true,
+         "display: empty marquee1 keeps the shared slides, the lane's own picture shows"},
         {R::CustomerDisplay, BlankCopy, nothing, false, "display: a blank copy keeps the shared pictures"},
         {R::CustomerDisplay, EmptyCopy, nothing, false, "display, copy without rows"},
         {R::CustomerDisplay, NoCopy, nothing, false, "display, no copy"},
