@@ -8,7 +8,9 @@
 #include "tender/forms/TenderForms.h"
 #include "documents/forms/ReceiptFormatForm.h"
 #include "payment/LaneEftposProvider.h"
+#include "endofday/forms/HousekeepingForms.h"
 #include "endofday/forms/SalesBankingForm.h"
+#include "endofday/forms/SalesReportsForm.h"
 #include "payment/EftposProvider.h"
 #include "platform/Dialogs.h"
 #include "platform/LogFile.h"
@@ -80,6 +82,12 @@ int main(int argc, char** argv)
     });
 
     shell::setEndOfDayOpener(&endofday::runBankingScreen);
+    shell::setSetupScreenOpener(shell::SetupScreen::SalesReports, [&paths](int iCoyCode, QWidget* owner) {
+        endofday::runSalesReports(paths.dataDir(), iCoyCode, owner);
+    });
+    shell::setSetupScreenOpener(shell::SetupScreen::Housekeeping, [&paths](int iCoyCode, QWidget* owner) {
+        endofday::runHousekeeping(paths.dataDir(), iCoyCode, owner);
+    });
 
     shell::setSetupScreenOpener(shell::SetupScreen::ReceiptLayouts, [](int iCoyCode, QWidget* owner) {
         documents::TWZReceiptSeetingsForm chooser(owner);
@@ -129,6 +137,8 @@ int main(int argc, char** argv)
     shell::setSetupScreenOpener(shell::SetupScreen::ReceiptLayouts, nullptr);
     shell::setSetupScreenOpener(shell::SetupScreen::OrderLayout, nullptr);
     shell::setSetupScreenOpener(shell::SetupScreen::StockHub, nullptr);
+    shell::setSetupScreenOpener(shell::SetupScreen::SalesReports, nullptr);
+    shell::setSetupScreenOpener(shell::SetupScreen::Housekeeping, nullptr);
     platform::setPaths(nullptr);
     return result;
 }

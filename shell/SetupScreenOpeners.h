@@ -15,6 +15,8 @@ enum class SetupScreen {
     OrderLayout,      // "Display orders format": the order docket layout dialog with iCoyCode
     StockHub,         // main menu "Stock Management": TMaterialsForm with iCoyCode, sGroup empty,
                       // bfrmCash and bFrmCashReg true
+    SalesReports,     // main menu "Sales reports": TSalesReportsForm with iCoyCode
+    Housekeeping,     // "Housekeeping": THKOptionForm with iCoyCode
 };
 
 // Creates the screen for the company, shows it modally over owner, frees it.
