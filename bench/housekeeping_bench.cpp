@@ -20,6 +20,7 @@
 #include "endofday/Housekeeping.h"
 #include "pos/SaleColumns.h"
 #include "pos/SaleRecords.h"
+#include "sale_year_common.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -27,7 +28,6 @@
 #include <QTemporaryDir>
 
 #include <sqlite3.h>
-#include <sys/resource.h>
 
 #include <algorithm>
 #include <chrono>
@@ -38,37 +38,11 @@ using namespace brindle;
 
 namespace {
 
+using namespace saleyear;
 using Clock = std::chrono::steady_clock;
 
 constexpr int kLinesPerDocket = 20;
 const QDate kFirstDay(2024, 1, 1);
-
-void check(int rc, sqlite3* db, const char* what)
-{
-    if (rc != SQLITE_OK && rc != SQLITE_DONE && rc != SQLITE_ROW) {
-        std::fprintf(stderr, "sqlite %s: %s\n", what, sqlite3_errmsg(db));
-        std::exit(1);
-    }
-}
-
-void exec(sqlite3* db, const QString& sql)
-{
-    check(sqlite3_exec(db, sql.toUtf8().constData(), nullptr, nullptr, nullptr), db, "exec");
-}
-
-double median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
-
-QStringList tagsOf(const char* file)
-{
-    QStringList tags;
-    for (const auto& t : data::schema::findTable(file)->tags)
-        tags << QString::fromStdString(t.name);
-    return tags;
-}
 
 void createFromCatalogue(const QString& folder, const char* file)
 {
@@ -76,60 +50,6 @@ void createFromCatalogue(const QString& folder, const char* file)
     for (const auto& c : data::schema::findTable(file)->columns)
         cols.push_back(data::toTableColumn(c));
     data::createTable(folder, QString::fromLatin1(file), cols);
-}
-
-// "COYCODE INTEGER, LINKCODE TEXT, ..." of a record's columns.
-template <typename Visit>
-QString nativeColumns(Visit&& columns)
-{
-    QStringList cols;
-    columns([&](const char* name, const auto& field) {
-        using T = std::decay_t<decltype(field)>;
-        const char* type = std::is_same_v<T, QString> || std::is_same_v<T, QDate> ? "TEXT"
-                           : std::is_floating_point_v<T>                            ? "REAL"
-                                                                                    : "INTEGER";
-        cols << QStringLiteral("%1 %2").arg(QString::fromLatin1(name), QString::fromLatin1(type));
-    });
-    return cols.join(", ");
-}
-
-template <typename Visit>
-int bindRow(sqlite3_stmt* s, Visit&& columns)
-{
-    int i = 0;
-    columns([&](const char*, const auto& field) {
-        using T = std::decay_t<decltype(field)>;
-        ++i;
-        if constexpr (std::is_same_v<T, QString>) {
-            const QByteArray b = field.toUtf8();
-            sqlite3_bind_text(s, i, b.constData(), int(b.size()), SQLITE_TRANSIENT);
-        } else if constexpr (std::is_same_v<T, QDate>) {
-            const QByteArray b = field.toString(Qt::ISODate).toUtf8();
-            sqlite3_bind_text(s, i, b.constData(), int(b.size()), SQLITE_TRANSIENT);
-        } else if constexpr (std::is_floating_point_v<T>) {
-            sqlite3_bind_double(s, i, double(field));
-        } else {
-            sqlite3_bind_int64(s, i, sqlite3_int64(field));
-        }
-    });
-    return i;
-}
-
-sqlite3_stmt* prepareInsert(sqlite3* db, const char* table, int columns)
-{
-    QStringList marks;
-    for (int i = 0; i < columns; ++i)
-        marks << QStringLiteral("?");
-    const QByteArray sql = QStringLiteral("INSERT INTO %1 VALUES(%2)").arg(QLatin1String(table), marks.join(",")).toUtf8();
-    sqlite3_stmt* s = nullptr;
-    check(sqlite3_prepare_v2(db, sql.constData(), -1, &s, nullptr), db, "prepare insert");
-    return s;
-}
-
-void stepInsert(sqlite3* db, sqlite3_stmt* s)
-{
-    check(sqlite3_step(s), db, "insert");
-    sqlite3_reset(s);
 }
 
 // The year in our tables (seed folder, with empty library tables) and in a
@@ -186,7 +106,7 @@ void buildYear(const QString& folder, const QString& dbPath, int dockets)
         pos::writeDocketHeader(headers, h);
         headers.post();
         bindRow(insHeader, headerCols(h));
-        stepInsert(db, insHeader);
+        step(db, insHeader);
         for (int i = 0; i < kLinesPerDocket; ++i) {
             pos::DocketLine l;
             l.coyCode = h.coyCode;
@@ -203,7 +123,7 @@ void buildYear(const QString& folder, const QString& dbPath, int dockets)
             pos::writeDocketLine(lines, l);
             lines.post();
             bindRow(insLine, lineCols(l));
-            stepInsert(db, insLine);
+            step(db, insLine);
         }
         pos::PaymentRow p = pos::PaymentRow::forDocket(h.coyCode, slip, date);
         p.cash = h.cashIn;
@@ -212,19 +132,19 @@ void buildYear(const QString& folder, const QString& dbPath, int dockets)
         pos::writePaymentRow(payments, p);
         payments.post();
         bindRow(insPay, payCols(p));
-        stepInsert(db, insPay);
+        step(db, insPay);
     }
     for (data::Table* t : {&headers, &lines, &payments})
         t->close();
     for (const char* file : {"CshSales.dbf", "SalesDet.dbf", "Receipt.dbf"})
-        data::cdx::reindexTable(folder, QString::fromLatin1(file), tagsOf(file));
+        data::cdx::reindexTable(folder, QString::fromLatin1(file), tagsOf(QString::fromLatin1(file)));
     for (sqlite3_stmt* s : {insHeader, insLine, insPay})
         sqlite3_finalize(s);
     exec(db, "COMMIT");
     const std::pair<const char*, const char*> natives[] = {
         {"RCSHSALES", "RCashSales.dbf"}, {"RSALESDET", "RSalesDet.dbf"}, {"RRECEIPT", "RReceipt.dbf"}};
     for (const auto& [table, file] : natives)
-        for (const QString& tag : tagsOf(file))
+        for (const QString& tag : tagsOf(QString::fromLatin1(file)))
             exec(db, QStringLiteral("CREATE INDEX %1_%2 ON %1(%2)").arg(QLatin1String(table), tag));
     sqlite3_close(db);
 }
@@ -261,19 +181,13 @@ int main(int argc, char** argv)
     std::fflush(stdout);
     buildYear(seed, seedDb, dockets);
 
-    {
-        rusage ru{};
-        getrusage(RUSAGE_SELF, &ru);
-        std::printf("  cpu after build: user %.2f s sys %.2f s\n", ru.ru_utime.tv_sec + ru.ru_utime.tv_usec / 1e6,
-                    ru.ru_stime.tv_sec + ru.ru_stime.tv_usec / 1e6);
-        std::fflush(stdout);
-    }
     std::vector<double> ours, native;
     bool complete = true;
     for (int round = 0; round < rounds; ++round) {
         const QString work = dir.path() + QStringLiteral("/round%1").arg(round);
         copyFolder(seed, work);
         auto start = Clock::now();
+        // HOUSEKEEPING_BENCH_TRACE=1 prints when each table starts and ends.
         const bool trace = qEnvironmentVariableIsSet("HOUSEKEEPING_BENCH_TRACE");
         const endofday::CopyOutcome outcome = endofday::LibraryCopy(work).run([&](const endofday::HousekeepingProgress& p) {
             if (trace && (p.done == 0 || p.done == p.total))
@@ -281,12 +195,7 @@ int main(int argc, char** argv)
                             qPrintable(endofday::HousekeepingText::progressText(p)));
         });
         ours.push_back(std::chrono::duration<double>(Clock::now() - start).count());
-        {
-            rusage ru{};
-            getrusage(RUSAGE_SELF, &ru);
-            std::printf("  cpu so far: user %.2f s sys %.2f s\n", ru.ru_utime.tv_sec + ru.ru_utime.tv_usec / 1e6,
-                        ru.ru_stime.tv_sec + ru.ru_stime.tv_usec / 1e6);
-        }
+
         if (!outcome.ok()) {
             std::fprintf(stderr, "copy failed: %s%s\n", qPrintable(outcome.refusal), qPrintable(outcome.failure));
             return 1;

@@ -54,8 +54,6 @@ DocketsData readDockets(data::sql::Connection& db, const QString& dataFolder, in
 
 namespace {
 
-using namespace report;
-
 constexpr double kDocketsLine = 5.0;
 
 // The columns, millimetres across the printable width of 277 mm.
@@ -63,8 +61,9 @@ struct DocketsColumn {
     const char* field;
     const char* caption;   // empty: no heading
     double x, w;
-    Align align;
+    report::Align align;
 };
+using report::Align;
 const DocketsColumn kDocketsColumns[] = {
     {"SLIPNO", "Receipt No.", 0, 30, Align::Left},   {"SLIPDATE", "", 32, 30, Align::Left},
     {"CASHIER", "Cashier", 66, 40, Align::Left},     {"SALETYPE", "Type", 110, 50, Align::Left},
@@ -84,6 +83,7 @@ const DocketsColumn& docketsColumn(const char* field)
 
 report::PageList layOutDockets(const DocketsData& d)
 {
+    using namespace report;
     Report r;
     r.title = QString::fromUtf8(reportDialog(QStringLiteral("TReceiptsDiaForm")).reportTitle);
     r.page = PageSetup::of(Paper::A4Landscape);

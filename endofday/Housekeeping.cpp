@@ -14,6 +14,7 @@
 #include <QSaveFile>
 
 #include <array>
+#include <cstring>
 #include <optional>
 #include <map>
 #include <memory>
@@ -78,7 +79,7 @@ QString HousekeepingText::passedOver(size_t rows)
 
 namespace {
 
-constexpr uint64_t kProgressEvery = 4096;
+constexpr uint64_t kProgressEvery = 1024;
 
 // --- the copy's journal ----------------------------------------------------------
 
@@ -152,6 +153,7 @@ struct ColumnCopy {
     uint8_t libraryLength = 0;
     bool raw = false;      // the stored bytes go across as they are
     bool hashed = true;    // part of the comparison with an interrupted run's rows
+    bool blankSkips = false;   // raw, same width: live bytes equal to the library's blank need no setting
 };
 
 // The library's columns that the live table also has, by name.  Columns only
@@ -182,6 +184,7 @@ std::vector<ColumnCopy> mapColumns(const Table& live, const Table& library)
             // Text is cut or padded to the library's width; every other type
             // goes across only at the very same width and decimals.
             c.raw = lf.type == FieldType::Character || (vf.length == lf.length && vf.decimals == lf.decimals);
+            c.blankSkips = c.raw && vf.length == lf.length;
         }
         c.hashed = !isMemoField(lf.type);
         copies.push_back(c);
@@ -189,11 +192,14 @@ std::vector<ColumnCopy> mapColumns(const Table& live, const Table& library)
     return copies;
 }
 
-// Fills the library's new row from the live table's current row.
-void fillRow(Table& library, const Table& live, const std::vector<ColumnCopy>& copies)
+// Fills the library's new row (which starts blank, as blank holds it) from
+// the live table's current row.
+void fillRow(Table& library, const Table& live, const std::vector<ColumnCopy>& copies, const uint8_t* blank)
 {
     const char* rec = reinterpret_cast<const char*>(live.recordData());
     for (const ColumnCopy& c : copies) {
+        if (c.blankSkips && std::memcmp(rec + c.liveOffset, blank + c.libraryOffset, c.liveLength) == 0)
+            continue;
         if (c.raw)
             library.field(c.libraryField).setBytes(QByteArray::fromRawData(rec + c.liveOffset, c.liveLength));
         else
@@ -343,6 +349,10 @@ CopyOutcome LibraryCopy::run(const HousekeepingProgressFn& progress) const
             Table& live = *p.live;
             Table& library = *p.library;
             const std::vector<ColumnCopy> copies = mapColumns(live, library);
+            library.append();
+            const std::vector<uint8_t> blank(library.recordData(),
+                                             library.recordData() + library.structure().recordLength);
+            library.cancel();
             std::unordered_map<RowKey, uint32_t, RowKeyHash> tail;
             if (const auto it = journal.find(p.names->library); it != journal.end())
                 tail = archivedTail(library, it->second, copies);
@@ -352,7 +362,7 @@ CopyOutcome LibraryCopy::run(const HousekeepingProgressFn& progress) const
             uint64_t visited = 0;
             for (live.first(); !live.eof(); live.next()) {
                 library.append();
-                fillRow(library, live, copies);
+                fillRow(library, live, copies, blank.data());
                 bool archived = false;
                 if (!tail.empty()) {
                     const auto found = tail.find(libraryRowKey(library.recordData(), copies));
