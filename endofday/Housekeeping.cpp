@@ -315,9 +315,7 @@ CopyOutcome LibraryCopy::run(const HousekeepingProgressFn& progress) const
             pairs.push_back(std::move(open));
         }
         // The library tables too: nobody reads them while their rows go
-        // in.  Those whose tags can be built again go in without their
-        // keys: one build of each tag from the rows at the end costs a
-        // fraction of a million single key insertions.
+        // in.  Those whose tags can be built again go in without their keys.
         for (OpenPair& p : pairs) {
             p.tagsToBuild = rebuildableTags(dataFolder_, p.names->library);
             p.library = std::make_unique<Table>();
@@ -385,7 +383,9 @@ CopyOutcome LibraryCopy::run(const HousekeepingProgressFn& progress) const
             library.flush();
             report(HousekeepingProgress::Stage::Copying, p.names->live, total, total);
             outcome.counts.push_back(count);
-            if (p.tagsToBuild && !p.tagsToBuild->isEmpty() && count.copied > 0) {
+            // Built when rows went in, by this run or by one cut short.
+            const bool rowsAdded = count.copied > 0 || journal.count(p.names->library) > 0;
+            if (p.tagsToBuild && !p.tagsToBuild->isEmpty() && rowsAdded) {
                 // Let go for the moment the build takes to open it exclusively.
                 atWork = &p.names->library;
                 report(HousekeepingProgress::Stage::Indexing, p.names->library, 0, 0);

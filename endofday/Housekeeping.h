@@ -26,6 +26,14 @@
 //   3. only then the live tables are emptied, one after the other, and the
 //      journal forgets each one as it is emptied (the file goes with the
 //      last).
+// The library tables are held exclusively too.  Their rows go in without
+// index keys (the tables are opened without their index) and each tag is
+// built again from the rows once the copy into the table is flushed: one
+// sorted build costs a fraction of a million single key insertions.  A run
+// cut short before that leaves keys missing, which the next lane to open
+// the table adds (or the next copy's build).  A library index with a tag
+// that is not a plain one on the column of its name is kept up to date row
+// by row instead.
 // A run that finds a journal was preceded by one that stopped half way: the
 // rows its library tables received after the noted count are compared with
 // the live rows, and a live row that stands there (column by column, as it

@@ -130,12 +130,23 @@ int visibleRows(const QString& folder, const QString& table)
     return n;
 }
 
+QStringList* warningsSeen = nullptr;
+
 // The library tables' index tags, each checked against the rows: a walk in
 // the tag's order meets every row, and every row's docket key (SLIPCOY)
-// finds it.  Empty when they agree.
+// finds it; an index the table layer has to mend on opening (keys it
+// lacked) counts as a difference too.  Empty when they agree.
 QStringList libraryDifferences(const QString& folder)
 {
     QStringList out;
+    warningsSeen = &out;
+    const QtMessageHandler before = qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString& m) {
+        *warningsSeen << m;
+    });
+    struct PutBack {
+        QtMessageHandler handler;
+        ~PutBack() { qInstallMessageHandler(handler); }
+    } putBack{before};
     for (const char* name : {"RCashSales.dbf", "RReceipt.dbf", "RSalesDet.dbf"}) {
         data::Table t;
         t.open(folder, name);
@@ -297,7 +308,8 @@ struct InterruptionCase {
     const char* name;
     HousekeepingProgress::Stage stage;
     const char* table;
-    uint64_t done;      // the lane dies at this progress report
+    uint64_t done;         // the lane dies at this progress report
+    bool lanesSell = true; // sales are made before the next run
 };
 
 class LibraryCopyInterrupted : public ::testing::TestWithParam<InterruptionCase> {};
@@ -336,17 +348,19 @@ TEST_P(LibraryCopyInterrupted, NextRunArchivesEachRowOnce)
     EXPECT_TRUE(QFile::exists(QDir(f.path()).filePath(kCopyJournal)));
 
     // The lanes sell meanwhile.
-    addDockets(f, {{1, 500, kDay.addDays(9), 3}});
     auto linesAll = linesBefore;
     auto headersAll = headersBefore;
     auto receiptsAll = receiptsBefore;
-    for (const auto& [row, n] : rowsOf(f.path(), "SalesDet.dbf", kLineColumns))
-        if (row.contains("500-1"))
-            linesAll[row] += n;
-    for (const auto& [row, n] : rowsOf(f.path(), "CshSales.dbf", kHeaderColumns))
-        if (row.contains("500-1"))
-            headersAll[row] += n;
-    receiptsAll["1|500|" + kDay.addDays(9).toString("dd/MM/yyyy") + "|30"] += 1;
+    if (c.lanesSell) {
+        addDockets(f, {{1, 500, kDay.addDays(9), 3}});
+        for (const auto& [row, n] : rowsOf(f.path(), "SalesDet.dbf", kLineColumns))
+            if (row.contains("500-1"))
+                linesAll[row] += n;
+        for (const auto& [row, n] : rowsOf(f.path(), "CshSales.dbf", kHeaderColumns))
+            if (row.contains("500-1"))
+                headersAll[row] += n;
+        receiptsAll["1|500|" + kDay.addDays(9).toString("dd/MM/yyyy") + "|30"] += 1;
+    }
 
     const CopyOutcome out = LibraryCopy(f.path()).run();
     ASSERT_TRUE(out.ok()) << out.refusal.toStdString() << out.failure.toStdString();
@@ -368,6 +382,10 @@ INSTANTIATE_TEST_SUITE_P(
         InterruptionCase{"HalfWayThroughTheLines", HousekeepingProgress::Stage::Copying, "SalesDet.dbf", 1024},
         // Every line in the library, its index not yet built.
         InterruptionCase{"BeforeTheLinesAreIndexed", HousekeepingProgress::Stage::Indexing, "RSalesDet.dbf", 0},
+        // The same with no sale since: the next run adds no line, and still
+        // builds the index the first left without the lines' keys.
+        InterruptionCase{"BeforeTheLinesAreIndexedNoSalesSince", HousekeepingProgress::Stage::Indexing,
+                         "RSalesDet.dbf", 0, false},
         // CshSales.dbf already emptied, the other two still live.
         InterruptionCase{"BetweenTwoEmptyings", HousekeepingProgress::Stage::Emptying, "Receipt.dbf", 0}),
     [](const auto& info) { return std::string(info.param.name); });
