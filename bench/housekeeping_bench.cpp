@@ -2,9 +2,9 @@
 // dockets of 20 lines each (1,000,000 docket lines) with a payment row per
 // paid docket, in our tables with the catalogue's columns and index tags,
 // moved by LibraryCopy::run (the three live tables opened exclusively, the
-// rows appended to RCashSales.dbf, RReceipt.dbf and RSalesDet.dbf with their
-// indexes kept up to date, each library table flushed to the disk, the live
-// tables emptied).
+// rows appended to RCashSales.dbf, RReceipt.dbf and RSalesDet.dbf, their
+// index tags built again from the rows, each library table flushed to the
+// disk, the live tables emptied).
 // Baseline, in the same run: SQLite copying the same rows with INSERT ...
 // SELECT into library tables with indexes on the same columns, in one
 // transaction, WAL with synchronous=FULL (the commit is on the disk).

@@ -1,5 +1,6 @@
 #include "endofday/Housekeeping.h"
 
+#include "data/BulkAppend.h"
 #include "data/DataError.h"
 #include "data/Table.h"
 #include "data/catalogue/DataFolder.h"
@@ -358,6 +359,9 @@ CopyOutcome LibraryCopy::run(const HousekeepingProgressFn& progress) const
             const uint64_t total = live.recordCount();
             report(HousekeepingProgress::Stage::Copying, p.names->live, 0, total);
             uint64_t visited = 0;
+            // The header counts the rows once they are all in (a run cut
+            // short leaves the count the journal noted, or more).
+            data::BulkAppend bulk(library);
             for (live.first(); !live.eof(); live.next()) {
                 library.append();
                 fillRow(library, live, copies, blank.data());
@@ -380,6 +384,7 @@ CopyOutcome LibraryCopy::run(const HousekeepingProgressFn& progress) const
                 if (++visited % kProgressEvery == 0)
                     report(HousekeepingProgress::Stage::Copying, p.names->live, live.recNo(), total);
             }
+            bulk.finish();
             library.flush();
             report(HousekeepingProgress::Stage::Copying, p.names->live, total, total);
             outcome.counts.push_back(count);

@@ -29,7 +29,10 @@
 // The library tables are held exclusively too.  Their rows go in without
 // index keys (the tables are opened without their index) and each tag is
 // built again from the rows once the copy into the table is flushed: one
-// sorted build costs a fraction of a million single key insertions.  A run
+// sorted build costs a fraction of a million single key insertions.  They
+// are added in bulk (data/BulkAppend.h): the header counts them once the
+// table's copy is done, so a run cut short leaves uncounted rows that the
+// next run writes over.  A run
 // cut short before that leaves keys missing, which the next lane to open
 // the table adds (or the next copy's build).  A library index with a tag
 // that is not a plain one on the column of its name is kept up to date row
