@@ -96,18 +96,10 @@ sqlite3* buildYear(const QString& folder)
     exec(db, "CREATE TABLE SALESDET(" + nativeColumns(lineCols(l0)) + ")");
     exec(db, "CREATE TABLE RECEIPT(BANKED INTEGER, " + nativeColumns(payCols(p0)) + ")");
     exec(db, "CREATE TABLE JXFLOAT(" + nativeColumns(floatCols(f0)) + ")");
-    int n = 0;
-    headerCols(h0)([&](const char*, const auto&) { ++n; });
-    sqlite3_stmt* insHeader = prepareInsert(db, "CSHSALES", n);
-    n = 0;
-    lineCols(l0)([&](const char*, const auto&) { ++n; });
-    sqlite3_stmt* insLine = prepareInsert(db, "SALESDET", n);
-    n = 0;
-    payCols(p0)([&](const char*, const auto&) { ++n; });
-    sqlite3_stmt* insPay = prepareInsert(db, "RECEIPT", n + 1);
-    n = 0;
-    floatCols(f0)([&](const char*, const auto&) { ++n; });
-    sqlite3_stmt* insFloat = prepareInsert(db, "JXFLOAT", n);
+    sqlite3_stmt* insHeader = prepareInsert(db, "CSHSALES", columnCount(headerCols(h0)));
+    sqlite3_stmt* insLine = prepareInsert(db, "SALESDET", columnCount(lineCols(l0)));
+    sqlite3_stmt* insPay = prepareInsert(db, "RECEIPT", columnCount(payCols(p0)) + 1);
+    sqlite3_stmt* insFloat = prepareInsert(db, "JXFLOAT", columnCount(floatCols(f0)));
     exec(db, "BEGIN");
 
     for (const char* file : {"CshSales.dbf", "SalesDet.dbf", "Receipt.dbf", "JXFloat.dbf"}) {

@@ -72,15 +72,9 @@ void buildYear(const QString& folder, const QString& dbPath, int dockets)
         exec(db, QStringLiteral("CREATE TABLE %1SALESDET(%2)").arg(QLatin1String(prefix), lineSql));
         exec(db, QStringLiteral("CREATE TABLE %1RECEIPT(%2)").arg(QLatin1String(prefix), paySql));
     }
-    int n = 0;
-    headerCols(h0)([&](const char*, const auto&) { ++n; });
-    sqlite3_stmt* insHeader = prepareInsert(db, "CSHSALES", n);
-    n = 0;
-    lineCols(l0)([&](const char*, const auto&) { ++n; });
-    sqlite3_stmt* insLine = prepareInsert(db, "SALESDET", n);
-    n = 0;
-    payCols(p0)([&](const char*, const auto&) { ++n; });
-    sqlite3_stmt* insPay = prepareInsert(db, "RECEIPT", n);
+    sqlite3_stmt* insHeader = prepareInsert(db, "CSHSALES", columnCount(headerCols(h0)));
+    sqlite3_stmt* insLine = prepareInsert(db, "SALESDET", columnCount(lineCols(l0)));
+    sqlite3_stmt* insPay = prepareInsert(db, "RECEIPT", columnCount(payCols(p0)));
     exec(db, "BEGIN");
 
     for (const char* file : {"CshSales.dbf", "SalesDet.dbf", "Receipt.dbf"})

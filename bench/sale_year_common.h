@@ -62,6 +62,15 @@ QString nativeColumns(Visit&& columns)
     return cols.join(", ");
 }
 
+// How many columns a record has.
+template <typename Visit>
+int columnCount(Visit&& columns)
+{
+    int n = 0;
+    columns([&](const char*, const auto&) { ++n; });
+    return n;
+}
+
 // Binds a record's columns to the statement's parameters in their order.
 template <typename Visit>
 void bindRow(sqlite3_stmt* s, Visit&& columns)
