@@ -16,7 +16,9 @@
 // usable meanwhile.  Its closing counts as the dialog becoming active again
 // (dates set "on every activation" come back), as does its first showing;
 // nothing else does -- a picker it runs modally returns to it unchanged.
-// Print goes straight to the report printer.  Exit (also Escape and a close
+// Print goes straight to the report printer.  Every report run, previewed
+// or printed, takes the minimise button off each open preview window.  Exit
+// (also Escape and a close
 // box) is refused with the dialog's exit message while a preview under its
 // title is open.
 #include "endofday/ReportDialogs.h"

@@ -326,6 +326,51 @@ TEST(ReportDialogFrame, AReportThatFailsIsShownAndNothingPreviewed)
     EXPECT_FALSE(d.isVisible());
 }
 
+bool withoutMinimiseButton(const QWidget& w)
+{
+    return (w.windowFlags() & Qt::CustomizeWindowHint) && !(w.windowFlags() & Qt::WindowMinimizeButtonHint)
+           && (w.windowFlags() & Qt::WindowCloseButtonHint);
+}
+
+// A report run, previewed or printed, takes the minimise button off every
+// open preview, its own included; a shown preview stays shown as it was.
+TEST(ReportDialogFrame, AReportRunTakesTheMinimiseButtonOffEveryOpenPreview)
+{
+    TestDay day;
+    FrameSeams seams;
+    ReportDialog d(reportDialog(QStringLiteral("TReceiptsDiaForm")), day.dataDir, 1, -1);
+    d.setReportBuilder(&onePage);
+    d.show();
+    const auto openOther = [&](const char* title) {
+        report::PageList pages = onePage(d);
+        pages.title = QString::fromLatin1(title);
+        report::ReportPreview* p = report::ReportPreview::open(std::move(pages));
+        EXPECT_NE(p, nullptr);
+        return p;
+    };
+    report::ReportPreview* other = openOther("Other report");
+    ASSERT_NE(other, nullptr);
+    ASSERT_FALSE(withoutMinimiseButton(*other));
+    bool ownWithout = false;
+    ReportDialog::setPreviewWait([&](report::ReportPreview& preview) {
+        ownWithout = withoutMinimiseButton(preview);
+        preview.close();
+    });
+    click(d, "PreviewBtn");
+    EXPECT_TRUE(ownWithout);
+    EXPECT_TRUE(withoutMinimiseButton(*other));
+    EXPECT_TRUE(other->isVisible());
+    EXPECT_TRUE(other->windowState() & Qt::WindowMaximized);
+    other->close();
+
+    report::ReportPreview* third = openOther("Third report");
+    ASSERT_NE(third, nullptr);
+    click(d, "PrintBtn");
+    EXPECT_TRUE(withoutMinimiseButton(*third));
+    EXPECT_TRUE(third->isVisible());
+    third->close();
+}
+
 // Escape does what Exit does: refused while the preview is open.
 TEST(ReportDialogFrame, EscapeIsExit)
 {
