@@ -508,6 +508,8 @@ void Table::Impl::postAppend()
         current = knownHead->count;
         counters = knownHead->counters;
     } else {
+        // Rows of a bulk append that a failed append left uncounted first.
+        writeHead();
         uint8_t head[kFileHeaderSize];
         if (readAt(fd, head, sizeof head, 0, files.dbf) < sizeof head)
             throw DataError("The table file " + files.dbf + " is damaged: it is shorter than a table header.");

@@ -14,6 +14,10 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <csignal>
+
+#include <sys/resource.h>
+
 using namespace brindle::data;
 using namespace brindle::testing;
 
@@ -130,6 +134,41 @@ TEST_F(BulkAppendTest, ALaneKilledHalfWayLeavesTheTableAsItWas)
     t.open(folder, "RSalesDet");
     add(t, "NEXT", 2);
     EXPECT_EQ(rows(), (std::vector<std::string>{"FIRST/1/1", "NEXT/2/2"}));
+}
+
+// An append that fails half way through a bulk append (the disk refuses
+// the row: here the file size limit) leaves the rows before it counted
+// once the next one goes in after them.
+TEST_F(BulkAppendTest, AFailedAppendKeepsTheRowsBeforeIt)
+{
+    const pid_t lane = startLane([&] {
+        LaneChecks checks;
+        Table t;
+        t.open(folder, "RSalesDet", OpenMode::Exclusive);
+        BulkAppend bulk(t);
+        add(t, "KEPT1", 1);
+        add(t, "KEPT2", 2);
+        std::signal(SIGXFSZ, SIG_IGN);
+        rlimit was{};
+        getrlimit(RLIMIT_FSIZE, &was);
+        rlimit tight = was;
+        tight.rlim_cur = rlim_t(QFile(path).size());
+        setrlimit(RLIMIT_FSIZE, &tight);
+        bool refused = false;
+        try {
+            add(t, "REFUSED", 3);
+        } catch (const DataError&) {
+            refused = true;
+            t.cancel();
+        }
+        checks.expect(refused, "the row beyond the size limit is refused");
+        setrlimit(RLIMIT_FSIZE, &was);
+        add(t, "NEXT", 4);
+        bulk.finish();
+        return checks.failures;
+    });
+    ASSERT_EQ(laneResult(lane), "done");
+    EXPECT_EQ(rows(), (std::vector<std::string>{"FIRST/1/1", "KEPT1/1/2", "KEPT2/2/3", "NEXT/4/4"}));
 }
 
 TEST_F(BulkAppendTest, OnlyForATableHeldExclusively)
