@@ -9,7 +9,9 @@
 #include "documents/forms/ReceiptFormatForm.h"
 #include "labels/forms/LabelScreens.h"
 #include "payment/LaneEftposProvider.h"
+#include "endofday/forms/HousekeepingForms.h"
 #include "endofday/forms/SalesBankingForm.h"
+#include "endofday/forms/SalesReportsForm.h"
 #include "payment/EftposProvider.h"
 #include "platform/Dialogs.h"
 #include "platform/LogFile.h"
@@ -103,6 +105,12 @@ int main(int argc, char** argv)
     });
 
     shell::setEndOfDayOpener(&endofday::runBankingScreen);
+    shell::setSetupScreenOpener(shell::SetupScreen::SalesReports, [&paths](int iCoyCode, QWidget* owner) {
+        endofday::runSalesReports(paths.dataDir(), iCoyCode, owner);
+    });
+    shell::setSetupScreenOpener(shell::SetupScreen::Housekeeping, [&paths](int iCoyCode, QWidget* owner) {
+        endofday::runHousekeeping(paths.dataDir(), iCoyCode, owner);
+    });
 
     shell::setSetupScreenOpener(shell::SetupScreen::ReceiptLayouts, [](int iCoyCode, QWidget* owner) {
         documents::TWZReceiptSeetingsForm chooser(owner);
@@ -165,6 +173,8 @@ int main(int argc, char** argv)
     shell::setSetupScreenOpener(shell::SetupScreen::OrderLayout, nullptr);
     shell::setSetupScreenOpener(shell::SetupScreen::StockHub, nullptr);
     shell::setSetupScreenOpener(shell::SetupScreen::CheckoutScales, nullptr);
+    shell::setSetupScreenOpener(shell::SetupScreen::SalesReports, nullptr);
+    shell::setSetupScreenOpener(shell::SetupScreen::Housekeeping, nullptr);
     platform::setPaths(nullptr);
     return result;
 }

@@ -17,6 +17,7 @@
 #include "endofday/DayTotals.h"
 #include "pos/SaleColumns.h"
 #include "pos/SaleRecords.h"
+#include "sale_year_common.h"
 
 #include <QCoreApplication>
 #include <QTemporaryDir>
@@ -33,6 +34,7 @@ using namespace brindle;
 
 namespace {
 
+using namespace saleyear;
 using Clock = std::chrono::steady_clock;
 
 constexpr int kDockets = 50000;
@@ -40,29 +42,6 @@ constexpr int kLinesPerDocket = 20;
 constexpr int kDays = 365;
 constexpr int kLanes = 3;
 const QDate kFirstDay(2024, 1, 1);
-
-void check(int rc, sqlite3* db, const char* what)
-{
-    if (rc != SQLITE_OK && rc != SQLITE_DONE && rc != SQLITE_ROW) {
-        std::fprintf(stderr, "sqlite %s: %s\n", what, sqlite3_errmsg(db));
-        std::exit(1);
-    }
-}
-
-double median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
-
-// The tags the catalogue gives a table.
-QStringList tagsOf(const QString& file)
-{
-    QStringList tags;
-    for (const auto& t : data::schema::findTable(file.toStdString())->tags)
-        tags << QString::fromStdString(t.name);
-    return tags;
-}
 
 // One docket of the year: its tender by its number.
 struct Sale {
@@ -97,63 +76,6 @@ struct NativeTable {
     sqlite3_stmt* insert = nullptr;
 };
 
-template <typename Visit>
-QString nativeColumns(Visit&& columns)
-{
-    QStringList cols;
-    columns([&](const char* name, const auto& field) {
-        using T = std::decay_t<decltype(field)>;
-        const char* type = std::is_same_v<T, QString> || std::is_same_v<T, QDate> ? "TEXT"
-                           : std::is_floating_point_v<T>                            ? "REAL"
-                                                                                    : "INTEGER";
-        cols << QStringLiteral("%1 %2").arg(QString::fromLatin1(name), QString::fromLatin1(type));
-    });
-    return cols.join(", ");
-}
-
-template <typename Visit>
-void bindRow(sqlite3_stmt* s, Visit&& columns)
-{
-    int i = 0;
-    columns([&](const char*, const auto& field) {
-        using T = std::decay_t<decltype(field)>;
-        ++i;
-        if constexpr (std::is_same_v<T, QString>) {
-            const QByteArray b = field.toUtf8();
-            sqlite3_bind_text(s, i, b.constData(), int(b.size()), SQLITE_TRANSIENT);
-        } else if constexpr (std::is_same_v<T, QDate>) {
-            const QByteArray b = field.toString(Qt::ISODate).toUtf8();
-            sqlite3_bind_text(s, i, b.constData(), int(b.size()), SQLITE_TRANSIENT);
-        } else if constexpr (std::is_floating_point_v<T>) {
-            sqlite3_bind_double(s, i, double(field));
-        } else {
-            sqlite3_bind_int64(s, i, sqlite3_int64(field));
-        }
-    });
-}
-
-sqlite3_stmt* prepareInsert(sqlite3* db, const char* table, int columns)
-{
-    QStringList marks;
-    for (int i = 0; i < columns; ++i)
-        marks << QStringLiteral("?");
-    const QByteArray sql = QStringLiteral("INSERT INTO %1 VALUES(%2)").arg(QLatin1String(table), marks.join(",")).toUtf8();
-    sqlite3_stmt* s = nullptr;
-    check(sqlite3_prepare_v2(db, sql.constData(), -1, &s, nullptr), db, "prepare insert");
-    return s;
-}
-
-void step(sqlite3* db, sqlite3_stmt* s)
-{
-    check(sqlite3_step(s), db, "insert");
-    sqlite3_reset(s);
-}
-
-void exec(sqlite3* db, const QString& sql)
-{
-    check(sqlite3_exec(db, sql.toUtf8().constData(), nullptr, nullptr, nullptr), db, "exec");
-}
-
 // Builds the year in our tables and in SQLite; returns the database.
 sqlite3* buildYear(const QString& folder)
 {
@@ -174,18 +96,10 @@ sqlite3* buildYear(const QString& folder)
     exec(db, "CREATE TABLE SALESDET(" + nativeColumns(lineCols(l0)) + ")");
     exec(db, "CREATE TABLE RECEIPT(BANKED INTEGER, " + nativeColumns(payCols(p0)) + ")");
     exec(db, "CREATE TABLE JXFLOAT(" + nativeColumns(floatCols(f0)) + ")");
-    int n = 0;
-    headerCols(h0)([&](const char*, const auto&) { ++n; });
-    sqlite3_stmt* insHeader = prepareInsert(db, "CSHSALES", n);
-    n = 0;
-    lineCols(l0)([&](const char*, const auto&) { ++n; });
-    sqlite3_stmt* insLine = prepareInsert(db, "SALESDET", n);
-    n = 0;
-    payCols(p0)([&](const char*, const auto&) { ++n; });
-    sqlite3_stmt* insPay = prepareInsert(db, "RECEIPT", n + 1);
-    n = 0;
-    floatCols(f0)([&](const char*, const auto&) { ++n; });
-    sqlite3_stmt* insFloat = prepareInsert(db, "JXFLOAT", n);
+    sqlite3_stmt* insHeader = prepareInsert(db, "CSHSALES", columnCount(headerCols(h0)));
+    sqlite3_stmt* insLine = prepareInsert(db, "SALESDET", columnCount(lineCols(l0)));
+    sqlite3_stmt* insPay = prepareInsert(db, "RECEIPT", columnCount(payCols(p0)) + 1);
+    sqlite3_stmt* insFloat = prepareInsert(db, "JXFLOAT", columnCount(floatCols(f0)));
     exec(db, "BEGIN");
 
     for (const char* file : {"CshSales.dbf", "SalesDet.dbf", "Receipt.dbf", "JXFloat.dbf"}) {

@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cmath>
 #include <cstring>
+#include <ctime>
 #include <exception>
 #include <limits>
 #include <thread>
@@ -231,6 +232,9 @@ void Table::Impl::closeFiles()
         ::close(fd);
     fd = -1;
     state = TableState::Inactive;
+    knownHead.reset();
+    pendingHead.reset();
+    deferHead = false;
     cacheCount = 0;
     recno = 0;
     atEof = atBof = true;
@@ -242,6 +246,7 @@ void Table::Impl::readCount()
     // An appending lane may rewrite the count while we read it: a count
     // that moved is read until two reads agree, so one half old and half
     // new is never taken.
+    writeHead();
     uint8_t b[kFileHeaderSize], again[kFileHeaderSize];
     if (readAt(fd, b, sizeof b, 0, files.dbf) < sizeof b)
         throw DataError("The table file " + files.dbf + " is damaged: it is shorter than a table header.");
@@ -254,6 +259,7 @@ void Table::Impl::readCount()
     }
     count = countHeld(getLE32(b + 4), getLE32(b + kFlushedCountOffset), fileSize(fd, files.dbf),
         header.headerLength, header.recordLength, files.dbf);
+    knownHead.reset();
 }
 
 bool Table::Impl::holdsRecord(uint32_t r)
@@ -592,6 +598,45 @@ uint32_t Table::Impl::findSameKey(const std::vector<int>& keyFields, uint32_t up
     return 0;
 }
 
+namespace {
+
+// Today's date for a table header's date of the last change.  Looked up
+// once a second at most: working out the local date reads the time zone
+// each time, which would cost more than the row it dates.
+QDate headerToday()
+{
+    static thread_local time_t second = -1;
+    static thread_local QDate day;
+    const time_t now = ::time(nullptr);
+    if (now != second || !day.isValid()) {
+        day = QDate::currentDate();
+        second = now;
+    }
+    return day;
+}
+
+} // namespace
+
+void Table::Impl::writeHead()
+{
+    if (!pendingHead)
+        return;
+    for (const AutoIncNext& c : pendingHead->counters) {
+        uint8_t b[4];
+        putLE32(b, c.next);
+        writeAt(fd, b, 4, off_t(kFileHeaderSize + c.field * kDescriptorSize + 19), files.dbf);
+    }
+    // The date of the last change and the count.
+    const QDate today = headerToday();
+    uint8_t head[7];
+    head[0] = uint8_t(today.year() - 1900);
+    head[1] = uint8_t(today.month());
+    head[2] = uint8_t(today.day());
+    putLE32(head + 3, pendingHead->count);
+    writeAt(fd, head, sizeof head, 1, files.dbf);
+    pendingHead.reset();
+}
+
 bool Table::Impl::postAppend(const std::vector<int>* keyFields)
 {
     LockGuard lock;
@@ -600,34 +645,47 @@ bool Table::Impl::postAppend(const std::vector<int>* keyFields)
             throw DataError("A record could not be added to " + tableText() + ": it is locked by another user.");
         lock = LockGuard(fd, kHeaderLockOffset, 1);
     }
-    uint8_t head[kFileHeaderSize];
-    if (readAt(fd, head, sizeof head, 0, files.dbf) < sizeof head)
-        throw DataError("The table file " + files.dbf + " is damaged: it is shorter than a table header.");
-    // After a power cut the header's count may run ahead of the rows the
-    // disk kept: the new row goes after the last row held, and its count
-    // mends the header.
-    const uint32_t current = countHeld(getLE32(head + 4), getLE32(head + kFlushedCountOffset),
-        fileSize(fd, files.dbf), header.headerLength, header.recordLength, files.dbf);
+    const auto& fields = header.layout.fields;
+    uint32_t current = 0;
+    // The counters' values for this row, then the next ones.
+    std::vector<AutoIncNext> counters;
+    if (!shared() && knownHead && knownHead->count == count) {
+        // Held exclusively since the last append: the header is as it left it.
+        current = knownHead->count;
+        counters = knownHead->counters;
+    } else {
+        // Rows of a bulk append that a failed append left uncounted first.
+        writeHead();
+        uint8_t head[kFileHeaderSize];
+        if (readAt(fd, head, sizeof head, 0, files.dbf) < sizeof head)
+            throw DataError("The table file " + files.dbf + " is damaged: it is shorter than a table header.");
+        // After a power cut the header's count may run ahead of the rows the
+        // disk kept: the new row goes after the last row held, and its count
+        // mends the header.
+        current = countHeld(getLE32(head + 4), getLE32(head + kFlushedCountOffset), fileSize(fd, files.dbf),
+            header.headerLength, header.recordLength, files.dbf);
+        // Auto-increment values come from the descriptors as they are now.
+        for (size_t i = 0; i < fields.size(); ++i) {
+            if (header.autoIncStep.size() <= i || (fields[i].flags & kFlagAutoInc) != kFlagAutoInc
+                || fields[i].type != FieldType::Integer)
+                continue;
+            uint8_t d[5];
+            const off_t at = off_t(kFileHeaderSize + i * kDescriptorSize + 19);
+            if (readAt(fd, d, 5, at, files.dbf) < 5)
+                throw DataError("The table file " + files.dbf + " is damaged: its header is truncated.");
+            counters.push_back({i, getLE32(d), d[4] ? uint32_t(d[4]) : 1u});
+        }
+    }
+    // Whatever fails from here leaves the header to be read again.
+    knownHead.reset();
     const uint32_t newRecno = current + 1;
     // An index that cannot take the row refuses it now, before it is stored:
     // a failed append stores nothing, so trying again cannot store it twice.
     std::unique_ptr<TableIndex::AppendScope> indexScope = index ? index->beginAppend(newRecno) : nullptr;
-    const auto& fields = header.layout.fields;
-    // Auto-increment values come from the descriptors as they are now.
-    std::vector<std::pair<size_t, uint32_t>> counters;
-    for (size_t i = 0; i < fields.size(); ++i) {
-        if (header.autoIncStep.size() <= i || (fields[i].flags & kFlagAutoInc) != kFlagAutoInc
-            || fields[i].type != FieldType::Integer)
-            continue;
-        uint8_t d[5];
-        const off_t at = off_t(kFileHeaderSize + i * kDescriptorSize + 19);
-        if (readAt(fd, d, 5, at, files.dbf) < 5)
-            throw DataError("The table file " + files.dbf + " is damaged: its header is truncated.");
-        const uint32_t value = getLE32(d);
-        const uint32_t step = d[4] ? d[4] : 1;
-        putLE32(editBuf.data() + fields[i].offset, value);
-        setNullBit(header.layout, editBuf.data(), fields[i].nullBit, false);
-        counters.emplace_back(i, value + step);
+    for (AutoIncNext& c : counters) {
+        putLE32(editBuf.data() + fields[c.field].offset, c.next);
+        setNullBit(header.layout, editBuf.data(), fields[c.field].nullBit, false);
+        c.next += c.step;
     }
     editBuf[0] = kLiveFlag;
     if (keyFields) {
@@ -661,17 +719,10 @@ bool Table::Impl::postAppend(const std::vector<int>* keyFields)
             reservedEnd = std::numeric_limits<off_t>::max();
     }
     writeAt(fd, out.data(), out.size(), recordOffset(newRecno), files.dbf);
-    for (auto& [i, next] : counters) {
-        uint8_t b[4];
-        putLE32(b, next);
-        writeAt(fd, b, 4, off_t(kFileHeaderSize + i * kDescriptorSize + 19), files.dbf);
-    }
-    const QDate today = QDate::currentDate();
-    head[1] = uint8_t(today.year() - 1900);
-    head[2] = uint8_t(today.month());
-    head[3] = uint8_t(today.day());
-    putLE32(head + 4, newRecno);
-    writeAt(fd, head + 1, 7, 1, files.dbf);
+    // The header's count and counters now, or (a bulk append) later.
+    pendingHead = KnownAppendHead{newRecno, counters};
+    if (shared() || !deferHead || index)
+        writeHead();
     // The row is stored: the table is on it and no longer appending before
     // the index hears of it, so an index that fails (and so lags behind the
     // count, which other lanes see) does not leave a post() that would store
@@ -682,6 +733,8 @@ bool Table::Impl::postAppend(const std::vector<int>* keyFields)
     recno = newRecno;
     state = TableState::Browse;
     atEof = atBof = false;
+    if (!shared())
+        knownHead = KnownAppendHead{newRecno, std::move(counters)};
     if (index) {
         index->recordAppended(newRecno, rec.data());
         if (indexScope)
@@ -769,7 +822,13 @@ Table::Table() : d(std::make_unique<Impl>())
 
 Table::~Table()
 {
-    close();
+    // A bulk append's header is written here at the latest; it reports its
+    // own failure when ended first (BulkAppend::finish).
+    try {
+        close();
+    } catch (...) {
+        d->closeFiles();
+    }
 }
 
 void Table::open(const QString& folder, const QString& name, OpenMode mode)
@@ -783,6 +842,12 @@ void Table::close()
 {
     if (d->state == TableState::Inactive && d->fd < 0)
         return;
+    try {
+        d->writeHead();
+    } catch (...) {
+        d->closeFiles();
+        throw;
+    }
     d->closeFiles();
 }
 

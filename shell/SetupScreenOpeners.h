@@ -17,6 +17,8 @@ enum class SetupScreen {
     StockHub,         // main menu "Stock Management": TMaterialsForm with iCoyCode, sGroup empty,
                       // bfrmCash and bFrmCashReg true
     CheckoutScales,   // "Change scales settings": the checkout scale set-up TWZScalesForm; answers bOk
+    SalesReports,     // main menu "Sales reports": TSalesReportsForm with iCoyCode
+    Housekeeping,     // "Housekeeping": THKOptionForm with iCoyCode
 };
 
 // Creates the screen for the company, shows it modally over owner, frees it.

@@ -29,6 +29,26 @@ struct Table::Impl {
     uint32_t count = 0;
     int lockWaitMs = 5000;
     off_t reservedEnd = 0;   // the end of the disk space set aside for appends
+    // What a table opened exclusively knows of its own header after an
+    // append: no other lane can change it meanwhile, so the next append
+    // need not read the count and the counters back.  Forgotten whenever the
+    // count is read again from the file.
+    struct AutoIncNext {
+        size_t field;
+        uint32_t next;   // the value the next row takes
+        uint32_t step;
+    };
+    struct KnownAppendHead {
+        uint32_t count = 0;
+        std::vector<AutoIncNext> counters;
+    };
+    std::optional<KnownAppendHead> knownHead;
+    // A bulk append (data/BulkAppend.h) on a table held exclusively without
+    // an index: the count and counters of the rows appended since the header
+    // was last written, written by writeHead() (at the bulk append's end, a
+    // flush, a re-read of the count and close).
+    bool deferHead = false;
+    std::optional<KnownAppendHead> pendingHead;
     // Field names as callers spell them -> field index, checked on each use
     // (see Table::fieldIndex).
     mutable QHash<QString, int> fieldByName;
@@ -143,6 +163,9 @@ struct Table::Impl {
     // (through the index scope's tag when one serves, else every row); 0
     // when there is none.  Under the header lock.
     uint32_t findSameKey(const std::vector<int>& keyFields, uint32_t upTo, TableIndex::AppendScope* scope);
+    // Writes the date, count and counters of appended rows not yet in the
+    // header (pendingHead); nothing when there are none.
+    void writeHead();
     void postEdit();
     // Writes bytes [from, from + length) of a changed record and tells the
     // index before and after.

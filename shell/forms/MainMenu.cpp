@@ -38,6 +38,7 @@ const QString kReportsIni = QStringLiteral("YWQRpts.ini");
 
 const QString kNoAccessProfile = QStringLiteral("Your access profile does not allow access.");
 const QString kNoEndOfDay = QStringLiteral("Your access level does not permit you to run end of day.");
+const QString kNoSalesReports = QStringLiteral("Your access level does not permit you to run the sales reports.");
 const QString kConnectBackupMedia = QStringLiteral("Connect backup media. Click 'Ok' when ready.");
 
 // Screens behind the buttons that this program does not have yet.
@@ -303,8 +304,16 @@ void TWZMainForm::SmthBtn2Click()
 
 void TWZMainForm::SmthBtn3Click()
 {
+    // The reports show buy prices, margins and every cashier's takings:
+    // managers only, as end of day.
+    if (AccessLevel != 1) {
+        platform::dialogs().beep();
+        platform::dialogs().showMessage(kNoSalesReports);
+        return;
+    }
     provider().stopPoll();
-    openScreen(kSalesReports);
+    if (!openSetupScreen(SetupScreen::SalesReports, iCoyCode(), this))
+        openScreen(kSalesReports);
 }
 
 void TWZMainForm::BitBtn10Click()

@@ -130,7 +130,11 @@ void TJXSetupForm::SmthBtn4Click()
     FormActivate();
 }
 
-void TJXSetupForm::SmthBtn8Click() { notBuilt(QStringLiteral("Housekeeping")); }
+void TJXSetupForm::SmthBtn8Click()
+{
+    if (!openSetupScreen(SetupScreen::Housekeeping, iCoyCode, this))
+        notBuilt(QStringLiteral("Housekeeping"));
+}
 
 void TJXSetupForm::SmthBtn7Click() { accept(); }
 

@@ -15,6 +15,8 @@
 #include <functional>
 #include <string>
 
+namespace cdx_expression_test {
+
 using namespace brindle::data;
 using namespace brindle::data::cdx;
 
@@ -270,3 +272,5 @@ TEST_F(CdxExpressionTest, KeyLengthsFollowTheTagForTextOfVaryingWidthOnly)
     EXPECT_EQ(IndexExpression::compile("QTY", context())->keySpec().length, 8);
     EXPECT_EQ(IndexExpression::compile("NNAME", context())->keySpec().length, 7);
 }
+
+} // namespace cdx_expression_test

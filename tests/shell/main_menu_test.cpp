@@ -53,6 +53,7 @@ QString notBuilt(const QString& screen)
 
 const QString kNoProfile = QStringLiteral("Your access profile does not allow access.");
 const QString kNoEndOfDay = QStringLiteral("Your access level does not permit you to run end of day.");
+const QString kNoSalesReports = QStringLiteral("Your access level does not permit you to run the sales reports.");
 
 struct AccessCase {
     const char* handler;
@@ -105,6 +106,30 @@ TEST(MainMenuCashRegister, OpensTheSaleScreenForTheCompanyThroughItsOpener)
     EXPECT_EQ(opened[0].first, m.form->iCoyCode());
     EXPECT_FALSE(opened[0].second);
     EXPECT_TRUE(m.dialogs.texts().isEmpty()) << "no not-built message";
+    EXPECT_FALSE(m.eftpos.pollActive());
+}
+
+// The reports show buy prices, margins and every cashier's takings:
+// managers only, refused as "End of day" is.
+TEST(MainMenuSalesReports, OpenTheReportsMenuThroughItsOpenerAtManagerLevelOnly)
+{
+    Menu m;
+    m.start();
+    std::vector<int> opened;
+    setSetupScreenOpener(SetupScreen::SalesReports, [&](int iCoyCode, QWidget* owner) {
+        EXPECT_EQ(owner, m.form.get());
+        opened.push_back(iCoyCode);
+    });
+    m.form->AccessLevel = 3;
+    m.invoke("SmthBtn3Click");
+    EXPECT_TRUE(opened.empty());
+    EXPECT_EQ(m.dialogs.texts(), QStringList{kNoSalesReports});
+    m.form->AccessLevel = 1;
+    m.eftpos.startPoll();
+    m.invoke("SmthBtn3Click");
+    setSetupScreenOpener(SetupScreen::SalesReports, nullptr);
+    EXPECT_EQ(opened, std::vector<int>{m.form->iCoyCode()});
+    EXPECT_EQ(m.dialogs.texts(), QStringList{kNoSalesReports}) << "no not-built message";
     EXPECT_FALSE(m.eftpos.pollActive());
 }
 
@@ -165,7 +190,8 @@ INSTANTIATE_TEST_SUITE_P(
         AccessCase{"SmthBtn2Click", 1, {}, 0},
         AccessCase{"SmthBtn2Click", 2, {}, 0},
         AccessCase{"SmthBtn3Click", 1, {notBuilt("The sales reports")}, 0},
-        AccessCase{"SmthBtn3Click", 4, {notBuilt("The sales reports")}, 0},
+        AccessCase{"SmthBtn3Click", 4, {kNoSalesReports}, 1},
+        AccessCase{"SmthBtn3Click", 2, {kNoSalesReports}, 1},
         // Without an EFTPOS provider the three EFTPOS buttons send nothing.
         AccessCase{"BitBtn10Click", 1, {}, 0},
         AccessCase{"BitBtn10Click", 3, {}, 0},

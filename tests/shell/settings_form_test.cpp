@@ -358,6 +358,29 @@ TEST(SetupMenu, ButtonsOfTablesThatAreThere)
     }
 }
 
+// "Housekeeping" opens its screen through the opener the program sets, for
+// the set-up menu's company.
+TEST(SetupMenu, HousekeepingOpensThroughItsOpener)
+{
+    Shop shop(true, "Corner Dairy");
+    ScriptedDialogs dialogs;
+    std::vector<int> opened;
+    setSetupScreenOpener(SetupScreen::Housekeeping, [&](int iCoyCode, QWidget* owner) {
+        EXPECT_NE(owner, nullptr);
+        opened.push_back(iCoyCode);
+    });
+    dialogs.onModal([&](QDialog& form) {
+        click(form, "SmthBtn8");
+        return int(QDialog::Rejected);
+    }, "brindle::shell::TJXSetupForm");
+    TJXSetupForm setup;
+    setup.iCoyCode = 3;
+    platform::dialogs().runModal(setup);
+    setSetupScreenOpener(SetupScreen::Housekeeping, nullptr);
+    EXPECT_EQ(opened, std::vector<int>{3});
+    EXPECT_TRUE(dialogs.texts().isEmpty()) << "no not-built message";
+}
+
 // "System settings" from the main menu: the settings saved there bring the
 // EFTPOS link back; a visit without a save leaves it down.
 TEST(SetupMenu, SavedSettingsReconnectEftposFromTheMainMenu)
