@@ -74,16 +74,22 @@ struct OrderPosting::Tables {
     OrderItemFinder finder;
     int lockWait = -1;
 
-    Table& get(const QString& name, const QString& tag)
+    // Each table is taken from the kept ones once: handing it out again
+    // would cancel the edit a step holds on it.
+    Table& get(Table*& held, const QString& name, const QString& tag)
     {
-        Table& t = kept.get(name, tag, data::KeptTables::Use::LookUp);
+        if (!held)
+            held = &kept.get(name, tag, data::KeptTables::Use::LookUp);
         if (lockWait >= 0)
-            t.setLockWait(lockWait);
-        return t;
+            held->setLockWait(lockWait);
+        return *held;
     }
-    Table& orders() { return get(kOrderTable, QStringLiteral("ORDCOYNO")); }
-    Table& lines() { return get(kOrderLineTable, QString()); }
-    Table& items() { return get(stock::kItemTable, QStringLiteral("MATCODECOY")); }
+    Table* orders_ = nullptr;
+    Table* lines_ = nullptr;
+    Table* items_ = nullptr;
+    Table& orders() { return get(orders_, kOrderTable, QStringLiteral("ORDCOYNO")); }
+    Table& lines() { return get(lines_, kOrderLineTable, QString()); }
+    Table& items() { return get(items_, stock::kItemTable, QStringLiteral("MATCODECOY")); }
 
     void cancelAll()
     {
