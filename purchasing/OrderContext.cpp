@@ -38,16 +38,16 @@ OrderContext loadOrderContext(const QString& dataFolder, int coyCode, const QStr
     return ctx;
 }
 
-QString setOrderSupplier(OrderContext& ctx, const QString& suppCode)
+std::optional<QString> setOrderSupplier(OrderContext& ctx, const QString& suppCode)
 {
     ctx.suppCode = suppCode.trimmed();
     ctx.supplierGst = false;
     if (ctx.suppCode.isEmpty())
-        return {};
+        return std::nullopt;
     const std::optional<stock::Supplier> s =
         stock::StockRecords(ctx.dataFolder).supplier(QString::number(ctx.coyCode) + QLatin1Char('-') + ctx.suppCode);
     if (!s)
-        return {};
+        return std::nullopt;
     ctx.supplierGst = s->gstReg == 1;
     return s->busName;
 }

@@ -15,6 +15,8 @@
 // company without a control row gets no GST and prices that include it.
 #include <QString>
 
+#include <optional>
+
 namespace brindle::purchasing {
 
 struct SupplierOrder;
@@ -45,8 +47,8 @@ struct OrderContext {
 // settings table, when its file is there.
 OrderContext loadOrderContext(const QString& dataFolder, int coyCode, const QString& suppFilter);
 // Puts the supplier into the context and reads its GST registration.
-// Returns the supplier's name, or an empty text when the company has no
-// supplier with that code (bGSTEnabled is then false).
-QString setOrderSupplier(OrderContext& ctx, const QString& suppCode);
+// Returns the supplier's name, or nullopt when the company has no supplier
+// with that code (bGSTEnabled is then false).
+std::optional<QString> setOrderSupplier(OrderContext& ctx, const QString& suppCode);
 
 } // namespace brindle::purchasing
