@@ -1,6 +1,6 @@
 #pragma once
 // Sets the stock hub's openers (stock/forms/HubScreens.h) of the purchasing
-// screens built so far, "Stock config" and "Stock take", to the real forms
+// screens built so far, "Stock config", "Stock take" and "Supplier orders", to the real forms
 // on the data folder; the program calls it once at start-up (app/main.cpp)
 // and removes them before it ends.
 #include <QString>
