@@ -20,7 +20,7 @@ bool lineBoxHasEntry(const QString& text)
     return !t.isEmpty() && t != QLatin1String("-");
 }
 
-void twoBeeps()
+void lineEntryTwoBeeps()
 {
     dialogs().beep();
     dialogs().beep();
@@ -194,7 +194,7 @@ OrderLineEntry::Result OrderLineEntry::save()
         return Refused;
     const std::optional<double> t = typedNumber(total);
     if (!t || Money::cents(*t) == 0) {
-        twoBeeps();
+        lineEntryTwoBeeps();
         dialogs().warning(LineEntryText::NoTotal);
         return Refused;
     }
@@ -241,7 +241,7 @@ OrderLineEntry::Result OrderLineEntry::save()
     s.plainBuy = *p;
     outcome_ = posting_->saveLine(s);
     if (!outcome_.ok) {
-        twoBeeps();
+        lineEntryTwoBeeps();
         dialogs().warning(LineEntryText::SaveFailed + QStringLiteral("\n\n") + outcome_.failure);
         return Failed;
     }
