@@ -1,5 +1,6 @@
 #include "purchasing/OrderLineEntry.h"
 
+#include "data/Table.h"
 #include "data/TextValues.h"
 #include "platform/Dialogs.h"
 #include "pos/Money.h"
@@ -27,6 +28,65 @@ void lineEntryTwoBeeps()
 }
 
 } // namespace
+
+ItemsPrompt::ItemsPrompt(QString dataFolder, int iCoyCode, QString sMatCode, QString sDesc, const QDate& today)
+    : dataFolder_(std::move(dataFolder)), coyCode_(iCoyCode), matCode_(std::move(sMatCode)), desc_(std::move(sDesc)),
+      today_(today)
+{
+}
+
+QString ItemsPrompt::caption() const
+{
+    return LineEntryText::PromptCaption + matCode_ + QLatin1Char(' ') + desc_;
+}
+
+void ItemsPrompt::FormActivate()
+{
+    result = {};
+    quantity = QStringLiteral("1");
+    try {
+        details = stock::StockRecords(dataFolder_).subRows(coyCode_, matCode_, stock::SubRowKind::ItemDetail);
+    } catch (const std::exception& e) {
+        details.clear();
+        dialogs().warning(QString::fromStdString(e.what()));
+    }
+}
+
+bool ItemsPrompt::orderItem(int row)
+{
+    if (row < 0 || size_t(row) >= details.size())
+        return false;
+    const std::optional<double> q = typedNumber(quantity);
+    if (!q) {
+        dialogs().warning(LineEntryText::BothNumbers);
+        return false;
+    }
+    stock::SubRow& d = details[size_t(row)];
+    try {
+        data::Table t;
+        t.open(dataFolder_, stock::kSubRowTable);
+        t.goTo(d.recNo);
+        t.edit();
+        try {
+            t.field("ITEMSTKD").setFloat(t.field("ITEMSTKD").asFloat() - *q);
+            t.field("SOLD").setInteger(1);
+            t.field("ITEMOUT").setDate(today_);
+            d.itemPrice = t.field("ITEMPRICE").asFloat();
+            d.itemDesc = t.field("ITEMDESC").asString();
+            t.post();
+        } catch (...) {
+            t.cancel();
+            throw;
+        }
+    } catch (const std::exception&) {
+        dialogs().warning(LineEntryText::PromptFailed);
+        return false;
+    }
+    result.dSalesValue += d.itemPrice * *q;
+    result.sItemDesc = d.itemDesc;
+    result.dNoItems = *q;
+    return true;
+}
 
 OrderLineEntry::OrderLineEntry(const OrderContext& ctx, LineStatus status, const OrderLine& current)
     : ctx_(ctx), status_(status), current_(current), posting_(std::make_unique<OrderPosting>(ctx))

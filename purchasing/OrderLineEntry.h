@@ -19,11 +19,13 @@
 #include "purchasing/OrderPosting.h"
 #include "stock/StockRecords.h"
 
+#include <QDate>
 #include <QString>
 
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace brindle::purchasing {
 
@@ -44,6 +46,8 @@ inline const QString RetailNotANumber = QStringLiteral("The retail price is not 
 inline const QString RetailInclGst = QStringLiteral("Unit retail price (incl G.S.T.):");
 inline const QString RetailExclGst = QStringLiteral("Unit retail price (excl G.S.T.):");
 inline const QString RetailNew = QStringLiteral("Retail price per unit : ");
+inline const QString PromptCaption = QStringLiteral("Ordering detail items of:  ");
+inline const QString PromptFailed = QStringLiteral("Update failed. Try again");
 } // namespace LineEntryText
 
 // What the detail-item prompt (TItemsPromptForm) hands back.
@@ -54,6 +58,35 @@ struct DetailItemChoice {
 };
 // Opens the prompt with sMatCode, sAction "ORDER" and sDesc.
 using DetailItemPrompt = std::function<DetailItemChoice(const QString& sMatCode, const QString& sDesc)>;
+
+// The detail-item prompt TItemsPromptForm without its widgets: the
+// per-piece detail rows (StkItems.dbf, EDITION "CLSH") of an item, of
+// which "Order item" takes a quantity.  The row is written in one locked
+// step on a fresh read (ITEMSTKD less the quantity), so another lane's
+// change of the same piece is kept; a failed write is reported ("Update
+// failed. Try again") and nothing is chosen.
+class ItemsPrompt {
+public:
+    ItemsPrompt(QString dataFolder, int iCoyCode, QString sMatCode, QString sDesc, const QDate& today);
+
+    QString caption() const;      // "Ordering detail items of:  " + code + " " + description
+    // Results cleared, the quantity "1", the detail rows read.
+    void FormActivate();
+    bool orderEnabled() const { return !details.empty(); }
+    // "Order item" on a row: true when written; the prompt then closes.
+    bool orderItem(int row);
+
+    QString quantity = QStringLiteral("1");   // "Quantity :"
+    std::vector<stock::SubRow> details;
+    DetailItemChoice result;
+
+private:
+    QString dataFolder_;
+    int coyCode_;
+    QString matCode_;
+    QString desc_;
+    QDate today_;
+};
 
 class OrderLineEntry {
 public:

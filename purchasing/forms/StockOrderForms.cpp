@@ -176,6 +176,12 @@ TSuppOrderDetailForm::TSuppOrderDetailForm(const OrderContext& ctx, LineStatus s
     });
     connect(SaveButton, &QPushButton::clicked, this, [this] { saveLine(); });
     connect(CancelButton, &QPushButton::clicked, this, &QDialog::reject);
+    entry_.detailPrompt = [this](const QString& sMatCode, const QString& sDesc) {
+        TItemsPromptForm prompt(entry_.context().dataFolder, entry_.context().coyCode, sMatCode, sDesc, this);
+        if (platform::dialogs().runModal(prompt) != QDialog::Accepted)
+            return DetailItemChoice{};
+        return prompt.prompt().result;
+    };
 }
 
 TSuppOrderDetailForm::~TSuppOrderDetailForm() = default;
@@ -233,6 +239,68 @@ void TSuppOrderDetailForm::keyPressEvent(QKeyEvent* event)
         return;
     }
     QDialog::keyPressEvent(event);
+}
+
+// ---- the detail-item prompt ------------------------------------------------
+
+TItemsPromptForm::TItemsPromptForm(const QString& dataFolder, int iCoyCode, const QString& sMatCode,
+                                   const QString& sDesc, QWidget* parent)
+    : QDialog(parent), prompt_(dataFolder, iCoyCode, sMatCode, sDesc, platform::appClock().today())
+{
+    setObjectName(QStringLiteral("ItemsPromptForm"));
+    QFont large = font();
+    large.setPointSize(large.pointSize() + 6);
+    setFont(large);
+    setWindowTitle(prompt_.caption());
+    ItemsGrid = shell::forms::named(new QTableWidget(0, 4, this), "ItemsGrid");
+    ItemsGrid->setHorizontalHeaderLabels({QStringLiteral("Item Code"), QStringLiteral("Description"),
+                                          QStringLiteral("Price"), QStringLiteral("In stock")});
+    ItemsGrid->setSelectionBehavior(QAbstractItemView::SelectRows);
+    ItemsGrid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    ItemsGrid->setAlternatingRowColors(true);
+    ItemsGrid->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
+    QuantityEdit = box(this, "QuantityEdit");
+    OrderButton = button(this, QStringLiteral("Order item"), "OrderButton");
+    CloseButton = button(this, QStringLiteral("Close"), "CloseButton");
+    auto* bottom = new QHBoxLayout;
+    bottom->addWidget(new QLabel(QStringLiteral("Quantity :"), this));
+    bottom->addWidget(QuantityEdit);
+    bottom->addStretch();
+    bottom->addWidget(OrderButton);
+    bottom->addWidget(CloseButton);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(ItemsGrid);
+    layout->addLayout(bottom);
+    resize(760, 520);
+    connect(QuantityEdit, &QLineEdit::textEdited, this, [this](const QString& t) { prompt_.quantity = t; });
+    connect(OrderButton, &QPushButton::clicked, this, [this] {
+        if (prompt_.orderItem(ItemsGrid->currentRow()))
+            accept();
+    });
+    connect(CloseButton, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+TItemsPromptForm::~TItemsPromptForm() = default;
+
+void TItemsPromptForm::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    if (opened_)
+        return;
+    opened_ = true;
+    prompt_.FormActivate();
+    QuantityEdit->setText(prompt_.quantity);
+    ItemsGrid->setRowCount(int(prompt_.details.size()));
+    for (int r = 0; r < int(prompt_.details.size()); ++r) {
+        const stock::SubRow& d = prompt_.details[size_t(r)];
+        fillOrderCell(ItemsGrid, r, 0, d.barCode);
+        fillOrderCell(ItemsGrid, r, 1, d.itemDesc);
+        fillOrderCell(ItemsGrid, r, 2, pos::Money::text(d.itemPrice), false, true);
+        fillOrderCell(ItemsGrid, r, 3, data::doubleText(d.itemStkd), false, true);
+    }
+    if (!prompt_.details.empty())
+        ItemsGrid->setCurrentCell(0, 0);
+    OrderButton->setEnabled(prompt_.orderEnabled());
 }
 
 // ---- "Selected" --------------------------------------------------------------

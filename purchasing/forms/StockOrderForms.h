@@ -74,6 +74,29 @@ private:
     bool drawing_ = false;
 };
 
+// The detail-item prompt (touch layout, large font).
+class TItemsPromptForm : public QDialog {
+    Q_OBJECT
+public:
+    TItemsPromptForm(const QString& dataFolder, int iCoyCode, const QString& sMatCode, const QString& sDesc,
+                     QWidget* parent = nullptr);
+    ~TItemsPromptForm() override;
+
+    ItemsPrompt& prompt() { return prompt_; }
+
+    QTableWidget* ItemsGrid;         // Item Code, Description, Price, In stock
+    QLineEdit* QuantityEdit;         // "Quantity :"
+    QPushButton* OrderButton;        // "Order item"
+    QPushButton* CloseButton;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    ItemsPrompt prompt_;
+    bool opened_ = false;
+};
+
 class TOrderFullForm : public QDialog {
     Q_OBJECT
 public:

@@ -5,6 +5,8 @@
 #include "order_shop_fixture.h"
 #include "purchasing/OrderLineEntry.h"
 
+#include <tuple>
+
 #include <gtest/gtest.h>
 
 namespace order_lines_test {
@@ -268,6 +270,42 @@ TEST(OrderLineEntry, NewLinesAreRefusedOnPlacedAndClosedOrders)
     EXPECT_TRUE(s.shop.dialogs.texts().last().contains("Cannot add to order.  It has been placed."));
     EXPECT_TRUE(s.lines("8-1").empty());
     EXPECT_EQ(s.stock("WIDGET", "ITEMSTOCK"), 2.0);
+}
+
+TEST(OrderLineEntry, DetailItemPromptInMultiItemMode)
+{
+    OrderShop s;
+    s.shop.data.insert("WZGlobal.dbf", {{"COYCODE", 1}, {"CLOTHING", 1}});
+    s.shop.item(1, "SHIRT", "Shirt", "FRUIT", 4, 10.0, {{"SUPPCODE", "ACME"}, {"HASITEMS", 1}});
+    for (const auto& [bar, desc, price] : {std::tuple{"S-RED", "Red shirt", 12.0}, {"S-BLUE", "Blue shirt", 15.0}})
+        s.shop.data.insert("StkItems.dbf", {{"COYCODE", 1}, {"STKCODE", "SHIRT"}, {"ITEMCODE", "SHIRT"},
+                                            {"MATCODECOY", "SHIRT-1"}, {"EDITION", "CLSH"}, {"BARCODE", bar},
+                                            {"ITEMDESC", desc}, {"ITEMPRICE", price}, {"ITEMSTKD", 5.0}});
+    s.ctx = loadOrderContext(s.shop.dataDir(), 1, QString());
+    s.ctx.showOrder(s.order);
+    ASSERT_TRUE(s.ctx.multiItem);
+
+    OrderLineEntry e(s.ctx, LineStatus::Add);
+    e.detailPrompt = [&](const QString& code, const QString& desc) {
+        ItemsPrompt prompt(s.shop.dataDir(), 1, code, desc, QDate(2024, 3, 10));
+        prompt.FormActivate();
+        EXPECT_EQ(prompt.caption(), "Ordering detail items of:  SHIRT Shirt");
+        EXPECT_EQ(prompt.details.size(), 2u);
+        prompt.quantity = "2";
+        EXPECT_TRUE(prompt.orderItem(1));
+        return prompt.result;
+    };
+    e.FormActivate();
+    e.codeChanged("SHIRT");
+    EXPECT_EQ(e.desc, "Blue shirt");
+    EXPECT_EQ(e.retail, "30.00");
+    EXPECT_EQ(e.ordered, "2");
+    data::Table t;
+    t.open(s.shop.dataDir(), "StkItems.dbf");
+    ASSERT_TRUE(t.locate({"BARCODE"}, {"S-BLUE"}));
+    EXPECT_EQ(t.field("ITEMSTKD").asFloat(), 3.0);
+    EXPECT_EQ(t.field("SOLD").asInteger(), 1);
+    EXPECT_EQ(t.field("ITEMOUT").asDate(), QDate(2024, 3, 10));
 }
 
 // Regression: an item that could not be written was left alone while the
