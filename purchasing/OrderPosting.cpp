@@ -91,6 +91,13 @@ struct OrderPosting::Tables {
     Table& lines() { return get(lines_, kOrderLineTable, QString()); }
     Table& items() { return get(items_, stock::kItemTable, QStringLiteral("MATCODECOY")); }
 
+    // ORDAMOUNT of the locked order row, posted.
+    void postOrderValue(qint64 cents)
+    {
+        orders().field(kOrderAmount).setFloat(Money::dollars(cents));
+        orders().post();
+    }
+
     void cancelAll()
     {
         for (Table* t : {&orders(), &lines(), &items()})
@@ -209,6 +216,18 @@ struct OrderPosting::Tables {
 };
 
 namespace {
+
+PostingOutcome completedStep(const OrderLine& line, qint64 amountCents, const HeldItem& item)
+{
+    PostingOutcome out;
+    out.ok = true;
+    out.line = line;
+    out.orderAmount = Money::dollars(amountCents);
+    out.itemKey = item.key;
+    out.itemAfter = item.after;
+    out.itemCreated = item.created;
+    return out;
+}
 
 QString withTakeBack(QString failure, const QString& takeBack)
 {
@@ -331,18 +350,9 @@ PostingOutcome OrderPosting::saveLine(const LineSave& s)
             }
         }
 
-        Table& o = T.orders();
         const qint64 amount = Money::cents(order.ordAmount) - Money::cents(old.lineAmt) + s.lineAmtCents;
-        o.field(kOrderAmount).setFloat(Money::dollars(amount));
-        o.post();
-
-        out.ok = true;
-        out.line = line;
-        out.orderAmount = Money::dollars(amount);
-        out.itemKey = item.key;
-        out.itemAfter = item.after;
-        out.itemCreated = item.created;
-        return out;
+        T.postOrderValue(amount);
+        return completedStep(line, amount, item);
     } catch (const std::exception& e) {
         T.cancelAll();
         QString takeBack = T.takeBackItem(item);
@@ -382,16 +392,9 @@ PostingOutcome removeOrderLine(OrderPosting::Tables& T, const OrderContext& ctx,
         l.cancel();
         l.deleteRecord();
         lineDeleted = true;
-        Table& o = T.orders();
         const qint64 amount = Money::cents(order.ordAmount) - Money::cents(line.lineAmt);
-        o.field(kOrderAmount).setFloat(Money::dollars(amount));
-        o.post();
-        out.ok = true;
-        out.line = line;
-        out.orderAmount = Money::dollars(amount);
-        out.itemKey = item.key;
-        out.itemAfter = item.after;
-        return out;
+        T.postOrderValue(amount);
+        return completedStep(line, amount, item);
     } catch (const std::exception& e) {
         T.cancelAll();
         QString takeBack = T.takeBackItem(item);
@@ -464,6 +467,9 @@ FulfilmentOutcome OrderPosting::fulfilOrder()
         bool linePosted = false;
         OrderLine line;
         try {
+            T.lines().goTo(listed.recNo);
+            if (T.lines().isDeleted())
+                continue;   // deleted by another lane since the list was read
             line = T.lockLine(listed.recNo, ctx_.ordCoyNo);
             if (line.lineUnits - line.ordProv <= 0) {
                 T.lines().cancel();
@@ -486,7 +492,7 @@ FulfilmentOutcome OrderPosting::fulfilOrder()
             T.cancelAll();
             QString takeBack = T.takeBackItem(item);
             if (linePosted)
-                takeBack += T.takeBackLine(false, listed.recNo, line);
+                takeBack += QLatin1Char('\n') + T.takeBackLine(false, listed.recNo, line);
             out.failure = withTakeBack(QStringLiteral("Line %1: ").arg(listed.stockNo) + failureText(e),
                                        takeBack.trimmed());
             return out;
@@ -548,7 +554,7 @@ PostingOutcome OrderPosting::setProvided(uint32_t lineRecNo, double provided)
         T.cancelAll();
         QString takeBack = T.takeBackItem(item);
         if (linePosted)
-            takeBack += T.takeBackLine(false, lineRecNo, line);
+            takeBack += QLatin1Char('\n') + T.takeBackLine(false, lineRecNo, line);
         out.failure = withTakeBack(failureText(e), takeBack.trimmed());
         return out;
     }

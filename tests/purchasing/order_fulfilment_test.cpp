@@ -1,6 +1,5 @@
 // Receiving an order: "Fullfilled", the "Selected" dialog with "All", the
 // batch dialog, and deleting lines and orders with their stock reversed.
-#include "data/LaneProcesses.h"
 #include "data/Table.h"
 #include "order_shop_fixture.h"
 #include "purchasing/OrderFulfilment.h"
@@ -71,23 +70,11 @@ TEST(Fullfilled, AnItemHeldByAnotherLaneStopsTheRunAndKeepsTheLine)
 {
     OrderShop s;
     s.addLine("WIDGET", 10, 0, 20);
-    brindle::testing::Signal locked, release;
-    const pid_t lane = brindle::testing::startLane([&] {
-        data::Table t;
-        t.open(s.shop.dataDir(), "Materials.DBF");
-        t.locate({"MATCODECOY"}, {"WIDGET-1"});
-        t.edit();
-        locked.send();
-        release.wait();
-        t.cancel();
-        return 0;
-    });
-    ASSERT_TRUE(locked.wait());
+    brindle::testing::ItemHeldElsewhere held(s.shop.dataDir(), "WIDGET-1");
     OrderPosting posting(s.ctx);
     posting.setLockWait(50);
     EXPECT_FALSE(posting.fulfilOrder().ok);
-    release.send();
-    EXPECT_EQ(brindle::testing::laneResult(lane), "done");
+    EXPECT_EQ(held.release(), "done");
     EXPECT_EQ(s.lines()[0].ordProv, 0.0);
     EXPECT_EQ(s.stock("WIDGET"), 3.0);
     EXPECT_TRUE(posting.fulfilOrder().ok);
@@ -227,23 +214,11 @@ TEST(LineDeletion, RefusedOnAPlacedOrderAndKeptWhenTheItemCannotBeWritten)
     // Regression: a reversal that failed was dropped and the line deleted.
     OrderShop open;
     const OrderLine other = open.addLine("WIDGET", 10, 0, 20);
-    brindle::testing::Signal locked, release;
-    const pid_t lane = brindle::testing::startLane([&] {
-        data::Table t;
-        t.open(open.shop.dataDir(), "Materials.DBF");
-        t.locate({"MATCODECOY"}, {"WIDGET-1"});
-        t.edit();
-        locked.send();
-        release.wait();
-        t.cancel();
-        return 0;
-    });
-    ASSERT_TRUE(locked.wait());
-    OrderPosting held(open.ctx);
-    held.setLockWait(50);
-    r = held.deleteLine(other.recNo);
-    release.send();
-    EXPECT_EQ(brindle::testing::laneResult(lane), "done");
+    brindle::testing::ItemHeldElsewhere held(open.shop.dataDir(), "WIDGET-1");
+    OrderPosting waiting(open.ctx);
+    waiting.setLockWait(50);
+    r = waiting.deleteLine(other.recNo);
+    EXPECT_EQ(held.release(), "done");
     EXPECT_FALSE(r.ok);
     EXPECT_EQ(open.lines().size(), 1u);
     EXPECT_EQ(open.storedOrder()->ordAmount, 20.0);

@@ -1,6 +1,5 @@
 // The order line screen's rules: the look-up, the live totals, and what a
 // save does to the line, the order value and the item.
-#include "data/LaneProcesses.h"
 #include "data/Table.h"
 #include "order_shop_fixture.h"
 #include "purchasing/OrderLineEntry.h"
@@ -313,23 +312,11 @@ TEST(OrderLineEntry, DetailItemPromptInMultiItemMode)
 TEST(OrderLineEntry, ItemHeldByAnotherLaneSavesNothing)
 {
     OrderShop s;
-    brindle::testing::Signal locked, release;
-    const pid_t lane = brindle::testing::startLane([&] {
-        data::Table t;
-        t.open(s.shop.dataDir(), "Materials.DBF");
-        t.locate({"MATCODECOY"}, {"WIDGET-1"});
-        t.edit();
-        locked.send();
-        release.wait();
-        t.cancel();
-        return 0;
-    });
-    ASSERT_TRUE(locked.wait());
+    brindle::testing::ItemHeldElsewhere held(s.shop.dataDir(), "WIDGET-1");
     OrderLineEntry e(s.ctx, LineStatus::Add);
     e.posting().setLockWait(50);
     EXPECT_EQ(typeAndSave(e, {"WIDGET", "10", "4"}), OrderLineEntry::Failed);
-    release.send();
-    EXPECT_EQ(brindle::testing::laneResult(lane), "done");
+    EXPECT_EQ(held.release(), "done");
     EXPECT_TRUE(s.shop.dialogs.texts().last().startsWith(LineEntryText::SaveFailed));
     EXPECT_TRUE(s.lines().empty());
     EXPECT_EQ(s.storedOrder()->ordAmount, 0.0);

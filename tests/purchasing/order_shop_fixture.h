@@ -12,12 +12,44 @@
 //
 //   OrderShop s;
 //   OrderLineEntry entry(s.ctx, LineStatus::Add);
+#include "data/LaneProcesses.h"
 #include "purchasing/OrderContext.h"
 #include "purchasing/OrderPosting.h"
 #include "purchasing/SupplierOrders.h"
 #include "purchasing_fixture.h"
 
 namespace brindle::testing {
+
+// Another lane holding the lock of an item's row until release().
+class ItemHeldElsewhere {
+public:
+    ItemHeldElsewhere(const QString& dataDir, const QString& matCodeCoy)
+    {
+        lane_ = startLane([&] {
+            data::Table t;
+            t.open(dataDir, "Materials.DBF");
+            if (!t.locate({"MATCODECOY"}, {matCodeCoy}))
+                return 1;
+            t.edit();
+            locked_.send();
+            release_.wait();
+            t.cancel();
+            return 0;
+        });
+        locked_.wait();
+    }
+    // Lets the row go; "done" when the lane held it as asked.
+    std::string release()
+    {
+        release_.send();
+        return laneResult(lane_);
+    }
+
+private:
+    Signal locked_;
+    Signal release_;
+    pid_t lane_ = 0;
+};
 
 struct OrderShop {
     OrderShop()
