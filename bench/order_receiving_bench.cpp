@@ -198,6 +198,8 @@ void sqliteFulfil(sqlite3* db)
 {
     Prepared lines(db, "SELECT rowid FROM orddetail WHERE ordnocoy = '7-1'");
     Prepared line(db, "SELECT stockno, lineunits, ordprov FROM orddetail WHERE rowid = ?1");
+    // "+coycode": the item is found through the code's index, as our MATCODE
+    // tag finds it (without statistics SQLite would walk the company's index).
     Prepared item(db, "SELECT noitems, itemstock, rowid FROM materials WHERE matcode = ?1 AND +coycode = 1");
     Prepared setLine(db, "UPDATE orddetail SET ordprov = lineunits WHERE rowid = ?1");
     Prepared setItem(db, "UPDATE materials SET noitems = ?1, itemstock = ?2 WHERE rowid = ?3");
