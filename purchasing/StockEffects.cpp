@@ -35,17 +35,18 @@ ItemStock afterLineDeleted(ItemStock item, double lineUnits)
 {
     if (lineUnits > 0)
         item.onOrder = item.onOrder > 0 ? std::max(item.onOrder - lineUnits, 0.0) : 0.0;
-    else if (item.onHand > 0)
-        item.onHand -= lineUnits;
     else
-        item.onHand += lineUnits;
+        item.onHand -= lineUnits;
     return item;
 }
 
-ItemStock afterLineFulfilled(ItemStock item, double lineUnits)
+ItemStock afterLineFulfilled(ItemStock item, double lineUnits, double providedBefore)
 {
-    item.onHand += lineUnits;
-    item.onOrder -= lineUnits;
+    const double outstanding = lineUnits - providedBefore;
+    if (outstanding <= 0)
+        return item;
+    item.onHand += outstanding;
+    item.onOrder = std::max(item.onOrder - outstanding, 0.0);
     return item;
 }
 

@@ -41,15 +41,17 @@ ItemStock afterLineSaved(ItemStock item, const LineEntry& line);
 ItemStock newItemFromLine(double ordered, double provided);
 // Before a line (or its whole order) is deleted: a line of more than 0
 // takes its number ordered off on order, not below 0 (on order at or below
-// 0 becomes 0); a line of 0 or less moves on hand by its number away from
-// 0 when on hand is above 0 (on hand − number), else towards it (+ number).
-// What was provided stays on hand.
+// 0 becomes 0); a line of 0 or less moves on hand by minus its number (a
+// line of -2 gives 2 back), whatever on hand was.  What was provided stays
+// on hand.
 ItemStock afterLineDeleted(ItemStock item, double lineUnits);
-// "Fullfilled": the whole number ordered is received again, whatever was
-// provided before: on hand + number, on order − number (no lower bound).
-ItemStock afterLineFulfilled(ItemStock item, double lineUnits);
-// "Selected" fulfilment, a line's number provided changed from previous:
-// on hand + the change; on order − the change only while on order is above 0.
+// "Fullfilled": what is still outstanding on a line (ordered - provided so
+// far, read with the line) is received: on hand + outstanding, on order -
+// outstanding, not below 0.  Nothing is outstanding (0 or less): no change.
+ItemStock afterLineFulfilled(ItemStock item, double lineUnits, double providedBefore);
+// "Selected" fulfilment, a line's number provided changed from previous
+// (the number the line held, read under its lock): on hand + the change; on
+// order − the change only while on order is above 0.
 ItemStock afterProvidedChanged(ItemStock item, double provided, double previous);
 // Replenishment orders an item's maximum order level (TOTAL_ORD): on order
 // + that level.

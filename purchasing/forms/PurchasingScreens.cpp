@@ -1,6 +1,7 @@
 #include "purchasing/forms/PurchasingScreens.h"
 
 #include "purchasing/forms/StockConfigForm.h"
+#include "purchasing/forms/StockOrderForms.h"
 #include "purchasing/forms/StockTakeForms.h"
 #include "purchasing/PurchasingPickers.h"
 #include "stock/forms/HubScreens.h"
@@ -60,6 +61,8 @@ void installPurchasingScreens(const QString& dataFolder)
                        [dataFolder](int iCoyCode, QWidget* owner) { runStockConfig(dataFolder, iCoyCode, owner); });
     setHubScreenOpener(HubScreen::StockTake,
                        [dataFolder](int iCoyCode, QWidget* owner) { runStockTake(dataFolder, iCoyCode, owner); });
+    setHubScreenOpener(HubScreen::SupplierOrders,
+                       [dataFolder](int iCoyCode, QWidget* owner) { runStockOrders(dataFolder, iCoyCode, owner); });
 }
 
 void removePurchasingScreens()
@@ -68,6 +71,7 @@ void removePurchasingScreens()
     installedPickers().reset();
     setHubScreenOpener(HubScreen::StockConfig, nullptr);
     setHubScreenOpener(HubScreen::StockTake, nullptr);
+    setHubScreenOpener(HubScreen::SupplierOrders, nullptr);
 }
 
 } // namespace brindle::purchasing

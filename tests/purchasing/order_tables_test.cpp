@@ -74,11 +74,6 @@ TEST(ItemMatch, ColumnsAreTriedInOrderAndAnEmptyCodeLooksNothingUp)
 
 // ---- stock effects, one table per operation ---------------------------------------
 
-struct EffectCase {
-    const char* what;
-    ItemStock before;
-    ItemStock after;
-};
 
 TEST(StockEffects, LineSavedOnTheLineScreen)
 {
@@ -127,7 +122,8 @@ TEST(StockEffects, LineDeleted)
         {"3 ordered, 8 on order", {1, 8}, 3, {1, 5}},
         {"on order already negative", {1, -2}, 3, {1, 0}},
         {"-2 units, 5 on hand", {5, 0}, -2, {7, 0}},
-        {"-2 units, -1 on hand", {-1, 0}, -2, {-3, 0}},
+        // Regression: the sign used to follow the stock (-1 on hand became -3).
+        {"-2 units, -1 on hand", {-1, 0}, -2, {1, 0}},
         {"0 units, 0 on hand", {0, 3}, 0, {0, 3}},
     };
     for (const Case& c : cases)
@@ -136,9 +132,22 @@ TEST(StockEffects, LineDeleted)
 
 TEST(StockEffects, OrderFulfilled)
 {
-    for (const EffectCase& c : {EffectCase{"10 ordered, 4 received before", {4, 6}, {14, -4}},
-                                EffectCase{"on order can go negative", {0, 0}, {10, -10}}})
-        EXPECT_EQ(afterLineFulfilled(c.before, 10), c.after) << c.what;
+    // Regression: the whole number ordered used to be received again (14 on
+    // hand, -4 on order) and on order could go negative.
+    struct Case {
+        const char* what;
+        ItemStock before;
+        double provided;
+        ItemStock after;
+    };
+    const Case cases[] = {
+        {"10 ordered, 4 received before: 6 more", {4, 6}, 4, {10, 0}},
+        {"on order stops at 0", {0, 2}, 0, {10, 0}},
+        {"received in full already", {10, 0}, 10, {10, 0}},
+        {"more received than ordered", {12, 0}, 12.5, {12, 0}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(afterLineFulfilled(c.before, 10, c.provided), c.after) << c.what;
 }
 
 TEST(StockEffects, SelectedLinesFulfilled)

@@ -1,0 +1,650 @@
+#include "purchasing/OrderPosting.h"
+
+#include "data/DataError.h"
+#include "data/KeptTables.h"
+#include "data/Table.h"
+#include "pos/Money.h"
+#include "purchasing/OrderContext.h"
+#include "stock/StockRecords.h"
+
+#include <exception>
+#include <optional>
+
+namespace brindle::purchasing {
+
+using data::Table;
+namespace Money = pos::Money;
+
+namespace {
+
+const QString kOnHand = QStringLiteral("NOITEMS");
+const QString kOnOrder = QStringLiteral("ITEMSTOCK");
+const QString kBuy = QStringLiteral("MATBUY");
+const QString kRetail = QStringLiteral("MATPRICE");
+const QString kOrderAmount = QStringLiteral("ORDAMOUNT");
+const QString kProvided = QStringLiteral("ORDPROV");
+
+// A refusal of the order's own rules (closed, placed): the message is the
+// screen's.
+struct OrderRefusal : std::runtime_error {
+    explicit OrderRefusal(const QString& why) : std::runtime_error(why.toStdString()) {}
+};
+
+// An item row locked for one step, with what the step changes in it.
+struct HeldItem {
+    bool held = false;       // a row of Materials.DBF is part of the step
+    bool created = false;    // the step appended it
+    bool posted = false;
+    QString key;             // MATCODECOY
+    uint32_t recNo = 0;
+    ItemStock before;
+    ItemStock after;
+    bool pricesChanged = false;
+    double oldBuy = 0;
+    double oldRetail = 0;
+};
+
+ItemStock stockOfRow(const Table& t)
+{
+    return {t.field(kOnHand).asFloat(), t.field(kOnOrder).asFloat()};
+}
+
+void writeStock(Table& t, const ItemStock& s)
+{
+    t.field(kOnHand).setFloat(s.onHand);
+    t.field(kOnOrder).setFloat(s.onOrder);
+}
+
+void cancelPending(Table& t)
+{
+    if (t.isOpen() && t.state() != data::TableState::Browse && t.state() != data::TableState::Inactive)
+        t.cancel();
+}
+
+QString failureText(const std::exception& e)
+{
+    return QString::fromStdString(e.what());
+}
+
+} // namespace
+
+struct OrderPosting::Tables {
+    Tables(const QString& folder, int coyCode) : kept(folder), finder(folder, coyCode) {}
+    data::KeptTables kept;
+    OrderItemFinder finder;
+    int lockWait = -1;
+
+    // Each table is taken from the kept ones once: handing it out again
+    // would cancel the edit a step holds on it.
+    Table& get(Table*& held, const QString& name, const QString& tag)
+    {
+        if (!held)
+            held = &kept.get(name, tag, data::KeptTables::Use::LookUp);
+        if (lockWait >= 0)
+            held->setLockWait(lockWait);
+        return *held;
+    }
+    Table* orders_ = nullptr;
+    Table* lines_ = nullptr;
+    Table* items_ = nullptr;
+    Table& orders() { return get(orders_, kOrderTable, QStringLiteral("ORDCOYNO")); }
+    Table& lines() { return get(lines_, kOrderLineTable, QString()); }
+    Table& items() { return get(items_, stock::kItemTable, QStringLiteral("MATCODECOY")); }
+
+    // ORDAMOUNT of the locked order row, posted.
+    void postOrderValue(qint64 cents)
+    {
+        orders().field(kOrderAmount).setFloat(Money::dollars(cents));
+        orders().post();
+    }
+
+    void cancelAll()
+    {
+        for (Table* t : {&orders(), &lines(), &items()})
+            cancelPending(*t);
+    }
+
+    // Locks the order row and reads it again.
+    SupplierOrder lockOrder(const QString& ordCoyNo)
+    {
+        Table& o = orders();
+        if (ordCoyNo.isEmpty() || !o.seek({ordCoyNo}))
+            throw data::DataError("The order " + ordCoyNo.toStdString() + " is no longer in the order table.");
+        o.edit();
+        return readSupplierOrder(o);
+    }
+
+    // Locks the line row and reads it again; it must still be a line of the
+    // order.
+    OrderLine lockLine(uint32_t recNo, const QString& ordCoyNo)
+    {
+        Table& l = lines();
+        l.refresh();
+        if (recNo == 0 || recNo > l.recordCount())
+            throw data::DataError("The order line is no longer there.");
+        l.goTo(recNo);
+        l.edit();
+        OrderLine line = readOrderLine(l);
+        if (line.ordNoCoy != ordCoyNo) {
+            l.cancel();
+            throw data::DataError("The order line is no longer a line of order " + ordCoyNo.toStdString() + ".");
+        }
+        return line;
+    }
+
+    // Locks the item row by its key and reads it again.
+    void lockItem(HeldItem& h, const QString& key)
+    {
+        Table& it = items();
+        if (key.isEmpty() || !it.seek({key}))
+            throw data::DataError("The item " + key.toStdString() + " is no longer in the item table.");
+        it.edit();
+        h.held = true;
+        h.key = key;
+        h.recNo = it.recNo();
+        h.before = stockOfRow(it);
+        h.oldBuy = it.field(kBuy).asFloat();
+        h.oldRetail = it.field(kRetail).asFloat();
+    }
+
+    // The item a line's code names, by the rule of the operation.
+    std::optional<stock::StockItem> itemOfLine(ItemMatchOrder order, const QString& code)
+    {
+        return finder.find(order, code);
+    }
+
+    // Undoes what a posted item step wrote: a created item is deleted, an
+    // existing one has its counters moved back on a fresh read and its
+    // prices put back.  Returns an empty text, or why it could not.
+    QString takeBackItem(const HeldItem& h)
+    {
+        if (!h.posted)
+            return {};
+        try {
+            Table& it = items();
+            cancelPending(it);
+            if (!it.seek({h.key}))
+                return QStringLiteral("The item %1 could not be found to take the change back.").arg(h.key);
+            if (h.created) {
+                it.deleteRecord();
+                return {};
+            }
+            it.edit();
+            try {
+                it.field(kOnHand).setFloat(it.field(kOnHand).asFloat() - (h.after.onHand - h.before.onHand));
+                it.field(kOnOrder).setFloat(it.field(kOnOrder).asFloat() - (h.after.onOrder - h.before.onOrder));
+                if (h.pricesChanged) {
+                    it.field(kBuy).setFloat(h.oldBuy);
+                    it.field(kRetail).setFloat(h.oldRetail);
+                }
+                it.post();
+            } catch (...) {
+                it.cancel();
+                throw;
+            }
+            return {};
+        } catch (const std::exception& e) {
+            return failureText(e);
+        }
+    }
+
+    // Undoes a posted line: a new one deleted, an edited one given back its
+    // values as read under the lock.
+    QString takeBackLine(bool newLine, uint32_t recNo, const OrderLine& old)
+    {
+        try {
+            Table& l = lines();
+            cancelPending(l);
+            l.goTo(recNo);
+            if (newLine) {
+                l.deleteRecord();
+                return {};
+            }
+            l.edit();
+            try {
+                writeOrderLine(l, old);
+                l.post();
+            } catch (...) {
+                l.cancel();
+                throw;
+            }
+            return {};
+        } catch (const std::exception& e) {
+            return failureText(e);
+        }
+    }
+};
+
+namespace {
+
+PostingOutcome completedStep(const OrderLine& line, qint64 amountCents, const HeldItem& item)
+{
+    PostingOutcome out;
+    out.ok = true;
+    out.line = line;
+    out.orderAmount = Money::dollars(amountCents);
+    out.itemKey = item.key;
+    out.itemAfter = item.after;
+    out.itemCreated = item.created;
+    return out;
+}
+
+QString withTakeBack(QString failure, const QString& takeBack)
+{
+    if (!takeBack.isEmpty())
+        failure += QStringLiteral("\nThe change could not be taken back: ") + takeBack;
+    return failure;
+}
+
+} // namespace
+
+OrderPosting::OrderPosting(const OrderContext& ctx) : ctx_(ctx), t_(std::make_unique<Tables>(ctx.dataFolder, ctx.coyCode)) {}
+
+OrderPosting::~OrderPosting() = default;
+
+void OrderPosting::setLockWait(int milliseconds)
+{
+    t_->lockWait = milliseconds;
+}
+
+PostingOutcome OrderPosting::saveLine(const LineSave& s)
+{
+    PostingOutcome out;
+    Tables& T = *t_;
+    HeldItem item;
+    OrderLine old;
+    uint32_t lineRecNo = 0;
+    bool linePosted = false;
+    try {
+        // 1. The order, its guards and value from a fresh read.
+        const SupplierOrder order = T.lockOrder(ctx_.ordCoyNo);
+        if (s.newLine && order.closed())
+            throw OrderRefusal(QStringLiteral("Cannot add to order.  It has been closed."));
+        if (s.newLine && order.placed())
+            throw OrderRefusal(QStringLiteral("Cannot add to order.  It has been placed."));
+
+        // 2. The line.
+        if (!s.newLine)
+            old = T.lockLine(s.lineRecNo, ctx_.ordCoyNo);
+        const LineEntry entry{.newLine = s.newLine,
+                              .ordered = s.ordered,
+                              .provided = s.provided,
+                              .oldOrdered = s.newLine ? 0.0 : old.lineUnits,
+                              .zeroNegative = s.zeroNegative};
+
+        // 3. The item the look-up found, locked and read again.
+        Table& it = T.items();
+        const auto changeHeldItem = [&] {
+            item.after = afterLineSaved(item.before, entry);
+            writeStock(it, item.after);
+            if (s.replacePrices) {
+                item.pricesChanged = true;
+                it.field(kBuy).setFloat(s.buyPrice);
+                if (s.retail > 0)
+                    it.field(kRetail).setFloat(s.retail);
+            }
+        };
+        if (!s.itemKey.isEmpty()) {
+            T.lockItem(item, s.itemKey);
+            changeHeldItem();
+        }
+
+        // 4. Line, item, order.
+        OrderLine line = s.newLine ? OrderLine{} : old;
+        line.coyCode = ctx_.coyCode;
+        line.suppCode = ctx_.suppCode;
+        line.ordNoCoy = order.ordCoyNo;
+        line.ordNum = order.orderNo;
+        line.stockNo = s.stockNo;
+        line.lineDesc = s.lineDesc;
+        line.lineUnits = s.ordered;
+        line.unitChar = s.unitChar;
+        line.lineAmt = Money::dollars(s.lineAmtCents);
+        line.ordProv = (s.newLine ? 0.0 : old.ordProv) + s.provided;
+        line.netAmt = s.netAmt;
+        line.lineItem = kLineScreenLine;
+        Table& l = T.lines();
+        if (s.newLine)
+            l.append();
+        writeOrderLine(l, line);
+        l.post();
+        linePosted = true;
+        lineRecNo = l.recNo();
+        line.recNo = lineRecNo;
+
+        if (!s.itemKey.isEmpty()) {
+            it.post();
+            item.posted = true;
+        } else {
+            const QString key = s.newCode + QLatin1Char('-') + QString::number(ctx_.coyCode);
+            it.append();
+            it.field("MATCODE").setString(s.newCode);
+            it.field("MATDESC").setString(s.lineDesc);
+            it.field("COYCODE").setInteger(ctx_.coyCode);
+            it.field("MATCODECOY").setString(key);
+            it.field("MATACTIVE").setInteger(1);
+            if (!s.busCode.trimmed().isEmpty())
+                it.field("BUSCODE").setString(s.busCode.trimmed());
+            it.field("SUPPCODE").setString(ctx_.suppCode);
+            it.field("STOCKCODE").setString(s.newCode + QLatin1Char('-') + ctx_.suppCode);
+            it.field(kRetail).setFloat(s.retail);
+            it.field("BARCODE").setString(s.typedCode);
+            it.field("MATNUM").setFloat(0);
+            it.field(kBuy).setFloat(s.plainBuy);
+            it.field("UNITS").setString(QStringLiteral("EA"));
+            it.field("AUTOLOAD").setInteger(1);
+            it.field("HASITEMS").setInteger(0);
+            it.field("LINENO").setFloat(4);
+            item.after = newItemFromLine(s.ordered, s.provided);
+            writeStock(it, item.after);
+            if (it.postIfAbsent({QStringLiteral("MATCODECOY")}) == data::KeyedAppend::Added) {
+                item = HeldItem{.held = true, .created = true, .posted = true, .key = key, .recNo = it.recNo(),
+                                .before = {}, .after = item.after};
+            } else {
+                // Another lane (or an item whose code differs only in case
+                // from what was typed) holds the key: that item receives.
+                T.lockItem(item, key);
+                changeHeldItem();
+                it.post();
+                item.posted = true;
+            }
+        }
+
+        const qint64 amount = Money::cents(order.ordAmount) - Money::cents(old.lineAmt) + s.lineAmtCents;
+        T.postOrderValue(amount);
+        return completedStep(line, amount, item);
+    } catch (const std::exception& e) {
+        T.cancelAll();
+        QString takeBack = T.takeBackItem(item);
+        if (linePosted) {
+            const QString lineBack = T.takeBackLine(s.newLine, lineRecNo, old);
+            takeBack = takeBack.isEmpty() ? lineBack : takeBack + QLatin1Char('\n') + lineBack;
+        }
+        out.failure = withTakeBack(failureText(e), takeBack.trimmed());
+        return out;
+    }
+}
+
+namespace {
+
+// One line deleted with the reversal of its stock effect, in one unit:
+// order locked, line locked, item moved, line deleted, ORDAMOUNT reduced.
+PostingOutcome removeOrderLine(OrderPosting::Tables& T, const OrderContext& ctx, uint32_t lineRecNo,
+                               bool placedGuard)
+{
+    PostingOutcome out;
+    HeldItem item;
+    bool lineDeleted = false;
+    try {
+        const SupplierOrder order = T.lockOrder(ctx.ordCoyNo);
+        const OrderLine line = T.lockLine(lineRecNo, ctx.ordCoyNo);
+        if (placedGuard && order.placed())
+            throw OrderRefusal(QStringLiteral("Cannot delete line.  Order has been placed."));
+        Table& it = T.items();
+        if (const std::optional<stock::StockItem> found = T.itemOfLine(ItemMatchOrder::CodeOrBar, line.stockNo)) {
+            T.lockItem(item, found->matCodeCoy);
+            item.after = afterLineDeleted(item.before, line.lineUnits);
+            writeStock(it, item.after);
+            it.post();
+            item.posted = true;
+        }
+        Table& l = T.lines();
+        l.cancel();
+        l.deleteRecord();
+        lineDeleted = true;
+        const qint64 amount = Money::cents(order.ordAmount) - Money::cents(line.lineAmt);
+        T.postOrderValue(amount);
+        return completedStep(line, amount, item);
+    } catch (const std::exception& e) {
+        T.cancelAll();
+        QString takeBack = T.takeBackItem(item);
+        if (lineDeleted) {
+            try {
+                T.lines().goTo(lineRecNo);
+                T.lines().recall();
+            } catch (const std::exception& r) {
+                takeBack += QLatin1Char('\n') + failureText(r);
+            }
+        }
+        out.failure = withTakeBack(failureText(e), takeBack.trimmed());
+        return out;
+    }
+}
+
+} // namespace
+
+PostingOutcome OrderPosting::deleteLine(uint32_t lineRecNo)
+{
+    return removeOrderLine(*t_, ctx_, lineRecNo, true);
+}
+
+PostingOutcome OrderPosting::deleteOrder()
+{
+    PostingOutcome out;
+    try {
+        const SupplierOrders orders(ctx_.dataFolder, ctx_.coyCode);
+        // A placed order is deleted with its lines: the line guard does not
+        // hold here.
+        for (const OrderLine& line : orders.lines(ctx_.ordCoyNo)) {
+            PostingOutcome r = removeOrderLine(*t_, ctx_, line.recNo, false);
+            if (!r.ok)
+                return r;
+        }
+        Table& o = t_->orders();
+        if (o.seek({ctx_.ordCoyNo}))
+            o.deleteRecord();
+        out.ok = true;
+        return out;
+    } catch (const std::exception& e) {
+        t_->cancelAll();
+        out.failure = failureText(e);
+        return out;
+    }
+}
+
+FulfilmentOutcome OrderPosting::fulfilOrder()
+{
+    FulfilmentOutcome out;
+    Tables& T = *t_;
+    std::vector<OrderLine> lines;
+    try {
+        const SupplierOrders orders(ctx_.dataFolder, ctx_.coyCode);
+        const std::optional<SupplierOrder> order = orders.order(ctx_.ordCoyNo);
+        if (!order)
+            throw data::DataError("The order " + ctx_.ordCoyNo.toStdString() + " is no longer in the order table.");
+        if (order->closed())
+            throw OrderRefusal(QStringLiteral("Cannot edit order, it has been closed."));
+        lines = orders.lines(ctx_.ordCoyNo);
+    } catch (const std::exception& e) {
+        out.failure = failureText(e);
+        return out;
+    }
+
+    // Each line once, from the first; a line already received in full is
+    // passed over, so a run repeated after a failure counts nothing twice.
+    for (const OrderLine& listed : lines) {
+        HeldItem item;
+        bool linePosted = false;
+        OrderLine line;
+        try {
+            T.lines().goTo(listed.recNo);
+            if (T.lines().isDeleted())
+                continue;   // deleted by another lane since the list was read
+            line = T.lockLine(listed.recNo, ctx_.ordCoyNo);
+            if (line.lineUnits - line.ordProv <= 0) {
+                T.lines().cancel();
+                continue;
+            }
+            const std::optional<stock::StockItem> found =
+                T.itemOfLine(ItemMatchOrder::CodeOrBar, line.stockNo);
+            if (!found)
+                throw data::DataError("Cannot find the item " + line.stockNo.toStdString() + ".");
+            T.lockItem(item, found->matCodeCoy);
+            item.after = afterLineFulfilled(item.before, line.lineUnits, line.ordProv);
+            writeStock(T.items(), item.after);
+            T.lines().field(kProvided).setFloat(line.lineUnits);
+            T.lines().post();
+            linePosted = true;
+            T.items().post();
+            item.posted = true;
+            ++out.linesReceived;
+        } catch (const std::exception& e) {
+            T.cancelAll();
+            QString takeBack = T.takeBackItem(item);
+            if (linePosted)
+                takeBack += QLatin1Char('\n') + T.takeBackLine(false, listed.recNo, line);
+            out.failure = withTakeBack(QStringLiteral("Line %1: ").arg(listed.stockNo) + failureText(e),
+                                       takeBack.trimmed());
+            return out;
+        }
+    }
+
+    try {
+        SupplierOrder order = T.lockOrder(ctx_.ordCoyNo);
+        Table& o = T.orders();
+        if (!order.placed())
+            o.field("SENT").setInteger(1);
+        o.field("STATUS").setInteger(1);
+        o.post();
+        out.ok = true;
+    } catch (const std::exception& e) {
+        T.cancelAll();
+        out.failure = failureText(e);
+    }
+    return out;
+}
+
+PostingOutcome OrderPosting::setProvided(uint32_t lineRecNo, double provided)
+{
+    PostingOutcome out;
+    Tables& T = *t_;
+    HeldItem item;
+    bool linePosted = false;
+    OrderLine line;
+    try {
+        line = T.lockLine(lineRecNo, ctx_.ordCoyNo);
+        const double previous = line.ordProv;
+        OrderLine written = line;
+        written.ordProv = provided;
+        if (provided == previous) {
+            T.lines().cancel();
+            out.ok = true;
+            out.line = written;
+            return out;
+        }
+        if (const std::optional<stock::StockItem> found =
+                T.itemOfLine(ItemMatchOrder::CodeBarOrSupplierCode, line.stockNo)) {
+            T.lockItem(item, found->matCodeCoy);
+            item.after = afterProvidedChanged(item.before, provided, previous);
+            writeStock(T.items(), item.after);
+        }
+        T.lines().field(kProvided).setFloat(provided);
+        T.lines().post();
+        linePosted = true;
+        if (item.held) {
+            T.items().post();
+            item.posted = true;
+        }
+        out.ok = true;
+        out.line = written;
+        out.itemKey = item.key;
+        out.itemAfter = item.after;
+        return out;
+    } catch (const std::exception& e) {
+        T.cancelAll();
+        QString takeBack = T.takeBackItem(item);
+        if (linePosted)
+            takeBack += QLatin1Char('\n') + T.takeBackLine(false, lineRecNo, line);
+        out.failure = withTakeBack(failureText(e), takeBack.trimmed());
+        return out;
+    }
+}
+
+PostingOutcome OrderPosting::receiveAll(uint32_t lineRecNo)
+{
+    std::optional<double> ordered;
+    try {
+        Table& l = t_->lines();
+        l.refresh();
+        l.goTo(lineRecNo);
+        ordered = readOrderLine(l).lineUnits;
+    } catch (const std::exception& e) {
+        PostingOutcome out;
+        out.failure = failureText(e);
+        return out;
+    }
+    return setProvided(lineRecNo, *ordered);
+}
+
+PostingOutcome OrderPosting::saveBatch(uint32_t lineRecNo, const QString& batchId, const QDate& manDate,
+                                       const QDate& expDate)
+{
+    PostingOutcome out;
+    try {
+        OrderLine line = t_->lockLine(lineRecNo, ctx_.ordCoyNo);
+        line.batchId = batchId;
+        line.manDate = manDate;
+        line.expDate = expDate;
+        Table& l = t_->lines();
+        l.field("BATCHID").setString(batchId);
+        l.field("MANDATE").setDate(manDate);
+        l.field("EXPDATE").setDate(expDate);
+        l.post();
+        out.ok = true;
+        out.line = line;
+    } catch (const std::exception& e) {
+        t_->cancelAll();
+        out.failure = failureText(e);
+    }
+    return out;
+}
+
+PostingOutcome OrderPosting::saveHeader(const OrderHeaderEntry& e, bool adding, SupplierOrder* saved)
+{
+    PostingOutcome out;
+    Tables& T = *t_;
+    try {
+        Table& o = T.orders();
+        SupplierOrder order;
+        if (adding) {
+            if (!orderNumberFits(e.orderNo, ctx_.coyCode))
+                throw data::DataError("The order number \"" + e.orderNo.toStdString()
+                                      + "\" does not fit the order tables.");
+            order.orderNo = e.orderNo;
+            order.sent = 0;
+        } else {
+            order = T.lockOrder(ctx_.ordCoyNo);
+            if (order.closed())
+                throw OrderRefusal(QStringLiteral("Cannot edit order, it has been closed."));
+        }
+        order.cliCode.clear();
+        order.clientCoy.clear();
+        order.coyCode = QString::number(ctx_.coyCode);
+        order.desc = e.desc;
+        order.suppCode = e.suppCode.trimmed();
+        order.ordCoyNo = orderKey(order.orderNo, ctx_.coyCode);
+        order.ordSupNo = orderSupplierKey(order.orderNo, order.suppCode);
+        order.ordDate = e.ordDate;
+        order.sent = e.placed ? 1 : 0;
+        order.status = e.closed ? 1 : 0;
+        if (adding) {
+            o.append();
+            writeSupplierOrder(o, order);
+            if (o.postIfAbsent({QStringLiteral("ORDCOYNO")}) == data::KeyedAppend::Found)
+                throw data::DataError("The order number " + order.orderNo.toStdString() + " is taken already.");
+        } else {
+            writeSupplierOrder(o, order);
+            o.post();
+        }
+        order.recNo = o.recNo();
+        if (saved)
+            *saved = order;
+        out.ok = true;
+    } catch (const std::exception& ex) {
+        T.cancelAll();
+        out.failure = failureText(ex);
+    }
+    return out;
+}
+
+} // namespace brindle::purchasing

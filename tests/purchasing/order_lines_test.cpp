@@ -1,0 +1,327 @@
+// The order line screen's rules: the look-up, the live totals, and what a
+// save does to the line, the order value and the item.
+#include "data/Table.h"
+#include "order_shop_fixture.h"
+#include "purchasing/OrderLineEntry.h"
+
+#include <tuple>
+
+#include <gtest/gtest.h>
+
+namespace order_lines_test {
+
+using namespace brindle;
+using namespace brindle::purchasing;
+using brindle::testing::OrderShop;
+
+TEST(OrderLineEntry, LookUpShowsTheItemAndItsStock)
+{
+    OrderShop s;
+    OrderLineEntry e(s.ctx, LineStatus::Add);
+    e.FormActivate();
+    EXPECT_FALSE(e.saveEnabled);
+    e.codeChanged("WIDGET");
+    EXPECT_TRUE(e.saveEnabled);
+    EXPECT_EQ(e.desc, "Widget");
+    EXPECT_EQ(e.price, "2.00");
+    EXPECT_EQ(e.retail, "4.00");
+    EXPECT_EQ(e.suppStockCode, "W-77");
+    EXPECT_EQ(e.stockLevel, "Current stock level: 3.00");
+    EXPECT_FALSE(e.zeroNegativeVisible);
+
+    e.codeChanged("W-77");   // the supplier's code finds it too
+    EXPECT_EQ(e.foundItem()->matCode, "WIDGET");
+    e.codeChanged("widget");  // letter case counts
+    EXPECT_FALSE(e.foundItem());
+    EXPECT_EQ(e.desc, LineEntryText::NewItem);
+    EXPECT_TRUE(e.saveEnabled);
+
+    e.codeChanged("NEGATIV");
+    EXPECT_TRUE(e.zeroNegativeVisible);
+    EXPECT_TRUE(e.zeroNegative);
+    EXPECT_TRUE(s.shop.dialogs.texts().isEmpty());
+}
+
+TEST(OrderLineEntry, ItemOfAnotherSupplierIsRefusedUntilANumberIsTyped)
+{
+    OrderShop s;
+    OrderLineEntry e(s.ctx, LineStatus::Add);
+    e.FormActivate();
+    e.codeChanged("OTHERS");
+    EXPECT_FALSE(e.saveEnabled);
+    EXPECT_EQ(e.dNoItems, 0.0);
+    EXPECT_EQ(s.shop.dialogs.texts(), QStringList{LineEntryText::NotForSupplier});
+    EXPECT_EQ(s.shop.dialogs.beeps(), 1);
+    e.orderedChanged("3");
+    EXPECT_TRUE(e.saveEnabled);
+    EXPECT_EQ(e.total, "3.00");
+}
+
+TEST(OrderLineEntry, TotalsFollowTheBoxes)
+{
+    OrderShop s;
+    setOrderSupplier(s.ctx, "KIWI");   // registered for GST at 15 %
+    OrderLineEntry e(s.ctx, LineStatus::Add);
+    e.FormActivate();
+    e.priceChanged("2.00");
+    e.orderedChanged("10");
+    EXPECT_EQ(e.total, "23.00") << "GST added: add tax is ticked for a new line";
+    e.addTax = false;
+    e.orderedChanged("10");
+    EXPECT_EQ(e.total, "20.00");
+    e.orderedChanged("-2");
+    EXPECT_EQ(e.total, "-4.00") << "a negative number ordered counts as typed";
+    e.priceChanged("3");
+    EXPECT_EQ(e.total, "0.00") << "a price change counts a number ordered below 1 as 0";
+    e.orderedChanged("x");
+    EXPECT_FALSE(e.saveEnabled);
+    EXPECT_EQ(s.shop.dialogs.texts().last(), LineEntryText::BothNumbers);
+
+    OrderShop plain;   // ACME is not registered: no GST even when ticked
+    OrderLineEntry p(plain.ctx, LineStatus::Add);
+    p.FormActivate();
+    p.priceChanged("2.00");
+    p.orderedChanged("10");
+    EXPECT_EQ(p.total, "20.00");
+    p.providedChanged("4");
+    EXPECT_EQ(p.totalProvided, "4.00");
+    EXPECT_EQ(p.currentAmount, "8.00");
+}
+
+// One save through the screen, as the user types it.
+struct Typed {
+    QString code = {};
+    QString ordered = {};
+    QString provided = "0";
+    QString price = "2.00";
+    QString retail = "";
+    bool addTax = true;
+    std::optional<bool> zeroNegative = std::nullopt;   // untouched when not set
+};
+
+OrderLineEntry::Result typeAndSave(OrderLineEntry& e, const Typed& t)
+{
+    e.FormActivate();
+    e.codeChanged(t.code);
+    e.priceChanged(t.price);
+    e.orderedChanged(t.ordered);
+    e.providedChanged(t.provided);
+    if (!t.retail.isEmpty())
+        e.retail = t.retail;
+    e.addTax = t.addTax;
+    e.orderedChanged(t.ordered);
+    if (t.zeroNegative)
+        e.zeroNegative = *t.zeroNegative;
+    return e.save();
+}
+
+TEST(OrderLineEntry, ItemUpdateCases)
+{
+    struct Case {
+        const char* what;
+        bool pricesExcludeGst;   // USETABLE1 = 1
+        QString supplier;
+        std::optional<double> editedLineOrdered;   // edit a line of that many (nothing provided yet)
+        Typed typed;
+        QString item;            // the item that must change
+        double onHand, onOrder, buy, retail;
+    };
+    const Case cases[] = {
+        {"stock on hand positive", false, "ACME", {}, {"WIDGET", "10", "4"}, "WIDGET", 7, 8, 2.00, 4.00},
+        {"negative, box ticked", false, "ACME", {}, {"NEGATIV", "5", "5"}, "NEGATIV", 2, 0, 2.00, 2.00},
+        {"negative, box unticked", false, "ACME", {}, {.code = "NEGATIV", .ordered = "5", .provided = "5",
+                                                       .zeroNegative = false},
+         "NEGATIV", 5, 0, 2.00, 2.00},
+        {"edited, 2 on order, receives 6 of 10", false, "ACME", 10.0, {"WIDGET", "10", "6"}, "WIDGET", 9, 0, 2.00,
+         4.00},
+        {"ordered negative", false, "ACME", {}, {"WIDGET", "-2"}, "WIDGET", 3, 0, 2.00, 4.00},
+        {"edited to negative", false, "ACME", 2.0, {"WIDGET", "-1"}, "WIDGET", 0, 2, 2.00, 4.00},
+        {"prices replaced with GST", false, "KIWI", {},
+         {.code = "kiwi", .ordered = "1", .provided = "0", .price = "2.00", .retail = "5.00"}, "kiwi", 1, 1, 2.30,
+         5.00},
+        {"prices kept when stock prices exclude GST", true, "KIWI", {},
+         {.code = "kiwi", .ordered = "1", .price = "2.00", .retail = "5.00"}, "kiwi", 1, 1, 1.00, 2.00},
+        // Regression: the update looked for the code in upper case and made
+        // a second item KIWI.
+        {"lower-case code updates its own item", false, "ACME", {}, {"kiwi", "4", "4", "1.50"}, "kiwi", 5, 0,
+         1.50, 2.00},
+    };
+    for (const Case& c : cases) {
+        OrderShop s;
+        if (c.pricesExcludeGst) {
+            data::Table t;
+            t.open(s.shop.dataDir(), "JXCntrl.DBF");
+            ASSERT_TRUE(t.locate({"COYCODE"}, {1}));
+            t.edit();
+            t.field("USETABLE1").setInteger(1);
+            t.post();
+            s.ctx = loadOrderContext(s.shop.dataDir(), 1, QString());
+            s.ctx.showOrder(s.order);
+        }
+        if (c.supplier == "KIWI") {
+            data::Table t;
+            t.open(s.shop.dataDir(), "Materials.DBF");
+            ASSERT_TRUE(t.locate({"MATCODECOY"}, {"kiwi-1"}));
+            t.edit();
+            t.field("SUPPCODE").setString("KIWI");
+            t.post();
+        }
+        setOrderSupplier(s.ctx, c.supplier);
+        OrderLine line;
+        if (c.editedLineOrdered)
+            line = s.addLine(c.typed.code, *c.editedLineOrdered, 0, *c.editedLineOrdered * 2);
+        const int itemsBefore = s.shop.column("Materials.DBF", "MATCODE", 1).size();
+        OrderLineEntry e(s.ctx, c.editedLineOrdered ? LineStatus::Edit : LineStatus::Add, line);
+        ASSERT_EQ(typeAndSave(e, c.typed), OrderLineEntry::Saved) << c.what << ": " << e.lastOutcome().failure.toStdString();
+        EXPECT_EQ(s.stock(c.item), c.onHand) << c.what;
+        EXPECT_EQ(s.stock(c.item, "ITEMSTOCK"), c.onOrder) << c.what;
+        EXPECT_DOUBLE_EQ(s.stock(c.item, "MATBUY"), c.buy) << c.what;
+        EXPECT_DOUBLE_EQ(s.stock(c.item, "MATPRICE"), c.retail) << c.what;
+        EXPECT_EQ(s.shop.column("Materials.DBF", "MATCODE", 1).size(), itemsBefore) << c.what << ": no new item";
+    }
+}
+
+TEST(OrderLineEntry, UnknownCodeMakesANewItem)
+{
+    OrderShop s;
+    OrderLineEntry e(s.ctx, LineStatus::Add);
+    e.suppStockCode = "P-1";
+    ASSERT_EQ(typeAndSave(e, {.code = "pear7", .ordered = "10", .provided = "4", .price = "1.25",
+                              .retail = "3.00"}),
+              OrderLineEntry::Saved);
+    data::Table t;
+    t.open(s.shop.dataDir(), "Materials.DBF");
+    ASSERT_TRUE(t.locate({"MATCODECOY"}, {"PEAR7-1"}));
+    EXPECT_EQ(t.field("MATCODE").asString(), "PEAR7");
+    EXPECT_EQ(t.field("BARCODE").asString(), "pear7");
+    EXPECT_EQ(t.field("STOCKCODE").asString(), "PEAR7-ACME");
+    EXPECT_EQ(t.field("SUPPCODE").asString(), "ACME");
+    EXPECT_EQ(t.field("MATDESC").asString(), LineEntryText::NewItem);
+    EXPECT_EQ(t.field("UNITS").asString(), "EA");
+    EXPECT_EQ(t.field("LINENO").asFloat(), 4.0);
+    EXPECT_EQ(t.field("AUTOLOAD").asInteger(), 1);
+    EXPECT_EQ(t.field("MATACTIVE").asInteger(), 1);
+    EXPECT_DOUBLE_EQ(t.field("MATBUY").asFloat(), 1.25);
+    EXPECT_DOUBLE_EQ(t.field("MATPRICE").asFloat(), 3.00);
+    EXPECT_EQ(t.field("NOITEMS").asFloat(), 4.0);
+    EXPECT_EQ(t.field("ITEMSTOCK").asFloat(), 10.0);
+    const std::vector<OrderLine> lines = s.lines();
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0].stockNo, "PEAR7");
+    EXPECT_EQ(lines[0].lineItem, "S");
+
+    // The same unknown code typed again receives into that item.
+    OrderLineEntry again(s.ctx, LineStatus::Add);
+    ASSERT_EQ(typeAndSave(again, {.code = "PEAR7", .ordered = "2", .provided = "2", .price = "1.25"}),
+              OrderLineEntry::Saved);
+    EXPECT_EQ(s.stock("PEAR7"), 6.0);
+}
+
+TEST(OrderLineEntry, OrderValueIsTheSumOfTheLinesInCents)
+{
+    OrderShop s;
+    for (const char* price : {"0.10", "0.20", "0.70"}) {
+        OrderLineEntry e(s.ctx, LineStatus::Add);
+        ASSERT_EQ(typeAndSave(e, {.code = "WIDGET", .ordered = "1", .price = price}), OrderLineEntry::Saved);
+    }
+    EXPECT_EQ(s.storedOrder()->ordAmount, 1.0);
+    // Editing a line moves the value by the change of its amount.
+    const OrderLine first = s.lines()[0];
+    OrderLineEntry e(s.ctx, LineStatus::Edit, first);
+    ASSERT_EQ(typeAndSave(e, {.code = "WIDGET", .ordered = "3", .price = "0.10", .addTax = false}),
+              OrderLineEntry::Saved);
+    EXPECT_EQ(e.dOldAmt, 0.10);
+    EXPECT_DOUBLE_EQ(s.storedOrder()->ordAmount, 1.20);
+}
+
+TEST(OrderLineEntry, WrongNumbersAndZeroTotalsSaveNothing)
+{
+    struct Case {
+        const char* what;
+        Typed typed;
+        QString message;
+    };
+    const Case cases[] = {
+        {"total of 0", {"WIDGET", "10", "0", "0"}, LineEntryText::NoTotal},
+        {"ordered 0", {"WIDGET", "0", "0", "2.00"}, LineEntryText::NoTotal},
+        // Regression: the line and order value were saved and the item
+        // silently was not.
+        {"provided not a number", {"WIDGET", "10", "4x"}, LineEntryText::ProvidedNotANumber},
+    };
+    for (const Case& c : cases) {
+        OrderShop s;
+        OrderLineEntry e(s.ctx, LineStatus::Add);
+        EXPECT_EQ(typeAndSave(e, c.typed), OrderLineEntry::Refused) << c.what;
+        EXPECT_EQ(s.shop.dialogs.texts().last(), c.message) << c.what;
+        EXPECT_TRUE(s.lines().empty()) << c.what;
+        EXPECT_EQ(s.storedOrder()->ordAmount, 0.0) << c.what;
+        EXPECT_EQ(s.stock("WIDGET"), 3.0) << c.what;
+    }
+}
+
+TEST(OrderLineEntry, NewLinesAreRefusedOnPlacedAndClosedOrders)
+{
+    OrderShop s;
+    s.addOrder("8", "ACME", 1, 0);
+    s.ctx.showOrder(*s.storedOrder("8-1"));
+    OrderLineEntry e(s.ctx, LineStatus::Add);
+    EXPECT_EQ(typeAndSave(e, {"WIDGET", "1"}), OrderLineEntry::Failed);
+    EXPECT_TRUE(s.shop.dialogs.texts().last().contains("Cannot add to order.  It has been placed."));
+    EXPECT_TRUE(s.lines("8-1").empty());
+    EXPECT_EQ(s.stock("WIDGET", "ITEMSTOCK"), 2.0);
+}
+
+TEST(OrderLineEntry, DetailItemPromptInMultiItemMode)
+{
+    OrderShop s;
+    s.shop.data.insert("WZGlobal.dbf", {{"COYCODE", 1}, {"CLOTHING", 1}});
+    s.shop.item(1, "SHIRT", "Shirt", "FRUIT", 4, 10.0, {{"SUPPCODE", "ACME"}, {"HASITEMS", 1}});
+    for (const auto& [bar, desc, price] : {std::tuple{"S-RED", "Red shirt", 12.0}, {"S-BLUE", "Blue shirt", 15.0}})
+        s.shop.data.insert("StkItems.dbf", {{"COYCODE", 1}, {"STKCODE", "SHIRT"}, {"ITEMCODE", "SHIRT"},
+                                            {"MATCODECOY", "SHIRT-1"}, {"EDITION", "CLSH"}, {"BARCODE", bar},
+                                            {"ITEMDESC", desc}, {"ITEMPRICE", price}, {"ITEMSTKD", 5.0}});
+    s.ctx = loadOrderContext(s.shop.dataDir(), 1, QString());
+    s.ctx.showOrder(s.order);
+    ASSERT_TRUE(s.ctx.multiItem);
+
+    OrderLineEntry e(s.ctx, LineStatus::Add);
+    e.detailPrompt = [&](const QString& code, const QString& desc) {
+        ItemsPrompt prompt(s.shop.dataDir(), 1, code, desc, QDate(2024, 3, 10));
+        prompt.FormActivate();
+        EXPECT_EQ(prompt.caption(), "Ordering detail items of:  SHIRT Shirt");
+        EXPECT_EQ(prompt.details.size(), 2u);
+        prompt.quantity = "2";
+        EXPECT_TRUE(prompt.orderItem(1));
+        return prompt.result;
+    };
+    e.FormActivate();
+    e.codeChanged("SHIRT");
+    EXPECT_EQ(e.desc, "Blue shirt");
+    EXPECT_EQ(e.retail, "30.00");
+    EXPECT_EQ(e.ordered, "2");
+    data::Table t;
+    t.open(s.shop.dataDir(), "StkItems.dbf");
+    ASSERT_TRUE(t.locate({"BARCODE"}, {"S-BLUE"}));
+    EXPECT_EQ(t.field("ITEMSTKD").asFloat(), 3.0);
+    EXPECT_EQ(t.field("SOLD").asInteger(), 1);
+    EXPECT_EQ(t.field("ITEMOUT").asDate(), QDate(2024, 3, 10));
+}
+
+// Regression: an item that could not be written was left alone while the
+// line and the order value were saved.
+TEST(OrderLineEntry, ItemHeldByAnotherLaneSavesNothing)
+{
+    OrderShop s;
+    brindle::testing::ItemHeldElsewhere held(s.shop.dataDir(), "WIDGET-1");
+    OrderLineEntry e(s.ctx, LineStatus::Add);
+    e.posting().setLockWait(50);
+    EXPECT_EQ(typeAndSave(e, {"WIDGET", "10", "4"}), OrderLineEntry::Failed);
+    EXPECT_EQ(held.release(), "done");
+    EXPECT_TRUE(s.shop.dialogs.texts().last().startsWith(LineEntryText::SaveFailed));
+    EXPECT_TRUE(s.lines().empty());
+    EXPECT_EQ(s.storedOrder()->ordAmount, 0.0);
+    EXPECT_EQ(s.stock("WIDGET"), 3.0);
+    EXPECT_EQ(s.stock("WIDGET", "ITEMSTOCK"), 2.0);
+}
+
+} // namespace order_lines_test
