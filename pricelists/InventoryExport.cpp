@@ -103,12 +103,16 @@ ExportResult exportInventory(const QString& dataFolder, int coyCode, const Expor
     if (total == 0)
         return result;
 
+    // Unbuffered, so that a short write (a full disk, a file size limit)
+    // shows in the count each write returns: a buffered flush can report a
+    // partial write as success.
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
         result.problem = QStringLiteral("%1 cannot be written: %2.").arg(path, file.errorString());
         return result;
     }
-    bool ok = file.write(inventoryHeaderBytes(layout)) >= 0;
+    const QByteArray header = inventoryHeaderBytes(layout);
+    bool ok = file.write(header) == header.size();
     qsizetype from = 0;
     constexpr int kRowsPerWrite = 2048;
     for (int row = 0; ok && row < total; row += kRowsPerWrite) {
