@@ -610,6 +610,7 @@ RunReport runPriceList(const QString& dataFolder, const RunRequest& request, con
     }
     if (progress)
         progress({RunProgress::Phase::Reading, total, total, 0, 0});
+    report.skipped += builder.skipped();   // empty lines and rows the reader passed over
     if (report.rowsRead == 0)
         return refuse(QStringLiteral("%1 holds no data line.").arg(report.fileName));
 
