@@ -137,7 +137,9 @@ void openHubScreen(HubScreen screen)
     // item list and returns to it once the list is read again.
     const QString code = rules.currentRow() >= 0 ? rules.row(rules.currentRow()).matCode : QString();
     run(rules.coyCode(), hub);
-    if (screen == HubScreen::StockTake) {
+    // A stock take changes stock on hand, a price-list load or update the
+    // items themselves.
+    if (screen == HubScreen::StockTake || screen == HubScreen::LoadFromFile || screen == HubScreen::UpdateFromFile) {
         rules.RefreshStock();
         if (!code.isEmpty())
             rules.locateMatCode(code);
