@@ -296,4 +296,47 @@ TEST_F(PriceRunTest, ADamagedJournalIsSetAsideAndReported)
     EXPECT_TRUE(pendingPriceRuns(shop.folder()).isEmpty());
 }
 
+TEST_F(PriceRunTest, ASaleOnAnotherLaneDuringAnUpdateIsKept)
+{
+    shop.addItem(1, "A1", {{"MATPRICE", 1.0}, {"NOITEMS", 10.0}});
+    shop.addItem(1, "A2", {{"MATPRICE", 1.0}, {"NOITEMS", 10.0}, {"ITEMSOLD", 2.0}});
+    const QString path = shop.writeFile("u.csv", kPlainHeader + "A1,,\"a\",S,EA,5,4,3,99,0\r\n"
+                                                                 "A2,,\"b\",S,EA,6,4,3,99,0\r\n");
+    // After the update wrote A1, another lane sells one A2: it takes one off
+    // stock on hand and adds one to the sold count under A2's lock.
+    const QString folder = shop.folder();
+    setRowWrittenHook([&](int written) {
+        if (written != 1)
+            return;
+        const pid_t pid = fork();
+        if (pid == 0) {
+            int code = 1;
+            try {
+                brindle::data::Table t;
+                t.open(folder, "Materials.DBF");
+                if (t.locate({"MATCODE"}, {"A2"})) {
+                    t.edit();
+                    t.field("NOITEMS").setFloat(t.field("NOITEMS").asFloat() - 1);
+                    t.field("ITEMSOLD").setFloat(t.field("ITEMSOLD").asFloat() + 1);
+                    t.post();
+                    code = 0;
+                }
+            } catch (...) {
+            }
+            _exit(code);
+        }
+        int status = 0;
+        waitpid(pid, &status, 0);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the selling lane failed";
+    });
+    const RunReport r = runPriceList(shop.folder(), request(RunKind::Update, path));
+    setRowWrittenHook({});
+    ASSERT_TRUE(r.ok) << r.problem.toStdString();
+    EXPECT_EQ(r.updated, 2);
+    const QVariantMap a2 = shop.item(1, "A2", {"MATPRICE", "NOITEMS", "ITEMSOLD"});
+    EXPECT_DOUBLE_EQ(a2["MATPRICE"].toDouble(), 6);   // the update's price
+    EXPECT_DOUBLE_EQ(a2["NOITEMS"].toDouble(), 9);    // the sale's stock on hand, not a stale copy
+    EXPECT_DOUBLE_EQ(a2["ITEMSOLD"].toDouble(), 3);
+}
+
 } // namespace price_run_test
