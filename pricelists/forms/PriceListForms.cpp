@@ -126,6 +126,30 @@ void showAll(const QStringList& messages)
         platform::dialogs().showMessage(m);
 }
 
+// Runs a load or update off the window: the given controls disabled, the
+// progress bar and its label following the run, the wait cursor shown; an
+// error the run lets escape ends it with its text and the screen's failure
+// message.
+ScreenOutcome runOnScreen(QObject* screen, QProgressBar* bar, QLabel* label, std::initializer_list<QWidget*> disable,
+                          const std::function<ScreenOutcome(const ProgressSink&)>& run, const QString& failed)
+{
+    for (QWidget* w : disable)
+        w->setEnabled(false);
+    bar->setValue(0);
+    bar->setVisible(true);
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const ProgressSink sink = queuedProgress(screen, [bar, label](const RunProgress& p) { setProgress(bar, label, p); });
+    ScreenOutcome outcome;
+    try {
+        outcome = runOffTheWindow<ScreenOutcome>([&] { return run(sink); });
+    } catch (const std::exception& e) {
+        outcome.messages = QStringList{QString::fromUtf8(e.what()), failed};
+    }
+    QApplication::restoreOverrideCursor();
+    label->clear();
+    return outcome;
+}
+
 // Runs cut short on any lane are completed before a screen works on the
 // tables, and the user told.
 void completeLeftRuns(const QString& dataFolder)
@@ -386,41 +410,24 @@ void TLoadpricesForm::GetListButtonClick()
     redraw();
 }
 
-void TLoadpricesForm::showProgress(const RunProgress& p)
-{
-    setProgress(Progress, ProgressLabel, p);
-}
-
 void TLoadpricesForm::LoadButtonClick()
 {
     if (!model_->loadEnabled())
         return;
-    model_->bLoading = true;
-    redraw();
-    QApplication::setOverrideCursor(Qt::WaitCursor);
+    running_ = true;
+    const ScreenOutcome outcome = runOnScreen(
+        this, Progress, ProgressLabel, {LoadButton, GetListButton, ExitButton, SourceCombo},
+        [this](const ProgressSink& sink) { return model_->load(sink); },
+        QStringLiteral("Stock list load did not complete. You may need to run update."));
+    running_ = false;
     model_->bLoading = false;
-    ScreenOutcome outcome;
-    try {
-        const ProgressSink sink = queuedProgress(this, [this](const RunProgress& p) { showProgress(p); });
-        LoadButton->setEnabled(false);
-        GetListButton->setEnabled(false);
-        ExitButton->setEnabled(false);
-        Progress->setVisible(true);
-        outcome = runOffTheWindow<ScreenOutcome>([&] { return model_->load(sink); });
-    } catch (const std::exception& e) {
-        outcome.messages = QStringList{QString::fromUtf8(e.what()),
-                                       QStringLiteral("Stock list load did not complete. You may need to run update.")};
-        model_->bLoading = false;
-    }
-    QApplication::restoreOverrideCursor();
-    ProgressLabel->clear();
     redraw();
     showAll(outcome.messages);
 }
 
 void TLoadpricesForm::closeEvent(QCloseEvent* event)
 {
-    if (model_->bLoading || !ExitButton->isEnabled()) {
+    if (running_) {
         event->ignore();
         return;
     }
@@ -576,38 +583,24 @@ void TMaterialsPriceUpdateForm::GetListButtonClick()
     redraw();
 }
 
-void TMaterialsPriceUpdateForm::showProgress(const RunProgress& p)
-{
-    setProgress(Progress, ProgressLabel, p);
-}
-
 void TMaterialsPriceUpdateForm::UpdateButtonClick()
 {
     if (!model_->updateEnabled())
         return;
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    ScreenOutcome outcome;
-    try {
-        const ProgressSink sink = queuedProgress(this, [this](const RunProgress& p) { showProgress(p); });
-        UpdateButton->setEnabled(false);
-        GetListButton->setEnabled(false);
-        ExitButton->setEnabled(false);
-        Progress->setVisible(true);
-        outcome = runOffTheWindow<ScreenOutcome>([&] { return model_->update(sink); });
-    } catch (const std::exception& e) {
-        outcome.messages = QStringList{QString::fromUtf8(e.what()),
-                                       QStringLiteral("Price list update failed. Make sure you have the correct list.")};
-        model_->bLoading = false;
-    }
-    QApplication::restoreOverrideCursor();
-    ProgressLabel->clear();
+    running_ = true;
+    const ScreenOutcome outcome = runOnScreen(
+        this, Progress, ProgressLabel, {UpdateButton, GetListButton, ExitButton, SourceCombo},
+        [this](const ProgressSink& sink) { return model_->update(sink); },
+        QStringLiteral("Price list update failed. Make sure you have the correct list."));
+    running_ = false;
+    model_->bLoading = false;
     redraw();
     showAll(outcome.messages);
 }
 
 void TMaterialsPriceUpdateForm::closeEvent(QCloseEvent* event)
 {
-    if (model_->bLoading || !ExitButton->isEnabled()) {
+    if (running_) {
         event->ignore();
         return;
     }

@@ -40,7 +40,6 @@ namespace brindle::pricelists {
 
 class PriceLoadModel;
 class PriceUpdateModel;
-struct RunProgress;
 
 namespace forms {
 
@@ -118,9 +117,9 @@ protected:
 
 private:
     void redraw();
-    void showProgress(const RunProgress& p);
     std::unique_ptr<PriceLoadModel> model_;
     bool shown_ = false;
+    bool running_ = false;
 };
 
 class TMaterialsPriceUpdateForm : public QDialog {
@@ -159,10 +158,10 @@ protected:
 
 private:
     void redraw();
-    void showProgress(const RunProgress& p);
     std::unique_ptr<PriceUpdateModel> model_;
     QString dataFolder_;
     bool shown_ = false;
+    bool running_ = false;
 };
 
 class TInventoryForm : public QDialog {
