@@ -60,33 +60,84 @@ public:
 const QString kJournalPrefix = QStringLiteral("PriceRun-");
 const QString kJournalSuffix = QStringLiteral(".jnl");
 const QString kPartSuffix = QStringLiteral(".jnl.part");
-constexpr char kJournalMagic[] = "BRPLRUN1";
+constexpr char kJournalMagic[] = "BRPLRUN2";
 
-QDataStream& operator<<(QDataStream& s, const FieldWrite& f)
+// Column names stand in the journal once, in a table at its head; each
+// write names its column by its place in that table, which keeps the
+// journal of a 100,000-row run to a few megabytes.
+struct JournalNames {
+    QStringList names;
+    QHash<QString, quint16> index;
+
+    quint16 of(const QString& name)
+    {
+        const auto found = index.constFind(name);
+        if (found != index.constEnd())
+            return *found;
+        const quint16 i = quint16(names.size());
+        names << name;
+        index.insert(name, i);
+        return i;
+    }
+};
+
+void writeFieldWrites(QDataStream& s, const std::vector<FieldWrite>& writes, JournalNames& names)
 {
-    return s << f.field << f.value << quint8(f.when) << f.otherField << f.otherValue;
+    s << quint32(writes.size());
+    for (const FieldWrite& f : writes) {
+        s << names.of(f.field) << quint8(f.when) << f.value;
+        if (f.when == WriteWhen::WhenOtherDiffers)
+            s << names.of(f.otherField) << f.otherValue;
+    }
 }
-QDataStream& operator>>(QDataStream& s, FieldWrite& f)
+
+void readFieldWrites(QDataStream& s, std::vector<FieldWrite>& out, const QStringList& names)
 {
-    quint8 when = 0;
-    s >> f.field >> f.value >> when >> f.otherField >> f.otherValue;
-    f.when = WriteWhen(when);
-    return s;
+    quint32 n = 0;
+    s >> n;
+    out.clear();
+    auto name = [&](quint16 i) {
+        if (i >= names.size()) {
+            s.setStatus(QDataStream::ReadCorruptData);
+            return QString();
+        }
+        return names[i];
+    };
+    for (quint32 k = 0; k < n && s.status() == QDataStream::Ok; ++k) {
+        FieldWrite f;
+        quint16 field = 0;
+        quint8 when = 0;
+        s >> field >> when >> f.value;
+        f.field = name(field);
+        f.when = WriteWhen(when);
+        if (f.when == WriteWhen::WhenOtherDiffers) {
+            quint16 other = 0;
+            s >> other >> f.otherValue;
+            f.otherField = name(other);
+        }
+        out.push_back(std::move(f));
+    }
 }
-QDataStream& operator<<(QDataStream& s, const ItemPlan& i)
+
+void writeItemPlan(QDataStream& s, const ItemPlan& i, JournalNames& names)
 {
-    s << qint32(i.lineNo) << i.code << i.key << i.mayEdit << i.mayCreate << quint32(i.newFields.size());
-    for (const FieldWrite& f : i.newFields)
-        s << f;
-    s << quint32(i.setFields.size());
-    for (const FieldWrite& f : i.setFields)
-        s << f;
-    return s;
+    s << qint32(i.lineNo) << i.code << i.key << i.mayEdit << i.mayCreate;
+    writeFieldWrites(s, i.newFields, names);
+    writeFieldWrites(s, i.setFields, names);
 }
+
+void readItemPlan(QDataStream& s, ItemPlan& i, const QStringList& names)
+{
+    qint32 lineNo = 0;
+    s >> lineNo >> i.code >> i.key >> i.mayEdit >> i.mayCreate;
+    i.lineNo = lineNo;
+    readFieldWrites(s, i.newFields, names);
+    readFieldWrites(s, i.setFields, names);
+}
+
 QDataStream& operator>>(QDataStream& s, LinePlan& l);
 QDataStream& operator>>(QDataStream& s, GroupPlan& g);
 QDataStream& operator>>(QDataStream& s, SupplierPlan& p);
-QDataStream& operator>>(QDataStream& s, ItemPlan& i);
 
 template <typename T>
 void readList(QDataStream& s, std::vector<T>& out)
@@ -99,15 +150,6 @@ void readList(QDataStream& s, std::vector<T>& out)
         s >> v;
         out.push_back(std::move(v));
     }
-}
-QDataStream& operator>>(QDataStream& s, ItemPlan& i)
-{
-    qint32 lineNo = 0;
-    s >> lineNo >> i.code >> i.key >> i.mayEdit >> i.mayCreate;
-    i.lineNo = lineNo;
-    readList(s, i.newFields);
-    readList(s, i.setFields);
-    return s;
 }
 QDataStream& operator<<(QDataStream& s, const LinePlan& l) { return s << l.code << l.description; }
 QDataStream& operator>>(QDataStream& s, LinePlan& l) { return s >> l.code >> l.description; }
@@ -126,6 +168,17 @@ void writeList(QDataStream& s, const std::vector<T>& list)
 
 QByteArray encodePlan(const RunPlan& plan)
 {
+    // The items first, into a buffer of their own, so that the column names
+    // they use are known when the head is written.
+    JournalNames names;
+    QByteArray itemBytes;
+    {
+        QDataStream s(&itemBytes, QIODevice::WriteOnly);
+        s.setVersion(QDataStream::Qt_6_0);
+        s << quint32(plan.items.size());
+        for (const ItemPlan& i : plan.items)
+            writeItemPlan(s, i, names);
+    }
     QByteArray payload;
     {
         QDataStream s(&payload, QIODevice::WriteOnly);
@@ -134,8 +187,9 @@ QByteArray encodePlan(const RunPlan& plan)
         writeList(s, plan.lines);
         writeList(s, plan.groups);
         writeList(s, plan.suppliers);
-        writeList(s, plan.items);
+        s << names.names;
     }
+    payload += itemBytes;
     QByteArray out(kJournalMagic, 8);
     out += payload;
     out += QCryptographicHash::hash(payload, QCryptographicHash::Sha1);
@@ -161,7 +215,15 @@ RunPlan decodePlan(const QByteArray& bytes)
     readList(s, plan.lines);
     readList(s, plan.groups);
     readList(s, plan.suppliers);
-    readList(s, plan.items);
+    QStringList names;
+    s >> names;
+    quint32 n = 0;
+    s >> n;
+    for (quint32 k = 0; k < n && s.status() == QDataStream::Ok; ++k) {
+        ItemPlan i;
+        readItemPlan(s, i, names);
+        plan.items.push_back(std::move(i));
+    }
     if (s.status() != QDataStream::Ok)
         throw JournalError("the journal is damaged");
     return plan;
@@ -652,6 +714,7 @@ RunReport runPriceList(const QString& dataFolder, const RunRequest& request, con
         it.mayEdit = true;
         it.mayCreate = false;
         if (keys.byKey.contains(key) || firstLine.contains(key)) {
+            it.newFields.clear();   // a stocked item is only edited
             kept.push_back(std::move(it));
             continue;
         }

@@ -288,7 +288,7 @@ TEST_F(PriceRunTest, ARunKilledHalfWayIsCompletedAtTheNextStart)
 
 TEST_F(PriceRunTest, ADamagedJournalIsSetAsideAndReported)
 {
-    shop.writeFile("data/PriceRun-x.jnl", "BRPLRUN1 not a plan");
+    shop.writeFile("data/PriceRun-x.jnl", "BRPLRUN2 not a plan");
     const std::vector<RunReport> done = completePriceRuns(shop.folder());
     ASSERT_EQ(done.size(), 1u);
     EXPECT_FALSE(done[0].ok);
