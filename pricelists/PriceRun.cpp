@@ -374,32 +374,56 @@ ItemKeys readItemKeys(data::Table& items, int coyCode, const QString& keyField)
     return keys;
 }
 
+// The column numbers of the item table, looked up by name once per run.
+class ItemColumns {
+public:
+    explicit ItemColumns(const data::Table& t) : table_(t) {}
+    // -1 for a column older tables lack.
+    int of(const QString& name)
+    {
+        const auto found = index_.constFind(name);
+        if (found != index_.constEnd())
+            return *found;
+        const int i = table_.fieldIndex(name);
+        index_.insert(name, i);
+        return i;
+    }
+
+private:
+    const data::Table& table_;
+    QHash<QString, int> index_;
+};
+
 // Writes the planned columns on the row being edited or appended; the
 // conditions are judged on the row as it stood before any of them.
-void applyWrites(data::Table& t, const std::vector<FieldWrite>& writes)
+void applyWrites(data::Table& t, ItemColumns& columns, const std::vector<FieldWrite>& writes)
 {
-    std::vector<const FieldWrite*> chosen;
+    std::vector<std::pair<int, const FieldWrite*>> chosen;
+    chosen.reserve(writes.size());
     for (const FieldWrite& f : writes) {
-        if (!t.hasField(f.field))
+        const int column = columns.of(f.field);
+        if (column < 0)
             continue;   // a column older tables lack
         switch (f.when) {
-        case WriteWhen::Always: chosen.push_back(&f); break;
+        case WriteWhen::Always: chosen.emplace_back(column, &f); break;
         case WriteWhen::WhenBlank:
-            if (t.field(f.field).asString().trimmed().isEmpty())
-                chosen.push_back(&f);
+            if (t.field(column).asString().trimmed().isEmpty())
+                chosen.emplace_back(column, &f);
             break;
-        case WriteWhen::WhenOtherDiffers:
-            if (!t.hasField(f.otherField) || t.field(f.otherField).asString() != f.otherValue)
-                chosen.push_back(&f);
+        case WriteWhen::WhenOtherDiffers: {
+            const int other = columns.of(f.otherField);
+            if (other < 0 || t.field(other).asString() != f.otherValue)
+                chosen.emplace_back(column, &f);
             break;
         }
+        }
     }
-    for (const FieldWrite* f : chosen)
-        t.field(f->field).setValue(f->value);
+    for (const auto& [column, f] : chosen)
+        t.field(column).setValue(f->value);
 }
 
-void writeItem(data::Table& items, const RunPlan& plan, const ItemPlan& it, ItemKeys& keys, RunReport& report,
-               bool resuming)
+void writeItem(data::Table& items, ItemColumns& columns, const RunPlan& plan, const ItemPlan& it, ItemKeys& keys,
+               RunReport& report, bool resuming)
 {
     const QString key = runKeyText(it.key);
     if (it.mayEdit) {
@@ -409,7 +433,7 @@ void writeItem(data::Table& items, const RunPlan& plan, const ItemPlan& it, Item
                 items.edit();   // locks the row and reads it again
                 if (items.field(QStringLiteral("COYCODE")).asInteger() == plan.coyCode
                     && runKeyText(items.field(plan.keyField).asString()) == key) {
-                    applyWrites(items, it.setFields);
+                    applyWrites(items, columns, it.setFields);
                     items.post();
                     ++report.updated;
                     return;
@@ -431,8 +455,8 @@ void writeItem(data::Table& items, const RunPlan& plan, const ItemPlan& it, Item
             return;
         }
         items.append();
-        applyWrites(items, it.newFields);
-        applyWrites(items, it.setFields);
+        applyWrites(items, columns, it.newFields);
+        applyWrites(items, columns, it.setFields);
         if (items.postIfAbsent({QStringLiteral("MATCODECOY")}) == data::KeyedAppend::Added) {
             ++report.written;
             keys.byCoy.insert(coyKey, items.recNo());
@@ -478,10 +502,11 @@ void applyPlan(const QString& folder, const RunPlan& plan, RunReport& report, co
         data::Table items;
         items.open(folder, stock::kItemTable);
         ItemKeys keys = readItemKeys(items, plan.coyCode, plan.keyField);
+        ItemColumns columns(items);
         const int total = int(plan.items.size());
         int done = 0;
         for (const ItemPlan& it : plan.items) {
-            writeItem(items, plan, it, keys, report, resuming);
+            writeItem(items, columns, plan, it, keys, report, resuming);
             ++done;
             if (rowWrittenHook())
                 rowWrittenHook()(done);
