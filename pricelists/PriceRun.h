@@ -170,6 +170,9 @@ public:
 
 // The reader of a source; nullptr while it is not part of this version.
 const ListReader* readerFor(ListSource source);
+// Sets the reader of a source (the tests' readers; nullptr returns to the
+// built-in one).  The reader must outlive its use.
+void setListReader(ListSource source, const ListReader* reader);
 
 struct RunRequest {
     RunKind kind = RunKind::Load;

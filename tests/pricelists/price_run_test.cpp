@@ -1,6 +1,9 @@
 #include "pricelists/InventoryExport.h"
 #include "pricelists/InventoryFile.h"
+#include "pricelists/LineCursor.h"
+#include "pricelists/PriceRules.h"
 #include "pricelists/PriceRun.h"
+#include "stock/StockValues.h"
 
 #include "pricelists_fixture.h"
 
@@ -337,6 +340,86 @@ TEST_F(PriceRunTest, ASaleOnAnotherLaneDuringAnUpdateIsKept)
     EXPECT_DOUBLE_EQ(a2["MATPRICE"].toDouble(), 6);   // the update's price
     EXPECT_DOUBLE_EQ(a2["NOITEMS"].toDouble(), 9);    // the sale's stock on hand, not a stale copy
     EXPECT_DOUBLE_EQ(a2["ITEMSOLD"].toDouble(), 3);
+}
+
+// A supplier list of "code,price" lines, read as the supplier readers read:
+// keyed by STOCKCODE with the source's suffix, the price through the GST
+// add-on when it is on.
+class CodePriceReader : public ListReader {
+public:
+    std::optional<QString> readRow(const QString& line, RunKind kind, PlanBuilder& b) const override
+    {
+        LineCursor c(line);
+        const QString code = c.commaField();
+        const std::optional<double> price = listNumber(c.rest());
+        if (!price)
+            return QStringLiteral("the price of %1 is not a number.").arg(code);
+        const RunOptions& o = b.options();
+        const double retail = o.addGst ? calcGst(*price, o.gstPercent) : *price;
+        ItemPlan item;
+        item.code = code;
+        item.key = brindle::stock::stockCode(code.toUpper(), QStringLiteral("PL"));
+        item.newFields = newItemFields(o.iCoyCode, code.toUpper(), o.iInvLine, o.today);
+        item.newFields.push_back({"STOCKCODE", item.key});
+        item.newFields.push_back({"SUPPCODE", o.suppCode});
+        item.setFields = {{"MATPRICE", retail}};
+        b.addItem(std::move(item));
+        return std::nullopt;
+    }
+};
+
+class SupplierListRunTest : public ::testing::Test {
+protected:
+    void SetUp() override { setListReader(ListSource::Placemakers, &reader); }
+    void TearDown() override { setListReader(ListSource::Placemakers, nullptr); }
+
+    RunReport update(const QByteArray& bytes, bool createNew = false, bool gst = false)
+    {
+        RunRequest r;
+        r.kind = RunKind::Update;
+        r.source = ListSource::Placemakers;
+        r.path = shop.writeFile("pl.txt", bytes);
+        r.options.iCoyCode = 1;
+        r.options.today = QDate(2024, 3, 10);
+        r.options.createNewItems = createNew;
+        r.options.suppCode = "ACME";
+        r.options.addGst = gst;
+        r.options.gstPercent = 15;
+        return runPriceList(shop.folder(), r);
+    }
+
+    CodePriceReader reader;
+    PriceShop shop;
+};
+
+TEST_F(SupplierListRunTest, AnUnstockedRowRefusesTheWholeUpdateAndIsListed)
+{
+    shop.addItem(1, "A1", {{"STOCKCODE", "A1-PL"}, {"MATPRICE", 1.0}});
+    const RunReport r = update("a1,5\r\nZZ9,6\r\n");
+    EXPECT_TRUE(r.refused);
+    EXPECT_TRUE(r.problem.startsWith("Updating of Placemakers price list failed.")) << r.problem.toStdString();
+    EXPECT_TRUE(r.problem.contains("Line 2: ZZ9")) << r.problem.toStdString();
+    EXPECT_DOUBLE_EQ(shop.item(1, "A1", {"MATPRICE"})["MATPRICE"].toDouble(), 1);   // the earlier row too
+}
+
+TEST_F(SupplierListRunTest, CreateNewItemsAddsThemWithTheSupplierAndGstAddOn)
+{
+    shop.addItem(1, "A1", {{"STOCKCODE", "A1-PL"}, {"MATPRICE", 1.0}});
+    const RunReport r = update("a1,10.00\r\nzz9,0\r\n", true, true);
+    ASSERT_TRUE(r.ok) << r.problem.toStdString();
+    EXPECT_EQ(r.updated, 1);
+    EXPECT_EQ(r.written, 1);
+    EXPECT_DOUBLE_EQ(shop.item(1, "A1", {"MATPRICE"})["MATPRICE"].toDouble(), 11.5);
+    const QVariantMap zz = shop.item(1, "ZZ9", {"MATPRICE", "STOCKCODE", "SUPPCODE", "MATCODECOY"});
+    EXPECT_DOUBLE_EQ(zz["MATPRICE"].toDouble(), 0);   // 0 stays 0
+    EXPECT_EQ(zz["STOCKCODE"].toString(), "ZZ9-PL");
+    EXPECT_EQ(zz["SUPPCODE"].toString(), "ACME");
+    EXPECT_EQ(zz["MATCODECOY"].toString(), "ZZ9-1");
+    // The same list again finds both: no duplicates for lower-case codes.
+    const RunReport again = update("a1,10.00\r\nzz9,0\r\n", true, true);
+    EXPECT_EQ(again.updated, 2);
+    EXPECT_EQ(again.written, 0);
+    EXPECT_EQ(shop.itemCount(1), 2);
 }
 
 } // namespace price_run_test
