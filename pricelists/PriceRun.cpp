@@ -366,10 +366,15 @@ ItemKeys readItemKeys(data::Table& items, int coyCode, const QString& keyField)
     const int coyIndex = items.fieldIndex(QStringLiteral("MATCODECOY"));
     items.forEachEqual(QStringLiteral("COYCODE"), coyCode, [&](const data::Table& t) {
         ++keys.count;
+        auto keepFirst = [&](QHash<QString, uint32_t>& into, int column) {
+            const QString k = runKeyText(t.field(column).asString());
+            if (!into.contains(k))
+                into.insert(k, t.recNo());
+        };
         if (keyIndex >= 0)
-            keys.byKey.emplace(runKeyText(t.field(keyIndex).asString()), t.recNo());
+            keepFirst(keys.byKey, keyIndex);
         if (coyIndex >= 0)
-            keys.byCoy.emplace(runKeyText(t.field(coyIndex).asString()), t.recNo());
+            keepFirst(keys.byCoy, coyIndex);
     });
     return keys;
 }

@@ -209,6 +209,19 @@ TEST_F(PriceRunTest, AnUpdateRepricesByCodeInAnyCaseAndLeavesOtherColumns)
     EXPECT_EQ(shop.item(1, "NEW1", {"MATCODECOY"})["MATCODECOY"].toString(), "NEW1-1");
 }
 
+TEST_F(PriceRunTest, TwoItemsWhoseCodesDifferOnlyInCaseUpdateTheFirstInFileOrder)
+{
+    // Caught: the key map kept the last row of a key, not the first.
+    const uint32_t first = shop.addItem(1, "A1", {{"MATPRICE", 1.0}});
+    const uint32_t second = shop.addItem(1, "a1", {{"MATPRICE", 1.0}});
+    const RunReport r = runPriceList(
+        shop.folder(), request(RunKind::Update, shop.writeFile("u.csv", kPlainHeader + "A1,,\"x\",S,EA,7,1,1,1,1\r\n")));
+    ASSERT_TRUE(r.ok) << r.problem.toStdString();
+    EXPECT_EQ(r.updated, 1);
+    EXPECT_DOUBLE_EQ(shop.data.value("Materials.DBF", first, "MATPRICE").toDouble(), 7);
+    EXPECT_DOUBLE_EQ(shop.data.value("Materials.DBF", second, "MATPRICE").toDouble(), 1);
+}
+
 TEST_F(PriceRunTest, AnExportLoadsIntoCompany2Whole)
 {
     shop.addItem(1, "SAW1", {{"BARCODE", "9400000000017"}, {"MATDESC", "Saw, \"big\" one"}, {"STKLINE", "TOOLS"},
