@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 namespace list_screens_test {
 
 using namespace brindle::pricelists;
@@ -201,6 +203,42 @@ TEST_F(ListScreensTest, TheUpdateScreenChecksItsSupplierOnlyForNewItems)
     m.chooseEntry(kPlacemakers);
     EXPECT_FALSE(m.panels.addGst);
     EXPECT_FALSE(m.panels.stockLevels);
+}
+
+TEST_F(ListScreensTest, TheGstAddOnAppliesOnlyWhileItsBoxIsShownAndTicked)
+{
+    brindle::testing::CodePriceReader reader;
+    setListReader(ListSource::Placemakers, &reader);
+    const std::shared_ptr<void> unset(nullptr, [](void*) { setListReader(ListSource::Placemakers, nullptr); });
+    shop.addItem(1, "A1", {{"STOCKCODE", "A1-PL"}, {"MATPRICE", 1.0}});
+    PriceUpdateModel m(shop.folder());
+    m.iCoyCode = 1;
+    m.activate();
+    ASSERT_TRUE(m.panels.addGst);   // shown on activation, Placemakers chosen
+    m.bAddGST = true;
+    m.fileChosen(shop.writeFile("pl.txt", "A1,10.00\r\n"));
+    ScreenOutcome o = m.update();
+    EXPECT_TRUE(o.ok) << o.messages.join("|").toStdString();
+    EXPECT_DOUBLE_EQ(shop.item(1, "A1", {"MATPRICE"})["MATPRICE"].toDouble(), 11.5);
+
+    // Choosing the entry hides the box; its tick stays but no longer counts.
+    m.chooseEntry(kPlacemakers);
+    EXPECT_FALSE(m.panels.addGst);
+    EXPECT_TRUE(m.bAddGST);
+    m.fileChosen(shop.writeFile("pl.txt", "A1,10.00\r\n"));
+    o = m.update();
+    EXPECT_TRUE(o.ok);
+    EXPECT_DOUBLE_EQ(shop.item(1, "A1", {"MATPRICE"})["MATPRICE"].toDouble(), 10);
+
+    // GST not enabled for the company: the rate is 0.
+    shop.addItem(2, "B1", {{"STOCKCODE", "B1-PL"}, {"MATPRICE", 1.0}});
+    PriceUpdateModel two(shop.folder());
+    two.iCoyCode = 2;
+    two.activate();
+    two.bAddGST = true;
+    two.fileChosen(shop.writeFile("pl2.txt", "B1,10.00\r\n"));
+    EXPECT_TRUE(two.update().ok);
+    EXPECT_DOUBLE_EQ(shop.item(2, "B1", {"MATPRICE"})["MATPRICE"].toDouble(), 10);
 }
 
 TEST_F(ListScreensTest, ARowThatFailsTheUpdateIsNamedWithTheSourcesMessage)

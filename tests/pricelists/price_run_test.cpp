@@ -355,32 +355,6 @@ TEST_F(PriceRunTest, ASaleOnAnotherLaneDuringAnUpdateIsKept)
     EXPECT_DOUBLE_EQ(a2["ITEMSOLD"].toDouble(), 3);
 }
 
-// A supplier list of "code,price" lines, read as the supplier readers read:
-// keyed by STOCKCODE with the source's suffix, the price through the GST
-// add-on when it is on.
-class CodePriceReader : public ListReader {
-public:
-    std::optional<QString> readRow(const QString& line, RunKind kind, PlanBuilder& b) const override
-    {
-        LineCursor c(line);
-        const QString code = c.commaField();
-        const std::optional<double> price = listNumber(c.rest());
-        if (!price)
-            return QStringLiteral("the price of %1 is not a number.").arg(code);
-        const RunOptions& o = b.options();
-        const double retail = o.addGst ? calcGst(*price, o.gstPercent) : *price;
-        ItemPlan item;
-        item.code = code;
-        item.key = brindle::stock::stockCode(code.toUpper(), QStringLiteral("PL"));
-        item.newFields = newItemFields(o.iCoyCode, code.toUpper(), o.iInvLine, o.today);
-        item.newFields.push_back({"STOCKCODE", item.key});
-        item.newFields.push_back({"SUPPCODE", o.suppCode});
-        item.setFields = {{"MATPRICE", retail}};
-        b.addItem(std::move(item));
-        return std::nullopt;
-    }
-};
-
 class SupplierListRunTest : public ::testing::Test {
 protected:
     void SetUp() override { setListReader(ListSource::Placemakers, &reader); }
@@ -401,7 +375,7 @@ protected:
         return runPriceList(shop.folder(), r);
     }
 
-    CodePriceReader reader;
+    brindle::testing::CodePriceReader reader;
     PriceShop shop;
 };
 

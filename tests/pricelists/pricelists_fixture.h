@@ -9,6 +9,10 @@
 //   QString path = shop.writeFile("list.csv", "header\r\nrow\r\n");
 #include "data/Table.h"
 #include "data/catalogue/Catalogue.h"
+#include "pricelists/LineCursor.h"
+#include "pricelists/PriceRules.h"
+#include "pricelists/PriceRun.h"
+#include "stock/StockValues.h"
 #include "support/DataFixture.h"
 
 #include <QDate>
@@ -104,6 +108,34 @@ struct PriceShop {
     }
 
     DataFixture data;
+};
+
+// A supplier list of "code,price" lines, read as the supplier readers read:
+// keyed by STOCKCODE with the source's suffix, the price through the GST
+// add-on when it is on.
+class CodePriceReader : public pricelists::ListReader {
+public:
+    std::optional<QString> readRow(const QString& line, pricelists::RunKind kind,
+                                   pricelists::PlanBuilder& b) const override
+    {
+        using namespace pricelists;
+        LineCursor c(line);
+        const QString code = c.commaField();
+        const std::optional<double> price = listNumber(c.rest());
+        if (!price)
+            return QStringLiteral("the price of %1 is not a number.").arg(code);
+        const RunOptions& o = b.options();
+        const double retail = o.addGst ? calcGst(*price, o.gstPercent) : *price;
+        ItemPlan item;
+        item.code = code;
+        item.key = stock::stockCode(code.toUpper(), QStringLiteral("PL"));
+        item.newFields = newItemFields(o.iCoyCode, code.toUpper(), o.iInvLine, o.today);
+        item.newFields.push_back({"STOCKCODE", item.key});
+        item.newFields.push_back({"SUPPCODE", o.suppCode});
+        item.setFields = {{"MATPRICE", retail}};
+        b.addItem(std::move(item));
+        return std::nullopt;
+    }
 };
 
 } // namespace brindle::testing
