@@ -62,6 +62,17 @@ std::optional<QString> supplierName(const QString& dataFolder, int coyCode, cons
     return s->busName;
 }
 
+std::optional<QString> loadFromFileRefusal(const QString& dataFolder, int coyCode)
+{
+    data::Table t;
+    t.open(dataFolder, stock::kItemTable);
+    for (t.first(); !t.eof(); t.next())
+        if (t.field(QStringLiteral("COYCODE")).asInteger() == coyCode)
+            return QStringLiteral("You may not load from a text file.  There are already stock items.  Use 'Update "
+                                  "from file' to update.");
+    return std::nullopt;
+}
+
 QString firstSupplierCode(const QString& dataFolder, int coyCode)
 {
     data::Table t;

@@ -41,6 +41,9 @@ ListScreenCompany readListScreenCompany(const QString& dataFolder, int coyCode);
 // The name (BUSNAME) of the company's supplier with that code; nullopt
 // when it has none.
 std::optional<QString> supplierName(const QString& dataFolder, int coyCode, const QString& suppCode);
+// Why the stock hub's "Load from file" may not open the loading screen for
+// the company (it has items already), or nullopt when it may.
+std::optional<QString> loadFromFileRefusal(const QString& dataFolder, int coyCode);
 // The code of the company's first supplier; empty when it has none.
 QString firstSupplierCode(const QString& dataFolder, int coyCode);
 

@@ -159,16 +159,6 @@ void completeLeftRuns(const QString& dataFolder)
         platform::dialogs().information(message);
 }
 
-bool companyHasItems(const QString& dataFolder, int coyCode)
-{
-    data::Table t;
-    t.open(dataFolder, stock::kItemTable);
-    for (t.first(); !t.eof(); t.next())
-        if (t.field(QStringLiteral("COYCODE")).asInteger() == coyCode)
-            return true;
-    return false;
-}
-
 } // namespace
 
 // ------------------------------------------------------------------ pickers
@@ -844,17 +834,16 @@ void installPriceListScreens(const QString& dataFolder)
 {
     using stock::forms::HubScreen;
     stock::forms::setHubScreenOpener(HubScreen::LoadFromFile, [dataFolder](int iCoyCode, QWidget* owner) {
-        bool hasItems = false;
+        std::optional<QString> refusal;
         try {
-            hasItems = companyHasItems(dataFolder, iCoyCode);
+            refusal = loadFromFileRefusal(dataFolder, iCoyCode);
         } catch (const data::DataError& e) {
             platform::dialogs().error(QString::fromUtf8(e.what()));
             return;
         }
-        if (hasItems) {
+        if (refusal) {
             platform::dialogs().beep();
-            platform::dialogs().showMessage(QStringLiteral("You may not load from a text file.  There are already "
-                                                           "stock items.  Use 'Update from file' to update."));
+            platform::dialogs().showMessage(*refusal);
             return;
         }
         runLoadPrices(dataFolder, iCoyCode, true, owner);

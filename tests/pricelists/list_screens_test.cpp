@@ -256,6 +256,15 @@ TEST_F(ListScreensTest, ARowThatFailsTheUpdateIsNamedWithTheSourcesMessage)
     EXPECT_EQ(o.messages[1], "Price list update failed. Make sure you have the correct list.");
 }
 
+TEST_F(ListScreensTest, LoadFromFileOpensOnlyForACompanyWithoutItems)
+{
+    shop.addItem(2, "OTHER");
+    EXPECT_EQ(loadFromFileRefusal(shop.folder(), 1), std::nullopt);
+    shop.addItem(1, "MINE");
+    EXPECT_EQ(loadFromFileRefusal(shop.folder(), 1),
+              "You may not load from a text file.  There are already stock items.  Use 'Update from file' to update.");
+}
+
 TEST_F(ListScreensTest, CompletedRunsAreReportedWhenAScreenOpens)
 {
     EXPECT_TRUE(completedRunsMessage({}).isEmpty());
