@@ -405,6 +405,7 @@ void TLoadpricesForm::LoadButtonClick()
     if (!model_->loadEnabled())
         return;
     running_ = true;
+    FileLabel->setText(QStringLiteral("Loading stock list....please wait."));
     const ScreenOutcome outcome = runOnScreen(
         this, Progress, ProgressLabel, {LoadButton, GetListButton, ExitButton, SourceCombo},
         [this](const ProgressSink& sink) { return model_->load(sink); },
