@@ -22,6 +22,8 @@
 #include "pos/forms/SaleScreen.h"
 #include "pos/forms/ScalesForm.h"
 #include "pos/seams/StockScreens.h"
+#include "pricelists/ListScreens.h"
+#include "pricelists/forms/PriceListForms.h"
 #include "purchasing/forms/PurchasingScreens.h"
 #include "report/ReportFonts.h"
 #include "shell/BackupProgram.h"
@@ -135,6 +137,8 @@ int main(int argc, char** argv)
     labels::forms::installLabelScreens();
     // The stock hub's "Stock config" and "Stock take".
     purchasing::installPurchasingScreens(paths.dataDir());
+    // The stock hub's "Load from file", "Update from file" and "Export".
+    pricelists::forms::installPriceListScreens(paths.dataDir());
 
     shell::setSetupScreenOpener(shell::SetupScreen::StockHub, [&paths](int iCoyCode, QWidget* owner) {
         stock::StockHubRequest request;
@@ -161,6 +165,10 @@ int main(int argc, char** argv)
     // shared tables before anything else, so the day's tables hold it
     // whether or not the counter is opened again.
     pos::completeSaleLeftInJournal(paths);
+    // So does a price-list load or update a lane left cut short.
+    if (const QString done = pricelists::completedRunsMessage(pricelists::completePriceRuns(paths.dataDir()));
+        !done.isEmpty())
+        platform::dialogs().information(done);
 
     mainMenu.showMaximized();
     const int result = app.exec();
@@ -169,6 +177,7 @@ int main(int argc, char** argv)
     shell::setEndOfDayOpener(nullptr);
     labels::forms::removeLabelScreens();
     purchasing::removePurchasingScreens();
+    pricelists::forms::removePriceListScreens();
     shell::setSetupScreenOpener(shell::SetupScreen::ReceiptLayouts, nullptr);
     shell::setSetupScreenOpener(shell::SetupScreen::OrderLayout, nullptr);
     shell::setSetupScreenOpener(shell::SetupScreen::StockHub, nullptr);

@@ -192,11 +192,13 @@ void openHubScreen(HubScreen screen, StockHub& hub, QWidget* owner)
     const auto it = hubScreenOpeners().find(screen);
     if (it != hubScreenOpeners().end()) {
         const HubScreenOpener run = it->second;
-        // The stock take changes stock on hand: the hub keeps its place in
-        // its item list and returns to it once the list is read again.
+        // A stock take changes stock on hand, a price-list load or update
+        // the items themselves: the hub keeps its place in its item list and
+        // returns to it once the list is read again.
         const QString code = hub.currentRow() >= 0 ? hub.row(hub.currentRow()).matCode : QString();
         run(hub.coyCode(), owner);
-        if (screen == HubScreen::StockTake) {
+        if (screen == HubScreen::StockTake || screen == HubScreen::LoadFromFile
+            || screen == HubScreen::UpdateFromFile) {
             hub.RefreshStock();
             if (!code.isEmpty())
                 hub.locateMatCode(code);

@@ -1,0 +1,71 @@
+#include "pricelists/PriceRules.h"
+
+#include <QLocale>
+
+#include <cmath>
+
+namespace brindle::pricelists {
+
+std::optional<double> listNumber(QStringView field)
+{
+    const QStringView t = field.trimmed();
+    if (t.isEmpty())
+        return 0.0;
+    // Only digits, one point, a sign and an exponent: QLocale alone would
+    // also take "inf" and "nan".
+    for (const QChar c : t)
+        if (!(c.isDigit() && c.unicode() < 128) && c != QLatin1Char('.') && c != QLatin1Char('-')
+            && c != QLatin1Char('+') && c != QLatin1Char('e') && c != QLatin1Char('E'))
+            return std::nullopt;
+    bool ok = false;
+    QLocale c = QLocale::c();
+    c.setNumberOptions(QLocale::RejectGroupSeparator);
+    const double v = c.toDouble(t, &ok);
+    if (!ok || !std::isfinite(v))
+        return std::nullopt;
+    return v == 0 ? 0.0 : v;
+}
+
+std::optional<qint64> listWholeNumber(QStringView field)
+{
+    const std::optional<double> v = listNumber(field);
+    if (!v || std::floor(*v) != *v || std::fabs(*v) > 9.0e15)
+        return std::nullopt;
+    return qint64(*v);
+}
+
+qint64 toCents(double amount)
+{
+    return std::llround(amount * 100.0);
+}
+
+double fromCents(qint64 cents)
+{
+    return double(cents) / 100.0;
+}
+
+namespace {
+// Beyond this many cents a double no longer holds every whole cent.
+constexpr double kLargestCents = 9.0e15;
+}
+
+double calcGst(double amount, double percent)
+{
+    if (amount == 0)
+        return 0;
+    if (std::fabs(amount * 100.0) >= kLargestCents || std::fabs(amount * percent) >= kLargestCents)
+        return amount + amount * percent / 100.0;
+    const qint64 cents = toCents(amount);
+    return fromCents(cents + std::llround(double(cents) * percent / 100.0));
+}
+
+double applyMultiplier(double amount, double multiplier)
+{
+    if (amount == 0)
+        return 0;
+    if (std::fabs(amount * multiplier * 100.0) >= kLargestCents)
+        return amount * multiplier;
+    return fromCents(std::llround(amount * multiplier * 100.0));
+}
+
+} // namespace brindle::pricelists

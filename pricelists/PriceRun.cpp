@@ -1,0 +1,842 @@
+#include "pricelists/PriceRun.h"
+
+#include "data/DataError.h"
+#include "data/Table.h"
+#include "pricelists/LineCursor.h"
+#include "stock/StockRecords.h"
+
+#include <QCryptographicHash>
+#include <QDataStream>
+#include <QDir>
+#include <QFileInfo>
+#include <QUuid>
+
+#include <cerrno>
+#include <cstring>
+#include <memory>
+#include <stdexcept>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace brindle::pricelists {
+
+namespace {
+
+std::function<void(int)>& rowWrittenHook()
+{
+    static std::function<void(int)> hook;
+    return hook;
+}
+
+// Keys compare without regard to letter case or trailing blanks, as the
+// tables' text compares.
+QString runKeyText(QString s)
+{
+    s = s.toUpper();
+    while (!s.isEmpty() && s.back() == QLatin1Char(' '))
+        s.chop(1);
+    return s;
+}
+
+QString updateKeyColumn(UpdateKey key)
+{
+    switch (key) {
+    case UpdateKey::StockCode: return QStringLiteral("STOCKCODE");
+    case UpdateKey::MatCodeCoy: return QStringLiteral("MATCODECOY");
+    case UpdateKey::MatCode: return QStringLiteral("MATCODE");
+    }
+    return QStringLiteral("MATCODECOY");
+}
+
+// ---------------------------------------------------------------- journal
+
+class JournalError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+const QString kJournalPrefix = QStringLiteral("PriceRun-");
+const QString kJournalSuffix = QStringLiteral(".jnl");
+const QString kPartSuffix = QStringLiteral(".jnl.part");
+constexpr char kJournalMagic[] = "BRPLRUN2";
+
+// Column names stand in the journal once, in a table at its head; each
+// write names its column by its place in that table, which keeps the
+// journal of a 100,000-row run to a few megabytes.
+struct JournalNames {
+    QStringList names;
+    QHash<QString, quint16> index;
+
+    quint16 of(const QString& name)
+    {
+        const auto found = index.constFind(name);
+        if (found != index.constEnd())
+            return *found;
+        const quint16 i = quint16(names.size());
+        names << name;
+        index.insert(name, i);
+        return i;
+    }
+};
+
+void writeFieldWrites(QDataStream& s, const std::vector<FieldWrite>& writes, JournalNames& names)
+{
+    s << quint32(writes.size());
+    for (const FieldWrite& f : writes) {
+        s << names.of(f.field) << quint8(f.when) << f.value;
+        if (f.when == WriteWhen::WhenOtherDiffers)
+            s << names.of(f.otherField) << f.otherValue;
+    }
+}
+
+void readFieldWrites(QDataStream& s, std::vector<FieldWrite>& out, const QStringList& names)
+{
+    quint32 n = 0;
+    s >> n;
+    out.clear();
+    auto name = [&](quint16 i) {
+        if (i >= names.size()) {
+            s.setStatus(QDataStream::ReadCorruptData);
+            return QString();
+        }
+        return names[i];
+    };
+    for (quint32 k = 0; k < n && s.status() == QDataStream::Ok; ++k) {
+        FieldWrite f;
+        quint16 field = 0;
+        quint8 when = 0;
+        s >> field >> when >> f.value;
+        f.field = name(field);
+        f.when = WriteWhen(when);
+        if (f.when == WriteWhen::WhenOtherDiffers) {
+            quint16 other = 0;
+            s >> other >> f.otherValue;
+            f.otherField = name(other);
+        }
+        out.push_back(std::move(f));
+    }
+}
+
+void writeItemPlan(QDataStream& s, const ItemPlan& i, JournalNames& names)
+{
+    s << qint32(i.lineNo) << i.code << i.key << i.mayEdit << i.mayCreate;
+    writeFieldWrites(s, i.newFields, names);
+    writeFieldWrites(s, i.setFields, names);
+}
+
+void readItemPlan(QDataStream& s, ItemPlan& i, const QStringList& names)
+{
+    qint32 lineNo = 0;
+    s >> lineNo >> i.code >> i.key >> i.mayEdit >> i.mayCreate;
+    i.lineNo = lineNo;
+    readFieldWrites(s, i.newFields, names);
+    readFieldWrites(s, i.setFields, names);
+}
+
+QDataStream& operator>>(QDataStream& s, LinePlan& l);
+QDataStream& operator>>(QDataStream& s, GroupPlan& g);
+QDataStream& operator>>(QDataStream& s, SupplierPlan& p);
+
+template <typename T>
+void readList(QDataStream& s, std::vector<T>& out)
+{
+    quint32 n = 0;
+    s >> n;
+    out.clear();
+    for (quint32 k = 0; k < n && s.status() == QDataStream::Ok; ++k) {
+        T v;
+        s >> v;
+        out.push_back(std::move(v));
+    }
+}
+QDataStream& operator<<(QDataStream& s, const LinePlan& l) { return s << l.code << l.description; }
+QDataStream& operator>>(QDataStream& s, LinePlan& l) { return s >> l.code >> l.description; }
+QDataStream& operator<<(QDataStream& s, const GroupPlan& g) { return s << g.line << g.group << g.description; }
+QDataStream& operator>>(QDataStream& s, GroupPlan& g) { return s >> g.line >> g.group >> g.description; }
+QDataStream& operator<<(QDataStream& s, const SupplierPlan& p) { return s << p.code << p.name; }
+QDataStream& operator>>(QDataStream& s, SupplierPlan& p) { return s >> p.code >> p.name; }
+
+template <typename T>
+void writeList(QDataStream& s, const std::vector<T>& list)
+{
+    s << quint32(list.size());
+    for (const T& v : list)
+        s << v;
+}
+
+QByteArray encodePlan(const RunPlan& plan)
+{
+    // The items first, into a buffer of their own, so that the column names
+    // they use are known when the head is written.
+    JournalNames names;
+    QByteArray itemBytes;
+    {
+        QDataStream s(&itemBytes, QIODevice::WriteOnly);
+        s.setVersion(QDataStream::Qt_6_0);
+        s << quint32(plan.items.size());
+        for (const ItemPlan& i : plan.items)
+            writeItemPlan(s, i, names);
+    }
+    QByteArray payload;
+    {
+        QDataStream s(&payload, QIODevice::WriteOnly);
+        s.setVersion(QDataStream::Qt_6_0);
+        s << qint32(plan.kind) << qint32(plan.source) << qint32(plan.coyCode) << plan.fileName << plan.keyField;
+        writeList(s, plan.lines);
+        writeList(s, plan.groups);
+        writeList(s, plan.suppliers);
+        s << names.names;
+    }
+    payload += itemBytes;
+    QByteArray out(kJournalMagic, 8);
+    out += payload;
+    out += QCryptographicHash::hash(payload, QCryptographicHash::Sha1);
+    return out;
+}
+
+RunPlan decodePlan(const QByteArray& bytes)
+{
+    constexpr int kHash = 20;
+    if (bytes.size() < 8 + kHash || !bytes.startsWith(QByteArray(kJournalMagic, 8)))
+        throw JournalError("not a price-list journal");
+    const QByteArray payload = bytes.mid(8, bytes.size() - 8 - kHash);
+    if (QCryptographicHash::hash(payload, QCryptographicHash::Sha1) != bytes.right(kHash))
+        throw JournalError("the journal is damaged");
+    RunPlan plan;
+    QDataStream s(payload);
+    s.setVersion(QDataStream::Qt_6_0);
+    qint32 kind = 0, source = 0, coy = 0;
+    s >> kind >> source >> coy >> plan.fileName >> plan.keyField;
+    plan.kind = RunKind(kind);
+    plan.source = ListSource(source);
+    plan.coyCode = coy;
+    readList(s, plan.lines);
+    readList(s, plan.groups);
+    readList(s, plan.suppliers);
+    QStringList names;
+    s >> names;
+    quint32 n = 0;
+    s >> n;
+    for (quint32 k = 0; k < n && s.status() == QDataStream::Ok; ++k) {
+        ItemPlan i;
+        readItemPlan(s, i, names);
+        plan.items.push_back(std::move(i));
+    }
+    if (s.status() != QDataStream::Ok)
+        throw JournalError("the journal is damaged");
+    return plan;
+}
+
+bool lockWhole(int fd)
+{
+    struct flock fl;
+    std::memset(&fl, 0, sizeof fl);
+    fl.l_type = F_WRLCK;
+    fl.l_whence = SEEK_SET;
+    return fcntl(fd, F_OFD_SETLK, &fl) == 0;
+}
+
+void syncFolder(const QString& folder)
+{
+    const int dir = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY);
+    if (dir >= 0) {
+        ::fsync(dir);
+        ::close(dir);
+    }
+}
+
+// One run's journal, held under an exclusive lock while this object lives.
+class RunJournal {
+public:
+    RunJournal(const RunJournal&) = delete;
+    RunJournal& operator=(const RunJournal&) = delete;
+    ~RunJournal()
+    {
+        if (fd_ >= 0)
+            ::close(fd_);
+    }
+
+    // Writes the plan whole to a new journal in folder, synced to the disk
+    // before its name appears, locked before any other lane can see it.
+    static std::unique_ptr<RunJournal> create(const QString& folder, const RunPlan& plan)
+    {
+        const QString base = kJournalPrefix + QUuid::createUuid().toString(QUuid::WithoutBraces);
+        const QString part = QDir(folder).filePath(base + kPartSuffix);
+        const QString path = QDir(folder).filePath(base + kJournalSuffix);
+        const QByteArray bytes = encodePlan(plan);
+        const int fd = ::open(QFile::encodeName(part).constData(), O_CREAT | O_EXCL | O_RDWR | O_CLOEXEC, 0666);
+        if (fd < 0)
+            throw JournalError(std::strerror(errno));
+        auto j = std::unique_ptr<RunJournal>(new RunJournal(fd, path));
+        const char* p = bytes.constData();
+        qsizetype left = bytes.size();
+        bool ok = lockWhole(fd);
+        while (ok && left > 0) {
+            const ssize_t n = ::write(fd, p, size_t(left));
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0) {
+                ok = false;
+                break;
+            }
+            p += n;
+            left -= n;
+        }
+        const int err = errno;
+        if (!ok || ::fsync(fd) != 0 || ::rename(QFile::encodeName(part).constData(), QFile::encodeName(path).constData()) != 0) {
+            const int e = ok ? errno : err;
+            ::unlink(QFile::encodeName(part).constData());
+            throw JournalError(std::strerror(e ? e : EIO));
+        }
+        syncFolder(folder);
+        return j;
+    }
+
+    // Takes the journal at path when no running lane holds it; null when one
+    // does or when it was completed meanwhile.
+    static std::unique_ptr<RunJournal> claim(const QString& path)
+    {
+        const QByteArray name = QFile::encodeName(path);
+        const int fd = ::open(name.constData(), O_RDWR | O_CLOEXEC);
+        if (fd < 0)
+            return nullptr;
+        auto j = std::unique_ptr<RunJournal>(new RunJournal(fd, path));
+        struct stat byName, byFd;
+        if (!lockWhole(fd) || ::stat(name.constData(), &byName) != 0 || ::fstat(fd, &byFd) != 0
+            || byName.st_ino != byFd.st_ino || byName.st_dev != byFd.st_dev)
+            return nullptr;
+        return j;
+    }
+
+    RunPlan read() const
+    {
+        QByteArray bytes;
+        char buffer[65536];
+        off_t at = 0;
+        for (;;) {
+            const ssize_t n = ::pread(fd_, buffer, sizeof buffer, at);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n < 0)
+                throw JournalError(std::strerror(errno));
+            if (n == 0)
+                break;
+            bytes.append(buffer, n);
+            at += n;
+        }
+        return decodePlan(bytes);
+    }
+
+    // The run is complete: the journal goes (still under its lock).
+    void finish()
+    {
+        ::unlink(QFile::encodeName(path_).constData());
+        syncFolder(QFileInfo(path_).absolutePath());
+    }
+    // A journal that cannot be read is set aside so that it is not tried again.
+    void setAside()
+    {
+        const QString bad = path_ + QStringLiteral(".bad");
+        ::rename(QFile::encodeName(path_).constData(), QFile::encodeName(bad).constData());
+    }
+
+    const QString& path() const { return path_; }
+
+private:
+    RunJournal(int fd, QString path) : fd_(fd), path_(std::move(path)) {}
+    int fd_ = -1;
+    QString path_;
+};
+
+// ---------------------------------------------------------------- writing
+
+struct ItemKeys {
+    QHash<QString, uint32_t> byKey;   // the run's key column
+    QHash<QString, uint32_t> byCoy;   // MATCODECOY
+    int count = 0;
+};
+
+ItemKeys readItemKeys(data::Table& items, int coyCode, const QString& keyField)
+{
+    // The first row of a key in file order is the one the screens find.
+    ItemKeys keys;
+    const int keyIndex = items.fieldIndex(keyField);
+    const int coyIndex = items.fieldIndex(QStringLiteral("MATCODECOY"));
+    items.forEachEqual(QStringLiteral("COYCODE"), coyCode, [&](const data::Table& t) {
+        ++keys.count;
+        auto keepFirst = [&](QHash<QString, uint32_t>& into, int column) {
+            const QString k = runKeyText(t.field(column).asString());
+            if (!into.contains(k))
+                into.insert(k, t.recNo());
+        };
+        if (keyIndex >= 0)
+            keepFirst(keys.byKey, keyIndex);
+        if (coyIndex >= 0)
+            keepFirst(keys.byCoy, coyIndex);
+    });
+    return keys;
+}
+
+// The column numbers of the item table, looked up by name once per run.
+class ItemColumns {
+public:
+    explicit ItemColumns(const data::Table& t) : table_(t) {}
+    // -1 for a column older tables lack.
+    int of(const QString& name)
+    {
+        const auto found = index_.constFind(name);
+        if (found != index_.constEnd())
+            return *found;
+        const int i = table_.fieldIndex(name);
+        index_.insert(name, i);
+        return i;
+    }
+
+private:
+    const data::Table& table_;
+    QHash<QString, int> index_;
+};
+
+// Writes the planned columns on the row being edited or appended; the
+// conditions are judged on the row as it stood before any of them.
+void applyWrites(data::Table& t, ItemColumns& columns, const std::vector<FieldWrite>& writes)
+{
+    std::vector<std::pair<int, const FieldWrite*>> chosen;
+    chosen.reserve(writes.size());
+    for (const FieldWrite& f : writes) {
+        const int column = columns.of(f.field);
+        if (column < 0)
+            continue;   // a column older tables lack
+        switch (f.when) {
+        case WriteWhen::Always: chosen.emplace_back(column, &f); break;
+        case WriteWhen::WhenBlank:
+            if (t.field(column).asString().trimmed().isEmpty())
+                chosen.emplace_back(column, &f);
+            break;
+        case WriteWhen::WhenOtherDiffers: {
+            const int other = columns.of(f.otherField);
+            if (other < 0 || t.field(other).asString() != f.otherValue)
+                chosen.emplace_back(column, &f);
+            break;
+        }
+        }
+    }
+    for (const auto& [column, f] : chosen)
+        t.field(column).setValue(f->value);
+}
+
+void writeItem(data::Table& items, ItemColumns& columns, const RunPlan& plan, const ItemPlan& it, ItemKeys& keys,
+               RunReport& report, bool resuming)
+{
+    const QString key = runKeyText(it.key);
+    if (it.mayEdit) {
+        if (const auto found = keys.byKey.constFind(key); found != keys.byKey.constEnd()) {
+            items.goTo(*found);
+            if (!items.isDeleted()) {
+                items.edit();   // locks the row and reads it again
+                if (items.field(QStringLiteral("COYCODE")).asInteger() == plan.coyCode
+                    && runKeyText(items.field(plan.keyField).asString()) == key) {
+                    applyWrites(items, columns, it.setFields);
+                    items.post();
+                    ++report.updated;
+                    return;
+                }
+                items.cancel();
+            }
+            keys.byKey.remove(key);   // changed or deleted by another lane meanwhile
+        }
+    }
+    if (it.mayCreate) {
+        const QString coyKey = runKeyText(plannedValue(it.newFields, QStringLiteral("MATCODECOY")).toString());
+        if (keys.byCoy.contains(coyKey)) {
+            if (resuming) {
+                ++report.alreadyDone;
+            } else {
+                ++report.skipped;
+                report.notes.push_back({it.lineNo, QStringLiteral("item %1 was added by another lane meanwhile.").arg(it.code)});
+            }
+            return;
+        }
+        items.append();
+        applyWrites(items, columns, it.newFields);
+        applyWrites(items, columns, it.setFields);
+        if (items.postIfAbsent({QStringLiteral("MATCODECOY")}) == data::KeyedAppend::Added) {
+            ++report.written;
+            keys.byCoy.insert(coyKey, items.recNo());
+            keys.byKey.insert(key, items.recNo());
+        } else if (resuming) {
+            ++report.alreadyDone;
+        } else {
+            ++report.skipped;
+            report.notes.push_back({it.lineNo, QStringLiteral("item %1 was added by another lane meanwhile.").arg(it.code)});
+        }
+        return;
+    }
+    ++report.skipped;
+    report.notes.push_back({it.lineNo, QStringLiteral("item %1 is no longer stocked.").arg(it.code)});
+}
+
+// Writes the whole plan; a write error stops it with report.interrupted set.
+void applyPlan(const QString& folder, const RunPlan& plan, RunReport& report, const ProgressSink& progress,
+               bool resuming)
+{
+    try {
+        if (!plan.lines.empty()) {
+            data::Table t;
+            t.open(folder, stock::kStockLineTable);
+            for (const LinePlan& l : plan.lines)
+                report.linesCreated += createStockLine(t, plan.coyCode, l.code, l.description) ? 1 : 0;
+            t.flush();
+        }
+        if (!plan.groups.empty()) {
+            data::Table t;
+            t.open(folder, stock::kGroupTable);
+            for (const GroupPlan& g : plan.groups)
+                report.groupsCreated += createStockGroup(t, plan.coyCode, g.line, g.group, g.description) ? 1 : 0;
+            t.flush();
+        }
+        if (!plan.suppliers.empty()) {
+            data::Table t;
+            t.open(folder, stock::kSupplierTable);
+            for (const SupplierPlan& s : plan.suppliers)
+                report.suppliersCreated += createSupplier(t, plan.coyCode, s.code, s.name) ? 1 : 0;
+            t.flush();
+        }
+        data::Table items;
+        items.open(folder, stock::kItemTable);
+        ItemKeys keys = readItemKeys(items, plan.coyCode, plan.keyField);
+        ItemColumns columns(items);
+        const int total = int(plan.items.size());
+        int done = 0;
+        for (const ItemPlan& it : plan.items) {
+            writeItem(items, columns, plan, it, keys, report, resuming);
+            ++done;
+            if (rowWrittenHook())
+                rowWrittenHook()(done);
+            if (progress && (done % 256 == 0 || done == total))
+                progress({RunProgress::Phase::Writing, report.linesInFile, report.linesInFile, done, total});
+        }
+        items.flush();
+    } catch (const data::DataError& e) {
+        report.interrupted = true;
+        report.problem = QStringLiteral("Writing stopped: %1\nThe rest of the list is written the next time the "
+                                        "program starts.")
+                             .arg(QString::fromUtf8(e.what()));
+    }
+}
+
+} // namespace
+
+// ---------------------------------------------------------------- planning
+
+PlanBuilder::PlanBuilder(RunPlan& plan, const RunOptions& options, std::vector<RowNote>& notes,
+                         QHash<QString, int> itemWidths)
+    : plan_(plan), options_(options), notes_(notes), itemWidths_(std::move(itemWidths))
+{
+}
+
+QString PlanBuilder::cut(const QString& column, const QString& value)
+{
+    const int width = itemWidths_.value(column, 0);
+    return width > 0 ? cutTo(column, value, width) : value;
+}
+
+QString PlanBuilder::cutTo(const QString& what, const QString& value, int width)
+{
+    if (value.size() <= width)
+        return value;
+    const QString kept = value.left(width);
+    notes_.push_back({lineNo_, QStringLiteral("%1 \"%2\" cut to %3 characters: \"%4\".").arg(what, value).arg(width).arg(kept)});
+    return kept;
+}
+
+void PlanBuilder::addItem(ItemPlan item)
+{
+    item.lineNo = lineNo_;
+    plan_.items.push_back(std::move(item));
+}
+
+void PlanBuilder::addLine(const QString& code, const QString& description)
+{
+    if (!lineKeys_.contains(code)) {
+        lineKeys_.insert(code);
+        plan_.lines.push_back({code, description});
+    }
+}
+
+void PlanBuilder::addGroup(const QString& line, const QString& group, const QString& description)
+{
+    const QString k = line + QChar(0) + group;
+    if (!groupKeys_.contains(k)) {
+        groupKeys_.insert(k);
+        plan_.groups.push_back({line, group, description});
+    }
+}
+
+void PlanBuilder::addSupplier(const QString& code, const QString& name)
+{
+    if (!supplierKeys_.contains(code)) {
+        supplierKeys_.insert(code);
+        plan_.suppliers.push_back({code, name});
+    }
+}
+
+void PlanBuilder::skip(const QString& reason)
+{
+    ++skipped_;
+    notes_.push_back({lineNo_, reason});
+}
+
+QString RunReport::summary(int maxNotes) const
+{
+    QString s = QStringLiteral("Rows read: %1, written: %2, updated: %3, skipped: %4.")
+                    .arg(rowsRead)
+                    .arg(written)
+                    .arg(updated)
+                    .arg(skipped);
+    if (alreadyDone > 0)
+        s += QStringLiteral(" Written before the run was cut short: %1.").arg(alreadyDone);
+    if (linesCreated + groupsCreated + suppliersCreated > 0)
+        s += QStringLiteral("\nStock lines created: %1, groups: %2, suppliers: %3.")
+                 .arg(linesCreated)
+                 .arg(groupsCreated)
+                 .arg(suppliersCreated);
+    int shown = 0;
+    for (const RowNote& n : notes) {
+        if (shown == maxNotes) {
+            s += QStringLiteral("\n... and %1 more.").arg(int(notes.size()) - maxNotes);
+            break;
+        }
+        s += n.lineNo > 0 ? QStringLiteral("\nLine %1: %2").arg(n.lineNo).arg(n.text) : QStringLiteral("\n") + n.text;
+        ++shown;
+    }
+    return s;
+}
+
+void setRowWrittenHook(std::function<void(int)> hook)
+{
+    rowWrittenHook() = std::move(hook);
+}
+
+RunReport runPriceList(const QString& dataFolder, const RunRequest& request, const ProgressSink& progress)
+{
+    RunReport report;
+    report.kind = request.kind;
+    report.source = request.source;
+    report.fileName = QFileInfo(request.path).fileName();
+    const SourcePolicy& policy = sourcePolicy(request.source);
+    const RunOptions& options = request.options;
+    const ListReader* reader = readerFor(request.source);
+    auto refuse = [&](const QString& why) {
+        report.refused = true;
+        report.problem = why;
+        return report;
+    };
+    if (!reader)
+        return refuse(readerNotBuiltMessage(request.kind == RunKind::Load ? policy.loadEntry : policy.updateEntry));
+
+    ListFile file;
+    try {
+        file = readListFile(request.path);
+    } catch (const ListFileError& e) {
+        return refuse(QString::fromUtf8(e.what()));
+    }
+    const int total = int(file.lines.size());
+    report.linesInFile = total;
+    auto at = [&](int lineNo, const QString& text) {
+        return QStringLiteral("%1, line %2: %3").arg(report.fileName).arg(lineNo).arg(text);
+    };
+    const int header = policy.headerLines;
+    if (total <= header)
+        return refuse(QStringLiteral("%1 holds no data line.").arg(report.fileName));
+    const std::vector<QString> headerLines(file.lines.begin(), file.lines.begin() + header);
+    if (const std::optional<QString> p = reader->checkHeader(headerLines, options, request.kind))
+        return refuse(at(1, *p) + QStringLiteral("\nNothing was written."));
+
+    data::Table items;
+    QHash<QString, int> widths;
+    try {
+        items.open(dataFolder, stock::kItemTable);
+        for (const data::FieldDesc& f : items.structure().fields)
+            if (f.type == data::FieldType::Character)
+                widths.insert(QString::fromStdString(f.name), f.length);
+    } catch (const data::DataError& e) {
+        return refuse(QString::fromUtf8(e.what()));
+    }
+
+    // 1. Read: every data line planned before anything is written.
+    RunPlan plan;
+    plan.kind = request.kind;
+    plan.source = request.source;
+    plan.coyCode = options.iCoyCode;
+    plan.fileName = report.fileName;
+    plan.keyField = request.kind == RunKind::Load ? QStringLiteral("MATCODECOY") : updateKeyColumn(policy.updateKey);
+    PlanBuilder builder(plan, options, report.notes, widths);
+    const BadRow onBad = request.kind == RunKind::Load ? policy.loadBadRow : policy.updateBadRow;
+    for (int i = header; i < total; ++i) {
+        const int lineNo = i + 1;
+        builder.setLineNo(lineNo);
+        if (progress && (i % 1024 == 0))
+            progress({RunProgress::Phase::Reading, i, total, 0, 0});
+        const QString& line = file.lines[size_t(i)];
+        if (line.isEmpty()) {
+            builder.skip(QStringLiteral("empty line."));
+            continue;
+        }
+        ++report.rowsRead;
+        const size_t itemsBefore = plan.items.size();
+        if (const std::optional<QString> problem = reader->readRow(line, request.kind, builder)) {
+            if (onBad == BadRow::Fail)
+                return refuse(at(lineNo, *problem) + QStringLiteral("\nNothing was written."));
+            if (onBad == BadRow::Stop) {
+                builder.skip(*problem + QStringLiteral(" Reading stopped here."));
+                break;
+            }
+            builder.skip(*problem);
+            continue;
+        }
+        if (policy.loadCount == LoadCount::EveryRow || plan.items.size() > itemsBefore)
+            ++report.recLoaded;
+    }
+    if (progress)
+        progress({RunProgress::Phase::Reading, total, total, 0, 0});
+    report.skipped += builder.skipped();   // empty lines and rows the reader passed over
+    if (report.rowsRead == 0)
+        return refuse(QStringLiteral("%1 holds no data line.").arg(report.fileName));
+
+    // 2. Check against the company's items as they stand.
+    ItemKeys keys;
+    try {
+        keys = readItemKeys(items, options.iCoyCode, plan.keyField);
+    } catch (const data::DataError& e) {
+        return refuse(QString::fromUtf8(e.what()));
+    }
+    items.close();
+    if (request.kind == RunKind::Load && policy.loadRefusedWithItems && keys.count > 0)
+        return refuse(QStringLiteral("Cannot load the inventory.  It already exists. Use update."));
+
+    std::vector<ItemPlan> kept;
+    kept.reserve(plan.items.size());
+    QHash<QString, int> firstLine;      // a key met earlier in the file
+    std::vector<const ItemPlan*> unstocked;
+    for (ItemPlan& it : plan.items) {
+        const QString key = runKeyText(it.key);
+        const QString coyKey = runKeyText(plannedValue(it.newFields, QStringLiteral("MATCODECOY")).toString());
+        auto passOver = [&](const QString& why) {
+            ++report.skipped;
+            report.notes.push_back({it.lineNo, why});
+        };
+        if (request.kind == RunKind::Load) {
+            if (keys.byCoy.contains(coyKey)) {
+                passOver(QStringLiteral("item %1 is stocked already.").arg(it.code));
+            } else if (firstLine.contains(coyKey)) {
+                passOver(QStringLiteral("item %1 is on line %2 already.").arg(it.code).arg(firstLine.value(coyKey)));
+            } else {
+                firstLine.insert(coyKey, it.lineNo);
+                it.mayCreate = true;
+                it.mayEdit = false;
+                kept.push_back(std::move(it));
+            }
+            continue;
+        }
+        it.mayEdit = true;
+        it.mayCreate = false;
+        if (keys.byKey.contains(key) || firstLine.contains(key)) {
+            it.newFields.clear();   // a stocked item is only edited
+            kept.push_back(std::move(it));
+            continue;
+        }
+        const bool create = !it.newFields.empty()
+                            && (policy.unstocked == Unstocked::Create || options.createNewItems);
+        if (create) {
+            if (keys.byCoy.contains(coyKey)) {
+                passOver(QStringLiteral("another item has the code %1.").arg(it.code));
+                continue;
+            }
+            firstLine.insert(key, it.lineNo);
+            it.mayCreate = true;
+            kept.push_back(std::move(it));
+        } else if (policy.unstocked == Unstocked::Fail) {
+            unstocked.push_back(&it);
+        } else {
+            passOver(QStringLiteral("item %1 is not stocked.").arg(it.code));
+        }
+    }
+    if (!unstocked.empty()) {
+        QString why = QStringLiteral("%1 rows of %2 name items the company does not stock; nothing was updated.")
+                          .arg(unstocked.size())
+                          .arg(report.fileName);
+        int shown = 0;
+        for (const ItemPlan* it : unstocked) {
+            if (shown++ == 20) {
+                why += QStringLiteral("\n... and %1 more.").arg(int(unstocked.size()) - 20);
+                break;
+            }
+            why += QStringLiteral("\nLine %1: %2").arg(it->lineNo).arg(it->code);
+        }
+        if (!policy.updateFailMessage.isEmpty())
+            why = policy.updateFailMessage + QStringLiteral("\n") + why;
+        return refuse(why);
+    }
+    plan.items = std::move(kept);
+
+    // 3. Write, through the journal.
+    std::unique_ptr<RunJournal> journal;
+    try {
+        journal = RunJournal::create(dataFolder, plan);
+    } catch (const JournalError& e) {
+        return refuse(QStringLiteral("The run cannot start: its journal cannot be written in the data folder (%1).")
+                          .arg(QString::fromUtf8(e.what())));
+    }
+    applyPlan(dataFolder, plan, report, progress, false);
+    if (!report.interrupted)
+        journal->finish();
+    report.ok = !report.interrupted;
+    return report;
+}
+
+QStringList pendingPriceRuns(const QString& dataFolder)
+{
+    return QDir(dataFolder).entryList({kJournalPrefix + QStringLiteral("*") + kJournalSuffix}, QDir::Files, QDir::Name);
+}
+
+std::vector<RunReport> completePriceRuns(const QString& dataFolder, const ProgressSink& progress)
+{
+    std::vector<RunReport> reports;
+    const QDir dir(dataFolder);
+    // A journal that never got its name was never acted on.
+    for (const QString& part : dir.entryList({kJournalPrefix + QStringLiteral("*") + kPartSuffix}, QDir::Files))
+        if (std::unique_ptr<RunJournal> j = RunJournal::claim(dir.filePath(part)))
+            j->finish();
+    for (const QString& name : pendingPriceRuns(dataFolder)) {
+        std::unique_ptr<RunJournal> journal = RunJournal::claim(dir.filePath(name));
+        if (!journal)
+            continue;   // a run going on on another lane, or completed meanwhile
+        RunReport report;
+        report.fromJournal = true;
+        RunPlan plan;
+        try {
+            plan = journal->read();
+        } catch (const JournalError& e) {
+            journal->setAside();
+            report.problem = QStringLiteral("The journal %1 of a price-list run cannot be read (%2); it was set aside.")
+                                 .arg(name, QString::fromUtf8(e.what()));
+            reports.push_back(report);
+            continue;
+        }
+        report.kind = plan.kind;
+        report.source = plan.source;
+        report.fileName = plan.fileName;
+        report.rowsRead = int(plan.items.size());
+        applyPlan(dataFolder, plan, report, progress, true);
+        if (!report.interrupted)
+            journal->finish();
+        report.ok = !report.interrupted;
+        reports.push_back(report);
+    }
+    return reports;
+}
+
+} // namespace brindle::pricelists
