@@ -208,11 +208,8 @@ std::optional<JobContactRow> JobBook::contactLink(const QString& clientCoy, cons
     return r;
 }
 
-ShownJobContact JobBook::showContact(const QString& clientCoy, const QString& jobNo)
+std::vector<ContactOfJob> JobBook::contactsOf(const QString& clientCoy)
 {
-    const auto link = contactLink(clientCoy, jobNo);
-    if (!link)
-        return {};
     std::vector<ContactOfJob> contacts;
     Table& c = kept().get(kContactsTable, kKeyTag);
     for (uint32_t r : keyRows(c, kKeyTag, clientCoy.trimmed())) {
@@ -220,7 +217,15 @@ ShownJobContact JobBook::showContact(const QString& clientCoy, const QString& jo
         contacts.push_back({c.field(QStringLiteral("CONTCODE")).asString(), c.field(QStringLiteral("FIRSTNAME")).asString(),
                             c.field(QStringLiteral("LASTNAME")).asString()});
     }
-    ShownJobContact shown = shownJobContact(JobContactLinkRow{link->conCode}, contacts);
+    return contacts;
+}
+
+ShownJobContact JobBook::showContact(const QString& clientCoy, const QString& jobNo)
+{
+    const auto link = contactLink(clientCoy, jobNo);
+    if (!link)
+        return {};
+    ShownJobContact shown = shownJobContact(JobContactLinkRow{link->conCode}, contactsOf(clientCoy));
     if (shown.dropLink)
         clearContactLink(clientCoy, jobNo);
     return shown;

@@ -115,6 +115,8 @@ public:
 
     // The job's link row, empty when it has none.
     std::optional<JobContactRow> contactLink(const QString& clientCoy, const QString& jobNo);
+    // The customer's contacts in file order.
+    std::vector<ContactOfJob> contactsOf(const QString& clientCoy);
     // The contact a job shows; a link row whose contact is gone is deleted.
     ShownJobContact showContact(const QString& clientCoy, const QString& jobNo);
     // Creates the job's link row or changes its CONCODE (one row per job).
