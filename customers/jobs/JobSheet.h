@@ -7,7 +7,8 @@
 //   d.activate("SMITH");                       // "Customer", SMITH's jobs
 //   d.highlight(1);
 //   JobSheetContent c = readJobSheet(dataDir, 1, d.reportCustomer(), d.reportJob(), true);
-//   report::PageList pages = report::layoutReport(*jobSheetReport(c, kJobSheetTitle));
+//   report::Report r = jobSheetReport(c, kJobSheetTitle);
+//   report::PageList pages = report::layoutReport(r);
 //
 // The sheet, top to bottom: the title ("Job sheet for " and the business
 // name) with the job's bar code drawn as stored at the right and the job's
@@ -19,6 +20,7 @@
 // has the captions and the writing lines only.
 //
 // readJobSheet throws data::DataError naming a table that cannot be read.
+#include "customers/CustomerRows.h"
 #include "customers/CustomerTables.h"
 #include "customers/jobs/JobTables.h"
 #include "report/ReportModel.h"
@@ -26,7 +28,6 @@
 #include <QString>
 #include <QStringList>
 
-#include <memory>
 #include <optional>
 #include <vector>
 
@@ -67,7 +68,8 @@ QString testedByText(const JobSheetContent& c);
 // "Open job", "Closed job", or empty without a job.
 QString jobStateText(const JobSheetContent& c);
 
-std::unique_ptr<report::Report> jobSheetReport(const JobSheetContent& content, const QString& title);
+// The A4 report of the sheet (the preview's window takes its title).
+report::Report jobSheetReport(const JobSheetContent& content, const QString& title);
 
 enum class JobSheetType { Blank, Customer };
 
@@ -76,7 +78,8 @@ public:
     JobSheetDialog(QString dataDir, int coyCode);
 
     // Activation: with sCliCode "Customer" and that code, else "Blank" and
-    // the company's first customer's code.
+    // the company's first customer's code.  Messages go through
+    // platform::dialogs(); a table that cannot be read is reported.
     void activate(const QString& sCliCode);
     JobSheetType type = JobSheetType::Blank;
     // The "  Select/Create customer  " group shows only for "Customer".
@@ -108,7 +111,7 @@ private:
 
     QString dataDir_;
     int coyCode_;
-    std::vector<CustomerHeader> customers_;
+    std::vector<CustomerRow> customers_;
     int at_ = -1;
     QString code_;
     QString name_;
