@@ -7,6 +7,7 @@
 #include "customers/forms/ContactForms.h"
 #include "customers/forms/GridParts.h"
 #include "customers/forms/JobPickerForms.h"
+#include "customers/forms/JobSheetForm.h"
 #include "customers/jobs/JobCardScreen.h"
 #include "customers/jobs/JobList.h"
 #include "platform/Dialogs.h"
@@ -588,7 +589,10 @@ void TVUXJobsForm::LabelButtonClick()
 
 void TVUXJobsForm::SheetButtonClick()
 {
-    dialogs().information(shell::TWZMainForm::notBuiltMessage(QStringLiteral("Job sheet")));
+    TJobSheetForm form(this);
+    form.iCoyCode = iCoyCode;
+    form.sCliCode = CustCodeEdit->text();
+    dialogs().runModal(form);
 }
 
 void TVUXJobsForm::GenerateButtonClick()

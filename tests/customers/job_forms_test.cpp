@@ -7,13 +7,18 @@
 #include "customers/forms/GridParts.h"
 #include "customers/forms/JobCardForms.h"
 #include "customers/forms/JobPickerForms.h"
+#include "customers/forms/JobSheetForm.h"
 #include "customers/jobs/JobBook.h"
 #include "customers/jobs/JobCardScreen.h"
+#include "customers/jobs/JobSheet.h"
+#include "report/ReportPreview.h"
 #include "job_fixture.h"
 #include "platform/Paths.h"
 #include "support/ScriptedDialogs.h"
 
+#include <QApplication>
 #include <QLabel>
+#include <QRadioButton>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableView>
@@ -119,6 +124,32 @@ TEST(JobForms, EmployeePickerSelectIsTheCallersToEnable)
     QTest::mouseClick(pick.SelectButton, Qt::LeftButton);
     EXPECT_TRUE(pick.bSelected);
     EXPECT_EQ(pick.CodeHolder, "BOB");
+}
+
+TEST(JobForms, JobSheetPreviewIsRefusedWhileOneIsOpen)
+{
+    JobLane lane;
+    lane.folder.customer("SMITH", 1, "John", "Smith");
+    lane.folder.job("SMITH", 1, "1", "9400000000019");
+    ScriptedDialogs dialogs;
+    TJobSheetForm form;
+    form.iCoyCode = 1;
+    form.sCliCode = "SMITH";
+    form.show();
+    EXPECT_TRUE(form.CustomerRadio->isChecked());
+    EXPECT_TRUE(form.CustGroup->isVisible());
+    EXPECT_EQ(form.JobGrid->model()->rowCount(), 1);
+    QTest::mouseClick(form.PreviewButton, Qt::LeftButton);
+    report::ReportPreview* preview = report::ReportPreview::find(jobs::kJobSheetTitle);
+    ASSERT_NE(preview, nullptr);
+    EXPECT_EQ(preview->pageCount(), 1);
+    QTest::mouseClick(form.PreviewButton, Qt::LeftButton);
+    EXPECT_EQ(dialogs.beeps(), 2);
+    EXPECT_EQ(dialogs.texts().last(), jobs::kJobSheetPreviewActive);
+    preview->close();
+    delete preview;
+    form.BlankRadio->setChecked(true);
+    EXPECT_FALSE(form.CustGroup->isVisible());
 }
 
 } // namespace job_forms_test
