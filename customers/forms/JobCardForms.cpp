@@ -10,11 +10,11 @@
 #include "customers/forms/JobSheetForm.h"
 #include "customers/jobs/JobCardScreen.h"
 #include "customers/jobs/JobList.h"
+#include "labels/forms/LabelPrinterForm.h"
 #include "platform/Dialogs.h"
 #include "platform/Paths.h"
 #include "platform/WindowPlacement.h"
 #include "shell/forms/FormWidgets.h"
-#include "shell/forms/MainMenu.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -584,7 +584,10 @@ void TVUXJobsForm::SearchButtonClick()
 
 void TVUXJobsForm::LabelButtonClick()
 {
-    dialogs().information(shell::TWZMainForm::notBuiltMessage(QStringLiteral("Job label")));
+    labels::forms::TJobChangePrinterForm form(platform::paths().dataDir(), this);
+    form.iCoyCode = iCoyCode;
+    form.sJobNo = JobNoEdit->text().trimmed();
+    dialogs().runModal(form);
 }
 
 void TVUXJobsForm::SheetButtonClick()
