@@ -2,6 +2,7 @@
 
 #include "customers/CustomerTables.h"
 #include "customers/jobs/JobDelete.h"
+#include "data/Table.h"
 #include "platform/Clock.h"
 #include "platform/Dialogs.h"
 #include "shell/CompanyControl.h"
@@ -43,7 +44,7 @@ QString confirmJobDeleteText(const QString& jobNo)
 }
 
 JobCardScreen::JobCardScreen(QString dataDir, int coyCode)
-    : dataDir_(std::move(dataDir)), coyCode_(coyCode), book_(dataDir_, coyCode), customerRows_(dataDir_, coyCode),
+    : dataDir_(std::move(dataDir)), coyCode_(coyCode), book_(dataDir_, coyCode),
       random_(uint32_t(platform::appClock().now().toMSecsSinceEpoch()) ^ uint32_t(::getpid()))
 {
 }
@@ -74,8 +75,30 @@ void JobCardScreen::activate()
 
 void JobCardScreen::readCustomers()
 {
+    // The navigator needs the code, key, name and state of each of the
+    // company's customers: Clients.DBF alone, in record order, which is
+    // the order of its COYCODE tag within one company.
     try {
-        customers_ = customerRows_.current();
+        customers_.clear();
+        data::Table c;
+        c.open(dataDir_, kClientsTable);
+        c.setOrder({});
+        const int coy = c.fieldIndex(QStringLiteral("COYCODE"));
+        const int code = c.fieldIndex(QStringLiteral("CLICODE"));
+        const int key = c.fieldIndex(QStringLiteral("CLIENTCOY"));
+        const int full = c.fieldIndex(QStringLiteral("FULLNAME"));
+        const int bill = c.fieldIndex(QStringLiteral("CANBILL"));
+        const QString company = QString::number(coyCode_);
+        for (c.first(); !c.eof(); c.next()) {
+            if (c.field(coy).asString().trimmed() != company)
+                continue;
+            CustomerRow r;
+            r.cliCode = c.field(code).asString().trimmed();
+            r.clientCoy = c.field(key).asString().trimmed();
+            r.fullName = c.field(full).asString();
+            r.canBill = int(c.field(bill).asInteger());
+            customers_.push_back(std::move(r));
+        }
     } catch (const std::exception& e) {
         customers_.clear();
         reportJobReadError(e);
@@ -144,7 +167,6 @@ void JobCardScreen::lastCustomer()
 
 void JobCardScreen::customerAdded(const QString& code)
 {
-    customerRows_.invalidate();
     readCustomers();
     setCustomerCode(code);
 }

@@ -149,7 +149,6 @@ private:
     QString dataDir_;
     int coyCode_;
     JobBook book_;
-    CustomerRows customerRows_;
     std::vector<CustomerRow> customers_;
     int customerAt_ = -1;
     std::optional<CustomerRow> customer_;

@@ -13,6 +13,7 @@
 #include "customers/jobs/JobSheet.h"
 #include "report/ReportPreview.h"
 #include "job_fixture.h"
+#include "labels/forms/LabelPrinterForm.h"
 #include "platform/Paths.h"
 #include "support/ScriptedDialogs.h"
 
@@ -80,6 +81,31 @@ TEST(JobForms, JobsButtonOpensTheJobCardScreenWhichAddsAJob)
     ASSERT_TRUE(job);
     EXPECT_EQ(job->desc, "Mower service");
     EXPECT_EQ(job->cliJobNo.size(), 13);
+}
+
+TEST(JobForms, JobLabelButtonHandsTheJobCodeToTheJobLabelDialog)
+{
+    JobLane lane;
+    lane.folder.customer("SMITH", 1, "John", "Smith");
+    lane.folder.job("SMITH", 1, "3");
+    ScriptedDialogs dialogs;
+    TVUXJobsForm form;
+    form.iCoyCode = 1;
+    form.sCliCode = "SMITH";
+    form.bFromClient = true;
+    form.show();
+    ASSERT_EQ(form.JobNoEdit->text(), "SMITH-3");
+    QString handed;
+    dialogs.onModal(
+        [&](QDialog& d) {
+            auto& label = static_cast<labels::forms::TJobChangePrinterForm&>(d);
+            handed = label.sJobNo;
+            EXPECT_EQ(label.iCoyCode, 1);
+            return int(QDialog::Rejected);
+        },
+        "brindle::labels::forms::TJobChangePrinterForm");
+    QTest::mouseClick(form.LabelButton, Qt::LeftButton);
+    EXPECT_EQ(handed, "SMITH-3");
 }
 
 TEST(JobForms, JobListSelectsOnlyTheCustomersRowsAndDrawsClosedJobsRed)
