@@ -243,18 +243,24 @@ int main(int argc, char** argv)
 
     // ------------------------------------------------------------ opening a job card
     sqlite3_stmt* customers = nullptr;
+    sqlite3_stmt* customer = nullptr;
     sqlite3_stmt* jobsOf = nullptr;
     sqlite3_stmt* link = nullptr;
     check(sqlite3_prepare_v2(db, "SELECT * FROM CLIENTS WHERE COYCODE=?1", -1, &customers, nullptr), db, "prep");
+    check(sqlite3_prepare_v2(db, "SELECT * FROM CLIENTS WHERE CLIENTCOY=?1", -1, &customer, nullptr), db, "prep");
     check(sqlite3_prepare_v2(db, "SELECT * FROM CLIJOBS WHERE CLIENTCOY=?1", -1, &jobsOf, nullptr), db, "prep");
     check(sqlite3_prepare_v2(db, "SELECT * FROM JXINVCON WHERE CLIENTCOY=?1 AND INVNUM=?2", -1, &link, nullptr), db,
           "prep");
     auto nativeCustomer = [&](const QString& key, bool withList) {
+        const QByteArray k = key.toUtf8();
         if (withList) {
             sqlite3_bind_text(customers, 1, "1", 1, SQLITE_STATIC);
             readJobRows(customers, {0, 2, 4, 5});
+        } else {
+            // The customer located by its key.
+            sqlite3_bind_text(customer, 1, k.constData(), int(k.size()), SQLITE_TRANSIENT);
+            readJobRows(customer, {0, 2, 4, 5});
         }
-        const QByteArray k = key.toUtf8();
         sqlite3_bind_text(jobsOf, 1, k.constData(), int(k.size()), SQLITE_TRANSIENT);
         const int n = readJobRows(jobsOf, {1, 3, 6, 7, 8, 9});
         const QByteArray first = jobCode(key.section('-', 0, 0), "1").toUtf8();
@@ -297,6 +303,7 @@ int main(int argc, char** argv)
         }
     }
     sqlite3_finalize(customers);
+    sqlite3_finalize(customer);
     sqlite3_finalize(jobsOf);
     sqlite3_finalize(link);
     jobLine("open the job card screen on a customer", median(oursOpen), median(theirsOpen), "100 ms, ratio 2");
