@@ -161,11 +161,12 @@ public slots:
     void SheetButtonClick();
     void GenerateButtonClick();
     void ContactPickClick();
+    // Escape and the close box: only while browsing.
+    void reject() override;
 
 protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
-    void reject() override;
 
 private:
     void fromScreen();

@@ -121,12 +121,13 @@ public slots:
     void SaveButtonClick();
     void CancelButtonClick();
     void DeleteButtonClick();
+    // "Back", Escape and the close box: only while browsing.
+    void reject() override;
 
 protected:
     void showEvent(QShowEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
-    void reject() override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:

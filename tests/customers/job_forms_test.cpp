@@ -11,6 +11,7 @@
 #include "customers/jobs/JobBook.h"
 #include "customers/jobs/JobCardScreen.h"
 #include "customers/jobs/JobSheet.h"
+#include "customers/jobs/ServiceScreen.h"
 #include "report/ReportPreview.h"
 #include "job_fixture.h"
 #include "labels/forms/LabelPrinterForm.h"
@@ -18,6 +19,7 @@
 #include "support/ScriptedDialogs.h"
 
 #include <QApplication>
+#include <QGroupBox>
 #include <QLabel>
 #include <QRadioButton>
 #include <QLineEdit>
@@ -176,6 +178,45 @@ TEST(JobForms, JobSheetPreviewIsRefusedWhileOneIsOpen)
     delete preview;
     form.BlankRadio->setChecked(true);
     EXPECT_FALSE(form.CustGroup->isVisible());
+}
+
+TEST(JobForms, ServicesScreenKeysAndNoClosingWhileAdding)
+{
+    JobLane lane;
+    lane.folder.data.insert("WZService.dbf",
+                            {{"COYCODE", 1}, {"SERVCODE", "WOF"}, {"SERVDESCR", "Warrant"}, {"SERVTYPE", "POS"}});
+    ScriptedDialogs dialogs;
+    TPOSServiceForm form;
+    form.iCoyCode = 1;
+    form.show();
+    EXPECT_EQ(form.windowTitle(), "Maintain booking reasons for : Harbour Hardware");
+    EXPECT_FALSE(form.EditPanel->isVisible());
+    QTest::keyClick(&form, Qt::Key_F2);
+    EXPECT_TRUE(form.EditPanel->isVisible());
+    EXPECT_FALSE(form.SaveButton->isEnabled());
+    EXPECT_FALSE(form.BackButton->isEnabled());
+    form.reject();   // Escape and the close box are refused while adding
+    EXPECT_TRUE(form.isVisible());
+    // Leaving the code box tests the code.
+    QApplication::setActiveWindow(&form);
+    form.CodeEdit->setFocus();
+    form.CodeEdit->setText("WOF");
+    form.DescEdit->setFocus();
+    EXPECT_EQ(dialogs.texts().last(), jobs::ServiceText::Duplicated);
+    EXPECT_FALSE(form.SaveButton->isEnabled());
+    form.CodeEdit->setText("OIL");
+    form.DescEdit->setFocus();
+    EXPECT_TRUE(form.SaveButton->isEnabled());
+    form.DescEdit->setText("Oil change");
+    QTest::keyClick(&form, Qt::Key_F4);
+    EXPECT_TRUE(form.screen()->browsing());
+    EXPECT_EQ(jobs::posServices(lane.folder.path(), 1).size(), 2u);
+    // F6 asks before it deletes.
+    dialogs.answer(platform::Answer::No);
+    QTest::keyClick(&form, Qt::Key_F6);
+    EXPECT_EQ(jobs::posServices(lane.folder.path(), 1).size(), 2u);
+    form.reject();
+    EXPECT_FALSE(form.isVisible());
 }
 
 } // namespace job_forms_test
