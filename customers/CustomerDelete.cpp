@@ -5,19 +5,7 @@
 #include "data/DataError.h"
 #include "data/Table.h"
 
-#include <QDir>
-#include <QFile>
-#include <QJsonArray>
-#include <QJsonDocument>
 #include <QJsonObject>
-
-#include <cerrno>
-#include <cstring>
-
-#include <fcntl.h>
-#include <sys/file.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace brindle::customers {
 
@@ -59,51 +47,6 @@ const StepInfo& info(DeleteStep s)
 const QString kInvDetail = QStringLiteral("InvDetail.DBF");
 const QString kInvoiceKey = QStringLiteral("INVCLICOY");
 
-// The rows of table whose column holds exactly value: through the tag of
-// that column when the index has one, else by reading the table.
-std::vector<uint32_t> rowsOf(Table& t, const QString& column, const QVariant& value)
-{
-    bool tagged = false;
-    if (t.index()) {
-        try {
-            t.setOrder(column);
-            tagged = true;
-        } catch (const DataError&) {
-        }
-    }
-    std::vector<uint32_t> rows;
-    if (tagged) {
-        t.setRange({value}, {value});
-    } else {
-        t.setOrder({});
-        t.first();
-    }
-    const bool isText = value.typeId() == QMetaType::QString;
-    for (; !t.eof(); t.next()) {
-        const bool match = isText ? t.field(column).asString().trimmed() == value.toString()
-                                  : t.field(column).asInteger() == value.toLongLong();
-        if (match)
-            rows.push_back(t.recNo());
-    }
-    if (tagged)
-        t.clearRange();
-    return rows;
-}
-
-void deleteRows(Table& t, const std::vector<uint32_t>& rows)
-{
-    // With deleted rows shown, a delete stays on its row instead of looking
-    // for the next visible one.
-    const bool shown = t.showDeleted();
-    t.setShowDeleted(true);
-    for (uint32_t r : rows) {
-        t.goTo(r);
-        if (!t.isDeleted())
-            t.deleteRecord();
-    }
-    t.setShowDeleted(shown);
-}
-
 // Deletes the key's rows of a table; a table whose file is missing has none.
 void deleteKeyRows(const QString& dataDir, const QString& table, const QString& key)
 {
@@ -111,14 +54,14 @@ void deleteKeyRows(const QString& dataDir, const QString& table, const QString& 
         return;
     Table t;
     t.open(dataDir, table);
-    deleteRows(t, rowsOf(t, kKeyTag, key));
+    deleteRecords(t, rowsWithValue(t, kKeyTag, key));
 }
 
 void clearFromJournal(const QString& dataDir, int coyCode, const QString& cliCode)
 {
     Table t;
     t.open(dataDir, QStringLiteral("JXActTr.DBF"));
-    for (uint32_t r : rowsOf(t, QStringLiteral("COYCODE"), coyCode)) {
+    for (uint32_t r : rowsWithValue(t, QStringLiteral("COYCODE"), coyCode)) {
         t.goTo(r);
         if (t.field(QStringLiteral("CLIENTCODE")).asString().trimmed() != cliCode)
             continue;
@@ -138,11 +81,11 @@ void deleteInvoices(const QString& dataDir, const QString& key)
     Table invoices, lines;
     invoices.open(dataDir, QStringLiteral("JXInvoice.DBF"));
     lines.open(dataDir, kInvDetail);
-    for (uint32_t r : rowsOf(invoices, kKeyTag, key)) {
+    for (uint32_t r : rowsWithValue(invoices, kKeyTag, key)) {
         invoices.goTo(r);
         const QString invKey = invoices.field(kInvoiceKey).asString().trimmed();
         if (!invKey.isEmpty())
-            deleteRows(lines, rowsOf(lines, kInvoiceKey, invKey));
+            deleteRecords(lines, rowsWithValue(lines, kInvoiceKey, invKey));
         invoices.goTo(r);
         if (!invoices.isDeleted())
             invoices.deleteRecord();
@@ -171,7 +114,7 @@ bool anyRow(const QString& dataDir, const QString& table, const QString& key,
         return false;
     Table t;
     t.open(dataDir, table);
-    for (uint32_t r : rowsOf(t, kKeyTag, key)) {
+    for (uint32_t r : rowsWithValue(t, kKeyTag, key)) {
         t.goTo(r);
         if (!test || test(t))
             return true;
@@ -230,111 +173,61 @@ DeletePlan planDelete(const CustomerContext& ctx, const CustomerHeader& header)
 
 // ---------------------------------------------------------------- journal
 
+namespace {
+
+const QString kCustomerJournalPrefix = QStringLiteral("CustomerDelete");
+
+const StepInfo* stepNamed(const QString& name)
+{
+    for (const StepInfo& i : kSteps)
+        if (name == QLatin1String(i.name))
+            return &i;
+    return nullptr;
+}
+
+JournalPlan customerJournalPlan(const DeletePlan& plan)
+{
+    JournalPlan j;
+    j.header = QJsonObject{
+        {QStringLiteral("coyCode"), plan.coyCode},
+        {QStringLiteral("key"), plan.key},
+        {QStringLiteral("cliCode"), plan.cliCode},
+        {QStringLiteral("fullName"), plan.fullName},
+        {QStringLiteral("hasJobs"), plan.hasJobs},
+    };
+    for (const auto& s : plan.steps)
+        j.steps.push_back({QLatin1String(info(s.step).name), s.done});
+    return j;
+}
+
+} // namespace
+
 DeleteJournal::DeleteJournal(const QString& dataDir, const QString& key)
-    : path_(QDir(dataDir).filePath(QStringLiteral("CustomerDelete-%1.json")
-                                       .arg(QString::fromLatin1(key.toUtf8().toHex()))))
+    : PlanJournal(dataDir, kCustomerJournalPrefix, key)
 {
-}
-
-DeleteJournal::~DeleteJournal()
-{
-    if (fd_ >= 0)
-        ::close(fd_);
-}
-
-bool DeleteJournal::acquire()
-{
-    if (fd_ >= 0)
-        return true;
-    const QByteArray name = QFile::encodeName(path_);
-    for (int attempt = 0; attempt < 5; ++attempt) {
-        const int fd = ::open(name.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0664);
-        if (fd < 0)
-            throw DataError("The delete journal " + path_.toStdString() + " could not be made: " + std::strerror(errno));
-        if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
-            ::close(fd);
-            return false;
-        }
-        // The lane that held it may have removed the file meanwhile: the lock
-        // counts only on the file that is still there.
-        struct stat held {}, now {};
-        if (::fstat(fd, &held) == 0 && ::stat(name.constData(), &now) == 0 && held.st_ino == now.st_ino
-            && held.st_dev == now.st_dev) {
-            fd_ = fd;
-            return true;
-        }
-        ::close(fd);
-    }
-    return false;
-}
-
-bool DeleteJournal::exists() const
-{
-    QFile f(path_);
-    return f.exists() && f.size() > 0;
 }
 
 std::optional<DeletePlan> DeleteJournal::read() const
 {
-    QFile f(path_);
-    if (!f.open(QIODevice::ReadOnly))
-        return std::nullopt;
-    const QJsonObject o = QJsonDocument::fromJson(f.readAll()).object();
-    if (o.isEmpty() || !o.contains(QStringLiteral("steps")))
+    const auto j = readPlan([](const QString& name) { return stepNamed(name) != nullptr; });
+    if (!j)
         return std::nullopt;
     DeletePlan p;
-    p.coyCode = o.value(QStringLiteral("coyCode")).toInt();
-    p.key = o.value(QStringLiteral("key")).toString();
-    p.cliCode = o.value(QStringLiteral("cliCode")).toString();
-    p.fullName = o.value(QStringLiteral("fullName")).toString();
-    p.hasJobs = o.value(QStringLiteral("hasJobs")).toBool();
-    for (const QJsonValue& v : o.value(QStringLiteral("steps")).toArray()) {
-        const QString name = v.toObject().value(QStringLiteral("step")).toString();
-        bool known = false;
-        for (const StepInfo& i : kSteps) {
-            if (name == QLatin1String(i.name)) {
-                p.steps.push_back({i.step, v.toObject().value(QStringLiteral("done")).toBool()});
-                known = true;
-            }
-        }
-        if (!known)
-            return std::nullopt;
-    }
-    if (p.key.isEmpty() || p.steps.empty())
+    p.coyCode = j->header.value(QStringLiteral("coyCode")).toInt();
+    p.key = j->header.value(QStringLiteral("key")).toString();
+    p.cliCode = j->header.value(QStringLiteral("cliCode")).toString();
+    p.fullName = j->header.value(QStringLiteral("fullName")).toString();
+    p.hasJobs = j->header.value(QStringLiteral("hasJobs")).toBool();
+    for (const JournalStep& s : j->steps)
+        p.steps.push_back({stepNamed(s.name)->step, s.done});
+    if (p.key.isEmpty())
         return std::nullopt;
     return p;
 }
 
 void DeleteJournal::write(const DeletePlan& plan, bool durable)
 {
-    if (fd_ < 0 && !acquire())
-        throw DataError("The delete journal " + path_.toStdString() + " is held by another lane.");
-    QJsonArray steps;
-    for (const auto& s : plan.steps)
-        steps.append(QJsonObject{{QStringLiteral("step"), QLatin1String(info(s.step).name)},
-                                 {QStringLiteral("done"), s.done}});
-    const QByteArray bytes = QJsonDocument(QJsonObject{
-        {QStringLiteral("coyCode"), plan.coyCode},
-        {QStringLiteral("key"), plan.key},
-        {QStringLiteral("cliCode"), plan.cliCode},
-        {QStringLiteral("fullName"), plan.fullName},
-        {QStringLiteral("hasJobs"), plan.hasJobs},
-        {QStringLiteral("steps"), steps},
-    }).toJson(QJsonDocument::Compact);
-    // Written in place under the lock; a journal torn by a crash reads as
-    // none, and the next attempt plans afresh (every step can run again).
-    if (::ftruncate(fd_, 0) != 0 || ::pwrite(fd_, bytes.constData(), size_t(bytes.size()), 0) != bytes.size()
-        || (durable && ::fdatasync(fd_) != 0))
-        throw DataError("The delete journal " + path_.toStdString() + " could not be written: " + std::strerror(errno));
-}
-
-void DeleteJournal::remove()
-{
-    QFile::remove(path_);
-    if (fd_ >= 0) {
-        ::close(fd_);
-        fd_ = -1;
-    }
+    writePlan(customerJournalPlan(plan), durable);
 }
 
 // ---------------------------------------------------------------- running
@@ -342,40 +235,28 @@ void DeleteJournal::remove()
 DeleteOutcome runDelete(const QString& dataDir, DeletePlan& plan, DeleteJournal& journal,
                         const std::function<void(DeleteStep)>& beforeStep)
 {
-    for (auto& s : plan.steps)
-        s.done = false;
-    // The plan is on the disk before the first row goes; the marks of the
-    // steps done only tell how far a run got (the next attempt starts from
-    // the first step again), so they need not wait for the disk.
-    journal.write(plan, true);
-    for (auto& s : plan.steps) {
-        try {
+    JournalPlan j = customerJournalPlan(plan);
+    const DeleteOutcome out = runJournalled(
+        journal, j, [](const QString& name) { return QLatin1String(stepNamed(name)->table); },
+        [&](const QString& name) {
+            const DeleteStep step = stepNamed(name)->step;
             if (beforeStep)
-                beforeStep(s.step);
-            runStep(dataDir, plan, s.step);
-            s.done = true;
-            journal.write(plan, false);
-        } catch (const std::exception& e) {
-            return {false, stepTable(s.step), QString::fromUtf8(e.what())};
-        }
-    }
-    journal.remove();
-    return {true, {}, {}};
+                beforeStep(step);
+            runStep(dataDir, plan, step);
+        });
+    for (size_t i = 0; i < plan.steps.size() && i < j.steps.size(); ++i)
+        plan.steps[i].done = j.steps[i].done;
+    return out;
 }
 
 std::vector<QString> packAfterDelete(const QString& dataDir, const DeletePlan& plan)
 {
     std::vector<QString> packed;
     auto packOne = [&](const QString& table) {
-        if (!data::tableExists(dataDir, table))
+        if (!packUnlessHeld(dataDir, table))
             return false;
-        try {
-            data::pack(dataDir, table);
-            packed.push_back(table);
-            return true;
-        } catch (const DataError&) {
-            return false;   // another lane has it open: its deleted rows stay hidden
-        }
+        packed.push_back(table);
+        return true;
     };
     const bool ledgers = !plan.hasJobs || packOne(stepTable(DeleteStep::Jobs));
     if (ledgers) {

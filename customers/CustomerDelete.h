@@ -19,25 +19,18 @@
 // whose delete was cut short still shows on every lane and can be deleted
 // again.
 //
-// The journal is a small file in the data folder, one per customer being
-// deleted, written before the first step and after each step, and removed
-// once the header is gone.  It lives in the shared data folder, not the
-// lane's program folder, because the half-deleted customer is shared: the
-// next attempt may come from any lane, and the lane that started may never
-// run again.  While a lane runs a plan it holds a lock on the journal, so
-// two lanes never run one customer's delete at once.  The next attempt
-// takes the plan from the journal (the switches as they were when the
-// delete was confirmed) and runs every step again from the first: each step
-// removes what is left of its rows and finds nothing to do where it had
-// finished, and rows another lane added to the customer meanwhile (a new
-// contact) are removed too.
+// The plan runs from a journal in the data folder (OrderedDelete.h):
+// a delete cut short is finished by the next attempt on any lane, which
+// runs every step again from the first, so rows another lane added to the
+// customer meanwhile (a new contact) are removed too.
 //
 // A step that fails stops the run and names its table; every later step,
 // the header's above all, is left for the next attempt.
+#include "customers/OrderedDelete.h"
+
 #include <QString>
 
 #include <functional>
-#include <memory>
 #include <optional>
 #include <vector>
 
@@ -90,37 +83,17 @@ bool hasLedgerHistory(const QString& dataDir, const QString& key);
 // The steps for the customer with the context's switches.
 DeletePlan planDelete(const CustomerContext& ctx, const CustomerHeader& header);
 
-class DeleteJournal {
+// The journal of one customer's delete ("CustomerDelete-<key in hex>.json").
+class DeleteJournal : public PlanJournal {
 public:
     DeleteJournal(const QString& dataDir, const QString& key);
-    ~DeleteJournal();
-    DeleteJournal(const DeleteJournal&) = delete;
-    DeleteJournal& operator=(const DeleteJournal&) = delete;
 
-    // The journal file of the customer (its name holds the key in hex).
-    const QString& path() const { return path_; }
-    // Takes the journal's lock (creating the file when missing); false when
-    // another lane holds it.  DataError when the file cannot be made.
-    bool acquire();
     // The plan a run cut short left; empty when there is none (or the file
     // cannot be read as a plan: the next run then starts a new one).
     std::optional<DeletePlan> read() const;
     // Writes the plan whole, and with durable waits until it is on the
     // disk.  DataError when it cannot.
     void write(const DeletePlan& plan, bool durable = true);
-    // Removes the file (and lets go of the lock).
-    void remove();
-    bool exists() const;
-
-private:
-    QString path_;
-    int fd_ = -1;
-};
-
-struct DeleteOutcome {
-    bool complete = false;
-    QString failedTable;    // the table of the step that failed
-    QString error;          // what the data layer said
 };
 
 // Runs every step of the plan in order, marking each in the journal as it

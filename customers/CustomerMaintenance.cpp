@@ -5,31 +5,9 @@
 #include "customers/CustomerList.h"
 #include "platform/Dialogs.h"
 
-#include <QApplication>
-#include <QGuiApplication>
-
 namespace brindle::customers {
 
 using platform::dialogs;
-
-namespace {
-
-// The hourglass while the cascade runs (nothing without a window system).
-struct WaitCursor {
-    bool set = qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr;
-    WaitCursor()
-    {
-        if (set)
-            QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-    }
-    ~WaitCursor()
-    {
-        if (set)
-            QGuiApplication::restoreOverrideCursor();
-    }
-};
-
-} // namespace
 
 CustomerMaintenance::CustomerMaintenance(CustomerContext& ctx) : ctx_(ctx), source_(ctx.dataDir(), ctx.coyCode()) {}
 
@@ -168,7 +146,7 @@ bool CustomerMaintenance::DeleteClient()
         DeleteOutcome outcome;
         DeletePlan plan;
         {
-            WaitCursor wait;
+            DeleteWaitCursor wait;
             DeleteJournal journal(ctx_.dataDir(), key);
             if (!journal.acquire()) {
                 dialogs().warning(QStringLiteral("This customer is being deleted on another lane."));

@@ -14,9 +14,9 @@
 // this header alone, which needs nothing but Qt Core.  Without an opener
 // (or when the list was left without "Select") it returns nothing.
 //
-// The job card screen is not part of this version: the maintenance screen's
-// jobs button calls openJobCards(), which returns false while no opener is
-// set, and the screen then says the job cards are not built.
+// The maintenance screen's jobs button calls openJobCards(), which runs the
+// job card screen installCustomerScreens() set; without it openJobCards()
+// returns false and the screen says the job cards are not available.
 #include <QString>
 
 #include <functional>

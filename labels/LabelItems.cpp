@@ -94,4 +94,28 @@ std::vector<LabelItem> LabelLookup::itemDetails(const QString& barCode)
     return out;
 }
 
+std::vector<LabelItem> LabelLookup::jobCards(const QString& jobNo)
+{
+    std::vector<LabelItem> out;
+    const QString code = jobNo.trimmed();
+    if (code.isEmpty())
+        return out;
+    // The job cards keep the company as text.
+    const QString coy = QString::number(coyCode_);
+    Table& t = tables_->get(QStringLiteral("cliJobs.DBF"), QStringLiteral("JOBNO"));
+    t.setRange({code}, {code});
+    for (t.first(); !t.eof(); t.next()) {
+        if (t.field(QStringLiteral("JOBNO")).asString() != code
+            || t.field(QStringLiteral("COYCODE")).asString().trimmed() != coy)
+            continue;
+        LabelItem item;
+        item.matCode = t.field(QStringLiteral("JOBNO")).asString();
+        item.description = t.field(QStringLiteral("DESC")).asString();
+        item.barCode = t.field(QStringLiteral("CLIJOBNO")).asString().trimmed();
+        out.push_back(item);
+    }
+    t.clearRange();
+    return out;
+}
+
 }  // namespace brindle::labels

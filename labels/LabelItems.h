@@ -1,7 +1,8 @@
 #pragma once
 // What a label prints, looked up as the label forms look it up: stock
 // items by bar code first and stock code second, item details by bar code
-// only, and the three-across labels by stock code.
+// only, the three-across labels by stock code, and job-number labels by
+// the job card's code.
 //
 //   LabelLookup lookup(dataFolder, coyCode);
 //   for (const LabelItem& item : lookup.stockItems("9400001", today)) ...   // one label each
@@ -54,6 +55,9 @@ public:
     std::optional<LabelItem> itemByCode(const QString& code, const QDate& today);
     // The company's item details (StkItems.dbf rows) whose BARCODE is the code.
     std::vector<LabelItem> itemDetails(const QString& barCode);
+    // The company's job cards (cliJobs.DBF rows) whose JOBNO is the job
+    // code: matCode JOBNO, description DESC, barCode CLIJOBNO.
+    std::vector<LabelItem> jobCards(const QString& jobNo);
 
 private:
     int coyCode_;

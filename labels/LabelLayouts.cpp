@@ -135,6 +135,26 @@ std::vector<LabelMember> buildMembers()
         {"TDy1950ItemsTicketForm", "Dy1950ItemTick", F::ItemDetail, S::Dymo11355, 25, 50, 1, 1, 1,
          textBox(16.9, 6.9, 16.9, 5.3, 10, "bT"), textBox(11.6, 6.9, 9.3, 4, 6, "T"),
          textBox(-17.5, 31, 23.5, 6.1, 12, "bRT"), kNoBarcode, P::SevenBlanks},
+
+        // job-number labels of a job card: the code element prints JOBNO
+        {"TJobPB2840BarTicketForm", "PB2840JobTick", F::JobNumber, S::Zebra40x28, 40, 28, 1, 1, 1,
+         textBox(1.9, 0, 9.8, 4, 8, "b"), textBox(1.9, 3.7, 34.1, 6.9, 6),
+         kNoText, barBox(5.3, 12.2, 28.3, 13, kFull), P::None},
+        {"TJobPB6136TicketForm", "PB6136JobTick", F::JobNumber, S::Zebra61x36, 61, 36, 1, 1, 1,
+         textBox(1.9, 0.8, 15.3, 5.3, 12, "b"), textBox(1.9, 7.7, 54, 7.7, 8),
+         kNoText, barBox(13.8, 17.2, 29.9, 14.3, kStored), P::None},
+        {"TQL2930JobBarTicketForm", "QL2930JobBarTick", F::JobNumber, S::Brother29, 29, 30.5, 0, 0, 0,
+         textBox(4, 1.6, 11.1, 5.3, 9, "b"), textBox(2.4, 6.1, 24.9, 7.4, 6),
+         kNoText, barBox(1.6, 14.3, 25.7, 10.6, kFull), P::None},
+        {"TJobQL6230BarTicketForm", "QL6230JobBarTick", F::JobNumber, S::Brother62, 62, 30.5, 1, 1, 1,
+         textBox(19.3, 0, 12.2, 4.5, 10, "b"), textBox(4, 4.5, 55.8, 5.8, 8, "1"),
+         kNoText, barBox(18.3, 11.9, 28, 13.8, kFull), P::None},
+        {"TJobDY3257BarTicketForm", "Dy3257JobTick", F::JobNumber, S::Dymo11354, 59, 36.8, 1, 1, 1,
+         textBox(1.9, 4.8, 15.3, 5.3, 12, "b"), textBox(1.9, 11.6, 53.2, 6.1, 8),
+         kNoText, barBox(11.4, 17.2, 28.6, 13.5, kFull), P::None},
+        {"TJobDy3689BarTicketForm", "Dy3689JobBarTick", F::JobNumber, S::Dymo99012, 38.1, 90.8, 1, 1, 1,
+         textBox(30.4, 5.3, 12.2, 4.5, 10, "bT"), textBox(25.4, 5.3, 59.5, 10.8, 8, "T1"),
+         kNoText, barBox(1.6, 53.2, 14.6, 27, kFull, kDown), P::None},
     };
     // clang-format on
 }

@@ -1,6 +1,6 @@
 #pragma once
-// The shelf labels and label sheets as data: one row per label form (26
-// single labels in four families over seven label stocks) and one per sheet
+// The shelf labels and label sheets as data: one row per label form (32
+// single labels in five families over seven label stocks) and one per sheet
 // (two A4-width sheets and the Zebra three-across stock).  The one label
 // report (LabelReports.h) reads these rows; nothing else knows a layout.
 //
@@ -38,6 +38,7 @@ enum class LabelFamily {
     BarcodePrice,    // bar-code label of a stock item with its price
     BarcodeNoPrice,  // bar-code label of a stock item without price
     ItemDetail,      // price label of an item detail (one piece with its own bar code)
+    JobNumber,       // a job card's number, description and bar code
 };
 
 enum class LabelStock {

@@ -68,6 +68,14 @@ LabelDialogConfig buildConfig(LabelDialog kind)
                 {kBrother, kZebraLp, kDymo}, {kSizeCaption, kZebraSizeCaption, kSizeCaption},
                 {brotherSizes(), zebraSizes(false), dymoSizes(false)},
                 QString(), QStringLiteral("The label is already active.  Reselect it."), kStillRunning, false, true};
+    case LabelDialog::JobLabels:
+        return {kind, "TJobChangePrinterForm", "JobChngPrnt", LabelFamily::JobNumber,
+                QStringLiteral("Select printer to print project label(s)"), QStringLiteral("Select F2"),
+                QStringLiteral("Print F7"), QStringLiteral("Preview F8"), true,
+                {kBrother, kZebraLp, kDymo}, {kSizeCaption, kZebraSizeCaption, kSizeCaption},
+                {brotherSizes(), zebraSizes(false), dymoSizes(false)},
+                kPreviewActive, kPreviewActive, QStringLiteral("The preview is still active.  Close it."), false,
+                false};
     case LabelDialog::ItemDetails:
         break;
     }
@@ -85,7 +93,8 @@ const LabelDialogConfig& dialogConfig(LabelDialog dialog)
 {
     static const LabelDialogConfig configs[] = {
         buildConfig(LabelDialog::PriceLabels), buildConfig(LabelDialog::BarcodePrice),
-        buildConfig(LabelDialog::BarcodeNoPrice), buildConfig(LabelDialog::ItemDetails)};
+        buildConfig(LabelDialog::BarcodeNoPrice), buildConfig(LabelDialog::ItemDetails),
+        buildConfig(LabelDialog::JobLabels)};
     return configs[int(dialog)];
 }
 

@@ -1,5 +1,5 @@
 #pragma once
-// The shelf-label printer dialogs without their widgets: the four
+// The label printer dialogs without their widgets: the five
 // configurations as data (captions, keys, sizes per printer, messages, the
 // printer and size to label form table) and the state and rules of one
 // dialog (chosen printer, remembered size, status line, what a print
@@ -27,12 +27,13 @@
 
 namespace brindle::labels {
 
-// The four dialogs.
+// The five dialogs.
 enum class LabelDialog {
     PriceLabels,     // TMatChangePrinterForm: the hub's "No bar code"
     BarcodePrice,    // TMatBarChangePrinterForm: "Bar codes (prices)"
     BarcodeNoPrice,  // TMatBarNPChangePrinterForm: "Bar codes (no prices)"
     ItemDetails,     // TItemChangePrinterForm: the item details' "Print labels - no bar codes"
+    JobLabels,       // TJobChangePrinterForm: the job card screen's "Job label"
 };
 
 enum class LabelPrinter { Brother = 0, Zebra = 1, Dymo = 2 };

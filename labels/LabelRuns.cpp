@@ -8,6 +8,8 @@ std::vector<LabelItem> labelItems(LabelLookup& lookup, LabelFamily family, const
 {
     if (family == LabelFamily::ItemDetail)
         return lookup.itemDetails(code);
+    if (family == LabelFamily::JobNumber)
+        return lookup.jobCards(code);
     return lookup.stockItems(code, today);
 }
 

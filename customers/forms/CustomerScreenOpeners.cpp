@@ -2,6 +2,7 @@
 
 #include "customers/CustomerScreens.h"
 #include "customers/forms/ClientListForm.h"
+#include "customers/forms/JobCardForms.h"
 #include "platform/Dialogs.h"
 
 #include <QPushButton>
@@ -19,11 +20,13 @@ void installCustomerScreens()
             return std::nullopt;
         return list.CodeHolder;
     });
+    installJobCardScreens();
 }
 
 void removeCustomerScreens()
 {
     setCustomerPicker(nullptr);
+    setJobCardOpener(nullptr);
 }
 
 } // namespace brindle::customers

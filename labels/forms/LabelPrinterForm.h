@@ -1,5 +1,5 @@
 #pragma once
-// The shelf-label printer dialog: one class in four configurations
+// The label printer dialog: one class in five configurations
 // (labels/LabelPrinterDialogs.h), each under its own name.  It lists the
 // installed printers, lets the manager choose the printer and the label
 // size, and prints or previews the labels of one code with the label form
@@ -82,7 +82,7 @@ private:
     std::unique_ptr<LabelLookup> lookup_;
 };
 
-// The four dialogs under their own names.
+// The five dialogs under their own names.
 class TMatChangePrinterForm : public TLabelPrinterForm {
     Q_OBJECT
 public:
@@ -117,6 +117,17 @@ public:
         : TLabelPrinterForm(LabelDialog::ItemDetails, std::move(dataFolder), parent)
     {
     }
+};
+
+// The job label of one job card: sJobNo is its code (JOBNO).
+class TJobChangePrinterForm : public TLabelPrinterForm {
+    Q_OBJECT
+public:
+    explicit TJobChangePrinterForm(QString dataFolder, QWidget* parent = nullptr)
+        : TLabelPrinterForm(LabelDialog::JobLabels, std::move(dataFolder), parent), sJobNo(sMatCode)
+    {
+    }
+    QString& sJobNo;
 };
 
 }  // namespace brindle::labels::forms

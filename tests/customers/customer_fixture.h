@@ -24,7 +24,8 @@ struct CustomerFolder {
         static const QStringList used = {
             "JXCntrl.DBF", "Timcode.DBF", "JXAccDet.DBF", "Clients.DBF", "Cliwip.DBF", "Contacts.DBF",
             "cliJobs.DBF", "JXActTr.DBF", "Tranjou.DBF", "Writeoff.DBF", "Debtors.DBF", "JXInvoice.DBF",
-            "InvDetail.DBF", "Tsledger.DBF", "MatLedg.dbf", "PLTLedger.dbf"};
+            "InvDetail.DBF", "Tsledger.DBF", "MatLedg.dbf", "PLTLedger.dbf", "JXInvCon.DBF", "WZService.dbf",
+            "WZMENU.DBF", "Jobtype.DBF", "INVNOTES.DBF", "JXNotes.DBF"};
         for (const auto& t : data::schema::catalogue()) {
             const QString name = QString::fromStdString(t.fileName);
             if (!used.contains(name, Qt::CaseInsensitive))

@@ -89,26 +89,26 @@ TEST(LabelDialogs, EachChoicePrintsItsLabelForm)
     const struct {
         P printer;
         int size;
-        const char* forms[4];   // price labels, bar code and price, bar code no price, item details
+        const char* forms[5];   // price labels, bar code and price, bar code no price, item details, job labels
     } table[] = {
         {P::Brother, 0, {"TQL2930MaterialsTicketForm", "TQL2930MaterialsBarTicketForm", "TQL2930NPBarTicketForm",
-                         "TQL2930ItemsTicketForm"}},
+                         "TQL2930ItemsTicketForm", "TQL2930JobBarTicketForm"}},
         {P::Brother, 1, {"TMaterialsQL6230TicketForm", "TMaterialsQL6230BarTicketForm", "TQL6230NPBarTicketForm",
-                         "TItemsQL6230TicketForm"}},
+                         "TItemsQL6230TicketForm", "TJobQL6230BarTicketForm"}},
         {P::Zebra, 0, {"TMaterialsTicketForm", "TMaterialsBarTicketForm", "TNoPriceBarTicketForm",
-                       "TMaterialsItemTicketForm"}},
+                       "TMaterialsItemTicketForm", "TJobPB2840BarTicketForm"}},
         {P::Zebra, 1, {"TMaterialsPB6136TicketForm", "TMaterialsPB6136BarTicketForm", "TPB6136NPBarTicketForm",
-                       "TItemPB6136TicketForm"}},
-        {P::Zebra, 2, {nullptr, "TZebraMaterialsLabelForm", nullptr, nullptr}},
+                       "TItemPB6136TicketForm", "TJobPB6136TicketForm"}},
+        {P::Zebra, 2, {nullptr, "TZebraMaterialsLabelForm", nullptr, nullptr, nullptr}},
         {P::Dymo, 0, {"TMaterialsDY3257TicketForm", "TMaterialsDY3257BarTicketForm", "TMaterialsDY3257NPTicketForm",
-                      "TItemsDY3257TicketForm"}},
+                      "TItemsDY3257TicketForm", "TJobDY3257BarTicketForm"}},
         {P::Dymo, 1, {"TMaterialsDy3689TicketForm", "TMaterialsDy3689BarTicketForm",
-                      "TMaterialsDy3689BarNPTicketForm", "TItemsDy3689TicketForm"}},
-        {P::Dymo, 2, {"TDy1950MaterialsTicketForm", nullptr, nullptr, "TDy1950ItemsTicketForm"}},
+                      "TMaterialsDy3689BarNPTicketForm", "TItemsDy3689TicketForm", "TJobDy3689BarTicketForm"}},
+        {P::Dymo, 2, {"TDy1950MaterialsTicketForm", nullptr, nullptr, "TDy1950ItemsTicketForm", nullptr}},
     };
-    const D dialogs[] = {D::PriceLabels, D::BarcodePrice, D::BarcodeNoPrice, D::ItemDetails};
+    const D dialogs[] = {D::PriceLabels, D::BarcodePrice, D::BarcodeNoPrice, D::ItemDetails, D::JobLabels};
     for (const auto& row : table)
-        for (int d = 0; d < 4; ++d) {
+        for (int d = 0; d < 5; ++d) {
             const auto& sizes = dialogConfig(dialogs[d]).sizes[int(row.printer)];
             SCOPED_TRACE(dialogConfig(dialogs[d]).className);
             if (!row.forms[d]) {

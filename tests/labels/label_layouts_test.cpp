@@ -66,16 +66,21 @@ bool within(const QRectF& inner, const QRectF& outer)
 
 }  // namespace
 
-TEST(LabelLayouts, TheTableHoldsTwentySixMembersInFourFamilies)
+TEST(LabelLayouts, TheTableHoldsThirtyTwoMembersInFiveFamilies)
 {
-    int perFamily[4] = {};
+    int perFamily[5] = {};
     for (const LabelMember& m : labelMembers())
         ++perFamily[int(m.family)];
-    EXPECT_EQ(labelMembers().size(), 26u);
+    EXPECT_EQ(labelMembers().size(), 32u);
     EXPECT_EQ(perFamily[int(LabelFamily::Price)], 7);
     EXPECT_EQ(perFamily[int(LabelFamily::BarcodePrice)], 6);
     EXPECT_EQ(perFamily[int(LabelFamily::BarcodeNoPrice)], 6);
     EXPECT_EQ(perFamily[int(LabelFamily::ItemDetail)], 7);
+    EXPECT_EQ(perFamily[int(LabelFamily::JobNumber)], 6);
+    EXPECT_EQ(findMember(LabelFamily::JobNumber, LabelStock::Dymo11355), nullptr);
+    EXPECT_EQ(findMember("TJobDY3257BarTicketForm")->unit, std::string("Dy3257JobTick"));
+    EXPECT_EQ(findMember("TQL2930JobBarTicketForm")->title(), "Brother QL-series price labels (29 * 30.5)");
+    EXPECT_EQ(findMember("TJobPB6136TicketForm")->title(), "Horizontal Labels");
     EXPECT_EQ(findMember(LabelFamily::BarcodePrice, LabelStock::Dymo11355), nullptr);
     EXPECT_EQ(findMember("TQL2930NPBarTicketForm")->unit, std::string("QL2930NPBarTick"));
     EXPECT_EQ(findMember("TQL2930MaterialsBarTicketForm")->title(), "Brother QL-series price labels (29 * 30.5)");

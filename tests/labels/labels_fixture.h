@@ -41,6 +41,7 @@ struct LabelShop {
     {
         QStringList out = StockShop::tablesLeftOut();
         out.removeAll(QStringLiteral("BarCodes.dbf"));
+        out.removeAll(QStringLiteral("cliJobs.DBF"));
         return out;
     }
 
@@ -93,6 +94,14 @@ struct LabelShop {
                                             {"BARCODE", bar},
                                             {"ITEMDESC", desc},
                                             {"ITEMPRICE", price}});
+    }
+
+    // A job card as the job card screen writes one (the company as text).
+    uint32_t job(int coy, const QString& jobNo, const QString& desc, const QString& bar)
+    {
+        return data.insert("cliJobs.DBF", {{"COYCODE", QString::number(coy)}, {"JOBNO", jobNo},
+                                           {"CLIENTCOY", jobNo.section('-', 0, 0) + "-" + QString::number(coy)},
+                                           {"DESC", desc}, {"CLIJOBNO", bar}, {"JOBOPEN", 1}});
     }
 
     // Changes columns of the company's item by its key, as the item editor would.

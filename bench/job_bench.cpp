@@ -1,0 +1,314 @@
+// The job cards among 200,000 jobs of 20,000 customers, against the same
+// statements in a native SQLite database with indexes on the tagged
+// columns, measured in one run:
+//   - the job list's bar-code search as the user types (the company's jobs
+//     joined with their customers, the bar code holding the text), and the
+//     first search after the list opens;
+//   - opening the job card screen on a customer (the company's customers
+//     for the navigator, the customer's jobs, the first job's contact link)
+//     and moving to another customer (its jobs and the first job's link).
+// Prints the median time of each and the ratio ours / SQLite.
+#include "customers/CustomerTables.h"
+#include "customers/jobs/JobBook.h"
+#include "customers/jobs/JobCardScreen.h"
+#include "customers/jobs/JobList.h"
+#include "customers/jobs/JobNumbers.h"
+#include "data/Table.h"
+#include "data/catalogue/Catalogue.h"
+#include "data/catalogue/DataFolder.h"
+#include "platform/Dialogs.h"
+#include "sql_bench_common.h"
+
+#include <QCoreApplication>
+#include <QTemporaryDir>
+
+#include <sqlite3.h>
+
+#include <cstdio>
+#include <vector>
+
+using namespace brindle;
+using namespace brindle::customers;
+using namespace brindle::customers::jobs;
+using sqlbench::check;
+using sqlbench::Clock;
+using sqlbench::median;
+
+namespace {
+
+constexpr int kJobCustomers = 20000;
+constexpr int kJobsEach = 10;
+
+double jobMsSince(Clock::time_point t)
+{
+    return sqlbench::microsSince(t) / 1000;
+}
+
+QString jobCustomerCode(int i)
+{
+    return QStringLiteral("J%1").arg(i, 5, 10, QLatin1Char('0'));
+}
+
+// A distinct EAN-13 per job.
+QString jobBar(int n)
+{
+    return jobBarCodeOf(int32_t(n * 7919 + 11));
+}
+
+void buildJobTables(const QString& folder, sqlite3* db)
+{
+    QStringList leaveOut;
+    const QStringList used = {"JXCntrl.DBF", "Clients.DBF", "Cliwip.DBF", "Contacts.DBF", "cliJobs.DBF",
+                              "JXInvCon.DBF"};
+    for (const auto& t : data::schema::catalogue())
+        if (!used.contains(QString::fromStdString(t.fileName), Qt::CaseInsensitive))
+            leaveOut << QString::fromStdString(t.fileName);
+    data::createDataFolder(folder, {.leaveOut = leaveOut, .newShopRow = false});
+
+    auto exec = [db](const char* sql) { check(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), db, sql); };
+    exec("PRAGMA journal_mode=DELETE");
+    exec("CREATE TABLE clients(clicode TEXT, coycode TEXT, clientcoy TEXT, lname TEXT, fullname TEXT,"
+         " canbill INTEGER, lastjobno TEXT)");
+    exec("CREATE TABLE clijobs(clicode TEXT, jobno TEXT, clijoblink TEXT, clijobno TEXT, coycode TEXT,"
+         " clientcoy TEXT, desc TEXT, startdate TEXT, enddate TEXT, jobopen INTEGER)");
+    exec("CREATE TABLE jxinvcon(coycode INTEGER, clicode TEXT, concode TEXT, invnum TEXT, clientcoy TEXT)");
+    exec("CREATE INDEX clients_key ON clients(clientcoy)");
+    exec("CREATE INDEX clients_coy ON clients(coycode)");
+    exec("CREATE INDEX clijobs_key ON clijobs(clientcoy)");
+    exec("CREATE INDEX clijobs_jobno ON clijobs(jobno)");
+    exec("CREATE INDEX clijobs_coy ON clijobs(coycode)");
+    exec("CREATE INDEX clijobs_link ON clijobs(clijoblink)");
+    exec("CREATE INDEX jxinvcon_key ON jxinvcon(clientcoy)");
+    exec("BEGIN");
+
+    data::Table control;
+    control.open(folder, "JXCntrl.DBF", data::OpenMode::Exclusive);
+    control.append();
+    control.field("COYCODE").setInteger(1);
+    control.field("BUSNAME").setString("Bench Garage");
+    control.post();
+
+    sqlite3_stmt* insC = nullptr;
+    sqlite3_stmt* insJ = nullptr;
+    check(sqlite3_prepare_v2(db, "INSERT INTO clients VALUES(?,'1',?,?,?,1,'10')", -1, &insC, nullptr), db, "prep");
+    check(sqlite3_prepare_v2(db, "INSERT INTO clijobs VALUES(?,?,?,?,'1',?,?,'2026-12-01','2026-12-31',?)", -1, &insJ,
+                             nullptr),
+          db, "prep");
+    auto bind = [](sqlite3_stmt* s, int i, const QString& v) {
+        const QByteArray b = v.toUtf8();
+        sqlite3_bind_text(s, i, b.constData(), int(b.size()), SQLITE_TRANSIENT);
+    };
+    data::Table c, w, j;
+    c.open(folder, "Clients.DBF", data::OpenMode::Exclusive);
+    w.open(folder, "Cliwip.DBF", data::OpenMode::Exclusive);
+    j.open(folder, "cliJobs.DBF", data::OpenMode::Exclusive);
+    for (int i = 0; i < kJobCustomers; ++i) {
+        const QString code = jobCustomerCode(i);
+        const QString key = clientKey(code, 1);
+        const QString lname = QStringLiteral("Owner %1").arg(i % 3001);
+        const QString full = fullName(QStringLiteral("Pat"), {}, lname);
+        c.append();
+        c.field("CLICODE").setString(code);
+        c.field("COYCODE").setString("1");
+        c.field("CLIENTCOY").setString(key);
+        c.field("LNAME").setString(lname);
+        c.field("FULLNAME").setString(full);
+        c.field("CANBILL").setInteger(1);
+        c.field("LASTJOBNO").setString(QString::number(kJobsEach));
+        c.post();
+        w.append();
+        w.field("CLICODE").setString(code);
+        w.field("COYCODE").setString("1");
+        w.field("CLIENTCOY").setString(key);
+        w.post();
+        int k = 1;
+        for (const QString& s : {code, key, lname, full})
+            bind(insC, k++, s);
+        check(sqlite3_step(insC), db, "insert");
+        sqlite3_reset(insC);
+        for (int n = 1; n <= kJobsEach; ++n) {
+            const QString jobNo = jobCode(code, QString::number(n));
+            const QString bar = jobBar(i * kJobsEach + n);
+            const QString desc = QStringLiteral("Service %1 for %2").arg(n).arg(lname);
+            j.append();
+            j.field("CLICODE").setString(code);
+            j.field("JOBNO").setString(jobNo);
+            j.field("CLIJOBLINK").setString(jobLink(jobNo, 1));
+            j.field("CLIJOBNO").setString(bar);
+            j.field("COYCODE").setString("1");
+            j.field("LINKCODE").setString(jobLinkCode(1));
+            j.field("CLIENTCOY").setString(key);
+            j.field("DESC").setString(desc);
+            j.field("STARTDATE").setDate(QDate(2026, 12, 1));
+            j.field("ENDDATE").setDate(QDate(2026, 12, 31));
+            j.field("JOBOPEN").setInteger(n % 4 ? 1 : 0);
+            j.post();
+            k = 1;
+            for (const QString& s : {code, jobNo, jobLink(jobNo, 1), bar, key, desc})
+                bind(insJ, k++, s);
+            sqlite3_bind_int(insJ, 7, n % 4 ? 1 : 0);
+            check(sqlite3_step(insJ), db, "insert");
+            sqlite3_reset(insJ);
+        }
+    }
+    sqlite3_finalize(insC);
+    sqlite3_finalize(insJ);
+    exec("COMMIT");
+}
+
+// Steps a native statement through its rows, reading the shown columns.
+int readJobRows(sqlite3_stmt* s, const std::vector<int>& columns)
+{
+    int rows = 0;
+    std::vector<QString> sink;
+    while (sqlite3_step(s) == SQLITE_ROW) {
+        for (int c : columns)
+            sink.push_back(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(s, c))));
+        ++rows;
+    }
+    sqlite3_reset(s);
+    return rows;
+}
+
+void jobLine(const char* what, double ours, double theirs, const char* goal)
+{
+    std::printf("%-52s ours %9.2f ms   sqlite %9.2f ms   ratio %5.2f   (goal: %s)\n", what, ours, theirs,
+                ours / theirs, goal);
+}
+
+// Messages would wait for a click: the benchmark prints them instead.
+class PrintedDialogs : public platform::Dialogs {
+public:
+    platform::Answer message(const platform::Message& m) override
+    {
+        std::fprintf(stderr, "message: %s\n", qPrintable(m.text));
+        return platform::Answer::Ok;
+    }
+    int runModal(QDialog&) override { return 0; }
+    void beep() override {}
+};
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    PrintedDialogs quiet;
+    platform::setDialogs(&quiet);
+    QTemporaryDir dir;
+    const QString folder = dir.path() + "/data";
+    sqlite3* db = nullptr;
+    check(sqlite3_open((dir.path() + "/native.db").toUtf8().constData(), &db), db, "open");
+    std::printf("building %d jobs of %d customers...\n", kJobCustomers * kJobsEach, kJobCustomers);
+    const auto built = Clock::now();
+    buildJobTables(folder, db);
+    std::printf("built in %.1f s\n", jobMsSince(built) / 1000);
+
+    // ------------------------------------------------------------ bar-code search
+    const char* searchSql = "SELECT * FROM CLIENTS C, CLIJOBS J WHERE C.COYCODE=?1 "
+                            "AND UPPER(J.CLIJOBNO) LIKE UPPER(?2) AND J.CLIENTCOY = C.CLIENTCOY";
+    sqlite3_stmt* search = nullptr;
+    check(sqlite3_prepare_v2(db, searchSql, -1, &search, nullptr), db, "prepare search");
+    const std::vector<int> listColumns = {4, 8, 10, 13, 14, 15};   // name, job, bar code, description, dates
+    std::vector<double> oursFirst, oursTyped, theirs;
+    const char* typed[] = {"4", "40", "401", "4012", "40123"};
+    size_t nOurs = 0, nTheirs = 0;
+    for (int pass = 0; pass < 5; ++pass) {
+        JobRows rows(folder, 1);
+        JobBook book(folder, 1);
+        JobList list(rows, book, QString());
+        auto t = Clock::now();
+        list.search(JobSearch::BarCode, QString::fromLatin1(typed[0]));
+        oursFirst.push_back(jobMsSince(t));
+        for (const char* text : typed) {
+            t = Clock::now();
+            list.search(JobSearch::BarCode, QString::fromLatin1(text));
+            oursTyped.push_back(jobMsSince(t));
+            nOurs = list.rows().size();
+            const QByteArray pattern = QByteArray("%") + text + "%";
+            sqlite3_bind_text(search, 1, "1", 1, SQLITE_STATIC);
+            sqlite3_bind_text(search, 2, pattern.constData(), int(pattern.size()), SQLITE_TRANSIENT);
+            t = Clock::now();
+            nTheirs = size_t(readJobRows(search, listColumns));
+            theirs.push_back(jobMsSince(t));
+            if (nOurs != nTheirs) {
+                std::fprintf(stderr, "search %s: %zu rows against %zu\n", text, nOurs, nTheirs);
+                return 1;
+            }
+        }
+    }
+    sqlite3_finalize(search);
+    jobLine("bar-code search as typed (200,000 jobs)", median(oursTyped), median(theirs), "100 ms, ratio 2");
+    jobLine("  the first search after the list opens", median(oursFirst), median(theirs), "-");
+
+    // ------------------------------------------------------------ opening a job card
+    sqlite3_stmt* customers = nullptr;
+    sqlite3_stmt* customer = nullptr;
+    sqlite3_stmt* jobsOf = nullptr;
+    sqlite3_stmt* link = nullptr;
+    check(sqlite3_prepare_v2(db, "SELECT * FROM CLIENTS WHERE COYCODE=?1", -1, &customers, nullptr), db, "prep");
+    check(sqlite3_prepare_v2(db, "SELECT * FROM CLIENTS WHERE CLIENTCOY=?1", -1, &customer, nullptr), db, "prep");
+    check(sqlite3_prepare_v2(db, "SELECT * FROM CLIJOBS WHERE CLIENTCOY=?1", -1, &jobsOf, nullptr), db, "prep");
+    check(sqlite3_prepare_v2(db, "SELECT * FROM JXINVCON WHERE CLIENTCOY=?1 AND INVNUM=?2", -1, &link, nullptr), db,
+          "prep");
+    auto nativeCustomer = [&](const QString& key, bool withList) {
+        const QByteArray k = key.toUtf8();
+        if (withList) {
+            sqlite3_bind_text(customers, 1, "1", 1, SQLITE_STATIC);
+            readJobRows(customers, {0, 2, 4, 5});
+        } else {
+            // The customer located by its key.
+            sqlite3_bind_text(customer, 1, k.constData(), int(k.size()), SQLITE_TRANSIENT);
+            readJobRows(customer, {0, 2, 4, 5});
+        }
+        sqlite3_bind_text(jobsOf, 1, k.constData(), int(k.size()), SQLITE_TRANSIENT);
+        const int n = readJobRows(jobsOf, {1, 3, 6, 7, 8, 9});
+        const QByteArray first = jobCode(key.section('-', 0, 0), "1").toUtf8();
+        sqlite3_bind_text(link, 1, k.constData(), int(k.size()), SQLITE_TRANSIENT);
+        sqlite3_bind_text(link, 2, first.constData(), int(first.size()), SQLITE_TRANSIENT);
+        readJobRows(link, {2});
+        return n;
+    };
+    std::vector<double> oursOpen, theirsOpen, oursMove, theirsMove;
+    for (int pass = 0; pass < 7; ++pass) {
+        const int who = 1000 + pass * 2711;
+        const QString code = jobCustomerCode(who);
+        auto t = Clock::now();
+        JobCardScreen screen(folder, 1);
+        screen.sCliCode = code;
+        screen.bFromClient = true;
+        screen.activate();
+        const double open = jobMsSince(t);
+        if (screen.jobs().size() != size_t(kJobsEach) || screen.boxes().jobNo != jobCode(code, "1")) {
+            std::fprintf(stderr, "the job card of %s was not shown\n", qPrintable(code));
+            return 1;
+        }
+        t = Clock::now();
+        const int n = nativeCustomer(clientKey(code, 1), true);
+        const double nativeOpen = jobMsSince(t);
+        if (n != kJobsEach)
+            return 1;
+        const QString other = jobCustomerCode(who + 5000);
+        t = Clock::now();
+        screen.setCustomerCode(other);
+        const double move = jobMsSince(t);
+        t = Clock::now();
+        nativeCustomer(clientKey(other, 1), false);
+        const double nativeMove = jobMsSince(t);
+        if (pass > 0) {
+            oursOpen.push_back(open);
+            theirsOpen.push_back(nativeOpen);
+            oursMove.push_back(move);
+            theirsMove.push_back(nativeMove);
+        }
+    }
+    sqlite3_finalize(customers);
+    sqlite3_finalize(customer);
+    sqlite3_finalize(jobsOf);
+    sqlite3_finalize(link);
+    jobLine("open the job card screen on a customer", median(oursOpen), median(theirsOpen), "100 ms, ratio 2");
+    jobLine("  move to another customer's jobs", median(oursMove), median(theirsMove), "100 ms, ratio 2");
+    sqlite3_close(db);
+    platform::setDialogs(nullptr);
+    return 0;
+}

@@ -1,0 +1,172 @@
+// The job list: one customer's jobs or all, the three searches across
+// customers, which rows "Select" takes, and the services screen's rules.
+#include "customers/jobs/JobBook.h"
+#include "customers/jobs/JobList.h"
+#include "customers/jobs/ServiceScreen.h"
+#include "job_fixture.h"
+#include "support/ScriptedDialogs.h"
+
+#include <gtest/gtest.h>
+
+using namespace brindle;
+using namespace brindle::customers::jobs;
+using brindle::testing::JobFolder;
+using brindle::testing::ScriptedDialogs;
+
+namespace job_list_test {
+
+struct ListFolder : JobFolder {
+    ListFolder()
+    {
+        customer("SMITH", 1, "John", "Smith");
+        customer("JONES", 1, "Ann", "Jones");
+        customer("SMYTHE", 2, "Other", "Smith");
+        job("SMITH", 1, "1", "9401234000001");
+        job("SMITH", 1, "2", "9409999000002", 0);
+        job("JONES", 1, "1", "9401234500003");
+        job("SMYTHE", 2, "1", "9401234000009");
+    }
+};
+
+QStringList jobCodes(const std::vector<JobRow>& rows)
+{
+    QStringList out;
+    for (const JobRow& r : rows)
+        out << r.jobNo;
+    return out;
+}
+
+TEST(JobList, OneCustomersJobsOrTheCompanys)
+{
+    ListFolder f;
+    JobRows rows(f.path(), 1);
+    JobBook book(f.path(), 1);
+    JobList mine(rows, book, "SMITH-1");
+    EXPECT_EQ(mine.caption(), "Jobs list for a selected customer.");
+    mine.activate();
+    EXPECT_EQ(jobCodes(mine.rows()), (QStringList{"SMITH-1", "SMITH-2"}));
+    EXPECT_TRUE(mine.rows()[1].closed());
+    EXPECT_EQ(mine.rows()[0].fullName, customers::fullName("John", "", "Smith"));
+
+    JobList all(rows, book, "");
+    EXPECT_EQ(all.caption(), "List of all jobs.");
+    all.activate();
+    EXPECT_EQ(jobCodes(all.rows()), (QStringList{"SMITH-1", "SMITH-2", "JONES-1"}));
+    EXPECT_TRUE(all.selectEnabled(2));
+}
+
+TEST(JobList, SearchesReachEveryCustomerAndSelectTakesOnlyTheOwnCustomersRows)
+{
+    ListFolder f;
+    JobRows rows(f.path(), 1);
+    JobBook book(f.path(), 1);
+    JobList list(rows, book, "SMITH-1");
+    list.activate();
+    const struct {
+        JobSearch box;
+        const char* text;
+        QStringList found;
+    } cases[] = {
+        {JobSearch::BarCode, " 401234 ", {"SMITH-1", "JONES-1"}},   // another company's job is not listed
+        {JobSearch::LastName, "jon", {"JONES-1"}},
+        {JobSearch::CustomerCode, "sm", {"SMITH-1", "SMITH-2"}},
+        {JobSearch::CustomerCode, "%", {}},                         // a plain character
+        {JobSearch::BarCode, "", {"SMITH-1", "SMITH-2"}},           // empty: the customer's jobs again
+    };
+    for (const auto& c : cases) {
+        list.search(c.box, c.text);
+        EXPECT_EQ(jobCodes(list.rows()), c.found) << c.text;
+    }
+    list.search(JobSearch::LastName, "o");
+    ASSERT_EQ(jobCodes(list.rows()), (QStringList{"JONES-1"}));
+    EXPECT_FALSE(list.selectEnabled(0));
+    list.search(JobSearch::BarCode, "9409999");
+    ASSERT_TRUE(list.selectEnabled(0));
+    list.select(0);
+    EXPECT_EQ(list.sCliJobNo, "SMITH-2");
+}
+
+TEST(JobList, AJobAddedOnAnotherLaneIsFound)
+{
+    ListFolder f;
+    JobRows rows(f.path(), 1);
+    JobBook book(f.path(), 1);
+    JobList list(rows, book, "");
+    list.search(JobSearch::BarCode, "777");
+    EXPECT_TRUE(list.rows().empty());
+    f.job("JONES", 1, "2", "9407770000001");
+    list.search(JobSearch::BarCode, "777");
+    EXPECT_EQ(jobCodes(list.rows()), QStringList{"JONES-2"});
+}
+
+TEST(ServiceScreen, AddingRefusesACodeTheCompanyUsesAndKeepsPosServicesOnly)
+{
+    JobFolder f;
+    f.data.insert("WZService.dbf", {{"COYCODE", 1}, {"SERVCODE", "WOF"}, {"SERVDESCR", "Warrant"}, {"SERVTYPE", "POS"}});
+    f.data.insert("WZService.dbf", {{"COYCODE", 1}, {"SERVCODE", "DINE"}, {"SERVDESCR", "Table"}, {"SERVTYPE", "REST"}});
+    f.data.insert("WZService.dbf", {{"COYCODE", 2}, {"SERVCODE", "OIL"}, {"SERVDESCR", "Oil"}, {"SERVTYPE", "POS"}});
+    f.data.insert("WZService.dbf",
+                  {{"COYCODE", 1}, {"SERVCODE", "FULL"}, {"SERVDESCR", "Full"}, {"SERVTYPE", "POS"}, {"HASMENU", 1}});
+    ScriptedDialogs dialogs;
+    ServiceScreen s(f.path(), 1);
+    s.open();
+    ASSERT_EQ(s.rows().size(), 2u);
+    EXPECT_EQ(s.code, "WOF");
+
+    s.Add();
+    EXPECT_FALSE(s.saveEnabled());
+    s.code = "WOF";
+    EXPECT_FALSE(s.codeLeft());
+    EXPECT_EQ(dialogs.texts().last(), ServiceText::Duplicated);
+    EXPECT_FALSE(s.saveEnabled());
+    s.code = "OIL";   // company 2's code is free here
+    EXPECT_TRUE(s.codeLeft());
+    EXPECT_TRUE(s.saveEnabled());
+    EXPECT_FALSE(s.Save());
+    EXPECT_EQ(dialogs.texts().last(), ServiceText::NoDescription);
+    EXPECT_EQ(s.mode(), ServiceMode::Adding);
+    s.description = "Oil change";
+    ASSERT_TRUE(s.Save());
+    EXPECT_TRUE(s.browsing());
+    EXPECT_EQ(s.code, "OIL");
+    EXPECT_EQ(s.rows().size(), 3u);
+    EXPECT_EQ(posServices(f.path(), 1).back().servDescr, "Oil change");
+
+    // A service with a checklist is not deleted; another is, after asking.
+    s.setCurrent(1);
+    ASSERT_EQ(s.code, "FULL");
+    EXPECT_TRUE(s.hasMenuShown());
+    EXPECT_FALSE(s.Delete());
+    EXPECT_EQ(dialogs.texts().last(), ServiceText::HasMenu);
+    s.setCurrent(0);
+    dialogs.answer(platform::Answer::No);
+    EXPECT_FALSE(s.Delete());
+    EXPECT_EQ(posServices(f.path(), 1).size(), 3u);
+    dialogs.answer(platform::Answer::Yes);
+    EXPECT_TRUE(s.Delete());
+    EXPECT_EQ(posServices(f.path(), 1).size(), 2u);
+    EXPECT_EQ(posServices(f.path(), 2).size(), 1u);
+}
+
+TEST(ServiceScreen, EditKeepsTheCodeAndCancelWritesNothing)
+{
+    JobFolder f;
+    f.data.insert("WZService.dbf", {{"COYCODE", 1}, {"SERVCODE", "WOF"}, {"SERVDESCR", "Warrant"}, {"SERVTYPE", "POS"}});
+    ScriptedDialogs dialogs;
+    ServiceScreen s(f.path(), 1);
+    s.open();
+    s.Edit();
+    EXPECT_FALSE(s.codeEnabled());
+    EXPECT_TRUE(s.saveEnabled());
+    EXPECT_FALSE(s.canClose());
+    s.description = "Changed";
+    s.Cancel();
+    EXPECT_EQ(s.description, "Warrant");
+    s.Edit();
+    s.description = "Warrant of fitness";
+    ASSERT_TRUE(s.Save());
+    EXPECT_EQ(posServices(f.path(), 1).front().servDescr, "Warrant of fitness");
+    EXPECT_EQ(posServices(f.path(), 1).front().servCode, "WOF");
+}
+
+} // namespace job_list_test
