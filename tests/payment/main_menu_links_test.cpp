@@ -14,7 +14,9 @@
 #include "support/ScriptedDialogs.h"
 
 #include <QCoreApplication>
+#include <QFileInfo>
 #include <QDir>
+#include <QFileInfo>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -175,9 +177,13 @@ TEST(MainMenuNzEftpos, LogonJournalAndLastTransaction)
     NzScript script;
     script.receipt = "JOURNAL TOTALS\n";
     NzEftposClient client(folder, script);
+    // The client is another process: the fake clock moves on only once it
+    // has answered, so a slow start of the client never reads as silence.
+    const auto answered = [&] { return QFileInfo(folder + "/TXN.OUT").isFile(); };
     m.select(kNzEftpos, folder + "/");
     m.host.state.bEftposOn = true;
     m.provider.DoLogon();
+    ASSERT_TRUE(m.until(answered));
     ASSERT_TRUE(m.until([&] {
         m.ticks(1, 150);
         return m.host.cashRegister;
@@ -190,6 +196,7 @@ TEST(MainMenuNzEftpos, LogonJournalAndLastTransaction)
     ASSERT_TRUE(m.provider.ClearOldTXNFiles());
     m.host.state.bJournal = true;
     ASSERT_TRUE(m.provider.OpenEFTPOSJournal());
+    ASSERT_TRUE(m.until(answered));
     ASSERT_TRUE(m.until([&] {
         m.ticks(1, 150);
         return !m.host.state.bJournal;
@@ -201,6 +208,7 @@ TEST(MainMenuNzEftpos, LogonJournalAndLastTransaction)
     // "Get last trans.": the answer's question, no duplicate asked for.
     m.dialogs.answer(platform::Answer::No, "The last transaction was completed correctly. Print duplicate?");
     m.provider.GetLastTransaction();
+    ASSERT_TRUE(m.until(answered));
     ASSERT_TRUE(m.until([&] {
         m.ticks(1, 150);
         return !m.provider.pollActive();
