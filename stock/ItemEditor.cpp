@@ -149,8 +149,8 @@ void ItemEditor::clearBoxes()
     loading_ = true;
     boxes_ = addDefaults(today());
     loading_ = false;
-    applyShopCaptions();
     shown_.fill(true);
+    applyShopCaptions();
     shown_[size_t(ItemBox::NewStock)] = false;
     shown_[size_t(ItemBox::DiscountLimit)] = false;
     if (!setup_.packageItemsVisible && !setup_.optionsVisible)
