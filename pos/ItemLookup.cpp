@@ -151,18 +151,30 @@ QString ItemLookup::stockLineDesc(const QString& stkLine) const
     return {};
 }
 
-// StkItems.dbf has no tag on its item columns: the sub-rows are read in
-// file order.  The table holds sub-rows only (packages, combos, notes,
-// detail pieces), not the item catalogue.
+// The prompt is the row of the item's own code marked EDITION "PROMPT";
+// rows the item editor stored before it wrote that marker carry an empty
+// EDITION and ITEMCOY and the item's code as ITEMCODE too (the item's own
+// row, not a component or a detail piece).  StkItems.dbf has no tag on its
+// item columns: the sub-rows are read in file order.
 std::optional<QString> ItemLookup::promptNote(const QString& matCode) const
 {
     if (!tables_.exists(kItemRowTable))
         return std::nullopt;
     Table& t = tables_.get(kItemRowTable);
-    if (!t.locate({QStringLiteral("COYCODE"), QStringLiteral("STKCODE"), QStringLiteral("EDITION")},
-                  {coyCode_, matCode, QStringLiteral("PROMPT")}))
-        return std::nullopt;
-    return t.field(QStringLiteral("ITEMDESC")).asString();
+    const QString promptMark = QStringLiteral("PROMPT");
+    for (bool found = t.locate({QStringLiteral("COYCODE"), QStringLiteral("STKCODE")}, {coyCode_, matCode}); found;
+         found = !t.eof()) {
+        if (t.field(QStringLiteral("COYCODE")).asInteger() == coyCode_
+            && t.field(QStringLiteral("STKCODE")).asString() == matCode) {
+            const QString edition = t.field(QStringLiteral("EDITION")).asString();
+            const bool ownRow = edition.isEmpty() && t.field(QStringLiteral("ITEMCOY")).asString().isEmpty()
+                             && t.field(QStringLiteral("ITEMCODE")).asString() == matCode;
+            if (edition == promptMark || ownRow)
+                return t.field(QStringLiteral("ITEMDESC")).asString();
+        }
+        t.next();
+    }
+    return std::nullopt;
 }
 
 std::vector<ComboComponent> ItemLookup::comboRows(const char* column, const QString& code) const
