@@ -444,6 +444,9 @@ bool ItemEditor::writeItem(SaveButton)
         } else {
             ctx_.updateCurrentItem([&](Table& t) { writeBoxes(t, boxes_, in); });
             boxes_.set(ItemBox::NewStock, QStringLiteral("00"));
+            // A saved item is a piece of work done: on the disk before the
+            // editor says so.
+            itemTable().flush();
         }
     } catch (const std::exception& e) {
         return failed(QString::fromUtf8(e.what()));

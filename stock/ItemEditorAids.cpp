@@ -239,6 +239,9 @@ AddResult appendItemIfNew(const QString& dataFolder, int coyCode, const QString&
         t.cancel();
         throw;
     }
+    // The new item is a piece of work done: on the disk before the add
+    // counts as made.
+    t.flush();
     return {AddOutcome::Added, t.recNo()};
 }
 

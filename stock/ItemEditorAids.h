@@ -139,8 +139,8 @@ std::vector<RepriceFailure> repricePackages(StockRecords& records, int coyCode, 
 
 // Appends the company's item of the tidied code only when the company has
 // no item of that key, holding the company's add lock across the look-up
-// and the append; write sets the new row's columns.  Duplicate: nothing
-// written.  DataError when the lock is not had or the write fails (nothing
+// and the append; write sets the new row's columns, and the table is
+// flushed to the disk before it returns.  Duplicate: nothing written.  DataError when the lock is not had or the write fails (nothing
 // is added then); whatever write throws passes on with nothing added.
 AddResult appendItemIfNew(const QString& dataFolder, int coyCode, const QString& code,
                           const std::function<void(data::Table&)>& write);
