@@ -6,7 +6,10 @@
 // whole row under a unique index on the key, each in its own transaction in
 // a native SQLite table (WAL, synchronous=FULL) with an index on each
 // tagged column, run in the same process and taking turns with ours.
-// Prints the medians, their ratios and whether each stays within 50 ms.
+// Prints the medians, their ratios and whether each stays within 50 ms,
+// then the steps of the table layer a save takes (the flush holds one
+// sync each of the memo, table and index files) and SQLite's update with
+// its syncs switched off, which show what the syncs cost on the machine.
 //
 //   item_editor_bench [items] [saves]
 #include "data/Table.h"
@@ -15,6 +18,7 @@
 #include "data/cdx/CdxTableIndex.h"
 #include "platform/Paths.h"
 #include "stock/ItemEditor.h"
+#include "stock/StockRecords.h"
 #include "stock/StockContext.h"
 #include "stock/StockValues.h"
 #include "stock_bench_common.h"
@@ -46,17 +50,8 @@ struct EditorShop {
     {
         data = dir.path() + "/data";
         QDir().mkpath(data);
-        for (const char* t : {"JXCntrl.DBF", "Materials.DBF", "StkItems.dbf", "StkLine.dbf", "StckGrp.DBF",
-                              "JXSupp.DBF", "StkCntrl.DBF"})
-            data::createCatalogueTable(data, *data::schema::findTable(t), false);
-        {
-            data::Table c;
-            c.open(data, "JXCntrl.DBF");
-            c.append();
-            c.field("COYCODE").setInteger(1);
-            c.field("BUSNAME").setString("Big Shop");
-            c.post();
-        }
+        createShopTables(data, {"JXCntrl.DBF", "Materials.DBF", "StkItems.dbf", "StkLine.dbf", "StckGrp.DBF",
+                                "JXSupp.DBF", "StkCntrl.DBF"});
         {
             data::Table t;
             t.open(data, "Materials.DBF", data::OpenMode::Exclusive);
@@ -191,11 +186,52 @@ int main(int argc, char** argv)
         }
         nativeAdd.push_back(nativeInsert(shop.db, insert, code));
     }
+    // What the disk syncs cost on this machine: the same updates with
+    // SQLite's syncs switched off.
+    check(sqlite3_exec(shop.db, "PRAGMA synchronous=OFF", nullptr, nullptr, nullptr), shop.db, "sync off");
+    std::vector<double> nativeNoSync;
+    for (int i = 0; i < saves; ++i)
+        nativeNoSync.push_back(nativeUpdate(shop.db, update, int((qint64(i) * 104729) % rows), 9 + i % 7));
     sqlite3_finalize(update);
     sqlite3_finalize(insert);
 
+    // Where a save's time goes: the steps of the table layer it takes.
+    std::vector<double> stepUpdate, stepOpen, stepFlush, stepLock, stepSeek, stepAppend;
+    for (int i = 0; i < std::min(saves, 20); ++i) {
+        const QString key = itemCode(int((qint64(i) * 7919) % rows)) + "-1";
+        auto t0 = Clock::now();
+        ctx.records().updateItem(key, [](data::Table& t) { t.field("MATPRICE").setFloat(3.25); });
+        stepUpdate.push_back(millisSince(t0));
+        data::Table t;
+        t0 = Clock::now();
+        t.open(shop.data, "Materials.DBF");
+        stepOpen.push_back(millisSince(t0));
+        t0 = Clock::now();
+        t.flush();
+        stepFlush.push_back(millisSince(t0));
+        t0 = Clock::now();
+        { const stock::CompanyAddLock lock(shop.data, 1); }
+        stepLock.push_back(millisSince(t0));
+        t0 = Clock::now();
+        t.setOrder("MATCODECOY");
+        (void)t.seek({key});
+        stepSeek.push_back(millisSince(t0));
+        t0 = Clock::now();
+        t.append();
+        t.field("COYCODE").setInteger(1);
+        t.field("MATCODE").setString(QString("STEP%1").arg(i));
+        t.field("MATCODECOY").setString(QString("STEP%1-1").arg(i));
+        t.post();
+        stepAppend.push_back(millisSince(t0));
+    }
+    std::printf("steps (medians): locked update %.2f ms, open %.2f ms, flush %.2f ms, add lock %.2f ms,"
+                " seek %.2f ms, append %.2f ms\n",
+                median(stepUpdate), median(stepOpen), median(stepFlush), median(stepLock), median(stepSeek),
+                median(stepAppend));
+
     const double s = median(oursSave), sn = median(nativeSave), a = median(oursAdd), an = median(nativeAdd);
     std::printf("saves that failed: %d\n", failures);
+    std::printf("native SQLite update without syncs (synchronous=OFF): median %.2f ms\n", median(nativeNoSync));
     std::printf("Save of an edited item, %d saves among %d items: median ours %.2f ms, native SQLite %.2f ms,"
                 " ratio %.2f (target <= 1.50); within 50 ms: %s\n",
                 saves, rows, s, sn, s / sn, s <= 50 ? "yes" : "no");

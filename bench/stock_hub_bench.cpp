@@ -62,17 +62,8 @@ struct Shop {
     {
         data = dir.path() + "/data";
         QDir().mkpath(data);
-        for (const char* t : {"JXCntrl.DBF", "Materials.DBF", "StkLine.dbf", "StckGrp.DBF", "JXSupp.DBF",
-                              "StkCntrl.DBF", "OrdDetail.dbf", "WZGlobal.dbf"})
-            data::createCatalogueTable(data, *data::schema::findTable(t), false);
-        {
-            data::Table c;
-            c.open(data, "JXCntrl.DBF");
-            c.append();
-            c.field("COYCODE").setInteger(1);
-            c.field("BUSNAME").setString("Big Shop");
-            c.post();
-        }
+        createShopTables(data, {"JXCntrl.DBF", "Materials.DBF", "StkLine.dbf", "StckGrp.DBF", "JXSupp.DBF",
+                                "StkCntrl.DBF", "OrdDetail.dbf", "WZGlobal.dbf"});
         const int total = rows1 + rows2;
         {
             data::Table t;

@@ -44,6 +44,20 @@ bool promptRowOf(const SubRow& r, int coyCode, const QString& matCodeCoy)
         && r.kind() == SubRowKind::ExtrasPrompt;
 }
 
+// Appends a row that write fills, then posts it; nothing is added when
+// write or the post throws.
+void appendWritten(Table& t, const std::function<void(Table&)>& write)
+{
+    t.append();
+    try {
+        write(t);
+        t.post();
+    } catch (...) {
+        t.cancel();
+        throw;
+    }
+}
+
 } // namespace
 
 bool checkDigitApplies(const QString& code)
@@ -175,14 +189,7 @@ void saveExtrasPrompt(const QString& dataFolder, StockRecords& records, const St
     } else {
         Table t;
         t.open(dataFolder, kSubRowTable);
-        t.append();
-        try {
-            write(t);
-            t.post();
-        } catch (...) {
-            t.cancel();
-            throw;
-        }
+        appendWritten(t, write);
     }
     records.updateItem(key, [](Table& t) { t.field(QStringLiteral("PROMPT")).setInteger(1); });
 }
@@ -231,14 +238,7 @@ AddResult appendItemIfNew(const QString& dataFolder, int coyCode, const QString&
     t.setOrder(kMatCodeCoyColumn);
     if (t.seek({key}))
         return {AddOutcome::Duplicate, 0};
-    t.append();
-    try {
-        write(t);
-        t.post();
-    } catch (...) {
-        t.cancel();
-        throw;
-    }
+    appendWritten(t, write);
     // The new item is a piece of work done: on the disk before the add
     // counts as made.
     t.flush();
