@@ -111,17 +111,13 @@ void ItemEditor::loadRow()
     sMatCodeCoy = matCodeCoy(t.field(QStringLiteral("MATCODE")).asString(), iCoyCode);
 
     applyShopCaptions();
+    applyShowRules(true);
     // "Is a package": with packages, or with option buttons in their place;
     // without either the box is hidden, disabled and not ticked.
-    if (!setup_.packageItemsVisible && !setup_.optionsVisible) {
-        shown_[size_t(ItemBox::IsPackage)] = false;
+    if (!shown_[size_t(ItemBox::IsPackage)]) {
         enabled_[size_t(ItemBox::IsPackage)] = false;
         boxes_.set(ItemBox::IsPackage, false);
     }
-    shown_[size_t(ItemBox::NewStock)] = false;
-    applySpecialRule();
-    applyKitchenRule();
-    shown_[size_t(ItemBox::DiscountLimit)] = !boxes_.ticked(ItemBox::OnSpecial);
     lookUpLine();
     lookUpGroup();
     lookUpSupplier();
@@ -129,7 +125,6 @@ void ItemEditor::loadRow()
 
 void ItemEditor::enterEditState()
 {
-    shown_[size_t(ItemBox::NewStock)] = iAccess == 1;
     boxes_.set(ItemBox::NewStock, QStringLiteral("00"));
     enabled_[size_t(ItemBox::Code)] = false;
     enabled_[size_t(ItemBox::InStock)] = false;
@@ -149,17 +144,11 @@ void ItemEditor::clearBoxes()
     loading_ = true;
     boxes_ = addDefaults(today());
     loading_ = false;
-    shown_.fill(true);
     applyShopCaptions();
-    shown_[size_t(ItemBox::NewStock)] = false;
-    shown_[size_t(ItemBox::DiscountLimit)] = false;
-    if (!setup_.packageItemsVisible && !setup_.optionsVisible)
-        shown_[size_t(ItemBox::IsPackage)] = false;
+    applyShowRules(false);
     enabled_[size_t(ItemBox::IsPackage)] = true;
     enabled_[size_t(ItemBox::Code)] = true;
     enabled_[size_t(ItemBox::InStock)] = true;
-    applySpecialRule();
-    applyKitchenRule();
     lineName_.clear();
     groupName_.clear();
     supplierName_.clear();
@@ -178,10 +167,40 @@ void ItemEditor::applyShopCaptions()
         captions_[size_t(ItemBox::Line)] = EditorText::LineButtonCaption;
         captions_[size_t(ItemBox::IsPackage)] = EditorText::HasOptionsSet;
     }
-    const bool shopTexts = shop_ != ShopKind::Plain;
-    for (ItemBox b : {ItemBox::Author, ItemBox::Publisher, ItemBox::Edition})
-        shown_[size_t(b)] = shopTexts;
-    buttons_.publisherButtonVisible = shopTexts;
+    buttons_.publisherButtonVisible = shop_ != ShopKind::Plain;
+}
+
+void ItemEditor::applyShowRules(bool loaded)
+{
+    const unsigned mode = bAppending ? InAdd : bEditing ? InEdit : InBrowse;
+    const bool special = boxes_.ticked(ItemBox::OnSpecial);
+    for (const ItemFieldRow& r : itemFieldMap()) {
+        bool show = true;
+        switch (r.show) {
+        case ShowRule::Always:
+            break;
+        case ShowRule::EditManager:
+            show = iAccess == 1;
+            break;
+        case ShowRule::BookOrClothing:
+            show = shop_ != ShopKind::Plain;
+            break;
+        case ShowRule::OnSpecial:
+            show = special;
+            break;
+        case ShowRule::NotOnSpecial:
+            // Set when a row is loaded; a new item starts without it.
+            show = loaded && !special;
+            break;
+        case ShowRule::KitchenChoice:
+            show = kitchenChoice(boxes_.choice(ItemBox::PosResponse));
+            break;
+        case ShowRule::PackagesOrOptions:
+            show = setup_.packageItemsVisible || setup_.optionsVisible;
+            break;
+        }
+        shown_[size_t(r.box)] = show && (r.modes & mode) != 0;
+    }
 }
 
 void ItemEditor::applySpecialRule()

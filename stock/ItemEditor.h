@@ -33,6 +33,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <utility>
 
 namespace brindle::data {
 class Table;
@@ -106,6 +107,8 @@ public:
     QString caption(ItemBox box) const { return captions_[size_t(box)]; }
     // The box that should have the focus, if the last step asked for one.
     std::optional<ItemBox> focusRequest() const { return focus_; }
+    // The same, forgotten once taken (the form moves the focus once).
+    std::optional<ItemBox> takeFocusRequest() { return std::exchange(focus_, std::nullopt); }
 
     // Names shown beside the line, group and supplier boxes.
     QString lineName() const { return lineName_; }
@@ -184,6 +187,8 @@ private:
     void enterEditState();
     void clearBoxes();
     void applyShopCaptions();
+    // Which boxes show, by the field map's modes and show rules.
+    void applyShowRules(bool loaded);
     void applySpecialRule();
     void applyKitchenRule();
     void lookUpLine();

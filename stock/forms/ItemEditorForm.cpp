@@ -406,7 +406,7 @@ void TStockMainForm::push()
     Picture->setVisible(image != nullptr);
     Picture->setPixmap(image ? QPixmap::fromImage(image->scaled(Picture->minimumSize(), Qt::KeepAspectRatio))
                              : QPixmap());
-    if (const std::optional<ItemBox> f = ed.focusRequest(); f && Boxes[size_t(*f)]->isEnabled())
+    if (const std::optional<ItemBox> f = editor_->takeFocusRequest(); f && Boxes[size_t(*f)]->isEnabled())
         Boxes[size_t(*f)]->setFocus();
     pushing_ = false;
 }
