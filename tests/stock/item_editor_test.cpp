@@ -361,6 +361,47 @@ TEST(ItemEditorModes, WhatEachModeShows)
     EXPECT_EQ(edit->focusRequest(), ItemBox::Description);
 }
 
+TEST(ItemEditorModes, OptionButtonsInPlaceOfPackagesAndNeither)
+{
+    EditorShop shop;
+    shop.ctx->setCurrentKey("HAMPER-1");
+    ItemEditor options(*shop.ctx, EditorSetup{EditorMode::Edit, 1, false, true});
+    options.FormShow();
+    EXPECT_EQ(options.caption(ItemBox::Line), EditorText::LineButtonCaption);
+    EXPECT_EQ(options.caption(ItemBox::IsPackage), EditorText::HasOptionsSet);
+    EXPECT_TRUE(options.boxes().ticked(ItemBox::IsPackage));
+    ItemEditor neither(*shop.ctx, EditorSetup{EditorMode::Edit, 1, false, false});
+    neither.FormShow();
+    EXPECT_FALSE(neither.shown(ItemBox::IsPackage));
+    EXPECT_FALSE(neither.enabled(ItemBox::IsPackage));
+    EXPECT_FALSE(neither.boxes().ticked(ItemBox::IsPackage));
+    ASSERT_TRUE(neither.saveAndClose());
+    EXPECT_EQ(shop.itemValue("HAMPER-1", "SUBGROUP"), "PACKAGE");
+}
+
+TEST(ItemEditorModes, ClearFieldsAndTheCodeFromTheBarCode)
+{
+    EditorShop shop;
+    auto ed = shop.open(EditorMode::Add);
+    ed->sameAsBarCodeClick();
+    EXPECT_EQ(shop.dialogs.texts(), QStringList{EditorText::NoBarCodeToCopy});
+    EXPECT_EQ(shop.dialogs.beeps(), 2);
+    ed->setBox(ItemBox::BarCode, "9412345678901");
+    ed->sameAsBarCodeClick();
+    EXPECT_EQ(ed->boxes().text(ItemBox::Code), "9412345678901");
+    ed->setBox(ItemBox::Retail, "7.00");
+    ed->specialClick(true);
+    ed->clearFields();
+    EXPECT_EQ(ed->boxes().v, addDefaults(QDate(2024, 3, 10)).v);
+    EXPECT_FALSE(ed->shown(ItemBox::PercentDecrease));
+    // A new item whose number box is not a number adds nothing.
+    ed->setBox(ItemBox::Code, "BADNUM");
+    ed->setBox(ItemBox::InStock, "lots");
+    EXPECT_FALSE(ed->saveAndClose());
+    EXPECT_FALSE(shop.itemExists("BADNUM-1"));
+    EXPECT_EQ(ed->focusRequest(), ItemBox::InStock);
+}
+
 TEST(ItemEditorModes, KitchenResponseShowsThePopupBox)
 {
     EditorShop shop;
