@@ -314,18 +314,4 @@ bool reservedCode(const QString& tidied)
     return tidied == QLatin1String("VOUCHER") || tidied == QLatin1String("EXPENSE");
 }
 
-std::optional<QString> numberKeyRefusal(const QString& text, QChar key, int caret, QChar decimalSeparator)
-{
-    if (key == QChar(8) || (key >= QLatin1Char('0') && key <= QLatin1Char('9')))
-        return std::nullopt;
-    if (key == decimalSeparator)
-        return text.contains(key) ? std::optional(EditorText::NotANumber) : std::nullopt;
-    if (key == QLatin1Char('-')) {
-        if (text.contains(key))
-            return EditorText::NotANumber;
-        return caret != 0 ? std::optional(EditorText::MinusAtStart) : std::nullopt;
-    }
-    return EditorText::NotANumber;
-}
-
 } // namespace brindle::stock

@@ -23,8 +23,8 @@
 // sales other lanes posted meanwhile are kept.
 //
 // Beside the map sit the small rules of the code box (tidying, the length
-// and reserved-code tests with their messages) and the number boxes' key
-// filter.
+// and reserved-code tests with their messages); the number boxes' key
+// filter is stock::numberKeyRefusal (stock/StockValues.h).
 #include <QDate>
 #include <QString>
 #include <QVariant>
@@ -185,8 +185,6 @@ inline const QString CodeTooShortAdd = QStringLiteral("The stock code/PLU must b
 inline const QString NoCode = QStringLiteral("Please enter a Code/PLU!");
 inline const QString DuplicateCode =
     QStringLiteral("Duplicate Stock, or a reserved (VOUCHER or EXPENSE), code not permitted.");
-inline const QString NotANumber = QStringLiteral("Not a valid part of a number.");
-inline const QString MinusAtStart = QStringLiteral("'-' is only allowed at beginning of number.");
 } // namespace EditorText
 
 // The code as stored: trimmed, the letters a to z in upper case, other
@@ -194,11 +192,5 @@ inline const QString MinusAtStart = QStringLiteral("'-' is only allowed at begin
 QString tidyCode(const QString& typed);
 // "VOUCHER" and "EXPENSE", which the counter uses on its own lines.
 bool reservedCode(const QString& tidied);
-
-// The number boxes' key filter: nullopt when the key may go into the box
-// (text as it is, the caret at caret), else the message refusing it.
-// Accepted: the digits 0 to 9, backspace, one decimal separator and one
-// "-" at the start.
-std::optional<QString> numberKeyRefusal(const QString& text, QChar key, int caret, QChar decimalSeparator);
 
 } // namespace brindle::stock

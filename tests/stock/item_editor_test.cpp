@@ -322,13 +322,13 @@ TEST(ItemEditorKeys, NumberBoxesTakeDigitsOneSeparatorAndALeadingMinus)
         {"12", '3', 2, std::nullopt},
         {"12", QChar(8), 2, std::nullopt},
         {"12", ',', 2, std::nullopt},
-        {"1,2", ',', 3, EditorText::NotANumber},
-        {"12", '.', 2, EditorText::NotANumber},   // another locale's separator
+        {"1,2", ',', 3, NumberKeyText::NotANumber},
+        {"12", '.', 2, NumberKeyText::NotANumber},   // another locale's separator
         {"12", '-', 0, std::nullopt},
-        {"12", '-', 1, EditorText::MinusAtStart},
-        {"-12", '-', 0, EditorText::NotANumber},
-        {"12", 'a', 2, EditorText::NotANumber},
-        {"12", QChar(0x0663), 2, EditorText::NotANumber},   // an Arabic-Indic three
+        {"12", '-', 1, NumberKeyText::MinusAtStart},
+        {"-12", '-', 0, NumberKeyText::NotANumber},
+        {"12", 'a', 2, NumberKeyText::NotANumber},
+        {"12", QChar(0x0663), 2, NumberKeyText::NotANumber},   // an Arabic-Indic three
     };
     for (const Case& c : cases)
         EXPECT_EQ(numberKeyRefusal(c.text, c.key, c.caret, sep), c.refusal) << c.text.toStdString() << " + "
