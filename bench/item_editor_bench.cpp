@@ -7,6 +7,7 @@
 // a native SQLite table (WAL, synchronous=FULL) with an index on each
 // tagged column, run in the same process and taking turns with ours.
 // Prints the medians, their ratios and whether each stays within 50 ms,
+// the same against SQLite's default rollback journal (synchronous=FULL),
 // then the steps of the table layer a save takes (the flush holds one
 // sync each of the memo, table and index files) and SQLite's update with
 // its syncs switched off, which show what the syncs cost on the machine.
@@ -186,6 +187,16 @@ int main(int argc, char** argv)
         }
         nativeAdd.push_back(nativeInsert(shop.db, insert, code));
     }
+    // SQLite's default rollback journal, still synchronous=FULL: a commit
+    // syncs the journal and the database, as our flush syncs its files.
+    check(sqlite3_exec(shop.db, "PRAGMA journal_mode=DELETE; PRAGMA synchronous=FULL", nullptr, nullptr, nullptr),
+          shop.db, "rollback journal");
+    std::vector<double> journalSave, journalAdd;
+    for (int i = 0; i < saves; ++i) {
+        journalSave.push_back(nativeUpdate(shop.db, update, int((qint64(i) * 104729) % rows), 5 + i % 7));
+        journalAdd.push_back(nativeInsert(shop.db, insert, QString("JRN%1").arg(i, 5, 10, QChar('0'))));
+    }
+
     // What the disk syncs cost on this machine: the same updates with
     // SQLite's syncs switched off.
     check(sqlite3_exec(shop.db, "PRAGMA synchronous=OFF", nullptr, nullptr, nullptr), shop.db, "sync off");
@@ -238,5 +249,9 @@ int main(int argc, char** argv)
     std::printf("Add with its duplicate-code test, %d adds: median ours %.2f ms, native SQLite %.2f ms,"
                 " ratio %.2f (target <= 1.50); within 50 ms: %s\n",
                 saves, a, an, a / an, a <= 50 ? "yes" : "no");
+    const double js = median(journalSave), ja = median(journalAdd);
+    std::printf("against SQLite's default rollback journal (synchronous=FULL): update %.2f ms, ratio %.2f;"
+                " insert %.2f ms, ratio %.2f\n",
+                js, s / js, ja, a / ja);
     return failures == 0 ? 0 : 1;
 }
