@@ -140,16 +140,18 @@ int main(int argc, char** argv)
     // The stock hub's "Load from file", "Update from file" and "Export".
     pricelists::forms::installPriceListScreens(paths.dataDir());
 
-    shell::setSetupScreenOpener(shell::SetupScreen::StockHub, [&paths](int iCoyCode, QWidget* owner) {
+    shell::SqlUpgradeRunner upgradeRunner;
+    shell::TWZMainForm mainMenu(paths, eftpos, upgradeRunner, shell::backupProgram());
+
+    // The stock hub, with the access level of the cashier who logged on.
+    shell::setSetupScreenOpener(shell::SetupScreen::StockHub, [&paths, &mainMenu](int iCoyCode, QWidget* owner) {
         stock::StockHubRequest request;
         request.iCoyCode = iCoyCode;
+        request.iAccessLevel = mainMenu.AccessLevel;
         request.bfrmCash = true;
         request.bFrmCashReg = true;
         stock::forms::runStockHub(paths.dataDir(), request, owner);
     });
-
-    shell::SqlUpgradeRunner upgradeRunner;
-    shell::TWZMainForm mainMenu(paths, eftpos, upgradeRunner, shell::backupProgram());
 
     // The edition: with its icon file in the program folder the program is
     // FerrowPOS, otherwise Brindle.

@@ -2,6 +2,9 @@
 // Shared parts of the stock benchmarks: timing, quiet dialogs, and the
 // native SQLite twin of the item table (every column of MATERIALS, an
 // index on each tagged column) that the baselines run their statements on.
+#include "data/Table.h"
+#include "data/catalogue/Catalogue.h"
+#include "data/catalogue/DataFolder.h"
 #include "platform/Dialogs.h"
 
 #include <QString>
@@ -13,6 +16,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -37,6 +41,20 @@ inline void check(int rc, sqlite3* db, const char* what)
         std::fprintf(stderr, "sqlite %s: %s\n", what, sqlite3_errmsg(db));
         std::exit(1);
     }
+}
+
+// Creates the catalogue's tables in folder and company 1, "Big Shop", in
+// JXCntrl.DBF (which must be among them).
+inline void createShopTables(const QString& folder, std::initializer_list<const char*> tables)
+{
+    for (const char* t : tables)
+        brindle::data::createCatalogueTable(folder, *brindle::data::schema::findTable(t), false);
+    brindle::data::Table c;
+    c.open(folder, "JXCntrl.DBF");
+    c.append();
+    c.field("COYCODE").setInteger(1);
+    c.field("BUSNAME").setString("Big Shop");
+    c.post();
 }
 
 // Quiet dialogs: a screen's messages would stop the run.

@@ -59,10 +59,8 @@ struct Shop {
     {
         data = dir.path() + "/data";
         QDir().mkpath(data);
-        for (const char* t : {"JXCntrl.DBF", "Materials.DBF", "StkLine.dbf", "StckGrp.DBF", "JXSupp.DBF",
-                              "StkCntrl.DBF", "OrdDetail.dbf", "WZGlobal.dbf"})
-            data::createCatalogueTable(data, *data::schema::findTable(t), false);
-        itembench::addCompanyRow(data, 1, "Big Shop");
+        createShopTables(data, {"JXCntrl.DBF", "Materials.DBF", "StkLine.dbf", "StckGrp.DBF", "JXSupp.DBF",
+                                "StkCntrl.DBF", "OrdDetail.dbf", "WZGlobal.dbf"});
         const int total = rows1 + rows2;
         {
             data::Table t;

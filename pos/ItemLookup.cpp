@@ -197,12 +197,17 @@ std::optional<StockItem> ItemLookup::componentItem(const QString& itemCode) cons
     return bar.found ? std::optional<StockItem>(bar.exact) : std::nullopt;
 }
 
+// The prompt is the row of the item's own code marked EDITION "PROMPT";
+// rows the item editor stored before it wrote that marker carry an empty
+// EDITION and ITEMCOY and the item's code as ITEMCODE too (the item's own
+// row, not a component or a detail piece).
 std::optional<QString> ItemLookup::promptNote(const QString& matCode) const
 {
-    const std::vector<stock::SubRow> rows = subRowsOf(matCode, std::nullopt, QStringLiteral("PROMPT"));
-    if (rows.empty())
-        return std::nullopt;
-    return rows.front().itemDesc;
+    for (const stock::SubRow& r : subRowsByKey(QStringLiteral("STKCODE"), matCode))
+        if (r.edition == QLatin1String("PROMPT")
+            || (r.edition.isEmpty() && r.itemCoy.isEmpty() && r.itemCode == matCode))
+            return r.itemDesc;
+    return std::nullopt;
 }
 
 std::vector<ComboComponent> ItemLookup::comboRows(const char* column, const QString& code) const

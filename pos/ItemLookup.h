@@ -87,7 +87,8 @@ public:
     // The company's price-table row with PRODCODE equal to code (none when
     // the optional table is absent).
     std::optional<PriceTableRow> priceTable(const QString& code) const;
-    // ITEMDESC of the item's prompt-note row (EDITION "PROMPT"), or nullopt.
+    // ITEMDESC of the item's prompt-note row (EDITION "PROMPT", or the
+    // item's own row with no markers, as stored before), or nullopt.
     std::optional<QString> promptNote(const QString& matCode) const;
     // The deal itemCode is a component of (its first combo row's STKCODE),
     // or nullopt.

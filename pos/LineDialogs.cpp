@@ -8,6 +8,7 @@
 #include "pos/PriceRules.h"
 #include "pos/SaleEntry.h"
 #include "shell/CashierTables.h"
+#include "stock/StockValues.h"
 
 #include <cmath>
 
@@ -111,16 +112,7 @@ void QtyDiscount::toggleDiscountType()
 
 std::optional<QString> QtyDiscount::keyRefusal(const QString& text, QChar ch, int pos)
 {
-    if (ch == QLatin1Char('\b') || ch.isDigit())
-        return std::nullopt;
-    if (ch == QLatin1Char('.'))
-        return text.contains(ch) ? std::optional(LineDialogText::NotANumber) : std::nullopt;
-    if (ch == QLatin1Char('-')) {
-        if (text.contains(ch))
-            return LineDialogText::NotANumber;
-        return pos != 0 ? std::optional(LineDialogText::MinusAtStart) : std::nullopt;
-    }
-    return LineDialogText::NotANumber;
+    return stock::numberKeyRefusal(text, ch, pos, QLatin1Char('.'));
 }
 
 LineDialogs::LineDialogs(CounterSession& session, LineDialogSeams seams) : s_(session), seams_(std::move(seams))

@@ -82,6 +82,20 @@ CompanyAddLock::~CompanyAddLock()
     delete held_;
 }
 
+AddResult appendIfAbsent(Table& t, const QStringList& key, const std::function<void(Table&)>& fill)
+{
+    t.append();
+    try {
+        fill(t);
+        if (t.postIfAbsent(key) == data::KeyedAppend::Found)
+            return {AddOutcome::Duplicate, 0};
+    } catch (...) {
+        t.cancel();
+        throw;
+    }
+    return {AddOutcome::Added, t.recNo()};
+}
+
 std::vector<uint32_t> lineRowsOfCode(Table& linesByCode, int coyCode, const QString& code)
 {
     return companyRowsOfKey(linesByCode, QStringLiteral("CNTRLCODE"), code, kCoyCode, coyCode);
@@ -95,7 +109,7 @@ AddResult appendLineIfNew(const QString& dataFolder, int coyCode, const NewLine&
     lines.open(dataFolder, kStockLineTable);
     if (!lineRowsOfCode(lines, coyCode, stored.trimmed()).empty() || !lineRowsOfCode(lines, coyCode, stored).empty())
         return {AddOutcome::Duplicate, 0};
-    const uint32_t row = lines.appendRow([&](Table& t) {
+    return appendIfAbsent(lines, {QStringLiteral("STKCOY")}, [&](Table& t) {
         t.field(kCoyCode).setInteger(coyCode);
         putText(t, "CNTRLCODE", stored);
         putText(t, "STKCOY", stkCoy(stored, coyCode));
@@ -103,7 +117,6 @@ AddResult appendLineIfNew(const QString& dataFolder, int coyCode, const NewLine&
         if (t.hasField(QStringLiteral("fdesc")))
             putText(t, "fdesc", line.fdesc);
     });
-    return {AddOutcome::Added, row};
 }
 
 void writeGroupValues(Table& t, const GroupValues& v)
@@ -130,14 +143,13 @@ AddResult appendGroupIfNew(const QString& dataFolder, int coyCode, const StockLi
             if (groups.field(g).asString() == code)
                 return {AddOutcome::Duplicate, 0};
     }
-    const uint32_t row = groups.appendRow([&](Table& t) {
+    return appendIfAbsent(groups, {QStringLiteral("STKCOY"), QStringLiteral("STKGRP")}, [&](Table& t) {
         t.field(kCoyCode).setInteger(coyCode);
         putText(t, "CNTRLCODE", line.cntrlCode);
         putText(t, "STKCOY", line.stkCoy);
         putText(t, "STKGRP", code);
         writeGroupValues(t, values);
     });
-    return {AddOutcome::Added, row};
 }
 
 void writeSupplierValues(Table& t, const SupplierValues& v)
@@ -188,14 +200,13 @@ AddResult appendSupplierIfNew(const QString& dataFolder, int coyCode, const Supp
     suppliers.open(dataFolder, kSupplierTable);
     if (supplierCodeIn(suppliers, coyCode, code))
         return {AddOutcome::Duplicate, 0};
-    const uint32_t row = suppliers.appendRow([&](Table& t) {
+    return appendIfAbsent(suppliers, {QStringLiteral("SUPPCOY")}, [&](Table& t) {
         putText(t, "SUPPCODE", code);
         t.field(QStringLiteral("COYNO")).setInteger(coyCode);
         putText(t, "SUPTRNO", QStringLiteral("0"));
         putText(t, "SUPPCOY", suppCoy(coyCode, code));
         writeSupplierValues(t, values);
     });
-    return {AddOutcome::Added, row};
 }
 
 DeleteLineResult deleteLineIfNoGroups(const QString& dataFolder, int coyCode, uint32_t recNo)

@@ -34,6 +34,7 @@
 
 #include <QDate>
 #include <QString>
+#include <QStringList>
 
 #include <cstdint>
 #include <functional>
@@ -103,6 +104,13 @@ private:
     struct Held;
     Held* held_;
 };
+
+// Appends the row fill writes unless a live row already holds the same
+// key (Table::postIfAbsent, under the table's header lock, which every
+// path that adds these rows takes, the price-list loads too): Duplicate
+// then, with nothing written.  DataError as for the post; the pending row
+// is cancelled.
+AddResult appendIfAbsent(data::Table& t, const QStringList& key, const std::function<void(data::Table&)>& fill);
 
 // Adds the company's line: COYCODE, CNTRLCODE as typed, STKCOY (the code
 // as typed + "-" + company), STKDESC, fdesc.

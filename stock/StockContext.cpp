@@ -23,7 +23,8 @@ bool bookShop(const QString& dataFolder, int coyCode)
 } // namespace
 
 StockContext::StockContext(QString dataFolder, const StockHubRequest& request)
-    : dataFolder_(std::move(dataFolder)), request_(request), records_(std::make_unique<StockRecords>(dataFolder_))
+    : iAccess(request.iAccessLevel), dataFolder_(std::move(dataFolder)), request_(request),
+      records_(std::make_unique<StockRecords>(dataFolder_))
 {
 }
 

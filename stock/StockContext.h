@@ -37,6 +37,7 @@ struct StockHubRequest {
     bool bfrmCash = true;      // false only from the stock-line button link screen
     bool bFrmCashReg = false;  // from the main menu or the button set-up: deletes take the item's buttons too
     QString sStockCode;        // an item to open on (the counter's "Edit item")
+    int iAccessLevel = 0;      // the logged-on user's access level (1 = manager); the item editor's iAccess
 };
 
 // The shop's stock modes.
@@ -66,9 +67,9 @@ public:
     const StockModes& readModes();
     const StockModes& modes() const { return modes_; }
 
-    // iAccess (1 from creation on) and bFromHosp (false), read by the item
-    // editor.
-    int iAccess = 1;
+    // iAccess (the opener's iAccessLevel) and bFromHosp (false), read by
+    // the item editor.
+    int iAccess = 0;
     bool bFromHosp = false;
 
     // The current item's key; empty when there is none.

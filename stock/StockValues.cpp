@@ -95,4 +95,18 @@ RowColours rowColours(RowLook look)
     return {kMoneyGreen, Qt::black};
 }
 
+std::optional<QString> numberKeyRefusal(const QString& text, QChar key, int caret, QChar decimalSeparator)
+{
+    if (key == QChar(8) || (key >= QLatin1Char('0') && key <= QLatin1Char('9')))
+        return std::nullopt;
+    if (key == decimalSeparator)
+        return text.contains(key) ? std::optional(NumberKeyText::NotANumber) : std::nullopt;
+    if (key == QLatin1Char('-')) {
+        if (text.contains(key))
+            return NumberKeyText::NotANumber;
+        return caret != 0 ? std::optional(NumberKeyText::MinusAtStart) : std::nullopt;
+    }
+    return NumberKeyText::NotANumber;
+}
+
 } // namespace brindle::stock

@@ -45,6 +45,18 @@ QString localAmountText(double value);
 // nullopt for anything else, a separator of another locale included.
 std::optional<double> localNumber(const QString& text);
 
+// The key filter of the number boxes of the data-entry screens: nullopt
+// when the key may go into the box (text as it is, the caret at caret),
+// else the message refusing it.  Accepted: the digits 0 to 9, backspace,
+// one decimal separator and one "-" at the start; any other key, a second
+// separator or "-" is refused with NumberKeyText::NotANumber, a "-" after
+// the start with NumberKeyText::MinusAtStart.
+namespace NumberKeyText {
+inline const QString NotANumber = QStringLiteral("Not a valid part of a number.");
+inline const QString MinusAtStart = QStringLiteral("'-' is only allowed at beginning of number.");
+} // namespace NumberKeyText
+std::optional<QString> numberKeyRefusal(const QString& text, QChar key, int caret, QChar decimalSeparator);
+
 // Day zero, the date an empty date column may read as.
 inline QDate dayZero() { return QDate(1899, 12, 30); }
 // False for a blank date and for day zero.

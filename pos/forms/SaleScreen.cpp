@@ -551,6 +551,7 @@ void TJXPOSaleQSForm::SmthBtn3Click()
         picker = std::make_unique<TPOSStockListForm>(s.seams().stock, this);
     }
     picker->iCoyCode = s.iCoyCode;
+    picker->iAccessLevel = s.iAccesslevel;
     picker->SelectButton->setEnabled(true);
     // Items are added only by those the stock hub itself lets in.
     picker->BitBtn1->setEnabled(mayOpenStockHub(s.iAccesslevel));

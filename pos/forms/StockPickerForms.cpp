@@ -128,6 +128,7 @@ void StockPickerBase::BitBtn1Click()
 {
     StockHubRequest r;
     r.iCoyCode = iCoyCode;
+    r.iAccessLevel = iAccessLevel;
     r.bfrmCash = true;
     stock_.openStockHub(r);
     afterNewItems();
@@ -443,6 +444,7 @@ void TPOSListCodesForm::AdvSmoothButton2Click()
         return;
     StockHubRequest r;
     r.iCoyCode = iCoyCode;
+    r.iAccessLevel = iAccessLevel;
     r.bfrmCash = true;
     r.sStockCode = row->matCode;
     stock_.openStockHub(r);

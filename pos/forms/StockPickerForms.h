@@ -30,6 +30,7 @@ class StockPickerBase : public QDialog {
 public:
     // Public fields.
     int iCoyCode = 0;
+    int iAccessLevel = 0;   // the logged-on cashier's, handed to the stock hub
     bool bSelected = false;
     QString CodeHolder;
 

@@ -6,6 +6,7 @@
 #include "stock/StockHub.h"
 #include "stock/StockRecords.h"
 #include "stock/forms/ConditionListForms.h"
+#include "stock/forms/ItemEditorForm.h"
 #include "stock/forms/ItemImageForm.h"
 #include "stock/forms/ItemPickerForms.h"
 #include "stock/forms/LabelScreenOpeners.h"
@@ -31,6 +32,7 @@ QString hubScreenName(HubScreen screen)
     switch (screen) {
     case HubScreen::AddItem:
     case HubScreen::EditItem:
+    case HubScreen::ViewItem:
         return QStringLiteral("The item editor");
     case HubScreen::StockConfig:
         return QStringLiteral("Stock configuration");
@@ -159,6 +161,15 @@ void openHubScreen(HubScreen screen, StockHub& hub, QWidget* owner)
         return;
     const QString& folder = hub.context().dataFolder();
     switch (screen) {
+    case HubScreen::AddItem:
+        runItemEditor(hub, EditorMode::Add, owner);
+        return;
+    case HubScreen::EditItem:
+        runItemEditor(hub, EditorMode::Edit, owner);
+        return;
+    case HubScreen::ViewItem:
+        runItemEditor(hub, EditorMode::Browse, owner);
+        return;
     case HubScreen::StockLineButtons:
         runStockControl(folder, hub.coyCode(), owner);
         return;

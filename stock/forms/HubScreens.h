@@ -26,7 +26,8 @@ namespace brindle::stock::forms {
 
 enum class HubScreen {
     AddItem,              // "Add F2" and F2: the item editor
-    EditItem,             // "Edit F3", F3 and a double click: the item editor
+    EditItem,             // "Edit F3" and F3: the item editor
+    ViewItem,             // a double click on the grid: the item editor, read-only
     StockConfig,          // "Stock config"
     StockLineButtons,     // "Stock line buttons": stock line and group maintenance
     Suppliers,            // "Suppliers"

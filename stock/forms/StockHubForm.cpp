@@ -363,7 +363,7 @@ TMaterialsForm::TMaterialsForm(const QString& dataFolder, const StockHubRequest&
             });
     connect(StockGrid, &QTableView::doubleClicked, this, [this] {
         if (!hub_->isEmpty())
-            openHubScreen(HubScreen::EditItem, *hub_, this);
+            openHubScreen(HubScreen::ViewItem, *hub_, this);
     });
     connect(DeleteButton, &QPushButton::clicked, this, &TMaterialsForm::DeleteItem);
     connect(NewLevelsButton, &QPushButton::clicked, this, &TMaterialsForm::NewStockLevels);

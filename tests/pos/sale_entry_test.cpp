@@ -57,6 +57,23 @@ TEST(ItemLookup, CodeThenTypedTextThenBarCode)
     EXPECT_FALSE(ItemLookup(shop.dataDir, 3).find("PLAIN"));
 }
 
+TEST(ItemLookup, PromptNoteIsTheItemsOwnRow)
+{
+    // The marked row, and the item's own unmarked row as older editors
+    // stored it; a detail piece of the item is never its prompt.
+    FixtureShop shop;
+    shop.insert("StkItems.dbf", {{"COYCODE", 1}, {"STKCODE", "TEA"}, {"ITEMCODE", "TEA-S"}, {"EDITION", "CLSH"},
+                                 {"ITEMDESC", "Small tea"}});
+    shop.insert("StkItems.dbf", {{"COYCODE", 1}, {"STKCODE", "TEA"}, {"ITEMCODE", "TEA"}, {"ITEMDESC", "Sugar?"}});
+    shop.insert("StkItems.dbf", {{"COYCODE", 1}, {"STKCODE", "CAKE"}, {"ITEMCODE", "CAKE-S"}, {"EDITION", "CLSH"},
+                                 {"ITEMDESC", "Slice"}});
+    ItemLookup lookup(shop.dataDir, 1);
+    EXPECT_EQ(lookup.promptNote("COFFEE"), "Ask: which milk?");
+    EXPECT_EQ(lookup.promptNote("TEA"), "Sugar?");
+    EXPECT_EQ(lookup.promptNote("CAKE"), std::nullopt);
+    EXPECT_EQ(ItemLookup(shop.dataDir, 2).promptNote("TEA"), std::nullopt);
+}
+
 TEST(SaleEntry, LookupShowsPriceAndLabel)
 {
     FixtureShop shop;
