@@ -2,8 +2,11 @@
 
 #include "customers/CustomerScreens.h"
 #include "platform/Dialogs.h"
-#include "shell/forms/MainMenu.h"
+#include "platform/Paths.h"
 #include "shell/forms/StaffListForm.h"
+#include "stock/forms/ItemPickerForms.h"
+#include "stock/forms/StockLineLookupForms.h"
+#include "stock/forms/SupplierForms.h"
 
 namespace brindle::endofday {
 
@@ -15,27 +18,29 @@ ReportPickers*& installedPickers()
     return pickers;
 }
 
-std::optional<QString> pickerNotBuilt(const QString& picker)
+const QString& dataFolder()
 {
-    platform::dialogs().information(shell::TWZMainForm::notBuiltMessage(picker));
-    return std::nullopt;
+    return platform::paths().dataDir();
 }
 
 } // namespace
 
-std::optional<QString> ReportPickers::pickItem(int, QWidget*)
+std::optional<QString> ReportPickers::pickItem(int iCoyCode, QWidget* owner)
 {
-    return pickerNotBuilt(QStringLiteral("The item picker"));
+    const stock::forms::PickedItem got = stock::forms::pickItem(dataFolder(), iCoyCode, owner);
+    if (!got.bSelected || got.CodeHolder.isEmpty())
+        return std::nullopt;
+    return got.CodeHolder;
 }
 
-std::optional<QString> ReportPickers::pickLine(int, QWidget*)
+std::optional<QString> ReportPickers::pickLine(int iCoyCode, QWidget* owner)
 {
-    return pickerNotBuilt(QStringLiteral("The stock line list"));
+    return stock::forms::pickStockLine(dataFolder(), iCoyCode, owner);
 }
 
-std::optional<QString> ReportPickers::pickSupplier(int, QWidget*)
+std::optional<QString> ReportPickers::pickSupplier(int iCoyCode, QWidget* owner)
 {
-    return pickerNotBuilt(QStringLiteral("The supplier list"));
+    return stock::forms::pickSupplier(dataFolder(), iCoyCode, owner);
 }
 
 std::optional<QString> ReportPickers::pickCustomer(int iCoyCode, QWidget* owner)

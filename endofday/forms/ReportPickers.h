@@ -8,11 +8,11 @@
 //       lineEdit->setText(*code);
 //
 // The program sets the pickers it has when it starts (app/main.cpp); tests
-// set their own.  Without that, the customer list is the customers' picker
-// (customers::pickCustomer), the staff list is the shell's TStaffListForm,
-// and the item, stock line and supplier pickers answer that they are not
-// part of this version yet.  A picker's return never counts as the dialog
-// becoming active again (ReportDialogs.h).
+// set their own.  Without that, the item, stock line and supplier pickers
+// are the stock folder's forms on the program's data folder, the customer
+// list is the customers' picker (customers::pickCustomer) and the staff list
+// is the shell's TStaffListForm.  A picker's return never counts as the
+// dialog becoming active again (ReportDialogs.h).
 #include <QString>
 
 #include <optional>

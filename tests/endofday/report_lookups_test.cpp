@@ -117,7 +117,7 @@ TEST(RecordNavigator, StepsThroughTheCompanysRowsInCodeOrder)
 
 // The code box: the text follows the typed code; the navigator and the
 // pickers fill the code.  Without a stock picker installed, the item,
-// stock line and supplier pickers say they are of a later version; the
+// stock line and supplier pickers are the stock folder's forms; the
 // customer list is the customers' picker.
 TEST(CodeLookupBox, TextFollowsTheCodeAndPickersAndNavigatorsFillIt)
 {
@@ -134,15 +134,20 @@ TEST(CodeLookupBox, TextFollowsTheCodeAndPickersAndNavigatorsFillIt)
     EXPECT_EQ(box.code(), "C3");
     EXPECT_EQ(box.label()->text(), "Cherries");
 
+    // The stock folder's pickers, each left without a choice: the code stays.
+    const auto leave = [](QDialog&) { return int(QDialog::Rejected); };
+    day.dialogs.onModal(leave)
+        .onModal(leave, "brindle::stock::forms::TStockLineForm")
+        .onModal(leave, "brindle::stock::forms::TSupplierViewForm");
     QTest::mouseClick(box.pickButton(), Qt::LeftButton);
     EXPECT_EQ(box.code(), "C3");
     CodeLookupBox line(CodeLookupBox::Kind::StockLine, day.dataDir, 1);
     QTest::mouseClick(line.pickButton(), Qt::LeftButton);
     CodeLookupBox supplier(CodeLookupBox::Kind::Supplier, day.dataDir, 1);
     QTest::mouseClick(supplier.pickButton(), Qt::LeftButton);
-    EXPECT_EQ(day.dialogs.texts(), QStringList({shell::TWZMainForm::notBuiltMessage("The item picker"),
-                                                shell::TWZMainForm::notBuiltMessage("The stock line list"),
-                                                shell::TWZMainForm::notBuiltMessage("The supplier list")}));
+    EXPECT_EQ(day.dialogs.modalForms().size(), 3);
+    EXPECT_TRUE(day.dialogs.modalForms().value(0).startsWith("brindle::stock::forms::TList"));
+    EXPECT_TRUE(day.dialogs.texts().isEmpty());
 
     int asked = 0;
     customers::setCustomerPicker([&](int iCoyCode, QWidget*) -> std::optional<QString> {
