@@ -12,7 +12,7 @@
 namespace brindle::purchasing {
 
 using data::Table;
-using pos::Money;
+namespace Money = pos::Money;
 
 namespace {
 

@@ -18,7 +18,7 @@ using namespace brindle;
 using namespace brindle::purchasing;
 using brindle::testing::OrderShop;
 
-QString printoutText(const report::Report& r)
+QString printoutText(report::Report r)
 {
     QTemporaryDir dir;
     const QString path = dir.filePath("out.pdf");
@@ -45,7 +45,7 @@ TEST(PrintedOrder, NumberLinesSupplierCodesAndTheCompanysCustomerNumber)
     EXPECT_EQ(supplierCodeOfLine(s.shop.dataDir(), 1, "kiwi"), "BAR-9");
     EXPECT_EQ(supplierCodeOfLine(s.shop.dataDir(), 1, "GONE"), "GONE");
 
-    const report::Report r = stockOrderReport(s.shop.dataDir(), 1, "7");
+    report::Report r = stockOrderReport(s.shop.dataDir(), 1, "7");
     EXPECT_EQ(r.title, "Stock Order");
     const QString text = printoutText(r);
     for (const char* expected : {"Stock Order", "Corner Shop", "Customer Code : OURS-11", "Order No. : 7",
@@ -59,8 +59,10 @@ TEST(PrintedOrder, SupplierWithoutCustomerNumberPrintsAnEmptyCode)
 {
     OrderShop s;
     s.addLine("WIDGET", 1, 0, 2.00);
-    const QString text = printoutText(stockOrderReport(s.shop.dataDir(), 1, "7"));
-    EXPECT_TRUE(text.contains("Customer Code : Order No. : 7")) << text.toStdString();
+    report::Report r = stockOrderReport(s.shop.dataDir(), 1, "7");
+    ASSERT_TRUE(r.titleBand && r.titleBand->item("custNum"));
+    EXPECT_EQ(r.titleBand->item("custNum")->text, "");
+    EXPECT_TRUE(printoutText(r).contains("Order No. : 7"));
 }
 
 struct ReqPrintShop {
