@@ -22,7 +22,7 @@
 #include "purchasing/Replenishment.h"
 #include "purchasing/SupplierOrders.h"
 
-#include <QCoreApplication>
+#include <QGuiApplication>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -193,7 +193,10 @@ int startSim(QProcess& sim, const QString& certs, const QString& out)
 
 int main(int argc, char** argv)
 {
-    QCoreApplication app(argc, argv);
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
     const int items = argc > 1 ? std::atoi(argv[1]) : 20000;
     MailBenchShop shop(items);
 

@@ -54,6 +54,24 @@ struct ReqHeldItem {
     bool posted = false;
 };
 
+// Moves a posted item's NOITEMS back on a fresh read; why not, or empty.
+QString reqTakeBackItem(ReqHeldItem& item)
+{
+    reqCancelPending(*item.t);
+    if (!item.posted)
+        return {};
+    try {
+        item.t->edit();
+        item.t->field(kReqOnHand).setFloat(item.t->field(kReqOnHand).asFloat() - item.delta);
+        item.t->post();
+        item.posted = false;
+        return {};
+    } catch (const std::exception& r) {
+        reqCancelPending(*item.t);
+        return reqFailureText(r);
+    }
+}
+
 } // namespace
 
 QString requisitionNumberText(double counter)
@@ -291,19 +309,9 @@ RequisitionOutcome Requisitions::saveLine(const QString& reqNo, std::optional<ui
         return out;
     } catch (const std::exception& e) {
         QString takeBack;
-        for (ReqHeldItem& item : held) {
-            reqCancelPending(*item.t);
-            if (!item.posted)
-                continue;
-            try {
-                item.t->edit();
-                item.t->field(kReqOnHand).setFloat(item.t->field(kReqOnHand).asFloat() - item.delta);
-                item.t->post();
-            } catch (const std::exception& r) {
-                reqCancelPending(*item.t);
-                takeBack += QLatin1Char('\n') + reqFailureText(r);
-            }
-        }
+        for (ReqHeldItem& item : held)
+            if (const QString why = reqTakeBackItem(item); !why.isEmpty())
+                takeBack += QLatin1Char('\n') + why;
         if (l) {
             reqCancelPending(*l);
             if (linePosted) {
@@ -383,17 +391,9 @@ RequisitionOutcome Requisitions::deleteLine(uint32_t lineRecNo)
         if (l)
             reqCancelPending(*l);
         if (item.t) {
-            reqCancelPending(*item.t);
-            if (item.posted && !deleted) {
-                try {
-                    item.t->edit();
-                    item.t->field(kReqOnHand).setFloat(item.t->field(kReqOnHand).asFloat() - item.delta);
-                    item.t->post();
-                } catch (const std::exception& r) {
-                    reqCancelPending(*item.t);
-                    takeBack = reqFailureText(r);
-                }
-            }
+            if (deleted)
+                item.posted = false;   // the line is gone: its give-back stays
+            takeBack = reqTakeBackItem(item);
         }
         if (h)
             reqCancelPending(*h);
