@@ -9,7 +9,7 @@ packages=(
   libgl-dev libsqlite3-dev sqlite3 libzint-dev libcurl4-openssl-dev libssl-dev
   libxlsxwriter-dev libgtest-dev libgmock-dev
   fonts-liberation fonts-dejavu-core
-  python3 python3-dbf python3-dbfread libdbd-xbase-perl poppler-utils
+  python3 python3-dbf python3-dbfread libdbd-xbase-perl poppler-utils openssl curl ca-certificates
   xvfb xauth cups cups-bsd cups-client printer-driver-cups-pdf
 )
 

@@ -1,6 +1,8 @@
 #include "purchasing/forms/PurchasingScreens.h"
 
+#include "purchasing/forms/PurchasingCompanionForms.h"
 #include "purchasing/forms/StockConfigForm.h"
+#include "platform/Paths.h"
 #include "purchasing/forms/StockOrderForms.h"
 #include "purchasing/forms/StockTakeForms.h"
 #include "purchasing/PurchasingPickers.h"
@@ -63,6 +65,11 @@ void installPurchasingScreens(const QString& dataFolder)
                        [dataFolder](int iCoyCode, QWidget* owner) { runStockTake(dataFolder, iCoyCode, owner); });
     setHubScreenOpener(HubScreen::SupplierOrders,
                        [dataFolder](int iCoyCode, QWidget* owner) { runStockOrders(dataFolder, iCoyCode, owner); });
+    setHubScreenOpener(HubScreen::ReplenishStock,
+                       [dataFolder](int iCoyCode, QWidget* owner) { runReplenishStock(dataFolder, iCoyCode, owner); });
+    setHubScreenOpener(HubScreen::Requisitions,
+                       [dataFolder](int iCoyCode, QWidget* owner) { runRequisitions(dataFolder, iCoyCode, owner); });
+    installOrderCompanions(dataFolder, platform::paths().programDir());
 }
 
 void removePurchasingScreens()
@@ -72,6 +79,9 @@ void removePurchasingScreens()
     setHubScreenOpener(HubScreen::StockConfig, nullptr);
     setHubScreenOpener(HubScreen::StockTake, nullptr);
     setHubScreenOpener(HubScreen::SupplierOrders, nullptr);
+    setHubScreenOpener(HubScreen::ReplenishStock, nullptr);
+    setHubScreenOpener(HubScreen::Requisitions, nullptr);
+    removeOrderCompanions();
 }
 
 } // namespace brindle::purchasing

@@ -35,7 +35,7 @@ struct PurchasingShop {
             "JXCntrl.DBF",  "StkCntrl.DBF",  "StkCust.dbf",  "JXSupp.DBF",  "Materials.DBF", "StkLine.dbf",
             "StkTake.DBF",  "StkOrder.DBF",  "OrdDetail.dbf", "Creditors.DBF", "JXCrDet.DBF", "JXNotes.DBF",
             "JXChqDet.DBF", "StkItems.dbf", "WZGlobal.dbf", "StckGrp.DBF", "SalesDet.dbf", "rizavaspl.DBF",
-            "WZBuckPr.dbf", "WZBuckCode.dbf", "HospBtnLnk.dbf"};
+            "WZBuckPr.dbf", "WZBuckCode.dbf", "HospBtnLnk.dbf", "JXRequisition.DBF", "JXReqDet.DBF"};
         QStringList out;
         for (const data::schema::TableDef& t : data::schema::catalogue())
             if (!used.contains(QString::fromStdString(t.fileName)))

@@ -1,0 +1,142 @@
+#pragma once
+// E-mailing a supplier order: the order as a PDF in a file of this lane,
+// the message (text body and the PDF as a base64 MIME part), its submission
+// over SMTP with TLS through libcurl, the copy kept as email.eml, and the
+// standard body texts (Orders.txt and the others) in the program folder.
+//
+//   OrderPdf pdf(dataFolder, 1, "41");                 // a temporary file, removed with pdf
+//   MailMessage m{.from = "shop@example.nz", .to = "sales@acme.nz", .subject = "Stock order.",
+//                 .body = text, .attachmentPath = pdf.path()};
+//   MailAccount a{.userName = "shop", .password = typed, .server = mailServerFor(mailDomain(m.from))};
+//   MailResult r = sendMail(a, m, programDir + "/email.eml");
+//   if (!r.ok) dialogs().warning(MailText::NotSent + r.error);
+//
+// Security.  The server's certificate is always verified against the
+// system's store, plus the CA file of the account when one is set, and its
+// name must match the host.  The password travels only inside TLS: with
+// implicit TLS from the first byte, otherwise after STARTTLS, and a server
+// that does not offer STARTTLS is refused before AUTH.  The password is
+// never written to the log, the message file or anywhere else.  Texts that
+// go into header lines (addresses, subject) lose any line breaks, so they
+// cannot add headers of their own.
+//
+// The message file and the standard texts are written through a temporary
+// file and renamed into place, so a lane that dies never leaves half a file.
+#include <QByteArray>
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+
+class QTemporaryFile;
+
+namespace brindle::purchasing {
+
+namespace MailText {
+inline const QString NoPassword = QStringLiteral("Please enter your password.");
+inline const QString NoFrom = QStringLiteral("Please enter your email address.");
+inline const QString NoTo = QStringLiteral("Please enter the destination address.");
+inline const QString NoUser = QStringLiteral("Please enter your user name for this account.");
+inline const QString NotSent = QStringLiteral("Could not send message.");
+inline const QString Sent = QStringLiteral("Message sent successfully.");
+inline const QString CloseUnsent = QStringLiteral("You did not send the message. Close anyway?");
+inline const QString CannotOpenText = QStringLiteral("Could not open the message text file!");
+inline const QString CannotWriteText = QStringLiteral("Could not write standard message text!");
+inline const QString OrderSubject = QStringLiteral("Stock order.");
+inline const QString Caption = QStringLiteral("Sending emails for : ");
+} // namespace MailText
+
+enum class MailSecurity {
+    ImplicitTls,   // TLS from the first byte (smtps)
+    StartTls,      // plain connection raised to TLS by STARTTLS, which the server must offer
+};
+
+struct MailServer {
+    QString host;
+    int port = 25;
+    MailSecurity security = MailSecurity::StartTls;
+    bool userIsSender = false;   // the account's user name is the sender's address
+    bool operator==(const MailServer&) const = default;
+};
+
+// The mail domain of a sender: the text after the first "@", in lower case;
+// empty when there is no "@" or nothing follows it.
+QString mailDomain(const QString& from);
+// The server of a mail domain, from the built-in domain table: the ISP
+// domain "xtra.co.nz" sends through "send.xtra.co.nz" (implicit TLS, 465);
+// "gmail.com" through "smtp.gmail.com" (implicit TLS, 465); "outlook.com"
+// and "hotmail.com" through "smtp.office365.com" (STARTTLS, 587, the user
+// name being the sender); any other domain through "SMTP." + domain
+// (STARTTLS, 25).
+MailServer mailServerFor(const QString& domain);
+
+struct MailAccount {
+    QString userName;
+    QString password;
+    MailServer server;
+    QString caFile;               // a CA file trusted besides the system's store; empty: none
+    int connectTimeoutMs = 10000;
+};
+
+struct MailMessage {
+    QString from;
+    QString to;                   // addresses separated by "," or ";"
+    QString cc;
+    QString bcc;                  // recipients only: never a header
+    QString subject;
+    QString body;
+    bool readReceipt = false;     // Disposition-Notification-To: the sender
+    QString attachmentPath;       // empty: none
+    QString attachmentName;       // the name the supplier sees; the file's name when empty
+};
+
+// The addresses of an address box, trimmed, empty ones left out.
+QStringList mailAddresses(const QString& box);
+// The message as it is sent and kept: multipart/mixed with the body as
+// UTF-8 text and the attachment as application/pdf (or octet-stream for a
+// file that is not a PDF) in base64.  Throws std::runtime_error when the
+// attachment cannot be read.
+QByteArray composeMail(const MailMessage& m, const QDateTime& when, const QString& messageId);
+
+struct MailResult {
+    bool ok = false;
+    QString error;                // why not, for the user; never the password
+};
+// The checks of the screen, in its order: password, sender, recipient,
+// user name; the message of the first that fails, or empty.
+QString missingMailField(const MailAccount& a, const MailMessage& m);
+// Sends the message and keeps it as emlPath (also when sending failed,
+// once it was composed).
+MailResult sendMail(const MailAccount& a, const MailMessage& m, const QString& emlPath);
+
+// The printed order as a PDF in a temporary file of this lane, removed when
+// the object goes.  ok() false (with error()) when it could not be written.
+class OrderPdf {
+public:
+    OrderPdf(const QString& dataFolder, int coyCode, const QString& orderNo);
+    ~OrderPdf();
+    OrderPdf(const OrderPdf&) = delete;
+    OrderPdf& operator=(const OrderPdf&) = delete;
+    bool ok() const { return ok_; }
+    QString error() const { return error_; }
+    QString path() const;
+
+private:
+    std::unique_ptr<QTemporaryFile> file_;
+    bool ok_ = false;
+    QString error_;
+};
+
+// The standard text file of a document type: "ORDER" Orders.txt, "INV"
+// Invoice.txt, "STATE" Statement.txt, "QUOTE" Quotes.txt, "CONREM" none
+// (empty), any other Message.txt.
+QString standardTextFile(const QString& type);
+enum class StandardTextLoad { Loaded, Created, Unreadable, None };
+// Reads the type's text from the program folder into body; a missing file
+// is created empty.
+StandardTextLoad loadStandardText(const QString& programDir, const QString& type, QString* body);
+// Writes the body as the type's text, through a temporary file.
+bool saveStandardText(const QString& programDir, const QString& type, const QString& body);
+
+} // namespace brindle::purchasing

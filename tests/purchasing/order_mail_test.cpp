@@ -1,0 +1,278 @@
+// E-mailing an order: the server table, the message, the standard texts,
+// and the submission to a simulated SMTP server on loopback (implicit TLS
+// and STARTTLS with a test CA), parsed back with Python's email package.
+#include "order_shop_fixture.h"
+#include "purchasing/OrderMail.h"
+#include "support/SourceTree.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace order_mail_test {
+
+using namespace brindle;
+using namespace brindle::purchasing;
+using brindle::testing::OrderShop;
+
+QByteArray readAllOf(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+bool runTool(const QString& program, const QStringList& args, const QString& dir, QByteArray* out = nullptr)
+{
+    QProcess p;
+    p.setWorkingDirectory(dir);
+    p.start(program, args);
+    if (!p.waitForFinished(30000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
+        return false;
+    if (out)
+        *out = p.readAllStandardOutput();
+    return true;
+}
+
+// A test CA with a server certificate for localhost, and a self-signed
+// certificate for localhost that no one trusts; made once per run.
+struct TestCertificates {
+    TestCertificates()
+    {
+        const QString d = dir.path();
+        QFile ext(dir.filePath("ext.cnf"));
+        ok = ext.open(QIODevice::WriteOnly) && ext.write("subjectAltName=DNS:localhost,IP:127.0.0.1\n") > 0;
+        ext.close();
+        const QStringList ec{"-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes"};
+        ok = ok && runTool("openssl", QStringList{"req", "-x509"} + ec + QStringList{"-keyout", "ca.key", "-out", "ca.pem",
+                                                                                    "-days", "2", "-subj", "/CN=Brindle Test CA"}, d)
+             && runTool("openssl", QStringList{"req"} + ec + QStringList{"-keyout", "srv.key", "-out", "srv.csr", "-subj",
+                                                                        "/CN=localhost"}, d)
+             && runTool("openssl", {"x509", "-req", "-in", "srv.csr", "-CA", "ca.pem", "-CAkey", "ca.key",
+                                    "-CAcreateserial", "-out", "srv.pem", "-days", "2", "-extfile", "ext.cnf"}, d)
+             && runTool("openssl", QStringList{"req", "-x509"} + ec + QStringList{"-keyout", "rogue.key", "-out", "rogue.pem",
+                                                                                 "-days", "2", "-subj", "/CN=localhost",
+                                                                                 "-addext", "subjectAltName=DNS:localhost"}, d);
+    }
+    QString file(const char* name) const { return dir.filePath(name); }
+    QTemporaryDir dir;
+    bool ok = false;
+};
+
+const TestCertificates& certificates()
+{
+    static const TestCertificates certs;
+    return certs;
+}
+
+// One session of the simulated server.
+struct SmtpSim {
+    SmtpSim(const QString& mode, bool trusted)
+    {
+        const TestCertificates& c = certificates();
+        proc.start("python3", {brindle::testing::sourceFile("tests/purchasing/smtp_sim.py"), mode,
+                               c.file(trusted ? "srv.pem" : "rogue.pem"), c.file(trusted ? "srv.key" : "rogue.key"),
+                               out.path()});
+        if (proc.waitForReadyRead(20000))
+            port = proc.readLine().trimmed().toInt();
+    }
+    ~SmtpSim()
+    {
+        if (!proc.waitForFinished(20000))
+            proc.kill();
+        proc.waitForFinished();
+    }
+    QString transcript()
+    {
+        proc.waitForFinished(20000);
+        return QString::fromUtf8(readAllOf(out.filePath("transcript.txt")));
+    }
+    QTemporaryDir out;
+    QProcess proc;
+    int port = 0;
+};
+
+MailAccount simAccount(int port, MailSecurity security, bool withCa = true)
+{
+    MailAccount a;
+    a.userName = "shop";
+    a.password = "s3cret";
+    a.server = {"localhost", port, security, false};
+    if (withCa)
+        a.caFile = certificates().file("ca.pem");
+    a.connectTimeoutMs = 5000;
+    return a;
+}
+
+MailMessage orderMessage(const QString& pdfPath)
+{
+    MailMessage m;
+    m.from = "shop@corner.nz";
+    m.to = "sales@acme.nz; orders@acme.nz";
+    m.cc = "boss@corner.nz";
+    m.bcc = "hidden@corner.nz";
+    m.subject = MailText::OrderSubject;
+    m.body = "Please supply the attached order.\nThanks";
+    m.readReceipt = true;
+    m.attachmentPath = pdfPath;
+    m.attachmentName = "stockorder.pdf";
+    return m;
+}
+
+TEST(OrderMail, ServerTableAndDomains)
+{
+    EXPECT_EQ(mailDomain("Shop@Corner.NZ"), "corner.nz");
+    EXPECT_EQ(mailDomain("shop@"), "");
+    EXPECT_EQ(mailDomain("no-at-sign"), "");
+    struct Case {
+        const char* domain;
+        MailServer server;
+    } cases[] = {
+        {"xtra.co.nz", {"send.xtra.co.nz", 465, MailSecurity::ImplicitTls, false}},
+        {"gmail.com", {"smtp.gmail.com", 465, MailSecurity::ImplicitTls, false}},
+        {"hotmail.com", {"smtp.office365.com", 587, MailSecurity::StartTls, true}},
+        {"outlook.com", {"smtp.office365.com", 587, MailSecurity::StartTls, true}},
+        {"corner.nz", {"SMTP.corner.nz", 25, MailSecurity::StartTls, false}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(mailServerFor(c.domain), c.server) << c.domain;
+    EXPECT_EQ(mailServerFor(mailDomain("A@XTRA.CO.NZ")).host, "send.xtra.co.nz");
+}
+
+TEST(OrderMail, ChecksInTheScreensOrder)
+{
+    MailAccount a = simAccount(25, MailSecurity::StartTls);
+    MailMessage m = orderMessage({});
+    EXPECT_EQ(missingMailField(a, m), "");
+    m.to = " ; ";
+    EXPECT_EQ(missingMailField(a, m), MailText::NoTo);
+    m.from.clear();
+    EXPECT_EQ(missingMailField(a, m), MailText::NoFrom);
+    a.password.clear();
+    EXPECT_EQ(missingMailField(a, m), MailText::NoPassword);
+    a = simAccount(25, MailSecurity::StartTls);
+    m = orderMessage({});
+    a.userName = " ";
+    EXPECT_EQ(missingMailField(a, m), MailText::NoUser);
+    QTemporaryDir dir;
+    const MailResult r = sendMail(a, m, dir.filePath("email.eml"));
+    EXPECT_FALSE(r.ok);
+    EXPECT_EQ(r.error, MailText::NoUser);
+}
+
+TEST(OrderMail, HeaderTextCannotAddHeaders)
+{
+    MailMessage m = orderMessage({});
+    m.subject = "Order\r\nBcc: spy@evil.example";
+    m.to = "sales@acme.nz\nX-Evil: 1";
+    const QByteArray text = composeMail(m, QDateTime(QDate(2024, 3, 10), QTime(9, 0), Qt::UTC), "id@corner.nz");
+    EXPECT_FALSE(text.contains("\r\nBcc:"));
+    EXPECT_FALSE(text.contains("\nX-Evil"));
+    EXPECT_FALSE(text.contains("hidden@corner.nz"));
+    EXPECT_TRUE(text.contains("Date: Sun, 10 Mar 2024 09:00:00 +0000\r\n"));
+    EXPECT_TRUE(text.contains("Disposition-Notification-To: shop@corner.nz\r\n"));
+}
+
+TEST(OrderMail, StandardTextsAreCreatedEmptyAndKept)
+{
+    QTemporaryDir dir;
+    QString body = "old";
+    EXPECT_EQ(loadStandardText(dir.path(), "ORDER", &body), StandardTextLoad::Created);
+    EXPECT_TRUE(QFile::exists(dir.filePath("Orders.txt")));
+    EXPECT_EQ(body, "");
+    EXPECT_TRUE(saveStandardText(dir.path(), "ORDER", "Dear supplier,\r\nplease send"));
+    EXPECT_EQ(loadStandardText(dir.path(), "ORDER", &body), StandardTextLoad::Loaded);
+    EXPECT_EQ(body, "Dear supplier,\nplease send");
+    EXPECT_EQ(loadStandardText(dir.path(), "CONREM", &body), StandardTextLoad::None);
+    EXPECT_FALSE(saveStandardText(dir.path(), "CONREM", "x"));
+    for (const auto& [type, file] : {std::pair{"INV", "Invoice.txt"}, std::pair{"STATE", "Statement.txt"},
+                                     std::pair{"QUOTE", "Quotes.txt"}, std::pair{"OTHER", "Message.txt"}})
+        EXPECT_EQ(standardTextFile(type), file);
+    EXPECT_TRUE(QDir(dir.path()).entryList({"*.tmp", "qt_temp*"}, QDir::Files | QDir::Hidden).isEmpty());
+}
+
+TEST(OrderMail, OrderPdfIsALaneFileRemovedAfterUse)
+{
+    OrderShop s;
+    s.addLine("WIDGET", 5, 0, 10.00);
+    QString path;
+    {
+        OrderPdf a(s.shop.dataDir(), 1, "7");
+        OrderPdf b(s.shop.dataDir(), 1, "7");
+        ASSERT_TRUE(a.ok()) << a.error().toStdString();
+        ASSERT_TRUE(b.ok());
+        EXPECT_NE(a.path(), b.path());
+        EXPECT_TRUE(readAllOf(a.path()).startsWith("%PDF"));
+        path = a.path();
+    }
+    EXPECT_FALSE(QFile::exists(path));
+}
+
+struct SendCase {
+    const char* what;
+    const char* mode;
+    MailSecurity security;
+    bool trustedCertificate;
+    bool sent;
+};
+
+TEST(OrderMail, SubmissionToTheSimulatedServer)
+{
+    ASSERT_TRUE(certificates().ok) << "openssl could not make the test certificates";
+    OrderShop s;
+    s.addLine("WIDGET", 5, 0, 10.00);
+    OrderPdf pdf(s.shop.dataDir(), 1, "7");
+    ASSERT_TRUE(pdf.ok());
+    const SendCase cases[] = {
+        {"implicit TLS", "implicit", MailSecurity::ImplicitTls, true, true},
+        {"STARTTLS", "starttls", MailSecurity::StartTls, true, true},
+        {"untrusted certificate", "implicit", MailSecurity::ImplicitTls, false, false},
+        {"untrusted certificate after STARTTLS", "starttls", MailSecurity::StartTls, false, false},
+        {"no STARTTLS offered", "plain", MailSecurity::StartTls, true, false},
+    };
+    for (const SendCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        SmtpSim sim(c.mode, c.trustedCertificate);
+        ASSERT_GT(sim.port, 0);
+        QTemporaryDir program;
+        const QString eml = program.filePath("email.eml");
+        const MailResult r = sendMail(simAccount(sim.port, c.security), orderMessage(pdf.path()), eml);
+        const QString transcript = sim.transcript();
+        EXPECT_EQ(r.ok, c.sent) << r.error.toStdString() << "\n" << transcript.toStdString();
+        EXPECT_TRUE(QFile::exists(eml)) << "kept whether sent or not";
+        EXPECT_FALSE(readAllOf(eml).contains("s3cret"));
+        if (!c.sent) {
+            EXPECT_FALSE(r.error.isEmpty());
+            EXPECT_FALSE(transcript.contains("AUTH")) << "the password never left before TLS";
+            continue;
+        }
+        EXPECT_FALSE(transcript.contains("plain AUTH"));
+        EXPECT_TRUE(transcript.contains("tls AUTH LOGIN"));
+        EXPECT_TRUE(transcript.contains("auth accepted"));
+        if (c.security == MailSecurity::StartTls) {
+            EXPECT_TRUE(transcript.contains("plain STARTTLS"));
+        }
+        for (const char* rcpt : {"sales@acme.nz", "orders@acme.nz", "boss@corner.nz", "hidden@corner.nz"})
+            EXPECT_TRUE(transcript.contains(QString("RCPT TO:<%1>").arg(rcpt))) << rcpt;
+        const QString received = sim.out.filePath("message.eml");
+        EXPECT_EQ(readAllOf(received), readAllOf(eml));
+
+        QTemporaryDir parts;
+        QByteArray parsed;
+        ASSERT_TRUE(runTool("python3", {brindle::testing::sourceFile("tests/purchasing/mail_parts.py"), received,
+                                        parts.path()},
+                            parts.path(), &parsed));
+        const QString p = QString::fromUtf8(parsed);
+        for (const char* expected : {"From: shop@corner.nz", "To: sales@acme.nz, orders@acme.nz",
+                                     "Cc: boss@corner.nz", "Bcc: \n", "Subject: Stock order.",
+                                     "Disposition-Notification-To: shop@corner.nz", "Defects: 0",
+                                     "Body: Please supply the attached order.\nThanks",
+                                     "Attachment: stockorder.pdf application/pdf"})
+            EXPECT_TRUE(p.contains(expected)) << expected << "\n" << p.toStdString();
+        EXPECT_EQ(readAllOf(parts.filePath("stockorder.pdf")), readAllOf(pdf.path()));
+    }
+}
+
+} // namespace order_mail_test
