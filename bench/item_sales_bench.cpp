@@ -229,14 +229,16 @@ int main(int argc, char** argv)
         const endofday::ItemSalesMember& m = endofday::itemSalesMember(form);
         auto a = Clock::now();
         const endofday::ItemSalesData d = endofday::readItemSales(conn, folder, m, q);
+        const double read = benchMs(a);
         const report::PageList pages = endofday::layOutItemSales(d);
         const double ours = benchMs(a);
         a = Clock::now();
         check += runMemberNative(db, m, q);
         const double native = benchMs(a);
         check += d.value + pages.pageCount();
-        std::printf("%s: %zu items, %d pages: ours %.1f ms, native SQLite %.1f ms, ratio %.2f (goal: within 2000 ms)\n",
-                    form, d.groups.size(), pages.pageCount(), ours, native, ours / native);
+        std::printf("%s: %zu items, %d pages: ours %.1f ms (reading %.1f ms), native SQLite %.1f ms, ratio %.2f "
+                    "(goal: within 2000 ms)\n",
+                    form, d.groups.size(), pages.pageCount(), ours, read, native, ours / native);
         met = met && ours <= 2000;
     }
     sqlite3_close(db);
