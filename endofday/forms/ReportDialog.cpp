@@ -244,7 +244,7 @@ bool ReportDialog::build(report::PageList& pages)
 
 void ReportDialog::PreviewClick()
 {
-    if (refused(model.previewRefusal()))
+    if (refused(model.previewRefusal()) || !readyToRun())
         return;
     report::PageList pages;
     if (!build(pages))
@@ -261,11 +261,12 @@ void ReportDialog::PreviewClick()
     // The preview's window has closed: the dialog is the active window again.
     model.previewClosed();
     refresh();
+    onPreviewClosed();
 }
 
 void ReportDialog::PrintClick()
 {
-    if (refused(model.previewRefusal()))
+    if (refused(model.previewRefusal()) || !readyToRun())
         return;
     report::PageList pages;
     if (!build(pages))

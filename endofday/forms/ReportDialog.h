@@ -86,6 +86,11 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     // The dialog's own steps on its first showing, after the frame's.
     virtual void onFirstShown() {}
+    // The dialog's own steps when a preview it opened has closed.
+    virtual void onPreviewClosed() {}
+    // The dialog's own check before Preview or Print makes the report
+    // (after the frame's); false when it has told the user why not.
+    virtual bool readyToRun() { return true; }
 
 private:
     void FormActivate();

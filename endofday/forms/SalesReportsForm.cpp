@@ -1,6 +1,7 @@
 #include "endofday/forms/SalesReportsForm.h"
 
 #include "endofday/ReportDialogs.h"
+#include "endofday/forms/ItemSalesForms.h"
 #include "endofday/forms/ReceiptsDiaForm.h"
 #include "platform/Dialogs.h"
 #include "platform/WindowPlacement.h"
@@ -35,7 +36,11 @@ QString notBuiltReport(const QString& dialogClass)
 
 bool reportDialogBuilt(const QString& dialogClass)
 {
-    return dialogClass == QLatin1String("TReceiptsDiaForm");
+    for (const char* built : {"TReceiptsDiaForm", "TSalesDiaForm", "TLibSalesDiaForm", "TSalesMarDiaForm",
+                              "TLinkedSalesDiaForm"})
+        if (dialogClass == QLatin1String(built))
+            return true;
+    return false;
 }
 
 void openReportDialog(const QString& dialogClass, const QString& dataFolder, int iCoyCode, int iCurrPrnt,
@@ -43,6 +48,21 @@ void openReportDialog(const QString& dialogClass, const QString& dataFolder, int
 {
     if (dialogClass == QLatin1String("TReceiptsDiaForm")) {
         TReceiptsDiaForm dialog(dataFolder, iCoyCode, iCurrPrnt, owner);
+        platform::dialogs().runModal(dialog);
+        return;
+    }
+    if (dialogClass == QLatin1String("TSalesDiaForm") || dialogClass == QLatin1String("TLibSalesDiaForm")) {
+        TSalesDiaForm dialog(dataFolder, iCoyCode, iCurrPrnt, dialogClass == QLatin1String("TLibSalesDiaForm"), owner);
+        platform::dialogs().runModal(dialog);
+        return;
+    }
+    if (dialogClass == QLatin1String("TSalesMarDiaForm")) {
+        TSalesMarDiaForm dialog(dataFolder, iCoyCode, iCurrPrnt, owner);
+        platform::dialogs().runModal(dialog);
+        return;
+    }
+    if (dialogClass == QLatin1String("TLinkedSalesDiaForm")) {
+        TLinkedSalesDiaForm dialog(dataFolder, iCoyCode, iCurrPrnt, owner);
         platform::dialogs().runModal(dialog);
         return;
     }

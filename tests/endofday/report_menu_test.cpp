@@ -9,6 +9,7 @@
 #include "data/catalogue/DataFolder.h"
 #include "endofday/SalesReportsMenu.h"
 #include "endofday/forms/ReceiptsDiaForm.h"
+#include "endofday/forms/ItemSalesForms.h"
 #include "endofday/forms/SalesReportsForm.h"
 #include "platform/Printers.h"
 #include "shell/forms/MainMenu.h"
@@ -124,8 +125,13 @@ TEST(SalesReportsForm, ButtonsStandInTheirGridAndLaterReportsSaySo)
     QStringList expected;
     for (const ReportMenuButton& b : salesReportButtons()) {
         const QString opens = QString::fromLatin1(b.opens);
-        if (opens == "TReceiptsDiaForm" || opens == kLibraryMenu)
+        if (opens == kLibraryMenu)
             continue;
+        if (QStringList({"TReceiptsDiaForm", "TSalesDiaForm", "TLinkedSalesDiaForm", "TSalesMarDiaForm"})
+                .contains(opens)) {
+            EXPECT_TRUE(reportDialogBuilt(opens)) << b.opens;
+            continue;
+        }
         EXPECT_FALSE(reportDialogBuilt(opens)) << b.opens;
         QTest::mouseClick(menu.button(opens), Qt::LeftButton);
         expected << shell::TWZMainForm::notBuiltMessage(
@@ -168,10 +174,19 @@ TEST(SalesReportsForm, LibraryReportsNeedTheLibraryTableWhenTheMenuOpens)
             return int(QDialog::Accepted);
         },
         "brindle::endofday::TLibraryReportsForm");
+    // "Cash sales" opens the library's item sales dialog.
+    day.dialogs.onModal(
+        [&](QDialog& d) {
+            auto& sales = static_cast<TSalesDiaForm&>(d);
+            EXPECT_TRUE(sales.library());
+            EXPECT_EQ(sales.windowTitle(), "Sales report for : Corner Shop");
+            EXPECT_EQ(sales.CheckBox4, nullptr);
+            return int(QDialog::Rejected);
+        },
+        "brindle::endofday::TSalesDiaForm");
     QTest::mouseClick(menu.button(kLibraryMenu), Qt::LeftButton);
     EXPECT_EQ(day.dialogs.texts(),
-              QStringList({shell::TWZMainForm::notBuiltMessage("The report \"Cash sales\""),
-                           shell::TWZMainForm::notBuiltMessage("The report \"Lines and groups\""),
+              QStringList({shell::TWZMainForm::notBuiltMessage("The report \"Lines and groups\""),
                            shell::TWZMainForm::notBuiltMessage("The report \"Sales statistics\"")}));
 }
 

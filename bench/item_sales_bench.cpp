@@ -1,0 +1,247 @@
+// The item sales summary and the detailed item sales report over a year of
+// sales: 1,000,000 docket lines of 5,000 items in our tables (catalogue
+// columns and index tags), read and laid out to the page list.
+// Baseline: the very same statements (the main statement, then per item the
+// header look-up and, for the summary, the item's lines and their sum), run
+// by SQLite on native tables holding the same rows with indexes on the same
+// columns, in the same run.  Prints each time and the ratio ours/native; the
+// goal is each within 2 s.
+//
+//   item_sales_bench [lines] [items]      (default 1000000 5000)
+#include "data/Table.h"
+#include "data/catalogue/Catalogue.h"
+#include "data/catalogue/DataFolder.h"
+#include "data/cdx/CdxTableIndex.h"
+#include "data/sql/Connection.h"
+#include "endofday/ItemSalesReports.h"
+#include "endofday/ReportFrame.h"
+#include "sale_year_common.h"
+
+#include <QGuiApplication>
+#include <QTemporaryDir>
+
+#include <sqlite3.h>
+
+#include <chrono>
+#include <cstdio>
+
+using namespace brindle;
+
+namespace {
+
+using namespace saleyear;
+using Clock = std::chrono::steady_clock;
+const QDate kBenchFirstDay(2024, 1, 1);
+
+double benchMs(Clock::time_point from)
+{
+    return std::chrono::duration<double, std::milli>(Clock::now() - from).count();
+}
+
+QString itemCodeOf(int i) { return QStringLiteral("ITEM%1").arg(i); }
+
+sqlite3* buildSales(const QString& folder, int lineCount, int itemCount)
+{
+    sqlite3* db = nullptr;
+    check(sqlite3_open((folder + "/native.db").toUtf8().constData(), &db), db, "open");
+    exec(db, "CREATE TABLE SALESDET(COYCODE INTEGER, SLIPCOY TEXT, MATCODE TEXT, NOITEMS REAL, NETPRICE REAL, "
+             "SALEDATE TEXT, CASHOUT REAL, SALEDESC TEXT)");
+    exec(db, "CREATE TABLE MATERIALS(COYCODE INTEGER, MATCODE TEXT, MATDESC TEXT, SUPPCODE TEXT, MATACTIVE INTEGER, "
+             "BARCODE TEXT, MATCODECOY TEXT)");
+    exec(db, "CREATE TABLE JXCNTRL(COYCODE INTEGER, BUSNAME TEXT, GSTENABLED INTEGER, GSTPERCENT REAL)");
+    exec(db, "INSERT INTO JXCNTRL VALUES(1, 'Corner Shop', 1, 15)");
+    for (const char* file : {"SalesDet.dbf", "Materials.DBF", "JXCntrl.DBF"})
+        data::createCatalogueTable(folder, *data::schema::findTable(file), false);
+    exec(db, "BEGIN");
+    {
+        data::Table coy;
+        coy.open(folder, "JXCntrl.DBF");
+        coy.append();
+        coy.field("COYCODE").setInteger(1);
+        coy.field("BUSNAME").setString("Corner Shop");
+        coy.post();
+    }
+    sqlite3_stmt* insItem = prepareInsert(db, "MATERIALS", 7);
+    data::Table items;
+    items.open(folder, "Materials.DBF", data::OpenMode::Exclusive);
+    for (int i = 0; i < itemCount; ++i) {
+        const QString code = itemCodeOf(i);
+        const QString coyKey = code + QStringLiteral("-1");
+        const QString desc = QStringLiteral("Item number %1").arg(i);
+        items.append();
+        items.field("COYCODE").setInteger(1);
+        items.field("MATCODE").setString(code);
+        items.field("MATCODECOY").setString(coyKey);
+        items.field("MATDESC").setString(desc);
+        items.field("SUPPCODE").setString("SUP");
+        items.field("MATACTIVE").setInteger(i % 10 ? 1 : 0);
+        items.post();
+        bindRow(insItem, [&](auto&& c) {
+            c("COYCODE", qint64(1));
+            c("MATCODE", code);
+            c("MATDESC", desc);
+            c("SUPPCODE", QStringLiteral("SUP"));
+            c("MATACTIVE", qint64(i % 10 ? 1 : 0));
+            c("BARCODE", QString());
+            c("MATCODECOY", coyKey);
+        });
+        step(db, insItem);
+    }
+    items.close();
+    sqlite3_stmt* insLine = prepareInsert(db, "SALESDET", 8);
+    data::Table lines;
+    lines.open(folder, "SalesDet.dbf", data::OpenMode::Exclusive);
+    for (int n = 0; n < lineCount; ++n) {
+        const QString code = itemCodeOf(int((qint64(n) * 7919) % itemCount));
+        const QString slipCoy = QStringLiteral("%1-1").arg(1000 + n / 20);
+        const QDate date = kBenchFirstDay.addDays(int(qint64(n) * 365 / lineCount));
+        const double net = n % 53 == 0 ? -2.5 : n % 61 == 0 ? 0 : 1 + (n % 40) / 4.0;
+        lines.append();
+        lines.field("COYCODE").setInteger(1);
+        lines.field("SLIPCOY").setString(slipCoy);
+        lines.field("MATCODE").setString(code);
+        lines.field("NOITEMS").setFloat(1);
+        lines.field("NETPRICE").setFloat(net);
+        lines.field("SALEDATE").setDate(date);
+        lines.post();
+        bindRow(insLine, [&](auto&& c) {
+            c("COYCODE", qint64(1));
+            c("SLIPCOY", slipCoy);
+            c("MATCODE", code);
+            c("NOITEMS", 1.0);
+            c("NETPRICE", net);
+            c("SALEDATE", date);
+            c("CASHOUT", 0.0);
+            c("SALEDESC", QString());
+        });
+        step(db, insLine);
+    }
+    lines.close();
+    sqlite3_finalize(insItem);
+    sqlite3_finalize(insLine);
+    exec(db, "COMMIT");
+    for (const char* file : {"SalesDet.dbf", "Materials.DBF", "JXCntrl.DBF"})
+        data::cdx::reindexTable(folder, QString::fromLatin1(file), tagsOf(QString::fromLatin1(file)));
+    const std::pair<const char*, const char*> natives[] = {
+        {"SALESDET", "SalesDet.dbf"}, {"MATERIALS", "Materials.DBF"}, {"JXCNTRL", "JXCntrl.DBF"}};
+    const QStringList nativeColumns = {"COYCODE", "SLIPCOY", "MATCODE", "SALEDATE", "MATCODECOY", "BARCODE"};
+    for (const auto& [table, file] : natives)
+        for (const QString& tag : tagsOf(QString::fromLatin1(file)))
+            if (nativeColumns.contains(tag))   // the tags on the columns the reports read
+                exec(db, QStringLiteral("CREATE INDEX %1_%2 ON %1(%2)").arg(QLatin1String(table), tag));
+    exec(db, "ANALYZE");
+    return db;
+}
+
+// Runs one statement natively; calls row for each row.
+template <typename Row>
+void runBenchNative(sqlite3* db, const endofday::DayStatement& s, Row&& row)
+{
+    sqlite3_stmt* st = nullptr;
+    check(sqlite3_prepare_v2(db, s.lines.join('\n').toUtf8().constData(), -1, &st, nullptr), db, "prepare");
+    for (const auto& [name, value] : s.params) {
+        const int i = sqlite3_bind_parameter_index(st, (":" + name).toUtf8().constData());
+        if (i == 0)
+            continue;
+        if (value.typeId() == QMetaType::QDate) {
+            const QByteArray b = value.toDate().toString(Qt::ISODate).toUtf8();
+            sqlite3_bind_text(st, i, b.constData(), int(b.size()), SQLITE_TRANSIENT);
+        } else if (value.typeId() == QMetaType::QString) {
+            const QByteArray b = value.toString().toUtf8();
+            sqlite3_bind_text(st, i, b.constData(), int(b.size()), SQLITE_TRANSIENT);
+        } else {
+            sqlite3_bind_double(st, i, value.toDouble());
+        }
+    }
+    while (sqlite3_step(st) == SQLITE_ROW)
+        row(st);
+    sqlite3_finalize(st);
+}
+
+// The member's statements as the report runs them, natively: the main
+// statement, then per item code the header look-up (code, then contains)
+// and, for the summary, the item's lines and their sum.
+double runMemberNative(sqlite3* db, const endofday::ItemSalesMember& m, const endofday::ItemSalesRequest& q)
+{
+    QStringList codes;
+    double sum = 0;
+    runBenchNative(db, endofday::itemSalesStatement(m, q), [&](sqlite3_stmt* st) {
+        const QString code = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 2)));
+        if (codes.isEmpty() || codes.back() != code)
+            codes << code;
+        sum += sqlite3_column_double(st, 4);
+    });
+    const std::vector<std::pair<QString, QVariant>> base = {
+        {"iCoyCode", q.coyCode}, {"BegDate", q.from.value_or(QDate(1900, 1, 1))}, {"EndDate", q.to}};
+    for (const QString& code : codes) {
+        auto params = base;
+        params.emplace_back("sMatCode", code);
+        int found = 0;
+        runBenchNative(db,
+                       {"item",
+                        {"SELECT MATDESC, SUPPCODE, MATACTIVE FROM MATERIALS", "WHERE COYCODE =:iCoyCode",
+                         QString::fromLatin1(m.lookupCodeLine)},
+                        params},
+                       [&](sqlite3_stmt*) { ++found; });
+        if (!found) {
+            auto like = base;
+            like.emplace_back("sMatCode", "%" + code + "%");
+            runBenchNative(db,
+                           {"item",
+                            {"SELECT MATDESC, SUPPCODE, MATACTIVE FROM MATERIALS", "WHERE COYCODE =:iCoyCode",
+                             "AND UPPER(MATCODE) LIKE UPPER(:sMatCode)"},
+                            like},
+                           [&](sqlite3_stmt*) { ++found; });
+        }
+        if (!*m.perItemCodeLine)
+            continue;
+        const QStringList where = {"WHERE COYCODE =:iCoyCode", QString::fromLatin1(m.perItemCodeLine),
+                                   "AND (SALEDATE BETWEEN :BegDate AND :EndDate)"};
+        runBenchNative(db, {"rows", QStringList{"SELECT MATCODE, NETPRICE, NOITEMS FROM SALESDET"} + where, params},
+                       [&](sqlite3_stmt* st) { sum += sqlite3_column_double(st, 2); });
+        runBenchNative(db, {"sum", QStringList{"SELECT SUM(NETPRICE) FROM SALESDET"} + where, params},
+                       [&](sqlite3_stmt* st) { sum += sqlite3_column_double(st, 0); });
+    }
+    return sum + codes.size();
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    // The layout measures text: a GUI application without a screen.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    const int lineCount = argc > 1 ? std::atoi(argv[1]) : 1000000;
+    const int itemCount = argc > 2 ? std::atoi(argv[2]) : 5000;
+    QTemporaryDir dir;
+    const QString folder = dir.path();
+    std::printf("building %d lines of %d items...\n", lineCount, itemCount);
+    auto built = Clock::now();
+    sqlite3* db = buildSales(folder, lineCount, itemCount);
+    std::printf("built in %.1f s\n", benchMs(built) / 1000);
+    data::sql::Connection conn(folder);
+    const endofday::ItemSalesRequest q{1, std::nullopt, QDate(2024, 12, 31), std::nullopt};
+    bool met = true;
+    double check = 0;
+    for (const char* form : {"TSaleSummaryReportForm", "TSaleReportForm"}) {
+        const endofday::ItemSalesMember& m = endofday::itemSalesMember(form);
+        auto a = Clock::now();
+        const endofday::ItemSalesData d = endofday::readItemSales(conn, folder, m, q);
+        const double read = benchMs(a);
+        const report::PageList pages = endofday::layOutItemSales(d);
+        const double ours = benchMs(a);
+        a = Clock::now();
+        check += runMemberNative(db, m, q);
+        const double native = benchMs(a);
+        check += d.value + pages.pageCount();
+        std::printf("%s: %zu items, %d pages: ours %.1f ms (reading %.1f ms), native SQLite %.1f ms, ratio %.2f "
+                    "(goal: within 2000 ms)\n",
+                    form, d.groups.size(), pages.pageCount(), ours, read, native, ours / native);
+        met = met && ours <= 2000;
+    }
+    sqlite3_close(db);
+    std::printf("(checksum %.0f)\n", check);
+    return met ? 0 : 1;
+}
