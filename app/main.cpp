@@ -33,6 +33,7 @@
 #include "shell/SetupScreenOpeners.h"
 #include "shell/TableUpgrade.h"
 #include "stock/forms/ItemImageForm.h"
+#include "stockreports/forms/ReorderDialog.h"
 #include "stock/forms/StockControlForm.h"
 #include "stock/forms/StockHubForm.h"
 #include "stock/forms/StockLineLookupForms.h"
@@ -139,6 +140,8 @@ int main(int argc, char** argv)
     purchasing::installPurchasingScreens(paths.dataDir());
     // The stock hub's "Load from file", "Update from file" and "Export".
     pricelists::forms::installPriceListScreens(paths.dataDir());
+    // The stock hub's "Reorder items".
+    stockreports::forms::installStockReportScreens(paths.dataDir());
 
     shell::SqlUpgradeRunner upgradeRunner;
     shell::TWZMainForm mainMenu(paths, eftpos, upgradeRunner, shell::backupProgram());
@@ -180,6 +183,7 @@ int main(int argc, char** argv)
     labels::forms::removeLabelScreens();
     purchasing::removePurchasingScreens();
     pricelists::forms::removePriceListScreens();
+    stockreports::forms::removeStockReportScreens();
     shell::setSetupScreenOpener(shell::SetupScreen::ReceiptLayouts, nullptr);
     shell::setSetupScreenOpener(shell::SetupScreen::OrderLayout, nullptr);
     shell::setSetupScreenOpener(shell::SetupScreen::StockHub, nullptr);

@@ -1,0 +1,134 @@
+#include "stockreports/forms/ReorderDialog.h"
+
+#include "platform/Dialogs.h"
+#include "report/ReportLayout.h"
+#include "report/ReportPreview.h"
+#include "report/ReportPrint.h"
+#include "shell/forms/FormParts.h"
+#include "stock/forms/HubScreens.h"
+#include "stockreports/ReorderReport.h"
+
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QRadioButton>
+#include <QVBoxLayout>
+
+#include <exception>
+
+namespace brindle::stockreports::forms {
+
+namespace {
+
+const QString kReorderTitle = QStringLiteral("Stock reorder");
+
+void reorderRefuse(const QString& text)
+{
+    platform::dialogs().beep();
+    platform::dialogs().beep();
+    platform::dialogs().warning(text);
+}
+
+}  // namespace
+
+TReOrderStockForm::TReOrderStockForm(QString dataFolder, int coyCode, QWidget* parent)
+    : QDialog(parent), iCoyCode(coyCode), dataFolder_(std::move(dataFolder))
+{
+    setObjectName(QStringLiteral("ReOrderStockForm"));
+    setWindowTitle(QStringLiteral("Stock reorder selection."));
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+    setStyleSheet(QStringLiteral("QDialog { background-color: rgb(245, 222, 179); }"));
+
+    auto* format = new QGroupBox(QStringLiteral("  Define Format  "), this);
+    auto* formatLayout = new QVBoxLayout(format);
+    ReceiptButton = new QRadioButton(QStringLiteral("Receipt printer"), format);
+    ReceiptButton->setObjectName(QStringLiteral("ReceiptButton"));
+    A4Button = new QRadioButton(QStringLiteral("A4 Printer"), format);
+    A4Button->setObjectName(QStringLiteral("A4Button"));
+    formatLayout->addWidget(ReceiptButton);
+    formatLayout->addWidget(A4Button);
+    ReceiptButton->setChecked(true);
+    NoDiscontinuedBox = new QCheckBox(QStringLiteral("No discontinued items."), this);
+    NoDiscontinuedBox->setObjectName(QStringLiteral("NoDiscontinuedBox"));
+    NoDiscontinuedBox->setChecked(true);
+
+    ExitButton = shell::formparts::button(this, "ExitButton", QStringLiteral("Exit"));
+    PreviewButton = shell::formparts::button(this, "PreviewButton", QStringLiteral("Preview "));
+    PrintButton = shell::formparts::button(this, "PrintButton", QStringLiteral("Print"));
+    connect(ExitButton, &QPushButton::clicked, this, [this] { ExitButtonClick(); });
+    connect(PreviewButton, &QPushButton::clicked, this, [this] { PreviewButtonClick(); });
+    connect(PrintButton, &QPushButton::clicked, this, [this] { PrintButtonClick(); });
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(format);
+    layout->addWidget(NoDiscontinuedBox);
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(ExitButton);
+    buttons->addWidget(PreviewButton);
+    buttons->addWidget(PrintButton);
+    layout->addLayout(buttons);
+}
+
+void TReOrderStockForm::PreviewButtonClick()
+{
+    run(true);
+}
+
+void TReOrderStockForm::PrintButtonClick()
+{
+    run(false);
+}
+
+void TReOrderStockForm::run(bool preview)
+{
+    if (report::ReportPreview::isActive(kReorderTitle)) {
+        reorderRefuse(QStringLiteral("The preview is already active.  Reselect it."));
+        return;
+    }
+    ReorderOptions options;
+    options.coyCode = iCoyCode;
+    options.layout = A4Button->isChecked() ? ReorderLayout::A4 : ReorderLayout::Receipt;
+    options.noDiscontinued = NoDiscontinuedBox->isChecked();
+    try {
+        report::Report r = reorderReport(dataFolder_, options);
+        report::PageList pages = report::layoutReport(r);
+        if (preview) {
+            report::ReportPreview::open(std::move(pages), report::PrintTarget::current(), this);
+            return;
+        }
+        QString error;
+        if (!report::printReport(pages, report::PrintTarget::current(), 1, &error))
+            platform::dialogs().warning(error);
+    } catch (const std::exception& e) {
+        platform::dialogs().warning(QString::fromUtf8(e.what()));
+    }
+}
+
+void TReOrderStockForm::ExitButtonClick()
+{
+    if (report::ReportPreview::isActive(kReorderTitle)) {
+        reorderRefuse(QStringLiteral("The preview is still active.  Close it."));
+        return;
+    }
+    QDialog::reject();
+}
+
+void TReOrderStockForm::reject()
+{
+    ExitButtonClick();
+}
+
+void installStockReportScreens(const QString& dataFolder)
+{
+    stock::forms::setHubScreenOpener(stock::forms::HubScreen::ReorderItems, [dataFolder](int coyCode, QWidget* owner) {
+        TReOrderStockForm form(dataFolder, coyCode, owner);
+        platform::dialogs().runModal(form);
+    });
+}
+
+void removeStockReportScreens()
+{
+    stock::forms::setHubScreenOpener(stock::forms::HubScreen::ReorderItems, nullptr);
+}
+
+}  // namespace brindle::stockreports::forms

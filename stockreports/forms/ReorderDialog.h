@@ -1,0 +1,51 @@
+#pragma once
+// "Stock reorder selection.": the hub's "Reorder items" dialog.  It hands
+// the layout and "No discontinued items." to the reorder report
+// (stockreports/ReorderReport.h) and previews it or prints it on the
+// application's current printer.  One preview, titled "Stock reorder", may
+// be open at a time; while it is, "Preview ", "Print" and "Exit" refuse
+// with a message.
+//
+//   TReOrderStockForm form(dataFolder, iCoyCode, hub);
+//   platform::dialogs().runModal(form);
+#include <QDialog>
+
+class QCheckBox;
+class QPushButton;
+class QRadioButton;
+
+namespace brindle::stockreports::forms {
+
+class TReOrderStockForm : public QDialog {
+public:
+    TReOrderStockForm(QString dataFolder, int iCoyCode, QWidget* parent = nullptr);
+
+    int iCoyCode;
+    bool bHasclothing = false;
+    bool bHasBooks = false;
+
+    QRadioButton* ReceiptButton;
+    QRadioButton* A4Button;
+    QCheckBox* NoDiscontinuedBox;
+    QPushButton* ExitButton;
+    QPushButton* PreviewButton;
+    QPushButton* PrintButton;
+
+    void PreviewButtonClick();
+    void PrintButtonClick();
+    void ExitButtonClick();
+
+protected:
+    void reject() override;
+
+private:
+    void run(bool preview);
+
+    QString dataFolder_;
+};
+
+// Sets the hub's "Reorder items" opener to the dialog (app/main.cpp), and removes it.
+void installStockReportScreens(const QString& dataFolder);
+void removeStockReportScreens();
+
+}  // namespace brindle::stockreports::forms
