@@ -8,6 +8,7 @@
 #include "tender/forms/TenderForms.h"
 #include "documents/forms/ReceiptFormatForm.h"
 #include "labels/forms/LabelScreens.h"
+#include "labels/forms/PriceLabelForms.h"
 #include "payment/LaneEftposProvider.h"
 #include "endofday/forms/HousekeepingForms.h"
 #include "endofday/forms/SalesBankingForm.h"
@@ -136,6 +137,8 @@ int main(int argc, char** argv)
     customers::installCustomerScreens();
     // The stock hub's label buttons and the item details' label dialog.
     labels::forms::installLabelScreens();
+    // The stock hub's "Quantity labels" and "Weight labels".
+    labels::forms::installPriceLabelScreens(paths.dataDir());
     // The stock hub's "Stock config" and "Stock take".
     purchasing::installPurchasingScreens(paths.dataDir());
     // The stock hub's "Load from file", "Update from file" and "Export".
@@ -181,6 +184,7 @@ int main(int argc, char** argv)
     customers::removeCustomerScreens();
     shell::setEndOfDayOpener(nullptr);
     labels::forms::removeLabelScreens();
+    labels::forms::removePriceLabelScreens();
     purchasing::removePurchasingScreens();
     pricelists::forms::removePriceListScreens();
     stockreports::forms::removeStockReportScreens();

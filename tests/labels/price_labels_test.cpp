@@ -2,7 +2,7 @@
 // the bar code's box, prices left out, dates, and long descriptions.
 #include "labels/LabelReports.h"
 #include "labels/PriceLabels.h"
-#include "report/ReportExport.h"
+#include "report/ReportRender.h"
 #include "support/FakePrinters.h"
 #include "support/QtPrinting.h"
 
