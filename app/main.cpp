@@ -34,7 +34,7 @@
 #include "shell/SetupScreenOpeners.h"
 #include "shell/TableUpgrade.h"
 #include "stock/forms/ItemImageForm.h"
-#include "stockreports/forms/ReorderDialog.h"
+#include "stockreports/forms/StockReportDialogs.h"
 #include "stock/forms/StockControlForm.h"
 #include "stock/forms/StockHubForm.h"
 #include "stock/forms/StockLineLookupForms.h"

@@ -2,7 +2,7 @@
 // open preview refusing a second one and the way out.
 #include "report/ReportPreview.h"
 #include "stock/stock_fixture.h"
-#include "stockreports/forms/ReorderDialog.h"
+#include "stockreports/forms/StockReportDialogs.h"
 #include "support/QtPrinting.h"
 
 #include <QCheckBox>

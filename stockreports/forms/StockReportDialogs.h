@@ -1,4 +1,8 @@
 #pragma once
+// The stock report dialogs of the stock hub.  Each hands its choices to its
+// report (stockreports/) as parameters and previews it or prints it on the
+// application's current printer.
+//
 // "Stock reorder selection.": the hub's "Reorder items" dialog.  It hands
 // the layout and "No discontinued items." to the reorder report
 // (stockreports/ReorderReport.h) and previews it or prints it on the
@@ -11,6 +15,7 @@
 #include <QDialog>
 
 class QCheckBox;
+class QDateEdit;
 class QPushButton;
 class QRadioButton;
 
@@ -44,7 +49,34 @@ private:
     QString dataFolder_;
 };
 
-// Sets the hub's "Reorder items" opener to the dialog (app/main.cpp), and removes it.
+// "Select batches to print": the hub's "Batch report" dialog, over the
+// batch expiry report (stockreports/BatchExpiryReport.h).  The range starts
+// today and ends 30 days on; one preview, titled "Batch report", at a time.
+class TBatchPrintForm : public QDialog {
+public:
+    TBatchPrintForm(QString dataFolder, int iCoyCode, QWidget* parent = nullptr);
+
+    int iCoyCode;
+    QDateEdit* StartEdit;
+    QDateEdit* StopEdit;
+    QPushButton* ExitButton;
+    QPushButton* PreviewButton;
+    QPushButton* PrintButton;
+
+    void PreviewButtonClick();
+    void PrintButtonClick();
+    void ExitButtonClick();
+
+protected:
+    void reject() override;
+
+private:
+    void run(bool preview);
+
+    QString dataFolder_;
+};
+
+// Sets the hub's "Reorder items" and "Batch report" openers to the dialog (app/main.cpp), and removes it.
 void installStockReportScreens(const QString& dataFolder);
 void removeStockReportScreens();
 
