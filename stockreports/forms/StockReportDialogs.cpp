@@ -8,6 +8,8 @@
 #include "stock/forms/HubScreens.h"
 #include "stockreports/BatchExpiryReport.h"
 #include "stockreports/ReorderReport.h"
+#include "stockreports/StockListReport.h"
+#include "stock/StockContext.h"
 #include "platform/Clock.h"
 
 #include <QCheckBox>
@@ -28,6 +30,7 @@ namespace {
 const QString kReorderTitle = QStringLiteral("Stock reorder");
 
 const QString kBatchTitle = QStringLiteral("Batch report");
+const QString kStockListTitle = QStringLiteral("Stock report");
 
 // True, after two beeps and the message, while a preview of the title is open.
 bool stockReportPreviewOpen(const QString& title, const QString& text)
@@ -195,8 +198,95 @@ void TBatchPrintForm::reject()
     ExitButtonClick();
 }
 
+TStockRptsForm::TStockRptsForm(QString dataFolder, int coyCode, bool hasClothing, QWidget* parent)
+    : QDialog(parent), iCoyCode(coyCode), bHasclothing(hasClothing), dataFolder_(std::move(dataFolder))
+{
+    setObjectName(QStringLiteral("StockRptsForm"));
+    setWindowTitle(QStringLiteral("Stock report selection."));
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+    setStyleSheet(QStringLiteral("QDialog { background-color: rgb(245, 222, 179); }"));
+    ExportBox = new QCheckBox(QStringLiteral("Export as text"), this);
+    ExportBox->setObjectName(QStringLiteral("ExportBox"));
+    NoDiscontinuedBox = new QCheckBox(QStringLiteral("No discontinued items."), this);
+    NoDiscontinuedBox->setObjectName(QStringLiteral("NoDiscontinuedBox"));
+    NoDiscontinuedBox->setChecked(true);
+    FormatGroup = new QGroupBox(QStringLiteral("  Define Format  "), this);
+    auto* formatLayout = new QVBoxLayout(FormatGroup);
+    GroupedButton = new QRadioButton(QStringLiteral("By lines and groups"), FormatGroup);
+    NoGroupingButton = new QRadioButton(QStringLiteral("No grouping"), FormatGroup);
+    formatLayout->addWidget(GroupedButton);
+    formatLayout->addWidget(NoGroupingButton);
+    GroupedButton->setChecked(true);
+    connect(ExportBox, &QCheckBox::toggled, FormatGroup, [this](bool on) { FormatGroup->setVisible(!on); });
+    ExitButton = shell::formparts::button(this, "ExitButton", QStringLiteral("Exit"));
+    PreviewButton = shell::formparts::button(this, "PreviewButton", QStringLiteral("Preview "));
+    PrintButton = shell::formparts::button(this, "PrintButton", QStringLiteral("Print"));
+    connect(ExitButton, &QPushButton::clicked, this, [this] { ExitButtonClick(); });
+    connect(PreviewButton, &QPushButton::clicked, this, [this] { PreviewButtonClick(); });
+    connect(PrintButton, &QPushButton::clicked, this, [this] { PrintButtonClick(); });
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(ExportBox);
+    layout->addWidget(NoDiscontinuedBox);
+    layout->addWidget(FormatGroup);
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(ExitButton);
+    buttons->addWidget(PreviewButton);
+    buttons->addWidget(PrintButton);
+    layout->addLayout(buttons);
+}
+
+void TStockRptsForm::PreviewButtonClick()
+{
+    run(true);
+}
+
+void TStockRptsForm::PrintButtonClick()
+{
+    run(false);
+}
+
+void TStockRptsForm::run(bool preview)
+{
+    if (stockReportPreviewOpen(kStockListTitle, QStringLiteral("The report is already running.  Reselect it.")))
+        return;
+    StockListOptions options;
+    options.coyCode = iCoyCode;
+    options.clothing = bHasclothing;
+    options.noDiscontinued = NoDiscontinuedBox->isChecked();
+    options.layout = ExportBox->isChecked()          ? StockListLayout::ExportAsText
+                     : NoGroupingButton->isChecked() ? StockListLayout::NoGrouping
+                                                     : StockListLayout::ByLinesAndGroups;
+    stockReportRun([&] { return stockListReport(dataFolder_, options); }, preview, this);
+}
+
+void TStockRptsForm::ExitButtonClick()
+{
+    if (stockReportPreviewOpen(kStockListTitle, QStringLiteral("The stock report is still running.  Close it.")))
+        return;
+    QDialog::reject();
+}
+
+void TStockRptsForm::reject()
+{
+    ExitButtonClick();
+}
+
 void installStockReportScreens(const QString& dataFolder)
 {
+    stock::forms::setHubScreenOpener(stock::forms::HubScreen::FullList, [dataFolder](int coyCode, QWidget* owner) {
+        bool clothing = false;
+        try {
+            stock::StockHubRequest request;
+            request.iCoyCode = coyCode;
+            stock::StockContext context(dataFolder, request);
+            clothing = context.readModes().bClothing;
+        } catch (const std::exception& e) {
+            platform::dialogs().warning(QString::fromUtf8(e.what()));
+            return;
+        }
+        TStockRptsForm form(dataFolder, coyCode, clothing, owner);
+        platform::dialogs().runModal(form);
+    });
     stock::forms::setHubScreenOpener(stock::forms::HubScreen::BatchReport, [dataFolder](int coyCode, QWidget* owner) {
         TBatchPrintForm form(dataFolder, coyCode, owner);
         platform::dialogs().runModal(form);
@@ -209,6 +299,7 @@ void installStockReportScreens(const QString& dataFolder)
 
 void removeStockReportScreens()
 {
+    stock::forms::setHubScreenOpener(stock::forms::HubScreen::FullList, nullptr);
     stock::forms::setHubScreenOpener(stock::forms::HubScreen::BatchReport, nullptr);
     stock::forms::setHubScreenOpener(stock::forms::HubScreen::ReorderItems, nullptr);
 }

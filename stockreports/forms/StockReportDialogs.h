@@ -16,6 +16,7 @@
 
 class QCheckBox;
 class QDateEdit;
+class QGroupBox;
 class QPushButton;
 class QRadioButton;
 
@@ -76,7 +77,38 @@ private:
     QString dataFolder_;
 };
 
-// Sets the hub's "Reorder items" and "Batch report" openers to the dialog (app/main.cpp), and removes it.
+// "Stock report selection.": the hub's "Full list" dialog, over the stock
+// report (stockreports/StockListReport.h).  One preview, titled "Stock
+// report", at a time.
+class TStockRptsForm : public QDialog {
+public:
+    TStockRptsForm(QString dataFolder, int iCoyCode, bool bHasclothing, QWidget* parent = nullptr);
+
+    int iCoyCode;
+    bool bHasclothing;
+    QCheckBox* ExportBox;
+    QCheckBox* NoDiscontinuedBox;
+    QGroupBox* FormatGroup;
+    QRadioButton* GroupedButton;
+    QRadioButton* NoGroupingButton;
+    QPushButton* ExitButton;
+    QPushButton* PreviewButton;
+    QPushButton* PrintButton;
+
+    void PreviewButtonClick();
+    void PrintButtonClick();
+    void ExitButtonClick();
+
+protected:
+    void reject() override;
+
+private:
+    void run(bool preview);
+
+    QString dataFolder_;
+};
+
+// Sets the hub's "Reorder items", "Batch report" and "Full list" openers to the dialog (app/main.cpp), and removes it.
 void installStockReportScreens(const QString& dataFolder);
 void removeStockReportScreens();
 

@@ -4,6 +4,12 @@
 #include "report/ReportLayout.h"
 #include "stock/stock_fixture.h"
 #include "stockreports/StockListReport.h"
+#include "stockreports/forms/StockReportDialogs.h"
+#include "report/ReportPreview.h"
+
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QRadioButton>
 #include "support/QtPrinting.h"
 
 #include <gtest/gtest.h>
@@ -88,6 +94,30 @@ TEST(StockListReport, GroupedReportHeadingsAndCsv)
     EXPECT_TRUE(textCsv.contains("FRU,PEAR,Pear,5,1.10,2.00")) << textCsv.toStdString();
     EXPECT_FALSE(textCsv.contains("Totals"));
     EXPECT_TRUE(textPages.pages.at(0).texts("title").isEmpty());
+}
+
+TEST(StockListReport, DialogHandsItsChoicesToTheReport)
+{
+    StockShop shop;
+    stockListShop(shop);
+    stockreports::forms::TStockRptsForm form(shop.dataDir(), 1, false);
+    EXPECT_TRUE(form.NoDiscontinuedBox->isChecked());
+    EXPECT_TRUE(form.GroupedButton->isChecked());
+    form.NoGroupingButton->setChecked(true);
+    form.PreviewButtonClick();
+    report::ReportPreview* preview = report::ReportPreview::find(QStringLiteral("Stock report"));
+    ASSERT_NE(preview, nullptr);
+    const report::Page& page = preview->pages().pages.at(0);
+    EXPECT_FALSE(page.texts("MATCODE").contains("OLD"));
+    EXPECT_EQ(page.texts("lineHeading"), QStringList{"Line"});
+    form.PreviewButtonClick();
+    form.ExitButtonClick();
+    EXPECT_EQ(shop.dialogs.texts(), (QStringList{"The report is already running.  Reselect it.",
+                                                 "The stock report is still running.  Close it."}));
+    preview->close();
+    delete preview;
+    form.ExportBox->setChecked(true);
+    EXPECT_TRUE(form.FormatGroup->isHidden());
 }
 
 }  // namespace stock_list_report_test
