@@ -9,12 +9,18 @@
 #include "stockreports/BatchExpiryReport.h"
 #include "stockreports/ReorderReport.h"
 #include "stockreports/StockListReport.h"
+#include "stockreports/SupplierStockReport.h"
+#include "stock/StockRecords.h"
+#include "stock/forms/SupplierForms.h"
+#include "data/Table.h"
 #include "stock/StockContext.h"
 #include "platform/Clock.h"
 
 #include <QCheckBox>
 #include <QDateEdit>
 #include <QLabel>
+#include <QLineEdit>
+#include <QSpinBox>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QRadioButton>
@@ -271,8 +277,194 @@ void TStockRptsForm::reject()
     ExitButtonClick();
 }
 
+TSupplierAuditForm::TSupplierAuditForm(QString dataFolder, int coyCode, bool details, bool isBooks, QWidget* parent)
+    : QDialog(parent), iCoyCode(coyCode), bIsBooks(isBooks), dataFolder_(std::move(dataFolder)), details_(details)
+{
+    setObjectName(details ? QStringLiteral("DetAuditRptForm") : QStringLiteral("MatAuditRptForm"));
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+    setStyleSheet(QStringLiteral("QDialog { background-color: rgb(245, 222, 179); }"));
+    SuppCodeEdit = new QLineEdit(this);
+    SuppCodeEdit->setObjectName(QStringLiteral("SuppCodeEdit"));
+    LookupButton = shell::formparts::button(this, "LookupButton", QStringLiteral("..."));
+    SuppNameLabel = shell::formparts::label(this, "SuppNameLabel");
+    auto* selection = new QGroupBox(QStringLiteral("  Report Selection  "), this);
+    auto* selectionLayout = new QVBoxLayout(selection);
+    AllButton = new QRadioButton(QStringLiteral("All"), selection);
+    InStockButton = new QRadioButton(QStringLiteral("In stock"), selection);
+    FromNumberButton = new QRadioButton(QStringLiteral("From selected number"), selection);
+    selectionLayout->addWidget(AllButton);
+    selectionLayout->addWidget(InStockButton);
+    selectionLayout->addWidget(FromNumberButton);
+    AllButton->setChecked(true);
+    auto* fromCaption = shell::formparts::label(this, "FromCaption", QStringLiteral("From :"));
+    FromEdit = new QSpinBox(this);
+    FromEdit->setRange(-999999, 999999);
+    FromEdit->setValue(1);
+    fromCaption->hide();
+    FromEdit->hide();
+    connect(FromNumberButton, &QRadioButton::toggled, this, [fromCaption, this](bool on) {
+        fromCaption->setVisible(on);
+        FromEdit->setVisible(on);
+        if (on)
+            FromEdit->setValue(1);
+    });
+    PrintButton = shell::formparts::button(this, "PrintButton", QStringLiteral("Print"));
+    PreviewButton = shell::formparts::button(this, "PreviewButton", QStringLiteral("Preview"));
+    ExitButton = shell::formparts::button(this, "ExitButton", QStringLiteral("Exit"));
+    connect(SuppCodeEdit, &QLineEdit::textChanged, this, [this](const QString& t) { showSupplier(t); });
+    connect(LookupButton, &QPushButton::clicked, this, [this] {
+        if (const std::optional<QString> code = stock::forms::pickSupplier(dataFolder_, iCoyCode, this, true))
+            SuppCodeEdit->setText(code->trimmed());
+    });
+    connect(PrintButton, &QPushButton::clicked, this, [this] { PrintButtonClick(); });
+    connect(PreviewButton, &QPushButton::clicked, this, [this] { PreviewButtonClick(); });
+    connect(ExitButton, &QPushButton::clicked, this, [this] { ExitButtonClick(); });
+
+    auto* layout = new QVBoxLayout(this);
+    auto* codeRow = new QHBoxLayout;
+    codeRow->addWidget(shell::formparts::label(this, "SuppCodeCaption", QStringLiteral("Supplier code :")));
+    codeRow->addWidget(SuppCodeEdit);
+    codeRow->addWidget(LookupButton);
+    layout->addLayout(codeRow);
+    layout->addWidget(SuppNameLabel);
+    layout->addWidget(selection);
+    auto* fromRow = new QHBoxLayout;
+    fromRow->addWidget(fromCaption);
+    fromRow->addWidget(FromEdit);
+    layout->addLayout(fromRow);
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(PrintButton);
+    buttons->addWidget(PreviewButton);
+    buttons->addWidget(ExitButton);
+    layout->addLayout(buttons);
+
+    // The caption names the company; the edit starts on its first supplier.
+    QString busName;
+    QString firstSupplier;
+    try {
+        data::Table control;
+        control.open(dataFolder_, QStringLiteral("JXCntrl.DBF"));
+        control.forEachEqual(QStringLiteral("COYCODE"), iCoyCode, [&](const data::Table& t) {
+            if (busName.isEmpty())
+                busName = t.field(QStringLiteral("BUSNAME")).asString().trimmed();
+        });
+        data::Table suppliers;
+        suppliers.open(dataFolder_, stock::kSupplierTable);
+        suppliers.forEachEqual(QStringLiteral("COYNO"), iCoyCode, [&](const data::Table& t) {
+            if (firstSupplier.isEmpty())
+                firstSupplier = t.field(QStringLiteral("SUPPCODE")).asString().trimmed();
+        });
+    } catch (const std::exception& e) {
+        platform::dialogs().warning(QString::fromUtf8(e.what()));
+    }
+    setWindowTitle((details ? QStringLiteral("Stock report (including details) by supplier for :  ")
+                            : QStringLiteral("Stock report by supplier for :  ")) +
+                   busName);
+    SuppCodeEdit->setText(firstSupplier);
+    showSupplier(firstSupplier);
+}
+
+void TSupplierAuditForm::showSupplier(const QString& code)
+{
+    const QString wanted = code.trimmed();
+    if (wanted.isEmpty()) {
+        SuppNameLabel->clear();
+        return;
+    }
+    QString name;
+    bool found = false;
+    try {
+        data::Table suppliers;
+        suppliers.open(dataFolder_, stock::kSupplierTable);
+        suppliers.forEachEqual(QStringLiteral("COYNO"), iCoyCode, [&](const data::Table& t) {
+            if (!found && t.field(QStringLiteral("SUPPCODE")).asString().trimmed() == wanted) {
+                found = true;
+                name = t.field(QStringLiteral("BUSNAME")).asString().trimmed();
+            }
+        });
+    } catch (const std::exception& e) {
+        platform::dialogs().warning(QString::fromUtf8(e.what()));
+        return;
+    }
+    SuppNameLabel->setText(found ? name : QStringLiteral("Supplier not found."));
+}
+
+QString TSupplierAuditForm::guardTitle() const
+{
+    return details_ ? QStringLiteral("Supplier stock") : QStringLiteral("Stock audit report");
+}
+
+void TSupplierAuditForm::PreviewButtonClick()
+{
+    run(true);
+}
+
+void TSupplierAuditForm::PrintButtonClick()
+{
+    run(false);
+}
+
+void TSupplierAuditForm::run(bool preview)
+{
+    if (stockReportPreviewOpen(guardTitle(), details_ ? QStringLiteral("The preview is already active.  Reselect it.")
+                                                      : QStringLiteral("The report is already running.  Reselect it.")))
+        return;
+    SupplierStockOptions options;
+    options.coyCode = iCoyCode;
+    options.suppCode = SuppCodeEdit->text().trimmed();
+    if (InStockButton->isChecked())
+        options.minimumStock = 1;
+    else if (FromNumberButton->isChecked())
+        options.minimumStock = FromEdit->value();
+    options.layout = details_ ? SupplierStockLayout::WithDetails
+                     : bIsBooks ? SupplierStockLayout::Books
+                                : SupplierStockLayout::Items;
+    try {
+        if (!supplierHasItems(dataFolder_, iCoyCode, options.suppCode)) {
+            platform::dialogs().beep();
+            platform::dialogs().beep();
+            platform::dialogs().warning(QStringLiteral("No stock entries for this supplier."));
+            return;
+        }
+    } catch (const std::exception& e) {
+        platform::dialogs().warning(QString::fromUtf8(e.what()));
+        return;
+    }
+    stockReportRun([&] { return supplierStockReport(dataFolder_, options); }, preview, this);
+}
+
+void TSupplierAuditForm::ExitButtonClick()
+{
+    if (stockReportPreviewOpen(guardTitle(), details_ ? QStringLiteral("The preview is still active.  Close it.")
+                                                      : QStringLiteral("The stock audit report is still running.  Close it.")))
+        return;
+    QDialog::reject();
+}
+
+void TSupplierAuditForm::reject()
+{
+    ExitButtonClick();
+}
+
 void installStockReportScreens(const QString& dataFolder)
 {
+    for (const bool details : {false, true})
+        stock::forms::setHubScreenOpener(
+            details ? stock::forms::HubScreen::SuppliersDetails : stock::forms::HubScreen::BySupplier,
+            [dataFolder, details](int coyCode, QWidget* owner) {
+                bool books = false;
+                try {
+                    stock::StockHubRequest request;
+                    request.iCoyCode = coyCode;
+                    stock::StockContext context(dataFolder, request);
+                    books = context.readModes().bHasBooks;
+                } catch (const std::exception& e) {
+                    platform::dialogs().warning(QString::fromUtf8(e.what()));
+                    return;
+                }
+                TSupplierAuditForm form(dataFolder, coyCode, details, books, owner);
+                platform::dialogs().runModal(form);
+            });
     stock::forms::setHubScreenOpener(stock::forms::HubScreen::FullList, [dataFolder](int coyCode, QWidget* owner) {
         bool clothing = false;
         try {
@@ -299,6 +491,8 @@ void installStockReportScreens(const QString& dataFolder)
 
 void removeStockReportScreens()
 {
+    stock::forms::setHubScreenOpener(stock::forms::HubScreen::BySupplier, nullptr);
+    stock::forms::setHubScreenOpener(stock::forms::HubScreen::SuppliersDetails, nullptr);
     stock::forms::setHubScreenOpener(stock::forms::HubScreen::FullList, nullptr);
     stock::forms::setHubScreenOpener(stock::forms::HubScreen::BatchReport, nullptr);
     stock::forms::setHubScreenOpener(stock::forms::HubScreen::ReorderItems, nullptr);

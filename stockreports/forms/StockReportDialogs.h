@@ -17,6 +17,9 @@
 class QCheckBox;
 class QDateEdit;
 class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QSpinBox;
 class QPushButton;
 class QRadioButton;
 
@@ -108,7 +111,46 @@ private:
     QString dataFolder_;
 };
 
-// Sets the hub's "Reorder items", "Batch report" and "Full list" openers to the dialog (app/main.cpp), and removes it.
+// "Stock report by supplier for :  " (the hub's "By supplier", details
+// false) and "Stock report (including details) by supplier for :  " (the
+// hub's "Suppliers - details", details true): the supplier, the stock
+// selection, then the supplier report (stockreports/SupplierStockReport.h)
+// previewed or printed on the application's current printer.
+class TSupplierAuditForm : public QDialog {
+public:
+    TSupplierAuditForm(QString dataFolder, int iCoyCode, bool details, bool bIsBooks, QWidget* parent = nullptr);
+
+    int iCoyCode;
+    bool bIsBooks;
+    QLineEdit* SuppCodeEdit;
+    QPushButton* LookupButton;
+    QLabel* SuppNameLabel;
+    QRadioButton* AllButton;
+    QRadioButton* InStockButton;
+    QRadioButton* FromNumberButton;
+    QSpinBox* FromEdit;
+    QPushButton* PrintButton;
+    QPushButton* PreviewButton;
+    QPushButton* ExitButton;
+
+    void showSupplier(const QString& code);
+    void PreviewButtonClick();
+    void PrintButtonClick();
+    void ExitButtonClick();
+
+protected:
+    void reject() override;
+
+private:
+    void run(bool preview);
+    QString guardTitle() const;
+
+    QString dataFolder_;
+    bool details_;
+};
+
+// Sets the hub's stock report openers ("Reorder items", "Batch report",
+// "Full list", "By supplier", "Suppliers - details") to the dialog (app/main.cpp), and removes it.
 void installStockReportScreens(const QString& dataFolder);
 void removeStockReportScreens();
 

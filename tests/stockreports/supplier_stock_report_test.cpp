@@ -4,6 +4,14 @@
 #include "report/ReportLayout.h"
 #include "stock/stock_fixture.h"
 #include "stockreports/SupplierStockReport.h"
+#include "stockreports/forms/StockReportDialogs.h"
+#include "report/ReportPreview.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QSpinBox>
+#include "support/FakePrinters.h"
 #include "support/QtPrinting.h"
 
 #include <gtest/gtest.h>
@@ -88,6 +96,40 @@ TEST(SupplierStockReport, DetailsReportRowsAndCsv)
     EXPECT_EQ(bookPage.texts("CODE").first(), QStringLiteral("Adams"));
     EXPECT_EQ(bookPage.texts("retailHeading"), QStringList{"R.R.P."});
     EXPECT_TRUE(bookPage.texts("TRADE").isEmpty());
+}
+
+TEST(SupplierStockReport, DialogChecksTheSupplierAndPrints)
+{
+    StockShop shop;
+    supplierShop(shop);
+    stockreports::forms::TSupplierAuditForm form(shop.dataDir(), 1, false, false);
+    EXPECT_EQ(form.windowTitle(), QStringLiteral("Stock report by supplier for :  Corner Shop"));
+    EXPECT_EQ(form.SuppCodeEdit->text(), QStringLiteral("ACME"));
+    EXPECT_EQ(form.SuppNameLabel->text(), QStringLiteral("Acme Wholesale"));
+    form.SuppCodeEdit->setText(QStringLiteral("NOBODY"));
+    EXPECT_EQ(form.SuppNameLabel->text(), QStringLiteral("Supplier not found."));
+    form.PrintButtonClick();
+    EXPECT_EQ(shop.dialogs.texts(), QStringList{"No stock entries for this supplier."});
+
+    // "Print" prints, on the application's current printer.
+    brindle::testing::ScopedFakePrinters printers;
+    form.SuppCodeEdit->setText(QStringLiteral("ACME"));
+    form.FromNumberButton->setChecked(true);
+    form.FromEdit->setValue(5);
+    form.PrintButtonClick();
+    ASSERT_EQ(printers.driver().jobs.size(), 1u);
+    EXPECT_EQ(printers.driver().jobs[0].printer, QStringLiteral("Office A4"));
+    EXPECT_TRUE(brindle::testing::pdfText(printers.driver().jobs[0].pdf).contains("Five of them"));
+    EXPECT_FALSE(brindle::testing::pdfText(printers.driver().jobs[0].pdf).contains("Exactly one"));
+
+    form.PreviewButtonClick();
+    report::ReportPreview* preview = report::ReportPreview::find(QStringLiteral("Stock audit report"));
+    ASSERT_NE(preview, nullptr);
+    shop.dialogs.clearRecord();
+    form.ExitButtonClick();
+    EXPECT_EQ(shop.dialogs.texts(), QStringList{"The stock audit report is still running.  Close it."});
+    preview->close();
+    delete preview;
 }
 
 }  // namespace supplier_stock_report_test
