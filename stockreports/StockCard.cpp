@@ -2,6 +2,7 @@
 
 #include "data/Table.h"
 #include "pos/Money.h"
+#include "stock/StockRecords.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -122,6 +123,98 @@ void stockCardFill(StockCardSummary& s, const QString& folder, const StockCardJo
 }
 
 }  // namespace
+
+namespace stock_card_detail {
+struct Item {
+    QString matCode, matDesc, srchName, author, edition, publisher;
+    int matActive = 1;
+    double noItems = 0, matPrice = 0;
+    QDate created;
+};
+}  // namespace stock_card_detail
+
+StockCardItems::StockCardItems(const QString& dataFolder, int coyCode)
+{
+    data::Table t;
+    t.open(dataFolder, stock::kItemTable);
+    t.forEachEqual(QStringLiteral("COYCODE"), coyCode, [&](const data::Table& row) {
+        const stock::StockItem item = stock::readStockItem(row);
+        items_.push_back({item.matCode.trimmed(), item.matDesc.trimmed(), item.srchName.trimmed(),
+                          item.author.trimmed(), item.edition.trimmed(), item.publisher.trimmed(), item.matActive,
+                          item.noItems, item.matPrice, item.lastSold});
+    });
+}
+
+StockCardItems::~StockCardItems() = default;
+
+int StockCardItems::count() const
+{
+    return int(items_.size());
+}
+
+int StockCardItems::indexOf(const QString& matCode) const
+{
+    const QString code = matCode.trimmed();
+    for (size_t i = 0; i < items_.size(); ++i)
+        if (items_[i].matCode == code)
+            return int(i);
+    return -1;
+}
+
+namespace {
+
+template <typename Get>
+int stockCardSearch(const std::vector<stock_card_detail::Item>& items, const QString& text, Get get)
+{
+    const QString wanted = text.trimmed();
+    if (wanted.isEmpty())
+        return -1;
+    for (size_t i = 0; i < items.size(); ++i)
+        if (get(items[i]).contains(wanted, Qt::CaseInsensitive))
+            return int(i);
+    return -1;
+}
+
+}  // namespace
+
+int StockCardItems::searchCode(const QString& text) const
+{
+    return stockCardSearch(items_, text, [](const stock_card_detail::Item& i) { return i.matCode; });
+}
+
+int StockCardItems::searchDescription(const QString& text) const
+{
+    return stockCardSearch(items_, text, [](const stock_card_detail::Item& i) { return i.matDesc; });
+}
+
+int StockCardItems::searchAlternate(const QString& text) const
+{
+    return stockCardSearch(items_, text, [](const stock_card_detail::Item& i) { return i.srchName; });
+}
+
+QString StockCardItems::matCode(int index) const
+{
+    return index >= 0 && index < count() ? items_[size_t(index)].matCode : QString();
+}
+
+StockCardPanel StockCardItems::panel(int index) const
+{
+    StockCardPanel p;
+    if (index < 0 || index >= count())
+        return p;
+    const stock_card_detail::Item& i = items_[size_t(index)];
+    p.code = i.matCode;
+    p.description = i.matDesc;
+    p.status = i.matActive == 1 ? QStringLiteral("Active") : QStringLiteral("Discontinued.");
+    p.inStock = QString::number(i.noItems, 'g', 15);
+    p.stockValue = pos::Money::text(i.matPrice * i.noItems);
+    p.createdOn = i.created.isValid() ? QStringLiteral("Created on: ") + i.created.toString(QStringLiteral("dd/MM/yyyy"))
+                                      : QString();
+    p.edition = i.edition;
+    p.publisher = i.publisher;
+    p.author = i.author;
+    return p;
+}
 
 StockCardSummaries stockCardSummaries(const QString& dataFolder, int coyCode, const QString& matCode,
                                       const QDate& from, const QDate& to)

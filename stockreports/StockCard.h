@@ -42,6 +42,35 @@ struct StockCardSummaries {
     StockCardSummary orders, sales, invoiced;
 };
 
+// The item panel's texts of one item.
+struct StockCardPanel {
+    QString code, description, status, inStock, stockValue, createdOn;
+    QString edition, publisher, author;   // book mode
+};
+
+namespace stock_card_detail {
+struct Item;
+}
+
+// The company's items as the card moves over and searches them, read once.
+// Searches match anywhere in the field, letter case ignored; an empty
+// text finds nothing.  Indexes are positions in the list, -1 for none.
+class StockCardItems {
+public:
+    StockCardItems(const QString& dataFolder, int coyCode);
+    ~StockCardItems();
+    int count() const;
+    int indexOf(const QString& matCode) const;    // exact code
+    int searchCode(const QString& text) const;
+    int searchDescription(const QString& text) const;
+    int searchAlternate(const QString& text) const;
+    QString matCode(int index) const;
+    StockCardPanel panel(int index) const;
+
+private:
+    std::vector<stock_card_detail::Item> items_;
+};
+
 StockCardSummaries stockCardSummaries(const QString& dataFolder, int coyCode, const QString& matCode,
                                       const QDate& from, const QDate& to);
 

@@ -1,5 +1,7 @@
 #include "stockreports/forms/StockReportDialogs.h"
 
+#include "stockreports/forms/StockCardForm.h"
+
 #include "platform/Dialogs.h"
 #include "report/ReportLayout.h"
 #include "report/ReportPreview.h"
@@ -448,6 +450,11 @@ void TSupplierAuditForm::reject()
 
 void installStockReportScreens(const QString& dataFolder)
 {
+    stock::forms::setHubScreenOpener(stock::forms::HubScreen::StockStatistics,
+                                     [dataFolder](int coyCode, QWidget* owner) {
+                                         TMatStatsForm card(dataFolder, coyCode, QString(), owner);
+                                         platform::dialogs().runModal(card);
+                                     });
     for (const bool details : {false, true})
         stock::forms::setHubScreenOpener(
             details ? stock::forms::HubScreen::SuppliersDetails : stock::forms::HubScreen::BySupplier,
@@ -491,6 +498,7 @@ void installStockReportScreens(const QString& dataFolder)
 
 void removeStockReportScreens()
 {
+    stock::forms::setHubScreenOpener(stock::forms::HubScreen::StockStatistics, nullptr);
     stock::forms::setHubScreenOpener(stock::forms::HubScreen::BySupplier, nullptr);
     stock::forms::setHubScreenOpener(stock::forms::HubScreen::SuppliersDetails, nullptr);
     stock::forms::setHubScreenOpener(stock::forms::HubScreen::FullList, nullptr);

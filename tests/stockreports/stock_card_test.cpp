@@ -2,6 +2,15 @@
 // range of days, joined to their headers within the company, a refund and a
 // free line, and a folder without docket tables.
 #include "stockreports/StockCard.h"
+#include "stockreports/forms/StockCardForm.h"
+#include "support/FakeClock.h"
+#include "support/ScriptedDialogs.h"
+
+#include <QDateEdit>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTableWidget>
 #include "data/catalogue/Catalogue.h"
 #include "support/DataFixture.h"
 #include "support/QtPrinting.h"
@@ -26,7 +35,7 @@ const QDate kTo(2024, 3, 31);
 void stockCardFixture(DataFixture& f)
 {
     QStringList leaveOut;
-    const QStringList used = {"StkOrder.DBF", "OrdDetail.dbf", "CshSales.dbf", "SalesDet.dbf", "JXInvoice.DBF",
+    const QStringList used = {"JXCntrl.DBF", "Materials.DBF", "StkCntrl.DBF", "WZGlobal.dbf", "StkOrder.DBF", "OrdDetail.dbf", "CshSales.dbf", "SalesDet.dbf", "JXInvoice.DBF",
                               "InvDetail.DBF"};
     for (const data::schema::TableDef& t : data::schema::catalogue())
         if (!used.contains(QString::fromStdString(t.fileName)))
@@ -115,6 +124,41 @@ TEST(StockCard, EmptyRangesAndMissingDocketTables)
     const StockCardSummaries s = stockCardSummaries(f.path(), 1, "APPLE", kFrom, kTo);
     EXPECT_FALSE(s.sales.shown);
     EXPECT_EQ(s.orders.totalCents, 2450);
+}
+
+TEST(StockCard, CardShowsTheItemAndItsSummaries)
+{
+    DataFixture f;
+    stockCardFixture(f);
+    brindle::testing::FakeClock clock{QDateTime(QDate(2024, 3, 31), QTime(9, 0))};
+    brindle::testing::ScriptedDialogs dialogs;
+    f.insert("JXCntrl.DBF", {{"COYCODE", 1}, {"BUSNAME", "Corner Shop"}});
+    f.insert("Materials.DBF", {{"COYCODE", 1}, {"MATCODE", "APPLE"}, {"MATDESC", "Apple box"}, {"NOITEMS", 4},
+                               {"MATPRICE", 2.5}, {"MATACTIVE", 1}, {"SRCHNAME", "FRUIT"}});
+    f.insert("Materials.DBF", {{"COYCODE", 1}, {"MATCODE", "PEAR"}, {"MATDESC", "Pear"}, {"MATACTIVE", 0},
+                               {"LAST_SOLD", QDate(2024, 1, 2)}});
+    stockreports::forms::TMatStatsForm card(f.path(), 1, QString());
+    EXPECT_EQ(card.windowTitle(), QStringLiteral("Stock card summary for :  Corner Shop"));
+    EXPECT_EQ(card.CodeLabel->text(), QStringLiteral("APPLE"));
+    EXPECT_EQ(card.ValueLabel->text(), QStringLiteral("10.00"));
+    EXPECT_EQ(card.StatusLabel->text(), QStringLiteral("Active"));
+    EXPECT_TRUE(card.CreatedLabel->text().isEmpty());
+    EXPECT_EQ(card.SalesTotals[0]->text(), QStringLiteral("4.00"));
+    EXPECT_EQ(card.SalesTotals[1]->text(), QStringLiteral("10.00"));
+    EXPECT_EQ(card.SalesGrid->rowCount(), 3);
+    EXPECT_EQ(card.SalesGrid->item(2, 2)->text(), QStringLiteral("-1.00"));
+    EXPECT_EQ(card.OrderTotals[2]->text(), QStringLiteral("31 March 2024"));
+
+    card.DescSearch->setText(QStringLiteral("pea"));
+    EXPECT_EQ(card.CodeLabel->text(), QStringLiteral("PEAR"));
+    EXPECT_EQ(card.StatusLabel->text(), QStringLiteral("Discontinued."));
+    EXPECT_EQ(card.CreatedLabel->text(), QStringLiteral("Created on: 02/01/2024"));
+    EXPECT_EQ(card.SalesTotals[1]->text(), QStringLiteral("9.00")) << "the pear line of slip 100";
+    card.AltSearch->setText(QStringLiteral("fru"));
+    EXPECT_EQ(card.CodeLabel->text(), QStringLiteral("APPLE"));
+    card.StartEdit->setDate(QDate(2024, 4, 1));
+    EXPECT_EQ(card.OrderGrid->rowCount(), 0);
+    EXPECT_TRUE(dialogs.texts().isEmpty()) << dialogs.texts().join('|').toStdString();
 }
 
 }  // namespace stock_card_test
