@@ -10,7 +10,7 @@
 
 #include "stock_bench_common.h"
 
-#include <QCoreApplication>
+#include <QGuiApplication>
 #include <QDir>
 #include <QTemporaryDir>
 
@@ -49,7 +49,8 @@ double nativeStockList(sqlite3* db)
 
 int main(int argc, char** argv)
 {
-    QCoreApplication app(argc, argv);
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
     NoDialogs quiet;
     platform::setDialogs(&quiet);
     const int rows = argc > 1 ? std::atoi(argv[1]) : 200000;
