@@ -8,6 +8,7 @@
 #include "tender/forms/TenderForms.h"
 #include "documents/forms/ReceiptFormatForm.h"
 #include "labels/forms/LabelScreens.h"
+#include "labels/forms/PriceLabelForms.h"
 #include "payment/LaneEftposProvider.h"
 #include "endofday/forms/HousekeepingForms.h"
 #include "endofday/forms/SalesBankingForm.h"
@@ -33,6 +34,7 @@
 #include "shell/SetupScreenOpeners.h"
 #include "shell/TableUpgrade.h"
 #include "stock/forms/ItemImageForm.h"
+#include "stockreports/forms/StockReportDialogs.h"
 #include "stock/forms/StockControlForm.h"
 #include "stock/forms/StockHubForm.h"
 #include "stock/forms/StockLineLookupForms.h"
@@ -135,10 +137,14 @@ int main(int argc, char** argv)
     customers::installCustomerScreens();
     // The stock hub's label buttons and the item details' label dialog.
     labels::forms::installLabelScreens();
+    // The stock hub's "Quantity labels" and "Weight labels".
+    labels::forms::installPriceLabelScreens(paths.dataDir());
     // The stock hub's "Stock config" and "Stock take".
     purchasing::installPurchasingScreens(paths.dataDir());
     // The stock hub's "Load from file", "Update from file" and "Export".
     pricelists::forms::installPriceListScreens(paths.dataDir());
+    // The stock hub's "Reorder items".
+    stockreports::forms::installStockReportScreens(paths.dataDir());
 
     shell::SqlUpgradeRunner upgradeRunner;
     shell::TWZMainForm mainMenu(paths, eftpos, upgradeRunner, shell::backupProgram());
@@ -178,8 +184,10 @@ int main(int argc, char** argv)
     customers::removeCustomerScreens();
     shell::setEndOfDayOpener(nullptr);
     labels::forms::removeLabelScreens();
+    labels::forms::removePriceLabelScreens();
     purchasing::removePurchasingScreens();
     pricelists::forms::removePriceListScreens();
+    stockreports::forms::removeStockReportScreens();
     shell::setSetupScreenOpener(shell::SetupScreen::ReceiptLayouts, nullptr);
     shell::setSetupScreenOpener(shell::SetupScreen::OrderLayout, nullptr);
     shell::setSetupScreenOpener(shell::SetupScreen::StockHub, nullptr);

@@ -1,5 +1,7 @@
 #include "labels/LabelReports.h"
 
+#include "labels/PriceLabels.h"
+
 #include "report/DisplayFormat.h"
 #include "report/ReportFonts.h"
 #include "report/ReportLayout.h"
@@ -245,6 +247,79 @@ LabelPages sheetLabels(const SheetLayout& sheet, const std::vector<std::optional
         if (column.barcode.present)
             addBarcode(band, n, column.barcode, QStringLiteral("BAR") + n, QStringLiteral("BARTEXT") + n);
     }
+    out.pages = report::layoutReport(r);
+    out.undrawnCodes = undrawn.codes;
+    return out;
+}
+
+LabelPages priceLabelPages(const PriceLabelMember& member, const PriceLabelContent& label,
+                           const QStringList& longLines)
+{
+    LabelPages out;
+    struct Element {
+        const char* name;
+        const TextBox* box;
+        QString text;
+        bool grows;
+    };
+    std::vector<Element> elements = {
+        {"Description", &member.description, label.description, true},
+        {"Name", &member.name, label.name, true},
+        {"Address", &member.address, label.address, true},
+        {"PackedCaption", &member.packedCaption, label.packedCaption, false},
+        {"Packed", &member.packed, label.packed, false},
+        {"UseCaption", &member.useCaption, label.useCaption, false},
+        {"Use", &member.use, label.use, false},
+        {"PriceCaption", &member.priceCaption, label.priceCaption, false},
+        {"PriceLine", &member.priceLine, label.unitPriceLine, true},
+        {"TotalCaption", &member.totalCaption, label.totalCaption, false},
+        {"Total", &member.total, label.total, true},
+        {"AmountCaption", &member.amountCaption, label.amountCaption, false},
+        {"Amount", &member.amount, label.amount, true},
+    };
+    static const char* const kLineNames[5] = {"Long1", "Long2", "Long3", "Long4", "Long5"};
+    for (int i = 0; i < member.longLines; ++i)
+        elements.push_back({kLineNames[i], &member.lines[i], i < longLines.size() ? longLines[i] : QString(), true});
+
+    QStringList fields;
+    QVariantList values;
+    for (const Element& e : elements) {
+        fields << QString::fromLatin1(e.name);
+        values << e.text;
+    }
+    UndrawnCodes undrawn;
+    undrawn.note(label.barCode);
+    const auto [bar, barText] = barcodeValues(label.barCode);
+    fields << QStringLiteral("BAR") << QStringLiteral("BARTEXT");
+    values << bar << barText;
+    auto rows = std::make_shared<MemoryDataSource>(fields);
+    rows->addRow(values);
+
+    report::Report r;
+    r.title = kHorizontalLabels;
+    r.page = member.pageSetup();
+    r.printIfEmpty = false;
+    report::Band& band = r.setDetail(rows, r.page.printableHeight());
+    const QSizeF printable(r.page.printableWidth(), r.page.printableHeight());
+    std::vector<std::pair<QString, TextBox>> fits;
+    for (const Element& e : elements) {
+        TextBox box = *e.box;
+        if (e.box == &member.priceLine && label.specialLine)
+            box.points = kSpecialPoints;   // the "Was ... now ..." line is always 12 points
+        band.add(textItem(QString::fromLatin1(e.name), box, QString::fromLatin1(e.name), false));
+        if (e.grows)
+            fits.emplace_back(QString::fromLatin1(e.name), box);
+    }
+    band.beforePrint = [fits, printable](report::BandContext& c) {
+        for (const auto& [name, box] : fits) {
+            Item* item = c.item(name);
+            item->font = box.font();
+            const double width = report::textWidthMm(item->font, c.value(name).toString());
+            item->rect = placedFootprint(box, width, true, printable);
+        }
+    };
+    if (!label.barCode.isEmpty())
+        addBarcode(band, QString(), member.barcode, QStringLiteral("BAR"), QStringLiteral("BARTEXT"));
     out.pages = report::layoutReport(r);
     out.undrawnCodes = undrawn.codes;
     return out;
