@@ -5,6 +5,7 @@
 #include "stock/StockCodes.h"
 
 #include <cmath>
+#include <memory>
 #include <utility>
 
 namespace brindle::stock {
@@ -100,6 +101,20 @@ uint32_t companyPriceRow(Table& prices, int coyCode, const QString& code)
     return found;
 }
 
+// The commit point of a change: the set tables it wrote on the disk,
+// synced side by side.
+void flushSetTables(const QString& folder, const QStringList& names)
+{
+    std::vector<std::unique_ptr<Table>> tables;
+    std::vector<Table*> open;
+    for (const QString& name : names) {
+        tables.push_back(std::make_unique<Table>());
+        tables.back()->open(folder, name);
+        open.push_back(tables.back().get());
+    }
+    Table::flushTogether(open);
+}
+
 } // namespace
 
 DiscountSets::DiscountSets(QString dataFolder, int coyCode) : dataFolder_(std::move(dataFolder)), coyCode_(coyCode) {}
@@ -119,18 +134,23 @@ std::vector<DiscountSetRow> DiscountSets::sets() const
     return out;
 }
 
-std::vector<SetMemberRow> DiscountSets::members(int bucketCode) const
+std::vector<SetMemberRow> DiscountSets::memberRows(int bucketCode) const
 {
     std::vector<SetMemberRow> out;
     Table t;
     t.open(dataFolder_, kSetMemberTable);
-    StockRecords records(dataFolder_);
     t.forEachEqual(QStringLiteral("BUCKETCODE"), bucketCode, [&](const Table& r) {
         if (r.field(QStringLiteral("COYCODE")).asInteger() != coyCode_)
             return;
-        SetMemberRow m{r.recNo(), r.field(QStringLiteral("MATCODE")).asString().trimmed(), {}};
-        out.push_back(m);
+        out.push_back({r.recNo(), r.field(QStringLiteral("MATCODE")).asString().trimmed(), {}});
     });
+    return out;
+}
+
+std::vector<SetMemberRow> DiscountSets::members(int bucketCode) const
+{
+    std::vector<SetMemberRow> out = memberRows(bucketCode);
+    StockRecords records(dataFolder_);
     for (SetMemberRow& m : out)
         if (const std::optional<StockItem> item = records.itemByCode(coyCode_, m.matCode))
             m.description = item->matDesc;
@@ -177,6 +197,7 @@ SetWrite DiscountSets::saveSet(std::optional<int> bucketCode, const QString& uni
             });
             sets.goTo(recNo);
             out.bucketCode = int(sets.field(QStringLiteral("BUCKETCODE")).asInteger());
+            sets.flush();
             return out;   // a new set has no members yet
         }
         sets.setOrder(QStringLiteral("BUCKETCODE"));
@@ -212,7 +233,7 @@ SetWrite DiscountSets::saveSet(std::optional<int> bucketCode, const QString& uni
         Table prices;
         prices.open(dataFolder_, kPriceTable);
         StockRecords records(dataFolder_);
-        for (const SetMemberRow& m : members(*bucketCode)) {
+        for (const SetMemberRow& m : memberRows(*bucketCode)) {
             const std::optional<StockItem> item = records.itemByCode(coyCode_, m.matCode);
             auto write = [&](Table& t) {
                 if (item)
@@ -255,6 +276,7 @@ SetWrite DiscountSets::saveSet(std::optional<int> bucketCode, const QString& uni
         out.message = setFailure(SetText::PricesFailed, e);
         return out;
     }
+    flushAfterChange({kSetTable, kPriceTable});
     return out;
 }
 
@@ -298,6 +320,7 @@ std::optional<QString> DiscountSets::removeSet(int bucketCode)
         undo.rollBack();
         return setFailure(SetText::RemoveFailed, e);
     }
+    flushAfterChange({kSetTable, kSetMemberTable, kPriceTable});
     return std::nullopt;
 }
 
@@ -422,6 +445,7 @@ SetWrite DiscountSets::link(int bucketCode, const QString& text)
         out.message = setFailure(SetText::LinkFailed, e);
         return out;
     }
+    flushAfterChange({kSetMemberTable, kPriceTable});
     return out;
 }
 
@@ -451,7 +475,18 @@ std::optional<Refusal> DiscountSets::removeMember(int bucketCode, const SetMembe
         undo.rollBack();
         return Refusal{1, SetText::MemberFailed};
     }
+    flushAfterChange({kSetMemberTable, kPriceTable});
     return std::nullopt;
+}
+
+void DiscountSets::flushAfterChange(const QStringList& tables) const
+{
+    // The rows are written; a disk that refuses the sync is not a reason to
+    // undo them, and the next change's flush takes them along.
+    try {
+        flushSetTables(dataFolder_, tables);
+    } catch (const std::exception&) {
+    }
 }
 
 } // namespace brindle::stock

@@ -24,7 +24,8 @@
 // later step fails it puts every earlier step back in reverse order (an
 // edited row gets its stored values again, an added row is deleted, a
 // deleted row recalled): a set is never left with its members' prices half
-// changed, nor a price row without its member row.
+// changed, nor a price row without its member row.  A change that is
+// complete is flushed to the disk (the tables it wrote, together).
 //
 // Failures: refusals come back with their beeps and message, nothing
 // written; failed writes come back with the screen's message and the cause,
@@ -128,6 +129,8 @@ public:
 
 private:
     std::optional<StockItem> findItem(const QString& text) const;
+    void flushAfterChange(const QStringList& tables) const;
+    std::vector<SetMemberRow> memberRows(int bucketCode) const;   // without descriptions
 
     QString dataFolder_;
     int coyCode_;
