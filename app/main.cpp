@@ -32,6 +32,7 @@
 #include "shell/SaleScreenOpener.h"
 #include "shell/SetupScreenOpeners.h"
 #include "shell/TableUpgrade.h"
+#include "stock/forms/DiscountSetForms.h"
 #include "stock/forms/ItemImageForm.h"
 #include "stock/forms/StockControlForm.h"
 #include "stock/forms/StockHubForm.h"
@@ -114,6 +115,11 @@ int main(int argc, char** argv)
         endofday::runHousekeeping(paths.dataDir(), iCoyCode, owner);
     });
 
+    shell::setSetupScreenOpener(shell::SetupScreen::DiscountSets, [&paths](int iCoyCode, QWidget* owner) {
+        stock::TBucketPricesForm form(paths.dataDir(), iCoyCode, owner);
+        form.setWindowTitle(QStringLiteral("Maintain bucket prices."));
+        platform::dialogs().runModal(form);
+    });
     shell::setSetupScreenOpener(shell::SetupScreen::ReceiptLayouts, [](int iCoyCode, QWidget* owner) {
         documents::TWZReceiptSeetingsForm chooser(owner);
         chooser.iCoyCode = iCoyCode;
@@ -186,6 +192,7 @@ int main(int argc, char** argv)
     shell::setSetupScreenOpener(shell::SetupScreen::CheckoutScales, nullptr);
     shell::setSetupScreenOpener(shell::SetupScreen::SalesReports, nullptr);
     shell::setSetupScreenOpener(shell::SetupScreen::Housekeeping, nullptr);
+    shell::setSetupScreenOpener(shell::SetupScreen::DiscountSets, nullptr);
     platform::setPaths(nullptr);
     return result;
 }
