@@ -33,6 +33,7 @@
 #include "shell/SaleScreenOpener.h"
 #include "shell/SetupScreenOpeners.h"
 #include "shell/TableUpgrade.h"
+#include "stock/forms/DiscountSetForms.h"
 #include "stock/forms/ItemImageForm.h"
 #include "stockreports/forms/StockReportDialogs.h"
 #include "stock/forms/StockControlForm.h"
@@ -116,6 +117,11 @@ int main(int argc, char** argv)
         endofday::runHousekeeping(paths.dataDir(), iCoyCode, owner);
     });
 
+    shell::setSetupScreenOpener(shell::SetupScreen::DiscountSets, [&paths](int iCoyCode, QWidget* owner) {
+        stock::TBucketPricesForm form(paths.dataDir(), iCoyCode, owner);
+        form.setWindowTitle(QStringLiteral("Maintain bucket prices."));
+        platform::dialogs().runModal(form);
+    });
     shell::setSetupScreenOpener(shell::SetupScreen::ReceiptLayouts, [](int iCoyCode, QWidget* owner) {
         documents::TWZReceiptSeetingsForm chooser(owner);
         chooser.iCoyCode = iCoyCode;
@@ -194,6 +200,7 @@ int main(int argc, char** argv)
     shell::setSetupScreenOpener(shell::SetupScreen::CheckoutScales, nullptr);
     shell::setSetupScreenOpener(shell::SetupScreen::SalesReports, nullptr);
     shell::setSetupScreenOpener(shell::SetupScreen::Housekeeping, nullptr);
+    shell::setSetupScreenOpener(shell::SetupScreen::DiscountSets, nullptr);
     platform::setPaths(nullptr);
     return result;
 }

@@ -106,7 +106,11 @@ void TJXSetupForm::SmthBtn1Click()
 
 void TJXSetupForm::SmthBtn5Click() { notBuilt(QStringLiteral("Stock line buttons")); }
 
-void TJXSetupForm::SmthBtn9Click() { notBuilt(QStringLiteral("Multi-item discounts")); }
+void TJXSetupForm::SmthBtn9Click()
+{
+    if (!openSetupScreen(SetupScreen::DiscountSets, iCoyCode, this))
+        notBuilt(QStringLiteral("Multi-item discounts"));
+}
 
 void TJXSetupForm::SmthBtn3Click()
 {

@@ -381,6 +381,29 @@ TEST(SetupMenu, HousekeepingOpensThroughItsOpener)
     EXPECT_TRUE(dialogs.texts().isEmpty()) << "no not-built message";
 }
 
+// "Multi-item discounts" opens the discount screen through its opener, for
+// the set-up menu's company.
+TEST(SetupMenu, MultiItemDiscountsOpenThroughTheirOpener)
+{
+    Shop shop(true, "Corner Dairy");
+    ScriptedDialogs dialogs;
+    std::vector<int> opened;
+    setSetupScreenOpener(SetupScreen::DiscountSets, [&](int iCoyCode, QWidget* owner) {
+        EXPECT_NE(owner, nullptr);
+        opened.push_back(iCoyCode);
+    });
+    dialogs.onModal([&](QDialog& form) {
+        click(form, "SmthBtn9");
+        return int(QDialog::Rejected);
+    }, "brindle::shell::TJXSetupForm");
+    TJXSetupForm setup;
+    setup.iCoyCode = 2;
+    platform::dialogs().runModal(setup);
+    setSetupScreenOpener(SetupScreen::DiscountSets, nullptr);
+    EXPECT_EQ(opened, std::vector<int>{2});
+    EXPECT_TRUE(dialogs.texts().isEmpty()) << "no not-built message";
+}
+
 // "System settings" from the main menu: the settings saved there bring the
 // EFTPOS link back; a visit without a save leaves it down.
 TEST(SetupMenu, SavedSettingsReconnectEftposFromTheMainMenu)

@@ -1,0 +1,492 @@
+#include "stock/DiscountSets.h"
+
+#include "data/DataError.h"
+#include "data/Table.h"
+#include "stock/StockCodes.h"
+
+#include <cmath>
+#include <memory>
+#include <utility>
+
+namespace brindle::stock {
+
+using data::Table;
+
+namespace {
+
+const QStringList kSetPriceColumns = {QStringLiteral("RRP"), QStringLiteral("PRICE1"), QStringLiteral("BREAK1"),
+                                      QStringLiteral("MINSTOCK"), QStringLiteral("AUTOORDER")};
+
+// The rows one change wrote, put back in reverse order when a later step
+// fails.
+class SetUndoLog {
+public:
+    explicit SetUndoLog(QString folder) : folder_(std::move(folder)) {}
+
+    void added(const QString& table, uint32_t recNo) { steps_.push_back({Kind::Added, table, recNo, {}}); }
+    void edited(const QString& table, uint32_t recNo, std::vector<std::pair<QString, QVariant>> before)
+    {
+        steps_.push_back({Kind::Edited, table, recNo, std::move(before)});
+    }
+    void deleted(const QString& table, uint32_t recNo) { steps_.push_back({Kind::Deleted, table, recNo, {}}); }
+
+    void rollBack() noexcept
+    {
+        for (auto it = steps_.rbegin(); it != steps_.rend(); ++it) {
+            try {
+                switch (it->kind) {
+                case Kind::Added:
+                    deleteRow(folder_, it->table, it->recNo);
+                    break;
+                case Kind::Edited:
+                    updateRow(folder_, it->table, it->recNo, [&](Table& t) {
+                        for (const auto& [column, value] : it->before)
+                            t.field(column).setValue(value);
+                    });
+                    break;
+                case Kind::Deleted: {
+                    Table t;
+                    t.open(folder_, it->table);
+                    t.setShowDeleted(true);
+                    t.goTo(it->recNo);
+                    t.recall();
+                    break;
+                }
+                }
+            } catch (...) {
+                // Nothing more can be done for this row; the others still go back.
+            }
+        }
+        steps_.clear();
+    }
+
+private:
+    enum class Kind { Added, Edited, Deleted };
+    struct Step {
+        Kind kind;
+        QString table;
+        uint32_t recNo;
+        std::vector<std::pair<QString, QVariant>> before;
+    };
+    QString folder_;
+    std::vector<Step> steps_;
+};
+
+std::vector<std::pair<QString, QVariant>> setColumnsOf(const Table& t, const QStringList& columns)
+{
+    std::vector<std::pair<QString, QVariant>> out;
+    for (const QString& c : columns)
+        out.emplace_back(c, t.field(c).value());
+    return out;
+}
+
+std::optional<double> setBoxNumber(const QString& text)
+{
+    return componentNumber(text);
+}
+
+QString setFailure(const QString& message, const std::exception& e)
+{
+    return message + QStringLiteral("\n\n") + QString::fromUtf8(e.what());
+}
+
+// The company's price row of a code, found through the PRODCODE tag.
+uint32_t companyPriceRow(Table& prices, int coyCode, const QString& code)
+{
+    uint32_t found = 0;
+    prices.forEachEqual(QStringLiteral("PRODCODE"), code, [&](const Table& r) {
+        if (found == 0 && r.field(QStringLiteral("COYCODE")).asInteger() == coyCode)
+            found = r.recNo();
+    });
+    return found;
+}
+
+// The commit point of a change: the set tables it wrote on the disk,
+// synced side by side.
+void flushSetTables(const QString& folder, const QStringList& names)
+{
+    std::vector<std::unique_ptr<Table>> tables;
+    std::vector<Table*> open;
+    for (const QString& name : names) {
+        tables.push_back(std::make_unique<Table>());
+        tables.back()->open(folder, name);
+        open.push_back(tables.back().get());
+    }
+    Table::flushTogether(open);
+}
+
+} // namespace
+
+DiscountSets::DiscountSets(QString dataFolder, int coyCode) : dataFolder_(std::move(dataFolder)), coyCode_(coyCode) {}
+
+std::vector<DiscountSetRow> DiscountSets::sets() const
+{
+    std::vector<DiscountSetRow> out;
+    Table t;
+    t.open(dataFolder_, kSetTable);
+    t.setOrder(QStringLiteral("BUCKETCODE"));
+    for (t.first(); !t.eof(); t.next()) {
+        if (t.field(QStringLiteral("COYCODE")).asString().trimmed().toInt() != coyCode_)
+            continue;
+        out.push_back({t.recNo(), int(t.field(QStringLiteral("BUCKETCODE")).asInteger()),
+                       t.field(QStringLiteral("QUANTITY")).asFloat(), t.field(QStringLiteral("PRICE")).asFloat()});
+    }
+    return out;
+}
+
+std::vector<SetMemberRow> DiscountSets::memberRows(int bucketCode) const
+{
+    std::vector<SetMemberRow> out;
+    Table t;
+    t.open(dataFolder_, kSetMemberTable);
+    t.forEachEqual(QStringLiteral("BUCKETCODE"), bucketCode, [&](const Table& r) {
+        if (r.field(QStringLiteral("COYCODE")).asInteger() != coyCode_)
+            return;
+        out.push_back({r.recNo(), r.field(QStringLiteral("MATCODE")).asString().trimmed(), {}});
+    });
+    return out;
+}
+
+std::vector<SetMemberRow> DiscountSets::members(int bucketCode) const
+{
+    std::vector<SetMemberRow> out = memberRows(bucketCode);
+    StockRecords records(dataFolder_);
+    for (SetMemberRow& m : out)
+        if (const std::optional<StockItem> item = records.itemByCode(coyCode_, m.matCode))
+            m.description = item->matDesc;
+    return out;
+}
+
+std::optional<Refusal> DiscountSets::checkValues(const QString& units, const QString& price) const
+{
+    if (units.trimmed().isEmpty())
+        return Refusal{2, SetText::NoUnitsEmpty};
+    const std::optional<double> u = setBoxNumber(units);
+    if (u && *u == 0)
+        return Refusal{2, SetText::NoUnitsZero};
+    if (!u || *u < 1 || std::floor(*u) != *u || *u > 1e9)
+        return Refusal{2, SetText::UnitsWhole};
+    const std::optional<double> p = setBoxNumber(price);
+    if (!p || *p <= 0)
+        return Refusal{2, SetText::NoPrice};
+    return std::nullopt;
+}
+
+SetWrite DiscountSets::saveSet(std::optional<int> bucketCode, const QString& units, const QString& price)
+{
+    SetWrite out;
+    if (std::optional<Refusal> r = checkValues(units, price)) {
+        out.refusal = r;
+        return out;
+    }
+    const double quantity = *setBoxNumber(units);
+    const double unitPrice = *setBoxNumber(price);
+    SetUndoLog undo(dataFolder_);
+
+    // The set row.
+    try {
+        Table sets;
+        sets.open(dataFolder_, kSetTable);
+        if (!bucketCode) {
+            if (beforeWrite_)
+                beforeWrite_(kSetTable);
+            const uint32_t recNo = sets.appendRow([&](Table& t) {
+                t.field(QStringLiteral("COYCODE")).setString(QString::number(coyCode_));
+                t.field(QStringLiteral("QUANTITY")).setFloat(quantity);
+                t.field(QStringLiteral("PRICE")).setFloat(unitPrice);
+            });
+            sets.goTo(recNo);
+            out.bucketCode = int(sets.field(QStringLiteral("BUCKETCODE")).asInteger());
+            sets.flush();
+            return out;   // a new set has no members yet
+        }
+        sets.setOrder(QStringLiteral("BUCKETCODE"));
+        if (!sets.seek({*bucketCode})
+            || sets.field(QStringLiteral("COYCODE")).asString().trimmed().toInt() != coyCode_) {
+            out.failed = true;
+            out.message = SetText::NoSet;
+            return out;
+        }
+        if (beforeWrite_)
+            beforeWrite_(kSetTable);
+        sets.edit();
+        try {
+            const auto before = setColumnsOf(sets, {QStringLiteral("QUANTITY"), QStringLiteral("PRICE")});
+            sets.field(QStringLiteral("QUANTITY")).setFloat(quantity);
+            sets.field(QStringLiteral("PRICE")).setFloat(unitPrice);
+            sets.post();
+            undo.edited(kSetTable, sets.recNo(), before);
+        } catch (...) {
+            sets.cancel();
+            throw;
+        }
+    } catch (const std::exception& e) {
+        undo.rollBack();
+        out.failed = true;
+        out.message = setFailure(SetText::SaveFailed, e);
+        return out;
+    }
+    out.bucketCode = *bucketCode;
+
+    // The members' price rows.
+    try {
+        Table prices;
+        prices.open(dataFolder_, kPriceTable);
+        StockRecords records(dataFolder_);
+        for (const SetMemberRow& m : memberRows(*bucketCode)) {
+            const std::optional<StockItem> item = records.itemByCode(coyCode_, m.matCode);
+            auto write = [&](Table& t) {
+                if (item)
+                    t.field(QStringLiteral("RRP")).setFloat(item->matPrice);
+                t.field(QStringLiteral("PRICE1")).setFloat(unitPrice);
+                t.field(QStringLiteral("BREAK1")).setFloat(quantity);
+                t.field(QStringLiteral("MINSTOCK")).setFloat(*bucketCode);
+                t.field(QStringLiteral("AUTOORDER")).setInteger(1);
+            };
+            if (beforeWrite_)
+                beforeWrite_(kPriceTable);
+            if (const uint32_t recNo = companyPriceRow(prices, coyCode_, m.matCode)) {
+                prices.goTo(recNo);
+                prices.edit();
+                try {
+                    const auto before = setColumnsOf(prices, kSetPriceColumns);
+                    write(prices);
+                    prices.post();
+                    undo.edited(kPriceTable, recNo, before);
+                } catch (...) {
+                    prices.cancel();
+                    throw;
+                }
+            } else {
+                const AddResult added = appendIfAbsent(prices, {QStringLiteral("COYCODE"), QStringLiteral("PRODCODE")},
+                                                       [&](Table& t) {
+                                                           t.field(QStringLiteral("COYCODE")).setInteger(coyCode_);
+                                                           t.field(QStringLiteral("PRODCODE")).setString(m.matCode);
+                                                           write(t);
+                                                       });
+                if (added.outcome == AddOutcome::Added)
+                    undo.added(kPriceTable, added.recNo);
+                else
+                    throw data::DataError("Another lane added the price row of " + m.matCode.toStdString() + ".");
+            }
+        }
+    } catch (const std::exception& e) {
+        undo.rollBack();
+        out.failed = true;
+        out.message = setFailure(SetText::PricesFailed, e);
+        return out;
+    }
+    flushAfterChange({kSetTable, kPriceTable});
+    return out;
+}
+
+std::optional<QString> DiscountSets::removeSet(int bucketCode)
+{
+    SetUndoLog undo(dataFolder_);
+    try {
+        Table prices;
+        prices.open(dataFolder_, kPriceTable);
+        const std::vector<SetMemberRow> list = members(bucketCode);
+        for (const SetMemberRow& m : list) {
+            if (const uint32_t recNo = companyPriceRow(prices, coyCode_, m.matCode)) {
+                if (beforeWrite_)
+                    beforeWrite_(kPriceTable);
+                prices.goTo(recNo);
+                prices.edit();
+                prices.deleteRecord();
+                undo.deleted(kPriceTable, recNo);
+            }
+        }
+        Table memberRows;
+        memberRows.open(dataFolder_, kSetMemberTable);
+        for (const SetMemberRow& m : list) {
+            if (beforeWrite_)
+                beforeWrite_(kSetMemberTable);
+            memberRows.goTo(m.recNo);
+            memberRows.edit();
+            memberRows.deleteRecord();
+            undo.deleted(kSetMemberTable, m.recNo);
+        }
+        Table sets;
+        sets.open(dataFolder_, kSetTable);
+        sets.setOrder(QStringLiteral("BUCKETCODE"));
+        if (sets.seek({bucketCode}) && sets.field(QStringLiteral("COYCODE")).asString().trimmed().toInt() == coyCode_) {
+            if (beforeWrite_)
+                beforeWrite_(kSetTable);
+            sets.edit();
+            sets.deleteRecord();
+        }
+    } catch (const std::exception& e) {
+        undo.rollBack();
+        return setFailure(SetText::RemoveFailed, e);
+    }
+    flushAfterChange({kSetTable, kSetMemberTable, kPriceTable});
+    return std::nullopt;
+}
+
+std::optional<StockItem> DiscountSets::findItem(const QString& text) const
+{
+    const QString code = text.trimmed();
+    if (code.isEmpty() || code.size() > kPriceCodeWidth)
+        return std::nullopt;
+    StockRecords records(dataFolder_);
+    if (std::optional<StockItem> item = records.itemByCode(coyCode_, code))
+        return item;
+    Table items;
+    items.open(dataFolder_, kItemTable);
+    if (items.locate({QStringLiteral("COYCODE"), QStringLiteral("BARCODE")}, {coyCode_, code}))
+        return readStockItem(items);
+    return std::nullopt;
+}
+
+LinkCheck DiscountSets::checkLink(const QString& text) const
+{
+    LinkCheck out;
+    if (text.trimmed().size() > kPriceCodeWidth) {
+        out.status = ComponentText::CodeTooLong;
+        return out;
+    }
+    out.item = findItem(text);
+    if (!out.item) {
+        out.status = SetText::NotFound;
+        return out;
+    }
+    const std::optional<PriceTableRow> row = StockRecords(dataFolder_).priceRow(coyCode_, out.item->matCode);
+    if (row && row->priceBreaks()) {
+        out.beeps = 2;
+        out.status = SetText::HasBreaks;
+        out.item.reset();
+        return out;
+    }
+    out.status = out.item->matDesc;
+    out.saveEnabled = true;
+    return out;
+}
+
+SetWrite DiscountSets::link(int bucketCode, const QString& text)
+{
+    SetWrite out;
+    out.bucketCode = bucketCode;
+    const LinkCheck check = checkLink(text);
+    if (!check.item) {
+        out.refusal = Refusal{check.beeps, check.status};
+        return out;
+    }
+    const StockItem& item = *check.item;
+    std::optional<DiscountSetRow> set;
+    for (const DiscountSetRow& s : sets())
+        if (s.bucketCode == bucketCode)
+            set = s;
+    if (!set) {
+        out.failed = true;
+        out.message = SetText::NoSet;
+        return out;
+    }
+    for (const SetMemberRow& m : members(bucketCode))
+        if (m.matCode == item.matCode) {
+            out.refusal = Refusal{1, SetText::AlreadyAssigned};
+            return out;
+        }
+    if (StockRecords(dataFolder_).priceRow(coyCode_, item.matCode)) {
+        out.refusal = Refusal{1, SetText::HasDetails};
+        return out;
+    }
+    if (std::optional<Refusal> r = checkValues(QString::number(set->quantity), QString::number(set->price))) {
+        out.refusal = r;
+        return out;
+    }
+
+    SetUndoLog undo(dataFolder_);
+    try {
+        Table prices;
+        prices.open(dataFolder_, kPriceTable);
+        if (beforeWrite_)
+            beforeWrite_(kPriceTable);
+        const AddResult added =
+            appendIfAbsent(prices, {QStringLiteral("COYCODE"), QStringLiteral("PRODCODE")}, [&](Table& t) {
+                t.field(QStringLiteral("COYCODE")).setInteger(coyCode_);
+                t.field(QStringLiteral("PRODCODE")).setString(item.matCode);
+                t.field(QStringLiteral("RRP")).setFloat(item.matPrice);
+                t.field(QStringLiteral("PRICE1")).setFloat(set->price);
+                t.field(QStringLiteral("BREAK1")).setFloat(set->quantity);
+                t.field(QStringLiteral("MINSTOCK")).setFloat(bucketCode);
+                t.field(QStringLiteral("AUTOORDER")).setInteger(1);
+            });
+        if (added.outcome == AddOutcome::Duplicate) {
+            out.refusal = Refusal{1, SetText::HasDetails};
+            return out;
+        }
+        undo.added(kPriceTable, added.recNo);
+    } catch (const std::exception& e) {
+        out.failed = true;
+        out.message = setFailure(SetText::PriceRowFailed, e);
+        return out;
+    }
+    try {
+        Table memberRows;
+        memberRows.open(dataFolder_, kSetMemberTable);
+        if (beforeWrite_)
+            beforeWrite_(kSetMemberTable);
+        const AddResult added = appendIfAbsent(
+            memberRows, {QStringLiteral("COYCODE"), QStringLiteral("BUCKETCODE"), QStringLiteral("MATCODE")},
+            [&](Table& t) {
+                t.field(QStringLiteral("COYCODE")).setInteger(coyCode_);
+                t.field(QStringLiteral("BUCKETCODE")).setInteger(bucketCode);
+                t.field(QStringLiteral("MATCODE")).setString(item.matCode);
+            });
+        if (added.outcome == AddOutcome::Duplicate) {
+            undo.rollBack();
+            out.refusal = Refusal{1, SetText::AlreadyAssigned};
+            return out;
+        }
+    } catch (const std::exception& e) {
+        undo.rollBack();
+        out.failed = true;
+        out.message = setFailure(SetText::LinkFailed, e);
+        return out;
+    }
+    flushAfterChange({kSetMemberTable, kPriceTable});
+    return out;
+}
+
+std::optional<Refusal> DiscountSets::removeMember(int bucketCode, const SetMemberRow& member)
+{
+    (void)bucketCode;
+    SetUndoLog undo(dataFolder_);
+    try {
+        Table prices;
+        prices.open(dataFolder_, kPriceTable);
+        if (const uint32_t recNo = companyPriceRow(prices, coyCode_, member.matCode)) {
+            if (beforeWrite_)
+                beforeWrite_(kPriceTable);
+            prices.goTo(recNo);
+            prices.edit();
+            prices.deleteRecord();
+            undo.deleted(kPriceTable, recNo);
+        }
+    } catch (const std::exception&) {
+        return Refusal{1, SetText::MemberPriceFailed};
+    }
+    try {
+        if (beforeWrite_)
+            beforeWrite_(kSetMemberTable);
+        deleteRow(dataFolder_, kSetMemberTable, member.recNo);
+    } catch (const std::exception&) {
+        undo.rollBack();
+        return Refusal{1, SetText::MemberFailed};
+    }
+    flushAfterChange({kSetMemberTable, kPriceTable});
+    return std::nullopt;
+}
+
+void DiscountSets::flushAfterChange(const QStringList& tables) const
+{
+    // The rows are written; a disk that refuses the sync is not a reason to
+    // undo them, and the next change's flush takes them along.
+    try {
+        flushSetTables(dataFolder_, tables);
+    } catch (const std::exception&) {
+    }
+}
+
+} // namespace brindle::stock
