@@ -3,6 +3,7 @@
 #include "data/Table.h"
 #include "pos/TouchButtonTables.h"
 
+#include <algorithm>
 #include <functional>
 
 namespace brindle::pos {
@@ -97,7 +98,54 @@ int appendWithNextButtonId(data::Table& t, int coyCode, int firstId,
 
 } // namespace
 
+std::optional<size_t> findByDescription(const std::vector<LineItem>& items, const QString& text)
+{
+    if (text.isEmpty())
+        return std::nullopt;
+    for (size_t i = 0; i < items.size(); ++i)
+        if (items[i].matDesc.contains(text, Qt::CaseInsensitive))
+            return i;
+    return std::nullopt;
+}
+
 ButtonSetup::ButtonSetup(QString dataFolder, int coyCode) : dataFolder_(std::move(dataFolder)), coyCode_(coyCode) {}
+
+std::vector<SetupLine> ButtonSetup::stockLines() const
+{
+    std::vector<SetupLine> lines;
+    data::Table t;
+    t.open(dataFolder_, QStringLiteral("StkLine.dbf"));
+    for (t.first(); !t.eof(); t.next())
+        if (setupInteger(t, "COYCODE") == coyCode_)
+            lines.push_back({setupText(t, "CNTRLCODE"), setupText(t, "STKDESC"), setupText(t, "fdesc")});
+    std::stable_sort(lines.begin(), lines.end(),
+                     [](const SetupLine& a, const SetupLine& b) { return a.cntrlCode < b.cntrlCode; });
+    return lines;
+}
+
+std::vector<LineItem> ButtonSetup::lineItems(const QString& stkLine, LineItemOrder order) const
+{
+    std::vector<LineItem> items;
+    const QString line = stkLine.trimmed();
+    data::Table t;
+    t.open(dataFolder_, QStringLiteral("Materials.DBF"));
+    for (t.first(); !t.eof(); t.next()) {
+        if (setupInteger(t, "COYCODE") != coyCode_ || setupText(t, "STKLINE") != line)
+            continue;
+        items.push_back({setupText(t, "MATCODE"), setupText(t, "MATDESC"), setupText(t, "STKGROUP"),
+                         setupText(t, "fdesc"), setupInteger(t, "MATACTIVE") != 0});
+    }
+    const auto by = [&](auto key) {
+        std::stable_sort(items.begin(), items.end(), [&](const LineItem& a, const LineItem& b) { return key(a) < key(b); });
+    };
+    switch (order) {
+    case LineItemOrder::ByCode: by([](const LineItem& i) { return i.matCode; }); break;
+    case LineItemOrder::ByDescription: by([](const LineItem& i) { return i.matDesc; }); break;
+    case LineItemOrder::ByGroup: by([](const LineItem& i) { return i.stkGroup; }); break;
+    case LineItemOrder::ByEntry: break;
+    }
+    return items;
+}
 
 int ButtonSetup::linkCount() const
 {

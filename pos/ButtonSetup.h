@@ -40,9 +40,38 @@ struct ItemSource {
     QString fdesc;       // fdesc, when not empty
 };
 
+// One item of a stock line as the item button set-up lists it.
+struct LineItem {
+    QString matCode;     // MATCODE
+    QString matDesc;     // MATDESC
+    QString stkGroup;    // STKGROUP
+    QString fdesc;       // fdesc
+    bool active = true;  // MATACTIVE not 0
+};
+
+// "Items list display order".
+enum class LineItemOrder { ByCode, ByDescription, ByGroup, ByEntry };
+
+// One stock line of the company, for the stock-line button set-up.
+struct SetupLine {
+    QString cntrlCode;   // CNTRLCODE
+    QString stkDesc;     // STKDESC
+    QString fdesc;       // fdesc
+};
+
+// The description search: the first item, in list order, whose description
+// holds the text in any letter case; nullopt for no match or an empty text.
+std::optional<size_t> findByDescription(const std::vector<LineItem>& items, const QString& text);
+
 class ButtonSetup {
 public:
     ButtonSetup(QString dataFolder, int coyCode);
+
+    // The company's stock lines in code order.
+    std::vector<SetupLine> stockLines() const;
+    // The line's items of the company in the chosen order (entry order: as
+    // the table holds them).
+    std::vector<LineItem> lineItems(const QString& stkLine, LineItemOrder order) const;
 
     // -- stock-line buttons: every menu's rows of the company, in table order
     int linkCount() const;

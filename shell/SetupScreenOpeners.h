@@ -19,6 +19,7 @@ enum class SetupScreen {
     CheckoutScales,   // "Change scales settings": the checkout scale set-up TWZScalesForm; answers bOk
     SalesReports,     // main menu "Sales reports": TSalesReportsForm with iCoyCode
     Housekeeping,     // "Housekeeping": THKOptionForm with iCoyCode
+    StockLineButtons, // "Stock line buttons": THospPackageDefForm with iCoyCode, bFrmCashReg true
 };
 
 // Creates the screen for the company, shows it modally over owner, frees it.
