@@ -108,6 +108,17 @@ std::optional<size_t> findByDescription(const std::vector<LineItem>& items, cons
     return std::nullopt;
 }
 
+std::vector<size_t> descriptionMatches(const std::vector<LineItem>& items, const QString& text)
+{
+    std::vector<size_t> out;
+    if (text.isEmpty())
+        return out;
+    for (size_t i = 0; i < items.size(); ++i)
+        if (items[i].matDesc.contains(text, Qt::CaseInsensitive))
+            out.push_back(i);
+    return out;
+}
+
 ButtonSetup::ButtonSetup(QString dataFolder, int coyCode) : dataFolder_(std::move(dataFolder)), coyCode_(coyCode) {}
 
 std::vector<SetupLine> ButtonSetup::stockLines() const
