@@ -281,7 +281,7 @@ int ButtonSetup::clearOldButtons(const QString& stkLine, const QStringList& item
                            }));
 }
 
-bool ButtonSetup::setItemColour(const QString& stkLine, int btnId, const QString& colour)
+bool ButtonSetup::setItemButtonText(const QString& stkLine, int btnId, const char* column, const QString& value)
 {
     data::Table t;
     t.open(dataFolder_, kItemButtonTable);
@@ -289,18 +289,17 @@ bool ButtonSetup::setItemColour(const QString& stkLine, int btnId, const QString
     return editSetupRow(
         t, coyCode_,
         [&](const data::Table& r) { return setupText(r, "STKLINE") == line && setupInteger(r, "BTNID") == btnId; },
-        [&](data::Table& r) { setIfPresent(r, "button", colour); });
+        [&](data::Table& r) { setIfPresent(r, column, value); });
+}
+
+bool ButtonSetup::setItemColour(const QString& stkLine, int btnId, const QString& colour)
+{
+    return setItemButtonText(stkLine, btnId, "button", colour);
 }
 
 bool ButtonSetup::setPicture(const QString& stkLine, int btnId, const QString& path)
 {
-    data::Table t;
-    t.open(dataFolder_, kItemButtonTable);
-    const QString line = stkLine.trimmed();
-    return editSetupRow(
-        t, coyCode_,
-        [&](const data::Table& r) { return setupText(r, "STKLINE") == line && setupInteger(r, "BTNID") == btnId; },
-        [&](data::Table& r) { setIfPresent(r, "IMAGELOC", path); });
+    return setItemButtonText(stkLine, btnId, "IMAGELOC", path);
 }
 
 } // namespace brindle::pos

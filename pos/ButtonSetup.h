@@ -107,6 +107,8 @@ public:
     bool setPicture(const QString& stkLine, int btnId, const QString& path);
 
 private:
+    bool setItemButtonText(const QString& stkLine, int btnId, const char* column, const QString& value);
+
     QString dataFolder_;
     int coyCode_;
 };

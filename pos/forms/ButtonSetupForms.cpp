@@ -80,7 +80,7 @@ QWidget* scrollingArea(QWidget* parent, QScrollArea** area)
     return inner;
 }
 
-void clearFlow(FlowLayout* flow)
+void clearSetupFlow(FlowLayout* flow)
 {
     while (QLayoutItem* item = flow->takeAt(0)) {
         delete item->widget();
@@ -221,7 +221,7 @@ const SetupLine* THospPackageDefForm::selectedLine() const
 
 void THospPackageDefForm::GenerateLineButtons()
 {
-    clearFlow(flow_);
+    clearSetupFlow(flow_);
     links_.clear();
     try {
         // Every menu's buttons of the company, as the set-up numbers them.
@@ -557,7 +557,7 @@ void THospDefineItemBtns::CheckForButton()
 
 void THospDefineItemBtns::SetButtons()
 {
-    clearFlow(flow_);
+    clearSetupFlow(flow_);
     try {
         buttons_ = TouchButtonTables(dataFolder_, iCoyCode).itemButtons(sStkLine.trimmed());
     } catch (const data::DataError& e) {
