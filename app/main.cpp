@@ -19,6 +19,7 @@
 #include "platform/Paths.h"
 #include "platform/SerialPorts.h"
 #include "pos/PoleDisplay.h"
+#include "pos/forms/ButtonSetupForms.h"
 #include "pos/forms/CompletionDialogs.h"
 #include "pos/forms/SaleScreen.h"
 #include "pos/forms/ScalesForm.h"
@@ -165,6 +166,15 @@ int main(int argc, char** argv)
         stock::forms::runStockHub(paths.dataDir(), request, owner);
     });
 
+    // "Stock line buttons" of the set-up menu.
+    shell::setSetupScreenOpener(shell::SetupScreen::StockLineButtons,
+                                [&paths, &stockScreens](int iCoyCode, QWidget* owner) {
+                                    pos::forms::THospPackageDefForm form(paths.dataDir(), stockScreens, owner);
+                                    form.iCoyCode = iCoyCode;
+                                    form.bFrmCashReg = true;
+                                    platform::dialogs().runModal(form);
+                                });
+
     // The edition: with its icon file in the program folder the program is
     // FerrowPOS, otherwise Brindle.
     const QString ferrowIcon = paths.mapWindowsPath(QStringLiteral("c:\\VRD\\ferrowico.ico"));
@@ -201,6 +211,7 @@ int main(int argc, char** argv)
     shell::setSetupScreenOpener(shell::SetupScreen::SalesReports, nullptr);
     shell::setSetupScreenOpener(shell::SetupScreen::Housekeeping, nullptr);
     shell::setSetupScreenOpener(shell::SetupScreen::DiscountSets, nullptr);
+    shell::setSetupScreenOpener(shell::SetupScreen::StockLineButtons, nullptr);
     platform::setPaths(nullptr);
     return result;
 }

@@ -63,8 +63,10 @@ CounterSettings CounterSettings::from(const shell::PosSettings& s, bool anyRead,
     c.dSurAmt = c.bSurCharge ? s.surAmount : 0;
     c.bPrintAll = s.printAll == 1;
     c.iNoOrdPrnts = c.bPrintAll ? s.printNo : 1;
+    // A percent outside above 0 to 100 (older data, a hand edit) would raise
+    // prices or make them negative: such a sale is taken as off.
     c.bStoreSaleOn = s.storeSale == 1 && s.saleStart.isValid() && s.saleStop.isValid()
-                     && s.saleStart <= today && s.saleStop >= today;
+                     && s.saleStart <= today && s.saleStop >= today && s.salePerc > 0 && s.salePerc <= 100;
     c.dStoreDisc = c.bStoreSaleOn ? s.salePerc : 0;
     c.floatAmt = s.floatAmt;
     c.passwordAccess = s.passwordAccess();

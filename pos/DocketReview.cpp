@@ -126,6 +126,20 @@ void DocketReview::searchDate(const QString& text)
     });
 }
 
+void DocketReview::searchTime(const QString& shown)
+{
+    QString typed = shown.trimmed().section(QLatin1Char(' '), 0, 0);
+    while (typed.endsWith(QLatin1Char(':')))
+        typed.chop(1);
+    if (typed.isEmpty()) {
+        DisplayTransactions();
+        return;
+    }
+    load([typed](const DocketHeader& h) {
+        return reviewListHolds(ReviewFilter::None, h) && h.timeStr.contains(typed, Qt::CaseInsensitive);
+    });
+}
+
 bool DocketReview::searchCustomer(const QString& first, const QString& last)
 {
     if (first.isEmpty())

@@ -100,6 +100,10 @@ public:
     // docket with a total, not held, whose DATESTR holds the text (letter
     // case ignored), whatever box is ticked.
     void searchDate(const QString& text);
+    // The time box, as the date box over TIMESTR.  The box's text as shown
+    // ("14:0 :  ") counts up to its first blank, without a trailing ":", so
+    // the part typed so far narrows the list; nothing typed reloads it.
+    void searchTime(const QString& shown);
     // "Go": only with a first name.  The first matching customer's dockets,
     // held and zero ones included; a customer without dockets reloads the
     // list; no customer found leaves the list as it was.  False when the

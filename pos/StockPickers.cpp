@@ -40,6 +40,24 @@ std::vector<StockLineRow> StockPicker::stockLines() const
     return out;
 }
 
+std::vector<StockGroupRow> StockPicker::lineGroups(const QString& stkLine) const
+{
+    std::vector<StockGroupRow> out;
+    const QString line = stkLine.trimmed();
+    if (line.isEmpty())
+        return out;
+    data::sql::Connection db(dataFolder_);
+    data::sql::Query q(db);
+    q.setSql({QStringLiteral("SELECT STKGRP, GRPDESC FROM STCKGRP"), QStringLiteral("WHERE COYCODE =:iCoyCode"),
+              QStringLiteral("AND STKCOY =:sStkLine"), QStringLiteral("ORDER BY STKGRP")});
+    q.setParam(QStringLiteral("iCoyCode"), coyCode_);
+    q.setParam(QStringLiteral("sStkLine"), line);
+    q.open();
+    for (q.first(); !q.eof(); q.next())
+        out.push_back({q.field(QStringLiteral("STKGRP")).asString(), q.field(QStringLiteral("GRPDESC")).asString()});
+    return out;
+}
+
 namespace {
 
 QString orderClause(StockOrder order, bool descending)

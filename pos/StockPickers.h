@@ -42,6 +42,12 @@ struct StockLineRow {
     QString description;  // STKDESC
 };
 
+// One stock group of a stock line.
+struct StockGroupRow {
+    QString stkGrp;       // STKGRP
+    QString grpDesc;      // GRPDESC
+};
+
 // Who may add or edit items from a picker: only those the main menu lets
 // into "Stock Management" (access level 1).
 bool mayOpenStockHub(int accessLevel);
@@ -57,6 +63,9 @@ public:
     // The company's stock lines in code order.
     std::vector<StockLineRow> stockLines() const;
     bool hasStockLines() const { return !stockLines().empty(); }
+    // The company's groups of the stock line (STKCOY), in group order; none
+    // for an empty code.
+    std::vector<StockGroupRow> lineGroups(const QString& stkLine) const;
 
     // Every item of the company (of the stock line, when one is given).
     std::vector<StockItemRow> listing(StockOrder order, bool descending = false, const QString& stkLine = {}) const;

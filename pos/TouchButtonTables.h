@@ -49,7 +49,7 @@ struct ItemButton {
     int btnId = 0;         // BTNID
     QString matCode;       // MATCODE: the item it sells
     QString shortDesc;     // SHORTDESC
-    QString imageLoc;      // IMAGELOC: picture path, lower case; empty = none
+    QString imageLoc;      // IMAGELOC: picture path as picked; empty = none
     QString colour;        // button: colour text, empty = default
     QString fdesc;         // fdesc: second-language caption
 

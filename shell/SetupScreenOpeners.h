@@ -20,6 +20,7 @@ enum class SetupScreen {
     SalesReports,     // main menu "Sales reports": TSalesReportsForm with iCoyCode
     Housekeeping,     // "Housekeeping": THKOptionForm with iCoyCode
     DiscountSets,     // "Multi-item discounts": TBucketPricesForm with iCoyCode
+    StockLineButtons, // "Stock line buttons": THospPackageDefForm with iCoyCode, bFrmCashReg true
 };
 
 // Creates the screen for the company, shows it modally over owner, frees it.

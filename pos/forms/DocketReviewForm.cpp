@@ -181,6 +181,7 @@ TSalesReviewForm::TSalesReviewForm(QWidget* parent) : QDialog(parent)
     platform::touch::highlightFocusedEdits(*this);
     connect(SrchQuEdit, &QLineEdit::textChanged, this, &TSalesReviewForm::SrchQuEditChange);
     connect(edDateSrch, &QLineEdit::textChanged, this, &TSalesReviewForm::edDateSrchChange);
+    connect(edTimeSrch, &QLineEdit::textChanged, this, &TSalesReviewForm::edTimeSrchChange);
     connect(gobtn, &QPushButton::clicked, this, &TSalesReviewForm::gobtnClick);
     connect(BitBtn2, &QPushButton::clicked, this, &TSalesReviewForm::BitBtn2Click);
     connect(BitBtn1, &QPushButton::clicked, this, &TSalesReviewForm::BitBtn1Click);
@@ -269,6 +270,11 @@ void TSalesReviewForm::SrchQuEditChange()
 void TSalesReviewForm::edDateSrchChange()
 {
     guarded([&] { review_->searchDate(edDateSrch->text()); });
+}
+
+void TSalesReviewForm::edTimeSrchChange()
+{
+    guarded([&] { review_->searchTime(edTimeSrch->displayText()); });
 }
 
 void TSalesReviewForm::gobtnClick()

@@ -65,6 +65,7 @@ public slots:
     void DisplayTransactions();
     void SrchQuEditChange();
     void edDateSrchChange();
+    void edTimeSrchChange();
     void gobtnClick();
     void BitBtn2Click();
     void BitBtn1Click();

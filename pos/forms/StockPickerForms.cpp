@@ -259,6 +259,15 @@ TPOSListCodesForm::TPOSListCodesForm(StockScreens& stock, QWidget* parent)
     }
     LinePickButton = forms::touchButton(lineBox, "LinePickButton", QStringLiteral("..."));
     lineRow->addWidget(LinePickButton);
+    GroupGrid = new QTableWidget(0, 2, lineBox);
+    GroupGrid->setObjectName(QStringLiteral("GroupGrid"));
+    GroupGrid->setHorizontalHeaderLabels({QStringLiteral("Group"), QStringLiteral("Description")});
+    GroupGrid->setSelectionBehavior(QAbstractItemView::SelectRows);
+    GroupGrid->setSelectionMode(QAbstractItemView::SingleSelection);
+    GroupGrid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    GroupGrid->verticalHeader()->hide();
+    GroupGrid->setMaximumHeight(90);
+    lineRow->addWidget(GroupGrid, 1);
     top->addWidget(lineBox, 1);
     outer->addLayout(top);
 
@@ -289,6 +298,10 @@ TPOSListCodesForm::TPOSListCodesForm(StockScreens& stock, QWidget* parent)
     connect(CheckBox1, &QCheckBox::clicked, this, &TPOSListCodesForm::CheckBox1Click);
     connect(StockEdit, &QLineEdit::textChanged, this, &TPOSListCodesForm::StockEditChange);
     connect(LinePickButton, &QPushButton::clicked, this, &TPOSListCodesForm::LinePickButtonClick);
+    connect(GroupGrid, &QTableWidget::currentCellChanged, this, [this](int row, int, int previous, int) {
+        if (row >= 0 && row != previous && !fillingGroups_)
+            GroupGridScroll();
+    });
     connect(DescGo, &QPushButton::clicked, this, &TPOSListCodesForm::DescGoClick);
     connect(CodeGo, &QPushButton::clicked, this, &TPOSListCodesForm::CodeGoClick);
     connect(GroupEdit, &QLineEdit::textChanged, this, &TPOSListCodesForm::GroupEditChange);
@@ -364,15 +377,46 @@ void TPOSListCodesForm::StockEditChange()
     const QString code = StockEdit->text().trimmed();
     if (code.isEmpty()) {
         LineDescLabel->clear();
+        showLineGroups({});
         return;
     }
     LineDescLabel->setText(QStringLiteral("Line code not found."));
+    bool found = false;
     for (size_t i = 0; i < lines_.size(); ++i) {
         if (lines_[i].code == code) {
             lineIndex_ = int(i);
             LineDescLabel->setText(lines_[i].description);
+            found = true;
         }
     }
+    // The groups follow the line.
+    showLineGroups(found ? code : QString());
+}
+
+void TPOSListCodesForm::showLineGroups(const QString& code)
+{
+    std::vector<StockGroupRow> groups;
+    try {
+        groups = picker_->lineGroups(code);
+    } catch (const data::DataError& e) {
+        platform::dialogs().error(QString::fromStdString(e.what()));
+    }
+    fillingGroups_ = true;
+    GroupGrid->setRowCount(int(groups.size()));
+    for (size_t i = 0; i < groups.size(); ++i) {
+        GroupGrid->setItem(int(i), 0, new QTableWidgetItem(groups[i].stkGrp));
+        GroupGrid->setItem(int(i), 1, new QTableWidgetItem(groups[i].grpDesc));
+    }
+    if (!groups.empty())
+        GroupGrid->setCurrentCell(0, 0);
+    fillingGroups_ = false;
+}
+
+void TPOSListCodesForm::GroupGridScroll()
+{
+    // A scroll of the groups re-lists: by group with every item shown, the
+    // line's entries otherwise.
+    listBy(CheckBox1->isChecked() ? StockOrder::Group : StockOrder::Code);
 }
 
 void TPOSListCodesForm::stepLine(int step)

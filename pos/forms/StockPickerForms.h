@@ -98,6 +98,7 @@ public:
     QLineEdit* StockEdit;
     QLabel* LineDescLabel;
     QPushButton* LinePickButton;
+    QTableWidget* GroupGrid;      // the active line's stock groups
     QLineEdit* DescEdit;          // "Search description : "
     QLineEdit* CodeEdit;          // "Search code :"
     QLineEdit* GroupEdit;         // "Search Group :"
@@ -117,6 +118,7 @@ public slots:
     void AdvSmoothButton2Click();
     void ImageButtonClick();
     void LinePickButtonClick();
+    void GroupGridScroll();
 
 protected:
     QStringList cells(const StockItemRow& row) const override;
@@ -129,12 +131,14 @@ private:
     void listAll();
     void listBy(StockOrder order);
     void stepLine(int step);
+    void showLineGroups(const QString& code);
     // A search box: its search, or every item when it is empty.
     void search(const QLineEdit* box,
                 std::vector<StockItemRow> (StockPicker::*find)(const QString&, bool, const QString&) const);
 
     std::vector<StockLineRow> lines_;
     int lineIndex_ = 0;
+    bool fillingGroups_ = false;
 };
 
 } // namespace brindle::pos

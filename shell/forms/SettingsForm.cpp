@@ -14,6 +14,7 @@
 #include "shell/TerminalPairing.h"
 #include "shell/forms/FormWidgets.h"
 #include "shell/forms/SettingsPickers.h"
+#include "shell/forms/StoreSalesForm.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -814,7 +815,18 @@ void TWZGlobalSettings::OrdersBtnClick()
 
 void TWZGlobalSettings::StoreSaleBtnClick()
 {
-    platform::dialogs().information(TWZMainForm::notBuiltMessage(QStringLiteral("The store-wide sale dialog")));
+    TWZStoreSalesForm form(iCoyCode, model_->storedRow(), this);
+    platform::dialogs().runModal(form);
+    // The status line follows the row as now stored; the other controls
+    // keep what the user has typed and not yet saved.
+    SettingsFormValues stored;
+    try {
+        model_->load(stored);
+    } catch (const data::DataError&) {
+        return;
+    }
+    if (!model_->adding())
+        StoreSaleLabel->setText(model_->storeSaleStatus(platform::appClock().today()));
 }
 
 } // namespace brindle::shell

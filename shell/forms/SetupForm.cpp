@@ -104,7 +104,11 @@ void TJXSetupForm::SmthBtn1Click()
     FormActivate();
 }
 
-void TJXSetupForm::SmthBtn5Click() { notBuilt(QStringLiteral("Stock line buttons")); }
+void TJXSetupForm::SmthBtn5Click()
+{
+    if (!openSetupScreen(SetupScreen::StockLineButtons, iCoyCode, this))
+        notBuilt(QStringLiteral("Stock line buttons"));
+}
 
 void TJXSetupForm::SmthBtn9Click()
 {

@@ -59,6 +59,29 @@ TEST(DocketReview, DateSearchMatchesAnyPartOfTheDateTextWhateverBoxIsTicked)
     }
 }
 
+TEST(DocketReview, TimeSearchMatchesThePartTypedSoFarAsTheDateSearchDoes)
+{
+    ReviewShop shop;
+    struct Case {
+        QString shown;   // the masked box as it shows
+        Numbers expected;
+    } const cases[] = {
+        {"10:1 :  ", {111, 110}},                          // typed so far, up to the first blank
+        {"10:03:30", {103}},
+        {"10:0 :  ", {105, 103, 102, 101}},                // no free, held or open docket
+        {"10:  :  ", {111, 110, 105, 103, 102, 101}},     // a trailing separator counts for nothing
+        {"10:08:30", {}},                                  // another company's docket
+        {"09:  :  ", {}},
+        {"  :  :  ", {102}},                               // emptied: the ticked box's list again
+    };
+    DocketReview review(shop.dataDir, 1);
+    review.setFilter(ReviewFilter::Interrupted);
+    for (const Case& c : cases) {
+        review.searchTime(c.shown);
+        EXPECT_EQ(numbersOf(review.list()), c.expected) << c.shown.toStdString();
+    }
+}
+
 TEST(DocketReview, CustomerSearchListsEveryDocketOfTheFirstCustomerFound)
 {
     ReviewShop shop;

@@ -2,6 +2,9 @@
 // the charge and the number check of the entry fields.
 #include "pos/PriceRules.h"
 
+#include "pos/CounterSession.h"
+#include "shell/Settings.h"
+
 #include <gtest/gtest.h>
 
 using namespace brindle;
@@ -123,3 +126,49 @@ TEST(PriceRules, EntryNumbersRefuseText)
     EXPECT_FALSE(entryNumber("1e5").has_value());
     EXPECT_FALSE(entryNumber("").has_value());
 }
+
+namespace {
+
+struct StoreSaleDayCase {
+    const char* name;
+    QDate today;
+    double percent;
+    bool on;
+    const char* price;
+};
+
+void PrintTo(const StoreSaleDayCase& c, std::ostream* os) { *os << c.name; }
+
+class StoreSaleDays : public ::testing::TestWithParam<StoreSaleDayCase> {};
+
+} // namespace
+
+// The counter's settings from the stored row, then the price of an item.
+TEST_P(StoreSaleDays, TheCounterPricesBySettingsRow)
+{
+    const StoreSaleDayCase& c = GetParam();
+    shell::PosSettings row;
+    row.storeSale = 1;
+    row.saleStart = kFirst;
+    row.saleStop = kLast;
+    row.salePerc = c.percent;
+    const CounterSettings s = CounterSettings::from(row, true, c.today);
+    EXPECT_EQ(s.bStoreSaleOn, c.on);
+    StockItem item;
+    item.matPrice = 10.0;
+    const PriceDecision p = priceItem(item, std::nullopt, {s.bStoreSaleOn, s.dStoreDisc}, c.today);
+    EXPECT_EQ(p.unitPriceText, c.price);
+    EXPECT_EQ(p.rule, c.on ? PriceRule::StoreSale : PriceRule::Normal);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    PriceRules, StoreSaleDays,
+    ::testing::Values(StoreSaleDayCase{"FirstDay", kFirst, 20, true, "8.00"},
+                      StoreSaleDayCase{"LastDay", kLast, 20, true, "8.00"},
+                      StoreSaleDayCase{"DayAfter", kLast.addDays(1), 20, false, "10.00"},
+                      StoreSaleDayCase{"DayBefore", kFirst.addDays(-1), 20, false, "10.00"},
+                      StoreSaleDayCase{"WholePriceOff", kFirst, 100, true, "0.00"},
+                      StoreSaleDayCase{"StoredNegativeIsOff", kFirst, -5, false, "10.00"},
+                      StoreSaleDayCase{"StoredAboveAHundredIsOff", kFirst, 101, false, "10.00"},
+                      StoreSaleDayCase{"StoredZeroIsOff", kFirst, 0, false, "10.00"}),
+    [](const auto& info) { return std::string(info.param.name); });

@@ -18,6 +18,7 @@
 //   110  20.05 CASH     20.00  05/03/2026          paid (short by 5 cents)
 //   111  20.20 CASH     20.00  05/03/2026          not paid (short by 20 cents)
 // Company 2: 108 (40.00 CASH) and 112 (held).
+// Each docket's time text is 10:NN:30, NN the last two digits of its number.
 // Customers of company 1: C1 Ann Smith, C2 Bob Brown (no dockets); of
 // company 2: C9 Ann Smith.
 #include "counter_fixture.h"
@@ -67,6 +68,7 @@ public:
         h.saleType = saleType;
         h.tendered = tendered;
         h.dateStr = dateStr;
+        h.timeStr = QStringLiteral("10:%1:30").arg(int(slipNo) % 100, 2, 10, QLatin1Char('0'));
         h.cliCode = cliCode;
         h.linkCode = linkCode;
         pos::SaleRecords(dataDir, coy).appendHeader(h);

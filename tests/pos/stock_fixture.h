@@ -17,6 +17,10 @@ struct StockShop : CounterLane {
             return;
         insert("StkLine.dbf", {{"COYCODE", 1}, {"CNTRLCODE", "L2"}, {"STKDESC", "Produce"}});
         insert("StkLine.dbf", {{"COYCODE", 1}, {"CNTRLCODE", "L1"}, {"STKDESC", "Grocery"}});
+        insert("StckGrp.DBF", {{"COYCODE", 1}, {"STKGRP", "FRUIT"}, {"GRPDESC", "Fruit"}, {"STKCOY", "L1"}});
+        insert("StckGrp.DBF", {{"COYCODE", 1}, {"STKGRP", "DAIRY"}, {"GRPDESC", "Dairy"}, {"STKCOY", "L1"}});
+        insert("StckGrp.DBF", {{"COYCODE", 1}, {"STKGRP", "VEG"}, {"GRPDESC", "Vegetables"}, {"STKCOY", "L2"}});
+        insert("StckGrp.DBF", {{"COYCODE", 2}, {"STKGRP", "OTHER"}, {"GRPDESC", "Other"}, {"STKCOY", "L1"}});
     }
     void item(int coy, const QString& code, const QString& desc, const QString& bar, const QString& group,
               const QString& line, const QString& supp, int active, double onHand, double warn)

@@ -204,10 +204,16 @@ TEST(ListCodesForm, LineScopeSortingSearchesAndTheStockHub)
     EXPECT_TRUE(form.LineBox->isVisibleTo(&form));
     EXPECT_EQ(form.StockEdit->text(), "L1");
     EXPECT_EQ(firstColumn(form.DBGrid1), (QStringList{"AB100", "CD300"})) << "the line's items by group, DESC";
+    EXPECT_EQ(firstColumn(form.GroupGrid), (QStringList{"DAIRY", "FRUIT"})) << "the line's groups";
+    form.GroupGrid->setCurrentCell(1, 0);   // a scroll of the groups: the line's entries, in code order
+    EXPECT_EQ(firstColumn(form.DBGrid1), (QStringList{"CD300", "AB100"})) << "code order, DESC";
+    form.StockEdit->setText("L2");
+    EXPECT_EQ(firstColumn(form.GroupGrid), QStringList{"VEG"});
     form.StockEdit->setText("ZZ");
     EXPECT_EQ(form.LineDescLabel->text(), "Line code not found.");
+    EXPECT_EQ(form.GroupGrid->rowCount(), 0);
 
-    form.DBGrid1->selectRow(0);
+    form.DBGrid1->selectRow(int(firstColumn(form.DBGrid1).indexOf("AB100")));
     form.AdvSmoothButton2->click();
     form.BitBtn1->click();
     ASSERT_EQ(shop.fakes.stock.hubs.size(), 2u);

@@ -72,6 +72,27 @@ TEST(StockPicker, StockLinesOfTheCompanyInCodeOrder)
     EXPECT_FALSE(StockPicker(shop.dataDir, 2).hasStockLines());
 }
 
+TEST(StockPicker, GroupsFollowTheLine)
+{
+    StockShop shop;
+    StockPicker picker(shop.dataDir, 1);
+    struct Case {
+        QString line;
+        QStringList expected;
+    } const cases[] = {
+        {"L1", {"DAIRY", "FRUIT"}},   // in group order; company 2's group of L1 not
+        {" L2 ", {"VEG"}},
+        {"ZZ", {}},
+        {"", {}},
+    };
+    for (const Case& c : cases) {
+        QStringList groups;
+        for (const StockGroupRow& g : picker.lineGroups(c.line))
+            groups << g.stkGrp;
+        EXPECT_EQ(groups, c.expected) << c.line.toStdString();
+    }
+}
+
 TEST(StockPicker, RowLooksAndWhoMayOpenTheStockHub)
 {
     struct Case {

@@ -1,0 +1,305 @@
+#include "pos/ButtonSetup.h"
+
+#include "data/Table.h"
+#include "pos/TouchButtonTables.h"
+
+#include <algorithm>
+#include <functional>
+
+namespace brindle::pos {
+
+namespace {
+
+QString setupText(const data::Table& t, const char* name)
+{
+    return t.hasField(QLatin1String(name)) ? t.field(QLatin1String(name)).asString().trimmed() : QString();
+}
+
+int setupInteger(const data::Table& t, const char* name)
+{
+    return t.hasField(QLatin1String(name)) ? int(t.field(QLatin1String(name)).asInteger()) : 0;
+}
+
+void setIfPresent(data::Table& t, const char* name, const QString& value)
+{
+    if (t.hasField(QLatin1String(name)))
+        t.field(QLatin1String(name)).setString(value);
+}
+
+// The rows of the company that match, in table order: their record numbers.
+std::vector<uint32_t> setupRows(data::Table& t, int coyCode, const std::function<bool(const data::Table&)>& match)
+{
+    std::vector<uint32_t> rows;
+    for (t.first(); !t.eof(); t.next())
+        if (setupInteger(t, "COYCODE") == coyCode && match(t))
+            rows.push_back(t.recNo());
+    return rows;
+}
+
+// Deletes the rows, each under its lock; returns how many.
+int deleteSetupRows(data::Table& t, const std::vector<uint32_t>& rows)
+{
+    for (uint32_t recno : rows) {
+        t.goTo(recno);
+        t.deleteRecord();
+    }
+    return int(rows.size());
+}
+
+// Edits the one matching row under its lock; false when there is none.
+bool editSetupRow(data::Table& t, int coyCode, const std::function<bool(const data::Table&)>& match,
+                  const std::function<void(data::Table&)>& change)
+{
+    const std::vector<uint32_t> rows = setupRows(t, coyCode, match);
+    if (rows.empty())
+        return false;
+    t.goTo(rows.front());
+    t.edit();
+    try {
+        change(t);
+        t.post();
+    } catch (...) {
+        t.cancel();
+        throw;
+    }
+    return true;
+}
+
+// Appends a button row with the next BTNID of the rows that match: one
+// more than the last one's, or firstId when there is none.  The look-up-
+// and-append on keyFields (which hold BTNID) refuses a number another lane
+// has just taken; the count then goes on from the row now last.
+int appendWithNextButtonId(data::Table& t, int coyCode, int firstId,
+                           const std::function<bool(const data::Table&)>& match, const QStringList& keyFields,
+                           const std::function<void(data::Table&)>& fill)
+{
+    for (;;) {
+        t.refresh();
+        const std::vector<uint32_t> rows = setupRows(t, coyCode, match);
+        int id = firstId;
+        if (!rows.empty()) {
+            t.goTo(rows.back());
+            id = setupInteger(t, "BTNID") + 1;
+        }
+        t.append();
+        try {
+            t.field(QStringLiteral("COYCODE")).setInteger(coyCode);
+            t.field(QStringLiteral("BTNID")).setInteger(id);
+            fill(t);
+            if (t.postIfAbsent(keyFields) == data::KeyedAppend::Added)
+                return id;
+        } catch (...) {
+            if (t.state() != data::TableState::Browse)
+                t.cancel();
+            throw;
+        }
+    }
+}
+
+} // namespace
+
+std::optional<size_t> findByDescription(const std::vector<LineItem>& items, const QString& text)
+{
+    if (text.isEmpty())
+        return std::nullopt;
+    for (size_t i = 0; i < items.size(); ++i)
+        if (items[i].matDesc.contains(text, Qt::CaseInsensitive))
+            return i;
+    return std::nullopt;
+}
+
+std::vector<size_t> descriptionMatches(const std::vector<LineItem>& items, const QString& text)
+{
+    std::vector<size_t> out;
+    if (text.isEmpty())
+        return out;
+    for (size_t i = 0; i < items.size(); ++i)
+        if (items[i].matDesc.contains(text, Qt::CaseInsensitive))
+            out.push_back(i);
+    return out;
+}
+
+ButtonSetup::ButtonSetup(QString dataFolder, int coyCode) : dataFolder_(std::move(dataFolder)), coyCode_(coyCode) {}
+
+std::vector<SetupLine> ButtonSetup::stockLines() const
+{
+    std::vector<SetupLine> lines;
+    data::Table t;
+    t.open(dataFolder_, QStringLiteral("StkLine.dbf"));
+    for (t.first(); !t.eof(); t.next())
+        if (setupInteger(t, "COYCODE") == coyCode_)
+            lines.push_back({setupText(t, "CNTRLCODE"), setupText(t, "STKDESC"), setupText(t, "fdesc")});
+    std::stable_sort(lines.begin(), lines.end(),
+                     [](const SetupLine& a, const SetupLine& b) { return a.cntrlCode < b.cntrlCode; });
+    return lines;
+}
+
+std::vector<LineItem> ButtonSetup::lineItems(const QString& stkLine, LineItemOrder order) const
+{
+    std::vector<LineItem> items;
+    const QString line = stkLine.trimmed();
+    data::Table t;
+    t.open(dataFolder_, QStringLiteral("Materials.DBF"));
+    for (t.first(); !t.eof(); t.next()) {
+        if (setupInteger(t, "COYCODE") != coyCode_ || setupText(t, "STKLINE") != line)
+            continue;
+        items.push_back({setupText(t, "MATCODE"), setupText(t, "MATDESC"), setupText(t, "STKGROUP"),
+                         setupText(t, "fdesc"), setupInteger(t, "MATACTIVE") != 0});
+    }
+    const auto by = [&](auto key) {
+        std::stable_sort(items.begin(), items.end(), [&](const LineItem& a, const LineItem& b) { return key(a) < key(b); });
+    };
+    switch (order) {
+    case LineItemOrder::ByCode: by([](const LineItem& i) { return i.matCode; }); break;
+    case LineItemOrder::ByDescription: by([](const LineItem& i) { return i.matDesc; }); break;
+    case LineItemOrder::ByGroup: by([](const LineItem& i) { return i.stkGroup; }); break;
+    case LineItemOrder::ByEntry: break;
+    }
+    return items;
+}
+
+int ButtonSetup::linkCount() const
+{
+    data::Table t;
+    t.open(dataFolder_, kStockLineButtonTable);
+    return int(setupRows(t, coyCode_, [](const data::Table&) { return true; }).size());
+}
+
+bool ButtonSetup::lineLinked(const QString& cntrlCode) const
+{
+    data::Table t;
+    t.open(dataFolder_, kStockLineButtonTable);
+    const QString code = cntrlCode.trimmed();
+    return !setupRows(t, coyCode_, [&](const data::Table& r) { return setupText(r, "STKLINE") == code; }).empty();
+}
+
+std::optional<int> ButtonSetup::createLink(const LinkSource& line, int firstId)
+{
+    if (lineLinked(line.cntrlCode) || linkCount() >= kMaxStockLineButtons)
+        return std::nullopt;
+    data::Table t;
+    t.open(dataFolder_, kStockLineButtonTable);
+    return appendWithNextButtonId(t, coyCode_, firstId, [](const data::Table&) { return true; },
+                                  {QStringLiteral("COYCODE"), QStringLiteral("BTNID")}, [&](data::Table& r) {
+                                      setIfPresent(r, "MENUID", QStringLiteral("0"));
+                                      setIfPresent(r, "STKLINE", line.cntrlCode.trimmed());
+                                      setIfPresent(r, "BTNCAPTION", line.stkDesc);
+                                      setIfPresent(r, "fdescptn", line.fdesc);
+                                  });
+}
+
+bool ButtonSetup::removeLink(int btnId)
+{
+    data::Table t;
+    t.open(dataFolder_, kStockLineButtonTable);
+    return deleteSetupRows(
+               t, setupRows(t, coyCode_, [&](const data::Table& r) { return setupInteger(r, "BTNID") == btnId; }))
+           > 0;
+}
+
+bool ButtonSetup::setLinkColour(int btnId, const QString& colour)
+{
+    data::Table t;
+    t.open(dataFolder_, kStockLineButtonTable);
+    return editSetupRow(
+        t, coyCode_, [&](const data::Table& r) { return setupInteger(r, "BTNID") == btnId; },
+        [&](data::Table& r) { setIfPresent(r, "btncolor", colour); });
+}
+
+bool ButtonSetup::setHasPics(int btnId, bool hasPics)
+{
+    data::Table t;
+    t.open(dataFolder_, kStockLineButtonTable);
+    return editSetupRow(
+        t, coyCode_, [&](const data::Table& r) { return setupInteger(r, "BTNID") == btnId; },
+        [&](data::Table& r) {
+            if (r.hasField(QStringLiteral("HASPICS")))
+                r.field(QStringLiteral("HASPICS")).setInteger(hasPics ? 1 : 0);
+        });
+}
+
+bool ButtonSetup::itemHasButton(const QString& matCode) const
+{
+    data::Table t;
+    t.open(dataFolder_, kItemButtonTable);
+    const QString code = matCode.trimmed();
+    return !setupRows(t, coyCode_, [&](const data::Table& r) { return setupText(r, "MATCODE") == code; }).empty();
+}
+
+std::optional<int> ButtonSetup::addItemButton(const QString& stkLine, const ItemSource& item, int limit)
+{
+    const QString line = stkLine.trimmed();
+    if (item.matCode.trimmed().isEmpty() || itemHasButton(item.matCode))
+        return std::nullopt;
+    data::Table t;
+    t.open(dataFolder_, kItemButtonTable);
+    const auto ofLine = [&](const data::Table& r) { return setupText(r, "STKLINE") == line; };
+    if (int(setupRows(t, coyCode_, ofLine).size()) >= limit)
+        return std::nullopt;
+    return appendWithNextButtonId(
+        t, coyCode_, 0, ofLine, {QStringLiteral("COYCODE"), QStringLiteral("STKLINE"), QStringLiteral("BTNID")},
+        [&](data::Table& r) {
+            setIfPresent(r, "STKLINE", line);
+            setIfPresent(r, "MATCODE", item.matCode.trimmed());
+            setIfPresent(r, "SHORTDESC", item.matDesc);
+            if (!item.fdesc.trimmed().isEmpty())
+                setIfPresent(r, "fdesc", item.fdesc);
+        });
+}
+
+bool ButtonSetup::clearButton(const QString& stkLine, int btnId)
+{
+    data::Table t;
+    t.open(dataFolder_, kItemButtonTable);
+    const QString line = stkLine.trimmed();
+    return deleteSetupRows(t, setupRows(t, coyCode_, [&](const data::Table& r) {
+               return setupText(r, "STKLINE") == line && setupInteger(r, "BTNID") == btnId;
+           }))
+           > 0;
+}
+
+int ButtonSetup::clearAllButtons(const QString& stkLine)
+{
+    data::Table t;
+    t.open(dataFolder_, kItemButtonTable);
+    const QString line = stkLine.trimmed();
+    return deleteSetupRows(t, setupRows(t, coyCode_, [&](const data::Table& r) {
+                               return setupText(r, "STKLINE") == line;
+                           }));
+}
+
+int ButtonSetup::clearOldButtons(const QString& stkLine, const QStringList& itemCodes)
+{
+    data::Table t;
+    t.open(dataFolder_, kItemButtonTable);
+    const QString line = stkLine.trimmed();
+    QStringList codes;
+    for (const QString& c : itemCodes)
+        codes << c.trimmed();
+    return deleteSetupRows(t, setupRows(t, coyCode_, [&](const data::Table& r) {
+                               return setupText(r, "STKLINE") == line && !codes.contains(setupText(r, "MATCODE"));
+                           }));
+}
+
+bool ButtonSetup::setItemButtonText(const QString& stkLine, int btnId, const char* column, const QString& value)
+{
+    data::Table t;
+    t.open(dataFolder_, kItemButtonTable);
+    const QString line = stkLine.trimmed();
+    return editSetupRow(
+        t, coyCode_,
+        [&](const data::Table& r) { return setupText(r, "STKLINE") == line && setupInteger(r, "BTNID") == btnId; },
+        [&](data::Table& r) { setIfPresent(r, column, value); });
+}
+
+bool ButtonSetup::setItemColour(const QString& stkLine, int btnId, const QString& colour)
+{
+    return setItemButtonText(stkLine, btnId, "button", colour);
+}
+
+bool ButtonSetup::setPicture(const QString& stkLine, int btnId, const QString& path)
+{
+    return setItemButtonText(stkLine, btnId, "IMAGELOC", path);
+}
+
+} // namespace brindle::pos

@@ -1,0 +1,243 @@
+// The set-up screens' writes to the touch-button tables: numbering, one
+// button per line and per item, the limits, removing and clearing, and two
+// lanes adding at once.
+#include "counter_fixture.h"
+#include "data/Table.h"
+#include "pos/ButtonSetup.h"
+#include "pos/ColourCodec.h"
+#include "pos/TouchButtonTables.h"
+
+#include <QSet>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+namespace button_setup_test {
+
+using namespace brindle;
+using namespace brindle::pos;
+using namespace brindle::testing;
+
+namespace {
+
+struct SetupFolder : PosDataFolder {
+    SetupFolder()
+    {
+        for (const char* name : {"HospBtn.dbf", "HospBtnLnk.dbf"})
+            data::createCatalogueTable(dataDir, *data::schema::findTable(name), false);
+    }
+    void itemButton(int coy, const char* stkLine, int id, const char* matCode)
+    {
+        insert(kItemButtonTable, {{"COYCODE", coy}, {"STKLINE", stkLine}, {"BTNID", id}, {"MATCODE", matCode},
+                                  {"SHORTDESC", QString("Item ") + matCode}});
+    }
+};
+
+LinkSource lineNamed(const QString& code) { return {code, "Line " + code, ""}; }
+
+std::vector<int> linkIds(const QString& dataDir)
+{
+    std::vector<int> ids;
+    for (const StockLineButton& b : TouchButtonTables(dataDir, 1).stockLineButtons())
+        ids.push_back(b.btnId);
+    return ids;
+}
+
+std::vector<int> itemIds(const QString& dataDir, const QString& stkLine, int coy = 1)
+{
+    std::vector<int> ids;
+    for (const ItemButton& b : TouchButtonTables(dataDir, coy).itemButtons(stkLine))
+        ids.push_back(b.btnId);
+    return ids;
+}
+
+} // namespace
+
+TEST(ButtonSetup, StockLineButtonsNumberOnFromTheLastRow)
+{
+    SetupFolder f;
+    ButtonSetup setup(f.dataDir, 1);
+    struct Step {
+        const char* what;
+        std::function<std::optional<int>()> run;
+        std::optional<int> id;
+        std::vector<int> ids;
+    } const steps[] = {
+        {"first of a company: the id the screen had selected", [&] { return setup.createLink(lineNamed("FOOD"), 0); },
+         0, {0}},
+        {"then one more than the last", [&] { return setup.createLink(lineNamed("DRINKS")); }, 1, {0, 1}},
+        {"third", [&] { return setup.createLink(lineNamed("CAKES")); }, 2, {0, 1, 2}},
+        {"a linked line gets no second button", [&] { return setup.createLink(lineNamed("FOOD")); }, std::nullopt,
+         {0, 1, 2}},
+        {"after removing 2 the next is 2 again",
+         [&] {
+             EXPECT_TRUE(setup.removeLink(2));
+             return setup.createLink(lineNamed("BREAD"));
+         },
+         2, {0, 1, 2}},
+    };
+    for (const Step& s : steps) {
+        EXPECT_EQ(s.run(), s.id) << s.what;
+        EXPECT_EQ(linkIds(f.dataDir), s.ids) << s.what;
+    }
+    const auto rows = TouchButtonTables(f.dataDir, 1).stockLineButtons();
+    EXPECT_EQ(rows.back().stkLine, "BREAD");
+    EXPECT_EQ(rows.back().menuId.trimmed(), "0");
+    EXPECT_EQ(rows.back().caption(), "Line BREAD");
+    EXPECT_FALSE(setup.removeLink(7));
+}
+
+TEST(ButtonSetup, RemoveLinkKeepsTheLinesItemButtons)
+{
+    SetupFolder f;
+    ButtonSetup setup(f.dataDir, 1);
+    ASSERT_EQ(setup.createLink({"FOOD", "Food", "Kai"}), 0);
+    f.itemButton(1, "FOOD", 0, "PIE");
+    ASSERT_TRUE(setup.setLinkColour(0, ColourCodec::write(QColor(0, 0, 255))));
+    ASSERT_TRUE(setup.setHasPics(0, true));
+    auto rows = TouchButtonTables(f.dataDir, 1).stockLineButtons();
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0].caption(), "Food Kai");
+    EXPECT_TRUE(rows[0].hasPics);
+    EXPECT_EQ(ColourCodec::read(rows[0].btnColor), ColourCodec::read(ColourCodec::write(QColor(0, 0, 255))));
+
+    EXPECT_TRUE(setup.removeLink(0));
+    EXPECT_TRUE(TouchButtonTables(f.dataDir, 1).stockLineButtons().empty());
+    EXPECT_EQ(itemIds(f.dataDir, "FOOD"), std::vector<int>{0}) << "the item buttons stay";
+    EXPECT_FALSE(setup.lineLinked("FOOD"));
+    ASSERT_TRUE(setup.createLink({"FOOD", "Food", ""}));
+    EXPECT_TRUE(TouchButtonTables(f.dataDir, 1).hasItemButtons("FOOD")) << "linked again, they show again";
+}
+
+TEST(ButtonSetup, AtThirtySixStockLineButtonsNoMoreAreAdded)
+{
+    SetupFolder f;
+    for (int i = 0; i < kMaxStockLineButtons; ++i)
+        f.insert(kStockLineButtonTable, {{"COYCODE", 1}, {"STKLINE", QString("L%1").arg(i)}, {"BTNID", i}});
+    ButtonSetup setup(f.dataDir, 1);
+    EXPECT_EQ(setup.linkCount(), kMaxStockLineButtons);
+    EXPECT_EQ(setup.createLink(lineNamed("MORE")), std::nullopt);
+    EXPECT_TRUE(ButtonSetup(f.dataDir, 2).createLink(lineNamed("MORE")).has_value()) << "another company's count";
+}
+
+TEST(ButtonSetup, ItemButtonsOnePerItemAcrossTheCompanysLines)
+{
+    SetupFolder f;
+    f.itemButton(1, "DRINKS", 0, "TEA");
+    f.itemButton(2, "FOOD", 0, "PIE");
+    ButtonSetup setup(f.dataDir, 1);
+    struct Case {
+        const char* what;
+        ItemSource item;
+        int limit;
+        std::optional<int> id;
+    } const cases[] = {
+        {"first of the line", {"PIE", "Mince pie", ""}, kMaxTextItemButtons, 0},
+        {"next", {"CAKE", "Cake", "Keke"}, kMaxTextItemButtons, 1},
+        {"an item with a button in another line", {"TEA", "Tea", ""}, kMaxTextItemButtons, std::nullopt},
+        {"an item with a button already", {"PIE", "Mince pie", ""}, kMaxTextItemButtons, std::nullopt},
+        {"the line at its limit", {"BUN", "Bun", ""}, 2, std::nullopt},
+        {"under the limit", {"BUN", "Bun", ""}, 3, 2},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(setup.addItemButton("FOOD", c.item, c.limit), c.id) << c.what;
+    const auto rows = TouchButtonTables(f.dataDir, 1).itemButtons("FOOD");
+    ASSERT_EQ(rows.size(), 3u);
+    EXPECT_EQ(rows[0].caption(), "Mince pie");
+    EXPECT_EQ(rows[1].caption(), "Cake Keke");
+}
+
+TEST(ButtonSetup, ClearingButtonsTouchesOnlyTheLinesRows)
+{
+    SetupFolder f;
+    for (int i = 0; i < 3; ++i)
+        f.itemButton(1, "FOOD", i, qPrintable(QString("F%1").arg(i)));
+    f.itemButton(1, "DRINKS", 0, "TEA");
+    f.itemButton(2, "FOOD", 0, "OTHER");
+    ButtonSetup setup(f.dataDir, 1);
+
+    EXPECT_TRUE(setup.clearButton("FOOD", 1));
+    EXPECT_FALSE(setup.clearButton("FOOD", 1));
+    EXPECT_EQ(itemIds(f.dataDir, "FOOD"), (std::vector<int>{0, 2}));
+    EXPECT_EQ(setup.clearOldButtons("FOOD", {"F2", "GONE"}), 1) << "F0 left the line";
+    EXPECT_EQ(itemIds(f.dataDir, "FOOD"), (std::vector<int>{2}));
+
+    EXPECT_EQ(setup.clearAllButtons("FOOD"), 1);
+    EXPECT_TRUE(itemIds(f.dataDir, "FOOD").empty());
+    EXPECT_EQ(itemIds(f.dataDir, "DRINKS"), std::vector<int>{0});
+    EXPECT_EQ(itemIds(f.dataDir, "FOOD", 2), std::vector<int>{0}) << "another company's line";
+    EXPECT_EQ(setup.clearAllButtons("FOOD"), 0);
+}
+
+TEST(ButtonSetup, PicturePathAndColourAreStoredAsGiven)
+{
+    SetupFolder f;
+    f.itemButton(1, "FOOD", 0, "PIE");
+    ButtonSetup setup(f.dataDir, 1);
+    const QString path = "/srv/Shop/Images/MincePie.JPG";
+    EXPECT_TRUE(setup.setPicture("FOOD", 0, path));
+    EXPECT_FALSE(setup.setPicture("FOOD", 9, path));
+    EXPECT_TRUE(setup.setItemColour("FOOD", 0, ColourCodec::write(QColor(255, 255, 0))));
+    const auto rows = TouchButtonTables(f.dataDir, 1).itemButtons("FOOD");
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0].imageLoc, path) << "letter case names the file";
+    EXPECT_EQ(rows[0].colour, ColourCodec::write(QColor(255, 255, 0)));
+}
+
+// Two lanes add buttons to one line at once; each number is given once.
+TEST(ButtonSetup, TwoLanesNeverGiveOneNumberTwice)
+{
+    SetupFolder f;
+    f.insert(kStockLineButtonTable, {{"COYCODE", 1}, {"STKLINE", "FOOD"}, {"BTNID", 0}, {"MENUID", "0"}});
+    constexpr int kEach = 15;
+    int go[2];
+    ASSERT_EQ(pipe(go), 0);
+    std::vector<pid_t> pids;
+    for (int lane = 0; lane < 2; ++lane) {
+        const pid_t pid = fork();
+        if (pid == 0) {
+            alarm(30);
+            close(go[1]);
+            char ch;
+            int rc = 3;
+            if (read(go[0], &ch, 1) == 1) {
+                rc = 0;
+                try {
+                    ButtonSetup setup(f.dataDir, 1);
+                    for (int i = 0; i < kEach; ++i) {
+                        const QString code = QString("L%1I%2").arg(lane).arg(i);
+                        if (!setup.addItemButton("FOOD", {code, code, ""}, kMaxTextItemButtons))
+                            rc = 1;
+                        if (!setup.createLink(lineNamed(code)))
+                            rc = 1;
+                    }
+                } catch (...) {
+                    rc = 2;
+                }
+            }
+            _exit(rc);
+        }
+        pids.push_back(pid);
+    }
+    close(go[0]);
+    ASSERT_EQ(write(go[1], "gg", 2), 2);
+    close(go[1]);
+    for (pid_t pid : pids) {
+        int status = 0;
+        waitpid(pid, &status, 0);
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), 0);
+    }
+    const std::vector<int> items = itemIds(f.dataDir, "FOOD");
+    ASSERT_EQ(items.size(), size_t(2 * kEach));
+    EXPECT_EQ(QSet<int>(items.begin(), items.end()).size(), 2 * kEach);
+    const std::vector<int> links = linkIds(f.dataDir);
+    ASSERT_EQ(links.size(), size_t(2 * kEach + 1));
+    EXPECT_EQ(QSet<int>(links.begin(), links.end()).size(), 2 * kEach + 1);
+    // What one lane set up, another lane's sale screen reads on its next look.
+    EXPECT_EQ(TouchButtonTables(f.dataDir, 1).itemButtons("FOOD").size(), size_t(2 * kEach));
+}
+
+} // namespace button_setup_test
