@@ -2,6 +2,7 @@
 
 #include "endofday/ReportDialogs.h"
 #include "endofday/forms/ReceiptsDiaForm.h"
+#include "endofday/forms/SalesTypeDialogs.h"
 #include "platform/Dialogs.h"
 #include "platform/WindowPlacement.h"
 #include "shell/forms/MainMenu.h"
@@ -35,7 +36,9 @@ QString notBuiltReport(const QString& dialogClass)
 
 bool reportDialogBuilt(const QString& dialogClass)
 {
-    return dialogClass == QLatin1String("TReceiptsDiaForm");
+    return dialogClass == QLatin1String("TReceiptsDiaForm") || dialogClass == QLatin1String("TSaleTypeSumDia")
+        || dialogClass == QLatin1String("TCashierRptDiaForm") || dialogClass == QLatin1String("TSupplierSalesForm")
+        || dialogClass == QLatin1String("TCouponSalesForm");
 }
 
 void openReportDialog(const QString& dialogClass, const QString& dataFolder, int iCoyCode, int iCurrPrnt,
@@ -46,6 +49,8 @@ void openReportDialog(const QString& dialogClass, const QString& dataFolder, int
         platform::dialogs().runModal(dialog);
         return;
     }
+    if (openSalesTypeDialog(dialogClass, dataFolder, iCoyCode, iCurrPrnt, owner))
+        return;
     platform::dialogs().information(shell::TWZMainForm::notBuiltMessage(notBuiltReport(dialogClass)));
 }
 

@@ -122,9 +122,11 @@ TEST(SalesReportsForm, ButtonsStandInTheirGridAndLaterReportsSaySo)
     EXPECT_EQ(rows[4], QStringList({"Stock lines and groups", "Sales turn", "Sales graphs"}));
 
     QStringList expected;
+    const QStringList built = {"TReceiptsDiaForm", "TSaleTypeSumDia", "TCashierRptDiaForm", "TSupplierSalesForm",
+                               "TCouponSalesForm"};
     for (const ReportMenuButton& b : salesReportButtons()) {
         const QString opens = QString::fromLatin1(b.opens);
-        if (opens == "TReceiptsDiaForm" || opens == kLibraryMenu)
+        if (built.contains(opens) || opens == kLibraryMenu)
             continue;
         EXPECT_FALSE(reportDialogBuilt(opens)) << b.opens;
         QTest::mouseClick(menu.button(opens), Qt::LeftButton);
@@ -133,7 +135,8 @@ TEST(SalesReportsForm, ButtonsStandInTheirGridAndLaterReportsSaySo)
                                   : QStringLiteral("The report \"%1\"").arg(QString::fromUtf8(b.caption)));
     }
     EXPECT_EQ(day.dialogs.texts(), expected);
-    EXPECT_TRUE(reportDialogBuilt("TReceiptsDiaForm"));
+    for (const QString& dialog : built)
+        EXPECT_TRUE(reportDialogBuilt(dialog)) << dialog.toStdString();
     QTest::mouseClick(menu.button("BackBtn"), Qt::LeftButton);
     EXPECT_FALSE(menu.isVisible());
     // The menu's placement is kept under its own name.
