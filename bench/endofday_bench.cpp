@@ -24,7 +24,7 @@
 #include "pos/SaleRecords.h"
 #include "sale_year_common.h"
 
-#include <QCoreApplication>
+#include <QGuiApplication>
 #include <QTemporaryDir>
 
 #include <sqlite3.h>
@@ -299,7 +299,11 @@ double ms(Clock::time_point from) { return std::chrono::duration<double, std::mi
 
 int main(int argc, char** argv)
 {
-    QCoreApplication app(argc, argv);
+    // The month reports are laid out, which measures text: a GUI
+    // application on the offscreen platform.
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
     QTemporaryDir dir;
     const QString folder = dir.path();
     std::printf("building a year: %d dockets, %d lines...\n", kDockets, kDockets * kLinesPerDocket);

@@ -198,12 +198,7 @@ report::PageList layOutCashierReport(const CashierReportData& d)
     totalBand.band.add(Item::dataField(QStringLiteral("cashierTotal"), {w - 40, 0, 40, kCashierLine},
                                        QStringLiteral("TOTAL"), {}, bold, Align::Right));
 
-    Band& footer = r.addPageFooter(kCashierLine);
-    footer.name = QStringLiteral("pageFooter");
-    footer.add(Item::computed(
-        QStringLiteral("pageNumber"), {0, 0, w, kCashierLine - 1},
-        [](const PrintContext& c) { return QVariant(QStringLiteral("Page :  ") + QString::number(c.pageNumber())); },
-        {}, plain, Align::Left));
+    addPageNumberFooter(r, plain, kCashierLine, QStringLiteral("Page :  "));
     return layoutReport(r);
 }
 

@@ -218,12 +218,7 @@ report::PageList layOutCouponReport(const CouponReportData& d)
                          CouponText::Total, bold, Align::Right));
     sums.add(Item::label(QStringLiteral("totalSales"), {w - 30, kCouponLine * 0.6, 30, kCouponLine},
                          reportAmount(d.total), bold, Align::Right));
-    Band& footer = r.addPageFooter(kCouponLine);
-    footer.name = QStringLiteral("pageFooter");
-    footer.add(Item::computed(
-        QStringLiteral("pageNumber"), {0, 0, w, kCouponLine - 1},
-        [](const PrintContext& c) { return QVariant(QStringLiteral("Page ") + QString::number(c.pageNumber())); }, {},
-        plain, Align::Left));
+    addPageNumberFooter(r, plain, kCouponLine, QStringLiteral("Page "));
     return layoutReport(r);
 }
 

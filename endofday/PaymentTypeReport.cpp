@@ -302,30 +302,7 @@ PaymentDetailData readPaymentDetail(data::sql::Connection& db, const QString& da
         openStatement(q, s);
         const QString& n = s.name;
         if (n == QLatin1String("floats")) {
-            PaymentFloatRow run;
-            for (q.first(); !q.eof(); q.next()) {
-                PaymentFloatRow f;
-                f.date = q.field(QStringLiteral("FLOATDATE")).asDate();
-                f.cashier = q.field(QStringLiteral("CASHIER")).asString().trimmed();
-                f.cashFloat = detailNumber(q, "CASHFLOAT");
-                f.cashIn = detailNumber(q, "CASHIN");
-                f.tendered = detailNumber(q, "TENDERED");
-                f.cashOut = detailNumber(q, "CASHOUT");
-                f.change = detailNumber(q, "CHANGE");
-                f.totRefunds = detailNumber(q, "TOTREFUNDS");
-                if (!d.floats.empty() && d.floats.back().cashier != f.cashier)
-                    d.floatBalances.push_back(run);
-                d.floats.push_back(f);
-                run.cashier = f.cashier;
-                run.cashFloat += f.cashFloat;
-                run.cashIn += f.cashIn;
-                run.tendered += f.tendered;
-                run.cashOut += f.cashOut;
-                run.change += f.change;
-                run.totRefunds += f.totRefunds;
-            }
-            if (!d.floats.empty())
-                d.floatBalances.push_back(run);
+            readFloatRuns(q, d.floats, d.floatBalances);
             q.close();
             continue;
         }
@@ -496,7 +473,7 @@ report::PageList layOutPaymentDetail(const PaymentDetailData& d)
         auto rows = std::make_shared<MemoryDataSource>(detailFields(kDetailFloatColumns) << QStringLiteral("RUN"));
         int run = 0;
         for (size_t i = 0; i < d.floats.size(); ++i) {
-            const PaymentFloatRow& f = d.floats[i];
+            const AuditFloatRow& f = d.floats[i];
             if (i > 0 && d.floats[i - 1].cashier != f.cashier)
                 ++run;
             rows->addRow({reportDayText(f.date), reportAmount(f.cashFloat), reportAmount(f.cashIn), f.cashier,
@@ -519,20 +496,20 @@ report::PageList layOutPaymentDetail(const PaymentDetailData& d)
         Band foot(QStringLiteral("floatBalances"), BandKind::GroupFooter, kDetailLine * 1.4);
         foot.add(Item::label(QStringLiteral("floatBalancesCaption"), {0, 0, 24, kDetailLine},
                              PaymentTypeText::FloatBalances, bold));
-        const auto balance = [balances = d.floatBalances](std::function<double(const PaymentFloatRow&)> member) {
+        const auto balance = [balances = d.floatBalances](std::function<double(const AuditFloatFooter&)> member) {
             return [balances, member](const PrintContext& c) -> QVariant {
                 const int i = c.value(QStringLiteral("RUN")).toInt();
                 return i >= 0 && size_t(i) < balances.size() ? reportAmount(member(balances[size_t(i)])) : QString();
             };
         };
-        const std::pair<const char*, std::function<double(const PaymentFloatRow&)>> sums[] = {
-            {"CASHFLOAT", [](const PaymentFloatRow& f) { return f.cashFloat; }},
-            {"CASHIN", [](const PaymentFloatRow& f) { return f.cashIn; }},
-            {"TENDERED", [](const PaymentFloatRow& f) { return f.tendered; }},
-            {"CASHOUT", [](const PaymentFloatRow& f) { return f.cashOut; }},
-            {"CHANGE", [](const PaymentFloatRow& f) { return f.change; }},
-            {"REFUND", [](const PaymentFloatRow& f) { return f.totRefunds; }},
-            {"NET", [](const PaymentFloatRow& f) { return f.net(); }},
+        const std::pair<const char*, std::function<double(const AuditFloatFooter&)>> sums[] = {
+            {"CASHFLOAT", [](const AuditFloatFooter& f) { return f.cashFloat; }},
+            {"CASHIN", [](const AuditFloatFooter& f) { return f.cashIn; }},
+            {"TENDERED", [](const AuditFloatFooter& f) { return f.tendered; }},
+            {"CASHOUT", [](const AuditFloatFooter& f) { return f.cashOut; }},
+            {"CHANGE", [](const AuditFloatFooter& f) { return f.change; }},
+            {"REFUND", [](const AuditFloatFooter& f) { return f.totRefunds; }},
+            {"NET", [](const AuditFloatFooter& f) { return f.net(); }},
         };
         for (const auto& [field, member] : sums)
             for (const DetailColumn& c : kDetailFloatColumns)

@@ -24,6 +24,7 @@
 // what is still to bank.  The statements are listed once
 // (paymentSummaryStatements) so the benchmark runs the same texts on SQLite.
 // Reading only; a table that cannot be read throws data::DataError.
+#include "endofday/AuditReport.h"
 #include "endofday/DayTotals.h"
 #include "report/PageList.h"
 
@@ -79,14 +80,6 @@ PaymentSummaryData readPaymentSummary(data::sql::Connection& db, const QString& 
 
 report::PageList layOutPaymentSummary(const PaymentSummaryData& data);
 
-// One till float row; as a "Float balances :" line, the sums so far.
-struct PaymentFloatRow {
-    QDate date;
-    QString cashier;
-    double cashFloat = 0, cashIn = 0, tendered = 0, cashOut = 0, change = 0, totRefunds = 0;
-    double net() const { return tendered - (cashOut + change + totRefunds); }
-};
-
 // One docket (or card payment) of a docket section.
 struct PaymentDetailRow {
     QString number;
@@ -111,8 +104,8 @@ struct PaymentDetailData {
     QString busName;
     PaymentPeriod period;
     QDateTime printed;
-    std::vector<PaymentFloatRow> floats;
-    std::vector<PaymentFloatRow> floatBalances;   // after each cashier's run; sums never restart
+    std::vector<AuditFloatRow> floats;
+    std::vector<AuditFloatFooter> floatBalances;  // after each cashier's run; sums never restart
     std::vector<PaymentDetailSection> sections;    // only those with rows, in printing order
     double dTotRefunds = 0;
     double dTotCheq = 0, dTotTC = 0, dTotEFT = 0, dTotCC = 0;

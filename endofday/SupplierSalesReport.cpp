@@ -195,12 +195,7 @@ report::PageList layOutSupplierSales(const SupplierSalesData& d)
                          reportAmount(d.itemsSold), bold, Align::Right));
     sums.add(Item::label(QStringLiteral("supplierValue"), {166, kSupplierLine * 0.6, 18.6, kSupplierLine},
                          reportAmount(d.saleValue), bold, Align::Right));
-    Band& footer = r.addPageFooter(kSupplierLine);
-    footer.name = QStringLiteral("pageFooter");
-    footer.add(Item::computed(
-        QStringLiteral("pageNumber"), {0, 0, w, kSupplierLine - 1},
-        [](const PrintContext& c) { return QVariant(QStringLiteral("Page ") + QString::number(c.pageNumber())); }, {},
-        plain, Align::Left));
+    addPageNumberFooter(r, plain, kSupplierLine, QStringLiteral("Page "));
     return layoutReport(r);
 }
 

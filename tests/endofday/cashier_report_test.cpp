@@ -91,6 +91,7 @@ TEST(CashierReport, TotalsPerCashierWithTheBandsTheBoxesTurnOn)
         const QStringList texts = pages.allTexts();
         EXPECT_TRUE(texts.contains("Cashier's - sales value to : " + reportShortDateText(day.today())));
         EXPECT_TRUE(texts.contains("Cashier : Ann Smith"));
+        EXPECT_TRUE(texts.contains("Page :  1"));
         EXPECT_TRUE(texts.contains("14.00"));
         EXPECT_TRUE(texts.contains("30.00"));
         EXPECT_EQ(texts.contains("Zebra cake"), c.linePrints > 0);

@@ -7,6 +7,14 @@
 #include "data/sql/Connection.h"
 #include "endofday/CouponReports.h"
 #include "endofday/ReportFrame.h"
+#include "endofday/forms/ReportLookupBoxes.h"
+#include "endofday/forms/SalesTypeDialogs.h"
+#include "report/ReportPreview.h"
+
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QPushButton>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -131,6 +139,36 @@ TEST(CouponReports, OneCustomersDocketsPaidWithCoupons)
     EXPECT_EQ(none.customerName, "");
     EXPECT_TRUE(none.dockets.empty());
     EXPECT_EQ(layOutCouponReport(none).pageCount(), 0);
+}
+
+// Through the dialog, without Invoices.dbf in the data folder: "Select from
+// date" is offered, and the customer option previews that customer's
+// coupon dockets.
+TEST(TCouponSalesForm, OffersTheFromDateAndPreviewsOneCustomer)
+{
+    TestDay day;
+    couponMonth(day);
+    TCouponSalesForm form(day.dataDir, 1, 2);
+    form.show();
+    EXPECT_EQ(form.windowTitle(), "Coupon sales reports for :  Corner Shop");
+    QCheckBox* from = qobject_cast<QCheckBox*>(form.control("DateSwitch"));
+    ASSERT_NE(from, nullptr);
+    EXPECT_TRUE(from->isVisible());
+    EXPECT_TRUE(from->isEnabled());
+    EXPECT_FALSE(form.customerBox->isVisible());
+    form.CheckBox2->setChecked(true);
+    EXPECT_TRUE(form.customerBox->isVisible());
+    form.customer->setCode("JONES");
+    QStringList previewed;
+    ReportDialog::setPreviewWait([&](report::ReportPreview& preview) {
+        previewed = preview.pages().allTexts();
+        preview.close();
+    });
+    QTest::mouseClick(qobject_cast<QPushButton*>(form.control("PreviewBtn")), Qt::LeftButton);
+    ReportDialog::setPreviewWait({});
+    EXPECT_TRUE(previewed.contains("EFTPOS/Coupon"));
+    EXPECT_TRUE(previewed.contains("19.00"));
+    EXPECT_FALSE(previewed.contains("805"));
 }
 
 } // namespace coupon_reports_test

@@ -5,6 +5,12 @@
 #include "data/sql/Connection.h"
 #include "endofday/PaymentTypeReport.h"
 #include "endofday/ReportFrame.h"
+#include "endofday/forms/SalesTypeDialogs.h"
+#include "report/ReportPreview.h"
+
+#include <QCheckBox>
+#include <QPushButton>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -234,6 +240,38 @@ TEST(PaymentDetail, AnEmptyDayPrintsHeadingsOnly)
     EXPECT_TRUE(pages.allTexts().contains("Cash sales on : 10 March 2024"));
     EXPECT_TRUE(pages.allTexts().contains("Net pay amount"));
     EXPECT_FALSE(pages.allTexts().contains("Cash (incl. current floats) :"));
+}
+
+// Through the dialog: "Print summary" previews the 80 mm summary of today,
+// otherwise the A4 detail; a range turned on changes the caption and the
+// period, and the preview's closing brings back today, one day.
+TEST(TSaleTypeSumDia, PreviewsTheSummaryOrTheDetailOfTheChosenDays)
+{
+    TestDay day;
+    summaryWeek(day);
+    TSaleTypeSumDia form(day.dataDir, 1, 2);
+    form.show();
+    EXPECT_EQ(form.windowTitle(), "Cash sales reports.");
+    report::PageList seen;
+    ReportDialog::setPreviewWait([&](report::ReportPreview& preview) {
+        seen = preview.pages();
+        preview.close();
+    });
+    form.CheckBox1->setChecked(true);
+    QTest::mouseClick(qobject_cast<QPushButton*>(form.control("PreviewBtn")), Qt::LeftButton);
+    EXPECT_EQ(seen.setup.widthMm, 80);
+    EXPECT_EQ(seen.pages.at(0).find("dTotBanking")->text, "177.50");
+
+    qobject_cast<QCheckBox*>(form.control("DateSwitch"))->setChecked(true);
+    EXPECT_EQ(form.fromPicker()->date(), day.today().addDays(-7));
+    form.CheckBox1->setChecked(false);
+    QTest::mouseClick(qobject_cast<QPushButton*>(form.control("PreviewBtn")), Qt::LeftButton);
+    ReportDialog::setPreviewWait({});
+    EXPECT_EQ(seen.title, "Summary");
+    EXPECT_EQ(seen.setup.widthMm, 297);
+    EXPECT_TRUE(seen.allTexts().contains("Brindle Kestrin sales type report for : Corner Shop"));
+    EXPECT_EQ(seen.bandCount("cashRow"), 4);   // both days' cash dockets
+    EXPECT_FALSE(qobject_cast<QCheckBox*>(form.control("DateSwitch"))->isChecked());
 }
 
 } // namespace payment_type_report_test

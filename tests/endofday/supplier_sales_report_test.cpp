@@ -83,6 +83,7 @@ TEST(SupplierSalesReport, ItemAndSupplierTotalsUpToADateAndWithinAPeriod)
         EXPECT_EQ(pages.bandCount("itemTotals"), 3);   // the unsold item too
         const QStringList texts = pages.allTexts();
         EXPECT_TRUE(texts.contains("Supplier sales report for  Corner Shop"));
+        EXPECT_TRUE(texts.contains("Page 1"));
         EXPECT_TRUE(texts.contains("Supplier buy value: " + reportAmount(c.buy)));
         EXPECT_TRUE(texts.contains("Buy price : 9.00   Trade price : 10.80   Retail price : 18.00"));
         EXPECT_FALSE(texts.contains("707"));
