@@ -210,6 +210,18 @@ sqlite3* buildYear(const QString& folder)
     }
     for (data::Table* t : {&headers, &lines, &payments, &floats})
         t->close();
+    // The lanes' cashiers, whose names the cashier report prints.
+    data::createCatalogueTable(folder, *data::schema::findTable("Vuxpword.DBF"), false);
+    data::Table users;
+    users.open(folder, QStringLiteral("Vuxpword.DBF"), data::OpenMode::Exclusive);
+    for (int lane = 0; lane < kLanes; ++lane) {
+        users.append();
+        users.field("USERNO").setString(QString::number(101 + lane));
+        users.field("FNAME").setString(QStringLiteral("Lane"));
+        users.field("LNAME").setString(QString::number(lane + 1));
+        users.post();
+    }
+    users.close();
     for (const char* file : {"CshSales.dbf", "SalesDet.dbf", "Receipt.dbf", "JXFloat.dbf"})
         data::cdx::reindexTable(folder, QString::fromLatin1(file), tagsOf(QString::fromLatin1(file)));
     for (sqlite3_stmt* s : {insHeader, insLine, insPay, insFloat})

@@ -13,6 +13,7 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPushButton>
 #include <QVBoxLayout>
 
 namespace brindle::endofday {
@@ -128,6 +129,13 @@ TSupplierSalesForm::TSupplierSalesForm(QString dataFolder, int iCoyCode, int iCu
         return layOutSupplierSales(
             readSupplierSales(db, d.dataFolder(), d.model.iCoyCode(), {p.from, p.to, supplier->code()}));
     });
+}
+
+void TSupplierSalesForm::onFirstShown()
+{
+    if (supplier->code().isEmpty())
+        if (QPushButton* first = supplier->navigatorButton(QStringLiteral("First")))
+            first->click();
 }
 
 TCouponSalesForm::TCouponSalesForm(QString dataFolder, int iCoyCode, int iCurrPrnt, QWidget* owner)

@@ -43,6 +43,10 @@ class TSupplierSalesForm : public ReportDialog {
 public:
     TSupplierSalesForm(QString dataFolder, int iCoyCode, int iCurrPrnt, QWidget* owner = nullptr);
     CodeLookupBox* supplier = nullptr;
+
+protected:
+    // The company's first supplier in the code box.
+    void onFirstShown() override;
 };
 
 class TCouponSalesForm : public ReportDialog {

@@ -6,6 +6,13 @@
 #include "data/sql/Connection.h"
 #include "endofday/ReportFrame.h"
 #include "endofday/SupplierSalesReport.h"
+#include "endofday/forms/ReportLookupBoxes.h"
+#include "endofday/forms/SalesTypeDialogs.h"
+#include "report/ReportPreview.h"
+
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -106,6 +113,27 @@ TEST(SupplierSalesReport, BuyValueFollowsTheCurrentBuyPriceAndAnUnknownSupplierL
     EXPECT_EQ(none.suppName, "");
     EXPECT_TRUE(none.items.empty());
     EXPECT_EQ(layOutSupplierSales(none).pageCount(), 1);
+}
+
+// Through the dialog: the company's first supplier is offered, and Preview
+// shows its items.
+TEST(TSupplierSalesForm, OffersTheFirstSupplierAndPreviewsItsItems)
+{
+    TestDay day;
+    supplierWeek(day);
+    TSupplierSalesForm form(day.dataDir, 1, 2);
+    form.show();
+    EXPECT_EQ(form.windowTitle(), "Supplier sales reports for :  Corner Shop");
+    EXPECT_EQ(form.supplier->code(), "ACME");
+    QStringList previewed;
+    ReportDialog::setPreviewWait([&](report::ReportPreview& preview) {
+        previewed = preview.pages().allTexts();
+        preview.close();
+    });
+    QTest::mouseClick(qobject_cast<QPushButton*>(form.control("PreviewBtn")), Qt::LeftButton);
+    ReportDialog::setPreviewWait({});
+    EXPECT_TRUE(previewed.contains("White bread"));
+    EXPECT_FALSE(previewed.contains("Other supplier's"));
 }
 
 } // namespace supplier_sales_report_test
