@@ -2,6 +2,7 @@
 
 #include "data/sql/Connection.h"
 #include "data/sql/Query.h"
+#include "endofday/ReportDialogs.h"
 #include "endofday/ReportFrame.h"
 #include "endofday/SaleTypes.h"
 #include "platform/Clock.h"
@@ -148,7 +149,7 @@ report::PageList layOutPaymentSummary(const PaymentSummaryData& d)
 {
     using namespace report;
     Report r;
-    r.title = QStringLiteral("Summary");
+    r.title = QString::fromUtf8(reportDialog(QStringLiteral("TSaleTypeSumDia")).reportTitle);
     r.page = PageSetup::custom(80, 297, 10, 0, 0, 10);
     r.printTime = d.printed;
     const double w = r.page.printableWidth();
@@ -440,7 +441,7 @@ report::PageList layOutPaymentDetail(const PaymentDetailData& d)
 {
     using namespace report;
     Report r;
-    r.title = QStringLiteral("Summary");
+    r.title = QString::fromUtf8(reportDialog(QStringLiteral("TSaleTypeSumDia")).reportTitle);
     r.page = PageSetup::custom(297, 210, 10, 10, 10, 10);
     r.printTime = d.printed;
     const double w = r.page.printableWidth();
