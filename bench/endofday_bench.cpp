@@ -4,6 +4,9 @@
 // Measured for one day in the middle of the year:
 //   - "Refresh" of the banking screen: the day's totals (readDayTotals);
 //   - the audit's preparation: its sections and sums (readAudit).
+//   - the payment type detail report for one month, laid out (readPaymentDetail,
+//     layOutPaymentDetail), and the cashier sales report for the same month
+//     with its docket and line bands (readCashierReport, layOutCashierReport).
 // Baseline: the very same statements, run by SQLite on native tables holding
 // the same rows with indexes on the same columns, in the same run.  Prints
 // the median of each and the ratio ours/native; the goal is each within 2 s.
@@ -14,17 +17,20 @@
 #include "data/sql/Connection.h"
 #include "data/sql/Query.h"
 #include "endofday/AuditReport.h"
+#include "endofday/CashierReport.h"
+#include "endofday/PaymentTypeReport.h"
 #include "endofday/DayTotals.h"
 #include "pos/SaleColumns.h"
 #include "pos/SaleRecords.h"
 #include "sale_year_common.h"
 
-#include <QCoreApplication>
+#include <QGuiApplication>
 #include <QTemporaryDir>
 
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <functional>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -204,6 +210,18 @@ sqlite3* buildYear(const QString& folder)
     }
     for (data::Table* t : {&headers, &lines, &payments, &floats})
         t->close();
+    // The lanes' cashiers, whose names the cashier report prints.
+    data::createCatalogueTable(folder, *data::schema::findTable("Vuxpword.DBF"), false);
+    data::Table users;
+    users.open(folder, QStringLiteral("Vuxpword.DBF"), data::OpenMode::Exclusive);
+    for (int lane = 0; lane < kLanes; ++lane) {
+        users.append();
+        users.field("USERNO").setString(QString::number(101 + lane));
+        users.field("FNAME").setString(QStringLiteral("Lane"));
+        users.field("LNAME").setString(QString::number(lane + 1));
+        users.post();
+    }
+    users.close();
     for (const char* file : {"CshSales.dbf", "SalesDet.dbf", "Receipt.dbf", "JXFloat.dbf"})
         data::cdx::reindexTable(folder, QString::fromLatin1(file), tagsOf(QString::fromLatin1(file)));
     for (sqlite3_stmt* s : {insHeader, insLine, insPay, insFloat})
@@ -252,13 +270,52 @@ double runNative(sqlite3* db, const std::vector<endofday::DayStatement>& stateme
     return sum;
 }
 
+// The per-row statements the two month reports run after their main ones,
+// run natively on the rows the main statement gave.
+double runNativeEach(sqlite3* db, const endofday::DayStatement& main, const char* column,
+                     const std::function<endofday::DayStatement(const QString&)>& each)
+{
+    sqlite3_stmt* st = nullptr;
+    check(sqlite3_prepare_v2(db, main.lines.join('\n').toUtf8().constData(), -1, &st, nullptr), db, "prepare");
+    for (const auto& [name, value] : main.params) {
+        const int i = sqlite3_bind_parameter_index(st, (":" + name).toUtf8().constData());
+        if (i == 0)
+            continue;
+        const QByteArray b = value.typeId() == QMetaType::QDate ? value.toDate().toString(Qt::ISODate).toUtf8()
+                                                                : value.toString().toUtf8();
+        if (value.typeId() == QMetaType::QDate || value.typeId() == QMetaType::QString)
+            sqlite3_bind_text(st, i, b.constData(), int(b.size()), SQLITE_TRANSIENT);
+        else
+            sqlite3_bind_double(st, i, value.toDouble());
+    }
+    int col = -1;
+    for (int c = 0; c < sqlite3_column_count(st); ++c)
+        if (QLatin1String(sqlite3_column_name(st, c)) == QLatin1String(column))
+            col = c;
+    std::vector<endofday::DayStatement> rows;
+    double sum = 0;
+    int rc;
+    while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+        for (int c = 0; c < sqlite3_column_count(st); ++c)
+            sum += sqlite3_column_type(st, c) == SQLITE_TEXT ? 0.0 : sqlite3_column_double(st, c);
+        rows.push_back(each(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, col)))));
+    }
+    check(rc, db, "step");
+    sqlite3_finalize(st);
+    return sum + runNative(db, rows);
+}
+
 double ms(Clock::time_point from) { return std::chrono::duration<double, std::milli>(Clock::now() - from).count(); }
 
 } // namespace
 
 int main(int argc, char** argv)
 {
-    QCoreApplication app(argc, argv);
+    // The month reports are laid out, which measures text: a GUI
+    // application on the offscreen platform.
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
     QTemporaryDir dir;
     const QString folder = dir.path();
     std::printf("building a year: %d dockets, %d lines...\n", kDockets, kDockets * kLinesPerDocket);
@@ -315,12 +372,70 @@ int main(int argc, char** argv)
         auditOurs.push_back(a1);
         auditNative.push_back(a2);
     }
+    // One month: the payment type detail and the cashier report with both
+    // bands, laid out; natively the same statements, the per-row look-ups
+    // included (the card rows' cashier, each docket's lines).
+    std::vector<double> detailOurs, detailNative, cashierOurs, cashierNative;
+    const endofday::PaymentPeriod month = endofday::PaymentPeriod::between(kFirstDay.addDays(150), kFirstDay.addDays(180));
+    endofday::CashierChoice choice;
+    choice.from = month.from;
+    choice.to = month.to;
+    choice.dockets = choice.details = true;
+    int pages = 0;
+    for (int run = 0; run <= kRuns; ++run) {
+        auto a = Clock::now();
+        const endofday::PaymentDetailData detail = endofday::readPaymentDetail(conn, folder, 1, month);
+        pages += endofday::layOutPaymentDetail(detail).pageCount();
+        const double d1 = ms(a);
+        a = Clock::now();
+        std::vector<endofday::DayStatement> statements = endofday::paymentDetailStatements(1, month);
+        const endofday::DayStatement cards = statements[6];
+        statements.erase(statements.begin() + 6);
+        double n = runNative(db, statements);
+        n += runNativeEach(db, cards, "RECEIPTNO", [](const QString& receiptNo) {
+            return endofday::DayStatement{
+                "cashier",
+                {"SELECT CASHIER FROM CSHSALES", "WHERE COYCODE =:iCoyCode", "AND SLIPNO =:dReceiptNo"},
+                {{"iCoyCode", 1}, {"dReceiptNo", receiptNo.toInt()}}};
+        });
+        const double d2 = ms(a);
+        a = Clock::now();
+        const endofday::CashierReportData cashier = endofday::readCashierReport(conn, folder, 1, choice);
+        pages += endofday::layOutCashierReport(cashier).pageCount();
+        const double c1 = ms(a);
+        a = Clock::now();
+        n += runNativeEach(db, endofday::cashierStatements(1, choice).back(), "SLIPNO", [](const QString& slip) {
+            return endofday::DayStatement{
+                "lines",
+                {"SELECT * FROM SALESDET", "WHERE COYCODE =:iCoyCode", "AND SLIPNO =:iSlipNo", "ORDER BY MATCODE"},
+                {{"iCoyCode", 1}, {"iSlipNo", slip.toInt()}}};
+        });
+        const double c2 = ms(a);
+        total += n + detail.cashNet;
+        if (run == 0) {
+            std::printf("month: %zu sections, %zu cashiers, %d pages laid out\n", detail.sections.size(),
+                        cashier.cashiers.size(), pages);
+            continue;
+        }
+        detailOurs.push_back(d1);
+        detailNative.push_back(d2);
+        cashierOurs.push_back(c1);
+        cashierNative.push_back(c2);
+    }
     sqlite3_close(db);
+    const double dOurs = median(detailOurs), dNative = median(detailNative), cOurs = median(cashierOurs),
+                 cNative = median(cashierNative);
+    std::printf("Payment type detail, one month, laid out: ours %.1f ms, native SQLite %.1f ms, ratio %.2f "
+                "(goal: within 2000 ms, ratio at most 1.5)\n",
+                dOurs, dNative, dOurs / dNative);
+    std::printf("Cashier sales with dockets and lines, one month, laid out: ours %.1f ms, native SQLite %.1f ms, "
+                "ratio %.2f (goal: within 2000 ms, ratio at most 1.5)\n",
+                cOurs, cNative, cOurs / cNative);
     const double ro = median(refreshOurs), rn = median(refreshNative), ao = median(auditOurs), an = median(auditNative);
     std::printf("Refresh (one day's totals): ours %.1f ms, native SQLite %.1f ms, ratio %.2f (goal: within 2000 ms)\n",
                 ro, rn, ro / rn);
     std::printf("Audit preparation: ours %.1f ms, native SQLite %.1f ms, ratio %.2f (goal: within 2000 ms)\n", ao,
                 an, ao / an);
     std::printf("(checksum %.0f)\n", total);
-    return ro <= 2000 && ao <= 2000 ? 0 : 1;
+    return ro <= 2000 && ao <= 2000 && dOurs <= 2000 && cOurs <= 2000 ? 0 : 1;
 }

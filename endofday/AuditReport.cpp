@@ -157,6 +157,35 @@ void addToFooter(AuditSectionData& s, const AuditRow& r)
 
 } // namespace
 
+void readFloatRuns(data::sql::Query& q, std::vector<AuditFloatRow>& rows, std::vector<AuditFloatFooter>& footers)
+{
+    AuditFloatFooter run;
+    for (q.first(); !q.eof(); q.next()) {
+        AuditFloatRow f;
+        f.date = q.field(QStringLiteral("FLOATDATE")).asDate();
+        f.cashier = q.field(QStringLiteral("CASHIER")).asString().trimmed();
+        f.cashFloat = num(q, "CASHFLOAT");
+        f.cashIn = num(q, "CASHIN");
+        f.tendered = num(q, "TENDERED");
+        f.cashOut = num(q, "CASHOUT");
+        f.change = num(q, "CHANGE");
+        f.totRefunds = num(q, "TOTREFUNDS");
+        if (!rows.empty() && rows.back().cashier != f.cashier)
+            footers.push_back(run);
+        rows.push_back(f);
+        run.cashier = f.cashier;
+        run.cashFloat += f.cashFloat;
+        run.cashIn += f.cashIn;
+        run.tendered += f.tendered;
+        run.cashOut += f.cashOut;
+        run.change += f.change;
+        run.totRefunds += f.totRefunds;
+        run.inTill = run.tendered - (run.cashOut + run.change);
+    }
+    if (!rows.empty())
+        footers.push_back(run);
+}
+
 AuditData readAudit(data::sql::Connection& db, const QString& dataFolder, int coyCode, const QDate& day)
 {
     AuditData a;
@@ -170,32 +199,8 @@ AuditData readAudit(data::sql::Connection& db, const QString& dataFolder, int co
         openStatement(q, s);
         const QString& n = s.name;
         if (n == QLatin1String("floats")) {
-            AuditFloatFooter run;
-            for (q.first(); !q.eof(); q.next()) {
-                AuditFloatRow f;
-                f.date = q.field(QStringLiteral("FLOATDATE")).asDate();
-                f.cashier = q.field(QStringLiteral("CASHIER")).asString().trimmed();
-                f.cashFloat = num(q, "CASHFLOAT");
-                f.cashIn = num(q, "CASHIN");
-                f.tendered = num(q, "TENDERED");
-                f.cashOut = num(q, "CASHOUT");
-                f.change = num(q, "CHANGE");
-                f.totRefunds = num(q, "TOTREFUNDS");
-                if (!a.floats.empty() && a.floats.back().cashier != f.cashier)
-                    a.floatFooters.push_back(run);
-                a.floats.push_back(f);
-                run.cashier = f.cashier;
-                run.cashFloat += f.cashFloat;
-                run.cashIn += f.cashIn;
-                run.tendered += f.tendered;
-                run.cashOut += f.cashOut;
-                run.change += f.change;
-                run.totRefunds += f.totRefunds;
-                run.inTill = run.tendered - (run.cashOut + run.change);
-            }
-            if (!a.floats.empty())
-                a.floatFooters.push_back(run);
-            m.floats = run.cashFloat;
+            readFloatRuns(q, a.floats, a.floatFooters);
+            m.floats = a.floatFooters.empty() ? 0 : a.floatFooters.back().cashFloat;
         } else if (n == QLatin1String("eftposCoupons")) {
             m.eftposCoupons = q.eof() ? 0 : q.fieldValue(0).toDouble();
         } else if (n == QLatin1String("coupons")) {

@@ -27,6 +27,7 @@
 
 namespace brindle::data::sql {
 class Connection;
+class Query;
 }
 
 namespace brindle::endofday {
@@ -58,6 +59,7 @@ struct AuditFloatRow {
     QString cashier;
     double cashFloat = 0, cashIn = 0, tendered = 0, cashOut = 0, change = 0, totRefunds = 0;
     double inTill() const { return tendered - (change + cashOut); }
+    double net() const { return tendered - (cashOut + change + totRefunds); }
 };
 
 // "Float balances :" after the last row of each cashier: the sums so far,
@@ -65,7 +67,12 @@ struct AuditFloatRow {
 struct AuditFloatFooter {
     QString cashier;
     double cashFloat = 0, cashIn = 0, tendered = 0, cashOut = 0, change = 0, totRefunds = 0, inTill = 0;
+    double net() const { return tendered - (cashOut + change + totRefunds); }
 };
+
+// Reads the rows of an open JXFloat.dbf statement: the rows in order and,
+// after each cashier's run, the sums so far (never restarted).
+void readFloatRuns(data::sql::Query& q, std::vector<AuditFloatRow>& rows, std::vector<AuditFloatFooter>& footers);
 
 struct AuditCouponRow {
     QString receiptNo;

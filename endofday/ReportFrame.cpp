@@ -32,14 +32,15 @@ QString reportShortDateText(const QDate& day)
     return QLocale().toString(day, QLocale::ShortFormat);
 }
 
-report::Band& addPageNumberFooter(report::Report& r, const report::FontSpec& font, double heightMm)
+report::Band& addPageNumberFooter(report::Report& r, const report::FontSpec& font, double heightMm,
+                                  const QString& caption)
 {
     using namespace report;
     Band& footer = r.addPageFooter(heightMm);
     footer.name = QStringLiteral("pageFooter");
     footer.add(Item::computed(
         QStringLiteral("pageNumber"), {0, 0, r.page.printableWidth(), heightMm - 1},
-        [](const PrintContext& c) { return QVariant(QStringLiteral("Page # ") + QString::number(c.pageNumber())); },
+        [caption](const PrintContext& c) { return QVariant(caption + QString::number(c.pageNumber())); },
         {}, font, Align::Left));
     return footer;
 }

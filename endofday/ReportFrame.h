@@ -31,7 +31,9 @@ QString reportDayText(const QDate& day);
 QString reportLongDayText(const QDate& day);
 QString reportShortDateText(const QDate& day);
 
-// "Page # " and the page number, across the bottom of every page.
-report::Band& addPageNumberFooter(report::Report& r, const report::FontSpec& font, double heightMm = 6.0);
+// "Page # " (or the caption given) and the page number, across the bottom of
+// every page.
+report::Band& addPageNumberFooter(report::Report& r, const report::FontSpec& font, double heightMm = 6.0,
+                                  const QString& caption = QStringLiteral("Page # "));
 
 } // namespace brindle::endofday

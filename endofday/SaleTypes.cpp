@@ -106,6 +106,8 @@ QStringList saleTypesIn(AuditSection section)
 
 QString refundSaleType() { return pos::SaleType::Refund; }
 QString chequeSaleType() { return QStringLiteral("Cheque"); }
+QString travellersChequeSaleType() { return QStringLiteral("Travelers cheque"); }
+QStringList couponSaleTypes() { return {PT::Coupon, PT::CashCoupon, PT::EftposCoupon}; }
 QString payOutLineCode() { return pos::LineCode::Expense; }
 QString offlineCardName() { return payment::PayMethodText::OfflineCardName.left(20); }
 

@@ -77,6 +77,11 @@ QStringList saleTypesIn(AuditSection section);
 QString refundSaleType();
 // The sale type of cheque dockets.
 QString chequeSaleType();
+// The sale type of travellers cheque dockets.
+QString travellersChequeSaleType();
+// The sale types of dockets paid with coupons, as the payment-method
+// screen writes them: coupons alone, coupons with cash, with EFTPOS.
+QStringList couponSaleTypes();
 // The docket-line code of a pay-out line.
 QString payOutLineCode();
 // The tender name of an offline card payment as Receipt.dbf stores it

@@ -233,6 +233,13 @@ bool ReportDialog::build(report::PageList& pages)
     if (!builder_)
         return false;
     try {
+        if (preCheck_) {
+            if (const std::optional<QString> refusal = preCheck_(*this)) {
+                platform::dialogs().beep();
+                platform::dialogs().showMessage(*refusal);
+                return false;
+            }
+        }
         pages = builder_(*this);
         return true;
     } catch (const std::exception& e) {

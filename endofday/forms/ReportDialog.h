@@ -55,6 +55,10 @@ public:
     // Makes the report from the dialog's choices (throws on a database error).
     using ReportBuilder = std::function<report::PageList(const ReportDialog& dialog)>;
     void setReportBuilder(ReportBuilder builder) { builder_ = std::move(builder); }
+    // A check for data made after the title test and before the report:
+    // a message refuses the run (one beep, the message shown).
+    using PreCheck = std::function<std::optional<QString>(const ReportDialog& dialog)>;
+    void setPreCheck(PreCheck check) { preCheck_ = std::move(check); }
 
     // How Preview waits for its window to close: a nested event loop unless
     // a test sets its own (which must close the window).
@@ -102,6 +106,7 @@ private:
 
     QString dataFolder_;
     ReportBuilder builder_;
+    PreCheck preCheck_;
     QHash<QString, QWidget*> controls_;
     QDateEdit* first_ = nullptr;
     QDateEdit* second_ = nullptr;

@@ -3,6 +3,7 @@
 #include "endofday/ReportDialogs.h"
 #include "endofday/forms/ItemSalesForms.h"
 #include "endofday/forms/ReceiptsDiaForm.h"
+#include "endofday/forms/SalesTypeDialogs.h"
 #include "platform/Dialogs.h"
 #include "platform/WindowPlacement.h"
 #include "shell/forms/MainMenu.h"
@@ -37,7 +38,8 @@ QString notBuiltReport(const QString& dialogClass)
 bool reportDialogBuilt(const QString& dialogClass)
 {
     for (const char* built : {"TReceiptsDiaForm", "TSalesDiaForm", "TLibSalesDiaForm", "TSalesMarDiaForm",
-                              "TLinkedSalesDiaForm"})
+                              "TLinkedSalesDiaForm", "TSaleTypeSumDia", "TCashierRptDiaForm", "TSupplierSalesForm",
+                              "TCouponSalesForm"})
         if (dialogClass == QLatin1String(built))
             return true;
     return false;
@@ -66,6 +68,8 @@ void openReportDialog(const QString& dialogClass, const QString& dataFolder, int
         platform::dialogs().runModal(dialog);
         return;
     }
+    if (openSalesTypeDialog(dialogClass, dataFolder, iCoyCode, iCurrPrnt, owner))
+        return;
     platform::dialogs().information(shell::TWZMainForm::notBuiltMessage(notBuiltReport(dialogClass)));
 }
 

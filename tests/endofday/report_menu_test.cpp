@@ -123,12 +123,13 @@ TEST(SalesReportsForm, ButtonsStandInTheirGridAndLaterReportsSaySo)
     EXPECT_EQ(rows[4], QStringList({"Stock lines and groups", "Sales turn", "Sales graphs"}));
 
     QStringList expected;
+    const QStringList built = {"TReceiptsDiaForm", "TSalesDiaForm", "TLinkedSalesDiaForm", "TSalesMarDiaForm",
+                               "TSaleTypeSumDia", "TCashierRptDiaForm", "TSupplierSalesForm", "TCouponSalesForm"};
     for (const ReportMenuButton& b : salesReportButtons()) {
         const QString opens = QString::fromLatin1(b.opens);
         if (opens == kLibraryMenu)
             continue;
-        if (QStringList({"TReceiptsDiaForm", "TSalesDiaForm", "TLinkedSalesDiaForm", "TSalesMarDiaForm"})
-                .contains(opens)) {
+        if (built.contains(opens)) {
             EXPECT_TRUE(reportDialogBuilt(opens)) << b.opens;
             continue;
         }
@@ -139,7 +140,8 @@ TEST(SalesReportsForm, ButtonsStandInTheirGridAndLaterReportsSaySo)
                                   : QStringLiteral("The report \"%1\"").arg(QString::fromUtf8(b.caption)));
     }
     EXPECT_EQ(day.dialogs.texts(), expected);
-    EXPECT_TRUE(reportDialogBuilt("TReceiptsDiaForm"));
+    for (const QString& dialog : built)
+        EXPECT_TRUE(reportDialogBuilt(dialog)) << dialog.toStdString();
     QTest::mouseClick(menu.button("BackBtn"), Qt::LeftButton);
     EXPECT_FALSE(menu.isVisible());
     // The menu's placement is kept under its own name.
