@@ -11,6 +11,7 @@
 #include "purchasing/Replenishment.h"
 #include "purchasing/Requisitions.h"
 #include "purchasing/SalesPick.h"
+#include "purchasing/forms/ReportPreviews.h"
 #include "purchasing/forms/StockOrderForms.h"
 #include "report/ReportLayout.h"
 #include "report/ReportPreview.h"
@@ -41,16 +42,6 @@ void companionTwoBeeps()
 {
     platform::dialogs().beep();
     platform::dialogs().beep();
-}
-
-bool previewPurchasingReport(report::Report r, QWidget* parent)
-{
-    documents::removePreviewMinimiseButtons();
-    report::PageList pages = report::layoutReport(r);
-    report::ReportPreview* preview = report::ReportPreview::open(std::move(pages), report::PrintTarget::current(), parent);
-    if (preview)
-        documents::removePreviewMinimiseButtons();
-    return preview != nullptr;
 }
 
 QTableWidget* companionGrid(QWidget* parent, const QStringList& heads)

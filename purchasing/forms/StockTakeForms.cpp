@@ -7,6 +7,7 @@
 #include "platform/WindowPlacement.h"
 #include "pos/LineDialogs.h"
 #include "purchasing/PurchasingPickers.h"
+#include "purchasing/forms/ReportPreviews.h"
 #include "purchasing/StockTake.h"
 #include "purchasing/StockTakeReports.h"
 #include "report/ReportLayout.h"
@@ -63,18 +64,6 @@ void twoBeeps()
 {
     platform::dialogs().beep();
     platform::dialogs().beep();
-}
-
-// Opens the report's preview (the report window keeps the title the
-// screens test for); false when one of that title is open already.
-bool previewReport(report::Report r, QWidget* parent)
-{
-    documents::removePreviewMinimiseButtons();
-    report::PageList pages = report::layoutReport(r);
-    report::ReportPreview* preview = report::ReportPreview::open(std::move(pages), report::PrintTarget::current(), parent);
-    if (preview)
-        documents::removePreviewMinimiseButtons();
-    return preview != nullptr;
 }
 
 } // namespace
@@ -429,7 +418,7 @@ void TStockTakeForm::StockValue()
     QApplication::setOverrideCursor(Qt::WaitCursor);
     try {
         StockTakeProgressBox progress(this);
-        previewReport(stockValueReport(dataFolder_, iCoyCode, platform::appClock().now(),
+        previewPurchasingReport(stockValueReport(dataFolder_, iCoyCode, platform::appClock().now(),
                                        [&progress](const StockTakeProgress& p) { progress.show(p); }),
                       this);
     } catch (const std::exception& e) {
@@ -635,7 +624,7 @@ void TStkTakeAuditForm::Preview()
     QApplication::setOverrideCursor(Qt::WaitCursor);
     try {
         StockTakeProgressBox progress(this);
-        previewReport(stockTakeAuditReport(dataFolder_, iCoyCode, choice(), platform::appClock().now(),
+        previewPurchasingReport(stockTakeAuditReport(dataFolder_, iCoyCode, choice(), platform::appClock().now(),
                                            [&progress](const StockTakeProgress& p) { progress.show(p); }),
                       this);
     } catch (const std::exception& e) {
