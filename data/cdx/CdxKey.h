@@ -53,8 +53,8 @@ double dateTimeValue(int64_t julianDay, int64_t msecs);
 
 // Writes the field's key for one record (bytes as read from the table file,
 // byte 0 being the deleted flag) into out[0 .. spec.length), the null byte
-// first when the spec has one (and then the layout tells whether the field
-// is null: pass it for nullable fields).
+// first when the key has one (and then the row layout tells whether the
+// field is null: pass it for nullable fields).
 void keyFromRecord(const KeySpec& spec, const FieldDesc& field, const uint8_t* record, uint8_t* out,
                    const RecordLayout* layout = nullptr);
 
