@@ -108,4 +108,44 @@ std::optional<QString> RecordNavigator::last()
     return current();
 }
 
+bool RecordNavigator::locateWhere(const std::function<bool(const data::Table&)>& match)
+{
+    const uint32_t was = table_->recNo();
+    for (table_->first(); !table_->eof(); table_->next())
+        if (match(*table_))
+            return true;
+    if (was != 0)
+        table_->goTo(was);
+    else
+        table_->first();
+    return false;
+}
+
+bool RecordNavigator::locate(const QString& code)
+{
+    const QString wanted = code.trimmed();
+    const int column = table_->fieldIndex(codeColumn_);
+    return locateWhere([&](const data::Table& t) { return t.field(column).asString().trimmed() == wanted; });
+}
+
+std::optional<QString> RecordNavigator::locateContaining(const QString& column, const QString& text)
+{
+    const QString wanted = text.trimmed();
+    if (wanted.isEmpty())
+        return std::nullopt;
+    const int index = table_->fieldIndex(column);
+    if (!locateWhere([&](const data::Table& t) {
+            return t.field(index).asString().contains(wanted, Qt::CaseInsensitive);
+        }))
+        return std::nullopt;
+    return current();
+}
+
+QString RecordNavigator::text(const QString& column) const
+{
+    if (table_->recNo() == 0)
+        return {};
+    return table_->field(column).asString().trimmed();
+}
+
 } // namespace brindle::endofday

@@ -16,6 +16,7 @@
 // cannot be read throws data::DataError naming it.
 #include <QString>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -29,6 +30,8 @@ namespace LookupText {
 inline const QString CodeNotFound = QStringLiteral("Code not found.");
 inline const QString Discontinued = QStringLiteral("Discontinued item.");
 inline const QString LineNotFound = QStringLiteral("Could not find this stock line.");
+inline const QString SupplierNotFound = QStringLiteral("Could not find this supplier code.");
+inline const QString CustomerNotFound = QStringLiteral("Could not find this client code.");
 } // namespace LookupText
 
 class ReportLookups {
@@ -74,7 +77,22 @@ public:
     std::optional<QString> last();
     std::optional<QString> current() const;
 
+    // Moves to the company's row with that code (blanks around it do not
+    // count, letter case does) and returns true; stays where it was and
+    // returns false when there is none.
+    bool locate(const QString& code);
+    // Moves to the first of the company's rows, in code order, whose column
+    // holds text (trimmed) in any letter case and returns its code; stays
+    // where it was and returns nothing when no row does or text is blank.
+    std::optional<QString> locateContaining(const QString& column, const QString& text);
+    // A column of the row reached, trimmed; empty on no row.
+    QString text(const QString& column) const;
+
 private:
+    // Moves to the first row from the top that passes match; stays where it
+    // was when none does.
+    bool locateWhere(const std::function<bool(const data::Table&)>& match);
+
     std::unique_ptr<data::Table> table_;
     QString codeColumn_;
 };

@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QVBoxLayout>
 
 namespace brindle::endofday {
 
@@ -35,8 +36,11 @@ NavigatorTable navigatorTableOf(CodeLookupBox::Kind kind)
 CodeLookupBox::CodeLookupBox(Kind kind, QString dataFolder, int iCoyCode, QWidget* parent)
     : QWidget(parent), kind_(kind), dataFolder_(std::move(dataFolder)), iCoyCode_(iCoyCode)
 {
-    auto* row = new QHBoxLayout(this);
-    row->setContentsMargins(0, 0, 0, 0);
+    // The code row; a search row may go under it (addSearch).
+    auto* rows = new QVBoxLayout(this);
+    rows->setContentsMargins(0, 0, 0, 0);
+    auto* row = new QHBoxLayout;
+    rows->addLayout(row);
     edit_ = new QLineEdit(this);
     edit_->setObjectName(QStringLiteral("CodeEdit"));
     edit_->installEventFilter(this);
@@ -82,6 +86,23 @@ QPushButton* CodeLookupBox::navigatorButton(const QString& step) const
 void CodeLookupBox::describe()
 {
     const QString code = edit_->text();
+    if (kind_ == Kind::Supplier || kind_ == Kind::Customer || kind_ == Kind::Cashier) {
+        // An empty edit changes nothing; a code moves the navigator to its row.
+        if (code.trimmed().isEmpty())
+            return;
+        RecordNavigator* nav = navigator();
+        if (!nav)
+            return;
+        const bool found = nav->locate(code);
+        if (kind_ == Kind::Supplier)
+            label_->setText(found ? nav->text(QStringLiteral("BUSNAME")) : LookupText::SupplierNotFound);
+        else if (kind_ == Kind::Customer)
+            label_->setText(found ? nav->text(QStringLiteral("FULLNAME")) : LookupText::CustomerNotFound);
+        else
+            label_->setText(found ? nav->text(QStringLiteral("FNAME")) + QLatin1Char(' ') + nav->text(QStringLiteral("LNAME"))
+                                  : QString());
+        return;
+    }
     try {
         const ReportLookups look(dataFolder_, iCoyCode_);
         switch (kind_) {
@@ -116,23 +137,71 @@ void CodeLookupBox::pick()
         edit_->setText(chosen->trimmed());
 }
 
+RecordNavigator* CodeLookupBox::navigator()
+{
+    if (!navigator_) {
+        try {
+            navigator_ = std::make_unique<RecordNavigator>(dataFolder_, navigatorTableOf(kind_), iCoyCode_);
+        } catch (const std::exception& e) {
+            platform::dialogs().error(QString::fromUtf8(e.what()));
+        }
+    }
+    return navigator_.get();
+}
+
 void CodeLookupBox::navigate(int step)
 {
-    try {
-        if (!navigator_)
-            navigator_ = std::make_unique<RecordNavigator>(dataFolder_, navigatorTableOf(kind_), iCoyCode_);
-        std::optional<QString> code;
-        switch (step) {
-        case 0: code = navigator_->first(); break;
-        case 1: code = navigator_->prior(); break;
-        case 2: code = navigator_->next(); break;
-        default: code = navigator_->last(); break;
-        }
-        if (code)
-            edit_->setText(code->trimmed());
-    } catch (const std::exception& e) {
-        platform::dialogs().error(QString::fromUtf8(e.what()));
+    RecordNavigator* nav = navigator();
+    if (!nav)
+        return;
+    std::optional<QString> code;
+    switch (step) {
+    case 0: code = nav->first(); break;
+    case 1: code = nav->prior(); break;
+    case 2: code = nav->next(); break;
+    default: code = nav->last(); break;
     }
+    if (code)
+        edit_->setText(code->trimmed());
+}
+
+QLineEdit* CodeLookupBox::addSearch(const QString& caption)
+{
+    if (search_)
+        return search_;
+    auto* row = new QHBoxLayout;
+    row->addWidget(new QLabel(caption, this));
+    search_ = new QLineEdit(this);
+    search_->setObjectName(QStringLiteral("SearchEdit"));
+    row->addWidget(search_, 1);
+    static_cast<QVBoxLayout*>(layout())->addLayout(row);
+    connect(search_, &QLineEdit::textChanged, this, &CodeLookupBox::search);
+    return search_;
+}
+
+void CodeLookupBox::search(const QString& text)
+{
+    if (text.trimmed().isEmpty())
+        return;
+    RecordNavigator* nav = navigator();
+    if (!nav)
+        return;
+    const QString column = kind_ == Kind::Customer ? QStringLiteral("LNAME") : QStringLiteral("BUSNAME");
+    if (const auto code = nav->locateContaining(column, text))
+        edit_->setText(code->trimmed());
+}
+
+void CodeLookupBox::reopen()
+{
+    navigator_.reset();
+    fillCurrent();
+}
+
+void CodeLookupBox::fillCurrent()
+{
+    if (RecordNavigator* nav = navigator())
+        if (const auto code = nav->current())
+            edit_->setText(code->trimmed());
 }
 
 bool CodeLookupBox::eventFilter(QObject* watched, QEvent* event)

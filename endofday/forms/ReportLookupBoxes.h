@@ -9,7 +9,11 @@
 //   layout->addWidget(line);
 //   ... line->code() ...
 //
-// The edit and the text follow each other as the code is typed.  A table
+// The edit and the text follow each other as the code is typed; for a
+// supplier, customer or cashier the navigator moves to the typed code and
+// the text is its name (BUSNAME; FULLNAME or "Could not find this client
+// code."; FNAME and LNAME).  A search box (addSearch) moves to the first of
+// the company's suppliers or customers whose name holds the typed text.  A table
 // that cannot be read shows its message in place of the text (typing goes
 // on); a navigator that cannot open its table says so in a message box.
 #include <QString>
@@ -50,6 +54,17 @@ public:
     // "First", "Prior", "Next", "Last".
     QPushButton* navigatorButton(const QString& step) const;
 
+    // A search edit under the code row, captioned: for a supplier it
+    // searches BUSNAME ("Search by coy. name: "), for a customer LNAME
+    // ("Search by last name: ").  Returns the edit.
+    QLineEdit* addSearch(const QString& caption);
+    QLineEdit* searchEdit() const { return search_; }
+    // Reads the table again from its first row (the dialog reopening it)
+    // and puts that row's code in the edit.
+    void reopen();
+    // Puts the code of the row the navigator is on in the edit.
+    void fillCurrent();
+
 public slots:
     // Opens the kind's picker modally; a chosen code fills the edit.
     void pick();
@@ -60,6 +75,10 @@ protected:
 private:
     void describe();
     void navigate(int step);
+    void search(const QString& text);
+    // The navigator, opened on first use; null (the message shown) when its
+    // table cannot be read.
+    RecordNavigator* navigator();
 
     Kind kind_;
     QString dataFolder_;
@@ -67,6 +86,7 @@ private:
     QLineEdit* edit_ = nullptr;
     QLabel* label_ = nullptr;
     QPushButton* pick_ = nullptr;
+    QLineEdit* search_ = nullptr;
     QPushButton* steps_[4] = {};
     std::unique_ptr<RecordNavigator> navigator_;
 };

@@ -123,6 +123,7 @@ TSupplierSalesForm::TSupplierSalesForm(QString dataFolder, int iCoyCode, int iCu
                             QStringLiteral("Sales from :"));
         });
     supplier = addLookup(CodeLookupBox::Kind::Supplier, QStringLiteral("Code :"));
+    supplier->addSearch(QStringLiteral("Search by coy. name: "));
     setReportBuilder([this](const ReportDialog& d) {
         data::sql::Connection db(d.dataFolder());
         const ReportPeriod p = d.model.period();
@@ -131,11 +132,16 @@ TSupplierSalesForm::TSupplierSalesForm(QString dataFolder, int iCoyCode, int iCu
     });
 }
 
+// Every activation reads the company's suppliers again and starts on the
+// first of them; a picker returns to the dialog unchanged.
 void TSupplierSalesForm::onFirstShown()
 {
-    if (supplier->code().isEmpty())
-        if (QPushButton* first = supplier->navigatorButton(QStringLiteral("First")))
-            first->click();
+    supplier->reopen();
+}
+
+void TSupplierSalesForm::onPreviewClosed()
+{
+    supplier->reopen();
 }
 
 TCouponSalesForm::TCouponSalesForm(QString dataFolder, int iCoyCode, int iCurrPrnt, QWidget* owner)
@@ -151,7 +157,12 @@ TCouponSalesForm::TCouponSalesForm(QString dataFolder, int iCoyCode, int iCurrPr
     CheckBox2 = salesTypeOption(*this, QStringLiteral("CheckBox2"), QStringLiteral("For selected customer."));
     customerBox = salesTypeGroup(*this, QStringLiteral("  Active customer  "), CodeLookupBox::Kind::Customer,
                                  QStringLiteral("Code :"), customer);
-    connect(CheckBox2, &QCheckBox::toggled, customerBox, &QWidget::setVisible);
+    customer->addSearch(QStringLiteral("Search by last name: "));
+    connect(CheckBox2, &QCheckBox::toggled, this, [this](bool on) {
+        customerBox->setVisible(on);
+        if (on)
+            customer->fillCurrent();
+    });
     setReportBuilder([this](const ReportDialog& d) {
         data::sql::Connection db(d.dataFolder());
         const ReportPeriod p = d.model.period();

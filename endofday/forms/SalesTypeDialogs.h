@@ -45,8 +45,9 @@ public:
     CodeLookupBox* supplier = nullptr;
 
 protected:
-    // The company's first supplier in the code box.
+    // The company's suppliers read again, the first in the code box.
     void onFirstShown() override;
+    void onPreviewClosed() override;
 };
 
 class TCouponSalesForm : public ReportDialog {

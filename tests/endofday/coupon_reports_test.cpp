@@ -13,6 +13,8 @@
 
 #include <QCheckBox>
 #include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
 
@@ -169,6 +171,41 @@ TEST(TCouponSalesForm, OffersTheFromDateAndPreviewsOneCustomer)
     EXPECT_TRUE(previewed.contains("EFTPOS/Coupon"));
     EXPECT_TRUE(previewed.contains("19.00"));
     EXPECT_FALSE(previewed.contains("805"));
+}
+
+// Turning the customer option on puts the current customer in the code box;
+// the box names the customer or says it is not there; the last-name search
+// moves to the first of the company's customers whose last name holds the
+// text in any letter case.
+TEST(TCouponSalesForm, FillsSearchesAndNamesTheCustomer)
+{
+    TestDay day;
+    couponMonth(day);
+    day.insert("Clients.DBF", {{"COYCODE", "1"}, {"CLICODE", "ADAMS"}, {"CLIENTCOY", "ADAMS-1"}, {"LNAME", "Adams"},
+                               {"FULLNAME", "Ann Adams"}});
+    day.insert("Clients.DBF", {{"COYCODE", "2"}, {"CLICODE", "AARON"}, {"CLIENTCOY", "AARON-2"}, {"LNAME", "Aaron"},
+                               {"FULLNAME", "Al Aaron"}});
+    day.insert("Clients.DBF", {{"COYCODE", "1"}, {"CLICODE", "SMITH"}, {"CLIENTCOY", "SMITH-1"},
+                               {"LNAME", "Smithers"}, {"FULLNAME", "Sam Smithers"}});
+    TCouponSalesForm form(day.dataDir, 1, 2);
+    form.show();
+    EXPECT_EQ(form.customer->code(), "");
+    form.CheckBox2->setChecked(true);
+    // The customers go in CLIENTCOY order; JONES's row was written without
+    // that key, so it comes first.
+    EXPECT_EQ(form.customer->code(), "JONES");
+    EXPECT_EQ(form.customer->label()->text(), "Bo Jones");
+    form.customer->setCode("SMITH");
+    EXPECT_EQ(form.customer->label()->text(), "Sam Smithers");
+    form.customer->setCode("AARON");   // another company's
+    EXPECT_EQ(form.customer->label()->text(), "Could not find this client code.");
+    ASSERT_NE(form.customer->searchEdit(), nullptr);
+    form.customer->searchEdit()->setText("ADA");
+    EXPECT_EQ(form.customer->code(), "ADAMS");
+    form.customer->searchEdit()->setText("smith");
+    EXPECT_EQ(form.customer->code(), "SMITH");
+    form.customer->searchEdit()->setText("aaron");
+    EXPECT_EQ(form.customer->code(), "SMITH");
 }
 
 } // namespace coupon_reports_test

@@ -10,6 +10,8 @@
 #include "endofday/forms/SalesTypeDialogs.h"
 #include "report/ReportPreview.h"
 
+#include <QCheckBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -134,6 +136,56 @@ TEST(TSupplierSalesForm, OffersTheFirstSupplierAndPreviewsItsItems)
     ReportDialog::setPreviewWait({});
     EXPECT_TRUE(previewed.contains("White bread"));
     EXPECT_FALSE(previewed.contains("Other supplier's"));
+}
+
+// The code box names the supplier or says it is not there; the name search
+// moves to the first of the company's suppliers (in code order) whose name
+// holds the text in any letter case; returning from a preview starts again
+// on the first supplier with "Select from date" off, returning from the
+// picker leaves the choice as it was.
+TEST(TSupplierSalesForm, NamesTheSupplierSearchesByNameAndStartsAgainAfterAPreview)
+{
+    TestDay day;
+    supplierWeek(day);
+    day.insert("JXSupp.DBF", {{"COYNO", 1}, {"SUPPCODE", "BOLT"}, {"BUSNAME", "Bolt Hardware"}});
+    day.insert("JXSupp.DBF", {{"COYNO", 1}, {"SUPPCODE", "ZED"}, {"BUSNAME", "Zed Foods Wholesale"}});
+    TSupplierSalesForm form(day.dataDir, 1, 2);
+    form.show();
+    QLabel* name = form.supplier->label();
+    EXPECT_EQ(name->text(), "Acme Foods");
+    form.supplier->setCode("NOPE");
+    EXPECT_EQ(name->text(), "Could not find this supplier code.");
+    form.supplier->setCode("");
+    EXPECT_EQ(name->text(), "Could not find this supplier code.");   // an empty edit changes nothing
+
+    ASSERT_NE(form.supplier->searchEdit(), nullptr);
+    const struct {
+        const char* typed;
+        const char* code;   // the code box afterwards
+    } searches[] = {
+        {"hard", "BOLT"},
+        {"  FOODS ", "ACME"},   // Acme Foods comes before Zed Foods Wholesale
+        {"wholesale", "ZED"},
+        {"Acme of company 2", "ZED"},   // another company's supplier: nothing moves
+        {"   ", "ZED"},
+    };
+    for (const auto& s : searches) {
+        form.supplier->searchEdit()->setText(QString::fromLatin1(s.typed));
+        EXPECT_EQ(form.supplier->code(), s.code) << s.typed;
+    }
+    EXPECT_EQ(name->text(), "Zed Foods Wholesale");
+    // The navigator goes on from the supplier found.
+    QTest::mouseClick(form.supplier->navigatorButton("Prior"), Qt::LeftButton);
+    EXPECT_EQ(form.supplier->code(), "BOLT");
+
+    auto* from = qobject_cast<QCheckBox*>(form.control("DateSwitch"));
+    ASSERT_NE(from, nullptr);
+    from->setChecked(true);
+    ReportDialog::setPreviewWait([&](report::ReportPreview& preview) { preview.close(); });
+    QTest::mouseClick(qobject_cast<QPushButton*>(form.control("PreviewBtn")), Qt::LeftButton);
+    ReportDialog::setPreviewWait({});
+    EXPECT_EQ(form.supplier->code(), "ACME");
+    EXPECT_FALSE(from->isChecked());
 }
 
 } // namespace supplier_sales_report_test
