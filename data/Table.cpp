@@ -31,6 +31,9 @@ constexpr uint32_t kMinReadAhead = 4;
 // writer's write lasts microseconds, so this many tries means something is
 // wrong with the file rather than busy.
 constexpr int kStableReadTries = 10000;
+// How long a read waits for another lane's record lock before it reads
+// the row under the write lock alone (Table::Impl::readRows).
+constexpr int kForeignWriteWaitMs = 10;
 // Disk space an appending lane sets aside ahead of the rows it adds.
 constexpr size_t kReserveBytes = 256 * 1024;
 
@@ -326,6 +329,15 @@ size_t Table::Impl::readRows(uint32_t start, uint32_t n, uint8_t* dst)
         }
         if (n > 1)
             return 0;   // the caller reads the record it needs by itself
+        // A program that writes under the record lock alone holds it only
+        // for the write: a short wait for it usually outlasts a write that
+        // was cut short by the scheduler, which two reads that agree would
+        // not notice.  A lane editing the row keeps its lock longer; the
+        // reads below stand in for the lock then.
+        if (lockWithin(fd, LockKind::Read, lockFrom, 1, kForeignWriteWaitMs)) {
+            LockGuard guard(fd, lockFrom, 1);
+            return readAt(fd, dst, len, at, files.dbf);
+        }
     }
     // Another lane holds the record's lock (it may be editing the row for a
     // while): wait only for a write in progress, which holds the record's
