@@ -4,6 +4,7 @@
 #include "endofday/forms/ItemSalesForms.h"
 #include "endofday/forms/ReceiptsDiaForm.h"
 #include "endofday/forms/SalesTypeDialogs.h"
+#include "endofday/forms/StockOrderDialogs.h"
 #include "platform/Dialogs.h"
 #include "platform/WindowPlacement.h"
 #include "shell/forms/MainMenu.h"
@@ -39,7 +40,7 @@ bool reportDialogBuilt(const QString& dialogClass)
 {
     for (const char* built : {"TReceiptsDiaForm", "TSalesDiaForm", "TLibSalesDiaForm", "TSalesMarDiaForm",
                               "TLinkedSalesDiaForm", "TSaleTypeSumDia", "TCashierRptDiaForm", "TSupplierSalesForm",
-                              "TCouponSalesForm"})
+                              "TCouponSalesForm", "TStockTurnoverForm", "TStockReplaceDiaForm"})
         if (dialogClass == QLatin1String(built))
             return true;
     return false;
@@ -69,6 +70,8 @@ void openReportDialog(const QString& dialogClass, const QString& dataFolder, int
         return;
     }
     if (openSalesTypeDialog(dialogClass, dataFolder, iCoyCode, iCurrPrnt, owner))
+        return;
+    if (openStockOrderDialog(dialogClass, dataFolder, iCoyCode, iCurrPrnt, owner))
         return;
     platform::dialogs().information(shell::TWZMainForm::notBuiltMessage(notBuiltReport(dialogClass)));
 }

@@ -124,7 +124,8 @@ TEST(SalesReportsForm, ButtonsStandInTheirGridAndLaterReportsSaySo)
 
     QStringList expected;
     const QStringList built = {"TReceiptsDiaForm", "TSalesDiaForm", "TLinkedSalesDiaForm", "TSalesMarDiaForm",
-                               "TSaleTypeSumDia", "TCashierRptDiaForm", "TSupplierSalesForm", "TCouponSalesForm"};
+                               "TSaleTypeSumDia", "TCashierRptDiaForm", "TSupplierSalesForm", "TCouponSalesForm",
+                               "TStockTurnoverForm", "TStockReplaceDiaForm"};
     for (const ReportMenuButton& b : salesReportButtons()) {
         const QString opens = QString::fromLatin1(b.opens);
         if (opens == kLibraryMenu)
