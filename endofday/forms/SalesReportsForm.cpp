@@ -3,6 +3,7 @@
 #include "endofday/ReportDialogs.h"
 #include "endofday/forms/ItemSalesForms.h"
 #include "endofday/forms/ReceiptsDiaForm.h"
+#include "endofday/forms/SalesChartsForm.h"
 #include "endofday/forms/SalesTypeDialogs.h"
 #include "endofday/forms/StockOrderDialogs.h"
 #include "platform/Dialogs.h"
@@ -40,7 +41,7 @@ bool reportDialogBuilt(const QString& dialogClass)
 {
     for (const char* built : {"TReceiptsDiaForm", "TSalesDiaForm", "TLibSalesDiaForm", "TSalesMarDiaForm",
                               "TLinkedSalesDiaForm", "TSaleTypeSumDia", "TCashierRptDiaForm", "TSupplierSalesForm",
-                              "TCouponSalesForm", "TStockTurnoverForm", "TStockReplaceDiaForm"})
+                              "TCouponSalesForm", "TStockTurnoverForm", "TStockReplaceDiaForm", kSalesCharts})
         if (dialogClass == QLatin1String(built))
             return true;
     return false;
@@ -73,6 +74,10 @@ void openReportDialog(const QString& dialogClass, const QString& dataFolder, int
         return;
     if (openStockOrderDialog(dialogClass, dataFolder, iCoyCode, iCurrPrnt, owner))
         return;
+    if (dialogClass == QLatin1String(kSalesCharts)) {
+        runSalesGraphs(dataFolder, iCoyCode, owner);
+        return;
+    }
     platform::dialogs().information(shell::TWZMainForm::notBuiltMessage(notBuiltReport(dialogClass)));
 }
 

@@ -125,7 +125,7 @@ TEST(SalesReportsForm, ButtonsStandInTheirGridAndLaterReportsSaySo)
     QStringList expected;
     const QStringList built = {"TReceiptsDiaForm", "TSalesDiaForm", "TLinkedSalesDiaForm", "TSalesMarDiaForm",
                                "TSaleTypeSumDia", "TCashierRptDiaForm", "TSupplierSalesForm", "TCouponSalesForm",
-                               "TStockTurnoverForm", "TStockReplaceDiaForm"};
+                               "TStockTurnoverForm", "TStockReplaceDiaForm", "TTCStockSalesGraph"};
     for (const ReportMenuButton& b : salesReportButtons()) {
         const QString opens = QString::fromLatin1(b.opens);
         if (opens == kLibraryMenu)

@@ -1,0 +1,187 @@
+#include "endofday/SalesCharts.h"
+
+#include "data/sql/Connection.h"
+#include "data/sql/Query.h"
+#include "endofday/DayTotals.h"
+#include "endofday/ReportFrame.h"
+#include "endofday/ReportLookups.h"
+
+namespace brindle::endofday {
+
+namespace {
+
+NavigatorTable chartTable(SalesChart chart)
+{
+    switch (chart) {
+    case SalesChart::Item: return NavigatorTable::Items;
+    case SalesChart::Cashier: return NavigatorTable::Cashiers;
+    case SalesChart::Line: return NavigatorTable::StockLines;
+    }
+    return NavigatorTable::Items;
+}
+
+QString chartRowText(RecordNavigator& nav, SalesChart chart)
+{
+    switch (chart) {
+    case SalesChart::Item: return nav.text(QStringLiteral("MATDESC"));
+    case SalesChart::Cashier:
+        return nav.text(QStringLiteral("FNAME")) + QLatin1Char(' ') + nav.text(QStringLiteral("LNAME"));
+    case SalesChart::Line: return nav.text(QStringLiteral("STKDESC"));
+    }
+    return {};
+}
+
+// The statement of a chart: its rows are (day, value) in date order.
+DayStatement chartStatement(SalesChart chart, int coyCode, const QString& code, const QDate& from, const QDate& to)
+{
+    std::vector<std::pair<QString, QVariant>> params = {{QStringLiteral("iCoyCode"), coyCode},
+                                                        {QStringLiteral("BegDate"), reportDate(from)},
+                                                        {QStringLiteral("EndDate"), reportDate(to)}};
+    switch (chart) {
+    case SalesChart::Item:
+        params.emplace_back(QStringLiteral("sMatCode"), code);
+        return {QStringLiteral("itemChart"),
+                {QStringLiteral("SELECT SALEDATE AS DAY, NOITEMS AS VALUE FROM SALESDET"),
+                 QStringLiteral("WHERE COYCODE =:iCoyCode"), QStringLiteral("AND (SALEDATE BETWEEN :BegDate AND :EndDate)"),
+                 QStringLiteral("AND MATCODE =:sMatCode"), QStringLiteral("ORDER BY SALEDATE")},
+                params};
+    case SalesChart::Cashier:
+        params.emplace_back(QStringLiteral("sCashier"), code);
+        return {QStringLiteral("cashierChart"),
+                {QStringLiteral("SELECT SLIPDATE AS DAY, NETAMT AS VALUE FROM CSHSALES"),
+                 QStringLiteral("WHERE COYCODE =:iCoyCode"), QStringLiteral("AND (SLIPDATE BETWEEN :BegDate AND :EndDate)"),
+                 QStringLiteral("AND CASHIER =:sCashier"), QStringLiteral("ORDER BY SLIPDATE")},
+                params};
+    case SalesChart::Line:
+        // The sale lines of the company's items of the line, of the company.
+        params.emplace_back(QStringLiteral("sStkLine"), code);
+        return {QStringLiteral("lineChart"),
+                {QStringLiteral("SELECT S.SALEDATE AS DAY, S.NOITEMS AS VALUE FROM MATERIALS M, SALESDET S"),
+                 QStringLiteral("WHERE M.STKLINE =:sStkLine AND S.MATCODE = M.MATCODE"),
+                 QStringLiteral("AND M.COYCODE =:iCoyCode AND S.COYCODE =:iCoyCode"),
+                 QStringLiteral("AND (S.SALEDATE BETWEEN :BegDate AND :EndDate)"),
+                 QStringLiteral("ORDER BY S.SALEDATE, M.MATCODE")},
+                params};
+    }
+    return {};
+}
+
+} // namespace
+
+std::vector<ChartBar> foldPerDay(const std::vector<ChartBar>& rows)
+{
+    std::vector<ChartBar> days;
+    for (const ChartBar& r : rows) {
+        if (!days.empty() && days.back().day == r.day)
+            days.back().value += r.value;
+        else
+            days.push_back(r);
+    }
+    return days;
+}
+
+SalesChartModel::SalesChartModel(QString dataFolder, int iCoyCode)
+    : dataFolder_(std::move(dataFolder)), iCoyCode_(iCoyCode)
+{
+}
+
+SalesChartModel::~SalesChartModel() = default;
+
+RecordNavigator& SalesChartModel::navigator(SalesChart chart)
+{
+    auto& nav = navigators_[size_t(chart)];
+    if (!nav)
+        nav = std::make_unique<RecordNavigator>(dataFolder_, chartTable(chart), iCoyCode_);
+    return *nav;
+}
+
+void SalesChartModel::start(const QDate& today)
+{
+    from_ = today.addDays(-60);
+    to_ = today;
+    for (SalesChart chart : {SalesChart::Item, SalesChart::Cashier, SalesChart::Line}) {
+        RecordNavigator& nav = navigator(chart);
+        if (const auto code = nav.first()) {
+            codes_[size_t(chart)] = code->trimmed();
+            texts_[size_t(chart)] = chartRowText(nav, chart);
+        }
+        redraw(chart);
+    }
+}
+
+void SalesChartModel::found(SalesChart chart)
+{
+    RecordNavigator& nav = navigator(chart);
+    codes_[size_t(chart)] = nav.current().value_or(QString()).trimmed();
+    texts_[size_t(chart)] = chartRowText(nav, chart);
+    redraw(chart);
+}
+
+bool SalesChartModel::select(SalesChart chart, const QString& code)
+{
+    if (code.trimmed().isEmpty()) {
+        texts_[size_t(chart)].clear();
+        return false;
+    }
+    if (!navigator(chart).locate(code)) {
+        if (chart == SalesChart::Line)
+            texts_[size_t(chart)] = SalesChartText::LineNotFound;
+        return false;
+    }
+    found(chart);
+    return true;
+}
+
+std::optional<QString> SalesChartModel::moved(SalesChart chart, std::optional<QString> code)
+{
+    if (code)
+        found(chart);
+    return code ? std::optional<QString>(code->trimmed()) : std::nullopt;
+}
+
+std::optional<QString> SalesChartModel::first(SalesChart chart)
+{
+    return moved(chart, navigator(chart).first());
+}
+
+std::optional<QString> SalesChartModel::prior(SalesChart chart)
+{
+    return moved(chart, navigator(chart).prior());
+}
+
+std::optional<QString> SalesChartModel::next(SalesChart chart)
+{
+    return moved(chart, navigator(chart).next());
+}
+
+std::optional<QString> SalesChartModel::last(SalesChart chart)
+{
+    return moved(chart, navigator(chart).last());
+}
+
+void SalesChartModel::setDates(const QDate& from, const QDate& to)
+{
+    from_ = from;
+    to_ = to;
+    for (SalesChart chart : {SalesChart::Item, SalesChart::Cashier, SalesChart::Line})
+        redraw(chart);
+}
+
+void SalesChartModel::redraw(SalesChart chart)
+{
+    std::vector<ChartBar> rows;
+    const QString& code = codes_[size_t(chart)];
+    if (!code.isEmpty()) {
+        data::sql::Connection db(dataFolder_);
+        data::sql::Query q(db);
+        openStatement(q, chartStatement(chart, iCoyCode_, code, from_, to_));
+        for (q.first(); !q.eof(); q.next())
+            rows.push_back({q.field(QStringLiteral("DAY")).asDate(), q.field(QStringLiteral("VALUE")).asFloat()});
+    }
+    series_[size_t(chart)] = chart == SalesChart::Line ? std::move(rows) : foldPerDay(rows);
+    ++redraws_[size_t(chart)];
+    if (onRedraw)
+        onRedraw(chart);
+}
+
+} // namespace brindle::endofday
