@@ -42,9 +42,10 @@ DayStatement cashierDocketStatement(const char* name, const QString& select, int
 DayStatement cashierLineStatement(int coyCode, int slipNo)
 {
     return {QStringLiteral("lines"),
+            // By the docket's key, which the lines' index has.
             {QStringLiteral("SELECT * FROM SALESDET"), QStringLiteral("WHERE COYCODE =:iCoyCode"),
-             QStringLiteral("AND SLIPNO =:iSlipNo"), QStringLiteral("ORDER BY MATCODE")},
-            {{QStringLiteral("iCoyCode"), coyCode}, {QStringLiteral("iSlipNo"), slipNo}}};
+             QStringLiteral("AND SLIPCOY =:sSlipCoy"), QStringLiteral("ORDER BY MATCODE")},
+            {{QStringLiteral("iCoyCode"), coyCode}, {QStringLiteral("sSlipCoy"), pos::docketKey(slipNo, coyCode)}}};
 }
 
 DayStatement cashierNameStatement(const QString& userNo)

@@ -118,8 +118,9 @@ CouponReportData readCouponReport(data::sql::Connection& db, const QString& data
         rows.emplace_back(k, slip);
     }
     q.close();
+    // A docket's lines by its key, which the lines' index has.
     const QStringList lineSql = {QStringLiteral("SELECT * FROM SALESDET"), QStringLiteral("WHERE COYCODE =:iCoyCode"),
-                                 QStringLiteral("AND SLIPNO =:iSlipNo")};
+                                 QStringLiteral("AND SLIPCOY =:sSlipCoy")};
     for (auto& [k, slip] : rows) {
         if (slip && !v.perCustomer) {
             openStatement(q, {QStringLiteral("docket"),
@@ -132,7 +133,8 @@ CouponReportData readCouponReport(data::sql::Connection& db, const QString& data
         }
         if (slip) {
             openStatement(q, {QStringLiteral("lines"), lineSql,
-                              {{QStringLiteral("iCoyCode"), coyCode}, {QStringLiteral("iSlipNo"), *slip}}});
+                              {{QStringLiteral("iCoyCode"), coyCode},
+                               {QStringLiteral("sSlipCoy"), pos::docketKey(*slip, coyCode)}}});
             for (q.first(); !q.eof(); q.next()) {
                 CouponLine l{q.field(QStringLiteral("MATCODE")).asString().trimmed(),
                              q.field(QStringLiteral("SALEDESC")).asString().trimmed(),

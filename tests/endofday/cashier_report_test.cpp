@@ -33,8 +33,9 @@ void cashierDocket(TestDay& day, int coy, double slip, const QDate& date, const 
 
 void cashierLine(TestDay& day, int coy, int slip, const char* code, const char* desc, double net)
 {
-    day.insert("SalesDet.dbf", {{"COYCODE", coy}, {"SLIPNO", slip}, {"MATCODE", code}, {"SALEDESC", desc},
-                                {"NETPRICE", net}, {"SALEDATE", QDate(2024, 3, 15)}});
+    day.insert("SalesDet.dbf", {{"COYCODE", coy}, {"SLIPNO", slip}, {"SLIPCOY", pos::docketKey(slip, coy)},
+                                {"MATCODE", code}, {"SALEDESC", desc}, {"NETPRICE", net},
+                                {"SALEDATE", QDate(2024, 3, 15)}});
 }
 
 // Cashiers 101 (Ann Smith) and 102 (no user row); an old docket, one after

@@ -45,8 +45,9 @@ void couponPayment(TestDay& day, const char* coy, const char* receiptNo, const Q
 
 void couponLine(TestDay& day, int slip, const char* code, double net)
 {
-    day.insert("SalesDet.dbf", {{"COYCODE", 1}, {"SLIPNO", slip}, {"MATCODE", code}, {"SALEDESC", code},
-                                {"NETPRICE", net}, {"SALEDATE", QDate(2024, 3, 1)}});
+    day.insert("SalesDet.dbf", {{"COYCODE", 1}, {"SLIPNO", slip}, {"SLIPCOY", pos::docketKey(slip, 1)},
+                                {"MATCODE", code}, {"SALEDESC", code}, {"NETPRICE", net},
+                                {"SALEDATE", QDate(2024, 3, 1)}});
 }
 
 void couponMonth(TestDay& day)
