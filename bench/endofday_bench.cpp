@@ -375,7 +375,7 @@ int main(int argc, char** argv)
     // One month: the payment type detail and the cashier report with both
     // bands, laid out; natively the same statements, the per-row look-ups
     // included (the card rows' cashier, each docket's lines).
-    std::vector<double> detailOurs, detailNative, cashierOurs, cashierNative;
+    std::vector<double> detailOurs, detailNative, cashierOurs, cashierNative, detailRead, cashierRead;
     const endofday::PaymentPeriod month = endofday::PaymentPeriod::between(kFirstDay.addDays(150), kFirstDay.addDays(180));
     endofday::CashierChoice choice;
     choice.from = month.from;
@@ -385,6 +385,7 @@ int main(int argc, char** argv)
     for (int run = 0; run <= kRuns; ++run) {
         auto a = Clock::now();
         const endofday::PaymentDetailData detail = endofday::readPaymentDetail(conn, folder, 1, month);
+        const double d0 = ms(a);
         pages += endofday::layOutPaymentDetail(detail).pageCount();
         const double d1 = ms(a);
         a = Clock::now();
@@ -401,14 +402,15 @@ int main(int argc, char** argv)
         const double d2 = ms(a);
         a = Clock::now();
         const endofday::CashierReportData cashier = endofday::readCashierReport(conn, folder, 1, choice);
+        const double c0 = ms(a);
         pages += endofday::layOutCashierReport(cashier).pageCount();
         const double c1 = ms(a);
         a = Clock::now();
         n += runNativeEach(db, endofday::cashierStatements(1, choice).back(), "SLIPNO", [](const QString& slip) {
             return endofday::DayStatement{
                 "lines",
-                {"SELECT * FROM SALESDET", "WHERE COYCODE =:iCoyCode", "AND SLIPNO =:iSlipNo", "ORDER BY MATCODE"},
-                {{"iCoyCode", 1}, {"iSlipNo", slip.toInt()}}};
+                {"SELECT * FROM SALESDET", "WHERE COYCODE =:iCoyCode", "AND SLIPCOY =:sSlipCoy", "ORDER BY MATCODE"},
+                {{"iCoyCode", 1}, {"sSlipCoy", pos::docketKey(slip.toDouble(), 1)}}};
         });
         const double c2 = ms(a);
         total += n + detail.cashNet;
@@ -418,6 +420,8 @@ int main(int argc, char** argv)
             continue;
         }
         detailOurs.push_back(d1);
+        detailRead.push_back(d0);
+        cashierRead.push_back(c0);
         detailNative.push_back(d2);
         cashierOurs.push_back(c1);
         cashierNative.push_back(c2);
@@ -425,12 +429,13 @@ int main(int argc, char** argv)
     sqlite3_close(db);
     const double dOurs = median(detailOurs), dNative = median(detailNative), cOurs = median(cashierOurs),
                  cNative = median(cashierNative);
-    std::printf("Payment type detail, one month, laid out: ours %.1f ms, native SQLite %.1f ms, ratio %.2f "
-                "(goal: within 2000 ms, ratio at most 1.5)\n",
-                dOurs, dNative, dOurs / dNative);
-    std::printf("Cashier sales with dockets and lines, one month, laid out: ours %.1f ms, native SQLite %.1f ms, "
-                "ratio %.2f (goal: within 2000 ms, ratio at most 1.5)\n",
-                cOurs, cNative, cOurs / cNative);
+    const double dRead = median(detailRead), cRead = median(cashierRead);
+    std::printf("Payment type detail, one month, laid out: ours %.1f ms (reading %.1f ms, ratio %.2f), native SQLite "
+                "%.1f ms, ratio %.2f (goal: within 2000 ms, ratio at most 1.5)\n",
+                dOurs, dRead, dRead / dNative, dNative, dOurs / dNative);
+    std::printf("Cashier sales with dockets and lines, one month, laid out: ours %.1f ms (reading %.1f ms, ratio "
+                "%.2f), native SQLite %.1f ms, ratio %.2f (goal: within 2000 ms, ratio at most 1.5)\n",
+                cOurs, cRead, cRead / cNative, cNative, cOurs / cNative);
     const double ro = median(refreshOurs), rn = median(refreshNative), ao = median(auditOurs), an = median(auditNative);
     std::printf("Refresh (one day's totals): ours %.1f ms, native SQLite %.1f ms, ratio %.2f (goal: within 2000 ms)\n",
                 ro, rn, ro / rn);
