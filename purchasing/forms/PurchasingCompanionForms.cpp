@@ -12,6 +12,9 @@
 #include "purchasing/Requisitions.h"
 #include "purchasing/SalesPick.h"
 #include "purchasing/forms/ReportPreviews.h"
+#include "purchasing/forms/RulesAndRequisitionForms.h"
+#include "purchasing/PurchasingPickers.h"
+#include "platform/WindowPlacement.h"
 #include "purchasing/forms/StockOrderForms.h"
 #include "report/ReportLayout.h"
 #include "report/ReportPreview.h"
@@ -491,6 +494,8 @@ TReplenishStockForm::TReplenishStockForm(QString dataFolder, int iCoyCode, QWidg
     SupplierName = new QLabel(this);
     supp->addWidget(new QLabel(QStringLiteral("Supplier :"), this));
     supp->addWidget(SupplierBox);
+    LookupButton = new QPushButton(QStringLiteral("..."), this);
+    supp->addWidget(LookupButton);
     supp->addWidget(SupplierName);
     v->addLayout(supp);
     Heading = new QLabel(QStringLiteral("Current open orders"), this);
@@ -501,9 +506,18 @@ TReplenishStockForm::TReplenishStockForm(QString dataFolder, int iCoyCode, QWidg
     ExitButton = new QPushButton(QStringLiteral("Exit"), this);
     ReplenishButton = new QPushButton(QStringLiteral("Replenish"), this);
     ReviewButton = new QPushButton(QStringLiteral("Review order"), this);
-    for (QPushButton* b : {ExitButton, ReplenishButton, ReviewButton})
+    ReportButton = new QPushButton(QStringLiteral("Report"), this);
+    RulesButton = new QPushButton(QStringLiteral("Set supplier rules"), this);
+    for (QPushButton* b : {ExitButton, ReplenishButton, ReviewButton, ReportButton, RulesButton})
         buttons->addWidget(b);
     v->addLayout(buttons);
+    platform::WindowPlacement::keep(*this, QStringLiteral("ReplenishStockForm"));
+    connect(LookupButton, &QPushButton::clicked, this, [this] {
+        if (const std::optional<QString> code = purchasingPickers().pickSupplier(coy_, true, this))
+            SupplierBox->setText(*code);
+    });
+    connect(ReportButton, &QPushButton::clicked, this, &TReplenishStockForm::report);
+    connect(RulesButton, &QPushButton::clicked, this, &TReplenishStockForm::setSupplierRules);
     connect(SupplierBox, &QLineEdit::textChanged, this, [this] { supplierChanged(); });
     connect(ReplenishButton, &QPushButton::clicked, this, &TReplenishStockForm::replenish);
     connect(ExitButton, &QPushButton::clicked, this, &TReplenishStockForm::reject);
@@ -611,6 +625,36 @@ void TReplenishStockForm::replenish()
     supplierChanged();
 }
 
+void TReplenishStockForm::report()
+{
+    if (report::ReportPreview::isActive(PrintoutText::ReplenishCaption)) {
+        companionTwoBeeps();
+        platform::dialogs().showMessage(PrintoutText::PreviewActive);
+        return;
+    }
+    try {
+        if (!supplierCodes(dataFolder_, coy_).isEmpty())
+            previewPurchasingReport(replenishmentReport(dataFolder_, coy_), this);
+    } catch (const std::exception& e) {
+        platform::dialogs().warning(failureOf(e));
+    }
+}
+
+void TReplenishStockForm::setSupplierRules()
+{
+    try {
+        if (supplierCodes(dataFolder_, coy_).isEmpty()) {
+            companionTwoBeeps();
+            platform::dialogs().showMessage(QStringLiteral("Please create a supplier record."));
+            return;
+        }
+        TSupplierReplenishForm rules(dataFolder_, SupplierBox->text().trimmed(), coy_, SupplierName->text(), this);
+        platform::dialogs().runModal(rules);
+    } catch (const std::exception& e) {
+        platform::dialogs().warning(failureOf(e));
+    }
+}
+
 void TReplenishStockForm::reject()
 {
     if (bRunning)
@@ -667,8 +711,13 @@ TRequisitionForm::TRequisitionForm(QString dataFolder, int iCoyCode, QWidget* pa
         }
         previewPurchasingReport(requisitionReport(dataFolder_, coy_, NumberBox->text()), this);
     }, hb);
+    QPushButton* searchButton = button("Search", [this] { search(); }, hb);
+    searchButton->setToolTip(QStringLiteral("List, and select, existing requisitions"));
+    QPushButton* reportButton = button("Report", [this] { openReport(); }, hb);
+    reportButton->setToolTip(QStringLiteral("Report of requisitions between selected dates"));
     button("Exit", [this] { reject(); }, hb);
     v->addLayout(hb);
+    v->addWidget(recordNavigator(this, [this](NavStep step) { navigate(int(step)); }));
     Lines = companionGrid(this, {"Item Code", "Description", "Quantity"});
     v->addWidget(Lines);
     auto* lb = new QHBoxLayout;
@@ -697,6 +746,7 @@ TRequisitionForm::TRequisitionForm(QString dataFolder, int iCoyCode, QWidget* pa
         show(NumberBox->text());
     });
     connect(CodeBox, &QLineEdit::textChanged, this, &TRequisitionForm::codeChanged);
+    platform::WindowPlacement::keep(*this, QStringLiteral("RequisitionForm"));
     setMode(0);
     const std::vector<Requisition> all = reqs_->all();
     show(all.empty() ? QString() : all.front().reqNo);
@@ -879,6 +929,38 @@ void TRequisitionForm::deleteLine()
     if (!out.ok)
         platform::dialogs().showMessage(out.failure);
     show(NumberBox->text());
+}
+
+void TRequisitionForm::search()
+{
+    if (mode_ != 0)
+        return;
+    TRequisitionListForm pick(dataFolder_, coy_, this);
+    pick.SelectButton->setEnabled(true);
+    if (platform::dialogs().runModal(pick) == QDialog::Accepted && !pick.CodeHolder.isEmpty())
+        show(pick.CodeHolder);
+}
+
+void TRequisitionForm::openReport()
+{
+    if (mode_ == 3 || mode_ == 4)
+        return;
+    TRequisitionsDiaForm dia(dataFolder_, coy_, this);
+    platform::dialogs().runModal(dia);
+}
+
+void TRequisitionForm::navigate(int step)
+{
+    if (mode_ != 0)
+        return;
+    const std::vector<Requisition> all = reqs_->all();
+    int at = -1;
+    for (int i = 0; i < int(all.size()); ++i)
+        if (all[size_t(i)].reqNo == NumberBox->text())
+            at = i;
+    const int row = navigatedRow(NavStep(step), at, int(all.size()));
+    if (row >= 0)
+        show(all[size_t(row)].reqNo);
 }
 
 void runRequisitions(const QString& dataFolder, int iCoyCode, QWidget* owner)

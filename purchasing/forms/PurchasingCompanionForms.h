@@ -121,10 +121,17 @@ public:
     QPushButton* ReplenishButton = nullptr;
     QPushButton* ReviewButton = nullptr;
     QPushButton* ExitButton = nullptr;
+    QPushButton* LookupButton = nullptr;
+    QPushButton* ReportButton = nullptr;
+    QPushButton* RulesButton = nullptr;
     bool bRunning = false;
     void FormActivate();
     void supplierChanged();
     void replenish();
+    // "Report": the replenishment report previewed.
+    void report();
+    // "Set supplier rules": TSupplierReplenishForm for the supplier box.
+    void setSupplierRules();
     // Refused while an order is being generated.
     void reject() override;
 
@@ -162,6 +169,12 @@ public:
     void deleteLine();
     void codeChanged(const QString& text);
     void show(const QString& reqNo);
+    // "Search": the requisition picker; the chosen requisition shown.
+    void search();
+    // "Report": the report dialog of requisitions between two dates.
+    void openReport();
+    // The navigator over the company's requisitions.
+    void navigate(int step);
 
 private:
     void setMode(int mode);
