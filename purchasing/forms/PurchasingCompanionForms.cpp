@@ -273,9 +273,16 @@ TEmailOrderForm::TEmailOrderForm(QString dataFolder, QString programDir, int iCo
     auto* buttons = new QHBoxLayout;
     SendButton = new QPushButton(QStringLiteral("Send message"), this);
     SendButton->setEnabled(false);
+    ServerButton = new QPushButton(QStringLiteral("Mail server"), this);
     auto* exitButton = new QPushButton(QStringLiteral("Exit"), this);
     buttons->addWidget(SendButton);
+    buttons->addWidget(ServerButton);
     buttons->addWidget(exitButton);
+    platform::WindowPlacement::keep(*this, QStringLiteral("EmailOrderForm"));
+    connect(ServerButton, &QPushButton::clicked, this, [this] {
+        TMailServerForm server(QDir(programDir_).filePath(QStringLiteral("brindle.ini")), this);
+        platform::dialogs().runModal(server);
+    });
     v->addLayout(buttons);
     connect(FromBox, &QLineEdit::textChanged, this, &TEmailOrderForm::fromChanged);
     connect(SendButton, &QPushButton::clicked, this, [this] { send(); });
@@ -304,7 +311,21 @@ void TEmailOrderForm::FormActivate()
         Body->setPlainText(sText);
     }
     sNewAddr.clear();
+    UserName->setText(platform::WindowPlacement().readText(QStringLiteral("EmailOrderForm"), QStringLiteral("Name")));
     Password->setFocus();
+}
+
+// Closing, sent or not: a retained body becomes the type's standard text.
+void TEmailOrderForm::done(int r)
+{
+    if (RetainMessage->isChecked() && !standardTextFile(sType).isEmpty()
+        && !saveStandardText(programDir_, sType, Body->toPlainText())) {
+        platform::dialogs().beep();
+        platform::dialogs().showMessage(MailText::CannotWriteText);
+    }
+    platform::WindowPlacement().writeText(QStringLiteral("EmailOrderForm"), QStringLiteral("Name"),
+                                          UserName->text().trimmed());
+    QDialog::done(r);
 }
 
 void TEmailOrderForm::fromChanged(const QString& text)
@@ -320,8 +341,9 @@ bool TEmailOrderForm::send()
     MailAccount a;
     a.userName = UserName->text();
     a.password = Password->text();
-    a.server = mailServerFor(mailDomain(FromBox->text()));
-    a.caFile = caFile;
+    const MailServerSettings lane = readMailServerSettings(QDir(programDir_).filePath(QStringLiteral("brindle.ini")));
+    a.server = mailServerOf(lane, mailDomain(FromBox->text()));
+    a.caFile = lane.caFile;
     MailMessage m;
     m.from = FromBox->text();
     m.to = ToBox->text();
@@ -344,8 +366,6 @@ bool TEmailOrderForm::send()
         platform::dialogs().showMessage(MailText::NotSent + QLatin1Char('\n') + r.error);
         return false;
     }
-    if (RetainMessage->isChecked() && !saveStandardText(programDir_, sType, m.body) && !standardTextFile(sType).isEmpty())
-        platform::dialogs().showMessage(MailText::CannotWriteText);
     platform::dialogs().showMessage(MailText::Sent);
     if (sEmailAddress.trimmed().isEmpty())
         sNewAddr = ToBox->text().trimmed();

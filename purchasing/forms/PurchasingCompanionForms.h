@@ -96,13 +96,15 @@ public:
     QCheckBox* RetainMessage = nullptr;
     QPlainTextEdit* Body = nullptr;
     QPushButton* SendButton = nullptr;
-    QString caFile;             // a CA file trusted besides the system's store
+    QPushButton* ServerButton = nullptr;   // the lane's mail server settings
 
     void FormActivate();
     bool send();
     void fromChanged(const QString& text);
     // "Exit" and Escape: asks first when nothing was sent.
     void reject() override;
+    // Keeps the user name typed (never the password) for next time.
+    void done(int r) override;
 
 private:
     QString dataFolder_;

@@ -4,6 +4,7 @@
 #include "platform/Clock.h"
 #include "platform/Dialogs.h"
 #include "platform/WindowPlacement.h"
+#include "purchasing/OrderMail.h"
 #include "purchasing/PurchasingPrintouts.h"
 #include "purchasing/Requisitions.h"
 #include "purchasing/SupplierReplenishRules.h"
@@ -21,6 +22,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
@@ -336,6 +338,67 @@ void TRequisitionListForm::select()
         return;
     CodeHolder = Grid->item(row, 0)->text();
     accept();
+}
+
+// --- mail server ------------------------------------------------------------------
+
+TMailServerForm::TMailServerForm(QString iniPath, QWidget* parent) : QDialog(parent), iniPath_(std::move(iniPath))
+{
+    setWindowTitle(QStringLiteral("Mail server"));
+    auto* v = new QVBoxLayout(this);
+    v->addWidget(new QLabel(QStringLiteral("Leave the server empty to send through the server of the sender's "
+                                           "address."),
+                            this));
+    auto* form = new QFormLayout;
+    HostBox = new QLineEdit(this);
+    PortBox = new QLineEdit(this);
+    CaFileBox = new QLineEdit(this);
+    ImplicitTls = new QRadioButton(QStringLiteral("TLS from the start (port 465)"), this);
+    StartTls = new QRadioButton(QStringLiteral("STARTTLS (port 587 or 25)"), this);
+    form->addRow(QStringLiteral("Mail server :"), HostBox);
+    form->addRow(QStringLiteral("Port :"), PortBox);
+    form->addRow(ImplicitTls);
+    form->addRow(StartTls);
+    form->addRow(QStringLiteral("Extra trusted CA file :"), CaFileBox);
+    v->addLayout(form);
+    auto* buttons = new QHBoxLayout;
+    auto* saveButton = new QPushButton(QStringLiteral("Save"), this);
+    auto* cancel = new QPushButton(QStringLiteral("Cancel"), this);
+    buttons->addWidget(saveButton);
+    buttons->addWidget(cancel);
+    v->addLayout(buttons);
+    connect(saveButton, &QPushButton::clicked, this, [this] { save(); });
+    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+
+    const MailServerSettings now = readMailServerSettings(iniPath_);
+    HostBox->setText(now.host);
+    PortBox->setText(now.port > 0 ? QString::number(now.port) : QString());
+    (now.security == MailSecurity::ImplicitTls ? ImplicitTls : StartTls)->setChecked(true);
+    CaFileBox->setText(now.caFile);
+}
+
+bool TMailServerForm::save()
+{
+    MailServerSettings s;
+    s.host = HostBox->text().trimmed();
+    s.security = ImplicitTls->isChecked() ? MailSecurity::ImplicitTls : MailSecurity::StartTls;
+    s.caFile = CaFileBox->text().trimmed();
+    const QString port = PortBox->text().trimmed();
+    bool portOk = port.isEmpty();
+    if (!portOk) {
+        s.port = port.toInt(&portOk);
+        portOk = portOk && s.port > 0;
+    }
+    QString why = portOk ? checkMailServerSettings(s) : MailSettingsText::BadPort;
+    if (why.isEmpty() && !writeMailServerSettings(iniPath_, s))
+        why = MailSettingsText::NotSaved;
+    if (!why.isEmpty()) {
+        platform::dialogs().beep();
+        platform::dialogs().showMessage(why);
+        return false;
+    }
+    accept();
+    return true;
 }
 
 } // namespace brindle::purchasing

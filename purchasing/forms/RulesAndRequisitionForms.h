@@ -1,9 +1,10 @@
 #pragma once
 // The replenishment screen's rules form (TSupplierReplenishForm, "Set
-// supplier rules") and the requisition screen's companions: the report
+// supplier rules"), the requisition screen's companions: the report
 // dialog (TRequisitionsDiaForm, "Report") and the requisition picker
-// (TRequisitionListForm, "Search").  Thin over SupplierReplenishRules,
-// Requisitions and the printouts of purchasing/.
+// (TRequisitionListForm, "Search"), and the e-mail screen's mail server
+// settings (TMailServerForm, "Mail server").  Thin over
+// SupplierReplenishRules, Requisitions, the printouts and OrderMail.
 //
 //   TSupplierReplenishForm rules(dataFolder, "ACME", 1, "Acme Wholesale", this);
 //   platform::dialogs().runModal(rules);
@@ -19,6 +20,7 @@
 #include <functional>
 
 class QCheckBox;
+class QRadioButton;
 class QDateEdit;
 class QLabel;
 class QLineEdit;
@@ -88,6 +90,25 @@ public:
 
 private:
     QString dataFolder_;
+};
+
+// The lane's own mail server: host, port, TLS from the start or STARTTLS,
+// and a CA file trusted besides the system's store, in the INI file given
+// (brindle.ini of the program folder).  It holds no password.
+class TMailServerForm : public QDialog {
+    Q_OBJECT
+public:
+    TMailServerForm(QString iniPath, QWidget* parent = nullptr);
+    QLineEdit* HostBox = nullptr;
+    QLineEdit* PortBox = nullptr;
+    QRadioButton* ImplicitTls = nullptr;
+    QRadioButton* StartTls = nullptr;
+    QLineEdit* CaFileBox = nullptr;
+    // "Save": checked, written, closed; false with a message otherwise.
+    bool save();
+
+private:
+    QString iniPath_;
 };
 
 // A navigator: "First", "Prior", "Next", "Last" buttons calling move.

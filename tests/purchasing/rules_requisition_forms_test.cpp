@@ -2,6 +2,8 @@
 // requisition screen's "Search", "Report" and navigator, driven through
 // scripted dialogs.
 #include "order_shop_fixture.h"
+#include "platform/WindowPlacement.h"
+#include "purchasing/OrderMail.h"
 #include "purchasing/PurchasingPrintouts.h"
 #include "purchasing/Requisitions.h"
 #include "purchasing/SupplierReplenishRules.h"
@@ -11,6 +13,9 @@
 
 #include <QCheckBox>
 #include <QDateEdit>
+#include <QDir>
+#include <QFile>
+#include <QRadioButton>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -234,6 +239,55 @@ TEST(RequisitionScreen, SearchShowsTheChosenRequisitionAndTheNavigatorMoves)
     EXPECT_EQ(f.NumberBox->text(), "REQ-3");
     f.navigate(int(NavStep::Next));
     EXPECT_EQ(f.NumberBox->text(), "REQ-3");
+}
+
+TEST(MailServerScreen, RefusesABadServerAndKeepsAGoodOneWithoutAPassword)
+{
+    PurchasingShop shop;
+    const QString ini = QDir(shop.data.programDir()).filePath("brindle.ini");
+    TMailServerForm f(ini);
+    EXPECT_TRUE(f.StartTls->isChecked());
+    EXPECT_TRUE(f.HostBox->text().isEmpty());
+    f.HostBox->setText("smtp.corner.nz");
+    f.PortBox->setText("twenty");
+    EXPECT_FALSE(f.save());
+    EXPECT_EQ(shop.dialogs.texts().last(), MailSettingsText::BadPort);
+    f.PortBox->setText("465");
+    f.HostBox->setText("x@localhost");
+    EXPECT_FALSE(f.save());
+    EXPECT_EQ(shop.dialogs.texts().last(), MailSettingsText::BadHost);
+    EXPECT_EQ(readMailServerSettings(ini), MailServerSettings{});   // nothing written meanwhile
+    f.HostBox->setText(" smtp.corner.nz ");
+    f.ImplicitTls->setChecked(true);
+    EXPECT_TRUE(f.save());
+    EXPECT_EQ(readMailServerSettings(ini),
+              (MailServerSettings{"smtp.corner.nz", 465, MailSecurity::ImplicitTls, {}}));
+    TMailServerForm again(ini);
+    EXPECT_EQ(again.HostBox->text(), "smtp.corner.nz");
+    EXPECT_EQ(again.PortBox->text(), "465");
+    EXPECT_TRUE(again.ImplicitTls->isChecked());
+}
+
+TEST(MailServerScreen, EmailScreenKeepsTheUserNameButNeverThePassword)
+{
+    PurchasingShop shop;
+    {
+        TEmailOrderForm f(shop.dataDir(), shop.data.programDir(), 1);
+        f.FormActivate();
+        EXPECT_TRUE(f.UserName->text().isEmpty());
+        f.UserName->setText("corner");
+        f.Password->setText("s3cret");
+        shop.dialogs.answer(platform::Answer::Yes, MailText::CloseUnsent);
+        f.reject();
+    }
+    EXPECT_EQ(platform::WindowPlacement().readText("EmailOrderForm", "Name"), "corner");
+    QFile ini(QDir(shop.data.programDir()).filePath("YWQCash.ini"));
+    ASSERT_TRUE(ini.open(QIODevice::ReadOnly));
+    EXPECT_FALSE(ini.readAll().contains("s3cret"));
+    TEmailOrderForm next(shop.dataDir(), shop.data.programDir(), 1);
+    next.FormActivate();
+    EXPECT_EQ(next.UserName->text(), "corner");
+    EXPECT_TRUE(next.Password->text().isEmpty());
 }
 
 } // namespace rules_requisition_forms_test
