@@ -81,7 +81,11 @@ std::shared_ptr<MemoryDataSource> requisitionLineSource(const QString& dataFolde
 
 QString supplierCodeOfLine(const QString& dataFolder, int coyCode, const QString& stockNo)
 {
-    const OrderItemFinder finder(dataFolder, coyCode);
+    return supplierCodeOfLine(OrderItemFinder(dataFolder, coyCode), stockNo);
+}
+
+QString supplierCodeOfLine(const OrderItemFinder& finder, const QString& stockNo)
+{
     std::optional<stock::StockItem> item = finder.findBy(ItemMatch::BarCode, stockNo);
     if (!item)
         item = finder.findBy(ItemMatch::MatCode, stockNo);
@@ -134,9 +138,12 @@ report::Report stockOrderReport(const QString& dataFolder, int coyCode, const QS
     }
 
     auto source = std::make_shared<MemoryDataSource>(QStringList{"CODE", "DESC", "QTY"});
-    if (order)
+    if (order) {
+        // One finder for every line: the item table opened once.
+        const OrderItemFinder finder(dataFolder, coyCode);
         for (const OrderLine& l : SupplierOrders(dataFolder, coyCode).lines(order->ordCoyNo))
-            source->addRow({supplierCodeOfLine(dataFolder, coyCode, l.stockNo), l.lineDesc, l.lineUnits});
+            source->addRow({supplierCodeOfLine(finder, l.stockNo), l.lineDesc, l.lineUnits});
+    }
     r.setDetail(source, 6);
     addCodeColumns(heads, r.detail, w, 30);
     Band& close = r.addSummary(4);

@@ -61,8 +61,12 @@ struct ReplenishReportSupplier {
 std::vector<ReplenishReportSupplier> replenishmentDue(const QString& dataFolder, int coyCode);
 report::Report replenishmentReport(const QString& dataFolder, int coyCode);
 
-// The code printed for an order line.
+class OrderItemFinder;
+
+// The code printed for an order line; the second form reuses a finder over
+// the company's items for the lines of one order.
 QString supplierCodeOfLine(const QString& dataFolder, int coyCode, const QString& stockNo);
+QString supplierCodeOfLine(const OrderItemFinder& finder, const QString& stockNo);
 
 report::Report stockOrderReport(const QString& dataFolder, int coyCode, const QString& orderNo);
 report::Report requisitionReport(const QString& dataFolder, int coyCode, const QString& reqNo);
