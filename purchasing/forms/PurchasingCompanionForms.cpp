@@ -11,6 +11,7 @@
 #include "purchasing/Replenishment.h"
 #include "purchasing/Requisitions.h"
 #include "purchasing/SalesPick.h"
+#include "purchasing/forms/PurchasingGrids.h"
 #include "purchasing/forms/ReportPreviews.h"
 #include "purchasing/forms/RulesAndRequisitionForms.h"
 #include "purchasing/PurchasingPickers.h"
@@ -45,24 +46,6 @@ void companionTwoBeeps()
 {
     platform::dialogs().beep();
     platform::dialogs().beep();
-}
-
-QTableWidget* companionGrid(QWidget* parent, const QStringList& heads)
-{
-    auto* g = new QTableWidget(0, int(heads.size()), parent);
-    g->setHorizontalHeaderLabels(heads);
-    g->setSelectionBehavior(QAbstractItemView::SelectRows);
-    g->setSelectionMode(QAbstractItemView::SingleSelection);
-    g->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    g->setAlternatingRowColors(true);
-    g->verticalHeader()->hide();
-    return g;
-}
-
-void setGridRow(QTableWidget* g, int row, const QStringList& cells)
-{
-    for (int c = 0; c < cells.size(); ++c)
-        g->setItem(row, c, new QTableWidgetItem(cells[c]));
 }
 
 std::optional<stock::Supplier> supplierOf(const QString& dataFolder, int coy, const QString& code)
@@ -114,7 +97,7 @@ TStockListForm::TStockListForm(QString dataFolder, int iCoyCode, QWidget* parent
         });
     }
     v->addLayout(sorts);
-    Grid = companionGrid(this, {"Order No.", "Description", "Date", "Order Value", "Supplier", "Customer code"});
+    Grid = purchasingGrid(this, {"Order No.", "Description", "Date", "Order Value", "Supplier", "Customer code"});
     v->addWidget(Grid);
     auto* buttons = new QHBoxLayout;
     SelectButton = new QPushButton(QStringLiteral("Select"), this);
@@ -169,7 +152,7 @@ void TStockListForm::show(const std::vector<OrderListRow>& rows)
     Grid->setRowCount(int(rows.size()));
     for (int i = 0; i < int(rows.size()); ++i) {
         const OrderListRow& r = rows[size_t(i)];
-        setGridRow(Grid, i, {r.orderNo, r.desc, r.ordDate.toString(QStringLiteral("dd/MM/yyyy")),
+        setPurchasingGridRow(Grid, i, {r.orderNo, r.desc, r.ordDate.toString(QStringLiteral("dd/MM/yyyy")),
                              QString::number(r.ordAmount, 'f', 2), r.suppCode, r.cliCode});
     }
     if (!rows.empty())
@@ -193,7 +176,7 @@ TOrderPickForm::TOrderPickForm(const OrderContext& ctx, const QString& supplierN
     RefreshButton = new QPushButton(QStringLiteral("Refresh"), this);
     dates->addWidget(RefreshButton);
     v->addLayout(dates);
-    Grid = companionGrid(this, {"Code", "Description", "Price", "Sale date"});
+    Grid = purchasingGrid(this, {"Code", "Description", "Price", "Sale date"});
     v->addWidget(Grid);
     auto* buttons = new QHBoxLayout;
     auto* current = new QPushButton(QStringLiteral("Select Current"), this);
@@ -218,7 +201,7 @@ void TOrderPickForm::refresh(bool dated)
         Grid->setRowCount(int(rows.size()));
         for (int i = 0; i < int(rows.size()); ++i) {
             const SoldItemRow& r = rows[size_t(i)];
-            setGridRow(Grid, i, {r.matCode, r.matDesc, QString::number(r.matPrice, 'f', 2),
+            setPurchasingGridRow(Grid, i, {r.matCode, r.matDesc, QString::number(r.matPrice, 'f', 2),
                                  r.saleDate.toString(QStringLiteral("dd/MM/yyyy"))});
             Grid->item(i, 0)->setData(Qt::UserRole, r.noItems);
             Grid->item(i, 3)->setData(Qt::UserRole, r.saleDate);
@@ -520,7 +503,7 @@ TReplenishStockForm::TReplenishStockForm(QString dataFolder, int iCoyCode, QWidg
     v->addLayout(supp);
     Heading = new QLabel(QStringLiteral("Current open orders"), this);
     v->addWidget(Heading);
-    Grid = companionGrid(this, {"Order", "Description", "Order value", "Date"});
+    Grid = purchasingGrid(this, {"Order", "Description", "Order value", "Date"});
     v->addWidget(Grid);
     auto* buttons = new QHBoxLayout;
     ExitButton = new QPushButton(QStringLiteral("Exit"), this);
@@ -584,7 +567,7 @@ void TReplenishStockForm::supplierChanged()
         for (int i = 0; i < int(open.size()); ++i) {
             const SupplierOrder& o = open[size_t(i)];
             openOrderNumbers_ << o.orderNo;
-            setGridRow(Grid, i, {o.orderNo, o.desc, QString::number(o.ordAmount, 'f', 2),
+            setPurchasingGridRow(Grid, i, {o.orderNo, o.desc, QString::number(o.ordAmount, 'f', 2),
                                  o.ordDate.toString(QStringLiteral("dd/MM/yyyy"))});
         }
     } catch (const std::exception& e) {
@@ -738,7 +721,7 @@ TRequisitionForm::TRequisitionForm(QString dataFolder, int iCoyCode, QWidget* pa
     button("Exit", [this] { reject(); }, hb);
     v->addLayout(hb);
     v->addWidget(recordNavigator(this, [this](NavStep step) { navigate(int(step)); }));
-    Lines = companionGrid(this, {"Item Code", "Description", "Quantity"});
+    Lines = purchasingGrid(this, {"Item Code", "Description", "Quantity"});
     v->addWidget(Lines);
     auto* lb = new QHBoxLayout;
     button("Add F10", [this] { addLine(); }, lb);
@@ -799,7 +782,7 @@ void TRequisitionForm::show(const QString& reqNo)
     for (int i = 0; i < int(lines.size()); ++i) {
         const RequisitionLine& l = lines[size_t(i)];
         const std::optional<stock::StockItem> item = OrderItemFinder(dataFolder_, coy_).findBy(ItemMatch::MatCode, l.matCode);
-        setGridRow(Lines, i, {l.matCode, item ? item->matDesc : QString(), QString::number(l.quantity, 'f', 2)});
+        setPurchasingGridRow(Lines, i, {l.matCode, item ? item->matDesc : QString(), QString::number(l.quantity, 'f', 2)});
         Lines->item(i, 0)->setData(Qt::UserRole, l.recNo);
     }
     if (!lines.empty())

@@ -8,6 +8,7 @@
 #include "purchasing/PurchasingPrintouts.h"
 #include "purchasing/Requisitions.h"
 #include "purchasing/SupplierReplenishRules.h"
+#include "purchasing/forms/PurchasingGrids.h"
 #include "purchasing/forms/ReportPreviews.h"
 #include "report/ReportLayout.h"
 #include "report/ReportPreview.h"
@@ -31,25 +32,6 @@
 namespace brindle::purchasing {
 
 namespace {
-
-QTableWidget* rulesFormGrid(QWidget* parent, const QStringList& heads)
-{
-    auto* g = new QTableWidget(0, int(heads.size()), parent);
-    g->setHorizontalHeaderLabels(heads);
-    g->setSelectionBehavior(QAbstractItemView::SelectRows);
-    g->setSelectionMode(QAbstractItemView::SingleSelection);
-    g->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    g->setAlternatingRowColors(true);
-    g->verticalHeader()->hide();
-    g->horizontalHeader()->setStretchLastSection(true);
-    return g;
-}
-
-void rulesFormRow(QTableWidget* g, int row, const QStringList& cells)
-{
-    for (int c = 0; c < cells.size(); ++c)
-        g->setItem(row, c, new QTableWidgetItem(cells[c]));
-}
 
 QString twoPlaces(double v)
 {
@@ -112,7 +94,7 @@ TSupplierReplenishForm::TSupplierReplenishForm(QString dataFolder, QString suppC
     buttons->addWidget(SaveButton);
     buttons->addWidget(cancel);
     v->addLayout(buttons);
-    Grid = rulesFormGrid(this, {"Item description", "Warn level", "Max. order level"});
+    Grid = purchasingGrid(this, {"Item description", "Warn level", "Max. order level"});
     v->addWidget(Grid);
     v->addWidget(recordNavigator(this, [this](NavStep step) {
         const int row = navigatedRow(step, Grid->currentRow(), Grid->rowCount());
@@ -133,7 +115,7 @@ void TSupplierReplenishForm::refill(int row)
         Grid->setRowCount(int(items.size()));
         for (int i = 0; i < int(items.size()); ++i) {
             const SupplierRuleItem& it = items[size_t(i)];
-            rulesFormRow(Grid, i, {it.matDesc, twoPlaces(it.itemWarn), twoPlaces(it.totalOrd)});
+            setPurchasingGridRow(Grid, i, {it.matDesc, twoPlaces(it.itemWarn), twoPlaces(it.totalOrd)});
             Grid->item(i, 0)->setData(Qt::UserRole, it.recNo);
             Grid->item(i, 1)->setData(Qt::UserRole, it.autoReplenish);
         }
@@ -245,12 +227,7 @@ void TRequisitionsDiaForm::Print()
     try {
         if (refusedOrEmpty())
             return;
-        documents::removePreviewMinimiseButtons();
-        report::Report r = requisitionsReport(dataFolder_, iCoyCode, FromDate->date(), ToDate->date());
-        const report::PageList pages = report::layoutReport(r);
-        QString error;
-        if (!report::printReport(pages, report::PrintTarget::current(), 1, &error))
-            platform::dialogs().error(error);
+        printPurchasingReport(requisitionsReport(dataFolder_, iCoyCode, FromDate->date(), ToDate->date()));
     } catch (const std::exception& e) {
         platform::dialogs().error(QString::fromStdString(e.what()));
     }
@@ -290,7 +267,7 @@ TRequisitionListForm::TRequisitionListForm(QString dataFolder, int coyCode, QWid
     SearchBox = new QLineEdit(this);
     form->addRow(QStringLiteral("Search by employee :"), SearchBox);
     v->addLayout(form);
-    Grid = rulesFormGrid(this, {"Number.", "Reason", "Date", "Who for"});
+    Grid = purchasingGrid(this, {"Number.", "Reason", "Date", "Who for"});
     v->addWidget(Grid);
     v->addWidget(recordNavigator(this, [this](NavStep step) {
         const int row = navigatedRow(step, Grid->currentRow(), Grid->rowCount());
@@ -322,7 +299,7 @@ void TRequisitionListForm::refill()
         Grid->setRowCount(int(found.size()));
         for (int i = 0; i < int(found.size()); ++i) {
             const Requisition& r = found[size_t(i)];
-            rulesFormRow(Grid, i, {r.reqNo, r.reason, r.reqDate.toString(QStringLiteral("dd/MM/yyyy")), r.whoFor});
+            setPurchasingGridRow(Grid, i, {r.reqNo, r.reason, r.reqDate.toString(QStringLiteral("dd/MM/yyyy")), r.whoFor});
         }
     } catch (const std::exception& e) {
         platform::dialogs().warning(QString::fromStdString(e.what()));
