@@ -29,6 +29,7 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLocale>
 #include <QLineEdit>
@@ -964,6 +965,41 @@ void TRequisitionForm::navigate(int step)
     const int row = navigatedRow(NavStep(step), at, int(all.size()));
     if (row >= 0)
         show(all[size_t(row)].reqNo);
+}
+
+bool TRequisitionForm::functionKey(int key)
+{
+    if (mode_ == 0) {
+        switch (key) {
+        case Qt::Key_F2: addHeader(); return true;
+        case Qt::Key_F3: editHeader(); return true;
+        case Qt::Key_F6: deleteHeader(); return true;
+        case Qt::Key_F10: addLine(); return true;
+        case Qt::Key_F11: editLine(); return true;
+        case Qt::Key_F12: deleteLine(); return true;
+        default: return false;
+        }
+    }
+    if (mode_ == 1 || mode_ == 2) {
+        if (key == Qt::Key_F4) {
+            saveHeader();
+            return true;
+        }
+        if (key == Qt::Key_F5) {
+            cancelHeader();
+            return true;
+        }
+    }
+    return false;
+}
+
+void TRequisitionForm::keyPressEvent(QKeyEvent* event)
+{
+    if (event->modifiers() == Qt::NoModifier && functionKey(event->key())) {
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
 }
 
 void runRequisitions(const QString& dataFolder, int iCoyCode, QWidget* owner)

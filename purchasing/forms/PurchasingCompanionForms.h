@@ -19,6 +19,7 @@
 
 class QCheckBox;
 class QDateEdit;
+class QKeyEvent;
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
@@ -177,6 +178,13 @@ public:
     void openReport();
     // The navigator over the company's requisitions.
     void navigate(int step);
+    // A function key: while browsing F2, F3, F6, F10, F11 and F12 act as
+    // their buttons, while a header is added or edited F4 and F5, while a
+    // line is added or edited none.  True when the key acted.
+    bool functionKey(int key);
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void setMode(int mode);

@@ -241,6 +241,33 @@ TEST(RequisitionScreen, SearchShowsTheChosenRequisitionAndTheNavigatorMoves)
     EXPECT_EQ(f.NumberBox->text(), "REQ-3");
 }
 
+TEST(RequisitionScreen, FunctionKeysActOnlyInTheirMode)
+{
+    ReqScreenShop s;
+    TRequisitionForm f(s.shop.dataDir(), 1);
+    struct Step {
+        Qt::Key key;
+        bool acts;
+        const char* number;   // the number box afterwards
+    };
+    const Step steps[] = {
+        {Qt::Key_F4, false, "REQ-1"},   // browsing: no save
+        {Qt::Key_F5, false, "REQ-1"},
+        {Qt::Key_F2, true, "REQ-4"},    // adding: a new number
+        {Qt::Key_F10, false, "REQ-4"},  // no line while adding a header
+        {Qt::Key_F6, false, "REQ-4"},
+        {Qt::Key_F5, true, "REQ-1"},    // cancelled: back to the shown requisition
+        {Qt::Key_F10, true, "REQ-1"},   // adding a line
+        {Qt::Key_F2, false, "REQ-1"},   // no key acts while a line is edited
+        {Qt::Key_F12, false, "REQ-1"},
+    };
+    for (const Step& step : steps) {
+        EXPECT_EQ(f.functionKey(step.key), step.acts) << step.key;
+        EXPECT_EQ(f.NumberBox->text(), step.number) << step.key;
+    }
+    EXPECT_EQ(Requisitions(s.shop.dataDir(), 1).all().size(), 3u);
+}
+
 TEST(MailServerScreen, RefusesABadServerAndKeepsAGoodOneWithoutAPassword)
 {
     PurchasingShop shop;
