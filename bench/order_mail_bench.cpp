@@ -19,6 +19,9 @@
 #include "data/catalogue/DataFolder.h"
 #include "data/cdx/CdxTableIndex.h"
 #include "purchasing/OrderMail.h"
+#include "purchasing/PurchasingPrintouts.h"
+#include "report/ReportExport.h"
+#include "report/ReportLayout.h"
 #include "purchasing/Replenishment.h"
 #include "purchasing/SupplierOrders.h"
 
@@ -252,10 +255,28 @@ int main(int argc, char** argv)
     account.server = {"localhost", portOurs, purchasing::MailSecurity::ImplicitTls, false};
     account.caFile = certs + "/ca.pem";
     const QString eml = shop.dir.path() + "/email.eml";
+    // The PDF's parts, timed apart: the report made (the order's rows and
+    // each line's supplier code read), laid out, and written as PDF.
+    double makeS = 0, layoutS = 0, exportS = 0;
+    {
+        QTemporaryDir out;
+        auto t = Clock::now();
+        report::Report r = purchasing::stockOrderReport(shop.data, 1, "7");
+        makeS = secondsSince(t);
+        t = Clock::now();
+        const report::PageList pages = report::layoutReport(r);
+        layoutS = secondsSince(t);
+        t = Clock::now();
+        report::exportReport(pages, out.filePath("o.pdf"), report::ExportFormat::Pdf);
+        exportS = secondsSince(t);
+    }
     start = Clock::now();
     purchasing::MailResult sent;
+    double pdfS = 0;
+    double sendS = 0;
     {
         purchasing::OrderPdf pdf(shop.data, 1, "7");
+        pdfS = secondsSince(start);
         purchasing::MailMessage m;
         m.from = "shop@corner.nz";
         m.to = "sales@acme.nz";
@@ -263,7 +284,9 @@ int main(int argc, char** argv)
         m.body = "Please supply the attached order.";
         m.attachmentPath = pdf.path();
         m.attachmentName = "stockorder.pdf";
+        const auto sendStart = Clock::now();
         sent = pdf.ok() ? purchasing::sendMail(account, m, eml) : purchasing::MailResult{false, pdf.error()};
+        sendS = secondsSince(sendStart);
     }
     const double mailOurs = secondsSince(start);
     simOurs.waitForFinished(20000);
@@ -288,5 +311,8 @@ int main(int argc, char** argv)
                 " (%s, %s)\n",
                 qint64(QFile(eml).size()), mailOurs, mailCurl, mailOurs / mailCurl,
                 mailOurs / mailCurl <= 2 ? "within 2" : "ABOVE 2", mailOurs <= 2 ? "within 2 s" : "ABOVE 2 s");
+    std::printf("  of which the PDF %.3f s (report made %.3f s, laid out %.3f s, written %.3f s) and the sending"
+                " %.3f s, ratio of the sending alone %.2f\n",
+                pdfS, makeS, layoutS, exportS, sendS, sendS / mailCurl);
     return 0;
 }

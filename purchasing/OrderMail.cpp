@@ -1,5 +1,6 @@
 #include "purchasing/OrderMail.h"
 
+#include "platform/IniFile.h"
 #include "purchasing/PurchasingPrintouts.h"
 #include "report/ReportExport.h"
 #include "report/ReportLayout.h"
@@ -110,6 +111,70 @@ MailServer mailServerFor(const QString& domain)
     return {QStringLiteral("SMTP.") + d, 25, MailSecurity::StartTls, false};
 }
 
+bool isMailHostName(const QString& host)
+{
+    static const QRegularExpression name(QStringLiteral(
+        "^(?=.{1,253}$)[A-Za-z0-9](?:[A-Za-z0-9-]{0,61}[A-Za-z0-9])?(?:\\.[A-Za-z0-9](?:[A-Za-z0-9-]{0,61}[A-Za-z0-9])?)*$"));
+    static const QRegularExpression ipv6(QStringLiteral("^\\[[0-9A-Fa-f:.]{2,45}\\]$"));
+    return name.match(host).hasMatch() || ipv6.match(host).hasMatch();
+}
+
+namespace {
+const QString kMailSettingsSection = QStringLiteral("Mail");
+} // namespace
+
+MailServerSettings readMailServerSettings(const QString& iniPath)
+{
+    const platform::IniFile ini(iniPath);
+    MailServerSettings s;
+    s.host = ini.readString(kMailSettingsSection, QStringLiteral("Host")).trimmed();
+    s.port = ini.readInteger(kMailSettingsSection, QStringLiteral("Port"), 0);
+    s.security = ini.readString(kMailSettingsSection, QStringLiteral("Security")).trimmed().compare(QLatin1String("SSL"),
+                                                                                            Qt::CaseInsensitive)
+                         == 0
+                     ? MailSecurity::ImplicitTls
+                     : MailSecurity::StartTls;
+    s.caFile = ini.readString(kMailSettingsSection, QStringLiteral("CAFile")).trimmed();
+    return s;
+}
+
+bool writeMailServerSettings(const QString& iniPath, const MailServerSettings& settings)
+{
+    platform::IniFile ini(iniPath);
+    return ini.writeString(kMailSettingsSection, QStringLiteral("Host"), settings.host.trimmed())
+           && ini.writeString(kMailSettingsSection, QStringLiteral("Port"),
+                              settings.port > 0 ? QString::number(settings.port) : QString())
+           && ini.writeString(kMailSettingsSection, QStringLiteral("Security"),
+                              settings.security == MailSecurity::ImplicitTls ? QStringLiteral("SSL")
+                                                                             : QStringLiteral("STARTTLS"))
+           && ini.writeString(kMailSettingsSection, QStringLiteral("CAFile"), settings.caFile.trimmed());
+}
+
+QString checkMailServerSettings(const MailServerSettings& settings)
+{
+    if (!settings.host.trimmed().isEmpty() && !isMailHostName(settings.host.trimmed()))
+        return MailSettingsText::BadHost;
+    if (settings.port < 0 || settings.port > 65535)
+        return MailSettingsText::BadPort;
+    if (!settings.caFile.trimmed().isEmpty()) {
+        QFile f(settings.caFile.trimmed());
+        if (!f.open(QIODevice::ReadOnly))
+            return MailSettingsText::NoCaFile;
+    }
+    return {};
+}
+
+MailServer mailServerOf(const MailServerSettings& settings, const QString& domain)
+{
+    MailServer server = mailServerFor(domain);
+    if (settings.host.trimmed().isEmpty())
+        return server;
+    server.host = settings.host.trimmed();
+    server.security = settings.security;
+    server.port = settings.port > 0 ? settings.port : (settings.security == MailSecurity::ImplicitTls ? 465 : 587);
+    return server;
+}
+
 QStringList mailAddresses(const QString& box)
 {
     QStringList out;
@@ -189,6 +254,11 @@ MailResult sendMail(const MailAccount& a, const MailMessage& m, const QString& e
         return out;
     }
 
+    if (!isMailHostName(a.server.host)) {
+        out.error = QStringLiteral("The mail server \"%1\" is not a host name.").arg(oneHeaderLine(a.server.host));
+        writeWhole(emlPath, message);
+        return out;
+    }
     std::unique_ptr<CURL, decltype(&curl_easy_cleanup)> curl(curl_easy_init(), &curl_easy_cleanup);
     if (!curl) {
         out.error = QStringLiteral("The mail connection could not be set up.");

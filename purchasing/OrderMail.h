@@ -22,6 +22,16 @@
 //
 // The message file and the standard texts are written through a temporary
 // file and renamed into place, so a lane that dies never leaves half a file.
+//
+// The server.  By default it follows the sender's mail domain (the table
+// of mailServerFor).  A lane may name its own server instead, with its
+// port, its kind of TLS and a CA file trusted besides the system's store,
+// in section [Mail] of brindle.ini in the program folder (Host, Port,
+// Security "SSL" or "STARTTLS", CAFile), set on the mail server screen.  No
+// password is ever kept there: it is typed for each sending, as always.
+// Whatever names the server, a host that is not a plain host name or
+// address is refused before any connection, so a typed address cannot
+// point the connection (and the password) somewhere else.
 #include <QByteArray>
 #include <QDateTime>
 #include <QString>
@@ -71,6 +81,34 @@ QString mailDomain(const QString& from);
 // (STARTTLS, 25).
 MailServer mailServerFor(const QString& domain);
 
+// A host name (letters, digits and hyphens in dot-separated labels), an
+// IPv4 address or an IPv6 address in brackets; nothing else.
+bool isMailHostName(const QString& host);
+
+// The lane's own mail server, when it names one.
+struct MailServerSettings {
+    QString host;                 // empty: the server of the sender's domain
+    int port = 0;                 // 0: 465 with implicit TLS, 587 with STARTTLS
+    MailSecurity security = MailSecurity::StartTls;
+    QString caFile;               // trusted besides the system's store; empty: none
+    bool operator==(const MailServerSettings&) const = default;
+};
+namespace MailSettingsText {
+inline const QString BadHost = QStringLiteral("The mail server must be a host name such as smtp.example.co.nz.");
+inline const QString BadPort = QStringLiteral("The port must be a whole number from 1 to 65535, or empty.");
+inline const QString NoCaFile = QStringLiteral("The CA file cannot be read.");
+inline const QString NotSaved = QStringLiteral("The mail server settings could not be saved.");
+} // namespace MailSettingsText
+// Reads section [Mail] of the INI file; missing values give the defaults.
+MailServerSettings readMailServerSettings(const QString& iniPath);
+// Writes it (each key through a temporary file); false when it failed.
+bool writeMailServerSettings(const QString& iniPath, const MailServerSettings& settings);
+// The message of the first thing wrong with the settings, or empty.
+QString checkMailServerSettings(const MailServerSettings& settings);
+// The server for a sender's domain: the lane's own when it names one
+// (its user name rule still follows the domain), else mailServerFor.
+MailServer mailServerOf(const MailServerSettings& settings, const QString& domain);
+
 struct MailAccount {
     QString userName;
     QString password;
@@ -107,7 +145,8 @@ struct MailResult {
 // user name; the message of the first that fails, or empty.
 QString missingMailField(const MailAccount& a, const MailMessage& m);
 // Sends the message and keeps it as emlPath (also when sending failed,
-// once it was composed).
+// once it was composed).  A server host that isMailHostName() rejects is refused
+// without connecting.
 MailResult sendMail(const MailAccount& a, const MailMessage& m, const QString& emlPath);
 
 // The printed order as a PDF in a temporary file of this lane, removed when

@@ -1,5 +1,7 @@
 #include "purchasing/PurchasingPrintouts.h"
 
+#include "data/Table.h"
+#include "pos/Money.h"
 #include "purchasing/Requisitions.h"
 #include "purchasing/StockControl.h"
 #include "purchasing/SupplierOrders.h"
@@ -9,6 +11,8 @@
 
 #include <QLocale>
 
+#include <algorithm>
+#include <map>
 #include <memory>
 
 namespace brindle::purchasing {
@@ -77,7 +81,11 @@ std::shared_ptr<MemoryDataSource> requisitionLineSource(const QString& dataFolde
 
 QString supplierCodeOfLine(const QString& dataFolder, int coyCode, const QString& stockNo)
 {
-    const OrderItemFinder finder(dataFolder, coyCode);
+    return supplierCodeOfLine(OrderItemFinder(dataFolder, coyCode), stockNo);
+}
+
+QString supplierCodeOfLine(const OrderItemFinder& finder, const QString& stockNo)
+{
     std::optional<stock::StockItem> item = finder.findBy(ItemMatch::BarCode, stockNo);
     if (!item)
         item = finder.findBy(ItemMatch::MatCode, stockNo);
@@ -130,9 +138,12 @@ report::Report stockOrderReport(const QString& dataFolder, int coyCode, const QS
     }
 
     auto source = std::make_shared<MemoryDataSource>(QStringList{"CODE", "DESC", "QTY"});
-    if (order)
+    if (order) {
+        // One finder for every line: the item table opened once.
+        const OrderItemFinder finder(dataFolder, coyCode);
         for (const OrderLine& l : SupplierOrders(dataFolder, coyCode).lines(order->ordCoyNo))
-            source->addRow({supplierCodeOfLine(dataFolder, coyCode, l.stockNo), l.lineDesc, l.lineUnits});
+            source->addRow({supplierCodeOfLine(finder, l.stockNo), l.lineDesc, l.lineUnits});
+    }
     r.setDetail(source, 6);
     addCodeColumns(heads, r.detail, w, 30);
     Band& close = r.addSummary(4);
@@ -161,6 +172,97 @@ report::Report requisitionReport(const QString& dataFolder, int coyCode, const Q
     Band& heads = r.addColumnHeader(9);
     r.setDetail(requisitionLineSource(dataFolder, coyCode, lines), 6);
     addCodeColumns(heads, r.detail, w, 1);
+    return r;
+}
+
+std::vector<ReplenishReportSupplier> replenishmentDue(const QString& dataFolder, int coyCode)
+{
+    std::map<QString, ReplenishReportSupplier> bySupplier;
+    data::Table t;
+    t.open(dataFolder, stock::kItemTable);
+    const int coy = t.fieldIndex(QStringLiteral("COYCODE"));
+    for (t.first(); !t.eof(); t.next()) {
+        if (t.field(coy).asInteger() != coyCode)
+            continue;
+        const stock::StockItem i = stock::readStockItem(t);
+        if (i.autoLoad != 1 || i.matActive != 1 || i.suppCode.isEmpty() || i.itemWarn == 0 || i.itemWarn < i.noItems)
+            continue;
+        ReplenishReportSupplier& s = bySupplier[i.suppCode];
+        const qint64 cents = pos::Money::cents(i.matBuy * i.totalOrd);
+        s.lines.push_back({i.matCode, i.matDesc, i.matBuy, i.totalOrd, pos::Money::dollars(cents)});
+        s.total = pos::Money::dollars(pos::Money::cents(s.total) + cents);
+    }
+    std::vector<ReplenishReportSupplier> out;
+    const stock::StockRecords records(dataFolder);
+    for (auto& [code, s] : bySupplier) {
+        s.suppCode = code;
+        if (const std::optional<stock::Supplier> supp =
+                records.supplier(QString::number(coyCode) + QLatin1Char('-') + code))
+            s.suppName = supp->busName;
+        out.push_back(std::move(s));
+    }
+    return out;
+}
+
+report::Report replenishmentReport(const QString& dataFolder, int coyCode)
+{
+    const std::vector<ReplenishReportSupplier> due = replenishmentDue(dataFolder, coyCode);
+    report::Report r = a4Printout(PrintoutText::ReplenishCaption);
+    const double w = r.page.printableWidth();
+    const FontSpec bold = FontSpec::arial(10, true);
+    Band& title = r.addTitle(14);
+    Item heading = Item::label("heading", {0, 0, w, 12}, PrintoutText::ReplenishTitle, bold);
+    heading.wordWrap = true;
+    title.add(heading);
+
+    auto rows = std::make_shared<MemoryDataSource>(
+        QStringList{"SUPP", "SUPPNAME", "CODE", "DESC", "BUY", "QTY", "COST", "SUPPTOTAL"});
+    for (const ReplenishReportSupplier& s : due)
+        for (const ReplenishReportLine& l : s.lines)
+            rows->addRow({s.suppCode, s.suppName, l.matCode, l.matDesc, l.matBuy, l.totalOrd, l.cost, s.total});
+    // Columns: code, description (wrapping), buy price, default order, cost.
+    const double codeW = 38, numW = 26, descW = w - codeW - 3 * numW - 4;
+    const double xBuy = codeW + descW + 4, xQty = xBuy + numW, xCost = xQty + numW;
+    Band& line = r.setDetail(rows, 5.5);
+    line.add(Item::dataField("code", {0, 0.5, codeW, 5}, "CODE"));
+    Item desc = Item::dataField("desc", {codeW + 2, 0.5, descW, 5}, "DESC");
+    desc.wordWrap = true;
+    desc.stretch = true;
+    line.add(desc);
+    line.add(Item::dataField("buy", {xBuy, 0.5, numW, 5}, "BUY", "0.00", {}, Align::Right));
+    line.add(Item::dataField("qty", {xQty, 0.5, numW, 5}, "QTY", "0.00", {}, Align::Right));
+    line.add(Item::dataField("cost", {xCost, 0.5, numW, 5}, "COST", "0.00", {}, Align::Right));
+
+    report::Group& bySupplier = r.detail.addGroup(QStringLiteral("supplier"), QStringLiteral("SUPP"));
+    Band header(QStringLiteral("supplierHeader"), report::BandKind::GroupHeader, 14);
+    header.add(Item::computed("supplier", {0, 1, w, 5}, [](const report::PrintContext& c) {
+        return QVariant(QStringLiteral("Supplier : ") + c.value(QStringLiteral("SUPP")).toString() + QLatin1Char(' ')
+                        + c.value(QStringLiteral("SUPPNAME")).toString());
+    }, {}, bold));
+    header.add(Item::label("colCode", {0, 7, codeW, 5}, QStringLiteral("Stock code"), bold));
+    header.add(Item::label("colDesc", {codeW + 2, 7, descW, 5}, QStringLiteral("Description"), bold));
+    header.add(Item::label("colBuy", {xBuy, 7, numW, 5}, QStringLiteral("Buy price"), bold, Align::Right));
+    header.add(Item::label("colQty", {xQty - 8, 7, numW + 8, 5}, QStringLiteral("Default order no."), bold, Align::Right));
+    header.add(Item::label("colCost", {xCost, 7, numW, 5}, QStringLiteral("Default cost"), bold, Align::Right));
+    header.add(Item::line("headRule", {0, 13}, {w, 13}, 0.3));
+    bySupplier.header = header;
+    Band footer(QStringLiteral("supplierFooter"), report::BandKind::GroupFooter, 9);
+    footer.add(Item::line("footRule", {0, 0.5}, {w, 0.5}, 0.3));
+    footer.add(Item::label("suppTotalCap", {xBuy - 80, 2, 80 + 2 * numW, 5}, PrintoutText::ReplenishSupplierTotal, {},
+                           Align::Right));
+    // The supplier's total rides on its rows, so the footer prints it
+    // without a running sum of its own.
+    footer.add(Item::dataField("suppTotal", {xCost, 2, numW, 5}, "SUPPTOTAL", "0.00", {}, Align::Right));
+    bySupplier.footer = footer;
+
+    double grand = 0;
+    for (const ReplenishReportSupplier& s : due)
+        grand = pos::Money::dollars(pos::Money::cents(grand) + pos::Money::cents(s.total));
+    Band& sums = r.addSummary(9);
+    FontSpec boldLined = bold;
+    boldLined.underline = true;
+    sums.add(Item::label("grandCap", {0, 2, xCost - 2, 5}, PrintoutText::ReplenishGrandTotal, boldLined, Align::Right));
+    sums.add(Item::label("grand", {xCost, 2, numW, 5}, QLocale::c().toString(grand, 'f', 2), boldLined, Align::Right));
     return r;
 }
 

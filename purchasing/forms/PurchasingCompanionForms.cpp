@@ -11,7 +11,11 @@
 #include "purchasing/Replenishment.h"
 #include "purchasing/Requisitions.h"
 #include "purchasing/SalesPick.h"
+#include "purchasing/forms/PurchasingGrids.h"
 #include "purchasing/forms/ReportPreviews.h"
+#include "purchasing/forms/RulesAndRequisitionForms.h"
+#include "purchasing/PurchasingPickers.h"
+#include "platform/WindowPlacement.h"
 #include "purchasing/forms/StockOrderForms.h"
 #include "report/ReportLayout.h"
 #include "report/ReportPreview.h"
@@ -25,6 +29,7 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLocale>
 #include <QLineEdit>
@@ -42,24 +47,6 @@ void companionTwoBeeps()
 {
     platform::dialogs().beep();
     platform::dialogs().beep();
-}
-
-QTableWidget* companionGrid(QWidget* parent, const QStringList& heads)
-{
-    auto* g = new QTableWidget(0, int(heads.size()), parent);
-    g->setHorizontalHeaderLabels(heads);
-    g->setSelectionBehavior(QAbstractItemView::SelectRows);
-    g->setSelectionMode(QAbstractItemView::SingleSelection);
-    g->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    g->setAlternatingRowColors(true);
-    g->verticalHeader()->hide();
-    return g;
-}
-
-void setGridRow(QTableWidget* g, int row, const QStringList& cells)
-{
-    for (int c = 0; c < cells.size(); ++c)
-        g->setItem(row, c, new QTableWidgetItem(cells[c]));
 }
 
 std::optional<stock::Supplier> supplierOf(const QString& dataFolder, int coy, const QString& code)
@@ -111,7 +98,7 @@ TStockListForm::TStockListForm(QString dataFolder, int iCoyCode, QWidget* parent
         });
     }
     v->addLayout(sorts);
-    Grid = companionGrid(this, {"Order No.", "Description", "Date", "Order Value", "Supplier", "Customer code"});
+    Grid = purchasingGrid(this, {"Order No.", "Description", "Date", "Order Value", "Supplier", "Customer code"});
     v->addWidget(Grid);
     auto* buttons = new QHBoxLayout;
     SelectButton = new QPushButton(QStringLiteral("Select"), this);
@@ -166,7 +153,7 @@ void TStockListForm::show(const std::vector<OrderListRow>& rows)
     Grid->setRowCount(int(rows.size()));
     for (int i = 0; i < int(rows.size()); ++i) {
         const OrderListRow& r = rows[size_t(i)];
-        setGridRow(Grid, i, {r.orderNo, r.desc, r.ordDate.toString(QStringLiteral("dd/MM/yyyy")),
+        setPurchasingGridRow(Grid, i, {r.orderNo, r.desc, r.ordDate.toString(QStringLiteral("dd/MM/yyyy")),
                              QString::number(r.ordAmount, 'f', 2), r.suppCode, r.cliCode});
     }
     if (!rows.empty())
@@ -190,7 +177,7 @@ TOrderPickForm::TOrderPickForm(const OrderContext& ctx, const QString& supplierN
     RefreshButton = new QPushButton(QStringLiteral("Refresh"), this);
     dates->addWidget(RefreshButton);
     v->addLayout(dates);
-    Grid = companionGrid(this, {"Code", "Description", "Price", "Sale date"});
+    Grid = purchasingGrid(this, {"Code", "Description", "Price", "Sale date"});
     v->addWidget(Grid);
     auto* buttons = new QHBoxLayout;
     auto* current = new QPushButton(QStringLiteral("Select Current"), this);
@@ -215,7 +202,7 @@ void TOrderPickForm::refresh(bool dated)
         Grid->setRowCount(int(rows.size()));
         for (int i = 0; i < int(rows.size()); ++i) {
             const SoldItemRow& r = rows[size_t(i)];
-            setGridRow(Grid, i, {r.matCode, r.matDesc, QString::number(r.matPrice, 'f', 2),
+            setPurchasingGridRow(Grid, i, {r.matCode, r.matDesc, QString::number(r.matPrice, 'f', 2),
                                  r.saleDate.toString(QStringLiteral("dd/MM/yyyy"))});
             Grid->item(i, 0)->setData(Qt::UserRole, r.noItems);
             Grid->item(i, 3)->setData(Qt::UserRole, r.saleDate);
@@ -270,9 +257,16 @@ TEmailOrderForm::TEmailOrderForm(QString dataFolder, QString programDir, int iCo
     auto* buttons = new QHBoxLayout;
     SendButton = new QPushButton(QStringLiteral("Send message"), this);
     SendButton->setEnabled(false);
+    ServerButton = new QPushButton(QStringLiteral("Mail server"), this);
     auto* exitButton = new QPushButton(QStringLiteral("Exit"), this);
     buttons->addWidget(SendButton);
+    buttons->addWidget(ServerButton);
     buttons->addWidget(exitButton);
+    platform::WindowPlacement::keep(*this, QStringLiteral("EmailOrderForm"));
+    connect(ServerButton, &QPushButton::clicked, this, [this] {
+        TMailServerForm server(QDir(programDir_).filePath(QStringLiteral("brindle.ini")), this);
+        platform::dialogs().runModal(server);
+    });
     v->addLayout(buttons);
     connect(FromBox, &QLineEdit::textChanged, this, &TEmailOrderForm::fromChanged);
     connect(SendButton, &QPushButton::clicked, this, [this] { send(); });
@@ -301,7 +295,21 @@ void TEmailOrderForm::FormActivate()
         Body->setPlainText(sText);
     }
     sNewAddr.clear();
+    UserName->setText(platform::WindowPlacement().readText(QStringLiteral("EmailOrderForm"), QStringLiteral("Name")));
     Password->setFocus();
+}
+
+// Closing, sent or not: a retained body becomes the type's standard text.
+void TEmailOrderForm::done(int r)
+{
+    if (RetainMessage->isChecked() && !standardTextFile(sType).isEmpty()
+        && !saveStandardText(programDir_, sType, Body->toPlainText())) {
+        platform::dialogs().beep();
+        platform::dialogs().showMessage(MailText::CannotWriteText);
+    }
+    platform::WindowPlacement().writeText(QStringLiteral("EmailOrderForm"), QStringLiteral("Name"),
+                                          UserName->text().trimmed());
+    QDialog::done(r);
 }
 
 void TEmailOrderForm::fromChanged(const QString& text)
@@ -317,8 +325,9 @@ bool TEmailOrderForm::send()
     MailAccount a;
     a.userName = UserName->text();
     a.password = Password->text();
-    a.server = mailServerFor(mailDomain(FromBox->text()));
-    a.caFile = caFile;
+    const MailServerSettings lane = readMailServerSettings(QDir(programDir_).filePath(QStringLiteral("brindle.ini")));
+    a.server = mailServerOf(lane, mailDomain(FromBox->text()));
+    a.caFile = lane.caFile;
     MailMessage m;
     m.from = FromBox->text();
     m.to = ToBox->text();
@@ -341,8 +350,6 @@ bool TEmailOrderForm::send()
         platform::dialogs().showMessage(MailText::NotSent + QLatin1Char('\n') + r.error);
         return false;
     }
-    if (RetainMessage->isChecked() && !saveStandardText(programDir_, sType, m.body) && !standardTextFile(sType).isEmpty())
-        platform::dialogs().showMessage(MailText::CannotWriteText);
     platform::dialogs().showMessage(MailText::Sent);
     if (sEmailAddress.trimmed().isEmpty())
         sNewAddr = ToBox->text().trimmed();
@@ -491,19 +498,30 @@ TReplenishStockForm::TReplenishStockForm(QString dataFolder, int iCoyCode, QWidg
     SupplierName = new QLabel(this);
     supp->addWidget(new QLabel(QStringLiteral("Supplier :"), this));
     supp->addWidget(SupplierBox);
+    LookupButton = new QPushButton(QStringLiteral("..."), this);
+    supp->addWidget(LookupButton);
     supp->addWidget(SupplierName);
     v->addLayout(supp);
     Heading = new QLabel(QStringLiteral("Current open orders"), this);
     v->addWidget(Heading);
-    Grid = companionGrid(this, {"Order", "Description", "Order value", "Date"});
+    Grid = purchasingGrid(this, {"Order", "Description", "Order value", "Date"});
     v->addWidget(Grid);
     auto* buttons = new QHBoxLayout;
     ExitButton = new QPushButton(QStringLiteral("Exit"), this);
     ReplenishButton = new QPushButton(QStringLiteral("Replenish"), this);
     ReviewButton = new QPushButton(QStringLiteral("Review order"), this);
-    for (QPushButton* b : {ExitButton, ReplenishButton, ReviewButton})
+    ReportButton = new QPushButton(QStringLiteral("Report"), this);
+    RulesButton = new QPushButton(QStringLiteral("Set supplier rules"), this);
+    for (QPushButton* b : {ExitButton, ReplenishButton, ReviewButton, ReportButton, RulesButton})
         buttons->addWidget(b);
     v->addLayout(buttons);
+    platform::WindowPlacement::keep(*this, QStringLiteral("ReplenishStockForm"));
+    connect(LookupButton, &QPushButton::clicked, this, [this] {
+        if (const std::optional<QString> code = purchasingPickers().pickSupplier(coy_, true, this))
+            SupplierBox->setText(*code);
+    });
+    connect(ReportButton, &QPushButton::clicked, this, &TReplenishStockForm::report);
+    connect(RulesButton, &QPushButton::clicked, this, &TReplenishStockForm::setSupplierRules);
     connect(SupplierBox, &QLineEdit::textChanged, this, [this] { supplierChanged(); });
     connect(ReplenishButton, &QPushButton::clicked, this, &TReplenishStockForm::replenish);
     connect(ExitButton, &QPushButton::clicked, this, &TReplenishStockForm::reject);
@@ -550,7 +568,7 @@ void TReplenishStockForm::supplierChanged()
         for (int i = 0; i < int(open.size()); ++i) {
             const SupplierOrder& o = open[size_t(i)];
             openOrderNumbers_ << o.orderNo;
-            setGridRow(Grid, i, {o.orderNo, o.desc, QString::number(o.ordAmount, 'f', 2),
+            setPurchasingGridRow(Grid, i, {o.orderNo, o.desc, QString::number(o.ordAmount, 'f', 2),
                                  o.ordDate.toString(QStringLiteral("dd/MM/yyyy"))});
         }
     } catch (const std::exception& e) {
@@ -611,6 +629,36 @@ void TReplenishStockForm::replenish()
     supplierChanged();
 }
 
+void TReplenishStockForm::report()
+{
+    if (report::ReportPreview::isActive(PrintoutText::ReplenishCaption)) {
+        companionTwoBeeps();
+        platform::dialogs().showMessage(PrintoutText::PreviewActive);
+        return;
+    }
+    try {
+        if (!supplierCodes(dataFolder_, coy_).isEmpty())
+            previewPurchasingReport(replenishmentReport(dataFolder_, coy_), this);
+    } catch (const std::exception& e) {
+        platform::dialogs().warning(failureOf(e));
+    }
+}
+
+void TReplenishStockForm::setSupplierRules()
+{
+    try {
+        if (supplierCodes(dataFolder_, coy_).isEmpty()) {
+            companionTwoBeeps();
+            platform::dialogs().showMessage(QStringLiteral("Please create a supplier record."));
+            return;
+        }
+        TSupplierReplenishForm rules(dataFolder_, SupplierBox->text().trimmed(), coy_, SupplierName->text(), this);
+        platform::dialogs().runModal(rules);
+    } catch (const std::exception& e) {
+        platform::dialogs().warning(failureOf(e));
+    }
+}
+
 void TReplenishStockForm::reject()
 {
     if (bRunning)
@@ -667,9 +715,14 @@ TRequisitionForm::TRequisitionForm(QString dataFolder, int iCoyCode, QWidget* pa
         }
         previewPurchasingReport(requisitionReport(dataFolder_, coy_, NumberBox->text()), this);
     }, hb);
+    QPushButton* searchButton = button("Search", [this] { search(); }, hb);
+    searchButton->setToolTip(QStringLiteral("List, and select, existing requisitions"));
+    QPushButton* reportButton = button("Report", [this] { openReport(); }, hb);
+    reportButton->setToolTip(QStringLiteral("Report of requisitions between selected dates"));
     button("Exit", [this] { reject(); }, hb);
     v->addLayout(hb);
-    Lines = companionGrid(this, {"Item Code", "Description", "Quantity"});
+    v->addWidget(recordNavigator(this, [this](NavStep step) { navigate(int(step)); }));
+    Lines = purchasingGrid(this, {"Item Code", "Description", "Quantity"});
     v->addWidget(Lines);
     auto* lb = new QHBoxLayout;
     button("Add F10", [this] { addLine(); }, lb);
@@ -697,6 +750,7 @@ TRequisitionForm::TRequisitionForm(QString dataFolder, int iCoyCode, QWidget* pa
         show(NumberBox->text());
     });
     connect(CodeBox, &QLineEdit::textChanged, this, &TRequisitionForm::codeChanged);
+    platform::WindowPlacement::keep(*this, QStringLiteral("RequisitionForm"));
     setMode(0);
     const std::vector<Requisition> all = reqs_->all();
     show(all.empty() ? QString() : all.front().reqNo);
@@ -729,7 +783,7 @@ void TRequisitionForm::show(const QString& reqNo)
     for (int i = 0; i < int(lines.size()); ++i) {
         const RequisitionLine& l = lines[size_t(i)];
         const std::optional<stock::StockItem> item = OrderItemFinder(dataFolder_, coy_).findBy(ItemMatch::MatCode, l.matCode);
-        setGridRow(Lines, i, {l.matCode, item ? item->matDesc : QString(), QString::number(l.quantity, 'f', 2)});
+        setPurchasingGridRow(Lines, i, {l.matCode, item ? item->matDesc : QString(), QString::number(l.quantity, 'f', 2)});
         Lines->item(i, 0)->setData(Qt::UserRole, l.recNo);
     }
     if (!lines.empty())
@@ -879,6 +933,73 @@ void TRequisitionForm::deleteLine()
     if (!out.ok)
         platform::dialogs().showMessage(out.failure);
     show(NumberBox->text());
+}
+
+void TRequisitionForm::search()
+{
+    if (mode_ != 0)
+        return;
+    TRequisitionListForm pick(dataFolder_, coy_, this);
+    pick.SelectButton->setEnabled(true);
+    if (platform::dialogs().runModal(pick) == QDialog::Accepted && !pick.CodeHolder.isEmpty())
+        show(pick.CodeHolder);
+}
+
+void TRequisitionForm::openReport()
+{
+    if (mode_ == 3 || mode_ == 4)
+        return;
+    TRequisitionsDiaForm dia(dataFolder_, coy_, this);
+    platform::dialogs().runModal(dia);
+}
+
+void TRequisitionForm::navigate(int step)
+{
+    if (mode_ != 0)
+        return;
+    const std::vector<Requisition> all = reqs_->all();
+    int at = -1;
+    for (int i = 0; i < int(all.size()); ++i)
+        if (all[size_t(i)].reqNo == NumberBox->text())
+            at = i;
+    const int row = navigatedRow(NavStep(step), at, int(all.size()));
+    if (row >= 0)
+        show(all[size_t(row)].reqNo);
+}
+
+bool TRequisitionForm::functionKey(int key)
+{
+    if (mode_ == 0) {
+        switch (key) {
+        case Qt::Key_F2: addHeader(); return true;
+        case Qt::Key_F3: editHeader(); return true;
+        case Qt::Key_F6: deleteHeader(); return true;
+        case Qt::Key_F10: addLine(); return true;
+        case Qt::Key_F11: editLine(); return true;
+        case Qt::Key_F12: deleteLine(); return true;
+        default: return false;
+        }
+    }
+    if (mode_ == 1 || mode_ == 2) {
+        if (key == Qt::Key_F4) {
+            saveHeader();
+            return true;
+        }
+        if (key == Qt::Key_F5) {
+            cancelHeader();
+            return true;
+        }
+    }
+    return false;
+}
+
+void TRequisitionForm::keyPressEvent(QKeyEvent* event)
+{
+    if (event->modifiers() == Qt::NoModifier && functionKey(event->key())) {
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
 }
 
 void runRequisitions(const QString& dataFolder, int iCoyCode, QWidget* owner)

@@ -19,6 +19,7 @@
 
 class QCheckBox;
 class QDateEdit;
+class QKeyEvent;
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
@@ -96,13 +97,15 @@ public:
     QCheckBox* RetainMessage = nullptr;
     QPlainTextEdit* Body = nullptr;
     QPushButton* SendButton = nullptr;
-    QString caFile;             // a CA file trusted besides the system's store
+    QPushButton* ServerButton = nullptr;   // the lane's mail server settings
 
     void FormActivate();
     bool send();
     void fromChanged(const QString& text);
     // "Exit" and Escape: asks first when nothing was sent.
     void reject() override;
+    // Keeps the user name typed (never the password) for next time.
+    void done(int r) override;
 
 private:
     QString dataFolder_;
@@ -121,10 +124,17 @@ public:
     QPushButton* ReplenishButton = nullptr;
     QPushButton* ReviewButton = nullptr;
     QPushButton* ExitButton = nullptr;
+    QPushButton* LookupButton = nullptr;
+    QPushButton* ReportButton = nullptr;
+    QPushButton* RulesButton = nullptr;
     bool bRunning = false;
     void FormActivate();
     void supplierChanged();
     void replenish();
+    // "Report": the replenishment report previewed.
+    void report();
+    // "Set supplier rules": TSupplierReplenishForm for the supplier box.
+    void setSupplierRules();
     // Refused while an order is being generated.
     void reject() override;
 
@@ -162,6 +172,19 @@ public:
     void deleteLine();
     void codeChanged(const QString& text);
     void show(const QString& reqNo);
+    // "Search": the requisition picker; the chosen requisition shown.
+    void search();
+    // "Report": the report dialog of requisitions between two dates.
+    void openReport();
+    // The navigator over the company's requisitions.
+    void navigate(int step);
+    // A function key: while browsing F2, F3, F6, F10, F11 and F12 act as
+    // their buttons, while a header is added or edited F4 and F5, while a
+    // line is added or edited none.  True when the key acted.
+    bool functionKey(int key);
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void setMode(int mode);

@@ -1,6 +1,7 @@
 #include "purchasing/forms/ReportPreviews.h"
 
 #include "documents/forms/ReceiptPreviewForm.h"
+#include "platform/Dialogs.h"
 #include "report/ReportLayout.h"
 #include "report/ReportPreview.h"
 #include "report/ReportPrint.h"
@@ -15,6 +16,17 @@ bool previewPurchasingReport(report::Report r, QWidget* parent)
     if (preview)
         documents::removePreviewMinimiseButtons();
     return preview != nullptr;
+}
+
+bool printPurchasingReport(report::Report r)
+{
+    documents::removePreviewMinimiseButtons();
+    const report::PageList pages = report::layoutReport(r);
+    QString error;
+    if (report::printReport(pages, report::PrintTarget::current(), 1, &error))
+        return true;
+    platform::dialogs().error(error);
+    return false;
 }
 
 } // namespace brindle::purchasing

@@ -604,13 +604,8 @@ void TStkTakeAuditForm::Print()
     QApplication::setOverrideCursor(Qt::WaitCursor);
     try {
         StockTakeProgressBox progress(this);
-        report::Report r = stockTakeAuditReport(dataFolder_, iCoyCode, choice(), platform::appClock().now(),
-                                                [&progress](const StockTakeProgress& p) { progress.show(p); });
-        documents::removePreviewMinimiseButtons();
-        const report::PageList pages = report::layoutReport(r);
-        QString error;
-        if (!report::printReport(pages, report::PrintTarget::current(), 1, &error))
-            platform::dialogs().error(error);
+        printPurchasingReport(stockTakeAuditReport(dataFolder_, iCoyCode, choice(), platform::appClock().now(),
+                                                   [&progress](const StockTakeProgress& p) { progress.show(p); }));
     } catch (const std::exception& e) {
         platform::dialogs().error(QString::fromStdString(e.what()));
     }

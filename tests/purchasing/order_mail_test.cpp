@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QTcpServer>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -139,6 +140,68 @@ TEST(OrderMail, ServerTableAndDomains)
     for (const Case& c : cases)
         EXPECT_EQ(mailServerFor(c.domain), c.server) << c.domain;
     EXPECT_EQ(mailServerFor(mailDomain("A@XTRA.CO.NZ")).host, "send.xtra.co.nz");
+}
+
+TEST(OrderMail, LaneServerSettingsReplaceTheDomainTable)
+{
+    QTemporaryDir program;
+    const QString ini = program.filePath("brindle.ini");
+    // Nothing set: the domain table, and the defaults read back.
+    EXPECT_EQ(readMailServerSettings(ini), MailServerSettings{});
+    EXPECT_EQ(mailServerOf({}, "corner.nz"), mailServerFor("corner.nz"));
+    const MailServerSettings own{"mail.corner.nz", 0, MailSecurity::ImplicitTls, certificates().file("ca.pem")};
+    ASSERT_TRUE(writeMailServerSettings(ini, own));
+    EXPECT_EQ(readMailServerSettings(ini), own);
+    EXPECT_FALSE(readAllOf(ini).toLower().contains("password"));
+    struct Case {
+        MailServerSettings settings;
+        const char* domain;
+        MailServer server;
+    } cases[] = {
+        {own, "corner.nz", {"mail.corner.nz", 465, MailSecurity::ImplicitTls, false}},
+        {{"mail.corner.nz", 0, MailSecurity::StartTls, {}}, "corner.nz", {"mail.corner.nz", 587, MailSecurity::StartTls, false}},
+        {{"relay.nz", 2525, MailSecurity::StartTls, {}}, "outlook.com", {"relay.nz", 2525, MailSecurity::StartTls, true}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(mailServerOf(c.settings, c.domain), c.server) << c.settings.host.toStdString();
+
+    struct Check {
+        MailServerSettings settings;
+        QString message;
+    } checks[] = {
+        {{"smtp.corner.nz", 25, MailSecurity::StartTls, {}}, {}},
+        {{"127.0.0.1", 0, MailSecurity::StartTls, {}}, {}},
+        {{"[::1]", 0, MailSecurity::StartTls, {}}, {}},
+        {{"evil.nz:2525@smtp.corner.nz", 0, MailSecurity::StartTls, {}}, MailSettingsText::BadHost},
+        {{"smtp.corner.nz/x", 0, MailSecurity::StartTls, {}}, MailSettingsText::BadHost},
+        {{"smtp corner", 0, MailSecurity::StartTls, {}}, MailSettingsText::BadHost},
+        {{"-smtp.nz", 0, MailSecurity::StartTls, {}}, MailSettingsText::BadHost},
+        {{"smtp.corner.nz", 70000, MailSecurity::StartTls, {}}, MailSettingsText::BadPort},
+        {{"smtp.corner.nz", 0, MailSecurity::StartTls, program.filePath("none.pem")}, MailSettingsText::NoCaFile},
+    };
+    for (const Check& c : checks)
+        EXPECT_EQ(checkMailServerSettings(c.settings), c.message) << c.settings.host.toStdString();
+}
+
+// A sender's address once chose the host by its text after "@", so
+// "shop@evil.nz:1@localhost" sent the login to localhost as a URL's user.
+TEST(OrderMail, ServerThatIsNotAHostNameIsRefusedWithoutConnecting)
+{
+    QTcpServer listener;
+    ASSERT_TRUE(listener.listen(QHostAddress::LocalHost));
+    QTemporaryDir program;
+    MailAccount a = simAccount(listener.serverPort(), MailSecurity::ImplicitTls);
+    a.connectTimeoutMs = 1000;
+    MailMessage m = orderMessage({});
+    m.from = "shop@evil.nz:1@localhost";
+    a.server = mailServerFor(mailDomain(m.from));
+    a.server.port = listener.serverPort();
+    a.server.security = MailSecurity::ImplicitTls;
+    const MailResult r = sendMail(a, m, program.filePath("email.eml"));
+    EXPECT_FALSE(r.ok);
+    EXPECT_TRUE(r.error.contains("not a host name")) << r.error.toStdString();
+    EXPECT_FALSE(listener.waitForNewConnection(100));
+    EXPECT_TRUE(QFile::exists(program.filePath("email.eml")));
 }
 
 TEST(OrderMail, ChecksInTheScreensOrder)
