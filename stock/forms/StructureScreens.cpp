@@ -1,34 +1,46 @@
 #include "stock/forms/StructureScreens.h"
 
 #include "platform/Dialogs.h"
-#include "shell/forms/MainMenu.h"
+#include "platform/Paths.h"
+#include "stock/forms/ComponentForms.h"
+#include "stock/forms/OptionItemsForm.h"
+#include "stock/forms/StockItemsForm.h"
 
 namespace brindle::stock::forms {
 
-// The screens are not part of the program yet: each says so and hands back
-// that nothing changed.
+// Each screen works on the data folder the program runs on.
 
-ComponentScreenResult showPackageItemsForm(int, const QString&, const QString&, QWidget*)
+ComponentScreenResult showPackageItemsForm(int iCoyCode, const QString& sMatCode, const QString& sDesc,
+                                           QWidget* owner)
 {
-    platform::dialogs().information(shell::TWZMainForm::notBuiltMessage(QStringLiteral("Package items")));
-    return {};
+    TPackageItemsForm form(platform::paths().dataDir(), iCoyCode, sMatCode, owner);
+    form.setWindowTitle(QStringLiteral("Package items for:  ") + sDesc);
+    platform::dialogs().runModal(form);
+    return {form.bHasComponents, form.bModified};
 }
 
-ComponentScreenResult showComboItemsForm(int, const QString&, const QString&, QWidget*)
+ComponentScreenResult showComboItemsForm(int iCoyCode, const QString& sMatCode, const QString& sDesc,
+                                         QWidget* owner)
 {
-    platform::dialogs().information(shell::TWZMainForm::notBuiltMessage(QStringLiteral("Combo deals")));
-    return {};
+    TComboItemsForm form(platform::paths().dataDir(), iCoyCode, sMatCode, owner);
+    form.setWindowTitle(QStringLiteral("Combo deal items for:  ") + sDesc);
+    platform::dialogs().runModal(form);
+    return {form.bHasComponents, form.bModified};
 }
 
-void showOptionItemsForm(int, const QString&, const QString&, const QString&, QWidget*)
+void showOptionItemsForm(int iCoyCode, const QString& sMatCode, const QString& sStkLine, const QString& sDesc,
+                         QWidget* owner)
 {
-    platform::dialogs().information(shell::TWZMainForm::notBuiltMessage(QStringLiteral("Option buttons")));
+    TOptionItemsForm form(platform::paths().dataDir(), iCoyCode, sMatCode, sStkLine, owner);
+    form.setWindowTitle(QStringLiteral("Option items for:  ") + sDesc);
+    platform::dialogs().runModal(form);
 }
 
-double showStockItemsForm(int, const QString&, const QString&, QWidget*)
+double showStockItemsForm(int iCoyCode, const QString& sMatCode, const QString& sDesc, QWidget* owner)
 {
-    platform::dialogs().information(shell::TWZMainForm::notBuiltMessage(QStringLiteral("Item details")));
-    return 0.0;
+    TStockItemsForm form(platform::paths().dataDir(), iCoyCode, sMatCode, sDesc, owner);
+    platform::dialogs().runModal(form);
+    return form.dNoOfItems;
 }
 
 } // namespace brindle::stock::forms
