@@ -8,39 +8,69 @@
 
 namespace brindle::stock::forms {
 
+namespace {
+
+// Runs a screen; a table that cannot be read is shown as an error and the
+// screen's answer stays as nothing changed.
+template <typename Run>
+void runStructureScreen(Run&& run)
+{
+    try {
+        run();
+    } catch (const std::exception& e) {
+        platform::dialogs().error(QString::fromUtf8(e.what()));
+    }
+}
+
+} // namespace
+
 // Each screen works on the data folder the program runs on.
 
 ComponentScreenResult showPackageItemsForm(int iCoyCode, const QString& sMatCode, const QString& sDesc,
                                            QWidget* owner)
 {
-    TPackageItemsForm form(platform::paths().dataDir(), iCoyCode, sMatCode, owner);
-    form.setWindowTitle(QStringLiteral("Package items for:  ") + sDesc);
-    platform::dialogs().runModal(form);
-    return {form.bHasComponents, form.bModified};
+    ComponentScreenResult out;
+    runStructureScreen([&] {
+        TPackageItemsForm form(platform::paths().dataDir(), iCoyCode, sMatCode, owner);
+        form.setWindowTitle(QStringLiteral("Package items for:  ") + sDesc);
+        platform::dialogs().runModal(form);
+        out = {form.bHasComponents, form.bModified};
+    });
+    return out;
 }
 
 ComponentScreenResult showComboItemsForm(int iCoyCode, const QString& sMatCode, const QString& sDesc,
                                          QWidget* owner)
 {
-    TComboItemsForm form(platform::paths().dataDir(), iCoyCode, sMatCode, owner);
-    form.setWindowTitle(QStringLiteral("Combo deal items for:  ") + sDesc);
-    platform::dialogs().runModal(form);
-    return {form.bHasComponents, form.bModified};
+    ComponentScreenResult out;
+    runStructureScreen([&] {
+        TComboItemsForm form(platform::paths().dataDir(), iCoyCode, sMatCode, owner);
+        form.setWindowTitle(QStringLiteral("Combo deal items for:  ") + sDesc);
+        platform::dialogs().runModal(form);
+        out = {form.bHasComponents, form.bModified};
+    });
+    return out;
 }
 
 void showOptionItemsForm(int iCoyCode, const QString& sMatCode, const QString& sStkLine, const QString& sDesc,
                          QWidget* owner)
 {
-    TOptionItemsForm form(platform::paths().dataDir(), iCoyCode, sMatCode, sStkLine, owner);
-    form.setWindowTitle(QStringLiteral("Option items for:  ") + sDesc);
-    platform::dialogs().runModal(form);
+    runStructureScreen([&] {
+        TOptionItemsForm form(platform::paths().dataDir(), iCoyCode, sMatCode, sStkLine, owner);
+        form.setWindowTitle(QStringLiteral("Option items for:  ") + sDesc);
+        platform::dialogs().runModal(form);
+    });
 }
 
 double showStockItemsForm(int iCoyCode, const QString& sMatCode, const QString& sDesc, QWidget* owner)
 {
-    TStockItemsForm form(platform::paths().dataDir(), iCoyCode, sMatCode, sDesc, owner);
-    platform::dialogs().runModal(form);
-    return form.dNoOfItems;
+    double total = 0.0;
+    runStructureScreen([&] {
+        TStockItemsForm form(platform::paths().dataDir(), iCoyCode, sMatCode, sDesc, owner);
+        platform::dialogs().runModal(form);
+        total = form.dNoOfItems;
+    });
+    return total;
 }
 
 } // namespace brindle::stock::forms

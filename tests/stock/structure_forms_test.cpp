@@ -13,6 +13,7 @@
 #include "stock_fixture.h"
 
 #include <QCheckBox>
+#include <QFile>
 #include <QDateEdit>
 #include <QGroupBox>
 #include <QLabel>
@@ -334,6 +335,24 @@ TEST(StructureScreens, EntryPointsHandBackWhatTheScreensRead)
     ItemDetails(shop.dataDir(), 1, "CHEESE").save({"Wedge", "1.00", "0.50", "W1", QDate(2024, 3, 1), "4"},
                                                    std::nullopt);
     EXPECT_EQ(forms::showStockItemsForm(1, "CHEESE", "Cheddar", nullptr), 4.0);
+}
+
+// A sub-row table that cannot be read: the entry point shows the error and
+// hands back that nothing changed.
+TEST(StructureScreens, AnUnreadableTableIsShownAndNothingChanges)
+{
+    StockShop shop;
+    QFile damaged(platform::Paths::findFile(shop.dataDir(), "StkItems.dbf"));
+    ASSERT_TRUE(damaged.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    damaged.write("not a table");
+    damaged.close();
+    const forms::ComponentScreenResult r = forms::showPackageItemsForm(1, "HAMPER", "Gift hamper", nullptr);
+    EXPECT_FALSE(r.bHasComponents);
+    EXPECT_FALSE(r.bModified);
+    EXPECT_EQ(forms::showStockItemsForm(1, "APPLE", "Apple box", nullptr), 0.0);
+    ASSERT_EQ(shop.dialogs.messages().size(), 2u);
+    EXPECT_EQ(shop.dialogs.messages()[0].message.kind, platform::MessageKind::Error);
+    EXPECT_TRUE(shop.dialogs.modalForms().isEmpty());
 }
 
 } // namespace structure_forms_test
