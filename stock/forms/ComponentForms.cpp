@@ -5,6 +5,7 @@
 #include "platform/WindowPlacement.h"
 #include "stock/StockValues.h"
 #include "stock/forms/ItemPickerForms.h"
+#include "stock/forms/SubRowFormParts.h"
 
 #include <QGridLayout>
 #include <QGroupBox>
@@ -22,20 +23,6 @@
 namespace brindle::stock {
 
 namespace {
-
-QPushButton* componentFormButton(QWidget* parent, const QString& text, const char* name)
-{
-    auto* b = new QPushButton(text, parent);
-    b->setObjectName(QLatin1String(name));
-    return b;
-}
-
-QLineEdit* componentFormEdit(QWidget* parent, const char* name)
-{
-    auto* e = new QLineEdit(parent);
-    e->setObjectName(QLatin1String(name));
-    return e;
-}
 
 QString componentCents(double v)
 {
@@ -57,15 +44,15 @@ TComponentItemsForm::TComponentItemsForm(const QString& dataFolder, int iCoyCode
     ComponentBox = new QGroupBox(tr.groupBox, this);
     ComponentBox->setObjectName(QStringLiteral("ComponentBox"));
     auto* box = new QGridLayout(ComponentBox);
-    CodeEdit = componentFormEdit(ComponentBox, "CodeEdit");
+    CodeEdit = forms::namedEdit(ComponentBox, "CodeEdit");
     CodeEdit->setMaxLength(kComponentCodeWidth + 1);   // one more, so a longer code is refused, not cut
     PickButton = new QToolButton(ComponentBox);
     PickButton->setObjectName(QStringLiteral("PickButton"));
     PickButton->setText(QStringLiteral("..."));
-    DescEdit = componentFormEdit(ComponentBox, "DescEdit");
-    UnitsEdit = componentFormEdit(ComponentBox, "UnitsEdit");
-    TradeEdit = componentFormEdit(ComponentBox, "TradeEdit");
-    RetailEdit = componentFormEdit(ComponentBox, "RetailEdit");
+    DescEdit = forms::namedEdit(ComponentBox, "DescEdit");
+    UnitsEdit = forms::namedEdit(ComponentBox, "UnitsEdit");
+    TradeEdit = forms::namedEdit(ComponentBox, "TradeEdit");
+    RetailEdit = forms::namedEdit(ComponentBox, "RetailEdit");
     auto* codeRow = new QHBoxLayout;
     codeRow->addWidget(CodeEdit);
     codeRow->addWidget(PickButton);
@@ -82,26 +69,18 @@ TComponentItemsForm::TComponentItemsForm(const QString& dataFolder, int iCoyCode
     layout->addWidget(ComponentBox);
 
     auto* buttons = new QHBoxLayout;
-    AddButton = componentFormButton(this, tr.addButton, "AddButton");
-    EditButton = componentFormButton(this, QStringLiteral("Edit"), "EditButton");
-    SaveButton = componentFormButton(this, QStringLiteral("Save"), "SaveButton");
-    CancelButton = componentFormButton(this, QStringLiteral("Cancel "), "CancelButton");
-    DeleteButton = componentFormButton(this, QStringLiteral("Delete"), "DeleteButton");
-    ExitButton = componentFormButton(this, QStringLiteral("Exit"), "ExitButton");
+    AddButton = forms::namedButton(this, tr.addButton, "AddButton");
+    EditButton = forms::namedButton(this, QStringLiteral("Edit"), "EditButton");
+    SaveButton = forms::namedButton(this, QStringLiteral("Save"), "SaveButton");
+    CancelButton = forms::namedButton(this, QStringLiteral("Cancel "), "CancelButton");
+    DeleteButton = forms::namedButton(this, QStringLiteral("Delete"), "DeleteButton");
+    ExitButton = forms::namedButton(this, QStringLiteral("Exit"), "ExitButton");
     for (QPushButton* b : {AddButton, EditButton, SaveButton, CancelButton, DeleteButton, ExitButton})
         buttons->addWidget(b);
     layout->addLayout(buttons);
 
-    Grid = new QTableWidget(0, 3, this);
-    Grid->setObjectName(QStringLiteral("Grid"));
-    Grid->setHorizontalHeaderLabels({QStringLiteral("Code"), QStringLiteral("Description"),
-                                     QStringLiteral("No. of items")});
-    Grid->setSelectionBehavior(QAbstractItemView::SelectRows);
-    Grid->setSelectionMode(QAbstractItemView::SingleSelection);
-    Grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    Grid->setStyleSheet(QStringLiteral("QTableWidget { color: black; }"
-                                       " QTableWidget::item:selected { background: blue; color: white; }"));
-    Grid->horizontalHeader()->setStretchLastSection(true);
+    Grid = forms::subRowGrid(this, {QStringLiteral("Code"), QStringLiteral("Description"),
+                                    QStringLiteral("No. of items")});
     layout->addWidget(Grid);
 
     connect(AddButton, &QPushButton::clicked, this, &TComponentItemsForm::AddButtonClick);
@@ -136,41 +115,28 @@ TComponentItemsForm::TComponentItemsForm(const QString& dataFolder, int iCoyCode
 
 std::optional<SubRow> TComponentItemsForm::currentRow() const
 {
-    const int r = Grid->currentRow();
-    if (r < 0 || r >= int(rows_.size()))
-        return std::nullopt;
-    return rows_[size_t(r)];
+    return forms::gridSubRow(Grid, rows_);
 }
 
 void TComponentItemsForm::refuse(int beeps, const QString& message)
 {
-    for (int i = 0; i < beeps; ++i)
-        platform::dialogs().beep();
-    platform::dialogs().information(message);
+    forms::beepAndTell(beeps, message);
 }
 
-void TComponentItemsForm::GetPackageItems(uint32_t keepRecNo)
+void TComponentItemsForm::GetPackageItems(uint32_t keepRecNo, int fallback)
 {
     filling_ = true;
     rows_ = list_.rows();
-    Grid->setRowCount(int(rows_.size()));
-    int current = rows_.empty() ? -1 : 0;
-    for (int r = 0; r < int(rows_.size()); ++r) {
-        const SubRow& row = rows_[size_t(r)];
-        auto* code = new QTableWidgetItem(row.itemCode);
-        auto* desc = new QTableWidgetItem(row.itemDesc);
-        auto* units = new QTableWidgetItem(componentCents(row.itemStkd));
-        code->setBackground(kMoneyGreen);
-        desc->setBackground(kMoneyGreen);
-        units->setBackground(kSkyBlue);
-        Grid->setItem(r, 0, code);
-        Grid->setItem(r, 1, desc);
-        Grid->setItem(r, 2, units);
-        if (row.recNo == keepRecNo)
-            current = r;
-    }
-    if (current >= 0)
-        Grid->selectRow(current);
+    forms::fillSubRowGrid(
+        Grid, rows_,
+        [](const SubRow& row, int column) {
+            auto* cell = new QTableWidgetItem(column == 0   ? row.itemCode
+                                              : column == 1 ? row.itemDesc
+                                                            : componentCents(row.itemStkd));
+            cell->setBackground(column == 2 ? kSkyBlue : kMoneyGreen);
+            return cell;
+        },
+        keepRecNo, fallback);
     filling_ = false;
 }
 
@@ -336,8 +302,7 @@ void TComponentItemsForm::DeleteButtonClick()
         DisplayFields();
         return;
     }
-    const int at = Grid->currentRow();
-    GetPackageItems(0);
+    GetPackageItems(0, Grid->currentRow());
     if (rows_.empty()) {
         bHasComponents = false;
         filling_ = true;
@@ -345,7 +310,6 @@ void TComponentItemsForm::DeleteButtonClick()
             e->clear();
         filling_ = false;
     } else {
-        Grid->selectRow(std::min(at, int(rows_.size()) - 1));
         DisplayFields();
     }
 }

@@ -73,7 +73,7 @@ public:
     std::optional<SubRow> currentRow() const;
 
 private:
-    void GetPackageItems(uint32_t keepRecNo);
+    void GetPackageItems(uint32_t keepRecNo, int fallback = 0);
     void SetControls();
     void InitFields();
     void DisplayFields();

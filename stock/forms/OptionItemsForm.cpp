@@ -6,6 +6,7 @@
 #include "platform/WindowPlacement.h"
 #include "stock/StockValues.h"
 #include "stock/forms/ItemPickerForms.h"
+#include "stock/forms/SubRowFormParts.h"
 
 #include <QCheckBox>
 #include <QFont>
@@ -26,20 +27,6 @@ namespace brindle::stock {
 
 namespace {
 
-QPushButton* optionFormButton(QWidget* parent, const QString& text, const char* name)
-{
-    auto* b = new QPushButton(text, parent);
-    b->setObjectName(QLatin1String(name));
-    return b;
-}
-
-QLineEdit* optionFormEdit(QWidget* parent, const char* name)
-{
-    auto* e = new QLineEdit(parent);
-    e->setObjectName(QLatin1String(name));
-    return e;
-}
-
 } // namespace
 
 TOptionItemsForm::TOptionItemsForm(const QString& dataFolder, int iCoyCode_, const QString& sMatCode_,
@@ -55,14 +42,14 @@ TOptionItemsForm::TOptionItemsForm(const QString& dataFolder, int iCoyCode_, con
     OptionBox = new QGroupBox(QStringLiteral("  Item option (buttons)   "), this);
     OptionBox->setObjectName(QStringLiteral("OptionBox"));
     auto* box = new QGridLayout(OptionBox);
-    CodeEdit = optionFormEdit(OptionBox, "CodeEdit");
+    CodeEdit = forms::namedEdit(OptionBox, "CodeEdit");
     CodeEdit->setMaxLength(kComponentCodeWidth + 1);   // one more, so a longer code is refused, not cut
     PickButton = new QToolButton(OptionBox);
     PickButton->setObjectName(QStringLiteral("PickButton"));
     PickButton->setText(QStringLiteral("..."));
-    CaptionEdit = optionFormEdit(OptionBox, "CaptionEdit");
-    PriceEdit = optionFormEdit(OptionBox, "PriceEdit");
-    AddCaptionEdit = optionFormEdit(OptionBox, "AddCaptionEdit");
+    CaptionEdit = forms::namedEdit(OptionBox, "CaptionEdit");
+    PriceEdit = forms::namedEdit(OptionBox, "PriceEdit");
+    AddCaptionEdit = forms::namedEdit(OptionBox, "AddCaptionEdit");
     PrintGroupCheck = new QCheckBox(QStringLiteral("Print in group on display orders"), OptionBox);
     PrintGroupCheck->setObjectName(QStringLiteral("PrintGroupCheck"));
     auto* codeRow = new QHBoxLayout;
@@ -80,26 +67,18 @@ TOptionItemsForm::TOptionItemsForm(const QString& dataFolder, int iCoyCode_, con
     layout->addWidget(OptionBox);
 
     auto* buttons = new QHBoxLayout;
-    NewButton = optionFormButton(this, QStringLiteral("New button"), "NewButton");
-    EditButton = optionFormButton(this, QStringLiteral("Edit"), "EditButton");
-    SaveButton = optionFormButton(this, QStringLiteral("Save"), "SaveButton");
-    CancelButton = optionFormButton(this, QStringLiteral("Cancel "), "CancelButton");
-    DeleteButton = optionFormButton(this, QStringLiteral("Delete"), "DeleteButton");
-    ExitButton = optionFormButton(this, QStringLiteral("Exit"), "ExitButton");
+    NewButton = forms::namedButton(this, QStringLiteral("New button"), "NewButton");
+    EditButton = forms::namedButton(this, QStringLiteral("Edit"), "EditButton");
+    SaveButton = forms::namedButton(this, QStringLiteral("Save"), "SaveButton");
+    CancelButton = forms::namedButton(this, QStringLiteral("Cancel "), "CancelButton");
+    DeleteButton = forms::namedButton(this, QStringLiteral("Delete"), "DeleteButton");
+    ExitButton = forms::namedButton(this, QStringLiteral("Exit"), "ExitButton");
     for (QPushButton* b : {NewButton, EditButton, SaveButton, CancelButton, DeleteButton, ExitButton})
         buttons->addWidget(b);
     layout->addLayout(buttons);
 
-    Grid = new QTableWidget(0, 3, this);
-    Grid->setObjectName(QStringLiteral("Grid"));
-    Grid->setHorizontalHeaderLabels({QStringLiteral("Code"), QStringLiteral("Button caption"),
-                                     QStringLiteral("fdesc")});
-    Grid->setSelectionBehavior(QAbstractItemView::SelectRows);
-    Grid->setSelectionMode(QAbstractItemView::SingleSelection);
-    Grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    Grid->setStyleSheet(QStringLiteral("QTableWidget { color: black; }"
-                                       " QTableWidget::item:selected { background: blue; color: white; }"));
-    Grid->horizontalHeader()->setStretchLastSection(true);
+    Grid = forms::subRowGrid(this, {QStringLiteral("Code"), QStringLiteral("Button caption"),
+                                    QStringLiteral("fdesc")});
     layout->addWidget(Grid);
 
     // Six buttons of 120 a row from left 2, four rows of 50 from top 3.
@@ -140,38 +119,26 @@ TOptionItemsForm::TOptionItemsForm(const QString& dataFolder, int iCoyCode_, con
 
 std::optional<SubRow> TOptionItemsForm::currentRow() const
 {
-    const int r = Grid->currentRow();
-    if (r < 0 || r >= int(rows_.size()))
-        return std::nullopt;
-    return rows_[size_t(r)];
+    return forms::gridSubRow(Grid, rows_);
 }
 
 void TOptionItemsForm::refuse(int beeps, const QString& message)
 {
-    for (int i = 0; i < beeps; ++i)
-        platform::dialogs().beep();
-    platform::dialogs().information(message);
+    forms::beepAndTell(beeps, message);
 }
 
-void TOptionItemsForm::GetPackageItems(uint32_t keepRecNo)
+void TOptionItemsForm::GetPackageItems(uint32_t keepRecNo, int fallback)
 {
     filling_ = true;
     rows_ = list_.rows();
-    Grid->setRowCount(int(rows_.size()));
-    int current = rows_.empty() ? -1 : 0;
-    for (int r = 0; r < int(rows_.size()); ++r) {
-        const SubRow& row = rows_[size_t(r)];
-        const QString cells[3] = {row.itemCode, row.itemDesc, row.fdesc};
-        for (int c = 0; c < 3; ++c) {
-            auto* item = new QTableWidgetItem(cells[c]);
-            item->setBackground(kMoneyGreen);
-            Grid->setItem(r, c, item);
-        }
-        if (row.recNo == keepRecNo)
-            current = r;
-    }
-    if (current >= 0)
-        Grid->selectRow(current);
+    forms::fillSubRowGrid(
+        Grid, rows_,
+        [](const SubRow& row, int column) {
+            auto* cell = new QTableWidgetItem(column == 0 ? row.itemCode : column == 1 ? row.itemDesc : row.fdesc);
+            cell->setBackground(kMoneyGreen);
+            return cell;
+        },
+        keepRecNo, fallback);
     filling_ = false;
 }
 
@@ -347,10 +314,7 @@ void TOptionItemsForm::DeleteButtonClick()
         return;
     if (const std::optional<QString> failure = list_.remove(*row))
         refuse(1, *failure);
-    const int at = Grid->currentRow();
-    GetPackageItems(0);
-    if (!rows_.empty())
-        Grid->selectRow(std::clamp(at, 0, int(rows_.size()) - 1));
+    GetPackageItems(0, Grid->currentRow());
     RefreshButtons();
     DisplayFields();
 }

@@ -77,7 +77,7 @@ public:
     void reject() override;   // Escape leaves through "Exit"
 
 private:
-    void GetPackageItems(uint32_t keepRecNo);
+    void GetPackageItems(uint32_t keepRecNo, int fallback = 0);
     void SetControls();
     void InitFields();
     void DisplayFields();

@@ -6,6 +6,7 @@
 #include "shell/forms/MainMenu.h"
 #include "stock/StockValues.h"
 #include "stock/forms/LabelScreenOpeners.h"
+#include "stock/forms/SubRowFormParts.h"
 
 #include <QDateEdit>
 #include <QFont>
@@ -26,20 +27,6 @@ namespace brindle::stock {
 
 namespace {
 
-QPushButton* detailFormButton(QWidget* parent, const QString& text, const char* name)
-{
-    auto* b = new QPushButton(text, parent);
-    b->setObjectName(QLatin1String(name));
-    return b;
-}
-
-QLineEdit* detailFormEdit(QWidget* parent, const char* name)
-{
-    auto* e = new QLineEdit(parent);
-    e->setObjectName(QLatin1String(name));
-    return e;
-}
-
 const QString kDetailLabelsScreen = QStringLiteral("Print labels - no bar codes");
 const QString kDetailDeleteQuestion = QStringLiteral("Delete the detail %1?");
 
@@ -51,15 +38,15 @@ TEditItemsForm::TEditItemsForm(QWidget* parent) : QDialog(parent)
     auto* layout = new QVBoxLayout(this);
     DetailsBox = new QGroupBox(QStringLiteral("  Item details   "), this);
     auto* box = new QGridLayout(DetailsBox);
-    DescEdit = detailFormEdit(DetailsBox, "DescEdit");
-    RetailEdit = detailFormEdit(DetailsBox, "RetailEdit");
-    BuyEdit = detailFormEdit(DetailsBox, "BuyEdit");
-    BarCodeEdit = detailFormEdit(DetailsBox, "BarCodeEdit");
+    DescEdit = forms::namedEdit(DetailsBox, "DescEdit");
+    RetailEdit = forms::namedEdit(DetailsBox, "RetailEdit");
+    BuyEdit = forms::namedEdit(DetailsBox, "BuyEdit");
+    BarCodeEdit = forms::namedEdit(DetailsBox, "BarCodeEdit");
     PurchasedDate = new QDateEdit(DetailsBox);
     PurchasedDate->setObjectName(QStringLiteral("PurchasedDate"));
     PurchasedDate->setCalendarPopup(true);
     PurchasedDate->setDisplayFormat(QLocale().dateFormat(QLocale::LongFormat));
-    StockLevelEdit = detailFormEdit(DetailsBox, "StockLevelEdit");
+    StockLevelEdit = forms::namedEdit(DetailsBox, "StockLevelEdit");
     const std::pair<const char*, QWidget*> rows[] = {
         {"Description :", DescEdit},  {"Retail Price : ", RetailEdit},   {"Buy Price :", BuyEdit},
         {"Bar code  :", BarCodeEdit}, {"Purchased :", PurchasedDate}, {"Stock level :", StockLevelEdit}};
@@ -70,8 +57,8 @@ TEditItemsForm::TEditItemsForm(QWidget* parent) : QDialog(parent)
     }
     layout->addWidget(DetailsBox);
     auto* buttons = new QHBoxLayout;
-    CancelButton = detailFormButton(this, QStringLiteral("Cancel "), "CancelButton");
-    SaveButton = detailFormButton(this, QStringLiteral("Save"), "SaveButton");
+    CancelButton = forms::namedButton(this, QStringLiteral("Cancel "), "CancelButton");
+    SaveButton = forms::namedButton(this, QStringLiteral("Save"), "SaveButton");
     buttons->addWidget(CancelButton);
     buttons->addWidget(SaveButton);
     layout->addLayout(buttons);
@@ -104,14 +91,8 @@ TStockItemsForm::TStockItemsForm(const QString& dataFolder, int iCoyCode_, const
     setObjectName(QStringLiteral("StockItemsForm"));
     setWindowFlags(windowFlags() & ~Qt::WindowCloseButtonHint);
     auto* layout = new QVBoxLayout(this);
-    Grid = new QTableWidget(0, 4, this);
-    Grid->setObjectName(QStringLiteral("Grid"));
-    Grid->setHorizontalHeaderLabels({QStringLiteral("Item Code"), QStringLiteral("Description"),
-                                     QStringLiteral("Price"), QStringLiteral("In stock")});
-    Grid->setSelectionBehavior(QAbstractItemView::SelectRows);
-    Grid->setSelectionMode(QAbstractItemView::SingleSelection);
-    Grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    Grid->horizontalHeader()->setStretchLastSection(true);
+    Grid = forms::subRowGrid(this, {QStringLiteral("Item Code"), QStringLiteral("Description"),
+                                    QStringLiteral("Price"), QStringLiteral("In stock")});
     layout->addWidget(Grid);
     TotalLabel = new QLabel(this);
     TotalLabel->setObjectName(QStringLiteral("TotalLabel"));
@@ -121,12 +102,12 @@ TStockItemsForm::TStockItemsForm(const QString& dataFolder, int iCoyCode_, const
     TotalLabel->setFont(bold);
     layout->addWidget(TotalLabel);
     auto* buttons = new QHBoxLayout;
-    ExitButton = detailFormButton(this, QStringLiteral("Exit"), "ExitButton");
-    AddButton = detailFormButton(this, QStringLiteral("Add"), "AddButton");
-    EditButton = detailFormButton(this, QStringLiteral("Edit"), "EditButton");
-    DeleteButton = detailFormButton(this, QStringLiteral("Delete"), "DeleteButton");
-    ReturnButton = detailFormButton(this, QStringLiteral("Return"), "ReturnButton");
-    LabelsButton = detailFormButton(this, kDetailLabelsScreen, "LabelsButton");
+    ExitButton = forms::namedButton(this, QStringLiteral("Exit"), "ExitButton");
+    AddButton = forms::namedButton(this, QStringLiteral("Add"), "AddButton");
+    EditButton = forms::namedButton(this, QStringLiteral("Edit"), "EditButton");
+    DeleteButton = forms::namedButton(this, QStringLiteral("Delete"), "DeleteButton");
+    ReturnButton = forms::namedButton(this, QStringLiteral("Return"), "ReturnButton");
+    LabelsButton = forms::namedButton(this, kDetailLabelsScreen, "LabelsButton");
     for (QPushButton* b : {ExitButton, AddButton, EditButton, DeleteButton, ReturnButton, LabelsButton})
         buttons->addWidget(b);
     layout->addLayout(buttons);
@@ -154,35 +135,27 @@ TStockItemsForm::TStockItemsForm(const QString& dataFolder, int iCoyCode_, const
 
 std::optional<SubRow> TStockItemsForm::currentRow() const
 {
-    const int r = Grid->currentRow();
-    if (r < 0 || r >= int(rows_.size()))
-        return std::nullopt;
-    return rows_[size_t(r)];
+    return forms::gridSubRow(Grid, rows_);
 }
 
 void TStockItemsForm::UpDateItemsQu(uint32_t keepRecNo)
 {
     filling_ = true;
-    const int at = std::max(Grid->currentRow(), 0);
+    const int at = Grid->currentRow();
     rows_ = details_.rows();
-    Grid->setRowCount(int(rows_.size()));
-    int current = rows_.empty() ? -1 : std::min(at, int(rows_.size()) - 1);
-    for (int r = 0; r < int(rows_.size()); ++r) {
-        const SubRow& row = rows_[size_t(r)];
-        const QString cells[4] = {row.barCode, row.itemDesc, QString::number(row.itemPrice, 'f', 2),
-                                  QString::number(row.itemStkd, 'f', 2)};
-        for (int c = 0; c < 4; ++c) {
-            auto* item = new QTableWidgetItem(cells[c]);
-            item->setBackground(kMoneyGreen);
-            if (c >= 2)
-                item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
-            Grid->setItem(r, c, item);
-        }
-        if (keepRecNo != 0 && row.recNo == keepRecNo)
-            current = r;
-    }
-    if (current >= 0)
-        Grid->selectRow(current);
+    forms::fillSubRowGrid(
+        Grid, rows_,
+        [](const SubRow& row, int column) {
+            auto* cell = new QTableWidgetItem(column == 0   ? row.barCode
+                                              : column == 1 ? row.itemDesc
+                                              : column == 2 ? QString::number(row.itemPrice, 'f', 2)
+                                                            : QString::number(row.itemStkd, 'f', 2));
+            cell->setBackground(kMoneyGreen);
+            if (column >= 2)
+                cell->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+            return cell;
+        },
+        keepRecNo, at);
     filling_ = false;
 }
 
