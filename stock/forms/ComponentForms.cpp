@@ -170,8 +170,13 @@ void TComponentItemsForm::InitFields()
 void TComponentItemsForm::DisplayFields()
 {
     const std::optional<SubRow> row = currentRow();
-    if (!row)
+    if (!row) {
+        filling_ = true;
+        for (QLineEdit* e : {CodeEdit, DescEdit, UnitsEdit, TradeEdit, RetailEdit})
+            e->clear();
+        filling_ = false;
         return;
+    }
     filling_ = true;
     CodeEdit->setText(row->itemCode);
     DescEdit->setText(row->itemDesc);
@@ -303,15 +308,8 @@ void TComponentItemsForm::DeleteButtonClick()
         return;
     }
     GetPackageItems(0, Grid->currentRow());
-    if (rows_.empty()) {
-        bHasComponents = false;
-        filling_ = true;
-        for (QLineEdit* e : {CodeEdit, DescEdit, UnitsEdit, TradeEdit, RetailEdit})
-            e->clear();
-        filling_ = false;
-    } else {
-        DisplayFields();
-    }
+    bHasComponents = !rows_.empty();
+    DisplayFields();
 }
 
 } // namespace brindle::stock

@@ -173,8 +173,14 @@ void TOptionItemsForm::InitFields()
 void TOptionItemsForm::DisplayFields()
 {
     const std::optional<SubRow> row = currentRow();
-    if (!row)
+    if (!row) {
+        filling_ = true;
+        for (QLineEdit* e : {CodeEdit, CaptionEdit, PriceEdit, AddCaptionEdit})
+            e->clear();
+        PrintGroupCheck->setChecked(false);
+        filling_ = false;
         return;
+    }
     filling_ = true;
     CodeEdit->setText(row->itemCode);
     CaptionEdit->setText(row->itemDesc);

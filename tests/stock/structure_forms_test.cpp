@@ -355,4 +355,22 @@ TEST(StructureScreens, AnUnreadableTableIsShownAndNothingChanges)
     EXPECT_TRUE(shop.dialogs.modalForms().isEmpty());
 }
 
+// Editing an option through the screen keeps the part of its price below
+// the shown cents.
+TEST(OptionItemsForm, EditKeepsThePartBelowTheCents)
+{
+    StockShop shop;
+    OptionList list(shop.dataDir(), 1, "CHEESE", "DAIRY");
+    ASSERT_TRUE(list.save({"APPLE", "Apple", "1.004", "", false}, std::nullopt).ok());
+    TOptionItemsForm form(shop.dataDir(), 1, "CHEESE", "DAIRY");
+    EXPECT_EQ(form.PriceEdit->text(), "1.00");
+    form.EditButtonClick();
+    EXPECT_TRUE(form.SaveButton->isEnabled());
+    form.PriceEdit->setText("2.00");
+    form.SaveButtonClick();
+    EXPECT_TRUE(form.bBrowsing);
+    EXPECT_NEAR(list.rows().at(0).itemPrice, 2.004, 1e-9);
+    EXPECT_EQ(list.rows().at(0).sold, 1);                // the id is kept
+}
+
 } // namespace structure_forms_test
