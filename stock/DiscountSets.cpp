@@ -115,6 +115,25 @@ void flushSetTables(const QString& folder, const QStringList& names)
     Table::flushTogether(open);
 }
 
+// A change is complete when its tables are flushed.  A disk that refuses
+// the sync leaves the change unsure, so it is put back (those writes are
+// then flushed by the next change) and reported: the screen never says
+// "saved" of rows the disk did not take.  Empty when flushed, else the
+// cause.
+std::optional<QString> flushOrPutBack(const QString& folder, const QStringList& tables, SetUndoLog& undo,
+                                      const std::function<void()>& beforeFlush)
+{
+    try {
+        if (beforeFlush)
+            beforeFlush();
+        flushSetTables(folder, tables);
+        return std::nullopt;
+    } catch (const std::exception& e) {
+        undo.rollBack();
+        return QString::fromUtf8(e.what());
+    }
+}
+
 } // namespace
 
 DiscountSets::DiscountSets(QString dataFolder, int coyCode) : dataFolder_(std::move(dataFolder)), coyCode_(coyCode) {}
@@ -195,9 +214,14 @@ SetWrite DiscountSets::saveSet(std::optional<int> bucketCode, const QString& uni
                 t.field(QStringLiteral("QUANTITY")).setFloat(quantity);
                 t.field(QStringLiteral("PRICE")).setFloat(unitPrice);
             });
+            undo.added(kSetTable, recNo);
             sets.goTo(recNo);
             out.bucketCode = int(sets.field(QStringLiteral("BUCKETCODE")).asInteger());
-            sets.flush();
+            if (const std::optional<QString> cause = flushOrPutBack(dataFolder_, {kSetTable}, undo, beforeFlush_)) {
+                out.failed = true;
+                out.message = SetText::SaveFailed + QStringLiteral("\n\n") + *cause;
+                out.bucketCode = 0;
+            }
             return out;   // a new set has no members yet
         }
         sets.setOrder(QStringLiteral("BUCKETCODE"));
@@ -276,7 +300,11 @@ SetWrite DiscountSets::saveSet(std::optional<int> bucketCode, const QString& uni
         out.message = setFailure(SetText::PricesFailed, e);
         return out;
     }
-    flushAfterChange({kSetTable, kPriceTable});
+    if (const std::optional<QString> cause =
+            flushOrPutBack(dataFolder_, {kSetTable, kPriceTable}, undo, beforeFlush_)) {
+        out.failed = true;
+        out.message = SetText::SaveFailed + QStringLiteral("\n\n") + *cause;
+    }
     return out;
 }
 
@@ -313,14 +341,18 @@ std::optional<QString> DiscountSets::removeSet(int bucketCode)
         if (sets.seek({bucketCode}) && sets.field(QStringLiteral("COYCODE")).asString().trimmed().toInt() == coyCode_) {
             if (beforeWrite_)
                 beforeWrite_(kSetTable);
+            const uint32_t setRecNo = sets.recNo();
             sets.edit();
             sets.deleteRecord();
+            undo.deleted(kSetTable, setRecNo);
         }
     } catch (const std::exception& e) {
         undo.rollBack();
         return setFailure(SetText::RemoveFailed, e);
     }
-    flushAfterChange({kSetTable, kSetMemberTable, kPriceTable});
+    if (const std::optional<QString> cause =
+            flushOrPutBack(dataFolder_, {kSetTable, kSetMemberTable, kPriceTable}, undo, beforeFlush_))
+        return SetText::RemoveFailed + QStringLiteral("\n\n") + *cause;
     return std::nullopt;
 }
 
@@ -439,13 +471,18 @@ SetWrite DiscountSets::link(int bucketCode, const QString& text)
             out.refusal = Refusal{1, SetText::AlreadyAssigned};
             return out;
         }
+        undo.added(kSetMemberTable, added.recNo);
     } catch (const std::exception& e) {
         undo.rollBack();
         out.failed = true;
         out.message = setFailure(SetText::LinkFailed, e);
         return out;
     }
-    flushAfterChange({kSetMemberTable, kPriceTable});
+    if (const std::optional<QString> cause =
+            flushOrPutBack(dataFolder_, {kSetMemberTable, kPriceTable}, undo, beforeFlush_)) {
+        out.failed = true;
+        out.message = SetText::LinkFailed + QStringLiteral("\n\n") + *cause;
+    }
     return out;
 }
 
@@ -471,22 +508,14 @@ std::optional<Refusal> DiscountSets::removeMember(int bucketCode, const SetMembe
         if (beforeWrite_)
             beforeWrite_(kSetMemberTable);
         deleteRow(dataFolder_, kSetMemberTable, member.recNo);
+        undo.deleted(kSetMemberTable, member.recNo);
     } catch (const std::exception&) {
         undo.rollBack();
         return Refusal{1, SetText::MemberFailed};
     }
-    flushAfterChange({kSetMemberTable, kPriceTable});
+    if (flushOrPutBack(dataFolder_, {kSetMemberTable, kPriceTable}, undo, beforeFlush_))
+        return Refusal{1, SetText::MemberFailed};
     return std::nullopt;
-}
-
-void DiscountSets::flushAfterChange(const QStringList& tables) const
-{
-    // The rows are written; a disk that refuses the sync is not a reason to
-    // undo them, and the next change's flush takes them along.
-    try {
-        flushSetTables(dataFolder_, tables);
-    } catch (const std::exception&) {
-    }
 }
 
 } // namespace brindle::stock

@@ -25,7 +25,9 @@
 // edited row gets its stored values again, an added row is deleted, a
 // deleted row recalled): a set is never left with its members' prices half
 // changed, nor a price row without its member row.  A change that is
-// complete is flushed to the disk (the tables it wrote, together).
+// complete is flushed to the disk (the tables it wrote, together); when the
+// disk refuses that flush the change is put back like a failed step and
+// reported with its message.
 //
 // Failures: refusals come back with their beeps and message, nothing
 // written; failed writes come back with the screen's message and the cause,
@@ -126,15 +128,18 @@ public:
     // Called before each row is written with the table's name; a test may
     // throw from it to fail the write there.
     void setBeforeWrite(std::function<void(const QString& table)> hook) { beforeWrite_ = std::move(hook); }
+    // Called before a complete change is flushed; a test may throw from it
+    // to fail the flush.
+    void setBeforeFlush(std::function<void()> hook) { beforeFlush_ = std::move(hook); }
 
 private:
     std::optional<StockItem> findItem(const QString& text) const;
-    void flushAfterChange(const QStringList& tables) const;
     std::vector<SetMemberRow> memberRows(int bucketCode) const;   // without descriptions
 
     QString dataFolder_;
     int coyCode_;
     std::function<void(const QString&)> beforeWrite_;
+    std::function<void()> beforeFlush_;
 };
 
 } // namespace brindle::stock

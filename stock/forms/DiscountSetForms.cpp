@@ -2,6 +2,7 @@
 
 #include "platform/Dialogs.h"
 #include "stock/DiscountSets.h"
+#include "stock/forms/SubRowFormParts.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -13,23 +14,6 @@
 #include <QVBoxLayout>
 
 namespace brindle::stock {
-
-namespace {
-
-QPushButton* discountButton(QWidget* parent, const QString& text, const char* name)
-{
-    auto* b = new QPushButton(text, parent);
-    b->setObjectName(QLatin1String(name));
-    return b;
-}
-
-void beepTimes(int beeps)
-{
-    for (int i = 0; i < beeps; ++i)
-        platform::dialogs().beep();
-}
-
-} // namespace
 
 TBucketPricesForm::TBucketPricesForm(const QString& dataFolder, int iCoyCode, QWidget* parent)
     : QDialog(parent), dataFolder_(dataFolder), iCoyCode_(iCoyCode),
@@ -50,10 +34,10 @@ TBucketPricesForm::TBucketPricesForm(const QString& dataFolder, int iCoyCode, QW
     panel->addWidget(PriceEdit, 1, 1);
     layout->addLayout(panel);
     auto* nav = new QHBoxLayout;
-    FirstButton = discountButton(this, QStringLiteral("|<"), "FirstButton");
-    PriorButton = discountButton(this, QStringLiteral("<"), "PriorButton");
-    NextButton = discountButton(this, QStringLiteral(">"), "NextButton");
-    LastButton = discountButton(this, QStringLiteral(">|"), "LastButton");
+    FirstButton = forms::namedButton(this, QStringLiteral("|<"), "FirstButton");
+    PriorButton = forms::namedButton(this, QStringLiteral("<"), "PriorButton");
+    NextButton = forms::namedButton(this, QStringLiteral(">"), "NextButton");
+    LastButton = forms::namedButton(this, QStringLiteral(">|"), "LastButton");
     for (QPushButton* b : {FirstButton, PriorButton, NextButton, LastButton})
         nav->addWidget(b);
     layout->addLayout(nav);
@@ -67,14 +51,14 @@ TBucketPricesForm::TBucketPricesForm(const QString& dataFolder, int iCoyCode, QW
                                               " QTableWidget::item:selected { background: blue; color: white; }"));
     layout->addWidget(MembersGrid);
     auto* buttons = new QGridLayout;
-    ExitButton = discountButton(this, QStringLiteral("Exit"), "ExitButton");
-    NewButton = discountButton(this, QStringLiteral("New price discount"), "NewButton");
-    ChangeButton = discountButton(this, QStringLiteral("Change discount settings"), "ChangeButton");
-    RemoveButton = discountButton(this, QStringLiteral("Remove discount"), "RemoveButton");
-    SaveButton = discountButton(this, QStringLiteral("Save discount"), "SaveButton");
-    CancelButton = discountButton(this, QStringLiteral("Cancel changes"), "CancelButton");
-    SelectItemButton = discountButton(this, QStringLiteral("Select stock item"), "SelectItemButton");
-    RemoveItemButton = discountButton(this, QStringLiteral("Remove item"), "RemoveItemButton");
+    ExitButton = forms::namedButton(this, QStringLiteral("Exit"), "ExitButton");
+    NewButton = forms::namedButton(this, QStringLiteral("New price discount"), "NewButton");
+    ChangeButton = forms::namedButton(this, QStringLiteral("Change discount settings"), "ChangeButton");
+    RemoveButton = forms::namedButton(this, QStringLiteral("Remove discount"), "RemoveButton");
+    SaveButton = forms::namedButton(this, QStringLiteral("Save discount"), "SaveButton");
+    CancelButton = forms::namedButton(this, QStringLiteral("Cancel changes"), "CancelButton");
+    SelectItemButton = forms::namedButton(this, QStringLiteral("Select stock item"), "SelectItemButton");
+    RemoveItemButton = forms::namedButton(this, QStringLiteral("Remove item"), "RemoveItemButton");
     int i = 0;
     for (QPushButton* b : {NewButton, ChangeButton, RemoveButton, SaveButton, CancelButton, SelectItemButton,
                            RemoveItemButton, ExitButton})
@@ -107,8 +91,7 @@ int TBucketPricesForm::currentBucket() const
 
 void TBucketPricesForm::refuse(int beeps, const QString& message)
 {
-    beepTimes(beeps);
-    platform::dialogs().information(message);
+    forms::beepAndTell(beeps, message);
 }
 
 void TBucketPricesForm::reload(int keepBucket)
@@ -273,8 +256,8 @@ TBucketItemsLink::TBucketItemsLink(DiscountSets& sets, int bucketCode, QWidget* 
     StatusLabel->setObjectName(QStringLiteral("StatusLabel"));
     layout->addWidget(StatusLabel);
     auto* buttons = new QHBoxLayout;
-    SaveButton = discountButton(this, QStringLiteral("Save"), "SaveButton");
-    CancelButton = discountButton(this, QStringLiteral("Cancel"), "CancelButton");
+    SaveButton = forms::namedButton(this, QStringLiteral("Save"), "SaveButton");
+    CancelButton = forms::namedButton(this, QStringLiteral("Cancel"), "CancelButton");
     buttons->addWidget(SaveButton);
     buttons->addWidget(CancelButton);
     layout->addLayout(buttons);
@@ -288,7 +271,8 @@ TBucketItemsLink::TBucketItemsLink(DiscountSets& sets, int bucketCode, QWidget* 
 void TBucketItemsLink::CodeEditChange(const QString& text)
 {
     const LinkCheck c = sets_.checkLink(text);
-    beepTimes(c.beeps);
+    for (int i = 0; i < c.beeps; ++i)
+        platform::dialogs().beep();
     StatusLabel->setText(c.status);
     if (c.item || c.beeps == 0)
         SaveButton->setEnabled(c.saveEnabled);
@@ -300,8 +284,7 @@ void TBucketItemsLink::SaveButtonClick()
         return;
     const SetWrite w = sets_.link(bucketCode_, CodeEdit->text());
     if (w.refusal || w.failed) {
-        beepTimes(w.refusal ? w.refusal->beeps : 1);
-        platform::dialogs().information(w.refusal ? w.refusal->message : w.message);
+        forms::beepAndTell(w.refusal ? w.refusal->beeps : 1, w.refusal ? w.refusal->message : w.message);
         return;
     }
     accept();

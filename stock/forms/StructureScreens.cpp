@@ -1,34 +1,76 @@
 #include "stock/forms/StructureScreens.h"
 
 #include "platform/Dialogs.h"
-#include "shell/forms/MainMenu.h"
+#include "platform/Paths.h"
+#include "stock/forms/ComponentForms.h"
+#include "stock/forms/OptionItemsForm.h"
+#include "stock/forms/StockItemsForm.h"
 
 namespace brindle::stock::forms {
 
-// The screens are not part of the program yet: each says so and hands back
-// that nothing changed.
+namespace {
 
-ComponentScreenResult showPackageItemsForm(int, const QString&, const QString&, QWidget*)
+// Runs a screen; a table that cannot be read is shown as an error and the
+// screen's answer stays as nothing changed.
+template <typename Run>
+void runStructureScreen(Run&& run)
 {
-    platform::dialogs().information(shell::TWZMainForm::notBuiltMessage(QStringLiteral("Package items")));
-    return {};
+    try {
+        run();
+    } catch (const std::exception& e) {
+        platform::dialogs().error(QString::fromUtf8(e.what()));
+    }
 }
 
-ComponentScreenResult showComboItemsForm(int, const QString&, const QString&, QWidget*)
+} // namespace
+
+// Each screen works on the data folder the program runs on.
+
+ComponentScreenResult showPackageItemsForm(int iCoyCode, const QString& sMatCode, const QString& sDesc,
+                                           QWidget* owner)
 {
-    platform::dialogs().information(shell::TWZMainForm::notBuiltMessage(QStringLiteral("Combo deals")));
-    return {};
+    ComponentScreenResult out;
+    runStructureScreen([&] {
+        TPackageItemsForm form(platform::paths().dataDir(), iCoyCode, sMatCode, owner);
+        form.setWindowTitle(QStringLiteral("Package items for:  ") + sDesc);
+        platform::dialogs().runModal(form);
+        out = {form.bHasComponents, form.bModified};
+    });
+    return out;
 }
 
-void showOptionItemsForm(int, const QString&, const QString&, const QString&, QWidget*)
+ComponentScreenResult showComboItemsForm(int iCoyCode, const QString& sMatCode, const QString& sDesc,
+                                         QWidget* owner)
 {
-    platform::dialogs().information(shell::TWZMainForm::notBuiltMessage(QStringLiteral("Option buttons")));
+    ComponentScreenResult out;
+    runStructureScreen([&] {
+        TComboItemsForm form(platform::paths().dataDir(), iCoyCode, sMatCode, owner);
+        form.setWindowTitle(QStringLiteral("Combo deal items for:  ") + sDesc);
+        platform::dialogs().runModal(form);
+        out = {form.bHasComponents, form.bModified};
+    });
+    return out;
 }
 
-double showStockItemsForm(int, const QString&, const QString&, QWidget*)
+void showOptionItemsForm(int iCoyCode, const QString& sMatCode, const QString& sStkLine, const QString& sDesc,
+                         QWidget* owner)
 {
-    platform::dialogs().information(shell::TWZMainForm::notBuiltMessage(QStringLiteral("Item details")));
-    return 0.0;
+    runStructureScreen([&] {
+        TOptionItemsForm form(platform::paths().dataDir(), iCoyCode, sMatCode, sStkLine, owner);
+        form.setWindowTitle(QStringLiteral("Option items for:  ") + sDesc);
+        platform::dialogs().runModal(form);
+    });
+}
+
+double showStockItemsForm(int iCoyCode, const QString& sMatCode, const QString& sDesc, QWidget* owner)
+{
+    double total = 0.0;
+    runStructureScreen([&] {
+        TStockItemsForm form(platform::paths().dataDir(), iCoyCode, sMatCode, sDesc, owner);
+        platform::dialogs().runModal(form);
+        total = form.dNoOfItems;
+    });
+    return total;
 }
 
 } // namespace brindle::stock::forms

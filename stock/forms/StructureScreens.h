@@ -9,7 +9,10 @@
 //   if (!r.bHasComponents) ...            // the last component went: no longer a package
 //   const double total = showStockItemsForm(coy, code, desc, owner);
 //
-// Each call creates the screen, shows it and frees it before it returns.
+// Each call creates the screen on the program's data folder
+// (platform::paths()), shows it through platform::dialogs() and frees it
+// before it returns.  The screens report their own failures; nothing is
+// thrown.
 #include <QString>
 
 class QWidget;

@@ -188,4 +188,52 @@ TEST(DiscountSets, AFailurePartWayPutsBackWhatTheChangeWrote)
     EXPECT_FALSE(StockRecords(shop.dataDir()).priceRow(1, first.matCode).has_value());
 }
 
+// A disk that refuses the flush at the end of a change: the change is put
+// back and reported, never said to be saved.
+TEST(DiscountSets, ARefusedFlushPutsTheChangeBackAndReportsIt)
+{
+    SetShop shop;
+    DiscountSets sets(shop.dataDir(), 1);
+    const int bucket = sets.saveSet(std::nullopt, "3", "2.00").bucketCode;
+    for (const QString code : {"APPLE", "BANANA"})
+        ASSERT_TRUE(sets.link(bucket, code).ok());
+    sets.setBeforeFlush([] { throw data::DataError("disk full"); });
+
+    SetWrite w = sets.saveSet(std::nullopt, "2", "5.00");
+    EXPECT_TRUE(w.failed);
+    EXPECT_TRUE(w.message.startsWith(SetText::SaveFailed));
+    EXPECT_TRUE(w.message.contains("disk full"));
+    EXPECT_EQ(sets.sets().size(), 1u);                  // the new set is not left behind
+
+    w = sets.saveSet(bucket, "4", "1.80");
+    EXPECT_TRUE(w.failed);
+    EXPECT_NEAR(sets.sets().at(0).quantity, 3, 1e-9);
+    for (const QString code : {"APPLE", "BANANA"})
+        EXPECT_NEAR(shop.priceRow(1, code).price1, 2.00, 1e-9);
+
+    w = sets.link(bucket, "CHEESE");
+    EXPECT_TRUE(w.failed);
+    EXPECT_TRUE(w.message.startsWith(SetText::LinkFailed));
+    EXPECT_EQ(sets.members(bucket).size(), 2u);
+    EXPECT_FALSE(StockRecords(shop.dataDir()).priceRow(1, "CHEESE").has_value());
+
+    const std::optional<Refusal> r = sets.removeMember(bucket, sets.members(bucket).at(0));
+    ASSERT_TRUE(r.has_value());
+    EXPECT_EQ(r->message, SetText::MemberFailed);
+    EXPECT_EQ(sets.members(bucket).size(), 2u);
+    EXPECT_EQ(shop.priceRow(1, "APPLE").setNumber(), bucket);
+
+    const std::optional<QString> removed = sets.removeSet(bucket);
+    ASSERT_TRUE(removed.has_value());
+    EXPECT_TRUE(removed->startsWith(SetText::RemoveFailed));
+    EXPECT_EQ(sets.sets().size(), 1u);
+    EXPECT_EQ(sets.members(bucket).size(), 2u);
+    EXPECT_EQ(shop.priceRow(1, "BANANA").setNumber(), bucket);
+
+    // With the disk back, the same change goes through.
+    sets.setBeforeFlush({});
+    EXPECT_TRUE(sets.saveSet(bucket, "4", "1.80").ok());
+    EXPECT_NEAR(shop.priceRow(1, "APPLE").price1, 1.80, 1e-9);
+}
+
 } // namespace discount_sets_test

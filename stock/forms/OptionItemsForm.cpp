@@ -1,0 +1,347 @@
+#include "stock/forms/OptionItemsForm.h"
+
+#include "data/DataError.h"
+#include "platform/Dialogs.h"
+#include "platform/TouchLook.h"
+#include "platform/WindowPlacement.h"
+#include "stock/StockValues.h"
+#include "stock/forms/ItemPickerForms.h"
+#include "stock/forms/SubRowFormParts.h"
+
+#include <QCheckBox>
+#include <QFont>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace brindle::stock {
+
+namespace {
+
+} // namespace
+
+TOptionItemsForm::TOptionItemsForm(const QString& dataFolder, int iCoyCode_, const QString& sMatCode_,
+                                   const QString& sStkLine_, QWidget* parent)
+    : QDialog(parent), iCoyCode(iCoyCode_), sMatCode(sMatCode_), sStkLine(sStkLine_), dataFolder_(dataFolder),
+      list_(dataFolder, iCoyCode_, sMatCode_, sStkLine_)
+{
+    setObjectName(QStringLiteral("OptionItemsForm"));
+    setWindowFlags(windowFlags() & ~Qt::WindowCloseButtonHint);
+    setStyleSheet(QStringLiteral("QDialog { background: rgb(245, 222, 179); }"));
+    auto* layout = new QVBoxLayout(this);
+
+    OptionBox = new QGroupBox(QStringLiteral("  Item option (buttons)   "), this);
+    OptionBox->setObjectName(QStringLiteral("OptionBox"));
+    auto* box = new QGridLayout(OptionBox);
+    CodeEdit = forms::namedEdit(OptionBox, "CodeEdit");
+    CodeEdit->setMaxLength(kComponentCodeWidth + 1);   // one more, so a longer code is refused, not cut
+    PickButton = new QToolButton(OptionBox);
+    PickButton->setObjectName(QStringLiteral("PickButton"));
+    PickButton->setText(QStringLiteral("..."));
+    CaptionEdit = forms::namedEdit(OptionBox, "CaptionEdit");
+    PriceEdit = forms::namedEdit(OptionBox, "PriceEdit");
+    AddCaptionEdit = forms::namedEdit(OptionBox, "AddCaptionEdit");
+    PrintGroupCheck = new QCheckBox(QStringLiteral("Print in group on display orders"), OptionBox);
+    PrintGroupCheck->setObjectName(QStringLiteral("PrintGroupCheck"));
+    auto* codeRow = new QHBoxLayout;
+    codeRow->addWidget(CodeEdit);
+    codeRow->addWidget(PickButton);
+    box->addWidget(new QLabel(QStringLiteral("Code : "), OptionBox), 0, 0);
+    box->addLayout(codeRow, 0, 1);
+    box->addWidget(new QLabel(QStringLiteral("Button caption"), OptionBox), 1, 0);
+    box->addWidget(CaptionEdit, 1, 1);
+    box->addWidget(new QLabel(QStringLiteral("Price :"), OptionBox), 2, 0);
+    box->addWidget(PriceEdit, 2, 1);
+    box->addWidget(new QLabel(QStringLiteral("Add caption: "), OptionBox), 3, 0);
+    box->addWidget(AddCaptionEdit, 3, 1);
+    box->addWidget(PrintGroupCheck, 4, 1);
+    layout->addWidget(OptionBox);
+
+    auto* buttons = new QHBoxLayout;
+    NewButton = forms::namedButton(this, QStringLiteral("New button"), "NewButton");
+    EditButton = forms::namedButton(this, QStringLiteral("Edit"), "EditButton");
+    SaveButton = forms::namedButton(this, QStringLiteral("Save"), "SaveButton");
+    CancelButton = forms::namedButton(this, QStringLiteral("Cancel "), "CancelButton");
+    DeleteButton = forms::namedButton(this, QStringLiteral("Delete"), "DeleteButton");
+    ExitButton = forms::namedButton(this, QStringLiteral("Exit"), "ExitButton");
+    for (QPushButton* b : {NewButton, EditButton, SaveButton, CancelButton, DeleteButton, ExitButton})
+        buttons->addWidget(b);
+    layout->addLayout(buttons);
+
+    Grid = forms::subRowGrid(this, {QStringLiteral("Code"), QStringLiteral("Button caption"),
+                                    QStringLiteral("fdesc")});
+    layout->addWidget(Grid);
+
+    // Six buttons of 120 a row from left 2, four rows of 50 from top 3.
+    PreviewPanel = new QWidget(this);
+    PreviewPanel->setObjectName(QStringLiteral("PreviewPanel"));
+    PreviewPanel->setMinimumSize(734, 212);
+    layout->addWidget(PreviewPanel);
+
+    connect(NewButton, &QPushButton::clicked, this, &TOptionItemsForm::NewButtonClick);
+    connect(EditButton, &QPushButton::clicked, this, &TOptionItemsForm::EditButtonClick);
+    connect(SaveButton, &QPushButton::clicked, this, &TOptionItemsForm::SaveButtonClick);
+    connect(CancelButton, &QPushButton::clicked, this, &TOptionItemsForm::CancelButtonClick);
+    connect(DeleteButton, &QPushButton::clicked, this, &TOptionItemsForm::DeleteButtonClick);
+    connect(ExitButton, &QPushButton::clicked, this, &TOptionItemsForm::ExitButtonClick);
+    connect(PickButton, &QToolButton::clicked, this, &TOptionItemsForm::PickButtonClick);
+    connect(CodeEdit, &QLineEdit::textChanged, this, &TOptionItemsForm::CodeEditChange);
+    connect(PrintGroupCheck, &QCheckBox::clicked, this, &TOptionItemsForm::PrintGroupCheckClick);
+    connect(Grid, &QTableWidget::currentCellChanged, this, [this] {
+        if (bBrowsing && !filling_)
+            DisplayFields();
+    });
+
+    platform::touch::highlightFocusedEdits(*this);
+    platform::WindowPlacement::keep(*this, QStringLiteral("OptionItemsForm"));
+
+    GetPackageItems(0);
+    bHasComponents = !rows_.empty();
+    if (rows_.empty()) {
+        bBrowsing = false, bAppending = true;
+        SetControls();
+        InitFields();
+    } else {
+        SetControls();
+        DisplayFields();
+    }
+    RefreshButtons();
+}
+
+std::optional<SubRow> TOptionItemsForm::currentRow() const
+{
+    return forms::gridSubRow(Grid, rows_);
+}
+
+void TOptionItemsForm::refuse(int beeps, const QString& message)
+{
+    forms::beepAndTell(beeps, message);
+}
+
+void TOptionItemsForm::GetPackageItems(uint32_t keepRecNo, int fallback)
+{
+    filling_ = true;
+    rows_ = list_.rows();
+    forms::fillSubRowGrid(
+        Grid, rows_,
+        [](const SubRow& row, int column) {
+            auto* cell = new QTableWidgetItem(column == 0 ? row.itemCode : column == 1 ? row.itemDesc : row.fdesc);
+            cell->setBackground(kMoneyGreen);
+            return cell;
+        },
+        keepRecNo, fallback);
+    filling_ = false;
+}
+
+void TOptionItemsForm::SetControls()
+{
+    const bool b = bBrowsing;
+    OptionBox->setEnabled(!b);
+    for (QWidget* w : {static_cast<QWidget*>(NewButton), static_cast<QWidget*>(EditButton),
+                       static_cast<QWidget*>(ExitButton), static_cast<QWidget*>(Grid),
+                       static_cast<QWidget*>(DeleteButton)})
+        w->setEnabled(b);
+    CancelButton->setEnabled(true);
+    SaveButton->setEnabled(bEditing);
+    CodeEdit->setEnabled(bAppending);
+    PickButton->setEnabled(bAppending);
+}
+
+void TOptionItemsForm::InitFields()
+{
+    iID = nextOptionId(rows_);
+    filling_ = true;
+    CodeEdit->clear();
+    CaptionEdit->clear();
+    AddCaptionEdit->clear();
+    PriceEdit->setText(QStringLiteral("0.00"));
+    PrintGroupCheck->setChecked(false);
+    filling_ = false;
+    SaveButton->setEnabled(false);
+    CodeEdit->setFocus();
+}
+
+void TOptionItemsForm::DisplayFields()
+{
+    const std::optional<SubRow> row = currentRow();
+    if (!row) {
+        filling_ = true;
+        for (QLineEdit* e : {CodeEdit, CaptionEdit, PriceEdit, AddCaptionEdit})
+            e->clear();
+        PrintGroupCheck->setChecked(false);
+        filling_ = false;
+        return;
+    }
+    filling_ = true;
+    CodeEdit->setText(row->itemCode);
+    CaptionEdit->setText(row->itemDesc);
+    PriceEdit->setText(QString::number(row->itemPrice, 'f', 2));
+    AddCaptionEdit->setText(row->fdesc);
+    PrintGroupCheck->setChecked(!row->prnGrp.trimmed().isEmpty());
+    filling_ = false;
+}
+
+void TOptionItemsForm::FreeButtons()
+{
+    for (QPushButton* b : OptionsBtnArray)
+        delete b;
+    OptionsBtnArray.clear();
+}
+
+void TOptionItemsForm::RefreshButtons()
+{
+    FreeButtons();
+    QFont font = PreviewPanel->font();
+    font.setPointSize(10);
+    font.setBold(false);
+    for (const PreviewButton& p : optionPreview(list_.rows())) {
+        auto* b = new QPushButton(p.caption, PreviewPanel);
+        b->setFont(font);
+        b->setProperty("tag", p.tag);
+        b->setStyleSheet(QStringLiteral("QPushButton { background: rgb(192, 220, 192); border: 2px outset green;"
+                                        " border-radius: 0px; }"));
+        if (p.place) {
+            b->setGeometry(*p.place);
+            b->show();
+        } else {
+            b->hide();   // only the first 24 have a place on the panel
+        }
+        OptionsBtnArray.push_back(b);
+    }
+}
+
+void TOptionItemsForm::CodeEditChange(const QString& text)
+{
+    if (filling_ || text.trimmed().isEmpty())
+        return;
+    const ComponentLookup found = list_.resolve(text);
+    if (found.refusal) {
+        refuse(found.refusal->beeps, found.refusal->message);
+        return;
+    }
+    if (!found.item)
+        return;
+    if (bAppending) {
+        filling_ = true;
+        CaptionEdit->setText(found.item->matDesc);
+        PriceEdit->setText(QString::number(found.item->matPrice, 'f', 2));
+        AddCaptionEdit->setText(found.item->fdesc);
+        filling_ = false;
+    }
+    if (!bBrowsing)
+        SaveButton->setEnabled(true);
+}
+
+void TOptionItemsForm::PrintGroupCheckClick(bool checked)
+{
+    if (!checked)
+        return;
+    if (const std::optional<Refusal> r = list_.checkPrintInGroup()) {
+        PrintGroupCheck->setChecked(false);
+        refuse(r->beeps, r->message);
+    }
+}
+
+void TOptionItemsForm::PickButtonClick()
+{
+    const forms::PickedItem picked = forms::pickItem(dataFolder_, iCoyCode, this);
+    if (picked.bSelected)
+        CodeEdit->setText(picked.CodeHolder);
+}
+
+void TOptionItemsForm::NewButtonClick()
+{
+    bBrowsing = false, bAppending = true, bEditing = false;
+    SetControls();
+    InitFields();
+}
+
+void TOptionItemsForm::EditButtonClick()
+{
+    if (rows_.empty() || !currentRow()) {
+        refuse(1, OptionText::NoOptions);
+        return;
+    }
+    DisplayFields();
+    shownPrice_ = PriceEdit->text();
+    bBrowsing = false, bAppending = false, bEditing = true;
+    SetControls();
+}
+
+void TOptionItemsForm::SaveButtonClick()
+{
+    const std::optional<SubRow> editing = bEditing ? currentRow() : std::nullopt;
+    if (bEditing && !editing)
+        return;
+    const OptionEntry entry{CodeEdit->text().trimmed(), CaptionEdit->text(), PriceEdit->text(),
+                            AddCaptionEdit->text(), PrintGroupCheck->isChecked()};
+    const SaveOutcome s =
+        list_.save(entry, editing, bEditing ? std::optional<QString>(shownPrice_) : std::nullopt);
+    if (s.refusal) {
+        refuse(s.refusal->beeps, s.refusal->message);
+        return;
+    }
+    if (s.failed) {
+        refuse(1, s.message);
+        return;
+    }
+    bHasComponents = true;
+    bModified = true;
+    bBrowsing = true, bAppending = false, bEditing = false;
+    GetPackageItems(s.recNo);
+    SetControls();
+    RefreshButtons();
+    DisplayFields();
+}
+
+void TOptionItemsForm::CancelButtonClick()
+{
+    bBrowsing = true, bAppending = false, bEditing = false;
+    SetControls();
+    DisplayFields();
+}
+
+void TOptionItemsForm::DeleteButtonClick()
+{
+    const std::optional<SubRow> row = currentRow();
+    if (!bBrowsing || !row)
+        return;
+    if (platform::dialogs().ask(ComponentText::DeleteQuestion.arg(row->itemCode), platform::MessageButtons::YesNo)
+        != platform::Answer::Yes)
+        return;
+    if (const std::optional<QString> failure = list_.remove(*row))
+        refuse(1, *failure);
+    GetPackageItems(0, Grid->currentRow());
+    RefreshButtons();
+    DisplayFields();
+}
+
+void TOptionItemsForm::ExitButtonClick()
+{
+    if (leaving_)
+        return;
+    leaving_ = true;
+    try {
+        bHasComponents = list_.markOnExit();
+    } catch (const std::exception& e) {
+        refuse(1, OptionText::MarkFailed + QStringLiteral("\n\n") + QString::fromUtf8(e.what()));
+    }
+    FreeButtons();
+    QDialog::accept();
+}
+
+void TOptionItemsForm::reject()
+{
+    ExitButtonClick();
+}
+
+} // namespace brindle::stock
