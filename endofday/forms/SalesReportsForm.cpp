@@ -2,6 +2,7 @@
 
 #include "endofday/ReportDialogs.h"
 #include "endofday/forms/ItemSalesForms.h"
+#include "endofday/forms/LineStatsForms.h"
 #include "endofday/forms/ReceiptsDiaForm.h"
 #include "endofday/forms/SalesTypeDialogs.h"
 #include "platform/Dialogs.h"
@@ -39,7 +40,8 @@ bool reportDialogBuilt(const QString& dialogClass)
 {
     for (const char* built : {"TReceiptsDiaForm", "TSalesDiaForm", "TLibSalesDiaForm", "TSalesMarDiaForm",
                               "TLinkedSalesDiaForm", "TSaleTypeSumDia", "TCashierRptDiaForm", "TSupplierSalesForm",
-                              "TCouponSalesForm"})
+                              "TCouponSalesForm", "TSalesStatsDiaForm", "TLibSalesStatsDiaForm", "TLineGrpsDiaForm",
+                              "TLibLineGrpsDiaForm", "TLinesDiaForm"})
         if (dialogClass == QLatin1String(built))
             return true;
     return false;
@@ -69,6 +71,8 @@ void openReportDialog(const QString& dialogClass, const QString& dataFolder, int
         return;
     }
     if (openSalesTypeDialog(dialogClass, dataFolder, iCoyCode, iCurrPrnt, owner))
+        return;
+    if (openLineStatsDialog(dialogClass, dataFolder, iCoyCode, iCurrPrnt, owner))
         return;
     platform::dialogs().information(shell::TWZMainForm::notBuiltMessage(notBuiltReport(dialogClass)));
 }
