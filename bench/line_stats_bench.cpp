@@ -240,23 +240,20 @@ double lineGroupsNative(sqlite3* db, const QDate& from, const QDate& to)
 }
 
 // The cash statistics summary's statements natively: the period's
-// counter-sale lines in item order, then each item's heading.
+// counter-sale lines grouped by item, then the items' headings.
 double statsSummaryNative(sqlite3* db, const endofday::SalesStatsRequest& q)
 {
-    QStringList codes;
+    QHash<QString, double> values;
     double total = 0;
     runLineNative(db, endofday::salesStatsStatement(endofday::salesStatsForm("TSalesStatsAllSumForm"), q),
-                  [&](sqlite3_stmt* st) {
-                      const QString code = columnText(st, 2);
-                      if (codes.isEmpty() || codes.back() != code)
-                          codes << code;
-                      total += sqlite3_column_double(st, 4);
-                  });
+                  [&](sqlite3_stmt* st) { values[columnText(st, 2)] += sqlite3_column_double(st, 4); });
+    QStringList codes = values.keys();
+    codes.sort();
+    QHash<QString, int> active;
+    runLineNative(db, {"items", {"SELECT MATCODE, MATDESC, MATACTIVE FROM MATERIALS", "WHERE COYCODE =:iCoyCode"}, {{"iCoyCode", 1}}},
+                  [&](sqlite3_stmt* st) { active.insert(columnText(st, 0), sqlite3_column_int(st, 2)); });
     for (const QString& code : codes)
-        runLineNative(db,
-                      {"item", {"SELECT MATDESC, MATACTIVE FROM MATERIALS", "WHERE COYCODE =:iCoyCode", "AND MATCODE =:sMatCode"},
-                       {{"iCoyCode", 1}, {"sMatCode", code}}},
-                      [&](sqlite3_stmt* st) { total += sqlite3_column_int(st, 1); });
+        total += active.value(code) + values.value(code);
     return total + codes.size();
 }
 

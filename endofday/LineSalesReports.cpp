@@ -94,7 +94,10 @@ bool soldAmount(double value)
 DayStatement PeriodItemSales::statement(const QString& lineTable, int coyCode, const QDate& from, const QDate& to)
 {
     return {QStringLiteral("item sums"),
-            {QStringLiteral("SELECT MATCODE, NETPRICE, NOITEMS FROM ") + lineTable,
+            // The folded code is an expression, which also makes the result
+            // read-only: its rows are kept as read, not re-read one record
+            // at a time from a live table.
+            {QStringLiteral("SELECT MATCODE, NETPRICE, NOITEMS, UPPER(MATCODE) AS FOLDED FROM ") + lineTable,
              QStringLiteral("WHERE COYCODE =:iCoyCode"),
              QStringLiteral("AND (SALEDATE BETWEEN :StartDate AND :EndDate)")},
             {{QStringLiteral("iCoyCode"), coyCode},
@@ -109,23 +112,17 @@ PeriodItemSales PeriodItemSales::read(data::sql::Connection& db, const QString& 
     s.foldCase_ = foldCase;
     data::sql::Query q(db);
     openStatement(q, statement(lineTable, coyCode, from, to));
-    const int code = q.fieldIndex(QStringLiteral("MATCODE"));
+    const int code = q.fieldIndex(foldCase ? QStringLiteral("FOLDED") : QStringLiteral("MATCODE"));
     const int net = q.fieldIndex(QStringLiteral("NETPRICE"));
     const int no = q.fieldIndex(QStringLiteral("NOITEMS"));
-    QString last;
-    ItemPeriodSums* sums = nullptr;
     for (q.first(); !q.eof(); q.next()) {
-        QString key = q.field(code).asString();
-        if (!sums || key != last) {
-            last = key;
-            sums = &s.sums_[foldCase ? key.toUpper() : key];
-        }
+        ItemPeriodSums& sums = s.sums_[q.field(code).asString()];
         const double value = q.field(net).asFloat();
         const double items = q.field(no).asFloat();
-        sums->value += value;
-        sums->items += items;
+        sums.value += value;
+        sums.items += items;
         if (value < 0)
-            sums->refundItems += items;
+            sums.refundItems += items;
     }
     return s;
 }
@@ -159,9 +156,19 @@ std::vector<LineReportItem> lineReportItems(data::sql::Connection& db, int coyCo
     return items;
 }
 
-bool sameLineCode(const QString& a, const QString& b, bool foldCase)
+QString lineReportKey(const QString& code, bool foldCase)
 {
-    return foldCase ? a.toUpper() == b.toUpper() : a == b;
+    return foldCase ? code.toUpper() : code;
+}
+
+// The company's items by their line and group (folded or exact), each
+// list in record order.
+QHash<QPair<QString, QString>, std::vector<size_t>> itemsByGroup(const std::vector<LineReportItem>& items, bool foldCase)
+{
+    QHash<QPair<QString, QString>, std::vector<size_t>> by;
+    for (size_t i = 0; i < items.size(); ++i)
+        by[{lineReportKey(items[i].line, foldCase), lineReportKey(items[i].group, foldCase)}].push_back(i);
+    return by;
 }
 
 struct LineReportLine {
@@ -224,6 +231,7 @@ LineGroupData readLineGroupSales(data::sql::Connection& db, const LineGroupMembe
     if (lines.empty())
         return d;
     const std::vector<LineReportItem> items = lineReportItems(db, q.coyCode);
+    const auto byGroup = itemsByGroup(items, m.foldCase);
     const PeriodItemSales sales =
         PeriodItemSales::read(db, QString::fromLatin1(m.lineTable), m.foldCase, q.coyCode, q.from, q.to);
     data::sql::Query groups(db);
@@ -235,12 +243,10 @@ LineGroupData readLineGroupSales(data::sql::Connection& db, const LineGroupMembe
                                {{QStringLiteral("iCoyCode"), q.coyCode}, {QStringLiteral("sCntrlCode"), l.code}}});
         for (groups.first(); !groups.eof(); groups.next()) {
             GroupSalesRow g{groups.field(0).asString().trimmed(), groups.field(1).asString().trimmed(), 0, 0};
-            bool hasItems = false;
-            for (const LineReportItem& item : items) {
-                if (!sameLineCode(item.line, l.code, m.foldCase) || !sameLineCode(item.group, g.code, m.foldCase))
-                    continue;
-                hasItems = true;
-                const ItemPeriodSums s = sales.of(item.code);
+            const auto members = byGroup.constFind({lineReportKey(l.code, m.foldCase), lineReportKey(g.code, m.foldCase)});
+            const bool hasItems = members != byGroup.cend();
+            for (size_t i : hasItems ? *members : std::vector<size_t>{}) {
+                const ItemPeriodSums s = sales.of(items[i].code);
                 if (!soldAmount(s.value))
                     continue;
                 g.value += s.value;
@@ -300,14 +306,16 @@ LineSalesData readLineSales(data::sql::Connection& db, bool detail, const LineRe
     if (lines.empty())
         return d;
     const std::vector<LineReportItem> items = lineReportItems(db, q.coyCode);
+    QHash<QString, std::vector<size_t>> byLine;   // the item's line equals the line's code exactly
+    for (size_t i = 0; i < items.size(); ++i)
+        byLine[items[i].line].push_back(i);
     const PeriodItemSales sales = PeriodItemSales::read(db, QStringLiteral("SALESDET"), true, q.coyCode, q.from, q.to);
     for (const LineReportLine& l : lines) {
         LineBlock block{l.code, l.description, false, {}, 0, 0, 0};
         // Each item once, even where the company's items repeat a code.
         QSet<QString> seen;
-        for (const LineReportItem& item : items) {
-            if (item.line != l.code)   // the item's line equals the line's code exactly
-                continue;
+        for (size_t i : byLine.value(l.code)) {
+            const LineReportItem& item = items[i];
             block.hasItems = true;
             if (seen.contains(item.code))
                 continue;

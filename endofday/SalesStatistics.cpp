@@ -9,6 +9,9 @@
 #include "endofday/SaleTypes.h"
 #include "platform/Clock.h"
 
+#include <QHash>
+
+#include <algorithm>
 #include <stdexcept>
 
 namespace brindle::endofday {
@@ -62,19 +65,23 @@ DayStatement salesStatsStatement(const SalesStatsForm& f, const SalesStatsReques
                  QStringLiteral("FROM INVDETAIL D, JXINVOICE I"), QStringLiteral("WHERE D.COYCODE =:iCoyCode"),
                  QStringLiteral("AND I.COYCODE =:sCoyCode"), QStringLiteral("AND I.INVOICENO = D.INVNUM"),
                  QStringLiteral("AND D.STOCKNO <>:sStockNo"),
-                 QStringLiteral("AND (I.INVDATE BETWEEN :StartDate AND :Enddate)"),
-                 QStringLiteral("ORDER BY D.STOCKNO, I.INVDATE, I.INVOICENO")},
+                 QStringLiteral("AND (I.INVDATE BETWEEN :StartDate AND :Enddate)")},
                 {{QStringLiteral("iCoyCode"), q.coyCode},
                  {QStringLiteral("sCoyCode"), QString::number(q.coyCode)},
                  {QStringLiteral("sStockNo"), QString()},
                  {QStringLiteral("StartDate"), reportDate(q.from)},
                  {QStringLiteral("Enddate"), reportDate(q.to)}}};
     return {QString::fromLatin1(f.form),
-            {QStringLiteral("SELECT SLIPNO, SALEDATE, MATCODE, NOITEMS, NETPRICE FROM ") + QLatin1String(f.lineTable),
+            // The item code is an expression, which also makes the result
+            // read-only: its rows are kept as read, not re-read one record
+            // at a time from a live table.  The summary prints no lines and
+            // reads no docket numbers or dates.
+            {(f.summary ? QStringLiteral("SELECT ") : QStringLiteral("SELECT SLIPNO, SALEDATE, "))
+                 + QStringLiteral("CAST(MATCODE AS SQL_CHAR) AS ITEMCODE, NOITEMS, NETPRICE FROM ")
+                 + QLatin1String(f.lineTable),
              QStringLiteral("WHERE COYCODE =:iCoyCode"), QStringLiteral("AND MATCODE <>:sCashout"),
              QStringLiteral("AND MATCODE <>:sPayment"), QStringLiteral("AND MATCODE <>:sPayout"),
-             QStringLiteral("AND CLICODE =:sCliCode"), QStringLiteral("AND (SALEDATE BETWEEN :BegDate AND :EndDate)"),
-             QStringLiteral("ORDER BY MATCODE, SALEDATE, SLIPNO")},
+             QStringLiteral("AND CLICODE =:sCliCode"), QStringLiteral("AND (SALEDATE BETWEEN :BegDate AND :EndDate)")},
             {{QStringLiteral("iCoyCode"), q.coyCode},
              {QStringLiteral("sCashout"), StatsText::CashOut},
              {QStringLiteral("sPayment"), StatsText::Payment},
@@ -96,21 +103,25 @@ QString statsBusName(data::sql::Connection& db, int coyCode)
     return q.eof() ? QString() : q.field(QStringLiteral("BUSNAME")).asString().trimmed();
 }
 
-// The item heading of a code: its description and status.
-void statsItemHeading(data::sql::Query& item, const SalesStatsForm& f, int coyCode, SalesStatsGroup& g)
+// The company's items by code, read once for every item heading: the
+// description, and whether the item is active.
+QHash<QString, std::pair<QString, bool>> statsItemHeadings(data::sql::Connection& db, const SalesStatsForm& f,
+                                                           int coyCode)
 {
     const bool cash = f.coverage == StatsCoverage::Cash;
-    openStatement(item, {QStringLiteral("item"),
-                         {cash ? QStringLiteral("SELECT MATDESC, MATACTIVE FROM MATERIALS")
-                               : QStringLiteral("SELECT MATDESC FROM MATERIALS"),
-                          QStringLiteral("WHERE COYCODE =:iCoyCode"), QStringLiteral("AND MATCODE =:sMatCode")},
-                         {{QStringLiteral("iCoyCode"), coyCode}, {QStringLiteral("sMatCode"), g.code}}});
-    item.first();
-    const bool found = !item.eof();
-    g.description = found ? item.field(QStringLiteral("MATDESC")).asString().trimmed() : QString();
-    if (f.statusLine)
-        g.status = found && item.field(QStringLiteral("MATACTIVE")).asInteger() == 1 ? ItemSalesText::Active
-                                                                                    : ItemSalesText::Discontinued;
+    data::sql::Query item(db);
+    openStatement(item, {QStringLiteral("items"),
+                         {cash ? QStringLiteral("SELECT MATCODE, MATDESC, MATACTIVE FROM MATERIALS")
+                               : QStringLiteral("SELECT MATCODE, MATDESC FROM MATERIALS"),
+                          QStringLiteral("WHERE COYCODE =:iCoyCode")},
+                         {{QStringLiteral("iCoyCode"), coyCode}}});
+    QHash<QString, std::pair<QString, bool>> out;
+    for (item.first(); !item.eof(); item.next()) {
+        const QString code = item.field(0).asString();
+        if (!out.contains(code))   // the first row of a code, as a look-up by code finds it
+            out.insert(code, {item.field(1).asString().trimmed(), cash && item.field(2).asInteger() == 1});
+    }
+    return out;
 }
 
 } // namespace
@@ -128,15 +139,18 @@ SalesStatsData readSalesStats(data::sql::Connection& db, const SalesStatsForm& f
                      + reportLongDayText(q.to)};
     d.printed = platform::appClock().now();
 
-    const QString codeField = cash ? QStringLiteral("MATCODE") : QStringLiteral("STOCKNO");
+    const QString codeField = cash ? QStringLiteral("ITEMCODE") : QStringLiteral("STOCKNO");
     const QString countField = cash ? QStringLiteral("NOITEMS") : QStringLiteral("LINEUNITS");
     const QString valueField = cash ? QStringLiteral("NETPRICE") : QStringLiteral("NETAMT");
     const QString refField = cash ? QStringLiteral("SLIPNO") : QStringLiteral("INVOICENO");
     const QString dateField = cash ? QStringLiteral("SALEDATE") : QStringLiteral("INVDATE");
 
     // The item figures of each group before its shares: the signed count
-    // (the quantity rule) and the value.
+    // (the quantity rule) and the value.  The lines are grouped by code as
+    // they are read; sorting a year of lines in the statement would cost
+    // several times the reading.
     std::vector<double> signedCounts;
+    QHash<QString, int> groupOfCode;
     data::sql::Query lines(db);
     openStatement(lines, salesStatsStatement(f, q));
     const int codeCol = lines.fieldIndex(codeField);
@@ -146,13 +160,16 @@ SalesStatsData readSalesStats(data::sql::Connection& db, const SalesStatsForm& f
     const int dateCol = lines.fieldIndex(dateField);
     for (lines.first(); !lines.eof(); lines.next()) {
         const QString code = lines.field(codeCol).asString().trimmed();
-        if (d.groups.empty() || d.groups.back().code != code) {
+        auto at = groupOfCode.find(code);
+        if (at == groupOfCode.end()) {
+            at = groupOfCode.insert(code, int(d.groups.size()));
             SalesStatsGroup g;
             g.code = code;
             d.groups.push_back(std::move(g));
             signedCounts.push_back(0);
         }
-        SalesStatsGroup& g = d.groups.back();
+        const size_t gi = size_t(*at);
+        SalesStatsGroup& g = d.groups[gi];
         const double count = lines.field(countCol).asFloat();
         const double value = lines.field(valueCol).asFloat();
         const double signedCount = signedQuantity(value, count);
@@ -162,15 +179,38 @@ SalesStatsData readSalesStats(data::sql::Connection& db, const SalesStatsForm& f
         // Cash footers show the item's signed count; invoice footers the
         // units as stored.
         g.footCount += cash ? signedCount : count;
-        signedCounts.back() += signedCount;
+        signedCounts[gi] += signedCount;
         if (!f.summary)
             g.lines.push_back({lines.field(refCol).asString().trimmed(), lines.field(dateCol).asDate(),
                                cash ? signedCount : count, value});
     }
+    // Items in code order (as the text's bytes compare), each item's lines
+    // in date order, lines of one day in the order they were written.
+    std::vector<size_t> order(d.groups.size());
+    std::vector<QByteArray> keys(d.groups.size());
+    for (size_t i = 0; i < order.size(); ++i) {
+        order[i] = i;
+        keys[i] = d.groups[i].code.toUtf8();
+    }
+    std::sort(order.begin(), order.end(), [&](size_t a, size_t b) { return keys[a] < keys[b]; });
+    {
+        std::vector<SalesStatsGroup> sorted;
+        std::vector<double> counts;
+        sorted.reserve(order.size());
+        for (size_t i : order) {
+            sorted.push_back(std::move(d.groups[i]));
+            counts.push_back(signedCounts[i]);
+        }
+        d.groups = std::move(sorted);
+        signedCounts = std::move(counts);
+    }
+    for (SalesStatsGroup& g : d.groups)
+        std::stable_sort(g.lines.begin(), g.lines.end(),
+                         [](const SalesStatsLine& a, const SalesStatsLine& b) { return a.date < b.date; });
 
     // The shares, against the period figures fixed above; then the item
     // headings, one look-up per item.
-    data::sql::Query item(db);
+    const QHash<QString, std::pair<QString, bool>> headings = statsItemHeadings(db, f, q.coyCode);
     for (size_t i = 0; i < d.groups.size(); ++i) {
         SalesStatsGroup& g = d.groups[i];
         // The invoiced detail shares its units as stored; every other
@@ -178,7 +218,11 @@ SalesStatsData readSalesStats(data::sql::Connection& db, const SalesStatsForm& f
         const double shared = !cash && !f.summary ? g.footCount : signedCounts[i];
         g.countPercent = sharePercent(shared, d.totalCount);
         g.valuePercent = sharePercent(g.footValue, d.totalValue);
-        statsItemHeading(item, f, q.coyCode, g);
+        const auto heading = headings.constFind(g.code);
+        const bool found = heading != headings.cend();
+        g.description = found ? heading->first : QString();
+        if (f.statusLine)
+            g.status = found && heading->second ? ItemSalesText::Active : ItemSalesText::Discontinued;
         if (progress)
             progress(int(i + 1));
     }

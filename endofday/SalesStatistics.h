@@ -21,7 +21,8 @@
 //    "PAYMENT": a pay-out is no sale of an item;
 //  - the cash summary's item figures come from the same counter-sale
 //    selection as the period figures, so an item's share never passes 100 %;
-//  - an item's lines come in date then docket order (invoices: date order).
+//  - items come in code order, an item's lines in date order (lines of one
+//    day, or of one invoice date, in the order they were written).
 // A statement that fails throws data::DataError before anything is laid out.
 #include "endofday/DayTotals.h"
 #include "report/PageList.h"
