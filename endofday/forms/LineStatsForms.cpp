@@ -4,16 +4,15 @@
 #include "endofday/LineSalesReports.h"
 #include "endofday/SalesStatistics.h"
 #include "endofday/forms/ReportPickers.h"
+#include "endofday/forms/ReadingProgress.h"
 #include "platform/Dialogs.h"
 #include "report/PageList.h"
 
 #include <QCheckBox>
-#include <QCoreApplication>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QProgressDialog>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QToolButton>
@@ -22,32 +21,6 @@
 namespace brindle::endofday {
 
 namespace {
-
-// The progress window over the statistics' reading.
-class LineStatsProgressWindow {
-public:
-    explicit LineStatsProgressWindow(QWidget* owner)
-        : window_(QStringLiteral("Reading the sales..."), QString(), 0, 0, owner)
-    {
-        window_.setWindowModality(Qt::WindowModal);
-        window_.setCancelButton(nullptr);
-        window_.setMinimumDuration(400);
-        window_.setValue(0);
-    }
-    SalesStatsProgress callback()
-    {
-        return [this](int done) {
-            if (done % 50)
-                return;
-            window_.setLabelText(QStringLiteral("Reading the sales... %1 items").arg(done));
-            window_.setValue(0);
-            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-        };
-    }
-
-private:
-    QProgressDialog window_;
-};
 
 QCheckBox* lineStatsCheck(ReportDialog& d, const QString& caption, const QString& name)
 {
@@ -88,7 +61,7 @@ TSalesStatsDiaForm::TSalesStatsDiaForm(QString dataFolder, int iCoyCode, int iCu
         // The library forms connect their own connection; so does every
         // report here: one per run, closed when the run ends.
         data::sql::Connection db(d.dataFolder());
-        LineStatsProgressWindow progress(this);
+        ReadingProgress progress(this);
         const ReportPeriod p = d.model.period();
         return layOutSalesStats(readSalesStats(db, *f, {d.model.iCoyCode(), p.from.value_or(p.to), p.to},
                                                progress.callback()));
