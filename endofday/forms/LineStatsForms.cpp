@@ -1,5 +1,6 @@
 #include "endofday/forms/LineStatsForms.h"
 
+#include "data/DataError.h"
 #include "data/sql/Connection.h"
 #include "endofday/LineSalesReports.h"
 #include "endofday/SalesStatistics.h"
@@ -216,17 +217,27 @@ void TLinesDiaForm::onPreviewClosed()
 bool openLineStatsDialog(const QString& dialogClass, const QString& dataFolder, int iCoyCode, int iCurrPrnt,
                          QWidget* owner)
 {
-    std::unique_ptr<ReportDialog> dialog;
-    if (dialogClass == QLatin1String("TSalesStatsDiaForm") || dialogClass == QLatin1String("TLibSalesStatsDiaForm"))
-        dialog = std::make_unique<TSalesStatsDiaForm>(dataFolder, iCoyCode, iCurrPrnt,
-                                                      dialogClass == QLatin1String("TLibSalesStatsDiaForm"), owner);
-    else if (dialogClass == QLatin1String("TLineGrpsDiaForm") || dialogClass == QLatin1String("TLibLineGrpsDiaForm"))
-        dialog = std::make_unique<TLineGrpsDiaForm>(dataFolder, iCoyCode, iCurrPrnt,
-                                                    dialogClass == QLatin1String("TLibLineGrpsDiaForm"), owner);
-    else if (dialogClass == QLatin1String("TLinesDiaForm"))
-        dialog = std::make_unique<TLinesDiaForm>(dataFolder, iCoyCode, iCurrPrnt, owner);
-    else
+    const bool stats = dialogClass == QLatin1String("TSalesStatsDiaForm")
+                       || dialogClass == QLatin1String("TLibSalesStatsDiaForm");
+    const bool groups = dialogClass == QLatin1String("TLineGrpsDiaForm")
+                        || dialogClass == QLatin1String("TLibLineGrpsDiaForm");
+    const bool lines = dialogClass == QLatin1String("TLinesDiaForm");
+    if (!stats && !groups && !lines)
         return false;
+    const bool library = dialogClass.startsWith(QLatin1String("TLib"));
+    std::unique_ptr<ReportDialog> dialog;
+    try {
+        if (stats)
+            dialog = std::make_unique<TSalesStatsDiaForm>(dataFolder, iCoyCode, iCurrPrnt, library, owner);
+        else if (groups)
+            dialog = std::make_unique<TLineGrpsDiaForm>(dataFolder, iCoyCode, iCurrPrnt, library, owner);
+        else
+            dialog = std::make_unique<TLinesDiaForm>(dataFolder, iCoyCode, iCurrPrnt, owner);
+    } catch (const data::DataError& e) {
+        // The line dialogs read the company's stock lines as they open.
+        platform::dialogs().error(ReportFrameText::ReportFailed + QString::fromUtf8(e.what()));
+        return true;
+    }
     platform::dialogs().runModal(*dialog);
     return true;
 }

@@ -42,7 +42,9 @@ private:
     bool library_;
 };
 
-// The frame and stock-line selection the two line dialogs share.
+// The frame and stock-line selection the two line dialogs share.  It reads
+// the company's stock lines as it is made: data::DataError when it cannot
+// (openLineStatsDialog shows it and opens nothing).
 class StockLineDialog : public ReportDialog {
     Q_OBJECT
 public:

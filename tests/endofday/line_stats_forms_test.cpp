@@ -10,6 +10,7 @@
 
 #include <QCheckBox>
 #include <QDateEdit>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -141,6 +142,16 @@ TEST(TSalesStatsDiaForm, CoverageAndSummaryChooseWhatPreviews)
     EXPECT_TRUE(invoiced.contains("Invoiced sales analysis for :  Corner Shop"));
     EXPECT_TRUE(invoiced.contains("INV9"));
     EXPECT_TRUE(invoiced.contains("10.00"));
+}
+
+TEST(TLinesDiaForm, WithoutTheStockLineTableSaysSoAndOpensNothing)
+{
+    LineDay day;
+    ASSERT_TRUE(QFile::remove(day.dataDir + "/StkLine.dbf"));
+    EXPECT_TRUE(openLineStatsDialog("TLinesDiaForm", day.dataDir, 1, 2, nullptr));
+    ASSERT_EQ(day.dialogs.texts().size(), 1);
+    EXPECT_TRUE(day.dialogs.texts()[0].startsWith(ReportFrameText::ReportFailed));
+    EXPECT_FALSE(openLineStatsDialog("TReceiptsDiaForm", day.dataDir, 1, 2, nullptr));
 }
 
 } // namespace line_stats_forms_test
