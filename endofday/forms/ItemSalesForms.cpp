@@ -1,45 +1,19 @@
 #include "endofday/forms/ItemSalesForms.h"
 
 #include "data/sql/Connection.h"
+#include "endofday/forms/ReadingProgress.h"
 #include "platform/Dialogs.h"
 #include "report/PageList.h"
 
 #include <QCheckBox>
-#include <QCoreApplication>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QProgressDialog>
 #include <QVBoxLayout>
 
 namespace brindle::endofday {
 
 namespace {
-
-// The progress window over a report's reading: shown once reading has
-// taken a moment, window-modal so the dialog takes no input meanwhile.
-class ItemSalesProgressWindow {
-public:
-    explicit ItemSalesProgressWindow(QWidget* owner)
-        : window_(QStringLiteral("Reading the sales..."), QString(), 0, 0, owner)
-    {
-        window_.setWindowModality(Qt::WindowModal);
-        window_.setCancelButton(nullptr);
-        window_.setMinimumDuration(400);
-        window_.setValue(0);
-    }
-    ItemSalesProgress callback()
-    {
-        return [this](int done) {
-            window_.setLabelText(QStringLiteral("Reading the sales... %1 items").arg(done));
-            window_.setValue(0);
-            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-        };
-    }
-
-private:
-    QProgressDialog window_;
-};
 
 ItemSalesRequest itemSalesRequestOf(const ReportDialog& d, const QCheckBox* selected, const CodeLookupBox* code)
 {
@@ -110,7 +84,7 @@ TSalesDiaForm::TSalesDiaForm(QString dataFolder, int iCoyCode, int iCurrPrnt, bo
     setReportBuilder([this](const ReportDialog& d) {
         data::sql::Connection db(d.dataFolder());
         const ItemSalesMember& m = chosenItemSalesMember(switches, library_);
-        ItemSalesProgressWindow progress(this);
+        ReadingProgress progress(this);
         ItemSalesRequest q = itemSalesRequestOf(d, CheckBox2, CodeEdit);
         return layOutItemSales(readItemSales(db, d.dataFolder(), m, q, progress.callback()));
     });
@@ -167,7 +141,7 @@ TSalesMarDiaForm::TSalesMarDiaForm(QString dataFolder, int iCoyCode, int iCurrPr
     });
     setReportBuilder([this](const ReportDialog& d) {
         data::sql::Connection db(d.dataFolder());
-        ItemSalesProgressWindow progress(this);
+        ReadingProgress progress(this);
         MarginRequest q{itemSalesRequestOf(d, SelectedItem, CodeEdit), ExcludeGst->isChecked()};
         return layOutMargin(readMargin(db, d.dataFolder(), q, progress.callback()));
     });

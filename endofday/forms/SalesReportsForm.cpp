@@ -2,6 +2,7 @@
 
 #include "endofday/ReportDialogs.h"
 #include "endofday/forms/ItemSalesForms.h"
+#include "endofday/forms/LineStatsForms.h"
 #include "endofday/forms/ReceiptsDiaForm.h"
 #include "endofday/forms/SalesChartsForm.h"
 #include "endofday/forms/SalesTypeDialogs.h"
@@ -41,7 +42,9 @@ bool reportDialogBuilt(const QString& dialogClass)
 {
     for (const char* built : {"TReceiptsDiaForm", "TSalesDiaForm", "TLibSalesDiaForm", "TSalesMarDiaForm",
                               "TLinkedSalesDiaForm", "TSaleTypeSumDia", "TCashierRptDiaForm", "TSupplierSalesForm",
-                              "TCouponSalesForm", "TStockTurnoverForm", "TStockReplaceDiaForm", kSalesCharts})
+                              "TCouponSalesForm", "TStockTurnoverForm", "TStockReplaceDiaForm", kSalesCharts,
+                              "TSalesStatsDiaForm", "TLibSalesStatsDiaForm", "TLineGrpsDiaForm", "TLibLineGrpsDiaForm",
+                              "TLinesDiaForm"})
         if (dialogClass == QLatin1String(built))
             return true;
     return false;
@@ -73,6 +76,8 @@ void openReportDialog(const QString& dialogClass, const QString& dataFolder, int
     if (openSalesTypeDialog(dialogClass, dataFolder, iCoyCode, iCurrPrnt, owner))
         return;
     if (openStockOrderDialog(dialogClass, dataFolder, iCoyCode, iCurrPrnt, owner))
+        return;
+    if (openLineStatsDialog(dialogClass, dataFolder, iCoyCode, iCurrPrnt, owner))
         return;
     if (dialogClass == QLatin1String(kSalesCharts)) {
         runSalesGraphs(dataFolder, iCoyCode, owner);

@@ -10,6 +10,7 @@
 #include "endofday/SalesReportsMenu.h"
 #include "endofday/forms/ReceiptsDiaForm.h"
 #include "endofday/forms/ItemSalesForms.h"
+#include "endofday/forms/LineStatsForms.h"
 #include "endofday/forms/SalesReportsForm.h"
 #include "platform/Printers.h"
 #include "shell/forms/MainMenu.h"
@@ -125,7 +126,8 @@ TEST(SalesReportsForm, ButtonsStandInTheirGridAndLaterReportsSaySo)
     QStringList expected;
     const QStringList built = {"TReceiptsDiaForm", "TSalesDiaForm", "TLinkedSalesDiaForm", "TSalesMarDiaForm",
                                "TSaleTypeSumDia", "TCashierRptDiaForm", "TSupplierSalesForm", "TCouponSalesForm",
-                               "TStockTurnoverForm", "TStockReplaceDiaForm", "TTCStockSalesGraph"};
+                               "TStockTurnoverForm", "TStockReplaceDiaForm", "TTCStockSalesGraph",
+                               "TSalesStatsDiaForm", "TLinesDiaForm", "TLineGrpsDiaForm"};
     for (const ReportMenuButton& b : salesReportButtons()) {
         const QString opens = QString::fromLatin1(b.opens);
         if (opens == kLibraryMenu)
@@ -187,10 +189,24 @@ TEST(SalesReportsForm, LibraryReportsNeedTheLibraryTableWhenTheMenuOpens)
             return int(QDialog::Rejected);
         },
         "brindle::endofday::TSalesDiaForm");
+    // "Lines and groups" and "Sales statistics" open the library twins.
+    day.dialogs.onModal(
+        [&](QDialog& d) {
+            auto& lines = static_cast<TLineGrpsDiaForm&>(d);
+            EXPECT_EQ(lines.windowTitle(), "Report sales summary by lines and groups");
+            EXPECT_EQ(lines.CheckBox1->text(), "Selected stock line");
+            return int(QDialog::Rejected);
+        },
+        "brindle::endofday::TLineGrpsDiaForm");
+    day.dialogs.onModal(
+        [&](QDialog& d) {
+            EXPECT_EQ(d.windowTitle(), "Sales analysis report for : Corner Shop");
+            EXPECT_EQ(static_cast<ReportDialog&>(d).model.spec().dialogClass, std::string("TLibSalesStatsDiaForm"));
+            return int(QDialog::Rejected);
+        },
+        "brindle::endofday::TSalesStatsDiaForm");
     QTest::mouseClick(menu.button(kLibraryMenu), Qt::LeftButton);
-    EXPECT_EQ(day.dialogs.texts(),
-              QStringList({shell::TWZMainForm::notBuiltMessage("The report \"Lines and groups\""),
-                           shell::TWZMainForm::notBuiltMessage("The report \"Sales statistics\"")}));
+    EXPECT_TRUE(day.dialogs.texts().isEmpty());
 }
 
 } // namespace report_menu_test
