@@ -244,14 +244,10 @@ HubScreenAnswer openProgramHubScreen(const HubScreenCall& call)
         platform::dialogs().runModal(form);
         return answer;
     }
-    case HubScreen::PackageItems: {
-        const ComponentScreenResult r = showPackageItemsForm(call.iCoyCode, call.sMatCode, call.sDesc, call.owner);
-        answer.bHasComponents = r.bHasComponents;
-        answer.bModified = r.bModified;
-        return answer;
-    }
+    case HubScreen::PackageItems:
     case HubScreen::ComboDeals: {
-        const ComponentScreenResult r = showComboItemsForm(call.iCoyCode, call.sMatCode, call.sDesc, call.owner);
+        const auto show = call.screen == HubScreen::PackageItems ? &showPackageItemsForm : &showComboItemsForm;
+        const ComponentScreenResult r = show(call.iCoyCode, call.sMatCode, call.sDesc, call.owner);
         answer.bHasComponents = r.bHasComponents;
         answer.bModified = r.bModified;
         return answer;

@@ -250,9 +250,9 @@ TEST(HubCommands, ListsThatHandBackACodeMoveTheGrid)
         {"packages by bar code", HubScreen::Packages, selected(false, false, {}, "9400002"), "BANANA"},
         {"low stock, nothing chosen", HubScreen::LevelBelow2, selected(false, false, {}, {}), "ZED"},
     };
+    HubShop shop;   // the lists only move the grid
     for (const ListCase& c : cases) {
         SCOPED_TRACE(c.name);
-        HubShop shop;
         auto hub = shop.openHub();
         ASSERT_TRUE(hub->locateMatCode("ZED"));
         RecordingScreens screens;
@@ -312,10 +312,11 @@ TEST(HubCommands, RefusalsOpenNothing)
         {"details, a package", HubScreen::ItemDetails, "HAMPER", T::PackageNoDetails, 1},
         {"details, no items", HubScreen::ItemDetails, {}, {}, 0},
     };
+    HubShop shop;   // refusals change nothing: one shop serves every case
+    shop.item(1, "WEIGHED", "Loose nuts", "", 2.00, 1.00, 5, 0, {{"LINKCODE", "SC"}});
     for (const RefusalCase& c : cases) {
         SCOPED_TRACE(c.name);
-        HubShop shop;
-        shop.item(1, "WEIGHED", "Loose nuts", "", 2.00, 1.00, 5, 0, {{"LINKCODE", "SC"}});
+        shop.dialogs.clearRecord();
         auto hub = shop.openHub(c.item.isEmpty() ? 3 : 1);
         if (!c.item.isEmpty()) {
             ASSERT_TRUE(hub->locateMatCode(c.item));
