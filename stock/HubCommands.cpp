@@ -257,6 +257,19 @@ void writeDetailsTotal(StockHub& hub, const StockItem& item)
     }
 }
 
+// The item's components as stored now.  A marker is cleared only when
+// none are left: a screen that did not run, or another lane that added a
+// component meanwhile, never strips a package or combo that has them.
+bool hasStoredComponents(StockHub& hub, const StockItem& item, SubRowKind kind)
+{
+    try {
+        return !hub.context().records().subRows(item.coyCode, item.matCode, kind).empty();
+    } catch (const data::DataError& e) {
+        platform::dialogs().error(HubCommandText::MarkerNotSaved + QString::fromUtf8(e.what()));
+        return true;
+    }
+}
+
 } // namespace
 
 bool UpdateStock(StockHub& hub, bool hasComponents, const QString& kind)
@@ -374,14 +387,16 @@ void runHubCommand(HubScreen screen, StockHub& hub, QWidget* owner, const HubScr
             hub.FindMatCode(answer.sCode);
         return;
     case HubAfter::PackageMarker:
-        if (!answer.bHasComponents)
+        if (!answer.bHasComponents && !hasStoredComponents(hub, *item, SubRowKind::PackageComponent))
             UpdateStock(hub, false, QStringLiteral("PACK"));
         return;
     case HubAfter::ComboMarker:
-        if (!answer.bHasComponents)
-            UpdateStock(hub, false, QStringLiteral("COMBO"));
-        else if (answer.bModified)
+        if (!answer.bHasComponents) {
+            if (!hasStoredComponents(hub, *item, SubRowKind::ComboComponent))
+                UpdateStock(hub, false, QStringLiteral("COMBO"));
+        } else if (answer.bModified) {
             UpdateStock(hub, true, QStringLiteral("COMBO"));
+        }
         return;
     case HubAfter::DetailsTotal:
         if (answer.dNoOfItems != 0)

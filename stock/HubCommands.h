@@ -18,7 +18,8 @@
 // commands ("Package items", "Combo deals", "Item details") write the item's
 // markers afterwards, each in one locked step on a fresh read of the item
 // (StockContext::updateCurrentItem): a marker write that fails is reported
-// and leaves the item as it was.  The details total is summed from the
+// and leaves the item as it was.  A package or combo mark is cleared only
+// when the item has no components stored, whatever the screen answered.  The details total is summed from the
 // detail rows as they are stored at the moment of the write, under the
 // item's lock, so pieces another lane sold while the details screen was open
 // are not written back.
@@ -100,8 +101,8 @@ enum class HubAfter {
     LocateCodeHolder,     // bSelected and CodeHolder set: the grid on that MATCODE
     LocateWhenOk,         // modal result OK and CodeHolder set: the grid on that MATCODE
     FindSCode,            // sCode set: FindMatCode(sCode)
-    PackageMarker,        // no components left: SUBGROUP cleared
-    ComboMarker,          // changed components: "COMBO"; none: SUBGROUP cleared
+    PackageMarker,        // no components left (none stored either): SUBGROUP cleared
+    ComboMarker,          // changed components: "COMBO"; none (none stored): SUBGROUP cleared
     DetailsTotal,         // a total: HASITEMS 1, NOITEMS the details' stock; then back to the item
 };
 

@@ -366,6 +366,7 @@ struct MarkerCase {
     bool hasComponents;
     bool modified;
     QString subGroupAfter;
+    QString storedKind = {};   // a component row stored for the item: "PACK" or "COMBO"
 };
 
 TEST(HubCommands, ComponentScreensKeepTheItemsMarker)
@@ -376,11 +377,21 @@ TEST(HubCommands, ComponentScreensKeepTheItemsMarker)
         {"combo emptied", HubScreen::ComboDeals, "ZED", "COMBO", false, true, ""},
         {"package emptied", HubScreen::PackageItems, "HAMPER", "PACKAGE", false, true, ""},
         {"package keeps components", HubScreen::PackageItems, "HAMPER", "PACKAGE", true, true, "PACKAGE"},
+        // A screen that answered "none" while components are stored (it did
+        // not run, or another lane added one) leaves the mark.
+        {"package answer without the stored rows", HubScreen::PackageItems, "HAMPER", "PACKAGE", false, false,
+         "PACKAGE", "PACK"},
+        {"combo answer without the stored rows", HubScreen::ComboDeals, "ZED", "COMBO", false, false, "COMBO",
+         "COMBO"},
     };
     for (const MarkerCase& c : cases) {
         SCOPED_TRACE(c.name);
         HubShop shop;
         shop.set(c.item + "-1", "SUBGROUP", c.subGroupBefore);
+        if (c.storedKind == "PACK")
+            shop.subRow(1, c.item, "APPLE", "PACKAGE", "PACK");
+        else if (c.storedKind == "COMBO")
+            shop.subRow(1, c.item, "APPLE", "COMBO", "COMBO");
         auto hub = shop.openHub();
         ASSERT_TRUE(hub->locateMatCode(c.item));
         RecordingScreens screens;
