@@ -302,10 +302,28 @@ void Table::Impl::raiseChangeMark()
     // Raised in the file's own page, which every lane on this machine maps:
     // one atomic add, no system call, and two lanes changing two rows at
     // once both count.
+    lastRaiseOnlyOurs = false;
     if (!headerMap || !writable)
         return;
     auto* mark = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(headerMap) + kChangeMarkOffset);
-    __atomic_fetch_add(mark, 1u, __ATOMIC_SEQ_CST);
+    const uint32_t before = __atomic_fetch_add(mark, 1u, __ATOMIC_SEQ_CST);
+    // The mark stood where it was when the rows were read ahead: ours is
+    // the only change since, and the block stays good once it holds our
+    // row as written (keepOwnWriteInCache).
+    lastRaiseOnlyOurs = cacheCount && before == cacheMark;
+}
+
+void Table::Impl::keepOwnWriteInCache(uint32_t r, const std::vector<uint8_t>& bytes)
+{
+    if (shared() && !lastRaiseOnlyOurs) {
+        invalidateCache();
+        return;
+    }
+    if (shared())
+        ++cacheMark;   // our own change
+    lastRaiseOnlyOurs = false;
+    if (r >= cacheFirst && r < cacheFirst + cacheCount && bytes.size() == header.recordLength)
+        std::memcpy(cache.data() + size_t(r - cacheFirst) * header.recordLength, bytes.data(), bytes.size());
 }
 
 // ---------------------------------------------------------------- records
@@ -798,7 +816,8 @@ void Table::Impl::postEdit()
     writeMemos(editBuf);
     writeChanged(recno, origBuf.data(), editBuf.data(), 0, editBuf.size());
     recordLock.release();
-    invalidateCache();
+    // A walk that edits row after row goes on reading its block ahead.
+    keepOwnWriteInCache(recno, editBuf);
     rec = editBuf;
 }
 

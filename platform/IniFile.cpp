@@ -4,7 +4,10 @@
 
 #include <QFile>
 #include <QSaveFile>
+#include <fcntl.h>
 #include <limits>
+#include <sys/file.h>
+#include <unistd.h>
 #include <vector>
 
 namespace brindle::platform {
@@ -146,6 +149,17 @@ QByteArray singleLine(const QString& text)
     return cp1252::encode(s);
 }
 
+QString readLine(const std::vector<Line>& lines, const QString& section, const QString& key,
+                 const QString& defaultValue)
+{
+    const Location loc = locate(lines, section, key);
+    if (loc.key < 0)
+        return defaultValue;
+    QByteArrayView k, v;
+    keyValue(lines[size_t(loc.key)], &k, &v);
+    return unquoted(v);
+}
+
 } // namespace
 
 IniFile::IniFile(QString path)
@@ -155,13 +169,7 @@ IniFile::IniFile(QString path)
 
 QString IniFile::readString(const QString& section, const QString& key, const QString& defaultValue) const
 {
-    const std::vector<Line> lines = load(path_);
-    const Location loc = locate(lines, section, key);
-    if (loc.key < 0)
-        return defaultValue;
-    QByteArrayView k, v;
-    keyValue(lines[size_t(loc.key)], &k, &v);
-    return unquoted(v);
+    return readLine(load(path_), section, key, defaultValue);
 }
 
 bool IniFile::parseInteger(const QString& text, int* value)
@@ -211,10 +219,11 @@ bool IniFile::readBool(const QString& section, const QString& key, bool defaultV
     return readInteger(section, key, defaultValue ? 1 : 0) != 0;
 }
 
-bool IniFile::writeString(const QString& section, const QString& key, const QString& value)
+namespace {
+
+void writeLine(std::vector<Line>& lines, const QString& section, const QString& key, const QString& value)
 {
     static const QByteArray crlf("\r\n");
-    std::vector<Line> lines = load(path_);
     const Location loc = locate(lines, section, key);
     const QByteArray valueBytes = singleLine(value);
 
@@ -238,14 +247,97 @@ bool IniFile::writeString(const QString& section, const QString& key, const QStr
             lines.push_back({newLine});
         }
     }
+}
 
-    QSaveFile out(path_);
+bool save(const QString& path, const std::vector<Line>& lines)
+{
+    QSaveFile out(path);
     if (!out.open(QIODevice::WriteOnly))
         return false;
     for (const Line& line : lines)
         if (out.write(line.raw) != line.raw.size())
             return false;
     return out.commit();
+}
+
+// An exclusive lock on a lock file, held while the object lives.
+class IniLock {
+public:
+    explicit IniLock(const QString& path)
+    {
+        fd_ = ::open(QFile::encodeName(path).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+        if (fd_ >= 0 && ::flock(fd_, LOCK_EX) != 0) {
+            ::close(fd_);
+            fd_ = -1;
+        }
+    }
+    ~IniLock()
+    {
+        if (fd_ >= 0)
+            ::close(fd_);   // closing the last descriptor releases the lock
+    }
+    IniLock(const IniLock&) = delete;
+    IniLock& operator=(const IniLock&) = delete;
+    bool held() const { return fd_ >= 0; }
+
+private:
+    int fd_ = -1;
+};
+
+} // namespace
+
+bool IniFile::writeString(const QString& section, const QString& key, const QString& value)
+{
+    std::vector<Line> lines = load(path_);
+    writeLine(lines, section, key, value);
+    return save(path_, lines);
+}
+
+struct IniFile::Edit::Lines {
+    std::vector<Line> lines;
+};
+
+IniFile::Edit::Edit(std::unique_ptr<Lines> lines) : lines_(std::move(lines)) {}
+IniFile::Edit::~Edit() = default;
+
+QString IniFile::Edit::readString(const QString& section, const QString& key, const QString& defaultValue) const
+{
+    return readLine(lines_->lines, section, key, defaultValue);
+}
+
+int IniFile::Edit::readInteger(const QString& section, const QString& key, int defaultValue) const
+{
+    int v = 0;
+    return parseInteger(readString(section, key), &v) ? v : defaultValue;
+}
+
+void IniFile::Edit::writeString(const QString& section, const QString& key, const QString& value)
+{
+    writeLine(lines_->lines, section, key, value);
+}
+
+void IniFile::Edit::writeInteger(const QString& section, const QString& key, int value)
+{
+    writeString(section, key, QString::number(value));
+}
+
+void IniFile::Edit::removeKey(const QString& section, const QString& key)
+{
+    const Location loc = locate(lines_->lines, section, key);
+    if (loc.key >= 0)
+        lines_->lines.erase(lines_->lines.begin() + loc.key);
+}
+
+bool IniFile::update(const std::function<void(Edit&)>& change)
+{
+    const IniLock lock(path_ + QStringLiteral(".lock"));
+    if (!lock.held())
+        return false;
+    auto lines = std::make_unique<Edit::Lines>();
+    lines->lines = load(path_);
+    Edit edit(std::move(lines));
+    change(edit);
+    return save(path_, edit.lines_->lines);
 }
 
 bool IniFile::writeInteger(const QString& section, const QString& key, int value)

@@ -25,6 +25,9 @@
 // Booleans are integers: written as 1 or 0, read as "not zero".
 #include <QString>
 
+#include <functional>
+#include <memory>
+
 namespace brindle::platform {
 
 class IniFile {
@@ -42,11 +45,39 @@ public:
     bool writeInteger(const QString& section, const QString& key, int value);
     bool writeBool(const QString& section, const QString& key, bool value);
 
+    // Several changes as one write that no other lane's update can split:
+    // under an exclusive lock on the file's lock file (its path + ".lock"),
+    // the file is read once, change reads and changes that copy through the
+    // Edit, and the result replaces the file by rename.  A file other
+    // programs write without the lock may still be written over.  False,
+    // leaving the file as it was, when the lock file cannot be opened or
+    // the file cannot be written.
+    class Edit;
+    bool update(const std::function<void(Edit&)>& change);
+
     // Parses an integer the way readInteger does; false when it is not one.
     static bool parseInteger(const QString& text, int* value);
 
 private:
     QString path_;
+};
+
+// The copy of the file an update works on; reads and writes as IniFile's.
+class IniFile::Edit {
+public:
+    ~Edit();
+    QString readString(const QString& section, const QString& key, const QString& defaultValue = {}) const;
+    int readInteger(const QString& section, const QString& key, int defaultValue) const;
+    void writeString(const QString& section, const QString& key, const QString& value);
+    void writeInteger(const QString& section, const QString& key, int value);
+    // Removes the key's line from the section, if there is one.
+    void removeKey(const QString& section, const QString& key);
+
+private:
+    friend class IniFile;
+    struct Lines;
+    explicit Edit(std::unique_ptr<Lines> lines);
+    std::unique_ptr<Lines> lines_;
 };
 
 } // namespace brindle::platform

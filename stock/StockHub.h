@@ -165,6 +165,8 @@ public:
     // Moves to a row (a click, a key, the navigator) and runs the scroll
     // handling.
     void setCurrentRow(int index);
+    // The current item was written (its markers): the scroll handling again.
+    void currentItemWritten() { afterMove(); }
     // The row holding the record, or -1.
     int rowOfRecord(uint32_t recNo) const;
     // The current item, read from the file now.

@@ -59,6 +59,9 @@ struct Table::Impl {
     uint32_t cacheFirst = 0;
     uint32_t cacheCount = 0;
     uint32_t cacheMark = 0;
+    // The last raise of the change mark found it at cacheMark: no other
+    // change came between the block's read and this lane's write.
+    bool lastRaiseOnlyOurs = false;
     // The table file's first page mapped shared, for the change mark in its
     // header (shared opens only; null when the mapping failed, and then
     // nothing is kept read ahead).
@@ -123,6 +126,9 @@ struct Table::Impl {
     void unmapHeader();
     uint32_t changeMark() const;
     void raiseChangeMark();
+    // After this lane wrote row r as bytes: the rows read ahead stay good
+    // (with r's new bytes) when no other change came between; else dropped.
+    void keepOwnWriteInCache(uint32_t r, const std::vector<uint8_t>& bytes);
     void readCount();
     // Re-reads the record count when r lies beyond it (rows other lanes
     // appended); true when r is a record of the table.

@@ -2,7 +2,7 @@
 
 #include "data/Table.h"
 #include "labels/LabelReports.h"
-#include "labels/LongDescriptions.h"
+#include "stock/LongDescriptions.h"
 #include "labels/PriceLabels.h"
 #include "labels/forms/LabelPreview.h"
 #include "platform/Clock.h"
@@ -31,6 +31,8 @@
 #include <optional>
 
 namespace brindle::labels::forms {
+
+using stock::longDescription;
 
 namespace {
 

@@ -1,21 +1,31 @@
 #include "stock/forms/HubScreens.h"
 
+#include "data/DataError.h"
 #include "platform/Dialogs.h"
 #include "shell/forms/MainMenu.h"
 #include "stock/StockContext.h"
 #include "stock/StockHub.h"
 #include "stock/StockRecords.h"
+#include "stock/forms/BatchDetailsForm.h"
 #include "stock/forms/ConditionListForms.h"
+#include "stock/forms/DiscountSetForms.h"
 #include "stock/forms/ItemEditorForm.h"
 #include "stock/forms/ItemImageForm.h"
 #include "stock/forms/ItemPickerForms.h"
 #include "stock/forms/LabelScreenOpeners.h"
+#include "stock/forms/LongDescForm.h"
+#include "stock/forms/NewStockItemsForm.h"
 #include "stock/forms/StockControlForm.h"
+#include "stock/forms/StructureScreens.h"
 #include "stock/forms/SupplierForms.h"
+#include "stock/forms/UpdatePricesForm.h"
 
 #include <map>
 
 namespace brindle::stock::forms {
+
+using stock::HubScreenAnswer;
+using stock::HubScreenCall;
 
 namespace {
 
@@ -93,6 +103,10 @@ QString hubScreenName(HubScreen screen)
         return QStringLiteral("Weight labels");
     case HubScreen::LongDescription:
         return QStringLiteral("The long description");
+    case HubScreen::NewStockLevels:
+        return QStringLiteral("Stock level entry");
+    case HubScreen::BatchDetails:
+        return QStringLiteral("The batch details");
     case HubScreen::BatchReport:
         return QStringLiteral("The batch expiry report");
     case HubScreen::ItemDetails:
@@ -121,102 +135,153 @@ void setHubScreenOpener(HubScreen screen, HubScreenOpener opener)
 
 namespace {
 
-// A condition list returning sCode: the grid goes to the code (or bar code).
-void conditionListForHub(ConditionKind kind, StockHub& hub, QWidget* owner)
+stock::HubScreenFactory& hubScreenFactoryInUse()
 {
-    // Only the specials list has its "Select" set by the hub: on while browsing.
-    const bool select = kind != ConditionKind::Specials || hub.bBrowsing;
-    const ConditionResult r = runConditionList(hub.context().dataFolder(), kind, hub.coyCode(), owner, select);
-    if (r.code.isEmpty())
-        return;
-    if (conditionMember(kind).selectedFlag) {
-        if (!hub.isEmpty())
-            hub.locateMatCode(r.code);
-    } else {
-        hub.FindMatCode(r.code);
-    }
+    static stock::HubScreenFactory current;
+    return current;
 }
 
-void itemImageForHub(StockHub& hub, QWidget* owner)
+HubScreenAnswer conditionListForHub(ConditionKind kind, const HubScreenCall& call)
 {
-    std::optional<StockItem> item;
-    try {
-        item = hub.currentItem();
-    } catch (const std::exception& e) {
-        platform::dialogs().error(QString::fromUtf8(e.what()));
-        return;
+    HubScreenAnswer answer;
+    const ConditionResult r = runConditionList(call.dataFolder, kind, call.iCoyCode, call.owner,
+                                               kind != ConditionKind::Specials || call.selectEnabled);
+    if (conditionMember(kind).selectedFlag) {
+        answer.modalOk = answer.bSelected = !r.code.isEmpty();
+        answer.CodeHolder = r.code;
+    } else {
+        answer.sCode = r.code;
     }
-    if (!item)
-        return;
-    showItemImage({PickerText::PictureCaption + item->matCode, matCodeCoy(item->matCode, hub.coyCode()),
-                   item->imageLoc, {}},
-                  owner);
+    return answer;
+}
+
+HubScreenAnswer notBuiltHubScreen(HubScreen screen)
+{
+    platform::dialogs().information(shell::TWZMainForm::notBuiltMessage(hubScreenName(screen)));
+    HubScreenAnswer unchanged;
+    return unchanged;
 }
 
 } // namespace
 
-void openHubScreen(HubScreen screen, StockHub& hub, QWidget* owner)
+HubScreenAnswer openProgramHubScreen(const HubScreenCall& call)
 {
-    if (openHubLabelScreen(screen))   // the label buttons, once the program set their opener
-        return;
-    const QString& folder = hub.context().dataFolder();
-    switch (screen) {
+    StockHub& hub = *call.hub;
+    HubScreenAnswer answer;
+    LabelScreen label{};
+    if (hubLabelScreen(call.screen, label)) {
+        const bool forItem = label != LabelScreen::A4Sheet && label != LabelScreen::A4SheetNoBarCodes;
+        LabelScreenCall lc{call.dataFolder, call.iCoyCode, {}, {}, call.owner};
+        if (forItem) {
+            if (std::optional<StockItem> item = hub.currentItem()) {
+                lc.sBarCode = item->barCode;
+                lc.sMatCode = label == LabelScreen::QueueLabels ? call.sBarCode : call.sMatCode;
+            }
+        }
+        if (openLabelScreen(label, lc))
+            return answer;
+        return notBuiltHubScreen(call.screen);
+    }
+    switch (call.screen) {
     case HubScreen::AddItem:
-        runItemEditor(hub, EditorMode::Add, owner);
-        return;
+        showItemEditor(hub, EditorMode::Add, call.owner);
+        return answer;
     case HubScreen::EditItem:
-        runItemEditor(hub, EditorMode::Edit, owner);
-        return;
+        showItemEditor(hub, EditorMode::Edit, call.owner);
+        return answer;
     case HubScreen::ViewItem:
-        runItemEditor(hub, EditorMode::Browse, owner);
-        return;
+        showItemEditor(hub, EditorMode::Browse, call.owner);
+        return answer;
     case HubScreen::StockLineButtons:
-        runStockControl(folder, hub.coyCode(), owner);
-        return;
+        runStockControl(call.dataFolder, call.iCoyCode, call.owner);
+        return answer;
     case HubScreen::Suppliers:
-        runSupplierMaintenance(folder, hub.coyCode(), owner);
-        return;
+        runSupplierMaintenance(call.dataFolder, call.iCoyCode, call.owner);
+        return answer;
     case HubScreen::ItemImage:
-        itemImageForHub(hub, owner);
-        return;
+        showItemImage({call.caption, call.sMatCodeCoy, call.sDataPath, {}}, call.owner);
+        return answer;
     case HubScreen::ListSelect: {
-        const PickedItem got = pickItem(folder, hub.coyCode(), owner, hub.bBrowsing);
-        if (got.bSelected && !got.CodeHolder.isEmpty() && !hub.isEmpty())
-            hub.locateMatCode(got.CodeHolder);
-        return;
+        const PickedItem got = pickItem(call.dataFolder, call.iCoyCode, call.owner, call.selectEnabled);
+        answer.bSelected = got.bSelected;
+        answer.CodeHolder = got.CodeHolder;
+        return answer;
     }
     case HubScreen::NoBuyPrice:
-        conditionListForHub(ConditionKind::NoBuyPrice, hub, owner);
-        return;
+        return conditionListForHub(ConditionKind::NoBuyPrice, call);
     case HubScreen::Specials:
-        conditionListForHub(ConditionKind::Specials, hub, owner);
-        return;
+        return conditionListForHub(ConditionKind::Specials, call);
     case HubScreen::Packages:
-        conditionListForHub(ConditionKind::Packages, hub, owner);
-        return;
+        return conditionListForHub(ConditionKind::Packages, call);
     case HubScreen::LevelBelow2:
-        conditionListForHub(ConditionKind::LowStock, hub, owner);
-        return;
+        return conditionListForHub(ConditionKind::LowStock, call);
+    case HubScreen::NewStockLevels: {
+        TNewStockItems levels(hub, call.owner);
+        platform::dialogs().runModal(levels);
+        return answer;
+    }
+    case HubScreen::BatchDetails: {
+        TBatchDetailsForm view(hub, call.owner);
+        view.setWindowTitle(call.caption);
+        platform::dialogs().runModal(view);
+        return answer;
+    }
+    case HubScreen::LongDescription: {
+        TLongDescForm form(call.dataFolder, call.iCoyCode, call.sMatCode, call.owner);
+        form.setWindowTitle(call.caption);
+        platform::dialogs().runModal(form);
+        return answer;
+    }
+    case HubScreen::UpdatePrices: {
+        // No field is set: the screen changes the hub's company's items.
+        TUpdatePricesForm form(call.dataFolder, hub.coyCode(), call.owner);
+        platform::dialogs().runModal(form);
+        return answer;
+    }
+    case HubScreen::MultiItemDiscounts: {
+        TBucketPricesForm form(call.dataFolder, call.iCoyCode, call.owner);
+        form.setWindowTitle(call.caption);
+        platform::dialogs().runModal(form);
+        return answer;
+    }
+    case HubScreen::PackageItems:
+    case HubScreen::ComboDeals: {
+        const auto show = call.screen == HubScreen::PackageItems ? &showPackageItemsForm : &showComboItemsForm;
+        const ComponentScreenResult r = show(call.iCoyCode, call.sMatCode, call.sDesc, call.owner);
+        answer.bHasComponents = r.bHasComponents;
+        answer.bModified = r.bModified;
+        return answer;
+    }
+    case HubScreen::OptionsSettings:
+        showOptionItemsForm(call.iCoyCode, call.sMatCode, call.sStkLine, call.sDesc, call.owner);
+        return answer;
+    case HubScreen::ItemDetails:
+        answer.dNoOfItems = showStockItemsForm(call.iCoyCode, call.sMatCode, call.sDesc, call.owner);
+        return answer;
     default:
         break;
     }
-    const auto it = hubScreenOpeners().find(screen);
-    if (it != hubScreenOpeners().end()) {
-        const HubScreenOpener run = it->second;
-        // A stock take changes stock on hand, a price-list load or update
-        // the items themselves: the hub keeps its place in its item list and
-        // returns to it once the list is read again.
-        const QString code = hub.currentRow() >= 0 ? hub.row(hub.currentRow()).matCode : QString();
-        run(hub.coyCode(), owner);
-        if (screen == HubScreen::StockTake || screen == HubScreen::LoadFromFile
-            || screen == HubScreen::UpdateFromFile) {
-            hub.RefreshStock();
-            if (!code.isEmpty())
-                hub.locateMatCode(code);
-        }
-        return;
+    const auto it = hubScreenOpeners().find(call.screen);
+    if (it == hubScreenOpeners().end())
+        return notBuiltHubScreen(call.screen);
+    const HubScreenOpener run = it->second;
+    run(call.iCoyCode, call.owner);
+    return answer;
+}
+
+void setHubScreenFactory(stock::HubScreenFactory factory)
+{
+    hubScreenFactoryInUse() = std::move(factory);
+}
+
+void openHubScreen(HubScreen screen, StockHub& hub, QWidget* owner)
+{
+    const stock::HubScreenFactory factory = hubScreenFactoryInUse();
+    try {
+        runHubCommand(screen, hub, owner, factory ? factory : stock::HubScreenFactory(&openProgramHubScreen));
+    } catch (const data::DataError& e) {
+        platform::dialogs().error(QString::fromUtf8(e.what()));
     }
-    platform::dialogs().information(shell::TWZMainForm::notBuiltMessage(hubScreenName(screen)));
 }
 
 } // namespace brindle::stock::forms

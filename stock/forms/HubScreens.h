@@ -1,72 +1,27 @@
 #pragma once
-// The screens the stock hub's buttons open: one list of them and one place
-// that opens them for the hub's company.  Screens of the folders built on
-// the stock folder (purchasing, labels, ...) are opened through an opener
-// the program sets for them when it starts (app/main.cpp); a screen that is
-// not part of the program yet answers with the main menu's "not part of
-// this version yet" message naming it.
+// The screens the stock hub's buttons open: the one factory that creates
+// them for a command of the hub (stock/HubCommands.h holds the commands'
+// checks, fields and after-actions).  Screens of the folders built on the
+// stock folder (purchasing, labels, price lists, stock reports) are opened
+// through an opener the program sets for them when it starts (app/main.cpp);
+// a screen that is not part of the program yet answers with the main menu's
+// "not part of this version yet" message naming it.
 //
 //   setHubScreenOpener(HubScreen::StockTake, [](int iCoyCode, QWidget* owner) { ... });
-//   openHubScreen(HubScreen::Suppliers, hub, owner);    // supplier maintenance
+//   openHubScreen(HubScreen::Suppliers, hub, owner);    // checks, screen, after-action
 //   openHubScreen(HubScreen::Help, hub, owner);         // "The help file is not part of ..."
-//
-// After "Stock take" the hub reads its item list again and returns to the
-// item it was on.
+//   setHubScreenFactory(recorder);                      // tests: every screen goes to recorder
+#include "stock/HubCommands.h"
+
 #include <QString>
 
 #include <functional>
 
 class QWidget;
 
-namespace brindle::stock {
-class StockHub;
-}
-
 namespace brindle::stock::forms {
 
-enum class HubScreen {
-    AddItem,              // "Add F2" and F2: the item editor
-    EditItem,             // "Edit F3" and F3: the item editor
-    ViewItem,             // a double click on the grid: the item editor, read-only
-    StockConfig,          // "Stock config"
-    StockLineButtons,     // "Stock line buttons": stock line and group maintenance
-    Suppliers,            // "Suppliers"
-    SupplierOrders,       // "Supplier orders"
-    Requisitions,         // "Requisitions"
-    StockTake,            // "Stock take"
-    ReplenishStock,       // "Replenish stock"
-    StockStatistics,      // "Stock statistics"
-    ItemImage,            // "Get/view image"
-    Export,               // "Export"
-    LoadFromFile,         // "Load from file"
-    UpdateFromFile,       // "Update from file"
-    UpdatePrices,         // "Update prices"
-    ListSelect,           // "List/Select": the item pickers
-    FullList,             // "Full list"
-    BySupplier,           // "By supplier"
-    SuppliersDetails,     // "Suppliers - details"
-    NoBuyPrice,           // "No buy price"
-    Specials,             // "Specials"
-    Packages,             // "Packages"
-    LevelBelow2,          // "Level below 2"
-    ReorderItems,         // "Reorder items"
-    PriceLabelsA4,        // "Set up price labels (A4)"
-    A4Sheet,              // "A4 sheet"
-    A4SheetNoBarCodes,    // "A4 sheet no bar codes"
-    BarCodesPrices,       // "Bar codes (prices)"
-    BarCodesNoPrices,     // "Bar codes (no prices)"
-    NoBarCode,            // "No bar code"
-    QuantityLabels,       // "Quantity labels"
-    WeightLabels,         // "Weight labels"
-    LongDescription,      // "Long Description"
-    BatchReport,          // "Batch report"
-    ItemDetails,          // "Item details"
-    PackageItems,         // "Package items"
-    OptionsSettings,      // "Options settings"
-    MultiItemDiscounts,   // "Multi-item discounts"
-    ComboDeals,           // "Combo deals"
-    Help,                 // F1
-};
+using stock::HubScreen;
 
 // The name the message gives the screen.
 QString hubScreenName(HubScreen screen);
@@ -76,9 +31,15 @@ using HubScreenOpener = std::function<void(int iCoyCode, QWidget* owner)>;
 // Sets (or, with an empty opener, removes) the opener of a screen.
 void setHubScreenOpener(HubScreen screen, HubScreenOpener opener);
 
-// Opens the screen for the hub's company over owner, modally (through its
-// opener where the program set one), and does what the hub does after it;
-// a screen that is not built answers with the message naming it.
+// The program's factory: the stock folder's own screens, the openers the
+// program set, the structure screens (StructureScreens.h); any other screen
+// answers with the message naming it and hands back that nothing changed.
+HubScreenAnswer openProgramHubScreen(const HubScreenCall& call);
+// Replaces the factory (tests); an empty one returns to the program's.
+void setHubScreenFactory(stock::HubScreenFactory factory);
+
+// Runs the hub's command over owner through the factory: its checks, the
+// screen, modally, and what the hub does after it.
 void openHubScreen(HubScreen screen, StockHub& hub, QWidget* owner);
 
 } // namespace brindle::stock::forms

@@ -451,39 +451,18 @@ void TStockMainForm::done(int result)
 
 // ---- the hub's commands ----
 
-void runItemEditor(StockHub& hub, EditorMode mode, QWidget* owner)
+void showItemEditor(StockHub& hub, EditorMode mode, QWidget* owner)
 {
-    if (mode != EditorMode::Add && hub.isEmpty()) {
-        if (mode == EditorMode::Edit) {
-            platform::dialogs().beep();
-            platform::dialogs().showMessage(kNoItemsToEdit);
-        }
-        return;
-    }
     StockContext& ctx = hub.context();
     const HubButtons& hb = hub.buttons();
     EditorSetup setup{mode, ctx.iAccess, hb.packageItemsVisible, hb.optionsVisible};
-    const bool writes = mode != EditorMode::Browse;
     const QString keyBefore = ctx.currentKey();
-    if (writes) {
-        hub.bBrowsing = false;
-        hub.bAppending = mode == EditorMode::Add;
-        hub.bEditing = mode == EditorMode::Edit;
-        hub.bTablesOpen = false;
-    }
     {
         TStockMainForm form(ctx, setup, owner);
         platform::dialogs().runModal(form);
     }
-    if (!writes) {
+    if (mode == EditorMode::Browse)
         ctx.setCurrentKey(keyBefore);
-        return;
-    }
-    hub.bAppending = false;
-    hub.bEditing = false;
-    hub.bBrowsing = true;
-    hub.RefreshStock();
-    hub.bTablesOpen = true;
 }
 
 } // namespace brindle::stock::forms

@@ -4,7 +4,7 @@
 // built from the field map, every user action goes to the editor, and the
 // widgets are set again from it afterwards.
 //
-//   runItemEditor(hub, EditorMode::Edit, owner);   // the hub's "Edit F3"
+//   showItemEditor(hub, EditorMode::Edit, owner);  // the hub's "Edit F3" (HubCommands.h)
 //
 // The number boxes filter their keys through the editor (the locale's
 // decimal separator); boxes turn sky blue while focused.  The placement is
@@ -95,13 +95,10 @@ private:
     bool shown_ = false;
 };
 
-// Opens the editor in the mode for the hub's current item (none when
-// adding) over owner, modally, with the hub's access level and buttons,
-// and does what the hub does afterwards: after adding or editing the grid
-// is read again.  "Edit F3" on an empty grid beeps and says "There are no
-// stock items to edit."; a double click on an empty grid does nothing.
-void runItemEditor(StockHub& hub, EditorMode mode, QWidget* owner);
-
-inline const QString kNoItemsToEdit = QStringLiteral("There are no stock items to edit.");
+// Shows the editor in the mode for the hub's current item (none when
+// adding) over owner, modally, with the hub's access level and buttons.
+// The hub's checks before and its refresh after are the hub command's
+// (stock/HubCommands.h).
+void showItemEditor(StockHub& hub, EditorMode mode, QWidget* owner);
 
 } // namespace brindle::stock::forms

@@ -9,18 +9,22 @@
 //
 // The hub's buttons "No bar code", "Bar codes (prices)", "Bar codes (no
 // prices)", "A4 sheet", "A4 sheet no bar codes" and the check box "Set up
-// price labels (A4)" reach their screens through openHubLabelScreen(),
-// which takes the company, the data folder and the current item from the
-// hub the button belongs to.
+// price labels (A4)" reach their screens through the hub's screen factory
+// (HubScreens.h), which hands on the company, the data folder and the
+// current item's codes.
 #include <QString>
 
 #include <functional>
 
 class QWidget;
 
+namespace brindle::stock {
+enum class HubScreen;
+}
+
 namespace brindle::stock::forms {
 
-enum class HubScreen;
+using stock::HubScreen;
 
 enum class LabelScreen {
     NoBarCode,          // TMatChangePrinterForm, sMatCode = the item's MATCODE
@@ -50,10 +54,7 @@ void setLabelScreenOpener(LabelScreenOpener opener);
 // Runs the opener; false when none is set.
 bool openLabelScreen(LabelScreen screen, const LabelScreenCall& call);
 
-// For the hub's buttons: opens the label screen of a hub button over the
-// stock hub it belongs to (the active modal one).  False, opening nothing,
-// when the button is not a label button, no opener is set or no hub is
-// open.
-bool openHubLabelScreen(HubScreen screen);
+// The label screen of a hub button, if it is one.
+bool hubLabelScreen(HubScreen screen, LabelScreen& label);
 
 }  // namespace brindle::stock::forms

@@ -9,9 +9,7 @@
 #include "stock/ItemDelete.h"
 #include "stock/StockHub.h"
 #include "stock/StockRecords.h"
-#include "stock/forms/BatchDetailsForm.h"
 #include "stock/forms/HubScreens.h"
-#include "stock/forms/NewStockItemsForm.h"
 #include "stock/forms/StockFormParts.h"
 
 #include <QApplication>
@@ -499,27 +497,12 @@ void TMaterialsForm::DeleteItem()
 
 void TMaterialsForm::NewStockLevels()
 {
-    if (hub_->isEmpty())
-        return;
-    {
-        TNewStockItems levels(*hub_, this);
-        platform::dialogs().runModal(levels);
-    }
-    hub_->RefreshStock();
+    openHubScreen(HubScreen::NewStockLevels, *hub_, this);
 }
 
 void TMaterialsForm::BatchDetails()
 {
-    std::optional<StockItem> item;
-    try {
-        item = hub_->currentItem();
-    } catch (const data::DataError& e) {
-        platform::dialogs().error(QString::fromStdString(e.what()));
-        return;
-    }
-    TBatchDetailsForm view(*hub_, this);
-    view.setWindowTitle(QStringLiteral("Batch details for ") + (item ? item->matDesc : QString()));
-    platform::dialogs().runModal(view);
+    openHubScreen(HubScreen::BatchDetails, *hub_, this);
 }
 
 void runStockHub(const QString& dataFolder, const StockHubRequest& request, QWidget* owner)

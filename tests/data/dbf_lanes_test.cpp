@@ -233,6 +233,58 @@ TEST_F(DbfLanesTest, RowsReadAheadShowWhatAnotherLaneChangedSince)
     EXPECT_EQ(t.recNo(), 8u) << "the row deleted meanwhile is hidden";
 }
 
+// A walk that edits its rows one by one keeps reading ahead; rows another
+// lane changed before one of those edits still show as changed.
+TEST_F(DbfLanesTest, AWalkThatEditsItsRowsShowsItsOwnAndAnotherLanesChanges)
+{
+    Table t;
+    t.open(folder, "Dockets");
+    for (int i = 1; i <= 50; ++i)
+        add(t, QString("D%1").arg(i), i);
+    t.first();
+    t.next();   // rows read ahead
+    t.edit();
+    t.field("SEQ").setInteger(200);
+    t.post();   // our own change only: the block stays
+    ASSERT_EQ(inAnotherLane([&] {
+        Table other;
+        other.open(folder, "Dockets");
+        other.goTo(5);
+        other.edit();
+        other.field("CODE").setString("CHANGED");
+        other.post();
+    }),
+        "done");
+    t.next();
+    t.edit();
+    t.field("SEQ").setInteger(300);
+    t.post();   // after the other lane's change: the block goes
+    t.next();
+    t.next();
+    ASSERT_EQ(t.recNo(), 5u);
+    EXPECT_EQ(t.field("CODE").asString(), "CHANGED");
+    t.prior();
+    t.prior();
+    EXPECT_EQ(t.field("SEQ").asInteger(), 300);
+    t.prior();
+    EXPECT_EQ(t.field("SEQ").asInteger(), 200);
+    for (int i = 0; i < 10; ++i) {   // edits in a row, then the walk on and back
+        t.next();
+        t.edit();
+        t.field("SEQ").setInteger(1000 + i);
+        t.post();
+    }
+    t.next();
+    EXPECT_EQ(t.field("SEQ").asInteger(), 13);
+    t.prior();
+    EXPECT_EQ(t.field("SEQ").asInteger(), 1009);
+    Table fresh;
+    fresh.open(folder, "Dockets");
+    fresh.goTo(5);
+    EXPECT_EQ(fresh.field("CODE").asString(), "CHANGED");
+    EXPECT_EQ(fresh.field("SEQ").asInteger(), 1002);
+}
+
 TEST_F(DbfLanesTest, AReaderNeverSeesARowHalfWrittenAcrossAPageBoundary)
 {
     createTable(folder, "Wide", {ColumnDef::character("LEFT", 200), ColumnDef::character("RIGHT", 200)});

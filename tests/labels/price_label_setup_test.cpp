@@ -1,7 +1,7 @@
 // The quantity and weight label set-up: the special of the day, totals in
 // cents, the bar-code warnings, the dates, what the label prints, and the
 // long descriptions of LongDesc.ini.
-#include "labels/LongDescriptions.h"
+#include "stock/LongDescriptions.h"
 #include "labels/PriceLabelSetup.h"
 #include "stock/StockRecords.h"
 
@@ -14,6 +14,7 @@ namespace price_label_setup_test {
 
 using namespace brindle;
 using namespace brindle::labels;
+using brindle::stock::longDescription;
 
 namespace {
 

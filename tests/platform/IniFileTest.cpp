@@ -179,3 +179,33 @@ TEST_F(IniFileTest, UnwritableFileReportsFailure)
     EXPECT_FALSE(ini.writeString("A", "B", "C"));
     EXPECT_EQ(ini.readString("A", "B", "d"), "d");
 }
+
+namespace inifile_update_test {
+
+class IniUpdateTest : public IniFileTest {};
+
+TEST_F(IniUpdateTest, SeveralChangesAsOneWriteKeepOtherLines)
+{
+    put("; kept\r\n[A]\r\nOne=1\r\nTwo=2\n[B]\r\nX=y\r\n");
+    const bool ok = IniFile(path).update([](IniFile::Edit& e) {
+        EXPECT_EQ(e.readInteger("a", "two", 0), 2);
+        e.removeKey("A", "One");
+        e.writeString("A", "Three", "3");
+        e.writeInteger("C", "N", 7);
+        e.removeKey("A", "Missing");
+        e.removeKey("Nowhere", "One");
+        EXPECT_EQ(e.readString("A", "One", "gone"), "gone");
+    });
+    EXPECT_TRUE(ok);
+    EXPECT_EQ(bytes(), QByteArray("; kept\r\n[A]\r\nTwo=2\nThree=3\r\n[B]\r\nX=y\r\n[C]\r\nN=7\r\n"));
+}
+
+TEST_F(IniUpdateTest, AFileThatCannotBeWrittenIsLeftAsItWas)
+{
+    QTemporaryDir other;
+    const QString inMissingFolder = other.filePath("gone/LongDesc.ini");
+    EXPECT_FALSE(IniFile(inMissingFolder).update([](IniFile::Edit& e) { e.writeString("A", "B", "C"); }));
+    EXPECT_FALSE(QFile::exists(inMissingFolder));
+}
+
+} // namespace inifile_update_test

@@ -3,6 +3,7 @@
 #include "stock/forms/ItemEditorForm.h"
 
 #include "data/Table.h"
+#include "stock/HubCommands.h"
 #include "stock/StockContext.h"
 #include "stock/StockHub.h"
 #include "stock/forms/StockHubForm.h"
@@ -112,7 +113,7 @@ TEST(ItemEditorForm, DoubleClickViewsAndAnEmptyGridHasNothingToEdit)
     StockShop empty;
     data::zap(empty.dataDir(), "Materials.DBF");
     withHub(empty, [&](TMaterialsForm& hub) { hub.findChild<QPushButton*>(QStringLiteral("Edit F3"))->click(); });
-    EXPECT_EQ(empty.dialogs.texts(), QStringList{kNoItemsToEdit});
+    EXPECT_EQ(empty.dialogs.texts(), QStringList{HubCommandText::NoItemsToEdit});
     EXPECT_EQ(empty.dialogs.beeps(), 1);
 }
 

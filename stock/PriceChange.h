@@ -1,0 +1,82 @@
+#pragma once
+// The percentage price change: every item of a company, active or not, has
+// the prices of one coverage raised or lowered by one percentage
+// (TUpdatePricesForm in stock/forms shows it).
+//
+//   PriceChangeResult r = changePrices(dataFolder, 1, 12.5, PriceCoverage::AllPrices);
+//   if (!r.ok) show(r.message());      // every row as it was before the run
+//
+// A price that is 0 stays 0; a changed price is old + old x percentage /
+// 100, stored without rounding (12.5 on 0.99 stores 1.11375).
+//
+// Design: the company's rows are walked in file order; each row is one
+// locked step (data::Table::edit locks it and reads it again, the covered
+// columns change, post writes and unlocks), so a lane selling meanwhile
+// keeps its stock figures and only the price columns move.  The run keeps,
+// for each row it changed, the values it found and the values it wrote.
+// When a row fails (locked by another lane past the lock wait, a disk
+// error) the run stops and puts every changed row back, again one locked
+// step per row, restoring a column only while it still holds the value the
+// run wrote (a price another screen changed meanwhile is left as that
+// screen wrote it).  So a run either changes every row or none, and a
+// second run never applies the change twice.  The table is flushed to the
+// disk once at the end.  A crash in the middle of a run (the program
+// killed, the power cut) leaves the rows changed so far changed.
+#include <QString>
+#include <QStringList>
+
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+namespace brindle::stock {
+
+enum class PriceCoverage { AllPrices, NotBuyPrice, RetailOnly, RetailAndDistributor };
+
+// One choice of the "  Coverage  " group and the columns it changes.
+struct CoverageRow {
+    PriceCoverage coverage;
+    QString caption;
+    bool matBuy;     // MATBUY
+    bool matCost;    // MATCOST
+    bool matPrice;   // MATPRICE
+    bool returned;   // RETURNED
+};
+// The four choices, in the screen's order.
+const std::vector<CoverageRow>& coverageTable();
+// The columns a coverage changes, in the order MATBUY, MATCOST, MATPRICE, RETURNED.
+QStringList coverageColumns(PriceCoverage coverage);
+
+// A price after the change: 0 stays 0.
+double changedPrice(double price, double percentage);
+
+struct PriceChangeResult {
+    bool ok = true;
+    int rowsChanged = 0;      // rows changed and kept (0 after a failure put them back)
+    int rowsPutBack = 0;      // rows put back after a failure
+    int rowsNotPutBack = 0;   // rows that could not be put back (their new prices stay)
+    QString error;            // what failed
+    // The message after a failure (empty when ok).
+    QString message() const;
+};
+
+// For tests: called before each row's post with its record number; may throw
+// data::DataError to fail that row.
+using PriceChangeProbe = std::function<void(uint32_t recNo)>;
+
+// Changes the company's items.  A percentage of 0 changes nothing.  Never
+// throws for a table failure: the result says what happened.
+PriceChangeResult changePrices(const QString& dataFolder, int coyCode, double percentage, PriceCoverage coverage,
+                               const PriceChangeProbe& probe = {});
+
+namespace PriceChangeText {
+inline const QString Caption = QStringLiteral("Stock price change utility.");
+inline const QString Completed = QStringLiteral("Update completed successfully.");
+inline const QString Failed = QStringLiteral("Price update did not succeed!");
+inline const QString PutBack = QStringLiteral("No price was changed: the rows changed before the failure were put back.");
+} // namespace PriceChangeText
+
+// The confirmation: "This will update stock prices by " + text + "%. Proceed?".
+QString priceChangeQuestion(const QString& percentageText);
+
+} // namespace brindle::stock

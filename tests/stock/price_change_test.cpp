@@ -1,0 +1,214 @@
+// The percentage price change: the coverage table, unrounded results, a
+// failure half way that puts every row back, and a lane selling while the
+// change runs.
+#include "stock/PriceChange.h"
+
+#include "data/DataError.h"
+#include "data/LaneProcesses.h"
+#include "data/Table.h"
+#include "stock/forms/UpdatePricesForm.h"
+#include "stock_fixture.h"
+
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+#include <gtest/gtest.h>
+
+using namespace brindle;
+using namespace brindle::stock;
+using namespace brindle::testing;
+
+namespace price_change_test {
+
+struct Prices {
+    double buy, cost, price, returned;
+};
+
+Prices pricesOf(const StockShop& shop, const QString& key)
+{
+    return {shop.itemValue(key, "MATBUY").toDouble(), shop.itemValue(key, "MATCOST").toDouble(),
+            shop.itemValue(key, "MATPRICE").toDouble(), shop.itemValue(key, "RETURNED").toDouble()};
+}
+
+struct ChangeCase {
+    const char* name;
+    double percentage;
+    PriceCoverage coverage;
+    Prices before;
+    Prices after;
+};
+
+TEST(PriceChange, CoverageAndUnroundedResults)
+{
+    const std::vector<ChangeCase> cases = {
+        {"10 on 20.00", 10, PriceCoverage::AllPrices, {10, 15, 20.00, 18}, {11, 16.5, 22.00, 19.8}},
+        {"-10 on 20.00", -10, PriceCoverage::AllPrices, {10, 15, 20.00, 18}, {9, 13.5, 18.00, 16.2}},
+        {"12.5 on 0.99 unrounded", 12.5, PriceCoverage::RetailOnly, {0.5, 0.7, 0.99, 0.9}, {0.5, 0.7, 1.11375, 0.9}},
+        {"a zero buy price stays zero", 50, PriceCoverage::AllPrices, {0, 2, 4, 0}, {0, 3, 6, 0}},
+        {"not buy price", 10, PriceCoverage::NotBuyPrice, {10, 10, 10, 10}, {10, 11, 11, 11}},
+        {"retail only", 10, PriceCoverage::RetailOnly, {10, 10, 10, 10}, {10, 10, 11, 10}},
+        {"retail and distributor", 10, PriceCoverage::RetailAndDistributor, {10, 10, 10, 10}, {10, 10, 11, 11}},
+        {"0 changes nothing", 0, PriceCoverage::AllPrices, {10, 10, 10, 10}, {10, 10, 10, 10}},
+    };
+    StockShop shop;   // one company per case
+    int coy = 10;
+    for (const ChangeCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        ++coy;
+        shop.item(coy, "X", "Priced", "", c.before.price, c.before.buy, 1, 0,
+                  {{"MATCOST", c.before.cost}, {"RETURNED", c.before.returned}});
+        shop.item(coy, "Y", "Discontinued", "", c.before.price, c.before.buy, 1, 0,
+                  {{"MATCOST", c.before.cost}, {"RETURNED", c.before.returned}, {"MATACTIVE", 0}});
+        const PriceChangeResult r = changePrices(shop.dataDir(), coy, c.percentage, c.coverage);
+        EXPECT_TRUE(r.ok) << r.error.toStdString();
+        EXPECT_EQ(r.rowsChanged, c.percentage == 0 ? 0 : 2);
+        for (const QString& key : {QStringLiteral("X-%1").arg(coy), QStringLiteral("Y-%1").arg(coy)}) {
+            const Prices p = pricesOf(shop, key);
+            SCOPED_TRACE(key.toStdString());
+            EXPECT_DOUBLE_EQ(p.buy, c.after.buy);
+            EXPECT_DOUBLE_EQ(p.cost, c.after.cost);
+            EXPECT_DOUBLE_EQ(p.price, c.after.price);
+            EXPECT_DOUBLE_EQ(p.returned, c.after.returned);
+        }
+        // Other companies' items are not touched.
+        EXPECT_DOUBLE_EQ(shop.itemValue("APPLE-1", "MATPRICE").toDouble(), 5.00);
+        EXPECT_DOUBLE_EQ(shop.itemValue("APPLE-2", "MATPRICE").toDouble(), 6.00);
+    }
+}
+
+TEST(PriceChange, ACompanyWithoutItemsSucceedsChangingNothing)
+{
+    StockShop shop;
+    const PriceChangeResult r = changePrices(shop.dataDir(), 9, 10, PriceCoverage::AllPrices);
+    EXPECT_TRUE(r.ok);
+    EXPECT_EQ(r.rowsChanged, 0);
+}
+
+TEST(PriceChange, TheCoverageTableMatchesTheColumns)
+{
+    EXPECT_EQ(coverageColumns(PriceCoverage::AllPrices), (QStringList{"MATBUY", "MATCOST", "MATPRICE", "RETURNED"}));
+    EXPECT_EQ(coverageColumns(PriceCoverage::NotBuyPrice), (QStringList{"MATCOST", "MATPRICE", "RETURNED"}));
+    EXPECT_EQ(coverageColumns(PriceCoverage::RetailOnly), QStringList{"MATPRICE"});
+    EXPECT_EQ(coverageColumns(PriceCoverage::RetailAndDistributor), (QStringList{"MATPRICE", "RETURNED"}));
+}
+
+// Regression: a failure half way left the rows before it with new prices,
+// so running the change again applied it twice to them.
+TEST(PriceChange, AFailureHalfWayPutsEveryRowBack)
+{
+    StockShop shop;   // company 1: seven items
+    std::vector<Prices> before;
+    const QStringList keys = {"APPLE-1", "BANANA-1", "CHEESE-1", "OLD-1", "HAMPER-1", "SERVICE-1", "MINUS-1"};
+    for (const QString& k : keys)
+        before.push_back(pricesOf(shop, k));
+    int seen = 0;
+    const PriceChangeResult r = changePrices(shop.dataDir(), 1, 10, PriceCoverage::AllPrices, [&](uint32_t) {
+        if (++seen == 4)
+            throw data::DataError("Materials: the disk refused the row");
+    });
+    EXPECT_FALSE(r.ok);
+    EXPECT_EQ(r.rowsChanged, 0);
+    EXPECT_EQ(r.rowsPutBack, 3);
+    EXPECT_EQ(r.rowsNotPutBack, 0);
+    EXPECT_TRUE(r.message().startsWith(PriceChangeText::Failed));
+    EXPECT_TRUE(r.message().contains(PriceChangeText::PutBack));
+    for (int i = 0; i < keys.size(); ++i) {
+        const Prices p = pricesOf(shop, keys[i]);
+        EXPECT_DOUBLE_EQ(p.price, before[size_t(i)].price) << keys[i].toStdString();
+        EXPECT_DOUBLE_EQ(p.buy, before[size_t(i)].buy) << keys[i].toStdString();
+    }
+}
+
+TEST(PriceChange, PuttingBackLeavesAPriceAnotherScreenChangedMeanwhile)
+{
+    StockShop shop;
+    int seen = 0;
+    const PriceChangeResult r = changePrices(shop.dataDir(), 1, 10, PriceCoverage::RetailOnly, [&](uint32_t) {
+        if (++seen == 2) {
+            // The item editor of another lane sets APPLE's price after the run changed it.
+            data::Table t;
+            t.open(shop.dataDir(), "Materials.DBF");
+            EXPECT_TRUE(t.locate({"MATCODECOY"}, {"APPLE-1"}));
+            t.edit();
+            t.field("MATPRICE").setFloat(7.25);
+            t.post();
+        }
+        if (seen == 3)
+            throw data::DataError("Materials: the disk refused the row");
+    });
+    EXPECT_FALSE(r.ok);
+    EXPECT_DOUBLE_EQ(shop.itemValue("APPLE-1", "MATPRICE").toDouble(), 7.25);
+    EXPECT_DOUBLE_EQ(shop.itemValue("BANANA-1", "MATPRICE").toDouble(), 3.00);
+}
+
+// A lane sells (stock on hand down by one per sale) on the company's items
+// while the change runs: every sale and every price change is kept.
+TEST(PriceChangeLanes, ALaneSellingWhileTheChangeRunsLosesNothing)
+{
+    StockShop shop;
+    for (int i = 0; i < 300; ++i)
+        shop.item(4, QStringLiteral("P%1").arg(i), "Bulk", "", 10.00, 5.00, 100, 0);
+    Signal ready, go;
+    const QString dir = shop.dataDir();
+    const pid_t lane = startLane([=, &ready, &go] {
+        ready.send();
+        go.wait();
+        data::Table t;
+        t.open(dir, "Materials.DBF");
+        for (int round = 0; round < 3; ++round)
+            for (int i = 0; i < 300; i += 7) {
+                if (!t.locate({"MATCODECOY"}, {QStringLiteral("P%1-4").arg(i)}))
+                    return 1;
+                t.edit();
+                t.field("NOITEMS").setFloat(t.field("NOITEMS").asFloat() - 1);
+                t.post();
+            }
+        return 0;
+    });
+    ready.wait();
+    go.send();
+    const PriceChangeResult r = changePrices(dir, 4, 10, PriceCoverage::AllPrices);
+    EXPECT_EQ(laneResult(lane), "done");
+    EXPECT_TRUE(r.ok) << r.error.toStdString();
+    for (int i = 0; i < 300; ++i) {
+        const QString key = QStringLiteral("P%1-4").arg(i);
+        EXPECT_DOUBLE_EQ(shop.itemValue(key, "MATPRICE").toDouble(), 11.00) << i;
+        EXPECT_DOUBLE_EQ(shop.itemValue(key, "NOITEMS").toDouble(), i % 7 == 0 ? 97 : 100) << i;
+    }
+}
+
+TEST(UpdatePricesForm, ProceedAsksRunsAndReports)
+{
+    StockShop shop;
+    forms::TUpdatePricesForm form(shop.dataDir(), 1);
+    form.show();
+    EXPECT_EQ(form.windowTitle(), PriceChangeText::Caption);
+    EXPECT_EQ(form.PercentEdit->text(), "0.00");
+    EXPECT_TRUE(form.Coverage[0]->isChecked());
+    form.ProceedButton->click();   // 0: nothing happens
+    EXPECT_TRUE(shop.dialogs.texts().isEmpty());
+
+    form.PercentEdit->clear();
+    QTest::keyClicks(form.PercentEdit, "1x0");   // the x is refused
+    EXPECT_EQ(form.PercentEdit->text(), "10");
+    EXPECT_EQ(shop.dialogs.texts(), QStringList{"Not a valid part of a number."});
+    shop.dialogs.clearRecord();
+
+    form.Coverage[2]->setChecked(true);   // "Retail only"
+    shop.dialogs.answer(platform::Answer::No, "This will update stock prices by 10%. Proceed?");
+    form.ProceedButton->click();
+    EXPECT_DOUBLE_EQ(shop.itemValue("APPLE-1", "MATPRICE").toDouble(), 5.00);
+
+    shop.dialogs.answer(platform::Answer::Yes);
+    form.ProceedButton->click();
+    EXPECT_DOUBLE_EQ(shop.itemValue("APPLE-1", "MATPRICE").toDouble(), 5.50);
+    EXPECT_DOUBLE_EQ(shop.itemValue("APPLE-1", "MATBUY").toDouble(), 2.00);
+    EXPECT_EQ(shop.dialogs.texts().back(), PriceChangeText::Completed);
+    EXPECT_EQ(shop.dialogs.beeps(), 3);   // before each question, after the run
+    EXPECT_TRUE(form.isVisible());
+    EXPECT_TRUE(form.ProceedButton->isEnabled());
+    form.reject();
+}
+
+} // namespace price_change_test
