@@ -7,6 +7,7 @@
 #include "pos/ColourCodec.h"
 #include "pos/TouchButtonTables.h"
 
+#include <QMap>
 #include <QSet>
 
 #include <sys/wait.h>
@@ -238,6 +239,84 @@ TEST(ButtonSetup, TwoLanesNeverGiveOneNumberTwice)
     EXPECT_EQ(QSet<int>(links.begin(), links.end()).size(), 2 * kEach + 1);
     // What one lane set up, another lane's sale screen reads on its next look.
     EXPECT_EQ(TouchButtonTables(f.dataDir, 1).itemButtons("FOOD").size(), size_t(2 * kEach));
+}
+
+
+// Two lanes give the same lines and the same items a button at the same
+// moment: the check that a line or an item has none is in the step that adds
+// it, so each gets exactly one, and every number is still given once.
+TEST(ButtonSetup, TwoLanesNeverGiveOneLineOrItemTwoButtons)
+{
+    SetupFolder f;
+    constexpr int kEach = 20;
+    int go[2], counts[2];
+    ASSERT_EQ(pipe(go), 0);
+    ASSERT_EQ(pipe(counts), 0);
+    std::vector<pid_t> pids;
+    for (int lane = 0; lane < 2; ++lane) {
+        const pid_t pid = fork();
+        if (pid == 0) {
+            alarm(30);
+            close(go[1]);
+            char ch;
+            int rc = 3;
+            if (read(go[0], &ch, 1) == 1) {
+                rc = 0;
+                int added = 0;
+                try {
+                    ButtonSetup setup(f.dataDir, 1);
+                    for (int i = 0; i < kEach; ++i) {
+                        // The two lanes go through the same codes, the second from the far end.
+                        const int k = lane == 0 ? i : kEach - 1 - i;
+                        const QString code = QString("C%1").arg(k);
+                        added += setup.addItemButton(k % 2 ? "FOOD" : "DRINKS", {code, code, ""},
+                                                     kMaxTextItemButtons).has_value();
+                        added += setup.createLink(lineNamed(code)).has_value();
+                    }
+                } catch (...) {
+                    rc = 2;
+                }
+                if (write(counts[1], &added, sizeof added) != ssize_t(sizeof added))
+                    rc = 4;
+            }
+            _exit(rc);
+        }
+        pids.push_back(pid);
+    }
+    close(go[0]);
+    ASSERT_EQ(write(go[1], "gg", 2), 2);
+    close(go[1]);
+    int added = 0;
+    for (pid_t pid : pids) {
+        int status = 0;
+        waitpid(pid, &status, 0);
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), 0);
+        int each = 0;
+        ASSERT_EQ(read(counts[0], &each, sizeof each), ssize_t(sizeof each));
+        added += each;
+    }
+    EXPECT_EQ(added, 2 * kEach) << "of the two tries at each line and item, one added";
+    QMap<QString, int> itemRows, lineRows;
+    QSet<int> foodIds, drinkIds;
+    for (const char* line : {"FOOD", "DRINKS"})
+        for (const ItemButton& b : TouchButtonTables(f.dataDir, 1).itemButtons(line)) {
+            ++itemRows[b.matCode];
+            (QString(line) == "FOOD" ? foodIds : drinkIds).insert(b.btnId);
+        }
+    EXPECT_EQ(itemRows.size(), kEach);
+    for (auto it = itemRows.cbegin(); it != itemRows.cend(); ++it)
+        EXPECT_EQ(it.value(), 1) << it.key().toStdString();
+    EXPECT_EQ(foodIds.size() + drinkIds.size(), kEach) << "a number once in each line";
+    QSet<int> linkNumbers;
+    for (const StockLineButton& b : TouchButtonTables(f.dataDir, 1).stockLineButtons()) {
+        ++lineRows[b.stkLine];
+        linkNumbers.insert(b.btnId);
+    }
+    EXPECT_EQ(lineRows.size(), kEach);
+    for (auto it = lineRows.cbegin(); it != lineRows.cend(); ++it)
+        EXPECT_EQ(it.value(), 1) << it.key().toStdString();
+    EXPECT_EQ(linkNumbers.size(), kEach);
 }
 
 } // namespace button_setup_test
