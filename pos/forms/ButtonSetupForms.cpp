@@ -75,10 +75,34 @@ QColor storedFace(const QString& colourText, const QColor& fallback)
     return v ? ColourCodec::colourOf(*v) : fallback;
 }
 
+// The button area is as wide as the area's view and as high as its
+// buttons need at that width, so the area scrolls over them.  The area
+// does not size it itself (the flow does not tell it when buttons come and
+// go): each drawing and each resize fits it again.
+void fitSetupArea(QScrollArea* area)
+{
+    QWidget* inner = area->widget();
+    const int width = area->viewport()->width();
+    inner->resize(width, std::max(inner->heightForWidth(width), area->viewport()->height()));
+}
+
+class SetupScrollArea : public QScrollArea {
+public:
+    using QScrollArea::QScrollArea;
+
+protected:
+    void resizeEvent(QResizeEvent* event) override
+    {
+        QScrollArea::resizeEvent(event);
+        fitSetupArea(this);
+    }
+};
+
 QWidget* scrollingArea(QWidget* parent, QScrollArea** area)
 {
-    *area = new QScrollArea(parent);
-    (*area)->setWidgetResizable(true);
+    *area = new SetupScrollArea(parent);
+    (*area)->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    (*area)->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     auto* inner = new QWidget(*area);
     inner->setObjectName(QStringLiteral("ButtonArea"));
     (*area)->setWidget(inner);
@@ -162,6 +186,7 @@ THospPackageDefForm::THospPackageDefForm(QString dataFolder, StockScreens& stock
                               this));
     QScrollArea* area = nullptr;
     ButtonArea = scrollingArea(this, &area);
+    area_ = area;
     flow_ = new FlowLayout(ButtonArea);
     top->addWidget(area, 1);
     top->addWidget(new QLabel(QStringLiteral("Double-click the button to change colours"), this));
@@ -272,7 +297,9 @@ void THospPackageDefForm::GenerateLineButtons()
         connect(b, &SetupButton::pointerEntered, this, &THospPackageDefForm::ResetBtnColor);
         connect(b, &SetupButton::pointerLeft, this, &THospPackageDefForm::ColorToDefault);
         flow_->addWidget(b);
+        b->show();   // now, so the area is fitted to it
     }
+    fitSetupArea(area_);
     atLimit_ = int(links_.size()) >= kMaxStockLineButtons;
     if (atLimit_) {
         SmthBtn20->setEnabled(false);
@@ -479,6 +506,7 @@ THospDefineItemBtns::THospDefineItemBtns(QString dataFolder, StockScreens& stock
     auto* left = new QVBoxLayout;
     QScrollArea* area = nullptr;
     ButtonArea = scrollingArea(this, &area);
+    area_ = area;
     flow_ = new FlowLayout(ButtonArea);
     left->addWidget(area, 1);
     left->addWidget(new QLabel(QStringLiteral("Double-click the button to change colour"), this));
@@ -670,8 +698,10 @@ void THospDefineItemBtns::SetButtons()
                 bUsePics ? &THospDefineItemBtns::ChangeBtnState : &THospDefineItemBtns::ColorToDefault);
         connect(b, &QPushButton::clicked, this, [this, id = row.btnId] { StockItemsClicked(id); });
         flow_->addWidget(b);
+        b->show();   // now, so the area is fitted to it
         ++number;
     }
+    fitSetupArea(area_);
     BitBtn2->setEnabled(!buttons_.empty());
     atLimit_ = int(buttons_.size()) >= limit();
     Label7->setText(atLimit_ ? QStringLiteral("The maximum number of buttons (%1) has been reached.").arg(limit())

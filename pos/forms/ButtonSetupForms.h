@@ -27,6 +27,7 @@ class QCheckBox;
 class QLabel;
 class QLineEdit;
 class QRadioButton;
+class QScrollArea;
 class QTableWidget;
 class QWidget;
 
@@ -128,6 +129,7 @@ private:
     std::vector<SetupLine> lines_;
     std::vector<StockLineButton> links_;
     FlowLayout* flow_ = nullptr;
+    QScrollArea* area_ = nullptr;
     bool activated_ = false;
     bool usePictures_ = true;
     bool atLimit_ = false;
@@ -200,6 +202,7 @@ private:
     std::vector<LineItem> items_;
     std::vector<ItemButton> buttons_;
     FlowLayout* flow_ = nullptr;
+    QScrollArea* area_ = nullptr;
     bool activated_ = false;
     bool atLimit_ = false;
     QColor remembered_;   // the face of the button last clicked; invalid: none

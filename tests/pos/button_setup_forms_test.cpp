@@ -16,6 +16,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QWheelEvent>
 #include <QTableWidget>
 
 #include <gtest/gtest.h>
@@ -381,6 +384,56 @@ TEST(ButtonSetupForms, BothScreensKeepTheirPlaceInTheLanesFile)
         EXPECT_EQ(platform::IniFile(ini).readInteger(c.section, "Width", 0), 800);
         EXPECT_EQ(platform::IniFile(ini).readInteger(c.section, "Height", 0), 600);
     }
+}
+
+
+void wheelDownOver(QWidget* target)
+{
+    const QPointF at(5, 5);
+    QWheelEvent down(at, target->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+                     Qt::NoScrollPhase, false);
+    QApplication::sendEvent(target, &down);
+}
+
+// The wheel scrolls what is under the pointer, the button area or the item
+// list, by the system's wheel lines.
+TEST(ButtonSetupForms, TheWheelScrollsTheButtonAreaOrTheListUnderThePointer)
+{
+    SetupShop shop;
+    for (int i = 0; i < 40; ++i) {
+        const QString code = QString("W%1").arg(i, 2, 10, QChar('0'));
+        shop.insert("Materials.DBF", {{"COYCODE", 1}, {"MATCODE", code}, {"MATDESC", "Item " + code},
+                                      {"STKLINE", "DRINKS"}, {"MATACTIVE", 1}});
+        shop.insert(kItemButtonTable, {{"COYCODE", 1}, {"STKLINE", "DRINKS"}, {"BTNID", i}, {"MATCODE", code}});
+    }
+    FakeStockScreens stock;
+    ScriptedDialogs dialogs;
+    dialogs.onModal([&](QDialog& d) -> int {
+        d.resize(900, 700);
+        QApplication::processEvents();
+        const int lines = QApplication::wheelScrollLines();
+        auto* area = d.findChild<QScrollArea*>();
+        auto* items = SetupShop::child<QTableWidget>(d, "DBGrid1");
+        if (!area || !items)
+            return int(QDialog::Rejected);
+        QScrollBar* areaBar = area->verticalScrollBar();
+        QScrollBar* listBar = items->verticalScrollBar();
+        EXPECT_GT(areaBar->maximum(), lines * areaBar->singleStep()) << "the area must have room to scroll";
+        EXPECT_GT(listBar->maximum(), lines) << "the list must have room to scroll";
+        areaBar->setValue(0);
+        listBar->setValue(0);
+        wheelDownOver(area->viewport());
+        EXPECT_EQ(areaBar->value(), lines * areaBar->singleStep());
+        EXPECT_EQ(listBar->value(), 0);
+        wheelDownOver(items->viewport());
+        EXPECT_EQ(listBar->value(), lines * listBar->singleStep());
+        EXPECT_EQ(areaBar->value(), lines * areaBar->singleStep());
+        return int(QDialog::Rejected);
+    }, "brindle::pos::forms::THospDefineItemBtns");
+    forms::THospDefineItemBtns form(shop.dataDir, stock);
+    form.iCoyCode = 1;
+    form.sStkLine = "DRINKS";
+    platform::dialogs().runModal(form);
 }
 
 } // namespace button_setup_forms_test
