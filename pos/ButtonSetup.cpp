@@ -149,19 +149,28 @@ std::vector<LineItem> ButtonSetup::lineItems(const QString& stkLine, LineItemOrd
     const QString line = stkLine.trimmed();
     data::Table t;
     t.open(dataFolder_, QStringLiteral("Materials.DBF"));
+    // The columns by number, found once: a line is a small part of a large
+    // table, so each row is looked at for its company and line first and
+    // only the line's rows are read further.
+    const auto column = [&](const char* name) { return t.fieldIndex(QLatin1String(name)); };
+    const int coy = column("COYCODE"), lineCol = column("STKLINE"), code = column("MATCODE"),
+              desc = column("MATDESC"), group = column("STKGROUP"), fdesc = column("fdesc"),
+              active = column("MATACTIVE");
+    const auto text = [&](int i) { return i < 0 ? QString() : t.field(i).asString().trimmed(); };
     for (t.first(); !t.eof(); t.next()) {
-        if (setupInteger(t, "COYCODE") != coyCode_ || setupText(t, "STKLINE") != line)
+        if ((coy < 0 ? 0 : int(t.field(coy).asInteger())) != coyCode_ || text(lineCol) != line)
             continue;
-        items.push_back({setupText(t, "MATCODE"), setupText(t, "MATDESC"), setupText(t, "STKGROUP"),
-                         setupText(t, "fdesc"), setupInteger(t, "MATACTIVE") != 0});
+        items.push_back({text(code), text(desc), text(group), text(fdesc),
+                         active >= 0 && t.field(active).asInteger() != 0});
     }
-    const auto by = [&](auto key) {
-        std::stable_sort(items.begin(), items.end(), [&](const LineItem& a, const LineItem& b) { return key(a) < key(b); });
+    const auto by = [&](QString LineItem::*key) {
+        std::stable_sort(items.begin(), items.end(),
+                         [key](const LineItem& a, const LineItem& b) { return a.*key < b.*key; });
     };
     switch (order) {
-    case LineItemOrder::ByCode: by([](const LineItem& i) { return i.matCode; }); break;
-    case LineItemOrder::ByDescription: by([](const LineItem& i) { return i.matDesc; }); break;
-    case LineItemOrder::ByGroup: by([](const LineItem& i) { return i.stkGroup; }); break;
+    case LineItemOrder::ByCode: by(&LineItem::matCode); break;
+    case LineItemOrder::ByDescription: by(&LineItem::matDesc); break;
+    case LineItemOrder::ByGroup: by(&LineItem::stkGroup); break;
     case LineItemOrder::ByEntry: break;
     }
     return items;
