@@ -213,6 +213,12 @@ THospPackageDefForm::THospPackageDefForm(QString dataFolder, StockScreens& stock
     connect(CheckBox1, &QCheckBox::clicked, this, &THospPackageDefForm::CheckBox1Click);
     connect(AdvSmoothButton19, &QPushButton::clicked, this, &QDialog::reject);
     connect(DBGrid1, &QTableWidget::currentCellChanged, this, [this] { updateCreate(); });
+    // HospBtnTableAfterScroll: moving through the links selects the row's
+    // button, except while a link is being created or removed.
+    connect(DBGrid2, &QTableWidget::currentCellChanged, this, [this](int r) {
+        if (!linking_ && r >= 0 && r < int(links_.size()))
+            iBtnIndex = links_[size_t(r)].btnId;
+    });
     connect(DBGrid2, &QTableWidget::cellClicked, this, [this](int r, int) {
         if (r >= 0 && r < int(links_.size()))
             selectLink(links_[size_t(r)].btnId);
@@ -397,12 +403,14 @@ void THospPackageDefForm::SmthBtn20Click()
     const SetupLine* line = selectedLine();
     if (!line)
         return;
+    linking_ = true;
     try {
         setup_->createLink({line->cntrlCode, line->stkDesc, line->fdesc}, links_.empty() ? iBtnIndex : 0);
     } catch (const data::DataError&) {
         // The row was not added; the buttons are drawn from the table.
     }
     GenerateLineButtons();
+    linking_ = false;
 }
 
 void THospPackageDefForm::SmthBtn19Click()
@@ -411,12 +419,14 @@ void THospPackageDefForm::SmthBtn19Click()
         return;
     const int r = DBGrid2->currentRow();
     const int id = r >= 0 && r < int(links_.size()) ? links_[size_t(r)].btnId : iBtnIndex;
+    linking_ = true;
     try {
         setup_->removeLink(id);
     } catch (const data::DataError& e) {
         platform::dialogs().error(QString::fromLocal8Bit(e.what()));
     }
     GenerateLineButtons();
+    linking_ = false;
 }
 
 void THospPackageDefForm::BitBtn3Click()

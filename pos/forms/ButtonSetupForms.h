@@ -133,6 +133,7 @@ private:
     bool activated_ = false;
     bool usePictures_ = true;
     bool atLimit_ = false;
+    bool linking_ = false;   // a link is being created or removed
     QColor remembered_;   // the face of the button under the pointer
 };
 

@@ -220,6 +220,10 @@ TEST(ButtonSetupForms, PointingAtAStockLineButtonSelectsItAndLeavingRestoresItsC
             EXPECT_EQ(b->face(), c.own);
             EXPECT_EQ(b->bevel(), kGreen);
         }
+        form.DBGrid2->setCurrentCell(1, 0);
+        EXPECT_EQ(form.iBtnIndex, 5) << "moving through the links selects the row's button";
+        form.DBGrid2->setCurrentCell(0, 0);
+        EXPECT_EQ(form.iBtnIndex, 4);
         form.iBtnIndex = 9;   // a button no link has
         EXPECT_TRUE(form.CheckSmthButton());
         EXPECT_TRUE(create->isEnabled());

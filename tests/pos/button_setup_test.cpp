@@ -10,6 +10,8 @@
 #include <QMap>
 #include <QSet>
 
+#include <functional>
+
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -52,6 +54,45 @@ std::vector<int> itemIds(const QString& dataDir, const QString& stkLine, int coy
     for (const ItemButton& b : TouchButtonTables(dataDir, coy).itemButtons(stkLine))
         ids.push_back(b.btnId);
     return ids;
+}
+
+// Runs work(lane) in two lane processes started together; work gives the
+// lane's exit code (0 when all went as expected) and may write to the pipe
+// fd it is given.  Returns the two exit codes (-1: the lane did not exit).
+std::vector<int> inTwoLanes(const std::function<int(int lane, int out)>& work, int out = -1)
+{
+    int go[2];
+    if (pipe(go) != 0)
+        return {-1, -1};
+    std::vector<pid_t> pids;
+    for (int lane = 0; lane < 2; ++lane) {
+        const pid_t pid = fork();
+        if (pid == 0) {
+            alarm(30);
+            close(go[1]);
+            char ch;
+            int rc = 3;
+            if (read(go[0], &ch, 1) == 1) {
+                try {
+                    rc = work(lane, out);
+                } catch (...) {
+                    rc = 2;
+                }
+            }
+            _exit(rc);
+        }
+        pids.push_back(pid);
+    }
+    close(go[0]);
+    const bool started = write(go[1], "gg", 2) == 2;
+    close(go[1]);
+    std::vector<int> codes;
+    for (pid_t pid : pids) {
+        int status = 0;
+        waitpid(pid, &status, 0);
+        codes.push_back(started && WIFEXITED(status) ? WEXITSTATUS(status) : -1);
+    }
+    return codes;
 }
 
 } // namespace
@@ -193,44 +234,19 @@ TEST(ButtonSetup, TwoLanesNeverGiveOneNumberTwice)
     SetupFolder f;
     f.insert(kStockLineButtonTable, {{"COYCODE", 1}, {"STKLINE", "FOOD"}, {"BTNID", 0}, {"MENUID", "0"}});
     constexpr int kEach = 15;
-    int go[2];
-    ASSERT_EQ(pipe(go), 0);
-    std::vector<pid_t> pids;
-    for (int lane = 0; lane < 2; ++lane) {
-        const pid_t pid = fork();
-        if (pid == 0) {
-            alarm(30);
-            close(go[1]);
-            char ch;
-            int rc = 3;
-            if (read(go[0], &ch, 1) == 1) {
-                rc = 0;
-                try {
-                    ButtonSetup setup(f.dataDir, 1);
-                    for (int i = 0; i < kEach; ++i) {
-                        const QString code = QString("L%1I%2").arg(lane).arg(i);
-                        if (!setup.addItemButton("FOOD", {code, code, ""}, kMaxTextItemButtons))
-                            rc = 1;
-                        if (!setup.createLink(lineNamed(code)))
-                            rc = 1;
-                    }
-                } catch (...) {
-                    rc = 2;
-                }
-            }
-            _exit(rc);
+    const std::vector<int> codes = inTwoLanes([&](int lane, int) {
+        int rc = 0;
+        ButtonSetup setup(f.dataDir, 1);
+        for (int i = 0; i < kEach; ++i) {
+            const QString code = QString("L%1I%2").arg(lane).arg(i);
+            if (!setup.addItemButton("FOOD", {code, code, ""}, kMaxTextItemButtons))
+                rc = 1;
+            if (!setup.createLink(lineNamed(code)))
+                rc = 1;
         }
-        pids.push_back(pid);
-    }
-    close(go[0]);
-    ASSERT_EQ(write(go[1], "gg", 2), 2);
-    close(go[1]);
-    for (pid_t pid : pids) {
-        int status = 0;
-        waitpid(pid, &status, 0);
-        ASSERT_TRUE(WIFEXITED(status));
-        EXPECT_EQ(WEXITSTATUS(status), 0);
-    }
+        return rc;
+    });
+    EXPECT_EQ(codes, std::vector<int>({0, 0}));
     const std::vector<int> items = itemIds(f.dataDir, "FOOD");
     ASSERT_EQ(items.size(), size_t(2 * kEach));
     EXPECT_EQ(QSet<int>(items.begin(), items.end()).size(), 2 * kEach);
@@ -249,53 +265,32 @@ TEST(ButtonSetup, TwoLanesNeverGiveOneLineOrItemTwoButtons)
 {
     SetupFolder f;
     constexpr int kEach = 20;
-    int go[2], counts[2];
-    ASSERT_EQ(pipe(go), 0);
+    int counts[2];
     ASSERT_EQ(pipe(counts), 0);
-    std::vector<pid_t> pids;
-    for (int lane = 0; lane < 2; ++lane) {
-        const pid_t pid = fork();
-        if (pid == 0) {
-            alarm(30);
-            close(go[1]);
-            char ch;
-            int rc = 3;
-            if (read(go[0], &ch, 1) == 1) {
-                rc = 0;
-                int added = 0;
-                try {
-                    ButtonSetup setup(f.dataDir, 1);
-                    for (int i = 0; i < kEach; ++i) {
-                        // The two lanes go through the same codes, the second from the far end.
-                        const int k = lane == 0 ? i : kEach - 1 - i;
-                        const QString code = QString("C%1").arg(k);
-                        added += setup.addItemButton(k % 2 ? "FOOD" : "DRINKS", {code, code, ""},
-                                                     kMaxTextItemButtons).has_value();
-                        added += setup.createLink(lineNamed(code)).has_value();
-                    }
-                } catch (...) {
-                    rc = 2;
-                }
-                if (write(counts[1], &added, sizeof added) != ssize_t(sizeof added))
-                    rc = 4;
+    const std::vector<int> codes = inTwoLanes(
+        [&](int lane, int out) {
+            int added = 0;
+            ButtonSetup setup(f.dataDir, 1);
+            for (int i = 0; i < kEach; ++i) {
+                // The two lanes go through the same codes, the second from the far end.
+                const int k = lane == 0 ? i : kEach - 1 - i;
+                const QString code = QString("C%1").arg(k);
+                added += setup.addItemButton(k % 2 ? "FOOD" : "DRINKS", {code, code, ""}, kMaxTextItemButtons)
+                             .has_value();
+                added += setup.createLink(lineNamed(code)).has_value();
             }
-            _exit(rc);
-        }
-        pids.push_back(pid);
-    }
-    close(go[0]);
-    ASSERT_EQ(write(go[1], "gg", 2), 2);
-    close(go[1]);
+            return write(out, &added, sizeof added) == ssize_t(sizeof added) ? 0 : 4;
+        },
+        counts[1]);
+    EXPECT_EQ(codes, std::vector<int>({0, 0}));
     int added = 0;
-    for (pid_t pid : pids) {
-        int status = 0;
-        waitpid(pid, &status, 0);
-        ASSERT_TRUE(WIFEXITED(status));
-        EXPECT_EQ(WEXITSTATUS(status), 0);
+    for (int lane = 0; lane < 2; ++lane) {
         int each = 0;
         ASSERT_EQ(read(counts[0], &each, sizeof each), ssize_t(sizeof each));
         added += each;
     }
+    close(counts[0]);
+    close(counts[1]);
     EXPECT_EQ(added, 2 * kEach) << "of the two tries at each line and item, one added";
     QMap<QString, int> itemRows, lineRows;
     QSet<int> foodIds, drinkIds;
