@@ -667,7 +667,7 @@ void Table::Impl::writeHead()
     pendingHead.reset();
 }
 
-bool Table::Impl::postAppend(const std::vector<int>* keyFields)
+bool Table::Impl::postAppend(const std::vector<std::vector<int>>* keySets, size_t* foundSet)
 {
     LockGuard lock;
     if (shared()) {
@@ -718,10 +718,12 @@ bool Table::Impl::postAppend(const std::vector<int>* keyFields)
         c.next += c.step;
     }
     editBuf[0] = kLiveFlag;
-    if (keyFields) {
+    for (size_t set = 0; keySets && set < keySets->size(); ++set) {
         // The look-up of the look-up-and-append: under the header lock, which
         // every append holds, no other lane can add the key meanwhile.
-        if (const uint32_t found = findSameKey(*keyFields, current, indexScope.get())) {
+        if (const uint32_t found = findSameKey((*keySets)[set], current, indexScope.get())) {
+            if (foundSet)
+                *foundSet = set;
             indexScope.reset();
             lock.release();
             count = std::max(count, current);
@@ -1337,21 +1339,32 @@ uint32_t Table::appendRow(const std::function<void(Table&)>& fill)
 
 KeyedAppend Table::postIfAbsent(const QStringList& keyFields)
 {
+    return postIfAbsentAny({keyFields});
+}
+
+KeyedAppend Table::postIfAbsentAny(const std::vector<QStringList>& keySets, size_t* foundSet)
+{
     if (d->state != TableState::Append)
         throw DataError("A look-up-and-append on " + d->tableText() + " needs a row started with append().");
-    if (keyFields.isEmpty())
+    if (keySets.empty())
         throw DataError("A look-up-and-append on " + d->tableText() + " needs at least one key field.");
-    std::vector<int> fields;
-    for (const QString& name : keyFields) {
-        const int i = fieldIndex(name);
-        if (i < 0)
-            throw DataError("The table " + d->name.toStdString() + " has no field " + name.toStdString() + ".");
-        if (isMemoType(d->header.layout.fields[size_t(i)].type))
-            throw DataError("The field " + name.toStdString() + " of " + d->tableText()
-                + " is a memo field, which cannot be part of a key.");
-        fields.push_back(i);
+    std::vector<std::vector<int>> sets;
+    for (const QStringList& keyFields : keySets) {
+        if (keyFields.isEmpty())
+            throw DataError("A look-up-and-append on " + d->tableText() + " needs at least one key field.");
+        std::vector<int> fields;
+        for (const QString& name : keyFields) {
+            const int i = fieldIndex(name);
+            if (i < 0)
+                throw DataError("The table " + d->name.toStdString() + " has no field " + name.toStdString() + ".");
+            if (isMemoType(d->header.layout.fields[size_t(i)].type))
+                throw DataError("The field " + name.toStdString() + " of " + d->tableText()
+                    + " is a memo field, which cannot be part of a key.");
+            fields.push_back(i);
+        }
+        sets.push_back(std::move(fields));
     }
-    return d->postAppend(&fields) ? KeyedAppend::Added : KeyedAppend::Found;
+    return d->postAppend(&sets, foundSet) ? KeyedAppend::Added : KeyedAppend::Found;
 }
 
 void Table::post()

@@ -278,6 +278,16 @@ public:
     // memo, an index that refuses the row, a disk error; nothing is written
     // then and the row stays pending, to be posted again or cancelled.
     KeyedAppend postIfAbsent(const QStringList& keyFields);
+    // The same step over several keys at once: the row is added only when
+    // no live row shares any one of keySets (each compared as above), so a
+    // row that must be new on two counts (a number and what it stands for)
+    // is checked for both under the one lock.  On Found the table is on the
+    // first such row, taken set by set in the order given, and *foundSet
+    // (when given) is that set's index.  Fails as postIfAbsent does, and on
+    // an empty list of sets.
+    //
+    //   const KeyedAppend r = t.postIfAbsentAny({{"COYCODE", "BTNID"}, {"COYCODE", "STKLINE"}}, &set);
+    KeyedAppend postIfAbsentAny(const std::vector<QStringList>& keySets, size_t* foundSet = nullptr);
 
     // One new row in one step: append(), fill writes its fields, post().
     // When fill or the post fails the pending row is cancelled and the

@@ -67,15 +67,21 @@ bool editSetupRow(data::Table& t, int coyCode, const std::function<bool(const da
 
 // Appends a button row with the next BTNID of the rows that match: one
 // more than the last one's, or firstId when there is none.  The look-up-
-// and-append on keyFields (which hold BTNID) refuses a number another lane
-// has just taken; the count then goes on from the row now last.
-int appendWithNextButtonId(data::Table& t, int coyCode, int firstId,
-                           const std::function<bool(const data::Table&)>& match, const QStringList& keyFields,
-                           const std::function<void(data::Table&)>& fill)
+// and-append checks, under the one lock, that no row has the number
+// (numberKey, which holds BTNID) and none has what the button stands for
+// (soleKey: the company's stock line, or item): the first refusal counts on
+// from the row now last, the second gives nullopt and adds nothing.  The
+// limit (rows that match) is looked at again on each pass.
+std::optional<int> appendWithNextButtonId(data::Table& t, int coyCode, int firstId,
+                                          const std::function<bool(const data::Table&)>& match, int limit,
+                                          const QStringList& numberKey, const QStringList& soleKey,
+                                          const std::function<void(data::Table&)>& fill)
 {
     for (;;) {
         t.refresh();
         const std::vector<uint32_t> rows = setupRows(t, coyCode, match);
+        if (int(rows.size()) >= limit)
+            return std::nullopt;
         int id = firstId;
         if (!rows.empty()) {
             t.goTo(rows.back());
@@ -86,8 +92,11 @@ int appendWithNextButtonId(data::Table& t, int coyCode, int firstId,
             t.field(QStringLiteral("COYCODE")).setInteger(coyCode);
             t.field(QStringLiteral("BTNID")).setInteger(id);
             fill(t);
-            if (t.postIfAbsent(keyFields) == data::KeyedAppend::Added)
+            size_t shared = 0;
+            if (t.postIfAbsentAny({numberKey, soleKey}, &shared) == data::KeyedAppend::Added)
                 return id;
+            if (shared == 1)
+                return std::nullopt;
         } catch (...) {
             if (t.state() != data::TableState::Browse)
                 t.cancel();
@@ -140,19 +149,28 @@ std::vector<LineItem> ButtonSetup::lineItems(const QString& stkLine, LineItemOrd
     const QString line = stkLine.trimmed();
     data::Table t;
     t.open(dataFolder_, QStringLiteral("Materials.DBF"));
+    // The columns by number, found once: a line is a small part of a large
+    // table, so each row is looked at for its company and line first and
+    // only the line's rows are read further.
+    const auto column = [&](const char* name) { return t.fieldIndex(QLatin1String(name)); };
+    const int coy = column("COYCODE"), lineCol = column("STKLINE"), code = column("MATCODE"),
+              desc = column("MATDESC"), group = column("STKGROUP"), fdesc = column("fdesc"),
+              active = column("MATACTIVE");
+    const auto text = [&](int i) { return i < 0 ? QString() : t.field(i).asString().trimmed(); };
     for (t.first(); !t.eof(); t.next()) {
-        if (setupInteger(t, "COYCODE") != coyCode_ || setupText(t, "STKLINE") != line)
+        if ((coy < 0 ? 0 : int(t.field(coy).asInteger())) != coyCode_ || text(lineCol) != line)
             continue;
-        items.push_back({setupText(t, "MATCODE"), setupText(t, "MATDESC"), setupText(t, "STKGROUP"),
-                         setupText(t, "fdesc"), setupInteger(t, "MATACTIVE") != 0});
+        items.push_back({text(code), text(desc), text(group), text(fdesc),
+                         active >= 0 && t.field(active).asInteger() != 0});
     }
-    const auto by = [&](auto key) {
-        std::stable_sort(items.begin(), items.end(), [&](const LineItem& a, const LineItem& b) { return key(a) < key(b); });
+    const auto by = [&](QString LineItem::*key) {
+        std::stable_sort(items.begin(), items.end(),
+                         [key](const LineItem& a, const LineItem& b) { return a.*key < b.*key; });
     };
     switch (order) {
-    case LineItemOrder::ByCode: by([](const LineItem& i) { return i.matCode; }); break;
-    case LineItemOrder::ByDescription: by([](const LineItem& i) { return i.matDesc; }); break;
-    case LineItemOrder::ByGroup: by([](const LineItem& i) { return i.stkGroup; }); break;
+    case LineItemOrder::ByCode: by(&LineItem::matCode); break;
+    case LineItemOrder::ByDescription: by(&LineItem::matDesc); break;
+    case LineItemOrder::ByGroup: by(&LineItem::stkGroup); break;
     case LineItemOrder::ByEntry: break;
     }
     return items;
@@ -175,14 +193,16 @@ bool ButtonSetup::lineLinked(const QString& cntrlCode) const
 
 std::optional<int> ButtonSetup::createLink(const LinkSource& line, int firstId)
 {
-    if (lineLinked(line.cntrlCode) || linkCount() >= kMaxStockLineButtons)
+    const QString code = line.cntrlCode.trimmed();
+    if (code.isEmpty())
         return std::nullopt;
     data::Table t;
     t.open(dataFolder_, kStockLineButtonTable);
-    return appendWithNextButtonId(t, coyCode_, firstId, [](const data::Table&) { return true; },
-                                  {QStringLiteral("COYCODE"), QStringLiteral("BTNID")}, [&](data::Table& r) {
+    return appendWithNextButtonId(t, coyCode_, firstId, [](const data::Table&) { return true; }, kMaxStockLineButtons,
+                                  {QStringLiteral("COYCODE"), QStringLiteral("BTNID")},
+                                  {QStringLiteral("COYCODE"), QStringLiteral("STKLINE")}, [&](data::Table& r) {
                                       setIfPresent(r, "MENUID", QStringLiteral("0"));
-                                      setIfPresent(r, "STKLINE", line.cntrlCode.trimmed());
+                                      r.field(QStringLiteral("STKLINE")).setString(code);
                                       setIfPresent(r, "BTNCAPTION", line.stkDesc);
                                       setIfPresent(r, "fdescptn", line.fdesc);
                                   });
@@ -229,18 +249,18 @@ bool ButtonSetup::itemHasButton(const QString& matCode) const
 std::optional<int> ButtonSetup::addItemButton(const QString& stkLine, const ItemSource& item, int limit)
 {
     const QString line = stkLine.trimmed();
-    if (item.matCode.trimmed().isEmpty() || itemHasButton(item.matCode))
+    const QString code = item.matCode.trimmed();
+    if (code.isEmpty())
         return std::nullopt;
     data::Table t;
     t.open(dataFolder_, kItemButtonTable);
     const auto ofLine = [&](const data::Table& r) { return setupText(r, "STKLINE") == line; };
-    if (int(setupRows(t, coyCode_, ofLine).size()) >= limit)
-        return std::nullopt;
     return appendWithNextButtonId(
-        t, coyCode_, 0, ofLine, {QStringLiteral("COYCODE"), QStringLiteral("STKLINE"), QStringLiteral("BTNID")},
-        [&](data::Table& r) {
-            setIfPresent(r, "STKLINE", line);
-            setIfPresent(r, "MATCODE", item.matCode.trimmed());
+        t, coyCode_, 0, ofLine, limit,
+        {QStringLiteral("COYCODE"), QStringLiteral("STKLINE"), QStringLiteral("BTNID")},
+        {QStringLiteral("COYCODE"), QStringLiteral("MATCODE")}, [&](data::Table& r) {
+            r.field(QStringLiteral("STKLINE")).setString(line);
+            r.field(QStringLiteral("MATCODE")).setString(code);
             setIfPresent(r, "SHORTDESC", item.matDesc);
             if (!item.fdesc.trimmed().isEmpty())
                 setIfPresent(r, "fdesc", item.fdesc);

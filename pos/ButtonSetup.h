@@ -11,13 +11,16 @@
 //
 // A new button takes the next BTNID (one more than the last row's of the
 // company, or of the line for item buttons) through the table's
-// look-up-and-append on the button's key, so two lanes adding at once never
-// give one number twice: the lane that finds its number taken counts on
-// from the row now last.  A stock line has at most one stock-line button
-// and an item at most one item button in all the company's lines; the
-// limits of TouchButtonTables.h are kept.  Rows are removed and edited
-// under the row lock.  Failures throw data::DataError; nothing is left
-// half-written (a failed new row is cancelled).
+// look-up-and-append on two keys at once: the button's number, and what it
+// stands for (the company's stock line, or the company's item).  So two
+// lanes adding at once never give one number twice (the lane that finds
+// its number taken counts on from the row now last) and never give one
+// stock line, or one item in all the company's lines, a second button (the
+// lane that finds it taken adds nothing).  The limits of
+// TouchButtonTables.h are looked at before each try; two lanes adding the
+// last button at the same moment can each add one.  Rows are removed and
+// edited under the row lock.  Failures throw data::DataError; nothing is
+// left half-written (a failed new row is cancelled).
 #include <QString>
 #include <QStringList>
 

@@ -160,11 +160,12 @@ struct Table::Impl {
     // DataError when the table cannot be changed: opened read-only, or its
     // index has a tag this program cannot keep.
     void checkWritable();
-    // Adds the pending row (editBuf) under the header lock.  With keyFields,
-    // first looks for a row that is not deleted and holds the same bytes in
-    // every key field: when there is one, nothing is stored, the table goes
-    // to it and the result is false.
-    bool postAppend(const std::vector<int>* keyFields);
+    // Adds the pending row (editBuf) under the header lock.  With keySets,
+    // first looks, set by set, for a row that is not deleted and holds the
+    // same bytes in every field of the set: when there is one, nothing is
+    // stored, the table goes to it, *foundSet (when given) is the set's
+    // index and the result is false.
+    bool postAppend(const std::vector<std::vector<int>>* keySets, size_t* foundSet = nullptr);
     // The first visible row of 1..upTo whose key fields hold editBuf's bytes
     // (through the index scope's tag when one serves, else every row); 0
     // when there is none.  Under the header lock.

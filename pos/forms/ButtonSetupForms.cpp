@@ -1,7 +1,9 @@
 #include "pos/forms/ButtonSetupForms.h"
 
 #include "data/DataError.h"
+#include "platform/Clock.h"
 #include "platform/Dialogs.h"
+#include "platform/WindowPlacement.h"
 #include "pos/ButtonSetup.h"
 #include "pos/ColourCodec.h"
 #include "pos/TouchButtonTables.h"
@@ -32,6 +34,14 @@ namespace {
 const QColor kSetupMoneyGreen(192, 220, 192);
 const QColor kSetupSkyBlue(166, 202, 240);
 const QColor kSetupLime(0, 255, 0);
+const QColor kSetupGreen(0, 128, 0);
+const QColor kSetupBlack(0, 0, 0);
+constexpr int kLimitBlinkMs = 2000;
+
+// The face and bevel of an item button by its number: odd money green with a
+// green bevel, even sky blue with a sky-blue bevel.
+QColor numberFace(int number) { return number % 2 ? kSetupMoneyGreen : kSetupSkyBlue; }
+QColor numberBevel(int number) { return number % 2 ? kSetupGreen : kSetupSkyBlue; }
 
 QPushButton* setupPlainButton(QWidget* parent, const char* name, const QString& caption)
 {
@@ -59,21 +69,40 @@ void setGridRow(QTableWidget* g, int row, const QStringList& cells)
         g->setItem(row, c, new QTableWidgetItem(cells[c]));
 }
 
-void paintSetupButton(QPushButton* b, const QColor& face)
-{
-    b->setStyleSheet(QStringLiteral("QPushButton { background-color: %1; }").arg(face.name()));
-}
-
 QColor storedFace(const QString& colourText, const QColor& fallback)
 {
     const std::optional<quint32> v = ColourCodec::read(colourText);
     return v ? ColourCodec::colourOf(*v) : fallback;
 }
 
+// The button area is as wide as the area's view and as high as its
+// buttons need at that width, so the area scrolls over them.  The area
+// does not size it itself (the flow does not tell it when buttons come and
+// go): each drawing and each resize fits it again.
+void fitSetupArea(QScrollArea* area)
+{
+    QWidget* inner = area->widget();
+    const int width = area->viewport()->width();
+    inner->resize(width, std::max(inner->heightForWidth(width), area->viewport()->height()));
+}
+
+class SetupScrollArea : public QScrollArea {
+public:
+    using QScrollArea::QScrollArea;
+
+protected:
+    void resizeEvent(QResizeEvent* event) override
+    {
+        QScrollArea::resizeEvent(event);
+        fitSetupArea(this);
+    }
+};
+
 QWidget* scrollingArea(QWidget* parent, QScrollArea** area)
 {
-    *area = new QScrollArea(parent);
-    (*area)->setWidgetResizable(true);
+    *area = new SetupScrollArea(parent);
+    (*area)->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    (*area)->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     auto* inner = new QWidget(*area);
     inner->setObjectName(QStringLiteral("ButtonArea"));
     (*area)->setWidget(inner);
@@ -104,10 +133,30 @@ SetupButton::SetupButton(const QString& caption, int btnId, QWidget* parent) : Q
     setObjectName(QStringLiteral("SetupButton%1").arg(btnId));
 }
 
+void SetupButton::paint(const QColor& face, const QColor& bevel)
+{
+    face_ = face;
+    bevel_ = bevel;
+    setStyleSheet(QStringLiteral("QPushButton { background-color: %1; border: 2px solid %2; }")
+                      .arg(face.name(), bevel.name()));
+}
+
 void SetupButton::mouseDoubleClickEvent(QMouseEvent* event)
 {
     QPushButton::mouseDoubleClickEvent(event);
     emit doubleClicked(btnId_);
+}
+
+void SetupButton::enterEvent(QEnterEvent* event)
+{
+    QPushButton::enterEvent(event);
+    emit pointerEntered(btnId_);
+}
+
+void SetupButton::leaveEvent(QEvent* event)
+{
+    QPushButton::leaveEvent(event);
+    emit pointerLeft(btnId_);
 }
 
 // ---------------------------------------------------------------- stock-line buttons
@@ -137,6 +186,7 @@ THospPackageDefForm::THospPackageDefForm(QString dataFolder, StockScreens& stock
                               this));
     QScrollArea* area = nullptr;
     ButtonArea = scrollingArea(this, &area);
+    area_ = area;
     flow_ = new FlowLayout(ButtonArea);
     top->addWidget(area, 1);
     top->addWidget(new QLabel(QStringLiteral("Double-click the button to change colours"), this));
@@ -163,11 +213,18 @@ THospPackageDefForm::THospPackageDefForm(QString dataFolder, StockScreens& stock
     connect(CheckBox1, &QCheckBox::clicked, this, &THospPackageDefForm::CheckBox1Click);
     connect(AdvSmoothButton19, &QPushButton::clicked, this, &QDialog::reject);
     connect(DBGrid1, &QTableWidget::currentCellChanged, this, [this] { updateCreate(); });
+    // HospBtnTableAfterScroll: moving through the links selects the row's
+    // button, except while a link is being created or removed.
+    connect(DBGrid2, &QTableWidget::currentCellChanged, this, [this](int r) {
+        if (!linking_ && r >= 0 && r < int(links_.size()))
+            iBtnIndex = links_[size_t(r)].btnId;
+    });
     connect(DBGrid2, &QTableWidget::cellClicked, this, [this](int r, int) {
         if (r >= 0 && r < int(links_.size()))
             selectLink(links_[size_t(r)].btnId);
     });
     connect(DBGrid2, &QTableWidget::cellDoubleClicked, this, [this] { BitBtn3Click(); });
+    platform::WindowPlacement::keep(*this, QStringLiteral("HospPackageDefForm"));
 }
 
 THospPackageDefForm::~THospPackageDefForm() = default;
@@ -240,12 +297,17 @@ void THospPackageDefForm::GenerateLineButtons()
         f.setPointSize(12);
         f.setBold(true);
         b->setFont(f);
-        paintSetupButton(b, storedFace(l.btnColor, kSetupMoneyGreen));
+        b->paint(storedFace(l.btnColor, kSetupMoneyGreen), kSetupGreen);
         connect(b, &QPushButton::clicked, this, [this, id = l.btnId] { SetButtonColor(id); });
         connect(b, &SetupButton::doubleClicked, this, &THospPackageDefForm::ChangeColour);
+        connect(b, &SetupButton::pointerEntered, this, &THospPackageDefForm::ResetBtnColor);
+        connect(b, &SetupButton::pointerLeft, this, &THospPackageDefForm::ColorToDefault);
         flow_->addWidget(b);
+        b->show();   // now, so the area is fitted to it
     }
-    if (int(links_.size()) >= kMaxStockLineButtons) {
+    fitSetupArea(area_);
+    atLimit_ = int(links_.size()) >= kMaxStockLineButtons;
+    if (atLimit_) {
         SmthBtn20->setEnabled(false);
         platform::dialogs().beep();
         platform::dialogs().information(QStringLiteral("The maximum number of buttons (36) has been reached."));
@@ -280,10 +342,44 @@ void THospPackageDefForm::selectLink(int btnId)
 
 void THospPackageDefForm::SetButtonColor(int btnId)
 {
-    selectLink(btnId);
+    iBtnIndex = btnId;
     for (auto* b : ButtonArea->findChildren<SetupButton*>())
         if (b->btnId() == btnId)
-            paintSetupButton(b, kSetupLime);
+            b->paint(kSetupLime, b->bevel());
+    CheckSmthButton();
+}
+
+void THospPackageDefForm::ResetBtnColor(int btnId)
+{
+    iBtnIndex = btnId;
+    for (auto* b : ButtonArea->findChildren<SetupButton*>())
+        if (b->btnId() == btnId) {
+            remembered_ = b->face();
+            b->paint(kSetupLime, kSetupBlack);
+        }
+    CheckSmthButton();
+}
+
+void THospPackageDefForm::ColorToDefault(int btnId)
+{
+    for (auto* b : ButtonArea->findChildren<SetupButton*>())
+        if (b->btnId() == btnId)
+            b->paint(remembered_.isValid() ? remembered_ : kSetupMoneyGreen, kSetupGreen);
+}
+
+bool THospPackageDefForm::CheckSmthButton()
+{
+    bool free = true;
+    for (size_t i = 0; i < links_.size(); ++i)
+        if (links_[i].btnId == iBtnIndex) {
+            free = false;
+            DBGrid2->setCurrentCell(int(i), 0);
+            CheckBox1->setChecked(links_[i].hasPics);
+        }
+    if (free)
+        CheckBox1->setChecked(false);
+    SmthBtn20->setEnabled(free && !atLimit_ && !lines_.empty());
+    return free;
 }
 
 void THospPackageDefForm::ChangeColour(int btnId)
@@ -307,12 +403,14 @@ void THospPackageDefForm::SmthBtn20Click()
     const SetupLine* line = selectedLine();
     if (!line)
         return;
+    linking_ = true;
     try {
         setup_->createLink({line->cntrlCode, line->stkDesc, line->fdesc}, links_.empty() ? iBtnIndex : 0);
     } catch (const data::DataError&) {
         // The row was not added; the buttons are drawn from the table.
     }
     GenerateLineButtons();
+    linking_ = false;
 }
 
 void THospPackageDefForm::SmthBtn19Click()
@@ -321,12 +419,14 @@ void THospPackageDefForm::SmthBtn19Click()
         return;
     const int r = DBGrid2->currentRow();
     const int id = r >= 0 && r < int(links_.size()) ? links_[size_t(r)].btnId : iBtnIndex;
+    linking_ = true;
     try {
         setup_->removeLink(id);
     } catch (const data::DataError& e) {
         platform::dialogs().error(QString::fromLocal8Bit(e.what()));
     }
     GenerateLineButtons();
+    linking_ = false;
 }
 
 void THospPackageDefForm::BitBtn3Click()
@@ -416,6 +516,7 @@ THospDefineItemBtns::THospDefineItemBtns(QString dataFolder, StockScreens& stock
     auto* left = new QVBoxLayout;
     QScrollArea* area = nullptr;
     ButtonArea = scrollingArea(this, &area);
+    area_ = area;
     flow_ = new FlowLayout(ButtonArea);
     left->addWidget(area, 1);
     left->addWidget(new QLabel(QStringLiteral("Double-click the button to change colour"), this));
@@ -474,6 +575,9 @@ THospDefineItemBtns::THospDefineItemBtns(QString dataFolder, StockScreens& stock
         }
         CheckForButton();
     });
+    Timer1 = platform::appClock().createTimer(kLimitBlinkMs, [this] { Timer1Timer(); });
+    paintLimitMessage();
+    platform::WindowPlacement::keep(*this, QStringLiteral("HospDefineItemBtns"));
 }
 
 THospDefineItemBtns::~THospDefineItemBtns() = default;
@@ -482,6 +586,27 @@ void THospDefineItemBtns::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
     FormActivate();
+}
+
+void THospDefineItemBtns::done(int result)
+{
+    Timer1->stop();
+    QDialog::done(result);
+}
+
+bool THospDefineItemBtns::blinking() const { return Timer1->isActive(); }
+
+void THospDefineItemBtns::paintLimitMessage()
+{
+    const QColor text = swapped_ ? QColor(Qt::yellow) : QColor(Qt::red);
+    const QColor back = swapped_ ? QColor(Qt::red) : QColor(Qt::yellow);
+    Label7->setStyleSheet(QStringLiteral("QLabel { color: %1; background: %2; }").arg(text.name(), back.name()));
+}
+
+void THospDefineItemBtns::Timer1Timer()
+{
+    swapped_ = !swapped_;
+    paintLimitMessage();
 }
 
 int THospDefineItemBtns::limit() const { return bUsePics ? kMaxPictureItemButtons : kMaxTextItemButtons; }
@@ -569,35 +694,73 @@ void THospDefineItemBtns::SetButtons()
         auto* b = new SetupButton(bUsePics ? row.shortDesc : row.caption(), row.btnId, ButtonArea);
         if (bUsePics) {
             b->setFixedSize(150, 145);
-            paintSetupButton(b, kSetupSkyBlue);
+            b->paint(kSetupSkyBlue, kSetupSkyBlue);
             if (!row.imageLoc.isEmpty() && QFileInfo(row.imageLoc).isFile()) {
                 b->setIcon(QIcon(row.imageLoc));
                 b->setIconSize(QSize(120, 100));
             }
         } else {
             b->setFixedSize(235, 70);
-            paintSetupButton(b, storedFace(row.colour, number % 2 ? kSetupMoneyGreen : kSetupSkyBlue));
+            b->paint(storedFace(row.colour, numberFace(number)), numberBevel(number));
             connect(b, &SetupButton::doubleClicked, this, &THospDefineItemBtns::ChangeColour);
         }
+        connect(b, &SetupButton::pointerLeft, this,
+                bUsePics ? &THospDefineItemBtns::ChangeBtnState : &THospDefineItemBtns::ColorToDefault);
         connect(b, &QPushButton::clicked, this, [this, id = row.btnId] { StockItemsClicked(id); });
         flow_->addWidget(b);
+        b->show();   // now, so the area is fitted to it
         ++number;
     }
+    fitSetupArea(area_);
     BitBtn2->setEnabled(!buttons_.empty());
     atLimit_ = int(buttons_.size()) >= limit();
     Label7->setText(atLimit_ ? QStringLiteral("The maximum number of buttons (%1) has been reached.").arg(limit())
                              : QString());
+    if (atLimit_ && !Timer1->isActive()) {
+        Timer1->start();
+    } else if (!atLimit_ && Timer1->isActive()) {
+        Timer1->stop();
+        swapped_ = false;
+        paintLimitMessage();
+    }
     CheckForButton();
+}
+
+void THospDefineItemBtns::ResetButtonColors()
+{
+    int number = 0;
+    for (auto* b : ButtonArea->findChildren<SetupButton*>()) {
+        if (b->btnId() == iBtnIdx)
+            b->paint(kSetupLime, kSetupBlack);
+        else
+            b->paint(numberFace(number), numberBevel(number));
+        ++number;
+    }
+}
+
+void THospDefineItemBtns::ColorToDefault(int btnId)
+{
+    for (auto* b : ButtonArea->findChildren<SetupButton*>())
+        if (b->btnId() == btnId)
+            b->paint(remembered_.isValid() ? remembered_ : kSetupMoneyGreen, kSetupGreen);
+    remembered_ = QColor();
+}
+
+void THospDefineItemBtns::ChangeBtnState(int btnId)
+{
+    for (auto* b : ButtonArea->findChildren<SetupButton*>())
+        if (b->btnId() == btnId)
+            b->paint(kSetupSkyBlue, b->bevel());
+    ResetButtonColors();
 }
 
 void THospDefineItemBtns::StockItemsClicked(int btnId)
 {
     iBtnIdx = btnId;
-    int number = 0;
-    for (auto* b : ButtonArea->findChildren<SetupButton*>()) {
-        paintSetupButton(b, b->btnId() == btnId ? kSetupLime : (bUsePics || number % 2 == 0 ? kSetupSkyBlue : kSetupMoneyGreen));
-        ++number;
-    }
+    for (auto* b : ButtonArea->findChildren<SetupButton*>())
+        if (b->btnId() == btnId)
+            remembered_ = b->face();
+    ResetButtonColors();
     for (const ItemButton& row : buttons_) {
         if (row.btnId != btnId)
             continue;

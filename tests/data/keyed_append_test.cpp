@@ -185,3 +185,101 @@ TEST_F(KeyedAppendTest, AHeaderLockHeldPastTheLockWaitIsAClearErrorAndTheRowStay
     EXPECT_EQ(t.recordCount(), 1u);
     EXPECT_EQ(t.field("CNTRLCODE").asString(), "BREAD");
 }
+
+// Several keys in one step: the row is added only when no live row shares
+// any one of them; the table ends on the first row found, set by set in the
+// order given, and the set's index is told.
+TEST_F(KeyedAppendTest, SeveralKeysAddOnlyWhenNoRowSharesAnyOfThem)
+{
+    const std::vector<QStringList> sets = {{"CNTRLCODE", "COYCODE"}, {"STKDESC", "COYCODE"}};
+    struct Case {
+        const char* name;
+        const char* code;
+        int coy;
+        const char* desc;
+        KeyedAppend result;
+        size_t set;          // the set found (Found only)
+        uint32_t onRow;      // the row the table ends on
+    };
+    // Rows before each case: 1 BREAD/1/Bread, 2 MILK/1/Milk, 3 EGGS/1/Eggs (deleted).
+    const Case cases[] = {
+        {"new on both counts", "CAKE", 1, "Cake", KeyedAppend::Added, 0, 4},
+        {"the code taken", "BREAD", 1, "Loaf", KeyedAppend::Found, 0, 1},
+        {"the description taken", "LOAF", 1, "Milk", KeyedAppend::Found, 1, 2},
+        {"both taken by two rows: the first set's row", "BREAD", 1, "Milk", KeyedAppend::Found, 0, 1},
+        {"another company", "BREAD", 2, "Milk", KeyedAppend::Added, 0, 4},
+        {"a deleted row does not count", "EGGS", 1, "Eggs", KeyedAppend::Added, 0, 4},
+    };
+    for (const bool indexed : {true, false}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (indexed ? ", through a tag" : ", reading the rows"));
+            zap(folder, "StkLine");
+            if (indexed)
+                cdx::reindexTable(folder, "StkLine", {"CNTRLCODE", "STKDESC"});
+            Table t;
+            t.open(folder, "StkLine");
+            ASSERT_EQ(add(t, "BREAD", 1, "Bread"), KeyedAppend::Added);
+            ASSERT_EQ(add(t, "MILK", 1, "Milk"), KeyedAppend::Added);
+            ASSERT_EQ(add(t, "EGGS", 1, "Eggs"), KeyedAppend::Added);
+            t.deleteRecord();
+            t.append();
+            t.field("CNTRLCODE").setString(c.code);
+            t.field("COYCODE").setInteger(c.coy);
+            t.field("STKDESC").setString(c.desc);
+            size_t set = 99;
+            EXPECT_EQ(t.postIfAbsentAny(sets, &set), c.result);
+            EXPECT_EQ(t.state(), TableState::Browse);
+            EXPECT_EQ(t.recNo(), c.onRow);
+            EXPECT_EQ(t.recordCount(), c.result == KeyedAppend::Added ? 4u : 3u);
+            if (c.result == KeyedAppend::Found)
+                EXPECT_EQ(set, c.set);
+            else
+                EXPECT_EQ(t.field("STKDESC").asString(), c.desc);
+        }
+    }
+    Table t;
+    t.open(folder, "StkLine");
+    t.append();
+    EXPECT_THROW(t.postIfAbsentAny({}), DataError);
+    EXPECT_THROW(t.postIfAbsentAny({{"CNTRLCODE"}, {}}), DataError);
+    EXPECT_THROW(t.postIfAbsentAny({{"CNTRLCODE"}, {"NOSUCH"}}), DataError);
+    EXPECT_EQ(t.state(), TableState::Append);   // refused before the look-up: still pending
+    t.cancel();
+}
+
+// Four lanes at once, each adding rows under codes of its own that stand for
+// forty shared descriptions: each description is added once, by one lane.
+TEST_F(KeyedAppendTest, FourLanesCheckingTwoKeysAddEachDescriptionOnce)
+{
+    constexpr int kLanes = 4, kKeys = 40;
+    Signal go[kLanes];
+    pid_t lanes[kLanes];
+    for (int n = 0; n < kLanes; ++n) {
+        lanes[n] = startLane([&, n] {
+            Table t;
+            t.open(folder, "StkLine");
+            go[n].wait();
+            for (int i = 0; i < kKeys; ++i) {
+                const int k = (i * (n + 1) * 7 + n * 11) % kKeys;
+                t.append();
+                t.field("CNTRLCODE").setString(QString("N%1K%2").arg(n).arg(k));
+                t.field("COYCODE").setInteger(1);
+                t.field("STKDESC").setString(QString("D%1").arg(k));
+                t.postIfAbsentAny({{"CNTRLCODE", "COYCODE"}, {"STKDESC", "COYCODE"}});
+            }
+            return 0;
+        });
+    }
+    for (Signal& s : go)
+        s.send();
+    for (pid_t lane : lanes)
+        EXPECT_EQ(laneResult(lane), "done");
+    Table t;
+    t.open(folder, "StkLine");
+    std::map<QString, int> seen;
+    for (t.first(); !t.eof(); t.next())
+        ++seen[t.field("STKDESC").asString()];
+    EXPECT_EQ(seen.size(), size_t(kKeys));
+    for (const auto& [desc, times] : seen)
+        EXPECT_EQ(times, 1) << desc.toStdString();
+}

@@ -7,7 +7,10 @@
 #include "pos/ColourCodec.h"
 #include "pos/TouchButtonTables.h"
 
+#include <QMap>
 #include <QSet>
+
+#include <functional>
 
 #include <sys/wait.h>
 #include <unistd.h>
@@ -51,6 +54,45 @@ std::vector<int> itemIds(const QString& dataDir, const QString& stkLine, int coy
     for (const ItemButton& b : TouchButtonTables(dataDir, coy).itemButtons(stkLine))
         ids.push_back(b.btnId);
     return ids;
+}
+
+// Runs work(lane) in two lane processes started together; work gives the
+// lane's exit code (0 when all went as expected) and may write to the pipe
+// fd it is given.  Returns the two exit codes (-1: the lane did not exit).
+std::vector<int> inTwoLanes(const std::function<int(int lane, int out)>& work, int out = -1)
+{
+    int go[2];
+    if (pipe(go) != 0)
+        return {-1, -1};
+    std::vector<pid_t> pids;
+    for (int lane = 0; lane < 2; ++lane) {
+        const pid_t pid = fork();
+        if (pid == 0) {
+            alarm(30);
+            close(go[1]);
+            char ch;
+            int rc = 3;
+            if (read(go[0], &ch, 1) == 1) {
+                try {
+                    rc = work(lane, out);
+                } catch (...) {
+                    rc = 2;
+                }
+            }
+            _exit(rc);
+        }
+        pids.push_back(pid);
+    }
+    close(go[0]);
+    const bool started = write(go[1], "gg", 2) == 2;
+    close(go[1]);
+    std::vector<int> codes;
+    for (pid_t pid : pids) {
+        int status = 0;
+        waitpid(pid, &status, 0);
+        codes.push_back(started && WIFEXITED(status) ? WEXITSTATUS(status) : -1);
+    }
+    return codes;
 }
 
 } // namespace
@@ -192,44 +234,19 @@ TEST(ButtonSetup, TwoLanesNeverGiveOneNumberTwice)
     SetupFolder f;
     f.insert(kStockLineButtonTable, {{"COYCODE", 1}, {"STKLINE", "FOOD"}, {"BTNID", 0}, {"MENUID", "0"}});
     constexpr int kEach = 15;
-    int go[2];
-    ASSERT_EQ(pipe(go), 0);
-    std::vector<pid_t> pids;
-    for (int lane = 0; lane < 2; ++lane) {
-        const pid_t pid = fork();
-        if (pid == 0) {
-            alarm(30);
-            close(go[1]);
-            char ch;
-            int rc = 3;
-            if (read(go[0], &ch, 1) == 1) {
-                rc = 0;
-                try {
-                    ButtonSetup setup(f.dataDir, 1);
-                    for (int i = 0; i < kEach; ++i) {
-                        const QString code = QString("L%1I%2").arg(lane).arg(i);
-                        if (!setup.addItemButton("FOOD", {code, code, ""}, kMaxTextItemButtons))
-                            rc = 1;
-                        if (!setup.createLink(lineNamed(code)))
-                            rc = 1;
-                    }
-                } catch (...) {
-                    rc = 2;
-                }
-            }
-            _exit(rc);
+    const std::vector<int> codes = inTwoLanes([&](int lane, int) {
+        int rc = 0;
+        ButtonSetup setup(f.dataDir, 1);
+        for (int i = 0; i < kEach; ++i) {
+            const QString code = QString("L%1I%2").arg(lane).arg(i);
+            if (!setup.addItemButton("FOOD", {code, code, ""}, kMaxTextItemButtons))
+                rc = 1;
+            if (!setup.createLink(lineNamed(code)))
+                rc = 1;
         }
-        pids.push_back(pid);
-    }
-    close(go[0]);
-    ASSERT_EQ(write(go[1], "gg", 2), 2);
-    close(go[1]);
-    for (pid_t pid : pids) {
-        int status = 0;
-        waitpid(pid, &status, 0);
-        ASSERT_TRUE(WIFEXITED(status));
-        EXPECT_EQ(WEXITSTATUS(status), 0);
-    }
+        return rc;
+    });
+    EXPECT_EQ(codes, std::vector<int>({0, 0}));
     const std::vector<int> items = itemIds(f.dataDir, "FOOD");
     ASSERT_EQ(items.size(), size_t(2 * kEach));
     EXPECT_EQ(QSet<int>(items.begin(), items.end()).size(), 2 * kEach);
@@ -238,6 +255,63 @@ TEST(ButtonSetup, TwoLanesNeverGiveOneNumberTwice)
     EXPECT_EQ(QSet<int>(links.begin(), links.end()).size(), 2 * kEach + 1);
     // What one lane set up, another lane's sale screen reads on its next look.
     EXPECT_EQ(TouchButtonTables(f.dataDir, 1).itemButtons("FOOD").size(), size_t(2 * kEach));
+}
+
+
+// Two lanes give the same lines and the same items a button at the same
+// moment: the check that a line or an item has none is in the step that adds
+// it, so each gets exactly one, and every number is still given once.
+TEST(ButtonSetup, TwoLanesNeverGiveOneLineOrItemTwoButtons)
+{
+    SetupFolder f;
+    constexpr int kEach = 20;
+    int counts[2];
+    ASSERT_EQ(pipe(counts), 0);
+    const std::vector<int> codes = inTwoLanes(
+        [&](int lane, int out) {
+            int added = 0;
+            ButtonSetup setup(f.dataDir, 1);
+            for (int i = 0; i < kEach; ++i) {
+                // The two lanes go through the same codes, the second from the far end.
+                const int k = lane == 0 ? i : kEach - 1 - i;
+                const QString code = QString("C%1").arg(k);
+                added += setup.addItemButton(k % 2 ? "FOOD" : "DRINKS", {code, code, ""}, kMaxTextItemButtons)
+                             .has_value();
+                added += setup.createLink(lineNamed(code)).has_value();
+            }
+            return write(out, &added, sizeof added) == ssize_t(sizeof added) ? 0 : 4;
+        },
+        counts[1]);
+    EXPECT_EQ(codes, std::vector<int>({0, 0}));
+    int added = 0;
+    for (int lane = 0; lane < 2; ++lane) {
+        int each = 0;
+        ASSERT_EQ(read(counts[0], &each, sizeof each), ssize_t(sizeof each));
+        added += each;
+    }
+    close(counts[0]);
+    close(counts[1]);
+    EXPECT_EQ(added, 2 * kEach) << "of the two tries at each line and item, one added";
+    QMap<QString, int> itemRows, lineRows;
+    QSet<int> foodIds, drinkIds;
+    for (const char* line : {"FOOD", "DRINKS"})
+        for (const ItemButton& b : TouchButtonTables(f.dataDir, 1).itemButtons(line)) {
+            ++itemRows[b.matCode];
+            (QString(line) == "FOOD" ? foodIds : drinkIds).insert(b.btnId);
+        }
+    EXPECT_EQ(itemRows.size(), kEach);
+    for (auto it = itemRows.cbegin(); it != itemRows.cend(); ++it)
+        EXPECT_EQ(it.value(), 1) << it.key().toStdString();
+    EXPECT_EQ(foodIds.size() + drinkIds.size(), kEach) << "a number once in each line";
+    QSet<int> linkNumbers;
+    for (const StockLineButton& b : TouchButtonTables(f.dataDir, 1).stockLineButtons()) {
+        ++lineRows[b.stkLine];
+        linkNumbers.insert(b.btnId);
+    }
+    EXPECT_EQ(lineRows.size(), kEach);
+    for (auto it = lineRows.cbegin(); it != lineRows.cend(); ++it)
+        EXPECT_EQ(it.value(), 1) << it.key().toStdString();
+    EXPECT_EQ(linkNumbers.size(), kEach);
 }
 
 } // namespace button_setup_test

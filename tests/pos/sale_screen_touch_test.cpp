@@ -2,6 +2,8 @@
 // monitor, through the form.
 #include "touch_fixture.h"
 #include "platform/TouchKeyboard.h"
+#include "pos/ButtonSetup.h"
+#include "pos/ColourCodec.h"
 #include "pos/CounterAccess.h"
 #include "pos/TouchButtons.h"
 #include "pos/forms/CounterDialogs.h"
@@ -24,6 +26,9 @@
 #include <QWheelEvent>
 
 #include <gtest/gtest.h>
+
+#include <sys/wait.h>
+#include <unistd.h>
 
 using namespace brindle;
 using namespace brindle::pos;
@@ -292,6 +297,102 @@ TEST(CustomerDisplay, TakesTheFirstMonitorThatIsNotTheSaleScreens)
     const QString output = QString::fromLocal8Bit(child.readAll());
     EXPECT_EQ(child.exitCode(), 0) << output.toStdString();
     EXPECT_TRUE(output.contains("[  PASSED  ] 1 test")) << output.toStdString();
+}
+
+
+// Runs work in a second lane process and waits for it; its exit code (0: done).
+int inSecondLane(const std::function<bool()>& work)
+{
+    const pid_t pid = fork();
+    if (pid == 0) {
+        alarm(30);
+        int rc = 2;
+        try {
+            rc = work() ? 0 : 1;
+        } catch (...) {
+        }
+        _exit(rc);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+QStringList openBakeryCaptions(TJXPOSaleQSForm& form)
+{
+    form.StkLineBtnArray[0]->click();
+    QStringList captions;
+    for (QPushButton* b : form.StkItemsBtnArray)
+        captions << b->text();
+    form.AdvSmoothButton1->click();   // "Finished"
+    return captions;
+}
+
+// Another lane's set-up changes the line's buttons while this lane's sale
+// screen is open: the next opening of the line shows them as they are now.
+TEST(SaleScreenTouch, ButtonsSetUpInAnotherLaneShowAtTheNextOpeningOfTheLine)
+{
+    TouchShop shop;
+    shop.fakes.prompts.onLogon(typeCashier("101"));
+    CounterSeams seams = shop.fakes.seams();
+    TJXPOSaleQSForm form(*shop.paths, 1, false, &seams);
+    form.show();
+    ASSERT_EQ(openBakeryCaptions(form),
+              QStringList({"plain", "special", "old", "low", "enough", "misc", "ten", "nogstten"}));
+
+    const QString red = ColourCodec::write(QColor(255, 0, 0));
+    ASSERT_EQ(inSecondLane([&] {
+                  ButtonSetup setup(shop.dataDir, 1);
+                  return setup.addItemButton("BAKERY", {"FULLCODE", "Scanned item", ""}, kMaxTextItemButtons) == 8
+                         && setup.clearButton("BAKERY", 2) && setup.setItemColour("BAKERY", 0, red);
+              }),
+              0);
+    form.StkLineBtnArray[0]->click();
+    QStringList captions;
+    for (QPushButton* b : form.StkItemsBtnArray)
+        captions << b->text();
+    EXPECT_EQ(captions, QStringList({"plain", "special", "low", "enough", "misc", "ten", "nogstten", "Scanned item"}));
+    ASSERT_FALSE(form.touch().itemButtons.empty());
+    EXPECT_EQ(form.touch().itemButtons.front().face, QColor(255, 0, 0)) << "the colour set in the other lane";
+    itemButton(form, "Scanned item")->click();
+    ASSERT_EQ(form.DBGrid1->rowCount(), 1);
+    EXPECT_EQ(form.DBGrid1->item(0, 1)->text(), "Scanned item");
+    EXPECT_EQ(form.TotalEdit->text(), "7.00");
+
+    // The other lane takes the new button off and puts it back, over and
+    // over, while this lane opens the line: every opening shows the line's
+    // other buttons whole and in order, and the new one at most once.
+    const QStringList others = {"plain", "special", "low", "enough", "misc", "ten", "nogstten"};
+    const pid_t setupLane = fork();
+    if (setupLane == 0) {
+        alarm(30);
+        int rc = 0;
+        try {
+            ButtonSetup setup(shop.dataDir, 1);
+            QStringList keep = {"PLAIN", "SPECIAL", "LOW", "ENOUGH", "MISC", "TEN", "NOGSTTEN"};
+            for (int i = 0; i < 40; ++i) {
+                if (setup.clearOldButtons("BAKERY", keep) != 1)
+                    rc = 1;
+                if (!setup.addItemButton("BAKERY", {"FULLCODE", "Scanned item", ""}, kMaxTextItemButtons))
+                    rc = 1;
+            }
+        } catch (...) {
+            rc = 2;
+        }
+        _exit(rc);
+    }
+    for (int i = 0; i < 40; ++i) {
+        QStringList seen = openBakeryCaptions(form);
+        const qsizetype gifts = seen.removeAll("Scanned item");
+        EXPECT_LE(gifts, 1);
+        EXPECT_EQ(seen, others) << "opening " << i;
+    }
+    int status = 0;
+    waitpid(setupLane, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(openBakeryCaptions(form), others + QStringList{"Scanned item"}) << "as the other lane left it";
+    EXPECT_TRUE(shop.dialogs.messages().empty());
 }
 
 } // namespace sale_screen_touch_test
