@@ -91,4 +91,41 @@ TEST(PriceLabelForms, ItemsWithoutABarCodeAndBadAmounts)
     EXPECT_TRUE(shop.printers.driver().jobs.empty());
 }
 
+TEST(PriceLabelForms, TheKeypadTypesTheAmountAtTheCursor)
+{
+    LabelShop shop;
+    TPrintPriceLabelsForm form(PriceLabelKind::Weight, shop.dataDir(), 1);
+    form.showItemCode(QStringLiteral("CHEESE"));
+    form.AmountEdit->clear();
+    const auto press = [&](const char* key) {
+        auto* b = form.Keypad->findChild<QPushButton*>(QStringLiteral("Keypad ") + QString::fromLatin1(key));
+        ASSERT_NE(b, nullptr) << key;
+        EXPECT_EQ(b->focusPolicy(), Qt::NoFocus) << "the amount box keeps its cursor";
+        b->click();
+    };
+    for (const char* key : {"-", "0", ".", "7", "5"})
+        press(key);
+    EXPECT_EQ(form.AmountEdit->text(), QStringLiteral("-0.75"));
+    EXPECT_EQ(form.TotalLabel->text(), QStringLiteral("-6.00"));
+    form.AmountEdit->setCursorPosition(0);
+    press("Enter");
+    EXPECT_EQ(form.AmountEdit->text(), QStringLiteral("-0.75")) << "Enter types nothing";
+
+    press("Num Lock");
+    EXPECT_FALSE(form.NumLockButton->isChecked());
+    press("9");
+    press(".");
+    EXPECT_EQ(form.AmountEdit->text(), QStringLiteral("-0.75")) << "without Num Lock the digits type nothing";
+    press("Num Lock");
+    form.AmountEdit->selectAll();
+    press("2");
+    EXPECT_EQ(form.AmountEdit->text(), QStringLiteral("2")) << "a key replaces the selection as typing does";
+    EXPECT_EQ(form.TotalLabel->text(), QStringLiteral("16.00"));
+    press("*");
+    shop.dialogs.clearRecord();
+    form.PrintInvoice();
+    EXPECT_EQ(shop.dialogs.texts(), QStringList{"'2*' is not a number. Please enter the amount as a number."});
+    EXPECT_TRUE(shop.printers.driver().jobs.empty());
+}
+
 }  // namespace price_label_forms_test
