@@ -25,6 +25,25 @@ std::map<HubScreen, HubScreenOpener>& hubScreenOpeners()
     return all;
 }
 
+QString& hubScreenItemCode()
+{
+    static QString code;
+    return code;
+}
+
+// Holds the hub's current item for the opener that runs, and forgets it
+// when the opener returns or throws.
+class HubScreenItemScope {
+public:
+    explicit HubScreenItemScope(const QString& code) : saved_(hubScreenItemCode()) { hubScreenItemCode() = code; }
+    ~HubScreenItemScope() { hubScreenItemCode() = saved_; }
+    HubScreenItemScope(const HubScreenItemScope&) = delete;
+    HubScreenItemScope& operator=(const HubScreenItemScope&) = delete;
+
+private:
+    QString saved_;
+};
+
 } // namespace
 
 QString hubScreenName(HubScreen screen)
@@ -109,6 +128,11 @@ QString hubScreenName(HubScreen screen)
         break;
     }
     return QStringLiteral("The help file");
+}
+
+QString hubScreenItem()
+{
+    return hubScreenItemCode();
 }
 
 void setHubScreenOpener(HubScreen screen, HubScreenOpener opener)
@@ -207,7 +231,10 @@ void openHubScreen(HubScreen screen, StockHub& hub, QWidget* owner)
         // the items themselves: the hub keeps its place in its item list and
         // returns to it once the list is read again.
         const QString code = hub.currentRow() >= 0 ? hub.row(hub.currentRow()).matCode : QString();
-        run(hub.coyCode(), owner);
+        {
+            const HubScreenItemScope current(code);
+            run(hub.coyCode(), owner);
+        }
         if (screen == HubScreen::StockTake || screen == HubScreen::LoadFromFile
             || screen == HubScreen::UpdateFromFile) {
             hub.RefreshStock();

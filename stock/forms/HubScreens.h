@@ -76,6 +76,11 @@ using HubScreenOpener = std::function<void(int iCoyCode, QWidget* owner)>;
 // Sets (or, with an empty opener, removes) the opener of a screen.
 void setHubScreenOpener(HubScreen screen, HubScreenOpener opener);
 
+// While an opener runs: the MATCODE of the item the hub stood on when its
+// button was pressed (the stock card shows it first); empty outside an
+// opener and when the hub's list is empty.
+QString hubScreenItem();
+
 // Opens the screen for the hub's company over owner, modally (through its
 // opener where the program set one), and does what the hub does after it;
 // a screen that is not built answers with the message naming it.

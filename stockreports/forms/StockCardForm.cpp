@@ -4,7 +4,9 @@
 #include "platform/Dialogs.h"
 #include "pos/Money.h"
 #include "shell/forms/FormParts.h"
+#include "stock/Navigator.h"
 #include "stock/StockContext.h"
+#include "stock/forms/ItemPickerForms.h"
 #include "stockreports/StockCard.h"
 #include "stockreports/forms/StockReportDialogs.h"
 #include "data/Table.h"
@@ -37,8 +39,25 @@ QTableWidget* stockCardGrid(QWidget* parent, const QStringList& headings)
     return grid;
 }
 
+constexpr stock::NavMove kStockCardMoves[4] = {stock::NavMove::First, stock::NavMove::Prior, stock::NavMove::Next,
+                                               stock::NavMove::Last};
+
+// A navigator's four buttons (first, prior, next, last) in a row.
+QHBoxLayout* stockCardNavigator(QWidget* parent, const char* name, QPushButton* nav[4])
+{
+    static const char* const captions[4] = {"|<", "<", ">", ">|"};
+    static const char* const moves[4] = {"First", "Prior", "Next", "Last"};
+    auto* row = new QHBoxLayout;
+    for (int i = 0; i < 4; ++i) {
+        nav[i] = new QPushButton(QString::fromLatin1(captions[i]), parent);
+        nav[i]->setObjectName(QString::fromLatin1(name) + QString::fromLatin1(moves[i]));
+        row->addWidget(nav[i]);
+    }
+    return row;
+}
+
 QGroupBox* stockCardGroup(QWidget* parent, const QString& caption, const QStringList& totalCaptions,
-                          QLabel* totals[3], QTableWidget* grid)
+                          QLabel* totals[3], QTableWidget* grid, const char* navName, QPushButton* nav[4])
 {
     auto* box = new QGroupBox(caption, parent);
     auto* layout = new QGridLayout(box);
@@ -49,6 +68,13 @@ QGroupBox* stockCardGroup(QWidget* parent, const QString& caption, const QString
         layout->addWidget(totals[i], i, 1);
     }
     layout->addWidget(grid, 3, 0, 1, 2);
+    layout->addLayout(stockCardNavigator(box, navName, nav), 4, 0, 1, 2);
+    for (int i = 0; i < 4; ++i)
+        QObject::connect(nav[i], &QPushButton::clicked, grid, [grid, move = kStockCardMoves[i]] {
+            const int row = stock::movedRow(grid->currentRow(), grid->rowCount(), move);
+            if (row >= 0)
+                grid->selectRow(row);
+        });
     return box;
 }
 
@@ -141,12 +167,14 @@ TMatStatsForm::TMatStatsForm(QString dataFolder, int coyCode, QString matCode, Q
     SalesGrid = stockCardGrid(this, {"Docket No.", "Date", "Items", "Amount"});
     InvoiceGrid = stockCardGrid(this, {"Invoice No.", "Date", "Amount", "Client code"});
     auto* orders = stockCardGroup(this, QStringLiteral("  Orders  "),
-                                  {"Total items :", "Total value :", "Last order date :"}, OrderTotals, OrderGrid);
+                                  {"Total items :", "Total value :", "Last order date :"}, OrderTotals, OrderGrid,
+                                  "OrderNav", OrderNav);
     auto* invoiced = stockCardGroup(this, QStringLiteral("  Invoiced    "),
                                     {"Total items :", "Total value :", "Last invoice date :"}, InvoiceTotals,
-                                    InvoiceGrid);
+                                    InvoiceGrid, "InvoiceNav", InvoiceNav);
     SalesGroup = stockCardGroup(this, QStringLiteral("  Sales  "),
-                                {"Total items:", "Total sales value :", "Last sale date :"}, SalesTotals, SalesGrid);
+                                {"Total items:", "Total sales value :", "Last sale date :"}, SalesTotals, SalesGrid,
+                                "SalesNav", SalesNav);
 
     auto* search = new QGroupBox(QStringLiteral("  Search "), this);
     auto* searchLayout = new QGridLayout(search);
@@ -155,6 +183,8 @@ TMatStatsForm::TMatStatsForm(QString dataFolder, int coyCode, QString matCode, Q
     AltSearch = new QLineEdit(search);
     searchLayout->addWidget(new QLabel(QStringLiteral("By code:"), search), 0, 0);
     searchLayout->addWidget(CodeSearch, 0, 1);
+    LookupButton = button(search, "LookupButton", QStringLiteral("..."));
+    searchLayout->addWidget(LookupButton, 0, 2);
     searchLayout->addWidget(new QLabel(bIsBooks ? QStringLiteral("Search by title ;") : QStringLiteral("By description :"),
                                        search), 1, 0);
     searchLayout->addWidget(DescSearch, 1, 1);
@@ -178,10 +208,14 @@ TMatStatsForm::TMatStatsForm(QString dataFolder, int coyCode, QString matCode, Q
     layout->addLayout(buttons, 4, 0, 1, 2);
 
     const auto count = [this] { return items_ ? items_->count() : 0; };
-    connect(FirstButton, &QPushButton::clicked, this, [this] { showItem(0); });
-    connect(PriorButton, &QPushButton::clicked, this, [this] { showItem(std::max(0, current_ - 1)); });
-    connect(NextButton, &QPushButton::clicked, this, [this, count] { showItem(std::min(count() - 1, current_ + 1)); });
-    connect(LastButton, &QPushButton::clicked, this, [this, count] { showItem(count() - 1); });
+    QPushButton* const itemNav[4] = {FirstButton, PriorButton, NextButton, LastButton};
+    for (int i = 0; i < 4; ++i)
+        connect(itemNav[i], &QPushButton::clicked, this, [this, count, move = kStockCardMoves[i]] {
+            const int row = stock::movedRow(current_, count(), move);
+            if (row >= 0)
+                showItem(row);
+        });
+    connect(LookupButton, &QPushButton::clicked, this, [this] { LookupButtonClick(); });
     connect(StartEdit, &QDateEdit::dateChanged, this, [this] { showSummaries(); });
     connect(EndEdit, &QDateEdit::dateChanged, this, [this] { showSummaries(); });
     const auto searchWith = [this](int (StockCardItems::*find)(const QString&) const) {
@@ -211,6 +245,22 @@ TMatStatsForm::TMatStatsForm(QString dataFolder, int coyCode, QString matCode, Q
 }
 
 TMatStatsForm::~TMatStatsForm() = default;
+
+void TMatStatsForm::LookupButtonClick()
+{
+    stock::forms::PickedItem picked;
+    try {
+        picked = stock::forms::pickItem(dataFolder_, iCoyCode, this);
+    } catch (const std::exception& e) {
+        platform::dialogs().warning(QString::fromUtf8(e.what()));
+        return;
+    }
+    if (!picked.bSelected || !items_)
+        return;
+    const int at = items_->indexOf(picked.CodeHolder);
+    if (at >= 0)
+        showItem(at);
+}
 
 void TMatStatsForm::showItem(int index)
 {

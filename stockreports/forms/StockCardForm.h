@@ -47,7 +47,12 @@ public:
     QTableWidget* OrderGrid;
     QTableWidget* SalesGrid;
     QTableWidget* InvoiceGrid;
+    // Each grid's navigator: first, prior, next, last.
+    QPushButton* OrderNav[4];
+    QPushButton* SalesNav[4];
+    QPushButton* InvoiceNav[4];
     QLineEdit* CodeSearch;
+    QPushButton* LookupButton;   // the item picker beside "By code:"
     QLineEdit* DescSearch;
     QLineEdit* AltSearch;
     QPushButton* FirstButton;
@@ -59,6 +64,9 @@ public:
 
     void showItem(int index);
     void showSummaries();
+    // The look-up beside "By code:": the hub's item picker; a chosen code
+    // of the company is shown.
+    void LookupButtonClick();
 
 private:
     QString dataFolder_;

@@ -452,7 +452,7 @@ void installStockReportScreens(const QString& dataFolder)
 {
     stock::forms::setHubScreenOpener(stock::forms::HubScreen::StockStatistics,
                                      [dataFolder](int coyCode, QWidget* owner) {
-                                         TMatStatsForm card(dataFolder, coyCode, QString(), owner);
+                                         TMatStatsForm card(dataFolder, coyCode, stock::forms::hubScreenItem(), owner);
                                          platform::dialogs().runModal(card);
                                      });
     for (const bool details : {false, true})

@@ -14,6 +14,14 @@
 #include "data/catalogue/Catalogue.h"
 #include "support/DataFixture.h"
 #include "support/QtPrinting.h"
+#include "platform/Paths.h"
+#include "stock/forms/HubScreens.h"
+#include "stock/forms/ItemPickerForms.h"
+#include "stock/forms/StockHubForm.h"
+#include "stock/stock_fixture.h"
+#include "stockreports/forms/StockReportDialogs.h"
+
+#include <QPushButton>
 
 #include <QFile>
 
@@ -156,8 +164,105 @@ TEST(StockCard, CardShowsTheItemAndItsSummaries)
     EXPECT_EQ(card.SalesTotals[1]->text(), QStringLiteral("9.00")) << "the pear line of slip 100";
     card.AltSearch->setText(QStringLiteral("fru"));
     EXPECT_EQ(card.CodeLabel->text(), QStringLiteral("APPLE"));
+
+    // The grids' navigators move within their rows and stop at the ends.
+    const struct {
+        int button;   // first, prior, next, last
+        int row;
+    } moves[] = {{2, 1}, {2, 2}, {2, 2}, {1, 1}, {0, 0}, {1, 0}, {3, 2}};
+    for (const auto& m : moves) {
+        card.SalesNav[m.button]->click();
+        EXPECT_EQ(card.SalesGrid->currentRow(), m.row) << "button " << m.button;
+    }
+    card.OrderNav[3]->click();
+    EXPECT_EQ(card.OrderGrid->currentRow(), 0) << "APPLE has one order in the range";
+    // The item navigator over the company's items.
+    card.LastButton->click();
+    EXPECT_EQ(card.CodeLabel->text(), QStringLiteral("PEAR"));
+    card.NextButton->click();
+    EXPECT_EQ(card.CodeLabel->text(), QStringLiteral("PEAR")) << "stays on the last item";
+    card.PriorButton->click();
+    EXPECT_EQ(card.CodeLabel->text(), QStringLiteral("APPLE"));
+
     card.StartEdit->setDate(QDate(2024, 4, 1));
     EXPECT_EQ(card.OrderGrid->rowCount(), 0);
+    for (QPushButton* b : card.OrderNav)
+        b->click();
+    EXPECT_EQ(card.OrderGrid->currentRow(), -1) << "an empty grid has no row to move to";
+    EXPECT_TRUE(dialogs.texts().isEmpty()) << dialogs.texts().join('|').toStdString();
+}
+
+// Fault: the hub's "Stock statistics" opened the card on the company's
+// first item whichever item the hub stood on.
+TEST(StockCard, TheHubOpensTheCardOnItsCurrentItem)
+{
+    DataFixture f;
+    QStringList leaveOut = brindle::testing::StockShop::tablesLeftOut();
+    for (const char* table : {"StkOrder.DBF", "CshSales.dbf", "JXInvoice.DBF", "InvDetail.DBF"})
+        leaveOut.removeAll(QString::fromLatin1(table));
+    f.create({.leaveOut = leaveOut});
+    platform::Paths paths(f.programDir(), f.path());
+    platform::setPaths(&paths);
+    brindle::testing::FakeClock clock{QDateTime(QDate(2024, 3, 31), QTime(9, 0))};
+    brindle::testing::ScriptedDialogs dialogs;
+    f.insert("JXCntrl.DBF", {{"COYCODE", 1}, {"BUSNAME", "Corner Shop"}});
+    f.insert("StkCntrl.DBF", {{"COYCODE", 1}, {"BOOKLIST", 0}});
+    for (const char* code : {"APPLE", "BANANA", "CHEESE"})
+        f.insert("Materials.DBF", {{"COYCODE", 1}, {"MATCODE", code}, {"MATCODECOY", QString::fromLatin1(code) + "-1"},
+                                   {"MATDESC", code}, {"MATACTIVE", 1}});
+    stockreports::forms::installStockReportScreens(f.path());
+
+    QStringList shown;
+    const auto look = [&](QDialog& d) {
+        auto* card = dynamic_cast<stockreports::forms::TMatStatsForm*>(&d);
+        EXPECT_NE(card, nullptr) << d.metaObject()->className();
+        if (card)
+            shown << card->sMatCode + " " + card->CodeLabel->text();
+        return int(QDialog::Rejected);
+    };
+    // The second card also picks an item through the look-up beside "By code:".
+    const auto lookAndPick = [&](QDialog& d) {
+        look(d);
+        auto* card = dynamic_cast<stockreports::forms::TMatStatsForm*>(&d);
+        if (!card)
+            return int(QDialog::Rejected);
+        dialogs.onModal(
+            [&](QDialog& picker) {
+                auto& p = static_cast<stock::forms::ItemPickerForm&>(picker);
+                p.DescEdit->setText(QStringLiteral("chee"));
+                p.SelectButton->click();
+                return picker.result();
+            },
+            "brindle::stock::forms::TListMatCodesForm");
+        card->LookupButton->click();
+        shown << card->CodeLabel->text();
+        return int(QDialog::Rejected);
+    };
+    QString duringHub;
+    dialogs.onModal(
+        [&](QDialog& d) {
+            auto& hub = static_cast<stock::forms::TMaterialsForm&>(d);
+            auto* statistics = hub.findChild<QPushButton*>(QStringLiteral("Stock statistics"));
+            EXPECT_NE(statistics, nullptr);
+            if (!statistics)
+                return int(QDialog::Rejected);
+            hub.StockGrid->selectRow(2);
+            statistics->click();
+            hub.StockGrid->selectRow(1);
+            statistics->click();
+            duringHub = stock::forms::hubScreenItem();
+            return int(QDialog::Rejected);
+        },
+        "brindle::stock::forms::TMaterialsForm");
+    dialogs.onModal(look).onModal(lookAndPick);
+    stock::StockHubRequest request;
+    request.iCoyCode = 1;
+    stock::forms::runStockHub(f.path(), request, nullptr);
+    stockreports::forms::removeStockReportScreens();
+    platform::setPaths(nullptr);
+
+    EXPECT_EQ(shown, (QStringList{"CHEESE CHEESE", "BANANA BANANA", "CHEESE"}));
+    EXPECT_TRUE(duringHub.isEmpty()) << "the hub's item is handed only to the opener that runs";
     EXPECT_TRUE(dialogs.texts().isEmpty()) << dialogs.texts().join('|').toStdString();
 }
 
