@@ -236,7 +236,7 @@ int main(int argc, char** argv)
     std::printf("tables written in %.0f ms: %d docket lines, %d order lines, %d invoice lines\n", millisSince(start),
                 dockets, orders, invoices);
 
-    const QString item = cardItemCode(42);
+    const QString item = cardItemCode(0);   // on lines of all three kinds
     std::vector<double> ours, native;
     for (int run = 0; run < 5; ++run) {
         start = Clock::now();

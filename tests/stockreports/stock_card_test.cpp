@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QTableWidget>
+#include "data/Table.h"
 #include "data/catalogue/Catalogue.h"
 #include "support/DataFixture.h"
 #include "support/QtPrinting.h"
@@ -101,6 +102,43 @@ TEST(StockCard, SummariesJoinWithinTheCompany)
     EXPECT_EQ(s.invoiced.lines[0].cliCode, QStringLiteral("C01"));
     EXPECT_EQ(s.invoiced.totalCents, 2000);
     EXPECT_EQ(s.invoiced.lastDate, QDate(2024, 3, 10));
+}
+
+// The docket lines are read as stored bytes: a line counts exactly when its
+// code, read as text and trimmed, is the item's.
+TEST(StockCard, LinesCountAsTheirCodesReadAsText)
+{
+    DataFixture f;
+    stockCardFixture(f);
+    const QString nbsp(QChar(0xA0));
+    const struct {
+        const char* name;
+        QString stored, item;
+        bool deleted;
+        double items;   // the item's sales total items
+    } cases[] = {
+        {"blanks around the code", "  FIG ", "FIG", false, 5},
+        {"another code beginning alike", "DATES", "DATE", false, 0},
+        {"letter case counts", "kiwi", "KIWI", false, 0},
+        {"a code beyond ASCII", QString::fromUtf8("CAF\xc3\x89"), QString::fromUtf8("CAF\xc3\x89"), false, 5},
+        {"a no-break space after the code", "LIME" + nbsp, "LIME", false, 5},
+        {"a deleted line", "PLUM", "PLUM", true, 0},
+    };
+    for (const auto& c : cases) {
+        const uint32_t recno = f.insert("SalesDet.dbf", {{"COYCODE", 1}, {"MATCODE", c.stored}, {"SLIPNO", 101},
+                                                         {"NOITEMS", 5}, {"NETPRICE", 2.0}, {"SALEDATE", QDate(2024, 3, 1)}});
+        if (c.deleted) {
+            data::Table t;
+            t.open(f.path(), QStringLiteral("SalesDet.dbf"));
+            t.goTo(recno);
+            t.deleteRecord();
+        }
+    }
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_DOUBLE_EQ(stockCardSummaries(f.path(), 1, c.item, kFrom, kTo).sales.totalItems, c.items);
+    }
+    EXPECT_DOUBLE_EQ(stockCardSummaries(f.path(), 1, "APPLE", kFrom, kTo).sales.totalItems, 4);
 }
 
 TEST(StockCard, EmptyRangesAndMissingDocketTables)
