@@ -7,6 +7,7 @@
 #include "stock/Navigator.h"
 #include "stock/StockContext.h"
 #include "stock/forms/ItemPickerForms.h"
+#include "stock/forms/StockFormParts.h"
 #include "stockreports/StockCard.h"
 #include "stockreports/forms/StockReportDialogs.h"
 #include "data/Table.h"
@@ -42,20 +43,6 @@ QTableWidget* stockCardGrid(QWidget* parent, const QStringList& headings)
 constexpr stock::NavMove kStockCardMoves[4] = {stock::NavMove::First, stock::NavMove::Prior, stock::NavMove::Next,
                                                stock::NavMove::Last};
 
-// A navigator's four buttons (first, prior, next, last) in a row.
-QHBoxLayout* stockCardNavigator(QWidget* parent, const char* name, QPushButton* nav[4])
-{
-    static const char* const captions[4] = {"|<", "<", ">", ">|"};
-    static const char* const moves[4] = {"First", "Prior", "Next", "Last"};
-    auto* row = new QHBoxLayout;
-    for (int i = 0; i < 4; ++i) {
-        nav[i] = new QPushButton(QString::fromLatin1(captions[i]), parent);
-        nav[i]->setObjectName(QString::fromLatin1(name) + QString::fromLatin1(moves[i]));
-        row->addWidget(nav[i]);
-    }
-    return row;
-}
-
 QGroupBox* stockCardGroup(QWidget* parent, const QString& caption, const QStringList& totalCaptions,
                           QLabel* totals[3], QTableWidget* grid, const char* navName, QPushButton* nav[4])
 {
@@ -68,13 +55,18 @@ QGroupBox* stockCardGroup(QWidget* parent, const QString& caption, const QString
         layout->addWidget(totals[i], i, 1);
     }
     layout->addWidget(grid, 3, 0, 1, 2);
-    layout->addLayout(stockCardNavigator(box, navName, nav), 4, 0, 1, 2);
+    const QString prefix = QString::fromLatin1(navName);
+    layout->addLayout(stock::forms::navigator(box, prefix,
+                                              [grid](stock::NavMove move) {
+                                                  const int row =
+                                                      stock::movedRow(grid->currentRow(), grid->rowCount(), move);
+                                                  if (row >= 0)
+                                                      grid->selectRow(row);
+                                              }),
+                      4, 0, 1, 2);
+    static const char* const names[4] = {"First", "Prior", "Next", "Last"};
     for (int i = 0; i < 4; ++i)
-        QObject::connect(nav[i], &QPushButton::clicked, grid, [grid, move = kStockCardMoves[i]] {
-            const int row = stock::movedRow(grid->currentRow(), grid->rowCount(), move);
-            if (row >= 0)
-                grid->selectRow(row);
-        });
+        nav[i] = box->findChild<QPushButton*>(prefix + QLatin1String(names[i]));
     return box;
 }
 
