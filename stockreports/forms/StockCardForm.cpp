@@ -2,6 +2,7 @@
 
 #include "platform/Clock.h"
 #include "platform/Dialogs.h"
+#include "platform/WindowPlacement.h"
 #include "pos/Money.h"
 #include "shell/forms/FormParts.h"
 #include "stock/Navigator.h"
@@ -97,6 +98,7 @@ TMatStatsForm::TMatStatsForm(QString dataFolder, int coyCode, QString matCode, Q
     : QDialog(parent), iCoyCode(coyCode), sMatCode(std::move(matCode)), dataFolder_(std::move(dataFolder))
 {
     setObjectName(QStringLiteral("MatStatsForm"));
+    platform::WindowPlacement::keep(*this, QStringLiteral("MatStatsForm"));
     setStyleSheet(QStringLiteral("QDialog { background-color: rgb(245, 222, 179); }"));
     using shell::formparts::button;
     using shell::formparts::label;

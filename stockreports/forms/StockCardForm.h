@@ -2,7 +2,8 @@
 // The stock card (the hub's "Stock statistics"): one item of the company
 // with its stock and value, and for a range of days its orders, dockets
 // and invoices (stockreports/StockCard.h), a navigator and searches over
-// the company's items, and "Audit" for the supplier report dialog.
+// the company's items, and "Audit" for the supplier report dialog.  Its
+// placement is kept in the "MatStatsForm" section of YWQCash.ini.
 //
 //   TMatStatsForm card(dataFolder, iCoyCode, sMatCode, hub);
 //   platform::dialogs().runModal(card);

@@ -15,6 +15,7 @@
 #include "data/catalogue/Catalogue.h"
 #include "support/DataFixture.h"
 #include "support/QtPrinting.h"
+#include "platform/IniFile.h"
 #include "platform/Paths.h"
 #include "stock/forms/HubScreens.h"
 #include "stock/forms/ItemPickerForms.h"
@@ -251,11 +252,16 @@ TEST(StockCard, TheHubOpensTheCardOnItsCurrentItem)
     stockreports::forms::installStockReportScreens(f.path());
 
     QStringList shown;
+    QList<int> heights;   // each card as it is shown
+    platform::IniFile ini(f.programDir() + "/YWQCash.ini");
+    ini.writeInteger("MatStatsForm", "Height", 900);
     const auto look = [&](QDialog& d) {
         auto* card = dynamic_cast<stockreports::forms::TMatStatsForm*>(&d);
         EXPECT_NE(card, nullptr) << d.metaObject()->className();
         if (card)
             shown << card->sMatCode + " " + card->CodeLabel->text();
+        heights << d.height();
+        d.resize(d.width(), 950);
         return int(QDialog::Rejected);
     };
     // The second card also picks an item through the look-up beside "By code:".
@@ -300,6 +306,8 @@ TEST(StockCard, TheHubOpensTheCardOnItsCurrentItem)
     platform::setPaths(nullptr);
 
     EXPECT_EQ(shown, (QStringList{"CHEESE CHEESE", "BANANA BANANA", "CHEESE"}));
+    EXPECT_EQ(heights, (QList<int>{900, 950})) << "each card is placed as the last was left";
+    EXPECT_EQ(platform::IniFile(f.programDir() + "/YWQCash.ini").readInteger("MatStatsForm", "Height", -1), 950);
     EXPECT_TRUE(duringHub.isEmpty()) << "the hub's item is handed only to the opener that runs";
     EXPECT_TRUE(dialogs.texts().isEmpty()) << dialogs.texts().join('|').toStdString();
 }
