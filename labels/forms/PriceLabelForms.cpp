@@ -8,6 +8,7 @@
 #include "platform/Clock.h"
 #include "platform/Dialogs.h"
 #include "platform/Printers.h"
+#include "platform/TouchLook.h"
 #include "report/ReportPreview.h"
 #include "report/ReportPrint.h"
 #include "shell/forms/FormParts.h"
@@ -188,6 +189,9 @@ TPrintPriceLabelsForm::TPrintPriceLabelsForm(PriceLabelKind kind, QString dataFo
     showDates(!quantity);
     connect(DatesBox, &QCheckBox::toggled, this, showDates);
 
+    // The stock-item and amount boxes turn sky blue while they hold the focus.
+    platform::touch::highlightFocusedEdits(*StockItemEdit);
+    platform::touch::highlightFocusedEdits(*AmountEdit);
     connect(UsePrinterButton, &QPushButton::clicked, this, [this] { SetDefaultPrinter1(); });
     connect(StockItemEdit, &QLineEdit::textEdited, this, [this](const QString& t) { showItemCode(t); });
     connect(PickButton, &QPushButton::clicked, this, [this] { PickButtonClick(); });

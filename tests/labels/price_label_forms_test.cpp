@@ -6,7 +6,9 @@
 #include "report/ReportPreview.h"
 #include "support/QtPrinting.h"
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QDateEdit>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -126,6 +128,27 @@ TEST(PriceLabelForms, TheKeypadTypesTheAmountAtTheCursor)
     form.PrintInvoice();
     EXPECT_EQ(shop.dialogs.texts(), QStringList{"'2*' is not a number. Please enter the amount as a number."});
     EXPECT_TRUE(shop.printers.driver().jobs.empty());
+}
+
+TEST(PriceLabelForms, TheItemAndAmountBoxesAreSkyBlueWhileFocused)
+{
+    LabelShop shop;
+    TPrintPriceLabelsForm form(PriceLabelKind::Weight, shop.dataDir(), 1);   // its dates are shown
+    form.show();
+    QApplication::setActiveWindow(&form);
+    const QColor plain = form.PackedEdit->palette().color(QPalette::Base);
+    const QColor sky(166, 202, 240);
+    ASSERT_NE(plain, sky);
+    for (QWidget* w : {static_cast<QWidget*>(form.StockItemEdit), static_cast<QWidget*>(form.AmountEdit)}) {
+        w->setFocus(Qt::MouseFocusReason);
+        ASSERT_EQ(QApplication::focusWidget(), w);
+        EXPECT_EQ(w->palette().color(QPalette::Base), sky) << w->objectName().toStdString();
+    }
+    EXPECT_NE(form.StockItemEdit->palette().color(QPalette::Base), sky) << "back to its colour once left";
+    form.PackedEdit->setFocus(Qt::MouseFocusReason);
+    EXPECT_NE(form.AmountEdit->palette().color(QPalette::Base), sky);
+    EXPECT_EQ(form.PackedEdit->palette().color(QPalette::Base), plain) << "the dates keep their colour";
+    form.hide();
 }
 
 }  // namespace price_label_forms_test
