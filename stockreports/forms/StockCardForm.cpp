@@ -2,10 +2,12 @@
 
 #include "platform/Clock.h"
 #include "platform/Dialogs.h"
+#include "platform/TouchLook.h"
 #include "platform/WindowPlacement.h"
 #include "pos/Money.h"
 #include "shell/forms/FormParts.h"
 #include "stock/Navigator.h"
+#include "stock/StockValues.h"
 #include "stock/StockContext.h"
 #include "stock/forms/ItemPickerForms.h"
 #include "stock/forms/StockFormParts.h"
@@ -36,7 +38,17 @@ QTableWidget* stockCardGrid(QWidget* parent, const QStringList& headings)
     grid->setHorizontalHeaderLabels(headings);
     grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     grid->setSelectionBehavior(QAbstractItemView::SelectRows);
+    // Records 1, 3, 5, ... sky blue, the others the window's colour; the
+    // selected row white on blue.
     grid->setAlternatingRowColors(true);
+    QPalette p = grid->palette();
+    for (const QPalette::ColorGroup g : {QPalette::Active, QPalette::Inactive}) {
+        p.setColor(g, QPalette::Base, stock::kSkyBlue);
+        p.setColor(g, QPalette::AlternateBase, p.color(g, QPalette::Window));
+        p.setColor(g, QPalette::Highlight, QColor(Qt::blue));
+        p.setColor(g, QPalette::HighlightedText, QColor(Qt::white));
+    }
+    grid->setPalette(p);
     grid->verticalHeader()->hide();
     return grid;
 }
@@ -210,6 +222,9 @@ TMatStatsForm::TMatStatsForm(QString dataFolder, int coyCode, QString matCode, Q
                 showItem(row);
         });
     connect(LookupButton, &QPushButton::clicked, this, [this] { LookupButtonClick(); });
+    // The search boxes turn sky blue while they hold the focus.
+    for (QLineEdit* edit : {CodeSearch, DescSearch, AltSearch})
+        platform::touch::highlightFocusedEdits(*edit);
     connect(StartEdit, &QDateEdit::dateChanged, this, [this] { showSummaries(); });
     connect(EndEdit, &QDateEdit::dateChanged, this, [this] { showSummaries(); });
     const auto searchWith = [this](int (StockCardItems::*find)(const QString&) const) {

@@ -129,7 +129,7 @@ TEST(StockValues, EachReaderTakesItsOwnDecreaseWhenAnItemCarriesBoth)
         {0, 0, 8.00, 8.00},     // neither: the normal price
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.matNum << " % and $" << c.itemLife);
+        SCOPED_TRACE(::testing::Message() << c.matNum << " % and $" << c.itemLife);
         StockItem item;
         item.matPrice = 8.00;
         item.matNum = c.matNum;

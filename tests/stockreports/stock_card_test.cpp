@@ -195,6 +195,11 @@ TEST(StockCard, CardShowsTheItemAndItsSummaries)
     EXPECT_EQ(card.SalesGrid->rowCount(), 3);
     EXPECT_EQ(card.SalesGrid->item(2, 2)->text(), QStringLiteral("-1.00"));
     EXPECT_EQ(card.OrderTotals[2]->text(), QStringLiteral("31 March 2024"));
+    for (const QTableWidget* grid : {card.OrderGrid, card.SalesGrid, card.InvoiceGrid}) {
+        EXPECT_EQ(grid->palette().color(QPalette::Base), QColor(166, 202, 240)) << "the first record sky blue";
+        EXPECT_EQ(grid->palette().color(QPalette::AlternateBase), grid->palette().color(QPalette::Window));
+        EXPECT_EQ(grid->palette().color(QPalette::HighlightedText), QColor(Qt::white));
+    }
 
     card.DescSearch->setText(QStringLiteral("pea"));
     EXPECT_EQ(card.CodeLabel->text(), QStringLiteral("PEAR"));
