@@ -4,7 +4,17 @@
 #include "pos/Money.h"
 #include "stock/StockRecords.h"
 
+#include <cmath>
+
 namespace brindle::labels {
+
+namespace {
+
+// Totals at or beyond this many cents are refused as not a number: no
+// label total reaches it, and cents beyond it lose their exactness.
+constexpr double kLargestLabelTotalCents = 1e15;
+
+}  // namespace
 
 PriceLabelSetup::PriceLabelSetup(PriceLabelKind kind) : kind_(kind) {}
 PriceLabelSetup::~PriceLabelSetup() = default;
@@ -71,7 +81,7 @@ void PriceLabelSetup::display(const std::optional<stock::StockItem>& item, const
 {
     item_ = item ? std::make_unique<stock::StockItem>(*item) : nullptr;
     onSpecial_ = item_ && item_->onSpecial(today);
-    specialPrice_ = onSpecial_ ? stock::specialPrice(*item_) : 0;
+    specialPrice_ = onSpecial_ ? stock::specialPrice(*item_, stock::SpecialReader::Labels) : 0;
     const QString barCode = item_ ? item_->barCode.trimmed() : QString();
     if (barCode.isEmpty()) {
         barcodeWarning_ = QStringLiteral("There is no barcode for this stock item.  Cannot print a label.");
@@ -117,10 +127,20 @@ std::optional<QString> PriceLabelSetup::totalOf(const QString& amountText, doubl
 {
     bool ok = false;
     const double amount = amountText.trimmed().toDouble(&ok);
-    if (!ok)
-        return std::nullopt;
     // Amount times the price in cents, rounded once, half away from zero.
-    return pos::Money::textOfCents(pos::Money::cents(amount * double(pos::Money::cents(unitPrice)) / 100.0));
+    const double cents = amount * double(pos::Money::cents(unitPrice));
+    if (!ok || !std::isfinite(cents) || std::fabs(cents) >= kLargestLabelTotalCents)
+        return std::nullopt;
+    return pos::Money::textOfCents(pos::Money::cents(cents / 100.0));
+}
+
+QString PriceLabelSetup::keypadText(const QString& key, bool numLock)
+{
+    if (key.size() == 1 && ((key.at(0) >= QLatin1Char('0') && key.at(0) <= QLatin1Char('9')) || key.at(0) == QLatin1Char('.')))
+        return numLock ? key : QString();
+    static const QStringList operators = {QStringLiteral("+"), QStringLiteral("-"), QStringLiteral("*"),
+                                          QStringLiteral("/")};
+    return operators.contains(key) ? key : QString();
 }
 
 void PriceLabelSetup::recomputeTotal()
@@ -156,11 +176,11 @@ PriceLabelCheck PriceLabelSetup::checkPrint() const
     const QString amount = amountText_.trimmed();
     if (amount.isEmpty())
         return {false, emptyAmountMessage(), 2};
-    bool ok = false;
-    const double value = amount.toDouble(&ok);
-    if (!ok)
+    // The total is worked by the same rule, so a label never prints beside
+    // a total left from an earlier amount.
+    if (!totalOf(amount, chargePrice()))
         return {false, QStringLiteral("'%1' is not a number. Please enter the amount as a number.").arg(amount), 2};
-    if (value == 0)
+    if (amount.toDouble() == 0)
         return {false, emptyAmountMessage(), 2};
     return {};
 }

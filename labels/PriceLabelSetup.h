@@ -110,8 +110,18 @@ public:
     QString totalFigure() const { return total_.isEmpty() ? QStringLiteral("0.00") : total_; }
     const QString& totalText() const { return total_; }
     // The total of an amount text at a unit price, "0.00"; nullopt when the
-    // text is not a number.
+    // text is not a number (nor is "nan", "inf" or an amount whose total
+    // is beyond any till's reach).
     static std::optional<QString> totalOf(const QString& amountText, double unitPrice);
+
+    // --- the on-screen keypad ------------------------------------------------------
+    // The keypad beside the amount box works as the keyboard's numeric pad:
+    // what a key ("0".."9", ".", "+", "-", "*", "/", "Enter", "Num Lock")
+    // types into the box.  "Enter" and "Num Lock" type nothing, nor do the
+    // digit and decimal keys while Num Lock is off (they are then the pad's
+    // cursor keys).  The operators type their signs as the keyboard does;
+    // an amount that is then not a number stops the label as typed text does.
+    static QString keypadText(const QString& key, bool numLock);
 
     // --- dates --------------------------------------------------------------------
     // On the quantity screen the dates print only when included; the weight

@@ -12,7 +12,7 @@ namespace brindle::pos {
 double buttonUnitPrice(const StockItem& item, const StoreSale& store, bool saleOn, bool setMember)
 {
     if (saleOn && (!store.on || setMember))
-        return specialPrice(item);
+        return specialPrice(item, stock::SpecialReader::Counter);
     if (store.on && !setMember)
         return storeSalePrice(item.matPrice, store.percent);
     return item.matPrice;

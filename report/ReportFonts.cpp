@@ -5,6 +5,9 @@
 #include <QImage>
 #include <QTextLayout>
 
+#include <memory>
+#include <vector>
+
 namespace brindle::report {
 
 namespace {
@@ -81,16 +84,39 @@ QFont toQFont(const FontSpec& spec)
     return font;
 }
 
+namespace {
+
+// The metrics of each font a layout measures with, made once per thread:
+// a report of many rows measures every cell of every row, and making the
+// metrics costs far more than asking them.  A reference stays valid until
+// the next call.
+const QFontMetricsF& measureMetrics(const FontSpec& spec)
+{
+    struct Entry {
+        FontSpec spec;
+        std::unique_ptr<QFontMetricsF> metrics;
+    };
+    thread_local std::vector<Entry> cache;
+    for (const Entry& e : cache)
+        if (e.spec == spec)
+            return *e.metrics;
+    constexpr size_t kMostMeasuredFonts = 64;
+    if (cache.size() >= kMostMeasuredFonts)
+        cache.clear();
+    cache.push_back({spec, std::make_unique<QFontMetricsF>(toQFont(spec), &measureDevice())});
+    return *cache.back().metrics;
+}
+
+}  // namespace
+
 double textWidthMm(const FontSpec& font, const QString& text)
 {
-    const QFontMetricsF metrics(toQFont(font), &measureDevice());
-    return pxToMm(metrics.horizontalAdvance(text));
+    return pxToMm(measureMetrics(font).horizontalAdvance(text));
 }
 
 double lineHeightMm(const FontSpec& font)
 {
-    const QFontMetricsF metrics(toQFont(font), &measureDevice());
-    return pxToMm(metrics.lineSpacing());
+    return pxToMm(measureMetrics(font).lineSpacing());
 }
 
 QStringList wrapText(const FontSpec& font, const QString& text, double widthMm)

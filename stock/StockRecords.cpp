@@ -49,9 +49,21 @@ const QString kPromptEdition = QStringLiteral("PROMPT");
 
 } // namespace
 
-SpecialDecrease specialDecrease(const StockItem& item)
+SpecialDecrease specialDecrease(const StockItem& item, SpecialReader reader)
 {
-    if (item.itemLife != 0)
+    // Which decrease wins when an item carries both.
+    static constexpr struct {
+        SpecialReader reader;
+        bool percentFirst;
+    } kSpecialPrecedence[] = {
+        {SpecialReader::Counter, false},   // the dollar amount is charged
+        {SpecialReader::Labels, true},     // the percentage is printed
+    };
+    bool percentFirst = false;
+    for (const auto& p : kSpecialPrecedence)
+        if (p.reader == reader)
+            percentFirst = p.percentFirst;
+    if (percentFirst ? item.matNum == 0 : item.itemLife != 0)
         return {0, item.itemLife};
     return {item.matNum, 0};
 }
@@ -61,9 +73,9 @@ bool itemSpecialOn(const StockItem& item, const QDate& today)
     return item.onSpecial(today);
 }
 
-double specialPrice(const StockItem& item)
+double specialPrice(const StockItem& item, SpecialReader reader)
 {
-    const SpecialDecrease d = specialDecrease(item);
+    const SpecialDecrease d = specialDecrease(item, reader);
     if (d.amount != 0)
         return item.matPrice - d.amount;
     return item.matPrice - item.matPrice * d.percent / 100;

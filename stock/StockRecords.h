@@ -114,17 +114,22 @@ struct StockItem {
 
 // The special's decrease of an item, as the item editor enters it: MATNUM
 // the percentage ("Percent decrease"), ITEMLIFE the dollar amount ("Dollar
-// decrease").  A dollar amount, when not 0, wins over the percentage.
+// decrease").  Every reader takes the columns with that meaning; they
+// differ only on an item that carries both, and the table in
+// specialDecrease holds who takes which: the counter charges the dollar
+// amount, the price labels (shelf, quantity and weight) print the
+// percentage.  An item with one decrease prices the same everywhere.
+enum class SpecialReader { Counter, Labels };
 struct SpecialDecrease {
     double percent = 0;
     double amount = 0;
 };
-SpecialDecrease specialDecrease(const StockItem& item);
+SpecialDecrease specialDecrease(const StockItem& item, SpecialReader reader);
 // True when the item's own special is on today.
 bool itemSpecialOn(const StockItem& item, const QDate& today);
-// The special's unit price: MATPRICE less the dollar amount, or less the
-// percentage when there is no amount; MATPRICE when both are 0.
-double specialPrice(const StockItem& item);
+// The special's unit price for a reader: MATPRICE less the decrease that
+// reader takes; MATPRICE when both are 0.
+double specialPrice(const StockItem& item, SpecialReader reader);
 
 // One row of JXSupp.DBF.
 struct Supplier {

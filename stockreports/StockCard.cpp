@@ -1,15 +1,20 @@
 #include "stockreports/StockCard.h"
 
+#include "data/DataError.h"
 #include "data/Table.h"
+#include "data/TableIndex.h"
 #include "pos/Money.h"
 #include "stock/StockRecords.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QHash>
+#include <QSet>
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <optional>
 
 namespace brindle::stockreports {
 
@@ -17,9 +22,9 @@ namespace {
 
 // A column's value as a key text: trimmed text, or a number without
 // decimals when it is whole (number columns hold slips as 12.0).
-QString stockCardKey(const data::Table& t, const char* field)
+QString stockCardKey(const data::Table& t, int field)
 {
-    const QVariant v = t.field(QString::fromLatin1(field)).value();
+    const QVariant v = t.field(field).value();
     if (v.typeId() == QMetaType::Double) {
         const double d = v.toDouble();
         if (std::floor(d) == d && std::fabs(d) < 1e15)
@@ -29,9 +34,15 @@ QString stockCardKey(const data::Table& t, const char* field)
     return v.toString().trimmed();
 }
 
+QString stockCardKey(const data::Table& t, const char* field)
+{
+    return stockCardKey(t, t.fieldIndex(QString::fromLatin1(field)));
+}
+
 bool stockCardCompany(const data::Table& t, const QString& coy)
 {
-    return stockCardKey(t, "COYCODE") == coy;
+    static const QString company = QStringLiteral("COYCODE");
+    return stockCardKey(t, t.fieldIndex(company)) == coy;
 }
 
 struct StockCardHeader {
@@ -39,26 +50,161 @@ struct StockCardHeader {
     QString cliCode;   // invoices: the header's CLICODE
 };
 
-// The company's headers dated within the range, by number.
-QHash<QString, StockCardHeader> stockCardHeaders(const QString& folder, const QString& table, const char* numberField,
-                                                 const char* dateField, const QString& coy, const QDate& from,
-                                                 const QDate& to)
+// The header the table is on, when it is the company's and dated within
+// the range.
+std::optional<StockCardHeader> stockCardHeaderHere(const data::Table& t, int dateField, int clientField,
+                                                   const QString& coy, const QDate& from, const QDate& to)
+{
+    if (!stockCardCompany(t, coy))
+        return std::nullopt;
+    QDate date = t.field(dateField).asDate();
+    if (!date.isValid())
+        date = t.field(dateField).asDateTime().date();
+    if (!date.isValid() || date < from || date > to)
+        return std::nullopt;
+    return StockCardHeader{date, clientField >= 0 ? t.field(clientField).asString().trimmed() : QString()};
+}
+
+// The record numbers of the header rows of each number, through an
+// ascending tag on the number column; nothing when the table has no such
+// tag (or its index cannot answer), and the caller reads every row.
+std::optional<std::vector<uint32_t>> stockCardTaggedHeaders(data::Table& t, int numberField,
+                                                            const QSet<QString>& numbers)
+{
+    data::TableIndex* index = t.index();
+    if (!index)
+        return std::nullopt;
+    const data::FieldDesc& f = t.structure().fields[size_t(numberField)];
+    std::vector<uint32_t> rows;
+    try {
+        for (const QString& number : numbers) {
+            QVariant key;
+            if (f.type == data::FieldType::Character) {
+                // Numbers are plain ASCII, the same bytes in every code page.
+                for (QChar c : number)
+                    if (c.unicode() >= 0x80)
+                        return std::nullopt;
+                key = number.toLatin1();
+            } else {
+                bool ok = false;
+                key = number.toDouble(&ok);
+                if (!ok)
+                    continue;   // no number column holds it
+            }
+            const std::optional<std::vector<uint32_t>> found = index->recordsWithKey(f.name, key, false);
+            if (!found)
+                return std::nullopt;
+            rows.insert(rows.end(), found->begin(), found->end());
+        }
+    } catch (const data::DataError&) {
+        return std::nullopt;
+    }
+    std::sort(rows.begin(), rows.end());
+    rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+    return rows;
+}
+
+// The company's headers with one of the numbers, dated within the range,
+// by number.
+QHash<QString, StockCardHeader> stockCardHeaders(const QString& folder, const QString& table, const char* numberName,
+                                                 const char* dateName, const QString& coy, const QDate& from,
+                                                 const QDate& to, const QSet<QString>& numbers)
 {
     QHash<QString, StockCardHeader> out;
+    if (numbers.isEmpty())
+        return out;
     data::Table t;
     t.open(folder, table);
-    const bool hasClient = t.hasField(QStringLiteral("CLICODE"));
-    for (t.first(); !t.eof(); t.next()) {
-        if (!stockCardCompany(t, coy))
-            continue;
-        QDate date = t.field(QString::fromLatin1(dateField)).asDate();
-        if (!date.isValid())
-            date = t.field(QString::fromLatin1(dateField)).asDateTime().date();
-        if (date.isValid() && date >= from && date <= to)
-            out.insert(stockCardKey(t, numberField),
-                       {date, hasClient ? t.field(QStringLiteral("CLICODE")).asString().trimmed() : QString()});
+    const int numberField = t.fieldIndex(QString::fromLatin1(numberName));
+    const int dateField = t.fieldIndex(QString::fromLatin1(dateName));
+    const int clientField = t.fieldIndex(QStringLiteral("CLICODE"));
+    if (numberField < 0 || dateField < 0)
+        throw data::DataError("The table " + table.toStdString() + " has no column " +
+                              (numberField < 0 ? numberName : dateName) + ".");
+    const auto take = [&](const data::Table& row) {
+        const QString number = stockCardKey(row, numberField);
+        if (!numbers.contains(number))
+            return;
+        if (const std::optional<StockCardHeader> h = stockCardHeaderHere(row, dateField, clientField, coy, from, to))
+            out.insert(number, *h);
+    };
+    if (const std::optional<std::vector<uint32_t>> rows = stockCardTaggedHeaders(t, numberField, numbers)) {
+        for (uint32_t r : *rows) {
+            t.goTo(r);
+            if (!t.isDeleted())
+                take(t);
+        }
+        return out;
     }
+    for (t.first(); !t.eof(); t.next())
+        take(t);
     return out;
+}
+
+// True when a stored text field, trimmed as asString().trimmed() trims it,
+// is the code; nullopt when the bytes alone cannot tell (a byte beyond
+// ASCII at either end, which some code pages read as a blank).
+std::optional<bool> stockCardBytesAre(const uint8_t* p, int n, const QByteArray& code)
+{
+    const auto blank = [](uint8_t c) { return c == ' ' || (c >= '\t' && c <= '\r'); };
+    int a = 0, b = n;
+    while (a < b && blank(p[a]))
+        ++a;
+    while (b > a && blank(p[b - 1]))
+        --b;
+    if (b - a == code.size() && std::memcmp(p + a, code.constData(), size_t(code.size())) == 0)
+        return true;
+    if (a < b && (p[a] >= 0x80 || p[b - 1] >= 0x80))
+        return std::nullopt;
+    return false;
+}
+
+// The record numbers of the rows whose code column, trimmed, is the code,
+// in record order.  A plain text column and an ASCII code are compared as
+// stored bytes, read in blocks (the same bytes in every code page the
+// tables use); anything else is read field by field.
+std::vector<uint32_t> stockCardLineRows(data::Table& t, int codeField, const QString& code)
+{
+    std::vector<uint32_t> rows;
+    const data::FieldDesc& f = t.structure().fields[size_t(codeField)];
+    bool ascii = !code.isEmpty();
+    for (QChar c : code)
+        ascii = ascii && c.unicode() < 0x80;
+    const auto slowMatch = [&] { return t.field(codeField).asString().trimmed() == code; };
+    if (f.type != data::FieldType::Character || f.nullBit >= 0 || f.varLengthBit >= 0 || !ascii) {
+        for (t.first(); !t.eof(); t.next())
+            if (slowMatch())
+                rows.push_back(t.recNo());
+        return rows;
+    }
+    const QByteArray want = code.toLatin1();
+    const uint32_t length = t.structure().recordLength;
+    constexpr uint32_t kStockCardBlock = 2048;
+    std::vector<uint8_t> buf(size_t(kStockCardBlock) * length);
+    std::vector<uint32_t> unsure;
+    for (uint32_t r = 1;;) {
+        const uint32_t got = t.readRecords(r, kStockCardBlock, buf.data());
+        if (got == 0)
+            break;
+        for (uint32_t i = 0; i < got; ++i) {
+            const uint8_t* rec = buf.data() + size_t(i) * length;
+            if (rec[0] == '*')
+                continue;
+            const std::optional<bool> is = stockCardBytesAre(rec + f.offset, f.length, want);
+            if (!is)
+                unsure.push_back(r + i);
+            else if (*is)
+                rows.push_back(r + i);
+        }
+        r += got;
+    }
+    for (uint32_t r : unsure) {
+        t.goTo(r);
+        if (!t.isDeleted() && slowMatch())
+            rows.push_back(r);
+    }
+    std::sort(rows.begin(), rows.end());
+    return rows;
 }
 
 struct StockCardJoin {
@@ -72,45 +218,67 @@ struct StockCardJoin {
     const char* headerDate;
 };
 
+// One summary: the item's lines are found first (the line table read once,
+// as bytes where it can), then only the headers of their numbers (through
+// the number's tag where the header table has one).
 void stockCardFill(StockCardSummary& s, const QString& folder, const StockCardJoin& j, const QString& coy,
                    const QString& matCode, const QDate& from, const QDate& to, bool sales)
 {
-    const QHash<QString, StockCardHeader> headers =
-        stockCardHeaders(folder, QString::fromLatin1(j.headerTable), j.headerNumber, j.headerDate, coy, from, to);
     struct Found {
         QDate headerDate;
         StockCardLine line;
     };
-    std::vector<Found> found;
-    if (!headers.isEmpty()) {
+    struct Candidate {
+        QString number;
+        double items = 0, amount = 0;
+        QDate saleDate;
+    };
+    std::vector<Candidate> candidates;
+    QSet<QString> numbers;
+    {
         data::Table t;
         t.open(folder, QString::fromLatin1(j.lineTable));
-        const QString codeField = QString::fromLatin1(j.codeField);
+        const int codeField = t.fieldIndex(QString::fromLatin1(j.codeField));
+        if (codeField < 0)
+            throw data::DataError("The table " + std::string(j.lineTable) + " has no column " + j.codeField + ".");
         // Invoice lines of the accounting product keep their amount as NETAMT.
         QString amountField = QString::fromLatin1(j.amountField);
         if (!t.hasField(amountField) && t.hasField(QStringLiteral("NETAMT")))
             amountField = QStringLiteral("NETAMT");
-        for (t.first(); !t.eof(); t.next()) {
-            if (t.field(codeField).asString().trimmed() != matCode || !stockCardCompany(t, coy))
+        for (uint32_t r : stockCardLineRows(t, codeField, matCode)) {
+            t.goTo(r);
+            // The row as it is now: another lane may have changed it since.
+            if (t.isDeleted() || t.field(codeField).asString().trimmed() != matCode || !stockCardCompany(t, coy))
                 continue;
-            const QString number = stockCardKey(t, j.numberField);
-            const auto header = headers.constFind(number);
-            if (header == headers.constEnd())
-                continue;
-            StockCardLine line;
-            line.number = number;
-            line.amount = t.field(amountField).asFloat();
-            const double items = t.field(QString::fromLatin1(j.itemsField)).asFloat();
-            if (sales) {
-                line.items = line.amount < 0 ? -items : items;
-                line.date = t.field(QStringLiteral("SALEDATE")).asDate();
-            } else {
-                line.items = items;
-                line.date = header->date;
-            }
-            line.cliCode = header->cliCode;
-            found.push_back({header->date, std::move(line)});
+            Candidate c;
+            c.number = stockCardKey(t, j.numberField);
+            c.amount = t.field(amountField).asFloat();
+            c.items = t.field(QString::fromLatin1(j.itemsField)).asFloat();
+            if (sales)
+                c.saleDate = t.field(QStringLiteral("SALEDATE")).asDate();
+            numbers.insert(c.number);
+            candidates.push_back(std::move(c));
         }
+    }
+    const QHash<QString, StockCardHeader> headers = stockCardHeaders(
+        folder, QString::fromLatin1(j.headerTable), j.headerNumber, j.headerDate, coy, from, to, numbers);
+    std::vector<Found> found;
+    for (Candidate& c : candidates) {
+        const auto header = headers.constFind(c.number);
+        if (header == headers.constEnd())
+            continue;
+        StockCardLine line;
+        line.number = c.number;
+        line.amount = c.amount;
+        if (sales) {
+            line.items = line.amount < 0 ? -c.items : c.items;
+            line.date = c.saleDate;
+        } else {
+            line.items = c.items;
+            line.date = header->date;
+        }
+        line.cliCode = header->cliCode;
+        found.push_back({header->date, std::move(line)});
     }
     std::stable_sort(found.begin(), found.end(), [](const Found& a, const Found& b) { return a.headerDate < b.headerDate; });
     for (Found& f : found) {

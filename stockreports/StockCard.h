@@ -13,8 +13,11 @@
 // items are the sum of those, as the grid shows them.  Values are summed in
 // cents.  The sales summary is left out (shown false) when the docket tables
 // are not in the data folder.  Lines are in header date order (then table
-// order).  Everything is read once per call; nothing is written.  Failures
-// to open a table throw data::DataError naming it.
+// order).  Everything is read once per call; nothing is written.  Each
+// line table is read once, compared as stored bytes in blocks; only the
+// headers of the item's numbers are then read (through a tag on the number
+// where the header table has one).  Failures to open a table throw
+// data::DataError naming it.
 #include <QDate>
 #include <QString>
 

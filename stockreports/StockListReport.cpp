@@ -21,6 +21,25 @@ QString stockListText(const data::Table& t, const char* field)
     return t.field(QString::fromLatin1(field)).asString().trimmed();
 }
 
+// The item columns the report reads, found once per table: a report of
+// many items reads a dozen columns a row, not the whole item record.  A
+// column an older table lacks reads as 0 or an empty text.
+struct StockListColumns {
+    int code, desc, line, group, brand, size, colour, noItems, buy, cost, price, nonStock, active;
+
+    explicit StockListColumns(const data::Table& t)
+        : code(at(t, "MATCODE")), desc(at(t, "MATDESC")), line(at(t, "STKLINE")), group(at(t, "STKGROUP")),
+          brand(at(t, "PUBLISHER")), size(at(t, "AUTHOR")), colour(at(t, "EDITION")), noItems(at(t, "NOITEMS")),
+          buy(at(t, "MATBUY")), cost(at(t, "MATCOST")), price(at(t, "MATPRICE")), nonStock(at(t, "NONSTOCK")),
+          active(at(t, "MATACTIVE"))
+    {
+    }
+    static int at(const data::Table& t, const char* name) { return t.fieldIndex(QString::fromLatin1(name)); }
+    static QString text(const data::Table& t, int i) { return i >= 0 ? t.field(i).asString().trimmed() : QString(); }
+    static double number(const data::Table& t, int i) { return i >= 0 ? t.field(i).asFloat() : 0.0; }
+    static int integer(const data::Table& t, int i) { return i >= 0 ? int(t.field(i).asInteger()) : 0; }
+};
+
 }  // namespace
 
 StockList stockListRows(const QString& dataFolder, const StockListOptions& options)
@@ -45,23 +64,24 @@ StockList stockListRows(const QString& dataFolder, const StockListOptions& optio
     }
     data::Table items;
     items.open(dataFolder, stock::kItemTable);
+    const StockListColumns c(items);
+    using C = StockListColumns;
     items.forEachEqual(QStringLiteral("COYCODE"), options.coyCode, [&](const data::Table& t) {
-        const stock::StockItem item = stock::readStockItem(t);
-        if (activeOnly && item.matActive != 1)
+        if (activeOnly && C::integer(t, c.active) != 1)
             return;
         StockListRow row;
-        row.matCode = item.matCode.trimmed();
-        row.matDesc = item.matDesc.trimmed();
-        row.stkLine = item.stkLine.trimmed();
-        row.stkGroup = item.stkGroup.trimmed();
-        row.brand = item.publisher.trimmed();
-        row.size = item.author.trimmed();
-        row.colour = item.edition.trimmed();
-        row.noItems = item.noItems;
-        row.matBuy = item.matBuy;
-        row.matCost = item.matCost;
-        row.matPrice = item.matPrice;
-        row.nonStock = item.nonStock;
+        row.matCode = C::text(t, c.code);
+        row.matDesc = C::text(t, c.desc);
+        row.stkLine = C::text(t, c.line);
+        row.stkGroup = C::text(t, c.group);
+        row.brand = C::text(t, c.brand);
+        row.size = C::text(t, c.size);
+        row.colour = C::text(t, c.colour);
+        row.noItems = C::number(t, c.noItems);
+        row.matBuy = C::number(t, c.buy);
+        row.matCost = C::number(t, c.cost);
+        row.matPrice = C::number(t, c.price);
+        row.nonStock = C::integer(t, c.nonStock);
         if (grouped) {
             row.lineDesc = lineDescs.value(row.stkLine);
             row.groupDesc = groupDescs.value(row.stkLine + QLatin1Char('\n') + row.stkGroup);

@@ -8,6 +8,7 @@
 #include "platform/Clock.h"
 #include "platform/Dialogs.h"
 #include "platform/Printers.h"
+#include "platform/TouchLook.h"
 #include "report/ReportPreview.h"
 #include "report/ReportPrint.h"
 #include "shell/forms/FormParts.h"
@@ -114,6 +115,38 @@ TPrintPriceLabelsForm::TPrintPriceLabelsForm(PriceLabelKind kind, QString dataFo
     AmountEdit->setAlignment(Qt::AlignCenter);
     TotalLabel = label(this, "TotalLabel", QStringLiteral("0.00"));
     TotalLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    // The numeric pad, laid out as the keyboard's; its keys take no focus,
+    // so the amount box keeps its cursor while they are pressed.
+    Keypad = new QWidget(this);
+    Keypad->setObjectName(QStringLiteral("Keypad"));
+    auto* pad = new QGridLayout(Keypad);
+    pad->setContentsMargins(0, 0, 0, 0);
+    const struct {
+        const char* key;
+        int row, column, rows, columns;
+    } padKeys[] = {
+        {"Num Lock", 0, 0, 1, 1}, {"/", 0, 1, 1, 1}, {"*", 0, 2, 1, 1}, {"-", 0, 3, 1, 1},
+        {"7", 1, 0, 1, 1},        {"8", 1, 1, 1, 1}, {"9", 1, 2, 1, 1}, {"+", 1, 3, 2, 1},
+        {"4", 2, 0, 1, 1},        {"5", 2, 1, 1, 1}, {"6", 2, 2, 1, 1},
+        {"1", 3, 0, 1, 1},        {"2", 3, 1, 1, 1}, {"3", 3, 2, 1, 1}, {"Enter", 3, 3, 2, 1},
+        {"0", 4, 0, 1, 2},        {".", 4, 2, 1, 1},
+    };
+    NumLockButton = nullptr;
+    for (const auto& k : padKeys) {
+        const QString key = QString::fromLatin1(k.key);
+        auto* b = new QPushButton(key, Keypad);
+        b->setObjectName(QStringLiteral("Keypad ") + key);
+        b->setFocusPolicy(Qt::NoFocus);
+        b->setAutoDefault(false);
+        pad->addWidget(b, k.row, k.column, k.rows, k.columns);
+        if (key == QLatin1String("Num Lock")) {
+            NumLockButton = b;
+            b->setCheckable(true);
+            b->setChecked(true);
+        } else {
+            connect(b, &QPushButton::clicked, this, [this, key] { KeypadClick(key); });
+        }
+    }
     BackButton = button(this, "BackButton", QStringLiteral("Back"));
     PrintButton = button(this, "PrintButton", QStringLiteral("Print"));
     PreviewButton = button(this, "PreviewButton", QStringLiteral("Preview"));
@@ -142,11 +175,12 @@ TPrintPriceLabelsForm::TPrintPriceLabelsForm(PriceLabelKind kind, QString dataFo
     grid->addWidget(AmountEdit, 11, 1);
     grid->addWidget(label(this, "TotalCaption", QStringLiteral("Total price :")), 12, 0);
     grid->addWidget(TotalLabel, 12, 1);
+    grid->addWidget(Keypad, 11, 2, 3, 1);
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(BackButton);
     buttons->addWidget(PrintButton);
     buttons->addWidget(PreviewButton);
-    grid->addLayout(buttons, 13, 0, 1, 2);
+    grid->addLayout(buttons, 14, 0, 1, 3);
 
     // The quantity screen prints dates only when asked; the weight screen always.
     const auto showDates = [=, this](bool on) {
@@ -157,6 +191,9 @@ TPrintPriceLabelsForm::TPrintPriceLabelsForm(PriceLabelKind kind, QString dataFo
     showDates(!quantity);
     connect(DatesBox, &QCheckBox::toggled, this, showDates);
 
+    // The stock-item and amount boxes turn sky blue while they hold the focus.
+    platform::touch::highlightFocusedEdits(*StockItemEdit);
+    platform::touch::highlightFocusedEdits(*AmountEdit);
     connect(UsePrinterButton, &QPushButton::clicked, this, [this] { SetDefaultPrinter1(); });
     connect(StockItemEdit, &QLineEdit::textEdited, this, [this](const QString& t) { showItemCode(t); });
     connect(PickButton, &QPushButton::clicked, this, [this] { PickButtonClick(); });
@@ -189,6 +226,13 @@ TPrintPriceLabelsForm::TPrintPriceLabelsForm(PriceLabelKind kind, QString dataFo
 }
 
 TPrintPriceLabelsForm::~TPrintPriceLabelsForm() = default;
+
+void TPrintPriceLabelsForm::KeypadClick(const QString& key)
+{
+    const QString typed = PriceLabelSetup::keypadText(key, NumLockButton->isChecked());
+    if (!typed.isEmpty())
+        AmountEdit->insert(typed);
+}
 
 void TPrintPriceLabelsForm::displayItem(const QString& matCode, bool firstOfCompany)
 {

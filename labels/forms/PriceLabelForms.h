@@ -49,6 +49,8 @@ public:
     QDateEdit* BestBeforeEdit;
     QLineEdit* AmountEdit;
     QLabel* TotalLabel;
+    QWidget* Keypad;             // the on-screen numeric pad for the amount
+    QPushButton* NumLockButton;  // checkable, on at start
     QPushButton* BackButton;
     QPushButton* PrintButton;
     QPushButton* PreviewButton;
@@ -58,6 +60,9 @@ public:
     void SetDefaultPrinter1();
     void showItemCode(const QString& code);   // the stock-item box's change
     void PickButtonClick();
+    // A key of the on-screen pad ("7", ".", "Enter", "Num Lock", ...): types
+    // into the amount box at its cursor, as the keyboard's pad would.
+    void KeypadClick(const QString& key);
     void PrintInvoice();
     void PreviewInvoice();
     void BackButtonClick();

@@ -35,6 +35,25 @@ std::map<HubScreen, HubScreenOpener>& hubScreenOpeners()
     return all;
 }
 
+QString& hubScreenItemCode()
+{
+    static QString code;
+    return code;
+}
+
+// Holds the hub's current item for the opener that runs, and forgets it
+// when the opener returns or throws.
+class HubScreenItemScope {
+public:
+    explicit HubScreenItemScope(const QString& code) : saved_(hubScreenItemCode()) { hubScreenItemCode() = code; }
+    ~HubScreenItemScope() { hubScreenItemCode() = saved_; }
+    HubScreenItemScope(const HubScreenItemScope&) = delete;
+    HubScreenItemScope& operator=(const HubScreenItemScope&) = delete;
+
+private:
+    QString saved_;
+};
+
 } // namespace
 
 QString hubScreenName(HubScreen screen)
@@ -123,6 +142,11 @@ QString hubScreenName(HubScreen screen)
         break;
     }
     return QStringLiteral("The help file");
+}
+
+QString hubScreenItem()
+{
+    return hubScreenItemCode();
 }
 
 void setHubScreenOpener(HubScreen screen, HubScreenOpener opener)
@@ -265,6 +289,9 @@ HubScreenAnswer openProgramHubScreen(const HubScreenCall& call)
     if (it == hubScreenOpeners().end())
         return notBuiltHubScreen(call.screen);
     const HubScreenOpener run = it->second;
+    const QString item = call.hub && call.hub->currentRow() >= 0 ? call.hub->row(call.hub->currentRow()).matCode
+                                                                  : QString();
+    const HubScreenItemScope current(item);
     run(call.iCoyCode, call.owner);
     return answer;
 }

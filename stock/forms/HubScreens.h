@@ -31,6 +31,11 @@ using HubScreenOpener = std::function<void(int iCoyCode, QWidget* owner)>;
 // Sets (or, with an empty opener, removes) the opener of a screen.
 void setHubScreenOpener(HubScreen screen, HubScreenOpener opener);
 
+// While an opener runs: the MATCODE of the item the hub stood on when its
+// button was pressed (the stock card shows it first); empty outside an
+// opener and when the hub's list is empty.
+QString hubScreenItem();
+
 // The program's factory: the stock folder's own screens, the openers the
 // program set, the structure screens (StructureScreens.h); any other screen
 // answers with the message naming it and hands back that nothing changed.

@@ -2,9 +2,15 @@
 
 #include "platform/Clock.h"
 #include "platform/Dialogs.h"
+#include "platform/TouchLook.h"
+#include "platform/WindowPlacement.h"
 #include "pos/Money.h"
 #include "shell/forms/FormParts.h"
+#include "stock/Navigator.h"
+#include "stock/StockValues.h"
 #include "stock/StockContext.h"
+#include "stock/forms/ItemPickerForms.h"
+#include "stock/forms/StockFormParts.h"
 #include "stockreports/StockCard.h"
 #include "stockreports/forms/StockReportDialogs.h"
 #include "data/Table.h"
@@ -32,13 +38,26 @@ QTableWidget* stockCardGrid(QWidget* parent, const QStringList& headings)
     grid->setHorizontalHeaderLabels(headings);
     grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     grid->setSelectionBehavior(QAbstractItemView::SelectRows);
+    // Records 1, 3, 5, ... sky blue, the others the window's colour; the
+    // selected row white on blue.
     grid->setAlternatingRowColors(true);
+    QPalette p = grid->palette();
+    for (const QPalette::ColorGroup g : {QPalette::Active, QPalette::Inactive}) {
+        p.setColor(g, QPalette::Base, stock::kSkyBlue);
+        p.setColor(g, QPalette::AlternateBase, p.color(g, QPalette::Window));
+        p.setColor(g, QPalette::Highlight, QColor(Qt::blue));
+        p.setColor(g, QPalette::HighlightedText, QColor(Qt::white));
+    }
+    grid->setPalette(p);
     grid->verticalHeader()->hide();
     return grid;
 }
 
+constexpr stock::NavMove kStockCardMoves[4] = {stock::NavMove::First, stock::NavMove::Prior, stock::NavMove::Next,
+                                               stock::NavMove::Last};
+
 QGroupBox* stockCardGroup(QWidget* parent, const QString& caption, const QStringList& totalCaptions,
-                          QLabel* totals[3], QTableWidget* grid)
+                          QLabel* totals[3], QTableWidget* grid, const char* navName, QPushButton* nav[4])
 {
     auto* box = new QGroupBox(caption, parent);
     auto* layout = new QGridLayout(box);
@@ -49,6 +68,18 @@ QGroupBox* stockCardGroup(QWidget* parent, const QString& caption, const QString
         layout->addWidget(totals[i], i, 1);
     }
     layout->addWidget(grid, 3, 0, 1, 2);
+    const QString prefix = QString::fromLatin1(navName);
+    layout->addLayout(stock::forms::navigator(box, prefix,
+                                              [grid](stock::NavMove move) {
+                                                  const int row =
+                                                      stock::movedRow(grid->currentRow(), grid->rowCount(), move);
+                                                  if (row >= 0)
+                                                      grid->selectRow(row);
+                                              }),
+                      4, 0, 1, 2);
+    static const char* const names[4] = {"First", "Prior", "Next", "Last"};
+    for (int i = 0; i < 4; ++i)
+        nav[i] = box->findChild<QPushButton*>(prefix + QLatin1String(names[i]));
     return box;
 }
 
@@ -79,6 +110,7 @@ TMatStatsForm::TMatStatsForm(QString dataFolder, int coyCode, QString matCode, Q
     : QDialog(parent), iCoyCode(coyCode), sMatCode(std::move(matCode)), dataFolder_(std::move(dataFolder))
 {
     setObjectName(QStringLiteral("MatStatsForm"));
+    platform::WindowPlacement::keep(*this, QStringLiteral("MatStatsForm"));
     setStyleSheet(QStringLiteral("QDialog { background-color: rgb(245, 222, 179); }"));
     using shell::formparts::button;
     using shell::formparts::label;
@@ -141,12 +173,14 @@ TMatStatsForm::TMatStatsForm(QString dataFolder, int coyCode, QString matCode, Q
     SalesGrid = stockCardGrid(this, {"Docket No.", "Date", "Items", "Amount"});
     InvoiceGrid = stockCardGrid(this, {"Invoice No.", "Date", "Amount", "Client code"});
     auto* orders = stockCardGroup(this, QStringLiteral("  Orders  "),
-                                  {"Total items :", "Total value :", "Last order date :"}, OrderTotals, OrderGrid);
+                                  {"Total items :", "Total value :", "Last order date :"}, OrderTotals, OrderGrid,
+                                  "OrderNav", OrderNav);
     auto* invoiced = stockCardGroup(this, QStringLiteral("  Invoiced    "),
                                     {"Total items :", "Total value :", "Last invoice date :"}, InvoiceTotals,
-                                    InvoiceGrid);
+                                    InvoiceGrid, "InvoiceNav", InvoiceNav);
     SalesGroup = stockCardGroup(this, QStringLiteral("  Sales  "),
-                                {"Total items:", "Total sales value :", "Last sale date :"}, SalesTotals, SalesGrid);
+                                {"Total items:", "Total sales value :", "Last sale date :"}, SalesTotals, SalesGrid,
+                                "SalesNav", SalesNav);
 
     auto* search = new QGroupBox(QStringLiteral("  Search "), this);
     auto* searchLayout = new QGridLayout(search);
@@ -155,6 +189,8 @@ TMatStatsForm::TMatStatsForm(QString dataFolder, int coyCode, QString matCode, Q
     AltSearch = new QLineEdit(search);
     searchLayout->addWidget(new QLabel(QStringLiteral("By code:"), search), 0, 0);
     searchLayout->addWidget(CodeSearch, 0, 1);
+    LookupButton = button(search, "LookupButton", QStringLiteral("..."));
+    searchLayout->addWidget(LookupButton, 0, 2);
     searchLayout->addWidget(new QLabel(bIsBooks ? QStringLiteral("Search by title ;") : QStringLiteral("By description :"),
                                        search), 1, 0);
     searchLayout->addWidget(DescSearch, 1, 1);
@@ -178,10 +214,17 @@ TMatStatsForm::TMatStatsForm(QString dataFolder, int coyCode, QString matCode, Q
     layout->addLayout(buttons, 4, 0, 1, 2);
 
     const auto count = [this] { return items_ ? items_->count() : 0; };
-    connect(FirstButton, &QPushButton::clicked, this, [this] { showItem(0); });
-    connect(PriorButton, &QPushButton::clicked, this, [this] { showItem(std::max(0, current_ - 1)); });
-    connect(NextButton, &QPushButton::clicked, this, [this, count] { showItem(std::min(count() - 1, current_ + 1)); });
-    connect(LastButton, &QPushButton::clicked, this, [this, count] { showItem(count() - 1); });
+    QPushButton* const itemNav[4] = {FirstButton, PriorButton, NextButton, LastButton};
+    for (int i = 0; i < 4; ++i)
+        connect(itemNav[i], &QPushButton::clicked, this, [this, count, move = kStockCardMoves[i]] {
+            const int row = stock::movedRow(current_, count(), move);
+            if (row >= 0)
+                showItem(row);
+        });
+    connect(LookupButton, &QPushButton::clicked, this, [this] { LookupButtonClick(); });
+    // The search boxes turn sky blue while they hold the focus.
+    for (QLineEdit* edit : {CodeSearch, DescSearch, AltSearch})
+        platform::touch::highlightFocusedEdits(*edit);
     connect(StartEdit, &QDateEdit::dateChanged, this, [this] { showSummaries(); });
     connect(EndEdit, &QDateEdit::dateChanged, this, [this] { showSummaries(); });
     const auto searchWith = [this](int (StockCardItems::*find)(const QString&) const) {
@@ -211,6 +254,22 @@ TMatStatsForm::TMatStatsForm(QString dataFolder, int coyCode, QString matCode, Q
 }
 
 TMatStatsForm::~TMatStatsForm() = default;
+
+void TMatStatsForm::LookupButtonClick()
+{
+    stock::forms::PickedItem picked;
+    try {
+        picked = stock::forms::pickItem(dataFolder_, iCoyCode, this);
+    } catch (const std::exception& e) {
+        platform::dialogs().warning(QString::fromUtf8(e.what()));
+        return;
+    }
+    if (!picked.bSelected || !items_)
+        return;
+    const int at = items_->indexOf(picked.CodeHolder);
+    if (at >= 0)
+        showItem(at);
+}
 
 void TMatStatsForm::showItem(int index)
 {

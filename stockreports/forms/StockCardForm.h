@@ -2,7 +2,8 @@
 // The stock card (the hub's "Stock statistics"): one item of the company
 // with its stock and value, and for a range of days its orders, dockets
 // and invoices (stockreports/StockCard.h), a navigator and searches over
-// the company's items, and "Audit" for the supplier report dialog.
+// the company's items, and "Audit" for the supplier report dialog.  Its
+// placement is kept in the "MatStatsForm" section of YWQCash.ini.
 //
 //   TMatStatsForm card(dataFolder, iCoyCode, sMatCode, hub);
 //   platform::dialogs().runModal(card);
@@ -47,7 +48,12 @@ public:
     QTableWidget* OrderGrid;
     QTableWidget* SalesGrid;
     QTableWidget* InvoiceGrid;
+    // Each grid's navigator: first, prior, next, last.
+    QPushButton* OrderNav[4];
+    QPushButton* SalesNav[4];
+    QPushButton* InvoiceNav[4];
     QLineEdit* CodeSearch;
+    QPushButton* LookupButton;   // the item picker beside "By code:"
     QLineEdit* DescSearch;
     QLineEdit* AltSearch;
     QPushButton* FirstButton;
@@ -59,6 +65,9 @@ public:
 
     void showItem(int index);
     void showSummaries();
+    // The look-up beside "By code:": the hub's item picker; a chosen code
+    // of the company is shown.
+    void LookupButtonClick();
 
 private:
     QString dataFolder_;

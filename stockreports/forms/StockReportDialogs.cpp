@@ -8,6 +8,7 @@
 #include "report/ReportPrint.h"
 #include "shell/forms/FormParts.h"
 #include "stock/forms/HubScreens.h"
+#include "stock/forms/StockFormParts.h"
 #include "stockreports/BatchExpiryReport.h"
 #include "stockreports/ReorderReport.h"
 #include "stockreports/StockListReport.h"
@@ -329,6 +330,14 @@ TSupplierAuditForm::TSupplierAuditForm(QString dataFolder, int coyCode, bool det
     codeRow->addWidget(LookupButton);
     layout->addLayout(codeRow);
     layout->addWidget(SuppNameLabel);
+    // The navigator over the company's suppliers fills the edit.
+    layout->addLayout(stock::forms::navigator(this, QStringLiteral("Supplier"), [this](stock::NavMove move) {
+        const int at = stock::movedRow(supplierAt_, int(suppliers_.size()), move);
+        if (at < 0)
+            return;
+        supplierAt_ = at;
+        SuppCodeEdit->setText(suppliers_.at(at));
+    }));
     layout->addWidget(selection);
     auto* fromRow = new QHBoxLayout;
     fromRow->addWidget(fromCaption);
@@ -353,9 +362,12 @@ TSupplierAuditForm::TSupplierAuditForm(QString dataFolder, int coyCode, bool det
         data::Table suppliers;
         suppliers.open(dataFolder_, stock::kSupplierTable);
         suppliers.forEachEqual(QStringLiteral("COYNO"), iCoyCode, [&](const data::Table& t) {
-            if (firstSupplier.isEmpty())
-                firstSupplier = t.field(QStringLiteral("SUPPCODE")).asString().trimmed();
+            suppliers_ << t.field(QStringLiteral("SUPPCODE")).asString().trimmed();
         });
+        if (!suppliers_.isEmpty()) {
+            firstSupplier = suppliers_.first();
+            supplierAt_ = 0;
+        }
     } catch (const std::exception& e) {
         platform::dialogs().warning(QString::fromUtf8(e.what()));
     }
@@ -452,7 +464,7 @@ void installStockReportScreens(const QString& dataFolder)
 {
     stock::forms::setHubScreenOpener(stock::forms::HubScreen::StockStatistics,
                                      [dataFolder](int coyCode, QWidget* owner) {
-                                         TMatStatsForm card(dataFolder, coyCode, QString(), owner);
+                                         TMatStatsForm card(dataFolder, coyCode, stock::forms::hubScreenItem(), owner);
                                          platform::dialogs().runModal(card);
                                      });
     for (const bool details : {false, true})

@@ -147,6 +147,8 @@ private:
 
     QString dataFolder_;
     bool details_;
+    QStringList suppliers_;   // the company's supplier codes, for the navigator
+    int supplierAt_ = -1;
 };
 
 // Sets the hub's stock report openers ("Reorder items", "Batch report",

@@ -6,7 +6,9 @@
 #include "report/ReportPreview.h"
 #include "support/QtPrinting.h"
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QDateEdit>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -89,6 +91,64 @@ TEST(PriceLabelForms, ItemsWithoutABarCodeAndBadAmounts)
                                                  "'two' is not a number. Please enter the amount as a number."}));
     EXPECT_EQ(shop.dialogs.beeps(), 4);
     EXPECT_TRUE(shop.printers.driver().jobs.empty());
+}
+
+TEST(PriceLabelForms, TheKeypadTypesTheAmountAtTheCursor)
+{
+    LabelShop shop;
+    TPrintPriceLabelsForm form(PriceLabelKind::Weight, shop.dataDir(), 1);
+    form.showItemCode(QStringLiteral("CHEESE"));
+    form.AmountEdit->clear();
+    const auto press = [&](const char* key) {
+        auto* b = form.Keypad->findChild<QPushButton*>(QStringLiteral("Keypad ") + QString::fromLatin1(key));
+        ASSERT_NE(b, nullptr) << key;
+        EXPECT_EQ(b->focusPolicy(), Qt::NoFocus) << "the amount box keeps its cursor";
+        b->click();
+    };
+    for (const char* key : {"-", "0", ".", "7", "5"})
+        press(key);
+    EXPECT_EQ(form.AmountEdit->text(), QStringLiteral("-0.75"));
+    EXPECT_EQ(form.TotalLabel->text(), QStringLiteral("-6.00"));
+    form.AmountEdit->setCursorPosition(0);
+    press("Enter");
+    EXPECT_EQ(form.AmountEdit->text(), QStringLiteral("-0.75")) << "Enter types nothing";
+
+    press("Num Lock");
+    EXPECT_FALSE(form.NumLockButton->isChecked());
+    press("9");
+    press(".");
+    EXPECT_EQ(form.AmountEdit->text(), QStringLiteral("-0.75")) << "without Num Lock the digits type nothing";
+    press("Num Lock");
+    form.AmountEdit->selectAll();
+    press("2");
+    EXPECT_EQ(form.AmountEdit->text(), QStringLiteral("2")) << "a key replaces the selection as typing does";
+    EXPECT_EQ(form.TotalLabel->text(), QStringLiteral("16.00"));
+    press("*");
+    shop.dialogs.clearRecord();
+    form.PrintInvoice();
+    EXPECT_EQ(shop.dialogs.texts(), QStringList{"'2*' is not a number. Please enter the amount as a number."});
+    EXPECT_TRUE(shop.printers.driver().jobs.empty());
+}
+
+TEST(PriceLabelForms, TheItemAndAmountBoxesAreSkyBlueWhileFocused)
+{
+    LabelShop shop;
+    TPrintPriceLabelsForm form(PriceLabelKind::Weight, shop.dataDir(), 1);   // its dates are shown
+    form.show();
+    QApplication::setActiveWindow(&form);
+    const QColor plain = form.PackedEdit->palette().color(QPalette::Base);
+    const QColor sky(166, 202, 240);
+    ASSERT_NE(plain, sky);
+    for (QWidget* w : {static_cast<QWidget*>(form.StockItemEdit), static_cast<QWidget*>(form.AmountEdit)}) {
+        w->setFocus(Qt::MouseFocusReason);
+        ASSERT_EQ(QApplication::focusWidget(), w);
+        EXPECT_EQ(w->palette().color(QPalette::Base), sky) << w->objectName().toStdString();
+    }
+    EXPECT_NE(form.StockItemEdit->palette().color(QPalette::Base), sky) << "back to its colour once left";
+    form.PackedEdit->setFocus(Qt::MouseFocusReason);
+    EXPECT_NE(form.AmountEdit->palette().color(QPalette::Base), sky);
+    EXPECT_EQ(form.PackedEdit->palette().color(QPalette::Base), plain) << "the dates keep their colour";
+    form.hide();
 }
 
 }  // namespace price_label_forms_test

@@ -44,25 +44,28 @@ TEST(PriceLabelSetup, TotalsFollowTheSpecialOfTheDay)
         int dayOffset;          // today moved by this many days
         double warnPer;
         double price;
+        double itemLife;        // the special's dollar decrease beside its 25 %
         const char* amount;
         const char* total;
         bool onSpecial;
         const char* priceLine;
     } cases[] = {
-        {"special yesterday to tomorrow", PriceLabelKind::Quantity, 0, 1, 8.00, "2", "12.00", true, "Was  $8.00 now $6.00"},
-        {"first day of the special", PriceLabelKind::Quantity, -1, 1, 8.00, "2", "12.00", true, "Was  $8.00 now $6.00"},
-        {"after its end", PriceLabelKind::Quantity, 2, 1, 8.00, "2", "16.00", false, "$8.00"},
-        {"before its start", PriceLabelKind::Quantity, -2, 1, 8.00, "2", "16.00", false, "$8.00"},
-        {"flag off", PriceLabelKind::Quantity, 0, 0, 8.00, "2", "16.00", false, "$8.00"},
-        {"weight 0.75 at 12.99", PriceLabelKind::Weight, 0, 0, 12.99, "0.75", "9.74", false, "$12.99"},
-        {"half a cent rounds up", PriceLabelKind::Weight, 0, 0, 0.01, "0.5", "0.01", false, "$0.01"},
-        {"minus one unit", PriceLabelKind::Quantity, 0, 0, 3.50, "-1", "-3.50", false, "$3.50"},
+        {"special yesterday to tomorrow", PriceLabelKind::Quantity, 0, 1, 8.00, 0, "2", "12.00", true, "Was  $8.00 now $6.00"},
+        {"first day of the special", PriceLabelKind::Quantity, -1, 1, 8.00, 0, "2", "12.00", true, "Was  $8.00 now $6.00"},
+        {"after its end", PriceLabelKind::Quantity, 2, 1, 8.00, 0, "2", "16.00", false, "$8.00"},
+        {"before its start", PriceLabelKind::Quantity, -2, 1, 8.00, 0, "2", "16.00", false, "$8.00"},
+        {"flag off", PriceLabelKind::Quantity, 0, 0, 8.00, 0, "2", "16.00", false, "$8.00"},
+        {"weight 0.75 at 12.99", PriceLabelKind::Weight, 0, 0, 12.99, 0, "0.75", "9.74", false, "$12.99"},
+        {"half a cent rounds up", PriceLabelKind::Weight, 0, 0, 0.01, 0, "0.5", "0.01", false, "$0.01"},
+        {"minus one unit", PriceLabelKind::Quantity, 0, 0, 3.50, 0, "-1", "-3.50", false, "$3.50"},
+        {"both decreases: the percentage", PriceLabelKind::Quantity, 0, 1, 8.00, 1.50, "2", "12.00", true, "Was  $8.00 now $6.00"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         stock::StockItem item = specialItem();
         item.warnPer = c.warnPer;
         item.matPrice = c.price;
+        item.itemLife = c.itemLife;
         PriceLabelSetup setup(c.kind);
         setup.display(item, kToday.addDays(c.dayOffset));
         setup.setAmountText(QString::fromLatin1(c.amount));
@@ -153,6 +156,11 @@ TEST(PriceLabelSetup, BarCodeWarningsAndAmountChecks)
         {PriceLabelKind::Weight, "0", false, "Please enter a weight amount."},
         {PriceLabelKind::Weight, "1.2.3", false, "'1.2.3' is not a number. Please enter the amount as a number."},
         {PriceLabelKind::Weight, "-1", true, ""},
+        // Fault: these passed the number conversion and printed beside the
+        // total of the amount before.
+        {PriceLabelKind::Weight, "nan", false, "'nan' is not a number. Please enter the amount as a number."},
+        {PriceLabelKind::Quantity, "inf", false, "'inf' is not a number. Please enter the amount as a number."},
+        {PriceLabelKind::Quantity, "1e300", false, "'1e300' is not a number. Please enter the amount as a number."},
     };
     for (const auto& a : amounts) {
         SCOPED_TRACE(a.amount);
@@ -171,6 +179,27 @@ TEST(PriceLabelSetup, BarCodeWarningsAndAmountChecks)
     typing.setAmountText(QStringLiteral("1"));
     typing.setAmountText(QStringLiteral("1x"));
     EXPECT_EQ(typing.totalText(), QStringLiteral("6.00"));
+    typing.setAmountText(QStringLiteral("nan"));
+    EXPECT_EQ(typing.totalText(), QStringLiteral("6.00"));
+}
+
+// The keypad types as the keyboard's numeric pad; with Num Lock off its
+// digit and decimal keys type nothing.
+TEST(PriceLabelSetup, KeypadKeysTypeAsTheNumericPad)
+{
+    const struct {
+        const char* key;
+        const char* numLockOn;
+        const char* numLockOff;
+    } keys[] = {
+        {"0", "0", ""}, {"7", "7", ""}, {".", ".", ""}, {"-", "-", "-"}, {"+", "+", "+"},
+        {"*", "*", "*"}, {"/", "/", "/"}, {"Enter", "", ""}, {"Num Lock", "", ""}, {"x", "", ""},
+    };
+    for (const auto& k : keys) {
+        SCOPED_TRACE(k.key);
+        EXPECT_EQ(PriceLabelSetup::keypadText(QString::fromLatin1(k.key), true), QString::fromLatin1(k.numLockOn));
+        EXPECT_EQ(PriceLabelSetup::keypadText(QString::fromLatin1(k.key), false), QString::fromLatin1(k.numLockOff));
+    }
 }
 
 TEST(PriceLabelSetup, DatesCaptionsPricesAndForms)

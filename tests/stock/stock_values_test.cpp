@@ -106,11 +106,39 @@ TEST(StockValues, TheSpecialsDecreaseReadsTheDollarColumnFirst)
     StockItem item;
     item.matPrice = 10;
     item.matNum = 10;
-    EXPECT_DOUBLE_EQ(specialPrice(item), 9.0);
-    EXPECT_DOUBLE_EQ(specialDecrease(item).percent, 10);
+    EXPECT_DOUBLE_EQ(specialPrice(item, SpecialReader::Counter), 9.0);
+    EXPECT_DOUBLE_EQ(specialDecrease(item, SpecialReader::Counter).percent, 10);
     item.itemLife = 2.5;
-    EXPECT_DOUBLE_EQ(specialPrice(item), 7.5);
-    EXPECT_DOUBLE_EQ(specialDecrease(item).percent, 0) << "a dollar amount wins over the percentage";
+    EXPECT_DOUBLE_EQ(specialPrice(item, SpecialReader::Counter), 7.5);
+    EXPECT_DOUBLE_EQ(specialDecrease(item, SpecialReader::Counter).percent, 0)
+        << "a dollar amount wins over the percentage";
+}
+
+// The counter and the price labels agree on an item with one decrease and
+// differ only on an item with both: the counter charges the dollar amount,
+// the labels print the percentage.
+TEST(StockValues, EachReaderTakesItsOwnDecreaseWhenAnItemCarriesBoth)
+{
+    const struct {
+        double matNum, itemLife;
+        double counter, labels;
+    } cases[] = {
+        {25, 0, 6.00, 6.00},    // percentage only
+        {0, 1.50, 6.50, 6.50},  // dollar amount only
+        {25, 1.50, 6.50, 6.00}, // both: the readers part
+        {0, 0, 8.00, 8.00},     // neither: the normal price
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.matNum << " % and $" << c.itemLife);
+        StockItem item;
+        item.matPrice = 8.00;
+        item.matNum = c.matNum;
+        item.itemLife = c.itemLife;
+        EXPECT_DOUBLE_EQ(specialPrice(item, SpecialReader::Counter), c.counter);
+        EXPECT_DOUBLE_EQ(specialPrice(item, SpecialReader::Labels), c.labels);
+        const SpecialDecrease d = specialDecrease(item, SpecialReader::Labels);
+        EXPECT_DOUBLE_EQ(d.percent, c.matNum) << "the labels keep the percentage whenever it is set";
+    }
 }
 
 TEST(StockValues, GroupsSellWithoutGstOnlyWhenMarkedNo)

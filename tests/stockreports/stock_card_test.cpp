@@ -11,9 +11,19 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QTableWidget>
+#include "data/Table.h"
 #include "data/catalogue/Catalogue.h"
 #include "support/DataFixture.h"
 #include "support/QtPrinting.h"
+#include "platform/IniFile.h"
+#include "platform/Paths.h"
+#include "stock/forms/HubScreens.h"
+#include "stock/forms/ItemPickerForms.h"
+#include "stock/forms/StockHubForm.h"
+#include "stock/stock_fixture.h"
+#include "stockreports/forms/StockReportDialogs.h"
+
+#include <QPushButton>
 
 #include <QFile>
 
@@ -95,6 +105,43 @@ TEST(StockCard, SummariesJoinWithinTheCompany)
     EXPECT_EQ(s.invoiced.lastDate, QDate(2024, 3, 10));
 }
 
+// The docket lines are read as stored bytes: a line counts exactly when its
+// code, read as text and trimmed, is the item's.
+TEST(StockCard, LinesCountAsTheirCodesReadAsText)
+{
+    DataFixture f;
+    stockCardFixture(f);
+    const QString nbsp(QChar(0xA0));
+    const struct {
+        const char* name;
+        QString stored, item;
+        bool deleted;
+        double items;   // the item's sales total items
+    } cases[] = {
+        {"blanks around the code", "  FIG ", "FIG", false, 5},
+        {"another code beginning alike", "DATES", "DATE", false, 0},
+        {"letter case counts", "kiwi", "KIWI", false, 0},
+        {"a code beyond ASCII", QString::fromUtf8("CAF\xc3\x89"), QString::fromUtf8("CAF\xc3\x89"), false, 5},
+        {"a no-break space after the code", "LIME" + nbsp, "LIME", false, 5},
+        {"a deleted line", "PLUM", "PLUM", true, 0},
+    };
+    for (const auto& c : cases) {
+        const uint32_t recno = f.insert("SalesDet.dbf", {{"COYCODE", 1}, {"MATCODE", c.stored}, {"SLIPNO", 101},
+                                                         {"NOITEMS", 5}, {"NETPRICE", 2.0}, {"SALEDATE", QDate(2024, 3, 1)}});
+        if (c.deleted) {
+            data::Table t;
+            t.open(f.path(), QStringLiteral("SalesDet.dbf"));
+            t.goTo(recno);
+            t.deleteRecord();
+        }
+    }
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_DOUBLE_EQ(stockCardSummaries(f.path(), 1, c.item, kFrom, kTo).sales.totalItems, c.items);
+    }
+    EXPECT_DOUBLE_EQ(stockCardSummaries(f.path(), 1, "APPLE", kFrom, kTo).sales.totalItems, 4);
+}
+
 TEST(StockCard, EmptyRangesAndMissingDocketTables)
 {
     DataFixture f;
@@ -148,6 +195,11 @@ TEST(StockCard, CardShowsTheItemAndItsSummaries)
     EXPECT_EQ(card.SalesGrid->rowCount(), 3);
     EXPECT_EQ(card.SalesGrid->item(2, 2)->text(), QStringLiteral("-1.00"));
     EXPECT_EQ(card.OrderTotals[2]->text(), QStringLiteral("31 March 2024"));
+    for (const QTableWidget* grid : {card.OrderGrid, card.SalesGrid, card.InvoiceGrid}) {
+        EXPECT_EQ(grid->palette().color(QPalette::Base), QColor(166, 202, 240)) << "the first record sky blue";
+        EXPECT_EQ(grid->palette().color(QPalette::AlternateBase), grid->palette().color(QPalette::Window));
+        EXPECT_EQ(grid->palette().color(QPalette::HighlightedText), QColor(Qt::white));
+    }
 
     card.DescSearch->setText(QStringLiteral("pea"));
     EXPECT_EQ(card.CodeLabel->text(), QStringLiteral("PEAR"));
@@ -156,8 +208,112 @@ TEST(StockCard, CardShowsTheItemAndItsSummaries)
     EXPECT_EQ(card.SalesTotals[1]->text(), QStringLiteral("9.00")) << "the pear line of slip 100";
     card.AltSearch->setText(QStringLiteral("fru"));
     EXPECT_EQ(card.CodeLabel->text(), QStringLiteral("APPLE"));
+
+    // The grids' navigators move within their rows and stop at the ends.
+    const struct {
+        int button;   // first, prior, next, last
+        int row;
+    } moves[] = {{2, 1}, {2, 2}, {2, 2}, {1, 1}, {0, 0}, {1, 0}, {3, 2}};
+    for (const auto& m : moves) {
+        card.SalesNav[m.button]->click();
+        EXPECT_EQ(card.SalesGrid->currentRow(), m.row) << "button " << m.button;
+    }
+    card.OrderNav[3]->click();
+    EXPECT_EQ(card.OrderGrid->currentRow(), 0) << "APPLE has one order in the range";
+    // The item navigator over the company's items.
+    card.LastButton->click();
+    EXPECT_EQ(card.CodeLabel->text(), QStringLiteral("PEAR"));
+    card.NextButton->click();
+    EXPECT_EQ(card.CodeLabel->text(), QStringLiteral("PEAR")) << "stays on the last item";
+    card.PriorButton->click();
+    EXPECT_EQ(card.CodeLabel->text(), QStringLiteral("APPLE"));
+
     card.StartEdit->setDate(QDate(2024, 4, 1));
     EXPECT_EQ(card.OrderGrid->rowCount(), 0);
+    for (QPushButton* b : card.OrderNav)
+        b->click();
+    EXPECT_EQ(card.OrderGrid->currentRow(), -1) << "an empty grid has no row to move to";
+    EXPECT_TRUE(dialogs.texts().isEmpty()) << dialogs.texts().join('|').toStdString();
+}
+
+// Fault: the hub's "Stock statistics" opened the card on the company's
+// first item whichever item the hub stood on.
+TEST(StockCard, TheHubOpensTheCardOnItsCurrentItem)
+{
+    DataFixture f;
+    QStringList leaveOut = brindle::testing::StockShop::tablesLeftOut();
+    for (const char* table : {"StkOrder.DBF", "CshSales.dbf", "JXInvoice.DBF", "InvDetail.DBF"})
+        leaveOut.removeAll(QString::fromLatin1(table));
+    f.create({.leaveOut = leaveOut});
+    platform::Paths paths(f.programDir(), f.path());
+    platform::setPaths(&paths);
+    brindle::testing::FakeClock clock{QDateTime(QDate(2024, 3, 31), QTime(9, 0))};
+    brindle::testing::ScriptedDialogs dialogs;
+    f.insert("JXCntrl.DBF", {{"COYCODE", 1}, {"BUSNAME", "Corner Shop"}});
+    f.insert("StkCntrl.DBF", {{"COYCODE", 1}, {"BOOKLIST", 0}});
+    for (const char* code : {"APPLE", "BANANA", "CHEESE"})
+        f.insert("Materials.DBF", {{"COYCODE", 1}, {"MATCODE", code}, {"MATCODECOY", QString::fromLatin1(code) + "-1"},
+                                   {"MATDESC", code}, {"MATACTIVE", 1}});
+    stockreports::forms::installStockReportScreens(f.path());
+
+    QStringList shown;
+    QList<int> heights;   // each card as it is shown
+    platform::IniFile ini(f.programDir() + "/YWQCash.ini");
+    ini.writeInteger("MatStatsForm", "Height", 900);
+    const auto look = [&](QDialog& d) {
+        auto* card = dynamic_cast<stockreports::forms::TMatStatsForm*>(&d);
+        EXPECT_NE(card, nullptr) << d.metaObject()->className();
+        if (card)
+            shown << card->sMatCode + " " + card->CodeLabel->text();
+        heights << d.height();
+        d.resize(d.width(), 950);
+        return int(QDialog::Rejected);
+    };
+    // The second card also picks an item through the look-up beside "By code:".
+    const auto lookAndPick = [&](QDialog& d) {
+        look(d);
+        auto* card = dynamic_cast<stockreports::forms::TMatStatsForm*>(&d);
+        if (!card)
+            return int(QDialog::Rejected);
+        dialogs.onModal(
+            [&](QDialog& picker) {
+                auto& p = static_cast<stock::forms::ItemPickerForm&>(picker);
+                p.DescEdit->setText(QStringLiteral("chee"));
+                p.SelectButton->click();
+                return picker.result();
+            },
+            "brindle::stock::forms::TListMatCodesForm");
+        card->LookupButton->click();
+        shown << card->CodeLabel->text();
+        return int(QDialog::Rejected);
+    };
+    QString duringHub;
+    dialogs.onModal(
+        [&](QDialog& d) {
+            auto& hub = static_cast<stock::forms::TMaterialsForm&>(d);
+            auto* statistics = hub.findChild<QPushButton*>(QStringLiteral("Stock statistics"));
+            EXPECT_NE(statistics, nullptr);
+            if (!statistics)
+                return int(QDialog::Rejected);
+            hub.StockGrid->selectRow(2);
+            statistics->click();
+            hub.StockGrid->selectRow(1);
+            statistics->click();
+            duringHub = stock::forms::hubScreenItem();
+            return int(QDialog::Rejected);
+        },
+        "brindle::stock::forms::TMaterialsForm");
+    dialogs.onModal(look).onModal(lookAndPick);
+    stock::StockHubRequest request;
+    request.iCoyCode = 1;
+    stock::forms::runStockHub(f.path(), request, nullptr);
+    stockreports::forms::removeStockReportScreens();
+    platform::setPaths(nullptr);
+
+    EXPECT_EQ(shown, (QStringList{"CHEESE CHEESE", "BANANA BANANA", "CHEESE"}));
+    EXPECT_EQ(heights, (QList<int>{900, 950})) << "each card is placed as the last was left";
+    EXPECT_EQ(platform::IniFile(f.programDir() + "/YWQCash.ini").readInteger("MatStatsForm", "Height", -1), 950);
+    EXPECT_TRUE(duringHub.isEmpty()) << "the hub's item is handed only to the opener that runs";
     EXPECT_TRUE(dialogs.texts().isEmpty()) << dialogs.texts().join('|').toStdString();
 }
 

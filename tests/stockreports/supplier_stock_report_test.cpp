@@ -14,6 +14,8 @@
 #include "support/FakePrinters.h"
 #include "support/QtPrinting.h"
 
+#include <QPushButton>
+
 #include <gtest/gtest.h>
 
 namespace supplier_stock_report_test {
@@ -130,6 +132,30 @@ TEST(SupplierStockReport, DialogChecksTheSupplierAndPrints)
     EXPECT_EQ(shop.dialogs.texts(), QStringList{"The stock audit report is still running.  Close it."});
     preview->close();
     delete preview;
+}
+
+TEST(SupplierStockReport, TheNavigatorMovesOverTheCompanysSuppliers)
+{
+    StockShop shop;
+    supplierShop(shop);
+    shop.supplier(1, "BETA", "Beta Books");
+    stockreports::forms::TSupplierAuditForm form(shop.dataDir(), 1, true, false);
+    const struct {
+        const char* button;
+        const char* code;
+        const char* name;
+    } moves[] = {
+        {"SupplierNext", "BETA", "Beta Books"},  {"SupplierNext", "BETA", "Beta Books"},
+        {"SupplierFirst", "ACME", "Acme Wholesale"}, {"SupplierLast", "BETA", "Beta Books"},
+        {"SupplierPrior", "ACME", "Acme Wholesale"}, {"SupplierPrior", "ACME", "Acme Wholesale"},
+    };
+    for (const auto& m : moves) {
+        auto* b = form.findChild<QPushButton*>(QString::fromLatin1(m.button));
+        ASSERT_NE(b, nullptr) << m.button;
+        b->click();
+        EXPECT_EQ(form.SuppCodeEdit->text(), QString::fromLatin1(m.code)) << m.button;
+        EXPECT_EQ(form.SuppNameLabel->text(), QString::fromLatin1(m.name)) << m.button;
+    }
 }
 
 }  // namespace supplier_stock_report_test
