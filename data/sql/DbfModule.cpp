@@ -402,7 +402,7 @@ int bestIndex(sqlite3_vtab* v, sqlite3_index_info* info)
     // its company) before a date, before a number such as the company.
     int eqConstraint = -1, eqScore = -1;
     int rangeColumn = -1;
-    int caseBlind = -1;
+    int caseBlind = -1, caseBlindScore = -1;
     for (int i = 0; i < info->nConstraint; ++i) {
         const auto& c = info->aConstraint[i];
         if (!c.usable || c.iColumn < 0 || size_t(c.iColumn) >= vt->tagged.size() || !vt->tagged[size_t(c.iColumn)])
@@ -415,8 +415,10 @@ int bestIndex(sqlite3_vtab* v, sqlite3_index_info* info)
             if (c.op == SQLITE_INDEX_CONSTRAINT_EQ && sqlite3_stricmp(collation, caseBlindCollation) == 0
                 && vt->ascending[size_t(c.iColumn)]
                 && vt->layout.fields[size_t(vt->columnField[size_t(c.iColumn)])].type == FieldType::Character
-                && caseBlind < 0)
+                && caseBlind < 0) {
                 caseBlind = i;
+                caseBlindScore = selectivity(vt->layout.fields[size_t(vt->columnField[size_t(c.iColumn)])]);
+            }
             continue;
         }
         if (c.op == SQLITE_INDEX_CONSTRAINT_EQ) {
@@ -433,6 +435,22 @@ int bestIndex(sqlite3_vtab* v, sqlite3_index_info* info)
             rangeColumn = c.iColumn;
         }
     }
+    // A case-blind code before an exact company or date, as above.
+    if (caseBlind >= 0 && caseBlindScore > eqScore) {
+        // The statement keeps the comparison it was translated from, which
+        // SQLite checks on every row: this one need not be checked again.
+        const int column = info->aConstraint[caseBlind].iColumn;
+        info->aConstraintUsage[caseBlind].argvIndex = 1;
+        info->aConstraintUsage[caseBlind].omit = 1;
+        info->idxNum = TagCaseBlind;
+        info->idxStr = sqlite3_mprintf("%d", column);
+        info->needToFreeIdxStr = 1;
+        info->estimatedCost = 15 + std::log2(rows);
+        info->estimatedRows = 10;
+        if (info->nOrderBy == 1 && info->aOrderBy[0].iColumn == -1 && !info->aOrderBy[0].desc)
+            info->orderByConsumed = 1;   // read in record order
+        return SQLITE_OK;
+    }
     if (eqConstraint >= 0) {
         const int column = info->aConstraint[eqConstraint].iColumn;
         info->aConstraintUsage[eqConstraint].argvIndex = 1;
@@ -447,21 +465,6 @@ int bestIndex(sqlite3_vtab* v, sqlite3_index_info* info)
         if (vt->ascending[size_t(column)] && info->nOrderBy == 1 && info->aOrderBy[0].iColumn == -1
             && !info->aOrderBy[0].desc)
             info->orderByConsumed = 1;
-        return SQLITE_OK;
-    }
-    if (caseBlind >= 0) {
-        // The statement keeps the comparison it was translated from, which
-        // SQLite checks on every row: this one need not be checked again.
-        const int column = info->aConstraint[caseBlind].iColumn;
-        info->aConstraintUsage[caseBlind].argvIndex = 1;
-        info->aConstraintUsage[caseBlind].omit = 1;
-        info->idxNum = TagCaseBlind;
-        info->idxStr = sqlite3_mprintf("%d", column);
-        info->needToFreeIdxStr = 1;
-        info->estimatedCost = 15 + std::log2(rows);
-        info->estimatedRows = 10;
-        if (info->nOrderBy == 1 && info->aOrderBy[0].iColumn == -1 && !info->aOrderBy[0].desc)
-            info->orderByConsumed = 1;   // read in record order
         return SQLITE_OK;
     }
     if (rangeColumn >= 0) {

@@ -129,6 +129,8 @@ TEST_F(SqlCaseBlind, RowsAreThoseUpperGivesAndPlainTextReadsOnlyThem)
         QVariantList values;
         std::function<bool(const QString&, int, int)> keep;
         bool throughTag;   // reads only the matching records
+        // The records read through the tag, when not those kept.
+        std::function<bool(const QString&, int, int)> readThrough = {};
     };
     const QString plain = "SELECT * FROM LINES WHERE UPPER(MATCODE) = UPPER(:m)";
     const Case cases[] = {
@@ -140,8 +142,11 @@ TEST_F(SqlCaseBlind, RowsAreThoseUpperGivesAndPlainTextReadsOnlyThem)
         {"trailing blanks of the value count for nothing", plain, {"i-1   "},
          [](const QString& c, int, int) { return sameUpper(c, "I-1"); }, true},
         {"no such code", plain, {"ITEM3"}, [](const QString&, int, int) { return false; }, true},
+        // The code's tag before the company's: the company's lines are read
+        // of that code only.
         {"qualified, with the company", "SELECT * FROM LINES S WHERE S.COYCODE =:c AND UPPER(S.MATCODE) = UPPER(:m)",
-         {2, "item1"}, [](const QString& c, int coy, int) { return coy == 2 && sameUpper(c, "ITEM1"); }, false},
+         {2, "item1"}, [](const QString& c, int coy, int) { return coy == 2 && sameUpper(c, "ITEM1"); }, true,
+         [](const QString& c, int, int) { return sameUpper(c, "ITEM1"); }},
         // UPPER makes "SS" of the sharp s, which the tag keeps: every record.
         {"a value upper-cased to SS", plain, {"Strasse"},
          [](const QString& c, int, int) { return sameUpper(c, "STRASSE"); }, false},
@@ -161,7 +166,7 @@ TEST_F(SqlCaseBlind, RowsAreThoseUpperGivesAndPlainTextReadsOnlyThem)
         const std::vector<uint32_t> want = expected(c.keep);
         EXPECT_EQ(rows, want);
         if (c.throughTag)
-            EXPECT_EQ(read, uint64_t(expected(c.keep, true).size()));
+            EXPECT_EQ(read, uint64_t(expected(c.readThrough ? c.readThrough : c.keep, true).size()));
         else
             EXPECT_GT(read, uint64_t(expected(c.keep, true).size()));
     }
