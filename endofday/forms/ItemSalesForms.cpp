@@ -1,6 +1,7 @@
 #include "endofday/forms/ItemSalesForms.h"
 
 #include "data/sql/Connection.h"
+#include "platform/Clock.h"
 #include "platform/Dialogs.h"
 #include "report/PageList.h"
 
@@ -12,34 +13,11 @@
 #include <QProgressDialog>
 #include <QVBoxLayout>
 
+#include <limits>
+
 namespace brindle::endofday {
 
 namespace {
-
-// The progress window over a report's reading: shown once reading has
-// taken a moment, window-modal so the dialog takes no input meanwhile.
-class ItemSalesProgressWindow {
-public:
-    explicit ItemSalesProgressWindow(QWidget* owner)
-        : window_(QStringLiteral("Reading the sales..."), QString(), 0, 0, owner)
-    {
-        window_.setWindowModality(Qt::WindowModal);
-        window_.setCancelButton(nullptr);
-        window_.setMinimumDuration(400);
-        window_.setValue(0);
-    }
-    ItemSalesProgress callback()
-    {
-        return [this](int done) {
-            window_.setLabelText(QStringLiteral("Reading the sales... %1 items").arg(done));
-            window_.setValue(0);
-            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-        };
-    }
-
-private:
-    QProgressDialog window_;
-};
 
 ItemSalesRequest itemSalesRequestOf(const ReportDialog& d, const QCheckBox* selected, const CodeLookupBox* code)
 {
@@ -85,6 +63,35 @@ void fillItemSalesBox(CodeLookupBox* box)
 }
 
 } // namespace
+
+ItemSalesProgressWindow::ItemSalesProgressWindow(QWidget* owner)
+    : window_(new QProgressDialog(QStringLiteral("Reading the sales..."), QString(), 0, 0, owner)),
+      started_(platform::appClock().now())
+{
+    window_->setObjectName(QStringLiteral("ItemSalesProgress"));
+    window_->setWindowModality(Qt::WindowModal);
+    window_->setCancelButton(nullptr);
+    // Shown by the callback once reading has taken its moment, on the
+    // application's clock, not on the window's own timer.
+    window_->setMinimumDuration(std::numeric_limits<int>::max());
+    window_->reset();
+    window_->hide();
+}
+
+ItemSalesProgressWindow::~ItemSalesProgressWindow()
+{
+    delete window_;
+}
+
+ItemSalesProgress ItemSalesProgressWindow::callback()
+{
+    return [this](int done) {
+        window_->setLabelText(QStringLiteral("Reading the sales... %1 items").arg(done));
+        if (!window_->isVisible() && started_.msecsTo(platform::appClock().now()) >= kShowAfterMs)
+            window_->show();
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    };
+}
 
 TSalesDiaForm::TSalesDiaForm(QString dataFolder, int iCoyCode, int iCurrPrnt, bool library, QWidget* owner)
     : ReportDialog(reportDialog(library ? QStringLiteral("TLibSalesDiaForm") : QStringLiteral("TSalesDiaForm")),

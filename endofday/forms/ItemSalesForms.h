@@ -16,8 +16,28 @@
 class QCheckBox;
 class QGroupBox;
 class QLabel;
+class QProgressDialog;
 
 namespace brindle::endofday {
+
+// The progress window over a report's reading: window-modal, so the dialog
+// takes no input meanwhile; shown once reading has taken kShowAfterMs on
+// the application's clock, with the items read so far.
+class ItemSalesProgressWindow {
+public:
+    static constexpr qint64 kShowAfterMs = 400;
+    explicit ItemSalesProgressWindow(QWidget* owner);
+    ~ItemSalesProgressWindow();
+    ItemSalesProgressWindow(const ItemSalesProgressWindow&) = delete;
+    ItemSalesProgressWindow& operator=(const ItemSalesProgressWindow&) = delete;
+    // For the reader: called between items.
+    ItemSalesProgress callback();
+    QProgressDialog* window() const { return window_; }
+
+private:
+    QProgressDialog* window_;
+    QDateTime started_;
+};
 
 class TSalesDiaForm : public ReportDialog {
     Q_OBJECT
