@@ -129,6 +129,9 @@ sqlite3* buildSales(const QString& folder, int lineCount, int itemCount)
         for (const QString& tag : tagsOf(QString::fromLatin1(file)))
             if (nativeColumns.contains(tag))   // the tags on the columns the reports read
                 exec(db, QStringLiteral("CREATE INDEX %1_%2 ON %1(%2)").arg(QLatin1String(table), tag));
+    // Our MATCODE tag also answers the case-blind code conditions; SQLite's
+    // twin of that is an index on the upper-cased code.
+    exec(db, "CREATE INDEX SALESDET_UPPER_MATCODE ON SALESDET(UPPER(MATCODE))");
     exec(db, "ANALYZE");
     return db;
 }

@@ -92,6 +92,26 @@ QDate itemSalesFrom(const ItemSalesRequest& q)
     return q.from.value_or(reportEpoch());
 }
 
+// The statements a report runs once per item, each prepared once: a query
+// whose statement text is unchanged is run again with the item's values.
+struct ItemSalesQueries {
+    explicit ItemSalesQueries(data::sql::Connection& db)
+        : header(db), headerLike(db), rows(db), sum(db)
+    {
+    }
+    data::sql::Query header, headerLike, rows, sum;
+};
+
+void openItemSalesStatement(data::sql::Query& q, const DayStatement& s)
+{
+    const QString text = s.lines.join(QLatin1Char('\n'));
+    if (q.sql() != text)
+        q.setSql(text);
+    for (const auto& [name, value] : s.params)
+        q.setParam(name, value);
+    q.open();
+}
+
 // The company's name and GST settings.
 struct ItemSalesCompany {
     QString busName;
@@ -145,40 +165,44 @@ ItemSalesItemRow readItemSalesRow(data::sql::Query& q, bool withCode, bool withB
 }
 
 // The header look-up of the item code of a run of lines.
-ItemSalesItemRow lookUpItemSalesHeader(data::sql::Connection& db, const ItemSalesMember& m, int coyCode,
+ItemSalesItemRow lookUpItemSalesHeader(ItemSalesQueries& queries, const ItemSalesMember& m, int coyCode,
                                        const QString& code)
 {
-    data::sql::Query q(db);
+    data::sql::Query& q = queries.header;
     const QVariant coy(coyCode);
     if (m.lookup == HeaderLookup::Library) {
         const QString select = m.statusLine ? QStringLiteral("SELECT MATCODE, MATDESC, SUPPCODE, MATACTIVE FROM MATERIALS")
                                             : QStringLiteral("SELECT MATCODE, MATDESC, SUPPCODE FROM MATERIALS");
-        for (const char* line : {"AND MATCODE =:sMatCode", "AND BARCODE =:sMatCode"}) {
-            openStatement(q, {QStringLiteral("item"),
-                              {select, QStringLiteral("WHERE COYCODE =:iCoyCode"), QString::fromLatin1(line)},
+        const char* const codeLines[] = {"AND MATCODE =:sMatCode", "AND BARCODE =:sMatCode"};
+        data::sql::Query* const byLine[] = {&queries.header, &queries.headerLike};
+        for (int k = 0; k < 2; ++k) {
+            data::sql::Query& each = *byLine[k];
+            openItemSalesStatement(each, {QStringLiteral("item"),
+                              {select, QStringLiteral("WHERE COYCODE =:iCoyCode"), QString::fromLatin1(codeLines[k])},
                               {{QStringLiteral("iCoyCode"), coy}, {QStringLiteral("sMatCode"), code}}});
-            ItemSalesItemRow r = readItemSalesRow(q, true, false);
+            ItemSalesItemRow r = readItemSalesRow(each, true, false);
             if (r.found)
                 return r;
         }
         return {};
     }
     const QString select = QStringLiteral("SELECT MATDESC, SUPPCODE, MATACTIVE FROM MATERIALS");
-    openStatement(q, {QStringLiteral("item"),
+    openItemSalesStatement(q, {QStringLiteral("item"),
                       {select, QStringLiteral("WHERE COYCODE =:iCoyCode"), QString::fromLatin1(m.lookupCodeLine)},
                       {{QStringLiteral("iCoyCode"), coy}, {QStringLiteral("sMatCode"), code}}});
     ItemSalesItemRow r = readItemSalesRow(q, false, false);
     if (r.found)
         return r;
-    openStatement(q, {QStringLiteral("item"),
-                      {select, QStringLiteral("WHERE COYCODE =:iCoyCode"),
-                       QStringLiteral("AND UPPER(MATCODE) LIKE UPPER(:sMatCode)")},
-                      {{QStringLiteral("iCoyCode"), coy},
-                       {QStringLiteral("sMatCode"), QStringLiteral("%") + code + QStringLiteral("%")}}});
-    return readItemSalesRow(q, false, false);
+    openItemSalesStatement(queries.headerLike,
+                           {QStringLiteral("item"),
+                            {select, QStringLiteral("WHERE COYCODE =:iCoyCode"),
+                             QStringLiteral("AND UPPER(MATCODE) LIKE UPPER(:sMatCode)")},
+                            {{QStringLiteral("iCoyCode"), coy},
+                             {QStringLiteral("sMatCode"), QStringLiteral("%") + code + QStringLiteral("%")}}});
+    return readItemSalesRow(queries.headerLike, false, false);
 }
 
-ItemSalesGroup itemSalesGroupFor(data::sql::Connection& db, const ItemSalesMember& m, int coyCode,
+ItemSalesGroup itemSalesGroupFor(ItemSalesQueries& queries, const ItemSalesMember& m, int coyCode,
                                  const QString& code)
 {
     ItemSalesGroup g;
@@ -186,7 +210,7 @@ ItemSalesGroup itemSalesGroupFor(data::sql::Connection& db, const ItemSalesMembe
     g.code = code;
     if (m.lookup == HeaderLookup::None)
         return g;
-    const ItemSalesItemRow item = lookUpItemSalesHeader(db, m, coyCode, code);
+    const ItemSalesItemRow item = lookUpItemSalesHeader(queries, m, coyCode, code);
     g.description = item.description;
     g.supplier = item.supplier;
     if (m.lookup == HeaderLookup::Library) {
@@ -203,7 +227,7 @@ ItemSalesGroup itemSalesGroupFor(data::sql::Connection& db, const ItemSalesMembe
 
 // The summaries' per-item statements: the item's rows counted by the
 // quantity rule, then (live) its value summed apart.
-void countItemSalesSummary(data::sql::Connection& db, const ItemSalesMember& m, const ItemSalesRequest& q,
+void countItemSalesSummary(ItemSalesQueries& queries, const ItemSalesMember& m, const ItemSalesRequest& q,
                            ItemSalesGroup& g, ItemSalesData& d)
 {
     const QString table = m.lines == LineTable::Library ? QStringLiteral("RSALESDET") : QStringLiteral("SALESDET");
@@ -219,9 +243,10 @@ void countItemSalesSummary(data::sql::Connection& db, const ItemSalesMember& m, 
         where << QString::fromLatin1(m.valueLine);
         params.emplace_back(itemSalesParamName(m.valueLine), 0.0);
     }
-    data::sql::Query rows(db);
-    openStatement(rows, {QStringLiteral("item lines"),
-                         QStringList{QStringLiteral("SELECT MATCODE, NETPRICE, NOITEMS FROM ") + table} + where, params});
+    data::sql::Query& rows = queries.rows;
+    openItemSalesStatement(rows, {QStringLiteral("item lines"),
+                                  QStringList{QStringLiteral("SELECT MATCODE, NETPRICE, NOITEMS FROM ") + table} + where,
+                                  params});
     double value = 0;
     for (rows.first(); !rows.eof(); rows.next()) {
         const double net = rows.field(QStringLiteral("NETPRICE")).asFloat();
@@ -229,9 +254,9 @@ void countItemSalesSummary(data::sql::Connection& db, const ItemSalesMember& m, 
         value += net;
     }
     if (m.totals == ItemTotals::Summary) {
-        data::sql::Query sum(db);
-        openStatement(sum, {QStringLiteral("item value"),
-                            QStringList{QStringLiteral("SELECT SUM(NETPRICE) FROM ") + table} + where, params});
+        data::sql::Query& sum = queries.sum;
+        openItemSalesStatement(sum, {QStringLiteral("item value"),
+                                     QStringList{QStringLiteral("SELECT SUM(NETPRICE) FROM ") + table} + where, params});
         sum.first();
         value = sum.eof() ? 0 : sum.field(0).asFloat();
     }
@@ -298,10 +323,11 @@ ItemSalesData readItemSales(data::sql::Connection& db, const QString& dataFolder
         return d;
     }
 
+    ItemSalesQueries queries(db);
     ItemSalesGroup* current = nullptr;
     const auto closeItemSalesGroup = [&] {
         if (current && summary)
-            countItemSalesSummary(db, m, q, *current, d);
+            countItemSalesSummary(queries, m, q, *current, d);
         if (current && progress)
             progress(int(d.groups.size()));
     };
@@ -309,7 +335,7 @@ ItemSalesData readItemSales(data::sql::Connection& db, const QString& dataFolder
         const QString code = lines.field(QStringLiteral("MATCODE")).asString().trimmed();
         if (!current || current->lineCode != code) {
             closeItemSalesGroup();
-            d.groups.push_back(itemSalesGroupFor(db, m, q.coyCode, code));
+            d.groups.push_back(itemSalesGroupFor(queries, m, q.coyCode, code));
             current = &d.groups.back();
         }
         if (summary)
@@ -421,14 +447,15 @@ MarginData readMargin(data::sql::Connection& db, const QString& dataFolder, cons
 
     data::sql::Query lines(db);
     openStatement(lines, main);
+    ItemSalesQueries queries(db);
     ItemSalesGroup* current = nullptr;
     double matBuy = 0;
     const auto closeMarginGroup = [&] {
         if (!current)
             return;
         // The item's quantity, counted over its lines of the period.
-        data::sql::Query rows(db);
-        openStatement(rows, {QStringLiteral("item lines"),
+        data::sql::Query& rows = queries.rows;
+        openItemSalesStatement(rows, {QStringLiteral("item lines"),
                              {QStringLiteral("SELECT MATCODE, NETPRICE, NOITEMS FROM SALESDET"),
                               QStringLiteral("WHERE COYCODE =:iCoyCode"), QStringLiteral("AND MATCODE =:sMatCode"),
                               QStringLiteral("AND (SALEDATE BETWEEN :BegDate AND :EndDate)")},
@@ -457,8 +484,8 @@ MarginData readMargin(data::sql::Connection& db, const QString& dataFolder, cons
             closeMarginGroup();
             ItemSalesGroup g;
             g.code = g.lineCode = code;
-            data::sql::Query item(db);
-            openStatement(item, {QStringLiteral("item"),
+            data::sql::Query& item = queries.header;
+            openItemSalesStatement(item, {QStringLiteral("item"),
                                  {QStringLiteral("SELECT MATDESC, SUPPCODE, MATACTIVE, MATBUY FROM MATERIALS"),
                                   QStringLiteral("WHERE COYCODE =:iCoyCode"), QStringLiteral("AND MATCODE =:sMatCode")},
                                  {{QStringLiteral("iCoyCode"), p.coyCode}, {QStringLiteral("sMatCode"), code}}});
@@ -510,7 +537,7 @@ ItemSalesData readLinked(data::sql::Connection& db, const QString& dataFolder, c
     }
     data::sql::Query lines(db);
     for (ItemSalesGroup& g : d.groups) {
-        openStatement(lines, {QStringLiteral("linked lines"),
+        openItemSalesStatement(lines, {QStringLiteral("linked lines"),
                               {QStringLiteral("SELECT * FROM SALESDET S"), QStringLiteral("WHERE S.COYCODE =:iCoyCode"),
                                QStringLiteral("AND S.MATCODE =:sMatCode"),
                                QStringLiteral("AND (S.SALEDATE BETWEEN :StartDate AND :EndDate)"),

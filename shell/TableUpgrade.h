@@ -15,7 +15,9 @@
 //
 // After the pairs, the index tags the catalogue marks as added at start-up
 // (the held dockets' LINKCODE tag of CshSales.dbf; the STKCODE and ITEMCODE
-// tags of StkItems.dbf, by which the counter reads an item's sub-rows) are
+// tags of StkItems.dbf, by which the counter reads an item's sub-rows; the
+// MATCODE tags of SalesDet.dbf and RSalesDet.dbf, by which the item sales
+// reports read an item's lines) are
 // added to indexes that lack them.  Adding a tag needs the table to itself,
 // so a lane that finds another lane using the table leaves it for a later
 // start; that is logged, not shown (the screens work without the tag, only

@@ -76,10 +76,12 @@ std::vector<TableDef> salesTables()
                  std::string(kFloatingNote) + " The LINKCODE tag is this system's: the held dockets screen finds the "
                  "held dockets through it instead of reading every docket."});
 
-    t.push_back({"SalesDet.dbf", lineColumns(false), tags({"SLIPCOY", "COYCODE"}), false,
+    t.push_back({"SalesDet.dbf", lineColumns(false), tags({"SLIPCOY", "COYCODE"}, {"MATCODE"}), false,
                  "this system (sale screen)",
                  "MATCODE is 25 characters as the line record gives it (another description "
-                 "says 20). Chosen: numeric columns are doubles, SLIPNO an integer."});
+                 "says 20). Chosen: numeric columns are doubles, SLIPNO an integer. The MATCODE tag is "
+                 "this system's: the item sales reports read each item's lines through it (their "
+                 "case-blind code conditions too) instead of reading every line once per item."});
 
     t.push_back({"Receipt.dbf", receiptColumns(), tags({"COYCODE"}), false,
                  "this system (sale screen, payment-method screen)",
@@ -123,10 +125,11 @@ std::vector<TableDef> salesTables()
                  "a later upgrade statement adds DATESTR at 25 only where the first did not run). "
                  "No saletext."});
 
-    t.push_back({"RSalesDet.dbf", lineColumns(true), tags({"SLIPCOY", "COYCODE"}), true,
+    t.push_back({"RSalesDet.dbf", lineColumns(true), tags({"SLIPCOY", "COYCODE"}, {"MATCODE"}), true,
                  "this system (housekeeping); library copy of SalesDet.dbf; its presence switches "
                  "the library features on",
-                 "No fdesc, linerecpt or prngrp: they are not archived."});
+                 "No fdesc, linerecpt or prngrp: they are not archived. The MATCODE tag is this "
+                 "system's, as on SalesDet.dbf."});
 
     t.push_back({"RReceipt.dbf", receiptColumns(), tags({"COYCODE"}), true,
                  "this system (housekeeping); library copy of Receipt.dbf", ""});

@@ -4,6 +4,7 @@
 #include "data/DataError.h"
 #include "data/Table.h"
 #include "data/sql/ConnectionImpl.h"
+#include "data/sql/SqlDialect.h"
 #include "platform/Paths.h"
 
 #include <QDate>
@@ -11,6 +12,7 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -180,6 +182,33 @@ void bitFunction(sqlite3_context* ctx, int, sqlite3_value** argv)
     sqlite3_result_int(ctx, sqlite3_value_double(v) != 0);
 }
 
+// The case-blind collation: the two texts as UPPER gives them (plain ASCII
+// byte by byte, other text through Unicode's upper case), compared byte by
+// byte.
+QByteArray caseBlindUpper(const void* p, int n)
+{
+    const auto* b = static_cast<const unsigned char*>(p);
+    QByteArray out(n, Qt::Uninitialized);
+    for (int i = 0; i < n; ++i) {
+        const unsigned char c = b[i];
+        if (c >= 0x80)
+            return QString::fromUtf8(static_cast<const char*>(p), n).toUpper().toUtf8();
+        out[i] = char(c >= 'a' && c <= 'z' ? c - 32 : c);
+    }
+    return out;
+}
+
+int caseBlindCompare(void*, int n1, const void* p1, int n2, const void* p2)
+{
+    const QByteArray a = caseBlindUpper(p1, n1);
+    const QByteArray b = caseBlindUpper(p2, n2);
+    const int common = int(std::min(a.size(), b.size()));
+    const int c = common ? std::memcmp(a.constData(), b.constData(), size_t(common)) : 0;
+    if (c != 0)
+        return c;
+    return a.size() < b.size() ? -1 : a.size() > b.size() ? 1 : 0;
+}
+
 void addFunction(sqlite3* db, const char* name, void (*fn)(sqlite3_context*, int, sqlite3_value**))
 {
     if (sqlite3_create_function_v2(db, name, 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, fn, nullptr, nullptr,
@@ -231,6 +260,9 @@ Connection::Impl::Impl(const QString& folder)
         sqlite3_db_config(db, SQLITE_DBCONFIG_DQS_DML, 0, nullptr);
         sqlite3_db_config(db, SQLITE_DBCONFIG_DQS_DDL, 0, nullptr);
         registerDbfModule(db, &ctx);
+        if (sqlite3_create_collation_v2(db, caseBlindCollation, SQLITE_UTF8, nullptr, caseBlindCompare, nullptr)
+            != SQLITE_OK)
+            throw DataError(std::string("The case-blind collation could not be registered: ") + sqlite3_errmsg(db));
         addFunction(db, "upper", upperFunction);
         addFunction(db, "lower", lowerFunction);
         addFunction(db, "brindle_char", charFunction);

@@ -28,7 +28,7 @@ using namespace dbf;
 namespace {
 
 // Plans of xBestIndex (idxNum).
-enum Plan : int { NaturalScan = 0, TagEqual = 1, TagRange = 2 };
+enum Plan : int { NaturalScan = 0, TagEqual = 1, TagRange = 2, TagCaseBlind = 3 };
 // Range bounds present (in idxStr after the column number).
 constexpr int kHasLow = 1;
 constexpr int kHasHigh = 2;
@@ -151,6 +151,10 @@ struct DbfCursor : sqlite3_vtab_cursor {
     int tag = -1;
     cdx::Cursor at;
     std::string highKey;            // the last key in range; empty: to the end
+    // A case-blind search reads the records its keys name in record order.
+    bool listScan = false;
+    std::vector<uint32_t> listed;
+    size_t listAt = 0;
 
     DbfVtab* vt() const { return static_cast<DbfVtab*>(pVtab); }
     Table& table() const { return *pooled.table; }
@@ -398,10 +402,25 @@ int bestIndex(sqlite3_vtab* v, sqlite3_index_info* info)
     // its company) before a date, before a number such as the company.
     int eqConstraint = -1, eqScore = -1;
     int rangeColumn = -1;
+    int caseBlind = -1, caseBlindScore = -1;
     for (int i = 0; i < info->nConstraint; ++i) {
         const auto& c = info->aConstraint[i];
         if (!c.usable || c.iColumn < 0 || size_t(c.iColumn) >= vt->tagged.size() || !vt->tagged[size_t(c.iColumn)])
             continue;
+        // A comparison under another collation than the tag's byte order:
+        // only the case-blind one of the translation, through a compound
+        // index's tag on a text column (see caseBlindRecords).
+        const char* collation = sqlite3_vtab_collation(info, i);
+        if (collation && sqlite3_stricmp(collation, "BINARY") != 0) {
+            if (c.op == SQLITE_INDEX_CONSTRAINT_EQ && sqlite3_stricmp(collation, caseBlindCollation) == 0
+                && vt->ascending[size_t(c.iColumn)]
+                && vt->layout.fields[size_t(vt->columnField[size_t(c.iColumn)])].type == FieldType::Character
+                && caseBlind < 0) {
+                caseBlind = i;
+                caseBlindScore = selectivity(vt->layout.fields[size_t(vt->columnField[size_t(c.iColumn)])]);
+            }
+            continue;
+        }
         if (c.op == SQLITE_INDEX_CONSTRAINT_EQ) {
             const int score = selectivity(vt->layout.fields[size_t(vt->columnField[size_t(c.iColumn)])]);
             if (score > eqScore) {
@@ -415,6 +434,22 @@ int bestIndex(sqlite3_vtab* v, sqlite3_index_info* info)
             // beyond plain ASCII, so a tag range could drop rows.
             rangeColumn = c.iColumn;
         }
+    }
+    // A case-blind code before an exact company or date, as above.
+    if (caseBlind >= 0 && caseBlindScore > eqScore) {
+        // The statement keeps the comparison it was translated from, which
+        // SQLite checks on every row: this one need not be checked again.
+        const int column = info->aConstraint[caseBlind].iColumn;
+        info->aConstraintUsage[caseBlind].argvIndex = 1;
+        info->aConstraintUsage[caseBlind].omit = 1;
+        info->idxNum = TagCaseBlind;
+        info->idxStr = sqlite3_mprintf("%d", column);
+        info->needToFreeIdxStr = 1;
+        info->estimatedCost = 15 + std::log2(rows);
+        info->estimatedRows = 10;
+        if (info->nOrderBy == 1 && info->aOrderBy[0].iColumn == -1 && !info->aOrderBy[0].desc)
+            info->orderByConsumed = 1;   // read in record order
+        return SQLITE_OK;
     }
     if (eqConstraint >= 0) {
         const int column = info->aConstraint[eqConstraint].iColumn;
@@ -797,6 +832,116 @@ void scan(DbfCursor* cur, int column, int fieldIndex, bool hasLow, const QVarian
     landedThroughTag(cur, p.order->first());
 }
 
+// From cur->listAt on, the first listed record that is not deleted.
+void landedInList(DbfCursor* cur)
+{
+    RecordReader& reader = *cur->pooled.reader;
+    uint32_t r = 0;
+    for (; cur->listAt < cur->listed.size(); ++cur->listAt) {
+        const uint32_t candidate = cur->listed[cur->listAt];
+        constexpr uint32_t kLongestRun = 32;
+        uint32_t following = 0;
+        if (!reader.inRun(candidate))
+            while (following < kLongestRun && cur->listAt + following + 1 < cur->listed.size()
+                   && cur->listed[cur->listAt + following + 1] == candidate + following + 1)
+                ++following;
+        if (!reader.readInRun(candidate, following, cur->record))
+            continue;
+        ++cur->vt()->ctx->recordsRead;
+        if (cur->record[0] != '*') {
+            r = candidate;
+            break;
+        }
+    }
+    cur->recno = r;
+    cur->atEnd = r == 0;
+    if (cur->atEnd)
+        cur->indexLock.reset();
+}
+
+// The records of a compound index tag on a text field whose key equals
+// `value` (plain ASCII, blank-padded to the key's length) letter case
+// aside.  The tag orders its keys byte by byte, so the keys of one letter
+// case at a position lie together: the walk goes letter by letter, trying
+// each case of a letter only where some key starts so, and reads the run of
+// equal keys at the end of each path.  Codes are mostly kept in one case,
+// so a search costs about two look-ups per letter.
+bool asciiLetter(char ch)
+{
+    return (ch >= 'a' && ch <= 'z') || (ch >= 'A' && ch <= 'Z');
+}
+
+void caseBlindRecords(cdx::CdxFile& f, int tag, const std::string& value, std::vector<uint32_t>& out)
+{
+    const size_t len = value.size();
+    std::string prefix;
+    std::string probe(len, '\0');
+    const auto startsWith = [&](cdx::Cursor c) {
+        return !c.atEnd() && std::memcmp(f.keyAt(tag, c), prefix.data(), prefix.size()) == 0;
+    };
+    const auto walk = [&](auto&& self, size_t i) -> void {
+        // No letter left: the one key the rest spells.
+        if (std::none_of(value.begin() + std::ptrdiff_t(i), value.end(), [](char ch) { return asciiLetter(ch); })) {
+            const size_t at = prefix.size();
+            prefix.append(value, i, std::string::npos);
+            for (cdx::Cursor c = f.lowerBound(tag, reinterpret_cast<const uint8_t*>(prefix.data()), 0); startsWith(c);
+                 c = f.next(tag, c))
+                out.push_back(f.recnoAt(tag, c));
+            prefix.resize(at);
+            return;
+        }
+        const char ch = value[i];
+        const char cases[2] = {asciiLetter(ch) ? char(ch & ~0x20) : ch, asciiLetter(ch) ? char(ch | 0x20) : ch};
+        for (int k = 0; k < (cases[0] == cases[1] ? 1 : 2); ++k) {
+            prefix.push_back(cases[k]);
+            probe.assign(prefix);
+            probe.resize(len, '\0');
+            if (startsWith(f.lowerBound(tag, reinterpret_cast<const uint8_t*>(probe.data()), 0)))
+                self(self, i + 1);
+            prefix.pop_back();
+        }
+    };
+    walk(walk, 0);
+    std::sort(out.begin(), out.end());
+}
+
+// Reads the records whose text field equals the key letter case aside,
+// through the column's tag: a value of plain ASCII text in a table of the
+// Windows code page, whose upper case holds no "SS" (UPPER makes "SS" of a
+// German sharp s, which the tag keeps as it is); else every record, the
+// statement's own comparison deciding.
+void caseBlindScan(DbfCursor* cur, int column, const FieldDesc& f, const QString& key)
+{
+    DbfVtab* vt = cur->vt();
+    Table& t = cur->table();
+    auto* cdxIndex = dynamic_cast<cdx::CdxTableIndex*>(t.index());
+    bool plain = cdxIndex && vt->codec == &TextCodec::windows1252()
+                 && !key.toUpper().contains(QLatin1String("SS"));
+    for (QChar ch : key)
+        plain = plain && ch.unicode() >= 0x20 && ch.unicode() <= 0x7E;
+    if (!plain) {
+        startNatural(cur);
+        return;
+    }
+    const std::string& tag = vt->tagNames[size_t(column)];
+    cdx::CdxFile& file = cdxIndex->file();
+    cur->indexLock = std::make_unique<cdx::CdxFile::ReadLock>(file);
+    const auto& bound = cdxIndex->bound();
+    const auto b = std::find_if(bound.begin(), bound.end(), [&](const auto& each) { return each.name == tag; });
+    const int tagNo = file.findTag(tag);
+    if (b == bound.end() || tagNo < 0)
+        throw DataError("The index of " + vt->fileName.toStdString() + " has no tag " + tag + ".");
+    std::string value = key.toLatin1().toStdString();
+    value.resize(std::max<size_t>(size_t(b->spec.length), size_t(f.length)), ' ');
+    value.resize(size_t(b->spec.length));
+    cur->tagScan = true;
+    cur->listScan = true;
+    cur->listed.clear();
+    cur->listAt = 0;
+    caseBlindRecords(file, tagNo, value, cur->listed);
+    landedInList(cur);
+}
+
 int filterCursor(sqlite3_vtab_cursor* c, int idxNum, const char* idxStr, int argc, sqlite3_value** argv)
 {
     auto* cur = static_cast<DbfCursor*>(c);
@@ -805,6 +950,7 @@ int filterCursor(sqlite3_vtab_cursor* c, int idxNum, const char* idxStr, int arg
     cur->filterField = -1;
     cur->indexLock.reset();
     cur->file = nullptr;
+    cur->listScan = false;
     cur->pooled.reader->runCount = 0;
     try {
         if (cur->pooled.generation != vt->ctx->generation) {
@@ -816,7 +962,7 @@ int filterCursor(sqlite3_vtab_cursor* c, int idxNum, const char* idxStr, int arg
             return SQLITE_OK;
         }
         int column = -1, flags = kHasLow;
-        if (idxNum == TagEqual)
+        if (idxNum == TagEqual || idxNum == TagCaseBlind)
             column = std::atoi(idxStr);
         else if (std::sscanf(idxStr, "%d %d", &column, &flags) != 2)
             column = -1;
@@ -826,6 +972,18 @@ int filterCursor(sqlite3_vtab_cursor* c, int idxNum, const char* idxStr, int arg
         }
         const int fieldIndex = vt->columnField[size_t(column)];
         const FieldDesc& f = vt->layout.fields[size_t(fieldIndex)];
+        if (idxNum == TagCaseBlind) {
+            QVariant key;
+            bool impossible = false;
+            if (argc < 1 || !keyValue(f, argv[0], 0, false, key, impossible)) {
+                startNatural(cur);
+                return SQLITE_OK;
+            }
+            if (impossible)
+                return SQLITE_OK;
+            caseBlindScan(cur, column, f, key.toString());
+            return SQLITE_OK;
+        }
         if (idxNum == TagEqual) {
             QVariant key;
             bool impossible = false;
@@ -870,7 +1028,10 @@ int nextRow(sqlite3_vtab_cursor* c)
 {
     auto* cur = static_cast<DbfCursor*>(c);
     try {
-        if (cur->file) {
+        if (cur->listScan) {
+            ++cur->listAt;
+            landedInList(cur);
+        } else if (cur->file) {
             cur->at = cur->file->next(cur->tag, cur->at);
             landedInFile(cur);
         } else if (cur->throughTag()) {

@@ -410,6 +410,55 @@ private:
             paramCols_[size_t(k)] = pc;
     }
 
+    // A case-blind comparison of a column with a parameter standing as a
+    // condition of its own: "UPPER(col) = UPPER(:p)" (col may be
+    // qualified) starting at i, between the start, "(", AND, OR or NOT and
+    // the end, ")", AND or OR.  The position after it, or 0.
+    size_t caseBlindEnd(size_t i, size_t b, size_t e) const
+    {
+        const auto isUpperCall = [&](size_t k) {
+            return k + 1 < e && t_[k].type == Tok::Ident && t_[k].upper == QLatin1String("UPPER") && isOp(t_[k + 1], "(");
+        };
+        if (!isUpperCall(i))
+            return 0;
+        if (i > b && !isOp(t_[i - 1], "(") && !isWord(t_[i - 1], "AND") && !isWord(t_[i - 1], "OR")
+            && !isWord(t_[i - 1], "NOT"))
+            return 0;
+        size_t j = i + 2;
+        if (j >= e || t_[j].type != Tok::Ident || refusedWords().count(t_[j].upper))
+            return 0;
+        if (j + 2 < e && isOp(t_[j + 1], ".") && t_[j + 2].type == Tok::Ident)
+            j += 2;
+        ++j;
+        if (j + 5 >= e || !isOp(t_[j], ")") || !isOp(t_[j + 1], "=") || !isUpperCall(j + 2)
+            || t_[j + 4].type != Tok::Param || !isOp(t_[j + 5], ")"))
+            return 0;
+        const size_t end = j + 6;
+        if (end < e && !isOp(t_[end], ")") && !isWord(t_[end], "AND") && !isWord(t_[end], "OR"))
+            return 0;
+        return end;
+    }
+
+    // The comparison at i (see caseBlindEnd) as it stands, joined with the
+    // same comparison under the case-blind collation, which is all a table
+    // module sees of it: the module may answer it through the column's tag
+    // (SqlDialect.h, caseBlindCollation).  The collation compares as UPPER
+    // does, so the joined condition lets through exactly the rows the
+    // comparison does.
+    QString caseBlindHint(size_t i, size_t b, size_t e)
+    {
+        const size_t end = caseBlindEnd(i, b, e);
+        QString column = quoteIdent(t_[i + 2].text);
+        if (isOp(t_[i + 3], "."))
+            column += QLatin1Char('.') + quoteIdent(t_[i + 4].text);
+        const size_t param = end - 2;
+        const int k = paramIndex(t_[param].text);
+        noteParamColumn(param, b, e, k);
+        const QString p = QLatin1Char('?') + QString::number(k + 1);
+        return QStringLiteral("(UPPER(%1) = UPPER(%2) AND %1 = %2 COLLATE %3)")
+            .arg(column, p, QLatin1String(caseBlindCollation));
+    }
+
     // Translates the tokens [b, e).
     QString expr(size_t b, size_t e)
     {
@@ -418,6 +467,11 @@ private:
             const Token& tok = t_[i];
             switch (tok.type) {
             case Tok::Ident: {
+                if (const size_t end = caseBlindEnd(i, b, e)) {
+                    parts << caseBlindHint(i, b, e);
+                    i = end - 1;
+                    break;
+                }
                 if (refusedWords().count(tok.upper))
                     refuse(QStringLiteral("%1 is not supported.").arg(tok.upper));
                 static const std::set<QString> keywords = {

@@ -60,6 +60,14 @@ struct Translation {
     std::vector<ColumnDef> addColumns;
 };
 
+// The collation of the case-blind comparisons the translation adds: text
+// compares as its UPPER compares.  "UPPER(col) = UPPER(:p)" standing as a
+// condition of its own is translated as itself joined (AND) with
+// "col = ?n COLLATE CASEBLIND", so that the table module, which sees
+// conditions on columns only, can answer it through the column's tag
+// (DbfModule.h); the connection registers the collation.
+inline constexpr const char* caseBlindCollation = "CASEBLIND";
+
 // Translates one statement; DataError with the reason when the statement is
 // not one of the dialect's shapes.
 Translation translate(const QString& statement);

@@ -1,23 +1,39 @@
 #include "endofday/forms/ReadingProgress.h"
 
+#include "platform/Clock.h"
+
 #include <QCoreApplication>
+#include <QProgressDialog>
+
+#include <limits>
 
 namespace brindle::endofday {
 
 ReadingProgress::ReadingProgress(QWidget* owner)
-    : window_(QStringLiteral("Reading the sales..."), QString(), 0, 0, owner)
+    : window_(new QProgressDialog(QStringLiteral("Reading the sales..."), QString(), 0, 0, owner)),
+      started_(platform::appClock().now())
 {
-    window_.setWindowModality(Qt::WindowModal);
-    window_.setCancelButton(nullptr);
-    window_.setMinimumDuration(400);
-    window_.setValue(0);
+    window_->setObjectName(QStringLiteral("ReadingProgress"));
+    window_->setWindowModality(Qt::WindowModal);
+    window_->setCancelButton(nullptr);
+    // Shown by the callback once reading has taken its moment, on the
+    // application's clock, not on the window's own timer.
+    window_->setMinimumDuration(std::numeric_limits<int>::max());
+    window_->reset();
+    window_->hide();
+}
+
+ReadingProgress::~ReadingProgress()
+{
+    delete window_;
 }
 
 std::function<void(int)> ReadingProgress::callback()
 {
     return [this](int done) {
-        window_.setLabelText(QStringLiteral("Reading the sales... %1 items").arg(done));
-        window_.setValue(0);
+        window_->setLabelText(QStringLiteral("Reading the sales... %1 items").arg(done));
+        if (!window_->isVisible() && started_.msecsTo(platform::appClock().now()) >= kShowAfterMs)
+            window_->show();
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     };
 }

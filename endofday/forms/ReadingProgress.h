@@ -1,23 +1,35 @@
 #pragma once
-// The progress window over a report's reading: shown once reading has
-// taken a moment, window-modal so the dialog takes no input meanwhile,
-// with no cancel button.  Readers take its callback (items done so far).
+// The progress window over a report's reading: window-modal, so the dialog
+// takes no input meanwhile, with no cancel button; shown once reading has
+// taken kShowAfterMs on the application's clock, with the items read so
+// far.  Readers take its callback (items done so far).
 //
 //   ReadingProgress progress(this);
 //   layOutItemSales(readItemSales(db, folder, m, q, progress.callback()));
-#include <QProgressDialog>
+#include <QDateTime>
 
 #include <functional>
+
+class QProgressDialog;
+class QWidget;
 
 namespace brindle::endofday {
 
 class ReadingProgress {
 public:
+    static constexpr qint64 kShowAfterMs = 400;
     explicit ReadingProgress(QWidget* owner);
+    ~ReadingProgress();
+    ReadingProgress(const ReadingProgress&) = delete;
+    ReadingProgress& operator=(const ReadingProgress&) = delete;
+
+    // For the reader: called between items.
     std::function<void(int itemsDone)> callback();
+    QProgressDialog* window() const { return window_; }
 
 private:
-    QProgressDialog window_;
+    QProgressDialog* window_;
+    QDateTime started_;
 };
 
 } // namespace brindle::endofday

@@ -254,6 +254,37 @@ TEST_F(TableUpgradeRun, TheHeldDocketsTagIsAddedOnceNoOtherLaneHasTheTableOpen)
     EXPECT_TRUE(data::checkDataFolder(fixture.path()).empty());
 }
 
+// The docket line tables of an older folder get the MATCODE tag by which
+// the item sales reports read an item's lines; it finds lines of the code
+// only, whatever was appended before.
+TEST_F(TableUpgradeRun, TheLineTablesGetTheirCodeTag)
+{
+    fixture.create({.oldStructure = {"SalesDet.dbf", "RSalesDet.dbf"}});
+    for (const char* table : {"SalesDet", "RSalesDet"}) {
+        data::Table t;
+        t.open(fixture.path(), table);
+        for (const char* code : {"APPLE", "PEAR", "APPLE"}) {
+            t.append();
+            t.field("MATCODE").setString(code);
+            t.post();
+        }
+        EXPECT_THROW(t.setOrder("MATCODE"), data::DataError) << table;
+    }
+    upgrade().run();
+    EXPECT_TRUE(dialogs.texts().isEmpty()) << dialogs.texts().join("\n").toStdString();
+    for (const char* table : {"SalesDet", "RSalesDet"}) {
+        SCOPED_TRACE(table);
+        data::Table t;
+        t.open(fixture.path(), table);
+        t.setOrder("MATCODE");
+        ASSERT_TRUE(t.seek({"PEAR"}));
+        EXPECT_EQ(t.recNo(), 2u);
+        t.next();
+        EXPECT_TRUE(t.eof());
+    }
+    EXPECT_TRUE(data::checkDataFolder(fixture.path()).empty());
+}
+
 TEST_F(TableUpgradeRun, FailedStatementStopsItsPairAndKeepsWhatWasAdded)
 {
     fixture.create({.oldStructure = {"RCashSales.dbf"}});
