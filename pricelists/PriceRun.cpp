@@ -31,12 +31,23 @@ std::function<void(int)>& rowWrittenHook()
 }
 
 // Keys compare without regard to letter case or trailing blanks, as the
-// tables' text compares.
+// tables' text compares, and without the blanks before a "-": older loads
+// of fixed-width lists stored the code padded inside the key ("AB    -PL"),
+// and an update keyed by the trimmed code must find those items too.
 QString runKeyText(QString s)
 {
     s = s.toUpper();
     while (!s.isEmpty() && s.back() == QLatin1Char(' '))
         s.chop(1);
+    for (qsizetype dash = s.indexOf(QLatin1Char('-')); dash > 0; dash = s.indexOf(QLatin1Char('-'), dash + 1)) {
+        qsizetype from = dash;
+        while (from > 0 && s.at(from - 1) == QLatin1Char(' '))
+            --from;
+        if (from < dash) {
+            s.remove(from, dash - from);
+            dash = from;
+        }
+    }
     return s;
 }
 
@@ -654,6 +665,9 @@ RunReport runPriceList(const QString& dataFolder, const RunRequest& request, con
     const std::vector<QString> headerLines(file.lines.begin(), file.lines.begin() + header);
     if (const std::optional<QString> p = reader->checkHeader(headerLines, options, request.kind))
         return refuse(at(1, *p) + QStringLiteral("\nNothing was written."));
+
+    if (const std::optional<QString> p = reader->checkTables(dataFolder, options, request.kind))
+        return refuse(*p + QStringLiteral("\nNothing was written."));
 
     data::Table items;
     QHash<QString, int> widths;

@@ -164,6 +164,14 @@ public:
     {
         return std::nullopt;
     }
+    // A problem with the tables the run's options name (a stock line that
+    // must exist, rows that forbid a load), checked before the file is
+    // read; nullopt when there is none.
+    virtual std::optional<QString> checkTables(const QString& dataFolder, const RunOptions& options,
+                                               RunKind kind) const
+    {
+        return std::nullopt;
+    }
     // Plans one data line; returns why it cannot be read, or nullopt.
     virtual std::optional<QString> readRow(const QString& line, RunKind kind, PlanBuilder& builder) const = 0;
 };

@@ -206,7 +206,8 @@ TEST(SourcePolicy, TableOfSourceRules)
         {ListSource::RizavaPriceBreaks, 1, "JC", false, true, UpdateKey::MatCodeCoy, Unstocked::Skip},
         {ListSource::RizavaSilverCore, 3, "JC", true, true, UpdateKey::MatCodeCoy, Unstocked::Skip},
         {ListSource::BrindleInventory, 1, "", false, false, UpdateKey::MatCode, Unstocked::Skip},
-        {ListSource::QuickBooks, 1, "", false, true, UpdateKey::MatCodeCoy, Unstocked::Create},
+        // QuickBooks updates add items only with "Create new items", as the others do.
+        {ListSource::QuickBooks, 1, "", false, true, UpdateKey::MatCodeCoy, Unstocked::Skip},
     };
     for (const Case& k : cases) {
         const SourcePolicy& p = sourcePolicy(k.source);

@@ -1,0 +1,359 @@
+#include "pricelists/RowReaders.h"
+
+#include "data/DataError.h"
+#include "data/Table.h"
+#include "pricelists/ListRows.h"
+#include "pricelists/PriceRules.h"
+#include "stock/StockRecords.h"
+#include "stock/StockValues.h"
+
+namespace brindle::pricelists {
+
+namespace {
+
+using S = ListSource;
+
+const QString kRizavaSupplier = QStringLiteral("RIZAVAS");
+const QString kRizavaPriceTable = QStringLiteral("rizavaspl.DBF");
+
+enum class Family { Supplier, Rizava, Accounting, Book };
+
+Family familyOf(ListSource s)
+{
+    switch (s) {
+    case S::RizavaPriceBreaks:
+    case S::RizavaSilverCore: return Family::Rizava;
+    case S::OrvanelComplete:
+    case S::Myob:
+    case S::QuickBooks:
+    case S::BrindleInventory: return Family::Accounting;
+    case S::EducationalDistributors:
+    case S::HarperCollins:
+    case S::DavidBateman:
+    case S::Reeds:
+    case S::CraigPotton: return Family::Book;
+    default: return Family::Supplier;
+    }
+}
+
+// The planning of one row, shared by the families below.
+struct RowPlanning {
+    ListSource source;
+    const SourcePolicy& policy;
+    RunKind kind;
+    PlanBuilder& b;
+    const RunOptions& o;
+
+    bool load() const { return kind == RunKind::Load; }
+    double gst(double amount) const { return o.addGst ? calcGst(amount, o.gstPercent) : amount; }
+
+    // The code an item is stored and keyed under: as listed for a load, in
+    // capitals for an update (QuickBooks keeps its letters either way).
+    QString matCode(const QString& code) const
+    {
+        const bool upper = !load() && policy.updateCodeUpper;
+        return b.cut(QStringLiteral("MATCODE"), upper ? code.toUpper() : code);
+    }
+
+    // A new ItemPlan with the defaults of a new item and the run's key.
+    ItemPlan item(const QString& listCode, const QString& code) const
+    {
+        ItemPlan it;
+        it.code = listCode;
+        it.newFields = newItemFields(o.iCoyCode, code, o.iInvLine, o.today);
+        if (load() || policy.updateKey == UpdateKey::MatCodeCoy)
+            it.key = stock::matCodeCoy(code, o.iCoyCode);
+        else if (policy.updateKey == UpdateKey::MatCode)
+            it.key = code;
+        else
+            it.key = stock::stockCode(code, policy.suffix);
+        return it;
+    }
+
+    QString stockCode(const QString& code) const
+    {
+        return b.cut(QStringLiteral("STOCKCODE"), stock::stockCode(code, policy.suffix));
+    }
+
+    QString lineCode(const QString& line) const { return b.cut(QStringLiteral("STKLINE"), line); }
+    QString groupCode(const QString& group) const { return b.cut(QStringLiteral("STKGROUP"), group); }
+
+    // A stock line and its group, created on the way with the naming given.
+    void createLineAndGroup(const QString& line, const QString& group, LineNaming naming) const
+    {
+        if (line.isEmpty())
+            return;
+        b.addLine(line, lineDescription(naming, line));
+        if (!group.isEmpty())
+            b.addGroup(line, group, groupDescription(naming, line, group));
+    }
+};
+
+std::optional<QString> planSupplierRow(const RowPlanning& p, const ListRow& r)
+{
+    if (r.code.isEmpty())
+        return QStringLiteral("the row has no item code.");
+    if (p.source == S::CartersGroups && r.fieldCount < 7)
+        return QStringLiteral("the row has %1 fields; a Carters list with lines and groups has 7 (is this a list "
+                              "without groups?).")
+            .arg(r.fieldCount);
+    const RunOptions& o = p.o;
+    const QString code = p.matCode(r.code);
+    ItemPlan it = p.item(r.code, code);
+
+    QString line, group;
+    switch (p.source) {
+    case S::Placemakers:
+        line = r.line.isEmpty() ? QString() : p.lineCode(r.line + QStringLiteral("-PL"));
+        group = p.groupCode(r.group);
+        break;
+    case S::CartersGroups:
+        if (!p.load() || o.createLinesAndGroups) {
+            line = p.lineCode(r.line + QStringLiteral("-CG"));
+            group = p.groupCode(r.group);
+            if (p.load())
+                p.createLineAndGroup(line, group, LineNaming::Carters);
+        }
+        break;
+    case S::MasterTrade:
+        if (p.load() && o.byLineAndGroup) {
+            line = p.lineCode(o.divisionLine);
+            group = p.groupCode(o.divisionGroup);
+        }
+        break;
+    case S::Mico:
+        line = p.lineCode(r.line);
+        group = p.groupCode(r.group);
+        if (p.load() && o.createLinesAndGroups)
+            p.createLineAndGroup(line, group, LineNaming::Mico);
+        break;
+    default: break;
+    }
+
+    QString barCode;
+    if (p.source == S::Placemakers)
+        barCode = code;
+    else if (p.source == S::JARussell || p.source == S::Telfers)
+        barCode = r.barCode;
+
+    it.newFields.insert(it.newFields.end(), {
+        {"STKLINE", line},
+        {"STKGROUP", group},
+        {"STOCKCODE", p.stockCode(code)},
+        {"SUPPCODE", o.suppCode},
+        {"MATDESC", r.description},
+        {"UNITS", r.units},
+        {"BARCODE", p.b.cut(QStringLiteral("BARCODE"), barCode)},
+        {"NOITEMS", 0.0},
+    });
+    it.setFields = {{"MATPRICE", p.gst(r.retail)}, {"MATBUY", p.gst(r.buy)}};
+    switch (p.source) {
+    case S::Placemakers:
+    case S::MasterTrade:
+    case S::Telfers:
+    case S::IdealElectrical: it.setFields.push_back({"MATCOST", p.gst(r.trade)}); break;
+    default: break;
+    }
+    p.b.addItem(std::move(it));
+    return std::nullopt;
+}
+
+std::optional<QString> planSilverCoreRow(const RowPlanning& p, const ListRow& r)
+{
+    if (r.code.isEmpty()) {
+        if (p.load())
+            return QStringLiteral("the row has no item code.");
+        p.b.skip(QStringLiteral("no item code."));
+        return std::nullopt;
+    }
+    if (!r.twoPrices) {
+        p.b.skip(QStringLiteral("item %1 has no retail and buy price (\"$\" fields).").arg(r.code));
+        return std::nullopt;
+    }
+    const QString code = p.matCode(r.code);
+    const QString stockCode = p.stockCode(code);
+    const QString barCode = p.b.cut(QStringLiteral("BARCODE"), r.barCode);
+    ItemPlan it = p.item(r.code, code);
+    it.newFields.insert(it.newFields.end(), {
+        {"STKLINE", QString()},
+        {"STKGROUP", QString()},
+        {"SUPPCODE", kRizavaSupplier},
+        {"STOCKCODE", stockCode},
+        {"MATDESC", r.description},
+        {"UNITS", QStringLiteral("EA")},
+        {"BARCODE", barCode},
+        {"MATCOST", 0.0},
+        {"NOITEMS", 0.0},
+    });
+    it.setFields = {{"MATPRICE", p.gst(r.retail)}, {"MATBUY", p.gst(r.buy)}};
+    if (!p.load()) {
+        it.setFields.push_back({"SUPPCODE", kRizavaSupplier, WriteWhen::WhenBlank});
+        it.setFields.push_back({"BARCODE", barCode, WriteWhen::WhenBlank});
+        it.setFields.push_back({"STOCKCODE", stockCode, WriteWhen::WhenBlank});
+    }
+    if (p.load() || p.o.createNewItems)
+        p.b.addSupplier(kRizavaSupplier, QStringLiteral("Electus Distribution"));
+    p.b.addItem(std::move(it));
+    return std::nullopt;
+}
+
+std::optional<QString> planAccountingRow(const RowPlanning& p, const ListRow& r)
+{
+    const RunOptions& o = p.o;
+    const bool quickBooks = p.source == S::QuickBooks;
+    QString line, group;
+    if (quickBooks) {
+        // The part before the colon names the line and its group; a load
+        // describes both by the line, an update as the stock screens do.
+        if (!r.line.trimmed().isEmpty()) {
+            line = p.lineCode(r.line);
+            group = p.groupCode(r.group);
+            p.createLineAndGroup(line, group, p.load() ? LineNaming::Plain : LineNaming::Myob);
+        }
+    } else if (!p.load() || o.createLinesAndGroups) {
+        line = p.lineCode(r.line);
+        group = p.groupCode(r.group);
+        if (p.load() && o.createLinesAndGroups)
+            p.createLineAndGroup(line, group, p.policy.lineNaming);
+    }
+    if (r.code.isEmpty()) {
+        p.b.skip(QStringLiteral("no item code."));
+        return std::nullopt;
+    }
+    if (quickBooks && r.retail == 0) {
+        p.b.skip(QStringLiteral("item %1 has a sales price of 0.").arg(r.code));
+        return std::nullopt;
+    }
+    const QString code = p.matCode(r.code);
+    ItemPlan it = p.item(r.code, code);
+    it.newFields.insert(it.newFields.end(), {
+        {"STKLINE", line},
+        {"STKGROUP", group},
+        {"BARCODE", p.b.cut(QStringLiteral("BARCODE"), quickBooks ? r.barCode : QString())},
+        {"SUPPCODE", QString()},
+        {"STOCKCODE", QString()},
+        {"MATDESC", r.description},
+        {"UNITS", quickBooks ? QStringLiteral("Ea") : r.units},
+        {"MATCOST", 0.0},
+        {"NOITEMS", quickBooks ? 0.0 : r.onHand},
+    });
+    if (!quickBooks)
+        it.newFields.push_back({"ITEMSTOCK", r.onOrder});
+    it.setFields = {{"MATPRICE", p.gst(r.retail)}, {"MATBUY", p.gst(r.buy)}};
+    p.b.addItem(std::move(it));
+    return std::nullopt;
+}
+
+// A publisher's stock status: whether a new title is active.
+bool bookActive(ListSource source, const QString& status)
+{
+    switch (source) {
+    case S::EducationalDistributors: return status == QLatin1String("In Stock");
+    case S::HarperCollins:
+        return !(status == QLatin1String("A") || status == QLatin1String("D") || status == QLatin1String("V")
+                 || status == QLatin1String("Y"));
+    default: return true;
+    }
+}
+
+std::optional<QString> planBookRow(const RowPlanning& p, const ListRow& r)
+{
+    if (r.code.isEmpty()) {
+        if (p.source == S::CraigPotton) {
+            p.b.skip(QStringLiteral("no product code."));
+            return std::nullopt;
+        }
+        return QStringLiteral("the row has no product code.");
+    }
+    if (r.retailEmpty && !(p.source == S::DavidBateman && !p.load()))
+        return QStringLiteral("the retail price of %1 is empty.").arg(r.code);
+    if (p.source == S::CraigPotton && r.buyEmpty)
+        return QStringLiteral("the buying price of %1 is empty.").arg(r.code);
+
+    const QString code = p.matCode(r.code);
+    ItemPlan it = p.item(r.code, code);
+    const bool active = bookActive(p.source, r.status);
+    it.newFields.insert(it.newFields.end(), {
+        {"STKLINE", QString()},
+        {"STKGROUP", QString()},
+        {"BARCODE", p.b.cut(QStringLiteral("BARCODE"), code)},
+        {"SUPPCODE", p.o.suppCode},
+        {"STOCKCODE", p.stockCode(code)},
+        {"MATDESC", r.description},
+        {"MATCOST", 0.0},
+        {"NOITEMS", 0.0},
+        {"UNITS", QStringLiteral("EA")},
+        {"MATACTIVE", active ? 1 : 0},
+    });
+    if (p.source != S::HarperCollins)
+        it.newFields.push_back({"OPENSTK", active ? 1.0 : 0.0});
+    switch (p.source) {
+    case S::HarperCollins:
+        it.newFields.push_back({"AUTHOR", r.author});
+        it.newFields.push_back({"PUBLISHER", QStringLiteral("Harper Collins")});
+        it.newFields.push_back({"SRCHNAME", r.searchName});
+        break;
+    case S::DavidBateman:
+    case S::CraigPotton:
+        it.newFields.push_back({"AUTHOR", r.author});
+        it.newFields.push_back({"PUBLISHER", r.publisher});
+        break;
+    default: break;
+    }
+    it.setFields = {{"MATPRICE", p.gst(r.retail)}};
+    if (p.source == S::CraigPotton)
+        it.setFields.push_back({"MATBUY", p.gst(r.buy)});
+    else
+        it.newFields.push_back({"MATBUY", 0.0});
+    p.b.addItem(std::move(it));
+    return std::nullopt;
+}
+
+} // namespace
+
+std::optional<QString> ListRowReader::checkTables(const QString& dataFolder, const RunOptions& options,
+                                                  RunKind kind) const
+{
+    try {
+        if (source_ == S::MasterTrade && kind == RunKind::Load && options.byLineAndGroup) {
+            data::Table lines;
+            lines.open(dataFolder, stock::kStockLineTable);
+            const QString key = stock::stkCoy(options.divisionLine, options.iCoyCode).toUpper();
+            bool found = false;
+            lines.forEachEqual(QStringLiteral("COYCODE"), options.iCoyCode, [&](const data::Table& t) {
+                found = found || t.field(QStringLiteral("STKCOY")).asString().trimmed().toUpper() == key;
+            });
+            if (!found)
+                return QStringLiteral("The stock line \"%1\" does not exist. Choose a stock line of the company.")
+                    .arg(options.divisionLine);
+        }
+        if (source_ == S::RizavaSilverCore && kind == RunKind::Load) {
+            data::Table prices;
+            prices.open(dataFolder, kRizavaPriceTable);
+            bool any = false;
+            prices.forEachEqual(QStringLiteral("COYCODE"), options.iCoyCode, [&](const data::Table&) { any = true; });
+            if (any)
+                return QStringLiteral("Rizavas Silver Core price list has already been loaded.  Use update instead.");
+        }
+    } catch (const data::DataError& e) {
+        return QString::fromUtf8(e.what());
+    }
+    return std::nullopt;
+}
+
+std::optional<QString> ListRowReader::readRow(const QString& line, RunKind kind, PlanBuilder& b) const
+{
+    const ListRowRead read = readListRow(source_, line);
+    if (!read.row)
+        return read.problem;
+    const RowPlanning p{source_, sourcePolicy(source_), kind, b, b.options()};
+    switch (familyOf(source_)) {
+    case Family::Supplier: return planSupplierRow(p, *read.row);
+    case Family::Rizava: return planSilverCoreRow(p, *read.row);
+    case Family::Accounting: return planAccountingRow(p, *read.row);
+    case Family::Book: return planBookRow(p, *read.row);
+    }
+    return std::nullopt;
+}
+
+} // namespace brindle::pricelists
