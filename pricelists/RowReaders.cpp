@@ -7,6 +7,9 @@
 #include "stock/StockRecords.h"
 #include "stock/StockValues.h"
 
+#include <QDir>
+#include <QFileInfo>
+
 namespace brindle::pricelists {
 
 namespace {
@@ -327,7 +330,9 @@ std::optional<QString> ListRowReader::checkTables(const QString& dataFolder, con
                 return QStringLiteral("The stock line \"%1\" does not exist. Choose a stock line of the company.")
                     .arg(options.divisionLine);
         }
-        if (source_ == S::RizavaSilverCore && kind == RunKind::Load) {
+        // A folder without the price table has no price breaks to guard.
+        if (source_ == S::RizavaSilverCore && kind == RunKind::Load
+            && QFileInfo::exists(QDir(dataFolder).filePath(kRizavaPriceTable))) {
             data::Table prices;
             prices.open(dataFolder, kRizavaPriceTable);
             bool any = false;

@@ -23,20 +23,22 @@
 namespace brindle::testing {
 
 struct PriceShop {
-    static QStringList priceTablesLeftOut()
+    static QStringList priceTablesLeftOut(const QStringList& extraTables = {})
     {
         static const QStringList used = {"JXCntrl.DBF", "StkCntrl.DBF", "JXSupp.DBF", "Materials.DBF",
                                          "StkLine.dbf", "StckGrp.DBF", "WZGlobal.dbf"};
         QStringList out;
         for (const data::schema::TableDef& t : data::schema::catalogue())
-            if (!used.contains(QString::fromStdString(t.fileName)))
+            if (!used.contains(QString::fromStdString(t.fileName))
+                && !extraTables.contains(QString::fromStdString(t.fileName)))
                 out << QString::fromStdString(t.fileName);
         return out;
     }
 
-    PriceShop()
+    // extraTables: tables created beside the usual ones (empty).
+    explicit PriceShop(const QStringList& extraTables = {})
     {
-        data.create({.leaveOut = priceTablesLeftOut()});
+        data.create({.leaveOut = priceTablesLeftOut(extraTables)});
         data.insert("JXCntrl.DBF", {{"COYCODE", 1}, {"BUSNAME", "Corner Shop"}, {"GSTENABLED", 1},
                                     {"GSTPERCENT", 15.0}});
         data.insert("JXCntrl.DBF", {{"COYCODE", 2}, {"BUSNAME", "Other Shop"}, {"GSTENABLED", 0},
