@@ -23,9 +23,6 @@ const ListReader* readerFor(ListSource source)
     static const InventoryReader inventory;
     switch (source) {
     case ListSource::BrindleInventory: return &inventory;
-    // Written with rows of other tables beside the items: not read yet.
-    case ListSource::RizavaPriceBreaks:
-    case ListSource::Myob: return nullptr;
     default: break;
     }
     static const std::map<ListSource, ListRowReader> rowReaders = [] {

@@ -102,6 +102,22 @@ struct SupplierPlan {
     QString name;
 };
 
+// A row of another table a run writes: the extra prompt that goes with a
+// MYOB item (StkItems.dbf), a Rizava price-table row (rizavaspl.DBF).  It
+// is found among the company's rows of its table by its key columns (their
+// values among fields, compared as item keys are) and written in the same
+// locked steps as the items: edited on a fresh read under the row's lock,
+// or added by look-up-and-append on those columns.
+struct SideRowPlan {
+    int lineNo = 0;
+    QString table;
+    QStringList keyFields;              // COYCODE first; the rest name the row within the company
+    std::vector<FieldWrite> fields;     // the key columns' values included
+    bool mayEdit = false;               // a row with the key is edited
+    bool mayCreate = true;              // a row is added when none has the key
+    int withItem = -1;                  // the item (index in RunPlan::items) it is written only with; -1: none
+};
+
 struct RunPlan {
     RunKind kind = RunKind::Load;
     ListSource source = ListSource::BrindleInventory;
@@ -112,6 +128,7 @@ struct RunPlan {
     std::vector<GroupPlan> groups;
     std::vector<SupplierPlan> suppliers;
     std::vector<ItemPlan> items;
+    std::vector<SideRowPlan> sideRows;
 };
 
 struct RowNote {
@@ -139,6 +156,9 @@ public:
     void addLine(const QString& code, const QString& description);
     void addGroup(const QString& line, const QString& group, const QString& description);
     void addSupplier(const QString& code, const QString& name);
+    // A row of another table; with withLastItem it is written only when the
+    // item added last by addItem is (added or found by an update).
+    void addSideRow(SideRowPlan row, bool withLastItem);
     // A row passed over, with the reason.
     void skip(const QString& reason);
     int skipped() const { return skipped_; }
@@ -218,6 +238,8 @@ struct RunReport {
     int linesCreated = 0;
     int groupsCreated = 0;
     int suppliersCreated = 0;
+    int sideRowsAdded = 0;    // rows of other tables added (extra prompts, price-table rows)
+    int sideRowsUpdated = 0;  // rows of other tables edited
     std::vector<RowNote> notes;   // skipped rows and cut codes, with their reasons
 
     // "Rows read: 12, written: 10, updated: 0, skipped: 2." and the notes.

@@ -18,6 +18,7 @@ using S = ListSource;
 
 const QString kRizavaSupplier = QStringLiteral("RIZAVAS");
 const QString kRizavaPriceTable = QStringLiteral("rizavaspl.DBF");
+const QString kPromptTable = QStringLiteral("StkItems.dbf");
 
 enum class Family { Supplier, Rizava, Accounting, Book };
 
@@ -240,9 +241,70 @@ std::optional<QString> planAccountingRow(const RowPlanning& p, const ListRow& r)
         {"MATCOST", 0.0},
         {"NOITEMS", quickBooks ? 0.0 : r.onHand},
     });
-    if (!quickBooks)
+    if (p.source == S::OrvanelComplete)
         it.newFields.push_back({"ITEMSTOCK", r.onOrder});
-    it.setFields = {{"MATPRICE", p.gst(r.retail)}, {"MATBUY", p.gst(r.buy)}};
+    if (p.source != S::Myob) {
+        it.setFields = {{"MATPRICE", p.gst(r.retail)}, {"MATBUY", p.gst(r.buy)}};
+        p.b.addItem(std::move(it));
+        return std::nullopt;
+    }
+    // MYOB: prices as written; the status and the extra prompt.
+    const QString prompt = r.prompt.trimmed().isEmpty() ? QString() : r.prompt;
+    it.newFields.push_back({"MATACTIVE", r.status == QLatin1String("Active") ? 1 : 0});
+    it.newFields.push_back({"HASITEMS", prompt.isEmpty() ? 0 : 1});
+    it.newFields.push_back({"MATBUY", 0.0});
+    it.setFields = {{"MATPRICE", r.retail}};
+    const QString coyKey = stock::matCodeCoy(code, o.iCoyCode);
+    p.b.addItem(std::move(it));
+    if (p.load() && !prompt.isEmpty()) {
+        SideRowPlan row;
+        row.table = kPromptTable;
+        row.keyFields = {QStringLiteral("COYCODE"), QStringLiteral("MATCODECOY"), QStringLiteral("ITEMCODE")};
+        row.fields = {{"COYCODE", o.iCoyCode}, {"STKCODE", code},     {"ITEMCODE", code},
+                      {"MATCODECOY", coyKey},  {"ITEMDESC", prompt},  {"ITEMPRICE", 0.0},
+                      {"BARCODE", QString()},  {"SOLD", 0.0}};
+        p.b.addSideRow(std::move(row), true);
+    }
+    return std::nullopt;
+}
+
+std::optional<QString> planRizavaBreaksRow(const RowPlanning& p, const ListRow& r)
+{
+    if (r.code.isEmpty())
+        return QStringLiteral("the row has no item code.");
+    if (r.notStocked) {
+        p.b.skip(QStringLiteral("item %1 has a price 1 of 0.00: not stocked.").arg(r.code));
+        return std::nullopt;
+    }
+    const RunOptions& o = p.o;
+    auto local = [&](double amount) { return applyMultiplier(amount, o.multiplier); };
+    const double retail = p.gst(local(r.retail));
+    const QString code = p.matCode(r.code);
+
+    SideRowPlan price;
+    price.table = kRizavaPriceTable;
+    price.keyFields = {QStringLiteral("COYCODE"), QStringLiteral("PRODCODE")};
+    price.fields = {{"COYCODE", o.iCoyCode},   {"PRODCODE", code},           {"RRP", local(r.retail)},
+                    {"PRICE1", local(r.price1)}, {"BREAK1", double(r.break1)}, {"PRICE2", local(r.price2)},
+                    {"BREAK2", double(r.break2)}, {"PRICE3", local(r.price3)}};
+    price.mayEdit = !p.load();
+    price.mayCreate = p.load() || o.createNewItems;
+    p.b.addSideRow(std::move(price), false);
+
+    ItemPlan it = p.item(r.code, code);
+    const QString stockCode = p.stockCode(code);
+    it.newFields.insert(it.newFields.end(), {
+        {"STKLINE", QString()},
+        {"STKGROUP", QString()},
+        {"MATDESC", r.description},
+        {"UNITS", QStringLiteral("EA")},
+        {"MATBUY", 0.0},
+        {"MATCOST", 0.0},
+        {"NOITEMS", 0.0},
+    });
+    it.setFields = {{"SUPPCODE", kRizavaSupplier}, {"STOCKCODE", stockCode}, {"MATPRICE", retail}};
+    if (p.load())
+        p.b.addSupplier(kRizavaSupplier, QStringLiteral("Electus Distribution"));
     p.b.addItem(std::move(it));
     return std::nullopt;
 }
@@ -330,6 +392,22 @@ std::optional<QString> ListRowReader::checkTables(const QString& dataFolder, con
                 return QStringLiteral("The stock line \"%1\" does not exist. Choose a stock line of the company.")
                     .arg(options.divisionLine);
         }
+        if (source_ == S::RizavaPriceBreaks) {
+            if (!(options.multiplier > 0))
+                return kind == RunKind::Load
+                           ? QStringLiteral("Enter the currency conversion multiplier. Or supplier record not created")
+                           : QStringLiteral("Please enter the currency conversion multiplier.");
+            if (!QFileInfo::exists(QDir(dataFolder).filePath(kRizavaPriceTable)))
+                return QStringLiteral("The price table %1 is missing from the data folder.").arg(kRizavaPriceTable);
+            data::Table prices;
+            prices.open(dataFolder, kRizavaPriceTable);
+            bool any = false;
+            prices.forEachEqual(QStringLiteral("COYCODE"), options.iCoyCode, [&](const data::Table&) { any = true; });
+            if (kind == RunKind::Load && any)
+                return QStringLiteral("Rizavas price list has already been loaded.  Use update instead.");
+            if (kind == RunKind::Update && !any)
+                return QStringLiteral("Rizavas price list lookup not created.  Load it first.");
+        }
         // A folder without the price table has no price breaks to guard.
         if (source_ == S::RizavaSilverCore && kind == RunKind::Load
             && QFileInfo::exists(QDir(dataFolder).filePath(kRizavaPriceTable))) {
@@ -354,7 +432,8 @@ std::optional<QString> ListRowReader::readRow(const QString& line, RunKind kind,
     const RowPlanning p{source_, sourcePolicy(source_), kind, b, b.options()};
     switch (familyOf(source_)) {
     case Family::Supplier: return planSupplierRow(p, *read.row);
-    case Family::Rizava: return planSilverCoreRow(p, *read.row);
+    case Family::Rizava:
+        return source_ == S::RizavaPriceBreaks ? planRizavaBreaksRow(p, *read.row) : planSilverCoreRow(p, *read.row);
     case Family::Accounting: return planAccountingRow(p, *read.row);
     case Family::Book: return planBookRow(p, *read.row);
     }

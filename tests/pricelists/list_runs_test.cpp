@@ -6,6 +6,8 @@
 #include <QFile>
 #include <QProcess>
 
+#include <map>
+
 #include <gtest/gtest.h>
 
 namespace list_runs_test {
@@ -32,6 +34,7 @@ RunReport runList(PriceShop& shop, RunKind kind, S source, const QByteArray& byt
     r.options.iCoyCode = coy;
     r.options.today = QDate(2024, 3, 10);
     r.options.suppCode = "ACME";
+    r.options.multiplier = 1;
     if (more)
         more(r.options);
     return runPriceList(shop.folder(), r);
@@ -53,6 +56,8 @@ struct FixtureCase {
     bool badSkips; // the source lists a bad row and goes on (else the load is refused)
 };
 
+const QStringList kSideTables = {"rizavaspl.DBF", "StkItems.dbf"};
+
 const FixtureCase kFixtures[] = {
     {"placemakers", S::Placemakers, 4, 2, false},
     {"carters_groups", S::CartersGroups, 4, 2, false},
@@ -62,8 +67,10 @@ const FixtureCase kFixtures[] = {
     {"jarussell", S::JARussell, 3, 2, false},
     {"telfers", S::Telfers, 3, 3, false},
     {"ideal", S::IdealElectrical, 3, 3, false},
+    {"rizava_breaks", S::RizavaPriceBreaks, 3, 3, false},
     {"silvercore", S::RizavaSilverCore, 2, 5, false},   // the row without "$" prices writes nothing
     {"orvanel", S::OrvanelComplete, 3, 3, false},
+    {"myob", S::Myob, 3, 3, false},
     {"quickbooks", S::QuickBooks, 2, 3, false},         // the sales price of 0 writes nothing
     {"edl", S::EducationalDistributors, 3, 14, true},
     {"harpercollins", S::HarperCollins, 3, 2, false},
@@ -76,7 +83,7 @@ TEST(ListRuns, EveryFixtureLoadsIntoOneCompanyOnly)
 {
     for (const FixtureCase& f : kFixtures) {
         SCOPED_TRACE(f.name);
-        PriceShop shop;
+        PriceShop shop(kSideTables);
         const RunReport r = runList(shop, RunKind::Load, f.source, fixtureBytes(QString(f.name) + ".txt"));
         ASSERT_TRUE(r.ok) << r.problem.toStdString() << r.summary().toStdString();
         EXPECT_EQ(r.written, f.written);
@@ -89,7 +96,7 @@ TEST(ListRuns, EachBadFixtureIsRefusedOrListedAtItsLine)
 {
     for (const FixtureCase& f : kFixtures) {
         SCOPED_TRACE(f.name);
-        PriceShop shop;
+        PriceShop shop(kSideTables);
         const RunReport r = runList(shop, RunKind::Load, f.source, fixtureBytes(QString(f.name) + "_bad.txt"));
         if (f.badSkips) {
             ASSERT_TRUE(r.ok) << r.problem.toStdString();
@@ -347,6 +354,112 @@ TEST(ListRuns, ASilverCoreLoadIsRefusedOnlyByItsCompanysPriceTable)
     EXPECT_TRUE(r.refused);
     EXPECT_TRUE(r.problem.startsWith("Rizavas Silver Core price list has already been loaded.")) << r.problem.toStdString();
     EXPECT_EQ(loaded.itemCount(1), 0);
+}
+
+// The company's price-table rows, PRODCODE -> "RRP PRICE1 BREAK1 PRICE2 BREAK2 PRICE3".
+std::map<QString, QString> priceTable(const PriceShop& shop, int coy)
+{
+    std::map<QString, QString> out;
+    for (const QVariantMap& m : shop.rows("rizavaspl.DBF", {"PRODCODE", "RRP", "PRICE1", "BREAK1", "PRICE2", "BREAK2",
+                                                            "PRICE3"},
+                                          "COYCODE", coy)) {
+        QStringList v;
+        for (const char* c : {"RRP", "PRICE1", "BREAK1", "PRICE2", "BREAK2", "PRICE3"})
+            v << QString::number(m.value(c).toDouble(), 'f', 2);
+        out[m.value("PRODCODE").toString().trimmed()] = v.join(' ');
+    }
+    return out;
+}
+
+TEST(ListRuns, TheRizavaListFillsTheCompanysPriceTableAndItemsAlike)
+{
+    PriceShop shop({"rizavaspl.DBF"});
+    // Company 2's row of the same code must not be touched, nor stop the load.
+    shop.data.insert("rizavaspl.DBF", {{"COYCODE", 2}, {"PRODCODE", "RZ2"}, {"RRP", 1.0}, {"PRICE1", 1.0}});
+    const QByteArray list = fixtureBytes("rizava_breaks.txt");
+    auto rates = [](double multiplier, bool gst, bool create = false) {
+        return [=](RunOptions& o) {
+            o.multiplier = multiplier;
+            o.addGst = gst;
+            o.gstPercent = 15;
+            o.createNewItems = create;
+        };
+    };
+    RunReport r = runList(shop, RunKind::Load, S::RizavaPriceBreaks, list, 1, rates(0, false));
+    EXPECT_TRUE(r.refused);
+    EXPECT_EQ(r.problem, "Enter the currency conversion multiplier. Or supplier record not created\nNothing was written.");
+
+    r = runList(shop, RunKind::Load, S::RizavaPriceBreaks, list, 1, rates(1.6, true));
+    ASSERT_TRUE(r.ok) << r.problem.toStdString() << r.summary().toStdString();
+    EXPECT_EQ(r.written, 3);   // RZ3's price 1 of $0.00: neither a price row nor an item
+    EXPECT_EQ(r.sideRowsAdded, 3);
+    EXPECT_EQ(r.suppliersCreated, 1);
+    EXPECT_EQ(priceTable(shop, 1), (std::map<QString, QString>{{"rz1", "16.00 8.00 10.00 7.20 50.00 6.40"},
+                                                               {"RZ2", "3200.00 1975.30 2.00 1920.00 5.00 0.00"},
+                                                               {"RZ4", "0.80 0.40 100.00 0.00 0.00 0.00"}}));
+    EXPECT_EQ(priceTable(shop, 2), (std::map<QString, QString>{{"RZ2", "1.00 1.00 0.00 0.00 0.00 0.00"}}));
+    // Only the retail price takes the GST: 10 x 1.6 = 16, and 18.40 with 15 %.
+    const QVariantMap rz1 = shop.item(1, "rz1", {"MATPRICE", "SUPPCODE", "STOCKCODE", "UNITS", "MATBUY"});
+    EXPECT_DOUBLE_EQ(rz1.value("MATPRICE").toDouble(), 18.40);
+    EXPECT_EQ(rz1.value("STOCKCODE").toString().trimmed(), "rz1-JC");
+    EXPECT_EQ(rz1.value("SUPPCODE").toString().trimmed(), "RIZAVAS");
+
+    // A second load is refused while the company has price rows.
+    r = runList(shop, RunKind::Load, S::RizavaPriceBreaks, list, 1, rates(1.6, false));
+    EXPECT_TRUE(r.refused);
+    EXPECT_TRUE(r.problem.startsWith("Rizavas price list has already been loaded.")) << r.problem.toStdString();
+
+    // The update finds the company's rows by code in either case.
+    r = runList(shop, RunKind::Update, S::RizavaPriceBreaks, list, 1, rates(2, false));
+    ASSERT_TRUE(r.ok) << r.problem.toStdString() << r.summary().toStdString();
+    EXPECT_EQ(r.sideRowsUpdated, 3);
+    EXPECT_EQ(r.updated, 3);
+    EXPECT_EQ(priceTable(shop, 1).at("rz1"), "20.00 10.00 10.00 9.00 50.00 8.00");
+    EXPECT_EQ(priceTable(shop, 2), (std::map<QString, QString>{{"RZ2", "1.00 1.00 0.00 0.00 0.00 0.00"}}));
+    EXPECT_DOUBLE_EQ(shop.item(1, "rz1", {"MATPRICE"}).value("MATPRICE").toDouble(), 20.0);
+
+    // An item with no price row: the two passes differ and the run says so.
+    shop.addItem(1, "RZ8");
+    r = runList(shop, RunKind::Update, S::RizavaPriceBreaks, "Code,x,D,RRP,P1,\r\nRZ8,x,Eight,5,$4.00,1,3,2,2,\r\n", 1,
+                rates(1, false));
+    EXPECT_FALSE(r.ok);
+    EXPECT_TRUE(r.problem.contains("price table took 0 rows and the items 1")) << r.problem.toStdString();
+    // An update into a company without price rows is refused.
+    r = runList(shop, RunKind::Update, S::RizavaPriceBreaks, list, 3, rates(1, false));
+    EXPECT_TRUE(r.refused);
+    EXPECT_TRUE(r.problem.startsWith("Rizavas price list lookup not created.")) << r.problem.toStdString();
+}
+
+TEST(ListRuns, AMyobLoadWritesEachPromptOnlyWithItsItem)
+{
+    PriceShop shop({"StkItems.dbf"});
+    // The second my1 row is passed over (the code is on line 2 already): its prompt goes with it.
+    QByteArray list = fixtureBytes("myob.txt");
+    list += "\"my1\",\"Paint again\",\"PAINT\",\"EA\",\"GST\",1,0,\"Active\",\"Other prompt\"\r\n";
+    RunReport r = runList(shop, RunKind::Load, S::Myob, list, 1, [](RunOptions& o) { o.createLinesAndGroups = true; });
+    ASSERT_TRUE(r.ok) << r.problem.toStdString();
+    EXPECT_EQ(r.written, 3);
+    EXPECT_EQ(r.sideRowsAdded, 1);
+    const auto prompts = shop.rows("StkItems.dbf", {"COYCODE", "STKCODE", "ITEMCODE", "MATCODECOY", "ITEMDESC"});
+    ASSERT_EQ(prompts.size(), 1u);
+    EXPECT_EQ(prompts[0].value("MATCODECOY").toString().trimmed(), "my1-1");
+    EXPECT_EQ(prompts[0].value("ITEMDESC").toString().trimmed(), "Tint colour");
+    const QVariantMap paint = shop.item(1, "my1", {"MATDESC", "HASITEMS", "MATACTIVE", "STKLINE", "STKGROUP"});
+    EXPECT_EQ(paint.value("MATDESC").toString().trimmed(), "Paint, white 4L");
+    EXPECT_EQ(paint.value("HASITEMS").toInt(), 1);
+    EXPECT_EQ(paint.value("STKLINE").toString().trimmed(), "PAINT");
+    EXPECT_EQ(paint.value("STKGROUP").toString().trimmed(), "PAINT");
+    EXPECT_EQ(shop.item(1, "MY2", {"HASITEMS"}).value("HASITEMS").toInt(), 0);   // a prompt of blanks
+    EXPECT_EQ(shop.item(1, "MY3", {"MATACTIVE"}).value("MATACTIVE").toInt(), 0); // "active" is not "Active"
+    const auto groups = shop.rows("StckGrp.DBF", {"GRPDESC"}, "COYCODE", 1);
+    ASSERT_EQ(groups.size(), 1u);
+    EXPECT_EQ(groups[0].value("GRPDESC").toString().trimmed(), "Stock group: PAINT");
+    // The update trims the code as the load did: "MY3 " finds MY3.
+    r = runList(shop, RunKind::Update, S::Myob,
+                "h\r\n\"MY3 \",\"Roller\",\"PAINT\",\"EA\",\"GST\",14.00,0,\"Active\",\"\"\r\n");
+    ASSERT_TRUE(r.ok) << r.problem.toStdString();
+    EXPECT_EQ(r.updated, 1);
+    EXPECT_DOUBLE_EQ(shop.item(1, "MY3", {"MATPRICE"}).value("MATPRICE").toDouble(), 14.0);
 }
 
 } // namespace list_runs_test
