@@ -8,6 +8,11 @@
 
 #include <map>
 
+#include <csignal>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 namespace list_runs_test {
@@ -460,6 +465,57 @@ TEST(ListRuns, AMyobLoadWritesEachPromptOnlyWithItsItem)
     ASSERT_TRUE(r.ok) << r.problem.toStdString();
     EXPECT_EQ(r.updated, 1);
     EXPECT_DOUBLE_EQ(shop.item(1, "MY3", {"MATPRICE"}).value("MATPRICE").toDouble(), 14.0);
+}
+
+// Fault caught: a price-break load cut short lost its price-table rows,
+// which are written after the items.
+TEST(ListRuns, ARizavaLoadKilledHalfWayIsCompletedWithItsPriceRows)
+{
+    PriceShop shop({"rizavaspl.DBF"});
+    shop.data.insert("rizavaspl.DBF", {{"COYCODE", 2}, {"PRODCODE", "R3"}, {"RRP", 1.0}});
+    QByteArray list = "Code,x,Description,RRP,Price1,\r\n";
+    for (int i = 0; i < 6; ++i)
+        list += "R" + QByteArray::number(i) + ",x,Part,10,$" + QByteArray::number(i + 1) + ".00,5,1,10,0.5,\r\n";
+    int ready[2];
+    ASSERT_EQ(pipe(ready), 0);
+    const pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        ::close(ready[0]);
+        setRowWrittenHook([&](int written) {
+            if (written == 3) {
+                const char c = 'x';
+                (void)!::write(ready[1], &c, 1);
+                for (;;)
+                    pause();   // killed here by the other process
+            }
+        });
+        runList(shop, RunKind::Load, S::RizavaPriceBreaks, list);
+        _exit(3);
+    }
+    ::close(ready[1]);
+    char c = 0;
+    ASSERT_EQ(::read(ready[0], &c, 1), 1) << "the run did not reach its third item";
+    ::close(ready[0]);
+    ::kill(pid, SIGKILL);
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFSIGNALED(status));
+    EXPECT_EQ(shop.itemCount(1), 3);
+    EXPECT_TRUE(priceTable(shop, 1).empty());
+
+    const std::vector<RunReport> done = completePriceRuns(shop.folder());
+    ASSERT_EQ(done.size(), 1u);
+    EXPECT_TRUE(done[0].ok) << done[0].problem.toStdString();
+    EXPECT_EQ(done[0].written, 3);
+    EXPECT_EQ(done[0].sideRowsAdded, 6);
+    EXPECT_EQ(shop.itemCount(1), 6);
+    const auto prices = priceTable(shop, 1);
+    ASSERT_EQ(prices.size(), 6u);
+    EXPECT_EQ(prices.at("R5"), "10.00 6.00 5.00 1.00 10.00 0.50");
+    EXPECT_EQ(priceTable(shop, 2).size(), 1u);
+    // A second completion finds nothing to do.
+    EXPECT_TRUE(completePriceRuns(shop.folder()).empty());
 }
 
 } // namespace list_runs_test
