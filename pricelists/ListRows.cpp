@@ -7,7 +7,7 @@ namespace brindle::pricelists {
 
 namespace {
 
-using S = ListSource;
+using RowSource = ListSource;
 
 const QChar kComma = QLatin1Char(',');
 const QChar kQuote = QLatin1Char('"');
@@ -364,25 +364,25 @@ ListRowRead readListRow(ListSource source, const QString& line)
     RowPrices p(out.problem);
     LineCursor c(line);
     switch (source) {
-    case S::Placemakers: cutPlacemakers(c, r, p); break;
-    case S::CartersGroups: cutCarters(c, r, p, true); break;
-    case S::CartersPlain: cutCarters(c, r, p, false); break;
-    case S::MasterTrade: cutMasterTrade(c, r, p); break;
-    case S::Mico: cutMico(c, r, p); break;
-    case S::JARussell: cutJARussell(c, r, p); break;
-    case S::Telfers: cutTelfers(c, r, p); break;
-    case S::IdealElectrical: cutIdeal(c, r, p); break;
-    case S::RizavaPriceBreaks: cutRizavaBreaks(c, r, p); break;
-    case S::RizavaSilverCore: cutSilverCore(c, r, p); break;
-    case S::OrvanelComplete: cutOrvanel(c, r, p); break;
-    case S::Myob: cutMyob(c, r, p); break;
-    case S::QuickBooks: cutQuickBooks(c, r, p); break;
-    case S::EducationalDistributors: cutEducational(c, r, p); break;
-    case S::HarperCollins: cutHarperCollins(c, r, p, out.problem); break;
-    case S::DavidBateman: cutDavidBateman(c, r, p); break;
-    case S::Reeds: cutReeds(c, r, p); break;
-    case S::CraigPotton: cutCraigPotton(c, r, p); break;
-    case S::BrindleInventory:
+    case RowSource::Placemakers: cutPlacemakers(c, r, p); break;
+    case RowSource::CartersGroups: cutCarters(c, r, p, true); break;
+    case RowSource::CartersPlain: cutCarters(c, r, p, false); break;
+    case RowSource::MasterTrade: cutMasterTrade(c, r, p); break;
+    case RowSource::Mico: cutMico(c, r, p); break;
+    case RowSource::JARussell: cutJARussell(c, r, p); break;
+    case RowSource::Telfers: cutTelfers(c, r, p); break;
+    case RowSource::IdealElectrical: cutIdeal(c, r, p); break;
+    case RowSource::RizavaPriceBreaks: cutRizavaBreaks(c, r, p); break;
+    case RowSource::RizavaSilverCore: cutSilverCore(c, r, p); break;
+    case RowSource::OrvanelComplete: cutOrvanel(c, r, p); break;
+    case RowSource::Myob: cutMyob(c, r, p); break;
+    case RowSource::QuickBooks: cutQuickBooks(c, r, p); break;
+    case RowSource::EducationalDistributors: cutEducational(c, r, p); break;
+    case RowSource::HarperCollins: cutHarperCollins(c, r, p, out.problem); break;
+    case RowSource::DavidBateman: cutDavidBateman(c, r, p); break;
+    case RowSource::Reeds: cutReeds(c, r, p); break;
+    case RowSource::CraigPotton: cutCraigPotton(c, r, p); break;
+    case RowSource::BrindleInventory:
         out.problem = QStringLiteral("the inventory file is read by its own reader.");
         break;
     }

@@ -833,8 +833,8 @@ RunReport runPriceList(const QString& dataFolder, const RunRequest& request, con
             builder.skip(*problem);
             continue;
         }
-        if (policy.loadCount == LoadCount::EveryRow || plan.items.size() > itemsBefore)
-            ++report.recLoaded;
+        if (plan.items.size() > itemsBefore)
+            ++report.recLoaded;   // a row that named an item (RowsWritten replaces it after writing)
     }
     if (progress)
         progress({RunProgress::Phase::Reading, total, total, 0, 0});
@@ -946,6 +946,8 @@ RunReport runPriceList(const QString& dataFolder, const RunRequest& request, con
     if (!report.interrupted)
         journal->finish();
     report.ok = !report.interrupted;
+    if (policy.loadCount == LoadCount::RowsWritten)
+        report.recLoaded = report.written;
     // The price-break list fills the price table and the items row for row:
     // the run succeeds only when both took the same rows.
     if (report.ok && request.source == ListSource::RizavaPriceBreaks

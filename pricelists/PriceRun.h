@@ -23,8 +23,11 @@
 //     locked steps: stock lines, groups and suppliers and new items by
 //     look-up-and-append (Table::postIfAbsent), price writes by Table::edit
 //     on a fresh read under the row's lock, setting only the columns the
-//     source sets, so a sale another lane posts meanwhile is kept.  The
-//     tables are flushed to the disk and only then is the journal removed.
+//     source sets, so a sale another lane posts meanwhile is kept.  Rows
+//     of other tables that go with the items (a Rizava price-table row, a
+//     MYOB extra prompt) follow in the same steps, among the company's rows
+//     only, a prompt only when its item stands.  The tables are flushed to
+//     the disk and only then is the journal removed.
 //
 // A run cut short -- the lane killed, the power lost, the disk full -- leaves
 // its journal behind.  Every write of a plan is one that can be made again
@@ -230,7 +233,7 @@ struct RunReport {
     QString problem;          // why the run was refused or stopped
     int linesInFile = 0;
     int rowsRead = 0;         // data lines read
-    int recLoaded = 0;        // what the loading screen reports as loaded
+    int recLoaded = 0;        // what the loading screen reports as loaded (SourcePolicy::loadCount)
     int written = 0;          // items added
     int updated = 0;          // items re-priced
     int skipped = 0;          // data lines passed over

@@ -14,7 +14,7 @@ namespace brindle::pricelists {
 
 namespace {
 
-using S = ListSource;
+using ReaderSource = ListSource;
 
 const QString kRizavaSupplier = QStringLiteral("RIZAVAS");
 const QString kRizavaPriceTable = QStringLiteral("rizavaspl.DBF");
@@ -25,17 +25,17 @@ enum class Family { Supplier, Rizava, Accounting, Book };
 Family familyOf(ListSource s)
 {
     switch (s) {
-    case S::RizavaPriceBreaks:
-    case S::RizavaSilverCore: return Family::Rizava;
-    case S::OrvanelComplete:
-    case S::Myob:
-    case S::QuickBooks:
-    case S::BrindleInventory: return Family::Accounting;
-    case S::EducationalDistributors:
-    case S::HarperCollins:
-    case S::DavidBateman:
-    case S::Reeds:
-    case S::CraigPotton: return Family::Book;
+    case ReaderSource::RizavaPriceBreaks:
+    case ReaderSource::RizavaSilverCore: return Family::Rizava;
+    case ReaderSource::OrvanelComplete:
+    case ReaderSource::Myob:
+    case ReaderSource::QuickBooks:
+    case ReaderSource::BrindleInventory: return Family::Accounting;
+    case ReaderSource::EducationalDistributors:
+    case ReaderSource::HarperCollins:
+    case ReaderSource::DavidBateman:
+    case ReaderSource::Reeds:
+    case ReaderSource::CraigPotton: return Family::Book;
     default: return Family::Supplier;
     }
 }
@@ -97,7 +97,7 @@ std::optional<QString> planSupplierRow(const RowPlanning& p, const ListRow& r)
 {
     if (r.code.isEmpty())
         return QStringLiteral("the row has no item code.");
-    if (p.source == S::CartersGroups && r.fieldCount < 7)
+    if (p.source == ReaderSource::CartersGroups && r.fieldCount < 7)
         return QStringLiteral("the row has %1 fields; a Carters list with lines and groups has 7 (is this a list "
                               "without groups?).")
             .arg(r.fieldCount);
@@ -107,11 +107,11 @@ std::optional<QString> planSupplierRow(const RowPlanning& p, const ListRow& r)
 
     QString line, group;
     switch (p.source) {
-    case S::Placemakers:
+    case ReaderSource::Placemakers:
         line = r.line.isEmpty() ? QString() : p.lineCode(r.line + QStringLiteral("-PL"));
         group = p.groupCode(r.group);
         break;
-    case S::CartersGroups:
+    case ReaderSource::CartersGroups:
         if (!p.load() || o.createLinesAndGroups) {
             line = p.lineCode(r.line + QStringLiteral("-CG"));
             group = p.groupCode(r.group);
@@ -119,13 +119,13 @@ std::optional<QString> planSupplierRow(const RowPlanning& p, const ListRow& r)
                 p.createLineAndGroup(line, group, LineNaming::Carters);
         }
         break;
-    case S::MasterTrade:
+    case ReaderSource::MasterTrade:
         if (p.load() && o.byLineAndGroup) {
             line = p.lineCode(o.divisionLine);
             group = p.groupCode(o.divisionGroup);
         }
         break;
-    case S::Mico:
+    case ReaderSource::Mico:
         line = p.lineCode(r.line);
         group = p.groupCode(r.group);
         if (p.load() && o.createLinesAndGroups)
@@ -135,9 +135,9 @@ std::optional<QString> planSupplierRow(const RowPlanning& p, const ListRow& r)
     }
 
     QString barCode;
-    if (p.source == S::Placemakers)
+    if (p.source == ReaderSource::Placemakers)
         barCode = code;
-    else if (p.source == S::JARussell || p.source == S::Telfers)
+    else if (p.source == ReaderSource::JARussell || p.source == ReaderSource::Telfers)
         barCode = r.barCode;
 
     it.newFields.insert(it.newFields.end(), {
@@ -152,10 +152,10 @@ std::optional<QString> planSupplierRow(const RowPlanning& p, const ListRow& r)
     });
     it.setFields = {{"MATPRICE", p.gst(r.retail)}, {"MATBUY", p.gst(r.buy)}};
     switch (p.source) {
-    case S::Placemakers:
-    case S::MasterTrade:
-    case S::Telfers:
-    case S::IdealElectrical: it.setFields.push_back({"MATCOST", p.gst(r.trade)}); break;
+    case ReaderSource::Placemakers:
+    case ReaderSource::MasterTrade:
+    case ReaderSource::Telfers:
+    case ReaderSource::IdealElectrical: it.setFields.push_back({"MATCOST", p.gst(r.trade)}); break;
     default: break;
     }
     p.b.addItem(std::move(it));
@@ -204,7 +204,7 @@ std::optional<QString> planSilverCoreRow(const RowPlanning& p, const ListRow& r)
 std::optional<QString> planAccountingRow(const RowPlanning& p, const ListRow& r)
 {
     const RunOptions& o = p.o;
-    const bool quickBooks = p.source == S::QuickBooks;
+    const bool quickBooks = p.source == ReaderSource::QuickBooks;
     QString line, group;
     if (quickBooks) {
         // The part before the colon names the line and its group; a load
@@ -241,9 +241,9 @@ std::optional<QString> planAccountingRow(const RowPlanning& p, const ListRow& r)
         {"MATCOST", 0.0},
         {"NOITEMS", quickBooks ? 0.0 : r.onHand},
     });
-    if (p.source == S::OrvanelComplete)
+    if (p.source == ReaderSource::OrvanelComplete)
         it.newFields.push_back({"ITEMSTOCK", r.onOrder});
-    if (p.source != S::Myob) {
+    if (p.source != ReaderSource::Myob) {
         it.setFields = {{"MATPRICE", p.gst(r.retail)}, {"MATBUY", p.gst(r.buy)}};
         p.b.addItem(std::move(it));
         return std::nullopt;
@@ -313,8 +313,8 @@ std::optional<QString> planRizavaBreaksRow(const RowPlanning& p, const ListRow& 
 bool bookActive(ListSource source, const QString& status)
 {
     switch (source) {
-    case S::EducationalDistributors: return status == QLatin1String("In Stock");
-    case S::HarperCollins:
+    case ReaderSource::EducationalDistributors: return status == QLatin1String("In Stock");
+    case ReaderSource::HarperCollins:
         return !(status == QLatin1String("A") || status == QLatin1String("D") || status == QLatin1String("V")
                  || status == QLatin1String("Y"));
     default: return true;
@@ -324,15 +324,15 @@ bool bookActive(ListSource source, const QString& status)
 std::optional<QString> planBookRow(const RowPlanning& p, const ListRow& r)
 {
     if (r.code.isEmpty()) {
-        if (p.source == S::CraigPotton) {
+        if (p.source == ReaderSource::CraigPotton) {
             p.b.skip(QStringLiteral("no product code."));
             return std::nullopt;
         }
         return QStringLiteral("the row has no product code.");
     }
-    if (r.retailEmpty && !(p.source == S::DavidBateman && !p.load()))
+    if (r.retailEmpty && !(p.source == ReaderSource::DavidBateman && !p.load()))
         return QStringLiteral("the retail price of %1 is empty.").arg(r.code);
-    if (p.source == S::CraigPotton && r.buyEmpty)
+    if (p.source == ReaderSource::CraigPotton && r.buyEmpty)
         return QStringLiteral("the buying price of %1 is empty.").arg(r.code);
 
     const QString code = p.matCode(r.code);
@@ -350,23 +350,23 @@ std::optional<QString> planBookRow(const RowPlanning& p, const ListRow& r)
         {"UNITS", QStringLiteral("EA")},
         {"MATACTIVE", active ? 1 : 0},
     });
-    if (p.source != S::HarperCollins)
+    if (p.source != ReaderSource::HarperCollins)
         it.newFields.push_back({"OPENSTK", active ? 1.0 : 0.0});
     switch (p.source) {
-    case S::HarperCollins:
+    case ReaderSource::HarperCollins:
         it.newFields.push_back({"AUTHOR", r.author});
         it.newFields.push_back({"PUBLISHER", QStringLiteral("Harper Collins")});
         it.newFields.push_back({"SRCHNAME", r.searchName});
         break;
-    case S::DavidBateman:
-    case S::CraigPotton:
+    case ReaderSource::DavidBateman:
+    case ReaderSource::CraigPotton:
         it.newFields.push_back({"AUTHOR", r.author});
         it.newFields.push_back({"PUBLISHER", r.publisher});
         break;
     default: break;
     }
     it.setFields = {{"MATPRICE", p.gst(r.retail)}};
-    if (p.source == S::CraigPotton)
+    if (p.source == ReaderSource::CraigPotton)
         it.setFields.push_back({"MATBUY", p.gst(r.buy)});
     else
         it.newFields.push_back({"MATBUY", 0.0});
@@ -380,7 +380,7 @@ std::optional<QString> ListRowReader::checkTables(const QString& dataFolder, con
                                                   RunKind kind) const
 {
     try {
-        if (source_ == S::MasterTrade && kind == RunKind::Load && options.byLineAndGroup) {
+        if (source_ == ReaderSource::MasterTrade && kind == RunKind::Load && options.byLineAndGroup) {
             data::Table lines;
             lines.open(dataFolder, stock::kStockLineTable);
             const QString key = stock::stkCoy(options.divisionLine, options.iCoyCode).toUpper();
@@ -392,7 +392,7 @@ std::optional<QString> ListRowReader::checkTables(const QString& dataFolder, con
                 return QStringLiteral("The stock line \"%1\" does not exist. Choose a stock line of the company.")
                     .arg(options.divisionLine);
         }
-        if (source_ == S::RizavaPriceBreaks) {
+        if (source_ == ReaderSource::RizavaPriceBreaks) {
             if (!(options.multiplier > 0))
                 return kind == RunKind::Load
                            ? QStringLiteral("Enter the currency conversion multiplier. Or supplier record not created")
@@ -409,7 +409,7 @@ std::optional<QString> ListRowReader::checkTables(const QString& dataFolder, con
                 return QStringLiteral("Rizavas price list lookup not created.  Load it first.");
         }
         // A folder without the price table has no price breaks to guard.
-        if (source_ == S::RizavaSilverCore && kind == RunKind::Load
+        if (source_ == ReaderSource::RizavaSilverCore && kind == RunKind::Load
             && QFileInfo::exists(QDir(dataFolder).filePath(kRizavaPriceTable))) {
             data::Table prices;
             prices.open(dataFolder, kRizavaPriceTable);
@@ -433,7 +433,7 @@ std::optional<QString> ListRowReader::readRow(const QString& line, RunKind kind,
     switch (familyOf(source_)) {
     case Family::Supplier: return planSupplierRow(p, *read.row);
     case Family::Rizava:
-        return source_ == S::RizavaPriceBreaks ? planRizavaBreaksRow(p, *read.row) : planSilverCoreRow(p, *read.row);
+        return source_ == ReaderSource::RizavaPriceBreaks ? planRizavaBreaksRow(p, *read.row) : planSilverCoreRow(p, *read.row);
     case Family::Accounting: return planAccountingRow(p, *read.row);
     case Family::Book: return planBookRow(p, *read.row);
     }

@@ -92,6 +92,7 @@ TEST(ListRuns, EveryFixtureLoadsIntoOneCompanyOnly)
         const RunReport r = runList(shop, RunKind::Load, f.source, fixtureBytes(QString(f.name) + ".txt"));
         ASSERT_TRUE(r.ok) << r.problem.toStdString() << r.summary().toStdString();
         EXPECT_EQ(r.written, f.written);
+        EXPECT_EQ(r.recLoaded, f.written);   // the screen counts the items written, not the lines handed over
         EXPECT_EQ(shop.itemCount(1), f.written);
         EXPECT_EQ(shop.itemCount(2), 0);
     }
