@@ -7,6 +7,7 @@
 // Baseline, in the same run on the same bytes: QByteArray::split on line
 // ends, then each line split on commas.
 //
+// Each is timed three times in turn and the best time of each is kept.
 // Prints, per format, both times, the ratio (ours / baseline) and whether
 // the goals hold: a ratio of at most 3 and the 1,000,000 lines within 4 s.
 // Run it from a release build, pinned to one core:
@@ -19,6 +20,7 @@
 #include <QFile>
 #include <QList>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -93,20 +95,27 @@ int main(int argc, char** argv)
     for (const BenchFormat& f : kBenchFormats) {
         const QByteArray bytes = benchFile(f, lines);
 
-        auto t0 = ParseClock::now();
+        // The best of three runs of each, taken in turn, so that other work
+        // on the machine weighs on both alike.
+        double baseline = 1e9, ours = 1e9;
         qsizetype fields = 0;
-        for (const QByteArray& line : bytes.split('\n'))
-            fields += line.split(',').size();
-        const double baseline = benchSeconds(t0);
-
-        t0 = ParseClock::now();
         int rows = 0, problems = 0;
-        for (const QString& line : splitListLines(bytes)) {
-            const ListRowRead r = readListRow(f.source, line);
-            rows += r.row ? 1 : 0;
-            problems += r.row ? 0 : 1;
+        for (int round = 0; round < 3; ++round) {
+            auto t0 = ParseClock::now();
+            fields = 0;
+            for (const QByteArray& line : bytes.split('\n'))
+                fields += line.split(',').size();
+            baseline = std::min(baseline, benchSeconds(t0));
+
+            t0 = ParseClock::now();
+            rows = problems = 0;
+            for (const QString& line : splitListLines(bytes)) {
+                const ListRowRead r = readListRow(f.source, line);
+                rows += r.row ? 1 : 0;
+                problems += r.row ? 0 : 1;
+            }
+            ours = std::min(ours, benchSeconds(t0));
         }
-        const double ours = benchSeconds(t0);
 
         const double ratio = ours / baseline;
         const bool met = ratio <= 3.0 && ours <= 4.0;

@@ -12,13 +12,13 @@ using RowSource = ListSource;
 const QChar kComma = QLatin1Char(',');
 const QChar kQuote = QLatin1Char('"');
 
-QString trimEnd(QString s)
+// A fixed-width column without its trailing blanks.
+QString trimEnd(QStringView s)
 {
     qsizetype n = s.size();
     while (n > 0 && s.at(n - 1).isSpace())
         --n;
-    s.truncate(n);
-    return s;
+    return s.left(n).toString();
 }
 
 // Converts a price field into out; false (with the problem set) when it is
@@ -27,7 +27,7 @@ class RowPrices {
 public:
     explicit RowPrices(QString& problem) : problem_(problem) {}
 
-    bool take(const QString& text, const char* what, double& out)
+    bool take(QStringView text, const char* what, double& out)
     {
         if (!problem_.isEmpty())
             return false;
@@ -80,7 +80,7 @@ void placemakersPrice(const LineCursor& c, int position, int width, const char* 
 {
     if (!c.reaches(position))
         return;
-    const QString text = c.fixed(position, width);
+    const QStringView text = c.fixedView(position, width);
     if (text.trimmed().isEmpty()) {
         p.take(QStringLiteral("(blank)"), what, out);
         return;
@@ -90,14 +90,14 @@ void placemakersPrice(const LineCursor& c, int position, int width, const char* 
 
 void cutPlacemakers(const LineCursor& c, ListRow& r, RowPrices& p)
 {
-    r.code = c.fixed(1, 8).trimmed();
-    r.description = trimEnd(c.fixed(9, 60));
-    r.group = c.fixed(69, 4).trimmed();
+    r.code = c.fixedView(1, 8).trimmed().toString();
+    r.description = trimEnd(c.fixedView(9, 60));
+    r.group = c.fixedView(69, 4).trimmed().toString();
     placemakersPrice(c, 73, 10, "retail price", p, r.retail);
-    r.units = c.fixed(83, 5).trimmed();
+    r.units = c.fixedView(83, 5).trimmed().toString();
     placemakersPrice(c, 88, 11, "buy price", p, r.buy);
     placemakersPrice(c, 99, 11, "trade price", p, r.trade);
-    r.line = c.fixedRest(150).trimmed();
+    r.line = c.fixedRestView(150).trimmed().toString();
 }
 
 void cutCarters(LineCursor& c, ListRow& r, RowPrices& p, bool groups)
@@ -292,7 +292,7 @@ void cutQuickBooks(LineCursor& c, ListRow& r, RowPrices& p)
     r.barCode = c.commaField().trimmed();
 }
 
-void takeRetail(const QString& text, ListRow& r, RowPrices& p)
+void takeRetail(QStringView text, ListRow& r, RowPrices& p)
 {
     r.retailEmpty = text.trimmed().isEmpty();
     p.take(text, "retail price", r.retail);
@@ -310,16 +310,16 @@ void cutEducational(LineCursor& c, ListRow& r, RowPrices& p)
 
 void cutHarperCollins(const LineCursor& c, ListRow& r, RowPrices& p, QString& problem)
 {
-    r.code = c.fixed(1, 20).trimmed();
-    r.description = trimEnd(c.fixed(21, 40));
-    r.author = trimEnd(c.fixed(61, 40));
-    r.searchName = trimEnd(c.fixed(101, 20));
-    r.status = c.fixed(161, 7).trimmed();
+    r.code = c.fixedView(1, 20).trimmed().toString();
+    r.description = trimEnd(c.fixedView(21, 40));
+    r.author = trimEnd(c.fixedView(61, 40));
+    r.searchName = trimEnd(c.fixedView(101, 20));
+    r.status = c.fixedView(161, 7).trimmed().toString();
     if (!c.reaches(kHarperCollinsPriceColumn)) {
         problem = QStringLiteral("the line ends before its price column (position %1).").arg(kHarperCollinsPriceColumn);
         return;
     }
-    takeRetail(c.fixedRest(kHarperCollinsPriceColumn), r, p);
+    takeRetail(c.fixedRestView(kHarperCollinsPriceColumn), r, p);
 }
 
 void cutDavidBateman(LineCursor& c, ListRow& r, RowPrices& p)
@@ -360,7 +360,8 @@ ListRowRead readListRow(ListSource source, const QString& line)
 {
     ListRowRead out;
     ListRow r;
-    r.fieldCount = int(line.count(kComma)) + 1;
+    if (source == RowSource::CartersGroups || source == RowSource::CartersPlain)
+        r.fieldCount = int(line.count(kComma)) + 1;
     RowPrices p(out.problem);
     LineCursor c(line);
     switch (source) {

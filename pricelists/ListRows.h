@@ -48,7 +48,7 @@ struct ListRow {
     double onOrder = 0;    // Orvanel Complete: ITEMSTOCK
     bool retailEmpty = false;  // the retail price field held nothing
     bool buyEmpty = false;     // the buying price field held nothing
-    int fieldCount = 0;    // the comma-separated fields on the line (Carters' layout check)
+    int fieldCount = 0;    // Carters: the comma-separated fields on the line (its layout check); else 0
     // The Rizava price-break list.
     double price1 = 0, price2 = 0, price3 = 0;
     qint64 break1 = 0, break2 = 0;
