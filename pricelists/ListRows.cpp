@@ -29,31 +29,29 @@ public:
 
     bool take(QStringView text, const char* what, double& out)
     {
-        if (!problem_.isEmpty())
-            return false;
-        const std::optional<double> v = listNumber(text);
-        if (!v) {
-            problem_ = QStringLiteral("the %1 \"%2\" is not a number.").arg(QLatin1String(what), text.trimmed());
-            return false;
-        }
-        out = *v;
-        return true;
+        return convert(listNumber(text), text, what, "a number", out);
     }
-    bool takeWhole(const QString& text, const char* what, qint64& out)
+    bool takeWhole(QStringView text, const char* what, qint64& out)
+    {
+        return convert(listWholeNumber(text), text, what, "a whole number", out);
+    }
+
+private:
+    // Keeps the first problem of the row: later fields are not converted.
+    template <typename T>
+    bool convert(const std::optional<T>& value, QStringView text, const char* what, const char* kind, T& out)
     {
         if (!problem_.isEmpty())
             return false;
-        const std::optional<qint64> v = listWholeNumber(text);
-        if (!v) {
-            problem_ = QStringLiteral("the %1 \"%2\" is not a whole number.").arg(QLatin1String(what), text.trimmed());
+        if (!value) {
+            problem_ = QStringLiteral("the %1 \"%2\" is not %3.")
+                           .arg(QLatin1String(what), text.trimmed(), QLatin1String(kind));
             return false;
         }
-        out = *v;
+        out = *value;
         return true;
     }
-    bool ok() const { return problem_.isEmpty(); }
 
-private:
     QString& problem_;
 };
 

@@ -8,17 +8,13 @@
 
 #include <map>
 
-#include <csignal>
-
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <gtest/gtest.h>
 
 namespace list_runs_test {
 
 using namespace brindle::pricelists;
 using brindle::testing::PriceShop;
+using brindle::testing::runKilledAfter;
 using S = ListSource;
 
 QByteArray fixtureBytes(const QString& name)
@@ -477,31 +473,7 @@ TEST(ListRuns, ARizavaLoadKilledHalfWayIsCompletedWithItsPriceRows)
     QByteArray list = "Code,x,Description,RRP,Price1,\r\n";
     for (int i = 0; i < 6; ++i)
         list += "R" + QByteArray::number(i) + ",x,Part,10,$" + QByteArray::number(i + 1) + ".00,5,1,10,0.5,\r\n";
-    int ready[2];
-    ASSERT_EQ(pipe(ready), 0);
-    const pid_t pid = fork();
-    ASSERT_GE(pid, 0);
-    if (pid == 0) {
-        ::close(ready[0]);
-        setRowWrittenHook([&](int written) {
-            if (written == 3) {
-                const char c = 'x';
-                (void)!::write(ready[1], &c, 1);
-                for (;;)
-                    pause();   // killed here by the other process
-            }
-        });
-        runList(shop, RunKind::Load, S::RizavaPriceBreaks, list);
-        _exit(3);
-    }
-    ::close(ready[1]);
-    char c = 0;
-    ASSERT_EQ(::read(ready[0], &c, 1), 1) << "the run did not reach its third item";
-    ::close(ready[0]);
-    ::kill(pid, SIGKILL);
-    int status = 0;
-    ASSERT_EQ(waitpid(pid, &status, 0), pid);
-    ASSERT_TRUE(WIFSIGNALED(status));
+    ASSERT_TRUE(runKilledAfter(3, [&] { runList(shop, RunKind::Load, S::RizavaPriceBreaks, list); }));
     EXPECT_EQ(shop.itemCount(1), 3);
     EXPECT_TRUE(priceTable(shop, 1).empty());
 
