@@ -8,11 +8,20 @@
 // again: the second writing must equal the first (the writer and reader
 // agree), or the target aborts.
 //   inventory_file: a whole inventory file
+//
+// One target for each supplier, accounting-product and publisher's list
+// (placemakers_list, carters_groups_list, ... craigpotton_list): the bytes
+// are split into lines and every line is cut by the format's cutter, which
+// must give a row or a problem, never both or neither, and planned by the
+// format's reader for a load and an update, which must plan at most one
+// item per line or name why the line cannot be read.
 #include "fuzz/FuzzTargets.h"
 
 namespace brindle::fuzz {
 
 int inventoryFileInput(const uint8_t* data, size_t size);
+// A whole list of the source whose target name is given ("placemakers_list").
+int listFileInput(const char* target, const uint8_t* data, size_t size);
 
 const std::vector<Target>& priceListTargets();
 

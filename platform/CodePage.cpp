@@ -1,5 +1,8 @@
 #include "platform/CodePage.h"
 
+#include <cstdint>
+#include <cstring>
+
 #include <array>
 
 namespace brindle::platform::cp1252 {
@@ -154,10 +157,31 @@ std::string fromUtf8(std::string_view in, bool* lossless)
 
 QString decode(QByteArrayView in)
 {
-    QString out(in.size(), Qt::Uninitialized);
-    QChar* d = out.data();
-    for (qsizetype i = 0; i < in.size(); ++i)
-        d[i] = QChar(toUnicode(static_cast<unsigned char>(in[i])));
+    // Windows-1252 is Latin-1 but for 0x80-0x9F: convert as Latin-1 (which
+    // Qt does in wide steps) and mend those bytes alone.
+    QString out = QString::fromLatin1(in);
+    QChar* d = nullptr;
+    const char* p = in.data();
+    const qsizetype n = in.size();
+    qsizetype i = 0;
+    while (i < n) {
+        // Eight plain ASCII bytes at a time need nothing.
+        if (i + 8 <= n) {
+            std::uint64_t word;
+            std::memcpy(&word, p + i, 8);
+            if ((word & 0x8080808080808080ULL) == 0) {
+                i += 8;
+                continue;
+            }
+        }
+        const auto byte = static_cast<unsigned char>(p[i]);
+        if (byte >= 0x80 && byte < 0xA0) {
+            if (!d)
+                d = out.data();
+            d[i] = QChar(toUnicode(byte));
+        }
+        ++i;
+    }
     return out;
 }
 

@@ -82,16 +82,26 @@ QString LineCursor::csvField()
 
 QString LineCursor::fixed(int position, int width) const
 {
-    if (position < 1 || width <= 0 || position > line_.size())
-        return {};
-    return line_.mid(position - 1, width);
+    return fixedView(position, width).toString();
 }
 
 QString LineCursor::fixedRest(int position) const
 {
+    return fixedRestView(position).toString();
+}
+
+QStringView LineCursor::fixedView(int position, int width) const
+{
+    if (position < 1 || width <= 0 || position > line_.size())
+        return {};
+    return QStringView(line_).mid(position - 1, width);
+}
+
+QStringView LineCursor::fixedRestView(int position) const
+{
     if (position < 1 || position > line_.size())
         return {};
-    return line_.mid(position - 1);
+    return QStringView(line_).mid(position - 1);
 }
 
 std::vector<QString> splitListLines(QByteArrayView bytes)

@@ -65,6 +65,9 @@ public:
     QString fixed(int position, int width) const;
     // From position to the end of the whole line.
     QString fixedRest(int position) const;
+    // The same without a copy, valid while the cursor lives.
+    QStringView fixedView(int position, int width) const;
+    QStringView fixedRestView(int position) const;
     // Whether the line has a character at position (from 1).
     bool reaches(int position) const { return position >= 1 && position <= line_.size(); }
 

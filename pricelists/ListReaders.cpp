@@ -1,5 +1,6 @@
 // The sources whose readers are part of this version.
 #include "pricelists/InventoryReader.h"
+#include "pricelists/RowReaders.h"
 
 #include <map>
 
@@ -22,8 +23,15 @@ const ListReader* readerFor(ListSource source)
     static const InventoryReader inventory;
     switch (source) {
     case ListSource::BrindleInventory: return &inventory;
-    default: return nullptr;
+    default: break;
     }
+    static const std::map<ListSource, ListRowReader> rowReaders = [] {
+        std::map<ListSource, ListRowReader> all;
+        for (int s = 0; s <= int(ListSource::CraigPotton); ++s)
+            all.emplace(ListSource(s), ListRowReader(ListSource(s)));
+        return all;
+    }();
+    return &rowReaders.at(source);
 }
 
 void setListReader(ListSource source, const ListReader* reader)

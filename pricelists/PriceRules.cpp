@@ -2,6 +2,7 @@
 
 #include <QLocale>
 
+#include <charconv>
 #include <cmath>
 
 namespace brindle::pricelists {
@@ -17,6 +18,23 @@ std::optional<double> listNumber(QStringView field)
         if (!(c.isDigit() && c.unicode() < 128) && c != QLatin1Char('.') && c != QLatin1Char('-')
             && c != QLatin1Char('+') && c != QLatin1Char('e') && c != QLatin1Char('E'))
             return std::nullopt;
+    // The common case, plain digits with a point, read without QLocale (a
+    // list of a million lines reads several million numbers); anything
+    // from_chars does not take whole goes the long way below.
+    if (t.size() < 64) {
+        char text[64];
+        qsizetype n = 0;
+        qsizetype from = t.front() == QLatin1Char('+') && t.size() > 1 && t[1] != QLatin1Char('-')
+                                 && t[1] != QLatin1Char('+')
+                             ? 1
+                             : 0;
+        for (qsizetype i = from; i < t.size(); ++i)
+            text[n++] = char(t[i].unicode());
+        double v = 0;
+        const auto [end, ec] = std::from_chars(text, text + n, v);
+        if (ec == std::errc() && end == text + n && std::isfinite(v))
+            return v == 0 ? 0.0 : v;
+    }
     bool ok = false;
     QLocale c = QLocale::c();
     c.setNumberOptions(QLocale::RejectGroupSeparator);

@@ -31,12 +31,23 @@ std::function<void(int)>& rowWrittenHook()
 }
 
 // Keys compare without regard to letter case or trailing blanks, as the
-// tables' text compares.
+// tables' text compares, and without the blanks before a "-": older loads
+// of fixed-width lists stored the code padded inside the key ("AB    -PL"),
+// and an update keyed by the trimmed code must find those items too.
 QString runKeyText(QString s)
 {
     s = s.toUpper();
     while (!s.isEmpty() && s.back() == QLatin1Char(' '))
         s.chop(1);
+    for (qsizetype dash = s.indexOf(QLatin1Char('-')); dash > 0; dash = s.indexOf(QLatin1Char('-'), dash + 1)) {
+        qsizetype from = dash;
+        while (from > 0 && s.at(from - 1) == QLatin1Char(' '))
+            --from;
+        if (from < dash) {
+            s.remove(from, dash - from);
+            dash = from;
+        }
+    }
     return s;
 }
 
@@ -60,7 +71,7 @@ public:
 const QString kJournalPrefix = QStringLiteral("PriceRun-");
 const QString kJournalSuffix = QStringLiteral(".jnl");
 const QString kPartSuffix = QStringLiteral(".jnl.part");
-constexpr char kJournalMagic[] = "BRPLRUN2";
+constexpr char kJournalMagic[] = "BRPLRUN3";
 
 // Column names stand in the journal once, in a table at its head; each
 // write names its column by its place in that table, which keeps the
@@ -178,6 +189,11 @@ QByteArray encodePlan(const RunPlan& plan)
         s << quint32(plan.items.size());
         for (const ItemPlan& i : plan.items)
             writeItemPlan(s, i, names);
+        s << quint32(plan.sideRows.size());
+        for (const SideRowPlan& r : plan.sideRows) {
+            s << qint32(r.lineNo) << r.table << r.keyFields << r.mayEdit << r.mayCreate << qint32(r.withItem);
+            writeFieldWrites(s, r.fields, names);
+        }
     }
     QByteArray payload;
     {
@@ -223,6 +239,17 @@ RunPlan decodePlan(const QByteArray& bytes)
         ItemPlan i;
         readItemPlan(s, i, names);
         plan.items.push_back(std::move(i));
+    }
+    quint32 sides = 0;
+    s >> sides;
+    for (quint32 k = 0; k < sides && s.status() == QDataStream::Ok; ++k) {
+        SideRowPlan r;
+        qint32 lineNo = 0, withItem = -1;
+        s >> lineNo >> r.table >> r.keyFields >> r.mayEdit >> r.mayCreate >> withItem;
+        r.lineNo = lineNo;
+        r.withItem = withItem < int(plan.items.size()) ? withItem : -1;
+        readFieldWrites(s, r.fields, names);
+        plan.sideRows.push_back(std::move(r));
     }
     if (s.status() != QDataStream::Ok)
         throw JournalError("the journal is damaged");
@@ -427,7 +454,9 @@ void applyWrites(data::Table& t, ItemColumns& columns, const std::vector<FieldWr
         t.field(column).setValue(f->value);
 }
 
-void writeItem(data::Table& items, ItemColumns& columns, const RunPlan& plan, const ItemPlan& it, ItemKeys& keys,
+// Writes one item; true when the item stands written (edited, added, or
+// added by the run this one completes).
+bool writeItem(data::Table& items, ItemColumns& columns, const RunPlan& plan, const ItemPlan& it, ItemKeys& keys,
                RunReport& report, bool resuming)
 {
     const QString key = runKeyText(it.key);
@@ -441,7 +470,7 @@ void writeItem(data::Table& items, ItemColumns& columns, const RunPlan& plan, co
                     applyWrites(items, columns, it.setFields);
                     items.post();
                     ++report.updated;
-                    return;
+                    return true;
                 }
                 items.cancel();
             }
@@ -453,11 +482,11 @@ void writeItem(data::Table& items, ItemColumns& columns, const RunPlan& plan, co
         if (keys.byCoy.contains(coyKey)) {
             if (resuming) {
                 ++report.alreadyDone;
-            } else {
-                ++report.skipped;
-                report.notes.push_back({it.lineNo, QStringLiteral("item %1 was added by another lane meanwhile.").arg(it.code)});
+                return true;
             }
-            return;
+            ++report.skipped;
+            report.notes.push_back({it.lineNo, QStringLiteral("item %1 was added by another lane meanwhile.").arg(it.code)});
+            return false;
         }
         items.append();
         applyWrites(items, columns, it.newFields);
@@ -466,17 +495,104 @@ void writeItem(data::Table& items, ItemColumns& columns, const RunPlan& plan, co
             ++report.written;
             keys.byCoy.insert(coyKey, items.recNo());
             keys.byKey.insert(key, items.recNo());
-        } else if (resuming) {
-            ++report.alreadyDone;
-        } else {
-            ++report.skipped;
-            report.notes.push_back({it.lineNo, QStringLiteral("item %1 was added by another lane meanwhile.").arg(it.code)});
+            return true;
         }
-        return;
+        if (resuming) {
+            ++report.alreadyDone;
+            return true;
+        }
+        ++report.skipped;
+        report.notes.push_back({it.lineNo, QStringLiteral("item %1 was added by another lane meanwhile.").arg(it.code)});
+        return false;
     }
     ++report.skipped;
     report.notes.push_back({it.lineNo, QStringLiteral("item %1 is no longer stocked.").arg(it.code)});
+    return false;
 }
+
+// The key of a side row within its company: the values of its key columns
+// after COYCODE, as item keys compare.
+QString sideKeyOf(const SideRowPlan& r)
+{
+    QStringList parts;
+    for (qsizetype i = 1; i < r.keyFields.size(); ++i)
+        parts << runKeyText(plannedValue(r.fields, r.keyFields[i]).toString());
+    return parts.join(QChar(0));
+}
+
+// Writes the side rows of one table, each only with its item.
+void writeSideRows(const QString& folder, const QString& table, const RunPlan& plan, const std::vector<bool>& itemStands,
+                   RunReport& report, bool resuming)
+{
+    data::Table t;
+    t.open(folder, table);
+    ItemColumns columns(t);
+    QHash<QString, uint32_t> found;   // the company's rows by their key
+    const SideRowPlan* first = nullptr;
+    for (const SideRowPlan& r : plan.sideRows)
+        if (r.table == table) {
+            first = &r;
+            break;
+        }
+    if (!first)
+        return;
+    auto keyOfRow = [&](const data::Table& row) {
+        QStringList parts;
+        for (qsizetype i = 1; i < first->keyFields.size(); ++i)
+            parts << runKeyText(row.field(first->keyFields[i]).asString());
+        return parts.join(QChar(0));
+    };
+    t.forEachEqual(QStringLiteral("COYCODE"), plan.coyCode, [&](const data::Table& row) {
+        const QString k = keyOfRow(row);
+        if (!found.contains(k))
+            found.insert(k, row.recNo());
+    });
+    for (const SideRowPlan& r : plan.sideRows) {
+        if (r.table != table)
+            continue;
+        if (r.withItem >= 0 && !itemStands[size_t(r.withItem)])
+            continue;   // its item was not written: the item's note says why
+        const QString key = sideKeyOf(r);
+        if (const auto at = found.constFind(key); at != found.constEnd()) {
+            if (!r.mayEdit) {
+                if (resuming)
+                    ++report.alreadyDone;
+                continue;
+            }
+            t.goTo(*at);
+            if (!t.isDeleted()) {
+                t.edit();   // locks the row and reads it again
+                if (t.field(QStringLiteral("COYCODE")).asInteger() == plan.coyCode && keyOfRow(t) == key) {
+                    std::vector<FieldWrite> values;   // the key columns stay as stored
+                    for (const FieldWrite& f : r.fields)
+                        if (!r.keyFields.contains(f.field))
+                            values.push_back(f);
+                    applyWrites(t, columns, values);
+                    t.post();
+                    ++report.sideRowsUpdated;
+                    continue;
+                }
+                t.cancel();
+            }
+            found.remove(key);
+        }
+        if (!r.mayCreate) {
+            ++report.skipped;
+            report.notes.push_back({r.lineNo, QStringLiteral("%1 has no row for %2.").arg(table, key)});
+            continue;
+        }
+        t.append();
+        applyWrites(t, columns, r.fields);
+        if (t.postIfAbsent(r.keyFields) == data::KeyedAppend::Added) {
+            ++report.sideRowsAdded;
+            found.insert(key, t.recNo());
+        } else if (resuming) {
+            ++report.alreadyDone;
+        }
+    }
+    t.flush();
+}
+
 
 // Writes the whole plan; a write error stops it with report.interrupted set.
 void applyPlan(const QString& folder, const RunPlan& plan, RunReport& report, const ProgressSink& progress,
@@ -510,8 +626,10 @@ void applyPlan(const QString& folder, const RunPlan& plan, RunReport& report, co
         ItemColumns columns(items);
         const int total = int(plan.items.size());
         int done = 0;
+        std::vector<bool> itemStands;
+        itemStands.reserve(plan.items.size());
         for (const ItemPlan& it : plan.items) {
-            writeItem(items, columns, plan, it, keys, report, resuming);
+            itemStands.push_back(writeItem(items, columns, plan, it, keys, report, resuming));
             ++done;
             if (rowWrittenHook())
                 rowWrittenHook()(done);
@@ -519,6 +637,12 @@ void applyPlan(const QString& folder, const RunPlan& plan, RunReport& report, co
                 progress({RunProgress::Phase::Writing, report.linesInFile, report.linesInFile, done, total});
         }
         items.flush();
+        QStringList sideTables;
+        for (const SideRowPlan& r : plan.sideRows)
+            if (!sideTables.contains(r.table))
+                sideTables << r.table;
+        for (const QString& table : sideTables)
+            writeSideRows(folder, table, plan, itemStands, report, resuming);
     } catch (const data::DataError& e) {
         report.interrupted = true;
         report.problem = QStringLiteral("Writing stopped: %1\nThe rest of the list is written the next time the "
@@ -583,6 +707,13 @@ void PlanBuilder::addSupplier(const QString& code, const QString& name)
     }
 }
 
+void PlanBuilder::addSideRow(SideRowPlan row, bool withLastItem)
+{
+    row.lineNo = lineNo_;
+    row.withItem = withLastItem && !plan_.items.empty() ? int(plan_.items.size()) - 1 : -1;
+    plan_.sideRows.push_back(std::move(row));
+}
+
 void PlanBuilder::skip(const QString& reason)
 {
     ++skipped_;
@@ -598,6 +729,8 @@ QString RunReport::summary(int maxNotes) const
                     .arg(skipped);
     if (alreadyDone > 0)
         s += QStringLiteral(" Written before the run was cut short: %1.").arg(alreadyDone);
+    if (sideRowsAdded + sideRowsUpdated > 0)
+        s += QStringLiteral("\nPrice-table and prompt rows added: %1, updated: %2.").arg(sideRowsAdded).arg(sideRowsUpdated);
     if (linesCreated + groupsCreated + suppliersCreated > 0)
         s += QStringLiteral("\nStock lines created: %1, groups: %2, suppliers: %3.")
                  .arg(linesCreated)
@@ -655,6 +788,9 @@ RunReport runPriceList(const QString& dataFolder, const RunRequest& request, con
     if (const std::optional<QString> p = reader->checkHeader(headerLines, options, request.kind))
         return refuse(at(1, *p) + QStringLiteral("\nNothing was written."));
 
+    if (const std::optional<QString> p = reader->checkTables(dataFolder, options, request.kind))
+        return refuse(*p + QStringLiteral("\nNothing was written."));
+
     data::Table items;
     QHash<QString, int> widths;
     try {
@@ -697,8 +833,8 @@ RunReport runPriceList(const QString& dataFolder, const RunRequest& request, con
             builder.skip(*problem);
             continue;
         }
-        if (policy.loadCount == LoadCount::EveryRow || plan.items.size() > itemsBefore)
-            ++report.recLoaded;
+        if (plan.items.size() > itemsBefore)
+            ++report.recLoaded;   // a row that named an item (RowsWritten replaces it after writing)
     }
     if (progress)
         progress({RunProgress::Phase::Reading, total, total, 0, 0});
@@ -721,7 +857,9 @@ RunReport runPriceList(const QString& dataFolder, const RunRequest& request, con
     kept.reserve(plan.items.size());
     QHash<QString, int> firstLine;      // a key met earlier in the file
     std::vector<const ItemPlan*> unstocked;
-    for (ItemPlan& it : plan.items) {
+    std::vector<int> keptIndex(plan.items.size(), -1);   // an item's place among the kept ones
+    for (size_t index = 0; index < plan.items.size(); ++index) {
+        ItemPlan& it = plan.items[index];
         const QString key = runKeyText(it.key);
         const QString coyKey = runKeyText(plannedValue(it.newFields, QStringLiteral("MATCODECOY")).toString());
         auto passOver = [&](const QString& why) {
@@ -737,6 +875,7 @@ RunReport runPriceList(const QString& dataFolder, const RunRequest& request, con
                 firstLine.insert(coyKey, it.lineNo);
                 it.mayCreate = true;
                 it.mayEdit = false;
+                keptIndex[index] = int(kept.size());
                 kept.push_back(std::move(it));
             }
             continue;
@@ -745,6 +884,7 @@ RunReport runPriceList(const QString& dataFolder, const RunRequest& request, con
         it.mayCreate = false;
         if (keys.byKey.contains(key) || firstLine.contains(key)) {
             it.newFields.clear();   // a stocked item is only edited
+            keptIndex[index] = int(kept.size());
             kept.push_back(std::move(it));
             continue;
         }
@@ -757,6 +897,7 @@ RunReport runPriceList(const QString& dataFolder, const RunRequest& request, con
             }
             firstLine.insert(key, it.lineNo);
             it.mayCreate = true;
+            keptIndex[index] = int(kept.size());
             kept.push_back(std::move(it));
         } else if (policy.unstocked == Unstocked::Fail) {
             unstocked.push_back(&it);
@@ -781,6 +922,17 @@ RunReport runPriceList(const QString& dataFolder, const RunRequest& request, con
         return refuse(why);
     }
     plan.items = std::move(kept);
+    // A side row goes with its item: dropped when the item is.
+    std::vector<SideRowPlan> keptSides;
+    for (SideRowPlan& r : plan.sideRows) {
+        if (r.withItem >= 0) {
+            r.withItem = keptIndex[size_t(r.withItem)];
+            if (r.withItem < 0)
+                continue;
+        }
+        keptSides.push_back(std::move(r));
+    }
+    plan.sideRows = std::move(keptSides);
 
     // 3. Write, through the journal.
     std::unique_ptr<RunJournal> journal;
@@ -794,6 +946,17 @@ RunReport runPriceList(const QString& dataFolder, const RunRequest& request, con
     if (!report.interrupted)
         journal->finish();
     report.ok = !report.interrupted;
+    if (policy.loadCount == LoadCount::RowsWritten)
+        report.recLoaded = report.written;
+    // The price-break list fills the price table and the items row for row:
+    // the run succeeds only when both took the same rows.
+    if (report.ok && request.source == ListSource::RizavaPriceBreaks
+        && report.sideRowsAdded + report.sideRowsUpdated != report.written + report.updated) {
+        report.ok = false;
+        report.problem = QStringLiteral("The price table took %1 rows and the items %2; they should be the same.")
+                             .arg(report.sideRowsAdded + report.sideRowsUpdated)
+                             .arg(report.written + report.updated);
+    }
     return report;
 }
 

@@ -23,8 +23,11 @@
 //     locked steps: stock lines, groups and suppliers and new items by
 //     look-up-and-append (Table::postIfAbsent), price writes by Table::edit
 //     on a fresh read under the row's lock, setting only the columns the
-//     source sets, so a sale another lane posts meanwhile is kept.  The
-//     tables are flushed to the disk and only then is the journal removed.
+//     source sets, so a sale another lane posts meanwhile is kept.  Rows
+//     of other tables that go with the items (a Rizava price-table row, a
+//     MYOB extra prompt) follow in the same steps, among the company's rows
+//     only, a prompt only when its item stands.  The tables are flushed to
+//     the disk and only then is the journal removed.
 //
 // A run cut short -- the lane killed, the power lost, the disk full -- leaves
 // its journal behind.  Every write of a plan is one that can be made again
@@ -102,6 +105,22 @@ struct SupplierPlan {
     QString name;
 };
 
+// A row of another table a run writes: the extra prompt that goes with a
+// MYOB item (StkItems.dbf), a Rizava price-table row (rizavaspl.DBF).  It
+// is found among the company's rows of its table by its key columns (their
+// values among fields, compared as item keys are) and written in the same
+// locked steps as the items: edited on a fresh read under the row's lock,
+// or added by look-up-and-append on those columns.
+struct SideRowPlan {
+    int lineNo = 0;
+    QString table;
+    QStringList keyFields;              // COYCODE first; the rest name the row within the company
+    std::vector<FieldWrite> fields;     // the key columns' values included
+    bool mayEdit = false;               // a row with the key is edited
+    bool mayCreate = true;              // a row is added when none has the key
+    int withItem = -1;                  // the item (index in RunPlan::items) it is written only with; -1: none
+};
+
 struct RunPlan {
     RunKind kind = RunKind::Load;
     ListSource source = ListSource::BrindleInventory;
@@ -112,6 +131,7 @@ struct RunPlan {
     std::vector<GroupPlan> groups;
     std::vector<SupplierPlan> suppliers;
     std::vector<ItemPlan> items;
+    std::vector<SideRowPlan> sideRows;
 };
 
 struct RowNote {
@@ -139,6 +159,9 @@ public:
     void addLine(const QString& code, const QString& description);
     void addGroup(const QString& line, const QString& group, const QString& description);
     void addSupplier(const QString& code, const QString& name);
+    // A row of another table; with withLastItem it is written only when the
+    // item added last by addItem is (added or found by an update).
+    void addSideRow(SideRowPlan row, bool withLastItem);
     // A row passed over, with the reason.
     void skip(const QString& reason);
     int skipped() const { return skipped_; }
@@ -160,6 +183,14 @@ public:
     virtual ~ListReader() = default;
     // A problem with the file's header lines, or nullopt.
     virtual std::optional<QString> checkHeader(const std::vector<QString>& headerLines, const RunOptions& options,
+                                               RunKind kind) const
+    {
+        return std::nullopt;
+    }
+    // A problem with the tables the run's options name (a stock line that
+    // must exist, rows that forbid a load), checked before the file is
+    // read; nullopt when there is none.
+    virtual std::optional<QString> checkTables(const QString& dataFolder, const RunOptions& options,
                                                RunKind kind) const
     {
         return std::nullopt;
@@ -202,7 +233,7 @@ struct RunReport {
     QString problem;          // why the run was refused or stopped
     int linesInFile = 0;
     int rowsRead = 0;         // data lines read
-    int recLoaded = 0;        // what the loading screen reports as loaded
+    int recLoaded = 0;        // what the loading screen reports as loaded (SourcePolicy::loadCount)
     int written = 0;          // items added
     int updated = 0;          // items re-priced
     int skipped = 0;          // data lines passed over
@@ -210,6 +241,8 @@ struct RunReport {
     int linesCreated = 0;
     int groupsCreated = 0;
     int suppliersCreated = 0;
+    int sideRowsAdded = 0;    // rows of other tables added (extra prompts, price-table rows)
+    int sideRowsUpdated = 0;  // rows of other tables edited
     std::vector<RowNote> notes;   // skipped rows and cut codes, with their reasons
 
     // "Rows read: 12, written: 10, updated: 0, skipped: 2." and the notes.

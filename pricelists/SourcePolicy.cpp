@@ -47,7 +47,7 @@ std::vector<SourcePolicy> makePolicies()
          .updateFailMessage = "Updating of Telfer's price list failed."});
     add({.source = S::RizavaSilverCore, .loadEntry = "Rizavas - NZ Silver core prices",
          .updateEntry = "Rizavas - NZ Silver Core", .headerLines = 3, .suffix = "JC", .updateTakesSupplier = false,
-         .loadBadRow = BadRow::Stop, .updateKey = UpdateKey::MatCodeCoy, .unstocked = Unstocked::Skip,
+         .updateKey = UpdateKey::MatCodeCoy, .unstocked = Unstocked::Skip,
          .updateFailMessage = "Updating of Silver Core price list failed."});
     add({.source = S::BrindleInventory, .loadEntry = "Brindle Inventory", .updateEntry = "Varnok Inventory",
          .headerLines = 1, .loadNeedsSupplier = false, .updateTakesSupplier = false, .gstAddOn = false,
@@ -66,9 +66,8 @@ std::vector<SourcePolicy> makePolicies()
          .loadRefusedWithItems = true, .loadFailMessage = "Importing of Orvanel Complete stock file did not finish.",
          .updateFailMessage = "Updating from Orvanel Complete stock list failed."});
     add({.source = S::QuickBooks, .loadEntry = "QuickBooks IIF as CSV", .updateEntry = "QuickBooks - IIF file to CSV",
-         .headerLines = 1, .loadNeedsSupplier = false, .updateTakesSupplier = false, .loadBadRow = BadRow::Skip,
-         .updateBadRow = BadRow::Skip, .updateKey = UpdateKey::MatCodeCoy, .updateCodeUpper = false,
-         .unstocked = Unstocked::Create, .loadFailMessage = "Importing of Quickbooks export stock file did not finish.",
+         .headerLines = 1, .loadNeedsSupplier = false, .updateTakesSupplier = false,
+         .updateKey = UpdateKey::MatCodeCoy, .updateCodeUpper = false, .unstocked = Unstocked::Skip, .loadFailMessage = "Importing of Quickbooks export stock file did not finish.",
          .updateFailMessage = "Updating from QuickBooks IIF to CSV stock list failed."});
     add({.source = S::EducationalDistributors, .loadEntry = "Education Distributors Ltd",
          .updateEntry = "Educational Distributors Ltd", .books = true, .headerLines = 12, .suffix = "EDL",

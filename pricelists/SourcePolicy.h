@@ -71,7 +71,10 @@ enum class Unstocked {
 };
 
 // What a load counts as loaded.
-enum class LoadCount { EveryRow, RowsWithCode };
+enum class LoadCount {
+    RowsWithCode,  // every data line read that named an item
+    RowsWritten,   // the items the run wrote
+};
 
 // The descriptions given to stock lines and groups a load creates.
 enum class LineNaming {
@@ -96,7 +99,7 @@ struct SourcePolicy {
     UpdateKey updateKey = UpdateKey::StockCode;
     bool updateCodeUpper = true;       // new items of an update store the code upper-cased
     Unstocked unstocked = Unstocked::Fail;
-    LoadCount loadCount = LoadCount::EveryRow;
+    LoadCount loadCount = LoadCount::RowsWritten;
     bool loadRefusedWithItems = false; // a load into a company that has items is refused
     LineNaming lineNaming = LineNaming::Plain;
     QString loadFailMessage = {};           // shown before the screen's own failure message

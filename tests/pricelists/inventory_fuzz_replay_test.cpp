@@ -1,5 +1,6 @@
-// The inventory file's fuzz seeds and every input that once crashed its
-// reader, replayed through the target's entry point in the test build.
+// The price-list fuzz targets' seeds (the inventory file and every list
+// format) and every input that once crashed a reader,
+// replayed through the target's entry point in the test build.
 #include "fuzz/FuzzInputs.h"
 #include "fuzz/PriceListFuzzTargets.h"
 

@@ -134,6 +134,8 @@ TEST(PriceRules, ListNumbers)
         {" 12.50 ", 12.5}, {"", 0.0}, {"   ", 0.0}, {"-3", -3.0}, {"1e2", 100.0},
         {"$5", std::nullopt}, {"1,000", std::nullopt}, {"nan", std::nullopt}, {"inf", std::nullopt},
         {"12.5.1", std::nullopt}, {"abc", std::nullopt}, {"\xd9\xa3", std::nullopt},
+        {"+5", 5.0}, {"5.", 5.0}, {".5", 0.5}, {"-0", 0.0}, {"1e", std::nullopt}, {"-", std::nullopt},
+        {"+-5", std::nullopt}, {"1e+2", 100.0}, {"0.1234567890123", 0.1234567890123},
     };
     for (const Case& k : cases)
         EXPECT_EQ(listNumber(QString::fromUtf8(k.text)), k.value) << k.text;
@@ -206,7 +208,8 @@ TEST(SourcePolicy, TableOfSourceRules)
         {ListSource::RizavaPriceBreaks, 1, "JC", false, true, UpdateKey::MatCodeCoy, Unstocked::Skip},
         {ListSource::RizavaSilverCore, 3, "JC", true, true, UpdateKey::MatCodeCoy, Unstocked::Skip},
         {ListSource::BrindleInventory, 1, "", false, false, UpdateKey::MatCode, Unstocked::Skip},
-        {ListSource::QuickBooks, 1, "", false, true, UpdateKey::MatCodeCoy, Unstocked::Create},
+        // QuickBooks updates add items only with "Create new items", as the others do.
+        {ListSource::QuickBooks, 1, "", false, true, UpdateKey::MatCodeCoy, Unstocked::Skip},
     };
     for (const Case& k : cases) {
         const SourcePolicy& p = sourcePolicy(k.source);

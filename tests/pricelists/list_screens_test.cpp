@@ -70,10 +70,12 @@ TEST_F(ListScreensTest, TheSupplierCheckRunsOnEveryLoadAgainstTheEditAsItStands)
     EXPECT_EQ(m.supplierLabel, "Cannot find this supplier code.");
     m.setSupplierCode("ACME");
     EXPECT_EQ(m.supplierLabel, "Acme Wholesale");
+    // With the company's own supplier the list loads, under that supplier.
     o = m.load();
-    EXPECT_FALSE(o.ran);
-    ASSERT_EQ(o.messages.size(), 1);
-    EXPECT_TRUE(o.messages[0].contains("\"Placemakers\"")) << o.messages[0].toStdString();
+    EXPECT_TRUE(o.ran);
+    EXPECT_TRUE(o.ok) << o.messages.join("|").toStdString();
+    EXPECT_EQ(shop.item(1, "x", {"SUPPCODE", "STOCKCODE"}).value("STOCKCODE").toString().trimmed(), "x-PL");
+    EXPECT_EQ(shop.item(1, "x", {"SUPPCODE"}).value("SUPPCODE").toString().trimmed(), "ACME");
     // Another company's supplier of the same code does not count.
     PriceLoadModel two(shop.folder());
     two.iCoyCode = 2;

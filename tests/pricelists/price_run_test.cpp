@@ -260,31 +260,7 @@ TEST_F(PriceRunTest, ARunKilledHalfWayIsCompletedAtTheNextStart)
         bytes += "K" + QByteArray::number(i) + ",,\"item\",ACME,EA," + QByteArray::number(i) + ",1,1,1,1\r\n";
     const QString path = shop.writeFile("YWInventory.csv", bytes);
 
-    int ready[2];
-    ASSERT_EQ(pipe(ready), 0);
-    const pid_t pid = fork();
-    ASSERT_GE(pid, 0);
-    if (pid == 0) {
-        ::close(ready[0]);
-        setRowWrittenHook([&](int written) {
-            if (written == 50) {
-                const char c = 'x';
-                (void)!::write(ready[1], &c, 1);
-                for (;;)
-                    pause();   // killed here by the other process
-            }
-        });
-        runPriceList(shop.folder(), request(RunKind::Load, path));
-        _exit(3);
-    }
-    ::close(ready[1]);
-    char c = 0;
-    ASSERT_EQ(::read(ready[0], &c, 1), 1) << "the run did not reach its 50th row";
-    ::close(ready[0]);
-    ::kill(pid, SIGKILL);
-    int status = 0;
-    ASSERT_EQ(waitpid(pid, &status, 0), pid);
-    ASSERT_TRUE(WIFSIGNALED(status));
+    ASSERT_TRUE(brindle::testing::runKilledAfter(50, [&] { runPriceList(shop.folder(), request(RunKind::Load, path)); }));
 
     EXPECT_EQ(shop.itemCount(1), 50);
     ASSERT_EQ(pendingPriceRuns(shop.folder()).size(), 1);

@@ -17,26 +17,37 @@
 
 #include <QDate>
 #include <QFile>
+#include <QString>
 #include <QStringList>
 #include <QVariant>
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <functional>
+
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace brindle::testing {
 
 struct PriceShop {
-    static QStringList priceTablesLeftOut()
+    static QStringList priceTablesLeftOut(const QStringList& extraTables = {})
     {
         static const QStringList used = {"JXCntrl.DBF", "StkCntrl.DBF", "JXSupp.DBF", "Materials.DBF",
                                          "StkLine.dbf", "StckGrp.DBF", "WZGlobal.dbf"};
         QStringList out;
         for (const data::schema::TableDef& t : data::schema::catalogue())
-            if (!used.contains(QString::fromStdString(t.fileName)))
+            if (!used.contains(QString::fromStdString(t.fileName))
+                && !extraTables.contains(QString::fromStdString(t.fileName)))
                 out << QString::fromStdString(t.fileName);
         return out;
     }
 
-    PriceShop()
+    // extraTables: tables created beside the usual ones (empty).
+    explicit PriceShop(const QStringList& extraTables = {})
     {
-        data.create({.leaveOut = priceTablesLeftOut()});
+        data.create({.leaveOut = priceTablesLeftOut(extraTables)});
         data.insert("JXCntrl.DBF", {{"COYCODE", 1}, {"BUSNAME", "Corner Shop"}, {"GSTENABLED", 1},
                                     {"GSTPERCENT", 15.0}});
         data.insert("JXCntrl.DBF", {{"COYCODE", 2}, {"BUSNAME", "Other Shop"}, {"GSTENABLED", 0},
@@ -109,6 +120,42 @@ struct PriceShop {
 
     DataFixture data;
 };
+
+// Runs run in a child process that is killed (SIGKILL) once the run has
+// written rows items: a lane cut short half-way, its journal left behind.
+inline ::testing::AssertionResult runKilledAfter(int rows, const std::function<void()>& run)
+{
+    int ready[2];
+    if (pipe(ready) != 0)
+        return ::testing::AssertionFailure() << "no pipe";
+    const pid_t pid = fork();
+    if (pid < 0)
+        return ::testing::AssertionFailure() << "no fork";
+    if (pid == 0) {
+        ::close(ready[0]);
+        pricelists::setRowWrittenHook([&](int written) {
+            if (written == rows) {
+                const char c = 'x';
+                (void)!::write(ready[1], &c, 1);
+                for (;;)
+                    pause();   // killed here by the other process
+            }
+        });
+        run();
+        _exit(3);
+    }
+    ::close(ready[1]);
+    char c = 0;
+    const bool reached = ::read(ready[0], &c, 1) == 1;
+    ::close(ready[0]);
+    ::kill(pid, SIGKILL);
+    int status = 0;
+    if (waitpid(pid, &status, 0) != pid || !WIFSIGNALED(status))
+        return ::testing::AssertionFailure() << "the run was not killed";
+    if (!reached)
+        return ::testing::AssertionFailure() << "the run did not reach row " << rows;
+    return ::testing::AssertionSuccess();
+}
 
 // A supplier list of "code,price" lines, read as the supplier readers read:
 // keyed by STOCKCODE with the source's suffix, the price through the GST
