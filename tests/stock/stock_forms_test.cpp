@@ -98,7 +98,7 @@ TEST(StockHubForm, ButtonsOfScreensNotBuiltSayWhichScreen)
 {
     StockShop shop;
     withHub(shop, [&](TMaterialsForm& f) {
-        for (const char* name : {"Stock config", "Export", "Stock take", "A4 sheet", "Combo deals"}) {
+        for (const char* name : {"Stock config", "Export", "Stock take", "A4 sheet"}) {
             auto* b = f.findChild<QPushButton*>(QLatin1String(name));
             ASSERT_TRUE(b) << name;
             b->click();
@@ -107,7 +107,7 @@ TEST(StockHubForm, ButtonsOfScreensNotBuiltSayWhichScreen)
     const QString tail = " is not part of this version of Brindle Cash Register yet.";
     EXPECT_EQ(shop.dialogs.texts(),
               (QStringList{"Stock configuration" + tail, "The inventory export" + tail, "Stock take" + tail,
-                           "The A4 label sheet" + tail, "Combo deals" + tail}));
+                           "The A4 label sheet" + tail}));
 }
 
 TEST(StockHubForm, DeleteKeyAndButtonDeleteTheCurrentItem)
