@@ -5,9 +5,11 @@
 // header look-up and, for the summary, the item's lines and their sum), run
 // by SQLite on native tables holding the same rows with indexes on the same
 // columns, in the same run.  Prints each time and the ratio ours/native; the
-// goal is each within 2 s.
+// goal is each within 2 s.  Then the sales graphs' item and stock line
+// charts redrawn over 60 days against the same statements natively; goal:
+// each redraw within 100 ms.
 //
-//   item_sales_bench [lines] [items]      (default 1000000 5000)
+//   item_sales_bench [lines] [items] [charts]   (default 1000000 5000; "charts": the graphs alone)
 #include "data/Table.h"
 #include "data/catalogue/Catalogue.h"
 #include "data/catalogue/DataFolder.h"
@@ -15,6 +17,7 @@
 #include "data/sql/Connection.h"
 #include "endofday/ItemSalesReports.h"
 #include "endofday/ReportFrame.h"
+#include "endofday/SalesCharts.h"
 #include "sale_year_common.h"
 
 #include <QGuiApplication>
@@ -39,6 +42,8 @@ double benchMs(Clock::time_point from)
 }
 
 QString itemCodeOf(int i) { return QStringLiteral("ITEM%1").arg(i); }
+// The items stand in 20 stock lines.
+QString lineCodeOf(int i) { return QStringLiteral("LINE%1").arg(i % 20); }
 
 sqlite3* buildSales(const QString& folder, int lineCount, int itemCount)
 {
@@ -47,7 +52,7 @@ sqlite3* buildSales(const QString& folder, int lineCount, int itemCount)
     exec(db, "CREATE TABLE SALESDET(COYCODE INTEGER, SLIPCOY TEXT, MATCODE TEXT, NOITEMS REAL, NETPRICE REAL, "
              "SALEDATE TEXT, CASHOUT REAL, SALEDESC TEXT)");
     exec(db, "CREATE TABLE MATERIALS(COYCODE INTEGER, MATCODE TEXT, MATDESC TEXT, SUPPCODE TEXT, MATACTIVE INTEGER, "
-             "BARCODE TEXT, MATCODECOY TEXT)");
+             "BARCODE TEXT, MATCODECOY TEXT, STKLINE TEXT)");
     exec(db, "CREATE TABLE JXCNTRL(COYCODE INTEGER, BUSNAME TEXT, GSTENABLED INTEGER, GSTPERCENT REAL)");
     exec(db, "INSERT INTO JXCNTRL VALUES(1, 'Corner Shop', 1, 15)");
     for (const char* file : {"SalesDet.dbf", "Materials.DBF", "JXCntrl.DBF"})
@@ -61,7 +66,7 @@ sqlite3* buildSales(const QString& folder, int lineCount, int itemCount)
         coy.field("BUSNAME").setString("Corner Shop");
         coy.post();
     }
-    sqlite3_stmt* insItem = prepareInsert(db, "MATERIALS", 7);
+    sqlite3_stmt* insItem = prepareInsert(db, "MATERIALS", 8);
     data::Table items;
     items.open(folder, "Materials.DBF", data::OpenMode::Exclusive);
     for (int i = 0; i < itemCount; ++i) {
@@ -75,6 +80,7 @@ sqlite3* buildSales(const QString& folder, int lineCount, int itemCount)
         items.field("MATDESC").setString(desc);
         items.field("SUPPCODE").setString("SUP");
         items.field("MATACTIVE").setInteger(i % 10 ? 1 : 0);
+        items.field("STKLINE").setString(lineCodeOf(i));
         items.post();
         bindRow(insItem, [&](auto&& c) {
             c("COYCODE", qint64(1));
@@ -84,6 +90,7 @@ sqlite3* buildSales(const QString& folder, int lineCount, int itemCount)
             c("MATACTIVE", qint64(i % 10 ? 1 : 0));
             c("BARCODE", QString());
             c("MATCODECOY", coyKey);
+            c("STKLINE", lineCodeOf(i));
         });
         step(db, insItem);
     }
@@ -124,7 +131,8 @@ sqlite3* buildSales(const QString& folder, int lineCount, int itemCount)
         data::cdx::reindexTable(folder, QString::fromLatin1(file), tagsOf(QString::fromLatin1(file)));
     const std::pair<const char*, const char*> natives[] = {
         {"SALESDET", "SalesDet.dbf"}, {"MATERIALS", "Materials.DBF"}, {"JXCNTRL", "JXCntrl.DBF"}};
-    const QStringList nativeColumns = {"COYCODE", "SLIPCOY", "MATCODE", "SALEDATE", "MATCODECOY", "BARCODE"};
+    const QStringList nativeColumns = {"COYCODE", "SLIPCOY", "MATCODE", "SALEDATE", "MATCODECOY", "BARCODE",
+                                       "STKLINE"};
     for (const auto& [table, file] : natives)
         for (const QString& tag : tagsOf(QString::fromLatin1(file)))
             if (nativeColumns.contains(tag))   // the tags on the columns the reports read
@@ -228,7 +236,11 @@ int main(int argc, char** argv)
     const endofday::ItemSalesRequest q{1, std::nullopt, QDate(2024, 12, 31), std::nullopt};
     bool met = true;
     double check = 0;
+    // "charts" as the third argument measures the sales graphs alone.
+    const bool chartsOnly = argc > 3 && QLatin1String(argv[3]) == QLatin1String("charts");
     for (const char* form : {"TSaleSummaryReportForm", "TSaleReportForm"}) {
+        if (chartsOnly)
+            break;
         const endofday::ItemSalesMember& m = endofday::itemSalesMember(form);
         auto a = Clock::now();
         const endofday::ItemSalesData d = endofday::readItemSales(conn, folder, m, q);
@@ -243,6 +255,34 @@ int main(int argc, char** argv)
                     "(goal: within 2000 ms)\n",
                     form, d.groups.size(), pages.pageCount(), ours, read, native, ours / native);
         met = met && ours <= 2000;
+    }
+    // The sales graphs: the item chart and the stock line chart redrawn over
+    // 60 days, as typing a code or moving the navigator does, against the
+    // same statement run natively (the fold per day is ours alone).
+    endofday::SalesChartModel charts(folder, 1);
+    charts.start(QDate(2024, 7, 1));
+    const struct {
+        endofday::SalesChart chart;
+        const char* name;
+    } chartRuns[] = {{endofday::SalesChart::Item, "Item chart"}, {endofday::SalesChart::Line, "Stock line chart"}};
+    for (const auto& run : chartRuns) {
+        std::vector<double> ours, native;
+        for (int k = 0; k < 9; ++k) {
+            const QString code = run.chart == endofday::SalesChart::Item ? itemCodeOf(k * 37 % itemCount)
+                                                                           : lineCodeOf(k);
+            auto a = Clock::now();
+            charts.select(run.chart, code);
+            ours.push_back(benchMs(a));
+            check += double(charts.series(run.chart).size());
+            a = Clock::now();
+            runBenchNative(db, endofday::salesChartStatement(run.chart, 1, code, charts.from(), charts.to()),
+                           [&](sqlite3_stmt* st) { check += sqlite3_column_double(st, 1); });
+            native.push_back(benchMs(a));
+        }
+        const double o = median(ours), n = median(native);
+        std::printf("%s, 60 days redrawn: ours %.1f ms, native SQLite %.1f ms, ratio %.2f (goal: within 100 ms)\n",
+                    run.name, o, n, o / n);
+        met = met && o <= 100;
     }
     sqlite3_close(db);
     std::printf("(checksum %.0f)\n", check);

@@ -31,8 +31,10 @@ QString chartRowText(RecordNavigator& nav, SalesChart chart)
     return {};
 }
 
-// The statement of a chart: its rows are (day, value) in date order.
-DayStatement chartStatement(SalesChart chart, int coyCode, const QString& code, const QDate& from, const QDate& to)
+} // namespace
+
+DayStatement salesChartStatement(SalesChart chart, int coyCode, const QString& code, const QDate& from,
+                                 const QDate& to)
 {
     std::vector<std::pair<QString, QVariant>> params = {{QStringLiteral("iCoyCode"), coyCode},
                                                         {QStringLiteral("BegDate"), reportDate(from)},
@@ -65,8 +67,6 @@ DayStatement chartStatement(SalesChart chart, int coyCode, const QString& code, 
     }
     return {};
 }
-
-} // namespace
 
 std::vector<ChartBar> foldPerDay(const std::vector<ChartBar>& rows)
 {
@@ -174,7 +174,7 @@ void SalesChartModel::redraw(SalesChart chart)
     if (!code.isEmpty()) {
         data::sql::Connection db(dataFolder_);
         data::sql::Query q(db);
-        openStatement(q, chartStatement(chart, iCoyCode_, code, from_, to_));
+        openStatement(q, salesChartStatement(chart, iCoyCode_, code, from_, to_));
         for (q.first(); !q.eof(); q.next())
             rows.push_back({q.field(QStringLiteral("DAY")).asDate(), q.field(QStringLiteral("VALUE")).asFloat()});
     }

@@ -44,6 +44,12 @@ struct ChartBar {
     double value = 0;
 };
 
+struct DayStatement;
+
+// The statement a chart runs: rows of DAY and VALUE in date order.
+DayStatement salesChartStatement(SalesChart chart, int coyCode, const QString& code, const QDate& from,
+                                 const QDate& to);
+
 // Rows in date order folded into one bar per day holding their sum.
 std::vector<ChartBar> foldPerDay(const std::vector<ChartBar>& rows);
 
