@@ -68,6 +68,19 @@ int rowOf(QTableWidget* grid, const QString& code)
     return -1;
 }
 
+// Items IT00, IT01, ... of the DRINKS line, and buttons for all but one
+// short of the text buttons' limit.
+void drinksOneShortOfTheLimit(SetupShop& shop, int items)
+{
+    for (int i = 0; i < items; ++i) {
+        const QString code = QString("IT%1").arg(i, 2, 10, QChar('0'));
+        shop.insert("Materials.DBF", {{"COYCODE", 1}, {"MATCODE", code}, {"MATDESC", "Item " + code},
+                                      {"STKLINE", "DRINKS"}, {"MATACTIVE", 1}});
+        if (i + 1 < kMaxTextItemButtons)
+            shop.insert(kItemButtonTable, {{"COYCODE", 1}, {"STKLINE", "DRINKS"}, {"BTNID", i}, {"MATCODE", code}});
+    }
+}
+
 } // namespace
 
 TEST(ButtonSetupForms, LinkingAndRemovingAStockLine)
@@ -293,13 +306,7 @@ TEST(ButtonSetupForms, ClickingAnItemButtonColoursTheButtonsByNumber)
 TEST(ButtonSetupForms, TheLimitMessageBlinksWhileTheLimitIsReached)
 {
     SetupShop shop;
-    for (int i = 0; i < kMaxTextItemButtons; ++i) {
-        const QString code = QString("IT%1").arg(i, 2, 10, QChar('0'));
-        shop.insert("Materials.DBF", {{"COYCODE", 1}, {"MATCODE", code}, {"MATDESC", "Item " + code},
-                                      {"STKLINE", "DRINKS"}, {"MATACTIVE", 1}});
-        if (i + 1 < kMaxTextItemButtons)
-            shop.insert(kItemButtonTable, {{"COYCODE", 1}, {"STKLINE", "DRINKS"}, {"BTNID", i}, {"MATCODE", code}});
-    }
+    drinksOneShortOfTheLimit(shop, kMaxTextItemButtons);
     FakeClock clock;
     FakeStockScreens stock;
     ScriptedDialogs dialogs;
@@ -347,13 +354,7 @@ TEST(ButtonSetupForms, TheLimitMessageBlinksWhileTheLimitIsReached)
 TEST(ButtonSetupForms, ALastPlaceTakenByAnotherLaneIsRefusedWithTheLimitMessage)
 {
     SetupShop shop;
-    for (int i = 0; i <= kMaxTextItemButtons; ++i) {
-        const QString code = QString("IT%1").arg(i, 2, 10, QChar('0'));
-        shop.insert("Materials.DBF", {{"COYCODE", 1}, {"MATCODE", code}, {"MATDESC", "Item " + code},
-                                      {"STKLINE", "DRINKS"}, {"MATACTIVE", 1}});
-        if (i + 1 < kMaxTextItemButtons)
-            shop.insert(kItemButtonTable, {{"COYCODE", 1}, {"STKLINE", "DRINKS"}, {"BTNID", i}, {"MATCODE", code}});
-    }
+    drinksOneShortOfTheLimit(shop, kMaxTextItemButtons + 1);
     FakeClock clock;
     FakeStockScreens stock;
     ScriptedDialogs dialogs;
