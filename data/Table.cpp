@@ -580,6 +580,12 @@ void Table::Impl::checkWritable()
 
 uint32_t Table::Impl::findSameKey(const std::vector<int>& keyFields, uint32_t upTo, TableIndex::AppendScope* scope)
 {
+    return visitSameKey(keyFields, upTo, scope, [](uint32_t) { return true; });
+}
+
+uint32_t Table::Impl::visitSameKey(const std::vector<int>& keyFields, uint32_t upTo, TableIndex::AppendScope* scope,
+    const std::function<bool(uint32_t)>& stop)
+{
     const RecordLayout& l = header.layout;
     auto same = [&](const uint8_t* row) {
         if (row[0] == kDeletedFlag)
@@ -603,7 +609,7 @@ uint32_t Table::Impl::findSameKey(const std::vector<int>& keyFields, uint32_t up
             if (readRows(r, 1, rows.data()) < len)
                 throw DataError("The table file " + files.dbf + " is damaged: record " + std::to_string(r)
                     + " lies past the end of the file.");
-            if (same(rows.data()))
+            if (same(rows.data()) && stop(r))
                 return r;
         }
         return 0;
@@ -621,7 +627,7 @@ uint32_t Table::Impl::findSameKey(const std::vector<int>& keyFields, uint32_t up
             throw DataError("The table file " + files.dbf + " is damaged: record " + std::to_string(r)
                 + " lies past the end of the file.");
         for (uint32_t i = 0; i < n; ++i)
-            if (same(rows.data() + size_t(i) * len))
+            if (same(rows.data() + size_t(i) * len) && stop(r + i))
                 return r + i;
         r += n;
     }
@@ -667,7 +673,8 @@ void Table::Impl::writeHead()
     pendingHead.reset();
 }
 
-bool Table::Impl::postAppend(const std::vector<std::vector<int>>* keySets, size_t* foundSet)
+KeyedAppend Table::Impl::postAppend(const std::vector<std::vector<int>>* keySets, size_t* foundSet,
+    const GroupCap* cap)
 {
     LockGuard lock;
     if (shared()) {
@@ -718,23 +725,35 @@ bool Table::Impl::postAppend(const std::vector<std::vector<int>>* keySets, size_
         c.next += c.step;
     }
     editBuf[0] = kLiveFlag;
+    // Drops the pending row and leaves the table on row r.
+    const auto dropOnto = [&](uint32_t r, KeyedAppend result) {
+        indexScope.reset();
+        lock.release();
+        count = std::max(count, current);
+        pendingMemo.clear();
+        state = TableState::Browse;
+        invalidateCache();
+        recno = 0;
+        position(r);
+        atEof = atBof = false;
+        return result;
+    };
     for (size_t set = 0; keySets && set < keySets->size(); ++set) {
         // The look-up of the look-up-and-append: under the header lock, which
         // every append holds, no other lane can add the key meanwhile.
         if (const uint32_t found = findSameKey((*keySets)[set], current, indexScope.get())) {
             if (foundSet)
                 *foundSet = set;
-            indexScope.reset();
-            lock.release();
-            count = std::max(count, current);
-            pendingMemo.clear();
-            state = TableState::Browse;
-            invalidateCache();
-            recno = 0;
-            position(found);
-            atEof = atBof = false;
-            return false;
+            return dropOnto(found, KeyedAppend::Found);
         }
+    }
+    if (cap) {
+        // The group's count, under the same lock: no other lane's append can
+        // come between it and this row's.  Counting stops at the cap.
+        uint32_t held = 0;
+        if (const uint32_t last = visitSameKey(cap->fields, current, indexScope.get(),
+                [&](uint32_t) { return ++held >= cap->maxRows; }))
+            return dropOnto(last, KeyedAppend::Full);
     }
     if (indexScope)
         indexScope->admit(newRecno, editBuf.data());
@@ -773,7 +792,7 @@ bool Table::Impl::postAppend(const std::vector<std::vector<int>>* keySets, size_
             indexScope->commit();
     }
     lock.release();
-    return true;
+    return KeyedAppend::Added;
 }
 
 void Table::Impl::writeChanged(uint32_t r, const uint8_t* oldRecord, const uint8_t* newRecord, size_t from,
@@ -1342,6 +1361,29 @@ KeyedAppend Table::postIfAbsent(const QStringList& keyFields)
     return postIfAbsentAny({keyFields});
 }
 
+namespace {
+
+// The columns of one key of a look-up-and-append; DataError naming the
+// table for no field, a field that does not exist or a memo.
+std::vector<int> appendKeyColumns(const Table& t, const std::string& tableText, const QStringList& keyFields)
+{
+    if (keyFields.isEmpty())
+        throw DataError("A look-up-and-append on " + tableText + " needs at least one key field.");
+    std::vector<int> fields;
+    for (const QString& name : keyFields) {
+        const int i = t.fieldIndex(name);
+        if (i < 0)
+            throw DataError("The table " + t.tableName().toStdString() + " has no field " + name.toStdString() + ".");
+        if (isMemoType(t.structure().fields[size_t(i)].type))
+            throw DataError("The field " + name.toStdString() + " of " + tableText
+                + " is a memo field, which cannot be part of a key.");
+        fields.push_back(i);
+    }
+    return fields;
+}
+
+} // namespace
+
 KeyedAppend Table::postIfAbsentAny(const std::vector<QStringList>& keySets, size_t* foundSet)
 {
     if (d->state != TableState::Append)
@@ -1349,22 +1391,23 @@ KeyedAppend Table::postIfAbsentAny(const std::vector<QStringList>& keySets, size
     if (keySets.empty())
         throw DataError("A look-up-and-append on " + d->tableText() + " needs at least one key field.");
     std::vector<std::vector<int>> sets;
-    for (const QStringList& keyFields : keySets) {
-        if (keyFields.isEmpty())
-            throw DataError("A look-up-and-append on " + d->tableText() + " needs at least one key field.");
-        std::vector<int> fields;
-        for (const QString& name : keyFields) {
-            const int i = fieldIndex(name);
-            if (i < 0)
-                throw DataError("The table " + d->name.toStdString() + " has no field " + name.toStdString() + ".");
-            if (isMemoType(d->header.layout.fields[size_t(i)].type))
-                throw DataError("The field " + name.toStdString() + " of " + d->tableText()
-                    + " is a memo field, which cannot be part of a key.");
-            fields.push_back(i);
-        }
-        sets.push_back(std::move(fields));
-    }
-    return d->postAppend(&sets, foundSet) ? KeyedAppend::Added : KeyedAppend::Found;
+    for (const QStringList& keyFields : keySets)
+        sets.push_back(appendKeyColumns(*this, d->tableText(), keyFields));
+    return d->postAppend(&sets, foundSet);
+}
+
+KeyedAppend Table::postIfAbsentWithin(const std::vector<QStringList>& keySets, const GroupLimit& limit,
+    size_t* foundSet)
+{
+    if (d->state != TableState::Append)
+        throw DataError("A look-up-and-append on " + d->tableText() + " needs a row started with append().");
+    std::vector<std::vector<int>> sets;
+    for (const QStringList& keyFields : keySets)
+        sets.push_back(appendKeyColumns(*this, d->tableText(), keyFields));
+    if (limit.maxRows == 0)
+        throw DataError("A capped append on " + d->tableText() + " needs a cap of at least one row.");
+    const Impl::GroupCap cap{appendKeyColumns(*this, d->tableText(), limit.fields), limit.maxRows};
+    return d->postAppend(&sets, foundSet, &cap);
 }
 
 void Table::post()

@@ -80,6 +80,15 @@ enum class TableState { Inactive, Browse, Edit, Append };
 enum class KeyedAppend {
     Added,   // the row was added; the table is on it
     Found,   // a row with the key was there already; nothing was added and the table is on that row
+    Full,    // (postIfAbsentWithin only) the row's group holds its most rows; nothing was added
+};
+
+// A cap for Table::postIfAbsentWithin on the rows of one group: the live
+// rows holding the new row's values in every one of fields (compared as
+// keys are, as stored).
+struct GroupLimit {
+    QStringList fields;     // e.g. {"COYCODE", "STKLINE"}: the rows of one company's line
+    uint32_t maxRows = 0;   // at least 1
 };
 
 // One column for createTable and addColumns.
@@ -288,6 +297,20 @@ public:
     //
     //   const KeyedAppend r = t.postIfAbsentAny({{"COYCODE", "BTNID"}, {"COYCODE", "STKLINE"}}, &set);
     KeyedAppend postIfAbsentAny(const std::vector<QStringList>& keySets, size_t* foundSet = nullptr);
+    // postIfAbsentAny with a cap on the row's group, counted under the same
+    // header lock: when no row shares a key, the row is added only while
+    // fewer than limit.maxRows live rows hold its values in limit.fields, so
+    // lanes adding the last places at once never take the group past its
+    // cap.  Full when the group is full: nothing is written, the new row is
+    // dropped and the table is on one of the group's rows.  A key found
+    // comes first (Found, as postIfAbsentAny), so a lane trying again after
+    // its row went in hears Found, not Full.  keySets may be empty (the cap
+    // alone).  Fails as postIfAbsentAny does, and on a limit with no field
+    // or a maxRows of 0; nothing is written then and the row stays pending.
+    //
+    //   t.postIfAbsentWithin({{"COYCODE", "BTNID"}}, {{"COYCODE"}, 36}, &set)
+    KeyedAppend postIfAbsentWithin(const std::vector<QStringList>& keySets, const GroupLimit& limit,
+        size_t* foundSet = nullptr);
 
     // One new row in one step: append(), fill writes its fields, post().
     // When fill or the post fails the pending row is cancelled and the

@@ -68,20 +68,29 @@ bool editSetupRow(data::Table& t, int coyCode, const std::function<bool(const da
 // Appends a button row with the next BTNID of the rows that match: one
 // more than the last one's, or firstId when there is none.  The look-up-
 // and-append checks, under the one lock, that no row has the number
-// (numberKey, which holds BTNID) and none has what the button stands for
-// (soleKey: the company's stock line, or item): the first refusal counts on
-// from the row now last, the second gives nullopt and adds nothing.  The
-// limit (rows that match) is looked at again on each pass.
+// (numberKey, which holds BTNID), none has what the button stands for
+// (soleKey: the company's stock line, or item), and the group the limit
+// counts (group: the company, or the company's line; match picks the same
+// rows) has fewer than limit rows.  A number taken counts on from the row
+// now last; the others give nullopt, *refused saying which, and add nothing.
 std::optional<int> appendWithNextButtonId(data::Table& t, int coyCode, int firstId,
                                           const std::function<bool(const data::Table&)>& match, int limit,
-                                          const QStringList& numberKey, const QStringList& soleKey,
-                                          const std::function<void(data::Table&)>& fill)
+                                          const QStringList& group, const QStringList& numberKey,
+                                          const QStringList& soleKey, const std::function<void(data::Table&)>& fill,
+                                          ButtonRefusal* refused)
 {
+    const auto refuse = [&](ButtonRefusal why) -> std::optional<int> {
+        if (refused)
+            *refused = why;
+        return std::nullopt;
+    };
+    if (limit <= 0)
+        return refuse(ButtonRefusal::Full);
     for (;;) {
         t.refresh();
         const std::vector<uint32_t> rows = setupRows(t, coyCode, match);
         if (int(rows.size()) >= limit)
-            return std::nullopt;
+            return refuse(ButtonRefusal::Full);   // saves a try the step would refuse
         int id = firstId;
         if (!rows.empty()) {
             t.goTo(rows.back());
@@ -93,10 +102,14 @@ std::optional<int> appendWithNextButtonId(data::Table& t, int coyCode, int first
             t.field(QStringLiteral("BTNID")).setInteger(id);
             fill(t);
             size_t shared = 0;
-            if (t.postIfAbsentAny({numberKey, soleKey}, &shared) == data::KeyedAppend::Added)
-                return id;
-            if (shared == 1)
-                return std::nullopt;
+            switch (t.postIfAbsentWithin({numberKey, soleKey}, {group, uint32_t(limit)}, &shared)) {
+            case data::KeyedAppend::Added: return id;
+            case data::KeyedAppend::Full: return refuse(ButtonRefusal::Full);
+            case data::KeyedAppend::Found:
+                if (shared == 1)
+                    return refuse(ButtonRefusal::HasButton);
+                break;   // the number was taken meanwhile: count on
+            }
         } catch (...) {
             if (t.state() != data::TableState::Browse)
                 t.cancel();
@@ -106,6 +119,11 @@ std::optional<int> appendWithNextButtonId(data::Table& t, int coyCode, int first
 }
 
 } // namespace
+
+QString buttonLimitMessage(int limit)
+{
+    return QStringLiteral("The maximum number of buttons (%1) has been reached.").arg(limit);
+}
 
 std::optional<size_t> findByDescription(const std::vector<LineItem>& items, const QString& text)
 {
@@ -191,21 +209,24 @@ bool ButtonSetup::lineLinked(const QString& cntrlCode) const
     return !setupRows(t, coyCode_, [&](const data::Table& r) { return setupText(r, "STKLINE") == code; }).empty();
 }
 
-std::optional<int> ButtonSetup::createLink(const LinkSource& line, int firstId)
+std::optional<int> ButtonSetup::createLink(const LinkSource& line, int firstId, ButtonRefusal* refused)
 {
     const QString code = line.cntrlCode.trimmed();
     if (code.isEmpty())
         return std::nullopt;
     data::Table t;
     t.open(dataFolder_, kStockLineButtonTable);
-    return appendWithNextButtonId(t, coyCode_, firstId, [](const data::Table&) { return true; }, kMaxStockLineButtons,
-                                  {QStringLiteral("COYCODE"), QStringLiteral("BTNID")},
-                                  {QStringLiteral("COYCODE"), QStringLiteral("STKLINE")}, [&](data::Table& r) {
-                                      setIfPresent(r, "MENUID", QStringLiteral("0"));
-                                      r.field(QStringLiteral("STKLINE")).setString(code);
-                                      setIfPresent(r, "BTNCAPTION", line.stkDesc);
-                                      setIfPresent(r, "fdescptn", line.fdesc);
-                                  });
+    return appendWithNextButtonId(
+        t, coyCode_, firstId, [](const data::Table&) { return true; }, kMaxStockLineButtons,
+        {QStringLiteral("COYCODE")}, {QStringLiteral("COYCODE"), QStringLiteral("BTNID")},
+        {QStringLiteral("COYCODE"), QStringLiteral("STKLINE")},
+        [&](data::Table& r) {
+            setIfPresent(r, "MENUID", QStringLiteral("0"));
+            r.field(QStringLiteral("STKLINE")).setString(code);
+            setIfPresent(r, "BTNCAPTION", line.stkDesc);
+            setIfPresent(r, "fdescptn", line.fdesc);
+        },
+        refused);
 }
 
 bool ButtonSetup::removeLink(int btnId)
@@ -246,7 +267,8 @@ bool ButtonSetup::itemHasButton(const QString& matCode) const
     return !setupRows(t, coyCode_, [&](const data::Table& r) { return setupText(r, "MATCODE") == code; }).empty();
 }
 
-std::optional<int> ButtonSetup::addItemButton(const QString& stkLine, const ItemSource& item, int limit)
+std::optional<int> ButtonSetup::addItemButton(const QString& stkLine, const ItemSource& item, int limit,
+                                              ButtonRefusal* refused)
 {
     const QString line = stkLine.trimmed();
     const QString code = item.matCode.trimmed();
@@ -256,15 +278,17 @@ std::optional<int> ButtonSetup::addItemButton(const QString& stkLine, const Item
     t.open(dataFolder_, kItemButtonTable);
     const auto ofLine = [&](const data::Table& r) { return setupText(r, "STKLINE") == line; };
     return appendWithNextButtonId(
-        t, coyCode_, 0, ofLine, limit,
+        t, coyCode_, 0, ofLine, limit, {QStringLiteral("COYCODE"), QStringLiteral("STKLINE")},
         {QStringLiteral("COYCODE"), QStringLiteral("STKLINE"), QStringLiteral("BTNID")},
-        {QStringLiteral("COYCODE"), QStringLiteral("MATCODE")}, [&](data::Table& r) {
+        {QStringLiteral("COYCODE"), QStringLiteral("MATCODE")},
+        [&](data::Table& r) {
             r.field(QStringLiteral("STKLINE")).setString(line);
             r.field(QStringLiteral("MATCODE")).setString(code);
             setIfPresent(r, "SHORTDESC", item.matDesc);
             if (!item.fdesc.trimmed().isEmpty())
                 setIfPresent(r, "fdesc", item.fdesc);
-        });
+        },
+        refused);
 }
 
 bool ButtonSetup::clearButton(const QString& stkLine, int btnId)

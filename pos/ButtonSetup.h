@@ -17,8 +17,10 @@
 // its number taken counts on from the row now last) and never give one
 // stock line, or one item in all the company's lines, a second button (the
 // lane that finds it taken adds nothing).  The limits of
-// TouchButtonTables.h are looked at before each try; two lanes adding the
-// last button at the same moment can each add one.  Rows are removed and
+// TouchButtonTables.h (the company's stock-line buttons, the line's item
+// buttons) are counted in that same step, under the same lock: of lanes
+// adding the last button at the same moment one adds it and the others are
+// refused as full.  Rows are removed and
 // edited under the row lock.  Failures throw data::DataError; nothing is
 // left half-written (a failed new row is cancelled).
 #include <QString>
@@ -62,6 +64,16 @@ struct SetupLine {
     QString fdesc;       // fdesc
 };
 
+// Why a new button was not added.
+enum class ButtonRefusal {
+    HasButton,   // the stock line, or the item, has a button already
+    Full,        // the company's stock-line buttons, or the line's item buttons, are at their limit
+};
+
+// The set-up screens' message for a limit reached: "The maximum number of
+// buttons (36) has been reached.".
+QString buttonLimitMessage(int limit);
+
 // The description search: the first item, in list order, whose description
 // holds the text in any letter case; nullopt for no match or an empty text.
 std::optional<size_t> findByDescription(const std::vector<LineItem>& items, const QString& text);
@@ -85,8 +97,9 @@ public:
     // Adds the line's button (MENUID 0, no colour, no pictures).  The first
     // button of a company takes firstId (the button selected earlier on the
     // screen, else 0).  Nothing is added, and nullopt returned, when the
-    // line has a button already or the company has kMaxStockLineButtons.
-    std::optional<int> createLink(const LinkSource& line, int firstId = 0);
+    // line has a button already or the company has kMaxStockLineButtons;
+    // *refused (when given) then says which.
+    std::optional<int> createLink(const LinkSource& line, int firstId = 0, ButtonRefusal* refused = nullptr);
     // Deletes the button; the line's item buttons stay.  False when there
     // is no such button.
     bool removeLink(int btnId);
@@ -97,8 +110,10 @@ public:
     // Some line of the company has a button for the item.
     bool itemHasButton(const QString& matCode) const;
     // Adds the item's button to the line; nullopt (nothing added) when the
-    // item has a button already or the line is at limit.
-    std::optional<int> addItemButton(const QString& stkLine, const ItemSource& item, int limit);
+    // item has a button already or the line is at limit; *refused (when
+    // given) then says which.
+    std::optional<int> addItemButton(const QString& stkLine, const ItemSource& item, int limit,
+                                     ButtonRefusal* refused = nullptr);
     bool clearButton(const QString& stkLine, int btnId);
     // Deletes every button of the line; returns how many.
     int clearAllButtons(const QString& stkLine);

@@ -9,6 +9,7 @@
 
 #include <QHash>
 
+#include <functional>
 #include <map>
 #include <optional>
 #include <vector>
@@ -165,11 +166,23 @@ struct Table::Impl {
     // same bytes in every field of the set: when there is one, nothing is
     // stored, the table goes to it, *foundSet (when given) is the set's
     // index and the result is false.
-    bool postAppend(const std::vector<std::vector<int>>* keySets, size_t* foundSet = nullptr);
+    // With a group cap (fields, most rows) and no key found, counts the
+    // group's live rows first: at the cap nothing is stored, the table goes
+    // to the last row counted and the result is Full.
+    struct GroupCap {
+        std::vector<int> fields;
+        uint32_t maxRows = 0;
+    };
+    KeyedAppend postAppend(const std::vector<std::vector<int>>* keySets, size_t* foundSet = nullptr,
+        const GroupCap* cap = nullptr);
     // The first visible row of 1..upTo whose key fields hold editBuf's bytes
     // (through the index scope's tag when one serves, else every row); 0
     // when there is none.  Under the header lock.
     uint32_t findSameKey(const std::vector<int>& keyFields, uint32_t upTo, TableIndex::AppendScope* scope);
+    // The same rows one by one, in the order found, until stop(row) says so:
+    // returns that row, 0 when none did.
+    uint32_t visitSameKey(const std::vector<int>& keyFields, uint32_t upTo, TableIndex::AppendScope* scope,
+        const std::function<bool(uint32_t)>& stop);
     // Writes the date, count and counters of appended rows not yet in the
     // header (pendingHead); nothing when there are none.
     void writeHead();

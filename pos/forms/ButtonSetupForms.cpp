@@ -310,7 +310,7 @@ void THospPackageDefForm::GenerateLineButtons()
     if (atLimit_) {
         SmthBtn20->setEnabled(false);
         platform::dialogs().beep();
-        platform::dialogs().information(QStringLiteral("The maximum number of buttons (36) has been reached."));
+        platform::dialogs().information(buttonLimitMessage(kMaxStockLineButtons));
     } else {
         updateCreate();
     }
@@ -714,8 +714,7 @@ void THospDefineItemBtns::SetButtons()
     fitSetupArea(area_);
     BitBtn2->setEnabled(!buttons_.empty());
     atLimit_ = int(buttons_.size()) >= limit();
-    Label7->setText(atLimit_ ? QStringLiteral("The maximum number of buttons (%1) has been reached.").arg(limit())
-                             : QString());
+    Label7->setText(atLimit_ ? buttonLimitMessage(limit()) : QString());
     if (atLimit_ && !Timer1->isActive()) {
         Timer1->start();
     } else if (!atLimit_ && Timer1->isActive()) {
@@ -795,9 +794,15 @@ void THospDefineItemBtns::BitBtn1Click()
     const LineItem* item = selectedItem();
     if (!item)
         return;
+    ButtonRefusal refused = ButtonRefusal::HasButton;
     try {
-        if (!setup_->addItemButton(sStkLine, {item->matCode, item->matDesc, item->fdesc}, limit()))
+        if (!setup_->addItemButton(sStkLine, {item->matCode, item->matDesc, item->fdesc}, limit(), &refused)) {
+            // Another lane took the line's last place since the buttons
+            // were drawn: drawn again, they show the limit message.
+            if (refused == ButtonRefusal::Full)
+                SetButtons();
             return;
+        }
     } catch (const data::DataError&) {
         return;   // the row was not added; the screen stays as it was
     }

@@ -1,7 +1,8 @@
 // The look-up-and-append (Table::postIfAbsent): lanes adding the same keys
 // at once add each key once; only live rows count; the table ends on the row
 // added or found; a header lock held past the lock wait is a clear error
-// that leaves the row pending.
+// that leaves the row pending; a cap on the row's group is kept by lanes
+// racing for its last places.
 #include "data/DataError.h"
 #include "data/Table.h"
 #include "data/cdx/CdxTableIndex.h"
@@ -282,4 +283,138 @@ TEST_F(KeyedAppendTest, FourLanesCheckingTwoKeysAddEachDescriptionOnce)
     EXPECT_EQ(seen.size(), size_t(kKeys));
     for (const auto& [desc, times] : seen)
         EXPECT_EQ(times, 1) << desc.toStdString();
+}
+
+// A cap on the row's group, counted in the step that adds the row: the row
+// goes in only while the group has fewer live rows than the cap; a key found
+// comes before the cap; other groups' and deleted rows do not count.
+TEST_F(KeyedAppendTest, ACappedAppendAddsOnlyWhileTheGroupHasRoom)
+{
+    const std::vector<QStringList> keys = {{"CNTRLCODE", "COYCODE"}};
+    struct Case {
+        const char* name;
+        std::vector<QStringList> keySets;
+        const char* code;
+        int coy;
+        uint32_t cap;
+        KeyedAppend result;
+        uint32_t onRow;   // 0: any row of the group
+    };
+    // Rows before each case: 1 BREAD/1, 2 MILK/1, 3 EGGS/1 (deleted), 4 TEA/2.
+    const Case cases[] = {
+        {"a place left (the deleted row does not count)", keys, "CAKE", 1, 3, KeyedAppend::Added, 5},
+        {"the group at its cap", keys, "CAKE", 1, 2, KeyedAppend::Full, 0},
+        {"the group past its cap", keys, "CAKE", 1, 1, KeyedAppend::Full, 0},
+        {"a key found comes first", keys, "BREAD", 1, 2, KeyedAppend::Found, 1},
+        {"another group at its cap", keys, "CAKE", 2, 1, KeyedAppend::Full, 4},
+        {"a group of its own", keys, "CAKE", 3, 1, KeyedAppend::Added, 5},
+        {"the cap alone: a key may repeat", {}, "BREAD", 1, 3, KeyedAppend::Added, 5},
+    };
+    for (const bool indexed : {true, false}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (indexed ? ", through a tag" : ", reading the rows"));
+            zap(folder, "StkLine");
+            if (indexed)
+                cdx::reindexTable(folder, "StkLine", {"COYCODE", "CNTRLCODE"});
+            Table t;
+            t.open(folder, "StkLine");
+            ASSERT_EQ(add(t, "BREAD", 1), KeyedAppend::Added);
+            ASSERT_EQ(add(t, "MILK", 1), KeyedAppend::Added);
+            ASSERT_EQ(add(t, "EGGS", 1), KeyedAppend::Added);
+            t.deleteRecord();
+            ASSERT_EQ(add(t, "TEA", 2), KeyedAppend::Added);
+            t.append();
+            t.field("CNTRLCODE").setString(c.code);
+            t.field("COYCODE").setInteger(c.coy);
+            EXPECT_EQ(t.postIfAbsentWithin(c.keySets, {{"COYCODE"}, c.cap}), c.result);
+            EXPECT_EQ(t.state(), TableState::Browse);
+            EXPECT_EQ(t.recordCount(), c.result == KeyedAppend::Added ? 5u : 4u);
+            if (c.onRow != 0)
+                EXPECT_EQ(t.recNo(), c.onRow);
+            EXPECT_EQ(t.field("COYCODE").asInteger(), c.coy) << "on a row of the group";
+            EXPECT_FALSE(t.isDeleted());
+            t.close();
+            if (indexed)
+                brindle::testing::expectTagsMatchRecords(folder, "StkLine");
+        }
+    }
+    Table t;
+    t.open(folder, "StkLine");
+    t.append();
+    t.field("COYCODE").setInteger(1);
+    EXPECT_THROW(t.postIfAbsentWithin(keys, {{"COYCODE"}, 0}), DataError);
+    EXPECT_THROW(t.postIfAbsentWithin(keys, {{}, 5}), DataError);
+    EXPECT_THROW(t.postIfAbsentWithin(keys, {{"NOTES"}, 5}), DataError);
+    EXPECT_THROW(t.postIfAbsentWithin({{"NOSUCH"}}, {{"COYCODE"}, 5}), DataError);
+    EXPECT_EQ(t.state(), TableState::Append);   // refused before the look-up: still pending
+    t.cancel();
+}
+
+// Four lanes racing for the last places of one group, each adding rows of its
+// own: each try is either added or refused as full, and the group ends with
+// exactly its cap (a count taken outside the append's lock lets lanes pass it).
+TEST_F(KeyedAppendTest, LanesRacingForTheLastPlacesNeverPassTheCap)
+{
+    for (const bool indexed : {true, false}) {
+        SCOPED_TRACE(indexed ? "through a tag" : "reading the rows");
+        zap(folder, "StkLine");
+        if (indexed)
+            cdx::reindexTable(folder, "StkLine", {"COYCODE"});
+        constexpr int kLanes = 4, kTries = 10;
+        constexpr uint32_t kCap = 7;
+        {
+            Table t;
+            t.open(folder, "StkLine");
+            ASSERT_EQ(add(t, "OTHER", 2), KeyedAppend::Added);   // another group's row
+            ASSERT_EQ(add(t, "FIRST", 1), KeyedAppend::Added);
+        }
+        Signal go[kLanes];
+        int fds[kLanes][2];
+        pid_t lanes[kLanes];
+        for (int n = 0; n < kLanes; ++n) {
+            ASSERT_EQ(::pipe(fds[n]), 0);
+            lanes[n] = startLane([&, n] {
+                LaneChecks checks;
+                Table t;
+                t.open(folder, "StkLine");
+                go[n].wait();
+                int outcome[2] = {0, 0};   // added, full
+                for (int i = 0; i < kTries; ++i) {
+                    t.append();
+                    t.field("CNTRLCODE").setString(QString("N%1K%2").arg(n).arg(i));
+                    t.field("COYCODE").setInteger(1);
+                    const KeyedAppend r = t.postIfAbsentWithin({{"CNTRLCODE", "COYCODE"}}, {{"COYCODE"}, kCap});
+                    checks.expect(r != KeyedAppend::Found, "no key is shared");
+                    checks.expect(t.state() == TableState::Browse, "browsing");
+                    ++outcome[r == KeyedAppend::Added ? 0 : 1];
+                }
+                (void)!::write(fds[n][1], outcome, sizeof outcome);
+                return checks.failures;
+            });
+        }
+        for (Signal& s : go)
+            s.send();
+        int added = 0, full = 0;
+        for (int n = 0; n < kLanes; ++n) {
+            EXPECT_EQ(laneResult(lanes[n]), "done");
+            int outcome[2] = {0, 0};
+            EXPECT_EQ(::read(fds[n][0], outcome, sizeof outcome), ssize_t(sizeof outcome));
+            added += outcome[0];
+            full += outcome[1];
+            ::close(fds[n][0]);
+            ::close(fds[n][1]);
+        }
+        EXPECT_EQ(added, int(kCap) - 1);
+        EXPECT_EQ(full, kLanes * kTries - (int(kCap) - 1));
+        Table t;
+        t.open(folder, "StkLine");
+        uint32_t inGroup = 0;
+        for (t.first(); !t.eof(); t.next())
+            inGroup += t.field("COYCODE").asInteger() == 1;
+        EXPECT_EQ(inGroup, kCap);
+        EXPECT_EQ(t.recordCount(), kCap + 1);
+        t.close();
+        if (indexed)
+            brindle::testing::expectTagsMatchRecords(folder, "StkLine");
+    }
 }

@@ -4,6 +4,7 @@
 #include "fakes/CounterFakes.h"
 #include "platform/IniFile.h"
 #include "platform/Paths.h"
+#include "pos/ButtonSetup.h"
 #include "pos/ColourCodec.h"
 #include "support/FakeClock.h"
 #include "pos/TouchButtonTables.h"
@@ -65,6 +66,19 @@ int rowOf(QTableWidget* grid, const QString& code)
         if (grid->item(r, 0)->text() == code)
             return r;
     return -1;
+}
+
+// Items IT00, IT01, ... of the DRINKS line, and buttons for all but one
+// short of the text buttons' limit.
+void drinksOneShortOfTheLimit(SetupShop& shop, int items)
+{
+    for (int i = 0; i < items; ++i) {
+        const QString code = QString("IT%1").arg(i, 2, 10, QChar('0'));
+        shop.insert("Materials.DBF", {{"COYCODE", 1}, {"MATCODE", code}, {"MATDESC", "Item " + code},
+                                      {"STKLINE", "DRINKS"}, {"MATACTIVE", 1}});
+        if (i + 1 < kMaxTextItemButtons)
+            shop.insert(kItemButtonTable, {{"COYCODE", 1}, {"STKLINE", "DRINKS"}, {"BTNID", i}, {"MATCODE", code}});
+    }
 }
 
 } // namespace
@@ -292,13 +306,7 @@ TEST(ButtonSetupForms, ClickingAnItemButtonColoursTheButtonsByNumber)
 TEST(ButtonSetupForms, TheLimitMessageBlinksWhileTheLimitIsReached)
 {
     SetupShop shop;
-    for (int i = 0; i < kMaxTextItemButtons; ++i) {
-        const QString code = QString("IT%1").arg(i, 2, 10, QChar('0'));
-        shop.insert("Materials.DBF", {{"COYCODE", 1}, {"MATCODE", code}, {"MATDESC", "Item " + code},
-                                      {"STKLINE", "DRINKS"}, {"MATACTIVE", 1}});
-        if (i + 1 < kMaxTextItemButtons)
-            shop.insert(kItemButtonTable, {{"COYCODE", 1}, {"STKLINE", "DRINKS"}, {"BTNID", i}, {"MATCODE", code}});
-    }
+    drinksOneShortOfTheLimit(shop, kMaxTextItemButtons);
     FakeClock clock;
     FakeStockScreens stock;
     ScriptedDialogs dialogs;
@@ -338,6 +346,39 @@ TEST(ButtonSetupForms, TheLimitMessageBlinksWhileTheLimitIsReached)
     platform::dialogs().runModal(form);
     EXPECT_FALSE(form.blinking()) << "stopped on closing";
     EXPECT_EQ(clock.activeTimers(), 0);
+}
+
+// Another lane takes the line's last place after the screen drew 87 buttons:
+// "Accept" adds nothing, and the screen, drawn again, shows the limit message
+// and disables "Accept".
+TEST(ButtonSetupForms, ALastPlaceTakenByAnotherLaneIsRefusedWithTheLimitMessage)
+{
+    SetupShop shop;
+    drinksOneShortOfTheLimit(shop, kMaxTextItemButtons + 1);
+    FakeClock clock;
+    FakeStockScreens stock;
+    ScriptedDialogs dialogs;
+    dialogs.onModal([&](QDialog& d) -> int {
+        auto& form = static_cast<forms::THospDefineItemBtns&>(d);
+        EXPECT_TRUE(form.Label7->text().isEmpty()) << "87 buttons";
+        ButtonSetup(shop.dataDir, 1).addItemButton("DRINKS", {"IT87", "Item IT87", ""}, kMaxTextItemButtons);
+        auto* items = SetupShop::child<QTableWidget>(form, "DBGrid1");
+        items->setCurrentCell(rowOf(items, "IT88"), 0);
+        EXPECT_TRUE(form.BitBtn1->isEnabled()) << "as drawn before the other lane's button";
+        form.BitBtn1->click();
+        EXPECT_EQ(form.Label7->text(), "The maximum number of buttons (88) has been reached.");
+        EXPECT_FALSE(form.BitBtn1->isEnabled());
+        EXPECT_TRUE(form.blinking());
+        return int(QDialog::Rejected);
+    }, "brindle::pos::forms::THospDefineItemBtns");
+    forms::THospDefineItemBtns form(shop.dataDir, stock);
+    form.iCoyCode = 1;
+    form.sStkLine = "DRINKS";
+    platform::dialogs().runModal(form);
+    const auto rows = TouchButtonTables(shop.dataDir, 1).itemButtons("DRINKS");
+    EXPECT_EQ(rows.size(), size_t(kMaxTextItemButtons));
+    for (const ItemButton& b : rows)
+        EXPECT_NE(b.matCode, "IT88");
 }
 
 // Both screens come back where they were left, under their own sections of

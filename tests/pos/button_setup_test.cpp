@@ -56,16 +56,16 @@ std::vector<int> itemIds(const QString& dataDir, const QString& stkLine, int coy
     return ids;
 }
 
-// Runs work(lane) in two lane processes started together; work gives the
+// Runs work(lane) in lane processes started together; work gives the
 // lane's exit code (0 when all went as expected) and may write to the pipe
-// fd it is given.  Returns the two exit codes (-1: the lane did not exit).
-std::vector<int> inTwoLanes(const std::function<int(int lane, int out)>& work, int out = -1)
+// fd it is given.  Returns the exit codes (-1: the lane did not exit).
+std::vector<int> inLanes(int count, const std::function<int(int lane, int out)>& work, int out = -1)
 {
     int go[2];
     if (pipe(go) != 0)
         return {-1, -1};
     std::vector<pid_t> pids;
-    for (int lane = 0; lane < 2; ++lane) {
+    for (int lane = 0; lane < count; ++lane) {
         const pid_t pid = fork();
         if (pid == 0) {
             alarm(30);
@@ -84,7 +84,8 @@ std::vector<int> inTwoLanes(const std::function<int(int lane, int out)>& work, i
         pids.push_back(pid);
     }
     close(go[0]);
-    const bool started = write(go[1], "gg", 2) == 2;
+    const std::string starts(size_t(count), 'g');
+    const bool started = write(go[1], starts.data(), starts.size()) == ssize_t(starts.size());
     close(go[1]);
     std::vector<int> codes;
     for (pid_t pid : pids) {
@@ -93,6 +94,11 @@ std::vector<int> inTwoLanes(const std::function<int(int lane, int out)>& work, i
         codes.push_back(started && WIFEXITED(status) ? WEXITSTATUS(status) : -1);
     }
     return codes;
+}
+
+std::vector<int> inTwoLanes(const std::function<int(int lane, int out)>& work, int out = -1)
+{
+    return inLanes(2, work, out);
 }
 
 } // namespace
@@ -312,6 +318,103 @@ TEST(ButtonSetup, TwoLanesNeverGiveOneLineOrItemTwoButtons)
     for (auto it = lineRows.cbegin(); it != lineRows.cend(); ++it)
         EXPECT_EQ(it.value(), 1) << it.key().toStdString();
     EXPECT_EQ(linkNumbers.size(), kEach);
+}
+
+// Four lanes racing for a group's last places, each with buttons of its own:
+// every try is either added or refused as full, and the company's stock-line
+// buttons (or the line's item buttons) end at their limit, never past it.
+TEST(ButtonSetup, LanesRacingForTheLastPlacesNeverPassTheLimit)
+{
+    constexpr int kLanes = 4, kTries = 4, kPlaces = 6;
+    struct Case {
+        const char* what;
+        int limit;
+        std::function<void(SetupFolder&, int)> fillRow;   // the rows there before
+        std::function<std::optional<int>(ButtonSetup&, const QString&, ButtonRefusal*)> add;
+        std::function<size_t(const QString&)> rows;
+    } const cases[] = {
+        {"stock-line buttons of a company", kMaxStockLineButtons,
+         [](SetupFolder& f, int i) {
+             f.insert(kStockLineButtonTable,
+                      {{"COYCODE", 1}, {"STKLINE", QString("L%1").arg(i)}, {"BTNID", i}, {"MENUID", "0"}});
+         },
+         [](ButtonSetup& s, const QString& code, ButtonRefusal* why) { return s.createLink(lineNamed(code), 0, why); },
+         [](const QString& dir) { return linkIds(dir).size(); }},
+        {"picture item buttons of a line", kMaxPictureItemButtons,
+         [](SetupFolder& f, int i) { f.itemButton(1, "FOOD", i, qPrintable(QString("I%1").arg(i))); },
+         [](ButtonSetup& s, const QString& code, ButtonRefusal* why) {
+             return s.addItemButton("FOOD", {code, code, ""}, kMaxPictureItemButtons, why);
+         },
+         [](const QString& dir) { return itemIds(dir, "FOOD").size(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SetupFolder f;
+        for (int i = 0; i < c.limit - kPlaces; ++i)
+            c.fillRow(f, i);
+        int outcomes[2];
+        ASSERT_EQ(pipe(outcomes), 0);
+        const std::vector<int> codes = inLanes(
+            kLanes,
+            [&](int lane, int out) {
+                int tally[2] = {0, 0};   // added, refused as full
+                int rc = 0;
+                ButtonSetup setup(f.dataDir, 1);
+                for (int i = 0; i < kTries; ++i) {
+                    ButtonRefusal why = ButtonRefusal::HasButton;
+                    if (c.add(setup, QString("N%1T%2").arg(lane).arg(i), &why))
+                        ++tally[0];
+                    else if (why == ButtonRefusal::Full)
+                        ++tally[1];
+                    else
+                        rc = 1;   // refused for a button it does not have
+                }
+                return write(out, tally, sizeof tally) == ssize_t(sizeof tally) ? rc : 4;
+            },
+            outcomes[1]);
+        EXPECT_EQ(codes, std::vector<int>(kLanes, 0));
+        int added = 0, full = 0;
+        for (int lane = 0; lane < kLanes; ++lane) {
+            int tally[2] = {0, 0};
+            ASSERT_EQ(read(outcomes[0], tally, sizeof tally), ssize_t(sizeof tally));
+            added += tally[0];
+            full += tally[1];
+        }
+        close(outcomes[0]);
+        close(outcomes[1]);
+        EXPECT_EQ(added, kPlaces);
+        EXPECT_EQ(full, kLanes * kTries - kPlaces);
+        EXPECT_EQ(c.rows(f.dataDir), size_t(c.limit));
+    }
+}
+
+// A full company or line is refused as full; a line or item with a button as
+// having one, and that comes first.
+TEST(ButtonSetup, ARefusalSaysWhetherTheButtonExistsOrTheLimitIsReached)
+{
+    SetupFolder f;
+    f.itemButton(1, "FOOD", 0, "PIE");
+    f.itemButton(1, "FOOD", 1, "CAKE");
+    f.insert(kStockLineButtonTable, {{"COYCODE", 1}, {"STKLINE", "FOOD"}, {"BTNID", 0}});
+    ButtonSetup setup(f.dataDir, 1);
+    struct Case {
+        const char* what;
+        std::function<std::optional<int>(ButtonRefusal*)> add;
+        ButtonRefusal why;
+    } const cases[] = {
+        {"the line at its limit", [&](ButtonRefusal* w) { return setup.addItemButton("FOOD", {"BUN", "Bun", ""}, 2, w); },
+         ButtonRefusal::Full},
+        {"an item with a button", [&](ButtonRefusal* w) { return setup.addItemButton("FOOD", {"PIE", "Pie", ""}, 9, w); },
+         ButtonRefusal::HasButton},
+        {"a line with a button", [&](ButtonRefusal* w) { return setup.createLink(lineNamed("FOOD"), 0, w); },
+         ButtonRefusal::HasButton},
+    };
+    for (const Case& c : cases) {
+        ButtonRefusal why = c.why == ButtonRefusal::Full ? ButtonRefusal::HasButton : ButtonRefusal::Full;
+        EXPECT_EQ(c.add(&why), std::nullopt) << c.what;
+        EXPECT_EQ(why, c.why) << c.what;
+    }
+    EXPECT_EQ(buttonLimitMessage(kMaxStockLineButtons), "The maximum number of buttons (36) has been reached.");
 }
 
 } // namespace button_setup_test
