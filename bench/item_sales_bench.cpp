@@ -260,6 +260,19 @@ int main(int argc, char** argv)
     // 60 days, as typing a code or moving the navigator does, against the
     // same statement run natively (the fold per day is ours alone).
     endofday::SalesChartModel charts(folder, 1);
+    // The graphs' navigators also step through the cashiers and the lines.
+    for (const char* file : {"Vuxpword.DBF", "StkLine.dbf"})
+        data::createCatalogueTable(folder, *data::schema::findTable(file), false);
+    {
+        data::Table lines;
+        lines.open(folder, "StkLine.dbf");
+        for (int l = 0; l < 20; ++l)
+            lines.appendRow([&](data::Table& t) {
+                t.field("COYCODE").setInteger(1);
+                t.field("CNTRLCODE").setString(lineCodeOf(l));
+                t.field("STKCOY").setString(lineCodeOf(l) + QStringLiteral("-1"));
+            });
+    }
     charts.start(QDate(2024, 7, 1));
     const struct {
         endofday::SalesChart chart;

@@ -6,6 +6,8 @@
 #include "endofday/ReportFrame.h"
 #include "endofday/ReportLookups.h"
 
+#include <algorithm>
+
 namespace brindle::endofday {
 
 namespace {
@@ -167,16 +169,80 @@ void SalesChartModel::setDates(const QDate& from, const QDate& to)
         redraw(chart);
 }
 
+struct SalesChartModel::Queries {
+    explicit Queries(const QString& folder) : db(folder), chart(db), items(db), lines(db) {}
+    data::sql::Connection db;
+    data::sql::Query chart, items, lines;
+};
+
+namespace {
+
+void runChartQuery(data::sql::Query& q, const DayStatement& s)
+{
+    const QString text = s.lines.join(QLatin1Char('\n'));
+    if (q.sql() != text)
+        q.setSql(text);
+    for (const auto& [name, value] : s.params)
+        q.setParam(name, value);
+    q.open();
+}
+
+} // namespace
+
 void SalesChartModel::redraw(SalesChart chart)
 {
     std::vector<ChartBar> rows;
     const QString& code = codes_[size_t(chart)];
     if (!code.isEmpty()) {
-        data::sql::Connection db(dataFolder_);
-        data::sql::Query q(db);
-        openStatement(q, salesChartStatement(chart, iCoyCode_, code, from_, to_));
-        for (q.first(); !q.eof(); q.next())
-            rows.push_back({q.field(QStringLiteral("DAY")).asDate(), q.field(QStringLiteral("VALUE")).asFloat()});
+        if (!queries_)
+            queries_ = std::make_unique<Queries>(dataFolder_);
+        if (chart != SalesChart::Line) {
+            data::sql::Query& q = queries_->chart;
+            runChartQuery(q, salesChartStatement(chart, iCoyCode_, code, from_, to_));
+            for (q.first(); !q.eof(); q.next())
+                rows.push_back({q.field(QStringLiteral("DAY")).asDate(), q.field(QStringLiteral("VALUE")).asFloat()});
+            q.close();
+        } else {
+            // The company's items of the line, then each item's sale lines
+            // of the company in the range, through the code's tag.
+            data::sql::Query& items = queries_->items;
+            runChartQuery(items, {QStringLiteral("lineItems"),
+                                  {QStringLiteral("SELECT MATCODE FROM MATERIALS"),
+                                   QStringLiteral("WHERE COYCODE =:iCoyCode AND STKLINE =:sStkLine")},
+                                  {{QStringLiteral("iCoyCode"), iCoyCode_}, {QStringLiteral("sStkLine"), code}}});
+            QStringList codes;
+            for (items.first(); !items.eof(); items.next())
+                codes << items.field(QStringLiteral("MATCODE")).asString().trimmed();
+            items.close();
+            codes.removeDuplicates();
+            struct LineBar {
+                ChartBar bar;
+                QString matCode;
+            };
+            std::vector<LineBar> bars;
+            data::sql::Query& lines = queries_->lines;
+            for (const QString& matCode : codes) {
+                runChartQuery(lines, {QStringLiteral("itemLines"),
+                                      {QStringLiteral("SELECT SALEDATE AS DAY, NOITEMS AS VALUE FROM SALESDET"),
+                                       QStringLiteral("WHERE MATCODE =:sMatCode AND COYCODE =:iCoyCode"),
+                                       QStringLiteral("AND (SALEDATE BETWEEN :BegDate AND :EndDate)")},
+                                      {{QStringLiteral("sMatCode"), matCode},
+                                       {QStringLiteral("iCoyCode"), iCoyCode_},
+                                       {QStringLiteral("BegDate"), reportDate(from_)},
+                                       {QStringLiteral("EndDate"), reportDate(to_)}}});
+                for (lines.first(); !lines.eof(); lines.next())
+                    bars.push_back({{lines.field(QStringLiteral("DAY")).asDate(),
+                                     lines.field(QStringLiteral("VALUE")).asFloat()},
+                                    matCode});
+                lines.close();
+            }
+            // By day, then item code; an item's lines of one day as stored.
+            std::stable_sort(bars.begin(), bars.end(), [](const LineBar& a, const LineBar& b) {
+                return a.bar.day != b.bar.day ? a.bar.day < b.bar.day : a.matCode < b.matCode;
+            });
+            for (const LineBar& b : bars)
+                rows.push_back(b.bar);
+        }
     }
     series_[size_t(chart)] = chart == SalesChart::Line ? std::move(rows) : foldPerDay(rows);
     ++redraws_[size_t(chart)];

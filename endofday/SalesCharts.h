@@ -46,7 +46,9 @@ struct ChartBar {
 
 struct DayStatement;
 
-// The statement a chart runs: rows of DAY and VALUE in date order.
+// The statement of a chart: rows of DAY and VALUE in date order.  The
+// stock line chart reads the same rows in two steps (the line's items, then
+// each item's lines through the code's tag) rather than by this join.
 DayStatement salesChartStatement(SalesChart chart, int coyCode, const QString& code, const QDate& from,
                                  const QDate& to);
 
@@ -103,6 +105,10 @@ private:
     std::array<std::vector<ChartBar>, 3> series_;
     std::array<int, 3> redraws_{};
     std::array<std::unique_ptr<RecordNavigator>, 3> navigators_;
+    // One connection and its statements, prepared once and run again with
+    // each redraw's values.
+    struct Queries;
+    std::unique_ptr<Queries> queries_;
 };
 
 } // namespace brindle::endofday
