@@ -27,7 +27,7 @@ struct PayablesShop {
     {
         static const QStringList used = {"JXCntrl.DBF",  "JXCoy.DBF",   "JXSupp.DBF",  "JXAccDet.DBF",
                                          "JXActTr.DBF",  "Creditors.DBF", "JXCrDet.DBF", "JXNotes.DBF",
-                                         "JXChqDet.DBF"};
+                                         "JXChqDet.DBF", "StkOrder.DBF"};
         QStringList out;
         for (const data::schema::TableDef& t : data::schema::catalogue())
             if (!used.contains(QString::fromStdString(t.fileName)))
