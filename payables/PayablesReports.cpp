@@ -63,6 +63,20 @@ void eachRowOf(const QString& folder, const QString& table, Visit visit)
         visit(t);
 }
 
+// Column indexes looked up once for a walk of a whole table.
+struct ReportColumns {
+    std::vector<int> at;
+    ReportColumns(const Table& t, std::initializer_list<const char*> names)
+    {
+        for (const char* n : names)
+            at.push_back(t.fieldIndex(QLatin1String(n)));
+    }
+    QString text(const Table& t, int i) const { return at[i] >= 0 ? t.field(at[i]).asString() : QString(); }
+    qint64 cents(const Table& t, int i) const { return at[i] >= 0 ? pos::Money::cents(t.field(at[i]).asFloat()) : 0; }
+    double number(const Table& t, int i) const { return at[i] >= 0 ? t.field(at[i]).asFloat() : 0.0; }
+    QDate date(const Table& t, int i) const { return at[i] >= 0 ? t.field(at[i]).asDate() : QDate(); }
+};
+
 } // namespace
 
 qint64 ReportInvoice::charged() const
@@ -157,10 +171,22 @@ PayablesReportData payablesReportData(const QString& dataFolder, const ReportCho
         return out;
     }
 
-    eachRowOf(dataFolder, purchasing::kChargeLineTable, [&](const Table& t) {
-        const auto it = byKey.constFind(t.field(QStringLiteral("INVSUPCOY")).asString());
-        if (it != byKey.cend())
-            chosen[*it].lines.push_back(purchasing::readChargeLine(t));
+    // The lines, notes and payments: each table walked once, reading only
+    // the columns the reports print (their indexes looked up once).
+    eachRowOf(dataFolder, purchasing::kChargeLineTable, [&, cols = std::optional<ReportColumns>()](const Table& t) mutable {
+        if (!cols)
+            cols = ReportColumns(t, {"INVSUPCOY", "NARRATIVE", "ACCTNO", "CHAR_AMT", "LINENO"});
+        const auto it = byKey.constFind(cols->text(t, 0));
+        if (it == byKey.cend())
+            return;
+        ChargeLine l;
+        l.recNo = t.recNo();
+        l.invSupCoy = cols->text(t, 0);
+        l.narrative = cols->text(t, 1);
+        l.acctNo = cols->text(t, 2);
+        l.charAmt = cols->cents(t, 3);
+        l.lineNo = cols->number(t, 4);
+        chosen[*it].lines.push_back(std::move(l));
     });
     eachRowOf(dataFolder, purchasing::kNoteTable, [&](const Table& t) {
         const QString key = t.field(QStringLiteral("INVCODECOY")).asString();
@@ -168,11 +194,21 @@ PayablesReportData payablesReportData(const QString& dataFolder, const ReportCho
         if (it != byKey.cend() && chosen[*it].invoice.invSupCoy == key)
             chosen[*it].notes.push_back(purchasing::readInvoiceNote(t));
     });
-    eachRowOf(dataFolder, purchasing::kPaymentTable, [&](const Table& t) {
-        const auto it = byPaymentKey.constFind(t.field(QStringLiteral("SUPPCOY")).asString() + QChar(0x1f)
-                                               + t.field(QStringLiteral("INVOICENO")).asString());
-        if (it != byPaymentKey.cend())
-            chosen[*it].payments.push_back(purchasing::readSupplierPayment(t));
+    eachRowOf(dataFolder, purchasing::kPaymentTable, [&, cols = std::optional<ReportColumns>()](const Table& t) mutable {
+        if (!cols)
+            cols = ReportColumns(t, {"SUPPCOY", "INVOICENO", "CHEQUENO", "NARRATIVE", "TOT_AMT", "CHQDATE"});
+        const auto it = byPaymentKey.constFind(cols->text(t, 0) + QChar(0x1f) + cols->text(t, 1));
+        if (it == byPaymentKey.cend())
+            return;
+        SupplierPayment p;
+        p.recNo = t.recNo();
+        p.suppCoy = cols->text(t, 0);
+        p.invoiceNo = cols->text(t, 1);
+        p.chequeNo = cols->text(t, 2);
+        p.narrative = cols->text(t, 3);
+        p.totAmt = cols->cents(t, 4);
+        p.chqDate = cols->date(t, 5);
+        chosen[*it].payments.push_back(std::move(p));
     });
 
     // Suppliers' names.
