@@ -280,7 +280,9 @@ int main(int argc, char** argv)
     start = PayablesClock::now();
     payables::ChargesGst gst = payables::ChargesGst::load(shop.data, 1);
     gst.showSupplier(shop.data, "1-BIG");
+    const double gstPart = payablesSecondsSince(start);
     const auto list = payables::InvoiceLedger(shop.data, 1).supplierInvoices("BIG", false, false);
+    const double listPart = payablesSecondsSince(start);
     const auto lines = purchasing::SupplierInvoices(shop.data).lines(list.empty() ? QString() : list.front().invSupCoy);
     const double screenOurs = payablesSecondsSince(start);
     start = PayablesClock::now();
@@ -298,6 +300,7 @@ int main(int argc, char** argv)
                 " within 300 ms: %s\n",
                 list.size(), lines.size(), screenOurs * 1000, screenSql * 1000, screenOurs / screenSql,
                 screenOurs <= 0.3 ? "yes" : "no");
-    std::printf("(checksum %.0f)\n", sink);
+    std::printf("(screen: GST state %.1f ms, invoice list %.1f ms; checksum %.0f)\n", gstPart * 1000,
+                (listPart - gstPart) * 1000, sink);
     return 0;
 }

@@ -25,29 +25,6 @@ qint64 gstAddedCents(qint64 amount, double ratePercent)
     return pos::Money::cents(pos::GstRule{true, ratePercent}.ofExclusive(pos::Money::dollars(amount)));
 }
 
-std::optional<DepartmentRow> findDepartment(const QString& dataFolder, int coyCode, const QString& column,
-                                            const QString& value)
-{
-    if (value.isEmpty() || !data::tableExists(dataFolder, QStringLiteral("JXCoy.DBF")))
-        return std::nullopt;
-    Table t;
-    t.open(dataFolder, QStringLiteral("JXCoy.DBF"));
-    std::optional<DepartmentRow> found;
-    t.forEachEqual(column, value, [&](const Table& row) {
-        if (found || row.field(QStringLiteral("COYCODE")).asInteger() != coyCode
-            || row.field(column).asString() != value)
-            return;
-        DepartmentRow d;
-        d.deptCode = row.field(QStringLiteral("DEPTCODE")).asString();
-        d.linkCode = row.field(QStringLiteral("LINKCODE")).asString();
-        d.busName = row.field(QStringLiteral("BUSNAME")).asString();
-        d.branch = int(row.field(QStringLiteral("BRANCH")).asFloat());
-        d.gstEnabled = row.field(QStringLiteral("GSTENABLED")).asInteger() == 1;
-        found = d;
-    });
-    return found;
-}
-
 ChargesGst ChargesGst::load(const QString& dataFolder, int coyCode)
 {
     const std::optional<shell::CompanyRecord> coy = shell::CompanyControl(dataFolder).company(coyCode);

@@ -2,6 +2,7 @@
 
 #include "data/DataError.h"
 #include "data/Table.h"
+#include "payables/PayablesRows.h"
 #include "payables/LedgerAccounts.h"
 #include "purchasing/RecordColumns.h"
 #include "stock/StockRecords.h"
@@ -335,10 +336,12 @@ std::vector<SupplierInvoice> InvoiceLedger::supplierInvoices(const QString& supp
     const QString coy = QString::number(coyCode_);
     Table t;
     t.open(dataFolder_, purchasing::kInvoiceTable);
+    const InvoiceListColumns columns(t);
     t.forEachEqual(QStringLiteral("SUPPCOY"), suppCoy, [&](const Table& row) {
-        SupplierInvoice inv = purchasing::readSupplierInvoice(row);
-        if (inv.suppCoy == suppCoy && inv.coyCode.trimmed() == coy)
-            out.push_back(std::move(inv));
+        SupplierInvoice inv = columns.read(row);
+        if (inv.suppCoy != suppCoy || inv.coyCode.trimmed() != coy)
+            return;
+        out.push_back(std::move(inv));
     });
     std::stable_sort(out.begin(), out.end(), [&](const SupplierInvoice& a, const SupplierInvoice& b) {
         const bool less = byDueDate ? a.dueDate < b.dueDate : a.invoiceNo < b.invoiceNo;

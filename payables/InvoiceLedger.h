@@ -103,7 +103,9 @@ public:
     LedgerResult addNote(const QString& invSupCoy, const NoteDraft& note);
 
     // The supplier's own invoices (SUPPCOY exactly), by invoice number or due
-    // date, descending first as the list opens.
+    // date, descending first as the list opens.  Each carries the list's
+    // columns only (key, number, supplier, description, dates, AMOUNT,
+    // AMTPAID); read the invoice by its key for the rest.
     std::vector<purchasing::SupplierInvoice> supplierInvoices(const QString& suppCode, bool byDueDate,
                                                               bool descending) const;
     // Whether the supplier has an invoice of that number (trimmed, letter case kept).

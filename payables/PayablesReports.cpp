@@ -1,6 +1,7 @@
 #include "payables/PayablesReports.h"
 
 #include "data/Table.h"
+#include "payables/PayablesRows.h"
 #include "pos/Money.h"
 #include "report/DisplayFormat.h"
 #include "report/ReportDataSource.h"
@@ -147,8 +148,9 @@ PayablesReportData payablesReportData(const QString& dataFolder, const ReportCho
     QHash<QString, size_t> byPaymentKey;           // SUPPCOY + INVOICENO → chosen
     Table h;
     h.open(dataFolder, purchasing::kInvoiceTable);
+    const InvoiceListColumns columns(h);
     h.forEachEqual(QStringLiteral("COYCODE"), coy, [&](const Table& row) {
-        SupplierInvoice inv = purchasing::readSupplierInvoice(row);
+        SupplierInvoice inv = columns.read(row);
         if (inv.coyCode.trimmed() != coy)
             return;
         anyInvoice = true;
