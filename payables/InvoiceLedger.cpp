@@ -404,10 +404,7 @@ LedgerResult invoiceFromOrder(const QString& dataFolder, int coyCode, const Orde
     line.amounts = {draft.orderValue, draft.orderValue, tax};
     line.hasGst = tax != 0;
     try {
-        LedgerResult r = ledger.addLine(key, line);
-        if (!r.ok())
-            return r;
-        return r;
+        return ledger.addLine(key, line);
     } catch (const data::DataError&) {
         return {QStringLiteral("Invoice line not created.  Enter it manually."), made.invoice, 0};
     }
