@@ -26,6 +26,7 @@
 #include "pos/seams/StockScreens.h"
 #include "pricelists/ListScreens.h"
 #include "pricelists/forms/PriceListForms.h"
+#include "payables/forms/InvoiceOrderForm.h"
 #include "purchasing/forms/PurchasingScreens.h"
 #include "report/ReportFonts.h"
 #include "shell/BackupProgram.h"
@@ -148,6 +149,8 @@ int main(int argc, char** argv)
     labels::forms::installPriceLabelScreens(paths.dataDir());
     // The stock hub's "Stock config" and "Stock take".
     purchasing::installPurchasingScreens(paths.dataDir());
+    // The order screen's "Invoice".
+    payables::installPayablesScreens(paths.dataDir());
     // The stock hub's "Load from file", "Update from file" and "Export".
     pricelists::forms::installPriceListScreens(paths.dataDir());
     // The stock hub's "Reorder items".
@@ -201,6 +204,7 @@ int main(int argc, char** argv)
     shell::setEndOfDayOpener(nullptr);
     labels::forms::removeLabelScreens();
     labels::forms::removePriceLabelScreens();
+    payables::removePayablesScreens();
     purchasing::removePurchasingScreens();
     pricelists::forms::removePriceListScreens();
     stockreports::forms::removeStockReportScreens();

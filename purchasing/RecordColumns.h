@@ -1,5 +1,5 @@
 #pragma once
-// For the .cpp files of purchasing only: each record type lists its columns
+// For the .cpp files of purchasing and payables only: each record type lists its columns
 // once, in a function that hands every column to a visitor, and reading and
 // writing a row walk that one list.
 //

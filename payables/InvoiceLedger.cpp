@@ -1,0 +1,413 @@
+#include "payables/InvoiceLedger.h"
+
+#include "data/DataError.h"
+#include "data/Table.h"
+#include "payables/PayablesRows.h"
+#include "payables/LedgerAccounts.h"
+#include "purchasing/RecordColumns.h"
+#include "stock/StockRecords.h"
+#include "stock/StockValues.h"
+
+#include <algorithm>
+
+namespace brindle::payables {
+
+using data::Table;
+using purchasing::ChargeLine;
+using purchasing::InvoiceNote;
+using purchasing::SupplierInvoice;
+
+namespace {
+
+// Puts the header table on the invoice's row; false when there is none.
+bool seekInvoiceRow(Table& h, const QString& invSupCoy)
+{
+    h.setOrder(QStringLiteral("INVSUPCOY"));
+    return !invSupCoy.isEmpty() && h.seek({invSupCoy})
+        && h.field(QStringLiteral("INVSUPCOY")).asString() == invSupCoy;
+}
+
+void writeHeaderTotals(Table& h, const SupplierInvoice& inv)
+{
+    const purchasing::detail::ColumnWriter w{h};
+    w("AMOUNT", inv.amount);
+    w("BUSAMT", inv.busAmt);
+    w("GSTAMOUNT", inv.gstAmount);
+    w("TOTCREDIT", inv.totCredit);
+    w("TOTDEBIT", inv.totDebit);
+}
+
+// The locked step every change of an invoice runs in: the header row is
+// locked and read afresh, work changes the other tables and the header's
+// record (or refuses with a message), and the header's totals are posted.
+// Whatever fails cancels the header's edit and passes on.
+template <class Work>
+LedgerResult underInvoiceLock(const QString& folder, const QString& invSupCoy, Work work)
+{
+    Table h;
+    h.open(folder, purchasing::kInvoiceTable);
+    if (!seekInvoiceRow(h, invSupCoy))
+        return {kInvoiceNotFound, std::nullopt, 0};
+    h.edit();
+    LedgerResult r;
+    try {
+        SupplierInvoice inv = purchasing::readSupplierInvoice(h);
+        r = work(h, inv);
+        if (!r.ok() || h.state() != data::TableState::Edit) {
+            if (h.state() == data::TableState::Edit)
+                h.cancel();
+            return r;
+        }
+        writeHeaderTotals(h, inv);
+        h.post();
+        r.invoice = purchasing::readSupplierInvoice(h);
+    } catch (...) {
+        if (h.state() == data::TableState::Edit)
+            h.cancel();
+        throw;
+    }
+    return r;
+}
+
+void applyDelta(SupplierInvoice& inv, const HeaderDelta& d)
+{
+    inv.amount += d.amount;
+    inv.busAmt += d.busAmt;
+    inv.gstAmount = std::max<qint64>(0, inv.gstAmount + d.gstAmount);
+}
+
+LineAmounts storedAmounts(const ChargeLine& l)
+{
+    return {l.charAmt, l.busAmt, l.gstAmt};
+}
+
+void fillLine(ChargeLine& l, const LineDraft& d, const QString& invSupCoy, const QString& invoiceNo,
+              const QString& suppCode)
+{
+    l.invSupCoy = invSupCoy;
+    l.invoiceNo = invoiceNo;
+    l.linkCode = d.linkCode;
+    l.invSupLine = purchasing::invoiceLineKey(invoiceNo, suppCode, int(l.lineNo));
+    l.acctNo = d.acctCode.trimmed();
+    l.units = d.units;
+    l.narrative = d.narrative;
+    l.charAmt = d.amounts.charAmt;
+    l.totAmt = d.amounts.busAmt;
+    l.busAmt = d.amounts.busAmt;
+    l.gstAmt = d.amounts.gstAmt;
+    l.domAmt = 0;
+    l.hasGst = d.hasGst ? 1 : 0;
+    l.status = purchasing::kChargeLineStatus;
+}
+
+// The charge line at lineRecNo, when it belongs to the invoice.
+bool goToInvoiceLine(Table& t, uint32_t lineRecNo, const QString& invSupCoy)
+{
+    if (lineRecNo == 0 || lineRecNo > t.recordCount())
+        return false;
+    t.goTo(lineRecNo);
+    return !t.isDeleted()
+        && t.field(QStringLiteral("INVSUPCOY")).asString() == invSupCoy.left(purchasing::kChargeLineInvoiceKeyWidth);
+}
+
+// Deletes every row of the tag's key.
+void deleteRowsUnder(const QString& folder, const QString& table, const QString& tag, const QString& key)
+{
+    Table t;
+    t.open(folder, table);
+    t.setOrder(tag);
+    while (t.seek({key}) && t.field(tag).asString() == key)
+        t.deleteRecord();
+}
+
+} // namespace
+
+HeaderDelta headerDelta(const LineAmounts& before, const LineAmounts& after)
+{
+    return {after.charAmt - before.charAmt, after.busAmt - before.busAmt, after.gstAmt - before.gstAmt};
+}
+
+InvoiceLedger::InvoiceLedger(QString dataFolder, int coyCode) : dataFolder_(std::move(dataFolder)), coyCode_(coyCode)
+{
+}
+
+LedgerResult InvoiceLedger::addInvoice(const InvoiceDraft& draft)
+{
+    const QString number = draft.invoiceNo.trimmed();
+    if (number.isEmpty())
+        return {kEnterInvoiceNumber, std::nullopt, 0};
+    if (QString why = purchasing::invoiceKeyRefusal(number, draft.suppCode, coyCode_); !why.isEmpty())
+        return {why, std::nullopt, 0};
+    const QString suppCoy = stock::suppCoy(coyCode_, draft.suppCode);
+
+    // The supplier's counter is raised under the supplier row's lock, read
+    // afresh; the header takes the raised number and is added only when the
+    // supplier has no invoice of that number, both under that lock.
+    Table s;
+    s.open(dataFolder_, stock::kSupplierTable);
+    if (!s.locate({QStringLiteral("SUPPCOY")}, {suppCoy}))
+        return {QStringLiteral("Supplier not found."), std::nullopt, 0};
+    s.edit();
+    try {
+        const QString counterText = s.field(QStringLiteral("SUPTRNO")).asString().trimmed();
+        bool numeric = true;
+        const qint64 counter = counterText.isEmpty() ? 0 : counterText.toLongLong(&numeric);
+        if (!numeric) {
+            s.cancel();
+            return {QStringLiteral("The supplier's transaction number \"%1\" is not a whole number.").arg(counterText),
+                    std::nullopt, 0};
+        }
+        SupplierInvoice inv;
+        inv.coyCode = QString::number(coyCode_);
+        inv.invoiceNo = number;
+        inv.suppCode = draft.suppCode;
+        inv.suppCoy = suppCoy;
+        inv.invSupLnk = draft.invSupLnk;
+        inv.supTrNo = QString::number(counter + 1);
+        inv.invSupCoy = purchasing::invoiceKey(number, draft.suppCode, coyCode_);
+        inv.desc = draft.desc;
+        inv.entryDate = draft.entryDate;
+        inv.dueDate = draft.dueDate;
+        inv.hasGst = draft.hasGst ? 1 : 0;
+        inv.linkCode = draft.linkCode;
+
+        Table h;
+        h.open(dataFolder_, purchasing::kInvoiceTable);
+        h.append();
+        try {
+            purchasing::writeSupplierInvoice(h, inv);
+            if (h.postIfAbsent({QStringLiteral("INVSUPCOY")}) == data::KeyedAppend::Found) {
+                s.cancel();
+                return {kDuplicateInvoice, std::nullopt, 0};
+            }
+        } catch (...) {
+            h.cancel();
+            throw;
+        }
+        s.field(QStringLiteral("SUPTRNO")).setString(inv.supTrNo);
+        s.post();
+        LedgerResult r;
+        r.invoice = purchasing::readSupplierInvoice(h);
+        r.recNo = r.invoice->recNo;
+        return r;
+    } catch (...) {
+        if (s.state() == data::TableState::Edit)
+            s.cancel();
+        throw;
+    }
+}
+
+LedgerResult InvoiceLedger::editInvoice(const QString& invSupCoy, const InvoiceDraft& draft)
+{
+    return underInvoiceLock(dataFolder_, invSupCoy, [&](Table& h, SupplierInvoice& inv) -> LedgerResult {
+        if (inv.gstLocked())
+            return {kLockedEdit, std::nullopt, 0};
+        const purchasing::detail::ColumnWriter w{h};
+        w("DESC", draft.desc);
+        w("DUEDATE", draft.dueDate);
+        w("ENTRYDATE", draft.entryDate);
+        w("LINKCODE", draft.linkCode);
+        w("HASGST", draft.hasGst ? 1 : 0);
+        return {};
+    });
+}
+
+LedgerResult InvoiceLedger::deleteInvoice(const QString& invSupCoy)
+{
+    return underInvoiceLock(dataFolder_, invSupCoy, [&](Table& h, SupplierInvoice& inv) -> LedgerResult {
+        if (inv.gstLocked())
+            return {kLockedDelete, std::nullopt, 0};
+        // Any amount paid, to the cent, keeps the invoice.
+        if (inv.amtPaid != 0)
+            return {kPaidDelete, std::nullopt, 0};
+        deleteRowsUnder(dataFolder_, purchasing::kChargeLineTable, QStringLiteral("INVSUPCOY"),
+                        invSupCoy.left(purchasing::kChargeLineInvoiceKeyWidth));
+        deleteRowsUnder(dataFolder_, purchasing::kNoteTable, QStringLiteral("INVCODECOY"), invSupCoy);
+        h.deleteRecord();   // ends the edit: nothing more is posted
+        return {};
+    });
+}
+
+LedgerResult InvoiceLedger::addLine(const QString& invSupCoy, const LineDraft& line)
+{
+    if (line.amounts.busAmt <= 0 && line.amounts.charAmt <= 0)
+        return {kLineAmountPositive, std::nullopt, 0};
+    return underInvoiceLock(dataFolder_, invSupCoy, [&](Table&, SupplierInvoice& inv) -> LedgerResult {
+        if (inv.gstLocked())
+            return {kLockedAdd, std::nullopt, 0};
+        purchasing::SupplierInvoices invoices(dataFolder_);
+        double last = 0;
+        for (const ChargeLine& l : invoices.lines(invSupCoy))
+            last = std::max(last, l.lineNo);
+        ChargeLine l;
+        l.coyCode = coyCode_;
+        l.suppCode = inv.suppCode;
+        l.suppCoy = inv.suppCoy;
+        l.lineNo = last + 1;
+        fillLine(l, line, invSupCoy, inv.invoiceNo, inv.suppCode);
+        const ChargeLine stored = invoices.appendLine(l);
+        applyDelta(inv, headerDelta({}, line.amounts));
+        LedgerResult r;
+        r.recNo = stored.recNo;
+        return r;
+    });
+}
+
+LedgerResult InvoiceLedger::changeLine(const QString& invSupCoy, uint32_t lineRecNo, const LineDraft& line)
+{
+    if (line.amounts.busAmt <= 0 && line.amounts.charAmt <= 0)
+        return {kLineAmountPositive, std::nullopt, 0};
+    return underInvoiceLock(dataFolder_, invSupCoy, [&](Table&, SupplierInvoice& inv) -> LedgerResult {
+        if (inv.gstLocked())
+            return {kLockedEdit, std::nullopt, 0};
+        Table t;
+        t.open(dataFolder_, purchasing::kChargeLineTable);
+        if (!goToInvoiceLine(t, lineRecNo, invSupCoy))
+            return {QStringLiteral("That line is no longer on the invoice."), std::nullopt, 0};
+        t.edit();   // the stored amounts, read afresh under the line's lock
+        ChargeLine l = purchasing::readChargeLine(t);
+        const LineAmounts before = storedAmounts(l);
+        fillLine(l, line, invSupCoy, inv.invoiceNo, inv.suppCode);
+        try {
+            purchasing::writeChargeLine(t, l);
+            t.post();
+        } catch (...) {
+            t.cancel();
+            throw;
+        }
+        applyDelta(inv, headerDelta(before, line.amounts));
+        LedgerResult r;
+        r.recNo = lineRecNo;
+        return r;
+    });
+}
+
+LedgerResult InvoiceLedger::deleteLine(const QString& invSupCoy, uint32_t lineRecNo)
+{
+    return underInvoiceLock(dataFolder_, invSupCoy, [&](Table&, SupplierInvoice& inv) -> LedgerResult {
+        if (inv.gstLocked())
+            return {kLockedDelete, std::nullopt, 0};
+        Table t;
+        t.open(dataFolder_, purchasing::kChargeLineTable);
+        if (!goToInvoiceLine(t, lineRecNo, invSupCoy))
+            return {QStringLiteral("That line is no longer on the invoice."), std::nullopt, 0};
+        t.edit();
+        const LineAmounts before = storedAmounts(purchasing::readChargeLine(t));
+        t.deleteRecord();
+        applyDelta(inv, headerDelta(before, {}));
+        LedgerResult r;
+        r.recNo = lineRecNo;
+        return r;
+    });
+}
+
+LedgerResult InvoiceLedger::addNote(const QString& invSupCoy, const NoteDraft& note)
+{
+    if (note.amount <= 0)
+        return {kNoteAmountPositive, std::nullopt, 0};
+    return underInvoiceLock(dataFolder_, invSupCoy, [&](Table&, SupplierInvoice& inv) -> LedgerResult {
+        const qint64 sign = note.credit ? 1 : -1;
+        InvoiceNote n;
+        n.suppCode = inv.suppCode;
+        n.suppCoy = inv.suppCoy;
+        n.coyCode = QString::number(coyCode_);
+        n.invCodeCoy = invSupCoy;
+        n.invCodLine = inv.invoiceNo;
+        n.crDr = note.credit ? purchasing::kCreditNote : purchasing::kDebitNote;
+        n.crDrAmount = sign * note.amount;
+        n.busAmt = sign * note.amount;
+        n.gstAmt = sign * note.tax;
+        n.crDrDate = note.date;
+        n.desc = note.desc;
+        n.linkCode = note.linkCode;
+        const InvoiceNote stored = purchasing::SupplierInvoices(dataFolder_).appendNote(n);
+        (note.credit ? inv.totCredit : inv.totDebit) += note.amount;
+        LedgerResult r;
+        r.recNo = stored.recNo;
+        return r;
+    });
+}
+
+std::vector<SupplierInvoice> InvoiceLedger::supplierInvoices(const QString& suppCode, bool byDueDate,
+                                                             bool descending) const
+{
+    std::vector<SupplierInvoice> out;
+    const QString suppCoy = stock::suppCoy(coyCode_, suppCode);
+    const QString coy = QString::number(coyCode_);
+    Table t;
+    t.open(dataFolder_, purchasing::kInvoiceTable);
+    const InvoiceListColumns columns(t);
+    t.forEachEqual(QStringLiteral("SUPPCOY"), suppCoy, [&](const Table& row) {
+        SupplierInvoice inv = columns.read(row);
+        if (inv.suppCoy != suppCoy || inv.coyCode.trimmed() != coy)
+            return;
+        out.push_back(std::move(inv));
+    });
+    std::stable_sort(out.begin(), out.end(), [&](const SupplierInvoice& a, const SupplierInvoice& b) {
+        const bool less = byDueDate ? a.dueDate < b.dueDate : a.invoiceNo < b.invoiceNo;
+        const bool more = byDueDate ? b.dueDate < a.dueDate : b.invoiceNo < a.invoiceNo;
+        return descending ? more : less;
+    });
+    return out;
+}
+
+bool InvoiceLedger::invoiceNumberTaken(const QString& suppCode, const QString& invoiceNo) const
+{
+    return purchasing::SupplierInvoices(dataFolder_)
+        .invoice(purchasing::invoiceKey(invoiceNo.trimmed(), suppCode, coyCode_))
+        .has_value();
+}
+
+LedgerResult invoiceFromOrder(const QString& dataFolder, int coyCode, const OrderInvoiceDraft& draft)
+{
+    if (draft.invoiceNo.trimmed().isEmpty())
+        return {kEnterInvoiceNumber, std::nullopt, 0};
+    if (draft.acctCode.trimmed().isEmpty())
+        return {kNoAccountChosen, std::nullopt, 0};
+    const std::optional<LedgerAccount> account = LedgerAccounts(dataFolder, coyCode).account(draft.acctCode);
+    if (!account)
+        return {kAccountNotFoundForOrder, std::nullopt, 0};
+    InvoiceLedger ledger(dataFolder, coyCode);
+    if (ledger.invoiceNumberTaken(draft.suppCode, draft.invoiceNo))
+        return {kInvoiceExists, std::nullopt, 0};
+
+    ChargesGst gst = ChargesGst::load(dataFolder, coyCode);
+    gst.showSupplier(dataFolder, stock::suppCoy(coyCode, draft.suppCode));
+    const qint64 tax = gst.hasGst() ? gst.contentOf(draft.orderValue) : 0;
+
+    InvoiceDraft header;
+    header.suppCode = draft.suppCode;
+    header.invoiceNo = draft.invoiceNo;
+    header.desc = QStringLiteral("Invoice for order:  ") + draft.orderNo;
+    header.entryDate = draft.received;
+    header.dueDate = draft.due;
+    header.linkCode = account->linkCode;
+    header.hasGst = tax != 0;
+    header.invSupLnk = draft.orderNo;
+    LedgerResult made = ledger.addInvoice(header);
+    if (!made.ok())
+        return made;
+    const QString key = made.invoice->invSupCoy;
+    {
+        // MINUSGST is set once, when the invoice is made.
+        Table h;
+        h.open(dataFolder, purchasing::kInvoiceTable);
+        if (seekInvoiceRow(h, key))
+            purchasing::detail::editRow(h, [&](Table& r) {
+                purchasing::detail::ColumnWriter{r}("MINUSGST", draft.orderValue - tax);
+            });
+    }
+    LineDraft line;
+    line.acctCode = account->acctCode;
+    line.linkCode = account->linkCode;
+    line.narrative = QStringLiteral("Stock purchases.");
+    line.amounts = {draft.orderValue, draft.orderValue, tax};
+    line.hasGst = tax != 0;
+    try {
+        return ledger.addLine(key, line);
+    } catch (const data::DataError&) {
+        return {QStringLiteral("Invoice line not created.  Enter it manually."), made.invoice, 0};
+    }
+}
+
+} // namespace brindle::payables

@@ -1,0 +1,114 @@
+#include "payables/forms/NoteForm.h"
+
+#include "payables/ChargeRules.h"
+#include "payables/InvoiceLedger.h"
+#include "platform/Clock.h"
+#include "platform/Dialogs.h"
+#include "pos/Money.h"
+
+#include <QDateEdit>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+
+namespace brindle::payables {
+
+TSuppCrDrForm::TSuppCrDrForm(QString dataFolder, int iCoyCode, QWidget* parent)
+    : QDialog(parent), dataFolder_(std::move(dataFolder)), coy_(iCoyCode)
+{
+    setObjectName(QStringLiteral("SuppCrDrForm"));
+    auto* form = new QFormLayout(this);
+    auto* kind = new QHBoxLayout;
+    CreditRadio = new QRadioButton(QStringLiteral("Credit"), this);
+    DebitRadio = new QRadioButton(QStringLiteral("Debit"), this);
+    CreditRadio->setChecked(true);
+    kind->addWidget(CreditRadio);
+    kind->addWidget(DebitRadio);
+    form->addRow(QStringLiteral(" Credit/Debit "), kind);
+    NoteDate = new QDateEdit(platform::appClock().now().date(), this);
+    form->addRow(QStringLiteral("Date :"), NoteDate);
+    AmountEdit = new QLineEdit(QStringLiteral("00.00"), this);
+    TaxEdit = new QLineEdit(QStringLiteral("00.00"), this);
+    DescEdit = new QLineEdit(this);
+    ChargeEdit = new QLineEdit(this);
+    ChargeEdit->setEnabled(false);
+    form->addRow(QStringLiteral("Amount :"), AmountEdit);
+    form->addRow(QStringLiteral("Tax :"), TaxEdit);
+    form->addRow(QStringLiteral("Description :"), DescEdit);
+    form->addRow(QStringLiteral("Supplier Charge: "), ChargeEdit);
+    auto* buttons = new QHBoxLayout;
+    auto* save = new QPushButton(QStringLiteral("Save F2"), this);
+    auto* cancel = new QPushButton(QStringLiteral("Cancel F5"), this);
+    buttons->addWidget(save);
+    buttons->addWidget(cancel);
+    form->addRow(buttons);
+    const ChargesGst gst = ChargesGst::load(dataFolder_, coy_);
+    rate_ = gst.rate();
+    connect(CreditRadio, &QRadioButton::toggled, this,
+            [this](bool on) { sTranType = on ? QStringLiteral("CR") : QStringLiteral("DR"); });
+    connect(AmountEdit, &QLineEdit::textChanged, this, &TSuppCrDrForm::AmountChange);
+    connect(save, &QPushButton::clicked, this, &TSuppCrDrForm::SaveClick);
+    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+void TSuppCrDrForm::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    ChargeEdit->setText(QString::number(dSuppCharge, 'f', 2));
+}
+
+void TSuppCrDrForm::AmountChange()
+{
+    bool ok = false;
+    const qint64 amount = pos::Money::centsFromText(AmountEdit->text().trimmed(), &ok);
+    if (!ok || amount == 0)
+        return;
+    TaxEdit->setText(pos::Money::textOfCents(gstContentCents(amount, rate_)));
+}
+
+void TSuppCrDrForm::SaveClick()
+{
+    const QString text = AmountEdit->text().trimmed();
+    bool ok = false;
+    const qint64 amount = pos::Money::centsFromText(text, &ok);
+    if (!text.isEmpty() && !ok) {
+        platform::dialogs().showMessage(QStringLiteral("'%1' is not a valid number.").arg(text));
+        return;
+    }
+    bool taxOk = false;
+    const qint64 tax = pos::Money::centsFromText(TaxEdit->text().trimmed(), &taxOk);
+    if (!taxOk) {
+        platform::dialogs().showMessage(QStringLiteral("'%1' is not a valid number.").arg(TaxEdit->text().trimmed()));
+        return;
+    }
+    if (text.isEmpty() || amount <= 0) {
+        platform::dialogs().beep();
+        platform::dialogs().showMessage(kNoteAmountPositive);
+        return;
+    }
+    NoteDraft note;
+    note.credit = sTranType == QStringLiteral("CR");
+    note.amount = amount;
+    note.tax = tax;
+    note.date = NoteDate->date();
+    note.desc = DescEdit->text();
+    note.linkCode = sLinkCode;
+    try {
+        const LedgerResult r = InvoiceLedger(dataFolder_, coy_).addNote(sInvSupCoy, note);
+        if (!r.ok()) {
+            platform::dialogs().beep();
+            platform::dialogs().showMessage(r.refusal);
+            return;
+        }
+    } catch (const std::exception&) {
+        platform::dialogs().beep();
+        platform::dialogs().showMessage(QStringLiteral("Unable to save entry!"));
+        return;
+    }
+    dCreditAmt = pos::Money::dollars(amount);
+    accept();
+}
+
+} // namespace brindle::payables

@@ -1,0 +1,79 @@
+// The supplier invoice made from a stock order in one step.
+#include "payables/InvoiceLedger.h"
+#include "payables_fixture.h"
+
+#include <gtest/gtest.h>
+
+namespace order_invoice_test {
+
+using namespace brindle;
+using namespace brindle::payables;
+using brindle::testing::PayablesShop;
+
+OrderInvoiceDraft orderDraft(const char* supplier, const char* number, const char* account)
+{
+    return {.suppCode = supplier, .orderNo = "42", .invoiceNo = number, .acctCode = account, .orderValue = 23000,
+            .received = QDate(2024, 3, 10), .due = QDate(2024, 3, 30)};
+}
+
+TEST(InvoiceFromOrder, HeaderAndOneLineForTheOrderValue)
+{
+    struct Case {
+        const char* supplier;
+        const char* account;
+        qint64 gst;
+        int hasGst;
+        const char* link;
+    };
+    for (const Case& c : {Case{"ACME", "POWER", 3000, 1, "0"}, Case{"PLAIN", "POWER", 0, 0, "0"},
+                          Case{"ACME", "STOCK", 3000, 1, "SH1"}}) {
+        SCOPED_TRACE(std::string(c.supplier) + " " + c.account);
+        PayablesShop shop;
+        const LedgerResult r = invoiceFromOrder(shop.dataDir(), 1, orderDraft(c.supplier, "S-77", c.account));
+        ASSERT_TRUE(r.ok()) << r.refusal.toStdString();
+        const QString key = QString("S-77-") + c.supplier + "-1";
+        purchasing::SupplierInvoices invoices(shop.dataDir());
+        const auto inv = invoices.invoice(key);
+        ASSERT_TRUE(inv);
+        EXPECT_EQ(inv->amount, 23000);
+        EXPECT_EQ(inv->busAmt, 23000);
+        EXPECT_EQ(inv->gstAmount, c.gst);
+        EXPECT_EQ(inv->minusGst, 23000 - c.gst);
+        EXPECT_EQ(inv->hasGst, c.hasGst);
+        EXPECT_EQ(inv->invSupLnk, "42");
+        EXPECT_EQ(inv->desc, "Invoice for order:  42");
+        EXPECT_EQ(inv->linkCode, c.link);
+        EXPECT_EQ(inv->supTrNo, "1");
+        EXPECT_EQ(inv->dueDate, QDate(2024, 3, 30));
+        const auto lines = invoices.lines(key);
+        ASSERT_EQ(lines.size(), 1u);
+        EXPECT_EQ(lines[0].narrative, "Stock purchases.");
+        EXPECT_EQ(lines[0].acctNo, c.account);
+        EXPECT_EQ(lines[0].linkCode, c.link);
+        EXPECT_EQ(lines[0].charAmt, 23000);
+        EXPECT_EQ(lines[0].totAmt, 23000);
+        EXPECT_EQ(lines[0].gstAmt, c.gst);
+        EXPECT_EQ(lines[0].lineNo, 1);
+        EXPECT_EQ(lines[0].status, "U");
+    }
+}
+
+TEST(InvoiceFromOrder, NeedsAnAccountAndANumberNewToTheSupplier)
+{
+    PayablesShop shop;
+    const uint32_t before = shop.data.recordCount("Creditors.DBF");
+    // Regression: with no account it took the link code of whichever row was current.
+    EXPECT_EQ(invoiceFromOrder(shop.dataDir(), 1, orderDraft("ACME", "S-1", "")).refusal, kNoAccountChosen);
+    EXPECT_EQ(invoiceFromOrder(shop.dataDir(), 1, orderDraft("ACME", "S-1", "NOSUCH")).refusal,
+              kAccountNotFoundForOrder);
+    EXPECT_EQ(shop.data.recordCount("Creditors.DBF"), before);
+
+    ASSERT_TRUE(invoiceFromOrder(shop.dataDir(), 1, orderDraft("ACME", "S-1", "POWER")).ok());
+    EXPECT_EQ(invoiceFromOrder(shop.dataDir(), 1, orderDraft("ACME", "S-1", "POWER")).refusal, kInvoiceExists);
+    // Regression: the number was checked across every supplier and company.
+    EXPECT_TRUE(invoiceFromOrder(shop.dataDir(), 1, orderDraft("ACME2", "S-1", "POWER")).ok());
+    EXPECT_EQ(shop.data.recordCount("Creditors.DBF"), before + 2);
+    EXPECT_EQ(shop.data.recordCount("JXCrDet.DBF"), 2u);
+}
+
+} // namespace order_invoice_test
