@@ -166,17 +166,23 @@ QString formatSection(double magnitude, const NumberSection& section)
 // report formats every amount of every row through a handful of formats.
 const std::vector<NumberSection>& numberSections(const QString& format)
 {
-    thread_local QHash<QString, std::vector<NumberSection>> cache;
-    const auto it = cache.constFind(format);
-    if (it != cache.constEnd())
-        return *it;
-    constexpr qsizetype kMostFormats = 256;
+    // few formats, so a short list beats hashing the format each time
+    struct Parsed {
+        QString format;
+        std::vector<NumberSection> sections;
+    };
+    thread_local std::vector<Parsed> cache;
+    for (const Parsed& p : cache)
+        if (p.format.size() == format.size() && p.format == format)
+            return p.sections;
+    constexpr size_t kMostFormats = 32;
     if (cache.size() >= kMostFormats)
         cache.clear();
-    std::vector<NumberSection> parsed;
+    Parsed parsed{format, {}};
     for (const QString& section : sections(format))
-        parsed.push_back(parseSection(section));
-    return *cache.insert(format, std::move(parsed));
+        parsed.sections.push_back(parseSection(section));
+    cache.push_back(std::move(parsed));
+    return cache.back().sections;
 }
 
 }  // namespace

@@ -187,6 +187,11 @@ void LayoutEngine::startPage(bool first)
     Page page;
     page.widthMm = setup.widthMm;
     page.heightMm = setup.heightMm;
+    if (!result_.pages.empty()) {
+        // pages of one report hold much the same
+        page.items.reserve(result_.pages.back().items.size());
+        page.bands.reserve(result_.pages.back().bands.size());
+    }
     result_.pages.push_back(std::move(page));
     y_ = setup.topMm;
     bottomLimit_ = setup.heightMm - setup.bottomMm -
