@@ -84,9 +84,11 @@ public:
     }
     QVariant value(const ReportDataSource& source, const QString& field) const override
     {
-        const auto it = frozen_.constFind(&source);
-        if (it != frozen_.constEnd())
-            return it->value(field);
+        if (!frozen_.isEmpty()) {
+            const auto it = frozen_.constFind(&source);
+            if (it != frozen_.constEnd())
+                return it->value(field);
+        }
         return source.value(field);
     }
     double total(const QString& name) const override { return totals_.value(name); }
