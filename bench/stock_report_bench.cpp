@@ -87,7 +87,7 @@ int main(int argc, char** argv)
                        nullptr, nullptr, nullptr),
           db, "update");
 
-    std::vector<double> ours, native, whole;
+    std::vector<double> ours, native, whole, layoutOnly;
     for (int run = 0; run < 5; ++run) {
         auto start = Clock::now();
         const stockreports::StockList list =
@@ -104,13 +104,16 @@ int main(int argc, char** argv)
         const auto start = Clock::now();
         report::Report r =
             stockreports::stockListReport(data, {1, stockreports::StockListLayout::ByLinesAndGroups, false, true});
+        const auto layoutStart = Clock::now();
         const report::PageList pages = report::layoutReport(r);
         whole.push_back(millisSince(start));
+        layoutOnly.push_back(millisSince(layoutStart));
         if (run == 0)
             std::printf("pages %d\n", pages.pageCount());
     }
-    std::printf("stock report rows of %d items: ours %.1f ms, native %.1f ms, ratio %.2f; whole report laid out %.1f ms\n",
-                rows, median(ours), median(native), median(ours) / median(native), median(whole));
+    std::printf("stock report rows of %d items: ours %.1f ms, native %.1f ms, ratio %.2f; whole report laid out %.1f ms "
+                "(of which laying out the pages %.1f ms)\n",
+                rows, median(ours), median(native), median(ours) / median(native), median(whole), median(layoutOnly));
     sqlite3_close(db);
     platform::setDialogs(nullptr);
     return 0;

@@ -5,7 +5,9 @@
 #include <QImage>
 #include <QTextLayout>
 
+#include <array>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace brindle::report {
@@ -86,57 +88,135 @@ QFont toQFont(const FontSpec& spec)
 
 namespace {
 
-// The metrics of each font a layout measures with, made once per thread:
-// a report of many rows measures every cell of every row, and making the
-// metrics costs far more than asking them.  A reference stays valid until
-// the next call.
-const QFontMetricsF& measureMetrics(const FontSpec& spec)
+// What a layout needs of one font, made once per thread: a report of many
+// rows measures every cell of every row, and making the metrics costs far
+// more than asking them.  Besides the metrics it keeps the advance of each
+// printable Latin-1 character, for a quick upper bound on a text's width, and
+// the widths of texts measured so far (codes, dates and amounts repeat down a
+// report).
+struct FontMeasures {
+    FontSpec spec;
+    std::unique_ptr<QFontMetricsF> metrics;
+    double lineSpacingMm = 0;
+    // Shaping only narrows a run (kerning, ligatures) in most fonts, but a
+    // few kern some pairs apart by up to about a sixteenth of an em; each
+    // character's share of the bound allows for a tenth.
+    double kernAllowancePx = 0;
+    std::array<double, 256> advancePx{};  // 0: measure the text instead
+    QHash<QString, double> widthsPx;
+
+    explicit FontMeasures(const FontSpec& s)
+        : spec(s), metrics(std::make_unique<QFontMetricsF>(toQFont(s), &measureDevice()))
+    {
+        lineSpacingMm = pxToMm(metrics->lineSpacing());
+        kernAllowancePx = 0.1 * metrics->height();
+        for (char16_t u = 0x20; u < 0x100; ++u) {
+            if ((u >= 0x7f && u < 0xa0) || u == 0xad)
+                continue;  // controls and the soft hyphen
+            advancePx[u] = metrics->horizontalAdvance(QString(QChar(u)));
+        }
+    }
+
+    double widthPx(const QString& text)
+    {
+        const auto it = widthsPx.constFind(text);
+        if (it != widthsPx.constEnd())
+            return *it;
+        constexpr qsizetype kMostRememberedWidths = 50000;
+        if (widthsPx.size() >= kMostRememberedWidths)
+            widthsPx.clear();
+        const double width = metrics->horizontalAdvance(text);
+        widthsPx.insert(text, width);
+        return width;
+    }
+
+    // A width the text cannot exceed, or a negative value when the text has
+    // a character outside the table (it is then measured).
+    double upperBoundPx(QStringView text) const
+    {
+        double bound = 0.5;  // rounding in the sums
+        for (const QChar c : text) {
+            const char16_t u = c.unicode();
+            if (u >= 0x100 || advancePx[u] <= 0)
+                return -1;
+            bound += advancePx[u] + kernAllowancePx;
+        }
+        return bound;
+    }
+};
+
+FontMeasures& measuresOf(const FontSpec& spec)
 {
-    struct Entry {
-        FontSpec spec;
-        std::unique_ptr<QFontMetricsF> metrics;
-    };
-    thread_local std::vector<Entry> cache;
-    for (const Entry& e : cache)
-        if (e.spec == spec)
-            return *e.metrics;
+    thread_local std::vector<std::unique_ptr<FontMeasures>> cache;
+    thread_local FontMeasures* last = nullptr;
+    if (last && last->spec == spec)
+        return *last;
+    for (const auto& e : cache)
+        if (e->spec == spec)
+            return *(last = e.get());
     constexpr size_t kMostMeasuredFonts = 64;
     if (cache.size() >= kMostMeasuredFonts)
         cache.clear();
-    cache.push_back({spec, std::make_unique<QFontMetricsF>(toQFont(spec), &measureDevice())});
-    return *cache.back().metrics;
+    cache.push_back(std::make_unique<FontMeasures>(spec));
+    return *(last = cache.back().get());
 }
 
 }  // namespace
 
 double textWidthMm(const FontSpec& font, const QString& text)
 {
-    return pxToMm(measureMetrics(font).horizontalAdvance(text));
+    return pxToMm(measuresOf(font).widthPx(text));
+}
+
+bool textWiderThan(const FontSpec& font, const QString& text, double widthMm)
+{
+    FontMeasures& measures = measuresOf(font);
+    const double bound = measures.upperBoundPx(text);
+    if (bound >= 0 && pxToMm(bound) <= widthMm)
+        return false;
+    return pxToMm(measures.widthPx(text)) > widthMm;
 }
 
 double lineHeightMm(const FontSpec& font)
 {
-    return pxToMm(measureMetrics(font).lineSpacing());
+    return measuresOf(font).lineSpacingMm;
 }
 
 QStringList wrapText(const FontSpec& font, const QString& text, double widthMm)
 {
     QStringList out;
-    const QStringList paragraphs = QString(text).replace(QStringLiteral("\r\n"), QStringLiteral("\n"))
-                                       .split(u'\n');
-    const QFont qfont = toQFont(font);
+    FontMeasures& measures = measuresOf(font);
+    const double widthPx = mmToPx(qMax(widthMm, 0.1));
+    const QStringList paragraphs = text.contains(u'\n')
+                                       ? QString(text).replace(QStringLiteral("\r\n"), QStringLiteral("\n")).split(u'\n')
+                                       : QStringList{text};
+    std::optional<QFont> qfont;
     for (const QString& paragraph : paragraphs) {
         if (paragraph.isEmpty()) {
             out << QString();
             continue;
         }
-        QTextLayout layout(paragraph, qfont, &measureDevice());
+        // Most cells are one short line: a paragraph of plain characters
+        // that clearly fits is that line, without laying it out.  The exact
+        // width must clear the box by a dot, so that rounding in the line
+        // breaker cannot decide otherwise.
+        const double bound = measures.upperBoundPx(paragraph);
+        if (bound >= 0 && (bound <= widthPx || measures.widthPx(paragraph) <= widthPx - 1.0)) {
+            QString piece = paragraph;
+            while (piece.endsWith(u' '))
+                piece.chop(1);
+            out << piece;
+            continue;
+        }
+        if (!qfont)
+            qfont = toQFont(font);
+        QTextLayout layout(paragraph, *qfont, &measureDevice());
         QTextOption option;
         option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
         layout.setTextOption(option);
         layout.beginLayout();
         for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
-            line.setLineWidth(mmToPx(qMax(widthMm, 0.1)));
+            line.setLineWidth(widthPx);
             QString piece = paragraph.mid(line.textStart(), line.textLength());
             while (piece.endsWith(u' '))
                 piece.chop(1);

@@ -18,7 +18,12 @@ QString installedFamily(const QString& layoutFamily);
 void installFontSubstitutions();
 QFont toQFont(const FontSpec& spec);
 
+// Widths are remembered per font and text (per thread), so a text measured
+// again costs a look-up.
 double textWidthMm(const FontSpec& font, const QString& text);
+// Whether the text on one line is wider than widthMm: textWidthMm(font, text)
+// > widthMm, answered without measuring when the text is plainly short.
+bool textWiderThan(const FontSpec& font, const QString& text, double widthMm);
 double lineHeightMm(const FontSpec& font);
 // Breaks text into lines no wider than widthMm, at word boundaries where it
 // can (a word longer than the width is broken inside); line breaks in the

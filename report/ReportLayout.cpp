@@ -6,6 +6,7 @@
 
 #include <QHash>
 #include <cmath>
+#include <memory>
 
 namespace brindle::report {
 
@@ -13,14 +14,33 @@ namespace {
 
 constexpr double kEpsilonMm = 0.001;
 
-using RowSnapshot = QHash<QString, QVariant>;
+// The values of a row kept after its source moved on, for the footers that
+// close on it.  The field names (upper case, with each value's place) are
+// shared by every row of one run of a source.
+struct RowSnapshot {
+    std::shared_ptr<const QHash<QString, qsizetype>> places;
+    QVariantList values;
 
-RowSnapshot snapshotOf(const ReportDataSource& source)
+    QVariant value(const QString& field) const
+    {
+        const qsizetype at = places ? places->value(field.toUpper(), -1) : -1;
+        return at >= 0 ? values.at(at) : QVariant();
+    }
+};
+
+std::shared_ptr<const QHash<QString, qsizetype>> fieldPlacesOf(const QStringList& fields)
 {
-    RowSnapshot row;
-    for (const QString& field : source.fieldNames())
-        row.insert(field.toUpper(), source.value(field));
-    return row;
+    auto places = std::make_shared<QHash<QString, qsizetype>>();
+    for (qsizetype i = 0; i < fields.size(); ++i)
+        places->insert(fields.at(i).toUpper(), i);
+    return places;
+}
+
+void takeSnapshot(const ReportDataSource& source, const QStringList& fields, RowSnapshot& into)
+{
+    into.values.resize(fields.size());
+    for (qsizetype i = 0; i < fields.size(); ++i)
+        into.values[i] = source.value(fields.at(i));
 }
 
 // Maps a rectangle in an item's own (turned) frame onto the page.  The own
@@ -64,9 +84,11 @@ public:
     }
     QVariant value(const ReportDataSource& source, const QString& field) const override
     {
-        const auto it = frozen_.constFind(&source);
-        if (it != frozen_.constEnd())
-            return it->value(field.toUpper());
+        if (!frozen_.isEmpty()) {
+            const auto it = frozen_.constFind(&source);
+            if (it != frozen_.constEnd())
+                return it->value(field);
+        }
         return source.value(field);
     }
     double total(const QString& name) const override { return totals_.value(name); }
@@ -89,7 +111,7 @@ private:
     bool placeBody(Band& band, const std::function<void()>& onPrint = {});
     // Places a band at a fixed position (page header, column header, footer).
     double placeFixed(Band& band, double top);
-    void placeItems(const Band& band, const Measured& m, double top);
+    void placeItems(const Band& band, Measured& m, double top);
     Measured measure(const Band& band);
     void measureText(const Item& item, const QString& text, Measured& out, double& bottom);
     void measureBarcode(const Item& item, Measured& out);
@@ -167,6 +189,11 @@ void LayoutEngine::startPage(bool first)
     Page page;
     page.widthMm = setup.widthMm;
     page.heightMm = setup.heightMm;
+    if (!result_.pages.empty()) {
+        // pages of one report hold much the same
+        page.items.reserve(result_.pages.back().items.size());
+        page.bands.reserve(result_.pages.back().bands.size());
+    }
     result_.pages.push_back(std::move(page));
     y_ = setup.topMm;
     bottomLimit_ = setup.heightMm - setup.bottomMm -
@@ -203,7 +230,7 @@ double LayoutEngine::placeFixed(Band& band, double top)
         band.beforePrint(context);
     if (!context.print)
         return 0;
-    const Measured m = measure(band);
+    Measured m = measure(band);
     placeItems(band, m, top);
     return m.height;
 }
@@ -235,14 +262,14 @@ bool LayoutEngine::placeBody(Band& band, const std::function<void()>& onPrint)
     return true;
 }
 
-void LayoutEngine::placeItems(const Band& band, const Measured& m, double top)
+void LayoutEngine::placeItems(const Band& band, Measured& m, double top)
 {
     Page& page = result_.pages.back();
     const int seq = bandSeq_++;
     const double left = report_.page.leftMm;
     page.bands.push_back({band.name, band.kind, seq,
                           QRectF(left, top, report_.page.printableWidth(), m.height)});
-    for (PlacedItem item : m.items) {
+    for (PlacedItem& item : m.items) {
         item.rect.translate(left, top);
         item.band = band.name;
         item.bandKind = band.kind;
@@ -311,9 +338,10 @@ void LayoutEngine::measureText(const Item& item, const QString& text, Measured& 
     const int rotation = normalRotation(item.rotation);
     const double boxWidth = rotation ? item.rect.height() : item.rect.width();
     const double boxHeight = rotation ? item.rect.width() : item.rect.height();
-    QStringList lines = item.wordWrap ? wrapText(item.font, text, boxWidth)
-                                      : QString(text).replace(QStringLiteral("\r\n"), QStringLiteral("\n"))
-                                            .split(u'\n');
+    QStringList lines = item.wordWrap            ? wrapText(item.font, text, boxWidth)
+                        : !text.contains(u'\n') ? QStringList{text}
+                                                : QString(text).replace(QStringLiteral("\r\n"), QStringLiteral("\n"))
+                                                      .split(u'\n');
     const double lineHeight = lineHeightMm(item.font);
     QRectF box = item.rect;
     if (item.stretch && rotation == 0) {
@@ -326,7 +354,8 @@ void LayoutEngine::measureText(const Item& item, const QString& text, Measured& 
         int fit = 1;
         while (fit < lines.size() && (fit + 1) * lineHeight <= boxHeight + kEpsilonMm)
             ++fit;
-        lines = lines.mid(0, fit);
+        if (fit < lines.size())
+            lines = lines.mid(0, fit);
     }
     for (int i = 0; i < lines.size(); ++i) {
         if (lines.at(i).isEmpty())
@@ -338,7 +367,7 @@ void LayoutEngine::measureText(const Item& item, const QString& text, Measured& 
         p.align = item.align;
         p.rotation = rotation;
         p.colour = item.colour;
-        p.clip = textWidthMm(item.font, p.text) > boxWidth + kEpsilonMm;
+        p.clip = textWiderThan(item.font, p.text, boxWidth + kEpsilonMm);
         p.rect = toPage(box, rotation, QRectF(0, i * lineHeight, boxWidth, lineHeight));
         p.item = item.name;
         out.items.push_back(std::move(p));
@@ -392,7 +421,7 @@ void LayoutEngine::measureBarcode(const Item& item, Measured& out)
     p.align = Align::Centre;
     p.rotation = rotation;
     p.colour = item.colour;
-    p.clip = textWidthMm(item.font, caption) > boxWidth + kEpsilonMm;
+    p.clip = textWiderThan(item.font, caption, boxWidth + kEpsilonMm);
     p.rect = toPage(item.rect, rotation, QRectF(0, boxHeight - textHeight, boxWidth, textHeight));
     p.item = item.name;
     out.items.push_back(std::move(p));
@@ -432,7 +461,15 @@ void LayoutEngine::runData(DataBand& data)
         }
     };
 
+    // The row a group footer or the footer closes on; kept only where some
+    // footer can print.
     RowSnapshot last;
+    QStringList fields;
+    const bool keepLast = source && (groupCount > 0 || data.footer);
+    if (keepLast) {
+        fields = source->fieldNames();
+        last.places = fieldPlacesOf(fields);
+    }
     while (true) {
         // group changes: footers of the groups that ended (seeing the row
         // they ended on), then headers of the groups that start here
@@ -460,7 +497,8 @@ void LayoutEngine::runData(DataBand& data)
         firstRow = false;
         if (!source)
             break;
-        last = snapshotOf(*source);
+        if (keepLast)
+            takeSnapshot(*source, fields, last);
         source->next();
         if (source->eof())
             break;

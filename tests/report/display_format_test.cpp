@@ -41,7 +41,18 @@ INSTANTIATE_TEST_SUITE_P(
                       FormatCase{7, "000", "007"},
                       FormatCase{-5.0, "0.00;(0.00)", "(5.00)"},
                       FormatCase{0.0, "0.00;(0.00);'nil'", "nil"},
-                      FormatCase{2.5, "0.00' kg'", "2.50 kg"}));
+                      FormatCase{2.5, "0.00' kg'", "2.50 kg"},
+                      // one format through each of its sections, and again
+                      FormatCase{5.0, "0.00;(0.00);'nil'", "5.00"},
+                      FormatCase{-5.0, "0.00;(0.00);'nil'", "(5.00)"},
+                      FormatCase{-0.001, "0.00;(0.00);'nil'", "(0.00)"},
+                      FormatCase{12.345, "0.00;(0.00);'nil'", "12.35"},
+                      FormatCase{0.0, "#", "0"},
+                      FormatCase{0.4, "#,##0", "0"},
+                      FormatCase{-1234.5, "$#,##0.00", "-$1,234.50"},
+                      FormatCase{7.0, "'n/a'", "n/a"},
+                      FormatCase{-7.0, "'n/a'", "n/a"},
+                      FormatCase{1e15, "0.0#", "1000000000000000.0"}));
 
 INSTANTIATE_TEST_SUITE_P(
     DatesAndText, DisplayFormatTest,

@@ -5,6 +5,8 @@
 #include "report/ReportLayout.h"
 
 #include <QFontInfo>
+#include <QImage>
+#include <QTextLayout>
 #include <QWidget>
 #include <gtest/gtest.h>
 
@@ -472,6 +474,77 @@ TEST(Fonts, WrapBreaksAtWordsAndKeepsLineBreaks)
     const QStringList broken = wrapText(FontSpec::arial(10), "Supercalifragilistic", 10);
     EXPECT_GT(broken.size(), 1);
     EXPECT_EQ(broken.join(QString()), "Supercalifragilistic");
+}
+
+// Every line break the wrapping can take, found by laying the paragraph out
+// in full: what wrapText must give whichever way it gets there.
+QStringList wrappedByLayout(const FontSpec& font, const QString& paragraph, double widthMm)
+{
+    QImage device(1, 1, QImage::Format_ARGB32);
+    const int dotsPerMetre = int(1200.0 / kMmPerInch * 1000.0 + 0.5);
+    device.setDotsPerMeterX(dotsPerMetre);
+    device.setDotsPerMeterY(dotsPerMetre);
+    QTextLayout layout(paragraph, toQFont(font), &device);
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    QStringList out;
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(widthMm / kMmPerInch * 1200.0);
+        QString piece = paragraph.mid(line.textStart(), line.textLength());
+        while (piece.endsWith(u' '))
+            piece.chop(1);
+        out << piece;
+    }
+    layout.endLayout();
+    return out;
+}
+
+// Fonts and texts where a quick answer could go wrong: Verdana's stand-in
+// kerns some pairs apart, text outside Latin-1, trailing spaces.
+struct FontsMeasureCase {
+    FontSpec font;
+    QString text;
+};
+const FontsMeasureCase kFontsMeasureCases[] = {
+    {FontSpec::arial(8), "ITEM12345"},
+    {FontSpec::arial(10, true), "Item number 12345 of the shop"},
+    {FontSpec{"Courier New", 9}, "0000000000"},
+    {FontSpec{"Times New Roman", 12}, "Caf\u00e9 cr\u00e8me  "},
+    {FontSpec{"Verdana", 10}, "TTTTTTTTTTTTTTTT"},
+    {FontSpec{"Verdana", 10, true}, "C-C-C-C-C-C-C-C-"},
+    {FontSpec{"Verdana", 10}, "\u00ab\u00c6\u00ab\u00c6\u00ab\u00c6\u00ab\u00c6"},
+    {FontSpec::arial(10), "\u03a9\u03bc\u03ad\u03b3\u03b1 \u20ac12"},
+    {FontSpec::arial(10), "WWWWWWWWWWWWWWWWWWWWWWWWWWWWWW"},
+};
+
+TEST(Fonts, QuickWidthChecksAgreeWithMeasuring)
+{
+    for (const auto& c : kFontsMeasureCases) {
+        const double width = textWidthMm(c.font, c.text);
+        ASSERT_GT(width, 1.0) << c.text.toStdString();
+        EXPECT_DOUBLE_EQ(textWidthMm(c.font, c.text), width);  // remembered, same answer
+        for (const double box : {width * 0.5, width - 0.05, width - 0.0005, width, width + 0.0005, width * 2}) {
+            EXPECT_EQ(textWiderThan(c.font, c.text, box), width > box)
+                << c.text.toStdString() << " in " << box << " mm, measured " << width;
+        }
+    }
+}
+
+TEST(Fonts, WrappingAShortTextGivesWhatLayingItOutGives)
+{
+    for (const auto& c : kFontsMeasureCases) {
+        const double width = textWidthMm(c.font, c.text);
+        for (const double box : {width * 0.4, width * 0.7, width - 0.03, width - 0.001, width, width + 0.001,
+                                 width + 0.03, width * 3}) {
+            EXPECT_EQ(wrapText(c.font, c.text, box), wrappedByLayout(c.font, c.text, box))
+                << c.text.toStdString() << " in " << box << " mm";
+            const QString twoParagraphs = c.text + "\n" + c.text;
+            const QStringList lines = wrappedByLayout(c.font, c.text, box);
+            EXPECT_EQ(wrapText(c.font, twoParagraphs, box), lines + lines) << c.text.toStdString();
+        }
+    }
 }
 
 TEST(Barcode, EncodesStoredDigits)
