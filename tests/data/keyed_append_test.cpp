@@ -329,8 +329,9 @@ TEST_F(KeyedAppendTest, ACappedAppendAddsOnlyWhileTheGroupHasRoom)
             EXPECT_EQ(t.postIfAbsentWithin(c.keySets, {{"COYCODE"}, c.cap}), c.result);
             EXPECT_EQ(t.state(), TableState::Browse);
             EXPECT_EQ(t.recordCount(), c.result == KeyedAppend::Added ? 5u : 4u);
-            if (c.onRow != 0)
+            if (c.onRow != 0) {
                 EXPECT_EQ(t.recNo(), c.onRow);
+            }
             EXPECT_EQ(t.field("COYCODE").asInteger(), c.coy) << "on a row of the group";
             EXPECT_FALSE(t.isDeleted());
             t.close();
