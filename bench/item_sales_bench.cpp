@@ -144,31 +144,6 @@ sqlite3* buildSales(const QString& folder, int lineCount, int itemCount)
     return db;
 }
 
-// Runs one statement natively; calls row for each row.
-template <typename Row>
-void runBenchNative(sqlite3* db, const endofday::DayStatement& s, Row&& row)
-{
-    sqlite3_stmt* st = nullptr;
-    check(sqlite3_prepare_v2(db, s.lines.join('\n').toUtf8().constData(), -1, &st, nullptr), db, "prepare");
-    for (const auto& [name, value] : s.params) {
-        const int i = sqlite3_bind_parameter_index(st, (":" + name).toUtf8().constData());
-        if (i == 0)
-            continue;
-        if (value.typeId() == QMetaType::QDate) {
-            const QByteArray b = value.toDate().toString(Qt::ISODate).toUtf8();
-            sqlite3_bind_text(st, i, b.constData(), int(b.size()), SQLITE_TRANSIENT);
-        } else if (value.typeId() == QMetaType::QString) {
-            const QByteArray b = value.toString().toUtf8();
-            sqlite3_bind_text(st, i, b.constData(), int(b.size()), SQLITE_TRANSIENT);
-        } else {
-            sqlite3_bind_double(st, i, value.toDouble());
-        }
-    }
-    while (sqlite3_step(st) == SQLITE_ROW)
-        row(st);
-    sqlite3_finalize(st);
-}
-
 // The member's statements as the report runs them, natively: the main
 // statement, then per item code the header look-up (code, then contains)
 // and, for the summary, the item's lines and their sum.
@@ -176,7 +151,7 @@ double runMemberNative(sqlite3* db, const endofday::ItemSalesMember& m, const en
 {
     QStringList codes;
     double sum = 0;
-    runBenchNative(db, endofday::itemSalesStatement(m, q), [&](sqlite3_stmt* st) {
+    runNativeStatement<endofday::DayStatement>(db, endofday::itemSalesStatement(m, q), [&](sqlite3_stmt* st) {
         const QString code = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 2)));
         if (codes.isEmpty() || codes.back() != code)
             codes << code;
@@ -188,7 +163,7 @@ double runMemberNative(sqlite3* db, const endofday::ItemSalesMember& m, const en
         auto params = base;
         params.emplace_back("sMatCode", code);
         int found = 0;
-        runBenchNative(db,
+        runNativeStatement<endofday::DayStatement>(db,
                        {"item",
                         {"SELECT MATDESC, SUPPCODE, MATACTIVE FROM MATERIALS", "WHERE COYCODE =:iCoyCode",
                          QString::fromLatin1(m.lookupCodeLine)},
@@ -197,7 +172,7 @@ double runMemberNative(sqlite3* db, const endofday::ItemSalesMember& m, const en
         if (!found) {
             auto like = base;
             like.emplace_back("sMatCode", "%" + code + "%");
-            runBenchNative(db,
+            runNativeStatement<endofday::DayStatement>(db,
                            {"item",
                             {"SELECT MATDESC, SUPPCODE, MATACTIVE FROM MATERIALS", "WHERE COYCODE =:iCoyCode",
                              "AND UPPER(MATCODE) LIKE UPPER(:sMatCode)"},
@@ -208,9 +183,9 @@ double runMemberNative(sqlite3* db, const endofday::ItemSalesMember& m, const en
             continue;
         const QStringList where = {"WHERE COYCODE =:iCoyCode", QString::fromLatin1(m.perItemCodeLine),
                                    "AND (SALEDATE BETWEEN :BegDate AND :EndDate)"};
-        runBenchNative(db, {"rows", QStringList{"SELECT MATCODE, NETPRICE, NOITEMS FROM SALESDET"} + where, params},
+        runNativeStatement<endofday::DayStatement>(db, {"rows", QStringList{"SELECT MATCODE, NETPRICE, NOITEMS FROM SALESDET"} + where, params},
                        [&](sqlite3_stmt* st) { sum += sqlite3_column_double(st, 2); });
-        runBenchNative(db, {"sum", QStringList{"SELECT SUM(NETPRICE) FROM SALESDET"} + where, params},
+        runNativeStatement<endofday::DayStatement>(db, {"sum", QStringList{"SELECT SUM(NETPRICE) FROM SALESDET"} + where, params},
                        [&](sqlite3_stmt* st) { sum += sqlite3_column_double(st, 0); });
     }
     return sum + codes.size();
@@ -288,7 +263,7 @@ int main(int argc, char** argv)
             ours.push_back(benchMs(a));
             check += double(charts.series(run.chart).size());
             a = Clock::now();
-            runBenchNative(db, endofday::salesChartStatement(run.chart, 1, code, charts.from(), charts.to()),
+            runNativeStatement<endofday::DayStatement>(db, endofday::salesChartStatement(run.chart, 1, code, charts.from(), charts.to()),
                            [&](sqlite3_stmt* st) { check += sqlite3_column_double(st, 1); });
             native.push_back(benchMs(a));
         }

@@ -170,28 +170,6 @@ sqlite3* buildLineYear(const QString& folder, int lineCount, int itemCount)
     return db;
 }
 
-template <typename Row>
-void runLineNative(sqlite3* db, const endofday::DayStatement& s, Row&& row)
-{
-    sqlite3_stmt* st = nullptr;
-    check(sqlite3_prepare_v2(db, s.lines.join('\n').toUtf8().constData(), -1, &st, nullptr), db, "prepare");
-    for (const auto& [name, value] : s.params) {
-        const int i = sqlite3_bind_parameter_index(st, (":" + name).toUtf8().constData());
-        if (i == 0)
-            continue;
-        if (value.typeId() == QMetaType::QDate || value.typeId() == QMetaType::QString) {
-            const QByteArray b = value.typeId() == QMetaType::QDate ? value.toDate().toString(Qt::ISODate).toUtf8()
-                                                                   : value.toString().toUtf8();
-            sqlite3_bind_text(st, i, b.constData(), int(b.size()), SQLITE_TRANSIENT);
-        } else {
-            sqlite3_bind_double(st, i, value.toDouble());
-        }
-    }
-    while (sqlite3_step(st) == SQLITE_ROW)
-        row(st);
-    sqlite3_finalize(st);
-}
-
 QString columnText(sqlite3_stmt* st, int i)
 {
     return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, i)));
@@ -205,7 +183,7 @@ double lineGroupsNative(sqlite3* db, const QDate& from, const QDate& to)
         double value = 0, items = 0, refunds = 0;
     };
     QHash<QString, Sums> sums;
-    runLineNative(db, endofday::PeriodItemSales::statement("SALESDET", 1, from, to), [&](sqlite3_stmt* st) {
+    runNativeStatement<endofday::DayStatement>(db, endofday::PeriodItemSales::statement("SALESDET", 1, from, to), [&](sqlite3_stmt* st) {
         Sums& s = sums[columnText(st, 0).toUpper()];
         const double net = sqlite3_column_double(st, 1), no = sqlite3_column_double(st, 2);
         s.value += net;
@@ -217,14 +195,14 @@ double lineGroupsNative(sqlite3* db, const QDate& from, const QDate& to)
         QString code, line, group;
     };
     std::vector<Item> items;
-    runLineNative(db, {"items", {"SELECT MATCODE, MATDESC, STKLINE, STKGROUP FROM MATERIALS", "WHERE COYCODE =:iCoyCode"}, {{"iCoyCode", 1}}},
+    runNativeStatement<endofday::DayStatement>(db, {"items", {"SELECT MATCODE, MATDESC, STKLINE, STKGROUP FROM MATERIALS", "WHERE COYCODE =:iCoyCode"}, {{"iCoyCode", 1}}},
                   [&](sqlite3_stmt* st) { items.push_back({columnText(st, 0), columnText(st, 2), columnText(st, 3)}); });
     QStringList lines;
-    runLineNative(db, {"lines", {"SELECT CNTRLCODE, STKDESC FROM STKLINE", "WHERE COYCODE =:iCoyCode"}, {{"iCoyCode", 1}}},
+    runNativeStatement<endofday::DayStatement>(db, {"lines", {"SELECT CNTRLCODE, STKDESC FROM STKLINE", "WHERE COYCODE =:iCoyCode"}, {{"iCoyCode", 1}}},
                   [&](sqlite3_stmt* st) { lines << columnText(st, 0); });
     double total = 0;
     for (const QString& line : lines)
-        runLineNative(db,
+        runNativeStatement<endofday::DayStatement>(db,
                       {"groups", {"SELECT STKGRP, GRPDESC FROM STCKGRP", "WHERE COYCODE =:iCoyCode", "AND CNTRLCODE =:sCntrlCode"},
                        {{"iCoyCode", 1}, {"sCntrlCode", line}}},
                       [&](sqlite3_stmt* st) {
@@ -245,12 +223,12 @@ double statsSummaryNative(sqlite3* db, const endofday::SalesStatsRequest& q)
 {
     QHash<QString, double> values;
     double total = 0;
-    runLineNative(db, endofday::salesStatsStatement(endofday::salesStatsForm("TSalesStatsAllSumForm"), q),
+    runNativeStatement<endofday::DayStatement>(db, endofday::salesStatsStatement(endofday::salesStatsForm("TSalesStatsAllSumForm"), q),
                   [&](sqlite3_stmt* st) { values[columnText(st, 2)] += sqlite3_column_double(st, 4); });
     QStringList codes = values.keys();
     codes.sort();
     QHash<QString, int> active;
-    runLineNative(db, {"items", {"SELECT MATCODE, MATDESC, MATACTIVE FROM MATERIALS", "WHERE COYCODE =:iCoyCode"}, {{"iCoyCode", 1}}},
+    runNativeStatement<endofday::DayStatement>(db, {"items", {"SELECT MATCODE, MATDESC, MATACTIVE FROM MATERIALS", "WHERE COYCODE =:iCoyCode"}, {{"iCoyCode", 1}}},
                   [&](sqlite3_stmt* st) { active.insert(columnText(st, 0), sqlite3_column_int(st, 2)); });
     for (const QString& code : codes)
         total += active.value(code) + values.value(code);

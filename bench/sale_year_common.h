@@ -8,6 +8,7 @@
 #include <QDate>
 #include <QString>
 #include <QStringList>
+#include <QVariant>
 
 #include <sqlite3.h>
 
@@ -30,6 +31,30 @@ inline void check(int rc, sqlite3* db, const char* what)
 inline void exec(sqlite3* db, const QString& sql)
 {
     check(sqlite3_exec(db, sql.toUtf8().constData(), nullptr, nullptr, nullptr), db, "exec");
+}
+
+// Runs a statement (its lines and named parameters, as the reports hold
+// them) natively; calls row for each row.  Dates are bound as ISO text.
+template <typename Statement, typename Row>
+void runNativeStatement(sqlite3* db, const Statement& s, Row&& row)
+{
+    sqlite3_stmt* st = nullptr;
+    check(sqlite3_prepare_v2(db, s.lines.join('\n').toUtf8().constData(), -1, &st, nullptr), db, "prepare");
+    for (const auto& [name, value] : s.params) {
+        const int i = sqlite3_bind_parameter_index(st, (":" + name).toUtf8().constData());
+        if (i == 0)
+            continue;
+        if (value.typeId() == QMetaType::QDate || value.typeId() == QMetaType::QString) {
+            const QByteArray b = value.typeId() == QMetaType::QDate ? value.toDate().toString(Qt::ISODate).toUtf8()
+                                                                   : value.toString().toUtf8();
+            sqlite3_bind_text(st, i, b.constData(), int(b.size()), SQLITE_TRANSIENT);
+        } else {
+            sqlite3_bind_double(st, i, value.toDouble());
+        }
+    }
+    while (sqlite3_step(st) == SQLITE_ROW)
+        row(st);
+    sqlite3_finalize(st);
 }
 
 inline double median(std::vector<double> v)
