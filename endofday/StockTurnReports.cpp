@@ -21,11 +21,6 @@ namespace {
 
 constexpr double kTurnLine = 5.0;
 
-QVariant param(int v)
-{
-    return v;
-}
-
 // Whole days as the report's "0" mask prints them (halves away from zero).
 QString wholeDaysText(double days)
 {
@@ -84,7 +79,7 @@ StockTurnData readStockTurn(data::sql::Connection& db, const QString& dataFolder
                        QStringLiteral("AND (O.ORDDATE BETWEEN :BegDate AND :EndDate)"),
                        QStringLiteral("ORDER BY O.ORDDATE, O.ORDERNO, D.ORDLINENUM")},
                       {{QStringLiteral("sCoyCode"), QString::number(coyCode)},
-                       {QStringLiteral("iCoyCode"), param(coyCode)},
+                       {QStringLiteral("iCoyCode"), coyCode},
                        {QStringLiteral("BegDate"), reportDate(from)},
                        {QStringLiteral("EndDate"), reportDate(to)}}});
     for (q.first(); !q.eof(); q.next()) {
@@ -111,7 +106,7 @@ StockTurnData readStockTurn(data::sql::Connection& db, const QString& dataFolder
         openStatement(q, {QStringLiteral("stock"),
                           {QStringLiteral("SELECT NOITEMS FROM MATERIALS"), QStringLiteral("WHERE COYCODE =:iCoyCode"),
                            QStringLiteral("AND MATCODE =:sMatCode")},
-                          {{QStringLiteral("iCoyCode"), param(coyCode)}, {QStringLiteral("sMatCode"), l.stockNo}}});
+                          {{QStringLiteral("iCoyCode"), coyCode}, {QStringLiteral("sMatCode"), l.stockNo}}});
         if (!q.eof())
             f.inStock = q.field(QStringLiteral("NOITEMS")).asFloat();
         q.close();
@@ -119,7 +114,7 @@ StockTurnData readStockTurn(data::sql::Connection& db, const QString& dataFolder
                           {QStringLiteral("SELECT NOITEMS, SALEDATE FROM SALESDET"),
                            QStringLiteral("WHERE COYCODE =:iCoyCode"), QStringLiteral("AND MATCODE =:sMatCode"),
                            QStringLiteral("AND SALEDATE >=:BegDate"), QStringLiteral("ORDER BY SALEDATE")},
-                          {{QStringLiteral("iCoyCode"), param(coyCode)},
+                          {{QStringLiteral("iCoyCode"), coyCode},
                            {QStringLiteral("sMatCode"), l.stockNo},
                            {QStringLiteral("BegDate"), reportDate(from)}}});
         for (q.first(); !q.eof(); q.next()) {
@@ -229,7 +224,7 @@ StockExpiryData readStockExpiry(data::sql::Connection& db, const QString& dataFo
                       {QStringLiteral("SELECT STOCKNO, BATCHID, MANDATE, EXPDATE FROM ORDDETAIL"),
                        QStringLiteral("WHERE COYCODE =:iCoyCode"),
                        QStringLiteral("AND (EXPDATE BETWEEN :dtStart AND :dtStop)"), QStringLiteral("ORDER BY EXPDATE")},
-                      {{QStringLiteral("iCoyCode"), param(coyCode)},
+                      {{QStringLiteral("iCoyCode"), coyCode},
                        {QStringLiteral("dtStart"), reportDate(from)},
                        {QStringLiteral("dtStop"), reportDate(to)}}});
     for (q.first(); !q.eof(); q.next())
@@ -240,7 +235,7 @@ StockExpiryData readStockExpiry(data::sql::Connection& db, const QString& dataFo
     openStatement(q, {QStringLiteral("items"),
                       {QStringLiteral("SELECT MATCODE, MATDESC, ITEMSTOCK, NOITEMS FROM MATERIALS"),
                        QStringLiteral("WHERE COYCODE =:iCoyCode")},
-                      {{QStringLiteral("iCoyCode"), param(coyCode)}}});
+                      {{QStringLiteral("iCoyCode"), coyCode}}});
     for (q.first(); !q.eof(); q.next()) {
         d.companyHasItems = true;
         const QString code = q.field(QStringLiteral("MATCODE")).asString().trimmed();

@@ -29,13 +29,6 @@ QPushButton* menuButtonFor(QWidget* parent, const QString& caption, const QStrin
     return b;
 }
 
-QString notBuiltReport(const QString& dialogClass)
-{
-    if (dialogClass == QLatin1String(kSalesCharts))
-        return QStringLiteral("The sales graphs");
-    return QStringLiteral("The report \"%1\"").arg(QString::fromUtf8(reportDialog(dialogClass).openedBy));
-}
-
 } // namespace
 
 bool reportDialogBuilt(const QString& dialogClass)
@@ -83,7 +76,10 @@ void openReportDialog(const QString& dialogClass, const QString& dataFolder, int
         runSalesGraphs(dataFolder, iCoyCode, owner);
         return;
     }
-    platform::dialogs().information(shell::TWZMainForm::notBuiltMessage(notBuiltReport(dialogClass)));
+    // Every dialog of both menus opens above; any other class is not part of
+    // the program.
+    platform::dialogs().information(
+        shell::TWZMainForm::notBuiltMessage(QStringLiteral("The report \"%1\"").arg(dialogClass)));
 }
 
 TSalesReportsForm::TSalesReportsForm(QString dataFolder, int iCoyCode, QWidget* parent)
