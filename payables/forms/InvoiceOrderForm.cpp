@@ -1,4 +1,5 @@
 #include "payables/forms/InvoiceOrderForm.h"
+#include "payables/forms/PayablesScreens.h"
 
 #include "data/Table.h"
 #include "payables/InvoiceLedger.h"
@@ -54,13 +55,18 @@ TInvOrderForm::TInvOrderForm(QString dataFolder, int iCoyCode, QString sSuppCode
     buttons->addWidget(ExitButton);
     form->addRow(buttons);
     SaveButton->setEnabled(false);
-    // The account picker is not built yet: the code is typed.
-    AccountButton->setEnabled(false);
 
     connect(InvoiceNoEdit, &QLineEdit::textChanged, this, &TInvOrderForm::InvoiceNoChange);
     connect(AccountEdit, &QLineEdit::textChanged, this, &TInvOrderForm::AccountChange);
     connect(SaveButton, &QPushButton::clicked, this, &TInvOrderForm::SaveClick);
+    connect(AccountButton, &QPushButton::clicked, this, &TInvOrderForm::AccountButtonClick);
     connect(ExitButton, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+void TInvOrderForm::AccountButtonClick()
+{
+    if (const std::optional<QString> code = pickLedgerAccount(dataFolder_, coy_, true, this))
+        AccountEdit->setText(*code);
 }
 
 void TInvOrderForm::InvoiceNoChange()
@@ -147,7 +153,10 @@ public:
     void printOrder(const purchasing::OrderContext& c, QWidget* o) override { before_.printOrder(c, o); }
     void emailOrder(const purchasing::OrderContext& c, QWidget* o) override { before_.emailOrder(c, o); }
     void linesFromSales(const purchasing::OrderContext& c, QWidget* o) override { before_.linesFromSales(c, o); }
-    void supplierCharges(const purchasing::OrderContext& c, QWidget* o) override { before_.supplierCharges(c, o); }
+    void supplierCharges(const purchasing::OrderContext& ctx, QWidget* owner) override
+    {
+        showSupplierCharges(dataFolder_, ctx.coyCode, ctx.suppCode, {}, owner);
+    }
     std::optional<QString> findOrder(const purchasing::OrderContext& c, QWidget* o) override
     {
         return before_.findOrder(c, o);

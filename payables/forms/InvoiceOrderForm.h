@@ -34,6 +34,7 @@ public:
 
     void InvoiceNoChange();
     void AccountChange();
+    void AccountButtonClick();      // the account picker; the chosen code goes into the field
     void SaveClick();
 
 private:
