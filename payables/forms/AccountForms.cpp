@@ -94,6 +94,26 @@ bool openAccountScreen(const QString& dataFolder, int coyCode, QWidget* owner)
     return form.bNewAcct;
 }
 
+// A picker's layout: the grid over "New" on the left and "Select" and
+// "Close" on the right; a double click on a row acts as "Select" while it
+// is enabled.
+template <typename Picker>
+void layOutAccountPicker(Picker* picker, QPushButton* newButton)
+{
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(newButton);
+    buttons->addStretch(1);
+    buttons->addWidget(picker->SelectButton);
+    buttons->addWidget(picker->CloseButton);
+    auto* layout = new QVBoxLayout(picker);
+    layout->addWidget(picker->AcctGrid, 1);
+    layout->addLayout(buttons);
+    QObject::connect(picker->AcctGrid, &QTableView::doubleClicked, picker, [picker] {
+        if (picker->SelectButton->isEnabled())
+            picker->SelectButtonClick();
+    });
+}
+
 constexpr int kAcctCodeWidth = 15;
 constexpr int kDescrWidth = 250;
 constexpr int kDeptCodeWidth = 10;
@@ -487,19 +507,8 @@ TAcctsListForm::TAcctsListForm(QString dataFolder, QWidget* parent)
     SelectButton = accountFormButton(this, QStringLiteral("Select"), "SelectButton");
     CloseButton = accountFormButton(this, QStringLiteral("Close"), "CloseButton");
     NewAcctButton = accountFormButton(this, QStringLiteral("New Acct."), "NewAcctButton");
-    auto* buttons = new QHBoxLayout;
-    buttons->addWidget(NewAcctButton);
-    buttons->addStretch(1);
-    buttons->addWidget(SelectButton);
-    buttons->addWidget(CloseButton);
-    auto* layout = new QVBoxLayout(this);
-    layout->addWidget(AcctGrid, 1);
-    layout->addLayout(buttons);
+    layOutAccountPicker(this, NewAcctButton);
     connect(AcctGrid->horizontalHeader(), &QHeaderView::sectionClicked, this, &TAcctsListForm::TitleClick);
-    connect(AcctGrid, &QTableView::doubleClicked, this, [this] {
-        if (SelectButton->isEnabled())
-            SelectButtonClick();
-    });
     connect(SelectButton, &QPushButton::clicked, this, &TAcctsListForm::SelectButtonClick);
     connect(CloseButton, &QPushButton::clicked, this, &TAcctsListForm::CloseButtonClick);
     connect(NewAcctButton, &QPushButton::clicked, this, &TAcctsListForm::NewAcctButtonClick);
@@ -588,18 +597,7 @@ TDeptAcctListForm::TDeptAcctListForm(QString dataFolder, QWidget* parent)
     SelectButton = accountFormButton(this, QStringLiteral("Select"), "SelectButton");
     NewButton = accountFormButton(this, QStringLiteral("New"), "NewButton");
     CloseButton = accountFormButton(this, QStringLiteral("Close"), "CloseButton");
-    auto* buttons = new QHBoxLayout;
-    buttons->addWidget(NewButton);
-    buttons->addStretch(1);
-    buttons->addWidget(SelectButton);
-    buttons->addWidget(CloseButton);
-    auto* layout = new QVBoxLayout(this);
-    layout->addWidget(AcctGrid, 1);
-    layout->addLayout(buttons);
-    connect(AcctGrid, &QTableView::doubleClicked, this, [this] {
-        if (SelectButton->isEnabled())
-            SelectButtonClick();
-    });
+    layOutAccountPicker(this, NewButton);
     connect(SelectButton, &QPushButton::clicked, this, &TDeptAcctListForm::SelectButtonClick);
     connect(NewButton, &QPushButton::clicked, this, &TDeptAcctListForm::NewButtonClick);
     connect(CloseButton, &QPushButton::clicked, this, &TDeptAcctListForm::CloseButtonClick);

@@ -26,6 +26,8 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 namespace account_forms_test {
 
 using namespace brindle;
@@ -143,26 +145,36 @@ TEST(AccountLists, TypeRuleAndTexts)
 
 // ---- the account screen --------------------------------------------------
 
-struct AccountScreen {
-    explicit AccountScreen(PayablesShop& shop, int coy = 1) : form(shop.dataDir())
+class AccountScreen : public ::testing::Test {
+protected:
+    ~AccountScreen() override
     {
-        form.iCoyCode = coy;
-        form.show();
+        if (form_)
+            form_->hide();
     }
-    ~AccountScreen() { form.hide(); }
-    TJXCashAccountForm form;
+    // The screen for the company, shown.
+    TJXCashAccountForm& open(int coy = 1)
+    {
+        form_ = std::make_unique<TJXCashAccountForm>(shop.dataDir());
+        form_->iCoyCode = coy;
+        form_->show();
+        return *form_;
+    }
+
+    PayablesShop shop;
+    ScriptedDialogs dialogs;
+
+private:
+    std::unique_ptr<TJXCashAccountForm> form_;
 };
 
-TEST(AccountScreen, OpensInBrowseModeShowingEachRowsDepartment)
+TEST_F(AccountScreen, OpensInBrowseModeShowingEachRowsDepartment)
 {
-    PayablesShop shop;
     shop.account("OLDLINK", "INC", "ZZ9", 0);
     shop.data.insert("JXAccDet.DBF", {{"COYCODE", "1"}, {"ACCTCODE", "NOLINK"}, {"TYPECODE", "INC"},
                                       {"ACTACTIVE", 0}, {"INCLPL", 1}});
     brindle::testing::FakeClock clock(QDateTime(QDate(2024, 3, 10), QTime(9, 0)));
-    ScriptedDialogs dialogs;
-    AccountScreen s(shop);
-    TJXCashAccountForm& f = s.form;
+    TJXCashAccountForm& f = open();
     EXPECT_EQ(f.windowTitle(), "Ledger accounts belonging to : Corner Shop");
     EXPECT_EQ(f.StatusPanel1->text(), "Browsing");
     EXPECT_EQ(f.StatusPanel2->text(), "10 March 2024");
@@ -203,12 +215,9 @@ TEST(AccountScreen, OpensInBrowseModeShowingEachRowsDepartment)
     EXPECT_TRUE(dialogs.texts().isEmpty());
 }
 
-TEST(AccountScreen, NewAccountInTheDepartmentShownUntilSaved)
+TEST_F(AccountScreen, NewAccountInTheDepartmentShownUntilSaved)
 {
-    PayablesShop shop;
-    ScriptedDialogs dialogs;
-    AccountScreen s(shop);
-    TJXCashAccountForm& f = s.form;
+    TJXCashAccountForm& f = open();
     pickRow(f.AcctGrid, "FEED");
     f.NewButton->click();
     EXPECT_EQ(f.StatusPanel1->text(), "Adding Account.");
@@ -267,12 +276,9 @@ TEST(AccountScreen, NewAccountInTheDepartmentShownUntilSaved)
     EXPECT_FALSE(f.isVisible());
 }
 
-TEST(AccountScreen, EmptyDepartmentSavesACompanyLevelAccount)
+TEST_F(AccountScreen, EmptyDepartmentSavesACompanyLevelAccount)
 {
-    PayablesShop shop;
-    ScriptedDialogs dialogs;
-    AccountScreen s(shop);
-    TJXCashAccountForm& f = s.form;
+    TJXCashAccountForm& f = open();
     pickRow(f.AcctGrid, "STOCK");
     f.NewButton->click();
     f.CodeEdit->setText("FEES");
@@ -292,12 +298,9 @@ TEST(AccountScreen, EmptyDepartmentSavesACompanyLevelAccount)
 
 // Regression: a save while the department code was not found stored the link
 // of the department found last.
-TEST(AccountScreen, DepartmentNotFoundRefusesTheSaveAndCancelReturnsToTheRow)
+TEST_F(AccountScreen, DepartmentNotFoundRefusesTheSaveAndCancelReturnsToTheRow)
 {
-    PayablesShop shop;
-    ScriptedDialogs dialogs;
-    AccountScreen s(shop);
-    TJXCashAccountForm& f = s.form;
+    TJXCashAccountForm& f = open();
     pickRow(f.AcctGrid, "STOCK");
     f.NewButton->click();
     f.CodeEdit->setText("X1");
@@ -318,12 +321,9 @@ TEST(AccountScreen, DepartmentNotFoundRefusesTheSaveAndCancelReturnsToTheRow)
     EXPECT_EQ(gridColumn(f.AcctGrid, 0).size(), 6);
 }
 
-TEST(AccountScreen, SameCodeInAnotherCompanyIsAllowed)
+TEST_F(AccountScreen, SameCodeInAnotherCompanyIsAllowed)
 {
-    PayablesShop shop;
-    ScriptedDialogs dialogs;
-    AccountScreen s(shop, 2);
-    TJXCashAccountForm& f = s.form;
+    TJXCashAccountForm& f = open(2);
     EXPECT_EQ(f.windowTitle(), "Ledger accounts belonging to : Other Shop");
     EXPECT_EQ(gridColumn(f.AcctGrid, 0), QStringList{});
     EXPECT_FALSE(f.EditButton->isEnabled()) << "nothing to edit";
@@ -337,13 +337,10 @@ TEST(AccountScreen, SameCodeInAnotherCompanyIsAllowed)
     EXPECT_EQ(gridColumn(f.AcctGrid, 0), QStringList{"POWER"});
 }
 
-TEST(AccountScreen, EditingAnAccountWithTransactionsKeepsItsDepartment)
+TEST_F(AccountScreen, EditingAnAccountWithTransactionsKeepsItsDepartment)
 {
-    PayablesShop shop;
     shop.data.insert("JXActTr.DBF", {{"COYCODE", 1}, {"ACCTCODE", "STOCK"}, {"TRANNUM", 1}});
-    ScriptedDialogs dialogs;
-    AccountScreen s(shop);
-    TJXCashAccountForm& f = s.form;
+    TJXCashAccountForm& f = open();
     pickRow(f.AcctGrid, "STOCK");
     f.EditButton->click();
     EXPECT_EQ(f.StatusPanel1->text(), "Editing Account.");
@@ -373,12 +370,9 @@ TEST(AccountScreen, EditingAnAccountWithTransactionsKeepsItsDepartment)
     EXPECT_EQ(gridColumn(f.AcctGrid, 3)[2], "Inactive");
 }
 
-TEST(AccountScreen, EditingMovesAnAccountWithoutTransactionsAndCancelRestores)
+TEST_F(AccountScreen, EditingMovesAnAccountWithoutTransactionsAndCancelRestores)
 {
-    PayablesShop shop;
-    ScriptedDialogs dialogs;
-    AccountScreen s(shop);
-    TJXCashAccountForm& f = s.form;
+    TJXCashAccountForm& f = open();
     pickRow(f.AcctGrid, "POWER");
     f.EditButton->click();
     f.DescrEdit->setText("changed, then cancelled");
@@ -401,12 +395,9 @@ TEST(AccountScreen, EditingMovesAnAccountWithoutTransactionsAndCancelRestores)
     EXPECT_EQ(a->coyAcct, 0);
 }
 
-TEST(AccountScreen, AccountPickerMovesTheGridInBrowseModeOnly)
+TEST_F(AccountScreen, AccountPickerMovesTheGridInBrowseModeOnly)
 {
-    PayablesShop shop;
-    ScriptedDialogs dialogs;
-    AccountScreen s(shop);
-    TJXCashAccountForm& f = s.form;
+    TJXCashAccountForm& f = open();
     dialogs.onModal(
         [](QDialog& d) {
             auto& list = dynamic_cast<TDeptAcctListForm&>(d);
@@ -436,12 +427,9 @@ TEST(AccountScreen, AccountPickerMovesTheGridInBrowseModeOnly)
     f.CancelButton->click();
 }
 
-TEST(AccountScreen, DepartmentPickerFillsTheDepartmentCode)
+TEST_F(AccountScreen, DepartmentPickerFillsTheDepartmentCode)
 {
-    PayablesShop shop;
-    ScriptedDialogs dialogs;
-    AccountScreen s(shop);
-    TJXCashAccountForm& f = s.form;
+    TJXCashAccountForm& f = open();
     f.NewButton->click();
     dialogs.onModal(
         [](QDialog& d) {
