@@ -14,6 +14,7 @@
 
 #include <QAbstractItemModel>
 #include <QCheckBox>
+#include <QColor>
 #include <QFile>
 #include <QFont>
 #include <QHeaderView>
@@ -487,6 +488,24 @@ TEST(AcctsListForm, DescendingFirstThenTitlesFlipTheOrderAndSelectReturnsTheCode
     EXPECT_TRUE(dialogs.texts().isEmpty());
 }
 
+TEST(AcctsListForm, ResizingSharesTheSpareWidthBetweenCodeAndDescription)
+{
+    PayablesShop shop;
+    ScriptedDialogs dialogs;
+    TAcctsListForm list(shop.dataDir());
+    list.iCoyCode = 1;
+    list.show();
+    list.AcctGrid->setColumnWidth(2, 80);
+    list.resize(1000, 300);
+    EXPECT_EQ(list.AcctGrid->columnWidth(0), list.AcctGrid->columnWidth(1));
+    EXPECT_GT(list.AcctGrid->columnWidth(1), 250);
+    list.resize(200, 300);   // narrower than the two minimums allow
+    EXPECT_GE(list.AcctGrid->columnWidth(0), 50) << "the code's minimum";
+    EXPECT_LT(list.AcctGrid->columnWidth(0), 250);
+    EXPECT_EQ(list.AcctGrid->columnWidth(1), 250) << "the description's minimum";
+    list.hide();
+}
+
 TEST(AcctsListForm, EmptyListDisablesSelectAndCloseChoosesNothing)
 {
     PayablesShop shop;
@@ -559,6 +578,12 @@ TEST(DeptAcctListForm, TypeRestrictsTheListByCode)
         list.show();
         EXPECT_EQ(gridColumn(list.AcctGrid, 0), c.codes) << c.type;
         EXPECT_TRUE(list.SelectButton->isEnabled());
+        // Odd rows, counted from one, are sky blue.
+        const QAbstractItemModel* m = list.AcctGrid->model();
+        EXPECT_EQ(m->data(m->index(0, 0), Qt::BackgroundRole).value<QColor>(), QColor(166, 202, 240));
+        if (c.codes.size() > 1) {
+            EXPECT_FALSE(m->data(m->index(1, 0), Qt::BackgroundRole).isValid());
+        }
         list.hide();
     }
     EXPECT_TRUE(dialogs.texts().isEmpty());
