@@ -7,13 +7,13 @@
 #include "platform/WindowPlacement.h"
 #include "pos/forms/DocketGrid.h"
 #include "shell/CompanyControl.h"
+#include "shell/forms/FormWidgets.h"
 #include "shell/forms/SettingsPickers.h"
 #include "stock/StockValues.h"
 #include "stock/forms/StockFormParts.h"
 
 #include <QCheckBox>
 #include <QFormLayout>
-#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QItemSelectionModel>
@@ -23,30 +23,17 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSignalBlocker>
+#include <QStatusBar>
 #include <QTableView>
 #include <QVBoxLayout>
 
 namespace brindle::payables {
 
+using shell::forms::box;
+using shell::forms::button;
 using stock::forms::ListGridModel;
 
 namespace {
-
-QPushButton* accountFormButton(QWidget* parent, const QString& caption, const char* name)
-{
-    auto* b = new QPushButton(caption, parent);
-    b->setObjectName(QLatin1String(name));
-    b->setAutoDefault(false);
-    return b;
-}
-
-QLineEdit* accountFormBox(QWidget* parent, const char* name, int maxLength)
-{
-    auto* e = new QLineEdit(parent);
-    e->setObjectName(QLatin1String(name));
-    e->setMaxLength(maxLength);
-    return e;
-}
 
 // An edit box sky blue while it has the focus.
 void skyBlueWhileFocused(QLineEdit* edit)
@@ -150,32 +137,32 @@ TJXCashAccountForm::TJXCashAccountForm(QString dataFolder, QWidget* parent)
     AcctGrid->setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
     AcctGrid->horizontalHeader()->setStretchLastSection(true);
 
-    CodeEdit = accountFormBox(this, "CodeEdit", kAcctCodeWidth);
+    CodeEdit = box(this, "CodeEdit", kAcctCodeWidth);
     skyBlueWhileFocused(CodeEdit);
     CodeLabel = new QLabel(this);
     CodeLabel->setObjectName(QStringLiteral("CodeLabel"));
-    CodeButton = accountFormButton(this, QStringLiteral("..."), "CodeButton");
+    CodeButton = button(this, QStringLiteral("..."), "CodeButton");
     IncomeRadio = new QRadioButton(QStringLiteral("Income"), this);
     IncomeRadio->setObjectName(QStringLiteral("IncomeRadio"));
     ExpenseRadio = new QRadioButton(QStringLiteral("Expense"), this);
     ExpenseRadio->setObjectName(QStringLiteral("ExpenseRadio"));
-    DescrEdit = accountFormBox(this, "DescrEdit", kDescrWidth);
+    DescrEdit = box(this, "DescrEdit", kDescrWidth);
     skyBlueWhileFocused(DescrEdit);
-    DeptCodeEdit = accountFormBox(this, "DeptCodeEdit", kDeptCodeWidth);
+    DeptCodeEdit = box(this, "DeptCodeEdit", kDeptCodeWidth);
     DeptLabel = new QLabel(this);
     DeptLabel->setObjectName(QStringLiteral("DeptLabel"));
-    DeptButton = accountFormButton(this, QStringLiteral("..."), "DeptButton");
+    DeptButton = button(this, QStringLiteral("..."), "DeptButton");
     AffectsTaxCheck = new QCheckBox(QStringLiteral("Affects tax amount"), this);
     AffectsTaxCheck->setObjectName(QStringLiteral("AffectsTaxCheck"));
     ApplyGstCheck = new QCheckBox(QStringLiteral("Apply G.S.T."), this);
     ApplyGstCheck->setObjectName(QStringLiteral("ApplyGstCheck"));
     ActiveCheck = new QCheckBox(QStringLiteral("Active"), this);
     ActiveCheck->setObjectName(QStringLiteral("ActiveCheck"));
-    NewButton = accountFormButton(this, QStringLiteral("&New"), "NewButton");
-    EditButton = accountFormButton(this, QStringLiteral("E&dit"), "EditButton");
-    SaveButton = accountFormButton(this, QStringLiteral("&Save"), "SaveButton");
-    CancelButton = accountFormButton(this, QStringLiteral("&Cancel"), "CancelButton");
-    ExitButton = accountFormButton(this, QStringLiteral("E&xit"), "ExitButton");
+    NewButton = button(this, QStringLiteral("&New"), "NewButton");
+    EditButton = button(this, QStringLiteral("E&dit"), "EditButton");
+    SaveButton = button(this, QStringLiteral("&Save"), "SaveButton");
+    CancelButton = button(this, QStringLiteral("&Cancel"), "CancelButton");
+    ExitButton = button(this, QStringLiteral("E&xit"), "ExitButton");
     StatusPanel1 = new QLabel(this);
     StatusPanel1->setObjectName(QStringLiteral("StatusPanel1"));
     StatusPanel2 = new QLabel(this);
@@ -209,14 +196,16 @@ TJXCashAccountForm::TJXCashAccountForm(QString dataFolder, QWidget* parent)
         buttons->addWidget(b);
     buttons->addStretch(1);
     buttons->addWidget(ExitButton);
-    auto* status = new QHBoxLayout;
+    auto* status = new QStatusBar(this);
+    status->setObjectName(QStringLiteral("StatusBar1"));
+    status->setSizeGripEnabled(false);
     status->addWidget(StatusPanel1, 1);
-    status->addWidget(StatusPanel2);
+    status->addPermanentWidget(StatusPanel2);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(AcctGrid, 1);
     layout->addLayout(fields);
     layout->addLayout(buttons);
-    layout->addLayout(status);
+    layout->addWidget(status);
 
     connect(AcctGrid->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             &TJXCashAccountForm::gridMoved);
@@ -504,9 +493,9 @@ TAcctsListForm::TAcctsListForm(QString dataFolder, QWidget* parent)
     AcctGrid->setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
     AcctGrid->setColumnWidth(0, 50);
     AcctGrid->setColumnWidth(1, 250);
-    SelectButton = accountFormButton(this, QStringLiteral("Select"), "SelectButton");
-    CloseButton = accountFormButton(this, QStringLiteral("Close"), "CloseButton");
-    NewAcctButton = accountFormButton(this, QStringLiteral("New Acct."), "NewAcctButton");
+    SelectButton = button(this, QStringLiteral("Select"), "SelectButton");
+    CloseButton = button(this, QStringLiteral("Close"), "CloseButton");
+    NewAcctButton = button(this, QStringLiteral("New Acct."), "NewAcctButton");
     layOutAccountPicker(this, NewAcctButton);
     connect(AcctGrid->horizontalHeader(), &QHeaderView::sectionClicked, this, &TAcctsListForm::TitleClick);
     connect(SelectButton, &QPushButton::clicked, this, &TAcctsListForm::SelectButtonClick);
@@ -594,9 +583,9 @@ TDeptAcctListForm::TDeptAcctListForm(QString dataFolder, QWidget* parent)
     AcctGrid = stock::forms::listGrid(this, "AcctGrid", gridModel_);
     AcctGrid->setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
     AcctGrid->horizontalHeader()->setStretchLastSection(true);
-    SelectButton = accountFormButton(this, QStringLiteral("Select"), "SelectButton");
-    NewButton = accountFormButton(this, QStringLiteral("New"), "NewButton");
-    CloseButton = accountFormButton(this, QStringLiteral("Close"), "CloseButton");
+    SelectButton = button(this, QStringLiteral("Select"), "SelectButton");
+    NewButton = button(this, QStringLiteral("New"), "NewButton");
+    CloseButton = button(this, QStringLiteral("Close"), "CloseButton");
     layOutAccountPicker(this, NewButton);
     connect(SelectButton, &QPushButton::clicked, this, &TDeptAcctListForm::SelectButtonClick);
     connect(NewButton, &QPushButton::clicked, this, &TDeptAcctListForm::NewButtonClick);
