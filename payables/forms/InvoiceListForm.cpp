@@ -4,6 +4,7 @@
 #include "data/Table.h"
 #include "payables/InvoiceLedger.h"
 #include "platform/Dialogs.h"
+#include "platform/WindowPlacement.h"
 #include "pos/Money.h"
 #include "shell/CompanyControl.h"
 #include "stock/StockHub.h"
@@ -53,6 +54,7 @@ TSupplierChargesForm::TSupplierChargesForm(QString dataFolder, QWidget* parent)
     : QDialog(parent), dataFolder_(std::move(dataFolder))
 {
     setObjectName(QStringLiteral("SupplierChargesForm"));
+    platform::WindowPlacement::keep(*this, QStringLiteral("SupplierChargesForm"));
     resize(760, 460);
     auto* outer = new QVBoxLayout(this);
     auto* supplierRow = new QHBoxLayout;
@@ -96,10 +98,10 @@ TSupplierChargesForm::TSupplierChargesForm(QString dataFolder, QWidget* parent)
     connect(SelectBtn, &QPushButton::clicked, this, &TSupplierChargesForm::SelectBtnClick);
     connect(ExitBtn, &QPushButton::clicked, this, &QDialog::reject);
     connect(ViewSelectBtn, &QPushButton::clicked, this, &TSupplierChargesForm::ViewSelectBtnClick);
-    connect(FirstBtn, &QPushButton::clicked, this, [this] { moveSupplier(-2); });
-    connect(PriorBtn, &QPushButton::clicked, this, [this] { moveSupplier(-1); });
-    connect(NextBtn, &QPushButton::clicked, this, [this] { moveSupplier(1); });
-    connect(LastBtn, &QPushButton::clicked, this, [this] { moveSupplier(2); });
+    connect(FirstBtn, &QPushButton::clicked, this, [this] { moveSupplier(stock::NavMove::First); });
+    connect(PriorBtn, &QPushButton::clicked, this, [this] { moveSupplier(stock::NavMove::Prior); });
+    connect(NextBtn, &QPushButton::clicked, this, [this] { moveSupplier(stock::NavMove::Next); });
+    connect(LastBtn, &QPushButton::clicked, this, [this] { moveSupplier(stock::NavMove::Last); });
 }
 
 void TSupplierChargesForm::showEvent(QShowEvent* event)
@@ -180,19 +182,11 @@ void TSupplierChargesForm::TitleClick(int column)
     }
 }
 
-void TSupplierChargesForm::moveSupplier(int step)
+void TSupplierChargesForm::moveSupplier(stock::NavMove step)
 {
     if (suppliers_.empty())
         return;
-    const int last = int(suppliers_.size()) - 1;
-    int index = supplier_;
-    switch (step) {
-    case -2: index = 0; break;
-    case -1: index = std::max(0, supplier_ - 1); break;
-    case 1: index = std::min(last, supplier_ + 1); break;
-    default: index = last; break;
-    }
-    showSupplier(index);
+    showSupplier(stock::movedRow(supplier_, int(suppliers_.size()), step));
     readList(true);
 }
 

@@ -17,6 +17,7 @@
 // navigation and "View/Select" move over the company's suppliers.  A table
 // failure is shown as a message and leaves the list empty.
 #include "purchasing/SupplierInvoices.h"
+#include "stock/Navigator.h"
 #include "stock/StockRecords.h"
 
 #include <QDialog>
@@ -64,7 +65,7 @@ public:
     void TitleClick(int column);
     void SelectBtnClick();
     void ViewSelectBtnClick();
-    void moveSupplier(int step);    // -2 first, -1 prior, 1 next, 2 last
+    void moveSupplier(stock::NavMove step);
 
     const std::vector<purchasing::SupplierInvoice>& rows() const { return rows_; }
     int boldColumn() const { return bold_; }

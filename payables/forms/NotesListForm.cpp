@@ -4,6 +4,7 @@
 #include "data/Table.h"
 #include "payables/forms/InvoiceListForm.h"
 #include "platform/Dialogs.h"
+#include "platform/WindowPlacement.h"
 #include "pos/Money.h"
 #include "purchasing/SupplierInvoices.h"
 
@@ -54,6 +55,7 @@ TCrDrNotesListForm::TCrDrNotesListForm(QString dataFolder, int iCoyCode, QWidget
     : QDialog(parent), dataFolder_(std::move(dataFolder)), coy_(iCoyCode)
 {
     setObjectName(QStringLiteral("CrDrNotesListForm"));
+    platform::WindowPlacement::keep(*this, QStringLiteral("CrDrNotesListForm"));
     setWindowTitle(QStringLiteral("List of credit and debit notes."));
     resize(820, 440);
     auto* outer = new QVBoxLayout(this);
@@ -69,7 +71,10 @@ TCrDrNotesListForm::TCrDrNotesListForm(QString dataFolder, int iCoyCode, QWidget
     NotesGrid->horizontalHeader()->setStretchLastSection(true);
     outer->addWidget(NotesGrid, 1);
     auto* buttons = new QHBoxLayout;
-    const std::pair<const char*, int> moves[] = {{"|<", -2}, {"<", -1}, {">", 1}, {">|", 2}};
+    const std::pair<const char*, stock::NavMove> moves[] = {{"|<", stock::NavMove::First},
+                                                            {"<", stock::NavMove::Prior},
+                                                            {">", stock::NavMove::Next},
+                                                            {">|", stock::NavMove::Last}};
     for (const auto& [caption, step] : moves) {
         auto* b = new QPushButton(QString::fromLatin1(caption), this);
         b->setAutoDefault(false);
@@ -113,20 +118,11 @@ void TCrDrNotesListForm::showEvent(QShowEvent* event)
         NotesGrid->selectRow(0);
 }
 
-void TCrDrNotesListForm::moveRow(int step)
+void TCrDrNotesListForm::moveRow(stock::NavMove step)
 {
-    const int count = NotesGrid->rowCount();
-    if (count == 0)
-        return;
-    const int current = std::max(0, NotesGrid->currentRow());
-    int row = current;
-    switch (step) {
-    case -2: row = 0; break;
-    case -1: row = std::max(0, current - 1); break;
-    case 1: row = std::min(count - 1, current + 1); break;
-    default: row = count - 1; break;
-    }
-    NotesGrid->selectRow(row);
+    const int row = stock::movedRow(std::max(0, NotesGrid->currentRow()), NotesGrid->rowCount(), step);
+    if (row >= 0)
+        NotesGrid->selectRow(row);
 }
 
 } // namespace brindle::payables

@@ -5,6 +5,8 @@
 // joins each note to its supplier (SUPPCOY) and its invoice (INVCODECOY = the
 // invoice's INVSUPCOY); a note whose supplier or invoice is gone is left
 // out.  A table failure is shown as a message and leaves the list empty.
+#include "stock/Navigator.h"
+
 #include <QDate>
 #include <QDialog>
 #include <QString>
@@ -36,7 +38,7 @@ public:
 
     QTableWidget* NotesGrid;
     // First, prior, next and last row.
-    void moveRow(int step);   // -2 first, -1 prior, 1 next, 2 last
+    void moveRow(stock::NavMove step);
 
 protected:
     void showEvent(QShowEvent* event) override;

@@ -10,6 +10,7 @@
 #include "payables/forms/PayablesScreens.h"
 #include "platform/Clock.h"
 #include "platform/Dialogs.h"
+#include "platform/WindowPlacement.h"
 #include "platform/TouchLook.h"
 #include "pos/Money.h"
 #include "shell/CompanyControl.h"
@@ -102,6 +103,7 @@ TSuppChargesForm::TSuppChargesForm(QString dataFolder, QWidget* parent)
     : QDialog(parent), dataFolder_(std::move(dataFolder)), gst_(std::make_unique<ChargesGst>(false, 0))
 {
     setObjectName(QStringLiteral("SuppChargesForm"));
+    platform::WindowPlacement::keep(*this, QStringLiteral("SuppChargesForm"));
     setWindowTitle(QStringLiteral("Supplier Charges Maintenance"));
     resize(980, 720);
     auto* outer = new QVBoxLayout(this);
@@ -337,14 +339,14 @@ TSuppChargesForm::TSuppChargesForm(QString dataFolder, QWidget* parent)
     connect(ListNotesBtn, &QPushButton::clicked, this, &TSuppChargesForm::ListNotesClick);
     connect(PrintBtn, &QPushButton::clicked, this, &TSuppChargesForm::PrintClick);
     connect(ExitBtn, &QPushButton::clicked, this, &TSuppChargesForm::reject);
-    connect(InvFirstBtn, &QPushButton::clicked, this, [this] { moveInvoice(-2); });
-    connect(InvPriorBtn, &QPushButton::clicked, this, [this] { moveInvoice(-1); });
-    connect(InvNextBtn, &QPushButton::clicked, this, [this] { moveInvoice(1); });
-    connect(InvLastBtn, &QPushButton::clicked, this, [this] { moveInvoice(2); });
-    connect(SuppFirstBtn, &QPushButton::clicked, this, [this] { moveSupplier(-2); });
-    connect(SuppPriorBtn, &QPushButton::clicked, this, [this] { moveSupplier(-1); });
-    connect(SuppNextBtn, &QPushButton::clicked, this, [this] { moveSupplier(1); });
-    connect(SuppLastBtn, &QPushButton::clicked, this, [this] { moveSupplier(2); });
+    connect(InvFirstBtn, &QPushButton::clicked, this, [this] { moveInvoice(stock::NavMove::First); });
+    connect(InvPriorBtn, &QPushButton::clicked, this, [this] { moveInvoice(stock::NavMove::Prior); });
+    connect(InvNextBtn, &QPushButton::clicked, this, [this] { moveInvoice(stock::NavMove::Next); });
+    connect(InvLastBtn, &QPushButton::clicked, this, [this] { moveInvoice(stock::NavMove::Last); });
+    connect(SuppFirstBtn, &QPushButton::clicked, this, [this] { moveSupplier(stock::NavMove::First); });
+    connect(SuppPriorBtn, &QPushButton::clicked, this, [this] { moveSupplier(stock::NavMove::Prior); });
+    connect(SuppNextBtn, &QPushButton::clicked, this, [this] { moveSupplier(stock::NavMove::Next); });
+    connect(SuppLastBtn, &QPushButton::clicked, this, [this] { moveSupplier(stock::NavMove::Last); });
     connect(LinesGrid, &QTableWidget::cellClicked, this, [this](int row) {
         if (mode_ == Mode::Browse)
             showLineAt(row);
@@ -1087,22 +1089,14 @@ void TSuppChargesForm::DeleteBtnClick()
 
 // ---- navigation, searches and look-ups -------------------------------------
 
-void TSuppChargesForm::moveInvoice(int step)
+void TSuppChargesForm::moveInvoice(stock::NavMove step)
 {
     if (mode_ != Mode::Browse || invoices_.empty())
         return;
-    const int last = int(invoices_.size()) - 1;
-    int index = invIndex_;
-    switch (step) {
-    case -2: index = 0; break;
-    case -1: index = std::max(0, invIndex_ - 1); break;
-    case 1: index = std::min(last, invIndex_ + 1); break;
-    default: index = last; break;
-    }
-    showInvoiceAt(index);
+    showInvoiceAt(stock::movedRow(invIndex_, int(invoices_.size()), step));
 }
 
-void TSuppChargesForm::moveSupplier(int step)
+void TSuppChargesForm::moveSupplier(stock::NavMove step)
 {
     if (mode_ != Mode::Browse)
         return;
@@ -1110,19 +1104,11 @@ void TSuppChargesForm::moveSupplier(int step)
         suppliers_ = companySuppliers(dataFolder_, iCoyCode);
         if (suppliers_.empty())
             return;
-        const int last = int(suppliers_.size()) - 1;
         int current = -1;
-        for (int i = 0; i <= last && supplier_; ++i)
+        for (int i = 0; i < int(suppliers_.size()) && supplier_; ++i)
             if (suppliers_[size_t(i)].suppCoy == supplier_->suppCoy)
                 current = i;
-        int index = current;
-        switch (step) {
-        case -2: index = 0; break;
-        case -1: index = std::max(0, current - 1); break;
-        case 1: index = std::min(last, current + 1); break;
-        default: index = last; break;
-        }
-        showSupplier(suppliers_[size_t(index)]);
+        showSupplier(suppliers_[size_t(stock::movedRow(current, int(suppliers_.size()), step))]);
     } catch (const data::DataError& e) {
         platform::dialogs().showMessage(chargesErrorText(e));
     }

@@ -25,6 +25,7 @@
 // (the ledger's steps are whole).
 #include "payables/ChargeRules.h"
 #include "purchasing/SupplierInvoices.h"
+#include "stock/Navigator.h"
 #include "stock/StockRecords.h"
 
 #include <QDialog>
@@ -153,8 +154,8 @@ public:
     void CrDrBtnClick();
     void ListNotesClick();
     void PrintClick();
-    void moveInvoice(int step);    // -2 first, -1 prior, 1 next, 2 last
-    void moveSupplier(int step);
+    void moveInvoice(stock::NavMove step);
+    void moveSupplier(stock::NavMove step);
     void showLineAt(int row);
 
     Mode mode() const { return mode_; }

@@ -55,11 +55,11 @@ TEST(CrDrNotesList, EveryNoteOfTheCompanysSuppliersBySupplierCode)
     EXPECT_EQ(list.NotesGrid->item(0, 4)->text(), "-11.50");
     EXPECT_EQ(list.NotesGrid->item(2, 1)->text(), "ACME2 Ltd");
     EXPECT_NE(list.NotesGrid->item(0, 0)->background(), list.NotesGrid->item(1, 0)->background());
-    list.moveRow(2);
+    list.moveRow(stock::NavMove::Last);
     EXPECT_EQ(list.NotesGrid->currentRow(), 2);
-    list.moveRow(-1);
+    list.moveRow(stock::NavMove::Prior);
     EXPECT_EQ(list.NotesGrid->currentRow(), 1);
-    list.moveRow(-2);
+    list.moveRow(stock::NavMove::First);
     EXPECT_EQ(list.NotesGrid->currentRow(), 0);
     EXPECT_TRUE(dialogs.texts().isEmpty());
 }
