@@ -10,6 +10,9 @@
 #include "payables/forms/SuppChargesForm.h"
 #include "payables_fixture.h"
 #include "pos/Money.h"
+#include "shell/forms/SettingsPickers.h"
+#include "stock/SupplierLookups.h"
+#include "stock/forms/SupplierForms.h"
 #include "support/FakeClock.h"
 #include "support/ScriptedDialogs.h"
 
@@ -510,6 +513,59 @@ TEST(SuppChargesForm, AmountKeysAreFiltered)
     s->AcctEdit->setText("FEED");
     EXPECT_EQ(s->AcctDeptLabel->text(), "Account belongs to department : FARM Home farm");
     EXPECT_EQ(shop.data.recordCount("JXCrDet.DBF"), 0u);
+}
+
+TEST(SuppChargesForm, LookupsFillTheirFieldsWithTheTimerPaused)
+{
+    PayablesShop shop;
+    brindle::testing::FakeClock clock;
+    ScriptedDialogs dialogs;
+    auto s = openCharges(shop, 1, "ACME");
+
+    // "View/Select": the supplier lookup for the company.
+    dialogs.onModal(
+        [&](QDialog& d) {
+            auto& lookup = dynamic_cast<stock::forms::TSupplierViewForm&>(d);
+            EXPECT_EQ(lookup.windowTitle(), "View/select Suppliers for : Corner Shop");
+            EXPECT_EQ(lookup.model().iCoyNo, 1);
+            EXPECT_FALSE(s->dateTimerActive());
+            lookup.model().sSelCode = "PLAIN";
+            return int(QDialog::Accepted);
+        },
+        "brindle::stock::forms::TSupplierViewForm");
+    s->ViewSelectBtn->click();
+    EXPECT_EQ(s->SuppCodeEdit->text(), "PLAIN");
+    EXPECT_FALSE(s->gst().hasGst());
+    EXPECT_TRUE(s->dateTimerActive());
+
+    // The department picker chooses only while a header is added or edited.
+    const auto pickFarm = [&](bool selectExpected) {
+        dialogs.onModal(
+            [&, selectExpected](QDialog& d) {
+                auto& picker = dynamic_cast<shell::TDeptViewForm&>(d);
+                EXPECT_EQ(picker.iCoyCode, 1);
+                EXPECT_EQ(picker.findChild<QPushButton*>("SelectBtn")->isEnabled(), selectExpected);
+                EXPECT_FALSE(s->dateTimerActive());
+                picker.bSelected = true;
+                picker.CodeHolder = "FARM";
+                return int(QDialog::Accepted);
+            },
+            "brindle::shell::TDeptViewForm");
+        s->DeptBtn->click();
+    };
+    pickFarm(false);
+    EXPECT_TRUE(s->DeptEdit->text().isEmpty());
+    s->AddBtn->click();
+    s->InvRefEdit->setText("F1");
+    pickFarm(true);
+    EXPECT_EQ(s->DeptEdit->text(), "FARM");
+    EXPECT_EQ(s->DeptLabel->text(), "Invoice is for department :  Home farm");
+    s->SaveBtn->click();
+    ASSERT_TRUE(s->shownInvoice().has_value());
+    EXPECT_EQ(s->shownInvoice()->linkCode, "FM1");
+    EXPECT_EQ(s->shownInvoice()->hasGst, 0) << "PLAIN is not registered";
+    EXPECT_EQ(s->DeptLabel->text(), "Invoice is for department  Home farm");
+    EXPECT_TRUE(dialogs.texts().isEmpty()) << dialogs.texts().join("|").toStdString();
 }
 
 } // namespace supp_charges_form_test
