@@ -212,14 +212,21 @@ LedgerResult InvoiceLedger::editInvoice(const QString& invSupCoy, const InvoiceD
     });
 }
 
+QString invoiceDeleteRefusal(const purchasing::SupplierInvoice& invoice)
+{
+    if (invoice.gstLocked())
+        return kLockedDelete;
+    // Any amount paid, to the cent, keeps the invoice.
+    if (invoice.amtPaid != 0)
+        return kPaidDelete;
+    return {};
+}
+
 LedgerResult InvoiceLedger::deleteInvoice(const QString& invSupCoy)
 {
     return underInvoiceLock(dataFolder_, invSupCoy, [&](Table& h, SupplierInvoice& inv) -> LedgerResult {
-        if (inv.gstLocked())
-            return {kLockedDelete, std::nullopt, 0};
-        // Any amount paid, to the cent, keeps the invoice.
-        if (inv.amtPaid != 0)
-            return {kPaidDelete, std::nullopt, 0};
+        if (const QString why = invoiceDeleteRefusal(inv); !why.isEmpty())
+            return {why, std::nullopt, 0};
         deleteRowsUnder(dataFolder_, purchasing::kChargeLineTable, QStringLiteral("INVSUPCOY"),
                         invSupCoy.left(purchasing::kChargeLineInvoiceKeyWidth));
         deleteRowsUnder(dataFolder_, purchasing::kNoteTable, QStringLiteral("INVCODECOY"), invSupCoy);

@@ -116,6 +116,10 @@ private:
     int coyCode_;
 };
 
+// Why the invoice may not be deleted (locked, or any amount paid to the
+// cent); empty when it may.  deleteInvoice applies it again under the lock.
+QString invoiceDeleteRefusal(const purchasing::SupplierInvoice& invoice);
+
 // The supplier invoice for a stock order, in one step: a header for the
 // order's value and one "Stock purchases." line on the chosen account.
 struct OrderInvoiceDraft {
