@@ -3,6 +3,7 @@
 // changes, the refusals, and the screen's timer and modes.
 #include "data/Table.h"
 #include "payables/InvoiceLedger.h"
+#include "payables/forms/AccountForms.h"
 #include "payables/forms/InvoiceListForm.h"
 #include "payables/forms/NoteForm.h"
 #include "payables/forms/NotesListForm.h"
@@ -22,6 +23,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTableView>
 #include <QTableWidget>
 #include <QTest>
 
@@ -565,6 +567,49 @@ TEST(SuppChargesForm, LookupsFillTheirFieldsWithTheTimerPaused)
     EXPECT_EQ(s->shownInvoice()->linkCode, "FM1");
     EXPECT_EQ(s->shownInvoice()->hasGst, 0) << "PLAIN is not registered";
     EXPECT_EQ(s->DeptLabel->text(), "Invoice is for department  Home farm");
+    EXPECT_TRUE(dialogs.texts().isEmpty()) << dialogs.texts().join("|").toStdString();
+}
+
+// "Ledger account :"'s button opens the account list: it chooses only while
+// a line is entered, and the chosen account is entered as if typed.
+TEST(SuppChargesForm, AccountButtonChoosesThroughTheAccountList)
+{
+    PayablesShop shop;
+    brindle::testing::FakeClock clock;
+    ScriptedDialogs dialogs;
+    auto s = openCharges(shop, 1, "ACME");
+    addInvoiceOnScreen(*s, "K1");
+    const auto chooseInList = [&](const QString& code, bool selectExpected) {
+        dialogs.onModal(
+            [&, code, selectExpected](QDialog& d) {
+                auto& list = dynamic_cast<TAcctsListForm&>(d);
+                EXPECT_EQ(list.SelectButton->isEnabled(), selectExpected);
+                EXPECT_FALSE(s->dateTimerActive());
+                QAbstractItemModel* m = list.AcctGrid->model();
+                for (int row = 0; row < m->rowCount(); ++row)
+                    if (m->index(row, 0).data().toString().trimmed() == code)
+                        list.AcctGrid->setCurrentIndex(m->index(row, 0));
+                if (list.SelectButton->isEnabled())
+                    list.SelectButton->click();
+                return list.bSelected ? int(QDialog::Accepted) : int(QDialog::Rejected);
+            },
+            "brindle::payables::TAcctsListForm");
+        s->AcctBtn->click();
+    };
+    chooseInList("POWER", false);   // browsing: the list only shows
+    EXPECT_TRUE(s->dateTimerActive());
+
+    s->NewLineBtn->click();
+    chooseInList("POWER", true);
+    EXPECT_EQ(s->AcctEdit->text(), "POWER");
+    EXPECT_FALSE(s->NarrativeEdit->text().isEmpty()) << "a valid account gives the narrative its description";
+    s->AmountEdit->setText("115.00");
+    EXPECT_EQ(s->LineTaxEdit->text(), "15.00");
+    s->LineSaveBtn->click();
+    const auto inv = purchasing::SupplierInvoices(shop.dataDir()).invoice("K1-ACME-1");
+    ASSERT_TRUE(inv.has_value());
+    EXPECT_EQ(inv->amount, 11500);
+    EXPECT_EQ(inv->gstAmount, 1500);
     EXPECT_TRUE(dialogs.texts().isEmpty()) << dialogs.texts().join("|").toStdString();
 }
 
