@@ -28,6 +28,7 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <exception>
 
 namespace brindle::payables {
@@ -155,20 +156,10 @@ TSuppRptDiaForm::TSuppRptDiaForm(QString dataFolder, int coyCode, QWidget* paren
     QString busName;
     try {
         busName = shell::CompanyControl(dataFolder_).businessName(iCoyCode);
-        data::Table suppliers;
-        suppliers.open(dataFolder_, stock::kSupplierTable);
-        suppliers.forEachEqual(QStringLiteral("COYNO"), iCoyCode, [&](const data::Table& t) {
-            const stock::Supplier s = stock::readSupplier(t);
-            if (s.coyNo != iCoyCode)
-                return;
-            suppliers_ << s.suppCode.trimmed();
-            supplierNames_ << s.busName.trimmed();
-        });
     } catch (const std::exception& e) {
         platform::dialogs().warning(QString::fromUtf8(e.what()));
     }
-    if (!suppliers_.isEmpty())
-        supplierAt_ = 0;
+    loadSuppliers();
     setWindowTitle(QStringLiteral("Supplier charges report selection for : ") + busName);
     FromDateBoxClick();
     SupplierBoxClick();
@@ -219,8 +210,32 @@ void TSuppRptDiaForm::SuppCodeChange()
 
 void TSuppRptDiaForm::LookupClick()
 {
-    if (const std::optional<QString> code = stock::forms::pickSupplier(dataFolder_, iCoyCode, this, true))
+    const std::optional<QString> code = stock::forms::pickSupplier(dataFolder_, iCoyCode, this, true);
+    // The lookup can add suppliers (its "Suppliers" button): read them again.
+    loadSuppliers();
+    if (code)
         SuppCodeEdit->setText(code->trimmed());
+}
+
+void TSuppRptDiaForm::loadSuppliers()
+{
+    const QString current = supplierAt_ >= 0 ? suppliers_.value(supplierAt_) : QString();
+    suppliers_.clear();
+    supplierNames_.clear();
+    try {
+        data::Table suppliers;
+        suppliers.open(dataFolder_, stock::kSupplierTable);
+        suppliers.forEachEqual(QStringLiteral("COYNO"), iCoyCode, [&](const data::Table& t) {
+            const stock::Supplier s = stock::readSupplier(t);
+            if (s.coyNo != iCoyCode)
+                return;
+            suppliers_ << s.suppCode.trimmed();
+            supplierNames_ << s.busName.trimmed();
+        });
+    } catch (const std::exception& e) {
+        platform::dialogs().warning(QString::fromUtf8(e.what()));
+    }
+    supplierAt_ = suppliers_.isEmpty() ? -1 : std::max<int>(0, int(suppliers_.indexOf(current)));
 }
 
 void TSuppRptDiaForm::PreviewClick()

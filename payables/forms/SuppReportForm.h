@@ -77,6 +77,9 @@ private:
     // Prepares the chosen report; previews it or prints it.  False when it
     // was refused or failed (the user told why).
     bool run(bool preview);
+    // The company's suppliers read again, the navigator staying on its
+    // supplier (else the first).
+    void loadSuppliers();
 
     QString dataFolder_;
     QStringList suppliers_;          // SUPPCODE of the company's suppliers

@@ -127,6 +127,18 @@ TEST(SuppRptDiaForm, DefaultsAndTheTwoTicks)
     EXPECT_EQ(form.SuppNameLabel->text(), "ACME2 Ltd");
     form.LookupClick();
     EXPECT_EQ(form.SuppCodeEdit->text(), "ACME2");
+
+    // Regression: a supplier added from the lookup's "Suppliers" was "Cannot find this supplier code.".
+    c.dialogs.onModal(
+        [&](QDialog& d) {
+            c.shop.supplier(1, "BRAND", 1);
+            static_cast<stock::forms::TSupplierViewForm&>(d).model().sSelCode = "BRAND";
+            return int(QDialog::Accepted);
+        },
+        "brindle::stock::forms::TSupplierViewForm");
+    form.LookupClick();
+    EXPECT_EQ(form.SuppNameLabel->text(), "BRAND Ltd");
+    EXPECT_EQ(form.supplierCodes().size(), 4);
 }
 
 TEST(SuppRptDiaForm, RefusesWithoutChargesAndShowsNothing)
