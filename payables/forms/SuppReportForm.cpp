@@ -5,6 +5,7 @@
 #include "platform/Clock.h"
 #include "platform/Dialogs.h"
 #include "platform/WindowPlacement.h"
+#include "report/ReadingProgress.h"
 #include "report/ReportLayout.h"
 #include "report/ReportModel.h"
 #include "report/ReportPreview.h"
@@ -266,7 +267,8 @@ bool TSuppRptDiaForm::run(bool preview)
     report::PageList pages;
     try {
         SuppRptBusyCursor busy;
-        const PayablesReportData d = payablesReportData(dataFolder_, c);
+        report::ReadingProgress reading(this, QStringLiteral("Reading the supplier charges..."));
+        const PayablesReportData d = payablesReportData(dataFolder_, c, reading.callback());
         if (!d.refusal.isEmpty()) {
             platform::dialogs().showMessage(d.refusal);
             return false;

@@ -86,6 +86,21 @@ TEST(PayablesReportData, TakesTheInvoicesOfThePeriodWithAllTheirPaymentsAndNotes
     EXPECT_EQ(payablesReportData(shop.dataDir(), other).refusal, kNoCharges);
 }
 
+TEST(PayablesReportData, TellsTheRowsReadEvery512)
+{
+    ReportShop shop;
+    std::vector<brindle::testing::Row> lines;
+    for (int n = 0; n < 600; ++n)
+        lines.push_back({{"INVSUPCOY", "INV2-ACME-1"}, {"LINENO", n + 1}, {"NARRATIVE", "Bulk"}, {"CHAR_AMT", 1.00}});
+    shop.data.insertRows("JXCrDet.DBF", lines);
+    std::vector<int> heard;
+    const PayablesReportData d = payablesReportData(shop.dataDir(), marchChoice(InvoiceStatus::All, "ACME"),
+                                                    [&](int rows) { heard.push_back(rows); });
+    EXPECT_EQ(heard, std::vector<int>{512}) << "612 rows read";
+    ASSERT_EQ(d.suppliers.size(), 1u);
+    EXPECT_EQ(d.suppliers[0].invoices.at(1).charged(), 60000) << "INV2's 600 lines";
+}
+
 TEST(PayablesReports, AllSuppliersExportsAsCsvWithTotalsAndBalances)
 {
     ReportShop shop;
