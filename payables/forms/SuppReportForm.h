@@ -11,11 +11,12 @@
 // The report runs under the caption "Supplier charges": while a preview of
 // that title is open, Preview and Print are refused with two beeps.  A
 // company without invoices, or a chosen supplier without any, is refused
-// with its message and nothing is shown.  A data folder that cannot be read
-// is reported and leaves the dialog open.  The preview window belongs to the
-// dialog (it closes with it); Print sends the report to the application's
-// current printer and closes the dialog.  The placement is kept under
-// "SuppRptDiaForm".
+// with its message and nothing is shown, as is a choice that lists no
+// invoice.  A long read shows the reading progress window.  A data folder
+// that cannot be read is reported and leaves the dialog open.  The preview
+// window belongs to the dialog (it closes with it); Print sends the report
+// to the application's current printer and closes the dialog.  The
+// placement is kept under "SuppRptDiaForm".
 #include "payables/PayablesReports.h"
 
 #include <QDialog>
