@@ -7,9 +7,10 @@
 //
 // Prints the times, their ratios (ours / SQLite; the report's ratio is of
 // the rows read, as SQLite lays out no pages) and whether the report
-// stays within 3 s and the screen within 300 ms.  Run it pinned:
+// stays within 3 s and the screen within 300 ms (the screen: the median of
+// several openings, 9 unless given).  Run it pinned:
 //
-//   taskset -c 2,3 payables_bench [invoices] [lines per invoice] [payments]
+//   taskset -c 6,7 payables_bench [invoices] [lines per invoice] [payments] [screen openings]
 #include "data/Table.h"
 #include "data/catalogue/Catalogue.h"
 #include "data/catalogue/DataFolder.h"
@@ -26,9 +27,11 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <vector>
 
 using namespace brindle;
 using PayablesClock = std::chrono::steady_clock;
@@ -38,6 +41,12 @@ namespace {
 double payablesSecondsSince(PayablesClock::time_point start)
 {
     return std::chrono::duration<double>(PayablesClock::now() - start).count();
+}
+
+double payablesMedian(std::vector<double> times)
+{
+    std::sort(times.begin(), times.end());
+    return times[times.size() / 2];
 }
 
 void payablesCheck(int rc, sqlite3* db, const char* what)
@@ -249,6 +258,7 @@ int main(int argc, char** argv)
     const int invoices = argc > 1 ? std::atoi(argv[1]) : 50000;
     const int linesPer = argc > 2 ? std::atoi(argv[2]) : 4;
     const int payments = argc > 3 ? std::atoi(argv[3]) : 20000;
+    const int screenRuns = std::max(1, argc > 4 ? std::atoi(argv[4]) : 9);
     std::printf("building %d invoices, %d lines, %d payments...\n", invoices, invoices * linesPer, payments);
     PayablesShopData shop(invoices, linesPer, payments);
 
@@ -276,20 +286,35 @@ int main(int argc, char** argv)
     sink += shop.runSql("SELECT * FROM jxnotes");
     const double reportSql = payablesSecondsSince(start);
 
-    // Opening the charges screen on the supplier of 5,000 invoices.
-    start = PayablesClock::now();
-    payables::ChargesGst gst = payables::ChargesGst::load(shop.data, 1);
-    gst.showSupplier(shop.data, "1-BIG");
-    const double gstPart = payablesSecondsSince(start);
-    const auto list = payables::InvoiceLedger(shop.data, 1).supplierInvoices("BIG", false, false);
-    const double listPart = payablesSecondsSince(start);
-    const auto lines = purchasing::SupplierInvoices(shop.data).lines(list.empty() ? QString() : list.front().invSupCoy);
-    const double screenOurs = payablesSecondsSince(start);
-    start = PayablesClock::now();
-    sink += shop.runSql("SELECT * FROM jxsupp WHERE suppcoy = ?1", "1-BIG");
-    sink += shop.runSql("SELECT * FROM creditors WHERE suppcoy = ?1 ORDER BY invoiceno", "1-BIG");
-    sink += shop.runSql("SELECT * FROM jxcrdet WHERE invsupcoy = ?1 ORDER BY lineno", "I0-BIG-1");
-    const double screenSql = payablesSecondsSince(start);
+    // Opening the charges screen on the supplier of 5,000 invoices: the
+    // median of several openings on each side, as one takes a few ms.
+    double gstPart = 0, listPart = 0, screenOurs = 0, screenSql = 0;
+    size_t listed5000 = 0, lines5000 = 0;
+    {
+        std::vector<double> gstTimes, listTimes, ours, sql;
+        for (int run = 0; run < screenRuns; ++run) {
+            start = PayablesClock::now();
+            payables::ChargesGst gst = payables::ChargesGst::load(shop.data, 1);
+            gst.showSupplier(shop.data, "1-BIG");
+            gstTimes.push_back(payablesSecondsSince(start));
+            const auto list = payables::InvoiceLedger(shop.data, 1).supplierInvoices("BIG", false, false);
+            listTimes.push_back(payablesSecondsSince(start) - gstTimes.back());
+            const auto lines =
+                purchasing::SupplierInvoices(shop.data).lines(list.empty() ? QString() : list.front().invSupCoy);
+            ours.push_back(payablesSecondsSince(start));
+            listed5000 = list.size();
+            lines5000 = lines.size();
+            start = PayablesClock::now();
+            sink += shop.runSql("SELECT * FROM jxsupp WHERE suppcoy = ?1", "1-BIG");
+            sink += shop.runSql("SELECT * FROM creditors WHERE suppcoy = ?1 ORDER BY invoiceno", "1-BIG");
+            sink += shop.runSql("SELECT * FROM jxcrdet WHERE invsupcoy = ?1 ORDER BY lineno", "I0-BIG-1");
+            sql.push_back(payablesSecondsSince(start));
+        }
+        gstPart = payablesMedian(gstTimes);
+        listPart = payablesMedian(listTimes);
+        screenOurs = payablesMedian(ours);
+        screenSql = payablesMedian(sql);
+    }
 
     // The ratio compares the rows read: SQLite lays out no pages.
     std::printf("all-suppliers report: %zu invoices listed, %d pages; rows read %.3f s (SQLite %.3f s, ratio %.2f);"
@@ -298,9 +323,9 @@ int main(int argc, char** argv)
                 reportOurs <= 3 ? "yes" : "no");
     std::printf("charges screen on 5,000 invoices: %zu invoices, %zu lines; %.1f ms; SQLite %.1f ms; ratio %.2f;"
                 " within 300 ms: %s\n",
-                list.size(), lines.size(), screenOurs * 1000, screenSql * 1000, screenOurs / screenSql,
+                listed5000, lines5000, screenOurs * 1000, screenSql * 1000, screenOurs / screenSql,
                 screenOurs <= 0.3 ? "yes" : "no");
-    std::printf("(screen: GST state %.1f ms, invoice list %.1f ms; checksum %.0f)\n", gstPart * 1000,
-                (listPart - gstPart) * 1000, sink);
+    std::printf("(screen, median of %d: GST state %.1f ms, invoice list %.1f ms; checksum %.0f)\n", screenRuns,
+                gstPart * 1000, listPart * 1000, sink);
     return 0;
 }

@@ -9,6 +9,7 @@
 #include "stock/StockValues.h"
 
 #include <algorithm>
+#include <numeric>
 
 namespace brindle::payables {
 
@@ -350,12 +351,20 @@ std::vector<SupplierInvoice> InvoiceLedger::supplierInvoices(const QString& supp
             return;
         out.push_back(std::move(inv));
     });
-    std::stable_sort(out.begin(), out.end(), [&](const SupplierInvoice& a, const SupplierInvoice& b) {
-        const bool less = byDueDate ? a.dueDate < b.dueDate : a.invoiceNo < b.invoiceNo;
-        const bool more = byDueDate ? b.dueDate < a.dueDate : b.invoiceNo < a.invoiceNo;
-        return descending ? more : less;
+    // The rows are sorted through their positions: moving whole invoices
+    // through the merge costs more than comparing them.
+    std::vector<uint32_t> order(out.size());
+    std::iota(order.begin(), order.end(), 0u);
+    std::stable_sort(order.begin(), order.end(), [&](uint32_t x, uint32_t y) {
+        const SupplierInvoice& a = out[descending ? y : x];
+        const SupplierInvoice& b = out[descending ? x : y];
+        return byDueDate ? a.dueDate < b.dueDate : a.invoiceNo < b.invoiceNo;
     });
-    return out;
+    std::vector<SupplierInvoice> sorted;
+    sorted.reserve(out.size());
+    for (const uint32_t i : order)
+        sorted.push_back(std::move(out[i]));
+    return sorted;
 }
 
 bool InvoiceLedger::invoiceNumberTaken(const QString& suppCode, const QString& invoiceNo) const

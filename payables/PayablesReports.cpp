@@ -128,8 +128,14 @@ qint64 ReportSupplier::balance() const
     return sum;
 }
 
-PayablesReportData payablesReportData(const QString& dataFolder, const ReportChoice& choice)
+PayablesReportData payablesReportData(const QString& dataFolder, const ReportChoice& choice,
+                                      const std::function<void(int rowsRead)>& progress)
 {
+    int rowsRead = 0;
+    const auto rowRead = [&] {
+        if (++rowsRead % 512 == 0 && progress)
+            progress(rowsRead);
+    };
     PayablesReportData out;
     out.choice = choice;
     out.busName = shell::CompanyControl(dataFolder).businessName(choice.coyCode);
@@ -150,6 +156,7 @@ PayablesReportData payablesReportData(const QString& dataFolder, const ReportCho
     h.open(dataFolder, purchasing::kInvoiceTable);
     const InvoiceListColumns columns(h);
     h.forEachEqual(QStringLiteral("COYCODE"), coy, [&](const Table& row) {
+        rowRead();
         SupplierInvoice inv = columns.read(row);
         if (inv.coyCode.trimmed() != coy)
             return;
@@ -176,6 +183,7 @@ PayablesReportData payablesReportData(const QString& dataFolder, const ReportCho
     // The lines, notes and payments: each table walked once, reading only
     // the columns the reports print (their indexes looked up once).
     eachRowOf(dataFolder, purchasing::kChargeLineTable, [&, cols = std::optional<ReportColumns>()](const Table& t) mutable {
+        rowRead();
         if (!cols)
             cols = ReportColumns(t, {"INVSUPCOY", "NARRATIVE", "ACCTNO", "CHAR_AMT", "LINENO"});
         const auto it = byKey.constFind(cols->text(t, 0));
@@ -191,12 +199,14 @@ PayablesReportData payablesReportData(const QString& dataFolder, const ReportCho
         chosen[*it].lines.push_back(std::move(l));
     });
     eachRowOf(dataFolder, purchasing::kNoteTable, [&](const Table& t) {
+        rowRead();
         const QString key = t.field(QStringLiteral("INVCODECOY")).asString();
         const auto it = byKey.constFind(key.left(purchasing::kChargeLineInvoiceKeyWidth));
         if (it != byKey.cend() && chosen[*it].invoice.invSupCoy == key)
             chosen[*it].notes.push_back(purchasing::readInvoiceNote(t));
     });
     eachRowOf(dataFolder, purchasing::kPaymentTable, [&, cols = std::optional<ReportColumns>()](const Table& t) mutable {
+        rowRead();
         if (!cols)
             cols = ReportColumns(t, {"SUPPCOY", "INVOICENO", "CHEQUENO", "NARRATIVE", "TOT_AMT", "CHQDATE"});
         const auto it = byPaymentKey.constFind(cols->text(t, 0) + QChar(0x1f) + cols->text(t, 1));

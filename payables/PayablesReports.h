@@ -13,13 +13,15 @@
 // AMTPAID to the cent).  Every chosen invoice is listed, with or without
 // lines, with all of its payments and notes: they belong to the invoice,
 // whatever their own dates.  Amounts are cents.  Each table is read once;
-// DataError when one cannot be read.
+// DataError when one cannot be read.  A progress callback, when given, hears
+// the rows read so far every 512 rows.
 #include "purchasing/SupplierInvoices.h"
 
 #include <QDate>
 #include <QDateTime>
 #include <QString>
 
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -72,7 +74,8 @@ struct PayablesReportData {
     std::vector<ReportSupplier> suppliers;   // by supplier code
 };
 
-PayablesReportData payablesReportData(const QString& dataFolder, const ReportChoice& choice);
+PayablesReportData payablesReportData(const QString& dataFolder, const ReportChoice& choice,
+                                      const std::function<void(int rowsRead)>& progress = {});
 
 // Window captions, also the reports' titles.
 inline const QString kAllSuppliersCaption = QStringLiteral("All Supplier Charges");

@@ -53,6 +53,16 @@ qint64 cents(double dollars)
 {
     if (!std::isfinite(dollars))
         return 0;
+    // Most amounts read from the tables are whole cents already.  Below ten
+    // million dollars a double lies within a billionth of a dollar of its
+    // shortest text, so one within a millionth of a cent of a whole number
+    // of cents has a text that rounds to that number: the text is skipped.
+    if (std::fabs(dollars) < 1e7) {
+        const double hundredths = dollars * 100.0;
+        const double whole = std::nearbyint(hundredths);
+        if (std::fabs(hundredths - whole) < 1e-6)
+            return qint64(whole);
+    }
     // Fixed notation of the shortest text: no exponent to parse.
     QString t = data::doubleText(dollars);
     if (t.contains(QLatin1Char('e')))

@@ -5,6 +5,7 @@
 #include "report/ReportRender.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCloseEvent>
 #include <QEventLoop>
 #include <QFileDialog>
@@ -79,6 +80,30 @@ ReportPreview* ReportPreview::open(PageList pages, PrintTarget target, QWidget* 
     preview->showMaximized();
     preview->fitToPage();
     return preview;
+}
+
+// A preview minimised behind the modal report dialogs could not be reached
+// again to close it, and while it is open its dialog refuses another run.
+void ReportPreview::removeMinimiseButtons()
+{
+    constexpr Qt::WindowFlags kKept = Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
+                                      | Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint;
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        auto* preview = qobject_cast<report::ReportPreview*>(w);
+        if (!preview)
+            continue;
+        const Qt::WindowFlags flags = preview->windowFlags();
+        if ((flags & Qt::CustomizeWindowHint) && !(flags & Qt::WindowMinimizeButtonHint))
+            continue;   // done by an earlier run
+        // New flags hide a window that is shown; it comes back as it was.
+        const bool shown = preview->isVisible();
+        const Qt::WindowStates state = preview->windowState();
+        preview->setWindowFlags((preview->windowFlags() | kKept) & ~Qt::WindowMinimizeButtonHint);
+        if (shown) {
+            preview->setWindowState(state);
+            preview->show();
+        }
+    }
 }
 
 bool ReportPreview::isActive(const QString& title)

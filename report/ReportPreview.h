@@ -26,6 +26,9 @@ public:
                                QWidget* parent = nullptr);
     static bool isActive(const QString& title);
     static ReportPreview* find(const QString& title);
+    // Takes the minimise button off every open preview window (a report
+    // dialog does it at each run, before the new preview opens).
+    static void removeMinimiseButtons();
 
     ~ReportPreview() override;
 

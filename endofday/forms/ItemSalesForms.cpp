@@ -1,7 +1,7 @@
 #include "endofday/forms/ItemSalesForms.h"
 
 #include "data/sql/Connection.h"
-#include "endofday/forms/ReadingProgress.h"
+#include "report/ReadingProgress.h"
 #include "platform/Dialogs.h"
 #include "report/PageList.h"
 
@@ -84,7 +84,7 @@ TSalesDiaForm::TSalesDiaForm(QString dataFolder, int iCoyCode, int iCurrPrnt, bo
     setReportBuilder([this](const ReportDialog& d) {
         data::sql::Connection db(d.dataFolder());
         const ItemSalesMember& m = chosenItemSalesMember(switches, library_);
-        ReadingProgress progress(this);
+        report::ReadingProgress progress(this, QStringLiteral("Reading the sales..."));
         ItemSalesRequest q = itemSalesRequestOf(d, CheckBox2, CodeEdit);
         return layOutItemSales(readItemSales(db, d.dataFolder(), m, q, progress.callback()));
     });
@@ -141,7 +141,7 @@ TSalesMarDiaForm::TSalesMarDiaForm(QString dataFolder, int iCoyCode, int iCurrPr
     });
     setReportBuilder([this](const ReportDialog& d) {
         data::sql::Connection db(d.dataFolder());
-        ReadingProgress progress(this);
+        report::ReadingProgress progress(this, QStringLiteral("Reading the sales..."));
         MarginRequest q{itemSalesRequestOf(d, SelectedItem, CodeEdit), ExcludeGst->isChecked()};
         return layOutMargin(readMargin(db, d.dataFolder(), q, progress.callback()));
     });

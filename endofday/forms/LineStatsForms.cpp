@@ -5,7 +5,7 @@
 #include "endofday/LineSalesReports.h"
 #include "endofday/SalesStatistics.h"
 #include "endofday/forms/ReportPickers.h"
-#include "endofday/forms/ReadingProgress.h"
+#include "report/ReadingProgress.h"
 #include "platform/Dialogs.h"
 #include "report/PageList.h"
 
@@ -62,7 +62,7 @@ TSalesStatsDiaForm::TSalesStatsDiaForm(QString dataFolder, int iCoyCode, int iCu
         // The library forms connect their own connection; so does every
         // report here: one per run, closed when the run ends.
         data::sql::Connection db(d.dataFolder());
-        ReadingProgress progress(this);
+        report::ReadingProgress progress(this, QStringLiteral("Reading the sales..."));
         const ReportPeriod p = d.model.period();
         return layOutSalesStats(readSalesStats(db, *f, {d.model.iCoyCode(), p.from.value_or(p.to), p.to},
                                                progress.callback()));

@@ -37,32 +37,6 @@ Qt::WindowFlags reportDialogFlags(const ReportDialogSpec& spec)
     return flags;
 }
 
-// A report run takes the minimise button off every open preview window,
-// the one it opens included: a preview minimised behind the modal report
-// dialogs could not be reached again to close it, and while it is open its
-// dialog refuses Exit.
-void previewsWithoutMinimiseButton()
-{
-    constexpr Qt::WindowFlags kKept = Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
-                                      | Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint;
-    for (QWidget* w : QApplication::topLevelWidgets()) {
-        auto* preview = qobject_cast<report::ReportPreview*>(w);
-        if (!preview)
-            continue;
-        const Qt::WindowFlags flags = preview->windowFlags();
-        if ((flags & Qt::CustomizeWindowHint) && !(flags & Qt::WindowMinimizeButtonHint))
-            continue;   // done by an earlier run
-        // New flags hide a window that is shown; it comes back as it was.
-        const bool shown = preview->isVisible();
-        const Qt::WindowStates state = preview->windowState();
-        preview->setWindowFlags((preview->windowFlags() | kKept) & ~Qt::WindowMinimizeButtonHint);
-        if (shown) {
-            preview->setWindowState(state);
-            preview->show();
-        }
-    }
-}
-
 } // namespace
 
 void ReportDialog::setPreviewWait(PreviewWait wait)
@@ -263,7 +237,7 @@ void ReportDialog::PreviewClick()
         refused(ReportFrameText::PreviewActive);
         return;
     }
-    previewsWithoutMinimiseButton();
+    report::ReportPreview::removeMinimiseButtons();
     previewWait()(*preview);
     // The preview's window has closed: the dialog is the active window again.
     model.previewClosed();
@@ -278,7 +252,7 @@ void ReportDialog::PrintClick()
     report::PageList pages;
     if (!build(pages))
         return;
-    previewsWithoutMinimiseButton();
+    report::ReportPreview::removeMinimiseButtons();
     QString error;
     if (!report::printReport(pages, report::PrintTarget::index(model.iCurrPrnt()), 1, &error))
         platform::dialogs().error(ReportFrameText::PrintFailed + error);

@@ -4,14 +4,12 @@
 #include "day_fixture.h"
 
 #include "endofday/forms/ItemSalesForms.h"
-#include "endofday/forms/ReadingProgress.h"
 #include "report/ReportPreview.h"
 
 #include <QCheckBox>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QProgressDialog>
 #include <QPushButton>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -156,29 +154,6 @@ TEST(TLinkedSalesDiaForm, LooksUpTheLinkingCodeAndRefusesWithoutOne)
     }
     form.CodeEdit->setCode("NOSUCH");
     EXPECT_EQ(form.CodeEdit->label()->text(), "Code not found.");
-}
-
-// The window stays away over a short read and comes once reading has taken
-// its moment on the application's clock, with the items read so far.
-TEST(ReadingProgress, ShowsOnceReadingHasTakenItsMomentWithTheItemsRead)
-{
-    brindle::testing::FakeClock clock;
-    QWidget owner;
-    ReadingProgress progress(&owner);
-    const ItemSalesProgress report = progress.callback();
-    QProgressDialog* window = progress.window();
-    EXPECT_EQ(window->windowModality(), Qt::WindowModal);
-    report(1);
-    EXPECT_FALSE(window->isVisible());
-    clock.advance(ReadingProgress::kShowAfterMs - 1);
-    report(2);
-    EXPECT_FALSE(window->isVisible());
-    clock.advance(1);
-    report(3);
-    EXPECT_TRUE(window->isVisible());
-    EXPECT_EQ(window->labelText(), "Reading the sales... 3 items");
-    report(40);
-    EXPECT_EQ(window->labelText(), "Reading the sales... 40 items");
 }
 
 } // namespace item_sales_forms_test

@@ -1,6 +1,12 @@
 // Money at the counter: the "0.00" text, GST and cash rounding.
 #include "pos/Money.h"
 
+#include "data/TextValues.h"
+
+#include <QString>
+
+#include <cmath>
+
 #include <gtest/gtest.h>
 
 using namespace brindle::pos;
@@ -15,6 +21,27 @@ TEST(Money, TextRoundsTheDecimalTextHalfAwayFromZero)
     };
     for (const Case& c : cases)
         EXPECT_EQ(Money::text(c.amount), c.text) << c.amount;
+}
+
+// Whole cents take a short way past the decimal text; it must give what
+// the text gives, next to whole cents as well as on them.
+TEST(Money, WholeCentsGiveWhatTheirDecimalTextGives)
+{
+    int checked = 0;
+    for (qint64 c = -200000; c <= 200000; c += 211) {
+        for (const qint64 scale : {qint64(1), qint64(1000), qint64(4999)}) {
+            const double base = double(c * scale) / 100.0;
+            for (const double d : {base, std::nextafter(base, 1e300), std::nextafter(base, -1e300), base + 1e-9,
+                                   base - 1e-9, base + 0.004999, base + 0.005, base - 0.005, base * 1.1}) {
+                QString text = brindle::data::doubleText(d);   // the shortest text, as the long way reads it
+                if (text.contains('e'))
+                    text = QString::number(d, 'f', 15);
+                ASSERT_EQ(Money::cents(d), Money::centsFromText(text)) << text.toStdString();
+                ++checked;
+            }
+        }
+    }
+    EXPECT_GT(checked, 40000);
 }
 
 TEST(Money, TypedTextGivesCentsOrSaysItIsNoNumber)

@@ -1,24 +1,26 @@
 #pragma once
 // The progress window over a report's reading: window-modal, so the dialog
 // takes no input meanwhile, with no cancel button; shown once reading has
-// taken kShowAfterMs on the application's clock, with the items read so
-// far.  Readers take its callback (items done so far).
+// taken kShowAfterMs on the application's clock, with what is read and the
+// items read so far ("Reading the sales... 40 items").  Readers take its
+// callback (items done so far).
 //
-//   ReadingProgress progress(this);
+//   ReadingProgress progress(this, "Reading the sales...");
 //   layOutItemSales(readItemSales(db, folder, m, q, progress.callback()));
 #include <QDateTime>
+#include <QString>
 
 #include <functional>
 
 class QProgressDialog;
 class QWidget;
 
-namespace brindle::endofday {
+namespace brindle::report {
 
 class ReadingProgress {
 public:
     static constexpr qint64 kShowAfterMs = 400;
-    explicit ReadingProgress(QWidget* owner);
+    ReadingProgress(QWidget* owner, QString reading);
     ~ReadingProgress();
     ReadingProgress(const ReadingProgress&) = delete;
     ReadingProgress& operator=(const ReadingProgress&) = delete;
@@ -29,7 +31,8 @@ public:
 
 private:
     QProgressDialog* window_;
+    QString reading_;
     QDateTime started_;
 };
 
-} // namespace brindle::endofday
+} // namespace brindle::report

@@ -1,4 +1,4 @@
-#include "endofday/forms/ReadingProgress.h"
+#include "report/ReadingProgress.h"
 
 #include "platform/Clock.h"
 
@@ -7,10 +7,10 @@
 
 #include <limits>
 
-namespace brindle::endofday {
+namespace brindle::report {
 
-ReadingProgress::ReadingProgress(QWidget* owner)
-    : window_(new QProgressDialog(QStringLiteral("Reading the sales..."), QString(), 0, 0, owner)),
+ReadingProgress::ReadingProgress(QWidget* owner, QString reading)
+    : window_(new QProgressDialog(reading, QString(), 0, 0, owner)), reading_(std::move(reading)),
       started_(platform::appClock().now())
 {
     window_->setObjectName(QStringLiteral("ReadingProgress"));
@@ -31,11 +31,11 @@ ReadingProgress::~ReadingProgress()
 std::function<void(int)> ReadingProgress::callback()
 {
     return [this](int done) {
-        window_->setLabelText(QStringLiteral("Reading the sales... %1 items").arg(done));
+        window_->setLabelText(QStringLiteral("%1 %2 items").arg(reading_, QString::number(done)));
         if (!window_->isVisible() && started_.msecsTo(platform::appClock().now()) >= kShowAfterMs)
             window_->show();
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     };
 }
 
-} // namespace brindle::endofday
+} // namespace brindle::report
