@@ -6,6 +6,7 @@
 #include "payables/forms/AccountForms.h"
 #include "payables/forms/InvoiceListForm.h"
 #include "payables/forms/NoteForm.h"
+#include "payables/forms/SuppReportForm.h"
 #include "payables/forms/NotesListForm.h"
 #include "payables/forms/PayablesScreens.h"
 #include "payables/forms/SuppChargesForm.h"
@@ -610,6 +611,28 @@ TEST(SuppChargesForm, AccountButtonChoosesThroughTheAccountList)
     ASSERT_TRUE(inv.has_value());
     EXPECT_EQ(inv->amount, 11500);
     EXPECT_EQ(inv->gstAmount, 1500);
+    EXPECT_TRUE(dialogs.texts().isEmpty()) << dialogs.texts().join("|").toStdString();
+}
+
+// "Print" opens the report selection for the screen's company.
+TEST(SuppChargesForm, PrintOpensTheReportSelectionOfTheCompany)
+{
+    PayablesShop shop;
+    brindle::testing::FakeClock clock;
+    ScriptedDialogs dialogs;
+    auto s = openCharges(shop, 2, "ACME");
+    int opened = 0;
+    dialogs.onModal(
+        [&](QDialog& d) {
+            auto& selection = dynamic_cast<TSuppRptDiaForm&>(d);
+            EXPECT_EQ(selection.iCoyCode, 2);
+            EXPECT_EQ(selection.windowTitle(), "Supplier charges report selection for : Other Shop");
+            ++opened;
+            return int(QDialog::Rejected);
+        },
+        "brindle::payables::TSuppRptDiaForm");
+    s->PrintBtn->click();
+    EXPECT_EQ(opened, 1);
     EXPECT_TRUE(dialogs.texts().isEmpty()) << dialogs.texts().join("|").toStdString();
 }
 
