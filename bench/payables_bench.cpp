@@ -8,7 +8,8 @@
 // Prints the times, their ratios (ours / SQLite; the report's ratio is of
 // the rows read, as SQLite lays out no pages) and whether the report
 // stays within 3 s and the screen within 300 ms (the screen: the median of
-// several openings, 9 unless given).  Run it pinned:
+// several openings, 9 unless given; its reads against SQLite's, and the
+// screen opened with its widgets, offscreen).  Run it pinned:
 //
 //   taskset -c 6,7 payables_bench [invoices] [lines per invoice] [payments] [screen openings]
 #include "data/Table.h"
@@ -18,10 +19,12 @@
 #include "payables/ChargeRules.h"
 #include "payables/InvoiceLedger.h"
 #include "payables/PayablesReports.h"
+#include "payables/forms/SuppChargesForm.h"
+#include "platform/Paths.h"
 #include "report/ReportLayout.h"
 #include "report/ReportModel.h"
 
-#include <QGuiApplication>
+#include <QApplication>
 #include <QDir>
 #include <QTemporaryDir>
 
@@ -254,7 +257,7 @@ int main(int argc, char** argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
+    QApplication app(argc, argv);
     const int invoices = argc > 1 ? std::atoi(argv[1]) : 50000;
     const int linesPer = argc > 2 ? std::atoi(argv[2]) : 4;
     const int payments = argc > 3 ? std::atoi(argv[3]) : 20000;
@@ -316,6 +319,26 @@ int main(int argc, char** argv)
         screenSql = payablesMedian(sql);
     }
 
+    // The screen itself, widgets and all, opened on the same supplier: what
+    // the user waits for after "Charges".
+    double wholeScreen = 0;
+    {
+        platform::Paths paths(shop.dir.path(), shop.data);
+        platform::setPaths(&paths);
+        std::vector<double> opened;
+        for (int run = 0; run < screenRuns; ++run) {
+            start = PayablesClock::now();
+            payables::TSuppChargesForm screen(shop.data);
+            screen.iCoyCode = 1;
+            screen.sSuppCode = QStringLiteral("BIG");
+            screen.show();
+            QCoreApplication::processEvents();
+            opened.push_back(payablesSecondsSince(start));
+        }
+        wholeScreen = payablesMedian(opened);
+        platform::setPaths(nullptr);
+    }
+
     // The ratio compares the rows read: SQLite lays out no pages.
     std::printf("all-suppliers report: %zu invoices listed, %d pages; rows read %.3f s (SQLite %.3f s, ratio %.2f);"
                 " with layout %.3f s; within 3 s: %s\n",
@@ -325,6 +348,8 @@ int main(int argc, char** argv)
                 " within 300 ms: %s\n",
                 listed5000, lines5000, screenOurs * 1000, screenSql * 1000, screenOurs / screenSql,
                 screenOurs <= 0.3 ? "yes" : "no");
+    std::printf("charges screen opened with its widgets: %.1f ms (median of %d); within 300 ms: %s\n",
+                wholeScreen * 1000, screenRuns, wholeScreen <= 0.3 ? "yes" : "no");
     std::printf("(screen, median of %d: GST state %.1f ms, invoice list %.1f ms; checksum %.0f)\n", screenRuns,
                 gstPart * 1000, listPart * 1000, sink);
     return 0;
