@@ -78,54 +78,46 @@ struct ReportColumns {
     QDate date(const Table& t, int i) const { return at[i] >= 0 ? t.field(at[i]).asDate() : QDate(); }
 };
 
+// The sum of one cents value over rows.
+template <class Rows, class Cents>
+qint64 sumOfCents(const Rows& rows, Cents cents)
+{
+    qint64 sum = 0;
+    for (const auto& row : rows)
+        sum += cents(row);
+    return sum;
+}
+
 } // namespace
 
 qint64 ReportInvoice::charged() const
 {
-    qint64 sum = 0;
-    for (const ChargeLine& l : lines)
-        sum += l.charAmt;
-    return sum;
+    return sumOfCents(lines, [](const ChargeLine& l) { return l.charAmt; });
 }
 
 qint64 ReportInvoice::paid() const
 {
-    qint64 sum = 0;
-    for (const SupplierPayment& p : payments)
-        sum += p.totAmt;
-    return sum;
+    return sumOfCents(payments, [](const SupplierPayment& p) { return p.totAmt; });
 }
 
 qint64 ReportInvoice::creditsDebits() const
 {
-    qint64 sum = 0;
-    for (const InvoiceNote& n : notes)
-        sum += n.crDrAmount;
-    return sum;
+    return sumOfCents(notes, [](const InvoiceNote& n) { return n.crDrAmount; });
 }
 
 qint64 ReportSupplier::charged() const
 {
-    qint64 sum = 0;
-    for (const ReportInvoice& i : invoices)
-        sum += i.charged();
-    return sum;
+    return sumOfCents(invoices, [](const ReportInvoice& i) { return i.charged(); });
 }
 
 qint64 ReportSupplier::balanceDue() const
 {
-    qint64 sum = 0;
-    for (const ReportInvoice& i : invoices)
-        sum += i.charged() - i.paidValue();
-    return sum;
+    return sumOfCents(invoices, [](const ReportInvoice& i) { return i.charged() - i.paidValue(); });
 }
 
 qint64 ReportSupplier::balance() const
 {
-    qint64 sum = 0;
-    for (const ReportInvoice& i : invoices)
-        sum += i.balance();
-    return sum;
+    return sumOfCents(invoices, [](const ReportInvoice& i) { return i.balance(); });
 }
 
 PayablesReportData payablesReportData(const QString& dataFolder, const ReportChoice& choice,
