@@ -813,14 +813,21 @@ void TSuppChargesForm::LineChargeEditChange()
 
 // ---- line commands ---------------------------------------------------------
 
-void TSuppChargesForm::NewLineClick()
+bool TSuppChargesForm::lineCommandAllowed(const QString& lockedText) const
 {
     if (mode_ != Mode::Browse || !invoice_)
-        return;
+        return false;
     if (gst_->invoiceLocked()) {
-        platform::dialogs().showMessage(kLockedAdd);
-        return;
+        platform::dialogs().showMessage(lockedText);
+        return false;
     }
+    return true;
+}
+
+void TSuppChargesForm::NewLineClick()
+{
+    if (!lineCommandAllowed(kLockedAdd))
+        return;
     double last = 0;
     for (const purchasing::ChargeLine& l : lines_)
         last = std::max(last, l.lineNo);
@@ -835,25 +842,15 @@ void TSuppChargesForm::NewLineClick()
 
 void TSuppChargesForm::EditLineClick()
 {
-    if (mode_ != Mode::Browse || !invoice_ || lineIndex_ < 0)
+    if (lineIndex_ < 0 || !lineCommandAllowed(kLockedEdit))
         return;
-    if (gst_->invoiceLocked()) {
-        platform::dialogs().showMessage(kLockedEdit);
-        return;
-    }
     setMode(Mode::EditLine);
     AcctEdit->setFocus();
 }
 
 void TSuppChargesForm::DeleteLineClick()
 {
-    if (mode_ != Mode::Browse || !invoice_)
-        return;
-    if (gst_->invoiceLocked()) {
-        platform::dialogs().showMessage(kLockedDelete);
-        return;
-    }
-    if (lineIndex_ < 0)
+    if (!lineCommandAllowed(kLockedDelete) || lineIndex_ < 0)
         return;
     try {
         const LedgerResult r =

@@ -193,6 +193,9 @@ private:
     void tickDate();
     bool lineMode() const { return mode_ == Mode::AddLine || mode_ == Mode::EditLine; }
     bool headerMode() const { return mode_ == Mode::AddHeader || mode_ == Mode::EditHeader; }
+    // Whether a line command may start: browsing an invoice whose GST is not
+    // yet calculated (lockedText is shown when it is).
+    bool lineCommandAllowed(const QString& lockedText) const;
 
     QString dataFolder_;
     bool bTablesOpen = false;
