@@ -1,7 +1,7 @@
 #pragma once
 // The rows of the supplier, accounting-product and publishers' price lists:
 // one cutter per format, turning a data line into a typed row or a reason
-// it cannot be read.  The readers (ListReaders.h) turn the rows into
+// it cannot be read.  The readers (RowReaders.h) turn the rows into
 // planned writes; the fuzz targets and the benchmark call the cutters
 // directly.
 //

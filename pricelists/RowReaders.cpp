@@ -14,8 +14,6 @@ namespace brindle::pricelists {
 
 namespace {
 
-using ReaderSource = ListSource;
-
 const QString kRizavaSupplier = QStringLiteral("RIZAVAS");
 const QString kRizavaPriceTable = QStringLiteral("rizavaspl.DBF");
 const QString kPromptTable = QStringLiteral("StkItems.dbf");
@@ -25,17 +23,17 @@ enum class Family { Supplier, Rizava, Accounting, Book };
 Family familyOf(ListSource s)
 {
     switch (s) {
-    case ReaderSource::RizavaPriceBreaks:
-    case ReaderSource::RizavaSilverCore: return Family::Rizava;
-    case ReaderSource::OrvanelComplete:
-    case ReaderSource::Myob:
-    case ReaderSource::QuickBooks:
-    case ReaderSource::BrindleInventory: return Family::Accounting;
-    case ReaderSource::EducationalDistributors:
-    case ReaderSource::HarperCollins:
-    case ReaderSource::DavidBateman:
-    case ReaderSource::Reeds:
-    case ReaderSource::CraigPotton: return Family::Book;
+    case ListSource::RizavaPriceBreaks:
+    case ListSource::RizavaSilverCore: return Family::Rizava;
+    case ListSource::OrvanelComplete:
+    case ListSource::Myob:
+    case ListSource::QuickBooks:
+    case ListSource::BrindleInventory: return Family::Accounting;
+    case ListSource::EducationalDistributors:
+    case ListSource::HarperCollins:
+    case ListSource::DavidBateman:
+    case ListSource::Reeds:
+    case ListSource::CraigPotton: return Family::Book;
     default: return Family::Supplier;
     }
 }
@@ -97,7 +95,7 @@ std::optional<QString> planSupplierRow(const RowPlanning& p, const ListRow& r)
 {
     if (r.code.isEmpty())
         return QStringLiteral("the row has no item code.");
-    if (p.source == ReaderSource::CartersGroups && r.fieldCount < 7)
+    if (p.source == ListSource::CartersGroups && r.fieldCount < 7)
         return QStringLiteral("the row has %1 fields; a Carters list with lines and groups has 7 (is this a list "
                               "without groups?).")
             .arg(r.fieldCount);
@@ -107,11 +105,11 @@ std::optional<QString> planSupplierRow(const RowPlanning& p, const ListRow& r)
 
     QString line, group;
     switch (p.source) {
-    case ReaderSource::Placemakers:
+    case ListSource::Placemakers:
         line = r.line.isEmpty() ? QString() : p.lineCode(r.line + QStringLiteral("-PL"));
         group = p.groupCode(r.group);
         break;
-    case ReaderSource::CartersGroups:
+    case ListSource::CartersGroups:
         if (!p.load() || o.createLinesAndGroups) {
             line = p.lineCode(r.line + QStringLiteral("-CG"));
             group = p.groupCode(r.group);
@@ -119,13 +117,13 @@ std::optional<QString> planSupplierRow(const RowPlanning& p, const ListRow& r)
                 p.createLineAndGroup(line, group, LineNaming::Carters);
         }
         break;
-    case ReaderSource::MasterTrade:
+    case ListSource::MasterTrade:
         if (p.load() && o.byLineAndGroup) {
             line = p.lineCode(o.divisionLine);
             group = p.groupCode(o.divisionGroup);
         }
         break;
-    case ReaderSource::Mico:
+    case ListSource::Mico:
         line = p.lineCode(r.line);
         group = p.groupCode(r.group);
         if (p.load() && o.createLinesAndGroups)
@@ -135,9 +133,9 @@ std::optional<QString> planSupplierRow(const RowPlanning& p, const ListRow& r)
     }
 
     QString barCode;
-    if (p.source == ReaderSource::Placemakers)
+    if (p.source == ListSource::Placemakers)
         barCode = code;
-    else if (p.source == ReaderSource::JARussell || p.source == ReaderSource::Telfers)
+    else if (p.source == ListSource::JARussell || p.source == ListSource::Telfers)
         barCode = r.barCode;
 
     it.newFields.insert(it.newFields.end(), {
@@ -152,10 +150,10 @@ std::optional<QString> planSupplierRow(const RowPlanning& p, const ListRow& r)
     });
     it.setFields = {{"MATPRICE", p.gst(r.retail)}, {"MATBUY", p.gst(r.buy)}};
     switch (p.source) {
-    case ReaderSource::Placemakers:
-    case ReaderSource::MasterTrade:
-    case ReaderSource::Telfers:
-    case ReaderSource::IdealElectrical: it.setFields.push_back({"MATCOST", p.gst(r.trade)}); break;
+    case ListSource::Placemakers:
+    case ListSource::MasterTrade:
+    case ListSource::Telfers:
+    case ListSource::IdealElectrical: it.setFields.push_back({"MATCOST", p.gst(r.trade)}); break;
     default: break;
     }
     p.b.addItem(std::move(it));
@@ -204,7 +202,7 @@ std::optional<QString> planSilverCoreRow(const RowPlanning& p, const ListRow& r)
 std::optional<QString> planAccountingRow(const RowPlanning& p, const ListRow& r)
 {
     const RunOptions& o = p.o;
-    const bool quickBooks = p.source == ReaderSource::QuickBooks;
+    const bool quickBooks = p.source == ListSource::QuickBooks;
     QString line, group;
     if (quickBooks) {
         // The part before the colon names the line and its group; a load
@@ -241,9 +239,9 @@ std::optional<QString> planAccountingRow(const RowPlanning& p, const ListRow& r)
         {"MATCOST", 0.0},
         {"NOITEMS", quickBooks ? 0.0 : r.onHand},
     });
-    if (p.source == ReaderSource::OrvanelComplete)
+    if (p.source == ListSource::OrvanelComplete)
         it.newFields.push_back({"ITEMSTOCK", r.onOrder});
-    if (p.source != ReaderSource::Myob) {
+    if (p.source != ListSource::Myob) {
         it.setFields = {{"MATPRICE", p.gst(r.retail)}, {"MATBUY", p.gst(r.buy)}};
         p.b.addItem(std::move(it));
         return std::nullopt;
@@ -313,8 +311,8 @@ std::optional<QString> planRizavaBreaksRow(const RowPlanning& p, const ListRow& 
 bool bookActive(ListSource source, const QString& status)
 {
     switch (source) {
-    case ReaderSource::EducationalDistributors: return status == QLatin1String("In Stock");
-    case ReaderSource::HarperCollins:
+    case ListSource::EducationalDistributors: return status == QLatin1String("In Stock");
+    case ListSource::HarperCollins:
         return !(status == QLatin1String("A") || status == QLatin1String("D") || status == QLatin1String("V")
                  || status == QLatin1String("Y"));
     default: return true;
@@ -324,15 +322,15 @@ bool bookActive(ListSource source, const QString& status)
 std::optional<QString> planBookRow(const RowPlanning& p, const ListRow& r)
 {
     if (r.code.isEmpty()) {
-        if (p.source == ReaderSource::CraigPotton) {
+        if (p.source == ListSource::CraigPotton) {
             p.b.skip(QStringLiteral("no product code."));
             return std::nullopt;
         }
         return QStringLiteral("the row has no product code.");
     }
-    if (r.retailEmpty && !(p.source == ReaderSource::DavidBateman && !p.load()))
+    if (r.retailEmpty && !(p.source == ListSource::DavidBateman && !p.load()))
         return QStringLiteral("the retail price of %1 is empty.").arg(r.code);
-    if (p.source == ReaderSource::CraigPotton && r.buyEmpty)
+    if (p.source == ListSource::CraigPotton && r.buyEmpty)
         return QStringLiteral("the buying price of %1 is empty.").arg(r.code);
 
     const QString code = p.matCode(r.code);
@@ -350,28 +348,38 @@ std::optional<QString> planBookRow(const RowPlanning& p, const ListRow& r)
         {"UNITS", QStringLiteral("EA")},
         {"MATACTIVE", active ? 1 : 0},
     });
-    if (p.source != ReaderSource::HarperCollins)
+    if (p.source != ListSource::HarperCollins)
         it.newFields.push_back({"OPENSTK", active ? 1.0 : 0.0});
     switch (p.source) {
-    case ReaderSource::HarperCollins:
+    case ListSource::HarperCollins:
         it.newFields.push_back({"AUTHOR", r.author});
         it.newFields.push_back({"PUBLISHER", QStringLiteral("Harper Collins")});
         it.newFields.push_back({"SRCHNAME", r.searchName});
         break;
-    case ReaderSource::DavidBateman:
-    case ReaderSource::CraigPotton:
+    case ListSource::DavidBateman:
+    case ListSource::CraigPotton:
         it.newFields.push_back({"AUTHOR", r.author});
         it.newFields.push_back({"PUBLISHER", r.publisher});
         break;
     default: break;
     }
     it.setFields = {{"MATPRICE", p.gst(r.retail)}};
-    if (p.source == ReaderSource::CraigPotton)
+    if (p.source == ListSource::CraigPotton)
         it.setFields.push_back({"MATBUY", p.gst(r.buy)});
     else
         it.newFields.push_back({"MATBUY", 0.0});
     p.b.addItem(std::move(it));
     return std::nullopt;
+}
+
+// Whether the company already has rows in the price-break table.
+bool companyHasPriceBreaks(const QString& dataFolder, int coyCode)
+{
+    data::Table prices;
+    prices.open(dataFolder, kRizavaPriceTable);
+    bool any = false;
+    prices.forEachEqual(QStringLiteral("COYCODE"), coyCode, [&](const data::Table&) { any = true; });
+    return any;
 }
 
 } // namespace
@@ -380,7 +388,7 @@ std::optional<QString> ListRowReader::checkTables(const QString& dataFolder, con
                                                   RunKind kind) const
 {
     try {
-        if (source_ == ReaderSource::MasterTrade && kind == RunKind::Load && options.byLineAndGroup) {
+        if (source_ == ListSource::MasterTrade && kind == RunKind::Load && options.byLineAndGroup) {
             data::Table lines;
             lines.open(dataFolder, stock::kStockLineTable);
             const QString key = stock::stkCoy(options.divisionLine, options.iCoyCode).toUpper();
@@ -392,32 +400,24 @@ std::optional<QString> ListRowReader::checkTables(const QString& dataFolder, con
                 return QStringLiteral("The stock line \"%1\" does not exist. Choose a stock line of the company.")
                     .arg(options.divisionLine);
         }
-        if (source_ == ReaderSource::RizavaPriceBreaks) {
+        if (source_ == ListSource::RizavaPriceBreaks) {
             if (!(options.multiplier > 0))
                 return kind == RunKind::Load
                            ? QStringLiteral("Enter the currency conversion multiplier. Or supplier record not created")
                            : QStringLiteral("Please enter the currency conversion multiplier.");
             if (!QFileInfo::exists(QDir(dataFolder).filePath(kRizavaPriceTable)))
                 return QStringLiteral("The price table %1 is missing from the data folder.").arg(kRizavaPriceTable);
-            data::Table prices;
-            prices.open(dataFolder, kRizavaPriceTable);
-            bool any = false;
-            prices.forEachEqual(QStringLiteral("COYCODE"), options.iCoyCode, [&](const data::Table&) { any = true; });
+            const bool any = companyHasPriceBreaks(dataFolder, options.iCoyCode);
             if (kind == RunKind::Load && any)
                 return QStringLiteral("Rizavas price list has already been loaded.  Use update instead.");
             if (kind == RunKind::Update && !any)
                 return QStringLiteral("Rizavas price list lookup not created.  Load it first.");
         }
         // A folder without the price table has no price breaks to guard.
-        if (source_ == ReaderSource::RizavaSilverCore && kind == RunKind::Load
-            && QFileInfo::exists(QDir(dataFolder).filePath(kRizavaPriceTable))) {
-            data::Table prices;
-            prices.open(dataFolder, kRizavaPriceTable);
-            bool any = false;
-            prices.forEachEqual(QStringLiteral("COYCODE"), options.iCoyCode, [&](const data::Table&) { any = true; });
-            if (any)
-                return QStringLiteral("Rizavas Silver Core price list has already been loaded.  Use update instead.");
-        }
+        if (source_ == ListSource::RizavaSilverCore && kind == RunKind::Load
+            && QFileInfo::exists(QDir(dataFolder).filePath(kRizavaPriceTable))
+            && companyHasPriceBreaks(dataFolder, options.iCoyCode))
+            return QStringLiteral("Rizavas Silver Core price list has already been loaded.  Use update instead.");
     } catch (const data::DataError& e) {
         return QString::fromUtf8(e.what());
     }
@@ -433,7 +433,7 @@ std::optional<QString> ListRowReader::readRow(const QString& line, RunKind kind,
     switch (familyOf(source_)) {
     case Family::Supplier: return planSupplierRow(p, *read.row);
     case Family::Rizava:
-        return source_ == ReaderSource::RizavaPriceBreaks ? planRizavaBreaksRow(p, *read.row) : planSilverCoreRow(p, *read.row);
+        return source_ == ListSource::RizavaPriceBreaks ? planRizavaBreaksRow(p, *read.row) : planSilverCoreRow(p, *read.row);
     case Family::Accounting: return planAccountingRow(p, *read.row);
     case Family::Book: return planBookRow(p, *read.row);
     }

@@ -25,8 +25,8 @@
 //     price table, and a row that cannot be read refuses the load;
 //   - QuickBooks rows that cannot be read refuse the run, and its update
 //     adds items only with "Create new items";
-//   - the Rizava price-break list and the MYOB stock file (which write
-//     rows of other tables beside the items) have no reader yet.
+//   - the Rizava price-break list and the MYOB stock file write rows of
+//     other tables beside the items (the price breaks; the extra prompts).
 #include "pricelists/PriceRun.h"
 
 namespace brindle::pricelists {
