@@ -7,7 +7,8 @@
 //   SupplierReplenishRules rules(dataFolder, 1, "ACME");
 //   std::vector<SupplierRuleItem> items = rules.items();          // the grid
 //   ReplenishRule rule;
-//   if (QString why = readReplenishRule(on, minText, maxText, &rule); !why.isEmpty())
+//   if (QString why = readReplenishRule(on, minText, maxText, SupplierRulesText::OneNotSaved, &rule);
+//       !why.isEmpty())
 //       dialogs().showMessage(why);                               // nothing written
 //   RuleSaveOutcome one = rules.saveItem(items[2].recNo, rule);   // "Save"
 //   RuleSaveOutcome all = rules.saveAll(rule);                    // "Apply to all items"
