@@ -962,7 +962,7 @@ void TRequisitionForm::navigate(int step)
     for (int i = 0; i < int(all.size()); ++i)
         if (all[size_t(i)].reqNo == NumberBox->text())
             at = i;
-    const int row = navigatedRow(NavStep(step), at, int(all.size()));
+    const int row = stock::movedRow(at, int(all.size()), NavStep(step));
     if (row >= 0)
         show(all[size_t(row)].reqNo);
 }

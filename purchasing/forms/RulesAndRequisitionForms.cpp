@@ -40,19 +40,6 @@ QString twoPlaces(double v)
 
 } // namespace
 
-int navigatedRow(NavStep step, int current, int count)
-{
-    if (count <= 0)
-        return -1;
-    switch (step) {
-    case NavStep::First: return 0;
-    case NavStep::Prior: return std::max(0, current - 1);
-    case NavStep::Next: return std::min(count - 1, current + 1);
-    case NavStep::Last: return count - 1;
-    }
-    return current;
-}
-
 QWidget* recordNavigator(QWidget* parent, std::function<void(NavStep)> move)
 {
     auto* bar = new QWidget(parent);
@@ -97,7 +84,7 @@ TSupplierReplenishForm::TSupplierReplenishForm(QString dataFolder, QString suppC
     Grid = purchasingGrid(this, {"Item description", "Warn level", "Max. order level"});
     v->addWidget(Grid);
     v->addWidget(recordNavigator(this, [this](NavStep step) {
-        const int row = navigatedRow(step, Grid->currentRow(), Grid->rowCount());
+        const int row = stock::movedRow(Grid->currentRow(), Grid->rowCount(), step);
         if (row >= 0)
             Grid->selectRow(row);
     }));
@@ -270,7 +257,7 @@ TRequisitionListForm::TRequisitionListForm(QString dataFolder, int coyCode, QWid
     Grid = purchasingGrid(this, {"Number.", "Reason", "Date", "Who for"});
     v->addWidget(Grid);
     v->addWidget(recordNavigator(this, [this](NavStep step) {
-        const int row = navigatedRow(step, Grid->currentRow(), Grid->rowCount());
+        const int row = stock::movedRow(Grid->currentRow(), Grid->rowCount(), step);
         if (row >= 0)
             Grid->selectRow(row);
     }));

@@ -14,6 +14,8 @@
 //
 // Messages and beeps go through platform::dialogs(); a failed write is
 // shown and leaves the form open with the rows as stored.
+#include "stock/Navigator.h"
+
 #include <QDialog>
 #include <QString>
 
@@ -111,10 +113,9 @@ private:
     QString iniPath_;
 };
 
-// A navigator: "First", "Prior", "Next", "Last" buttons calling move.
-enum class NavStep { First, Prior, Next, Last };
+// A navigator: "First", "Prior", "Next", "Last" buttons calling move (the
+// row a step leads to is stock::movedRow's).
+using NavStep = stock::NavMove;
 QWidget* recordNavigator(QWidget* parent, std::function<void(NavStep)> move);
-// The row of count rows that step leads to from current (kept in range).
-int navigatedRow(NavStep step, int current, int count);
 
 } // namespace brindle::purchasing
