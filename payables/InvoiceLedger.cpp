@@ -20,6 +20,8 @@ using purchasing::SupplierInvoice;
 
 namespace {
 
+const QString kLedgerLineGone = QStringLiteral("That line is no longer on the invoice.");
+
 // Puts the header table on the invoice's row; false when there is none.
 bool seekInvoiceRow(Table& h, const QString& invSupCoy)
 {
@@ -271,7 +273,7 @@ LedgerResult InvoiceLedger::changeLine(const QString& invSupCoy, uint32_t lineRe
         Table t;
         t.open(dataFolder_, purchasing::kChargeLineTable);
         if (!goToInvoiceLine(t, lineRecNo, invSupCoy))
-            return {QStringLiteral("That line is no longer on the invoice."), std::nullopt, 0};
+            return {kLedgerLineGone, std::nullopt, 0};
         t.edit();   // the stored amounts, read afresh under the line's lock
         ChargeLine l = purchasing::readChargeLine(t);
         const LineAmounts before = storedAmounts(l);
@@ -298,7 +300,7 @@ LedgerResult InvoiceLedger::deleteLine(const QString& invSupCoy, uint32_t lineRe
         Table t;
         t.open(dataFolder_, purchasing::kChargeLineTable);
         if (!goToInvoiceLine(t, lineRecNo, invSupCoy))
-            return {QStringLiteral("That line is no longer on the invoice."), std::nullopt, 0};
+            return {kLedgerLineGone, std::nullopt, 0};
         t.edit();
         const LineAmounts before = storedAmounts(purchasing::readChargeLine(t));
         t.deleteRecord();
