@@ -512,11 +512,13 @@ bool writeItem(data::Table& items, ItemColumns& columns, const RunPlan& plan, co
 
 // The key of a side row within its company: the values of its key columns
 // after COYCODE, as item keys compare.
-QString sideKeyOf(const SideRowPlan& r)
+// valueOf gives a key column's value (planned, or as a row stores it).
+template <class ValueOf>
+QString sideKeyOf(const QStringList& keyFields, ValueOf valueOf)
 {
     QStringList parts;
-    for (qsizetype i = 1; i < r.keyFields.size(); ++i)
-        parts << runKeyText(plannedValue(r.fields, r.keyFields[i]).toString());
+    for (qsizetype i = 1; i < keyFields.size(); ++i)
+        parts << runKeyText(valueOf(keyFields[i]));
     return parts.join(QChar(0));
 }
 
@@ -537,10 +539,7 @@ void writeSideRows(const QString& folder, const QString& table, const RunPlan& p
     if (!first)
         return;
     auto keyOfRow = [&](const data::Table& row) {
-        QStringList parts;
-        for (qsizetype i = 1; i < first->keyFields.size(); ++i)
-            parts << runKeyText(row.field(first->keyFields[i]).asString());
-        return parts.join(QChar(0));
+        return sideKeyOf(first->keyFields, [&](const QString& column) { return row.field(column).asString(); });
     };
     t.forEachEqual(QStringLiteral("COYCODE"), plan.coyCode, [&](const data::Table& row) {
         const QString k = keyOfRow(row);
@@ -552,7 +551,8 @@ void writeSideRows(const QString& folder, const QString& table, const RunPlan& p
             continue;
         if (r.withItem >= 0 && !itemStands[size_t(r.withItem)])
             continue;   // its item was not written: the item's note says why
-        const QString key = sideKeyOf(r);
+        const QString key =
+            sideKeyOf(r.keyFields, [&](const QString& column) { return plannedValue(r.fields, column).toString(); });
         if (const auto at = found.constFind(key); at != found.constEnd()) {
             if (!r.mayEdit) {
                 if (resuming)
@@ -592,7 +592,6 @@ void writeSideRows(const QString& folder, const QString& table, const RunPlan& p
     }
     t.flush();
 }
-
 
 // Writes the whole plan; a write error stops it with report.interrupted set.
 void applyPlan(const QString& folder, const RunPlan& plan, RunReport& report, const ProgressSink& progress,
