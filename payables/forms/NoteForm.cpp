@@ -5,6 +5,7 @@
 #include "platform/Clock.h"
 #include "platform/Dialogs.h"
 #include "pos/Money.h"
+#include "stock/StockLevels.h"
 
 #include <QDateEdit>
 #include <QFormLayout>
@@ -74,13 +75,13 @@ void TSuppCrDrForm::SaveClick()
     bool ok = false;
     const qint64 amount = pos::Money::centsFromText(text, &ok);
     if (!text.isEmpty() && !ok) {
-        platform::dialogs().showMessage(QStringLiteral("'%1' is not a valid number.").arg(text));
+        platform::dialogs().showMessage(stock::StockLevelText::notANumber(text));
         return;
     }
     bool taxOk = false;
     const qint64 tax = pos::Money::centsFromText(TaxEdit->text().trimmed(), &taxOk);
     if (!taxOk) {
-        platform::dialogs().showMessage(QStringLiteral("'%1' is not a valid number.").arg(TaxEdit->text().trimmed()));
+        platform::dialogs().showMessage(stock::StockLevelText::notANumber(TaxEdit->text()));
         return;
     }
     if (text.isEmpty() || amount <= 0) {

@@ -15,6 +15,7 @@
 #include "pos/Money.h"
 #include "shell/CompanyControl.h"
 #include "shell/forms/SettingsPickers.h"
+#include "stock/StockLevels.h"
 #include "stock/StockValues.h"
 #include "stock/forms/SupplierForms.h"
 
@@ -74,7 +75,7 @@ std::optional<qint64> chargesFieldCents(const QLineEdit* edit)
 
 void chargesNotANumber(const QLineEdit* edit)
 {
-    platform::dialogs().showMessage(QStringLiteral("'%1' is not a valid number.").arg(edit->text().trimmed()));
+    platform::dialogs().showMessage(stock::StockLevelText::notANumber(edit->text()));
 }
 
 QString chargesErrorText(const std::exception& e)
