@@ -398,8 +398,8 @@ report::Report selectedSupplierReport(const PayablesReportData& d, const QDateTi
             }
             rows.add({QStringLiteral("Balance :"), {}, {}, pos::Money::textOfCents(i.balance())}, true);
             rows.blank();
-            supplierBalance += i.balance();
         }
+        supplierBalance += s.balance();
     }
     rows.add({QStringLiteral("To pay : "), {}, {}, pos::Money::textOfCents(supplierBalance)}, true);
     setRows(r, rows, {{0, Align::Left}, {60, Align::Left}, {95, Align::Left}, {135, Align::Right},
