@@ -64,20 +64,6 @@ void eachRowOf(const QString& folder, const QString& table, Visit visit)
         visit(t);
 }
 
-// Column indexes looked up once for a walk of a whole table.
-struct ReportColumns {
-    std::vector<int> at;
-    ReportColumns(const Table& t, std::initializer_list<const char*> names)
-    {
-        for (const char* n : names)
-            at.push_back(t.fieldIndex(QLatin1String(n)));
-    }
-    QString text(const Table& t, int i) const { return at[i] >= 0 ? t.field(at[i]).asString() : QString(); }
-    qint64 cents(const Table& t, int i) const { return at[i] >= 0 ? pos::Money::cents(t.field(at[i]).asFloat()) : 0; }
-    double number(const Table& t, int i) const { return at[i] >= 0 ? t.field(at[i]).asFloat() : 0.0; }
-    QDate date(const Table& t, int i) const { return at[i] >= 0 ? t.field(at[i]).asDate() : QDate(); }
-};
-
 // The sum of one cents value over rows.
 template <class Rows, class Cents>
 qint64 sumOfCents(const Rows& rows, Cents cents)
@@ -174,10 +160,10 @@ PayablesReportData payablesReportData(const QString& dataFolder, const ReportCho
 
     // The lines, notes and payments: each table walked once, reading only
     // the columns the reports print (their indexes looked up once).
-    eachRowOf(dataFolder, purchasing::kChargeLineTable, [&, cols = std::optional<ReportColumns>()](const Table& t) mutable {
+    eachRowOf(dataFolder, purchasing::kChargeLineTable, [&, cols = std::optional<ColumnIndexes>()](const Table& t) mutable {
         rowRead();
         if (!cols)
-            cols = ReportColumns(t, {"INVSUPCOY", "NARRATIVE", "ACCTNO", "CHAR_AMT", "LINENO"});
+            cols = ColumnIndexes(t, {"INVSUPCOY", "NARRATIVE", "ACCTNO", "CHAR_AMT", "LINENO"});
         const auto it = byKey.constFind(cols->text(t, 0));
         if (it == byKey.cend())
             return;
@@ -197,10 +183,10 @@ PayablesReportData payablesReportData(const QString& dataFolder, const ReportCho
         if (it != byKey.cend() && chosen[*it].invoice.invSupCoy == key)
             chosen[*it].notes.push_back(purchasing::readInvoiceNote(t));
     });
-    eachRowOf(dataFolder, purchasing::kPaymentTable, [&, cols = std::optional<ReportColumns>()](const Table& t) mutable {
+    eachRowOf(dataFolder, purchasing::kPaymentTable, [&, cols = std::optional<ColumnIndexes>()](const Table& t) mutable {
         rowRead();
         if (!cols)
-            cols = ReportColumns(t, {"SUPPCOY", "INVOICENO", "CHEQUENO", "NARRATIVE", "TOT_AMT", "CHQDATE"});
+            cols = ColumnIndexes(t, {"SUPPCOY", "INVOICENO", "CHEQUENO", "NARRATIVE", "TOT_AMT", "CHQDATE"});
         const auto it = byPaymentKey.constFind(cols->text(t, 0) + QChar(0x1f) + cols->text(t, 1));
         if (it == byPaymentKey.cend())
             return;

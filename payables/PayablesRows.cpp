@@ -30,41 +30,55 @@ std::optional<DepartmentRow> findDepartment(const QString& dataFolder, int coyCo
     return found;
 }
 
-InvoiceListColumns::InvoiceListColumns(const Table& t)
+ColumnIndexes::ColumnIndexes(const Table& t, std::initializer_list<const char*> names)
 {
-    const auto at = [&](const char* name) { return t.fieldIndex(QLatin1String(name)); };
-    coy_ = at("COYCODE");
-    suppCoy_ = at("SUPPCOY");
-    no_ = at("INVOICENO");
-    supp_ = at("SUPPCODE");
-    key_ = at("INVSUPCOY");
-    desc_ = at("DESC");
-    entry_ = at("ENTRYDATE");
-    due_ = at("DUEDATE");
-    amount_ = at("AMOUNT");
-    paid_ = at("AMTPAID");
-    credit_ = at("TOTCREDIT");
-    debit_ = at("TOTDEBIT");
+    at_.reserve(names.size());
+    for (const char* n : names)
+        at_.push_back(t.fieldIndex(QLatin1String(n)));
+}
+
+QString ColumnIndexes::text(const Table& t, int i) const
+{
+    return at_[size_t(i)] >= 0 ? t.field(at_[size_t(i)]).asString() : QString();
+}
+
+qint64 ColumnIndexes::cents(const Table& t, int i) const
+{
+    return at_[size_t(i)] >= 0 ? pos::Money::cents(t.field(at_[size_t(i)]).asFloat()) : 0;
+}
+
+double ColumnIndexes::number(const Table& t, int i) const
+{
+    return at_[size_t(i)] >= 0 ? t.field(at_[size_t(i)]).asFloat() : 0.0;
+}
+
+QDate ColumnIndexes::date(const Table& t, int i) const
+{
+    return at_[size_t(i)] >= 0 ? t.field(at_[size_t(i)]).asDate() : QDate();
+}
+
+InvoiceListColumns::InvoiceListColumns(const Table& t)
+    : columns_(t, {"COYCODE", "SUPPCOY", "INVOICENO", "SUPPCODE", "INVSUPCOY", "DESC", "ENTRYDATE", "DUEDATE",
+                   "AMOUNT", "AMTPAID", "TOTCREDIT", "TOTDEBIT"})
+{
 }
 
 purchasing::SupplierInvoice InvoiceListColumns::read(const Table& t) const
 {
-    const auto text = [&](int i) { return i >= 0 ? t.field(i).asString() : QString(); };
-    const auto cents = [&](int i) { return i >= 0 ? pos::Money::cents(t.field(i).asFloat()) : qint64(0); };
     purchasing::SupplierInvoice inv;
     inv.recNo = t.recNo();
-    inv.coyCode = text(coy_);
-    inv.suppCoy = text(suppCoy_);
-    inv.invoiceNo = text(no_);
-    inv.suppCode = text(supp_);
-    inv.invSupCoy = text(key_);
-    inv.desc = text(desc_);
-    inv.entryDate = entry_ >= 0 ? t.field(entry_).asDate() : QDate();
-    inv.dueDate = due_ >= 0 ? t.field(due_).asDate() : QDate();
-    inv.amount = cents(amount_);
-    inv.amtPaid = cents(paid_);
-    inv.totCredit = cents(credit_);
-    inv.totDebit = cents(debit_);
+    inv.coyCode = columns_.text(t, 0);
+    inv.suppCoy = columns_.text(t, 1);
+    inv.invoiceNo = columns_.text(t, 2);
+    inv.suppCode = columns_.text(t, 3);
+    inv.invSupCoy = columns_.text(t, 4);
+    inv.desc = columns_.text(t, 5);
+    inv.entryDate = columns_.date(t, 6);
+    inv.dueDate = columns_.date(t, 7);
+    inv.amount = columns_.cents(t, 8);
+    inv.amtPaid = columns_.cents(t, 9);
+    inv.totCredit = columns_.cents(t, 10);
+    inv.totDebit = columns_.cents(t, 11);
     return inv;
 }
 
