@@ -3,10 +3,13 @@
 #include "data/Table.h"
 #include "documents/forms/ReceiptPreviewForm.h"
 #include "platform/Dialogs.h"
+#include "platform/Paths.h"
+#include "platform/WindowPlacement.h"
 #include "purchasing/OrderContext.h"
 #include "purchasing/OrderList.h"
 #include "purchasing/OrderMail.h"
 #include "purchasing/OrderScreen.h"
+#include "purchasing/PurchasingPickers.h"
 #include "purchasing/PurchasingPrintouts.h"
 #include "purchasing/Replenishment.h"
 #include "purchasing/Requisitions.h"
@@ -14,8 +17,6 @@
 #include "purchasing/forms/PurchasingGrids.h"
 #include "purchasing/forms/ReportPreviews.h"
 #include "purchasing/forms/RulesAndRequisitionForms.h"
-#include "purchasing/PurchasingPickers.h"
-#include "platform/WindowPlacement.h"
 #include "purchasing/forms/StockOrderForms.h"
 #include "report/ReportLayout.h"
 #include "report/ReportPreview.h"
@@ -264,7 +265,7 @@ TEmailOrderForm::TEmailOrderForm(QString dataFolder, QString programDir, int iCo
     buttons->addWidget(exitButton);
     platform::WindowPlacement::keep(*this, QStringLiteral("EmailOrderForm"));
     connect(ServerButton, &QPushButton::clicked, this, [this] {
-        TMailServerForm server(QDir(programDir_).filePath(QStringLiteral("brindle.ini")), this);
+        TMailServerForm server(platform::Paths::findFile(programDir_, QStringLiteral("brindle.ini")), this);
         platform::dialogs().runModal(server);
     });
     v->addLayout(buttons);
@@ -325,7 +326,7 @@ bool TEmailOrderForm::send()
     MailAccount a;
     a.userName = UserName->text();
     a.password = Password->text();
-    const MailServerSettings lane = readMailServerSettings(QDir(programDir_).filePath(QStringLiteral("brindle.ini")));
+    const MailServerSettings lane = readMailServerSettings(platform::Paths::findFile(programDir_, QStringLiteral("brindle.ini")));
     a.server = mailServerOf(lane, mailDomain(FromBox->text()));
     a.caFile = lane.caFile;
     MailMessage m;
