@@ -317,4 +317,26 @@ TEST(MailServerScreen, EmailScreenKeepsTheUserNameButNeverThePassword)
     EXPECT_TRUE(next.Password->text().isEmpty());
 }
 
+// Regression: the e-mail screen looked only for "brindle.ini", so a lane
+// whose file is spelled "Brindle.ini" lost its own mail server.
+TEST(MailServerScreen, EmailScreenFindsTheLanesIniWhateverItsLetterCase)
+{
+    PurchasingShop shop;
+    const QDir program(shop.data.programDir());
+    ASSERT_FALSE(QFile::exists(program.filePath("brindle.ini")));
+    ASSERT_TRUE(writeMailServerSettings(program.filePath("Brindle.ini"),
+                                        {"smtp.corner.nz", 465, MailSecurity::ImplicitTls, {}}));
+    TEmailOrderForm f(shop.dataDir(), shop.data.programDir(), 1);
+    QString host;
+    shop.dialogs.onModal(
+        [&](QDialog& d) {
+            host = static_cast<TMailServerForm&>(d).HostBox->text();
+            return int(QDialog::Rejected);
+        },
+        "brindle::purchasing::TMailServerForm");
+    f.ServerButton->click();
+    EXPECT_EQ(host, "smtp.corner.nz");
+    EXPECT_FALSE(QFile::exists(program.filePath("brindle.ini")));
+}
+
 } // namespace rules_requisition_forms_test
