@@ -77,11 +77,6 @@ Sale saleOf(int n)
 
 QDate dayOf(int docket) { return kFirstDay.addDays(docket * kDays / kDockets); }
 
-// A native table with the record's columns, and an insert statement.
-struct NativeTable {
-    sqlite3_stmt* insert = nullptr;
-};
-
 // Builds the year in our tables and in SQLite; returns the database.
 sqlite3* buildYear(const QString& folder)
 {
@@ -228,11 +223,10 @@ sqlite3* buildYear(const QString& folder)
         sqlite3_finalize(s);
     exec(db, "COMMIT");
     // The same indexes as the tags.
-    const std::pair<const char*, const char*> natives[] = {
-        {"CSHSALES", "CshSales.dbf"}, {"SALESDET", "SalesDet.dbf"}, {"RECEIPT", "Receipt.dbf"}, {"JXFLOAT", "JXFloat.dbf"}};
-    for (const auto& [table, file] : natives)
-        for (const QString& tag : tagsOf(QString::fromLatin1(file)))
-            exec(db, QStringLiteral("CREATE INDEX %1_%2 ON %1(%2)").arg(QLatin1String(table), tag));
+    indexLikeTags(db, {{"CSHSALES", "CshSales.dbf"},
+                       {"SALESDET", "SalesDet.dbf"},
+                       {"RECEIPT", "Receipt.dbf"},
+                       {"JXFLOAT", "JXFloat.dbf"}});
     exec(db, "ANALYZE");
     return db;
 }

@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <initializer_list>
 #include <type_traits>
 #include <vector>
 
@@ -79,6 +80,22 @@ inline QStringList tagsOf(const QString& file)
     for (const auto& t : brindle::data::schema::findTable(file.toStdString())->tags)
         tags << QString::fromStdString(t.name);
     return tags;
+}
+
+// A native table and the file whose catalogue tags it copies.
+struct NativeTable {
+    const char* table;
+    const char* file;
+};
+
+// Gives each native table an index on each column its file has a catalogue
+// tag on (only on `columns` when given).
+inline void indexLikeTags(sqlite3* db, std::initializer_list<NativeTable> natives, const QStringList& columns = {})
+{
+    for (const auto& [table, file] : natives)
+        for (const QString& tag : tagsOf(QString::fromLatin1(file)))
+            if (columns.isEmpty() || columns.contains(tag))
+                exec(db, QStringLiteral("CREATE INDEX %1_%2 ON %1(%2)").arg(QLatin1String(table), tag));
 }
 
 // "COYCODE INTEGER, LINKCODE TEXT, ..." of a record's columns.
