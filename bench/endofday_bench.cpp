@@ -77,11 +77,6 @@ Sale saleOf(int n)
 
 QDate dayOf(int docket) { return kFirstDay.addDays(docket * kDays / kDockets); }
 
-// A native table with the record's columns, and an insert statement.
-struct NativeTable {
-    sqlite3_stmt* insert = nullptr;
-};
-
 // Builds the year in our tables and in SQLite; returns the database.
 sqlite3* buildYear(const QString& folder)
 {
@@ -228,11 +223,10 @@ sqlite3* buildYear(const QString& folder)
         sqlite3_finalize(s);
     exec(db, "COMMIT");
     // The same indexes as the tags.
-    const std::pair<const char*, const char*> natives[] = {
-        {"CSHSALES", "CshSales.dbf"}, {"SALESDET", "SalesDet.dbf"}, {"RECEIPT", "Receipt.dbf"}, {"JXFLOAT", "JXFloat.dbf"}};
-    for (const auto& [table, file] : natives)
-        for (const QString& tag : tagsOf(QString::fromLatin1(file)))
-            exec(db, QStringLiteral("CREATE INDEX %1_%2 ON %1(%2)").arg(QLatin1String(table), tag));
+    indexLikeTags(db, {{"CSHSALES", "CshSales.dbf"},
+                       {"SALESDET", "SalesDet.dbf"},
+                       {"RECEIPT", "Receipt.dbf"},
+                       {"JXFLOAT", "JXFloat.dbf"}});
     exec(db, "ANALYZE");
     return db;
 }
@@ -243,22 +237,7 @@ double runNative(sqlite3* db, const std::vector<endofday::DayStatement>& stateme
 {
     double sum = 0;
     for (const endofday::DayStatement& s : statements) {
-        sqlite3_stmt* st = nullptr;
-        check(sqlite3_prepare_v2(db, s.lines.join('\n').toUtf8().constData(), -1, &st, nullptr), db, "prepare");
-        for (const auto& [name, value] : s.params) {
-            const int i = sqlite3_bind_parameter_index(st, (":" + name).toUtf8().constData());
-            if (i == 0)
-                continue;
-            if (value.typeId() == QMetaType::QDate) {
-                const QByteArray b = value.toDate().toString(Qt::ISODate).toUtf8();
-                sqlite3_bind_text(st, i, b.constData(), int(b.size()), SQLITE_TRANSIENT);
-            } else if (value.typeId() == QMetaType::QString) {
-                const QByteArray b = value.toString().toUtf8();
-                sqlite3_bind_text(st, i, b.constData(), int(b.size()), SQLITE_TRANSIENT);
-            } else {
-                sqlite3_bind_double(st, i, value.toDouble());
-            }
-        }
+        sqlite3_stmt* st = prepareNativeStatement(db, s);
         int rc;
         while ((rc = sqlite3_step(st)) == SQLITE_ROW)
             for (int c = 0; c < sqlite3_column_count(st); ++c)
@@ -275,19 +254,7 @@ double runNative(sqlite3* db, const std::vector<endofday::DayStatement>& stateme
 double runNativeEach(sqlite3* db, const endofday::DayStatement& main, const char* column,
                      const std::function<endofday::DayStatement(const QString&)>& each)
 {
-    sqlite3_stmt* st = nullptr;
-    check(sqlite3_prepare_v2(db, main.lines.join('\n').toUtf8().constData(), -1, &st, nullptr), db, "prepare");
-    for (const auto& [name, value] : main.params) {
-        const int i = sqlite3_bind_parameter_index(st, (":" + name).toUtf8().constData());
-        if (i == 0)
-            continue;
-        const QByteArray b = value.typeId() == QMetaType::QDate ? value.toDate().toString(Qt::ISODate).toUtf8()
-                                                                : value.toString().toUtf8();
-        if (value.typeId() == QMetaType::QDate || value.typeId() == QMetaType::QString)
-            sqlite3_bind_text(st, i, b.constData(), int(b.size()), SQLITE_TRANSIENT);
-        else
-            sqlite3_bind_double(st, i, value.toDouble());
-    }
+    sqlite3_stmt* st = prepareNativeStatement(db, main);
     int col = -1;
     for (int c = 0; c < sqlite3_column_count(st); ++c)
         if (QLatin1String(sqlite3_column_name(st, c)) == QLatin1String(column))

@@ -135,11 +135,7 @@ void buildYear(const QString& folder, const QString& dbPath, int dockets)
     for (sqlite3_stmt* s : {insHeader, insLine, insPay})
         sqlite3_finalize(s);
     exec(db, "COMMIT");
-    const std::pair<const char*, const char*> natives[] = {
-        {"RCSHSALES", "RCashSales.dbf"}, {"RSALESDET", "RSalesDet.dbf"}, {"RRECEIPT", "RReceipt.dbf"}};
-    for (const auto& [table, file] : natives)
-        for (const QString& tag : tagsOf(QString::fromLatin1(file)))
-            exec(db, QStringLiteral("CREATE INDEX %1_%2 ON %1(%2)").arg(QLatin1String(table), tag));
+    indexLikeTags(db, {{"RCSHSALES", "RCashSales.dbf"}, {"RSALESDET", "RSalesDet.dbf"}, {"RRECEIPT", "RReceipt.dbf"}});
     sqlite3_close(db);
 }
 

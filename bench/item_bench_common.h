@@ -26,6 +26,19 @@ inline QString codeOf(int row) { return QString("C%1").arg(row, 7, 10, QChar('0'
 inline QString descOf(int row) { return QString("Item number %1 of the shop").arg((row * 7919) % 1000003); }
 inline QString barOf(int row) { return QString("94%1").arg(row, 11, 10, QChar('0')); }
 
+// Appends row `row` of company `coy` to an open Materials.DBF: its code, its
+// code-and-company key, description and bar code; the caller sets the rest
+// and posts.
+inline void appendItemKeys(brindle::data::Table& t, int row, int coy)
+{
+    t.append();
+    t.field("COYCODE").setInteger(coy);
+    t.field("MATCODE").setString(codeOf(row));
+    t.field("MATCODECOY").setString(codeOf(row) + "-" + QString::number(coy));
+    t.field("MATDESC").setString(descOf(row));
+    t.field("BARCODE").setString(barOf(row));
+}
+
 // The company's row of JXCntrl.DBF in folder.
 inline void addCompanyRow(const QString& folder, int coyCode, const QString& busName)
 {

@@ -129,14 +129,9 @@ sqlite3* buildSales(const QString& folder, int lineCount, int itemCount)
     exec(db, "COMMIT");
     for (const char* file : {"SalesDet.dbf", "Materials.DBF", "JXCntrl.DBF"})
         data::cdx::reindexTable(folder, QString::fromLatin1(file), tagsOf(QString::fromLatin1(file)));
-    const std::pair<const char*, const char*> natives[] = {
-        {"SALESDET", "SalesDet.dbf"}, {"MATERIALS", "Materials.DBF"}, {"JXCNTRL", "JXCntrl.DBF"}};
-    const QStringList nativeColumns = {"COYCODE", "SLIPCOY", "MATCODE", "SALEDATE", "MATCODECOY", "BARCODE",
-                                       "STKLINE"};
-    for (const auto& [table, file] : natives)
-        for (const QString& tag : tagsOf(QString::fromLatin1(file)))
-            if (nativeColumns.contains(tag))   // the tags on the columns the reports read
-                exec(db, QStringLiteral("CREATE INDEX %1_%2 ON %1(%2)").arg(QLatin1String(table), tag));
+    // The tags on the columns the reports read.
+    indexLikeTags(db, {{"SALESDET", "SalesDet.dbf"}, {"MATERIALS", "Materials.DBF"}, {"JXCNTRL", "JXCntrl.DBF"}},
+                  {"COYCODE", "SLIPCOY", "MATCODE", "SALEDATE", "MATCODECOY", "BARCODE", "STKLINE"});
     // Our MATCODE tag also answers the case-blind code conditions; SQLite's
     // twin of that is an index on the upper-cased code.
     exec(db, "CREATE INDEX SALESDET_UPPER_MATCODE ON SALESDET(UPPER(MATCODE))");

@@ -156,16 +156,13 @@ sqlite3* buildLineYear(const QString& folder, int lineCount, int itemCount)
     exec(db, "COMMIT");
     for (const char* file : files)
         data::cdx::reindexTable(folder, QString::fromLatin1(file), tagsOf(QString::fromLatin1(file)));
-    const std::pair<const char*, const char*> natives[] = {{"SALESDET", "SalesDet.dbf"},
-                                                           {"MATERIALS", "Materials.DBF"},
-                                                           {"JXCNTRL", "JXCntrl.DBF"},
-                                                           {"STKLINE", "StkLine.dbf"},
-                                                           {"STCKGRP", "StckGrp.DBF"}};
-    const QStringList nativeColumns = {"COYCODE", "SLIPCOY", "MATCODE", "SALEDATE", "CNTRLCODE", "STKGROUP"};
-    for (const auto& [table, file] : natives)
-        for (const QString& tag : tagsOf(QString::fromLatin1(file)))
-            if (nativeColumns.contains(tag))
-                exec(db, QStringLiteral("CREATE INDEX %1_%2 ON %1(%2)").arg(QLatin1String(table), tag));
+    indexLikeTags(db,
+                  {{"SALESDET", "SalesDet.dbf"},
+                   {"MATERIALS", "Materials.DBF"},
+                   {"JXCNTRL", "JXCntrl.DBF"},
+                   {"STKLINE", "StkLine.dbf"},
+                   {"STCKGRP", "StckGrp.DBF"}},
+                  {"COYCODE", "SLIPCOY", "MATCODE", "SALEDATE", "CNTRLCODE", "STKGROUP"});
     exec(db, "ANALYZE");
     return db;
 }

@@ -47,12 +47,7 @@ int main(int argc, char** argv)
         t.open(data, "Materials.DBF", data::OpenMode::Exclusive);
         for (int i = 0; i < total; ++i) {
             const int coy = companyOf(i, rows1, rows2);
-            t.append();
-            t.field("COYCODE").setInteger(coy);
-            t.field("MATCODE").setString(codeOf(i));
-            t.field("MATCODECOY").setString(codeOf(i) + "-" + QString::number(coy));
-            t.field("MATDESC").setString(descOf(i));
-            t.field("BARCODE").setString(barOf(i));
+            itembench::appendItemKeys(t, i, coy);
             t.field("MATPRICE").setFloat(benchPrice(i));
             t.field("MATCOST").setFloat(benchPrice(i) * 0.8);
             t.field("MATBUY").setFloat(benchBuy(i));

@@ -1,8 +1,8 @@
 #pragma once
 // Shared pieces of the benchmarks over a year of sales (endofday_bench,
-// housekeeping_bench): SQLite checks and statements, native tables with the
-// columns of a sale record (pos/SaleColumns.h), and the index tags the
-// catalogue gives a table.
+// housekeeping_bench, item_sales_bench, line_stats_bench): SQLite checks and
+// statements, native tables with the columns of a sale record
+// (pos/SaleColumns.h), and the index tags the catalogue gives a table.
 #include "data/catalogue/Catalogue.h"
 
 #include <QDate>
@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <initializer_list>
 #include <type_traits>
 #include <vector>
 
@@ -33,10 +34,10 @@ inline void exec(sqlite3* db, const QString& sql)
     check(sqlite3_exec(db, sql.toUtf8().constData(), nullptr, nullptr, nullptr), db, "exec");
 }
 
-// Runs a statement (its lines and named parameters, as the reports hold
-// them) natively; calls row for each row.  Dates are bound as ISO text.
-template <typename Statement, typename Row>
-void runNativeStatement(sqlite3* db, const Statement& s, Row&& row)
+// Prepares a statement (its lines and named parameters, as the reports
+// hold them) natively and binds its parameters; dates are bound as ISO text.
+template <typename Statement>
+sqlite3_stmt* prepareNativeStatement(sqlite3* db, const Statement& s)
 {
     sqlite3_stmt* st = nullptr;
     check(sqlite3_prepare_v2(db, s.lines.join('\n').toUtf8().constData(), -1, &st, nullptr), db, "prepare");
@@ -52,6 +53,15 @@ void runNativeStatement(sqlite3* db, const Statement& s, Row&& row)
             sqlite3_bind_double(st, i, value.toDouble());
         }
     }
+    return st;
+}
+
+// Runs a statement natively (see prepareNativeStatement); calls row for each
+// row.
+template <typename Statement, typename Row>
+void runNativeStatement(sqlite3* db, const Statement& s, Row&& row)
+{
+    sqlite3_stmt* st = prepareNativeStatement(db, s);
     while (sqlite3_step(st) == SQLITE_ROW)
         row(st);
     sqlite3_finalize(st);
@@ -70,6 +80,22 @@ inline QStringList tagsOf(const QString& file)
     for (const auto& t : brindle::data::schema::findTable(file.toStdString())->tags)
         tags << QString::fromStdString(t.name);
     return tags;
+}
+
+// A native table and the file whose catalogue tags it copies.
+struct NativeTable {
+    const char* table;
+    const char* file;
+};
+
+// Gives each native table an index on each column its file has a catalogue
+// tag on (only on `columns` when given).
+inline void indexLikeTags(sqlite3* db, std::initializer_list<NativeTable> natives, const QStringList& columns = {})
+{
+    for (const auto& [table, file] : natives)
+        for (const QString& tag : tagsOf(QString::fromLatin1(file)))
+            if (columns.isEmpty() || columns.contains(tag))
+                exec(db, QStringLiteral("CREATE INDEX %1_%2 ON %1(%2)").arg(QLatin1String(table), tag));
 }
 
 // "COYCODE INTEGER, LINKCODE TEXT, ..." of a record's columns.

@@ -69,12 +69,7 @@ struct Shop {
                 const int coy = companyOf(i, rows1, rows2);
                 if (coy == 1)
                     rowsOf1.push_back(i);
-                t.append();
-                t.field("COYCODE").setInteger(coy);
-                t.field("MATCODE").setString(codeOf(i));
-                t.field("MATCODECOY").setString(codeOf(i) + "-" + QString::number(coy));
-                t.field("MATDESC").setString(descOf(i));
-                t.field("BARCODE").setString(barOf(i));
+                itembench::appendItemKeys(t, i, coy);
                 t.field("SRCHNAME").setString(altOf(i));
                 t.field("MATPRICE").setFloat(priceOf(i));
                 t.field("MATBUY").setFloat(buyOf(i));

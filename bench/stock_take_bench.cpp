@@ -104,12 +104,7 @@ struct Shop {
             t.open(data, "Materials.DBF", data::OpenMode::Exclusive);
             for (int i = 0; i < total; ++i) {
                 const int coy = companyOf(i, rows1, rows2);
-                t.append();
-                t.field("COYCODE").setInteger(coy);
-                t.field("MATCODE").setString(codeOf(i));
-                t.field("MATCODECOY").setString(codeOf(i) + "-" + QString::number(coy));
-                t.field("MATDESC").setString(descOf(i));
-                t.field("BARCODE").setString(barOf(i));
+                itembench::appendItemKeys(t, i, coy);
                 t.field("LINKCODE").setString("NO");
                 t.field("NOITEMS").setFloat(stockOf(i));
                 t.field("NONSTOCK").setInteger(nonStockOf(i));

@@ -675,6 +675,36 @@ void landed(DbfCursor* cur)
     }
 }
 
+// The longest run of consecutive records a walk through a list of record
+// numbers reads at once.
+constexpr uint32_t kLongestRun = 32;
+
+// A walk through a list of record numbers (a tag's entries, a search's
+// records) at record `candidate`: reads it, together with the records after
+// it that the walk names next when the run read already does not hold it
+// (`runAfter(longest)` counts them, at most `longest`).  True when the record
+// is there and not deleted; false past the end of the file as we last saw
+// it, or for a deleted record.
+template <typename RunAfter>
+bool readLiveInRun(DbfCursor* cur, uint32_t candidate, RunAfter&& runAfter)
+{
+    RecordReader& reader = *cur->pooled.reader;
+    const uint32_t following = reader.inRun(candidate) ? 0 : runAfter(kLongestRun);
+    if (!reader.readInRun(candidate, following, cur->record))
+        return false;
+    ++cur->vt()->ctx->recordsRead;
+    return cur->record[0] != '*';
+}
+
+// The walk stopped at record r (0: at the end, which lets the index go).
+void settledAt(DbfCursor* cur, uint32_t r)
+{
+    cur->recno = r;
+    cur->atEnd = r == 0;
+    if (cur->atEnd)
+        cur->indexLock.reset();
+}
+
 // Through a compound index tag: from the entry at cur->at on, the first
 // within the range whose record is not deleted.
 void landedInFile(DbfCursor* cur)
@@ -687,27 +717,21 @@ void landedInFile(DbfCursor* cur)
     uint32_t r = 0;
     for (; inRange(cur->at); cur->at = f.next(cur->tag, cur->at)) {
         const uint32_t candidate = f.recnoAt(cur->tag, cur->at);
-        // The entries after this one that name the records after it (not
-        // needed for a record the run read already holds).
-        constexpr uint32_t kLongestRun = 32;
-        uint32_t following = 0;
-        if (!cur->pooled.reader->inRun(candidate))
+        // The entries after this one that name the records after it.
+        const auto runAfter = [&](uint32_t longest) {
+            uint32_t following = 0;
             for (cdx::Cursor c = f.next(cur->tag, cur->at);
-                 following < kLongestRun && inRange(c) && f.recnoAt(cur->tag, c) == candidate + following + 1;
+                 following < longest && inRange(c) && f.recnoAt(cur->tag, c) == candidate + following + 1;
                  c = f.next(cur->tag, c))
                 ++following;
-        if (!cur->pooled.reader->readInRun(candidate, following, cur->record))
-            continue;   // past the end of the file as we last saw it
-        ++cur->vt()->ctx->recordsRead;
-        if (cur->record[0] != '*') {
+            return following;
+        };
+        if (readLiveInRun(cur, candidate, runAfter)) {
             r = candidate;
             break;
         }
     }
-    cur->recno = r;
-    cur->atEnd = r == 0;
-    if (cur->atEnd)
-        cur->indexLock.reset();
+    settledAt(cur, r);
 }
 
 // Through a tag: from record r on, the first record that is not deleted.
@@ -723,10 +747,7 @@ void landedThroughTag(DbfCursor* cur, uint32_t r)
             break;
         r = cur->order().next(r, cur->record.data());
     }
-    cur->recno = r;
-    cur->atEnd = r == 0;
-    if (cur->atEnd)
-        cur->indexLock.reset();
+    settledAt(cur, r);
 }
 
 void naturalOrder(Table& t)
@@ -835,28 +856,24 @@ void scan(DbfCursor* cur, int column, int fieldIndex, bool hasLow, const QVarian
 // From cur->listAt on, the first listed record that is not deleted.
 void landedInList(DbfCursor* cur)
 {
-    RecordReader& reader = *cur->pooled.reader;
+    const std::vector<uint32_t>& listed = cur->listed;
     uint32_t r = 0;
-    for (; cur->listAt < cur->listed.size(); ++cur->listAt) {
-        const uint32_t candidate = cur->listed[cur->listAt];
-        constexpr uint32_t kLongestRun = 32;
-        uint32_t following = 0;
-        if (!reader.inRun(candidate))
-            while (following < kLongestRun && cur->listAt + following + 1 < cur->listed.size()
-                   && cur->listed[cur->listAt + following + 1] == candidate + following + 1)
+    for (; cur->listAt < listed.size(); ++cur->listAt) {
+        const uint32_t candidate = listed[cur->listAt];
+        // The listed records after this one that follow it in the file.
+        const auto runAfter = [&](uint32_t longest) {
+            uint32_t following = 0;
+            while (following < longest && cur->listAt + following + 1 < listed.size()
+                   && listed[cur->listAt + following + 1] == candidate + following + 1)
                 ++following;
-        if (!reader.readInRun(candidate, following, cur->record))
-            continue;
-        ++cur->vt()->ctx->recordsRead;
-        if (cur->record[0] != '*') {
+            return following;
+        };
+        if (readLiveInRun(cur, candidate, runAfter)) {
             r = candidate;
             break;
         }
     }
-    cur->recno = r;
-    cur->atEnd = r == 0;
-    if (cur->atEnd)
-        cur->indexLock.reset();
+    settledAt(cur, r);
 }
 
 // The records of a compound index tag on a text field whose key equals
