@@ -380,6 +380,11 @@ TMaterialsForm::~TMaterialsForm()
 {
     hub_->onListChanged = nullptr;
     hub_->onCurrentChanged = nullptr;
+    // The grid outlives hub_ (children go with the widget base) and its
+    // header still asks the model for titles: the model goes first.
+    StockGrid->setModel(nullptr);
+    delete model;
+    model = nullptr;
 }
 
 void TMaterialsForm::refreshShown()

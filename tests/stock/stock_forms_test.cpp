@@ -215,3 +215,16 @@ TEST(StockHubForm, RefusesToCloseWhileAnItemIsWritten)
         EXPECT_TRUE(f.close());
     });
 }
+
+// A hub closed while its grid is on screen: the grid's header asks for its
+// titles as the widgets go, after the hub's rows are gone.
+TEST(StockHubForm, ClosesWhileItsGridIsShown)
+{
+    StockShop shop;
+    auto form = std::make_unique<TMaterialsForm>(shop.dataDir(), shop.request());
+    form->resize(988, 698);
+    form->show();
+    EXPECT_FALSE(form->grab().isNull());
+    EXPECT_EQ(form->model->rowCount(), 7);
+    form.reset();
+}
