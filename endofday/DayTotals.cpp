@@ -79,7 +79,11 @@ std::vector<DayStatement> bankingStatements(int coyCode, const QDate& day)
 
 void openStatement(data::sql::Query& q, const DayStatement& s)
 {
-    q.setSql(s.lines);
+    // A query run again with the same statement (once per item or group)
+    // keeps it prepared; only the values change.
+    const QString text = s.lines.join(QLatin1Char('\n'));
+    if (q.sql() != text)
+        q.setSql(text);
     for (const auto& [name, value] : s.params)
         q.setParam(name, value);
     q.open();

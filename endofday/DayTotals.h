@@ -55,7 +55,8 @@ struct DayStatement {
 std::vector<DayStatement> bankingStatements(int coyCode, const QDate& day);
 
 // Sets the statement and its parameters on the query and opens it;
-// data::DataError when it cannot run.
+// data::DataError when it cannot run.  A query that already holds the same
+// statement keeps it prepared and runs it again with the new values.
 void openStatement(data::sql::Query& query, const DayStatement& statement);
 
 DayTotals readDayTotals(data::sql::Connection& db, int coyCode, const QDate& day);

@@ -92,8 +92,9 @@ QDate itemSalesFrom(const ItemSalesRequest& q)
     return q.from.value_or(reportEpoch());
 }
 
-// The statements a report runs once per item, each prepared once: a query
-// whose statement text is unchanged is run again with the item's values.
+// The statements a report runs once per item, each prepared once:
+// openStatement() runs a query whose statement is unchanged again with the
+// item's values.
 struct ItemSalesQueries {
     explicit ItemSalesQueries(data::sql::Connection& db)
         : header(db), headerLike(db), rows(db), sum(db)
@@ -101,16 +102,6 @@ struct ItemSalesQueries {
     }
     data::sql::Query header, headerLike, rows, sum;
 };
-
-void openItemSalesStatement(data::sql::Query& q, const DayStatement& s)
-{
-    const QString text = s.lines.join(QLatin1Char('\n'));
-    if (q.sql() != text)
-        q.setSql(text);
-    for (const auto& [name, value] : s.params)
-        q.setParam(name, value);
-    q.open();
-}
 
 // The company's name and GST settings.
 struct ItemSalesCompany {
@@ -177,7 +168,7 @@ ItemSalesItemRow lookUpItemSalesHeader(ItemSalesQueries& queries, const ItemSale
         data::sql::Query* const byLine[] = {&queries.header, &queries.headerLike};
         for (int k = 0; k < 2; ++k) {
             data::sql::Query& each = *byLine[k];
-            openItemSalesStatement(each, {QStringLiteral("item"),
+            openStatement(each, {QStringLiteral("item"),
                               {select, QStringLiteral("WHERE COYCODE =:iCoyCode"), QString::fromLatin1(codeLines[k])},
                               {{QStringLiteral("iCoyCode"), coy}, {QStringLiteral("sMatCode"), code}}});
             ItemSalesItemRow r = readItemSalesRow(each, true, false);
@@ -187,13 +178,13 @@ ItemSalesItemRow lookUpItemSalesHeader(ItemSalesQueries& queries, const ItemSale
         return {};
     }
     const QString select = QStringLiteral("SELECT MATDESC, SUPPCODE, MATACTIVE FROM MATERIALS");
-    openItemSalesStatement(q, {QStringLiteral("item"),
+    openStatement(q, {QStringLiteral("item"),
                       {select, QStringLiteral("WHERE COYCODE =:iCoyCode"), QString::fromLatin1(m.lookupCodeLine)},
                       {{QStringLiteral("iCoyCode"), coy}, {QStringLiteral("sMatCode"), code}}});
     ItemSalesItemRow r = readItemSalesRow(q, false, false);
     if (r.found)
         return r;
-    openItemSalesStatement(queries.headerLike,
+    openStatement(queries.headerLike,
                            {QStringLiteral("item"),
                             {select, QStringLiteral("WHERE COYCODE =:iCoyCode"),
                              QStringLiteral("AND UPPER(MATCODE) LIKE UPPER(:sMatCode)")},
@@ -244,7 +235,7 @@ void countItemSalesSummary(ItemSalesQueries& queries, const ItemSalesMember& m, 
         params.emplace_back(itemSalesParamName(m.valueLine), 0.0);
     }
     data::sql::Query& rows = queries.rows;
-    openItemSalesStatement(rows, {QStringLiteral("item lines"),
+    openStatement(rows, {QStringLiteral("item lines"),
                                   QStringList{QStringLiteral("SELECT MATCODE, NETPRICE, NOITEMS FROM ") + table} + where,
                                   params});
     double value = 0;
@@ -255,7 +246,7 @@ void countItemSalesSummary(ItemSalesQueries& queries, const ItemSalesMember& m, 
     }
     if (m.totals == ItemTotals::Summary) {
         data::sql::Query& sum = queries.sum;
-        openItemSalesStatement(sum, {QStringLiteral("item value"),
+        openStatement(sum, {QStringLiteral("item value"),
                                      QStringList{QStringLiteral("SELECT SUM(NETPRICE) FROM ") + table} + where, params});
         sum.first();
         value = sum.eof() ? 0 : sum.field(0).asFloat();
@@ -455,7 +446,7 @@ MarginData readMargin(data::sql::Connection& db, const QString& dataFolder, cons
             return;
         // The item's quantity, counted over its lines of the period.
         data::sql::Query& rows = queries.rows;
-        openItemSalesStatement(rows, {QStringLiteral("item lines"),
+        openStatement(rows, {QStringLiteral("item lines"),
                              {QStringLiteral("SELECT MATCODE, NETPRICE, NOITEMS FROM SALESDET"),
                               QStringLiteral("WHERE COYCODE =:iCoyCode"), QStringLiteral("AND MATCODE =:sMatCode"),
                               QStringLiteral("AND (SALEDATE BETWEEN :BegDate AND :EndDate)")},
@@ -485,7 +476,7 @@ MarginData readMargin(data::sql::Connection& db, const QString& dataFolder, cons
             ItemSalesGroup g;
             g.code = g.lineCode = code;
             data::sql::Query& item = queries.header;
-            openItemSalesStatement(item, {QStringLiteral("item"),
+            openStatement(item, {QStringLiteral("item"),
                                  {QStringLiteral("SELECT MATDESC, SUPPCODE, MATACTIVE, MATBUY FROM MATERIALS"),
                                   QStringLiteral("WHERE COYCODE =:iCoyCode"), QStringLiteral("AND MATCODE =:sMatCode")},
                                  {{QStringLiteral("iCoyCode"), p.coyCode}, {QStringLiteral("sMatCode"), code}}});
@@ -537,7 +528,7 @@ ItemSalesData readLinked(data::sql::Connection& db, const QString& dataFolder, c
     }
     data::sql::Query lines(db);
     for (ItemSalesGroup& g : d.groups) {
-        openItemSalesStatement(lines, {QStringLiteral("linked lines"),
+        openStatement(lines, {QStringLiteral("linked lines"),
                               {QStringLiteral("SELECT * FROM SALESDET S"), QStringLiteral("WHERE S.COYCODE =:iCoyCode"),
                                QStringLiteral("AND S.MATCODE =:sMatCode"),
                                QStringLiteral("AND (S.SALEDATE BETWEEN :StartDate AND :EndDate)"),

@@ -175,20 +175,6 @@ struct SalesChartModel::Queries {
     data::sql::Query chart, items, lines;
 };
 
-namespace {
-
-void runChartQuery(data::sql::Query& q, const DayStatement& s)
-{
-    const QString text = s.lines.join(QLatin1Char('\n'));
-    if (q.sql() != text)
-        q.setSql(text);
-    for (const auto& [name, value] : s.params)
-        q.setParam(name, value);
-    q.open();
-}
-
-} // namespace
-
 void SalesChartModel::redraw(SalesChart chart)
 {
     std::vector<ChartBar> rows;
@@ -198,7 +184,7 @@ void SalesChartModel::redraw(SalesChart chart)
             queries_ = std::make_unique<Queries>(dataFolder_);
         if (chart != SalesChart::Line) {
             data::sql::Query& q = queries_->chart;
-            runChartQuery(q, salesChartStatement(chart, iCoyCode_, code, from_, to_));
+            openStatement(q, salesChartStatement(chart, iCoyCode_, code, from_, to_));
             for (q.first(); !q.eof(); q.next())
                 rows.push_back({q.field(QStringLiteral("DAY")).asDate(), q.field(QStringLiteral("VALUE")).asFloat()});
             q.close();
@@ -206,7 +192,7 @@ void SalesChartModel::redraw(SalesChart chart)
             // The company's items of the line, then each item's sale lines
             // of the company in the range, through the code's tag.
             data::sql::Query& items = queries_->items;
-            runChartQuery(items, {QStringLiteral("lineItems"),
+            openStatement(items, {QStringLiteral("lineItems"),
                                   {QStringLiteral("SELECT MATCODE FROM MATERIALS"),
                                    QStringLiteral("WHERE COYCODE =:iCoyCode AND STKLINE =:sStkLine")},
                                   {{QStringLiteral("iCoyCode"), iCoyCode_}, {QStringLiteral("sStkLine"), code}}});
@@ -222,7 +208,7 @@ void SalesChartModel::redraw(SalesChart chart)
             std::vector<LineBar> bars;
             data::sql::Query& lines = queries_->lines;
             for (const QString& matCode : codes) {
-                runChartQuery(lines, {QStringLiteral("itemLines"),
+                openStatement(lines, {QStringLiteral("itemLines"),
                                       {QStringLiteral("SELECT SALEDATE AS DAY, NOITEMS AS VALUE FROM SALESDET"),
                                        QStringLiteral("WHERE MATCODE =:sMatCode AND COYCODE =:iCoyCode"),
                                        QStringLiteral("AND (SALEDATE BETWEEN :BegDate AND :EndDate)")},

@@ -8,6 +8,7 @@
 #include "endofday/ReportRows.h"
 #include "endofday/SaleTypes.h"
 #include "platform/Clock.h"
+#include "shell/CompanyControl.h"
 
 #include <QHash>
 
@@ -93,16 +94,6 @@ DayStatement salesStatsStatement(const SalesStatsForm& f, const SalesStatsReques
 
 namespace {
 
-QString statsBusName(data::sql::Connection& db, int coyCode)
-{
-    data::sql::Query q(db);
-    openStatement(q, {QStringLiteral("company"),
-                      {QStringLiteral("SELECT BUSNAME FROM JXCNTRL"), QStringLiteral("WHERE COYCODE =:iCoyCode")},
-                      {{QStringLiteral("iCoyCode"), coyCode}}});
-    q.first();
-    return q.eof() ? QString() : q.field(QStringLiteral("BUSNAME")).asString().trimmed();
-}
-
 // The company's items by code, read once for every item heading: the
 // description, and whether the item is active.
 QHash<QString, std::pair<QString, bool>> statsItemHeadings(data::sql::Connection& db, const SalesStatsForm& f,
@@ -131,7 +122,7 @@ SalesStatsData readSalesStats(data::sql::Connection& db, const SalesStatsForm& f
 {
     SalesStatsData d;
     d.form = &f;
-    d.busName = statsBusName(db, q.coyCode);
+    d.busName = shell::CompanyControl(db.folder()).businessName(q.coyCode);
     const bool cash = f.coverage == StatsCoverage::Cash;
     d.heading = {(cash ? QStringLiteral("Sales analysis for :  ") : QStringLiteral("Invoiced sales analysis for :  "))
                      + d.busName,

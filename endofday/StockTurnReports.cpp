@@ -99,6 +99,8 @@ StockTurnData readStockTurn(data::sql::Connection& db, const QString& dataFolder
         std::vector<QDate> saleDays;   // from the period's first day, in date order
     };
     std::map<QString, CodeFigures> figures;
+    // One query per statement, so each stays prepared from code to code.
+    data::sql::Query sales(db);
     for (const StockTurnLine& l : d.lines) {
         if (figures.count(l.stockNo))
             continue;
@@ -110,18 +112,18 @@ StockTurnData readStockTurn(data::sql::Connection& db, const QString& dataFolder
         if (!q.eof())
             f.inStock = q.field(QStringLiteral("NOITEMS")).asFloat();
         q.close();
-        openStatement(q, {QStringLiteral("sales"),
+        openStatement(sales, {QStringLiteral("sales"),
                           {QStringLiteral("SELECT NOITEMS, SALEDATE FROM SALESDET"),
                            QStringLiteral("WHERE COYCODE =:iCoyCode"), QStringLiteral("AND MATCODE =:sMatCode"),
                            QStringLiteral("AND SALEDATE >=:BegDate"), QStringLiteral("ORDER BY SALEDATE")},
                           {{QStringLiteral("iCoyCode"), coyCode},
                            {QStringLiteral("sMatCode"), l.stockNo},
                            {QStringLiteral("BegDate"), reportDate(from)}}});
-        for (q.first(); !q.eof(); q.next()) {
-            f.sold += q.field(QStringLiteral("NOITEMS")).asFloat();
-            f.saleDays.push_back(q.field(QStringLiteral("SALEDATE")).asDate());
+        for (sales.first(); !sales.eof(); sales.next()) {
+            f.sold += sales.field(QStringLiteral("NOITEMS")).asFloat();
+            f.saleDays.push_back(sales.field(QStringLiteral("SALEDATE")).asDate());
         }
-        q.close();
+        sales.close();
         figures.emplace(l.stockNo, std::move(f));
     }
     for (StockTurnLine& l : d.lines) {

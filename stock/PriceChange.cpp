@@ -4,6 +4,7 @@
 #include "data/Table.h"
 
 #include <array>
+#include <cmath>
 
 namespace brindle::stock {
 
@@ -106,6 +107,11 @@ PriceChangeResult changePrices(const QString& dataFolder, int coyCode, double pe
     PriceChangeResult result;
     if (percentage == 0)
         return result;
+    if (!std::isfinite(percentage)) {
+        result.ok = false;
+        result.error = PriceChangeText::NotANumber;
+        return result;
+    }
     const std::array<bool, 4> covered = coveredColumns(coverage);
     data::Table t;
     std::vector<ChangedPriceRow> changed;
@@ -133,6 +139,8 @@ PriceChangeResult changePrices(const QString& dataFolder, int coyCode, double pe
                 data::Field f = t.field(fields[c]);
                 row.before[c] = f.asFloat();
                 row.after[c] = changedPrice(row.before[c], percentage);
+                if (!std::isfinite(row.after[c]))   // a percentage too large for the price
+                    throw data::DataError(PriceChangeText::BeyondReach.arg(kPriceColumns[c]).toStdString());
                 if (row.after[c] != row.before[c])
                     f.setFloat(row.after[c]);
             }

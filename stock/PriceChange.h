@@ -65,7 +65,9 @@ struct PriceChangeResult {
 using PriceChangeProbe = std::function<void(uint32_t recNo)>;
 
 // Changes the company's items.  A percentage of 0 changes nothing.  Never
-// throws for a table failure: the result says what happened.
+// throws for a table failure: the result says what happened.  A percentage
+// that is not a finite number, or one that takes a price beyond any finite
+// number, fails the run with every row as it was.
 PriceChangeResult changePrices(const QString& dataFolder, int coyCode, double percentage, PriceCoverage coverage,
                                const PriceChangeProbe& probe = {});
 
@@ -74,6 +76,8 @@ inline const QString Caption = QStringLiteral("Stock price change utility.");
 inline const QString Completed = QStringLiteral("Update completed successfully.");
 inline const QString Failed = QStringLiteral("Price update did not succeed!");
 inline const QString PutBack = QStringLiteral("No price was changed: the rows changed before the failure were put back.");
+inline const QString NotANumber = QStringLiteral("The percentage is not a number.");
+inline const QString BeyondReach = QStringLiteral("The percentage takes a %1 price beyond any number.");
 } // namespace PriceChangeText
 
 // The confirmation: "This will update stock prices by " + text + "%. Proceed?".

@@ -42,14 +42,6 @@ QGroupBox* itemSalesGroupBox(ReportDialog& d, CodeLookupBox::Kind kind, CodeLook
     return group;
 }
 
-QCheckBox* itemSalesCheck(ReportDialog& d, const QString& caption, const QString& name)
-{
-    auto* c = new QCheckBox(caption, &d);
-    c->setObjectName(name);
-    d.optionsArea()->addWidget(c);
-    return c;
-}
-
 // The item box shows the current item's code when it opens empty.
 void fillItemSalesBox(CodeLookupBox* box)
 {
@@ -66,15 +58,15 @@ TSalesDiaForm::TSalesDiaForm(QString dataFolder, int iCoyCode, int iCurrPrnt, bo
       library_(library)
 {
     setDateCaptions(QStringLiteral("Sales between :"), QStringLiteral("and :"));
-    CheckBox3 = itemSalesCheck(*this, QStringLiteral("Summary"), QStringLiteral("CheckBox3"));
-    CheckBox2 = itemSalesCheck(*this, QStringLiteral("for selected stock item"), QStringLiteral("CheckBox2"));
+    CheckBox3 = addCheck(QStringLiteral("Summary"), QStringLiteral("CheckBox3"));
+    CheckBox2 = addCheck(QStringLiteral("for selected stock item"), QStringLiteral("CheckBox2"));
     const std::pair<QCheckBox*, SalesSwitch> wired[] = {{CheckBox3, SalesSwitch::Summary},
                                                         {CheckBox2, SalesSwitch::SelectedItem}};
     for (const auto& [box, which] : wired)
         connect(box, &QCheckBox::toggled, this, [this, which](bool on) { setSwitch(which, on); });
     if (!library) {
-        CheckBox4 = itemSalesCheck(*this, QStringLiteral("Free items only"), QStringLiteral("CheckBox4"));
-        CheckBox5 = itemSalesCheck(*this, QStringLiteral("Cash payouts only"), QStringLiteral("CheckBox5"));
+        CheckBox4 = addCheck(QStringLiteral("Free items only"), QStringLiteral("CheckBox4"));
+        CheckBox5 = addCheck(QStringLiteral("Cash payouts only"), QStringLiteral("CheckBox5"));
         connect(CheckBox4, &QCheckBox::toggled, this, [this](bool on) { setSwitch(SalesSwitch::FreeOnly, on); });
         connect(CheckBox5, &QCheckBox::toggled, this, [this](bool on) { setSwitch(SalesSwitch::PayoutsOnly, on); });
     }
@@ -130,8 +122,8 @@ TSalesMarDiaForm::TSalesMarDiaForm(QString dataFolder, int iCoyCode, int iCurrPr
     : ReportDialog(reportDialog(QStringLiteral("TSalesMarDiaForm")), std::move(dataFolder), iCoyCode, iCurrPrnt, owner)
 {
     setDateCaptions(QStringLiteral("Sales between :"), QStringLiteral("and :"));
-    SelectedItem = itemSalesCheck(*this, QStringLiteral("for selected stock item"), QStringLiteral("CheckBox2"));
-    ExcludeGst = itemSalesCheck(*this, QStringLiteral("Exclude G.S.T from prices."), QStringLiteral("CheckBox3"));
+    SelectedItem = addCheck(QStringLiteral("for selected stock item"), QStringLiteral("CheckBox2"));
+    ExcludeGst = addCheck(QStringLiteral("Exclude G.S.T from prices."), QStringLiteral("CheckBox3"));
     GroupBox1 = itemSalesGroupBox(*this, CodeLookupBox::Kind::ItemDiscontinued, CodeEdit);
     GroupBox1->hide();
     connect(SelectedItem, &QCheckBox::toggled, this, [this](bool on) {

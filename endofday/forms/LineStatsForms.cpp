@@ -21,18 +21,6 @@
 
 namespace brindle::endofday {
 
-namespace {
-
-QCheckBox* lineStatsCheck(ReportDialog& d, const QString& caption, const QString& name)
-{
-    auto* c = new QCheckBox(caption, &d);
-    c->setObjectName(name);
-    d.optionsArea()->addWidget(c);
-    return c;
-}
-
-} // namespace
-
 // --- sales statistics -------------------------------------------------------------------
 
 TSalesStatsDiaForm::TSalesStatsDiaForm(QString dataFolder, int iCoyCode, int iCurrPrnt, bool library, QWidget* owner)
@@ -51,7 +39,7 @@ TSalesStatsDiaForm::TSalesStatsDiaForm(QString dataFolder, int iCoyCode, int iCu
     row->addWidget(CashSales);
     row->addWidget(InvoicedSales);
     optionsArea()->addWidget(group);
-    CheckBox1 = lineStatsCheck(*this, QStringLiteral("Summary report"), QStringLiteral("CheckBox1"));
+    CheckBox1 = addCheck(QStringLiteral("Summary report"), QStringLiteral("CheckBox1"));
     // On creation: cash sales, summary.
     CashSales->setChecked(true);
     CheckBox1->setChecked(true);
@@ -85,7 +73,7 @@ StockLineDialog::StockLineDialog(const ReportDialogSpec& spec, QString dataFolde
         data::sql::Connection db(this->dataFolder());
         selection_ = std::make_unique<StockLineSelection>(db, iCoyCode);
     }
-    CheckBox1 = lineStatsCheck(*this, checkCaption, QStringLiteral("CheckBox1"));
+    CheckBox1 = addCheck(checkCaption, QStringLiteral("CheckBox1"));
     auto* row = new QHBoxLayout;
     Label3 = new QLabel(QStringLiteral("Stock line : "), this);
     Label3->setObjectName(QStringLiteral("Label3"));
@@ -192,7 +180,7 @@ TLinesDiaForm::TLinesDiaForm(QString dataFolder, int iCoyCode, int iCurrPrnt, QW
     : StockLineDialog(reportDialog(QStringLiteral("TLinesDiaForm")), std::move(dataFolder), iCoyCode, iCurrPrnt,
                       QStringLiteral("Select a stock line"), owner)
 {
-    CheckBox2 = lineStatsCheck(*this, QStringLiteral("Include details"), QStringLiteral("CheckBox2"));
+    CheckBox2 = addCheck(QStringLiteral("Include details"), QStringLiteral("CheckBox2"));
     CheckBox2->setChecked(true);
     setReportBuilder([this](const ReportDialog& d) {
         data::sql::Connection db(d.dataFolder());

@@ -153,6 +153,14 @@ CodeLookupBox* ReportDialog::addLookup(CodeLookupBox::Kind kind, const QString& 
     return box;
 }
 
+QCheckBox* ReportDialog::addCheck(const QString& caption, const QString& name)
+{
+    auto* box = new QCheckBox(caption, this);
+    box->setObjectName(name);
+    options_->addWidget(box);
+    return box;
+}
+
 void ReportDialog::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);

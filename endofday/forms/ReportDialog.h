@@ -69,6 +69,8 @@ public:
     void setDateCaptions(const QString& first, const QString& second);
     // A code box in the dialog's option area.
     CodeLookupBox* addLookup(CodeLookupBox::Kind kind, const QString& caption);
+    // A check box, named name, in the dialog's option area.
+    QCheckBox* addCheck(const QString& caption, const QString& name);
     // The room for the dialog's own options.
     QVBoxLayout* optionsArea() const { return options_; }
 

@@ -26,15 +26,6 @@ QCheckBox* salesTypeSwitch(const ReportDialog& d)
     return qobject_cast<QCheckBox*>(d.control(QStringLiteral("DateSwitch")));
 }
 
-// A check box in the dialog's option area.
-QCheckBox* salesTypeOption(ReportDialog& d, const QString& name, const QString& caption)
-{
-    auto* box = new QCheckBox(caption, &d);
-    box->setObjectName(name);
-    d.optionsArea()->addWidget(box);
-    return box;
-}
-
 // A group box holding a look-up box, shown while its switch is on.
 QGroupBox* salesTypeGroup(ReportDialog& d, const QString& title, CodeLookupBox::Kind kind, const QString& caption,
                           CodeLookupBox*& lookup)
@@ -59,7 +50,7 @@ TSaleTypeSumDia::TSaleTypeSumDia(QString dataFolder, int iCoyCode, int iCurrPrnt
         connect(range, &QCheckBox::toggled, this, [this](bool on) {
             setDateCaptions(on ? QStringLiteral("Sales from :") : QStringLiteral("Sales on :"), QStringLiteral("and :"));
         });
-    CheckBox1 = salesTypeOption(*this, QStringLiteral("CheckBox1"), QStringLiteral("Print summary"));
+    CheckBox1 = addCheck(QStringLiteral("Print summary"), QStringLiteral("CheckBox1"));
     setReportBuilder([this](const ReportDialog& d) {
         data::sql::Connection db(d.dataFolder());
         const ReportDates& dates = d.model.dates();
@@ -81,12 +72,12 @@ TCashierRptDiaForm::TCashierRptDiaForm(QString dataFolder, int iCoyCode, int iCu
             setDateCaptions(QStringLiteral("Sales between :"),
                             on ? QStringLiteral("To :") : QStringLiteral("Cashier sales to :"));
         });
-    CheckBox2 = salesTypeOption(*this, QStringLiteral("CheckBox2"), QStringLiteral("For selected cashier "));
+    CheckBox2 = addCheck(QStringLiteral("For selected cashier "), QStringLiteral("CheckBox2"));
     cashierBox = salesTypeGroup(*this, QStringLiteral("  Cashier  "), CodeLookupBox::Kind::Cashier,
                                 QStringLiteral("Cashier :"), cashier);
     connect(CheckBox2, &QCheckBox::toggled, cashierBox, &QWidget::setVisible);
-    CheckBox3 = salesTypeOption(*this, QStringLiteral("CheckBox3"), QStringLiteral("Include dockets"));
-    CheckBox4 = salesTypeOption(*this, QStringLiteral("CheckBox4"), QStringLiteral("Include docket details"));
+    CheckBox3 = addCheck(QStringLiteral("Include dockets"), QStringLiteral("CheckBox3"));
+    CheckBox4 = addCheck(QStringLiteral("Include docket details"), QStringLiteral("CheckBox4"));
     CheckBox4->setVisible(false);
     connect(CheckBox3, &QCheckBox::toggled, CheckBox4, &QWidget::setVisible);
     const auto choice = [this](const ReportDialog& d) {
@@ -154,7 +145,7 @@ TCouponSalesForm::TCouponSalesForm(QString dataFolder, int iCoyCode, int iCurrPr
             setDateCaptions(on ? QStringLiteral("and up to :") : QStringLiteral("Sales up to:"),
                             QStringLiteral("Sales from :"));
         });
-    CheckBox2 = salesTypeOption(*this, QStringLiteral("CheckBox2"), QStringLiteral("For selected customer."));
+    CheckBox2 = addCheck(QStringLiteral("For selected customer."), QStringLiteral("CheckBox2"));
     customerBox = salesTypeGroup(*this, QStringLiteral("  Active customer  "), CodeLookupBox::Kind::Customer,
                                  QStringLiteral("Code :"), customer);
     customer->addSearch(QStringLiteral("Search by last name: "));

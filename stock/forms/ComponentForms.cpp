@@ -4,21 +4,16 @@
 #include "platform/TouchLook.h"
 #include "platform/WindowPlacement.h"
 #include "stock/StockValues.h"
-#include "stock/forms/ItemPickerForms.h"
 #include "stock/forms/SubRowFormParts.h"
 
 #include <QGridLayout>
 #include <QGroupBox>
-#include <QHBoxLayout>
-#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
-
-#include <algorithm>
 
 namespace brindle::stock {
 
@@ -44,20 +39,13 @@ TComponentItemsForm::TComponentItemsForm(const QString& dataFolder, int iCoyCode
     ComponentBox = new QGroupBox(tr.groupBox, this);
     ComponentBox->setObjectName(QStringLiteral("ComponentBox"));
     auto* box = new QGridLayout(ComponentBox);
-    CodeEdit = forms::namedEdit(ComponentBox, "CodeEdit");
-    CodeEdit->setMaxLength(kComponentCodeWidth + 1);   // one more, so a longer code is refused, not cut
-    PickButton = new QToolButton(ComponentBox);
-    PickButton->setObjectName(QStringLiteral("PickButton"));
-    PickButton->setText(QStringLiteral("..."));
+    const forms::CodeWithPicker code = forms::addCodeRow(ComponentBox, box, 0);
+    CodeEdit = code.code;
+    PickButton = code.pick;
     DescEdit = forms::namedEdit(ComponentBox, "DescEdit");
     UnitsEdit = forms::namedEdit(ComponentBox, "UnitsEdit");
     TradeEdit = forms::namedEdit(ComponentBox, "TradeEdit");
     RetailEdit = forms::namedEdit(ComponentBox, "RetailEdit");
-    auto* codeRow = new QHBoxLayout;
-    codeRow->addWidget(CodeEdit);
-    codeRow->addWidget(PickButton);
-    box->addWidget(new QLabel(QStringLiteral("Code : "), ComponentBox), 0, 0);
-    box->addLayout(codeRow, 0, 1);
     box->addWidget(new QLabel(QStringLiteral("Description :"), ComponentBox), 1, 0);
     box->addWidget(DescEdit, 1, 1);
     box->addWidget(new QLabel(QStringLiteral("Number of units :"), ComponentBox), 2, 0);
@@ -68,16 +56,13 @@ TComponentItemsForm::TComponentItemsForm(const QString& dataFolder, int iCoyCode
     box->addWidget(RetailEdit, 4, 1);
     layout->addWidget(ComponentBox);
 
-    auto* buttons = new QHBoxLayout;
-    AddButton = forms::namedButton(this, tr.addButton, "AddButton");
-    EditButton = forms::namedButton(this, QStringLiteral("Edit"), "EditButton");
-    SaveButton = forms::namedButton(this, QStringLiteral("Save"), "SaveButton");
-    CancelButton = forms::namedButton(this, QStringLiteral("Cancel "), "CancelButton");
-    DeleteButton = forms::namedButton(this, QStringLiteral("Delete"), "DeleteButton");
-    ExitButton = forms::namedButton(this, QStringLiteral("Exit"), "ExitButton");
-    for (QPushButton* b : {AddButton, EditButton, SaveButton, CancelButton, DeleteButton, ExitButton})
-        buttons->addWidget(b);
-    layout->addLayout(buttons);
+    const forms::SubRowButtons bar = forms::addSubRowButtonBar(this, layout, tr.addButton, "AddButton");
+    AddButton = bar.add;
+    EditButton = bar.edit;
+    SaveButton = bar.save;
+    CancelButton = bar.cancel;
+    DeleteButton = bar.remove;
+    ExitButton = bar.exit;
 
     Grid = forms::subRowGrid(this, {QStringLiteral("Code"), QStringLiteral("Description"),
                                     QStringLiteral("No. of items")});
@@ -142,16 +127,9 @@ void TComponentItemsForm::GetPackageItems(uint32_t keepRecNo, int fallback)
 
 void TComponentItemsForm::SetControls()
 {
-    const bool b = bBrowsing;
-    ComponentBox->setEnabled(!b);
-    for (QWidget* w : {static_cast<QWidget*>(AddButton), static_cast<QWidget*>(EditButton),
-                       static_cast<QWidget*>(ExitButton), static_cast<QWidget*>(Grid),
-                       static_cast<QWidget*>(DeleteButton)})
-        w->setEnabled(b);
-    CancelButton->setEnabled(b ? list_.traits().cancelWhileBrowsing : true);
-    SaveButton->setEnabled(bEditing);
-    CodeEdit->setEnabled(bAppending);
-    PickButton->setEnabled(bAppending);
+    forms::setSubRowControls({AddButton, EditButton, SaveButton, CancelButton, DeleteButton, ExitButton},
+                             ComponentBox, Grid, {CodeEdit, PickButton}, {bBrowsing, bAppending, bEditing},
+                             list_.traits().cancelWhileBrowsing);
 }
 
 void TComponentItemsForm::InitFields()
@@ -239,9 +217,7 @@ void TComponentItemsForm::UnitsEditChange(const QString& text)
 
 void TComponentItemsForm::PickButtonClick()
 {
-    const forms::PickedItem picked = forms::pickItem(dataFolder_, iCoyCode, this);
-    if (picked.bSelected)
-        CodeEdit->setText(picked.CodeHolder);
+    forms::pickCodeInto(CodeEdit, dataFolder_, iCoyCode, this);
 }
 
 void TComponentItemsForm::AddButtonClick()

@@ -1,19 +1,15 @@
 #include "stock/forms/OptionItemsForm.h"
 
-#include "data/DataError.h"
 #include "platform/Dialogs.h"
 #include "platform/TouchLook.h"
 #include "platform/WindowPlacement.h"
 #include "stock/StockValues.h"
-#include "stock/forms/ItemPickerForms.h"
 #include "stock/forms/SubRowFormParts.h"
 
 #include <QCheckBox>
 #include <QFont>
 #include <QGridLayout>
 #include <QGroupBox>
-#include <QHBoxLayout>
-#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -21,13 +17,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include <algorithm>
-
 namespace brindle::stock {
-
-namespace {
-
-} // namespace
 
 TOptionItemsForm::TOptionItemsForm(const QString& dataFolder, int iCoyCode_, const QString& sMatCode_,
                                    const QString& sStkLine_, QWidget* parent)
@@ -42,21 +32,14 @@ TOptionItemsForm::TOptionItemsForm(const QString& dataFolder, int iCoyCode_, con
     OptionBox = new QGroupBox(QStringLiteral("  Item option (buttons)   "), this);
     OptionBox->setObjectName(QStringLiteral("OptionBox"));
     auto* box = new QGridLayout(OptionBox);
-    CodeEdit = forms::namedEdit(OptionBox, "CodeEdit");
-    CodeEdit->setMaxLength(kComponentCodeWidth + 1);   // one more, so a longer code is refused, not cut
-    PickButton = new QToolButton(OptionBox);
-    PickButton->setObjectName(QStringLiteral("PickButton"));
-    PickButton->setText(QStringLiteral("..."));
+    const forms::CodeWithPicker code = forms::addCodeRow(OptionBox, box, 0);
+    CodeEdit = code.code;
+    PickButton = code.pick;
     CaptionEdit = forms::namedEdit(OptionBox, "CaptionEdit");
     PriceEdit = forms::namedEdit(OptionBox, "PriceEdit");
     AddCaptionEdit = forms::namedEdit(OptionBox, "AddCaptionEdit");
     PrintGroupCheck = new QCheckBox(QStringLiteral("Print in group on display orders"), OptionBox);
     PrintGroupCheck->setObjectName(QStringLiteral("PrintGroupCheck"));
-    auto* codeRow = new QHBoxLayout;
-    codeRow->addWidget(CodeEdit);
-    codeRow->addWidget(PickButton);
-    box->addWidget(new QLabel(QStringLiteral("Code : "), OptionBox), 0, 0);
-    box->addLayout(codeRow, 0, 1);
     box->addWidget(new QLabel(QStringLiteral("Button caption"), OptionBox), 1, 0);
     box->addWidget(CaptionEdit, 1, 1);
     box->addWidget(new QLabel(QStringLiteral("Price :"), OptionBox), 2, 0);
@@ -66,16 +49,14 @@ TOptionItemsForm::TOptionItemsForm(const QString& dataFolder, int iCoyCode_, con
     box->addWidget(PrintGroupCheck, 4, 1);
     layout->addWidget(OptionBox);
 
-    auto* buttons = new QHBoxLayout;
-    NewButton = forms::namedButton(this, QStringLiteral("New button"), "NewButton");
-    EditButton = forms::namedButton(this, QStringLiteral("Edit"), "EditButton");
-    SaveButton = forms::namedButton(this, QStringLiteral("Save"), "SaveButton");
-    CancelButton = forms::namedButton(this, QStringLiteral("Cancel "), "CancelButton");
-    DeleteButton = forms::namedButton(this, QStringLiteral("Delete"), "DeleteButton");
-    ExitButton = forms::namedButton(this, QStringLiteral("Exit"), "ExitButton");
-    for (QPushButton* b : {NewButton, EditButton, SaveButton, CancelButton, DeleteButton, ExitButton})
-        buttons->addWidget(b);
-    layout->addLayout(buttons);
+    const forms::SubRowButtons bar =
+        forms::addSubRowButtonBar(this, layout, QStringLiteral("New button"), "NewButton");
+    NewButton = bar.add;
+    EditButton = bar.edit;
+    SaveButton = bar.save;
+    CancelButton = bar.cancel;
+    DeleteButton = bar.remove;
+    ExitButton = bar.exit;
 
     Grid = forms::subRowGrid(this, {QStringLiteral("Code"), QStringLiteral("Button caption"),
                                     QStringLiteral("fdesc")});
@@ -144,16 +125,9 @@ void TOptionItemsForm::GetPackageItems(uint32_t keepRecNo, int fallback)
 
 void TOptionItemsForm::SetControls()
 {
-    const bool b = bBrowsing;
-    OptionBox->setEnabled(!b);
-    for (QWidget* w : {static_cast<QWidget*>(NewButton), static_cast<QWidget*>(EditButton),
-                       static_cast<QWidget*>(ExitButton), static_cast<QWidget*>(Grid),
-                       static_cast<QWidget*>(DeleteButton)})
-        w->setEnabled(b);
-    CancelButton->setEnabled(true);
-    SaveButton->setEnabled(bEditing);
-    CodeEdit->setEnabled(bAppending);
-    PickButton->setEnabled(bAppending);
+    forms::setSubRowControls({NewButton, EditButton, SaveButton, CancelButton, DeleteButton, ExitButton}, OptionBox,
+                             Grid, {CodeEdit, PickButton}, {bBrowsing, bAppending, bEditing},
+                             /*cancelWhileBrowsing=*/true);
 }
 
 void TOptionItemsForm::InitFields()
@@ -253,9 +227,7 @@ void TOptionItemsForm::PrintGroupCheckClick(bool checked)
 
 void TOptionItemsForm::PickButtonClick()
 {
-    const forms::PickedItem picked = forms::pickItem(dataFolder_, iCoyCode, this);
-    if (picked.bSelected)
-        CodeEdit->setText(picked.CodeHolder);
+    forms::pickCodeInto(CodeEdit, dataFolder_, iCoyCode, this);
 }
 
 void TOptionItemsForm::NewButtonClick()

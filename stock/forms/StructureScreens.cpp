@@ -26,30 +26,37 @@ void runStructureScreen(Run&& run)
 
 // Each screen works on the data folder the program runs on.
 
-ComponentScreenResult showPackageItemsForm(int iCoyCode, const QString& sMatCode, const QString& sDesc,
-                                           QWidget* owner)
+namespace {
+
+// The package and combo screens differ only by their form and title.
+template <typename ComponentForm>
+ComponentScreenResult showComponentScreen(const QString& titlePrefix, int iCoyCode, const QString& sMatCode,
+                                          const QString& sDesc, QWidget* owner)
 {
     ComponentScreenResult out;
     runStructureScreen([&] {
-        TPackageItemsForm form(platform::paths().dataDir(), iCoyCode, sMatCode, owner);
-        form.setWindowTitle(QStringLiteral("Package items for:  ") + sDesc);
+        ComponentForm form(platform::paths().dataDir(), iCoyCode, sMatCode, owner);
+        form.setWindowTitle(titlePrefix + sDesc);
         platform::dialogs().runModal(form);
         out = {form.bHasComponents, form.bModified};
     });
     return out;
 }
 
+} // namespace
+
+ComponentScreenResult showPackageItemsForm(int iCoyCode, const QString& sMatCode, const QString& sDesc,
+                                           QWidget* owner)
+{
+    return showComponentScreen<TPackageItemsForm>(QStringLiteral("Package items for:  "), iCoyCode, sMatCode, sDesc,
+                                                  owner);
+}
+
 ComponentScreenResult showComboItemsForm(int iCoyCode, const QString& sMatCode, const QString& sDesc,
                                          QWidget* owner)
 {
-    ComponentScreenResult out;
-    runStructureScreen([&] {
-        TComboItemsForm form(platform::paths().dataDir(), iCoyCode, sMatCode, owner);
-        form.setWindowTitle(QStringLiteral("Combo deal items for:  ") + sDesc);
-        platform::dialogs().runModal(form);
-        out = {form.bHasComponents, form.bModified};
-    });
-    return out;
+    return showComponentScreen<TComboItemsForm>(QStringLiteral("Combo deal items for:  "), iCoyCode, sMatCode, sDesc,
+                                                owner);
 }
 
 void showOptionItemsForm(int iCoyCode, const QString& sMatCode, const QString& sStkLine, const QString& sDesc,

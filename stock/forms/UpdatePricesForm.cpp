@@ -14,6 +14,8 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
+#include <cmath>
+
 namespace brindle::stock::forms {
 
 TUpdatePricesForm::TUpdatePricesForm(QString dataFolder, int iCoyCode, QWidget* parent)
@@ -76,7 +78,7 @@ void TUpdatePricesForm::ProceedClick()
         return;
     bool isNumber = false;
     const double percentage = QLocale().toDouble(text, &isNumber);
-    if (!isNumber) {
+    if (!isNumber || !std::isfinite(percentage)) {   // "nan" and "inf" read as numbers
         platform::dialogs().showMessage(QStringLiteral("'") + text + QStringLiteral("' is not a valid number."));
         return;
     }

@@ -4,11 +4,14 @@
 #include "day_fixture.h"
 
 #include "data/sql/Connection.h"
+#include "data/sql/Query.h"
 #include "endofday/BankingFigures.h"
 #include "endofday/DayTotals.h"
 #include "pos/Money.h"
 
 #include <gtest/gtest.h>
+
+#include <stdexcept>
 
 using namespace brindle;
 using namespace brindle::endofday;
@@ -170,6 +173,31 @@ TEST(BankingFigures, DiscountLinesAreNotRefunds)
     discount.saleDate = day.today();
     day.records(1).appendLine(discount);
     EXPECT_EQ(figuresOf(day).refunded, 0);
+}
+
+// Regression: a query run again with the same statement keeps it prepared,
+// and must still give the rows of its new values, not the last run's.
+TEST(DayStatements, ARepeatedStatementRunsWithItsNewValues)
+{
+    TestDay day;
+    day.payOut(1, 20, "Milk");
+    day.payOut(2, 7.50, "Bread");
+    const auto statementOf = [&](int coy, const char* name) {
+        for (DayStatement& s : bankingStatements(coy, day.today()))
+            if (s.name == QLatin1String(name))
+                return s;
+        throw std::logic_error(name);
+    };
+    data::sql::Connection db(day.dataDir);
+    data::sql::Query q(db);
+    const auto firstOf = [&](const DayStatement& s) {
+        openStatement(q, s);
+        return q.eof() ? 0.0 : q.fieldValue(0).toDouble();
+    };
+    EXPECT_DOUBLE_EQ(firstOf(statementOf(1, "payOuts")), 20);
+    EXPECT_DOUBLE_EQ(firstOf(statementOf(2, "payOuts")), 7.50);
+    EXPECT_DOUBLE_EQ(firstOf(statementOf(1, "cheques")), 0);
+    EXPECT_DOUBLE_EQ(firstOf(statementOf(1, "payOuts")), 20);
 }
 
 // --- the cash and EFTPOS checks ---------------------------------------------------

@@ -15,6 +15,8 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 using namespace brindle;
 using namespace brindle::stock;
 using namespace brindle::testing;
@@ -176,6 +178,55 @@ TEST(PriceChangeLanes, ALaneSellingWhileTheChangeRunsLosesNothing)
         EXPECT_DOUBLE_EQ(shop.itemValue(key, "MATPRICE").toDouble(), 11.00) << i;
         EXPECT_DOUBLE_EQ(shop.itemValue(key, "NOITEMS").toDouble(), i % 7 == 0 ? 97 : 100) << i;
     }
+}
+
+// Regression: a percentage of "nan" or "inf" (both read as numbers), or
+// one that takes a price beyond any number, wrote that into every price.
+TEST(PriceChange, APercentageBeyondAnyNumberChangesNothing)
+{
+    const struct {
+        const char* name;
+        double percentage;
+        const QString& error;
+    } cases[] = {
+        {"not a number", std::nan(""), PriceChangeText::NotANumber},
+        {"infinite", HUGE_VAL, PriceChangeText::NotANumber},
+        {"minus infinite", -HUGE_VAL, PriceChangeText::NotANumber},
+        {"a price beyond any number", 1e308, PriceChangeText::BeyondReach.arg("MATBUY")},
+    };
+    StockShop shop;   // company 1: APPLE-1 first, MATBUY 2.00
+    const QStringList keys = {"APPLE-1", "BANANA-1", "CHEESE-1"};
+    std::vector<Prices> before;
+    for (const QString& k : keys)
+        before.push_back(pricesOf(shop, k));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const PriceChangeResult r = changePrices(shop.dataDir(), 1, c.percentage, PriceCoverage::AllPrices);
+        EXPECT_FALSE(r.ok);
+        EXPECT_EQ(r.rowsChanged, 0);
+        EXPECT_EQ(r.rowsNotPutBack, 0);
+        EXPECT_TRUE(r.message().contains(c.error)) << r.message().toStdString();
+        for (int i = 0; i < keys.size(); ++i) {
+            const Prices p = pricesOf(shop, keys[i]);
+            SCOPED_TRACE(keys[i].toStdString());
+            EXPECT_DOUBLE_EQ(p.buy, before[size_t(i)].buy);
+            EXPECT_DOUBLE_EQ(p.cost, before[size_t(i)].cost);
+            EXPECT_DOUBLE_EQ(p.price, before[size_t(i)].price);
+            EXPECT_DOUBLE_EQ(p.returned, before[size_t(i)].returned);
+        }
+    }
+}
+
+TEST(UpdatePricesForm, APastedNanIsNotANumber)
+{
+    StockShop shop;
+    forms::TUpdatePricesForm form(shop.dataDir(), 1);
+    form.show();
+    form.PercentEdit->setText("nan");   // as a paste puts it, past the key filter
+    form.ProceedButton->click();
+    EXPECT_EQ(shop.dialogs.texts(), QStringList{"'nan' is not a valid number."});
+    EXPECT_DOUBLE_EQ(shop.itemValue("APPLE-1", "MATPRICE").toDouble(), 5.00);
+    form.reject();
 }
 
 TEST(UpdatePricesForm, ProceedAsksRunsAndReports)
