@@ -1,0 +1,86 @@
+#include "platform/TypedNumber.h"
+
+#include <QLocale>
+
+#include <gtest/gtest.h>
+
+using brindle::platform::NumberRange;
+using brindle::platform::readTypedNumber;
+
+namespace typed_number_test {
+
+struct Case {
+    const char* typed;
+    NumberRange range;
+    std::optional<double> value;  // nullopt: refused (or left empty, when message is empty)
+    const char* message;           // "" when accepted
+};
+
+const NumberRange any{};
+
+class TypedNumberInNewZealand : public ::testing::TestWithParam<Case> {};
+
+TEST_P(TypedNumberInNewZealand, ReadsOrRefusesWithOneMessage)
+{
+    const Case& c = GetParam();
+    const auto n = readTypedNumber(QString::fromUtf8(c.typed), c.range, QLocale(QLocale::English, QLocale::NewZealand));
+    EXPECT_EQ(n.message.toStdString(), c.message) << c.typed;
+    EXPECT_EQ(n.ok(), std::string(c.message).empty());
+    ASSERT_EQ(n.value.has_value(), c.value.has_value()) << c.typed;
+    if (c.value) {
+        EXPECT_DOUBLE_EQ(*n.value, *c.value) << c.typed;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, TypedNumberInNewZealand,
+    ::testing::Values(
+        Case{"12.50", any, 12.5, ""},
+        Case{"  -3 ", any, -3, ""},
+        Case{"+4", any, 4, ""},
+        Case{".5", any, 0.5, ""},
+        Case{"7.", any, 7, ""},
+        Case{"00", any, 0, ""},
+        Case{"-0", any, 0, ""},
+        Case{"1,250.75", any, 1250.75, ""},
+        Case{"12,50", any, std::nullopt, "'12,50' is not a valid number."},
+        Case{"1,2345", any, std::nullopt, "'1,2345' is not a valid number."},
+        Case{"1234,567", any, std::nullopt, "'1234,567' is not a valid number."},
+        // What Qt's own readers take as numbers and a person never means.
+        Case{"nan", any, std::nullopt, "'nan' is not a valid number."},
+        Case{"inf", any, std::nullopt, "'inf' is not a valid number."},
+        Case{"-inf", any, std::nullopt, "'-inf' is not a valid number."},
+        Case{"1e308", any, std::nullopt, "'1e308' is not a valid number."},
+        Case{"0x10", any, std::nullopt, "'0x10' is not a valid number."},
+        Case{"1.2.3", any, std::nullopt, "'1.2.3' is not a valid number."},
+        Case{"--1", any, std::nullopt, "'--1' is not a valid number."},
+        Case{"-", any, std::nullopt, "'-' is not a valid number."},
+        Case{"12abc", any, std::nullopt, "'12abc' is not a valid number."},
+        Case{"\xd9\xa3", any, std::nullopt, "'\xd9\xa3' is not a valid number."},  // an Arabic-Indic three
+        Case{"", any, std::nullopt, "Please enter a number."},
+        Case{"  ", NumberRange{}.emptyIsZero(), 0, ""},
+        Case{"", NumberRange::atLeast(1).emptyIsZero(), std::nullopt, "'0' is not 1 or more."},
+        Case{"", NumberRange{}.optional(), std::nullopt, ""},
+        Case{"150", NumberRange::between(0, 100), std::nullopt, "'150' is not between 0 and 100."},
+        Case{"100", NumberRange::between(0, 100), 100, ""},
+        Case{"-5", NumberRange::notNegative(), std::nullopt, "'-5' is not 0 or more."},
+        Case{"0", NumberRange::above(0), std::nullopt, "'0' is not more than 0."},
+        Case{"0.01", NumberRange::above(0), 0.01, ""},
+        Case{"500", NumberRange{-std::numeric_limits<double>::infinity(), 100}, std::nullopt, "'500' is not 100 or less."},
+        Case{"1.005", NumberRange{}.places(2), std::nullopt, "'1.005' has more than 2 decimal places."},
+        Case{"1.500", NumberRange{}.places(2), 1.5, ""}));
+
+TEST(TypedNumber, TakesTheLocalesCommaAndGroupsWhereTheLocaleWritesThem)
+{
+    const QLocale german(QLocale::German, QLocale::Germany);
+    EXPECT_DOUBLE_EQ(*readTypedNumber("12,5", {}, german).value, 12.5);
+    EXPECT_DOUBLE_EQ(*readTypedNumber("1.250,5", {}, german).value, 1250.5);
+    // A point groups digits there, so "1.5" is not a number a German box takes.
+    EXPECT_FALSE(readTypedNumber("1.5", {}, german).ok());
+
+    const QLocale french(QLocale::French, QLocale::France);
+    EXPECT_DOUBLE_EQ(*readTypedNumber("12,5", {}, french).value, 12.5);
+    EXPECT_DOUBLE_EQ(*readTypedNumber("12.5", {}, french).value, 12.5);
+}
+
+} // namespace typed_number_test
