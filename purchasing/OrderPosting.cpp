@@ -252,6 +252,7 @@ PostingOutcome OrderPosting::saveLine(const LineSave& s)
     PostingOutcome out;
     Tables& T = *t_;
     HeldItem item;
+    HeldItem firstItem;   // the item an edited line named before, when it names another now
     OrderLine old;
     uint32_t lineRecNo = 0;
     bool linePosted = false;
@@ -272,10 +273,28 @@ PostingOutcome OrderPosting::saveLine(const LineSave& s)
                               .oldOrdered = s.newLine ? 0.0 : old.lineUnits,
                               .zeroNegative = s.zeroNegative};
 
-        // 3. The item the look-up found, locked and read again.
+        // 3. The item the look-up found, locked and read again.  An edited
+        // line changed to another item first takes its share off the item
+        // it named, on that item's own fresh read.
         Table& it = T.items();
+        bool moved = false;
+        if (!s.newLine) {
+            const std::optional<stock::StockItem> first =
+                T.itemOfLine(ItemMatchOrder::CodeBarOrSupplierCode, old.stockNo);
+            if (first && first->matCodeCoy != s.itemKey) {
+                moved = true;
+                T.lockItem(firstItem, first->matCodeCoy);
+                firstItem.after = afterLineDeleted(firstItem.before, old.lineUnits, old.ordProv);
+                writeStock(it, firstItem.after);
+                it.post();
+                firstItem.posted = true;
+            }
+        }
+        const auto stockAfter = [&](const ItemStock& before) {
+            return moved ? afterLineMovedIn(before, entry, old.ordProv) : afterLineSaved(before, entry);
+        };
         const auto changeHeldItem = [&] {
-            item.after = afterLineSaved(item.before, entry);
+            item.after = stockAfter(item.before);
             writeStock(it, item.after);
             if (s.replacePrices) {
                 item.pricesChanged = true;
@@ -335,7 +354,7 @@ PostingOutcome OrderPosting::saveLine(const LineSave& s)
             it.field("AUTOLOAD").setInteger(1);
             it.field("HASITEMS").setInteger(0);
             it.field("LINENO").setFloat(4);
-            item.after = newItemFromLine(s.ordered, s.provided);
+            item.after = moved ? stockAfter(ItemStock{}) : newItemFromLine(s.ordered, s.provided);
             writeStock(it, item.after);
             if (it.postIfAbsent({QStringLiteral("MATCODECOY")}) == data::KeyedAppend::Added) {
                 item = HeldItem{.held = true, .created = true, .posted = true, .key = key, .recNo = it.recNo(),
@@ -356,6 +375,8 @@ PostingOutcome OrderPosting::saveLine(const LineSave& s)
     } catch (const std::exception& e) {
         T.cancelAll();
         QString takeBack = T.takeBackItem(item);
+        if (const QString firstBack = T.takeBackItem(firstItem); !firstBack.isEmpty())
+            takeBack += QLatin1Char('\n') + firstBack;
         if (linePosted) {
             const QString lineBack = T.takeBackLine(s.newLine, lineRecNo, old);
             takeBack = takeBack.isEmpty() ? lineBack : takeBack + QLatin1Char('\n') + lineBack;
@@ -383,7 +404,7 @@ PostingOutcome removeOrderLine(OrderPosting::Tables& T, const OrderContext& ctx,
         Table& it = T.items();
         if (const std::optional<stock::StockItem> found = T.itemOfLine(ItemMatchOrder::CodeOrBar, line.stockNo)) {
             T.lockItem(item, found->matCodeCoy);
-            item.after = afterLineDeleted(item.before, line.lineUnits);
+            item.after = afterLineDeleted(item.before, line.lineUnits, line.ordProv);
             writeStock(it, item.after);
             it.post();
             item.posted = true;

@@ -103,11 +103,16 @@ public:
     // How long each write waits for another lane's lock (5 seconds unless set).
     void setLockWait(int milliseconds);
 
-    // The line screen's save of the context's order.
+    // The line screen's save of the context's order.  An edited line whose
+    // code now names another item first takes its share off the item it
+    // named (afterLineDeleted) and puts it on the new one
+    // (afterLineMovedIn), in the same unit: a failure later in the save
+    // puts the first item's share back too.
     PostingOutcome saveLine(const LineSave& save);
-    // "Delete F12": the line's stock effect reversed (StockEffects.h), the
-    // line deleted and ORDAMOUNT reduced by its LINEAMT; refused on a placed
-    // order.  An item that cannot be written keeps the line.
+    // "Delete F12": what the line left on its item taken back
+    // (StockEffects.h), the line deleted and ORDAMOUNT reduced by its
+    // LINEAMT; refused on a placed order.  An item that cannot be written
+    // keeps the line.
     PostingOutcome deleteLine(uint32_t lineRecNo);
     // "Delete": every line of the order as above (placed or not), then the
     // header.  Stops at the first line that cannot be deleted; the header

@@ -4,14 +4,30 @@
 
 namespace brindle::purchasing {
 
+namespace {
+
+// On hand after what is provided now.
+double onHandAfterProvided(double onHand, double provided, bool zeroNegative)
+{
+    if (onHand >= 0)
+        return onHand + provided;
+    if (zeroNegative)
+        return std::max(onHand + provided, 0.0);
+    return provided;
+}
+
+// What a line holds on order: the outstanding part of a line of more than
+// 0, the number of a line of 0 or less.
+double onOrderShare(double lineUnits, double provided)
+{
+    return lineUnits > 0 ? std::max(lineUnits - provided, 0.0) : lineUnits;
+}
+
+} // namespace
+
 ItemStock afterLineSaved(ItemStock item, const LineEntry& line)
 {
-    if (item.onHand >= 0)
-        item.onHand += line.provided;
-    else if (line.zeroNegative)
-        item.onHand = std::max(item.onHand + line.provided, 0.0);
-    else
-        item.onHand = line.provided;
+    item.onHand = onHandAfterProvided(item.onHand, line.provided, line.zeroNegative);
 
     if (line.newLine) {
         item.onOrder += line.ordered > 0 ? line.ordered - line.provided : line.ordered;
@@ -23,6 +39,13 @@ ItemStock afterLineSaved(ItemStock item, const LineEntry& line)
     return item;
 }
 
+ItemStock afterLineMovedIn(ItemStock item, const LineEntry& line, double providedBefore)
+{
+    item.onHand = onHandAfterProvided(item.onHand, line.provided, line.zeroNegative);
+    item.onOrder += onOrderShare(line.ordered, providedBefore + line.provided);
+    return item;
+}
+
 ItemStock newItemFromLine(double ordered, double provided)
 {
     ItemStock item;
@@ -31,12 +54,13 @@ ItemStock newItemFromLine(double ordered, double provided)
     return item;
 }
 
-ItemStock afterLineDeleted(ItemStock item, double lineUnits)
+ItemStock afterLineDeleted(ItemStock item, double lineUnits, double provided)
 {
+    const double share = onOrderShare(lineUnits, provided);
     if (lineUnits > 0)
-        item.onOrder = item.onOrder > 0 ? std::max(item.onOrder - lineUnits, 0.0) : 0.0;
+        item.onOrder = share > 0 ? std::max(item.onOrder - share, 0.0) : item.onOrder;
     else
-        item.onHand -= lineUnits;
+        item.onOrder -= share;
     return item;
 }
 

@@ -39,12 +39,19 @@ ItemStock afterLineSaved(ItemStock item, const LineEntry& line);
 // order the number ordered when above 0 (else 0); on hand what was provided
 // when the number ordered is 0 or more, else the number ordered.
 ItemStock newItemFromLine(double ordered, double provided);
-// Before a line (or its whole order) is deleted: a line of more than 0
-// takes its number ordered off on order, not below 0 (on order at or below
-// 0 becomes 0); a line of 0 or less moves on hand by minus its number (a
-// line of -2 gives 2 back), whatever on hand was.  What was provided stays
-// on hand.
-ItemStock afterLineDeleted(ItemStock item, double lineUnits);
+// Before a line (or its whole order) is deleted: what the line's saves and
+// receipts left on the item is taken back, and nothing else.  A line of
+// more than 0 takes off on order only what is still outstanding (its number
+// ordered less what was provided, not below 0 on order); a line received in
+// full, or beyond, moves nothing.  A line of 0 or less put its number on
+// order when it was added, so that comes back.  What was provided stays on
+// hand: goods received stay in stock.
+ItemStock afterLineDeleted(ItemStock item, double lineUnits, double provided);
+// A line whose item is changed to another: the new item takes the share the
+// line holds now (afterLineDeleted takes it off the first item): on hand
+// what is provided now, by the rules of afterLineSaved; on order what is
+// outstanding after it (a line of 0 or less: its number).
+ItemStock afterLineMovedIn(ItemStock item, const LineEntry& line, double providedBefore);
 // "Fullfilled": what is still outstanding on a line (ordered - provided so
 // far, read with the line) is received: on hand + outstanding, on order -
 // outstanding, not below 0.  Nothing is outstanding (0 or less): no change.

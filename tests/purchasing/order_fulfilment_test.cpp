@@ -158,19 +158,22 @@ TEST(OrderBatch, NewBatchStartsTodayAndExpiresInThirtyDays)
     EXPECT_EQ(s.lines()[0].batchId, "LOT-9");
 }
 
-TEST(LineDeletion, ReversesTheStockEffect)
+TEST(LineDeletion, TakesBackWhatTheLineLeftOnTheItem)
 {
+    // Regression: the whole number ordered came off on order (4 received of
+    // 10 still took 10, other orders' share with it), and a return line
+    // moved stock on hand.
     struct Case {
         const char* what;
-        double units;
+        double units, provided;
         double onHand, onOrder;             // the item before
         double onHandAfter, onOrderAfter;
     };
     const Case cases[] = {
-        {"10 ordered with 4 on order", 10, 3, 4, 3, 0},
-        {"-2 units with 5 on hand", -2, 5, 0, 7, 0},
-        // Regression: the sign followed the stock (-1 became -3).
-        {"-2 units with -1 on hand", -2, -1, 0, 1, 0},
+        {"10 ordered with 4 on order", 10, 0, 3, 4, 3, 0},
+        {"10 ordered, 4 received, 8 on order", 10, 4, 3, 8, 3, 2},
+        {"-2 units with 5 on hand, -2 on order", -2, 0, 5, -2, 5, 0},
+        {"-2 units with -1 on hand", -2, 0, -1, 0, -1, 2},
     };
     for (const Case& c : cases) {
         OrderShop s;
@@ -182,7 +185,7 @@ TEST(LineDeletion, ReversesTheStockEffect)
         t.field("ITEMSTOCK").setFloat(c.onOrder);
         t.post();
         s.addLine("CHEESE", 1, 0, 4);
-        const OrderLine line = s.addLine("9411", c.units, 0, c.units * 2);   // by its bar code
+        const OrderLine line = s.addLine("9411", c.units, c.provided, c.units * 2);   // by its bar code
         OrderPosting posting(s.ctx);
         const PostingOutcome r = posting.deleteLine(line.recNo);
         ASSERT_TRUE(r.ok) << c.what << ": " << r.failure.toStdString();
@@ -190,6 +193,41 @@ TEST(LineDeletion, ReversesTheStockEffect)
         EXPECT_EQ(s.stock("WIDGET", "ITEMSTOCK"), c.onOrderAfter) << c.what;
         EXPECT_EQ(s.lines().size(), 1u) << c.what;
         EXPECT_DOUBLE_EQ(s.storedOrder()->ordAmount, 4.0) << c.what;
+    }
+}
+
+TEST(LineDeletion, ALineSavedReceivedAndDeletedLeavesOnlyWhatCameIn)
+{
+    struct Case {
+        const char* what;
+        double ordered, providedOnSave, providedAfter;
+        double onHandAfter, onOrderAfter;   // WIDGET starts at 3 on hand, 2 on order
+    };
+    const Case cases[] = {
+        {"10 ordered, 4 received", 10, 0, 4, 7, 2},
+        {"10 ordered, 1 on the line screen, 3 more", 10, 1, 4, 7, 2},
+        {"never received", 10, 0, 0, 3, 2},
+        {"return of 2, never sent", -2, 0, 0, 3, 2},
+    };
+    for (const Case& c : cases) {
+        OrderShop s;
+        OrderPosting posting(s.ctx);
+        LineSave save;
+        save.itemKey = "WIDGET-1";
+        save.stockNo = "WIDGET";
+        save.ordered = c.ordered;
+        save.provided = c.providedOnSave;
+        save.lineAmtCents = qint64(c.ordered * 200);
+        const PostingOutcome added = posting.saveLine(save);
+        ASSERT_TRUE(added.ok) << c.what << ": " << added.failure.toStdString();
+        if (c.providedAfter != c.providedOnSave) {
+            ASSERT_TRUE(posting.setProvided(added.line.recNo, c.providedAfter).ok) << c.what;
+        }
+        const PostingOutcome r = posting.deleteLine(added.line.recNo);
+        ASSERT_TRUE(r.ok) << c.what << ": " << r.failure.toStdString();
+        EXPECT_EQ(s.stock("WIDGET"), c.onHandAfter) << c.what;
+        EXPECT_EQ(s.stock("WIDGET", "ITEMSTOCK"), c.onOrderAfter) << c.what;
+        EXPECT_DOUBLE_EQ(s.storedOrder()->ordAmount, 0.0) << c.what;
     }
 }
 
@@ -233,7 +271,8 @@ TEST(OrderDeletion, EveryLineIsReversedThenTheHeaderGoes)
     const PostingOutcome r = posting.deleteOrder();
     ASSERT_TRUE(r.ok) << r.failure.toStdString();
     EXPECT_EQ(s.stock("WIDGET", "ITEMSTOCK"), 0.0);
-    EXPECT_EQ(s.stock("kiwi"), 2.0);
+    EXPECT_EQ(s.stock("kiwi"), 1.0) << "a return line leaves on hand as it was";
+    EXPECT_EQ(s.stock("kiwi", "ITEMSTOCK"), 1.0) << "and gives back the -1 it put on order";
     EXPECT_TRUE(s.lines().empty());
     EXPECT_FALSE(s.storedOrder());
 }

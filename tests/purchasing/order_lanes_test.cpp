@@ -10,21 +10,29 @@
 #include "purchasing/SupplierOrders.h"
 #include "support/DataFixture.h"
 
+#include <QFile>
+#include <QTemporaryDir>
+
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+#include <set>
 
 namespace order_lanes_test {
 
 using namespace brindle;
 using namespace brindle::purchasing;
 
-TEST(OrderLanes, ReceivingWhileAnotherLaneSellsLosesNoCount)
+// Company 1 with supplier ACME, its items (100 on hand, none on order) and
+// ACME's open order 7.
+SupplierOrder laneShop(brindle::testing::DataFixture& f, const QStringList& codes)
 {
-    brindle::testing::DataFixture f;
     f.create();
     f.insert("JXCntrl.DBF", {{"COYCODE", 1}, {"BUSNAME", "Corner Shop"}, {"GSTENABLED", 1}, {"GSTPERCENT", 15.0}});
     f.insert("JXSupp.DBF", {{"COYNO", 1}, {"SUPPCODE", "ACME"}, {"SUPPCOY", "1-ACME"}, {"BUSNAME", "Acme"}});
-    for (const char* code : {"WIDGET", "GADGET"})
-        f.insert("Materials.DBF", {{"COYCODE", 1}, {"MATCODE", code}, {"MATCODECOY", QString(code) + "-1"},
+    for (const QString& code : codes)
+        f.insert("Materials.DBF", {{"COYCODE", 1}, {"MATCODE", code}, {"MATCODECOY", code + "-1"},
                                    {"MATDESC", code}, {"SUPPCODE", "ACME"}, {"NOITEMS", 100.0},
                                    {"ITEMSTOCK", 0.0}, {"MATBUY", 2.0}, {"MATPRICE", 4.0}, {"MATACTIVE", 1}});
     SupplierOrder order;
@@ -32,7 +40,13 @@ TEST(OrderLanes, ReceivingWhileAnotherLaneSellsLosesNoCount)
     order.orderNo = "7";
     order.ordCoyNo = "7-1";
     order.suppCode = "ACME";
-    SupplierOrders(f.path(), 1).appendOrder(order);
+    return SupplierOrders(f.path(), 1).appendOrder(order);
+}
+
+TEST(OrderLanes, ReceivingWhileAnotherLaneSellsLosesNoCount)
+{
+    brindle::testing::DataFixture f;
+    const SupplierOrder order = laneShop(f, {"WIDGET", "GADGET"});
     pos::SaleRecords(f.path(), 1).appendHeader(pos::DocketHeader::opened(1, 5, "101", QDate(2024, 3, 10)));
 
     constexpr int kSales = 40;
@@ -87,6 +101,125 @@ TEST(OrderLanes, ReceivingWhileAnotherLaneSellsLosesNoCount)
         EXPECT_EQ(t.field("ITEMSTOCK").asFloat(), 0.0) << code;
     }
     EXPECT_EQ(SupplierOrders(f.path(), 1).order("7-1")->ordAmount, 6.0 * kLines);
+}
+
+// What one lane did, one line per step that went through: "R recNo
+// provided" for a receipt, "D recNo" for a delete.
+std::map<uint32_t, double> receivedOf(const QString& log, std::set<uint32_t>* deleted)
+{
+    std::map<uint32_t, double> received;
+    QFile f(log);
+    if (!f.open(QIODevice::ReadOnly))
+        return received;
+    for (const QByteArray& line : f.readAll().split('\n')) {
+        const QList<QByteArray> w = line.split(' ');
+        if (w.size() == 3 && w[0] == "R")
+            received[w[1].toUInt()] = std::max(received[w[1].toUInt()], w[2].toDouble());
+        else if (w.size() == 2 && w[0] == "D")
+            deleted->insert(w[1].toUInt());
+    }
+    return received;
+}
+
+TEST(OrderLanes, ReceivingAndDeletingLinesOfOneOrderAtOnceKeepsStockEqualToTheLines)
+{
+    // Regression: a delete took the whole number ordered off on order, so a
+    // line received in part before another lane deleted it lost the
+    // received part from on order a second time.
+    brindle::testing::DataFixture f;
+    const QStringList codes{"WIDGET", "GADGET", "SPROCKET"};
+    const SupplierOrder order = laneShop(f, codes);
+    OrderContext ctx = loadOrderContext(f.path(), 1, QString());
+    ctx.showOrder(order);
+
+    constexpr int kLines = 24;
+    struct Placed {
+        uint32_t recNo;
+        QString code;
+        double units;
+    };
+    std::vector<Placed> placed;
+    {
+        OrderPosting posting(ctx);
+        for (int i = 0; i < kLines; ++i) {
+            LineSave s;
+            s.stockNo = codes[i % codes.size()];
+            s.itemKey = s.stockNo + "-1";
+            s.ordered = 4 + i % 5;
+            s.unitChar = 2;
+            s.lineAmtCents = qint64(s.ordered * 200);
+            const PostingOutcome r = posting.saveLine(s);
+            ASSERT_TRUE(r.ok) << r.failure.toStdString();
+            placed.push_back({r.line.recNo, s.stockNo, s.ordered});
+        }
+    }
+
+    QTemporaryDir logs;
+    const QString receiveLog = logs.filePath("receive.txt");
+    const QString deleteLog = logs.filePath("delete.txt");
+    const auto logLine = [](const QString& path, const QByteArray& text) {
+        QFile out(path);
+        if (out.open(QIODevice::Append))
+            out.write(text + '\n');
+    };
+    brindle::testing::Signal go;
+    // One lane receives 2 of every line from the first, then the rest of
+    // two lines in four; the other deletes every other line from the last,
+    // so lines of each item are deleted unreceived, received in part and
+    // received in full, and lines are left with something outstanding.
+    const pid_t receiver = brindle::testing::startLane([&] {
+        go.wait();
+        OrderPosting posting(ctx);
+        for (const Placed& p : placed)
+            if (posting.setProvided(p.recNo, 2).ok)
+                logLine(receiveLog, "R " + QByteArray::number(p.recNo) + " 2");
+        for (size_t i = 0; i < placed.size(); ++i)
+            if (const Placed& p = placed[i]; i % 4 < 2 && posting.receiveAll(p.recNo).ok)
+                logLine(receiveLog, "R " + QByteArray::number(p.recNo) + " " + QByteArray::number(p.units));
+        return 0;
+    });
+    const pid_t deleter = brindle::testing::startLane([&] {
+        go.wait();
+        OrderPosting posting(ctx);
+        for (size_t i = placed.size(); i-- > 0;)
+            if (i % 2 == 1 && posting.deleteLine(placed[i].recNo).ok)
+                logLine(deleteLog, "D " + QByteArray::number(placed[i].recNo));
+        return 0;
+    });
+    go.send();
+    go.send();
+    EXPECT_EQ(brindle::testing::laneResult(receiver), "done");
+    EXPECT_EQ(brindle::testing::laneResult(deleter), "done");
+
+    // The independent sum: every receipt stays on hand; what is still
+    // outstanding on the lines left is on order.
+    std::set<uint32_t> deleted;
+    std::map<uint32_t, double> received = receivedOf(receiveLog, &deleted);
+    receivedOf(deleteLog, &deleted);
+    EXPECT_EQ(deleted.size(), size_t(kLines / 2)) << "each delete went through, before or after receipts";
+    std::map<QString, double> onHand, onOrder;
+    double value = 0;
+    for (const Placed& p : placed) {
+        onHand[p.code] += received[p.recNo];
+        if (!deleted.count(p.recNo)) {
+            onOrder[p.code] += p.units - received[p.recNo];
+            value += p.units * 2;
+        }
+    }
+    const std::vector<OrderLine> left = SupplierOrders(f.path(), 1).lines("7-1");
+    EXPECT_EQ(left.size(), size_t(kLines / 2));
+    for (const OrderLine& l : left) {
+        EXPECT_FALSE(deleted.count(l.recNo)) << l.recNo;
+        EXPECT_EQ(l.ordProv, received[l.recNo]) << l.recNo;
+    }
+    data::Table t;
+    t.open(f.path(), "Materials.DBF");
+    for (const QString& code : codes) {
+        ASSERT_TRUE(t.locate({"MATCODECOY"}, {code + "-1"}));
+        EXPECT_EQ(t.field("NOITEMS").asFloat(), 100.0 + onHand[code]) << code.toStdString();
+        EXPECT_EQ(t.field("ITEMSTOCK").asFloat(), onOrder[code]) << code.toStdString();
+    }
+    EXPECT_DOUBLE_EQ(SupplierOrders(f.path(), 1).order("7-1")->ordAmount, value);
 }
 
 } // namespace order_lanes_test

@@ -324,4 +324,47 @@ TEST(OrderLineEntry, ItemHeldByAnotherLaneSavesNothing)
     EXPECT_EQ(s.stock("WIDGET", "ITEMSTOCK"), 2.0);
 }
 
+TEST(OrderLineEntry, ALineChangedToAnotherItemMovesItsShareAcross)
+{
+    // Regression: the first item kept the line's whole quantity on order
+    // for ever and the new item got only the change of the number ordered.
+    OrderShop s;   // WIDGET: 3 on hand, 2 on order; kiwi: 1 on hand, 0 on order
+    OrderLineEntry add(s.ctx, LineStatus::Add);
+    ASSERT_EQ(typeAndSave(add, {"WIDGET", "10", "0"}), OrderLineEntry::Saved);
+    const OrderLine line = s.lines().at(0);
+    OrderPosting receiving(s.ctx);
+    ASSERT_TRUE(receiving.setProvided(line.recNo, 4).ok);
+    ASSERT_EQ(s.stock("WIDGET", "ITEMSTOCK"), 8.0);
+
+    OrderLineEntry edit(s.ctx, LineStatus::Edit, s.lines().at(0));
+    ASSERT_EQ(typeAndSave(edit, {"kiwi", "10", "1"}), OrderLineEntry::Saved)
+        << edit.lastOutcome().failure.toStdString();
+    EXPECT_EQ(s.stock("WIDGET"), 7.0) << "what was received stays on hand";
+    EXPECT_EQ(s.stock("WIDGET", "ITEMSTOCK"), 2.0) << "the 6 outstanding left the first item";
+    EXPECT_EQ(s.stock("kiwi"), 2.0) << "received now";
+    EXPECT_EQ(s.stock("kiwi", "ITEMSTOCK"), 5.0) << "10 ordered less the 5 received";
+    EXPECT_EQ(s.lines().at(0).ordProv, 5.0);
+
+    OrderPosting posting(s.ctx);
+    ASSERT_TRUE(posting.deleteLine(line.recNo).ok);
+    EXPECT_EQ(s.stock("kiwi", "ITEMSTOCK"), 0.0);
+    EXPECT_EQ(s.stock("WIDGET", "ITEMSTOCK"), 2.0);
+}
+
+TEST(OrderLineEntry, AChangeOfItemThatCannotBeWrittenLeavesBothItems)
+{
+    OrderShop s;
+    OrderLineEntry add(s.ctx, LineStatus::Add);
+    ASSERT_EQ(typeAndSave(add, {"WIDGET", "10", "0"}), OrderLineEntry::Saved);
+    brindle::testing::ItemHeldElsewhere held(s.shop.dataDir(), "kiwi-1");
+    OrderLineEntry edit(s.ctx, LineStatus::Edit, s.lines().at(0));
+    edit.posting().setLockWait(50);
+    EXPECT_EQ(typeAndSave(edit, {"kiwi", "10", "1"}), OrderLineEntry::Failed);
+    EXPECT_EQ(held.release(), "done");
+    EXPECT_EQ(s.stock("WIDGET", "ITEMSTOCK"), 12.0) << "the first item's share was put back";
+    EXPECT_EQ(s.stock("kiwi"), 1.0);
+    EXPECT_EQ(s.stock("kiwi", "ITEMSTOCK"), 0.0);
+    EXPECT_EQ(s.lines().at(0).stockNo, "WIDGET");
+}
+
 } // namespace order_lines_test

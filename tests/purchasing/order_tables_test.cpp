@@ -111,23 +111,49 @@ TEST(StockEffects, ItemMadeFromALine)
 
 TEST(StockEffects, LineDeleted)
 {
+    // Regression: the whole number ordered came off on order whatever had
+    // been received (other orders' share was lost), and a return line moved
+    // on hand, which its save never did.
     struct Case {
         const char* what;
         ItemStock before;
-        double units;
+        double units, provided;
         ItemStock after;
     };
     const Case cases[] = {
-        {"10 ordered, 4 on order", {1, 4}, 10, {1, 0}},
-        {"3 ordered, 8 on order", {1, 8}, 3, {1, 5}},
-        {"on order already negative", {1, -2}, 3, {1, 0}},
-        {"-2 units, 5 on hand", {5, 0}, -2, {7, 0}},
-        // Regression: the sign used to follow the stock (-1 on hand became -3).
-        {"-2 units, -1 on hand", {-1, 0}, -2, {1, 0}},
-        {"0 units, 0 on hand", {0, 3}, 0, {0, 3}},
+        {"10 ordered, 4 received: 6 outstanding", {5, 8}, 10, 4, {5, 2}},
+        {"10 ordered, only 4 on order", {1, 4}, 10, 0, {1, 0}},
+        {"3 ordered, 8 on order", {1, 8}, 3, 0, {1, 5}},
+        {"on order already negative", {1, -2}, 3, 0, {1, 0}},
+        {"received in full", {1, 5}, 10, 10, {1, 5}},
+        {"received beyond the order", {1, 5}, 10, 12, {1, 5}},
+        {"-2 units: its -2 on order comes back", {5, -2}, -2, 0, {5, 0}},
+        {"-2 units, -1 on hand", {-1, 0}, -2, 0, {-1, 2}},
+        {"0 units", {0, 3}, 0, 0, {0, 3}},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(afterLineDeleted(c.before, c.units), c.after) << c.what;
+        EXPECT_EQ(afterLineDeleted(c.before, c.units, c.provided), c.after) << c.what;
+}
+
+TEST(StockEffects, LineMovedToAnotherItem)
+{
+    struct Case {
+        const char* what;
+        ItemStock before;
+        LineEntry line;
+        double providedBefore;
+        ItemStock after;
+    };
+    const Case cases[] = {
+        {"10 ordered, none received", {1, 2}, {.newLine = false, .ordered = 10}, 0, {1, 12}},
+        {"10 ordered, 4 before, 3 now", {1, 2}, {.newLine = false, .ordered = 10, .provided = 3}, 4, {4, 5}},
+        {"received beyond", {1, 2}, {.newLine = false, .ordered = 10, .provided = 8}, 4, {9, 2}},
+        {"-2 units", {1, 2}, {.newLine = false, .ordered = -2}, 0, {1, 0}},
+        {"-3 on hand, zero ticked", {-3, 0},
+         {.newLine = false, .ordered = 5, .provided = 2, .zeroNegative = true}, 0, {0, 3}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(afterLineMovedIn(c.before, c.line, c.providedBefore), c.after) << c.what;
 }
 
 TEST(StockEffects, OrderFulfilled)
