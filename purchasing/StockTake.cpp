@@ -577,6 +577,8 @@ bool StockTake::UpdateStock(const ProgressFunction& progress)
     try {
         Table t;
         t.open(dataFolder_, stock::kItemTable);
+        if (lockWait_ >= 0)
+            t.setLockWait(lockWait_);
         const int coy = t.fieldIndex(kCoyColumn);
         const int code = t.fieldIndex(kMatCodeColumn);
         const int stock = t.fieldIndex(kNoItemsColumn);
@@ -586,8 +588,23 @@ bool StockTake::UpdateStock(const ProgressFunction& progress)
         const auto isTheItem = [&](const WorkRow& w) {
             return !t.isDeleted() && t.field(coy).asInteger() == coyCode_ && t.field(code).asString() == w.matCode;
         };
+        Table& workRow = workTable();
+        workRow.setOrder(QString());
+        // A work row goes as soon as its count is in the item, so a run
+        // stopped part way and started again writes no count twice (a sale
+        // posted between the runs keeps its count).
+        const auto applied = [&](const WorkRow& w) {
+            workRow.goTo(w.recNo);
+            if (!workRow.isDeleted())
+                workRow.deleteRecord();
+        };
         for (size_t i = 0; i < work.size(); ++i) {
             const WorkRow& w = work[i];
+            workRow.goTo(w.recNo);
+            if (workRow.isDeleted() || workRow.field(kCoyColumn).asInteger() != coyCode_) {
+                tellProgress(progress, what, qint64(i + 1), total);
+                continue;   // applied already (by another lane's run)
+            }
             // The item read before the question; when that row no longer
             // holds it, the company's item of that code wherever it is now.
             bool found = false;
@@ -620,11 +637,14 @@ bool StockTake::UpdateStock(const ProgressFunction& progress)
                 if (!isTheItem(w)) {
                     t.cancel();
                     gone << w.matCode;
-                } else if (t.field(stock).asFloat() != w.stkAmount) {
-                    t.field(stock).setFloat(w.stkAmount);
-                    t.post();
                 } else {
-                    t.cancel();
+                    if (t.field(stock).asFloat() != w.stkAmount) {
+                        t.field(stock).setFloat(w.stkAmount);
+                        t.post();
+                    } else {
+                        t.cancel();
+                    }
+                    applied(w);
                 }
             } catch (...) {
                 t.cancel();

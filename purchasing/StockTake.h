@@ -28,7 +28,9 @@
 //     again); it then writes each item in its own locked step on a fresh
 //     read (data::Table::edit), changing only NOITEMS, so a sale posted
 //     meanwhile keeps its sold counts; an item whose stock already equals
-//     the count is not written;
+//     the count is not written; each work row goes as soon as its count
+//     is in the item, so an update stopped part way and run again applies
+//     only the counts still waiting;
 //   - a work row whose item is no longer among the company's items is
 //     skipped, listed when the update is done, and the update goes on;
 //   - a load that two lanes start at the same moment for one company: the
@@ -189,6 +191,9 @@ public:
     // "Update stock": see the design note.  True when the counts were
     // written and the work rows cleared.
     bool UpdateStock(const ProgressFunction& progress = {});
+    // How long each item write of "Update stock" waits for another lane's
+    // lock (5 seconds unless set).
+    void setLockWait(int milliseconds) { lockWait_ = milliseconds; }
     // The items whose stock moved since the load, in code order (what
     // UpdateStock lists before it asks).
     std::vector<MovedItem> movedItems();
@@ -219,6 +224,7 @@ private:
     QString busName_;
     bool bookMode_ = false;
     bool editing_ = false;
+    int lockWait_ = -1;
     std::vector<uint32_t> rows_;
     int current_ = -1;
     mutable std::unique_ptr<data::Table> work_;

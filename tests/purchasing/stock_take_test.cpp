@@ -3,7 +3,7 @@
 #include "data/LaneProcesses.h"
 #include "data/Table.h"
 #include "purchasing/StockTake.h"
-#include "purchasing_fixture.h"
+#include "order_shop_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -30,6 +30,20 @@ struct StockTakeTest : ::testing::Test {
         EXPECT_TRUE(take.load(StockTakeSelection::All, {}));
         shop.dialogs.clearRecord();
         return take;
+    }
+    // Another lane sells items as a sale posts them: on hand down, sold up.
+    std::string sellInAnotherLane(const QString& matCodeCoy, double sold) const
+    {
+        return brindle::testing::inAnotherLane([&, dir = shop.dataDir()] {
+            data::Table t;
+            t.open(dir, "Materials.DBF");
+            if (!t.locate({"MATCODECOY"}, {matCodeCoy}))
+                _exit(1);
+            t.edit();
+            t.field("NOITEMS").setFloat(t.field("NOITEMS").asFloat() - sold);
+            t.field("ITEMSOLD").setFloat(t.field("ITEMSOLD").asFloat() + sold);
+            t.post();
+        });
     }
     void count(const QString& code, const QString& typed)
     {
@@ -235,17 +249,7 @@ TEST_F(StockTakeTest, ASaleOnAnotherLaneDuringTheCountIsListedAndItsWriteKept)
     loaded();
     count("APPLE", "9");
     // Another lane sells two apples while the count goes on.
-    const std::string lane = brindle::testing::inAnotherLane([dir = shop.dataDir()] {
-        data::Table t;
-        t.open(dir, "Materials.DBF");
-        if (!t.locate({"MATCODECOY"}, {"APPLE-1"}))
-            _exit(1);
-        t.edit();
-        t.field("NOITEMS").setFloat(t.field("NOITEMS").asFloat() - 2);
-        t.field("ITEMSOLD").setFloat(t.field("ITEMSOLD").asFloat() + 2);
-        t.post();
-    });
-    ASSERT_EQ(lane, "done");
+    ASSERT_EQ(sellInAnotherLane("APPLE-1", 2), "done");
 
     const std::vector<MovedItem> moved = take.movedItems();
     ASSERT_EQ(moved.size(), size_t(1));
@@ -264,6 +268,45 @@ TEST_F(StockTakeTest, ASaleOnAnotherLaneDuringTheCountIsListedAndItsWriteKept)
         << "listed before the question";
     EXPECT_EQ(shop.itemValue(1, "APPLE", "NOITEMS").toDouble(), 9.0);
     EXPECT_EQ(shop.itemValue(1, "APPLE", "ITEMSOLD").toDouble(), 2.0) << "the sale's own write is kept";
+}
+
+TEST_F(StockTakeTest, AnUpdateStoppedPartWayAppliesEachCountOnceWhenRunAgain)
+{
+    // Regression: the second run wrote every count again, so an item sold
+    // between the runs was set back to its count.
+    loaded();
+    count("APPLE", "12");
+    count("MINUS", "4");
+    QString heldCode;
+    {
+        // The item of the last work row is held by another lane: the run
+        // stops there, after the rows before it were written.
+        data::Table w;
+        w.open(shop.dataDir(), "StkTake.DBF");
+        for (w.first(); !w.eof(); w.next())
+            if (w.field("COYCODE").asInteger() == 1)
+                heldCode = w.field("MATCODE").asString();
+    }
+    ASSERT_NE(heldCode, "APPLE");
+    {
+        brindle::testing::ItemHeldElsewhere held(shop.dataDir(), heldCode + "-1");
+        take.setLockWait(50);
+        shop.dialogs.answer(Answer::Yes);
+        EXPECT_FALSE(take.UpdateStock());
+        EXPECT_EQ(held.release(), "done");
+    }
+    EXPECT_EQ(shop.dialogs.texts().last(), "Inventory update did not complete successfully.");
+    EXPECT_EQ(shop.itemValue(1, "APPLE", "NOITEMS").toDouble(), 12.0);
+    EXPECT_EQ(take.rowCount(), 1) << "only the held item's count waits";
+
+    // Two apples sold on another lane between the runs.
+    ASSERT_EQ(sellInAnotherLane("APPLE-1", 2), "done");
+
+    shop.dialogs.answer(Answer::Yes);
+    ASSERT_TRUE(take.UpdateStock());
+    EXPECT_EQ(shop.itemValue(1, "APPLE", "NOITEMS").toDouble(), 10.0) << "the sale between the runs stands";
+    EXPECT_EQ(shop.itemValue(1, heldCode, "NOITEMS").toDouble(), heldCode == "MINUS" ? 4.0 : 0.0);
+    EXPECT_TRUE(take.isEmpty());
 }
 
 TEST_F(StockTakeTest, ClearAsksFirst)
