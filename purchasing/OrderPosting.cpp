@@ -649,15 +649,12 @@ PostingOutcome OrderPosting::saveHeader(const OrderHeaderEntry& e, bool adding, 
         order.sent = e.placed ? 1 : 0;
         order.status = e.closed ? 1 : 0;
         if (adding) {
-            o.append();
-            writeSupplierOrder(o, order);
-            if (o.postIfAbsent({QStringLiteral("ORDCOYNO")}) == data::KeyedAppend::Found)
-                throw data::DataError("The order number " + order.orderNo.toStdString() + " is taken already.");
+            order = SupplierOrders(ctx_.dataFolder, ctx_.coyCode).appendOrder(order);
         } else {
             writeSupplierOrder(o, order);
             o.post();
+            order.recNo = o.recNo();
         }
-        order.recNo = o.recNo();
         if (saved)
             *saved = order;
         out.ok = true;

@@ -132,6 +132,11 @@ bool StockConfig::SaveRecord()
     try {
         records_.save(entry, bAdding);
         showRecord();
+    } catch (const CounterInUseError& e) {
+        // Nothing was written, and the user may correct and save again.
+        platform::dialogs().showMessage(StockConfigText::SaveFailed + QStringLiteral("\n\n")
+                                        + QString::fromStdString(e.what()));
+        return false;
     } catch (const std::exception&) {
         // A counter that does not convert or a failed write: nothing was
         // written, and the user may correct and save again.
@@ -159,6 +164,9 @@ void StockConfig::CancelRecord()
 void StockConfig::DeleteRecord()
 {
     if (!bBrowsing)
+        return;
+    if (platform::dialogs().ask(StockConfigText::DeleteQuestion, platform::MessageButtons::YesNo)
+        != platform::Answer::Yes)
         return;
     try {
         records_.remove();

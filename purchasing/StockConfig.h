@@ -38,6 +38,9 @@ inline const QString KeyMissing = QStringLiteral("Please include a key code.");
 inline const QString SupplierMissing = QStringLiteral("Please include a supplier code.");
 inline const QString SaveFailed = QStringLiteral("Save failed.  Try again.");
 inline const QString SupplierNotFound = QStringLiteral("Supplier code not found.");
+inline const QString DeleteQuestion = QStringLiteral(
+    "Delete this stock configuration and the company's customer numbers?  The order and docket counters are "
+    "kept.");
 } // namespace StockConfigText
 
 // Which half of the screen is being changed.

@@ -4,8 +4,12 @@
 #include "data/Table.h"
 #include "data/TextValues.h"
 #include "purchasing/RecordColumns.h"
+#include "purchasing/Requisitions.h"
+#include "purchasing/SupplierOrders.h"
 #include "purchasing/TypedNumber.h"
 #include "stock/StockControlCounter.h"
+
+#include <cmath>
 
 namespace brindle::purchasing {
 
@@ -93,6 +97,12 @@ StockControl StockControlRecords::save(const StockControlEntry& entry, bool addi
         throw CounterTextError("\"" + entry.lastSlipNo.toStdString() + "\" is not a docket number.");
     const bool orderTyped = entry.lastStkOrd.trimmed() != entry.shownStkOrd.trimmed();
     const bool slipTyped = entry.lastSlipNo.trimmed() != entry.shownSlipNo.trimmed();
+    if (orderTyped || adding) {
+        const double inUse = highestOrderNumberInUse();
+        if (*order < inUse)
+            throw CounterInUseError("The last stock order cannot be below " + counterText(inUse).toStdString()
+                                   + ": that number is in use.");
+    }
 
     Table t;
     t.open(dataFolder_, stock::kStockControlTable);
@@ -147,10 +157,56 @@ void StockControlRecords::remove()
             cust.deleteRecord();
         }
     }
+    const double inUse = highestOrderNumberInUse();
     Table t;
     t.open(dataFolder_, stock::kStockControlTable);
-    if (stock::stockControlRow(t, coyCode_))
-        t.deleteRecord();
+    if (!stock::stockControlRow(t, coyCode_))
+        return;
+    // The counters stay: a row made again from 0 would hand out docket and
+    // order numbers a second time.
+    detail::editRow(t, [&](Table& r) {
+        const ColumnWriter w{r};
+        w("STKKEY", QString());
+        w("STKKEYCOY", QString());
+        w("DESC", QString());
+        w("LASTBARC", QString());
+        w("BOOKLIST", 0);
+        const data::Field order = r.field(stock::StockCounter::LastStockOrder);
+        if (order.isNull() || order.asFloat() < inUse)
+            w("LASTSTKORD", inUse);
+    });
+}
+
+double StockControlRecords::highestOrderNumberInUse() const
+{
+    double highest = 0;
+    const auto take = [&](const QString& number) {
+        bool ok = false;
+        const double n = number.trimmed().toDouble(&ok);
+        if (ok && std::isfinite(n) && n > highest)
+            highest = n;
+    };
+    {
+        Table t;
+        t.open(dataFolder_, kOrderTable);
+        const int coy = t.fieldIndex(QStringLiteral("COYCODE"));
+        const int no = t.fieldIndex(QStringLiteral("ORDERNO"));
+        const QString company = QString::number(coyCode_);
+        for (t.first(); !t.eof(); t.next())
+            if (t.field(coy).asString().trimmed() == company)
+                take(t.field(no).asString());
+    }
+    Table r;
+    r.open(dataFolder_, kRequisitionTable);
+    const int coy = r.fieldIndex(QStringLiteral("COYCODE"));
+    const int no = r.fieldIndex(QStringLiteral("REQNO"));
+    const QString prefix = QStringLiteral("REQ-");
+    for (r.first(); !r.eof(); r.next()) {
+        const QString reqNo = r.field(no).asString().trimmed();
+        if (r.field(coy).asInteger() == coyCode_ && reqNo.startsWith(prefix))
+            take(reqNo.mid(prefix.size()));
+    }
+    return highest;
 }
 
 double StockControlRecords::takeOrderNumber()

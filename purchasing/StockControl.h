@@ -21,6 +21,11 @@
 // second time).  A save that starts a new row finds the row another lane
 // made meanwhile and saves into it, so a company keeps one row.
 //
+// LASTSTKORD never goes below the highest number an order or requisition
+// of the company holds: a lower typed value is refused (the next number
+// would be one in use), and "Delete" keeps the counters in the company's
+// row while it takes away the rest.
+//
 // Customer numbers belong to the company whose COYCODE they carry; the
 // screen shows, keeps and deletes only those, in file order.
 //
@@ -83,6 +88,11 @@ class CounterTextError : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
 };
+// A last stock order below a number an order or requisition holds.
+class CounterInUseError : public CounterTextError {
+public:
+    using CounterTextError::CounterTextError;
+};
 
 // A counter as the screen shows it: its shortest decimal text ("1041").
 QString counterText(double value);
@@ -100,10 +110,18 @@ public:
     // (else the company's row), with STKKEYCOY, the two counters as typed
     // (each only when changed, see above) and BOOKLIST 1 or 0.  Returns the
     // row as written.  CounterTextError for a counter text that does not
-    // convert, DataError when the write fails; nothing is written then.
+    // convert or a last stock order below the highest number in use,
+    // DataError when the write fails; nothing is written then.
     StockControl save(const StockControlEntry& entry, bool adding);
-    // Deletes the company's customer numbers and then its stock-control row.
+    // Deletes the company's customer numbers and then the stock-control
+    // record's own values (key, description, last bar code, book labels);
+    // the row stays with its counters, LASTSTKORD raised to the highest
+    // number in use when it was below.
     void remove();
+    // The highest order number (StkOrder.DBF ORDERNO) or requisition number
+    // (JXRequisition.DBF REQNO, after "REQ-") the company's rows hold; 0
+    // when none.
+    double highestOrderNumberInUse() const;
 
     // LASTSTKORD raised by one in one locked step: the next supplier order
     // or requisition number.

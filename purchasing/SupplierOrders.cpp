@@ -135,7 +135,16 @@ SupplierOrder SupplierOrders::appendOrder(const SupplierOrder& order)
                               + "\" does not fit the order tables.");
     Table t;
     t.open(dataFolder_, kOrderTable);
-    detail::appendRow(t, [&](Table& r) { writeSupplierOrder(r, order); });
+    t.append();
+    try {
+        writeSupplierOrder(t, order);
+        if (t.postIfAbsent({QStringLiteral("ORDCOYNO")}) == data::KeyedAppend::Found)
+            throw data::DataError("The order number " + order.orderNo.toStdString() + " is taken already.");
+    } catch (...) {
+        if (t.state() != data::TableState::Browse)
+            t.cancel();
+        throw;
+    }
     return readSupplierOrder(t);
 }
 

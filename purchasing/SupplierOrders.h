@@ -134,8 +134,12 @@ public:
     std::optional<SupplierOrder> order(const QString& ordCoyNo) const;
     // The lines of the order with that key (ORDNOCOY), in file order.
     std::vector<OrderLine> lines(const QString& ordCoyNo) const;
-    // Appends a header or a line; returns it as stored.
+    // Appends a header, in one step no other lane's append can split, only
+    // when no order holds its key (ORDCOYNO) yet: DataError "The order
+    // number N is taken already." otherwise, nothing added.  Returns it as
+    // stored.
     SupplierOrder appendOrder(const SupplierOrder& order);
+    // Appends a line; returns it as stored.
     OrderLine appendLine(const OrderLine& line);
 
 private:

@@ -196,12 +196,13 @@ TEST_F(TwoCompanies, DeletingTheRecordTakesOnlyTheCompanysNumbers)
 {
     StockConfig c = opened(shop, 1);
     c.lastCustomer();
+    shop.dialogs.answer(platform::Answer::Yes, StockConfigText::DeleteQuestion);
     c.DeleteRecord();
-    EXPECT_TRUE(shop.dialogs.texts().isEmpty());
+    EXPECT_EQ(shop.dialogs.texts(), QStringList{StockConfigText::DeleteQuestion});
     EXPECT_EQ(c.customerCount(), 0);
     EXPECT_EQ(c.record.stkKey, "");
     EXPECT_EQ(shop.column("StkCust.dbf", "CUSTNUM"), (QVariantList{"S-1", "S-2"}));
-    EXPECT_EQ(shop.column("StkCntrl.DBF", "STKKEY"), QVariantList{"SOUTH"});
+    EXPECT_EQ(shop.column("StkCntrl.DBF", "STKKEY"), (QVariantList{"", "SOUTH"})) << "the counters' row stays";
 
     // With no customer number left the record still goes, with no error.
     StockConfig other = opened(shop, 2);
@@ -209,9 +210,65 @@ TEST_F(TwoCompanies, DeletingTheRecordTakesOnlyTheCompanysNumbers)
     other.DeleteCustomer();
     other.DeleteCustomer();
     EXPECT_EQ(other.customerCount(), 0);
+    shop.dialogs.clearRecord();
+    shop.dialogs.answer(platform::Answer::Yes, StockConfigText::DeleteQuestion);
     other.DeleteRecord();
-    EXPECT_TRUE(shop.dialogs.texts().isEmpty());
-    EXPECT_TRUE(shop.column("StkCntrl.DBF", "STKKEY").isEmpty());
+    EXPECT_EQ(shop.dialogs.texts(), QStringList{StockConfigText::DeleteQuestion});
+    EXPECT_EQ(shop.column("StkCntrl.DBF", "STKKEY"), (QVariantList{"", ""}));
+}
+
+TEST(StockConfig, DeleteAsksFirstAndKeepsTheCountersAboveTheNumbersInUse)
+{
+    // Regression: "Delete" asked nothing and took the counters with the
+    // row, so the next order was number 1 again, under an order in use.
+    PurchasingShop shop(false);
+    shop.data.insert("StkCntrl.DBF",
+                     {{"COYCODE", 1}, {"STKKEY", "MAIN"}, {"LASTSTKORD", 40.0}, {"LASTSLIPNO", 70.0}});
+    shop.data.insert("StkOrder.DBF", {{"COYCODE", "1"}, {"ORDERNO", "40"}, {"ORDCOYNO", "40-1"}});
+    shop.data.insert("StkOrder.DBF", {{"COYCODE", "2"}, {"ORDERNO", "90"}, {"ORDCOYNO", "90-2"}});
+    shop.data.insert("JXRequisition.DBF", {{"COYCODE", 1}, {"REQNO", "REQ-38"}});
+    StockConfig c = opened(shop);
+
+    shop.dialogs.answer(platform::Answer::No, StockConfigText::DeleteQuestion);
+    c.DeleteRecord();
+    EXPECT_EQ(shop.column("StkCntrl.DBF", "STKKEY"), QVariantList{"MAIN"}) << "No keeps it all";
+
+    shop.dialogs.answer(platform::Answer::Yes, StockConfigText::DeleteQuestion);
+    c.DeleteRecord();
+    EXPECT_EQ(shop.column("StkCntrl.DBF", "STKKEY"), QVariantList{""});
+    EXPECT_EQ(c.record.lastStkOrd, "40");
+    EXPECT_EQ(StockControlRecords(shop.dataDir(), 1).takeOrderNumber(), 41.0);
+    EXPECT_EQ(pos::SaleRecords(shop.dataDir(), 1).takeDocketNumber(), 71.0);
+}
+
+TEST(StockConfig, ALastStockOrderBelowANumberInUseIsRefused)
+{
+    PurchasingShop shop(false);
+    shop.data.insert("StkCntrl.DBF", {{"COYCODE", 1}, {"STKKEY", "MAIN"}, {"LASTSTKORD", 40.0}, {"LASTSLIPNO", 7.0}});
+    shop.data.insert("StkOrder.DBF", {{"COYCODE", "1"}, {"ORDERNO", "12"}, {"ORDCOYNO", "12-1"}});
+    shop.data.insert("JXRequisition.DBF", {{"COYCODE", 1}, {"REQNO", "REQ-15"}});
+    shop.data.insert("StkOrder.DBF", {{"COYCODE", "2"}, {"ORDERNO", "90"}, {"ORDCOYNO", "90-2"}});
+    EXPECT_EQ(StockControlRecords(shop.dataDir(), 1).highestOrderNumberInUse(), 15.0);
+    struct Case {
+        const char* typed;
+        bool saved;
+    };
+    for (const Case& k : {Case{"3", false}, Case{"", false}, Case{"14", false}, Case{"15", true}, Case{"60", true}}) {
+        StockConfig c = opened(shop);
+        c.EditRecord();
+        c.record.lastStkOrd = k.typed;
+        shop.dialogs.clearRecord();
+        EXPECT_EQ(c.SaveRecord(), k.saved) << k.typed;
+        if (k.saved) {
+            EXPECT_EQ(shop.column("StkCntrl.DBF", "LASTSTKORD"), QVariantList{QString(k.typed).toDouble()});
+        } else {
+            EXPECT_EQ(shop.dialogs.texts(),
+                      QStringList{"Save failed.  Try again.\n\nThe last stock order cannot be below 15: that "
+                                  "number is in use."})
+                << k.typed;
+            EXPECT_EQ(shop.column("StkCntrl.DBF", "LASTSTKORD"), QVariantList{40.0}) << k.typed;
+        }
+    }
 }
 
 TEST_F(TwoCompanies, AddEditAndDeleteANumber)
