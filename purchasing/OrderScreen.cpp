@@ -172,9 +172,16 @@ bool StockOrderScreen::invoiceOf(const QString& orderNo) const
 {
     if (orderNo.isEmpty() || !data::tableExists(dataFolder_, kInvoiceTable))
         return false;
+    // Order numbers are counted per company: another company's invoice of
+    // the same number is not this order's.
     data::Table t;
     t.open(dataFolder_, kInvoiceTable);
-    return t.locate({QStringLiteral("INVSUPLNK")}, {orderNo});
+    const QString company = QString::number(request.iCoyCode);
+    bool found = false;
+    t.forEachEqual(QStringLiteral("INVSUPLNK"), orderNo, [&](const data::Table& row) {
+        found = found || row.field(QStringLiteral("COYCODE")).asString().trimmed() == company;
+    });
+    return found;
 }
 
 void StockOrderScreen::showOrder(int index)

@@ -4,6 +4,7 @@
 #include "order_shop_fixture.h"
 #include "purchasing/OrderFulfilment.h"
 #include "purchasing/OrderScreen.h"
+#include "purchasing/SupplierInvoices.h"
 
 #include <gtest/gtest.h>
 
@@ -75,6 +76,35 @@ TEST(OrderScreen, ListsSupplierOrdersOnlyAndShowsTheFirst)
     beta.FormActivate();
     ASSERT_EQ(beta.orders.size(), 1u);
     EXPECT_EQ(beta.numberBox, "9");
+}
+
+TEST(OrderScreen, InvoiceCreatedOnlyByAnInvoiceOfTheSameCompany)
+{
+    // Regression: another company's invoice made from its own order 7
+    // marked this company's order 7 invoiced, so it could not be invoiced.
+    OrderShop s;
+    const auto invoiceFromOrder7 = [&](int coy) {
+        SupplierInvoice inv;
+        inv.coyCode = QString::number(coy);
+        inv.invoiceNo = QStringLiteral("INV-%1").arg(coy);
+        inv.suppCode = "ACME";
+        inv.suppCoy = QStringLiteral("%1-ACME").arg(coy);
+        inv.invSupLnk = "7";
+        inv.invSupCoy = invoiceKey(inv.invoiceNo, "ACME", coy);
+        inv.desc = "Invoice for order:  7";
+        SupplierInvoices(s.shop.dataDir()).appendInvoice(inv);
+    };
+    invoiceFromOrder7(2);
+    StockOrderScreen screen(s.shop.dataDir(), {.iCoyCode = 1});
+    ASSERT_TRUE(screen.FormActivate());
+    ASSERT_EQ(screen.numberBox, "7");
+    EXPECT_FALSE(screen.invoicedBox);
+    EXPECT_FALSE(screen.bInvoiced);
+
+    invoiceFromOrder7(1);
+    screen.showCurrent();
+    EXPECT_TRUE(screen.invoicedBox);
+    EXPECT_TRUE(screen.bInvoiced);
 }
 
 TEST(OrderScreen, AddTakesANumberAndSaveNeedsASupplier)
