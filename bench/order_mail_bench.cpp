@@ -282,8 +282,7 @@ int main(int argc, char** argv)
         m.to = "sales@acme.nz";
         m.subject = purchasing::MailText::OrderSubject;
         m.body = "Please supply the attached order.";
-        m.attachmentPath = pdf.path();
-        m.attachmentName = "stockorder.pdf";
+        m.attachments = {{pdf.path(), "stockorder.pdf"}};
         const auto sendStart = Clock::now();
         sent = pdf.ok() ? purchasing::sendMail(account, m, eml) : purchasing::MailResult{false, pdf.error()};
         sendS = secondsSince(sendStart);

@@ -184,6 +184,27 @@ QStringList mailAddresses(const QString& box)
     return out;
 }
 
+QString attachmentName(const MailAttachment& a)
+{
+    const QString name = a.name.isEmpty() ? QFileInfo(a.path).fileName() : a.name;
+    return oneHeaderLine(name).remove(QLatin1Char('"')).remove(QLatin1Char('\\'));
+}
+
+QString attachmentContentType(const MailAttachment& a)
+{
+    return attachmentName(a).endsWith(QLatin1String(".pdf"), Qt::CaseInsensitive)
+               ? QStringLiteral("application/pdf")
+               : QStringLiteral("application/octet-stream");
+}
+
+std::vector<MailPartRow> mailPartRows(const MailMessage& m)
+{
+    std::vector<MailPartRow> rows{{kMailBodyType, QString()}};
+    for (const MailAttachment& a : m.attachments)
+        rows.push_back({attachmentName(a), attachmentContentType(a)});
+    return rows;
+}
+
 QByteArray composeMail(const MailMessage& m, const QDateTime& when, const QString& messageId)
 {
     const QByteArray boundary = "=_brindle_" + QUuid::createUuid().toByteArray(QUuid::Id128);
@@ -202,19 +223,17 @@ QByteArray composeMail(const MailMessage& m, const QDateTime& when, const QStrin
     out += "Content-Type: multipart/mixed; boundary=\"" + boundary + "\"\r\n\r\n";
     out += "This is a multi-part message in MIME format.\r\n";
     out += "--" + boundary + "\r\n";
-    out += "Content-Type: text/plain; charset=utf-8\r\nContent-Transfer-Encoding: base64\r\n\r\n";
+    out += "Content-Type: " + kMailBodyType.toLatin1() + "; charset=utf-8\r\n";
+    out += "Content-Transfer-Encoding: base64\r\n\r\n";
     out += wrappedBase64(m.body.toUtf8());
-    if (!m.attachmentPath.isEmpty()) {
-        QFile f(m.attachmentPath);
+    for (const MailAttachment& a : m.attachments) {
+        QFile f(a.path);
         if (!f.open(QIODevice::ReadOnly))
-            throw std::runtime_error("The attachment " + m.attachmentPath.toStdString() + " cannot be read.");
+            throw std::runtime_error("The attachment " + a.path.toStdString() + " cannot be read.");
         const QByteArray data = f.readAll();
-        QString name = m.attachmentName.isEmpty() ? QFileInfo(m.attachmentPath).fileName() : m.attachmentName;
-        name = oneHeaderLine(name).remove(QLatin1Char('"')).remove(QLatin1Char('\\'));
-        const bool pdf = name.endsWith(QLatin1String(".pdf"), Qt::CaseInsensitive);
+        const QString name = attachmentName(a);
         out += "--" + boundary + "\r\n";
-        out += QByteArray("Content-Type: ") + (pdf ? "application/pdf" : "application/octet-stream") + "; name=\""
-               + headerText(name) + "\"\r\n";
+        out += "Content-Type: " + attachmentContentType(a).toLatin1() + "; name=\"" + headerText(name) + "\"\r\n";
         out += "Content-Transfer-Encoding: base64\r\n";
         out += "Content-Disposition: attachment; filename=\"" + headerText(name) + "\"\r\n\r\n";
         out += wrappedBase64(data);

@@ -6,7 +6,7 @@
 //
 //   OrderPdf pdf(dataFolder, 1, "41");                 // a temporary file, removed with pdf
 //   MailMessage m{.from = "shop@example.nz", .to = "sales@acme.nz", .subject = "Stock order.",
-//                 .body = text, .attachmentPath = pdf.path()};
+//                 .body = text, .attachments = {{pdf.path(), "stockorder.pdf"}}};
 //   MailAccount a{.userName = "shop", .password = typed, .server = mailServerFor(mailDomain(m.from))};
 //   MailResult r = sendMail(a, m, programDir + "/email.eml");
 //   if (!r.ok) dialogs().warning(MailText::NotSent + r.error);
@@ -38,6 +38,7 @@
 #include <QStringList>
 
 #include <memory>
+#include <vector>
 
 class QTemporaryFile;
 
@@ -117,6 +118,13 @@ struct MailAccount {
     int connectTimeoutMs = 10000;
 };
 
+// A file sent with a message.
+struct MailAttachment {
+    QString path;
+    QString name;                 // the name the supplier sees; the file's name when empty
+    bool operator==(const MailAttachment&) const = default;
+};
+
 struct MailMessage {
     QString from;
     QString to;                   // addresses separated by "," or ";"
@@ -125,16 +133,31 @@ struct MailMessage {
     QString subject;
     QString body;
     bool readReceipt = false;     // Disposition-Notification-To: the sender
-    QString attachmentPath;       // empty: none
-    QString attachmentName;       // the name the supplier sees; the file's name when empty
+    std::vector<MailAttachment> attachments;   // in the order they were attached
 };
 
 // The addresses of an address box, trimmed, empty ones left out.
 QStringList mailAddresses(const QString& box);
+// The name the supplier sees for an attachment, as it goes into the
+// message's headers (no line breaks, quotes or backslashes).
+QString attachmentName(const MailAttachment& a);
+// The content type an attachment is sent with: application/pdf for a name
+// ending in ".pdf", else application/octet-stream.
+QString attachmentContentType(const MailAttachment& a);
+// The content type of the message's text part.
+inline const QString kMailBodyType = QStringLiteral("text/plain");
+// The rows of the screen's attachment list, one per part of the message:
+// the text part shows its content type; an attached file its name, with
+// its content type in the second column.
+struct MailPartRow {
+    QString item;                 // "File items"
+    QString location;             // "Location"
+    bool operator==(const MailPartRow&) const = default;
+};
+std::vector<MailPartRow> mailPartRows(const MailMessage& m);
 // The message as it is sent and kept: multipart/mixed with the body as
-// UTF-8 text and the attachment as application/pdf (or octet-stream for a
-// file that is not a PDF) in base64.  Throws std::runtime_error when the
-// attachment cannot be read.
+// UTF-8 text and each attachment in base64 with its content type.  Throws
+// std::runtime_error when an attachment cannot be read.
 QByteArray composeMail(const MailMessage& m, const QDateTime& when, const QString& messageId);
 
 struct MailResult {

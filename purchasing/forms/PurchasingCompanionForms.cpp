@@ -21,13 +21,17 @@
 #include "report/ReportLayout.h"
 #include "report/ReportPreview.h"
 #include "shell/CompanyControl.h"
+#include "stock/StockContext.h"
 #include "stock/StockRecords.h"
+#include "stock/forms/StockHubForm.h"
 
 #include <QCheckBox>
 #include <QDateEdit>
 #include <QDir>
+#include <QFileDialog>
 #include <QFormLayout>
 #include <QGridLayout>
+#include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -253,6 +257,19 @@ TEmailOrderForm::TEmailOrderForm(QString dataFolder, QString programDir, int iCo
     RetainMessage->setVisible(false);
     v->addWidget(RequestReceipt);
     v->addWidget(RetainMessage);
+    auto* attachmentsGroup = new QGroupBox(QStringLiteral("Attachments "), this);
+    auto* attachmentsLayout = new QHBoxLayout(attachmentsGroup);
+    Attachments = new QTableWidget(0, 2, attachmentsGroup);
+    Attachments->setObjectName(QStringLiteral("Attachments"));
+    Attachments->setHorizontalHeaderLabels({QStringLiteral("File items"), QStringLiteral("Location")});
+    Attachments->horizontalHeader()->setStretchLastSection(true);
+    Attachments->verticalHeader()->hide();
+    Attachments->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    Attachments->setSelectionBehavior(QAbstractItemView::SelectRows);
+    BrowseButton = new QPushButton(QStringLiteral("Browse"), attachmentsGroup);
+    attachmentsLayout->addWidget(Attachments);
+    attachmentsLayout->addWidget(BrowseButton, 0, Qt::AlignTop);
+    v->addWidget(attachmentsGroup);
     Body = new QPlainTextEdit(this);
     v->addWidget(Body);
     auto* buttons = new QHBoxLayout;
@@ -271,7 +288,37 @@ TEmailOrderForm::TEmailOrderForm(QString dataFolder, QString programDir, int iCo
     v->addLayout(buttons);
     connect(FromBox, &QLineEdit::textChanged, this, &TEmailOrderForm::fromChanged);
     connect(SendButton, &QPushButton::clicked, this, [this] { send(); });
+    connect(BrowseButton, &QPushButton::clicked, this, &TEmailOrderForm::browse);
     connect(exitButton, &QPushButton::clicked, this, &TEmailOrderForm::reject);
+    refreshAttachments();
+}
+
+void TEmailOrderForm::attach(const QString& path, const QString& name)
+{
+    attached_.push_back({path, name});
+    refreshAttachments();
+}
+
+void TEmailOrderForm::refreshAttachments()
+{
+    MailMessage parts;
+    parts.attachments = attached_;
+    const std::vector<MailPartRow> rows = mailPartRows(parts);
+    Attachments->setRowCount(int(rows.size()));
+    for (int i = 0; i < int(rows.size()); ++i) {
+        Attachments->setItem(i, 0, new QTableWidgetItem(rows[size_t(i)].item));
+        Attachments->setItem(i, 1, new QTableWidgetItem(rows[size_t(i)].location));
+    }
+}
+
+void TEmailOrderForm::browse()
+{
+    QFileDialog chooser(this);
+    chooser.setOption(QFileDialog::DontUseNativeDialog);
+    chooser.setFileMode(QFileDialog::ExistingFile);
+    if (platform::dialogs().runModal(chooser) != QDialog::Accepted || chooser.selectedFiles().isEmpty())
+        return;
+    attach(chooser.selectedFiles().constFirst());
 }
 
 void TEmailOrderForm::FormActivate()
@@ -296,6 +343,10 @@ void TEmailOrderForm::FormActivate()
         Body->setPlainText(sText);
     }
     sNewAddr.clear();
+    attached_.clear();
+    if (!sFileLoc.isEmpty())
+        attached_.push_back({sFileLoc, sAttachName});
+    refreshAttachments();
     UserName->setText(platform::WindowPlacement().readText(QStringLiteral("EmailOrderForm"), QStringLiteral("Name")));
     Password->setFocus();
 }
@@ -337,8 +388,7 @@ bool TEmailOrderForm::send()
     m.subject = SubjectBox->text();
     m.body = Body->toPlainText();
     m.readReceipt = RequestReceipt->isChecked();
-    m.attachmentPath = sFileLoc;
-    m.attachmentName = sAttachName;
+    m.attachments = attached_;
     if (const QString missing = missingMailField(a, m); !missing.isEmpty()) {
         platform::dialogs().beep();
         platform::dialogs().showMessage(missing);
@@ -458,7 +508,15 @@ public:
     }
     void supplierCharges(const OrderContext& ctx, QWidget* owner) override { before_.supplierCharges(ctx, owner); }
     void invoiceFromOrder(const OrderContext& ctx, QWidget* owner) override { before_.invoiceFromOrder(ctx, owner); }
-    void inventory(const OrderContext& ctx, QWidget* owner) override { before_.inventory(ctx, owner); }
+    // The stock hub for the order's company, over every group.
+    void inventory(const OrderContext& ctx, QWidget* owner) override
+    {
+        stock::StockHubRequest request;
+        request.iCoyCode = ctx.coyCode;
+        request.sGroup.clear();
+        request.bfrmCash = true;
+        stock::forms::runStockHub(dataFolder_, request, owner);
+    }
 
 private:
     QString dataFolder_;

@@ -11,11 +11,14 @@
 //
 // Messages go through platform::dialogs(); failures of the rules are shown
 // as their messages and leave the screens usable.
+#include "purchasing/OrderMail.h"
+
 #include <QDialog>
 #include <QString>
 
 #include <memory>
 #include <optional>
+#include <vector>
 
 class QCheckBox;
 class QDateEdit;
@@ -98,8 +101,18 @@ public:
     QPlainTextEdit* Body = nullptr;
     QPushButton* SendButton = nullptr;
     QPushButton* ServerButton = nullptr;   // the lane's mail server settings
+    // The attachments panel: one row per part of the message ("File items",
+    // "Location"), and "Browse", which attaches a file chosen in a file
+    // dialog.
+    QTableWidget* Attachments = nullptr;
+    QPushButton* BrowseButton = nullptr;
 
     void FormActivate();
+    void browse();
+    // Adds a file to the message (name: what the supplier sees; the file's
+    // own name when empty) and shows it in the list.
+    void attach(const QString& path, const QString& name = {});
+    const std::vector<MailAttachment>& attached() const { return attached_; }
     bool send();
     void fromChanged(const QString& text);
     // "Exit" and Escape: asks first when nothing was sent.
@@ -108,9 +121,12 @@ public:
     void done(int r) override;
 
 private:
+    void refreshAttachments();
+
     QString dataFolder_;
     QString programDir_;
     int coy_;
+    std::vector<MailAttachment> attached_;
 };
 
 class TReplenishStockForm : public QDialog {

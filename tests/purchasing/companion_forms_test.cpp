@@ -7,6 +7,8 @@
 #include "purchasing/Requisitions.h"
 #include "purchasing/SalesPick.h"
 #include "purchasing/forms/PurchasingCompanionForms.h"
+#include "stock/StockHub.h"
+#include "stock/forms/StockHubForm.h"
 
 #include <QCheckBox>
 #include <QLineEdit>
@@ -91,6 +93,27 @@ TEST_F(CompanionTest, EmailScreenChecksFieldsAndAsksBeforeClosingUnsent)
     orderScreenSeams().emailOrder(s.ctx, nullptr);
     EXPECT_TRUE(s.shop.dialogs.texts().contains(MailText::NoPassword));
     EXPECT_GE(s.shop.dialogs.beeps(), 1);
+}
+
+TEST_F(CompanionTest, InventoryOpensTheStockHubForTheOrdersCompany)
+{
+    bool shown = false;
+    s.shop.dialogs.onModal(
+        [&](QDialog& d) {
+            auto& hub = static_cast<stock::forms::TMaterialsForm&>(d);
+            const stock::StockHubRequest& r = hub.hub().context().request();
+            EXPECT_EQ(r.iCoyCode, 1);
+            EXPECT_TRUE(r.sGroup.isEmpty());
+            EXPECT_TRUE(r.bfrmCash);
+            EXPECT_FALSE(r.bFrmCashReg);
+            EXPECT_GT(hub.hub().rowCount(), 0) << "the company's items";
+            shown = true;
+            return int(QDialog::Rejected);
+        },
+        "brindle::stock::forms::TMaterialsForm");
+    orderScreenSeams().inventory(s.ctx, nullptr);
+    EXPECT_TRUE(shown);
+    EXPECT_TRUE(s.shop.dialogs.texts().isEmpty()) << "no \"not part of this version\" message";
 }
 
 TEST_F(CompanionTest, ReplenishScreenAsksForTheOpenOrderAndNoWritesNothing)

@@ -3,9 +3,14 @@
 // and STARTTLS with a test CA), parsed back with Python's email package.
 #include "order_shop_fixture.h"
 #include "purchasing/OrderMail.h"
+#include "purchasing/OrderScreen.h"
+#include "purchasing/forms/PurchasingCompanionForms.h"
 #include "support/SourceTree.h"
 
 #include <QDir>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableWidget>
 #include <QFile>
 #include <QProcess>
 #include <QTcpServer>
@@ -25,6 +30,13 @@ QByteArray readAllOf(const QString& path)
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
+void writeFile(const QString& path, const QByteArray& bytes)
+{
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+}
+
 bool runTool(const QString& program, const QStringList& args, const QString& dir, QByteArray* out = nullptr)
 {
     QProcess p;
@@ -35,6 +47,17 @@ bool runTool(const QString& program, const QStringList& args, const QString& dir
     if (out)
         *out = p.readAllStandardOutput();
     return true;
+}
+
+// The message file as Python's e-mail package reads it: its headers, body
+// and attachments (written into dir); empty when it could not be read.
+QString partsOf(const QString& message, const QString& dir)
+{
+    QByteArray parsed;
+    if (!runTool("python3", {brindle::testing::sourceFile("tests/purchasing/mail_parts.py"), message, dir}, dir,
+                 &parsed))
+        return {};
+    return QString::fromUtf8(parsed);
 }
 
 // A test CA with a server certificate for localhost, and a self-signed
@@ -107,7 +130,8 @@ MailAccount simAccount(int port, MailSecurity security, bool withCa = true)
     return a;
 }
 
-MailMessage orderMessage(const QString& pdfPath)
+// The order's message; without paths it has no attachment.
+MailMessage orderMessage(const QString& pdfPath, const QString& notesPath = {})
 {
     MailMessage m;
     m.from = "shop@corner.nz";
@@ -117,8 +141,10 @@ MailMessage orderMessage(const QString& pdfPath)
     m.subject = MailText::OrderSubject;
     m.body = "Please supply the attached order.\nThanks";
     m.readReceipt = true;
-    m.attachmentPath = pdfPath;
-    m.attachmentName = "stockorder.pdf";
+    if (!pdfPath.isEmpty())
+        m.attachments.push_back({pdfPath, "stockorder.pdf"});
+    if (!notesPath.isEmpty())
+        m.attachments.push_back({notesPath, {}});
     return m;
 }
 
@@ -288,6 +314,9 @@ TEST(OrderMail, SubmissionToTheSimulatedServer)
     s.addLine("WIDGET", 5, 0, 10.00);
     OrderPdf pdf(s.shop.dataDir(), 1, "7");
     ASSERT_TRUE(pdf.ok());
+    QTemporaryDir files;
+    const QString notes = files.filePath("delivery notes.txt");
+    writeFile(notes, "Deliver to the back door.\n");
     const SendCase cases[] = {
         {"implicit TLS", "implicit", MailSecurity::ImplicitTls, true, true},
         {"STARTTLS", "starttls", MailSecurity::StartTls, true, true},
@@ -301,7 +330,7 @@ TEST(OrderMail, SubmissionToTheSimulatedServer)
         ASSERT_GT(sim.port, 0);
         QTemporaryDir program;
         const QString eml = program.filePath("email.eml");
-        const MailResult r = sendMail(simAccount(sim.port, c.security), orderMessage(pdf.path()), eml);
+        const MailResult r = sendMail(simAccount(sim.port, c.security), orderMessage(pdf.path(), notes), eml);
         const QString transcript = sim.transcript();
         EXPECT_EQ(r.ok, c.sent) << r.error.toStdString() << "\n" << transcript.toStdString();
         EXPECT_TRUE(QFile::exists(eml)) << "kept whether sent or not";
@@ -323,19 +352,92 @@ TEST(OrderMail, SubmissionToTheSimulatedServer)
         EXPECT_EQ(readAllOf(received), readAllOf(eml));
 
         QTemporaryDir parts;
-        QByteArray parsed;
-        ASSERT_TRUE(runTool("python3", {brindle::testing::sourceFile("tests/purchasing/mail_parts.py"), received,
-                                        parts.path()},
-                            parts.path(), &parsed));
-        const QString p = QString::fromUtf8(parsed);
+        const QString p = partsOf(received, parts.path());
         for (const char* expected : {"From: shop@corner.nz", "To: sales@acme.nz, orders@acme.nz",
                                      "Cc: boss@corner.nz", "Bcc: \n", "Subject: Stock order.",
                                      "Disposition-Notification-To: shop@corner.nz", "Defects: 0",
                                      "Body: Please supply the attached order.\nThanks",
-                                     "Attachment: stockorder.pdf application/pdf"})
+                                     "Attachment: stockorder.pdf application/pdf",
+                                     "Attachment: delivery notes.txt application/octet-stream"})
             EXPECT_TRUE(p.contains(expected)) << expected << "\n" << p.toStdString();
         EXPECT_EQ(readAllOf(parts.filePath("stockorder.pdf")), readAllOf(pdf.path()));
+        EXPECT_EQ(readAllOf(parts.filePath("delivery notes.txt")), readAllOf(notes));
     }
+}
+
+TEST(OrderMail, TheListShowsEveryPartOfTheMessage)
+{
+    MailMessage m;
+    EXPECT_EQ(mailPartRows(m), (std::vector<MailPartRow>{{"text/plain", ""}}));
+    m.attachments = {{"/tmp/x/ord-1.tmp", "stockorder.pdf"}, {"/home/shop/Price list.PDF", {}},
+                     {"/home/shop/notes.txt", {}}};
+    EXPECT_EQ(mailPartRows(m), (std::vector<MailPartRow>{{"text/plain", ""},
+                                                         {"stockorder.pdf", "application/pdf"},
+                                                         {"Price list.PDF", "application/pdf"},
+                                                         {"notes.txt", "application/octet-stream"}}));
+    EXPECT_EQ(attachmentName({"/tmp/a\"b.txt", {}}), "ab.txt") << "no quote can end the header's name";
+}
+
+TEST(OrderMailScreen, BrowseAttachesAFileBesideTheOrderAndBothAreSent)
+{
+    ASSERT_TRUE(certificates().ok) << "openssl could not make the test certificates";
+    OrderShop s;
+    s.addLine("WIDGET", 5, 0, 10.00);
+    installOrderCompanions(s.shop.dataDir(), s.shop.data.programDir());
+    struct Removed {
+        ~Removed() { removeOrderCompanions(); }
+    } removed;
+    QTemporaryDir files;
+    const QString notes = files.filePath("notes.txt");
+    writeFile(notes, "Deliver to the back door.\n");
+    SmtpSim sim("implicit", true);
+    ASSERT_GT(sim.port, 0);
+    ASSERT_TRUE(writeMailServerSettings(QDir(s.shop.data.programDir()).filePath("brindle.ini"),
+                                        {"localhost", sim.port, MailSecurity::ImplicitTls,
+                                         certificates().file("ca.pem")}));
+    const auto rows = [](const TEmailOrderForm& f) {
+        QStringList out;
+        for (int i = 0; i < f.Attachments->rowCount(); ++i)
+            out << f.Attachments->item(i, 0)->text() + " | " + f.Attachments->item(i, 1)->text();
+        return out;
+    };
+    s.shop.dialogs.onModal(
+        [&](QDialog& d) {
+            auto& f = static_cast<TEmailOrderForm&>(d);
+            EXPECT_EQ(f.Attachments->horizontalHeaderItem(0)->text(), "File items");
+            EXPECT_EQ(f.Attachments->horizontalHeaderItem(1)->text(), "Location");
+            EXPECT_EQ(rows(f), (QStringList{"text/plain | ", "stockorder.pdf | application/pdf"}))
+                << "the order is shown attached";
+            s.shop.dialogs.onModal(
+                [&](QDialog& chooser) {
+                    auto* name = chooser.findChild<QLineEdit*>("fileNameEdit");
+                    EXPECT_TRUE(name);
+                    if (name)
+                        name->setText(notes);
+                    chooser.accept();
+                    return int(QDialog::Accepted);
+                },
+                "QFileDialog");
+            f.BrowseButton->click();
+            EXPECT_EQ(rows(f), (QStringList{"text/plain | ", "stockorder.pdf | application/pdf",
+                                            "notes.txt | application/octet-stream"}));
+            f.UserName->setText("shop");
+            f.Password->setText("s3cret");
+            f.ToBox->setText("sales@acme.nz");
+            f.FromBox->setText("shop@corner.nz");
+            EXPECT_TRUE(f.send()) << s.shop.dialogs.texts().join("\n").toStdString();
+            return int(QDialog::Accepted);
+        },
+        "brindle::purchasing::TEmailOrderForm");
+    orderScreenSeams().emailOrder(s.ctx, nullptr);
+
+    const QString received = sim.out.filePath("message.eml");
+    QTemporaryDir parts;
+    const QString p = partsOf(received, parts.path());
+    EXPECT_TRUE(p.contains("Attachment: stockorder.pdf application/pdf")) << p.toStdString();
+    EXPECT_TRUE(p.contains("Attachment: notes.txt application/octet-stream")) << p.toStdString();
+    EXPECT_EQ(readAllOf(parts.filePath("notes.txt")), readAllOf(notes));
+    EXPECT_TRUE(readAllOf(parts.filePath("stockorder.pdf")).startsWith("%PDF"));
 }
 
 } // namespace order_mail_test
