@@ -13,11 +13,12 @@
 //   1024  the directory's root page; its keys are the tag names padded to
 //         10 characters, its record numbers the offsets of the tag headers;
 //   ...   per tag a 1024-byte header (root page, key length, options at 14:
-//         0x20 compact, 0x40 compound, 0x01 unique, 0x04 candidate, 0x08
-//         FOR condition; the collation's name at 0x44; ascending 0 /
-//         descending 1 at 502, key and FOR expressions at 512) and its tree
-//         pages.  Descending tags keep their keys in ascending order; only
-//         the direction of reading differs.
+//         0x20 compact, 0x40 compound, 0x01 unique, 0x02 null byte in the
+//         keys, 0x04 candidate, 0x08 FOR condition; the collation's name
+//         at 0x44; ascending 0 / descending 1 at 502, key and FOR
+//         expressions at 512) and its tree pages.  Descending tags keep
+//         their keys in ascending order; only the direction of reading
+//         differs.
 // Every walk along sibling links checks that the keys keep rising from page
 // to page, and every walk that passes over empty pages or down child links
 // stops after more steps than the file has pages: a loop in the links is
@@ -76,6 +77,7 @@ namespace brindle::data::cdx {
 
 // Tag header options (byte 14).
 constexpr uint8_t kTagUnique = 0x01;      // one entry per key: the first row of each key
+constexpr uint8_t kTagNullable = 0x02;    // every key starts with the null byte (see CdxKey.h)
 constexpr uint8_t kTagCandidate = 0x04;   // no two rows of one key: a second is refused
 constexpr uint8_t kTagHasFor = 0x08;      // a FOR condition picks the rows the tag holds
 constexpr uint8_t kTagCompact = 0x20;
