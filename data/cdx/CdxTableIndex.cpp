@@ -694,6 +694,9 @@ RecordSource CdxTableIndex::tableRecords(uint32_t from, uint32_t to)
             const off_t at = off_t(headerLength) + off_t(r - 1) * recordLength;
             if (::pread(tableFd_, buf.data(), want, at) != static_cast<ssize_t>(want))
                 throw DataError("Cannot read the table file " + tablePath_);
+            // A record that is no row is damage: nothing is keyed from it
+            // (the transaction the keys go into is then never committed).
+            dbf::checkRowFlags(buf.data(), n, recordLength, r, tablePath_);
             for (uint32_t i = 0; i < n; ++i)
                 visit(r + i, buf.data() + size_t(i) * recordLength);
             r += n;

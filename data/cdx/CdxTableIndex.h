@@ -36,7 +36,8 @@
 // between storing rows and keying them, or a program that does not keep the
 // index appended them) is brought up to date by whoever finds it: the opener,
 // under the table's header lock, or the next append, under the index lock;
-// the rows' keys are added from the table file and a warning is logged.
+// the rows' keys are added from the table file and a warning is logged (a
+// record among them that is not a row is refused, and nothing is keyed).
 #include "data/TableIndex.h"
 #include "data/cdx/CdxExpression.h"
 #include "data/cdx/CdxFile.h"
