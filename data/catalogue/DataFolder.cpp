@@ -283,8 +283,13 @@ void checkRows(const QString& folder, const TableDef& t, const std::vector<const
     table.open(folder, name, OpenMode::Shared);
     auto* index = dynamic_cast<cdx::CdxTableIndex*>(table.index());
     std::optional<cdx::CdxFile::ReadLock> lock;
-    if (index && !tags.empty())
+    if (index && !tags.empty()) {
         lock.emplace(index->file());
+        if (index->file().loopMarked())
+            out.push_back({name, "index file " + QFileInfo(q(index->file().path())).fileName()
+                                     + " is damaged: a lane found the pages of a tag linked in a loop"
+                                       " (a re-index rebuilds it)"});
+    }
     table.refresh();
     const uint32_t count = table.recordCount();
 

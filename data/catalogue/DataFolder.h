@@ -76,7 +76,7 @@ struct CheckOptions {
 // row the table does not have, keys out of order or not the row's value).
 // Damage a lane would refuse is named as the lane names it: a record that
 // is not a row, a memo a row points at that lies past the end of the memo
-// file or runs past it.
+// file or runs past it, an index a lane found looping.
 // Optional tables may be absent.  An empty result means the folder matches.
 // The work grows with the rows: one pass over each table and one walk of
 // each tag, holding the table's index read lock meanwhile (lanes appending to

@@ -421,6 +421,33 @@ TEST(DataFolder, CheckerNamesMemosALaneCannotRead)
     EXPECT_TRUE(mentions(diffs, "SalesDet.dbf", "2 rows in all have a memo a lane cannot read"));
 }
 
+// An index a lane found looping (marked so at 0x190, wherever the loop
+// lies): the check says so, and lanes write nothing into it until the
+// rebuild makes it afresh.
+TEST(DataFolder, CheckerNamesAnIndexALaneFoundLoopingAndRebuildMendsIt)
+{
+    DataFixture f;
+    f.create();
+    f.insert("Materials.DBF", {{"COYCODE", 1}, {"MATCODE", "APPLE"}, {"MATCODECOY", "APPLE-1"}});
+    const QString cdx = indexops::findIndexFile(findTableFile(f.path(), "Materials.DBF"));
+    {
+        QFile file(cdx);
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(file.seek(0x190));
+        ASSERT_EQ(file.write("Loop", 4), 4);
+    }
+    auto diffs = checkDataFolder(f.path());
+    EXPECT_TRUE(mentions(diffs, "Materials.DBF", "a lane found the pages of a tag linked in a loop"))
+        << join(diffs).toStdString();
+    EXPECT_THROW(f.insert("Materials.DBF", {{"COYCODE", 1}, {"MATCODE", "BREAD"}}), DataError);
+
+    rebuildIndexes(f.path());
+    diffs = checkDataFolder(f.path());
+    EXPECT_TRUE(diffs.empty()) << join(diffs).toStdString();
+    f.insert("Materials.DBF", {{"COYCODE", 1}, {"MATCODE", "BREAD"}, {"MATCODECOY", "BREAD-1"}});
+    EXPECT_EQ(f.recordCount("Materials.DBF"), 2u);
+}
+
 TEST(DataFolder, RebuildRecreatesALostIndexFileAndKeepsTagsItDoesNotKnow)
 {
     DataFixture f;

@@ -748,7 +748,10 @@ TEST_F(ForeignIndexTest, LoopsInTheIndexAreReportedNeverFollowed)
             t.open(folder, "Shippers");
             add(t, 1000, c.company, "X");
         });
-        EXPECT_EQ(readAll(cdxPath()), file) << "a write went into the index";
+        // Nothing but the mark of the lane that found the loop.
+        std::string marked = file;
+        marked.replace(0x190, 4, "Loop");
+        EXPECT_TRUE(readAll(cdxPath()) == marked) << "a write went into the index";
         EXPECT_EQ(readAll(dbfPath()), dbfBefore);
     }
 }
@@ -908,4 +911,109 @@ TEST_F(ForeignIndexTest, TagsThisProgramBuiltBeforeTheNullOptionKeepWorking)
     EXPECT_EQ(tagOptions("NOTE") & kTagNullable, kTagNullable);
     EXPECT_EQ(oracleEntries("NOTE"), std::vector<std::string>({"000000000000000000\t1", "807a7a\t2"}));
     brindle::testing::expectTagsMatchRecords(folder, "Shippers");
+}
+
+// A write whose own way down does not cross a loop, but goes in beside one:
+// a leaf naming itself as its right sibling just left of the leaf an append
+// goes to, an interior page naming itself as a child on the way an append
+// takes.  Each is refused before anything is written.  And a loop far from
+// any write: once a lane has met it, no lane writes into the file until a
+// re-index builds it afresh.
+TEST_F(ForeignIndexTest, NoWriteGoesIntoAnIndexWhosePagesLoop)
+{
+    {
+        Table t;
+        t.open(folder, "Shippers");
+        for (int i = 1; i <= 400; ++i)
+            add(t, i, QString("Company %1 of a longer name").arg(i, 4, 10, QChar('0')), QString::number(i));
+    }
+    addTags({expressionTags()[0]});
+    const std::string clean = readAll(cdxPath());
+    uint32_t root = 0;
+    {
+        CdxFile f(cdxPath(), "Shippers", nullptr, false);
+        CdxFile::ReadLock lock(f);
+        root = f.tags()[size_t(f.findTag("COMPANY"))].root;
+    }
+    ASSERT_EQ(uint8_t(clean[root]) & kAttrLeaf, 0) << "the tag needs an interior root";
+    const size_t entries = uint8_t(clean[root + 2]) | uint8_t(clean[root + 3]) << 8;
+    ASSERT_GE(entries, 4u) << "the tag needs a leaf away from the last";
+    auto leaf = [&](size_t i) { return be32(clean, root + 12 + i * 28 + 20 + 4); };
+    auto link = [](std::string& f, uint32_t at, uint32_t to) { putLe32(f, at, to); };
+    const QString last = "Zeta Freight";   // its key goes into the last leaf
+    const std::string dbfBefore = readAll(dbfPath());
+    auto expectRefused = [&](const std::function<void()>& write) {
+        try {
+            write();
+            ADD_FAILURE() << "written";
+        } catch (const DataError& e) {
+            const std::string m = e.what();
+            EXPECT_NE(m.find("damaged"), std::string::npos) << m;
+            EXPECT_NE(m.find(cdxPath()), std::string::npos) << m;
+        }
+        EXPECT_TRUE(readAll(dbfPath()) == dbfBefore) << "the row went in";
+    };
+    auto append = [&] {
+        Table t;
+        t.open(folder, "Shippers");
+        add(t, 1000, last, "X");
+    };
+
+    struct Case {
+        const char* name;
+        std::function<void(std::string&)> patch;
+    };
+    const Case beside[] = {
+        {"a leaf that is its own right sibling, left of the append's leaf",
+         [&](std::string& f) { link(f, leaf(entries - 2) + 8, leaf(entries - 2)); }},
+        {"an interior page that is its own child, off the append's way",
+         [&](std::string& f) {
+             const uint32_t at = root + 12 + 28 + 20 + 4;   // the second child of the root
+             for (int b = 0; b < 4; ++b)
+                 f[at + b] = char(root >> (24 - 8 * b));
+         }},
+    };
+    for (const Case& c : beside) {
+        SCOPED_TRACE(c.name);
+        std::string file = clean;
+        c.patch(file);
+        writeAll(cdxPath(), file);
+        expectRefused(append);
+        const std::string after = readAll(cdxPath());
+        EXPECT_TRUE(after.substr(0, 0x190) == file.substr(0, 0x190) && after.substr(0x194) == file.substr(0x194))
+            << "a write went into the index";
+    }
+
+    // Far from the append: the leaf after the first loops on itself.
+    std::string file = clean;
+    link(file, leaf(1) + 8, leaf(1));
+    writeAll(cdxPath(), file);
+    try {
+        Table walker;
+        walker.open(folder, "Shippers");
+        walker.setOrder("COMPANY");
+        for (walker.first(); !walker.eof(); walker.next()) {
+        }
+        ADD_FAILURE() << "walked through a loop";
+    } catch (const DataError& e) {
+        EXPECT_NE(std::string(e.what()).find("loop"), std::string::npos) << e.what();
+    }
+    expectRefused(append);
+    expectRefused([&] {
+        Table t;
+        t.open(folder, "Shippers");
+        t.goTo(5);
+        t.edit();
+        t.field("COMPANY").setString("Aardvark Couriers");
+        t.post();
+    });
+    std::string marked = file;
+    marked.replace(0x190, 4, "Loop");
+    EXPECT_TRUE(readAll(cdxPath()) == marked) << "more than the mark was written";
+
+    // A re-index builds the file afresh: walks and writes work again.
+    reindexTable(folder, "Shippers", {"SHIPPERID"}, true);
+    append();
+    brindle::testing::expectTagsMatchRecords(folder, "Shippers");
+    expectTheOracleReadsEveryTag();
 }
