@@ -161,6 +161,11 @@ void CdxFile::unlock()
         return;
     if (loopSeen_)
         markLoop();
+    releaseLockByte();
+}
+
+void CdxFile::releaseLockByte() noexcept
+{
     struct flock fl {};
     fl.l_type = F_UNLCK;
     fl.l_whence = SEEK_SET;
@@ -184,12 +189,7 @@ void CdxFile::markLoop() noexcept
     // the loop.
     loopSeen_ = false;
     if (!exclusive_) {
-        struct flock fl {};
-        fl.l_type = F_UNLCK;
-        fl.l_whence = SEEK_SET;
-        fl.l_start = kLockOffset;
-        fl.l_len = 1;
-        ::fcntl(fd_, F_OFD_SETLK, &fl);
+        releaseLockByte();
         if (!dbf::lockWithin(fd_, dbf::LockKind::Write, kLockOffset, 1, lockWaitMs_))
             return;
         exclusive_ = true;

@@ -288,6 +288,7 @@ private:
 
     void lock(bool exclusive);
     void unlock();
+    void releaseLockByte() noexcept;
     // Damage that is a loop in the links: reported, and the file marked
     // when the outermost lock is let go (markLoop).
     [[noreturn]] void loopFound(const std::string& why);

@@ -109,6 +109,9 @@ std::set<uint32_t> setAttributeBit(const std::string& path, const std::vector<Ta
     return pages;
 }
 
+// The tags other programs add, one of each kind (below).
+const std::vector<TagInfo>& expressionTags();
+
 class ForeignIndexTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -147,6 +150,20 @@ protected:
     }
 
     std::string cdxPath() const { return indexPathFor(findTableFile(folder, "Shippers").toStdString()); }
+
+    // 400 rows and a tag on UPPER(COMPANY) whose leaves hang under an
+    // interior root; the index file's bytes.
+    std::string companiesTaggedInSeveralLeaves()
+    {
+        {
+            Table t;
+            t.open(folder, "Shippers");
+            for (int i = 1; i <= 400; ++i)
+                add(t, i, QString("Company %1 of a longer name").arg(i, 4, 10, QChar('0')), QString::number(i));
+        }
+        addTags({expressionTags()[0]});
+        return readAll(cdxPath());
+    }
 
     // Sets a tag's header options and key length by hand (the tag's tree
     // empty, so its pages hold for any key length).
@@ -661,14 +678,7 @@ TEST_F(ForeignIndexTest, LongFieldNamesOfADatabaseContainerAreUnderstood)
 // is written.
 TEST_F(ForeignIndexTest, LoopsInTheIndexAreReportedNeverFollowed)
 {
-    {
-        Table t;
-        t.open(folder, "Shippers");
-        for (int i = 1; i <= 400; ++i)
-            add(t, i, QString("Company %1 of a longer name").arg(i, 4, 10, QChar('0')), QString::number(i));
-    }
-    addTags({expressionTags()[0]});
-    const std::string clean = readAll(cdxPath());
+    const std::string clean = companiesTaggedInSeveralLeaves();
     std::vector<TagInfo> tags;
     {
         CdxFile f(cdxPath(), "Shippers", nullptr, false);
@@ -921,14 +931,7 @@ TEST_F(ForeignIndexTest, TagsThisProgramBuiltBeforeTheNullOptionKeepWorking)
 // re-index builds it afresh.
 TEST_F(ForeignIndexTest, NoWriteGoesIntoAnIndexWhosePagesLoop)
 {
-    {
-        Table t;
-        t.open(folder, "Shippers");
-        for (int i = 1; i <= 400; ++i)
-            add(t, i, QString("Company %1 of a longer name").arg(i, 4, 10, QChar('0')), QString::number(i));
-    }
-    addTags({expressionTags()[0]});
-    const std::string clean = readAll(cdxPath());
+    const std::string clean = companiesTaggedInSeveralLeaves();
     uint32_t root = 0;
     {
         CdxFile f(cdxPath(), "Shippers", nullptr, false);
