@@ -6,6 +6,7 @@
 #include "pos/CounterSession.h"
 #include "pos/DetailItems.h"
 #include "pos/EntryChecks.h"
+#include "pos/LineCommands.h"
 #include "pos/Refunds.h"
 #include "pos/seams/CounterPrompts.h"
 #include "pos/seams/LineDisplay.h"
@@ -617,6 +618,15 @@ bool SaleEntry::PostEntries(bool)
     } else {
         if (!item || !bValidCode)
             return false;
+        // A price-break item is never posted at nothing: a quantity its
+        // breaks and unit price give no price for is refused, free sales
+        // or not.
+        if (bPriceBreaks && dCharge == 0) {
+            platform::dialogs().beep();
+            platform::dialogs().showMessage(LineCommandText::NoUnitPrice);
+            checkRefused_ = true;
+            return false;
+        }
         // A negative quantity outside refund mode gives money back: it needs
         // the refund key's approval, and is logged as a refund is.
         if (givesMoneyBack(r)) {
