@@ -789,29 +789,33 @@ bool SaleEntry::UpDateEntry()
     const double changedLineAmount = selectedLine ? selectedLine->netPrice : 0;
     for (;;) {
         if (PostEntries(true)) {
-            if (!addingPackage)
+            if (addingPackage) {
+                // The package's own line is posted: now its contents.
+                const PackageOutcome o = packages_.ConfirmPackageComponents(*package, packageCount, refund, manual);
+                if (o == PackageOutcome::Confirmed)
+                    break;
+                takeBackLastPosting();
+                if (o == PackageOutcome::Declined) {
+                    if (!bOverRide)
+                        InitFields();
+                    changed();
+                    return false;
+                }
+            } else if (package && bEditing) {
+                // A package line changed: its components follow its
+                // quantity, all of them or none; none leaves the line as
+                // it was, as a package whose components could not be
+                // written is taken back.
+                if (packages_.ChangePackageLevels(package->matCode, packageCount, changedLineAmount < 0))
+                    break;
+                takeBackLastPosting();
+            } else {
                 break;
-            // The package's own line is posted: now its contents.
-            const PackageOutcome o = packages_.ConfirmPackageComponents(*package, packageCount, refund, manual);
-            if (o == PackageOutcome::Confirmed)
-                break;
-            takeBackLastPosting();
-            if (o == PackageOutcome::Declined) {
-                if (!bOverRide)
-                    InitFields();
-                changed();
-                return false;
             }
         }
         if (checkRefused_ || !bValidCode || platform::dialogs().ask(EntryText::TryAgain, platform::MessageButtons::YesNo)
                                != platform::Answer::Yes)
             return false;
-    }
-    // A package line changed: its components follow its quantity.
-    if (package && bEditing && !packages_.ChangePackageLevels(package->matCode, packageCount, changedLineAmount < 0)) {
-        platform::dialogs().beep();
-        platform::dialogs().beep();
-        platform::dialogs().showMessage(PackageText::LevelsFailed);
     }
     bValidCode = false;
     // The entry is done: a change ends, adding resumes, refund mode ends.
