@@ -669,7 +669,7 @@ void SaleEntry::afterPosting(const PostingRequest& r, const PostingResult& resul
     lastResult_ = result;
     // Pieces of a detail item handed back by a void or a refund.
     if (s_.settings.bClSh && r.special == SpecialLine::None && r.item.hasItems == 1
-        && (r.mode == PostingMode::Void || r.refund))
+        && (r.mode == PostingMode::Void || (r.refund && entrySteps(r.path).refundPiecesAfterPosting)))
         returnDetails(r.mode == PostingMode::Void ? result.line.matCode : r.item.matCode, r.item.matDesc);
     if (r.mode == PostingMode::Add) {
         dFullSale += pendingFullSale_;
@@ -743,17 +743,22 @@ void SaleEntry::repriceSetAfter(const PostingRequest& r, const PostingResult& re
             // worked out, the new line itself left as charged.
             const PendingSetReprice& p = *pending;
             UpdateBucketItems(p.existing, p.remainder, p.code, p.normalPrice, p.setPrice, false, result.line.tranCount);
-        } else if (result.added && bBucketPrice && r.special == SpecialLine::None) {
+        } else if (result.added && r.special == SpecialLine::None) {
             // An entry joined a set line: the set's lines priced as a whole.
-            const double units = iBucketId != 0 ? FindBucketItems() : result.line.noItems;
-            const bool changing = bEditing;
-            bEditing = false;
-            CalcBucketCharge(units, 0, r.item.matCode, r.item.matPrice);
-            bEditing = changing;
+            priceWholeSet(r.item.matCode, r.item.matPrice);
         }
     } catch (const data::DataError& e) {
         platform::dialogs().error(QString::fromStdString(e.what()));
     }
+}
+
+void SaleEntry::priceWholeSet(const QString& code, double normalPrice)
+{
+    if (!bBucketPrice || iBucketId == 0)
+        return;
+    const bool changing = std::exchange(bEditing, false);
+    CalcBucketCharge(FindBucketItems(), 0, code, normalPrice);
+    bEditing = changing;
 }
 
 bool SaleEntry::givesMoneyBack(const PostingRequest& r) const
@@ -945,11 +950,13 @@ void SaleEntry::takeBackLastPosting()
     ++postings_;
 }
 
-DetailsPrompt SaleEntry::showDetails(const QString& code, const QString& desc, const QString& action)
+DetailsPrompt SaleEntry::showDetails(const QString& code, const QString& desc, const QString& action,
+                                     const QString& otherCode)
 {
     DetailsPrompt d(lookup_, s_.records().dataFolder());
     d.iCoyCode = s_.iCoyCode;
     d.sMatCode = code;
+    d.sBarCode = otherCode;
     d.sAction = action;
     d.sDesc = desc;
     d.FormActivate();
@@ -959,7 +966,7 @@ DetailsPrompt SaleEntry::showDetails(const QString& code, const QString& desc, c
 
 bool SaleEntry::chooseDetails(const QString& code, const QString& desc)
 {
-    const DetailsPrompt d = showDetails(code, desc, DetailAction::Sale);
+    const DetailsPrompt d = showDetails(code, desc, actionBeforePosting(PostingPath::Keyed, s_.bRefund));
     if (d.dNoSold == 0)
         return false;
     sItemsDesc = d.sItemDesc;
