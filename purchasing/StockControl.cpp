@@ -186,7 +186,8 @@ double StockControlRecords::highestOrderNumberInUse() const
         if (ok && std::isfinite(n) && n > highest)
             highest = n;
     };
-    {
+    // A folder may lack either table (no orders or requisitions yet).
+    if (data::tableExists(dataFolder_, kOrderTable)) {
         Table t;
         t.open(dataFolder_, kOrderTable);
         const int coy = t.fieldIndex(QStringLiteral("COYCODE"));
@@ -196,6 +197,8 @@ double StockControlRecords::highestOrderNumberInUse() const
             if (t.field(coy).asString().trimmed() == company)
                 take(t.field(no).asString());
     }
+    if (!data::tableExists(dataFolder_, kRequisitionTable))
+        return highest;
     Table r;
     r.open(dataFolder_, kRequisitionTable);
     const int coy = r.fieldIndex(QStringLiteral("COYCODE"));
