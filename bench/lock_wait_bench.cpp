@@ -153,7 +153,7 @@ Outcome rawRun(const std::string& path, int writers, int seconds, const LockStep
     auto writer = [&](int) {
         const int fd = ::open(path.c_str(), O_RDWR);
         Stats s;
-        while (!stopped(stop)) {
+        for (long n = 0; n % 64 != 0 || !stopped(stop); ++n) {
             const auto start = Clock::now();
             if (!lock(fd, dbf::LockKind::Write)) {
                 ++s.failed;

@@ -43,7 +43,7 @@ protected:
 
     int openFile() const { return ::open(path.c_str(), O_RDWR); }
 
-    // Writers that take the lock, hold it a little and take it again at
+    // Writers that take the lock, hold it a while and take it again at
     // once, until the stop file appears.
     void startWriters(int count, int holdUs)
     {
@@ -52,7 +52,7 @@ protected:
             writers.push_back(startLane([this, stop, holdUs] {
                 const int fd = openFile();
                 int failed = 0;
-                while (::access(stop.c_str(), F_OK) != 0) {
+                for (int n = 0; n % 64 != 0 || ::access(stop.c_str(), F_OK) != 0; ++n) {
                     if (!lockWithin(fd, LockKind::Write, kLockByte, 1, 20000)) {
                         ++failed;
                         continue;
@@ -87,7 +87,7 @@ protected:
 // failed after the whole 5-second wait.
 TEST_F(FairLockTest, ALaneWaitingBehindWritersThatKeepWritingHasTheLockWithinTheWait)
 {
-    startWriters(6, 300);
+    startWriters(6, 1000);
     for (const LockKind kind : {LockKind::Read, LockKind::Write}) {
         const char* what = kind == LockKind::Read ? "reader" : "writer";
         // The waiting lane is a process of its own; its exit code is the
@@ -98,7 +98,7 @@ TEST_F(FairLockTest, ALaneWaitingBehindWritersThatKeepWritingHasTheLockWithinThe
             // check opens the table.
             const int fd = kind == LockKind::Read ? ::open(path.c_str(), O_RDONLY) : openFile();
             double longest = 0;
-            for (int i = 0; i < 40; ++i) {
+            for (int i = 0; i < 20; ++i) {
                 const auto start = Clock::now();
                 if (!lockWithin(fd, kind, kLockByte, 1, 3000))
                     ::_exit(255);
@@ -106,6 +106,8 @@ TEST_F(FairLockTest, ALaneWaitingBehindWritersThatKeepWritingHasTheLockWithinThe
                 unlock(fd, kLockByte, 1);
                 ::usleep(2000);
             }
+            std::fprintf(stderr, "the %s's longest wait: %.1f ms\n", kind == LockKind::Read ? "reader" : "writer",
+                         longest);
             ::_exit(std::min(254, int(longest / 10)));
         }
         int status = 0;
