@@ -40,6 +40,9 @@ bool setLock(int fd, short type, off_t start, off_t length, int command = F_OFD_
 
 short lockType(LockKind kind) { return kind == LockKind::Read ? F_RDLCK : F_WRLCK; }
 
+// How long a lane waits by tries before it takes the lock's turn.
+constexpr int kTurnAfterMs = 10;
+
 // True when another open of the file holds the turn byte (a lane waiting).
 bool turnTaken(int fd, off_t turn)
 {
@@ -155,13 +158,33 @@ bool tryLock(int fd, LockKind kind, off_t start, off_t length)
 bool lockWithin(int fd, LockKind kind, off_t start, off_t length, int timeoutMs)
 {
     const off_t turn = turnOffset(start);
-    if ((kind == LockKind::Read || !turnTaken(fd, turn)) && tryLock(fd, kind, start, length))
+    const auto attempt = [&] {
+        return (kind == LockKind::Read || !turnTaken(fd, turn)) && tryLock(fd, kind, start, length);
+    };
+    if (attempt())
         return true;
     if (timeoutMs <= 0)
         return false;
-    // Readers waiting together share the turn (a file open for reading
-    // only can take no other lock); writers take it one at a time.
-    const Deadline deadline(timeoutMs);
+    // A short wait tries again with short pauses: lanes that take a lock one
+    // after another then go on without a wait in the kernel (and a switch
+    // of process) at every turn.
+    const auto begun = std::chrono::steady_clock::now();
+    const auto claimAt = begun + std::chrono::milliseconds(std::min(timeoutMs, kTurnAfterMs));
+    auto pause = std::chrono::microseconds(50);
+    while (std::chrono::steady_clock::now() < claimAt) {
+        std::this_thread::sleep_for(pause);
+        if (attempt())
+            return true;
+        pause = std::min<std::chrono::microseconds>(pause * 2, std::chrono::milliseconds(1));
+    }
+    const int left = timeoutMs
+        - int(std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - begun).count());
+    if (left <= 0)
+        return attempt();
+    // A longer one waits its turn.  Readers waiting together share the turn
+    // (a file open for reading only can take no other lock); writers take
+    // it one at a time.
+    const Deadline deadline(left);
     if (!waitFor(fd, lockType(kind), turn, 1, deadline))
         return false;
     const bool got = waitFor(fd, lockType(kind), start, length, deadline);

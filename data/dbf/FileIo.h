@@ -26,14 +26,17 @@
 //   0x100000000 + byte    turn byte of the lock that starts at byte (below)
 //
 // Waiting for a lock (lockWithin) is fair.  A lane that cannot have a lock
-// at once queues for the lock's turn byte, waiting in the kernel (which
-// wakes the waiters of a byte one after another, in the order they came),
-// then, holding the turn, waits in the kernel for the lock itself and lets
-// the turn go once it has it (waiting readers hold the turn shared, waiting
-// writers alone).  A write lock is taken only while nobody holds its turn,
-// so a lane that waits (a reader behind lanes that keep appending) has the
-// lock as soon as the lanes holding it now let go, however many others keep
-// asking for it; writers waiting for one lock take it in turns.  A read lock is taken at once whenever no writer holds the
+// at once tries again with short pauses; once it has waited 10 ms it queues
+// for the lock's turn byte, waiting in the kernel (which wakes the waiters
+// of a byte one after another, in the order they came), then, holding the
+// turn, waits in the kernel for the lock itself and lets the turn go once
+// it has it (waiting readers hold the turn shared, waiting writers alone).
+// A write lock is taken only while nobody holds its turn, so a lane that
+// waits (a reader behind lanes that keep appending) has the lock as soon as
+// the lanes holding it then let go, however many others keep asking for it;
+// writers that waited that long take the lock in turns.  The tries come
+// first so that lanes taking a lock one after another, each holding it
+// briefly, hand it on without a wait in the kernel at every turn.  A read lock is taken at once whenever no writer holds the
 // lock: readers share it, and a lane that holds a read lock and asks for a
 // second one on another open of the file never waits behind a writer that
 // waits for its first.  Programs that do not know the turn bytes (other
