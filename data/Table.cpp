@@ -1544,7 +1544,7 @@ void Table::flushTogether(const std::vector<Table*>& tables)
         if (d.index) {
             if (d.indexPath.empty())
                 d.indexPath = cdx::indexPathFor(d.files.dbf);
-            syncFileData(d.indexPath);
+            syncIndexBetweenChanges(d.indexPath, d.lockWaitMs);
         }
     });
     eachAtOnce([](Impl& d) {
