@@ -388,7 +388,13 @@ public:
     void setLockWait(int milliseconds);
 
     // Raises a number counter by one in one locked read-raise-post step and
-    // returns the new value.  recno is the counter's row.
+    // returns the new value.  recno is the counter's row.  The raise is on
+    // the disk before the value is returned (the table file is synced, not
+    // waiting for its next flush), so a power cut never takes the counter
+    // back behind a number handed out, whatever the disk kept of the rows
+    // that hold it.  DataError, the counter left as it was, when the row
+    // stays locked past the lock wait or holds no room for the next value;
+    // DataError when the disk refuses the sync (the number is then skipped).
     double incrementCounter(const QString& fieldName, uint32_t recno);
 
     // The bytes of the current record (the edit buffer while editing).

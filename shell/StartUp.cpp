@@ -1,6 +1,7 @@
 #include "shell/StartUp.h"
 
 #include "data/DataError.h"
+#include "data/catalogue/Counters.h"
 #include "platform/Dialogs.h"
 #include "platform/Paths.h"
 #include "platform/Printers.h"
@@ -298,6 +299,13 @@ StartUp::Result StartUp::run()
         }
     };
     upgrade.run();
+    // A number counter a power cut left behind the numbers its tables hold
+    // is raised before any screen draws from it (each mend is logged).
+    try {
+        data::mendCounters(dataDir);
+    } catch (const data::DataError& e) {
+        qWarning("The number counters could not be checked: %s", e.what());
+    }
 
     // 11. Settings.
     try {

@@ -9,8 +9,9 @@
 // the company is not set up; the administrator account on an empty password
 // table; the start-up logon and the password expiry check when password
 // access is on; the manager buttons by access level; the table structure
-// upgrade; the lane's settings (touch payment, receipt width, receipt
-// printer); the automatic backup program; the EFTPOS provider selected,
+// upgrade; the number counters raised where a power cut left them behind
+// the numbers their tables hold (data/catalogue/Counters.h); the lane's
+// settings (touch payment, receipt width, receipt printer); the automatic backup program; the EFTPOS provider selected,
 // connected and logged on; the window title.
 //
 // "Cash register" is disabled at the start and enabled once the EFTPOS step

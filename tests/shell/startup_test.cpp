@@ -116,6 +116,34 @@ TEST(StartUp, OldDataFolderIsUpgradedWhileTheMenuHoldsItsTables)
     EXPECT_TRUE(lane.model.WZGlobalTable.isOpen());
 }
 
+QStringList g_warnings;
+
+void keepWarning(QtMsgType type, const QMessageLogContext&, const QString& text)
+{
+    if (type == QtWarningMsg)
+        g_warnings << text;
+}
+
+// Caught: after a power cut the docket counter stood behind a header the
+// disk kept, and no lane noticed before the next docket took its number.
+TEST(StartUp, ACounterBehindTheNumbersItsTablesHoldIsRaisedAndLogged)
+{
+    Lane lane(false, {"StkCntrl.DBF", "CshSales.dbf"});
+    lane.setCompany("Corner Dairy");
+    lane.setSettings({});
+    lane.data.insert("StkCntrl.DBF", {{"COYCODE", 1}, {"LASTSLIPNO", 5.0}});
+    lane.data.insert("CshSales.dbf", {{"COYCODE", 1}, {"SLIPNO", 9.0}, {"SLIPCOY", "9-1"}});
+    g_warnings.clear();
+    const QtMessageHandler before = qInstallMessageHandler(keepWarning);
+    const StartUp::Result result = lane.startUp.FormActivate();
+    qInstallMessageHandler(before);
+    ASSERT_EQ(result, StartUp::Result::Ready);
+    EXPECT_EQ(lane.data.value("StkCntrl.DBF", 1, "LASTSLIPNO").toDouble(), 9.0);
+    EXPECT_TRUE(g_warnings.contains("The counter LASTSLIPNO of company 1 in StkCntrl.DBF stood at 5 while "
+                                    "CshSales.dbf holds 9; it was raised to 9."))
+        << g_warnings.join("\n").toStdString();
+}
+
 TEST(StartUp, CompanyLeftUnnamedClosesTheProgramBeforeTheUpgrade)
 {
     Lane lane(true, {"Materials.DBF"}, {"Materials.DBF"});
