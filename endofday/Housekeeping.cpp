@@ -14,6 +14,7 @@
 #include <QLocale>
 #include <QSaveFile>
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <optional>
@@ -201,8 +202,9 @@ void fillRow(Table& library, const Table& live, const std::vector<ColumnCopy>& c
     for (const ColumnCopy& c : copies) {
         if (c.blankSkips && std::memcmp(rec + c.liveOffset, blank + c.libraryOffset, c.liveLength) == 0)
             continue;
-        if (c.raw)
-            library.field(c.libraryField).setBytes(QByteArray::fromRawData(rec + c.liveOffset, c.liveLength));
+        if (c.raw)   // a narrower library text column (an older upgrade's) keeps what fits, on purpose
+            library.field(c.libraryField)
+                .setBytes(QByteArray::fromRawData(rec + c.liveOffset, std::min(c.liveLength, c.libraryLength)));
         else
             library.field(c.libraryField).setValue(live.field(c.liveField).value());
     }

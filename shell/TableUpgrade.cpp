@@ -1,4 +1,5 @@
 #include "shell/TableUpgrade.h"
+#include "shell/CompanyControl.h"
 
 #include "data/DataError.h"
 #include "data/Table.h"
@@ -11,7 +12,6 @@ namespace brindle::shell {
 
 namespace {
 
-const QString kCompanyTable = QStringLiteral("JXCntrl.DBF");
 
 std::vector<UpgradePair> makePairs()
 {
