@@ -24,6 +24,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace brindle::platform {
 class Timer;
@@ -157,6 +158,12 @@ public:
         amounts.toPinpadEnabled = true;
         notify();
     }
+    void disableToPinpad() override
+    {
+        amounts.toPinpadEnabled = false;
+        notify();
+    }
+    double docketNo() const override { return dCurrSlipNo; }
     void setPollInterval(int milliseconds) override;
     void startPoll() override;
     void stopPoll() override;
@@ -187,6 +194,9 @@ public:
 
 private:
     void selectAndConnect();
+    // A wait on a purchase ran out: the provider lets it go and the result
+    // is unknown.
+    void giveUpPurchase();
     void foldResult(double amount, bool accepted);
     void reverse();
     void keepPaidAndClose();
@@ -207,6 +217,9 @@ private:
     bool formClosed_ = false;
     bool holdClose_ = false;   // a close asked for while an approval is folded
     bool notifyPending_ = false;
+    // The card part (without the cash-out) of the request with the
+    // terminal, as it was sent: what its approval records as paid.
+    std::optional<double> chargedCard_;
     std::shared_ptr<int> alive_ = std::make_shared<int>(0);
 };
 
