@@ -440,13 +440,15 @@ public:
     int cardRequests() const override { return cards_; }
 
 private:
-    // On the server's thread: only atomics are shared with the window's.
+    // On the server's thread: only atomics are shared with the window's
+    // (and log, set before the first request).
     HttpsTestServer::Answer respond(const HttpsTestServer::Request& r)
     {
         if (!r.body.contains("TransactionType=Card."))
             return {200, R"({"data":{"Status":"READY","TransactionResult":"OK-ACCEPTED"}})"};
         ++cards_;
         hangUp_ = false;
+        note(QStringLiteral("card request: %1").arg(answerName(Answer(int(mode_)))));
         while (mode_ == int(Answer::Silent) && !hangUp_ && !stopping_)
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         if (hangUp_ || stopping_)

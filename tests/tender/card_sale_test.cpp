@@ -5,6 +5,7 @@
 // could not be stored, through the payment-method screen against a DPS
 // client on loopback.
 #include "counter_fixture.h"
+#include "eftpos_lane_fixture.h"
 #include "documents/CounterDocuments.h"
 #include "documents/form_helpers.h"
 #include "payment/LaneEftposProvider.h"
@@ -267,6 +268,87 @@ TEST(CardSale, ApprovedCardOfASaleNotStoredIsKeptWithTheDocket)
     const PaymentRow row = readPaymentRow(payments);
     EXPECT_DOUBLE_EQ(row.eftpos, 20);
     EXPECT_DOUBLE_EQ(row.coupon, 10);
+}
+
+// Each simulated terminal as a program: the lane's settings it prints
+// reach it, and it declines, holds and then approves on command.
+class TerminalProgram : public ::testing::TestWithParam<const char*> {
+protected:
+    EftposLane lane;
+};
+
+TEST_P(TerminalProgram, DeclinesHoldsAndApprovesOnCommand)
+{
+    const QString protocol = GetParam();
+    const bool serial = protocol.startsWith("twoway") || protocol == "wolfstrike" || protocol == "vxlink";
+    const QString folder = protocol == "nzeftpos" ? lane.root.path() + "/exchange"
+                           : serial             ? lane.root.path()
+                                                : lane.programDir;
+    SimulatorProcess terminal(protocol, folder);
+    if (terminal.output.contains("brindle.ini:")) {
+        QFile ini(lane.programDir + "/brindle.ini");
+        ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+        ini.write(terminal.output.mid(terminal.output.indexOf("brindle.ini:\n") + 13).replace("ready\n", ""));
+    }
+    const int interval = protocol == "nzeftpos" ? 150 : protocol == "smartlink" ? 500 : protocol == "twoway" ? 2300
+                         : serial                                                                ? 800
+                                                                                                 : 1000;
+    auto s = lane.screen(terminal.settings.value("EFTPROV"), terminal.settings.value("OCXLOC"),
+                         terminal.settings.value("MERCHID"));
+    ASSERT_TRUE(s->bEFTPOSOn) << terminal.output.toStdString();
+    const auto until = [&](const std::function<bool()>& done) {
+        return pumpUntil(
+            [&] {
+                lane.step(interval);
+                return done() || s->closed();
+            },
+            8000);
+    };
+
+    terminal.command("decline");
+    s->amounts.setText(1, "10.00");
+    s->BitBtn3Click();
+    ASSERT_TRUE(until([&] { return !s->timerActive() && s->amounts.toPinpadEnabled; })) << s->edMessage.toStdString();
+    EXPECT_FALSE(s->closed());
+    EXPECT_DOUBLE_EQ(s->amounts.dAmtPaid, 0);
+
+    terminal.command("silent");
+    s->BitBtn3Click();
+    ASSERT_TRUE(terminal.waitFor(": held")) << terminal.output.toStdString();
+    terminal.command("approve");   // the purchase held is approved late
+    ASSERT_TRUE(until([&] { return s->closed(); })) << s->edMessage.toStdString();
+    EXPECT_TRUE(s->amounts.bTranOk);
+    EXPECT_DOUBLE_EQ(s->amounts.dAmtPaid, 10);
+}
+
+INSTANTIATE_TEST_SUITE_P(Protocols, TerminalProgram,
+                         ::testing::Values("dps", "nitro", "smartlink", "nzeftpos", "twoway", "twoway1", "wolfstrike",
+                                           "vxlink", "smartconnect"),
+                         [](const auto& info) { return std::string(info.param); });
+
+// The link dropped by the program while it holds the purchase, approved
+// then: the lane asks the DPS client for its last transaction, which names
+// this docket, and the sale is paid once.
+TEST(TerminalProgramDps, LinkDroppedThenApprovedIsFoundByTheLastTransaction)
+{
+    EftposLane lane;
+    SimulatorProcess terminal("dps", lane.programDir);
+    auto s = lane.screen(terminal.settings.value("EFTPROV"), terminal.settings.value("OCXLOC"),
+                         terminal.settings.value("MERCHID"));
+    terminal.command("silent");
+    s->amounts.setText(1, "10.00");
+    s->BitBtn3Click();
+    ASSERT_TRUE(terminal.waitFor(": held"));
+    terminal.process.write("drop\n");
+    ASSERT_TRUE(terminal.waitFor("link dropped"));
+    terminal.command("approve");
+    ASSERT_TRUE(pumpUntil([&] {
+        lane.step(1000);
+        return s->closed();
+    }, 8000)) << s->edMessage.toStdString();
+    EXPECT_DOUBLE_EQ(s->amounts.dAmtPaid, 10);
+    EXPECT_TRUE(terminal.waitFor("last transaction asked for"));
+    EXPECT_EQ(terminal.output.count("card request"), 1) << "the purchase is never sent again";
 }
 
 } // namespace card_sale_test
