@@ -5,6 +5,7 @@
 // could not be stored, through the payment-method screen against a DPS
 // client on loopback.
 #include "counter_fixture.h"
+#include "docket_lines.h"
 #include "eftpos_lane_fixture.h"
 #include "documents/CounterDocuments.h"
 #include "documents/form_helpers.h"
@@ -192,14 +193,7 @@ TEST(CardSale, ApprovedCardOfASaleNotStoredIsKeptWithTheDocket)
     f.screens.attach(&counter);
     counter.FormActivate();
     const double slip = counter.dCurrSlipNo;
-    DocketLine line;
-    line.coyCode = 1;
-    line.slipNo = int(slip);
-    line.slipCoy = docketKey(slip, 1);
-    line.matCode = "TEA";
-    line.netPrice = 30;
-    line.noItems = 1;
-    counter.records().appendLine(line);
+    appendDocketLine(counter, "TEA", {}, 30);
     // The docket's header cannot be found: the sale cannot be stored.
     data::Table headers;
     headers.open(f.lane.dataDir, kDocketHeaderTable);

@@ -826,17 +826,35 @@ TEST(NitroTender, PrintRequestsGoToTheReceiptPrinterAndAreAcknowledged)
     EXPECT_TRUE(brindle::testing::pdfText(lane.printers.driver().jobs[0].pdf).contains("CUSTOMER COPY"));
 }
 
+namespace {
+
+// An NZ EFTPOS client of that behaviour, and a purchase of 10.00 written
+// for it.
+struct NzClientLane {
+    explicit NzClientLane(NzScript::Behaviour behaviour) : folder(lane.root.path() + "/exchange")
+    {
+        QDir().mkpath(folder);
+        NzScript script;
+        script.behaviour = behaviour;
+        client = std::make_unique<NzEftposClient>(folder, script);
+        s = lane.screen("NZEFTPOS", folder + "/", {});
+        s->amounts.setText(1, "10.00");
+        s->BitBtn3Click();
+    }
+    LinkLane lane;
+    QString folder;
+    std::unique_ptr<NzEftposClient> client;
+    std::unique_ptr<EftposTender> s;
+};
+
+} // namespace
+
 TEST(NzEftposTender, ClientThatNeverTakesTheRequest)
 {
-    LinkLane lane;
-    const QString folder = lane.root.path() + "/exchange";
-    QDir().mkpath(folder);
-    NzScript script;
-    script.behaviour = NzScript::Behaviour::NeverTake;
-    NzEftposClient client(folder, script);
-    auto s = lane.screen("NZEFTPOS", folder + "/", {});
-    s->amounts.setText(1, "10.00");
-    s->BitBtn3Click();
+    NzClientLane nz(NzScript::Behaviour::NeverTake);
+    auto& lane = nz.lane;
+    auto& s = nz.s;
+    const QString& folder = nz.folder;
     EXPECT_TRUE(QFile::exists(folder + "/TXN.INP"));
     for (int k = 0; k <= nzeftpos::kTakeLimitMs / 150; ++k)
         lane.clock.advance(150);
@@ -859,15 +877,11 @@ TEST(NzEftposTender, ClientThatNeverTakesTheRequest)
 // moment before was charged, and its approval ignored.
 TEST(NzEftposTender, WithdrawnRequestTheClientHadReadIsStillItsPurchase)
 {
-    LinkLane lane;
-    const QString folder = lane.root.path() + "/exchange";
-    QDir().mkpath(folder);
-    NzScript script;
-    script.behaviour = NzScript::Behaviour::ReadBeforeWithdrawal;
-    NzEftposClient client(folder, script);
-    auto s = lane.screen("NZEFTPOS", folder + "/", {});
-    s->amounts.setText(1, "10.00");
-    s->BitBtn3Click();
+    NzClientLane nz(NzScript::Behaviour::ReadBeforeWithdrawal);
+    auto& lane = nz.lane;
+    auto& s = nz.s;
+    const QString& folder = nz.folder;
+    NzEftposClient& client = *nz.client;
     ASSERT_TRUE(pumpUntil([&] { return client.taken().isEmpty() && QFile::exists(folder + "/TXN.INP"); }));
     for (int k = 0; k <= nzeftpos::kTakeLimitMs / 150 && s->edMessage != "NZEFTPOS offline"; ++k)
         lane.clock.advance(150);

@@ -64,6 +64,15 @@ const ProviderKind kKinds[] = {
     {"Wolfstrike", kTwoWay, 800},    {"VXLink", kVxLink, 1000},    {"SmartConnect", kSmartConnect, 0},
 };
 
+// The poll interval of the provider of an EFTPROV name.
+int intervalOf(const char* eftProv)
+{
+    for (const auto& k : kKinds)
+        if (QString(k.eftProv) == eftProv)
+            return k.intervalMs;
+    return 0;
+}
+
 } // namespace
 
 TEST(EftposTender, ProviderSelection)
@@ -232,12 +241,7 @@ TEST(EftposTender, EveryWaitGivesUpWithAMessage)
         auto s = lane.screen(Tender::Eftpos, 10, c.eftProv);
         s->BitBtn3Click();
         ASSERT_TRUE(s->timerActive());
-        const int interval = [&] {
-            for (const auto& k : kKinds)
-                if (QString(k.eftProv) == c.eftProv)
-                    return k.intervalMs;
-            return 0;
-        }();
+        const int interval = intervalOf(c.eftProv);
         lane.clock.advance(qint64(interval) * (c.ticks - 1));
         EXPECT_EQ(s->edMessage, "");
         lane.clock.advance(interval);
@@ -266,12 +270,7 @@ TEST(EftposTender, CancelledPurchaseNeverAnsweredIsResultUnknown)
         s->BitBtn3Click();
         s->Button13Click();
         ASSERT_TRUE(s->cancelPending);
-        const int interval = [&] {
-            for (const auto& k : kKinds)
-                if (QString(k.eftProv) == c.eftProv)
-                    return k.intervalMs;
-            return 0;
-        }();
+        const int interval = intervalOf(c.eftProv);
         lane.clock.advance(qint64(interval) * (c.ticks - 1));
         s->Button13Click();
         EXPECT_FALSE(s->closed()) << "still with the terminal";

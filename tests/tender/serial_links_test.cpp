@@ -527,30 +527,6 @@ TEST_P(SerialLinks, LineLostMidTransactionLastReceiptLeavesTheResultUnknown)
     loseLineThenAnswer(false);
 }
 
-// Regression: a second "Cancel" closed the screen while the terminal held
-// the purchase.
-TEST_P(SerialLinks, SecondCancelStillWaitsForTheTerminalsAnswer)
-{
-    if (s.variant.vx) {
-        s.vx.answers = {"|PRESENT CARD"};
-    } else {
-        s.terminal.respond = [](const QByteArray&) -> Chunks {
-            return {twoWayMessage("DENTER PIN"), twoWayMessage("DINCORRECT PIN")};
-        };
-    }
-    auto screen = s.screen();
-    s.toPinpad(*screen);
-    if (s.variant.vx)
-        s.tick();
-    else
-        pumpUntil([&] { return screen->cancelEnabled && s.terminal.acknowledgements == 2; });
-    ASSERT_TRUE(screen->cancelEnabled);
-    screen->Button13Click();
-    screen->Button13Click();
-    EXPECT_FALSE(screen->closed());
-    EXPECT_TRUE(screen->cancelPending);
-}
-
 TEST_P(SerialLinks, LineThatStaysLostLeavesTheResultUnknown)
 {
     auto screen = s.screen();
@@ -584,6 +560,10 @@ TEST_P(SerialLinks, LateApprovalAfterCancelIsReversedOrKept)
     screen->Button13Click();
     ASSERT_FALSE(screen->closed()) << "the terminal's answer is waited for";
     EXPECT_EQ(screen->edMessage, "CANCELLING TRANS.");
+    // Regression: a second press closed the screen with the purchase still
+    // at the terminal.
+    screen->Button13Click();
+    ASSERT_FALSE(screen->closed()) << "a second press waits on too";
     // The customer entered the PIN again after all.
     if (s.variant.vx) {
         s.vx.answers = {"00|APPROVED"};
