@@ -76,7 +76,9 @@ struct EftposLaneSettings {
 int selectProvider(const QString& eftProv, const QString& ocxLoc, const QString& merchId, EftposTenderLink& link);
 
 // Waits on terminals that the providers give no limit of their own end
-// after this long with "No response from terminal." / "Check connections.".
+// after this long: a purchase still awaited with "Result unknown." / "Check
+// the terminal." (the provider lets it go, EftposProvider::tenderAbandon),
+// any other wait with "No response from terminal." / "Check connections.".
 inline constexpr int kTerminalGiveUpMs = 180000;
 
 class EftposTender : public EftposTenderHost {
@@ -116,7 +118,8 @@ public:
     bool yesVisible = false, noVisible = false, manualVisible = false;
     // "Cancel" was pressed while a card result was awaited: the screen
     // waits for the terminal's answer (an approval is then reversed or
-    // kept as paid) instead of dropping it.
+    // kept as paid) instead of dropping it; pressing it again changes
+    // nothing, and a give-up ends the wait as "Result unknown.".
     bool cancelPending = false;
 
     bool timerActive() const;

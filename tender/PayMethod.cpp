@@ -147,7 +147,7 @@ void PayMethodRules::keepCardPayment()
     if (ctx_.kept)
         *ctx_.kept = k;
     platform::dialogs().beep();
-    platform::dialogs().showMessage(PayMethodText::cardKept(k.card()));
+    platform::dialogs().showMessage(PayMethodText::cardKeptForDocket(k.card()));
 }
 
 bool PayMethodRules::SelectRefundType()

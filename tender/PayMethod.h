@@ -43,9 +43,11 @@ inline const QString NotCompleted = QStringLiteral(
 inline const QString PrintReceipt = QStringLiteral("Print sales receipt?");
 inline const QString TillShort = QStringLiteral("Not enough money in the till for change!");
 inline const QString OfflineCardName = QStringLiteral("Manual EFT/Credit card.");
-// A card payment approved on the docket whose sale is not stored yet.
-QString cardKept(double amount);          // this screen: store it with Accept
-QString cardKeptForDocket(double amount); // the sale screen's tender keys
+// A card payment approved on the docket whose sale is not stored yet: on
+// this screen (store it with "Accept F2"), and when it is left or the
+// docket's card keys are pressed (come back with "Other tenders").
+QString cardKept(double amount);
+QString cardKeptForDocket(double amount);
 } // namespace PayMethodText
 
 // SALETYPE values this screen writes besides the sale screen's (pos::SaleType).

@@ -224,7 +224,7 @@ TEST(CardSale, ApprovedCardOfASaleNotStoredIsKeptWithTheDocket)
     EXPECT_FALSE(f.screens.payMethod(request, counter).bSaveOk);
     EXPECT_EQ(purchases, 1);
     EXPECT_TRUE(f.lane.dialogs.texts().contains(PayMethodText::NotCompleted));
-    EXPECT_TRUE(f.lane.dialogs.texts().contains(PayMethodText::cardKept(20))) << "told the amount approved";
+    EXPECT_TRUE(f.lane.dialogs.texts().contains(PayMethodText::cardKeptForDocket(20))) << "told the amount approved";
 
     // The header is back.  The sale screen's card key does not charge the
     // docket again ...
