@@ -20,6 +20,7 @@
 #include "endofday/CashUpSummary.h"
 #include "endofday/CashierReport.h"
 #include "endofday/PaymentTypeReport.h"
+#include "endofday/SalesStatistics.h"
 #include "pos/Money.h"
 
 #include <QStringList>
@@ -42,6 +43,7 @@ struct MoneyFigures {
     std::optional<qint64> drawerWithFloats;
     std::optional<qint64> totalBanking;  // everything to bank
     std::optional<qint64> sales;         // value of the dockets (cashier report)
+    std::optional<qint64> goods;         // value of the items sold (cash-out and pay-out lines left out)
 };
 
 struct ReportFigures {
@@ -57,6 +59,7 @@ struct DayReports {
     endofday::PaymentSummaryData paymentSummary;
     endofday::PaymentDetailData paymentDetail;
     endofday::CashierReportData cashier;
+    endofday::SalesStatsData statistics;
     std::vector<ReportFigures> figures;
     QStringList footerFaults;   // a total that is not the sum of what it stands under
 };
@@ -222,6 +225,9 @@ inline std::vector<ReportFigures> reportFigures(const DayReports& r)
     cashier.sales = 0;
     for (const CashierGroup& g : r.cashier.cashiers)
         *cashier.sales += c(g.total);
+
+    MoneyFigures& statistics = all.emplace_back(ReportFigures{QStringLiteral("sales statistics"), {}}).money;
+    statistics.goods = c(r.statistics.totalValue);
     return all;
 }
 
@@ -253,6 +259,7 @@ inline DayReports readDayReports(TestDay& day, int coy, const QDate& on)
     choice.to = on;
     choice.dockets = true;
     r.cashier = readCashierReport(db, day.dataDir, coy, choice);
+    r.statistics = readSalesStats(db, *chosenStatsForm(0, true, false), {coy, on, on});
 
     using day_reports::c;
     day_reports::auditFaults(r.audit, r.footerFaults);
@@ -263,6 +270,10 @@ inline DayReports readDayReports(TestDay& day, int coy, const QDate& on)
             sum += c(k.netAmt);
         day_reports::sumCheck(r.footerFaults, "cashier report " + g.userNo, g.total, sum);
     }
+    qint64 itemValues = 0;
+    for (const SalesStatsGroup& g : r.statistics.groups)
+        itemValues += c(g.footValue);
+    day_reports::sumCheck(r.footerFaults, "sales statistics \"Sales Totals :\"", r.statistics.totalValue, itemValues);
     const SummaryValues& v = r.summary;
     day_reports::sumCheck(r.footerFaults, "cash-up summary \"Total cash banking :\"", r.summaryTotals.dTotCash,
                           c(v.dCashin) + c(v.dCheques) - c(v.dCashOut) - c(v.dChange) - c(v.dPayOuts));

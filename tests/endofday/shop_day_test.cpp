@@ -5,8 +5,8 @@
 // the payment-method screen, cheques and pay-outs -- and every end-of-day
 // figure of both days held to what the day's events say, worked out here
 // from the events alone: cash, cards, cheques, refunds, cash-outs, pay-outs,
-// the drawer with and without the floats, the total to bank and the value
-// sold; every total the sum of what it stands under, and the float rows
+// the drawer with and without the floats, the total to bank, the value of
+// the dockets and of the items sold; every total the sum of what it stands under, and the float rows
 // holding the dockets' cash.  A failure prints the seed and the day that
 // broke it, event by event.
 //
@@ -33,6 +33,7 @@ namespace shop_day_test {
 // What the events say of one day, in cents.
 struct Said {
     qint64 cash = 0, change = 0, cards = 0, cheques = 0, refunds = 0, cashOuts = 0, payOuts = 0, floats = 0, sales = 0;
+    qint64 goods = 0;   // the items' lines: sales less cash-out lines
     qint64 drawer() const { return cash - change - cashOuts - payOuts; }
     qint64 banking() const { return drawer() + cheques + cards; }
 };
@@ -87,6 +88,7 @@ public:
         s.cash += c(cash);
         s.change += c(cash) - c(due);
         s.sales += c(due);
+        s.goods += c(due);
         for (int i = pick(10, 25); i > 0; --i) {
             day_.clock.setNow(day_.clock.now().addSecs(pick(60, 1800)));
             event(pick(0, 1) ? a : b);
@@ -147,6 +149,7 @@ private:
             s.cash += c(cash);
             s.change += c(cash) - c(due);
             s.sales += c(due);
+            s.goods += c(due);
             break;
         }
         case 1: {
@@ -155,6 +158,7 @@ private:
             note(QStringLiteral("%1: EFTPOS sale %2").arg(at).arg(due));
             s.cards += c(due);
             s.sales += c(due);
+            s.goods += c(due);
             break;
         }
         case 2: {
@@ -165,6 +169,7 @@ private:
             s.cards += c(due + out);
             s.cashOuts += c(out);
             s.sales += c(due);
+            s.goods += c(due);
             break;
         }
         case 3: {
@@ -177,6 +182,7 @@ private:
             s.cards += c(items + line);
             s.cashOuts += c(line);
             s.sales += c(items + line);
+            s.goods += c(items);
             break;
         }
         case 4: {
@@ -187,6 +193,7 @@ private:
             s.cash += c(cash);
             s.cards += c(due) - c(cash);
             s.sales += c(due);
+            s.goods += c(due);
             break;
         }
         case 5: {
@@ -197,6 +204,7 @@ private:
             s.cards += c(due + out);
             s.cashOuts += c(out);
             s.sales += c(due);
+            s.goods += c(due);
             break;
         }
         case 6: {
@@ -206,6 +214,7 @@ private:
             note(QStringLiteral("%1: %2 paid with a coupon of %3").arg(at).arg(total).arg(coupon));
             s.change += c(coupon) - c(total);
             s.sales += c(total);
+            s.goods += c(total);
             break;
         }
         case 7: {
@@ -217,6 +226,7 @@ private:
             s.cash += c(cash);
             s.change += c(coupon) + c(cash) - c(total);
             s.sales += c(total);
+            s.goods += c(total);
             break;
         }
         case 8: {
@@ -226,6 +236,7 @@ private:
             note(QStringLiteral("%1: %2 paid with a coupon of %3 and EFTPOS").arg(at).arg(total).arg(coupon));
             s.cards += c(total) - c(coupon);
             s.sales += c(total);
+            s.goods += c(total);
             break;
         }
         case 9: {
@@ -234,6 +245,7 @@ private:
             note(QStringLiteral("%1: offline card payment %2").arg(at).arg(total));
             s.cards += c(total);
             s.sales += c(total);
+            s.goods += c(total);
             break;
         }
         case 10: {
@@ -243,6 +255,7 @@ private:
             s.cash -= c(back);
             s.refunds += c(back);
             s.sales -= c(back);
+            s.goods -= c(back);
             break;
         }
         case 11: {
@@ -252,6 +265,7 @@ private:
             s.cards -= c(back);
             s.refunds += c(back);
             s.sales -= c(back);
+            s.goods -= c(back);
             break;
         }
         case 12: {
@@ -261,6 +275,7 @@ private:
             s.cash -= c(back);
             s.refunds += c(back);
             s.sales -= c(back);
+            s.goods -= c(back);
             break;
         }
         case 13: {
@@ -270,6 +285,7 @@ private:
             s.cards -= c(back);
             s.refunds += c(back);
             s.sales -= c(back);
+            s.goods -= c(back);
             break;
         }
         case 14: {
@@ -285,6 +301,7 @@ private:
             note(QStringLiteral("%1: cheque of %2").arg(at).arg(cheque));
             s.cheques += c(cheque);
             s.sales += c(cheque);
+            s.goods += c(cheque);
             break;
         }
         }
@@ -320,6 +337,7 @@ QStringList faultsOf(const DayReports& r, const Said& s)
         check(m.drawerWithFloats, s.floats + s.drawer(), "the drawer with the floats");
         check(m.totalBanking, s.banking(), "the total to bank");
         check(m.sales, s.sales, "the value sold");
+        check(m.goods, s.goods, "the value of the items sold");
     }
     // The float rows hold the cash of the day's dockets (pay-outs apart).
     qint64 inTill = 0;
