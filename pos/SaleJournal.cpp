@@ -200,7 +200,17 @@ void storeSale(SaleRecords& records, const StoredSale& sale, const std::function
     if (sale.withPayment)
         appendPaymentOnce(records, sale.payment);
     written();
+    // The day the sale is paid is the day its money belongs to, for every
+    // figure of end of day: the docket's lines and header take the date of
+    // its payment row (a docket held overnight, or started before midnight,
+    // was opened on an earlier day).  The float row is of that day too
+    // (SaleRecords::payingFloat).
+    const QDate paid = sale.payment.recDate;
+    if (paid.isValid())
+        records.dateLines(sale.slipNo, paid);
     editDocketHeader(records, sale.slipNo, [&](DocketHeader& h) {
+        if (paid.isValid())
+            h.slipDate = paid;
         h.cashier = sale.cashier;
         h.netAmt = sale.netAmt;
         h.gstAmt = sale.gstAmt;

@@ -14,7 +14,9 @@
 // Every write of storeSale checks what the table already holds: the float
 // row is set to its journalled totals only when it still holds the totals
 // from before the sale, the payment row is appended only when the docket
-// has none, and the header receives absolute values.  Running it again --
+// has none, and the header receives absolute values (its SLIPDATE, and the
+// SALEDATE of its lines, become the day the payment row records: a sale's
+// money belongs to the day it is paid).  Running it again --
 // after a failed write ("Try again") or at the next start of a lane that
 // was killed half way -- completes the sale and never counts the float or
 // the payment twice.

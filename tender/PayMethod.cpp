@@ -448,24 +448,22 @@ bool PayMethodRules::SaveSlip()
             pos::TillFloat fl = *till;
             if (dChkTotal > 0 || cashRefund)
                 fl.totSales += dChkTotal;
+            // The cash taken goes into the till and TENDERED (the cash the
+            // end-of-day reports take as the till's); the cash handed back
+            // on a refund comes out of both, as at the counter, and is kept
+            // in TOTREFUNDS too; a cash-out line's cash leaves the till.
+            if (dCashAmt != 0)
+                fl.totInTill += dCashAmt;
+            if (isSale) {
+                fl.tendered += sCountry == QLatin1String("Fiji") ? dEFTPOS : dCashAmt;
+            } else if (cashRefund) {
+                fl.totRefunds += refunded;
+                fl.tendered -= refunded;
+                fl.totInTill -= refunded;
+            }
             if (ctx_.dCashOut != 0) {
                 fl.cashOut += ctx_.dCashOut;
-                if (cashRefund) {
-                    fl.totRefunds += refunded;
-                    fl.totInTill -= ctx_.dCashOut + refunded;
-                } else {
-                    fl.totInTill -= ctx_.dCashOut;
-                }
-            } else {
-                if (dCashAmt != 0)
-                    fl.totInTill += dCashAmt;
-                // CASHIN and CASHOUT keep the day's totals.
-                if (isSale) {
-                    fl.tendered += sCountry == QLatin1String("Fiji") ? dEFTPOS : dCashAmt;
-                } else if (cashRefund) {
-                    fl.totRefunds += refunded;
-                    fl.totInTill -= refunded;
-                }
+                fl.totInTill -= ctx_.dCashOut;
             }
             sale.floatAfter = pos::FloatTotals::of(fl);
             // The change comes out of the till whatever was tendered: a
