@@ -78,7 +78,7 @@ DayStatement salesStatsStatement(const SalesStatsForm& f, const SalesStatsReques
             // at a time from a live table.  The summary prints no lines and
             // reads no docket numbers or dates.
             {(f.summary ? QStringLiteral("SELECT ") : QStringLiteral("SELECT SLIPNO, SALEDATE, "))
-                 + QStringLiteral("CAST(MATCODE AS SQL_CHAR) AS ITEMCODE, NOITEMS, NETPRICE FROM ")
+                 + QStringLiteral("CAST(MATCODE AS SQL_CHAR) AS ITEMCODE, NOITEMS, PACKITEMS, NETPRICE FROM ")
                  + QLatin1String(f.lineTable),
              QStringLiteral("WHERE COYCODE =:iCoyCode"), QStringLiteral("AND MATCODE <>:sCashout"),
              QStringLiteral("AND MATCODE <>:sPayment"), QStringLiteral("AND MATCODE <>:sPayout"),
@@ -149,6 +149,7 @@ SalesStatsData readSalesStats(data::sql::Connection& db, const SalesStatsForm& f
     const int valueCol = lines.fieldIndex(valueField);
     const int refCol = lines.fieldIndex(refField);
     const int dateCol = lines.fieldIndex(dateField);
+    const int packCol = cash ? lines.fieldIndex(QStringLiteral("PACKITEMS")) : -1;
     for (lines.first(); !lines.eof(); lines.next()) {
         const QString code = lines.field(codeCol).asString().trimmed();
         auto at = groupOfCode.find(code);
@@ -163,13 +164,16 @@ SalesStatsData readSalesStats(data::sql::Connection& db, const SalesStatsForm& f
         SalesStatsGroup& g = d.groups[gi];
         const double count = lines.field(countCol).asFloat();
         const double value = lines.field(valueCol).asFloat();
-        const double signedCount = signedQuantity(value, count);
-        d.totalCount += count;   // the period count adds every line as stored
+        const double signedCount = signedQuantity(value, count, packCol >= 0 ? lines.field(packCol).asFloat() : 0);
+        // Counter lines count by the quantity rule, as every sales report
+        // counts them: a refund line (positive NOITEMS, negative value)
+        // takes its items off.  Invoice lines count their units as stored
+        // (a credit note's are negative).
+        const double counted = cash ? signedCount : count;
+        d.totalCount += counted;
         d.totalValue += value;
         g.footValue += value;
-        // Cash footers show the item's signed count; invoice footers the
-        // units as stored.
-        g.footCount += cash ? signedCount : count;
+        g.footCount += counted;
         signedCounts[gi] += signedCount;
         if (!f.summary)
             g.lines.push_back({lines.field(refCol).asString().trimmed(), lines.field(dateCol).asDate(),
