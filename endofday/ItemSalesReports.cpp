@@ -284,22 +284,10 @@ GroupedLines groupPeriodLines(const QString& dataFolder, int coyCode, const QDat
             g.lines.push_back({quantity, net, t.field(dateCol).asDate(), QString()});
     });
     // The groups in code order.
-    std::vector<size_t> order(out.groups.size());
-    std::vector<QByteArray> keys(out.groups.size());
-    for (size_t i = 0; i < order.size(); ++i) {
-        order[i] = i;
-        keys[i] = out.groups[i].lineCode.toUtf8();
-    }
-    std::sort(order.begin(), order.end(), [&](size_t a, size_t b) { return keys[a] < keys[b]; });
-    std::vector<ItemSalesGroup> groups;
-    std::vector<double> gst;
-    groups.reserve(order.size());
-    for (size_t i : order) {
-        groups.push_back(std::move(out.groups[i]));
-        gst.push_back(out.gst[i]);
-    }
-    out.groups = std::move(groups);
-    out.gst = std::move(gst);
+    const std::vector<size_t> order =
+        codeOrder(out.groups.size(), [&](size_t i) { return out.groups[i].lineCode; });
+    reorder(out.groups, order);
+    reorder(out.gst, order);
     return out;
 }
 

@@ -24,10 +24,14 @@
 #include <QDate>
 #include <QString>
 
+#include <QByteArray>
+
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <utility>
+#include <vector>
 
 namespace brindle::data {
 class Table;
@@ -56,5 +60,31 @@ private:
 
     std::unique_ptr<data::Table> table_;
 };
+
+// The positions of n groups in the order of their codes as the text's
+// bytes compare (the order of an ORDER BY on the code); codeOf(i) gives
+// group i's code.  Then reorder(v, order) puts a vector in that order.
+template <class CodeOf>
+std::vector<size_t> codeOrder(size_t n, CodeOf codeOf)
+{
+    std::vector<size_t> order(n);
+    std::vector<QByteArray> keys(n);
+    for (size_t i = 0; i < n; ++i) {
+        order[i] = i;
+        keys[i] = codeOf(i).toUtf8();
+    }
+    std::sort(order.begin(), order.end(), [&](size_t a, size_t b) { return keys[a] < keys[b]; });
+    return order;
+}
+
+template <class T>
+void reorder(std::vector<T>& v, const std::vector<size_t>& order)
+{
+    std::vector<T> sorted;
+    sorted.reserve(order.size());
+    for (size_t i : order)
+        sorted.push_back(std::move(v[i]));
+    v = std::move(sorted);
+}
 
 } // namespace brindle::endofday

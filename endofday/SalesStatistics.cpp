@@ -3,6 +3,7 @@
 #include "data/sql/Connection.h"
 #include "data/sql/Query.h"
 #include "endofday/ItemSalesReports.h"
+#include "endofday/PeriodLines.h"
 #include "endofday/ReportDialogs.h"
 #include "endofday/ReportFrame.h"
 #include "endofday/ReportRows.h"
@@ -181,24 +182,9 @@ SalesStatsData readSalesStats(data::sql::Connection& db, const SalesStatsForm& f
     }
     // Items in code order (as the text's bytes compare), each item's lines
     // in date order, lines of one day in the order they were written.
-    std::vector<size_t> order(d.groups.size());
-    std::vector<QByteArray> keys(d.groups.size());
-    for (size_t i = 0; i < order.size(); ++i) {
-        order[i] = i;
-        keys[i] = d.groups[i].code.toUtf8();
-    }
-    std::sort(order.begin(), order.end(), [&](size_t a, size_t b) { return keys[a] < keys[b]; });
-    {
-        std::vector<SalesStatsGroup> sorted;
-        std::vector<double> counts;
-        sorted.reserve(order.size());
-        for (size_t i : order) {
-            sorted.push_back(std::move(d.groups[i]));
-            counts.push_back(signedCounts[i]);
-        }
-        d.groups = std::move(sorted);
-        signedCounts = std::move(counts);
-    }
+    const std::vector<size_t> order = codeOrder(d.groups.size(), [&](size_t i) { return d.groups[i].code; });
+    reorder(d.groups, order);
+    reorder(signedCounts, order);
     for (SalesStatsGroup& g : d.groups)
         std::stable_sort(g.lines.begin(), g.lines.end(),
                          [](const SalesStatsLine& a, const SalesStatsLine& b) { return a.date < b.date; });
