@@ -17,7 +17,8 @@
 // (the held dockets' LINKCODE tag of CshSales.dbf; the STKCODE and ITEMCODE
 // tags of StkItems.dbf, by which the counter reads an item's sub-rows; the
 // MATCODE tags of SalesDet.dbf and RSalesDet.dbf, by which the item sales
-// reports read an item's lines) are
+// reports read an item's lines; their SALEDATE tags, by which the sales
+// reports read a period's lines) are
 // added to indexes that lack them.  Adding a tag needs the table to itself,
 // so a lane that finds another lane using the table leaves it for a later
 // start; that is logged, not shown (the screens work without the tag, only
