@@ -1,6 +1,7 @@
 #include "pos/SaleJournal.h"
 
 #include "data/DataError.h"
+#include "data/FolderLock.h"
 #include "data/Table.h"
 #include "pos/Money.h"
 #include "pos/SaleColumns.h"
@@ -180,6 +181,9 @@ void SaleJournal::clear()
 
 void storeSale(SaleRecords& records, const StoredSale& sale, const std::function<void()>& afterWrite)
 {
+    // A save or restore of the data folder waits until the last write.
+    const data::FolderLock storing(records.dataFolder(), data::FolderLock::Mode::Shared,
+                                   data::FolderLock::kLaneWaitMs);
     const auto written = [&] {
         if (afterWrite)
             afterWrite();

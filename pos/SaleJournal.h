@@ -104,7 +104,9 @@ private:
 };
 
 // Carries the sale into the float row, the payment table and the header,
-// then flushes the sale's tables to disk.  data::DataError when a write
+// then flushes the sale's tables to disk, holding the data folder's lock
+// shared throughout (data/FolderLock.h) so that a system save or restore
+// never sees the sale half stored.  data::DataError when a write
 // fails (the failing edit is cancelled; running it again carries on), or
 // when the float row holds neither the totals before nor after the sale
 // (it was changed by something else: nothing is written to it).

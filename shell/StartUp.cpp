@@ -12,6 +12,7 @@
 #include "shell/forms/LogonForm.h"
 #include "shell/Passwords.h"
 #include "shell/Settings.h"
+#include "shell/SystemSave.h"
 
 #include <QDialog>
 #include <QFileInfo>
@@ -218,7 +219,14 @@ StartUp::Result StartUp::run()
         m_.setBackgroundPicture(ferrowPng);
     }
 
-    // 3. Tables.
+    // 3. Tables, once a restore that stopped part way is finished: the
+    //    lane never works on tables of two copies.
+    const InterruptedCopy restore = completeInterruptedRestore(dataDir);
+    if (restore.outcome == InterruptedCopy::Outcome::Failed) {
+        platform::dialogs().beep();
+        platform::dialogs().error(restore.text);
+        return Result::CloseProgram;
+    }
     if (!openTables())
         return Result::CloseProgram;
 

@@ -10,8 +10,10 @@
 //                      // pair's message, and the next pair runs
 //
 // Nothing is remembered between runs: a change that failed (a table another
-// lane holds open) is tried again at the next start, and a pair whose column
-// exists does nothing.
+// lane holds open) is tried again at the next start, and a pair whose columns
+// all exist does nothing.  Every column a pair adds is tested, not only the
+// one it is known by, and only the missing ones are added, so a pair cut
+// short after its first statement is completed at the next start.
 //
 // After the pairs, the index tags the catalogue marks as added at start-up
 // (the held dockets' LINKCODE tag of CshSales.dbf; the STKCODE and ITEMCODE
@@ -55,6 +57,9 @@ struct UpgradePair {
     QString message;         // shown after a beep when the change fails
     UpgradeFolder folder = UpgradeFolder::Data;
 };
+
+// The column an upgrade statement adds ("ALTER TABLE X ADD NAME ...").
+QString addedColumn(const QString& statement);
 
 // Every pair, numbered 1 to 54.
 const std::vector<UpgradePair>& upgradePairs();
@@ -102,6 +107,10 @@ public:
 
     enum class ColumnTest { Present, Missing, NoTable, CannotOpen };
     ColumnTest testColumn(const QString& folder, const QString& table, const QString& column) const;
+    // Tests several columns with one open: Missing when any is, with
+    // missing[i] set for each column that is.
+    ColumnTest testColumns(const QString& folder, const QString& table, const QStringList& columns,
+                           std::vector<bool>& missing) const;
 
     // Sets an empty MENUID of every row of HospBtn.dbf to 0; rows holding a
     // number keep it, and a row that cannot be written is left as it was.
