@@ -192,6 +192,7 @@ TEST(ItemDelete, TheItemRowGoesBeforeItsButtons)
     Signal locked, release;
     const QString dir = shop.dataDir();
     const pid_t lane = startLane([&] {
+        alarm(120);   // the other lane waits out its lock wait before it lets go
         data::Table t;
         t.open(dir, "HospBtnLnk.dbf");
         t.goTo(button);
