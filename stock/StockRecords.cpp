@@ -493,12 +493,14 @@ void StockRecords::deleteItem(const QString& matCodeCoy, const std::function<voi
         throw;
     }
     // Marks the row deleted under its record lock, read again first.
+    const uint32_t recNo = t.recNo();
     t.deleteRecord();
     try {
         flushItems();
     } catch (const data::DataError&) {
         // Not on the disk for sure: the item stays, as the caller is told.
         try {
+            t.goTo(recNo);
             t.recall();
         } catch (const data::DataError&) {
             // the delete stands; the caller still hears of the failure
