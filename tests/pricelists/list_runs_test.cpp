@@ -367,8 +367,9 @@ TEST(ListRuns, ThePriceTableGuardsWhateverItsLetterCase)
     loaded.data.insert("rizavaspl.DBF", {{"COYCODE", 1}, {"PRODCODE", "X1"}, {"RRP", 1.0}});
     const QString folder = loaded.data.path();
     for (const QString& name : QDir(folder).entryList(QDir::Files))
-        if (name.startsWith("rizavaspl.", Qt::CaseInsensitive))
+        if (name.startsWith("rizavaspl.", Qt::CaseInsensitive)) {
             ASSERT_TRUE(QFile::rename(folder + "/" + name, folder + "/" + name.toUpper())) << name.toStdString();
+        }
     ASSERT_TRUE(QFile::exists(folder + "/RIZAVASPL.DBF"));
     const RunReport r = runList(loaded, RunKind::Load, S::RizavaSilverCore, fixtureBytes("silvercore.txt"));
     EXPECT_TRUE(r.refused);

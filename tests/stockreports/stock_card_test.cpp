@@ -165,8 +165,9 @@ TEST(StockCard, DocketTablesAreFoundWhateverTheirLetterCase)
     DataFixture f;
     stockCardFixture(f);
     for (const QString& name : QDir(f.path()).entryList(QDir::Files)) {
-        if (name.startsWith("CshSales.", Qt::CaseInsensitive) || name.startsWith("SalesDet.", Qt::CaseInsensitive))
+        if (name.startsWith("CshSales.", Qt::CaseInsensitive) || name.startsWith("SalesDet.", Qt::CaseInsensitive)) {
             ASSERT_TRUE(QFile::rename(f.path() + "/" + name, f.path() + "/" + name.toUpper())) << name.toStdString();
+        }
     }
     ASSERT_TRUE(QFile::exists(f.path() + "/CSHSALES.DBF"));
     const StockCardSummaries s = stockCardSummaries(f.path(), 1, "APPLE", kFrom, kTo);
