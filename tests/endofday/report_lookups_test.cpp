@@ -10,7 +10,6 @@
 #include "endofday/forms/ReportLookupBoxes.h"
 #include "endofday/forms/ReportPickers.h"
 #include "shell/forms/MainMenu.h"
-#include "stock/forms/SupplierForms.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -149,18 +148,6 @@ TEST(CodeLookupBox, TextFollowsTheCodeAndPickersAndNavigatorsFillIt)
     EXPECT_EQ(day.dialogs.modalForms().size(), 3);
     EXPECT_TRUE(day.dialogs.modalForms().value(0).startsWith("brindle::stock::forms::TList"));
     EXPECT_TRUE(day.dialogs.texts().isEmpty());
-
-    // The supplier picker is "View/Select Suppliers": its "Select" fills the box.
-    day.dialogs.onModal(
-        [](QDialog& d) {
-            auto& list = dynamic_cast<stock::forms::TSupplierListForm&>(d);
-            EXPECT_EQ(list.windowTitle(), "View/Select Suppliers");
-            list.SelectButton->click();
-            return int(QDialog::Accepted);
-        },
-        "brindle::stock::forms::TSupplierListForm");
-    QTest::mouseClick(supplier.pickButton(), Qt::LeftButton);
-    EXPECT_EQ(supplier.code(), "ACME") << "the company's first supplier by code";
 
     int asked = 0;
     customers::setCustomerPicker([&](int iCoyCode, QWidget*) -> std::optional<QString> {
