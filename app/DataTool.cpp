@@ -8,11 +8,15 @@
 //
 // Without FOLDER the program's configured data folder is used; PROGRAM-ARGS
 // are the program's own arguments (such as --program-dir DIR) by which it is
-// found.  Exit status: 0 done (check: the folder matches the catalogue),
+// found.  check first raises a number counter that stands behind the
+// numbers its tables hold (data/catalogue/Counters.h) and says so on the
+// error stream and in the log.  Exit status: 0 done (check: the folder
+// matches the catalogue),
 // 1 failed (check: differences were printed), 2 wrong usage.  A check of a
 // large table prints how far it has got ("Checking SalesDet.dbf: 40%") on
 // the error stream.
 #include "data/DataError.h"
+#include "data/catalogue/Counters.h"
 #include "data/catalogue/DataFolder.h"
 #include "platform/LogFile.h"
 #include "platform/Paths.h"
@@ -135,6 +139,14 @@ int main(int argc, char** argv)
                     print(stderr, QString("Checking %1: %2%").arg(p.table).arg(p.done * 100 / p.total));
             };
             options.progressStep = kProgressAbove / 2;
+            // A counter a power cut left behind the numbers its tables hold
+            // is raised first (each mend goes to the error stream and the
+            // log); a table that stops the mend is reported by the check.
+            try {
+                data::mendCounters(cmd.folder);
+            } catch (const data::DataError& e) {
+                print(stderr, "The number counters could not be checked: " + QString::fromLocal8Bit(e.what()));
+            }
             const auto differences = data::checkDataFolder(cmd.folder, options);
             for (const auto& d : differences)
                 print(stdout, d.table + ": " + d.text);

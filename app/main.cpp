@@ -10,6 +10,7 @@
 #include "labels/forms/LabelScreens.h"
 #include "labels/forms/PriceLabelForms.h"
 #include "payment/LaneEftposProvider.h"
+#include "endofday/BankingPosting.h"
 #include "endofday/forms/HousekeepingForms.h"
 #include "endofday/forms/SalesBankingForm.h"
 #include "endofday/forms/SalesReportsForm.h"
@@ -193,6 +194,9 @@ int main(int argc, char** argv)
     // shared tables before anything else, so the day's tables hold it
     // whether or not the counter is opened again.
     pos::completeSaleLeftInJournal(paths);
+    // So does a bank deposit a lane was posting.
+    if (const QString done = endofday::completeDepositLeft(paths.dataDir()); !done.isEmpty())
+        platform::dialogs().information(done);
     // So does a price-list load or update a lane left cut short.
     if (const QString done = pricelists::completedRunsMessage(pricelists::completePriceRuns(paths.dataDir()));
         !done.isEmpty())

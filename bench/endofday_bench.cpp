@@ -356,16 +356,9 @@ int main(int argc, char** argv)
         pages += endofday::layOutPaymentDetail(detail).pageCount();
         const double d1 = ms(a);
         a = Clock::now();
-        std::vector<endofday::DayStatement> statements = endofday::paymentDetailStatements(1, month);
-        const endofday::DayStatement cards = statements[6];
-        statements.erase(statements.begin() + 6);
-        double n = runNative(db, statements);
-        n += runNativeEach(db, cards, "RECEIPTNO", [](const QString& receiptNo) {
-            return endofday::DayStatement{
-                "cashier",
-                {"SELECT CASHIER FROM CSHSALES", "WHERE COYCODE =:iCoyCode", "AND SLIPNO =:dReceiptNo"},
-                {{"iCoyCode", 1}, {"dReceiptNo", receiptNo.toInt()}}};
-        });
+        // The detail reads the period's rows once (the card rows' cashier
+        // comes from their docket among them).
+        double n = runNative(db, endofday::paymentDetailStatements(1, month));
         const double d2 = ms(a);
         a = Clock::now();
         const endofday::CashierReportData cashier = endofday::readCashierReport(conn, folder, 1, choice);

@@ -10,9 +10,12 @@
 //                                                killed with SIGKILL, checked
 //                                                where they left it)
 //
-// Each lane sells dockets of company 1: the docket's lines to SalesDet, its
-// header to CshSales, then Table::flush() of both, and only then notes the
-// docket in its log (on the host, outside the image) as durable.  A cut
+// Each lane sells dockets of company 1 as the counter does: it takes the
+// docket's number from the company's counter (StkCntrl LASTSLIPNO, by
+// Table::incrementCounter) and notes it in its log as handed out, appends
+// the open docket's header to CshSales, its lines to SalesDet, writes the
+// header's total, then Table::flushTogether() of both, and only then notes
+// the docket in its log (on the host, outside the image) as durable.  A cut
 // kills every lane; the copy of the image is then mounted as a shop's
 // support person would find the disk, and checked:
 //   - the tables open through the program's own open path (which mends what
@@ -21,14 +24,15 @@
 //     the total of its lines, and every line;
 //   - the folder check (brindle-data check) finds nothing wrong;
 //   - dbfread reads the rows the program reads, and XBase::Index finds in
-//     every tag the entries the program finds.
-// The lanes then go on selling on the live image for the next cut.  Prints
-// the cuts, the dockets logged durable and checked, and every fault (with
-// --keep, the data folder of each cut with a fault is kept there as the cut
-// left it); exit
-// status 0 when there was none, 1 with faults, 2 when it could not run.
+//     every tag the entries the program finds;
+//   - the docket counter the disk kept stands at or above every docket
+//     header the disk kept;
+//   - a lane started on the copy (its start mends the counters) sells a few
+//     dockets: none takes a number handed out before the cut, and no number
+//     is held by two headers.
 #include "data/DataError.h"
 #include "data/Table.h"
+#include "data/catalogue/Counters.h"
 #include "data/catalogue/DataFolder.h"
 #include "data/cdx/CdxFile.h"
 #include "data/cdx/CdxTableIndex.h"
@@ -44,6 +48,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <functional>
 #include <map>
 #include <random>
 #include <set>
@@ -67,6 +72,8 @@ struct Options {
     QString keep;    // where the data folders of cuts with faults are kept
     int minMs = 400, maxMs = 2500;
 };
+
+constexpr uint32_t kCounterRow = 1;   // company 1's StkCntrl row
 
 int linesOf(int slip) { return 1 + slip % 5; }
 double priceOf(int slip, int line) { return ((slip * 31 + line * 17) % 900) / 4.0; }
@@ -111,47 +118,70 @@ bool must(const QString& program, const QStringList& args, QString* out = nullpt
 
 // ------------------------------------------------------------------ lanes
 
-[[noreturn]] void lane(const QString& folder, int laneNo, const QString& logPath, int firstSlip)
+void note(int log, char kind, int slip)
+{
+    const std::string line = std::string(1, kind) + " " + std::to_string(slip) + "\n";
+    (void)!::write(log, line.data(), line.size());
+}
+
+struct LaneTables {
+    Table counter, head, lines;
+    explicit LaneTables(const QString& folder)
+    {
+        counter.open(folder, "StkCntrl");
+        head.open(folder, "CshSales");
+        lines.open(folder, "SalesDet");
+    }
+};
+
+// One docket as the counter sells it; taken(n) hears the number once it is
+// handed out.  Returns the docket's number once it is on the disk.
+int sellDocket(LaneTables& t, const QString& cashier, const std::function<void(int)>& taken)
+{
+    const int slip = int(t.counter.incrementCounter("LASTSLIPNO", kCounterRow));
+    taken(slip);
+    t.head.append();
+    t.head.field("COYCODE").setInteger(1);
+    t.head.field("SLIPNO").setFloat(slip);
+    t.head.field("SLIPCOY").setString(keyOf(slip));
+    t.head.field("CASHIER").setString(cashier);
+    t.head.post();
+    double total = 0;
+    for (int i = 0; i < linesOf(slip); ++i) {
+        t.lines.append();
+        t.lines.field("COYCODE").setInteger(1);
+        t.lines.field("SLIPCOY").setString(keyOf(slip));
+        t.lines.field("SLIPNO").setInteger(slip);
+        t.lines.field("MATCODE").setString(codeOf(slip, i));
+        t.lines.field("NETPRICE").setFloat(priceOf(slip, i));
+        t.lines.field("NOITEMS").setFloat(1);
+        t.lines.post();
+        total += priceOf(slip, i);
+    }
+    t.head.edit();
+    t.head.field("NETAMT").setFloat(total);
+    t.head.post();
+    Table::flushTogether({&t.lines, &t.head});
+    return slip;
+}
+
+[[noreturn]] void lane(const QString& folder, int laneNo, const QString& logPath)
 {
     const int log = ::open(logPath.toLocal8Bit().constData(), O_WRONLY | O_APPEND | O_CREAT, 0644);
     try {
-        Table head, lines;
-        head.open(folder, "CshSales");
-        lines.open(folder, "SalesDet");
-        for (int slip = firstSlip;; ++slip) {
-            double total = 0;
-            for (int i = 0; i < linesOf(slip); ++i) {
-                lines.append();
-                lines.field("COYCODE").setInteger(1);
-                lines.field("SLIPCOY").setString(keyOf(slip));
-                lines.field("SLIPNO").setInteger(slip);
-                lines.field("MATCODE").setString(codeOf(slip, i));
-                lines.field("NETPRICE").setFloat(priceOf(slip, i));
-                lines.field("NOITEMS").setFloat(1);
-                lines.post();
-                total += priceOf(slip, i);
-            }
-            head.append();
-            head.field("COYCODE").setInteger(1);
-            head.field("SLIPNO").setFloat(slip);
-            head.field("SLIPCOY").setString(keyOf(slip));
-            head.field("NETAMT").setFloat(total);
-            head.field("CASHIER").setString(QString("LANE%1").arg(laneNo));
-            head.post();
-            lines.flush();
-            head.flush();
-            const std::string note = "D " + std::to_string(slip) + "\n";
-            (void)!::write(log, note.data(), note.size());
-        }
+        LaneTables t(folder);
+        for (;;)
+            note(log, 'D', sellDocket(t, QString("LANE%1").arg(laneNo), [&](int slip) { note(log, 'T', slip); }));
     } catch (const std::exception& e) {
-        const std::string note = std::string("E ") + e.what() + "\n";
-        (void)!::write(log, note.data(), note.size());
+        const std::string line = std::string("E ") + e.what() + "\n";
+        (void)!::write(log, line.data(), line.size());
     }
     _exit(3);
 }
 
-// The dockets a lane's log names as durable, and the errors it met.
-void readLog(const QString& path, std::set<int>& durable, std::vector<std::string>& errors)
+// The dockets a lane's log names as handed out and as durable, and the
+// errors it met.
+void readLog(const QString& path, std::set<int>& taken, std::set<int>& durable, std::vector<std::string>& errors)
 {
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly))
@@ -160,6 +190,8 @@ void readLog(const QString& path, std::set<int>& durable, std::vector<std::strin
     for (const QByteArray& line : all.left(all.lastIndexOf('\n') + 1).split('\n')) {
         if (line.startsWith("D "))
             durable.insert(line.mid(2).toInt());
+        else if (line.startsWith("T "))
+            taken.insert(line.mid(2).toInt());
         else if (line.startsWith("E "))
             errors.push_back(line.mid(2).toStdString());
     }
@@ -279,12 +311,51 @@ void check(const QString& folder, const std::set<int>& durable, std::vector<std:
     }
 }
 
+// The counter the copy kept against the headers it kept; then a lane
+// started on the copy sells a few dockets, none of which may take a number
+// handed out before the cut or held by another header.
+void sellAfterCut(const QString& folder, const std::set<int>& taken, std::vector<std::string>& faults, int& sold)
+{
+    auto fault = [&](const std::string& what) { faults.push_back(what); };
+    try {
+        std::map<int, int> headers;
+        {
+            Table head, counter;
+            head.open(folder, "CshSales");
+            head.setShowDeleted(true);
+            for (head.first(); !head.eof(); head.next())
+                ++headers[int(head.field("SLIPNO").asInteger())];
+            counter.open(folder, "StkCntrl");
+            counter.goTo(kCounterRow);
+            const int kept = int(counter.field("LASTSLIPNO").asInteger());
+            if (!headers.empty() && headers.rbegin()->first > kept)
+                fault("the counter stood at " + std::to_string(kept) + " behind docket "
+                      + std::to_string(headers.rbegin()->first) + ", which the disk kept");
+        }
+        for (const CounterMend& m : mendCounters(folder))   // as the lane's start does
+            std::printf("  mended: %s\n", qPrintable(m.text()));
+        LaneTables t(folder);
+        for (int i = 0; i < 3; ++i) {
+            const int slip = sellDocket(t, "AFTER", [](int) {});
+            ++sold;
+            if (taken.count(slip))
+                fault("docket " + std::to_string(slip) + " was handed out before the cut and again after it");
+            if (++headers[slip] > 1)
+                fault("docket " + std::to_string(slip) + " is held by " + std::to_string(headers[slip]) + " headers");
+        }
+    } catch (const std::exception& e) {
+        fault(std::string("a sale after the cut failed: ") + e.what());
+    }
+}
+
 // ------------------------------------------------------------------ the soak
 
 struct Totals {
     int cuts = 0;
     int durable = 0;
+    int taken = 0;
     int checked = 0;
+    int soldAfter = 0;
     std::vector<std::string> faults;
 };
 
@@ -296,10 +367,9 @@ void round(const Options& o, int n, std::mt19937& rng, const QString& folder, co
     std::vector<pid_t> pids;
     for (int l = 0; l < o.lanes; ++l) {
         const QString log = QString("%1/lane%2.log").arg(logs).arg(l);
-        const int first = (l + 1) * 10000000 + n * 100000;
         const pid_t pid = fork();
         if (pid == 0)
-            lane(folder, l, log, first);
+            lane(folder, l, log);
         pids.push_back(pid);
     }
     std::uniform_int_distribution<int> wait(o.minMs, o.maxMs);
@@ -310,10 +380,10 @@ void round(const Options& o, int n, std::mt19937& rng, const QString& folder, co
     for (pid_t p : pids)
         ::waitpid(p, nullptr, 0);
     const QString copy = cut();   // at once: what the device holds now
-    std::set<int> durable;
+    std::set<int> taken, durable;
     std::vector<std::string> laneErrors;
     for (int l = 0; l < o.lanes; ++l)
-        readLog(QString("%1/lane%2.log").arg(logs).arg(l), durable, laneErrors);
+        readLog(QString("%1/lane%2.log").arg(logs).arg(l), taken, durable, laneErrors);
     for (const std::string& e : laneErrors)
         totals.faults.push_back(QString("cut %1: a lane stopped: %2").arg(n).arg(QString::fromStdString(e)).toStdString());
     int checked = 0;
@@ -324,6 +394,7 @@ void round(const Options& o, int n, std::mt19937& rng, const QString& folder, co
         if (!o.keep.isEmpty())
             run("/usr/bin/cp", {"-a", copy, asCut.filePath("data")});
         check(copy, durable, faults, checked);
+        sellAfterCut(copy, taken, faults, totals.soldAfter);
         if (!faults.empty() && !o.keep.isEmpty()) {
             QDir().mkpath(o.keep);
             run("/usr/bin/cp", {"-a", asCut.filePath("data"), QString("%1/cut%2").arg(o.keep).arg(n)});
@@ -334,12 +405,26 @@ void round(const Options& o, int n, std::mt19937& rng, const QString& folder, co
     release();
     ++totals.cuts;
     totals.durable = int(durable.size());
+    totals.taken = int(taken.size());
     totals.checked += checked;
     for (const std::string& f : faults)
         totals.faults.push_back(QString("cut %1 (%2 ms): %3").arg(n).arg(ms).arg(QString::fromStdString(f)).toStdString());
     std::printf("cut %d after %d ms: %zu dockets logged durable so far, %d checked, %zu faults\n", n, ms,
                 durable.size(), checked, faults.size());
     std::fflush(stdout);
+}
+
+// The data folder with company 1's docket counter.
+void createShop(const QString& folder)
+{
+    createDataFolder(folder);
+    Table counter;
+    counter.open(folder, "StkCntrl");
+    counter.append();
+    counter.field("COYCODE").setInteger(1);
+    counter.field("LASTSLIPNO").setFloat(0);
+    counter.post();
+    counter.flush();
 }
 
 int soakPlain(const Options& o, Totals& totals)
@@ -349,7 +434,7 @@ int soakPlain(const Options& o, Totals& totals)
         std::fprintf(stderr, "%s exists already\n", qPrintable(folder));
         return 2;
     }
-    createDataFolder(folder);
+    createShop(folder);
     std::mt19937 rng(o.seed);
     for (int n = 0; n < o.cuts; ++n)
         round(o, n, rng, folder, o.plain, [&] { return folder; }, [] {}, totals);
@@ -386,7 +471,7 @@ int soakImage(const Options& o, Totals& totals)
         return 2;
     }
     const QString folder = live + "/data";
-    createDataFolder(folder);
+    createShop(folder);
     ::sync();   // the empty folder is on the device before the first cut
     std::printf("image %s on %s, mounted with commit=600 at %s\n", qPrintable(image), qPrintable(device),
                 qPrintable(live));
@@ -454,10 +539,10 @@ int main(int argc, char** argv)
     }
     if (status != 0)
         return status;
-    std::printf("%s: %d cuts, %d lanes, %d dockets logged durable, %d checks of a durable docket, %zu faults "
-                "(seed %u)\n",
+    std::printf("%s: %d cuts, %d lanes, %d docket numbers handed out, %d dockets logged durable, %d checks of a "
+                "durable docket, %d dockets sold after the cuts, %zu faults (seed %u)\n",
                 o.plain.isEmpty() ? "power cuts of a loop device" : "lanes killed on a plain folder", totals.cuts,
-                o.lanes, totals.durable, totals.checked, totals.faults.size(), o.seed);
+                o.lanes, totals.taken, totals.durable, totals.checked, totals.soldAfter, totals.faults.size(), o.seed);
     for (const std::string& f : totals.faults)
         std::printf("FAULT: %s\n", f.c_str());
     return totals.faults.empty() ? 0 : 1;

@@ -4,11 +4,16 @@
 # plus GoogleTest, GoogleMock and QtTest) for the test programs.  A target
 # can reuse a header only when it is compiled with the same options, which
 # every target of a build is (the options are set for the whole tree).
+# A folder whose programs are compiled with other options (the benchmarks
+# in the test build) makes a header of its own and names it in
+# BRINDLE_PROGRAM_PCH.
 function(brindle_reuse_pch target)
   cmake_parse_arguments(ARG "TEST" "" "" ${ARGN})
   if(ARG_TEST)
     target_precompile_headers(${target} REUSE_FROM brindle_test_pch)
     brindle_plain_test_defines(${target})
+  elseif(BRINDLE_PROGRAM_PCH)
+    target_precompile_headers(${target} REUSE_FROM ${BRINDLE_PROGRAM_PCH})
   else()
     target_precompile_headers(${target} REUSE_FROM brindle_pch)
   endif()
@@ -35,7 +40,9 @@ function(brindle_unity target)
     set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
     # A file's anonymous namespace counts as a header's in the batch file that
     # includes it, which GCC would warn about for every test fixture.
-    target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
+    if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+      target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
+    endif()
   endif()
 endfunction()
 

@@ -40,16 +40,6 @@ namespace width {
 constexpr int kCode = 11;          // CLICODE as typed (Clients.DBF holds 20)
 constexpr int kDetailKey = 14;     // Cliwip.DBF CLIENTCOY, the narrowest key column
 constexpr int kDetailCode = 10;    // Cliwip.DBF CLICODE
-constexpr int kFName = 15;
-constexpr int kInitials = 5;
-constexpr int kLName = 25;
-constexpr int kAddress = 25;       // each address and postal line
-constexpr int kPostZone = 10;
-constexpr int kPhone = 18;         // PHONENUM and FAXNUM
-constexpr int kMobile = 100;       // DESCR
-constexpr int kEmail = 40;
-constexpr int kNotes = 250;
-constexpr int kLastJobNo = 10;
 constexpr int kPhotoLoc = 250;
 } // namespace width
 

@@ -315,9 +315,23 @@ Writable writable(Table* table, int index)
     return Writable{d, f, d.editBuf.data()};
 }
 
+// The value as the message shows it: a long text is shown by its start.
+QString shownValue(const QString& value)
+{
+    constexpr qsizetype kShown = 60;
+    return value.size() > kShown ? value.left(kShown) + QStringLiteral("...") : value;
+}
+
 [[noreturn]] void doesNotFit(const Writable& w, const QString& what)
 {
-    throw DataError("The value " + what.toStdString() + " does not fit the field " + w.f.name + " of table "
+    throw DataError("The value " + shownValue(what).toStdString() + " does not fit the field " + w.f.name
+        + " of table " + w.d.name.toStdString() + ".");
+}
+
+[[noreturn]] void tooLong(const Writable& w, const QString& text)
+{
+    throw DataError("The text \"" + shownValue(text).toStdString() + "\" is longer than the "
+        + std::to_string(w.f.length) + " characters of the field " + w.f.name + " of table "
         + w.d.name.toStdString() + ".");
 }
 
@@ -326,19 +340,38 @@ Writable writable(Table* table, int index)
     throw DataError("The field " + w.f.name + " of table " + w.d.name.toStdString() + " cannot hold " + what + ".");
 }
 
-void putText(const Writable& w, const QByteArray& bytes)
+// How text longer than its column is met: refused, or cut to the column by
+// a caller that asked for it (Field::setStringCut).
+enum class Overlong { Refuse, Cut };
+
+// The bytes a text column keeps of bytes: trailing blanks (and, in a
+// character column, NULs) beyond the width are dropped, as they read back
+// the same; anything else beyond it is refused, or cut when asked.
+size_t fittedLength(const Writable& w, const QByteArray& bytes, Overlong overlong, const QString& shown)
+{
+    size_t n = size_t(bytes.size());
+    if (n <= w.f.length)
+        return n;
+    if (w.f.type != FieldType::Varbinary)
+        n = trimmedLength(reinterpret_cast<const uint8_t*>(bytes.constData()), n);
+    if (n > w.f.length && overlong == Overlong::Refuse)
+        tooLong(w, shown);
+    return std::min<size_t>(n, w.f.length);
+}
+
+void putText(const Writable& w, const QByteArray& bytes, Overlong overlong, const QString& shown)
 {
     uint8_t* p = w.r + w.f.offset;
     switch (w.f.type) {
     case FieldType::Character: {
-        const size_t n = std::min<size_t>(size_t(bytes.size()), w.f.length);
+        const size_t n = fittedLength(w, bytes, overlong, shown);
         std::memcpy(p, bytes.constData(), n);
         std::memset(p + n, ' ', w.f.length - n);
         break;
     }
     case FieldType::Varchar:
     case FieldType::Varbinary: {
-        const size_t n = std::min<size_t>(size_t(bytes.size()), w.f.length);
+        const size_t n = fittedLength(w, bytes, overlong, shown);
         std::memset(p, 0, w.f.length);
         std::memcpy(p, bytes.constData(), n);
         const bool shorter = n < w.f.length;
@@ -352,19 +385,27 @@ void putText(const Writable& w, const QByteArray& bytes)
     }
 }
 
-void putNumber(const Writable& w, double v)
+// Numbers that are not finite are refused by every column; the rest as
+// each type can hold them: a numeric column rounds to its decimals and
+// refuses a number whose digits do not fit its width, an integer column
+// rounds to a whole number within 32 bits, a currency column to four
+// decimals within 64 bits.
+void putNumber(const Writable& w, double v, const QString& typed = {})
 {
+    const auto refuse = [&] { doesNotFit(w, typed.isEmpty() ? QString::number(v, 'g', 17) : typed); };
+    if (!std::isfinite(v))
+        refuse();
     uint8_t* p = w.r + w.f.offset;
     switch (w.f.type) {
     case FieldType::Numeric:
     case FieldType::Float:
         if (!formatNumber(v, w.f.length, w.f.decimals, p))
-            doesNotFit(w, QString::number(v, 'g', 17));
+            refuse();
         break;
     case FieldType::Integer: {
         const double rounded = std::round(v);
         if (!(rounded >= -2147483648.0 && rounded <= 2147483647.0))
-            doesNotFit(w, QString::number(v, 'g', 17));
+            refuse();
         putLE32(p, uint32_t(int32_t(rounded)));
         break;
     }
@@ -374,7 +415,7 @@ void putNumber(const Writable& w, double v)
     case FieldType::Currency: {
         const double scaled = std::round(v * 10000.0);
         if (!(scaled > -9.2e18 && scaled < 9.2e18))
-            doesNotFit(w, QString::number(v, 'g', 17));
+            refuse();
         const int64_t c = int64_t(scaled);
         std::memcpy(p, &c, 8);
         break;
@@ -396,12 +437,22 @@ void setMemo(const Writable& w, int index, const QByteArray& bytes)
 
 void Field::setString(const QString& text)
 {
+    putString(text, false);
+}
+
+void Field::setStringCut(const QString& text)
+{
+    putString(text, true);
+}
+
+void Field::putString(const QString& text, bool cut)
+{
     Writable w = writable(table_, index_);
     switch (w.f.type) {
     case FieldType::Character:
     case FieldType::Varchar:
     case FieldType::Varbinary:
-        putText(w, w.d.codec->encode(text));
+        putText(w, w.d.codec->encode(text), cut ? Overlong::Cut : Overlong::Refuse, text);
         break;
     case FieldType::Memo:
         setMemo(w, index_, (w.f.flags & kFlagBinary) ? text.toUtf8() : w.d.codec->encode(text));
@@ -424,7 +475,7 @@ void Field::setString(const QString& text)
         const double v = t.toDouble(&ok);
         if (!ok)
             doesNotFit(w, text);
-        putNumber(w, v);
+        putNumber(w, v, text);
         break;
     }
     case FieldType::Date:
@@ -480,6 +531,8 @@ void Field::setFloat(double value)
     case FieldType::Character:
     case FieldType::Varchar:
     case FieldType::Memo:
+        if (!std::isfinite(value))
+            doesNotFit(w, QString::number(value));
         setString(doubleText(value));
         return;
     default:
@@ -565,7 +618,10 @@ void Field::setBytes(const QByteArray& bytes)
     case FieldType::Character:
     case FieldType::Varchar:
     case FieldType::Varbinary:
-        putText(w, bytes);
+        putText(w, bytes, Overlong::Refuse,
+            w.f.type == FieldType::Varbinary
+                ? QString::fromLatin1(bytes.toHex())
+                : w.d.codec->decode(reinterpret_cast<const uint8_t*>(bytes.constData()), size_t(bytes.size())));
         break;
     default:
         if (bytes.size() != w.f.length)

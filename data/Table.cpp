@@ -1566,7 +1566,7 @@ void Table::flushTogether(const std::vector<Table*>& tables)
         if (d.index) {
             if (d.indexPath.empty())
                 d.indexPath = cdx::indexPathFor(d.files.dbf);
-            syncFileData(d.indexPath);
+            syncIndexBetweenChanges(d.indexPath, d.lockWaitMs);
         }
     });
     eachAtOnce([](Impl& d) {
@@ -1700,6 +1700,15 @@ double Table::incrementCounter(const QString& fieldName, uint32_t recno)
     d->writeChanged(recno, old.data(), now.data(), 0, now.size());
     lock.release();
     d->invalidateCache();
+    // On the disk before the number is handed out: the rows that will hold
+    // it may reach the disk with any other flush (another lane's sale takes
+    // the whole table file along), and a counter the disk kept behind them
+    // would hand the number out again after a power cut.  The sync runs
+    // after the lock is let go; it takes the row as it stands then, this
+    // raise or a later one.
+    if (::fdatasync(d->fd) != 0)
+        throw DataError("The counter " + fieldName.toStdString() + " of " + d->tableText()
+            + " could not be written to disk: " + std::strerror(errno));
     if (d->recno == recno && d->state == TableState::Browse)
         d->rec = now;
     return value;

@@ -131,6 +131,21 @@ struct ColumnDef {
 // table is on (the edit buffer while editing); setters need edit() or
 // append().  A null value reads as empty text, 0, an invalid date or false;
 // isNull() tells.  Character fields read back without trailing blanks.
+//
+// A value is stored as given or refused, never changed to fit: a setter
+// throws DataError naming the table, the field and the value, and leaves
+// the field as it was, for
+//   - text longer than a character, varchar or varbinary column (in the
+//     table's code page; blanks beyond the width read back the same and
+//     are dropped).  A caller that means to keep the start of a longer
+//     text asks for it with setStringCut();
+//   - a number that is not finite (NaN, infinity), whatever the column;
+//   - a number whose digits do not fit a numeric column's width once
+//     rounded to its decimals (N(5,2) holds -9.99 to 99.99; 12.345 is
+//     stored as 12.35, as FoxPro rounds it), a number outside 32 bits for
+//     an integer column or outside the currency range for a currency one.
+// Unicode text columns (binary memos) carry no width in the file; their
+// width is the catalogue's (data/catalogue), which the entry boxes keep.
 class Field {
 public:
     Field(Table* table, int index) : table_(table), index_(index) {}
@@ -149,6 +164,10 @@ public:
     QVariant value() const;         // typed: QString, qint64, double, QDate, QDateTime, bool, QByteArray; null QVariant when null
 
     void setString(const QString& text);
+    // The same, keeping the first characters that fit a text column, for a
+    // text the system makes that is documented to be cut to its column
+    // (never text a person typed).  Other columns as setString().
+    void setStringCut(const QString& text);
     void setInteger(qint64 value);
     void setFloat(double value);
     void setDate(const QDate& date);
@@ -159,6 +178,8 @@ public:
     void setValue(const QVariant& value);   // by the variant's type; null variant = clear()
 
 private:
+    void putString(const QString& text, bool cut);
+
     Table* table_;
     int index_;
 };
@@ -388,7 +409,13 @@ public:
     void setLockWait(int milliseconds);
 
     // Raises a number counter by one in one locked read-raise-post step and
-    // returns the new value.  recno is the counter's row.
+    // returns the new value.  recno is the counter's row.  The raise is on
+    // the disk before the value is returned (the table file is synced, not
+    // waiting for its next flush), so a power cut never takes the counter
+    // back behind a number handed out, whatever the disk kept of the rows
+    // that hold it.  DataError, the counter left as it was, when the row
+    // stays locked past the lock wait or holds no room for the next value;
+    // DataError when the disk refuses the sync (the number is then skipped).
     double incrementCounter(const QString& fieldName, uint32_t recno);
 
     // The bytes of the current record (the edit buffer while editing).

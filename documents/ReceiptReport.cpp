@@ -130,29 +130,37 @@ void buildTotals(Band& band, const ReceiptVariant& v, const ReceiptDocket& docke
 {
     const DocketHeader header = docket.header.value_or(DocketHeader{});
     const TotalsRows rows = tenderRows(header, docket.payment, v);
-    band.heightMm = totalsBandHeight(docket.payment, v);
+    // The tenders beyond the two rows go under the second, one row step
+    // each; the rows below them and the band move down by as much.
+    const double step = v.totalsTops.at(2) - v.totalsTops.at(1);
+    const double added = step * double(rows.moreTenders.size());
+    band.heightMm = totalsBandHeight(docket.payment, v) + added;
     struct Row {
-        const char* name;
+        QString name;
         QString label;
         QString amount;
+        double top;
     };
-    const Row table[] = {
-        {"total", totalLabel(header.saleType), maskedAmount(header.netAmt)},
-        {"tender1", rows.tender1Label, moneyOrEmpty(rows.tender1)},
-        {"tender2", rows.tender2Label, moneyOrEmpty(rows.tender2)},
-        {"change", QStringLiteral("CHANGE"), maskedAmount(header.change)},
-        {"tax", taxRowLabel(look.tax, header.gstAmt), maskedAmount(header.gstAmt)},
-        {"card1", rows.card1Label, moneyOrEmpty(rows.card1)},
-        {"card2", rows.card2Label, moneyOrEmpty(rows.card2)},
+    std::vector<Row> table = {
+        {QStringLiteral("total"), totalLabel(header.saleType), maskedAmount(header.netAmt), v.totalsTops.at(0)},
+        {QStringLiteral("tender1"), rows.tender1Label, moneyOrEmpty(rows.tender1), v.totalsTops.at(1)},
+        {QStringLiteral("tender2"), rows.tender2Label, moneyOrEmpty(rows.tender2), v.totalsTops.at(2)},
     };
-    for (size_t i = 0; i < std::size(table); ++i) {
-        const double top = v.totalsTops.at(i);
-        const QRectF rect(v.textLeft, top, v.amountRight - v.textLeft, v.totalsRowHeight);
+    for (size_t k = 0; k < rows.moreTenders.size(); ++k)
+        table.push_back({QStringLiteral("tender%1").arg(k + 3), rows.moreTenders[k].first,
+                         moneyOrEmpty(rows.moreTenders[k].second), v.totalsTops.at(2) + step * double(k + 1)});
+    table.push_back({QStringLiteral("change"), QStringLiteral("CHANGE"), maskedAmount(header.change),
+                     v.totalsTops.at(3) + added});
+    table.push_back({QStringLiteral("tax"), taxRowLabel(look.tax, header.gstAmt), maskedAmount(header.gstAmt),
+                     v.totalsTops.at(4) + added});
+    table.push_back({QStringLiteral("card1"), rows.card1Label, moneyOrEmpty(rows.card1), v.totalsTops.at(5) + added});
+    table.push_back({QStringLiteral("card2"), rows.card2Label, moneyOrEmpty(rows.card2), v.totalsTops.at(6) + added});
+    for (const Row& row : table) {
+        const QRectF rect(v.textLeft, row.top, v.amountRight - v.textLeft, v.totalsRowHeight);
         // a row that does not fit whole in the band's height does not print
-        const bool fits = top + v.totalsRowHeight <= band.heightMm + kFitEpsilon;
-        const QString name = QString::fromLatin1(table[i].name);
-        Item label = Item::label(name + QStringLiteral("Label"), rect, table[i].label, v.fonts.totals);
-        Item amount = Item::label(name, rect, table[i].amount, v.fonts.totals, Align::Right);
+        const bool fits = row.top + v.totalsRowHeight <= band.heightMm + kFitEpsilon;
+        Item label = Item::label(row.name + QStringLiteral("Label"), rect, row.label, v.fonts.totals);
+        Item amount = Item::label(row.name, rect, row.amount, v.fonts.totals, Align::Right);
         label.visible = amount.visible = fits;
         band.add(label);
         band.add(amount);

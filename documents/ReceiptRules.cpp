@@ -284,12 +284,17 @@ TotalsRows tenderRows(const DocketHeader& header, const std::optional<PaymentRec
         return rows;
     }
     const PaymentRecord& p = *payment;
+    const QString cashOutLabel = QStringLiteral("Cash out");
+    const QString couponLabel = QStringLiteral("Coupon/voucher");
+    const QString eftposLabel = QStringLiteral("EFTPOS payment");
     if (p.cash != 0) {
         rows.tender1Label = QStringLiteral("Cash tendered");
         rows.tender1 = p.cash;
+        if (p.cashOut != 0)
+            rows.moreTenders.emplace_back(cashOutLabel, p.cashOut);
     } else {
         if (p.cashOut != 0)
-            rows.tender1Label = QStringLiteral("Cash out");
+            rows.tender1Label = cashOutLabel;
         rows.tender1 = p.cashOut;
     }
     if (p.credNote != 0) {
@@ -297,12 +302,17 @@ TotalsRows tenderRows(const DocketHeader& header, const std::optional<PaymentRec
                             : header.saleType == u"EFTPOS"    ? QStringLiteral("EFTPOS Credit")
                                                               : QStringLiteral("Cash refund");
         rows.tender2 = p.credNote;
+        // The EFTPOS of a refund is the credit row's money, not a tender.
+        if (p.coupon != 0)
+            rows.moreTenders.emplace_back(couponLabel, p.coupon);
     } else if (p.coupon != 0) {
-        rows.tender2Label = QStringLiteral("Coupon/voucher");
+        rows.tender2Label = couponLabel;
         rows.tender2 = p.coupon;
+        if (p.eftpos != 0)
+            rows.moreTenders.emplace_back(eftposLabel, p.eftpos);
     } else {
         if (p.eftpos != 0)
-            rows.tender2Label = QStringLiteral("EFTPOS payment");
+            rows.tender2Label = eftposLabel;
         else if (header.saleType == u"LOYALTY")
             rows.tender2Label = QStringLiteral("Loyalty redemption.");
         rows.tender2 = p.eftpos;

@@ -23,6 +23,7 @@
 #include <QString>
 
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace brindle::documents {
@@ -149,6 +150,10 @@ QString codeLineText(const DocketLine& line, const ReceiptVariant& variant);
 struct TotalsRows {
     QString tender1Label, tender2Label, card1Label, card2Label;
     double tender1 = 0, tender2 = 0, card1 = 0, card2 = 0;
+    // The tenders of the payment record the two tender rows leave out (cash
+    // out beside cash, EFTPOS beside a coupon, ...): each prints on a row of
+    // its own under them, so the receipt accounts for all of the money.
+    std::vector<std::pair<QString, double>> moreTenders;
 };
 TotalsRows tenderRows(const DocketHeader& header, const std::optional<PaymentRecord>& payment,
                       const ReceiptVariant& variant);

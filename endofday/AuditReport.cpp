@@ -1,119 +1,32 @@
 #include "endofday/AuditReport.h"
 
 #include "data/sql/Connection.h"
-#include "data/sql/Query.h"
 #include "endofday/Amounts.h"
 #include "platform/Clock.h"
+#include "pos/Money.h"
 #include "pos/SaleRecords.h"
 #include "report/ReportDataSource.h"
 #include "report/ReportLayout.h"
 #include "report/ReportModel.h"
 #include "shell/CompanyControl.h"
 
+#include <QHash>
+
 #include <memory>
 
 namespace brindle::endofday {
 
-namespace {
-
-using Params = std::vector<std::pair<QString, QVariant>>;
-
-// "(SALETYPE =:sType0 OR SALETYPE =:sType1 ...)" with its parameters, for
-// the types the sale-type table puts in a section.
-QString typeCondition(AuditSection section, const QString& qualifier, Params& params)
-{
-    QStringList terms;
-    const QStringList types = saleTypesIn(section);
-    for (int i = 0; i < types.size(); ++i) {
-        const QString name = QStringLiteral("sType%1").arg(i);
-        terms << qualifier + QStringLiteral("SALETYPE =:") + name;
-        params.emplace_back(name, types[i]);
-    }
-    return QStringLiteral("AND (") + terms.join(QStringLiteral(" OR ")) + QLatin1Char(')');
-}
-
-DayStatement dockets(const QString& name, int coyCode, const QDate& day, const QString& condition, Params params,
-                     bool unbankedOnly)
-{
-    params.emplace_back(QStringLiteral("iCoyCode"), coyCode);
-    params.emplace_back(QStringLiteral("BegDate"), day);
-    QStringList lines = {QStringLiteral("SELECT * FROM CSHSALES"), QStringLiteral("WHERE COYCODE =:iCoyCode"), condition,
-                         QStringLiteral("AND SLIPDATE =:BegDate")};
-    if (unbankedOnly) {
-        lines << QStringLiteral("AND BANKED =:iBanked");
-        params.emplace_back(QStringLiteral("iBanked"), 0);
-    }
-    lines << QStringLiteral("ORDER BY SLIPDATE, SLIPNO");
-    return {name, lines, params};
-}
-
-} // namespace
-
 std::vector<DayStatement> auditStatements(int coyCode, const QDate& day)
 {
-    const QVariant sCoy(QString::number(coyCode));
-    Params eftpos, mobile, coupons;
-    const QString eftposTypes = typeCondition(AuditSection::Eftpos, {}, eftpos);
-    const QString mobileTypes = typeCondition(AuditSection::Mobile, {}, mobile);
-    const QString couponTypes = typeCondition(AuditSection::Coupons, QStringLiteral("C."), coupons);
-    coupons.insert(coupons.end(), {{"sCoyCode", sCoy}, {"BegDate", day}});
-    return {
-        {QStringLiteral("floats"),
-         {QStringLiteral("SELECT * FROM JXFLOAT"), QStringLiteral("WHERE COYCODE =:iCoyCode"),
-          QStringLiteral("AND DEPOSITED =:iDeposited"), QStringLiteral("AND FLOATDATE =:Begdate"),
-          QStringLiteral("ORDER BY CASHIER, FLOATDATE")},
-         {{"iCoyCode", coyCode}, {"iDeposited", 0}, {"Begdate", day}}},
-        // Cash refunds are listed with the cash: the payment-method screen
-        // writes no CASHIN for the cash it hands back.
-        dockets(QStringLiteral("cash"), coyCode, day, QStringLiteral("AND (CASHIN <>:dCashIn OR SALETYPE =:sRefund)"),
-                {{"dCashIn", 0.0}, {"sRefund", refundSaleType()}}, false),
-        dockets(QStringLiteral("cheques"), coyCode, day, QStringLiteral("AND SALETYPE =:sType"),
-                {{"sType", chequeSaleType()}}, false),
-        // The pay-outs are the counter's pay-out lines, with their docket.
-        {QStringLiteral("payOuts"),
-         {QStringLiteral("SELECT D.SLIPNO, D.SALEDATE, D.NETPRICE, C.CASHIER, C.TENDERED, C.CHANGE, C.NETAMT"),
-          QStringLiteral("FROM SALESDET D, CSHSALES C"), QStringLiteral("WHERE D.COYCODE =:iCoyCode"),
-          QStringLiteral("AND D.MATCODE =:sMatCode"), QStringLiteral("AND D.SALEDATE =:BegDate"),
-          QStringLiteral("AND C.SLIPCOY = D.SLIPCOY"), QStringLiteral("ORDER BY D.SLIPNO")},
-         {{"iCoyCode", coyCode}, {"sMatCode", payOutLineCode()}, {"BegDate", day}}},
-        {QStringLiteral("eftposCoupons"),
-         {QStringLiteral("SELECT SUM(COUPON) FROM RECEIPT"), QStringLiteral("WHERE COYCODE =:sCoyCode"),
-          QStringLiteral("AND EFTPOS <>:dEFTPOS"), QStringLiteral("AND COUPON <>:dCoupon"),
-          QStringLiteral("AND BANKED =:iBanked"), QStringLiteral("AND RECDATE =:BegDate")},
-         {{"sCoyCode", sCoy}, {"dEFTPOS", 0.0}, {"dCoupon", 0.0}, {"iBanked", 0}, {"BegDate", day}}},
-        dockets(QStringLiteral("eftpos"), coyCode, day, eftposTypes, eftpos, false),
-        dockets(QStringLiteral("offline"), coyCode, day, QStringLiteral("AND SALETYPE =:sManEFTPOS"),
-                {{"sManEFTPOS", saleTypesIn(AuditSection::Offline).value(0)}}, true),
-        dockets(QStringLiteral("creditCards"), coyCode, day, QStringLiteral("AND SALETYPE =:sCCType"),
-                {{"sCCType", saleTypesIn(AuditSection::CreditCards).value(0)}}, true),
-        // A payment row joins its docket of the same company by the docket
-        // number as text, as the counter writes it in RECEIPTNO.  The
-        // docket's conditions all name the payment row, so the day's payment
-        // rows are read first and each finds its docket through the tag of
-        // its number (the condition on SLIPNO); the docket's company is
-        // compared as text, so that no condition on its COYCODE tag (every
-        // docket of the company) is taken to find it instead.
-        {QStringLiteral("coupons"),
-         {QStringLiteral("SELECT R.RECDATE, R.RECEIPTNO, R.COUPON, C.SLIPNO FROM RECEIPT R, CSHSALES C"),
-          QStringLiteral("WHERE R.COYCODE =:sCoyCode"), QStringLiteral("AND CAST(C.COYCODE as SQL_char)= R.COYCODE"),
-          QStringLiteral("AND CAST(C.SLIPNO as SQL_char)= R.RECEIPTNO"),
-          QStringLiteral("AND C.SLIPNO = CAST(R.RECEIPTNO as SQL_DOUBLE)"), couponTypes,
-          QStringLiteral("AND R.RECDATE =:BegDate"), QStringLiteral("ORDER BY R.RECDATE, C.SLIPNO")},
-         coupons},
-        dockets(QStringLiteral("mobile"), coyCode, day, mobileTypes, mobile, false),
-    };
+    // The audit lists the very rows the banking screen totals.
+    return bankingStatements(coyCode, day);
 }
 
-double AuditSummary::cashInclFloats() const { return floats + dTotCash - eftposCashOut - dPayOut; }
-double AuditSummary::cashMinusFloats() const { return dTotCash - eftposCashOut - dPayOut - dCCOut; }
-double AuditSummary::totalBankingInclFloat() const
-{
-    return floats - eftposCoupons + dTotCash + dTotCC + dTotMobEFT - eftposCashOut + dTotCheq + eftposNet - dPayOut;
-}
-double AuditSummary::totalBankingExclFloat() const
-{
-    return dTotCash - eftposCashOut + dTotCheq + dTotTC + dTotCC + dTotMobEFT + (eftposNet - eftposCoupons) - dPayOut;
-}
+double AuditSummary::drawer() const { return dTotCash - dPayOut; }
+double AuditSummary::cashInclFloats() const { return floats + drawer(); }
+double AuditSummary::cashMinusFloats() const { return drawer(); }
+double AuditSummary::totalBankingInclFloat() const { return floats + totalBankingExclFloat(); }
+double AuditSummary::totalBankingExclFloat() const { return drawer() + dTotCheq + dTotEFT; }
 
 const AuditSectionData* AuditData::section(AuditSection s) const
 {
@@ -123,200 +36,167 @@ const AuditSectionData* AuditData::section(AuditSection s) const
     return nullptr;
 }
 
-namespace {
-
-double num(data::sql::Query& q, const char* field)
-{
-    return q.field(QString::fromLatin1(field)).asFloat();
-}
-
-// A docket row as the sections print it, its date and cash-out taken from
-// the columns named; pay is worked out by the caller.
-AuditRow docketRow(data::sql::Query& q, const char* dateField = "SLIPDATE", const char* cashOutField = "CASHOUT")
-{
-    AuditRow r;
-    r.slipNo = pos::docketNumberText(num(q, "SLIPNO"));
-    r.date = q.field(QString::fromLatin1(dateField)).asDate();
-    r.cashier = q.field(QStringLiteral("CASHIER")).asString().trimmed();
-    r.tendered = num(q, "TENDERED");
-    r.cashOut = num(q, cashOutField);
-    r.change = num(q, "CHANGE");
-    const double net = num(q, "NETAMT");
-    r.refund = net < 0 ? -net : 0;
-    return r;
-}
-
-void addToFooter(AuditSectionData& s, const AuditRow& r)
-{
-    s.rows.push_back(r);
-    s.tendered += r.tendered;
-    s.cashOut += r.cashOut;
-    s.change += r.change;
-    s.refunds += r.refund;
-}
-
-} // namespace
-
-void readFloatRuns(data::sql::Query& q, std::vector<AuditFloatRow>& rows, std::vector<AuditFloatFooter>& footers)
+void floatRuns(const std::vector<DayFloat>& floats, std::vector<AuditFloatRow>& rows,
+               std::vector<AuditFloatFooter>& footers)
 {
     AuditFloatFooter run;
-    for (q.first(); !q.eof(); q.next()) {
-        AuditFloatRow f;
-        f.date = q.field(QStringLiteral("FLOATDATE")).asDate();
-        f.cashier = q.field(QStringLiteral("CASHIER")).asString().trimmed();
-        f.cashFloat = num(q, "CASHFLOAT");
-        f.cashIn = num(q, "CASHIN");
-        f.tendered = num(q, "TENDERED");
-        f.cashOut = num(q, "CASHOUT");
-        f.change = num(q, "CHANGE");
-        f.totRefunds = num(q, "TOTREFUNDS");
-        if (!rows.empty() && rows.back().cashier != f.cashier)
+    for (const DayFloat& d : floats) {
+        AuditFloatRow f{d.floatDate, d.cashier, d.cashFloat, d.cashIn, d.tendered, d.cashOut, d.change, d.totRefunds};
+        if (!rows.empty() && rows.back().cashier != f.cashier) {
             footers.push_back(run);
+            run = {};
+        }
         rows.push_back(f);
         run.cashier = f.cashier;
-        run.cashFloat += f.cashFloat;
-        run.cashIn += f.cashIn;
-        run.tendered += f.tendered;
-        run.cashOut += f.cashOut;
-        run.change += f.change;
-        run.totRefunds += f.totRefunds;
-        run.inTill = run.tendered - (run.cashOut + run.change);
+        addToTotal(run.cashFloat, f.cashFloat);
+        addToTotal(run.cashIn, f.cashIn);
+        addToTotal(run.tendered, f.tendered);
+        addToTotal(run.cashOut, f.cashOut);
+        addToTotal(run.change, f.change);
+        addToTotal(run.totRefunds, f.totRefunds);
+        addToTotal(run.inTill, f.inTill());
     }
     if (!rows.empty())
         footers.push_back(run);
 }
 
-AuditData readAudit(data::sql::Connection& db, const QString& dataFolder, int coyCode, const QDate& day)
+namespace {
+
+// A docket as the sections print it; pay is worked out by the caller.
+AuditRow docketRow(const DayDocket& d)
+{
+    AuditRow r;
+    r.slipNo = pos::docketNumberText(d.slipNo);
+    r.date = d.slipDate;
+    r.cashier = d.cashier;
+    r.tendered = d.tendered;
+    r.cashOut = d.cashOut;
+    r.change = d.change;
+    r.refund = d.refunded();
+    return r;
+}
+
+// The footer is the sum of the rows, amount by amount.
+void addToFooter(AuditSectionData& s, const AuditRow& r)
+{
+    s.rows.push_back(r);
+    addToTotal(s.tendered, r.tendered);
+    addToTotal(s.cashOut, r.cashOut);
+    addToTotal(s.change, r.change);
+    addToTotal(s.refunds, r.refund);
+    addToTotal(s.payAmount, r.payAmount);
+}
+
+} // namespace
+
+AuditData auditOf(const DayRows& rows, const QString& busName, const QDateTime& printed)
 {
     AuditData a;
-    a.busName = shell::CompanyControl(dataFolder).businessName(coyCode);
-    a.day = day;
-    a.printed = platform::appClock().now();
+    a.busName = busName;
+    a.day = rows.range.period.from;
+    a.printed = printed;
     AuditSummary& m = a.summary;
-    data::sql::Query q(db);
-    double cashInSum = 0;   // SUM(CASHIN) of the section being read
-    for (const DayStatement& s : auditStatements(coyCode, day)) {
-        openStatement(q, s);
-        const QString& n = s.name;
-        if (n == QLatin1String("floats")) {
-            readFloatRuns(q, a.floats, a.floatFooters);
-            m.floats = a.floatFooters.empty() ? 0 : a.floatFooters.back().cashFloat;
-        } else if (n == QLatin1String("eftposCoupons")) {
-            m.eftposCoupons = q.eof() ? 0 : q.fieldValue(0).toDouble();
-        } else if (n == QLatin1String("coupons")) {
-            for (q.first(); !q.eof(); q.next()) {
-                AuditCouponRow c;
-                c.recDate = q.field(QStringLiteral("RECDATE")).asDate();
-                c.receiptNo = q.field(QStringLiteral("RECEIPTNO")).asString().trimmed();
-                c.coupon = num(q, "COUPON");
-                a.couponTotal += c.coupon;
-                a.coupons.push_back(c);
-            }
-        } else if (n == QLatin1String("payOuts")) {
-            AuditSectionData sec{AuditSection::PayOuts, AuditText::PayOutHeading, {}};
-            for (q.first(); !q.eof(); q.next()) {
-                // The pay-out line's amount as the cash out; no refund.
-                AuditRow r = docketRow(q, "SALEDATE", "NETPRICE");
-                r.refund = 0;
-                r.payAmount = num(q, "NETAMT");
-                addToFooter(sec, r);
-                sec.payAmount += r.payAmount;
-            }
-            if (!sec.rows.empty()) {
-                m.dTotTC = sec.tendered;
-                m.dPayOut = sec.cashOut;
-                a.sections.push_back(std::move(sec));
-            }
-        } else {
-            // The docket sections.
-            static const struct {
-                const char* name;
-                AuditSection section;
-                const QString* heading;
-            } kinds[] = {
-                {"cash", AuditSection::Cash, &AuditText::CashHeading},
-                {"cheques", AuditSection::Cheques, &AuditText::ChequeHeading},
-                {"eftpos", AuditSection::Eftpos, &AuditText::EftposHeading},
-                {"offline", AuditSection::Offline, &AuditText::OfflineHeading},
-                {"creditCards", AuditSection::CreditCards, &AuditText::CreditCardHeading},
-                {"mobile", AuditSection::Mobile, &AuditText::MobileHeading},
-            };
-            const auto* kind = std::find_if(std::begin(kinds), std::end(kinds),
-                                            [&](const auto& k) { return n == QLatin1String(k.name); });
-            AuditSectionData sec{kind->section, *kind->heading, {}};
-            const bool cards = sec.section == AuditSection::CreditCards || sec.section == AuditSection::Mobile;
-            sec.hasChange = !cards;
-            cashInSum = 0;
-            double netSum = 0;
-            for (q.first(); !q.eof(); q.next()) {
-                AuditRow r = docketRow(q);
-                r.hasChange = !cards;
-                const double cashIn = num(q, "CASHIN");
-                cashInSum += cashIn;
-                netSum += num(q, "NETAMT");
-                switch (sec.section) {
-                case AuditSection::Cash:
-                    r.payAmount = r.tendered >= 0 ? cashIn - (r.change + r.cashOut + r.refund) : r.tendered;
-                    break;
-                case AuditSection::Cheques:
-                    r.payAmount = num(q, "NETAMT");
-                    break;
-                default:
-                    r.payAmount = r.tendered - cashIn;
-                    break;
-                }
-                addToFooter(sec, r);
-            }
-            if (sec.rows.empty()) {
-                q.close();
+
+    // Floats, cashier by cashier.
+    std::vector<DayFloat> floats = rows.floats;
+    std::stable_sort(floats.begin(), floats.end(), [](const DayFloat& x, const DayFloat& y) {
+        return x.cashier != y.cashier ? x.cashier < y.cashier : x.floatDate < y.floatDate;
+    });
+    floatRuns(floats, a.floats, a.floatFooters);
+    for (const AuditFloatFooter& f : a.floatFooters)
+        addToTotal(m.floats, f.cashFloat);
+
+    // Each docket section: the dockets it lists and what each adds.
+    const auto docketSection = [&](AuditSection section, const QString& heading, auto listed, auto pay) {
+        AuditSectionData sec{section, heading, {}};
+        sec.hasChange = section != AuditSection::CreditCards && section != AuditSection::Mobile;
+        for (const DayDocket& d : rows.dockets) {
+            if (!listed(d))
                 continue;
-            }
-            switch (sec.section) {
-            case AuditSection::Cash:
-                for (const AuditRow& r : sec.rows)
-                    sec.payAmount += r.payAmount;
-                m.dTotCash = sec.payAmount;
-                break;
-            case AuditSection::Cheques:
-                sec.payAmount = netSum;
-                m.dTotCheq = sec.tendered;
-                break;
-            case AuditSection::Eftpos:
-                sec.payAmount = sec.tendered - cashInSum;
-                m.eftposCashOut = sec.cashOut;
-                m.eftposNet = sec.payAmount;
-                m.dTotEFT = m.eftposNet - m.eftposCoupons;
-                break;
-            case AuditSection::Offline:
-                sec.payAmount = sec.tendered - cashInSum - sec.cashOut - sec.change;
-                m.dCCOut = sec.cashOut;
-                m.dTotCC = sec.payAmount;
-                m.dTotEFT += m.dTotCC;
-                break;
-            case AuditSection::CreditCards:
-                // Each card row is added once, to the card total and to
-                // "Total EFTPOS".
-                for (const AuditRow& r : sec.rows) {
-                    m.dTotCC += r.payAmount;
-                    m.dTotEFT += r.payAmount;
-                }
-                sec.payAmount = sec.tendered - sec.change - sec.cashOut;
-                m.dCCOut += sec.cashOut;
-                break;
-            case AuditSection::Mobile:
-                for (const AuditRow& r : sec.rows)
-                    m.dTotEFT += r.payAmount;
-                sec.payAmount = sec.tendered - cashInSum;
-                m.dTotMobEFT = sec.payAmount;
-                break;
-            default:
-                break;
-            }
-            a.sections.push_back(std::move(sec));
+            AuditRow r = docketRow(d);
+            r.hasChange = sec.hasChange;
+            r.payAmount = pay(d);
+            addToFooter(sec, r);
         }
-        q.close();
+        return sec;
+    };
+    const auto ofType = [](AuditSection section) {
+        return [types = saleTypesIn(section)](const DayDocket& d) { return types.contains(d.saleType); };
+    };
+    const auto cardMoney = [](const DayDocket& d) { return d.cardMoney(); };
+    std::vector<AuditSectionData> sections;
+    // Every docket that moved cash in or out of the drawer: its cash taken
+    // less change and cash-out, whatever else paid it.
+    sections.push_back(docketSection(AuditSection::Cash, AuditText::CashHeading,
+                                     [](const DayDocket& d) { return d.hasCashComponent(); },
+                                     [](const DayDocket& d) { return d.drawerCash(); }));
+    sections.push_back(docketSection(AuditSection::Cheques, AuditText::ChequeHeading,
+                                     [](const DayDocket& d) { return d.saleType == chequeSaleType(); },
+                                     [](const DayDocket& d) { return d.tendered; }));
+    // The pay-outs are the counter's pay-out lines, with their docket: the
+    // amount leaves the drawer.
+    {
+        QHash<QString, const DayDocket*> bySlip;
+        for (const DayDocket& d : rows.dockets)
+            bySlip.insert(d.slipCoy, &d);
+        AuditSectionData sec{AuditSection::PayOuts, AuditText::PayOutHeading, {}};
+        for (const DayLine& l : rows.lines) {
+            if (!l.isPayOut())
+                continue;
+            const DayDocket* d = bySlip.value(l.slipCoy);
+            AuditRow r;
+            r.slipNo = pos::docketNumberText(l.slipNo);
+            r.date = l.saleDate;
+            r.cashier = d ? d->cashier : QString();
+            r.tendered = d ? d->tendered : 0;
+            r.change = d ? d->change : 0;
+            r.cashOut = l.netPrice;
+            r.payAmount = -l.netPrice;
+            addToFooter(sec, r);
+        }
+        sections.push_back(std::move(sec));
     }
+    sections.push_back(docketSection(AuditSection::Eftpos, AuditText::EftposHeading, ofType(AuditSection::Eftpos),
+                                     cardMoney));
+    sections.push_back(docketSection(AuditSection::Offline, AuditText::OfflineHeading, ofType(AuditSection::Offline),
+                                     cardMoney));
+    sections.push_back(docketSection(AuditSection::CreditCards, AuditText::CreditCardHeading,
+                                     ofType(AuditSection::CreditCards), cardMoney));
+    sections.push_back(docketSection(AuditSection::Mobile, AuditText::MobileHeading, ofType(AuditSection::Mobile),
+                                     cardMoney));
+    for (AuditSectionData& sec : sections)
+        if (!sec.rows.empty())
+            a.sections.push_back(std::move(sec));
+
+    // Coupons: every payment with a coupon part.
+    for (const DayPayment& p : rows.payments) {
+        if (pos::Money::cents(p.coupon) == 0)
+            continue;
+        a.coupons.push_back({p.receiptNo, p.recDate, p.coupon});
+        addToTotal(a.couponTotal, p.coupon);
+        // The EFTPOS section's dockets include their coupons.
+        if (pos::Money::cents(p.eftpos) != 0)
+            addToTotal(m.eftposCoupons, p.coupon);
+    }
+
+    const auto payOf = [&](AuditSection s) {
+        const AuditSectionData* sec = a.section(s);
+        return sec ? sec->payAmount : 0.0;
+    };
+    m.dTotCash = payOf(AuditSection::Cash);
+    m.dPayOut = -payOf(AuditSection::PayOuts);
+    m.dTotCheq = payOf(AuditSection::Cheques);
+    m.eftposNet = payOf(AuditSection::Eftpos);
+    m.dTotCC = payOf(AuditSection::Offline) + payOf(AuditSection::CreditCards);
+    m.dTotMobEFT = payOf(AuditSection::Mobile);
+    m.dTotEFT = m.eftposNet - m.eftposCoupons + m.dTotCC + m.dTotMobEFT;
     return a;
+}
+
+AuditData readAudit(data::sql::Connection& db, const QString& dataFolder, int coyCode, const QDate& day)
+{
+    const QString busName = shell::CompanyControl(dataFolder).businessName(coyCode);
+    return auditOf(readDayRows(db, coyCode, DayRange::unbanked(day)), busName, platform::appClock().now());
 }
 
 // --- layout -------------------------------------------------------------------

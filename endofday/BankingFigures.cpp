@@ -97,29 +97,18 @@ EftposCheck checkEftpos(qint64 electronic, const amounts::Entry& eftpos, const a
 
 SummaryValues summaryValues(const BankingFigures& f, const BankingEntries& e)
 {
+    const auto d = [](qint64 cents) { return Money::dollars(cents); };
     SummaryValues v;
     v.dFloat = e.tomorrowsFloat.dollars();
-    const CashCheck cash = checkCash(f.toDeposit, e.cash, e.cheques);
-    const qint64 t = f.cashTendered;
-    const qint64 c = cash.state == CashCheck::Counted ? e.cash.cents : t;
-    const qint64 d = cash.state == CashCheck::Counted ? cash.discrepancy : 0;
-    if (c != t) {
-        v.dCashin = Money::dollars(c);
-    } else if (t != 0 && d != 0) {
-        v.bDiscr = true;
-        v.dCashin = Money::dollars(t);
-    } else {
-        v.dCashin = Money::dollars(t);
-        v.dCashOut = Money::dollars(f.cashOut);
-        v.dChange = Money::dollars(f.change);
-    }
-    const auto enteredOr = [](const amounts::Entry& entry, qint64 day) {
-        return Money::dollars(entry.orZero() != 0 ? entry.orZero() : day);
-    };
-    v.dCheques = enteredOr(e.cheques, f.cheques);
-    v.dTotEFTPOS = enteredOr(e.eftpos, f.eftpos);
-    v.dCrCTot = enteredOr(e.creditCards, f.creditCards);
-    v.dManEFT = enteredOr(e.offline, f.offline);
+    v.dCashin = d(f.cashTendered);
+    v.dCheques = d(f.cheques);
+    v.dCashOut = d(f.cashOut);
+    v.dChange = d(f.change);
+    v.dPayOuts = d(f.payOuts);
+    v.dCouponAmt = d(f.coupons);
+    v.dTotEFTPOS = d(f.eftpos);
+    v.dCrCTot = d(f.creditCards);
+    v.dManEFT = d(f.offline);
     return v;
 }
 
@@ -127,16 +116,12 @@ SummaryTotals summaryTotals(const SummaryValues& v)
 {
     const auto cents = [](double d) { return Money::cents(d); };
     SummaryTotals s;
-    qint64 cash = cents(v.dCashin) + cents(v.dCheques);
-    if (!v.bDiscr)
-        cash -= cents(v.dCashOut) + cents(v.dChange);
+    const qint64 cash =
+        cents(v.dCashin) + cents(v.dCheques) - (cents(v.dCashOut) + cents(v.dChange) + cents(v.dPayOuts));
     const qint64 eft = cents(v.dTotEFTPOS) + cents(v.dCrCTot);
-    qint64 banking = eft + cash;
-    if (!v.bDiscr && cents(v.dCashOut) != 0)
-        banking -= cents(v.dFloat);
     s.dTotCash = Money::dollars(cash);
     s.dTotEFT = Money::dollars(eft);
-    s.dTotBanking = Money::dollars(banking);
+    s.dTotBanking = Money::dollars(cash + eft + cents(v.dManEFT));
     return s;
 }
 

@@ -94,29 +94,32 @@ struct BankingEntries {
 };
 
 // The values the banking screen hands the cash-up summary, the same for the
-// 80 mm and the 57 mm form.  The cash lines, with t = cash tendered, c = the
-// counted cash (t when not counted) and d = the cash discrepancy:
-//   c = t, t not 0 and d not 0   bDiscr, dCashin t, no cash out or change
-//   c = t otherwise              dCashin t, dCashOut and dChange the day's
-//   c differs from t             dCashin c, no cash out or change
-// Each other amount is the one entered when it is not 0, else the day's.
+// 80 mm and the 57 mm form: the day's figures as the screen shows them, line
+// by line (cash tendered, cheques, cash out, change, pay-outs, coupons, the
+// offline cards, EFTPOS, credit cards), taken from the screen's last
+// calculation, so that the printed summary and the screen never disagree.
+// dFloat is tomorrow's float as entered; it enters no total (the float
+// stays in the till).
 struct SummaryValues {
     double dFloat = 0;
     double dCashin = 0;
+    double dCheques = 0;
     double dCashOut = 0;
     double dChange = 0;
-    bool bDiscr = false;
-    double dCheques = 0;
+    double dPayOuts = 0;       // "Cash Payments (to journal):"
+    double dCouponAmt = 0;     // "Coupon value redeemed : "
     double dTotEFTPOS = 0;
     double dCrCTot = 0;
     double dManEFT = 0;
 };
 SummaryValues summaryValues(const BankingFigures& figures, const BankingEntries& entries);
 
-// The summary's own totals from those values: total cash banking,
-// electronic transfers (mobile EFTPOS is always 0) and total banking.  The
-// cash keeps its sign: a day that refunded more cash than it took banks
-// less.
+// The summary's own totals from those values: total cash banking (the
+// screen's "To deposit": cash tendered and cheques less cash out, change and
+// pay-outs), electronic transfers (mobile EFTPOS is always 0) and total
+// banking (the screen's "Total banking from sales": the cash, the
+// electronic transfers and the offline cards).  The cash keeps its sign: a
+// day that refunded more cash than it took banks less.
 struct SummaryTotals {
     double dTotCash = 0;
     double dTotEFT = 0;

@@ -1,6 +1,7 @@
 #include "endofday/BankingScreen.h"
 
 #include "data/sql/Connection.h"
+#include "endofday/BankingPosting.h"
 #include "endofday/DayTotals.h"
 #include "platform/Clock.h"
 #include "platform/Dialogs.h"
@@ -52,6 +53,9 @@ void BankingScreen::FormActivate()
 {
     if (bTablesOpen)
         return;
+    // A deposit a lane left half done is completed before the day is read.
+    if (const QString done = completeDepositLeft(dataFolder_); !done.isEmpty())
+        platform::dialogs().information(done);
     try {
         caption = BankingText::CaptionPrefix + shell::CompanyControl(dataFolder_).businessName(iCoyCode);
         if (const auto s = shell::readCompanySettings(dataFolder_, iCoyCode)) {
@@ -80,25 +84,29 @@ void BankingScreen::SetFields()
                        &Label32, &Label35, &Label55, &Label57, &FloatEdit, &DrawerAmtEdit, &ChequesEdit, &CouponsEdit,
                        &ManEFTEdit, &EftposEdit})
         *l = zero;
-    // The figures go with the display, so no check runs on a day no longer shown.
+    // The figures go with the display, so no check runs (and nothing is
+    // banked) on a day no longer shown.
     figures_ = BankingFigures{};
+    rows_ = DayRows{};
 }
 
 bool BankingScreen::CalcBanking()
 {
     BankingFigures f;
+    DayRows rows;
     const QDate day = DateTimePicker1;
     try {
         data::sql::Connection db(dataFolder_);
-        const DayTotals totals = readDayTotals(db, iCoyCode, day);
+        rows = readDayRows(db, iCoyCode, DayRange::unbanked(day));
         const auto settings = shell::readCompanySettings(dataFolder_, iCoyCode);
-        f = BankingFigures::of(totals, settings ? settings->floatAmt : 0);
+        f = BankingFigures::of(totalsOf(rows), settings ? settings->floatAmt : 0);
     } catch (const std::exception& e) {
         platform::dialogs().beep();
         platform::dialogs().error(BankingText::DatabaseError + QString::fromUtf8(e.what()));
         return false;
     }
     figures_ = f;
+    rows_ = std::move(rows);
     calcDay_ = day;
     showFigures();
     if (bDeposited) {
@@ -270,7 +278,7 @@ void BankingScreen::BitBtn1Click()
 void BankingScreen::BitBtn2Click()
 {
     if (seams_.audit)
-        seams_.audit({iCoyCode, calcDay_, iA4Idx});
+        seams_.audit({iCoyCode, calcDay_, iA4Idx, rows_});
 }
 
 void BankingScreen::BitBtn5Click()
@@ -321,7 +329,22 @@ void BankingScreen::BitBtn3Click()
         refuse(BankingText::NothingToBank);
         return;
     }
-    d.information(BankingText::Checked);
+    // The deposit: exactly the rows of the last calculation.
+    DepositRequest r;
+    r.coyCode = iCoyCode;
+    r.day = calcDay_;
+    r.bankedOn = platform::appClock().today();
+    r.counted = rows_;
+    r.customerPayments = f.toDeposit != 0;
+    const DepositOutcome posted = postDeposit(dataFolder_, r);
+    if (posted.kind != DepositOutcome::Posted) {
+        refuse(posted.message);
+        return;
+    }
+    SetFields();
+    CalcBanking();
+    FloatEdit = text(0);
+    bBanked = true;
 }
 
 void BankingScreen::BitBtn6Click()

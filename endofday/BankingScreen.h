@@ -9,18 +9,22 @@
 //   s.setDrawerAmt("250.00");      // a count: the cash check follows
 //   s.BitBtn5Click();              // "Banking summary": the summary previewed
 //   s.BitBtn6Click();              // "Refresh": the day read again
+//   s.BitBtn3Click();              // "Bank ": the deposit posted, bBanked set
 //
 // "Total cash :" is offered the expected drawer cash when that is not below
 // 0 (else it is left empty: not counted); a count below 0 is refused.
 //
 // The figures come from the last calculation only (first activation,
-// "Refresh"); the labels are texts made from those figures and are never
-// read back.  Choosing another "Sales on" day changes nothing until
-// "Refresh".  The screen only reads: it takes no lock and writes no row, so
-// lanes go on selling while it is open.  A database error is shown and the
-// figures of the last calculation stay.  "Bank " checks the totals as
-// below and says that nothing was posted; it marks no row banked.
+// "Refresh"), which keeps the rows it read; the labels are texts made from
+// those figures and are never read back.  The summary and the audit are
+// made of those same rows, and "Bank " marks exactly those rows banked
+// (BankingPosting.h), so what is printed, shown and banked agree although
+// lanes go on selling while the screen is open.  Choosing another "Sales
+// on" day changes nothing until "Refresh".  A database error is shown and
+// the figures of the last calculation stay.  Activation first completes a
+// deposit a lane left half done.
 #include "endofday/BankingFigures.h"
+#include "endofday/DayTotals.h"
 
 #include <QDate>
 #include <QString>
@@ -39,9 +43,6 @@ inline const QString NotPrinted = QStringLiteral("Cash up summary not printed. P
 inline const QString NothingToBankBang = QStringLiteral("Nothing to bank!");
 inline const QString NothingToBank = QStringLiteral("Nothing to bank.");
 inline const QString CheckTotals = QStringLiteral("Cash up - check amount totals (drawer and EFTPOS)?");
-inline const QString Checked = QStringLiteral(
-    "The cash-up checks are done. Nothing was posted: this version does not create bank transactions, "
-    "and the day's sales stay as they are.");
 inline const QString NegativeCount = QStringLiteral("The counted cash cannot be less than 0.00.");
 inline const QString DatabaseError = QStringLiteral("The day's sales could not be read: ");
 // An amount box whose text is no amount when an action reads it.
@@ -55,7 +56,7 @@ inline const QString AuditHint = QStringLiteral("Detailed audit report - all rec
 inline const QString Summary = QStringLiteral("Banking summary");
 inline const QString SummaryHint = QStringLiteral("Produce a summary report on your receipt printer.");
 inline const QString Bank = QStringLiteral("Bank ");
-inline const QString BankHint = QStringLiteral("Check the cash-up totals - no bank transactions are created");
+inline const QString BankHint = QStringLiteral("Carry out banking - creates bank transactions");
 inline const QString Refresh = QStringLiteral("Refresh");
 inline const QString RefreshHint = QStringLiteral("Refresh the form's display if you have changed the dates.");
 inline const QString Exit = QStringLiteral("Exit");
@@ -74,6 +75,7 @@ struct AuditRequest {
     int coyCode = 0;
     QDate day;
     int printerIndex = -1;   // the report printer's index; -1: the current printer
+    DayRows rows;            // the rows of the screen's last calculation
 };
 
 // How the screen reaches the windows it opens (the form sets them; tests
@@ -101,12 +103,14 @@ public:
     bool bPrinted = false;
     bool bDeposited = false;
     bool bBankDrawer = false;
+    bool bBanked = false;    // the deposit was posted: the form closes
     QString sPrinter, sA4Printer;
     int iA4Idx = -1;
 
-    // The figures of the last calculation, and its day: the summary and the
-    // audit are handed that day.
+    // The figures of the last calculation, the rows they were made of, and
+    // its day: the summary and the audit are handed that day.
     const BankingFigures& figures() const { return figures_; }
+    const DayRows& rows() const { return rows_; }
     const QDate& calculatedDay() const { return calcDay_; }
 
     // What the screen shows.
@@ -143,7 +147,7 @@ public:
     void BitBtn1Click();   // "Calculate"
     void BitBtn2Click();   // "Audit"
     void BitBtn5Click();   // "Banking summary"
-    void BitBtn3Click();   // "Bank "
+    void BitBtn3Click();   // "Bank ": the checks, then the deposit
     void BitBtn6Click();   // "Refresh"
     void Button1Click();   // "Security log"
     // Produces the summary; false when an amount could not be read.
@@ -167,6 +171,7 @@ private:
     BankingSeams seams_;
     QChar sep_;
     BankingFigures figures_;
+    DayRows rows_;
     QDate calcDay_;            // the day of the last calculation
     bool negativeShown_ = false;
 };

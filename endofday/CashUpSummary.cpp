@@ -1,8 +1,5 @@
 #include "endofday/CashUpSummary.h"
 
-#include "data/sql/Connection.h"
-#include "data/sql/Query.h"
-#include "endofday/DayTotals.h"
 #include "platform/Clock.h"
 #include "report/ReportLayout.h"
 #include "report/ReportModel.h"
@@ -21,8 +18,7 @@ const SummaryLook& summaryLook(SummaryWidth width)
     return looks[width == SummaryWidth::Mm80 ? 0 : 1];
 }
 
-SummaryData readSummary(data::sql::Connection& db, const QString& dataFolder, int coyCode, const QDate& day,
-                        const SummaryValues& values)
+SummaryData makeSummary(const QString& dataFolder, int coyCode, const QDate& day, const SummaryValues& values)
 {
     SummaryData d;
     d.busName = shell::CompanyControl(dataFolder).businessName(coyCode);
@@ -30,17 +26,6 @@ SummaryData readSummary(data::sql::Connection& db, const QString& dataFolder, in
     d.printed = platform::appClock().now();
     d.values = values;
     d.totals = summaryTotals(values);
-    // The summary's own sums: the day's coupons (the payment row's company
-    // is text) and pay-out lines, by the banking screen's statements.
-    data::sql::Query q(db);
-    for (const DayStatement& s : bankingStatements(coyCode, day)) {
-        if (s.name != QLatin1String("coupons") && s.name != QLatin1String("payOuts"))
-            continue;
-        openStatement(q, s);
-        const double sum = q.eof() ? 0 : q.fieldValue(0).toDouble();
-        (s.name == QLatin1String("coupons") ? d.dCouponAmt : d.payOuts) = sum;
-        q.close();
-    }
     return d;
 }
 
@@ -100,7 +85,7 @@ report::PageList layOutSummary(const SummaryData& data, SummaryWidth width)
         {"dCashOut", QStringLiteral("Minus cash out :"), v.dCashOut},
         {"dChange", QStringLiteral("Minus change :"), v.dChange},
         {"dTotCash", QStringLiteral("Total cash banking :"), t.dTotCash, true, true, true},
-        {"dCouponAmt", QStringLiteral("Coupon value redeemed : "), data.dCouponAmt},
+        {"dCouponAmt", QStringLiteral("Coupon value redeemed : "), v.dCouponAmt},
         {"dManEFT", QStringLiteral("Offline EFTPOS/Credit cards"), v.dManEFT, false, false, false, false, false, false,
          look.offlineMobileAlign},
         {"electronic", QStringLiteral("Electronic transfers :"), 0, true, false, false, false, false, false, Align::Right,
@@ -111,7 +96,7 @@ report::PageList layOutSummary(const SummaryData& data, SummaryWidth width)
          look.offlineMobileAlign},
         {"dTotBanking", QStringLiteral("Total banking :"), t.dTotBanking, true, true, !look.totalBankingItalic, beside,
          false, look.totalBankingItalic},
-        {"payOuts", QStringLiteral("Cash Payments (to journal):"), data.payOuts},
+        {"payOuts", QStringLiteral("Cash Payments (to journal):"), v.dPayOuts},
     };
 
     Band& detail = r.setDetail(nullptr, 0);

@@ -1,27 +1,23 @@
 #pragma once
 // The cash-up summary (TDailyBankingForm for an 80 mm roll,
 // TDailyBanking60Form for a 57 mm roll) as a report of the report layer:
-// the values the banking screen hands it (BankingFigures.h summaryValues),
-// the totals it works out itself, the business name, and the day's coupon
-// and pay-out sums, which it reads.
+// the day's figures the banking screen hands it (BankingFigures.h
+// summaryValues: the screen's last calculation, line by line), the totals
+// it works out from them, and the business name.
 //
-//   SummaryData data = readSummary(db, dataFolder, 1, day, summaryValues(figures, entries));
+//   SummaryData data = makeSummary(dataFolder, 1, day, summaryValues(figures, entries));
 //   report::PageList pages = layOutSummary(data, SummaryWidth::Mm57);
 //   report::ReportPreview::open(pages, report::PrintTarget::named(receiptPrinter));
 //
 // The two widths print the same values; what differs between them is one
-// table, summaryLook().  readSummary throws data::DataError when a table
-// cannot be read; laying out never fails.
+// table, summaryLook().  makeSummary throws data::DataError when the company
+// record cannot be read; laying out never fails.
 #include "endofday/BankingFigures.h"
 #include "report/PageList.h"
 
 #include <QDate>
 #include <QDateTime>
 #include <QString>
-
-namespace brindle::data::sql {
-class Connection;
-}
 
 namespace brindle::endofday {
 
@@ -46,12 +42,9 @@ struct SummaryData {
     QDateTime printed;       // "Printed on :"
     SummaryValues values;
     SummaryTotals totals;
-    double dCouponAmt = 0;   // coupon value redeemed
-    double payOuts = 0;      // "Cash Payments (to journal):"
 };
 
-SummaryData readSummary(data::sql::Connection& db, const QString& dataFolder, int coyCode, const QDate& day,
-                        const SummaryValues& values);
+SummaryData makeSummary(const QString& dataFolder, int coyCode, const QDate& day, const SummaryValues& values);
 
 report::PageList layOutSummary(const SummaryData& data, SummaryWidth width);
 

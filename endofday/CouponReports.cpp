@@ -55,9 +55,10 @@ DayStatement couponRowsStatement(int coyCode, const CouponChoice& c)
                 << QStringLiteral("AND CLICODE =:sCliCode");
         s.params.emplace_back(QStringLiteral("sCliCode"), c.cliCode.trimmed());
     } else {
-        s.lines << QStringLiteral("AND COUPON <>:dCoupon") << QStringLiteral("AND REDEMPTION <>:dRedemption");
+        // Every payment with a coupon: a docket paid by coupon alone redeems
+        // no loyalty points (REDEMPTION 0) and is a coupon sale all the same.
+        s.lines << QStringLiteral("AND COUPON <>:dCoupon");
         s.params.emplace_back(QStringLiteral("dCoupon"), 0.0);
-        s.params.emplace_back(QStringLiteral("dRedemption"), 0.0);
     }
     if (c.from) {
         s.lines << QStringLiteral("AND (%1 BETWEEN :StartDate AND :EndDate)").arg(date);

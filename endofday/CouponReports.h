@@ -9,7 +9,9 @@
 //   CouponReportData d = readCouponReport(db, dataFolder, 1, c);
 //   report::PageList pages = layOutCouponReport(d);
 //
-// The customer report lists the customer's dockets whose sale type is one
+// The report of all payments lists every payment record with a coupon
+// amount, whether or not it also redeemed loyalty points.  The customer
+// report lists the customer's dockets whose sale type is one
 // of those the payment-method screen writes for coupons (couponSaleTypes()
 // in SaleTypes.h).  A payment record whose RECEIPTNO is not a whole number
 // prints with a blank sale type and no lines.  Nothing prints when no row

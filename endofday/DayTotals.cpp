@@ -2,79 +2,111 @@
 
 #include "data/sql/Connection.h"
 #include "data/sql/Query.h"
+#include "endofday/ReportFrame.h"
 #include "endofday/SaleTypes.h"
+#include "pos/Money.h"
 #include "pos/SaleRecords.h"
 
+#include <QSet>
+
+#include <algorithm>
+
 namespace brindle::endofday {
+
+QString periodDateLine(const QString& column, const PaymentPeriod& period)
+{
+    if (period.range)
+        return QStringLiteral("AND (%1 BETWEEN :BegDate AND :EndDate)").arg(column);
+    return QStringLiteral("AND %1 =:BegDate").arg(column);
+}
+
+void addPeriodParams(std::vector<std::pair<QString, QVariant>>& params, const PaymentPeriod& period)
+{
+    params.emplace_back(QStringLiteral("BegDate"), reportDate(period.from));
+    if (period.range)
+        params.emplace_back(QStringLiteral("EndDate"), reportDate(period.to));
+}
+
+double DayDocket::cashTaken() const
+{
+    return saleType == refundSaleType() ? tendered : cashIn;
+}
+
+bool DayDocket::hasCashComponent() const
+{
+    using pos::Money::cents;
+    return cents(cashTaken()) != 0 || cents(change) != 0 || cents(cashOut) != 0;
+}
+
+bool DayLine::isPayOut() const
+{
+    return matCode == payOutLineCode();
+}
+
+bool DayLine::isRefund() const
+{
+    return netPrice < 0 && matCode != pos::LineCode::Voucher && !isPayOut();
+}
 
 namespace {
 
 using Params = std::vector<std::pair<QString, QVariant>>;
 
-const QStringList kByCompanyDocket = {QStringLiteral("AND BANKED =:iBanked"), QStringLiteral("AND SLIPDATE =:BegDate")};
-const QStringList kByCompanyPayment = {QStringLiteral("AND BANKED =:iBanked"), QStringLiteral("AND RECDATE =:BegDate")};
-
-QStringList lines(std::initializer_list<QString> head, const QStringList& tail)
+DayStatement statement(const char* name, const QString& select, const QString& company, const QVariant& coy,
+                       const QStringList& conditions, const QString& dateColumn, const DayRange& r,
+                       Params params = {})
 {
-    QStringList l(head);
-    l << tail;
-    return l;
+    DayStatement s{QString::fromLatin1(name), {select, QStringLiteral("WHERE COYCODE =:") + company}, {}};
+    s.params.emplace_back(company, coy);
+    s.lines << conditions << periodDateLine(dateColumn, r.period);
+    for (auto& p : params)
+        s.params.push_back(std::move(p));
+    addPeriodParams(s.params, r.period);
+    return s;
 }
 
 } // namespace
 
+std::vector<DayStatement> dayStatements(int coyCode, const DayRange& r)
+{
+    const QVariant iCoy(coyCode), sCoy(QString::number(coyCode));
+    const QString banked = QStringLiteral("AND BANKED =:iBanked");
+    QStringList docketConditions = {QStringLiteral("AND SALETYPE <>:sOpen")};
+    QStringList paymentConditions;
+    QStringList floatConditions;
+    Params docketParams = {{QStringLiteral("sOpen"), QString()}};
+    Params paymentParams, floatParams;
+    if (r.unbankedOnly) {
+        docketConditions << banked;
+        docketParams.emplace_back(QStringLiteral("iBanked"), 0);
+        paymentConditions << banked;
+        paymentParams.emplace_back(QStringLiteral("iBanked"), 0);
+        floatConditions << QStringLiteral("AND DEPOSITED =:iDeposited");
+        floatParams.emplace_back(QStringLiteral("iDeposited"), 0);
+    }
+    return {
+        statement("dockets",
+                  QStringLiteral("SELECT SLIPCOY, SLIPNO, SLIPDATE, CASHIER, SALETYPE, NETAMT, TENDERED, CASHIN, "
+                                 "CASHOUT, CHANGE, BANKED FROM CSHSALES"),
+                  QStringLiteral("iCoyCode"), iCoy, docketConditions, QStringLiteral("SLIPDATE"), r, docketParams),
+        statement("payments",
+                  QStringLiteral("SELECT RECEIPTNO, RECDATE, EFTPOS, CC1, CC3, CC3NAME, COUPON, CASHOUT, BANKED "
+                                 "FROM RECEIPT"),
+                  QStringLiteral("sCoyCode"), sCoy, paymentConditions, QStringLiteral("RECDATE"), r, paymentParams),
+        // The lines that enter a figure; those of dockets not read (not paid,
+        // or banked) are dropped once the dockets are known.
+        statement("lines", QStringLiteral("SELECT SLIPCOY, SLIPNO, SALEDATE, MATCODE, NETPRICE FROM SALESDET"),
+                  QStringLiteral("iCoyCode"), iCoy,
+                  {QStringLiteral("AND (NETPRICE <:dAmt OR MATCODE =:sMatCode)")}, QStringLiteral("SALEDATE"), r,
+                  {{QStringLiteral("dAmt"), 0.0}, {QStringLiteral("sMatCode"), payOutLineCode()}}),
+        statement("floats", QStringLiteral("SELECT * FROM JXFLOAT"), QStringLiteral("iCoyCode"), iCoy, floatConditions,
+                  QStringLiteral("FLOATDATE"), r, floatParams),
+    };
+}
+
 std::vector<DayStatement> bankingStatements(int coyCode, const QDate& day)
 {
-    const QVariant iCoy(coyCode), sCoy(QString::number(coyCode)), date(day), zero(0);
-    // Each statement: the sale tables of one company and one day; the
-    // docket and payment rows not yet banked (docket lines carry no mark).
-    return {
-        {QStringLiteral("coupons"),
-         lines({QStringLiteral("SELECT SUM(COUPON) FROM RECEIPT"), QStringLiteral("WHERE COYCODE =:sCoyCode")},
-               kByCompanyPayment),
-         {{"sCoyCode", sCoy}, {"iBanked", zero}, {"BegDate", date}}},
-        {QStringLiteral("cashIn"),
-         lines({QStringLiteral("SELECT SUM(CASHIN) FROM CSHSALES"), QStringLiteral("WHERE COYCODE =:iCoyCode"),
-                QStringLiteral("AND CASHIN <>:dCash"), QStringLiteral("AND SALETYPE <>:sRefund")},
-               kByCompanyDocket),
-         {{"iCoyCode", iCoy}, {"dCash", 0.0}, {"sRefund", refundSaleType()}, {"iBanked", zero}, {"BegDate", date}}},
-        {QStringLiteral("refundCash"),
-         lines({QStringLiteral("SELECT SUM(TENDERED) FROM CSHSALES"), QStringLiteral("WHERE COYCODE =:iCoyCode"),
-                QStringLiteral("AND SALETYPE =:sRefund")},
-               kByCompanyDocket),
-         {{"iCoyCode", iCoy}, {"sRefund", refundSaleType()}, {"iBanked", zero}, {"BegDate", date}}},
-        {QStringLiteral("refundLines"),
-         {QStringLiteral("SELECT SUM(NETPRICE) FROM SALESDET"), QStringLiteral("WHERE COYCODE =:iCoyCode"),
-          QStringLiteral("AND NETPRICE <:dAmt"), QStringLiteral("AND MATCODE <>:sDiscount"),
-          QStringLiteral("AND SALEDATE =:BegDate")},
-         {{"iCoyCode", iCoy}, {"dAmt", 0.0}, {"sDiscount", pos::LineCode::Voucher}, {"BegDate", date}}},
-        {QStringLiteral("cheques"),
-         lines({QStringLiteral("SELECT SUM(TENDERED) FROM CSHSALES"), QStringLiteral("WHERE COYCODE =:iCoyCode"),
-                QStringLiteral("AND SALETYPE =:sCheque")},
-               kByCompanyDocket),
-         {{"iCoyCode", iCoy}, {"sCheque", chequeSaleType()}, {"iBanked", zero}, {"BegDate", date}}},
-        {QStringLiteral("eftpos"),
-         lines({QStringLiteral("SELECT SUM(EFTPOS), SUM(CC1) FROM RECEIPT"), QStringLiteral("WHERE COYCODE =:sCoyCode")},
-               kByCompanyPayment),
-         {{"sCoyCode", sCoy}, {"iBanked", zero}, {"BegDate", date}}},
-        {QStringLiteral("offline"),
-         lines({QStringLiteral("SELECT SUM(CC3) FROM RECEIPT"), QStringLiteral("WHERE COYCODE =:sCoyCode"),
-                QStringLiteral("AND CC3NAME =:sManEFT")},
-               kByCompanyPayment),
-         {{"sCoyCode", sCoy}, {"sManEFT", offlineCardName()}, {"iBanked", zero}, {"BegDate", date}}},
-        {QStringLiteral("cashOut"),
-         lines({QStringLiteral("SELECT SUM(CASHOUT) FROM CSHSALES"), QStringLiteral("WHERE COYCODE =:iCoyCode")},
-               kByCompanyDocket),
-         {{"iCoyCode", iCoy}, {"iBanked", zero}, {"BegDate", date}}},
-        {QStringLiteral("payOuts"),
-         {QStringLiteral("SELECT SUM(NETPRICE) FROM SALESDET"), QStringLiteral("WHERE COYCODE =:iCoyCode"),
-          QStringLiteral("AND MATCODE =:sMatCode"), QStringLiteral("AND SALEDATE =:BegDate")},
-         {{"iCoyCode", iCoy}, {"sMatCode", payOutLineCode()}, {"BegDate", date}}},
-        {QStringLiteral("change"),
-         lines({QStringLiteral("SELECT SUM(CHANGE) FROM CSHSALES"), QStringLiteral("WHERE COYCODE =:iCoyCode")},
-               kByCompanyDocket),
-         {{"iCoyCode", iCoy}, {"iBanked", zero}, {"BegDate", date}}},
-    };
+    return dayStatements(coyCode, DayRange::unbanked(day));
 }
 
 void openStatement(data::sql::Query& q, const DayStatement& s)
@@ -89,38 +121,151 @@ void openStatement(data::sql::Query& q, const DayStatement& s)
     q.open();
 }
 
-DayTotals readDayTotals(data::sql::Connection& db, int coyCode, const QDate& day)
+namespace {
+
+double num(data::sql::Query& q, const QString& field)
 {
-    DayTotals t;
+    return q.field(field).asFloat();
+}
+
+QString text(data::sql::Query& q, const QString& field)
+{
+    return q.field(field).asString().trimmed();
+}
+
+} // namespace
+
+DayRows readDayRows(data::sql::Connection& db, int coyCode, const DayRange& range)
+{
+    DayRows rows;
+    rows.coyCode = coyCode;
+    rows.range = range;
     data::sql::Query q(db);
-    for (const DayStatement& s : bankingStatements(coyCode, day)) {
+    QSet<QString> paid;
+    const QString offlineName = offlineCardName().trimmed();
+    for (const DayStatement& s : dayStatements(coyCode, range)) {
         openStatement(q, s);
-        // A sum over no rows is NULL, read as 0.
-        const double first = q.eof() ? 0 : q.fieldValue(0).toDouble();
-        if (s.name == QLatin1String("coupons"))
-            t.coupons = first;
-        else if (s.name == QLatin1String("cashIn"))
-            t.cashIn = first;
-        else if (s.name == QLatin1String("refundCash"))
-            t.refundCash = first;
-        else if (s.name == QLatin1String("refundLines"))
-            t.refundLines = first;
-        else if (s.name == QLatin1String("cheques"))
-            t.cheques = first;
-        else if (s.name == QLatin1String("eftpos")) {
-            t.eftpos = first;
-            t.creditCards = q.eof() ? 0 : q.fieldValue(1).toDouble();
-        } else if (s.name == QLatin1String("offline"))
-            t.offline = first;
-        else if (s.name == QLatin1String("cashOut"))
-            t.cashOut = first;
-        else if (s.name == QLatin1String("payOuts"))
-            t.payOuts = first;
-        else if (s.name == QLatin1String("change"))
-            t.change = first;
+        for (q.first(); !q.eof(); q.next()) {
+            if (s.name == QLatin1String("dockets")) {
+                DayDocket d;
+                d.recNo = q.recNo();
+                d.slipCoy = text(q, QStringLiteral("SLIPCOY"));
+                d.slipNo = num(q, QStringLiteral("SLIPNO"));
+                d.slipDate = q.field(QStringLiteral("SLIPDATE")).asDate();
+                d.cashier = text(q, QStringLiteral("CASHIER"));
+                d.saleType = text(q, QStringLiteral("SALETYPE"));
+                d.netAmt = num(q, QStringLiteral("NETAMT"));
+                d.tendered = num(q, QStringLiteral("TENDERED"));
+                d.cashIn = num(q, QStringLiteral("CASHIN"));
+                d.cashOut = num(q, QStringLiteral("CASHOUT"));
+                d.change = num(q, QStringLiteral("CHANGE"));
+                d.banked = int(q.field(QStringLiteral("BANKED")).asInteger());
+                paid.insert(d.slipCoy);
+                rows.dockets.push_back(d);
+            } else if (s.name == QLatin1String("payments")) {
+                DayPayment p;
+                p.recNo = q.recNo();
+                p.receiptNo = text(q, QStringLiteral("RECEIPTNO"));
+                p.recDate = q.field(QStringLiteral("RECDATE")).asDate();
+                p.eftpos = num(q, QStringLiteral("EFTPOS"));
+                p.cc1 = num(q, QStringLiteral("CC1"));
+                if (text(q, QStringLiteral("CC3NAME")) == offlineName)
+                    p.offline = num(q, QStringLiteral("CC3"));
+                p.coupon = num(q, QStringLiteral("COUPON"));
+                p.cashOut = num(q, QStringLiteral("CASHOUT"));
+                p.banked = int(q.field(QStringLiteral("BANKED")).asInteger());
+                rows.payments.push_back(p);
+            } else if (s.name == QLatin1String("lines")) {
+                DayLine l;
+                l.slipCoy = text(q, QStringLiteral("SLIPCOY"));
+                if (!paid.contains(l.slipCoy))
+                    continue;
+                l.slipNo = int(q.field(QStringLiteral("SLIPNO")).asInteger());
+                l.saleDate = q.field(QStringLiteral("SALEDATE")).asDate();
+                l.matCode = text(q, QStringLiteral("MATCODE"));
+                l.netPrice = num(q, QStringLiteral("NETPRICE"));
+                rows.lines.push_back(l);
+            } else {
+                DayFloat f;
+                f.recNo = q.recNo();
+                f.floatDate = q.field(QStringLiteral("FLOATDATE")).asDate();
+                f.cashier = text(q, QStringLiteral("CASHIER"));
+                f.cashFloat = num(q, QStringLiteral("CASHFLOAT"));
+                f.cashIn = num(q, QStringLiteral("CASHIN"));
+                f.tendered = num(q, QStringLiteral("TENDERED"));
+                f.cashOut = num(q, QStringLiteral("CASHOUT"));
+                f.change = num(q, QStringLiteral("CHANGE"));
+                f.totRefunds = num(q, QStringLiteral("TOTREFUNDS"));
+                f.deposited = int(q.field(QStringLiteral("DEPOSITED")).asInteger());
+                rows.floats.push_back(f);
+            }
+        }
         q.close();
     }
+    std::stable_sort(rows.dockets.begin(), rows.dockets.end(),
+                     [](const DayDocket& a, const DayDocket& b) { return a.slipNo < b.slipNo; });
+    std::stable_sort(rows.payments.begin(), rows.payments.end(), [](const DayPayment& a, const DayPayment& b) {
+        return a.receiptNo.toDouble() < b.receiptNo.toDouble();
+    });
+    std::stable_sort(rows.lines.begin(), rows.lines.end(),
+                     [](const DayLine& a, const DayLine& b) { return a.slipNo < b.slipNo; });
+    std::stable_sort(rows.floats.begin(), rows.floats.end(), [](const DayFloat& a, const DayFloat& b) {
+        return a.cashier != b.cashier ? a.cashier < b.cashier : a.floatDate < b.floatDate;
+    });
+    return rows;
+}
+
+void addToTotal(double& total, double amount)
+{
+    total = pos::Money::dollars(pos::Money::cents(total) + pos::Money::cents(amount));
+}
+
+DayTotals totalsOf(const DayRows& rows)
+{
+    using pos::Money::cents;
+    qint64 cashIn = 0, refundCash = 0, refundLines = 0, cheques = 0, trav = 0, eftpos = 0, cards = 0, offline = 0,
+           coupons = 0, cashOut = 0, payOuts = 0, change = 0;
+    for (const DayDocket& d : rows.dockets) {
+        (d.saleType == refundSaleType() ? refundCash : cashIn) += cents(d.cashTaken());
+        if (d.saleType == chequeSaleType())
+            cheques += cents(d.tendered);
+        else if (d.saleType == travellersChequeSaleType())
+            trav += cents(d.tendered);
+        cashOut += cents(d.cashOut);
+        change += cents(d.change);
+    }
+    for (const DayPayment& p : rows.payments) {
+        eftpos += cents(p.eftpos);
+        cards += cents(p.cc1);
+        offline += cents(p.offline);
+        coupons += cents(p.coupon);
+    }
+    for (const DayLine& l : rows.lines) {
+        if (l.isPayOut())
+            payOuts += cents(l.netPrice);
+        else if (l.isRefund())
+            refundLines += cents(l.netPrice);
+    }
+    const auto d = [](qint64 c) { return pos::Money::dollars(c); };
+    DayTotals t;
+    t.cashIn = d(cashIn);
+    t.refundCash = d(refundCash);
+    t.refundLines = d(refundLines);
+    t.cheques = d(cheques);
+    t.travCheques = d(trav);
+    t.eftpos = d(eftpos);
+    t.creditCards = d(cards);
+    t.offline = d(offline);
+    t.coupons = d(coupons);
+    t.cashOut = d(cashOut);
+    t.payOuts = d(payOuts);
+    t.change = d(change);
     return t;
+}
+
+DayTotals readDayTotals(data::sql::Connection& db, int coyCode, const QDate& day)
+{
+    return totalsOf(readDayRows(db, coyCode, DayRange::unbanked(day)));
 }
 
 } // namespace brindle::endofday

@@ -5,6 +5,8 @@
 #include "data/Table.h"
 #include "data/catalogue/DataFolder.h"
 #include "data/catalogue/IndexOps.h"
+#include "platform/Clock.h"
+#include "pos/SaleRecords.h"
 
 #include <QDir>
 #include <QFile>
@@ -13,7 +15,9 @@
 #include <QJsonObject>
 #include <QLocale>
 #include <QSaveFile>
+#include <QSet>
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <optional>
@@ -69,6 +73,13 @@ QString HousekeepingText::progressText(const HousekeepingProgress& p)
         return verb + p.table;
     return verb + p.table + QStringLiteral(": ") + locale.toString(qulonglong(p.done)) + QStringLiteral(" of ")
         + locale.toString(qulonglong(p.total)) + QStringLiteral(" rows");
+}
+
+QString HousekeepingText::keptUnbanked(uint64_t rows)
+{
+    return (rows == 1 ? QStringLiteral("1 row was") : QStringLiteral("%1 rows were").arg(rows))
+        + QStringLiteral(" kept because their sales are not yet banked.  Bank their days first (\"End of day\", "
+                         "\"Bank \"), then run the clear again.");
 }
 
 QString HousekeepingText::passedOver(size_t rows)
@@ -201,8 +212,9 @@ void fillRow(Table& library, const Table& live, const std::vector<ColumnCopy>& c
     for (const ColumnCopy& c : copies) {
         if (c.blankSkips && std::memcmp(rec + c.liveOffset, blank + c.libraryOffset, c.liveLength) == 0)
             continue;
-        if (c.raw)
-            library.field(c.libraryField).setBytes(QByteArray::fromRawData(rec + c.liveOffset, c.liveLength));
+        if (c.raw)   // a narrower library text column (an older upgrade's) keeps what fits, on purpose
+            library.field(c.libraryField)
+                .setBytes(QByteArray::fromRawData(rec + c.liveOffset, std::min(c.liveLength, c.libraryLength)));
         else
             library.field(c.libraryField).setValue(live.field(c.liveField).value());
     }
@@ -417,15 +429,40 @@ CopyOutcome LibraryCopy::run(const HousekeepingProgressFn& progress) const
     return outcome;
 }
 
+std::optional<QString> SalesClear::refusal(const QDate& upTo)
+{
+    if (!upTo.isValid() || upTo >= platform::appClock().today())
+        return HousekeepingText::ClearTooRecent;
+    return std::nullopt;
+}
+
 ClearOutcome SalesClear::run(const QDate& upTo, const HousekeepingProgressFn& progress) const
 {
     ClearOutcome outcome;
+    if (const std::optional<QString> refused = refusal(upTo)) {
+        outcome.refusal = *refused;
+        return outcome;
+    }
+    // Dockets not yet banked keep their lines, whatever the lines' date.
+    QSet<QString> unbankedDockets;
     for (const ClearStep& step : clearSteps()) {
         try {
             Table t;
             t.open(dataFolder_, step.table, OpenMode::Shared);
             t.setLockWait(lockWaitMs_);
             const data::Field date = t.field(step.dateColumn);
+            const bool headers = step.table == pos::kDocketHeaderTable;
+            const bool lines = step.table == pos::kDocketLineTable;
+            // The mark a row must carry to go: the money of a row not yet
+            // banked (or a float not yet deposited) is still to be banked.
+            const QString mark = step.table == pos::kFloatTable ? QStringLiteral("DEPOSITED")
+                                 : lines                        ? QString()
+                                                                : QStringLiteral("BANKED");
+            const auto unbanked = [&]() {
+                if (lines)
+                    return unbankedDockets.contains(t.field(QStringLiteral("SLIPCOY")).asString().trimmed());
+                return t.field(mark).asInteger() != 1;
+            };
             const uint64_t total = t.recordCount();
             if (progress)
                 progress({HousekeepingProgress::Stage::Clearing, step.table, 0, total});
@@ -434,8 +471,18 @@ ClearOutcome SalesClear::run(const QDate& upTo, const HousekeepingProgressFn& pr
             while (!t.eof()) {
                 if (++visited % kProgressEvery == 0 && progress)
                     progress({HousekeepingProgress::Stage::Clearing, step.table, t.recNo(), total});
+                if (headers && t.field(mark).asInteger() != 1) {
+                    const QString key = t.field(QStringLiteral("SLIPCOY")).asString().trimmed();
+                    if (!key.isEmpty())
+                        unbankedDockets.insert(key);
+                }
                 const QDate d = date.asDate();
                 if (!d.isValid() || d > upTo) {
+                    t.next();
+                    continue;
+                }
+                if (unbanked()) {
+                    ++outcome.keptUnbanked;
                     t.next();
                     continue;
                 }
@@ -445,7 +492,7 @@ ClearOutcome SalesClear::run(const QDate& upTo, const HousekeepingProgressFn& pr
                     // lane that keeps it locked beyond the wait keeps it.
                     t.edit();
                     const QDate fresh = date.asDate();
-                    if (fresh.isValid() && fresh <= upTo) {
+                    if (fresh.isValid() && fresh <= upTo && !unbanked()) {
                         t.deleteRecord();   // on to the next row
                         ++outcome.deleted;
                         continue;

@@ -46,9 +46,14 @@
 // or between two emptyings, and rows the lanes added meanwhile are archived
 // once.  (A live row changed after the interruption counts as a new row.)
 //
-// The clear runs while lanes sell.  It walks JXFloat.dbf, CshSales.dbf,
-// SalesDet.dbf and Receipt.dbf in that order, each in record order, and
-// deletes every row of every company dated on or before the chosen day
+// The clear runs while lanes sell.  It takes dates up to yesterday only
+// (today's rows are in use), and never a row whose money is not yet
+// banked: a float row not DEPOSITED, a docket or payment row not BANKED,
+// and the lines of such a docket are kept and counted (keptUnbanked), so a
+// mis-picked date cannot take the sales of a day still to bank.  It walks
+// JXFloat.dbf, CshSales.dbf, SalesDet.dbf and Receipt.dbf in that order,
+// each in record order, and deletes every other row of every company dated
+// on or before the chosen day
 // through the table layer's locked step (the row is locked and read again,
 // then deleted; data::Table::edit), so a row is never deleted from under a
 // lane that is writing it: a row another lane keeps locked beyond the wait
@@ -63,6 +68,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <vector>
 
 namespace brindle::endofday {
@@ -133,11 +139,13 @@ struct PassedOverRow {
 };
 
 struct ClearOutcome {
+    QString refusal;       // nothing done: the date is not before today (says why)
     QString failure;       // the failing table's text and the layer's message; empty on success
     QString failedTable;
     std::vector<PassedOverRow> passedOver;
+    uint64_t keptUnbanked = 0;   // rows of the dates kept because they are not yet banked
     uint64_t deleted = 0;
-    bool ok() const { return failure.isEmpty(); }
+    bool ok() const { return refusal.isEmpty() && failure.isEmpty(); }
 };
 
 class SalesClear {
@@ -148,7 +156,10 @@ public:
     // passed over (1 second unless set).
     void setLockWait(int milliseconds) { lockWaitMs_ = milliseconds; }
 
-    // Deletes the rows dated up to upTo, that day included.  Never throws.
+    // Why a clear up to upTo is refused (a date from today on), or nullopt.
+    static std::optional<QString> refusal(const QDate& upTo);
+    // Deletes the banked rows dated up to upTo, that day included.  Never
+    // throws.
     ClearOutcome run(const QDate& upTo, const HousekeepingProgressFn& progress = {}) const;
 
 private:
@@ -164,6 +175,12 @@ inline const QString ConfirmClear = QStringLiteral("Proceed with housekeeping?")
 inline const QString ClearRunning = QStringLiteral("Carrying out housekeeping.  Please wait.");
 inline const QString ClearComplete = QStringLiteral("Housekeeping completed.");
 inline const QString ClearNotComplete = QStringLiteral("Housekeeping did not complete.");
+inline const QString ClearTooRecent = QStringLiteral(
+    "Sales can be cleared up to yesterday at the latest: today's sales, and the float rows of the lanes still "
+    "logged on, are in use.  Choose an earlier date.");
+// "3 rows were kept because their sales are not yet banked ..." after a
+// clear that met rows of the dates not yet banked.
+QString keptUnbanked(uint64_t rows);
 // "2 rows were in use by another lane ..." after a clear that passed rows over.
 QString passedOver(size_t rows);
 // "SalesDet.dbf: 1,200 of 48,000 rows" and the like.

@@ -2,6 +2,7 @@
 
 #include "data/sql/Connection.h"
 #include "data/sql/Query.h"
+#include "endofday/PeriodLines.h"
 #include "endofday/ReportDialogs.h"
 #include "endofday/ReportFrame.h"
 #include "platform/Clock.h"
@@ -14,9 +15,10 @@
 
 namespace brindle::endofday {
 
-double signedQuantity(double netPrice, double noItems)
+double signedQuantity(double netPrice, double noItems, double packItems)
 {
-    return netPrice < 0 ? -noItems : noItems;
+    const double units = packItems != 0 ? packItems : noItems;
+    return netPrice < 0 ? -units : units;
 }
 
 double gstContent(double amount, bool gstEnabled, double gstPercent)
@@ -36,32 +38,28 @@ QString periodHeading(const QString& periodText, const QString& toText, const st
 
 const std::vector<ItemSalesMember>& itemSalesMembers()
 {
+    using C = CodeMatch;
     static const std::vector<ItemSalesMember> members = {
-        {"TSaleReportForm", LineTable::Live, "SELECT * FROM SALESDET S", "",
-         "AND UPPER(S.MATCODE) = UPPER(:sMatCode)", HeaderLookup::Code, "AND upper(MATCODE) = upper(:sMatCode)", "",
-         true, "Detailed sales report for the period  ", "Detailed sales report to  ", ItemTotals::Detail, "No.:",
+        // form, lines, free only, item match, header, header match, folded totals, status line, ...
+        {"TSaleReportForm", LineTable::Live, false, C::CaseBlind, HeaderLookup::Code, C::CaseBlind, false, true,
+         "Detailed sales report for the period  ", "Detailed sales report to  ", ItemTotals::Detail, "No.:",
          "Value :", "Period totals : ", "Page :"},
-        {"TSaleSummaryReportForm", LineTable::Live, "SELECT * FROM SALESDET S", "",
-         "AND upper(S.MATCODE) = UPPER(:sMatCode)", HeaderLookup::Code, "AND MATCODE =:sMatCode",
-         "AND UPPER(MATCODE) = UPPER(:sMatCode)", true, "Summary of sales for the period  ", "Summary of sales to  ",
-         ItemTotals::Summary, "No.", "Value:", "Period totals :", "Page :"},
-        {"TFreeSaleReportForm", LineTable::Live, "SELECT * FROM SALESDET S", "AND NETPRICE =:dNetAMt",
-         "AND S.MATCODE =:sMatCode", HeaderLookup::Code, "AND MATCODE =:sMatCode", "", true,
+        {"TSaleSummaryReportForm", LineTable::Live, false, C::CaseBlind, HeaderLookup::Code, C::Exact, true, true,
+         "Summary of sales for the period  ", "Summary of sales to  ", ItemTotals::Summary, "No.", "Value:",
+         "Period totals :", "Page :"},
+        {"TFreeSaleReportForm", LineTable::Live, true, C::Exact, HeaderLookup::Code, C::Exact, false, true,
          "Detailed sales report (free items only) for the period  ", "Detailed sales report (free items only) to  ",
          ItemTotals::Detail, "", "", "Period totals : ", "Page #"},
-        {"TFreeSaleSummaryReportForm", LineTable::Live, "SELECT * FROM SALESDET S", "AND NETPRICE =:dNetAmt",
-         "AND S.MATCODE =:sMatCode", HeaderLookup::Code, "AND MATCODE =:sMatCode", "AND MATCODE =:sMatCode", true,
+        {"TFreeSaleSummaryReportForm", LineTable::Live, true, C::Exact, HeaderLookup::Code, C::Exact, false, true,
          "Summary of sales for the period  ", "Summary of sales to  ", ItemTotals::Summary, "", "",
          "Period totals : ", "Page #"},
-        {"TPayoutReportForm", LineTable::Live, "SELECT * FROM SALESDET S", "", "", HeaderLookup::None, "", "", false,
+        {"TPayoutReportForm", LineTable::Live, false, C::Exact, HeaderLookup::None, C::Exact, false, false,
          "Pay outs report for the period  ", "Pay outs report to  ", ItemTotals::Payout, "", "", "Period totals : ",
          "Page :"},
-        {"TLibSaleReportForm", LineTable::Library, "SELECT * FROM RSALESDET S", "", "AND S.MATCODE =:sMatCode",
-         HeaderLookup::Library, "AND MATCODE =:sMatCode", "", true, "For the period  ", "To  ", ItemTotals::Detail, "",
-         "", "Period totals : ", "Page :"},
-        {"TLibSaleSummaryReportForm", LineTable::Library, "SELECT * FROM RSALESDET S", "", "AND S.MATCODE =:sMatCode",
-         HeaderLookup::Library, "AND MATCODE =:sMatCode", "AND MATCODE =:sMatCode", false, "For the period  ", "To  ",
-         ItemTotals::LibrarySummary, "", "", "Period totals : ", "Page :"},
+        {"TLibSaleReportForm", LineTable::Library, false, C::Exact, HeaderLookup::Library, C::Exact, false, true,
+         "For the period  ", "To  ", ItemTotals::Detail, "", "", "Period totals : ", "Page :"},
+        {"TLibSaleSummaryReportForm", LineTable::Library, false, C::Exact, HeaderLookup::Library, C::Exact, false,
+         false, "For the period  ", "To  ", ItemTotals::LibrarySummary, "", "", "Period totals : ", "Page :"},
     };
     return members;
 }
@@ -76,32 +74,15 @@ const ItemSalesMember& itemSalesMember(const QString& form)
 
 namespace {
 
-QString itemSalesParamName(const char* line)
-{
-    // The parameter a statement line names after its ":".
-    const QString text = QString::fromLatin1(line);
-    const qsizetype colon = text.indexOf(QLatin1Char(':'));
-    qsizetype end = colon + 1;
-    while (end < text.size() && (text[end].isLetterOrNumber() || text[end] == QLatin1Char('_')))
-        ++end;
-    return text.mid(colon + 1, end - colon - 1);
-}
-
 QDate itemSalesFrom(const ItemSalesRequest& q)
 {
     return q.from.value_or(reportEpoch());
 }
 
-// The statements a report runs once per item, each prepared once:
-// openStatement() runs a query whose statement is unchanged again with the
-// item's values.
-struct ItemSalesQueries {
-    explicit ItemSalesQueries(data::sql::Connection& db)
-        : header(db), headerLike(db), rows(db), sum(db)
-    {
-    }
-    data::sql::Query header, headerLike, rows, sum;
-};
+QString lineTableFile(LineTable t)
+{
+    return t == LineTable::Library ? QStringLiteral("RSalesDet.dbf") : QStringLiteral("SalesDet.dbf");
+}
 
 // The company's name and GST settings.
 struct ItemSalesCompany {
@@ -137,157 +118,184 @@ struct ItemSalesItemRow {
     double buy = 0;
 };
 
-ItemSalesItemRow readItemSalesRow(data::sql::Query& q, bool withCode, bool withBuy)
+ItemSalesItemRow readItemSalesRow(data::sql::Query& q)
 {
     ItemSalesItemRow r;
     q.first();
     if (q.eof())
         return r;
     r.found = true;
-    if (withCode)
-        r.code = q.field(QStringLiteral("MATCODE")).asString().trimmed();
+    r.code = q.field(QStringLiteral("MATCODE")).asString().trimmed();
     r.description = q.field(QStringLiteral("MATDESC")).asString().trimmed();
     r.supplier = q.field(QStringLiteral("SUPPCODE")).asString().trimmed();
-    if (q.fieldIndex(QStringLiteral("MATACTIVE")) >= 0)
-        r.active = q.field(QStringLiteral("MATACTIVE")).asInteger() == 1;
-    if (withBuy)
-        r.buy = q.field(QStringLiteral("MATBUY")).asFloat();
+    r.active = q.field(QStringLiteral("MATACTIVE")).asInteger() == 1;
+    r.buy = q.field(QStringLiteral("MATBUY")).asFloat();
     return r;
 }
 
-// The header look-up of the item code of a run of lines.
-ItemSalesItemRow lookUpItemSalesHeader(ItemSalesQueries& queries, const ItemSalesMember& m, int coyCode,
-                                       const QString& code)
-{
-    data::sql::Query& q = queries.header;
-    const QVariant coy(coyCode);
-    if (m.lookup == HeaderLookup::Library) {
-        const QString select = m.statusLine ? QStringLiteral("SELECT MATCODE, MATDESC, SUPPCODE, MATACTIVE FROM MATERIALS")
-                                            : QStringLiteral("SELECT MATCODE, MATDESC, SUPPCODE FROM MATERIALS");
-        const char* const codeLines[] = {"AND MATCODE =:sMatCode", "AND BARCODE =:sMatCode"};
-        data::sql::Query* const byLine[] = {&queries.header, &queries.headerLike};
-        for (int k = 0; k < 2; ++k) {
-            data::sql::Query& each = *byLine[k];
-            openStatement(each, {QStringLiteral("item"),
-                              {select, QStringLiteral("WHERE COYCODE =:iCoyCode"), QString::fromLatin1(codeLines[k])},
-                              {{QStringLiteral("iCoyCode"), coy}, {QStringLiteral("sMatCode"), code}}});
-            ItemSalesItemRow r = readItemSalesRow(each, true, false);
-            if (r.found)
-                return r;
+// The company's items, read once for every item header: the first row of
+// each code (exactly, and in any letter case) and of each bar code, in
+// record order, as a look-up by the code finds it.
+class ItemSalesItems {
+public:
+    ItemSalesItems(data::sql::Connection& db, int coyCode) : db_(db), coyCode_(coyCode)
+    {
+        data::sql::Query q(db);
+        openStatement(q, {QStringLiteral("items"),
+                          {QStringLiteral("SELECT MATCODE, MATDESC, SUPPCODE, MATACTIVE, MATBUY, BARCODE FROM MATERIALS"),
+                           QStringLiteral("WHERE COYCODE =:iCoyCode")},
+                          {{QStringLiteral("iCoyCode"), coyCode}}});
+        for (q.first(); !q.eof(); q.next()) {
+            ItemSalesItemRow r;
+            r.found = true;
+            r.code = q.field(0).asString();
+            r.description = q.field(1).asString().trimmed();
+            r.supplier = q.field(2).asString().trimmed();
+            r.active = q.field(3).asInteger() == 1;
+            r.buy = q.field(4).asFloat();
+            const QString barCode = q.field(5).asString();
+            const int at = int(rows_.size());
+            byCode_.insert(r.code, at);          // first row of a code wins
+            byFolded_.insert(r.code.toUpper(), at);
+            if (!barCode.isEmpty())
+                byBarCode_.insert(barCode, at);
+            r.code = r.code.trimmed();
+            rows_.push_back(std::move(r));
         }
-        return {};
     }
-    const QString select = QStringLiteral("SELECT MATDESC, SUPPCODE, MATACTIVE FROM MATERIALS");
-    openStatement(q, {QStringLiteral("item"),
-                      {select, QStringLiteral("WHERE COYCODE =:iCoyCode"), QString::fromLatin1(m.lookupCodeLine)},
-                      {{QStringLiteral("iCoyCode"), coy}, {QStringLiteral("sMatCode"), code}}});
-    ItemSalesItemRow r = readItemSalesRow(q, false, false);
-    if (r.found)
-        return r;
-    openStatement(queries.headerLike,
-                           {QStringLiteral("item"),
-                            {select, QStringLiteral("WHERE COYCODE =:iCoyCode"),
-                             QStringLiteral("AND UPPER(MATCODE) LIKE UPPER(:sMatCode)")},
-                            {{QStringLiteral("iCoyCode"), coy},
-                             {QStringLiteral("sMatCode"), QStringLiteral("%") + code + QStringLiteral("%")}}});
-    return readItemSalesRow(queries.headerLike, false, false);
-}
 
-ItemSalesGroup itemSalesGroupFor(ItemSalesQueries& queries, const ItemSalesMember& m, int coyCode,
-                                 const QString& code)
+    ItemSalesItemRow byCode(const QString& code, CodeMatch match) const
+    {
+        return row(match == CodeMatch::Exact ? byCode_ : byFolded_,
+                   match == CodeMatch::Exact ? code : code.toUpper());
+    }
+    ItemSalesItemRow byBarCode(const QString& code) const { return row(byBarCode_, code); }
+    // The first item whose code contains the text, in any letter case.
+    ItemSalesItemRow containing(const QString& code)
+    {
+        openStatement(like_, {QStringLiteral("item"),
+                              {QStringLiteral("SELECT MATCODE, MATDESC, SUPPCODE, MATACTIVE, MATBUY FROM MATERIALS"),
+                               QStringLiteral("WHERE COYCODE =:iCoyCode"),
+                               QStringLiteral("AND UPPER(MATCODE) LIKE UPPER(:sMatCode)")},
+                              {{QStringLiteral("iCoyCode"), coyCode_},
+                               {QStringLiteral("sMatCode"), QStringLiteral("%") + code + QStringLiteral("%")}}});
+        return readItemSalesRow(like_);
+    }
+
+private:
+    ItemSalesItemRow row(const QHash<QString, int>& by, const QString& key) const
+    {
+        const auto it = by.constFind(key);
+        return it == by.cend() ? ItemSalesItemRow{} : rows_[size_t(*it)];
+    }
+
+    data::sql::Connection& db_;
+    int coyCode_;
+    std::vector<ItemSalesItemRow> rows_;
+    QHash<QString, int> byCode_, byFolded_, byBarCode_;
+    data::sql::Query like_{db_};
+};
+
+// The header of the item code of a group of lines.
+void headItemSalesGroup(ItemSalesItems& items, const ItemSalesMember& m, ItemSalesGroup& g)
 {
-    ItemSalesGroup g;
-    g.lineCode = code;
-    g.code = code;
     if (m.lookup == HeaderLookup::None)
-        return g;
-    const ItemSalesItemRow item = lookUpItemSalesHeader(queries, m, coyCode, code);
-    g.description = item.description;
-    g.supplier = item.supplier;
+        return;
     if (m.lookup == HeaderLookup::Library) {
+        ItemSalesItemRow item = items.byCode(g.lineCode, CodeMatch::Exact);
+        if (!item.found)
+            item = items.byBarCode(g.lineCode);
         g.code = item.code;   // blank when neither the code nor the bar code matched
+        g.description = item.description;
+        g.supplier = item.supplier;
         if (m.statusLine)
             g.status = item.active ? ItemSalesText::Active : ItemSalesText::Discontinued;
-    } else {
-        g.status = !item.found ? ItemSalesText::NotStock
-                   : item.active ? ItemSalesText::Active
-                                 : ItemSalesText::Discontinued;
+        return;
     }
-    return g;
+    ItemSalesItemRow item = items.byCode(g.lineCode, m.lookupMatch);
+    if (!item.found)
+        item = items.containing(g.lineCode);
+    g.description = item.description;
+    g.supplier = item.supplier;
+    g.status = !item.found ? ItemSalesText::NotStock : item.active ? ItemSalesText::Active : ItemSalesText::Discontinued;
 }
 
-// The summaries' per-item statements: the item's rows counted by the
-// quantity rule, then (live) its value summed apart.
-void countItemSalesSummary(ItemSalesQueries& queries, const ItemSalesMember& m, const ItemSalesRequest& q,
-                           ItemSalesGroup& g, ItemSalesData& d)
+// The period's lines grouped by code, as the grouped reports print them:
+// the groups in code order (as the text's bytes compare), each group's
+// lines in date order.
+struct GroupedLines {
+    std::vector<ItemSalesGroup> groups;
+    std::vector<double> gst;   // per group: its lines' GSTAMT
+    // Per code in upper case, over every line read: quantity and value.
+    QHash<QString, std::pair<double, double>> folded;
+};
+
+struct GroupChoice {
+    LineTable lines = LineTable::Live;
+    bool freeOnly = false;
+    std::optional<QString> itemCode;
+    CodeMatch itemMatch = CodeMatch::Exact;
+    bool keepLines = true;     // the printed lines (the detailed reports)
+    bool foldedTotals = false;
+};
+
+GroupedLines groupPeriodLines(const QString& dataFolder, int coyCode, const QDate& from, const QDate& to,
+                              const GroupChoice& c)
 {
-    const QString table = m.lines == LineTable::Library ? QStringLiteral("RSALESDET") : QStringLiteral("SALESDET");
-    QStringList where = {QStringLiteral("WHERE COYCODE =:iCoyCode"), QString::fromLatin1(m.perItemCodeLine),
-                         QStringLiteral("AND (SALEDATE BETWEEN :BegDate AND :EndDate)")};
-    std::vector<std::pair<QString, QVariant>> params = {{QStringLiteral("iCoyCode"), q.coyCode},
-                                                        {QStringLiteral("sMatCode"), g.lineCode},
-                                                        {QStringLiteral("BegDate"), reportDate(itemSalesFrom(q))},
-                                                        {QStringLiteral("EndDate"), reportDate(q.to)}};
-    if (*m.valueLine) {
-        // The free-items summary counts the item's free lines only, as its
-        // item list holds.
-        where << QString::fromLatin1(m.valueLine);
-        params.emplace_back(itemSalesParamName(m.valueLine), 0.0);
-    }
-    data::sql::Query& rows = queries.rows;
-    openStatement(rows, {QStringLiteral("item lines"),
-                                  QStringList{QStringLiteral("SELECT MATCODE, NETPRICE, NOITEMS FROM ") + table} + where,
-                                  params});
-    double value = 0;
-    for (rows.first(); !rows.eof(); rows.next()) {
-        const double net = rows.field(QStringLiteral("NETPRICE")).asFloat();
-        g.quantity += signedQuantity(net, rows.field(QStringLiteral("NOITEMS")).asFloat());
-        value += net;
-    }
-    if (m.totals == ItemTotals::Summary) {
-        data::sql::Query& sum = queries.sum;
-        openStatement(sum, {QStringLiteral("item value"),
-                                     QStringList{QStringLiteral("SELECT SUM(NETPRICE) FROM ") + table} + where, params});
-        sum.first();
-        value = sum.eof() ? 0 : sum.field(0).asFloat();
-    }
-    g.value = value;
-    d.quantity += g.quantity;
-    d.value += value;
+    GroupedLines out;
+    PeriodLines lines(dataFolder, lineTableFile(c.lines));
+    const int codeCol = lines.column(QStringLiteral("MATCODE"));
+    const int noCol = lines.column(QStringLiteral("NOITEMS"));
+    const int packCol = lines.column(QStringLiteral("PACKITEMS"));
+    const int netCol = lines.column(QStringLiteral("NETPRICE"));
+    const int gstCol = lines.column(QStringLiteral("GSTAMT"));
+    const int dateCol = lines.column(QStringLiteral("SALEDATE"));
+    const QString item = c.itemCode ? c.itemCode->trimmed() : QString();
+    const QString itemFolded = item.toUpper();
+    QHash<QString, int> groupOf;
+    lines.forEach(coyCode, from, to, [&](const data::Table& t) {
+        const double net = t.field(netCol).asFloat();
+        if (c.freeOnly && net != 0)
+            return;
+        const QString code = t.field(codeCol).asString().trimmed();
+        if (c.itemCode
+            && (c.itemMatch == CodeMatch::Exact ? code != item : code.toUpper() != itemFolded))
+            return;
+        auto at = groupOf.constFind(code);
+        if (at == groupOf.cend()) {
+            at = groupOf.insert(code, int(out.groups.size()));
+            ItemSalesGroup g;
+            g.code = g.lineCode = code;
+            out.groups.push_back(std::move(g));
+            out.gst.push_back(0);
+        }
+        ItemSalesGroup& g = out.groups[size_t(*at)];
+        const double quantity = signedQuantity(net, t.field(noCol).asFloat(),
+                                               packCol >= 0 ? t.field(packCol).asFloat() : 0);
+        g.quantity += quantity;
+        g.value += net;
+        out.gst[size_t(*at)] += gstCol >= 0 ? t.field(gstCol).asFloat() : 0;
+        if (c.foldedTotals) {
+            auto& f = out.folded[code.toUpper()];
+            f.first += quantity;
+            f.second += net;
+        }
+        if (c.keepLines)
+            g.lines.push_back({quantity, net, t.field(dateCol).asDate(), QString()});
+    });
+    // The groups in code order.
+    const std::vector<size_t> order =
+        codeOrder(out.groups.size(), [&](size_t i) { return out.groups[i].lineCode; });
+    reorder(out.groups, order);
+    reorder(out.gst, order);
+    return out;
 }
 
 } // namespace
 
-DayStatement itemSalesStatement(const ItemSalesMember& m, const ItemSalesRequest& q)
-{
-    DayStatement s{QString::fromLatin1(m.form),
-                   {QString::fromLatin1(m.selectFrom), QStringLiteral("WHERE S.COYCODE =:iCoyCode")},
-                   {{QStringLiteral("iCoyCode"), q.coyCode}}};
-    if (m.totals == ItemTotals::Payout) {
-        s.lines << QStringLiteral("AND S.MATCODE =:sMatCode");
-        s.params.emplace_back(QStringLiteral("sMatCode"), ItemSalesText::PayoutCode);
-    } else {
-        if (*m.valueLine) {
-            s.lines << QString::fromLatin1(m.valueLine);
-            s.params.emplace_back(itemSalesParamName(m.valueLine), 0.0);
-        }
-        if (q.itemCode) {
-            s.lines << QString::fromLatin1(m.itemLine);
-            s.params.emplace_back(QStringLiteral("sMatCode"), *q.itemCode);
-        }
-    }
-    s.lines << QStringLiteral("AND (S.SALEDATE BETWEEN :StartDate AND :EndDate)");
-    s.lines << (m.totals == ItemTotals::Payout ? QStringLiteral("ORDER BY S.SALEDATE")
-                                               : QStringLiteral("ORDER BY S.MATCODE, S.SALEDATE"));
-    s.params.emplace_back(QStringLiteral("StartDate"), reportDate(itemSalesFrom(q)));
-    s.params.emplace_back(QStringLiteral("EndDate"), reportDate(q.to));
-    return s;
-}
-
 ItemSalesData readItemSales(data::sql::Connection& db, const QString& dataFolder, const ItemSalesMember& m,
                             const ItemSalesRequest& q, const ItemSalesProgress& progress)
 {
-    (void)dataFolder;
     ItemSalesData d;
     d.member = &m;
     d.busName = readItemSalesCompany(db, q.coyCode).busName;
@@ -296,13 +304,23 @@ ItemSalesData readItemSales(data::sql::Connection& db, const QString& dataFolder
     const bool summary = m.totals == ItemTotals::Summary || m.totals == ItemTotals::LibrarySummary;
     d.linesPrinted = !summary;
 
-    data::sql::Query lines(db);
-    openStatement(lines, itemSalesStatement(m, q));
     if (m.totals == ItemTotals::Payout) {
+        // The pay-out lines: a pay-out's amount is its NETPRICE (the counter
+        // leaves CASHOUT at 0 on them).
+        data::sql::Query lines(db);
+        openStatement(lines, {QString::fromLatin1(m.form),
+                              {QStringLiteral("SELECT * FROM SALESDET S"), QStringLiteral("WHERE S.COYCODE =:iCoyCode"),
+                               QStringLiteral("AND S.MATCODE =:sMatCode"),
+                               QStringLiteral("AND (S.SALEDATE BETWEEN :StartDate AND :EndDate)"),
+                               QStringLiteral("ORDER BY S.SALEDATE")},
+                              {{QStringLiteral("iCoyCode"), q.coyCode},
+                               {QStringLiteral("sMatCode"), ItemSalesText::PayoutCode},
+                               {QStringLiteral("StartDate"), reportDate(itemSalesFrom(q))},
+                               {QStringLiteral("EndDate"), reportDate(q.to)}}});
         ItemSalesGroup g;
         for (lines.first(); !lines.eof(); lines.next()) {
             ItemSalesLine l;
-            l.value = lines.field(QStringLiteral("CASHOUT")).asFloat();
+            l.value = lines.field(QStringLiteral("NETPRICE")).asFloat();
             l.date = lines.field(QStringLiteral("SALEDATE")).asDate();
             l.reason = lines.field(QStringLiteral("SALEDESC")).asString().trimmed();
             g.value += l.value;
@@ -314,34 +332,29 @@ ItemSalesData readItemSales(data::sql::Connection& db, const QString& dataFolder
         return d;
     }
 
-    ItemSalesQueries queries(db);
-    ItemSalesGroup* current = nullptr;
-    const auto closeItemSalesGroup = [&] {
-        if (current && summary)
-            countItemSalesSummary(queries, m, q, *current, d);
-        if (current && progress)
-            progress(int(d.groups.size()));
-    };
-    for (lines.first(); !lines.eof(); lines.next()) {
-        const QString code = lines.field(QStringLiteral("MATCODE")).asString().trimmed();
-        if (!current || current->lineCode != code) {
-            closeItemSalesGroup();
-            d.groups.push_back(itemSalesGroupFor(queries, m, q.coyCode, code));
-            current = &d.groups.back();
+    GroupChoice c;
+    c.lines = m.lines;
+    c.freeOnly = m.freeOnly;
+    c.itemCode = q.itemCode;
+    c.itemMatch = m.itemMatch;
+    c.keepLines = !summary;
+    c.foldedTotals = m.foldedTotals;
+    GroupedLines grouped = groupPeriodLines(dataFolder, q.coyCode, itemSalesFrom(q), q.to, c);
+    d.groups = std::move(grouped.groups);
+    ItemSalesItems items(db, q.coyCode);
+    for (size_t i = 0; i < d.groups.size(); ++i) {
+        ItemSalesGroup& g = d.groups[i];
+        headItemSalesGroup(items, m, g);
+        if (m.foldedTotals) {
+            const auto& f = grouped.folded.value(g.lineCode.toUpper());
+            g.quantity = f.first;
+            g.value = f.second;
         }
-        if (summary)
-            continue;
-        ItemSalesLine l;
-        l.value = lines.field(QStringLiteral("NETPRICE")).asFloat();
-        l.quantity = signedQuantity(l.value, lines.field(QStringLiteral("NOITEMS")).asFloat());
-        l.date = lines.field(QStringLiteral("SALEDATE")).asDate();
-        current->quantity += l.quantity;
-        current->value += l.value;
-        d.quantity += l.quantity;
-        d.value += l.value;
-        current->lines.push_back(l);
+        d.quantity += g.quantity;
+        d.value += g.value;
+        if (progress)
+            progress(int(i + 1));
     }
-    closeItemSalesGroup();
     return d;
 }
 
@@ -388,13 +401,14 @@ const ItemSalesMember& chosenItemSalesMember(const SalesDialogSwitches& s, bool 
 
 // --- the margin report --------------------------------------------------------------
 
-MarginFigures marginFigures(double matBuy, double quantity, double value, bool excludeGst, bool gstEnabled,
-                            double gstPercent)
+MarginFigures marginFigures(double matBuy, double quantity, double value, double lineGst, bool excludeGst,
+                            bool gstEnabled, double gstPercent)
 {
     MarginFigures f;
     const double buyNoGst = matBuy - gstContent(matBuy, gstEnabled, gstPercent);
     f.buyShown = excludeGst ? buyNoGst : matBuy;
-    f.valueNoGst = value - gstContent(value, gstEnabled, gstPercent);
+    // The lines' own GST: none on a GST-free item or a tax-exempt docket.
+    f.valueNoGst = value - lineGst;
     if (matBuy != 0) {
         f.itemBuy = matBuy * quantity;
         if (excludeGst)
@@ -409,7 +423,6 @@ MarginFigures marginFigures(double matBuy, double quantity, double value, bool e
 MarginData readMargin(data::sql::Connection& db, const QString& dataFolder, const MarginRequest& q,
                       const ItemSalesProgress& progress)
 {
-    (void)dataFolder;
     MarginData out;
     out.excludeGst = q.excludeGst;
     ItemSalesData& d = out.items;
@@ -420,78 +433,36 @@ MarginData readMargin(data::sql::Connection& db, const QString& dataFolder, cons
     d.printed = platform::appClock().now();
     d.linesPrinted = false;
 
-    DayStatement main{QStringLiteral("margin"),
-                      {QStringLiteral("SELECT * FROM SALESDET S"), QStringLiteral("WHERE S.COYCODE =:iCoyCode")},
-                      {{QStringLiteral("iCoyCode"), p.coyCode}}};
-    if (p.itemCode) {
-        main.lines << QStringLiteral("AND S.MATCODE =:sMatCode");
-        main.params.emplace_back(QStringLiteral("sMatCode"), *p.itemCode);
-    }
-    if (p.from) {
-        main.lines << QStringLiteral("AND (S.SALEDATE BETWEEN :StartDate AND :EndDate)");
-        main.params.emplace_back(QStringLiteral("StartDate"), reportDate(*p.from));
-    } else {
-        main.lines << QStringLiteral("AND S.SALEDATE <=:EndDate");
-    }
-    main.params.emplace_back(QStringLiteral("EndDate"), reportDate(p.to));
-    main.lines << QStringLiteral("ORDER BY S.MATCODE, S.SALEDATE");
-
-    data::sql::Query lines(db);
-    openStatement(lines, main);
-    ItemSalesQueries queries(db);
-    ItemSalesGroup* current = nullptr;
-    double matBuy = 0;
-    const auto closeMarginGroup = [&] {
-        if (!current)
-            return;
-        // The item's quantity, counted over its lines of the period.
-        data::sql::Query& rows = queries.rows;
-        openStatement(rows, {QStringLiteral("item lines"),
-                             {QStringLiteral("SELECT MATCODE, NETPRICE, NOITEMS FROM SALESDET"),
-                              QStringLiteral("WHERE COYCODE =:iCoyCode"), QStringLiteral("AND MATCODE =:sMatCode"),
-                              QStringLiteral("AND (SALEDATE BETWEEN :BegDate AND :EndDate)")},
-                             {{QStringLiteral("iCoyCode"), p.coyCode},
-                              {QStringLiteral("sMatCode"), current->lineCode},
-                              {QStringLiteral("BegDate"), reportDate(itemSalesFrom(p))},
-                              {QStringLiteral("EndDate"), reportDate(p.to)}}});
-        for (rows.first(); !rows.eof(); rows.next())
-            current->quantity += signedQuantity(rows.field(QStringLiteral("NETPRICE")).asFloat(),
-                                                rows.field(QStringLiteral("NOITEMS")).asFloat());
-        d.quantity += current->quantity;
-        const MarginFigures f = marginFigures(matBuy, current->quantity, current->value, q.excludeGst,
+    GroupChoice c;
+    c.itemCode = p.itemCode;
+    c.itemMatch = CodeMatch::Exact;
+    c.keepLines = false;
+    GroupedLines grouped = groupPeriodLines(dataFolder, p.coyCode, itemSalesFrom(p), p.to, c);
+    d.groups = std::move(grouped.groups);
+    ItemSalesItems items(db, p.coyCode);
+    double lineGst = 0;
+    for (size_t i = 0; i < d.groups.size(); ++i) {
+        ItemSalesGroup& g = d.groups[i];
+        // The item by its code alone; a code that is no item's reads as
+        // discontinued, without a buy price.
+        const ItemSalesItemRow row = items.byCode(g.lineCode, CodeMatch::Exact);
+        g.description = row.description;
+        g.supplier = row.supplier;
+        g.status = row.active ? ItemSalesText::Active : ItemSalesText::Discontinued;
+        const MarginFigures f = marginFigures(row.buy, g.quantity, g.value, grouped.gst[i], q.excludeGst,
                                               company.gstEnabled, company.gstPercent);
-        current->buyText = matBuy == 0 ? ItemSalesText::NoBuyPrice : reportAmount(f.buyShown);
-        current->marginText = f.hasMargin ? reportAmount(f.margin) : ItemSalesText::NoBuyPrice;
-        current->valueNoGst = f.valueNoGst;
+        g.buyText = row.buy == 0 ? ItemSalesText::NoBuyPrice : reportAmount(f.buyShown);
+        g.marginText = f.hasMargin ? reportAmount(f.margin) : ItemSalesText::NoBuyPrice;
+        g.valueNoGst = f.valueNoGst;
         out.totalBuy += f.itemBuy;
         out.totalBuyNoGst += f.itemBuyNoGst;
-        d.value += current->value;
+        d.quantity += g.quantity;
+        d.value += g.value;
+        lineGst += grouped.gst[i];
         if (progress)
-            progress(int(d.groups.size()));
-    };
-    for (lines.first(); !lines.eof(); lines.next()) {
-        const QString code = lines.field(QStringLiteral("MATCODE")).asString().trimmed();
-        if (!current || current->lineCode != code) {
-            closeMarginGroup();
-            ItemSalesGroup g;
-            g.code = g.lineCode = code;
-            data::sql::Query& item = queries.header;
-            openStatement(item, {QStringLiteral("item"),
-                                 {QStringLiteral("SELECT MATDESC, SUPPCODE, MATACTIVE, MATBUY FROM MATERIALS"),
-                                  QStringLiteral("WHERE COYCODE =:iCoyCode"), QStringLiteral("AND MATCODE =:sMatCode")},
-                                 {{QStringLiteral("iCoyCode"), p.coyCode}, {QStringLiteral("sMatCode"), code}}});
-            const ItemSalesItemRow row = readItemSalesRow(item, false, true);
-            g.description = row.description;
-            g.supplier = row.supplier;
-            g.status = row.active ? ItemSalesText::Active : ItemSalesText::Discontinued;
-            matBuy = row.buy;
-            d.groups.push_back(g);
-            current = &d.groups.back();
-        }
-        current->value += lines.field(QStringLiteral("NETPRICE")).asFloat();
+            progress(int(i + 1));
     }
-    closeMarginGroup();
-    out.valueNoGst = d.value - gstContent(d.value, company.gstEnabled, company.gstPercent);
+    out.valueNoGst = d.value - lineGst;
     return out;
 }
 
@@ -540,7 +511,8 @@ ItemSalesData readLinked(data::sql::Connection& db, const QString& dataFolder, c
         for (lines.first(); !lines.eof(); lines.next()) {
             ItemSalesLine l;
             l.value = lines.field(QStringLiteral("NETPRICE")).asFloat();
-            l.quantity = signedQuantity(l.value, lines.field(QStringLiteral("NOITEMS")).asFloat());
+            l.quantity = signedQuantity(l.value, lines.field(QStringLiteral("NOITEMS")).asFloat(),
+                                        lines.field(QStringLiteral("PACKITEMS")).asFloat());
             l.date = lines.field(QStringLiteral("SALEDATE")).asDate();
             g.quantity += l.quantity;
             g.value += l.value;

@@ -10,15 +10,31 @@
 //   report::PageList pages = layOutItemSales(d);
 //
 // The seven item sales reports are one family: itemSalesMembers() holds
-// what each member changes (the lines it reads, its main statement, the
-// item header look-up, heading texts, footer captions and totals), and one
+// what each member changes (the lines it reads, which of them, the item
+// header look-up, heading texts, footer captions and totals), and one
 // reader and one layout serve them all.  The margin and linked items
 // reports share the family's item header and quantity rule.  The readers
-// run each statement as the report runs it (per item, for the summaries)
-// and return plain data with every printed figure worked out; a statement
-// that fails throws data::DataError before anything is laid out.  A reader
-// may be given a progress callback; it is called between items with the
-// items done so far, so a window can stay responsive over a year of sales.
+// return plain data with every printed figure worked out; a table that
+// cannot be read throws data::DataError before anything is laid out.  A
+// reader may be given a progress callback; it is called between items
+// with the items done so far, so a window can stay responsive.
+//
+// How the grouped reports read (the item sales family and the margin
+// report): the report groups the period's lines by item code, in code
+// order and each item's lines in date order, and the summaries total each
+// item's lines.  Ordering a year's lines by code and reading each item's
+// lines again per item would read and sort the year several times over, so
+// the reader reads the period's lines once through the date tag
+// (PeriodLines.h), which gives them in date order, and groups them by code
+// as they come: an item's lines stay in date order (the lines of one day
+// in the order written), only the items are sorted, and each item's totals
+// are summed on the way.  The item headers come from one reading of the
+// company's items; only a code that is no item's is looked up on its own
+// (the "contains" look-up).  The figures are those the report's per-item
+// statements give: the live summary totals every line of the period whose
+// code is the item's in any letter case (so two codes differing only in
+// case print the same totals), the free-items summary the item's free
+// lines.
 #include "endofday/DayTotals.h"
 #include "report/PageList.h"
 
@@ -38,9 +54,14 @@ namespace brindle::endofday {
 
 // --- the rules ------------------------------------------------------------------
 
-// The quantity a line counts for: NOITEMS, negated on a refund line (a
-// negative NETPRICE).
-double signedQuantity(double netPrice, double noItems);
+// The quantity a docket line counts for in every sales report: its units,
+// negated on a refund line (a negative NETPRICE; the counter writes a
+// refund line with a positive NOITEMS).  A package component's units are
+// its PACKITEMS, the units of that component over every package of the
+// docket (its NOITEMS holds one package's), as a void gives them back;
+// other lines, and components written before PACKITEMS was kept, count
+// their NOITEMS.
+double signedQuantity(double netPrice, double noItems, double packItems = 0);
 
 // The GST content of a GST-inclusive amount: amount / (100 / rate + 1) when
 // the company is registered for GST (and the rate is not 0), else 0.
@@ -55,17 +76,17 @@ QString periodHeading(const QString& periodText, const QString& toText, const st
 
 enum class LineTable { Live, Library };          // SalesDet.dbf, RSalesDet.dbf
 enum class HeaderLookup { Code, Library, None }; // code then contains; code then bar code; no header
+enum class CodeMatch { Exact, CaseBlind };
 enum class ItemTotals { Detail, Summary, Payout, LibrarySummary };
 
 struct ItemSalesMember {
     const char* form;             // "TSaleReportForm"
     LineTable lines;
-    const char* selectFrom;       // "SELECT * FROM SALESDET S"
-    const char* valueLine;        // after the company line, free items only (empty: none)
-    const char* itemLine;         // "for selected stock item" (empty: the switch plays no part)
+    bool freeOnly;                // only the free lines (NETPRICE 0)
+    CodeMatch itemMatch;          // how "for selected stock item" picks the lines by the code edit's text
     HeaderLookup lookup;
-    const char* lookupCodeLine;   // first item look-up's code condition
-    const char* perItemCodeLine;  // the summaries' per-item statements (empty: none)
+    CodeMatch lookupMatch;        // the header's look-up by code (before "contains" or the bar code)
+    bool foldedTotals;            // an item's totals: every line of its code in any letter case
     bool statusLine;              // the header prints the item's status
     const char* periodText;
     const char* toText;
@@ -90,12 +111,9 @@ struct ItemSalesRequest {
     std::optional<QString> itemCode;   // "for selected stock item" with the code edit's text
 };
 
-// The member's main statement with its parameters.
-DayStatement itemSalesStatement(const ItemSalesMember& m, const ItemSalesRequest& q);
-
 struct ItemSalesLine {
     double quantity = 0;    // signed by the quantity rule
-    double value = 0;       // NETPRICE, or CASHOUT on the pay-out report
+    double value = 0;       // NETPRICE (on the pay-out report the amount paid out)
     QDate date;
     QString reason;         // SALEDESC of a pay-out line
 };
@@ -112,7 +130,7 @@ struct ItemSalesGroup {
     std::vector<ItemSalesLine> lines;   // printed lines (none on the summaries)
     double quantity = 0;
     double value = 0;
-    double valueNoGst = 0;  // the margin report's ex-GST value
+    double valueNoGst = 0;  // the margin report's ex-GST value: the value less its lines' own GST
 };
 
 struct ItemSalesData {
@@ -163,7 +181,7 @@ struct MarginData {
     bool excludeGst = false;
     double totalBuy = 0;
     double totalBuyNoGst = 0;
-    double valueNoGst = 0;    // of the period
+    double valueNoGst = 0;    // of the period: its value less its lines' own GST
 };
 
 // The per-item figures of the margin report.
@@ -175,8 +193,10 @@ struct MarginFigures {
     double margin = 0;
     bool hasMargin = false;   // MATBUY above 0
 };
-MarginFigures marginFigures(double matBuy, double quantity, double value, bool excludeGst, bool gstEnabled,
-                            double gstPercent);
+// lineGst: the GST its lines carry (GSTAMT), which the value ex GST leaves
+// out; the buy price's GST is its content at the company's rate.
+MarginFigures marginFigures(double matBuy, double quantity, double value, double lineGst, bool excludeGst,
+                            bool gstEnabled, double gstPercent);
 
 MarginData readMargin(data::sql::Connection& db, const QString& dataFolder, const MarginRequest& q,
                       const ItemSalesProgress& progress = {});

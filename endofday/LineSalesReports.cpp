@@ -2,6 +2,7 @@
 
 #include "data/sql/Connection.h"
 #include "data/sql/Query.h"
+#include "endofday/ItemSalesReports.h"
 #include "endofday/ReportDialogs.h"
 #include "endofday/ReportFrame.h"
 #include "endofday/ReportLookups.h"
@@ -97,7 +98,7 @@ DayStatement PeriodItemSales::statement(const QString& lineTable, int coyCode, c
             // The folded code is an expression, which also makes the result
             // read-only: its rows are kept as read, not re-read one record
             // at a time from a live table.
-            {QStringLiteral("SELECT MATCODE, NETPRICE, NOITEMS, UPPER(MATCODE) AS FOLDED FROM ") + lineTable,
+            {QStringLiteral("SELECT MATCODE, NETPRICE, NOITEMS, PACKITEMS, UPPER(MATCODE) AS FOLDED FROM ") + lineTable,
              QStringLiteral("WHERE COYCODE =:iCoyCode"),
              QStringLiteral("AND (SALEDATE BETWEEN :StartDate AND :EndDate)")},
             {{QStringLiteral("iCoyCode"), coyCode},
@@ -115,14 +116,16 @@ PeriodItemSales PeriodItemSales::read(data::sql::Connection& db, const QString& 
     const int code = q.fieldIndex(foldCase ? QStringLiteral("FOLDED") : QStringLiteral("MATCODE"));
     const int net = q.fieldIndex(QStringLiteral("NETPRICE"));
     const int no = q.fieldIndex(QStringLiteral("NOITEMS"));
+    const int pack = q.fieldIndex(QStringLiteral("PACKITEMS"));
     for (q.first(); !q.eof(); q.next()) {
         ItemPeriodSums& sums = s.sums_[q.field(code).asString()];
         const double value = q.field(net).asFloat();
-        const double items = q.field(no).asFloat();
+        const double items = signedQuantity(value, q.field(no).asFloat(), q.field(pack).asFloat());
         sums.value += value;
-        sums.items += items;
         if (value < 0)
-            sums.refundItems += items;
+            sums.refundItems -= items;   // a refund line's items come negated
+        else
+            sums.soldItems += items;
     }
     return s;
 }
@@ -208,8 +211,8 @@ QString linePeriodText(const LineReportRequest& q)
 const std::vector<LineGroupMember>& lineGroupMembers()
 {
     static const std::vector<LineGroupMember> members = {
-        {"TGroupSalesForm", "TLineGrpsDiaForm", false, "SALESDET", true, true, "Select a stock line"},
-        {"TLibGroupSalesForm", "TLibLineGrpsDiaForm", true, "RSALESDET", false, false, "Selected stock line"},
+        {"TGroupSalesForm", "TLineGrpsDiaForm", false, "SALESDET", true, "Select a stock line"},
+        {"TLibGroupSalesForm", "TLibLineGrpsDiaForm", true, "RSALESDET", false, "Selected stock line"},
     };
     return members;
 }
@@ -250,7 +253,7 @@ LineGroupData readLineGroupSales(data::sql::Connection& db, const LineGroupMembe
                 if (!soldAmount(s.value))
                     continue;
                 g.value += s.value;
-                g.items += m.refundsLeftOut ? s.items - s.refundItems : s.items;
+                g.items += s.soldItems;
             }
             if (!hasItems)
                 continue;
@@ -328,7 +331,7 @@ LineSalesData readLineSales(data::sql::Connection& db, bool detail, const LineRe
                 block.refunds += s.refundItems;
             if (!sold)
                 continue;
-            const LineItemRow row{item.code, item.description, s.value, s.items - s.refundItems, s.refundItems};
+            const LineItemRow row{item.code, item.description, s.value, s.netItems(), s.refundItems};
             block.value += row.value;
             block.count += row.items;
             block.items.push_back(row);

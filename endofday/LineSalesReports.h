@@ -17,9 +17,15 @@
 // line with two sums over the period's sale lines (value and items, then
 // the items of the lines below zero).  Running them per item would read the
 // period once per item, so PeriodItemSales reads the period once and keeps
-// the three sums per item code (letter case folded for the live reports,
-// exact for the library); each item's figures are then those the per-item
-// sums give.  An item's value counts as zero when it rounds to 0.00, so an
+// the sums per item code (letter case folded for the live reports, exact
+// for the library); each item's figures are then those the per-item sums
+// give.  A line's items are its units as every sales report counts them
+// (signedQuantity, ItemSalesReports.h: a package component's PACKITEMS);
+// the counter writes a refund line with a positive item count, so the
+// items of the lines below zero are the refunded items.  The line and
+// group reports count the items sold (refunded items left out, the live
+// report and its library twin alike); the stock line reports' "Net items
+// sold" are the items sold less the items refunded.  An item's value counts as zero when it rounds to 0.00, so an
 // item sold and refunded for the same amount adds nothing whatever the
 // floating sums leave behind.  A statement that fails throws
 // data::DataError before anything is laid out.
@@ -98,8 +104,9 @@ private:
 
 struct ItemPeriodSums {
     double value = 0;         // SUM(NETPRICE)
-    double items = 0;         // SUM(NOITEMS)
-    double refundItems = 0;   // SUM(NOITEMS) of the lines with NETPRICE below zero
+    double soldItems = 0;     // the items of the lines with NETPRICE zero or more
+    double refundItems = 0;   // the items of the lines with NETPRICE below zero
+    double netItems() const { return soldItems - refundItems; }
 };
 
 // An amount the reports treat as sold: not zero in cents.
@@ -129,7 +136,6 @@ struct LineGroupMember {
     bool library;
     const char* lineTable;       // "SALESDET" or "RSALESDET"
     bool foldCase;               // items of a group and codes in the sums matched without regard to case
-    bool refundsLeftOut;         // an item's count leaves out the items of lines below zero
     const char* checkCaption;    // "Select a stock line"
 };
 const std::vector<LineGroupMember>& lineGroupMembers();
@@ -166,8 +172,8 @@ struct LineItemRow {
     QString code;
     QString description;
     double value = 0;
-    double items = 0;      // items of the lines at or above zero
-    double refunds = 0;    // items of the lines below zero, as stored
+    double items = 0;      // net: the items sold less the items refunded
+    double refunds = 0;    // the items refunded
 };
 
 struct LineBlock {
@@ -176,7 +182,7 @@ struct LineBlock {
     bool hasItems = false;            // the totals band (summary) or the items' footer (detail) prints
     std::vector<LineItemRow> items;   // the items that print (detail) or count (summary): value not zero
     double value = 0;
-    double count = 0;
+    double count = 0;                 // net items sold
     double refunds = 0;               // the sum of its items' refunded items, each item once
 };
 

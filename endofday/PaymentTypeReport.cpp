@@ -1,36 +1,24 @@
 #include "endofday/PaymentTypeReport.h"
 
 #include "data/sql/Connection.h"
-#include "data/sql/Query.h"
 #include "endofday/ReportDialogs.h"
 #include "endofday/ReportFrame.h"
 #include "endofday/SaleTypes.h"
 #include "platform/Clock.h"
+#include "pos/Money.h"
 #include "pos/SaleRecords.h"
 #include "report/ReportLayout.h"
 #include "report/ReportModel.h"
 #include "report/ReportDataSource.h"
 #include "shell/CompanyControl.h"
 
+#include <QHash>
+
 #include <algorithm>
 #include <functional>
 #include <memory>
 
 namespace brindle::endofday {
-
-QString periodDateLine(const QString& column, const PaymentPeriod& period)
-{
-    if (period.range)
-        return QStringLiteral("AND (%1 BETWEEN :BegDate AND :EndDate)").arg(column);
-    return QStringLiteral("AND %1 =:BegDate").arg(column);
-}
-
-void addPeriodParams(std::vector<std::pair<QString, QVariant>>& params, const PaymentPeriod& period)
-{
-    params.emplace_back(QStringLiteral("BegDate"), reportDate(period.from));
-    if (period.range)
-        params.emplace_back(QStringLiteral("EndDate"), reportDate(period.to));
-}
 
 QString periodHeading(const PaymentPeriod& period)
 {
@@ -40,105 +28,36 @@ QString periodHeading(const PaymentPeriod& period)
         + reportLongDayText(period.to);
 }
 
-namespace {
-
-// One summary statement: its select, the company condition (as number, or
-// as text for Receipt.dbf), further conditions, then the date line.
-DayStatement summaryStatement(const char* name, const QString& select, bool textCompany, int coyCode,
-                              const QString& dateColumn, const PaymentPeriod& period,
-                              const std::vector<std::pair<QString, QVariant>>& conditions = {},
-                              const QStringList& conditionLines = {})
+std::vector<DayStatement> paymentSummaryStatements(int coyCode, const PaymentPeriod& period)
 {
-    DayStatement s{QString::fromLatin1(name), {select}, {}};
-    if (textCompany) {
-        s.lines << QStringLiteral("WHERE COYCODE =:sCoyCode");
-        s.params.emplace_back(QStringLiteral("sCoyCode"), QString::number(coyCode));
-    } else {
-        s.lines << QStringLiteral("WHERE COYCODE =:iCoyCode");
-        s.params.emplace_back(QStringLiteral("iCoyCode"), coyCode);
-    }
-    s.lines << conditionLines << periodDateLine(dateColumn, period);
-    for (const auto& c : conditions)
-        s.params.push_back(c);
-    addPeriodParams(s.params, period);
-    return s;
+    return dayStatements(coyCode, DayRange::everything(period));
 }
 
-} // namespace
-
-std::vector<DayStatement> paymentSummaryStatements(int coyCode, const PaymentPeriod& p)
+PaymentSummaryData paymentSummaryOf(const DayRows& rows, const QString& busName, const QDateTime& printed)
 {
-    const QString docketSum = QStringLiteral("SELECT SUM(TENDERED) FROM CSHSALES");
-    const QString slip = QStringLiteral("SLIPDATE");
-    const auto byType = [&](const char* name, const char* param, const QString& type) {
-        const QString par = QString::fromLatin1(param);
-        return summaryStatement(name, docketSum, false, coyCode, slip, p, {{par, type}},
-                                {QStringLiteral("AND SALETYPE =:") + par});
-    };
-    return {
-        summaryStatement("coupons", QStringLiteral("SELECT SUM(COUPON) FROM RECEIPT"), true, coyCode,
-                         QStringLiteral("RECDATE"), p),
-        summaryStatement("cash", docketSum, false, coyCode, slip, p, {{QStringLiteral("sCash"), pos::SaleType::Cash}},
-                         {QStringLiteral("AND UPPER(SALETYPE) =:sCash")}),
-        summaryStatement("cashEftpos", QStringLiteral("SELECT SUM(TENDERED), SUM(CASHIN) FROM CSHSALES"), false,
-                         coyCode, slip, p, {{QStringLiteral("sCashEFTPOS"), pos::SaleType::CashEftpos}},
-                         {QStringLiteral("AND SALETYPE =:sCashEFTPOS")}),
-        byType("eftpos", "sEFTPOS", pos::SaleType::Eftpos),
-        byType("creditCard", "sCCType", pos::SaleType::CreditCard),
-        byType("cheques", "sCheque", chequeSaleType()),
-        byType("travCheques", "sTrav_Cheque", travellersChequeSaleType()),
-        summaryStatement("cashOut", QStringLiteral("SELECT SUM(CASHOUT) FROM CSHSALES"), false, coyCode, slip, p),
-        summaryStatement("change", QStringLiteral("SELECT SUM(CHANGE) FROM CSHSALES"), false, coyCode, slip, p),
-        summaryStatement("offline", QStringLiteral("SELECT SUM(CC3) FROM RECEIPT"), true, coyCode,
-                         QStringLiteral("RECDATE"), p, {{QStringLiteral("sManEFT"), offlineCardName()}},
-                         {QStringLiteral("AND CC3NAME =:sManEFT")}),
-        summaryStatement("payOuts", QStringLiteral("SELECT SUM(NETPRICE) FROM SALESDET"), false, coyCode,
-                         QStringLiteral("SALEDATE"), p, {{QStringLiteral("sMatCode"), payOutLineCode()}},
-                         {QStringLiteral("AND MATCODE =:sMatCode")}),
-    };
+    const DayTotals t = totalsOf(rows);
+    PaymentSummaryData d;
+    d.busName = busName;
+    d.period = rows.range.period;
+    d.printed = printed;
+    d.dCashin = pos::Money::dollars(pos::Money::cents(t.cashIn) + pos::Money::cents(t.refundCash));
+    d.dCheques = t.cheques;
+    d.dTravChq = t.travCheques;
+    d.dCashOut = t.cashOut;
+    d.dChange = t.change;
+    d.dCouponAmt = t.coupons;
+    d.dOffline = t.offline;
+    d.dTotEFTPOS = pos::Money::dollars(pos::Money::cents(t.eftpos) - pos::Money::cents(t.creditCards));
+    d.dTotCrCard = t.creditCards;
+    d.payOuts = t.payOuts;
+    return d;
 }
 
 PaymentSummaryData readPaymentSummary(data::sql::Connection& db, const QString& dataFolder, int coyCode,
                                       const PaymentPeriod& period)
 {
-    PaymentSummaryData d;
-    d.busName = shell::CompanyControl(dataFolder).businessName(coyCode);
-    d.period = period;
-    d.printed = platform::appClock().now();
-    data::sql::Query q(db);
-    for (const DayStatement& s : paymentSummaryStatements(coyCode, period)) {
-        openStatement(q, s);
-        // A sum over no rows is NULL, read as 0.
-        const double first = q.eof() ? 0 : q.fieldValue(0).toDouble();
-        const double second = q.eof() || s.name != QLatin1String("cashEftpos") ? 0 : q.fieldValue(1).toDouble();
-        q.close();
-        const QString& n = s.name;
-        if (n == QLatin1String("coupons"))
-            d.dCouponAmt = first;
-        else if (n == QLatin1String("cash"))
-            d.dCashin += first;
-        else if (n == QLatin1String("cashEftpos")) {
-            // The cash part to cash, the rest to EFTPOS.
-            d.dCashin += second;
-            d.dTotEFTPOS += first - second;
-        } else if (n == QLatin1String("eftpos"))
-            d.dTotEFTPOS += first;
-        else if (n == QLatin1String("creditCard"))
-            d.dTotCrCard = first;
-        else if (n == QLatin1String("cheques"))
-            d.dCheques = first;
-        else if (n == QLatin1String("travCheques"))
-            d.dTravChq = first;
-        else if (n == QLatin1String("cashOut"))
-            d.dCashOut = first;
-        else if (n == QLatin1String("change"))
-            d.dChange = first;
-        else if (n == QLatin1String("offline"))
-            d.dOffline = first;
-        else if (n == QLatin1String("payOuts"))
-            d.payOuts = first;
-    }
-    return d;
+    return paymentSummaryOf(readDayRows(db, coyCode, DayRange::everything(period)),
+                            shell::CompanyControl(dataFolder).businessName(coyCode), platform::appClock().now());
 }
 
 namespace {
@@ -209,17 +128,6 @@ report::PageList layOutPaymentSummary(const PaymentSummaryData& d)
 
 namespace {
 
-DayStatement detailDocketStatement(const char* name, int coyCode, const PaymentPeriod& p, const QStringList& conditions,
-                                   const std::vector<std::pair<QString, QVariant>>& params,
-                                   const QString& select = QStringLiteral("SELECT * FROM CSHSALES"),
-                                   bool ordered = true)
-{
-    DayStatement s = summaryStatement(name, select, false, coyCode, QStringLiteral("SLIPDATE"), p, params, conditions);
-    if (ordered)
-        s.lines << QStringLiteral("ORDER BY SLIPDATE");
-    return s;
-}
-
 struct DetailSectionSpec {
     PaymentSectionKind kind;
     const char* key;
@@ -229,47 +137,34 @@ const DetailSectionSpec kDetailSections[] = {
     {PaymentSectionKind::Cash, "cash", "Sales with cash component :"},
     {PaymentSectionKind::Cheques, "cheque", "Cheques :"},
     {PaymentSectionKind::Travellers, "travellers", "Travelers cheques :"},
+    {PaymentSectionKind::PayOuts, "payOut", "Cash pay outs"},
     {PaymentSectionKind::Eftpos, "eftpos", "EFTPOS payments"},
     {PaymentSectionKind::CreditCards, "creditCard", "Credit Cards:"},
     {PaymentSectionKind::Coupons, "coupon", "Coupons and cash/coupons combined"},
 };
 
-double detailNumber(data::sql::Query& q, const char* field)
+// A section's row and footer, the footer summed to the cent.
+void addDetailRow(PaymentDetailSection& s, const PaymentDetailRow& r)
 {
-    return q.field(QString::fromLatin1(field)).asFloat();
+    s.rows.push_back(r);
+    addToTotal(s.tendered, r.tendered);
+    addToTotal(s.cashOut, r.cashOut);
+    addToTotal(s.change, r.change);
+    addToTotal(s.refunds, r.refund);
+    if (s.net)
+        addToTotal(*s.net, r.net);
+}
+
+PaymentDetailRow detailRow(const DayDocket& d, double net)
+{
+    return {pos::docketNumberText(d.slipNo), d.slipDate, d.cashier, d.tendered, d.cashOut, d.change, d.refunded(), net};
 }
 
 } // namespace
 
 std::vector<DayStatement> paymentDetailStatements(int coyCode, const PaymentPeriod& p)
 {
-    DayStatement floats = summaryStatement("floats", QStringLiteral("SELECT * FROM JXFLOAT"), false, coyCode,
-                                           QStringLiteral("FLOATDATE"), p);
-    floats.lines << QStringLiteral("ORDER BY FLOATDATE");
-    DayStatement cards = summaryStatement("creditCard", QStringLiteral("SELECT * FROM RECEIPT"), true, coyCode,
-                                          QStringLiteral("RECDATE"), p);
-    cards.lines << QStringLiteral("AND CC1 <>:dCashIn") << QStringLiteral("ORDER BY RECDATE");
-    cards.params.emplace_back(QStringLiteral("dCashIn"), 0.0);
-    const QStringList coupons = couponSaleTypes();   // coupons alone, then with cash
-    return {
-        floats,
-        detailDocketStatement("refunds", coyCode, p, {QStringLiteral("AND SALETYPE =:sRefund")},
-                              {{QStringLiteral("sRefund"), refundSaleType()}},
-                              QStringLiteral("SELECT SUM(CASHIN) FROM CSHSALES"), false),
-        detailDocketStatement("cash", coyCode, p, {QStringLiteral("AND CASHIN <>:dCashIn")},
-                              {{QStringLiteral("dCashIn"), 0.0}}),
-        detailDocketStatement("cheque", coyCode, p, {QStringLiteral("AND SALETYPE =:sType")},
-                              {{QStringLiteral("sType"), chequeSaleType()}}),
-        detailDocketStatement("travellers", coyCode, p, {QStringLiteral("AND SALETYPE =:sType")},
-                              {{QStringLiteral("sType"), travellersChequeSaleType()}}),
-        detailDocketStatement("eftpos", coyCode, p, {QStringLiteral("AND SALETYPE =:sEFTPOS")},
-                              {{QStringLiteral("sEFTPOS"), pos::SaleType::Eftpos}}),
-        cards,
-        detailDocketStatement("coupon", coyCode, p,
-                              {QStringLiteral("AND (SALETYPE =:sCoupon OR SALETYPE =:sCashCoupon)")},
-                              {{QStringLiteral("sCoupon"), coupons.value(0)},
-                               {QStringLiteral("sCashCoupon"), coupons.value(1)}}),
-    };
+    return dayStatements(coyCode, DayRange::everything(p));
 }
 
 const PaymentDetailSection* PaymentDetailData::section(PaymentSectionKind kind) const
@@ -282,117 +177,111 @@ const PaymentDetailSection* PaymentDetailData::section(PaymentSectionKind kind) 
 
 double PaymentDetailData::floatAmounts() const
 {
-    return floatBalances.empty() ? 0 : floatBalances.back().cashFloat;
+    double sum = 0;
+    for (const AuditFloatFooter& f : floatBalances)
+        sum += f.cashFloat;
+    return sum;
 }
 
-double PaymentDetailData::floatNet() const
+PaymentDetailData paymentDetailOf(const DayRows& rows, const QString& busName, const QDateTime& printed)
 {
-    return floatBalances.empty() ? 0 : floatBalances.back().net();
+    PaymentDetailData d;
+    d.busName = busName;
+    d.period = rows.range.period;
+    d.printed = printed;
+    // The float rows in date order, a heading and balances for each run of
+    // one cashier's rows.
+    std::vector<DayFloat> floats = rows.floats;
+    std::stable_sort(floats.begin(), floats.end(),
+                     [](const DayFloat& a, const DayFloat& b) { return a.floatDate < b.floatDate; });
+    floatRuns(floats, d.floats, d.floatBalances);
+
+    QHash<QString, const DayDocket*> byNumber;
+    QHash<QString, const DayDocket*> bySlip;
+    for (const DayDocket& k : rows.dockets) {
+        byNumber.insert(pos::docketNumberText(k.slipNo), &k);
+        bySlip.insert(k.slipCoy, &k);
+    }
+    std::vector<PaymentDetailSection> sections;
+    for (const DetailSectionSpec& spec : kDetailSections) {
+        PaymentDetailSection sec{spec.kind, QString::fromLatin1(spec.key), QString::fromUtf8(spec.heading), {}, 0, 0, 0, 0,
+                                 std::optional<double>(0.0), true};
+        switch (spec.kind) {
+        case PaymentSectionKind::Cash:
+            // Every docket that moved cash in or out of the drawer, at its
+            // drawer part.
+            for (const DayDocket& k : rows.dockets)
+                if (k.hasCashComponent())
+                    addDetailRow(sec, detailRow(k, k.drawerCash()));
+            break;
+        case PaymentSectionKind::PayOuts:
+            // The pay-out lines, with their docket: the amount left the drawer.
+            for (const DayLine& l : rows.lines) {
+                if (!l.isPayOut())
+                    continue;
+                const DayDocket* k = bySlip.value(l.slipCoy);
+                addDetailRow(sec, {pos::docketNumberText(l.slipNo), l.saleDate, k ? k->cashier : QString(), 0,
+                                   l.netPrice, 0, 0, -l.netPrice});
+            }
+            break;
+        case PaymentSectionKind::Cheques:
+        case PaymentSectionKind::Travellers: {
+            const QString type =
+                spec.kind == PaymentSectionKind::Cheques ? chequeSaleType() : travellersChequeSaleType();
+            for (const DayDocket& k : rows.dockets)
+                if (k.saleType == type)
+                    addDetailRow(sec, detailRow(k, k.tendered));
+            break;
+        }
+        case PaymentSectionKind::Eftpos:
+        case PaymentSectionKind::CreditCards: {
+            // The card money of each payment row: EFTPOS not paid by credit
+            // card in the first, credit cards and offline cards in the
+            // second.  The cash-out is shown; the drawer paid it (the cash
+            // section takes it off).
+            sec.hasChange = false;
+            const bool cards = spec.kind == PaymentSectionKind::CreditCards;
+            for (const DayPayment& p : rows.payments) {
+                const double amount = cards ? p.cc1 + p.offline : p.eftpos - p.cc1;
+                if (pos::Money::cents(amount) == 0)
+                    continue;
+                const DayDocket* k = byNumber.value(p.receiptNo);
+                addDetailRow(sec, {p.receiptNo, p.recDate, k ? k->cashier : QString(), amount, p.cashOut, 0,
+                                   amount < 0 ? -amount : 0, amount});
+            }
+            break;
+        }
+        case PaymentSectionKind::Coupons: {
+            sec.net.reset();
+            const QStringList coupons = couponSaleTypes();   // coupons alone, then with cash
+            for (const DayDocket& k : rows.dockets)
+                if (k.saleType == coupons.value(0) || k.saleType == coupons.value(1))
+                    addDetailRow(sec, detailRow(k, k.cardMoney()));
+            break;
+        }
+        }
+        if (sec.rows.empty())
+            continue;
+        switch (spec.kind) {
+        case PaymentSectionKind::Cash: d.cashNet += *sec.net; break;
+        case PaymentSectionKind::PayOuts: d.cashNet += *sec.net; break;
+        case PaymentSectionKind::Cheques: d.dTotCheq = *sec.net; break;
+        case PaymentSectionKind::Travellers: d.dTotTC = *sec.net; break;
+        case PaymentSectionKind::Eftpos: d.dTotEFT = *sec.net; break;
+        case PaymentSectionKind::CreditCards: d.dTotCC = *sec.net; break;
+        case PaymentSectionKind::Coupons: break;
+        }
+        sections.push_back(std::move(sec));
+    }
+    d.sections = std::move(sections);
+    return d;
 }
 
 PaymentDetailData readPaymentDetail(data::sql::Connection& db, const QString& dataFolder, int coyCode,
                                     const PaymentPeriod& period)
 {
-    PaymentDetailData d;
-    d.busName = shell::CompanyControl(dataFolder).businessName(coyCode);
-    d.period = period;
-    d.printed = platform::appClock().now();
-    data::sql::Query q(db);
-    data::sql::Query look(db);
-    for (const DayStatement& s : paymentDetailStatements(coyCode, period)) {
-        openStatement(q, s);
-        const QString& n = s.name;
-        if (n == QLatin1String("floats")) {
-            readFloatRuns(q, d.floats, d.floatBalances);
-            q.close();
-            continue;
-        }
-        if (n == QLatin1String("refunds")) {
-            d.dTotRefunds = q.eof() ? 0 : q.fieldValue(0).toDouble();
-            q.close();
-            continue;
-        }
-        const auto* spec = std::find_if(std::begin(kDetailSections), std::end(kDetailSections),
-                                        [&](const DetailSectionSpec& k) { return n == QLatin1String(k.key); });
-        PaymentDetailSection sec{spec->kind, n, QString::fromUtf8(spec->heading), {}, 0, 0, 0, 0, std::nullopt, true};
-        double cashInSum = 0, netAmtSum = 0;
-        const bool cards = spec->kind == PaymentSectionKind::CreditCards;
-        sec.hasChange = !cards;
-        for (q.first(); !q.eof(); q.next()) {
-            PaymentDetailRow r;
-            if (cards) {
-                r.number = q.field(QStringLiteral("RECEIPTNO")).asString().trimmed();
-                r.date = q.field(QStringLiteral("RECDATE")).asDate();
-                r.tendered = detailNumber(q, "CC1");
-                r.cashOut = detailNumber(q, "CASHOUT");
-                r.refund = r.tendered < 0 ? -r.tendered : 0;
-                r.net = r.tendered - r.cashOut;
-                bool whole = false;
-                const int slip = r.number.toInt(&whole);
-                if (whole) {
-                    openStatement(look, {QStringLiteral("cashier"),
-                                         {QStringLiteral("SELECT CASHIER FROM CSHSALES"),
-                                          QStringLiteral("WHERE COYCODE =:iCoyCode"),
-                                          QStringLiteral("AND SLIPNO =:dReceiptNo")},
-                                         {{QStringLiteral("iCoyCode"), coyCode}, {QStringLiteral("dReceiptNo"), slip}}});
-                    if (!look.eof())
-                        r.cashier = look.field(QStringLiteral("CASHIER")).asString().trimmed();
-                    look.close();
-                }
-            } else {
-                r.number = pos::docketNumberText(detailNumber(q, "SLIPNO"));
-                r.date = q.field(QStringLiteral("SLIPDATE")).asDate();
-                r.cashier = q.field(QStringLiteral("CASHIER")).asString().trimmed();
-                r.tendered = detailNumber(q, "TENDERED");
-                r.cashOut = detailNumber(q, "CASHOUT");
-                r.change = detailNumber(q, "CHANGE");
-                const double netAmt = detailNumber(q, "NETAMT");
-                const double cashIn = detailNumber(q, "CASHIN");
-                r.refund = netAmt < 0 ? -netAmt : 0;
-                cashInSum += cashIn;
-                netAmtSum += netAmt;
-                switch (spec->kind) {
-                case PaymentSectionKind::Cash: r.net = cashIn - (r.change + r.cashOut + r.refund); break;
-                case PaymentSectionKind::Cheques:
-                case PaymentSectionKind::Travellers: r.net = netAmt; break;
-                default: r.net = r.tendered - cashIn; break;
-                }
-            }
-            sec.tendered += r.tendered;
-            sec.cashOut += r.cashOut;
-            sec.change += r.change;
-            sec.refunds += r.refund;
-            sec.rows.push_back(r);
-        }
-        q.close();
-        if (sec.rows.empty())
-            continue;
-        switch (spec->kind) {
-        case PaymentSectionKind::Cash:
-            sec.net = cashInSum - (sec.cashOut + sec.change + sec.refunds);
-            d.cashNet = *sec.net;
-            break;
-        case PaymentSectionKind::Cheques:
-            sec.net = netAmtSum;
-            d.dTotCheq = sec.tendered;
-            break;
-        case PaymentSectionKind::Travellers:
-            sec.net = netAmtSum;
-            d.dTotTC = sec.tendered;
-            break;
-        case PaymentSectionKind::Eftpos:
-            sec.net = sec.tendered - (cashInSum - sec.change - sec.cashOut);
-            d.dTotEFT = *sec.net;
-            break;
-        case PaymentSectionKind::CreditCards:
-            sec.net = sec.tendered - sec.cashOut;
-            d.dTotCC = *sec.net;
-            break;
-        case PaymentSectionKind::Coupons: break;
-        }
-        d.sections.push_back(std::move(sec));
-    }
-    return d;
+    return paymentDetailOf(readDayRows(db, coyCode, DayRange::everything(period)),
+                           shell::CompanyControl(dataFolder).businessName(coyCode), platform::appClock().now());
 }
 
 namespace {
@@ -479,7 +368,7 @@ report::PageList layOutPaymentDetail(const PaymentDetailData& d)
                 ++run;
             rows->addRow({reportDayText(f.date), reportAmount(f.cashFloat), reportAmount(f.cashIn), f.cashier,
                           reportAmount(f.tendered), reportAmount(f.cashOut), reportAmount(f.change),
-                          reportAmount(f.totRefunds), reportAmount(f.net()), run});
+                          reportAmount(f.totRefunds), reportAmount(f.inTill()), run});
         }
         DataBand& sec = r.detail.addSubDetail(QStringLiteral("floatRow"), rows, kDetailLine);
         for (const DetailColumn& c : kDetailFloatColumns)
@@ -510,7 +399,7 @@ report::PageList layOutPaymentDetail(const PaymentDetailData& d)
             {"CASHOUT", [](const AuditFloatFooter& f) { return f.cashOut; }},
             {"CHANGE", [](const AuditFloatFooter& f) { return f.change; }},
             {"REFUND", [](const AuditFloatFooter& f) { return f.totRefunds; }},
-            {"NET", [](const AuditFloatFooter& f) { return f.net(); }},
+            {"NET", [](const AuditFloatFooter& f) { return f.inTill; }},
         };
         for (const auto& [field, member] : sums)
             for (const DetailColumn& c : kDetailFloatColumns)

@@ -11,19 +11,19 @@
 //   PaymentDetailData d = readPaymentDetail(db, dataFolder, 1, p);
 //   pages = layOutPaymentDetail(d);
 //
-// Every total of the detail is summed from the rows read, before anything
-// is laid out.  A cash docket's net takes off that docket's own refund, and
-// the cash section's net the section's refunds once.  A card payment whose
-// RECEIPTNO is not a whole number, or has no docket, prints a blank
-// cashier.
-// Every statement carries the same date line (periodDateLine): "=:BegDate"
-// for one day, "BETWEEN :BegDate AND :EndDate" for a range, on the table's
-// own date column, and the sale types it compares come from the sale-type
-// table (SaleTypes.h), so this report and the banking screen count a docket
-// alike.  Banked rows are counted too: the report covers what was sold, not
-// what is still to bank.  The statements are listed once
-// (paymentSummaryStatements) so the benchmark runs the same texts on SQLite.
-// Reading only; a table that cannot be read throws data::DataError.
+// Both read the rows of the days, banked or not (the report covers what was
+// sold, not what is still to bank), through the banking screen's read and
+// its money rule (DayTotals.h), so that on a day not yet banked every
+// figure equals the screen's.  The summary's "Total cash payments :" is
+// what stays in the drawer (cash taken less cash out, change and
+// pay-outs, cheques added) and "Total banking :" adds the cards, offline
+// cards included.  The detail lists every docket that moved cash (its
+// drawer part, refunds below 0), the pay-outs under "Cash pay outs", and each
+// payment row's card money under "EFTPOS payments" and "Credit Cards:";
+// every section footer is the sum of its rows, and the closing block is
+// made of the footers.  A card payment without a docket prints a blank
+// cashier.  Reading only; a table that cannot be read throws
+// data::DataError.
 #include "endofday/AuditReport.h"
 #include "endofday/DayTotals.h"
 #include "report/PageList.h"
@@ -41,20 +41,6 @@ class Connection;
 
 namespace brindle::endofday {
 
-// One day, or a range of days (both included).
-struct PaymentPeriod {
-    QDate from;
-    QDate to;            // equals from for one day
-    bool range = false;
-
-    static PaymentPeriod oneDay(const QDate& day) { return {day, day, false}; }
-    static PaymentPeriod between(const QDate& from, const QDate& to) { return {from, to, true}; }
-};
-
-// The date condition on a table's date column ("SLIPDATE", "RECDATE",
-// "SALEDATE", "FLOATDATE") and the parameters it takes.
-QString periodDateLine(const QString& column, const PaymentPeriod& period);
-void addPeriodParams(std::vector<std::pair<QString, QVariant>>& params, const PaymentPeriod& period);
 // "Cash sales on : 15 March 2024" or "Cash sales between : 8 March 2024  and  15 March 2024".
 QString periodHeading(const PaymentPeriod& period);
 
@@ -68,13 +54,17 @@ struct PaymentSummaryData {
     double dTotEFTPOS = 0, dTotCrCard = 0;
     double payOuts = 0;       // the pay-out lines the counter writes
 
-    double dTotCash() const { return dCashin + dCheques + dTravChq - (dCashOut + dChange); }
+    // The cash that stays to bank: the pay-outs left the drawer too.
+    double dTotCash() const { return dCashin + dCheques + dTravChq - (dCashOut + dChange + payOuts); }
     double dTotEFT() const { return dTotEFTPOS + dTotCrCard; }
-    double dTotBanking() const { return dTotEFT() + dTotCash(); }
+    // Everything to bank, offline cards included, as the banking screen's
+    // "Total banking from sales".
+    double dTotBanking() const { return dTotEFT() + dTotCash() + dOffline; }
 };
 
 std::vector<DayStatement> paymentSummaryStatements(int coyCode, const PaymentPeriod& period);
 
+PaymentSummaryData paymentSummaryOf(const DayRows& rows, const QString& busName, const QDateTime& printed);
 PaymentSummaryData readPaymentSummary(data::sql::Connection& db, const QString& dataFolder, int coyCode,
                                       const PaymentPeriod& period);
 
@@ -88,7 +78,7 @@ struct PaymentDetailRow {
     double tendered = 0, cashOut = 0, change = 0, refund = 0, net = 0;
 };
 
-enum class PaymentSectionKind { Cash, Cheques, Travellers, Eftpos, CreditCards, Coupons };
+enum class PaymentSectionKind { Cash, Cheques, Travellers, PayOuts, Eftpos, CreditCards, Coupons };
 
 struct PaymentDetailSection {
     PaymentSectionKind kind;
@@ -105,22 +95,21 @@ struct PaymentDetailData {
     PaymentPeriod period;
     QDateTime printed;
     std::vector<AuditFloatRow> floats;
-    std::vector<AuditFloatFooter> floatBalances;  // after each cashier's run; sums never restart
+    std::vector<AuditFloatFooter> floatBalances;  // after each cashier's run: the sums of that run
     std::vector<PaymentDetailSection> sections;    // only those with rows, in printing order
-    double dTotRefunds = 0;
     double dTotCheq = 0, dTotTC = 0, dTotEFT = 0, dTotCC = 0;
-    double cashNet = 0;                            // the cash section's net total
+    double cashNet = 0;                            // the cash and pay-out sections' net: the drawer, float left out
 
     const PaymentDetailSection* section(PaymentSectionKind kind) const;
     double floatAmounts() const;   // the float amount sum
-    double floatNet() const;       // the float net sum
-    double cashInclFloats() const { return floatAmounts() + floatNet(); }
-    double totalExclFloat() const { return cashNet + dTotCheq + dTotTC - dTotRefunds + dTotEFT + dTotCC; }
+    double cashInclFloats() const { return floatAmounts() + cashNet; }
+    double totalExclFloat() const { return cashNet + dTotCheq + dTotTC + dTotEFT + dTotCC; }
     double totalInclFloat() const { return floatAmounts() + totalExclFloat(); }
 };
 
 std::vector<DayStatement> paymentDetailStatements(int coyCode, const PaymentPeriod& period);
 
+PaymentDetailData paymentDetailOf(const DayRows& rows, const QString& busName, const QDateTime& printed);
 PaymentDetailData readPaymentDetail(data::sql::Connection& db, const QString& dataFolder, int coyCode,
                                     const PaymentPeriod& period);
 

@@ -16,8 +16,9 @@ std::vector<SaleTypeRow> makeTable()
     const QString none;
     return {
         {pos::SaleType::Cash, Writer::Counter, F::CashTendered | F::Change, unsigned(S::Cash), none},
-        {pos::SaleType::Eftpos, Writer::Both, F::Eftpos | F::CashOut | F::Refunded, unsigned(S::Eftpos),
-         QStringLiteral("also an EFTPOS refund, from the counter and the payment-method screen")},
+        {pos::SaleType::Eftpos, Writer::Both, F::Eftpos | F::CashOut | F::Refunded, S::Cash | S::Eftpos,
+         QStringLiteral("also an EFTPOS refund, from the counter and the payment-method screen; with the cash "
+                        "when it gave cash out")},
         {pos::SaleType::CreditCard, Writer::Counter, unsigned(F::CreditCards), unsigned(S::CreditCards),
          QStringLiteral("its EFTPOS amount is the credit card amount, so \"+ EFTPOS \" is unchanged")},
         {pos::SaleType::CashEftpos, Writer::Counter, F::CashTendered | F::Eftpos | F::CashOut, S::Cash | S::Eftpos,
@@ -31,8 +32,8 @@ std::vector<SaleTypeRow> makeTable()
         {PT::EftposCoupon, Writer::PayMethod, F::Eftpos | F::Coupons, S::Eftpos | S::Coupons, none},
         {PT::Offline, Writer::PayMethod, unsigned(F::Offline), unsigned(S::Offline), none},
         {PT::CashCoupon, Writer::PayMethod, F::CashTendered | F::Coupons | F::Change, S::Cash | S::Coupons, none},
-        {PT::Coupon, Writer::PayMethod, F::Coupons | F::Change, unsigned(S::Coupons),
-         QStringLiteral("change given on a coupon leaves the drawer")},
+        {PT::Coupon, Writer::PayMethod, F::Coupons | F::Change, S::Cash | S::Coupons,
+         QStringLiteral("change given on a coupon leaves the drawer: listed with the cash")},
         {PT::CreditNote, Writer::PayMethod, unsigned(F::Refunded), 0,
          QStringLiteral("a refund as a credit note: no money leaves the till or the bank")},
         // Compared by the statements, written by nothing in this program; a

@@ -10,7 +10,9 @@
 //
 // Most figures come from columns, not from the type: cash tendered is the
 // CASHIN of every docket, change and cash-out the CHANGE and CASHOUT of
-// every docket, the card and coupon figures the payment row's columns.  A
+// every docket, the card and coupon figures the payment row's columns; the
+// audit lists every docket that moved drawer cash (cash, change or
+// cash-out) with the cash, whatever its type (DayTotals.h).  A
 // row's figures say where a docket of that type lands when its writer fills
 // those columns (cash-out and change only when some was given).  Types no
 // writer of this program produces are kept, with the figures the statements

@@ -1,10 +1,15 @@
 #include "endofday/SalesCharts.h"
 
+#include "data/Table.h"
 #include "data/sql/Connection.h"
 #include "data/sql/Query.h"
 #include "endofday/DayTotals.h"
+#include "endofday/ItemSalesReports.h"
+#include "endofday/PeriodLines.h"
 #include "endofday/ReportFrame.h"
 #include "endofday/ReportLookups.h"
+
+#include <QSet>
 
 #include <algorithm>
 
@@ -20,6 +25,14 @@ NavigatorTable chartTable(SalesChart chart)
     case SalesChart::Line: return NavigatorTable::StockLines;
     }
     return NavigatorTable::Items;
+}
+
+// The items of a sale line as every sales report counts them: a refund
+// line lowers its bar.
+double chartItems(data::sql::Query& q)
+{
+    return signedQuantity(q.field(QStringLiteral("NETPRICE")).asFloat(), q.field(QStringLiteral("NOITEMS")).asFloat(),
+                          q.field(QStringLiteral("PACKITEMS")).asFloat());
 }
 
 QString chartRowText(RecordNavigator& nav, SalesChart chart)
@@ -45,7 +58,7 @@ DayStatement salesChartStatement(SalesChart chart, int coyCode, const QString& c
     case SalesChart::Item:
         params.emplace_back(QStringLiteral("sMatCode"), code);
         return {QStringLiteral("itemChart"),
-                {QStringLiteral("SELECT SALEDATE AS DAY, NOITEMS AS VALUE FROM SALESDET"),
+                {QStringLiteral("SELECT SALEDATE AS DAY, NOITEMS, NETPRICE, PACKITEMS FROM SALESDET"),
                  QStringLiteral("WHERE COYCODE =:iCoyCode"), QStringLiteral("AND (SALEDATE BETWEEN :BegDate AND :EndDate)"),
                  QStringLiteral("AND MATCODE =:sMatCode"), QStringLiteral("ORDER BY SALEDATE")},
                 params};
@@ -60,7 +73,7 @@ DayStatement salesChartStatement(SalesChart chart, int coyCode, const QString& c
         // The sale lines of the company's items of the line, of the company.
         params.emplace_back(QStringLiteral("sStkLine"), code);
         return {QStringLiteral("lineChart"),
-                {QStringLiteral("SELECT S.SALEDATE AS DAY, S.NOITEMS AS VALUE FROM MATERIALS M, SALESDET S"),
+                {QStringLiteral("SELECT S.SALEDATE AS DAY, S.NOITEMS, S.NETPRICE, S.PACKITEMS FROM MATERIALS M, SALESDET S"),
                  QStringLiteral("WHERE M.STKLINE =:sStkLine AND S.MATCODE = M.MATCODE"),
                  QStringLiteral("AND M.COYCODE =:iCoyCode AND S.COYCODE =:iCoyCode"),
                  QStringLiteral("AND (S.SALEDATE BETWEEN :BegDate AND :EndDate)"),
@@ -170,9 +183,9 @@ void SalesChartModel::setDates(const QDate& from, const QDate& to)
 }
 
 struct SalesChartModel::Queries {
-    explicit Queries(const QString& folder) : db(folder), chart(db), items(db), lines(db) {}
+    explicit Queries(const QString& folder) : db(folder), chart(db), items(db) {}
     data::sql::Connection db;
-    data::sql::Query chart, items, lines;
+    data::sql::Query chart, items;
 };
 
 void SalesChartModel::redraw(SalesChart chart)
@@ -186,43 +199,47 @@ void SalesChartModel::redraw(SalesChart chart)
             data::sql::Query& q = queries_->chart;
             openStatement(q, salesChartStatement(chart, iCoyCode_, code, from_, to_));
             for (q.first(); !q.eof(); q.next())
-                rows.push_back({q.field(QStringLiteral("DAY")).asDate(), q.field(QStringLiteral("VALUE")).asFloat()});
+                rows.push_back({q.field(QStringLiteral("DAY")).asDate(),
+                                chart == SalesChart::Cashier ? q.field(QStringLiteral("VALUE")).asFloat()
+                                                             : chartItems(q)});
             q.close();
         } else {
-            // The company's items of the line, then each item's sale lines
-            // of the company in the range, through the code's tag.
+            // The company's items of the line, then the company's sale
+            // lines of the range through the date tag, those of the line's
+            // items kept.
             data::sql::Query& items = queries_->items;
             openStatement(items, {QStringLiteral("lineItems"),
                                   {QStringLiteral("SELECT MATCODE FROM MATERIALS"),
                                    QStringLiteral("WHERE COYCODE =:iCoyCode AND STKLINE =:sStkLine")},
                                   {{QStringLiteral("iCoyCode"), iCoyCode_}, {QStringLiteral("sStkLine"), code}}});
-            QStringList codes;
+            QSet<QString> codes;
             for (items.first(); !items.eof(); items.next())
-                codes << items.field(QStringLiteral("MATCODE")).asString().trimmed();
+                codes.insert(items.field(QStringLiteral("MATCODE")).asString().trimmed());
             items.close();
-            codes.removeDuplicates();
             struct LineBar {
                 ChartBar bar;
                 QString matCode;
             };
             std::vector<LineBar> bars;
-            data::sql::Query& lines = queries_->lines;
-            for (const QString& matCode : codes) {
-                openStatement(lines, {QStringLiteral("itemLines"),
-                                      {QStringLiteral("SELECT SALEDATE AS DAY, NOITEMS AS VALUE FROM SALESDET"),
-                                       QStringLiteral("WHERE MATCODE =:sMatCode AND COYCODE =:iCoyCode"),
-                                       QStringLiteral("AND (SALEDATE BETWEEN :BegDate AND :EndDate)")},
-                                      {{QStringLiteral("sMatCode"), matCode},
-                                       {QStringLiteral("iCoyCode"), iCoyCode_},
-                                       {QStringLiteral("BegDate"), reportDate(from_)},
-                                       {QStringLiteral("EndDate"), reportDate(to_)}}});
-                for (lines.first(); !lines.eof(); lines.next())
-                    bars.push_back({{lines.field(QStringLiteral("DAY")).asDate(),
-                                     lines.field(QStringLiteral("VALUE")).asFloat()},
-                                    matCode});
-                lines.close();
+            if (!codes.isEmpty()) {
+                PeriodLines lines(dataFolder_, QStringLiteral("SalesDet.dbf"));
+                const int codeCol = lines.column(QStringLiteral("MATCODE"));
+                const int dayCol = lines.column(QStringLiteral("SALEDATE"));
+                const int noCol = lines.column(QStringLiteral("NOITEMS"));
+                const int netCol = lines.column(QStringLiteral("NETPRICE"));
+                const int packCol = lines.column(QStringLiteral("PACKITEMS"));
+                lines.forEach(iCoyCode_, from_, to_, [&](const data::Table& t) {
+                    QString matCode = t.field(codeCol).asString().trimmed();
+                    if (!codes.contains(matCode))
+                        return;
+                    bars.push_back({{t.field(dayCol).asDate(),
+                                     signedQuantity(t.field(netCol).asFloat(), t.field(noCol).asFloat(),
+                                                    packCol >= 0 ? t.field(packCol).asFloat() : 0)},
+                                    std::move(matCode)});
+                });
             }
-            // By day, then item code; an item's lines of one day as stored.
+            // By day, then item code; an item's lines of one day as stored
+            // (the walk gives them in date order, each day as written).
             std::stable_sort(bars.begin(), bars.end(), [](const LineBar& a, const LineBar& b) {
                 return a.bar.day != b.bar.day ? a.bar.day < b.bar.day : a.matCode < b.matCode;
             });

@@ -46,9 +46,13 @@ struct ChartBar {
 
 struct DayStatement;
 
-// The statement of a chart: rows of DAY and VALUE in date order.  The
-// stock line chart reads the same rows in two steps (the line's items, then
-// each item's lines through the code's tag) rather than by this join.
+// The statement of a chart: rows of DAY in date order, with VALUE (the
+// cashier chart's NETAMT) or a sale line's NOITEMS, NETPRICE and PACKITEMS,
+// which count by the quantity rule of every sales report (a refund line
+// lowers its bar; signedQuantity in ItemSalesReports.h).  The
+// stock line chart reads the same rows in two steps rather than by this
+// join: the line's items, then the range's lines through the date tag
+// (PeriodLines.h), those of the line's items kept.
 DayStatement salesChartStatement(SalesChart chart, int coyCode, const QString& code, const QDate& from,
                                  const QDate& to);
 

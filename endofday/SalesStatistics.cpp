@@ -3,6 +3,7 @@
 #include "data/sql/Connection.h"
 #include "data/sql/Query.h"
 #include "endofday/ItemSalesReports.h"
+#include "endofday/PeriodLines.h"
 #include "endofday/ReportDialogs.h"
 #include "endofday/ReportFrame.h"
 #include "endofday/ReportRows.h"
@@ -78,7 +79,7 @@ DayStatement salesStatsStatement(const SalesStatsForm& f, const SalesStatsReques
             // at a time from a live table.  The summary prints no lines and
             // reads no docket numbers or dates.
             {(f.summary ? QStringLiteral("SELECT ") : QStringLiteral("SELECT SLIPNO, SALEDATE, "))
-                 + QStringLiteral("CAST(MATCODE AS SQL_CHAR) AS ITEMCODE, NOITEMS, NETPRICE FROM ")
+                 + QStringLiteral("CAST(MATCODE AS SQL_CHAR) AS ITEMCODE, NOITEMS, PACKITEMS, NETPRICE FROM ")
                  + QLatin1String(f.lineTable),
              QStringLiteral("WHERE COYCODE =:iCoyCode"), QStringLiteral("AND MATCODE <>:sCashout"),
              QStringLiteral("AND MATCODE <>:sPayment"), QStringLiteral("AND MATCODE <>:sPayout"),
@@ -149,6 +150,7 @@ SalesStatsData readSalesStats(data::sql::Connection& db, const SalesStatsForm& f
     const int valueCol = lines.fieldIndex(valueField);
     const int refCol = lines.fieldIndex(refField);
     const int dateCol = lines.fieldIndex(dateField);
+    const int packCol = cash ? lines.fieldIndex(QStringLiteral("PACKITEMS")) : -1;
     for (lines.first(); !lines.eof(); lines.next()) {
         const QString code = lines.field(codeCol).asString().trimmed();
         auto at = groupOfCode.find(code);
@@ -163,13 +165,16 @@ SalesStatsData readSalesStats(data::sql::Connection& db, const SalesStatsForm& f
         SalesStatsGroup& g = d.groups[gi];
         const double count = lines.field(countCol).asFloat();
         const double value = lines.field(valueCol).asFloat();
-        const double signedCount = signedQuantity(value, count);
-        d.totalCount += count;   // the period count adds every line as stored
+        const double signedCount = signedQuantity(value, count, packCol >= 0 ? lines.field(packCol).asFloat() : 0);
+        // Counter lines count by the quantity rule, as every sales report
+        // counts them: a refund line (positive NOITEMS, negative value)
+        // takes its items off.  Invoice lines count their units as stored
+        // (a credit note's are negative).
+        const double counted = cash ? signedCount : count;
+        d.totalCount += counted;
         d.totalValue += value;
         g.footValue += value;
-        // Cash footers show the item's signed count; invoice footers the
-        // units as stored.
-        g.footCount += cash ? signedCount : count;
+        g.footCount += counted;
         signedCounts[gi] += signedCount;
         if (!f.summary)
             g.lines.push_back({lines.field(refCol).asString().trimmed(), lines.field(dateCol).asDate(),
@@ -177,24 +182,9 @@ SalesStatsData readSalesStats(data::sql::Connection& db, const SalesStatsForm& f
     }
     // Items in code order (as the text's bytes compare), each item's lines
     // in date order, lines of one day in the order they were written.
-    std::vector<size_t> order(d.groups.size());
-    std::vector<QByteArray> keys(d.groups.size());
-    for (size_t i = 0; i < order.size(); ++i) {
-        order[i] = i;
-        keys[i] = d.groups[i].code.toUtf8();
-    }
-    std::sort(order.begin(), order.end(), [&](size_t a, size_t b) { return keys[a] < keys[b]; });
-    {
-        std::vector<SalesStatsGroup> sorted;
-        std::vector<double> counts;
-        sorted.reserve(order.size());
-        for (size_t i : order) {
-            sorted.push_back(std::move(d.groups[i]));
-            counts.push_back(signedCounts[i]);
-        }
-        d.groups = std::move(sorted);
-        signedCounts = std::move(counts);
-    }
+    const std::vector<size_t> order = codeOrder(d.groups.size(), [&](size_t i) { return d.groups[i].code; });
+    reorder(d.groups, order);
+    reorder(signedCounts, order);
     for (SalesStatsGroup& g : d.groups)
         std::stable_sort(g.lines.begin(), g.lines.end(),
                          [](const SalesStatsLine& a, const SalesStatsLine& b) { return a.date < b.date; });

@@ -22,7 +22,11 @@
 //  - the cash summary's item figures come from the same counter-sale
 //    selection as the period figures, so an item's share never passes 100 %;
 //  - items come in code order, an item's lines in date order (lines of one
-//    day, or of one invoice date, in the order they were written).
+//    day, or of one invoice date, in the order they were written);
+//  - the period count of the cash reports ("Sales Totals :") counts each
+//    line by the quantity rule (signedQuantity in ItemSalesReports.h), as
+//    the item footers do: the counter writes a refund line with a positive
+//    NOITEMS, which counted as stored would make a refund a sale.
 // A statement that fails throws data::DataError before anything is laid out.
 #include "endofday/DayTotals.h"
 #include "report/PageList.h"
@@ -98,7 +102,7 @@ struct SalesStatsData {
     QStringList heading;   // the title band's two lines
     QDateTime printed;
     std::vector<SalesStatsGroup> groups;
-    double totalCount = 0; // the period count, every line as stored
+    double totalCount = 0; // the period count: counter lines by the quantity rule, invoice units as stored
     double totalValue = 0;
 };
 

@@ -3,6 +3,7 @@
 #include "data/sql/Connection.h"
 #include "data/sql/Query.h"
 #include "endofday/DayTotals.h"
+#include "endofday/ItemSalesReports.h"
 #include "endofday/ReportDialogs.h"
 #include "endofday/ReportFrame.h"
 #include "platform/Clock.h"
@@ -113,14 +114,17 @@ StockTurnData readStockTurn(data::sql::Connection& db, const QString& dataFolder
             f.inStock = q.field(QStringLiteral("NOITEMS")).asFloat();
         q.close();
         openStatement(sales, {QStringLiteral("sales"),
-                          {QStringLiteral("SELECT NOITEMS, SALEDATE FROM SALESDET"),
+                          {QStringLiteral("SELECT NOITEMS, NETPRICE, PACKITEMS, SALEDATE FROM SALESDET"),
                            QStringLiteral("WHERE COYCODE =:iCoyCode"), QStringLiteral("AND MATCODE =:sMatCode"),
                            QStringLiteral("AND SALEDATE >=:BegDate"), QStringLiteral("ORDER BY SALEDATE")},
                           {{QStringLiteral("iCoyCode"), coyCode},
                            {QStringLiteral("sMatCode"), l.stockNo},
                            {QStringLiteral("BegDate"), reportDate(from)}}});
         for (sales.first(); !sales.eof(); sales.next()) {
-            f.sold += sales.field(QStringLiteral("NOITEMS")).asFloat();
+            // Items by the quantity rule: a refund line's are taken off.
+            f.sold += signedQuantity(sales.field(QStringLiteral("NETPRICE")).asFloat(),
+                                     sales.field(QStringLiteral("NOITEMS")).asFloat(),
+                                     sales.field(QStringLiteral("PACKITEMS")).asFloat());
             f.saleDays.push_back(sales.field(QStringLiteral("SALEDATE")).asDate());
         }
         sales.close();

@@ -15,7 +15,9 @@
 // orders by date and number.  A line's day figures count only the sales on
 // or after its order's date (a sale before the order cannot have come from
 // it); the number sold counts every sale from the start of the period on,
-// up to today.  Both ends of a period are whole days.  A statement that
+// up to today, each line by the quantity rule of every sales report (a
+// refund line's items taken off; signedQuantity in ItemSalesReports.h).
+// Both ends of a period are whole days.  A statement that
 // fails throws data::DataError.
 #include <QDate>
 #include <QDateTime>

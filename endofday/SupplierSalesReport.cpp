@@ -2,6 +2,7 @@
 
 #include "data/sql/Connection.h"
 #include "data/sql/Query.h"
+#include "endofday/ItemSalesReports.h"
 #include "endofday/ReportDialogs.h"
 #include "endofday/ReportFrame.h"
 #include "platform/Clock.h"
@@ -78,10 +79,13 @@ SupplierSalesData readSupplierSales(data::sql::Connection& db, const QString& da
     for (SupplierItem& item : d.items) {
         openStatement(q, supplierItemSalesStatement(coyCode, item.matCode, choice));
         for (q.first(); !q.eof(); q.next()) {
+            const double net = q.field(QStringLiteral("NETPRICE")).asFloat();
+            // Items by the quantity rule: a refund line's are taken off.
             SupplierSaleLine l{pos::docketNumberText(q.field(QStringLiteral("SLIPNO")).asFloat()),
                                q.field(QStringLiteral("SALEDATE")).asDate(),
-                               q.field(QStringLiteral("NOITEMS")).asFloat(),
-                               q.field(QStringLiteral("NETPRICE")).asFloat()};
+                               signedQuantity(net, q.field(QStringLiteral("NOITEMS")).asFloat(),
+                                              q.field(QStringLiteral("PACKITEMS")).asFloat()),
+                               net};
             item.itemsSold += l.noItems;
             item.saleValue += l.netPrice;
             item.sales.push_back(l);

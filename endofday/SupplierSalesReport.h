@@ -8,6 +8,9 @@
 //   SupplierSalesData d = readSupplierSales(db, dataFolder, 1, c);
 //   report::PageList pages = layOutSupplierSales(d);
 //
+// A sale line's items count by the quantity rule of every sales report
+// (signedQuantity, ItemSalesReports.h): a refund line's are taken off the
+// items sold, and so off the buy value.
 // A supplier code not in the supplier table gives an empty supplier name
 // and no items; an item without sales in the period still prints, with
 // zero totals.  Reading only; a table that cannot be read throws
@@ -37,7 +40,7 @@ struct SupplierSalesChoice {
 struct SupplierSaleLine {
     QString slipNo;
     QDate saleDate;
-    double noItems = 0, netPrice = 0;
+    double noItems = 0, netPrice = 0;   // noItems by the quantity rule
 };
 
 struct SupplierItem {

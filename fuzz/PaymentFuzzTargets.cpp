@@ -111,7 +111,6 @@ int twoWayFrameInput(const uint8_t* data, size_t size)
                 (void)displayRow(displayText(text, v), v);
                 (void)resultRow(resultText(text, v), v);
             }
-            (void)receiptResult(text);
         }
     });
     return 0;

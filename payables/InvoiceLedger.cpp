@@ -189,6 +189,12 @@ LedgerResult InvoiceLedger::addInvoice(const InvoiceDraft& draft)
         }
         s.field(QStringLiteral("SUPTRNO")).setString(inv.supTrNo);
         s.post();
+        // On the disk before the invoice counts as recorded: the supplier's
+        // transaction number is not given again after a power cut.  (Should
+        // the cut come between the two writes, the disk may keep the header
+        // without the counter; the counters' mend at the next start raises
+        // it, data/catalogue/Counters.h.)
+        Table::flushTogether({&h, &s});
         LedgerResult r;
         r.invoice = purchasing::readSupplierInvoice(h);
         r.recNo = r.invoice->recNo;

@@ -23,6 +23,10 @@
 // header leaves one line's amounts missing from the totals; the lock wait
 // failing leaves everything as it was.
 //
+// A new invoice takes the supplier's SUPTRNO plus one under the supplier
+// row's lock; the header and the raised counter are flushed to the disk
+// before addInvoice returns.
+//
 // Refusals (a message, nothing written): a locked invoice (GSTCALC 1), an
 // invoice with any amount paid to the cent (delete), a duplicate invoice
 // number of the supplier, a supplier whose SUPTRNO is not a number, an

@@ -134,6 +134,13 @@ public:
     virtual void resetTicks() = 0;
     // "To pinpad" may be pressed again (after a decline).
     virtual void enableToPinpad() = 0;
+    // "To pinpad" is off again: a request written earlier turned out to be
+    // with the terminal after all.
+    virtual void disableToPinpad() {}
+    // The docket of the tender (dCurrSlipNo): the reference of its card
+    // requests, which a terminal's last-transaction answer must name to
+    // be taken as this tender's.
+    virtual double docketNo() const { return 0; }
     // The poll timer: its interval, and starting it for a request that
     // needs replies (a last-receipt request).
     virtual void setPollInterval(int milliseconds) = 0;
@@ -278,6 +285,10 @@ public:
     // A result of the request sent is still to come (false once the
     // provider has answered inside tenderSend).
     virtual bool tenderAwaiting() const { return true; }
+    // The screen gave up waiting on the request sent: whatever the
+    // terminal answers to it later is never taken for another request (a
+    // network link is dropped, to be made again by the next request).
+    virtual void tenderAbandon() {}
 
     // ---- The main menu's EFTPOS buttons. ----
     // DPS "EFTPOS balances" for a settlement date, and the cutover.

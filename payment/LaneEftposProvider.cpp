@@ -315,5 +315,10 @@ void LaneEftposProvider::tenderPinpadButton(const QString& button)
         d_->tender->pinpadButton(button);
 }
 bool LaneEftposProvider::tenderAwaiting() const { return d_->tender && d_->tender->awaiting(); }
+void LaneEftposProvider::tenderAbandon()
+{
+    if (d_->tender)
+        d_->tender->abandon();
+}
 
 } // namespace brindle::payment

@@ -78,6 +78,7 @@ public:
     void tenderDisconnect() override;
     void tenderPinpadButton(const QString& button) override;
     bool tenderAwaiting() const override;
+    void tenderAbandon() override;
 
 private:
     struct Impl;

@@ -26,6 +26,8 @@ public:
     virtual void disconnect() {}
     virtual void pinpadButton(const QString&) {}
     virtual bool awaiting() const { return true; }
+    // The screen gave up on the request in hand (EftposProvider::tenderAbandon).
+    virtual void abandon() {}
 };
 
 // Ticks a tender copy waits, after its link was lost mid-transaction, for

@@ -3,10 +3,13 @@
 // whether a card result is awaited, and what happens when the line is lost
 // while it is.  The port is opened again on every poll tick for up to
 // kRecoveryTicks ticks; once it is open the terminal is asked for its last
-// receipt (askLastReceipt), whose answer settles the tender through the
-// protocol's own reply handling.  When the port does not come back, or the
-// answer tells nothing, the result is reported unknown; a result that comes
-// later still counts.  The request itself is never sent again.
+// receipt (askLastReceipt).  A receipt names no docket, so it may be an
+// earlier sale's and settles nothing; only a result that answers the
+// request itself does (TwoWay's result message, which the terminal sends
+// until it is acknowledged; a VXLink answer naming the request's id).
+// When the port does not come back, or the answer settles nothing, the
+// result is reported unknown; a result of the request that comes later
+// still counts.  The request itself is never sent again.
 #include "payment/ProviderCopy.h"
 #include "payment/SerialLink.h"
 
@@ -21,6 +24,8 @@ public:
     bool reopenPort() override;
     void disconnect() override;
     bool awaiting() const override { return awaiting_; }
+    // A result that still comes is not taken (for this or a later request).
+    void abandon() override { settled(); }
 
 protected:
     // Bytes have arrived in line_.buffer().

@@ -17,6 +17,9 @@ public:
     bool poll(bool reprinting) override;
     void disconnect() override;
     bool awaiting() const override { return awaiting_; }
+    // The link goes with the request: a late answer on it is never read,
+    // and the next request connects again.
+    void abandon() override { disconnect(); }
 
 protected:
     // Bytes have arrived in link_.buffer().
@@ -30,13 +33,15 @@ protected:
     bool recovering() const { return recovering_ >= 0; }
     // The recovery's query was answered without a transaction result.
     void recoveryWithoutResult();
+    // The awaited result cannot be learnt: settled, and the cashier told
+    // to check the terminal.
+    void unknown();
 
     TcpLink link_;
     bool awaiting_ = false;
 
 private:
     void onLost(const QString& why);
-    void unknown();
     int recovering_ = -1;
 };
 

@@ -1,13 +1,11 @@
 #include "platform/IniFile.h"
 
 #include "platform/CodePage.h"
+#include "platform/FileLock.h"
 
 #include <QFile>
 #include <QSaveFile>
-#include <fcntl.h>
 #include <limits>
-#include <sys/file.h>
-#include <unistd.h>
 #include <vector>
 
 namespace brindle::platform {
@@ -260,29 +258,6 @@ bool save(const QString& path, const std::vector<Line>& lines)
     return out.commit();
 }
 
-// An exclusive lock on a lock file, held while the object lives.
-class IniLock {
-public:
-    explicit IniLock(const QString& path)
-    {
-        fd_ = ::open(QFile::encodeName(path).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
-        if (fd_ >= 0 && ::flock(fd_, LOCK_EX) != 0) {
-            ::close(fd_);
-            fd_ = -1;
-        }
-    }
-    ~IniLock()
-    {
-        if (fd_ >= 0)
-            ::close(fd_);   // closing the last descriptor releases the lock
-    }
-    IniLock(const IniLock&) = delete;
-    IniLock& operator=(const IniLock&) = delete;
-    bool held() const { return fd_ >= 0; }
-
-private:
-    int fd_ = -1;
-};
 
 } // namespace
 
@@ -330,7 +305,7 @@ void IniFile::Edit::removeKey(const QString& section, const QString& key)
 
 bool IniFile::update(const std::function<void(Edit&)>& change)
 {
-    const IniLock lock(path_ + QStringLiteral(".lock"));
+    const FileLock lock(path_ + QStringLiteral(".lock"), -1);
     if (!lock.held())
         return false;
     auto lines = std::make_unique<Edit::Lines>();

@@ -156,6 +156,12 @@ bool completeSaleLeftInJournal(const platform::Paths& paths)
     }
 }
 
+uint32_t CounterSession::payingFloat(const QDate& today)
+{
+    floatRecNo_ = records_.payingFloat(floatRecNo_, today, floatLane_).recNo;
+    return floatRecNo_;
+}
+
 void CounterSession::completeJournalledSale()
 {
     // A sale this lane had tendered but not finished storing when it

@@ -322,6 +322,10 @@ public:
     // The float row of this logon (0 when none), marked with floatLane().
     uint32_t floatRecNo() const { return floatRecNo_; }
     const QString& floatLane() const { return floatLane_; }
+    // Before a sale is paid: the float row it goes into today
+    // (SaleRecords::payingFloat), which becomes the logon's row.  DataError
+    // when the logon's row is gone or a new one cannot be opened.
+    uint32_t payingFloat(const QDate& today);
 
 private:
     bool OpenTables();

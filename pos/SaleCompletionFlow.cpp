@@ -64,14 +64,23 @@ StoredSale composeTenderedSale(const SaleContext& c, const TenderOutcome& t, con
         f.totInTill -= std::fabs(C);
     }
     f.giveChange(change);
-    // Cash-out leaves the till: the reports take the cash in the till as
-    // TENDERED less CASHOUT and CHANGE.
-    f.cashOut += O;
-    f.totInTill -= O;
+    // The cash handed out by this payment: a "CASH OUT" line's amount (the
+    // line posting keeps it in the header's CASHOUT, and the docket total
+    // carries it, so the card or the cash paid covers it) and the cash-out
+    // typed on the tender screen (added to the card amount).  Both leave the
+    // till: the reports take the cash in the till as TENDERED less CASHOUT
+    // and CHANGE.  A docket stored before (completed after a part payment,
+    // or tendered again under review) had its line's cash-out counted with
+    // that payment.
+    const bool storedBefore = c.toProcess || c.reviewing;
+    const double lineCashOut = storedBefore ? 0 : header.cashOut;
+    const double paidOut = lineCashOut + O;
+    f.cashOut += paidOut;
+    f.totInTill -= paidOut;
     s.floatAfter = f;
 
     PaymentRow p = PaymentRow::forDocket(c.coyCode, c.slipNo, today);
-    p.cashOut = O != 0 ? O : c.docketCashOut;
+    p.cashOut = paidOut;
     if (isCash(T)) {
         p.cash = C;
         if (c.refund)
@@ -96,7 +105,7 @@ StoredSale composeTenderedSale(const SaleContext& c, const TenderOutcome& t, con
     s.gstAmt = header.gstAmt;
     s.tendered = c.toProcess ? header.tendered + tendered : tendered;
     s.change = change;
-    s.cashOut = O;
+    s.cashOut = (c.toProcess ? header.cashOut : 0) + paidOut;
     s.timeStr = longTimeText(now);
     s.dateStr = dateText(today);
     if (c.payout)
@@ -149,8 +158,8 @@ SaleContext SaleCompletionFlow::context() const
     c.due = Money::dollars(Money::centsFromText(session_.dueText()));
     c.refund = session_.bRefund;
     c.totRefund = session_.dTotRefund;
-    c.docketCashOut = session_.dCashOut;
     c.toProcess = session_.bToProcess;
+    c.reviewing = session_.bReviewing;
     c.country = session_.country();
     c.cashier = session_.sCashier;
     c.gst = session_.gst();
@@ -258,7 +267,8 @@ bool SaleCompletionFlow::SaveSlip(const TenderOutcome& tender)
     StoredSale sale;
     try {
         const std::optional<DocketHeader> header = session_.records().header(c.slipNo);
-        const std::optional<TillFloat> till = tillFloatAt(session_.records(), session_.floatRecNo());
+        // The money goes into a float row of the day it is paid.
+        const std::optional<TillFloat> till = tillFloatAt(session_.records(), session_.payingFloat(now.date()));
         if (!header || !till || (c.totRefund == 0 && session_.records().lines(c.slipNo).empty()))
             throw data::DataError("the docket cannot be stored");
         sale = composeTenderedSale(c, tender, *till, *header, now.date(), now.time());
@@ -321,6 +331,15 @@ bool SaleCompletionFlow::SaveSale()
         r.caption = CompletionText::PayMethodCaption;
         r.heading = QStringLiteral("Receipt no.  ") + docketNumberText(session_.dCurrSlipNo) + QStringLiteral(" Total due: ")
             + Money::text(total);
+        // The payment-method screen stores into the float row of the day
+        // it is paid.
+        try {
+            session_.payingFloat(platform::appClock().today());
+        } catch (const data::DataError&) {
+            platform::dialogs().beep();
+            platform::dialogs().showMessage(CompletionText::NotProcessed);
+            return false;
+        }
         // The payment-method screen drives the pole display itself.
         session_.releasePoleDisplay();
         result = session_.seams().tenders.payMethod(r, session_).bSaveOk;

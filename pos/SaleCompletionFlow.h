@@ -52,8 +52,8 @@ struct SaleContext {
     double due = 0;             // the total due shown
     bool refund = false;        // refund mode
     double totRefund = 0;       // dTotRefund: a docket loaded with a negative total
-    double docketCashOut = 0;   // dCashOut of the entry panel
     bool toProcess = false;     // completing after a part payment
+    bool reviewing = false;     // a stored docket tendered again under review
     bool payout = false;
     CashCountry country = CashCountry::NewZealand;
     QString cashier;

@@ -1,6 +1,7 @@
 #include "pos/SaleJournal.h"
 
 #include "data/DataError.h"
+#include "data/FolderLock.h"
 #include "data/Table.h"
 #include "pos/Money.h"
 #include "pos/SaleColumns.h"
@@ -180,6 +181,9 @@ void SaleJournal::clear()
 
 void storeSale(SaleRecords& records, const StoredSale& sale, const std::function<void()>& afterWrite)
 {
+    // A save or restore of the data folder waits until the last write.
+    const data::FolderLock storing(records.dataFolder(), data::FolderLock::Mode::Shared,
+                                   data::FolderLock::kLaneWaitMs);
     const auto written = [&] {
         if (afterWrite)
             afterWrite();
@@ -200,7 +204,17 @@ void storeSale(SaleRecords& records, const StoredSale& sale, const std::function
     if (sale.withPayment)
         appendPaymentOnce(records, sale.payment);
     written();
+    // The day the sale is paid is the day its money belongs to, for every
+    // figure of end of day: the docket's lines and header take the date of
+    // its payment row (a docket held overnight, or started before midnight,
+    // was opened on an earlier day).  The float row is of that day too
+    // (SaleRecords::payingFloat).
+    const QDate paid = sale.payment.recDate;
+    if (paid.isValid())
+        records.dateLines(sale.slipNo, paid);
     editDocketHeader(records, sale.slipNo, [&](DocketHeader& h) {
+        if (paid.isValid())
+            h.slipDate = paid;
         h.cashier = sale.cashier;
         h.netAmt = sale.netAmt;
         h.gstAmt = sale.gstAmt;

@@ -14,7 +14,9 @@
 // Every write of storeSale checks what the table already holds: the float
 // row is set to its journalled totals only when it still holds the totals
 // from before the sale, the payment row is appended only when the docket
-// has none, and the header receives absolute values.  Running it again --
+// has none, and the header receives absolute values (its SLIPDATE, and the
+// SALEDATE of its lines, become the day the payment row records: a sale's
+// money belongs to the day it is paid).  Running it again --
 // after a failed write ("Try again") or at the next start of a lane that
 // was killed half way -- completes the sale and never counts the float or
 // the payment twice.
@@ -102,7 +104,9 @@ private:
 };
 
 // Carries the sale into the float row, the payment table and the header,
-// then flushes the sale's tables to disk.  data::DataError when a write
+// then flushes the sale's tables to disk, holding the data folder's lock
+// shared throughout (data/FolderLock.h) so that a system save or restore
+// never sees the sale half stored.  data::DataError when a write
 // fails (the failing edit is cancelled; running it again carries on), or
 // when the float row holds neither the totals before nor after the sale
 // (it was changed by something else: nothing is written to it).

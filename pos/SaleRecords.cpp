@@ -317,6 +317,21 @@ DocketLine SaleRecords::appendLine(const DocketLine& line)
     return stored;
 }
 
+int SaleRecords::dateLines(double slipNo, const QDate& day)
+{
+    Table& t = table(kDocketLineTable);
+    std::vector<uint32_t> other;
+    t.forEachEqual(QStringLiteral("SLIPCOY"), docketKey(slipNo, coyCode_), [&](const Table& row) {
+        if (row.field(QStringLiteral("SALEDATE")).asDate() != day)
+            other.push_back(row.recNo());
+    });
+    for (const uint32_t recNo : other) {
+        t.goTo(recNo);
+        editRow(t, [&](Table& row) { row.field(QStringLiteral("SALEDATE")).setDate(day); });
+    }
+    return int(other.size());
+}
+
 void SaleRecords::appendPayment(const PaymentRow& payment)
 {
     table(kPaymentTable).appendRow([&](Table& row) { writePaymentRow(row, payment); });
@@ -400,6 +415,23 @@ TillFloat SaleRecords::reuseOrOpenFloat(const QString& cashier, double floatAmt,
         w("COYCODE", coyCode_);
     });
     return readTillFloat(t);
+}
+
+TillFloat SaleRecords::payingFloat(uint32_t recNo, const QDate& today, const QString& lane)
+{
+    Table t;
+    t.open(dataFolder_, kFloatTable);
+    if (recNo == 0 || recNo > t.recordCount())
+        throw data::DataError("JXFloat: the till float row of this logon is missing");
+    t.goTo(recNo);
+    if (t.isDeleted())
+        throw data::DataError("JXFloat: the till float row of this logon was deleted");
+    const TillFloat logon = readTillFloat(t);
+    if (isTodaysOpenFloat(t, coyCode_, today))
+        return logon;
+    if (std::optional<TillFloat> current = lastFloatOf(t, coyCode_, today, lane))
+        return *current;
+    return openFloat(logon.cashier, logon.cashFloat, today, lane);
 }
 
 void SaleRecords::closeFloat(uint32_t recNo, const QString& lane)

@@ -259,6 +259,9 @@ public:
     std::vector<DocketLine> lines(double slipNo) const;
     // Appends a line; returns it as stored (with its TRANCOUNT).
     DocketLine appendLine(const DocketLine& line);
+    // Sets SALEDATE of the docket's lines that carry another date to day,
+    // each line in its locked step; returns how many changed.
+    int dateLines(double slipNo, const QDate& day);
 
     void appendPayment(const PaymentRow& payment);
 
@@ -279,6 +282,14 @@ public:
     // gets the new cashier and float written over it, or a new row is opened
     // when the lane has none.
     TillFloat reuseOrOpenFloat(const QString& cashier, double floatAmt, const QDate& today, const QString& lane);
+    // The float row a sale paid today goes into: the logon's row at recNo
+    // while it is today's and not yet deposited.  A logon that goes on past
+    // midnight, or past the banking of its row, goes on in a row of today
+    // that is not deposited: the lane's own (opened for it before), or a
+    // new one with the logon's cashier and float (the float stays in the
+    // till), so that a float row holds only money of its own day and of no
+    // deposit yet.  DataError when the logon's row is gone.
+    TillFloat payingFloat(uint32_t recNo, const QDate& today, const QString& lane);
     // At close: the lane's float row with sales or refunds keeps its totals
     // with CASHFLOAT 0; one without either is deleted.  A row that is gone,
     // or is not the lane's, is left alone.

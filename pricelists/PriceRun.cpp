@@ -678,6 +678,12 @@ QString PlanBuilder::cutTo(const QString& what, const QString& value, int width)
 void PlanBuilder::addItem(ItemPlan item)
 {
     item.lineNo = lineNo_;
+    // A list's texts longer than their columns (a description, a unit) are
+    // kept to what the column holds, and listed; codes were cut on the way.
+    for (std::vector<FieldWrite>* fields : {&item.newFields, &item.setFields})
+        for (FieldWrite& f : *fields)
+            if (f.value.typeId() == QMetaType::QString)
+                f.value = cut(f.field, f.value.toString());
     plan_.items.push_back(std::move(item));
 }
 

@@ -2,6 +2,7 @@
 
 #include "data/DataError.h"
 #include "data/Table.h"
+#include "data/catalogue/Catalogue.h"
 #include "pricelists/ListRows.h"
 #include "pricelists/PriceRules.h"
 #include "stock/StockRecords.h"
@@ -79,13 +80,25 @@ struct RowPlanning {
     QString groupCode(const QString& group) const { return b.cut(QStringLiteral("STKGROUP"), group); }
 
     // A stock line and its group, created on the way with the naming given.
-    void createLineAndGroup(const QString& line, const QString& group, LineNaming naming) const
+    // A group code longer than a stock group holds cannot be created: the
+    // row is passed over (no item, listed), as when a group row fails to
+    // post, rather than cut into another group's code.  False then.
+    bool createLineAndGroup(const QString& line, const QString& group, LineNaming naming) const
     {
         if (line.isEmpty())
-            return;
+            return true;
         b.addLine(line, lineDescription(naming, line));
+        const int groupWidth = data::schema::textWidth(stock::kGroupTable.toStdString(), "STKGRP");
+        if (!group.isEmpty() && group.size() > groupWidth) {
+            b.skip(QStringLiteral("Could not create stock group record: the group code \"%1\" is longer than the "
+                                  "%2 characters of a stock group.")
+                       .arg(group)
+                       .arg(groupWidth));
+            return false;
+        }
         if (!group.isEmpty())
             b.addGroup(line, group, groupDescription(naming, line, group));
+        return true;
     }
 };
 
@@ -111,8 +124,8 @@ std::optional<QString> planSupplierRow(const RowPlanning& p, const ListRow& r)
         if (!p.load() || o.createLinesAndGroups) {
             line = p.lineCode(r.line + QStringLiteral("-CG"));
             group = p.groupCode(r.group);
-            if (p.load())
-                p.createLineAndGroup(line, group, LineNaming::Carters);
+            if (p.load() && !p.createLineAndGroup(line, group, LineNaming::Carters))
+                return std::nullopt;
         }
         break;
     case ListSource::MasterTrade:
@@ -124,8 +137,8 @@ std::optional<QString> planSupplierRow(const RowPlanning& p, const ListRow& r)
     case ListSource::Mico:
         line = p.lineCode(r.line);
         group = p.groupCode(r.group);
-        if (p.load() && o.createLinesAndGroups)
-            p.createLineAndGroup(line, group, LineNaming::Mico);
+        if (p.load() && o.createLinesAndGroups && !p.createLineAndGroup(line, group, LineNaming::Mico))
+            return std::nullopt;
         break;
     default: break;
     }
@@ -208,13 +221,14 @@ std::optional<QString> planAccountingRow(const RowPlanning& p, const ListRow& r)
         if (!r.line.trimmed().isEmpty()) {
             line = p.lineCode(r.line);
             group = p.groupCode(r.group);
-            p.createLineAndGroup(line, group, p.load() ? LineNaming::Plain : LineNaming::Myob);
+            if (!p.createLineAndGroup(line, group, p.load() ? LineNaming::Plain : LineNaming::Myob))
+                return std::nullopt;
         }
     } else if (!p.load() || o.createLinesAndGroups) {
         line = p.lineCode(r.line);
         group = p.groupCode(r.group);
-        if (p.load() && o.createLinesAndGroups)
-            p.createLineAndGroup(line, group, p.policy.lineNaming);
+        if (p.load() && o.createLinesAndGroups && !p.createLineAndGroup(line, group, p.policy.lineNaming))
+            return std::nullopt;
     }
     if (r.code.isEmpty()) {
         p.b.skip(QStringLiteral("no item code."));

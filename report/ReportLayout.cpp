@@ -130,7 +130,6 @@ private:
     double bottomLimit_ = 0;
     bool bodyEmpty_ = true;
     bool breakPending_ = false;
-    bool inFixedBand_ = false;
     int bandSeq_ = 0;
     std::vector<const ReportDataSource*> sources_;
     QHash<const ReportDataSource*, RowSnapshot> frozen_;

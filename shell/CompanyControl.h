@@ -26,6 +26,8 @@ namespace brindle::shell {
 
 // The business name of a company row that has not been set up yet.
 inline const QString kCompanyNotSetUpName = QStringLiteral("Name");
+// The company control table.
+inline const QString kCompanyTable = QStringLiteral("JXCntrl.DBF");
 
 struct CompanyRecord {
     int coyCode = 0;             // COYCODE

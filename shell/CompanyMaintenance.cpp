@@ -1,4 +1,5 @@
 #include "shell/CompanyMaintenance.h"
+#include "shell/CompanyControl.h"
 
 #include <algorithm>
 #include <cmath>
@@ -7,7 +8,6 @@ namespace brindle::shell {
 
 namespace {
 
-const QString kCompanyTable = QStringLiteral("JXCntrl.DBF");
 
 } // namespace
 
@@ -139,7 +139,8 @@ void CompanyMaintenance::cancel()
 
 void CompanyMaintenance::write(const CompanyFormValues& v)
 {
-    // Text beyond a column's width is cut off by the field.
+    // Text longer than its column is refused by the field (the boxes take
+    // no more than their columns hold), never cut.
     table_.field("BUSNAME").setString(v.busName);
     table_.field("COYDESC").setString(v.coyDesc);
     table_.field("ADDRESS1").setString(v.address1);

@@ -1,6 +1,7 @@
 #include "shell/StartUp.h"
 
 #include "data/DataError.h"
+#include "data/catalogue/Counters.h"
 #include "platform/Dialogs.h"
 #include "platform/Paths.h"
 #include "platform/Printers.h"
@@ -11,6 +12,7 @@
 #include "shell/forms/LogonForm.h"
 #include "shell/Passwords.h"
 #include "shell/Settings.h"
+#include "shell/SystemSave.h"
 
 #include <QDialog>
 #include <QFileInfo>
@@ -217,7 +219,14 @@ StartUp::Result StartUp::run()
         m_.setBackgroundPicture(ferrowPng);
     }
 
-    // 3. Tables.
+    // 3. Tables, once a restore that stopped part way is finished: the
+    //    lane never works on tables of two copies.
+    const InterruptedCopy restore = completeInterruptedRestore(dataDir);
+    if (restore.outcome == InterruptedCopy::Outcome::Failed) {
+        platform::dialogs().beep();
+        platform::dialogs().error(restore.text);
+        return Result::CloseProgram;
+    }
     if (!openTables())
         return Result::CloseProgram;
 
@@ -298,6 +307,13 @@ StartUp::Result StartUp::run()
         }
     };
     upgrade.run();
+    // A number counter a power cut left behind the numbers its tables hold
+    // is raised before any screen draws from it (each mend is logged).
+    try {
+        data::mendCounters(dataDir);
+    } catch (const data::DataError& e) {
+        qWarning("The number counters could not be checked: %s", e.what());
+    }
 
     // 11. Settings.
     try {

@@ -5,13 +5,16 @@
 //   if (startUp.FormActivate() == StartUp::Result::CloseProgram)
 //       mainMenu.close();
 //
-// In order: the company control and settings tables; the company form while
-// the company is not set up; the administrator account on an empty password
-// table; the start-up logon and the password expiry check when password
-// access is on; the manager buttons by access level; the table structure
-// upgrade; the lane's settings (touch payment, receipt width, receipt
-// printer); the automatic backup program; the EFTPOS provider selected,
-// connected and logged on; the window title.
+// In order: a restore that stopped part way finished (SystemSave.h; the
+// program closes when it cannot be); the company control and settings
+// tables; the company form while the company is not set up; the
+// administrator account on an empty password table; the start-up logon
+// and the password expiry check when password access is on; the manager
+// buttons by access level; the table structure upgrade; the number
+// counters raised where a power cut left them behind the numbers their
+// tables hold (data/catalogue/Counters.h); the lane's settings (touch
+// payment, receipt width, receipt printer); the automatic backup program;
+// the EFTPOS provider selected, connected and logged on; the window title.
 //
 // "Cash register" is disabled at the start and enabled once the EFTPOS step
 // has settled: at once when EFTPOS is off, the link failed or the provider

@@ -1,5 +1,6 @@
 #include "shell/SystemSave.h"
 
+#include "data/FolderLock.h"
 #include "data/catalogue/Catalogue.h"
 #include "data/dbf/FileIo.h"
 #include "platform/Paths.h"
@@ -8,8 +9,13 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSaveFile>
 
 #include <algorithm>
+#include <optional>
 
 #include <cerrno>
 #include <cstring>
@@ -134,6 +140,145 @@ bool renamePath(const QString& from, const QString& to)
     return ::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0;
 }
 
+bool existsOrLink(const QString& path)
+{
+    return QFileInfo::exists(path) || QFileInfo(path).isSymLink();
+}
+
+// One file of a copy's journal: the file at the destination, whether a
+// copy takes its place (or it is only removed), and whether it was there
+// before the copy began.
+struct JournalEntry {
+    QString name;
+    bool copied = false;
+    bool hadLive = false;
+};
+
+QString journalPath(const QString& folder)
+{
+    return QDir(folder).filePath(kCopyJournalFile);
+}
+
+QString writeJournal(const QString& folder, const std::vector<JournalEntry>& entries)
+{
+    QJsonArray files;
+    for (const JournalEntry& e : entries)
+        files.append(QJsonObject{{"name", e.name}, {"copied", e.copied}, {"hadLive", e.hadLive}});
+    QSaveFile file(journalPath(folder));
+    // QSaveFile syncs the journal and renames it into place whole.
+    if (!file.open(QIODevice::WriteOnly)
+        || file.write(QJsonDocument(QJsonObject{{"files", files}}).toJson(QJsonDocument::Compact)) < 0
+        || !file.commit())
+        return kCopyJournalFile + QStringLiteral(": it cannot be written (%1)").arg(file.errorString());
+    syncFolder(folder);
+    return {};
+}
+
+// The journal's entries; nullopt when the file cannot be read as one.
+std::optional<std::vector<JournalEntry>> readJournal(const QString& folder)
+{
+    QFile file(journalPath(folder));
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    QJsonParseError error{};
+    const QJsonDocument doc = QJsonDocument::fromJson(file.readAll(), &error);
+    if (error.error != QJsonParseError::NoError || !doc.object().value("files").isArray())
+        return std::nullopt;
+    std::vector<JournalEntry> entries;
+    for (const QJsonValue& v : doc.object().value("files").toArray()) {
+        const QJsonObject o = v.toObject();
+        const QString name = o.value("name").toString();
+        // A bare file name of the folder, nothing else.
+        if (name.isEmpty() || name.contains(QLatin1Char('/')) || name == QLatin1String(".")
+            || name == QLatin1String(".."))
+            return std::nullopt;
+        entries.push_back({name, o.value("copied").toBool(), o.value("hadLive").toBool()});
+    }
+    return entries;
+}
+
+void removeJournal(const QString& folder)
+{
+    QFile::remove(journalPath(folder));
+    syncFolder(folder);
+}
+
+// Completes the copy a journal in folder names, or, when a copy it needs
+// is gone, puts back every file it replaced.  The caller holds whatever
+// keeps others out of the folder.
+InterruptedCopy finishCopy(const QString& folder)
+{
+    InterruptedCopy out;
+    if (!QFileInfo::exists(journalPath(folder)))
+        return out;
+    const std::optional<std::vector<JournalEntry>> entries = readJournal(folder);
+    if (!entries) {
+        out.outcome = InterruptedCopy::Outcome::Failed;
+        out.text = QStringLiteral("The journal %1 of a copy into %2 that stopped part way cannot be read; the "
+                                  "copy is neither completed nor undone.")
+                       .arg(kCopyJournalFile, folder);
+        return out;
+    }
+    const QDir dir(folder);
+    const auto live = [&](const JournalEntry& e) { return dir.filePath(e.name); };
+    const auto copying = [&](const JournalEntry& e) { return live(e) + kCopyingSuffix; };
+    const auto replaced = [&](const JournalEntry& e) { return live(e) + kReplacedSuffix; };
+    // Forward when every copy is either in place (the file it replaced
+    // still aside) or still waiting beside the file it replaces.
+    const auto placed = [&](const JournalEntry& e) {
+        return existsOrLink(live(e)) && (!e.hadLive || existsOrLink(replaced(e)));
+    };
+    const bool forward = std::all_of(entries->begin(), entries->end(), [&](const JournalEntry& e) {
+        return !e.copied || QFileInfo::exists(copying(e)) || placed(e);
+    });
+    QString failure;
+    const auto move = [&](const QString& from, const QString& to) {
+        if (failure.isEmpty() && !renamePath(from, to))
+            failure = QStringLiteral("%1 cannot be renamed %2 (%3)").arg(from, fileNameOf(to), errnoText());
+    };
+    if (forward) {
+        for (const JournalEntry& e : *entries) {
+            if (e.copied && !QFileInfo::exists(copying(e)))
+                continue;   // in place already
+            if (existsOrLink(live(e)))
+                move(live(e), replaced(e));
+            if (e.copied)
+                move(copying(e), live(e));
+        }
+    } else {
+        for (auto it = entries->rbegin(); it != entries->rend(); ++it) {
+            const JournalEntry& e = *it;
+            if (existsOrLink(replaced(e))) {
+                move(replaced(e), live(e));
+            } else if (e.copied && !e.hadLive && !QFileInfo::exists(copying(e)) && existsOrLink(live(e))) {
+                if (failure.isEmpty() && ::unlink(QFile::encodeName(live(e)).constData()) != 0)
+                    failure = QStringLiteral("%1 cannot be removed (%2)").arg(live(e), errnoText());
+            }
+        }
+    }
+    if (!failure.isEmpty()) {
+        out.outcome = InterruptedCopy::Outcome::Failed;
+        out.text = QStringLiteral("A copy into %1 stopped part way and cannot be %2: %3.")
+                       .arg(folder, forward ? QStringLiteral("completed") : QStringLiteral("undone"), failure);
+        return out;
+    }
+    syncFolder(folder);
+    removeJournal(folder);
+    for (const JournalEntry& e : *entries) {
+        ::unlink(QFile::encodeName(replaced(e)).constData());
+        ::unlink(QFile::encodeName(copying(e)).constData());
+    }
+    syncFolder(folder);
+    out.outcome = forward ? InterruptedCopy::Outcome::Completed : InterruptedCopy::Outcome::Undone;
+    out.text = forward ? QStringLiteral("A copy into %1 had stopped part way; it was completed (%2 files).")
+                             .arg(folder)
+                             .arg(entries->size())
+                       : QStringLiteral("A copy into %1 had stopped part way and one of its copies is gone; the "
+                                        "files it had replaced were put back.")
+                             .arg(folder);
+    return out;
+}
+
 } // namespace
 
 // ------------------------------------------------------------ the file list
@@ -181,13 +326,20 @@ std::vector<CopyEntry> shopCopyEntries(const QString& sourceDir, const std::vect
 // ------------------------------------------------------------ the copy
 
 CopyReport copyChecked(const QString& destDir, const std::vector<CopyEntry>& entries,
-                       const CopyProgress& progress)
+                       const CopyProgress& progress, const AfterRename& afterRename)
 {
     CopyReport report;
     if (!QFileInfo(destDir).isDir()) {
         report.refusal = QStringLiteral("The folder %1 does not exist.").arg(destDir);
         return report;
     }
+    const InterruptedCopy earlier = finishCopy(destDir);
+    if (earlier.outcome == InterruptedCopy::Outcome::Failed) {
+        report.refusal = earlier.text;
+        return report;
+    }
+    if (earlier.outcome != InterruptedCopy::Outcome::None)
+        qWarning("%s", qPrintable(earlier.text));
     const QDir dest(destDir);
     const int count = int(entries.size());
 
@@ -218,22 +370,44 @@ CopyReport copyChecked(const QString& destDir, const std::vector<CopyEntry>& ent
         return report;
     }
 
-    // 2. Into place, each live file moved aside first.
+    // 2. The journal, naming every file about to be replaced, once the
+    //    copies' names are on the disk.
+    std::vector<JournalEntry> journal;
+    for (const CopyEntry& e : entries) {
+        const QString live = dest.filePath(e.destName);
+        ::unlink(QFile::encodeName(live + kReplacedSuffix).constData());
+        journal.push_back({e.destName, !e.sourcePath.isEmpty(), existsOrLink(live)});
+    }
+    syncFolder(destDir);
+    QString failure = writeJournal(destDir, journal);
+    if (!failure.isEmpty()) {
+        for (const QString& m : made)
+            QFile::remove(m);
+        report.copied.clear();
+        report.failed << failure;
+        return report;
+    }
+
+    // 3. Into place, each live file moved aside first.
     struct Done {
         QString live;
         bool movedAside = false;
         bool placed = false;
     };
     std::vector<Done> done;
-    QString failure;
+    const auto renamed = [&] {
+        if (afterRename)
+            afterRename();
+    };
     for (const CopyEntry& e : entries) {
         Done d{dest.filePath(e.destName)};
-        if (QFileInfo::exists(d.live) || QFileInfo(d.live).isSymLink()) {
+        if (existsOrLink(d.live)) {
             if (!renamePath(d.live, d.live + kReplacedSuffix)) {
                 failure = e.destName + QStringLiteral(": it cannot be replaced (%1)").arg(errnoText());
                 break;
             }
             d.movedAside = true;
+            renamed();
         }
         if (!e.sourcePath.isEmpty()) {
             if (!renamePath(d.live + kCopyingSuffix, d.live)) {
@@ -242,6 +416,7 @@ CopyReport copyChecked(const QString& destDir, const std::vector<CopyEntry>& ent
                 break;
             }
             d.placed = true;
+            renamed();
         }
         done.push_back(d);
     }
@@ -255,10 +430,15 @@ CopyReport copyChecked(const QString& destDir, const std::vector<CopyEntry>& ent
         }
         for (const QString& m : made)
             QFile::remove(m);
+        syncFolder(destDir);
+        removeJournal(destDir);
         report.copied.clear();
         report.failed << failure;
         return report;
     }
+    // 4. Done once the journal is gone; then the old files go.
+    syncFolder(destDir);
+    removeJournal(destDir);
     for (const Done& d : done)
         if (d.movedAside)
             ::unlink(QFile::encodeName(d.live + kReplacedSuffix).constData());
@@ -375,6 +555,11 @@ CopyReport saveShop(const QString& dataDir, const QString& destDir, const CopyPr
         report.refusal = QStringLiteral("The data folder %1 holds no tables.").arg(dataDir);
         return report;
     }
+    // No sale half stored, then no row half changed.
+    data::FolderLock folder;
+    report.refusal = folder.acquire(dataDir, data::FolderLock::Mode::Exclusive, lockWaitMs);
+    if (!report.refusal.isEmpty())
+        return report;
     TableLocks locks;
     report.refusal = locks.acquire(tableFilePaths(dataDir, tables), TableLocks::Mode::NoWriters, lockWaitMs);
     if (!report.refusal.isEmpty())
@@ -400,11 +585,12 @@ RestorePlan planRestore(const QString& sourceDir, const QString& dataDir)
     if (existsIn(dataDir, kPasswordKeyFile) && !existsIn(sourceDir, kPasswordKeyFile))
         plan.missing << kPasswordKeyFile;
     plan.hasCompany = existsIn(sourceDir, QStringLiteral("JXCntrl.DBF"));
+    plan.unfinished = QFileInfo::exists(journalPath(sourceDir));
     return plan;
 }
 
 CopyReport restoreShop(const QString& sourceDir, const QString& dataDir, const RestorePlan& plan,
-                       const CopyProgress& progress)
+                       const CopyProgress& progress, const AfterRename& afterRename)
 {
     CopyReport report;
     if (sourceDir.isEmpty() || !QFileInfo(sourceDir).isDir()) {
@@ -419,13 +605,54 @@ CopyReport restoreShop(const QString& sourceDir, const QString& dataDir, const R
         report.refusal = QStringLiteral("The folder %1 holds no saved company record (JXCntrl.DBF).").arg(sourceDir);
         return report;
     }
+    if (plan.unfinished) {
+        report.refusal = QStringLiteral("The saved copy in %1 was not finished (the save stopped part way), so it "
+                                        "cannot be restored.  Choose another copy.")
+                             .arg(sourceDir);
+        return report;
+    }
+    data::FolderLock folder;
+    report.refusal = folder.acquire(dataDir, data::FolderLock::Mode::Exclusive, 0);
+    if (!report.refusal.isEmpty())
+        return report;
     TableLocks locks;
     report.refusal = locks.acquire(tableFilePaths(dataDir, plan.tables), TableLocks::Mode::Exclusive, 0);
     if (!report.refusal.isEmpty())
         return report;
-    report = copyChecked(dataDir, shopCopyEntries(sourceDir, plan.tables, dataDir), progress);
+    report = copyChecked(dataDir, shopCopyEntries(sourceDir, plan.tables, dataDir), progress, afterRename);
     report.passedOver = plan.passedOver;
     return report;
+}
+
+InterruptedCopy completeInterruptedRestore(const QString& dataDir)
+{
+    if (!QFileInfo::exists(journalPath(dataDir)))
+        return {};
+    InterruptedCopy out;
+    out.outcome = InterruptedCopy::Outcome::Failed;
+    data::FolderLock folder;
+    out.text = folder.acquire(dataDir, data::FolderLock::Mode::Exclusive, kSaveLockWaitMs);
+    if (out.text.isEmpty()) {
+        // Every table the restore may still replace, as the restore held them.
+        QStringList tables;
+        if (const auto entries = readJournal(dataDir)) {
+            for (const JournalEntry& e : *entries) {
+                const QString path = QDir(dataDir).filePath(e.name);
+                if (e.name.endsWith(QLatin1String(".dbf"), Qt::CaseInsensitive) && QFileInfo::exists(path))
+                    tables << path;
+            }
+        }
+        TableLocks locks;
+        out.text = locks.acquire(tables, TableLocks::Mode::Exclusive, 0);
+        if (out.text.isEmpty())
+            out = finishCopy(dataDir);
+    }
+    if (out.outcome == InterruptedCopy::Outcome::Failed)
+        qWarning("A restore into %s stopped part way and could not be finished yet: %s", qPrintable(dataDir),
+                 qPrintable(out.text));
+    else if (out.outcome != InterruptedCopy::Outcome::None)
+        qWarning("%s", qPrintable(out.text));
+    return out;
 }
 
 } // namespace brindle::shell

@@ -23,22 +23,34 @@
 //     removed.  An index or memo file at the destination that the source
 //     table does not have goes the same way, since it would not match the
 //     table copied in.
+//     Before the first rename the copy writes a journal, CopyInProgress.json
+//     in the destination, naming every file it replaces; it is removed once
+//     the last copy is in place.  A copy stopped while renaming (a power cut,
+//     a kill) is finished from its journal: by completeInterruptedRestore()
+//     at the next start of a lane for the data folder, and by the next copy
+//     into the same folder before it begins.  Finishing puts the remaining
+//     copies in place, or, should one of them be gone, puts back every file
+//     the copy had replaced, so the folder never keeps tables of two copies
+//     or lacks one.
 // A copy that failed therefore leaves the destination as it was and removes
 // its ".copying" files.  Names are matched without regard to letter case;
 // a file already at the destination keeps its spelling.
 //
-// Consistency with the other lanes (TableLocks):
-//  - a save holds, for every table it copies, the lock on all its records
-//    and its header (the locks a lane takes to change or add a row), so no
-//    lane writes while the copy is made and the copy is never a mix of
-//    before and after a sale.  A lane in the middle of a change makes the
-//    save wait a moment and then refuse, naming the table; lanes that write
-//    during the save wait for it (and give up with their own message when
-//    the save takes longer than their lock wait);
-//  - a restore opens every live table it replaces exclusively (the lock a
-//    shared open takes), so it refuses while another lane has the table
-//    open, as packing and re-indexing do, and no lane can open the table
-//    until the new files are in place.
+// Consistency with the other lanes (TableLocks, data/FolderLock.h):
+//  - a save holds the data folder's lock exclusively, so it waits for a sale
+//    that a lane is storing (a sale is several writes to several tables,
+//    made under that lock held shared) and no sale starts to be stored
+//    while it copies.  It also holds, for every table it copies, the lock
+//    on all its records and its header (the locks a lane takes to change or
+//    add a row), so no lane writes while the copy is made.  A lane in the
+//    middle of a sale or a change makes the save wait a moment and then
+//    refuse; lanes that write during the save wait for it (and give up with
+//    their own message when the save takes longer than their lock wait);
+//  - a restore holds the data folder's lock exclusively as well, and opens
+//    every live table it replaces exclusively (the lock a shared open
+//    takes), so it refuses while another lane has the table open, as
+//    packing and re-indexing do, and no lane can open the table until the
+//    new files are in place.
 //
 // Paths are full file system paths of any length.
 #include <QString>
@@ -82,9 +94,36 @@ struct CopyReport {
 // repaint.
 using CopyProgress = std::function<void(const QString& file, int fileNo, int fileCount)>;
 
+// The journal of a copy being put in place (see above).
+inline const QString kCopyJournalFile = QStringLiteral("CopyInProgress.json");
+
+// Called after each rename of a copy being put in place; the kill tests
+// stop the process there.
+using AfterRename = std::function<void()>;
+
 // The checked, all-or-nothing copy described above.  destDir must exist.
+// A copy into destDir that stopped part way is finished first; when it
+// cannot be, the copy is refused.
 CopyReport copyChecked(const QString& destDir, const std::vector<CopyEntry>& entries,
-                       const CopyProgress& progress = {});
+                       const CopyProgress& progress = {}, const AfterRename& afterRename = {});
+
+// What finishing a copy that stopped part way did.
+struct InterruptedCopy {
+    enum class Outcome {
+        None,        // no copy had stopped there
+        Completed,   // every copy of it is now in place
+        Undone,      // a copy was gone: the files it replaced are back
+        Failed,      // it could not be finished; the journal stays
+    };
+    Outcome outcome = Outcome::None;
+    QString text;    // what was done, or why it could not be
+};
+
+// At the start of a lane: finishes a restore into the data folder that
+// stopped part way, holding the folder's lock and every table it replaces
+// exclusively (Failed while another lane has one open, or a save or restore
+// runs).  Logs what it did.
+InterruptedCopy completeInterruptedRestore(const QString& dataDir);
 
 // The entries that make destDir's copy of the tables and the password key
 // match sourceDir's: each table's files, and the removal of index or memo
@@ -132,6 +171,7 @@ CopyReport saveShop(const QString& dataDir, const QString& destDir, const CopyPr
 // What a restore from sourceDir would do.
 struct RestorePlan {
     std::vector<ShopTable> tables;   // the tables the source holds
+    bool unfinished = false;         // the source is a save that stopped part way
     QStringList missing;             // files the data folder has that the source should but does not
     QStringList passedOver;          // "<file>: <why>" optional tables the source does not hold
     bool hasCompany = false;         // the source holds the company record
@@ -140,8 +180,9 @@ RestorePlan planRestore(const QString& sourceDir, const QString& dataDir);
 
 // The restore: the plan's files from sourceDir into dataDir, every live
 // table it replaces opened exclusively while it copies.  Refused when the
-// source is the data folder or holds no company record.
+// source is the data folder, holds no company record or is a save that
+// stopped part way.
 CopyReport restoreShop(const QString& sourceDir, const QString& dataDir, const RestorePlan& plan,
-                       const CopyProgress& progress = {});
+                       const CopyProgress& progress = {}, const AfterRename& afterRename = {});
 
 } // namespace brindle::shell

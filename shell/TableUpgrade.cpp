@@ -1,17 +1,18 @@
 #include "shell/TableUpgrade.h"
+#include "shell/CompanyControl.h"
 
 #include "data/DataError.h"
 #include "data/Table.h"
 #include "data/catalogue/Catalogue.h"
 #include "data/catalogue/DataFolder.h"
 #include "data/sql/Connection.h"
+#include "data/sql/SqlDialect.h"
 #include "platform/Dialogs.h"
 
 namespace brindle::shell {
 
 namespace {
 
-const QString kCompanyTable = QStringLiteral("JXCntrl.DBF");
 
 std::vector<UpgradePair> makePairs()
 {
@@ -258,17 +259,35 @@ QString TableUpgrade::folderOf(const UpgradePair& pair) const
 TableUpgrade::ColumnTest TableUpgrade::testColumn(const QString& folder, const QString& table,
                                                   const QString& column) const
 {
+    std::vector<bool> missing;
+    return testColumns(folder, table, {column}, missing);
+}
+
+TableUpgrade::ColumnTest TableUpgrade::testColumns(const QString& folder, const QString& table,
+                                                   const QStringList& columns, std::vector<bool>& missing) const
+{
+    missing.assign(size_t(columns.size()), false);
     if (!data::tableExists(folder, table))
         return ColumnTest::NoTable;
     try {
         data::Table t;
         t.open(folder, tableBaseName(table), data::OpenMode::Shared);
-        const bool present = t.hasField(column);
+        bool anyMissing = false;
+        for (int i = 0; i < columns.size(); ++i) {
+            missing[size_t(i)] = !t.hasField(columns[i]);
+            anyMissing = anyMissing || missing[size_t(i)];
+        }
         t.close();
-        return present ? ColumnTest::Present : ColumnTest::Missing;
+        return anyMissing ? ColumnTest::Missing : ColumnTest::Present;
     } catch (const std::exception&) {
         return ColumnTest::CannotOpen;
     }
+}
+
+QString addedColumn(const QString& statement)
+{
+    const data::sql::Translation t = data::sql::translate(statement);
+    return t.addColumns.empty() ? QString() : QString::fromStdString(t.addColumns.front().name);
 }
 
 bool TableUpgrade::runStatement(const QString& folder, const QString& statement)
@@ -315,7 +334,14 @@ void TableUpgrade::runPair(const UpgradePair& pair)
         return;
     }
 
-    const ColumnTest r = testColumn(folder, pair.tables[0], pair.column);
+    // Every column the pair adds is tested, not only the first: a lane that
+    // stopped between two of the pair's statements (or another lane that
+    // had the table open at the second) left the later columns to add.
+    QStringList columns;
+    for (const QString& statement : pair.statements)
+        columns << addedColumn(statement);
+    std::vector<bool> missing;
+    const ColumnTest r = testColumns(folder, pair.tables[0], columns, missing);
     if (r == ColumnTest::NoTable || r == ColumnTest::Present)
         return;
     if (r == ColumnTest::CannotOpen)
@@ -326,8 +352,8 @@ void TableUpgrade::runPair(const UpgradePair& pair)
     if (companyTable && closeCompanyTable)
         closeCompanyTable();
     bool ok = true;
-    for (const QString& statement : pair.statements) {
-        if (!runStatement(folder, statement)) {
+    for (int i = 0; i < pair.statements.size(); ++i) {
+        if (missing[size_t(i)] && !runStatement(folder, pair.statements[i])) {
             ok = false;
             break;
         }

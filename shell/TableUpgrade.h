@@ -10,14 +10,17 @@
 //                      // pair's message, and the next pair runs
 //
 // Nothing is remembered between runs: a change that failed (a table another
-// lane holds open) is tried again at the next start, and a pair whose column
-// exists does nothing.
+// lane holds open) is tried again at the next start, and a pair whose columns
+// all exist does nothing.  Every column a pair adds is tested, not only the
+// one it is known by, and only the missing ones are added, so a pair cut
+// short after its first statement is completed at the next start.
 //
 // After the pairs, the index tags the catalogue marks as added at start-up
 // (the held dockets' LINKCODE tag of CshSales.dbf; the STKCODE and ITEMCODE
 // tags of StkItems.dbf, by which the counter reads an item's sub-rows; the
 // MATCODE tags of SalesDet.dbf and RSalesDet.dbf, by which the item sales
-// reports read an item's lines) are
+// reports read an item's lines; their SALEDATE tags, by which the sales
+// reports read a period's lines) are
 // added to indexes that lack them.  Adding a tag needs the table to itself,
 // so a lane that finds another lane using the table leaves it for a later
 // start; that is logged, not shown (the screens work without the tag, only
@@ -54,6 +57,9 @@ struct UpgradePair {
     QString message;         // shown after a beep when the change fails
     UpgradeFolder folder = UpgradeFolder::Data;
 };
+
+// The column an upgrade statement adds ("ALTER TABLE X ADD NAME ...").
+QString addedColumn(const QString& statement);
 
 // Every pair, numbered 1 to 54.
 const std::vector<UpgradePair>& upgradePairs();
@@ -101,6 +107,10 @@ public:
 
     enum class ColumnTest { Present, Missing, NoTable, CannotOpen };
     ColumnTest testColumn(const QString& folder, const QString& table, const QString& column) const;
+    // Tests several columns with one open: Missing when any is, with
+    // missing[i] set for each column that is.
+    ColumnTest testColumns(const QString& folder, const QString& table, const QStringList& columns,
+                           std::vector<bool>& missing) const;
 
     // Sets an empty MENUID of every row of HospBtn.dbf to 0; rows holding a
     // number keep it, and a row that cannot be written is left as it was.

@@ -2,6 +2,7 @@
 
 #include "data/DataError.h"
 #include "data/Table.h"
+#include "data/catalogue/Catalogue.h"
 #include "platform/Clock.h"
 #include "platform/Dialogs.h"
 #include "platform/Paths.h"
@@ -645,6 +646,12 @@ void ItemEditor::pictureLoad(const QString& chosenPath)
 {
     if (!picture_ || chosenPath.isEmpty())
         return;
+    const int width = data::schema::textWidth(kItemTable.toStdString(), "IMAGELOC");
+    if (chosenPath.size() > width) {
+        platform::dialogs().beep();
+        platform::dialogs().showMessage(PictureText::pathTooLong(chosenPath, width));
+        return;
+    }
     picture_->LoadClick(true, chosenPath);
     try {
         ctx_.updateCurrentItem([&](Table& t) { t.field(QStringLiteral("IMAGELOC")).setString(chosenPath); });

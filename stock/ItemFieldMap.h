@@ -113,7 +113,6 @@ struct ItemFieldRow {
     int emptyDays = 0;         // DateOr: the days from today shown for an unset date
     unsigned modes = InAllModes;
     ShowRule show = ShowRule::Always;
-    int maxLength = 0;         // characters a text box takes; 0 = the column's width
     QString caption;
     QString bookCaption;       // empty: as caption
     QString clothingCaption;   // empty: as caption

@@ -43,6 +43,14 @@ QString PictureText::notFound(const QString& path)
     return QStringLiteral("Could not find picture  ") + path + QStringLiteral(". You need to reload!");
 }
 
+QString PictureText::pathTooLong(const QString& path, int width)
+{
+    return QStringLiteral("The picture's path %1 is longer than the %2 characters an item can keep. "
+                          "Move the picture to a folder with a shorter path.")
+        .arg(path)
+        .arg(width);
+}
+
 ItemPicture::ItemPicture(const ItemImageRequest& request)
     : sMatCodeCoy(request.sMatCodeCoy), sDataPath(request.sDataPath), sIniLoc(request.sIniLoc),
       caption_(request.caption)

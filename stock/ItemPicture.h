@@ -45,6 +45,8 @@ namespace PictureText {
 inline const QString LoadCaption = QStringLiteral("Load stock item picture.");
 // "Could not find picture  " + the path + ". You need to reload!"
 QString notFound(const QString& path);
+// A picture whose path is longer than the item's picture column holds.
+QString pathTooLong(const QString& path, int width);
 } // namespace PictureText
 
 class ItemPicture {

@@ -297,6 +297,10 @@ void EftposTender::BitBtn3Click()
         platform::dialogs().showMessage(EftposText::AlreadyDone);
         return;
     }
+    // A negative card or cash-out amount would be charged as its size and
+    // recorded with its sign: refused (a refund goes through the refund).
+    if (!amounts.cardAmountsNotNegative())
+        return;
     const bool valid = amounts.checkPayment();
     if (!valid)
         return;
@@ -324,7 +328,12 @@ void EftposTender::BitBtn3Click()
     const QString type = GetEFTPOSType();
     double amount = GetEFTPOSAmount();
     cancelPending = false;
+    // What the terminal is asked for is what an approval records, whatever
+    // the fields hold by the time it comes.
+    chargedCard_ = amounts.bIsRefund ? amount : card;
     bSaveOk = amount != 0 && SelectEFTPOSProcess(type, amount);
+    if (!bSaveOk)
+        chargedCard_.reset();
     // SmartConnect answers off the window's thread: its wait runs on the
     // same timer (and give-up) as the others', unless it answered at once.
     if (bSaveOk && !closed() && (iEFTPOSProvNo != kSmartConnect || provider_.tenderAwaiting())) {
@@ -358,6 +367,10 @@ void EftposTender::DPSTimerTimer()
     switch (iEFTPOSProvNo) {
     case kTwoWay: {
         const int limit = link.bictTerm || wolfstrike() ? 225 : 80;
+        if (i >= limit && cancelPending) {
+            giveUpPurchase();
+            return;
+        }
         if (i >= limit) {
             timer_->stop();
             if (bTranComplete) {
@@ -374,6 +387,10 @@ void EftposTender::DPSTimerTimer()
         break;
     }
     case kVxLink:
+        if ((i > 60 || iVxLinkIts > 400) && cancelPending) {
+            giveUpPurchase();
+            return;
+        }
         if (i > 60) {
             setTerminalMessages(QStringLiteral("No response from terminal."), QStringLiteral("Check connections."));
             amounts.acceptEnabled = false;
@@ -385,6 +402,10 @@ void EftposTender::DPSTimerTimer()
         }
         break;
     case kDps:
+        if (i > 1000 && cancelPending) {
+            giveUpPurchase();
+            return;
+        }
         if (i > 1000) {
             setTerminalMessages(QStringLiteral("Problem with DPS client."),
                                 QStringLiteral("Press 'Accepted' if transaction is accepted."));
@@ -398,9 +419,11 @@ void EftposTender::DPSTimerTimer()
         if (qint64(i) * interval >= kTerminalGiveUpMs) {
             timer_->stop();
             i = 0;
-            if (cancelPending) {
-                cancelPending = false;
-                resultUnknown();
+            if (cancelPending || provider_.tenderAwaiting()) {
+                // The purchase may still be approved: never offered as a
+                // plain "try again", which would send a second one that
+                // the first one's late answer is then taken for.
+                giveUpPurchase();
                 return;
             }
             setTerminalMessages(QStringLiteral("No response from terminal."), QStringLiteral("Check connections."));
@@ -499,10 +522,14 @@ void EftposTender::foldResult(double amount, bool accepted)
             clearEnabled = cancelEnabled = false;
         close(true);
     };
+    // The card part the terminal was asked for (the fields may have been
+    // changed while it was with the terminal).
+    const double card = chargedCard_ ? *chargedCard_ : amount::fieldValue(a.Edit1);
+    chargedCard_.reset();
     if (accepted && !Tender::hasTwoAmounts(code)) {
         if (single) {
             SetSaleType(true);
-            a.dAmtPaid = toCents(a.dAmtPaid != 0 ? amount::fieldValue(a.Edit1) + a.dAmtPaid : amount::fieldValue(a.Edit1));
+            a.dAmtPaid = toCents(a.dAmtPaid != 0 ? card + a.dAmtPaid : card);
             const double bal = a.dTotal - a.dAmtPaid;
             tenderLine(c(bal) == 0 ? bal : bal + cashOut, cashOut + a.dAmtPaid);
             a.setText(1, f(bal));
@@ -614,9 +641,15 @@ void EftposTender::Button13Click()
             } else if (wolfstrike() && bSigReq) {
                 signatureReset();
             }
-        } else if (provider_.tenderAwaiting() && !cancelPending) {
+        } else if (provider_.tenderAwaiting()) {
             // The request may still be approved: wait for the terminal's
-            // answer (DPS is asked to cancel) rather than drop it.
+            // answer (DPS is asked to cancel) rather than drop it.  A
+            // second press waits on: only the answer, or the give-up's
+            // "Result unknown.", settles the purchase.
+            if (cancelPending) {
+                beeps(1);
+                return;
+            }
             cancelPending = true;
             setTerminalMessages(QStringLiteral("CANCELLING TRANS."), QStringLiteral("Please wait....."));
             CancelTransactions();
@@ -787,11 +820,11 @@ double EftposTender::cardAmount()
     TenderAmounts& a = amounts;
     const QString& code = a.sPayType;
     if (code == Tender::Eftpos || code == Tender::CreditCard)
-        return amount::fieldValue(a.bIsCashOut ? a.CashOutEdit : a.Edit1);
+        return chargedCard_ ? *chargedCard_ : amount::fieldValue(a.bIsCashOut ? a.CashOutEdit : a.Edit1);
     if (code == Tender::EftCoupon || code == Tender::CashEftpos) {
         if (code == Tender::CashEftpos && a.dCashPaid == 0 && amount::fieldValue(a.Edit1) != 0)
             a.dCashPaid = amount::fieldValue(a.Edit1);
-        return amount::fieldValue(a.Edit2);
+        return chargedCard_ ? *chargedCard_ : amount::fieldValue(a.Edit2);
     }
     return 0;
 }
@@ -825,12 +858,22 @@ void EftposTender::pinpadChoices(const QString& yes, const QString& no, bool man
     notify();
 }
 
+void EftposTender::giveUpPurchase()
+{
+    trace(QStringLiteral("no reply: gave up"));
+    // The provider lets the purchase go: whatever it answers later is never
+    // taken for another one.
+    provider_.tenderAbandon();
+    resultUnknown();
+}
+
 void EftposTender::resultUnknown()
 {
     notify();
     timer_->stop();
     i = 0;
     cancelPending = false;
+    bReverseTran = false;
     bFailed = true;
     setTerminalMessages(EftposText::ResultUnknown1, EftposText::ResultUnknown2);
     messagesVisible = true;

@@ -24,6 +24,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace brindle::platform {
 class Timer;
@@ -75,7 +76,9 @@ struct EftposLaneSettings {
 int selectProvider(const QString& eftProv, const QString& ocxLoc, const QString& merchId, EftposTenderLink& link);
 
 // Waits on terminals that the providers give no limit of their own end
-// after this long with "No response from terminal." / "Check connections.".
+// after this long: a purchase still awaited with "Result unknown." / "Check
+// the terminal." (the provider lets it go, EftposProvider::tenderAbandon),
+// any other wait with "No response from terminal." / "Check connections.".
 inline constexpr int kTerminalGiveUpMs = 180000;
 
 class EftposTender : public EftposTenderHost {
@@ -115,7 +118,8 @@ public:
     bool yesVisible = false, noVisible = false, manualVisible = false;
     // "Cancel" was pressed while a card result was awaited: the screen
     // waits for the terminal's answer (an approval is then reversed or
-    // kept as paid) instead of dropping it.
+    // kept as paid) instead of dropping it; pressing it again changes
+    // nothing, and a give-up ends the wait as "Result unknown.".
     bool cancelPending = false;
 
     bool timerActive() const;
@@ -157,6 +161,12 @@ public:
         amounts.toPinpadEnabled = true;
         notify();
     }
+    void disableToPinpad() override
+    {
+        amounts.toPinpadEnabled = false;
+        notify();
+    }
+    double docketNo() const override { return dCurrSlipNo; }
     void setPollInterval(int milliseconds) override;
     void startPoll() override;
     void stopPoll() override;
@@ -187,6 +197,9 @@ public:
 
 private:
     void selectAndConnect();
+    // A wait on a purchase ran out: the provider lets it go and the result
+    // is unknown.
+    void giveUpPurchase();
     void foldResult(double amount, bool accepted);
     void reverse();
     void keepPaidAndClose();
@@ -207,6 +220,9 @@ private:
     bool formClosed_ = false;
     bool holdClose_ = false;   // a close asked for while an approval is folded
     bool notifyPending_ = false;
+    // The card part (without the cash-out) of the request with the
+    // terminal, as it was sent: what its approval records as paid.
+    std::optional<double> chargedCard_;
     std::shared_ptr<int> alive_ = std::make_shared<int>(0);
 };
 

@@ -34,6 +34,20 @@ void appendWord(QString& text, const QString& word)
 
 } // namespace
 
+QString PayMethodText::cardKept(double amount)
+{
+    return QStringLiteral("The card payment of $%1 was approved and stays with this docket. "
+                          "Press 'Accept F2' to complete the sale.")
+        .arg(f(amount));
+}
+
+QString PayMethodText::cardKeptForDocket(double amount)
+{
+    return QStringLiteral("The card payment of $%1 approved for this docket is kept. "
+                          "Complete the sale with 'Other tenders' and 'Accept F2'.")
+        .arg(f(amount));
+}
+
 PayMethodContext PayMethodContext::of(pos::CounterSession& s, pos::CompletionSteps& steps)
 {
     PayMethodContext c(s.records(), steps, s.seams().prompts, s.seams().lineDisplay, s.seams().documents);
@@ -93,6 +107,47 @@ void PayMethodRules::FormActivate()
         dCrNote = sRefType == Tender::Cash ? Money::dollars(Money::refundRounding(c(dChkTotal))) : dChkTotal;
         acceptVisible = acceptEnabled = true;
     }
+    if (ctx_.kept && *ctx_.kept && (*ctx_.kept)->slipNo == ctx_.dCurrSlipNo) {
+        // The docket's card payment approved before: stored, never charged again.
+        const KeptCardPayment& k = **ctx_.kept;
+        dCashAmt = k.dCashAmt, dEFTPOS = k.dEFTPOS, dCoupon = k.dCoupon, dManEFTCC = k.dManEFTCC;
+        bEFTPOS = false;
+        bCashCoup = k.bCashCoup, bOffLine = k.bOffLine, bEFTPOSCoup = k.bEFTPOSCoup, bCoupon = k.bCoupon;
+        Label13 = k.Label13;
+        edChange = k.edChange;
+        dActChange = k.dActChange;
+        Label15 = QStringLiteral("0.00");
+        SetPayMethod();
+        acceptVisible = acceptEnabled = true;
+        platform::dialogs().showMessage(PayMethodText::cardKept(k.card()));
+    }
+}
+
+bool PayMethodRules::cardNotApproved()
+{
+    const double card = dEFTPOS + dManEFTCC;
+    if (c(card) == 0)
+        return true;
+    platform::dialogs().beep();
+    platform::dialogs().showMessage(PayMethodText::cardKept(card));
+    return false;
+}
+
+void PayMethodRules::keepCardPayment()
+{
+    if (bSaveOk || c(dEFTPOS + dManEFTCC) == 0)
+        return;
+    KeptCardPayment k;
+    k.slipNo = ctx_.dCurrSlipNo;
+    k.dCashAmt = dCashAmt, k.dEFTPOS = dEFTPOS, k.dCoupon = dCoupon, k.dManEFTCC = dManEFTCC;
+    k.bCashCoup = bCashCoup, k.bOffLine = bOffLine, k.bEFTPOSCoup = bEFTPOSCoup, k.bCoupon = bCoupon;
+    k.Label13 = Label13;
+    k.edChange = edChange;
+    k.dActChange = dActChange;
+    if (ctx_.kept)
+        *ctx_.kept = k;
+    platform::dialogs().beep();
+    platform::dialogs().showMessage(PayMethodText::cardKeptForDocket(k.card()));
 }
 
 bool PayMethodRules::SelectRefundType()
@@ -104,6 +159,8 @@ bool PayMethodRules::SelectRefundType()
 
 bool PayMethodRules::tenderAllowed()
 {
+    if (!cardNotApproved())
+        return false;
     if (dChkTotal > 0)
         return true;
     platform::dialogs().beep();
@@ -293,22 +350,19 @@ void PayMethodRules::Button1Click()
 void PayMethodRules::BitBtn1Click()
 {
     bSaveOk = false;
+    keepCardPayment();
     close();
 }
 
 void PayMethodRules::FormKeyDown(int key)
 {
     if (key == Qt::Key_F2) {
-        bSaveOk = true;
-        SetPayMethod();
-        bSaveOk = SaveSlip();
-        if (bSaveOk)
-            close();
+        CompleteSale();
     } else if (key == Qt::Key_F5) {
-        bSaveOk = false;
-        close();
+        BitBtn1Click();
     } else if (key == Qt::Key_F6) {
-        ClearSalesFields();
+        if (cardNotApproved())
+            ClearSalesFields();
     }
 }
 
@@ -330,6 +384,8 @@ bool PayMethodRules::CompleteSale()
     bSaveOk = SaveSlip();
     if (!bSaveOk)
         return false;
+    if (ctx_.kept && *ctx_.kept && (*ctx_.kept)->slipNo == ctx_.dCurrSlipNo)
+        ctx_.kept->reset();
     close();
     return true;
 }
@@ -392,24 +448,22 @@ bool PayMethodRules::SaveSlip()
             pos::TillFloat fl = *till;
             if (dChkTotal > 0 || cashRefund)
                 fl.totSales += dChkTotal;
+            // The cash taken goes into the till and TENDERED (the cash the
+            // end-of-day reports take as the till's); the cash handed back
+            // on a refund comes out of both, as at the counter, and is kept
+            // in TOTREFUNDS too; a cash-out line's cash leaves the till.
+            if (dCashAmt != 0)
+                fl.totInTill += dCashAmt;
+            if (isSale) {
+                fl.tendered += sCountry == QLatin1String("Fiji") ? dEFTPOS : dCashAmt;
+            } else if (cashRefund) {
+                fl.totRefunds += refunded;
+                fl.tendered -= refunded;
+                fl.totInTill -= refunded;
+            }
             if (ctx_.dCashOut != 0) {
                 fl.cashOut += ctx_.dCashOut;
-                if (cashRefund) {
-                    fl.totRefunds += refunded;
-                    fl.totInTill -= ctx_.dCashOut + refunded;
-                } else {
-                    fl.totInTill -= ctx_.dCashOut;
-                }
-            } else {
-                if (dCashAmt != 0)
-                    fl.totInTill += dCashAmt;
-                // CASHIN and CASHOUT keep the day's totals.
-                if (isSale) {
-                    fl.tendered += sCountry == QLatin1String("Fiji") ? dEFTPOS : dCashAmt;
-                } else if (cashRefund) {
-                    fl.totRefunds += refunded;
-                    fl.totInTill -= refunded;
-                }
+                fl.totInTill -= ctx_.dCashOut;
             }
             sale.floatAfter = pos::FloatTotals::of(fl);
             // The change comes out of the till whatever was tendered: a

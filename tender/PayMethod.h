@@ -23,6 +23,7 @@
 #include <QString>
 
 #include <functional>
+#include <optional>
 
 namespace brindle::pos {
 class CounterPrompts;
@@ -42,6 +43,11 @@ inline const QString NotCompleted = QStringLiteral(
 inline const QString PrintReceipt = QStringLiteral("Print sales receipt?");
 inline const QString TillShort = QStringLiteral("Not enough money in the till for change!");
 inline const QString OfflineCardName = QStringLiteral("Manual EFT/Credit card.");
+// A card payment approved on the docket whose sale is not stored yet: on
+// this screen (store it with "Accept F2"), and when it is left or the
+// docket's card keys are pressed (come back with "Other tenders").
+QString cardKept(double amount);
+QString cardKeptForDocket(double amount);
 } // namespace PayMethodText
 
 // SALETYPE values this screen writes besides the sale screen's (pos::SaleType).
@@ -62,6 +68,21 @@ struct TenderOutcome {
     double dEdit2 = 0;
     double dCashPaid = 0;
     double dCashOut = 0;
+};
+
+// The tenders of a docket whose card payment was approved but whose sale
+// could not be stored when the screen was left: kept by the counter's
+// payment screens until the sale is stored, so the card is never charged
+// for the docket again (the next payment-method screen of the docket
+// opens with them, to be stored with "Accept F2").
+struct KeptCardPayment {
+    double slipNo = 0;
+    double dCashAmt = 0, dEFTPOS = 0, dCoupon = 0, dManEFTCC = 0;
+    bool bCashCoup = false, bOffLine = false, bEFTPOSCoup = false, bCoupon = false;
+    QString Label13, edChange;
+    double dActChange = 0;
+    // What was charged to a card (EFTPOS and the offline card payment).
+    double card() const { return dEFTPOS + dManEFTCC; }
 };
 
 // What the screen reads of the sale screen and reaches the outside through.
@@ -92,6 +113,9 @@ struct PayMethodContext {
     // The lane's program folder, where the sale being stored is journalled
     // (pos/SaleJournal.h) until every table holds it.
     QString programDir;
+    // Where a card payment of a sale left unstored is kept (see above);
+    // none: nothing is kept beyond the screen.
+    std::optional<KeptCardPayment>* kept = nullptr;
 
     static PayMethodContext of(pos::CounterSession& session, pos::CompletionSteps& steps);
 };
@@ -153,6 +177,12 @@ public:
 
 private:
     bool tenderAllowed();
+    // A card payment approved here or kept from before is not tendered
+    // again or cleared: said so, false.
+    bool cardNotApproved();
+    // Leaving the screen unstored: a card payment approved is kept with
+    // the docket, and the cashier told how much.
+    void keepCardPayment();
     void setFlag(bool& flag);
     void afterTender(double amount, bool roundChange, bool processAlways);
     void changeRounding();

@@ -1,6 +1,7 @@
 #include "tender/TenderAmounts.h"
 
 #include "platform/Dialogs.h"
+#include "platform/TypedNumber.h"
 #include "tender/TenderMoney.h"
 #include "pos/Money.h"
 
@@ -567,6 +568,8 @@ void TenderAmounts::Button11Click()
 
 void TenderAmounts::ProcessPay()
 {
+    if (!cardAmountsNotNegative())
+        return;
     dEdit1 = dEdit2 = 0;
     double a = 0;
     const bool card = sPayType == Tender::Eftpos || sPayType == Tender::CreditCard;
@@ -680,6 +683,27 @@ bool TenderAmounts::ProcessPayment()
     else if (Tender::isCard(code))
         result = c(a) <= c(dTotTender);
     return result;
+}
+
+bool TenderAmounts::cardAmountsNotNegative()
+{
+    if (bIsRefund || !Tender::isCard(sPayType))
+        return true;
+    // The fields that are tenders: the card amount, or the cash and card
+    // parts, and the cash-out.
+    const bool twoAmounts = Tender::hasTwoAmounts(sPayType);
+    for (const QString* field : {&Edit1, twoAmounts ? &Edit2 : nullptr, &CashOutEdit}) {
+        if (!field)
+            continue;
+        const platform::TypedNumber n =
+            platform::readTypedNumber(*field, platform::NumberRange::notNegative().emptyIsZero());
+        if (!n.ok()) {
+            beeps(1);
+            platform::dialogs().showMessage(n.message);
+            return false;
+        }
+    }
+    return true;
 }
 
 } // namespace brindle::payment

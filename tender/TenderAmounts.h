@@ -156,6 +156,10 @@ public:
     // ProcessPayment with a field that is not a number reported (the
     // number-conversion message) as a failed check.
     bool checkPayment();
+    // A card tender's amounts (the card and cash parts, the cash-out) are
+    // not below 0: a negative one is refused with its message and false.
+    // A refund is not checked (it goes through the refund amount).
+    bool cardAmountsNotNegative();
     void ProcessPay();
 
     // Field values: 0 for an empty text; throws NotANumber otherwise.

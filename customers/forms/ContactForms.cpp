@@ -26,37 +26,31 @@ using forms::RowsModel;
 using shell::forms::box;
 using shell::forms::button;
 
-namespace {
-
-// Contacts.DBF widths.
-constexpr int kFirst = 20, kLast = 25, kRole = 30, kAddr = 25, kZone = 20, kPhone = 20, kEmail = 40;
-
-} // namespace
-
 ContactFormBase::ContactFormBase(CustomerContext& ctx, ContactForm form, QWidget* parent)
     : QDialog(parent), ctx_(ctx), form_(form)
 {
     CodeEdit = box(this, "CodeEdit", kContactCodeLength);
     DupLabel = new QLabel(this);
     DupLabel->setObjectName(QStringLiteral("DupLabel"));
-    FirstNameEdit = box(this, "FirstNameEdit", kFirst);
-    LastNameEdit = box(this, "LastNameEdit", kLast);
-    RoleEdit = box(this, "RoleEdit", kRole);
-    HomeAddr1Edit = box(this, "HomeAddr1Edit", kAddr);
-    HomeAddr2Edit = box(this, "HomeAddr2Edit", kAddr);
-    HomeAddr3Edit = box(this, "HomeAddr3Edit", kAddr);
-    PostAddr1Edit = box(this, "PostAddr1Edit", kAddr);
-    PostAddr2Edit = box(this, "PostAddr2Edit", kAddr);
-    PostAddr3Edit = box(this, "PostAddr3Edit", kAddr);
-    PostZoneEdit = box(this, "PostZoneEdit", kZone);
-    PhoneEdit = box(this, "PhoneEdit", kPhone);
-    MobileEdit = box(this, "MobileEdit", kPhone);
-    EmailEdit = box(this, "EmailEdit", kEmail);
+    FirstNameEdit = box(this, "FirstNameEdit", kContactsTable, QStringLiteral("FIRSTNAME"));
+    LastNameEdit = box(this, "LastNameEdit", kContactsTable, QStringLiteral("LASTNAME"));
+    RoleEdit = box(this, "RoleEdit", kContactsTable, QStringLiteral("POSITION"));
+    HomeAddr1Edit = box(this, "HomeAddr1Edit", kContactsTable, QStringLiteral("HOMEADDR1"));
+    HomeAddr2Edit = box(this, "HomeAddr2Edit", kContactsTable, QStringLiteral("HOMEADDR2"));
+    HomeAddr3Edit = box(this, "HomeAddr3Edit", kContactsTable, QStringLiteral("HOMEADDR3"));
+    PostAddr1Edit = box(this, "PostAddr1Edit", kContactsTable, QStringLiteral("POSTADDR1"));
+    PostAddr2Edit = box(this, "PostAddr2Edit", kContactsTable, QStringLiteral("POSTADDR2"));
+    PostAddr3Edit = box(this, "PostAddr3Edit", kContactsTable, QStringLiteral("POSTADDR3"));
+    PostZoneEdit = box(this, "PostZoneEdit", kContactsTable, QStringLiteral("POSTZONE"));
+    PhoneEdit = box(this, "PhoneEdit", kContactsTable, QStringLiteral("DDI"));
+    MobileEdit = box(this, "MobileEdit", kContactsTable, QStringLiteral("MOBILE"));
+    EmailEdit = box(this, "EmailEdit", kContactsTable, QStringLiteral("EMAIL"));
     ReminderDate = new QDateEdit(this);
     ReminderDate->setObjectName(QStringLiteral("ReminderDate"));
     ReminderDate->setCalendarPopup(true);
     NotesMemo = new QPlainTextEdit(this);
     NotesMemo->setObjectName(QStringLiteral("NotesMemo"));
+    data::forms::fitToColumn(NotesMemo, kContactsTable, QStringLiteral("NOTES"));
     SaveButton = button(this, QStringLiteral("Save F2"), "SaveButton");
     CancelButton = button(this, QStringLiteral("Cancel F5"), "CancelButton");
 
@@ -204,7 +198,7 @@ void ContactFormBase::SaveButtonClick()
     c.mobile = MobileEdit->text();
     c.email = EmailEdit->text();
     c.birthday = ReminderDate->date();
-    c.notes = NotesMemo->toPlainText().left(254);
+    c.notes = NotesMemo->toPlainText();
     if (record_->UpdateContact())
         accept();
 }

@@ -195,6 +195,12 @@ QLineEdit* jobBox(QWidget* parent, const char* name, int width)
     return box(parent, name, width);
 }
 
+// A box bound to a column of the job row.
+QLineEdit* jobBox(QWidget* parent, const char* name, const char* column)
+{
+    return box(parent, name, jobs::kJobTable, QLatin1String(column));
+}
+
 QPushButton* pickButton(QWidget* parent, const char* name)
 {
     QPushButton* b = button(parent, QStringLiteral("..."), name);
@@ -235,36 +241,36 @@ TVUXJobsForm::TVUXJobsForm(QWidget* parent) : QDialog(parent)
     JobGroup->setObjectName(QStringLiteral("JobGroup"));
     QWidget* g = JobGroup;
     JobNoEdit = jobBox(g, "JobNoEdit", w::kJobNo + 5);
-    BarCodeEdit = jobBox(g, "BarCodeEdit", w::kBarCode);
+    BarCodeEdit = jobBox(g, "BarCodeEdit", "CLIJOBNO");
     GenerateButton = button(g, QStringLiteral("Generate bar code"), "GenerateButton");
-    DescEdit = jobBox(g, "DescEdit", w::kDesc);
+    DescEdit = jobBox(g, "DescEdit", "DESC");
     PriorityBox = new QComboBox(g);
     PriorityBox->setObjectName(QStringLiteral("PriorityBox"));
     PriorityBox->addItems({QStringLiteral("Low"), QStringLiteral("Medium"), QStringLiteral("High")});
-    RegoEdit = jobBox(g, "RegoEdit", w::kRegio);
+    RegoEdit = jobBox(g, "RegoEdit", "REGIOID");
     BayEdit = new QSpinBox(g);
     BayEdit->setObjectName(QStringLiteral("BayEdit"));
     BayEdit->setRange(INT_MIN, INT_MAX);
-    ServiceEdit = jobBox(g, "ServiceEdit", w::kReason);
+    ServiceEdit = jobBox(g, "ServiceEdit", "REASON");
     ServicePickButton = pickButton(g, "ServicePickButton");
     ServiceLabel = new QLabel(g);
-    EmpEdit = jobBox(g, "EmpEdit", w::kEmpCode);
+    EmpEdit = jobBox(g, "EmpEdit", "EMPCODE");
     EmpPickButton = pickButton(g, "EmpPickButton");
     EmpLabel = new QLabel(g);
-    CheckEdit = jobBox(g, "CheckEdit", w::kEmpCode);
+    CheckEdit = box(g, "CheckEdit", jobs::kEmployeeTable, QStringLiteral("EMPCODE"));
     CheckPickButton = pickButton(g, "CheckPickButton");
     CheckLabel = new QLabel(g);
-    TestEdit = jobBox(g, "TestEdit", w::kEmpCode);
+    TestEdit = box(g, "TestEdit", jobs::kEmployeeTable, QStringLiteral("EMPCODE"));
     TestPickButton = pickButton(g, "TestPickButton");
     TestLabel = new QLabel(g);
-    ContactEdit = jobBox(g, "ContactEdit", w::kContact);
+    ContactEdit = jobBox(g, "ContactEdit", "CONTACT");
     ContactPickButton = pickButton(g, "ContactPickButton");
-    TypeEdit = jobBox(g, "TypeEdit", w::kWorkType);
+    TypeEdit = jobBox(g, "TypeEdit", "WORKTYPE");
     TypePickButton = pickButton(g, "TypePickButton");
     TypeLabel = new QLabel(g);
-    Loc1Edit = jobBox(g, "Loc1Edit", w::kLocation);
-    Loc2Edit = jobBox(g, "Loc2Edit", w::kLocation);
-    Loc3Edit = jobBox(g, "Loc3Edit", w::kLocation);
+    Loc1Edit = jobBox(g, "Loc1Edit", "LOCATION1");
+    Loc2Edit = jobBox(g, "Loc2Edit", "LOCATION2");
+    Loc3Edit = jobBox(g, "Loc3Edit", "LOCATION3");
     StartDate = new QDateEdit(g);
     StartDate->setObjectName(QStringLiteral("StartDate"));
     StartDate->setDisplayFormat(QStringLiteral("dddd, d MMMM yyyy"));
@@ -277,6 +283,7 @@ TVUXJobsForm::TVUXJobsForm(QWidget* parent) : QDialog(parent)
     BudgetEdit = jobBox(g, "BudgetEdit", 15);
     NotesMemo = new QPlainTextEdit(g);
     NotesMemo->setObjectName(QStringLiteral("NotesMemo"));
+    data::forms::fitToColumn(NotesMemo, jobs::kJobTable, QStringLiteral("JOBNOTES"));
     ClosedCheck = new QCheckBox(QStringLiteral("Job is closed"), g);
     ClosedCheck->setObjectName(QStringLiteral("ClosedCheck"));
 

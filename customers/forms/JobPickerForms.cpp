@@ -234,8 +234,8 @@ TPOSServiceForm::TPOSServiceForm(QWidget* parent) : QDialog(parent)
     ServiceGrid->setModel(model_);
     EditPanel = new QGroupBox(QStringLiteral("  Maintain services "), this);
     EditPanel->setObjectName(QStringLiteral("EditPanel"));
-    CodeEdit = box(EditPanel, "CodeEdit", jobs::jobwidth::kServiceCode);
-    DescEdit = box(EditPanel, "DescEdit", jobs::jobwidth::kServiceDesc);
+    CodeEdit = box(EditPanel, "CodeEdit", jobs::kServiceTable, QStringLiteral("SERVCODE"));
+    DescEdit = box(EditPanel, "DescEdit", jobs::kServiceTable, QStringLiteral("SERVDESCR"));
     HasMenuCheck = new QCheckBox(QStringLiteral("Has standard service set up."), EditPanel);
     HasMenuCheck->setObjectName(QStringLiteral("HasMenuCheck"));
     HasMenuCheck->setEnabled(false);

@@ -336,6 +336,9 @@ JobSaveResult JobBook::addJob(const QString& clientCoy, const JobEntry& entry, c
         } catch (const std::exception&) {
             clients.cancel();
         }
+        // On the disk before the number is reported: a job a power cut took
+        // back would leave its number free to be drawn again.
+        data::Table::flushTogether({&jobs, &clients});
         return r;
     } catch (const std::exception& e) {
         jobs.cancel();

@@ -22,7 +22,9 @@
 // whose code a job of the customer already has: one left by a save cut
 // short between its two writes, or a LASTJOBNO lowered on the record
 // form); a code the user typed is saved as typed, or refused when the
-// customer has it.  LASTJOBNO becomes the number drawn either way.
+// customer has it.  LASTJOBNO becomes the number drawn either way.  The
+// job and LASTJOBNO are flushed to the disk before the save reports the
+// job saved, so a power cut never gives its number to another job.
 //
 // Bar codes.  generateBarCode() draws until the code is used by no job of
 // the company and no stock item of the company (Materials.DBF BARCODE), so

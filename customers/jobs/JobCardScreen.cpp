@@ -385,7 +385,7 @@ JobEntry JobCardScreen::entryFromBoxes(bool& priceOk) const
     JobEntry e;
     e.jobNo = boxes_.jobNo.trimmed();
     e.cliJobNo = boxes_.cliJobNo.trimmed();
-    e.desc = boxes_.desc.left(jobwidth::kDesc);
+    e.desc = boxes_.desc;
     e.closed = boxes_.closed;
     e.reason = boxes_.reason.trimmed();
     e.empCode = boxes_.empCode.trimmed();
@@ -401,7 +401,7 @@ JobEntry JobCardScreen::entryFromBoxes(bool& priceOk) const
     e.location3 = boxes_.location3;
     e.startDate = boxes_.startDate;
     e.endDate = boxes_.endDate;
-    e.jobNotes = boxes_.jobNotes.left(jobwidth::kNotes);
+    e.jobNotes = boxes_.jobNotes;
     priceOk = true;
     if (hasBudgets_) {
         const QString typed = boxes_.budget.trimmed();

@@ -48,17 +48,7 @@ inline const QString kJobNotesDept = QStringLiteral("JOB");
 namespace jobwidth {
 constexpr int kJobNo = 20;        // JOBNO
 constexpr int kJobLink = 25;      // CLIJOBLINK
-constexpr int kBarCode = 25;      // CLIJOBNO
-constexpr int kEmpCode = 10;      // EMPCODE (TESTBY and CHECKBY hold 50)
-constexpr int kContact = 40;      // CONTACT
-constexpr int kWorkType = 20;     // WORKTYPE
-constexpr int kDesc = 250;        // DESC
-constexpr int kLocation = 40;     // LOCATION1..3
-constexpr int kRegio = 25;        // REGIOID
-constexpr int kReason = 50;       // REASON
-constexpr int kNotes = 250;       // JOBNOTES
 constexpr int kServiceCode = 30;  // WZService.dbf SERVCODE
-constexpr int kServiceDesc = 250; // SERVDESCR
 } // namespace jobwidth
 
 // The accounting product's running totals that a new job starts at 0; the

@@ -99,4 +99,13 @@ const TableDef* findTable(std::string_view name)
     return nullptr;
 }
 
+int textWidth(std::string_view table, std::string_view column)
+{
+    const TableDef* t = findTable(table);
+    const ColumnDef* c = t ? t->findColumn(column) : nullptr;
+    if (!c)
+        return 0;
+    return c->type == 'C' || c->type == 'V' || c->kind == ColumnKind::WideText ? c->width : 0;
+}
+
 } // namespace brindle::data::schema

@@ -80,6 +80,12 @@ const std::vector<TableDef>& catalogue();
 // ("MATERIALS"); nullptr when the table is not catalogued.
 const TableDef* findTable(std::string_view name);
 
+// The most characters a text column of a catalogued table holds (text,
+// varchar and wide text columns): what an entry box bound to it takes and
+// the table layer stores.  table as findTable takes it; 0 when the table or
+// the column is not catalogued or holds no text.
+int textWidth(std::string_view table, std::string_view column);
+
 namespace detail {
 // The definitions, one function per subsystem group.
 std::vector<TableDef> shellTables();

@@ -76,12 +76,14 @@ std::vector<TableDef> salesTables()
                  std::string(kFloatingNote) + " The LINKCODE tag is this system's: the held dockets screen finds the "
                  "held dockets through it instead of reading every docket."});
 
-    t.push_back({"SalesDet.dbf", lineColumns(false), tags({"SLIPCOY", "COYCODE"}, {"MATCODE"}), false,
+    t.push_back({"SalesDet.dbf", lineColumns(false), tags({"SLIPCOY", "COYCODE"}, {"MATCODE", "SALEDATE"}), false,
                  "this system (sale screen)",
                  "MATCODE is 25 characters as the line record gives it (another description "
                  "says 20). Chosen: numeric columns are doubles, SLIPNO an integer. The MATCODE tag is "
                  "this system's: the item sales reports read each item's lines through it (their "
-                 "case-blind code conditions too) instead of reading every line once per item."});
+                 "case-blind code conditions too) instead of reading every line once per item. So is "
+                 "the SALEDATE tag: the sales reports read a period's lines through it, in date order, "
+                 "instead of every line of the table."});
 
     t.push_back({"Receipt.dbf", receiptColumns(), tags({"COYCODE"}), false,
                  "this system (sale screen, payment-method screen)",
@@ -125,11 +127,11 @@ std::vector<TableDef> salesTables()
                  "a later upgrade statement adds DATESTR at 25 only where the first did not run). "
                  "No saletext."});
 
-    t.push_back({"RSalesDet.dbf", lineColumns(true), tags({"SLIPCOY", "COYCODE"}, {"MATCODE"}), true,
+    t.push_back({"RSalesDet.dbf", lineColumns(true), tags({"SLIPCOY", "COYCODE"}, {"MATCODE", "SALEDATE"}), true,
                  "this system (housekeeping); library copy of SalesDet.dbf; its presence switches "
                  "the library features on",
-                 "No fdesc, linerecpt or prngrp: they are not archived. The MATCODE tag is this "
-                 "system's, as on SalesDet.dbf."});
+                 "No fdesc, linerecpt or prngrp: they are not archived. The MATCODE and SALEDATE tags "
+                 "are this system's, as on SalesDet.dbf."});
 
     t.push_back({"RReceipt.dbf", receiptColumns(), tags({"COYCODE"}), true,
                  "this system (housekeeping); library copy of Receipt.dbf", ""});

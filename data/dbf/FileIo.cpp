@@ -5,10 +5,14 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <csignal>
 #include <cstring>
+#include <ctime>
+#include <mutex>
 #include <thread>
 
 #include <fcntl.h>
+#include <pthread.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -16,7 +20,7 @@ namespace brindle::data::dbf {
 
 namespace {
 
-bool setLock(int fd, short type, off_t start, off_t length)
+bool setLock(int fd, short type, off_t start, off_t length, int command = F_OFD_SETLK)
 {
     struct flock fl;
     std::memset(&fl, 0, sizeof fl);
@@ -26,36 +30,166 @@ bool setLock(int fd, short type, off_t start, off_t length)
     fl.l_len = length;
     fl.l_pid = 0;   // required for open file description locks
     for (;;) {
-        if (fcntl(fd, F_OFD_SETLK, &fl) == 0)
+        if (fcntl(fd, command, &fl) == 0)
             return true;
-        if (errno == EINTR)
+        if (errno == EINTR && command == F_OFD_SETLK)
             continue;
         return false;
     }
 }
 
+short lockType(LockKind kind) { return kind == LockKind::Read ? F_RDLCK : F_WRLCK; }
+
+// How long a lane waits by tries before it takes the lock's turn.
+constexpr int kTurnAfterMs = 10;
+
+// True when another open of the file holds the turn byte (a lane waiting).
+bool turnTaken(int fd, off_t turn)
+{
+    struct flock fl;
+    std::memset(&fl, 0, sizeof fl);
+    fl.l_type = F_WRLCK;   // any holder of the byte stands in the way
+    fl.l_whence = SEEK_SET;
+    fl.l_start = turn;
+    fl.l_len = 1;
+    fl.l_pid = 0;
+    return fcntl(fd, F_OFD_GETLK, &fl) == 0 && fl.l_type != F_UNLCK;
+}
+
+void ignoreWake(int) {}
+
+// The deadline of one wait: a timer of this thread that sends
+// lockWaitSignal() at the deadline and every few milliseconds after it (a
+// signal that came just before the thread began to wait in the kernel is
+// followed by another), which ends a wait in the kernel with EINTR.
+class Deadline {
+public:
+    explicit Deadline(int timeoutMs)
+        : end_(std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs))
+    {
+        static std::once_flag installed;
+        std::call_once(installed, [] {
+            struct sigaction sa;
+            std::memset(&sa, 0, sizeof sa);
+            sa.sa_handler = ignoreWake;
+            sigemptyset(&sa.sa_mask);
+            sa.sa_flags = 0;   // no SA_RESTART: the wait returns EINTR
+            sigaction(lockWaitSignal(), &sa, nullptr);
+        });
+        sigset_t wake;
+        sigemptyset(&wake);
+        sigaddset(&wake, lockWaitSignal());
+        pthread_sigmask(SIG_UNBLOCK, &wake, &before_);
+        struct sigevent ev;
+        std::memset(&ev, 0, sizeof ev);
+        ev.sigev_notify = SIGEV_THREAD_ID;
+        ev.sigev_signo = lockWaitSignal();
+        ev._sigev_un._tid = gettid();
+        if (timer_create(CLOCK_MONOTONIC, &ev, &timer_) != 0)
+            return;
+        struct itimerspec when;
+        std::memset(&when, 0, sizeof when);
+        when.it_value.tv_sec = timeoutMs / 1000;
+        when.it_value.tv_nsec = long(timeoutMs % 1000) * 1000000L;
+        when.it_interval.tv_nsec = 2000000L;
+        if (timeoutMs <= 0 || timer_settime(timer_, 0, &when, nullptr) != 0) {
+            timer_delete(timer_);
+            return;
+        }
+        timed_ = true;
+    }
+    ~Deadline()
+    {
+        if (timed_)
+            timer_delete(timer_);
+        pthread_sigmask(SIG_SETMASK, &before_, nullptr);
+    }
+    Deadline(const Deadline&) = delete;
+    Deadline& operator=(const Deadline&) = delete;
+
+    bool passed() const { return std::chrono::steady_clock::now() >= end_; }
+    // False when no timer could be made: the wait then polls.
+    bool timed() const { return timed_; }
+
+private:
+    std::chrono::steady_clock::time_point end_;
+    timer_t timer_{};
+    bool timed_ = false;
+    sigset_t before_{};
+};
+
+// Waits in the kernel for the lock until the deadline.
+bool waitFor(int fd, short type, off_t start, off_t length, const Deadline& deadline)
+{
+    if (!deadline.timed()) {
+        // Without a timer: tries with short pauses.
+        auto pause = std::chrono::microseconds(50);
+        for (;;) {
+            if (setLock(fd, type, start, length))
+                return true;
+            if (deadline.passed())
+                return false;
+            std::this_thread::sleep_for(pause);
+            pause = std::min<std::chrono::microseconds>(pause * 2, std::chrono::milliseconds(1));
+        }
+    }
+    for (;;) {
+        if (deadline.passed())
+            return setLock(fd, type, start, length);
+        if (setLock(fd, type, start, length, F_OFD_SETLKW))
+            return true;
+        if (errno != EINTR)
+            return false;
+    }
+}
+
 } // namespace
+
+int lockWaitSignal()
+{
+    return SIGRTMIN + 7;
+}
 
 bool tryLock(int fd, LockKind kind, off_t start, off_t length)
 {
-    return setLock(fd, kind == LockKind::Read ? F_RDLCK : F_WRLCK, start, length);
+    return setLock(fd, lockType(kind), start, length);
 }
 
 bool lockWithin(int fd, LockKind kind, off_t start, off_t length, int timeoutMs)
 {
-    if (tryLock(fd, kind, start, length))
+    const off_t turn = turnOffset(start);
+    const auto attempt = [&] {
+        return (kind == LockKind::Read || !turnTaken(fd, turn)) && tryLock(fd, kind, start, length);
+    };
+    if (attempt())
         return true;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    if (timeoutMs <= 0)
+        return false;
+    // A short wait tries again with short pauses: lanes that take a lock one
+    // after another then go on without a wait in the kernel (and a switch
+    // of process) at every turn.
+    const auto begun = std::chrono::steady_clock::now();
+    const auto claimAt = begun + std::chrono::milliseconds(std::min(timeoutMs, kTurnAfterMs));
     auto pause = std::chrono::microseconds(50);
-    while (std::chrono::steady_clock::now() < deadline) {
+    while (std::chrono::steady_clock::now() < claimAt) {
         std::this_thread::sleep_for(pause);
-        if (tryLock(fd, kind, start, length))
+        if (attempt())
             return true;
-        // Short pauses: a lock that comes free is taken soon, not after a
-        // wait long enough for the lanes that keep taking it to win again.
         pause = std::min<std::chrono::microseconds>(pause * 2, std::chrono::milliseconds(1));
     }
-    return false;
+    const int left = timeoutMs
+        - int(std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - begun).count());
+    if (left <= 0)
+        return attempt();
+    // A longer one waits its turn.  Readers waiting together share the turn
+    // (a file open for reading only can take no other lock); writers take
+    // it one at a time.
+    const Deadline deadline(left);
+    if (!waitFor(fd, lockType(kind), turn, 1, deadline))
+        return false;
+    const bool got = waitFor(fd, lockType(kind), start, length, deadline);
+    unlock(fd, turn, 1);
+    return got;
 }
 
 void unlock(int fd, off_t start, off_t length)

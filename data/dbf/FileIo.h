@@ -23,6 +23,28 @@
 //                         writer holds the record lock as well); a reader
 //                         that finds the record lock taken (a lane editing
 //                         the row) holds it shared while it reads
+//   0x100000000 + byte    turn byte of the lock that starts at byte (below)
+//
+// Waiting for a lock (lockWithin) is fair.  A lane that cannot have a lock
+// at once tries again with short pauses; once it has waited 10 ms it queues
+// for the lock's turn byte, waiting in the kernel (which wakes the waiters
+// of a byte one after another, in the order they came), then, holding the
+// turn, waits in the kernel for the lock itself and lets the turn go once
+// it has it (waiting readers hold the turn shared, waiting writers alone).
+// A write lock is taken only while nobody holds its turn, so a lane that
+// waits (a reader behind lanes that keep appending) has the lock as soon as
+// the lanes holding it then let go, however many others keep asking for it;
+// writers that waited that long take the lock in turns.  The tries come
+// first so that lanes taking a lock one after another, each holding it
+// briefly, hand it on without a wait in the kernel at every turn.  A read lock is taken at once whenever no writer holds the
+// lock: readers share it, and a lane that holds a read lock and asks for a
+// second one on another open of the file never waits behind a writer that
+// waits for its first.  Programs that do not know the turn bytes (other
+// FoxPro programs) still take the locks as before; they only wait and are
+// waited for as they always were.  The wait ends at the deadline: a timer
+// of the waiting thread interrupts the kernel's wait with kLockWaitSignal
+// (a real-time signal whose handler does nothing; the data layer installs
+// it on its first wait).
 #include <sys/types.h>
 
 #include <cstddef>
@@ -39,12 +61,17 @@ constexpr off_t kMemoLockOffset = 0;
 inline off_t recordLockOffset(uint32_t recno) { return kHeaderLockOffset - off_t(recno); }
 constexpr off_t kWriteLockBase = 0x80000000;
 inline off_t writeLockOffset(uint32_t recno) { return kWriteLockBase + off_t(recno); }
+constexpr off_t kTurnBase = 0x100000000;
+inline off_t turnOffset(off_t lockStart) { return kTurnBase + lockStart; }
+// The signal that ends a lock wait at its deadline (SIGRTMIN + 7).
+int lockWaitSignal();
 
 enum class LockKind { Read, Write };
 
 // Non-blocking attempt; false when another holder conflicts.
 bool tryLock(int fd, LockKind kind, off_t start, off_t length);
-// Retries until timeoutMs has passed; false then.
+// Takes the lock, waiting in turn (see above) up to timeoutMs for it; false
+// when it was not had by then (at once when timeoutMs is 0 or less).
 bool lockWithin(int fd, LockKind kind, off_t start, off_t length, int timeoutMs);
 void unlock(int fd, off_t start, off_t length);
 

@@ -1,6 +1,7 @@
 #include "data/dbf/TableFiles.h"
 
 #include "data/DataError.h"
+#include "data/dbf/FileIo.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -161,9 +162,20 @@ void syncFile(const std::string& path)
     syncOpened(path, ::fsync);
 }
 
-void syncFileData(const std::string& path)
+void syncIndexBetweenChanges(const std::string& path, int waitMs)
 {
-    syncOpened(path, ::fdatasync);
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        throw DataError("Could not open " + path + ": " + std::strerror(errno));
+    if (!lockWithin(fd, LockKind::Read, kHeaderLockOffset, 1, waitMs)) {
+        ::close(fd);
+        throw DataError("The index file " + path + " is locked by another lane.");
+    }
+    const int rc = ::fdatasync(fd);
+    const int error = errno;
+    ::close(fd);   // lets the read lock go
+    if (rc != 0)
+        throw DataError("Could not write " + path + ": " + std::strerror(error));
 }
 
 void commitSwap(const TableFiles& files, bool withMemo)

@@ -38,8 +38,14 @@ bool rollForward(const TableFiles& files);
 // current files.
 void commitSwap(const TableFiles& files, bool withMemo);
 void syncFile(const std::string& path);
-// The file's data (and its size) on the disk, not its times: no journal
-// commit of the file system when the file kept its size.
-void syncFileData(const std::string& path);
+// An index file's data (and its size) on the disk, not its times, synced
+// between two lanes' changes: under the index's read lock, waiting up to
+// waitMs for a writer to finish.  A change writes its pages and then the
+// header that says it is whole; the disk takes the file's pages in file
+// order, header first, so a sync running beside a change could take the
+// header of the change before it and some of this change's pages (a split
+// leaf without its new sibling): a tag short of keys that nothing would
+// notice at the next open.
+void syncIndexBetweenChanges(const std::string& path, int waitMs);
 
 } // namespace brindle::data::dbf

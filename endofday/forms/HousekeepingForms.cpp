@@ -228,6 +228,11 @@ bool TSalesHousekeepingForm::RunHousekeeping()
 
 void TSalesHousekeepingForm::BitBtn1Click()
 {
+    if (const std::optional<QString> refused = SalesClear::refusal(DateTimePicker1->date())) {
+        platform::dialogs().beep();
+        platform::dialogs().showMessage(*refused);
+        return;
+    }
     if (platform::dialogs().ask(HousekeepingText::ConfirmClear, platform::MessageButtons::YesNo)
         != platform::Answer::Yes)
         return;
@@ -250,7 +255,11 @@ void TSalesHousekeepingForm::BitBtn1Click()
         PassedOverList->show();
         platform::dialogs().warning(HousekeepingText::passedOver(outcome_.passedOver.size()));
     }
-    if (!done)
+    if (outcome_.keptUnbanked != 0)
+        platform::dialogs().information(HousekeepingText::keptUnbanked(outcome_.keptUnbanked));
+    if (!done && !outcome_.refusal.isEmpty())
+        platform::dialogs().showMessage(outcome_.refusal);
+    else if (!done)
         platform::dialogs().error(outcome_.failure);
 }
 

@@ -63,7 +63,7 @@ TSalesDiaForm::TSalesDiaForm(QString dataFolder, int iCoyCode, int iCurrPrnt, bo
     const std::pair<QCheckBox*, SalesSwitch> wired[] = {{CheckBox3, SalesSwitch::Summary},
                                                         {CheckBox2, SalesSwitch::SelectedItem}};
     for (const auto& [box, which] : wired)
-        connect(box, &QCheckBox::toggled, this, [this, which](bool on) { setSwitch(which, on); });
+        connect(box, &QCheckBox::toggled, this, [this, sw = which](bool on) { setSwitch(sw, on); });
     if (!library) {
         CheckBox4 = addCheck(QStringLiteral("Free items only"), QStringLiteral("CheckBox4"));
         CheckBox5 = addCheck(QStringLiteral("Cash payouts only"), QStringLiteral("CheckBox5"));

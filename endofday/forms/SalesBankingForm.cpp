@@ -1,13 +1,14 @@
 #include "endofday/forms/SalesBankingForm.h"
 
-#include "data/sql/Connection.h"
 #include "endofday/AuditReport.h"
 #include "endofday/CashUpSummary.h"
 #include "endofday/forms/CashCalculatorForm.h"
+#include "platform/Clock.h"
 #include "platform/Dialogs.h"
 #include "platform/Paths.h"
 #include "platform/WindowPlacement.h"
 #include "report/ReportPreview.h"
+#include "shell/CompanyControl.h"
 #include "shell/forms/SecurityLogForm.h"
 
 #include <QDateEdit>
@@ -128,6 +129,9 @@ TSalesBankingForm::TSalesBankingForm(const QString& dataFolder, int iCoyCode, bo
             rules.setSalesOn(DateTimePicker1->date());
             (rules.*handler)();
             refresh();
+            // A posted deposit closes the screen.
+            if (rules.bBanked)
+                accept();
         });
     }
     QPushButton* exit = addButton("BitBtn4", BankingText::Exit, {});
@@ -149,8 +153,7 @@ BankingSeams TSalesBankingForm::seams()
     };
     s.summary = [this](const SummaryRequest& r) {
         try {
-            data::sql::Connection db(dataFolder_);
-            const SummaryData data = readSummary(db, dataFolder_, r.coyCode, r.day, r.values);
+            const SummaryData data = makeSummary(dataFolder_, r.coyCode, r.day, r.values);
             const report::PrintTarget target =
                 r.printer.isEmpty() ? report::PrintTarget::current() : report::PrintTarget::named(r.printer);
             preview(layOutSummary(data, r.use57mm ? SummaryWidth::Mm57 : SummaryWidth::Mm80), target, this);
@@ -160,9 +163,10 @@ BankingSeams TSalesBankingForm::seams()
     };
     s.audit = [this](const AuditRequest& r) {
         try {
-            data::sql::Connection db(dataFolder_);
-            preview(layOutAudit(readAudit(db, dataFolder_, r.coyCode, r.day)), report::PrintTarget::index(r.printerIndex),
-                    this);
+            // The rows the screen shows: the audit and the screen agree.
+            const AuditData audit = auditOf(r.rows, shell::CompanyControl(dataFolder_).businessName(r.coyCode),
+                                            platform::appClock().now());
+            preview(layOutAudit(audit), report::PrintTarget::index(r.printerIndex), this);
         } catch (const std::exception& e) {
             platform::dialogs().error(BankingText::DatabaseError + QString::fromUtf8(e.what()));
         }

@@ -100,7 +100,7 @@ TSalesReportsForm::TSalesReportsForm(QString dataFolder, int iCoyCode, QWidget* 
         QPushButton* button = menuButtonFor(this, QString::fromUtf8(b.caption), QString::fromLatin1(b.opens));
         grid->addWidget(button, b.row, b.column);
         buttons_.insert(button->objectName(), button);
-        connect(button, &QPushButton::clicked, this, [this, &b] { open(b); });
+        connect(button, &QPushButton::clicked, this, [this, &b] { openFrom(b); });
     }
     platform::WindowPlacement::keep(*this, QStringLiteral("SalesReportsForm"));
 }
@@ -132,7 +132,7 @@ void TSalesReportsForm::done(int result)
     QDialog::done(result);
 }
 
-void TSalesReportsForm::open(const ReportMenuButton& b)
+void TSalesReportsForm::openFrom(const ReportMenuButton& b)
 {
     const QString opens = QString::fromLatin1(b.opens);
     if (opens == QLatin1String(kLibraryMenu)) {

@@ -36,7 +36,8 @@ protected:
     void done(int result) override;
 
 private:
-    void open(const ReportMenuButton& b);
+    // Opens what the button opens.
+    void openFrom(const ReportMenuButton& b);
 
     QHash<QString, QPushButton*> buttons_;
     bool activated_ = false;

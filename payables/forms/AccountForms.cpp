@@ -101,10 +101,6 @@ void layOutAccountPicker(Picker* picker, QPushButton* newButton)
     });
 }
 
-constexpr int kAcctCodeWidth = 15;
-constexpr int kDescrWidth = 250;
-constexpr int kDeptCodeWidth = 10;
-
 } // namespace
 
 // ---- TJXCashAccountForm ---------------------------------------------------
@@ -137,7 +133,7 @@ TJXCashAccountForm::TJXCashAccountForm(QString dataFolder, QWidget* parent)
     AcctGrid->setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
     AcctGrid->horizontalHeader()->setStretchLastSection(true);
 
-    CodeEdit = box(this, "CodeEdit", kAcctCodeWidth);
+    CodeEdit = box(this, "CodeEdit", kAccountTable, QStringLiteral("ACCTCODE"));
     skyBlueWhileFocused(CodeEdit);
     CodeLabel = new QLabel(this);
     CodeLabel->setObjectName(QStringLiteral("CodeLabel"));
@@ -146,9 +142,9 @@ TJXCashAccountForm::TJXCashAccountForm(QString dataFolder, QWidget* parent)
     IncomeRadio->setObjectName(QStringLiteral("IncomeRadio"));
     ExpenseRadio = new QRadioButton(QStringLiteral("Expense"), this);
     ExpenseRadio->setObjectName(QStringLiteral("ExpenseRadio"));
-    DescrEdit = box(this, "DescrEdit", kDescrWidth);
+    DescrEdit = box(this, "DescrEdit", kAccountTable, QStringLiteral("DESCR"));
     skyBlueWhileFocused(DescrEdit);
-    DeptCodeEdit = box(this, "DeptCodeEdit", kDeptCodeWidth);
+    DeptCodeEdit = box(this, "DeptCodeEdit", QStringLiteral("JXCoy.DBF"), QStringLiteral("DEPTCODE"));
     DeptLabel = new QLabel(this);
     DeptLabel->setObjectName(QStringLiteral("DeptLabel"));
     DeptButton = button(this, QStringLiteral("..."), "DeptButton");

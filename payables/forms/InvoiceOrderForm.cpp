@@ -2,6 +2,7 @@
 #include "payables/forms/PayablesScreens.h"
 
 #include "data/Table.h"
+#include "data/forms/ColumnBoxes.h"
 #include "payables/InvoiceLedger.h"
 #include "payables/LedgerAccounts.h"
 #include "platform/Clock.h"
@@ -32,11 +33,13 @@ TInvOrderForm::TInvOrderForm(QString dataFolder, int iCoyCode, QString sSuppCode
     setWindowTitle(QStringLiteral("Creating invoice for order :  ") + orderNo_);
     auto* form = new QFormLayout(this);
     InvoiceNoEdit = new QLineEdit(this);
+    data::forms::fitToColumn(InvoiceNoEdit, purchasing::kInvoiceTable, QStringLiteral("INVOICENO"));
     InvoiceLabel = new QLabel(this);
     form->addRow(QStringLiteral("Supplier's invoice number : "), InvoiceNoEdit);
     form->addRow(QString(), InvoiceLabel);
     auto* accountRow = new QHBoxLayout;
     AccountEdit = new QLineEdit(this);
+    data::forms::fitToColumn(AccountEdit, purchasing::kChargeLineTable, QStringLiteral("ACCTNO"));
     AccountButton = new QPushButton(QStringLiteral("..."), this);
     accountRow->addWidget(AccountEdit);
     accountRow->addWidget(AccountButton);

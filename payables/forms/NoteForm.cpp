@@ -1,5 +1,6 @@
 #include "payables/forms/NoteForm.h"
 
+#include "data/forms/ColumnBoxes.h"
 #include "payables/ChargeRules.h"
 #include "payables/InvoiceLedger.h"
 #include "platform/Clock.h"
@@ -33,6 +34,7 @@ TSuppCrDrForm::TSuppCrDrForm(QString dataFolder, int iCoyCode, QWidget* parent)
     AmountEdit = new QLineEdit(QStringLiteral("00.00"), this);
     TaxEdit = new QLineEdit(QStringLiteral("00.00"), this);
     DescEdit = new QLineEdit(this);
+    data::forms::fitToColumn(DescEdit, purchasing::kNoteTable, QStringLiteral("DESC"));
     ChargeEdit = new QLineEdit(this);
     ChargeEdit->setEnabled(false);
     form->addRow(QStringLiteral("Amount :"), AmountEdit);

@@ -1,6 +1,7 @@
 #include "payables/forms/SuppChargesForm.h"
 
 #include "data/DataError.h"
+#include "data/forms/ColumnBoxes.h"
 #include "payables/InvoiceLedger.h"
 #include "payables/LedgerAccounts.h"
 #include "payables/PayablesRows.h"
@@ -145,10 +146,10 @@ TSuppChargesForm::TSuppChargesForm(QString dataFolder, QWidget* parent)
     auto* headerBox = new QGroupBox(this);
     auto* hg = new QGridLayout(headerBox);
     InvRefEdit = new QLineEdit(headerBox);
-    InvRefEdit->setMaxLength(15);
+    data::forms::fitToColumn(InvRefEdit, purchasing::kInvoiceTable, QStringLiteral("INVOICENO"));
     InvListBtn = chargesButton(headerBox, QStringLiteral("..."));
     InvDescEdit = new QLineEdit(headerBox);
-    InvDescEdit->setMaxLength(250);
+    data::forms::fitToColumn(InvDescEdit, purchasing::kInvoiceTable, QStringLiteral("DESC"));
     DueDateEdit = new QDateEdit(headerBox);
     ChargedEdit = new QDateEdit(headerBox);
     for (QDateEdit* d : {DueDateEdit, ChargedEdit})
@@ -241,14 +242,14 @@ TSuppChargesForm::TSuppChargesForm(QString dataFolder, QWidget* parent)
     LineNoEdit = new QLineEdit(LinePanel);
     LineNoEdit->setReadOnly(true);
     AcctEdit = new QLineEdit(LinePanel);
-    AcctEdit->setMaxLength(20);
+    data::forms::fitToColumn(AcctEdit, purchasing::kChargeLineTable, QStringLiteral("ACCTNO"));
     AcctBtn = chargesButton(LinePanel, QStringLiteral("..."));
     AcctLabel = new QLabel(LinePanel);
     AcctLabel->setWordWrap(true);
     AcctDeptLabel = new QLabel(LinePanel);
     AcctDeptLabel->setWordWrap(true);
     NarrativeEdit = new QLineEdit(LinePanel);
-    NarrativeEdit->setMaxLength(250);
+    data::forms::fitToColumn(NarrativeEdit, purchasing::kChargeLineTable, QStringLiteral("NARRATIVE"));
     AmountEdit = new QLineEdit(LinePanel);
     LineChargeCaption = new QLabel(QStringLiteral("Line  Charge: "), LinePanel);
     LineChargeEdit = new QLineEdit(LinePanel);

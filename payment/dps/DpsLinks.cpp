@@ -91,6 +91,7 @@ bool DpsTender::send(const EftposTenderRequest& request)
     else
         message = refund(id_, request.slipNo, amount);   // every card refund is sent
     lastSlip_ = request.slipNo;
+    askedLast_ = false;
     settled();
     if (!write(message))
         return false;
@@ -100,6 +101,7 @@ bool DpsTender::send(const EftposTenderRequest& request)
 
 bool DpsTender::reverse()
 {
+    askedLast_ = false;
     settled();
     if (!write(refund(id_, lastSlip_, double(host->amountPaidCents()) / 100.0)))
         return false;
@@ -124,9 +126,30 @@ void DpsTender::lastReceipt()
 void DpsTender::checkIncompleteSig()
 {
     // The docket's signature check did not finish: its result is the one
-    // the client gives for the last transaction.
+    // the client gives for the last transaction, when that names this
+    // docket.
+    lastSlip_ = host->docketNo();
     awaitResult();
+    askedLast_ = true;
     lastReceipt();
+}
+
+bool DpsTender::forThisDocket(const Reply& r)
+{
+    const QString mine = QString::number(lastSlip_, 'g', 15);
+    const bool lastTransaction = askedLast_ || recovering();
+    if (r.txnRef == mine || (r.txnRef.isEmpty() && !lastTransaction))
+        return true;
+    // Another docket's result, or a last transaction that names none: it
+    // may be the previous customer's, never this docket's payment.
+    host->trace(QStringLiteral("result for TxnRef '%1', not this docket's %2").arg(r.txnRef, mine));
+    if (lastTransaction) {
+        askedLast_ = false;
+        if (host->reprinting())
+            host->reprintFailed();
+        unknown();
+    }
+    return false;
 }
 
 void DpsTender::pinpadButton(const QString& which)
@@ -184,6 +207,9 @@ void DpsTender::result(const Reply& r)
     host->setCancelEnabled(true);
     const QString& text = r.responseText;
     if (approved(r) || text == QLatin1String("SIG ACCEPTED")) {
+        if (!forThisDocket(r))
+            return;
+        askedLast_ = false;
         host->setCancelEnabled(false);
         settled();
         host->stopPoll();
@@ -220,6 +246,9 @@ void DpsTender::result(const Reply& r)
 
 void DpsTender::declined(const Reply& r)
 {
+    if (!forThisDocket(r))
+        return;
+    askedLast_ = false;
     settled();
     host->stopPoll();
     host->pinpadChoices({}, {}, false);

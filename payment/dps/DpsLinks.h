@@ -8,8 +8,11 @@
 // Differences between the copies are parameters: kTenderParams and
 // kMainParams (connect time-outs, how many ticks a logon or report waits).
 // A link lost while a card result is awaited is reconnected and the
-// client asked for the last transaction (its result message settles the
-// tender); the request itself is never sent again.
+// client asked for the last transaction: its result settles the tender
+// only when its TxnRef is this docket's (a purchase that never reached the
+// client leaves the previous customer's there), anything else leaves the
+// result unknown; the request itself is never sent again.  A result that
+// names another docket never counts.
 #include "payment/TcpLink.h"
 #include "payment/TcpTenderCopy.h"
 #include "payment/dps/DpsProtocol.h"
@@ -45,10 +48,14 @@ private:
     void declined(const Reply& r);
     void signatureQuestion();
     bool write(const QByteArray& request);
+    // Whether a result is this docket's (its TxnRef); one that is not is
+    // dropped, and after a last-transaction query leaves the result unknown.
+    bool forThisDocket(const Reply& r);
 
     ClientAddress address_;
     QString id_;
     double lastSlip_ = 0;
+    bool askedLast_ = false;   // the client was asked for its last transaction
 };
 
 class DpsMain {

@@ -137,6 +137,14 @@ void NitroTender::transactionResult(const QByteArray& body)
         host->setTerminalMessages(text, {});
         return;   // an answer already taken, or none asked for
     }
+    if (recovering() && code != QLatin1String("08")) {
+        // A result on the link made again after the loss names no docket:
+        // it may answer the last-transaction query with an earlier sale's.
+        host->setTerminalMessages(text, {});
+        host->trace(QStringLiteral("result after the link was lost names no docket: result unknown"));
+        unknown();
+        return;
+    }
     if (field(body, 3, 1) == QLatin1String("1")) {
         if (code == QLatin1String("08")) {
             if (text == QLatin1String("SIGN RECEIPT")) {
@@ -197,8 +205,12 @@ void NitroTender::handle(const QByteArray& body)
                 text = QStringLiteral("SWIPE OR INSERT CARD");
             host->setTerminalMessages(text, {});
             host->resetTicks();
-            if (field(body, 5, 2) == QLatin1String("20") && text == QLatin1String("SIG ACCEPTED") && awaiting_)
-                approve();
+            if (field(body, 5, 2) == QLatin1String("20") && text == QLatin1String("SIG ACCEPTED") && awaiting_) {
+                if (recovering())
+                    unknown();   // as a result after the loss: no docket named
+                else
+                    approve();
+            }
         }
         break;
     case '3': {

@@ -5,10 +5,11 @@
 // settlement and control reports).  Frames are handled as they arrive;
 // the main menu's waits give up after kMainParams.answerTicks ticks.
 // A link lost while a card result is awaited is reconnected and the
-// terminal asked for its last transaction; a transaction result that
-// comes back settles the tender, and a last-transaction answer without
-// one leaves the result unknown.  Print requests go to the lane's receipt
-// printer.
+// terminal asked for its last transaction; neither that answer nor a
+// transaction result on the new link names a docket (the last transaction
+// may be an earlier sale's, when the purchase never reached the terminal),
+// so either leaves the result unknown.  Print requests go to the lane's
+// receipt printer.
 #include "payment/TcpLink.h"
 #include "payment/TcpTenderCopy.h"
 

@@ -72,6 +72,13 @@ bool NzEftposTender::write(const QByteArray& record, bool timed)
 
 bool NzEftposTender::send(const EftposTenderRequest& r)
 {
+    if (withdrawn_ && takenAfterWithdrawal()) {
+        // The request withdrawn before was with the client all along: its
+        // answer is this purchase's, and no second one is written.
+        resumeWithdrawn();
+        return true;
+    }
+    withdrawn_ = false;
     host->setTerminalMessages({}, {});
     const qint64 amount = r.amountCents < 0 ? -r.amountCents : r.amountCents;
     const qint64 purchase = r.cashOutCents != 0 ? amount - r.cashOutCents : amount;
@@ -85,11 +92,33 @@ bool NzEftposTender::send(const EftposTenderRequest& r)
 
 bool NzEftposTender::reverse()
 {
-    printed_ = recovering_ = false;
+    printed_ = recovering_ = withdrawn_ = false;
     if (!write(transactionRecord('R', host->amountPaidCents(), 0, slip_, true), true))
         return false;
     awaiting_ = true;
     return true;
+}
+
+bool NzEftposTender::takenAfterWithdrawal() const
+{
+    return folder_.has("TXN.BSY") || folder_.has("TXN.OUT");
+}
+
+void NzEftposTender::resumeWithdrawn()
+{
+    withdrawn_ = false;
+    awaiting_ = taken_ = true;
+    start_ = platform::appClock().now();
+    host->disableToPinpad();
+    host->setTerminalMessages(QStringLiteral("NZEFTPOS took the request."), QStringLiteral("Please wait....."));
+    host->startPoll();
+}
+
+void NzEftposTender::abandon()
+{
+    if (awaiting_ && !taken_)
+        folder_.remove("TXN.INP");
+    awaiting_ = recovering_ = withdrawn_ = false;
 }
 
 void NzEftposTender::lastReceipt()
@@ -119,6 +148,17 @@ void NzEftposTender::printWaitingReceipt()
 
 bool NzEftposTender::poll(bool reprinting)
 {
+    if (withdrawn_ && !reprinting) {
+        // A request withdrawn unread may have been read just before it
+        // went: the client's busy mark or answer shows it was.
+        if (takenAfterWithdrawal()) {
+            resumeWithdrawn();
+        } else if (elapsed() >= kAnswerLimitMs) {
+            withdrawn_ = false;
+            host->stopPoll();
+        }
+        return true;
+    }
     if (!awaiting_ && !reprinting)
         return true;
     if (recovering_) {
@@ -129,20 +169,15 @@ bool NzEftposTender::poll(bool reprinting)
             folder_.remove("TXN.OUT");
             recovering_ = false;
             if (a->type == 'e') {
+                // The answer to the request the client took: this one's.
                 answer(*a);
             } else {
-                // The last transaction is the request that went unanswered.
-                host->setTerminalMessages(a->success == QLatin1String("1") ? QStringLiteral("APPROVED")
-                                                                            : QStringLiteral("Transaction failed."),
-                                          a->text);
+                // The client is there and idle, but its last transaction
+                // names no docket: it may be an earlier sale's (the request
+                // lost before it was worked on), so it settles nothing.
                 awaiting_ = false;
-                host->stopPoll();
-                if (host->reversing())
-                    host->reversalResult(a->success == QLatin1String("1"));
-                else
-                    host->ResetAmounts(host->cardAmount(), a->success == QLatin1String("1"));
-                if (a->success != QLatin1String("1"))
-                    host->enableToPinpad();
+                host->trace(QStringLiteral("last transaction names no docket: result unknown"));
+                host->resultUnknown();
             }
             return true;
         }
@@ -166,10 +201,12 @@ bool NzEftposTender::poll(bool reprinting)
     }
     if (folder_.has("TXN.INP")) {
         if (elapsed() >= kTakeLimitMs) {
-            // Never taken: withdrawn, so it can never go through later.
-            host->stopPoll();
+            // Not taken: withdrawn.  The client may have read it the moment
+            // before it went, so the poll watches on for its busy mark or
+            // answer, which then settle this purchase.
             folder_.remove("TXN.INP");
             awaiting_ = false;
+            withdrawn_ = true;
             host->setTerminalMessages(QStringLiteral("NZEFTPOS offline"), QStringLiteral("Accept manual payment?"));
             host->enableToPinpad();
         }

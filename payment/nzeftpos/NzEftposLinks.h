@@ -4,10 +4,14 @@
 // client leaves, and the main menu's logon, journal and last transaction.
 // Every wait steps on the poll ticks and the application clock:
 // - a request the client has not taken within kTakeLimitMs is withdrawn;
+//   the client may have read it the moment before, so for kAnswerLimitMs
+//   more its busy mark or answer still makes it this purchase's (the
+//   screen waits for it again, and "To pinpad" writes no second one);
 // - once taken, an answer not come within kAnswerLimitMs, or an exchange
 //   folder that went away, makes the tender ask the client for the last
-//   transaction ("t": completed or failed), and kRecoveryLimitMs later
-//   without that answer the result is reported unknown; the purchase is
+//   transaction; the request's own answer ("e") still settles it, but the
+//   last-transaction answer ("t") names no docket, so it (or nothing,
+//   kRecoveryLimitMs later) leaves the result unknown; the purchase is
 //   never written again by itself;
 // - the main menu's logon and journal give up after kMainAnswerLimitMs.
 // Terminal receipts print on the lane's receipt printer.
@@ -31,9 +35,12 @@ public:
     bool poll(bool reprinting) override;
     bool reverse() override;
     void lastReceipt() override;
-    bool awaiting() const override { return awaiting_; }
+    bool awaiting() const override { return awaiting_ || (withdrawn_ && takenAfterWithdrawal()); }
+    void abandon() override;
 
 private:
+    bool takenAfterWithdrawal() const;
+    void resumeWithdrawn();
     bool write(const QByteArray& record, bool timed);
     void answer(const Answer& a);
     void lastTransactionAnswer(const Answer& a);
@@ -49,6 +56,7 @@ private:
     bool taken_ = false;
     bool printed_ = false;
     bool recovering_ = false;
+    bool withdrawn_ = false;   // not taken in time and withdrawn; watched on
 };
 
 class NzEftposMain {

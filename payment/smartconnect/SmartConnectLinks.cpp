@@ -118,6 +118,13 @@ void SmartConnectTender::answered(const HttpsReply& r)
         return;
     }
     const Answer a = parseAnswer(r.body);
+    if (!a.valid && card) {
+        // The purchase reached the service, and what came back cannot be
+        // read: it may have been approved, so it is never a "try again".
+        beeps(2);
+        host->resultUnknown();
+        return;
+    }
     if (!a.valid) {
         beeps(2);
         host->setTerminalMessages(QStringLiteral("Something wrong with the response"), QStringLiteral("Try again?"));
@@ -148,6 +155,10 @@ void SmartConnectTender::answered(const HttpsReply& r)
         } else if (t == QLatin1String("FAILED-INTERFACE")) {
             line1 = QStringLiteral("Communication error"), line2 = QStringLiteral("Try again?");
             shortResult = QStringLiteral("FAILED");
+        } else if (card) {
+            // A result this lane cannot read says nothing of the purchase.
+            host->resultUnknown();
+            return;
         } else {
             shown = false;
             shortResult = t;
@@ -176,8 +187,13 @@ void SmartConnectTender::answered(const HttpsReply& r)
         shortResult = QStringLiteral("OK");
     }
     if (!a.transactionResult) {
-        if (card)
-            tryAgain();   // no card result in the answer: the cashier decides
+        // No card result in the answer: a terminal that says it is not
+        // ready never took the purchase, and the cashier may try again;
+        // without that, the purchase's result is unknown.
+        if (card && a.status && *a.status != QLatin1String("READY"))
+            tryAgain();
+        else if (card)
+            host->resultUnknown();
         return;
     }
     if (!card && !host->reprinting())

@@ -4,7 +4,9 @@
 // cutover.  Each request is one HTTPS post run off the window's thread
 // (HttpsExchange); its answer is applied when it arrives.  The service has
 // no reversal and no last-transaction query: an exchange that fails after
-// the request may have reached the terminal leaves the result unknown.
+// the request may have reached the terminal, and an answer to a card
+// request that cannot be read (not JSON, a result this lane does not know,
+// no result from a terminal that was ready), leave the result unknown.
 #include "payment/HttpsExchange.h"
 #include "payment/ProviderCopy.h"
 
@@ -25,6 +27,8 @@ public:
     void lastReceipt() override;
     void disconnect() override;
     bool awaiting() const override { return awaiting_; }
+    // The post's answer, when it comes, is dropped.
+    void abandon() override { disconnect(); }
 
 private:
     void post(const QString& kind, std::optional<qint64> total, qint64 cash, const Params& params);

@@ -311,13 +311,14 @@ void TwoWayTender::receipt(const QString& text)
         return;
     }
     if (recovering()) {
+        // The terminal's last receipt names no docket: it may be an earlier
+        // sale's (the request lost on the line before the terminal had it),
+        // so whatever it says, the result stays unknown; the receipt is
+        // shown for the cashier to check.
         line_.write(responseFrame());
         host->setTerminalLine(1, rest);
-        switch (receiptResult(text)) {
-        case ReceiptResult::Approved: approve(); break;
-        case ReceiptResult::Declined: decline(); break;
-        case ReceiptResult::Unknown: recoveryWithoutResult(); break;
-        }
+        host->trace(QStringLiteral("last receipt names no docket: result unknown"));
+        recoveryWithoutResult();
         return;
     }
     if (variant_ == Variant::Wolfstrike)

@@ -340,18 +340,4 @@ const Row& resultRow(const QString& text, Variant variant)
     return firstRow(kResultRows, text, variant);
 }
 
-ReceiptResult receiptResult(const QString& respaced)
-{
-    QString letters;
-    for (QChar c : respaced)
-        if (c.isLetter())
-            letters += c.toUpper();
-    if (letters.contains(QLatin1String("DECLINED")) || letters.contains(QLatin1String("CANCELLED")))
-        return ReceiptResult::Declined;
-    if (letters.contains(QLatin1String("APPROVED")) || letters.contains(QLatin1String("ACCEPTED"))
-        || letters.contains(QLatin1String("ACCEPTWITHSIG")))
-        return ReceiptResult::Approved;
-    return ReceiptResult::Unknown;
-}
-
 } // namespace brindle::payment::twoway

@@ -140,9 +140,4 @@ const Row& resultRow(const QString& text, Variant variant);
 QString displayText(const QString& respaced, Variant variant);
 QString resultText(const QString& respaced, Variant variant);
 
-// What a reprinted receipt ("L" message) says of its transaction: the
-// lane asks for it after a lost line to learn the result.
-enum class ReceiptResult { Unknown, Approved, Declined };
-ReceiptResult receiptResult(const QString& respaced);
-
 } // namespace brindle::payment::twoway

@@ -133,6 +133,13 @@ bool VxLinkTender::display(const Reply& r)
     host->trace(QStringLiteral("Response Code is: ") + r.code);
     host->trace(QStringLiteral("Left ") + r.afterCode);
     host->setTerminalLine(1, r.text);
+    if (recovering() && r.kind != QLatin1String("RR") && r.id.trimmed() != QString::number(requestId_)) {
+        // After the lost line only an answer naming this request's id is
+        // this request's result; another id may be an earlier sale's.
+        host->trace(QStringLiteral("answer for id %1, not the request's %2: result unknown").arg(r.id).arg(requestId_));
+        recoveryWithoutResult();
+        return true;
+    }
     if (r.kind == QLatin1String("RR")) {
         // The answer to a last-receipt request: never a card result.
         if (!host->reprinting())

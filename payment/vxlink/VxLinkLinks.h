@@ -12,7 +12,9 @@
 // whose check byte is wrong is never acted on, so the next tick counts as
 // silent and asks again.  A line lost while a result is awaited is opened
 // again, the last receipt asked for ("RR") and the request's status asked
-// again under its own id (SerialTenderCopy.h).  VXLink has no reversal.
+// again under its own id (SerialTenderCopy.h): only an answer naming that
+// id settles it, any other leaves the result unknown.  VXLink has no
+// reversal.
 #include "payment/SerialMainCopy.h"
 #include "payment/SerialTenderCopy.h"
 #include "payment/TraceLog.h"

@@ -1,9 +1,11 @@
 #include "pos/forms/CompletionDialogs.h"
 
+#include "data/forms/ColumnBoxes.h"
 #include "platform/Dialogs.h"
 #include "platform/WindowPlacement.h"
 #include "pos/Money.h"
 #include "pos/Refunds.h"
+#include "pos/SaleRecords.h"
 #include "shell/forms/FormWidgets.h"
 
 #include <QHBoxLayout>
@@ -72,6 +74,7 @@ TPayOutDescForm::TPayOutDescForm(QWidget* parent)
     column->addWidget(new QLabel(QStringLiteral("Enter a reason for the pay out."), this));
     DescEdit = new QLineEdit(this);
     DescEdit->setObjectName(QStringLiteral("DescEdit"));
+    data::forms::fitToColumn(DescEdit, kDocketLineTable, QStringLiteral("SALEDESC"));
     column->addWidget(DescEdit);
     AcceptBtn = shell::forms::button(this, QStringLiteral("Accept"), "AcceptBtn");
     column->addWidget(AcceptBtn);

@@ -1,8 +1,10 @@
 #include "pos/forms/LineDialogForms.h"
 
+#include "data/forms/ColumnBoxes.h"
 #include "platform/Dialogs.h"
 #include "platform/TouchKeyboard.h"
 #include "platform/TouchLook.h"
+#include "pos/SaleRecords.h"
 #include "pos/forms/FormParts.h"
 
 #include <QGridLayout>
@@ -28,6 +30,7 @@ TQSQtyDiscountForm::TQSQtyDiscountForm(QtyDiscount& r, QWidget* parent) : QDialo
     Label1 = new QLabel(QStringLiteral("Description (optional)"), this);
     Memo1 = new QPlainTextEdit(this);
     Memo1->setObjectName(QStringLiteral("Memo1"));
+    data::forms::fitToColumn(Memo1, kDocketLineTable, QStringLiteral("SALEDESC"));
     TouchKeyboard1 = new platform::TouchKeyboard(this);
     SpeedButton5 = touchButton(this, "SpeedButton5", QStringLiteral("Accept"), QColor(Qt::green));
     SpeedButton3 = touchButton(this, "SpeedButton3", QStringLiteral("Clear "));

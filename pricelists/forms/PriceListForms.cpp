@@ -293,7 +293,7 @@ TLoadpricesForm::TLoadpricesForm(const QString& dataFolder, QWidget* parent)
     LoadButton->setToolTip(QStringLiteral("Load the selected price list file into the inventory"));
     ExitButton = button(this, QStringLiteral("Exit"), "ExitButton");
     AddGSTBox = tick(this, QStringLiteral("Add G.S.T. to prices"), "AddGSTBox");
-    SuppCodeEdit = box(this, "SuppCodeEdit", 10);
+    SuppCodeEdit = box(this, "SuppCodeEdit", stock::kSupplierTable, QStringLiteral("SUPPCODE"));
     SuppNameLabel = namedLabel(this, "SuppNameLabel");
     ImportGroup = new QGroupBox(QStringLiteral("  Import  "), this);
     ImportGroup->setObjectName(QStringLiteral("ImportGroup"));
@@ -441,7 +441,7 @@ TMaterialsPriceUpdateForm::TMaterialsPriceUpdateForm(const QString& dataFolder, 
     UpdateButton->setToolTip(QStringLiteral("Load the price list into the meterials table"));
     ExitButton = button(this, QStringLiteral("Exit"), "ExitButton");
     CreateNewBox = tick(this, QStringLiteral("Create new items"), "CreateNewBox");
-    SuppCodeEdit = box(this, "SuppCodeEdit", 10);
+    SuppCodeEdit = box(this, "SuppCodeEdit", stock::kSupplierTable, QStringLiteral("SUPPCODE"));
     SuppNameLabel = namedLabel(this, "SuppNameLabel");
     AddGSTBox = tick(this, QStringLiteral("Add G.S.T. to listed prices"), "AddGSTBox");
     DistributorBox = tick(this, QStringLiteral("Includes distributor price"), "DistributorBox");

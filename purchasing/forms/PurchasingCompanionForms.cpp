@@ -1,6 +1,7 @@
 #include "purchasing/forms/PurchasingCompanionForms.h"
 
 #include "data/Table.h"
+#include "data/forms/ColumnBoxes.h"
 #include "documents/forms/ReceiptPreviewForm.h"
 #include "platform/Dialogs.h"
 #include "platform/Paths.h"
@@ -687,7 +688,9 @@ TRequisitionForm::TRequisitionForm(QString dataFolder, int iCoyCode, QWidget* pa
     NumberBox = new QLineEdit(this);
     NumberBox->setReadOnly(true);
     WhoBox = new QLineEdit(this);
+    data::forms::fitToColumn(WhoBox, kRequisitionTable, QStringLiteral("WHOFOR"));
     ReasonBox = new QLineEdit(this);
+    data::forms::fitToColumn(ReasonBox, kRequisitionTable, QStringLiteral("REASON"));
     DateBox = new QDateEdit(QDate::currentDate(), this);
     DrawDown = new QCheckBox(QStringLiteral("Draw down stock"), this);
     form->addRow(QStringLiteral("Number :"), NumberBox);
@@ -733,6 +736,7 @@ TRequisitionForm::TRequisitionForm(QString dataFolder, int iCoyCode, QWidget* pa
     linePanel_ = new QWidget(this);
     auto* lp = new QFormLayout(linePanel_);
     CodeBox = new QLineEdit(linePanel_);
+    data::forms::fitToColumn(CodeBox, kRequisitionLineTable, QStringLiteral("MATCODE"));
     DescLabel = new QLabel(linePanel_);
     QuantityBox = new QLineEdit(linePanel_);
     lp->addRow(QStringLiteral("Stock Code :"), CodeBox);

@@ -47,9 +47,11 @@ QWidget* recordNavigator(QWidget* parent, std::function<void(NavStep)> move)
     h->setContentsMargins(0, 0, 0, 0);
     const std::pair<const char*, NavStep> steps[] = {
         {"First", NavStep::First}, {"Prior", NavStep::Prior}, {"Next", NavStep::Next}, {"Last", NavStep::Last}};
-    for (const auto& [caption, step] : steps) {
+    for (const auto& [caption, navStep] : steps) {
         auto* b = new QPushButton(QString::fromLatin1(caption), bar);
-        QObject::connect(b, &QPushButton::clicked, bar, [move, step] { move(step); });
+        // Clang before 16 cannot capture a structured binding in a lambda
+        // (a C++20 rule), so the step is captured under a name of its own.
+        QObject::connect(b, &QPushButton::clicked, bar, [move, step = navStep] { move(step); });
         h->addWidget(b);
     }
     return bar;

@@ -1,6 +1,5 @@
 #include "purchasing/forms/StockConfigForm.h"
 
-#include "data/catalogue/Catalogue.h"
 #include "platform/Dialogs.h"
 #include "platform/TouchLook.h"
 #include "platform/WindowPlacement.h"
@@ -25,14 +24,6 @@ using shell::forms::button;
 
 namespace {
 
-// The width of a column of the catalogue, for the box that fills it.
-int configColumnWidth(const char* table, const char* column)
-{
-    const data::schema::TableDef* t = data::schema::findTable(table);
-    const data::schema::ColumnDef* c = t ? t->findColumn(column) : nullptr;
-    return c ? c->width : 32767;
-}
-
 void setBoxText(QLineEdit* box, const QString& text)
 {
     if (box->text() != text)
@@ -47,9 +38,9 @@ TStockConfigForm::TStockConfigForm(const QString& dataFolder, QWidget* parent)
     setObjectName(QStringLiteral("StockConfigForm"));
     ConfigGroup = new QGroupBox(QStringLiteral(" Stock Configuration  "), this);
     ConfigGroup->setObjectName(QStringLiteral("ConfigGroup"));
-    KeyEdit = box(ConfigGroup, "KeyEdit", configColumnWidth("StkCntrl.DBF", "STKKEY"));
-    DescEdit = box(ConfigGroup, "DescEdit", configColumnWidth("StkCntrl.DBF", "DESC"));
-    LastBarcEdit = box(ConfigGroup, "LastBarcEdit", configColumnWidth("StkCntrl.DBF", "LASTBARC"));
+    KeyEdit = box(ConfigGroup, "KeyEdit", QStringLiteral("StkCntrl.DBF"), QStringLiteral("STKKEY"));
+    DescEdit = box(ConfigGroup, "DescEdit", QStringLiteral("StkCntrl.DBF"), QStringLiteral("DESC"));
+    LastBarcEdit = box(ConfigGroup, "LastBarcEdit", QStringLiteral("StkCntrl.DBF"), QStringLiteral("LASTBARC"));
     LastStkOrdEdit = box(ConfigGroup, "LastStkOrdEdit");
     LastSlipEdit = box(ConfigGroup, "LastSlipEdit");
     BookListBox = new QCheckBox(QStringLiteral("Use book labels"), ConfigGroup);
@@ -73,12 +64,12 @@ TStockConfigForm::TStockConfigForm(const QString& dataFolder, QWidget* parent)
 
     CustGroup = new QGroupBox(QStringLiteral("  Your customer number(s) - print on supplier orders  "), this);
     CustGroup->setObjectName(QStringLiteral("CustGroup"));
-    SuppCodeEdit = box(CustGroup, "SuppCodeEdit", configColumnWidth("StkCust.dbf", "SUPPCODE"));
+    SuppCodeEdit = box(CustGroup, "SuppCodeEdit", QStringLiteral("StkCust.dbf"), QStringLiteral("SUPPCODE"));
     SuppLookupButton = button(this, QStringLiteral("..."), "SuppLookupButton");
     SuppLookupButton->setFixedWidth(30);
     SuppNameLabel = new QLabel(CustGroup);
     SuppNameLabel->setObjectName(QStringLiteral("SuppNameLabel"));
-    CustNumEdit = box(CustGroup, "CustNumEdit", configColumnWidth("StkCust.dbf", "CUSTNUM"));
+    CustNumEdit = box(CustGroup, "CustNumEdit", QStringLiteral("StkCust.dbf"), QStringLiteral("CUSTNUM"));
     auto* custRows = new QFormLayout(CustGroup);
     custRows->addRow(QStringLiteral("For Supplier :"), SuppCodeEdit);
     custRows->addRow(QString(), SuppNameLabel);

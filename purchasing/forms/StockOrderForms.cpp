@@ -95,11 +95,11 @@ TSuppOrderDetailForm::TSuppOrderDetailForm(const OrderContext& ctx, LineStatus s
     setObjectName(QStringLiteral("SuppOrderDetailForm"));
     auto* group = new QGroupBox(QStringLiteral("  Order Details  "), this);
     AddTaxBox = orderCheck(group, QStringLiteral("Add tax to buy price"), "AddTaxBox");
-    CodeEdit = box(group, "CodeEdit", 25);
+    CodeEdit = box(group, "CodeEdit", kOrderLineTable, QStringLiteral("STOCKNO"));
     PickerButton = button(group, QStringLiteral("..."), "PickerButton");
     PickerButton->setFixedWidth(30);
-    SuppStockEdit = box(group, "SuppStockEdit", 10);
-    DescEdit = box(group, "DescEdit", 50);
+    SuppStockEdit = box(group, "SuppStockEdit", stock::kItemTable, QStringLiteral("BUSCODE"));
+    DescEdit = box(group, "DescEdit", kOrderLineTable, QStringLiteral("LINEDESC"));
     PriceEdit = box(group, "PriceEdit");
     OrderedEdit = box(group, "OrderedEdit");
     TotalEdit = readOnlyOrderBox(group, "TotalEdit");
@@ -385,7 +385,7 @@ TOrderBatchForm::TOrderBatchForm(const OrderContext& ctx, const OrderLine& line,
 {
     setObjectName(QStringLiteral("OrderBatchForm"));
     setWindowTitle(entry_->caption());
-    BatchEdit = box(this, "BatchEdit", 25);
+    BatchEdit = box(this, "BatchEdit", kOrderLineTable, QStringLiteral("BATCHID"));
     ManDateEdit = longDateEdit(this, "ManDateEdit");
     ExpDateEdit = longDateEdit(this, "ExpDateEdit");
     SaveButton = button(this, QStringLiteral("Save"), "SaveButton");
@@ -449,8 +449,8 @@ TStockOrderForm::TStockOrderForm(const QString& dataFolder, const StockOrderRequ
     QFont bold = NumberEdit->font();
     bold.setBold(true);
     NumberEdit->setFont(bold);
-    DescEdit = box(OrderGroup, "DescEdit", 200);
-    SuppCodeEdit = box(OrderGroup, "SuppCodeEdit", 10);
+    DescEdit = box(OrderGroup, "DescEdit", kOrderTable, QStringLiteral("DESC"));
+    SuppCodeEdit = box(OrderGroup, "SuppCodeEdit", kOrderTable, QStringLiteral("SUPPCODE"));
     SuppLookupButton = button(OrderGroup, QStringLiteral("..."), "SuppLookupButton");
     SuppLookupButton->setFixedWidth(30);
     SuppNameLabel = shell::forms::named(new QLabel(OrderGroup), "SuppNameLabel");

@@ -1,4 +1,5 @@
 #include "shell/forms/CompanyForm.h"
+#include "shell/CompanyControl.h"
 #include "shell/forms/FormWidgets.h"
 
 #include "platform/Clock.h"
@@ -31,14 +32,6 @@ const QString kGstNumberMask = QStringLiteral("xxx-xxx-xxx; ");
 // The largest the form shows the company logo.
 const QSize kLogoBox(240, 160);
 
-QLineEdit* textBox(QWidget* parent, const char* name, int maxLength)
-{
-    auto* e = new QLineEdit(parent);
-    e->setObjectName(QLatin1String(name));
-    e->setMaxLength(maxLength);
-    return e;
-}
-
 } // namespace
 
 TJXCompanyForm::TJXCompanyForm(QWidget* parent)
@@ -48,16 +41,15 @@ TJXCompanyForm::TJXCompanyForm(QWidget* parent)
     setObjectName(QStringLiteral("JXCompanyForm"));
     setWindowTitle(QStringLiteral("Brindle Company Maintenance"));
 
-    // Boxes accept one character more than their column; the column keeps
-    // what fits.
-    BusNameEdit = textBox(this, "BusNameEdit", 46);
-    CoyDescEdit = textBox(this, "CoyDescEdit", 101);
-    Address1Edit = textBox(this, "Address1Edit", 26);
-    Address2Edit = textBox(this, "Address2Edit", 26);
-    Address3Edit = textBox(this, "Address3Edit", 26);
-    SigNameEdit = textBox(this, "SigNameEdit", 46);
-    PhoneEdit = textBox(this, "PhoneEdit", 26);
-    FaxEdit = textBox(this, "FaxEdit", 26);
+    // Each box takes what its column holds, so a name is stored as typed.
+    BusNameEdit = forms::box(this, "BusNameEdit", kCompanyTable, "BUSNAME");
+    CoyDescEdit = forms::box(this, "CoyDescEdit", kCompanyTable, "COYDESC");
+    Address1Edit = forms::box(this, "Address1Edit", kCompanyTable, "ADDRESS1");
+    Address2Edit = forms::box(this, "Address2Edit", kCompanyTable, "ADDRESS2");
+    Address3Edit = forms::box(this, "Address3Edit", kCompanyTable, "ADDRESS3");
+    SigNameEdit = forms::box(this, "SigNameEdit", kCompanyTable, "SIGNAME");
+    PhoneEdit = forms::box(this, "PhoneEdit", kCompanyTable, "PHONENO");
+    FaxEdit = forms::box(this, "FaxEdit", kCompanyTable, "FAXNO");
 
     RecAutoCheck = new QCheckBox(QStringLiteral("Activate system save on shutdown."), this);
     RecAutoCheck->setObjectName(QStringLiteral("RecAutoCheck"));
@@ -68,7 +60,9 @@ TJXCompanyForm::TJXCompanyForm(QWidget* parent)
     GSTGroup->setObjectName(QStringLiteral("GSTGroup"));
     RegisteredCheck = new QCheckBox(QStringLiteral("Registered"), GSTGroup);
     RegisteredCheck->setObjectName(QStringLiteral("RegisteredCheck"));
-    PercentEdit = textBox(GSTGroup, "PercentEdit", 20);
+    PercentEdit = new QLineEdit(GSTGroup);
+    PercentEdit->setObjectName(QStringLiteral("PercentEdit"));
+    PercentEdit->setMaxLength(20);
     PeriodSpin = new QSpinBox(GSTGroup);
     PeriodSpin->setObjectName(QStringLiteral("PeriodSpin"));
     PeriodSpin->setRange(1, 12);

@@ -1,6 +1,7 @@
 #pragma once
 // Small helpers the set-up forms build their widgets with: every control
 // gets the object name its handlers and the tests know it by.
+#include "data/forms/ColumnBoxes.h"
 #include "shell/forms/FormParts.h"
 
 #include <QLineEdit>
@@ -30,6 +31,15 @@ inline QLineEdit* box(QWidget* parent, const char* name, int maxLength)
 {
     QLineEdit* e = box(parent, name);
     e->setMaxLength(maxLength);
+    return e;
+}
+
+// A text box bound to a column of a table: it takes no more than the column
+// holds (data/forms/ColumnBoxes.h).
+inline QLineEdit* box(QWidget* parent, const char* name, const QString& table, const QString& column)
+{
+    QLineEdit* e = box(parent, name);
+    data::forms::fitToColumn(e, table, column);
     return e;
 }
 

@@ -145,8 +145,7 @@ TWZGlobalSettings::TWZGlobalSettings(QWidget* parent) : QDialog(parent)
     FloatEdit = box(lane, "FloatEdit");
     FloatEdit->setText(QStringLiteral(" "));
     DeptGroup = named(new QGroupBox(QStringLiteral("Department for this lane"), lane), "DeptGroup");
-    DeptEdit = box(DeptGroup, "DeptEdit");
-    DeptEdit->setMaxLength(20);
+    DeptEdit = box(DeptGroup, "DeptEdit", kSettingsTable, "DEPT");
     DeptBtn = button(DeptGroup, QStringLiteral("..."), "DeptBtn");
     DeptStatus = named(new QLabel(DeptGroup), "DeptStatus");
     {
@@ -186,16 +185,20 @@ TWZGlobalSettings::TWZGlobalSettings(QWidget* parent) : QDialog(parent)
             PrinterGroup* group;
             const char* caption;
             const char* name;
+            const char* column;
         };
-        const Spec specs[] = {{&ReceiptPrn, "Receipt printer", "ReceiptPrn"}, {&ReportPrn, "A4 printer", "ReportPrn"},
-                              {&KitchPrn, "Kitchen printer (1)", "KitchPrn"}, {&LabelPrn, "Labels printer", "LabelPrn"},
-                              {&Kitch2Prn, "Kitchen printer (2)", "Kitch2Prn"}, {&Kitch3Prn, "Kitchen printer (3)", "Kitch3Prn"}};
+        const Spec specs[] = {{&ReceiptPrn, "Receipt printer", "ReceiptPrn", "RECEIPTPRN"},
+                              {&ReportPrn, "A4 printer", "ReportPrn", "REPORTPRN"},
+                              {&KitchPrn, "Kitchen printer (1)", "KitchPrn", "KITCHPRN"},
+                              {&LabelPrn, "Labels printer", "LabelPrn", "LABELPRN"},
+                              {&Kitch2Prn, "Kitchen printer (2)", "Kitch2Prn", "KITCH2"},
+                              {&Kitch3Prn, "Kitchen printer (3)", "Kitch3Prn", "KITCH3"}};
         int i = 0;
         for (const Spec& s : specs) {
             auto* g = new QGroupBox(QLatin1String(s.caption), printers);
             g->setObjectName(QLatin1String(s.name) + QStringLiteral("Group"));
             s.group->list = named(new QComboBox(g), "List");
-            s.group->box = named(new QLineEdit(g), "Box");
+            s.group->box = box(g, "Box", kSettingsTable, s.column);
             auto* gl = new QVBoxLayout(g);
             gl->addWidget(s.group->list);
             gl->addWidget(new QLabel(QStringLiteral("Selected printer is"), g));
@@ -240,12 +243,12 @@ TWZGlobalSettings::TWZGlobalSettings(QWidget* parent) : QDialog(parent)
     }
     DisableMessageCheck = check(customer, QStringLiteral("Disable receipt default message"), "DisableMessageCheck");
     BlankServedCheck = check(customer, QStringLiteral("Blank \"You were served by...\" on receipts"), "BlankServedCheck");
-    Marquee1Edit = box(customer, "Marquee1Edit");
+    Marquee1Edit = box(customer, "Marquee1Edit", kSettingsTable, "marquee1");
     auto* marquee1Btn = button(customer, QStringLiteral("..."), "Marquee1Btn");
-    Marquee2Edit = box(customer, "Marquee2Edit");
+    Marquee2Edit = box(customer, "Marquee2Edit", kSettingsTable, "marquee2");
     auto* marquee2Btn = button(customer, QStringLiteral(". . ."), "Marquee2Btn");
     TableDiagLabel = named(new QLabel(QStringLiteral("Location of active tables layout"), customer), "TableDiagLabel");
-    TableDiagEdit = box(customer, "TableDiagEdit");
+    TableDiagEdit = box(customer, "TableDiagEdit", kSettingsTable, "tablediag");
     TableDiagBtn = button(customer, QStringLiteral(". . ."), "TableDiagBtn");
     {
         auto* l = new QGridLayout(customer);
@@ -274,9 +277,9 @@ TWZGlobalSettings::TWZGlobalSettings(QWidget* parent) : QDialog(parent)
     for (const EftposListEntry& e : eftposProviderList())
         ProviderCombo->addItem(e.caption);
     IdLabel = named(new QLabel(eftpos), "IdLabel");
-    IdEdit = box(eftpos, "IdEdit");
+    IdEdit = box(eftpos, "IdEdit", kSettingsTable, "MERCHID");
     LocLabel = named(new QLabel(eftpos), "LocLabel");
-    LocEdit = box(eftpos, "LocEdit");
+    LocEdit = box(eftpos, "LocEdit", kSettingsTable, "OCXLOC");
     FindBtn = button(eftpos, QStringLiteral("Find"), "FindBtn");
     PairBtn = button(eftpos, QStringLiteral("Pair with terminal"), "PairBtn");
     {
@@ -297,9 +300,9 @@ TWZGlobalSettings::TWZGlobalSettings(QWidget* parent) : QDialog(parent)
     // ---- Auto backup
     BackupPage = new QWidget;
     BuAutoCheck = check(BackupPage, QStringLiteral("Activate auto backup"), "BuAutoCheck");
-    BuDriveEdit = box(BackupPage, "BuDriveEdit");
+    BuDriveEdit = box(BackupPage, "BuDriveEdit", kSettingsTable, "BUDRIVE");
     GetDriveBtn = button(BackupPage, QStringLiteral("Get drive"), "GetDriveBtn");
-    BuTimeEdit = box(BackupPage, "BuTimeEdit");
+    BuTimeEdit = box(BackupPage, "BuTimeEdit", kSettingsTable, "BUTIME");
     BuTimeEdit->setInputMask(QStringLiteral("00:00:00"));
     BuTimeEdit->setToolTip(QStringLiteral("HH:MM:SS"));
     BackupNotice = named(new QLabel(this), "BackupNotice");

@@ -51,25 +51,25 @@ TStaffDetailsForm::TStaffDetailsForm(data::Table& staff, QWidget* parent)
     , staff_(staff)
 {
     setObjectName(QStringLiteral("StaffDetailsForm"));
-    EdPos = forms::box(this, "EdPos", 30);
-    edAddr1 = forms::box(this, "edAddr1", 30);
-    edAddr2 = forms::box(this, "edAddr2", 30);
-    edAddr3 = forms::box(this, "edAddr3", 30);
-    edAddr4 = forms::box(this, "edAddr4", 30);
-    edPhone = forms::box(this, "edPhone", 20);
-    edEmail = forms::box(this, "edEmail", 50);
-    edMobile = forms::box(this, "edMobile", 20);
+    EdPos = forms::box(this, "EdPos", "WZStaff.dbf", "POSITION");
+    edAddr1 = forms::box(this, "edAddr1", "WZStaff.dbf", "ADDRESS1");
+    edAddr2 = forms::box(this, "edAddr2", "WZStaff.dbf", "ADDRESS2");
+    edAddr3 = forms::box(this, "edAddr3", "WZStaff.dbf", "ADDRESS3");
+    edAddr4 = forms::box(this, "edAddr4", "WZStaff.dbf", "ADDRESS4");
+    edPhone = forms::box(this, "edPhone", "WZStaff.dbf", "PHONE");
+    edEmail = forms::box(this, "edEmail", "WZStaff.dbf", "EMAIL");
+    edMobile = forms::box(this, "edMobile", "WZStaff.dbf", "MOBILE");
     DateTimePicker1 = picker(this, "DateTimePicker1");
     DateTimePicker2 = picker(this, "DateTimePicker2");
     ComboBox1 = new QComboBox(this);
     ComboBox1->setObjectName(QStringLiteral("ComboBox1"));
     for (const EmploymentType& type : employmentTypes())
         ComboBox1->addItem(type.caption);
-    edPreStart = forms::box(this, "edPreStart", 4);
-    edPreStop = forms::box(this, "edPreStop", 4);
+    edPreStart = forms::box(this, "edPreStart", "WZStaff.dbf", "PRESTART");
+    edPreStop = forms::box(this, "edPreStop", "WZStaff.dbf", "PRESTOP");
     for (QLineEdit* e : {edPreStart, edPreStop})
         e->setToolTip(QStringLiteral("(24hr clock - 1.00 pm is 1300)"));
-    edDaysOn = forms::box(this, "edDaysOn", 249);
+    edDaysOn = forms::box(this, "edDaysOn", "WZStaff.dbf", "DAYSON");
     CheckBox1 = new QCheckBox(QStringLiteral("Active"), this);
     CheckBox1->setObjectName(QStringLiteral("CheckBox1"));
     BitBtn1 = new QPushButton(QStringLiteral("Save"), this);

@@ -54,14 +54,14 @@ TSecurityForm::TSecurityForm(QWidget* parent)
 
     NamePanel = new QWidget(this);
     NamePanel->setObjectName(QStringLiteral("NamePanel"));
-    UserNoEdit = forms::box(NamePanel, "UserNoEdit", 3);
+    UserNoEdit = forms::box(NamePanel, "UserNoEdit", "Vuxpword.DBF", "USERNO");
     UserNoEdit->setValidator(
         new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{0,3}")), UserNoEdit));
     FoundLabel = new QLabel(NamePanel);
     FoundLabel->setObjectName(QStringLiteral("FoundLabel"));
     // The columns hold 10 and 20 characters: a longer name would be cut.
-    FirstNameEdit = forms::box(NamePanel, "FirstNameEdit", 10);
-    LastNameEdit = forms::box(NamePanel, "LastNameEdit", 20);
+    FirstNameEdit = forms::box(NamePanel, "FirstNameEdit", "Vuxpword.DBF", "FNAME");
+    LastNameEdit = forms::box(NamePanel, "LastNameEdit", "Vuxpword.DBF", "LNAME");
     auto* names = new QGridLayout(NamePanel);
     names->addWidget(label(QStringLiteral("Staff id no :"), UserNoEdit, NamePanel), 0, 0);
     names->addWidget(UserNoEdit, 0, 1);

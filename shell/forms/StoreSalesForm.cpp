@@ -1,4 +1,5 @@
 #include "shell/forms/StoreSalesForm.h"
+#include "shell/forms/FormWidgets.h"
 
 #include "platform/Clock.h"
 #include "platform/Dialogs.h"
@@ -43,9 +44,7 @@ TWZStoreSalesForm::TWZStoreSalesForm(int coyCode, const PosSettings& row, QWidge
     StopPicker = storeSaleDatePicker(this, "StopPicker");
     PercentEdit = new QLineEdit(this);
     PercentEdit->setObjectName(QStringLiteral("PercentEdit"));
-    DescEdit = new QLineEdit(this);
-    DescEdit->setObjectName(QStringLiteral("DescEdit"));
-    DescEdit->setMaxLength(100);
+    DescEdit = forms::box(this, "DescEdit", kSettingsTable, "SALEDESC");
     auto* fields = new QFormLayout;
     fields->addRow(QStringLiteral("Sale starts :"), StartPicker);
     fields->addRow(QStringLiteral("Sale stops :"), StopPicker);

@@ -1,5 +1,6 @@
 #include "stock/forms/ComponentForms.h"
 
+#include "data/forms/ColumnBoxes.h"
 #include "platform/Dialogs.h"
 #include "platform/TouchLook.h"
 #include "platform/WindowPlacement.h"
@@ -43,6 +44,7 @@ TComponentItemsForm::TComponentItemsForm(const QString& dataFolder, int iCoyCode
     CodeEdit = code.code;
     PickButton = code.pick;
     DescEdit = forms::namedEdit(ComponentBox, "DescEdit");
+    data::forms::fitToColumn(DescEdit, kSubRowTable, QStringLiteral("ITEMDESC"));
     UnitsEdit = forms::namedEdit(ComponentBox, "UnitsEdit");
     TradeEdit = forms::namedEdit(ComponentBox, "TradeEdit");
     RetailEdit = forms::namedEdit(ComponentBox, "RetailEdit");

@@ -16,8 +16,7 @@
 namespace brindle::stock {
 
 TBucketPricesForm::TBucketPricesForm(const QString& dataFolder, int iCoyCode, QWidget* parent)
-    : QDialog(parent), dataFolder_(dataFolder), iCoyCode_(iCoyCode),
-      sets_(std::make_unique<DiscountSets>(dataFolder, iCoyCode))
+    : QDialog(parent), dataFolder_(dataFolder), sets_(std::make_unique<DiscountSets>(dataFolder, iCoyCode))
 {
     setObjectName(QStringLiteral("BucketPricesForm"));
     setWindowFlags(windowFlags() & ~Qt::WindowCloseButtonHint);

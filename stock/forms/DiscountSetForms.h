@@ -66,7 +66,6 @@ private:
     void refuse(int beeps, const QString& message);
 
     QString dataFolder_;
-    int iCoyCode_;
     std::unique_ptr<DiscountSets> sets_;
     std::vector<DiscountSetRow> rows_;
     int current_ = -1;

@@ -1,5 +1,6 @@
 #include "stock/forms/ItemEditorForm.h"
 
+#include "data/forms/ColumnBoxes.h"
 #include "platform/Dialogs.h"
 #include "platform/TouchLook.h"
 #include "platform/WindowPlacement.h"
@@ -53,6 +54,7 @@ TExtrasForm::TExtrasForm(QWidget* parent) : QDialog(parent)
     row->addWidget(new QLabel(QStringLiteral("Text to display :"), group));
     PromptEdit = new QLineEdit(group);
     PromptEdit->setObjectName(QStringLiteral("PromptEdit"));
+    data::forms::fitToColumn(PromptEdit, kSubRowTable, QStringLiteral("ITEMDESC"));
     row->addWidget(PromptEdit, 1);
     outer->addWidget(group);
     auto* buttons = new QHBoxLayout;
@@ -244,12 +246,13 @@ QWidget* TStockMainForm::makeBox(const ItemFieldRow& r, QWidget* parent)
             publisherBox_->setEditable(true);
             publisherBox_->setInsertPolicy(QComboBox::NoInsert);
             publisherBox_->setObjectName(name);
+            data::forms::fitToColumn(publisherBox_, kItemTable, r.column);
             return publisherBox_;
         }
         auto* e = new QLineEdit(parent);
         e->setObjectName(r.box == ItemBox::NewStock ? QStringLiteral("BoxNEWSTOCK") : name);
-        if (r.maxLength > 0)
-            e->setMaxLength(r.maxLength);
+        if (r.kind == BoxKind::Text)
+            data::forms::fitToColumn(e, kItemTable, r.column);
         if (r.kind == BoxKind::Number)
             e->installEventFilter(this);
         return e;

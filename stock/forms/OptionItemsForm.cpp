@@ -1,5 +1,6 @@
 #include "stock/forms/OptionItemsForm.h"
 
+#include "data/forms/ColumnBoxes.h"
 #include "platform/Dialogs.h"
 #include "platform/TouchLook.h"
 #include "platform/WindowPlacement.h"
@@ -38,6 +39,8 @@ TOptionItemsForm::TOptionItemsForm(const QString& dataFolder, int iCoyCode_, con
     CaptionEdit = forms::namedEdit(OptionBox, "CaptionEdit");
     PriceEdit = forms::namedEdit(OptionBox, "PriceEdit");
     AddCaptionEdit = forms::namedEdit(OptionBox, "AddCaptionEdit");
+    data::forms::fitToColumn(CaptionEdit, kSubRowTable, QStringLiteral("ITEMDESC"));
+    data::forms::fitToColumn(AddCaptionEdit, kSubRowTable, QStringLiteral("fdesc"));
     PrintGroupCheck = new QCheckBox(QStringLiteral("Print in group on display orders"), OptionBox);
     PrintGroupCheck->setObjectName(QStringLiteral("PrintGroupCheck"));
     box->addWidget(new QLabel(QStringLiteral("Button caption"), OptionBox), 1, 0);

@@ -1,5 +1,6 @@
 #include "stock/forms/StockControlForm.h"
 
+#include "data/forms/ColumnBoxes.h"
 #include "platform/Dialogs.h"
 #include "platform/TouchLook.h"
 #include "platform/WindowPlacement.h"
@@ -35,6 +36,15 @@ QLineEdit* controlFormEdit(QWidget* parent, const char* name, int maxLength)
     return e;
 }
 
+// A box bound to a column of a stock line or group row.
+QLineEdit* controlFormEdit(QWidget* parent, const char* name, const QString& table, const QString& column)
+{
+    auto* e = new QLineEdit(parent);
+    e->setObjectName(QLatin1String(name));
+    data::forms::fitToColumn(e, table, column);
+    return e;
+}
+
 QDateEdit* controlFormDate(QWidget* parent, const char* name)
 {
     auto* d = new QDateEdit(parent);
@@ -65,9 +75,9 @@ TStockControlForm::TStockControlForm(const QString& dataFolder, int iCoyCode, QW
     // The line box, its navigator and buttons.
     LineBox = new QGroupBox(QStringLiteral(" Current Stock Line Configuration "), this);
     auto* lineGrid = new QGridLayout(LineBox);
-    LineCodeEdit = controlFormEdit(LineBox, "LineCodeEdit", kLineCodeWidth);
-    LineDescEdit = controlFormEdit(LineBox, "LineDescEdit", 150);
-    FdescEdit = controlFormEdit(LineBox, "FdescEdit", 250);
+    LineCodeEdit = controlFormEdit(LineBox, "LineCodeEdit", kStockLineTable, QStringLiteral("CNTRLCODE"));
+    LineDescEdit = controlFormEdit(LineBox, "LineDescEdit", kStockLineTable, QStringLiteral("STKDESC"));
+    FdescEdit = controlFormEdit(LineBox, "FdescEdit", kStockLineTable, QStringLiteral("fdesc"));
     captionedRow(lineGrid, 0, QStringLiteral("Line Code : "), LineCodeEdit, LineBox);
     captionedRow(lineGrid, 1, QStringLiteral("Description :"), LineDescEdit, LineBox);
     captionedRow(lineGrid, 2, QStringLiteral("Add description: "), FdescEdit, LineBox);
@@ -115,10 +125,10 @@ TStockControlForm::TStockControlForm(const QString& dataFolder, int iCoyCode, QW
     GroupPanel = new QGroupBox(this);
     GroupPanel->setObjectName(QStringLiteral("GroupPanel"));
     auto* panel = new QGridLayout(GroupPanel);
-    GroupCodeEdit = controlFormEdit(GroupPanel, "GroupCodeEdit", kGroupCodeWidth);
+    GroupCodeEdit = controlFormEdit(GroupPanel, "GroupCodeEdit", kGroupTable, QStringLiteral("STKGRP"));
     TaxBox = new QCheckBox(QStringLiteral("Sales tax enabled"), GroupPanel);
     TaxBox->setObjectName(QStringLiteral("TaxBox"));
-    GroupDescEdit = controlFormEdit(GroupPanel, "GroupDescEdit", 200);
+    GroupDescEdit = controlFormEdit(GroupPanel, "GroupDescEdit", kGroupTable, QStringLiteral("GRPDESC"));
     SaleOnBox = new QCheckBox(QStringLiteral(" Sale on"), GroupPanel);
     SaleOnBox->setObjectName(QStringLiteral("SaleOnBox"));
     PercentEdit = controlFormEdit(GroupPanel, "PercentEdit", 12);

@@ -1,5 +1,6 @@
 #include "stock/forms/StockItemsForm.h"
 
+#include "data/forms/ColumnBoxes.h"
 #include "platform/Clock.h"
 #include "platform/Dialogs.h"
 #include "platform/TouchLook.h"
@@ -47,6 +48,8 @@ TEditItemsForm::TEditItemsForm(QWidget* parent) : QDialog(parent)
     PurchasedDate->setCalendarPopup(true);
     PurchasedDate->setDisplayFormat(QLocale().dateFormat(QLocale::LongFormat));
     StockLevelEdit = forms::namedEdit(DetailsBox, "StockLevelEdit");
+    data::forms::fitToColumn(DescEdit, kSubRowTable, QStringLiteral("ITEMDESC"));
+    data::forms::fitToColumn(BarCodeEdit, kSubRowTable, QStringLiteral("BARCODE"));
     const std::pair<const char*, QWidget*> rows[] = {
         {"Description :", DescEdit},  {"Retail Price : ", RetailEdit},   {"Buy Price :", BuyEdit},
         {"Bar code  :", BarCodeEdit}, {"Purchased :", PurchasedDate}, {"Stock level :", StockLevelEdit}};

@@ -1,5 +1,6 @@
 #include "stock/forms/SupplierForms.h"
 
+#include "data/forms/ColumnBoxes.h"
 #include "platform/Dialogs.h"
 #include "platform/TouchLook.h"
 #include "platform/WindowPlacement.h"
@@ -27,12 +28,18 @@ using shell::formparts::button;
 
 namespace {
 
-QLineEdit* supplierEdit(QWidget* parent, const char* name, int maxLength)
+QLineEdit* supplierEdit(QWidget* parent, const char* name)
 {
     auto* e = new QLineEdit(parent);
     e->setObjectName(QLatin1String(name));
-    if (maxLength > 0)
-        e->setMaxLength(maxLength);
+    return e;
+}
+
+// A box bound to a column of the supplier row: it takes what the column holds.
+QLineEdit* supplierEdit(QWidget* parent, const char* name, const char* column)
+{
+    QLineEdit* e = supplierEdit(parent, name);
+    data::forms::fitToColumn(e, kSupplierTable, QLatin1String(column));
     return e;
 }
 
@@ -59,8 +66,8 @@ TSupplierViewForm::TSupplierViewForm(const QString& dataFolder, QWidget* parent)
     resize(900, 520);
     auto* outer = new QVBoxLayout(this);
     auto* searches = new QHBoxLayout;
-    CodeSearchEdit = supplierEdit(this, "CodeSearchEdit", 0);
-    NameSearchEdit = supplierEdit(this, "NameSearchEdit", 0);
+    CodeSearchEdit = supplierEdit(this, "CodeSearchEdit");
+    NameSearchEdit = supplierEdit(this, "NameSearchEdit");
     DisplayAllButton = button(this, "DisplayAllButton", QStringLiteral("Display all"));
     searches->addWidget(new QLabel(QStringLiteral("Search by Code :"), this));
     searches->addWidget(CodeSearchEdit);
@@ -163,8 +170,8 @@ TSupplierListForm::TSupplierListForm(const QString& dataFolder, QWidget* parent)
     resize(760, 480);
     auto* outer = new QVBoxLayout(this);
     auto* top = new QGridLayout;
-    CodeEdit = supplierEdit(this, "CodeEdit", 0);
-    NameEdit = supplierEdit(this, "NameEdit", 0);
+    CodeEdit = supplierEdit(this, "CodeEdit");
+    NameEdit = supplierEdit(this, "NameEdit");
     supplierRow(top, 0, 0, QStringLiteral("Code : "), CodeEdit, this);
     supplierRow(top, 0, 2, QStringLiteral("Business Name :"), NameEdit, this);
     SelectedLabel = new QLabel(this);
@@ -260,28 +267,29 @@ TAddEditSuppForm::TAddEditSuppForm(const QString& dataFolder, QWidget* parent)
     resize(820, 600);
     auto* outer = new QVBoxLayout(this);
     auto* grid = new QGridLayout;
-    CodeEdit = supplierEdit(this, "CodeEdit", kSupplierCodeWidth);
+    CodeEdit = supplierEdit(this, "CodeEdit", "SUPPCODE");
     CodeEdit->setToolTip(SupplierText::CodeHint);
-    BankEdit = supplierEdit(this, "BankEdit", 19);
-    FirstNameEdit = supplierEdit(this, "FirstNameEdit", 25);
-    InitialEdit = supplierEdit(this, "InitialEdit", 10);
-    LastNameEdit = supplierEdit(this, "LastNameEdit", 40);
-    BusNameEdit = supplierEdit(this, "BusNameEdit", 50);
+    BankEdit = supplierEdit(this, "BankEdit", "BANKACCT");
+    FirstNameEdit = supplierEdit(this, "FirstNameEdit", "CONFNAME");
+    InitialEdit = supplierEdit(this, "InitialEdit", "CONINITIAL");
+    LastNameEdit = supplierEdit(this, "LastNameEdit", "CONLNAME");
+    BusNameEdit = supplierEdit(this, "BusNameEdit", "BUSNAME");
     GstBox = new QCheckBox(QStringLiteral("Registered for sales tax"), this);
     GstBox->setObjectName(QStringLiteral("GstBox"));
-    PhoneEdit = supplierEdit(this, "PhoneEdit", 40);
-    MobileEdit = supplierEdit(this, "MobileEdit", 40);
-    FaxEdit = supplierEdit(this, "FaxEdit", 40);
-    EmailEdit = supplierEdit(this, "EmailEdit", 40);
-    PhyEdit1 = supplierEdit(this, "PhyEdit1", 35);
-    PhyEdit2 = supplierEdit(this, "PhyEdit2", 35);
-    PhyEdit3 = supplierEdit(this, "PhyEdit3", 35);
-    PostEdit1 = supplierEdit(this, "PostEdit1", 35);
-    PostEdit2 = supplierEdit(this, "PostEdit2", 35);
-    PostEdit3 = supplierEdit(this, "PostEdit3", 35);
-    PostCodeEdit = supplierEdit(this, "PostCodeEdit", 5);
+    PhoneEdit = supplierEdit(this, "PhoneEdit", "PHONENO");
+    MobileEdit = supplierEdit(this, "MobileEdit", "MOBNO");
+    FaxEdit = supplierEdit(this, "FaxEdit", "FAXNO");
+    EmailEdit = supplierEdit(this, "EmailEdit", "EMAIL");
+    PhyEdit1 = supplierEdit(this, "PhyEdit1", "PHY_ADDR1");
+    PhyEdit2 = supplierEdit(this, "PhyEdit2", "PHY_ADDR2");
+    PhyEdit3 = supplierEdit(this, "PhyEdit3", "PHY_ADDR3");
+    PostEdit1 = supplierEdit(this, "PostEdit1", "POST_ADDR1");
+    PostEdit2 = supplierEdit(this, "PostEdit2", "POST_ADDR2");
+    PostEdit3 = supplierEdit(this, "PostEdit3", "POST_ADDR3");
+    PostCodeEdit = supplierEdit(this, "PostCodeEdit", "POSTCODE");
     NotesEdit = new QPlainTextEdit(this);
     NotesEdit->setObjectName(QStringLiteral("NotesEdit"));
+    data::forms::fitToColumn(NotesEdit, kSupplierTable, QStringLiteral("DESCR"));
     supplierRow(grid, 0, 0, QStringLiteral("Supplier Code :"), CodeEdit, this);
     supplierRow(grid, 0, 2, QStringLiteral("Bank Account :"), BankEdit, this);
     auto* contact = new QHBoxLayout;
@@ -325,8 +333,8 @@ TAddEditSuppForm::TAddEditSuppForm(const QString& dataFolder, QWidget* parent)
     auto* search = new QGroupBox(QStringLiteral("  Search  "), this);
     SearchBox = search;
     auto* searchRow = new QHBoxLayout(search);
-    SearchCodeEdit = supplierEdit(search, "SearchCodeEdit", 0);
-    SearchNameEdit = supplierEdit(search, "SearchNameEdit", 0);
+    SearchCodeEdit = supplierEdit(search, "SearchCodeEdit");
+    SearchNameEdit = supplierEdit(search, "SearchNameEdit");
     searchRow->addWidget(new QLabel(QStringLiteral("Supplier Code :"), search));
     searchRow->addWidget(SearchCodeEdit);
     searchRow->addWidget(new QLabel(QStringLiteral("Company name "), search));

@@ -351,8 +351,13 @@ void TTSEFTPOSPayForm::cancel_()
     refresh();
 }
 
+// Escape and the close box are "Cancel", and no more: nothing while the
+// button is off (a step of the terminal that cannot be cancelled), and
+// while the terminal holds a purchase the screen stays until its answer.
 void TTSEFTPOSPayForm::reject()
 {
+    if (!tender.cancelEnabled)
+        return;
     cancel_();
 }
 
@@ -501,6 +506,12 @@ TenderOutcome PaymentScreens::runTender(const pos::TenderRequest& request)
 
 pos::TenderResult PaymentScreens::tender(const pos::TenderRequest& request)
 {
+    if (kept_ && kept_->slipNo == request.dCurrSlipNo) {
+        // The docket's card payment is kept: it is stored, never charged again.
+        platform::dialogs().beep();
+        platform::dialogs().showMessage(PayMethodText::cardKeptForDocket(kept_->card()));
+        return {};
+    }
     const TenderOutcome o = runTender(request);
     pos::TenderResult r;
     r.bAccept = o.bAccept;
@@ -515,9 +526,10 @@ pos::TenderResult PaymentScreens::tender(const pos::TenderRequest& request)
 pos::PayMethodResult PaymentScreens::payMethod(const pos::PayMethodRequest& request, pos::CounterSession& session)
 {
     session_ = &session;
-    TTSQSPayMethodForm form(
-        PayMethodContext::of(session, steps_), [this](const pos::TenderRequest& r) { return runTender(r); },
-        selectRefundType);
+    PayMethodContext context = PayMethodContext::of(session, steps_);
+    context.kept = &kept_;
+    TTSQSPayMethodForm form(std::move(context), [this](const pos::TenderRequest& r) { return runTender(r); },
+                            selectRefundType);
     form.setWindowTitle(request.caption);
     form.SmthLabel2->setText(request.heading);
     form.rules.dChkTotal = request.dChkTotal;

@@ -154,6 +154,8 @@ private:
     EftposProvider& provider_;
     pos::CounterSession* session_ = nullptr;
     pos::CompletionSteps steps_;
+    // A docket's card payment approved but not yet stored.
+    std::optional<KeptCardPayment> kept_;
 };
 
 } // namespace brindle::payment

@@ -3,6 +3,7 @@
 #include "customers/jobs/JobBook.h"
 #include "data/LaneProcesses.h"
 #include "job_fixture.h"
+#include "support/SyncedDisk.h"
 
 #include <gtest/gtest.h>
 
@@ -136,6 +137,26 @@ TEST(JobBook, ACounterWriteCutShortLeavesTheJobAndTheNextAddSkipsItsNumber)
     ASSERT_TRUE(again.saved());
     EXPECT_EQ(again.jobNo, "SMITH-2");
     EXPECT_EQ(f.data.value("Clients.DBF", 1, "LASTJOBNO").toString().trimmed(), "2");
+}
+
+// Caught: a saved job and the customer's LASTJOBNO stayed off the disk until
+// another flush, so after a power cut the job was gone and its number was
+// drawn again for another job.
+TEST(JobBook, ASavedJobIsOnTheDiskWithItsNumber)
+{
+    JobFolder f;
+    f.customer("SMITH", 1, "John", "Smith");
+    const QString cut = f.data.root() + "/cut";
+    {
+        brindle::testing::SyncedDisk disk(f.path());
+        ASSERT_TRUE(JobBook(f.path(), 1).addJob("SMITH-1", entryFor("SMITH-1"), "1").saved());
+        disk.cutTo(cut);
+    }
+    JobBook after(cut, 1);
+    EXPECT_TRUE(after.jobOf("SMITH-1", "SMITH-1").has_value());
+    const JobSaveResult next = after.addJob("SMITH-1", entryFor("SMITH-2"), "2");
+    ASSERT_TRUE(next.saved()) << next.message.toStdString();
+    EXPECT_EQ(next.jobNo, "SMITH-2");
 }
 
 TEST(JobBook, ContactLinkIsOneRowPerJobAndGoesWithItsContact)

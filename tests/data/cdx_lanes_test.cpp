@@ -256,6 +256,33 @@ TEST_F(CdxLanesTest, TheIndexLockGivesUpAfterTheTablesLockWait)
     EXPECT_EQ(walk(t), QStringList({"A", "B"}));
 }
 
+// A flush syncs the index only between two lanes' changes: synced beside a
+// change, the disk could keep the header of the change before it with some
+// of this change's pages (a tag short of keys after a power cut, and whole
+// by every count).  While another lane is in the middle of an index change
+// the flush waits for it, and gives up after the lock wait.
+TEST_F(CdxLanesTest, AFlushSyncsTheIndexOnlyBetweenChanges)
+{
+    Table t;
+    openWithRows(t, 3);
+    t.setLockWait(50);
+    Table other;
+    other.open(folder, "Materials");
+    auto* ix = dynamic_cast<CdxTableIndex*>(other.index());
+    ASSERT_NE(ix, nullptr);
+    {
+        CdxFile::WriteTxn held(ix->file());
+        try {
+            t.flush();
+            ADD_FAILURE() << "the index was synced in the middle of another lane's change";
+        } catch (const DataError& e) {
+            EXPECT_NE(std::string(e.what()).find("is locked by another lane"), std::string::npos) << e.what();
+        }
+    }
+    EXPECT_NO_THROW(t.flush());
+    EXPECT_EQ(walk(t).size(), 3);
+}
+
 // ------------------------------------------------------------------ keys
 
 TEST_F(CdxLanesTest, TextRangesAndExactSeeksCompareTheWholeKey)

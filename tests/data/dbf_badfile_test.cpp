@@ -94,7 +94,7 @@ protected:
 
 TEST_F(DbfBadFileTest, DamagedTablesAreRefusedNamingTheFile)
 {
-    const int headerLength = 32 + 3 * 32 + 1 + 263;
+    constexpr int headerLength = 32 + 3 * 32 + 1 + 263;
     struct Case {
         const char* what;
         std::function<void(QByteArray&)> change;
@@ -109,8 +109,7 @@ TEST_F(DbfBadFileTest, DamagedTablesAreRefusedNamingTheFile)
         {"unknown field type", [](QByteArray& b) { b[32 + 11] = 'X'; }, "unknown type"},
         {"impossible numeric width", [](QByteArray& b) { b[32 + 32 + 16] = 40; }, "impossible size"},
         {"unknown version", [](QByteArray& b) { b[0] = 0x42; }, "version"},
-        {"no end of fields", [headerLength](QByteArray& b) {
-             
+        {"no end of fields", [](QByteArray& b) {
              for (int i = 32 + 3 * 32; i < headerLength; ++i)
                  b[i] = 'Z';
          }, "field"},

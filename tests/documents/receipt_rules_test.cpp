@@ -239,6 +239,44 @@ TEST(ReceiptRules, TenderAndCardRowsFromThePaymentRecord)
     EXPECT_EQ(tenderRows(h, cashOut, print80()).tender1Label, "Cash out");
 }
 
+// Every tender the payment record holds is on the receipt: the two rows
+// as before, and a row of its own for each the two leave out.  Regression:
+// coupon 10 and EFTPOS 20 printed the coupon alone; cash 10 and EFTPOS 60
+// with 20 cash out printed no cash out; cash 5, coupon 10 and EFTPOS 15
+// printed no EFTPOS.
+TEST(ReceiptRules, EveryTenderOfThePaymentRecordHasARow)
+{
+    using Rows = std::vector<std::pair<QString, double>>;
+    const auto paid = [](double cash, double eftpos, double cashOut, double coupon, double credNote) {
+        PaymentRecord p;
+        p.cash = cash, p.eftpos = eftpos, p.cashOut = cashOut, p.coupon = coupon, p.credNote = credNote;
+        return p;
+    };
+    const struct {
+        PaymentRecord p;
+        Rows rows;   // tender 1, tender 2, then the rows under them
+    } cases[] = {
+        {paid(0, 20, 0, 10, 0), {{"", 0}, {"Coupon/voucher", 10}, {"EFTPOS payment", 20}}},
+        {paid(10, 60, 20, 0, 0), {{"Cash tendered", 10}, {"EFTPOS payment", 60}, {"Cash out", 20}}},
+        {paid(5, 15, 0, 10, 0), {{"Cash tendered", 5}, {"Coupon/voucher", 10}, {"EFTPOS payment", 15}}},
+        {paid(5, 15, 3, 10, 0),
+         {{"Cash tendered", 5}, {"Coupon/voucher", 10}, {"Cash out", 3}, {"EFTPOS payment", 15}}},
+        // One tender a row: nothing more.
+        {paid(0, 20, 0, 0, 0), {{"", 0}, {"EFTPOS payment", 20}}},
+        {paid(0, 0, 40, 0, 0), {{"Cash out", 40}, {"", 0}}},
+        // A refund's EFTPOS is the money of its credit row.
+        {paid(0, -12, 0, 0, 12), {{"", 0}, {"EFTPOS Credit", 12}}},
+    };
+    DocketHeader h;
+    h.saleType = "EFTPOS";
+    for (const auto& c : cases) {
+        const TotalsRows rows = tenderRows(h, c.p, print80());
+        Rows got = {{rows.tender1Label, rows.tender1}, {rows.tender2Label, rows.tender2}};
+        got.insert(got.end(), rows.moreTenders.begin(), rows.moreTenders.end());
+        EXPECT_EQ(got, c.rows);
+    }
+}
+
 TEST(ReceiptRules, TotalsBandHeight)
 {
     struct Case {

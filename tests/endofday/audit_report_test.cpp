@@ -85,7 +85,10 @@ TEST(AuditReport, SectionsRowsAndFooters)
     ASSERT_NE(refund, nullptr);
     EXPECT_DOUBLE_EQ(refund->refund, 12.36);
     EXPECT_DOUBLE_EQ(refund->payAmount, -12.40);
-    EXPECT_DOUBLE_EQ(a.summary.dTotCash, 42.50 - 12.40);
+    // Every docket that moved drawer cash: the EFTPOS cash-out and the
+    // change given on the coupon docket are listed with the cash.
+    EXPECT_DOUBLE_EQ(a.summary.dTotCash, 42.50 - 12.40 - 40 - 2.50);
+    EXPECT_DOUBLE_EQ(a.section(AuditSection::Cash)->cashOut, 40);
     // The pay-out line, with its docket's cashier.
     const AuditRow* payout = rowOf(a.section(AuditSection::PayOuts), d.payout);
     ASSERT_NE(payout, nullptr);
@@ -96,7 +99,6 @@ TEST(AuditReport, SectionsRowsAndFooters)
     const AuditSectionData* eft = a.section(AuditSection::Eftpos);
     ASSERT_NE(eft, nullptr);
     EXPECT_EQ(eft->rows.size(), 2u);
-    EXPECT_DOUBLE_EQ(a.summary.eftposCashOut, 40);
     EXPECT_DOUBLE_EQ(a.summary.eftposNet, 65 + 20);
     EXPECT_DOUBLE_EQ(a.summary.eftposCoupons, 5);
     EXPECT_EQ(a.section(AuditSection::Cheques), nullptr);
@@ -118,13 +120,12 @@ TEST(AuditReport, FloatsByCashierWithRunningBalances)
     EXPECT_EQ(a.floats[2].cashier, "102");
     ASSERT_EQ(a.floatFooters.size(), 2u);
     EXPECT_DOUBLE_EQ(a.floatFooters[0].cashFloat, 200);
-    // The second footer holds both cashiers' totals.
-    EXPECT_DOUBLE_EQ(a.floatFooters[1].cashFloat, 300);
+    // Each footer holds its own cashier's rows (it ran on over every
+    // cashier before, so it was not the sum of the rows above it).
+    EXPECT_DOUBLE_EQ(a.floatFooters[1].cashFloat, 100);
     EXPECT_DOUBLE_EQ(a.summary.floats, 300);
-    double tendered = 0;
-    for (const AuditFloatRow& f : a.floats)
-        tendered += f.tendered;
-    EXPECT_DOUBLE_EQ(a.floatFooters[1].tendered, tendered);
+    EXPECT_DOUBLE_EQ(a.floatFooters[1].tendered, a.floats[2].tendered);
+    EXPECT_DOUBLE_EQ(a.floatFooters[0].tendered, a.floats[0].tendered + a.floats[1].tendered);
 }
 
 TEST(AuditReport, EachCreditCardRowEntersTotalEftposOnce)
@@ -134,7 +135,6 @@ TEST(AuditReport, EachCreditCardRowEntersTotalEftposOnce)
     // EFTPOS net less its coupons, the offline cards, each card row once.
     EXPECT_DOUBLE_EQ(m.dTotCC, 33.50 + 30 + 20);
     EXPECT_DOUBLE_EQ(m.dTotEFT, (85 - 5) + 33.50 + 30 + 20);
-    EXPECT_DOUBLE_EQ(m.dCCOut, 0);
 }
 
 TEST(AuditReport, DisplayListShowsTheSectionsOnceAndTheSummary)
@@ -171,8 +171,10 @@ TEST(AuditReport, DisplayListShowsTheSectionsOnceAndTheSummary)
     EXPECT_EQ(shown("totalEftpos"), amounts::text(m.dTotEFT));
     EXPECT_EQ(shown("totalBankingIncl"), amounts::text(m.totalBankingInclFloat()));
     EXPECT_EQ(shown("totalBankingExcl"), amounts::text(m.totalBankingExclFloat()));
-    // FS + cash - EC - pay-outs: 300 + 30.10 - 40 - 20.
-    EXPECT_EQ(shown("cashInclFloats"), "270.10");
+    // The floats and the drawer: 300 + 50 - 7.50 - 12.40 - 40 - 2.50 - 20.
+    EXPECT_EQ(shown("cashInclFloats"), "267.60");
+    // Everything to bank, as the banking screen's "Total banking from sales".
+    EXPECT_EQ(shown("totalBankingExcl"), "131.10");
     // The cash row of the 42.50 docket: refund 0.00, pay amount 42.50.
     const int at = texts.indexOf(pos::docketNumberText(d.cash));
     ASSERT_GE(at, 0);

@@ -90,6 +90,31 @@ const WorkedDay kWorkedDays[] = {
          d.markBanked(1, d.counterSale(1, till, TenderCode::Eftpos, 25, {.eftpos = 25}));
      },
      {}},
+    // Regression: a cash-out line tendered on EFTPOS kept no cash-out.
+    {"CashOutLineTenderedOnEftpos",
+     [](TestDay& d, uint32_t till) {
+         const double slip = d.docket(1, {2.50});
+         d.cashOutLine(1, slip, 20);
+         d.tender(1, till, slip, TenderCode::Eftpos, 22.50, {.eftpos = 22.50});
+     },
+     {.cashOut = 20, .eftpos = 22.50, .electronic = 22.50, .toDeposit = -20, .expectedDrawer = -20,
+      .totalBanking = 2.50}},
+    // A docket not yet paid holds no money, whatever its lines.
+    {"OpenDocketWithACashOutLine",
+     [](TestDay& d, uint32_t) {
+         const double slip = d.docket(1, {-4});
+         d.cashOutLine(1, slip, 20);
+     },
+     {}},
+    // Regression: a docket held overnight counted on the day it was opened.
+    {"DocketHeldOvernightPaidToday",
+     [](TestDay& d, uint32_t till) {
+         d.clock.setNow(d.clock.now().addDays(-1));
+         const double slip = d.docket(1, {30});
+         d.clock.setNow(d.clock.now().addDays(1));
+         d.tender(1, till, slip, TenderCode::Cash, 30, {.cash = 50});
+     },
+     {.cashTendered = 50, .change = 20, .toDeposit = 30, .expectedDrawer = 30, .totalBanking = 30}},
     {"AnotherDay",
      [](TestDay& d, uint32_t till) {
          d.clock.setNow(d.clock.now().addDays(-1));
@@ -159,6 +184,34 @@ TEST(BankingFigures, AWholeDayAddsUpAndTheDrawerHoldsWhatTheFloatRowsSay)
     EXPECT_EQ(f.expectedDrawer, tills - 2000);
 }
 
+// Regression: a docket held overnight kept the date it was opened on, so its
+// cash went to that day (cashed up already) while its payment row went to
+// the day it was paid.
+TEST(BankingFigures, AHeldDocketBelongsToTheDayItIsPaid)
+{
+    TestDay day;
+    const QDate opened = day.today();
+    const uint32_t yesterdaysTill = day.openFloat(1, "101", 150);
+    const double slip = day.docket(1, {30, -4});
+    day.clock.setNow(day.clock.now().addDays(1));
+    const uint32_t till = day.openFloat(1, "101", 150);
+    day.tender(1, till, slip, TenderCode::Cash, 26, {.cash = 30});
+    const QDate paid = day.today();
+    EXPECT_EQ(day.records(1).header(slip)->slipDate, paid);
+    for (const pos::DocketLine& l : day.records(1).lines(slip))
+        EXPECT_EQ(l.saleDate, paid);
+    data::sql::Connection db(day.dataDir);
+    const BankingFigures before = BankingFigures::of(readDayTotals(db, 1, opened), 150);
+    EXPECT_EQ(before.totalBanking, 0);
+    EXPECT_EQ(before.refunded, 0);
+    const BankingFigures after = BankingFigures::of(readDayTotals(db, 1, paid), 150);
+    EXPECT_EQ(after.cashTendered, 3000);
+    EXPECT_EQ(after.change, 400);
+    EXPECT_EQ(after.refunded, 400);
+    EXPECT_EQ(after.totalBanking, 2600);
+    EXPECT_EQ(pos::tillFloatAt(day.records(1), yesterdaysTill)->tendered, 0);
+}
+
 TEST(BankingFigures, DiscountLinesAreNotRefunds)
 {
     TestDay day;
@@ -190,14 +243,14 @@ TEST(DayStatements, ARepeatedStatementRunsWithItsNewValues)
     };
     data::sql::Connection db(day.dataDir);
     data::sql::Query q(db);
-    const auto firstOf = [&](const DayStatement& s) {
+    const auto firstOf = [&](const DayStatement& s, const char* column) {
         openStatement(q, s);
-        return q.eof() ? 0.0 : q.fieldValue(0).toDouble();
+        return q.eof() ? 0.0 : q.field(QString::fromLatin1(column)).asFloat();
     };
-    EXPECT_DOUBLE_EQ(firstOf(statementOf(1, "payOuts")), 20);
-    EXPECT_DOUBLE_EQ(firstOf(statementOf(2, "payOuts")), 7.50);
-    EXPECT_DOUBLE_EQ(firstOf(statementOf(1, "cheques")), 0);
-    EXPECT_DOUBLE_EQ(firstOf(statementOf(1, "payOuts")), 20);
+    EXPECT_DOUBLE_EQ(firstOf(statementOf(1, "lines"), "NETPRICE"), 20);
+    EXPECT_DOUBLE_EQ(firstOf(statementOf(2, "lines"), "NETPRICE"), 7.50);
+    EXPECT_DOUBLE_EQ(firstOf(statementOf(1, "dockets"), "TENDERED"), 0);
+    EXPECT_DOUBLE_EQ(firstOf(statementOf(1, "lines"), "NETPRICE"), 20);
 }
 
 // --- the cash and EFTPOS checks ---------------------------------------------------
@@ -258,68 +311,45 @@ TEST(EftposCheck, TerminalTotalsAgainstElectronicTransfers)
 
 // --- the values handed to the cash-up summary ---------------------------------------
 
-TEST(SummaryValues, CashLinesByCountAndDiscrepancy)
+// The summary prints the screen's lines whatever was counted (the counted
+// drawer used to stand in for "Cash tendered", with change and cash-out
+// dropped, so the printed lines disagreed with the screen's).
+TEST(SummaryValues, TheDaysFiguresWhateverWasCounted)
 {
-    const struct {
-        const char* name;
-        double tendered, cashOut, change, cheques;
-        const char* counted;
-        bool bDiscr;
-        double dCashin, dCashOut, dChange, dTotCash;
-    } cases[] = {
-        // Expected drawer 300 - 20 - 30 = 250.
-        {"CountedAsExpected", 300, 20, 30, 50, "250", false, 250, 0, 0, 300},
-        {"NotCounted", 300, 20, 30, 50, "", false, 300, 20, 30, 300},
-        {"CountedShort", 300, 20, 30, 50, "240", false, 240, 0, 0, 290},
-        {"CountedAsTenderedDespiteChange", 300, 20, 30, 50, "300", true, 300, 0, 0, 350},
-        {"NothingTenderedNothingCounted", 0, 0, 0, 0, "0", false, 0, 0, 0, 0},
-        {"NothingTenderedSomethingCounted", 0, 0, 0, 0, "15", false, 15, 0, 0, 15},
-        {"NoChangeCountedAsTendered", 80, 0, 0, 0, "80", false, 80, 0, 0, 80},
-        // A day that refunded more cash than it took keeps the sign.
-        {"NetRefundNotCounted", -40, 0, 0, 0, "", false, -40, 0, 0, -40},
-    };
-    for (const auto& k : cases) {
-        BankingFigures f;
-        f.cashTendered = c(k.tendered);
-        f.cashOut = c(k.cashOut);
-        f.change = c(k.change);
-        f.cheques = c(k.cheques);
-        f.expectedDrawer = f.cashTendered - f.cashOut - f.change;
-        f.toDeposit = f.expectedDrawer + f.cheques;
+    BankingFigures f;
+    f.cashTendered = c(300);
+    f.cashOut = c(20);
+    f.change = c(30);
+    f.payOuts = c(15);
+    f.cheques = c(50);
+    f.coupons = c(12);
+    f.eftpos = c(100);
+    f.creditCards = c(40);
+    f.offline = c(13);
+    f.expectedDrawer = f.cashTendered - f.cashOut - f.change - f.payOuts;
+    f.toDeposit = f.expectedDrawer + f.cheques;
+    for (const char* counted : {"", "235", "240", "300"}) {
         BankingEntries e;
-        e.cash = amounts::read(k.counted);
-        e.cheques = amounts::read(QString::number(k.cheques));
+        e.cash = amounts::read(counted);
+        e.cheques = amounts::read("45");
+        e.eftpos = amounts::read("99.50");
+        e.tomorrowsFloat = amounts::read("150");
         const SummaryValues v = summaryValues(f, e);
-        EXPECT_EQ(v.bDiscr, k.bDiscr) << k.name;
-        EXPECT_DOUBLE_EQ(v.dCashin, k.dCashin) << k.name;
-        EXPECT_DOUBLE_EQ(v.dCashOut, k.dCashOut) << k.name;
-        EXPECT_DOUBLE_EQ(v.dChange, k.dChange) << k.name;
-        EXPECT_DOUBLE_EQ(summaryTotals(v).dTotCash, k.dTotCash) << k.name;
+        EXPECT_DOUBLE_EQ(v.dCashin, 300) << counted;
+        EXPECT_DOUBLE_EQ(v.dCashOut, 20) << counted;
+        EXPECT_DOUBLE_EQ(v.dChange, 30) << counted;
+        EXPECT_DOUBLE_EQ(v.dPayOuts, 15) << counted;
+        EXPECT_DOUBLE_EQ(v.dCheques, 50) << counted;
+        EXPECT_DOUBLE_EQ(v.dCouponAmt, 12) << counted;
+        EXPECT_DOUBLE_EQ(v.dTotEFTPOS, 100) << counted;
+        EXPECT_DOUBLE_EQ(v.dCrCTot, 40) << counted;
+        EXPECT_DOUBLE_EQ(v.dManEFT, 13) << counted;
+        EXPECT_DOUBLE_EQ(v.dFloat, 150) << counted;
+        EXPECT_EQ(c(summaryTotals(v).dTotCash), f.toDeposit) << counted;
     }
 }
 
-TEST(SummaryValues, EnteredAmountsWinOverTheDaysWhenNotZero)
-{
-    BankingFigures f;
-    f.cheques = 5000;
-    f.eftpos = 10000;
-    f.creditCards = 4000;
-    f.offline = 1200;
-    BankingEntries e;
-    e.cheques = amounts::read("0");
-    e.eftpos = amounts::read("99.50");
-    e.creditCards = amounts::read("");
-    e.offline = amounts::read("13");
-    e.tomorrowsFloat = amounts::read("150");
-    const SummaryValues v = summaryValues(f, e);
-    EXPECT_DOUBLE_EQ(v.dCheques, 50);
-    EXPECT_DOUBLE_EQ(v.dTotEFTPOS, 99.50);
-    EXPECT_DOUBLE_EQ(v.dCrCTot, 40);
-    EXPECT_DOUBLE_EQ(v.dManEFT, 13);
-    EXPECT_DOUBLE_EQ(v.dFloat, 150);
-}
-
-TEST(SummaryTotals, CashChequesCardsAndTheFloatAfterCashOut)
+TEST(SummaryTotals, CashChequesAndCardsWithoutTheFloat)
 {
     // Cash tendered 300.00, cheques 50.00, cash out 20.00, change 30.00.
     SummaryValues v;
@@ -333,13 +363,13 @@ TEST(SummaryTotals, CashChequesCardsAndTheFloatAfterCashOut)
     SummaryTotals t = summaryTotals(v);
     EXPECT_DOUBLE_EQ(t.dTotCash, 300);
     EXPECT_DOUBLE_EQ(t.dTotEFT, 140);
-    EXPECT_DOUBLE_EQ(t.dTotBanking, 440 - 150);   // there was cash out
+    // Tomorrow's float never was in the cash banked: it is not taken off.
+    EXPECT_DOUBLE_EQ(t.dTotBanking, 440);
     EXPECT_DOUBLE_EQ(t.dMobEFTPOS, 0);
-    v.dCashOut = 0;
-    EXPECT_DOUBLE_EQ(summaryTotals(v).dTotBanking, 460);
-    v.bDiscr = true;
-    v.dCashOut = 20;
+    // Pay-outs left the drawer; offline cards are banked too.
+    v.dPayOuts = 15;
+    v.dManEFT = 13;
     t = summaryTotals(v);
-    EXPECT_DOUBLE_EQ(t.dTotCash, 350);
-    EXPECT_DOUBLE_EQ(t.dTotBanking, 490);
+    EXPECT_DOUBLE_EQ(t.dTotCash, 285);
+    EXPECT_DOUBLE_EQ(t.dTotBanking, 438);
 }

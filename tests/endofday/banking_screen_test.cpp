@@ -202,7 +202,7 @@ TEST(BankingScreen, SummaryIsHandedTheDayValuesAndTheReceiptPrinter)
     EXPECT_EQ(r.printer, "Receipt");
     EXPECT_EQ(r.day, day.today());
     EXPECT_EQ(r.coyCode, 1);
-    EXPECT_DOUBLE_EQ(r.values.dCashin, 0);   // the count differs from the cash tendered
+    EXPECT_DOUBLE_EQ(r.values.dCashin, 50);   // the day's, whatever was counted
     EXPECT_DOUBLE_EQ(r.values.dTotEFTPOS, 65);
     EXPECT_DOUBLE_EQ(r.values.dCrCTot, 30);
     EXPECT_DOUBLE_EQ(r.values.dFloat, 150);
@@ -214,7 +214,7 @@ TEST(BankingScreen, SummaryIsHandedTheDayValuesAndTheReceiptPrinter)
     EXPECT_EQ(s.securityLogs, 1);
 }
 
-TEST(BankingScreen, BankChecksAndSaysNothingWasPosted)
+TEST(BankingScreen, BankChecksTheTotalsThenPostsAndCloses)
 {
     TestDay day;
     sellADay(day);
@@ -224,6 +224,7 @@ TEST(BankingScreen, BankChecksAndSaysNothingWasPosted)
     day.dialogs.answer(Answer::No, BankingText::NotPrinted);
     s->BitBtn3Click();
     EXPECT_TRUE(s.summaries.empty());
+    EXPECT_FALSE(s->bBanked);
     // Yes: the summary is produced, the totals differ from what was
     // checked, and "Yes" banks the drawer balance.
     s->setDrawerAmt("5");
@@ -234,15 +235,26 @@ TEST(BankingScreen, BankChecksAndSaysNothingWasPosted)
     EXPECT_EQ(s.summaries.size(), 1u);
     EXPECT_FALSE(s->bPrinted);
     EXPECT_TRUE(s->bBankDrawer);
-    EXPECT_EQ(day.dialogs.texts().last(), BankingText::Checked);
+    EXPECT_TRUE(s->bBanked);
+    // The day is banked: the screen shows today afresh, with nothing left.
+    EXPECT_EQ(s->DateTimePicker1, day.today());
+    EXPECT_EQ(s->Label22, "0.00");
+    EXPECT_EQ(s->FloatEdit, "0.00");
+    EXPECT_FALSE(s->bankEnabled);
+
     // Counted as expected: no question.
-    s->BitBtn5Click();
-    s->setDrawerAmt("");
-    s->setEftpos("");
-    day.dialogs.clearRecord();
-    s->BitBtn3Click();
-    EXPECT_FALSE(s->bBankDrawer);
-    EXPECT_EQ(day.dialogs.texts(), QStringList{BankingText::Checked});
+    TestDay other;
+    sellADay(other);
+    Screen t(other);
+    t->FormActivate();
+    t->BitBtn5Click();
+    t->setDrawerAmt("");
+    t->setEftpos("");
+    other.dialogs.clearRecord();
+    t->BitBtn3Click();
+    EXPECT_FALSE(t->bBankDrawer);
+    EXPECT_TRUE(t->bBanked);
+    EXPECT_FALSE(other.dialogs.texts().contains(BankingText::CheckTotals));
 }
 
 TEST(BankingScreen, NothingToBank)
@@ -292,7 +304,8 @@ TEST(BankingScreen, AmountBoxesTakeTheLocalesSeparator)
     EXPECT_EQ(comma.Label35, "2,00");
 }
 
-TEST(BankingScreen, WritesNothing)
+// Everything but "Bank " only reads.
+TEST(BankingScreen, WritesNothingButTheDeposit)
 {
     TestDay day;
     sellADay(day);
@@ -302,9 +315,8 @@ TEST(BankingScreen, WritesNothing)
     s->setDrawerAmt("10");
     s->BitBtn5Click();
     s->BitBtn2Click();
-    day.dialogs.answer(Answer::Yes, BankingText::CheckTotals);
-    s->BitBtn3Click();
     s->BitBtn6Click();
+    s->BitBtn1Click();
     EXPECT_EQ(folderState(day.dataDir), before);
 }
 

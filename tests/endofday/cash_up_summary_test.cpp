@@ -7,6 +7,7 @@
 #include "roll_cups.h"
 
 #include "data/sql/Connection.h"
+#include "endofday/BankingScreen.h"
 #include "endofday/CashUpSummary.h"
 #include "report/ReportPrint.h"
 #include "support/PrivateCups.h"
@@ -20,7 +21,7 @@ using brindle::testing::TestDay;
 
 namespace {
 
-SummaryData sampleSummary(bool discrepancy = false)
+SummaryData sampleSummary()
 {
     SummaryData d;
     d.busName = "Corner Shop";
@@ -28,16 +29,15 @@ SummaryData sampleSummary(bool discrepancy = false)
     d.printed = QDateTime(QDate(2024, 3, 15), QTime(18, 0));
     d.values.dCashin = 300;
     d.values.dCheques = 50;
-    d.values.dCashOut = discrepancy ? 0 : 20;
-    d.values.dChange = discrepancy ? 0 : 30;
-    d.values.bDiscr = discrepancy;
+    d.values.dCashOut = 20;
+    d.values.dChange = 30;
+    d.values.dPayOuts = 20;
+    d.values.dCouponAmt = 15;
     d.values.dTotEFTPOS = 100;
     d.values.dCrCTot = 40;
     d.values.dManEFT = 12.5;
     d.values.dFloat = 150;
     d.totals = summaryTotals(d.values);
-    d.dCouponAmt = 15;
-    d.payOuts = 20;
     return d;
 }
 
@@ -56,31 +56,28 @@ const char* const kAmounts[] = {"dCashin", "dCheques", "dCashOut", "dChange", "d
 
 TEST(CashUpSummary, BothWidthsPrintTheSameValues)
 {
-    for (bool discrepancy : {false, true}) {
-        const SummaryData d = sampleSummary(discrepancy);
-        const report::PageList wide = layOutSummary(d, SummaryWidth::Mm80);
-        const report::PageList narrow = layOutSummary(d, SummaryWidth::Mm57);
-        ASSERT_EQ(wide.pageCount(), 1);
-        ASSERT_EQ(narrow.pageCount(), 1);
-        for (const char* amount : kAmounts)
-            EXPECT_EQ(item(wide.pages[0], amount).text, item(narrow.pages[0], amount).text) << amount;
-    }
-    const report::Page page = layOutSummary(sampleSummary(), SummaryWidth::Mm80).pages[0];
-    EXPECT_EQ(item(page, "dTotCash").text, "300.00");
-    EXPECT_EQ(item(page, "dTotBanking").text, "290.00");   // 440 less tomorrow's float: there was cash out
+    const SummaryData d = sampleSummary();
+    const report::PageList wide = layOutSummary(d, SummaryWidth::Mm80);
+    const report::PageList narrow = layOutSummary(d, SummaryWidth::Mm57);
+    ASSERT_EQ(wide.pageCount(), 1);
+    ASSERT_EQ(narrow.pageCount(), 1);
+    for (const char* amount : kAmounts)
+        EXPECT_EQ(item(wide.pages[0], amount).text, item(narrow.pages[0], amount).text) << amount;
+    const report::Page page = wide.pages[0];
+    // 300 + 50 - 20 - 30 - 20 paid out; the cards and offline cards added,
+    // tomorrow's float not taken off.
+    EXPECT_EQ(item(page, "dTotCash").text, "280.00");
+    EXPECT_EQ(item(page, "dTotBanking").text, "432.50");
     EXPECT_EQ(item(page, "dMobEFTPOS").text, "0.00");
     EXPECT_EQ(item(page, "payOuts").text, "20.00");
-    const report::Page discr = layOutSummary(sampleSummary(true), SummaryWidth::Mm80).pages[0];
-    EXPECT_EQ(item(discr, "dCashOut").text, "0.00");
-    EXPECT_EQ(item(discr, "dTotCash").text, "350.00");
     EXPECT_EQ(page.texts(), QStringList({"Printed on : 15/03/2024", "Daily banking/cashup summary for :", "Corner Shop",
                                          "Cash sales on : 15 March 2024", "Cash tendered :", "300.00", "Cheques :",
                                          "50.00", "Minus cash out :", "20.00", "Minus change :", "30.00",
-                                         "Total cash banking :", "300.00", "Coupon value redeemed : ", "15.00",
+                                         "Total cash banking :", "280.00", "Coupon value redeemed : ", "15.00",
                                          "Offline EFTPOS/Credit cards", "12.50", "Electronic transfers :",
                                          // an amount beside its caption reads first: its box starts left
                                          "100.00", "EFTPOS :", "40.00", "Credit cards", "0.00", "Mobile EFTPOS",
-                                         "Total banking :", "290.00", "Cash Payments (to journal):", "20.00"}));
+                                         "Total banking :", "432.50", "Cash Payments (to journal):", "20.00"}));
 }
 
 TEST(CashUpSummary, WidthDifferencesFollowTheTable)
@@ -118,7 +115,9 @@ TEST(CashUpSummary, WidthDifferencesFollowTheTable)
     EXPECT_EQ(summaryLook(SummaryWidth::Mm57).dayCaption, "Sales on : ");
 }
 
-TEST(CashUpSummary, ReadsTheDaysCouponsAndPayOutsOfItsCompanyOnly)
+// The summary prints the banking screen's figures of the day, its coupons
+// and pay-outs those of its company only.
+TEST(CashUpSummary, PrintsTheScreensCouponsAndPayOutsOfItsCompanyOnly)
 {
     TestDay day;
     const uint32_t till = day.openFloat(1, "101", 150);
@@ -128,11 +127,18 @@ TEST(CashUpSummary, ReadsTheDaysCouponsAndPayOutsOfItsCompanyOnly)
     day.payOut(1, 20, "Milk");
     day.payOut(1, 3.40, "Stamps");
     day.payOut(2, 9, "Bread");
-    data::sql::Connection db(day.dataDir);
-    const SummaryData d = readSummary(db, day.dataDir, 1, day.today(), {});
+    std::optional<SummaryRequest> asked;
+    BankingSeams seams;
+    seams.summary = [&](const SummaryRequest& r) { asked = r; };
+    BankingScreen screen(day.dataDir, 1, false, seams, QLatin1Char('.'));
+    screen.FormActivate();
+    screen.BitBtn5Click();
+    ASSERT_TRUE(asked);
+    const SummaryData d = makeSummary(day.dataDir, 1, asked->day, asked->values);
     EXPECT_EQ(d.busName, "Corner Shop");
-    EXPECT_DOUBLE_EQ(d.dCouponAmt, 10);
-    EXPECT_DOUBLE_EQ(d.payOuts, 23.40);
+    EXPECT_DOUBLE_EQ(d.values.dCouponAmt, 10);
+    EXPECT_DOUBLE_EQ(d.values.dPayOuts, 23.40);
+    EXPECT_DOUBLE_EQ(d.totals.dTotCash, -2.50 - 23.40);
     EXPECT_EQ(d.day, day.today());
 }
 

@@ -66,15 +66,17 @@ void couponMonth(TestDay& day)
     couponLine(day, 802, "B2", 2.5);
     couponLine(day, 803, "C1", 4);
     couponLine(day, 805, "E1", 100);
-    couponPayment(day, "1", "801", d.addDays(-40), 5, 5);
-    couponPayment(day, "1", "802", d.addDays(-3), 10, 10);
-    couponPayment(day, "1", "803", d.addDays(-2), 4, 0);         // no redemption: not listed
+    // The payment-method screen redeems no loyalty points (REDEMPTION 0);
+    // older rows may carry some.
+    couponPayment(day, "1", "801", d.addDays(-40), 5, 0);
+    couponPayment(day, "1", "802", d.addDays(-3), 10, 0);
+    couponPayment(day, "1", "803", d.addDays(-2), 4, 1.5);
     couponPayment(day, "1", "805", d.addDays(-1), 0, 3);         // no coupon: not listed
-    couponPayment(day, "1", "X12", d.addDays(-1), 2, 2);         // not a docket number
+    couponPayment(day, "1", "X12", d.addDays(-1), 2, 0);         // not a docket number
     couponPayment(day, "2", "802", d.addDays(-1), 9, 9);         // another company
 }
 
-TEST(CouponReports, EveryPaymentRecordWithACouponAndARedemption)
+TEST(CouponReports, EveryPaymentRecordWithACoupon)
 {
     TestDay day;
     couponMonth(day);
@@ -86,8 +88,8 @@ TEST(CouponReports, EveryPaymentRecordWithACouponAndARedemption)
         double total;
         QString heading;
     } cases[] = {
-        {"up to", std::nullopt, {"801", "802", "X12"}, 15, "Sales up to : " + reportShortDateText(day.today())},
-        {"period", day.today().addDays(-30), {"802", "X12"}, 10,
+        {"up to", std::nullopt, {"801", "802", "803", "X12"}, 19, "Sales up to : " + reportShortDateText(day.today())},
+        {"period", day.today().addDays(-30), {"802", "803", "X12"}, 14,
          "Sales from : " + reportShortDateText(day.today().addDays(-30)) + " up to " + reportShortDateText(day.today())},
     };
     for (const Case& c : cases) {
@@ -109,7 +111,8 @@ TEST(CouponReports, EveryPaymentRecordWithACouponAndARedemption)
         EXPECT_TRUE(texts.contains("Cash/Coupon"));
         EXPECT_TRUE(texts.contains("Total coupon sales :"));
         EXPECT_TRUE(texts.contains(reportAmount(c.total)));
-        EXPECT_FALSE(texts.contains("803"));
+        EXPECT_TRUE(texts.contains("EFTPOS/Coupon"));
+        EXPECT_FALSE(texts.contains("805"));
     }
 }
 

@@ -15,6 +15,8 @@
 #include "counter_fixture.h"
 
 #include "data/Table.h"
+#include "pos/ItemLookup.h"
+#include "pos/LinePosting.h"
 #include "pos/SaleCompletion.h"
 #include "pos/SaleCompletionFlow.h"
 #include "pos/SaleJournal.h"
@@ -57,9 +59,19 @@ public:
         return *r;
     }
 
-    uint32_t openFloat(int coy, const QString& cashier, double amount)
+    // A cashier's logon on a lane (the lane's mark in the float row).
+    uint32_t openFloat(int coy, const QString& cashier, double amount, const QString& lane = QStringLiteral("lane-1"))
     {
-        return records(coy).openFloat(cashier, amount, today(), QStringLiteral("lane-1")).recNo;
+        return records(coy).openFloat(cashier, amount, today(), lane).recNo;
+    }
+
+    // The float row a sale paid now goes into, as the counter finds it
+    // before it stores a sale (a logon left on past midnight goes on in a
+    // row of the new day).
+    uint32_t payingFloat(int coy, uint32_t till)
+    {
+        const std::optional<pos::TillFloat> logon = pos::tillFloatAt(records(coy), till);
+        return records(coy).payingFloat(till, today(), logon ? logon->lane : QString()).recNo;
     }
 
     // A docket with one line per amount (item lines, or the code given).
@@ -87,28 +99,51 @@ public:
         return slip;
     }
 
-    // A sale stored by the sale screen's tender keys (code: pos::TenderCode).
-    double counterSale(int coy, uint32_t till, const QString& code, double due, TenderAmountsGiven t)
+    // A "CASH OUT" line on an open docket, posted by the counter's posting
+    // (it keeps the amount in the header's CASHOUT and the docket total).
+    void cashOutLine(int coy, double slip, double amount)
     {
-        const double slip = docket(coy, {due});
+        pos::ItemLookup lookup(dataDir, coy);
+        pos::LinePosting posting(records(coy), lookup);
+        pos::PostingRequest r;
+        r.special = pos::SpecialLine::CashOut;
+        r.slipNo = slip;
+        r.charge = amount;
+        r.today = today();
+        const pos::PostingResult result = posting.PostEntries(r);
+        EXPECT_TRUE(result.ok) << "the cash-out line was not posted: " << result.failure.toStdString();
+    }
+
+    // A sale stored by the sale screen's tender keys (code: pos::TenderCode).
+    double counterSale(int coy, uint32_t till, const QString& code, double due, TenderAmountsGiven t,
+                       const QString& cashier = QStringLiteral("101"))
+    {
+        return tender(coy, till, docket(coy, {due}), code, due, t, cashier);
+    }
+
+    // An open docket (docket(), cashOutLine()) tendered by a tender key for
+    // the total due.
+    double tender(int coy, uint32_t till, double slip, const QString& code, double due, TenderAmountsGiven t,
+                  const QString& cashier = QStringLiteral("101"))
+    {
         pos::SaleContext c;
         c.coyCode = coy;
         c.slipNo = slip;
         c.due = due;
         c.refund = due < 0;
-        c.cashier = QStringLiteral("101");
+        c.cashier = cashier;
         c.gst = {true, 15};
         pos::SaleRecords& r = records(coy);
         const pos::StoredSale sale =
-            pos::composeTenderedSale(c, {code, t.eftpos, t.cash, t.cashOut}, *pos::tillFloatAt(r, till),
-                                     *r.header(slip), today(), QTime(10, 0));
+            pos::composeTenderedSale(c, {code, t.eftpos, t.cash, t.cashOut}, *pos::tillFloatAt(r, payingFloat(coy, till)),
+                                     *r.header(slip), today(), clock.now().time());
         pos::storeSale(r, sale);
         return slip;
     }
 
     // A pay-out as the sale screen writes it: the EXPENSE line (the amount in
     // NETPRICE), then "Other tenders" stores the zero docket as "Payout".
-    double payOut(int coy, double amount, const QString& reason)
+    double payOut(int coy, double amount, const QString& reason, const QString& cashier = QStringLiteral("101"))
     {
         pos::SaleRecords& r = records(coy);
         const double slip = r.takeDocketNumber();
@@ -126,7 +161,7 @@ public:
         c.coyCode = coy;
         c.slipNo = slip;
         c.payout = true;
-        c.cashier = QStringLiteral("101");
+        c.cashier = cashier;
         pos::storeSale(r, pos::composeZeroSale(c, *r.header(slip), today(), QTime(10, 0)));
         return slip;
     }
@@ -148,16 +183,16 @@ public:
     // of its button ("CASHCOUPON", "MANEFTCC", "EFTCOUPON", "COUPON"), or
     // empty for a refund of the kind given ("CASH", "EFTPOS", "CREDIT").
     double payMethod(int coy, uint32_t till, double total, const QString& button, double edit1 = 0, double edit2 = 0,
-                     const QString& refundKind = {})
+                     const QString& refundKind = {}, const QString& cashier = QStringLiteral("101"))
     {
         const double slip = docket(coy, {total});
         pos::CompletionSteps steps;
         payment::PayMethodContext ctx(records(coy), steps, fakes.prompts, fakes.display, fakes.documents);
         ctx.iCoyCode = coy;
         ctx.dCurrSlipNo = slip;
-        ctx.sCashier = QStringLiteral("101");
+        ctx.sCashier = cashier;
         ctx.sCountry = QStringLiteral("NZ");
-        ctx.floatRecNo = till;
+        ctx.floatRecNo = payingFloat(coy, till);
         ctx.programDir = programDir;
         const payment::TenderOutcome answer{true, true, edit1 + edit2, edit1, edit2, 0, 0};
         payment::PayMethodRules screen(

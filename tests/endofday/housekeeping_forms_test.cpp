@@ -130,9 +130,11 @@ TEST(TLibraryForm, InterruptedWhileALaneHasTheLinesOpenNamesThem)
 TEST(TSalesHousekeepingForm, StartsAYearBackAndClearsUpToTheChosenDay)
 {
     TestDay day;
-    day.insert("CshSales.dbf", {{"COYCODE", 1}, {"SLIPNO", 1.0}, {"SLIPDATE", day.today().addDays(-400)}});
-    day.insert("CshSales.dbf", {{"COYCODE", 2}, {"SLIPNO", 2.0}, {"SLIPDATE", day.today().addDays(-365)}});
-    day.insert("CshSales.dbf", {{"COYCODE", 1}, {"SLIPNO", 3.0}, {"SLIPDATE", day.today().addDays(-364)}});
+    day.insert("CshSales.dbf", {{"COYCODE", 1}, {"SLIPNO", 1.0}, {"SLIPDATE", day.today().addDays(-400)}, {"BANKED", 1}});
+    day.insert("CshSales.dbf", {{"COYCODE", 2}, {"SLIPNO", 2.0}, {"SLIPDATE", day.today().addDays(-365)}, {"BANKED", 1}});
+    day.insert("CshSales.dbf", {{"COYCODE", 1}, {"SLIPNO", 3.0}, {"SLIPDATE", day.today().addDays(-364)}, {"BANKED", 1}});
+    // A day never banked: kept, and the manager is told why.
+    day.insert("CshSales.dbf", {{"COYCODE", 1}, {"SLIPNO", 4.0}, {"SLIPDATE", day.today().addDays(-380)}});
     TSalesHousekeepingForm form(day.dataDir);
     form.iCoyCode = 1;
     form.show();
@@ -144,13 +146,32 @@ TEST(TSalesHousekeepingForm, StartsAYearBackAndClearsUpToTheChosenDay)
     EXPECT_EQ(form.Label3->text(), "Housekeeping completed.");
     EXPECT_TRUE(form.BitBtn2->isEnabled());
     EXPECT_TRUE(form.PassedOverList->isHidden());
-    EXPECT_EQ(day.dialogs.texts(), QStringList{HousekeepingText::ConfirmClear});
+    EXPECT_EQ(day.dialogs.texts(), (QStringList{HousekeepingText::ConfirmClear, HousekeepingText::keptUnbanked(1)}));
     data::Table t;
     t.open(day.dataDir, "CshSales.dbf");
     QList<double> left;
     for (t.first(); !t.eof(); t.next())
         left << t.field("SLIPNO").asFloat();
-    EXPECT_EQ(left, QList<double>{3.0});
+    EXPECT_EQ(left, (QList<double>{3.0, 4.0}));
+}
+
+// Regression: a date of today or later was taken, and cleared the day's
+// sales while lanes sold.
+TEST(TSalesHousekeepingForm, RefusesTodayBeforeAskingAnything)
+{
+    TestDay day;
+    day.insert("CshSales.dbf", {{"COYCODE", 1}, {"SLIPNO", 1.0}, {"SLIPDATE", day.today()}, {"BANKED", 1}});
+    TSalesHousekeepingForm form(day.dataDir);
+    form.iCoyCode = 1;
+    form.show();
+    form.DateTimePicker1->setDate(day.today());
+    QTest::mouseClick(form.BitBtn1, Qt::LeftButton);
+    EXPECT_EQ(day.dialogs.texts(), QStringList{HousekeepingText::ClearTooRecent});
+    EXPECT_EQ(day.recordCount("CshSales.dbf"), 1u);
+    data::Table t;
+    t.open(day.dataDir, "CshSales.dbf");
+    t.first();
+    EXPECT_FALSE(t.eof());
 }
 
 } // namespace housekeeping_forms_test

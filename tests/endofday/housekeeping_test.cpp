@@ -7,6 +7,7 @@
 #include "data/Table.h"
 #include "data/catalogue/DataFolder.h"
 #include "endofday/Housekeeping.h"
+#include "platform/Clock.h"
 
 #include <QDir>
 #include <QFile>
@@ -390,18 +391,20 @@ INSTANTIATE_TEST_SUITE_P(
         InterruptionCase{"BetweenTwoEmptyings", HousekeepingProgress::Stage::Emptying, "Receipt.dbf", 0}),
     [](const auto& info) { return std::string(info.param.name); });
 
-// The clear's four tables with rows the day before, on and after the
-// chosen day, of two companies, and a row without a date.
+// The clear's four tables with banked rows the day before, on and after
+// the chosen day, of two companies, and a row without a date.
 void addClearRows(SalesFolder& f)
 {
     std::vector<Row> floats, headers, lines, payments;
     for (int coy : {1, 2})
         for (int offset : {-1, 0, 1}) {
             const QDate d = kDay.addDays(offset);
-            floats.push_back({{"COYCODE", coy}, {"FLOATDATE", d}, {"CASHIER", "101"}});
-            headers.push_back({{"COYCODE", coy}, {"SLIPDATE", d}, {"SLIPNO", 10.0 + offset}});
-            lines.push_back({{"COYCODE", coy}, {"SALEDATE", d}, {"SLIPNO", 10 + offset}});
-            payments.push_back({{"COYCODE", QString::number(coy)}, {"RECDATE", d}});
+            const QString slipCoy = QStringLiteral("%1-%2").arg(10 + offset).arg(coy);
+            floats.push_back({{"COYCODE", coy}, {"FLOATDATE", d}, {"CASHIER", "101"}, {"DEPOSITED", 1}});
+            headers.push_back(
+                {{"COYCODE", coy}, {"SLIPDATE", d}, {"SLIPNO", 10.0 + offset}, {"SLIPCOY", slipCoy}, {"BANKED", 1}});
+            lines.push_back({{"COYCODE", coy}, {"SALEDATE", d}, {"SLIPNO", 10 + offset}, {"SLIPCOY", slipCoy}});
+            payments.push_back({{"COYCODE", QString::number(coy)}, {"RECDATE", d}, {"BANKED", 1}});
         }
     lines.push_back({{"COYCODE", 1}, {"MATCODE", "NODATE"}});
     f.insertRows("JXFloat.dbf", floats);
@@ -471,6 +474,47 @@ TEST(SalesClear, StopsAtATableItCannotOpenAndNamesIt)
     EXPECT_EQ(visibleRows(f.path(), "JXFloat.dbf"), 2);
     EXPECT_EQ(visibleRows(f.path(), "SalesDet.dbf"), 7);
     EXPECT_EQ(visibleRows(f.path(), "Receipt.dbf"), 6);
+}
+
+// Regression: the clear deleted the sales of days not yet banked.  Rows
+// whose money is still to bank are kept, and counted: a float row not
+// deposited, a docket and its lines and a payment row not banked.
+TEST(SalesClear, KeepsRowsNotYetBanked)
+{
+    SalesFolder f;
+    addClearRows(f);
+    const QDate d = kDay.addDays(-3);
+    f.insert("JXFloat.dbf", {{"COYCODE", 1}, {"FLOATDATE", d}, {"CASHIER", "102"}, {"DEPOSITED", 0}});
+    f.insert("CshSales.dbf", {{"COYCODE", 1}, {"SLIPDATE", d}, {"SLIPNO", 5.0}, {"SLIPCOY", "5-1"}, {"BANKED", 0}});
+    f.insertRows("SalesDet.dbf", {{{"COYCODE", 1}, {"SALEDATE", d}, {"SLIPNO", 5}, {"SLIPCOY", "5-1"}},
+                                  {{"COYCODE", 1}, {"SALEDATE", d}, {"SLIPNO", 5}, {"SLIPCOY", "5-1"}}});
+    f.insert("Receipt.dbf", {{"COYCODE", "1"}, {"RECDATE", d}, {"RECEIPTNO", "5"}, {"BANKED", 0}});
+    const ClearOutcome out = SalesClear(f.path()).run(kDay);
+    ASSERT_TRUE(out.ok()) << out.failure.toStdString();
+    EXPECT_EQ(out.deleted, 16u);
+    EXPECT_EQ(out.keptUnbanked, 5u);
+    for (const char* table : {"JXFloat.dbf", "CshSales.dbf", "Receipt.dbf"})
+        EXPECT_EQ(visibleRows(f.path(), table), 3) << table;
+    EXPECT_EQ(visibleRows(f.path(), "SalesDet.dbf"), 5);
+    EXPECT_TRUE(HousekeepingText::keptUnbanked(5).startsWith("5 rows were kept because their sales are not yet banked"));
+}
+
+// Regression: today (or a later day) cleared the day's sales and the float
+// rows of lanes still logged on.
+TEST(SalesClear, RefusesTodayAndLaterNamingWhy)
+{
+    SalesFolder f;
+    addClearRows(f);
+    const QDate today = platform::appClock().today();
+    for (const QDate& d : {today, today.addDays(1), QDate()}) {
+        EXPECT_EQ(SalesClear::refusal(d), HousekeepingText::ClearTooRecent);
+        const ClearOutcome out = SalesClear(f.path()).run(d);
+        EXPECT_FALSE(out.ok());
+        EXPECT_EQ(out.refusal, HousekeepingText::ClearTooRecent);
+        EXPECT_EQ(out.deleted, 0u);
+    }
+    EXPECT_EQ(SalesClear::refusal(today.addDays(-1)), std::nullopt);
+    EXPECT_EQ(visibleRows(f.path(), "CshSales.dbf"), 6);
 }
 
 } // namespace housekeeping_test

@@ -30,14 +30,16 @@ void formItem(TestDay& day, const char* code, const char* desc, int active, cons
                                  {"SRCHNAME", alt}});
 }
 
-void formLine(TestDay& day, const char* code, double noItems, double netPrice, double cashOut = 0)
+// A line of an item carrying GST at the shop's 15 %, as the counter
+// writes it.
+void formLine(TestDay& day, const char* code, double noItems, double netPrice)
 {
     day.insert("SalesDet.dbf", {{"COYCODE", 1},
                                 {"MATCODE", code},
                                 {"NOITEMS", noItems},
                                 {"NETPRICE", netPrice},
+                                {"GSTAMT", netPrice * 15 / 115},
                                 {"SALEDATE", day.today()},
-                                {"CASHOUT", cashOut},
                                 {"SALEDESC", "Bread run"}});
 }
 
@@ -59,7 +61,7 @@ TEST(TSalesDiaForm, SwitchesOnTheBoxesChooseTheReportAndComeBackAfterPreview)
     formItem(day, "APPLE", "Apples", 1, "");
     formItem(day, "PEAR", "Pears", 0, "");
     formLine(day, "APPLE", 2, 6.0);
-    formLine(day, "EXPENSE", 1, 20.0, 20.0);
+    day.payOut(1, 20, "Bread run");
     TSalesDiaForm form(day.dataDir, 1, 2, false);
     form.show();
     EXPECT_EQ(form.windowTitle(), "Sales reports for : Corner Shop");
@@ -80,6 +82,7 @@ TEST(TSalesDiaForm, SwitchesOnTheBoxesChooseTheReportAndComeBackAfterPreview)
     EXPECT_FALSE(form.GroupBox1->isVisible());
     const QStringList payouts = previewOf(form);
     EXPECT_TRUE(payouts.contains("Bread run"));
+    EXPECT_TRUE(payouts.contains("20.00"));
     EXPECT_TRUE(payouts.contains("Pay outs report to  " + day.today().toString("d MMMM yyyy")));
     // Back from the preview: summary ticked again, pay-outs kept.
     EXPECT_TRUE(form.CheckBox3->isChecked());

@@ -17,14 +17,14 @@ using brindle::testing::TestDay;
 namespace item_sales_reports_test {
 
 void saleLine(TestDay& day, const char* table, int coy, const char* code, double noItems, double netPrice,
-              const QDate& date, double cashOut = 0, const char* desc = "")
+              const QDate& date, const char* desc = "", double gst = 0)
 {
     day.insert(table, {{"COYCODE", coy},
                        {"MATCODE", code},
                        {"NOITEMS", noItems},
                        {"NETPRICE", netPrice},
+                       {"GSTAMT", gst},
                        {"SALEDATE", date},
-                       {"CASHOUT", cashOut},
                        {"SALEDESC", desc}});
 }
 
@@ -58,7 +58,9 @@ struct SalesMonth : TestDay {
         saleLine(*this, "SalesDet.dbf", 1, "APPLE", 2, -6.0, d(10));         // refund
         saleLine(*this, "SalesDet.dbf", 1, "APPLE", 3, 9.0, d(20));          // after the 15th
         saleLine(*this, "SalesDet.dbf", 1, "OLDCAN", 1, 2.5, d(8));
-        saleLine(*this, "SalesDet.dbf", 1, "EXPENSE", 1, 20.0, d(9), 20.0, "Milk");
+        // A pay-out as the counter writes it: the amount in NETPRICE, no
+        // items, CASHOUT 0.
+        saleLine(*this, "SalesDet.dbf", 1, "EXPENSE", 0, 20.0, d(9), "Milk");
         saleLine(*this, "SalesDet.dbf", 1, "ZZNOTITEM", 1, 4.0, d(12));
         saleLine(*this, "SalesDet.dbf", 1, "OLDCAN", 4, 0.0, d(14));         // free
         saleLine(*this, "SalesDet.dbf", 2, "APPLE", 5, 15.0, d(3));          // company 2
@@ -107,13 +109,13 @@ TEST(ItemSalesFamily, EachMemberOverTheFixtureMonth)
     const QString none;
     const MemberCase cases[] = {
         {"TSaleReportForm", true, "", {"APPLE", "EXPENSE", "OLDCAN", "ZZNOTITEM"},
-         {"Active.", "Not a stock sale.", "Discontinued.", "Not a stock sale."}, {"1.00", "1.00", "5.00", "1.00"},
-         {"0.00", "20.00", "2.50", "4.00"}, 8, 26.5, 7},
+         {"Active.", "Not a stock sale.", "Discontinued.", "Not a stock sale."}, {"1.00", "0.00", "5.00", "1.00"},
+         {"0.00", "20.00", "2.50", "4.00"}, 7, 26.5, 7},
         // Up to the 15th from 1900, one item typed in another case.
         {"TSaleReportForm", false, "apple", {"APPLE"}, {"Active."}, {"1.00"}, {"0.00"}, 1, 0, 3},
         {"TSaleSummaryReportForm", true, "", {"APPLE", "EXPENSE", "OLDCAN", "ZZNOTITEM"},
-         {"Active.", "Not a stock sale.", "Discontinued.", "Not a stock sale."}, {"1.00", "1.00", "5.00", "1.00"},
-         {"0.00", "20.00", "2.50", "4.00"}, 8, 26.5, 0},
+         {"Active.", "Not a stock sale.", "Discontinued.", "Not a stock sale."}, {"1.00", "0.00", "5.00", "1.00"},
+         {"0.00", "20.00", "2.50", "4.00"}, 7, 26.5, 0},
         {"TFreeSaleReportForm", true, "", {"APPLE", "OLDCAN"}, {"Active.", "Discontinued."}, {"1.00", "4.00"},
          {"0.00", "0.00"}, 5, 0, 2},
         // Only the free lines of each item are counted.
@@ -258,8 +260,8 @@ TEST(MarginReport, TwoSalesAtTwentyThreeWithGstExcludedAndIncluded)
 {
     TestDay day;   // company 1: GST at 15 %
     item(day, "JAM", "Jam", "PRE", 1, 11.5);
-    saleLine(day, "SalesDet.dbf", 1, "JAM", 1, 23.0, QDate(2024, 3, 4));
-    saleLine(day, "SalesDet.dbf", 1, "JAM", 1, 23.0, QDate(2024, 3, 5));
+    saleLine(day, "SalesDet.dbf", 1, "JAM", 1, 23.0, QDate(2024, 3, 4), "", 3.0);   // its GST at 15 %
+    saleLine(day, "SalesDet.dbf", 1, "JAM", 1, 23.0, QDate(2024, 3, 5), "", 3.0);
     data::sql::Connection db(day.dataDir);
     MarginRequest q{{1, QDate(2024, 3, 1), QDate(2024, 3, 15), std::nullopt}, true};
     const MarginData ex = readMargin(db, day.dataDir, q);

@@ -141,10 +141,13 @@ TEST(PeriodItemSales, SumsEqualThePerItemStatements)
                     expected[1] = q.field(1).asFloat();
                 }
             }
+            // A refund line carries a positive count: the items sold are
+            // all the items less those of the lines below zero.
             const ItemPeriodSums got = sums.of(code);
             EXPECT_NEAR(got.value, expected[0], 1e-9);
-            EXPECT_DOUBLE_EQ(got.items, expected[1]);
+            EXPECT_DOUBLE_EQ(got.soldItems, expected[1] - expected[2]);
             EXPECT_DOUBLE_EQ(got.refundItems, expected[2]);
+            EXPECT_DOUBLE_EQ(got.netItems(), expected[1] - 2 * expected[2]);
         }
     }
 }
@@ -159,8 +162,9 @@ struct GroupExpect {
 TEST(LineGroupReport, LiveAndLibraryOverTheMonth)
 {
     // Live: APPLE2 filed under "fruit"/"apl" counts; the refund's item is
-    // left out of the count.  Library: exact codes, refunds counted.
-    // SODA1's sale and refund cancel, so DRINK prints no totals.
+    // left out of the count.  Library: exact codes, the refund's item left
+    // out as well (the library once counted it as a sale).  SODA1's sale
+    // and refund cancel, so DRINK prints no totals.
     const struct {
         bool library;
         std::vector<GroupExpect> groups;
@@ -169,8 +173,8 @@ TEST(LineGroupReport, LiveAndLibraryOverTheMonth)
     } cases[] = {
         {false, {{"FRUIT", "APL", "8.00", "5.00"}, {"FRUIT", "CIT", "0.00", "0.00"}, {"DRINK", "SODA", "0.00", "0.00"}},
          "8.00", "5.00"},
-        {true, {{"FRUIT", "APL", "2.00", "3.00"}, {"FRUIT", "CIT", "0.00", "0.00"}, {"DRINK", "SODA", "0.00", "0.00"}},
-         "2.00", "3.00"},
+        {true, {{"FRUIT", "APL", "2.00", "2.00"}, {"FRUIT", "CIT", "0.00", "0.00"}, {"DRINK", "SODA", "0.00", "0.00"}},
+         "2.00", "2.00"},
     };
     LineMonth day;
     data::sql::Connection db(day.dataDir);
@@ -226,10 +230,10 @@ TEST(LineGroupReport, TypedLineNotFoundOrEmptyPrintsOnlyTheTitle)
 
 TEST(LineSalesReports, SummaryAndDetailOverTheMonth)
 {
-    // FRUIT (exact line code): APPLE1 2.00, 2 items, 1 refunded; LEMON sold
-    // nothing; LOOSE sold as "loose" 5.00.  APPLE2 is under "fruit" and is
-    // reached by no line.  DRINK: SODA1 cancels out; its 2 refunded items
-    // count in the summary only.  EMPTY has no items.
+    // FRUIT (exact line code): APPLE1 2.00, 2 items sold, 1 refunded (net
+    // 1); LEMON sold nothing; LOOSE sold as "loose" 5.00.  APPLE2 is under
+    // "fruit" and is reached by no line.  DRINK: SODA1 cancels out; its 2
+    // refunded items count in the summary only.  EMPTY has no items.
     const struct {
         bool detail;
         const char* drinkRefunds;
@@ -246,7 +250,7 @@ TEST(LineSalesReports, SummaryAndDetailOverTheMonth)
         const LineBlock& drink = d.lines[1];
         const LineBlock& empty = d.lines[2];
         EXPECT_EQ(reportAmount(fruit.value), "7.00");
-        EXPECT_EQ(reportAmount(fruit.count), "3.00");
+        EXPECT_EQ(reportAmount(fruit.count), "2.00");   // net items sold
         EXPECT_EQ(reportAmount(fruit.refunds), "1.00");
         ASSERT_EQ(fruit.items.size(), 2u);
         EXPECT_EQ(fruit.items[0].description, "Red apples");
@@ -257,7 +261,7 @@ TEST(LineSalesReports, SummaryAndDetailOverTheMonth)
         EXPECT_EQ(reportAmount(drink.refunds), c.drinkRefunds);
         EXPECT_FALSE(empty.hasItems);
         EXPECT_EQ(reportAmount(d.value), "7.00");
-        EXPECT_EQ(reportAmount(d.count), "3.00");
+        EXPECT_EQ(reportAmount(d.count), "2.00");
         EXPECT_EQ(reportAmount(d.refunds), c.totalRefunds);
         const report::PageList pages = layOutLineSales(d);
         EXPECT_EQ(pages.bandCount("lineBand"), 3);

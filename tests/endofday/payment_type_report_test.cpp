@@ -38,31 +38,31 @@ void typedDocket(TestDay& day, int coy, double slip, const QDate& date, const ch
                                 {"CASHOUT", cashOut}});
 }
 
-// The 15th holds a docket of each type; the 12th one cash docket and a
-// coupon; company 2 sells on the 15th too.
+// The 15th holds a docket of each kind of payment, written by the counter
+// and the payment-method screen; the 12th a cash sale and a coupon; company
+// 2 sells on the 15th too.  No screen takes travellers cheques: that docket
+// is shaped by hand.
 void summaryWeek(TestDay& day)
 {
-    const QDate d = day.today();
-    typedDocket(day, 1, 1, d, "CASH", 20, 20, 2.5);
-    typedDocket(day, 1, 2, d, "Cash", 10, 10);                   // any letter case
-    typedDocket(day, 1, 3, d, "Cash/EFTPOS", 50, 20, 0, 10);     // 20.00 cash, 30.00 card
-    typedDocket(day, 1, 4, d, "EFTPOS", 30);
-    typedDocket(day, 1, 5, d, "CREDITCARD", 40);
-    typedDocket(day, 1, 6, d, "Cheque", 15);
-    typedDocket(day, 1, 7, d, "Travelers cheque", 25);
-    typedDocket(day, 1, 8, d, "cheque", 99);                     // other types match exactly
-    typedDocket(day, 1, 9, d.addDays(-3), "CASH", 100, 100);
-    typedDocket(day, 2, 10, d, "CASH", 999, 999);
-    day.insert("Receipt.dbf", {{"COYCODE", "1"}, {"RECEIPTNO", "3"}, {"RECDATE", d}, {"COUPON", 5.0},
-                               {"CC3", 12.0}, {"CC3NAME", "Manual EFT/Credit ca"}});
-    day.insert("Receipt.dbf", {{"COYCODE", "1"}, {"RECEIPTNO", "4"}, {"RECDATE", d}, {"CC3", 6.0},
-                               {"CC3NAME", "Visa"}});
-    day.insert("Receipt.dbf", {{"COYCODE", "1"}, {"RECEIPTNO", "9"}, {"RECDATE", d.addDays(-3)}, {"COUPON", 7.0}});
-    day.insert("Receipt.dbf", {{"COYCODE", "2"}, {"RECEIPTNO", "10"}, {"RECDATE", d}, {"COUPON", 50.0}});
-    day.insert("SalesDet.dbf", {{"COYCODE", 1}, {"SLIPNO", 11}, {"MATCODE", "EXPENSE"}, {"SALEDESC", "Milk"},
-                                {"NETPRICE", 8.0}, {"CASHOUT", 8.0}, {"SALEDATE", d}});
-    day.insert("SalesDet.dbf", {{"COYCODE", 1}, {"SLIPNO", 12}, {"MATCODE", "PAYMENT"}, {"NETPRICE", 100.0},
-                                {"SALEDATE", d}});
+    namespace Tender = brindle::pos::TenderCode;
+    day.clock.setNow(day.clock.now().addDays(-3));
+    const uint32_t before = day.openFloat(1, "101", 150);
+    day.counterSale(1, before, Tender::Cash, 100, {.cash = 100});
+    day.payMethod(1, before, 7, "COUPON", 7);
+    day.clock.setNow(day.clock.now().addDays(3));
+    const uint32_t till = day.openFloat(1, "101", 150);
+    day.counterSale(1, till, Tender::Cash, 17.50, {.cash = 20});                                   // 2.50 change
+    day.counterSale(1, till, Tender::CashEftpos, 50, {.cash = 20, .eftpos = 40, .cashOut = 10});   // 40 by card
+    day.counterSale(1, till, Tender::Eftpos, 30, {.eftpos = 30});
+    day.counterSale(1, till, Tender::CreditCard, 40, {.eftpos = 40});
+    day.chequeSale(1, 15);
+    typedDocket(day, 1, 90, day.today(), "Travelers cheque", 25);
+    day.payMethod(1, till, 20, "EFTCOUPON", 5, 15);
+    day.payMethod(1, till, 12, "MANEFTCC", 12);
+    day.payOut(1, 8, "Milk");
+    const uint32_t other = day.openFloat(2, "101", 80);
+    day.counterSale(2, other, Tender::Cash, 999, {.cash = 999});
+    day.payMethod(2, other, 50, "COUPON", 50);
 }
 
 struct SummaryCase {
@@ -77,10 +77,13 @@ struct SummaryCase {
 
 TEST(PaymentSummary, FiguresForOneDayARangeAndADayWithoutSales)
 {
+    // Cash 20 + 20; 40 + 30 + 15 by EFTPOS; the cash stays less cash out,
+    // change and the pay-out; everything banked adds the cards, offline
+    // included.
     const SummaryCase cases[] = {
-        {"one day", 0, 0, false, {50, 15, 25, 10, 2.5, 77.5, 5, 12, 60, 40, 177.5, 8},
+        {"one day", 0, 0, false, {40, 15, 25, 10, 2.5, 59.5, 5, 12, 85, 40, 196.5, 8},
          "Cash sales on : 15 March 2024"},
-        {"range", -7, 0, true, {150, 15, 25, 10, 2.5, 177.5, 12, 12, 60, 40, 277.5, 8},
+        {"range", -7, 0, true, {140, 15, 25, 10, 2.5, 159.5, 12, 12, 85, 40, 296.5, 8},
          "Cash sales between : 8 March 2024  and  15 March 2024"},
         {"no sales", -1, -1, false, {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}, "Cash sales on : 14 March 2024"},
     };
@@ -123,33 +126,26 @@ TEST(PaymentSummary, ARangeTheWrongWayRoundCountsNothing)
     EXPECT_DOUBLE_EQ(s.dCouponAmt, 0);
 }
 
-void floatRow(TestDay& day, const QDate& date, const char* cashier, double cashFloat, double cashIn, double tendered,
-              double cashOut, double change, double refunds)
-{
-    day.insert("JXFloat.dbf", {{"COYCODE", 1}, {"FLOATDATE", date}, {"CASHIER", cashier}, {"CASHFLOAT", cashFloat},
-                               {"CASHIN", cashIn}, {"TENDERED", tendered}, {"CASHOUT", cashOut}, {"CHANGE", change},
-                               {"TOTREFUNDS", refunds}});
-}
-
-// Two cashiers alternating on the float, a docket of each section, a
-// refund, card payments with and without a docket.
+// Two cashiers' floats, the second logged on the day before and selling
+// on into the 15th, and a docket of each section, written by the counter
+// and the payment-method screen.
 void detailWeek(TestDay& day)
 {
-    const QDate d = day.today();
-    floatRow(day, d.addDays(-2), "101", 100, 50, 60, 5, 3, 2);
-    floatRow(day, d.addDays(-1), "102", 80, 0, 40, 0, 1, 0);
-    floatRow(day, d, "101", 100, 0, 20, 0, 0, 4);
-    typedDocket(day, 1, 1, d, "CASH", 20, 20, 2.5, 0, 17.5);
-    typedDocket(day, 1, 2, d.addDays(-1), "Cash/EFTPOS", 50, 20, 0, 10, 40, "102");
-    typedDocket(day, 1, 3, d, "Refund", 8, 8, 0, 0, -8);
-    typedDocket(day, 1, 4, d, "Cheque", 15, 0, 0, 0, 15);
-    typedDocket(day, 1, 5, d, "EFTPOS", 30, 0, 0, 10, 20, "102");
-    typedDocket(day, 1, 6, d, "Coupon", 10, 0, 0.5, 0, 9.5);
-    typedDocket(day, 1, 7, d, "CREDITCARD", 25, 0, 0, 0, 25);
-    typedDocket(day, 2, 8, d, "CASH", 999, 999, 0, 0, 999);
-    day.insert("Receipt.dbf", {{"COYCODE", "1"}, {"RECEIPTNO", "7"}, {"RECDATE", d}, {"CC1", 25.0}});
-    day.insert("Receipt.dbf", {{"COYCODE", "1"}, {"RECEIPTNO", "99"}, {"RECDATE", d}, {"CC1", 12.0}, {"CASHOUT", 2.0}});
-    day.insert("Receipt.dbf", {{"COYCODE", "1"}, {"RECEIPTNO", "A1"}, {"RECDATE", d}, {"CC1", 5.0}});
+    namespace Tender = brindle::pos::TenderCode;
+    day.clock.setNow(day.clock.now().addDays(-1));
+    const uint32_t second = day.openFloat(1, "102", 80, "lane-2");
+    day.counterSale(1, second, Tender::CashEftpos, 50, {.cash = 20, .eftpos = 40, .cashOut = 10}, "102");
+    day.clock.setNow(day.clock.now().addDays(1));
+    const uint32_t first = day.openFloat(1, "101", 100, "lane-1");
+    day.counterSale(1, first, Tender::Cash, 17.50, {.cash = 20});
+    day.counterSale(1, first, Tender::Cash, -8, {.cash = 8});
+    day.chequeSale(1, 15);
+    day.counterSale(1, second, Tender::Eftpos, 20, {.eftpos = 30, .cashOut = 10}, "102");
+    day.payMethod(1, first, 9.50, "COUPON", 10);
+    day.counterSale(1, first, Tender::CreditCard, 25, {.eftpos = 25});
+    day.payOut(1, 8, "Milk");
+    const uint32_t other = day.openFloat(2, "101", 80);
+    day.counterSale(2, other, Tender::Cash, 999, {.cash = 999});
 }
 
 TEST(PaymentDetail, FloatsSectionsAndClosingBlock)
@@ -159,71 +155,74 @@ TEST(PaymentDetail, FloatsSectionsAndClosingBlock)
     data::sql::Connection db(day.dataDir);
     const PaymentDetailData d =
         readPaymentDetail(db, day.dataDir, 1, PaymentPeriod::between(day.today().addDays(-7), day.today()));
+    // In date order: 102 on the 14th, 101 and 102 (its logon gone on past
+    // midnight, in a row of the 15th) on the 15th; each run's own sums.
     ASSERT_EQ(d.floats.size(), 3u);
-    ASSERT_EQ(d.floatBalances.size(), 3u);   // one per cashier run, never restarted
-    EXPECT_DOUBLE_EQ(d.floatBalances[0].net(), 50);
-    EXPECT_DOUBLE_EQ(d.floatBalances[1].cashFloat, 180);
-    EXPECT_DOUBLE_EQ(d.floatBalances[1].net(), 89);
-    EXPECT_DOUBLE_EQ(d.floatBalances[2].cashFloat, 280);
-    EXPECT_DOUBLE_EQ(d.floatBalances[2].net(), 105);
+    ASSERT_EQ(d.floatBalances.size(), 3u);
+    EXPECT_EQ(d.floatBalances[0].cashier, "102");
+    EXPECT_DOUBLE_EQ(d.floatBalances[0].inTill, 10);    // 20 cash, 10 cash out
+    EXPECT_EQ(d.floatBalances[1].cashier, "101");
+    EXPECT_DOUBLE_EQ(d.floatBalances[1].cashFloat, 100);
+    EXPECT_DOUBLE_EQ(d.floatBalances[1].inTill, 9);     // 20 - 8, 2.50 and 0.50 change
+    EXPECT_EQ(d.floatBalances[2].cashier, "102");
+    EXPECT_DOUBLE_EQ(d.floatBalances[2].cashFloat, 80);
+    EXPECT_DOUBLE_EQ(d.floatBalances[2].inTill, -10);   // 10 cash out
 
+    // Every docket that moved cash, at its part of the drawer.
     const PaymentDetailSection* cash = d.section(PaymentSectionKind::Cash);
     ASSERT_NE(cash, nullptr);
-    ASSERT_EQ(cash->rows.size(), 3u);
-    EXPECT_EQ(cash->rows[0].number, "2");            // date order; Cash/EFTPOS is a cash docket
-    EXPECT_DOUBLE_EQ(cash->rows[0].net, 10);
-    const auto refundRow = std::find_if(cash->rows.begin(), cash->rows.end(), [](auto& r) { return r.number == "3"; });
-    ASSERT_NE(refundRow, cash->rows.end());
-    EXPECT_DOUBLE_EQ(refundRow->refund, 8);
-    EXPECT_DOUBLE_EQ(refundRow->net, 0);             // its own refund only
+    ASSERT_EQ(cash->rows.size(), 5u);
+    EXPECT_DOUBLE_EQ(cash->rows[0].net, 10);            // the cash and EFTPOS docket with cash out
     EXPECT_DOUBLE_EQ(cash->refunds, 8);
-    EXPECT_DOUBLE_EQ(*cash->net, 27.5);              // 48 - (10 + 2.50 + 8)
+    EXPECT_DOUBLE_EQ(*cash->net, 9);                    // 10 + 17.50 - 8 - 10 - 0.50, as the float rows
+    const PaymentDetailSection* payOuts = d.section(PaymentSectionKind::PayOuts);
+    ASSERT_NE(payOuts, nullptr);
+    EXPECT_DOUBLE_EQ(*payOuts->net, -8);
     EXPECT_EQ(d.section(PaymentSectionKind::Travellers), nullptr);
+    // The card money of each payment, cash-out included (the drawer paid it).
     const PaymentDetailSection* eftpos = d.section(PaymentSectionKind::Eftpos);
     ASSERT_NE(eftpos, nullptr);
-    ASSERT_EQ(eftpos->rows.size(), 1u);              // "EFTPOS" only
-    EXPECT_DOUBLE_EQ(*eftpos->net, 40);
+    ASSERT_EQ(eftpos->rows.size(), 2u);
+    EXPECT_DOUBLE_EQ(*eftpos->net, 70);
+    EXPECT_EQ(eftpos->rows[0].cashier, "102");
     const PaymentDetailSection* cards = d.section(PaymentSectionKind::CreditCards);
     ASSERT_NE(cards, nullptr);
-    ASSERT_EQ(cards->rows.size(), 3u);
-    QStringList cashiers;
-    for (const PaymentDetailRow& r : cards->rows)
-        cashiers << r.number + "=" + r.cashier;
-    cashiers.sort();
-    EXPECT_EQ(cashiers, QStringList({"7=101", "99=", "A1="}));
-    EXPECT_DOUBLE_EQ(*cards->net, 40);
+    ASSERT_EQ(cards->rows.size(), 1u);
+    EXPECT_DOUBLE_EQ(*cards->net, 25);
     const PaymentDetailSection* coupons = d.section(PaymentSectionKind::Coupons);
     ASSERT_NE(coupons, nullptr);
     EXPECT_FALSE(coupons->net.has_value());
 
-    EXPECT_DOUBLE_EQ(d.dTotRefunds, 8);
-    EXPECT_DOUBLE_EQ(d.cashInclFloats(), 385);
-    EXPECT_DOUBLE_EQ(d.totalExclFloat(), 114.5);     // 27.50 + 15 - 8 + 40 + 40
-    EXPECT_DOUBLE_EQ(d.totalInclFloat(), 394.5);
+    EXPECT_DOUBLE_EQ(d.cashNet, 1);                     // the drawer: 9 less the pay-out
+    EXPECT_DOUBLE_EQ(d.cashInclFloats(), 261);
+    EXPECT_DOUBLE_EQ(d.totalExclFloat(), 111);          // 1 + 15 + 70 + 25
+    EXPECT_DOUBLE_EQ(d.totalInclFloat(), 371);
 
     const report::PageList pages = layOutPaymentDetail(d);
     EXPECT_EQ(pages.title, "Summary");
     EXPECT_EQ(pages.setup.widthMm, 297);
     EXPECT_EQ(pages.bandCount("floatHeading"), 3);
     EXPECT_EQ(pages.bandCount("floatBalances"), 3);
-    EXPECT_EQ(pages.bandCount("cashRow"), 3);
+    EXPECT_EQ(pages.bandCount("cashRow"), 5);
+    EXPECT_EQ(pages.bandCount("payOutRow"), 1);
     EXPECT_EQ(pages.bandCount("travellersHeading"), 0);
-    EXPECT_EQ(pages.bandCount("creditCardRow"), 3);
+    EXPECT_EQ(pages.bandCount("creditCardRow"), 1);
     const QStringList texts = pages.allTexts();
     EXPECT_TRUE(texts.contains("Brindle Kestrin sales type report for : Corner Shop"));
     EXPECT_TRUE(texts.contains("Coupons and cash/coupons combined"));
+    EXPECT_TRUE(texts.contains("Cash pay outs"));
     EXPECT_TRUE(texts.contains("0.5"));              // the coupon row's change, as a plain number
     const auto amountOf = [&](const char* item) {
         const report::PlacedItem* i = pages.pages.back().find(item);
         return i ? i->text : QString();
     };
-    EXPECT_EQ(amountOf("cashInclFloats"), "385.00");
-    EXPECT_EQ(amountOf("cashExclFloats"), "27.50");
+    EXPECT_EQ(amountOf("cashInclFloats"), "261.00");
+    EXPECT_EQ(amountOf("cashExclFloats"), "1.00");
     EXPECT_EQ(amountOf("totalCheques"), "15.00");
     EXPECT_EQ(amountOf("totalTravellers"), "0.00");
-    EXPECT_EQ(amountOf("totalCards"), "80.00");
-    EXPECT_EQ(amountOf("totalInclFloat"), "394.50");
-    EXPECT_EQ(amountOf("totalExclFloat"), "114.50");
+    EXPECT_EQ(amountOf("totalCards"), "95.00");
+    EXPECT_EQ(amountOf("totalInclFloat"), "371.00");
+    EXPECT_EQ(amountOf("totalExclFloat"), "111.00");
 }
 
 TEST(PaymentDetail, AnEmptyDayPrintsHeadingsOnly)
@@ -260,7 +259,7 @@ TEST(TSaleTypeSumDia, PreviewsTheSummaryOrTheDetailOfTheChosenDays)
     form.CheckBox1->setChecked(true);
     QTest::mouseClick(qobject_cast<QPushButton*>(form.control("PreviewBtn")), Qt::LeftButton);
     EXPECT_EQ(seen.setup.widthMm, 80);
-    EXPECT_EQ(seen.pages.at(0).find("dTotBanking")->text, "177.50");
+    EXPECT_EQ(seen.pages.at(0).find("dTotBanking")->text, "196.50");
 
     qobject_cast<QCheckBox*>(form.control("DateSwitch"))->setChecked(true);
     EXPECT_EQ(form.fromPicker()->date(), day.today().addDays(-7));
@@ -270,7 +269,7 @@ TEST(TSaleTypeSumDia, PreviewsTheSummaryOrTheDetailOfTheChosenDays)
     EXPECT_EQ(seen.title, "Summary");
     EXPECT_EQ(seen.setup.widthMm, 297);
     EXPECT_TRUE(seen.allTexts().contains("Brindle Kestrin sales type report for : Corner Shop"));
-    EXPECT_EQ(seen.bandCount("cashRow"), 4);   // both days' cash dockets
+    EXPECT_EQ(seen.bandCount("cashRow"), 3);   // both days' dockets that moved cash
     EXPECT_FALSE(qobject_cast<QCheckBox*>(form.control("DateSwitch"))->isChecked());
 }
 

@@ -17,6 +17,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 using namespace brindle;
 using namespace brindle::endofday;
 using brindle::testing::TestDay;
@@ -78,8 +80,10 @@ void chartWeek(TestDay& day)
     } sales[] = {{1, "BREAD", 3, 1}, {1, "BREAD", 3, 2}, {1, "BREAD", 2, -1}, {1, "BREAD", 90, 9},
                  {1, "MILK", 1, 2},  {1, "CHEESE", 1, 1}, {2, "BREAD", 3, 50}, {2, "MILK", 1, 70}};
     for (const auto& s : sales)
+        // A refund line as the counter writes it: a positive count, a
+        // negative value.
         day.insert("SalesDet.dbf", {{"COYCODE", s.coy}, {"MATCODE", s.code}, {"SALEDATE", d.addDays(-s.daysAgo)},
-                                    {"NOITEMS", s.items}, {"NETPRICE", s.items * 2}});
+                                    {"NOITEMS", std::fabs(s.items)}, {"NETPRICE", s.items * 2}});
     day.insert("Vuxpword.DBF", {{"USERNO", "101"}, {"FNAME", "Ann"}, {"LNAME", "Smith"}});
     day.insert("Vuxpword.DBF", {{"USERNO", "102"}, {"FNAME", "Bo"}, {"LNAME", "Ngata"}});
     const struct {

@@ -69,11 +69,13 @@ struct StatsGroupCase {
 
 TEST(CashStatistics, EachCashFormOverTheFixtureMonth)
 {
-    // Period: 6 items, 12.50.  APPLE: 2 - 1 + 1 items, 6.00; the customer
-    // account line, the pay-out and the cash-out are left out everywhere.
-    const std::vector<StatsGroupCase> live = {{"APPLE", "Apples", "Active.", "2.00", "6.00", "33.33", "48.00"},
-                                              {"OLDCAN", "Old can", "Discontinued.", "1.00", "2.50", "16.67", "20.00"},
-                                              {"ZZNOTITEM", "", "Discontinued.", "1.00", "4.00", "16.67", "32.00"}};
+    // Period: 4 items, 12.50, the refunded apple taken off as the item
+    // footers take it off (it once counted as a fifth and sixth item sold).
+    // APPLE: 2 - 1 + 1 items, 6.00; the customer account line, the pay-out
+    // and the cash-out are left out everywhere.
+    const std::vector<StatsGroupCase> live = {{"APPLE", "Apples", "Active.", "2.00", "6.00", "50.00", "48.00"},
+                                              {"OLDCAN", "Old can", "Discontinued.", "1.00", "2.50", "25.00", "20.00"},
+                                              {"ZZNOTITEM", "", "Discontinued.", "1.00", "4.00", "25.00", "32.00"}};
     std::vector<StatsGroupCase> noStatus = live;
     for (auto& c : noStatus)
         c.status = "";
@@ -92,7 +94,7 @@ TEST(CashStatistics, EachCashFormOverTheFixtureMonth)
         int progressed = 0;
         const SalesStatsData d =
             readSalesStats(db, salesStatsForm(c.form), {1, march(1), march(31)}, [&](int n) { progressed = n; });
-        EXPECT_DOUBLE_EQ(d.totalCount, 6);
+        EXPECT_DOUBLE_EQ(d.totalCount, 4);
         EXPECT_DOUBLE_EQ(d.totalValue, 12.5);
         ASSERT_EQ(d.groups.size(), c.groups->size());
         EXPECT_EQ(progressed, int(d.groups.size()));
@@ -146,9 +148,9 @@ TEST(CashStatistics, ZeroPeriodTotalsShareAsZero)
 {
     StatsMonth day;
     data::sql::Connection db(day.dataDir);
-    // February: a sale and its refund; value 0, count 2 as stored.
+    // February: a sale and its refund; value 0, count 0.
     SalesStatsData d = readSalesStats(db, salesStatsForm("TSalesStatsAllSumForm"), {1, QDate(2024, 2, 1), QDate(2024, 2, 29)});
-    EXPECT_DOUBLE_EQ(d.totalCount, 2);
+    EXPECT_DOUBLE_EQ(d.totalCount, 0);
     EXPECT_DOUBLE_EQ(d.totalValue, 0);
     ASSERT_EQ(d.groups.size(), 1u);
     EXPECT_EQ(reportAmount(d.groups[0].valuePercent), "0.00");

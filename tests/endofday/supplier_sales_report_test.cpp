@@ -49,7 +49,7 @@ void supplierWeek(TestDay& day)
     itemSale(day, 1, 702, "BREAD", d.addDays(-2), 2, 6);
     itemSale(day, 1, 703, "APPLE", d, 5, 4);
     itemSale(day, 1, 704, "APPLE", d.addDays(1), 50, 40);   // after the up-to date
-    itemSale(day, 1, 705, "BREAD", d.addDays(-1), -1, -3);  // a refund line
+    itemSale(day, 1, 705, "BREAD", d.addDays(-1), 1, -3);   // a refund line: the counter's positive count
     itemSale(day, 2, 706, "BREAD", d, 10, 30);              // another company
     itemSale(day, 1, 707, "OTHER", d, 1, 5);
 }

@@ -3,6 +3,7 @@
 #include "data/Table.h"
 #include "payables/InvoiceLedger.h"
 #include "payables_fixture.h"
+#include "support/SyncedDisk.h"
 
 #include <gtest/gtest.h>
 
@@ -173,6 +174,26 @@ TEST(InvoiceHeaders, NumbersAreUniquePerSupplierAndEachRaisesTheCounter)
     EXPECT_TRUE(ledger.addInvoice({.suppCode = "ACME", .invoiceNo = "102"}).refusal.contains("not a whole number"));
     EXPECT_EQ(shop.data.recordCount("Creditors.DBF"), rows);
     EXPECT_TRUE(ledger.addInvoice({.suppCode = "ACME", .invoiceNo = "  "}).refusal == kEnterInvoiceNumber);
+}
+
+// Caught: an invoice and its supplier's raised counter stayed off the disk
+// until another flush, so a power cut could give its transaction number to
+// the next invoice.
+TEST(InvoiceHeaders, AnInvoiceRecordedIsOnTheDiskWithItsCounter)
+{
+    PayablesShop shop;
+    InvoiceLedger ledger(shop.dataDir(), 1);
+    ASSERT_TRUE(ledger.addInvoice({.suppCode = "ACME", .invoiceNo = "100"}).ok());
+    const QString cut = shop.data.root() + "/cut";
+    {
+        brindle::testing::SyncedDisk disk(shop.dataDir());
+        ASSERT_TRUE(ledger.addInvoice({.suppCode = "ACME", .invoiceNo = "101"}).ok());
+        disk.cutTo(cut);
+    }
+    EXPECT_TRUE(purchasing::SupplierInvoices(cut).invoice("101-ACME-1").has_value());
+    const LedgerResult next = InvoiceLedger(cut, 1).addInvoice({.suppCode = "ACME", .invoiceNo = "102"});
+    ASSERT_TRUE(next.ok()) << next.refusal.toStdString();
+    EXPECT_EQ(next.invoice->supTrNo, "3");
 }
 
 // Regression: LIKE %ACME% listed ACME2's invoices under ACME.

@@ -26,6 +26,7 @@
 #include <csignal>
 #include <chrono>
 #include <deque>
+#include <functional>
 #include <mutex>
 #include <thread>
 
@@ -37,6 +38,7 @@ public:
         int status = 200;
         QByteArray body;
         int delayMs = 0;          // wait this long before answering
+        bool hangUp = false;      // close the connection without answering
     };
     struct Request {
         QByteArray method;
@@ -45,7 +47,28 @@ public:
         QByteArray body;
     };
 
-    explicit HttpsTestServer(std::deque<Answer> answers) : answers_(std::move(answers))
+    explicit HttpsTestServer(std::deque<Answer> answers) : answers_(std::move(answers)) { start(); }
+    // Every request answered by respond, on the server's thread.
+    explicit HttpsTestServer(std::function<Answer(const Request&)> respond) : respond_(std::move(respond)) { start(); }
+
+    ~HttpsTestServer()
+    {
+        stop_ = true;
+        thread_.join();
+        ::close(listen_);
+        SSL_CTX_free(ctx_);
+    }
+
+    QString url(const QString& path) const { return QStringLiteral("https://localhost:%1%2").arg(port_).arg(path); }
+    QString caFile() const { return dir_.filePath(QStringLiteral("ca.pem")); }
+    std::vector<Request> requests() const
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return requests_;
+    }
+
+private:
+    void start()
     {
         // A client that gave up closes its end; writing to it must not end
         // the test program.
@@ -64,22 +87,7 @@ public:
         thread_ = std::thread([this] { serve(); });
     }
 
-    ~HttpsTestServer()
-    {
-        stop_ = true;
-        thread_.join();
-        ::close(listen_);
-        SSL_CTX_free(ctx_);
-    }
-
-    QString url(const QString& path) const { return QStringLiteral("https://localhost:%1%2").arg(port_).arg(path); }
-    QString caFile() const { return dir_.filePath(QStringLiteral("ca.pem")); }
-    std::vector<Request> requests() const
-    {
-        std::lock_guard<std::mutex> lock(mutex_);
-        return requests_;
-    }
-
+public:
     // An address on which nothing listens.
     static QString closedUrl()
     {
@@ -202,6 +210,10 @@ private:
                 answers_.pop_front();
             }
         }
+        if (respond_)
+            a = respond_(r);
+        if (a.hangUp)
+            return;
         if (a.delayMs > 0) {
             const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(a.delayMs);
             while (!stop_ && std::chrono::steady_clock::now() < until)
@@ -221,6 +233,7 @@ private:
     std::thread thread_;
     mutable std::mutex mutex_;
     std::deque<Answer> answers_;
+    std::function<Answer(const Request&)> respond_;
     std::vector<Request> requests_;
 };
 

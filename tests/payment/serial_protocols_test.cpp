@@ -226,16 +226,6 @@ TEST(TwoWayProtocol, ResultsMeetTheirRowsPerVariant)
               twoway::kAcknowledge | twoway::kShowText | twoway::kDisableAccept);
 }
 
-TEST(TwoWayProtocol, ReprintedReceiptTellsItsResult)
-{
-    using R = twoway::ReceiptResult;
-    EXPECT_EQ(twoway::receiptResult("LPURCHASE ACCEPTED"), R::Approved);
-    EXPECT_EQ(twoway::receiptResult("L ACCEPT WITH SIG"), R::Approved);
-    EXPECT_EQ(twoway::receiptResult("LPURCHASE SIG DECLINED"), R::Declined);
-    EXPECT_EQ(twoway::receiptResult("LCANCELLED"), R::Declined);
-    EXPECT_EQ(twoway::receiptResult("LNO TRANSACTION"), R::Unknown);
-}
-
 TEST(VxLinkProtocol, StatusRequestWithId7)
 {
     const QByteArray payload = vxlink::statusPayload(7);

@@ -5,6 +5,8 @@
 #include "fixture_shop.h"
 #include "pos/CounterPrinting.h"
 #include "pos/DocketDiscount.h"
+#include "pos/ItemLookup.h"
+#include "pos/LinePosting.h"
 #include "pos/SaleCompletion.h"
 #include "pos/Refunds.h"
 #include "pos/SaleEntry.h"
@@ -938,4 +940,70 @@ TEST(SaleCompletion, APaymentRowIsLookedForAmongTheRowsOfItsDayAndTheDayBefore)
         records.appendPayment(PaymentRow::forDocket(1, slip + 1000, today));
         EXPECT_EQ(appendPaymentOnce(records, PaymentRow::forDocket(1, slip, today)), c.appended);
     }
+}
+
+// Regression: a "CASH OUT" line tendered on EFTPOS without the cash-out
+// typed again lost its cash-out: the header's CASHOUT was overwritten with
+// the tender screen's 0 and the float row never paid it out.
+TEST(SaleCompletion, ACashOutLinePaidByCardIsPaidOutOfTheTill)
+{
+    Sale sale;
+    sale.addLine(2.50);
+    const double slip = sale.counter->dCurrSlipNo;
+    ItemLookup lookup(sale.lane.dataDir, 1);
+    LinePosting posting(sale.counter->records(), lookup);
+    PostingRequest line;
+    line.special = SpecialLine::CashOut;
+    line.slipNo = slip;
+    line.charge = 20;
+    line.today = sale.lane.clock.today();
+    ASSERT_TRUE(posting.PostEntries(line).ok);
+    sale.counter->RefreshDueAmount();
+    sale.lane.fakes.tenders.tenderResults.push_back(screen(22.50, 0));
+    SaleCompletionFlow(*sale.counter).ActivatePayForm(TenderCode::Eftpos);
+    const DocketHeader h = *sale.counter->records().header(slip);
+    EXPECT_DOUBLE_EQ(h.tendered, 22.50);
+    EXPECT_DOUBLE_EQ(h.cashOut, 20);
+    const auto rows = payments(sale.lane.dataDir);
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_DOUBLE_EQ(rows[0].eftpos, 22.50);
+    EXPECT_DOUBLE_EQ(rows[0].cashOut, 20);
+    const TillFloat f = sale.till();
+    EXPECT_NEAR(f.cashOut, 20, 0.001);
+    EXPECT_NEAR(f.totInTill, 130, 0.001);
+}
+
+// A sale paid after midnight by a cashier logged on the day before belongs
+// to the day it is paid: its float row, payment row, header and lines.
+TEST(SaleCompletion, ALogonPastMidnightPaysIntoAFloatRowOfTheNewDay)
+{
+    Sale sale;
+    const uint32_t yesterdaysRow = sale.counter->floatRecNo();
+    const QDate yesterday = sale.lane.clock.today();
+    sale.addLine(10);
+    const double slip = sale.counter->dCurrSlipNo;
+    sale.lane.clock.setNow(QDateTime(yesterday.addDays(1), QTime(0, 30)));
+    sale.lane.fakes.tenders.tenderResults.push_back(screen(10, 10));
+    SaleCompletionFlow(*sale.counter).ActivatePayForm(TenderCode::Cash);
+    const QDate today = yesterday.addDays(1);
+    ASSERT_NE(sale.counter->floatRecNo(), yesterdaysRow);
+    const TillFloat before = *tillFloatAt(sale.counter->records(), yesterdaysRow);
+    EXPECT_EQ(before.floatDate, yesterday);
+    EXPECT_DOUBLE_EQ(before.tendered, 0);
+    const TillFloat now = sale.till();
+    EXPECT_EQ(now.floatDate, today);
+    EXPECT_EQ(now.cashier, "101");
+    EXPECT_DOUBLE_EQ(now.cashFloat, before.cashFloat);
+    EXPECT_DOUBLE_EQ(now.tendered, 10);
+    EXPECT_EQ(sale.counter->records().header(slip)->slipDate, today);
+    for (const DocketLine& l : sale.counter->records().lines(slip))
+        EXPECT_EQ(l.saleDate, today);
+    EXPECT_EQ(payments(sale.lane.dataDir).at(0).recDate, today);
+    // The next sale of the logon goes into the same row of the new day.
+    const uint32_t todaysRow = sale.counter->floatRecNo();
+    sale.addLine(5);
+    sale.lane.fakes.tenders.tenderResults.push_back(screen(5, 5));
+    SaleCompletionFlow(*sale.counter).ActivatePayForm(TenderCode::Cash);
+    EXPECT_EQ(sale.counter->floatRecNo(), todaysRow);
+    EXPECT_DOUBLE_EQ(sale.till().tendered, 15);
 }

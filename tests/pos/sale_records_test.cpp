@@ -2,6 +2,7 @@
 #include "data/Table.h"
 #include "pos/SaleRecords.h"
 #include "counter_fixture.h"
+#include "support/SyncedDisk.h"
 
 #include <gtest/gtest.h>
 
@@ -157,6 +158,27 @@ TEST(SaleRecords, TwoProcessesOpeningDocketsAtOnceGetDifferentNumbers)
     EXPECT_EQ(*numbers.begin(), 101);
     EXPECT_EQ(*numbers.rbegin(), 100 + 2 * kPerLane);
     EXPECT_EQ(SaleRecords(f.path(), 1).provisionalDocketNumber(), 101 + 2 * kPerLane);
+}
+
+// Caught: the counter's raise reached the disk only with a later flush, while
+// the header of the docket that took the number reached it with another
+// lane's sale flush; after a power cut the next docket took that number again.
+TEST(SaleRecords, AfterAPowerCutTheNextDocketTakesANumberNoDocketHolds)
+{
+    SaleFolder f;
+    f.insert("StkCntrl.DBF", {{"COYCODE", 1}, {"LASTSLIPNO", 41.0}});
+    const QString cut = f.root.path() + "/cut";
+    {
+        brindle::testing::SyncedDisk disk(f.path());
+        SaleRecords open(f.path(), 1), paid(f.path(), 1);
+        const double slip = open.takeDocketNumber();   // a docket opened, not paid yet
+        open.appendHeader(DocketHeader::opened(1, slip, "A", kToday));
+        paid.flushSale();   // another lane's sale reaches the disk, with the open docket's header
+        disk.cutTo(cut);
+    }
+    SaleRecords after(cut, 1);
+    ASSERT_TRUE(after.header(42).has_value()) << "the open docket's header is on the disk";
+    EXPECT_EQ(after.takeDocketNumber(), 43);
 }
 
 TEST(SaleRecords, FloatOfTheLogonIsReusedOnTheSameDayAndTidiedAtClose)

@@ -84,14 +84,24 @@ TEST(CompanyMaintenance, SaveKeepsOtherScreensColumnsAndResetsItsOwn)
     EXPECT_EQ(f.data.recordCount("JXCntrl.DBF"), 1u);
 }
 
-TEST(CompanyMaintenance, TextIsCutToTheColumnWidth)
+// A name that fills its column is stored whole; one character more is
+// refused with the table's message, and the stored row stays as it was
+// (it used to be cut silently to the column).
+TEST(CompanyMaintenance, TextLongerThanItsColumnIsRefusedNotCut)
 {
     CompanyFolders f({.newShopRow = true});
     CompanyMaintenance m(f.data.path());
     m.open();
+    const QString before = m.current()->busName;
     m.startEdit();
-    CompanyFormValues v = named(QString(46, QLatin1Char('N')));
+    CompanyFormValues v = named(QString(45, QLatin1Char('N')));
     v.address1 = QString(26, QLatin1Char('A'));
+    EXPECT_EQ(m.save(v), CompanySaveResult::Failed);
+    EXPECT_TRUE(m.lastError().contains(QStringLiteral("ADDRESS1"))) << m.lastError().toStdString();
+    m.cancel();
+    EXPECT_EQ(m.current()->busName, before);
+    m.startEdit();
+    v.address1 = QString(25, QLatin1Char('A'));
     ASSERT_EQ(m.save(v), CompanySaveResult::Saved);
     EXPECT_EQ(m.current()->busName, QString(45, QLatin1Char('N')));
     EXPECT_EQ(m.current()->address1, QString(25, QLatin1Char('A')));

@@ -4,9 +4,11 @@
 #include "shell/StartUp.h"
 
 #include "main_menu_fixture.h"
+#include "restore_kill.h"
 #include "shell/forms/LogonForm.h"
 #include "shell/BackupProgram.h"
 #include "shell/Passwords.h"
+#include "shell/SystemSave.h"
 
 #include <QDir>
 #include <QFile>
@@ -114,6 +116,66 @@ TEST(StartUp, OldDataFolderIsUpgradedWhileTheMenuHoldsItsTables)
              {"Materials", "disptext"}, {"HospBtn", "fixedbtn"}})
         EXPECT_TRUE(lane.hasColumn(table, column)) << table.toStdString() << "." << column.toStdString();
     EXPECT_TRUE(lane.model.WZGlobalTable.isOpen());
+}
+
+QStringList g_warnings;
+
+void keepWarning(QtMsgType type, const QMessageLogContext&, const QString& text)
+{
+    if (type == QtWarningMsg)
+        g_warnings << text;
+}
+
+// Caught: after a power cut the docket counter stood behind a header the
+// disk kept, and no lane noticed before the next docket took its number.
+TEST(StartUp, ACounterBehindTheNumbersItsTablesHoldIsRaisedAndLogged)
+{
+    Lane lane(false, {"StkCntrl.DBF", "CshSales.dbf"});
+    lane.setCompany("Corner Dairy");
+    lane.setSettings({});
+    lane.data.insert("StkCntrl.DBF", {{"COYCODE", 1}, {"LASTSLIPNO", 5.0}});
+    lane.data.insert("CshSales.dbf", {{"COYCODE", 1}, {"SLIPNO", 9.0}, {"SLIPCOY", "9-1"}});
+    g_warnings.clear();
+    const QtMessageHandler before = qInstallMessageHandler(keepWarning);
+    const StartUp::Result result = lane.startUp.FormActivate();
+    qInstallMessageHandler(before);
+    ASSERT_EQ(result, StartUp::Result::Ready);
+    EXPECT_EQ(lane.data.value("StkCntrl.DBF", 1, "LASTSLIPNO").toDouble(), 9.0);
+    EXPECT_TRUE(g_warnings.contains("The counter LASTSLIPNO of company 1 in StkCntrl.DBF stood at 5 while "
+                                    "CshSales.dbf holds 9; it was raised to 9."))
+        << g_warnings.join("\n").toStdString();
+}
+
+TEST(StartUp, ARestoreThatStoppedPartWayIsFinishedBeforeTheTablesOpen)
+{
+    Lane lane(false);
+    lane.setCompany("Corner Dairy");
+    lane.setSettings({});
+    addCashier(lane.data.path(), "105", "kiwi_7", 1);
+    QTemporaryDir backup;
+    ASSERT_TRUE(saveShop(lane.data.path(), backup.path()).ok());
+    const uint32_t savedLog = lane.data.recordCount("Seclog.DBF");
+    lane.data.insert("Seclog.DBF", {{"USERNO", 100}, {"PURPOSE", "Logon"}});
+    lane.data.insert("JXCntrl.DBF", {{"COYCODE", 2}, {"BUSNAME", "Second Shop"}});
+    ASSERT_TRUE(brindle::testing::restoreKilledAfterRename(backup.path(), lane.data.path(), 3));
+
+    // Another lane still has a table open: the start-up says so and closes.
+    {
+        data::Table otherLane;
+        otherLane.open(lane.data.path(), "Seclog");
+        EXPECT_EQ(lane.startUp.FormActivate(), StartUp::Result::CloseProgram);
+        ASSERT_EQ(lane.dialogs.texts().size(), 1);
+        EXPECT_TRUE(lane.dialogs.texts().first().contains("The table Seclog is open on another lane"))
+            << lane.dialogs.texts().first().toStdString();
+        EXPECT_FALSE(lane.model.bTablesOpen);
+    }
+    lane.dialogs.clearRecord();
+    EXPECT_EQ(lane.startUp.FormActivate(), StartUp::Result::Ready);
+    EXPECT_TRUE(lane.dialogs.texts().isEmpty()) << lane.dialogs.texts().join("\n").toStdString();
+    // Every table is the saved copy's.
+    EXPECT_EQ(lane.data.recordCount("Seclog.DBF"), savedLog);
+    EXPECT_EQ(lane.data.recordCount("JXCntrl.DBF"), 1u);
+    EXPECT_FALSE(QFile::exists(lane.data.path() + "/" + kCopyJournalFile));
 }
 
 TEST(StartUp, CompanyLeftUnnamedClosesTheProgramBeforeTheUpgrade)

@@ -2,10 +2,12 @@
 // way, and the locks that keep other lanes out.
 #include "shell/SystemSave.h"
 
+#include "data/FolderLock.h"
 #include "data/Table.h"
 #include "data/catalogue/Catalogue.h"
 #include "data/catalogue/DataFolder.h"
 #include "shell/Passwords.h"
+#include "restore_kill.h"
 #include "support/DataFixture.h"
 
 #include <QDir>
@@ -25,6 +27,7 @@ namespace system_save_test {
 using namespace brindle;
 using namespace brindle::shell;
 using brindle::testing::DataFixture;
+using brindle::testing::restoreKilledAfterRename;
 
 namespace {
 
@@ -42,14 +45,16 @@ void writeFile(const QString& path, const QByteArray& bytes)
     f.write(bytes);
 }
 
-// Every file below folder (relative name -> bytes).
+// Every file below folder (relative name -> bytes), but the data folder's
+// lock file, which holds nothing.
 std::map<QString, QByteArray> snapshot(const QString& folder)
 {
     std::map<QString, QByteArray> files;
     QDirIterator it(folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
     while (it.hasNext()) {
         const QString path = it.next();
-        files[QDir(folder).relativeFilePath(path)] = readAll(path);
+        if (it.fileName() != data::FolderLock::kFileName)
+            files[QDir(folder).relativeFilePath(path)] = readAll(path);
     }
     return files;
 }
@@ -134,6 +139,33 @@ void whileAnotherProcess(Body body, Check check)
     for (int fd : {ready[0], ready[1], done[0], done[1]})
         close(fd);
 }
+
+// A shop saved, then trading on: the saved copy and the live files differ
+// in several tables.
+struct SavedShop : Shop {
+    QString backup = folder("Backup");
+    std::map<QString, QByteArray> saved;
+    std::map<QString, QByteArray> live;
+    SavedShop()
+    {
+        EXPECT_TRUE(saveShop(data.path(), backup).ok());
+        saved = snapshot(backup);
+        data.insert("StkCntrl.DBF", {{"COYCODE", 2}, {"LASTSLIPNO", 7}});
+        data.insert("JXCntrl.DBF", {{"COYCODE", 2}, {"BUSNAME", "Second Shop"}});
+        data.insertSampleRow(*data::schema::findTable("SalesDet.dbf"));
+        data.insertSampleRow(*data::schema::findTable("Materials.DBF"));
+        live = snapshot(data.path());
+    }
+    // The saved part of the data folder now.
+    std::map<QString, QByteArray> tablesNow() const { return savedPart(snapshot(data.path())); }
+    // The data folder as it was before any restore.
+    void putBackLive()
+    {
+        QDir(data.path()).removeRecursively();
+        for (const auto& [name, bytes] : live)
+            writeFile(data.path() + "/" + name, bytes);
+    }
+};
 
 // While it lives, no file this process writes may grow beyond limit bytes,
 // as on a destination that fills up.
@@ -334,6 +366,95 @@ TEST(SystemSave, ACompanionTheSavedTableLacksIsRemovedWithTheRestore)
     ASSERT_TRUE(QFileInfo::exists(shop.data.path() + "/Timcode.CDX"));
     ASSERT_TRUE(restoreShop(backup, shop.data.path(), planRestore(backup, shop.data.path())).ok());
     EXPECT_FALSE(QFileInfo::exists(shop.data.path() + "/Timcode.CDX"));
+}
+
+TEST(SystemSave, ARestoreKilledAfterAnyRenameIsCompletedAtTheNextStart)
+{
+    SavedShop shop;
+    // Each rename of the first table's files, then every fifth to the end.
+    for (int killAt = 1;; killAt += killAt < 4 ? 1 : 5) {
+        SCOPED_TRACE(killAt);
+        shop.putBackLive();
+        if (!restoreKilledAfterRename(shop.backup, shop.data.path(), killAt))
+            break;   // every rename has been tried
+        // Killed part way, with the journal on the disk.
+        EXPECT_TRUE(QFileInfo::exists(shop.data.path() + "/" + kCopyJournalFile));
+
+        const InterruptedCopy done = completeInterruptedRestore(shop.data.path());
+        EXPECT_EQ(done.outcome, InterruptedCopy::Outcome::Completed) << done.text.toStdString();
+        EXPECT_EQ(shop.tablesNow(), shop.saved);
+        EXPECT_EQ(snapshot(shop.data.path()).count("images/logo.png"), 1u);
+        // Nothing is left to finish.
+        EXPECT_EQ(completeInterruptedRestore(shop.data.path()).outcome, InterruptedCopy::Outcome::None);
+        ASSERT_LT(killAt, 200);
+    }
+}
+
+TEST(SystemSave, ARestoreKilledWhoseCopyIsGoneIsUndoneAtTheNextStart)
+{
+    SavedShop shop;
+    ASSERT_TRUE(restoreKilledAfterRename(shop.backup, shop.data.path(), 5));
+    // A copy not yet in place is lost before the next start.
+    const QStringList waiting = QDir(shop.data.path()).entryList({"*.copying"}, QDir::Files);
+    ASSERT_FALSE(waiting.isEmpty());
+    QFile::remove(shop.data.path() + "/" + waiting.last());
+
+    const InterruptedCopy done = completeInterruptedRestore(shop.data.path());
+    EXPECT_EQ(done.outcome, InterruptedCopy::Outcome::Undone) << done.text.toStdString();
+    EXPECT_EQ(snapshot(shop.data.path()), shop.live);
+}
+
+TEST(SystemSave, ARestoreLeftPartWayWaitsForTheLaneThatHasATableOpen)
+{
+    SavedShop shop;
+    ASSERT_TRUE(restoreKilledAfterRename(shop.backup, shop.data.path(), 3));
+    const auto cut = snapshot(shop.data.path());
+    const QString dataDir = shop.data.path();
+    whileAnotherProcess(
+        [&] {
+            auto t = std::make_unique<data::Table>();
+            t->open(dataDir, "SalesDet");
+            return t;
+        },
+        [&] {
+            const InterruptedCopy r = completeInterruptedRestore(dataDir);
+            EXPECT_EQ(r.outcome, InterruptedCopy::Outcome::Failed);
+            EXPECT_TRUE(r.text.contains("SalesDet")) << r.text.toStdString();
+            EXPECT_EQ(snapshot(dataDir), cut);
+        });
+    EXPECT_EQ(completeInterruptedRestore(dataDir).outcome, InterruptedCopy::Outcome::Completed);
+    EXPECT_EQ(shop.tablesNow(), shop.saved);
+}
+
+TEST(SystemSave, ASaveKilledWhileRenamingIsNotRestoredAndTheNextSaveFinishesIt)
+{
+    SavedShop shop;
+    // A second save into the same folder, killed while renaming.
+    const pid_t pid = fork();
+    if (pid == 0) {
+        int renames = 0;
+        std::vector<CopyEntry> entries =
+            shopCopyEntries(shop.data.path(), shopTables(shop.data.path()), shop.backup);
+        copyChecked(shop.backup, entries, {}, [&] {
+            if (++renames == 4)
+                std::raise(SIGKILL);
+        });
+        _exit(0);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    ASSERT_TRUE(WIFSIGNALED(status));
+    const RestorePlan plan = planRestore(shop.backup, shop.data.path());
+    EXPECT_TRUE(plan.unfinished);
+    const CopyReport refused = restoreShop(shop.backup, shop.data.path(), plan);
+    EXPECT_EQ(refused.refusal, "The saved copy in " + shop.backup
+                                   + " was not finished (the save stopped part way), so it cannot be restored.  "
+                                     "Choose another copy.");
+    EXPECT_EQ(snapshot(shop.data.path()), shop.live);
+
+    ASSERT_TRUE(saveShop(shop.data.path(), shop.backup).ok());
+    EXPECT_EQ(snapshot(shop.backup), savedPart(shop.live));
+    EXPECT_FALSE(planRestore(shop.backup, shop.data.path()).unfinished);
 }
 
 } // namespace system_save_test

@@ -303,6 +303,44 @@ TEST_F(TableUpgradeRun, FailedStatementStopsItsPairAndKeepsWhatWasAdded)
     EXPECT_EQ(t.field("DATESTR").desc().length, 25);
 }
 
+// A lane that stopped between a pair's statements, or another lane that had
+// the table open at the second: the next start adds the columns still
+// missing, and only those, without a message.
+TEST_F(TableUpgradeRun, APairCutShortIsCompletedAtTheNextStart)
+{
+    fixture.create({.oldStructure = allTables()});
+    data::createCatalogueTable(programDir(), *data::schema::findTable("WZGlobal.dbf"), true);
+    int cut = 0;
+    for (const shell::UpgradePair& p : shell::upgradePairs()) {
+        if (p.tables.size() != 1 || p.statements.size() < 2)
+            continue;
+        SCOPED_TRACE(p.no);
+        ++cut;
+        const QString folder = p.folder == UpgradeFolder::Program ? programDir() : fixture.path();
+        QString error;
+        ASSERT_TRUE(runner.real.execute(folder, p.statements.first(), &error)) << error.toStdString();
+        runner.statements.clear();
+        upgrade().runPair(p);
+        EXPECT_EQ(runner.statements, p.statements.mid(1));
+        for (const QString& s : p.statements)
+            EXPECT_TRUE(hasColumn(folder, p.tables[0], shell::addedColumn(s))) << s.toStdString();
+    }
+    EXPECT_EQ(cut, 11);
+    EXPECT_TRUE(dialogs.texts().isEmpty()) << dialogs.texts().join("\n").toStdString();
+
+    // The automatic backup's pair with only its middle column missing.
+    brindle::testing::DataFixture other;
+    other.create({.leaveOut = allTables().filter(QRegularExpression("^(?!WZGlobal)")),
+                  .oldStructure = {"WZGlobal.dbf"}});
+    QString error;
+    for (const char* s : {"ALTER TABLE WZGLOBAL ADD BUAUTO INTEGER", "ALTER TABLE WZGLOBAL ADD BUDRIVE CHAR(50)"})
+        ASSERT_TRUE(runner.real.execute(other.path(), s, &error)) << error.toStdString();
+    runner.statements.clear();
+    TableUpgrade(other.path(), programDir(), runner).runPair(shell::upgradePair(24));
+    EXPECT_EQ(runner.statements, QStringList({"ALTER TABLE WZGLOBAL ADD BUTIME CHAR(20)"}));
+    EXPECT_TRUE(hasColumn(other.path(), "WZGlobal", "BUTIME"));
+}
+
 TEST_F(TableUpgradeRun, MissingOptionalTablesAndLaneCopyAreSkippedSilently)
 {
     fixture.create({.leaveOut = {"HospBtn.dbf", "HospBtnLnk.dbf", "RCashSales.dbf"},

@@ -54,10 +54,10 @@ struct TcpTerminal::Impl {
     int connections = 0;
 };
 
-TcpTerminal::TcpTerminal(Framing framing) : d_(std::make_unique<Impl>())
+TcpTerminal::TcpTerminal(Framing framing, quint16 port) : d_(std::make_unique<Impl>())
 {
     d_->framing = framing;
-    d_->server.listen(QHostAddress::LocalHost, 0);
+    d_->server.listen(QHostAddress::LocalHost, port);
     QObject::connect(&d_->server, &QTcpServer::newConnection, &d_->server, [this] {
         while (QTcpSocket* s = d_->server.nextPendingConnection()) {
             ++d_->connections;
@@ -129,10 +129,10 @@ QByteArray element(const char* name, const QString& value)
 }
 } // namespace
 
-QByteArray dpsResult(const QString& responseText, const QString& reCo, const QString& authorized)
+QByteArray dpsResult(const QString& responseText, const QString& reCo, const QString& authorized, const QString& txnRef)
 {
     return "<Message type=\"Transaction\">" + element("ResponseText", responseText) + element("ReCo", reCo)
-           + element("Authorized", authorized) + "</Message>";
+           + element("Authorized", authorized) + element("TxnRef", txnRef) + "</Message>";
 }
 
 QByteArray dpsDisplay(const QString& text1, const QString& text2, const QString& button1, const QString& button2)
@@ -217,6 +217,36 @@ void writeFile(const QString& path, const QByteArray& bytes)
         f.write(bytes);
 }
 
+} // namespace
+
+QByteArray nzAnswerFor(const QByteArray& record, const NzScript& s, const QString& folder)
+{
+    const auto receipt = [&] {
+        if (!s.receipt.isEmpty())
+            writeFile(folder + "/RECEIPT_1.RPT", s.receipt);
+    };
+    switch (record.isEmpty() ? 0 : record.at(0)) {
+    case 'E':
+        receipt();
+        return nzAnswerE(s.eSuccess, s.eCode, s.eCode == "00" ? "ACCEPTED" : "DECLINED");
+    case 'T': return nzAnswerT(s.tSuccess, s.tSuccess == '1' ? "" : "FAILED");
+    case 'L': return nzAnswerL(s.lCode, "LOGON OK", s.lFlag);
+    case 'P': receipt(); return "p0011\r\n";
+    case 'X': receipt(); return "x0011\r\n";
+    default: return {};
+    }
+}
+
+void nzWriteAnswer(const QString& folder, const QByteArray& answer)
+{
+    const QString out = folder + "/TXN.OUT";
+    writeFile(out + ".part", answer);
+    QFile::rename(out + ".part", out);
+    QFile::remove(folder + "/TXN.BSY");
+}
+
+namespace {
+
 // The client's loop, in the child process: no Qt event loop, plain files.
 [[noreturn]] void runClient(const QString& folder, const QString& log, const NzScript& s, pid_t parent)
 {
@@ -236,6 +266,15 @@ void writeFile(const QString& path, const QByteArray& bytes)
         in.close();
         if (!record.endsWith("\r\n"))
             continue;   // still being written
+        if (s.behaviour == NzScript::Behaviour::ReadBeforeWithdrawal) {
+            // Read, and withdrawn by the lane before it was taken away: the
+            // client works on it all the same.
+            while (QFileInfo(inp).isFile()) {
+                if (getppid() != parent)
+                    _exit(0);
+                usleep(2000);
+            }
+        }
         QFile::remove(inp);
         {
             QFile l(log);
@@ -249,30 +288,8 @@ void writeFile(const QString& path, const QByteArray& bytes)
             writeFile(out, "e0011" + s.eCode);   // no line end: never finished
             continue;
         }
-        QByteArray answer;
-        switch (record.at(0)) {
-        case 'E':
-            if (!s.receipt.isEmpty())
-                writeFile(folder + "/RECEIPT_1.RPT", s.receipt);
-            answer = nzAnswerE(s.eSuccess, s.eCode, s.eCode == "00" ? "ACCEPTED" : "DECLINED");
-            break;
-        case 'T': answer = nzAnswerT(s.tSuccess, s.tSuccess == '1' ? "" : "FAILED"); break;
-        case 'L': answer = nzAnswerL(s.lCode, "LOGON OK", s.lFlag); break;
-        case 'P':
-            if (!s.receipt.isEmpty())
-                writeFile(folder + "/RECEIPT_1.RPT", s.receipt);
-            answer = "p0011\r\n";
-            break;
-        case 'X':
-            if (!s.receipt.isEmpty())
-                writeFile(folder + "/RECEIPT_1.RPT", s.receipt);
-            answer = "x0011\r\n";
-            break;
-        default: break;
-        }
-        writeFile(out + ".part", answer);
-        QFile::rename(out + ".part", out);
-        QFile::remove(bsy);
+        const QByteArray answer = nzAnswerFor(record, s, folder);
+        nzWriteAnswer(folder, answer);
         if (s.duplicateAnswer) {
             // The same answer once more, after the lane has taken the first.
             for (int k = 0; k < 2000 && QFileInfo(out).isFile(); ++k)

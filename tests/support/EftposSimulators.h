@@ -29,7 +29,8 @@ void pumpEvents(int ms = 30);
 class TcpTerminal {
 public:
     enum class Framing { DpsXml, Nitro, SmartLink };
-    explicit TcpTerminal(Framing framing);
+    // Listens on 127.0.0.1 at port, any free one for 0.
+    explicit TcpTerminal(Framing framing, quint16 port = 0);
     ~TcpTerminal();
 
     quint16 port() const;
@@ -51,7 +52,9 @@ private:
 };
 
 // ---- DPS client replies ----
-QByteArray dpsResult(const QString& responseText, const QString& reCo = {}, const QString& authorized = {});
+// txnRef: the docket the result is for (the TxnRef of its request).
+QByteArray dpsResult(const QString& responseText, const QString& reCo = {}, const QString& authorized = {},
+                     const QString& txnRef = {});
 QByteArray dpsDisplay(const QString& text1, const QString& text2 = {}, const QString& button1 = {},
                       const QString& button2 = {});
 // Writes a DPS client configuration under the lane's program folder
@@ -75,6 +78,7 @@ struct NzScript {
         NeverTake,    // leave TXN.INP where it is
         TakeAndHang,  // take it, mark busy, never answer
         HalfWrite,    // take it and write an unfinished TXN.OUT, then hang
+        ReadBeforeWithdrawal,   // read it, leave it until the lane deletes it, then answer
     };
     Behaviour behaviour = Behaviour::Answer;
     QByteArray eCode = "00";          // the transaction answer's code
@@ -88,6 +92,12 @@ struct NzScript {
 QByteArray nzAnswerE(char success, const QByteArray& code, const QByteArray& text);
 QByteArray nzAnswerT(char success, const QByteArray& text = {});
 QByteArray nzAnswerL(const QByteArray& code, const QByteArray& text, const QByteArray& flag);
+// The client's answer to a request record by the script (the card receipt
+// written into folder first, when the script has one); empty for a record
+// it does not know.
+QByteArray nzAnswerFor(const QByteArray& record, const NzScript& script, const QString& folder);
+// Writes the answer as TXN.OUT whole and takes the busy mark away.
+void nzWriteAnswer(const QString& folder, const QByteArray& answer);
 
 class NzEftposClient {
 public:

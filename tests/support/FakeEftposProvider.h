@@ -153,6 +153,7 @@ public:
     bool tenderReverse() override;
     void tenderPinpadButton(const QString& button) override { calls << "tenderPinpadButton:" + button; }
     bool tenderAwaiting() const override { return !answerInSend; }
+    void tenderAbandon() override { calls << "tenderAbandon"; }
     void tenderLastReceipt() override { calls << "tenderLastReceipt"; }
     void tenderDisconnect() override { calls << "tenderDisconnect"; }
 

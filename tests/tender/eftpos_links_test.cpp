@@ -6,6 +6,7 @@
 // only loopback traffic is waited for (pumpUntil).
 #include "eftpos_lane_fixture.h"
 #include "payment/nzeftpos/NzEftposLinks.h"
+#include "tender/forms/TenderForms.h"
 
 #include "../payment/https_test_server.h"
 
@@ -52,13 +53,16 @@ struct Rig {
     // The terminal answers now (a late answer).
     virtual void answerNow(bool approved) = 0;
     // The link is lost while the terminal holds the request; a
-    // last-transaction query is then answered with approved.
-    virtual void loseLink(LinkLane& lane, bool approvedOnQuery) = 0;
+    // last-transaction query is then answered with an approval, of this
+    // docket or of the one before.
+    virtual void loseLink(LinkLane& lane, bool thisDocket) = 0;
+    // The last-transaction answer names the docket it is for (DPS TxnRef).
+    virtual bool answerNamesDocket() const { return false; }
     // The terminal's answer to a reversal request.
     virtual void reversalAnswer(bool approved) = 0;
     // The give-up the screen shows, and after how long.
     virtual qint64 giveUpMs() const { return kTerminalGiveUpMs; }
-    virtual QString giveUpText() const { return QStringLiteral("No response from terminal."); }
+    virtual QString giveUpText() const { return EftposText::ResultUnknown1; }
 };
 
 // ---- TCP terminals ----
@@ -80,7 +84,7 @@ struct TcpRig : Rig {
         if (isReversal(request))
             return reversalOk ? (*reversalOk ? approval() : decline()) : QByteArray();
         if (isQuery(request))
-            return queryAnswer ? (*queryAnswer ? approval() + queryTail() : queryTail()) : QByteArray();
+            return queryAnswer ? lastTransaction(*queryAnswer) + queryTail() : QByteArray();
         if (!isCardRequest(request))
             return {};
         switch (answer) {
@@ -98,6 +102,8 @@ struct TcpRig : Rig {
         return {};
     }
     virtual QByteArray queryTail() const { return {}; }
+    // The approval of the last transaction, of this docket or the one before.
+    virtual QByteArray lastTransaction(bool) const { return approval(); }
 
     void prepare(LinkLane&, Answer a) override { answer = a; }
     int cardRequests() const override
@@ -109,9 +115,9 @@ struct TcpRig : Rig {
     }
     bool waitForRequest(LinkLane&) override { return pumpUntil([this] { return cardRequests() > 0; }); }
     void answerNow(bool approved) override { terminal.send(approved ? approval() : decline()); }
-    void loseLink(LinkLane&, bool approvedOnQuery) override
+    void loseLink(LinkLane&, bool thisDocket) override
     {
-        queryAnswer = approvedOnQuery;
+        queryAnswer = thisDocket;
         terminal.dropClient();
     }
     void reversalAnswer(bool approved) override { reversalOk = approved; }
@@ -132,6 +138,7 @@ struct DpsRig : TcpRig {
     {
         TcpRig::prepare(lane, a);
         config = brindle::testing::writeDpsConfig(lane.programDir, terminal.port());
+        slipNo = lane.slipNo;
     }
     QString ocxLoc() const override { return config; }
     QString merchId() const override { return "LANE1"; }
@@ -143,6 +150,11 @@ struct DpsRig : TcpRig {
     bool isReversal(const QByteArray& r) const override { return r.contains("<TxnType>Refund"); }
     QByteArray approval() const override { return brindle::testing::dpsResult("ACCEPTED", "00", "1"); }
     QByteArray decline() const override { return brindle::testing::dpsResult("DECLINED", "76", "0"); }
+    bool answerNamesDocket() const override { return true; }
+    QByteArray lastTransaction(bool thisDocket) const override
+    {
+        return brindle::testing::dpsResult("ACCEPTED", "00", "1", QString::number(slipNo - (thisDocket ? 0 : 1)));
+    }
     QList<QByteArray> garbage() const override
     {
         return {"<Message><ResponseText>ACCEPTED</Response></Message>",
@@ -153,6 +165,7 @@ struct DpsRig : TcpRig {
     qint64 giveUpMs() const override { return 1001 * 1000; }
     QString giveUpText() const override { return "Problem with DPS client."; }
     QString config;
+    double slipNo = 0;
 };
 
 struct NitroRig : TcpRig {
@@ -251,15 +264,16 @@ struct NzRig : Rig {
         f.close();
         QFile::remove(folder + "/TXN.BSY");
     }
-    void loseLink(LinkLane&, bool approvedOnQuery) override
+    void loseLink(LinkLane&, bool) override
     {
         takenBefore = cardRequests();
         client->kill();
         client.reset();
-        // The client comes back and answers the last-transaction query.
+        // The client comes back and answers the last-transaction query:
+        // completed (it cannot say which docket's).
         NzScript again = script;
         again.behaviour = NzScript::Behaviour::Answer;
-        again.tSuccess = approvedOnQuery ? '1' : '0';
+        again.tSuccess = '1';
         restart = again;
     }
     void reversalAnswer(bool approved) override
@@ -425,8 +439,11 @@ TEST_P(EftposLinks, GarbledReplyIsNeverAnApproval)
     EXPECT_DOUBLE_EQ(s->amounts.dAmtPaid, 0);
     EXPECT_FALSE(s->amounts.bTranOk);
     if (GetParam() == "SmartConnect") {
-        // One post, one answer: the cashier is told and decides.
-        EXPECT_EQ(s->edMessage, "Something wrong with the response");
+        // One post, one answer, and that cannot be read: the purchase may
+        // have gone through.  Regression: it read "Something wrong with the
+        // response" / "Try again?", inviting a second charge.
+        EXPECT_EQ(s->edMessage, EftposText::ResultUnknown1);
+        EXPECT_EQ(s->edMessage2, EftposText::ResultUnknown2);
         return;
     }
     // The garbage was dropped: the wait goes on, and a real answer after
@@ -452,29 +469,39 @@ TEST_P(EftposStandingLinks, DuplicateApprovalCountsOnce)
     EXPECT_FALSE(s->closed());
 }
 
-TEST_P(EftposStandingLinks, LinkLostMidTransaction)
+// Asked after a lost link, a terminal gives its last transaction: this
+// docket's only when the answer names the docket (DPS TxnRef); another
+// docket's approval, or one that names none (NITRO, NZ EFTPOS), leaves the
+// result unknown.  Regression: the previous customer's approval paid the
+// sale when the purchase had never reached the terminal.
+TEST_P(EftposStandingLinks, LinkLostMidTransactionTakesOnlyThisDocketsLastTransaction)
 {
-    auto s = start(Answer::Silent);
-    rig->loseLink(lane, true);
-    if (auto* nz = dynamic_cast<NzRig*>(rig.get())) {
-        // The client is gone: the lane waits its answer limit, then asks
-        // for the last transaction, which the restarted client answers.
-        runFor(*s, nzeftpos::kAnswerLimitMs + 1000);
-        ASSERT_TRUE(nz->restart);
-        nz->client = std::make_unique<NzEftposClient>(nz->folder, *nz->restart);
+    for (const bool thisDocket : {true, false}) {
+        SCOPED_TRACE(thisDocket ? "last transaction of this docket" : "last transaction of the docket before");
+        auto s = start(Answer::Silent);
+        rig->loseLink(lane, thisDocket);
+        if (auto* nz = dynamic_cast<NzRig*>(rig.get())) {
+            // The client is gone: the lane waits its answer limit, then asks
+            // for the last transaction, which the restarted client answers.
+            runFor(*s, nzeftpos::kAnswerLimitMs + 1000);
+            ASSERT_TRUE(nz->restart);
+            nz->client = std::make_unique<NzEftposClient>(nz->folder, *nz->restart);
+        }
+        settle(*s, [&] { return s->closed() || !s->timerActive(); });
+        if (rig->answerNamesDocket() && thisDocket) {
+            EXPECT_TRUE(s->closed());
+            EXPECT_DOUBLE_EQ(s->amounts.dAmtPaid, 10);
+        } else {
+            EXPECT_FALSE(s->closed());
+            EXPECT_EQ(s->edMessage, EftposText::ResultUnknown1);
+            EXPECT_EQ(s->edMessage2, EftposText::ResultUnknown2);
+            EXPECT_DOUBLE_EQ(s->amounts.dAmtPaid, 0);
+            EXPECT_FALSE(s->amounts.bTranOk);
+        }
+        EXPECT_EQ(rig->cardRequests(), 1) << "the purchase is never sent again by itself";
+        s.reset();
+        rig.reset();
     }
-    settle(*s, [&] { return s->closed() || !s->timerActive(); });
-    if (rig->hasLastTransaction()) {
-        // Asked what became of it: approved, so paid, once.
-        EXPECT_TRUE(s->closed());
-        EXPECT_DOUBLE_EQ(s->amounts.dAmtPaid, 10);
-    } else {
-        EXPECT_FALSE(s->closed());
-        EXPECT_EQ(s->edMessage, EftposText::ResultUnknown1);
-        EXPECT_EQ(s->edMessage2, EftposText::ResultUnknown2);
-        EXPECT_DOUBLE_EQ(s->amounts.dAmtPaid, 0);
-    }
-    EXPECT_EQ(rig->cardRequests(), 1) << "the purchase is never sent again by itself";
 }
 
 TEST_P(EftposStandingLinks, LateApprovalAfterCancelIsReversedOrKept)
@@ -496,6 +523,56 @@ TEST_P(EftposStandingLinks, LateApprovalAfterCancelIsReversedOrKept)
         EXPECT_DOUBLE_EQ(s->amounts.dAmtPaid, 10);
         EXPECT_TRUE(lane.dialogs.texts().contains(EftposText::keptPaid(10)));
     }
+}
+
+// Regression: a second "Cancel" (or Escape) closed the screen while the
+// terminal still held the purchase, so its late approval was neither
+// reversed nor recorded.
+TEST_P(EftposStandingLinks, SecondCancelStillWaitsForTheTerminalsAnswer)
+{
+    auto s = start(Answer::Silent);
+    s->Button13Click();
+    s->Button13Click();
+    s->Button13Click();
+    ASSERT_FALSE(s->closed()) << "the terminal holds the purchase";
+    EXPECT_TRUE(s->cancelPending);
+    rig->reversalAnswer(true);
+    rig->answerNow(true);
+    settle(*s, [&] { return s->closed(); });
+    ASSERT_TRUE(s->closed());
+    if (rig->hasReversal())
+        EXPECT_TRUE(lane.dialogs.texts().contains(EftposText::reversed(10)));
+    else
+        EXPECT_TRUE(lane.dialogs.texts().contains(EftposText::keptPaid(10)));
+}
+
+// Regression: the screen's own give-up (NITRO, SmartLink) offered "To
+// pinpad" as after a decline while the first purchase was still awaited: a
+// second purchase went out, the first one's late approval was taken for it
+// and the second's dropped.  Now the result is unknown, and a later answer
+// to the first is never taken for another.
+TEST_P(EftposStandingLinks, GiveUpLeavesTheResultUnknownAndALateAnswerUnclaimed)
+{
+    if (GetParam() == "Dps" || GetParam() == "NzEftpos")
+        GTEST_SKIP() << "gives up by its own rules (NoAnswerGivesUpWithAMessageAndNothingPaid)";
+    auto s = start(Answer::Silent);
+    runFor(*s, rig->giveUpMs());
+    EXPECT_EQ(s->edMessage, EftposText::ResultUnknown1);
+    EXPECT_EQ(s->edMessage2, EftposText::ResultUnknown2);
+    EXPECT_FALSE(s->timerActive());
+    // The first purchase is approved late; the cashier, having checked the
+    // terminal, tries again and the second is declined.
+    rig->answerNow(true);
+    pumpEvents(50);
+    EXPECT_DOUBLE_EQ(s->amounts.dAmtPaid, 0) << "the late answer is not this screen's any more";
+    auto* tcp = dynamic_cast<TcpRig*>(rig.get());
+    ASSERT_NE(tcp, nullptr);
+    tcp->answer = Answer::Decline;
+    s->BitBtn3Click();
+    ASSERT_TRUE(pumpUntil([&] { return rig->cardRequests() == 2; }));
+    settle(*s, [&] { return !s->timerActive(); });
+    EXPECT_DOUBLE_EQ(s->amounts.dAmtPaid, 0);
+    EXPECT_FALSE(s->closed());
 }
 
 // The providers with a standing link to the terminal (SmartConnect has one
@@ -648,14 +725,80 @@ TEST(DpsTender, InterruptedSignatureIsAskedForFirst)
 {
     DpsLane d;
     pos::editDocketHeader(d.lane.records, d.lane.slipNo, [](pos::DocketHeader& h) { h.linkCode = "SIG"; });
-    d.respond = [](const QByteArray& r) -> QByteArray {
-        return r.contains("LastReceipt") ? brindle::testing::dpsResult("SIG ACCEPTED") : QByteArray();
+    const QString slip = QString::number(d.lane.slipNo);
+    d.respond = [&](const QByteArray& r) -> QByteArray {
+        return r.contains("LastReceipt") ? brindle::testing::dpsResult("SIG ACCEPTED", {}, {}, slip) : QByteArray();
     };
     auto s = d.screen();
     EXPECT_TRUE(d.received("LastReceipt"));
     EXPECT_FALSE(s->amounts.toPinpadEnabled);
     ASSERT_TRUE(pumpUntil([&] { return s->closed(); }));
     EXPECT_DOUBLE_EQ(s->amounts.dAmtPaid, 10) << "the docket's signed payment settles it";
+}
+
+// Regression: a cash-out of -5 on a 10.00 sale charged the card 5.00 and
+// closed the sale as paid in full; a card amount of -10 asked the terminal
+// for 10.00 and recorded -10.00.
+TEST(DpsTender, NegativeAmountsNeverReachTheTerminal)
+{
+    const struct {
+        int field;
+        const char* text;
+    } cases[] = {{3, "-5"}, {1, "-10.00"}, {3, "-0.50"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        DpsLane d;
+        auto s = d.screen();
+        s->amounts.setText(c.field, c.text);
+        s->BitBtn3Click();
+        pumpEvents(30);
+        EXPECT_TRUE(d.terminal.requests.isEmpty());
+        EXPECT_FALSE(s->timerActive());
+        EXPECT_EQ(d.lane.dialogs.texts().value(0), QStringLiteral("'%1' is not 0 or more.").arg(c.text));
+    }
+    // The "-1" key of the pad on the cash-out field makes it negative too.
+    DpsLane d;
+    auto s = d.screen();
+    s->amounts.focus(3);
+    s->amounts.setText(3, "0");
+    s->amounts.NumberBtnClick(11);
+    ASSERT_TRUE(s->amounts.CashOutEdit.startsWith('-')) << s->amounts.CashOutEdit.toStdString();
+    s->BitBtn3Click();
+    pumpEvents(30);
+    EXPECT_TRUE(d.terminal.requests.isEmpty());
+}
+
+// Regression: the approval recorded what the card field held when it came,
+// not what the terminal had been asked for.
+TEST(DpsTender, TheApprovalRecordsWhatTheTerminalWasAskedFor)
+{
+    DpsLane d;
+    auto s = d.screen(30);
+    s->amounts.setText(1, "10.00");
+    s->BitBtn3Click();
+    ASSERT_TRUE(d.received("<TxnType>Purchase"));
+    EXPECT_TRUE(d.terminal.requests.last().contains("<AmountPurchase>10.00</AmountPurchase>"));
+    s->amounts.setText(1, "25.00");   // typed while the terminal has it
+    d.terminal.send(brindle::testing::dpsResult("ACCEPTED", "00", "1"));
+    ASSERT_TRUE(pumpUntil([&] { return s->amounts.dAmtPaid != 0; }));
+    EXPECT_DOUBLE_EQ(s->amounts.dAmtPaid, 10);
+}
+
+// The signature check a docket left unanswered is settled by the client's
+// last transaction only when that names the docket.
+TEST(DpsTender, InterruptedSignatureOfAnotherDocketIsResultUnknown)
+{
+    DpsLane d;
+    pos::editDocketHeader(d.lane.records, d.lane.slipNo, [](pos::DocketHeader& h) { h.linkCode = "SIG"; });
+    const QString before = QString::number(d.lane.slipNo - 1);
+    d.respond = [&](const QByteArray& r) -> QByteArray {
+        return r.contains("LastReceipt") ? brindle::testing::dpsResult("SIG ACCEPTED", {}, {}, before) : QByteArray();
+    };
+    auto s = d.screen();
+    EXPECT_TRUE(d.received("LastReceipt"));
+    ASSERT_TRUE(pumpUntil([&] { return s->edMessage == EftposText::ResultUnknown1; }));
+    EXPECT_DOUBLE_EQ(s->amounts.dAmtPaid, 0);
+    EXPECT_FALSE(s->closed());
 }
 
 TEST(NitroTender, PrintRequestsGoToTheReceiptPrinterAndAreAcknowledged)
@@ -683,25 +826,75 @@ TEST(NitroTender, PrintRequestsGoToTheReceiptPrinterAndAreAcknowledged)
     EXPECT_TRUE(brindle::testing::pdfText(lane.printers.driver().jobs[0].pdf).contains("CUSTOMER COPY"));
 }
 
+namespace {
+
+// An NZ EFTPOS client of that behaviour, and a purchase of 10.00 written
+// for it.
+struct NzClientLane {
+    explicit NzClientLane(NzScript::Behaviour behaviour) : folder(lane.root.path() + "/exchange")
+    {
+        QDir().mkpath(folder);
+        NzScript script;
+        script.behaviour = behaviour;
+        client = std::make_unique<NzEftposClient>(folder, script);
+        s = lane.screen("NZEFTPOS", folder + "/", {});
+        s->amounts.setText(1, "10.00");
+        s->BitBtn3Click();
+    }
+    LinkLane lane;
+    QString folder;
+    std::unique_ptr<NzEftposClient> client;
+    std::unique_ptr<EftposTender> s;
+};
+
+} // namespace
+
 TEST(NzEftposTender, ClientThatNeverTakesTheRequest)
 {
-    LinkLane lane;
-    const QString folder = lane.root.path() + "/exchange";
-    QDir().mkpath(folder);
-    NzScript script;
-    script.behaviour = NzScript::Behaviour::NeverTake;
-    NzEftposClient client(folder, script);
-    auto s = lane.screen("NZEFTPOS", folder + "/", {});
-    s->amounts.setText(1, "10.00");
-    s->BitBtn3Click();
+    NzClientLane nz(NzScript::Behaviour::NeverTake);
+    auto& lane = nz.lane;
+    auto& s = nz.s;
+    const QString& folder = nz.folder;
     EXPECT_TRUE(QFile::exists(folder + "/TXN.INP"));
     for (int k = 0; k <= nzeftpos::kTakeLimitMs / 150; ++k)
         lane.clock.advance(150);
     EXPECT_EQ(s->edMessage, "NZEFTPOS offline");
     EXPECT_EQ(s->edMessage2, "Accept manual payment?");
     EXPECT_FALSE(QFile::exists(folder + "/TXN.INP")) << "withdrawn, so it can never go through later";
-    EXPECT_FALSE(s->timerActive());
+    EXPECT_TRUE(s->amounts.toPinpadEnabled);
     EXPECT_DOUBLE_EQ(s->amounts.dAmtPaid, 0);
+    // Still watched for a while (the client may have read it just before),
+    // then let go.
+    EXPECT_TRUE(s->timerActive());
+    for (int k = 0; k <= nzeftpos::kAnswerLimitMs / 150 && s->timerActive(); ++k)
+        lane.clock.advance(150);
+    EXPECT_FALSE(s->timerActive());
+    EXPECT_EQ(s->edMessage, "NZEFTPOS offline");
+    EXPECT_DOUBLE_EQ(s->amounts.dAmtPaid, 0);
+}
+
+// Regression: a request withdrawn after 10 s that the client had read the
+// moment before was charged, and its approval ignored.
+TEST(NzEftposTender, WithdrawnRequestTheClientHadReadIsStillItsPurchase)
+{
+    NzClientLane nz(NzScript::Behaviour::ReadBeforeWithdrawal);
+    auto& lane = nz.lane;
+    auto& s = nz.s;
+    const QString& folder = nz.folder;
+    NzEftposClient& client = *nz.client;
+    ASSERT_TRUE(pumpUntil([&] { return client.taken().isEmpty() && QFile::exists(folder + "/TXN.INP"); }));
+    for (int k = 0; k <= nzeftpos::kTakeLimitMs / 150 && s->edMessage != "NZEFTPOS offline"; ++k)
+        lane.clock.advance(150);
+    ASSERT_EQ(s->edMessage, "NZEFTPOS offline");
+    EXPECT_FALSE(QFile::exists(folder + "/TXN.INP"));
+    // The client works on the request it had read, and approves it.
+    ASSERT_TRUE(pumpUntil([&] {
+        lane.step(150);
+        return s->closed();
+    }));
+    EXPECT_TRUE(s->amounts.bTranOk);
+    EXPECT_DOUBLE_EQ(s->amounts.dAmtPaid, 10);
+    EXPECT_EQ(client.taken().size(), 1);
 }
 
 TEST(NzEftposTender, SignatureApprovalPrintsItsReceipt)
@@ -727,6 +920,41 @@ TEST(NzEftposTender, SignatureApprovalPrintsItsReceipt)
     EXPECT_TRUE(brindle::testing::pdfText(lane.printers.driver().jobs[0].pdf).contains("SIGN BELOW"));
     const QByteArray record = client.taken().value(0);
     EXPECT_EQ(record.mid(19, 12), "000000001000");
+}
+
+// Regression: Escape (and the close box) ran "Cancel" even while the
+// button was off, and a second one closed the screen with the purchase
+// still at the terminal.
+TEST(EftposTenderForm, EscapeNeverLeavesAPurchaseAtTheTerminal)
+{
+    LinkLane lane;
+    TcpTerminal terminal(TcpTerminal::Framing::SmartLink);   // holds the purchase
+    TTSEFTPOSPayForm form(lane.provider, lane.records, lane.programDir);
+    form.tender.amounts.sPayType = Tender::Eftpos;
+    form.tender.amounts.dTotal = 10;
+    form.tender.dCurrSlipNo = lane.slipNo;
+    form.tender.settings = {1, "SmartLink", "127.0.0.1", QString::number(terminal.port()), false, "Receipt"};
+    form.show();
+    form.BitBtn3->click();
+    ASSERT_TRUE(pumpUntil([&] { return !terminal.requests.isEmpty(); }));
+    ASSERT_FALSE(form.Button13->isEnabled()) << "SmartLink takes Cancel away while it has the purchase";
+    form.reject();
+    form.reject();
+    EXPECT_TRUE(form.isVisible());
+    EXPECT_FALSE(form.tender.cancelPending) << "Escape does nothing while Cancel is off";
+    // With Cancel on, Escape and the close box are Cancel: they wait for
+    // the terminal's answer, however often pressed.
+    form.tender.cancelEnabled = true;
+    form.refresh();
+    form.reject();
+    form.reject();
+    form.close();
+    EXPECT_TRUE(form.isVisible());
+    EXPECT_TRUE(form.tender.cancelPending);
+    terminal.send(brindle::testing::smartLinkReply("Purchase", "OK", "OK-ACCEPTED"));
+    ASSERT_TRUE(pumpUntil([&] { return !form.isVisible(); }));
+    EXPECT_TRUE(form.tender.amounts.bTranOk);
+    EXPECT_TRUE(lane.dialogs.texts().contains(EftposText::keptPaid(10)));
 }
 
 TEST(EftposTenderCodes, ChequeIsTakenWithoutATerminal)

@@ -64,6 +64,15 @@ const ProviderKind kKinds[] = {
     {"Wolfstrike", kTwoWay, 800},    {"VXLink", kVxLink, 1000},    {"SmartConnect", kSmartConnect, 0},
 };
 
+// The poll interval of the provider of an EFTPROV name.
+int intervalOf(const char* eftProv)
+{
+    for (const auto& k : kKinds)
+        if (QString(k.eftProv) == eftProv)
+            return k.intervalMs;
+    return 0;
+}
+
 } // namespace
 
 TEST(EftposTender, ProviderSelection)
@@ -220,9 +229,11 @@ TEST(EftposTender, EveryWaitGivesUpWithAMessage)
         {"Wolfstrike", 225, "TRANSACTION FAILURE", "TRY AGAIN?", true},
         {"VXLink", 61, "No response from terminal.", "Check connections.", false},
         {"Payment Express", 1001, "Problem with DPS client.", "Press 'Accepted' if transaction is accepted.", false},
-        {"SmartLink", kTerminalGiveUpMs / 500, "No response from terminal.", "Check connections.", true},
-        {"NZEFTPOS", kTerminalGiveUpMs / 150, "No response from terminal.", "Check connections.", true},
-        {"NITRO", kTerminalGiveUpMs / 1000, "No response from terminal.", "Check connections.", true},
+        // The purchase is still awaited: its result is unknown (not a
+        // plain "try again"), and the provider lets it go.
+        {"SmartLink", kTerminalGiveUpMs / 500, "Result unknown.", "Check the terminal.", true},
+        {"NZEFTPOS", kTerminalGiveUpMs / 150, "Result unknown.", "Check the terminal.", true},
+        {"NITRO", kTerminalGiveUpMs / 1000, "Result unknown.", "Check the terminal.", true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.eftProv);
@@ -230,12 +241,7 @@ TEST(EftposTender, EveryWaitGivesUpWithAMessage)
         auto s = lane.screen(Tender::Eftpos, 10, c.eftProv);
         s->BitBtn3Click();
         ASSERT_TRUE(s->timerActive());
-        const int interval = [&] {
-            for (const auto& k : kKinds)
-                if (QString(k.eftProv) == c.eftProv)
-                    return k.intervalMs;
-            return 0;
-        }();
+        const int interval = intervalOf(c.eftProv);
         lane.clock.advance(qint64(interval) * (c.ticks - 1));
         EXPECT_EQ(s->edMessage, "");
         lane.clock.advance(interval);
@@ -244,6 +250,38 @@ TEST(EftposTender, EveryWaitGivesUpWithAMessage)
         EXPECT_EQ(s->timerActive(), !c.timerStops);
         EXPECT_TRUE(s->cancelEnabled);
         EXPECT_FALSE(s->closed());
+        EXPECT_EQ(lane.provider.calls.contains("tenderAbandon"), QString(c.line1) == EftposText::ResultUnknown1);
+    }
+}
+
+// A purchase cancelled at the screen and never answered: the give-up
+// leaves its result unknown (the cancel was not confirmed), and only then
+// may the screen be left.
+TEST(EftposTender, CancelledPurchaseNeverAnsweredIsResultUnknown)
+{
+    const struct {
+        const char* eftProv;
+        int ticks;
+    } cases[] = {{"TWOWAY", 80}, {"Wolfstrike", 225}, {"VXLink", 61}, {"Payment Express", 1001}, {"NITRO", 180}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.eftProv);
+        CardLane lane;
+        auto s = lane.screen(Tender::Eftpos, 10, c.eftProv);
+        s->BitBtn3Click();
+        s->Button13Click();
+        ASSERT_TRUE(s->cancelPending);
+        const int interval = intervalOf(c.eftProv);
+        lane.clock.advance(qint64(interval) * (c.ticks - 1));
+        s->Button13Click();
+        EXPECT_FALSE(s->closed()) << "still with the terminal";
+        lane.clock.advance(interval);
+        EXPECT_EQ(s->edMessage, EftposText::ResultUnknown1);
+        EXPECT_FALSE(s->timerActive());
+        EXPECT_FALSE(s->cancelPending);
+        EXPECT_TRUE(lane.provider.calls.contains("tenderAbandon"));
+        s->Button13Click();
+        EXPECT_TRUE(s->closed());
+        EXPECT_FALSE(s->amounts.bAccept);
     }
 }
 

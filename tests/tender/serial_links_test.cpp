@@ -170,6 +170,9 @@ protected:
             s.terminal.settle();
         }
     }
+    // Loses the line while the terminal holds a purchase, then answers with
+    // the request's own result or with one that does not name it.
+    void loseLineThenAnswer(bool answerNamesIt);
     SerialLane s;
 };
 
@@ -467,7 +470,12 @@ TEST_P(SerialLinks, DuplicateApprovalCountsOnce)
     EXPECT_FALSE(screen->closed());
 }
 
-TEST_P(SerialLinks, LineLostMidTransactionAsksForTheLastReceipt)
+// After the line was lost the terminal is asked for its last receipt and
+// (VXLink) for the request's status under its id.  Only an answer naming the
+// request settles it: a receipt names no docket, and may be the previous
+// customer's.  Regression: an approved last receipt paid the sale whatever
+// sale it was for.
+void SerialLinks::loseLineThenAnswer(bool answerNamesIt)
 {
     auto screen = s.screen();
     s.toPinpad(*screen);
@@ -476,19 +484,47 @@ TEST_P(SerialLinks, LineLostMidTransactionAsksForTheLastReceipt)
     s.tick();
     EXPECT_FALSE(screen->closed());
     // The adapter is back: the port opens again and the terminal is asked
-    // for its last receipt, which shows the purchase went through.
+    // what became of the purchase.
     s.terminal.plugIn();
-    if (s.variant.vx)
-        s.terminal.respond = [this](const QByteArray& p) { return s.vx(p); }, s.vx.answers = {"00|APPROVED"};
-    else
+    if (s.variant.vx) {
+        s.terminal.respond = [answerNamesIt](const QByteArray& p) -> Chunks {
+            if (p.startsWith("RR"))
+                return {vxReply("RR", "1", "00", "RECEIPT PRINTED")};
+            const QByteArray id = answerNamesIt ? p.split(',').value(1) : QByteArray("9999");
+            return {vxReply("RS", id, "00", "APPROVED")};
+        };
+    } else if (answerNamesIt) {
+        // The terminal sends its result for the request again (it was never
+        // acknowledged) once the line is back.
+        s.terminal.respond = [this](const QByteArray&) -> Chunks {
+            return {result(s.variant, "APPROVED"), twoWayMessage("DPAYMARK EFTPOS")};
+        };
+    } else {
         s.terminal.respond = [](const QByteArray& r) -> Chunks {
             return r == "L" ? Chunks{twoWayMessage("LPURCHASE $10.00 ACCEPTED")} : Chunks{};
         };
-    s.ticksUntil(*screen, [&] { return screen->closed(); }, 5);
-    ASSERT_TRUE(screen->closed()) << screen->edMessage.toStdString();
-    EXPECT_DOUBLE_EQ(screen->amounts.dAmtPaid, 10);
-    EXPECT_TRUE(s.terminal.requests.contains(s.variant.vx ? "RR,1,0" : "L"));
+    }
+    s.ticksUntil(*screen, [&] { return screen->closed() || !screen->timerActive(); }, 8);
+    if (answerNamesIt) {
+        ASSERT_TRUE(screen->closed()) << screen->edMessage.toStdString();
+        EXPECT_DOUBLE_EQ(screen->amounts.dAmtPaid, 10);
+    } else {
+        EXPECT_FALSE(screen->closed());
+        EXPECT_EQ(screen->edMessage2, EftposText::ResultUnknown2);
+        EXPECT_DOUBLE_EQ(screen->amounts.dAmtPaid, 0);
+        EXPECT_TRUE(s.terminal.requests.contains(s.variant.vx ? "RR,1,0" : "L"));
+    }
     EXPECT_EQ(s.cardRequests(), 1) << "the purchase is never sent again by itself";
+}
+
+TEST_P(SerialLinks, LineLostMidTransactionTakesTheRequestsOwnAnswer)
+{
+    loseLineThenAnswer(true);
+}
+
+TEST_P(SerialLinks, LineLostMidTransactionLastReceiptLeavesTheResultUnknown)
+{
+    loseLineThenAnswer(false);
 }
 
 TEST_P(SerialLinks, LineThatStaysLostLeavesTheResultUnknown)
@@ -524,6 +560,10 @@ TEST_P(SerialLinks, LateApprovalAfterCancelIsReversedOrKept)
     screen->Button13Click();
     ASSERT_FALSE(screen->closed()) << "the terminal's answer is waited for";
     EXPECT_EQ(screen->edMessage, "CANCELLING TRANS.");
+    // Regression: a second press closed the screen with the purchase still
+    // at the terminal.
+    screen->Button13Click();
+    ASSERT_FALSE(screen->closed()) << "a second press waits on too";
     // The customer entered the PIN again after all.
     if (s.variant.vx) {
         s.vx.answers = {"00|APPROVED"};

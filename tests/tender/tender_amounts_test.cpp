@@ -175,6 +175,24 @@ TEST(PlainTender, EftposWithCashOutShowsTheTransactionTotal)
     EXPECT_DOUBLE_EQ(t.dTotTender, 50);
 }
 
+// Regression: a cash-out of -5 on the stand-alone terminal's screen was
+// recorded as paid, with a cash-out of -5.00.
+TEST(PlainTender, NegativeCardOrCashOutAmountIsRefused)
+{
+    ScriptedDialogs dialogs;
+    auto t = opened(TenderPolicy::Plain, Tender::Eftpos, 30);
+    t.setText(3, "-5");
+    t.Button11Click();
+    EXPECT_FALSE(t.closed);
+    EXPECT_DOUBLE_EQ(t.dAmtPaid, 0);
+    EXPECT_EQ(dialogs.texts(), QStringList{"'-5' is not 0 or more."});
+    // A refund goes through as ever.
+    auto r = opened(TenderPolicy::Plain, Tender::Cash, -12.30);
+    r.Button11Click();
+    EXPECT_TRUE(r.closed);
+    EXPECT_TRUE(r.bAccept);
+}
+
 TEST(PlainTender, CashOutFieldHoldingZero)
 {
     ScriptedDialogs dialogs;

@@ -186,6 +186,41 @@ TEST(WholeSale, ARefundStoresOneCreditNoteSignWhicheverScreenCompletesIt)
     EXPECT_TRUE(refundRow(receipts[0]).contains("$12.40")) << refundRow(receipts[0]).toStdString();
 }
 
+// Regression: the receipt of a docket paid with a coupon and EFTPOS
+// printed the coupon alone.
+TEST(WholeSale, TheReceiptPrintsEveryTenderOfThePayment)
+{
+    RealLane f({{"RECEIPTPRN", "Receipt"}, {"PROMPTRECP", 0}});
+    f.addLine("TEA", "Pot of tea", 30);
+    f.lane.fakes.prompts.answerConfirm(true);   // "Print sales receipt?"
+    f.lane.dialogs.onModal(
+        [](QDialog& form) {
+            click(form, "BitBtn10");  // "EFTPOS / Coupon": the tender screen below
+            return int(QDialog::Rejected);
+        },
+        "brindle::payment::TTSQSPayMethodForm");
+    f.lane.dialogs.onModal(
+        [](QDialog& form) {
+            auto& tender = static_cast<payment::TTSPayForm&>(form);
+            tender.rules.setText(1, "10.00");   // the coupon
+            tender.rules.setText(2, "20.00");   // EFTPOS
+            tender.refresh();
+            click(form, "Button11");  // Accept
+            return int(QDialog::Rejected);
+        },
+        "brindle::payment::TTSPayForm");
+    SaleCompletionFlow flow(*f.counter);
+    EXPECT_TRUE(flow.SaveSale());
+    const auto& jobs = f.printers.driver().jobs;
+    ASSERT_FALSE(jobs.empty());
+    const QString receipt = pdfText(jobs.back().pdf);
+    const auto row = [&](const QString& label) { return receipt.mid(receipt.indexOf(label)).section('\n', 0, 1); };
+    ASSERT_TRUE(receipt.contains("Coupon/voucher")) << receipt.toStdString();
+    EXPECT_TRUE(row("Coupon/voucher").contains("$10.00")) << receipt.toStdString();
+    ASSERT_TRUE(receipt.contains("EFTPOS payment")) << receipt.toStdString();
+    EXPECT_TRUE(row("EFTPOS payment").contains("$20.00")) << receipt.toStdString();
+}
+
 TEST(WholeSale, SplitOrderDocketsStillPrintTheLinesOfNoStockLine)
 {
     RealLane f({{"usedispord", 1}, {"RECEIPTPRN", "Receipt"}, {"KITCHPRN", "Kitchen"}});

@@ -1,0 +1,80 @@
+#include "data/FolderLock.h"
+
+#include "data/DataError.h"
+#include "data/dbf/FileIo.h"
+#include "platform/Paths.h"
+
+#include <QFile>
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace brindle::data {
+
+namespace {
+
+constexpr off_t kFolderLockByte = 0;
+
+} // namespace
+
+FolderLock::FolderLock(const QString& dataDir, Mode mode, int waitMs)
+{
+    const QString refusal = acquire(dataDir, mode, waitMs);
+    if (!refusal.isEmpty())
+        throw DataError(refusal.toStdString());
+}
+
+FolderLock::~FolderLock()
+{
+    release();
+}
+
+FolderLock::FolderLock(FolderLock&& other) noexcept : fd_(other.fd_)
+{
+    other.fd_ = -1;
+}
+
+FolderLock& FolderLock::operator=(FolderLock&& other) noexcept
+{
+    if (this != &other) {
+        release();
+        fd_ = other.fd_;
+        other.fd_ = -1;
+    }
+    return *this;
+}
+
+QString FolderLock::acquire(const QString& dataDir, Mode mode, int waitMs)
+{
+    release();
+    const QString path = platform::Paths::findFile(dataDir, kFileName);
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0666);
+    if (fd < 0)
+        return QStringLiteral("The lock file %1 cannot be opened: %2.")
+            .arg(path, QString::fromLocal8Bit(std::strerror(errno)));
+    const auto kind = mode == Mode::Shared ? dbf::LockKind::Read : dbf::LockKind::Write;
+    if (!dbf::lockWithin(fd, kind, kFolderLockByte, 1, waitMs)) {
+        ::close(fd);
+        if (mode == Mode::Shared)
+            return QStringLiteral("The data in %1 is being saved or restored on another lane.  Try again when that "
+                                  "has finished.")
+                .arg(dataDir);
+        return QStringLiteral("A sale is being stored, or the data saved or restored, on another lane.  Try again "
+                              "in a moment.");
+    }
+    fd_ = fd;
+    return {};
+}
+
+void FolderLock::release()
+{
+    if (fd_ >= 0) {
+        dbf::unlock(fd_, kFolderLockByte, 1);
+        ::close(fd_);
+        fd_ = -1;
+    }
+}
+
+} // namespace brindle::data

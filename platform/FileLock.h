@@ -1,0 +1,33 @@
+#pragma once
+// An exclusive lock on a lock file, held while the object lives: the way
+// lanes take turns at a piece of work that spans several files (a bank
+// deposit, a settings file being rewritten).
+//
+//   FileLock lock(QDir(dataFolder).filePath("BankDeposit.lock"), 5000);
+//   if (!lock.held()) ...   // another lane holds it beyond the wait
+//
+// The lock is an open file description lock on the whole file (the kind the
+// table files use, which the kernel hands to the file server on a network
+// share), so two objects of one program exclude each other as two lanes
+// do.  The file is created when missing and never removed.  A lane that
+// dies drops its lock with its files.
+#include <QString>
+
+namespace brindle::platform {
+
+class FileLock {
+public:
+    // Waits up to waitMs for the lock (0: one try; below 0: as long as it
+    // takes).  held() tells whether it was had.
+    FileLock(const QString& path, int waitMs);
+    ~FileLock();
+    FileLock(const FileLock&) = delete;
+    FileLock& operator=(const FileLock&) = delete;
+
+    bool held() const { return fd_ >= 0; }
+
+private:
+    int fd_ = -1;
+};
+
+} // namespace brindle::platform
