@@ -36,6 +36,7 @@
 #include "shell/SaleScreenOpener.h"
 #include "shell/SetupScreenOpeners.h"
 #include "shell/TableUpgrade.h"
+#include "stock/PriceChange.h"
 #include "stock/forms/DiscountSetForms.h"
 #include "stock/forms/ItemImageForm.h"
 #include "stockreports/forms/StockReportDialogs.h"
@@ -198,6 +199,10 @@ int main(int argc, char** argv)
         platform::dialogs().information(done);
     // So does a price-list load or update a lane left cut short.
     if (const QString done = pricelists::completedRunsMessage(pricelists::completePriceRuns(paths.dataDir()));
+        !done.isEmpty())
+        platform::dialogs().information(done);
+    // And a percentage price change cut short.
+    if (const QString done = stock::completedPriceChangesMessage(stock::completePriceChanges(paths.dataDir()));
         !done.isEmpty())
         platform::dialogs().information(done);
 

@@ -18,7 +18,7 @@ LabelItem labelItemOf(const stock::StockItem& item, const QDate& today)
     out.price = item.matPrice;
     out.barCode = item.barCode;
     out.onSpecial = item.onSpecial(today);
-    out.specialPrice = stock::specialPrice(item, stock::SpecialReader::Labels);
+    out.specialPrice = stock::specialPrice(item);
     return out;
 }
 

@@ -81,7 +81,7 @@ void PriceLabelSetup::display(const std::optional<stock::StockItem>& item, const
 {
     item_ = item ? std::make_unique<stock::StockItem>(*item) : nullptr;
     onSpecial_ = item_ && item_->onSpecial(today);
-    specialPrice_ = onSpecial_ ? stock::specialPrice(*item_, stock::SpecialReader::Labels) : 0;
+    specialPrice_ = onSpecial_ ? stock::specialPrice(*item_) : 0;
     const QString barCode = item_ ? item_->barCode.trimmed() : QString();
     if (barCode.isEmpty()) {
         barcodeWarning_ = QStringLiteral("There is no barcode for this stock item.  Cannot print a label.");

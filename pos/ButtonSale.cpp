@@ -13,7 +13,7 @@ namespace brindle::pos {
 double buttonUnitPrice(const StockItem& item, const StoreSale& store, bool saleOn, bool setMember)
 {
     if (saleOn && (!store.on || setMember))
-        return specialPrice(item, stock::SpecialReader::Counter);
+        return specialPrice(item);
     if (store.on && !setMember)
         return storeSalePrice(item.matPrice, store.percent);
     return item.matPrice;

@@ -16,7 +16,7 @@ PriceDecision priceItem(const StockItem& item, const std::optional<StockGroup>& 
 {
     PriceDecision p;
     if (!store.on && !layby && itemSpecialOn(item, today)) {
-        const SpecialDecrease d = specialDecrease(item, stock::SpecialReader::Counter);
+        const SpecialDecrease d = specialDecrease(item);
         p.rule = PriceRule::ItemSpecial;
         p.bSaleOn = true;
         p.dSpecAmt = d.amount;

@@ -16,7 +16,8 @@
 // stock records (stock/StockRecords.h), which every stock screen shares:
 // MATNUM is the percentage, ITEMLIFE the dollar amount, and at the counter a
 // dollar amount, when not 0, wins over the percentage.  The keyed entry and
-// the button sale both read them through specialDecrease as the counter.
+// the button sale both read them through specialDecrease, as every price
+// label does.
 //
 // Unit prices pass through the "0.00" text of the price field, so the price
 // in force is the displayed value, half away from zero to the cent.

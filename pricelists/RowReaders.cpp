@@ -8,8 +8,6 @@
 #include "stock/StockRecords.h"
 #include "stock/StockValues.h"
 
-#include <QDir>
-#include <QFileInfo>
 
 namespace brindle::pricelists {
 
@@ -419,7 +417,7 @@ std::optional<QString> ListRowReader::checkTables(const QString& dataFolder, con
                 return kind == RunKind::Load
                            ? QStringLiteral("Enter the currency conversion multiplier. Or supplier record not created")
                            : QStringLiteral("Please enter the currency conversion multiplier.");
-            if (!QFileInfo::exists(QDir(dataFolder).filePath(kRizavaPriceTable)))
+            if (!data::tableExists(dataFolder, kRizavaPriceTable))
                 return QStringLiteral("The price table %1 is missing from the data folder.").arg(kRizavaPriceTable);
             const bool any = companyHasPriceBreaks(dataFolder, options.iCoyCode);
             if (kind == RunKind::Load && any)
@@ -429,7 +427,7 @@ std::optional<QString> ListRowReader::checkTables(const QString& dataFolder, con
         }
         // A folder without the price table has no price breaks to guard.
         if (source_ == ListSource::RizavaSilverCore && kind == RunKind::Load
-            && QFileInfo::exists(QDir(dataFolder).filePath(kRizavaPriceTable))
+            && data::tableExists(dataFolder, kRizavaPriceTable)
             && companyHasPriceBreaks(dataFolder, options.iCoyCode))
             return QStringLiteral("Rizavas Silver Core price list has already been loaded.  Use update instead.");
     } catch (const data::DataError& e) {

@@ -2,6 +2,7 @@
 
 #include "data/DataError.h"
 #include "data/Table.h"
+#include "platform/TypedNumber.h"
 #include "stock/StockCodes.h"
 #include "stock/StockValues.h"
 
@@ -143,6 +144,14 @@ SaveOutcome ComponentList::save(const ComponentEntry& entry, const std::optional
     for (const QString* box : {&entry.trade, &entry.retail})
         if (!box->trimmed().isEmpty() && !componentNumber(*box)) {
             out.refusal = Refusal{tr.refusalBeeps, ComponentText::NotANumber.arg(box->trimmed())};
+            return out;
+        }
+    // A component takes units and prices of 0 or more: a negative one would
+    // take the package's own prices down with it.
+    for (const QString* box : {&entry.units, &entry.trade, &entry.retail})
+        if (componentNumber(*box).value_or(0) < 0) {
+            const platform::TypedNumber typed = platform::readTypedNumber(*box, platform::NumberRange::notNegative());
+            out.refusal = Refusal{tr.refusalBeeps, typed.message};
             return out;
         }
     const double tradeV = trade.value_or(0);

@@ -58,6 +58,7 @@ void deleteButtonRows(const QString& dataFolder, int coyCode, const QString& mat
         if (!t.isDeleted())
             t.deleteRecord();
     }
+    t.flush();
 }
 
 const Refused kIsPackage{DeleteResult::IsPackage, DeleteText::Package, platform::MessageKind::Plain, true};
@@ -71,11 +72,17 @@ void checkRow(const StockItem& item)
         throw Refused{DeleteResult::HasDetails, DeleteText::HasDetails, platform::MessageKind::Plain, true};
 }
 
-// The refusals the other tables give.
-void checkOthers(const StockRecords& records, const QString& dataFolder, const StockItem& item)
+// The refusal of the item's sub-rows elsewhere.
+void checkOthers(const StockRecords& records, const StockItem& item)
 {
     if (const std::optional<QString> named = namedByAnotherItem(records, item))
         throw Refused{DeleteResult::PartOfAnother, *named, platform::MessageKind::Warning, true};
+}
+
+// The refusal of the docket lines, asked under the item row's lock so that
+// no lane can sell the item between the question and the delete.
+void checkDockets(const QString& dataFolder, const StockItem& item)
+{
     if (codeInUse(dataFolder, item.coyCode, item.matCode))
         throw Refused{DeleteResult::InUse, DeleteText::inUse(item.matCode), platform::MessageKind::Warning, false};
 }
@@ -99,6 +106,11 @@ QString DeleteText::partOf(const QString& matCode, const QString& parentCode, co
 {
     return QStringLiteral("Cannot delete.  Code %1 is %2 %3.  Remove it there first.")
         .arg(matCode, kindText, parentCode);
+}
+
+QString DeleteText::buttonsLeft(const QString& matCode, const QString& why)
+{
+    return QStringLiteral("Code %1 was deleted, but its sale buttons could not be removed.  %2").arg(matCode, why);
 }
 
 QString DeleteText::notDeleted(const QString& matCode, const QString& why)
@@ -157,15 +169,15 @@ DeleteResult DeleteItem(StockHub& hub)
     const bool withButtons = ctx.request().bFrmCashReg;
     StockRecords& records = ctx.records();
     try {
-        // The other tables are asked before the row is locked, so a lane
-        // selling the item does not wait on those questions; the row's own
-        // marks are checked again as the locked row holds them.
+        // The sub-rows are asked before the row is locked, so a lane selling
+        // the item does not wait on that question; the row's own marks are
+        // checked again as the locked row holds them, and the docket lines
+        // under the lock.
         checkRow(*item);
-        checkOthers(records, folder, *item);
+        checkOthers(records, *item);
         records.deleteItem(ctx.currentKey(), [&](const StockItem& fresh) {
             checkRow(fresh);
-            if (withButtons)
-                deleteButtonRows(folder, fresh.coyCode, fresh.matCode);
+            checkDockets(folder, fresh);
         });
     } catch (const Refused& r) {
         return refuse(r);
@@ -173,6 +185,16 @@ DeleteResult DeleteItem(StockHub& hub)
         platform::dialogs().beep();
         platform::dialogs().error(DeleteText::notDeleted(item->matCode, QString::fromStdString(e.what())));
         return DeleteResult::Failed;
+    }
+    // The item's row is gone (and on the disk) before its buttons go, so a
+    // delete that fails leaves the item with its buttons.
+    if (withButtons) {
+        try {
+            deleteButtonRows(folder, item->coyCode, item->matCode);
+        } catch (const data::DataError& e) {
+            platform::dialogs().beep();
+            platform::dialogs().error(DeleteText::buttonsLeft(item->matCode, QString::fromStdString(e.what())));
+        }
     }
     hub.RefreshStock();
     return DeleteResult::Deleted;

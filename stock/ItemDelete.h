@@ -8,16 +8,18 @@
 // user confirms; an item with detail rows is refused; an item named as a
 // package or combo component or as an option of another item of the
 // company is refused, naming that item; an item on any docket line of the
-// company (SalesDet.dbf) is refused.  Then, in one locked step on the
-// item's row read again (a row another lane changed meanwhile is checked as
-// it is now): when the hub was opened from the main menu or a button set-up
-// screen (bFrmCashReg), the company's sale-button rows of the item
-// (HospBtnLnk.dbf) are deleted, then the item's row; the list is refreshed
-// and stands on its first row.
+// company (SalesDet.dbf) is refused.  The row's own marks and the docket
+// lines are asked in one locked step on the item's row read again (a row
+// another lane changed meanwhile is checked as it is now, and no lane sells
+// the item between the question and the delete); the row is deleted in
+// that step and flushed to the disk.  Then, when the hub was opened from
+// the main menu or a button set-up screen (bFrmCashReg), the company's
+// sale-button rows of the item (HospBtnLnk.dbf) are deleted and flushed;
+// the list is refreshed and stands on its first row.
 //
 // Every refusal beeps and says why (through platform::dialogs()) and
-// changes no table.  A failed write is reported; the item stays when its
-// own row could not be deleted.  The item's sub-rows, price-table row, long
+// changes no table.  A failed write is reported; the item and its buttons
+// stay when its own row could not be deleted.  The item's sub-rows, price-table row, long
 // description and picture stay as they are.
 #include <QString>
 
@@ -37,6 +39,8 @@ QString inUse(const QString& matCode);
 // The item names a component or option of another item.
 QString partOf(const QString& matCode, const QString& parentCode, const QString& kindText);
 QString notDeleted(const QString& matCode, const QString& why);
+// The item's row was deleted but its sale-button rows stay.
+QString buttonsLeft(const QString& matCode, const QString& why);
 } // namespace DeleteText
 
 enum class DeleteResult { Deleted, NoItem, IsPackage, NotConfirmed, HasDetails, PartOfAnother, InUse, Failed };

@@ -6,12 +6,16 @@
 #include "platform/Clock.h"
 #include "platform/Dialogs.h"
 #include "platform/Paths.h"
+#include "platform/TypedNumber.h"
 #include "stock/StockContext.h"
 #include "stock/StockRecords.h"
 #include "stock/StockValues.h"
 
 #include <QFileInfo>
 #include <QLocale>
+#include <QStringList>
+
+#include <algorithm>
 
 namespace brindle::stock {
 
@@ -106,6 +110,7 @@ void ItemEditor::loadRow()
         throw data::DataError("The item " + ctx_.currentKey().toStdString() + " is no longer in the item table.");
     loading_ = true;
     boxes_ = loadBoxes(t, today());
+    loaded_ = boxes_;
     loading_ = false;
     storedDesc_ = t.field(QStringLiteral("MATDESC")).asString();
     storedImage_ = t.field(QStringLiteral("IMAGELOC")).asString();
@@ -415,6 +420,17 @@ bool ItemEditor::save(SaveButton button)
         return failed(QStringLiteral("\"%1\" in the box \"%2\" is not a number.")
                           .arg(boxes_.text(*bad), caption(*bad).trimmed()));
     }
+    // The special takes 0 to 100 % off the price; more would sell below nothing.
+    if (boxes_.ticked(ItemBox::OnSpecial)) {
+        const platform::TypedNumber percent =
+            platform::readTypedNumber(boxes_.text(ItemBox::PercentDecrease), platform::NumberRange::between(0, 100));
+        if (!percent.ok()) {
+            focus_ = ItemBox::PercentDecrease;
+            platform::dialogs().beep();
+            platform::dialogs().showMessage(EditorText::PercentDecreaseRange.arg(percent.message));
+            return false;
+        }
+    }
     if (!writeItem(button))
         return false;
 
@@ -462,7 +478,33 @@ bool ItemEditor::writeItem(SaveButton)
             }
             ctx_.setCurrentKey(matCodeCoy(code, iCoyCode));
         } else {
-            ctx_.updateCurrentItem([&](Table& t) { writeBoxes(t, boxes_, in); });
+            const std::vector<ItemBox> changed = changedBoxes(loaded_, boxes_, SaveMode::Edit);
+            in.only = changed;
+            // The row as it is now, under its lock: a box the user changed
+            // that another lane changed too is not written over unseen.
+            std::vector<ItemBox> clashes;
+            BoxValues fresh;
+            ctx_.updateCurrentItem([&](Table& t) {
+                fresh = loadBoxes(t, today());
+                for (ItemBox b : changed)
+                    if (b != ItemBox::NewStock && fresh.v[size_t(b)] != loaded_.v[size_t(b)])
+                        clashes.push_back(b);
+                if (clashes.empty()) {
+                    writeBoxes(t, boxes_, in);
+                    fresh = loadBoxes(t, today());
+                }
+            });
+            if (!clashes.empty()) {
+                showOtherLanesValues(fresh, changed);
+                QStringList named;
+                for (ItemBox b : clashes)
+                    named << QStringLiteral("\"%1\" is now %2")
+                                 .arg(caption(b).trimmed(), boxValueText(fresh, b));
+                platform::dialogs().beep();
+                platform::dialogs().warning(EditorText::ChangedMeanwhile.arg(named.join(QLatin1Char('\n'))));
+                return false;
+            }
+            loaded_ = fresh;
             boxes_.set(ItemBox::NewStock, QStringLiteral("00"));
             // A saved item is a piece of work done: on the disk before the
             // editor says so.
@@ -472,6 +514,19 @@ bool ItemEditor::writeItem(SaveButton)
         return failed(QString::fromUtf8(e.what()));
     }
     return true;
+}
+
+void ItemEditor::showOtherLanesValues(const BoxValues& fresh, const std::vector<ItemBox>& userChanged)
+{
+    for (const ItemFieldRow& r : itemFieldMap()) {
+        const size_t b = size_t(r.box);
+        const bool mine = std::find(userChanged.begin(), userChanged.end(), r.box) != userChanged.end();
+        if (!mine && fresh.v[b] != loaded_.v[b])
+            boxes_.v[b] = fresh.v[b];
+    }
+    loaded_ = fresh;
+    if (onReloaded)
+        onReloaded();
 }
 
 void ItemEditor::clearFields()

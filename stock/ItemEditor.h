@@ -15,10 +15,14 @@
 // platform::appClock().  The extras prompt dialog and the picture chooser
 // are asked through the hooks below, so tests script them.
 //
-// Writes: "Save" in edit mode writes the boxes onto a fresh read of the
-// current row under its lock (StockContext::updateCurrentItem), so NOITEMS
-// and ITEMSOLD as other lanes left them are kept and "New stock" adds to
-// the quantity stored then.  In add mode the duplicate-code test and the
+// Writes: "Save" in edit mode writes the boxes the user changed since the
+// row was loaded, and only those, onto a fresh read of the current row
+// under its lock (StockContext::updateCurrentItem): a receipt, a sale, a
+// price change or a price-list update another lane made meanwhile stays in
+// every other column, and "New stock" adds to the quantity stored then.
+// When another lane changed a box the user changed too, nothing is written:
+// the editor says which boxes, shows the other lane's values in the boxes
+// the user left and keeps the user's own, and a second save writes them.  In add mode the duplicate-code test and the
 // insert are one step (appendItemIfNew).  A save that fails says why (the
 // box that is not a number, or the table's message) and leaves the editor
 // open with its boxes as they were.  The picture tab and the extras prompt
@@ -66,6 +70,10 @@ inline const QString LineButtonCaption = QStringLiteral("Line button:");
 inline const QString HasOptionsSet = QStringLiteral("Has options set");
 inline const QString NotSaved = QStringLiteral("The item was not saved: ");
 inline const QString PackageNotRepriced = QStringLiteral("The price of package %1 was not changed: %2");
+inline const QString ChangedMeanwhile =
+    QStringLiteral("Another lane changed this item while it was open:\n%1\nThe boxes show that lane's values beside "
+                   "your changes. Save again to write your changes over them.");
+inline const QString PercentDecreaseRange = QStringLiteral("Percent decrease: %1");
 } // namespace EditorText
 
 // Which save button was pressed.
@@ -197,6 +205,9 @@ private:
     void checkBarCode();
     void markPublisher();
     bool writeItem(SaveButton button);
+    // After a save refused for another lane's change: the boxes the user
+    // left show the row as read now, and that row is the one loaded.
+    void showOtherLanesValues(const BoxValues& fresh, const std::vector<ItemBox>& userChanged);
     bool failed(const QString& why);
     QDate today() const;
     void showPicture();
@@ -208,6 +219,7 @@ private:
     QString caption_;
     ShopKind shop_ = ShopKind::Plain;
     BoxValues boxes_;
+    BoxValues loaded_;                     // edit: the boxes as the row held them when loaded
     std::array<bool, kItemBoxCount> shown_{};
     std::array<bool, kItemBoxCount> enabled_{};
     std::array<QString, kItemBoxCount> captions_;

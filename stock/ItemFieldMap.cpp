@@ -5,6 +5,7 @@
 
 #include <QLocale>
 
+#include <algorithm>
 #include <stdexcept>
 
 namespace brindle::stock {
@@ -225,18 +226,48 @@ std::optional<ItemBox> unreadableNumber(const BoxValues& boxes, SaveMode mode)
     return std::nullopt;
 }
 
+QString boxValueText(const BoxValues& boxes, ItemBox box)
+{
+    switch (fieldRow(box).kind) {
+    case K::Tick:
+        return boxes.ticked(box) ? QStringLiteral("ticked") : QStringLiteral("not ticked");
+    case K::Date:
+        return boxes.date(box).toString(QStringLiteral("dd/MM/yyyy"));
+    case K::Choice: {
+        const int c = boxes.choice(box);
+        return c >= 0 && c < int(posChoices().size()) ? posChoices()[size_t(c)].caption.trimmed() : QString();
+    }
+    case K::Text:
+    case K::Number:
+        break;
+    }
+    return boxes.text(box);
+}
+
+std::vector<ItemBox> changedBoxes(const BoxValues& before, const BoxValues& after, SaveMode mode)
+{
+    std::vector<ItemBox> out;
+    for (const ItemFieldRow& r : itemFieldMap())
+        if (savedIn(r, mode) && before.v[size_t(r.box)] != after.v[size_t(r.box)])
+            out.push_back(r.box);
+    return out;
+}
+
 void writeBoxes(data::Table& t, const BoxValues& boxes, const SaveInputs& in)
 {
+    auto written = [&in](ItemBox box) {
+        return !in.only || std::find(in.only->begin(), in.only->end(), box) != in.only->end();
+    };
     // Every number first, so that a box that is not one leaves the row
     // untouched.
     for (const ItemFieldRow& r : itemFieldMap())
-        if (r.kind == K::Number && savedIn(r, in.mode))
+        if (r.kind == K::Number && savedIn(r, in.mode) && written(r.box))
             boxNumber(boxes, r.box);
 
     const bool insert = in.mode == SaveMode::Add;
     auto has = [&t](const QString& column) { return t.hasField(column); };
     for (const ItemFieldRow& r : itemFieldMap()) {
-        if (!savedIn(r, in.mode) || !has(r.column))
+        if (!savedIn(r, in.mode) || !has(r.column) || !written(r.box))
             continue;
         data::Field f = t.field(r.column);
         switch (r.save) {
@@ -290,7 +321,7 @@ void writeBoxes(data::Table& t, const BoxValues& boxes, const SaveInputs& in)
     const QString code = insert ? tidyCode(boxes.text(ItemBox::Code)) : boxes.text(ItemBox::Code);
     if (has(QStringLiteral("LINENO")))
         t.field(QStringLiteral("LINENO")).setFloat(4);
-    if (has(QStringLiteral("STOCKCODE")))
+    if (has(QStringLiteral("STOCKCODE")) && (insert || written(ItemBox::Supplier)))
         t.field(QStringLiteral("STOCKCODE")).setString(stockCode(code, boxes.text(ItemBox::Supplier)));
     if (insert) {
         t.field(QStringLiteral("COYCODE")).setInteger(in.coyCode);

@@ -151,6 +151,10 @@ struct BoxValues {
     void set(ItemBox b, const QVariant& value) { v[size_t(b)] = value; }
 };
 
+// A box's value in words, for a message: the text or number as shown,
+// "ticked" or "not ticked", the date as dd/MM/yyyy, the choice's caption.
+QString boxValueText(const BoxValues& boxes, ItemBox box);
+
 // The boxes of the row the table is on.
 BoxValues loadBoxes(const data::Table& items, const QDate& today);
 // Every box at its add default.
@@ -166,7 +170,14 @@ struct SaveInputs {
     bool shopTexts = false;   // book or clothing mode: author, publisher and edition are saved
     int coyCode = 0;
     QDate today;
+    // The boxes to write; unset: every box the mode saves.  STOCKCODE
+    // follows "Supplier :" (an edit that leaves the supplier writes no
+    // STOCKCODE).
+    std::optional<std::vector<ItemBox>> only;
 };
+// The boxes the mode saves whose values differ between before and after:
+// what the user changed since the row was loaded.
+std::vector<ItemBox> changedBoxes(const BoxValues& before, const BoxValues& after, SaveMode mode);
 // Writes the boxes into the row being edited or appended (see above).
 // std::invalid_argument naming the box when a number box is not a number;
 // data::DataError when the table refuses a value.

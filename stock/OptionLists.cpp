@@ -5,6 +5,7 @@
 #include "stock/StockCodes.h"
 #include "stock/StockValues.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace brindle::stock {
@@ -231,14 +232,32 @@ std::optional<QString> ItemDetails::save(const DetailEntry& entry, const std::op
         if (editing) {
             updateRow(dataFolder_, kSubRowTable, editing->recNo, write);   // ITEMCODE and SOLD kept
         } else {
-            const int number = int(rows().size()) + 1;
+            // The next number after the highest in use, taken in the append's
+            // own locked step: a number freed by a delete below the highest,
+            // or taken by another lane meanwhile, is never given twice.
+            int number = 0;
+            const QString prefix = itemCode_ + QLatin1Char('-');
+            for (const SubRow& r : rows())
+                if (r.itemCode.startsWith(prefix))
+                    number = std::max(number, r.itemCode.mid(prefix.size()).toInt());
             Table t;
             t.open(dataFolder_, kSubRowTable);
-            t.appendRow([&](Table& r) {
-                write(r);
-                r.field(QStringLiteral("ITEMCODE")).setString(itemCode_ + QLatin1Char('-') + QString::number(number));
-                r.field(QStringLiteral("SOLD")).setInteger(0);
-            });
+            for (;;) {
+                t.append();
+                try {
+                    write(t);
+                    t.field(QStringLiteral("ITEMCODE")).setString(prefix + QString::number(++number));
+                    t.field(QStringLiteral("SOLD")).setInteger(0);
+                    if (t.postIfAbsent({QStringLiteral("COYCODE"), QStringLiteral("STKCODE"), QStringLiteral("EDITION"),
+                                        QStringLiteral("ITEMCODE")})
+                        == data::KeyedAppend::Added)
+                        break;
+                } catch (...) {
+                    if (t.state() != data::TableState::Browse)
+                        t.cancel();
+                    throw;
+                }
+            }
         }
     } catch (const std::exception& e) {
         return optionFailure(DetailText::SaveFailed, e);

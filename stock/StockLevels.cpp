@@ -89,11 +89,30 @@ StockLevels::Booking StockLevels::accept(const QString& quantityText)
     }
     if (*quantity == 0)
         return Booking::Ignored;
+    StockRecords& records = hub_.context().records();
     try {
-        const StockItem written = hub_.context().records().updateItem(foundKey_, [&](data::Table& t) {
+        double before = 0;
+        const StockItem written = records.updateItem(foundKey_, [&](data::Table& t) {
             data::Field onHand = t.field(QStringLiteral("NOITEMS"));
-            onHand.setFloat(bookedLevel(onHand.asFloat(), *quantity));
+            before = onHand.asFloat();
+            onHand.setFloat(bookedLevel(before, *quantity));
         });
+        // Booked once it is on the disk; a disk that refuses the sync gets
+        // the level put back (unless a sale moved it since), as reported.
+        try {
+            records.flushItems();
+        } catch (const data::DataError&) {
+            try {
+                records.updateItem(foundKey_, [&](data::Table& t) {
+                    data::Field onHand = t.field(QStringLiteral("NOITEMS"));
+                    if (onHand.asFloat() == written.noItems)
+                        onHand.setFloat(before);
+                });
+            } catch (const data::DataError&) {
+                // the booking stands; the failure is still reported
+            }
+            throw;
+        }
         lastLevel_ = written.noItems;
     } catch (const data::DataError& e) {
         platform::dialogs().beep();

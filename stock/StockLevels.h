@@ -13,7 +13,8 @@
 // grid stands on it.  A booking is one locked step on the item's row, read
 // again under the lock: stock on hand above 0 gets the quantity added,
 // stock at or below 0 becomes the quantity.  So the stock other lanes sold
-// since the hub last read the row is kept.
+// since the hub last read the row is kept.  A booking is reported booked
+// only once the item table is flushed to the disk.
 //
 // Failures: a quantity that is not a number and a booking that cannot be
 // written are reported through platform::dialogs() and nothing is written;

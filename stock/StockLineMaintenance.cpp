@@ -4,6 +4,7 @@
 #include "data/Table.h"
 #include "platform/Clock.h"
 #include "platform/Dialogs.h"
+#include "platform/TypedNumber.h"
 #include "shell/CompanyControl.h"
 #include "stock/StockCodes.h"
 
@@ -328,12 +329,13 @@ void StockLineMaintenance::SaveGroupClick()
         return;
     if (group.percent.isEmpty())
         group.percent = QStringLiteral("00");
-    const std::optional<double> percent = localNumber(group.percent);
-    if (!percent) {
-        dialogs().showMessage(LineText::GroupNotSaved);
+    // A sale takes 0 to 100 % off; more would sell below nothing.
+    const platform::TypedNumber percent = platform::readTypedNumber(group.percent, platform::NumberRange::between(0, 100));
+    if (!percent.ok()) {
+        dialogs().showMessage(percent.message);
         return;
     }
-    const GroupValues values{group.code,      group.description, group.saleOn,     *percent,
+    const GroupValues values{group.code,      group.description, group.saleOn,     *percent.value,
                              group.saleStart, group.saleEnd,     group.taxEnabled};
     try {
         uint32_t saved = 0;

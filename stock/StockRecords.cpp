@@ -49,21 +49,9 @@ const QString kPromptEdition = QStringLiteral("PROMPT");
 
 } // namespace
 
-SpecialDecrease specialDecrease(const StockItem& item, SpecialReader reader)
+SpecialDecrease specialDecrease(const StockItem& item)
 {
-    // Which decrease wins when an item carries both.
-    static constexpr struct {
-        SpecialReader reader;
-        bool percentFirst;
-    } kSpecialPrecedence[] = {
-        {SpecialReader::Counter, false},   // the dollar amount is charged
-        {SpecialReader::Labels, true},     // the percentage is printed
-    };
-    bool percentFirst = false;
-    for (const auto& p : kSpecialPrecedence)
-        if (p.reader == reader)
-            percentFirst = p.percentFirst;
-    if (percentFirst ? item.matNum == 0 : item.itemLife != 0)
+    if (item.itemLife != 0)
         return {0, item.itemLife};
     return {item.matNum, 0};
 }
@@ -73,9 +61,9 @@ bool itemSpecialOn(const StockItem& item, const QDate& today)
     return item.onSpecial(today);
 }
 
-double specialPrice(const StockItem& item, SpecialReader reader)
+double specialPrice(const StockItem& item)
 {
-    const SpecialDecrease d = specialDecrease(item, reader);
+    const SpecialDecrease d = specialDecrease(item);
     if (d.amount != 0)
         return item.matPrice - d.amount;
     return item.matPrice - item.matPrice * d.percent / 100;
@@ -492,20 +480,40 @@ StockItem StockRecords::updateItem(const QString& matCodeCoy, const std::functio
     return readStockItem(t);
 }
 
-void StockRecords::deleteItem(const QString& matCodeCoy, const std::function<void(const StockItem&)>& beforeDelete)
+void StockRecords::deleteItem(const QString& matCodeCoy, const std::function<void(const StockItem&)>& check)
 {
     Table& t = tables_->get(kItemTable, QStringLiteral("MATCODECOY"));
     if (matCodeCoy.isEmpty() || !t.seek({matCodeCoy}))
         throw data::DataError("The item " + matCodeCoy.toStdString() + " is no longer in the item table.");
     t.edit();
     try {
-        beforeDelete(readStockItem(t));
+        check(readStockItem(t));
     } catch (...) {
         t.cancel();
         throw;
     }
     // Marks the row deleted under its record lock, read again first.
+    const uint32_t recNo = t.recNo();
     t.deleteRecord();
+    try {
+        flushItems();
+    } catch (const data::DataError&) {
+        // Not on the disk for sure: the item stays, as the caller is told.
+        try {
+            t.goTo(recNo);
+            t.recall();
+        } catch (const data::DataError&) {
+            // the delete stands; the caller still hears of the failure
+        }
+        throw;
+    }
+}
+
+void StockRecords::flushItems()
+{
+    if (beforeFlush_)
+        beforeFlush_();
+    tables_->get(kItemTable, QStringLiteral("MATCODECOY")).flush();
 }
 
 } // namespace brindle::stock

@@ -114,22 +114,19 @@ struct StockItem {
 
 // The special's decrease of an item, as the item editor enters it: MATNUM
 // the percentage ("Percent decrease"), ITEMLIFE the dollar amount ("Dollar
-// decrease").  Every reader takes the columns with that meaning; they
-// differ only on an item that carries both, and the table in
-// specialDecrease holds who takes which: the counter charges the dollar
-// amount, the price labels (shelf, quantity and weight) print the
-// percentage.  An item with one decrease prices the same everywhere.
-enum class SpecialReader { Counter, Labels };
+// decrease").  One rule for every reader, the counter and every price label
+// (shelf, quantity and weight) alike, so a label shows what the till
+// charges: a dollar amount, when not 0, wins over the percentage.
 struct SpecialDecrease {
     double percent = 0;
     double amount = 0;
 };
-SpecialDecrease specialDecrease(const StockItem& item, SpecialReader reader);
+SpecialDecrease specialDecrease(const StockItem& item);
 // True when the item's own special is on today.
 bool itemSpecialOn(const StockItem& item, const QDate& today);
-// The special's unit price for a reader: MATPRICE less the decrease that
-// reader takes; MATPRICE when both are 0.
-double specialPrice(const StockItem& item, SpecialReader reader);
+// The special's unit price: MATPRICE less the decrease; MATPRICE when both
+// are 0.
+double specialPrice(const StockItem& item);
 
 // One row of JXSupp.DBF.
 struct Supplier {
@@ -337,15 +334,22 @@ public:
     // it was).
     StockItem updateItem(const QString& matCodeCoy, const std::function<void(data::Table&)>& change);
     // Deletes the item with that key: the row is locked and read again,
-    // beforeDelete sees that fresh row (it may throw to keep the item, or do
-    // the writes that go with the delete), then the row is deleted.
-    // DataError as for updateItem; whatever beforeDelete throws passes on
-    // with the item kept.
-    void deleteItem(const QString& matCodeCoy, const std::function<void(const StockItem& fresh)>& beforeDelete);
+    // check sees that fresh row under the lock (it may throw to keep the
+    // item), then the row is deleted and the item table flushed (a flush
+    // that fails puts the row back).  DataError as for updateItem; whatever
+    // check throws passes on with the item kept.
+    void deleteItem(const QString& matCodeCoy, const std::function<void(const StockItem& fresh)>& check);
+    // The item table's changes on the disk (data::Table::flush): a screen
+    // says a change is done only once this returns.
+    void flushItems();
+    // For tests: called before every flushItems; may throw data::DataError
+    // as a disk that refuses the sync would.
+    void setBeforeFlush(std::function<void()> hook) { beforeFlush_ = std::move(hook); }
 
 private:
     QString dataFolder_;
     std::unique_ptr<data::KeptTables> tables_;
+    std::function<void()> beforeFlush_;
 };
 
 } // namespace brindle::stock

@@ -6,8 +6,6 @@
 #include "pos/Money.h"
 #include "stock/StockRecords.h"
 
-#include <QDir>
-#include <QFileInfo>
 #include <QHash>
 #include <QSet>
 
@@ -271,7 +269,9 @@ void stockCardFill(StockCardSummary& s, const QString& folder, const StockCardJo
         line.number = c.number;
         line.amount = c.amount;
         if (sales) {
-            line.items = line.amount < 0 ? -c.items : c.items;
+            // A refund takes items back whichever way its quantity was
+            // keyed: 1 at -5.00 and -1 at -5.00 both return one.
+            line.items = line.amount < 0 ? -std::abs(c.items) : c.items;
             line.date = c.saleDate;
         } else {
             line.items = c.items;
@@ -391,14 +391,14 @@ StockCardSummaries stockCardSummaries(const QString& dataFolder, int coyCode, co
     const QString coy = QString::number(coyCode);
     const QString code = matCode.trimmed();
     if (!from.isValid() || !to.isValid() || to < from || code.isEmpty()) {
-        out.sales.shown = QFileInfo::exists(QDir(dataFolder).filePath(QStringLiteral("CshSales.dbf")));
+        out.sales.shown = data::tableExists(dataFolder, QStringLiteral("CshSales.dbf"));
         return out;
     }
     stockCardFill(out.orders, dataFolder,
                   {"OrdDetail.dbf", "STOCKNO", "ORDNUM", "LINEUNITS", "LINEAMT", "StkOrder.DBF", "ORDERNO", "ORDDATE"},
                   coy, code, from, to, false);
-    out.sales.shown = QFileInfo::exists(QDir(dataFolder).filePath(QStringLiteral("CshSales.dbf"))) &&
-                      QFileInfo::exists(QDir(dataFolder).filePath(QStringLiteral("SalesDet.dbf")));
+    out.sales.shown = data::tableExists(dataFolder, QStringLiteral("CshSales.dbf")) &&
+                      data::tableExists(dataFolder, QStringLiteral("SalesDet.dbf"));
     if (out.sales.shown)
         stockCardFill(out.sales, dataFolder,
                       {"SalesDet.dbf", "MATCODE", "SLIPNO", "NOITEMS", "NETPRICE", "CshSales.dbf", "SLIPNO", "SLIPDATE"},

@@ -40,7 +40,7 @@ std::optional<QString> ReportPickers::pickLine(int iCoyCode, QWidget* owner)
 
 std::optional<QString> ReportPickers::pickSupplier(int iCoyCode, QWidget* owner)
 {
-    return stock::forms::pickSupplier(dataFolder(), iCoyCode, owner);
+    return stock::forms::pickSupplierFromList(dataFolder(), iCoyCode, owner);
 }
 
 std::optional<QString> ReportPickers::pickCustomer(int iCoyCode, QWidget* owner)

@@ -1,6 +1,7 @@
 #include "stock/forms/UpdatePricesForm.h"
 
 #include "platform/Dialogs.h"
+#include "platform/TypedNumber.h"
 #include "platform/TouchLook.h"
 #include "stock/StockValues.h"
 
@@ -14,7 +15,6 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
-#include <cmath>
 
 namespace brindle::stock::forms {
 
@@ -76,12 +76,12 @@ void TUpdatePricesForm::ProceedClick()
     const QString text = PercentEdit->text().trimmed();
     if (text.isEmpty())
         return;
-    bool isNumber = false;
-    const double percentage = QLocale().toDouble(text, &isNumber);
-    if (!isNumber || !std::isfinite(percentage)) {   // "nan" and "inf" read as numbers
-        platform::dialogs().showMessage(QStringLiteral("'") + text + QStringLiteral("' is not a valid number."));
+    const platform::TypedNumber typed = platform::readTypedNumber(text, platform::NumberRange::above(kLowestPriceChange));
+    if (!typed.ok()) {
+        platform::dialogs().showMessage(typed.message);
         return;
     }
+    const double percentage = *typed.value;
     if (percentage == 0)
         return;
     platform::dialogs().beep();

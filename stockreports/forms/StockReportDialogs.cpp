@@ -72,13 +72,71 @@ void stockReportRun(const std::function<report::Report()>& build, bool preview, 
 
 }  // namespace
 
-TReOrderStockForm::TReOrderStockForm(QString dataFolder, int coyCode, QWidget* parent)
-    : QDialog(parent), iCoyCode(coyCode), dataFolder_(std::move(dataFolder))
+StockReportDialog::StockReportDialog(const QString& objectName, const QString& previewCaption, QWidget* parent)
+    : QDialog(parent)
 {
-    setObjectName(QStringLiteral("ReOrderStockForm"));
-    setWindowTitle(QStringLiteral("Stock reorder selection."));
+    setObjectName(objectName);
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
     setStyleSheet(QStringLiteral("QDialog { background-color: rgb(245, 222, 179); }"));
+    ExitButton = shell::formparts::button(this, "ExitButton", QStringLiteral("Exit"));
+    PreviewButton = shell::formparts::button(this, "PreviewButton", previewCaption);
+    PrintButton = shell::formparts::button(this, "PrintButton", QStringLiteral("Print"));
+    connect(ExitButton, &QPushButton::clicked, this, [this] { ExitButtonClick(); });
+    connect(PreviewButton, &QPushButton::clicked, this, [this] { PreviewButtonClick(); });
+    connect(PrintButton, &QPushButton::clicked, this, [this] { PrintButtonClick(); });
+}
+
+QHBoxLayout* StockReportDialog::buttonRow(bool printFirst)
+{
+    auto* buttons = new QHBoxLayout;
+    if (printFirst) {
+        buttons->addWidget(PrintButton);
+        buttons->addWidget(PreviewButton);
+        buttons->addWidget(ExitButton);
+    } else {
+        buttons->addWidget(ExitButton);
+        buttons->addWidget(PreviewButton);
+        buttons->addWidget(PrintButton);
+    }
+    return buttons;
+}
+
+void StockReportDialog::PreviewButtonClick()
+{
+    run(true);
+}
+
+void StockReportDialog::PrintButtonClick()
+{
+    run(false);
+}
+
+void StockReportDialog::run(bool preview)
+{
+    const Guard g = guard();
+    if (stockReportPreviewOpen(g.title, g.running))
+        return;
+    runReport(preview);
+}
+
+void StockReportDialog::ExitButtonClick()
+{
+    const Guard g = guard();
+    if (stockReportPreviewOpen(g.title, g.exit))
+        return;
+    QDialog::reject();
+}
+
+void StockReportDialog::reject()
+{
+    ExitButtonClick();
+}
+
+TReOrderStockForm::TReOrderStockForm(QString dataFolder, int coyCode, QWidget* parent)
+    : StockReportDialog(QStringLiteral("ReOrderStockForm"), QStringLiteral("Preview "), parent), iCoyCode(coyCode),
+      dataFolder_(std::move(dataFolder))
+{
+    setWindowTitle(QStringLiteral("Stock reorder selection."));
 
     auto* format = new QGroupBox(QStringLiteral("  Define Format  "), this);
     auto* formatLayout = new QVBoxLayout(format);
@@ -93,37 +151,20 @@ TReOrderStockForm::TReOrderStockForm(QString dataFolder, int coyCode, QWidget* p
     NoDiscontinuedBox->setObjectName(QStringLiteral("NoDiscontinuedBox"));
     NoDiscontinuedBox->setChecked(true);
 
-    ExitButton = shell::formparts::button(this, "ExitButton", QStringLiteral("Exit"));
-    PreviewButton = shell::formparts::button(this, "PreviewButton", QStringLiteral("Preview "));
-    PrintButton = shell::formparts::button(this, "PrintButton", QStringLiteral("Print"));
-    connect(ExitButton, &QPushButton::clicked, this, [this] { ExitButtonClick(); });
-    connect(PreviewButton, &QPushButton::clicked, this, [this] { PreviewButtonClick(); });
-    connect(PrintButton, &QPushButton::clicked, this, [this] { PrintButtonClick(); });
 
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(format);
     layout->addWidget(NoDiscontinuedBox);
-    auto* buttons = new QHBoxLayout;
-    buttons->addWidget(ExitButton);
-    buttons->addWidget(PreviewButton);
-    buttons->addWidget(PrintButton);
-    layout->addLayout(buttons);
+    layout->addLayout(buttonRow(false));
 }
 
-void TReOrderStockForm::PreviewButtonClick()
+StockReportDialog::Guard TReOrderStockForm::guard() const
 {
-    run(true);
+    return {kReorderTitle, QStringLiteral("The preview is already active.  Reselect it."), QStringLiteral("The preview is still active.  Close it.")};
 }
 
-void TReOrderStockForm::PrintButtonClick()
+void TReOrderStockForm::runReport(bool preview)
 {
-    run(false);
-}
-
-void TReOrderStockForm::run(bool preview)
-{
-    if (stockReportPreviewOpen(kReorderTitle, QStringLiteral("The preview is already active.  Reselect it.")))
-        return;
     ReorderOptions options;
     options.coyCode = iCoyCode;
     options.layout = A4Button->isChecked() ? ReorderLayout::A4 : ReorderLayout::Receipt;
@@ -131,36 +172,16 @@ void TReOrderStockForm::run(bool preview)
     stockReportRun([&] { return reorderReport(dataFolder_, options); }, preview, this);
 }
 
-void TReOrderStockForm::ExitButtonClick()
-{
-    if (stockReportPreviewOpen(kReorderTitle, QStringLiteral("The preview is still active.  Close it.")))
-        return;
-    QDialog::reject();
-}
-
-void TReOrderStockForm::reject()
-{
-    ExitButtonClick();
-}
-
 TBatchPrintForm::TBatchPrintForm(QString dataFolder, int coyCode, QWidget* parent)
-    : QDialog(parent), iCoyCode(coyCode), dataFolder_(std::move(dataFolder))
+    : StockReportDialog(QStringLiteral("BatchPrintForm"), QStringLiteral("Preview"), parent), iCoyCode(coyCode),
+      dataFolder_(std::move(dataFolder))
 {
-    setObjectName(QStringLiteral("BatchPrintForm"));
     setWindowTitle(QStringLiteral("Select batches to print"));
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
-    setStyleSheet(QStringLiteral("QDialog { background-color: rgb(245, 222, 179); }"));
     const QDate today = platform::appClock().today();
     StartEdit = new QDateEdit(today, this);
     StartEdit->setObjectName(QStringLiteral("StartEdit"));
     StopEdit = new QDateEdit(today.addDays(30), this);
     StopEdit->setObjectName(QStringLiteral("StopEdit"));
-    ExitButton = shell::formparts::button(this, "ExitButton", QStringLiteral("Exit"));
-    PreviewButton = shell::formparts::button(this, "PreviewButton", QStringLiteral("Preview"));
-    PrintButton = shell::formparts::button(this, "PrintButton", QStringLiteral("Print"));
-    connect(ExitButton, &QPushButton::clicked, this, [this] { ExitButtonClick(); });
-    connect(PreviewButton, &QPushButton::clicked, this, [this] { PreviewButtonClick(); });
-    connect(PrintButton, &QPushButton::clicked, this, [this] { PrintButtonClick(); });
 
     auto* layout = new QVBoxLayout(this);
     auto* range = new QHBoxLayout;
@@ -169,51 +190,26 @@ TBatchPrintForm::TBatchPrintForm(QString dataFolder, int coyCode, QWidget* paren
     range->addWidget(shell::formparts::label(this, "StopCaption", QStringLiteral("and :")));
     range->addWidget(StopEdit);
     layout->addLayout(range);
-    auto* buttons = new QHBoxLayout;
-    buttons->addWidget(ExitButton);
-    buttons->addWidget(PreviewButton);
-    buttons->addWidget(PrintButton);
-    layout->addLayout(buttons);
+    layout->addLayout(buttonRow(false));
 }
 
-void TBatchPrintForm::PreviewButtonClick()
+StockReportDialog::Guard TBatchPrintForm::guard() const
 {
-    run(true);
+    return {kBatchTitle, QStringLiteral("The preview is already active.  Reselect it."), QStringLiteral("The preview is still active.  Close it.")};
 }
 
-void TBatchPrintForm::PrintButtonClick()
+void TBatchPrintForm::runReport(bool preview)
 {
-    run(false);
-}
-
-void TBatchPrintForm::run(bool preview)
-{
-    if (stockReportPreviewOpen(kBatchTitle, QStringLiteral("The preview is already active.  Reselect it.")))
-        return;
     const QDate from = StartEdit->date();
     const QDate to = StopEdit->date();
     stockReportRun([&] { return batchExpiryReport(dataFolder_, iCoyCode, from, to); }, preview, this);
 }
 
-void TBatchPrintForm::ExitButtonClick()
-{
-    if (stockReportPreviewOpen(kBatchTitle, QStringLiteral("The preview is still active.  Close it.")))
-        return;
-    QDialog::reject();
-}
-
-void TBatchPrintForm::reject()
-{
-    ExitButtonClick();
-}
-
 TStockRptsForm::TStockRptsForm(QString dataFolder, int coyCode, bool hasClothing, QWidget* parent)
-    : QDialog(parent), iCoyCode(coyCode), bHasclothing(hasClothing), dataFolder_(std::move(dataFolder))
+    : StockReportDialog(QStringLiteral("StockRptsForm"), QStringLiteral("Preview "), parent), iCoyCode(coyCode),
+      bHasclothing(hasClothing), dataFolder_(std::move(dataFolder))
 {
-    setObjectName(QStringLiteral("StockRptsForm"));
     setWindowTitle(QStringLiteral("Stock report selection."));
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
-    setStyleSheet(QStringLiteral("QDialog { background-color: rgb(245, 222, 179); }"));
     ExportBox = new QCheckBox(QStringLiteral("Export as text"), this);
     ExportBox->setObjectName(QStringLiteral("ExportBox"));
     NoDiscontinuedBox = new QCheckBox(QStringLiteral("No discontinued items."), this);
@@ -227,37 +223,20 @@ TStockRptsForm::TStockRptsForm(QString dataFolder, int coyCode, bool hasClothing
     formatLayout->addWidget(NoGroupingButton);
     GroupedButton->setChecked(true);
     connect(ExportBox, &QCheckBox::toggled, FormatGroup, [this](bool on) { FormatGroup->setVisible(!on); });
-    ExitButton = shell::formparts::button(this, "ExitButton", QStringLiteral("Exit"));
-    PreviewButton = shell::formparts::button(this, "PreviewButton", QStringLiteral("Preview "));
-    PrintButton = shell::formparts::button(this, "PrintButton", QStringLiteral("Print"));
-    connect(ExitButton, &QPushButton::clicked, this, [this] { ExitButtonClick(); });
-    connect(PreviewButton, &QPushButton::clicked, this, [this] { PreviewButtonClick(); });
-    connect(PrintButton, &QPushButton::clicked, this, [this] { PrintButtonClick(); });
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(ExportBox);
     layout->addWidget(NoDiscontinuedBox);
     layout->addWidget(FormatGroup);
-    auto* buttons = new QHBoxLayout;
-    buttons->addWidget(ExitButton);
-    buttons->addWidget(PreviewButton);
-    buttons->addWidget(PrintButton);
-    layout->addLayout(buttons);
+    layout->addLayout(buttonRow(false));
 }
 
-void TStockRptsForm::PreviewButtonClick()
+StockReportDialog::Guard TStockRptsForm::guard() const
 {
-    run(true);
+    return {kStockListTitle, QStringLiteral("The report is already running.  Reselect it."), QStringLiteral("The stock report is still running.  Close it.")};
 }
 
-void TStockRptsForm::PrintButtonClick()
+void TStockRptsForm::runReport(bool preview)
 {
-    run(false);
-}
-
-void TStockRptsForm::run(bool preview)
-{
-    if (stockReportPreviewOpen(kStockListTitle, QStringLiteral("The report is already running.  Reselect it.")))
-        return;
     StockListOptions options;
     options.coyCode = iCoyCode;
     options.clothing = bHasclothing;
@@ -268,24 +247,11 @@ void TStockRptsForm::run(bool preview)
     stockReportRun([&] { return stockListReport(dataFolder_, options); }, preview, this);
 }
 
-void TStockRptsForm::ExitButtonClick()
-{
-    if (stockReportPreviewOpen(kStockListTitle, QStringLiteral("The stock report is still running.  Close it.")))
-        return;
-    QDialog::reject();
-}
-
-void TStockRptsForm::reject()
-{
-    ExitButtonClick();
-}
-
 TSupplierAuditForm::TSupplierAuditForm(QString dataFolder, int coyCode, bool details, bool isBooks, QWidget* parent)
-    : QDialog(parent), iCoyCode(coyCode), bIsBooks(isBooks), dataFolder_(std::move(dataFolder)), details_(details)
+    : StockReportDialog(details ? QStringLiteral("DetAuditRptForm") : QStringLiteral("MatAuditRptForm"),
+                        QStringLiteral("Preview"), parent),
+      iCoyCode(coyCode), bIsBooks(isBooks), dataFolder_(std::move(dataFolder)), details_(details)
 {
-    setObjectName(details ? QStringLiteral("DetAuditRptForm") : QStringLiteral("MatAuditRptForm"));
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
-    setStyleSheet(QStringLiteral("QDialog { background-color: rgb(245, 222, 179); }"));
     SuppCodeEdit = new QLineEdit(this);
     SuppCodeEdit->setObjectName(QStringLiteral("SuppCodeEdit"));
     LookupButton = shell::formparts::button(this, "LookupButton", QStringLiteral("..."));
@@ -311,17 +277,11 @@ TSupplierAuditForm::TSupplierAuditForm(QString dataFolder, int coyCode, bool det
         if (on)
             FromEdit->setValue(1);
     });
-    PrintButton = shell::formparts::button(this, "PrintButton", QStringLiteral("Print"));
-    PreviewButton = shell::formparts::button(this, "PreviewButton", QStringLiteral("Preview"));
-    ExitButton = shell::formparts::button(this, "ExitButton", QStringLiteral("Exit"));
     connect(SuppCodeEdit, &QLineEdit::textChanged, this, [this](const QString& t) { showSupplier(t); });
     connect(LookupButton, &QPushButton::clicked, this, [this] {
         if (const std::optional<QString> code = stock::forms::pickSupplier(dataFolder_, iCoyCode, this, true))
             SuppCodeEdit->setText(code->trimmed());
     });
-    connect(PrintButton, &QPushButton::clicked, this, [this] { PrintButtonClick(); });
-    connect(PreviewButton, &QPushButton::clicked, this, [this] { PreviewButtonClick(); });
-    connect(ExitButton, &QPushButton::clicked, this, [this] { ExitButtonClick(); });
 
     auto* layout = new QVBoxLayout(this);
     auto* codeRow = new QHBoxLayout;
@@ -343,11 +303,7 @@ TSupplierAuditForm::TSupplierAuditForm(QString dataFolder, int coyCode, bool det
     fromRow->addWidget(fromCaption);
     fromRow->addWidget(FromEdit);
     layout->addLayout(fromRow);
-    auto* buttons = new QHBoxLayout;
-    buttons->addWidget(PrintButton);
-    buttons->addWidget(PreviewButton);
-    buttons->addWidget(ExitButton);
-    layout->addLayout(buttons);
+    layout->addLayout(buttonRow(true));
 
     // The caption names the company; the edit starts on its first supplier.
     QString busName;
@@ -403,26 +359,17 @@ void TSupplierAuditForm::showSupplier(const QString& code)
     SuppNameLabel->setText(found ? name : QStringLiteral("Supplier not found."));
 }
 
-QString TSupplierAuditForm::guardTitle() const
+StockReportDialog::Guard TSupplierAuditForm::guard() const
 {
-    return details_ ? QStringLiteral("Supplier stock") : QStringLiteral("Stock audit report");
+    if (details_)
+        return {QStringLiteral("Supplier stock"), QStringLiteral("The preview is already active.  Reselect it."),
+                QStringLiteral("The preview is still active.  Close it.")};
+    return {QStringLiteral("Stock audit report"), QStringLiteral("The report is already running.  Reselect it."),
+            QStringLiteral("The stock audit report is still running.  Close it.")};
 }
 
-void TSupplierAuditForm::PreviewButtonClick()
+void TSupplierAuditForm::runReport(bool preview)
 {
-    run(true);
-}
-
-void TSupplierAuditForm::PrintButtonClick()
-{
-    run(false);
-}
-
-void TSupplierAuditForm::run(bool preview)
-{
-    if (stockReportPreviewOpen(guardTitle(), details_ ? QStringLiteral("The preview is already active.  Reselect it.")
-                                                      : QStringLiteral("The report is already running.  Reselect it.")))
-        return;
     SupplierStockOptions options;
     options.coyCode = iCoyCode;
     options.suppCode = SuppCodeEdit->text().trimmed();
@@ -445,19 +392,6 @@ void TSupplierAuditForm::run(bool preview)
         return;
     }
     stockReportRun([&] { return supplierStockReport(dataFolder_, options); }, preview, this);
-}
-
-void TSupplierAuditForm::ExitButtonClick()
-{
-    if (stockReportPreviewOpen(guardTitle(), details_ ? QStringLiteral("The preview is still active.  Close it.")
-                                                      : QStringLiteral("The stock audit report is still running.  Close it.")))
-        return;
-    QDialog::reject();
-}
-
-void TSupplierAuditForm::reject()
-{
-    ExitButtonClick();
 }
 
 void installStockReportScreens(const QString& dataFolder)

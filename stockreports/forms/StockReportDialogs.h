@@ -17,6 +17,7 @@
 class QCheckBox;
 class QDateEdit;
 class QGroupBox;
+class QHBoxLayout;
 class QLabel;
 class QLineEdit;
 class QSpinBox;
@@ -25,7 +26,41 @@ class QRadioButton;
 
 namespace brindle::stockreports::forms {
 
-class TReOrderStockForm : public QDialog {
+// The frame the stock report dialogs share: "Exit", "Preview" and "Print",
+// and the one preview of the dialog's report at a time.  While a preview
+// titled guard().title is open, "Preview" and "Print" refuse with two
+// beeps and guard().running, and "Exit" (and the close box) with
+// guard().exit; otherwise they run the report (runReport) or close.
+class StockReportDialog : public QDialog {
+public:
+    QPushButton* ExitButton;
+    QPushButton* PreviewButton;
+    QPushButton* PrintButton;
+
+    void PreviewButtonClick();
+    void PrintButtonClick();
+    void ExitButtonClick();
+
+protected:
+    struct Guard {
+        QString title;
+        QString running;
+        QString exit;
+    };
+    // The wheat-coloured dialog with its three buttons, captioned as given.
+    StockReportDialog(const QString& objectName, const QString& previewCaption, QWidget* parent);
+    void reject() override;
+    // The three buttons in a row: Exit, Preview, Print, or the other way round.
+    QHBoxLayout* buttonRow(bool printFirst);
+
+    virtual Guard guard() const = 0;
+    virtual void runReport(bool preview) = 0;
+
+private:
+    void run(bool preview);
+};
+
+class TReOrderStockForm : public StockReportDialog {
 public:
     TReOrderStockForm(QString dataFolder, int iCoyCode, QWidget* parent = nullptr);
 
@@ -36,54 +71,38 @@ public:
     QRadioButton* ReceiptButton;
     QRadioButton* A4Button;
     QCheckBox* NoDiscontinuedBox;
-    QPushButton* ExitButton;
-    QPushButton* PreviewButton;
-    QPushButton* PrintButton;
-
-    void PreviewButtonClick();
-    void PrintButtonClick();
-    void ExitButtonClick();
 
 protected:
-    void reject() override;
+    Guard guard() const override;
+    void runReport(bool preview) override;
 
 private:
-    void run(bool preview);
-
     QString dataFolder_;
 };
 
 // "Select batches to print": the hub's "Batch report" dialog, over the
 // batch expiry report (stockreports/BatchExpiryReport.h).  The range starts
 // today and ends 30 days on; one preview, titled "Batch report", at a time.
-class TBatchPrintForm : public QDialog {
+class TBatchPrintForm : public StockReportDialog {
 public:
     TBatchPrintForm(QString dataFolder, int iCoyCode, QWidget* parent = nullptr);
 
     int iCoyCode;
     QDateEdit* StartEdit;
     QDateEdit* StopEdit;
-    QPushButton* ExitButton;
-    QPushButton* PreviewButton;
-    QPushButton* PrintButton;
-
-    void PreviewButtonClick();
-    void PrintButtonClick();
-    void ExitButtonClick();
 
 protected:
-    void reject() override;
+    Guard guard() const override;
+    void runReport(bool preview) override;
 
 private:
-    void run(bool preview);
-
     QString dataFolder_;
 };
 
 // "Stock report selection.": the hub's "Full list" dialog, over the stock
 // report (stockreports/StockListReport.h).  One preview, titled "Stock
 // report", at a time.
-class TStockRptsForm : public QDialog {
+class TStockRptsForm : public StockReportDialog {
 public:
     TStockRptsForm(QString dataFolder, int iCoyCode, bool bHasclothing, QWidget* parent = nullptr);
 
@@ -94,20 +113,12 @@ public:
     QGroupBox* FormatGroup;
     QRadioButton* GroupedButton;
     QRadioButton* NoGroupingButton;
-    QPushButton* ExitButton;
-    QPushButton* PreviewButton;
-    QPushButton* PrintButton;
-
-    void PreviewButtonClick();
-    void PrintButtonClick();
-    void ExitButtonClick();
 
 protected:
-    void reject() override;
+    Guard guard() const override;
+    void runReport(bool preview) override;
 
 private:
-    void run(bool preview);
-
     QString dataFolder_;
 };
 
@@ -116,7 +127,7 @@ private:
 // hub's "Suppliers - details", details true): the supplier, the stock
 // selection, then the supplier report (stockreports/SupplierStockReport.h)
 // previewed or printed on the application's current printer.
-class TSupplierAuditForm : public QDialog {
+class TSupplierAuditForm : public StockReportDialog {
 public:
     TSupplierAuditForm(QString dataFolder, int iCoyCode, bool details, bool bIsBooks, QWidget* parent = nullptr);
 
@@ -129,21 +140,14 @@ public:
     QRadioButton* InStockButton;
     QRadioButton* FromNumberButton;
     QSpinBox* FromEdit;
-    QPushButton* PrintButton;
-    QPushButton* PreviewButton;
-    QPushButton* ExitButton;
 
     void showSupplier(const QString& code);
-    void PreviewButtonClick();
-    void PrintButtonClick();
-    void ExitButtonClick();
 
 protected:
-    void reject() override;
+    Guard guard() const override;
+    void runReport(bool preview) override;
 
 private:
-    void run(bool preview);
-    QString guardTitle() const;
 
     QString dataFolder_;
     bool details_;

@@ -138,7 +138,7 @@ TEST(CodeLookupBox, TextFollowsTheCodeAndPickersAndNavigatorsFillIt)
     const auto leave = [](QDialog&) { return int(QDialog::Rejected); };
     day.dialogs.onModal(leave)
         .onModal(leave, "brindle::stock::forms::TStockLineForm")
-        .onModal(leave, "brindle::stock::forms::TSupplierViewForm");
+        .onModal(leave, "brindle::stock::forms::TSupplierListForm");
     QTest::mouseClick(box.pickButton(), Qt::LeftButton);
     EXPECT_EQ(box.code(), "C3");
     CodeLookupBox line(CodeLookupBox::Kind::StockLine, day.dataDir, 1);

@@ -86,7 +86,7 @@ TEST(LabelLookup, SpecialPriceCases)
         {10, 0, QDate(2024, 3, 1), QDate(2024, 3, 31), "Was  $20.00 now $18.00"},   // percent
         {0, 2.5, QDate(2024, 3, 10), QDate(2024, 3, 10), "Was  $20.00 now $17.50"}, // dollars, on its only day
         {0, 0, QDate(2024, 3, 1), QDate(2024, 3, 31), "Was  $20.00 now $20.00"},    // both 0
-        {10, 2.5, QDate(2024, 3, 1), QDate(2024, 3, 31), "Was  $20.00 now $18.00"}, // both: the percentage
+        {10, 2.5, QDate(2024, 3, 1), QDate(2024, 3, 31), "Was  $20.00 now $17.50"}, // both: the till's dollars
         {10, 0, QDate(2024, 3, 1), QDate(2024, 3, 9), "$20.00"},                    // ended yesterday
         {10, 0, QDate(2024, 3, 11), QDate(2024, 3, 20), "$20.00"},                  // starts tomorrow
     };

@@ -58,7 +58,7 @@ TEST(PriceLabelSetup, TotalsFollowTheSpecialOfTheDay)
         {"weight 0.75 at 12.99", PriceLabelKind::Weight, 0, 0, 12.99, 0, "0.75", "9.74", false, "$12.99"},
         {"half a cent rounds up", PriceLabelKind::Weight, 0, 0, 0.01, 0, "0.5", "0.01", false, "$0.01"},
         {"minus one unit", PriceLabelKind::Quantity, 0, 0, 3.50, 0, "-1", "-3.50", false, "$3.50"},
-        {"both decreases: the percentage", PriceLabelKind::Quantity, 0, 1, 8.00, 1.50, "2", "12.00", true, "Was  $8.00 now $6.00"},
+        {"both decreases: the till's dollar amount", PriceLabelKind::Quantity, 0, 1, 8.00, 1.50, "2", "13.00", true, "Was  $8.00 now $6.50"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -3,6 +3,7 @@
 
 #include "pricelists_fixture.h"
 
+#include <QDir>
 #include <QFile>
 #include <QProcess>
 
@@ -353,6 +354,24 @@ TEST(ListRuns, ASilverCoreLoadIsRefusedOnlyByItsCompanysPriceTable)
     PriceShop loaded({"rizavaspl.DBF"});
     loaded.data.insert("rizavaspl.DBF", {{"COYCODE", 1}, {"PRODCODE", "X1"}, {"RRP", 1.0}});
     r = runList(loaded, RunKind::Load, S::RizavaSilverCore, fixtureBytes("silvercore.txt"));
+    EXPECT_TRUE(r.refused);
+    EXPECT_TRUE(r.problem.startsWith("Rizavas Silver Core price list has already been loaded.")) << r.problem.toStdString();
+    EXPECT_EQ(loaded.itemCount(1), 0);
+}
+
+// The price table is found whatever the letter case of its files, as every
+// table open finds it.
+TEST(ListRuns, ThePriceTableGuardsWhateverItsLetterCase)
+{
+    PriceShop loaded({"rizavaspl.DBF"});
+    loaded.data.insert("rizavaspl.DBF", {{"COYCODE", 1}, {"PRODCODE", "X1"}, {"RRP", 1.0}});
+    const QString folder = loaded.data.path();
+    for (const QString& name : QDir(folder).entryList(QDir::Files))
+        if (name.startsWith("rizavaspl.", Qt::CaseInsensitive)) {
+            ASSERT_TRUE(QFile::rename(folder + "/" + name, folder + "/" + name.toUpper())) << name.toStdString();
+        }
+    ASSERT_TRUE(QFile::exists(folder + "/RIZAVASPL.DBF"));
+    const RunReport r = runList(loaded, RunKind::Load, S::RizavaSilverCore, fixtureBytes("silvercore.txt"));
     EXPECT_TRUE(r.refused);
     EXPECT_TRUE(r.problem.startsWith("Rizavas Silver Core price list has already been loaded.")) << r.problem.toStdString();
     EXPECT_EQ(loaded.itemCount(1), 0);

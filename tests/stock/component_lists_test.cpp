@@ -144,6 +144,14 @@ TEST(ComponentLists, RefusalsWriteNothing)
         {"combo price 0", ComponentScreen::Combo, "MEAL", {"PART", "", "1", "0.00", "0"}, 2,
          ComponentText::ZeroComboPrice},
         {"combo no units", ComponentScreen::Combo, "MEAL", {"PART", "", "0", "1", "0"}, 2, ComponentText::NoUnits},
+        {"negative units", ComponentScreen::Package, "BOX", {"PART", "", "-3", "0", "1"}, 1, "'-3' is not 0 or more."},
+        {"negative retail", ComponentScreen::Package, "BOX", {"PART", "", "1", "0", "-5.00"}, 1,
+         "'-5.00' is not 0 or more."},
+        {"negative trade", ComponentScreen::Package, "BOX", {"PART", "", "1", "-1", "1"}, 1, "'-1' is not 0 or more."},
+        {"negative combo price", ComponentScreen::Combo, "MEAL", {"PART", "", "1", "-2.50", "0"}, 2,
+         "'-2.50' is not 0 or more."},
+        {"combo negative units", ComponentScreen::Combo, "MEAL", {"PART", "", "-1", "1", "0"}, 2,
+         "'-1' is not 0 or more."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

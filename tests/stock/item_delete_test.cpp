@@ -2,8 +2,11 @@
 // company's sale-button rows and what is left in place.
 #include "stock/ItemDelete.h"
 
+#include "data/DataError.h"
+#include "data/LaneProcesses.h"
 #include "stock/StockContext.h"
 #include "stock/StockHub.h"
+#include "stock/StockRecords.h"
 #include "stock_fixture.h"
 
 #include <gtest/gtest.h>
@@ -150,6 +153,66 @@ TEST(ItemDelete, FromTheMainMenuTheCompanysButtonRowsGoWithTheItem)
         EXPECT_EQ(buttonCodes(shop, 1), fromMainMenu ? QStringList{"BANANA"}
                                                      : (QStringList{"APPLE", "BANANA", "APPLE"}));
     }
+}
+
+// Done once on the disk: a delete the disk did not take keeps the item and
+// its buttons, and says so.
+TEST(ItemDelete, ADeleteTheDiskDidNotTakeKeepsTheItemAndItsButtons)
+{
+    StockShop shop;
+    shop.data.insert("HospBtnLnk.dbf", {{"COYCODE", 1}, {"STKLINE", "FRUIT"}, {"MATCODE", "APPLE"}});
+    StockHub hub(shop.dataDir(), shop.request(1, true));
+    hub.FormActivate(StockHub::Activation::FirstShow);
+    ASSERT_EQ(hub.context().currentKey(), "APPLE-1");
+    hub.context().records().setBeforeFlush([] { throw data::DataError("disk full"); });
+    shop.dialogs.answer(platform::Answer::Yes);
+    EXPECT_EQ(DeleteItem(hub), DeleteResult::Failed);
+    EXPECT_TRUE(shop.itemExists("APPLE-1"));
+    EXPECT_EQ(buttonCodes(shop, 1), QStringList{"APPLE"});
+    EXPECT_EQ(shop.dialogs.texts().back(), DeleteText::notDeleted("APPLE", "disk full"));
+
+    int flushes = 0;
+    hub.context().records().setBeforeFlush([&flushes] { ++flushes; });
+    shop.dialogs.answer(platform::Answer::Yes);
+    EXPECT_EQ(DeleteItem(hub), DeleteResult::Deleted);
+    EXPECT_EQ(flushes, 1);
+    EXPECT_FALSE(shop.itemExists("APPLE-1"));
+    EXPECT_TRUE(buttonCodes(shop, 1).isEmpty());
+}
+
+// The item's row goes before its buttons: buttons that cannot be removed
+// (a row another lane keeps locked) leave the item deleted and are named.
+TEST(ItemDelete, TheItemRowGoesBeforeItsButtons)
+{
+    StockShop shop;
+    const uint32_t button = shop.data.insert("HospBtnLnk.dbf", {{"COYCODE", 1}, {"STKLINE", "FRUIT"}, {"MATCODE", "APPLE"}});
+    StockHub hub(shop.dataDir(), shop.request(1, true));
+    hub.FormActivate(StockHub::Activation::FirstShow);
+    ASSERT_EQ(hub.context().currentKey(), "APPLE-1");
+    Signal locked, release;
+    const QString dir = shop.dataDir();
+    const pid_t lane = startLane([&] {
+        alarm(120);   // the other lane waits out its lock wait before it lets go
+        data::Table t;
+        t.open(dir, "HospBtnLnk.dbf");
+        t.goTo(button);
+        t.edit();   // holds the button row's lock
+        locked.send();
+        release.wait();
+        t.cancel();
+        return 0;
+    });
+    ASSERT_TRUE(locked.wait());
+    shop.dialogs.answer(platform::Answer::Yes);
+    EXPECT_EQ(DeleteItem(hub), DeleteResult::Deleted);
+    release.send();
+    EXPECT_EQ(laneResult(lane), "done");
+    EXPECT_FALSE(shop.itemExists("APPLE-1"));
+    EXPECT_EQ(buttonCodes(shop, 1), QStringList{"APPLE"});
+    ASSERT_FALSE(shop.dialogs.texts().isEmpty());
+    EXPECT_TRUE(shop.dialogs.texts().back().startsWith(
+        "Code APPLE was deleted, but its sale buttons could not be removed."))
+        << shop.dialogs.texts().back().toStdString();
 }
 
 TEST(ItemDelete, AnEmptyListDeletesNothing)

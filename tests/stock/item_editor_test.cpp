@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+
 using namespace brindle;
 using namespace brindle::stock;
 using namespace brindle::testing;
@@ -307,6 +309,113 @@ TEST(ItemEditorSave, ADatabaseFailureIsReportedAndTheEditorStaysOpen)
     ASSERT_EQ(shop.dialogs.texts().size(), 1);
     EXPECT_TRUE(shop.dialogs.texts()[0].startsWith(EditorText::NotSaved));
     EXPECT_EQ(ed->boxes().text(ItemBox::Description), "Lost");
+}
+
+// Sets columns of one item as another lane's screen would, in a process of
+// its own.
+std::string changedInAnotherLane(const QString& dir, const QString& key, const std::map<QString, QVariant>& values)
+{
+    return inAnotherLane([&] {
+        StockRecords(dir).updateItem(key, [&](data::Table& t) {
+            for (const auto& [column, value] : values) {
+                if (value.typeId() == QMetaType::QString)
+                    t.field(column).setString(value.toString());
+                else
+                    t.field(column).setFloat(value.toDouble());
+            }
+        });
+    });
+}
+
+// A save writes only the boxes the user changed: what other lanes wrote
+// meanwhile into the other columns stays.
+TEST(ItemEditorLanes, ASaveKeepsWhatAnotherLaneWroteIntoBoxesLeftAlone)
+{
+    const struct {
+        const char* name;
+        const char* column;
+        QVariant before, meanwhile;
+    } cases[] = {
+        {"a receipt lowers the quantity on order", "ITEMSTOCK", 10.0, 4.0},
+        {"a price change", "MATPRICE", 5.00, 5.50},
+        {"a price-list update of the buy price", "MATBUY", 2.00, 2.25},
+        {"another lane's description", "MATDESC", "Apple box", "Apple crate"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EditorShop shop;
+        ASSERT_EQ(changedInAnotherLane(shop.dataDir(), "APPLE-1", {{c.column, c.before}}), "done");
+        auto ed = shop.open(EditorMode::Edit);
+        ASSERT_EQ(changedInAnotherLane(shop.dataDir(), "APPLE-1", {{c.column, c.meanwhile}}), "done");
+        ed->setBox(ItemBox::Unit, "box of 12");
+        ASSERT_TRUE(ed->saveAndClose()) << shop.dialogs.texts().join('|').toStdString();
+        EXPECT_EQ(shop.itemValue("APPLE-1", c.column), c.meanwhile);
+        EXPECT_EQ(shop.itemValue("APPLE-1", "UNITS"), "box of 12");
+        EXPECT_TRUE(shop.dialogs.texts().isEmpty());
+    }
+}
+
+// A box the user changed that another lane changed too is not written over
+// unseen: the save says so and writes nothing; the boxes show the other
+// lane's values beside the user's own, and saving again writes the user's.
+TEST(ItemEditorLanes, ABoxAnotherLaneChangedTooIsNamedAndNotWrittenOver)
+{
+    EditorShop shop;
+    auto ed = shop.open(EditorMode::Edit);
+    int reloads = 0;
+    ed->onReloaded = [&reloads] { ++reloads; };
+    ASSERT_EQ(changedInAnotherLane(shop.dataDir(), "APPLE-1", {{"MATPRICE", 5.50}, {"MATDESC", "Apple crate"}}),
+              "done");
+    ed->setBox(ItemBox::Retail, "6.00");
+    ed->setBox(ItemBox::Unit, "box of 12");
+    EXPECT_FALSE(ed->saveAndClose());
+    ASSERT_EQ(shop.dialogs.texts().size(), 1);
+    EXPECT_EQ(shop.dialogs.texts()[0], EditorText::ChangedMeanwhile.arg("\"Retail :\" is now 5.50"));
+    EXPECT_EQ(shop.itemValue("APPLE-1", "MATPRICE"), 5.50);
+    EXPECT_EQ(shop.itemValue("APPLE-1", "UNITS"), "") << "nothing is written";
+    EXPECT_EQ(ed->boxes().text(ItemBox::Retail), "6.00") << "the user's value stays in its box";
+    EXPECT_EQ(ed->boxes().text(ItemBox::Unit), "box of 12");
+    EXPECT_EQ(ed->boxes().text(ItemBox::Description), "Apple crate") << "the other lane's value shows";
+    EXPECT_EQ(reloads, 1);
+
+    shop.dialogs.clearRecord();
+    ASSERT_TRUE(ed->saveAndClose());
+    EXPECT_TRUE(shop.dialogs.texts().isEmpty());
+    EXPECT_EQ(shop.itemValue("APPLE-1", "MATPRICE"), 6.00);
+    EXPECT_EQ(shop.itemValue("APPLE-1", "UNITS"), "box of 12");
+    EXPECT_EQ(shop.itemValue("APPLE-1", "MATDESC"), "Apple crate");
+}
+
+// The special's percentage takes 0 to 100 % off; the box is checked only
+// while the item is on special.
+TEST(ItemEditorSave, APercentDecreaseOutside0To100IsRefused)
+{
+    const struct {
+        const char* typed;
+        bool saved;
+    } cases[] = {{"150", false}, {"-20", false}, {"100.01", false}, {"100", true}, {"0", true}, {"12.5", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        EditorShop shop;
+        auto ed = shop.open(EditorMode::Edit);
+        ed->specialClick(true);
+        ed->setBox(ItemBox::PercentDecrease, QString::fromLatin1(c.typed));
+        EXPECT_EQ(ed->saveAndClose(), c.saved);
+        if (c.saved) {
+            EXPECT_EQ(shop.itemValue("APPLE-1", "MATNUM"), QString::fromLatin1(c.typed).toDouble());
+            continue;
+        }
+        ASSERT_EQ(shop.dialogs.texts().size(), 1);
+        EXPECT_EQ(shop.dialogs.texts()[0],
+                  EditorText::PercentDecreaseRange.arg(QStringLiteral("'%1' is not between 0 and 100.").arg(c.typed)));
+        EXPECT_EQ(ed->focusRequest(), ItemBox::PercentDecrease);
+        EXPECT_EQ(shop.itemValue("APPLE-1", "WARNPER"), 0.0) << "nothing is written";
+    }
+    EditorShop shop;
+    auto ed = shop.open(EditorMode::Edit);
+    ed->setBox(ItemBox::PercentDecrease, "150");   // hidden: the item is not on special
+    ed->setBox(ItemBox::Unit, "each");
+    EXPECT_TRUE(ed->saveAndClose());
 }
 
 TEST(ItemEditorKeys, NumberBoxesTakeDigitsOneSeparatorAndALeadingMinus)

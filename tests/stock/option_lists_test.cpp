@@ -100,6 +100,24 @@ TEST(OptionLists, SaveRefusalsPrintGroupPriceAndTheMarkOnExit)
     EXPECT_EQ(markOf(shop, "MEAL-1"), "COMBO");
 }
 
+// A new detail takes the number after the highest in use, so a code freed
+// below it by a delete is never given twice.
+TEST(ItemDetailsList, ANewDetailNeverReusesACodeStillThere)
+{
+    StockShop shop;
+    ItemDetails details(shop.dataDir(), 1, "CHEESE");
+    const DetailEntry p = details.proposal(QDate(2024, 3, 10));
+    for (int i = 0; i < 2; ++i)
+        ASSERT_FALSE(details.save(p, std::nullopt).has_value());
+    ASSERT_FALSE(details.remove(details.rows().at(0)).has_value());   // CHEESE-1 goes, CHEESE-2 stays
+    ASSERT_FALSE(details.save(p, std::nullopt).has_value());
+    QStringList codes;
+    for (const SubRow& r : details.rows())
+        codes << r.itemCode;
+    codes.sort();
+    EXPECT_EQ(codes, (QStringList{"CHEESE-2", "CHEESE-3"}));
+}
+
 TEST(ItemDetailsList, TotalsCodesProposalsAndTheSoldMark)
 {
     StockShop shop;

@@ -7,7 +7,11 @@
 #include "data/LaneProcesses.h"
 #include "data/Table.h"
 #include "stock/forms/UpdatePricesForm.h"
+#include "stock/StockCodes.h"
+#include "stock/StockRecords.h"
 #include "stock_fixture.h"
+
+#include <QDir>
 
 #include <QLineEdit>
 #include <QPushButton>
@@ -16,6 +20,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <csignal>
 
 using namespace brindle;
 using namespace brindle::stock;
@@ -180,6 +185,69 @@ TEST(PriceChangeLanes, ALaneSellingWhileTheChangeRunsLosesNothing)
     }
 }
 
+// A change cut short (the lane killed after 3 of 7 rows) is completed at
+// the next start: every price raised once, the first three not twice, and a
+// price another screen wrote since the crash left as written.
+TEST(PriceChangeLanes, AChangeCutShortIsCompletedAtTheNextStart)
+{
+    StockShop shop;
+    const QString dir = shop.dataDir();
+    const QStringList keys = {"APPLE-1", "BANANA-1", "CHEESE-1", "OLD-1", "HAMPER-1", "SERVICE-1", "MINUS-1"};
+    const double before[] = {5.00, 3.00, 8.00, 1.00, 20.00, 2.00, 4.00};
+    Signal reached;
+    const pid_t lane = startLane([&] {
+        int posted = 0;
+        changePrices(dir, 1, 10, PriceCoverage::RetailOnly, [&](uint32_t) {
+            if (posted++ == 3) {
+                reached.send();
+                for (;;)
+                    pause();   // killed here
+            }
+        });
+        return 1;
+    });
+    ASSERT_TRUE(reached.wait());
+    ::kill(lane, SIGKILL);
+    EXPECT_EQ(laneResult(lane), "killed by signal 9");
+    for (int i = 0; i < keys.size(); ++i)
+        ASSERT_NEAR(shop.itemValue(keys[i], "MATPRICE").toDouble(), i < 3 ? before[i] * 1.1 : before[i], 1e-9)
+            << keys[i].toStdString();
+    // Another screen prices OLD meanwhile; another company's items are not the change's.
+    updateRow(dir, kItemTable, StockRecords(dir).item("OLD-1")->recNo, [](data::Table& t) { t.field("MATPRICE").setFloat(1.75); });
+
+    const std::vector<PriceChangeResult> done = completePriceChanges(dir);
+    ASSERT_EQ(done.size(), 1u);
+    EXPECT_TRUE(done[0].ok) << done[0].error.toStdString();
+    EXPECT_EQ(done[0].rowsChanged, 3) << "HAMPER, SERVICE and MINUS; OLD was priced since";
+    EXPECT_EQ(completedPriceChangesMessage(done), PriceChangeText::CompletedAtStart.arg(3));
+    for (int i = 0; i < keys.size(); ++i) {
+        const double want = keys[i] == "OLD-1" ? 1.75 : before[i] * 1.1;
+        EXPECT_NEAR(shop.itemValue(keys[i], "MATPRICE").toDouble(), want, 1e-9) << keys[i].toStdString();
+    }
+    EXPECT_DOUBLE_EQ(shop.itemValue("APPLE-2", "MATPRICE").toDouble(), 6.00);
+    EXPECT_TRUE(completePriceChanges(dir).empty()) << "the journal is gone";
+    EXPECT_TRUE(QDir(dir).entryList({"PriceChange-*"}).isEmpty());
+}
+
+// A change that runs to its end, or fails and puts every row back, leaves
+// no journal behind.
+TEST(PriceChange, AFinishedOrPutBackChangeLeavesNoJournal)
+{
+    StockShop shop;
+    ASSERT_TRUE(changePrices(shop.dataDir(), 1, 10, PriceCoverage::AllPrices).ok);
+    EXPECT_TRUE(QDir(shop.dataDir()).entryList({"PriceChange-*"}).isEmpty());
+    int rows = 0;
+    const PriceChangeResult r = changePrices(shop.dataDir(), 1, 10, PriceCoverage::AllPrices, [&](uint32_t) {
+        if (++rows == 2)
+            throw data::DataError("disk full");
+    });
+    ASSERT_FALSE(r.ok);
+    EXPECT_EQ(r.rowsNotPutBack, 0);
+    EXPECT_TRUE(QDir(shop.dataDir()).entryList({"PriceChange-*"}).isEmpty());
+    EXPECT_TRUE(completePriceChanges(shop.dataDir()).empty());
+    EXPECT_DOUBLE_EQ(shop.itemValue("APPLE-1", "MATPRICE").toDouble(), 5.50);
+}
+
 // Regression: a percentage of "nan" or "inf" (both read as numbers), or
 // one that takes a price beyond any number, wrote that into every price.
 TEST(PriceChange, APercentageBeyondAnyNumberChangesNothing)
@@ -187,12 +255,14 @@ TEST(PriceChange, APercentageBeyondAnyNumberChangesNothing)
     const struct {
         const char* name;
         double percentage;
-        const QString& error;
+        QString error;
     } cases[] = {
         {"not a number", std::nan(""), PriceChangeText::NotANumber},
         {"infinite", HUGE_VAL, PriceChangeText::NotANumber},
         {"minus infinite", -HUGE_VAL, PriceChangeText::NotANumber},
         {"a price beyond any number", 1e308, PriceChangeText::BeyondReach.arg("MATBUY")},
+        {"every price to 0", -100, PriceChangeText::ToZero.arg(-100)},
+        {"every price below 0", -150, PriceChangeText::ToZero.arg(-150)},
     };
     StockShop shop;   // company 1: APPLE-1 first, MATBUY 2.00
     const QStringList keys = {"APPLE-1", "BANANA-1", "CHEESE-1"};
@@ -226,6 +296,29 @@ TEST(UpdatePricesForm, APastedNanIsNotANumber)
     form.ProceedButton->click();
     EXPECT_EQ(shop.dialogs.texts(), QStringList{"'nan' is not a valid number."});
     EXPECT_DOUBLE_EQ(shop.itemValue("APPLE-1", "MATPRICE").toDouble(), 5.00);
+    form.reject();
+}
+
+// A decrease of 100 % or more is refused before the question, with the
+// typed numbers' own message; a decrease just under it is asked.
+TEST(UpdatePricesForm, ADecreaseOf100OrMoreIsRefused)
+{
+    StockShop shop;
+    forms::TUpdatePricesForm form(shop.dataDir(), 1);
+    form.show();
+    for (const char* typed : {"-100", "-150", "-100.00"}) {
+        SCOPED_TRACE(typed);
+        shop.dialogs.clearRecord();
+        form.PercentEdit->setText(typed);
+        form.ProceedButton->click();
+        EXPECT_EQ(shop.dialogs.texts(), QStringList{QStringLiteral("'%1' is not more than -100.").arg(typed)});
+        EXPECT_DOUBLE_EQ(shop.itemValue("APPLE-1", "MATPRICE").toDouble(), 5.00);
+    }
+    shop.dialogs.clearRecord();
+    shop.dialogs.answer(platform::Answer::Yes, "This will update stock prices by -50%. Proceed?");
+    form.PercentEdit->setText("-50");
+    form.ProceedButton->click();
+    EXPECT_DOUBLE_EQ(shop.itemValue("APPLE-1", "MATPRICE").toDouble(), 2.50);
     form.reject();
 }
 

@@ -2,8 +2,10 @@
 // rule, the locked write and what is reported.
 #include "stock/StockLevels.h"
 
+#include "data/DataError.h"
 #include "stock/StockContext.h"
 #include "stock/StockHub.h"
+#include "stock/StockRecords.h"
 #include "stock_fixture.h"
 
 #include <gtest/gtest.h>
@@ -135,6 +137,31 @@ TEST(StockLevels, AFailedBookingIsReported)
         << shop.dialogs.texts()[0].toStdString();
     EXPECT_EQ(shop.dialogs.beeps(), 1);
     EXPECT_TRUE(e.levels.bFound);
+}
+
+// A booking is booked once it is on the disk: a disk that refuses the sync
+// gets the booking reported as not made, and the level put back.
+TEST(StockLevels, ABookingTheDiskDidNotTakeIsNotReportedBooked)
+{
+    StockShop shop;
+    Entry e(shop);
+    int flushes = 0;
+    e.hub.context().records().setBeforeFlush([&flushes] {
+        ++flushes;
+        throw data::DataError("disk full");
+    });
+    e.levels.codeChanged("APPLE");
+    EXPECT_EQ(e.levels.accept("5"), StockLevels::Booking::Failed);
+    EXPECT_EQ(flushes, 1);
+    ASSERT_EQ(shop.dialogs.texts().size(), 1);
+    EXPECT_TRUE(shop.dialogs.texts()[0].startsWith("The stock level of APPLE was not changed."));
+    EXPECT_TRUE(shop.dialogs.texts()[0].contains("disk full"));
+    EXPECT_DOUBLE_EQ(shop.itemValue("APPLE-1", "NOITEMS").toDouble(), 10);
+
+    e.hub.context().records().setBeforeFlush([&flushes] { ++flushes; });
+    EXPECT_EQ(e.levels.accept("5"), StockLevels::Booking::Booked);
+    EXPECT_EQ(flushes, 2);
+    EXPECT_DOUBLE_EQ(shop.itemValue("APPLE-1", "NOITEMS").toDouble(), 15);
 }
 
 TEST(StockLevels, BookedLevelRule)

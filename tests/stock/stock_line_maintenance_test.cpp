@@ -276,13 +276,18 @@ TEST(StockLineMaintenance, APercentInAnotherNotationKeepsTheEdit)
         QString typed;
         bool saved;
         double stored;
+        QString refusal;
     };
+    const QLocale nz(QLocale::English, QLocale::NewZealand);
     const Case cases[] = {
-        {QLocale(QLocale::English, QLocale::NewZealand), "12,5", false, 0},
-        {QLocale(QLocale::English, QLocale::NewZealand), "12.5", true, 12.5},
-        {QLocale(QLocale::German, QLocale::Germany), "12,5", true, 12.5},
-        {QLocale(QLocale::German, QLocale::Germany), "12.5", false, 0},
-        {QLocale(QLocale::English, QLocale::NewZealand), "", true, 0},
+        {nz, "12,5", false, 0, "'12,5' is not a valid number."},
+        {nz, "12.5", true, 12.5, {}},
+        {QLocale(QLocale::German, QLocale::Germany), "12,5", true, 12.5, {}},
+        {QLocale(QLocale::German, QLocale::Germany), "12.5", false, 0, "'12.5' is not a valid number."},
+        {nz, "", true, 0, {}},
+        {nz, "100", true, 100, {}},
+        {nz, "150", false, 0, "'150' is not between 0 and 100."},
+        {nz, "-20", false, 0, "'-20' is not between 0 and 100."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.locale.name().toStdString() + " " + c.typed.toStdString());
@@ -301,7 +306,7 @@ TEST(StockLineMaintenance, APercentInAnotherNotationKeepsTheEdit)
             ASSERT_EQ(shop.data.recordCount("StckGrp.DBF"), rows + 1);
             EXPECT_EQ(shop.data.value("StckGrp.DBF", rows + 1, "GRPPERCENT").toDouble(), c.stored);
         } else {
-            EXPECT_EQ(shop.dialogs.texts(), QStringList{"Record not saved.  Try again."});
+            EXPECT_EQ(shop.dialogs.texts(), QStringList{c.refusal});
             EXPECT_EQ(m.mode(), MaintenanceMode::GroupEdit) << "the edit goes on";
             EXPECT_EQ(m.group.percent, c.typed);
             EXPECT_EQ(shop.data.recordCount("StckGrp.DBF"), rows);

@@ -101,32 +101,18 @@ TEST(StockValues, JoinedKeys)
     EXPECT_EQ(stockCode("ABCD", "ACME"), "ABCD-ACME");
 }
 
-TEST(StockValues, TheSpecialsDecreaseReadsTheDollarColumnFirst)
-{
-    StockItem item;
-    item.matPrice = 10;
-    item.matNum = 10;
-    EXPECT_DOUBLE_EQ(specialPrice(item, SpecialReader::Counter), 9.0);
-    EXPECT_DOUBLE_EQ(specialDecrease(item, SpecialReader::Counter).percent, 10);
-    item.itemLife = 2.5;
-    EXPECT_DOUBLE_EQ(specialPrice(item, SpecialReader::Counter), 7.5);
-    EXPECT_DOUBLE_EQ(specialDecrease(item, SpecialReader::Counter).percent, 0)
-        << "a dollar amount wins over the percentage";
-}
-
-// The counter and the price labels agree on an item with one decrease and
-// differ only on an item with both: the counter charges the dollar amount,
-// the labels print the percentage.
-TEST(StockValues, EachReaderTakesItsOwnDecreaseWhenAnItemCarriesBoth)
+// One rule for the counter and every price label: a dollar amount, when
+// not 0, wins over the percentage, so a label shows what the till charges.
+TEST(StockValues, TheSpecialsDollarDecreaseWinsOverThePercentage)
 {
     const struct {
         double matNum, itemLife;
-        double counter, labels;
+        double price, percent, amount;
     } cases[] = {
-        {25, 0, 6.00, 6.00},    // percentage only
-        {0, 1.50, 6.50, 6.50},  // dollar amount only
-        {25, 1.50, 6.50, 6.00}, // both: the readers part
-        {0, 0, 8.00, 8.00},     // neither: the normal price
+        {25, 0, 6.00, 25, 0},      // percentage only
+        {0, 1.50, 6.50, 0, 1.50},  // dollar amount only
+        {25, 1.50, 6.50, 0, 1.50}, // both: the dollar amount
+        {0, 0, 8.00, 0, 0},        // neither: the normal price
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(::testing::Message() << c.matNum << " % and $" << c.itemLife);
@@ -134,10 +120,10 @@ TEST(StockValues, EachReaderTakesItsOwnDecreaseWhenAnItemCarriesBoth)
         item.matPrice = 8.00;
         item.matNum = c.matNum;
         item.itemLife = c.itemLife;
-        EXPECT_DOUBLE_EQ(specialPrice(item, SpecialReader::Counter), c.counter);
-        EXPECT_DOUBLE_EQ(specialPrice(item, SpecialReader::Labels), c.labels);
-        const SpecialDecrease d = specialDecrease(item, SpecialReader::Labels);
-        EXPECT_DOUBLE_EQ(d.percent, c.matNum) << "the labels keep the percentage whenever it is set";
+        EXPECT_DOUBLE_EQ(specialPrice(item), c.price);
+        const SpecialDecrease d = specialDecrease(item);
+        EXPECT_DOUBLE_EQ(d.percent, c.percent);
+        EXPECT_DOUBLE_EQ(d.amount, c.amount);
     }
 }
 

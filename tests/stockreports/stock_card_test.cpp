@@ -25,6 +25,7 @@
 
 #include <QPushButton>
 
+#include <QDir>
 #include <QFile>
 
 #include <gtest/gtest.h>
@@ -140,6 +141,40 @@ TEST(StockCard, LinesCountAsTheirCodesReadAsText)
         EXPECT_DOUBLE_EQ(stockCardSummaries(f.path(), 1, c.item, kFrom, kTo).sales.totalItems, c.items);
     }
     EXPECT_DOUBLE_EQ(stockCardSummaries(f.path(), 1, "APPLE", kFrom, kTo).sales.totalItems, 4);
+}
+
+// A return keyed as a quantity of -1 at a negative amount takes one item
+// back, as a refund of 1 at a negative amount does.
+TEST(StockCard, AReturnedLineIsNotOneMoreSold)
+{
+    DataFixture f;
+    stockCardFixture(f);
+    f.insert("SalesDet.dbf", {{"COYCODE", 1}, {"MATCODE", "APPLE"}, {"SLIPNO", 100}, {"NOITEMS", -1}, {"NETPRICE", -5.0},
+                              {"SALEDATE", QDate(2024, 3, 2)}});
+    const StockCardSummaries s = stockCardSummaries(f.path(), 1, "APPLE", kFrom, kTo);
+    ASSERT_EQ(s.sales.lines.size(), 4u);
+    EXPECT_DOUBLE_EQ(s.sales.lines[3].items, -1) << "the returned line";
+    EXPECT_DOUBLE_EQ(s.sales.totalItems, 3) << "3 sold, 1 refunded, 2 free, 1 returned";
+    EXPECT_EQ(s.sales.totalCents, 500);
+}
+
+// The docket tables are found whatever the letter case of their files, as
+// every table open finds them.
+TEST(StockCard, DocketTablesAreFoundWhateverTheirLetterCase)
+{
+    DataFixture f;
+    stockCardFixture(f);
+    for (const QString& name : QDir(f.path()).entryList(QDir::Files)) {
+        if (name.startsWith("CshSales.", Qt::CaseInsensitive) || name.startsWith("SalesDet.", Qt::CaseInsensitive)) {
+            ASSERT_TRUE(QFile::rename(f.path() + "/" + name, f.path() + "/" + name.toUpper())) << name.toStdString();
+        }
+    }
+    ASSERT_TRUE(QFile::exists(f.path() + "/CSHSALES.DBF"));
+    const StockCardSummaries s = stockCardSummaries(f.path(), 1, "APPLE", kFrom, kTo);
+    EXPECT_TRUE(s.sales.shown);
+    EXPECT_EQ(s.sales.lines.size(), 3u);
+    EXPECT_DOUBLE_EQ(s.sales.totalItems, 4);
+    EXPECT_TRUE(stockCardSummaries(f.path(), 1, "APPLE", kTo, kFrom).sales.shown) << "an empty range still shows the group";
 }
 
 TEST(StockCard, EmptyRangesAndMissingDocketTables)

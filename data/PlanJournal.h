@@ -1,0 +1,63 @@
+#pragma once
+// The journal of a run of many row writes (a price change over every item of
+// a company): the whole plan, written and synced in the data folder before
+// any row is touched, held under an exclusive lock while the run writes, and
+// removed once the tables are flushed.  A run cut short (the lane killed, the
+// power lost) leaves its journal; the next start of any lane claims it and
+// writes the plan again, which completes it when every write of the plan can
+// be made again without harm.
+//
+//   std::unique_ptr<PlanJournal> j = PlanJournal::create(folder, "PriceChange-", planBytes);
+//   ... every row written, the tables flushed ...
+//   j->finish();
+//
+//   for (const QString& name : PlanJournal::pending(folder, "PriceChange-"))
+//       if (auto j = PlanJournal::claim(folder, name)) { replay(j->read()); ...; j->finish(); }
+//
+// The file is "<prefix><uuid>.jnl": the bytes given, framed by a mark and a
+// checksum, so a torn or foreign file reads as damaged (read() throws
+// DataError; setAside() renames it so it is not tried again).  A journal
+// whose lock is held belongs to a run still going on another lane: claim()
+// gives nullptr for it.  Failures to write the journal throw DataError, and
+// nothing has been written then.
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+
+namespace brindle::data {
+
+class PlanJournal {
+public:
+    PlanJournal(const PlanJournal&) = delete;
+    PlanJournal& operator=(const PlanJournal&) = delete;
+    ~PlanJournal();
+
+    // Writes plan whole to a new journal in folder, synced to the disk before
+    // its name appears, locked before any other lane can see it.
+    static std::unique_ptr<PlanJournal> create(const QString& folder, const QString& prefix, const QByteArray& plan);
+    // Takes the journal named name in folder when no running lane holds it;
+    // nullptr when one does, or when it was finished meanwhile.
+    static std::unique_ptr<PlanJournal> claim(const QString& folder, const QString& name);
+    // The journals with that prefix in folder (file names), oldest name
+    // order not implied.  Journals whose writing never finished (no name
+    // yet) are removed when no lane holds them.
+    static QStringList pending(const QString& folder, const QString& prefix);
+
+    // The plan bytes; DataError when the file is damaged or unreadable.
+    QByteArray read() const;
+    // The run is complete: the journal goes (still under its lock).
+    void finish();
+    // A journal that cannot be read is renamed aside (".bad").
+    void setAside();
+
+    const QString& path() const { return path_; }
+
+private:
+    PlanJournal(int fd, QString path) : fd_(fd), path_(std::move(path)) {}
+    int fd_ = -1;
+    QString path_;
+};
+
+} // namespace brindle::data
