@@ -114,8 +114,19 @@ void Table::Impl::openFiles(const QString& folder, const QString& tableName, Ope
         const uint64_t size = fileSize(fd, files.dbf);
         header = parseHeader(head.data(), n, size, files.dbf);
         count = header.recordCount;
-        if (writable && header.flushedCount > 0)
+        if (header.flushedCount > 0)
             mendTornTail(getLE32(head.data() + 4));
+        // A quick look at the first and last rows before anything trusts
+        // them (the index above all, which would key every one): a table
+        // whose rows are not rows is refused at once, however many it counts
+        // (a walk checks every row it reads).
+        auto flagAt = [&](uint32_t r) {
+            uint8_t flag = 0;
+            readAt(fd, &flag, 1, recordOffset(r), files.dbf);
+            return flag;
+        };
+        if (const uint32_t bad = firstDamagedRowSampled(count, flagAt))
+            damagedRow(files.dbf, bad, flagAt(bad));
         codec = &TextCodec::forCodePageMark(header.codePageMark);
         if (header.hasMemoFields) {
             if (header.version == 0x83)
@@ -192,12 +203,15 @@ void Table::Impl::mendTornTail(uint32_t headerCount)
     if (headerCount == count && endMarked(count) && firstTorn(count) > count)
         return;
     // Mended under the header lock, which every append holds; a lane that
-    // cannot have it now leaves the mend to the next opener.
+    // cannot write the file, or cannot have the lock now, leaves the mend to
+    // the next opener and goes by the rows kept whole meanwhile.
     LockGuard lock;
-    if (shared()) {
-        if (!lockWithin(fd, LockKind::Write, kHeaderLockOffset, 1, lockWaitMs))
-            return;
+    if (writable && shared() && lockWithin(fd, LockKind::Write, kHeaderLockOffset, 1, lockWaitMs))
         lock = LockGuard(fd, kHeaderLockOffset, 1);
+    if (!writable || (shared() && !lock.held())) {
+        count = firstTorn(count) - 1;
+        header.recordCount = count;
+        return;
     }
     uint8_t head[kFileHeaderSize];
     if (readAt(fd, head, sizeof head, 0, files.dbf) < sizeof head)
@@ -332,18 +346,24 @@ size_t Table::Impl::readRows(uint32_t start, uint32_t n, uint8_t* dst)
 {
     const size_t len = header.recordLength;
     const off_t at = recordOffset(start);
+    // Every row read is looked at: one that is no row is damage, never a
+    // row to show, change or key.
+    auto checked = [&](size_t got) {
+        checkRowFlags(dst, got / len, len, start, files.dbf);
+        return got;
+    };
     // Alone with the table, or holding a record lock of our own (which a
     // shared lock of this same open file would weaken): nothing to guard, or
     // guard by reading twice.
     if (!shared())
-        return readAt(fd, dst, size_t(n) * len, at, files.dbf);
+        return checked(readAt(fd, dst, size_t(n) * len, at, files.dbf));
     // A shared lock on the records' lock bytes: a writer (ours or FoxPro's)
     // holds the record's lock while it writes, so no write is under way.
     if (!recordLock.held()) {
         const off_t lockFrom = recordLockOffset(start + n - 1);
         if (tryLock(fd, LockKind::Read, lockFrom, n)) {
             LockGuard guard(fd, lockFrom, n);
-            return readAt(fd, dst, size_t(n) * len, at, files.dbf);
+            return checked(readAt(fd, dst, size_t(n) * len, at, files.dbf));
         }
         if (n > 1)
             return 0;   // the caller reads the record it needs by itself
@@ -354,7 +374,7 @@ size_t Table::Impl::readRows(uint32_t start, uint32_t n, uint8_t* dst)
         // reads below stand in for the lock then.
         if (lockWithin(fd, LockKind::Read, lockFrom, 1, kForeignWriteWaitMs)) {
             LockGuard guard(fd, lockFrom, 1);
-            return readAt(fd, dst, len, at, files.dbf);
+            return checked(readAt(fd, dst, len, at, files.dbf));
         }
     }
     // Another lane holds the record's lock (it may be editing the row for a
@@ -370,7 +390,7 @@ size_t Table::Impl::readRows(uint32_t start, uint32_t n, uint8_t* dst)
     for (int tries = 0; tries < kStableReadTries; ++tries) {
         const size_t got2 = readAt(fd, again.data(), again.size(), at, files.dbf);
         if (got2 == got && std::memcmp(dst, again.data(), got) == 0)
-            return got;
+            return checked(got);
         std::memcpy(dst, again.data(), got2);
         got = got2;
     }
@@ -445,6 +465,8 @@ void Table::Impl::readFresh(uint32_t r, uint8_t* dst)
     if (readAt(fd, dst, header.recordLength, recordOffset(r), files.dbf) < header.recordLength)
         throw DataError("The table file " + files.dbf + " is damaged: record " + std::to_string(r)
             + " lies past the end of the file.");
+    if (!isRowFlag(dst[0]))
+        damagedRow(files.dbf, r, dst[0]);
 }
 
 // ---------------------------------------------------------------- orders

@@ -173,6 +173,12 @@ public:
     // Finds <name>.dbf in folder without regard to letter case; name may
     // carry the extension.  Shared open fails while another holder has the
     // table exclusively, exclusive open fails while anyone else has it open.
+    // A record whose deleted flag is neither a blank nor '*' is no row but
+    // damage (the zeros of a file grown where no row was written): the open
+    // looks at the first and last records and refuses the table when one is
+    // such (naming the file and the first record of the damaged run at the
+    // end, found in a few reads however many the header counts), and every
+    // read refuses any other such record it meets, naming it.
     void open(const QString& folder, const QString& name, OpenMode mode = OpenMode::Shared);
     // Cancels a pending edit and releases the files and every lock.
     void close();

@@ -4,6 +4,7 @@
 #include "platform/Clock.h"
 #include "platform/Dialogs.h"
 #include "pos/CounterSession.h"
+#include "pos/DetailItems.h"
 #include "pos/SaleEntry.h"
 #include "pos/seams/LineDisplay.h"
 
@@ -44,6 +45,7 @@ std::optional<StockItem> ButtonSale::find(const QString& s, bool& byBarCode) con
 double ButtonSale::CalcBtnSale(const QString& code, const QString& qtyText, bool scaleOk)
 {
     found = weighed = false;
+    units = 0;
     item.reset();
     const QString s = code.toUpper();
     bool byBarCode = false;
@@ -67,13 +69,13 @@ double ButtonSale::CalcBtnSale(const QString& code, const QString& qtyText, bool
     found = true;
     const StockItem& it = *item;
 
-    // Multi-item set.
-    bBucketPrice = table && table->setMember();
-    dBucketPrice = bBucketPrice ? table->price1 : 0;
-    iBucketUnits = bBucketPrice ? int(table->break1) : 0;
-    iBucketId = bBucketPrice ? int(table->minStock) : 0;
+    // Multi-item set: a set of no set size is no set, as for a keyed entry.
+    bBucketPrice = table && table->setMember() && table->setUnits() >= 1;
+    dBucketPrice = bBucketPrice ? table->setUnitPrice() : 0;
+    iBucketUnits = bBucketPrice ? table->setUnits() : 0;
+    iBucketId = bBucketPrice ? table->setNumber() : 0;
 
-    const double q = qtyText.trimmed().isEmpty() ? 1 : entryNumber(qtyText).value_or(1);
+    double q = qtyText.trimmed().isEmpty() ? 1 : entryNumber(qtyText).value_or(1);
 
     // Entry flags.
     bIsStock = it.isStock();
@@ -89,8 +91,29 @@ double ButtonSale::CalcBtnSale(const QString& code, const QString& qtyText, bool
     // keyed item left behind).
     s_.bGSTOff = priceItem(it, group, {}, platform::appClock().today()).gstOff.value_or(false);
 
-    const double u = buttonUnitPrice(it, {s_.settings.bStoreSaleOn, s_.settings.dStoreDisc}, s_.bSaleOn, bBucketPrice);
+    const StoreSale store{s_.settings.bStoreSaleOn, s_.settings.dStoreDisc};
+    double u = buttonUnitPrice(it, store, s_.bSaleOn, bBucketPrice);
     dNormUnit = it.matPrice;
+
+    // Detail items: the pieces are chosen before the line is posted, and
+    // priced as the keyed entry prices them.  No piece chosen cancels the
+    // sale.  (A weighed item sells its weight instead.)
+    const bool toWeigh = scaleOk && link == stock::LinkCode::Weighed;
+    if (s_.settings.bClSh && bHasDetails && !toWeigh) {
+        const bool otherCode = entrySteps(PostingPath::Button).detailOtherCode;
+        const DetailsPrompt d =
+            s_.entry().showDetails(s, it.matDesc, actionBeforePosting(PostingPath::Button, s_.bRefund),
+                                   !otherCode ? QString() : byBarCode ? it.matCode : it.barCode);
+        if (d.dNoSold == 0) {
+            s_.entry().CancelSale();
+            found = false;
+            return 0;
+        }
+        q = d.dNoSold;
+        sDesc = d.sItemDesc;
+        u = priceItem(it, group, store, platform::appClock().today(), d.dSalesValue / d.dNoSold).unitPrice;
+    }
+    units = q;
 
     dGSTAmt = s_.CalcGST(u);
     if (s_.bLineDispOk) {
@@ -98,15 +121,14 @@ double ButtonSale::CalcBtnSale(const QString& code, const QString& qtyText, bool
         d.clearText();
         d.displayTextAt(0, 0, buttonDisplayText(sDesc, Money::dollars(Money::cents(u * q))));
     }
-
-    if (scaleOk && link == stock::LinkCode::Weighed) {
+    if (toWeigh) {
         weighed = true;
         return 0;
     }
     return u;
 }
 
-bool ButtonSale::UpdateBtnSale(const QString&, double u, double q, const QString& miscDesc)
+bool ButtonSale::UpdateBtnSale(const QString& code, double u, double q, const QString& miscDesc)
 {
     if (!item)
         return false;
@@ -150,10 +172,34 @@ bool ButtonSale::UpdateBtnSale(const QString&, double u, double q, const QString
         platform::dialogs().showMessage(ButtonSaleText::SomethingWrong);
         return false;
     }
+    SaleEntry& entry = s_.entry();
+    // A package's line is posted: now its contents, confirmed and written
+    // as for a keyed package (q packages); one declined, or whose
+    // components could not be written, is taken back.
+    if (item->isPackage()) {
+        const PackageOutcome o = entry.packages().ConfirmPackageComponents(*item, q, r.refund, entry.bOverRide);
+        if (o != PackageOutcome::Confirmed) {
+            takeBack(r, result);
+            if (o == PackageOutcome::Failed) {
+                platform::dialogs().beep();
+                platform::dialogs().showMessage(ButtonSaleText::SomethingWrong);
+            }
+            return false;
+        }
+    }
     bIsCombo = result.atComboPrice;
     if (r.refund)
         s_.dTotRefund -= u * q;
     s_.setDueText(Money::text(result.headerNetAmt));
+    // A set member's line: the set priced as a whole, this line included.
+    if (bBucketPrice && entrySteps(PostingPath::Button).setPricing == SetPricing::WholeSetAfter) {
+        try {
+            if (!entry.FindBucketStatus(code.toUpper()).isEmpty())
+                entry.priceWholeSet(item->matCode, u);
+        } catch (const data::DataError& e) {
+            platform::dialogs().error(QString::fromStdString(e.what()));
+        }
+    }
     if (s_.bLineDispOk) {
         LineDisplay& d = s_.seams().lineDisplay;
         d.clearText();
@@ -161,6 +207,16 @@ bool ButtonSale::UpdateBtnSale(const QString&, double u, double q, const QString
         d.displayTextAt(1, 0, sDesc.left(12) + QStringLiteral(" $") + Money::text(u));
     }
     return true;
+}
+
+void ButtonSale::takeBack(const PostingRequest& r, const PostingResult& result)
+{
+    try {
+        s_.setDueText(Money::text(posting_.takeBack(r, result)));
+    } catch (const data::DataError& e) {
+        platform::dialogs().error(QString::fromStdString(e.what()));
+        s_.RefreshDueAmount();
+    }
 }
 
 void ButtonSale::clearEntry()

@@ -1,16 +1,21 @@
 #pragma once
 // The button sale: an item sold from an item button (or weighed on the
 // weigh panel) without the code field.  CalcBtnSale looks the button's item
-// up, sets the entry flags and works out the unit price; UpdateBtnSale posts
+// up, sets the entry flags, works out the unit price and, in detail mode,
+// has the item's pieces chosen in the detail dialog; UpdateBtnSale posts
 // the line, the item's counters and the docket header through the one
 // posting of the counter (pos/LinePosting.h with PostingPath::Button, whose
-// line values are lineValues()' button column, pos/LineRules.h), then
-// shows the line on the pole display.
+// line values are lineValues()' button column, pos/LineRules.h), then runs
+// the keyed entry's own steps: a package's contents confirmed in its
+// package list or option dialog with its component lines and their stock
+// (pos/PackageSale.h), a set member's set priced as a whole
+// (pos/SetPricing.h), and shows the line on the pole display.  Where the
+// two roads differ on purpose, entrySteps() (pos/LineRules.h) says so.
 //
 //   ButtonSale sale(counter);
 //   const double u = sale.CalcBtnSale("COFFEE", "2.00", scaleOk);
 //   if (sale.found && !sale.weighed)
-//       sale.UpdateBtnSale("COFFEE", u, 2);
+//       sale.UpdateBtnSale("COFFEE", u, sale.units);
 //
 // Unit price of a button item, by the store-wide sale, the item's special
 // (its one reader, stock::specialPrice) and a multi-item set:
@@ -26,9 +31,15 @@
 // A weighed item (LINKCODE "SC") with the scale ready is not posted here:
 // CalcBtnSale answers 0 with weighed set, and the weigh panel posts the
 // weight (pos/TouchButtons.h).  Failures: an item that is not found says
-// "Could not find the selected item!"; a line that could not be posted
-// says "Something went wrong.  Try again." and leaves the docket as it was
-// (the posting takes back what it wrote).
+// "Could not find the selected item!"; a line that could not be posted, or
+// a package whose components could not be written, says "Something went
+// wrong.  Try again." and leaves the docket as it was (the posting takes
+// back what it wrote); a package declined, or a detail item of which no
+// piece was chosen, leaves it as it was without a word.
+//
+// Choices: a detail item's line is the pieces chosen, their number as its
+// quantity and their value as its amount, priced as the keyed entry prices
+// them (the panel's quantity does not multiply them again).
 #include "pos/ItemLookup.h"
 #include "pos/LinePosting.h"
 #include "pos/PriceRules.h"
@@ -70,8 +81,9 @@ public:
     int iBucketUnits = 0;
     int iBucketId = 0;
     double dGSTAmt = 0;        // the GST of one unit
-    bool found = false;        // the last CalcBtnSale found its item
+    bool found = false;        // the last CalcBtnSale found its item to sell (not when no detail piece was chosen)
     bool weighed = false;      // … and it is to be weighed
+    double units = 0;          // … the quantity to post: the panel's, or the detail pieces chosen
     std::optional<StockItem> item;
 
     // The unit price of the button's item; 0 when it is not found or is to
@@ -79,8 +91,9 @@ public:
     // scaleOk: the scale is ready (bScaleOk).
     double CalcBtnSale(const QString& code, const QString& qtyText, bool scaleOk);
     // Posts q units at unit price u of the item CalcBtnSale found for the
-    // code, with dGSTAmt as the GST of one unit; true when the line, the
-    // counters and the header were written.  The line carries the item's
+    // code, with dGSTAmt as the GST of one unit, and runs the steps after
+    // the line (package, set); true when the line, the counters and the
+    // header were written and stay.  The line carries the item's
     // own code (also when the button named it by its bar code), so a void
     // finds the item again.
     bool UpdateBtnSale(const QString& code, double u, double q, const QString& miscDesc = {});
@@ -90,6 +103,8 @@ public:
 
 private:
     std::optional<StockItem> find(const QString& s, bool& byBarCode) const;
+    // Takes a posted line back (its package declined or not written).
+    void takeBack(const PostingRequest& r, const PostingResult& result);
 
     CounterSession& s_;
     ItemLookup lookup_;

@@ -14,6 +14,11 @@ const QString kDetailEdition = QStringLiteral("CLSH");
 
 } // namespace
 
+QString actionBeforePosting(PostingPath path, bool refund)
+{
+    return refund && entrySteps(path).refundPiecesBeforePosting ? DetailAction::Refund : DetailAction::Sale;
+}
+
 DetailsPrompt::DetailsPrompt(const ItemLookup& lookup, QString dataFolder)
     : lookup_(lookup), dataFolder_(std::move(dataFolder))
 {

@@ -21,6 +21,7 @@
 // and one refusal.  A quantity of 0 or below, or one that is not a number,
 // hands no sale back.
 #include "pos/ItemLookup.h"
+#include "pos/LineRules.h"
 
 #include <QString>
 
@@ -42,6 +43,11 @@ inline const QString Sale = QStringLiteral("SALE");
 inline const QString Refund = QStringLiteral("REFUND");
 inline const QString Return = QStringLiteral("RETURN");
 } // namespace DetailAction
+
+// The action the detail dialog opens with before an entry of the road is
+// posted: "REFUND" where the road takes a refund's pieces back there
+// (entrySteps(), pos/LineRules.h), else "SALE".
+QString actionBeforePosting(PostingPath path, bool refund);
 
 class DetailsPrompt {
 public:

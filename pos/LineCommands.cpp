@@ -76,8 +76,11 @@ bool LineCommands::SaveBtnClick()
             refuseCommand(LineCommandText::PayOutOnly, 2);
             return false;
         }
+        // An entry refused keeps its price breaks: its next quantity is
+        // priced by them again.
         const bool ok = e.UpDateEntry();
-        e.bPriceBreaks = false;
+        if (ok)
+            e.bPriceBreaks = false;
         return ok;
     }
     refuseCommand(e.bOverRide ? LineCommandText::EnterQuantity : LineCommandText::NoUnitPrice);

@@ -75,4 +75,13 @@ LineValues lineValues(const LineCase& c, const LineAmounts& a)
     return c.path == PostingPath::Keyed ? keyedValues(c, a) : buttonValues(c, a);
 }
 
+const EntrySteps& entrySteps(PostingPath path)
+{
+    //                                   set pricing               refund pieces   other
+    //                                                             before  after   code
+    static const EntrySteps keyed{SetPricing::SplitEntry, false, true, false};
+    static const EntrySteps button{SetPricing::WholeSetAfter, true, false, true};
+    return path == PostingPath::Keyed ? keyed : button;
+}
+
 } // namespace brindle::pos

@@ -23,8 +23,31 @@
 //                       line's quantity
 //   TIMESTR             the time of posting             empty
 //
-// Both roads and both roads' tests read lineValues(); the shared case table
-// is tests/pos/line_cases.h.
+// The entry's steps around the posting are the same on both roads (the
+// detail dialog, the set's pricing, the package's confirmation with its
+// list or option dialog, component lines and stock) except where
+// entrySteps() says:
+//
+//   difference          keyed entry                    button sale
+//   ------------------  -----------------------------  ------------------------------
+//   set member          charged its split of the set   posted at its unit price ×
+//                       (pos/SetPricing.h), the set's  quantity, then every line of
+//                       lines before it re-priced as   the set re-priced as a whole,
+//                       it posts                       its own included
+//   detail dialog on a  "SALE" before pricing; the     "REFUND" before posting (the
+//   refund              posted refund asks "RETURN"    pieces go back there); nothing
+//                                                      after
+//   detail dialog's     the item's code                also the item's other code
+//   codes                                              (its bar code, or its code
+//                                                      when the button names its bar
+//                                                      code)
+//   price breaks        the unit price follows the     the button's unit price for
+//                       quantity                       every quantity (a button
+//                                                      reads no break prices)
+//
+// Both roads read lineValues() and entrySteps() (all but the last row, which
+// the button road has no step for), and so do both roads' tests; the shared
+// case tables are tests/pos/line_cases.h and tests/pos/entry_cases.h.
 #include <QString>
 
 #include <optional>
@@ -66,5 +89,21 @@ struct LineValues {
 };
 
 LineValues lineValues(const LineCase& c, const LineAmounts& a);
+
+// How a set member's line is priced (the first row of the steps' table).
+enum class SetPricing {
+    SplitEntry,        // the entry charged its split, the set's other lines re-priced
+    WholeSetAfter,     // posted at its unit price, then the whole set re-priced
+};
+
+// The entry's steps that differ by road (the second table above).
+struct EntrySteps {
+    SetPricing setPricing = SetPricing::SplitEntry;
+    bool refundPiecesBeforePosting = false;   // a refund's detail dialog takes pieces back ("REFUND")
+    bool refundPiecesAfterPosting = false;    // a posted refund hands pieces back ("RETURN")
+    bool detailOtherCode = false;             // the detail dialog is also given the item's other code
+};
+
+const EntrySteps& entrySteps(PostingPath path);
 
 } // namespace brindle::pos

@@ -76,12 +76,52 @@ PackageOutcome PackageSale::ConfirmPackageComponents(const StockItem& package, d
     return confirmed ? PackageOutcome::Failed : PackageOutcome::Declined;
 }
 
+namespace {
+
+// What a package's components had written, to take back should a later
+// component fail: newest first; a step that fails again leaves its part for
+// the cashier's void.
+struct ComponentWrites {
+    std::vector<std::pair<StockItem, double>> moved;   // item, ITEMSOLD moved by
+    std::vector<qint64> appended;                      // component lines added
+    std::vector<std::pair<qint64, double>> raised;     // line, PACKITEMS raised by
+
+    void takeBack(LinePosting& posting, double slipNo) const
+    {
+        for (auto it = moved.rbegin(); it != moved.rend(); ++it) {
+            try {
+                posting.moveCounters(it->first, -it->second);
+            } catch (const data::DataError&) {
+            }
+        }
+        for (qint64 tranCount : appended) {
+            try {
+                posting.deleteLine(slipNo, tranCount);
+            } catch (const data::DataError&) {
+            }
+        }
+        for (auto it = raised.rbegin(); it != raised.rend(); ++it) {
+            try {
+                raisePackItems(posting, slipNo, it->first, -it->second);
+            } catch (const data::DataError&) {
+            }
+        }
+    }
+
+    static void raisePackItems(LinePosting& posting, double slipNo, qint64 tranCount, double units)
+    {
+        posting.editLine(slipNo, tranCount, [units](data::Table& t) {
+            t.field(QStringLiteral("PACKITEMS")).setFloat(t.field(QStringLiteral("PACKITEMS")).asFloat() + units);
+        });
+    }
+};
+
+} // namespace
+
 bool PackageSale::ChangePackageDetails(const StockItem& package, double packages, bool refund)
 {
     const QString code = package.matCode;
-    std::vector<std::pair<StockItem, double>> moved;   // item, ITEMSOLD moved by
-    std::vector<qint64> appended;
-    std::vector<std::pair<qint64, double>> raised;     // line, PACKITEMS raised by
+    ComponentWrites done;
     const QDate today = platform::appClock().today();
     try {
         const std::vector<stock::SubRow> rows = componentRows(package);
@@ -95,7 +135,7 @@ bool PackageSale::ChangePackageDetails(const StockItem& package, double packages
             const double units = row.itemStkd * packages;
             const double sold = refund ? -units : units;
             posting_.moveCounters(item, sold);
-            moved.push_back({item, sold});
+            done.moved.push_back({item, sold});
         }
         // New on the docket unless lines of this package are there already.
         const std::vector<DocketLine> docket = posting_.docketLines(s_.dCurrSlipNo);
@@ -109,11 +149,8 @@ bool PackageSale::ChangePackageDetails(const StockItem& package, double packages
                 for (const DocketLine& l : docket) {
                     if (l.matCode != row.itemCode || l.packId.trimmed() != packId)
                         continue;
-                    posting_.editLine(s_.dCurrSlipNo, l.tranCount, [units](data::Table& t) {
-                        t.field(QStringLiteral("PACKITEMS"))
-                            .setFloat(t.field(QStringLiteral("PACKITEMS")).asFloat() + units);
-                    });
-                    raised.push_back({l.tranCount, units});
+                    ComponentWrites::raisePackItems(posting_, s_.dCurrSlipNo, l.tranCount, units);
+                    done.raised.push_back({l.tranCount, units});
                     break;
                 }
                 continue;
@@ -130,32 +167,10 @@ bool PackageSale::ChangePackageDetails(const StockItem& package, double packages
             l.saleDate = today;
             l.packId = packId;
             l.packItems = units;
-            appended.push_back(posting_.appendLine(l).tranCount);
+            done.appended.push_back(posting_.appendLine(l).tranCount);
         }
     } catch (const data::DataError&) {
-        // Take back what was done, newest first; a step that fails again
-        // leaves its part for the cashier's void.
-        for (auto it = moved.rbegin(); it != moved.rend(); ++it) {
-            try {
-                posting_.moveCounters(it->first, -it->second);
-            } catch (const data::DataError&) {
-            }
-        }
-        for (qint64 tranCount : appended) {
-            try {
-                posting_.deleteLine(s_.dCurrSlipNo, tranCount);
-            } catch (const data::DataError&) {
-            }
-        }
-        for (const auto& [tranCount, units] : raised) {
-            try {
-                posting_.editLine(s_.dCurrSlipNo, tranCount, [units = units](data::Table& t) {
-                    t.field(QStringLiteral("PACKITEMS"))
-                        .setFloat(t.field(QStringLiteral("PACKITEMS")).asFloat() - units);
-                });
-            } catch (const data::DataError&) {
-            }
-        }
+        done.takeBack(posting_, s_.dCurrSlipNo);
         return false;
     }
     return true;
@@ -163,19 +178,20 @@ bool PackageSale::ChangePackageDetails(const StockItem& package, double packages
 
 bool PackageSale::ChangePackageLevels(const QString& packageCode, double packages, bool refund)
 {
+    ComponentWrites done;
     try {
         for (const DocketLine& l : FindAllPackageItems(packageCode)) {
-            const double oldUnits = l.packItems;
-            const double newUnits = l.noItems * packages;
-            posting_.editLine(s_.dCurrSlipNo, l.tranCount, [newUnits](data::Table& t) {
-                t.field(QStringLiteral("PACKITEMS")).setFloat(newUnits);
-            });
+            const double raisedBy = l.noItems * packages - l.packItems;
+            ComponentWrites::raisePackItems(posting_, s_.dCurrSlipNo, l.tranCount, raisedBy);
+            done.raised.push_back({l.tranCount, raisedBy});
             if (std::optional<StockItem> item = lookup_.componentItem(l.matCode)) {
-                const double sold = newUnits - oldUnits;
-                posting_.moveCounters(*item, refund ? -sold : sold);
+                const double sold = refund ? -raisedBy : raisedBy;
+                posting_.moveCounters(*item, sold);
+                done.moved.push_back({*item, sold});
             }
         }
     } catch (const data::DataError&) {
+        done.takeBack(posting_, s_.dCurrSlipNo);
         return false;
     }
     return true;

@@ -19,10 +19,12 @@
 // Stock moves from each item row re-read under its lock (LinePosting::
 // moveCounters), so lanes selling at once lose no count.
 //
-// All or nothing: when a component's counters or lines cannot be written,
-// the counters already moved are moved back and the component lines
-// written are removed; the outcome says so, the caller takes the package's
-// own line back and the cashier may try again.
+// All or nothing, for a sale and for a change of the package line's
+// quantity alike: when a component's counters or lines cannot be written
+// (say another lane holds the item's row), the counters already moved are
+// moved back, the component lines written are removed and those re-scaled
+// get their units back; the outcome says so, the caller takes the
+// package's own line (or its change) back and the cashier may try again.
 //
 // Choices: PACKITEMS is the component's units times the number of packages
 // (the units its stock moved by, which a void gives back); a package sold
@@ -42,8 +44,6 @@ class LinePosting;
 
 namespace PackageText {
 inline const QString Discontinued = QStringLiteral("This package has been discontinued.  Complete sale?");
-inline const QString LevelsFailed =
-    QStringLiteral("Something went wrong with updating the package levels. Recommend voiding and reentering.");
 } // namespace PackageText
 
 enum class PackageOutcome {
@@ -72,8 +72,9 @@ public:
     bool ChangePackageDetails(const StockItem& package, double packages, bool refund);
     // After the package line's quantity changed to packages: each component
     // line's PACKITEMS becomes its units × packages and its item's counters
-    // move by the difference.  False when an item could not be written (the
-    // lines before it are done).
+    // move by the difference.  All or nothing: false when a line or an item
+    // could not be written, with the lines and counters done before it
+    // taken back (the caller takes the package line's change back).
     bool ChangePackageLevels(const QString& packageCode, double packages, bool refund);
     // The component lines of a package on the current docket.
     std::vector<DocketLine> FindAllPackageItems(const QString& packageCode) const;

@@ -6,6 +6,7 @@
 #include "pos/CounterSession.h"
 #include "pos/DetailItems.h"
 #include "pos/EntryChecks.h"
+#include "pos/LineCommands.h"
 #include "pos/Refunds.h"
 #include "pos/seams/CounterPrompts.h"
 #include "pos/seams/LineDisplay.h"
@@ -617,6 +618,15 @@ bool SaleEntry::PostEntries(bool)
     } else {
         if (!item || !bValidCode)
             return false;
+        // A price-break item is never posted at nothing: a quantity its
+        // breaks and unit price give no price for is refused, free sales
+        // or not.
+        if (bPriceBreaks && dCharge == 0) {
+            platform::dialogs().beep();
+            platform::dialogs().showMessage(LineCommandText::NoUnitPrice);
+            checkRefused_ = true;
+            return false;
+        }
         // A negative quantity outside refund mode gives money back: it needs
         // the refund key's approval, and is logged as a refund is.
         if (givesMoneyBack(r)) {
@@ -659,7 +669,7 @@ void SaleEntry::afterPosting(const PostingRequest& r, const PostingResult& resul
     lastResult_ = result;
     // Pieces of a detail item handed back by a void or a refund.
     if (s_.settings.bClSh && r.special == SpecialLine::None && r.item.hasItems == 1
-        && (r.mode == PostingMode::Void || r.refund))
+        && (r.mode == PostingMode::Void || (r.refund && entrySteps(r.path).refundPiecesAfterPosting)))
         returnDetails(r.mode == PostingMode::Void ? result.line.matCode : r.item.matCode, r.item.matDesc);
     if (r.mode == PostingMode::Add) {
         dFullSale += pendingFullSale_;
@@ -733,17 +743,22 @@ void SaleEntry::repriceSetAfter(const PostingRequest& r, const PostingResult& re
             // worked out, the new line itself left as charged.
             const PendingSetReprice& p = *pending;
             UpdateBucketItems(p.existing, p.remainder, p.code, p.normalPrice, p.setPrice, false, result.line.tranCount);
-        } else if (result.added && bBucketPrice && r.special == SpecialLine::None) {
+        } else if (result.added && r.special == SpecialLine::None) {
             // An entry joined a set line: the set's lines priced as a whole.
-            const double units = iBucketId != 0 ? FindBucketItems() : result.line.noItems;
-            const bool changing = bEditing;
-            bEditing = false;
-            CalcBucketCharge(units, 0, r.item.matCode, r.item.matPrice);
-            bEditing = changing;
+            priceWholeSet(r.item.matCode, r.item.matPrice);
         }
     } catch (const data::DataError& e) {
         platform::dialogs().error(QString::fromStdString(e.what()));
     }
+}
+
+void SaleEntry::priceWholeSet(const QString& code, double normalPrice)
+{
+    if (!bBucketPrice || iBucketId == 0)
+        return;
+    const bool changing = std::exchange(bEditing, false);
+    CalcBucketCharge(FindBucketItems(), 0, code, normalPrice);
+    bEditing = changing;
 }
 
 bool SaleEntry::givesMoneyBack(const PostingRequest& r) const
@@ -779,29 +794,33 @@ bool SaleEntry::UpDateEntry()
     const double changedLineAmount = selectedLine ? selectedLine->netPrice : 0;
     for (;;) {
         if (PostEntries(true)) {
-            if (!addingPackage)
+            if (addingPackage) {
+                // The package's own line is posted: now its contents.
+                const PackageOutcome o = packages_.ConfirmPackageComponents(*package, packageCount, refund, manual);
+                if (o == PackageOutcome::Confirmed)
+                    break;
+                takeBackLastPosting();
+                if (o == PackageOutcome::Declined) {
+                    if (!bOverRide)
+                        InitFields();
+                    changed();
+                    return false;
+                }
+            } else if (package && bEditing) {
+                // A package line changed: its components follow its
+                // quantity, all of them or none; none leaves the line as
+                // it was, as a package whose components could not be
+                // written is taken back.
+                if (packages_.ChangePackageLevels(package->matCode, packageCount, changedLineAmount < 0))
+                    break;
+                takeBackLastPosting();
+            } else {
                 break;
-            // The package's own line is posted: now its contents.
-            const PackageOutcome o = packages_.ConfirmPackageComponents(*package, packageCount, refund, manual);
-            if (o == PackageOutcome::Confirmed)
-                break;
-            takeBackLastPosting();
-            if (o == PackageOutcome::Declined) {
-                if (!bOverRide)
-                    InitFields();
-                changed();
-                return false;
             }
         }
         if (checkRefused_ || !bValidCode || platform::dialogs().ask(EntryText::TryAgain, platform::MessageButtons::YesNo)
                                != platform::Answer::Yes)
             return false;
-    }
-    // A package line changed: its components follow its quantity.
-    if (package && bEditing && !packages_.ChangePackageLevels(package->matCode, packageCount, changedLineAmount < 0)) {
-        platform::dialogs().beep();
-        platform::dialogs().beep();
-        platform::dialogs().showMessage(PackageText::LevelsFailed);
     }
     bValidCode = false;
     // The entry is done: a change ends, adding resumes, refund mode ends.
@@ -931,11 +950,13 @@ void SaleEntry::takeBackLastPosting()
     ++postings_;
 }
 
-DetailsPrompt SaleEntry::showDetails(const QString& code, const QString& desc, const QString& action)
+DetailsPrompt SaleEntry::showDetails(const QString& code, const QString& desc, const QString& action,
+                                     const QString& otherCode)
 {
     DetailsPrompt d(lookup_, s_.records().dataFolder());
     d.iCoyCode = s_.iCoyCode;
     d.sMatCode = code;
+    d.sBarCode = otherCode;
     d.sAction = action;
     d.sDesc = desc;
     d.FormActivate();
@@ -945,7 +966,7 @@ DetailsPrompt SaleEntry::showDetails(const QString& code, const QString& desc, c
 
 bool SaleEntry::chooseDetails(const QString& code, const QString& desc)
 {
-    const DetailsPrompt d = showDetails(code, desc, DetailAction::Sale);
+    const DetailsPrompt d = showDetails(code, desc, actionBeforePosting(PostingPath::Keyed, s_.bRefund));
     if (d.dNoSold == 0)
         return false;
     sItemsDesc = d.sItemDesc;

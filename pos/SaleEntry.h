@@ -225,9 +225,18 @@ public:
     QString FindBucketStatus(const QString& code);
     // RRP of the code's price-table row, 0 without one.
     double GetRRPfromBucket(const QString& code);
+    // The set loaded by the last look-up (or FindBucketStatus) priced as a
+    // whole after a line of it was posted: every set line on the docket,
+    // the posted one included, with normalPrice as P.  Nothing for an item
+    // in no set.
+    void priceWholeSet(const QString& code, double normalPrice);
     // ChargeChange: after the charge changed, its GST; in automatic mode,
     // not editing, a positive charge accepts the entry.
     void ChargeChange();
+    // The detail-items dialog for the code, shown; its results.  otherCode:
+    // tried when no piece stands under the code.
+    DetailsPrompt showDetails(const QString& code, const QString& desc, const QString& action,
+                              const QString& otherCode = {});
 
 private:
     void notFound();
@@ -251,10 +260,9 @@ private:
     EntryCheckInput checkInput(const std::vector<DocketLine>* docket) const;
     void changed();
 
-    // Takes back the last keyed posting (a package declined).
+    // Takes back the last keyed posting (a package declined, or its
+    // components not re-scaled).
     void takeBackLastPosting();
-    // The detail-items dialog for the code, shown; its results.
-    DetailsPrompt showDetails(const QString& code, const QString& desc, const QString& action);
     // The set number of a code's price-table row (0: none).  The numbers of
     // the docket's items are read once an entry (its charge and its posting
     // walk the lines several times): each look-up and each void starts

@@ -24,8 +24,9 @@ BreakPrices GetPriceBreaks(const stock::PriceTableRow& row)
 
 double GetJCUnitRate(const BreakPrices& b, double q, double matPrice)
 {
-    // A single unit sells at the normal price, not at PRICE1.
-    if (q == 1)
+    // A single unit sells at the normal price, not at PRICE1, and so does
+    // part of one: the breaks start above one unit.
+    if (q > 0 && q <= 1)
         return matPrice;
     if (q <= 1)
         return 0;

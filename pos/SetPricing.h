@@ -52,7 +52,9 @@ struct BreakPrices {
 
 BreakPrices GetPriceBreaks(const stock::PriceTableRow& row);
 // The break unit price (dJCRRP) for a quantity: the normal price for one
-// unit, the break price the quantity reaches above one, 0 below one.
+// unit or part of one, the break price the quantity reaches above one, 0
+// for no quantity or a negative one (the entry refuses to post a break
+// item at nothing, pos/SaleEntry.h).
 double GetJCUnitRate(const BreakPrices& breaks, double quantity, double matPrice);
 
 // A whole number as the counter shows one with the format "0": halves away

@@ -213,7 +213,7 @@ void TouchButtons::StockItemsClicked(int btnId)
         changed();
         return;
     }
-    if (sale_->found && !sale_->UpdateBtnSale(code, u, *q))
+    if (sale_->found && !sale_->UpdateBtnSale(code, u, sale_->units))
         s_.RefreshDueAmount();
     if (sale_->found && code == LineCode::Misc)
         priceMiscLine(*q);

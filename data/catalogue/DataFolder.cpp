@@ -2,6 +2,7 @@
 
 #include "data/catalogue/IndexOps.h"
 #include "data/cdx/CdxTableIndex.h"
+#include "data/dbf/TableImpl.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -12,6 +13,7 @@
 #include <filesystem>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <system_error>
 
@@ -266,22 +268,28 @@ void checkColumns(const TableDef& t, const RecordLayout& found, const RecordLayo
     }
 }
 
-// The keys of the catalogued tags of one table, checked against its rows in
-// one pass over the table and one walk of each tag: every row has exactly one
-// entry in each tag, under the key its value gives, and the entries are in
-// key order.  The index's read lock is held throughout, so no lane is half
+// The rows of one table in one pass, and the keys of its catalogued tags in
+// one walk of each: every record is a row (a record that is not stops the
+// check of the table, named as a lane names it), every memo a row points at
+// can be read as a lane reads it, and every row has exactly one entry in
+// each tag, under the key its value gives, the entries in key order.  With
+// tags to check the index's read lock is held throughout, so no lane is half
 // way through an append (its record written, its keys not yet in).
-void checkTagRows(const QString& folder, const TableDef& t, const std::vector<const schema::TagDef*>& tags,
-                  const CheckOptions& options, std::vector<FolderDifference>& out)
+void checkRows(const QString& folder, const TableDef& t, const std::vector<const schema::TagDef*>& tags,
+               const CheckOptions& options, std::vector<FolderDifference>& out)
 {
     const QString name = q(t.fileName);
     Table table;
     table.open(folder, name, OpenMode::Shared);
     auto* index = dynamic_cast<cdx::CdxTableIndex*>(table.index());
-    if (!index)
-        return;   // no index file: reported with the tags
-    cdx::CdxFile& file = index->file();
-    cdx::CdxFile::ReadLock lock(file);
+    std::optional<cdx::CdxFile::ReadLock> lock;
+    if (index && !tags.empty()) {
+        lock.emplace(index->file());
+        if (index->file().loopMarked())
+            out.push_back({name, "index file " + QFileInfo(q(index->file().path())).fileName()
+                                     + " is damaged: a lane found the pages of a tag linked in a loop"
+                                       " (a re-index rebuilds it)"});
+    }
     table.refresh();
     const uint32_t count = table.recordCount();
 
@@ -293,7 +301,8 @@ void checkTagRows(const QString& folder, const TableDef& t, const std::vector<co
         std::string expected;   // the key of each row, count keys one after another
     };
     std::vector<Check> checks;
-    for (const schema::TagDef* def : tags) {
+    for (const schema::TagDef* def : lock ? tags : std::vector<const schema::TagDef*>{}) {
+        cdx::CdxFile& file = index->file();
         const int field = table.fieldIndex(q(def->expression));
         const int tag = file.findTag(def->name);
         if (field < 0 || tag < 0)
@@ -312,8 +321,6 @@ void checkTagRows(const QString& folder, const TableDef& t, const std::vector<co
         c.expected.resize(size_t(count) * c.spec.length);
         checks.push_back(std::move(c));
     }
-    if (checks.empty())
-        return;
 
     const uint64_t total = uint64_t(count) * (1 + checks.size());
     uint64_t done = 0;
@@ -328,6 +335,13 @@ void checkTagRows(const QString& folder, const TableDef& t, const std::vector<co
         options.progress({name, 0, total});
 
     // One pass over the rows, deleted ones included (they keep their keys).
+    const RecordLayout& layout = table.structure();
+    const dbf::MemoFile& memo = TableInternals::of(table).memo;
+    std::vector<int> memoFields;
+    for (size_t i = 0; i < layout.fields.size(); ++i)
+        if (dbf::isMemoType(layout.fields[i].type))
+            memoFields.push_back(int(i));
+    uint32_t memoRows = 0;
     table.setShowDeleted(true);
     uint32_t rows = 0;
     for (table.first(); !table.eof() && rows < count; table.next()) {
@@ -337,16 +351,32 @@ void checkTagRows(const QString& folder, const TableDef& t, const std::vector<co
         ++rows;
         const uint8_t* record = table.recordData();
         for (Check& c : checks)
-            cdx::keyFromRecord(c.spec, table.structure().fields[size_t(c.field)], record,
+            cdx::keyFromRecord(c.spec, layout.fields[size_t(c.field)], record,
                                reinterpret_cast<uint8_t*>(c.expected.data()) + size_t(r - 1) * c.spec.length,
-                               &table.structure());
+                               &layout);
+        bool memoDamaged = false;
+        for (int fi : memoFields) {
+            const FieldDesc& f = layout.fields[size_t(fi)];
+            if (memoDamaged || dbf::nullBitSet(layout, record, f.nullBit))
+                continue;
+            try {
+                memo.valueLength(dbf::memoBlock(f, record));
+            } catch (const DataError& e) {
+                memoDamaged = true;
+                if (++memoRows == 1)
+                    out.push_back({name, QString("row %1 column %2: %3").arg(r).arg(q(f.name)).arg(q(e.what()))});
+            }
+        }
         progress(1);
     }
     if (rows != count)
         out.push_back({name, QString("only %1 of its %2 rows could be read").arg(rows).arg(count)});
+    if (memoRows > 1)
+        out.push_back({name, QString("%1 rows in all have a memo a lane cannot read").arg(memoRows)});
 
     // One walk of each tag.
     for (Check& c : checks) {
+        cdx::CdxFile& file = index->file();
         const QString tagName = q(c.def->name);
         const size_t len = c.spec.length;
         std::vector<uint8_t> seen(size_t(count) + 1, 0);
@@ -398,21 +428,23 @@ void checkTagRows(const QString& folder, const TableDef& t, const std::vector<co
         options.progress({name, total, total});
 }
 
-void checkIndex(const QString& folder, const TableDef& t, const CheckOptions& options,
-                std::vector<FolderDifference>& out)
+// The catalogued tags of one table found in its index as the catalogue has
+// them, whose keys checkRows then checks against the rows.
+std::vector<const schema::TagDef*> checkIndex(const QString& folder, const TableDef& t,
+                                              std::vector<FolderDifference>& out)
 {
     const QString name = q(t.fileName);
     const QString indexFile = indexops::findIndexFile(findTableFile(folder, name));
     if (t.tags.empty()) {
         if (!indexFile.isEmpty())
             out.push_back({name, "has an index file, the catalogue has no tags for it"});
-        return;
+        return {};
     }
     if (indexFile.isEmpty()) {
         const QString asFolder = indexops::findIndexFile(findTableFile(folder, name), true);
         out.push_back({name, "index file " + q(t.indexFileName())
                                  + (asFolder.isEmpty() ? " is missing" : " is not a file (it is a folder)")});
-        return;
+        return {};
     }
     const auto found = indexops::readTags(indexFile, name);
     auto findTag = [&](const std::string& tagName) -> const schema::TagDef* {
@@ -445,7 +477,7 @@ void checkIndex(const QString& folder, const TableDef& t, const CheckOptions& op
         if (!known)
             out.push_back({name, "tag " + q(f.name) + " is not in the catalogue"});
     }
-    checkTagRows(folder, t, rowsToCheck, options, out);
+    return rowsToCheck;
 }
 
 } // namespace
@@ -491,7 +523,7 @@ std::vector<FolderDifference> checkDataFolder(const QString& path, const CheckOp
             table.open(path, name, OpenMode::Shared);
             checkColumns(t, table.structure(), referenceLayout(t), out);
             table.close();
-            checkIndex(path, t, options, out);
+            checkRows(path, t, checkIndex(path, t, out), options, out);
         } catch (const DataError& e) {
             out.push_back({name, QString::fromStdString(e.what())});
         }

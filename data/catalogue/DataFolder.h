@@ -74,6 +74,9 @@ struct CheckOptions {
 // columns, missing or extra index tags, and index tags whose keys do not
 // match the rows (a row missing from a tag, a row indexed twice, a key of a
 // row the table does not have, keys out of order or not the row's value).
+// Damage a lane would refuse is named as the lane names it: a record that
+// is not a row, a memo a row points at that lies past the end of the memo
+// file or runs past it, an index a lane found looping.
 // Optional tables may be absent.  An empty result means the folder matches.
 // The work grows with the rows: one pass over each table and one walk of
 // each tag, holding the table's index read lock meanwhile (lanes appending to

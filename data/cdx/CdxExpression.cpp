@@ -1070,23 +1070,38 @@ bool IndexExpression::readsKeyFromField() const
 
 bool IndexExpression::variableWidth() const { return root_->type == Type::Text && root_->variable; }
 
-uint16_t IndexExpression::naturalKeyLength() const
+uint16_t IndexExpression::valueKeyLength() const
 {
     const size_t value = root_->type == Type::Text ? root_->width : specOfType(root_->type).length;
-    return static_cast<uint16_t>(std::min<size_t>(value + (root_->nullable ? 1 : 0), 0xFFFF));
+    return static_cast<uint16_t>(std::min<size_t>(value, 0xFFFF));
+}
+
+uint16_t IndexExpression::naturalKeyLength() const
+{
+    return static_cast<uint16_t>(std::min<size_t>(valueKeyLength() + (root_->nullable ? 1 : 0), 0xFFFF));
 }
 
 KeySpec IndexExpression::keySpec(uint16_t keyLength) const
 {
+    return keySpec(keyLength, root_->nullable ? NullByte::FoxPro : NullByte::None);
+}
+
+KeySpec IndexExpression::keySpec(uint16_t keyLength, NullByte nulls) const
+{
     KeySpec s;
     if (readsKeyFromField()) {
-        s = keySpecForField(root_->field);
+        s = keySpecForField(root_->field, nulls);
     } else {
         s = specOfType(root_->type);
-        if (root_->type == Type::Text)
-            s.length = static_cast<uint16_t>(root_->width);
-        s.nullable = root_->nullable;
-        s.length = static_cast<uint16_t>(s.length + (s.nullable ? 1 : 0));
+        s.length = valueKeyLength();
+        if (nulls != NullByte::None) {
+            s.nullable = true;
+            s.nullFill = nulls == NullByte::Blanks ? s.trail : 0x00;
+            ++s.length;
+        }
+        if (s.length > kLongestKey)
+            refuse("its keys would be " + std::to_string(s.length) + " bytes long, more than "
+                   + std::to_string(kLongestKey));
     }
     if (keyLength == 0 || keyLength == s.length)
         return s;
@@ -1101,7 +1116,7 @@ KeySpec IndexExpression::keySpec(uint16_t keyLength) const
 
 void IndexExpression::key(const KeySpec& spec, const uint8_t* record, uint8_t* out) const
 {
-    if (readsKeyFromField() && spec.length == naturalKeyLength()) {
+    if (readsKeyFromField() && spec.valueLength() == valueKeyLength()) {
         keyFromRecord(spec, root_->field, record, out, &layout_);
         return;
     }
@@ -1110,7 +1125,7 @@ void IndexExpression::key(const KeySpec& spec, const uint8_t* record, uint8_t* o
     if (spec.nullable) {
         if (v.null) {
             out[0] = 0x00;
-            std::memset(out + 1, spec.trail, spec.length - 1u);
+            std::memset(out + 1, spec.nullFill, spec.length - 1u);
             return;
         }
         *out++ = 0x80;

@@ -38,8 +38,9 @@
 // Keys (see CdxKey.h for the encodings): text as its bytes, padded with
 // blanks or cut to the tag's key length; numbers as sortable doubles; a
 // lone integer field as a 4-byte integer key, as a tag on that field has;
-// dates and datetimes as day numbers; logicals as 'T' or 'F'.  An
-// expression that uses a nullable field has the null byte in front.
+// dates and datetimes as day numbers; logicals as 'T' or 'F'.  The null
+// byte goes in front as the tag's header says (see CdxKey.h); a new tag
+// has it when the expression uses a nullable field.
 // Evaluation never fails: the compiler has checked the types.
 #include "data/RecordLayout.h"
 #include "data/cdx/CdxKey.h"
@@ -79,19 +80,22 @@ public:
     Type type() const;
     // The field the expression is, when it is one field alone; else -1.
     int plainField() const;
-    // Whether it uses a nullable field (its key has the null byte).
+    // Whether it uses a nullable field (a new tag's keys have the null byte).
     bool nullable() const;
-    // The key length it gives: the widest text (plus the null byte).
+    // The key length it gives: the widest text (plus the null byte when it
+    // is nullable).
     uint16_t naturalKeyLength() const;
     // Whether its text varies in width from row to row (ALLTRIM ...), so a
     // tag may have been made with any key length.
     bool variableWidth() const;
 
     // The spec of keys of this expression in a tag whose keys are keyLength
-    // bytes long (0: its natural length).  DataError when the expression
-    // cannot give keys of that length (not text of varying width, and not
-    // its natural length).
+    // bytes long (0: its natural length) and begin with the null byte as
+    // nulls says (without it: as a new tag's, when the expression is
+    // nullable).  DataError when the expression cannot give keys of that
+    // length (not text of varying width, and not its natural length).
     KeySpec keySpec(uint16_t keyLength = 0) const;
+    KeySpec keySpec(uint16_t keyLength, NullByte nulls) const;
     // Writes the key of record into out[0 .. spec.length).
     void key(const KeySpec& spec, const uint8_t* record, uint8_t* out) const;
     // For FOR conditions: whether the record passes (DataError at compile
@@ -107,6 +111,8 @@ public:
 private:
     IndexExpression() = default;
     bool readsKeyFromField() const;
+    // The key length of its value, without the null byte.
+    uint16_t valueKeyLength() const;
     std::string text_;
     std::unique_ptr<Node> root_;
     RecordLayout layout_;

@@ -30,6 +30,12 @@ constexpr size_t kSlotOffset = kMarkerOffset + 12;
 constexpr int kSlotCount = 32;
 constexpr off_t kSlotLockBase = 0x80000000;
 constexpr size_t kRebuildOffset = kSlotOffset + 4 * kSlotCount;
+// Set (to these four bytes) by the first lane that finds the pages of a tag
+// linked in a loop, wherever the loop lies: from then on no lane writes into
+// the file, though its pages a step's path does not cross are sound, until
+// a re-index builds it afresh (which starts the header anew).
+constexpr size_t kLoopMarkOffset = kRebuildOffset + 4;
+constexpr char kLoopMark[4] = {'L', 'o', 'o', 'p'};
 constexpr int kSlotWaitMs = 10000;
 constexpr size_t kCollationOffset = 0x44;   // the collation's name in a tag header
 constexpr size_t kCollationLength = 26;
@@ -153,6 +159,13 @@ void CdxFile::unlock()
 {
     if (--lockDepth_ > 0)
         return;
+    if (loopSeen_)
+        markLoop();
+    releaseLockByte();
+}
+
+void CdxFile::releaseLockByte() noexcept
+{
     struct flock fl {};
     fl.l_type = F_UNLCK;
     fl.l_whence = SEEK_SET;
@@ -161,6 +174,34 @@ void CdxFile::unlock()
     ::fcntl(fd_, F_OFD_SETLK, &fl);
     exclusive_ = false;
 }
+
+void CdxFile::loopFound(const std::string& why)
+{
+    loopSeen_ = true;
+    damaged(why);
+}
+
+void CdxFile::markLoop() noexcept
+{
+    // Under the outermost lock, as it is let go: a reader lets its shared
+    // lock go and takes the write lock for the mark.  A lane that cannot
+    // have it within the wait leaves the mark to the next lane that finds
+    // the loop.
+    loopSeen_ = false;
+    if (!exclusive_) {
+        releaseLockByte();
+        if (!dbf::lockWithin(fd_, dbf::LockKind::Write, kLockOffset, 1, lockWaitMs_))
+            return;
+        exclusive_ = true;
+    }
+    std::memcpy(header_ + kLoopMarkOffset, kLoopMark, sizeof kLoopMark);
+    if (::pwrite(fd_, kLoopMark, sizeof kLoopMark, static_cast<off_t>(kLoopMarkOffset))
+        != static_cast<ssize_t>(sizeof kLoopMark)) {
+        // The loop is still reported to whoever meets it.
+    }
+}
+
+bool CdxFile::loopMarked() const { return std::memcmp(header_ + kLoopMarkOffset, kLoopMark, sizeof kLoopMark) == 0; }
 
 CdxFile::ReadLock::ReadLock(CdxFile& f) : f_(f)
 {
@@ -217,6 +258,8 @@ void CdxFile::openTxn(bool repair)
     if (st.st_size > 0) {
         try {
             sync(mender_ && !repair);
+            if (loopMarked())
+                damaged("a lane found the pages of a tag linked in a loop");
         } catch (const DataError&) {
             if (!repair)
                 throw;
@@ -692,7 +735,7 @@ void CdxFile::freePage(uint32_t offset)
 void CdxFile::freeTree(const Tree& t, uint32_t offset, int depth)
 {
     if (depth > kMaxDepth)
-        damaged("the tree of " + treeName(t) + " is too deep");
+        loopFound("the tree of " + treeName(t) + " is too deep");
     auto n = node(t, offset);
     if (!n->isLeaf())
         for (uint32_t child : n->children)
@@ -707,7 +750,7 @@ bool CdxFile::descend(const Tree& t, const uint8_t* key, uint32_t recno, Path& p
     uint32_t off = t.root;
     for (int depth = 0;; ++depth) {
         if (depth > kMaxDepth)
-            damaged("the tree of " + treeName(t) + " is too deep");
+            loopFound("the tree of " + treeName(t) + " is too deep");
         auto n = node(t, off);
         if (n->isLeaf()) {
             leaf = off;
@@ -770,23 +813,23 @@ Cursor CdxFile::neighbour(const Tree& t, uint32_t from, bool right)
         if (to == kNoPage)
             return Cursor{};
         if (to == page || to == from)
-            damaged("the leaf pages of " + treeName(t) + " form a loop");
+            loopFound("the leaf pages of " + treeName(t) + " form a loop");
         if (steps > 0 || !ordered) {
             if (limit == 0)
                 limit = pageLimit();
             if (steps > limit)
-                damaged("the leaf pages of " + treeName(t) + " form a loop");
+                loopFound("the leaf pages of " + treeName(t) + " form a loop");
         }
         auto n = node(t, to);
         if (!n->isLeaf())
-            damaged("a leaf page of " + treeName(t) + " links to a page that is not a leaf");
+            loopFound("a leaf page of " + treeName(t) + " links to a page that is not a leaf");
         if (n->count() > 0) {
             const size_t at = right ? 0 : n->count() - 1;
             if (edge != SIZE_MAX) {
                 const int c = compareEntries(n->key(at), n->recnos[at], edgePage->key(edge), edgePage->recnos[edge],
                                              t.keyLen);
                 if (right ? c <= 0 : c >= 0)
-                    damaged("the leaf pages of " + treeName(t) + " are out of order");
+                    loopFound("the leaf pages of " + treeName(t) + " are out of order");
             }
             return Cursor{to, at};
         }
@@ -800,14 +843,35 @@ void CdxFile::checkPlace(int tag, const uint8_t* key, uint32_t recno)
     Path path;
     uint32_t leaf = 0;
     descend(t, key, recno, path, leaf);
+    // A change rewrites pages on its way down (a split, or a new last key,
+    // goes up the path): none may name itself or a page above it as a
+    // child, whichever child the way takes, nor itself as a sibling.
+    for (size_t i = 0; i < path.size(); ++i) {
+        const uint32_t off = path[i].first;
+        const auto n = node(t, off);
+        for (uint32_t child : n->children)
+            for (size_t above = 0; above <= i; ++above)
+                if (child == path[above].first)
+                    loopFound("a page of " + treeName(t) + " names itself or a page above it as a child");
+        if (n->left == off || n->right == off)
+            loopFound("a page of " + treeName(t) + " is its own sibling");
+    }
     // A leaf's links, once checked, hold while the pages read stay good
-    // (this lane's own changes keep them right).
+    // (this lane's own changes keep them right).  Its neighbours, which a
+    // split or an emptied leaf rewrites, must link back to it.
     if (checkedLeaves_.count(leaf))
         return;
-    if (node(t, leaf)->right != kNoPage)
+    const auto n = node(t, leaf);
+    if (n->right != kNoPage) {
         neighbour(t, leaf, true);
-    if (node(t, leaf)->left != kNoPage)
+        if (node(t, n->right)->left != leaf)
+            loopFound("the leaf pages of " + treeName(t) + " do not link back to each other");
+    }
+    if (n->left != kNoPage) {
         neighbour(t, leaf, false);
+        if (node(t, n->left)->right != leaf)
+            loopFound("the leaf pages of " + treeName(t) + " do not link back to each other");
+    }
     checkedLeaves_.insert(leaf);
 }
 
@@ -839,7 +903,7 @@ Cursor CdxFile::outerEntry(int tag, bool last)
     uint32_t off = t.root;
     for (int depth = 0;; ++depth) {
         if (depth > kMaxDepth)
-            damaged("the tree of " + treeName(t) + " is too deep");
+            loopFound("the tree of " + treeName(t) + " is too deep");
         auto n = node(t, off);
         if (n->count() == 0)
             return Cursor{};
@@ -895,7 +959,7 @@ uint64_t CdxFile::countKeys(int tag)
         total += n->count();
         page = n->right;
         if (++guard > pages)
-            damaged("the leaf pages of tag " + tags_[static_cast<size_t>(tag)].name + " form a loop");
+            loopFound("the leaf pages of tag " + tags_[static_cast<size_t>(tag)].name + " form a loop");
     }
     return total;
 }
@@ -1269,6 +1333,7 @@ void CdxFile::resetFile()
 {
     dirty_.clear();
     clearCache();
+    loopSeen_ = false;   // (what looped is gone; the header below has no mark)
     tags_.clear();
     ++tagGeneration_;
     truncate_ = true;

@@ -13,15 +13,21 @@
 //   1024  the directory's root page; its keys are the tag names padded to
 //         10 characters, its record numbers the offsets of the tag headers;
 //   ...   per tag a 1024-byte header (root page, key length, options at 14:
-//         0x20 compact, 0x40 compound, 0x01 unique, 0x04 candidate, 0x08
-//         FOR condition; the collation's name at 0x44; ascending 0 /
-//         descending 1 at 502, key and FOR expressions at 512) and its tree
-//         pages.  Descending tags keep their keys in ascending order; only
-//         the direction of reading differs.
+//         0x20 compact, 0x40 compound, 0x01 unique, 0x02 null byte in the
+//         keys, 0x04 candidate, 0x08 FOR condition; the collation's name
+//         at 0x44; ascending 0 / descending 1 at 502, key and FOR
+//         expressions at 512) and its tree pages.  Descending tags keep
+//         their keys in ascending order; only the direction of reading
+//         differs.
 // Every walk along sibling links checks that the keys keep rising from page
 // to page, and every walk that passes over empty pages or down child links
 // stops after more steps than the file has pages: a loop in the links is
-// reported as damage, never followed for ever.
+// reported as damage, never followed for ever.  The lane that finds one
+// marks the file ("Loop" at 0x190), and no lane writes into a marked file
+// until a re-index builds it afresh; before a write, the pages on its way
+// down are checked for a child link back up the way and its leaf's
+// neighbours for links that do not lead back to it, so no write goes in
+// beside a loop either.
 // Freed pages form a list through their first four bytes.
 //
 // Several processes share the file.  Every reader and writer holds a lock
@@ -76,6 +82,7 @@ namespace brindle::data::cdx {
 
 // Tag header options (byte 14).
 constexpr uint8_t kTagUnique = 0x01;      // one entry per key: the first row of each key
+constexpr uint8_t kTagNullable = 0x02;    // every key starts with the null byte (see CdxKey.h)
 constexpr uint8_t kTagCandidate = 0x04;   // no two rows of one key: a second is refused
 constexpr uint8_t kTagHasFor = 0x08;      // a FOR condition picks the rows the tag holds
 constexpr uint8_t kTagCompact = 0x20;
@@ -194,6 +201,9 @@ public:
     // In a repair transaction on a damaged file: the tags whose definitions
     // could still be read.
     const std::vector<TagInfo>& salvagedTags() const { return salvaged_; }
+    // Whether a lane found the pages of a tag linked in a loop (see above):
+    // every write transaction is then refused.
+    bool loopMarked() const;
     // Makes the commit leave the file marked damaged (a key was found
     // missing, so the index no longer matches its table).
     void markDamaged() { markDamaged_ = true; headerChanged_ = true; }
@@ -227,8 +237,10 @@ public:
     uint32_t recnoAt(int tag, Cursor c);
     uint64_t countKeys(int tag);
     // Reads the pages a change of (key, recno) goes through: the path down
-    // to its leaf and the leaf's neighbours; damage there is reported
-    // (DataError) before anything is written.
+    // to its leaf (no page on it may name itself or a page above it as a
+    // child, nor itself as a sibling) and the leaf's neighbours (whose
+    // links must lead back to it); damage there is reported (DataError)
+    // before anything is written.
     void checkPlace(int tag, const uint8_t* key, uint32_t recno);
     // Every entry in order, for checks and tests.
     std::vector<std::pair<std::string, uint32_t>> entries(int tag);
@@ -276,6 +288,11 @@ private:
 
     void lock(bool exclusive);
     void unlock();
+    void releaseLockByte() noexcept;
+    // Damage that is a loop in the links: reported, and the file marked
+    // when the outermost lock is let go (markLoop).
+    [[noreturn]] void loopFound(const std::string& why);
+    void markLoop() noexcept;
     // Reads the header; reloads the tags when the file changed.  With
     // mendable set, what a dead lane left is noted for mend() instead of
     // reported.
@@ -345,6 +362,7 @@ private:
     std::vector<TagInfo> salvaged_;
     uint64_t tagGeneration_ = 0;
     bool markDamaged_ = false;
+    bool loopSeen_ = false;
     int heldSlot_ = -1;
 
     std::unordered_map<uint32_t, std::shared_ptr<const Node>> cache_;

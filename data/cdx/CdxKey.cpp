@@ -166,11 +166,17 @@ KeySpec plainKeySpec(const FieldDesc& field)
 
 KeySpec keySpecForField(const FieldDesc& field)
 {
+    return keySpecForField(field, field.nullBit >= 0 ? NullByte::FoxPro : NullByte::None);
+}
+
+KeySpec keySpecForField(const FieldDesc& field, NullByte nulls)
+{
     KeySpec s = plainKeySpec(field);
-    if (field.nullBit >= 0) {
+    if (nulls != NullByte::None) {
         if (s.length >= 240)
             unsupported(field, "a key of a nullable character field holds 1 to 239 characters");
         s.nullable = true;
+        s.nullFill = nulls == NullByte::Blanks ? s.trail : 0x00;
         ++s.length;
     }
     return s;
@@ -182,7 +188,7 @@ void keyFromRecord(const KeySpec& spec, const FieldDesc& field, const uint8_t* r
     if (spec.nullable) {
         if (layout && dbf::nullBitSet(*layout, record, field.nullBit)) {
             out[0] = 0x00;
-            std::memset(out + 1, spec.trail, spec.length - 1u);
+            std::memset(out + 1, spec.nullFill, spec.length - 1u);
             return;
         }
         *out++ = 0x80;
@@ -223,7 +229,7 @@ std::string keyFromValue(const KeySpec& spec, const QVariant& value, bool prefix
         *overlong = false;
     if (spec.nullable) {
         if (value.isNull() || !value.isValid())
-            return std::string(1, '\0') + std::string(spec.length - 1u, static_cast<char>(spec.trail));
+            return std::string(1, '\0') + std::string(spec.length - 1u, static_cast<char>(spec.nullFill));
         KeySpec plain = spec;
         plain.nullable = false;
         --plain.length;

@@ -10,9 +10,15 @@
 //     datetimes the Julian day plus the fraction of the day;
 //   - integer: 4 bytes big-endian of the value plus 2^31 (offset binary);
 //   - logical: one byte, 'T' or 'F'.
-// A key over a nullable field starts with one more byte: 0x80 before a
-// value, 0x00 for a null, whose remaining bytes are all the trail byte (so
-// nulls sort first).
+// A tag whose header has the null option (0x02) starts every key with one
+// more byte: 0x80 before a value, 0x00 for a null, whose remaining bytes
+// are 0x00 too (so nulls sort first), as FoxPro builds them.  The option,
+// not the fields, tells: FoxPro builds tags over nullable fields without
+// it too, and their keys are the values alone.  Tags this program built
+// before it set the option have the null byte where the expression is
+// nullable and a null key of 0x00 then trail bytes; they are told by
+// their key length (see CdxTableIndex::bind) and kept so until built
+// again, which builds them as FoxPro does.
 // In leaf pages trailing bytes equal to the tag's trail byte (a blank for
 // character keys, 0 otherwise) are not stored.  Keys of index expressions
 // are built in CdxExpression.h from these same encodings.
@@ -28,20 +34,31 @@ namespace brindle::data::cdx {
 
 enum class KeyKind : uint8_t { Text, Double, Integer, Logical };
 
+// Whether a tag's keys start with the null byte, and what follows it in a
+// null key (see above).
+enum class NullByte : uint8_t {
+    None,     // no null byte
+    FoxPro,   // the null option: a null key is 0x00 in every byte
+    Blanks,   // this program's older tags: a null key is 0x00 then trail bytes
+};
+
 struct KeySpec {
     KeyKind kind = KeyKind::Text;
     FieldType fieldType = FieldType::Character;   // Date and DateTime tell how a search value becomes a day number
     uint16_t length = 0;                          // the whole key, null byte included
     uint8_t trail = ' ';
     bool nullable = false;                        // the key starts with the null byte (see above)
+    uint8_t nullFill = 0x00;                      // the bytes after a null key's 0x00
 
     // The bytes after the null byte.
     uint16_t valueLength() const { return static_cast<uint16_t>(length - (nullable ? 1 : 0)); }
 };
 
 // The key of a tag on this field; DataError (naming the field) for a field
-// type no tag can be built on (memo, blob, general ...).
+// type no tag can be built on (memo, blob, general ...).  Without nulls, the
+// null byte as FoxPro builds a new tag: when the field is nullable.
 KeySpec keySpecForField(const FieldDesc& field);
+KeySpec keySpecForField(const FieldDesc& field, NullByte nulls);
 
 // What keys are made of, from a field's bytes: numbers of N, F, I, B and Y
 // fields (0 for a blank or unreadable one), Julian day numbers of dates (0

@@ -83,13 +83,19 @@ bool decodeNode(const uint8_t* page, uint16_t keyLen, uint8_t trail, Node& out, 
     const size_t n = getLE16(page + 2);
     out.left = getLE32(page + 4);
     out.right = getLE32(page + 8);
+    // The count is the page's own word: checked against what a page holds
+    // before anything is sized from it.
+    if (!out.isLeaf() && n > interiorCapacity(keyLen)) {
+        why = "too many keys in an interior page";
+        return false;
+    }
+    if (out.isLeaf() && n > kPageSize - kLeafHeaderSize) {
+        why = "too many keys in a leaf page";
+        return false;
+    }
     out.keys.resize(n * keyLen);
     out.recnos.resize(n);
     if (!out.isLeaf()) {
-        if (n > interiorCapacity(keyLen)) {
-            why = "too many keys in an interior page";
-            return false;
-        }
         out.children.resize(n);
         const uint8_t* p = page + 12;
         for (size_t i = 0; i < n; ++i, p += keyLen + 8) {
@@ -111,16 +117,16 @@ bool decodeNode(const uint8_t* page, uint16_t keyLen, uint8_t trail, Node& out, 
     const uint32_t dupMask = page[18], trlMask = page[19];
     const int recBits = page[20], dupBits = page[21], bytes = page[23];
     if (n > 0 && (bytes < 1 || bytes > 8 || recBits > 32 || recBits + dupBits + page[22] > 8 * bytes
-                  || 24 + n * static_cast<size_t>(bytes) > kPageSize)) {
+                  || kLeafHeaderSize + n * static_cast<size_t>(bytes) > kPageSize)) {
         why = "bad leaf page layout";
         return false;
     }
     size_t pos = kPageSize;
-    const size_t infoEnd = 24 + n * static_cast<size_t>(bytes);
+    const size_t infoEnd = kLeafHeaderSize + n * static_cast<size_t>(bytes);
     std::vector<uint8_t> prev(keyLen, trail);
     for (size_t i = 0; i < n; ++i) {
         uint64_t v = 0;
-        const uint8_t* e = page + 24 + i * static_cast<size_t>(bytes);
+        const uint8_t* e = page + kLeafHeaderSize + i * static_cast<size_t>(bytes);
         for (int b = bytes - 1; b >= 0; --b)
             v = v << 8 | e[b];
         const uint32_t recno = static_cast<uint32_t>(v) & recMask;
@@ -183,7 +189,7 @@ bool encodeNode(const Node& node, uint8_t trail, uint8_t* page)
     page[21] = static_cast<uint8_t>(lb.dupBits);
     page[22] = static_cast<uint8_t>(lb.trlBits);
     page[23] = static_cast<uint8_t>(lb.bytes);
-    const size_t infoEnd = 24 + n * static_cast<size_t>(lb.bytes);
+    const size_t infoEnd = kLeafHeaderSize + n * static_cast<size_t>(lb.bytes);
     if (infoEnd > kPageSize)
         return false;
     size_t pos = kPageSize;
@@ -211,7 +217,7 @@ bool encodeNode(const Node& node, uint8_t trail, uint8_t* page)
         std::memcpy(page + pos, k + dup, stored);
         uint64_t v = uint64_t(node.recnos[i]) | uint64_t(dup) << lb.recBits
                      | uint64_t(trl) << (lb.recBits + lb.dupBits);
-        uint8_t* e = page + 24 + i * static_cast<size_t>(lb.bytes);
+        uint8_t* e = page + kLeafHeaderSize + i * static_cast<size_t>(lb.bytes);
         for (int b = 0; b < lb.bytes; ++b, v >>= 8)
             e[b] = static_cast<uint8_t>(v);
     }

@@ -28,6 +28,9 @@ namespace brindle::data::cdx {
 constexpr uint32_t kPageSize = 512;
 constexpr uint32_t kNoPage = 0xFFFFFFFFu;
 
+// A leaf's bytes before its entries (each entry takes at least one more).
+constexpr uint32_t kLeafHeaderSize = 24;
+
 constexpr uint16_t kAttrRoot = 1;
 constexpr uint16_t kAttrLeaf = 2;
 // The attribute bits beyond root and leaf, which this program does not use

@@ -473,7 +473,7 @@ CdxTableIndex::BoundTag CdxTableIndex::bind(const TagInfo& t)
             try {
                 const ExpressionContext ctx = expressionContext(longNames);
                 b.key = IndexExpression::compile(t.keyExpr, ctx);
-                b.spec = b.key->keySpec(t.keyLen);
+                b.spec = b.key->keySpec(t.keyLen, nullByteOf(t, *b.key));
                 b.condition = t.forExpr.empty() ? nullptr : IndexExpression::compileCondition(t.forExpr, ctx);
                 break;
             } catch (const DataError&) {
@@ -552,12 +552,47 @@ std::optional<std::string> CdxTableIndex::writeRefusal()
     return refusalOfBound();
 }
 
+NullByte CdxTableIndex::nullByteOf(const TagInfo& tag, const IndexExpression& key)
+{
+    // The header's option tells, as FoxPro goes by it.
+    if (tag.options & kTagNullable)
+        return NullByte::FoxPro;
+    if (!key.nullable())
+        return NullByte::None;
+    // A tag about to be built is built as FoxPro builds one over nullable
+    // fields (forBuilding sets the option).
+    if (tag.headerPage.empty())
+        return NullByte::FoxPro;
+    // Built before this program set the option: keys of the expression's
+    // length with the null byte.  FoxPro's tags without the option are a
+    // byte shorter (a tag of text of varying width taken wrongly for one of
+    // ours shows in the sampled keys, and is then not kept).
+    if (tag.keyLen == key.naturalKeyLength())
+        return NullByte::Blanks;
+    return NullByte::None;
+}
+
 TagInfo CdxTableIndex::definitionOf(const TagInfo& tag, const BoundTag& bound)
 {
     TagInfo d = tag;
     d.keyLen = bound.spec.length;
     d.trail = bound.spec.trail;
+    if (bound.spec.nullable)
+        d.options = static_cast<uint8_t>(d.options | kTagNullable);
     return d;
+}
+
+std::pair<TagInfo, CdxTableIndex::BoundTag> CdxTableIndex::forBuilding(const TagInfo& tag)
+{
+    BoundTag b = bind(tag);
+    if (!b.kept())
+        return {tag, std::move(b)};
+    TagInfo d = definitionOf(tag, b);
+    // A tag this program built before it set the null option is built
+    // again as FoxPro builds it, its null keys all 0x00.
+    if (d.options != tag.options)
+        b = bind(d);
+    return {std::move(d), std::move(b)};
 }
 
 std::string CdxTableIndex::keyText(const BoundTag& tag, const std::string& key) const
@@ -659,6 +694,9 @@ RecordSource CdxTableIndex::tableRecords(uint32_t from, uint32_t to)
             const off_t at = off_t(headerLength) + off_t(r - 1) * recordLength;
             if (::pread(tableFd_, buf.data(), want, at) != static_cast<ssize_t>(want))
                 throw DataError("Cannot read the table file " + tablePath_);
+            // A record that is no row is damage: nothing is keyed from it
+            // (the transaction the keys go into is then never committed).
+            dbf::checkRowFlags(buf.data(), n, recordLength, r, tablePath_);
             for (uint32_t i = 0; i < n; ++i)
                 visit(r + i, buf.data() + size_t(i) * recordLength);
             r += n;
@@ -672,10 +710,9 @@ uint32_t CdxTableIndex::rebuildInPlace(const std::string& why)
     // Every tag again, in place, from the records as they are now.
     std::vector<std::pair<TagInfo, BoundTag>> defs;
     for (const TagInfo& t : file_->tags()) {
-        BoundTag b = bind(t);
-        if (!b.kept())
+        defs.push_back(forBuilding(t));
+        if (!defs.back().second.kept())
             file_->damaged(why);
-        defs.emplace_back(definitionOf(t, b), std::move(b));
     }
     const RecordSource records = tableRecords(1, UINT32_MAX);
     file_->resetTags();
@@ -1055,7 +1092,7 @@ void CdxTableIndex::rebuild(const RecordLayout& layout, const RecordSource& reco
     std::vector<TagInfo> defs = file_->tags().empty() ? file_->salvagedTags() : file_->tags();
     file_->resetFile();
     for (const TagInfo& d : defs) {
-        const BoundTag b = bind(d);
+        const auto [built, b] = forBuilding(d);
         if (!b.kept()) {
             // (Pack, zap and new columns are refused while a tag cannot be
             // kept; a tag whose field is gone goes with it.)
@@ -1063,7 +1100,7 @@ void CdxTableIndex::rebuild(const RecordLayout& layout, const RecordSource& reco
                      tableName_.c_str(), d.keyExpr.c_str(), b.refusal.c_str());
             continue;
         }
-        file_->addTag(definitionOf(d, b), collect(b, records));
+        file_->addTag(built, collect(b, records));
     }
     file_->setRecordStamp(records.recordCount);
     txn.commit();
@@ -1113,7 +1150,7 @@ void CdxTableIndex::reindexTags(const std::vector<std::string>& tags, const Reco
     }
     for (const TagInfo& d : defs) {
         const bool named = listed(d.name) && d.headerPage.empty();
-        const BoundTag b = bind(d);
+        const auto [built, b] = forBuilding(d);
         if (named && !b.kept()) {
             if (layout_.indexOf(d.keyExpr) < 0)
                 throw DataError("Table " + tableName_ + " has no field " + d.keyExpr + " for the index tag " + d.name + ".");
@@ -1126,7 +1163,7 @@ void CdxTableIndex::reindexTags(const std::vector<std::string>& tags, const Reco
                          d.name.c_str(), tableName_.c_str(), d.keyExpr.c_str(), b.refusal.c_str());
             continue;
         }
-        file_->addTag(definitionOf(d, b), collect(b, records));
+        file_->addTag(built, collect(b, records));
     }
     file_->setRecordStamp(records.recordCount);
     txn.commit();
@@ -1149,14 +1186,11 @@ void CdxTableIndex::addTag(const TagInfo& definition, const RecordSource& record
     TagInfo d = definition;
     d.name = upperAscii(d.name);
     d.trail = trailOf(d.keyExpr);
-    BoundTag b = bind(d);
+    const auto [built, b] = forBuilding(d);
     if (!b.kept())
         throw DataError("The index tag " + d.name + " of table " + tableName_ + " cannot be built on " + d.keyExpr
                         + (d.forExpr.empty() ? "" : " FOR " + d.forExpr) + ": " + b.refusal);
-    d.keyLen = b.spec.length;
-    if (b.key->variableWidth() && definition.keyLen == 0)
-        d.keyLen = b.key->naturalKeyLength();
-    file_->addTag(d, collect(b, records));
+    file_->addTag(built, collect(b, records));
     file_->setRecordStamp(records.recordCount);
     txn.commit();
     boundGeneration_ = ~0ull;

@@ -36,7 +36,8 @@
 // between storing rows and keying them, or a program that does not keep the
 // index appended them) is brought up to date by whoever finds it: the opener,
 // under the table's header lock, or the next append, under the index lock;
-// the rows' keys are added from the table file and a warning is logged.
+// the rows' keys are added from the table file and a warning is logged (a
+// record among them that is not a row is refused, and nothing is keyed).
 #include "data/TableIndex.h"
 #include "data/cdx/CdxExpression.h"
 #include "data/cdx/CdxFile.h"
@@ -49,6 +50,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace brindle::data {
@@ -173,8 +175,16 @@ private:
     // Refuses a candidate key another row already has (under a lock):
     // DataError naming the table, the tag and the key.
     void refuseTakenCandidateKey(const BoundTag& tag, const std::string& key, uint32_t recno);
-    // A definition for building a bound tag again (keeps the header page).
+    // Whether the keys of a tag start with the null byte: as its header's
+    // null option says, or in a tag this program built before it set the
+    // option, as its key length says (see CdxKey.h).
+    static NullByte nullByteOf(const TagInfo& tag, const IndexExpression& key);
+    // A definition for building a bound tag again (keeps the header page;
+    // sets the null option when the keys have the null byte).
     static TagInfo definitionOf(const TagInfo& tag, const BoundTag& bound);
+    // The definition a tag is built (again) with, and its binding to build
+    // the keys by: keys with the null byte are built as FoxPro builds them.
+    std::pair<TagInfo, BoundTag> forBuilding(const TagInfo& tag);
     // Records from..to (as far as the table has them) read from the table
     // file; recordCount is the table's count.
     RecordSource tableRecords(uint32_t from, uint32_t to);

@@ -216,6 +216,46 @@ uint32_t countHeld(uint32_t count, uint32_t flushed, uint64_t fileSize, uint32_t
         + " records but the file holds only " + std::to_string(held) + ".");
 }
 
+void damagedRow(const std::string& path, uint32_t recno, uint8_t flag)
+{
+    throw DataError("The table file " + path + " is damaged: record " + std::to_string(recno)
+        + " is not a row (its deleted flag is " + hexByte(flag) + ", neither a blank nor *).");
+}
+
+void checkRowFlags(const uint8_t* rows, size_t n, size_t recordLength, uint32_t first, const std::string& path)
+{
+    for (size_t i = 0; i < n; ++i)
+        if (!isRowFlag(rows[i * recordLength]))
+            damagedRow(path, first + uint32_t(i), rows[i * recordLength]);
+}
+
+uint32_t firstDamagedRowSampled(uint32_t count, const std::function<uint8_t(uint32_t recno)>& flagOf)
+{
+    if (count == 0)
+        return 0;
+    if (isRowFlag(flagOf(count)))
+        return isRowFlag(flagOf(1)) ? 0 : 1;
+    // Back from the end in growing steps to a sound row, then halving the
+    // gap between the last sound row and the first damaged one seen.
+    uint32_t bad = count, good = 0;
+    for (uint64_t step = 1; step < count; step *= 2) {
+        const uint32_t r = uint32_t(count - step);
+        if (isRowFlag(flagOf(r))) {
+            good = r;
+            break;
+        }
+        bad = r;
+    }
+    while (bad - good > 1) {
+        const uint32_t mid = good + (bad - good) / 2;
+        if (isRowFlag(flagOf(mid)))
+            good = mid;
+        else
+            bad = mid;
+    }
+    return bad;
+}
+
 std::vector<uint8_t> buildHeader(const TableHeader& h)
 {
     const size_t n = h.layout.fields.size();

@@ -36,6 +36,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -103,6 +104,24 @@ TableHeader parseHeader(const uint8_t* bytes, size_t size, uint64_t fileSize, co
 // else is damage: DataError naming path and both numbers.
 uint32_t countHeld(uint32_t count, uint32_t flushed, uint64_t fileSize, uint32_t headerLength,
     uint32_t recordLength, const std::string& path);
+
+// Rows the lanes refuse as damage.  A record's first byte is its deleted
+// flag, a blank or '*'; any other byte (the zeros a file grown by a fault or
+// a power cut holds where no row was written) makes the record no row, and
+// the table is refused rather than read or indexed as if it held rows.
+inline bool isRowFlag(uint8_t flag) { return flag == kLiveFlag || flag == kDeletedFlag; }
+// DataError naming path and record recno, whose flag byte is flag.
+[[noreturn]] void damagedRow(const std::string& path, uint32_t recno, uint8_t flag);
+// Checks the flag bytes of n records (recordLength bytes apart, the first
+// being record first): DataError for the first that is no row.
+void checkRowFlags(const uint8_t* rows, size_t n, size_t recordLength, uint32_t first, const std::string& path);
+// The open's quick look at a table of count records: the flag bytes of its
+// first and last records (flagOf(recno) reads one).  When the last is no
+// row, the damage is taken to run to the end (the way a grown file or a
+// torn tail lies), and the first record of that run is found with a few
+// dozen reads; returns the first damaged record found, 0 when both rows
+// are sound.  A table of millions of records is never read through.
+uint32_t firstDamagedRowSampled(uint32_t count, const std::function<uint8_t(uint32_t recno)>& flagOf);
 
 // The 32-byte header prefix and descriptors of a table to be written.
 std::vector<uint8_t> buildHeader(const TableHeader& header);

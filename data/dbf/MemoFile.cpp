@@ -60,11 +60,23 @@ QByteArray MemoFile::read(uint32_t block) const
 {
     if (block == 0 || fd_ < 0)
         return QByteArray();
+    const uint32_t length = valueLength(block);
+    const uint64_t offset = uint64_t(block) * blockSize_;
+    QByteArray out(qsizetype(length), Qt::Uninitialized);
+    if (readAt(fd_, out.data(), length, off_t(offset + 8), path_) < length)
+        throw DataError("The memo file " + path_ + " is damaged: block " + std::to_string(block) + " is truncated.");
+    return out;
+}
+
+uint32_t MemoFile::valueLength(uint32_t block) const
+{
+    if (block == 0 || fd_ < 0)
+        return 0;
     const uint64_t offset = uint64_t(block) * blockSize_;
     auto damaged = [&](const std::string& what) {
         return DataError("The memo file " + path_ + " is damaged: block " + std::to_string(block) + " " + what + ".");
     };
-    if (offset < 8)
+    if (offset < kMemoHeaderSize)
         throw damaged("lies inside the file header");
     if (offset + 8 > knownSize_)
         knownSize_ = fileSize(fd_, path_);
@@ -78,10 +90,7 @@ QByteArray MemoFile::read(uint32_t block) const
         knownSize_ = fileSize(fd_, path_);
     if (offset + 8 + length > knownSize_)
         throw damaged("has a length running past the end of the file");
-    QByteArray out(qsizetype(length), Qt::Uninitialized);
-    if (readAt(fd_, out.data(), length, off_t(offset + 8), path_) < length)
-        throw damaged("is truncated");
-    return out;
+    return length;
 }
 
 uint32_t MemoFile::write(const QByteArray& value, bool binary, bool locking)

@@ -29,6 +29,9 @@ public:
     // The value in block (empty for block 0); DataError when the block
     // lies outside the file or its length runs past the end.
     QByteArray read(uint32_t block) const;
+    // The length of the value in block, checked as read() checks it (the
+    // same DataError), without reading the value.
+    uint32_t valueLength(uint32_t block) const;
     // Writes a value to new blocks and returns the first one.  With locking
     // the memo lock is held while the free-block pointer is read and raised.
     uint32_t write(const QByteArray& value, bool binary, bool locking);

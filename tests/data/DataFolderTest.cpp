@@ -318,6 +318,136 @@ TEST(DataFolder, CheckerFindsKeysOfRowsTheTableDoesNotHave)
     EXPECT_FALSE(mentions(diffs, "Materials.DBF", "tag MATCODECOY"));
 }
 
+QByteArray fileBytes(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// A docket line table grown with zeros where no row was written (its header
+// counting a million rows more, the file sparse): the check names the file
+// and the first record that is not a row without reading the million, and
+// leaves the index as it was.
+TEST(DataFolder, CheckerNamesRowsOfZerosAtOnceAndLeavesTheIndexAlone)
+{
+    DataFixture f;
+    f.create();
+    f.insertRows("SalesDet.dbf", {{{"COYCODE", 1}, {"SLIPCOY", "1-1"}, {"SLIPNO", 1}},
+                                  {{"COYCODE", 1}, {"SLIPCOY", "2-1"}, {"SLIPNO", 2}}});
+    const QString dbf = findTableFile(f.path(), "SalesDet.dbf");
+    const QString cdx = indexops::findIndexFile(dbf);
+    const QByteArray index = fileBytes(cdx);
+    {
+        QFile file(dbf);
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        const QByteArray head = file.read(12);
+        const qint64 headerLength = uint8_t(head[8]) | uint8_t(head[9]) << 8;
+        const qint64 recordLength = uint8_t(head[10]) | uint8_t(head[11]) << 8;
+        const uint32_t count = 2 + 1000000;
+        const char counted[4] = {char(count), char(count >> 8), char(count >> 16), char(count >> 24)};
+        ASSERT_TRUE(file.seek(4));
+        ASSERT_EQ(file.write(counted, 4), 4);
+        ASSERT_TRUE(file.resize(headerLength + count * recordLength + 1));
+    }
+    const auto diffs = checkDataFolder(f.path());
+    EXPECT_TRUE(mentions(diffs, "SalesDet.dbf", "SalesDet.dbf is damaged: record 3 is not a row"))
+        << join(diffs).toStdString();
+    EXPECT_TRUE(fileBytes(cdx) == index) << "the index was written";
+}
+
+// The check reads every memo a row points at as a lane does: a pointer past
+// the end of the memo file, or a value whose stated length runs past it, is
+// named with its row and column in the words a lane reading it refuses it.
+TEST(DataFolder, CheckerNamesMemosALaneCannotRead)
+{
+    DataFixture f;
+    f.create();
+    f.insertRows("SalesDet.dbf", {{{"COYCODE", 1}, {"SLIPCOY", "1-1"}, {"FDESC", "Flat white"}},
+                                  {{"COYCODE", 1}, {"SLIPCOY", "1-1"}, {"FDESC", "Long black"}},
+                                  {{"COYCODE", 1}, {"SLIPCOY", "1-1"}, {"FDESC", "Scone"}}});
+    ASSERT_TRUE(checkDataFolder(f.path()).empty()) << join(checkDataFolder(f.path())).toStdString();
+    const QString fpt = f.path() + "/SalesDet.fpt";
+    const QByteArray memo = fileBytes(fpt);
+    ASSERT_FALSE(memo.isEmpty());
+    uint32_t block3 = 0;
+    {
+        Table t;
+        t.open(f.path(), "SalesDet");
+        t.goTo(3);
+        const FieldDesc& d = t.structure().fields[size_t(t.fieldIndex("FDESC"))];
+        const uint8_t* p = t.recordData() + d.offset;
+        block3 = p[0] | p[1] << 8 | p[2] << 16 | uint32_t(p[3]) << 24;
+    }
+    const uint32_t blockSize = uint8_t(memo[6]) << 8 | uint8_t(memo[7]);
+    ASSERT_GT(block3, 0u);
+
+    // What a lane says reading the row's memo.
+    auto laneError = [&](uint32_t recno) {
+        try {
+            Table t;
+            t.open(f.path(), "SalesDet");
+            t.goTo(recno);
+            (void)t.field("FDESC").asString();
+        } catch (const DataError& e) {
+            return QString::fromStdString(e.what());
+        }
+        return QString();
+    };
+    patchField(f.path(), "SalesDet.dbf", 1, "FDESC", QByteArray("\xFF\xFF\xFF\x00", 4));
+    auto diffs = checkDataFolder(f.path());
+    QString lane = laneError(1);
+    EXPECT_TRUE(lane.contains("block 16777215 lies past the end of the file")) << lane.toStdString();
+    EXPECT_TRUE(mentions(diffs, "SalesDet.dbf", "row 1 column FDESC: " + lane)) << join(diffs).toStdString();
+    EXPECT_EQ(diffs.size(), 1u) << join(diffs).toStdString();
+
+    // The pointer of row 1 mended, the length of row 3's value running past
+    // the end of the file.
+    patchField(f.path(), "SalesDet.dbf", 1, "FDESC", QByteArray(4, '\0'));
+    {
+        QFile file(fpt);
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(file.seek(qint64(block3) * blockSize + 4));
+        ASSERT_EQ(file.write(QByteArray("\x00\x10\x00\x00", 4)), 4);
+    }
+    diffs = checkDataFolder(f.path());
+    lane = laneError(3);
+    EXPECT_TRUE(lane.contains("has a length running past the end of the file")) << lane.toStdString();
+    EXPECT_TRUE(mentions(diffs, "SalesDet.dbf", "row 3 column FDESC: " + lane)) << join(diffs).toStdString();
+
+    // Both at once: the first is named, and the count of rows given.
+    patchField(f.path(), "SalesDet.dbf", 2, "FDESC", QByteArray("\xFF\xFF\xFF\x00", 4));
+    diffs = checkDataFolder(f.path());
+    EXPECT_TRUE(mentions(diffs, "SalesDet.dbf", "row 2 column FDESC")) << join(diffs).toStdString();
+    EXPECT_TRUE(mentions(diffs, "SalesDet.dbf", "2 rows in all have a memo a lane cannot read"));
+}
+
+// An index a lane found looping (marked so at 0x190, wherever the loop
+// lies): the check says so, and lanes write nothing into it until the
+// rebuild makes it afresh.
+TEST(DataFolder, CheckerNamesAnIndexALaneFoundLoopingAndRebuildMendsIt)
+{
+    DataFixture f;
+    f.create();
+    f.insert("Materials.DBF", {{"COYCODE", 1}, {"MATCODE", "APPLE"}, {"MATCODECOY", "APPLE-1"}});
+    const QString cdx = indexops::findIndexFile(findTableFile(f.path(), "Materials.DBF"));
+    {
+        QFile file(cdx);
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(file.seek(0x190));
+        ASSERT_EQ(file.write("Loop", 4), 4);
+    }
+    auto diffs = checkDataFolder(f.path());
+    EXPECT_TRUE(mentions(diffs, "Materials.DBF", "a lane found the pages of a tag linked in a loop"))
+        << join(diffs).toStdString();
+    EXPECT_THROW(f.insert("Materials.DBF", {{"COYCODE", 1}, {"MATCODE", "BREAD"}}), DataError);
+
+    rebuildIndexes(f.path());
+    diffs = checkDataFolder(f.path());
+    EXPECT_TRUE(diffs.empty()) << join(diffs).toStdString();
+    f.insert("Materials.DBF", {{"COYCODE", 1}, {"MATCODE", "BREAD"}, {"MATCODECOY", "BREAD-1"}});
+    EXPECT_EQ(f.recordCount("Materials.DBF"), 2u);
+}
+
 TEST(DataFolder, RebuildRecreatesALostIndexFileAndKeepsTagsItDoesNotKnow)
 {
     DataFixture f;

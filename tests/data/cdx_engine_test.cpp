@@ -119,6 +119,26 @@ TEST(CdxNode, GarbagePagesAreRejectedNotFollowed)
     EXPECT_GT(rejected, 380);
 }
 
+// A page's key count is the page's own word: a damaged page that says it
+// holds 65,535 keys is refused before anything is sized from the count
+// (65,535 keys of 240 bytes would be 15 MB for one page).
+TEST(CdxNode, AKeyCountNoPageCanHoldIsRefusedBeforeAnythingIsSizedFromIt)
+{
+    for (const uint16_t attr : {uint16_t(0), kAttrRoot, kAttrLeaf, uint16_t(kAttrLeaf | kAttrRoot)}) {
+        SCOPED_TRACE(attr);
+        uint8_t page[kPageSize] = {};
+        page[0] = static_cast<uint8_t>(attr);
+        page[2] = page[3] = 0xFF;
+        page[23] = 1;   // a leaf's bytes per entry
+        Node n;
+        std::string why;
+        EXPECT_FALSE(decodeNode(page, 240, ' ', n, why));
+        EXPECT_NE(why.find("too many keys"), std::string::npos) << why;
+        EXPECT_LE(n.keys.capacity(), size_t(kPageSize));
+        EXPECT_LE(n.recnos.capacity(), size_t(kPageSize));
+    }
+}
+
 TEST(CdxKey, EncodingsSortLikeTheirValues)
 {
     const double doubles[] = {-1e300, -12345.678, -1.0, -0.5, 0.0, 1e-300, 0.5, 1.0, 2.0, 99999.99, 1e300};

@@ -166,9 +166,9 @@ TEST_F(CdxExpressionTest, EachExpressionGivesFoxProsKeyBytes)
         {"D", same, doubleKey(double(QDate(2024, 3, 5).toJulianDay()))},
         {"D", [](Row& r) { r.day = QDate(); }, doubleKey(0)},
         {"NNAME", same, bytes({0x80}) + text("ab", 6)},
-        {"NNAME", [](Row& r) { r.nullableName = QVariant(); }, bytes({0x00}) + text("", 6)},
+        {"NNAME", [](Row& r) { r.nullableName = QVariant(); }, std::string(7, '\0')},   // 0x00 in every byte
         {"UPPER(NNAME)+CODE", same, bytes({0x80}) + text("AB", 6) + "AB12"},
-        {"UPPER(NNAME)+CODE", [](Row& r) { r.nullableName = QVariant(); }, bytes({0x00}) + text("", 10)},
+        {"UPPER(NNAME)+CODE", [](Row& r) { r.nullableName = QVariant(); }, std::string(11, '\0')},
         {"NQTY", same, bytes({0x80}) + doubleKey(1.0)},
         {"NQTY", [](Row& r) { r.nullableQty = QVariant(); }, std::string(9, '\0')},
     };

@@ -109,6 +109,9 @@ std::set<uint32_t> setAttributeBit(const std::string& path, const std::vector<Ta
     return pages;
 }
 
+// The tags other programs add, one of each kind (below).
+const std::vector<TagInfo>& expressionTags();
+
 class ForeignIndexTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -147,6 +150,58 @@ protected:
     }
 
     std::string cdxPath() const { return indexPathFor(findTableFile(folder, "Shippers").toStdString()); }
+
+    // 400 rows and a tag on UPPER(COMPANY) whose leaves hang under an
+    // interior root; the index file's bytes.
+    std::string companiesTaggedInSeveralLeaves()
+    {
+        {
+            Table t;
+            t.open(folder, "Shippers");
+            for (int i = 1; i <= 400; ++i)
+                add(t, i, QString("Company %1 of a longer name").arg(i, 4, 10, QChar('0')), QString::number(i));
+        }
+        addTags({expressionTags()[0]});
+        return readAll(cdxPath());
+    }
+
+    // Sets a tag's header options and key length by hand (the tag's tree
+    // empty, so its pages hold for any key length).
+    void setTagHeader(const std::string& tag, uint8_t options, uint16_t keyLen)
+    {
+        uint32_t header = 0;
+        {
+            CdxFile f(cdxPath(), "Shippers", nullptr, false);
+            CdxFile::ReadLock lock(f);
+            const int i = f.findTag(tag);
+            ASSERT_GE(i, 0) << tag;
+            header = f.tags()[size_t(i)].header;
+        }
+        std::string file = readAll(cdxPath());
+        file[header + 12] = char(keyLen);
+        file[header + 13] = char(keyLen >> 8);
+        file[header + 14] = char(options);
+        writeAll(cdxPath(), file);
+    }
+    uint8_t tagOptions(const std::string& tag)
+    {
+        CdxFile f(cdxPath(), "Shippers", nullptr, false);
+        CdxFile::ReadLock lock(f);
+        const int i = f.findTag(tag);
+        return i < 0 ? 0 : f.tags()[size_t(i)].options;
+    }
+    // A tag's entries as XBase::Index reads them, without those of the rows
+    // given.
+    std::vector<std::string> oracleEntries(const std::string& tag, std::set<uint32_t> leaveOut = {})
+    {
+        std::vector<std::string> out;
+        for (const std::string& line : cdxoracle::run("'" + cdxPath() + "' " + tag + " raw")) {
+            const size_t tab = line.find('\t');
+            if (tab == std::string::npos || !leaveOut.count(uint32_t(std::stoul(line.substr(tab + 1)))))
+                out.push_back(line);
+        }
+        return out;
+    }
     std::string dbfPath() const { return findTableFile(folder, "Shippers").toStdString(); }
 
     // Our entries of every tag as XBase::Index reads them.
@@ -623,14 +678,7 @@ TEST_F(ForeignIndexTest, LongFieldNamesOfADatabaseContainerAreUnderstood)
 // is written.
 TEST_F(ForeignIndexTest, LoopsInTheIndexAreReportedNeverFollowed)
 {
-    {
-        Table t;
-        t.open(folder, "Shippers");
-        for (int i = 1; i <= 400; ++i)
-            add(t, i, QString("Company %1 of a longer name").arg(i, 4, 10, QChar('0')), QString::number(i));
-    }
-    addTags({expressionTags()[0]});
-    const std::string clean = readAll(cdxPath());
+    const std::string clean = companiesTaggedInSeveralLeaves();
     std::vector<TagInfo> tags;
     {
         CdxFile f(cdxPath(), "Shippers", nullptr, false);
@@ -710,7 +758,10 @@ TEST_F(ForeignIndexTest, LoopsInTheIndexAreReportedNeverFollowed)
             t.open(folder, "Shippers");
             add(t, 1000, c.company, "X");
         });
-        EXPECT_EQ(readAll(cdxPath()), file) << "a write went into the index";
+        // Nothing but the mark of the lane that found the loop.
+        std::string marked = file;
+        marked.replace(0x190, 4, "Loop");
+        EXPECT_TRUE(readAll(cdxPath()) == marked) << "a write went into the index";
         EXPECT_EQ(readAll(dbfPath()), dbfBefore);
     }
 }
@@ -773,4 +824,199 @@ TEST_F(ForeignIndexTest, FoldersAndWrongHeaderLengthsAreNamedForWhatTheyAre)
     }
     EXPECT_TRUE(named);
     EXPECT_TRUE(looped);
+}
+
+// FoxPro takes a tag's null byte from its header's option (0x02), not from
+// the fields being nullable, and its null key of a text tag is 0x00 in every
+// byte.  Tags with hand-set headers of both kinds over the nullable NOTE
+// (8 characters) are kept as FoxPro keeps them, as XBase::Index reads them.
+TEST_F(ForeignIndexTest, NullKeysFollowTheNullOptionOfTheTagHeader)
+{
+    addTags({TagInfo::of("NOTEFOX", "NOTE"), TagInfo::of("NOTEBARE", "NOTE"),
+             TagInfo::of("NOTEPHONE", "ALLTRIM(NOTE)+'-'+PHONE")});
+    setTagHeader("NOTEFOX", kTagCompact | kTagCompound | kTagNullable, 1 + 8);
+    setTagHeader("NOTEBARE", kTagCompact | kTagCompound, 8);
+    // As FoxPro made a candidate tag of customerid+"-"+customertypeid: options
+    // 0x64, the key as long as the text, no null byte.
+    setTagHeader("NOTEPHONE", 0x64, 8 + 1 + 12);
+    {
+        Table t;
+        t.open(folder, "Shippers");
+        add(t, 1, "Speedy Express", "503-555-9831", 1, QString("abc"));
+        add(t, 2, "United Package", "503-555-3199", 1, QVariant());
+        add(t, 3, "Federal Shipping", "503-555-9931", 1, QString("zz"));
+    }
+    // (What FoxPro keys for a null in a tag without the null byte is not
+    // known here: row 2 is left out of those.)
+    const std::vector<std::string> fox = {"000000000000000000\t2", "80616263\t1", "807a7a\t3"};
+    EXPECT_EQ(oracleEntries("NOTEFOX"), fox);
+    EXPECT_EQ(oracleEntries("NOTEBARE", {2}), std::vector<std::string>({"616263\t1", "7a7a\t3"}));
+    EXPECT_EQ(oracleEntries("NOTEPHONE", {2}),
+              std::vector<std::string>({"6162632d3530332d3535352d39383331\t1", "7a7a2d3530332d3535352d39393331\t3"}));
+    {
+        Table t;
+        t.open(folder, "Shippers");
+        t.setOrder("NOTEFOX");
+        ASSERT_TRUE(t.seek({QVariant()}));
+        EXPECT_EQ(t.field("SHIPPERID").asInteger(), 2);
+        t.setOrder("NOTEBARE");
+        ASSERT_TRUE(t.seek({QString("zz")}));
+        EXPECT_EQ(t.field("SHIPPERID").asInteger(), 3);
+        // A null becomes a value and a value a null: the old keys are found
+        // and taken out.
+        t.goTo(2);
+        t.edit();
+        t.field("NOTE").setValue(QString("mid"));
+        t.post();
+        t.goTo(1);
+        t.edit();
+        t.field("NOTE").setValue(QVariant());
+        t.post();
+    }
+    brindle::testing::expectTagsMatchRecords(folder, "Shippers");
+    EXPECT_EQ(oracleEntries("NOTEFOX"),
+              std::vector<std::string>({"000000000000000000\t1", "806d6964\t2", "807a7a\t3"}));
+    EXPECT_EQ(oracleEntries("NOTEBARE", {1}), std::vector<std::string>({"6d6964\t2", "7a7a\t3"}));
+
+    // A re-index keeps each tag's kind.
+    reindexTable(folder, "Shippers", {"SHIPPERID"}, true);
+    EXPECT_EQ(tagOptions("NOTEFOX") & kTagNullable, kTagNullable);
+    EXPECT_EQ(tagOptions("NOTEBARE") & kTagNullable, 0);
+    EXPECT_EQ(tagOptions("NOTEPHONE"), 0x64);
+    EXPECT_EQ(oracleEntries("NOTEFOX"),
+              std::vector<std::string>({"000000000000000000\t1", "806d6964\t2", "807a7a\t3"}));
+    EXPECT_EQ(oracleEntries("NOTEBARE", {1}), std::vector<std::string>({"6d6964\t2", "7a7a\t3"}));
+}
+
+// A tag this program built over a nullable field before it set the null
+// option: the null byte in every key though the header lacks the option,
+// and a null key of 0x00 then blanks.  Told by its key length, it is kept so
+// (its null keys found again when rows change), and a re-index builds it as
+// FoxPro builds one, the option set.
+TEST_F(ForeignIndexTest, TagsThisProgramBuiltBeforeTheNullOptionKeepWorking)
+{
+    addTags({TagInfo::of("NOTE", "NOTE")});
+    setTagHeader("NOTE", kTagCompact | kTagCompound, 1 + 8);
+    {
+        Table t;
+        t.open(folder, "Shippers");
+        add(t, 1, "Speedy Express", "503-555-9831", 1, QString("abc"));
+        add(t, 2, "United Package", "503-555-3199", 1, QVariant());
+        t.goTo(1);
+        t.edit();
+        t.field("NOTE").setValue(QVariant());
+        t.post();
+        t.goTo(2);
+        t.edit();
+        t.field("NOTE").setValue(QString("zz"));
+        t.post();
+        t.setOrder("NOTE");
+        ASSERT_TRUE(t.seek({QVariant()}));
+        EXPECT_EQ(t.field("SHIPPERID").asInteger(), 1);
+    }
+    EXPECT_EQ(oracleEntries("NOTE"), std::vector<std::string>({"00\t1", "807a7a\t2"}));
+    brindle::testing::expectTagsMatchRecords(folder, "Shippers");
+
+    reindexTable(folder, "Shippers", {"SHIPPERID"}, true);
+    EXPECT_EQ(tagOptions("NOTE") & kTagNullable, kTagNullable);
+    EXPECT_EQ(oracleEntries("NOTE"), std::vector<std::string>({"000000000000000000\t1", "807a7a\t2"}));
+    brindle::testing::expectTagsMatchRecords(folder, "Shippers");
+}
+
+// A write whose own way down does not cross a loop, but goes in beside one:
+// a leaf naming itself as its right sibling just left of the leaf an append
+// goes to, an interior page naming itself as a child on the way an append
+// takes.  Each is refused before anything is written.  And a loop far from
+// any write: once a lane has met it, no lane writes into the file until a
+// re-index builds it afresh.
+TEST_F(ForeignIndexTest, NoWriteGoesIntoAnIndexWhosePagesLoop)
+{
+    const std::string clean = companiesTaggedInSeveralLeaves();
+    uint32_t root = 0;
+    {
+        CdxFile f(cdxPath(), "Shippers", nullptr, false);
+        CdxFile::ReadLock lock(f);
+        root = f.tags()[size_t(f.findTag("COMPANY"))].root;
+    }
+    ASSERT_EQ(uint8_t(clean[root]) & kAttrLeaf, 0) << "the tag needs an interior root";
+    const size_t entries = uint8_t(clean[root + 2]) | uint8_t(clean[root + 3]) << 8;
+    ASSERT_GE(entries, 4u) << "the tag needs a leaf away from the last";
+    auto leaf = [&](size_t i) { return be32(clean, root + 12 + i * 28 + 20 + 4); };
+    auto link = [](std::string& f, uint32_t at, uint32_t to) { putLe32(f, at, to); };
+    const QString last = "Zeta Freight";   // its key goes into the last leaf
+    const std::string dbfBefore = readAll(dbfPath());
+    auto expectRefused = [&](const std::function<void()>& write) {
+        try {
+            write();
+            ADD_FAILURE() << "written";
+        } catch (const DataError& e) {
+            const std::string m = e.what();
+            EXPECT_NE(m.find("damaged"), std::string::npos) << m;
+            EXPECT_NE(m.find(cdxPath()), std::string::npos) << m;
+        }
+        EXPECT_TRUE(readAll(dbfPath()) == dbfBefore) << "the row went in";
+    };
+    auto append = [&] {
+        Table t;
+        t.open(folder, "Shippers");
+        add(t, 1000, last, "X");
+    };
+
+    struct Case {
+        const char* name;
+        std::function<void(std::string&)> patch;
+    };
+    const Case beside[] = {
+        {"a leaf that is its own right sibling, left of the append's leaf",
+         [&](std::string& f) { link(f, leaf(entries - 2) + 8, leaf(entries - 2)); }},
+        {"an interior page that is its own child, off the append's way",
+         [&](std::string& f) {
+             const uint32_t at = root + 12 + 28 + 20 + 4;   // the second child of the root
+             for (int b = 0; b < 4; ++b)
+                 f[at + b] = char(root >> (24 - 8 * b));
+         }},
+    };
+    for (const Case& c : beside) {
+        SCOPED_TRACE(c.name);
+        std::string file = clean;
+        c.patch(file);
+        writeAll(cdxPath(), file);
+        expectRefused(append);
+        const std::string after = readAll(cdxPath());
+        EXPECT_TRUE(after.substr(0, 0x190) == file.substr(0, 0x190) && after.substr(0x194) == file.substr(0x194))
+            << "a write went into the index";
+    }
+
+    // Far from the append: the leaf after the first loops on itself.
+    std::string file = clean;
+    link(file, leaf(1) + 8, leaf(1));
+    writeAll(cdxPath(), file);
+    try {
+        Table walker;
+        walker.open(folder, "Shippers");
+        walker.setOrder("COMPANY");
+        for (walker.first(); !walker.eof(); walker.next()) {
+        }
+        ADD_FAILURE() << "walked through a loop";
+    } catch (const DataError& e) {
+        EXPECT_NE(std::string(e.what()).find("loop"), std::string::npos) << e.what();
+    }
+    expectRefused(append);
+    expectRefused([&] {
+        Table t;
+        t.open(folder, "Shippers");
+        t.goTo(5);
+        t.edit();
+        t.field("COMPANY").setString("Aardvark Couriers");
+        t.post();
+    });
+    std::string marked = file;
+    marked.replace(0x190, 4, "Loop");
+    EXPECT_TRUE(readAll(cdxPath()) == marked) << "more than the mark was written";
+
+    // A re-index builds the file afresh: walks and writes work again.
+    reindexTable(folder, "Shippers", {"SHIPPERID"}, true);
+    append();
+    brindle::testing::expectTagsMatchRecords(folder, "Shippers");
+    expectTheOracleReadsEveryTag();
 }

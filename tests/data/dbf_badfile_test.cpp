@@ -1,6 +1,9 @@
 // Damaged table and memo files give a clear error naming the file, never a
 // crash or a wrong read.
 #include "data/Table.h"
+#include "data/cdx/CdxTableIndex.h"
+#include "data/sql/Connection.h"
+#include "data/sql/Query.h"
 
 #include <QDir>
 #include <QFile>
@@ -42,6 +45,35 @@ protected:
         f.resize(0);
         f.seek(0);
         f.write(bytes);
+    }
+
+    QByteArray contents(const char* file) const
+    {
+        QFile f(path(file));
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+    static uint32_t le16(const QByteArray& b, int at) { return uint8_t(b[at]) | uint32_t(uint8_t(b[at + 1])) << 8; }
+
+    // The error of a step, empty when it went through.
+    static std::string errorOf(const std::function<void()>& step)
+    {
+        try {
+            step();
+        } catch (const DataError& e) {
+            return e.what();
+        }
+        return std::string();
+    }
+    std::string sqlError(const char* statement) const
+    {
+        return errorOf([&] {
+            brindle::data::sql::Connection db(dir.path());
+            brindle::data::sql::Query q(db);
+            q.setSql(statement);
+            q.open();
+            while (!q.eof())
+                q.next();
+        });
     }
 
     // Opens and reads every field of every row; returns the error text.
@@ -134,6 +166,93 @@ TEST_F(DbfBadFileTest, LeftoverBytesOfAnUnfinishedAppendAreIgnored)
     EXPECT_EQ(t.recNo(), 4u);
     EXPECT_EQ(t.field("CODE").asString(), QString("NEW"));
     EXPECT_EQ(t.field("NOTES").asString(), QString());
+}
+
+// A table file grown with zeros where no row was ever written (a header
+// counting rows a fault added, the file sparse): every lane step refuses it
+// at once, naming the file and the first record that is not a row, without
+// reading the file through or keying a record.
+TEST_F(DbfBadFileTest, RowsOfZerosAreRefusedAtOnceAndNothingIsKeyedFromThem)
+{
+    cdx::reindexTable(dir.path(), "Bad", {"CODE"});
+    const QByteArray index = contents("Bad.cdx");
+    ASSERT_FALSE(index.isEmpty());
+    const QByteArray good = contents("Bad.dbf");
+    const uint32_t headerLength = le16(good, 8), recordLength = le16(good, 10);
+    // A hundred thousand records of zeros, and two hundred million (a file
+    // of 4 GB, which the disk holds as a hole).
+    for (const uint32_t zeros : {100000u, 200000000u}) {
+        SCOPED_TRACE(zeros);
+        patch("Bad.dbf", [&](QByteArray& b) {
+            b = good;
+            const uint32_t count = 3 + zeros;
+            for (int i = 0; i < 4; ++i)
+                b[4 + i] = char(count >> (8 * i));
+        });
+        {
+            QFile f(path("Bad.dbf"));
+            ASSERT_TRUE(f.resize(qint64(headerLength) + qint64(3 + zeros) * recordLength + 1));
+        }
+        for (const std::string& error : {openAndReadAll(), sqlError("SELECT COUNT(*) FROM Bad"),
+                                         errorOf([&] {
+                                             Table t;
+                                             t.open(dir.path(), "Bad", OpenMode::Exclusive);
+                                         })}) {
+            EXPECT_NE(error.find(path("Bad.dbf").toStdString()), std::string::npos) << error;
+            EXPECT_NE(error.find("record 4 is not a row"), std::string::npos) << error;
+        }
+        EXPECT_TRUE(contents("Bad.cdx") == index) << "the index was written";
+        if (HasFailure())
+            return;   // (the code before this check would key every record)
+    }
+}
+
+// A record inside the table that is not a row (its flag byte zeroed): the
+// table opens (the look at open sees its first and last rows), and every
+// step that reads the record refuses it, naming it, instead of showing or
+// changing a row of zeros.
+TEST_F(DbfBadFileTest, ARecordThatIsNotARowIsRefusedWhereverItIsRead)
+{
+    patch("Bad.dbf", [&](QByteArray& b) { b[int(le16(b, 8) + le16(b, 10))] = '\0'; });
+    auto namesRecord2 = [&](const std::string& error) {
+        EXPECT_NE(error.find(path("Bad.dbf").toStdString()), std::string::npos) << error;
+        EXPECT_NE(error.find("record 2 is not a row (its deleted flag is 0x00"), std::string::npos) << error;
+    };
+    Table t;
+    t.open(dir.path(), "Bad");
+    t.goTo(3);
+    EXPECT_EQ(t.field("CODE").asString(), "C2");
+    namesRecord2(errorOf([&] {
+        for (t.first(); !t.eof(); t.next()) {
+        }
+    }));
+    namesRecord2(errorOf([&] { t.goTo(2); }));
+    namesRecord2(errorOf([&] {
+        t.setShowDeleted(true);
+        t.locate({"CODE"}, {"C9"});
+    }));
+    t.close();
+    namesRecord2(openAndReadAll());
+    namesRecord2(sqlError("SELECT CODE FROM Bad"));
+}
+
+// Records a program appended without keying them, one of which is not a
+// row: the opener that would key them refuses the table, naming the
+// record, and nothing is keyed.
+TEST_F(DbfBadFileTest, AnIndexIsNotBroughtUpToDateFromARecordThatIsNotARow)
+{
+    cdx::reindexTable(dir.path(), "Bad", {"CODE"});
+    const QByteArray index = contents("Bad.cdx");
+    patch("Bad.dbf", [&](QByteArray& b) {
+        const int headerLength = int(le16(b, 8)), recordLength = int(le16(b, 10));
+        const QByteArray row = b.mid(headerLength, recordLength);
+        b.truncate(headerLength + 3 * recordLength);
+        b += row + QByteArray(recordLength, '\0') + row + QByteArray(1, '\x1A');
+        b[4] = 6;
+    });
+    const std::string error = openAndReadAll();
+    EXPECT_NE(error.find("record 5 is not a row"), std::string::npos) << error;
+    EXPECT_TRUE(contents("Bad.cdx") == index) << "keys were added";
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 // piece before it prices the item and handing pieces back after a void,
 // and two lanes selling the last piece at once.
 #include "data/LaneProcesses.h"
+#include "entry_cases.h"
 #include "fixture_shop.h"
 #include "pos/DetailItems.h"
 #include "pos/LineCommands.h"
@@ -182,6 +183,31 @@ TEST(DetailItems, TheCounterSellsTheChosenPieceAndTakesItBackOnAVoid)
     EXPECT_DOUBLE_EQ(piece(shop, "SHIRT-M-1").inStock, 3);
     EXPECT_EQ(piece(shop, "SHIRT-M-1").sold, 0);
     EXPECT_EQ(shop.inStock("SHIRT"), 5);
+}
+
+// A refund of a detail item opens the dialogs the steps' table gives the
+// keyed road (the button road's in touch_buttons_test.cpp).
+TEST(DetailItems, AKeyedRefundOpensTheDialogsOfItsRoad)
+{
+    FixtureShop shop(clothing());
+    auto counter = shop.openCounter();
+    QStringList actions;
+    const QStringList expected = detailDialogsOfARefund(PostingPath::Keyed);
+    for (int i = 0; i < expected.size(); ++i) {
+        shop.fakes.prompts.onDetails([&actions](DetailsPrompt& d) {
+            actions << d.sAction;
+            d.edbarcodeChange("SHIRT-S-1");
+            d.BitBtn7Click();
+            d.BitBtn1Click();
+        });
+    }
+    counter->bRefund = true;
+    counter->entry().MatCodeEditChange("SHIRT");
+    ASSERT_TRUE(LineCommands(*counter).SaveBtnClick());
+    EXPECT_EQ(actions, expected);
+    ASSERT_EQ(counter->lines().size(), 1u);
+    EXPECT_DOUBLE_EQ(counter->lines()[0].netPrice, -30.00);
+    EXPECT_EQ(shop.inStock("SHIRT"), 6);
 }
 
 TEST(DetailItems, NoPieceChosenCancelsTheEntry)

@@ -2,6 +2,8 @@
 // line posted, its contents confirmed in the package list, its components'
 // stock moved and their lines written under it; declined, discontinued,
 // sold again, changed, voided; its components refuse a void or a change.
+#include "data/LaneProcesses.h"
+#include "data/Table.h"
 #include "fixture_shop.h"
 #include "pos/DocketLifeCycle.h"
 #include "pos/EntryKeys.h"
@@ -215,6 +217,55 @@ TEST(PackageSale, ChangingThePackageLineRescalesItsComponents)
     EXPECT_EQ(lane.shop.sold("JAM"), 6);
     EXPECT_EQ(lane.shop.inStock("TEA"), 7);
     EXPECT_TRUE(lane.shop.fakes.documents.packageLists.size() == 1u) << "a change asks nothing";
+}
+
+// Regression: the components were re-scaled one by one, so a component's
+// item row another lane held left the components before it re-scaled and
+// their stock moved, and the package line at its new quantity.
+TEST(PackageSale, AChangeAComponentsRowHeldElsewhereStopsLeavesThePackageAsItWas)
+{
+    PackageLane lane;
+    lane.sell("HAMPER");
+    const QString before = lane.docket();
+    ASSERT_EQ(before, "Hamper 1 4.50  0; .Strawberry jam 2 0.00 HAMPER 2; .Tea bags 1 0.00 HAMPER 1");
+
+    // Another lane holds TEA's row (the package's last component) while
+    // the change is accepted.
+    Signal held, release;
+    const QString dataDir = lane.shop.dataDir;
+    const pid_t other = startLane([&] {
+        data::Table t;
+        t.open(dataDir, "Materials.DBF");
+        if (!t.locate({"MATCODE"}, {QStringLiteral("TEA")}))
+            return 1;
+        t.edit();
+        held.send();
+        release.wait();
+        t.cancel();
+        return 0;
+    });
+    ASSERT_TRUE(held.wait());
+    lane.shop.dialogs.answer(platform::Answer::No, EntryText::TryAgain);
+    ASSERT_TRUE(lane.commands->ChangeSale(*lane.line("HAMPER")));
+    lane.counter->entry().setNoUnitsText("3");
+    EXPECT_FALSE(lane.commands->SaveBtnClick());
+    release.send();
+    EXPECT_EQ(laneResult(other), "done");
+
+    EXPECT_EQ(lane.docket(), before);
+    EXPECT_EQ(lane.shop.inStock("JAM"), 8);
+    EXPECT_EQ(lane.shop.sold("JAM"), 2);
+    EXPECT_EQ(lane.shop.inStock("TEA"), 9);
+    EXPECT_EQ(lane.shop.inStock("HAMPER"), 4);
+    EXPECT_EQ(lane.counter->dueText(), "4.50");
+    EXPECT_DOUBLE_EQ(lane.counter->records().header(lane.counter->dCurrSlipNo)->netAmt, 4.50);
+
+    // The lane has let go: the change goes through as a whole.
+    ASSERT_TRUE(lane.commands->SaveBtnClick());
+    EXPECT_EQ(lane.docket(), "Hamper 3 13.50  0; .Strawberry jam 2 0.00 HAMPER 6; .Tea bags 1 0.00 HAMPER 3");
+    EXPECT_EQ(lane.shop.inStock("JAM"), 4);
+    EXPECT_EQ(lane.shop.inStock("TEA"), 7);
+    EXPECT_EQ(lane.shop.inStock("HAMPER"), 2);
 }
 
 TEST(PackageSale, ThePoleDisplayIsHandedToTheDialogAndClaimedBack)

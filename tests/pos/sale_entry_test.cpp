@@ -1,6 +1,7 @@
 // Item lookup, posting a keyed entry as a docket line, and what follows a
 // posting, through the counter session and the fixture shop.
 #include "data/Table.h"
+#include "entry_cases.h"
 #include "fixture_shop.h"
 #include "line_cases.h"
 #include "pos/Money.h"
@@ -204,6 +205,24 @@ TEST(SaleEntry, PostedLinesFollowTheKeyedColumnOfTheCaseTable)
         if (row.refund && !row.added) {
             EXPECT_EQ(lines[0].saleDesc, "Return of Ten");
         }
+    }
+}
+
+// The keyed road of the shared basket table; the button road sells the
+// same baskets by buttons (touch_buttons_test.cpp).
+TEST(SaleEntry, BasketsCostWhatTheCaseTableSays)
+{
+    for (const BasketRow& row : kBaskets) {
+        SCOPED_TRACE(row.name);
+        FixtureShop shop;
+        auto counter = shop.openCounter();
+        for (const BasketItem& item : row.items)
+            ASSERT_TRUE(sell(*counter, item.code, item.quantity)) << item.code;
+        EXPECT_EQ(basketText(counter->lines()), row.docket);
+        EXPECT_EQ(counter->dueText(), row.due);
+        EXPECT_EQ(Money::text(counter->records().header(counter->dCurrSlipNo)->netAmt), row.due);
+        for (const StockAfter& s : row.stock)
+            EXPECT_DOUBLE_EQ(shop.inStock(s.code), s.inStock) << s.code;
     }
 }
 

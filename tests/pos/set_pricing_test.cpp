@@ -33,7 +33,7 @@ TEST(PriceBreaks, UnitPriceByQuantity)
     const struct {
         double q;
         double price;
-    } cases[] = {{1, 10}, {2, 9}, {9, 9}, {10, 8}, {49, 8}, {50, 7}, {500, 7}, {0.5, 0}, {0, 0}};
+    } cases[] = {{1, 10}, {2, 9}, {9, 9}, {10, 8}, {49, 8}, {50, 7}, {500, 7}, {0.5, 10}, {0.01, 10}, {0, 0}, {-2, 0}};
     for (const auto& c : cases)
         EXPECT_DOUBLE_EQ(GetJCUnitRate(b, c.q, 10), c.price) << c.q;
     // Without BREAK1 every quantity above 1 takes PRICE1.
@@ -278,7 +278,7 @@ TEST(PriceBreaks, TheCounterChargesTheBreakPriceByQuantity)
         const char* q;
         const char* price;
         double charge;
-    } steps[] = {{"2", "3.80", 7.60}, {"12", "3.50", 42.00}, {"20", "3.00", 60.00}, {"0.5", "0.00", 0}, {"3", "3.80", 11.40}};
+    } steps[] = {{"2", "3.80", 7.60}, {"12", "3.50", 42.00}, {"20", "3.00", 60.00}, {"0.5", "4.00", 2.00}, {"3", "3.80", 11.40}};
     for (const auto& s : steps) {
         e.setNoUnitsText(s.q);
         EXPECT_EQ(e.unitPriceText, s.price) << s.q;
@@ -292,6 +292,51 @@ TEST(PriceBreaks, TheCounterChargesTheBreakPriceByQuantity)
     EXPECT_DOUBLE_EQ(counter->lines()[0].netPrice, 11.40);
     EXPECT_DOUBLE_EQ(counter->lines()[0].noItems, 3);
     EXPECT_FALSE(e.bPriceBreaks);
+}
+
+// Regression: part of a unit of a break item was priced 0.00 and posted,
+// its stock moved for nothing.
+TEST(PriceBreaks, PartOfAUnitSellsAtTheUnitPrice)
+{
+    FixtureShop shop;
+    auto counter = shop.openCounter();
+    SaleEntry& e = counter->entry();
+    e.MatCodeEditChange("BREAK");
+    e.setNoUnitsText("0.5");
+    EXPECT_EQ(e.unitPriceText, "4.00");
+    EXPECT_DOUBLE_EQ(e.dCharge, 2.00);
+    ASSERT_TRUE(LineCommands(*counter).SaveBtnClick());
+    ASSERT_EQ(counter->lines().size(), 1u);
+    EXPECT_DOUBLE_EQ(counter->lines()[0].netPrice, 2.00);
+    EXPECT_DOUBLE_EQ(shop.inStock("BREAK"), 59.5);
+    EXPECT_EQ(counter->dueText(), "2.00");
+}
+
+// A break item whose breaks and unit price give a quantity no price is
+// refused, also where sales at no charge are allowed.
+TEST(PriceBreaks, ABreakItemIsNeverPostedAtNothing)
+{
+    FixtureShop shop;
+    shop.addItem({{"MATCODE", "NOPRICE"}, {"MATDESC", "Washers"}, {"MATPRICE", 0.0}, {"NOITEMS", 60.0}});
+    shop.insert("rizavaspl.DBF", {{"COYCODE", 1}, {"PRODCODE", "NOPRICE"}, {"AUTOORDER", 0}, {"PRICE1", 0.30},
+                                  {"BREAK1", 10.0}, {"PRICE2", 0.25}});
+    auto counter = shop.openCounter();
+    counter->bAllowZero = true;
+    SaleEntry& e = counter->entry();
+    e.MatCodeEditChange("NOPRICE");
+    e.setNoUnitsText("0.5");
+    EXPECT_DOUBLE_EQ(e.dCharge, 0);
+    shop.dialogs.clearRecord();
+    EXPECT_FALSE(LineCommands(*counter).SaveBtnClick());
+    EXPECT_TRUE(counter->lines().empty());
+    EXPECT_DOUBLE_EQ(shop.inStock("NOPRICE"), 60);
+    EXPECT_EQ(shop.dialogs.texts(), QStringList{LineCommandText::NoUnitPrice});
+    // Twelve of them have a price.
+    e.setNoUnitsText("12");
+    EXPECT_DOUBLE_EQ(e.dCharge, 3.00);
+    ASSERT_TRUE(LineCommands(*counter).SaveBtnClick());
+    ASSERT_EQ(counter->lines().size(), 1u);
+    EXPECT_DOUBLE_EQ(counter->lines()[0].netPrice, 3.00);
 }
 
 // The break price is the rule's, not a discount the cashier gives: a

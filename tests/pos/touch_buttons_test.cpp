@@ -2,10 +2,13 @@
 // inactive items), the button sale on the real counter through the button
 // column of the shared case table, and the weigh panel against a scripted
 // scale on a pseudo-terminal.
+#include "entry_cases.h"
 #include "fakes/PtyPeer.h"
 #include "line_cases.h"
 #include "touch_fixture.h"
 #include "pos/CheckoutScale.h"
+#include "pos/DetailItems.h"
+#include "pos/OptionButtons.h"
 #include "pos/SaleCompletionFlow.h"
 #include "pos/SaleEntry.h"
 #include "pos/TouchButtons.h"
@@ -261,6 +264,133 @@ TEST(ButtonSale, AButtonWhoseItemWasDeletedSaysSo)
     touch.StockItemsClicked(9);
     EXPECT_TRUE(counter->lines().empty());
     EXPECT_EQ(shop.dialogs.texts(), QStringList{ButtonSaleText::NotFound});
+}
+
+// The basket items of the shared case table (entry_cases.h) on stock-line
+// button 4, and SHIRT with its pieces; press() sells one by its button.
+struct BasketButtons {
+    TouchShop shop;
+    std::unique_ptr<CounterSession> counter;
+    std::unique_ptr<TouchButtons> touch;
+
+    explicit BasketButtons(const Values& settings = {}) : shop(buttonOptions(settings))
+    {
+        shop.line("DEALS", 4, "", 0);
+        int id = 0;
+        for (const char* code : {"SETA", "SETB", "PLAIN", "PACK", "SHIRT"})
+            shop.item("DEALS", id++, code);
+        counter = shop.openCounter();
+        touch = std::make_unique<TouchButtons>(*counter, nullptr);
+        touch->DisplayCaptions();
+    }
+    void press(const QString& code, const QString& quantity = "1")
+    {
+        touch->DisplayItemButtons(4);
+        touch->edQtyText = quantity;
+        touch->StockItemsClicked(idOf(*touch, code));
+    }
+    double pieceInStock(const QString& barCode) const
+    {
+        data::Table t;
+        t.open(shop.dataDir, "StkItems.dbf");
+        return t.locate({"BARCODE"}, {barCode}) ? t.field("ITEMSTKD").asFloat() : -1;
+    }
+};
+
+// The button road of the shared basket table; the keyed road sells the same
+// baskets (sale_entry_test.cpp).  Regression: a set member's button sold at
+// its price and never re-priced the set (4.00 for a basket of 3.00), and a
+// package's button posted only the package's line.
+TEST(ButtonSale, BasketsCostWhatTheyCostKeyed)
+{
+    for (const BasketRow& row : kBaskets) {
+        SCOPED_TRACE(row.name);
+        BasketButtons lane;
+        for (const BasketItem& item : row.items)
+            lane.press(item.code, item.quantity);
+        EXPECT_EQ(basketText(lane.counter->lines()), row.docket);
+        EXPECT_EQ(lane.counter->dueText(), row.due);
+        EXPECT_EQ(Money::text(lane.counter->records().header(lane.counter->dCurrSlipNo)->netAmt), row.due);
+        for (const StockAfter& s : row.stock)
+            EXPECT_DOUBLE_EQ(lane.shop.inStock(s.code), s.inStock) << s.code;
+    }
+}
+
+TEST(ButtonSale, APackageAsksForItsContentsAndADeclinedOneLeavesNothing)
+{
+    BasketButtons lane;
+    lane.shop.fakes.documents.confirmPackages = false;
+    lane.press("PACK");
+    ASSERT_EQ(lane.shop.fakes.documents.packageLists.size(), 1u);
+    EXPECT_EQ(lane.shop.fakes.documents.packageLists[0].sMatCode, "PACK");
+    EXPECT_TRUE(lane.counter->lines().empty());
+    EXPECT_EQ(lane.counter->dueText(), "0.00");
+    EXPECT_DOUBLE_EQ(lane.counter->records().header(lane.counter->dCurrSlipNo)->netAmt, 0);
+    EXPECT_EQ(lane.shop.inStock("PACK"), 0);
+    EXPECT_EQ(lane.shop.inStock("PLAIN"), 100);
+    EXPECT_TRUE(lane.shop.dialogs.texts().isEmpty()) << "declining says nothing";
+}
+
+TEST(ButtonSale, APackageOnALaneWithOptionsOpensTheOptionDialog)
+{
+    BasketButtons lane({{"HASOPTIONS", 1}});
+    lane.shop.fakes.prompts.onOptions([](OptionButtons& level1) { EXPECT_EQ(level1.level, 1); });
+    lane.press("PACK");
+    EXPECT_EQ(lane.shop.fakes.prompts.shown.filter("options"),
+              QStringList{"options 1: Select option for:  Starter pack"});
+    EXPECT_TRUE(lane.shop.fakes.documents.packageLists.empty());
+    EXPECT_EQ(basketText(lane.counter->lines()), "PACK 1 12.00");
+}
+
+// Regression: a detail item's button sold the item without asking which
+// piece.
+TEST(ButtonSale, ADetailItemAsksForItsPiece)
+{
+    BasketButtons lane({{"CLOTHING", 1}});
+    auto& prompts = lane.shop.fakes.prompts;
+    prompts.onDetails([](DetailsPrompt& d) {
+        EXPECT_EQ(d.sAction, DetailAction::Sale);
+        EXPECT_EQ(d.sMatCode, "SHIRT");
+        d.edbarcodeChange("SHIRT-S-1");
+        ASSERT_TRUE(d.BitBtn7Click());
+    });
+    lane.press("SHIRT");
+    ASSERT_EQ(lane.counter->lines().size(), 1u);
+    const DocketLine line = lane.counter->lines()[0];
+    EXPECT_EQ(basketText({line}), "SHIRT 1 30.00");
+    EXPECT_EQ(line.saleDesc, "Shirt small");
+    EXPECT_EQ(lane.shop.inStock("SHIRT"), 4);
+    EXPECT_DOUBLE_EQ(lane.pieceInStock("SHIRT-S-1"), 0);
+
+    // No piece chosen: nothing is sold.
+    prompts.onDetails([](DetailsPrompt& d) { d.BitBtn1Click(); });
+    lane.press("SHIRT");
+    EXPECT_EQ(lane.counter->lines().size(), 1u);
+    EXPECT_EQ(lane.shop.inStock("SHIRT"), 4);
+}
+
+// A refund of a detail item opens the dialogs the steps' table gives the
+// button road (the keyed road's in detail_items_test.cpp).
+TEST(ButtonSale, ARefundedDetailItemOpensTheDialogsOfItsRoad)
+{
+    BasketButtons lane({{"CLOTHING", 1}});
+    QStringList actions;
+    const QStringList expected = detailDialogsOfARefund(PostingPath::Button);
+    for (int i = 0; i < expected.size(); ++i) {
+        lane.shop.fakes.prompts.onDetails([&actions](DetailsPrompt& d) {
+            actions << d.sAction;
+            d.edbarcodeChange("SHIRT-S-1");
+            d.BitBtn7Click();
+            d.BitBtn1Click();
+        });
+    }
+    lane.counter->bRefund = true;
+    lane.press("SHIRT");
+    EXPECT_EQ(actions, expected);
+    ASSERT_EQ(lane.counter->lines().size(), 1u);
+    EXPECT_DOUBLE_EQ(lane.counter->lines()[0].netPrice, -30.00);
+    EXPECT_EQ(lane.shop.inStock("SHIRT"), 6);
+    EXPECT_DOUBLE_EQ(lane.pieceInStock("SHIRT-S-1"), 2) << "the piece is back once";
 }
 
 // The pole display while a docket is built by buttons and completed through
