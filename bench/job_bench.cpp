@@ -2,8 +2,9 @@
 // statements in a native SQLite database with indexes on the tagged
 // columns, measured in one run:
 //   - the job list's bar-code search as the user types (the company's jobs
-//     joined with their customers, the bar code holding the text), and the
-//     first search after the list opens;
+//     joined with their customers, the bar code holding the text), the
+//     first search after the list opens again, and the first search of the
+//     program's first list (which reads every job);
 //   - opening the job card screen on a customer (the company's customers
 //     for the navigator, the customer's jobs, the first job's contact link)
 //     and moving to another customer (its jobs and the first job's link).
@@ -210,7 +211,9 @@ int main(int argc, char** argv)
     sqlite3_stmt* search = nullptr;
     check(sqlite3_prepare_v2(db, searchSql, -1, &search, nullptr), db, "prepare search");
     const std::vector<int> listColumns = {4, 8, 10, 13, 14, 15};   // name, job, bar code, description, dates
-    std::vector<double> oursFirst, oursTyped, theirs;
+    // The rows a list read are kept for the next list of the program: the
+    // first pass is the program's first list, the others a list opened again.
+    std::vector<double> oursVeryFirst, oursFirst, oursTyped, theirs;
     const char* typed[] = {"4", "40", "401", "4012", "40123"};
     size_t nOurs = 0, nTheirs = 0;
     for (int pass = 0; pass < 5; ++pass) {
@@ -219,7 +222,7 @@ int main(int argc, char** argv)
         JobList list(rows, book, QString());
         auto t = Clock::now();
         list.search(JobSearch::BarCode, QString::fromLatin1(typed[0]));
-        oursFirst.push_back(jobMsSince(t));
+        (pass == 0 ? oursVeryFirst : oursFirst).push_back(jobMsSince(t));
         for (const char* text : typed) {
             t = Clock::now();
             list.search(JobSearch::BarCode, QString::fromLatin1(text));
@@ -239,7 +242,8 @@ int main(int argc, char** argv)
     }
     sqlite3_finalize(search);
     jobLine("bar-code search as typed (200,000 jobs)", median(oursTyped), median(theirs), "100 ms, ratio 2");
-    jobLine("  the first search after the list opens", median(oursFirst), median(theirs), "-");
+    jobLine("  the first search after the list opens", median(oursFirst), median(theirs), "100 ms");
+    jobLine("  the same in the program's first list", median(oursVeryFirst), median(theirs), "-");
 
     // ------------------------------------------------------------ opening a job card
     sqlite3_stmt* customers = nullptr;

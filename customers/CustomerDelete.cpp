@@ -2,6 +2,7 @@
 
 #include "customers/CustomerContext.h"
 #include "customers/CustomerTables.h"
+#include "customers/jobs/JobDelete.h"
 #include "data/DataError.h"
 #include "data/Table.h"
 
@@ -22,6 +23,8 @@ struct StepInfo {
 
 constexpr StepInfo kSteps[] = {
     {DeleteStep::ClearJournal, "ClearJournal", "JXActTr.DBF"},
+    {DeleteStep::JobContacts, "JobContacts", "JXInvCon.DBF"},
+    {DeleteStep::JobNotes, "JobNotes", "JXNotes.DBF"},
     {DeleteStep::Jobs, "Jobs", "cliJobs.DBF"},
     {DeleteStep::TimesheetLedger, "TimesheetLedger", "Tsledger.DBF"},
     {DeleteStep::MaterialsLedger, "MaterialsLedger", "MatLedg.dbf"},
@@ -92,9 +95,28 @@ void deleteInvoices(const QString& dataDir, const QString& key)
     }
 }
 
+// The rows of the customer's job cards in a jobs table, each job's as its
+// own delete finds them; the job cards are still there (their step comes
+// later), so a run cut short finds the jobs again.
+void deleteRowsOfJobs(const QString& dataDir, const DeletePlan& plan, jobs::JobDeleteStep step)
+{
+    Table t;
+    t.open(dataDir, jobs::kJobTable);
+    for (uint32_t r : rowsWithValue(t, kKeyTag, plan.key)) {
+        t.goTo(r);
+        jobs::deleteJobRows(dataDir, step, plan.coyCode, t.field(QStringLiteral("JOBNO")).asString(), plan.key);
+    }
+}
+
 void runStep(const QString& dataDir, const DeletePlan& plan, DeleteStep step)
 {
     switch (step) {
+    case DeleteStep::JobContacts:
+        deleteRowsOfJobs(dataDir, plan, jobs::JobDeleteStep::ContactLink);
+        return;
+    case DeleteStep::JobNotes:
+        deleteRowsOfJobs(dataDir, plan, jobs::JobDeleteStep::Notes);
+        return;
     case DeleteStep::ClearJournal:
         clearFromJournal(dataDir, plan.coyCode, plan.cliCode.trimmed());
         return;
@@ -164,7 +186,8 @@ DeletePlan planDelete(const CustomerContext& ctx, const CustomerHeader& header)
     for (const StepInfo& i : kSteps) {
         if (i.step == DeleteStep::ClearJournal && !ctx.keepsLedgerAccounts())
             continue;
-        if (i.step == DeleteStep::Jobs && !ctx.hasJobs())
+        if ((i.step == DeleteStep::Jobs || i.step == DeleteStep::JobContacts || i.step == DeleteStep::JobNotes)
+            && !ctx.hasJobs())
             continue;
         p.steps.push_back({i.step, false});
     }
@@ -203,7 +226,7 @@ JournalPlan customerJournalPlan(const DeletePlan& plan)
 } // namespace
 
 DeleteJournal::DeleteJournal(const QString& dataDir, const QString& key)
-    : PlanJournal(dataDir, kCustomerJournalPrefix, key)
+    : DeletePlanJournal(dataDir, kCustomerJournalPrefix, key)
 {
 }
 
@@ -235,6 +258,17 @@ void DeleteJournal::write(const DeletePlan& plan, bool durable)
 DeleteOutcome runDelete(const QString& dataDir, DeletePlan& plan, DeleteJournal& journal,
                         const std::function<void(DeleteStep)>& beforeStep)
 {
+    // The customer's header row stays locked from before the first step to
+    // its own delete: a job is added only under that lock (JobBook::addJob),
+    // so no lane adds a job to a customer being deleted, and one added just
+    // before the lock was had goes with the jobs step.  DataError, nothing
+    // done, when the lock is not had within the lock wait.
+    Table header;
+    header.open(dataDir, kClientsTable);
+    if (const std::vector<uint32_t> rows = keyRows(header, kKeyTag, plan.key); !rows.empty()) {
+        header.goTo(rows.front());
+        header.edit();
+    }
     JournalPlan j = customerJournalPlan(plan);
     const DeleteOutcome out = runJournalled(
         journal, j, [](const QString& name) { return QLatin1String(stepNamed(name)->table); },
@@ -242,10 +276,14 @@ DeleteOutcome runDelete(const QString& dataDir, DeletePlan& plan, DeleteJournal&
             const DeleteStep step = stepNamed(name)->step;
             if (beforeStep)
                 beforeStep(step);
+            if (step == DeleteStep::Header && header.state() == data::TableState::Edit)
+                header.deleteRecord();   // the locked row; any other row of the key goes next
             runStep(dataDir, plan, step);
         });
     for (size_t i = 0; i < plan.steps.size() && i < j.steps.size(); ++i)
         plan.steps[i].done = j.steps[i].done;
+    if (header.state() == data::TableState::Edit)
+        header.cancel();
     return out;
 }
 

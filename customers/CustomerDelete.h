@@ -12,10 +12,11 @@
 //
 // The plan's steps, in order: the customer's code and job number cleared
 // from the company's JXActTr.DBF rows (when the company keeps ledger
-// accounts; the rows stay), the job cards (with the jobs module), the rows
-// of each optional ledger whose file exists, every invoice after its lines,
-// write-offs, debtor transactions, payments, contacts, and last the ledger
-// row, the details and the header.  The header goes last, so a customer
+// accounts; the rows stay), with the jobs module the contact links and notes
+// of the customer's jobs (found as a job's own delete finds them) and the
+// job cards, the rows of each optional ledger whose file exists, every
+// invoice after its lines, write-offs, debtor transactions, payments,
+// contacts, and last the ledger row, the details and the header.  The header goes last, so a customer
 // whose delete was cut short still shows on every lane and can be deleted
 // again.
 //
@@ -41,6 +42,8 @@ struct CustomerHeader;
 
 enum class DeleteStep {
     ClearJournal,    // JXActTr.DBF: CLIENTCODE and CLIJOBNO emptied
+    JobContacts,     // JXInvCon.DBF: the contact links of the customer's jobs
+    JobNotes,        // JXNotes.DBF: the notes of the customer's jobs
     Jobs,            // cliJobs.DBF
     TimesheetLedger, // Tsledger.DBF
     MaterialsLedger, // MatLedg.dbf
@@ -84,7 +87,7 @@ bool hasLedgerHistory(const QString& dataDir, const QString& key);
 DeletePlan planDelete(const CustomerContext& ctx, const CustomerHeader& header);
 
 // The journal of one customer's delete ("CustomerDelete-<key in hex>.json").
-class DeleteJournal : public PlanJournal {
+class DeleteJournal : public DeletePlanJournal {
 public:
     DeleteJournal(const QString& dataDir, const QString& key);
 
@@ -97,7 +100,10 @@ public:
 };
 
 // Runs every step of the plan in order, marking each in the journal as it
-// is done; removes the journal once the header is gone.  beforeStep, when
+// is done; removes the journal once the header is gone.  The customer's
+// header row is locked throughout, so no lane can add a job to the customer
+// meanwhile (DataError, nothing done, when another lane holds that lock
+// past the lock wait).  beforeStep, when
 // given, is called before each step (a test throws from it to cut the run).
 DeleteOutcome runDelete(const QString& dataDir, DeletePlan& plan, DeleteJournal& journal,
                         const std::function<void(DeleteStep)>& beforeStep = {});

@@ -1,6 +1,7 @@
 #include "payables/InvoiceLedger.h"
 
 #include "data/DataError.h"
+#include "data/DeletePlan.h"
 #include "data/Table.h"
 #include "payables/PayablesRows.h"
 #include "payables/LedgerAccounts.h"
@@ -9,10 +10,12 @@
 #include "stock/StockValues.h"
 
 #include <algorithm>
+#include <memory>
 #include <numeric>
 
 namespace brindle::payables {
 
+using data::JournalPlan;
 using data::Table;
 using purchasing::ChargeLine;
 using purchasing::InvoiceNote;
@@ -76,7 +79,20 @@ void applyDelta(SupplierInvoice& inv, const HeaderDelta& d)
 {
     inv.amount += d.amount;
     inv.busAmt += d.busAmt;
-    inv.gstAmount = std::max<qint64>(0, inv.gstAmount + d.gstAmount);
+    inv.gstAmount += d.gstAmount;
+}
+
+// Why a line's amounts cannot be stored; empty when they can.  The tax is
+// part of the business amount, so it lies between 0 and that amount: the
+// header's totals are the plain sums of the lines and hold only while no
+// line carries a tax it cannot have.
+QString lineRefusal(const LineAmounts& a)
+{
+    if (a.busAmt <= 0 && a.charAmt <= 0)
+        return kLineAmountPositive;
+    if (a.gstAmt < 0 || a.gstAmt > std::max(a.busAmt, a.charAmt))
+        return kLineTaxOutOfRange;
+    return {};
 }
 
 LineAmounts storedAmounts(const ChargeLine& l)
@@ -123,6 +139,35 @@ void deleteRowsUnder(const QString& folder, const QString& table, const QString&
         t.deleteRecord();
 }
 
+const QString kInvoiceDeleteJournal = QStringLiteral("InvoiceDelete");
+const QString kStepLines = QStringLiteral("Lines");
+const QString kStepNotes = QStringLiteral("Notes");
+const QString kStepHeader = QStringLiteral("Header");
+
+bool isInvoiceDeleteStep(const QString& step)
+{
+    return step == kStepLines || step == kStepNotes || step == kStepHeader;
+}
+
+// Locks every row of the table whose column holds key, each row in a table
+// of its own, so the rows can be deleted later without waiting; DataError
+// when another lane holds one (the locks had so far are let go as held is).
+void lockRowsUnder(std::vector<std::unique_ptr<Table>>& held, const QString& folder, const QString& table,
+                   const QString& column, const QString& key)
+{
+    Table t;
+    t.open(folder, table);
+    for (const uint32_t row : data::rowsWithValue(t, column, key.trimmed())) {
+        auto locked = std::make_unique<Table>();
+        locked->open(folder, table);
+        locked->goTo(row);
+        if (locked->isDeleted())
+            continue;
+        locked->edit();
+        held.push_back(std::move(locked));
+    }
+}
+
 } // namespace
 
 HeaderDelta headerDelta(const LineAmounts& before, const LineAmounts& after)
@@ -136,6 +181,12 @@ InvoiceLedger::InvoiceLedger(QString dataFolder, int coyCode) : dataFolder_(std:
 
 LedgerResult InvoiceLedger::addInvoice(const InvoiceDraft& draft)
 {
+    return addInvoiceWith(draft, {});
+}
+
+LedgerResult InvoiceLedger::addInvoiceWith(const InvoiceDraft& draft,
+                                           const std::function<void(Table&, SupplierInvoice&)>& firstLines)
+{
     const QString number = draft.invoiceNo.trimmed();
     if (number.isEmpty())
         return {kEnterInvoiceNumber, std::nullopt, 0};
@@ -145,7 +196,10 @@ LedgerResult InvoiceLedger::addInvoice(const InvoiceDraft& draft)
 
     // The supplier's counter is raised under the supplier row's lock, read
     // afresh; the header takes the raised number and is added only when the
-    // supplier has no invoice of that number, both under that lock.
+    // supplier has no invoice of that number, both under that lock.  Lines
+    // made with the invoice are written next, under the same lock, and the
+    // counter is raised only once they are all in: when one fails the new
+    // header goes again and the counter stays, so nothing is left.
     Table s;
     s.open(dataFolder_, stock::kSupplierTable);
     if (!s.locate({QStringLiteral("SUPPCOY")}, {suppCoy}))
@@ -186,6 +240,23 @@ LedgerResult InvoiceLedger::addInvoice(const InvoiceDraft& draft)
         } catch (...) {
             h.cancel();
             throw;
+        }
+        if (firstLines) {
+            const uint32_t headerRow = h.recNo();
+            try {
+                h.edit();
+                inv = purchasing::readSupplierInvoice(h);
+                firstLines(h, inv);
+                writeHeaderTotals(h, inv);
+                h.post();
+            } catch (...) {
+                if (h.state() == data::TableState::Edit)
+                    h.cancel();
+                h.goTo(headerRow);
+                if (!h.isDeleted())
+                    h.deleteRecord();
+                throw;
+            }
         }
         s.field(QStringLiteral("SUPTRNO")).setString(inv.supTrNo);
         s.post();
@@ -233,21 +304,81 @@ QString invoiceDeleteRefusal(const purchasing::SupplierInvoice& invoice)
 
 LedgerResult InvoiceLedger::deleteInvoice(const QString& invSupCoy)
 {
-    return underInvoiceLock(dataFolder_, invSupCoy, [&](Table& h, SupplierInvoice& inv) -> LedgerResult {
-        if (const QString why = invoiceDeleteRefusal(inv); !why.isEmpty())
-            return {why, std::nullopt, 0};
-        deleteRowsUnder(dataFolder_, purchasing::kChargeLineTable, QStringLiteral("INVSUPCOY"),
-                        invSupCoy.left(purchasing::kChargeLineInvoiceKeyWidth));
-        deleteRowsUnder(dataFolder_, purchasing::kNoteTable, QStringLiteral("INVCODECOY"), invSupCoy);
-        h.deleteRecord();   // ends the edit: nothing more is posted
+    // All or nothing: under the header's lock every line and note of the
+    // invoice is locked first, so a row another program holds stops the
+    // delete before anything goes; the deletes then run as a journalled plan
+    // (header last), which the next delete of the invoice, on any lane,
+    // finishes should this lane stop half way.
+    data::DeletePlanJournal journal(dataFolder_, kInvoiceDeleteJournal, invSupCoy);
+    if (!journal.acquire())
+        throw data::DataError("The invoice " + invSupCoy.toStdString() + " is being deleted by another lane.");
+    const QString lineKey = invSupCoy.left(purchasing::kChargeLineInvoiceKeyWidth);
+    std::vector<std::unique_ptr<Table>> heldLines, heldNotes;
+    Table* header = nullptr;
+    const auto runStep = [&](const QString& step) {
+        if (step == kStepLines || step == kStepNotes) {
+            const bool lines = step == kStepLines;
+            const QString table = lines ? purchasing::kChargeLineTable : purchasing::kNoteTable;
+            for (const auto& row : lines ? heldLines : heldNotes)
+                if (row->state() == data::TableState::Edit)
+                    row->deleteRecord();
+            // Rows added meanwhile without the header's lock go too.
+            deleteRowsUnder(dataFolder_, table, lines ? QStringLiteral("INVSUPCOY") : QStringLiteral("INVCODECOY"),
+                            lines ? lineKey : invSupCoy);
+        } else if (header) {
+            header->deleteRecord();   // ends the edit: nothing more is posted
+        } else {
+            Table h;
+            h.open(dataFolder_, purchasing::kInvoiceTable);
+            if (seekInvoiceRow(h, invSupCoy))
+                h.deleteRecord();
+        }
+    };
+    const auto tableOf = [](const QString& step) {
+        return step == kStepLines ? purchasing::kChargeLineTable
+             : step == kStepNotes ? purchasing::kNoteTable
+                                  : purchasing::kInvoiceTable;
+    };
+    const auto finish = [&](JournalPlan& plan) -> LedgerResult {
+        const data::DeleteOutcome out = data::runJournalled(journal, plan, tableOf, runStep);
+        if (!out.complete)
+            throw data::DataError(out.error.toStdString());
         return {};
-    });
+    };
+
+    // A delete cut short is finished first, as it was confirmed.
+    if (std::optional<JournalPlan> left = journal.readPlan(isInvoiceDeleteStep))
+        return finish(*left);
+
+    try {
+        LedgerResult r = underInvoiceLock(dataFolder_, invSupCoy, [&](Table& h, SupplierInvoice& inv) -> LedgerResult {
+            if (const QString why = invoiceDeleteRefusal(inv); !why.isEmpty())
+                return {why, std::nullopt, 0};
+            lockRowsUnder(heldLines, dataFolder_, purchasing::kChargeLineTable, QStringLiteral("INVSUPCOY"), lineKey);
+            lockRowsUnder(heldNotes, dataFolder_, purchasing::kNoteTable, QStringLiteral("INVCODECOY"), invSupCoy);
+            header = &h;
+            JournalPlan plan;
+            plan.header.insert(QStringLiteral("invoice"), invSupCoy);
+            for (const QString& step : {kStepLines, kStepNotes, kStepHeader})
+                plan.steps.push_back({step, false});
+            return finish(plan);
+        });
+        if (!r.ok())
+            journal.remove();   // refused: no plan was written
+        return r;
+    } catch (...) {
+        // Nothing was deleted unless the plan reached its journal, which
+        // then stays for the next attempt.
+        if (!journal.readPlan(isInvoiceDeleteStep))
+            journal.remove();
+        throw;
+    }
 }
 
 LedgerResult InvoiceLedger::addLine(const QString& invSupCoy, const LineDraft& line)
 {
-    if (line.amounts.busAmt <= 0 && line.amounts.charAmt <= 0)
-        return {kLineAmountPositive, std::nullopt, 0};
+    if (const QString why = lineRefusal(line.amounts); !why.isEmpty())
+        return {why, std::nullopt, 0};
     return underInvoiceLock(dataFolder_, invSupCoy, [&](Table&, SupplierInvoice& inv) -> LedgerResult {
         if (inv.gstLocked())
             return {kLockedAdd, std::nullopt, 0};
@@ -271,8 +402,8 @@ LedgerResult InvoiceLedger::addLine(const QString& invSupCoy, const LineDraft& l
 
 LedgerResult InvoiceLedger::changeLine(const QString& invSupCoy, uint32_t lineRecNo, const LineDraft& line)
 {
-    if (line.amounts.busAmt <= 0 && line.amounts.charAmt <= 0)
-        return {kLineAmountPositive, std::nullopt, 0};
+    if (const QString why = lineRefusal(line.amounts); !why.isEmpty())
+        return {why, std::nullopt, 0};
     return underInvoiceLock(dataFolder_, invSupCoy, [&](Table&, SupplierInvoice& inv) -> LedgerResult {
         if (inv.gstLocked())
             return {kLockedEdit, std::nullopt, 0};
@@ -408,30 +539,35 @@ LedgerResult invoiceFromOrder(const QString& dataFolder, int coyCode, const Orde
     header.linkCode = account->linkCode;
     header.hasGst = tax != 0;
     header.invSupLnk = draft.orderNo;
-    LedgerResult made = ledger.addInvoice(header);
-    if (!made.ok())
-        return made;
-    const QString key = made.invoice->invSupCoy;
-    {
-        // MINUSGST is set once, when the invoice is made.
-        Table h;
-        h.open(dataFolder, purchasing::kInvoiceTable);
-        if (seekInvoiceRow(h, key))
-            purchasing::detail::editRow(h, [&](Table& r) {
-                purchasing::detail::ColumnWriter{r}("MINUSGST", draft.orderValue - tax);
-            });
-    }
     LineDraft line;
     line.acctCode = account->acctCode;
     line.linkCode = account->linkCode;
     line.narrative = QStringLiteral("Stock purchases.");
     line.amounts = {draft.orderValue, draft.orderValue, tax};
     line.hasGst = tax != 0;
-    try {
-        return ledger.addLine(key, line);
-    } catch (const data::DataError&) {
-        return {QStringLiteral("Invoice line not created.  Enter it manually."), made.invoice, 0};
-    }
+    // Checked before anything is written: an order worth nothing makes no
+    // header, no line and no raised counter.
+    if (const QString why = lineRefusal(line.amounts); !why.isEmpty())
+        return {why, std::nullopt, 0};
+
+    // Header, its one line and the supplier's counter in one step: a line
+    // that cannot be written takes the header with it.
+    uint32_t lineRecNo = 0;
+    LedgerResult made = ledger.addInvoiceWith(header, [&](Table& h, SupplierInvoice& inv) {
+        ChargeLine l;
+        l.coyCode = coyCode;
+        l.suppCode = inv.suppCode;
+        l.suppCoy = inv.suppCoy;
+        l.lineNo = 1;
+        fillLine(l, line, inv.invSupCoy, inv.invoiceNo, inv.suppCode);
+        lineRecNo = purchasing::SupplierInvoices(dataFolder).appendLine(l).recNo;
+        applyDelta(inv, headerDelta({}, line.amounts));
+        // MINUSGST is set once, when the invoice is made.
+        purchasing::detail::ColumnWriter{h}("MINUSGST", draft.orderValue - tax);
+    });
+    if (made.ok())
+        made.recNo = lineRecNo;
+    return made;
 }
 
 } // namespace brindle::payables

@@ -30,7 +30,9 @@
 // Refusals (a message, nothing written): a locked invoice (GSTCALC 1), an
 // invoice with any amount paid to the cent (delete), a duplicate invoice
 // number of the supplier, a supplier whose SUPTRNO is not a number, an
-// empty or non-positive amount, a note of 0 or less.  Table failures throw
+// empty or non-positive amount, a line's tax below 0 or above its amount
+// (the header's totals stay the plain sums of the lines: nothing clamps
+// them), a note of 0 or less.  Table failures throw
 // data::DataError; the header is then left unposted (its edit cancelled).
 #include "payables/ChargeRules.h"
 #include "purchasing/SupplierInvoices.h"
@@ -38,7 +40,12 @@
 #include <QDate>
 #include <QString>
 
+#include <functional>
 #include <optional>
+
+namespace brindle::data {
+class Table;
+}
 
 namespace brindle::payables {
 
@@ -90,6 +97,8 @@ struct HeaderDelta {
 };
 HeaderDelta headerDelta(const LineAmounts& before, const LineAmounts& after);
 
+struct OrderInvoiceDraft;
+
 class InvoiceLedger {
 public:
     InvoiceLedger(QString dataFolder, int coyCode);
@@ -97,7 +106,10 @@ public:
     LedgerResult addInvoice(const InvoiceDraft& draft);
     // Description, dates and department of an unlocked invoice.
     LedgerResult editInvoice(const QString& invSupCoy, const InvoiceDraft& draft);
-    // Deletes the invoice with its lines and notes.
+    // Deletes the invoice with its lines and notes, all or nothing: every
+    // row is locked first (DataError, nothing deleted, when another lane
+    // holds one), then the rows go as a journalled plan, the header last; a
+    // delete cut short is finished by the next deleteInvoice of the invoice.
     LedgerResult deleteInvoice(const QString& invSupCoy);
 
     LedgerResult addLine(const QString& invSupCoy, const LineDraft& line);
@@ -116,6 +128,13 @@ public:
     bool invoiceNumberTaken(const QString& suppCode, const QString& invoiceNo) const;
 
 private:
+    friend LedgerResult invoiceFromOrder(const QString& dataFolder, int coyCode, const OrderInvoiceDraft& draft);
+    // addInvoice, with firstLines writing the invoice's first lines (and
+    // moving the totals of the header, in edit) before the supplier's
+    // counter is raised; when it throws the header is deleted again.
+    LedgerResult addInvoiceWith(const InvoiceDraft& draft,
+                                const std::function<void(data::Table&, purchasing::SupplierInvoice&)>& firstLines);
+
     QString dataFolder_{};
     int coyCode_;
 };
@@ -125,7 +144,9 @@ private:
 QString invoiceDeleteRefusal(const purchasing::SupplierInvoice& invoice);
 
 // The supplier invoice for a stock order, in one step: a header for the
-// order's value and one "Stock purchases." line on the chosen account.
+// order's value and one "Stock purchases." line on the chosen account,
+// both or neither, the supplier's counter raised only with both.  An order
+// worth 0 or less is refused before anything is written.
 struct OrderInvoiceDraft {
     QString suppCode{};
     QString orderNo{};
@@ -144,6 +165,8 @@ inline const QString kLockedDelete = QStringLiteral("Cannot delete. G.S.T. has b
 inline const QString kPaidDelete = QStringLiteral("Payments have been made. Cannot be deleted.");
 inline const QString kDuplicateInvoice = QStringLiteral("Invoice Number is a duplicate..not permitted.");
 inline const QString kLineAmountPositive = QStringLiteral("Must include a line total greater than zero!");
+inline const QString kLineTaxOutOfRange =
+    QStringLiteral("The tax of a line must be 0 or more and no more than its amount.");
 inline const QString kNoteAmountPositive =
     QStringLiteral("There must be a credit/debit amount greater than zero!");
 inline const QString kInvoiceNotFound = QStringLiteral("Cannot find this invoice!");

@@ -5,6 +5,7 @@
 #include "data/Table.h"
 #include "platform/Clock.h"
 #include "platform/Dialogs.h"
+#include "platform/TypedNumber.h"
 #include "shell/CompanyControl.h"
 
 #include <algorithm>
@@ -380,7 +381,7 @@ void JobCardScreen::Edit()
     mode_ = JobCardMode::Editing;
 }
 
-JobEntry JobCardScreen::entryFromBoxes(bool& priceOk) const
+JobEntry JobCardScreen::entryFromBoxes(QString& priceRefusal) const
 {
     JobEntry e;
     e.jobNo = boxes_.jobNo.trimmed();
@@ -402,11 +403,14 @@ JobEntry JobCardScreen::entryFromBoxes(bool& priceOk) const
     e.startDate = boxes_.startDate;
     e.endDate = boxes_.endDate;
     e.jobNotes = boxes_.jobNotes;
-    priceOk = true;
+    priceRefusal.clear();
     if (hasBudgets_) {
-        const QString typed = boxes_.budget.trimmed();
-        if (!typed.isEmpty())
-            e.budget = typed.toDouble(&priceOk);
+        const platform::TypedNumber price =
+            platform::readTypedNumber(boxes_.budget, platform::NumberRange{}.emptyIsZero());
+        if (price.ok())
+            e.budget = price.value.value_or(0);
+        else
+            priceRefusal = price.message;
     }
     return e;
 }
@@ -420,11 +424,11 @@ bool JobCardScreen::Save()
         dialogs().showMessage(JobCardText::CodeTooLong);
         return false;
     }
-    bool priceOk = true;
-    const JobEntry entry = entryFromBoxes(priceOk);
-    if (!priceOk) {
+    QString priceRefusal;
+    const JobEntry entry = entryFromBoxes(priceRefusal);
+    if (!priceRefusal.isEmpty()) {
         dialogs().beep();
-        dialogs().showMessage(JobCardText::SaveFailed);
+        dialogs().showMessage(priceRefusal);
         return false;
     }
     const bool adding = mode_ == JobCardMode::Adding;

@@ -144,7 +144,9 @@ private:
     void readJobs(const QString& onJobNo = {});
     void showJob();
     void clearJobBoxes();
-    JobEntry entryFromBoxes(bool& priceOk) const;
+    // The job as the boxes hold it; priceRefusal says why the fixed price
+    // is not a number (empty when it is).
+    JobEntry entryFromBoxes(QString& priceRefusal) const;
 
     QString dataDir_;
     int coyCode_;

@@ -140,17 +140,28 @@ JournalPlan jobJournalPlan(const JobDeletePlan& plan)
     return j;
 }
 
-void runJobStep(const QString& dataDir, const JobDeletePlan& plan, JobDeleteStep step)
+void deleteRowsOfJob(const QString& dataDir, JobDeleteStep step, const JobRowsKey& job)
 {
     const JobStepInfo& i = jobStepInfo(step);
     if (!data::tableExists(dataDir, QLatin1String(i.table)))
         return;   // a table whose file is missing has no rows of the job
     Table t;
     t.open(dataDir, QLatin1String(i.table));
-    deleteRecords(t, rowsOfJob(t, i.jobColumn, jobKeyOf(plan)));
+    deleteRecords(t, rowsOfJob(t, i.jobColumn, job));
+}
+
+void runJobStep(const QString& dataDir, const JobDeletePlan& plan, JobDeleteStep step)
+{
+    deleteRowsOfJob(dataDir, step, jobKeyOf(plan));
 }
 
 } // namespace
+
+void deleteJobRows(const QString& dataDir, JobDeleteStep step, int coyCode, const QString& jobNo,
+                   const QString& clientCoy)
+{
+    deleteRowsOfJob(dataDir, step, {coyCode, jobNo.trimmed(), clientCoy.trimmed()});
+}
 
 QString jobStepTable(JobDeleteStep step)
 {
@@ -186,7 +197,7 @@ JobDeletePlan planJobDelete(const QString& dataDir, int coyCode, const JobCard& 
 }
 
 JobDeleteJournal::JobDeleteJournal(const QString& dataDir, const QString& cliJobLink)
-    : PlanJournal(dataDir, QStringLiteral("JobDelete"), cliJobLink.trimmed())
+    : DeletePlanJournal(dataDir, QStringLiteral("JobDelete"), cliJobLink.trimmed())
 {
 }
 

@@ -70,10 +70,15 @@ enum class JobDeleteRefusal {
 // cannot be read.
 JobDeleteRefusal jobDeleteRefusal(const QString& dataDir, const JobCard& job);
 
+// Deletes the job's rows of one step's table, found as the job's own delete
+// finds them (the customer delete runs it for each of the customer's jobs).
+void deleteJobRows(const QString& dataDir, JobDeleteStep step, int coyCode, const QString& jobNo,
+                   const QString& clientCoy);
+
 // The steps for the job (the optional ledgers when their files exist).
 JobDeletePlan planJobDelete(const QString& dataDir, int coyCode, const JobCard& job);
 
-class JobDeleteJournal : public PlanJournal {
+class JobDeleteJournal : public DeletePlanJournal {
 public:
     JobDeleteJournal(const QString& dataDir, const QString& cliJobLink);
     std::optional<JobDeletePlan> read() const;

@@ -1,6 +1,7 @@
 #include "customers/jobs/JobRows.h"
 
 #include "customers/jobs/JobTables.h"
+#include "data/RecordHashes.h"
 #include "data/Table.h"
 
 #include <QHash>
@@ -11,43 +12,90 @@ struct JobRows::Table {
     data::Table jobs;
 };
 
+// What has been read, kept for the folder and company from one object to
+// the next.
+struct JobRows::Kept {
+    struct JobPart {
+        QString clientCoy, jobNo, cliJobNo, desc;
+        QDate startDate, endDate;
+        int jobOpen = 1;
+    };
+    struct Marks {
+        std::optional<uint32_t> jobs;
+        uint32_t jobsCount = 0;
+        std::pair<uint64_t, uint64_t> file;   // the file read
+        bool operator==(const Marks&) const = default;
+    };
+    // What the joined rows were made from.
+    struct JoinedFrom {
+        int customerChanges = -1;
+        int jobReads = -1;
+        size_t jobs = 0;
+        bool operator==(const JoinedFrom&) const = default;
+    };
+
+    std::vector<JobPart> jobs;
+    std::optional<Marks> readAt;
+    JoinedFrom joined;
+    std::vector<JobRow> rows;
+    int reads = 0;
+
+    static Marks marksOf(data::Table& t)
+    {
+        // The mark before the count: a change after reading it shows next time.
+        Marks m;
+        m.jobs = t.changeMark();
+        t.refresh();
+        m.jobsCount = t.recordCount();
+        m.file = data::tableFileIdentity(t);
+        return m;
+    }
+    // Reads records from..to of the job table.
+    void readJobs(data::Table& t, uint32_t from, uint32_t to);
+};
+
 JobRows::JobRows(QString dataDir, int coyCode)
-    : dataDir_(std::move(dataDir)), coyCode_(coyCode), customers_(dataDir_, coyCode), table_(std::make_unique<Table>())
+    : dataDir_(std::move(dataDir)), coyCode_(coyCode),
+      customers_(CustomerRows::keptAcrossObjects(dataDir_, coyCode)), table_(std::make_unique<Table>()),
+      kept_(keptRowsOf<Kept>(dataDir_, coyCode))
 {
     table_->jobs.open(dataDir_, kJobTable);
 }
 
 JobRows::~JobRows() = default;
 
+int JobRows::reads() const
+{
+    return kept_->reads;
+}
+
 const std::vector<JobRow>& JobRows::current()
 {
+    Kept& k = *kept_;
     data::Table& t = table_->jobs;
-    // The mark before the count: a change after reading it shows next time.
-    Marks now;
-    now.jobs = t.changeMark();
-    t.refresh();
-    now.jobsCount = t.recordCount();
-    const bool grewOnly = readAt_ && now.jobs && now.jobs == readAt_->jobs && now.jobsCount >= readAt_->jobsCount;
+    const Kept::Marks now = Kept::marksOf(t);
+    const bool grewOnly = k.readAt && now.jobs && now.jobs == k.readAt->jobs && now.file == k.readAt->file
+        && now.jobsCount >= k.readAt->jobsCount;
     if (!grewOnly) {
-        ++reads_;
-        jobs_.clear();
-        readJobs(1, now.jobsCount);
-    } else if (now.jobsCount > readAt_->jobsCount) {
-        readJobs(readAt_->jobsCount + 1, now.jobsCount);
+        ++k.reads;
+        k.jobs.clear();
+        k.readJobs(t, 1, now.jobsCount);
+    } else if (now.jobsCount > k.readAt->jobsCount) {
+        k.readJobs(t, k.readAt->jobsCount + 1, now.jobsCount);
     }
-    readAt_ = now;
+    k.readAt = now;
 
-    const std::vector<CustomerRow>& customers = customers_.current();
-    const JoinedFrom from{customers_.reads(), customers.size(), reads_, jobs_.size()};
-    if (from == joined_)
-        return rows_;
+    const std::vector<CustomerRow>& customers = customers_->current();
+    const Kept::JoinedFrom from{customers_->changes(), k.reads, k.jobs.size()};
+    if (from == k.joined)
+        return k.rows;
     QHash<QString, const CustomerRow*> byKey;
     byKey.reserve(qsizetype(customers.size()));
     for (const CustomerRow& c : customers)
         if (!byKey.contains(c.clientCoy))
             byKey.insert(c.clientCoy, &c);
-    rows_.clear();
-    for (const JobPart& j : jobs_) {
+    k.rows.clear();
+    for (const Kept::JobPart& j : k.jobs) {
         const CustomerRow* c = byKey.value(j.clientCoy);
         if (!c)
             continue;
@@ -62,15 +110,14 @@ const std::vector<JobRow>& JobRows::current()
         r.startDate = j.startDate;
         r.endDate = j.endDate;
         r.jobOpen = j.jobOpen;
-        rows_.push_back(std::move(r));
+        k.rows.push_back(std::move(r));
     }
-    joined_ = from;
-    return rows_;
+    k.joined = from;
+    return k.rows;
 }
 
-void JobRows::readJobs(uint32_t from, uint32_t to)
+void JobRows::Kept::readJobs(data::Table& t, uint32_t from, uint32_t to)
 {
-    data::Table& t = table_->jobs;
     t.setOrder({});
     const int key = t.fieldIndex(QStringLiteral("CLIENTCOY"));
     const int code = t.fieldIndex(QStringLiteral("JOBNO"));
@@ -83,7 +130,7 @@ void JobRows::readJobs(uint32_t from, uint32_t to)
     // are read one by one.
     const bool walk = from == 1;
     if (walk) {
-        jobs_.reserve(to);
+        jobs.reserve(to);
         t.first();
     }
     for (uint32_t r = from; r <= to; ++r) {
@@ -103,7 +150,7 @@ void JobRows::readJobs(uint32_t from, uint32_t to)
         j.startDate = t.field(start).asDate();
         j.endDate = t.field(end).asDate();
         j.jobOpen = int(t.field(open).asInteger());
-        jobs_.push_back(std::move(j));
+        jobs.push_back(std::move(j));
         if (walk) {
             t.next();
             if (t.eof())

@@ -8,17 +8,22 @@
 //
 // Design.  The list searches all the company's jobs on every keystroke of
 // its three search boxes, and a shop may keep hundreds of thousands of job
-// cards, so the rows read once are kept with the job table's change mark
-// and record count (data::Table::changeMark), as CustomerRows keeps the
-// customers (and the customers here come from a CustomerRows): while
+// cards, so the rows read once are kept with the job table's change mark,
+// record count and file, as CustomerRows keeps the customers (and the
+// customers here come from a CustomerRows kept the same way): while
 // neither table was changed or grew, current() answers from memory; when
 // the job table only grew (a job added on any lane), only the new records
 // are read; an edit or a delete moves a mark and the next current() reads
 // the job table again.  A table that cannot tell (no mark) is read every
-// time.  The job card screen keeps one JobRows for the lists it opens.
+// time.
 //
-// Rows come in job table record order.  DataError when a table cannot be
-// opened or read.
+// The rows outlive the object: the next JobRows of the folder and company
+// (the job list opened again) starts from them and reads only what changed
+// meanwhile, nothing when nothing did, so only the first list a program
+// opens reads every job.  The tables are open only while an object lives
+// (a pack of the job table, say, is not held off by a list closed hours
+// ago); a table file replaced whole is read again.
+//
 #include "customers/CustomerRows.h"
 
 #include <QDate>
@@ -58,40 +63,18 @@ public:
     int coyCode() const { return coyCode_; }
     // The company's jobs joined with their customers.
     const std::vector<JobRow>& current();
-    // How many times the job table was read whole (for tests).
-    int reads() const { return reads_; }
+    // How many times the job table was read whole, by every object of the
+    // folder and company (for tests).
+    int reads() const;
 
 private:
-    struct JobPart {
-        QString clientCoy, jobNo, cliJobNo, desc;
-        QDate startDate, endDate;
-        int jobOpen = 1;
-    };
-    struct Marks {
-        std::optional<uint32_t> jobs;
-        uint32_t jobsCount = 0;
-        bool operator==(const Marks&) const = default;
-    };
-    void readJobs(uint32_t from, uint32_t to);
-
+    struct Kept;
     struct Table;
     QString dataDir_;
     int coyCode_;
-    CustomerRows customers_;
+    std::unique_ptr<CustomerRows> customers_;
     std::unique_ptr<Table> table_;
-    std::vector<JobPart> jobs_;
-    std::optional<Marks> readAt_;
-    // What the joined rows were made from.
-    struct JoinedFrom {
-        int customerReads = -1;
-        size_t customers = 0;
-        int jobReads = -1;
-        size_t jobs = 0;
-        bool operator==(const JoinedFrom&) const = default;
-    };
-    JoinedFrom joined_;
-    std::vector<JobRow> rows_;
-    int reads_ = 0;
+    std::shared_ptr<Kept> kept_;
 };
 
 } // namespace brindle::customers::jobs

@@ -47,8 +47,6 @@ TSuppCrDrForm::TSuppCrDrForm(QString dataFolder, int iCoyCode, QWidget* parent)
     buttons->addWidget(save);
     buttons->addWidget(cancel);
     form->addRow(buttons);
-    const ChargesGst gst = ChargesGst::load(dataFolder_, coy_);
-    rate_ = gst.rate();
     connect(CreditRadio, &QRadioButton::toggled, this,
             [this](bool on) { sTranType = on ? QStringLiteral("CR") : QStringLiteral("DR"); });
     connect(AmountEdit, &QLineEdit::textChanged, this, &TSuppCrDrForm::AmountChange);
@@ -68,7 +66,27 @@ void TSuppCrDrForm::AmountChange()
     const qint64 amount = pos::Money::centsFromText(AmountEdit->text().trimmed(), &ok);
     if (!ok || amount == 0)
         return;
-    TaxEdit->setText(pos::Money::textOfCents(gstContentCents(amount, rate_)));
+    TaxEdit->setText(pos::Money::textOfCents(gstContentCents(amount, taxRate())));
+}
+
+double TSuppCrDrForm::taxRate()
+{
+    return noteGst() ? rate_ : 0.0;
+}
+
+bool TSuppCrDrForm::noteGst()
+{
+    // The GST state of the invoice's charges: the company's GST on and the
+    // invoice's supplier registered for GST, as the charges screen decides
+    // it for the invoice's lines.
+    if (!hasGst_) {
+        ChargesGst gst = ChargesGst::load(dataFolder_, coy_);
+        const auto invoice = purchasing::SupplierInvoices(dataFolder_).invoice(sInvSupCoy);
+        gst.showSupplier(dataFolder_, invoice ? invoice->suppCoy : sSuppCoy);
+        hasGst_ = gst.hasGst();
+        rate_ = gst.rate();
+    }
+    return *hasGst_;
 }
 
 void TSuppCrDrForm::SaveClick()
@@ -94,7 +112,7 @@ void TSuppCrDrForm::SaveClick()
     NoteDraft note;
     note.credit = sTranType == QStringLiteral("CR");
     note.amount = amount;
-    note.tax = tax;
+    note.tax = noteGst() ? tax : 0;   // no GST on the charges, none on their notes
     note.date = NoteDate->date();
     note.desc = DescEdit->text();
     note.linkCode = sLinkCode;

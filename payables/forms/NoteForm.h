@@ -6,6 +6,8 @@
 #include <QDialog>
 #include <QString>
 
+#include <optional>
+
 class QDateEdit;
 class QLineEdit;
 class QRadioButton;
@@ -43,6 +45,13 @@ protected:
 private:
     QString dataFolder_;
     int coy_;
+    // Whether the invoice's charges carry GST (company GST on, the invoice's
+    // supplier registered), read once; the rate of the note's tax, 0 when
+    // they do not.
+    bool noteGst();
+    double taxRate();
+
+    std::optional<bool> hasGst_;
     double rate_ = 0;
 };
 

@@ -1,5 +1,6 @@
 #include "customers/CustomerList.h"
 #include "customers/CustomerContext.h"
+#include "data/Table.h"
 #include "customer_fixture.h"
 
 #include <gtest/gtest.h>
@@ -133,9 +134,80 @@ TEST(CustomerList, SearchesAnswerFromMemoryUntilAnotherWriteChangesTheTables)
     EXPECT_EQ(codes(list), (QStringList{"B2", "F6"}));
     EXPECT_EQ(list.source().reads(), 1);   // an add: only the new records were read
 
+    // An edit moves the change mark; only the records it changed are read
+    // again (the tables were read whole on every edit before).
     e.lName = "Fraser";
-    ASSERT_TRUE(ctx.updateCustomer("F6-1", e).saved());   // an edit moves the change mark
+    e.details.postAddr1 = "12 Bay Rd";
+    ASSERT_TRUE(ctx.updateCustomer("F6-1", e).saved());
     list.search(ListSearch::LastName, "ba");
     EXPECT_EQ(codes(list), (QStringList{"B2"}));
+    list.search(ListSearch::PostalAddress, "bay rd");
+    EXPECT_EQ(codes(list), (QStringList{"F6"}));
+    EXPECT_EQ(list.source().reads(), 1);
+
+    // What cannot change in place reads the tables again: a customer gone.
+    {
+        data::Table t;
+        t.open(f.path(), "Clients.DBF");
+        ASSERT_TRUE(t.locate({"CLIENTCOY"}, {"F6-1"}));
+        t.deleteRecord();
+    }
+    list.search(ListSearch::PostalAddress, "bay rd");
+    EXPECT_TRUE(codes(list).isEmpty());
     EXPECT_EQ(list.source().reads(), 2);
+}
+
+// Every kind of change another lane makes to the two tables leaves the rows
+// as a fresh read of them gives.
+TEST(CustomerList, RowsKeptAfterChangesMatchAFreshRead)
+{
+    ListFolder f;
+    CustomerRows kept(f.path(), 1);
+    kept.current();
+    CustomerContext ctx(f.path(), 1);
+    const auto edit = [&](const char* table, const char* key, const char* column, const QVariant& value) {
+        data::Table t;
+        t.open(f.path(), table);
+        ASSERT_TRUE(t.locate({"CLIENTCOY"}, {key})) << table << " " << key;
+        t.edit();
+        if (value.typeId() == QMetaType::Int)
+            t.field(column).setInteger(value.toInt());
+        else
+            t.field(column).setString(value.toString());
+        t.post();
+    };
+    const auto same = [&](const char* what) {
+        CustomerRows fresh(f.path(), 1);
+        const auto& a = kept.current();
+        const auto& b = fresh.current();
+        ASSERT_EQ(a.size(), b.size()) << what;
+        for (size_t i = 0; i < a.size(); ++i) {
+            SCOPED_TRACE(std::string(what) + " row " + std::to_string(i));
+            EXPECT_EQ(a[i].clientCoy, b[i].clientCoy);
+            EXPECT_EQ(a[i].lName, b[i].lName);
+            EXPECT_EQ(a[i].fName, b[i].fName);
+            EXPECT_EQ(a[i].canBill, b[i].canBill);
+            EXPECT_EQ(a[i].hasDetails, b[i].hasDetails);
+            EXPECT_EQ(a[i].postAddr1, b[i].postAddr1);
+            EXPECT_EQ(a[i].phoneNum, b[i].phoneNum);
+        }
+    };
+    edit("Clients.DBF", "B2-1", "LNAME", "Bakerson");
+    same("a last name");
+    edit("Cliwip.DBF", "B2-1", "PHONENUM", "555 0101");
+    same("a phone number");
+    edit("Clients.DBF", "B2-1", "CANBILL", 0);
+    same("closed");
+    edit("Clients.DBF", "B2-1", "COYCODE", "3");
+    same("moved to another company");
+    edit("Clients.DBF", "B2-1", "COYCODE", "1");
+    same("moved back");
+    edit("Cliwip.DBF", "B2-1", "CLIENTCOY", "ZZ-1");
+    same("details given to no customer");
+    CustomerEntry e;
+    e.code = "G7";
+    e.lName = "Grey";
+    ASSERT_TRUE(ctx.addCustomer(e).saved());
+    edit("Clients.DBF", "G7-1", "FNAME", "Gil");
+    same("added, then edited");
 }

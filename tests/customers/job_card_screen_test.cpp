@@ -174,6 +174,30 @@ TEST(JobCardScreen, FixedPriceOnlyWithBudgets)
     }
 }
 
+// Regression: the fixed price took "nan", "inf" and "-inf" as numbers and
+// stored them.
+TEST(JobCardScreen, FixedPriceRefusesWhatIsNotAFiniteNumber)
+{
+    ScreenFolder f;
+    setColumn(f.path(), "JXCntrl.DBF", "COYCODE", 1, "BUDGETON", 1);
+    Screen sc(f.path(), "SMITH");
+    JobCardScreen& s = sc.s;
+    for (const char* typed : {"nan", "inf", "-inf", "NaN", "1e308", "abc"}) {
+        SCOPED_TRACE(typed);
+        s.New();
+        s.boxes().budget = typed;
+        sc.dialogs.clearRecord();
+        EXPECT_FALSE(s.Save());
+        EXPECT_EQ(sc.dialogs.texts(), QStringList{QString("'%1' is not a valid number.").arg(typed)});
+        s.Cancel();
+    }
+    EXPECT_EQ(f.liveRows("cliJobs.DBF"), 0);
+    s.New();
+    s.boxes().budget = " ";
+    ASSERT_TRUE(s.Save()) << "an empty price is 0";
+    EXPECT_DOUBLE_EQ(s.currentJob()->budget, 0.0);
+}
+
 TEST(JobCardScreen, ContactChosenIsLinkedAndShownFromTheLink)
 {
     ScreenFolder f;

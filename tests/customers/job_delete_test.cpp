@@ -1,7 +1,11 @@
 // Deleting a job card: the refusals, the ordered delete over the eight
 // ledger tables and the job, a run cut short and finished, and the packs.
+#include "customers/CustomerContext.h"
+#include "customers/CustomerDelete.h"
+#include "customers/CustomerTables.h"
 #include "customers/jobs/JobBook.h"
 #include "customers/jobs/JobDelete.h"
+#include "data/LaneProcesses.h"
 #include "job_fixture.h"
 
 #include <gtest/gtest.h>
@@ -197,6 +201,79 @@ TEST(JobDelete, PackingATableAnotherLaneHoldsIsReported)
     held.open(f.path(), "Debtors.DBF");
     const auto notPacked = packAfterJobDelete(f.path());
     EXPECT_EQ(notPacked, std::vector<QString>{"Debtors.DBF"});
+}
+
+// Regression: a customer delete left its jobs' contact links and notes, so
+// a new customer of the same code showed the old contact on its new job.
+TEST(JobDelete, ACustomerDeleteTakesItsJobsContactLinksAndNotes)
+{
+    JobLedgerFolder f;
+    f.customer("SMITHS", 1, "Jane", "Smiths");
+    f.job("SMITHS", 1, "1");
+    f.contact("SMITH", 1, "C1", "Lee");
+    f.contact("SMITHS", 1, "C9", "Hay");
+    for (int coy : {1, 2}) {
+        JobBook book(f.path(), coy);
+        const QString key = customers::clientKey("SMITH", coy);
+        book.setContactLink(key, "SMITH", "SMITH-1", "SMITH-1-SMITH", "C1");
+    }
+    JobBook(f.path(), 1).setContactLink("SMITHS-1", "SMITHS", "SMITHS-1", "SMITHS-1-SMITHS", "C9");
+    f.data.insert("JXNotes.DBF", {{"COYCODE", "1"}, {"CLIENTCOY", "SMITHS-1"}, {"CLIJOBNO", "SMITHS-1"}});
+    ASSERT_EQ(f.liveRows("JXInvCon.DBF"), 3);
+
+    customers::CustomerContext ctx(f.path(), 1);
+    ASSERT_TRUE(ctx.hasJobs());
+    customers::DeleteJournal journal(f.path(), "SMITH-1");
+    ASSERT_TRUE(journal.acquire());
+    customers::DeletePlan plan = customers::planDelete(ctx, customers::readCustomer(f.path(), "SMITH-1")->header);
+    ASSERT_TRUE(customers::runDelete(f.path(), plan, journal).complete);
+
+    for (const char* job : {"SMITH-1", "SMITH-2"}) {
+        EXPECT_EQ(f.jobRows("JXNotes.DBF", job, 1), 0) << job;
+        EXPECT_EQ(f.jobRows("JXNotes.DBF", job, 2), 1) << job << ": the other company's customer keeps its notes";
+    }
+    EXPECT_EQ(f.jobRows("JXNotes.DBF", "SMITHS-1", 1), 1);
+    EXPECT_EQ(f.liveRows("JXInvCon.DBF"), 2) << "the other customers' links stay";
+    EXPECT_TRUE(JobBook(f.path(), 2).contactLink("SMITH-2", "SMITH-1"));
+    EXPECT_TRUE(JobBook(f.path(), 1).contactLink("SMITHS-1", "SMITHS-1"));
+
+    // A new customer of the same code, with a new job of the same number.
+    f.customer("SMITH", 1, "Sam", "Smith");
+    f.job("SMITH", 1, "1");
+    EXPECT_FALSE(JobBook(f.path(), 1).contactLink("SMITH-1", "SMITH-1"));
+    EXPECT_EQ(f.jobRows("JXNotes.DBF", "SMITH-1", 1), 0);
+}
+
+// Regression: a job another lane added while the customer was being deleted
+// outlived the customer, and a later customer of the same code inherited it.
+TEST(JobDelete, NoLaneAddsAJobToACustomerBeingDeleted)
+{
+    JobLedgerFolder f;
+    customers::CustomerContext ctx(f.path(), 1);
+    customers::DeleteJournal journal(f.path(), "SMITH-1");
+    ASSERT_TRUE(journal.acquire());
+    customers::DeletePlan plan = customers::planDelete(ctx, customers::readCustomer(f.path(), "SMITH-1")->header);
+    std::string otherLane;
+    // The other lane tries its add once the job cards have gone, while the
+    // rest of the customer is still being deleted.
+    const auto out = customers::runDelete(f.path(), plan, journal, [&](customers::DeleteStep step) {
+        if (step != customers::DeleteStep::Contacts)
+            return;
+        otherLane = brindle::testing::laneResult(brindle::testing::startLane([&] {
+            customers::jobs::JobEntry late;
+            late.jobNo = "SMITH-7";
+            late.desc = "Late job";
+            const JobSaveResult r = JobBook(f.path(), 1).addJob("SMITH-1", late, {});
+            return r.saved() ? 1 : 0;
+        }));
+    });
+    ASSERT_TRUE(out.complete) << out.error.toStdString();
+    EXPECT_EQ(otherLane, "done") << "the add is refused while the customer is being deleted";
+    EXPECT_EQ(f.jobRows("cliJobs.DBF", "SMITH-7", 1), 0);
+
+    // A later customer of the same code starts with no jobs.
+    f.customer("SMITH", 1, "Sam", "Smith");
+    EXPECT_FALSE(JobBook(f.path(), 1).jobOf("SMITH-1", "SMITH-7"));
 }
 
 } // namespace job_delete_test

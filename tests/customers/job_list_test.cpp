@@ -3,6 +3,7 @@
 #include "customers/jobs/JobBook.h"
 #include "customers/jobs/JobList.h"
 #include "customers/jobs/ServiceScreen.h"
+#include "data/Table.h"
 #include "job_fixture.h"
 #include "support/ScriptedDialogs.h"
 
@@ -84,6 +85,49 @@ TEST(JobList, SearchesReachEveryCustomerAndSelectTakesOnlyTheOwnCustomersRows)
     ASSERT_TRUE(list.selectEnabled(0));
     list.select(0);
     EXPECT_EQ(list.sCliJobNo, "SMITH-2");
+}
+
+// Regression: each list opened read every job card again (0.74 s for
+// 200,000 of them before its first search); a list opened again starts
+// from the rows read and reads only what changed.
+TEST(JobList, AListOpenedAgainReadsOnlyWhatChanged)
+{
+    ListFolder f;
+    JobBook book(f.path(), 1);
+    const auto opened = [&](JobSearch box, const char* text, int reads) {
+        JobRows rows(f.path(), 1);
+        JobList list(rows, book, "");
+        list.search(box, text);
+        EXPECT_EQ(rows.reads(), reads) << text;
+        return jobCodes(list.rows());
+    };
+    EXPECT_EQ(opened(JobSearch::BarCode, "940123", 1), (QStringList{"SMITH-1", "JONES-1"}));
+    EXPECT_EQ(opened(JobSearch::BarCode, "940123", 1), (QStringList{"SMITH-1", "JONES-1"})) << "nothing read again";
+
+    // Another lane adds a job and renames a customer: the job is read, the
+    // customer's name is read again, and the jobs are not.
+    f.job("JONES", 1, "2", "9407770000001");
+    {
+        data::Table t;
+        t.open(f.path(), "Clients.DBF");
+        ASSERT_TRUE(t.locate({"CLIENTCOY"}, {"JONES-1"}));
+        t.edit();
+        t.field("LNAME").setString("Jonas");
+        t.post();
+    }
+    EXPECT_EQ(opened(JobSearch::LastName, "jonas", 1), (QStringList{"JONES-1", "JONES-2"}));
+
+    // An edited job card moves the job table's mark: it is read again.
+    {
+        data::Table t;
+        t.open(f.path(), "cliJobs.DBF");
+        ASSERT_TRUE(t.locate({"JOBNO"}, {"SMITH-1"}));
+        t.edit();
+        t.field("CLIJOBNO").setString("9405550000001");
+        t.post();
+    }
+    EXPECT_EQ(opened(JobSearch::BarCode, "555", 2), QStringList{"SMITH-1"});
+    EXPECT_EQ(opened(JobSearch::BarCode, "555", 2), QStringList{"SMITH-1"});
 }
 
 TEST(JobList, AJobAddedOnAnotherLaneIsFound)

@@ -196,6 +196,47 @@ TEST(InvoiceHeaders, AnInvoiceRecordedIsOnTheDiskWithItsCounter)
     EXPECT_EQ(next.invoice->supTrNo, "3");
 }
 
+// Regression: a line's tax below 0 was stored as typed and the header's tax
+// held at 0, so deleting such a line raised the header's tax on an invoice
+// with no lines left.
+TEST(HeaderTotals, TaxALineCannotHaveIsRefusedAndTheHeaderIsNeverClamped)
+{
+    PayablesShop shop;
+    InvoiceLedger ledger(shop.dataDir(), 1);
+    const QString key = ledger.addInvoice({.suppCode = "ACME", .invoiceNo = "TX1"}).invoice->invSupCoy;
+    const uint32_t taxed = ledger.addLine(key, lineOf("POWER", {11500, 11500, 1500})).recNo;
+    const Totals before = totalsOf(shop.dataDir(), key);
+    for (const LineAmounts& bad : {LineAmounts{1000, 1000, -500}, LineAmounts{1000, 1000, 1001}}) {
+        SCOPED_TRACE(bad.gstAmt);
+        EXPECT_EQ(ledger.addLine(key, lineOf("POWER", bad)).refusal, kLineTaxOutOfRange);
+        EXPECT_EQ(ledger.changeLine(key, taxed, lineOf("POWER", bad)).refusal, kLineTaxOutOfRange);
+    }
+    EXPECT_EQ(totalsOf(shop.dataDir(), key), before);
+    EXPECT_EQ(shop.data.recordCount("JXCrDet.DBF"), 1u);
+
+    // A refund line the accounting product stored with tax -5.00, the
+    // header moved with it as that product moves it.
+    const uint32_t refund = shop.data.insert(
+        "JXCrDet.DBF", {{"COYCODE", 1}, {"SUPPCODE", "ACME"}, {"SUPPCOY", "1-ACME"}, {"INVSUPCOY", key},
+                        {"INVOICENO", "TX1"}, {"LINENO", 2}, {"ACCTNO", "POWER"}, {"CHAR_AMT", 10.0},
+                        {"TOT_AMT", 10.0}, {"BUS_AMT", 10.0}, {"GSTAMT", -5.0}});
+    {
+        data::Table t;
+        t.open(shop.dataDir(), "Creditors.DBF");
+        ASSERT_TRUE(t.locate({"INVSUPCOY"}, {key}));
+        t.edit();
+        t.field("AMOUNT").setFloat(125.0);
+        t.field("BUSAMT").setFloat(125.0);
+        t.field("GSTAMOUNT").setFloat(10.0);
+        t.post();
+    }
+    ASSERT_EQ(totalsOf(shop.dataDir(), key), sumsOfLines(shop.dataDir(), key));
+    ASSERT_TRUE(ledger.deleteLine(key, taxed).ok());
+    EXPECT_EQ(totalsOf(shop.dataDir(), key), (Totals{1000, 1000, -500, 0, 0}));
+    ASSERT_TRUE(ledger.deleteLine(key, refund).ok());
+    EXPECT_EQ(totalsOf(shop.dataDir(), key), (Totals{0, 0, 0, 0, 0})) << "no tax on an invoice with no lines";
+}
+
 // Regression: LIKE %ACME% listed ACME2's invoices under ACME.
 TEST(SupplierInvoiceList, ShowsTheSuppliersOwnInvoicesSorted)
 {

@@ -57,6 +57,42 @@ TEST(SuppCrDrForm, DebitNoteStoredNegativeAndRaisesTotDebit)
     EXPECT_EQ(purchasing::SupplierInvoices(shop.dataDir()).invoice(key)->totDebit, 1150);
 }
 
+// Regression: the note took the company's rate alone, so a credit of 115.00
+// from a supplier not registered for GST stored 15.00 of GST that none of
+// the invoice's lines carry.
+TEST(SuppCrDrForm, TaxFollowsTheGstOfTheInvoicesSupplier)
+{
+    struct Case {
+        const char* supplier;
+        int coy;
+        const char* typedTax;      // overwritten by the user; blank keeps the offered one
+        const char* taxShown;
+        qint64 taxStored;
+    };
+    for (const Case& c : {Case{"ACME", 1, "", "15.00", 1500}, Case{"PLAIN", 1, "", "0.00", 0},
+                          Case{"PLAIN", 1, "15.00", "0.00", 0}, Case{"ACME", 2, "", "0.00", 0}}) {
+        SCOPED_TRACE(std::string(c.supplier) + " " + c.typedTax);
+        PayablesShop shop;
+        brindle::testing::ScriptedDialogs dialogs;
+        const LedgerResult made = InvoiceLedger(shop.dataDir(), c.coy).addInvoice({.suppCode = c.supplier, .invoiceNo = "G1"});
+        ASSERT_TRUE(made.ok()) << made.refusal.toStdString();
+        const QString key = made.invoice->invSupCoy;
+        TSuppCrDrForm form(shop.dataDir(), c.coy);
+        form.sSuppCoy = made.invoice->suppCoy;
+        form.sInvSupCoy = key;
+        form.AmountEdit->setText("115");
+        EXPECT_EQ(form.TaxEdit->text(), c.taxShown);
+        if (*c.typedTax)
+            form.TaxEdit->setText(c.typedTax);
+        noteButton(form, "Save F2")->click();
+        ASSERT_EQ(form.result(), QDialog::Accepted) << dialogs.texts().join("|").toStdString();
+        const auto notes = purchasing::SupplierInvoices(shop.dataDir()).notes(key);
+        ASSERT_EQ(notes.size(), 1u);
+        EXPECT_EQ(notes[0].crDrAmount, 11500);
+        EXPECT_EQ(notes[0].gstAmt, c.taxStored);
+    }
+}
+
 TEST(SuppCrDrForm, RefusedAmountsStoreNothing)
 {
     PayablesShop shop;

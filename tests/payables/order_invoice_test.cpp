@@ -1,6 +1,10 @@
 // The supplier invoice made from a stock order in one step.
+#include "data/DataError.h"
+#include "data/Table.h"
 #include "payables/InvoiceLedger.h"
 #include "payables_fixture.h"
+
+#include <QFile>
 
 #include <gtest/gtest.h>
 
@@ -74,6 +78,51 @@ TEST(InvoiceFromOrder, NeedsAnAccountAndANumberNewToTheSupplier)
     EXPECT_TRUE(invoiceFromOrder(shop.dataDir(), 1, orderDraft("ACME2", "S-1", "POWER")).ok());
     EXPECT_EQ(shop.data.recordCount("Creditors.DBF"), before + 2);
     EXPECT_EQ(shop.data.recordCount("JXCrDet.DBF"), 2u);
+}
+
+QString supplierCounter(const QString& dir, const char* suppCoy)
+{
+    data::Table s;
+    s.open(dir, "JXSupp.DBF");
+    return s.locate({"SUPPCOY"}, {suppCoy}) ? s.field("SUPTRNO").asString().trimmed() : QString("?");
+}
+
+// Regression: an order worth nothing stored its header and raised the
+// counter before its line was refused, and each retry added another header.
+TEST(InvoiceFromOrder, AnOrderWorthNothingWritesNothing)
+{
+    for (const qint64 value : {qint64(0), qint64(-1500)}) {
+        SCOPED_TRACE(value);
+        PayablesShop shop;
+        OrderInvoiceDraft d = orderDraft("ACME", "S-9", "POWER");
+        d.orderValue = value;
+        for (int attempt = 0; attempt < 2; ++attempt)
+            EXPECT_EQ(invoiceFromOrder(shop.dataDir(), 1, d).refusal, kLineAmountPositive);
+        EXPECT_EQ(shop.data.recordCount("Creditors.DBF"), 0u);
+        EXPECT_EQ(shop.data.recordCount("JXCrDet.DBF"), 0u);
+        EXPECT_EQ(supplierCounter(shop.dataDir(), "1-ACME"), "0");
+        EXPECT_FALSE(InvoiceLedger(shop.dataDir(), 1).invoiceNumberTaken("ACME", "S-9"));
+    }
+}
+
+// A line that cannot be written takes its header with it and leaves the
+// counter, so the order can be invoiced again once the fault is mended.
+TEST(InvoiceFromOrder, HeaderAndLineOrNeither)
+{
+    PayablesShop shop;
+    const QString lines = data::findTableFile(shop.dataDir(), "JXCrDet.DBF");
+    ASSERT_FALSE(lines.isEmpty());
+    ASSERT_TRUE(QFile::rename(lines, lines + ".away"));
+    EXPECT_THROW(invoiceFromOrder(shop.dataDir(), 1, orderDraft("ACME", "S-8", "POWER")), data::DataError);
+    EXPECT_FALSE(purchasing::SupplierInvoices(shop.dataDir()).invoice("S-8-ACME-1").has_value());
+    EXPECT_EQ(supplierCounter(shop.dataDir(), "1-ACME"), "0");
+    ASSERT_TRUE(QFile::rename(lines + ".away", lines));
+    const LedgerResult r = invoiceFromOrder(shop.dataDir(), 1, orderDraft("ACME", "S-8", "POWER"));
+    ASSERT_TRUE(r.ok()) << r.refusal.toStdString();
+    EXPECT_EQ(r.invoice->supTrNo, "1");
+    EXPECT_EQ(r.invoice->amount, 23000);
+    EXPECT_EQ(supplierCounter(shop.dataDir(), "1-ACME"), "1");
+    EXPECT_EQ(purchasing::SupplierInvoices(shop.dataDir()).lines("S-8-ACME-1").size(), 1u);
 }
 
 } // namespace order_invoice_test

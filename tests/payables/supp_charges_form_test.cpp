@@ -505,6 +505,17 @@ TEST(SuppChargesForm, AmountKeysAreFiltered)
     EXPECT_EQ(dialogs.texts(), QStringList{kLineAmountPositive});
     EXPECT_EQ(s->mode(), TSuppChargesForm::Mode::AddLine);
     dialogs.clearRecord();
+    // A leading "-" passes the keys of "Tax :"; the line cannot store it.
+    s->AmountEdit->setText("20.00");
+    s->LineTaxEdit->clear();
+    s->LineTaxEdit->setFocus();
+    QTest::keyClicks(s->LineTaxEdit, "-5.00");
+    EXPECT_EQ(s->LineTaxEdit->text(), "-5.00");
+    s->LineSaveBtn->click();
+    EXPECT_EQ(dialogs.texts(), QStringList{kLineTaxOutOfRange});
+    EXPECT_EQ(s->mode(), TSuppChargesForm::Mode::AddLine);
+    EXPECT_EQ(shop.data.recordCount("JXCrDet.DBF"), 0u);
+    dialogs.clearRecord();
     s->AcctEdit->setText("SALES");
     EXPECT_EQ(s->AcctLabel->text(), "SALES costs This is an income account.  Enter another.");
     EXPECT_FALSE(s->LineSaveBtn->isEnabled());

@@ -1,0 +1,191 @@
+#include "data/DeletePlan.h"
+
+#include "data/DataError.h"
+#include "data/Table.h"
+
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+
+#include <cerrno>
+#include <cstring>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace brindle::data {
+
+DeletePlanJournal::DeletePlanJournal(const QString& dataDir, const QString& prefix, const QString& key)
+    : path_(QDir(dataDir).filePath(QStringLiteral("%1-%2.json")
+                                       .arg(prefix, QString::fromLatin1(key.toUtf8().toHex()))))
+{
+}
+
+DeletePlanJournal::~DeletePlanJournal()
+{
+    if (fd_ >= 0)
+        ::close(fd_);
+}
+
+bool DeletePlanJournal::acquire()
+{
+    if (fd_ >= 0)
+        return true;
+    const QByteArray name = QFile::encodeName(path_);
+    for (int attempt = 0; attempt < 5; ++attempt) {
+        const int fd = ::open(name.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0664);
+        if (fd < 0)
+            throw DataError("The delete journal " + path_.toStdString() + " could not be made: " + std::strerror(errno));
+        if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+            ::close(fd);
+            return false;
+        }
+        // The lane that held it may have removed the file meanwhile: the lock
+        // counts only on the file that is still there.
+        struct stat held {}, now {};
+        if (::fstat(fd, &held) == 0 && ::stat(name.constData(), &now) == 0 && held.st_ino == now.st_ino
+            && held.st_dev == now.st_dev) {
+            fd_ = fd;
+            return true;
+        }
+        ::close(fd);
+    }
+    return false;
+}
+
+bool DeletePlanJournal::exists() const
+{
+    QFile f(path_);
+    return f.exists() && f.size() > 0;
+}
+
+std::optional<JournalPlan> DeletePlanJournal::readPlan(const std::function<bool(const QString&)>& knownStep) const
+{
+    QFile f(path_);
+    if (!f.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    QJsonObject o = QJsonDocument::fromJson(f.readAll()).object();
+    if (o.isEmpty() || !o.contains(QStringLiteral("steps")))
+        return std::nullopt;
+    JournalPlan plan;
+    for (const QJsonValue& v : o.value(QStringLiteral("steps")).toArray()) {
+        const QString name = v.toObject().value(QStringLiteral("step")).toString();
+        if (!knownStep(name))
+            return std::nullopt;
+        plan.steps.push_back({name, v.toObject().value(QStringLiteral("done")).toBool()});
+    }
+    if (plan.steps.empty())
+        return std::nullopt;
+    o.remove(QStringLiteral("steps"));
+    plan.header = o;
+    return plan;
+}
+
+void DeletePlanJournal::writePlan(const JournalPlan& plan, bool durable)
+{
+    if (fd_ < 0 && !acquire())
+        throw DataError("The delete journal " + path_.toStdString() + " is held by another lane.");
+    QJsonArray steps;
+    for (const JournalStep& s : plan.steps)
+        steps.append(QJsonObject{{QStringLiteral("step"), s.name}, {QStringLiteral("done"), s.done}});
+    QJsonObject o = plan.header;
+    o.insert(QStringLiteral("steps"), steps);
+    const QByteArray bytes = QJsonDocument(o).toJson(QJsonDocument::Compact);
+    // Written in place under the lock; a journal torn by a crash reads as
+    // none, and the next attempt plans afresh (every step can run again).
+    if (::ftruncate(fd_, 0) != 0 || ::pwrite(fd_, bytes.constData(), size_t(bytes.size()), 0) != bytes.size()
+        || (durable && ::fdatasync(fd_) != 0))
+        throw DataError("The delete journal " + path_.toStdString() + " could not be written: " + std::strerror(errno));
+}
+
+void DeletePlanJournal::remove()
+{
+    QFile::remove(path_);
+    if (fd_ >= 0) {
+        ::close(fd_);
+        fd_ = -1;
+    }
+}
+
+DeleteOutcome runJournalled(DeletePlanJournal& journal, JournalPlan& plan,
+                            const std::function<QString(const QString& step)>& tableOf,
+                            const std::function<void(const QString& step)>& runStep)
+{
+    for (JournalStep& s : plan.steps)
+        s.done = false;
+    journal.writePlan(plan, true);
+    for (JournalStep& s : plan.steps) {
+        try {
+            runStep(s.name);
+            s.done = true;
+            journal.writePlan(plan, false);
+        } catch (const std::exception& e) {
+            return {false, tableOf(s.name), QString::fromUtf8(e.what())};
+        }
+    }
+    journal.remove();
+    return {true, {}, {}};
+}
+
+std::vector<uint32_t> rowsWithValue(Table& t, const QString& column, const QVariant& value)
+{
+    bool tagged = false;
+    if (t.index()) {
+        try {
+            t.setOrder(column);
+            tagged = true;
+        } catch (const DataError&) {
+        }
+    }
+    std::vector<uint32_t> rows;
+    if (tagged) {
+        t.setRange({value}, {value});
+    } else {
+        t.setOrder({});
+        t.first();
+    }
+    const bool isText = value.typeId() == QMetaType::QString;
+    const int at = t.fieldIndex(column);
+    if (at < 0)
+        throw DataError("Table " + t.tableName().toStdString() + " has no field " + column.toStdString() + ".");
+    for (; !t.eof(); t.next()) {
+        const bool match = isText ? t.field(at).asString().trimmed() == value.toString()
+                                  : t.field(at).asInteger() == value.toLongLong();
+        if (match)
+            rows.push_back(t.recNo());
+    }
+    if (tagged)
+        t.clearRange();
+    return rows;
+}
+
+void deleteRecords(Table& t, const std::vector<uint32_t>& rows)
+{
+    // With deleted rows shown, a delete stays on its row instead of looking
+    // for the next visible one.
+    const bool shown = t.showDeleted();
+    t.setShowDeleted(true);
+    for (uint32_t r : rows) {
+        t.goTo(r);
+        if (!t.isDeleted())
+            t.deleteRecord();
+    }
+    t.setShowDeleted(shown);
+}
+
+bool packUnlessHeld(const QString& dataDir, const QString& table)
+{
+    if (!data::tableExists(dataDir, table))
+        return false;
+    try {
+        data::pack(dataDir, table);
+        return true;
+    } catch (const DataError&) {
+        return false;
+    }
+}
+
+} // namespace brindle::data
