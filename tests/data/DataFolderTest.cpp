@@ -187,7 +187,7 @@ TEST(DataFolder, LeftOutTablesAreAbsentAndOldStructuresLackTheUpgradeColumns)
 
     // Missing optional tables are no difference; the old structures are.
     const auto diffs = checkDataFolder(f.path());
-    EXPECT_EQ(diffs.size(), 5u + 7u + 1u) << join(diffs).toStdString();
+    EXPECT_EQ(diffs.size(), 5u + 7u + 2u) << join(diffs).toStdString();
     EXPECT_TRUE(mentions(diffs, "Materials.DBF", "column DISPTEXT is missing (the start-up upgrade adds it)"));
     EXPECT_TRUE(mentions(diffs, "SalesDet.dbf", "column TRANCOUNT is missing"));
     EXPECT_TRUE(mentions(diffs, "SalesDet.dbf", "tag MATCODE is missing"));
@@ -277,13 +277,13 @@ TEST(DataFolder, CheckerReadsEachRowOnceAndWalksEachTagOnce)
     const auto diffs = checkDataFolder(f.path(), options);
     EXPECT_TRUE(diffs.empty()) << join(diffs).toStdString();
 
-    // SalesDet has three tags: every row read once, and once more in each tag.
+    // SalesDet has four tags: every row read once, and once more in each tag.
     const auto& steps = seen["SalesDet.dbf"];
     ASSERT_FALSE(steps.empty());
     EXPECT_EQ(steps.front().done, 0u);
-    EXPECT_EQ(steps.back().done, uint64_t(kLines) * 4);
-    EXPECT_EQ(steps.back().total, uint64_t(kLines) * 4);
-    EXPECT_EQ(steps.size(), size_t(1 + kLines * 4 / 300));   // the start, then every 300 (the last is the end)
+    EXPECT_EQ(steps.back().done, uint64_t(kLines) * 5);
+    EXPECT_EQ(steps.back().total, uint64_t(kLines) * 5);
+    EXPECT_EQ(steps.size(), size_t(1 + kLines * 5 / 300));   // the start, then every 300 (the last is the end)
     for (size_t i = 1; i < steps.size(); ++i)
         EXPECT_GT(steps[i].done, steps[i - 1].done);
 }

@@ -347,7 +347,7 @@ TEST_F(ForeignIndexTest, PagesWithFurtherAttributeBitsOpenWalkAndTakeWrites)
         Table t;
         t.open(folder, "Shippers");
         for (int i = 1; i <= 300; ++i)
-            add(t, i, QString("Company %1 of the list").arg(i % 97), QString("PH%1").arg(i, 6, 10, QChar('0')), i % 13);
+            add(t, i, QString("Firm %1 of the list").arg(i % 97), QString("PH%1").arg(i, 6, 10, QChar('0')), i % 13);
     }
     addTags({expressionTags()[0], expressionTags()[5]});
     std::vector<TagInfo> tags;
@@ -366,7 +366,7 @@ TEST_F(ForeignIndexTest, PagesWithFurtherAttributeBitsOpenWalkAndTakeWrites)
         t.setOrder("COMPANY");
         EXPECT_EQ(walk(t, "SHIPPERID").size(), 300);
         for (int i = 301; i <= 340; ++i)
-            add(t, i, QString("Company %1 of the list").arg(i % 97), QString("PH%1").arg(i, 6, 10, QChar('0')));
+            add(t, i, QString("Firm %1 of the list").arg(i % 97), QString("PH%1").arg(i, 6, 10, QChar('0')));
         t.setOrder("PHONE");
         ASSERT_TRUE(t.seek({"PH000320"}));
         EXPECT_EQ(t.field("SHIPPERID").asInteger(), 320);
