@@ -12,7 +12,6 @@ namespace brindle::shell {
 
 namespace {
 
-
 std::vector<UpgradePair> makePairs()
 {
     return {
