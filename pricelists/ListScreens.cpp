@@ -1,6 +1,7 @@
 #include "pricelists/ListScreens.h"
 
 #include "data/Table.h"
+#include "platform/TypedNumber.h"
 #include "purchasing/StockControl.h"
 #include "shell/CompanyControl.h"
 #include "stock/StockRecords.h"
@@ -35,6 +36,15 @@ void reportRun(ScreenOutcome& out, const RunReport& report, const QString& sourc
     if (report.interrupted)
         why += QStringLiteral("\n\n") + report.summary();
     out.messages << why << failed;
+}
+
+// The currency conversion multiplier as typed.  Only a number greater than 0
+// converts prices; anything else ("nan", "inf", "1e308", letters, 0) reads as
+// 0, which a run that converts refuses with its own message before writing.
+double typedMultiplier(const QString& typed)
+{
+    const platform::TypedNumber n = platform::readTypedNumber(typed, platform::NumberRange::above(0));
+    return n.ok() ? *n.value : 0;
 }
 
 } // namespace
@@ -242,7 +252,7 @@ ScreenOutcome PriceLoadModel::load(const ProgressSink& progress)
     o.byLineAndGroup = byLineAndGroup;
     o.divisionLine = lineCode;
     o.divisionGroup = groupCode;
-    o.multiplier = multiplier.toDouble();
+    o.multiplier = typedMultiplier(multiplier);
     const RunReport report = runPriceList(dataFolder_, r, progress);
     iRecLoaded = report.recLoaded;
     reportRun(out, report, policy.loadFailMessage,
@@ -380,7 +390,7 @@ ScreenOutcome PriceUpdateModel::update(const ProgressSink& progress)
     o.distributorPrice = includesDistributorPrice && panels.distributorPrice;
     o.stockLevels = includeStockLevels && panels.stockLevels;
     o.updateSupplierCodes = updateSupplierCodes && panels.updateSupplierCodes;
-    o.multiplier = multiplier.toDouble();
+    o.multiplier = typedMultiplier(multiplier);
     const RunReport report = runPriceList(dataFolder_, r, progress);
     reportRun(out, report, policy.updateFailMessage, kUpdateDone, kUpdateFailed);
     bLoading = false;

@@ -1,19 +1,13 @@
 #include "purchasing/TypedNumber.h"
 
-#include <cmath>
+#include "platform/TypedNumber.h"
 
 namespace brindle::purchasing {
 
 std::optional<double> typedNumber(const QString& text, bool emptyIsZero)
 {
-    const QString t = text.trimmed();
-    if (t.isEmpty())
-        return emptyIsZero ? std::optional<double>(0.0) : std::nullopt;
-    bool ok = false;
-    const double v = t.toDouble(&ok);
-    if (!ok || !std::isfinite(v))
-        return std::nullopt;
-    return v;
+    const platform::NumberRange any;
+    return platform::readTypedNumber(text, emptyIsZero ? any.emptyIsZero() : any).value;
 }
 
 } // namespace brindle::purchasing

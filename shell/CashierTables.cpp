@@ -71,7 +71,9 @@ void appendSecLogRow(data::Table& securityLog, int userNo, const QString& fname,
         securityLog.field("FNAME").setString(fname);
         securityLog.field("LNAME").setString(lname);
         securityLog.field("ENDATE").setDate(when.date());
-        securityLog.field("ENTIME").setString(secLogTimeText(when.time()).left(6));
+        // The column keeps the time's first six characters ("14:05:"), as the
+        // log has always held it.
+        securityLog.field("ENTIME").setStringCut(secLogTimeText(when.time()));
         if (securityLog.hasField("PURPOSE"))
             securityLog.field("PURPOSE").setString(purpose);
     });

@@ -1,24 +1,17 @@
 #include "shell/CompanyMaintenance.h"
 #include "shell/CompanyControl.h"
 
+#include "platform/TypedNumber.h"
+
 #include <algorithm>
 #include <cmath>
 
 namespace brindle::shell {
 
-namespace {
-
-
-} // namespace
-
 std::optional<double> parsePercent(const QString& text)
 {
-    bool ok = false;
-    const double value = text.trimmed().toDouble(&ok);
-    // "inf" and "nan" read as numbers but are no percent.
-    if (!ok || !std::isfinite(value))
-        return std::nullopt;
-    return value;
+    // The one reader of typed numbers: no "inf", "nan" or exponent.
+    return platform::readTypedNumber(text).value;
 }
 
 CompanyFormValues CompanyFormValues::from(const CompanyRecord& r)

@@ -13,7 +13,6 @@ namespace brindle::shell {
 
 namespace {
 
-
 std::vector<UpgradePair> makePairs()
 {
     return {

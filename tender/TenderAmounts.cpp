@@ -45,13 +45,13 @@ struct NotANumber : std::runtime_error {
     QString text;
 };
 
+// A field's amount as typed, by the one reader of typed numbers.
 double number(const QString& text)
 {
-    bool ok = false;
-    const double v = text.trimmed().toDouble(&ok);
-    if (!ok)
+    const platform::TypedNumber n = platform::readTypedNumber(text);
+    if (!n.ok())
         throw NotANumber(text);
-    return v;
+    return *n.value;
 }
 
 

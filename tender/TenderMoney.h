@@ -3,6 +3,7 @@
 // "0.00" texts and cents through pos/Money.h, the value of a field as it
 // is being typed, and the beeps that precede the screens' messages.
 #include "platform/Dialogs.h"
+#include "platform/TypedNumber.h"
 #include "pos/Money.h"
 
 #include <QString>
@@ -16,11 +17,11 @@ inline qint64 c(double dollars) { return pos::Money::cents(dollars); }
 // The amount rounded to cents.
 inline double toCents(double dollars) { return pos::Money::dollars(pos::Money::cents(dollars)); }
 // The value of a field's text; 0 while it holds no number yet ("", "-", ".").
+// Read by the one reader of typed numbers: "inf", "nan" or "1e308" is no
+// amount either.
 inline double fieldValue(const QString& text)
 {
-    bool ok = false;
-    const double v = text.trimmed().toDouble(&ok);
-    return ok ? v : 0;
+    return platform::readTypedNumber(text).value.value_or(0);
 }
 inline void beeps(int n)
 {

@@ -5,6 +5,7 @@
 #include "documents/forms/ReceiptPreviewForm.h"
 #include "platform/Dialogs.h"
 #include "platform/Paths.h"
+#include "platform/TypedNumber.h"
 #include "platform/WindowPlacement.h"
 #include "purchasing/OrderContext.h"
 #include "purchasing/OrderList.h"
@@ -37,7 +38,6 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QLocale>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -966,13 +966,12 @@ void TRequisitionForm::codeChanged(const QString& text)
 
 bool TRequisitionForm::saveLine()
 {
-    bool ok = false;
-    const double quantity = QLocale().toDouble(QuantityBox->text().trimmed(), &ok);
-    if (!ok) {
-        platform::dialogs().showMessage(RequisitionText::LineSaveFailed);
+    const platform::TypedNumber quantity = platform::readTypedNumber(QuantityBox->text());
+    if (!quantity.ok()) {
+        platform::dialogs().showMessage(RequisitionText::LineSaveFailed + QLatin1Char('\n') + quantity.message);
         return false;
     }
-    const RequisitionOutcome out = reqs_->saveLine(NumberBox->text(), lineAt_, CodeBox->text(), quantity);
+    const RequisitionOutcome out = reqs_->saveLine(NumberBox->text(), lineAt_, CodeBox->text(), *quantity.value);
     if (!out.ok) {
         platform::dialogs().showMessage(RequisitionText::LineSaveFailed + QLatin1Char('\n') + out.failure);
         return false;

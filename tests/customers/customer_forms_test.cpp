@@ -13,6 +13,7 @@
 #include <QAbstractItemModel>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTableView>
 #include <QTest>
@@ -202,6 +203,27 @@ TEST(CustomerForms, AddFromTheScreenWithATypedCode)
     EXPECT_EQ(lane.folder.keyRows("Clients.DBF", "BROWN-1"), 1);
     ASSERT_NE(screen.model()->selected(), nullptr);
     EXPECT_EQ(screen.model()->selected()->cliCode, "BROWN");
+}
+
+// The customer's notes box takes what the notes column holds (250
+// characters), typed or pasted: nothing beyond it is taken.
+TEST(CustomerForms, TheNotesBoxTakesNoMoreThanItsColumnHolds)
+{
+    Lane lane;
+    ScriptedDialogs dialogs;
+    TCustomerForm screen;
+    screen.show();
+    dialogs.onModal(
+        [](QDialog& d) {
+            auto& form = static_cast<TViewClients&>(d);
+            form.NotesMemo->setPlainText(QString(300, QLatin1Char('c')));
+            EXPECT_EQ(form.NotesMemo->toPlainText(), QString(250, QLatin1Char('c')));
+            QTest::keyClicks(form.EmailEdit, QString(45, QLatin1Char('e')));
+            EXPECT_EQ(form.EmailEdit->text().size(), 40);
+            return int(QDialog::Rejected);
+        },
+        "brindle::customers::TViewClients");
+    QTest::mouseClick(screen.AddButton, Qt::LeftButton);
 }
 
 TEST(CustomerForms, PhotoFormSaysAMissingPictureMustBeReloaded)

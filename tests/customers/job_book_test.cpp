@@ -86,8 +86,14 @@ TEST(JobBook, RefusedSavesWriteNothing)
     JobFolder f;
     f.customer("SMITH", 1, "John", "Smith");
     f.customer("JONES", 1, "Ann", "Jones");
-    f.customer("ABCDEFGHIJKLMNOPQR", 1, "Long", "Code");
-    f.customer("ABCDEFGHIJKLMNOPQR", 100, "Long", "Code");
+    // A code longer than the form takes (a file from before it limited them):
+    // its key is wider than the details and ledger rows hold, so it has
+    // only its customer row.
+    for (const int coy : {1, 100})
+        f.data.insert("Clients.DBF", {{"CLICODE", "ABCDEFGHIJKLMNOPQR"}, {"COYCODE", QString::number(coy)},
+                                      {"CLIENTCOY", customers::clientKey("ABCDEFGHIJKLMNOPQR", coy)},
+                                      {"FNAME", "Long"}, {"LNAME", "Code"}, {"CANBILL", 1}, {"OPEN", 1},
+                                      {"LASTJOBNO", "0"}});
     f.job("SMITH", 1, "7", "9400000000001");
     f.job("JONES", 1, "1", "9400000000002");
     JobBook book(f.path(), 1), book100(f.path(), 100);

@@ -25,6 +25,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableView>
+#include <QPlainTextEdit>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -83,6 +84,35 @@ TEST(JobForms, JobsButtonOpensTheJobCardScreenWhichAddsAJob)
     ASSERT_TRUE(job);
     EXPECT_EQ(job->desc, "Mower service");
     EXPECT_EQ(job->cliJobNo.size(), 13);
+}
+
+// The job's notes box takes what the job's notes column holds (250
+// characters), so the notes are stored as the box shows them.
+TEST(JobForms, TheNotesBoxTakesNoMoreThanItsColumnHolds)
+{
+    JobLane lane;
+    lane.folder.customer("SMITH", 1, "John", "Smith");
+    installCustomerScreens();
+    ScriptedDialogs dialogs;
+    dialogs.onModal(
+        [&](QDialog& d) {
+            auto& form = static_cast<TVUXJobsForm&>(d);
+            form.show();
+            QTest::mouseClick(form.NewButton, Qt::LeftButton);
+            form.DescEdit->setText("Chainsaw");
+            form.NotesMemo->setPlainText(QString(300, QLatin1Char('j')));
+            EXPECT_EQ(form.NotesMemo->toPlainText(), QString(250, QLatin1Char('j')));
+            QTest::mouseClick(form.SaveButton, Qt::LeftButton);
+            QTest::mouseClick(form.ExitButton, Qt::LeftButton);
+            return int(QDialog::Accepted);
+        },
+        "brindle::customers::TVUXJobsForm");
+    EXPECT_TRUE(openJobCards(1, "SMITH", false, nullptr));
+    removeCustomerScreens();
+    jobs::JobBook book(lane.folder.path(), 1);
+    const auto job = book.jobOf("SMITH-1", "SMITH-1");
+    ASSERT_TRUE(job);
+    EXPECT_EQ(job->jobNotes, QString(250, QLatin1Char('j')));
 }
 
 TEST(JobForms, JobLabelButtonHandsTheJobCodeToTheJobLabelDialog)

@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -91,6 +92,25 @@ TEST(SuppCrDrForm, TaxFollowsTheGstOfTheInvoicesSupplier)
         EXPECT_EQ(notes[0].crDrAmount, 11500);
         EXPECT_EQ(notes[0].gstAmt, c.taxStored);
     }
+}
+
+// The note's description box takes what the notes' description column holds
+// (240 characters), so the note keeps the description the box shows.
+TEST(SuppCrDrForm, TheDescriptionBoxTakesNoMoreThanItsColumnHolds)
+{
+    PayablesShop shop;
+    brindle::testing::ScriptedDialogs dialogs;
+    const QString key = InvoiceLedger(shop.dataDir(), 1).addInvoice({.suppCode = "ACME", .invoiceNo = "N2"}).invoice->invSupCoy;
+    TSuppCrDrForm form(shop.dataDir(), 1);
+    form.sInvSupCoy = key;
+    form.sLinkCode = "1";
+    form.AmountEdit->setText("10");
+    QTest::keyClicks(form.DescEdit, QString(245, QLatin1Char('d')));
+    EXPECT_EQ(form.DescEdit->text(), QString(240, QLatin1Char('d')));
+    noteButton(form, "Save F2")->click();
+    const auto notes = purchasing::SupplierInvoices(shop.dataDir()).notes(key);
+    ASSERT_EQ(notes.size(), 1u);
+    EXPECT_EQ(notes[0].desc, QString(240, QLatin1Char('d')));
 }
 
 TEST(SuppCrDrForm, RefusedAmountsStoreNothing)

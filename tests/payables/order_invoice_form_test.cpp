@@ -13,6 +13,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -21,6 +22,19 @@ namespace order_invoice_form_test {
 using namespace brindle;
 using namespace brindle::payables;
 using brindle::testing::PayablesShop;
+
+// The invoice number and account boxes take what their columns hold (15 and
+// 20 characters): a longer number is not taken, never cut on the way in.
+TEST(InvOrderForm, TheNumberAndAccountBoxesTakeNoMoreThanTheirColumnsHold)
+{
+    PayablesShop shop;
+    brindle::testing::ScriptedDialogs dialogs;
+    TInvOrderForm form(shop.dataDir(), 1, "ACME", "42", 23000);
+    QTest::keyClicks(form.InvoiceNoEdit, "INV-2024-000123-X");
+    EXPECT_EQ(form.InvoiceNoEdit->text(), "INV-2024-000123");
+    QTest::keyClicks(form.AccountEdit, QString(25, QLatin1Char('A')));
+    EXPECT_EQ(form.AccountEdit->text().size(), 20);
+}
 
 TEST(InvOrderForm, SaveFollowsNumberAndAccountThenMakesTheInvoice)
 {

@@ -52,6 +52,18 @@ TEST(PayOutDescForm, AReasonIsRequired)
     EXPECT_EQ(form.result(), int(QDialog::Accepted));
 }
 
+// The pay out's reason becomes the docket line's description: its box takes
+// what that column holds (240 characters) and no more.
+TEST(PayOutDescForm, TheReasonBoxTakesNoMoreThanTheLineDescriptionHolds)
+{
+    CounterLane lane;
+    TPayOutDescForm form;
+    QTest::keyClicks(form.DescEdit, QString(245, QLatin1Char('p')));
+    EXPECT_EQ(form.DescEdit->text(), QString(240, QLatin1Char('p')));
+    form.AcceptBtn->click();
+    EXPECT_EQ(form.sDescStr, QString(240, QLatin1Char('p')));
+}
+
 TEST(CafeVoucherForm, PercentOrDollarValue)
 {
     CounterLane lane;

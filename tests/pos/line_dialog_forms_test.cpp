@@ -5,6 +5,7 @@
 
 #include <QLineEdit>
 #include <QPushButton>
+#include <QPlainTextEdit>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -40,6 +41,29 @@ TEST(LineDialogForms, DiscountDialogWorksOutTheChargeAndRefusesASecondPoint)
     EXPECT_TRUE(rules.bOk);
     EXPECT_DOUBLE_EQ(rules.dChargeAmt, 10.80);
     EXPECT_EQ(dialogs.texts(), QStringList{"Not a valid part of a number."});
+}
+
+// The discount's description becomes the docket line's: the memo takes what
+// that column holds (240 characters), typed or pasted.
+TEST(LineDialogForms, TheDiscountDescriptionTakesNoMoreThanTheLineDescriptionHolds)
+{
+    ScriptedDialogs dialogs;
+    DocketLine line;
+    line.matCode = "PLAIN";
+    line.noItems = 1;
+    line.unitPrice = 4.00;
+    line.netPrice = 4.00;
+    QtyDiscount rules(line, {true, 15}, false);
+    rules.bIsDisc = false;
+    dialogs.onModal(
+        [](QDialog& d) {
+            auto& form = static_cast<TQSQtyDiscountForm&>(d);
+            form.Memo1->setPlainText(QString(300, QLatin1Char('m')));
+            EXPECT_EQ(form.Memo1->toPlainText(), QString(240, QLatin1Char('m')));
+            return QDialog::Rejected;
+        },
+        "brindle::pos::TQSQtyDiscountForm");
+    formLineDialogs(nullptr).discount(rules);
 }
 
 TEST(LineDialogForms, TextDialogHandsBackTheTextOrNothing)

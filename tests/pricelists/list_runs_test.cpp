@@ -451,6 +451,26 @@ TEST(ListRuns, TheRizavaListFillsTheCompanysPriceTableAndItemsAlike)
     EXPECT_TRUE(r.problem.startsWith("Rizavas price list lookup not created.")) << r.problem.toStdString();
 }
 
+// A group code longer than a stock group holds (10) is not cut into another
+// group's code: its row is passed over and listed, and no group is created.
+TEST(ListRuns, AGroupCodeLongerThanAStockGroupPassesItsRowOver)
+{
+    PriceShop shop({"StkItems.dbf"});
+    QByteArray list = fixtureBytes("myob.txt");
+    list += "\"my9\",\"Long group\",\"SUPPLIERGROUP12\",\"EA\",\"GST\",1,0,\"Active\",\"\"\r\n";
+    list += "\"my8\",\"Other group\",\"SUPPLIERGROUP34\",\"EA\",\"GST\",1,0,\"Active\",\"\"\r\n";
+    const RunReport r =
+        runList(shop, RunKind::Load, S::Myob, list, 1, [](RunOptions& o) { o.createLinesAndGroups = true; });
+    EXPECT_TRUE(r.summary().contains("the group code \"SUPPLIERGROUP12\" is longer than the 10 characters of a stock group"))
+        << r.summary().toStdString();
+    for (const QVariantMap& item : shop.rows("Materials.DBF", {"MATCODE"}, "COYCODE", 1)) {
+        EXPECT_NE(item.value("MATCODE").toString().trimmed(), "my9");
+        EXPECT_NE(item.value("MATCODE").toString().trimmed(), "my8");
+    }
+    for (const QVariantMap& g : shop.rows("StckGrp.DBF", {"STKGRP"}, "COYCODE", 1))
+        EXPECT_FALSE(g.value("STKGRP").toString().startsWith("SUPPLIER")) << g.value("STKGRP").toString().toStdString();
+}
+
 TEST(ListRuns, AMyobLoadWritesEachPromptOnlyWithItsItem)
 {
     PriceShop shop({"StkItems.dbf"});

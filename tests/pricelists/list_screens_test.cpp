@@ -3,6 +3,8 @@
 
 #include "pricelists_fixture.h"
 
+#include <QFile>
+
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -164,6 +166,60 @@ TEST_F(ListScreensTest, PanelsFollowTheSourceChoice)
     EXPECT_TRUE(m.panels.myobOrvanel);
     EXPECT_EQ(m.panels.myobOrvanelTitle, "Orvanel Complete stock import.");
     EXPECT_TRUE(m.panels.supplierControls);
+}
+
+// The currency multiplier is read as a typed number: text that is no number
+// greater than 0 (not a number at all, infinite, in exponent form, 0 or
+// less) is refused with the screen's message and nothing is written.
+TEST(ListScreensMultiplier, OnlyANumberGreaterThanZeroConvertsPrices)
+{
+    PriceShop shop({"rizavaspl.DBF"});
+    QFile fixture(QStringLiteral(BRINDLE_FIXTURE_DIR "/pricelists/rizava_breaks.txt"));
+    ASSERT_TRUE(fixture.open(QIODevice::ReadOnly));
+    const QString list = shop.writeFile("Rizava.csv", fixture.readAll());
+    const QString refusedLoad = "Enter the currency conversion multiplier. Or supplier record not created";
+    for (const char* typed : {"nan", "inf", "-inf", "1e308", "0", "-1.6", "1.6x", ""}) {
+        SCOPED_TRACE(typed);
+        PriceLoadModel m(shop.folder());
+        m.iCoyCode = 1;
+        m.activate();
+        m.chooseEntry(int(m.entries().indexOf("RizAvas - with price breaks")));
+        ASSERT_TRUE(m.panels.rizava);
+        m.fileChosen(list);
+        m.multiplier = QString::fromLatin1(typed);
+        const ScreenOutcome o = m.load();
+        EXPECT_FALSE(o.ok);
+        ASSERT_FALSE(o.messages.isEmpty());
+        EXPECT_TRUE(o.messages[0].startsWith(refusedLoad)) << o.messages[0].toStdString();
+        EXPECT_EQ(shop.data.recordCount("Materials.DBF"), 0u);
+    }
+    PriceLoadModel m(shop.folder());
+    m.iCoyCode = 1;
+    m.activate();
+    m.chooseEntry(int(m.entries().indexOf("RizAvas - with price breaks")));
+    m.fileChosen(list);
+    m.multiplier = QStringLiteral(" 1.6 ");
+    const ScreenOutcome o = m.load();
+    ASSERT_TRUE(o.ok) << o.messages.join('\n').toStdString();
+    EXPECT_DOUBLE_EQ(shop.item(1, "rz1", {"MATPRICE"}).value("MATPRICE").toDouble(), 16.0);
+
+    // The update screen reads it the same way.
+    for (const char* typed : {"nan", "inf", "1e308", "0"}) {
+        SCOPED_TRACE(typed);
+        PriceUpdateModel u(shop.folder());
+        u.iCoyCode = 1;
+        u.activate();
+        u.chooseEntry(int(u.entries().indexOf("Rizavas/Electus - with price breaks")));
+        ASSERT_TRUE(u.panels.rizava);
+        u.fileChosen(list);
+        u.multiplier = QString::fromLatin1(typed);
+        const ScreenOutcome uo = u.update();
+        EXPECT_FALSE(uo.ok);
+        ASSERT_FALSE(uo.messages.isEmpty());
+        EXPECT_TRUE(uo.messages[0].startsWith("Please enter the currency conversion multiplier."))
+            << uo.messages[0].toStdString();
+        EXPECT_DOUBLE_EQ(shop.item(1, "rz1", {"MATPRICE"}).value("MATPRICE").toDouble(), 16.0);
+    }
 }
 
 TEST_F(ListScreensTest, TheUpdateScreenChecksItsSupplierOnlyForNewItems)

@@ -15,6 +15,8 @@
 #include <QPushButton>
 #include <QTableWidget>
 
+#include <QTest>
+
 #include <gtest/gtest.h>
 
 namespace companion_forms_test {
@@ -164,6 +166,34 @@ TEST_F(CompanionTest, RequisitionScreenAddsALineAndAsksBeforeDeleting)
     f.deleteHeader();
     EXPECT_EQ(s.stock("WIDGET"), 3.0);
     EXPECT_TRUE(Requisitions(s.shop.dataDir(), 1).all().empty());
+}
+
+// The requisition's boxes take what their columns hold (who for: 100, the
+// reason: 240), and its quantity is read as a person types a number: "inf",
+// "nan" and "1e308" are refused and no line is stored.
+TEST_F(CompanionTest, RequisitionBoxesFitTheirColumnsAndRefuseWhatIsNoNumber)
+{
+    s.shop.data.insert("StkCntrl.DBF", {{"COYCODE", 1}, {"LASTSTKORD", 0.0}});
+    TRequisitionForm f(s.shop.dataDir(), 1);
+    f.addHeader();
+    QTest::keyClicks(f.WhoBox, QString(105, QLatin1Char('w')));
+    EXPECT_EQ(f.WhoBox->text().size(), 100);
+    QTest::keyClicks(f.ReasonBox, QString(245, QLatin1Char('r')));
+    EXPECT_EQ(f.ReasonBox->text().size(), 240);
+    ASSERT_TRUE(f.saveHeader());
+    f.addLine();
+    f.CodeBox->setText("WIDGET");
+    for (const char* typed : {"inf", "nan", "1e308"}) {
+        SCOPED_TRACE(typed);
+        f.QuantityBox->setText(QString::fromLatin1(typed));
+        EXPECT_FALSE(f.saveLine());
+        EXPECT_TRUE(s.shop.dialogs.texts().last().contains(QStringLiteral("'%1' is not a valid number.").arg(typed)))
+            << s.shop.dialogs.texts().last().toStdString();
+        EXPECT_EQ(s.stock("WIDGET"), 3.0);
+    }
+    const auto all = Requisitions(s.shop.dataDir(), 1).all();
+    ASSERT_EQ(all.size(), 1u);
+    EXPECT_EQ(all[0].whoFor, QString(100, QLatin1Char('w')));
 }
 
 } // namespace companion_forms_test

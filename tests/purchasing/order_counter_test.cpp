@@ -65,8 +65,31 @@ TEST(OrderCounter, EachCompanyCountsItsOwnOrders)
 TEST(OrderCounter, ACounterThatHoldsNoNumberIsRefusedNotCarriedOn)
 {
     PurchasingShop shop(false);
-    shop.data.insert("StkCntrl.DBF",
-                     {{"COYCODE", 1}, {"LASTSTKORD", std::numeric_limits<double>::quiet_NaN()}});
+    // The table takes no NaN from this system; a file another program wrote
+    // can still hold one, so the stored eight bytes are set in the file.
+    shop.data.insert("StkCntrl.DBF", {{"COYCODE", 1}, {"LASTSTKORD", 0}});
+    {
+        QFile dbf(shop.dataDir() + "/StkCntrl.DBF");
+        ASSERT_TRUE(dbf.open(QIODevice::ReadWrite));
+        const QByteArray head = dbf.read(32);
+        const auto le16 = [&](const QByteArray& b, int at) { return int(uchar(b[at])) | int(uchar(b[at + 1])) << 8; };
+        const int headerLength = le16(head, 8);
+        int offset = -1;
+        for (int at = 32; at + 32 <= headerLength && offset < 0; at += 32) {
+            dbf.seek(at);
+            const QByteArray desc = dbf.read(32);
+            if (desc[0] == '\x0D')
+                break;
+            if (QByteArray(desc.constData()).left(11) == "LASTSTKORD") {
+                ASSERT_EQ(desc[11], 'B');
+                offset = int(uchar(desc[12])) | int(uchar(desc[13])) << 8;
+            }
+        }
+        ASSERT_GT(offset, 0);
+        const double nan = std::numeric_limits<double>::quiet_NaN();
+        dbf.seek(headerLength + offset);
+        ASSERT_EQ(dbf.write(reinterpret_cast<const char*>(&nan), 8), 8);
+    }
     StockControlRecords records(shop.dataDir(), 1);
     try {
         records.takeOrderNumber();

@@ -76,6 +76,23 @@ TEST(OrderLineEntry, TotalsFollowTheBoxes)
     e.orderedChanged("x");
     EXPECT_FALSE(e.saveEnabled);
     EXPECT_EQ(s.shop.dialogs.texts().last(), LineEntryText::BothNumbers);
+    // No number that is not one as a person types it: infinite, not a
+    // number, or in exponent form.
+    for (const char* typed : {"inf", "nan", "1e308", "2e1"}) {
+        SCOPED_TRACE(typed);
+        e.orderedChanged("1");
+        e.saveEnabled = true;
+        const qsizetype shown = s.shop.dialogs.texts().size();
+        e.orderedChanged(typed);
+        EXPECT_FALSE(e.saveEnabled);
+        ASSERT_EQ(s.shop.dialogs.texts().size(), shown + 1);
+        EXPECT_EQ(s.shop.dialogs.texts().last(), LineEntryText::BothNumbers);
+        e.orderedChanged("1");
+        e.saveEnabled = true;
+        e.priceChanged(typed);
+        EXPECT_FALSE(e.saveEnabled);
+        e.priceChanged("3");
+    }
 
     OrderShop plain;   // ACME is not registered: no GST even when ticked
     OrderLineEntry p(plain.ctx, LineStatus::Add);

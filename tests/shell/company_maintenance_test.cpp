@@ -122,6 +122,8 @@ TEST(CompanyMaintenance, GstRegistrationNeedsAPercentAboveZero)
         {true, "fifteen", CompanySaveResult::NotANumber},
         {true, "inf", CompanySaveResult::NotANumber},   // no infinite tax in the control row
         {true, "nan", CompanySaveResult::NotANumber},
+        {true, "1e308", CompanySaveResult::NotANumber},
+        {true, "1,5", CompanySaveResult::NotANumber},
         {true, "12.5", CompanySaveResult::Saved},
         {false, "", CompanySaveResult::Saved},
         {false, "rubbish", CompanySaveResult::Saved},

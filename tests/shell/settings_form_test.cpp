@@ -130,6 +130,34 @@ TEST(SettingsForm, NewCompanyRowIsInsertedOnceAFloatIsTyped)
     EXPECT_EQ(shop.stored("COYCODE").toInt(), 1);
 }
 
+// The text boxes take what their columns hold: the marquee lines 250, the
+// backup drive 50; a longer text is not taken, so what is saved is what the
+// box shows.  The float is a typed number: "inf" and "1e308" are refused.
+TEST(SettingsForm, TextBoxesFitTheirColumnsAndTheFloatIsATypedNumber)
+{
+    Shop shop(false);
+    ScriptedDialogs dialogs;
+    runSettings([&](QDialog& form) {
+        type(form, "Marquee1Edit", QString(255, QLatin1Char('m')));
+        EXPECT_EQ(child<QLineEdit>(form, "Marquee1Edit")->text(), QString(250, QLatin1Char('m')));
+        type(form, "BuDriveEdit", QString(55, QLatin1Char('d')));
+        EXPECT_EQ(child<QLineEdit>(form, "BuDriveEdit")->text().size(), 50);
+        for (const char* typed : {"inf", "1e308"}) {
+            child<QLineEdit>(form, "FloatEdit")->clear();
+            type(form, "FloatEdit", typed);
+            click(form, "SaveBtn");
+            EXPECT_EQ(dialogs.texts().last(), "Could not save system settings.  The float amount must be a number.");
+            EXPECT_EQ(shop.data.recordCount("WZGlobal.dbf"), 0u);
+        }
+        child<QLineEdit>(form, "FloatEdit")->clear();
+        type(form, "FloatEdit", "20");
+        click(form, "SaveBtn");
+        click(form, "ExitBtn");
+    });
+    ASSERT_EQ(shop.data.recordCount("WZGlobal.dbf"), 1u);
+    EXPECT_EQ(shop.stored("marquee1").toString(), QString(250, QLatin1Char('m')));
+}
+
 TEST(SettingsForm, DependentControlsFollowTheirSwitch)
 {
     Shop shop;

@@ -83,7 +83,9 @@ INSTANTIATE_TEST_SUITE_P(
         RefusalCase{"NotANumber", saleValues("ten"), StoreSaleResult::NotANumber,
                     "'ten' is not a valid floating point value"},
         RefusalCase{"NotANumberInfinity", saleValues("inf"), StoreSaleResult::NotANumber,
-                    "'inf' is not a valid floating point value"}),
+                    "'inf' is not a valid floating point value"},
+        RefusalCase{"NotANumberExponent", saleValues("1e1"), StoreSaleResult::NotANumber,
+                    "'1e1' is not a valid floating point value"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(StoreSale, SavesTheFiveColumnsAndLeavesTheRestOfTheRow)

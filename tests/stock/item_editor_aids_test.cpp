@@ -303,6 +303,25 @@ TEST(PictureTab, LoadAndClearWriteAtOnce)
     EXPECT_EQ(ed->picture(), nullptr);
 }
 
+// A picture whose path is longer than the item's picture column (100
+// characters) is refused with a message before anything is stored: the item
+// keeps the picture it had, never a cut path that names no file.
+TEST(PictureTab, APathLongerThanItsColumnIsRefused)
+{
+    AidsShop shop;
+    auto ed = shop.open(EditorMode::Browse);
+    const QString folder = QDir(shop.dataDir()).filePath(QString(90, QLatin1Char('p')));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString file = QDir(folder).filePath("apple.png");
+    ASSERT_GT(file.size(), 100);
+    QImage img(4, 4, QImage::Format_RGB32);
+    img.fill(Qt::green);
+    ASSERT_TRUE(img.save(file));
+    ed->pictureLoad(file);
+    EXPECT_EQ(shop.dialogs.texts(), QStringList{PictureText::pathTooLong(file, 100)});
+    EXPECT_EQ(shop.itemValue("APPLE-1", "IMAGELOC"), "");
+}
+
 TEST(ItemInsert, TwoLanesAddingOneCodeStoreItOnce)
 {
     // Regression: the duplicate-code test and the insert were two steps, so

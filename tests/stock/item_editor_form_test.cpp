@@ -73,6 +73,36 @@ TEST(ItemEditorForm, AddF2AddsAnItemAndTheGridShowsIt)
     EXPECT_EQ(shop.itemValue("PEAR1-1", "MATPRICE"), 2.5);
 }
 
+// The bar code, unit and alternate code boxes take what their columns hold
+// (25, 10 and 30 characters) and no more: what is typed beyond is not
+// taken, so what the box shows is what the item keeps.
+TEST(ItemEditorForm, TextBoxesTakeNoMoreThanTheirColumnsHold)
+{
+    StockShop shop;
+    const QString barCode = QString(25, QLatin1Char('9'));
+    withHub(shop, [&](TMaterialsForm& hub) {
+        shop.dialogs.onModal(
+            [&](QDialog& d) {
+                auto& f = static_cast<TStockMainForm&>(d);
+                QTest::keyClicks(box(f, ItemBox::Code), "plum1");
+                QTest::keyClicks(box(f, ItemBox::Description), "Plums");
+                QTest::keyClicks(box(f, ItemBox::BarCode), barCode + "123");
+                QTest::keyClicks(box(f, ItemBox::Unit), "KILOGRAMS-BAG");
+                QTest::keyClicks(box(f, ItemBox::AltSearch), QString(35, QLatin1Char('a')));
+                EXPECT_EQ(box(f, ItemBox::BarCode)->text(), barCode);
+                EXPECT_EQ(box(f, ItemBox::Unit)->text(), "KILOGRAMS-");
+                EXPECT_EQ(box(f, ItemBox::AltSearch)->text().size(), 30);
+                f.SaveCloseButton->click();
+                return int(QDialog::Rejected);
+            },
+            kEditorForm);
+        hub.findChild<QPushButton*>(QStringLiteral("Add F2"))->click();
+    });
+    EXPECT_TRUE(shop.dialogs.texts().isEmpty()) << shop.dialogs.texts().join('|').toStdString();
+    EXPECT_EQ(shop.itemValue("PLUM1-1", "BARCODE").toString().trimmed(), barCode);
+    EXPECT_EQ(shop.itemValue("PLUM1-1", "UNITS").toString().trimmed(), "KILOGRAMS-");
+}
+
 TEST(ItemEditorForm, EditF3WritesTheCurrentItemWithNewStock)
 {
     StockShop shop;

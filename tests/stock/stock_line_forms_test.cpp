@@ -13,6 +13,7 @@
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTableView>
 #include <QTest>
@@ -218,6 +219,32 @@ TEST(AddEditSuppForm, SaveIsOffUntilTheCodeIsNewAndBoxesFollowTheMode)
     EXPECT_TRUE(runSupplierMaintenance(shop.dataDir(), 1, nullptr));
     EXPECT_EQ(shop.dialogs.texts(), QStringList{"Duplicate Supplier code! Not permitted."});
     EXPECT_EQ(shop.rowsWith("JXSupp.DBF", "BUSNAME", "Acme Two"), 1);
+}
+
+// The supplier's notes box takes what its column holds (250 characters),
+// typed or pasted, so the notes are kept as the box shows them.
+TEST(AddEditSuppForm, TheNotesBoxTakesNoMoreThanItsColumnHolds)
+{
+    StockShop shop;
+    shop.dialogs.onModal(
+        [&](QDialog& d) {
+            auto& f = static_cast<TAddEditSuppForm&>(d);
+            f.AddButton->click();
+            QTest::keyClicks(f.CodeEdit, "LONGNOTES1");
+            EXPECT_EQ(f.CodeEdit->text(), "LONGNOTES1");
+            QTest::keyClicks(f.CodeEdit, "2");
+            EXPECT_EQ(f.CodeEdit->text(), "LONGNOTES1");   // the code column holds 10
+            QTest::keyClicks(f.BusNameEdit, "Long Notes Ltd");
+            f.NotesEdit->setPlainText(QString(300, QLatin1Char('n')));
+            EXPECT_EQ(f.NotesEdit->toPlainText(), QString(250, QLatin1Char('n')));
+            f.SaveButton->click();
+            f.ExitButton->click();
+            return d.result();
+        },
+        "brindle::stock::forms::TAddEditSuppForm");
+    runSupplierMaintenance(shop.dataDir(), 1, nullptr);
+    EXPECT_TRUE(shop.dialogs.texts().isEmpty()) << shop.dialogs.texts().join('|').toStdString();
+    EXPECT_EQ(shop.rowsWith("JXSupp.DBF", "DESCR", QString(250, QLatin1Char('n'))), 1);
 }
 
 } // namespace stock_line_forms_test

@@ -307,6 +307,22 @@ TEST(PlainTender, EmptyCashOutOnAcceptIsANumberError)
     EXPECT_EQ(t.Edit1, "30.00");
 }
 
+// An amount pasted into the tender box is read as a person types a number:
+// "inf", "nan" and "1e308" are refused with the number message and the sale
+// stays open.
+TEST(PlainTender, AnAmountThatIsNoTypedNumberIsRefused)
+{
+    for (const char* typed : {"inf", "nan", "1e308"}) {
+        SCOPED_TRACE(typed);
+        ScriptedDialogs dialogs;
+        auto t = opened(TenderPolicy::Plain, Tender::Cash, 30);
+        t.Edit1 = QString::fromLatin1(typed);
+        t.Button11Click();
+        EXPECT_FALSE(t.closed);
+        EXPECT_EQ(dialogs.texts(), QStringList{TenderText::notANumber(QString::fromLatin1(typed))});
+    }
+}
+
 // ---- the EFTPOS tender screen's amount half ----
 
 TEST(EftposAmounts, CashAcceptIsEnabledByTheBalance)
