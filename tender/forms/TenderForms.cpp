@@ -71,8 +71,8 @@ void setText(QLineEdit* e, const QString& text)
 // The rules object may be a member of the derived form, not yet made while
 // this runs: only its address is kept here, and refresh() draws it once
 // the form is shown.
-TenderFormBase::TenderFormBase(TenderAmounts& amounts, bool eftposButtons, QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint), amounts_(amounts)
+TenderFormBase::TenderFormBase(bool eftposButtons, QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
 {
     setStyleSheet(QStringLiteral("QDialog { background-color: rgb(105,105,105); }"));
     auto* top = new QVBoxLayout(this);
@@ -111,7 +111,7 @@ TenderFormBase::TenderFormBase(TenderAmounts& amounts, bool eftposButtons, QWidg
         connect(e, &QLineEdit::textEdited, this, [this, e](const QString& text) {
             if (syncing_)
                 return;
-            amounts_.setText(fieldOf(e), text);
+            amounts_->setText(fieldOf(e), text);
             refresh();
         });
     }
@@ -128,7 +128,7 @@ TenderFormBase::TenderFormBase(TenderAmounts& amounts, bool eftposButtons, QWidg
         else
             quick->addWidget(b, 3, 0, 1, 2);
         connect(b, &QPushButton::clicked, this, [this, amount] {
-            amounts_.quickValue(amount);
+            amounts_->quickValue(amount);
             refresh();
         });
     }
@@ -143,7 +143,7 @@ TenderFormBase::TenderFormBase(TenderAmounts& amounts, bool eftposButtons, QWidg
     connect(Button11, &QPushButton::clicked, this, [this] { accept_(); });
     connect(Button13, &QPushButton::clicked, this, [this] { cancel_(); });
     connect(SpeedButton1, &QPushButton::clicked, this, [this] {
-        amounts_.SpeedButton1Click();
+        amounts_->SpeedButton1Click();
         refresh();
     });
 
@@ -163,7 +163,7 @@ TenderFormBase::TenderFormBase(TenderAmounts& amounts, bool eftposButtons, QWidg
         else
             pad->addWidget(b, 3, 2);
         connect(b, &QPushButton::clicked, this, [this, k] {
-            amounts_.NumberBtnClick(k);
+            amounts_->NumberBtnClick(k);
             refresh();
         });
     }
@@ -187,14 +187,14 @@ bool TenderFormBase::eventFilter(QObject* watched, QEvent* event)
 {
     const int field = fieldOf(watched);
     if (field && !syncing_ && event->type() == QEvent::FocusIn) {
-        amounts_.focus(field);
+        amounts_->focus(field);
         refresh();
-    } else if (field && event->type() == QEvent::KeyPress && amounts_.policy() == TenderPolicy::Plain) {
+    } else if (field && event->type() == QEvent::KeyPress && amounts_->policy() == TenderPolicy::Plain) {
         auto* key = static_cast<QKeyEvent*>(event);
         const QString text = key->text();
         if (text.size() == 1 && (text.at(0).isPrint() || text.at(0) == QChar(8))) {
             auto* edit = static_cast<QLineEdit*>(watched);
-            if (!amounts_.EditKeyPress(field, text.at(0), edit->cursorPosition()))
+            if (!amounts_->EditKeyPress(field, text.at(0), edit->cursorPosition()))
                 return true;
         }
     }
@@ -203,20 +203,20 @@ bool TenderFormBase::eventFilter(QObject* watched, QEvent* event)
 
 void TenderFormBase::accept_()
 {
-    amounts_.Button11Click();
+    amounts_->Button11Click();
     refresh();
 }
 
 void TenderFormBase::cancel_()
 {
-    amounts_.Button13Click();
+    amounts_->Button13Click();
     refresh();
 }
 
 void TenderFormBase::refresh()
 {
     syncing_ = true;
-    const TenderAmounts& a = amounts_;
+    const TenderAmounts& a = *amounts_;
     Label1->setText(a.Label1);
     Label2->setText(a.Label2);
     Label3->setText(a.Label3);
@@ -249,8 +249,9 @@ void TenderFormBase::refresh()
 
 // ---- TTSPayForm ----
 
-TTSPayForm::TTSPayForm(QWidget* parent) : TenderFormBase(rules, false, parent)
+TTSPayForm::TTSPayForm(QWidget* parent) : TenderFormBase(false, parent)
 {
+    bindAmounts(rules);
     setObjectName(QStringLiteral("TSPayForm"));
 }
 
@@ -275,8 +276,9 @@ void TTSPayForm::reject()
 
 TTSEFTPOSPayForm::TTSEFTPOSPayForm(EftposProvider& provider, pos::SaleRecords& records, const QString& traceFolder,
                                    QWidget* parent)
-    : TenderFormBase(tender.amounts, true, parent), tender(provider, records, traceFolder)
+    : TenderFormBase(true, parent), tender(provider, records, traceFolder)
 {
+    bindAmounts(tender.amounts);
     setObjectName(QStringLiteral("TSEFTPOSPayForm"));
     auto* column = new QVBoxLayout(cardColumn_);
     column->setContentsMargins(0, 0, 0, 0);

@@ -28,7 +28,9 @@ namespace brindle::payment {
 class TenderFormBase : public QDialog {
     Q_OBJECT
 public:
-    TenderFormBase(TenderAmounts& amounts, bool eftposButtons, QWidget* parent);
+    // The screen's amounts are a member of the screen, made after this base:
+    // the screen binds them in its constructor's body (bindAmounts).
+    TenderFormBase(bool eftposButtons, QWidget* parent);
 
     QLabel* Label4;
     QLabel* Label3;
@@ -60,7 +62,8 @@ protected:
     // its rules object goes, since the widgets outlive it.
     void unbind();
 
-    TenderAmounts& amounts_;
+    void bindAmounts(TenderAmounts& amounts) { amounts_ = &amounts; }
+    TenderAmounts* amounts_ = nullptr;
     QWidget* cardColumn_ = nullptr;   // where the EFTPOS form adds its buttons
     bool syncing_ = false;
 };
