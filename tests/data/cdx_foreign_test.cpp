@@ -151,15 +151,16 @@ protected:
 
     std::string cdxPath() const { return indexPathFor(findTableFile(folder, "Shippers").toStdString()); }
 
-    // 400 rows and a tag on UPPER(COMPANY) whose leaves hang under an
-    // interior root; the index file's bytes.
+    // 400 rows whose names fill the 20 characters of their column, and a
+    // tag on UPPER(COMPANY) whose leaves hang under an interior root; the
+    // index file's bytes.
     std::string companiesTaggedInSeveralLeaves()
     {
         {
             Table t;
             t.open(folder, "Shippers");
             for (int i = 1; i <= 400; ++i)
-                add(t, i, QString("Company %1 of a longer name").arg(i, 4, 10, QChar('0')), QString::number(i));
+                add(t, i, QString("Company %1 of a lo").arg(i, 4, 10, QChar('0')), QString::number(i));
         }
         addTags({expressionTags()[0]});
         return readAll(cdxPath());
@@ -711,9 +712,9 @@ TEST_F(ForeignIndexTest, LoopsInTheIndexAreReportedNeverFollowed)
     };
     const Case cases[] = {
         {"a tag directory page that is its own right sibling",
-         [](std::string& f) { putLe32(f, le32(f, 0) + 8, le32(f, 0)); }, "Company 0000 first of all"},
+         [](std::string& f) { putLe32(f, le32(f, 0) + 8, le32(f, 0)); }, "Company 0000 first"},
         {"a leaf that is its own right sibling", [&](std::string& f) { putLe32(f, firstLeaf + 8, firstLeaf); },
-         "Company 0000 first of all"},
+         "Company 0000 first"},
         {"a leaf whose right sibling is an earlier leaf", [&](std::string& f) { putLe32(f, secondLeaf + 8, firstLeaf); },
          inSecondLeaf},
         {"a page that is its own child",
@@ -724,7 +725,7 @@ TEST_F(ForeignIndexTest, LoopsInTheIndexAreReportedNeverFollowed)
              f[root + 12 + 20 + 6] = char(self >> 8);
              f[root + 12 + 20 + 7] = char(self);
          },
-         "Company 0000 first of all"},
+         "Company 0000 first"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
