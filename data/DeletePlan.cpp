@@ -1,6 +1,7 @@
 #include "data/DeletePlan.h"
 
 #include "data/DataError.h"
+#include "data/PlanJournal.h"
 #include "data/Table.h"
 
 #include <QDir>
@@ -12,8 +13,6 @@
 #include <cstring>
 
 #include <fcntl.h>
-#include <sys/file.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 namespace brindle::data {
@@ -32,28 +31,9 @@ DeletePlanJournal::~DeletePlanJournal()
 
 bool DeletePlanJournal::acquire()
 {
-    if (fd_ >= 0)
-        return true;
-    const QByteArray name = QFile::encodeName(path_);
-    for (int attempt = 0; attempt < 5; ++attempt) {
-        const int fd = ::open(name.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0664);
-        if (fd < 0)
-            throw DataError("The delete journal " + path_.toStdString() + " could not be made: " + std::strerror(errno));
-        if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
-            ::close(fd);
-            return false;
-        }
-        // The lane that held it may have removed the file meanwhile: the lock
-        // counts only on the file that is still there.
-        struct stat held {}, now {};
-        if (::fstat(fd, &held) == 0 && ::stat(name.constData(), &now) == 0 && held.st_ino == now.st_ino
-            && held.st_dev == now.st_dev) {
-            fd_ = fd;
-            return true;
-        }
-        ::close(fd);
-    }
-    return false;
+    if (fd_ < 0)
+        fd_ = lockedJournal(path_, true);
+    return fd_ >= 0;
 }
 
 bool DeletePlanJournal::exists() const

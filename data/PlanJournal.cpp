@@ -12,6 +12,7 @@
 #include <cstring>
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -21,12 +22,16 @@ namespace {
 
 const QString kPlanSuffix = QStringLiteral(".jnl");
 const QString kPlanPartSuffix = QStringLiteral(".jnl.part");
-constexpr char kPlanMark[] = "BRPLAN01";
 constexpr int kPlanMarkSize = 8;
 constexpr int kPlanHashSize = 20;
 
+// Both kinds of lock: the journals of the price-list and price-change runs
+// were held by the record lock of the open file, the delete plans by
+// flock(); a lane still running the build before holds only one of them.
 bool lockWholeFile(int fd)
 {
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0)
+        return false;
     struct flock fl;
     std::memset(&fl, 0, sizeof fl);
     fl.l_type = F_WRLCK;
@@ -56,12 +61,41 @@ PlanJournal::~PlanJournal()
         ::close(fd_);
 }
 
-std::unique_ptr<PlanJournal> PlanJournal::create(const QString& folder, const QString& prefix, const QByteArray& plan)
+int lockedJournal(const QString& path, bool create)
+{
+    const QByteArray encoded = QFile::encodeName(path);
+    // A lane that held it may remove the file and another make it anew
+    // between the open and the lock: then try the new file.
+    for (int attempt = 0; attempt < 5; ++attempt) {
+        const int fd = ::open(encoded.constData(), O_RDWR | O_CLOEXEC | (create ? O_CREAT : 0), 0664);
+        if (fd < 0) {
+            if (create)
+                throw DataError("The journal " + path.toStdString() + " could not be made: " + std::strerror(errno));
+            return -1;
+        }
+        if (!lockWholeFile(fd)) {
+            ::close(fd);
+            return -1;
+        }
+        struct stat byName {}, byFd {};
+        if (::stat(encoded.constData(), &byName) == 0 && ::fstat(fd, &byFd) == 0 && byName.st_ino == byFd.st_ino
+            && byName.st_dev == byFd.st_dev)
+            return fd;
+        ::close(fd);
+        if (!create)
+            return -1;   // finished meanwhile: not taken up again
+    }
+    return -1;
+}
+
+std::unique_ptr<PlanJournal> PlanJournal::create(const QString& folder, const QString& prefix, const QByteArray& plan,
+                                                 const QByteArray& mark)
 {
     const QString base = prefix + QUuid::createUuid().toString(QUuid::WithoutBraces);
     const QString part = QDir(folder).filePath(base + kPlanPartSuffix);
     const QString path = QDir(folder).filePath(base + kPlanSuffix);
-    QByteArray bytes(kPlanMark, kPlanMarkSize);
+    Q_ASSERT(mark.size() == kPlanMarkSize);
+    QByteArray bytes = mark;
     bytes += plan;
     bytes += QCryptographicHash::hash(plan, QCryptographicHash::Sha1);
     const int fd = ::open(QFile::encodeName(part).constData(), O_CREAT | O_EXCL | O_RDWR | O_CLOEXEC, 0666);
@@ -103,18 +137,10 @@ std::unique_ptr<PlanJournal> PlanJournal::create(const QString& folder, const QS
 std::unique_ptr<PlanJournal> PlanJournal::claim(const QString& folder, const QString& name)
 {
     const QString path = QDir(folder).filePath(name);
-    const QByteArray encoded = QFile::encodeName(path);
-    const int fd = ::open(encoded.constData(), O_RDWR | O_CLOEXEC);
+    const int fd = lockedJournal(path, false);
     if (fd < 0)
         return nullptr;
-    auto j = std::unique_ptr<PlanJournal>(new PlanJournal(fd, path));
-    // The lock, and the name still naming the file locked: a journal
-    // finished (unlinked) meanwhile is not taken up again.
-    struct stat byName, byFd;
-    if (!lockWholeFile(fd) || ::stat(encoded.constData(), &byName) != 0 || ::fstat(fd, &byFd) != 0
-        || byName.st_ino != byFd.st_ino || byName.st_dev != byFd.st_dev)
-        return nullptr;
-    return j;
+    return std::unique_ptr<PlanJournal>(new PlanJournal(fd, path));
 }
 
 QStringList PlanJournal::pending(const QString& folder, const QString& prefix)
@@ -127,7 +153,7 @@ QStringList PlanJournal::pending(const QString& folder, const QString& prefix)
     return dir.entryList({prefix + QStringLiteral("*") + kPlanSuffix}, QDir::Files, QDir::Name);
 }
 
-QByteArray PlanJournal::read() const
+QByteArray PlanJournal::read(const QByteArray& mark) const
 {
     QByteArray bytes;
     char buffer[65536];
@@ -143,7 +169,7 @@ QByteArray PlanJournal::read() const
         bytes.append(buffer, n);
         at += n;
     }
-    if (bytes.size() < kPlanMarkSize + kPlanHashSize || !bytes.startsWith(QByteArray(kPlanMark, kPlanMarkSize)))
+    if (bytes.size() < kPlanMarkSize + kPlanHashSize || !bytes.startsWith(mark))
         throw DataError("The journal " + path_.toStdString() + " is not a journal of this program.");
     const QByteArray plan = bytes.mid(kPlanMarkSize, bytes.size() - kPlanMarkSize - kPlanHashSize);
     if (QCryptographicHash::hash(plan, QCryptographicHash::Sha1) != bytes.right(kPlanHashSize))

@@ -14,12 +14,18 @@
 //   for (const QString& name : PlanJournal::pending(folder, "PriceChange-"))
 //       if (auto j = PlanJournal::claim(folder, name)) { replay(j->read()); ...; j->finish(); }
 //
-// The file is "<prefix><uuid>.jnl": the bytes given, framed by a mark and a
-// checksum, so a torn or foreign file reads as damaged (read() throws
+// The file is "<prefix><uuid>.jnl": the bytes given, framed by a mark of
+// eight bytes (each kind of run has its own, "BRPLAN01" unless it says) and
+// a checksum, so a torn or foreign file reads as damaged (read() throws
 // DataError; setAside() renames it so it is not tried again).  A journal
 // whose lock is held belongs to a run still going on another lane: claim()
 // gives nullptr for it.  Failures to write the journal throw DataError, and
 // nothing has been written then.
+//
+// Every journal of the data folder (these, and the delete plans of
+// DeletePlan.h) is locked by lockedJournal: an exclusive lock of the whole
+// file by both locking calls the system has, so a lane of any build that
+// holds either keeps the others off it.
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
@@ -36,7 +42,8 @@ public:
 
     // Writes plan whole to a new journal in folder, synced to the disk before
     // its name appears, locked before any other lane can see it.
-    static std::unique_ptr<PlanJournal> create(const QString& folder, const QString& prefix, const QByteArray& plan);
+    static std::unique_ptr<PlanJournal> create(const QString& folder, const QString& prefix, const QByteArray& plan,
+                                               const QByteArray& mark = defaultMark());
     // Takes the journal named name in folder when no running lane holds it;
     // nullptr when one does, or when it was finished meanwhile.
     static std::unique_ptr<PlanJournal> claim(const QString& folder, const QString& name);
@@ -45,8 +52,9 @@ public:
     // yet) are removed when no lane holds them.
     static QStringList pending(const QString& folder, const QString& prefix);
 
-    // The plan bytes; DataError when the file is damaged or unreadable.
-    QByteArray read() const;
+    // The plan bytes; DataError when the file is damaged, unreadable, or
+    // carries another mark.
+    QByteArray read(const QByteArray& mark = defaultMark()) const;
     // The run is complete: the journal goes (still under its lock).
     void finish();
     // A journal that cannot be read is renamed aside (".bad").
@@ -54,10 +62,19 @@ public:
 
     const QString& path() const { return path_; }
 
+    static QByteArray defaultMark() { return QByteArrayLiteral("BRPLAN01"); }
+
 private:
     PlanJournal(int fd, QString path) : fd_(fd), path_(std::move(path)) {}
     int fd_ = -1;
     QString path_;
 };
+
+// Opens the journal file at path (made when create is set and it is
+// missing) and locks it whole without waiting: the descriptor, or -1 when
+// another lane holds it, when it is missing, or when it was removed or
+// replaced while the lock was taken (a lock counts only on the file its
+// name still names).  DataError when create is set and it cannot be made.
+int lockedJournal(const QString& path, bool create);
 
 } // namespace brindle::data
