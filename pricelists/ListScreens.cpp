@@ -33,7 +33,7 @@ void reportRun(ScreenOutcome& out, const RunReport& report, const QString& sourc
     QString why = report.problem;
     if (!sourceFailure.isEmpty() && !why.startsWith(sourceFailure))
         why = sourceFailure + QStringLiteral("\n") + why;
-    if (report.interrupted)
+    if (report.interrupted || report.failedRows > 0)
         why += QStringLiteral("\n\n") + report.summary();
     out.messages << why << failed;
 }
@@ -306,7 +306,7 @@ void PriceUpdateModel::chooseEntry(int index)
         panels.addGst = panels.distributorPrice = panels.stockLevels = panels.import = panels.updateSupplierCodes = true;
         return;
     }
-    panels.addGst = false;
+    panels.addGst = false;   // hidden; its tick is kept and still applies
     panels.distributorPrice = false;
     includesDistributorPrice = false;
     panels.stockLevels = panels.updateSupplierCodes = false;
@@ -381,7 +381,9 @@ ScreenOutcome PriceUpdateModel::update(const ProgressSink& progress)
     o.iCoyCode = iCoyCode;
     o.iInvLine = iInvLine;
     o.today = QDate::currentDate();
-    o.addGst = bAddGST && panels.addGst && policy.gstAddOn;
+    // The tick counts while its box is hidden too: ticked with one source
+    // shown, it stays with the source chosen after.
+    o.addGst = bAddGST && policy.gstAddOn;
     o.gstPercent = dGSTPercent;
     o.suppCode = suppCode;
     o.createNewItems = createNewItems;

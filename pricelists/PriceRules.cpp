@@ -71,10 +71,7 @@ double calcGst(double amount, double percent)
 {
     if (amount == 0)
         return 0;
-    if (std::fabs(amount * 100.0) >= kLargestCents || std::fabs(amount * percent) >= kLargestCents)
-        return amount + amount * percent / 100.0;
-    const qint64 cents = toCents(amount);
-    return fromCents(cents + std::llround(double(cents) * percent / 100.0));
+    return amount + amount * percent / 100.0;
 }
 
 double applyMultiplier(double amount, double multiplier)

@@ -2,7 +2,7 @@
 // The number and money rules of the price-list readers.
 //
 //   std::optional<double> p = listNumber(QStringLiteral(" 12.50 "));   // 12.5
-//   double withGst = calcGst(10.00, 15);                                // 11.50
+//   double withGst = calcGst(1.234, 15);                                // 1.4191
 //   double local = applyMultiplier(10.00, 1.6);                         // 16.00
 //
 // Numbers in a list are written with "." as the decimal point whatever the
@@ -10,11 +10,11 @@
 // field is 0; anything else (a "$", a thousands separator, words, "nan") is
 // not a number and the reader reports the row.
 //
-// Money is worked in whole cents: the GST add-on turns an amount that is not
-// 0 into amount + amount x percent / 100, each part rounded to the cent
-// (half away from zero), so 10.00 at 15 % is 11.50 and 0 stays 0; the
-// currency multiplier gives amount x multiplier rounded to the cent, 0
-// staying 0.
+// The GST add-on turns an amount that is not 0 into amount + amount x
+// percent / 100, with nothing rounded (lists price screws and cable per unit
+// below a cent): 10.00 at 15 % is 11.50, 1.234 is 1.4191, 0 stays 0.  The
+// currency multiplier gives amount x multiplier rounded to the cent (half
+// away from zero), 0 staying 0.
 #include <QString>
 #include <QStringView>
 

@@ -1,24 +1,19 @@
 #include "pricelists/PriceRun.h"
 
 #include "data/DataError.h"
+#include "data/PlanJournal.h"
 #include "data/Table.h"
+#include "data/catalogue/Catalogue.h"
 #include "pricelists/LineCursor.h"
 #include "stock/StockRecords.h"
 
-#include <QCryptographicHash>
 #include <QDataStream>
 #include <QDir>
 #include <QFileInfo>
-#include <QUuid>
 
-#include <cerrno>
-#include <cstring>
+#include <cmath>
 #include <memory>
-#include <stdexcept>
-
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
+#include <utility>
 
 namespace brindle::pricelists {
 
@@ -63,15 +58,8 @@ QString updateKeyColumn(UpdateKey key)
 
 // ---------------------------------------------------------------- journal
 
-class JournalError : public std::runtime_error {
-public:
-    using std::runtime_error::runtime_error;
-};
-
 const QString kJournalPrefix = QStringLiteral("PriceRun-");
-const QString kJournalSuffix = QStringLiteral(".jnl");
-const QString kPartSuffix = QStringLiteral(".jnl.part");
-constexpr char kJournalMagic[] = "BRPLRUN3";
+const QByteArray kJournalMark = QByteArrayLiteral("BRPLRUN3");
 
 // Column names stand in the journal once, in a table at its head; each
 // write names its column by its place in that table, which keeps the
@@ -169,6 +157,37 @@ QDataStream& operator>>(QDataStream& s, GroupPlan& g) { return s >> g.line >> g.
 QDataStream& operator<<(QDataStream& s, const SupplierPlan& p) { return s << p.code << p.name; }
 QDataStream& operator>>(QDataStream& s, SupplierPlan& p) { return s >> p.code >> p.name; }
 
+// The values a plan's rows held before the run, for the rows it read them
+// of (index in the list, values in the order of the row's writes).
+template <typename Row>
+void writeBefore(QDataStream& s, const std::vector<Row>& rows)
+{
+    quint32 n = 0;
+    for (const Row& r : rows)
+        n += r.before.isEmpty() ? 0 : 1;
+    s << n;
+    for (size_t i = 0; i < rows.size(); ++i)
+        if (!rows[i].before.isEmpty())
+            s << quint32(i) << rows[i].before;
+}
+
+template <typename Row>
+void readBefore(QDataStream& s, std::vector<Row>& rows)
+{
+    quint32 n = 0;
+    s >> n;
+    for (quint32 k = 0; k < n && s.status() == QDataStream::Ok; ++k) {
+        quint32 i = 0;
+        QVariantList values;
+        s >> i >> values;
+        if (i >= rows.size()) {
+            s.setStatus(QDataStream::ReadCorruptData);
+            break;
+        }
+        rows[i].before = std::move(values);
+    }
+}
+
 template <typename T>
 void writeList(QDataStream& s, const std::vector<T>& list)
 {
@@ -194,6 +213,10 @@ QByteArray encodePlan(const RunPlan& plan)
             s << qint32(r.lineNo) << r.table << r.keyFields << r.mayEdit << r.mayCreate << qint32(r.withItem);
             writeFieldWrites(s, r.fields, names);
         }
+        // The rows as they stood before the run come last, where a lane of
+        // the build before, which plans without them, stops reading.
+        writeBefore(s, plan.items);
+        writeBefore(s, plan.sideRows);
     }
     QByteArray payload;
     {
@@ -206,20 +229,11 @@ QByteArray encodePlan(const RunPlan& plan)
         s << names.names;
     }
     payload += itemBytes;
-    QByteArray out(kJournalMagic, 8);
-    out += payload;
-    out += QCryptographicHash::hash(payload, QCryptographicHash::Sha1);
-    return out;
+    return payload;
 }
 
-RunPlan decodePlan(const QByteArray& bytes)
+RunPlan decodePlan(const QByteArray& payload)
 {
-    constexpr int kHash = 20;
-    if (bytes.size() < 8 + kHash || !bytes.startsWith(QByteArray(kJournalMagic, 8)))
-        throw JournalError("not a price-list journal");
-    const QByteArray payload = bytes.mid(8, bytes.size() - 8 - kHash);
-    if (QCryptographicHash::hash(payload, QCryptographicHash::Sha1) != bytes.right(kHash))
-        throw JournalError("the journal is damaged");
     RunPlan plan;
     QDataStream s(payload);
     s.setVersion(QDataStream::Qt_6_0);
@@ -251,131 +265,14 @@ RunPlan decodePlan(const QByteArray& bytes)
         readFieldWrites(s, r.fields, names);
         plan.sideRows.push_back(std::move(r));
     }
+    if (!s.atEnd()) {
+        readBefore(s, plan.items);
+        readBefore(s, plan.sideRows);
+    }
     if (s.status() != QDataStream::Ok)
-        throw JournalError("the journal is damaged");
+        throw data::DataError("The journal is damaged.");
     return plan;
 }
-
-bool lockWhole(int fd)
-{
-    struct flock fl;
-    std::memset(&fl, 0, sizeof fl);
-    fl.l_type = F_WRLCK;
-    fl.l_whence = SEEK_SET;
-    return fcntl(fd, F_OFD_SETLK, &fl) == 0;
-}
-
-void syncFolder(const QString& folder)
-{
-    const int dir = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY);
-    if (dir >= 0) {
-        ::fsync(dir);
-        ::close(dir);
-    }
-}
-
-// One run's journal, held under an exclusive lock while this object lives.
-class RunJournal {
-public:
-    RunJournal(const RunJournal&) = delete;
-    RunJournal& operator=(const RunJournal&) = delete;
-    ~RunJournal()
-    {
-        if (fd_ >= 0)
-            ::close(fd_);
-    }
-
-    // Writes the plan whole to a new journal in folder, synced to the disk
-    // before its name appears, locked before any other lane can see it.
-    static std::unique_ptr<RunJournal> create(const QString& folder, const RunPlan& plan)
-    {
-        const QString base = kJournalPrefix + QUuid::createUuid().toString(QUuid::WithoutBraces);
-        const QString part = QDir(folder).filePath(base + kPartSuffix);
-        const QString path = QDir(folder).filePath(base + kJournalSuffix);
-        const QByteArray bytes = encodePlan(plan);
-        const int fd = ::open(QFile::encodeName(part).constData(), O_CREAT | O_EXCL | O_RDWR | O_CLOEXEC, 0666);
-        if (fd < 0)
-            throw JournalError(std::strerror(errno));
-        auto j = std::unique_ptr<RunJournal>(new RunJournal(fd, path));
-        const char* p = bytes.constData();
-        qsizetype left = bytes.size();
-        bool ok = lockWhole(fd);
-        while (ok && left > 0) {
-            const ssize_t n = ::write(fd, p, size_t(left));
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n <= 0) {
-                ok = false;
-                break;
-            }
-            p += n;
-            left -= n;
-        }
-        const int err = errno;
-        if (!ok || ::fsync(fd) != 0 || ::rename(QFile::encodeName(part).constData(), QFile::encodeName(path).constData()) != 0) {
-            const int e = ok ? errno : err;
-            ::unlink(QFile::encodeName(part).constData());
-            throw JournalError(std::strerror(e ? e : EIO));
-        }
-        syncFolder(folder);
-        return j;
-    }
-
-    // Takes the journal at path when no running lane holds it; null when one
-    // does or when it was completed meanwhile.
-    static std::unique_ptr<RunJournal> claim(const QString& path)
-    {
-        const QByteArray name = QFile::encodeName(path);
-        const int fd = ::open(name.constData(), O_RDWR | O_CLOEXEC);
-        if (fd < 0)
-            return nullptr;
-        auto j = std::unique_ptr<RunJournal>(new RunJournal(fd, path));
-        struct stat byName, byFd;
-        if (!lockWhole(fd) || ::stat(name.constData(), &byName) != 0 || ::fstat(fd, &byFd) != 0
-            || byName.st_ino != byFd.st_ino || byName.st_dev != byFd.st_dev)
-            return nullptr;
-        return j;
-    }
-
-    RunPlan read() const
-    {
-        QByteArray bytes;
-        char buffer[65536];
-        off_t at = 0;
-        for (;;) {
-            const ssize_t n = ::pread(fd_, buffer, sizeof buffer, at);
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n < 0)
-                throw JournalError(std::strerror(errno));
-            if (n == 0)
-                break;
-            bytes.append(buffer, n);
-            at += n;
-        }
-        return decodePlan(bytes);
-    }
-
-    // The run is complete: the journal goes (still under its lock).
-    void finish()
-    {
-        ::unlink(QFile::encodeName(path_).constData());
-        syncFolder(QFileInfo(path_).absolutePath());
-    }
-    // A journal that cannot be read is set aside so that it is not tried again.
-    void setAside()
-    {
-        const QString bad = path_ + QStringLiteral(".bad");
-        ::rename(QFile::encodeName(path_).constData(), QFile::encodeName(bad).constData());
-    }
-
-    const QString& path() const { return path_; }
-
-private:
-    RunJournal(int fd, QString path) : fd_(fd), path_(std::move(path)) {}
-    int fd_ = -1;
-    QString path_;
-};
 
 // ---------------------------------------------------------------- writing
 
@@ -383,27 +280,105 @@ struct ItemKeys {
     QHash<QString, uint32_t> byKey;   // the run's key column
     QHash<QString, uint32_t> byCoy;   // MATCODECOY
     int count = 0;
+    // The values of the columns asked for, of the rows byKey names.
+    QHash<uint32_t, QVariantMap> values;
+    // Rows a completing run found written by another since: later lines
+    // of the plan on the same row leave it too.
+    QSet<uint32_t> leftAlone;
 };
 
-ItemKeys readItemKeys(data::Table& items, int coyCode, const QString& keyField)
+ItemKeys readItemKeys(data::Table& items, int coyCode, const QString& keyField, const QStringList& capture = {})
 {
     // The first row of a key in file order is the one the screens find.
     ItemKeys keys;
     const int keyIndex = items.fieldIndex(keyField);
     const int coyIndex = items.fieldIndex(QStringLiteral("MATCODECOY"));
+    std::vector<std::pair<QString, int>> captured;
+    for (const QString& c : capture)
+        if (const int at = items.fieldIndex(c); at >= 0)
+            captured.emplace_back(c, at);
     items.forEachEqual(QStringLiteral("COYCODE"), coyCode, [&](const data::Table& t) {
         ++keys.count;
         auto keepFirst = [&](QHash<QString, uint32_t>& into, int column) {
             const QString k = runKeyText(t.field(column).asString());
-            if (!into.contains(k))
-                into.insert(k, t.recNo());
+            if (into.contains(k))
+                return false;
+            into.insert(k, t.recNo());
+            return true;
         };
-        if (keyIndex >= 0)
-            keepFirst(keys.byKey, keyIndex);
+        if (keyIndex >= 0 && keepFirst(keys.byKey, keyIndex) && !captured.empty()) {
+            QVariantMap& row = keys.values[t.recNo()];
+            for (const auto& [name, at] : captured)
+                row.insert(name, t.field(at).value());
+        }
         if (coyIndex >= 0)
             keepFirst(keys.byCoy, coyIndex);
     });
     return keys;
+}
+
+// The columns a plan's rows write.
+template <typename Row>
+QStringList writtenColumns(const std::vector<Row>& rows, const std::vector<FieldWrite> Row::*writes)
+{
+    QSet<QString> seen;
+    QStringList out;
+    for (const Row& r : rows)
+        for (const FieldWrite& f : r.*writes)
+            if (!seen.contains(f.field)) {
+                seen.insert(f.field);
+                out << f.field;
+            }
+    return out;
+}
+
+// The values a row held, in the order of the writes (null for a column the
+// row lacks).
+QVariantList valuesOf(const QVariantMap& row, const std::vector<FieldWrite>& writes)
+{
+    QVariantList out;
+    out.reserve(qsizetype(writes.size()));
+    for (const FieldWrite& f : writes)
+        out << row.value(f.field);
+    return out;
+}
+
+bool sameStored(const QVariant& a, const QVariant& b, int decimals)
+{
+    if (a.typeId() == QMetaType::QString || b.typeId() == QMetaType::QString) {
+        QString x = a.toString(), y = b.toString();
+        while (x.endsWith(QLatin1Char(' ')))
+            x.chop(1);
+        while (y.endsWith(QLatin1Char(' ')))
+            y.chop(1);
+        return x == y;
+    }
+    if (a.typeId() == QMetaType::Double || b.typeId() == QMetaType::Double)
+        return std::abs(a.toDouble() - b.toDouble()) <= 0.5 * std::pow(10.0, -decimals);
+    return a == b;
+}
+
+enum class RowSince { AsBefore, Written, Changed };
+
+// How a row stands against the values its plan read before the run: as it
+// was then (the plan's writes are still to make), as the plan writes it
+// (made already), or changed by another writer since.
+RowSince rowSince(const data::Table& t, const std::vector<FieldWrite>& writes, const QVariantList& before)
+{
+    bool asBefore = true;
+    bool written = true;
+    for (size_t i = 0; i < writes.size() && qsizetype(i) < before.size(); ++i) {
+        const int column = t.fieldIndex(writes[i].field);
+        if (column < 0)
+            continue;
+        const QVariant now = t.field(column).value();
+        const int decimals = t.structure().fields[size_t(column)].decimals;
+        if (now != before[qsizetype(i)])
+            asBefore = false;
+        if (writes[i].when == WriteWhen::Always && !sameStored(now, writes[i].value, decimals))
+            written = false;
+    }
+    return asBefore ? RowSince::AsBefore : written ? RowSince::Written : RowSince::Changed;
 }
 
 // The column numbers of the item table, looked up by name once per run.
@@ -467,6 +442,24 @@ bool writeItem(data::Table& items, ItemColumns& columns, const RunPlan& plan, co
                 items.edit();   // locks the row and reads it again
                 if (items.field(QStringLiteral("COYCODE")).asInteger() == plan.coyCode
                     && runKeyText(items.field(plan.keyField).asString()) == key) {
+                    // A completing run edits only what no run wrote since.
+                    const RowSince since = !resuming ? RowSince::AsBefore
+                                           : !it.before.isEmpty() ? rowSince(items, it.setFields, it.before)
+                                           : keys.leftAlone.contains(*found) ? RowSince::Changed
+                                                                             : RowSince::AsBefore;
+                    if (since != RowSince::AsBefore) {
+                        items.cancel();
+                        if (since == RowSince::Written) {
+                            ++report.alreadyDone;
+                        } else {
+                            keys.leftAlone.insert(*found);
+                            report.notes.push_back(
+                                {it.lineNo, QStringLiteral("item %1 was written by another run since; it was left as "
+                                                           "it stands.")
+                                                .arg(it.code)});
+                        }
+                        return true;
+                    }
                     applyWrites(items, columns, it.setFields);
                     items.post();
                     ++report.updated;
@@ -522,6 +515,53 @@ QString sideKeyOf(const QStringList& keyFields, ValueOf valueOf)
     return parts.join(QChar(0));
 }
 
+// A side row's writes, less its key columns (they stay as stored).
+std::vector<FieldWrite> valueWrites(const SideRowPlan& r)
+{
+    std::vector<FieldWrite> values;
+    for (const FieldWrite& f : r.fields)
+        if (!r.keyFields.contains(f.field))
+            values.push_back(f);
+    return values;
+}
+
+// Reads, for the side rows an update edits, the values their rows hold
+// before the run writes.
+void readSideRowsBefore(const QString& folder, RunPlan& plan)
+{
+    QHash<QString, std::vector<SideRowPlan*>> byTable;
+    for (SideRowPlan& r : plan.sideRows)
+        if (r.mayEdit)
+            byTable[r.table].push_back(&r);
+    for (auto table = byTable.begin(); table != byTable.end(); ++table) {
+        data::Table t;
+        t.open(folder, table.key());
+        const QStringList keyFields = table.value().front()->keyFields;
+        QHash<QString, QVariantMap> rows;
+        QStringList columns;
+        for (const SideRowPlan* r : table.value())
+            for (const FieldWrite& f : r->fields)
+                if (!columns.contains(f.field) && t.fieldIndex(f.field) >= 0)
+                    columns << f.field;
+        t.forEachEqual(QStringLiteral("COYCODE"), plan.coyCode, [&](const data::Table& row) {
+            const QString k = sideKeyOf(keyFields, [&](const QString& column) { return row.field(column).asString(); });
+            if (rows.contains(k))
+                return;
+            QVariantMap& values = rows[k];
+            for (const QString& c : columns)
+                values.insert(c, row.field(c).value());
+        });
+        for (SideRowPlan* r : table.value()) {
+            const QString k =
+                sideKeyOf(r->keyFields, [&](const QString& column) { return plannedValue(r->fields, column).toString(); });
+            if (const auto found = rows.constFind(k); found != rows.constEnd()) {
+                r->before = valuesOf(*found, valueWrites(*r));
+                rows.erase(rows.find(k));   // a second line of the same row writes after the first
+            }
+        }
+    }
+}
+
 // Writes the side rows of one table, each only with its item.
 void writeSideRows(const QString& folder, const QString& table, const RunPlan& plan, const std::vector<bool>& itemStands,
                    RunReport& report, bool resuming)
@@ -563,10 +603,15 @@ void writeSideRows(const QString& folder, const QString& table, const RunPlan& p
             if (!t.isDeleted()) {
                 t.edit();   // locks the row and reads it again
                 if (t.field(QStringLiteral("COYCODE")).asInteger() == plan.coyCode && keyOfRow(t) == key) {
-                    std::vector<FieldWrite> values;   // the key columns stay as stored
-                    for (const FieldWrite& f : r.fields)
-                        if (!r.keyFields.contains(f.field))
-                            values.push_back(f);
+                    const std::vector<FieldWrite> values = valueWrites(r);
+                    const RowSince since = resuming && !r.before.isEmpty() ? rowSince(t, values, r.before)
+                                                                           : RowSince::AsBefore;
+                    if (since != RowSince::AsBefore) {
+                        t.cancel();   // made already, or written by another run since
+                        if (since == RowSince::Written)
+                            ++report.alreadyDone;
+                        continue;
+                    }
                     applyWrites(t, columns, values);
                     t.post();
                     ++report.sideRowsUpdated;
@@ -660,10 +705,42 @@ PlanBuilder::PlanBuilder(RunPlan& plan, const RunOptions& options, std::vector<R
 {
 }
 
+namespace {
+// Columns whose text names a thing or a quantity: never stored cut.
+bool wholeOnly(const QString& column)
+{
+    static const QSet<QString> whole = {
+        QStringLiteral("MATCODE"), QStringLiteral("MATCODECOY"), QStringLiteral("STOCKCODE"),
+        QStringLiteral("BARCODE"), QStringLiteral("UNITS"),      QStringLiteral("PRODCODE"),
+        QStringLiteral("ITEMCODE"), QStringLiteral("STKCODE"),
+    };
+    return whole.contains(column);
+}
+} // namespace
+
 QString PlanBuilder::cut(const QString& column, const QString& value)
 {
-    const int width = itemWidths_.value(column, 0);
-    return width > 0 ? cutTo(column, value, width) : value;
+    return fit(stock::kItemTable, column, value, itemWidths_.value(column, 0));
+}
+
+QString PlanBuilder::fit(const QString& table, const QString& column, const QString& value, int width)
+{
+    if (width <= 0 || value.size() <= width)
+        return value;
+    if (!wholeOnly(column))
+        return cutTo(column, value, width);
+    if (!rowProblem_)
+        rowProblem_ = QStringLiteral("%1 \"%2\" is wider than its column %3 of %4 (%5 characters); the row is not "
+                                     "loaded.")
+                          .arg(column == QLatin1String("UNITS") ? QStringLiteral("the unit") : QStringLiteral("the code"),
+                               value, column, table)
+                          .arg(width);
+    return value;
+}
+
+std::optional<QString> PlanBuilder::takeRowProblem()
+{
+    return std::exchange(rowProblem_, std::nullopt);
 }
 
 QString PlanBuilder::cutTo(const QString& what, const QString& value, int width)
@@ -715,6 +792,10 @@ void PlanBuilder::addSupplier(const QString& code, const QString& name)
 void PlanBuilder::addSideRow(SideRowPlan row, bool withLastItem)
 {
     row.lineNo = lineNo_;
+    for (FieldWrite& f : row.fields)
+        if (f.value.typeId() == QMetaType::QString)
+            f.value = fit(row.table, f.field, f.value.toString(),
+                          data::schema::textWidth(row.table.toStdString(), f.field.toStdString()));
     row.withItem = withLastItem && !plan_.items.empty() ? int(plan_.items.size()) - 1 : -1;
     plan_.sideRows.push_back(std::move(row));
 }
@@ -828,7 +909,16 @@ RunReport runPriceList(const QString& dataFolder, const RunRequest& request, con
         }
         ++report.rowsRead;
         const size_t itemsBefore = plan.items.size();
-        if (const std::optional<QString> problem = reader->readRow(line, request.kind, builder)) {
+        const size_t sidesBefore = plan.sideRows.size();
+        std::optional<QString> problem = reader->readRow(line, request.kind, builder);
+        if (std::optional<QString> tooWide = builder.takeRowProblem(); tooWide && !problem) {
+            // Nothing of the line is written.
+            plan.items.resize(itemsBefore);
+            plan.sideRows.resize(sidesBefore);
+            problem = std::move(tooWide);
+        }
+        if (problem) {
+            ++report.failedRows;
             if (onBad == BadRow::Fail)
                 return refuse(at(lineNo, *problem) + QStringLiteral("\nNothing was written."));
             if (onBad == BadRow::Stop) {
@@ -850,7 +940,9 @@ RunReport runPriceList(const QString& dataFolder, const RunRequest& request, con
     // 2. Check against the company's items as they stand.
     ItemKeys keys;
     try {
-        keys = readItemKeys(items, options.iCoyCode, plan.keyField);
+        keys = request.kind == RunKind::Update
+                   ? readItemKeys(items, options.iCoyCode, plan.keyField, writtenColumns(plan.items, &ItemPlan::setFields))
+                   : readItemKeys(items, options.iCoyCode, plan.keyField);
     } catch (const data::DataError& e) {
         return refuse(QString::fromUtf8(e.what()));
     }
@@ -861,6 +953,7 @@ RunReport runPriceList(const QString& dataFolder, const RunRequest& request, con
     std::vector<ItemPlan> kept;
     kept.reserve(plan.items.size());
     QHash<QString, int> firstLine;      // a key met earlier in the file
+    QSet<QString> editedKeys;           // stocked items an earlier line edits
     std::vector<const ItemPlan*> unstocked;
     std::vector<int> keptIndex(plan.items.size(), -1);   // an item's place among the kept ones
     for (size_t index = 0; index < plan.items.size(); ++index) {
@@ -889,6 +982,12 @@ RunReport runPriceList(const QString& dataFolder, const RunRequest& request, con
         it.mayCreate = false;
         if (keys.byKey.contains(key) || firstLine.contains(key)) {
             it.newFields.clear();   // a stocked item is only edited
+            // The row as it stands, for the first line of its key; a later
+            // line of the key writes after that one.
+            if (const auto row = keys.byKey.constFind(key); row != keys.byKey.constEnd() && !editedKeys.contains(key)) {
+                it.before = valuesOf(keys.values.value(*row), it.setFields);
+                editedKeys.insert(key);
+            }
             keptIndex[index] = int(kept.size());
             kept.push_back(std::move(it));
             continue;
@@ -939,11 +1038,24 @@ RunReport runPriceList(const QString& dataFolder, const RunRequest& request, con
     }
     plan.sideRows = std::move(keptSides);
 
-    // 3. Write, through the journal.
-    std::unique_ptr<RunJournal> journal;
     try {
-        journal = RunJournal::create(dataFolder, plan);
-    } catch (const JournalError& e) {
+        readSideRowsBefore(dataFolder, plan);
+    } catch (const data::DataError& e) {
+        return refuse(QString::fromUtf8(e.what()));
+    }
+
+    // 3. Write, through the journal; a run cut short before this one is
+    // completed first, so that it never writes over this one afterwards.
+    for (const RunReport& earlier : completePriceRuns(dataFolder)) {
+        if (earlier.interrupted || !earlier.problem.isEmpty())
+            return refuse(QStringLiteral("A run of %1 cut short earlier cannot be completed: %2\nNothing was written.")
+                              .arg(earlier.fileName, earlier.problem));
+        report.notes.push_back({0, QStringLiteral("A run of %1 cut short earlier was completed first.").arg(earlier.fileName)});
+    }
+    std::unique_ptr<data::PlanJournal> journal;
+    try {
+        journal = data::PlanJournal::create(dataFolder, kJournalPrefix, encodePlan(plan), kJournalMark);
+    } catch (const data::DataError& e) {
         return refuse(QStringLiteral("The run cannot start: its journal cannot be written in the data folder (%1).")
                           .arg(QString::fromUtf8(e.what())));
     }
@@ -953,6 +1065,14 @@ RunReport runPriceList(const QString& dataFolder, const RunRequest& request, con
     report.ok = !report.interrupted;
     if (policy.loadCount == LoadCount::RowsWritten)
         report.recLoaded = report.written;
+    // A list with rows that could not be loaded has not loaded: the rows
+    // written stay, and the report lists the others.
+    if (report.ok && report.failedRows > 0) {
+        report.ok = false;
+        report.problem = QStringLiteral("%1 row(s) of %2 could not be loaded; the other rows were written.")
+                             .arg(report.failedRows)
+                             .arg(report.fileName);
+    }
     // The price-break list fills the price table and the items row for row:
     // the run succeeds only when both took the same rows.
     if (report.ok && request.source == ListSource::RizavaPriceBreaks
@@ -967,27 +1087,22 @@ RunReport runPriceList(const QString& dataFolder, const RunRequest& request, con
 
 QStringList pendingPriceRuns(const QString& dataFolder)
 {
-    return QDir(dataFolder).entryList({kJournalPrefix + QStringLiteral("*") + kJournalSuffix}, QDir::Files, QDir::Name);
+    return data::PlanJournal::pending(dataFolder, kJournalPrefix);
 }
 
 std::vector<RunReport> completePriceRuns(const QString& dataFolder, const ProgressSink& progress)
 {
     std::vector<RunReport> reports;
-    const QDir dir(dataFolder);
-    // A journal that never got its name was never acted on.
-    for (const QString& part : dir.entryList({kJournalPrefix + QStringLiteral("*") + kPartSuffix}, QDir::Files))
-        if (std::unique_ptr<RunJournal> j = RunJournal::claim(dir.filePath(part)))
-            j->finish();
     for (const QString& name : pendingPriceRuns(dataFolder)) {
-        std::unique_ptr<RunJournal> journal = RunJournal::claim(dir.filePath(name));
+        std::unique_ptr<data::PlanJournal> journal = data::PlanJournal::claim(dataFolder, name);
         if (!journal)
             continue;   // a run going on on another lane, or completed meanwhile
         RunReport report;
         report.fromJournal = true;
         RunPlan plan;
         try {
-            plan = journal->read();
-        } catch (const JournalError& e) {
+            plan = decodePlan(journal->read(kJournalMark));
+        } catch (const data::DataError& e) {
             journal->setAside();
             report.problem = QStringLiteral("The journal %1 of a price-list run cannot be read (%2); it was set aside.")
                                  .arg(name, QString::fromUtf8(e.what()));

@@ -30,14 +30,17 @@
 //     the disk and only then is the journal removed.
 //
 // A run cut short -- the lane killed, the power lost, the disk full -- leaves
-// its journal behind.  Every write of a plan is one that can be made again
-// without harm (a look-up-and-append finds the row it added before; an edit
-// sets the same values), so the next start of any lane (completePriceRuns,
-// called by the program at start-up and by the two screens when they open)
-// takes the journal's lock and writes the plan again from the start, which
-// completes it.  The journal lives in the data folder so that whichever lane
-// starts next can complete it; a journal whose lock is held belongs to a run
-// still going on another lane and is left alone.
+// its journal behind (a data::PlanJournal).  The next start of any lane
+// (completePriceRuns, called by the program at start-up, by the two screens
+// when they open, and by every run before it writes) takes the journal's
+// lock and writes the plan again from the start, which completes it: a
+// look-up-and-append finds the row it added before, and an edit is made only
+// on a row that still holds the values the plan read before the run (a row
+// the run wrote already, or one another run or screen wrote since, is left
+// as it stands, so an older run never undoes a newer one).  The journal
+// lives in the data folder so that whichever lane starts next can complete
+// it; a journal whose lock is held belongs to a run still going on another
+// lane and is left alone.
 //
 // Failures: an unreadable file, a refused run and a write error all come
 // back in the report (ok false, a message); nothing is thrown.  A write
@@ -51,6 +54,7 @@
 #include <QSet>
 #include <QString>
 #include <QStringList>
+#include <QVariantList>
 
 #include <functional>
 #include <optional>
@@ -89,6 +93,10 @@ struct ItemPlan {
     bool mayCreate = false;             // a new item is added when none has the key
     std::vector<FieldWrite> newFields;  // a new item's own fields
     std::vector<FieldWrite> setFields;  // written on the found or new item
+    // The values of setFields' columns on the stocked item as the run read
+    // it before writing (empty when none was read): a run completed from
+    // its journal edits the item only while it still holds them.
+    QVariantList before;
 };
 
 struct LinePlan {
@@ -119,6 +127,7 @@ struct SideRowPlan {
     bool mayEdit = false;               // a row with the key is edited
     bool mayCreate = true;              // a row is added when none has the key
     int withItem = -1;                  // the item (index in RunPlan::items) it is written only with; -1: none
+    QVariantList before;                // as ItemPlan::before, for fields outside keyFields
 };
 
 struct RunPlan {
@@ -149,18 +158,25 @@ public:
     int lineNo() const { return lineNo_; }
     void setLineNo(int lineNo) { lineNo_ = lineNo; }
 
-    // The value cut to the width of its Materials.DBF column; a cut code is
-    // listed with the line.
+    // The value for its Materials.DBF column.  A text wider than the
+    // column: a code, bar code or unit (a cut one would name another item,
+    // or price another quantity) leaves the whole row not loaded, the line
+    // and column named (rowProblem); any other text, a description, is cut
+    // to the column and listed.
     QString cut(const QString& column, const QString& value);
     // A code cut to width characters (a column of another table), listed.
     QString cutTo(const QString& what, const QString& value, int width);
+    // Why the line being read cannot be loaded as a whole (a code wider
+    // than its column), once; nullopt when it can.
+    std::optional<QString> takeRowProblem();
 
     void addItem(ItemPlan item);
     void addLine(const QString& code, const QString& description);
     void addGroup(const QString& line, const QString& group, const QString& description);
     void addSupplier(const QString& code, const QString& name);
     // A row of another table; with withLastItem it is written only when the
-    // item added last by addItem is (added or found by an update).
+    // item added last by addItem is (added or found by an update).  Its
+    // texts are held to the widths of that table's columns as cut() does.
     void addSideRow(SideRowPlan row, bool withLastItem);
     // A row passed over, with the reason.
     void skip(const QString& reason);
@@ -174,6 +190,9 @@ private:
     QSet<QString> lineKeys_, groupKeys_, supplierKeys_;
     int lineNo_ = 0;
     int skipped_ = 0;
+    std::optional<QString> rowProblem_;
+
+    QString fit(const QString& table, const QString& column, const QString& value, int width);
 };
 
 // One source's reading: its header check and its data lines, each cut by a
@@ -237,6 +256,7 @@ struct RunReport {
     int written = 0;          // items added
     int updated = 0;          // items re-priced
     int skipped = 0;          // data lines passed over
+    int failedRows = 0;       // of them, lines that could not be loaded (the run then reports failure)
     int alreadyDone = 0;      // rows an earlier, cut-short run of the plan had written
     int linesCreated = 0;
     int groupsCreated = 0;

@@ -143,15 +143,25 @@ TEST(PriceRules, ListNumbers)
     EXPECT_EQ(listWholeNumber(u"12.5"), std::nullopt);
 }
 
-TEST(PriceRules, GstAddOnInCents)
+TEST(PriceRules, GstAddOnOnTheUnroundedAmount)
 {
-    EXPECT_DOUBLE_EQ(calcGst(10.00, 15), 11.50);
-    EXPECT_DOUBLE_EQ(calcGst(0, 15), 0);
-    EXPECT_DOUBLE_EQ(calcGst(10.00, 0), 10.00);   // GST not enabled: rate 0
-    EXPECT_DOUBLE_EQ(calcGst(0.99, 15), 1.14);    // 0.1485 rounds to 0.15
-    EXPECT_DOUBLE_EQ(calcGst(0.10, 15), 0.12);    // 0.015 rounds half away from zero
-    EXPECT_DOUBLE_EQ(calcGst(-10.00, 15), -11.50);
-    EXPECT_DOUBLE_EQ(calcGst(19.99, 12.5), 22.49);
+    struct Case {
+        double amount;
+        double percent;
+        double withGst;
+    };
+    const Case cases[] = {
+        {10.00, 15, 11.50},
+        {0, 15, 0},
+        {10.00, 0, 10.00},      // GST not enabled: rate 0
+        {0.99, 15, 1.1385},     // not rounded to the cent
+        {1.234, 15, 1.4191},    // the amount is not rounded to the cent first
+        {0.004, 15, 0.0046},    // a price below a cent keeps its GST
+        {-10.00, 15, -11.50},
+        {19.99, 12.5, 22.48875},
+    };
+    for (const Case& c : cases)
+        EXPECT_DOUBLE_EQ(calcGst(c.amount, c.percent), c.withGst) << c.amount << " at " << c.percent << " %";
 }
 
 TEST(PriceRules, MultiplierInCents)

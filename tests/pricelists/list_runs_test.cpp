@@ -102,7 +102,13 @@ TEST(ListRuns, EachBadFixtureIsRefusedOrListedAtItsLine)
         PriceShop shop(kSideTables);
         const RunReport r = runList(shop, RunKind::Load, f.source, fixtureBytes(QString(f.name) + "_bad.txt"));
         if (f.badSkips) {
-            ASSERT_TRUE(r.ok) << r.problem.toStdString();
+            // The other rows are written, but the list does not report
+            // success with a row left out.
+            EXPECT_FALSE(r.ok);
+            EXPECT_FALSE(r.refused);
+            EXPECT_FALSE(r.interrupted);
+            EXPECT_GE(r.failedRows, 1);
+            EXPECT_TRUE(r.problem.contains("could not be loaded")) << r.problem.toStdString();
             EXPECT_TRUE(notesName(r, f.badLine)) << r.summary().toStdString();
             EXPECT_EQ(r.written, shop.itemCount(1));
             EXPECT_GE(r.written, 1);
@@ -162,6 +168,59 @@ TEST(ListRuns, APlacemakersUpdateFindsPaddedAndTrimmedKeysOfItsCompanyOnly)
               "PL400-1 PL400-PL ACME  45.00 30.00 22.00\n");
 }
 
+// Texts wider than their columns: a code or unit leaves its row not loaded,
+// named with its line and column (the source's bad-row rule then refuses
+// the list or lists the row and goes on); a description is cut and listed.
+TEST(ListRuns, TextsWiderThanTheirColumnsAreDecidedPerColumn)
+{
+    const QByteArray code22 = "RZ" + QByteArray(20, 'X');    // an item code, not a price-table code
+    const QByteArray code30 = "CP" + QByteArray(28, 'X');    // wider than any item code
+    const QByteArray title250(250, 'T');
+    struct Case {
+        const char* name;
+        S source;
+        QByteArray list;
+        const char* column;     // named in the report
+        bool refused;           // else the other rows are written
+        bool ok;
+        int written;
+    };
+    const Case cases[] = {
+        {"price-table code", S::RizavaPriceBreaks,
+         "Code,x,Description,RRP,Price1,Break1,Price2,Break2,Price3,\r\nrz1,x,Pack,10,$5.00,10,4.50,50,4.00,\r\n"
+             + code22 + ",x,Long,10,$5.00,10,4.50,50,4.00,\r\n",
+         "PRODCODE", true, false, 0},
+        {"unit", S::Myob,
+         "\"Item Number\",\"Name\",\"Category\",\"Unit\",\"Tax\",\"Price\",\"x\",\"Status\",\"Prompt\"\r\n"
+         "\"my1\",\"Paint\",\"PAINT\",\"EA\",\"GST\",5,0,\"Active\",\"\"\r\n"
+         "\"MY2\",\"Screws\",\"PAINT\",\"BOX OF 1000\",\"GST\",5,0,\"Active\",\"\"\r\n",
+         "UNITS", true, false, 0},
+        {"item code", S::CraigPotton,
+         "x,Code,Title,Author,Publisher,Buy,Retail\r\nx,CP1,Rivers,A,Potton,10.00,19.99,\r\nx," + code30
+             + ",Lakes,A,Potton,10.00,19.99,\r\nx,CP3,Coasts,A,Potton,10.00,19.99,\r\n",
+         "MATCODE", false, false, 2},
+        {"description", S::CraigPotton,
+         "x,Code,Title,Author,Publisher,Buy,Retail\r\nx,CP1,Rivers,A,Potton,10.00,19.99,\r\nx,CP2," + title250
+             + ",A,Potton,10.00,19.99,\r\n",
+         "MATDESC", false, true, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PriceShop shop(kSideTables);
+        const RunReport r = runList(shop, RunKind::Load, c.source, c.list);
+        const QString told = r.problem + r.summary();
+        EXPECT_EQ(r.refused, c.refused) << told.toStdString();
+        EXPECT_EQ(r.ok, c.ok) << told.toStdString();
+        EXPECT_FALSE(r.interrupted) << told.toStdString();
+        EXPECT_TRUE(c.refused ? r.problem.contains("line 3:") : notesName(r, 3)) << told.toStdString();
+        EXPECT_TRUE(told.contains(c.column)) << told.toStdString();
+        EXPECT_EQ(shop.itemCount(1), c.written);
+        if (c.source == S::RizavaPriceBreaks)
+            EXPECT_TRUE(shop.rows("rizavaspl.DBF", {"PRODCODE"}).empty());
+        EXPECT_TRUE(pendingPriceRuns(shop.folder()).isEmpty());
+    }
+}
+
 TEST(ListRuns, AGstLoadRaisesEveryPriceAndBuildsKeysFromTheTrimmedCode)
 {
     PriceShop shop;
@@ -178,8 +237,8 @@ TEST(ListRuns, AGstLoadRaisesEveryPriceAndBuildsKeysFromTheTrimmedCode)
     EXPECT_EQ(ab.value("BARCODE").toString().trimmed(), "ab12");
     EXPECT_EQ(ab.value("STKLINE").toString().trimmed(), "TOOLS-PL");
     EXPECT_EQ(ab.value("STKGROUP").toString().trimmed(), "HAND");
-    EXPECT_DOUBLE_EQ(ab.value("MATPRICE").toDouble(), 34.44);
-    EXPECT_DOUBLE_EQ(ab.value("MATCOST").toDouble(), 24.73);
+    EXPECT_DOUBLE_EQ(ab.value("MATPRICE").toDouble(), 34.4425);   // 29.95 + 15 %, not rounded to the cent
+    EXPECT_DOUBLE_EQ(ab.value("MATCOST").toDouble(), 24.725);
     EXPECT_DOUBLE_EQ(ab.value("MATBUY").toDouble(), 17.25);
     // A line cut before its stock line column has none (not a lone "-PL").
     EXPECT_EQ(shop.item(1, "PL300", {"STKLINE"}).value("STKLINE").toString().trimmed(), "");

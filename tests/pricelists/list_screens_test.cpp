@@ -256,14 +256,13 @@ TEST_F(ListScreensTest, TheUpdateScreenChecksItsSupplierOnlyForNewItems)
     EXPECT_DOUBLE_EQ(a1["NOITEMS"].toDouble(), 9);
     EXPECT_FALSE(m.updateEnabled());
 
-    // Choosing another source hides the Brindle options; a hidden tick no
-    // longer counts.
+    // Choosing another source hides the Brindle options.
     m.chooseEntry(kPlacemakers);
     EXPECT_FALSE(m.panels.addGst);
     EXPECT_FALSE(m.panels.stockLevels);
 }
 
-TEST_F(ListScreensTest, TheGstAddOnAppliesOnlyWhileItsBoxIsShownAndTicked)
+TEST_F(ListScreensTest, TheGstTickAppliesWhileItsBoxIsHiddenByAnotherSource)
 {
     brindle::testing::CodePriceReader reader;
     setListReader(ListSource::Placemakers, &reader);
@@ -279,14 +278,18 @@ TEST_F(ListScreensTest, TheGstAddOnAppliesOnlyWhileItsBoxIsShownAndTicked)
     EXPECT_TRUE(o.ok) << o.messages.join("|").toStdString();
     EXPECT_DOUBLE_EQ(shop.item(1, "A1", {"MATPRICE"})["MATPRICE"].toDouble(), 11.5);
 
-    // Choosing the entry hides the box; its tick stays but no longer counts.
+    // Choosing the entry hides the box; its tick stays and still counts.
     m.chooseEntry(kPlacemakers);
     EXPECT_FALSE(m.panels.addGst);
     EXPECT_TRUE(m.bAddGST);
-    m.fileChosen(shop.writeFile("pl.txt", "A1,10.00\r\n"));
+    m.fileChosen(shop.writeFile("pl.txt", "A1,20.00\r\n"));
     o = m.update();
     EXPECT_TRUE(o.ok);
-    EXPECT_DOUBLE_EQ(shop.item(1, "A1", {"MATPRICE"})["MATPRICE"].toDouble(), 10);
+    EXPECT_DOUBLE_EQ(shop.item(1, "A1", {"MATPRICE"})["MATPRICE"].toDouble(), 23);
+    // The box shows again, ticked, with the source that shows it.
+    m.chooseEntry(kUpdateBrindle);
+    EXPECT_TRUE(m.panels.addGst);
+    EXPECT_TRUE(m.bAddGST);
 
     // GST not enabled for the company: the rate is 0.
     shop.addItem(2, "B1", {{"STOCKCODE", "B1-PL"}, {"MATPRICE", 1.0}});

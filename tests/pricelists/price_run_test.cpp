@@ -3,10 +3,13 @@
 #include "pricelists/LineCursor.h"
 #include "pricelists/PriceRules.h"
 #include "pricelists/PriceRun.h"
+#include "stock/PriceChange.h"
 #include "stock/StockValues.h"
 
 #include "pricelists_fixture.h"
 
+#include <QCryptographicHash>
+#include <QDataStream>
 #include <QDir>
 
 #include <gtest/gtest.h>
@@ -285,6 +288,113 @@ TEST_F(PriceRunTest, ADamagedJournalIsSetAsideAndReported)
     ASSERT_EQ(done.size(), 1u);
     EXPECT_FALSE(done[0].ok);
     EXPECT_TRUE(done[0].problem.contains("PriceRun-x.jnl"));
+    EXPECT_TRUE(pendingPriceRuns(shop.folder()).isEmpty());
+}
+
+// Ten items at 1.00 and an update raising them to 5.00, killed (a real
+// process, SIGKILL) once three of them are written.
+class CutShortUpdateTest : public PriceRunTest {
+protected:
+    static constexpr int kItems = 10;
+    static constexpr int kWrittenBeforeKill = 3;
+
+    void SetUp() override
+    {
+        for (int i = 0; i < kItems; ++i)
+            shop.addItem(1, "K" + QString::number(i), {{"MATPRICE", 1.0}});
+        ASSERT_TRUE(brindle::testing::runKilledAfter(kWrittenBeforeKill, [&] { runPriceList(shop.folder(), update(5)); }));
+        ASSERT_EQ(pendingPriceRuns(shop.folder()).size(), 1);
+    }
+
+    RunRequest update(int price)
+    {
+        QByteArray bytes = kPlainHeader;
+        for (int i = 0; i < kItems; ++i)
+            bytes += "K" + QByteArray::number(i) + ",,\"item\",S,EA," + QByteArray::number(price) + ",1,1,1,1\r\n";
+        return request(RunKind::Update, shop.writeFile("u" + QString::number(price) + ".csv", bytes));
+    }
+
+    double price(int i) { return shop.item(1, "K" + QString::number(i), {"MATPRICE"})["MATPRICE"].toDouble(); }
+};
+
+TEST_F(CutShortUpdateTest, ANewerRunCompletesTheOlderFirstAndIsNeverUndoneByIt)
+{
+    const RunReport newer = runPriceList(shop.folder(), update(7));
+    ASSERT_TRUE(newer.ok) << newer.problem.toStdString();
+    EXPECT_TRUE(newer.summary().contains("u5.csv cut short earlier was completed first")) << newer.summary().toStdString();
+    EXPECT_TRUE(pendingPriceRuns(shop.folder()).isEmpty());
+    // The next start finds nothing to complete: no price goes back to 5.
+    EXPECT_TRUE(completePriceRuns(shop.folder()).empty());
+    for (int i = 0; i < kItems; ++i)
+        EXPECT_DOUBLE_EQ(price(i), 7) << "K" << i;
+}
+
+TEST_F(CutShortUpdateTest, RowsAnotherRunWroteSinceAreNotReplayed)
+{
+    // Another lane's percentage change runs before any lane starts again:
+    // the three written go 5 -> 7, the seven left go 1 -> 1.4.
+    ASSERT_TRUE(brindle::stock::changePrices(shop.folder(), 1, 40, brindle::stock::PriceCoverage::RetailOnly).ok);
+    const std::vector<RunReport> done = completePriceRuns(shop.folder());
+    ASSERT_EQ(done.size(), 1u);
+    EXPECT_TRUE(done[0].ok) << done[0].problem.toStdString();
+    EXPECT_EQ(done[0].updated, 0);
+    EXPECT_TRUE(done[0].summary().contains("K4 was written by another run since")) << done[0].summary().toStdString();
+    for (int i = 0; i < kItems; ++i)
+        EXPECT_DOUBLE_EQ(price(i), i < kWrittenBeforeKill ? 7 : 1.4) << "K" << i;
+    EXPECT_TRUE(pendingPriceRuns(shop.folder()).isEmpty());
+}
+
+TEST_F(CutShortUpdateTest, CompletingWritesOnlyTheRowsTheRunHadNotReached)
+{
+    const std::vector<RunReport> done = completePriceRuns(shop.folder());
+    ASSERT_EQ(done.size(), 1u);
+    EXPECT_TRUE(done[0].ok) << done[0].problem.toStdString();
+    EXPECT_EQ(done[0].updated, kItems - kWrittenBeforeKill);
+    EXPECT_EQ(done[0].alreadyDone, kWrittenBeforeKill);
+    for (int i = 0; i < kItems; ++i)
+        EXPECT_DOUBLE_EQ(price(i), 5) << "K" << i;
+}
+
+// The journal of an update as the build before wrote it: the plan without
+// the rows' values before the run, framed by its mark and checksum.
+QByteArray journalOfTheBuildBefore(const QStringList& codes, double price)
+{
+    QByteArray items;
+    {
+        QDataStream s(&items, QIODevice::WriteOnly);
+        s.setVersion(QDataStream::Qt_6_0);
+        s << quint32(codes.size());
+        int line = 2;
+        for (const QString& code : codes) {
+            s << qint32(line++) << code << code << true << false;
+            s << quint32(0);                                        // no new-item fields
+            s << quint32(1) << quint16(0) << quint8(0) << QVariant(price);   // MATPRICE, always
+        }
+        s << quint32(0);                                            // no side rows
+    }
+    QByteArray payload;
+    {
+        QDataStream s(&payload, QIODevice::WriteOnly);
+        s.setVersion(QDataStream::Qt_6_0);
+        s << qint32(RunKind::Update) << qint32(ListSource::BrindleInventory) << qint32(1) << QString("u.csv")
+          << QString("MATCODE");
+        s << quint32(0) << quint32(0) << quint32(0) << QStringList{"MATPRICE"};
+    }
+    payload += items;
+    return "BRPLRUN3" + payload + QCryptographicHash::hash(payload, QCryptographicHash::Sha1);
+}
+
+TEST_F(PriceRunTest, AJournalLeftByTheBuildBeforeIsCompleted)
+{
+    for (const QString code : {"A1", "A2"})
+        shop.addItem(1, code, {{"MATPRICE", 1.0}});
+    shop.writeFile("data/PriceRun-00000000-0000-0000-0000-000000000001.jnl", journalOfTheBuildBefore({"A1", "A2"}, 5));
+    const std::vector<RunReport> done = completePriceRuns(shop.folder());
+    ASSERT_EQ(done.size(), 1u);
+    EXPECT_TRUE(done[0].ok) << done[0].problem.toStdString();
+    EXPECT_EQ(done[0].updated, 2);
+    EXPECT_DOUBLE_EQ(shop.item(1, "A1", {"MATPRICE"})["MATPRICE"].toDouble(), 5);
+    EXPECT_DOUBLE_EQ(shop.item(1, "A2", {"MATPRICE"})["MATPRICE"].toDouble(), 5);
     EXPECT_TRUE(pendingPriceRuns(shop.folder()).isEmpty());
 }
 
