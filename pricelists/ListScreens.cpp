@@ -47,6 +47,37 @@ double typedMultiplier(const QString& typed)
     return n.ok() ? *n.value : 0;
 }
 
+// A supplier code typed on a screen: its name for the label, or the
+// message; true when the company has the supplier.
+bool lookUpTypedSupplier(const QString& dataFolder, int coyCode, const QString& text, QString& label)
+{
+    if (text.isEmpty()) {
+        label.clear();
+        return false;
+    }
+    const std::optional<QString> name = supplierName(dataFolder, coyCode, text);
+    label = name ? *name : QStringLiteral("Cannot find this supplier code.");
+    return name.has_value();
+}
+
+// A run as either screen starts it: the choices both screens make.
+RunRequest screenRequest(RunKind kind, ListSource source, const QString& path, int coyCode, int invLine,
+                         double gstPercent, const QString& suppCode, const QString& multiplier)
+{
+    RunRequest r;
+    r.kind = kind;
+    r.source = source;
+    r.path = path;
+    RunOptions& o = r.options;
+    o.iCoyCode = coyCode;
+    o.iInvLine = invLine;
+    o.today = QDate::currentDate();
+    o.gstPercent = gstPercent;
+    o.suppCode = suppCode;
+    o.multiplier = typedMultiplier(multiplier);
+    return r;
+}
+
 } // namespace
 
 ListScreenCompany readListScreenCompany(const QString& dataFolder, int coyCode)
@@ -186,14 +217,7 @@ void PriceLoadModel::chooseEntry(int index)
 void PriceLoadModel::setSupplierCode(const QString& text)
 {
     suppCode = text;
-    if (text.isEmpty()) {
-        supplierLabel.clear();
-        bHasSupp = false;
-        return;
-    }
-    const std::optional<QString> name = supplierName(dataFolder_, iCoyCode, text);
-    bHasSupp = name.has_value();
-    supplierLabel = name ? *name : QStringLiteral("Cannot find this supplier code.");
+    bHasSupp = lookUpTypedSupplier(dataFolder_, iCoyCode, text, supplierLabel);
 }
 
 void PriceLoadModel::fileChosen(const QString& path)
@@ -234,25 +258,16 @@ ScreenOutcome PriceLoadModel::load(const ProgressSink& progress)
     sComp_line.clear();
     sComp_Grp.clear();
     iRecLoaded = 0;
-    RunRequest r;
-    r.kind = RunKind::Load;
-    r.source = *s;
-    r.path = sFileName;
+    RunRequest r = screenRequest(RunKind::Load, *s, sFileName, iCoyCode, iInvLine, dGSTPercent, suppCode, multiplier);
     RunOptions& o = r.options;
-    o.iCoyCode = iCoyCode;
-    o.iInvLine = iInvLine;
-    o.today = QDate::currentDate();
     // The add-on applies only while its box is enabled and ticked.
     o.addGst = bAddGST && panels.addGstEnabled && policy.gstAddOn;
-    o.gstPercent = dGSTPercent;
-    o.suppCode = suppCode;
     o.linesAndGroups = includesLinesAndGroups && panels.import;
     o.distributorPrice = includesDistributorPrice && panels.distributorPrice;
     o.createLinesAndGroups = createLinesAndGroups;
     o.byLineAndGroup = byLineAndGroup;
     o.divisionLine = lineCode;
     o.divisionGroup = groupCode;
-    o.multiplier = typedMultiplier(multiplier);
     const RunReport report = runPriceList(dataFolder_, r, progress);
     iRecLoaded = report.recLoaded;
     reportRun(out, report, policy.loadFailMessage,
@@ -332,14 +347,7 @@ void PriceUpdateModel::setCreateNewItems(bool ticked)
 void PriceUpdateModel::setSupplierCode(const QString& text)
 {
     suppCode = text;
-    if (text.isEmpty()) {
-        supplierLabel.clear();
-        bCanCont = false;
-        return;
-    }
-    const std::optional<QString> name = supplierName(dataFolder_, iCoyCode, text);
-    bCanCont = name.has_value();
-    supplierLabel = name ? *name : QStringLiteral("Cannot find this supplier code.");
+    bCanCont = lookUpTypedSupplier(dataFolder_, iCoyCode, text, supplierLabel);
 }
 
 void PriceUpdateModel::fileChosen(const QString& path)
@@ -373,26 +381,17 @@ ScreenOutcome PriceUpdateModel::update(const ProgressSink& progress)
         return out;
     }
     bLoading = true;
-    RunRequest r;
-    r.kind = RunKind::Update;
-    r.source = *s;
-    r.path = sFileName;
+    RunRequest r = screenRequest(RunKind::Update, *s, sFileName, iCoyCode, iInvLine, dGSTPercent, suppCode, multiplier);
     RunOptions& o = r.options;
-    o.iCoyCode = iCoyCode;
-    o.iInvLine = iInvLine;
-    o.today = QDate::currentDate();
     // The tick counts while its box is hidden too: ticked with one source
     // shown, it stays with the source chosen after.
     o.addGst = bAddGST && policy.gstAddOn;
-    o.gstPercent = dGSTPercent;
-    o.suppCode = suppCode;
     o.createNewItems = createNewItems;
     o.linesAndGroups = includesLinesAndGroups && panels.import;
     o.updateLinesAndGroups = updateLinesAndGroups && panels.import;
     o.distributorPrice = includesDistributorPrice && panels.distributorPrice;
     o.stockLevels = includeStockLevels && panels.stockLevels;
     o.updateSupplierCodes = updateSupplierCodes && panels.updateSupplierCodes;
-    o.multiplier = typedMultiplier(multiplier);
     const RunReport report = runPriceList(dataFolder_, r, progress);
     reportRun(out, report, policy.updateFailMessage, kUpdateDone, kUpdateFailed);
     bLoading = false;

@@ -472,7 +472,9 @@ bool writeItem(data::Table& items, ItemColumns& columns, const RunPlan& plan, co
     }
     if (it.mayCreate) {
         const QString coyKey = runKeyText(plannedValue(it.newFields, QStringLiteral("MATCODECOY")).toString());
-        if (keys.byCoy.contains(coyKey)) {
+        // The item is there already: added by the run this one completes,
+        // or by another lane meanwhile.
+        auto there = [&] {
             if (resuming) {
                 ++report.alreadyDone;
                 return true;
@@ -480,23 +482,18 @@ bool writeItem(data::Table& items, ItemColumns& columns, const RunPlan& plan, co
             ++report.skipped;
             report.notes.push_back({it.lineNo, QStringLiteral("item %1 was added by another lane meanwhile.").arg(it.code)});
             return false;
-        }
+        };
+        if (keys.byCoy.contains(coyKey))
+            return there();
         items.append();
         applyWrites(items, columns, it.newFields);
         applyWrites(items, columns, it.setFields);
-        if (items.postIfAbsent({QStringLiteral("MATCODECOY")}) == data::KeyedAppend::Added) {
-            ++report.written;
-            keys.byCoy.insert(coyKey, items.recNo());
-            keys.byKey.insert(key, items.recNo());
-            return true;
-        }
-        if (resuming) {
-            ++report.alreadyDone;
-            return true;
-        }
-        ++report.skipped;
-        report.notes.push_back({it.lineNo, QStringLiteral("item %1 was added by another lane meanwhile.").arg(it.code)});
-        return false;
+        if (items.postIfAbsent({QStringLiteral("MATCODECOY")}) != data::KeyedAppend::Added)
+            return there();
+        ++report.written;
+        keys.byCoy.insert(coyKey, items.recNo());
+        keys.byKey.insert(key, items.recNo());
+        return true;
     }
     ++report.skipped;
     report.notes.push_back({it.lineNo, QStringLiteral("item %1 is no longer stocked.").arg(it.code)});

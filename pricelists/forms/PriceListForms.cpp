@@ -126,6 +126,95 @@ void showAll(const QStringList& messages)
         platform::dialogs().showMessage(m);
 }
 
+} // namespace
+
+// The controls the loading and update screens share, and the steps both
+// take with them alike: activation, the redraw of the shared controls, "Get
+// List" and the run itself.
+struct ListScreenParts {
+    QDialog* screen;
+    QComboBox* sources;
+    QLabel* fileLabel;
+    QPushButton* getList;
+    QPushButton* run;
+    QPushButton* exit;
+    QProgressBar* progress;
+    QLabel* progressLabel;
+
+    template <class Model>
+    void activate(Model& m) const
+    {
+        try {
+            m.activate();
+        } catch (const data::DataError& e) {
+            platform::dialogs().error(QString::fromUtf8(e.what()));
+        }
+        sources->clear();
+        sources->addItems(m.entries());
+        sources->setCurrentIndex(m.entry);
+        paintWheat(screen);
+    }
+
+    template <class Model>
+    void drawHead(const Model& m) const
+    {
+        screen->setWindowTitle(m.caption);
+        if (sources->currentIndex() != m.entry)
+            sources->setCurrentIndex(m.entry);
+        fileLabel->setText(m.label);
+    }
+
+    template <class Model>
+    void drawButtons(const Model& m, bool runEnabled) const
+    {
+        run->setEnabled(runEnabled);
+        getList->setEnabled(!m.bLoading);
+        exit->setEnabled(!m.bLoading);
+        sources->setEnabled(!m.bLoading);
+        progress->setVisible(m.bLoading);
+    }
+
+    // "Get List": the picker, then activation again (back from a dialog the
+    // screen opened), then the file chosen.
+    template <class Model>
+    void getFile(Model& m, const std::function<void()>& formActivate) const
+    {
+        m.sFileName.clear();
+        TLoadSupplierListFile picker(screen);
+        platform::dialogs().runModal(picker);
+        formActivate();
+        m.fileChosen(picker.bFileSel ? picker.sFileLoc : QString());
+    }
+
+    // The signals both screens handle alike: a source chosen, a supplier
+    // code typed, the GST box, and the three buttons.
+    template <class Model>
+    void connectShared(Model& m, QLineEdit* suppCode, QCheckBox* addGst, const std::function<void()>& redraw,
+                       const std::function<void()>& getListClick, const std::function<void()>& runClick) const
+    {
+        QObject::connect(sources, qOverload<int>(&QComboBox::activated), screen, [&m, redraw](int i) {
+            m.chooseEntry(i);
+            redraw();
+        });
+        QObject::connect(suppCode, &QLineEdit::textEdited, screen, [&m, redraw](const QString& t) {
+            m.setSupplierCode(t);
+            redraw();
+        });
+        QObject::connect(addGst, &QCheckBox::toggled, screen, [&m](bool on) { m.bAddGST = on; });
+        QObject::connect(getList, &QPushButton::clicked, screen, getListClick);
+        QObject::connect(run, &QPushButton::clicked, screen, runClick);
+        QObject::connect(exit, &QPushButton::clicked, screen, &QDialog::close);
+    }
+
+    // "Load" or "Update": the run off the window, then the screen redrawn
+    // idle and the run's messages shown.
+    template <class Model>
+    void runList(Model& m, bool& running, const std::function<ScreenOutcome(const ProgressSink&)>& work,
+                 const QString& failed, const std::function<void()>& redraw) const;
+};
+
+namespace {
+
 // Runs a load or update off the window: the given controls disabled, the
 // progress bar and its label following the run, the wait cursor shown; an
 // error the run lets escape ends it with its text and the screen's failure
@@ -160,6 +249,19 @@ void completeLeftRuns(const QString& dataFolder)
 }
 
 } // namespace
+
+template <class Model>
+void ListScreenParts::runList(Model& m, bool& running, const std::function<ScreenOutcome(const ProgressSink&)>& work,
+                              const QString& failed, const std::function<void()>& redraw) const
+{
+    running = true;
+    const ScreenOutcome outcome =
+        runOnScreen(screen, progress, progressLabel, {run, getList, exit, sources}, work, failed);
+    running = false;
+    m.bLoading = false;
+    redraw();
+    showAll(outcome.messages);
+}
 
 // ------------------------------------------------------------------ pickers
 
@@ -323,20 +425,11 @@ TLoadpricesForm::TLoadpricesForm(const QString& dataFolder, QWidget* parent)
     layout->addWidget(ProgressLabel);
     layout->addLayout(buttons);
 
-    connect(SourceCombo, qOverload<int>(&QComboBox::activated), this, [this](int i) {
-        model_->chooseEntry(i);
-        redraw();
-    });
-    connect(SuppCodeEdit, &QLineEdit::textEdited, this, [this](const QString& t) {
-        model_->setSupplierCode(t);
-        redraw();
-    });
-    connect(AddGSTBox, &QCheckBox::toggled, this, [this](bool on) { model_->bAddGST = on; });
+    parts().connectShared(
+        *model_, SuppCodeEdit, AddGSTBox, [this] { redraw(); }, [this] { GetListButtonClick(); },
+        [this] { LoadButtonClick(); });
     connect(LinesGroupsBox, &QCheckBox::toggled, this, [this](bool on) { model_->includesLinesAndGroups = on; });
     connect(DistributorBox, &QCheckBox::toggled, this, [this](bool on) { model_->includesDistributorPrice = on; });
-    connect(GetListButton, &QPushButton::clicked, this, &TLoadpricesForm::GetListButtonClick);
-    connect(LoadButton, &QPushButton::clicked, this, &TLoadpricesForm::LoadButtonClick);
-    connect(ExitButton, &QPushButton::clicked, this, &QDialog::close);
 }
 
 TLoadpricesForm::~TLoadpricesForm() = default;
@@ -353,25 +446,19 @@ void TLoadpricesForm::showEvent(QShowEvent* event)
 
 void TLoadpricesForm::FormActivate()
 {
-    try {
-        model_->activate();
-    } catch (const data::DataError& e) {
-        platform::dialogs().error(QString::fromUtf8(e.what()));
-    }
-    SourceCombo->clear();
-    SourceCombo->addItems(model_->entries());
-    SourceCombo->setCurrentIndex(model_->entry);
-    paintWheat(this);
+    parts().activate(*model_);
     redraw();
+}
+
+ListScreenParts TLoadpricesForm::parts()
+{
+    return {this, SourceCombo, FileLabel, GetListButton, LoadButton, ExitButton, Progress, ProgressLabel};
 }
 
 void TLoadpricesForm::redraw()
 {
     const PriceLoadModel& m = *model_;
-    setWindowTitle(m.caption);
-    if (SourceCombo->currentIndex() != m.entry)
-        SourceCombo->setCurrentIndex(m.entry);
-    FileLabel->setText(m.label);
+    parts().drawHead(m);
     SuppCodeEdit->setVisible(m.panels.supplierControls);
     SuppNameLabel->setVisible(m.panels.supplierControls);
     SuppNameLabel->setText(m.supplierLabel);
@@ -382,21 +469,12 @@ void TLoadpricesForm::redraw()
     LinesGroupsBox->setChecked(m.includesLinesAndGroups);
     DistributorBox->setVisible(m.panels.distributorPrice);
     DistributorBox->setChecked(m.includesDistributorPrice);
-    LoadButton->setEnabled(m.loadEnabled());
-    GetListButton->setEnabled(!m.bLoading);
-    ExitButton->setEnabled(!m.bLoading);
-    SourceCombo->setEnabled(!m.bLoading);
-    Progress->setVisible(m.bLoading);
+    parts().drawButtons(m, m.loadEnabled());
 }
 
 void TLoadpricesForm::GetListButtonClick()
 {
-    model_->sFileName.clear();
-    TLoadSupplierListFile picker(this);
-    platform::dialogs().runModal(picker);
-    // Back from a dialog the screen opened: its activation runs again.
-    FormActivate();
-    model_->fileChosen(picker.bFileSel ? picker.sFileLoc : QString());
+    parts().getFile(*model_, [this] { FormActivate(); });
     redraw();
 }
 
@@ -404,16 +482,10 @@ void TLoadpricesForm::LoadButtonClick()
 {
     if (!model_->loadEnabled())
         return;
-    running_ = true;
     FileLabel->setText(QStringLiteral("Loading stock list....please wait."));
-    const ScreenOutcome outcome = runOnScreen(
-        this, Progress, ProgressLabel, {LoadButton, GetListButton, ExitButton, SourceCombo},
-        [this](const ProgressSink& sink) { return model_->load(sink); },
-        QStringLiteral("Stock list load did not complete. You may need to run update."));
-    running_ = false;
-    model_->bLoading = false;
-    redraw();
-    showAll(outcome.messages);
+    parts().runList(
+        *model_, running_, [this](const ProgressSink& sink) { return model_->load(sink); },
+        QStringLiteral("Stock list load did not complete. You may need to run update."), [this] { redraw(); });
 }
 
 void TLoadpricesForm::closeEvent(QCloseEvent* event)
@@ -479,27 +551,18 @@ TMaterialsPriceUpdateForm::TMaterialsPriceUpdateForm(const QString& dataFolder, 
         layout->addWidget(w);
     layout->addLayout(buttons);
 
-    connect(SourceCombo, qOverload<int>(&QComboBox::activated), this, [this](int i) {
-        model_->chooseEntry(i);
-        redraw();
-    });
+    parts().connectShared(
+        *model_, SuppCodeEdit, AddGSTBox, [this] { redraw(); }, [this] { GetListButtonClick(); },
+        [this] { UpdateButtonClick(); });
     connect(CreateNewBox, &QCheckBox::toggled, this, [this](bool on) {
         model_->setCreateNewItems(on);
         redraw();
     });
-    connect(SuppCodeEdit, &QLineEdit::textEdited, this, [this](const QString& t) {
-        model_->setSupplierCode(t);
-        redraw();
-    });
-    connect(AddGSTBox, &QCheckBox::toggled, this, [this](bool on) { model_->bAddGST = on; });
     connect(DistributorBox, &QCheckBox::toggled, this, [this](bool on) { model_->includesDistributorPrice = on; });
     connect(StockLevelsBox, &QCheckBox::toggled, this, [this](bool on) { model_->includeStockLevels = on; });
     connect(SupplierCodesBox, &QCheckBox::toggled, this, [this](bool on) { model_->updateSupplierCodes = on; });
     connect(LinesGroupsBox, &QCheckBox::toggled, this, [this](bool on) { model_->includesLinesAndGroups = on; });
     connect(UpdateLinesBox, &QCheckBox::toggled, this, [this](bool on) { model_->updateLinesAndGroups = on; });
-    connect(GetListButton, &QPushButton::clicked, this, &TMaterialsPriceUpdateForm::GetListButtonClick);
-    connect(UpdateButton, &QPushButton::clicked, this, &TMaterialsPriceUpdateForm::UpdateButtonClick);
-    connect(ExitButton, &QPushButton::clicked, this, &QDialog::close);
 }
 
 TMaterialsPriceUpdateForm::~TMaterialsPriceUpdateForm() = default;
@@ -517,25 +580,19 @@ void TMaterialsPriceUpdateForm::showEvent(QShowEvent* event)
 
 void TMaterialsPriceUpdateForm::FormActivate()
 {
-    try {
-        model_->activate();
-    } catch (const data::DataError& e) {
-        platform::dialogs().error(QString::fromUtf8(e.what()));
-    }
-    SourceCombo->clear();
-    SourceCombo->addItems(model_->entries());
-    SourceCombo->setCurrentIndex(model_->entry);
-    paintWheat(this);
+    parts().activate(*model_);
     redraw();
+}
+
+ListScreenParts TMaterialsPriceUpdateForm::parts()
+{
+    return {this, SourceCombo, FileLabel, GetListButton, UpdateButton, ExitButton, Progress, ProgressLabel};
 }
 
 void TMaterialsPriceUpdateForm::redraw()
 {
     const PriceUpdateModel& m = *model_;
-    setWindowTitle(m.caption);
-    if (SourceCombo->currentIndex() != m.entry)
-        SourceCombo->setCurrentIndex(m.entry);
-    FileLabel->setText(m.label);
+    parts().drawHead(m);
     const QSignalBlocker b0(CreateNewBox), b1(AddGSTBox), b2(DistributorBox), b3(StockLevelsBox),
         b4(SupplierCodesBox), b5(LinesGroupsBox), b6(UpdateLinesBox);
     CreateNewBox->setChecked(m.createNewItems);
@@ -557,20 +614,12 @@ void TMaterialsPriceUpdateForm::redraw()
     ImportGroup->setVisible(m.panels.import);
     LinesGroupsBox->setChecked(m.includesLinesAndGroups);
     UpdateLinesBox->setChecked(m.updateLinesAndGroups);
-    UpdateButton->setEnabled(m.updateEnabled());
-    GetListButton->setEnabled(!m.bLoading);
-    ExitButton->setEnabled(!m.bLoading);
-    SourceCombo->setEnabled(!m.bLoading);
-    Progress->setVisible(m.bLoading);
+    parts().drawButtons(m, m.updateEnabled());
 }
 
 void TMaterialsPriceUpdateForm::GetListButtonClick()
 {
-    model_->sFileName.clear();
-    TLoadSupplierListFile picker(this);
-    platform::dialogs().runModal(picker);
-    FormActivate();
-    model_->fileChosen(picker.bFileSel ? picker.sFileLoc : QString());
+    parts().getFile(*model_, [this] { FormActivate(); });
     redraw();
 }
 
@@ -578,15 +627,9 @@ void TMaterialsPriceUpdateForm::UpdateButtonClick()
 {
     if (!model_->updateEnabled())
         return;
-    running_ = true;
-    const ScreenOutcome outcome = runOnScreen(
-        this, Progress, ProgressLabel, {UpdateButton, GetListButton, ExitButton, SourceCombo},
-        [this](const ProgressSink& sink) { return model_->update(sink); },
-        QStringLiteral("Price list update failed. Make sure you have the correct list."));
-    running_ = false;
-    model_->bLoading = false;
-    redraw();
-    showAll(outcome.messages);
+    parts().runList(
+        *model_, running_, [this](const ProgressSink& sink) { return model_->update(sink); },
+        QStringLiteral("Price list update failed. Make sure you have the correct list."), [this] { redraw(); });
 }
 
 void TMaterialsPriceUpdateForm::closeEvent(QCloseEvent* event)

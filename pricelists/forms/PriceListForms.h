@@ -43,6 +43,8 @@ class PriceUpdateModel;
 
 namespace forms {
 
+struct ListScreenParts;
+
 // "Loading supplier's price list": a file path, typed or picked.
 class TLoadSupplierListFile : public QDialog {
     Q_OBJECT
@@ -117,6 +119,7 @@ protected:
 
 private:
     void redraw();
+    ListScreenParts parts();
     std::unique_ptr<PriceLoadModel> model_;
     bool shown_ = false;
     bool running_ = false;
@@ -158,6 +161,7 @@ protected:
 
 private:
     void redraw();
+    ListScreenParts parts();
     std::unique_ptr<PriceUpdateModel> model_;
     QString dataFolder_;
     bool shown_ = false;
