@@ -29,7 +29,7 @@ QString componentCents(double v)
 
 TComponentItemsForm::TComponentItemsForm(const QString& dataFolder, int iCoyCode_, const QString& sMatCode_,
                                          ComponentScreen screen, QWidget* parent)
-    : QDialog(parent), iCoyCode(iCoyCode_), sMatCode(sMatCode_), dataFolder_(dataFolder),
+    : SubRowScreen(parent), iCoyCode(iCoyCode_), sMatCode(sMatCode_), dataFolder_(dataFolder),
       list_(dataFolder, iCoyCode_, sMatCode_, screen)
 {
     const ComponentScreenTraits& tr = list_.traits();
@@ -79,35 +79,12 @@ TComponentItemsForm::TComponentItemsForm(const QString& dataFolder, int iCoyCode
     connect(PickButton, &QToolButton::clicked, this, &TComponentItemsForm::PickButtonClick);
     connect(CodeEdit, &QLineEdit::textChanged, this, &TComponentItemsForm::CodeEditChange);
     connect(UnitsEdit, &QLineEdit::textChanged, this, &TComponentItemsForm::UnitsEditChange);
-    connect(Grid, &QTableWidget::currentCellChanged, this, [this] {
-        if (bBrowsing && !filling_)
-            DisplayFields();
-    });
+    followGrid();
 
     platform::touch::highlightFocusedEdits(*this);
     platform::WindowPlacement::keep(*this, tr.placementSection);
 
-    // First activation: an empty list opens in add mode.
-    GetPackageItems(0);
-    bHasComponents = !rows_.empty();
-    if (rows_.empty()) {
-        bBrowsing = false, bAppending = true;
-        SetControls();
-        InitFields();
-    } else {
-        SetControls();
-        DisplayFields();
-    }
-}
-
-std::optional<SubRow> TComponentItemsForm::currentRow() const
-{
-    return forms::gridSubRow(Grid, rows_);
-}
-
-void TComponentItemsForm::refuse(int beeps, const QString& message)
-{
-    forms::beepAndTell(beeps, message);
+    openFirstTime();
 }
 
 void TComponentItemsForm::GetPackageItems(uint32_t keepRecNo, int fallback)
@@ -224,60 +201,33 @@ void TComponentItemsForm::PickButtonClick()
 
 void TComponentItemsForm::AddButtonClick()
 {
-    bBrowsing = false, bAppending = true, bEditing = false;
-    SetControls();
-    InitFields();
+    startAdding();
 }
 
 void TComponentItemsForm::EditButtonClick()
 {
-    if (rows_.empty() || !currentRow()) {
-        refuse(1, ComponentText::NoComponents);
-        return;
-    }
-    DisplayFields();
-    shownWhenEditing_ = boxes();
-    bBrowsing = false, bAppending = false, bEditing = true;
-    SetControls();
+    startEditing(ComponentText::NoComponents, [this] { shownWhenEditing_ = boxes(); });
 }
 
 void TComponentItemsForm::SaveButtonClick()
 {
-    const std::optional<SubRow> editing = bEditing ? currentRow() : std::nullopt;
-    if (bEditing && !editing)
+    std::optional<SubRow> editing;
+    if (!rowToSave(editing))
         return;
-    const SaveOutcome s = list_.save(boxes(), editing,
-                                     bEditing ? std::optional<ComponentEntry>(shownWhenEditing_) : std::nullopt);
-    if (s.refusal) {
-        refuse(s.refusal->beeps, s.refusal->message);
-        return;
-    }
-    if (s.failed) {
-        refuse(1, s.message);   // nothing of it stays written; the screen keeps its mode
-        return;
-    }
-    bHasComponents = true;
-    bModified = true;
-    bBrowsing = true, bAppending = false, bEditing = false;
-    GetPackageItems(s.recNo);
-    SetControls();
-    DisplayFields();
+    if (takeSaved(list_.save(boxes(), editing,
+                             bEditing ? std::optional<ComponentEntry>(shownWhenEditing_) : std::nullopt)))
+        DisplayFields();
 }
 
 void TComponentItemsForm::CancelButtonClick()
 {
-    bBrowsing = true, bAppending = false, bEditing = false;
-    SetControls();
-    DisplayFields();
+    cancelEntry();
 }
 
 void TComponentItemsForm::DeleteButtonClick()
 {
     const std::optional<SubRow> row = currentRow();
-    if (!bBrowsing || !row)
-        return;
-    if (platform::dialogs().ask(ComponentText::DeleteQuestion.arg(row->itemCode), platform::MessageButtons::YesNo)
-        != platform::Answer::Yes)
+    if (!bBrowsing || !row || !confirmDelete(*row))
         return;
     if (const std::optional<QString> failure = list_.remove(*row)) {
         refuse(1, *failure);

@@ -15,6 +15,7 @@
 // delete that fails shows its message and leaves the screen in its mode,
 // with nothing of it written.
 #include "stock/ComponentLists.h"
+#include "stock/forms/SubRowScreen.h"
 
 #include <QDialog>
 
@@ -29,18 +30,13 @@ class QToolButton;
 
 namespace brindle::stock {
 
-class TComponentItemsForm : public QDialog {
+class TComponentItemsForm : public SubRowScreen {
 public:
     TComponentItemsForm(const QString& dataFolder, int iCoyCode, const QString& sMatCode, ComponentScreen screen,
                         QWidget* parent = nullptr);
 
     int iCoyCode;
     QString sMatCode;
-    bool bHasComponents = false;   // read back by the hub
-    bool bModified = false;        // read back by the hub
-    bool bBrowsing = true;
-    bool bAppending = false;
-    bool bEditing = false;
     double dMatPrice = 1.0;
     double dTradeprice = 1.0;
 
@@ -57,7 +53,7 @@ public:
     QPushButton* CancelButton;     // "Cancel "
     QPushButton* DeleteButton;     // "Delete"
     QPushButton* ExitButton;       // "Exit"
-    QTableWidget* Grid;            // "Code", "Description", "No. of items"
+    // Grid: "Code", "Description", "No. of items"
 
     void AddButtonClick();
     void EditButtonClick();
@@ -69,22 +65,17 @@ public:
     void UnitsEditChange(const QString& text);
 
     const ComponentList& list() const { return list_; }
-    // The row the grid stands on, if any.
-    std::optional<SubRow> currentRow() const;
 
 private:
-    void GetPackageItems(uint32_t keepRecNo, int fallback = 0);
-    void SetControls();
-    void InitFields();
-    void DisplayFields();
+    void GetPackageItems(uint32_t keepRecNo, int fallback = 0) override;
+    void SetControls() override;
+    void InitFields() override;
+    void DisplayFields() override;
     ComponentEntry boxes() const;
-    void refuse(int beeps, const QString& message);
 
     QString dataFolder_;
     ComponentList list_;
-    std::vector<SubRow> rows_;
     ComponentEntry shownWhenEditing_;
-    bool filling_ = false;   // boxes being filled by the screen, not typed
 };
 
 class TPackageItemsForm : public TComponentItemsForm {

@@ -22,7 +22,7 @@ namespace brindle::stock {
 
 TOptionItemsForm::TOptionItemsForm(const QString& dataFolder, int iCoyCode_, const QString& sMatCode_,
                                    const QString& sStkLine_, QWidget* parent)
-    : QDialog(parent), iCoyCode(iCoyCode_), sMatCode(sMatCode_), sStkLine(sStkLine_), dataFolder_(dataFolder),
+    : SubRowScreen(parent), iCoyCode(iCoyCode_), sMatCode(sMatCode_), sStkLine(sStkLine_), dataFolder_(dataFolder),
       list_(dataFolder, iCoyCode_, sMatCode_, sStkLine_)
 {
     setObjectName(QStringLiteral("OptionItemsForm"));
@@ -80,35 +80,13 @@ TOptionItemsForm::TOptionItemsForm(const QString& dataFolder, int iCoyCode_, con
     connect(PickButton, &QToolButton::clicked, this, &TOptionItemsForm::PickButtonClick);
     connect(CodeEdit, &QLineEdit::textChanged, this, &TOptionItemsForm::CodeEditChange);
     connect(PrintGroupCheck, &QCheckBox::clicked, this, &TOptionItemsForm::PrintGroupCheckClick);
-    connect(Grid, &QTableWidget::currentCellChanged, this, [this] {
-        if (bBrowsing && !filling_)
-            DisplayFields();
-    });
+    followGrid();
 
     platform::touch::highlightFocusedEdits(*this);
     platform::WindowPlacement::keep(*this, QStringLiteral("OptionItemsForm"));
 
-    GetPackageItems(0);
-    bHasComponents = !rows_.empty();
-    if (rows_.empty()) {
-        bBrowsing = false, bAppending = true;
-        SetControls();
-        InitFields();
-    } else {
-        SetControls();
-        DisplayFields();
-    }
+    openFirstTime();
     RefreshButtons();
-}
-
-std::optional<SubRow> TOptionItemsForm::currentRow() const
-{
-    return forms::gridSubRow(Grid, rows_);
-}
-
-void TOptionItemsForm::refuse(int beeps, const QString& message)
-{
-    forms::beepAndTell(beeps, message);
 }
 
 void TOptionItemsForm::GetPackageItems(uint32_t keepRecNo, int fallback)
@@ -235,63 +213,36 @@ void TOptionItemsForm::PickButtonClick()
 
 void TOptionItemsForm::NewButtonClick()
 {
-    bBrowsing = false, bAppending = true, bEditing = false;
-    SetControls();
-    InitFields();
+    startAdding();
 }
 
 void TOptionItemsForm::EditButtonClick()
 {
-    if (rows_.empty() || !currentRow()) {
-        refuse(1, OptionText::NoOptions);
-        return;
-    }
-    DisplayFields();
-    shownPrice_ = PriceEdit->text();
-    bBrowsing = false, bAppending = false, bEditing = true;
-    SetControls();
+    startEditing(OptionText::NoOptions, [this] { shownPrice_ = PriceEdit->text(); });
 }
 
 void TOptionItemsForm::SaveButtonClick()
 {
-    const std::optional<SubRow> editing = bEditing ? currentRow() : std::nullopt;
-    if (bEditing && !editing)
+    std::optional<SubRow> editing;
+    if (!rowToSave(editing))
         return;
     const OptionEntry entry{CodeEdit->text().trimmed(), CaptionEdit->text(), PriceEdit->text(),
                             AddCaptionEdit->text(), PrintGroupCheck->isChecked()};
-    const SaveOutcome s =
-        list_.save(entry, editing, bEditing ? std::optional<QString>(shownPrice_) : std::nullopt);
-    if (s.refusal) {
-        refuse(s.refusal->beeps, s.refusal->message);
-        return;
+    if (takeSaved(list_.save(entry, editing, bEditing ? std::optional<QString>(shownPrice_) : std::nullopt))) {
+        RefreshButtons();
+        DisplayFields();
     }
-    if (s.failed) {
-        refuse(1, s.message);
-        return;
-    }
-    bHasComponents = true;
-    bModified = true;
-    bBrowsing = true, bAppending = false, bEditing = false;
-    GetPackageItems(s.recNo);
-    SetControls();
-    RefreshButtons();
-    DisplayFields();
 }
 
 void TOptionItemsForm::CancelButtonClick()
 {
-    bBrowsing = true, bAppending = false, bEditing = false;
-    SetControls();
-    DisplayFields();
+    cancelEntry();
 }
 
 void TOptionItemsForm::DeleteButtonClick()
 {
     const std::optional<SubRow> row = currentRow();
-    if (!bBrowsing || !row)
-        return;
-    if (platform::dialogs().ask(ComponentText::DeleteQuestion.arg(row->itemCode), platform::MessageButtons::YesNo)
-        != platform::Answer::Yes)
+    if (!bBrowsing || !row || !confirmDelete(*row))
         return;
     if (const std::optional<QString> failure = list_.remove(*row))
         refuse(1, *failure);

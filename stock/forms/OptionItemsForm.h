@@ -14,6 +14,7 @@
 // the screen closes with the option rows as saved.  "Delete" is offered only
 // while browsing and asks first.
 #include "stock/OptionLists.h"
+#include "stock/forms/SubRowScreen.h"
 
 #include <QDialog>
 
@@ -30,7 +31,7 @@ class QWidget;
 
 namespace brindle::stock {
 
-class TOptionItemsForm : public QDialog {
+class TOptionItemsForm : public SubRowScreen {
 public:
     TOptionItemsForm(const QString& dataFolder, int iCoyCode, const QString& sMatCode, const QString& sStkLine,
                      QWidget* parent = nullptr);
@@ -38,11 +39,6 @@ public:
     int iCoyCode;
     QString sMatCode;
     QString sStkLine;
-    bool bHasComponents = false;
-    bool bModified = false;
-    bool bBrowsing = true;
-    bool bAppending = false;
-    bool bEditing = false;
     int iID = 1;                   // the id the next new option receives
 
     QGroupBox* OptionBox;          // "  Item option (buttons)   "
@@ -58,7 +54,7 @@ public:
     QPushButton* CancelButton;     // "Cancel "
     QPushButton* DeleteButton;     // "Delete"
     QPushButton* ExitButton;       // "Exit"
-    QTableWidget* Grid;            // "Code", "Button caption", "fdesc"
+    // Grid: "Code", "Button caption", "fdesc"
     QWidget* PreviewPanel;
     std::vector<QPushButton*> OptionsBtnArray;   // the preview buttons, in list order
 
@@ -72,24 +68,19 @@ public:
     void CodeEditChange(const QString& text);
     void PrintGroupCheckClick(bool checked);
 
-    std::optional<SubRow> currentRow() const;
-
     void reject() override;   // Escape leaves through "Exit"
 
 private:
-    void GetPackageItems(uint32_t keepRecNo, int fallback = 0);
-    void SetControls();
-    void InitFields();
-    void DisplayFields();
+    void GetPackageItems(uint32_t keepRecNo, int fallback = 0) override;
+    void SetControls() override;
+    void InitFields() override;
+    void DisplayFields() override;
     void RefreshButtons();
     void FreeButtons();
-    void refuse(int beeps, const QString& message);
 
     QString dataFolder_;
     OptionList list_;
-    std::vector<SubRow> rows_;
     QString shownPrice_;
-    bool filling_ = false;
     bool leaving_ = false;
 };
 
