@@ -280,14 +280,16 @@ struct ItemKeys {
     QHash<QString, uint32_t> byKey;   // the run's key column
     QHash<QString, uint32_t> byCoy;   // MATCODECOY
     int count = 0;
-    // The values of the columns asked for, of the rows byKey names.
+    // The values of the columns asked for, of the rows byKey names for the
+    // keys asked for.
     QHash<uint32_t, QVariantMap> values;
     // Rows a completing run found written by another since: later lines
     // of the plan on the same row leave it too.
     QSet<uint32_t> leftAlone;
 };
 
-ItemKeys readItemKeys(data::Table& items, int coyCode, const QString& keyField, const QStringList& capture = {})
+ItemKeys readItemKeys(data::Table& items, int coyCode, const QString& keyField, const QStringList& capture = {},
+                      const QSet<QString>& captureKeys = {})
 {
     // The first row of a key in file order is the one the screens find.
     ItemKeys keys;
@@ -299,14 +301,15 @@ ItemKeys readItemKeys(data::Table& items, int coyCode, const QString& keyField, 
             captured.emplace_back(c, at);
     items.forEachEqual(QStringLiteral("COYCODE"), coyCode, [&](const data::Table& t) {
         ++keys.count;
+        QString kept;
         auto keepFirst = [&](QHash<QString, uint32_t>& into, int column) {
-            const QString k = runKeyText(t.field(column).asString());
-            if (into.contains(k))
+            kept = runKeyText(t.field(column).asString());
+            if (into.contains(kept))
                 return false;
-            into.insert(k, t.recNo());
+            into.insert(kept, t.recNo());
             return true;
         };
-        if (keyIndex >= 0 && keepFirst(keys.byKey, keyIndex) && !captured.empty()) {
+        if (keyIndex >= 0 && keepFirst(keys.byKey, keyIndex) && !captured.empty() && captureKeys.contains(kept)) {
             QVariantMap& row = keys.values[t.recNo()];
             for (const auto& [name, at] : captured)
                 row.insert(name, t.field(at).value());
@@ -937,9 +940,15 @@ RunReport runPriceList(const QString& dataFolder, const RunRequest& request, con
     // 2. Check against the company's items as they stand.
     ItemKeys keys;
     try {
-        keys = request.kind == RunKind::Update
-                   ? readItemKeys(items, options.iCoyCode, plan.keyField, writtenColumns(plan.items, &ItemPlan::setFields))
-                   : readItemKeys(items, options.iCoyCode, plan.keyField);
+        if (request.kind == RunKind::Update) {
+            QSet<QString> planned;   // the values are read of the items the list names only
+            for (const ItemPlan& it : plan.items)
+                planned.insert(runKeyText(it.key));
+            keys = readItemKeys(items, options.iCoyCode, plan.keyField, writtenColumns(plan.items, &ItemPlan::setFields),
+                                planned);
+        } else {
+            keys = readItemKeys(items, options.iCoyCode, plan.keyField);
+        }
     } catch (const data::DataError& e) {
         return refuse(QString::fromUtf8(e.what()));
     }
