@@ -4,6 +4,7 @@
 // writes nothing, another lane's edit of a row in the span waits for the
 // batch, and a row another lane keeps locked makes the batch step aside so
 // that each row locks itself.
+#include "CountOnDisk.h"
 #include "LaneProcesses.h"
 #include "data/DataError.h"
 #include "data/RowBatch.h"
@@ -195,17 +196,6 @@ TEST_F(RowBatchTest, AnotherLanesEditWaitsForTheBatchAndALockedRowMakesItStepAsi
 // until its commit, then all of them with their keys and counters; another
 // lane's append waits for the batch; a lane killed part way leaves no row
 // counted, and the next append takes the place.
-// The record count the table file's header holds.
-uint32_t countOnDisk(const QString& path)
-{
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        return ~0u;
-    const QByteArray head = f.read(8);
-    return uint8_t(head[4]) | uint32_t(uint8_t(head[5])) << 8 | uint32_t(uint8_t(head[6])) << 16
-        | uint32_t(uint8_t(head[7])) << 24;
-}
-
 class AppendBatchTest : public RowBatchTest {
 protected:
     void SetUp() override
