@@ -2,6 +2,7 @@
 
 #include "data/DataError.h"
 #include "data/PlanJournal.h"
+#include "data/RowBatch.h"
 #include "data/Table.h"
 
 #include <QDir>
@@ -9,6 +10,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -148,10 +150,19 @@ void deleteRecords(Table& t, const std::vector<uint32_t>& rows)
     // for the next visible one.
     const bool shown = t.showDeleted();
     t.setShowDeleted(true);
-    for (uint32_t r : rows) {
-        t.goTo(r);
-        if (!t.isDeleted())
-            t.deleteRecord();
+    // Neighbouring rows a batch at a time: the step runs again from its
+    // start after a cut, so a batch lost with the lane is deleted then.
+    std::vector<uint32_t> sorted(rows);
+    std::sort(sorted.begin(), sorted.end());
+    for (const RowSpan& span : RowBatch::spans(sorted)) {
+        RowBatch batch(t);
+        batch.hold(span);   // when another lane keeps a row locked, each row locks itself
+        for (uint32_t r : span.rows) {
+            t.goTo(r);
+            if (!t.isDeleted())
+                t.deleteRecord();
+        }
+        batch.commit();
     }
     t.setShowDeleted(shown);
 }

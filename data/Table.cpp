@@ -238,6 +238,8 @@ void Table::Impl::mendTornTail(uint32_t headerCount)
 
 void Table::Impl::closeFiles()
 {
+    held.reset();
+    appends.reset();
     order.reset();
     index.reset();
     indexPath.clear();
@@ -402,6 +404,14 @@ void Table::Impl::loadRecord(uint32_t r, uint8_t* dst)
 {
     ++recordsRead;
     const size_t len = header.recordLength;
+    if (isHeld(r)) {
+        std::memcpy(dst, held->row(r, len), len);
+        return;
+    }
+    if (isAppended(r)) {
+        std::memcpy(dst, appends->rows.data() + size_t(r - appends->first) * len, len);
+        return;
+    }
     if (r >= cacheFirst && r < cacheFirst + cacheCount) {
         // Rows read ahead are good until another lane changes a row.
         if (!shared() || (headerMap && changeMark() == cacheMark)) {
@@ -462,6 +472,13 @@ void Table::Impl::readAhead(uint32_t start, uint32_t n, uint32_t needed)
 void Table::Impl::readFresh(uint32_t r, uint8_t* dst)
 {
     ++recordsRead;
+    if (isHeld(r)) {
+        std::memcpy(dst, held->row(r, header.recordLength), header.recordLength);
+        return;
+    }
+    if (isAppended(r))
+        throw DataError("Record " + std::to_string(r) + " of " + tableText()
+            + " is not written yet: its batch of appends is still open.");
     if (readAt(fd, dst, header.recordLength, recordOffset(r), files.dbf) < header.recordLength)
         throw DataError("The table file " + files.dbf + " is damaged: record " + std::to_string(r)
             + " lies past the end of the file.");
@@ -695,19 +712,22 @@ void Table::Impl::writeHead()
     pendingHead.reset();
 }
 
-KeyedAppend Table::Impl::postAppend(const std::vector<std::vector<int>>* keySets, size_t* foundSet,
-    const GroupCap* cap)
+void Table::Impl::reserveFor(off_t end)
 {
-    LockGuard lock;
-    if (shared()) {
-        if (!lockWithin(fd, LockKind::Write, kHeaderLockOffset, 1, lockWaitMs))
-            throw DataError("A record could not be added to " + tableText() + ": it is locked by another user.");
-        lock = LockGuard(fd, kHeaderLockOffset, 1);
+    if (end > reservedEnd) {
+        // Disk space for the rows to come, set aside beyond the end of the
+        // file (its size stays that of its rows): a flush after an append
+        // then need not find new blocks.  Not every file system can.
+        reservedEnd = end + off_t(kReserveBytes);
+        if (fallocate(fd, FALLOC_FL_KEEP_SIZE, end, off_t(kReserveBytes)) != 0)
+            reservedEnd = std::numeric_limits<off_t>::max();
     }
+}
+
+uint32_t Table::Impl::appendHead(std::vector<AutoIncNext>& counters)
+{
     const auto& fields = header.layout.fields;
     uint32_t current = 0;
-    // The counters' values for this row, then the next ones.
-    std::vector<AutoIncNext> counters;
     if (!shared() && knownHead && knownHead->count == count) {
         // Held exclusively since the last append: the header is as it left it.
         current = knownHead->count;
@@ -735,6 +755,44 @@ KeyedAppend Table::Impl::postAppend(const std::vector<std::vector<int>>* keySets
             counters.push_back({i, getLE32(d), d[4] ? uint32_t(d[4]) : 1u});
         }
     }
+    return current;
+}
+
+KeyedAppend Table::Impl::postAppend(const std::vector<std::vector<int>>* keySets, size_t* foundSet,
+    const GroupCap* cap)
+{
+    if (appends) {
+        if (keySets || cap)
+            throw DataError("A look-up-and-append on " + tableText() + " cannot be part of a batch of appends.");
+        HeldAppends& a = *appends;
+        const uint32_t newRecno = a.first + a.count;
+        const auto& fields = header.layout.fields;
+        for (AutoIncNext& c : a.counters) {
+            putLE32(editBuf.data() + fields[c.field].offset, c.next);
+            setNullBit(header.layout, editBuf.data(), fields[c.field].nullBit, false);
+            c.next += c.step;
+        }
+        editBuf[0] = kLiveFlag;
+        writeMemos(editBuf);
+        a.rows.insert(a.rows.end(), editBuf.begin(), editBuf.end());
+        ++a.count;
+        count = std::max(count, newRecno);
+        rec = editBuf;
+        recno = newRecno;
+        state = TableState::Browse;
+        atEof = atBof = false;
+        return KeyedAppend::Added;
+    }
+    LockGuard lock;
+    if (shared()) {
+        if (!lockWithin(fd, LockKind::Write, kHeaderLockOffset, 1, lockWaitMs))
+            throw DataError("A record could not be added to " + tableText() + ": it is locked by another user.");
+        lock = LockGuard(fd, kHeaderLockOffset, 1);
+    }
+    const auto& fields = header.layout.fields;
+    // The counters' values for this row, then the next ones.
+    std::vector<AutoIncNext> counters;
+    const uint32_t current = appendHead(counters);
     // Whatever fails from here leaves the header to be read again.
     knownHead.reset();
     const uint32_t newRecno = current + 1;
@@ -782,15 +840,7 @@ KeyedAppend Table::Impl::postAppend(const std::vector<std::vector<int>>* keySets
     writeMemos(editBuf);
     std::vector<uint8_t> out(editBuf);
     out.push_back(kEofMark);
-    const off_t end = recordOffset(newRecno) + off_t(out.size());
-    if (end > reservedEnd) {
-        // Disk space for the rows to come, set aside beyond the end of the
-        // file (its size stays that of its rows): a flush after an append
-        // then need not find new blocks.  Not every file system can.
-        reservedEnd = end + off_t(kReserveBytes);
-        if (fallocate(fd, FALLOC_FL_KEEP_SIZE, end, off_t(kReserveBytes)) != 0)
-            reservedEnd = std::numeric_limits<off_t>::max();
-    }
+    reserveFor(recordOffset(newRecno) + off_t(out.size()));
     writeAt(fd, out.data(), out.size(), recordOffset(newRecno), files.dbf);
     // The header's count and counters now, or (a bulk append) later.
     pendingHead = KnownAppendHead{newRecno, counters};
@@ -857,6 +907,12 @@ void Table::Impl::writeChanged(uint32_t r, const uint8_t* oldRecord, const uint8
 void Table::Impl::postEdit()
 {
     writeMemos(editBuf);
+    if (isHeld(recno)) {
+        std::memcpy(held->row(recno, editBuf.size()), editBuf.data(), editBuf.size());
+        held->changed[recno - held->first] = true;
+        rec = editBuf;
+        return;
+    }
     writeChanged(recno, origBuf.data(), editBuf.data(), 0, editBuf.size());
     recordLock.release();
     // A walk that edits row after row goes on reading its block ahead.
@@ -867,6 +923,15 @@ void Table::Impl::postEdit()
 void Table::Impl::writeDeletedFlag(uint8_t flag)
 {
     checkWritable();
+    if (isHeld(recno)) {
+        uint8_t* row = held->row(recno, header.recordLength);
+        if (row[0] != flag) {
+            row[0] = flag;
+            held->changed[recno - held->first] = true;
+        }
+        std::memcpy(rec.data(), row, header.recordLength);
+        return;
+    }
     LockGuard lock;
     if (shared()) {
         if (!lockWithin(fd, LockKind::Write, recordLockOffset(recno), 1, lockWaitMs))
@@ -885,6 +950,151 @@ void Table::Impl::writeDeletedFlag(uint8_t flag)
     lock.release();
     invalidateCache();
     rec = fresh;
+}
+
+bool Table::Impl::holdRows(uint32_t first, uint32_t n)
+{
+    checkBrowse();
+    checkWritable();
+    if (held)
+        throw DataError("The " + tableText() + " already holds a batch of rows.");
+    if (first + n - 1 > count)
+        readCount();
+    if (first == 0 || n == 0 || first + n - 1 > count)
+        throw DataError("The " + tableText() + " has no records " + std::to_string(first) + " to "
+            + std::to_string(first + n - 1) + ".");
+    HeldRows h;
+    if (shared()) {
+        // The record locks of the batch as one range (they run downwards
+        // from the header lock, so the last record's comes first).
+        const off_t from = recordLockOffset(first + n - 1);
+        if (!lockWithin(fd, LockKind::Write, from, n, lockWaitMs))
+            return false;
+        h.locks = LockGuard(fd, from, n);
+    }
+    const size_t len = header.recordLength;
+    h.first = first;
+    h.count = n;
+    h.fresh.resize(size_t(n) * len);
+    // Every row's writer holds its record lock, now ours: one read takes
+    // them all whole.
+    if (readAt(fd, h.fresh.data(), h.fresh.size(), recordOffset(first), files.dbf) < h.fresh.size())
+        throw DataError("The table file " + files.dbf + " is damaged: record " + std::to_string(first + n - 1)
+            + " lies past the end of the file.");
+    checkRowFlags(h.fresh.data(), n, len, first, files.dbf);
+    recordsRead += n;
+    h.rows = h.fresh;
+    h.changed.assign(n, false);
+    held = std::move(h);
+    if (recno)
+        loadRecord(recno, rec.data());
+    return true;
+}
+
+void Table::Impl::commitBatch()
+{
+    if (!held)
+        return;
+    if (state == TableState::Edit || state == TableState::Append)
+        self->post();
+    // Whatever happens below, the batch and its locks go with this step.
+    HeldRows h = std::move(*held);
+    held.reset();
+    const size_t len = header.recordLength;
+    // Rows whose keys change go one by one through the index, as an edit
+    // does; the others are written in runs of neighbouring records, under
+    // one write lock, with one raise of the change mark.
+    std::vector<uint32_t> keyed;
+    std::vector<std::pair<uint32_t, uint32_t>> runs;   // first record, records
+    auto* cdxIndex = dynamic_cast<cdx::CdxTableIndex*>(index.get());
+    for (uint32_t i = 0; i < h.count; ++i) {
+        if (!h.changed[i])
+            continue;
+        const uint32_t r = h.first + i;
+        if (index && (!cdxIndex || cdxIndex->keysChange(h.fresh.data() + size_t(i) * len, h.rows.data() + size_t(i) * len))) {
+            keyed.push_back(r);
+            continue;
+        }
+        if (!runs.empty() && runs.back().first + runs.back().second == r)
+            ++runs.back().second;
+        else
+            runs.emplace_back(r, 1);
+    }
+    if (!runs.empty()) {
+        LockGuard writing;
+        if (shared()) {
+            if (!lockWithin(fd, LockKind::Write, writeLockOffset(h.first), h.count, lockWaitMs))
+                throw DataError("Records " + std::to_string(h.first) + " to " + std::to_string(h.first + h.count - 1)
+                    + " of " + tableText() + " could not be written: another user is reading them.");
+            writing = LockGuard(fd, writeLockOffset(h.first), h.count);
+        }
+        for (const auto& [r, n] : runs)
+            writeAt(fd, h.row(r, len), size_t(n) * len, recordOffset(r), files.dbf);
+        writing.release();
+        raiseChangeMark();
+        if (afterRecordWritten)
+            for (const auto& [r, n] : runs)
+                for (uint32_t k = 0; k < n; ++k)
+                    afterRecordWritten(r + k);
+    }
+    for (uint32_t r : keyed)
+        writeChanged(r, h.fresh.data() + size_t(r - h.first) * len, h.row(r, len), 0, len);
+    invalidateCache();
+}
+
+bool Table::Impl::holdAppends()
+{
+    checkBrowse();
+    checkWritable();
+    if (appends || held)
+        throw DataError("The " + tableText() + " already holds a batch of rows.");
+    // Keys that must stay unique are checked row by row as each is added.
+    auto* cdxIndex = dynamic_cast<cdx::CdxTableIndex*>(index.get());
+    if (index && (!cdxIndex || !cdxIndex->admitsAnyRow()))
+        return false;
+    HeldAppends a;
+    if (shared()) {
+        if (!lockWithin(fd, LockKind::Write, kHeaderLockOffset, 1, lockWaitMs))
+            return false;
+        a.headerLock = LockGuard(fd, kHeaderLockOffset, 1);
+    }
+    a.first = appendHead(a.counters) + 1;
+    knownHead.reset();
+    count = std::max(count, a.first - 1);
+    appends = std::move(a);
+    return true;
+}
+
+void Table::Impl::commitAppends()
+{
+    if (!appends)
+        return;
+    if (state == TableState::Edit || state == TableState::Append)
+        self->post();
+    // The header lock goes with this step, whatever happens.
+    HeldAppends a = std::move(*appends);
+    appends.reset();
+    if (a.count == 0)
+        return;
+    // The rows, then the header's count, then their keys: as an append of
+    // each does it.
+    std::vector<uint8_t> out(std::move(a.rows));
+    out.push_back(kEofMark);
+    reserveFor(recordOffset(a.first) + off_t(out.size()));
+    writeAt(fd, out.data(), out.size(), recordOffset(a.first), files.dbf);
+    const uint32_t last = a.first + a.count - 1;
+    pendingHead = KnownAppendHead{last, a.counters};
+    writeHead();
+    count = std::max(count, last);
+    invalidateCache();
+    if (index) {
+        out.pop_back();
+        if (auto* cdxIndex = dynamic_cast<cdx::CdxTableIndex*>(index.get()))
+            cdxIndex->recordsAppended(a.first, a.count, out.data(), header.recordLength);
+        else
+            for (uint32_t k = 0; k < a.count; ++k)
+                index->recordAppended(a.first + k, out.data() + size_t(k) * header.recordLength);
+    }
 }
 
 // ---------------------------------------------------------------- Table
@@ -1338,7 +1548,7 @@ void Table::edit()
     d->checkWritable();
     if (d->recno == 0)
         throw DataError("The " + d->tableText() + " has no current record to edit.");
-    if (d->shared()) {
+    if (d->shared() && !d->isHeld(d->recno)) {
         if (!lockWithin(d->fd, LockKind::Write, recordLockOffset(d->recno), 1, d->lockWaitMs))
             throw DataError("Record " + std::to_string(d->recno) + " of " + d->tableText()
                 + " is locked by another user.");

@@ -1,6 +1,7 @@
 #include "purchasing/StockTake.h"
 
 #include "data/DataError.h"
+#include "data/RowBatch.h"
 #include "data/Table.h"
 #include "data/sql/Connection.h"
 #include "data/sql/Query.h"
@@ -416,7 +417,21 @@ bool StockTake::load(StockTakeSelection selection, const QString& lineCode, cons
         const int wStock = work.fieldIndex(kNoItemsColumn);
         const int wAuthor = work.fieldIndex(QStringLiteral("AUTHOR"));
         const int wCount = work.fieldIndex(kCountColumn);
+        // The work rows a batch at a time (a row's number counts as the
+        // load's once its batch is written).
+        data::AppendBatch batch(work);
+        std::vector<uint32_t> batched;
+        const auto writeBatch = [&] {
+            batch.commit();
+            mine.insert(mine.end(), batched.begin(), batched.end());
+            batched.clear();
+        };
+        batch.hold();
         for (size_t i = 0; i < chosen.size(); ++i) {
+            if (batch.rows() == data::AppendBatch::kMostRows) {
+                writeBatch();
+                batch.hold();
+            }
             items.goTo(chosen[i]);
             detail::appendRow(work, [&](Table& w) {
                 w.field(wCode).setString(text(itemCode));
@@ -428,9 +443,10 @@ bool StockTake::load(StockTakeSelection selection, const QString& lineCode, cons
                 w.field(wAuthor).setString(text(itemAuthor));
                 w.field(wCount).setFloat(0);
             });
-            mine.push_back(work.recNo());
+            (batch.rows() ? batched : mine).push_back(work.recNo());
             tellProgress(progress, what, qint64(i + 1), total);
         }
+        writeBatch();
         work.flush();
 
         // Another lane loading this company at the same moment: the load
@@ -590,7 +606,8 @@ bool StockTake::UpdateStock(const ProgressFunction& progress)
         };
         Table& workRow = workTable();
         workRow.setOrder(QString());
-        // A work row goes as soon as its count is in the item, so a run
+        // A work row goes as soon as its count is in the item (its batch's
+        // work rows are written right after the batch's items), so a run
         // stopped part way and started again writes no count twice (a sale
         // posted between the runs keeps its count).
         const auto applied = [&](const WorkRow& w) {
@@ -598,59 +615,106 @@ bool StockTake::UpdateStock(const ProgressFunction& progress)
             if (!workRow.isDeleted())
                 workRow.deleteRecord();
         };
-        for (size_t i = 0; i < work.size(); ++i) {
-            const WorkRow& w = work[i];
-            workRow.goTo(w.recNo);
-            if (workRow.isDeleted() || workRow.field(kCoyColumn).asInteger() != coyCode_) {
-                tellProgress(progress, what, qint64(i + 1), total);
-                continue;   // applied already (by another lane's run)
+        // A batch of work rows at a time, with the items they count: the
+        // batch's item rows and work rows each held and read together, the
+        // counts written into the items, then the batch's work rows deleted.
+        // Rows outside the batch's spans (an item found elsewhere) take
+        // their own locked steps.
+        for (size_t from = 0; from < work.size();) {
+            size_t to = from;
+            uint32_t itemLow = 0, itemHigh = 0;
+            for (; to < work.size() && work[to].recNo - work[from].recNo < data::RowBatch::kMostRecords; ++to) {
+                const int at = byWorkRow[to];
+                if (at < 0)
+                    continue;
+                const uint32_t r = items[size_t(at)].recNo;
+                const uint32_t low = itemLow ? std::min(itemLow, r) : r, high = std::max(itemHigh, r);
+                if (high - low >= data::RowBatch::kMostRecords)
+                    break;
+                itemLow = low;
+                itemHigh = high;
             }
-            // The item read before the question; when that row no longer
-            // holds it, the company's item of that code wherever it is now.
-            bool found = false;
-            if (const int at = byWorkRow[i]; at >= 0) {
-                if (items[size_t(at)].recNo > t.recordCount())
+            data::RowBatch itemBatch(t), workBatch(workRow);
+            if (itemLow) {
+                if (itemHigh > t.recordCount())
                     t.refresh();
-                t.goTo(items[size_t(at)].recNo);
-                found = isTheItem(w);
+                if (itemHigh <= t.recordCount())
+                    itemBatch.hold({itemLow, itemHigh, {}});
             }
-            if (!found) {
-                t.setOrder(kMatCodeColumn);
-                if (t.seek({w.matCode})) {
-                    while (!t.eof() && t.field(code).asString() == w.matCode && !(found = isTheItem(w)))
-                        t.next();
-                }
-                const uint32_t at = found ? t.recNo() : 0;
-                t.setOrder(QString());
-                if (found)
-                    t.goTo(at);
-            }
-            if (!found) {
-                gone << w.matCode;
-                tellProgress(progress, what, qint64(i + 1), total);
-                continue;
-            }
-            // One locked step on the row as it stands now: only the stock
-            // on hand changes, and only when it differs from the count.
-            t.edit();
+            workBatch.hold({work[from].recNo, work[to - 1].recNo, {}});
+            // A row that fails stops the run: what the batch applied before
+            // it still reaches the file, counts first, so that no count is
+            // written without its work row going.
+            const auto writeApplied = [&] {
+                itemBatch.commit();
+                workBatch.commit();
+            };
             try {
-                if (!isTheItem(w)) {
-                    t.cancel();
-                    gone << w.matCode;
-                } else {
-                    if (t.field(stock).asFloat() != w.stkAmount) {
-                        t.field(stock).setFloat(w.stkAmount);
-                        t.post();
-                    } else {
-                        t.cancel();
+                for (size_t i = from; i < to; ++i) {
+                    const WorkRow& w = work[i];
+                    workRow.goTo(w.recNo);
+                    if (workRow.isDeleted() || workRow.field(kCoyColumn).asInteger() != coyCode_) {
+                        tellProgress(progress, what, qint64(i + 1), total);
+                        continue;   // applied already (by another lane's run)
                     }
-                    applied(w);
+                    // The item read before the question; when that row no longer
+                    // holds it, the company's item of that code wherever it is now.
+                    bool found = false;
+                    if (const int at = byWorkRow[i]; at >= 0) {
+                        if (items[size_t(at)].recNo > t.recordCount())
+                            t.refresh();
+                        t.goTo(items[size_t(at)].recNo);
+                        found = isTheItem(w);
+                    }
+                    if (!found) {
+                        t.setOrder(kMatCodeColumn);
+                        if (t.seek({w.matCode})) {
+                            while (!t.eof() && t.field(code).asString() == w.matCode && !(found = isTheItem(w)))
+                                t.next();
+                        }
+                        const uint32_t at = found ? t.recNo() : 0;
+                        t.setOrder(QString());
+                        if (found)
+                            t.goTo(at);
+                    }
+                    if (!found) {
+                        gone << w.matCode;
+                        tellProgress(progress, what, qint64(i + 1), total);
+                        continue;
+                    }
+                    // The row as it stands now (read under the batch's lock, or
+                    // its own): only the stock on hand changes, and only when it
+                    // differs from the count.
+                    t.edit();
+                    try {
+                        if (!isTheItem(w)) {
+                            t.cancel();
+                            gone << w.matCode;
+                        } else {
+                            if (t.field(stock).asFloat() != w.stkAmount) {
+                                t.field(stock).setFloat(w.stkAmount);
+                                t.post();
+                            } else {
+                                t.cancel();
+                            }
+                            applied(w);
+                        }
+                    } catch (...) {
+                        t.cancel();
+                        throw;
+                    }
+                    tellProgress(progress, what, qint64(i + 1), total);
                 }
             } catch (...) {
-                t.cancel();
+                try {
+                    writeApplied();
+                } catch (const data::DataError&) {
+                    // the first failure is the one reported
+                }
                 throw;
             }
-            tellProgress(progress, what, qint64(i + 1), total);
+            writeApplied();
+            from = to;
         }
         t.flush();
     } catch (const data::DataError&) {

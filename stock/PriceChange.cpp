@@ -2,6 +2,7 @@
 
 #include "data/DataError.h"
 #include "data/PlanJournal.h"
+#include "data/RowBatch.h"
 #include "data/Table.h"
 
 #include <QDataStream>
@@ -238,31 +239,46 @@ PriceChangeResult changePrices(const QString& dataFolder, int coyCode, double pe
             return result;
         plan.coyCode = coyCode;
         journal = data::PlanJournal::create(dataFolder, kPriceChangeJournal, encodePlan(plan));
-        // 2. The writes: each row one locked step on a fresh read.
-        for (const PlannedPriceRow& planned : plan.rows) {
-            t.goTo(planned.recNo);
-            t.edit();   // locks the row and reads it again
-            if (t.field(cols.coy).asInteger() != coyCode || t.field(cols.key).asString() != planned.key) {
-                t.cancel();   // another lane moved it meanwhile
-                continue;
-            }
-            ChangedPriceRow row;
-            row.recNo = planned.recNo;
-            for (size_t c = 0; c < kPriceColumns.size(); ++c) {
-                if (!plan.covered[c] || cols.prices[c] < 0)
+        // 2. The writes: a batch of neighbouring rows at a time, locked and
+        // read again together, each row changed on its fresh read.
+        std::vector<uint32_t> recNos;
+        recNos.reserve(plan.rows.size());
+        for (const PlannedPriceRow& planned : plan.rows)
+            recNos.push_back(planned.recNo);
+        auto planned = plan.rows.cbegin();
+        for (const data::RowSpan& span : data::RowBatch::spans(recNos)) {
+            data::RowBatch batch(t);
+            batch.hold(span);   // when another lane keeps a row locked, each row locks itself
+            std::vector<ChangedPriceRow> posted;
+            for (; planned != plan.rows.cend() && planned->recNo <= span.last; ++planned) {
+                t.goTo(planned->recNo);
+                t.edit();
+                if (t.field(cols.coy).asInteger() != coyCode || t.field(cols.key).asString() != planned->key) {
+                    t.cancel();   // another lane moved it meanwhile
                     continue;
-                data::Field f = t.field(cols.prices[c]);
-                row.before[c] = f.asFloat();
-                row.after[c] = changedPrice(row.before[c], percentage);
-                if (!std::isfinite(row.after[c]))
-                    throw data::DataError(PriceChangeText::BeyondReach.arg(kPriceColumns[c]).toStdString());
-                if (row.after[c] != row.before[c])
-                    f.setFloat(row.after[c]);
+                }
+                ChangedPriceRow row;
+                row.recNo = planned->recNo;
+                for (size_t c = 0; c < kPriceColumns.size(); ++c) {
+                    if (!plan.covered[c] || cols.prices[c] < 0)
+                        continue;
+                    data::Field f = t.field(cols.prices[c]);
+                    row.before[c] = f.asFloat();
+                    row.after[c] = changedPrice(row.before[c], percentage);
+                    if (!std::isfinite(row.after[c]))
+                        throw data::DataError(PriceChangeText::BeyondReach.arg(kPriceColumns[c]).toStdString());
+                    if (row.after[c] != row.before[c])
+                        f.setFloat(row.after[c]);
+                }
+                if (probe)
+                    probe(row.recNo);
+                t.post();
+                posted.push_back(row);
             }
-            if (probe)
-                probe(row.recNo);
-            t.post();
-            changed.push_back(row);
+            // A commit that fails part way may have written some of them:
+            // putting back restores a price only where it holds the new one.
+            changed.insert(changed.end(), posted.begin(), posted.end());
+            batch.commit();
         }
         t.flush();
         journal->finish();

@@ -997,6 +997,45 @@ bool CdxTableIndex::changeNeedsHeaderLock(const uint8_t* oldRecord, const uint8_
     return false;
 }
 
+bool CdxTableIndex::admitsAnyRow()
+{
+    if (!problem_.empty())
+        return false;
+    CdxFile::ReadLock lock(*file_);
+    for (const BoundTag& b : bound())
+        if (b.candidate)
+            return false;
+    return true;
+}
+
+void CdxTableIndex::recordsAppended(uint32_t first, uint32_t count, const uint8_t* rows, size_t length)
+{
+    if (count == 0)
+        return;
+    if (beforeAppendKeys)
+        beforeAppendKeys(first);
+    checkUsable();
+    CdxFile::WriteTxn txn(*file_);
+    if (first > 1)
+        catchUp(first - 1);
+    for (uint32_t k = 0; k < count; ++k)
+        insertKeys(first + k, rows + size_t(k) * length);
+    const uint32_t last = first + count - 1;
+    file_->setRecordStamp(std::max(last, file_->hasRecordStamp() ? file_->recordStamp() : 0u));
+    txn.commit();
+}
+
+bool CdxTableIndex::keysChange(const uint8_t* oldRecord, const uint8_t* newRecord)
+{
+    if (!problem_.empty())
+        return true;   // the full step reports it
+    if (boundGeneration_ == ~0ull) {
+        CdxFile::ReadLock lock(*file_);
+        bound();
+    }
+    return keysDiffer(oldRecord, newRecord);
+}
+
 void CdxTableIndex::recordChanging(uint32_t recno, const uint8_t* oldRecord, const uint8_t* newRecord)
 {
     checkUsable();

@@ -79,6 +79,18 @@ public:
     void recordChanged(uint32_t recno, const uint8_t* oldRecord, const uint8_t* newRecord) override;
     std::optional<std::string> writeRefusal() override;
     bool changeNeedsHeaderLock(const uint8_t* oldRecord, const uint8_t* newRecord) override;
+    // Whether a change of a record from oldRecord to newRecord changes any
+    // key (true when the index is unusable: the full step reports it).  A
+    // change that does not may be written without recordChanging and
+    // recordChanged (a batch of rows, see data/RowBatch.h).
+    bool keysChange(const uint8_t* oldRecord, const uint8_t* newRecord);
+    // Whether any new row may be keyed without a check first (no candidate
+    // tag, the index usable): a batch of appended rows is then keyed
+    // together by recordsAppended, in one write of the index.
+    bool admitsAnyRow();
+    // recordAppended for count rows from first on, held one after another
+    // in rows (length bytes each).
+    void recordsAppended(uint32_t first, uint32_t count, const uint8_t* rows, size_t length);
     std::optional<std::vector<uint32_t>> recordsWithKey(const std::string& fieldName, const QVariant& value,
                                                         bool partial) override;
     void rebuild(const RecordLayout& layout, const RecordSource& records) override;

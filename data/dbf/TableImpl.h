@@ -50,6 +50,33 @@ struct Table::Impl {
     // flush, a re-read of the count and close).
     bool deferHead = false;
     std::optional<KnownAppendHead> pendingHead;
+    // A batch of existing rows held together (data/RowBatch.h): the record
+    // locks of first..first + count - 1 as one range, the rows as read under
+    // them, and as edit()/post() and deleteRecord() changed them, written
+    // by commitBatch().  Reads of these rows come from here meanwhile.
+    struct HeldRows {
+        uint32_t first = 0;
+        uint32_t count = 0;
+        std::vector<uint8_t> fresh;
+        std::vector<uint8_t> rows;
+        std::vector<bool> changed;
+        dbf::LockGuard locks;
+        uint8_t* row(uint32_t r, size_t length) { return rows.data() + size_t(r - first) * length; }
+    };
+    std::optional<HeldRows> held;
+    bool isHeld(uint32_t r) const { return held && r >= held->first && r - held->first < held->count; }
+    // A batch of appended rows (data/RowBatch.h): the header lock held
+    // while the batch lasts, the rows kept here until commitAppends()
+    // writes them, the header and their keys.
+    struct HeldAppends {
+        uint32_t first = 0;   // the first new record
+        uint32_t count = 0;
+        std::vector<uint8_t> rows;
+        std::vector<AutoIncNext> counters;   // the values the next row takes
+        dbf::LockGuard headerLock;
+    };
+    std::optional<HeldAppends> appends;
+    bool isAppended(uint32_t r) const { return appends && r >= appends->first && r - appends->first < appends->count; }
     // Field names as callers spell them -> field index, checked on each use
     // (see Table::fieldIndex).
     mutable QHash<QString, int> fieldByName;
@@ -191,6 +218,17 @@ struct Table::Impl {
     // index before and after.
     void writeChanged(uint32_t r, const uint8_t* oldRecord, const uint8_t* newRecord, size_t from, size_t length);
     void writeDeletedFlag(uint8_t flag);
+    // See data/RowBatch.h.
+    bool holdRows(uint32_t first, uint32_t count);
+    void commitBatch();
+    bool holdAppends();
+    void commitAppends();
+    // The record count the header holds now (after a power cut, the rows
+    // the disk kept) and the values the automatic counters give next, read
+    // under the header lock.
+    uint32_t appendHead(std::vector<AutoIncNext>& counters);
+    // Sets disk space aside for appends up to end (see postAppend).
+    void reserveFor(off_t end);
 };
 
 // Access to a table's internals for the structure operations and field codecs.

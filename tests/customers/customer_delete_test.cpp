@@ -5,11 +5,15 @@
 #include "support/ScriptedDialogs.h"
 
 #include "data/DataError.h"
+#include "data/LaneProcesses.h"
+#include "data/dbf/TableImpl.h"
 
 #include <QFile>
 #include <QProcess>
 
 #include <gtest/gtest.h>
+
+#include <csignal>
 
 using namespace brindle;
 using namespace brindle::customers;
@@ -223,6 +227,56 @@ TEST(CustomerDelete, StepThatFailsNamesItsTableAndTheNextAttemptFinishes)
     for (const char* t : kEveryKeyTable)
         EXPECT_EQ(f.keyRows(t, "SMITH-1"), 0) << t;
     EXPECT_FALSE(journal.exists());
+}
+
+// A delete cut short by a killed lane part way through a ledger of more
+// rows than one batch holds is finished by the next attempt from its
+// journal: every row of the customer goes, every row of the other stays.
+TEST(CustomerDelete, ADeleteKilledPartWayIsFinishedFromItsJournal)
+{
+    LedgerFolder f;
+    f.withoutInvoicesAndDebts("SMITH-1");
+    constexpr int kMore = 700;
+    for (int i = 0; i < kMore; ++i)
+        for (const char* code : {"SMITH", "SMITHS"})
+            f.data.insert("Tsledger.DBF",
+                          {{"COYCODE", "1"}, {"CLICODE", code}, {"CLIENTCOY", customers::clientKey(code, 1)}, {"BILLED", 1}});
+    const QString dir = f.path();
+    brindle::testing::Signal cut;
+    const pid_t lane = brindle::testing::startLane([&] {
+        int written = 0;
+        data::Table::Impl::afterRecordWritten = [&](uint32_t) {
+            if (++written == 300) {
+                cut.send();
+                for (;;)
+                    pause();   // killed here, the ledger part way
+            }
+        };
+        CustomerContext ctx(dir, 1);
+        DeletePlan plan = planDelete(ctx, readCustomer(dir, "SMITH-1")->header);
+        DeleteJournal journal(dir, "SMITH-1");
+        if (!journal.acquire())
+            return 1;
+        runDelete(dir, plan, journal);
+        return 2;
+    });
+    ASSERT_TRUE(cut.wait());
+    ::kill(lane, SIGKILL);
+    EXPECT_EQ(brindle::testing::laneResult(lane), "killed by signal 9");
+    const int left = f.keyRows("Tsledger.DBF", "SMITH-1");
+    EXPECT_GT(left, 0);
+    EXPECT_LT(left, kMore + 1);
+    EXPECT_EQ(f.keyRows("Clients.DBF", "SMITH-1"), 1) << "the header goes last";
+
+    DeleteJournal again(dir, "SMITH-1");
+    ASSERT_TRUE(again.acquire());
+    std::optional<DeletePlan> plan = again.read();
+    ASSERT_TRUE(plan);
+    ASSERT_TRUE(runDelete(dir, *plan, again).complete);
+    for (const char* t : kEveryKeyTable) {
+        EXPECT_EQ(f.keyRows(t, "SMITH-1"), 0) << t;
+        EXPECT_EQ(f.keyRows(t, "SMITHS-1"), QString(t) == "Tsledger.DBF" ? kMore + 1 : 1) << t;
+    }
 }
 
 TEST(CustomerDelete, OneLaneAtATimeRunsACustomersJournal)

@@ -4,6 +4,7 @@
 // lane killed half way leaves the table as it was, and the next rows take
 // the places of the ones it never counted.  A shared table refuses; a table
 // with an index writes its header row by row.
+#include "CountOnDisk.h"
 #include "LaneProcesses.h"
 #include "data/BulkAppend.h"
 #include "data/DataError.h"
@@ -22,17 +23,6 @@ using namespace brindle::data;
 using namespace brindle::testing;
 
 namespace bulk_append_test {
-
-// The record count the table file's header holds on the disk.
-uint32_t countOnDisk(const QString& path)
-{
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        return ~0u;
-    const QByteArray head = f.read(8);
-    return uint8_t(head[4]) | uint32_t(uint8_t(head[5])) << 8 | uint32_t(uint8_t(head[6])) << 16
-        | uint32_t(uint8_t(head[7])) << 24;
-}
 
 class BulkAppendTest : public ::testing::Test {
 protected:

@@ -5,6 +5,7 @@
 
 #include "data/DataError.h"
 #include "data/LaneProcesses.h"
+#include "data/RowBatch.h"
 #include "data/Table.h"
 #include "stock/forms/UpdatePricesForm.h"
 #include "stock/StockCodes.h"
@@ -102,21 +103,43 @@ TEST(PriceChange, TheCoverageTableMatchesTheColumns)
 
 // Regression: a failure half way left the rows before it with new prices,
 // so running the change again applied it twice to them.
+// Items of company 1 enough to fill the change's first batch of rows, after
+// the shop's own: the rows of the first batch reach the file before any row
+// of the second is read.  Returns the record of the first in the second batch.
+uint32_t fillFirstBatch(StockShop& shop)
+{
+    const uint32_t start = StockRecords(shop.dataDir()).item("APPLE-1")->recNo;
+    uint32_t last = 0;
+    for (uint32_t i = 0; last < start + data::RowBatch::kMostRecords; ++i)
+        last = shop.item(1, QStringLiteral("F%1").arg(i), "Filler", "", 10.00, 5.00, 0, 0);
+    return last;
+}
+
 TEST(PriceChange, AFailureHalfWayPutsEveryRowBack)
 {
-    StockShop shop;   // company 1: seven items
+    StockShop shop;   // company 1: seven items, then a batch's worth more
+    const uint32_t secondBatch = fillFirstBatch(shop);
+    shop.item(1, "LATE", "Late", "", 4.00, 2.00, 0, 0);
+    int firstBatchRows = 0;   // company 1's rows written before the failure
+    {
+        data::Table t;
+        t.open(shop.dataDir(), "Materials.DBF");
+        for (t.first(); !t.eof(); t.next())
+            firstBatchRows += t.recNo() < secondBatch && t.field("COYCODE").asInteger() == 1;
+    }
     std::vector<Prices> before;
-    const QStringList keys = {"APPLE-1", "BANANA-1", "CHEESE-1", "OLD-1", "HAMPER-1", "SERVICE-1", "MINUS-1"};
+    const QStringList keys = {"APPLE-1", "BANANA-1", "CHEESE-1", "OLD-1", "HAMPER-1", "SERVICE-1", "MINUS-1",
+                              "F0-1", "LATE-1"};
     for (const QString& k : keys)
         before.push_back(pricesOf(shop, k));
-    int seen = 0;
-    const PriceChangeResult r = changePrices(shop.dataDir(), 1, 10, PriceCoverage::AllPrices, [&](uint32_t) {
-        if (++seen == 4)
+    const PriceChangeResult r = changePrices(shop.dataDir(), 1, 10, PriceCoverage::AllPrices, [&](uint32_t recNo) {
+        if (recNo > secondBatch)
             throw data::DataError("Materials: the disk refused the row");
     });
     EXPECT_FALSE(r.ok);
     EXPECT_EQ(r.rowsChanged, 0);
-    EXPECT_EQ(r.rowsPutBack, 3);
+    EXPECT_GT(firstBatchRows, 500);
+    EXPECT_EQ(r.rowsPutBack, firstBatchRows);
     EXPECT_EQ(r.rowsNotPutBack, 0);
     EXPECT_TRUE(r.message().startsWith(PriceChangeText::Failed));
     EXPECT_TRUE(r.message().contains(PriceChangeText::PutBack));
@@ -130,23 +153,30 @@ TEST(PriceChange, AFailureHalfWayPutsEveryRowBack)
 TEST(PriceChange, PuttingBackLeavesAPriceAnotherScreenChangedMeanwhile)
 {
     StockShop shop;
+    const uint32_t secondBatch = fillFirstBatch(shop);
+    shop.item(1, "LATE", "Late", "", 4.00, 2.00, 0, 0);
     int seen = 0;
-    const PriceChangeResult r = changePrices(shop.dataDir(), 1, 10, PriceCoverage::RetailOnly, [&](uint32_t) {
-        if (++seen == 2) {
+    const PriceChangeResult r = changePrices(shop.dataDir(), 1, 10, PriceCoverage::RetailOnly, [&](uint32_t recNo) {
+        if (recNo < secondBatch)
+            return;
+        if (++seen == 1) {
             // The item editor of another lane sets APPLE's price after the run changed it.
             data::Table t;
             t.open(shop.dataDir(), "Materials.DBF");
             EXPECT_TRUE(t.locate({"MATCODECOY"}, {"APPLE-1"}));
+            EXPECT_DOUBLE_EQ(t.field("MATPRICE").asFloat(), 5.50);
             t.edit();
             t.field("MATPRICE").setFloat(7.25);
             t.post();
         }
-        if (seen == 3)
+        if (seen == 2)
             throw data::DataError("Materials: the disk refused the row");
     });
     EXPECT_FALSE(r.ok);
+    EXPECT_EQ(seen, 2);
     EXPECT_DOUBLE_EQ(shop.itemValue("APPLE-1", "MATPRICE").toDouble(), 7.25);
     EXPECT_DOUBLE_EQ(shop.itemValue("BANANA-1", "MATPRICE").toDouble(), 3.00);
+    EXPECT_DOUBLE_EQ(shop.itemValue("F0-1", "MATPRICE").toDouble(), 10.00);
 }
 
 // A lane sells (stock on hand down by one per sale) on the company's items
@@ -185,20 +215,24 @@ TEST(PriceChangeLanes, ALaneSellingWhileTheChangeRunsLosesNothing)
     }
 }
 
-// A change cut short (the lane killed after 3 of 7 rows) is completed at
-// the next start: every price raised once, the first three not twice, and a
-// price another screen wrote since the crash left as written.
+// A change cut short (the lane killed in its second batch of rows) is
+// completed at the next start: every price raised once, the first batch's
+// not twice, and a price another screen wrote since the crash left as
+// written.
 TEST(PriceChangeLanes, AChangeCutShortIsCompletedAtTheNextStart)
 {
     StockShop shop;
     const QString dir = shop.dataDir();
+    const uint32_t secondBatch = fillFirstBatch(shop);
+    const QString late1 = QStringLiteral("LATE1-1"), late2 = QStringLiteral("LATE2-1");
+    shop.item(1, "LATE1", "Late one", "", 4.00, 2.00, 0, 0);
+    shop.item(1, "LATE2", "Late two", "", 6.00, 3.00, 0, 0);
     const QStringList keys = {"APPLE-1", "BANANA-1", "CHEESE-1", "OLD-1", "HAMPER-1", "SERVICE-1", "MINUS-1"};
     const double before[] = {5.00, 3.00, 8.00, 1.00, 20.00, 2.00, 4.00};
     Signal reached;
     const pid_t lane = startLane([&] {
-        int posted = 0;
-        changePrices(dir, 1, 10, PriceCoverage::RetailOnly, [&](uint32_t) {
-            if (posted++ == 3) {
+        changePrices(dir, 1, 10, PriceCoverage::RetailOnly, [&](uint32_t recNo) {
+            if (recNo > secondBatch) {
                 reached.send();
                 for (;;)
                     pause();   // killed here
@@ -210,20 +244,21 @@ TEST(PriceChangeLanes, AChangeCutShortIsCompletedAtTheNextStart)
     ::kill(lane, SIGKILL);
     EXPECT_EQ(laneResult(lane), "killed by signal 9");
     for (int i = 0; i < keys.size(); ++i)
-        ASSERT_NEAR(shop.itemValue(keys[i], "MATPRICE").toDouble(), i < 3 ? before[i] * 1.1 : before[i], 1e-9)
-            << keys[i].toStdString();
-    // Another screen prices OLD meanwhile; another company's items are not the change's.
-    updateRow(dir, kItemTable, StockRecords(dir).item("OLD-1")->recNo, [](data::Table& t) { t.field("MATPRICE").setFloat(1.75); });
+        ASSERT_NEAR(shop.itemValue(keys[i], "MATPRICE").toDouble(), before[i] * 1.1, 1e-9) << keys[i].toStdString();
+    ASSERT_DOUBLE_EQ(shop.itemValue(late1, "MATPRICE").toDouble(), 4.00) << "the second batch never reached the file";
+    ASSERT_DOUBLE_EQ(shop.itemValue(late2, "MATPRICE").toDouble(), 6.00);
+    // Another screen prices LATE2 meanwhile; another company's items are not the change's.
+    updateRow(dir, kItemTable, StockRecords(dir).item(late2)->recNo, [](data::Table& t) { t.field("MATPRICE").setFloat(1.75); });
 
     const std::vector<PriceChangeResult> done = completePriceChanges(dir);
     ASSERT_EQ(done.size(), 1u);
     EXPECT_TRUE(done[0].ok) << done[0].error.toStdString();
-    EXPECT_EQ(done[0].rowsChanged, 3) << "HAMPER, SERVICE and MINUS; OLD was priced since";
-    EXPECT_EQ(completedPriceChangesMessage(done), PriceChangeText::CompletedAtStart.arg(3));
-    for (int i = 0; i < keys.size(); ++i) {
-        const double want = keys[i] == "OLD-1" ? 1.75 : before[i] * 1.1;
-        EXPECT_NEAR(shop.itemValue(keys[i], "MATPRICE").toDouble(), want, 1e-9) << keys[i].toStdString();
-    }
+    EXPECT_EQ(done[0].rowsChanged, 2) << "the filler of the second batch and LATE1; LATE2 was priced since";
+    EXPECT_EQ(completedPriceChangesMessage(done), PriceChangeText::CompletedAtStart.arg(2));
+    for (int i = 0; i < keys.size(); ++i)
+        EXPECT_NEAR(shop.itemValue(keys[i], "MATPRICE").toDouble(), before[i] * 1.1, 1e-9) << keys[i].toStdString();
+    EXPECT_NEAR(shop.itemValue(late1, "MATPRICE").toDouble(), 4.40, 1e-9);
+    EXPECT_DOUBLE_EQ(shop.itemValue(late2, "MATPRICE").toDouble(), 1.75);
     EXPECT_DOUBLE_EQ(shop.itemValue("APPLE-2", "MATPRICE").toDouble(), 6.00);
     EXPECT_TRUE(completePriceChanges(dir).empty()) << "the journal is gone";
     EXPECT_TRUE(QDir(dir).entryList({"PriceChange-*"}).isEmpty());

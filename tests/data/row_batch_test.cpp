@@ -1,0 +1,345 @@
+// Existing rows changed a batch at a time: the batch's rows reach the file
+// only at its commit (the table itself reads them as changed meanwhile, the
+// index follows keys that change), a batch dropped or cut short by a kill
+// writes nothing, another lane's edit of a row in the span waits for the
+// batch, and a row another lane keeps locked makes the batch step aside so
+// that each row locks itself.
+#include "CountOnDisk.h"
+#include "LaneProcesses.h"
+#include "data/DataError.h"
+#include "data/RowBatch.h"
+#include "data/Table.h"
+#include "data/cdx/CdxTableIndex.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <csignal>
+
+using namespace brindle::data;
+using namespace brindle::testing;
+
+namespace row_batch_test {
+
+class RowBatchTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        folder = dir.path();
+        createTable(folder, "Materials", {ColumnDef::character("MATCODE", 10), ColumnDef::integer("QTY")});
+        Table t;
+        t.open(folder, "Materials");
+        for (int i = 1; i <= 10; ++i)
+            t.appendRow([&](Table& r) {
+                r.field("MATCODE").setString(QStringLiteral("C%1").arg(i));
+                r.field("QTY").setInteger(i);
+            });
+        t.close();
+        cdx::reindexTable(folder, "Materials", {"MATCODE"});
+    }
+    // Every row as another lane reads it from the file: "code/qty", "*" for a deleted row.
+    std::vector<std::string> rows()
+    {
+        Table t;
+        t.open(folder, "Materials");
+        t.setShowDeleted(true);
+        std::vector<std::string> out;
+        for (t.first(); !t.eof(); t.next())
+            out.push_back((t.isDeleted() ? "*" : "") + t.field("MATCODE").asString().toStdString() + "/"
+                          + std::to_string(t.field("QTY").asInteger()));
+        return out;
+    }
+    static void setQty(Table& t, uint32_t recNo, int qty)
+    {
+        t.goTo(recNo);
+        t.edit();
+        t.field("QTY").setInteger(qty);
+        t.post();
+    }
+    QTemporaryDir dir;
+    QString folder;
+    const std::vector<std::string> asMade = {"C1/1", "C2/2", "C3/3", "C4/4", "C5/5",
+                                             "C6/6", "C7/7", "C8/8", "C9/9", "C10/10"};
+};
+
+TEST_F(RowBatchTest, ChangedRowsReachTheFileAtCommitWithTheirKeys)
+{
+    Table t;
+    t.open(folder, "Materials");
+    RowBatch batch(t);
+    ASSERT_TRUE(batch.hold({2, 9, {3, 5, 7}}));
+    setQty(t, 3, 30);
+    t.goTo(5);
+    t.edit();
+    t.field("MATCODE").setString("NEW5");
+    t.post();
+    t.setShowDeleted(true);
+    t.goTo(7);
+    t.deleteRecord();
+    // The table reads its own changes; the file does not have them yet.
+    t.goTo(3);
+    EXPECT_EQ(t.field("QTY").asInteger(), 30);
+    t.goTo(7);
+    EXPECT_TRUE(t.isDeleted());
+    EXPECT_EQ(rows(), asMade);
+
+    batch.commit();
+    EXPECT_EQ(rows(), (std::vector<std::string>{"C1/1", "C2/2", "C3/30", "C4/4", "NEW5/5", "C6/6", "*C7/7", "C8/8",
+                                                "C9/9", "C10/10"}));
+    Table other;
+    other.open(folder, "Materials");
+    other.setOrder("MATCODE");
+    EXPECT_TRUE(other.seek({"NEW5"}));
+    EXPECT_EQ(other.recNo(), 5u);
+    EXPECT_FALSE(other.seek({"C5"})) << "the old key left the index";
+    EXPECT_TRUE(other.seek({"C3"}));
+    EXPECT_EQ(other.recNo(), 3u);
+    // The rows are free again: another table edits one at once.
+    other.setLockWait(0);
+    setQty(other, 4, 40);
+    EXPECT_EQ(rows()[3], "C4/40");
+}
+
+TEST_F(RowBatchTest, ABatchDroppedOrKilledWritesNothingAndLetsGo)
+{
+    {
+        Table t;
+        t.open(folder, "Materials");
+        RowBatch batch(t);
+        ASSERT_TRUE(batch.hold({1, 10, {1, 10}}));
+        setQty(t, 1, 100);
+        setQty(t, 10, 1000);
+        // dropped: no commit
+        EXPECT_EQ(t.recNo(), 10u);
+    }
+    EXPECT_EQ(rows(), asMade);
+
+    Signal posted;
+    const pid_t lane = startLane([&] {
+        Table t;
+        t.open(folder, "Materials");
+        RowBatch batch(t);
+        if (!batch.hold({1, 10, {2, 3}}))
+            return 1;
+        setQty(t, 2, 200);
+        setQty(t, 3, 300);
+        posted.send();
+        for (;;)
+            pause();   // killed here
+    });
+    ASSERT_TRUE(posted.wait());
+    ::kill(lane, SIGKILL);
+    EXPECT_EQ(laneResult(lane), "killed by signal 9");
+    EXPECT_EQ(rows(), asMade);
+    Table t;
+    t.open(folder, "Materials");
+    t.setLockWait(0);
+    setQty(t, 2, 22);
+    EXPECT_EQ(rows()[1], "C2/22");
+}
+
+TEST_F(RowBatchTest, AnotherLanesEditWaitsForTheBatchAndALockedRowMakesItStepAside)
+{
+    Signal held, tried, committed, editing, done;
+    const pid_t lane = startLane([&] {
+        Table t;
+        t.open(folder, "Materials");
+        t.setLockWait(100);
+        held.wait();
+        int failed = 0;
+        try {
+            setQty(t, 6, 60);   // in the span the batch holds
+            ++failed;
+        } catch (const DataError&) {
+        }
+        tried.send();
+        committed.wait();
+        setQty(t, 6, 61);   // free once committed
+        // Now this lane keeps row 8 in an edit while the other's batch tries.
+        t.goTo(8);
+        t.edit();
+        editing.send();
+        done.wait();
+        t.cancel();
+        return failed;
+    });
+    Table t;
+    t.open(folder, "Materials");
+    {
+        RowBatch batch(t);
+        ASSERT_TRUE(batch.hold({5, 7, {5, 7}}));
+        held.send();
+        ASSERT_TRUE(tried.wait());
+        setQty(t, 5, 50);
+        batch.commit();
+    }
+    committed.send();
+    ASSERT_TRUE(editing.wait());
+    t.setLockWait(100);
+    {
+        RowBatch batch(t);
+        EXPECT_FALSE(batch.hold({7, 9, {7, 8, 9}})) << "row 8 is kept locked by the other lane";
+        setQty(t, 7, 70);   // each row locks itself
+        EXPECT_THROW(setQty(t, 8, 80), DataError);
+        t.cancel();
+        setQty(t, 9, 90);
+        batch.commit();   // nothing held: nothing to do
+    }
+    done.send();
+    EXPECT_EQ(laneResult(lane), "done");
+    EXPECT_EQ(rows(), (std::vector<std::string>{"C1/1", "C2/2", "C3/3", "C4/4", "C5/50", "C6/61", "C7/70", "C8/8",
+                                                "C9/90", "C10/10"}));
+}
+
+// Appends a batch at a time: other lanes count none of the batch's rows
+// until its commit, then all of them with their keys and counters; another
+// lane's append waits for the batch; a lane killed part way leaves no row
+// counted, and the next append takes the place.
+class AppendBatchTest : public RowBatchTest {
+protected:
+    void SetUp() override
+    {
+        folder = dir.path();
+        createTable(folder, "StkTake", {ColumnDef::character("MATCODE", 10), ColumnDef::autoInc("LINE")});
+        cdx::reindexTable(folder, "StkTake", {"MATCODE"});
+    }
+    static void add(Table& t, const QString& code)
+    {
+        t.append();
+        t.field("MATCODE").setString(code);
+        t.post();
+    }
+    // Every row as "code/line" as another lane reads it, and the rows a seek of code finds.
+    std::vector<std::string> lines()
+    {
+        Table t;
+        t.open(folder, "StkTake");
+        std::vector<std::string> out;
+        for (t.first(); !t.eof(); t.next())
+            out.push_back(t.field("MATCODE").asString().toStdString() + "/"
+                          + std::to_string(t.field("LINE").asInteger()));
+        return out;
+    }
+    uint32_t seekCode(const QString& code)
+    {
+        Table t;
+        t.open(folder, "StkTake");
+        t.setOrder("MATCODE");
+        return t.seek({code}) ? t.recNo() : 0;
+    }
+};
+
+TEST_F(AppendBatchTest, RowsAreCountedAndKeyedAtCommitWhileOtherLanesWait)
+{
+    Table t;
+    t.open(folder, "StkTake");
+    add(t, "A");
+    Signal opened, held;
+    const pid_t waiting = startLane([&] {
+        Table other;
+        other.open(folder, "StkTake");
+        other.setLockWait(50);
+        opened.send();
+        held.wait();
+        other.append();
+        other.field("MATCODE").setString("X");
+        try {
+            other.post();
+            return 1;   // the batch holds the header: the append must wait
+        } catch (const DataError&) {
+            return 0;
+        }
+    });
+    ASSERT_TRUE(opened.wait());
+    AppendBatch batch(t);
+    ASSERT_TRUE(batch.hold());
+    add(t, "B");
+    EXPECT_EQ(t.recNo(), 2u);
+    add(t, "C");
+    EXPECT_EQ(batch.rows(), 2u);
+    t.goTo(2);
+    EXPECT_EQ(t.field("MATCODE").asString(), "B") << "the table reads its own batch";
+    EXPECT_EQ(countOnDisk(t.filePath()), 1u) << "other lanes count none of the batch's rows";
+    held.send();
+    EXPECT_EQ(laneResult(waiting), "done");
+
+    batch.commit();
+    EXPECT_EQ(lines(), (std::vector<std::string>{"A/1", "B/2", "C/3"}));
+    EXPECT_EQ(seekCode("C"), 3u);
+    Table other;
+    other.open(folder, "StkTake");
+    other.setLockWait(0);
+    add(other, "D");
+    EXPECT_EQ(lines().back(), "D/4") << "the counter went on from the batch";
+    EXPECT_EQ(seekCode("D"), 4u);
+}
+
+TEST_F(AppendBatchTest, ALaneKilledPartWayLeavesNoRowCounted)
+{
+    {
+        Table t;
+        t.open(folder, "StkTake");
+        add(t, "A");
+    }
+    Signal posted;
+    const pid_t lane = startLane([&] {
+        Table t;
+        t.open(folder, "StkTake");
+        AppendBatch batch(t);
+        if (!batch.hold())
+            return 1;
+        for (int i = 0; i < 50; ++i)
+            add(t, QStringLiteral("K%1").arg(i));
+        posted.send();
+        for (;;)
+            pause();   // killed here
+    });
+    ASSERT_TRUE(posted.wait());
+    ::kill(lane, SIGKILL);
+    EXPECT_EQ(laneResult(lane), "killed by signal 9");
+    EXPECT_EQ(lines(), (std::vector<std::string>{"A/1"}));
+    EXPECT_EQ(seekCode("K0"), 0u);
+    Table t;
+    t.open(folder, "StkTake");
+    t.setLockWait(0);
+    add(t, "B");
+    EXPECT_EQ(lines(), (std::vector<std::string>{"A/1", "B/2"}));
+    EXPECT_EQ(seekCode("B"), 2u);
+    {
+        AppendBatch dropped(t);
+        ASSERT_TRUE(dropped.hold());
+        add(t, "GONE");
+    }
+    EXPECT_EQ(t.recordCount(), 2u) << "a dropped batch counts nothing";
+    add(t, "C");
+    EXPECT_EQ(lines(), (std::vector<std::string>{"A/1", "B/2", "C/3"}));
+}
+
+TEST(RowBatchSpans, NeighbouringRowsShareASpanOfAtMostTheMostRecords)
+{
+    struct Case {
+        std::vector<uint32_t> rows;
+        uint32_t most;
+        std::vector<std::pair<uint32_t, uint32_t>> spans;   // first, last
+        std::vector<size_t> rowsPerSpan;
+    };
+    const std::vector<Case> cases = {
+        {{}, 512, {}, {}},
+        {{4}, 512, {{4, 4}}, {1}},
+        {{1, 2, 3, 600, 601, 1200}, 512, {{1, 3}, {600, 601}, {1200, 1200}}, {3, 2, 1}},
+        {{1, 512, 513}, 512, {{1, 512}, {513, 513}}, {2, 1}},
+        {{10, 11, 12, 13, 14}, 2, {{10, 11}, {12, 13}, {14, 14}}, {2, 2, 1}},
+    };
+    for (const Case& c : cases) {
+        const std::vector<RowSpan> got = RowBatch::spans(c.rows, c.most);
+        ASSERT_EQ(got.size(), c.spans.size());
+        for (size_t i = 0; i < got.size(); ++i) {
+            EXPECT_EQ(got[i].first, c.spans[i].first);
+            EXPECT_EQ(got[i].last, c.spans[i].second);
+            EXPECT_EQ(got[i].rows.size(), c.rowsPerSpan[i]);
+        }
+    }
+}
+
+} // namespace row_batch_test
