@@ -54,6 +54,21 @@ void ageFiles(const QString& folder)
     }
 }
 
+// The table made in folder and opened as t, its files left alone an hour
+// and then flushed: noted as synced (the flush that notes a file is the
+// first after its last change, the table's flushed count written by it the
+// last change).
+void openNoted(const QString& folder, Table& t)
+{
+    ASSERT_TRUE(QDir().mkpath(folder));
+    makeTable(folder);
+    t.open(folder, "Stock");
+    for (int i = 0; i < 2; ++i) {
+        ageFiles(folder);
+        t.flush();
+    }
+}
+
 struct ChangeCase {
     const char* name;
     std::function<void(Table&)> change;   // on row B
@@ -74,15 +89,8 @@ TEST(FlushSync, OnlyTheFilesAChangeWroteAreSyncedAndTheChangeIsOnTheDisk)
         SCOPED_TRACE(c.name);
         QTemporaryDir dir;
         const QString folder = dir.path() + "/data";
-        ASSERT_TRUE(QDir().mkpath(folder));
-        makeTable(folder);
         Table t;
-        t.open(folder, "Stock");
-        // Noted as synced: the first flush after the files' last change.
-        ageFiles(folder);
-        t.flush();
-        ageFiles(folder);
-        t.flush();
+        openNoted(folder, t);
         {
             SyncedDisk disk(folder);
             if (c.change) {
@@ -116,14 +124,8 @@ TEST(FlushSync, AnotherLanesChangeIsSyncedByTheNextFlush)
 {
     QTemporaryDir dir;
     const QString folder = dir.path() + "/data";
-    ASSERT_TRUE(QDir().mkpath(folder));
-    makeTable(folder);
     Table t;
-    t.open(folder, "Stock");
-    ageFiles(folder);
-    t.flush();
-    ageFiles(folder);
-    t.flush();
+    openNoted(folder, t);
     SyncedDisk disk(folder);
     const pid_t lane = ::fork();
     ASSERT_GE(lane, 0);
