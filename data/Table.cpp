@@ -1747,7 +1747,9 @@ void Table::flushTogether(const std::vector<Table*>& tables)
     //
     // Each step runs for every table at once, one thread a table: a sync
     // waits for the file system's journal commit, and syncs that wait
-    // together share one commit instead of queueing for one each.
+    // together share one commit instead of queueing for one each.  A file
+    // that holds nothing the disk lacks is not synced (syncChangedData): its
+    // sync would still wait for the disk.
     auto eachAtOnce = [&](auto step) {
         std::vector<std::exception_ptr> failed(tables.size());
         auto run = [&](size_t i) {
@@ -1782,12 +1784,15 @@ void Table::flushTogether(const std::vector<Table*>& tables)
     eachAtOnce([](Impl& d) {
         d.readCount();
         const uint32_t onDisk = d.count;
-        if (::fdatasync(d.fd) != 0)
+        if (syncChangedData(d.fd) != 0)
             throw DataError("The " + d.tableText() + " could not be written to disk: " + std::strerror(errno));
         // Every row counted before the sync is on the disk now; noted for the
         // open after a power cut (see kFlushedCountOffset), and on the disk
-        // with the next flush.
-        if (d.writable) {
+        // with the next flush.  Written only when it moves: a write would
+        // keep the next flush from finding the file unchanged.
+        uint8_t was[4];
+        const bool noted = ::pread(d.fd, was, 4, off_t(kFlushedCountOffset)) == 4 && getLE32(was) == onDisk;
+        if (d.writable && !noted) {
             uint8_t b[4];
             putLE32(b, onDisk);
             writeAt(d.fd, b, 4, off_t(kFlushedCountOffset), d.files.dbf);

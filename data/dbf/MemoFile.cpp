@@ -3,6 +3,7 @@
 #include "data/DataError.h"
 #include "data/dbf/DbfFormat.h"
 #include "data/dbf/FileIo.h"
+#include "data/dbf/TableFiles.h"
 
 #include <cerrno>
 #include <cstring>
@@ -147,7 +148,7 @@ void MemoFile::create(const std::string& path, uint32_t blockSize)
 
 void MemoFile::flush()
 {
-    if (fd_ >= 0 && ::fdatasync(fd_) != 0)
+    if (fd_ >= 0 && syncChangedData(fd_) != 0)
         throw DataError("Could not write " + path_ + ": " + std::strerror(errno));
 }
 

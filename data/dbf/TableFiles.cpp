@@ -10,10 +10,15 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
+#include <map>
 #include <mutex>
+#include <utility>
 
 #include <fcntl.h>
+#include <linux/magic.h>
 #include <sys/stat.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 
 namespace brindle::data::dbf {
@@ -162,6 +167,66 @@ void syncFile(const std::string& path)
     syncOpened(path, ::fsync);
 }
 
+namespace {
+
+// A file's times as its last sync by this process found them.
+struct SyncedTimes {
+    timespec modified;
+    timespec changed;
+};
+
+std::mutex syncedMutex;
+std::map<std::pair<dev_t, ino_t>, SyncedTimes> syncedFiles;
+
+bool sameTime(const timespec& a, const timespec& b) { return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec; }
+
+// File systems whose times this machine's own clock sets.
+bool localFileSystem(int fd)
+{
+    struct statfs fs {};
+    if (::fstatfs(fd, &fs) != 0)
+        return false;
+    switch (static_cast<unsigned long>(fs.f_type)) {
+    case EXT4_SUPER_MAGIC:   // also ext2 and ext3
+    case XFS_SUPER_MAGIC:
+    case BTRFS_SUPER_MAGIC:
+    case TMPFS_MAGIC:
+        return true;
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
+int syncChangedData(int fd)
+{
+    // Longer than any file system's time step (whole seconds where the
+    // inode has no room for more) and the coarse clock's lag behind now.
+    constexpr time_t kQuietSeconds = 3;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0)
+        return ::fdatasync(fd);
+    const std::pair<dev_t, ino_t> id{st.st_dev, st.st_ino};
+    {
+        std::lock_guard<std::mutex> lock(syncedMutex);
+        const auto it = syncedFiles.find(id);
+        if (it != syncedFiles.end() && sameTime(it->second.modified, st.st_mtim)
+            && sameTime(it->second.changed, st.st_ctim))
+            return 0;
+    }
+    timespec now {};
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    const bool quiet = now.tv_sec - st.st_mtim.tv_sec > kQuietSeconds && localFileSystem(fd);
+    const int rc = ::fdatasync(fd);
+    std::lock_guard<std::mutex> lock(syncedMutex);
+    if (rc == 0 && quiet)
+        syncedFiles[id] = {st.st_mtim, st.st_ctim};
+    else
+        syncedFiles.erase(id);
+    return rc;
+}
+
 void syncIndexBetweenChanges(const std::string& path, int waitMs)
 {
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
@@ -171,7 +236,7 @@ void syncIndexBetweenChanges(const std::string& path, int waitMs)
         ::close(fd);
         throw DataError("The index file " + path + " is locked by another lane.");
     }
-    const int rc = ::fdatasync(fd);
+    const int rc = syncChangedData(fd);
     const int error = errno;
     ::close(fd);   // lets the read lock go
     if (rc != 0)

@@ -38,6 +38,16 @@ bool rollForward(const TableFiles& files);
 // current files.
 void commitSwap(const TableFiles& files, bool withMemo);
 void syncFile(const std::string& path);
+// fdatasync(fd) of a table, memo or index file, left out when the file
+// cannot hold anything the disk lacks: this process synced it before and
+// its modification and change times are still those it had then.  Every
+// write and truncation, by any process on this machine and through a
+// mapping as well, moves both times before it changes the data; to be sure
+// a write never lands within the clock's step of the time noted, a file is
+// noted only when it had not been modified for some seconds when its sync
+// began, and only on file systems of this machine (a network share's times
+// come from elsewhere).  Returns fdatasync's result (0 when left out).
+int syncChangedData(int fd);
 // An index file's data (and its size) on the disk, not its times, synced
 // between two lanes' changes: under the index's read lock, waiting up to
 // waitMs for a writer to finish.  A change writes its pages and then the
