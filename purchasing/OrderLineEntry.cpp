@@ -7,6 +7,8 @@
 #include "purchasing/OrderContext.h"
 #include "purchasing/TypedNumber.h"
 
+#include <utility>
+
 namespace brindle::purchasing {
 
 namespace Money = pos::Money;
@@ -162,8 +164,7 @@ bool OrderLineEntry::lookUp(const QString& typed)
     bEOL = item.discontinued();
     bool ok = true;
     if (item.suppCode.trimmed() != ctx_.suppCode.trimmed()) {
-        dialogs().beep();
-        dialogs().warning(LineEntryText::NotForSupplier);
+        refuse(LineEntryText::NotForSupplier);
         dNoItems = 0;
         ok = false;
     } else {
@@ -182,11 +183,36 @@ bool OrderLineEntry::lookUp(const QString& typed)
             }
         }
     }
-    if (bEOL) {
-        dialogs().beep();
-        dialogs().warning(LineEntryText::Discontinued);
-    }
+    if (bEOL)
+        refuse(LineEntryText::Discontinued);
     return ok;
+}
+
+void OrderLineEntry::refuse(const QString& text)
+{
+    if (typing_) {
+        untold_ << text;
+        return;
+    }
+    dialogs().beep();
+    dialogs().warning(text);
+}
+
+void OrderLineEntry::codeTyped(const QString& text)
+{
+    untold_.clear();
+    typing_ = true;
+    codeChanged(text);
+    typing_ = false;
+}
+
+void OrderLineEntry::codeFinished()
+{
+    const QStringList told = std::exchange(untold_, {});
+    for (const QString& text : told) {
+        dialogs().beep();
+        dialogs().warning(text);
+    }
 }
 
 void OrderLineEntry::showTotal(double orderedNumber, double unitPrice)

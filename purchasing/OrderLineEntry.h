@@ -21,6 +21,7 @@
 
 #include <QDate>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <memory>
@@ -95,8 +96,16 @@ public:
     ~OrderLineEntry();
 
     void FormActivate();
-    // The code box changed: the look-up runs.
+    // The code box changed: the look-up runs and tells at once what it
+    // refuses (the picker's choice, the line being edited).
     void codeChanged(const QString& text);
+    // The code box as a person types it: the look-up runs at every change,
+    // and what it refuses (an item of another supplier, a discontinued
+    // item) is told once, when the code is finished (codeFinished: the box
+    // left, Enter, Save F2).  A message at a key press would take the focus
+    // back to the code box when it closes.
+    void codeTyped(const QString& text);
+    void codeFinished();
     void orderedChanged(const QString& text);
     void priceChanged(const QString& text);
     void providedChanged(const QString& text);
@@ -142,6 +151,8 @@ public:
 
 private:
     bool lookUp(const QString& typed);
+    // A refusal of the look-up: a beep and the warning, now or at codeFinished.
+    void refuse(const QString& text);
     void showTotal(double ordered, double price);
 
     const OrderContext& ctx_;
@@ -150,6 +161,8 @@ private:
     std::unique_ptr<OrderPosting> posting_;
     std::optional<stock::StockItem> found_;
     PostingOutcome outcome_;
+    bool typing_ = false;
+    QStringList untold_;   // refusals kept until the typed code is finished
 };
 
 } // namespace brindle::purchasing

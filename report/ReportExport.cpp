@@ -18,12 +18,6 @@ namespace {
 
 constexpr double kTextColumnMm = 2.54;  // ten characters to the inch
 
-bool repeatsPerPage(BandKind kind)
-{
-    return kind == BandKind::PageHeader || kind == BandKind::PageFooter ||
-           kind == BandKind::ColumnHeader;
-}
-
 QString csvField(const QString& text)
 {
     if (!text.contains(u',') && !text.contains(u'"') && !text.contains(u'\n') && !text.contains(u'\r'))
@@ -48,18 +42,29 @@ double textLeft(const PlacedItem& item)
 
 QList<QStringList> exportRows(const PageList& pages)
 {
-    QList<QStringList> rows;
-    for (size_t p = 0; p < pages.pages.size(); ++p) {
-        const Page& page = pages.pages[p];
+    // The band prints that carry data: the page furniture (title, page
+    // header and footer) is left out, a column header is taken once.
+    struct Cell {
+        double left;
+        double right;
+        double top;
+        QString text;
+    };
+    struct BandCells {
+        BandKind kind;
+        std::vector<Cell> cells;
+    };
+    std::vector<BandCells> prints;
+    bool headerTaken = false;
+    for (const Page& page : pages.pages) {
+        bool headerOnPage = false;
         for (const PlacedBand& band : page.bands) {
-            if (p > 0 && repeatsPerPage(band.kind))
+            if (band.kind == BandKind::Title || band.kind == BandKind::PageHeader
+                || band.kind == BandKind::PageFooter)
                 continue;
-            // one cell per item, its lines joined; cells ordered left to right
-            struct Cell {
-                double left;
-                double top;
-                QString text;
-            };
+            if (band.kind == BandKind::ColumnHeader && headerTaken && !headerOnPage)
+                continue;
+            // one cell per item, its lines joined
             QMap<QString, int> byItem;
             std::vector<Cell> cells;
             for (const PlacedItem& item : page.items) {
@@ -71,20 +76,80 @@ QList<QStringList> exportRows(const PageList& pages)
                     continue;
                 }
                 byItem.insert(item.item, int(cells.size()));
-                cells.push_back({textLeft(item), item.rect.top(), item.text});
+                cells.push_back({item.rect.left(), item.rect.right(), item.rect.top(), item.text});
             }
             if (cells.empty())
                 continue;
+            if (band.kind == BandKind::ColumnHeader) {
+                headerTaken = true;
+                headerOnPage = true;
+            }
             std::stable_sort(cells.begin(), cells.end(), [](const Cell& a, const Cell& b) {
                 if (std::abs(a.top - b.top) > 0.25)
                     return a.top < b.top;
                 return a.left < b.left;
             });
+            prints.push_back({band.kind, std::move(cells)});
+        }
+    }
+
+    // The columns are the detail lines' boxes, left to right.  A detail
+    // whose boxes overlap is no plain table: its cells are kept as they
+    // stand, left to right.
+    struct Column {
+        double left;
+        double right;
+    };
+    std::vector<Column> merged;
+    for (const BandCells& print : prints) {
+        if (print.kind != BandKind::Detail)
+            continue;
+        for (const Cell& c : print.cells) {
+            const bool known = std::any_of(merged.begin(), merged.end(), [&](const Column& m) {
+                return std::abs(m.left - c.left) < 0.01 && std::abs(m.right - c.right) < 0.01;
+            });
+            if (!known)
+                merged.push_back({c.left, c.right});
+        }
+    }
+    std::sort(merged.begin(), merged.end(), [](const Column& a, const Column& b) { return a.left < b.left; });
+    for (size_t i = 1; i < merged.size(); ++i)
+        if (merged[i].left < merged[i - 1].right - 0.01) {
+            merged.clear();
+            break;
+        }
+
+    QList<QStringList> rows;
+    for (const BandCells& print : prints) {
+        if (merged.empty()) {
+            // no detail lines: the cells as they stand, left to right
             QStringList row;
-            for (const Cell& c : cells)
+            for (const Cell& c : print.cells)
                 row << c.text;
             rows << row;
+            continue;
         }
+        // Each cell under the column its box overlaps most, else the nearest.
+        QStringList row;
+        for (size_t i = 0; i < merged.size(); ++i)
+            row << QString();
+        for (const Cell& c : print.cells) {
+            size_t best = 0;
+            double bestOverlap = 0;
+            double bestDistance = 1e9;
+            for (size_t i = 0; i < merged.size(); ++i) {
+                const double overlap = std::min(merged[i].right, c.right) - std::max(merged[i].left, c.left);
+                const double distance = std::abs((merged[i].left + merged[i].right) - (c.left + c.right)) / 2;
+                if (overlap > bestOverlap || (bestOverlap <= 0 && overlap <= 0 && distance < bestDistance)) {
+                    best = i;
+                    bestOverlap = std::max(overlap, 0.0);
+                    bestDistance = distance;
+                }
+            }
+            QString& cell = row[qsizetype(best)];
+            cell = cell.isEmpty() ? c.text : cell + u' ' + c.text;
+        }
+        rows << row;
     }
     return rows;
 }

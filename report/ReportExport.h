@@ -1,8 +1,10 @@
 // Saving a laid-out report: PDF, CSV, spreadsheet (XLSX) and plain text.
-// CSV and spreadsheet rows are the band prints that carry text, one cell
-// per item, left to right; the text file places the lines as they stand on
-// the page, in character columns.  Page headers and footers are taken from
-// the first page only.
+// CSV and spreadsheet rows are the report's data: one row per print of a
+// band that carries text (the column header once; no title, page header or
+// footer), every row as wide as the detail lines have columns, each text
+// under the column its box stands in, so a heading or a total sits over or
+// under the figures it names.  The text file places the lines as they stand
+// on the page, in character columns.
 #pragma once
 
 #include "report/PageList.h"

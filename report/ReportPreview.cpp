@@ -7,10 +7,12 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDialog>
 #include <QEventLoop>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QHash>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
 #include <QPointer>
@@ -158,11 +160,12 @@ ReportPreview::ReportPreview(PageList pages, PrintTarget target, QWidget* parent
     bar->addAction(QStringLiteral("Print"), this, [this] {
         QString error;
         if (!print(&error))
-            platform::dialogs().warning(error);
+            showWarning(error);
     });
     bar->addAction(QStringLiteral("Save"), this, [this] { save(); });
     bar->addSeparator();
-    bar->addAction(QStringLiteral("Close"), this, &QWidget::close);
+    QAction* closeAction = bar->addAction(QStringLiteral("Close"), this, &QWidget::close);
+    closeAction->setObjectName(QStringLiteral("CloseAction"));
 
     scroll_ = new QScrollArea(this);
     scroll_->setAlignment(Qt::AlignCenter);
@@ -182,11 +185,28 @@ ReportPreview::~ReportPreview()
 
 void ReportPreview::closeEvent(QCloseEvent* event)
 {
+    if (dialogsOpen_ > 0) {
+        event->ignore();
+        closeAsked_ = true;
+        for (QDialog* dialog : findChildren<QDialog*>())
+            if (dialog->isVisible())
+                dialog->reject();
+        return;
+    }
     auto& previews = openPreviews();
     if (previews.value(title_) == this)
         previews.remove(title_);
     event->accept();
     emit closed();
+}
+
+void ReportPreview::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        close();
+        return;
+    }
+    QMainWindow::keyPressEvent(event);
 }
 
 void ReportPreview::resizeEvent(QResizeEvent* event)
@@ -254,18 +274,37 @@ bool ReportPreview::saveAs(const QString& path, QString* error)
     return exportReport(pages_, path, formatForPath(path), error);
 }
 
+bool ReportPreview::withDialogs(const std::function<void()>& step)
+{
+    ++dialogsOpen_;
+    step();
+    --dialogsOpen_;
+    if (!closeAsked_)
+        return true;
+    closeAsked_ = false;
+    close();
+    return false;
+}
+
+void ReportPreview::showWarning(const QString& text)
+{
+    withDialogs([&text] { platform::dialogs().warning(text); });
+}
+
 bool ReportPreview::save()
 {
     const QString filters = QStringLiteral(
         "PDF file (*.pdf);;CSV file (*.csv);;Excel spreadsheet (*.xlsx);;Text file (*.txt)");
     QString suggested = title_.isEmpty() ? QStringLiteral("report") : title_;
     suggested.replace(u'/', u'-');
-    QString path = fileChooser()(this, suggested + QStringLiteral(".pdf"), filters);
+    QString path;
+    if (!withDialogs([&] { path = fileChooser()(this, suggested + QStringLiteral(".pdf"), filters); }))
+        return false;
     if (path.isEmpty())
         return false;
     QString error;
     if (!saveAs(path, &error)) {
-        platform::dialogs().warning(error);
+        showWarning(error);
         return false;
     }
     return true;

@@ -68,12 +68,22 @@ signals:
     void closed();
 
 protected:
+    // Closing while one of the preview's own dialogs is open (its "Save
+    // report" dialog, a warning) closes that dialog first and the preview
+    // once the dialog has returned: the dialogs are children of the window,
+    // so deleting the window under a running dialog would free it twice.
     void closeEvent(QCloseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    // Escape closes the preview, as "Close" does.
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     ReportPreview(PageList pages, PrintTarget target, QWidget* parent);
     void updateView();
+    // Runs a step that may show dialogs over the preview; false when the
+    // preview was closed meanwhile (it has then been closed).
+    bool withDialogs(const std::function<void()>& step);
+    void showWarning(const QString& text);
 
     PageList pages_;
     PrintTarget target_;
@@ -84,6 +94,8 @@ private:
     QScrollArea* scroll_ = nullptr;
     QLabel* pageLabel_ = nullptr;
     QString title_;
+    int dialogsOpen_ = 0;
+    bool closeAsked_ = false;
 };
 
 }  // namespace brindle::report

@@ -433,6 +433,7 @@ bool ItemEditor::save(SaveButton button)
     }
     if (!writeItem(button))
         return false;
+    ++itemsWritten_;
 
     // After the post: the publisher list, the packages holding the item.
     if (shop_ == ShopKind::Book) {

@@ -155,6 +155,8 @@ public:
     bool save(SaveButton button);
     bool saveAndClose() { return save(SaveButton::SaveAndClose); }
     bool saveAndAdd() { return save(SaveButton::SaveAndAdd); }
+    // How many saves wrote an item since the editor opened.
+    int itemsWritten() const { return itemsWritten_; }
     // "Clear fields" (add mode).
     void clearFields();
     // "Barcode check digit".
@@ -190,6 +192,7 @@ public:
     std::function<void()> onReloaded;
 
 private:
+    int itemsWritten_ = 0;
     void applyMode();
     void loadRow();
     void enterEditState();

@@ -112,9 +112,18 @@ std::vector<int> hubColumnMinimums()
     return {100, 220, 0, 0, 0};
 }
 
-QString HubTotals::itemsText() const { return QStringLiteral("Total items:  ") + money(items); }
-QString HubTotals::valueText() const { return QStringLiteral("Total value:  ") + money(value); }
-QString HubTotals::retailText() const { return QStringLiteral("Total retail value : ") + money(retail); }
+QString HubTotals::itemsText() const
+{
+    return QStringLiteral("Total items:  ") + money(items) + (stale ? HubText::TotalsStale : QString());
+}
+QString HubTotals::valueText() const
+{
+    return QStringLiteral("Total value:  ") + money(value) + (stale ? HubText::TotalsStale : QString());
+}
+QString HubTotals::retailText() const
+{
+    return QStringLiteral("Total retail value : ") + money(retail) + (stale ? HubText::TotalsStale : QString());
+}
 
 QStringList itemBatchesStatement()
 {

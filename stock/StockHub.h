@@ -87,6 +87,9 @@ struct HubTotals {
     double items = 0;    // sum of NOITEMS
     double value = 0;    // sum of NOITEMS x MATBUY
     double retail = 0;   // sum of NOITEMS x MATPRICE
+    // Items were saved since the sums were taken: the labels say so until
+    // "Refresh totals" (or the next activation) takes them again.
+    bool stale = false;
     // The three labels under the grid, left to right.
     QString itemsText() const;
     QString valueText() const;
@@ -119,6 +122,7 @@ inline const QString CaptionPrefix = QStringLiteral("Stock management for :  ");
 inline const QString StatusText = QStringLiteral("Inventory management.");
 inline const QString IsAPackage = QStringLiteral("Is a package");
 inline const QString HasOptions = QStringLiteral("Has options");
+inline const QString TotalsStale = QStringLiteral("  (out of date: Refresh totals)");
 } // namespace HubText
 
 class StockHub {
@@ -185,6 +189,9 @@ public:
     void titleClick(HubColumn column);
     // Recomputes the totals.
     void CalcStockValue();
+    // Items were saved from the hub: the totals are marked out of date (they
+    // are taken again by "Refresh totals" and at activation, not per save).
+    void itemsSaved() { totals_.stale = true; }
 
     // The search boxes, run while the user types: the grid moves to the
     // first row the search returns; an empty text, a search that finds

@@ -339,6 +339,11 @@ void TJXPOSaleQSForm::redraw()
     setWindowTitle(s.title());
     Button4->setText(s.lockCaption());
     TotalEdit->setText(s.dueText());
+    // The refund marker and key follow refund mode, which a posted line or
+    // a cleared entry also ends.
+    const CounterRefunds refunds(*session_);
+    Label2->setText(refunds.refundLabel());
+    BitBtn7->setText(refunds.refundKeyCaption());
     AdvSmoothButton6->setVisible(s.settings.bDocketDiscount);
     if (review_) {
         for (auto [key, caption] : {std::pair{BitBtn2, review_->otherTendersCaption()},

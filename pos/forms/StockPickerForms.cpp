@@ -66,6 +66,16 @@ StockPickerBase::StockPickerBase(StockScreens& stock, const QString& section, co
     connect(BitBtn1, &QPushButton::clicked, this, &StockPickerBase::BitBtn1Click);
 }
 
+void StockPickerBase::setVisible(bool visible)
+{
+    if (visible && !isVisible()) {
+        const std::optional<shell::CompanyRecord> coy =
+            shell::CompanyControl(platform::paths().dataDir()).company(iCoyCode);
+        setWindowTitle(QStringLiteral("Stock list for:  ") + (coy ? coy->busName : QString()));
+    }
+    QDialog::setVisible(visible);
+}
+
 void StockPickerBase::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
@@ -73,8 +83,6 @@ void StockPickerBase::showEvent(QShowEvent* event)
     CodeHolder.clear();
     bSelected = false;
     const QString folder = platform::paths().dataDir();
-    const std::optional<shell::CompanyRecord> coy = shell::CompanyControl(folder).company(iCoyCode);
-    setWindowTitle(QStringLiteral("Stock list for:  ") + (coy ? coy->busName : QString()));
     picker_ = std::make_unique<StockPicker>(folder, iCoyCode);
     FormShow();
 }

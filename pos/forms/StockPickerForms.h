@@ -42,6 +42,9 @@ public:
     // The row under the cursor, nullptr when none.
     const StockItemRow* currentRow() const;
 
+    // The caption names the company before the window shows.
+    void setVisible(bool visible) override;
+
 public slots:
     void SelectButtonClick();
     void BitBtn1Click();

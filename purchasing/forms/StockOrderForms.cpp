@@ -147,7 +147,15 @@ TSuppOrderDetailForm::TSuppOrderDetailForm(const OrderContext& ctx, LineStatus s
             draw();
         });
     };
-    typed(CodeEdit, &OrderLineEntry::codeChanged);
+    // Any change of the code, typed or set by an assistive client, runs the
+    // look-up; its refusals are told when the code is finished.
+    connect(CodeEdit, &QLineEdit::textChanged, this, [this](const QString& t) {
+        if (drawing_)
+            return;
+        entry_.codeTyped(t);
+        draw();
+    });
+    connect(CodeEdit, &QLineEdit::editingFinished, this, [this] { entry_.codeFinished(); });
     typed(PriceEdit, &OrderLineEntry::priceChanged);
     typed(OrderedEdit, &OrderLineEntry::orderedChanged);
     typed(ProvidedEdit, &OrderLineEntry::providedChanged);
@@ -230,6 +238,7 @@ void TSuppOrderDetailForm::saveLine()
 void TSuppOrderDetailForm::keyPressEvent(QKeyEvent* event)
 {
     if (event->key() == Qt::Key_F2) {
+        entry_.codeFinished();
         if (SaveButton->isEnabled())
             saveLine();
         return;

@@ -3,6 +3,8 @@
 // result list, and letting the window repaint during a long run (save,
 // restore, packing, re-index work on the window thread and take no input
 // meanwhile).
+#include "platform/FieldNames.h"
+
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QLabel>
@@ -33,12 +35,7 @@ inline QPushButton* button(QWidget* parent, const char* name, const QString& cap
 inline void nameAfterCaption(QLabel* caption, QWidget* field)
 {
     caption->setBuddy(field);
-    QString name = caption->text();
-    name.remove(QLatin1Char('&'));
-    name = name.trimmed();
-    if (name.endsWith(QLatin1Char(':')))
-        name.chop(1);
-    field->setAccessibleName(name.trimmed());
+    field->setAccessibleName(platform::captionName(caption->text()));
 }
 
 // The list of what became of each file or table.

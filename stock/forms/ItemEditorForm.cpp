@@ -433,14 +433,16 @@ bool TStockMainForm::eventFilter(QObject* watched, QEvent* event)
     return QDialog::eventFilter(watched, event);
 }
 
-void TStockMainForm::showEvent(QShowEvent* event)
+void TStockMainForm::setVisible(bool visible)
 {
-    QDialog::showEvent(event);
-    if (shown_)
-        return;
-    shown_ = true;
-    Tabs->setCurrentIndex(0);
-    act([this] { editor_->FormShow(); });
+    // The item is loaded before the window shows, so it shows with its
+    // caption ("Adding stock item.", or the item's description).
+    if (visible && !shown_) {
+        shown_ = true;
+        Tabs->setCurrentIndex(0);
+        act([this] { editor_->FormShow(); });
+    }
+    QDialog::setVisible(visible);
 }
 
 void TStockMainForm::done(int result)
@@ -463,6 +465,8 @@ void showItemEditor(StockHub& hub, EditorMode mode, QWidget* owner)
     {
         TStockMainForm form(ctx, setup, owner);
         platform::dialogs().runModal(form);
+        if (form.editor().itemsWritten() > 0)
+            hub.itemsSaved();
     }
     if (mode == EditorMode::Browse)
         ctx.setCurrentKey(keyBefore);

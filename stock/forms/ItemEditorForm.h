@@ -76,10 +76,10 @@ public:
     QPushButton* ClearPictureButton; // "Clear"
 
     void done(int result) override;
+    void setVisible(bool visible) override;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
-    void showEvent(QShowEvent* event) override;
 
 private:
     QWidget* makeBox(const ItemFieldRow& row, QWidget* parent);

@@ -123,7 +123,7 @@ TMaterialsForm::TMaterialsForm(const QString& dataFolder, const StockHubRequest&
     for (const auto& [caption, screen] : topButtons) {
         QPushButton* b = button(this, caption, QLatin1String(caption));
         b->setMinimumHeight(34);
-        connect(b, &QPushButton::clicked, this, [this, s = screen] { openHubScreen(s, *hub_, this); });
+        connect(b, &QPushButton::clicked, this, [this, s = screen] { openHubScreenHere(s); });
         top->addWidget(b);
     }
     outer->addLayout(top);
@@ -232,7 +232,7 @@ TMaterialsForm::TMaterialsForm(const QString& dataFolder, const StockHubRequest&
         int i = 0;
         for (const auto& [caption, screen] : entries) {
             QPushButton* b = button(box, caption, QLatin1String(caption));
-            connect(b, &QPushButton::clicked, this, [this, s = screen] { openHubScreen(s, *hub_, this); });
+            connect(b, &QPushButton::clicked, this, [this, s = screen] { openHubScreenHere(s); });
             g->addWidget(b, i / columns, i % columns);
             ++i;
         }
@@ -265,7 +265,7 @@ TMaterialsForm::TMaterialsForm(const QString& dataFolder, const StockHubRequest&
                                                                 {Button5, HubScreen::PackageItems},
                                                                 {Button13, HubScreen::OptionsSettings}};
     for (const auto& [b, screen] : salesButtons)
-        connect(b, &QPushButton::clicked, this, [this, s = screen] { openHubScreen(s, *hub_, this); });
+        connect(b, &QPushButton::clicked, this, [this, s = screen] { openHubScreenHere(s); });
     right->addWidget(sales);
     right->addStretch();
     ExitButton = button(this, "ExitButton", QStringLiteral("E&xit"));
@@ -332,8 +332,8 @@ TMaterialsForm::TMaterialsForm(const QString& dataFolder, const StockHubRequest&
     // The hub's keys come before its controls'.
     const std::pair<int, std::function<void()>> keys[] = {
         {Qt::Key_F1, [this] { openHubScreen(HubScreen::Help, *hub_, this); }},
-        {Qt::Key_F2, [this] { if (hub_->bBrowsing) openHubScreen(HubScreen::AddItem, *hub_, this); }},
-        {Qt::Key_F3, [this] { if (hub_->bBrowsing) openHubScreen(HubScreen::EditItem, *hub_, this); }},
+        {Qt::Key_F2, [this] { if (hub_->bBrowsing) openHubScreenHere(HubScreen::AddItem); }},
+        {Qt::Key_F3, [this] { if (hub_->bBrowsing) openHubScreenHere(HubScreen::EditItem); }},
         {Qt::Key_F6, [this] { if (hub_->bBrowsing) DeleteItem(); }},
     };
     for (const auto& [key, run] : keys) {
@@ -408,6 +408,13 @@ void TMaterialsForm::refreshShown()
     TotalRetailLabel->setText(t.retailText());
     StatusPanel2->setText(hub_->statusDate());
     StatusPanel3->setText(HubText::StatusText);
+}
+
+void TMaterialsForm::openHubScreenHere(HubScreen screen)
+{
+    openHubScreen(screen, *hub_, this);
+    // What the screen saved shows (the totals marked out of date).
+    refreshShown();
 }
 
 void TMaterialsForm::showCurrent()

@@ -10,6 +10,7 @@
 // opens at once.  Buttons of screens not built yet answer through
 // stock/forms/HubScreens.h.  The placement is kept under "MaterialsForm" in
 // YWQCash.ini (design size 988 x 698).
+#include "stock/HubCommands.h"
 #include "stock/StockContext.h"
 
 #include <QAbstractTableModel>
@@ -94,6 +95,8 @@ protected:
 
 private:
     void refreshShown();
+    // Opens a screen of the hub and shows what it changed.
+    void openHubScreenHere(HubScreen screen);
     void showCurrent();
     void fitColumns();
 

@@ -85,9 +85,13 @@ TEST(DocketsReport, ListsTheCompanysDocketsOfBothDatesAndBetweenWithTheirSums)
         return std::any_of(csv.begin(), csv.end(), [&](const QString& l) { return l.trimmed() == line; });
     };
     EXPECT_TRUE(row("1002,8 Mar 2024,101,CASH,0.00,2.50,20.00")) << report::toCsv(pages).toStdString();
-    EXPECT_TRUE(row("1004,12 Mar 2024,101,0.00,0.00,0.00"));   // a held docket: no sale type
+    EXPECT_TRUE(row("1004,12 Mar 2024,101,,0.00,0.00,0.00"));   // a held docket: no sale type
     EXPECT_TRUE(row("1003,15 Mar 2024,102,EFTPOS,20.00,0.00,60.00"));
-    EXPECT_TRUE(row("20.00,2.50,80.00"));
+    // The export is the table: a heading over every column (none over the
+    // date), the totals under the columns they sum, no page number.
+    EXPECT_EQ(csv.first().trimmed(), "Receipt No.,,Cashier,Type,Cash out,Change,Total tendered");
+    EXPECT_EQ(csv.last().trimmed(), ",,,,20.00,2.50,80.00");
+    EXPECT_FALSE(report::toCsv(pages).contains("Page #"));
 }
 
 TEST(DocketsReport, AFirstDateAfterTheSecondGivesNoPage)

@@ -188,6 +188,29 @@ TEST(SaleScreen, LoggedOnFrameShowsTheDocketAndExitPosClosesIt)
     EXPECT_EQ(lane.purposes(), (QStringList{"Logging on to POS.", "Logged off"}));
 }
 
+// Regression: refund mode changed only the key's caption; the marker beside
+// "Due :" stayed empty.
+TEST(SaleScreen, RefundModeIsMarkedBesideTheDue)
+{
+    CounterLane lane;
+    lane.fakes.prompts.onLogon(typeCashier("101"));
+    CounterSeams seams = lane.fakes.seams();
+    TJXPOSaleQSForm form(*lane.paths, 1, false, &seams);
+    lane.dialogs.onModal([&](QDialog&) {
+        EXPECT_TRUE(form.Label2->text().isEmpty());
+        form.BitBtn7->click();
+        EXPECT_TRUE(form.session().bRefund);
+        EXPECT_EQ(form.Label2->text(), "REFUND");
+        EXPECT_EQ(form.BitBtn7->text(), "Cancel refund F9");
+        form.BitBtn7->click();
+        EXPECT_TRUE(form.Label2->text().isEmpty());
+        EXPECT_EQ(form.BitBtn7->text(), "Refund / Credit F9");
+        form.Button5->click();
+        return QDialog::Rejected;
+    });
+    platform::dialogs().runModal(form);
+}
+
 TEST(SaleScreen, WithoutALogonOnlyLogOnToPosLeadsOn)
 {
     CounterLane lane({{"VOUCHDISC", 1}});

@@ -62,6 +62,40 @@ TEST(OrderForms, HubOpensTheOrderScreenWithInventoryOff)
     EXPECT_TRUE(s.storedOrder("1-1"));
 }
 
+// Regression: typing a code of another supplier gave its warning at the key
+// press that completed it, and the warning, closing, took the focus back to
+// the code box, so the number typed next replaced the code.  The refusal is
+// told once the code is finished, and the focus stays where the person is.
+TEST(OrderForms, ATypedCodeOfAnotherSupplierIsRefusedWhenFinished)
+{
+    OrderShop s;
+    TStockOrderForm form(s.shop.dataDir(), {.iCoyCode = 1});
+    form.show();
+    s.shop.dialogs.onModal(
+        [&](QDialog& d) {
+            auto& line = static_cast<TSuppOrderDetailForm&>(d);
+            QTest::keyClicks(line.CodeEdit, "OTHERS");
+            EXPECT_TRUE(s.shop.dialogs.texts().isEmpty()) << "no message while the code is typed";
+            EXPECT_FALSE(line.SaveButton->isEnabled());
+            QTest::keyClick(line.CodeEdit, Qt::Key_Return);
+            EXPECT_EQ(s.shop.dialogs.texts(), QStringList{LineEntryText::NotForSupplier});
+            EXPECT_EQ(s.shop.dialogs.beeps(), 1);
+            QTest::keyClick(line.CodeEdit, Qt::Key_Return);
+            EXPECT_EQ(s.shop.dialogs.texts().size(), 1) << "told once";
+            EXPECT_EQ(line.CodeEdit->text(), "OTHERS");
+
+            // A code set without key presses (an assistive client) is looked up too.
+            s.shop.dialogs.clearRecord();
+            line.CodeEdit->setText("WIDGET");
+            EXPECT_EQ(line.DescEdit->text(), "Widget");
+            EXPECT_TRUE(line.SaveButton->isEnabled());
+            EXPECT_TRUE(s.shop.dialogs.texts().isEmpty());
+            return int(QDialog::Rejected);
+        },
+        "brindle::purchasing::TSuppOrderDetailForm");
+    QTest::keyClick(&form, Qt::Key_F10);
+}
+
 TEST(OrderForms, LineAddedWithF10AndReceivedWithF11)
 {
     OrderShop s;

@@ -6,6 +6,7 @@
 #include "support/FakePrinters.h"
 #include "support/ScriptedDialogs.h"
 #include "platform/Printers.h"
+#include "report/ReportDataSource.h"
 #include "report/ReportExport.h"
 #include "report/ReportLayout.h"
 #include "report/ReportPreview.h"
@@ -14,6 +15,9 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDialog>
+#include <QPointer>
+#include <QTest>
 #include <QBuffer>
 #include <QFile>
 #include <QImage>
@@ -123,14 +127,49 @@ TEST(Export, CsvRowsPerBandPrint)
     const QString csv = toCsv(listing());
     const QStringList rows = csv.split("\r\n", Qt::SkipEmptyParts);
     EXPECT_TRUE(rows.contains("1001,4 Mar 2024,Cash,$12.50,12.50")) << csv.toStdString();
-    EXPECT_TRUE(rows.contains("Cashier :,Anna"));
-    // the page header and column header once, not per page
+    EXPECT_TRUE(rows.contains("Cashier :,Anna,,,")) << "a group header is a row of the table";
+    // the column header once, not per page; no page header or footer
     EXPECT_EQ(rows.filter("Docket,Date").size(), 1);
-    EXPECT_EQ(rows.filter("Page ").size(), 1);
+    EXPECT_EQ(rows.filter("Page ").size(), 0);
     // cells with commas are quoted
     Report r;
     r.setDetail(nullptr, 5).add(Item::label("a", {0, 0, 50, 5}, "Smith, J \"Jo\""));
     EXPECT_EQ(toCsv(layoutReport(r)), "\"Smith, J \"\"Jo\"\"\"\r\n");
+}
+
+// Regression: a column without a heading shifted the headings left, a
+// total started in the first column, and the page furniture were rows.
+TEST(Export, RowsAreATableUnderTheDetailColumns)
+{
+    Report r;
+    r.title = QStringLiteral("Table");
+    r.addTitle(8).add(Item::label("title", {0, 0, 150, 6}, "Dockets for the shop"));
+    r.addPageHeader(6).add(Item::label("printed", {0, 0, 100, 5}, "Printed today"));
+    Band& heads = r.addColumnHeader(6);
+    heads.add(Item::label("colNo", {0, 0, 20, 5}, "No."));
+    // no heading over the date column
+    heads.add(Item::label("colWho", {50, 0, 30, 5}, "Cashier"));
+    heads.add(Item::label("colAmount", {90, 0, 30, 5}, "Amount", {}, Align::Right));
+    auto rows = std::make_shared<MemoryDataSource>(QStringList{"NO", "DAY", "WHO", "AMT"});
+    rows->addRow({QStringLiteral("1001"), QStringLiteral("4 Mar 2024"), QStringLiteral("101"), QStringLiteral("12.50")});
+    // an empty cell keeps its place
+    rows->addRow({QStringLiteral("1002"), QStringLiteral("5 Mar 2024"), QString(), QStringLiteral("7.50")});
+    Band& detail = r.setDetail(rows, 6);
+    detail.add(Item::dataField("NO", {0, 0, 20, 5}, "NO"));
+    detail.add(Item::dataField("DAY", {20, 0, 30, 5}, "DAY"));
+    detail.add(Item::dataField("WHO", {50, 0, 30, 5}, "WHO"));
+    detail.add(Item::dataField("AMT", {90, 0, 30, 5}, "AMT", {}, {}, Align::Right));
+    r.addSummary(6).add(Item::label("total", {90, 0, 30, 5}, "20.00", {}, Align::Right));
+    r.addPageFooter(6).add(Item::label("pageNo", {0, 0, 40, 5}, "Page # 1"));
+
+    const QList<QStringList> table = exportRows(layoutReport(r));
+    const QList<QStringList> expected = {
+        {"No.", "", "Cashier", "Amount"},
+        {"1001", "4 Mar 2024", "101", "12.50"},
+        {"1002", "5 Mar 2024", "", "7.50"},
+        {"", "", "", "20.00"},
+    };
+    EXPECT_EQ(table, expected);
 }
 
 TEST(Export, TextKeepsLinesAndColumns)
@@ -334,6 +373,43 @@ TEST(Preview, PrintsToItsTargetAndSaves)
     EXPECT_TRUE(QFile::exists(dir.filePath("saved.csv")));
     preview->close();
     QApplication::processEvents();
+}
+
+TEST(Preview, EscapeClosesIt)
+{
+    QPointer<ReportPreview> preview = ReportPreview::open(listing());
+    ASSERT_NE(preview, nullptr);
+    QTest::keyClick(preview->centralWidget(), Qt::Key_Escape);
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(preview.isNull());
+    EXPECT_FALSE(ReportPreview::isActive("Sample sales listing"));
+}
+
+// Regression: "Close" pressed while the preview's own "Save report" dialog
+// was open deleted the window, and the dialog with it, under the running
+// dialog: "double free or corruption".
+TEST(Preview, ClosingWhileItsSaveDialogIsOpenIsSafe)
+{
+    QPointer<ReportPreview> preview = ReportPreview::open(listing());
+    ASSERT_NE(preview, nullptr);
+    QAction* closeAction = preview->findChild<QAction*>("CloseAction");
+    ASSERT_NE(closeAction, nullptr);
+    bool dialogReturned = false;
+    ReportPreview::setFileChooser([&](QWidget* parent, const QString&, const QString&) {
+        QDialog dialog(parent);
+        QTimer::singleShot(0, closeAction, &QAction::trigger);
+        // Closes the dialog should the preview leave it open.
+        QTimer::singleShot(50, &dialog, &QDialog::accept);
+        const int result = dialog.exec();
+        dialogReturned = true;
+        EXPECT_EQ(result, QDialog::Rejected) << "the close closes the dialog first";
+        return QStringLiteral("/nowhere/saved.pdf");
+    });
+    EXPECT_FALSE(preview->save());
+    EXPECT_TRUE(dialogReturned);
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(preview.isNull()) << "the preview closes once its dialog has returned";
+    ReportPreview::setFileChooser([](QWidget*, const QString&, const QString&) { return QString(); });
 }
 
 TEST(Preview, FitToPageShowsTheWholePage)

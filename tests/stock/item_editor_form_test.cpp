@@ -11,6 +11,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableView>
@@ -71,6 +72,36 @@ TEST(ItemEditorForm, AddF2AddsAnItemAndTheGridShowsIt)
     EXPECT_EQ(shop.dialogs.texts(), QStringList{"Not a valid part of a number."});
     EXPECT_EQ(shop.itemValue("PEAR1-1", "MATDESC"), "Pears");
     EXPECT_EQ(shop.itemValue("PEAR1-1", "MATPRICE"), 2.5);
+}
+
+// Regression: the totals under the grid read as current after items with
+// stock were added; they are taken at activation and by "Refresh totals"
+// only, so a save marks them out of date until then.
+TEST(ItemEditorForm, ASaveMarksTheHubsTotalsOutOfDateUntilRefreshed)
+{
+    StockShop shop;
+    withHub(shop, [&](TMaterialsForm& hub) {
+        EXPECT_EQ(hub.TotalItemsLabel->text(), "Total items:  23.00");
+        shop.dialogs.onModal([&](QDialog&) { return int(QDialog::Rejected); }, kEditorForm);
+        hub.findChild<QPushButton*>(QStringLiteral("Add F2"))->click();
+        EXPECT_EQ(hub.TotalItemsLabel->text(), "Total items:  23.00") << "nothing saved";
+        shop.dialogs.onModal(
+            [&](QDialog& d) {
+                auto& f = static_cast<TStockMainForm&>(d);
+                QTest::keyClicks(box(f, ItemBox::Code), "pear1");
+                QTest::keyClicks(box(f, ItemBox::Description), "Pears");
+                box(f, ItemBox::InStock)->clear();
+                QTest::keyClicks(box(f, ItemBox::InStock), "4");
+                f.SaveCloseButton->click();
+                return int(QDialog::Rejected);
+            },
+            kEditorForm);
+        hub.findChild<QPushButton*>(QStringLiteral("Add F2"))->click();
+        for (QLabel* l : {hub.TotalItemsLabel, hub.TotalValueLabel, hub.TotalRetailLabel})
+            EXPECT_TRUE(l->text().endsWith("  (out of date: Refresh totals)")) << l->text().toStdString();
+        hub.RefreshTotalsButton->click();
+        EXPECT_EQ(hub.TotalItemsLabel->text(), "Total items:  27.00");
+    });
 }
 
 // The bar code, unit and alternate code boxes take what their columns hold

@@ -1,6 +1,7 @@
 // Test entry point shared by every test program: widgets run on the
 // offscreen platform so no screen is needed, with the program's font
-// substitutions; BRINDLE_SOURCE_DIR names the source tree unless set.
+// substitutions and field names; BRINDLE_SOURCE_DIR names the source tree unless set.
+#include "platform/FieldNames.h"
 #include "report/ReportFonts.h"
 
 #include <QApplication>
@@ -15,5 +16,6 @@ int main(int argc, char** argv)
     testing::InitGoogleTest(&argc, argv);
     QApplication app(argc, argv);
     brindle::report::installFontSubstitutions();
+    brindle::platform::installFieldNames();
     return RUN_ALL_TESTS();
 }

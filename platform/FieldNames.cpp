@@ -1,0 +1,292 @@
+#include "platform/FieldNames.h"
+
+#include <QAbstractItemView>
+#include <QAbstractSpinBox>
+#include <QApplication>
+#include <QBoxLayout>
+#include <QComboBox>
+#include <QEvent>
+#include <QFormLayout>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QSet>
+#include <QTextEdit>
+
+#include <functional>
+
+namespace brindle::platform {
+
+namespace {
+
+const char* const kUntitledAtShow = "brindleUntitledAtShow";
+
+// The text of a label that can caption a field: a QLabel with text that is
+// not a picture.
+QString labelText(const QLayoutItem* item)
+{
+    if (!item)
+        return {};
+    const auto* label = qobject_cast<const QLabel*>(item->widget());
+    if (!label || label->isHidden())
+        return {};
+    return label->text().trimmed();
+}
+
+bool holdsField(const QLayoutItem* item)
+{
+    if (!item)
+        return false;
+    if (const QWidget* w = item->widget())
+        return isEntryField(w);
+    return false;
+}
+
+// The layout that holds item directly, searched from layout down; index
+// receives the item's place in it.
+QLayout* holderOf(QLayout* layout, const QLayoutItem* item, int* index)
+{
+    for (int i = 0; i < layout->count(); ++i) {
+        QLayoutItem* child = layout->itemAt(i);
+        if (child == item) {
+            *index = i;
+            return layout;
+        }
+        if (QLayout* inner = child->layout())
+            if (QLayout* found = holderOf(inner, item, index))
+                return found;
+    }
+    return nullptr;
+}
+
+// The caption beside the item at index of layout, or empty.
+QString captionInLayout(QLayout* layout, int index)
+{
+    if (auto* form = qobject_cast<QFormLayout*>(layout)) {
+        int row = -1;
+        QFormLayout::ItemRole role{};
+        form->getItemPosition(index, &row, &role);
+        if (row >= 0 && role == QFormLayout::FieldRole)
+            return labelText(form->itemAt(row, QFormLayout::LabelRole));
+        return {};
+    }
+    if (auto* grid = qobject_cast<QGridLayout*>(layout)) {
+        int row = 0, column = 0, rowSpan = 0, columnSpan = 0;
+        grid->getItemPosition(index, &row, &column, &rowSpan, &columnSpan);
+        for (int c = column - 1; c >= 0; --c) {
+            QLayoutItem* item = grid->itemAtPosition(row, c);
+            if (holdsField(item))
+                break;
+            if (const QString text = labelText(item); !text.isEmpty())
+                return text;
+        }
+        if (row <= 0)
+            return {};
+        // A field under a field continues it (an address's second and third
+        // lines): "Physical address line 2".
+        int line = 1;
+        int top = row - 1;
+        while (top >= 0 && holdsField(grid->itemAtPosition(top, column))) {
+            ++line;
+            --top;
+        }
+        if (line > 1) {
+            const int first = grid->indexOf(grid->itemAtPosition(top + 1, column)->widget());
+            const QString caption = first >= 0 ? captionInLayout(grid, first) : QString();
+            return caption.isEmpty() ? QString() : captionName(caption) + QStringLiteral(" line %1").arg(line);
+        }
+        return labelText(grid->itemAtPosition(row - 1, column));
+    }
+    if (qobject_cast<QBoxLayout*>(layout)) {
+        for (int i = index - 1; i >= 0; --i) {
+            QLayoutItem* item = layout->itemAt(i);
+            if (holdsField(item))
+                break;
+            if (const QString text = labelText(item); !text.isEmpty())
+                return text;
+        }
+    }
+    return {};
+}
+
+// The caption beside field in the layouts of its parent, from the innermost
+// layout that holds it outwards (a code box in a row with its picker button
+// takes the row's caption).
+QString layoutCaption(const QWidget* field)
+{
+    const QWidget* parent = field->parentWidget();
+    if (!parent || !parent->layout())
+        return {};
+    QLayout* top = parent->layout();
+    std::function<const QLayoutItem*(QLayout*)> find = [&](QLayout* l) -> const QLayoutItem* {
+        for (int i = 0; i < l->count(); ++i) {
+            QLayoutItem* child = l->itemAt(i);
+            if (child->widget() == field)
+                return child;
+            if (QLayout* inner = child->layout())
+                if (const QLayoutItem* found = find(inner))
+                    return found;
+        }
+        return nullptr;
+    };
+    const QLayoutItem* item = find(top);
+    while (item) {
+        int index = -1;
+        QLayout* holder = holderOf(top, item, &index);
+        if (!holder)
+            return {};
+        if (const QString text = captionInLayout(holder, index); !text.isEmpty())
+            return text;
+        if (holder == top)
+            return {};
+        item = holder;   // a layout is its own item in its parent layout
+    }
+    return {};
+}
+
+// The text of a label in the field's window that names the field its buddy.
+QString buddyCaption(const QWidget* field)
+{
+    for (const QLabel* label : field->window()->findChildren<QLabel*>())
+        if (label->buddy() == field && !label->text().trimmed().isEmpty())
+            return label->text().trimmed();
+    return {};
+}
+
+QString groupCaption(const QWidget* field)
+{
+    for (const QWidget* w = field->parentWidget(); w && !w->isWindow(); w = w->parentWidget()) {
+        const auto* group = qobject_cast<const QGroupBox*>(w);
+        if (!group)
+            continue;
+        int fields = 0;
+        for (const QWidget* child : group->findChildren<QWidget*>())
+            fields += isEntryField(child) ? 1 : 0;
+        return fields == 1 ? group->title().trimmed() : QString();
+    }
+    return {};
+}
+
+class FieldNamer : public QObject {
+public:
+    using QObject::QObject;
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() != QEvent::Show || showing_.contains(watched))
+            return false;
+        auto* w = qobject_cast<QWidget*>(watched);
+        if (!w)
+            return false;
+        if (w->isWindow()) {
+            // A title given only by the show handling came too late for a
+            // screen reader, which announces the window as it maps.
+            if (w->windowTitle().trimmed().isEmpty())
+                w->setProperty(kUntitledAtShow, true);
+            // The window's own show handling first (its filters and show
+            // event), so captions it fills in as it opens are read.
+            QPointer<QWidget> window(w);
+            showing_.insert(watched);
+            QCoreApplication::sendEvent(watched, event);
+            showing_.remove(watched);
+            if (window)
+                nameEntryFields(*window);
+            return true;
+        }
+        // A field shown later in a window already open (a panel shown).
+        if (isEntryField(w) && w->accessibleName().isEmpty() && w->window()->isVisible())
+            if (const QString caption = fieldCaption(w); !caption.isEmpty())
+                w->setAccessibleName(captionName(caption));
+        return false;
+    }
+
+private:
+    QSet<QObject*> showing_;
+};
+
+} // namespace
+
+QString captionName(const QString& caption)
+{
+    QString name = caption;
+    name.remove(QLatin1Char('&'));
+    name = name.simplified();
+    if (name.endsWith(QLatin1Char(':')))
+        name.chop(1);
+    return name.trimmed();
+}
+
+bool isEntryField(const QWidget* w)
+{
+    if (!w)
+        return false;
+    for (const QWidget* p = w->parentWidget(); p; p = p->parentWidget())
+        if (qobject_cast<const QAbstractSpinBox*>(p) || qobject_cast<const QComboBox*>(p)
+            || qobject_cast<const QAbstractItemView*>(p))
+            return false;
+    return qobject_cast<const QLineEdit*>(w) || qobject_cast<const QAbstractSpinBox*>(w)
+           || qobject_cast<const QComboBox*>(w) || qobject_cast<const QTextEdit*>(w)
+           || qobject_cast<const QPlainTextEdit*>(w);
+}
+
+QString fieldCaption(const QWidget* field)
+{
+    if (QString text = buddyCaption(field); !text.isEmpty())
+        return text;
+    if (QString text = layoutCaption(field); !text.isEmpty())
+        return text;
+    // The edit inside a compound box (a code box with its buttons) takes
+    // the caption of the box.
+    if (const QWidget* box = field->parentWidget();
+        box && !box->isWindow() && !qobject_cast<const QGroupBox*>(box) && box->parentWidget())
+        if (QString text = layoutCaption(box); !text.isEmpty())
+            return text;
+    if (const auto* edit = qobject_cast<const QLineEdit*>(field); edit && !edit->placeholderText().isEmpty())
+        return edit->placeholderText();
+    if (!field->toolTip().isEmpty())
+        return field->toolTip();
+    return groupCaption(field);
+}
+
+void nameEntryFields(QWidget& window)
+{
+    for (QWidget* w : window.findChildren<QWidget*>()) {
+        if (!isEntryField(w) || !w->accessibleName().isEmpty())
+            continue;
+        if (const QString caption = fieldCaption(w); !caption.isEmpty())
+            w->setAccessibleName(captionName(caption));
+    }
+}
+
+void installFieldNames()
+{
+    static QPointer<FieldNamer> namer;
+    if (!namer && qApp) {
+        namer = new FieldNamer(qApp);
+        qApp->installEventFilter(namer);
+    }
+}
+
+QStringList unnamedParts(const QWidget& window)
+{
+    const QString form = window.objectName().isEmpty() ? QString::fromLatin1(window.metaObject()->className())
+                                                        : window.objectName();
+    QStringList parts;
+    if (window.windowTitle().trimmed().isEmpty())
+        parts << form + QStringLiteral(": no window title");
+    else if (window.property(kUntitledAtShow).toBool())
+        parts << form + QStringLiteral(": no window title when it showed");
+    for (const QWidget* w : window.findChildren<QWidget*>()) {
+        if (!isEntryField(w) || !w->isVisibleTo(&window) || w->window() != &window)
+            continue;
+        if (w->accessibleName().trimmed().isEmpty())
+            parts << form + QStringLiteral(": ") + QString::fromLatin1(w->metaObject()->className())
+                         + QLatin1Char(' ') + w->objectName();
+    }
+    return parts;
+}
+
+} // namespace brindle::platform
