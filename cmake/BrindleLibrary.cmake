@@ -70,7 +70,9 @@ function(brindle_program name)
 endfunction()
 
 # brindle_test(NAME folder LIBS ...)
-# One GoogleTest program per test folder; each test case is its own CTest test.
+# One GoogleTest program per test folder; each test case is its own CTest
+# test, or with BRINDLE_TEST_SHARDS one CTest test per share of about three
+# source files' tests (the program deals its tests out itself).
 function(brindle_test name)
   cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
   file(GLOB_RECURSE srcs CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp")
@@ -78,9 +80,22 @@ function(brindle_test name)
   target_link_libraries(test_${name} PRIVATE ${ARG_LIBS} brindle_testsupport GTest::gtest GTest::gmock)
   brindle_reuse_pch(test_${name} TEST)
   brindle_unity(test_${name})
-  gtest_discover_tests(test_${name}
-    DISCOVERY_MODE PRE_TEST
-    NO_PRETTY_VALUES
-    WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
-    DISCOVERY_TIMEOUT 60)
+  if(BRINDLE_TEST_SHARDS)
+    list(LENGTH srcs files)
+    math(EXPR shares "(${files} + 2) / 3")
+    math(EXPR last "${shares} - 1")
+    foreach(share RANGE ${last})
+      math(EXPR number "${share} + 1")
+      add_test(NAME test_${name}_${number}_of_${shares} COMMAND test_${name}
+        WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+      set_tests_properties(test_${name}_${number}_of_${shares} PROPERTIES
+        ENVIRONMENT "BRINDLE_TEST_SHARDS=${shares};BRINDLE_TEST_SHARD=${share}")
+    endforeach()
+  else()
+    gtest_discover_tests(test_${name}
+      DISCOVERY_MODE PRE_TEST
+      NO_PRETTY_VALUES
+      WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
+      DISCOVERY_TIMEOUT 60)
+  endif()
 endfunction()

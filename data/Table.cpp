@@ -1588,6 +1588,18 @@ uint32_t Table::appendRow(const std::function<void(Table&)>& fill)
     return recNo();
 }
 
+void Table::editRow(const std::function<void(Table&)>& change)
+{
+    edit();
+    try {
+        change(*this);
+        post();
+    } catch (...) {
+        cancel();
+        throw;
+    }
+}
+
 KeyedAppend Table::postIfAbsent(const QStringList& keyFields)
 {
     return postIfAbsentAny({keyFields});

@@ -345,6 +345,12 @@ public:
     // Returns the new row's record number.
     uint32_t appendRow(const std::function<void(Table&)>& fill);
 
+    // The current row changed in one step: edit() (the row locked and read
+    // again), change writes its fields, post().  When change or the post
+    // fails the edit is cancelled and the failure passed on, so the row is
+    // never left locked in edit mode.
+    void editRow(const std::function<void(Table&)>& change);
+
     // Re-reads the header (rows appended by others) and the current record.
     void refresh();
 

@@ -268,19 +268,6 @@ void planLinks(const QString& dataFolder, const DepositRequest& r, DepositPlan& 
 
 // The locked step of the data layer: the row locked and read again, set,
 // posted.
-template <typename Fill>
-void editDepositRow(Table& t, Fill fill)
-{
-    t.edit();
-    try {
-        fill(t);
-        t.post();
-    } catch (...) {
-        t.cancel();
-        throw;
-    }
-}
-
 void setMark(Table& t, const char* field, const std::vector<Marked>& rows, const std::function<bool(Table&, const Marked&)>& stillIt)
 {
     const QString name = QString::fromLatin1(field);
@@ -289,7 +276,7 @@ void setMark(Table& t, const char* field, const std::vector<Marked>& rows, const
             continue;   // gone (housekeeping): nothing to mark
         if (t.field(name).asInteger() == 1)
             continue;
-        editDepositRow(t, [&](Table& row) { row.field(name).setInteger(1); });
+        t.editRow([&](Table& row) { row.field(name).setInteger(1); });
     }
 }
 
@@ -329,12 +316,12 @@ void journalPayment(Table& journal, const DepositPlan& p, const CustomerPayment&
     const QStringList keys = {QStringLiteral("COYCODE"), QStringLiteral("SRCHCODE"), QStringLiteral("BNKTRNLNK")};
     if (journal.locate(keys, {p.coyCode, c.ref, p.bankTranLink})) {
         const bool taken = textAt(journal, "DESC").startsWith(QStringLiteral("Payment of invoice:"));
-        editDepositRow(journal, [&](Table& row) { fill(row, taken); });
+        journal.editRow([&](Table& row) { fill(row, taken); });
         return;
     }
     if (journal.locate({QStringLiteral("COYCODE"), QStringLiteral("SRCHCODE"), QStringLiteral("HASBNKACCT")},
                        {p.coyCode, c.ref, 0})) {
-        editDepositRow(journal, [&](Table& row) { fill(row, true); });
+        journal.editRow([&](Table& row) { fill(row, true); });
         return;
     }
     journal.append();
@@ -364,7 +351,7 @@ void applyPlan(const QString& folder, const DepositPlan& p, const std::function<
     if (p.bankAccountRecNo != 0) {
         Table& accounts = table(kBankAccounts);
         if (onRow(accounts, p.bankAccountRecNo) && accounts.field(QStringLiteral("LASTREFNO")).asFloat() < p.refNo)
-            editDepositRow(accounts, [&](Table& row) { row.field(QStringLiteral("LASTREFNO")).setFloat(p.refNo); });
+            accounts.editRow([&](Table& row) { row.field(QStringLiteral("LASTREFNO")).setFloat(p.refNo); });
     }
     done(2);
     if (!p.customers.empty()) {
@@ -374,7 +361,7 @@ void applyPlan(const QString& folder, const DepositPlan& p, const std::function<
             if (!onRow(payments, c.recNo) || textAt(payments, "REF") != c.ref)
                 continue;
             journalPayment(journal, p, c);
-            editDepositRow(payments, [&](Table& row) {
+            payments.editRow([&](Table& row) {
                 row.field(QStringLiteral("BANKLINK")).setString(p.payLink);
                 row.field(QStringLiteral("BNKTRNLNK")).setString(p.bankTranLink);
                 row.field(QStringLiteral("DEPOSITED")).setInteger(1);

@@ -54,14 +54,7 @@ bool editSetupRow(data::Table& t, int coyCode, const std::function<bool(const da
     if (rows.empty())
         return false;
     t.goTo(rows.front());
-    t.edit();
-    try {
-        change(t);
-        t.post();
-    } catch (...) {
-        t.cancel();
-        throw;
-    }
+    t.editRow(change);
     return true;
 }
 

@@ -196,15 +196,10 @@ double LinePosting::moveCounters(const StockItem& item, double soldDelta)
         throw data::DataError("The item " + item.matCode.toStdString() + " is no longer in the item table.");
     // edit() locks the row and reads it again, so the counters move from
     // what other lanes last posted.
-    t.edit();
-    try {
+    t.editRow([&](data::Table&) {
         t.field(QStringLiteral("ITEMSOLD")).setFloat(t.field(QStringLiteral("ITEMSOLD")).asFloat() + soldDelta);
         t.field(QStringLiteral("NOITEMS")).setFloat(t.field(QStringLiteral("NOITEMS")).asFloat() - soldDelta);
-        t.post();
-    } catch (...) {
-        t.cancel();
-        throw;
-    }
+    });
     return soldDelta;
 }
 
@@ -538,14 +533,7 @@ bool LinePosting::editLine(double slipNo, qint64 tranCount, const std::function<
     Table& t = tables_.get(kDocketLineTable, QStringLiteral("SLIPCOY"));
     if (!seekLine(t, docketKey(slipNo, records_.coyCode()), tranCount))
         return false;
-    t.edit();
-    try {
-        change(t);
-        t.post();
-    } catch (...) {
-        t.cancel();
-        throw;
-    }
+    t.editRow(change);
     return true;
 }
 

@@ -37,16 +37,11 @@ namespace {
 template <typename Read, typename Write, typename Change>
 void editCurrent(Table& t, Read read, Write write, const Change& change)
 {
-    t.edit();
-    try {
+    t.editRow([&](data::Table&) {
         auto row = read(t);
         change(row);
         write(t, row);
-        t.post();
-    } catch (...) {
-        t.cancel();
-        throw;
-    }
+    });
 }
 
 } // namespace

@@ -116,19 +116,6 @@ void setNumber(Table& t, const char* name, double v)
     ColumnWriter{t}(name, v);
 }
 
-template <typename Fill>
-void editRow(Table& t, Fill fill)
-{
-    t.edit();
-    try {
-        fill(t);
-        t.post();
-    } catch (...) {
-        t.cancel();
-        throw;
-    }
-}
-
 qint64 wholeDollars(double amount)
 {
     const qint64 c = Money::cents(amount);
@@ -265,7 +252,7 @@ bool SaleRecords::setHeaderTotal(double slipNo, double netAmt, double gstAmt)
     Table& t = table(kDocketHeaderTable, QStringLiteral("SLIPCOY"));
     if (!t.seek({docketKey(slipNo, coyCode_)}))
         return false;
-    editRow(t, [&](Table& row) {
+    t.editRow([&](Table& row) {
         setNumber(row, "NETAMT", netAmt);
         setNumber(row, "GSTAMT", gstAmt);
     });
@@ -327,7 +314,7 @@ int SaleRecords::dateLines(double slipNo, const QDate& day)
     });
     for (const uint32_t recNo : other) {
         t.goTo(recNo);
-        editRow(t, [&](Table& row) { row.field(QStringLiteral("SALEDATE")).setDate(day); });
+        t.editRow([&](Table& row) { row.field(QStringLiteral("SALEDATE")).setDate(day); });
     }
     return int(other.size());
 }
@@ -406,7 +393,7 @@ TillFloat SaleRecords::reuseOrOpenFloat(const QString& cashier, double floatAmt,
     if (!current)
         return openFloat(cashier, floatAmt, today, lane);
     t.goTo(current->recNo);
-    editRow(t, [&](Table& row) {
+    t.editRow([&](Table& row) {
         // Another lane cannot have taken the row meanwhile: only this lane
         // writes rows with its mark.
         ColumnWriter w{row};
@@ -444,7 +431,7 @@ void SaleRecords::closeFloat(uint32_t recNo, const QString& lane)
     if (t.isDeleted() || t.field("LINKCODE").asString().trimmed() != lane.trimmed())
         return;
     if (t.field("TOTSALES").asFloat() != 0 || t.field("TOTREFUNDS").asFloat() != 0)
-        editRow(t, [](Table& row) { setNumber(row, "CASHFLOAT", 0); });
+        t.editRow([](Table& row) { setNumber(row, "CASHFLOAT", 0); });
     else
         t.deleteRecord();
 }

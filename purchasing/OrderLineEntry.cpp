@@ -68,18 +68,13 @@ bool ItemsPrompt::orderItem(int row)
         data::Table t;
         t.open(dataFolder_, stock::kSubRowTable);
         t.goTo(d.recNo);
-        t.edit();
-        try {
+        t.editRow([&](data::Table&) {
             t.field("ITEMSTKD").setFloat(t.field("ITEMSTKD").asFloat() - *q);
             t.field("SOLD").setInteger(1);
             t.field("ITEMOUT").setDate(today_);
             d.itemPrice = t.field("ITEMPRICE").asFloat();
             d.itemDesc = t.field("ITEMDESC").asString();
-            t.post();
-        } catch (...) {
-            t.cancel();
-            throw;
-        }
+        });
     } catch (const std::exception&) {
         dialogs().warning(LineEntryText::PromptFailed);
         return false;

@@ -169,19 +169,14 @@ struct OrderPosting::Tables {
                 it.deleteRecord();
                 return {};
             }
-            it.edit();
-            try {
+            it.editRow([&](data::Table&) {
                 it.field(kOnHand).setFloat(it.field(kOnHand).asFloat() - (h.after.onHand - h.before.onHand));
                 it.field(kOnOrder).setFloat(it.field(kOnOrder).asFloat() - (h.after.onOrder - h.before.onOrder));
                 if (h.pricesChanged) {
                     it.field(kBuy).setFloat(h.oldBuy);
                     it.field(kRetail).setFloat(h.oldRetail);
                 }
-                it.post();
-            } catch (...) {
-                it.cancel();
-                throw;
-            }
+            });
             return {};
         } catch (const std::exception& e) {
             return failureText(e);
@@ -200,14 +195,9 @@ struct OrderPosting::Tables {
                 l.deleteRecord();
                 return {};
             }
-            l.edit();
-            try {
+            l.editRow([&](data::Table&) {
                 writeOrderLine(l, old);
-                l.post();
-            } catch (...) {
-                l.cancel();
-                throw;
-            }
+            });
             return {};
         } catch (const std::exception& e) {
             return failureText(e);

@@ -55,14 +55,9 @@ double settleOrderValue(const QString& folder, const QString& ordCoyNo, int lock
         o.setLockWait(lockWait);
     if (!o.locate({QStringLiteral("ORDCOYNO")}, {ordCoyNo}))
         throw data::DataError("The order " + ordCoyNo.toStdString() + " is no longer in the order table.");
-    o.edit();
-    try {
+    o.editRow([&](data::Table&) {
         o.field(QStringLiteral("ORDAMOUNT")).setFloat(Money::dollars(cents));
-        o.post();
-    } catch (...) {
-        o.cancel();
-        throw;
-    }
+    });
     return Money::dollars(cents);
 }
 

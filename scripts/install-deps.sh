@@ -4,7 +4,7 @@
 set -euo pipefail
 
 packages=(
-  build-essential cmake ninja-build ccache pkg-config clang libclang-rt-14-dev
+  build-essential cmake ninja-build ccache pkg-config clang libclang-rt-14-dev lld
   qt6-base-dev qt6-base-dev-tools libqt6opengl6-dev qt6-charts-dev qt6-serialport-dev qt6-svg-dev
   libgl-dev libsqlite3-dev sqlite3 libzint-dev libcurl4-openssl-dev libssl-dev
   libxlsxwriter-dev libgtest-dev libgmock-dev

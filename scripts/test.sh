@@ -10,9 +10,21 @@ here=$(cd "$(dirname "$0")/.." && pwd)
 "$here/scripts/install-deps.sh"
 build="$here/build/test"
 jobs=$(nproc)
+# lld links the sanitized programs in a fraction of the GNU linker's time.
+# Each test program runs as a few CTest tests, each a share of its tests in
+# one process, rather than a process for every test.
 cmake -S "$here" -B "$build" -G Ninja -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
       -DCMAKE_BUILD_TYPE=Debug -DBRINDLE_SANITIZE=ON -DBRINDLE_TESTS=ON -DBRINDLE_BENCH=ON -DBRINDLE_FUZZ=ON \
+      -DBRINDLE_TEST_SHARDS=ON -DCMAKE_EXE_LINKER_FLAGS=-fuse-ld=lld -DCMAKE_SHARED_LINKER_FLAGS=-fuse-ld=lld \
       -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g1" >/dev/null
 cmake --build "$build" -j "$jobs"
+# The tests' data folders live in temporary folders; on a memory file system
+# when there is one, so the thousands of syncs their writes make cost
+# nothing (what a sync promises is measured by bench/powercut_soak).
+if [ -z "${TMPDIR:-}" ] && [ -d /dev/shm ] && [ -w /dev/shm ]; then
+  TMPDIR=$(mktemp -d /dev/shm/brindle-tests.XXXXXX)
+  export TMPDIR
+  trap 'rm -rf "$TMPDIR"' EXIT
+fi
 cd "$build"
 ctest --output-on-failure -j "$jobs" --timeout 600

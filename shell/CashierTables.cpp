@@ -121,8 +121,7 @@ StaffDetails readStaffDetails(data::Table& staff)
 
 void writeStaffDetails(data::Table& staff, const StaffDetails& d, std::optional<int> coyCode)
 {
-    staff.edit();
-    try {
+    staff.editRow([&](data::Table&) {
         if (coyCode)
             staff.field("COYCODE").setInteger(*coyCode);
         staff.field("POSITION").setString(d.position);
@@ -141,11 +140,7 @@ void writeStaffDetails(data::Table& staff, const StaffDetails& d, std::optional<
         staff.field("PRESTART").setString(d.preStart);
         staff.field("PRESTOP").setString(d.preStop);
         staff.field("DAYSON").setString(d.daysOn);
-        staff.post();
-    } catch (...) {
-        staff.cancel();
-        throw;
-    }
+    });
 }
 
 void appendEmployeeRow(data::Table& employees, int coyCode, const QString& userNo,

@@ -78,14 +78,9 @@ bool RecoverAdminPassword(data::Table& passwords, const QString& userNo, const Q
     if (!passwords.locate({QStringLiteral("USERNO")}, {QStringLiteral("100")}))
         return false;
     const QByteArray key = createPasswordKey(dataFolder);
-    passwords.edit();
-    try {
+    passwords.editRow([&](data::Table&) {
         passwords.field("PWORD").setString(GetEncryptedPassword(configured, key));
-        passwords.post();
-    } catch (...) {
-        passwords.cancel();
-        throw;
-    }
+    });
     const CashierRow admin = readCashier(passwords);
     appendSecLogRow(dataFolder, 100, admin.fname, admin.lname, SecLogPurpose::PasswordKeyReplaced,
                     platform::appClock().now());

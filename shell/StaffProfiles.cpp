@@ -184,18 +184,13 @@ void StaffProfiles::saveStaff(const ProfileInput& in, bool appending, bool passw
     if (appending)
         t.append();
     else
-        t.edit();
-    try {
+        t.editRow([&](data::Table&) {
         if (appending)
             t.field("USERNO").setString(in.userNo.trimmed());
         t.field("FNAME").setString(in.fname.trimmed());
         t.field("LNAME").setString(in.lname.trimmed());
         writeCommon(in, appending || passwordChanged);
-        t.post();
-    } catch (...) {
-        t.cancel();
-        throw;
-    }
+    });
 }
 
 StaffProfiles::Details StaffProfiles::createNewStaffDetails(const ProfileInput& in)
@@ -230,14 +225,9 @@ StaffProfiles::Refusal StaffProfiles::checkConfirm(const ProfileInput& in, bool 
 void StaffProfiles::confirm(const ProfileInput& in, bool passwordChanged)
 {
     data::Table& t = *passwords_;
-    t.edit();
-    try {
+    t.editRow([&](data::Table&) {
         writeCommon(in, passwordChanged);
-        t.post();
-    } catch (...) {
-        t.cancel();
-        throw;
-    }
+    });
 }
 
 bool StaffProfiles::isAdministrator(const QString& userNo)

@@ -196,19 +196,14 @@ SaveOutcome ComponentList::save(const ComponentEntry& entry, const std::optional
             if (editing->recNo == 0 || editing->recNo > rows.recordCount())
                 throw data::DataError("The component is no longer in the list.");
             rows.goTo(editing->recNo);
-            rows.edit();
-            try {
+            rows.editRow([&](data::Table&) {
                 before = readSubRow(rows);
                 writeCommon(rows);
                 rows.field(QStringLiteral("ITEMSTKD")).setFloat(*units + (before.itemStkd - oldUnits));
                 rows.field(QStringLiteral("ITEMPRICE")).setFloat(retailV + (before.itemPrice - oldPrice));
                 rows.field(QStringLiteral("ITEMBUY")).setFloat(tradeV + (before.itemBuy - oldTrade));
                 rows.field(QStringLiteral("EDITION")).setString(markers.edition);
-                rows.post();
-            } catch (...) {
-                rows.cancel();
-                throw;
-            }
+            });
             recNo = editing->recNo;
         } else {
             // The sequence follows the last row of the list.

@@ -239,14 +239,7 @@ void updateRow(const QString& dataFolder, const QString& table, uint32_t recNo,
     if (recNo == 0 || recNo > t.recordCount())
         throw DataError("The row is no longer in " + table.toStdString() + ".");
     t.goTo(recNo);
-    t.edit();
-    try {
-        change(t);
-        t.post();
-    } catch (...) {
-        t.cancel();
-        throw;
-    }
+    t.editRow(change);
 }
 
 void deleteRow(const QString& dataFolder, const QString& table, uint32_t recNo)

@@ -469,14 +469,7 @@ StockItem StockRecords::updateItem(const QString& matCodeCoy, const std::functio
         throw data::DataError("The item " + matCodeCoy.toStdString() + " is no longer in the item table.");
     // edit() locks the row and reads it again: the change starts from what
     // other lanes last posted.
-    t.edit();
-    try {
-        change(t);
-        t.post();
-    } catch (...) {
-        t.cancel();
-        throw;
-    }
+    t.editRow(change);
     return readStockItem(t);
 }
 

@@ -57,16 +57,11 @@ QString PasswordChange::message(Check check)
 QString PasswordChange::store(data::Table& passwords, const QString& newPassword)
 {
     const QString stored = GetEncryptedPassword(newPassword.trimmed());
-    passwords.edit();
-    try {
+    passwords.editRow([&](data::Table&) {
         const qint64 days = passwords.field("EXPIREDAYS").asInteger();
         passwords.field("PWORD").setString(stored);
         passwords.field("EXPIREDATE").setDate(platform::appClock().today().addDays(days));
-        passwords.post();
-    } catch (...) {
-        passwords.cancel();
-        throw;
-    }
+    });
     return stored;
 }
 
