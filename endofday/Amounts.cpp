@@ -1,5 +1,6 @@
 #include "endofday/Amounts.h"
 
+#include "platform/TypedNumber.h"
 #include "pos/Money.h"
 
 #include <QLocale>
@@ -32,21 +33,24 @@ double Entry::dollars() const
     return Money::dollars(orZero());
 }
 
+QLocale localeWith(QChar sep)
+{
+    const QLocale system;
+    if (system.decimalPoint() == QString(sep))
+        return system;
+    if (sep == QLatin1Char('.'))
+        return QLocale::c();
+    return QLocale(QLocale::German, QLocale::Germany);
+}
+
 Entry read(const QString& text, QChar sep)
 {
-    QString t = text.trimmed();
-    if (t.isEmpty())
+    if (text.trimmed().isEmpty())
         return {};
-    if (sep != QLatin1Char('.')) {
-        if (t.contains(QLatin1Char('.')) && t.contains(sep))
-            return {Entry::NotANumber, 0};
-        t.replace(sep, QLatin1Char('.'));
-    }
-    bool ok = false;
-    const qint64 cents = Money::centsFromText(t, &ok);
-    if (!ok)
+    const platform::TypedNumber n = platform::readTypedNumber(text, kAmountRange, localeWith(sep));
+    if (!n.ok())
         return {Entry::NotANumber, 0};
-    return {Entry::Number, cents};
+    return {Entry::Number, Money::cents(*n.value)};
 }
 
 std::optional<QString> keyRefusal(const QString& text, QChar ch, int caret, QChar sep)

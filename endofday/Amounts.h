@@ -11,7 +11,10 @@
 // Rounding and the cents arithmetic are pos/Money.h's; this file only adds
 // the separator and the states an amount box can be in (empty, a number, or
 // text that is no number, such as a lone "-" or ".").
+#include "platform/TypedNumber.h"
+
 #include <QChar>
+#include <QLocale>
 #include <QString>
 #include <QtGlobal>
 
@@ -42,8 +45,16 @@ struct Entry {
     qint64 orZero() const { return kind == Number ? cents : 0; }
 };
 
-// The box's text read to the cent; blanks around it are ignored.  Either
-// separator, the locale's or ".", is taken.
+// The locale an amount box with separator sep reads in: the system's when
+// sep is its decimal separator, else one that writes numbers with sep.
+QLocale localeWith(QChar sep);
+
+// The amounts a box takes: up to a trillion dollars either way, to the cent
+// when read.
+inline const platform::NumberRange kAmountRange = platform::NumberRange::between(-1e12, 1e12);
+
+// The box's text read to the cent through the one reader of typed numbers
+// (finite, the locale's separators); blanks around it are ignored.
 Entry read(const QString& text, QChar sep = QLatin1Char('.'));
 
 // The amount-box key filter: a typed character ch at caret position caret

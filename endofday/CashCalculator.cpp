@@ -44,13 +44,10 @@ bool CashCount::setCount(int i, const QString& text)
 {
     if (i < 0 || i >= kDenominations)
         return false;
-    QString t = text.trimmed();
-    if (sep_ != QLatin1Char('.'))
-        t.replace(sep_, QLatin1Char('.'));
-    bool ok = true;
-    double count = t.isEmpty() ? 0 : t.toDouble(&ok);
-    if (!std::isfinite(count))
-        ok = false;
+    const platform::TypedNumber n =
+        platform::readTypedNumber(text, platform::NumberRange().emptyIsZero(), amounts::localeWith(sep_));
+    const bool ok = n.ok() && std::isfinite(*n.value * double(denominations()[size_t(i)].centsEach));
+    const double count = ok ? *n.value : 0;
     invalid_[size_t(i)] = !ok;
     values_[size_t(i)] = ok && count > 0 ? count * double(denominations()[size_t(i)].centsEach) / 100.0 : 0;
     double total = 0;

@@ -1,6 +1,7 @@
 #include "labels/PriceLabelSetup.h"
 
 #include "labels/LabelReports.h"
+#include "platform/TypedNumber.h"
 #include "pos/Money.h"
 #include "stock/StockRecords.h"
 
@@ -125,11 +126,12 @@ double PriceLabelSetup::chargePrice() const
 
 std::optional<QString> PriceLabelSetup::totalOf(const QString& amountText, double unitPrice)
 {
-    bool ok = false;
-    const double amount = amountText.trimmed().toDouble(&ok);
+    const platform::TypedNumber amount = platform::readTypedNumber(amountText);
+    if (!amount.ok())
+        return std::nullopt;
     // Amount times the price in cents, rounded once, half away from zero.
-    const double cents = amount * double(pos::Money::cents(unitPrice));
-    if (!ok || !std::isfinite(cents) || std::fabs(cents) >= kLargestLabelTotalCents)
+    const double cents = *amount.value * double(pos::Money::cents(unitPrice));
+    if (!std::isfinite(cents) || std::fabs(cents) >= kLargestLabelTotalCents)
         return std::nullopt;
     return pos::Money::textOfCents(pos::Money::cents(cents / 100.0));
 }
@@ -180,7 +182,7 @@ PriceLabelCheck PriceLabelSetup::checkPrint() const
     // a total left from an earlier amount.
     if (!totalOf(amount, chargePrice()))
         return {false, QStringLiteral("'%1' is not a number. Please enter the amount as a number.").arg(amount), 2};
-    if (amount.toDouble() == 0)
+    if (platform::readTypedNumber(amount).value == 0.0)
         return {false, emptyAmountMessage(), 2};
     return {};
 }

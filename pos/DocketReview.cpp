@@ -2,6 +2,7 @@
 
 #include "data/Table.h"
 #include "platform/Dialogs.h"
+#include "platform/TypedNumber.h"
 #include "pos/Money.h"
 #include "shell/CashierTables.h"
 
@@ -161,10 +162,10 @@ namespace {
 
 bool docketExists(const QString& dataFolder, int coyCode, const QString& typed, double& slipNo)
 {
-    bool ok = false;
-    slipNo = typed.trimmed().toDouble(&ok);
-    if (!ok)
+    const platform::TypedNumber n = platform::readTypedNumber(typed, platform::NumberRange::notNegative().places(0));
+    if (!n.ok())
         return false;
+    slipNo = *n.value;
     data::Table t;
     t.open(dataFolder, kDocketHeaderTable);
     t.setOrder(QStringLiteral("SLIPNO"));

@@ -1,8 +1,7 @@
 #include "pos/PriceRules.h"
 
+#include "platform/TypedNumber.h"
 #include "pos/Money.h"
-
-#include <QRegularExpression>
 
 namespace brindle::pos {
 
@@ -57,13 +56,7 @@ PriceDecision priceItem(const StockItem& item, const std::optional<StockGroup>& 
 
 std::optional<double> entryNumber(const QString& text)
 {
-    static const QRegularExpression plain(QStringLiteral("^[-+]?(\\d+\\.?\\d*|\\.\\d+)$"));
-    const QString t = text.trimmed();
-    if (!plain.match(t).hasMatch())
-        return std::nullopt;
-    bool ok = false;
-    const double v = t.toDouble(&ok);
-    return ok ? std::optional<double>(v) : std::nullopt;
+    return platform::readTypedNumber(text).value;
 }
 
 EntryCharge calcCharge(double price, double units, double itemDisc, const PriceDecision& p)

@@ -1,6 +1,7 @@
 #include "shell/StaffProfiles.h"
 
 #include "platform/Clock.h"
+#include "platform/TypedNumber.h"
 #include "shell/forms/ChangePWordForm.h"
 #include "shell/Passwords.h"
 
@@ -43,14 +44,11 @@ StaffProfiles::Refusal fromCheck(PasswordChange::Check check)
 
 double discountValue(const QString& typed)
 {
-    const QString text = typed.trimmed();
-    if (text.isEmpty())
-        return 0;
-    bool ok = false;
-    const double value = text.toDouble(&ok);
-    if (!ok)
-        throw data::DataError("The discount limit \"" + text.toStdString() + "\" is not a number.");
-    return value;
+    // Dollars; 0 (or an empty box) is no limit.
+    const platform::TypedNumber n = platform::readTypedNumber(typed, platform::NumberRange::notNegative().emptyIsZero());
+    if (!n.ok())
+        throw data::DataError(n.message.toStdString());
+    return *n.value;
 }
 
 } // namespace

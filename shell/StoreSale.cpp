@@ -1,6 +1,7 @@
 #include "shell/StoreSale.h"
 
 #include "data/Table.h"
+#include "platform/TypedNumber.h"
 #include "shell/CompanyMaintenance.h"
 #include "shell/Settings.h"
 
@@ -38,8 +39,7 @@ StoreSaleOutcome StoreSaleSettings::accept(const StoreSaleValues& v)
         return storeSaleRefused(StoreSaleResult::NoPercent, kStoreSaleNeedsPercent);
     const std::optional<double> percent = parsePercent(v.percent);
     if (!percent)
-        return storeSaleRefused(StoreSaleResult::NotANumber,
-                                QStringLiteral("'%1' is not a valid floating point value").arg(v.percent.trimmed()));
+        return storeSaleRefused(StoreSaleResult::NotANumber, platform::notANumberMessage(v.percent));
     if (*percent == 0)
         return storeSaleRefused(StoreSaleResult::NoPercent, kStoreSaleNeedsPercent);
     // Below 0 would raise every price, above 100 make it negative.

@@ -42,14 +42,7 @@ const ComponentScreenTraits& componentScreenTraits(ComponentScreen screen)
 
 std::optional<double> componentNumber(const QString& text)
 {
-    const QString t = text.trimmed();
-    if (t.isEmpty())
-        return std::nullopt;
-    bool ok = false;
-    const double v = t.toDouble(&ok);
-    if (!ok || !std::isfinite(v))
-        return std::nullopt;
-    return v;
+    return platform::readTypedNumber(text).value;
 }
 
 ComponentProposal proposeAmounts(double units, double matPrice, double matCost)

@@ -3,13 +3,11 @@
 #include "data/DataError.h"
 #include "data/Table.h"
 #include "platform/Dialogs.h"
+#include "platform/TypedNumber.h"
 #include "stock/StockContext.h"
 #include "stock/StockHub.h"
 #include "stock/StockRecords.h"
 
-#include <QLocale>
-
-#include <cmath>
 #include <optional>
 
 namespace brindle::stock {
@@ -31,17 +29,10 @@ double bookedLevel(double onHand, double quantity)
 
 namespace {
 
-// The quantity as typed, in the system's notation or with a point.
+// The quantity as typed, by the one reader of typed numbers.
 std::optional<double> quantityOf(const QString& text)
 {
-    const QString t = text.trimmed();
-    bool ok = false;
-    double v = QLocale::system().toDouble(t, &ok);
-    if (!ok)
-        v = QLocale::c().toDouble(t, &ok);
-    if (!ok || !std::isfinite(v))
-        return std::nullopt;
-    return v;
+    return platform::readTypedNumber(text).value;
 }
 
 } // namespace

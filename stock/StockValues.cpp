@@ -1,5 +1,7 @@
 #include "stock/StockValues.h"
 
+#include "platform/TypedNumber.h"
+
 #include <QLocale>
 
 #include <cmath>
@@ -15,13 +17,7 @@ QString localAmountText(double value)
 
 std::optional<double> localNumber(const QString& text)
 {
-    QLocale l;
-    l.setNumberOptions(QLocale::RejectGroupSeparator);
-    bool ok = false;
-    const double v = l.toDouble(text.trimmed(), &ok);
-    if (!ok || !std::isfinite(v))
-        return std::nullopt;
-    return v;
+    return platform::readTypedNumber(text).value;
 }
 
 bool dateSet(const QDate& date)

@@ -41,8 +41,8 @@ inline bool numberFlagOn(double value) { return value == 1.0; }
 // box: "0.00" with the locale's decimal separator and no thousands
 // separator (QLocale's default locale).
 QString localAmountText(double value);
-// A number typed in the locale's notation (no thousands separators);
-// nullopt for anything else, a separator of another locale included.
+// A number typed in the locale's notation, by the one reader of typed
+// numbers (platform/TypedNumber.h); nullopt for anything else.
 std::optional<double> localNumber(const QString& text);
 
 // The key filter of the number boxes of the data-entry screens: nullopt

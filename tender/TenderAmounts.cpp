@@ -27,11 +27,6 @@ bool Tender::hasTwoAmounts(const QString& code)
     return code == CashEftpos || code == CashCoupon || code == EftCoupon;
 }
 
-QString TenderText::notANumber(const QString& text)
-{
-    return QStringLiteral("'%1' is not a valid floating point value").arg(text);
-}
-
 double cashRounding(double amount)
 {
     return Money::dollars(Money::roundTo10(Money::cents(amount)));
@@ -39,10 +34,10 @@ double cashRounding(double amount)
 
 namespace {
 
-// A field read as a number that does not hold one.
+// A field read as a number that does not hold one, with the reader's message.
 struct NotANumber : std::runtime_error {
-    explicit NotANumber(const QString& text) : std::runtime_error("not a number"), text(text) {}
-    QString text;
+    explicit NotANumber(const QString& message) : std::runtime_error("not a number"), message(message) {}
+    QString message;
 };
 
 // A field's amount as typed, by the one reader of typed numbers.
@@ -50,7 +45,7 @@ double number(const QString& text)
 {
     const platform::TypedNumber n = platform::readTypedNumber(text);
     if (!n.ok())
-        throw NotANumber(text);
+        throw NotANumber(n.message);
     return *n.value;
 }
 
@@ -77,7 +72,7 @@ void TenderAmounts::guarded(F fn)
     try {
         fn();
     } catch (const NotANumber& e) {
-        platform::dialogs().error(TenderText::notANumber(e.text));
+        platform::dialogs().error(e.message);
     }
 }
 

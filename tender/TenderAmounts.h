@@ -52,8 +52,6 @@ inline const QString NoAmountEftpos = QStringLiteral(
 inline const QString NotANumberPart = QStringLiteral("Not a valid part of a number.");
 inline const QString MinusAtStart = QStringLiteral("'-' is only allowed at beginning of number.");
 inline const QString CashTooLarge = QStringLiteral("Cash amount must be less than total!");
-// The number-conversion error of a field that must hold a number.
-QString notANumber(const QString& text);
 } // namespace TenderText
 
 // The cash rounding of a cash total or a cash refund: the amount is first

@@ -62,10 +62,18 @@ void JobList::search(JobSearch box, const QString& text)
         activate();
         return;
     }
+    // The matches are found first and copied once into a list of their
+    // size: a list reopened on a short search ("4") would otherwise grow a
+    // fresh list of most of the company's jobs step by step.
+    const std::vector<JobRow>& all = source_.current();
+    std::vector<uint32_t> found;
+    for (size_t i = 0; i < all.size(); ++i)
+        if (searchedJobField(all[i], box).contains(wanted, Qt::CaseInsensitive))
+            found.push_back(uint32_t(i));
     shown_.clear();
-    for (const JobRow& r : source_.current())
-        if (searchedJobField(r, box).contains(wanted, Qt::CaseInsensitive))
-            shown_.push_back(r);
+    shown_.reserve(found.size());
+    for (const uint32_t i : found)
+        shown_.push_back(all[i]);
 }
 
 bool JobList::selectEnabled(int row) const

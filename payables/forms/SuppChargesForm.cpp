@@ -13,6 +13,7 @@
 #include "platform/Dialogs.h"
 #include "platform/WindowPlacement.h"
 #include "platform/TouchLook.h"
+#include "platform/TypedNumber.h"
 #include "pos/Money.h"
 #include "shell/CompanyControl.h"
 #include "shell/forms/SettingsPickers.h"
@@ -62,21 +63,20 @@ QString chargesFieldText(qint64 cents)
 }
 
 // The value of a number box; an empty box is 0.
+// A charge's amounts: up to a trillion dollars either way.
+const platform::NumberRange kChargeRange = platform::NumberRange::between(-1e12, 1e12);
+
 std::optional<qint64> chargesFieldCents(const QLineEdit* edit)
 {
-    const QString text = edit->text().trimmed();
-    if (text.isEmpty())
-        return 0;
-    bool ok = false;
-    const qint64 cents = pos::Money::centsFromText(text, &ok);
-    if (!ok)
+    const platform::TypedNumber n = platform::readTypedNumber(edit->text(), kChargeRange.emptyIsZero());
+    if (!n.ok())
         return std::nullopt;
-    return cents;
+    return pos::Money::cents(*n.value);
 }
 
 void chargesNotANumber(const QLineEdit* edit)
 {
-    platform::dialogs().showMessage(stock::StockLevelText::notANumber(edit->text()));
+    platform::dialogs().showMessage(platform::notANumberMessage(edit->text()));
 }
 
 QString chargesErrorText(const std::exception& e)
@@ -890,12 +890,13 @@ void TSuppChargesForm::LineSaveClick()
             return;
         }
     }
-    bool unitsOk = true;
-    const double units = UnitsEdit->text().trimmed().isEmpty() ? 0 : UnitsEdit->text().trimmed().toDouble(&unitsOk);
-    if (!unitsOk) {
-        chargesNotANumber(UnitsEdit);
+    const platform::TypedNumber typedUnits =
+        platform::readTypedNumber(UnitsEdit->text(), platform::NumberRange::notNegative().emptyIsZero());
+    if (!typedUnits.ok()) {
+        platform::dialogs().showMessage(typedUnits.message);
         return;
     }
+    const double units = *typedUnits.value;
     if (*amount <= 0) {
         platform::dialogs().beep();
         platform::dialogs().showMessage(kLineAmountPositive);

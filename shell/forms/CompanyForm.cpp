@@ -6,6 +6,7 @@
 #include "platform/Dialogs.h"
 #include "platform/Paths.h"
 #include "platform/TouchLook.h"
+#include "platform/TypedNumber.h"
 #include "platform/WindowPlacement.h"
 #include "shell/forms/CoyLogoForm.h"
 #include "shell/ImageLocations.h"
@@ -359,8 +360,7 @@ void TJXCompanyForm::SaveBtnClick()
         platform::dialogs().showMessage(QStringLiteral("You have registered for G.S.T. Please enter a tax percent."));
         return;
     case CompanySaveResult::NotANumber:
-        platform::dialogs().error(QStringLiteral("'") + values.gstPercent
-                                  + QStringLiteral("' is not a valid floating point value"));
+        platform::dialogs().error(platform::notANumberMessage(values.gstPercent));
         return;
     case CompanySaveResult::Failed:
         bUpDated = false;

@@ -373,3 +373,32 @@ TEST(SummaryTotals, CashChequesAndCardsWithoutTheFloat)
     EXPECT_DOUBLE_EQ(t.dTotCash, 285);
     EXPECT_DOUBLE_EQ(t.dTotBanking, 438);
 }
+
+// --- what an amount box reads ----------------------------------------------------------
+
+TEST(AmountBox, ReadsThroughTheOneNumberReader)
+{
+    const struct {
+        const char* text;
+        QChar sep;
+        amounts::Entry::Kind kind;
+        qint64 cents;
+    } cases[] = {
+        {"12.5", '.', amounts::Entry::Number, 1250},
+        {" 1,250.00 ", '.', amounts::Entry::Number, 125000},  // thousands between digit groups
+        {"1.250,5", ',', amounts::Entry::Number, 125050},
+        {"-3.005", '.', amounts::Entry::Number, -301},
+        {"", '.', amounts::Entry::Empty, 0},
+        {"1,25", '.', amounts::Entry::NotANumber, 0},
+        {"inf", '.', amounts::Entry::NotANumber, 0},
+        {"nan", '.', amounts::Entry::NotANumber, 0},
+        {"1e308", '.', amounts::Entry::NotANumber, 0},
+        {"2000000000000", '.', amounts::Entry::NotANumber, 0},
+        {"-", '.', amounts::Entry::NotANumber, 0},
+    };
+    for (const auto& k : cases) {
+        const amounts::Entry e = amounts::read(k.text, k.sep);
+        EXPECT_EQ(e.kind, k.kind) << k.text;
+        EXPECT_EQ(e.cents, k.cents) << k.text;
+    }
+}

@@ -46,7 +46,7 @@ TEST(CashCalculator, CountsBackToNothingDecimalsAndNonNumbers)
     count.setCount(4, "-3");
     EXPECT_DOUBLE_EQ(count.value(4), 0);
     EXPECT_EQ(count.invalidCount(), -1);
-    for (const char* text : {"-", ".", "1e400", "abc"}) {
+    for (const char* text : {"-", ".", "1e400", "abc", "1e308", "inf", "nan", "1.5.2"}) {
         EXPECT_FALSE(count.setCount(6, text)) << text;
         EXPECT_DOUBLE_EQ(count.value(6), 0) << text;
         EXPECT_EQ(count.invalidCount(), 6) << text;
@@ -57,6 +57,13 @@ TEST(CashCalculator, CountsBackToNothingDecimalsAndNonNumbers)
     CashCount comma(QLatin1Char(','));
     comma.setCount(3, "1,5");
     EXPECT_EQ(comma.totalText(), "1,50");
+    // The locale's thousands separator between digit groups.
+    EXPECT_TRUE(comma.setCount(3, "1.000,5"));
+    EXPECT_EQ(comma.totalText(), "1000,50");
+    CashCount point;
+    EXPECT_TRUE(point.setCount(4, "1,250"));
+    EXPECT_EQ(point.totalText(), "2500.00");
+    EXPECT_FALSE(point.setCount(4, "1,25"));
 }
 
 TEST(CashCalculatorForm, AcceptHandsTheTotalBackAndRefusesAHalfTypedCount)

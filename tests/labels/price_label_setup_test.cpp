@@ -161,6 +161,8 @@ TEST(PriceLabelSetup, BarCodeWarningsAndAmountChecks)
         {PriceLabelKind::Weight, "nan", false, "'nan' is not a number. Please enter the amount as a number."},
         {PriceLabelKind::Quantity, "inf", false, "'inf' is not a number. Please enter the amount as a number."},
         {PriceLabelKind::Quantity, "1e300", false, "'1e300' is not a number. Please enter the amount as a number."},
+        // Read as a person types a number: no exponent.
+        {PriceLabelKind::Quantity, "1e1", false, "'1e1' is not a number. Please enter the amount as a number."},
     };
     for (const auto& a : amounts) {
         SCOPED_TRACE(a.amount);

@@ -529,6 +529,51 @@ TEST(SuppChargesForm, AmountKeysAreFiltered)
     EXPECT_EQ(shop.data.recordCount("JXCrDet.DBF"), 0u);
 }
 
+// The units and amounts are numbers as a person types them: finite, not
+// below 0 for the units, the locale's thousands separator taken.
+TEST(SuppChargesForm, UnitsAndAmountsAreReadAsTypedNumbers)
+{
+    PayablesShop shop;
+    brindle::testing::FakeClock clock;
+    ScriptedDialogs dialogs;
+    auto s = openCharges(shop, 1, "ACME");
+    addInvoiceOnScreen(*s, "U1");
+    const QString key = s->shownInvoice()->invSupCoy;
+    const struct {
+        const char* units;
+        const char* amount;
+        const char* message;
+    } refused[] = {
+        {"inf", "10", "'inf' is not a valid number."},
+        {"nan", "10", "'nan' is not a valid number."},
+        {"1e308", "10", "'1e308' is not a valid number."},
+        {"-2", "10", "'-2' is not 0 or more."},
+        {"2", "1e3", "'1e3' is not a valid number."},
+    };
+    for (const auto& k : refused) {
+        dialogs.clearRecord();
+        s->NewLineBtn->click();
+        s->AcctEdit->setText("FEED");
+        s->UnitsEdit->setText(k.units);
+        s->AmountEdit->setText(k.amount);
+        s->LineSaveBtn->click();
+        EXPECT_EQ(dialogs.texts(), QStringList{k.message}) << k.units << " " << k.amount;
+        s->LineCancelBtn->click();
+    }
+    EXPECT_EQ(shop.data.recordCount("JXCrDet.DBF"), 0u);
+    s->NewLineBtn->click();
+    s->AcctEdit->setText("FEED");
+    s->UnitsEdit->setText("2");
+    s->AmountEdit->setText("1,250.00");
+    dialogs.clearRecord();
+    s->LineSaveBtn->click();
+    EXPECT_EQ(dialogs.texts(), QStringList{});
+    const auto lines = purchasing::SupplierInvoices(shop.dataDir()).lines(key);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_DOUBLE_EQ(lines[0].units, 2);
+    EXPECT_EQ(lines[0].charAmt, 125000);
+}
+
 TEST(SuppChargesForm, LookupsFillTheirFieldsWithTheTimerPaused)
 {
     PayablesShop shop;

@@ -117,6 +117,8 @@ TEST(DocketReview, DocketNumberSearchFindsOnlyDocketsTheListHolds)
         {"104", std::nullopt},   // a free sale while the default list shows
         {"108", std::nullopt},   // another company's docket
         {"999", std::nullopt}, {"1o3", std::nullopt}, {"", std::nullopt},
+        // Read as a person types a number: no exponent, no infinity.
+        {"1.03e2", std::nullopt}, {"inf", std::nullopt}, {"nan", std::nullopt},
     };
     DocketReview review(shop.dataDir, 1);
     review.DisplayTransactions();

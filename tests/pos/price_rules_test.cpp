@@ -125,6 +125,16 @@ TEST(PriceRules, EntryNumbersRefuseText)
     EXPECT_FALSE(entryNumber("1,5").has_value());
     EXPECT_FALSE(entryNumber("1e5").has_value());
     EXPECT_FALSE(entryNumber("").has_value());
+    EXPECT_FALSE(entryNumber("inf").has_value());
+    EXPECT_FALSE(entryNumber("nan").has_value());
+    // The locale's separators: thousands between digit groups, and the
+    // decimal comma where the shop's locale writes one.
+    EXPECT_EQ(entryNumber("1,250.5"), 1250.5);
+    const QLocale before;
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    EXPECT_EQ(entryNumber("2,5"), 2.5);
+    EXPECT_EQ(entryNumber("1.250,5"), 1250.5);
+    QLocale::setDefault(before);
 }
 
 namespace {

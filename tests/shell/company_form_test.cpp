@@ -196,7 +196,7 @@ TEST(CompanyForm, GstChecksAndClosingWhileEditing)
         platform::dialogs().runModal(form);
     }
     const QString needsPercent = "You have registered for G.S.T. Please enter a tax percent.";
-    EXPECT_EQ(dialogs.texts(), QStringList({needsPercent, needsPercent, "'abc' is not a valid floating point value",
+    EXPECT_EQ(dialogs.texts(), QStringList({needsPercent, needsPercent, "'abc' is not a valid number.",
                                             "Complete edit, or Cancel!", "Complete edit, or Cancel!"}));
     EXPECT_EQ(dialogs.beeps(), 2);
     EXPECT_EQ(stored(f.data.path(), 1, "BUSNAME").toString(), "Shop");

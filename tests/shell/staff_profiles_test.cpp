@@ -290,6 +290,40 @@ TEST_F(Profiles, RefusedSavesStoreNothing)
     EXPECT_EQ(rowsIn(kStaffTable), 0);
 }
 
+// The discount limit is dollars typed as a person writes them: not below 0,
+// finite, the locale's separators.  A refused one saves nothing.
+TEST_F(Profiles, DiscountLimitIsReadAsATypedAmount)
+{
+    const struct {
+        const char* typed;
+        std::optional<double> stored;
+    } cases[] = {
+        {"", 0}, {"12.5", 12.5}, {"1,250.50", 1250.5},
+        {"-5", std::nullopt}, {"inf", std::nullopt}, {"nan", std::nullopt}, {"1e308", std::nullopt},
+    };
+    int userNo = 101;
+    for (const auto& k : cases) {
+        const QString number = QString::number(userNo);
+        onScreen([&](QDialog& form) {
+            click(form, "NewUserBtn");
+            setText(form, "UserNoEdit", number);
+            enterProfile(form, "Jo", "Bloggs", "abc_1");
+            setText(form, "edDiscLimit", k.typed);
+            click(form, "SaveBtn");
+        });
+        const auto rows = lane.cashiers();
+        const auto saved = std::find_if(rows.begin(), rows.end(), [&](const auto& r) { return r.userNo == number; });
+        if (!k.stored) {
+            EXPECT_EQ(saved, rows.end()) << k.typed;
+            EXPECT_EQ(dialogs.texts().last(), "Staff security profile not saved.  Try again.") << k.typed;
+            continue;
+        }
+        ASSERT_NE(saved, rows.end()) << k.typed;
+        EXPECT_DOUBLE_EQ(saved->discLimit, *k.stored) << k.typed;
+        ++userNo;
+    }
+}
+
 TEST_F(Profiles, AdministratorCannotBeDeleted)
 {
     onScreen([&](QDialog& form) {

@@ -81,11 +81,11 @@ INSTANTIATE_TEST_SUITE_P(
         RefusalCase{"MoreThanAHundred", saleValues("101"), StoreSaleResult::PercentOutOfRange,
                     kStoreSalePercentRange},
         RefusalCase{"NotANumber", saleValues("ten"), StoreSaleResult::NotANumber,
-                    "'ten' is not a valid floating point value"},
+                    "'ten' is not a valid number."},
         RefusalCase{"NotANumberInfinity", saleValues("inf"), StoreSaleResult::NotANumber,
-                    "'inf' is not a valid floating point value"},
+                    "'inf' is not a valid number."},
         RefusalCase{"NotANumberExponent", saleValues("1e1"), StoreSaleResult::NotANumber,
-                    "'1e1' is not a valid floating point value"}),
+                    "'1e1' is not a valid number."}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(StoreSale, SavesTheFiveColumnsAndLeavesTheRestOfTheRow)

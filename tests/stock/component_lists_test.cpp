@@ -152,6 +152,13 @@ TEST(ComponentLists, RefusalsWriteNothing)
          "'-2.50' is not 0 or more."},
         {"combo negative units", ComponentScreen::Combo, "MEAL", {"PART", "", "-1", "1", "0"}, 2,
          "'-1' is not 0 or more."},
+        // Numbers as a person types them: no exponent, no infinity.
+        {"units with an exponent", ComponentScreen::Package, "BOX", {"PART", "", "1e1", "0", "1"}, 1,
+         ComponentText::NoUnits},
+        {"trade with an exponent", ComponentScreen::Package, "BOX", {"PART", "", "1", "1e2", "1"}, 1,
+         ComponentText::NotANumber.arg("1e2")},
+        {"infinite retail", ComponentScreen::Package, "BOX", {"PART", "", "1", "0", "inf"}, 1,
+         ComponentText::NotANumber.arg("inf")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -285,16 +285,20 @@ TEST(ItemEditorNewStock, ZeroLeavesTheQuantityAndOnlyManagersSeeTheBox)
 
 TEST(ItemEditorSave, ABoxThatIsNotANumberIsNamedAndNothingIsWritten)
 {
-    EditorShop shop;
-    auto ed = shop.open(EditorMode::Edit);
-    ed->setBox(ItemBox::Description, "Changed");
-    ed->setBox(ItemBox::Trade, "1.2.3");
-    EXPECT_FALSE(ed->saveAndClose());
-    ASSERT_EQ(shop.dialogs.texts().size(), 1);
-    EXPECT_TRUE(shop.dialogs.texts()[0].contains("Trade")) << shop.dialogs.texts()[0].toStdString();
-    EXPECT_EQ(ed->focusRequest(), ItemBox::Trade);
-    EXPECT_EQ(ed->boxes().text(ItemBox::Description), "Changed");
-    EXPECT_EQ(shop.itemValue("APPLE-1", "MATDESC"), "Apple box");
+    // An exponent or an infinity is no number a person types either.
+    for (const char* typed : {"1.2.3", "1e2", "inf"}) {
+        SCOPED_TRACE(typed);
+        EditorShop shop;
+        auto ed = shop.open(EditorMode::Edit);
+        ed->setBox(ItemBox::Description, "Changed");
+        ed->setBox(ItemBox::Trade, typed);
+        EXPECT_FALSE(ed->saveAndClose());
+        ASSERT_EQ(shop.dialogs.texts().size(), 1);
+        EXPECT_TRUE(shop.dialogs.texts()[0].contains("Trade")) << shop.dialogs.texts()[0].toStdString();
+        EXPECT_EQ(ed->focusRequest(), ItemBox::Trade);
+        EXPECT_EQ(ed->boxes().text(ItemBox::Description), "Changed");
+        EXPECT_EQ(shop.itemValue("APPLE-1", "MATDESC"), "Apple box");
+    }
 }
 
 TEST(ItemEditorSave, ADatabaseFailureIsReportedAndTheEditorStaysOpen)

@@ -97,6 +97,10 @@ TEST(StockLevels, NothingIsBookedWithoutAnItemAQuantityOrANumber)
     // Mend: a quantity that is not a number is reported, not a conversion error.
     EXPECT_EQ(e.levels.accept("5x"), StockLevels::Booking::NotANumber);
     EXPECT_EQ(shop.dialogs.texts(), QStringList{"'5x' is not a valid number."});
+    for (const char* typed : {"1e3", "inf", "nan"}) {
+        EXPECT_EQ(e.levels.accept(typed), StockLevels::Booking::NotANumber) << typed;
+        EXPECT_EQ(shop.dialogs.texts().last(), QStringLiteral("'%1' is not a valid number.").arg(typed));
+    }
     EXPECT_TRUE(e.levels.bFound) << "the entries stay for another try";
     EXPECT_DOUBLE_EQ(shop.itemValue("APPLE-1", "NOITEMS").toDouble(), 10);
     EXPECT_EQ(e.levels.accept("2"), StockLevels::Booking::Booked);

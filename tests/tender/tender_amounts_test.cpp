@@ -303,7 +303,7 @@ TEST(PlainTender, EmptyCashOutOnAcceptIsANumberError)
     keys(t, "C");
     t.Button11Click();
     EXPECT_FALSE(t.closed);
-    EXPECT_EQ(dialogs.texts(), QStringList{TenderText::notANumber("")});
+    EXPECT_EQ(dialogs.texts(), QStringList{"Please enter a number."});
     EXPECT_EQ(t.Edit1, "30.00");
 }
 
@@ -319,7 +319,7 @@ TEST(PlainTender, AnAmountThatIsNoTypedNumberIsRefused)
         t.Edit1 = QString::fromLatin1(typed);
         t.Button11Click();
         EXPECT_FALSE(t.closed);
-        EXPECT_EQ(dialogs.texts(), QStringList{TenderText::notANumber(QString::fromLatin1(typed))});
+        EXPECT_EQ(dialogs.texts(), QStringList{QStringLiteral("'%1' is not a valid number.").arg(typed)});
     }
 }
 
