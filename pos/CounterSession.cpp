@@ -232,7 +232,7 @@ void CounterSession::GetCompany()
     bUse2ndScrn = c.secondMonitor;
     bScalesOn = c.checkoutScaleOn;
     sBusName = c.busName;
-    title_ = QStringLiteral("Brindle Cash Register for : ") + sBusName;
+    title_ = CounterText::TitlePrefix + sBusName;
     dCurrSlipNo = records_.provisionalDocketNumber();
 }
 

@@ -114,6 +114,7 @@ struct CounterSeams {
 
 // Messages of the frame, exactly as shown.
 namespace CounterText {
+inline const QString TitlePrefix = QStringLiteral("Brindle Cash Register for : ");
 inline const QString CouldNotOpenTables = QStringLiteral("Could not open all tables.");
 inline const QString ClickLogOn = QStringLiteral("Click 'Log on to POS' to activate Cash Register POS.");
 inline const QString CannotLock = QStringLiteral("Cannot lock Cash Register. Complete, or void, the sale first.");

@@ -119,8 +119,13 @@ ReportDialog::ReportDialog(const ReportDialogSpec& spec, QString dataFolder, int
     connect(static_cast<QPushButton*>(controls_.value(QStringLiteral("ExitBtn"))), &QPushButton::clicked, this,
             &ReportDialog::ExitClick);
 
+    // Titled before it shows: the menu's caption, or the report's own as
+    // the activation words it.
     if (*spec.menuCaption)
         setWindowTitle(QString::fromUtf8(spec.menuCaption));
+    else
+        setWindowTitle(QString::fromUtf8(spec.caption)
+                       + (spec.captionWithBusName ? shell::CompanyControl(dataFolder_).businessName(iCoyCode) : QString()));
     model.created();
     refresh();
 }

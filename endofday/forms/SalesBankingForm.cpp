@@ -44,6 +44,7 @@ TSalesBankingForm::TSalesBankingForm(const QString& dataFolder, int iCoyCode, bo
       rules(dataFolder, iCoyCode, bUse60mm, seams()), dataFolder_(dataFolder)
 {
     setObjectName(QStringLiteral("SalesBankingForm"));
+    setWindowTitle(BankingText::CaptionPrefix + shell::CompanyControl(dataFolder).businessName(iCoyCode));
     auto* outer = new QVBoxLayout(this);
     auto* grid = new QGridLayout;
     outer->addLayout(grid);

@@ -60,6 +60,7 @@ TTCStockSalesGraph::TTCStockSalesGraph(QString dataFolder, int iCoyCode, QWidget
     : QDialog(owner), model(dataFolder, iCoyCode), dataFolder_(std::move(dataFolder)), iCoyCode_(iCoyCode)
 {
     setObjectName(QStringLiteral("TCStockSalesGraph"));
+    setWindowTitle(caption());
     auto* outer = new QVBoxLayout(this);
     auto* selections = new QGridLayout;
     outer->addLayout(selections);
@@ -146,6 +147,11 @@ QChart* TTCStockSalesGraph::chart(SalesChart chart) const
     return rows_[size_t(chart)].view->chart();
 }
 
+QString TTCStockSalesGraph::caption() const
+{
+    return QStringLiteral("Sales graphs for : ") + shell::CompanyControl(dataFolder_).businessName(iCoyCode_);
+}
+
 void TTCStockSalesGraph::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
@@ -158,8 +164,7 @@ void TTCStockSalesGraph::showEvent(QShowEvent* event)
 void TTCStockSalesGraph::FormActivate()
 {
     activated_ = true;
-    setWindowTitle(QStringLiteral("Sales graphs for : ")
-                   + shell::CompanyControl(dataFolder_).businessName(iCoyCode_));
+    setWindowTitle(caption());
     try {
         model.start(platform::appClock().today());
     } catch (const std::exception& e) {

@@ -50,6 +50,7 @@ private:
         QChartView* view = nullptr;
     };
     void FormActivate();
+    QString caption() const;
     void typed(SalesChart chart);
     void navigate(SalesChart chart, int step);
     void pick(SalesChart chart);

@@ -10,6 +10,7 @@
 #include "platform/Dialogs.h"
 #include "platform/WindowPlacement.h"
 #include "shell/forms/MainMenu.h"
+#include "shell/CompanyControl.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -86,6 +87,7 @@ TSalesReportsForm::TSalesReportsForm(QString dataFolder, int iCoyCode, QWidget* 
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint), menu(std::move(dataFolder), iCoyCode)
 {
     setObjectName(QStringLiteral("SalesReportsForm"));
+    setWindowTitle(ReportMenuText::CaptionPrefix + shell::CompanyControl(menu.dataFolder()).businessName(iCoyCode));
     auto* outer = new QVBoxLayout(this);
     auto* top = new QHBoxLayout;
     top->addStretch(1);

@@ -27,6 +27,7 @@
 #include "pos/seams/StockScreens.h"
 #include "pos/seams/TenderScreens.h"
 #include "pos/SaleEntry.h"
+#include "shell/CompanyControl.h"
 
 #include <QEvent>
 #include <QGridLayout>
@@ -94,6 +95,8 @@ TJXPOSaleQSForm::TJXPOSaleQSForm(const platform::Paths& paths, int iCoyCode, boo
                                                join.documents ? *join.documents : unbuilt_->documents,
                                                join.stock ? *join.stock : unbuilt_->stock};
     session_ = std::make_unique<CounterSession>(paths, iCoyCode, bEFTPOSon, chosen);
+    // Titled before it shows; the activation reads the company again.
+    setWindowTitle(CounterText::TitlePrefix + shell::CompanyControl(session_->records().dataFolder()).businessName(iCoyCode));
     if (join.attached)
         join.attached(*session_);
     completion_ = std::make_unique<SaleCompletionFlow>(*session_);
@@ -336,7 +339,8 @@ void TJXPOSaleQSForm::FormActivate()
 void TJXPOSaleQSForm::redraw()
 {
     const CounterSession& s = *session_;
-    setWindowTitle(s.title());
+    if (!s.title().isEmpty())   // empty until the first activation reads the company
+        setWindowTitle(s.title());
     Button4->setText(s.lockCaption());
     TotalEdit->setText(s.dueText());
     // The refund marker and key follow refund mode, which a posted line or

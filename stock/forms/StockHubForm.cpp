@@ -11,6 +11,7 @@
 #include "stock/StockRecords.h"
 #include "stock/forms/HubScreens.h"
 #include "stock/forms/StockFormParts.h"
+#include "shell/CompanyControl.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -109,6 +110,7 @@ TMaterialsForm::TMaterialsForm(const QString& dataFolder, const StockHubRequest&
     : QDialog(parent), hub_(std::make_unique<StockHub>(dataFolder, request))
 {
     setObjectName(QStringLiteral("MaterialsForm"));
+    setWindowTitle(HubText::CaptionPrefix + shell::CompanyControl(dataFolder).businessName(hub_->coyCode()));
     resize(kDesignWidth, kDesignHeight);
     auto* outer = new QVBoxLayout(this);
 

@@ -7,6 +7,7 @@
 #include "shell/forms/FormParts.h"
 #include "stock/StockHub.h"
 #include "stock/forms/StockFormParts.h"
+#include "shell/CompanyControl.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -479,6 +480,7 @@ bool runSupplierMaintenance(const QString& dataFolder, int iCoyCode, QWidget* ow
     TAddEditSuppForm form(dataFolder, owner);
     form.model().iCoyCode = iCoyCode;
     form.model().sSuppCoy = sSuppCoy;
+    form.setWindowTitle(SupplierText::CaptionPrefix + shell::CompanyControl(dataFolder).businessName(iCoyCode));
     platform::dialogs().runModal(form);
     return form.model().bUpDated;
 }

@@ -22,7 +22,6 @@
 #include <QSet>
 #include <gtest/gtest.h>
 
-#include <iostream>
 #include <map>
 
 namespace forms_walk_test {
@@ -154,14 +153,7 @@ TEST(FormsWalk, EveryFieldHasANameAndEveryWindowATitle)
 
     walk.shown.removeDuplicates();
     walk.problems.removeDuplicates();
-    // Windows that take their title only in their show handling are still
-    // to be mended; they are listed, not yet held against the walk.
-    const QStringList lateTitles = walk.problems.filter(QStringLiteral("no window title when it showed"));
-    for (const QString& late : lateTitles)
-        walk.problems.removeAll(late);
     EXPECT_TRUE(walk.problems.isEmpty()) << walk.problems.join(u'\n').toStdString();
-    if (!lateTitles.isEmpty())
-        std::cout << "Titled only as they showed:\n" << lateTitles.join(u'\n').toStdString() << std::endl;
     EXPECT_TRUE(walk.missing.isEmpty()) << walk.missing.join(u' ').toStdString();
     EXPECT_GE(walk.shown.size(), 10) << walk.shown.join(u' ').toStdString();
 }
