@@ -179,16 +179,17 @@ void StaffProfiles::writeCommon(const ProfileInput& in, bool storePassword)
 void StaffProfiles::saveStaff(const ProfileInput& in, bool appending, bool passwordChanged)
 {
     data::Table& t = *passwords_;
-    if (appending)
-        t.append();
-    else
-        t.editRow([&](data::Table&) {
+    const auto fill = [&](data::Table&) {
         if (appending)
             t.field("USERNO").setString(in.userNo.trimmed());
         t.field("FNAME").setString(in.fname.trimmed());
         t.field("LNAME").setString(in.lname.trimmed());
         writeCommon(in, appending || passwordChanged);
-    });
+    };
+    if (appending)
+        t.appendRow(fill);
+    else
+        t.editRow(fill);
 }
 
 StaffProfiles::Details StaffProfiles::createNewStaffDetails(const ProfileInput& in)

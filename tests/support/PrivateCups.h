@@ -28,7 +28,9 @@ protected:
     void write(const QString& name, const QString& text);
     void run(const QString& program, const QStringList& args);
 
-    QTemporaryDir dir;
+    // Under /tmp whatever TMPDIR says: the test run keeps its temporary
+    // folders on a memory file system, where this cupsd takes no jobs.
+    QTemporaryDir dir{QStringLiteral("/tmp/brindle-cups-XXXXXX")};
     QString root;
     QProcess cupsd;
 };
