@@ -117,8 +117,9 @@ TEST(PayablesReports, AllSuppliersExportsAsCsvWithTotalsAndBalances)
             << error.toStdString();
         const QList<QStringList> rows = csvRowsByPython(path);
         const auto has = [&](const QStringList& cells) { return rows.contains(cells); };
-        EXPECT_TRUE(has({"Accounts payable report - all invoices.", "Corner Shop",
-                         "Due date between : 01/02/2024 and 31/03/2024", "JXSRptA1"}));
+        EXPECT_FALSE(has({"Accounts payable report - all invoices.", "Corner Shop",
+                          "Due date between : 01/02/2024 and 31/03/2024", "JXSRptA1"}))
+            << "the page furniture is not exported";
         EXPECT_TRUE(has({"Narrative", "Due Date", "Paid", "Charged", "Balance Due"}));
         EXPECT_TRUE(has({"Invoice : INV1  Goods INV1", "30 May 2024", "65.00"})) << "paid 60 + credit 10 - debit 5";
         EXPECT_TRUE(has({"Invoice : INV2  Goods INV2", "25 March 2024", "0.00"}));

@@ -233,8 +233,6 @@ TEST(SuppRptDiaForm, PreviewsTheSelectedSupplierAndSavesItAsCsv)
     ASSERT_TRUE(preview->saveAs(csv, &error)) << error.toStdString();
     const QList<QStringList> rows = brindle::testing::csvRowsByPython(csv);
     for (const QStringList& expected : QList<QStringList>{
-             {"Accounts payable report - selected supplier. All invoices", "Corner Shop",
-              "Due date between : 01/02/2024 and 31/03/2024"},
              {"Supplier", "ACME", "ACME Ltd"},
              {"Invoice No.  INV1", "Goods INV1", "Date due:", "30/05/2024"},
              {"Power March", "POWER", "115.00"},
@@ -251,8 +249,11 @@ TEST(SuppRptDiaForm, PreviewsTheSelectedSupplierAndSavesItAsCsv)
              {"Balance :", "0.00"},
              {"To pay :", "100.00"}})
         EXPECT_TRUE(rows.contains(expected)) << expected.join('|').toStdString();
-    for (const QStringList& row : rows)
+    for (const QStringList& row : rows) {
         EXPECT_FALSE(row.join('|').contains("INV9") || row.join('|').contains("OLD")) << row.join('|').toStdString();
+        EXPECT_FALSE(row.contains("Accounts payable report - selected supplier. All invoices"))
+            << "the page furniture is not exported";
+    }
 }
 
 TEST(SuppRptDiaForm, PrintSendsTheReportToTheCurrentPrinterAndCloses)

@@ -90,7 +90,8 @@ TEST(SupplierStockReport, DetailsReportRowsAndCsv)
     EXPECT_EQ(page.texts("TRADE"), (QStringList{"3.25", "0.00"}));
     const QString csv = report::toCsv(pages);
     EXPECT_TRUE(csv.contains("S-FIVE,Five of them,2.50,3.25,5.00,5")) << csv.toStdString();
-    EXPECT_TRUE(csv.contains("2000000000015,\"Five, red\",2.40,5.50,2.00")) << csv.toStdString();
+    // A detail has no trade price: its cell under "Trade Price" is empty.
+    EXPECT_TRUE(csv.contains("2000000000015,\"Five, red\",2.40,,5.50,2.00")) << csv.toStdString();
     EXPECT_FALSE(csv.contains("Not a piece"));
 
     report::Report books = supplierStockReport(shop.dataDir(), {1, "ACME", std::nullopt, SupplierStockLayout::Books});
