@@ -932,8 +932,10 @@ void Table::Impl::writeDeletedFlag(uint8_t flag)
         std::memcpy(rec.data(), row, header.recordLength);
         return;
     }
-    LockGuard lock;
-    if (shared()) {
+    // A row being edited is already locked by its edit: the flag is written
+    // under that lock, which is let go only once it is written.
+    LockGuard lock = std::move(recordLock);
+    if (shared() && !lock.held()) {
         if (!lockWithin(fd, LockKind::Write, recordLockOffset(recno), 1, lockWaitMs))
             throw DataError("Record " + std::to_string(recno) + " of " + tableText()
                 + " is locked by another user.");
@@ -1679,11 +1681,20 @@ void Table::deleteRecord()
         cancel();
         return;
     }
+    // A row being edited keeps its lock until it is marked deleted: no other
+    // lane can change it in between on what it read before the delete.
+    dbf::LockGuard editLock = std::move(d->recordLock);
     cancel();
-    d->checkBrowse();
-    if (d->recno == 0)
-        throw DataError("The " + d->tableText() + " has no current record to delete.");
-    d->writeDeletedFlag(kDeletedFlag);
+    d->recordLock = std::move(editLock);
+    try {
+        d->checkBrowse();
+        if (d->recno == 0)
+            throw DataError("The " + d->tableText() + " has no current record to delete.");
+        d->writeDeletedFlag(kDeletedFlag);
+    } catch (...) {
+        d->recordLock.release();
+        throw;
+    }
     if (d->showDeleted)
         return;
     // Move on to the next visible row, or back to the last one.

@@ -399,8 +399,8 @@ PostingOutcome removeOrderLine(OrderPosting::Tables& T, const OrderContext& ctx,
             it.post();
             item.posted = true;
         }
+        // Deleted under the lock its read was made under.
         Table& l = T.lines();
-        l.cancel();
         l.deleteRecord();
         lineDeleted = true;
         const qint64 amount = Money::cents(order.ordAmount) - Money::cents(line.lineAmt);

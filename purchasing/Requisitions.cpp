@@ -377,8 +377,7 @@ RequisitionOutcome Requisitions::deleteLine(uint32_t lineRecNo)
                 item.posted = true;
             }
         }
-        l->cancel();
-        l->goTo(lineRecNo);
+        // Deleted under the lock its read was made under.
         l->deleteRecord();
         deleted = true;
         if (h)

@@ -6,6 +6,7 @@
 #include "data/DataError.h"
 #include "data/Table.h"
 #include "data/cdx/CdxTableIndex.h"
+#include "data/dbf/TableFiles.h"
 #include "data/dbf/TableImpl.h"
 #include "LaneProcesses.h"
 
@@ -17,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include <fcntl.h>
 #include <unistd.h>
 
 using namespace brindle::data;
@@ -203,6 +205,58 @@ TEST_F(DbfLanesTest, ARowAnotherLaneDeletedCannotBeEdited)
     shown.refresh();
     EXPECT_EQ(shown.field("CODE").asString(), "D21");
     EXPECT_TRUE(shown.isDeleted());
+}
+
+// Caught: a lane deleting the row it had locked let the lock go before it
+// marked the row deleted, so a lane waiting for the row changed it on what it
+// read while live (an order line received after its delete had taken its
+// outstanding units off on order).
+TEST_F(DbfLanesTest, ARowBeingEditedIsDeletedBeforeItsLockIsLetGo)
+{
+    Table t;
+    t.open(folder, "Dockets");
+    add(t, "D10", 1);
+    add(t, "D20", 2);
+    t.goTo(2);
+    t.edit();
+    Signal waiting;
+    const pid_t other = startLane([&] {
+        LaneChecks c;
+        Table o;
+        o.open(folder, "Dockets");
+        o.setLockWait(20000);
+        o.goTo(2);
+        waiting.send();
+        try {
+            o.edit();
+            o.field("SEQ").setInteger(99);
+            o.post();
+            c.expect(false, "the row was changed after its delete had begun");
+        } catch (const DataError& e) {
+            c.expect(std::string(e.what()).find("deleted") != std::string::npos, e.what());
+        }
+        return c.failures;
+    });
+    waiting.wait();
+    // The other lane queues for the row: it holds the row lock's turn.
+    const int probe = ::open(dbf::locateTable(folder, "Dockets").dbf.c_str(), O_RDWR);
+    ASSERT_GE(probe, 0);
+    const off_t turn = dbf::turnOffset(dbf::recordLockOffset(2));
+    for (int i = 0; i < 2000 && dbf::tryLock(probe, dbf::LockKind::Read, turn, 1); ++i) {
+        dbf::unlock(probe, turn, 1);
+        ::usleep(1000);
+    }
+    const bool queued = !dbf::tryLock(probe, dbf::LockKind::Read, turn, 1);
+    ::close(probe);
+    ASSERT_TRUE(queued) << "the other lane never waited for the row";
+    t.deleteRecord();
+    EXPECT_EQ(laneResult(other), "done");
+    Table check;
+    check.open(folder, "Dockets");
+    check.setShowDeleted(true);
+    check.goTo(2);
+    EXPECT_TRUE(check.isDeleted());
+    EXPECT_EQ(check.field("SEQ").asInteger(), 2);
 }
 
 TEST_F(DbfLanesTest, RowsReadAheadShowWhatAnotherLaneChangedSince)
