@@ -2,6 +2,7 @@
 
 #include "data/DataError.h"
 #include "data/PlanJournal.h"
+#include "data/RowBatch.h"
 #include "data/Table.h"
 #include "data/catalogue/Catalogue.h"
 #include "pricelists/LineCursor.h"
@@ -11,7 +12,9 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 #include <memory>
 #include <utility>
 
@@ -432,76 +435,251 @@ void applyWrites(data::Table& t, ItemColumns& columns, const std::vector<FieldWr
         t.field(column).setValue(f->value);
 }
 
-// Writes one item; true when the item stands written (edited, added, or
-// added by the run this one completes).
-bool writeItem(data::Table& items, ItemColumns& columns, const RunPlan& plan, const ItemPlan& it, ItemKeys& keys,
-               RunReport& report, bool resuming)
+// Edits the stocked item of the plan's key on record rec (the table's
+// first row of the key when the run read them); true when the item stands
+// written, false when the row no longer holds the key (changed or deleted
+// by another lane meanwhile), and the item is looked for no more.
+bool editItem(data::Table& items, ItemColumns& columns, const RunPlan& plan, const ItemPlan& it, ItemKeys& keys,
+              RunReport& report, bool resuming, uint32_t rec)
 {
     const QString key = runKeyText(it.key);
-    if (it.mayEdit) {
-        if (const auto found = keys.byKey.constFind(key); found != keys.byKey.constEnd()) {
-            items.goTo(*found);
-            if (!items.isDeleted()) {
-                items.edit();   // locks the row and reads it again
-                if (items.field(QStringLiteral("COYCODE")).asInteger() == plan.coyCode
-                    && runKeyText(items.field(plan.keyField).asString()) == key) {
-                    // A completing run edits only what no run wrote since.
-                    const RowSince since = !resuming ? RowSince::AsBefore
-                                           : !it.before.isEmpty() ? rowSince(items, it.setFields, it.before)
-                                           : keys.leftAlone.contains(*found) ? RowSince::Changed
-                                                                             : RowSince::AsBefore;
-                    if (since != RowSince::AsBefore) {
-                        items.cancel();
-                        if (since == RowSince::Written) {
-                            ++report.alreadyDone;
-                        } else {
-                            keys.leftAlone.insert(*found);
-                            report.notes.push_back(
-                                {it.lineNo, QStringLiteral("item %1 was written by another run since; it was left as "
-                                                           "it stands.")
-                                                .arg(it.code)});
-                        }
-                        return true;
-                    }
-                    applyWrites(items, columns, it.setFields);
-                    items.post();
-                    ++report.updated;
-                    return true;
-                }
+    items.goTo(rec);
+    if (!items.isDeleted()) {
+        items.edit();   // locks the row and reads it again (a batch's own fresh read)
+        if (items.field(QStringLiteral("COYCODE")).asInteger() == plan.coyCode
+            && runKeyText(items.field(plan.keyField).asString()) == key) {
+            // A completing run edits only what no run wrote since.
+            const RowSince since = !resuming ? RowSince::AsBefore
+                                   : !it.before.isEmpty() ? rowSince(items, it.setFields, it.before)
+                                   : keys.leftAlone.contains(rec) ? RowSince::Changed
+                                                                  : RowSince::AsBefore;
+            if (since != RowSince::AsBefore) {
                 items.cancel();
+                if (since == RowSince::Written) {
+                    ++report.alreadyDone;
+                } else {
+                    keys.leftAlone.insert(rec);
+                    report.notes.push_back(
+                        {it.lineNo, QStringLiteral("item %1 was written by another run since; it was left as "
+                                                   "it stands.")
+                                        .arg(it.code)});
+                }
+                return true;
             }
-            keys.byKey.remove(key);   // changed or deleted by another lane meanwhile
+            applyWrites(items, columns, it.setFields);
+            items.post();
+            ++report.updated;
+            return true;
+        }
+        items.cancel();
+    }
+    keys.byKey.remove(key);
+    return false;
+}
+
+// The writes of the plan's items: the rows an update edits a span of
+// neighbouring records at a time, under one lock and one fresh read
+// (data::RowBatch); new items a batch at a time under the item table's
+// header lock (data::AppendBatch), each looked up under that lock first, as
+// a look-up-and-append does.  Other lanes wait for a batch as they would
+// for a row being edited, well within their lock wait.  Rows reach the
+// table when their batch is committed; the flush after the last one puts
+// them on the disk, and until then the journal stands for them.
+class ItemWriter {
+public:
+    ItemWriter(data::Table& items, const RunPlan& plan, RunReport& report, const ProgressSink& progress,
+               bool resuming)
+        : items_(items), columns_(items), plan_(plan), report_(report), progress_(progress), resuming_(resuming),
+          keys_(readItemKeys(items, plan.coyCode, plan.keyField)), stands_(plan.items.size(), false),
+          appends_(items)
+    {
+    }
+
+    // Writes every item; the items that stand written, by index in the plan.
+    std::vector<bool> write()
+    {
+        // 1. The items stocked when the run starts, in record order (a key's
+        // lines in file order), a span at a time.
+        std::vector<std::pair<uint32_t, size_t>> stocked;
+        std::vector<size_t> others;
+        for (size_t i = 0; i < plan_.items.size(); ++i) {
+            const ItemPlan& it = plan_.items[i];
+            const auto found = it.mayEdit ? keys_.byKey.constFind(runKeyText(it.key)) : keys_.byKey.constEnd();
+            if (found != keys_.byKey.constEnd())
+                stocked.emplace_back(*found, i);
+            else
+                others.push_back(i);
+        }
+        std::stable_sort(stocked.begin(), stocked.end(),
+                         [](const auto& a, const auto& b) { return a.first < b.first; });
+        std::vector<uint32_t> recNos;
+        recNos.reserve(stocked.size());
+        for (const auto& s : stocked)
+            recNos.push_back(s.first);
+        const uint32_t most = std::min<uint32_t>(data::RowBatch::kMostRecords, batchLimit());
+        auto next = stocked.cbegin();
+        bool movedAway = false;   // an item whose row no longer holds its key
+        for (const data::RowSpan& span : data::RowBatch::spans(recNos, most)) {
+            data::RowBatch batch(items_);
+            batch.hold(span);   // false: each row locks itself
+            std::vector<size_t> held;
+            for (; next != stocked.cend() && next->first <= span.last; ++next) {
+                if (editItem(items_, columns_, plan_, plan_.items[next->second], keys_, report_, resuming_,
+                             next->first)) {
+                    stands_[next->second] = true;
+                    held.push_back(next->second);
+                    rowHeld(int(held.size()));
+                } else {
+                    others.push_back(next->second);
+                    movedAway = true;
+                }
+            }
+            batch.commit();
+            written(held.size());
+        }
+        // 2. The rest in file order: new items, and lines of items the run
+        // adds or that moved away meanwhile.
+        if (movedAway)
+            std::sort(others.begin(), others.end());
+        for (size_t i : others)
+            writeOther(i);
+        commitAppends();
+        return stands_;
+    }
+
+    // For the tests: the most rows of a batch (0: the batches' own most).
+    static int& batchLimitSetting()
+    {
+        static int most = 0;
+        return most;
+    }
+    static std::function<void(int)>& rowHeldHook()
+    {
+        static std::function<void(int)> hook;
+        return hook;
+    }
+
+private:
+    data::Table& items_;
+    ItemColumns columns_;
+    const RunPlan& plan_;
+    RunReport& report_;
+    const ProgressSink& progress_;
+    const bool resuming_;
+    ItemKeys keys_;
+    std::vector<bool> stands_;
+    data::AppendBatch appends_;
+    bool appending_ = false;     // appends_ holds the header lock
+    uint32_t firstAppended_ = 0; // the first row of the batch of appends
+    size_t pending_ = 0;         // items handled while the batch of appends is open
+    int done_ = 0;
+
+    static uint32_t batchLimit()
+    {
+        const int most = batchLimitSetting();
+        return most > 0 ? uint32_t(most) : std::numeric_limits<uint32_t>::max();
+    }
+
+    void rowHeld(int n)
+    {
+        if (rowHeldHook())
+            rowHeldHook()(n);
+    }
+
+    // n more items stand written in the table.
+    void written(size_t n)
+    {
+        const int total = int(plan_.items.size());
+        for (size_t k = 0; k < n; ++k) {
+            ++done_;
+            if (rowWrittenHook())
+                rowWrittenHook()(done_);
+            if (progress_ && (done_ % 256 == 0 || done_ == total))
+                progress_({RunProgress::Phase::Writing, report_.linesInFile, report_.linesInFile, done_, total});
         }
     }
-    if (it.mayCreate) {
-        const QString coyKey = runKeyText(plannedValue(it.newFields, QStringLiteral("MATCODECOY")).toString());
+
+    void commitAppends()
+    {
+        if (!appending_)
+            return;
+        appending_ = false;
+        appends_.commit();
+        written(std::exchange(pending_, 0));
+    }
+
+    // An item not stocked when the run started, or whose row moved away.
+    void writeOther(size_t index)
+    {
+        const ItemPlan& it = plan_.items[index];
+        const auto found = it.mayEdit ? keys_.byKey.constFind(runKeyText(it.key)) : keys_.byKey.constEnd();
+        if (found != keys_.byKey.constEnd()) {
+            // An item this run added: a row of a batch is edited once the
+            // batch is in the table.
+            if (appending_ && appends_.rows() > 0 && *found >= firstAppended_)
+                commitAppends();
+            stands_[index] = editItem(items_, columns_, plan_, it, keys_, report_, resuming_, *found) || createItem(it);
+        } else {
+            stands_[index] = createItem(it);
+        }
+        if (!appending_) {
+            written(1);
+            return;
+        }
+        ++pending_;
+        if (appends_.rows() >= std::min<uint32_t>(data::AppendBatch::kMostRows, batchLimit()))
+            commitAppends();
+    }
+
+    // Adds a new item, once: false when it is there already or may not be
+    // added.
+    bool createItem(const ItemPlan& it)
+    {
+        if (!it.mayCreate) {
+            ++report_.skipped;
+            report_.notes.push_back({it.lineNo, QStringLiteral("item %1 is no longer stocked.").arg(it.code)});
+            return false;
+        }
+        const QVariant coyValue = plannedValue(it.newFields, QStringLiteral("MATCODECOY"));
+        const QString coyKey = runKeyText(coyValue.toString());
         // The item is there already: added by the run this one completes,
         // or by another lane meanwhile.
         auto there = [&] {
-            if (resuming) {
-                ++report.alreadyDone;
+            if (resuming_) {
+                ++report_.alreadyDone;
                 return true;
             }
-            ++report.skipped;
-            report.notes.push_back({it.lineNo, QStringLiteral("item %1 was added by another lane meanwhile.").arg(it.code)});
+            ++report_.skipped;
+            report_.notes.push_back(
+                {it.lineNo, QStringLiteral("item %1 was added by another lane meanwhile.").arg(it.code)});
             return false;
         };
-        if (keys.byCoy.contains(coyKey))
+        if (keys_.byCoy.contains(coyKey))
             return there();
-        items.append();
-        applyWrites(items, columns, it.newFields);
-        applyWrites(items, columns, it.setFields);
-        if (items.postIfAbsent({QStringLiteral("MATCODECOY")}) != data::KeyedAppend::Added)
+        if (!appending_)
+            appending_ = appends_.hold();   // false: the item is looked up and added in its own step
+        // With the batch, the look-up of a look-up-and-append is made under
+        // the header lock it holds: no other lane adds a row meanwhile, and
+        // the rows of the batch are known to the run already.
+        if (appending_ && items_.locate({QStringLiteral("MATCODECOY")}, {coyValue}))
             return there();
-        ++report.written;
-        keys.byCoy.insert(coyKey, items.recNo());
-        keys.byKey.insert(key, items.recNo());
+        items_.append();
+        applyWrites(items_, columns_, it.newFields);
+        applyWrites(items_, columns_, it.setFields);
+        if (appending_) {
+            items_.post();
+            if (appends_.rows() == 1)
+                firstAppended_ = items_.recNo();
+            rowHeld(int(appends_.rows()));
+        } else if (items_.postIfAbsent({QStringLiteral("MATCODECOY")}) != data::KeyedAppend::Added) {
+            return there();
+        }
+        ++report_.written;
+        keys_.byCoy.insert(coyKey, items_.recNo());
+        keys_.byKey.insert(runKeyText(it.key), items_.recNo());
         return true;
     }
-    ++report.skipped;
-    report.notes.push_back({it.lineNo, QStringLiteral("item %1 is no longer stocked.").arg(it.code)});
-    return false;
-}
+};
 
 // The key of a side row within its company: the values of its key columns
 // after COYCODE, as item keys compare.
@@ -666,20 +844,7 @@ void applyPlan(const QString& folder, const RunPlan& plan, RunReport& report, co
         }
         data::Table items;
         items.open(folder, stock::kItemTable);
-        ItemKeys keys = readItemKeys(items, plan.coyCode, plan.keyField);
-        ItemColumns columns(items);
-        const int total = int(plan.items.size());
-        int done = 0;
-        std::vector<bool> itemStands;
-        itemStands.reserve(plan.items.size());
-        for (const ItemPlan& it : plan.items) {
-            itemStands.push_back(writeItem(items, columns, plan, it, keys, report, resuming));
-            ++done;
-            if (rowWrittenHook())
-                rowWrittenHook()(done);
-            if (progress && (done % 256 == 0 || done == total))
-                progress({RunProgress::Phase::Writing, report.linesInFile, report.linesInFile, done, total});
-        }
+        const std::vector<bool> itemStands = ItemWriter(items, plan, report, progress, resuming).write();
         items.flush();
         QStringList sideTables;
         for (const SideRowPlan& r : plan.sideRows)
@@ -837,6 +1002,16 @@ QString RunReport::summary(int maxNotes) const
 void setRowWrittenHook(std::function<void(int)> hook)
 {
     rowWrittenHook() = std::move(hook);
+}
+
+void setRowHeldHook(std::function<void(int)> hook)
+{
+    ItemWriter::rowHeldHook() = std::move(hook);
+}
+
+void setRunBatchRows(int rows)
+{
+    ItemWriter::batchLimitSetting() = rows;
 }
 
 RunReport runPriceList(const QString& dataFolder, const RunRequest& request, const ProgressSink& progress)

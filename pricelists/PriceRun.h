@@ -20,14 +20,19 @@
 //  3. Write.  The plan goes into a journal in the data folder (written whole
 //     and synced before any table is touched, held under an exclusive lock
 //     while the run writes), then every row is written in the data layer's
-//     locked steps: stock lines, groups and suppliers and new items by
-//     look-up-and-append (Table::postIfAbsent), price writes by Table::edit
-//     on a fresh read under the row's lock, setting only the columns the
-//     source sets, so a sale another lane posts meanwhile is kept.  Rows
+//     locked steps: stock lines, groups and suppliers by look-up-and-append
+//     (Table::postIfAbsent); the items in batches -- the rows an update
+//     edits a span of neighbouring records at a time, locked and read again
+//     together (data::RowBatch), each changed on that fresh read, setting
+//     only the columns the source sets, so a sale another lane posts
+//     meanwhile is kept; new items a batch at a time under the table's
+//     header lock (data::AppendBatch), each looked up under that lock first
+//     as a look-up-and-append does.  A batch is short, so that a lane
+//     waiting for one of its rows gets its turn within the lock wait.  Rows
 //     of other tables that go with the items (a Rizava price-table row, a
-//     MYOB extra prompt) follow in the same steps, among the company's rows
-//     only, a prompt only when its item stands.  The tables are flushed to
-//     the disk and only then is the journal removed.
+//     MYOB extra prompt) follow in the locked steps of a row each, among the
+//     company's rows only, a prompt only when its item stands.  The tables
+//     are flushed to the disk and only then is the journal removed.
 //
 // A run cut short -- the lane killed, the power lost, the disk full -- leaves
 // its journal behind (a data::PlanJournal).  The next start of any lane
@@ -278,8 +283,13 @@ std::vector<RunReport> completePriceRuns(const QString& dataFolder, const Progre
 // The journals of unfinished runs in the data folder (file names).
 QStringList pendingPriceRuns(const QString& dataFolder);
 
-// For tests of a run cut short: called after each item row written, with
-// the number written so far.
+// For tests of a run cut short: called after each item row written to the
+// table (its batch committed), with the number written so far.
 void setRowWrittenHook(std::function<void(int)> hook);
+// For tests: called while a batch of items is held, after each row put in
+// it, with the rows the batch holds so far (none of them in the table yet).
+void setRowHeldHook(std::function<void(int)> hook);
+// For tests: the most item rows a batch holds (0: the batches' own most).
+void setRunBatchRows(int rows);
 
 } // namespace brindle::pricelists

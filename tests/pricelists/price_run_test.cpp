@@ -47,6 +47,13 @@ protected:
         return runPriceList(shop.folder(), r);
     }
 
+    void TearDown() override
+    {
+        setRowWrittenHook({});
+        setRowHeldHook({});
+        setRunBatchRows(0);
+    }
+
     PriceShop shop;
 };
 
@@ -405,7 +412,9 @@ TEST_F(PriceRunTest, ASaleOnAnotherLaneDuringAnUpdateIsKept)
     const QString path = shop.writeFile("u.csv", kPlainHeader + "A1,,\"a\",S,EA,5,4,3,99,0\r\n"
                                                                  "A2,,\"b\",S,EA,6,4,3,99,0\r\n");
     // After the update wrote A1, another lane sells one A2: it takes one off
-    // stock on hand and adds one to the sold count under A2's lock.
+    // stock on hand and adds one to the sold count under A2's lock.  Each
+    // row is a batch of its own here, so the sale comes between them.
+    setRunBatchRows(1);
     const QString folder = shop.folder();
     setRowWrittenHook([&](int written) {
         if (written != 1)
@@ -439,6 +448,115 @@ TEST_F(PriceRunTest, ASaleOnAnotherLaneDuringAnUpdateIsKept)
     EXPECT_DOUBLE_EQ(a2["MATPRICE"].toDouble(), 6);   // the update's price
     EXPECT_DOUBLE_EQ(a2["NOITEMS"].toDouble(), 9);    // the sale's stock on hand, not a stale copy
     EXPECT_DOUBLE_EQ(a2["ITEMSOLD"].toDouble(), 3);
+}
+
+// A lane selling an item whose row a batch of the update holds waits for
+// the batch, within its lock wait, and its sale is kept: the batch wrote
+// the new price on its own fresh read, the sale follows on the row as the
+// batch left it.
+TEST_F(PriceRunTest, ASaleWaitingForAHeldBatchGetsItsTurnAndIsKept)
+{
+    QByteArray bytes = kPlainHeader;
+    constexpr int kItems = 40;
+    for (int i = 0; i < kItems; ++i) {
+        shop.addItem(1, "B" + QString::number(i), {{"MATPRICE", 1.0}, {"NOITEMS", 10.0}, {"ITEMSOLD", 2.0}});
+        bytes += "B" + QByteArray::number(i) + ",,\"b\",S,EA,6,4,3,99,0\r\n";
+    }
+    const QString path = shop.writeFile("u.csv", bytes);
+    const QString folder = shop.folder();
+    pid_t seller = -1;
+    int heard[2];
+    ASSERT_EQ(pipe(heard), 0);
+    setRowHeldHook([&](int held) {
+        if (held != 1 || seller >= 0)
+            return;
+        seller = fork();
+        if (seller == 0) {
+            int code = 1;
+            try {
+                brindle::data::Table t;
+                t.open(folder, "Materials.DBF");
+                if (t.locate({"MATCODE"}, {"B39"})) {
+                    const char c = 'x';
+                    (void)!::write(heard[1], &c, 1);
+                    t.edit();   // waits for the batch holding the row
+                    t.field("NOITEMS").setFloat(t.field("NOITEMS").asFloat() - 1);
+                    t.field("ITEMSOLD").setFloat(t.field("ITEMSOLD").asFloat() + 1);
+                    t.post();
+                    code = 0;
+                }
+            } catch (...) {
+            }
+            _exit(code);
+        }
+        char c = 0;
+        EXPECT_EQ(::read(heard[0], &c, 1), 1) << "the selling lane did not find the item";
+    });
+    const RunReport r = runPriceList(shop.folder(), request(RunKind::Update, path));
+    ::close(heard[0]);
+    ::close(heard[1]);
+    ASSERT_GT(seller, 0);
+    int status = 0;
+    ASSERT_EQ(waitpid(seller, &status, 0), seller);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the selling lane did not get its turn";
+    ASSERT_TRUE(r.ok) << r.problem.toStdString();
+    EXPECT_EQ(r.updated, kItems);
+    const QVariantMap sold = shop.item(1, "B39", {"MATPRICE", "NOITEMS", "ITEMSOLD"});
+    EXPECT_DOUBLE_EQ(sold["MATPRICE"].toDouble(), 6);
+    EXPECT_DOUBLE_EQ(sold["NOITEMS"].toDouble(), 9);
+    EXPECT_DOUBLE_EQ(sold["ITEMSOLD"].toDouble(), 3);
+}
+
+// A lane killed while a batch holds rows leaves nothing of the batch in the
+// tables; the next start writes the whole run.
+TEST_F(PriceRunTest, ALoadKilledInsideABatchLeavesNoneOfItAndIsCompleted)
+{
+    QByteArray bytes = kPlainHeader;
+    constexpr int kRows = 120;
+    for (int i = 0; i < kRows; ++i)
+        bytes += "K" + QByteArray::number(i) + ",,\"item\",ACME,EA," + QByteArray::number(i) + ",1,1,1,1\r\n";
+    const QString path = shop.writeFile("YWInventory.csv", bytes);
+
+    ASSERT_TRUE(brindle::testing::runKilledWhileHeld(
+        30, 50, [&] { runPriceList(shop.folder(), request(RunKind::Load, path)); }));
+    EXPECT_EQ(shop.itemCount(1), 0);
+    ASSERT_EQ(pendingPriceRuns(shop.folder()).size(), 1);
+
+    const std::vector<RunReport> done = completePriceRuns(shop.folder());
+    ASSERT_EQ(done.size(), 1u);
+    EXPECT_TRUE(done[0].ok) << done[0].problem.toStdString();
+    EXPECT_EQ(done[0].written, kRows);
+    EXPECT_EQ(done[0].alreadyDone, 0);
+    EXPECT_EQ(shop.itemCount(1), kRows);
+    EXPECT_DOUBLE_EQ(shop.item(1, "K29", {"MATPRICE"})["MATPRICE"].toDouble(), 29);
+    // The table's own count and keys agree: an item is found by its code.
+    brindle::data::Table t;
+    t.open(shop.folder(), "Materials.DBF");
+    EXPECT_EQ(t.recordCount(), uint32_t(kRows));
+    EXPECT_TRUE(t.locate({"MATCODECOY"}, {"K119-1"}));
+}
+
+TEST_F(PriceRunTest, AnUpdateKilledInsideABatchLeavesNoneOfItAndIsCompleted)
+{
+    QByteArray bytes = kPlainHeader;
+    constexpr int kItems = 10;
+    for (int i = 0; i < kItems; ++i) {
+        shop.addItem(1, "K" + QString::number(i), {{"MATPRICE", 1.0}});
+        bytes += "K" + QByteArray::number(i) + ",,\"item\",S,EA,5,1,1,1,1\r\n";
+    }
+    const QString path = shop.writeFile("u.csv", bytes);
+    ASSERT_TRUE(brindle::testing::runKilledWhileHeld(
+        6, 10, [&] { runPriceList(shop.folder(), request(RunKind::Update, path)); }));
+    for (int i = 0; i < kItems; ++i)
+        EXPECT_DOUBLE_EQ(shop.item(1, "K" + QString::number(i), {"MATPRICE"})["MATPRICE"].toDouble(), 1) << i;
+
+    const std::vector<RunReport> done = completePriceRuns(shop.folder());
+    ASSERT_EQ(done.size(), 1u);
+    EXPECT_TRUE(done[0].ok) << done[0].problem.toStdString();
+    EXPECT_EQ(done[0].updated, kItems);
+    EXPECT_EQ(done[0].alreadyDone, 0);
+    for (int i = 0; i < kItems; ++i)
+        EXPECT_DOUBLE_EQ(shop.item(1, "K" + QString::number(i), {"MATPRICE"})["MATPRICE"].toDouble(), 5) << i;
 }
 
 class SupplierListRunTest : public ::testing::Test {

@@ -121,9 +121,12 @@ struct PriceShop {
     DataFixture data;
 };
 
-// Runs run in a child process that is killed (SIGKILL) once the run has
-// written rows items: a lane cut short half-way, its journal left behind.
-inline ::testing::AssertionResult runKilledAfter(int rows, const std::function<void()>& run)
+// Runs run in a child process that is killed (SIGKILL) once the hook set
+// by watch (pricelists::setRowWrittenHook or setRowHeldHook) is called
+// with rows.
+inline ::testing::AssertionResult runKilledAt(int rows, int batchRows,
+                                              void (*watch)(std::function<void(int)>),
+                                              const std::function<void()>& run)
 {
     int ready[2];
     if (pipe(ready) != 0)
@@ -133,8 +136,9 @@ inline ::testing::AssertionResult runKilledAfter(int rows, const std::function<v
         return ::testing::AssertionFailure() << "no fork";
     if (pid == 0) {
         ::close(ready[0]);
-        pricelists::setRowWrittenHook([&](int written) {
-            if (written == rows) {
+        pricelists::setRunBatchRows(batchRows);
+        watch([&](int n) {
+            if (n == rows) {
                 const char c = 'x';
                 (void)!::write(ready[1], &c, 1);
                 for (;;)
@@ -155,6 +159,22 @@ inline ::testing::AssertionResult runKilledAfter(int rows, const std::function<v
     if (!reached)
         return ::testing::AssertionFailure() << "the run did not reach row " << rows;
     return ::testing::AssertionSuccess();
+}
+
+// A run killed once it has written rows items: a lane cut short half-way,
+// its journal left behind.  The run's batches hold rows items each, so
+// that the first batch is in the table, and nothing after it, when the
+// kill comes.
+inline ::testing::AssertionResult runKilledAfter(int rows, const std::function<void()>& run)
+{
+    return runKilledAt(rows, rows, &pricelists::setRowWrittenHook, run);
+}
+
+// A run killed while a batch of batchRows items holds rows of them, none
+// of the batch in the table yet.
+inline ::testing::AssertionResult runKilledWhileHeld(int rows, int batchRows, const std::function<void()>& run)
+{
+    return runKilledAt(rows, batchRows, &pricelists::setRowHeldHook, run);
 }
 
 // A supplier list of "code,price" lines, read as the supplier readers read:
