@@ -4,6 +4,7 @@
 #include "data/PlanJournal.h"
 #include "data/RowBatch.h"
 #include "data/Table.h"
+#include "data/TableIndex.h"
 #include "data/catalogue/Catalogue.h"
 #include "pricelists/LineCursor.h"
 #include "stock/StockRecords.h"
@@ -487,11 +488,12 @@ bool editItem(data::Table& items, ItemColumns& columns, const RunPlan& plan, con
 // them on the disk, and until then the journal stands for them.
 class ItemWriter {
 public:
-    ItemWriter(data::Table& items, const RunPlan& plan, RunReport& report, const ProgressSink& progress,
+    // keys: the company's items as the run read them, each row looked at
+    // again as it is written.
+    ItemWriter(data::Table& items, const RunPlan& plan, ItemKeys keys, RunReport& report, const ProgressSink& progress,
                bool resuming)
         : items_(items), columns_(items), plan_(plan), report_(report), progress_(progress), resuming_(resuming),
-          keys_(readItemKeys(items, plan.coyCode, plan.keyField)), stands_(plan.items.size(), false),
-          appends_(items)
+          keys_(std::move(keys)), stands_(plan.items.size(), false), appends_(items)
     {
     }
 
@@ -599,6 +601,25 @@ private:
         }
     }
 
+    // Whether a live row holds value in MATCODECOY, as a look-up-and-append
+    // finds it: the rows the tag on the column names (no tag: every row).
+    bool stockedAs(const QVariant& value)
+    {
+        const QString column = QStringLiteral("MATCODECOY");
+        std::optional<std::vector<uint32_t>> rows;
+        if (data::TableIndex* index = items_.index())
+            rows = index->recordsWithKey(column.toStdString(), value, false);
+        if (!rows)
+            return items_.locate({column}, {value});
+        const int at = columns_.of(column);
+        for (uint32_t r : *rows) {
+            items_.goTo(r);
+            if (!items_.isDeleted() && sameStored(items_.field(at).asString(), value, 0))
+                return true;
+        }
+        return false;
+    }
+
     void commitAppends()
     {
         if (!appending_)
@@ -661,7 +682,7 @@ private:
         // With the batch, the look-up of a look-up-and-append is made under
         // the header lock it holds: no other lane adds a row meanwhile, and
         // the rows of the batch are known to the run already.
-        if (appending_ && items_.locate({QStringLiteral("MATCODECOY")}, {coyValue}))
+        if (appending_ && stockedAs(coyValue))
             return there();
         items_.append();
         applyWrites(items_, columns_, it.newFields);
@@ -817,8 +838,10 @@ void writeSideRows(const QString& folder, const QString& table, const RunPlan& p
 }
 
 // Writes the whole plan; a write error stops it with report.interrupted set.
+// keys: the company's items as the run read them just before, or nothing
+// (they are read here).
 void applyPlan(const QString& folder, const RunPlan& plan, RunReport& report, const ProgressSink& progress,
-               bool resuming)
+               bool resuming, std::optional<ItemKeys> keys = std::nullopt)
 {
     try {
         if (!plan.lines.empty()) {
@@ -844,7 +867,10 @@ void applyPlan(const QString& folder, const RunPlan& plan, RunReport& report, co
         }
         data::Table items;
         items.open(folder, stock::kItemTable);
-        const std::vector<bool> itemStands = ItemWriter(items, plan, report, progress, resuming).write();
+        if (!keys)
+            keys = readItemKeys(items, plan.coyCode, plan.keyField);
+        const std::vector<bool> itemStands =
+            ItemWriter(items, plan, std::move(*keys), report, progress, resuming).write();
         items.flush();
         QStringList sideTables;
         for (const SideRowPlan& r : plan.sideRows)
@@ -1227,7 +1253,8 @@ RunReport runPriceList(const QString& dataFolder, const RunRequest& request, con
 
     // 3. Write, through the journal; a run cut short before this one is
     // completed first, so that it never writes over this one afterwards.
-    for (const RunReport& earlier : completePriceRuns(dataFolder)) {
+    const std::vector<RunReport> completed = completePriceRuns(dataFolder);
+    for (const RunReport& earlier : completed) {
         if (earlier.interrupted || !earlier.problem.isEmpty())
             return refuse(QStringLiteral("A run of %1 cut short earlier cannot be completed: %2\nNothing was written.")
                               .arg(earlier.fileName, earlier.problem));
@@ -1240,7 +1267,13 @@ RunReport runPriceList(const QString& dataFolder, const RunRequest& request, con
         return refuse(QStringLiteral("The run cannot start: its journal cannot be written in the data folder (%1).")
                           .arg(QString::fromUtf8(e.what())));
     }
-    applyPlan(dataFolder, plan, report, progress, false);
+    // The items as read for the check serve the writes, unless a run
+    // completed first changed them: each row is looked at again as it is
+    // written (an edit on its fresh read, a new item looked up under the
+    // header lock).
+    keys.values.clear();   // read for the plan's rows before the run, kept in the plan
+    applyPlan(dataFolder, plan, report, progress, false,
+              completed.empty() ? std::optional<ItemKeys>(std::move(keys)) : std::nullopt);
     if (!report.interrupted)
         journal->finish();
     report.ok = !report.interrupted;

@@ -8,16 +8,16 @@ namespace brindle::pricelists {
 std::vector<FieldWrite> newItemFields(int coyCode, const QString& matCode, int invLine, const QDate& today)
 {
     return {
-        {"COYCODE", coyCode},
-        {"MATCODE", matCode},
-        {"MATCODECOY", stock::matCodeCoy(matCode, coyCode)},
-        {"MATACTIVE", 1},
-        {"MATNUM", 0.0},
-        {"HASITEMS", 0},
-        {"AUTOLOAD", 1},
-        {"LINENO", double(invLine)},
-        {"ITEMSTOCK", 0.0},
-        {"LAST_SOLD", today},
+        {QStringLiteral("COYCODE"), coyCode},
+        {QStringLiteral("MATCODE"), matCode},
+        {QStringLiteral("MATCODECOY"), stock::matCodeCoy(matCode, coyCode)},
+        {QStringLiteral("MATACTIVE"), 1},
+        {QStringLiteral("MATNUM"), 0.0},
+        {QStringLiteral("HASITEMS"), 0},
+        {QStringLiteral("AUTOLOAD"), 1},
+        {QStringLiteral("LINENO"), double(invLine)},
+        {QStringLiteral("ITEMSTOCK"), 0.0},
+        {QStringLiteral("LAST_SOLD"), today},
     };
 }
 
