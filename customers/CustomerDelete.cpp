@@ -57,7 +57,7 @@ void deleteKeyRows(const QString& dataDir, const QString& table, const QString& 
         return;
     Table t;
     t.open(dataDir, table);
-    deleteRecords(t, rowsWithValue(t, kKeyTag, key));
+    deleteRowsWithValue(t, kKeyTag, key);
 }
 
 void clearFromJournal(const QString& dataDir, int coyCode, const QString& cliCode)
@@ -88,7 +88,7 @@ void deleteInvoices(const QString& dataDir, const QString& key)
         invoices.goTo(r);
         const QString invKey = invoices.field(kInvoiceKey).asString().trimmed();
         if (!invKey.isEmpty())
-            deleteRecords(lines, rowsWithValue(lines, kInvoiceKey, invKey));
+            deleteRowsWithValue(lines, kInvoiceKey, invKey);
         invoices.goTo(r);
         if (!invoices.isDeleted())
             invoices.deleteRecord();

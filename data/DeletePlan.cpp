@@ -4,6 +4,7 @@
 #include "data/PlanJournal.h"
 #include "data/RowBatch.h"
 #include "data/Table.h"
+#include "data/TableIndex.h"
 
 #include <QDir>
 #include <QFile>
@@ -112,8 +113,47 @@ DeleteOutcome runJournalled(DeletePlanJournal& journal, JournalPlan& plan,
     return {true, {}, {}};
 }
 
+namespace {
+
+// Whether the current row holds value in the column at, as rowsWithValue
+// compares.
+bool holdsValue(const Table& t, int at, const QVariant& value)
+{
+    return value.typeId() == QMetaType::QString ? t.field(at).asString().trimmed() == value.toString()
+                                                : t.field(at).asInteger() == value.toLongLong();
+}
+
+// Deletes the rows a batch of neighbours at a time; goes says, on the
+// batch's fresh read of a live row, whether it goes.
+void deleteInBatches(Table& t, std::vector<uint32_t> rows, const std::function<bool()>& goes)
+{
+    // Neighbouring rows a batch at a time: the step runs again from its
+    // start after a cut, so a batch lost with the lane is deleted then.
+    std::sort(rows.begin(), rows.end());
+    rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+    for (const RowSpan& span : RowBatch::spans(rows)) {
+        RowBatch batch(t);
+        batch.hold(span);   // when another lane keeps a row locked, each row locks itself
+        for (uint32_t r : span.rows) {
+            t.goTo(r);
+            if (!t.isDeleted() && goes())
+                t.deleteRecord();
+        }
+        batch.commit();
+    }
+}
+
+} // namespace
+
 std::vector<uint32_t> rowsWithValue(Table& t, const QString& column, const QVariant& value)
 {
+    // A tag on exactly the column names the rows in one look-up, and the
+    // table reads each run of neighbouring rows in one block.
+    if (t.index() && t.index()->recordsWithKey(column.toStdString(), value, false)) {
+        std::vector<uint32_t> rows;
+        t.forEachEqual(column, value, [&](const Table& row) { rows.push_back(row.recNo()); });
+        return rows;
+    }
     bool tagged = false;
     if (t.index()) {
         try {
@@ -129,42 +169,33 @@ std::vector<uint32_t> rowsWithValue(Table& t, const QString& column, const QVari
         t.setOrder({});
         t.first();
     }
-    const bool isText = value.typeId() == QMetaType::QString;
     const int at = t.fieldIndex(column);
     if (at < 0)
         throw DataError("Table " + t.tableName().toStdString() + " has no field " + column.toStdString() + ".");
-    for (; !t.eof(); t.next()) {
-        const bool match = isText ? t.field(at).asString().trimmed() == value.toString()
-                                  : t.field(at).asInteger() == value.toLongLong();
-        if (match)
+    for (; !t.eof(); t.next())
+        if (holdsValue(t, at, value))
             rows.push_back(t.recNo());
-    }
     if (tagged)
         t.clearRange();
     return rows;
 }
 
+void deleteRowsWithValue(Table& t, const QString& column, const QVariant& value)
+{
+    const int at = t.fieldIndex(column);
+    if (at < 0)
+        throw DataError("Table " + t.tableName().toStdString() + " has no field " + column.toStdString() + ".");
+    std::optional<std::vector<uint32_t>> rows;
+    if (t.index())
+        rows = t.index()->recordsWithKey(column.toStdString(), value, false);
+    if (!rows)
+        rows = rowsWithValue(t, column, value);
+    deleteInBatches(t, std::move(*rows), [&] { return holdsValue(t, at, value); });
+}
+
 void deleteRecords(Table& t, const std::vector<uint32_t>& rows)
 {
-    // With deleted rows shown, a delete stays on its row instead of looking
-    // for the next visible one.
-    const bool shown = t.showDeleted();
-    t.setShowDeleted(true);
-    // Neighbouring rows a batch at a time: the step runs again from its
-    // start after a cut, so a batch lost with the lane is deleted then.
-    std::vector<uint32_t> sorted(rows);
-    std::sort(sorted.begin(), sorted.end());
-    for (const RowSpan& span : RowBatch::spans(sorted)) {
-        RowBatch batch(t);
-        batch.hold(span);   // when another lane keeps a row locked, each row locks itself
-        for (uint32_t r : span.rows) {
-            t.goTo(r);
-            if (!t.isDeleted())
-                t.deleteRecord();
-        }
-        batch.commit();
-    }
-    t.setShowDeleted(shown);
+    deleteInBatches(t, rows, [] { return true; });
 }
 
 bool packUnlessHeld(const QString& dataDir, const QString& table)

@@ -102,6 +102,11 @@ DeleteOutcome runJournalled(DeletePlanJournal& journal, JournalPlan& plan,
 std::vector<uint32_t> rowsWithValue(data::Table& table, const QString& column, const QVariant& value);
 // Deletes the rows (those already deleted are left alone).
 void deleteRecords(data::Table& table, const std::vector<uint32_t>& rows);
+// Deletes the rows of table whose column holds exactly value, as
+// rowsWithValue finds them: the tag of the column names the rows, and each
+// is checked for the value on the batch's read, under its lock, before it
+// goes (no row is read twice).
+void deleteRowsWithValue(data::Table& table, const QString& column, const QVariant& value);
 // Packs a table after a delete; false (nothing changed) when its file is
 // missing or another lane holds it, whose deleted rows then stay hidden.
 bool packUnlessHeld(const QString& dataDir, const QString& table);

@@ -7,6 +7,7 @@
 #include "CountOnDisk.h"
 #include "LaneProcesses.h"
 #include "data/DataError.h"
+#include "data/DeletePlan.h"
 #include "data/RowBatch.h"
 #include "data/Table.h"
 #include "data/cdx/CdxTableIndex.h"
@@ -196,6 +197,47 @@ TEST_F(RowBatchTest, AnotherLanesEditWaitsForTheBatchAndALockedRowMakesItStepAsi
 // until its commit, then all of them with their keys and counters; another
 // lane's append waits for the batch; a lane killed part way leaves no row
 // counted, and the next append takes the place.
+// The rows of a value are deleted a batch at a time, each checked for the
+// value on the batch's read: by the tag on the column (MATCODE), and by
+// reading the rows (QTY has no tag).
+TEST_F(RowBatchTest, TheRowsOfAValueAreDeletedAndNoOther)
+{
+    {
+        Table t;
+        t.open(folder, "Materials");
+        for (const auto& [r, code, qty] : std::vector<std::tuple<uint32_t, QString, int>>{
+                 {2, "K", 42}, {5, "K", 42}, {6, "K2", 420}, {9, "K", 42}}) {
+            t.goTo(r);
+            t.edit();
+            t.field("MATCODE").setString(code);
+            t.field("QTY").setInteger(qty);
+            t.post();
+        }
+        t.goTo(3);
+        t.edit();
+        t.field("QTY").setInteger(42);
+        t.post();
+        t.goTo(3);
+        t.deleteRecord();   // deleted before: left as it is
+    }
+    Table t;
+    t.open(folder, "Materials");
+    deleteRowsWithValue(t, "MATCODE", QStringLiteral("K"));
+    t.close();
+    EXPECT_EQ(rows(), (std::vector<std::string>{"C1/1", "*K/42", "*C3/42", "C4/4", "*K/42", "K2/420", "C7/7", "C8/8",
+                                                "*K/42", "C10/10"}));
+    t.open(folder, "Materials");
+    t.goTo(5);
+    t.recall();
+    deleteRowsWithValue(t, "QTY", 42);
+    t.close();
+    EXPECT_EQ(rows(), (std::vector<std::string>{"C1/1", "*K/42", "*C3/42", "C4/4", "*K/42", "K2/420", "C7/7", "C8/8",
+                                                "*K/42", "C10/10"}));
+    t.open(folder, "Materials");
+    EXPECT_FALSE(t.locate({"MATCODE"}, {"K"}));
+    EXPECT_TRUE(t.locate({"MATCODE"}, {"K2"}));
+}
+
 class AppendBatchTest : public RowBatchTest {
 protected:
     void SetUp() override
