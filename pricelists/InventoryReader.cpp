@@ -53,21 +53,21 @@ std::optional<QString> InventoryReader::readRow(const QString& line, RunKind kin
     item.code = row.matCode;
     item.newFields = newItemFields(o.iCoyCode, matCode, o.iInvLine, o.today);
     item.newFields.insert(item.newFields.end(), {
-        {"STKLINE", stkLine},
-        {"STKGROUP", stkGroup},
-        {"BARCODE", b.cut(QStringLiteral("BARCODE"), row.barCode)},
-        {"SUPPCODE", suppCode},
-        {"STOCKCODE", stockCode},
-        {"MATDESC", row.matDesc},
-        {"UNITS", row.units},
-        {"RETURNED", o.distributorPrice ? row.returned : 0.0},
-        {"NOITEMS", takeStock ? row.noItems : 0.0},
+        {QStringLiteral("STKLINE"), stkLine},
+        {QStringLiteral("STKGROUP"), stkGroup},
+        {QStringLiteral("BARCODE"), b.cut(QStringLiteral("BARCODE"), row.barCode)},
+        {QStringLiteral("SUPPCODE"), suppCode},
+        {QStringLiteral("STOCKCODE"), stockCode},
+        {QStringLiteral("MATDESC"), row.matDesc},
+        {QStringLiteral("UNITS"), row.units},
+        {QStringLiteral("RETURNED"), o.distributorPrice ? row.returned : 0.0},
+        {QStringLiteral("NOITEMS"), takeStock ? row.noItems : 0.0},
     });
     item.setFields = {
-        {"MATPRICE", row.matPrice},
-        {"MATCOST", row.matCost},
-        {"MATBUY", row.matBuy},
-        {"ITEMSTOCK", row.itemStock},
+        {QStringLiteral("MATPRICE"), row.matPrice},
+        {QStringLiteral("MATCOST"), row.matCost},
+        {QStringLiteral("MATBUY"), row.matBuy},
+        {QStringLiteral("ITEMSTOCK"), row.itemStock},
     };
     if (kind == RunKind::Load) {
         item.key = stock::matCodeCoy(matCode, o.iCoyCode);
@@ -84,17 +84,17 @@ std::optional<QString> InventoryReader::readRow(const QString& line, RunKind kin
     item.key = matCode;
     const WriteWhen lineWhen = o.updateLinesAndGroups ? WriteWhen::Always : WriteWhen::WhenBlank;
     if (!stkLine.isEmpty())
-        item.setFields.push_back({"STKLINE", stkLine, lineWhen});
+        item.setFields.push_back({QStringLiteral("STKLINE"), stkLine, lineWhen});
     if (!stkGroup.isEmpty())
-        item.setFields.push_back({"STKGROUP", stkGroup, lineWhen});
+        item.setFields.push_back({QStringLiteral("STKGROUP"), stkGroup, lineWhen});
     if (o.updateSupplierCodes && hasSupplier) {
-        item.setFields.push_back({"SUPPCODE", suppCode, WriteWhen::WhenOtherDiffers, "SUPPCODE", suppCode});
-        item.setFields.push_back({"STOCKCODE", stockCode, WriteWhen::WhenOtherDiffers, "SUPPCODE", suppCode});
+        item.setFields.push_back({QStringLiteral("SUPPCODE"), suppCode, WriteWhen::WhenOtherDiffers, "SUPPCODE", suppCode});
+        item.setFields.push_back({QStringLiteral("STOCKCODE"), stockCode, WriteWhen::WhenOtherDiffers, "SUPPCODE", suppCode});
     }
     if (o.stockLevels)
-        item.setFields.push_back({"NOITEMS", row.noItems});
+        item.setFields.push_back({QStringLiteral("NOITEMS"), row.noItems});
     if (o.distributorPrice)
-        item.setFields.push_back({"RETURNED", row.returned});
+        item.setFields.push_back({QStringLiteral("RETURNED"), row.returned});
     b.addItem(std::move(item));
     return std::nullopt;
 }

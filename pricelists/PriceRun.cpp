@@ -206,6 +206,7 @@ QByteArray encodePlan(const RunPlan& plan)
     // they use are known when the head is written.
     JournalNames names;
     QByteArray itemBytes;
+    itemBytes.reserve(qsizetype(plan.items.size()) * 256);
     {
         QDataStream s(&itemBytes, QIODevice::WriteOnly);
         s.setVersion(QDataStream::Qt_6_0);

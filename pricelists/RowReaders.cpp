@@ -150,21 +150,21 @@ std::optional<QString> planSupplierRow(const RowPlanning& p, const ListRow& r)
         barCode = r.barCode;
 
     it.newFields.insert(it.newFields.end(), {
-        {"STKLINE", line},
-        {"STKGROUP", group},
-        {"STOCKCODE", p.stockCode(code)},
-        {"SUPPCODE", o.suppCode},
-        {"MATDESC", r.description},
-        {"UNITS", r.units},
-        {"BARCODE", p.b.cut(QStringLiteral("BARCODE"), barCode)},
-        {"NOITEMS", 0.0},
+        {QStringLiteral("STKLINE"), line},
+        {QStringLiteral("STKGROUP"), group},
+        {QStringLiteral("STOCKCODE"), p.stockCode(code)},
+        {QStringLiteral("SUPPCODE"), o.suppCode},
+        {QStringLiteral("MATDESC"), r.description},
+        {QStringLiteral("UNITS"), r.units},
+        {QStringLiteral("BARCODE"), p.b.cut(QStringLiteral("BARCODE"), barCode)},
+        {QStringLiteral("NOITEMS"), 0.0},
     });
-    it.setFields = {{"MATPRICE", p.gst(r.retail)}, {"MATBUY", p.gst(r.buy)}};
+    it.setFields = {{QStringLiteral("MATPRICE"), p.gst(r.retail)}, {QStringLiteral("MATBUY"), p.gst(r.buy)}};
     switch (p.source) {
     case ListSource::Placemakers:
     case ListSource::MasterTrade:
     case ListSource::Telfers:
-    case ListSource::IdealElectrical: it.setFields.push_back({"MATCOST", p.gst(r.trade)}); break;
+    case ListSource::IdealElectrical: it.setFields.push_back({QStringLiteral("MATCOST"), p.gst(r.trade)}); break;
     default: break;
     }
     p.b.addItem(std::move(it));
@@ -188,21 +188,21 @@ std::optional<QString> planSilverCoreRow(const RowPlanning& p, const ListRow& r)
     const QString barCode = p.b.cut(QStringLiteral("BARCODE"), r.barCode);
     ItemPlan it = p.item(r.code, code);
     it.newFields.insert(it.newFields.end(), {
-        {"STKLINE", QString()},
-        {"STKGROUP", QString()},
-        {"SUPPCODE", kRizavaSupplier},
-        {"STOCKCODE", stockCode},
-        {"MATDESC", r.description},
-        {"UNITS", QStringLiteral("EA")},
-        {"BARCODE", barCode},
-        {"MATCOST", 0.0},
-        {"NOITEMS", 0.0},
+        {QStringLiteral("STKLINE"), QString()},
+        {QStringLiteral("STKGROUP"), QString()},
+        {QStringLiteral("SUPPCODE"), kRizavaSupplier},
+        {QStringLiteral("STOCKCODE"), stockCode},
+        {QStringLiteral("MATDESC"), r.description},
+        {QStringLiteral("UNITS"), QStringLiteral("EA")},
+        {QStringLiteral("BARCODE"), barCode},
+        {QStringLiteral("MATCOST"), 0.0},
+        {QStringLiteral("NOITEMS"), 0.0},
     });
-    it.setFields = {{"MATPRICE", p.gst(r.retail)}, {"MATBUY", p.gst(r.buy)}};
+    it.setFields = {{QStringLiteral("MATPRICE"), p.gst(r.retail)}, {QStringLiteral("MATBUY"), p.gst(r.buy)}};
     if (!p.load()) {
-        it.setFields.push_back({"SUPPCODE", kRizavaSupplier, WriteWhen::WhenBlank});
-        it.setFields.push_back({"BARCODE", barCode, WriteWhen::WhenBlank});
-        it.setFields.push_back({"STOCKCODE", stockCode, WriteWhen::WhenBlank});
+        it.setFields.push_back({QStringLiteral("SUPPCODE"), kRizavaSupplier, WriteWhen::WhenBlank});
+        it.setFields.push_back({QStringLiteral("BARCODE"), barCode, WriteWhen::WhenBlank});
+        it.setFields.push_back({QStringLiteral("STOCKCODE"), stockCode, WriteWhen::WhenBlank});
     }
     if (p.load() || p.o.createNewItems)
         p.b.addSupplier(kRizavaSupplier, QStringLiteral("Electus Distribution"));
@@ -241,38 +241,38 @@ std::optional<QString> planAccountingRow(const RowPlanning& p, const ListRow& r)
     const QString code = p.matCode(r.code);
     ItemPlan it = p.item(r.code, code);
     it.newFields.insert(it.newFields.end(), {
-        {"STKLINE", line},
-        {"STKGROUP", group},
-        {"BARCODE", p.b.cut(QStringLiteral("BARCODE"), quickBooks ? r.barCode : QString())},
-        {"SUPPCODE", QString()},
-        {"STOCKCODE", QString()},
-        {"MATDESC", r.description},
-        {"UNITS", quickBooks ? QStringLiteral("Ea") : r.units},
-        {"MATCOST", 0.0},
-        {"NOITEMS", quickBooks ? 0.0 : r.onHand},
+        {QStringLiteral("STKLINE"), line},
+        {QStringLiteral("STKGROUP"), group},
+        {QStringLiteral("BARCODE"), p.b.cut(QStringLiteral("BARCODE"), quickBooks ? r.barCode : QString())},
+        {QStringLiteral("SUPPCODE"), QString()},
+        {QStringLiteral("STOCKCODE"), QString()},
+        {QStringLiteral("MATDESC"), r.description},
+        {QStringLiteral("UNITS"), quickBooks ? QStringLiteral("Ea") : r.units},
+        {QStringLiteral("MATCOST"), 0.0},
+        {QStringLiteral("NOITEMS"), quickBooks ? 0.0 : r.onHand},
     });
     if (p.source == ListSource::OrvanelComplete)
-        it.newFields.push_back({"ITEMSTOCK", r.onOrder});
+        it.newFields.push_back({QStringLiteral("ITEMSTOCK"), r.onOrder});
     if (p.source != ListSource::Myob) {
-        it.setFields = {{"MATPRICE", p.gst(r.retail)}, {"MATBUY", p.gst(r.buy)}};
+        it.setFields = {{QStringLiteral("MATPRICE"), p.gst(r.retail)}, {QStringLiteral("MATBUY"), p.gst(r.buy)}};
         p.b.addItem(std::move(it));
         return std::nullopt;
     }
     // MYOB: prices as written; the status and the extra prompt.
     const QString prompt = r.prompt.trimmed().isEmpty() ? QString() : r.prompt;
-    it.newFields.push_back({"MATACTIVE", r.status == QLatin1String("Active") ? 1 : 0});
-    it.newFields.push_back({"HASITEMS", prompt.isEmpty() ? 0 : 1});
-    it.newFields.push_back({"MATBUY", 0.0});
-    it.setFields = {{"MATPRICE", r.retail}};
+    it.newFields.push_back({QStringLiteral("MATACTIVE"), r.status == QLatin1String("Active") ? 1 : 0});
+    it.newFields.push_back({QStringLiteral("HASITEMS"), prompt.isEmpty() ? 0 : 1});
+    it.newFields.push_back({QStringLiteral("MATBUY"), 0.0});
+    it.setFields = {{QStringLiteral("MATPRICE"), r.retail}};
     const QString coyKey = stock::matCodeCoy(code, o.iCoyCode);
     p.b.addItem(std::move(it));
     if (p.load() && !prompt.isEmpty()) {
         SideRowPlan row;
         row.table = kPromptTable;
         row.keyFields = {QStringLiteral("COYCODE"), QStringLiteral("MATCODECOY"), QStringLiteral("ITEMCODE")};
-        row.fields = {{"COYCODE", o.iCoyCode}, {"STKCODE", code},     {"ITEMCODE", code},
-                      {"MATCODECOY", coyKey},  {"ITEMDESC", prompt},  {"ITEMPRICE", 0.0},
-                      {"BARCODE", QString()},  {"SOLD", 0.0}};
+        row.fields = {{QStringLiteral("COYCODE"), o.iCoyCode}, {QStringLiteral("STKCODE"), code},     {QStringLiteral("ITEMCODE"), code},
+                      {QStringLiteral("MATCODECOY"), coyKey},  {QStringLiteral("ITEMDESC"), prompt},  {QStringLiteral("ITEMPRICE"), 0.0},
+                      {QStringLiteral("BARCODE"), QString()},  {QStringLiteral("SOLD"), 0.0}};
         p.b.addSideRow(std::move(row), true);
     }
     return std::nullopt;
@@ -294,9 +294,9 @@ std::optional<QString> planRizavaBreaksRow(const RowPlanning& p, const ListRow& 
     SideRowPlan price;
     price.table = kRizavaPriceTable;
     price.keyFields = {QStringLiteral("COYCODE"), QStringLiteral("PRODCODE")};
-    price.fields = {{"COYCODE", o.iCoyCode},   {"PRODCODE", code},           {"RRP", local(r.retail)},
-                    {"PRICE1", local(r.price1)}, {"BREAK1", double(r.break1)}, {"PRICE2", local(r.price2)},
-                    {"BREAK2", double(r.break2)}, {"PRICE3", local(r.price3)}};
+    price.fields = {{QStringLiteral("COYCODE"), o.iCoyCode},   {QStringLiteral("PRODCODE"), code},           {QStringLiteral("RRP"), local(r.retail)},
+                    {QStringLiteral("PRICE1"), local(r.price1)}, {QStringLiteral("BREAK1"), double(r.break1)}, {QStringLiteral("PRICE2"), local(r.price2)},
+                    {QStringLiteral("BREAK2"), double(r.break2)}, {QStringLiteral("PRICE3"), local(r.price3)}};
     price.mayEdit = !p.load();
     price.mayCreate = p.load() || o.createNewItems;
     p.b.addSideRow(std::move(price), false);
@@ -304,15 +304,15 @@ std::optional<QString> planRizavaBreaksRow(const RowPlanning& p, const ListRow& 
     ItemPlan it = p.item(r.code, code);
     const QString stockCode = p.stockCode(code);
     it.newFields.insert(it.newFields.end(), {
-        {"STKLINE", QString()},
-        {"STKGROUP", QString()},
-        {"MATDESC", r.description},
-        {"UNITS", QStringLiteral("EA")},
-        {"MATBUY", 0.0},
-        {"MATCOST", 0.0},
-        {"NOITEMS", 0.0},
+        {QStringLiteral("STKLINE"), QString()},
+        {QStringLiteral("STKGROUP"), QString()},
+        {QStringLiteral("MATDESC"), r.description},
+        {QStringLiteral("UNITS"), QStringLiteral("EA")},
+        {QStringLiteral("MATBUY"), 0.0},
+        {QStringLiteral("MATCOST"), 0.0},
+        {QStringLiteral("NOITEMS"), 0.0},
     });
-    it.setFields = {{"SUPPCODE", kRizavaSupplier}, {"STOCKCODE", stockCode}, {"MATPRICE", retail}};
+    it.setFields = {{QStringLiteral("SUPPCODE"), kRizavaSupplier}, {QStringLiteral("STOCKCODE"), stockCode}, {QStringLiteral("MATPRICE"), retail}};
     if (p.load())
         p.b.addSupplier(kRizavaSupplier, QStringLiteral("Electus Distribution"));
     p.b.addItem(std::move(it));
@@ -349,37 +349,37 @@ std::optional<QString> planBookRow(const RowPlanning& p, const ListRow& r)
     ItemPlan it = p.item(r.code, code);
     const bool active = bookActive(p.source, r.status);
     it.newFields.insert(it.newFields.end(), {
-        {"STKLINE", QString()},
-        {"STKGROUP", QString()},
-        {"BARCODE", p.b.cut(QStringLiteral("BARCODE"), code)},
-        {"SUPPCODE", p.o.suppCode},
-        {"STOCKCODE", p.stockCode(code)},
-        {"MATDESC", r.description},
-        {"MATCOST", 0.0},
-        {"NOITEMS", 0.0},
-        {"UNITS", QStringLiteral("EA")},
-        {"MATACTIVE", active ? 1 : 0},
+        {QStringLiteral("STKLINE"), QString()},
+        {QStringLiteral("STKGROUP"), QString()},
+        {QStringLiteral("BARCODE"), p.b.cut(QStringLiteral("BARCODE"), code)},
+        {QStringLiteral("SUPPCODE"), p.o.suppCode},
+        {QStringLiteral("STOCKCODE"), p.stockCode(code)},
+        {QStringLiteral("MATDESC"), r.description},
+        {QStringLiteral("MATCOST"), 0.0},
+        {QStringLiteral("NOITEMS"), 0.0},
+        {QStringLiteral("UNITS"), QStringLiteral("EA")},
+        {QStringLiteral("MATACTIVE"), active ? 1 : 0},
     });
     if (p.source != ListSource::HarperCollins)
-        it.newFields.push_back({"OPENSTK", active ? 1.0 : 0.0});
+        it.newFields.push_back({QStringLiteral("OPENSTK"), active ? 1.0 : 0.0});
     switch (p.source) {
     case ListSource::HarperCollins:
-        it.newFields.push_back({"AUTHOR", r.author});
-        it.newFields.push_back({"PUBLISHER", QStringLiteral("Harper Collins")});
-        it.newFields.push_back({"SRCHNAME", r.searchName});
+        it.newFields.push_back({QStringLiteral("AUTHOR"), r.author});
+        it.newFields.push_back({QStringLiteral("PUBLISHER"), QStringLiteral("Harper Collins")});
+        it.newFields.push_back({QStringLiteral("SRCHNAME"), r.searchName});
         break;
     case ListSource::DavidBateman:
     case ListSource::CraigPotton:
-        it.newFields.push_back({"AUTHOR", r.author});
-        it.newFields.push_back({"PUBLISHER", r.publisher});
+        it.newFields.push_back({QStringLiteral("AUTHOR"), r.author});
+        it.newFields.push_back({QStringLiteral("PUBLISHER"), r.publisher});
         break;
     default: break;
     }
-    it.setFields = {{"MATPRICE", p.gst(r.retail)}};
+    it.setFields = {{QStringLiteral("MATPRICE"), p.gst(r.retail)}};
     if (p.source == ListSource::CraigPotton)
-        it.setFields.push_back({"MATBUY", p.gst(r.buy)});
+        it.setFields.push_back({QStringLiteral("MATBUY"), p.gst(r.buy)});
     else
-        it.newFields.push_back({"MATBUY", 0.0});
+        it.newFields.push_back({QStringLiteral("MATBUY"), 0.0});
     p.b.addItem(std::move(it));
     return std::nullopt;
 }
