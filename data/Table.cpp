@@ -1062,6 +1062,10 @@ bool Table::Impl::holdAppends()
     }
     a.first = appendHead(a.counters) + 1;
     knownHead.reset();
+    // Rows a lane stopped before keying are keyed now, so that a look-up
+    // made under the batch's lock finds them.
+    if (index)
+        index->beginAppend(a.first)->commit();
     count = std::max(count, a.first - 1);
     appends = std::move(a);
     return true;

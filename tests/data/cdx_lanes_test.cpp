@@ -5,6 +5,7 @@
 // text is encoded in the table's code page, and an index holding two tags
 // of one name is refused until a re-index rebuilds it.
 #include "data/DataError.h"
+#include "data/RowBatch.h"
 #include "data/Table.h"
 #include "data/catalogue/DataFolder.h"
 #include "data/cdx/CdxFile.h"
@@ -150,6 +151,26 @@ TEST_F(CdxLanesTest, ARowWhoseAppenderDiedBeforeItsKeysIsKeyedByTheNextLane)
         open.close();
         brindle::testing::expectTagsMatchRecords(folder, "Materials");
     }
+}
+
+// A batch of appends keys such rows when it takes the header lock, so the
+// rows a look-up under its lock asks the tag for include them.
+TEST_F(CdxLanesTest, ABatchOfAppendsKeysARowWhoseAppenderDiedBeforeItsKeys)
+{
+    Table open;
+    openWithRows(open, 5);
+    inKilledLane([this] {
+        Table t;
+        t.open(folder, "Materials");
+        CdxTableIndex::beforeAppendKeys = [](uint32_t) { ::raise(SIGKILL); };
+        add(t, "DEAD");
+    });
+    AppendBatch batch(open);
+    ASSERT_TRUE(batch.hold());
+    const std::optional<std::vector<uint32_t>> rows = open.index()->recordsWithKey("MATCODE", QString("DEAD"), false);
+    batch.commit();
+    ASSERT_TRUE(rows.has_value());
+    EXPECT_EQ(*rows, std::vector<uint32_t>{6});
 }
 
 // A lane killed while it writes the pages of an index change leaves the file
