@@ -729,9 +729,11 @@ TEST(DpsTender, InterruptedSignatureIsAskedForFirst)
     d.respond = [&](const QByteArray& r) -> QByteArray {
         return r.contains("LastReceipt") ? brindle::testing::dpsResult("SIG ACCEPTED", {}, {}, slip) : QByteArray();
     };
-    auto s = d.screen();
-    EXPECT_TRUE(d.received("LastReceipt"));
+    // Nothing typed over the prefilled amount: the question is asked at
+    // activation and the pinpad stays off until its answer.
+    auto s = d.lane.screen("Payment Express", d.config, "LANE1");
     EXPECT_FALSE(s->amounts.toPinpadEnabled);
+    EXPECT_TRUE(d.received("LastReceipt"));
     ASSERT_TRUE(pumpUntil([&] { return s->closed(); }));
     EXPECT_DOUBLE_EQ(s->amounts.dAmtPaid, 10) << "the docket's signed payment settles it";
 }
