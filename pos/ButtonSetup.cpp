@@ -1,5 +1,6 @@
 #include "pos/ButtonSetup.h"
 
+#include "data/StoredText.h"
 #include "data/Table.h"
 #include "pos/TouchButtonTables.h"
 
@@ -156,7 +157,7 @@ std::vector<SetupLine> ButtonSetup::stockLines() const
 
 std::vector<LineItem> ButtonSetup::lineItems(const QString& stkLine, LineItemOrder order) const
 {
-    std::vector<LineItem> items;
+    std::vector<LineItem> found;
     const QString line = stkLine.trimmed();
     data::Table t;
     t.open(dataFolder_, QStringLiteral("Materials.DBF"));
@@ -168,23 +169,61 @@ std::vector<LineItem> ButtonSetup::lineItems(const QString& stkLine, LineItemOrd
               desc = column("MATDESC"), group = column("STKGROUP"), fdesc = column("fdesc"),
               active = column("MATACTIVE");
     const auto text = [&](int i) { return i < 0 ? QString() : t.field(i).asString().trimmed(); };
+    // A plain text line column and an ASCII line are compared as stored
+    // bytes, so the rows of other lines are never turned into text.
+    bool ascii = lineCol >= 0;
+    for (QChar c : line)
+        ascii = ascii && c.unicode() < 0x80;
+    const data::FieldDesc* lineField = ascii ? &t.structure().fields[size_t(lineCol)] : nullptr;
+    if (lineField
+        && (lineField->type != data::FieldType::Character || lineField->nullBit >= 0 || lineField->varLengthBit >= 0))
+        lineField = nullptr;
+    const QByteArray wanted = line.toLatin1();
+    const auto onLine = [&] {
+        if (lineField) {
+            if (const std::optional<bool> is = data::storedTextIs(t.recordData() + lineField->offset,
+                                                                  lineField->length, wanted))
+                return *is;
+        }
+        return text(lineCol) == line;
+    };
+    found.reserve(t.recordCount());
     for (t.first(); !t.eof(); t.next()) {
-        if ((coy < 0 ? 0 : int(t.field(coy).asInteger())) != coyCode_ || text(lineCol) != line)
+        if ((coy < 0 ? 0 : int(t.field(coy).asInteger())) != coyCode_ || !onLine())
             continue;
-        items.push_back({text(code), text(desc), text(group), text(fdesc),
+        found.push_back({text(code), text(desc), text(group), text(fdesc),
                          active >= 0 && t.field(active).asInteger() != 0});
     }
-    const auto by = [&](QString LineItem::*key) {
-        std::stable_sort(items.begin(), items.end(),
-                         [key](const LineItem& a, const LineItem& b) { return a.*key < b.*key; });
-    };
+    // Sorted as positions, so the merge moves numbers rather than items;
+    // ties keep the table's order.
+    QString LineItem::*key = nullptr;
     switch (order) {
-    case LineItemOrder::ByCode: by(&LineItem::matCode); break;
-    case LineItemOrder::ByDescription: by(&LineItem::matDesc); break;
-    case LineItemOrder::ByGroup: by(&LineItem::stkGroup); break;
-    case LineItemOrder::ByEntry: break;
+    case LineItemOrder::ByCode: key = &LineItem::matCode; break;
+    case LineItemOrder::ByDescription: key = &LineItem::matDesc; break;
+    case LineItemOrder::ByGroup: key = &LineItem::stkGroup; break;
+    case LineItemOrder::ByEntry: return found;
     }
-    return items;
+    std::vector<uint32_t> at(found.size());
+    for (size_t i = 0; i < at.size(); ++i)
+        at[i] = uint32_t(i);
+    std::stable_sort(at.begin(), at.end(),
+                     [&](uint32_t a, uint32_t b) { return found[a].*key < found[b].*key; });
+    // The items put in that order where they stand, a cycle at a time.
+    for (size_t i = 0; i < at.size(); ++i) {
+        if (at[i] == i)
+            continue;
+        LineItem first = std::move(found[i]);
+        size_t j = i;
+        while (at[j] != i) {
+            found[j] = std::move(found[at[j]]);
+            const size_t next = at[j];
+            at[j] = uint32_t(j);
+            j = next;
+        }
+        found[j] = std::move(first);
+        at[j] = uint32_t(j);
+    }
+    return found;
 }
 
 int ButtonSetup::linkCount() const

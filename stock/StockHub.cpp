@@ -21,7 +21,10 @@ using data::sql::Query;
 
 namespace {
 
-const QString kSelectItems = QStringLiteral("SELECT * FROM MATERIALS");
+// The list and the searches keep only the rows' record numbers (the grid
+// reads each row it draws from the table): the statement asks for one
+// column, so no other column of a wide table is read for every row.
+const QString kSelectItems = QStringLiteral("SELECT MATCODE FROM MATERIALS");
 const QString kOfCompany = QStringLiteral("WHERE COYCODE =:iCoyCode");
 // The searches write the company condition without the blank.
 const QString kSearchOfCompany = QStringLiteral("WHERE COYCODE=:iCoyCode");

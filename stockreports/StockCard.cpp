@@ -1,6 +1,7 @@
 #include "stockreports/StockCard.h"
 
 #include "data/DataError.h"
+#include "data/StoredText.h"
 #include "data/Table.h"
 #include "data/TableIndex.h"
 #include "pos/Money.h"
@@ -139,24 +140,6 @@ QHash<QString, StockCardHeader> stockCardHeaders(const QString& folder, const QS
     return out;
 }
 
-// True when a stored text field, trimmed as asString().trimmed() trims it,
-// is the code; nullopt when the bytes alone cannot tell (a byte beyond
-// ASCII at either end, which some code pages read as a blank).
-std::optional<bool> stockCardBytesAre(const uint8_t* p, int n, const QByteArray& code)
-{
-    const auto blank = [](uint8_t c) { return c == ' ' || (c >= '\t' && c <= '\r'); };
-    int a = 0, b = n;
-    while (a < b && blank(p[a]))
-        ++a;
-    while (b > a && blank(p[b - 1]))
-        --b;
-    if (b - a == code.size() && std::memcmp(p + a, code.constData(), size_t(code.size())) == 0)
-        return true;
-    if (a < b && (p[a] >= 0x80 || p[b - 1] >= 0x80))
-        return std::nullopt;
-    return false;
-}
-
 // The record numbers of the rows whose code column, trimmed, is the code,
 // in record order.  A plain text column and an ASCII code are compared as
 // stored bytes, read in blocks (the same bytes in every code page the
@@ -188,7 +171,7 @@ std::vector<uint32_t> stockCardLineRows(data::Table& t, int codeField, const QSt
             const uint8_t* rec = buf.data() + size_t(i) * length;
             if (rec[0] == '*')
                 continue;
-            const std::optional<bool> is = stockCardBytesAre(rec + f.offset, f.length, want);
+            const std::optional<bool> is = data::storedTextIs(rec + f.offset, f.length, want);
             if (!is)
                 unsure.push_back(r + i);
             else if (*is)

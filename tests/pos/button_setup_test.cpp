@@ -417,4 +417,54 @@ TEST(ButtonSetup, ARefusalSaysWhetherTheButtonExistsOrTheLimitIsReached)
     EXPECT_EQ(buttonLimitMessage(kMaxStockLineButtons), "The maximum number of buttons (36) has been reached.");
 }
 
+// The items of a line: the company's rows on that line alone (not a line
+// its name starts, another company's, another letter case or a deleted
+// row), a line named beyond ASCII among them, in each order asked for with
+// ties kept in the table's order.
+TEST(ButtonSetup, LineItemsAreTheCompanysRowsOfTheLineInTheOrderAsked)
+{
+    SetupFolder f;
+    const auto item = [&](int coy, const QString& line, const char* code, const char* desc, const char* group,
+                          int active = 1) {
+        return f.insert("Materials.DBF", {{"COYCODE", coy}, {"STKLINE", line}, {"MATCODE", code}, {"MATDESC", desc},
+                                          {"STKGROUP", group}, {"fdesc", QString(code).toLower()},
+                                          {"MATACTIVE", active}});
+    };
+    item(1, "BAR", "B200", "Stout", "ALE");
+    item(1, "BART", "X1", "Prefix", "ALE");
+    item(2, "BAR", "X2", "Other company", "ALE");
+    item(1, "bar", "X3", "Letter case", "ALE");
+    item(1, "BAR", "A100", "Lager", "BEER", 0);
+    item(1, " BAR", "C300", "Stout", "ALE");
+    const uint32_t gone = item(1, "BAR", "X4", "Deleted", "ALE");
+    item(1, QString::fromUtf8("CAF\u00c9"), "K1", "Flat white", "HOT");
+    item(1, "CAFE", "X5", "Unaccented", "HOT");
+    {
+        data::Table t;
+        t.open(f.dataDir, "Materials.DBF");
+        t.goTo(gone);
+        t.deleteRecord();
+    }
+    ButtonSetup setup(f.dataDir, 1);
+    const auto codes = [&](const QString& line, LineItemOrder order) {
+        QStringList out;
+        for (const LineItem& i : setup.lineItems(line, order))
+            out << i.matCode;
+        return out;
+    };
+    EXPECT_EQ(codes("BAR", LineItemOrder::ByCode), QStringList({"A100", "B200", "C300"}));
+    EXPECT_EQ(codes(" BAR ", LineItemOrder::ByEntry), QStringList({"B200", "A100", "C300"}));
+    EXPECT_EQ(codes("BAR", LineItemOrder::ByDescription), QStringList({"A100", "B200", "C300"}));
+    EXPECT_EQ(codes("BAR", LineItemOrder::ByGroup), QStringList({"B200", "C300", "A100"}));
+    EXPECT_EQ(codes(QString::fromUtf8("CAF\u00c9"), LineItemOrder::ByCode), QStringList({"K1"}));
+    EXPECT_EQ(codes("BA", LineItemOrder::ByCode), QStringList());
+    const std::vector<LineItem> bar = setup.lineItems("BAR", LineItemOrder::ByCode);
+    ASSERT_EQ(bar.size(), 3u);
+    EXPECT_EQ(bar[0].matDesc, "Lager");
+    EXPECT_EQ(bar[0].stkGroup, "BEER");
+    EXPECT_EQ(bar[0].fdesc, "a100");
+    EXPECT_FALSE(bar[0].active);
+    EXPECT_TRUE(bar[1].active);
+}
+
 } // namespace button_setup_test
