@@ -80,6 +80,18 @@ function(brindle_test name)
   target_link_libraries(test_${name} PRIVATE ${ARG_LIBS} brindle_testsupport GTest::gtest GTest::gmock)
   brindle_reuse_pch(test_${name} TEST)
   brindle_unity(test_${name})
+  # The sanitizer runtime of clang 14 reads some dynamic TLS blocks (those of
+  # libraries loaded later, such as Qt's plugins) as blocks of a glibc before
+  # 2.25 when their address happens to fall on one offset in a page, and the
+  # leak check at exit then crashes its tracer ("Tracer caught signal 11")
+  # after every test has passed.  Its __tls_get_addr interception is what
+  # misreads them, so the tests run without it.
+  set(env "")
+  set(discover_properties "")
+  if(BRINDLE_SANITIZE)
+    set(env "ASAN_OPTIONS=intercept_tls_get_addr=0")
+    set(discover_properties PROPERTIES ENVIRONMENT "${env}")
+  endif()
   if(BRINDLE_TEST_SHARDS)
     list(LENGTH srcs files)
     math(EXPR shares "(${files} + 2) / 3")
@@ -88,14 +100,15 @@ function(brindle_test name)
       math(EXPR number "${share} + 1")
       add_test(NAME test_${name}_${number}_of_${shares} COMMAND test_${name}
         WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
-      set_tests_properties(test_${name}_${number}_of_${shares} PROPERTIES
-        ENVIRONMENT "BRINDLE_TEST_SHARDS=${shares};BRINDLE_TEST_SHARD=${share}")
+      set(shard_env "BRINDLE_TEST_SHARDS=${shares}" "BRINDLE_TEST_SHARD=${share}" ${env})
+      set_tests_properties(test_${name}_${number}_of_${shares} PROPERTIES ENVIRONMENT "${shard_env}")
     endforeach()
   else()
     gtest_discover_tests(test_${name}
       DISCOVERY_MODE PRE_TEST
       NO_PRETTY_VALUES
       WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
-      DISCOVERY_TIMEOUT 60)
+      DISCOVERY_TIMEOUT 60
+      ${discover_properties})
   endif()
 endfunction()

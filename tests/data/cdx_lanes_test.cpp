@@ -71,6 +71,18 @@ protected:
             add(t, QString("K%1").arg(i, 2, 10, QChar('0')), i);
     }
 
+    // A lane that appends a row of code and is killed after the row is in
+    // the table (and counted) but before its keys are in the index.
+    void appendInLaneKilledBeforeItsKeys(const QString& code)
+    {
+        inKilledLane([this, code] {
+            Table t;
+            t.open(folder, "Materials");
+            CdxTableIndex::beforeAppendKeys = [](uint32_t) { ::raise(SIGKILL); };
+            add(t, code);
+        });
+    }
+
     static QStringList walk(Table& t)
     {
         QStringList out;
@@ -129,12 +141,7 @@ TEST_F(CdxLanesTest, ARowWhoseAppenderDiedBeforeItsKeysIsKeyedByTheNextLane)
         g_logged.clear();
         Table open;
         openWithRows(open, 5);
-        inKilledLane([this] {
-            Table t;
-            t.open(folder, "Materials");
-            CdxTableIndex::beforeAppendKeys = [](uint32_t) { ::raise(SIGKILL); };
-            add(t, "DEAD");
-        });
+        appendInLaneKilledBeforeItsKeys("DEAD");
         if (c.openLaneAppends)
             add(open, "AFTER");
         Table t;
@@ -159,12 +166,7 @@ TEST_F(CdxLanesTest, ABatchOfAppendsKeysARowWhoseAppenderDiedBeforeItsKeys)
 {
     Table open;
     openWithRows(open, 5);
-    inKilledLane([this] {
-        Table t;
-        t.open(folder, "Materials");
-        CdxTableIndex::beforeAppendKeys = [](uint32_t) { ::raise(SIGKILL); };
-        add(t, "DEAD");
-    });
+    appendInLaneKilledBeforeItsKeys("DEAD");
     AppendBatch batch(open);
     ASSERT_TRUE(batch.hold());
     const std::optional<std::vector<uint32_t>> rows = open.index()->recordsWithKey("MATCODE", QString("DEAD"), false);

@@ -405,6 +405,32 @@ TEST_F(PriceRunTest, AJournalLeftByTheBuildBeforeIsCompleted)
     EXPECT_TRUE(pendingPriceRuns(shop.folder()).isEmpty());
 }
 
+// A selling lane, in a child process: takes one of code off stock on hand
+// and adds one to its sold count under the row's lock, writing a byte to
+// found (when given) once it has found the item; exits 0 when the sale went
+// in.
+[[noreturn]] void sellOneAndExit(const QString& folder, const QString& code, int found = -1)
+{
+    int status = 1;
+    try {
+        brindle::data::Table t;
+        t.open(folder, "Materials.DBF");
+        if (t.locate({"MATCODE"}, {code})) {
+            if (found >= 0) {
+                const char c = 'x';
+                (void)!::write(found, &c, 1);
+            }
+            t.edit();
+            t.field("NOITEMS").setFloat(t.field("NOITEMS").asFloat() - 1);
+            t.field("ITEMSOLD").setFloat(t.field("ITEMSOLD").asFloat() + 1);
+            t.post();
+            status = 0;
+        }
+    } catch (...) {
+    }
+    _exit(status);
+}
+
 TEST_F(PriceRunTest, ASaleOnAnotherLaneDuringAnUpdateIsKept)
 {
     shop.addItem(1, "A1", {{"MATPRICE", 1.0}, {"NOITEMS", 10.0}});
@@ -420,22 +446,8 @@ TEST_F(PriceRunTest, ASaleOnAnotherLaneDuringAnUpdateIsKept)
         if (written != 1)
             return;
         const pid_t pid = fork();
-        if (pid == 0) {
-            int code = 1;
-            try {
-                brindle::data::Table t;
-                t.open(folder, "Materials.DBF");
-                if (t.locate({"MATCODE"}, {"A2"})) {
-                    t.edit();
-                    t.field("NOITEMS").setFloat(t.field("NOITEMS").asFloat() - 1);
-                    t.field("ITEMSOLD").setFloat(t.field("ITEMSOLD").asFloat() + 1);
-                    t.post();
-                    code = 0;
-                }
-            } catch (...) {
-            }
-            _exit(code);
-        }
+        if (pid == 0)
+            sellOneAndExit(folder, "A2");
         int status = 0;
         waitpid(pid, &status, 0);
         EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the selling lane failed";
@@ -471,24 +483,8 @@ TEST_F(PriceRunTest, ASaleWaitingForAHeldBatchGetsItsTurnAndIsKept)
         if (held != 1 || seller >= 0)
             return;
         seller = fork();
-        if (seller == 0) {
-            int code = 1;
-            try {
-                brindle::data::Table t;
-                t.open(folder, "Materials.DBF");
-                if (t.locate({"MATCODE"}, {"B39"})) {
-                    const char c = 'x';
-                    (void)!::write(heard[1], &c, 1);
-                    t.edit();   // waits for the batch holding the row
-                    t.field("NOITEMS").setFloat(t.field("NOITEMS").asFloat() - 1);
-                    t.field("ITEMSOLD").setFloat(t.field("ITEMSOLD").asFloat() + 1);
-                    t.post();
-                    code = 0;
-                }
-            } catch (...) {
-            }
-            _exit(code);
-        }
+        if (seller == 0)
+            sellOneAndExit(folder, "B39", heard[1]);   // its edit waits for the batch holding the row
         char c = 0;
         EXPECT_EQ(::read(heard[0], &c, 1), 1) << "the selling lane did not find the item";
     });
