@@ -1,6 +1,7 @@
 #include "purchasing/StockTake.h"
 
 #include "data/DataError.h"
+#include "data/PlanJournal.h"
 #include "data/RowBatch.h"
 #include "data/Table.h"
 #include "data/sql/Connection.h"
@@ -13,7 +14,16 @@
 #include "stock/StockControlCounter.h"
 #include "stock/StockRecords.h"
 
+#include <QDir>
+#include <QFile>
 #include <QHash>
+#include <QUuid>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 
 #include <algorithm>
 
@@ -68,7 +78,113 @@ QString listing(const QString& heading, const QStringList& lines)
     return text;
 }
 
+// "Update stock" writes a batch's counts into their items, then deletes
+// the batch's work rows.  A lane stopped between the two would leave work
+// rows whose counts are in the items already, and the next run would write
+// them again over the sales made since.  So the rows whose counts are in
+// are noted, as they get there, in a note of the data folder that the run
+// holds locked and removes once the rows are deleted; a note left by a
+// stopped lane names the rows to delete without writing their counts.  The
+// note is not synced: it is for a stopped lane, whose writes the system
+// keeps; after a power cut the run is unfinished anyway and its rows are
+// listed again.
+const QString kAppliedPrefix = QStringLiteral("StockTakeApplied-");
+const QString kAppliedSuffix = QStringLiteral(".jnl");
+
+class AppliedNote {
+public:
+    AppliedNote(QString folder, int coyCode) : folder_(std::move(folder)), coyCode_(coyCode) {}
+    AppliedNote(const AppliedNote&) = delete;
+    AppliedNote& operator=(const AppliedNote&) = delete;
+    // Closed without removing: a note of rows not yet deleted stays for
+    // the next step to complete.
+    ~AppliedNote()
+    {
+        if (fd_ >= 0)
+            ::close(fd_);
+    }
+
+    // The count of work row recNo (of item code) is in its item.
+    void add(uint32_t recNo, const QString& code)
+    {
+        if (fd_ < 0) {
+            path_ = QDir(folder_).filePath(kAppliedPrefix + QUuid::createUuid().toString(QUuid::WithoutBraces)
+                                           + kAppliedSuffix);
+            fd_ = data::lockedJournal(path_, true);
+            if (fd_ < 0)
+                throw data::DataError("The note " + path_.toStdString() + " could not be made.");
+        }
+        const QByteArray line = QByteArray::number(recNo) + '\t' + QByteArray::number(coyCode_) + '\t'
+                                + code.toUtf8() + '\n';
+        if (::write(fd_, line.constData(), size_t(line.size())) != ssize_t(line.size()))
+            throw data::DataError("The note " + path_.toStdString() + " could not be written: "
+                                  + std::strerror(errno));
+    }
+    // The noted rows are deleted: the note goes.
+    void done()
+    {
+        if (fd_ < 0)
+            return;
+        ::unlink(QFile::encodeName(path_).constData());
+        ::close(fd_);
+        fd_ = -1;
+    }
+
+private:
+    QString folder_;
+    int coyCode_;
+    QString path_;
+    int fd_ = -1;
+};
+
 } // namespace
+
+// Deletes the work rows a stopped lane's notes name: their counts are in
+// their items.  A note whose lane still runs is left to it.
+void completeStockTakeUpdates(const QString& dataFolder)
+{
+    const QDir dir(dataFolder);
+    for (const QString& name : dir.entryList({kAppliedPrefix + QStringLiteral("*") + kAppliedSuffix}, QDir::Files)) {
+        const QString path = dir.filePath(name);
+        const int fd = data::lockedJournal(path, false);
+        if (fd < 0)
+            continue;   // its run goes on, or it was completed meanwhile
+        QFile note;
+        QByteArray bytes;
+        if (note.open(fd, QIODevice::ReadOnly, QFileDevice::DontCloseHandle))
+            bytes = note.readAll();
+        note.close();
+        try {
+            Table work;
+            work.open(dataFolder, kStockTakeTable);
+            const int coyField = work.fieldIndex(kCoyColumn);
+            const int codeField = work.fieldIndex(kMatCodeColumn);
+            // Whole lines only: a line cut by the stop names no row.
+            for (const QByteArray& line : bytes.left(bytes.lastIndexOf('\n') + 1).split('\n')) {
+                const QList<QByteArray> f = line.split('\t');
+                if (f.size() < 3)
+                    continue;
+                bool recOk = false, coyOk = false;
+                const uint32_t recNo = f[0].toUInt(&recOk);
+                const int coy = f[1].toInt(&coyOk);
+                const QString code = QString::fromUtf8(f.mid(2).join('\t'));
+                if (!recOk || !coyOk || recNo == 0 || recNo > work.recordCount())
+                    continue;
+                work.goTo(recNo);
+                if (work.isDeleted() || work.field(coyField).asInteger() != coy
+                    || work.field(codeField).asString() != code)
+                    continue;
+                work.deleteRecord();
+            }
+            work.flush();
+        } catch (...) {
+            ::close(fd);
+            throw;
+        }
+        ::unlink(QFile::encodeName(path).constData());
+        ::close(fd);
+    }
+}
 
 void tellProgress(const ProgressFunction& progress, const QString& what, qint64 done, qint64 total)
 {
@@ -116,6 +232,7 @@ bool StockTake::FormActivate()
         }
     }
     try {
+        completeStockTakeUpdates(dataFolder_);
         busName_ = shell::CompanyControl(dataFolder_).businessName(coyCode_);
         const std::optional<StockControl> control = StockControlRecords(dataFolder_, coyCode_).read();
         bookMode_ = control && control->bookShop();
@@ -351,6 +468,7 @@ bool StockTake::load(StockTakeSelection selection, const QString& lineCode, cons
     std::vector<uint32_t> mine;
     uint32_t countBefore = 0;
     try {
+        completeStockTakeUpdates(dataFolder_);
         // Rows another lane appends from here on lie beyond countBefore.
         work.refresh();
         countBefore = work.recordCount();
@@ -566,6 +684,7 @@ bool StockTake::UpdateStock(const ProgressFunction& progress)
     std::vector<ItemAt> items;
     std::vector<int> byWorkRow;
     try {
+        completeStockTakeUpdates(dataFolder_);
         work = workRows();
         if (work.empty()) {
             beepAndShow(StockTakeText::NothingToUpdate);
@@ -635,19 +754,30 @@ bool StockTake::UpdateStock(const ProgressFunction& progress)
                 itemHigh = high;
             }
             data::RowBatch itemBatch(t), workBatch(workRow);
+            bool itemsHeld = false;
             if (itemLow) {
                 if (itemHigh > t.recordCount())
                     t.refresh();
                 if (itemHigh <= t.recordCount())
-                    itemBatch.hold({itemLow, itemHigh, {}});
+                    itemsHeld = itemBatch.hold({itemLow, itemHigh, {}});
             }
             workBatch.hold({work[from].recNo, work[to - 1].recNo, {}});
+            // The work rows whose counts are in their items, noted as they
+            // get there: a count its item's own step wrote at once, the
+            // counts of the items the batch holds once the batch is written.
+            AppliedNote note(dataFolder_, coyCode_);
+            std::vector<const WorkRow*> heldApplied;
             // A row that fails stops the run: what the batch applied before
-            // it still reaches the file, counts first, so that no count is
-            // written without its work row going.
+            // it still reaches the file, counts first, then the work rows.
             const auto writeApplied = [&] {
                 itemBatch.commit();
+                for (const WorkRow* w : heldApplied)
+                    note.add(w->recNo, w->matCode);
+                heldApplied.clear();
+                if (afterItemsWritten)
+                    afterItemsWritten();
                 workBatch.commit();
+                note.done();
             };
             try {
                 for (size_t i = from; i < to; ++i) {
@@ -691,12 +821,17 @@ bool StockTake::UpdateStock(const ProgressFunction& progress)
                             t.cancel();
                             gone << w.matCode;
                         } else {
+                            const bool held = itemsHeld && t.recNo() >= itemLow && t.recNo() <= itemHigh;
                             if (t.field(stock).asFloat() != w.stkAmount) {
                                 t.field(stock).setFloat(w.stkAmount);
                                 t.post();
                             } else {
                                 t.cancel();
                             }
+                            if (held)
+                                heldApplied.push_back(&w);
+                            else
+                                note.add(w.recNo, w.matCode);
                             applied(w);
                         }
                     } catch (...) {
@@ -773,6 +908,7 @@ bool StockTake::ClearStockTake(const ProgressFunction& progress)
     std::vector<uint32_t> recNos;
     bool cleared = false;
     try {
+        completeStockTakeUpdates(dataFolder_);
         for (const WorkRow& w : workRows())
             recNos.push_back(w.recNo);
         cleared = deleteRows(recNos, progress);

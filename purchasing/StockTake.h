@@ -125,6 +125,13 @@ using ProgressFunction = std::function<void(const StockTakeProgress&)>;
 // Tells progress (when given) of every thousandth row and of the last.
 void tellProgress(const ProgressFunction& progress, const QString& what, qint64 done, qint64 total);
 
+// Completes the "Update stock" runs a stopped lane cut short between writing
+// counts into items and deleting their work rows: those work rows are
+// deleted, their counts left as the items hold them now, so no count is
+// written twice over the sales made since.  The screen's steps call it
+// first.  DataError when the work table cannot be changed.
+void completeStockTakeUpdates(const QString& dataFolder);
+
 // A counted item whose stock moved since the load.
 struct MovedItem {
     QString matCode;
@@ -199,6 +206,10 @@ public:
     std::vector<MovedItem> movedItems();
     // "Clear stock take" after its question; true when cleared.
     bool ClearStockTake(const ProgressFunction& progress = {});
+
+    // Called by "Update stock" between writing a batch's counts into their
+    // items and deleting the batch's work rows (tests stop a lane there).
+    static inline std::function<void()> afterItemsWritten;
 
     // Told when the list was rebuilt and when the current row moved.
     std::function<void()> onListChanged;

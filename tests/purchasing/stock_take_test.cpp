@@ -309,6 +309,41 @@ TEST_F(StockTakeTest, AnUpdateStoppedPartWayAppliesEachCountOnceWhenRunAgain)
     EXPECT_TRUE(take.isEmpty());
 }
 
+// Regression: a lane stopped after a batch's counts were in the items but
+// before its work rows went left the rows, and the next run wrote their
+// counts again over the sales made since.
+TEST_F(StockTakeTest, AnUpdateKilledBetweenItsCountsAndItsWorkRowsWritesNoCountTwice)
+{
+    loaded();
+    count("APPLE", "12");
+    count("CHEESE", "3");
+    count("MINUS", "4");
+    EXPECT_EQ(brindle::testing::inAnotherLane([&] {
+                  StockTake lane{shop.dataDir(), 1};
+                  if (!lane.FormActivate())
+                      return;
+                  shop.dialogs.answer(Answer::Yes);
+                  StockTake::afterItemsWritten = [] { ::raise(SIGKILL); };
+                  lane.UpdateStock();
+              }),
+              "killed by signal 9");
+    EXPECT_EQ(shop.itemValue(1, "APPLE", "NOITEMS").toDouble(), 12.0) << "the killed run's counts are in";
+    EXPECT_EQ(shop.itemValue(1, "CHEESE", "NOITEMS").toDouble(), 3.0);
+    EXPECT_EQ(shop.column("StkTake.DBF", "MATCODE").size(), 6) << "the work rows stayed";
+
+    // Two apples sold on another lane before the run is started again.
+    ASSERT_EQ(sellInAnotherLane("APPLE-1", 2), "done");
+
+    // The screen opened again.
+    ASSERT_TRUE(take.FormActivate()) << shop.dialogs.texts().join("|").toStdString();
+    EXPECT_TRUE(take.isEmpty()) << "the killed run's rows are cleared as it is opened";
+    EXPECT_EQ(shop.itemValue(1, "APPLE", "NOITEMS").toDouble(), 10.0) << "the sale since the count stands";
+    EXPECT_EQ(shop.itemValue(1, "CHEESE", "NOITEMS").toDouble(), 3.0);
+    EXPECT_EQ(shop.itemValue(1, "MINUS", "NOITEMS").toDouble(), 4.0);
+    EXPECT_FALSE(take.UpdateStock()) << "nothing is left to update";
+    EXPECT_EQ(shop.itemValue(1, "APPLE", "NOITEMS").toDouble(), 10.0);
+}
+
 TEST_F(StockTakeTest, ClearAsksFirst)
 {
     loaded();
