@@ -43,10 +43,11 @@ double textLeft(const PlacedItem& item)
 QList<QStringList> exportRows(const PageList& pages)
 {
     // The band prints that carry data: the page furniture (title, page
-    // header and footer) is left out, a column header is taken once.
+    // header and footer) is left out, a column header is taken once.  A
+    // cell stands at its anchor: where its text starts when set left, ends
+    // when set right, its middle when centred.
     struct Cell {
-        double left;
-        double right;
+        double anchor;
         double top;
         QString text;
     };
@@ -76,7 +77,12 @@ QList<QStringList> exportRows(const PageList& pages)
                     continue;
                 }
                 byItem.insert(item.item, int(cells.size()));
-                cells.push_back({item.rect.left(), item.rect.right(), item.rect.top(), item.text});
+                const double left = textLeft(item);
+                const double width = std::min(textWidthMm(item.font, item.text), item.rect.width());
+                const double anchor = item.rotation != 0 || item.align == Align::Left ? item.rect.left()
+                                      : item.align == Align::Right                    ? left + width
+                                                                                      : left + width / 2;
+                cells.push_back({anchor, item.rect.top(), item.text});
             }
             if (cells.empty())
                 continue;
@@ -87,41 +93,39 @@ QList<QStringList> exportRows(const PageList& pages)
             std::stable_sort(cells.begin(), cells.end(), [](const Cell& a, const Cell& b) {
                 if (std::abs(a.top - b.top) > 0.25)
                     return a.top < b.top;
-                return a.left < b.left;
+                return a.anchor < b.anchor;
             });
             prints.push_back({band.kind, std::move(cells)});
         }
     }
 
-    // The columns are the detail lines' boxes, left to right.  A detail
-    // whose boxes overlap is no plain table: its cells are kept as they
-    // stand, left to right.
-    struct Column {
-        double left;
-        double right;
-    };
-    std::vector<Column> merged;
+    // The columns are where the detail lines' cells stand, left to right:
+    // the sections of a report (sub-details of other fields) add their own,
+    // and figures set right at one edge share a column whatever section
+    // they are in.  A heading, a total or a summary line goes under the
+    // column its cell stands at, else under the column before it.
+    constexpr double kSameColumnMm = 1.0;
+    std::vector<double> columns;
     for (const BandCells& print : prints) {
-        if (print.kind != BandKind::Detail)
+        if (print.kind != BandKind::Detail && print.kind != BandKind::SubDetail)
             continue;
-        for (const Cell& c : print.cells) {
-            const bool known = std::any_of(merged.begin(), merged.end(), [&](const Column& m) {
-                return std::abs(m.left - c.left) < 0.01 && std::abs(m.right - c.right) < 0.01;
-            });
-            if (!known)
-                merged.push_back({c.left, c.right});
-        }
+        for (const Cell& c : print.cells)
+            if (std::none_of(columns.begin(), columns.end(),
+                             [&](double x) { return std::abs(x - c.anchor) < kSameColumnMm; }))
+                columns.push_back(c.anchor);
     }
-    std::sort(merged.begin(), merged.end(), [](const Column& a, const Column& b) { return a.left < b.left; });
-    for (size_t i = 1; i < merged.size(); ++i)
-        if (merged[i].left < merged[i - 1].right - 0.01) {
-            merged.clear();
-            break;
-        }
+    std::sort(columns.begin(), columns.end());
+    const auto columnOf = [&](const Cell& c) {
+        size_t column = 0;
+        for (size_t i = 0; i < columns.size(); ++i)
+            if (columns[i] < c.anchor + kSameColumnMm)
+                column = i;
+        return column;
+    };
 
     QList<QStringList> rows;
     for (const BandCells& print : prints) {
-        if (merged.empty()) {
+        if (columns.empty()) {
             // no detail lines: the cells as they stand, left to right
             QStringList row;
             for (const Cell& c : print.cells)
@@ -129,24 +133,19 @@ QList<QStringList> exportRows(const PageList& pages)
             rows << row;
             continue;
         }
-        // Each cell under the column its box overlaps most, else the nearest.
+        // A band of several lines (a summary) gives a row a line.
         QStringList row;
-        for (size_t i = 0; i < merged.size(); ++i)
-            row << QString();
+        double lineTop = print.cells.front().top;
         for (const Cell& c : print.cells) {
-            size_t best = 0;
-            double bestOverlap = 0;
-            double bestDistance = 1e9;
-            for (size_t i = 0; i < merged.size(); ++i) {
-                const double overlap = std::min(merged[i].right, c.right) - std::max(merged[i].left, c.left);
-                const double distance = std::abs((merged[i].left + merged[i].right) - (c.left + c.right)) / 2;
-                if (overlap > bestOverlap || (bestOverlap <= 0 && overlap <= 0 && distance < bestDistance)) {
-                    best = i;
-                    bestOverlap = std::max(overlap, 0.0);
-                    bestDistance = distance;
-                }
+            if (std::abs(c.top - lineTop) > 0.25 && !row.isEmpty()) {
+                rows << row;
+                row.clear();
+                lineTop = c.top;
             }
-            QString& cell = row[qsizetype(best)];
+            if (row.isEmpty())
+                for (size_t i = 0; i < columns.size(); ++i)
+                    row << QString();
+            QString& cell = row[qsizetype(columnOf(c))];
             cell = cell.isEmpty() ? c.text : cell + u' ' + c.text;
         }
         rows << row;

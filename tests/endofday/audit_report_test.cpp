@@ -189,8 +189,16 @@ TEST(AuditReport, SavedAsTextAndCsv)
     EXPECT_TRUE(text.contains(AuditText::CashHeading));
     EXPECT_TRUE(text.contains("Total banking (incl current float)"));
     const QString csv = report::toCsv(pages);
-    EXPECT_TRUE(csv.contains(pos::docketNumberText(d.cash) + ",15 Mar 2024,101,50.00,0.00,7.50,0.00,42.50"))
+    // One table for every section: each amount under its heading whatever
+    // the section, the float rows' own fields in columns of their own, and
+    // each section's totals under the amounts they sum.
+    const QStringList rows = csv.split("\r\n", Qt::SkipEmptyParts);
+    ASSERT_FALSE(rows.isEmpty());
+    EXPECT_EQ(rows.first(), "Transaction No.,,,Cashier,,,Total tendered,Cash out,Change,Refunds,Pay amount")
         << csv.toStdString();
+    EXPECT_TRUE(rows.contains(pos::docketNumberText(d.cash) + ",15 Mar 2024,,101,,,50.00,0.00,7.50,0.00,42.50"));
+    EXPECT_TRUE(rows.contains("15 Mar 2024,,150.00,,50.00,101,50.00,40.00,10.00,0.00,0.00"));
+    EXPECT_TRUE(rows.contains(",,,,,,112.60,40.00,10.00,12.36,-12.40")) << "the cash section's totals";
 }
 
 TEST(AuditReport, ADayWithoutDocketsHasNoSectionsAndNoEftposDeduction)

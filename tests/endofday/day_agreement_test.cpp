@@ -88,7 +88,7 @@ TEST_P(Agreement, EveryReportGivesTheDaysMoney)
     const uint32_t till = day.openFloat(1, "101", 150);
     w.sell(day, till);
     const DayReports r = brindle::testing::readDayReports(day, 1, day.today());
-    for (const QString& fault : r.footerFaults)
+    for (const QString& fault : r.footerFaults + r.exportFaults)
         ADD_FAILURE() << fault.toStdString();
     const auto c = [](double d) { return pos::Money::cents(d); };
     const Said& s = w.said;

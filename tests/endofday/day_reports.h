@@ -22,7 +22,9 @@
 #include "endofday/PaymentTypeReport.h"
 #include "endofday/SalesStatistics.h"
 #include "pos/Money.h"
+#include "report/ReportExport.h"
 
+#include <QRegularExpression>
 #include <QStringList>
 
 #include <optional>
@@ -62,6 +64,7 @@ struct DayReports {
     endofday::SalesStatsData statistics;
     std::vector<ReportFigures> figures;
     QStringList footerFaults;   // a total that is not the sum of what it stands under
+    QStringList exportFaults;   // a CSV or spreadsheet export that is not the report's table
 };
 
 namespace day_reports {
@@ -231,6 +234,43 @@ inline std::vector<ReportFigures> reportFigures(const DayReports& r)
     return all;
 }
 
+namespace day_reports {
+
+// What a CSV or spreadsheet export of a table report must be: rows as wide
+// as each other; no page furniture; every amount (a number with cents) in a
+// column where some other row holds an amount too, so a total stands under
+// the amounts it sums, not under the docket numbers or the dates.
+inline void exportFaults(QStringList& faults, const QString& report, const report::PageList& pages)
+{
+    const QList<QStringList> rows = report::exportRows(pages);
+    if (rows.isEmpty())
+        return;   // nothing to export: an empty day
+    static const QRegularExpression amount(QStringLiteral("^-?[0-9,]*\\.[0-9]{2}$"));
+    const qsizetype width = rows.first().size();
+    std::vector<int> amounts(size_t(width), 0);
+    for (const QStringList& row : rows) {
+        if (row.size() != width)
+            faults << report + ": a row of " + QString::number(row.size()) + " cells where the first has "
+                          + QString::number(width) + ": " + row.join(u',');
+        for (qsizetype i = 0; i < row.size() && i < width; ++i) {
+            if (row[i].contains(QStringLiteral("Page #")))
+                faults << report + ": the page number is exported: " + row.join(u',');
+            if (amount.match(row[i].trimmed()).hasMatch())
+                ++amounts[size_t(i)];
+        }
+    }
+    // A report of no lines (totals of 0.00 alone) has no column to hold to.
+    const int rowsWithAmounts = int(std::count_if(rows.begin(), rows.end(), [&](const QStringList& row) {
+        return std::any_of(row.begin(), row.end(), [&](const QString& c) { return amount.match(c.trimmed()).hasMatch(); });
+    }));
+    for (const QStringList& row : rows)
+        for (qsizetype i = 0; i < row.size() && i < width && rowsWithAmounts > 1; ++i)
+            if (amount.match(row[i].trimmed()).hasMatch() && amounts[size_t(i)] < 2)
+                faults << report + ": the amount " + row[i] + " stands alone in its column: " + row.join(u',');
+}
+
+} // namespace day_reports
+
 // Reads every report of the company's day.  The banking screen is driven
 // as the manager drives it (activation, "Sales on", "Refresh", "Banking
 // summary"); the others are read as their dialogs read them.
@@ -284,6 +324,13 @@ inline DayReports readDayReports(TestDay& day, int coy, const QDate& on)
                           c(s.dCashin) + c(s.dCheques) + c(s.dTravChq) - c(s.dCashOut) - c(s.dChange) - c(s.payOuts));
     day_reports::sumCheck(r.footerFaults, "payment type summary \"Total banking :\"", s.dTotBanking(),
                           c(s.dTotCash()) + c(s.dTotEFTPOS) + c(s.dTotCrCard) + c(s.dOffline));
+    day_reports::exportFaults(r.exportFaults, "audit", layOutAudit(r.audit));
+    day_reports::exportFaults(r.exportFaults, "payment type detail", layOutPaymentDetail(r.paymentDetail));
+    day_reports::exportFaults(r.exportFaults, "cashier report", layOutCashierReport(r.cashier));
+    // The statistics' summary is blocks of captions and figures, not a
+    // table: the detailed form's export is held to the rule.
+    day_reports::exportFaults(r.exportFaults, "sales statistics (detail)",
+                              layOutSalesStats(readSalesStats(db, *chosenStatsForm(0, false, false), {coy, on, on})));
     r.figures = reportFigures(r);
     return r;
 }

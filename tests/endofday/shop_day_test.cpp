@@ -317,7 +317,7 @@ private:
 // Every way a report of the day can disagree with what the events say.
 QStringList faultsOf(const DayReports& r, const Said& s)
 {
-    QStringList faults = r.footerFaults;
+    QStringList faults = r.footerFaults + r.exportFaults;
     for (const brindle::testing::ReportFigures& f : r.figures) {
         const auto check = [&](const std::optional<qint64>& shown, qint64 said, const char* what) {
             if (shown && *shown != said)

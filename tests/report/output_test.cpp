@@ -126,10 +126,14 @@ TEST(Export, CsvRowsPerBandPrint)
 {
     const QString csv = toCsv(listing());
     const QStringList rows = csv.split("\r\n", Qt::SkipEmptyParts);
-    EXPECT_TRUE(rows.contains("1001,4 Mar 2024,Cash,$12.50,12.50")) << csv.toStdString();
-    EXPECT_TRUE(rows.contains("Cashier :,Anna,,,")) << "a group header is a row of the table";
+    // The docket's fields and its lines' fields each have their columns;
+    // amounts set right at one edge share one, totals stand under it.
+    EXPECT_TRUE(rows.contains("1001,,4 Mar 2024,,Cash,,$12.50,12.50")) << csv.toStdString();
+    EXPECT_TRUE(rows.contains(",MILK2L,,Milk 2 litre,,2.00,$7.00,"));
+    EXPECT_TRUE(rows.contains("Total for Anna,,,,,,$47.50,"));
+    EXPECT_TRUE(rows.contains("Cashier :,Anna,,,,,,")) << "a group header is a row of the table";
     // the column header once, not per page; no page header or footer
-    EXPECT_EQ(rows.filter("Docket,Date").size(), 1);
+    EXPECT_EQ(rows.filter("Docket,,Date,,Type,,Amount,Running total").size(), 1);
     EXPECT_EQ(rows.filter("Page ").size(), 0);
     // cells with commas are quoted
     Report r;

@@ -86,7 +86,9 @@ TEST(StockListReport, GroupedReportHeadingsAndCsv)
     EXPECT_EQ(pages.pages.back().texts("totalBuy"), QStringList{"53.50"});
     EXPECT_EQ(pages.pages.back().texts("totalRetail"), QStringList{"123.00"});
     const QString csv = report::toCsv(pages);
-    EXPECT_TRUE(csv.contains("PEAR,Pear,5,0.80,1.10,2.00")) << csv.toStdString();
+    // The item's second line (brand, size, colour) has columns of its own.
+    EXPECT_TRUE(csv.contains("\nPEAR,,Pear,,,,,5,,0.80,1.10,2.00\r")) << csv.toStdString();
+    EXPECT_TRUE(csv.startsWith("Code ,,Description ,,,,,Items in Stock,,Cost Price,Trade Price,Retail Price\r"));
 
     report::Report text = stockListReport(shop.dataDir(), {1, StockListLayout::ExportAsText, false, true});
     const report::PageList textPages = report::layoutReport(text);
