@@ -1,5 +1,7 @@
 #include "endofday/CashierReport.h"
 
+#include "data/DataError.h"
+#include "data/Table.h"
 #include "data/sql/Connection.h"
 #include "data/sql/Query.h"
 #include "endofday/ReportDialogs.h"
@@ -11,7 +13,11 @@
 #include "report/ReportModel.h"
 #include "shell/CompanyControl.h"
 
+#include <QByteArray>
+
+#include <algorithm>
 #include <memory>
+#include <optional>
 
 namespace brindle::endofday {
 
@@ -39,14 +45,60 @@ DayStatement cashierDocketStatement(const char* name, const QString& select, int
     return s;
 }
 
-DayStatement cashierLineStatement(int coyCode, int slipNo)
-{
-    return {QStringLiteral("lines"),
-            // By the docket's key, which the lines' index has.
-            {QStringLiteral("SELECT * FROM SALESDET"), QStringLiteral("WHERE COYCODE =:iCoyCode"),
-             QStringLiteral("AND SLIPCOY =:sSlipCoy"), QStringLiteral("ORDER BY MATCODE")},
-            {{QStringLiteral("iCoyCode"), coyCode}, {QStringLiteral("sSlipCoy"), pos::docketKey(slipNo, coyCode)}}};
-}
+// The lines of each docket by the docket's key, which the lines' index has:
+// the company's live rows whose SLIPCOY is the key, in MATCODE order (as
+// the text's bytes compare, an empty code first), the lines of one code in
+// the order they were written.  The table is opened once for the report.
+class DocketLines {
+public:
+    DocketLines(const QString& folder, int coyCode) : coyCode_(coyCode)
+    {
+        table_.open(folder, QStringLiteral("SalesDet.dbf"));
+        coy_ = column("COYCODE");
+        code_ = column("MATCODE");
+        desc_ = column("SALEDESC");
+        net_ = column("NETPRICE");
+    }
+
+    std::vector<CashierLine> of(int slipNo)
+    {
+        found_.clear();
+        table_.forEachEqual(QStringLiteral("SLIPCOY"), pos::docketKey(slipNo, coyCode_), [&](const data::Table& t) {
+            const data::Field coy = t.field(coy_);
+            if (coy.isNull() || coy.asInteger() != coyCode_)
+                return;
+            const data::Field code = t.field(code_);
+            const QString text = code.asString();
+            found_.push_back({code.isNull() ? QByteArray() : QByteArray(1, '\1') + text.toUtf8(),
+                              {text.trimmed(), t.field(desc_).asString().trimmed(), t.field(net_).asFloat()}});
+        });
+        std::stable_sort(found_.begin(), found_.end(),
+                         [](const Found& a, const Found& b) { return a.key < b.key; });
+        std::vector<CashierLine> lines;
+        lines.reserve(found_.size());
+        for (Found& f : found_)
+            lines.push_back(std::move(f.line));
+        return lines;
+    }
+
+private:
+    int column(const char* name) const
+    {
+        const int at = table_.fieldIndex(QString::fromLatin1(name));
+        if (at < 0)
+            throw data::DataError("The table " + table_.tableName().toStdString() + " has no " + name + ".");
+        return at;
+    }
+
+    struct Found {
+        QByteArray key;   // the code as compared: null before empty before any text
+        CashierLine line;
+    };
+    data::Table table_;
+    int coyCode_;
+    int coy_ = -1, code_ = -1, desc_ = -1, net_ = -1;
+    std::vector<Found> found_;
+};
 
 DayStatement cashierNameStatement(const QString& userNo)
 {
@@ -93,6 +145,9 @@ CashierReportData readCashierReport(data::sql::Connection& db, const QString& da
     q.close();
 
     data::sql::Query look(db);
+    std::optional<DocketLines> lines;
+    if (choice.linesShown())
+        lines.emplace(db.folder(), coyCode);
     for (CashierGroup& g : d.cashiers) {
         openStatement(look, cashierNameStatement(g.userNo));
         if (!look.eof())
@@ -101,14 +156,8 @@ CashierReportData readCashierReport(data::sql::Connection& db, const QString& da
         look.close();
         if (!choice.linesShown())
             continue;
-        for (CashierDocket& k : g.dockets) {
-            openStatement(look, cashierLineStatement(coyCode, k.slipNo.toInt()));
-            for (look.first(); !look.eof(); look.next())
-                k.lines.push_back({look.field(QStringLiteral("MATCODE")).asString().trimmed(),
-                                   look.field(QStringLiteral("SALEDESC")).asString().trimmed(),
-                                   look.field(QStringLiteral("NETPRICE")).asFloat()});
-            look.close();
-        }
+        for (CashierDocket& k : g.dockets)
+            k.lines = lines->of(k.slipNo.toInt());
     }
     return d;
 }

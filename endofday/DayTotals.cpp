@@ -1,7 +1,10 @@
 #include "endofday/DayTotals.h"
 
+#include "data/DataError.h"
+#include "data/Table.h"
 #include "data/sql/Connection.h"
 #include "data/sql/Query.h"
+#include "endofday/PeriodLines.h"
 #include "endofday/ReportFrame.h"
 #include "endofday/SaleTypes.h"
 #include "pos/Money.h"
@@ -133,6 +136,47 @@ QString text(data::sql::Query& q, const QString& field)
     return q.field(field).asString().trimmed();
 }
 
+// The lines statement's rows over a range of days, read through the date
+// tag (PeriodLines.h) rather than by the statement, whose company condition
+// would walk every line of the table: the company's lines of the days below
+// 0 or paying out, of the paid dockets, in record order as the statement
+// gives them.
+std::vector<DayLine> periodLines(data::sql::Connection& db, int coyCode, const PaymentPeriod& period,
+                                 const QSet<QString>& paid)
+{
+    PeriodLines table(db.folder(), QStringLiteral("SalesDet.dbf"));
+    const int slipCoy = table.column(QStringLiteral("SLIPCOY"));
+    const int slipNo = table.column(QStringLiteral("SLIPNO"));
+    const int date = table.column(QStringLiteral("SALEDATE"));
+    const int code = table.column(QStringLiteral("MATCODE"));
+    const int net = table.column(QStringLiteral("NETPRICE"));
+    if (slipCoy < 0 || slipNo < 0 || code < 0 || net < 0)
+        throw data::DataError("The table SalesDet.dbf has no SLIPCOY, SLIPNO, MATCODE or NETPRICE.");
+    const QString payOut = payOutLineCode();
+    std::vector<std::pair<uint32_t, DayLine>> found;
+    table.forEach(coyCode, period.from, period.to, [&](const data::Table& t) {
+        const double price = t.field(net).asFloat();
+        const QString matCode = t.field(code).asString();
+        if (!(price < 0 || matCode == payOut))
+            return;
+        DayLine l;
+        l.slipCoy = t.field(slipCoy).asString().trimmed();
+        if (!paid.contains(l.slipCoy))
+            return;
+        l.slipNo = int(t.field(slipNo).asInteger());
+        l.saleDate = t.field(date).asDate();
+        l.matCode = matCode.trimmed();
+        l.netPrice = price;
+        found.emplace_back(t.recNo(), std::move(l));
+    });
+    std::sort(found.begin(), found.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::vector<DayLine> lines;
+    lines.reserve(found.size());
+    for (auto& [recNo, l] : found)
+        lines.push_back(std::move(l));
+    return lines;
+}
+
 } // namespace
 
 DayRows readDayRows(data::sql::Connection& db, int coyCode, const DayRange& range)
@@ -144,6 +188,10 @@ DayRows readDayRows(data::sql::Connection& db, int coyCode, const DayRange& rang
     QSet<QString> paid;
     const QString offlineName = offlineCardName().trimmed();
     for (const DayStatement& s : dayStatements(coyCode, range)) {
+        if (range.period.range && s.name == QLatin1String("lines")) {
+            rows.lines = periodLines(db, coyCode, range.period, paid);
+            continue;
+        }
         openStatement(q, s);
         for (q.first(); !q.eof(); q.next()) {
             if (s.name == QLatin1String("dockets")) {
@@ -204,9 +252,19 @@ DayRows readDayRows(data::sql::Connection& db, int coyCode, const DayRange& rang
     }
     std::stable_sort(rows.dockets.begin(), rows.dockets.end(),
                      [](const DayDocket& a, const DayDocket& b) { return a.slipNo < b.slipNo; });
-    std::stable_sort(rows.payments.begin(), rows.payments.end(), [](const DayPayment& a, const DayPayment& b) {
-        return a.receiptNo.toDouble() < b.receiptNo.toDouble();
-    });
+    {
+        // By the receipt number as a number, each converted once.
+        std::vector<std::pair<double, size_t>> order(rows.payments.size());
+        for (size_t i = 0; i < order.size(); ++i)
+            order[i] = {rows.payments[i].receiptNo.toDouble(), i};
+        std::stable_sort(order.begin(), order.end(),
+                         [](const auto& a, const auto& b) { return a.first < b.first; });
+        std::vector<DayPayment> sorted;
+        sorted.reserve(order.size());
+        for (const auto& [number, i] : order)
+            sorted.push_back(std::move(rows.payments[i]));
+        rows.payments = std::move(sorted);
+    }
     std::stable_sort(rows.lines.begin(), rows.lines.end(),
                      [](const DayLine& a, const DayLine& b) { return a.slipNo < b.slipNo; });
     std::stable_sort(rows.floats.begin(), rows.floats.end(), [](const DayFloat& a, const DayFloat& b) {

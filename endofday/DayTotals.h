@@ -169,7 +169,9 @@ struct DayStatement {
 };
 
 // The statements of a read, once each: the dockets, the payment rows, the
-// lines and the float rows.
+// lines and the float rows.  A read over a range of days takes the lines
+// statement's rows through the lines' date tag (PeriodLines.h), the same
+// rows in the same order.
 std::vector<DayStatement> dayStatements(int coyCode, const DayRange& range);
 // The banking screen's statements ("Refresh").
 std::vector<DayStatement> bankingStatements(int coyCode, const QDate& day);

@@ -155,9 +155,9 @@ void addDetailRow(PaymentDetailSection& s, const PaymentDetailRow& r)
         addToTotal(*s.net, r.net);
 }
 
-PaymentDetailRow detailRow(const DayDocket& d, double net)
+PaymentDetailRow detailRow(const QString& number, const DayDocket& d, double net)
 {
-    return {pos::docketNumberText(d.slipNo), d.slipDate, d.cashier, d.tendered, d.cashOut, d.change, d.refunded(), net};
+    return {number, d.slipDate, d.cashier, d.tendered, d.cashOut, d.change, d.refunded(), net};
 }
 
 } // namespace
@@ -196,12 +196,17 @@ PaymentDetailData paymentDetailOf(const DayRows& rows, const QString& busName, c
                      [](const DayFloat& a, const DayFloat& b) { return a.floatDate < b.floatDate; });
     floatRuns(floats, d.floats, d.floatBalances);
 
+    // Each docket's number as printed, made once.
+    std::vector<QString> numbers;
+    numbers.reserve(rows.dockets.size());
     QHash<QString, const DayDocket*> byNumber;
     QHash<QString, const DayDocket*> bySlip;
     for (const DayDocket& k : rows.dockets) {
-        byNumber.insert(pos::docketNumberText(k.slipNo), &k);
+        numbers.push_back(pos::docketNumberText(k.slipNo));
+        byNumber.insert(numbers.back(), &k);
         bySlip.insert(k.slipCoy, &k);
     }
+    const auto number = [&](const DayDocket& k) -> const QString& { return numbers[size_t(&k - rows.dockets.data())]; };
     std::vector<PaymentDetailSection> sections;
     for (const DetailSectionSpec& spec : kDetailSections) {
         PaymentDetailSection sec{spec.kind, QString::fromLatin1(spec.key), QString::fromUtf8(spec.heading), {}, 0, 0, 0, 0,
@@ -212,7 +217,7 @@ PaymentDetailData paymentDetailOf(const DayRows& rows, const QString& busName, c
             // drawer part.
             for (const DayDocket& k : rows.dockets)
                 if (k.hasCashComponent())
-                    addDetailRow(sec, detailRow(k, k.drawerCash()));
+                    addDetailRow(sec, detailRow(number(k), k, k.drawerCash()));
             break;
         case PaymentSectionKind::PayOuts:
             // The pay-out lines, with their docket: the amount left the drawer.
@@ -230,7 +235,7 @@ PaymentDetailData paymentDetailOf(const DayRows& rows, const QString& busName, c
                 spec.kind == PaymentSectionKind::Cheques ? chequeSaleType() : travellersChequeSaleType();
             for (const DayDocket& k : rows.dockets)
                 if (k.saleType == type)
-                    addDetailRow(sec, detailRow(k, k.tendered));
+                    addDetailRow(sec, detailRow(number(k), k, k.tendered));
             break;
         }
         case PaymentSectionKind::Eftpos:
@@ -256,7 +261,7 @@ PaymentDetailData paymentDetailOf(const DayRows& rows, const QString& busName, c
             const QStringList coupons = couponSaleTypes();   // coupons alone, then with cash
             for (const DayDocket& k : rows.dockets)
                 if (k.saleType == coupons.value(0) || k.saleType == coupons.value(1))
-                    addDetailRow(sec, detailRow(k, k.cardMoney()));
+                    addDetailRow(sec, detailRow(number(k), k, k.cardMoney()));
             break;
         }
         }

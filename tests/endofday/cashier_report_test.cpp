@@ -2,6 +2,7 @@
 // switched by the dialog's boxes, a selected cashier, and the pre-check.
 #include "day_fixture.h"
 
+#include "data/Table.h"
 #include "data/sql/Connection.h"
 #include "endofday/CashierReport.h"
 #include "endofday/ReportFrame.h"
@@ -122,6 +123,37 @@ TEST(CashierReport, DocketLinesFollowTheirDocketInCodeOrder)
     EXPECT_TRUE(slip >= 0 && slip < apple && apple < zebra && zebra < next) << texts.join('|').toStdString();
     EXPECT_TRUE(texts.contains("Cashier's - sales value for the period : " + reportShortDateText(day.today().addDays(-7))
                                + " to " + reportShortDateText(day.today())));
+}
+
+// A docket's lines as the report reads them by the docket's key: a code
+// rung twice keeps the order written, an empty code comes first, a row of
+// another company filed under the key and a deleted line are left out.
+TEST(CashierReport, DocketLinesOfOneCodeKeepTheOrderWrittenAndOnlyTheCompanysLiveRows)
+{
+    TestDay day;
+    cashierWeek(day);
+    const char* codes[][2] = {{"MM", "First milk"}, {"BB", "Bread"}, {"MM", "Second milk"}, {"", "No code"},
+                              {"MM", "Third milk"}};
+    for (const auto& [code, desc] : codes)
+        cashierLine(day, 1, 504, code, desc, 1);
+    day.insert("SalesDet.dbf", {{"COYCODE", 2}, {"SLIPNO", 504}, {"SLIPCOY", pos::docketKey(504, 1)},
+                                {"MATCODE", "AB"}, {"SALEDESC", "Filed under company 1"}, {"NETPRICE", 3}});
+    cashierLine(day, 1, 504, "CC", "Taken back", 2);
+    {
+        data::Table t;
+        t.open(day.dataDir, "SalesDet.dbf");
+        ASSERT_TRUE(t.locate({"SALEDESC"}, {"Taken back"}));
+        t.deleteRecord();
+    }
+    data::sql::Connection db(day.dataDir);
+    const CashierChoice choice{day.today(), day.today(), QStringLiteral("101"), true, true};
+    const CashierReportData d = readCashierReport(db, day.dataDir, 1, choice);
+    ASSERT_EQ(d.cashiers.size(), 1u);
+    ASSERT_EQ(d.cashiers[0].dockets.size(), 1u);
+    QStringList read;
+    for (const CashierLine& l : d.cashiers[0].dockets[0].lines)
+        read << l.matCode + QLatin1Char('/') + l.saleDesc;
+    EXPECT_EQ(read, QStringList({"/No code", "BB/Bread", "MM/First milk", "MM/Second milk", "MM/Third milk"}));
 }
 
 // A selected cashier without dockets in the period: no match, even though
