@@ -23,24 +23,26 @@ struct GridColumn {
     bool rightAligned = false;
 };
 
-template <typename Row>
-class RowsModel : public QAbstractTableModel {
+// Rows: any container with size() and operator[] (a view of rows kept
+// elsewhere, say, which the model then shows without copying them).
+template <typename Row, typename Rows>
+class RowsModelOver : public QAbstractTableModel {
 public:
     using Text = std::function<QString(const Row&, int column)>;
     using Colour = std::function<QColor(const Row&)>;   // invalid: the view's
 
-    RowsModel(std::vector<GridColumn> columns, Text text, Colour colour, QObject* parent = nullptr)
+    RowsModelOver(std::vector<GridColumn> columns, Text text, Colour colour, QObject* parent = nullptr)
         : QAbstractTableModel(parent), columns_(std::move(columns)), text_(std::move(text)), colour_(std::move(colour))
     {
     }
 
-    void setRows(std::vector<Row> rows)
+    void setRows(Rows rows)
     {
         beginResetModel();
         rows_ = std::move(rows);
         endResetModel();
     }
-    const std::vector<Row>& rows() const { return rows_; }
+    const Rows& rows() const { return rows_; }
     const std::vector<GridColumn>& columns() const { return columns_; }
 
     int rowCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : int(rows_.size()); }
@@ -88,9 +90,15 @@ public:
 
 private:
     std::vector<GridColumn> columns_;
-    std::vector<Row> rows_;
+    Rows rows_;
     Text text_;
     Colour colour_;
+};
+
+template <typename Row>
+class RowsModel : public RowsModelOver<Row, std::vector<Row>> {
+public:
+    using RowsModelOver<Row, std::vector<Row>>::RowsModelOver;
 };
 
 // A grid view: whole-row selection, blue with white text, a hand over the

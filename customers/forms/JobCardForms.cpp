@@ -39,6 +39,7 @@ namespace brindle::customers {
 using forms::CustomerGrid;
 using forms::GridColumn;
 using forms::RowsModel;
+using forms::RowsModelOver;
 using jobs::JobCardScreen;
 using platform::dialogs;
 using shell::forms::box;
@@ -78,7 +79,7 @@ TListJobsForm::TListJobsForm(QWidget* parent) : QDialog(parent)
     JobGrid = new CustomerGrid(this, jobListColumns());
     JobGrid->setObjectName(QStringLiteral("JobGrid"));
     // A closed job white on red (the text colour is the model's black).
-    model_ = new RowsModel<jobs::JobRow>(jobListColumns(), &jobListCell,
+    model_ = new RowsModelOver<jobs::JobRow, jobs::ShownJobs>(jobListColumns(), &jobListCell,
                                          [](const jobs::JobRow& r) { return r.closed() ? QColor(Qt::red) : QColor(); },
                                          this);
     JobGrid->setModel(model_);
@@ -157,7 +158,7 @@ void TListJobsForm::showEvent(QShowEvent* event)
 
 void TListJobsForm::refill()
 {
-    model_->setRows(list_ ? list_->rows() : std::vector<jobs::JobRow>{});
+    model_->setRows(list_ ? list_->rows() : jobs::ShownJobs{});
     if (model_->rowCount() > 0)
         JobGrid->selectRow(0);
     guardSelect();

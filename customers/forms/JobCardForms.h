@@ -29,6 +29,8 @@ namespace forms {
 class CustomerGrid;
 template <typename Row>
 class RowsModel;
+template <typename Row, typename Rows>
+class RowsModelOver;
 } // namespace forms
 
 namespace jobs {
@@ -37,6 +39,7 @@ class JobList;
 class JobRows;
 class JobBook;
 struct JobRow;
+class ShownJobs;
 } // namespace jobs
 
 class TListJobsForm : public QDialog {
@@ -73,7 +76,7 @@ private:
     std::unique_ptr<jobs::JobRows> rows_;
     std::unique_ptr<jobs::JobBook> book_;
     std::unique_ptr<jobs::JobList> list_;
-    forms::RowsModel<jobs::JobRow>* model_;
+    forms::RowsModelOver<jobs::JobRow, jobs::ShownJobs>* model_;
     bool selectWanted_ = true;
 };
 

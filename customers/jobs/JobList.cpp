@@ -31,14 +31,15 @@ QString JobList::caption() const
 
 void JobList::activate()
 {
-    shown_.clear();
+    shown_ = {};
     if (clientCoy_.isEmpty()) {
-        shown_ = source_.current();
+        shown_ = ShownJobs(source_.current());
         return;
     }
     const auto customer = readCustomer(book_.dataDir(), clientCoy_);
     if (!customer)
         return;
+    auto mine = std::make_shared<std::vector<JobRow>>();
     for (const JobCard& j : book_.jobsOf(clientCoy_)) {
         JobRow r;
         r.cliCode = customer->header.cliCode;
@@ -51,8 +52,9 @@ void JobList::activate()
         r.startDate = j.startDate;
         r.endDate = j.endDate;
         r.jobOpen = j.jobOpen;
-        shown_.push_back(std::move(r));
+        mine->push_back(std::move(r));
     }
+    shown_ = ShownJobs(std::move(mine));
 }
 
 void JobList::search(JobSearch box, const QString& text)
@@ -62,18 +64,15 @@ void JobList::search(JobSearch box, const QString& text)
         activate();
         return;
     }
-    // The matches are found first and copied once into a list of their
-    // size: a list reopened on a short search ("4") would otherwise grow a
-    // fresh list of most of the company's jobs step by step.
-    const std::vector<JobRow>& all = source_.current();
+    // The rows shown are let go first, so the company's rows can be brought
+    // up to date in place when nothing else holds them.
+    shown_ = {};
+    std::shared_ptr<const std::vector<JobRow>> all = source_.current();
     std::vector<uint32_t> found;
-    for (size_t i = 0; i < all.size(); ++i)
-        if (searchedJobField(all[i], box).contains(wanted, Qt::CaseInsensitive))
+    for (size_t i = 0; i < all->size(); ++i)
+        if (searchedJobField((*all)[i], box).contains(wanted, Qt::CaseInsensitive))
             found.push_back(uint32_t(i));
-    shown_.clear();
-    shown_.reserve(found.size());
-    for (const uint32_t i : found)
-        shown_.push_back(all[i]);
+    shown_ = ShownJobs(std::move(all), std::move(found));
 }
 
 bool JobList::selectEnabled(int row) const

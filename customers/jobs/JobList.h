@@ -43,7 +43,7 @@ public:
     void activate();
     void search(JobSearch box, const QString& text);
 
-    const std::vector<JobRow>& rows() const { return shown_; }
+    const ShownJobs& rows() const { return shown_; }
     // "Select" is enabled on the row (always without a customer).
     bool selectEnabled(int row) const;
     // "Select": sCliJobNo = the row's JOBNO.
@@ -54,7 +54,7 @@ private:
     JobRows& source_;
     JobBook& book_;
     QString clientCoy_;
-    std::vector<JobRow> shown_;
+    ShownJobs shown_;
 };
 
 } // namespace brindle::customers::jobs

@@ -37,7 +37,8 @@ struct JobRows::Kept {
     std::vector<JobPart> jobs;
     std::optional<Marks> readAt;
     JoinedFrom joined;
-    std::vector<JobRow> rows;
+    // The joined rows; a list may hold them (see ShownJobs).
+    std::shared_ptr<std::vector<JobRow>> rows;
     int reads = 0;
 
     static Marks marksOf(data::Table& t)
@@ -69,7 +70,7 @@ int JobRows::reads() const
     return kept_->reads;
 }
 
-const std::vector<JobRow>& JobRows::current()
+std::shared_ptr<const std::vector<JobRow>> JobRows::current()
 {
     Kept& k = *kept_;
     data::Table& t = table_->jobs;
@@ -87,15 +88,30 @@ const std::vector<JobRow>& JobRows::current()
 
     const std::vector<CustomerRow>& customers = customers_->current();
     const Kept::JoinedFrom from{customers_->changes(), k.reads, k.jobs.size()};
-    if (from == k.joined)
+    if (k.rows && from == k.joined)
         return k.rows;
+    // Jobs added while the customers stayed as they were: only the new jobs
+    // are joined, after the rows a list may be showing.  Anything else joins
+    // every job again, into a new vector when a list holds the old one.
+    const bool added = k.rows && from.customerChanges == k.joined.customerChanges
+        && from.jobReads == k.joined.jobReads && from.jobs >= k.joined.jobs;
+    size_t joinFrom = 0;
+    if (added)
+        joinFrom = k.joined.jobs;
+    else if (k.rows && k.rows.use_count() == 1)
+        k.rows->clear();
+    else
+        k.rows = std::make_shared<std::vector<JobRow>>();
     QHash<QString, const CustomerRow*> byKey;
     byKey.reserve(qsizetype(customers.size()));
     for (const CustomerRow& c : customers)
         if (!byKey.contains(c.clientCoy))
             byKey.insert(c.clientCoy, &c);
-    k.rows.clear();
-    for (const Kept::JobPart& j : k.jobs) {
+    std::vector<JobRow>& rows = *k.rows;
+    if (joinFrom == 0)
+        rows.reserve(k.jobs.size());
+    for (size_t i = joinFrom; i < k.jobs.size(); ++i) {
+        const Kept::JobPart& j = k.jobs[i];
         const CustomerRow* c = byKey.value(j.clientCoy);
         if (!c)
             continue;
@@ -110,7 +126,7 @@ const std::vector<JobRow>& JobRows::current()
         r.startDate = j.startDate;
         r.endDate = j.endDate;
         r.jobOpen = j.jobOpen;
-        k.rows.push_back(std::move(r));
+        rows.push_back(std::move(r));
     }
     k.joined = from;
     return k.rows;

@@ -4,7 +4,7 @@
 // CLIENTCOY), with the columns the list shows and searches.
 //
 //   JobRows rows(dataDir, 1);
-//   for (const JobRow& r : rows.current()) ...
+//   for (const JobRow& r : *rows.current()) ...
 //
 // Design.  The list searches all the company's jobs on every keystroke of
 // its three search boxes, and a shop may keep hundreds of thousands of job
@@ -15,7 +15,9 @@
 // the job table only grew (a job added on any lane), only the new records
 // are read; an edit or a delete moves a mark and the next current() reads
 // the job table again.  A table that cannot tell (no mark) is read every
-// time.
+// time.  The joined rows are handed out shared, not copied (ShownJobs): new
+// jobs are joined onto the end of them, and any other change joins every
+// job again, in place unless a list still holds the rows.
 //
 // The rows outlive the object: the next JobRows of the folder and company
 // (the job list opened again) starts from them and reads only what changed
@@ -53,6 +55,59 @@ struct JobRow {
     bool closed() const { return jobOpen == 0; }
 };
 
+// Rows of the job list without copies of them: a vector of rows shared
+// with whoever made it (JobRows keeps the company's), and the positions of
+// the rows shown, in their order (all of them when none are picked).  A
+// search of a list of hundreds of thousands of jobs picks most of them on
+// its first letter; copying those rows (and the memory they fill) would
+// cost more than the search.  The vector stays as it was while a list holds
+// it: JobRows only appends to a vector others hold, and makes a new one for
+// any other change.
+class ShownJobs {
+public:
+    ShownJobs() = default;
+    // Every row of rows as it holds them now, in order (rows appended to it
+    // later are not among them).
+    explicit ShownJobs(std::shared_ptr<const std::vector<JobRow>> rows)
+        : rows_(std::move(rows)), count_(rows_ ? rows_->size() : 0)
+    {
+    }
+    // The rows at the positions picked (each < rows->size()), in that order.
+    ShownJobs(std::shared_ptr<const std::vector<JobRow>> rows, std::vector<uint32_t> picked)
+        : rows_(std::move(rows)), picked_(std::move(picked)), picking_(true)
+    {
+    }
+
+    size_t size() const { return picking_ ? picked_.size() : count_; }
+    bool empty() const { return size() == 0; }
+    const JobRow& operator[](size_t i) const { return (*rows_)[picking_ ? picked_[i] : i]; }
+
+    class const_iterator {
+    public:
+        const_iterator(const ShownJobs* of, size_t at) : of_(of), at_(at) {}
+        const JobRow& operator*() const { return (*of_)[at_]; }
+        const JobRow* operator->() const { return &(*of_)[at_]; }
+        const_iterator& operator++()
+        {
+            ++at_;
+            return *this;
+        }
+        bool operator==(const const_iterator& o) const { return at_ == o.at_; }
+
+    private:
+        const ShownJobs* of_;
+        size_t at_;
+    };
+    const_iterator begin() const { return {this, 0}; }
+    const_iterator end() const { return {this, size()}; }
+
+private:
+    std::shared_ptr<const std::vector<JobRow>> rows_;
+    size_t count_ = 0;
+    std::vector<uint32_t> picked_;
+    bool picking_ = false;
+};
+
 class JobRows {
 public:
     JobRows(QString dataDir, int coyCode);
@@ -61,8 +116,10 @@ public:
     JobRows& operator=(const JobRows&) = delete;
 
     int coyCode() const { return coyCode_; }
-    // The company's jobs joined with their customers.
-    const std::vector<JobRow>& current();
+    // The company's jobs joined with their customers.  The vector is not
+    // changed while the caller holds it, except that jobs added meanwhile
+    // may be appended to it.
+    std::shared_ptr<const std::vector<JobRow>> current();
     // How many times the job table was read whole, by every object of the
     // folder and company (for tests).
     int reads() const;

@@ -29,7 +29,7 @@ struct ListFolder : JobFolder {
     }
 };
 
-QStringList jobCodes(const std::vector<JobRow>& rows)
+QStringList jobCodes(const ShownJobs& rows)
 {
     QStringList out;
     for (const JobRow& r : rows)
@@ -128,6 +128,54 @@ TEST(JobList, AListOpenedAgainReadsOnlyWhatChanged)
     }
     EXPECT_EQ(opened(JobSearch::BarCode, "555", 2), QStringList{"SMITH-1"});
     EXPECT_EQ(opened(JobSearch::BarCode, "555", 2), QStringList{"SMITH-1"});
+}
+
+// The rows a list shows are not copied but shared with the company's rows:
+// they must stay as the list read them while other lanes change the tables
+// and other lists bring the company's rows up to date.
+TEST(JobList, RowsShownStayAsReadWhileTheCompanysRowsChange)
+{
+    ListFolder f;
+    JobRows rows(f.path(), 1);
+    JobBook book(f.path(), 1);
+    JobList all(rows, book, "");
+    all.activate();
+    JobList found(rows, book, "");
+    found.search(JobSearch::BarCode, "940123");
+    ASSERT_EQ(jobCodes(all.rows()), (QStringList{"SMITH-1", "SMITH-2", "JONES-1"}));
+    ASSERT_EQ(jobCodes(found.rows()), (QStringList{"SMITH-1", "JONES-1"}));
+
+    // Another lane adds a job: a list searching again finds it, the two
+    // lists above still show what they read.
+    f.job("JONES", 1, "2", "9401234700004");
+    JobList again(rows, book, "");
+    again.search(JobSearch::BarCode, "940123");
+    EXPECT_EQ(jobCodes(again.rows()), (QStringList{"SMITH-1", "JONES-1", "JONES-2"}));
+    EXPECT_EQ(jobCodes(all.rows()), (QStringList{"SMITH-1", "SMITH-2", "JONES-1"}));
+    EXPECT_EQ(jobCodes(found.rows()), (QStringList{"SMITH-1", "JONES-1"}));
+
+    // And renames a customer, which joins every job again.
+    {
+        data::Table t;
+        t.open(f.path(), "Clients.DBF");
+        ASSERT_TRUE(t.locate({"CLIENTCOY"}, {"JONES-1"}));
+        t.edit();
+        t.field("LNAME").setString("Jonas");
+        t.post();
+    }
+    again.search(JobSearch::LastName, "jonas");
+    EXPECT_EQ(jobCodes(again.rows()), (QStringList{"JONES-1", "JONES-2"}));
+    ASSERT_EQ(found.rows().size(), 2u);
+    EXPECT_EQ(found.rows()[1].lName, "Jones");
+    ASSERT_EQ(all.rows().size(), 3u);
+    EXPECT_EQ(all.rows()[2].lName, "Jones");
+
+    // Once the old rows are let go, the rows are brought up to date in place.
+    all.search(JobSearch::LastName, "jonas");
+    found.search(JobSearch::BarCode, "9401234700004");
+    EXPECT_EQ(jobCodes(all.rows()), (QStringList{"JONES-1", "JONES-2"}));
+    EXPECT_EQ(jobCodes(found.rows()), QStringList{"JONES-2"});
+    EXPECT_EQ(found.rows()[0].lName, "Jonas");
 }
 
 TEST(JobList, AJobAddedOnAnotherLaneIsFound)
