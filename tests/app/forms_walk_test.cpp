@@ -209,6 +209,21 @@ public:
     void requestClose() override {}
 };
 
+// Options for a data folder with only the tables the start-up and the
+// set-up menu read, which a lane walked for its start-up or its EFTPOS
+// buttons needs.
+brindle::testing::DataFixture::Options startUpTables(bool newShop)
+{
+    static const QStringList keep = {"JXCntrl.DBF", "WZGlobal.dbf", "Vuxpword.DBF", "Seclog.DBF", "WZStaff.dbf",
+                                     "Timcode.DBF"};
+    brindle::testing::DataFixture::Options options;
+    for (const auto& t : data::schema::catalogue())
+        if (const QString name = QString::fromStdString(t.fileName); !keep.contains(name, Qt::CaseInsensitive))
+            options.leaveOut << name;
+    options.newShopRow = newShop;
+    return options;
+}
+
 // A lane on a shop's data: program and data folders installed, the program's
 // screens set, fake printers and EFTPOS.
 struct Lane {
@@ -432,7 +447,7 @@ TEST(FormsWalk, EveryFormHasNamedFieldsAndATitleBeforeItShows)
     // A new shop with password access: the start-up shows the company form
     // and the logon, which the walk leaves unanswered, so the program closes.
     {
-        Lane lane({.newShopRow = true});
+        Lane lane(startUpTables(true));
         lane.setSettings(1);
         MainMenu menu(lane, walk);
         EXPECT_FALSE(menu.form.bTablesOpen);
@@ -445,7 +460,7 @@ TEST(FormsWalk, EveryFormHasNamedFieldsAndATitleBeforeItShows)
     const std::vector<shell::MenuButton> eftposButtons = {
         shell::MenuButton::EftposBalances, shell::MenuButton::LogonToEftpos, shell::MenuButton::SettlementCutover};
     for (const QString& provider : {QString(), QStringLiteral("Payment Express")}) {
-        Lane lane({});
+        Lane lane(provider.isEmpty() ? brindle::testing::DataFixture::Options{} : startUpTables(false));
         lane.data.insert("JXCntrl.DBF", {{"COYCODE", 1}, {"BUSNAME", "Corner Shop"}});
         lane.setSettings(0, provider);
         if (provider.isEmpty())
