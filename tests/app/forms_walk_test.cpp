@@ -39,6 +39,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <map>
 #include <memory>
 
@@ -57,11 +58,12 @@ bool leavesTheForm(const QAbstractButton& b)
            || name.match(b.objectName()).hasMatch();
 }
 
-// Buttons that usually end the form (accept a choice or a save); clicked
-// after the others.
+// Buttons that usually end the form (accept a choice or a save) or lock it;
+// clicked after the others.
 bool endsTheForm(const QAbstractButton& b)
 {
-    static const QRegularExpression end(QStringLiteral("^(ok|accept|select|proceed|confirm|yes|no|done|finish)\\b"),
+    static const QRegularExpression end(
+        QStringLiteral("^(ok|accept|select|proceed|confirm|yes|no|done|finish|lock)\\b"),
                                         QRegularExpression::CaseInsensitiveOption);
     return end.match(QString(b.text()).remove(QLatin1Char('&')).trimmed()).hasMatch();
 }
@@ -96,8 +98,12 @@ public:
             walkButtons(dialog);
             --depth_;
         }
+        int result = QDialog::Rejected;
+        if (const auto answer = answers.find(QString::fromLatin1(dialog.metaObject()->className()));
+            answer != answers.end() && dialog.isVisible())
+            result = answer->second(dialog);
         dialog.hide();
-        return QDialog::Rejected;
+        return result;
     }
 
     // The windows shown without a modal run (report previews), but those
@@ -128,6 +134,11 @@ public:
     {
         opened_.removeIf([&form](const QString& key) { return key.startsWith(form + u'/'); });
     }
+
+    // Form class → how a person gets past it once it has been walked (a
+    // logon that opens the screen behind it); other forms are closed as by
+    // Escape.
+    std::map<QString, std::function<int(QDialog&)>> answers;
 
     // Every form class the walk looked at, with the classes it derives from.
     QSet<QString> shown;
@@ -343,7 +354,7 @@ QStringList formClassesInSources()
 
 // The form classes the walk does not open yet, each with the reason.  The
 // list only shrinks: a form listed here that the walk reaches fails the test.
-const QString kDocket = QStringLiteral("The sale screen opens it for a line on the docket, a tender or a held or past sale; the walk puts no line on the docket yet.");
+const QString kDocket = QStringLiteral("The sale screen opens it for a line on the docket or a tender; the walk puts no line on the docket yet.");
 const QString kCustomers = QStringLiteral("Customers and job cards: the walk does not reach the customer list yet.");
 const QString kItem = QStringLiteral("An item's parts, labels, prices and discount sets, opened for an item chosen in the stock hub or the item editor in edit: not reached by the walk yet.");
 const QString kPayables = QStringLiteral("Supplier invoices, notes and accounts: the walk does not reach the supplier payables yet.");
@@ -357,7 +368,6 @@ const std::map<QString, QString> kNotWalked = {
     {"TChangeForm", kDocket},
     {"TConfirmForm", kDocket},
     {"TDetailsPromptForm", kDocket},
-    {"THeldSalesReviewForm", kDocket},
     {"TPOSListCodesForm", kDocket},
     {"TPOSQSOptionsForm", kDocket},
     {"TPOSQSOptionsListForm", kDocket},
@@ -367,7 +377,6 @@ const std::map<QString, QString> kNotWalked = {
     {"TPackageListForm", kDocket},
     {"TPayOutDescForm", kDocket},
     {"TQSQtyDiscountForm", kDocket},
-    {"TSalesReviewForm", kDocket},
     {"TSalesTextForm", kDocket},
     {"TSelRefundForm", kDocket},
     {"TTSEFTPOSPayForm", kDocket},
@@ -459,6 +468,12 @@ TEST(FormsWalk, EveryFormHasNamedFieldsAndATitleBeforeItShows)
     // settings.
     const std::vector<shell::MenuButton> eftposButtons = {
         shell::MenuButton::EftposBalances, shell::MenuButton::LogonToEftpos, shell::MenuButton::SettlementCutover};
+    // The counter's cashier logon: the administrator the start-up made.
+    walk.answers["brindle::pos::TQSCashierLogonForm"] = [](QDialog& logon) {
+        logon.findChild<QLineEdit*>(QStringLiteral("IdEdit"))->setText(QStringLiteral("100"));
+        logon.findChild<QAbstractButton*>(QStringLiteral("Button1"))->click();
+        return logon.result();
+    };
     for (const QString& provider : {QString(), QStringLiteral("Payment Express")}) {
         Lane lane(provider.isEmpty() ? brindle::testing::DataFixture::Options{} : startUpTables(false));
         lane.data.insert("JXCntrl.DBF", {{"COYCODE", 1}, {"BUSNAME", "Corner Shop"}});
