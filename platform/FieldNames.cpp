@@ -69,8 +69,18 @@ QString captionInLayout(QLayout* layout, int index)
         int row = -1;
         QFormLayout::ItemRole role{};
         form->getItemPosition(index, &row, &role);
-        if (row >= 0 && role == QFormLayout::FieldRole)
-            return labelText(form->itemAt(row, QFormLayout::LabelRole));
+        if (row < 0 || role != QFormLayout::FieldRole)
+            return {};
+        if (QString text = labelText(form->itemAt(row, QFormLayout::LabelRole)); !text.isEmpty())
+            return text;
+        // A field without a caption under captioned fields continues the
+        // first of them, as in a grid: "Address line 2".
+        int line = 1;
+        for (int top = row - 1; top >= 0 && holdsField(form->itemAt(top, QFormLayout::FieldRole)); --top) {
+            ++line;
+            if (const QString text = labelText(form->itemAt(top, QFormLayout::LabelRole)); !text.isEmpty())
+                return captionName(text) + QStringLiteral(" line %1").arg(line);
+        }
         return {};
     }
     if (auto* grid = qobject_cast<QGridLayout*>(layout)) {
@@ -156,16 +166,20 @@ QString buddyCaption(const QWidget* field)
     return {};
 }
 
+// The title of the group box that holds the field, when the field is the
+// only one in it without a caption of its own (a printer's list above its
+// captioned "Selected printer is" box).
 QString groupCaption(const QWidget* field)
 {
     for (const QWidget* w = field->parentWidget(); w && !w->isWindow(); w = w->parentWidget()) {
         const auto* group = qobject_cast<const QGroupBox*>(w);
         if (!group)
             continue;
-        int fields = 0;
+        int uncaptioned = 0;
         for (const QWidget* child : group->findChildren<QWidget*>())
-            fields += isEntryField(child) ? 1 : 0;
-        return fields == 1 ? group->title().trimmed() : QString();
+            if (isEntryField(child) && buddyCaption(child).isEmpty() && layoutCaption(child).isEmpty())
+                ++uncaptioned;
+        return uncaptioned == 1 ? group->title().trimmed() : QString();
     }
     return {};
 }
@@ -182,18 +196,20 @@ public:
         if (!w)
             return false;
         if (w->isWindow()) {
-            // A title given only by the show handling came too late for a
-            // screen reader, which announces the window as it maps.
-            if (w->windowTitle().trimmed().isEmpty())
-                w->setProperty(kUntitledAtShow, true);
             // The window's own show handling first (its filters and show
-            // event), so captions it fills in as it opens are read.
+            // event), so captions it fills in as it opens are read.  Qt
+            // delivers the show event before it maps the window and tells
+            // a screen reader the window is there, so a title the show
+            // handling gives is in time; a window still untitled after it
+            // is announced without one.
             QPointer<QWidget> window(w);
             showing_.insert(watched);
             QCoreApplication::sendEvent(watched, event);
             showing_.remove(watched);
-            if (window)
-                nameEntryFields(*window);
+            if (!window)
+                return true;
+            window->setProperty(kUntitledAtShow, window->windowTitle().trimmed().isEmpty());
+            nameEntryFields(*window);
             return true;
         }
         // A field shown later in a window already open (a panel shown).

@@ -8,9 +8,10 @@
 //
 //     "Item Code/PLU :"  names the field  "Item Code/PLU"
 //
-// A field with no caption beside it takes its placeholder text, else its
-// tool tip, else the title of a group box that holds no other field.  A name
-// a form set itself is kept.  The naming runs after the window's own show
+// A field with no caption beside it, under captioned fields in the same
+// column, continues the first of them ("Address line 2"); else it takes its
+// placeholder text, else its tool tip, else the title of a group box in which
+// it is the only field without a caption.  A name a form set itself is kept.  The naming runs after the window's own show
 // handling, so a caption the form fills in as it opens counts.
 #include <QString>
 #include <QStringList>
@@ -40,8 +41,8 @@ void installFieldNames();
 
 // What a screen reader would miss in window: one line per shown entry field
 // without an accessible name ("ItemForm: QLineEdit PriceEdit"), and a line
-// for the window itself when its title is empty, or was empty as it began
-// to show (with installFieldNames()).
+// for the window itself when its title is empty, or was still empty when its
+// own show handling had run, as the window mapped (with installFieldNames()).
 QStringList unnamedParts(const QWidget& window);
 
 } // namespace brindle::platform

@@ -163,8 +163,9 @@ void TWZMainForm::refresh()
     const QString textColour = blackPanelText() ? QStringLiteral("black") : QStringLiteral("#000080");
     Panel1->setStyleSheet(QStringLiteral("color: %1; font-size: 22pt;").arg(textColour));
     Panel2->setStyleSheet(QStringLiteral("color: %1;").arg(textColour));
-    if (!caption().isEmpty())
-        setWindowTitle(caption());
+    // The title panel's text until the start-up sets the caption, so the
+    // window never shows untitled.
+    setWindowTitle(caption().isEmpty() ? kBrindleCaption : caption());
     if (!backgroundPicture().isEmpty() && Image1->pixmap().isNull())
         Image1->setPixmap(QPixmap(backgroundPicture()));
     if (!iconFile().isEmpty())

@@ -280,6 +280,10 @@ TWZGlobalSettings::TWZGlobalSettings(QWidget* parent) : QDialog(parent)
     IdEdit = box(eftpos, "IdEdit", kSettingsTable, "MERCHID");
     LocLabel = named(new QLabel(eftpos), "LocLabel");
     LocEdit = box(eftpos, "LocEdit", kSettingsTable, "OCXLOC");
+    // The id and location captions change with the provider and are blank
+    // until one is chosen: the boxes' tips name them for a screen reader then.
+    IdEdit->setToolTip(QStringLiteral("Merchant id, pairing code or port address"));
+    LocEdit->setToolTip(QStringLiteral("Location of the provider's configuration, folder or serial port"));
     FindBtn = button(eftpos, QStringLiteral("Find"), "FindBtn");
     PairBtn = button(eftpos, QStringLiteral("Pair with terminal"), "PairBtn");
     {

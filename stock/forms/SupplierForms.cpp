@@ -461,6 +461,8 @@ std::optional<QString> pickSupplier(const QString& dataFolder, int iCoyNo, QWidg
     TSupplierViewForm form(dataFolder, owner);
     form.model().iCoyNo = iCoyNo;
     form.BitBtn3->setEnabled(selectEnabled);
+    form.setWindowTitle(QStringLiteral("View/select Suppliers for : ")
+                        + shell::CompanyControl(dataFolder).businessName(iCoyNo));
     if (platform::dialogs().runModal(form) != QDialog::Accepted)
         return std::nullopt;
     return form.model().sSelCode;
