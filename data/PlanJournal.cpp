@@ -95,28 +95,30 @@ std::unique_ptr<PlanJournal> PlanJournal::create(const QString& folder, const QS
     const QString part = QDir(folder).filePath(base + kPlanPartSuffix);
     const QString path = QDir(folder).filePath(base + kPlanSuffix);
     Q_ASSERT(mark.size() == kPlanMarkSize);
-    QByteArray bytes = mark;
-    bytes += plan;
-    bytes += QCryptographicHash::hash(plan, QCryptographicHash::Sha1);
+    const QByteArray hash = QCryptographicHash::hash(plan, QCryptographicHash::Sha1);
     const int fd = ::open(QFile::encodeName(part).constData(), O_CREAT | O_EXCL | O_RDWR | O_CLOEXEC, 0666);
     if (fd < 0)
         throw journalError(part, errno);
     auto j = std::unique_ptr<PlanJournal>(new PlanJournal(fd, path));
-    const char* p = bytes.constData();
-    qsizetype left = bytes.size();
     bool ok = lockWholeFile(fd);
     int err = ok ? 0 : errno;
-    while (ok && left > 0) {
-        const ssize_t n = ::write(fd, p, size_t(left));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0) {
-            err = n < 0 ? errno : EIO;
-            ok = false;
-            break;
+    // The mark, the plan and its checksum, each written from where it is
+    // (a plan may run to megabytes).
+    for (const QByteArray* piece : {&mark, &plan, &hash}) {
+        const char* p = piece->constData();
+        qsizetype left = piece->size();
+        while (ok && left > 0) {
+            const ssize_t n = ::write(fd, p, size_t(left));
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0) {
+                err = n < 0 ? errno : EIO;
+                ok = false;
+                break;
+            }
+            p += n;
+            left -= n;
         }
-        p += n;
-        left -= n;
     }
     if (ok && ::fsync(fd) != 0) {
         err = errno;

@@ -1005,7 +1005,13 @@ void Table::Impl::commitBatch()
     const size_t len = header.recordLength;
     // Rows whose keys change go one by one through the index, as an edit
     // does; the others are written in runs of neighbouring records, under
-    // one write lock, with one raise of the change mark.
+    // one write lock, with one raise of the change mark.  A run takes in a
+    // few unchanged rows between two changed ones (at most kMostRunGap
+    // bytes of them): the batch holds their record locks, so no lane has
+    // changed them since they were read, and their bytes go back as they
+    // were, one write instead of one for each side.
+    constexpr size_t kMostRunGap = 8192;
+    const uint32_t mostGapRows = uint32_t(std::max<size_t>(1, kMostRunGap / std::max<size_t>(1, header.recordLength)));
     std::vector<uint32_t> keyed;
     std::vector<std::pair<uint32_t, uint32_t>> runs;   // first record, records
     auto* cdxIndex = dynamic_cast<cdx::CdxTableIndex*>(index.get());
@@ -1017,8 +1023,11 @@ void Table::Impl::commitBatch()
             keyed.push_back(r);
             continue;
         }
-        if (!runs.empty() && runs.back().first + runs.back().second == r)
-            ++runs.back().second;
+        // (A keyed row is written after its index hears of it: no run
+        // takes one in.)
+        const bool keyedBetween = !keyed.empty() && !runs.empty() && keyed.back() > runs.back().first;
+        if (!runs.empty() && !keyedBetween && r - (runs.back().first + runs.back().second) <= mostGapRows)
+            runs.back().second = r - runs.back().first + 1;
         else
             runs.emplace_back(r, 1);
     }
@@ -1037,7 +1046,8 @@ void Table::Impl::commitBatch()
         if (afterRecordWritten)
             for (const auto& [r, n] : runs)
                 for (uint32_t k = 0; k < n; ++k)
-                    afterRecordWritten(r + k);
+                    if (h.changed[r + k - h.first])
+                        afterRecordWritten(r + k);
     }
     for (uint32_t r : keyed)
         writeChanged(r, h.fresh.data() + size_t(r - h.first) * len, h.row(r, len), 0, len);

@@ -1,9 +1,12 @@
 #include "stock/DiscountSets.h"
 
 #include "data/DataError.h"
+#include "data/KeptTables.h"
+#include "data/RowBatch.h"
 #include "data/Table.h"
 #include "stock/StockCodes.h"
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <utility>
@@ -101,32 +104,19 @@ uint32_t companyPriceRow(Table& prices, int coyCode, const QString& code)
     return found;
 }
 
-// The commit point of a change: the set tables it wrote on the disk,
-// synced side by side.
-void flushSetTables(const QString& folder, const QStringList& names)
-{
-    std::vector<std::unique_ptr<Table>> tables;
-    std::vector<Table*> open;
-    for (const QString& name : names) {
-        tables.push_back(std::make_unique<Table>());
-        tables.back()->open(folder, name);
-        open.push_back(tables.back().get());
-    }
-    Table::flushTogether(open);
-}
-
-// A change is complete when its tables are flushed.  A disk that refuses
-// the sync leaves the change unsure, so it is put back (those writes are
-// then flushed by the next change) and reported: the screen never says
-// "saved" of rows the disk did not take.  Empty when flushed, else the
-// cause.
-std::optional<QString> flushOrPutBack(const QString& folder, const QStringList& tables, SetUndoLog& undo,
+// A change is complete when its tables are flushed (the commit point: the
+// set tables it wrote on the disk, synced side by side).  A disk that
+// refuses the sync leaves the change unsure, so it is put back (those
+// writes are then flushed by the next change) and reported: the screen
+// never says "saved" of rows the disk did not take.  Empty when flushed,
+// else the cause.
+std::optional<QString> flushOrPutBack(const std::vector<Table*>& tables, SetUndoLog& undo,
                                       const std::function<void()>& beforeFlush)
 {
     try {
         if (beforeFlush)
             beforeFlush();
-        flushSetTables(folder, tables);
+        Table::flushTogether(tables);
         return std::nullopt;
     } catch (const std::exception& e) {
         undo.rollBack();
@@ -134,9 +124,36 @@ std::optional<QString> flushOrPutBack(const QString& folder, const QStringList& 
     }
 }
 
+// The same for tables not open here: each opened for its flush.
+std::optional<QString> flushOrPutBack(const QString& folder, const QStringList& names, SetUndoLog& undo,
+                                      const std::function<void()>& beforeFlush)
+{
+    std::vector<std::unique_ptr<Table>> tables;
+    std::vector<Table*> open;
+    try {
+        for (const QString& name : names) {
+            tables.push_back(std::make_unique<Table>());
+            tables.back()->open(folder, name);
+            open.push_back(tables.back().get());
+        }
+    } catch (const std::exception& e) {
+        undo.rollBack();
+        return QString::fromUtf8(e.what());
+    }
+    return flushOrPutBack(open, undo, beforeFlush);
+}
+
 } // namespace
 
-DiscountSets::DiscountSets(QString dataFolder, int coyCode) : dataFolder_(std::move(dataFolder)), coyCode_(coyCode) {}
+DiscountSets::DiscountSets(QString dataFolder, int coyCode)
+    : dataFolder_(std::move(dataFolder)),
+      coyCode_(coyCode),
+      tables_(std::make_unique<data::KeptTables>(dataFolder_)),
+      records_(std::make_unique<StockRecords>(dataFolder_))
+{
+}
+
+DiscountSets::~DiscountSets() = default;
 
 std::vector<DiscountSetRow> DiscountSets::sets() const
 {
@@ -156,8 +173,7 @@ std::vector<DiscountSetRow> DiscountSets::sets() const
 std::vector<SetMemberRow> DiscountSets::memberRows(int bucketCode) const
 {
     std::vector<SetMemberRow> out;
-    Table t;
-    t.open(dataFolder_, kSetMemberTable);
+    Table& t = tables_->get(kSetMemberTable, {}, data::KeptTables::Use::LookUp);
     t.forEachEqual(QStringLiteral("BUCKETCODE"), bucketCode, [&](const Table& r) {
         if (r.field(QStringLiteral("COYCODE")).asInteger() != coyCode_)
             return;
@@ -169,9 +185,8 @@ std::vector<SetMemberRow> DiscountSets::memberRows(int bucketCode) const
 std::vector<SetMemberRow> DiscountSets::members(int bucketCode) const
 {
     std::vector<SetMemberRow> out = memberRows(bucketCode);
-    StockRecords records(dataFolder_);
     for (SetMemberRow& m : out)
-        if (const std::optional<StockItem> item = records.itemByCode(coyCode_, m.matCode))
+        if (const std::optional<StockItem> item = records_->itemByCode(coyCode_, m.matCode))
             m.description = item->matDesc;
     return out;
 }
@@ -203,10 +218,11 @@ SetWrite DiscountSets::saveSet(std::optional<int> bucketCode, const QString& uni
     SetUndoLog undo(dataFolder_);
 
     // The set row.
+    Table* setTable = nullptr;
     try {
-        Table sets;
-        sets.open(dataFolder_, kSetTable);
         if (!bucketCode) {
+            Table sets;
+            sets.open(dataFolder_, kSetTable);
             if (beforeWrite_)
                 beforeWrite_(kSetTable);
             const uint32_t recNo = sets.appendRow([&](Table& t) {
@@ -224,7 +240,8 @@ SetWrite DiscountSets::saveSet(std::optional<int> bucketCode, const QString& uni
             }
             return out;   // a new set has no members yet
         }
-        sets.setOrder(QStringLiteral("BUCKETCODE"));
+        Table& sets = tables_->get(kSetTable, QStringLiteral("BUCKETCODE"));
+        setTable = &sets;
         if (!sets.seek({*bucketCode})
             || sets.field(QStringLiteral("COYCODE")).asString().trimmed().toInt() != coyCode_) {
             out.failed = true;
@@ -253,46 +270,115 @@ SetWrite DiscountSets::saveSet(std::optional<int> bucketCode, const QString& uni
     out.bucketCode = *bucketCode;
 
     // The members' price rows.
+    Table* priceTable = nullptr;
     try {
-        Table prices;
-        prices.open(dataFolder_, kPriceTable);
-        StockRecords records(dataFolder_);
+        Table& prices = tables_->get(kPriceTable, {}, data::KeptTables::Use::LookUp);
+        priceTable = &prices;
+        // Each member with its item's price and its price row, found first.
+        struct MemberPrice {
+            QString matCode;
+            std::optional<double> rrp;
+            uint32_t recNo = 0;
+        };
+        std::vector<MemberPrice> list;
         for (const SetMemberRow& m : memberRows(*bucketCode)) {
-            const std::optional<StockItem> item = records.itemByCode(coyCode_, m.matCode);
-            auto write = [&](Table& t) {
-                if (item)
-                    t.field(QStringLiteral("RRP")).setFloat(item->matPrice);
-                t.field(QStringLiteral("PRICE1")).setFloat(unitPrice);
-                t.field(QStringLiteral("BREAK1")).setFloat(quantity);
-                t.field(QStringLiteral("MINSTOCK")).setFloat(*bucketCode);
-                t.field(QStringLiteral("AUTOORDER")).setInteger(1);
+            const std::optional<StockItem> item = records_->itemByCode(coyCode_, m.matCode);
+            list.push_back({m.matCode, item ? std::optional<double>(item->matPrice) : std::nullopt,
+                            companyPriceRow(prices, coyCode_, m.matCode)});
+        }
+        auto write = [&](Table& t, const MemberPrice& m) {
+            if (m.rrp)
+                t.field(QStringLiteral("RRP")).setFloat(*m.rrp);
+            t.field(QStringLiteral("PRICE1")).setFloat(unitPrice);
+            t.field(QStringLiteral("BREAK1")).setFloat(quantity);
+            t.field(QStringLiteral("MINSTOCK")).setFloat(*bucketCode);
+            t.field(QStringLiteral("AUTOORDER")).setInteger(1);
+        };
+        // The rows there are changed a batch of neighbouring records at a
+        // time, held and read together, each on its fresh read (a row that
+        // no longer holds the member's price is looked for again below).
+        std::vector<size_t> byRow;
+        for (size_t i = 0; i < list.size(); ++i)
+            if (list[i].recNo)
+                byRow.push_back(i);
+        std::sort(byRow.begin(), byRow.end(), [&](size_t a, size_t b) { return list[a].recNo < list[b].recNo; });
+        std::vector<uint32_t> recNos;
+        for (size_t i : byRow)
+            if (recNos.empty() || recNos.back() != list[i].recNo)
+                recNos.push_back(list[i].recNo);
+        auto next = byRow.cbegin();
+        for (const data::RowSpan& span : data::RowBatch::spans(recNos)) {
+            data::RowBatch batch(prices);
+            batch.hold(span);   // when another lane keeps a row locked, each row locks itself
+            // Noted for putting back once the batch is written (or may be, when
+            // its write fails part way).
+            std::vector<std::pair<uint32_t, std::vector<std::pair<QString, QVariant>>>> posted;
+            const auto note = [&] {
+                for (auto& [recNo, before] : posted)
+                    undo.edited(kPriceTable, recNo, std::move(before));
+                posted.clear();
             };
-            if (beforeWrite_)
-                beforeWrite_(kPriceTable);
-            if (const uint32_t recNo = companyPriceRow(prices, coyCode_, m.matCode)) {
-                prices.goTo(recNo);
+            for (; next != byRow.cend() && list[*next].recNo <= span.last; ++next) {
+                MemberPrice& m = list[*next];
+                if (beforeWrite_)
+                    beforeWrite_(kPriceTable);
+                prices.goTo(m.recNo);
                 prices.edit();
                 try {
-                    const auto before = setColumnsOf(prices, kSetPriceColumns);
-                    write(prices);
+                    if (prices.field(QStringLiteral("COYCODE")).asInteger() != coyCode_
+                        || prices.field(QStringLiteral("PRODCODE")).asString().trimmed() != m.matCode) {
+                        prices.cancel();
+                        m.recNo = 0;
+                        continue;
+                    }
+                    auto before = setColumnsOf(prices, kSetPriceColumns);
+                    write(prices, m);
                     prices.post();
-                    undo.edited(kPriceTable, recNo, before);
+                    posted.emplace_back(m.recNo, std::move(before));
                 } catch (...) {
                     prices.cancel();
                     throw;
                 }
-            } else {
-                const AddResult added = appendIfAbsent(prices, {QStringLiteral("COYCODE"), QStringLiteral("PRODCODE")},
-                                                       [&](Table& t) {
-                                                           t.field(QStringLiteral("COYCODE")).setInteger(coyCode_);
-                                                           t.field(QStringLiteral("PRODCODE")).setString(m.matCode);
-                                                           write(t);
-                                                       });
-                if (added.outcome == AddOutcome::Added)
-                    undo.added(kPriceTable, added.recNo);
-                else
-                    throw data::DataError("Another lane added the price row of " + m.matCode.toStdString() + ".");
             }
+            try {
+                batch.commit();
+            } catch (...) {
+                note();
+                throw;
+            }
+            note();
+        }
+        // The members without a price row: one added for each.
+        for (MemberPrice& m : list) {
+            if (m.recNo)
+                continue;
+            if (beforeWrite_)
+                beforeWrite_(kPriceTable);
+            if (const uint32_t recNo = companyPriceRow(prices, coyCode_, m.matCode)) {
+                // (Another lane's, or one that moved since it was found.)
+                prices.goTo(recNo);
+                prices.edit();
+                try {
+                    auto before = setColumnsOf(prices, kSetPriceColumns);
+                    write(prices, m);
+                    prices.post();
+                    undo.edited(kPriceTable, recNo, std::move(before));
+                } catch (...) {
+                    prices.cancel();
+                    throw;
+                }
+                continue;
+            }
+            const AddResult added = appendIfAbsent(prices, {QStringLiteral("COYCODE"), QStringLiteral("PRODCODE")},
+                                                   [&](Table& t) {
+                                                       t.field(QStringLiteral("COYCODE")).setInteger(coyCode_);
+                                                       t.field(QStringLiteral("PRODCODE")).setString(m.matCode);
+                                                       write(t, m);
+                                                   });
+            if (added.outcome == AddOutcome::Added)
+                undo.added(kPriceTable, added.recNo);
+            else
+                throw data::DataError("Another lane added the price row of " + m.matCode.toStdString() + ".");
         }
     } catch (const std::exception& e) {
         undo.rollBack();
@@ -300,8 +386,7 @@ SetWrite DiscountSets::saveSet(std::optional<int> bucketCode, const QString& uni
         out.message = setFailure(SetText::PricesFailed, e);
         return out;
     }
-    if (const std::optional<QString> cause =
-            flushOrPutBack(dataFolder_, {kSetTable, kPriceTable}, undo, beforeFlush_)) {
+    if (const std::optional<QString> cause = flushOrPutBack({setTable, priceTable}, undo, beforeFlush_)) {
         out.failed = true;
         out.message = SetText::SaveFailed + QStringLiteral("\n\n") + *cause;
     }
@@ -361,8 +446,7 @@ std::optional<StockItem> DiscountSets::findItem(const QString& text) const
     const QString code = text.trimmed();
     if (code.isEmpty() || code.size() > kPriceCodeWidth)
         return std::nullopt;
-    StockRecords records(dataFolder_);
-    if (std::optional<StockItem> item = records.itemByCode(coyCode_, code))
+    if (std::optional<StockItem> item = records_->itemByCode(coyCode_, code))
         return item;
     Table items;
     items.open(dataFolder_, kItemTable);
@@ -383,7 +467,7 @@ LinkCheck DiscountSets::checkLink(const QString& text) const
         out.status = SetText::NotFound;
         return out;
     }
-    const std::optional<PriceTableRow> row = StockRecords(dataFolder_).priceRow(coyCode_, out.item->matCode);
+    const std::optional<PriceTableRow> row = records_->priceRow(coyCode_, out.item->matCode);
     if (row && row->priceBreaks()) {
         out.beeps = 2;
         out.status = SetText::HasBreaks;
@@ -419,7 +503,7 @@ SetWrite DiscountSets::link(int bucketCode, const QString& text)
             out.refusal = Refusal{1, SetText::AlreadyAssigned};
             return out;
         }
-    if (StockRecords(dataFolder_).priceRow(coyCode_, item.matCode)) {
+    if (records_->priceRow(coyCode_, item.matCode)) {
         out.refusal = Refusal{1, SetText::HasDetails};
         return out;
     }

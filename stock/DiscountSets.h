@@ -18,7 +18,10 @@
 // its price is above 0.  A member entered by its bar code is stored under
 // its item code; a code longer than PRODCODE's 20 characters is refused.
 //
-// Every write is a locked step (Table::edit on a fresh read; new member and
+// The set tables and the items stay open between changes (the rows other
+// lanes write show in them at once).  Every write is a locked step
+// (Table::edit on a fresh read; the members' price rows of a changed set a
+// batch of neighbouring records at a time, data::RowBatch; new member and
 // price rows through Table::postIfAbsent on their keys, so two lanes linking
 // one item store it once).  Each change notes what it wrote, and when a
 // later step fails it puts every earlier step back in reverse order (an
@@ -37,8 +40,13 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <vector>
+
+namespace brindle::data {
+class KeptTables;
+}
 
 namespace brindle::stock {
 
@@ -103,6 +111,9 @@ struct LinkCheck {
 class DiscountSets {
 public:
     DiscountSets(QString dataFolder, int coyCode);
+    ~DiscountSets();
+    DiscountSets(const DiscountSets&) = delete;
+    DiscountSets& operator=(const DiscountSets&) = delete;
 
     // The company's sets in BUCKETCODE order, and a set's members.
     std::vector<DiscountSetRow> sets() const;
@@ -138,6 +149,10 @@ private:
 
     QString dataFolder_;
     int coyCode_;
+    // The set tables and the items, kept open between changes as the
+    // screen keeps its tables.
+    std::unique_ptr<data::KeptTables> tables_;
+    std::unique_ptr<StockRecords> records_;
     std::function<void(const QString&)> beforeWrite_;
     std::function<void()> beforeFlush_;
 };

@@ -6,12 +6,17 @@
 #include "data/Table.h"
 
 #include <QDataStream>
+#include <QtEndian>
 #include <QStringList>
 
 #include <array>
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <memory>
 
+#include <chrono>
+#include <cstdio>
 namespace brindle::stock {
 
 namespace {
@@ -21,13 +26,20 @@ const std::array<QString, 4> kPriceColumns = {QStringLiteral("MATBUY"), QStringL
                                               QStringLiteral("MATPRICE"), QStringLiteral("RETURNED")};
 
 const QString kPriceChangeJournal = QStringLiteral("PriceChange-");
-constexpr char kPlanVersion[] = "PRICECHG1";
+// The plan's layouts: the first kept every row's key as text and its
+// prices as read and as planned; the second keeps the key's stored bytes
+// and only the covered prices as read (the planned ones follow from the
+// percentage), half the bytes to write and sync before the run.
+constexpr char kPlanVersionText[] = "PRICECHG1";
+constexpr char kPlanVersion[] = "PRICECHG2";
 
-// One row of a change's plan: the row, its key (MATCODECOY, so a row that
-// is no longer the item is left) and the prices as read and as planned.
+// One row of a change's plan: the row, its key (MATCODECOY's stored bytes
+// without trailing blanks, so a row that is no longer the item is left)
+// and the prices as read and as planned.
 struct PlannedPriceRow {
     uint32_t recNo = 0;
-    QString key;
+    QByteArray key;
+    QString keyText;   // the first layout's key instead
     std::array<double, 4> before{};
     std::array<double, 4> after{};
 };
@@ -35,36 +47,143 @@ struct PlannedPriceRow {
 struct PriceChangePlan {
     int coyCode = 0;
     std::array<bool, 4> covered{};
+    double percentage = 0;
+    bool textKeys = false;   // the first layout's
     std::vector<PlannedPriceRow> rows;
 };
 
-QByteArray encodePlan(const PriceChangePlan& plan)
+// A key's stored bytes without the blanks that pad them.
+QByteArray storedKey(const data::Table& t, int column)
+{
+    QByteArray b = t.field(column).asBytes();
+    qsizetype n = b.size();
+    while (n > 0 && (b[n - 1] == ' ' || b[n - 1] == '\0'))
+        --n;
+    b.truncate(n);
+    return b;
+}
+
+// The version text leads the plan as a stream's byte array, as the first
+// layout wrote it, so either layout is told by it.
+QByteArray planPrefix(const char* version)
 {
     QByteArray out;
     QDataStream s(&out, QIODevice::WriteOnly);
     s.setVersion(QDataStream::Qt_6_0);
-    s << QByteArray(kPlanVersion) << qint32(plan.coyCode);
-    for (bool c : plan.covered)
-        s << c;
-    s << quint32(plan.rows.size());
-    for (const PlannedPriceRow& r : plan.rows) {
-        s << quint32(r.recNo) << r.key;
-        for (size_t c = 0; c < 4; ++c)
-            s << r.before[c] << r.after[c];
-    }
+    s << QByteArray(version);
     return out;
 }
 
-PriceChangePlan decodePlan(const QByteArray& bytes)
+// The plan in the second layout, written as the rows are read: the
+// version, the company, the covered columns, the percentage and the number
+// of rows, then each row's record number, key (its length in a byte) and
+// covered prices as read.
+class PlanWriter {
+public:
+    PlanWriter(int coyCode, const std::array<bool, 4>& covered, double percentage) : covered_(covered)
+    {
+        bytes_ = planPrefix(kPlanVersion);
+        uchar head[4 + 4 + 8 + 4] = {};
+        qToLittleEndian<qint32>(coyCode, head);
+        for (size_t c = 0; c < 4; ++c)
+            head[4 + c] = covered[c] ? 1 : 0;
+        qToLittleEndian<double>(percentage, head + 8);
+        countAt_ = bytes_.size() + 16;
+        bytes_.append(reinterpret_cast<const char*>(head), sizeof head);
+    }
+    void reserve(qsizetype rows, qsizetype keyWidth)
+    {
+        qsizetype covered = 0;
+        for (bool c : covered_)
+            covered += c ? 1 : 0;
+        bytes_.reserve(bytes_.size() + rows * (5 + keyWidth + 8 * covered));
+    }
+    void add(uint32_t recNo, QByteArrayView key, const std::array<double, 4>& before)
+    {
+        uchar row[4 + 1 + 255 + 4 * 8];
+        uchar* p = row;
+        qToLittleEndian<quint32>(recNo, p);
+        p += 4;
+        const qsizetype keyLength = std::min<qsizetype>(key.size(), 255);
+        *p++ = uchar(keyLength);
+        std::memcpy(p, key.data(), size_t(keyLength));
+        p += keyLength;
+        for (size_t c = 0; c < 4; ++c)
+            if (covered_[c]) {
+                qToLittleEndian<double>(before[c], p);
+                p += 8;
+            }
+        bytes_.append(reinterpret_cast<const char*>(row), p - row);
+        ++rows_;
+    }
+    quint32 rows() const { return rows_; }
+    // The plan's bytes with the number of rows filled in.
+    const QByteArray& bytes()
+    {
+        qToLittleEndian<quint32>(rows_, reinterpret_cast<uchar*>(bytes_.data()) + countAt_);
+        return bytes_;
+    }
+
+private:
+    std::array<bool, 4> covered_;
+    QByteArray bytes_;
+    qsizetype countAt_ = 0;
+    quint32 rows_ = 0;
+};
+
+// The rows of a plan in the second layout, one at a time: the run reads
+// them back from its journal's bytes rather than keeping a copy.
+class PlanRows {
+public:
+    PlanRows(const QByteArray& bytes, const std::array<bool, 4>& covered, double percentage)
+        : covered_(covered), percentage_(percentage)
+    {
+        const qsizetype at = planPrefix(kPlanVersion).size() + 20;
+        p_ = reinterpret_cast<const uchar*>(bytes.constData()) + std::min(at, bytes.size());
+        end_ = reinterpret_cast<const uchar*>(bytes.constData()) + bytes.size();
+        for (bool c : covered)
+            coveredCount_ += c ? 1 : 0;
+    }
+    // The next row, its key viewing the plan's bytes; false at the end.
+    // DataError when the bytes end inside a row.
+    bool next(uint32_t& recNo, QByteArrayView& key, std::array<double, 4>& before, std::array<double, 4>& after)
+    {
+        if (p_ == end_)
+            return false;
+        if (end_ - p_ < 5)
+            throw data::DataError("the price change journal is damaged");
+        recNo = qFromLittleEndian<quint32>(p_);
+        p_ += 4;
+        const size_t keyLength = *p_++;
+        if (size_t(end_ - p_) < keyLength + 8 * coveredCount_)
+            throw data::DataError("the price change journal is damaged");
+        key = QByteArrayView(reinterpret_cast<const char*>(p_), qsizetype(keyLength));
+        p_ += keyLength;
+        before = {};
+        after = {};
+        for (size_t c = 0; c < 4; ++c)
+            if (covered_[c]) {
+                before[c] = qFromLittleEndian<double>(p_);
+                after[c] = changedPrice(before[c], percentage_);
+                p_ += 8;
+            }
+        return true;
+    }
+
+private:
+    std::array<bool, 4> covered_;
+    double percentage_;
+    size_t coveredCount_ = 0;
+    const uchar* p_ = nullptr;
+    const uchar* end_ = nullptr;
+};
+
+PriceChangePlan decodeTextPlan(QDataStream& s)
 {
     PriceChangePlan plan;
-    QDataStream s(bytes);
-    s.setVersion(QDataStream::Qt_6_0);
-    QByteArray version;
+    plan.textKeys = true;
     qint32 coy = 0;
-    s >> version >> coy;
-    if (version != QByteArray(kPlanVersion))
-        throw data::DataError("not a price change journal");
+    s >> coy;
     plan.coyCode = coy;
     for (bool& c : plan.covered)
         s >> c;
@@ -73,13 +192,45 @@ PriceChangePlan decodePlan(const QByteArray& bytes)
     for (quint32 i = 0; i < n && s.status() == QDataStream::Ok; ++i) {
         PlannedPriceRow r;
         quint32 recNo = 0;
-        s >> recNo >> r.key;
+        s >> recNo >> r.keyText;
         r.recNo = recNo;
         for (size_t c = 0; c < 4; ++c)
             s >> r.before[c] >> r.after[c];
         plan.rows.push_back(r);
     }
     if (s.status() != QDataStream::Ok)
+        throw data::DataError("the price change journal is damaged");
+    return plan;
+}
+
+PriceChangePlan decodePlan(const QByteArray& bytes)
+{
+    QDataStream s(bytes);
+    s.setVersion(QDataStream::Qt_6_0);
+    QByteArray version;
+    s >> version;
+    if (version == QByteArray(kPlanVersionText))
+        return decodeTextPlan(s);
+    if (version != QByteArray(kPlanVersion))
+        throw data::DataError("not a price change journal");
+    const qsizetype head = planPrefix(kPlanVersion).size();
+    if (bytes.size() < head + 20)
+        throw data::DataError("the price change journal is damaged");
+    const uchar* p = reinterpret_cast<const uchar*>(bytes.constData()) + head;
+    PriceChangePlan plan;
+    plan.coyCode = qFromLittleEndian<qint32>(p);
+    for (size_t c = 0; c < 4; ++c)
+        plan.covered[c] = p[4 + c] != 0;
+    plan.percentage = qFromLittleEndian<double>(p + 8);
+    const quint32 n = qFromLittleEndian<quint32>(p + 16);
+    PlanRows rows(bytes, plan.covered, plan.percentage);
+    PlannedPriceRow r;
+    QByteArrayView key;
+    while (rows.next(r.recNo, key, r.before, r.after)) {
+        r.key = key.toByteArray();
+        plan.rows.push_back(r);
+    }
+    if (plan.rows.size() != n)
         throw data::DataError("the price change journal is damaged");
     return plan;
 }
@@ -219,46 +370,49 @@ PriceChangeResult changePrices(const QString& dataFolder, int coyCode, double pe
         const PriceColumns cols = priceColumns(t);
         // 1. The plan: every row of the company with the prices it changes,
         // journalled before any row is written.
+        PlanWriter writer(coyCode, plan.covered, percentage);
+        writer.reserve(t.recordCount(), 12);
+        std::vector<uint32_t> recNos;
         for (t.first(); !t.eof(); t.next()) {
             if (t.field(cols.coy).asInteger() != coyCode)
                 continue;
-            PlannedPriceRow row;
-            row.recNo = t.recNo();
-            row.key = t.field(cols.key).asString();
+            std::array<double, 4> before{};
             for (size_t c = 0; c < kPriceColumns.size(); ++c) {
                 if (!plan.covered[c] || cols.prices[c] < 0)
                     continue;
-                row.before[c] = t.field(cols.prices[c]).asFloat();
-                row.after[c] = changedPrice(row.before[c], percentage);
-                if (!std::isfinite(row.after[c]))   // a percentage too large for the price
+                before[c] = t.field(cols.prices[c]).asFloat();
+                if (!std::isfinite(changedPrice(before[c], percentage)))   // a percentage too large for the price
                     throw data::DataError(PriceChangeText::BeyondReach.arg(kPriceColumns[c]).toStdString());
             }
-            plan.rows.push_back(row);
+            recNos.push_back(t.recNo());
+            writer.add(t.recNo(), storedKey(t, cols.key), before);
         }
-        if (plan.rows.empty())
+        if (recNos.empty())
             return result;
-        plan.coyCode = coyCode;
-        journal = data::PlanJournal::create(dataFolder, kPriceChangeJournal, encodePlan(plan));
+        const QByteArray& planBytes = writer.bytes();
+        journal = data::PlanJournal::create(dataFolder, kPriceChangeJournal, planBytes);
         // 2. The writes: a batch of neighbouring rows at a time, locked and
         // read again together, each row changed on its fresh read.
-        std::vector<uint32_t> recNos;
-        recNos.reserve(plan.rows.size());
-        for (const PlannedPriceRow& planned : plan.rows)
-            recNos.push_back(planned.recNo);
-        auto planned = plan.rows.cbegin();
+        PlanRows planned(planBytes, plan.covered, percentage);
+        uint32_t plannedRecNo = 0;
+        QByteArrayView plannedKey;
+        std::array<double, 4> plannedBefore{}, plannedAfter{};
+        bool more = planned.next(plannedRecNo, plannedKey, plannedBefore, plannedAfter);
+        changed.reserve(recNos.size());
         for (const data::RowSpan& span : data::RowBatch::spans(recNos)) {
             data::RowBatch batch(t);
             batch.hold(span);   // when another lane keeps a row locked, each row locks itself
             std::vector<ChangedPriceRow> posted;
-            for (; planned != plan.rows.cend() && planned->recNo <= span.last; ++planned) {
-                t.goTo(planned->recNo);
+            for (; more && plannedRecNo <= span.last;
+                 more = planned.next(plannedRecNo, plannedKey, plannedBefore, plannedAfter)) {
+                t.goTo(plannedRecNo);
                 t.edit();
-                if (t.field(cols.coy).asInteger() != coyCode || t.field(cols.key).asString() != planned->key) {
+                if (t.field(cols.coy).asInteger() != coyCode || storedKey(t, cols.key) != plannedKey) {
                     t.cancel();   // another lane moved it meanwhile
                     continue;
                 }
                 ChangedPriceRow row;
-                row.recNo = planned->recNo;
+                row.recNo = plannedRecNo;
                 for (size_t c = 0; c < kPriceColumns.size(); ++c) {
                     if (!plan.covered[c] || cols.prices[c] < 0)
                         continue;
@@ -330,7 +484,9 @@ std::vector<PriceChangeResult> completePriceChanges(const QString& dataFolder)
                     continue;
                 t.goTo(planned.recNo);
                 t.edit();
-                if (t.field(cols.coy).asInteger() != plan.coyCode || t.field(cols.key).asString() != planned.key) {
+                if (t.field(cols.coy).asInteger() != plan.coyCode
+                    || (plan.textKeys ? t.field(cols.key).asString() != planned.keyText
+                                      : storedKey(t, cols.key) != planned.key)) {
                     t.cancel();
                     continue;
                 }

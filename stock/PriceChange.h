@@ -10,7 +10,8 @@
 // 100, stored without rounding (12.5 on 0.99 stores 1.11375).
 //
 // Design: the company's rows are read first into a plan (each row's record
-// number, key and prices as read and as changed), which goes into a journal
+// number, key and covered prices as read; the changed prices follow from the
+// percentage the plan keeps), which goes into a journal
 // in the data folder (data::PlanJournal, written whole and synced, held
 // under its lock while the run writes) before any row is touched.  Then
 // each row is one locked step (data::Table::edit locks it and reads it

@@ -11,6 +11,7 @@
 #include "data/RowBatch.h"
 #include "data/Table.h"
 #include "data/cdx/CdxTableIndex.h"
+#include "data/dbf/TableImpl.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -191,6 +192,75 @@ TEST_F(RowBatchTest, AnotherLanesEditWaitsForTheBatchAndALockedRowMakesItStepAsi
     EXPECT_EQ(laneResult(lane), "done");
     EXPECT_EQ(rows(), (std::vector<std::string>{"C1/1", "C2/2", "C3/3", "C4/4", "C5/50", "C6/61", "C7/70", "C8/8",
                                                 "C9/90", "C10/10"}));
+}
+
+// Rows changed a few records apart are written together with the rows
+// between them; another lane waiting to change one of those rows changes it
+// after the commit, and keeps its change.
+TEST_F(RowBatchTest, ARowBetweenChangedRowsIsWrittenAsReadAndAWaitingLaneKeepsItsChange)
+{
+    Signal held, waiting;
+    const pid_t lane = startLane([&] {
+        Table t;
+        t.open(folder, "Materials");
+        t.setLockWait(20000);
+        held.wait();
+        t.goTo(4);
+        waiting.send();
+        t.edit();   // waits for the batch
+        t.field("QTY").setInteger(t.field("QTY").asInteger() + 40);
+        t.post();
+        return 0;
+    });
+    Table t;
+    t.open(folder, "Materials");
+    {
+        RowBatch batch(t);
+        ASSERT_TRUE(batch.hold({2, 9, {3, 5, 6, 9}}));
+        held.send();
+        ASSERT_TRUE(waiting.wait());
+        setQty(t, 3, 30);
+        setQty(t, 5, 50);
+        setQty(t, 6, 60);
+        setQty(t, 9, 90);
+        EXPECT_EQ(rows(), asMade);
+        batch.commit();
+    }
+    EXPECT_EQ(laneResult(lane), "done");
+    EXPECT_EQ(rows(), (std::vector<std::string>{"C1/1", "C2/2", "C3/30", "C4/44", "C5/50", "C6/60", "C7/7", "C8/8",
+                                                "C9/90", "C10/10"}));
+}
+
+// A lane killed as the batch's commit writes its first rows: a row whose key
+// changes, lying between rows that do not, is written only after its index
+// hears of it, so the file never holds its new key without the index.
+TEST_F(RowBatchTest, AKeyedRowBetweenChangedRowsIsNotWrittenAheadOfItsIndex)
+{
+    const pid_t lane = startLane([&] {
+        Table t;
+        t.open(folder, "Materials");
+        RowBatch batch(t);
+        if (!batch.hold({2, 9, {3, 4, 5}}))
+            return 1;
+        setQty(t, 3, 30);
+        t.goTo(4);
+        t.edit();
+        t.field("MATCODE").setString("NEW4");
+        t.post();
+        setQty(t, 5, 50);
+        Table::Impl::afterRecordWritten = [](uint32_t) { ::raise(SIGKILL); };
+        batch.commit();
+        return 0;
+    });
+    EXPECT_EQ(laneResult(lane), "killed by signal 9");
+    const std::vector<std::string> now = rows();
+    EXPECT_EQ(now[3], "C4/4") << "the keyed row was not written before its index step";
+    Table other;
+    other.open(folder, "Materials");
+    other.setOrder("MATCODE");
+    EXPECT_TRUE(other.seek({"C4"}));
+    EXPECT_EQ(other.recNo(), 4u);
+    EXPECT_FALSE(other.seek({"NEW4"}));
 }
 
 // Appends a batch at a time: other lanes count none of the batch's rows

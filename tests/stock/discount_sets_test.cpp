@@ -4,11 +4,14 @@
 #include "stock/DiscountSets.h"
 
 #include "data/DataError.h"
+#include "data/LaneProcesses.h"
 #include "data/Table.h"
 #include "stock/StockRecords.h"
 #include "stock_fixture.h"
 
 #include <gtest/gtest.h>
+
+#include <csignal>
 
 using namespace brindle;
 using namespace brindle::stock;
@@ -190,6 +193,56 @@ TEST(DiscountSets, AFailurePartWayPutsBackWhatTheChangeWrote)
 
 // A disk that refuses the flush at the end of a change: the change is put
 // back and reported, never said to be saved.
+// A lane killed while it changes a set's member price rows leaves none of
+// them changed: the rows of a batch reach the file together.  Another
+// lane's change of a member's price row made before the set's change is
+// kept in the rows the change writes.
+TEST(DiscountSets, ALaneKilledWhileWritingMemberPricesLeavesNoneChanged)
+{
+    SetShop shop;
+    const QString dir = shop.dataDir();
+    DiscountSets sets(dir, 1);
+    const SetWrite w = sets.saveSet(std::nullopt, "3", "2.00");
+    ASSERT_TRUE(w.ok()) << w.message.toStdString();
+    for (const QString code : {"APPLE", "BANANA", "CHEESE"})
+        ASSERT_TRUE(sets.link(w.bucketCode, code).ok()) << code.toStdString();
+    // Another lane's change of a member's item price row: the set's change
+    // keeps it (it is read again under the change's lock).
+    {
+        data::Table prices;
+        prices.open(dir, "rizavaspl.DBF");
+        ASSERT_TRUE(prices.locate({"COYCODE", "PRODCODE"}, {1, "BANANA"}));
+        prices.editRow([](data::Table& t) { t.field("PRICE2").setFloat(7.5); });
+    }
+
+    const pid_t lane = startLane([&] {
+        DiscountSets mine(dir, 1);
+        int writes = 0;
+        mine.setBeforeWrite([&](const QString& table) {
+            if (table == "rizavaspl.DBF" && ++writes == 3)
+                ::raise(SIGKILL);   // the third member's row, the first two posted
+        });
+        mine.saveSet(w.bucketCode, "4", "1.50");
+        return 1;
+    });
+    EXPECT_EQ(laneResult(lane), "killed by signal 9");
+    for (const QString code : {"APPLE", "BANANA", "CHEESE"}) {
+        const PriceTableRow r = shop.priceRow(1, code);
+        EXPECT_NEAR(r.price1, 2.00, 1e-9) << code.toStdString();
+        EXPECT_EQ(r.setUnits(), 3) << code.toStdString();
+    }
+
+    const SetWrite again = sets.saveSet(w.bucketCode, "4", "1.50");
+    ASSERT_TRUE(again.ok()) << again.message.toStdString();
+    for (const QString code : {"APPLE", "BANANA", "CHEESE"}) {
+        const PriceTableRow r = shop.priceRow(1, code);
+        EXPECT_NEAR(r.price1, 1.50, 1e-9) << code.toStdString();
+        EXPECT_EQ(r.setUnits(), 4) << code.toStdString();
+    }
+    EXPECT_NEAR(shop.itemValue("BANANA-1", "MATPRICE").toDouble(), 3.00, 1e-9);
+    EXPECT_NEAR(StockRecords(dir).priceRow(1, "BANANA")->price2, 7.5, 1e-9);
+}
+
 TEST(DiscountSets, ARefusedFlushPutsTheChangeBackAndReportsIt)
 {
     SetShop shop;

@@ -5,6 +5,7 @@
 
 #include "data/DataError.h"
 #include "data/LaneProcesses.h"
+#include "data/PlanJournal.h"
 #include "data/RowBatch.h"
 #include "data/Table.h"
 #include "stock/forms/UpdatePricesForm.h"
@@ -12,7 +13,9 @@
 #include "stock/StockRecords.h"
 #include "stock_fixture.h"
 
+#include <QDataStream>
 #include <QDir>
+#include <QFile>
 
 #include <QLineEdit>
 #include <QPushButton>
@@ -262,6 +265,83 @@ TEST(PriceChangeLanes, AChangeCutShortIsCompletedAtTheNextStart)
     EXPECT_DOUBLE_EQ(shop.itemValue("APPLE-2", "MATPRICE").toDouble(), 6.00);
     EXPECT_TRUE(completePriceChanges(dir).empty()) << "the journal is gone";
     EXPECT_TRUE(QDir(dir).entryList({"PriceChange-*"}).isEmpty());
+}
+
+// A change cut short by a build that journalled its plan with each key as
+// text and every price as read and as planned is completed as planned.
+TEST(PriceChangeLanes, AJournalOfTheTextLayoutIsCompleted)
+{
+    StockShop shop;
+    const QString dir = shop.dataDir();
+    const uint32_t apple = StockRecords(dir).item("APPLE-1")->recNo;
+    const uint32_t banana = StockRecords(dir).item("BANANA-1")->recNo;
+    QByteArray plan;
+    {
+        QDataStream s(&plan, QIODevice::WriteOnly);
+        s.setVersion(QDataStream::Qt_6_0);
+        s << QByteArray("PRICECHG1") << qint32(1);
+        for (bool c : {false, false, true, false})
+            s << c;
+        s << quint32(3);
+        // APPLE as read, BANANA written already (its price is the planned
+        // one), and a row whose key no longer matches.
+        const struct {
+            uint32_t recNo;
+            QString key;
+            double before, after;
+        } rows[] = {{apple, "APPLE-1", 5.00, 5.25}, {banana, "BANANA-1", 2.86, 3.00}, {banana, "PEAR-1", 3.00, 9.00}};
+        for (const auto& r : rows) {
+            s << quint32(r.recNo) << r.key;
+            for (int c = 0; c < 4; ++c)
+                s << (c == 2 ? r.before : 0.0) << (c == 2 ? r.after : 0.0);
+        }
+    }
+    data::PlanJournal::create(dir, "PriceChange-", plan);
+
+    const std::vector<PriceChangeResult> done = completePriceChanges(dir);
+    ASSERT_EQ(done.size(), 1u);
+    EXPECT_TRUE(done[0].ok) << done[0].error.toStdString();
+    EXPECT_EQ(done[0].rowsChanged, 1);
+    EXPECT_DOUBLE_EQ(shop.itemValue("APPLE-1", "MATPRICE").toDouble(), 5.25);
+    EXPECT_DOUBLE_EQ(shop.itemValue("BANANA-1", "MATPRICE").toDouble(), 3.00);
+    EXPECT_TRUE(QDir(dir).entryList({"PriceChange-*"}).isEmpty());
+}
+
+// A journal cut off part way (the bytes of its last row missing) is set
+// aside and reported, and no row is changed from it.
+TEST(PriceChangeLanes, ACutJournalIsSetAsideAndChangesNothing)
+{
+    StockShop shop;
+    const QString dir = shop.dataDir();
+    // A change's journal as the run writes it: made by a run killed before
+    // its first row.
+    Signal reached;
+    const pid_t lane = startLane([&] {
+        changePrices(dir, 1, 10, PriceCoverage::RetailOnly, [&](uint32_t) {
+            reached.send();
+            for (;;)
+                pause();
+        });
+        return 1;
+    });
+    ASSERT_TRUE(reached.wait());
+    ::kill(lane, SIGKILL);
+    EXPECT_EQ(laneResult(lane), "killed by signal 9");
+    const QStringList names = QDir(dir).entryList({"PriceChange-*.jnl"});
+    ASSERT_EQ(names.size(), 1);
+    std::unique_ptr<data::PlanJournal> whole = data::PlanJournal::claim(dir, names[0]);
+    ASSERT_TRUE(whole);
+    const QByteArray plan = whole->read();
+    whole.reset();
+    QFile::remove(QDir(dir).filePath(names[0]));
+    data::PlanJournal::create(dir, "PriceChange-", plan.left(plan.size() - 3));
+
+    const std::vector<PriceChangeResult> done = completePriceChanges(dir);
+    ASSERT_EQ(done.size(), 1u);
+    EXPECT_FALSE(done[0].ok);
+    EXPECT_EQ(done[0].rowsChanged, 0);
+    EXPECT_DOUBLE_EQ(shop.itemValue("APPLE-1", "MATPRICE").toDouble(), 5.00);
+    EXPECT_EQ(QDir(dir).entryList({"PriceChange-*.bad"}).size(), 1);
 }
 
 // A change that runs to its end, or fails and puts every row back, leaves
