@@ -131,6 +131,19 @@ double num(data::sql::Query& q, const QString& field)
     return q.field(field).asFloat();
 }
 
+// The values in the order of their keys (equal keys as they came), each key
+// worked out once rather than at every comparison.
+template <typename Key, typename T>
+std::vector<T> inKeyOrder(std::vector<std::pair<Key, T>> keyed)
+{
+    std::stable_sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::vector<T> out;
+    out.reserve(keyed.size());
+    for (auto& [key, value] : keyed)
+        out.push_back(std::move(value));
+    return out;
+}
+
 QString text(data::sql::Query& q, const QString& field)
 {
     return q.field(field).asString().trimmed();
@@ -169,12 +182,7 @@ std::vector<DayLine> periodLines(data::sql::Connection& db, int coyCode, const P
         l.netPrice = price;
         found.emplace_back(t.recNo(), std::move(l));
     });
-    std::sort(found.begin(), found.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-    std::vector<DayLine> lines;
-    lines.reserve(found.size());
-    for (auto& [recNo, l] : found)
-        lines.push_back(std::move(l));
-    return lines;
+    return inKeyOrder(std::move(found));
 }
 
 } // namespace
@@ -253,17 +261,12 @@ DayRows readDayRows(data::sql::Connection& db, int coyCode, const DayRange& rang
     std::stable_sort(rows.dockets.begin(), rows.dockets.end(),
                      [](const DayDocket& a, const DayDocket& b) { return a.slipNo < b.slipNo; });
     {
-        // By the receipt number as a number, each converted once.
-        std::vector<std::pair<double, size_t>> order(rows.payments.size());
-        for (size_t i = 0; i < order.size(); ++i)
-            order[i] = {rows.payments[i].receiptNo.toDouble(), i};
-        std::stable_sort(order.begin(), order.end(),
-                         [](const auto& a, const auto& b) { return a.first < b.first; });
-        std::vector<DayPayment> sorted;
-        sorted.reserve(order.size());
-        for (const auto& [number, i] : order)
-            sorted.push_back(std::move(rows.payments[i]));
-        rows.payments = std::move(sorted);
+        // By the receipt number as a number.
+        std::vector<std::pair<double, DayPayment>> byNumber;
+        byNumber.reserve(rows.payments.size());
+        for (DayPayment& p : rows.payments)
+            byNumber.emplace_back(p.receiptNo.toDouble(), std::move(p));
+        rows.payments = inKeyOrder(std::move(byNumber));
     }
     std::stable_sort(rows.lines.begin(), rows.lines.end(),
                      [](const DayLine& a, const DayLine& b) { return a.slipNo < b.slipNo; });

@@ -262,13 +262,19 @@ TEST_F(PriceRunTest, AnExportLoadsIntoCompany2Whole)
     EXPECT_EQ(shop.rows("JXSupp.DBF", {"SUPPCOY"}, "SUPPCOY", "2-ACME").size(), 1u);
 }
 
-TEST_F(PriceRunTest, ARunKilledHalfWayIsCompletedAtTheNextStart)
+// An inventory list of items K0, K1 ... of supplier ACME, item i priced i.
+QString writeNumberedList(PriceShop& shop, int rows)
 {
     QByteArray bytes = kPlainHeader;
-    constexpr int kRows = 120;
-    for (int i = 0; i < kRows; ++i)
+    for (int i = 0; i < rows; ++i)
         bytes += "K" + QByteArray::number(i) + ",,\"item\",ACME,EA," + QByteArray::number(i) + ",1,1,1,1\r\n";
-    const QString path = shop.writeFile("YWInventory.csv", bytes);
+    return shop.writeFile("YWInventory.csv", bytes);
+}
+
+TEST_F(PriceRunTest, ARunKilledHalfWayIsCompletedAtTheNextStart)
+{
+    constexpr int kRows = 120;
+    const QString path = writeNumberedList(shop, kRows);
 
     ASSERT_TRUE(brindle::testing::runKilledAfter(50, [&] { runPriceList(shop.folder(), request(RunKind::Load, path)); }));
 
@@ -507,11 +513,8 @@ TEST_F(PriceRunTest, ASaleWaitingForAHeldBatchGetsItsTurnAndIsKept)
 // tables; the next start writes the whole run.
 TEST_F(PriceRunTest, ALoadKilledInsideABatchLeavesNoneOfItAndIsCompleted)
 {
-    QByteArray bytes = kPlainHeader;
     constexpr int kRows = 120;
-    for (int i = 0; i < kRows; ++i)
-        bytes += "K" + QByteArray::number(i) + ",,\"item\",ACME,EA," + QByteArray::number(i) + ",1,1,1,1\r\n";
-    const QString path = shop.writeFile("YWInventory.csv", bytes);
+    const QString path = writeNumberedList(shop, kRows);
 
     ASSERT_TRUE(brindle::testing::runKilledWhileHeld(
         30, 50, [&] { runPriceList(shop.folder(), request(RunKind::Load, path)); }));
