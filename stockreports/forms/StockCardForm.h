@@ -25,6 +25,7 @@ class StockCardItems;
 namespace brindle::stockreports::forms {
 
 class TMatStatsForm : public QDialog {
+    Q_OBJECT
 public:
     TMatStatsForm(QString dataFolder, int iCoyCode, QString sMatCode, QWidget* parent = nullptr);
     ~TMatStatsForm() override;

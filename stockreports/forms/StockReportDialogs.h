@@ -32,6 +32,7 @@ namespace brindle::stockreports::forms {
 // beeps and guard().running, and "Exit" (and the close box) with
 // guard().exit; otherwise they run the report (runReport) or close.
 class StockReportDialog : public QDialog {
+    Q_OBJECT
 public:
     QPushButton* ExitButton;
     QPushButton* PreviewButton;
@@ -61,6 +62,7 @@ private:
 };
 
 class TReOrderStockForm : public StockReportDialog {
+    Q_OBJECT
 public:
     TReOrderStockForm(QString dataFolder, int iCoyCode, QWidget* parent = nullptr);
 
@@ -84,6 +86,7 @@ private:
 // batch expiry report (stockreports/BatchExpiryReport.h).  The range starts
 // today and ends 30 days on; one preview, titled "Batch report", at a time.
 class TBatchPrintForm : public StockReportDialog {
+    Q_OBJECT
 public:
     TBatchPrintForm(QString dataFolder, int iCoyCode, QWidget* parent = nullptr);
 
@@ -103,6 +106,7 @@ private:
 // report (stockreports/StockListReport.h).  One preview, titled "Stock
 // report", at a time.
 class TStockRptsForm : public StockReportDialog {
+    Q_OBJECT
 public:
     TStockRptsForm(QString dataFolder, int iCoyCode, bool bHasclothing, QWidget* parent = nullptr);
 
@@ -128,6 +132,7 @@ private:
 // selection, then the supplier report (stockreports/SupplierStockReport.h)
 // previewed or printed on the application's current printer.
 class TSupplierAuditForm : public StockReportDialog {
+    Q_OBJECT
 public:
     TSupplierAuditForm(QString dataFolder, int iCoyCode, bool details, bool bIsBooks, QWidget* parent = nullptr);
 
