@@ -271,7 +271,11 @@ TEmailOrderForm::TEmailOrderForm(QString dataFolder, QString programDir, int iCo
     attachmentsLayout->addWidget(Attachments);
     attachmentsLayout->addWidget(BrowseButton, 0, Qt::AlignTop);
     v->addWidget(attachmentsGroup);
+    // The body's caption names it for a screen reader.
+    auto* bodyCaption = new QLabel(QStringLiteral("Message :"), this);
     Body = new QPlainTextEdit(this);
+    bodyCaption->setBuddy(Body);
+    v->addWidget(bodyCaption);
     v->addWidget(Body);
     auto* buttons = new QHBoxLayout;
     SendButton = new QPushButton(QStringLiteral("Send message"), this);
