@@ -38,9 +38,8 @@ QAbstractButton* buttonOf(QWidget& form, const QString& name)
 
 // Clicks the button as a person would; a button missing, hidden or
 // disabled is a fault of the walk's way in.
-void click(QWidget& form, const QString& name)
+void click(const QWidget& form, QAbstractButton* b, const QString& name)
 {
-    QAbstractButton* b = buttonOf(form, name);
     if (!b) {
         ADD_FAILURE() << form.metaObject()->className() << ": no button " << name.toStdString();
         return;
@@ -50,6 +49,11 @@ void click(QWidget& form, const QString& name)
         return;
     }
     b->click();
+}
+
+void click(QWidget& form, const QString& name)
+{
+    click(form, buttonOf(form, name), name);
 }
 
 // How the walk gets past a form class while it lives; the answer given
@@ -166,7 +170,7 @@ const bool registered = registerAreaWalk("orders", [](Area& a) {
         if (form.LineCancelBtn->isVisible() && form.LineCancelBtn->isEnabled())
             form.LineCancelBtn->click();
         for (QAbstractButton* b : {form.CrDrBtn, form.ListNotesBtn, form.PrintBtn})
-            click(form, b->text());
+            click(form, b, b->text());
         return int(QDialog::Rejected);
     });
     // Replenishment: the rules of the supplier it shows first.
