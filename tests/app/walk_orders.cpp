@@ -13,7 +13,6 @@
 #include "payables/forms/SuppChargesForm.h"
 #include "purchasing/forms/StockOrderForms.h"
 
-#include <QCheckBox>
 #include <QDir>
 #include <QFile>
 #include <QTest>
