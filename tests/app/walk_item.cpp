@@ -9,6 +9,7 @@
 // settings it turns on are turned off again before the area ends.
 #include "forms_walk.h"
 
+#include "data/DataError.h"
 #include "data/Table.h"
 #include "pos/forms/ButtonSetupForms.h"
 #include "shell/forms/CompanyForm.h"
@@ -31,6 +32,7 @@
 namespace walk_item {
 
 using namespace forms_walk_test;
+using brindle::data::Table;
 using brindle::stock::ItemBox;
 using brindle::stock::forms::TStockMainForm;
 
@@ -347,7 +349,7 @@ void walkLineButtons(Area& a)
 // when it goes: the shop looks, for a moment, like a new shop without them.
 class SetAside {
 public:
-    SetAside(const QString& dataFolder, const QString& table, const std::function<bool(const brindle::data::Table&)>& which)
+    SetAside(const QString& dataFolder, const QString& table, const std::function<bool(const Table&)>& which)
     {
         table_.open(dataFolder, table);
         for (table_.first(); !table_.eof(); table_.next())
@@ -360,16 +362,20 @@ public:
     }
     ~SetAside()
     {
-        for (const uint32_t row : rows_) {
-            table_.goTo(row);
-            table_.recall();
+        try {
+            for (const uint32_t row : rows_) {
+                table_.goTo(row);
+                table_.recall();
+            }
+        } catch (const brindle::data::DataError& e) {
+            ADD_FAILURE() << "rows set aside not put back: " << e.what();
         }
     }
     SetAside(const SetAside&) = delete;
     SetAside& operator=(const SetAside&) = delete;
 
 private:
-    brindle::data::Table table_;
+    Table table_;
     std::vector<uint32_t> rows_;
 };
 
@@ -378,10 +384,8 @@ private:
 void walkNewShopScreens(Area& a)
 {
     const int company = a.menu.form.iCoyCode();
-    const SetAside lines(a.lane.data.path(), QStringLiteral("StkLine.dbf"), [](const brindle::data::Table&) {
-        return true;
-    });
-    const SetAside items(a.lane.data.path(), QStringLiteral("Materials.DBF"), [company](const brindle::data::Table& t) {
+    const SetAside lines(a.lane.data.path(), QStringLiteral("StkLine.dbf"), [](const Table&) { return true; });
+    const SetAside items(a.lane.data.path(), QStringLiteral("Materials.DBF"), [company](const Table& t) {
         return t.field(QStringLiteral("COYCODE")).asInteger() == company;
     });
     Answers answers(a.walk);
