@@ -36,25 +36,37 @@ using brindle::data::Table;
 using brindle::stock::ItemBox;
 using brindle::stock::forms::TStockMainForm;
 
-// The button of the window captioned text (its accelerator left out).
+// The button of the window captioned text (its accelerator left out), a
+// shown one first.
 QAbstractButton* buttonOf(const QWidget& window, const QString& text)
 {
-    for (QAbstractButton* b : window.findChildren<QAbstractButton*>())
-        if (QString(b->text()).remove(u'&').trimmed() == text && b->window() == &window)
+    QAbstractButton* hidden = nullptr;
+    for (QAbstractButton* b : window.findChildren<QAbstractButton*>()) {
+        if (QString(b->text()).remove(u'&').trimmed() != text || b->window() != &window)
+            continue;
+        if (b->isVisible())
             return b;
-    return nullptr;
+        hidden = hidden ? hidden : b;
+    }
+    return hidden;
 }
 
-// Clicks the button as a person would: only one shown and enabled.
+// Whether the window shows the button and it can be clicked.
+bool clickable(const QWidget& window, const QString& text)
+{
+    const QAbstractButton* b = buttonOf(window, text);
+    return b && b->isVisible() && b->isEnabled();
+}
+
+// Clicks the button as a person would, when it is shown and enabled.
 void click(const QWidget& window, const QString& text)
 {
-    QAbstractButton* b = buttonOf(window, text);
-    if (!b || !b->isVisible() || !b->isEnabled()) {
+    if (!clickable(window, text)) {
         ADD_FAILURE() << window.metaObject()->className() << ": no button \"" << text.toStdString()
                       << "\" to click";
         return;
     }
-    b->click();
+    buttonOf(window, text)->click();
 }
 
 template <class Widget>
@@ -184,7 +196,7 @@ void onSettings(Area& a, Answers& answers, const ShopSettings& s, const std::fun
             tick(part<QCheckBox>(settings, "ClothingCheck"), s.clothing);
             tick(part<QCheckBox>(settings, "HasOptionsCheck"), s.options);
             // Saved when a box changed.
-            if (QAbstractButton* save = buttonOf(settings, QStringLiteral("Save")); save && save->isEnabled())
+            if (clickable(settings, QStringLiteral("Save")))
                 click(settings, QStringLiteral("Save"));
             if (what)
                 what(settings);
@@ -289,10 +301,11 @@ void walkItemScreens(Area& a)
 
         // A discount set with the item in it.
         answers.set(kDiscountSets, [](QDialog& sets) {
-            if (buttonOf(sets, QStringLiteral("Cancel changes"))->isEnabled())
+            if (clickable(sets, QStringLiteral("Cancel changes")))
                 click(sets, QStringLiteral("Cancel changes"));
-            if (!buttonOf(sets, QStringLiteral("Change discount settings"))->isEnabled()
-                || part<QLineEdit>(sets, "UnitsEdit")->text() == QLatin1String("0")) {
+            const QLineEdit* units = part<QLineEdit>(sets, "UnitsEdit");
+            if (!clickable(sets, QStringLiteral("Change discount settings"))
+                || (units && units->text() == QLatin1String("0"))) {
                 click(sets, QStringLiteral("New price discount"));
                 type(part<QLineEdit>(sets, "UnitsEdit"), QStringLiteral("2"));
                 type(part<QLineEdit>(sets, "PriceEdit"), QStringLiteral("5.00"));
