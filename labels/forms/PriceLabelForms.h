@@ -27,6 +27,7 @@ class QRadioButton;
 namespace brindle::labels::forms {
 
 class TPrintPriceLabelsForm : public QDialog {
+    Q_OBJECT
 public:
     TPrintPriceLabelsForm(PriceLabelKind kind, QString dataFolder, int iCoyCode, QWidget* parent = nullptr);
     ~TPrintPriceLabelsForm() override;

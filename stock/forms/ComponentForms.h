@@ -31,6 +31,7 @@ class QToolButton;
 namespace brindle::stock {
 
 class TComponentItemsForm : public SubRowScreen {
+    Q_OBJECT
 public:
     TComponentItemsForm(const QString& dataFolder, int iCoyCode, const QString& sMatCode, ComponentScreen screen,
                         QWidget* parent = nullptr);
@@ -79,6 +80,7 @@ private:
 };
 
 class TPackageItemsForm : public TComponentItemsForm {
+    Q_OBJECT
 public:
     TPackageItemsForm(const QString& dataFolder, int iCoyCode, const QString& sMatCode, QWidget* parent = nullptr)
         : TComponentItemsForm(dataFolder, iCoyCode, sMatCode, ComponentScreen::Package, parent)
@@ -87,6 +89,7 @@ public:
 };
 
 class TComboItemsForm : public TComponentItemsForm {
+    Q_OBJECT
 public:
     TComboItemsForm(const QString& dataFolder, int iCoyCode, const QString& sMatCode, QWidget* parent = nullptr)
         : TComponentItemsForm(dataFolder, iCoyCode, sMatCode, ComponentScreen::Combo, parent)

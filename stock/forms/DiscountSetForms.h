@@ -24,6 +24,7 @@ class DiscountSets;
 struct DiscountSetRow;
 
 class TBucketPricesForm : public QDialog {
+    Q_OBJECT
 public:
     TBucketPricesForm(const QString& dataFolder, int iCoyCode, QWidget* parent = nullptr);
     ~TBucketPricesForm() override;
@@ -72,6 +73,7 @@ private:
 };
 
 class TBucketItemsLink : public QDialog {
+    Q_OBJECT
 public:
     TBucketItemsLink(DiscountSets& sets, int bucketCode, QWidget* parent = nullptr);
 

@@ -4,6 +4,7 @@
 #include "stock/LongDescriptions.h"
 
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -18,6 +19,9 @@ TLongDescForm::TLongDescForm(QString dataFolder, int iCoyCode, QString sStockCod
     Memo1 = new QPlainTextEdit(this);
     Memo1->setObjectName(QStringLiteral("Memo1"));
     Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    auto* caption = new QLabel(QStringLiteral("&Long description :"), this);
+    caption->setBuddy(Memo1);
+    layout->addWidget(caption);
     layout->addWidget(Memo1);
     auto* buttons = new QHBoxLayout;
     AcceptButton = new QPushButton(QStringLiteral("Accept"), this);

@@ -32,6 +32,7 @@ class QWidget;
 namespace brindle::stock {
 
 class TOptionItemsForm : public SubRowScreen {
+    Q_OBJECT
 public:
     TOptionItemsForm(const QString& dataFolder, int iCoyCode, const QString& sMatCode, const QString& sStkLine,
                      QWidget* parent = nullptr);

@@ -29,6 +29,7 @@ class QTableWidget;
 namespace brindle::stock {
 
 class TEditItemsForm : public QDialog {
+    Q_OBJECT
 public:
     explicit TEditItemsForm(QWidget* parent = nullptr);
 
@@ -47,6 +48,7 @@ public:
 };
 
 class TStockItemsForm : public QDialog {
+    Q_OBJECT
 public:
     TStockItemsForm(const QString& dataFolder, int iCoyCode, const QString& sMatCode, const QString& sDesc,
                     QWidget* parent = nullptr);

@@ -27,6 +27,7 @@ class QTableWidget;
 namespace brindle::stock {
 
 class SubRowScreen : public QDialog {
+    Q_OBJECT
 public:
     using QDialog::QDialog;
 

@@ -65,8 +65,6 @@ QStringList formClassesInSources()
 // list only shrinks: a form listed here that the walk reaches fails the test.
 const QString kDocket = QStringLiteral("The sale screen opens it for a line on the docket or a tender; the walk puts no line on the docket yet.");
 const QString kCustomers = QStringLiteral("Customers and job cards: the walk does not reach the customer list yet.");
-const QString kItem = QStringLiteral("An item's parts, labels, prices and discount sets, opened for an item chosen in the stock hub or the item editor in edit: not reached by the walk yet.");
-const QString kSettingPickers = QStringLiteral("Set-up pickers behind settings the walk does not turn on (serial terminal, backup drive, checkout scale).");
 const QString kPasswordAge = QStringLiteral("Opens at the logon only for a password that has expired; the walk's lanes log on without one.");
 const std::map<QString, QString> kNotWalked = {
     {"StockPickerBase", kDocket},
@@ -107,26 +105,6 @@ const std::map<QString, QString> kNotWalked = {
     {"TVUXJobsForm", kCustomers},
     {"TViewClients", kCustomers},
     {"TWorkTypeForm", kCustomers},
-    {"SubRowScreen", kItem},
-    {"TBarCodesForm", kItem},
-    {"TBucketItemsLink", kItem},
-    {"TBucketPricesForm", kItem},
-    {"TComboItemsForm", kItem},
-    {"TComponentItemsForm", kItem},
-    {"TEditItemsForm", kItem},
-    {"TExtrasForm", kItem},
-    {"TItemChangePrinterForm", kItem},
-    {"TLongDescForm", kItem},
-    {"TOptionItemsForm", kItem},
-    {"TPackageItemsForm", kItem},
-    {"TPrintPriceLabelsForm", kItem},
-    {"TStockItemsForm", kItem},
-    {"THospDefineItemBtns", kItem},
-    {"TListMatCodesForm", kItem},
-    {"TLoadpricesForm", kItem},
-    {"TGetBackupDrive", kSettingPickers},
-    {"TSerialSectionForm", kSettingPickers},
-    {"TWZScalesForm", kSettingPickers},
     {"TChangePWordForm", kPasswordAge},
 };
 
