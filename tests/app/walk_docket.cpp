@@ -157,23 +157,24 @@ const bool registered = registerAreaWalk("docket", [](Area& a) {
     changeFirstRow(lane, "WZGlobal.dbf", {{"HASOPTIONS", 0}});
 
     // Integrated EFTPOS, which the main menu connects again after a change
-    // of the settings, as after the set-up menu; then back without it.
-    for (const bool on : {true, false}) {
+    // of the settings, as after the set-up menu; then the lane without it
+    // again.
+    const auto integratedEftpos = [&a, &lane](bool on) {
         changeFirstRow(lane, "WZGlobal.dbf",
                        {{"EFTPOSON", on ? 1 : 0},
                         {"EFTPROV", on ? "Payment Express" : ""},
                         {"OCXLOC", on ? "dps.xml" : ""}});
         a.menu.form.CheckNewConnection();
-        ASSERT_EQ(a.menu.form.bEftposOn, on);
-        if (!on)
-            break;
-        atTheCounter(a, [](pos::TJXPOSaleQSForm& sale) {
-            sell(sale, "WJAM");
-            sale.AdvSmoothButton2->click();   // "EFTPOS"
-            if (lineCount(sale) > 0)
-                sale.AdvSmoothButton7->click();   // "Void docket"
-        });
-    }
+        EXPECT_EQ(a.menu.form.bEftposOn, on);
+    };
+    integratedEftpos(true);
+    atTheCounter(a, [](pos::TJXPOSaleQSForm& sale) {
+        sell(sale, "WJAM");
+        sale.AdvSmoothButton2->click();   // "EFTPOS"
+        if (lineCount(sale) > 0)
+            sale.AdvSmoothButton7->click();   // "Void docket"
+    });
+    integratedEftpos(false);
 
     // A shop that keeps no stock lines: the plain stock list.
     changeFirstRow(lane, "StkLine.dbf", {{"COYCODE", 2}});
