@@ -124,6 +124,10 @@ inline const QString LogonCaption = QStringLiteral("Cash Register logon: Enter c
 inline const QString SuspendedCaption = QStringLiteral("Cash Register suspended.");
 inline const QString IdAndPasswordCaption = QStringLiteral("Cashier id and password required.");
 inline const QString ManagerCaption = QStringLiteral("Manager authorisation required.");
+// The titles of the yes/no question and of the change and cash-out notices.
+inline const QString ConfirmTitle = QStringLiteral("Please confirm");
+inline const QString ChangeTitle = QStringLiteral("Change");
+inline const QString CashOutTitle = QStringLiteral("Cash out");
 inline const QString TenderFirst =
     QStringLiteral("Click a 'Tender....' button to complete the sale, or Void the entries.");
 inline const QString DocketNotStarted =

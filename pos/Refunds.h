@@ -43,6 +43,7 @@ inline const QString CancelRefundKey = QStringLiteral("Cancel refund F9");
 inline const QString PayoutOnly = QStringLiteral("The cash pay out must be the only entry on the docket.");
 inline const QString MakingPayout = QStringLiteral("Making cash pay out");
 inline const QString ReasonRequired = QStringLiteral("A reason is required.");
+inline const QString PayOutReasonTitle = QStringLiteral("Pay out reason");
 } // namespace RefundText
 
 class CounterRefunds {

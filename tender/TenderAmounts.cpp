@@ -5,7 +5,9 @@
 #include "tender/TenderMoney.h"
 #include "pos/Money.h"
 
+#include <array>
 #include <stdexcept>
+#include <utility>
 
 namespace brindle::payment {
 
@@ -25,6 +27,26 @@ bool Tender::needsNoTerminal(const QString& code)
 bool Tender::hasTwoAmounts(const QString& code)
 {
     return code == CashEftpos || code == CashCoupon || code == EftCoupon;
+}
+
+QString Tender::caption(const QString& code, bool refund)
+{
+    static const std::array<std::pair<const QString*, const char*>, 9> names = {{
+        {&Cash, "Cash"},
+        {&Eftpos, "EFTPOS"},
+        {&CreditCard, "Credit card"},
+        {&CashEftpos, "Cash and EFTPOS"},
+        {&CashCoupon, "Cash and coupon"},
+        {&EftCoupon, "EFTPOS and coupon"},
+        {&Coupon, "Coupon"},
+        {&Offline, "Offline card"},
+        {&Cheque, "Cheque"},
+    }};
+    const QString kind = refund ? QStringLiteral("refund") : QStringLiteral("tender");
+    for (const auto& [name, text] : names)
+        if (code == *name)
+            return QString::fromLatin1(text) + u' ' + kind;
+    return kind.left(1).toUpper() + kind.mid(1);
 }
 
 double cashRounding(double amount)

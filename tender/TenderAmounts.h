@@ -41,6 +41,9 @@ bool isCard(const QString& code);
 bool needsNoTerminal(const QString& code);
 // "CASHEFTPOS", "CASHCOUPON" and "EFTCOUPON": two amounts.
 bool hasTwoAmounts(const QString& code);
+// The title of the tender screen for a code: "Cash tender", "Cash and
+// EFTPOS refund"; "Tender" (or "Refund") for a code of none of the eight.
+QString caption(const QString& code, bool refund);
 } // namespace Tender
 
 // Messages of the tender screens, exactly as shown.

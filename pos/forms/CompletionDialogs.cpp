@@ -69,6 +69,7 @@ TPayOutDescForm::TPayOutDescForm(QWidget* parent)
     : QDialog(parent)
 {
     setObjectName(QStringLiteral("PayOutDescForm"));
+    setWindowTitle(RefundText::PayOutReasonTitle);
     setWindowFlags(windowFlags() & ~Qt::WindowCloseButtonHint);
     auto* column = new QVBoxLayout(this);
     column->addWidget(new QLabel(QStringLiteral("Enter a reason for the pay out."), this));

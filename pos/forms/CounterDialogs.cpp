@@ -10,6 +10,7 @@
 #include "platform/TouchLook.h"
 #include "platform/WindowPlacement.h"
 #include "pos/forms/EntryChoiceForms.h"
+#include "pos/CounterSession.h"
 #include "pos/OptionButtons.h"
 
 #include <memory>
@@ -264,6 +265,7 @@ TConfirmForm::TConfirmForm(QWidget* parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("ConfirmForm"));
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+    setWindowTitle(CounterText::ConfirmTitle);
     auto* layout = new QGridLayout(this);
     Label1 = label(this, "Label1");
     Label1->setWordWrap(true);
@@ -307,6 +309,7 @@ TChangeForm::TChangeForm(QWidget* parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("ChangeForm"));
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+    setWindowTitle(CounterText::ChangeTitle);
     setStyleSheet(QStringLiteral("TChangeForm { background-color: yellow; }"));
     auto* layout = new QVBoxLayout(this);
     Label1 = label(this, "Label1");
@@ -366,7 +369,6 @@ bool FormCounterPrompts::confirm(const QString& question, const QString& yesCapt
 void FormCounterPrompts::showChange(double change)
 {
     TChangeForm form(owner_);
-    form.setWindowTitle(QString());
     form.Label1->setText(QStringLiteral("Change : ") + Money::text(change));
     platform::dialogs().runModal(form);
 }
@@ -374,7 +376,7 @@ void FormCounterPrompts::showChange(double change)
 void FormCounterPrompts::showCashOut(double amount)
 {
     TChangeForm form(owner_);
-    form.setWindowTitle(QString());
+    form.setWindowTitle(CounterText::CashOutTitle);
     form.Label1->setText(QStringLiteral("Cash out : ") + Money::text(amount));
     platform::dialogs().runModal(form);
 }

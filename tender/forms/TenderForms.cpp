@@ -253,6 +253,7 @@ TTSPayForm::TTSPayForm(QWidget* parent) : TenderFormBase(false, parent)
 {
     bindAmounts(rules);
     setObjectName(QStringLiteral("TSPayForm"));
+    setWindowTitle(Tender::caption({}, false));
 }
 
 TTSPayForm::~TTSPayForm()
@@ -280,6 +281,7 @@ TTSEFTPOSPayForm::TTSEFTPOSPayForm(EftposProvider& provider, pos::SaleRecords& r
 {
     bindAmounts(tender.amounts);
     setObjectName(QStringLiteral("TSEFTPOSPayForm"));
+    setWindowTitle(Tender::caption({}, false));
     auto* column = new QVBoxLayout(cardColumn_);
     column->setContentsMargins(0, 0, 0, 0);
     edMessage = editField(cardColumn_, "edMessage");
@@ -486,6 +488,7 @@ TenderOutcome PaymentScreens::runTender(const pos::TenderRequest& request)
     };
     if (!request.integratedEftpos) {
         TTSPayForm form;
+        form.setWindowTitle(Tender::caption(request.sPayType, request.bIsRefund));
         fill(form.rules);
         platform::dialogs().runModal(form);
         return outcome(form.rules);
@@ -495,6 +498,7 @@ TenderOutcome PaymentScreens::runTender(const pos::TenderRequest& request)
     pos::SaleRecords fallback(paths.dataDir(), coy.value_or(0));
     pos::SaleRecords& records = session_ ? session_->records() : fallback;
     TTSEFTPOSPayForm form(provider_, records, paths.programDir());
+    form.setWindowTitle(Tender::caption(request.sPayType, request.bIsRefund));
     fill(form.tender.amounts);
     form.tender.dCurrSlipNo = request.dCurrSlipNo;
     form.tender.bToProcess = request.bToProcess;

@@ -63,30 +63,9 @@ QStringList formClassesInSources()
 
 // The form classes the walk does not open yet, each with the reason.  The
 // list only shrinks: a form listed here that the walk reaches fails the test.
-const QString kDocket = QStringLiteral("The sale screen opens it for a line on the docket or a tender; the walk puts no line on the docket yet.");
 const QString kCustomers = QStringLiteral("Customers and job cards: the walk does not reach the customer list yet.");
 const QString kPasswordAge = QStringLiteral("Opens at the logon only for a password that has expired; the walk's lanes log on without one.");
 const std::map<QString, QString> kNotWalked = {
-    {"StockPickerBase", kDocket},
-    {"TCafeVoucherForm", kDocket},
-    {"TChangeForm", kDocket},
-    {"TConfirmForm", kDocket},
-    {"TDetailsPromptForm", kDocket},
-    {"TPOSListCodesForm", kDocket},
-    {"TPOSQSOptionsForm", kDocket},
-    {"TPOSQSOptionsListForm", kDocket},
-    {"TPOSQSSubOptions3Form", kDocket},
-    {"TPOSQSSubOptionsForm", kDocket},
-    {"TPOSStockListForm", kDocket},
-    {"TPackageListForm", kDocket},
-    {"TPayOutDescForm", kDocket},
-    {"TQSQtyDiscountForm", kDocket},
-    {"TSalesTextForm", kDocket},
-    {"TSelRefundForm", kDocket},
-    {"TTSEFTPOSPayForm", kDocket},
-    {"TTSPayForm", kDocket},
-    {"TTSQSPayMethodForm", kDocket},
-    {"TenderFormBase", kDocket},
     {"ClientRecordFormBase", kCustomers},
     {"ContactFormBase", kCustomers},
     {"TClientContactForm", kCustomers},

@@ -1,7 +1,9 @@
 // The refund-type, pay-out reason and docket discount dialogs.
 #include "counter_fixture.h"
 #include "pos/Refunds.h"
+#include "platform/FieldNames.h"
 #include "pos/forms/CompletionDialogs.h"
+#include "pos/forms/CounterDialogs.h"
 
 #include <QLineEdit>
 #include <QPushButton>
@@ -35,6 +37,41 @@ TEST(SelRefundForm, KeysAndFunctionKeysChooseTheType)
             return int(QDialog::Rejected);
         }, "brindle::pos::TSelRefundForm");
         EXPECT_EQ(TSelRefundForm::choose(), c.type);
+    }
+}
+
+// The counter's question, its change and cash-out notices and the pay-out
+// reason show titled, their fields named.
+TEST(CounterPrompts, EachPromptIsTitledBeforeItShows)
+{
+    const struct {
+        const char* name;
+        std::function<void(CounterPrompts&)> ask;
+        QString form;
+        QString title;
+    } cases[] = {
+        {"question", [](CounterPrompts& p) { p.confirm("Print sales receipt?"); }, "brindle::pos::TConfirmForm",
+         "Please confirm"},
+        {"change", [](CounterPrompts& p) { p.showChange(7.7); }, "brindle::pos::TChangeForm", "Change"},
+        {"cash out", [](CounterPrompts& p) { p.showCashOut(20); }, "brindle::pos::TChangeForm", "Cash out"},
+        {"pay-out reason", [](CounterPrompts& p) { p.payOutReason(); }, "brindle::pos::TPayOutDescForm",
+         "Pay out reason"},
+    };
+    for (const auto& c : cases) {
+        CounterLane lane;
+        FormCounterPrompts forms;
+        QString title;
+        QStringList missing;
+        lane.dialogs.onModal(
+            [&](QDialog& d) {
+                title = d.windowTitle();
+                missing = platform::unnamedParts(d);
+                return int(QDialog::Rejected);
+            },
+            c.form);
+        c.ask(forms);
+        EXPECT_EQ(title.toStdString(), c.title.toStdString()) << c.name;
+        EXPECT_TRUE(missing.isEmpty()) << c.name << ": " << missing.join(u'\n').toStdString();
     }
 }
 

@@ -69,6 +69,31 @@ TEST(CashRounding, RoundsToCentsFirstThenTo10CentsOnTheMagnitude)
         EXPECT_DOUBLE_EQ(cashRounding(c.in), c.out) << c.in;
 }
 
+// The tender screens' titles name the tender, or the refund.
+TEST(TenderCaption, NamesEachTenderAndRefund)
+{
+    const struct {
+        QString code;
+        QString tender;
+    } cases[] = {
+        {Tender::Cash, "Cash"},
+        {Tender::Eftpos, "EFTPOS"},
+        {Tender::CreditCard, "Credit card"},
+        {Tender::CashEftpos, "Cash and EFTPOS"},
+        {Tender::CashCoupon, "Cash and coupon"},
+        {Tender::EftCoupon, "EFTPOS and coupon"},
+        {Tender::Coupon, "Coupon"},
+        {Tender::Offline, "Offline card"},
+        {Tender::Cheque, "Cheque"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(Tender::caption(c.code, false), c.tender + " tender") << c.code.toStdString();
+        EXPECT_EQ(Tender::caption(c.code, true), c.tender + " refund") << c.code.toStdString();
+    }
+    EXPECT_EQ(Tender::caption({}, false), "Tender");
+    EXPECT_EQ(Tender::caption("cash", true), "Refund");
+}
+
 // ---- the plain tender screen ----
 
 TEST(PlainTender, CashTotalIsRoundedAndPrefilled)

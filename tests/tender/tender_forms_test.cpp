@@ -1,6 +1,7 @@
 // The tender screens' forms shown through the counter's seam, with the
 // counter session of a logged-on cashier.
 #include "counter_fixture.h"
+#include "platform/FieldNames.h"
 #include "tender/forms/TenderForms.h"
 #include "support/FakeEftposProvider.h"
 #include "support/FakePrinters.h"
@@ -107,6 +108,42 @@ TEST(TenderForms, EftposScreenSendsThroughTheLanesProviderAndStampsTheDocket)
     EXPECT_EQ(f.provider.tenderLink->iEFTPOSProvNo, kSmartConnect);
     EXPECT_EQ(f.counter->records().header(f.counter->dCurrSlipNo)->saleType, "EFTPOS");
     EXPECT_TRUE(f.provider.calls.contains("tenderDisconnect"));
+}
+
+// Each tender screen shows titled with its tender, its fields named.
+TEST(TenderForms, EachScreenIsTitledWithItsTenderBeforeItShows)
+{
+    const struct {
+        QString code;
+        bool refund;
+        bool integrated;
+        QString form;
+        QString title;
+    } cases[] = {
+        {"CASH", false, false, "brindle::payment::TTSPayForm", "Cash tender"},
+        {"CASH", true, false, "brindle::payment::TTSPayForm", "Cash refund"},
+        {"CASHEFTPOS", false, true, "brindle::payment::TTSEFTPOSPayForm", "Cash and EFTPOS tender"},
+        {"EFTPOS", true, true, "brindle::payment::TTSEFTPOSPayForm", "EFTPOS refund"},
+    };
+    for (const auto& c : cases) {
+        FormLane f;
+        QString title;
+        QStringList missing;
+        f.lane.dialogs.onModal(
+            [&](QDialog& form) {
+                title = form.windowTitle();
+                missing = platform::unnamedParts(form);
+                child(form, "Button13")->click();   // "Cancel"
+                return int(QDialog::Rejected);
+            },
+            c.form);
+        pos::TenderRequest r = f.request(c.code, c.refund ? -10 : 10, c.integrated);
+        r.bIsRefund = c.refund;
+        r.dRefundAmt = c.refund ? -10 : 0;
+        f.screens.tender(r);
+        EXPECT_EQ(title.toStdString(), c.title.toStdString()) << c.form.toStdString();
+        EXPECT_TRUE(missing.isEmpty()) << missing.join(u'\n').toStdString();
+    }
 }
 
 TEST(TenderForms, PaymentMethodScreenRunsTheCouponTenderAndStoresTheSale)
