@@ -64,13 +64,11 @@ QStringList formClassesInSources()
 // The form classes the walk does not open yet, each with the reason.  The
 // list only shrinks: a form listed here that the walk reaches fails the test.
 const QString kDocket = QStringLiteral("The sale screen opens it for a line on the docket or a tender; the walk puts no line on the docket yet.");
-const QString kCustomers = QStringLiteral("Customers and job cards: the walk does not reach the customer list yet.");
 const QString kItem = QStringLiteral("An item's parts, labels, prices and discount sets, opened for an item chosen in the stock hub or the item editor in edit: not reached by the walk yet.");
 const QString kPayables = QStringLiteral("Supplier invoices, notes and accounts: the walk does not reach the supplier payables yet.");
 const QString kOrders = QStringLiteral("Stock orders, requisitions and their mail, opened for an order or order line chosen: not reached by the walk yet.");
 const QString kStockReports = QStringLiteral("The stock reports and the item card: not reached by the walk yet.");
 const QString kSettingPickers = QStringLiteral("Set-up pickers behind settings the walk does not turn on (serial terminal, backup drive, checkout scale).");
-const QString kPasswordAge = QStringLiteral("Opens at the logon only for a password that has expired; the walk's lanes log on without one.");
 const std::map<QString, QString> kNotWalked = {
     {"StockPickerBase", kDocket},
     {"TCafeVoucherForm", kDocket},
@@ -92,24 +90,6 @@ const std::map<QString, QString> kNotWalked = {
     {"TTSPayForm", kDocket},
     {"TTSQSPayMethodForm", kDocket},
     {"TenderFormBase", kDocket},
-    {"ClientRecordFormBase", kCustomers},
-    {"ContactFormBase", kCustomers},
-    {"TClientContactForm", kCustomers},
-    {"TClientListForm", kCustomers},
-    {"TContactListForm", kCustomers},
-    {"TCustomerForm", kCustomers},
-    {"TCustomerImageForm", kCustomers},
-    {"TEmpListForm", kCustomers},
-    {"TJobChangePrinterForm", kCustomers},
-    {"TJobSheetForm", kCustomers},
-    {"TListJobsForm", kCustomers},
-    {"TListPOSServicesForm", kCustomers},
-    {"TNewClientForm", kCustomers},
-    {"TNewContactForm", kCustomers},
-    {"TPOSServiceForm", kCustomers},
-    {"TVUXJobsForm", kCustomers},
-    {"TViewClients", kCustomers},
-    {"TWorkTypeForm", kCustomers},
     {"SubRowScreen", kItem},
     {"TBarCodesForm", kItem},
     {"TBucketItemsLink", kItem},
@@ -155,7 +135,6 @@ const std::map<QString, QString> kNotWalked = {
     {"TGetBackupDrive", kSettingPickers},
     {"TSerialSectionForm", kSettingPickers},
     {"TWZScalesForm", kSettingPickers},
-    {"TChangePWordForm", kPasswordAge},
 };
 
 TEST(FormsWalk, EveryFormHasNamedFieldsAndATitleBeforeItShows)
