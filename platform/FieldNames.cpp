@@ -62,6 +62,20 @@ QLayout* holderOf(QLayout* layout, const QLayoutItem* item, int* index)
     return nullptr;
 }
 
+// The caption to the left of the cell at row and column of a grid, up to
+// the nearest field on that row; empty when there is none.
+QString captionLeftOf(QGridLayout* grid, int row, int column)
+{
+    for (int c = column - 1; c >= 0; --c) {
+        QLayoutItem* item = grid->itemAtPosition(row, c);
+        if (holdsField(item))
+            break;
+        if (QString text = labelText(item); !text.isEmpty())
+            return text;
+    }
+    return {};
+}
+
 // The caption beside the item at index of layout, or empty.
 QString captionInLayout(QLayout* layout, int index)
 {
@@ -86,29 +100,23 @@ QString captionInLayout(QLayout* layout, int index)
     if (auto* grid = qobject_cast<QGridLayout*>(layout)) {
         int row = 0, column = 0, rowSpan = 0, columnSpan = 0;
         grid->getItemPosition(index, &row, &column, &rowSpan, &columnSpan);
-        for (int c = column - 1; c >= 0; --c) {
-            QLayoutItem* item = grid->itemAtPosition(row, c);
-            if (holdsField(item))
-                break;
-            if (const QString text = labelText(item); !text.isEmpty())
-                return text;
-        }
-        if (row <= 0)
-            return {};
-        // A field under a field continues it (an address's second and third
-        // lines): "Physical address line 2".
+        if (QString text = captionLeftOf(grid, row, column); !text.isEmpty())
+            return text;
+        // A field without a caption of its own under a field continues the
+        // nearest field above that has one, or the caption over the column's
+        // first field (an address's second and third lines): "Physical
+        // address line 2".
         int line = 1;
         int top = row - 1;
-        while (top >= 0 && holdsField(grid->itemAtPosition(top, column))) {
+        for (; top >= 0 && holdsField(grid->itemAtPosition(top, column)); --top) {
             ++line;
-            --top;
+            if (const QString text = captionLeftOf(grid, top, column); !text.isEmpty())
+                return captionName(text) + QStringLiteral(" line %1").arg(line);
         }
-        if (line > 1) {
-            const int first = grid->indexOf(grid->itemAtPosition(top + 1, column)->widget());
-            const QString caption = first >= 0 ? captionInLayout(grid, first) : QString();
-            return caption.isEmpty() ? QString() : captionName(caption) + QStringLiteral(" line %1").arg(line);
-        }
-        return labelText(grid->itemAtPosition(row - 1, column));
+        const QString over = top >= 0 ? labelText(grid->itemAtPosition(top, column)) : QString();
+        if (over.isEmpty() || line == 1)
+            return over;
+        return captionName(over) + QStringLiteral(" line %1").arg(line);
     }
     if (qobject_cast<QBoxLayout*>(layout)) {
         for (int i = index - 1; i >= 0; --i) {
