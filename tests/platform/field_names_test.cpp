@@ -83,6 +83,30 @@ TEST(FieldNames, LinesUnderOneCaptionInAGridAreNumbered)
     EXPECT_TRUE(unnamedParts(form).isEmpty()) << unnamedParts(form).join(u'\n').toStdString();
 }
 
+// A caption and its field shown only in some modes, both hidden as the
+// window shows: the caption still names its field, which keeps the name when
+// both show (it was named as a continuation of the field above).
+TEST(FieldNames, ACaptionHiddenWithItsFieldNamesIt)
+{
+    QDialog form;
+    form.setWindowTitle(QStringLiteral("Stock item"));
+    auto* grid = new QGridLayout(&form);
+    grid->addWidget(new QLabel(QStringLiteral("Description :"), &form), 0, 0);
+    grid->addWidget(new QLineEdit(&form), 0, 1);
+    auto* caption = new QLabel(QStringLiteral("New stock :"), &form);
+    auto* newStock = new QLineEdit(&form);
+    grid->addWidget(caption, 1, 0);
+    grid->addWidget(newStock, 1, 1);
+    caption->hide();
+    newStock->hide();
+    form.show();
+    EXPECT_EQ(newStock->accessibleName().toStdString(), "New stock");
+    newStock->show();
+    caption->show();
+    EXPECT_EQ(newStock->accessibleName().toStdString(), "New stock");
+    EXPECT_TRUE(unnamedParts(form).isEmpty()) << unnamedParts(form).join(u'\n').toStdString();
+}
+
 // A first row without a caption has nothing to continue and stays unnamed,
 // which the check lists.
 TEST(FieldNames, AnUncaptionedFirstRowStaysUnnamedAndIsListed)
