@@ -25,13 +25,14 @@ namespace {
 const char* const kUntitledAtShow = "brindleUntitledAtShow";
 
 // The text of a label that can caption a field: a QLabel with text that is
-// not a picture.
-QString labelText(const QLayoutItem* item)
+// not a picture, and shown, or hidden with a field that is hidden
+// (fieldHidden): a caption and its field shown only in some modes.
+QString labelText(const QLayoutItem* item, bool fieldHidden)
 {
     if (!item)
         return {};
     const auto* label = qobject_cast<const QLabel*>(item->widget());
-    if (!label || label->isHidden())
+    if (!label || (label->isHidden() && !fieldHidden))
         return {};
     return label->text().trimmed();
 }
@@ -62,8 +63,22 @@ QLayout* holderOf(QLayout* layout, const QLayoutItem* item, int* index)
     return nullptr;
 }
 
+// The caption to the left of the cell at row and column of a grid, up to
+// the nearest field on that row; empty when there is none.
+QString captionLeftOf(QGridLayout* grid, int row, int column, bool fieldHidden)
+{
+    for (int c = column - 1; c >= 0; --c) {
+        QLayoutItem* item = grid->itemAtPosition(row, c);
+        if (holdsField(item))
+            break;
+        if (QString text = labelText(item, fieldHidden); !text.isEmpty())
+            return text;
+    }
+    return {};
+}
+
 // The caption beside the item at index of layout, or empty.
-QString captionInLayout(QLayout* layout, int index)
+QString captionInLayout(QLayout* layout, int index, bool fieldHidden)
 {
     if (auto* form = qobject_cast<QFormLayout*>(layout)) {
         int row = -1;
@@ -71,14 +86,15 @@ QString captionInLayout(QLayout* layout, int index)
         form->getItemPosition(index, &row, &role);
         if (row < 0 || role != QFormLayout::FieldRole)
             return {};
-        if (QString text = labelText(form->itemAt(row, QFormLayout::LabelRole)); !text.isEmpty())
+        if (QString text = labelText(form->itemAt(row, QFormLayout::LabelRole), fieldHidden); !text.isEmpty())
             return text;
         // A field without a caption under captioned fields continues the
         // first of them, as in a grid: "Address line 2".
         int line = 1;
         for (int top = row - 1; top >= 0 && holdsField(form->itemAt(top, QFormLayout::FieldRole)); --top) {
             ++line;
-            if (const QString text = labelText(form->itemAt(top, QFormLayout::LabelRole)); !text.isEmpty())
+            if (const QString text = labelText(form->itemAt(top, QFormLayout::LabelRole), fieldHidden);
+                !text.isEmpty())
                 return captionName(text) + QStringLiteral(" line %1").arg(line);
         }
         return {};
@@ -86,36 +102,30 @@ QString captionInLayout(QLayout* layout, int index)
     if (auto* grid = qobject_cast<QGridLayout*>(layout)) {
         int row = 0, column = 0, rowSpan = 0, columnSpan = 0;
         grid->getItemPosition(index, &row, &column, &rowSpan, &columnSpan);
-        for (int c = column - 1; c >= 0; --c) {
-            QLayoutItem* item = grid->itemAtPosition(row, c);
-            if (holdsField(item))
-                break;
-            if (const QString text = labelText(item); !text.isEmpty())
-                return text;
-        }
-        if (row <= 0)
-            return {};
-        // A field under a field continues it (an address's second and third
-        // lines): "Physical address line 2".
+        if (QString text = captionLeftOf(grid, row, column, fieldHidden); !text.isEmpty())
+            return text;
+        // A field without a caption of its own under a field continues the
+        // nearest field above that has one, or the caption over the column's
+        // first field (an address's second and third lines): "Physical
+        // address line 2".
         int line = 1;
         int top = row - 1;
-        while (top >= 0 && holdsField(grid->itemAtPosition(top, column))) {
+        for (; top >= 0 && holdsField(grid->itemAtPosition(top, column)); --top) {
             ++line;
-            --top;
+            if (const QString text = captionLeftOf(grid, top, column, fieldHidden); !text.isEmpty())
+                return captionName(text) + QStringLiteral(" line %1").arg(line);
         }
-        if (line > 1) {
-            const int first = grid->indexOf(grid->itemAtPosition(top + 1, column)->widget());
-            const QString caption = first >= 0 ? captionInLayout(grid, first) : QString();
-            return caption.isEmpty() ? QString() : captionName(caption) + QStringLiteral(" line %1").arg(line);
-        }
-        return labelText(grid->itemAtPosition(row - 1, column));
+        const QString over = top >= 0 ? labelText(grid->itemAtPosition(top, column), fieldHidden) : QString();
+        if (over.isEmpty() || line == 1)
+            return over;
+        return captionName(over) + QStringLiteral(" line %1").arg(line);
     }
     if (qobject_cast<QBoxLayout*>(layout)) {
         for (int i = index - 1; i >= 0; --i) {
             QLayoutItem* item = layout->itemAt(i);
             if (holdsField(item))
                 break;
-            if (const QString text = labelText(item); !text.isEmpty())
+            if (const QString text = labelText(item, fieldHidden); !text.isEmpty())
                 return text;
         }
     }
@@ -148,7 +158,7 @@ QString layoutCaption(const QWidget* field)
         QLayout* holder = holderOf(top, item, &index);
         if (!holder)
             return {};
-        if (const QString text = captionInLayout(holder, index); !text.isEmpty())
+        if (const QString text = captionInLayout(holder, index, field->isHidden()); !text.isEmpty())
             return text;
         if (holder == top)
             return {};

@@ -19,6 +19,7 @@ using platform::dialogs;
 TCustomerImageForm::TCustomerImageForm(QWidget* parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("CustomerImageForm"));
+    setWindowTitle(QStringLiteral("Customer photo"));
     Image1 = new QLabel(this);
     Image1->setObjectName(QStringLiteral("Image1"));
     ExitButton = new QPushButton(QStringLiteral("Exit"), this);

@@ -61,31 +61,11 @@ QStringList formClassesInSources()
     return list;
 }
 
-// The form classes the walk does not open yet, each with the reason.  The
-// list only shrinks: a form listed here that the walk reaches fails the test.
-const QString kCustomers = QStringLiteral("Customers and job cards: the walk does not reach the customer list yet.");
-const QString kPasswordAge = QStringLiteral("Opens at the logon only for a password that has expired; the walk's lanes log on without one.");
-const std::map<QString, QString> kNotWalked = {
-    {"ClientRecordFormBase", kCustomers},
-    {"ContactFormBase", kCustomers},
-    {"TClientContactForm", kCustomers},
-    {"TClientListForm", kCustomers},
-    {"TContactListForm", kCustomers},
-    {"TCustomerForm", kCustomers},
-    {"TCustomerImageForm", kCustomers},
-    {"TEmpListForm", kCustomers},
-    {"TJobChangePrinterForm", kCustomers},
-    {"TJobSheetForm", kCustomers},
-    {"TListJobsForm", kCustomers},
-    {"TListPOSServicesForm", kCustomers},
-    {"TNewClientForm", kCustomers},
-    {"TNewContactForm", kCustomers},
-    {"TPOSServiceForm", kCustomers},
-    {"TVUXJobsForm", kCustomers},
-    {"TViewClients", kCustomers},
-    {"TWorkTypeForm", kCustomers},
-    {"TChangePWordForm", kPasswordAge},
-};
+// The form classes the walk cannot open, each with the reason.  It reaches
+// every form of the sources now; a form that truly cannot open offscreen
+// would be listed here, and a listed form that the walk reaches fails the
+// test, so the list only shrinks.
+const std::map<QString, QString> kNotWalked = {};
 
 TEST(FormsWalk, EveryFormHasNamedFieldsAndATitleBeforeItShows)
 {

@@ -226,6 +226,14 @@ TEST(CustomerForms, TheNotesBoxTakesNoMoreThanItsColumnHolds)
     QTest::mouseClick(screen.AddButton, Qt::LeftButton);
 }
 
+// A screen reader announces the window as it maps: untitled, it was only
+// "dialog".
+TEST(CustomerForms, PhotoFormHasItsTitleBeforeItShows)
+{
+    TCustomerImageForm form;
+    EXPECT_EQ(form.windowTitle(), "Customer photo");
+}
+
 TEST(CustomerForms, PhotoFormSaysAMissingPictureMustBeReloaded)
 {
     Lane lane;

@@ -5,11 +5,16 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QFormLayout>
+#include <QGridLayout>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
+
+#include <iterator>
+#include <utility>
+#include <vector>
 
 namespace field_names_test {
 
@@ -35,6 +40,70 @@ TEST(FieldNames, LinesUnderOneCaptionInAFormLayoutAreNumbered)
     EXPECT_EQ(lines[1]->accessibleName(), "Address line 2");
     EXPECT_EQ(lines[2]->accessibleName(), "Address line 3");
     EXPECT_EQ(phone->accessibleName(), "Phone Number");
+    EXPECT_TRUE(unnamedParts(form).isEmpty()) << unnamedParts(form).join(u'\n').toStdString();
+}
+
+// A grid with captions on the left (a job card: code, description, a
+// delivery address over three rows, notes) and an address captioned over its
+// column beside it.  A line without a caption of its own continues the
+// nearest captioned field above it, not the column's first field.
+TEST(FieldNames, LinesUnderOneCaptionInAGridAreNumbered)
+{
+    QDialog form;
+    form.setWindowTitle(QStringLiteral("Job card"));
+    auto* grid = new QGridLayout(&form);
+    struct Line {
+        const char* caption;   // nullptr: no label in the caption column
+        const char* name;
+    };
+    const Line left[] = {{"Code :", "Code"},
+                         {"Description :", "Description"},
+                         {"Delivery address :", "Delivery address"},
+                         {"", "Delivery address line 2"},
+                         {nullptr, "Delivery address line 3"},
+                         {"Notes:", "Notes"}};
+    std::vector<std::pair<QLineEdit*, QString>> expected;
+    for (int row = 0; row < int(std::size(left)); ++row) {
+        if (left[row].caption)
+            grid->addWidget(new QLabel(QString::fromLatin1(left[row].caption), &form), row, 0);
+        auto* edit = new QLineEdit(&form);
+        grid->addWidget(edit, row, 1);
+        expected.emplace_back(edit, QString::fromLatin1(left[row].name));
+    }
+    grid->addWidget(new QLabel(QStringLiteral("Postal address"), &form), 0, 2);
+    for (int row = 1; row <= 3; ++row) {
+        auto* edit = new QLineEdit(&form);
+        grid->addWidget(edit, row, 2);
+        expected.emplace_back(edit, row == 1 ? QStringLiteral("Postal address")
+                                             : QStringLiteral("Postal address line %1").arg(row));
+    }
+    form.show();
+    for (const auto& [edit, name] : expected)
+        EXPECT_EQ(edit->accessibleName().toStdString(), name.toStdString());
+    EXPECT_TRUE(unnamedParts(form).isEmpty()) << unnamedParts(form).join(u'\n').toStdString();
+}
+
+// A caption and its field shown only in some modes, both hidden as the
+// window shows: the caption still names its field, which keeps the name when
+// both show (it was named as a continuation of the field above).
+TEST(FieldNames, ACaptionHiddenWithItsFieldNamesIt)
+{
+    QDialog form;
+    form.setWindowTitle(QStringLiteral("Stock item"));
+    auto* grid = new QGridLayout(&form);
+    grid->addWidget(new QLabel(QStringLiteral("Description :"), &form), 0, 0);
+    grid->addWidget(new QLineEdit(&form), 0, 1);
+    auto* caption = new QLabel(QStringLiteral("New stock :"), &form);
+    auto* newStock = new QLineEdit(&form);
+    grid->addWidget(caption, 1, 0);
+    grid->addWidget(newStock, 1, 1);
+    caption->hide();
+    newStock->hide();
+    form.show();
+    EXPECT_EQ(newStock->accessibleName().toStdString(), "New stock");
+    newStock->show();
+    caption->show();
+    EXPECT_EQ(newStock->accessibleName().toStdString(), "New stock");
     EXPECT_TRUE(unnamedParts(form).isEmpty()) << unnamedParts(form).join(u'\n').toStdString();
 }
 
