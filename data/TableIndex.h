@@ -203,6 +203,7 @@ struct TableIndexContext {
     bool hasProductionIndexFlag = false;   // header byte 28 bit 0: the table says it has a structural index
     uint8_t codePageMark = 0x03;           // header byte 29: search text is encoded in this code page
     int lockWaitMs = 5000;                 // the table's lock wait
+    bool toBeRebuilt = false;              // opened only to be built again from the table: not checked against it
 };
 
 using TableIndexFactory = std::function<std::unique_ptr<TableIndex>(const TableIndexContext&)>;

@@ -388,6 +388,7 @@ void rebuildIndex(const TableFiles& files, const QString& name, int fd)
     ctx.layout = &header.layout;
     ctx.mode = OpenMode::Exclusive;
     ctx.hasProductionIndexFlag = (header.tableFlags & kTableHasIndex) != 0;
+    ctx.toBeRebuilt = true;
     std::unique_ptr<TableIndex> index = factory(ctx);
     if (!index)
         return;

@@ -376,7 +376,7 @@ std::unique_ptr<TableIndex> openCompoundIndex(const TableIndexContext& ctx)
         return ix;
     }
     auto ix = std::make_unique<CdxTableIndex>(ctx, path, false);
-    if (t_repairing)
+    if (t_repairing || ctx.toBeRebuilt)
         return ix;
     std::optional<std::string> problem;
     try {

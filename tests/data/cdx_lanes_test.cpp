@@ -209,6 +209,30 @@ TEST_F(CdxLanesTest, AnIndexChangeKilledHalfWayIsRebuiltInPlaceByTheNextLane)
     brindle::testing::expectTagsMatchRecords(folder, "Materials");
 }
 
+// A pack builds the tags again from the rows it kept; the index it finds
+// beside the smaller table is not a power cut's damage and is not reported
+// as one.
+TEST_F(CdxLanesTest, APackBuildsTheTagsWithoutReportingDamage)
+{
+    {
+        Table t;
+        openWithRows(t, 3);
+        t.goTo(2);
+        t.deleteRecord();
+    }
+    pack(folder, "Materials");
+    EXPECT_FALSE(logged("power cut")) << g_logged.join("\n").toStdString();
+    Table t;
+    t.open(folder, "Materials");
+    EXPECT_EQ(t.recordCount(), 2u);
+    t.setOrder("MATCODE");
+    EXPECT_FALSE(t.seek({"K01"}));
+    EXPECT_TRUE(t.seek({"K02"}));
+    EXPECT_EQ(t.recNo(), 2u);
+    t.close();
+    brindle::testing::expectTagsMatchRecords(folder, "Materials");
+}
+
 // A live lane's change that straddles such a rebuild: the rebuild took the
 // record's new bytes, so the old key the lane then removes is gone already,
 // which is no damage.
