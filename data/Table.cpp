@@ -424,13 +424,18 @@ void Table::Impl::loadRecord(uint32_t r, uint8_t* dst)
     // ahead in its direction, twice the size of the block it leaves (at
     // least kMinReadAhead records, at most kReadAheadBytes): a long walk soon
     // reads large blocks, while a seek and a step or two after it read only
-    // a few records.  Any other access (a seek, a jump, a tag order hopping
-    // about the file) reads just the record, which then starts a block of
-    // one that a walk onwards from it extends.
+    // a few records.  A forward jump over no more records than the block
+    // held (a walk through chosen records, skipping the others) counts as
+    // the walk going on: the records skipped cost less to read along than
+    // the read each return to the file would take.  Any other access (a
+    // seek, a longer jump, a tag order hopping about the file) reads just
+    // the record, which then starts a block of one that a walk onwards from
+    // it extends.
     const uint32_t per = uint32_t(std::max<size_t>(1, kReadAheadBytes / len));
     const uint32_t ahead = std::min(per, std::max(2 * cacheCount, kMinReadAhead));
+    const uint32_t cacheEnd = cacheFirst + cacheCount;
     uint32_t start = r, n = 1;
-    if (cacheCount && r == cacheFirst + cacheCount) {
+    if (cacheCount && r >= cacheEnd && r - cacheEnd <= cacheCount) {
         n = ahead;
     } else if (cacheCount && r + 1 == cacheFirst) {
         start = r >= ahead ? r - ahead + 1 : 1;
@@ -459,6 +464,7 @@ void Table::Impl::readAhead(uint32_t start, uint32_t n, uint32_t needed)
     // the mark, whether or not the rows read show it.
     if (headerMap)
         cacheMark = changeMark();
+    ++blockReads;
     size_t got = readRows(start, n, cache.data());
     if (got == 0 && n > 1) {
         // Another lane holds a lock in the block: just the record then.

@@ -993,6 +993,55 @@ void CdxFile::insertIn(const Tree& t, const uint8_t* key, uint32_t recno)
     storeUp(t, path, leafOff, std::move(leaf), atEnd);
 }
 
+void CdxFile::insertKeys(int tag, const uint8_t* keys, const uint32_t* recnos, size_t n)
+{
+    size_t i = 0;
+    while (i < n) {
+        const Tree t = tree(tag);   // a split of the root renews it
+        Path path;
+        uint32_t leafOff = 0;
+        descend(t, keys + i * t.keyLen, recnos[i], path, leafOff);
+        Node leaf = *node(t, leafOff);
+        const bool lastLeaf = leaf.right == kNoPage;
+        uint32_t maxRec = 0;
+        size_t keyBytes = 0;
+        for (size_t j = 0; j < leaf.count(); ++j) {
+            maxRec = std::max(maxRec, leaf.recnos[j]);
+            keyBytes += leafKeyBytes(leaf, j, t.trail);
+        }
+        // The first entry goes where the tree leads it, as insertKey puts
+        // it; the ones after it join it while they belong in this leaf (up
+        // to its last entry, or anywhere in the tree's last leaf) and the
+        // page still holds them.  The entry that fills the page goes in
+        // first on the next round, splitting it.
+        bool atEnd = false;
+        size_t put = 0;
+        for (bool first = true; i < n; ++i, first = false) {
+            const uint8_t* key = keys + i * t.keyLen;
+            const size_t pos = lowerBoundNode(leaf, key, recnos[i]);
+            if (!first && pos == leaf.count() && !lastLeaf)
+                break;
+            if (pos < leaf.count() && compareEntry(leaf.key(pos), leaf.recnos[pos], key, recnos[i], t.keyLen) == 0)
+                continue;
+            const size_t before = pos < leaf.count() ? leafKeyBytes(leaf, pos, t.trail) : 0;
+            leaf.insert(pos, key, recnos[i]);
+            const size_t after = leafKeyBytes(leaf, pos, t.trail)
+                + (pos + 1 < leaf.count() ? leafKeyBytes(leaf, pos + 1, t.trail) : 0);
+            const uint32_t top = std::max(maxRec, recnos[i]);
+            if (!first && leafInfoBytes(t.keyLen, top, leaf.count()) + keyBytes - before + after > kPageSize) {
+                leaf.erase(pos);
+                break;
+            }
+            keyBytes = keyBytes - before + after;
+            maxRec = top;
+            atEnd = atEnd || pos + 1 == leaf.count();
+            ++put;
+        }
+        if (put)
+            storeUp(t, path, leafOff, std::move(leaf), atEnd);
+    }
+}
+
 // Writes node n (a changed copy of the page at off) and carries the change
 // up the path: splits a page that no longer fits, and renews the parent's
 // entry when the page's last key changed.
@@ -1000,10 +1049,15 @@ void CdxFile::storeUp(const Tree& t, Path& path, uint32_t off, Node n, bool maxC
 {
     for (;;) {
         const bool isRoot = path.empty();
-        if (fits(n, t.trail)) {
-            putNode(off, n, t.trail);
-            if (!isRoot && maxChanged && n.count() > 0)
-                updateMaxUp(t, path, n.key(n.count() - 1), n.recnos.back());
+        // The page encoded once: the encoding that shows it fits is the one
+        // written, and the node moves into the page cache without a copy.
+        uint8_t page[kPageSize];
+        if (encodeNode(n, t.trail, page)) {
+            putRaw(off, page);
+            auto stored = std::make_shared<Node>(std::move(n));
+            cache_[off] = stored;
+            if (!isRoot && maxChanged && stored->count() > 0)
+                updateMaxUp(t, path, stored->key(stored->count() - 1), stored->recnos.back());
             return;
         }
         // Split: the upper part moves to a new page on the right.

@@ -248,6 +248,10 @@ public:
     // --- writing, under a WriteTxn
     // Adds (key, recno); an identical entry already there is left alone.
     void insertKey(int tag, const uint8_t* key, uint32_t recno);
+    // Adds n entries (keys: n keys of the tag's length one after another),
+    // given in order of key and then record number, as insertKey each: the
+    // entries that go into one leaf go in together, its page written once.
+    void insertKeys(int tag, const uint8_t* keys, const uint32_t* recnos, size_t n);
     // Removes (key, recno); false when it is not there.
     bool removeKey(int tag, const uint8_t* key, uint32_t recno);
     // Adds a tag built from the given entries (sorted here; for a unique tag

@@ -36,6 +36,27 @@ LeafBits leafBits(uint16_t keyLen, uint32_t maxRecno)
 
 uint32_t mask(int bits) { return bits >= 32 ? 0xFFFFFFFFu : (1u << bits) - 1u; }
 
+// The trailing fill bytes of a key.
+size_t trailOf(const uint8_t* k, uint16_t keyLen, uint8_t trail)
+{
+    size_t trl = 0;
+    while (trl < keyLen && k[keyLen - 1 - trl] == trail)
+        ++trl;
+    return trl;
+}
+
+// The leading bytes a key shares with the one before it, taken only from
+// the stored part of the previous key: some readers rebuild its left-out
+// tail with zeros whatever the trail byte.
+size_t sharedLead(const uint8_t* prior, size_t priorTrl, const uint8_t* k, size_t trl, uint16_t keyLen)
+{
+    const size_t limit = std::min(keyLen - trl, keyLen - priorTrl);
+    size_t dup = 0;
+    while (dup < limit && prior[dup] == k[dup])
+        ++dup;
+    return dup;
+}
+
 } // namespace
 
 int compareEntries(const uint8_t* a, uint32_t ra, const uint8_t* b, uint32_t rb, uint16_t keyLen)
@@ -196,19 +217,8 @@ bool encodeNode(const Node& node, uint8_t trail, uint8_t* page)
     size_t prevTrl = keyLen;
     for (size_t i = 0; i < n; ++i) {
         const uint8_t* k = node.key(i);
-        size_t trl = 0;
-        while (trl < keyLen && k[keyLen - 1 - trl] == trail)
-            ++trl;
-        // Shared leading bytes are taken only from the stored part of the
-        // previous key: some readers rebuild its left-out tail with zeros
-        // whatever the trail byte.
-        size_t dup = 0;
-        if (i > 0) {
-            const uint8_t* pk = node.key(i - 1);
-            const size_t limit = std::min(keyLen - trl, keyLen - prevTrl);
-            while (dup < limit && pk[dup] == k[dup])
-                ++dup;
-        }
+        const size_t trl = trailOf(k, keyLen, trail);
+        const size_t dup = i > 0 ? sharedLead(node.key(i - 1), prevTrl, k, trl, keyLen) : 0;
         prevTrl = trl;
         const size_t stored = keyLen - dup - trl;
         if (pos < infoEnd + stored)
@@ -223,6 +233,21 @@ bool encodeNode(const Node& node, uint8_t trail, uint8_t* page)
     }
     putLE16(page + 12, static_cast<uint16_t>(pos - infoEnd));
     return true;
+}
+
+size_t leafKeyBytes(const Node& node, size_t i, uint8_t trail)
+{
+    const uint16_t keyLen = node.keyLen;
+    const size_t trl = trailOf(node.key(i), keyLen, trail);
+    if (i == 0)
+        return keyLen - trl;
+    const size_t priorTrl = trailOf(node.key(i - 1), keyLen, trail);
+    return keyLen - trl - sharedLead(node.key(i - 1), priorTrl, node.key(i), trl, keyLen);
+}
+
+size_t leafInfoBytes(uint16_t keyLen, uint32_t maxRecno, size_t n)
+{
+    return kLeafHeaderSize + n * static_cast<size_t>(leafBits(keyLen, std::max(1u, maxRecno)).bytes);
 }
 
 } // namespace brindle::data::cdx

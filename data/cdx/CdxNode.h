@@ -68,6 +68,15 @@ bool decodeNode(const uint8_t* page, uint16_t keyLen, uint8_t trail, Node& out, 
 // Encodes a node into page[0..512); false when its entries do not fit.
 bool encodeNode(const Node& node, uint8_t trail, uint8_t* page);
 
+// The bytes entry i of a leaf takes in its page for its key: the key less
+// the leading bytes it shares with the entry before and its trailing fill
+// bytes.  A leaf fits its page when leafInfoBytes plus these bytes of every
+// entry come to at most kPageSize (as encodeNode lays it out).
+size_t leafKeyBytes(const Node& node, size_t i, uint8_t trail);
+// The bytes of a leaf's header and entry information for n entries whose
+// highest record number is maxRecno.
+size_t leafInfoBytes(uint16_t keyLen, uint32_t maxRecno, size_t n);
+
 // The most entries an interior page holds for this key length.
 inline size_t interiorCapacity(uint16_t keyLen) { return (kPageSize - 12) / (keyLen + 8u); }
 

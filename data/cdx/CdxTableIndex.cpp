@@ -1018,8 +1018,38 @@ void CdxTableIndex::recordsAppended(uint32_t first, uint32_t count, const uint8_
     CdxFile::WriteTxn txn(*file_);
     if (first > 1)
         catchUp(first - 1);
-    for (uint32_t k = 0; k < count; ++k)
-        insertKeys(first + k, rows + size_t(k) * length);
+    // Tag by tag, the batch's keys in the tag's order: the keys that go into
+    // one page go in together.  A unique tag keeps the first row of each key,
+    // so its keys go in row by row.
+    std::string k;
+    std::vector<std::pair<std::string, uint32_t>> entries;
+    std::vector<uint8_t> keys;
+    std::vector<uint32_t> recnos;
+    for (const BoundTag& b : bound()) {
+        const int t = file_->findTag(b.name);
+        entries.clear();
+        for (uint32_t r = 0; r < count; ++r) {
+            if (!b.entryFor(rows + size_t(r) * length, k))
+                continue;
+            if (!b.unique)
+                entries.emplace_back(k, first + r);
+            else if (!holdsKey(t, k))
+                file_->insertKey(t, reinterpret_cast<const uint8_t*>(k.data()), first + r);
+        }
+        if (entries.empty())
+            continue;
+        std::sort(entries.begin(), entries.end(), [](const auto& a, const auto& b) {
+            const int c = std::memcmp(a.first.data(), b.first.data(), a.first.size());
+            return c != 0 ? c < 0 : a.second < b.second;
+        });
+        keys.clear();
+        recnos.clear();
+        for (const auto& [key, recno] : entries) {
+            keys.insert(keys.end(), key.begin(), key.end());
+            recnos.push_back(recno);
+        }
+        file_->insertKeys(t, keys.data(), recnos.data(), recnos.size());
+    }
     const uint32_t last = first + count - 1;
     file_->setRecordStamp(std::max(last, file_->hasRecordStamp() ? file_->recordStamp() : 0u));
     txn.commit();

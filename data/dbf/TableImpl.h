@@ -96,6 +96,7 @@ struct Table::Impl {
     void* headerMap = nullptr;
     size_t headerMapLength = 0;
     uint64_t recordsRead = 0;   // records looked at, from the file or the block read ahead (for tests)
+    uint64_t blockReads = 0;    // reads of the file that filled the block read ahead (for tests)
 
     uint32_t recno = 0;
     std::vector<uint8_t> rec;     // current record (blank when none)

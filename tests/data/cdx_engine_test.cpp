@@ -99,6 +99,55 @@ TEST(CdxNode, LeafAndInteriorPagesRoundTrip)
     }
 }
 
+TEST(CdxNode, TheSpaceALeafTakesIsWhatItsEncodingNeeds)
+{
+    // Leaves grown one entry at a time past their page: the space worked out
+    // from each entry's stored key bytes says "fits" exactly when the page
+    // encodes, whatever the key length, fill byte and record numbers.
+    std::mt19937 rng(5);
+    struct Case {
+        uint16_t keyLen;
+        uint8_t trail;
+        uint32_t maxRecno;
+    };
+    for (Case c : {Case{4, 0, 300000}, Case{4, 0, 200}, Case{10, ' ', 70000}, Case{25, ' ', 0xFFFFFFF0u},
+                   Case{240, ' ', 9}}) {
+        SCOPED_TRACE(c.keyLen);
+        std::set<Entry> sorted;
+        for (int i = 0; i < 400; ++i) {
+            std::string k = c.trail == ' ' ? randomKey(rng, c.keyLen)
+                                           : padded(std::string(rng() % 3, '\x01'), c.keyLen, '\0');
+            sorted.insert({k, 1 + static_cast<uint32_t>(rng() % c.maxRecno)});
+        }
+        std::vector<Entry> shuffled(sorted.begin(), sorted.end());
+        std::shuffle(shuffled.begin(), shuffled.end(), rng);
+        Node leaf;
+        leaf.keyLen = c.keyLen;
+        uint8_t page[kPageSize];
+        int fitting = 0, overflowing = 0;
+        for (const Entry& e : shuffled) {
+            const auto* key = reinterpret_cast<const uint8_t*>(e.first.data());
+            size_t pos = 0;
+            while (pos < leaf.count() && compareEntries(leaf.key(pos), leaf.recnos[pos], key, e.second, c.keyLen) < 0)
+                ++pos;
+            leaf.insert(pos, key, e.second);
+            size_t bytes = 0;
+            uint32_t top = 0;
+            for (size_t i = 0; i < leaf.count(); ++i) {
+                bytes += leafKeyBytes(leaf, i, c.trail);
+                top = std::max(top, leaf.recnos[i]);
+            }
+            const bool fits = leafInfoBytes(c.keyLen, top, leaf.count()) + bytes <= kPageSize;
+            ASSERT_EQ(fits, encodeNode(leaf, c.trail, page)) << leaf.count() << " entries";
+            (fits ? fitting : overflowing)++;
+            if (!fits)
+                leaf.erase(pos);
+        }
+        EXPECT_GT(fitting, 0);
+        EXPECT_GT(overflowing, 0) << "the leaf reached a full page";
+    }
+}
+
 TEST(CdxNode, GarbagePagesAreRejectedNotFollowed)
 {
     std::mt19937 rng(3);
@@ -226,6 +275,110 @@ TEST_F(CdxFileTest, RandomChangesMatchAModelAndSurviveReopening)
             ASSERT_FALSE(c.atEnd());
             EXPECT_EQ(g.recnoAt(tag, c), it->second);
             EXPECT_EQ(std::string(reinterpret_cast<const char*>(g.keyAt(tag, c)), 25), it->first);
+        }
+    }
+}
+
+TEST_F(CdxFileTest, KeysAddedTogetherLandAsKeysAddedOneByOne)
+{
+    // Batches of keys, each in order, added together to one file and one by
+    // one to another: keys that fall between, before and after those there,
+    // keys there already, keys repeated in the batch, removals between the
+    // batches, and record numbers that outgrow a leaf's entry width.  Both
+    // files then hold the model's entries, forward, backward and by seek,
+    // once reopened from disk.
+    struct Case {
+        const char* name;
+        uint16_t keyLen;
+        uint8_t trail;
+        bool sameKey;   // every key alike, record numbers rising (a company's rows)
+    };
+    for (Case c : {Case{"codes", 25, ' ', false}, Case{"one company", 4, 0, true}}) {
+        SCOPED_TRACE(c.name);
+        std::mt19937 rng(23);
+        std::set<Entry> model;
+        const std::string together = dir.filePath(QString("%1-together.cdx").arg(c.keyLen)).toStdString();
+        const std::string single = dir.filePath(QString("%1-single.cdx").arg(c.keyLen)).toStdString();
+        const auto keyOf = [&] {
+            return c.sameKey ? padded("\x01", c.keyLen, '\0') : randomKey(rng, c.keyLen);
+        };
+        {
+            CdxFile a(together, "T", nullptr, true), b(single, "T", nullptr, true);
+            for (CdxFile* f : {&a, &b}) {
+                CdxFile::WriteTxn txn(*f);
+                f->addTag("code", "CODE", c.keyLen, c.trail, false, {});
+                txn.commit();
+            }
+            uint32_t next = 1;
+            for (int round = 0; round < 30; ++round) {
+                std::vector<Entry> batch;
+                const int n = 1 + int(rng() % 300);
+                for (int i = 0; i < n; ++i) {
+                    if (!model.empty() && rng() % 10 == 0) {
+                        auto it = model.begin();
+                        std::advance(it, rng() % model.size());
+                        batch.push_back(*it);   // there already
+                    } else {
+                        // Past 65,535 from round 15 on: a leaf's entries widen.
+                        next += round == 15 ? 70000 : 1 + rng() % 3;
+                        batch.emplace_back(keyOf(), c.sameKey ? next : 1 + uint32_t(rng() % 200000));
+                    }
+                    if (rng() % 20 == 0)
+                        batch.push_back(batch.back());   // repeated in the batch
+                }
+                std::sort(batch.begin(), batch.end());
+                std::vector<uint8_t> keys;
+                std::vector<uint32_t> recnos;
+                for (const Entry& e : batch) {
+                    keys.insert(keys.end(), e.first.begin(), e.first.end());
+                    recnos.push_back(e.second);
+                    model.insert(e);
+                }
+                {
+                    CdxFile::WriteTxn txn(a);
+                    a.insertKeys(a.findTag("CODE"), keys.data(), recnos.data(), recnos.size());
+                    txn.commit();
+                }
+                {
+                    CdxFile::WriteTxn txn(b);
+                    for (const Entry& e : batch)
+                        b.insertKey(b.findTag("CODE"), reinterpret_cast<const uint8_t*>(e.first.data()), e.second);
+                    txn.commit();
+                }
+                for (int i = 0; i < 20 && !model.empty(); ++i) {
+                    auto it = model.begin();
+                    std::advance(it, rng() % model.size());
+                    for (CdxFile* f : {&a, &b}) {
+                        CdxFile::WriteTxn txn(*f);
+                        EXPECT_TRUE(f->removeKey(f->findTag("CODE"), reinterpret_cast<const uint8_t*>(it->first.data()),
+                                                 it->second));
+                        txn.commit();
+                    }
+                    model.erase(it);
+                }
+            }
+        }
+        const std::vector<Entry> want(model.begin(), model.end());
+        ASSERT_GT(want.size(), 2000u) << "the tree is several levels deep";
+        for (const std::string& path : {together, single}) {
+            SCOPED_TRACE(path);
+            CdxFile g(path, "T", [&](const std::string&) { return c.trail; }, false);
+            CdxFile::ReadLock lock(g);
+            const int tag = g.findTag("code");
+            ASSERT_GE(tag, 0);
+            EXPECT_EQ(g.entries(tag), want);
+            std::vector<Entry> back;
+            for (Cursor cur = g.last(tag); !cur.atEnd(); cur = g.prior(tag, cur))
+                back.emplace_back(std::string(reinterpret_cast<const char*>(g.keyAt(tag, cur)), c.keyLen),
+                                  g.recnoAt(tag, cur));
+            std::reverse(back.begin(), back.end());
+            EXPECT_EQ(back, want);
+            for (size_t i = 0; i < want.size(); i += 7) {
+                Cursor cur = g.lowerBound(tag, reinterpret_cast<const uint8_t*>(want[i].first.data()), want[i].second);
+                ASSERT_FALSE(cur.atEnd());
+                EXPECT_EQ(g.recnoAt(tag, cur), want[i].second);
+                EXPECT_EQ(std::string(reinterpret_cast<const char*>(g.keyAt(tag, cur)), c.keyLen), want[i].first);
+            }
         }
     }
 }

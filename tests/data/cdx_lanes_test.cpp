@@ -13,6 +13,7 @@
 #include "data/dbf/TableImpl.h"
 #include "fuzz/FuzzTargets.h"
 #include "support/DataFixture.h"
+#include "LaneProcesses.h"
 #include "TagChecks.h"
 
 #include <QTemporaryDir>
@@ -26,6 +27,9 @@
 
 using namespace brindle::data;
 using namespace brindle::data::cdx;
+using brindle::testing::laneResult;
+using brindle::testing::Signal;
+using brindle::testing::startLane;
 
 namespace {
 
@@ -230,6 +234,73 @@ TEST_F(CdxLanesTest, APackBuildsTheTagsWithoutReportingDamage)
     EXPECT_TRUE(t.seek({"K02"}));
     EXPECT_EQ(t.recNo(), 2u);
     t.close();
+    brindle::testing::expectTagsMatchRecords(folder, "Materials");
+}
+
+// A batch of appends whose keys go into the index page by page, killed
+// part way through writing those pages, while another lane changed a key
+// of a row of its own meanwhile: the batch's rows stand whole (they were
+// counted before their keys), the next lane rebuilds the half written index
+// from the table, and every row of the batch and the other lane's change
+// are found by their keys.
+TEST_F(CdxLanesTest, ABatchOfAppendsKilledHalfWayThroughItsKeysLeavesEveryRowKeyedAndKeepsAnotherLanesChange)
+{
+    Table reader;
+    openWithRows(reader, 40);
+    reader.setOrder("MATCODE");
+    constexpr int kRows = 200;
+    // Codes that fall before, among and after the rows there, out of order.
+    const auto codeOf = [](int i) {
+        const int n = (i * 37) % kRows;
+        return n % 3 == 0 ? QString("A%1").arg(n, 3, 10, QChar('0')) : QString("K%1x").arg(n, 3, 10, QChar('0'));
+    };
+    Signal appended, changed;
+    const pid_t lane = startLane([&] {
+        Table t;
+        t.open(folder, "Materials");
+        AppendBatch batch(t);
+        if (!batch.hold())
+            return 1;
+        for (int i = 0; i < kRows; ++i)
+            add(t, codeOf(i), i);
+        appended.send();
+        if (!changed.wait())
+            return 1;
+        int pages = 0;
+        CdxFile::midCommit = [&] {
+            if (++pages == 3)
+                ::raise(SIGKILL);
+        };
+        batch.commit();
+        return 0;
+    });
+    ASSERT_TRUE(appended.wait());
+    reader.goTo(7);   // K06, not in the batch's span
+    reader.edit();
+    reader.field("MATCODE").setString("CHANGED");
+    reader.post();
+    changed.send();
+    EXPECT_EQ(laneResult(lane), "killed by signal 9");
+    {
+        std::ifstream f(cdxPath(), std::ios::binary);
+        f.seekg(0x104);
+        ASSERT_EQ(f.get(), 1) << "the kill did not leave the index half written";
+    }
+    Table t;
+    t.open(folder, "Materials");
+    t.setOrder("MATCODE");
+    for (int i = 0; i < kRows; ++i) {
+        ASSERT_TRUE(t.seek({codeOf(i)})) << codeOf(i).toStdString();
+        EXPECT_EQ(t.recNo(), uint32_t(41 + i));
+    }
+    ASSERT_TRUE(t.seek({"CHANGED"}));
+    EXPECT_EQ(t.recNo(), 7u);
+    EXPECT_FALSE(t.seek({"K06"}));
+    EXPECT_TRUE(logged("rebuilt")) << g_logged.join("\n").toStdString();
+    add(reader, "NEW", 5);
+    EXPECT_EQ(walk(t).size(), 40 + kRows + 1);
+    t.close();
+    reader.close();
     brindle::testing::expectTagsMatchRecords(folder, "Materials");
 }
 

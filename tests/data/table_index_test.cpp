@@ -165,6 +165,45 @@ TEST_F(TableIndexTest, LocateThroughATagFindsWhatReadingTheRowsFinds)
     EXPECT_GE(found, 15);   // the table of cases finds as well as misses
 }
 
+TEST_F(TableIndexTest, AWalkThroughChosenRecordsReadsAheadOverTheRecordsItSkips)
+{
+    {
+        Table t;
+        t.open(folder, "Materials");
+        for (int i = 0; i < 3000; ++i)
+            add(t, QString("M%1").arg(i), QString("D%1").arg(i), i % 5 == 4 ? 2 : 1, 1.0);
+    }
+    Table t;
+    t.open(folder, "Materials");
+    const Table::Impl& d = TableInternals::of(t);
+    // A company's records without every 25th: one record in five or four
+    // skipped, as a pass back over the records a scan chose goes.
+    uint64_t before = d.blockReads;
+    int visited = 0;
+    for (uint32_t r = 1; r <= 3000; ++r) {
+        const int row = int(r) - 1;
+        if (row % 5 == 4 || row % 25 == 0)
+            continue;
+        t.goTo(r);
+        ASSERT_EQ(t.field("MATCODE").asString(), QString("M%1").arg(row));
+        ++visited;
+    }
+    EXPECT_EQ(visited, 2280);
+    // Blocks doubling up to the most a read takes, not a read every few records.
+    EXPECT_LE(d.blockReads - before, 20u);
+
+    // A jump further on than the block just read reads the record alone.
+    t.goTo(1);
+    before = d.blockReads;
+    t.goTo(4);   // two records past a block of one
+    EXPECT_EQ(t.field("MATCODE").asString(), "M3");
+    EXPECT_EQ(d.blockReads - before, 1u);
+    EXPECT_EQ(d.cacheCount, 1u);
+    t.goTo(5);   // the next record: the walk reads ahead
+    EXPECT_EQ(t.field("MATCODE").asString(), "M4");
+    EXPECT_GT(d.cacheCount, 1u);
+}
+
 TEST_F(TableIndexTest, LocateThroughATagReadsOnlyTheMatchingRecords)
 {
     index({"MATCODE"});
