@@ -51,24 +51,21 @@ std::optional<QString> InventoryReader::readRow(const QString& line, RunKind kin
 
     ItemPlan item;
     item.code = row.matCode;
-    item.newFields = newItemFields(o.iCoyCode, matCode, o.iInvLine, o.today);
-    item.newFields.insert(item.newFields.end(), {
-        {QStringLiteral("STKLINE"), stkLine},
-        {QStringLiteral("STKGROUP"), stkGroup},
-        {QStringLiteral("BARCODE"), b.cut(QStringLiteral("BARCODE"), row.barCode)},
-        {QStringLiteral("SUPPCODE"), suppCode},
-        {QStringLiteral("STOCKCODE"), stockCode},
-        {QStringLiteral("MATDESC"), row.matDesc},
-        {QStringLiteral("UNITS"), row.units},
-        {QStringLiteral("RETURNED"), o.distributorPrice ? row.returned : 0.0},
-        {QStringLiteral("NOITEMS"), takeStock ? row.noItems : 0.0},
-    });
-    item.setFields = {
-        {QStringLiteral("MATPRICE"), row.matPrice},
-        {QStringLiteral("MATCOST"), row.matCost},
-        {QStringLiteral("MATBUY"), row.matBuy},
-        {QStringLiteral("ITEMSTOCK"), row.itemStock},
-    };
+    item.newFields = newItemFields(o.iCoyCode, matCode, o.iInvLine, o.today, 9);
+    item.newFields.emplace_back(QStringLiteral("STKLINE"), stkLine);
+    item.newFields.emplace_back(QStringLiteral("STKGROUP"), stkGroup);
+    item.newFields.emplace_back(QStringLiteral("BARCODE"), b.cut(QStringLiteral("BARCODE"), row.barCode));
+    item.newFields.emplace_back(QStringLiteral("SUPPCODE"), suppCode);
+    item.newFields.emplace_back(QStringLiteral("STOCKCODE"), stockCode);
+    item.newFields.emplace_back(QStringLiteral("MATDESC"), row.matDesc);
+    item.newFields.emplace_back(QStringLiteral("UNITS"), row.units);
+    item.newFields.emplace_back(QStringLiteral("RETURNED"), o.distributorPrice ? row.returned : 0.0);
+    item.newFields.emplace_back(QStringLiteral("NOITEMS"), takeStock ? row.noItems : 0.0);
+    item.setFields.reserve(8);   // the four prices, and what an update adds below
+    item.setFields.emplace_back(QStringLiteral("MATPRICE"), row.matPrice);
+    item.setFields.emplace_back(QStringLiteral("MATCOST"), row.matCost);
+    item.setFields.emplace_back(QStringLiteral("MATBUY"), row.matBuy);
+    item.setFields.emplace_back(QStringLiteral("ITEMSTOCK"), row.itemStock);
     if (kind == RunKind::Load) {
         item.key = stock::matCodeCoy(matCode, o.iCoyCode);
         b.addItem(std::move(item));

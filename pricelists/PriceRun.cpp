@@ -90,7 +90,7 @@ void writeFieldWrites(QDataStream& s, const std::vector<FieldWrite>& writes, Jou
     for (const FieldWrite& f : writes) {
         s << names.of(f.field) << quint8(f.when) << f.value;
         if (f.when == WriteWhen::WhenOtherDiffers)
-            s << names.of(f.otherField) << f.otherValue;
+            s << names.of(f.otherField()) << f.otherValue();
     }
 }
 
@@ -107,18 +107,17 @@ void readFieldWrites(QDataStream& s, std::vector<FieldWrite>& out, const QString
         return names[i];
     };
     for (quint32 k = 0; k < n && s.status() == QDataStream::Ok; ++k) {
-        FieldWrite f;
         quint16 field = 0;
         quint8 when = 0;
-        s >> field >> when >> f.value;
-        f.field = name(field);
-        f.when = WriteWhen(when);
-        if (f.when == WriteWhen::WhenOtherDiffers) {
+        QVariant value;
+        s >> field >> when >> value;
+        QString otherField, otherValue;
+        if (WriteWhen(when) == WriteWhen::WhenOtherDiffers) {
             quint16 other = 0;
-            s >> other >> f.otherValue;
-            f.otherField = name(other);
+            s >> other >> otherValue;
+            otherField = name(other);
         }
-        out.push_back(std::move(f));
+        out.emplace_back(name(field), std::move(value), WriteWhen(when), std::move(otherField), std::move(otherValue));
     }
 }
 
@@ -285,9 +284,10 @@ struct ItemKeys {
     QHash<QString, uint32_t> byKey;   // the run's key column
     QHash<QString, uint32_t> byCoy;   // MATCODECOY
     int count = 0;
-    // The values of the columns asked for, of the rows byKey names for the
-    // keys asked for.
-    QHash<uint32_t, QVariantMap> values;
+    // The values of the columns asked for (in the order of columns), of the
+    // rows byKey names for the keys asked for.
+    QStringList columns;
+    QHash<uint32_t, QVariantList> values;
     // Rows a completing run found written by another since: later lines
     // of the plan on the same row leave it too.
     QSet<uint32_t> leftAlone;
@@ -300,10 +300,12 @@ ItemKeys readItemKeys(data::Table& items, int coyCode, const QString& keyField, 
     ItemKeys keys;
     const int keyIndex = items.fieldIndex(keyField);
     const int coyIndex = items.fieldIndex(QStringLiteral("MATCODECOY"));
-    std::vector<std::pair<QString, int>> captured;
+    std::vector<int> captured;
     for (const QString& c : capture)
-        if (const int at = items.fieldIndex(c); at >= 0)
-            captured.emplace_back(c, at);
+        if (const int at = items.fieldIndex(c); at >= 0) {
+            keys.columns << c;
+            captured.push_back(at);
+        }
     items.forEachEqual(QStringLiteral("COYCODE"), coyCode, [&](const data::Table& t) {
         ++keys.count;
         QString kept;
@@ -315,9 +317,10 @@ ItemKeys readItemKeys(data::Table& items, int coyCode, const QString& keyField, 
             return true;
         };
         if (keyIndex >= 0 && keepFirst(keys.byKey, keyIndex) && !captured.empty() && captureKeys.contains(kept)) {
-            QVariantMap& row = keys.values[t.recNo()];
-            for (const auto& [name, at] : captured)
-                row.insert(name, t.field(at).value());
+            QVariantList& row = keys.values[t.recNo()];
+            row.reserve(qsizetype(captured.size()));
+            for (const int at : captured)
+                row << t.field(at).value();
         }
         if (coyIndex >= 0)
             keepFirst(keys.byCoy, coyIndex);
@@ -348,6 +351,18 @@ QVariantList valuesOf(const QVariantMap& row, const std::vector<FieldWrite>& wri
     out.reserve(qsizetype(writes.size()));
     for (const FieldWrite& f : writes)
         out << row.value(f.field);
+    return out;
+}
+
+// The same of a row's values read in the order of columns.
+QVariantList valuesOf(const QStringList& columns, const QVariantList& row, const std::vector<FieldWrite>& writes)
+{
+    QVariantList out;
+    out.reserve(qsizetype(writes.size()));
+    for (const FieldWrite& f : writes) {
+        const qsizetype at = columns.indexOf(f.field);
+        out << (at >= 0 && at < row.size() ? row[at] : QVariant());
+    }
     return out;
 }
 
@@ -426,8 +441,8 @@ void applyWrites(data::Table& t, ItemColumns& columns, const std::vector<FieldWr
                 chosen.emplace_back(column, &f);
             break;
         case WriteWhen::WhenOtherDiffers: {
-            const int other = columns.of(f.otherField);
-            if (other < 0 || t.field(other).asString() != f.otherValue)
+            const int other = columns.of(f.otherField());
+            if (other < 0 || t.field(other).asString() != f.otherValue())
                 chosen.emplace_back(column, &f);
             break;
         }
@@ -1193,7 +1208,7 @@ RunReport runPriceList(const QString& dataFolder, const RunRequest& request, con
             // The row as it stands, for the first line of its key; a later
             // line of the key writes after that one.
             if (const auto row = keys.byKey.constFind(key); row != keys.byKey.constEnd() && !editedKeys.contains(key)) {
-                it.before = valuesOf(keys.values.value(*row), it.setFields);
+                it.before = valuesOf(keys.columns, keys.values.value(*row), it.setFields);
                 editedKeys.insert(key);
             }
             keptIndex[index] = int(kept.size());

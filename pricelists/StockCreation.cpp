@@ -5,20 +5,22 @@
 
 namespace brindle::pricelists {
 
-std::vector<FieldWrite> newItemFields(int coyCode, const QString& matCode, int invLine, const QDate& today)
+std::vector<FieldWrite> newItemFields(int coyCode, const QString& matCode, int invLine, const QDate& today,
+                                      size_t room)
 {
-    return {
-        {QStringLiteral("COYCODE"), coyCode},
-        {QStringLiteral("MATCODE"), matCode},
-        {QStringLiteral("MATCODECOY"), stock::matCodeCoy(matCode, coyCode)},
-        {QStringLiteral("MATACTIVE"), 1},
-        {QStringLiteral("MATNUM"), 0.0},
-        {QStringLiteral("HASITEMS"), 0},
-        {QStringLiteral("AUTOLOAD"), 1},
-        {QStringLiteral("LINENO"), double(invLine)},
-        {QStringLiteral("ITEMSTOCK"), 0.0},
-        {QStringLiteral("LAST_SOLD"), today},
-    };
+    std::vector<FieldWrite> out;
+    out.reserve(10 + room);
+    out.emplace_back(QStringLiteral("COYCODE"), coyCode);
+    out.emplace_back(QStringLiteral("MATCODE"), matCode);
+    out.emplace_back(QStringLiteral("MATCODECOY"), stock::matCodeCoy(matCode, coyCode));
+    out.emplace_back(QStringLiteral("MATACTIVE"), 1);
+    out.emplace_back(QStringLiteral("MATNUM"), 0.0);
+    out.emplace_back(QStringLiteral("HASITEMS"), 0);
+    out.emplace_back(QStringLiteral("AUTOLOAD"), 1);
+    out.emplace_back(QStringLiteral("LINENO"), double(invLine));
+    out.emplace_back(QStringLiteral("ITEMSTOCK"), 0.0);
+    out.emplace_back(QStringLiteral("LAST_SOLD"), today);
+    return out;
 }
 
 QVariant plannedValue(const std::vector<FieldWrite>& fields, const QString& name)

@@ -23,6 +23,7 @@
 #include <QString>
 #include <QVariant>
 
+#include <memory>
 #include <vector>
 
 namespace brindle::data {
@@ -38,26 +39,48 @@ enum class WriteWhen : quint8 {
     WhenOtherDiffers,   // only when column otherField differs from otherValue now
 };
 
-// One column written on an item.
+// One column written on an item.  A run plans some twenty for each row of
+// its list and keeps them all until it is written, so the rare condition on
+// another column is held apart, shared, not in every write.
 struct FieldWrite {
     FieldWrite() = default;
     FieldWrite(QString f, QVariant v, WriteWhen w = WriteWhen::Always, QString of = {}, QString ov = {})
-        : field(std::move(f)), value(std::move(v)), when(w), otherField(std::move(of)), otherValue(std::move(ov))
+        : field(std::move(f)), value(std::move(v)), when(w)
     {
+        if (!of.isEmpty() || !ov.isEmpty())
+            other_ = std::make_shared<const Other>(Other{std::move(of), std::move(ov)});
     }
 
     QString field;
     QVariant value;
     WriteWhen when = WriteWhen::Always;
-    QString otherField;
-    QString otherValue;
+
+    // The column WhenOtherDiffers looks at, and the value it compares.
+    const QString& otherField() const { return other_ ? other_->field : empty(); }
+    const QString& otherValue() const { return other_ ? other_->value : empty(); }
+
+private:
+    struct Other {
+        QString field;
+        QString value;
+    };
+    std::shared_ptr<const Other> other_;
+
+    static const QString& empty()
+    {
+        static const QString none;
+        return none;
+    }
 };
 
 // The fields every new item starts with: COYCODE, MATCODE, MATCODECOY (the
 // code as stored, "-", company), MATACTIVE 1, MATNUM 0, HASITEMS 0, AUTOLOAD
 // 1, LINENO the invoice line, ITEMSTOCK 0, and LAST_SOLD the day it is
 // created (the day the export's "Items created since" compares).
-std::vector<FieldWrite> newItemFields(int coyCode, const QString& matCode, int invLine, const QDate& today);
+// room: fields the caller adds after them (kept room for, so that they go
+// in without moving these).
+std::vector<FieldWrite> newItemFields(int coyCode, const QString& matCode, int invLine, const QDate& today,
+                                      size_t room = 0);
 
 // The value of a planned field, or an invalid QVariant when not planned.
 QVariant plannedValue(const std::vector<FieldWrite>& fields, const QString& name);
