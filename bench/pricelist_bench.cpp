@@ -8,7 +8,10 @@
 //    in its own locked step on a fresh read, tables flushed).  Baseline: the
 //    same item inserts, then the same updates by key, in a native SQLite
 //    database (WAL, synchronous=FULL, a unique index on the key), each in
-//    one transaction, in the same process.
+//    one transaction, in the same process, the rows read from the same two
+//    files and cut into items by the same line reader as the run's.  For
+//    reference, the same once more with an SQLite index on each of the eight
+//    columns the item table's index keeps a tag on.
 // 2. Exporting 200,000 items to YWInventory.csv (lines and groups with the
 //    distributor price).  Baseline: the same text written with QTextStream
 //    to a file in the same folder.
@@ -22,6 +25,7 @@
 #include "platform/CodePage.h"
 #include "pricelists/InventoryExport.h"
 #include "pricelists/InventoryFile.h"
+#include "pricelists/LineCursor.h"
 #include "pricelists/PriceRun.h"
 
 #include <QCoreApplication>
@@ -103,12 +107,32 @@ RunReport runOrDie(const QString& folder, RunKind kind, const QString& path, int
     return report;
 }
 
-// The SQLite baseline of the load and the update: seconds of each.
-std::pair<double, double> sqliteLoadAndUpdate(const QString& dir, int rows)
+// The items of an inventory file, read and cut as the run reads them.
+std::vector<InventoryItem> fileItems(const QString& path)
+{
+    const ListFile file = readListFile(path);
+    std::vector<InventoryItem> items;
+    items.reserve(file.lines.size());
+    for (size_t i = 1; i < file.lines.size(); ++i) {
+        InventoryRead read = readInventoryRow(file.lines[i], {true, false});
+        if (!read.row) {
+            std::fprintf(stderr, "line %zu: %s\n", i + 1, qPrintable(read.problem));
+            std::exit(1);
+        }
+        items.push_back(std::move(*read.row));
+    }
+    return items;
+}
+
+// The SQLite baseline of the load and the update: seconds of each.  With
+// tagIndexes, an index on each column the item table's index has a tag on.
+std::pair<double, double> sqliteLoadAndUpdate(const QString& dir, const QString& loadFile, const QString& updateFile,
+                                              int rows, bool tagIndexes)
 {
     using itembench::check;
     sqlite3* db = nullptr;
-    check(sqlite3_open((dir + "/native.db").toUtf8().constData(), &db), db, "open");
+    const QString name = tagIndexes ? "/tagged.db" : "/native.db";
+    check(sqlite3_open((dir + name).toUtf8().constData(), &db), db, "open");
     check(sqlite3_exec(db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL", nullptr, nullptr, nullptr), db,
           "pragma");
     check(sqlite3_exec(db,
@@ -118,16 +142,28 @@ std::pair<double, double> sqliteLoadAndUpdate(const QString& dir, int rows)
                        " autoload INTEGER, last_sold TEXT)",
                        nullptr, nullptr, nullptr),
           db, "create");
+    if (tagIndexes)
+        check(sqlite3_exec(db,
+                           "ALTER TABLE materials ADD COLUMN linkcode TEXT DEFAULT '';"
+                           " CREATE INDEX m_bar ON materials(barcode); CREATE INDEX m_coy ON materials(coycode);"
+                           " CREATE INDEX m_link ON materials(linkcode);"
+                           " CREATE INDEX m_code ON materials(matcode); CREATE INDEX m_group ON materials(stkgroup);"
+                           " CREATE INDEX m_stock ON materials(stockcode); CREATE INDEX m_supp ON materials(suppcode)",
+                           nullptr, nullptr, nullptr),
+              db, "index");
     auto t0 = Clock::now();
+    const std::vector<InventoryItem> loaded = fileItems(loadFile);
     check(sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr), db, "begin");
     sqlite3_stmt* ins = nullptr;
     check(sqlite3_prepare_v2(db,
-                             "INSERT INTO materials VALUES(1,?1,?2,?3,?4,?5,?6,?7,?8,?9,?10,?11,?12,?13,?14,1,1,"
-                             "'2024-03-10')",
+                             "INSERT INTO materials(coycode, matcode, matcodecoy, barcode, matdesc, stkline,"
+                             " stkgroup, suppcode, stockcode, units, matprice, matcost, matbuy, noitems, itemstock,"
+                             " matactive, autoload, last_sold)"
+                             " VALUES(1,?1,?2,?3,?4,?5,?6,?7,?8,?9,?10,?11,?12,?13,?14,1,1,'2024-03-10')",
                              -1, &ins, nullptr),
           db, "prepare");
     for (int r = 0; r < rows; ++r) {
-        const InventoryItem i = benchItem(r, 0);
+        const InventoryItem& i = loaded[size_t(r)];
         const QByteArray code = i.matCode.toUtf8(), key = (i.matCode + "-1").toUtf8(), bar = i.barCode.toUtf8(),
                          desc = i.matDesc.toUtf8(), line = i.stkLine.toUtf8(), group = i.stkGroup.toUtf8(),
                          supp = i.suppCode.toUtf8(), stockCode = (i.matCode + "-" + i.suppCode).toUtf8();
@@ -153,6 +189,7 @@ std::pair<double, double> sqliteLoadAndUpdate(const QString& dir, int rows)
     const double load = secondsSince(t0);
 
     t0 = Clock::now();
+    const std::vector<InventoryItem> updates = fileItems(updateFile);
     check(sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr), db, "begin");
     sqlite3_stmt* upd = nullptr;
     check(sqlite3_prepare_v2(db,
@@ -161,7 +198,7 @@ std::pair<double, double> sqliteLoadAndUpdate(const QString& dir, int rows)
                              -1, &upd, nullptr),
           db, "prepare");
     for (int r = 0; r < rows; ++r) {
-        const InventoryItem i = benchItem(r, 1);
+        const InventoryItem& i = updates[size_t(r)];
         const QByteArray key = (i.matCode + "-1").toUtf8();
         sqlite3_bind_double(upd, 1, i.matPrice);
         sqlite3_bind_double(upd, 2, i.matCost);
@@ -207,7 +244,8 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "wrote %d, updated %d of %d\n", loaded.written, updated.updated, rows);
         return 1;
     }
-    const auto [sqlLoad, sqlUpdate] = sqliteLoadAndUpdate(dir.path(), rows);
+    const auto [sqlLoad, sqlUpdate] = sqliteLoadAndUpdate(dir.path(), loadFile, updateFile, rows, false);
+    const auto [taggedLoad, taggedUpdate] = sqliteLoadAndUpdate(dir.path(), loadFile, updateFile, rows, true);
 
     // 2. Company 2's items for the export, appended directly.
     {
@@ -267,6 +305,9 @@ int main(int argc, char** argv)
                 ourLoad, sqlLoad, ourLoad / sqlLoad, ourLoad <= 20 ? "yes" : "no");
     std::printf("update of %d rows:   ours %.2f s, SQLite %.2f s, ratio %.2f\n", rows, ourUpdate, sqlUpdate,
                 ourUpdate / sqlUpdate);
+    std::printf("SQLite with an index on each of the item table's eight tagged columns: load %.2f s (ours / it "
+                "%.2f), update %.2f s (ours / it %.2f)\n",
+                taggedLoad, ourLoad / taggedLoad, taggedUpdate, ourUpdate / taggedUpdate);
     std::printf("export of %d items: ours %.2f s, QTextStream %.2f s, ratio %.2f\n", exportRows, ourExport,
                 streamExport, ourExport / streamExport);
     return 0;
