@@ -10,6 +10,7 @@
 #include "data/DeletePlan.h"
 #include "data/RowBatch.h"
 #include "data/Table.h"
+#include "data/cdx/CdxFile.h"
 #include "data/cdx/CdxTableIndex.h"
 #include "data/dbf/TableImpl.h"
 
@@ -17,6 +18,7 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 
 using namespace brindle::data;
@@ -426,6 +428,52 @@ TEST_F(AppendBatchTest, ALaneKilledPartWayLeavesNoRowCounted)
     EXPECT_EQ(t.recordCount(), 2u) << "a dropped batch counts nothing";
     add(t, "C");
     EXPECT_EQ(lines(), (std::vector<std::string>{"A/1", "B/2", "C/3"}));
+}
+
+// The keys of a batch go into each tag sorted, a leaf at a time: a lane
+// killed while the index takes them leaves its rows counted, and the next
+// lane to open the table finds every one of them in every tag; a row another
+// lane adds afterwards is kept and keyed too.
+TEST_F(AppendBatchTest, ALaneKilledWhileTheBatchIsKeyedLeavesEveryRowKeyedAtTheNextOpen)
+{
+    cdx::reindexTable(folder, "StkTake", {"MATCODE", "LINE"});
+    {
+        Table t;
+        t.open(folder, "StkTake");
+        add(t, "A");
+    }
+    const int batchRows = 300;   // keys over many leaves of each tag
+    const pid_t lane = startLane([&] {
+        Table t;
+        t.open(folder, "StkTake");
+        AppendBatch batch(t);
+        if (!batch.hold())
+            return 1;
+        for (int i = 0; i < batchRows; ++i)
+            add(t, QStringLiteral("K%1").arg((i * 7919) % batchRows));
+        cdx::CdxFile::midCommit = [] { ::raise(SIGKILL); };   // inside the index's commit
+        batch.commit();
+        return 2;
+    });
+    EXPECT_EQ(laneResult(lane), "killed by signal 9");
+    Table t;
+    t.open(folder, "StkTake");
+    t.setLockWait(0);
+    add(t, "B");
+    const std::vector<std::string> all = lines();
+    ASSERT_EQ(all.size(), size_t(batchRows) + 2);
+    EXPECT_EQ(all.front(), "A/1");
+    EXPECT_EQ(all.back(), "B/" + std::to_string(batchRows + 2));
+    for (int i = 0; i < batchRows; ++i)
+        ASSERT_EQ(seekCode(QStringLiteral("K%1").arg((i * 7919) % batchRows)), uint32_t(i + 2)) << i;
+    EXPECT_EQ(seekCode("B"), uint32_t(batchRows + 2));
+    t.setOrder("LINE");
+    std::vector<qint64> byLine;
+    for (t.first(); !t.eof(); t.next())
+        byLine.push_back(t.field("LINE").asInteger());
+    ASSERT_EQ(byLine.size(), size_t(batchRows) + 2);
+    EXPECT_TRUE(std::is_sorted(byLine.begin(), byLine.end()));
+    EXPECT_EQ(byLine.back(), batchRows + 2);
 }
 
 TEST(RowBatchSpans, NeighbouringRowsShareASpanOfAtMostTheMostRecords)
