@@ -27,6 +27,9 @@ namespace {
 
 constexpr size_t kReadAheadBytes = 128 * 1024;
 constexpr uint32_t kMinReadAhead = 4;
+// Rows a look-up of several keys reads along between two rows it wants,
+// rather than reading those two apart.
+constexpr size_t kReadAlongBytes = 32 * 1024;
 // A record whose lock another lane holds is read until two reads agree; a
 // writer's write lasts microseconds, so this many tries means something is
 // wrong with the file rather than busy.
@@ -346,6 +349,7 @@ void Table::Impl::keepOwnWriteInCache(uint32_t r, const std::vector<uint8_t>& by
 
 size_t Table::Impl::readRows(uint32_t start, uint32_t n, uint8_t* dst)
 {
+    ++rowReads;
     const size_t len = header.recordLength;
     const off_t at = recordOffset(start);
     // Every row read is looked at: one that is no row is damage, never a
@@ -1309,19 +1313,32 @@ std::optional<std::vector<uint32_t>> Table::Impl::locateCandidates(const Field& 
     // A tag answers for one field in natural order, when its keys match
     // exactly the values the comparison above accepts: text compared with
     // its letter case, numbers, and real dates.
-    if (!index || fieldCount != 1 || options.caseInsensitive || value.isNull())
+    if (!index || fieldCount != 1)
+        return std::nullopt;
+    const std::optional<QVariant> key = locateKey(field, value, options);
+    if (!key)
         return std::nullopt;
     const FieldDesc& f = field.desc();
-    QVariant key;
-    switch (f.type) {
+    try {
+        return index->recordsWithKey(f.name, *key, options.partialKey && f.type == FieldType::Character);
+    } catch (const DataError&) {
+        return std::nullopt;   // an index in need of a rebuild: the rows still answer
+    }
+}
+
+std::optional<QVariant> Table::Impl::locateKey(const Field& field, const QVariant& value,
+    const LocateOptions& options) const
+{
+    if (options.caseInsensitive || value.isNull())
+        return std::nullopt;
+    switch (field.desc().type) {
     case FieldType::Character: {
         QString want = value.toString();
         while (!want.isEmpty() && want.back() == QLatin1Char(' '))
             want.chop(1);
         if (options.partialKey && want.isEmpty())
             return std::nullopt;   // every row matches: the first one is at hand
-        key = codec->encode(want);
-        break;
+        return QVariant(codec->encode(want));
     }
     case FieldType::Numeric:
     case FieldType::Float:
@@ -1332,23 +1349,16 @@ std::optional<std::vector<uint32_t>> Table::Impl::locateCandidates(const Field& 
         const double v = value.toDouble(&ok);
         if (!ok || !std::isfinite(v))
             return std::nullopt;
-        key = v;
-        break;
+        return QVariant(v);
     }
     case FieldType::Date: {
         const QDate date = value.toDate();
         if (!date.isValid())
             return std::nullopt;
-        key = date;
-        break;
+        return QVariant(date);
     }
     default:
         return std::nullopt;
-    }
-    try {
-        return index->recordsWithKey(f.name, key, options.partialKey && f.type == FieldType::Character);
-    } catch (const DataError&) {
-        return std::nullopt;   // an index in need of a rebuild: the rows still answer
     }
 }
 
@@ -1444,6 +1454,97 @@ void Table::forEachEqual(const QString& fieldName, const QVariant& value, const 
     d->recno = 0;
     d->position(last ? last : saved);
     d->atEof = d->atBof = !d->recno;
+}
+
+void Table::forEachEqualIn(const QString& fieldName, const QVariantList& values,
+    const std::function<void(const Table&, qsizetype value)>& visit)
+{
+    d->checkBrowse();
+    const Field f = field(fieldName);
+    const uint32_t saved = d->recno;
+    uint32_t last = 0;
+    const auto finish = [&] {
+        d->recno = 0;
+        d->position(last ? last : saved);
+        d->atEof = d->atBof = !d->recno;
+    };
+    if (values.isEmpty()) {
+        finish();
+        return;
+    }
+    d->readCount();
+    // The keys of the values, each value's records from the index.
+    std::optional<std::vector<std::vector<uint32_t>>> byValue;
+    if (d->index) {
+        std::vector<QVariant> keys;
+        keys.reserve(size_t(values.size()));
+        for (const QVariant& v : values) {
+            const std::optional<QVariant> key = d->locateKey(f, v, {});
+            if (!key)
+                break;
+            keys.push_back(*key);
+        }
+        if (keys.size() == size_t(values.size())) {
+            try {
+                byValue = d->index->recordsWithKeys(f.desc().name, keys);
+            } catch (const DataError&) {
+                byValue.reset();   // an index in need of a rebuild: the rows still answer
+            }
+        }
+    }
+    if (!byValue) {
+        // No tag answers for the field: every row is read, in record order
+        // (a block read ahead at a time).
+        d->invalidateCache();
+        for (uint32_t r = 1; r <= d->count; ++r) {
+            if (!d->visibleAt(r))
+                continue;
+            for (qsizetype i = 0; i < values.size(); ++i)
+                if (fieldMatches(f, values[i], {})) {
+                    last = r;
+                    visit(*this, i);
+                    break;
+                }
+        }
+        finish();
+        return;
+    }
+    // Each record with the values that named it, in record order.
+    std::vector<std::pair<uint32_t, qsizetype>> named;
+    for (size_t i = 0; i < byValue->size(); ++i)
+        for (uint32_t r : (*byValue)[i])
+            named.emplace_back(r, qsizetype(i));
+    std::sort(named.begin(), named.end());
+    // Records a little apart are read in one block: the rows between them
+    // cost less to read along than a lock, a read and an unlock of their
+    // own.  A block stays within what a walk reads ahead at most.
+    const size_t len = d->header.recordLength;
+    const uint32_t most = uint32_t(std::max<size_t>(1, kReadAheadBytes / len));
+    const uint32_t gap = uint32_t(kReadAlongBytes / len);
+    d->invalidateCache();
+    for (size_t i = 0; i < named.size();) {
+        size_t end = i + 1;
+        while (end < named.size() && named[end].first - named[i].first < most
+               && named[end].first - named[end - 1].first <= gap + 1)
+            ++end;
+        const uint32_t first = named[i].first, lastRow = named[end - 1].first;
+        if (lastRow > first && d->holdsRecord(lastRow))
+            d->readAhead(first, lastRow - first + 1, first);
+        for (; i < end; ++i) {
+            const uint32_t r = named[i].first;
+            const bool again = i > 0 && named[i - 1].first == r;
+            if (again || !d->visibleAt(r))
+                continue;
+            // The record may no longer hold the key it was found under.
+            for (size_t j = i; j < end && named[j].first == r; ++j)
+                if (fieldMatches(f, values[named[j].second], {})) {
+                    last = r;
+                    visit(*this, named[j].second);
+                    break;
+                }
+        }
+    }
+    finish();
 }
 
 void Table::setFilter(std::function<bool(const Table&)> filter)
