@@ -1887,8 +1887,17 @@ void Table::flushTogether(const std::vector<Table*>& tables)
     // waits for the file system's journal commit, and syncs that wait
     // together share one commit instead of queueing for one each.  A file
     // that holds nothing the disk lacks is not synced (syncChangedData): its
-    // sync would still wait for the disk.
-    auto eachAtOnce = [&](auto step) {
+    // sync would still wait for the disk.  A table none of whose files of
+    // the step holds anything to sync (a look at their times) is left out
+    // of the step, which has then nothing to do for it, and the last table
+    // of a step runs on this thread: a thread started is one more for the
+    // scheduler to find a processor for, which on a busy machine may take
+    // longer than the sync.
+    auto eachAtOnce = [&](auto step, auto needed) {
+        std::vector<size_t> tablesOfStep;
+        for (size_t i = 0; i < tables.size(); ++i)
+            if (needed(*tables[i]->d))
+                tablesOfStep.push_back(i);
         std::vector<std::exception_ptr> failed(tables.size());
         auto run = [&](size_t i) {
             try {
@@ -1897,13 +1906,12 @@ void Table::flushTogether(const std::vector<Table*>& tables)
                 failed[i] = std::current_exception();
             }
         };
-        if (tables.size() == 1) {
-            run(0);
-        } else {
+        if (!tablesOfStep.empty()) {
             std::vector<std::thread> threads;
-            threads.reserve(tables.size());
-            for (size_t i = 0; i < tables.size(); ++i)
-                threads.emplace_back(run, i);
+            threads.reserve(tablesOfStep.size() - 1);
+            for (size_t k = 0; k + 1 < tablesOfStep.size(); ++k)
+                threads.emplace_back(run, tablesOfStep[k]);
+            run(tablesOfStep.back());
             for (std::thread& th : threads)
                 th.join();
         }
@@ -1911,14 +1919,20 @@ void Table::flushTogether(const std::vector<Table*>& tables)
             if (e)
                 std::rethrow_exception(e);
     };
-    eachAtOnce([](Impl& d) {
-        d.memo.flush();
-        if (d.index) {
-            if (d.indexPath.empty())
-                d.indexPath = cdx::indexPathFor(d.files.dbf);
-            syncIndexBetweenChanges(d.indexPath, d.lockWaitMs);
-        }
-    });
+    const auto indexPathOf = [](Impl& d) -> const std::string& {
+        if (d.indexPath.empty())
+            d.indexPath = cdx::indexPathFor(d.files.dbf);
+        return d.indexPath;
+    };
+    eachAtOnce(
+        [&](Impl& d) {
+            d.memo.flush();
+            if (d.index)
+                syncIndexBetweenChanges(indexPathOf(d), d.lockWaitMs);
+        },
+        [&](Impl& d) { return d.memo.mayNeedFlush() || (d.index && mayNeedSync(indexPathOf(d))); });
+    // A table file as last synced holds the count noted then (the note's
+    // write would have changed it).
     eachAtOnce([](Impl& d) {
         d.readCount();
         const uint32_t onDisk = d.count;
@@ -1935,7 +1949,7 @@ void Table::flushTogether(const std::vector<Table*>& tables)
             putLE32(b, onDisk);
             writeAt(d.fd, b, 4, off_t(kFlushedCountOffset), d.files.dbf);
         }
-    });
+    }, [](Impl& d) { return mayNeedSync(d.fd); });
 }
 
 void Table::readRecord(uint32_t recno, uint8_t* into)
