@@ -4,8 +4,10 @@
 // the price row rewritten under its record lock, the set tables flushed to
 // the disk.  Baseline: the same reads and writes in one SQLite transaction
 // with synchronous=FULL (WAL) in native tables with an index on each
-// looked-up column, run in the same process and taking turns with ours.  Prints the
-// medians, their ratio and whether ours stays within 200 ms.
+// looked-up column, run in the same process and taking turns with ours (each
+// side first in every other round), once the set-up is on the disk
+// (BENCH_NO_SETTLE=1 leaves that out).  Prints the medians, their ratio and
+// whether ours stays within 200 ms.
 //
 //   discount_set_bench [items] [rounds]
 #include "data/Table.h"
@@ -21,7 +23,11 @@
 #include <sqlite3.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <vector>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 using namespace brindle;
 using namespace stockbench;
@@ -204,11 +210,27 @@ int main(int argc, char** argv)
     // One set of 20 members, items 10 apart (none with volume breaks).
     const int bucket = oursSetUp(sets, 1);
     const sqlite3_int64 nativeBucket = nativeSetUp(shop.db, 1);
+    // What the set-up wrote (some hundred megabytes, most of it not yet on
+    // the disk) goes there before the rounds: a sync in the first rounds
+    // would otherwise wait for the file system to write it out, and the
+    // side that syncs first in a round would pay for both.
+    if (std::getenv("BENCH_NO_SETTLE") == nullptr) {
+        const int fd = ::open(shop.dir.path().toUtf8().constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (fd < 0 || ::syncfs(fd) != 0) {
+            std::fprintf(stderr, "the set-up could not be synced\n");
+            std::exit(1);
+        }
+        ::close(fd);
+    }
     std::vector<double> ours, native;
     for (int r = 0; r < rounds; ++r) {
         const double units = 3 + r % 2, price = r % 2 ? 1.80 : 2.00;
-        ours.push_back(oursSave(sets, bucket, units, price));
+        // The sides take turns at going first.
+        if (r % 2 == 0)
+            ours.push_back(oursSave(sets, bucket, units, price));
         native.push_back(nativeSave(shop.db, nativeBucket, units, price));
+        if (r % 2 == 1)
+            ours.push_back(oursSave(sets, bucket, units, price));
     }
     const double o = median(ours), n = median(native);
     std::printf("set of %d members: ours %.1f ms, SQLite (one transaction, synchronous=FULL) %.1f ms, ratio %.2f\n",

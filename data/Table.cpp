@@ -27,6 +27,9 @@ namespace {
 
 constexpr size_t kReadAheadBytes = 128 * 1024;
 constexpr uint32_t kMinReadAhead = 4;
+// Rows a look-up of several keys reads along between two rows it wants,
+// rather than reading those two apart.
+constexpr size_t kReadAlongBytes = 32 * 1024;
 // A record whose lock another lane holds is read until two reads agree; a
 // writer's write lasts microseconds, so this many tries means something is
 // wrong with the file rather than busy.
@@ -346,6 +349,7 @@ void Table::Impl::keepOwnWriteInCache(uint32_t r, const std::vector<uint8_t>& by
 
 size_t Table::Impl::readRows(uint32_t start, uint32_t n, uint8_t* dst)
 {
+    ++rowReads;
     const size_t len = header.recordLength;
     const off_t at = recordOffset(start);
     // Every row read is looked at: one that is no row is damage, never a
@@ -1315,19 +1319,32 @@ std::optional<std::vector<uint32_t>> Table::Impl::locateCandidates(const Field& 
     // A tag answers for one field in natural order, when its keys match
     // exactly the values the comparison above accepts: text compared with
     // its letter case, numbers, and real dates.
-    if (!index || fieldCount != 1 || options.caseInsensitive || value.isNull())
+    if (!index || fieldCount != 1)
+        return std::nullopt;
+    const std::optional<QVariant> key = locateKey(field, value, options);
+    if (!key)
         return std::nullopt;
     const FieldDesc& f = field.desc();
-    QVariant key;
-    switch (f.type) {
+    try {
+        return index->recordsWithKey(f.name, *key, options.partialKey && f.type == FieldType::Character);
+    } catch (const DataError&) {
+        return std::nullopt;   // an index in need of a rebuild: the rows still answer
+    }
+}
+
+std::optional<QVariant> Table::Impl::locateKey(const Field& field, const QVariant& value,
+    const LocateOptions& options) const
+{
+    if (options.caseInsensitive || value.isNull())
+        return std::nullopt;
+    switch (field.desc().type) {
     case FieldType::Character: {
         QString want = value.toString();
         while (!want.isEmpty() && want.back() == QLatin1Char(' '))
             want.chop(1);
         if (options.partialKey && want.isEmpty())
             return std::nullopt;   // every row matches: the first one is at hand
-        key = codec->encode(want);
-        break;
+        return QVariant(codec->encode(want));
     }
     case FieldType::Numeric:
     case FieldType::Float:
@@ -1338,23 +1355,16 @@ std::optional<std::vector<uint32_t>> Table::Impl::locateCandidates(const Field& 
         const double v = value.toDouble(&ok);
         if (!ok || !std::isfinite(v))
             return std::nullopt;
-        key = v;
-        break;
+        return QVariant(v);
     }
     case FieldType::Date: {
         const QDate date = value.toDate();
         if (!date.isValid())
             return std::nullopt;
-        key = date;
-        break;
+        return QVariant(date);
     }
     default:
         return std::nullopt;
-    }
-    try {
-        return index->recordsWithKey(f.name, key, options.partialKey && f.type == FieldType::Character);
-    } catch (const DataError&) {
-        return std::nullopt;   // an index in need of a rebuild: the rows still answer
     }
 }
 
@@ -1450,6 +1460,97 @@ void Table::forEachEqual(const QString& fieldName, const QVariant& value, const 
     d->recno = 0;
     d->position(last ? last : saved);
     d->atEof = d->atBof = !d->recno;
+}
+
+void Table::forEachEqualIn(const QString& fieldName, const QVariantList& values,
+    const std::function<void(const Table&, qsizetype value)>& visit)
+{
+    d->checkBrowse();
+    const Field f = field(fieldName);
+    const uint32_t saved = d->recno;
+    uint32_t last = 0;
+    const auto finish = [&] {
+        d->recno = 0;
+        d->position(last ? last : saved);
+        d->atEof = d->atBof = !d->recno;
+    };
+    if (values.isEmpty()) {
+        finish();
+        return;
+    }
+    d->readCount();
+    // The keys of the values, each value's records from the index.
+    std::optional<std::vector<std::vector<uint32_t>>> byValue;
+    if (d->index) {
+        std::vector<QVariant> keys;
+        keys.reserve(size_t(values.size()));
+        for (const QVariant& v : values) {
+            const std::optional<QVariant> key = d->locateKey(f, v, {});
+            if (!key)
+                break;
+            keys.push_back(*key);
+        }
+        if (keys.size() == size_t(values.size())) {
+            try {
+                byValue = d->index->recordsWithKeys(f.desc().name, keys);
+            } catch (const DataError&) {
+                byValue.reset();   // an index in need of a rebuild: the rows still answer
+            }
+        }
+    }
+    if (!byValue) {
+        // No tag answers for the field: every row is read, in record order
+        // (a block read ahead at a time).
+        d->invalidateCache();
+        for (uint32_t r = 1; r <= d->count; ++r) {
+            if (!d->visibleAt(r))
+                continue;
+            for (qsizetype i = 0; i < values.size(); ++i)
+                if (fieldMatches(f, values[i], {})) {
+                    last = r;
+                    visit(*this, i);
+                    break;
+                }
+        }
+        finish();
+        return;
+    }
+    // Each record with the values that named it, in record order.
+    std::vector<std::pair<uint32_t, qsizetype>> named;
+    for (size_t i = 0; i < byValue->size(); ++i)
+        for (uint32_t r : (*byValue)[i])
+            named.emplace_back(r, qsizetype(i));
+    std::sort(named.begin(), named.end());
+    // Records a little apart are read in one block: the rows between them
+    // cost less to read along than a lock, a read and an unlock of their
+    // own.  A block stays within what a walk reads ahead at most.
+    const size_t len = d->header.recordLength;
+    const uint32_t most = uint32_t(std::max<size_t>(1, kReadAheadBytes / len));
+    const uint32_t gap = uint32_t(kReadAlongBytes / len);
+    d->invalidateCache();
+    for (size_t i = 0; i < named.size();) {
+        size_t end = i + 1;
+        while (end < named.size() && named[end].first - named[i].first < most
+               && named[end].first - named[end - 1].first <= gap + 1)
+            ++end;
+        const uint32_t first = named[i].first, lastRow = named[end - 1].first;
+        if (lastRow > first && d->holdsRecord(lastRow))
+            d->readAhead(first, lastRow - first + 1, first);
+        for (; i < end; ++i) {
+            const uint32_t r = named[i].first;
+            const bool again = i > 0 && named[i - 1].first == r;
+            if (again || !d->visibleAt(r))
+                continue;
+            // The record may no longer hold the key it was found under.
+            for (size_t j = i; j < end && named[j].first == r; ++j)
+                if (fieldMatches(f, values[named[j].second], {})) {
+                    last = r;
+                    visit(*this, named[j].second);
+                    break;
+                }
+        }
+    }
+    finish();
 }
 
 void Table::setFilter(std::function<bool(const Table&)> filter)
@@ -1792,8 +1893,17 @@ void Table::flushTogether(const std::vector<Table*>& tables)
     // waits for the file system's journal commit, and syncs that wait
     // together share one commit instead of queueing for one each.  A file
     // that holds nothing the disk lacks is not synced (syncChangedData): its
-    // sync would still wait for the disk.
-    auto eachAtOnce = [&](auto step) {
+    // sync would still wait for the disk.  A table none of whose files of
+    // the step holds anything to sync (a look at their times) is left out
+    // of the step, which has then nothing to do for it, and the last table
+    // of a step runs on this thread: a thread started is one more for the
+    // scheduler to find a processor for, which on a busy machine may take
+    // longer than the sync.
+    auto eachAtOnce = [&](auto step, auto needed) {
+        std::vector<size_t> tablesOfStep;
+        for (size_t i = 0; i < tables.size(); ++i)
+            if (needed(*tables[i]->d))
+                tablesOfStep.push_back(i);
         std::vector<std::exception_ptr> failed(tables.size());
         auto run = [&](size_t i) {
             try {
@@ -1802,13 +1912,12 @@ void Table::flushTogether(const std::vector<Table*>& tables)
                 failed[i] = std::current_exception();
             }
         };
-        if (tables.size() == 1) {
-            run(0);
-        } else {
+        if (!tablesOfStep.empty()) {
             std::vector<std::thread> threads;
-            threads.reserve(tables.size());
-            for (size_t i = 0; i < tables.size(); ++i)
-                threads.emplace_back(run, i);
+            threads.reserve(tablesOfStep.size() - 1);
+            for (size_t k = 0; k + 1 < tablesOfStep.size(); ++k)
+                threads.emplace_back(run, tablesOfStep[k]);
+            run(tablesOfStep.back());
             for (std::thread& th : threads)
                 th.join();
         }
@@ -1816,14 +1925,20 @@ void Table::flushTogether(const std::vector<Table*>& tables)
             if (e)
                 std::rethrow_exception(e);
     };
-    eachAtOnce([](Impl& d) {
-        d.memo.flush();
-        if (d.index) {
-            if (d.indexPath.empty())
-                d.indexPath = cdx::indexPathFor(d.files.dbf);
-            syncIndexBetweenChanges(d.indexPath, d.lockWaitMs);
-        }
-    });
+    const auto indexPathOf = [](Impl& d) -> const std::string& {
+        if (d.indexPath.empty())
+            d.indexPath = cdx::indexPathFor(d.files.dbf);
+        return d.indexPath;
+    };
+    eachAtOnce(
+        [&](Impl& d) {
+            d.memo.flush();
+            if (d.index)
+                syncIndexBetweenChanges(indexPathOf(d), d.lockWaitMs);
+        },
+        [&](Impl& d) { return d.memo.mayNeedFlush() || (d.index && mayNeedSync(indexPathOf(d))); });
+    // A table file as last synced holds the count noted then (the note's
+    // write would have changed it).
     eachAtOnce([](Impl& d) {
         d.readCount();
         const uint32_t onDisk = d.count;
@@ -1840,7 +1955,7 @@ void Table::flushTogether(const std::vector<Table*>& tables)
             putLE32(b, onDisk);
             writeAt(d.fd, b, 4, off_t(kFlushedCountOffset), d.files.dbf);
         }
-    });
+    }, [](Impl& d) { return mayNeedSync(d.fd); });
 }
 
 void Table::readRecord(uint32_t recno, uint8_t* into)

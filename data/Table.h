@@ -248,6 +248,17 @@ public:
     // Afterwards the table is on the last row visited (where it was when
     // none).
     void forEachEqual(const QString& fieldName, const QVariant& value, const std::function<void(const Table&)>& visit);
+    // forEachEqual for several values of one field at once (a list of codes
+    // looked up together): every visible row whose field matches any of
+    // values, each once, in record order, visit told the position in values
+    // of the first value it matches.  An ascending tag on the field gives
+    // the rows of all the values in one look-up of the index, and rows a
+    // little apart are read together in one read under one lock, the rows
+    // between them with them (the rows of the block as forEachEqual reads
+    // a run); without such a tag every row is read once.  Afterwards the
+    // table is on the last row visited (where it was when none).
+    void forEachEqualIn(const QString& fieldName, const QVariantList& values,
+        const std::function<void(const Table&, qsizetype value)>& visit);
 
     void setFilter(std::function<bool(const Table&)> filter);
     void clearFilter();

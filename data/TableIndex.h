@@ -183,6 +183,25 @@ public:
         return std::nullopt;
     }
 
+    // recordsWithKey (whole keys) for several values at once: for each value
+    // the records with its key, in record order.  Nothing when there is no
+    // such tag or a value makes no key of it.  The compound index looks the
+    // values up under one hold of its lock, in key order, so that
+    // neighbouring keys share the pages of one descent.
+    virtual std::optional<std::vector<std::vector<uint32_t>>> recordsWithKeys(const std::string& fieldName,
+                                                                              const std::vector<QVariant>& values)
+    {
+        std::vector<std::vector<uint32_t>> out;
+        out.reserve(values.size());
+        for (const QVariant& v : values) {
+            std::optional<std::vector<uint32_t>> rows = recordsWithKey(fieldName, v, false);
+            if (!rows)
+                return std::nullopt;
+            out.push_back(std::move(*rows));
+        }
+        return out;
+    }
+
     // The order of one tag (name compared without regard to case), or null
     // when the index has no such tag.  The order reads records through
     // readRecord(recno) -> bytes of that record, valid until the next call.

@@ -104,6 +104,29 @@ uint32_t companyPriceRow(Table& prices, int coyCode, const QString& code)
     return found;
 }
 
+// companyPriceRow for each of several codes, looked up together (one
+// look-up of the index, the rows read a block of neighbours at a time).
+std::vector<uint32_t> companyPriceRows(Table& prices, int coyCode, const QStringList& codes)
+{
+    std::vector<uint32_t> found(size_t(codes.size()), 0);
+    if (codes.isEmpty())
+        return found;
+    QVariantList values;
+    for (const QString& c : codes)
+        values.push_back(c);
+    const int coy = prices.fieldIndex(QStringLiteral("COYCODE"));
+    prices.forEachEqualIn(QStringLiteral("PRODCODE"), values, [&](const Table& r, qsizetype v) {
+        if (found[size_t(v)] == 0 && r.field(coy).asInteger() == coyCode)
+            found[size_t(v)] = r.recNo();
+    });
+    // A code listed twice has the row of its first listing.
+    for (qsizetype i = 1; i < codes.size(); ++i)
+        if (found[size_t(i)] == 0)
+            if (const qsizetype first = codes.indexOf(codes[i]); first < i)
+                found[size_t(i)] = found[size_t(first)];
+    return found;
+}
+
 // A change is complete when its tables are flushed (the commit point: the
 // set tables it wrote on the disk, synced side by side).  A disk that
 // refuses the sync leaves the change unsure, so it is put back (those
@@ -185,9 +208,13 @@ std::vector<SetMemberRow> DiscountSets::memberRows(int bucketCode) const
 std::vector<SetMemberRow> DiscountSets::members(int bucketCode) const
 {
     std::vector<SetMemberRow> out = memberRows(bucketCode);
-    for (SetMemberRow& m : out)
-        if (const std::optional<StockItem> item = records_->itemByCode(coyCode_, m.matCode))
-            m.description = item->matDesc;
+    QStringList codes;
+    for (const SetMemberRow& m : out)
+        codes.push_back(m.matCode);
+    const std::vector<std::optional<StockItem>> items = records_->itemsByCode(coyCode_, codes);
+    for (size_t i = 0; i < out.size(); ++i)
+        if (items[i])
+            out[i].description = items[i]->matDesc;
     return out;
 }
 
@@ -280,12 +307,14 @@ SetWrite DiscountSets::saveSet(std::optional<int> bucketCode, const QString& uni
             std::optional<double> rrp;
             uint32_t recNo = 0;
         };
+        QStringList codes;
+        for (const SetMemberRow& m : memberRows(*bucketCode))
+            codes.push_back(m.matCode);
+        const std::vector<std::optional<double>> itemPrices = records_->itemPricesByCode(coyCode_, codes);
+        const std::vector<uint32_t> rows = companyPriceRows(prices, coyCode_, codes);
         std::vector<MemberPrice> list;
-        for (const SetMemberRow& m : memberRows(*bucketCode)) {
-            const std::optional<StockItem> item = records_->itemByCode(coyCode_, m.matCode);
-            list.push_back({m.matCode, item ? std::optional<double>(item->matPrice) : std::nullopt,
-                            companyPriceRow(prices, coyCode_, m.matCode)});
-        }
+        for (qsizetype i = 0; i < codes.size(); ++i)
+            list.push_back({codes[i], itemPrices[size_t(i)], rows[size_t(i)]});
         auto write = [&](Table& t, const MemberPrice& m) {
             if (m.rrp)
                 t.field(QStringLiteral("RRP")).setFloat(*m.rrp);
@@ -399,9 +428,15 @@ std::optional<QString> DiscountSets::removeSet(int bucketCode)
     try {
         Table prices;
         prices.open(dataFolder_, kPriceTable);
-        const std::vector<SetMemberRow> list = members(bucketCode);
-        for (const SetMemberRow& m : list) {
-            if (const uint32_t recNo = companyPriceRow(prices, coyCode_, m.matCode)) {
+        const std::vector<SetMemberRow> list = memberRows(bucketCode);
+        QStringList codes;
+        for (const SetMemberRow& m : list)
+            codes.push_back(m.matCode);
+        std::vector<uint32_t> rows = companyPriceRows(prices, coyCode_, codes);
+        std::sort(rows.begin(), rows.end());
+        rows.erase(std::unique(rows.begin(), rows.end()), rows.end());   // a code listed twice: its row once
+        for (const uint32_t recNo : rows) {
+            if (recNo) {
                 if (beforeWrite_)
                     beforeWrite_(kPriceTable);
                 prices.goTo(recNo);

@@ -307,6 +307,12 @@ public:
     std::optional<StockItem> item(const QString& matCodeCoy) const;
     // The company's item with that code exactly (MATCODE).
     std::optional<StockItem> itemByCode(int coyCode, const QString& matCode) const;
+    // itemByCode for each of several codes (a set's members), looked up
+    // together: one look-up of the index for all of them, and the rows read
+    // a block of neighbours at a time.
+    std::vector<std::optional<StockItem>> itemsByCode(int coyCode, const QStringList& matCodes) const;
+    // The same items' prices (MATPRICE) alone.
+    std::vector<std::optional<double>> itemPricesByCode(int coyCode, const QStringList& matCodes) const;
     // The supplier with that key (SUPPCOY).
     std::optional<Supplier> supplier(const QString& suppCoy) const;
     // The stock line with that key (STKCOY).

@@ -1318,6 +1318,43 @@ std::optional<std::vector<uint32_t>> CdxTableIndex::recordsWithKey(const std::st
     return out;
 }
 
+std::optional<std::vector<std::vector<uint32_t>>> CdxTableIndex::recordsWithKeys(const std::string& fieldName,
+                                                                                  const std::vector<QVariant>& values)
+{
+    checkUsable();
+    CdxFile::ReadLock lock(*file_);
+    const BoundTag* b = ascendingTagOn(fieldName);
+    if (!b)
+        return std::nullopt;
+    std::vector<std::string> keys;
+    keys.reserve(values.size());
+    try {
+        for (const QVariant& v : values)
+            keys.push_back(keyFromValue(b->spec, v, false, codec()));
+    } catch (const DataError&) {
+        return std::nullopt;
+    }
+    // In key order: a key on the leaf of the one before it, or a neighbour
+    // of it, reads no page the descent before did not.
+    std::vector<size_t> byKey(keys.size());
+    for (size_t i = 0; i < byKey.size(); ++i)
+        byKey[i] = i;
+    std::sort(byKey.begin(), byKey.end(), [&](size_t a, size_t c) { return keys[a] < keys[c]; });
+    const int t = file_->findTag(b->name);
+    std::vector<std::vector<uint32_t>> out(keys.size());
+    for (size_t i : byKey) {
+        const std::string& k = keys[i];
+        std::string from = k;
+        from.resize(b->spec.length, '\0');
+        std::vector<uint32_t>& rows = out[i];
+        for (Cursor c = file_->lowerBound(t, reinterpret_cast<const uint8_t*>(from.data()), 0);
+             !c.atEnd() && std::memcmp(file_->keyAt(t, c), k.data(), k.size()) == 0; c = file_->next(t, c))
+            rows.push_back(file_->recnoAt(t, c));
+        std::sort(rows.begin(), rows.end());
+    }
+    return out;
+}
+
 std::vector<std::string> CdxTableIndex::tagNames()
 {
     checkUsable();

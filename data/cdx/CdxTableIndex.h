@@ -93,6 +93,8 @@ public:
     void recordsAppended(uint32_t first, uint32_t count, const uint8_t* rows, size_t length);
     std::optional<std::vector<uint32_t>> recordsWithKey(const std::string& fieldName, const QVariant& value,
                                                         bool partial) override;
+    std::optional<std::vector<std::vector<uint32_t>>> recordsWithKeys(const std::string& fieldName,
+                                                                      const std::vector<QVariant>& values) override;
     void rebuild(const RecordLayout& layout, const RecordSource& records) override;
     std::unique_ptr<RowOrder> order(const std::string& tag,
         std::function<const uint8_t*(uint32_t recno)> readRecord) override;

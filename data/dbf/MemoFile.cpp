@@ -146,6 +146,11 @@ void MemoFile::create(const std::string& path, uint32_t blockSize)
     ::close(fd);
 }
 
+bool MemoFile::mayNeedFlush() const
+{
+    return fd_ >= 0 && mayNeedSync(fd_);
+}
+
 void MemoFile::flush()
 {
     if (fd_ >= 0 && syncChangedData(fd_) != 0)

@@ -37,6 +37,8 @@ public:
     uint32_t write(const QByteArray& value, bool binary, bool locking);
     // Waits until what was written is on the disk (nothing when not open).
     void flush();
+    // False when flush() has nothing to sync (see mayNeedSync).
+    bool mayNeedFlush() const;
 
     // Writes an empty memo file (header only).
     static void create(const std::string& path, uint32_t blockSize = 64);

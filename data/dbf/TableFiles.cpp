@@ -197,7 +197,28 @@ bool localFileSystem(int fd)
     }
 }
 
+// Whether the file of st is as this process last synced it.
+bool syncedAsIs(const struct stat& st)
+{
+    std::lock_guard<std::mutex> lock(syncedMutex);
+    const auto it = syncedFiles.find({st.st_dev, st.st_ino});
+    return it != syncedFiles.end() && sameTime(it->second.modified, st.st_mtim)
+        && sameTime(it->second.changed, st.st_ctim);
+}
+
 } // namespace
+
+bool mayNeedSync(int fd)
+{
+    struct stat st {};
+    return ::fstat(fd, &st) != 0 || !syncedAsIs(st);
+}
+
+bool mayNeedSync(const std::string& path)
+{
+    struct stat st {};
+    return ::stat(path.c_str(), &st) != 0 || !syncedAsIs(st);
+}
 
 int syncChangedData(int fd)
 {
@@ -208,13 +229,8 @@ int syncChangedData(int fd)
     if (::fstat(fd, &st) != 0)
         return ::fdatasync(fd);
     const std::pair<dev_t, ino_t> id{st.st_dev, st.st_ino};
-    {
-        std::lock_guard<std::mutex> lock(syncedMutex);
-        const auto it = syncedFiles.find(id);
-        if (it != syncedFiles.end() && sameTime(it->second.modified, st.st_mtim)
-            && sameTime(it->second.changed, st.st_ctim))
-            return 0;
-    }
+    if (syncedAsIs(st))
+        return 0;
     timespec now {};
     ::clock_gettime(CLOCK_REALTIME, &now);
     const bool quiet = now.tv_sec - st.st_mtim.tv_sec > kQuietSeconds && localFileSystem(fd);

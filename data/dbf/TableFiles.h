@@ -48,6 +48,10 @@ void syncFile(const std::string& path);
 // began, and only on file systems of this machine (a network share's times
 // come from elsewhere).  Returns fdatasync's result (0 when left out).
 int syncChangedData(int fd);
+// False when syncChangedData would leave the file out (a look at its times,
+// no sync); the path names the file without opening it.
+bool mayNeedSync(int fd);
+bool mayNeedSync(const std::string& path);
 // An index file's data (and its size) on the disk, not its times, synced
 // between two lanes' changes: under the index's read lock, waiting up to
 // waitMs for a writer to finish.  A change writes its pages and then the

@@ -97,6 +97,7 @@ struct Table::Impl {
     size_t headerMapLength = 0;
     uint64_t recordsRead = 0;   // records looked at, from the file or the block read ahead (for tests)
     uint64_t blockReads = 0;    // reads of the file that filled the block read ahead (for tests)
+    uint64_t rowReads = 0;      // reads of rows from the table file (for tests)
 
     uint32_t recno = 0;
     std::vector<uint8_t> rec;     // current record (blank when none)
@@ -181,6 +182,9 @@ struct Table::Impl {
     // record order; nothing when the rows have to be read instead.
     std::optional<std::vector<uint32_t>> locateCandidates(const Field& field, const QVariant& value,
         const LocateOptions& options, qsizetype fieldCount);
+    // The value as the index keys it for such a locate; nothing when no
+    // tag can answer for it.
+    std::optional<QVariant> locateKey(const Field& field, const QVariant& value, const LocateOptions& options) const;
     void setEmpty();
     void position(uint32_t r);
     void checkBrowse();

@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <csignal>
 #include <fstream>
+#include <map>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -335,6 +336,167 @@ TEST_F(TableIndexTest, ForEachEqualSeesOtherLanesRowsAndReadsARowBeingEdited)
     writer.post();
     EXPECT_EQ(descs("ODD"), (QStringList{"first 0", "first 3", "appended"}));
     EXPECT_EQ(descs("EVEN"), (QStringList{"changing", "first 2", "first 4"}));
+}
+
+// ------------------------------------------------------------------ forEachEqualIn
+
+// Several values at once: every row that forEachEqual finds for any of the
+// values, each once and in record order, told the first value it matches;
+// through a tag, in a tag's order and with no index alike.
+TEST_F(TableIndexTest, ForEachEqualInVisitsWhatForEachEqualFindsForEachValue)
+{
+    index({"MATCODE", "COYCODE"});
+    {
+        Table t;
+        t.open(folder, "Materials");
+        for (int i = 0; i < 40; ++i)   // each code four times, far apart
+            add(t, QString("C%1").arg(i % 10, 2, 10, QChar('0')), QString("D%1").arg(i), i % 3, i);
+        for (int i = 0; i < 6; ++i)    // 41..46: one run of neighbours
+            add(t, "RUN", i == 4 ? "HIDDEN" : "run", 7, i);
+        add(t, "C03", "last", 1, 0);   // 47
+        t.goTo(43);
+        t.deleteRecord();
+    }
+    struct Case {
+        const char* name;
+        const char* field;
+        QVariantList values;
+        bool showDeleted = false;
+        bool filtered = false;
+    };
+    const Case cases[] = {
+        {"codes spread over the file", "MATCODE", {"C03", "C07", "C01"}},
+        {"a run and codes around it", "MATCODE", {"RUN", "C03"}},
+        {"deleted rows shown", "MATCODE", {"RUN", "C05"}, true},
+        {"filtered", "MATCODE", {"C02", "RUN"}, false, true},
+        {"a value twice, blanks, a missing one", "MATCODE", {"C04", "ZZZ", "C04  ", "C09"}},
+        {"one value", "MATCODE", {"C06"}},
+        {"no value", "MATCODE", {}},
+        {"integers", "COYCODE", {7, 2}},
+        {"untagged field", "MATDESC", {"last", "D3", "HIDDEN"}},
+    };
+    Table tagged;
+    tagged.open(folder, "Materials");
+    Table ordered;
+    ordered.open(folder, "Materials");
+    ordered.setOrder("MATCODE");
+    setTableIndexFactory(nullptr);
+    Table scanned;
+    scanned.open(folder, "Materials");
+    ASSERT_EQ(scanned.index(), nullptr);
+    size_t visits = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (Table* t : {&tagged, &ordered, &scanned}) {
+            SCOPED_TRACE(t->orderName().toStdString() + (t->index() ? " indexed" : " no index"));
+            t->setShowDeleted(c.showDeleted);
+            if (c.filtered)
+                t->setFilter([](const Table& row) { return row.field("MATDESC").asString() != "HIDDEN"; });
+            else
+                t->clearFilter();
+            // What forEachEqual finds value by value, the first value a row matches kept.
+            std::map<uint32_t, qsizetype> expected;
+            for (qsizetype v = 0; v < c.values.size(); ++v)
+                t->forEachEqual(c.field, c.values[v], [&](const Table& row) { expected.emplace(row.recNo(), v); });
+            t->goTo(20);
+            std::vector<std::pair<uint32_t, qsizetype>> visited;
+            t->forEachEqualIn(c.field, c.values, [&](const Table& row, qsizetype v) {
+                EXPECT_EQ(row.field(c.field).value().toString().trimmed(), c.values[v].toString().trimmed());
+                visited.emplace_back(row.recNo(), v);
+            });
+            const std::vector<std::pair<uint32_t, qsizetype>> wanted(expected.begin(), expected.end());
+            EXPECT_EQ(visited, wanted);
+            EXPECT_EQ(t->recNo(), visited.empty() ? 20u : visited.back().first);
+            EXPECT_FALSE(t->eof());
+            visits += visited.size();
+        }
+    }
+    EXPECT_GE(visits, 60u);   // the cases find rows, not only misses
+}
+
+// The rows of many values a little apart come in one read of the file;
+// rows far apart are read each by itself, not with everything between.
+TEST_F(TableIndexTest, ForEachEqualInReadsNeighbouringRowsTogether)
+{
+    index({"MATCODE"});
+    Table t;
+    t.open(folder, "Materials");
+    for (int i = 0; i < 4000; ++i)
+        add(t, QString("M%1").arg(i), QString("D%1").arg(i), 1, 1.0);
+    const auto reads = [&] { return TableInternals::of(t).rowReads; };
+    const auto codes = [](int from, int step, int n = 20) {
+        QVariantList out;
+        for (int i = 0; i < n; ++i)
+            out << QString("M%1").arg(from + i * step);
+        return out;
+    };
+    struct Case {
+        const char* name;
+        QVariantList values;
+        uint64_t fileReads;
+    };
+    const Case cases[] = {
+        {"ten rows apart", codes(1000, 10), 1},
+        {"in reverse order", [&] { QVariantList v = codes(1000, 10); std::reverse(v.begin(), v.end()); return v; }(), 1},
+        {"far apart", codes(100, 700, 5), 5},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<uint32_t> visited;
+        const uint64_t before = reads();
+        t.forEachEqualIn("MATCODE", c.values, [&](const Table& row, qsizetype v) {
+            EXPECT_EQ(row.field("MATCODE").asString(), c.values[v].toString());
+            visited.push_back(row.recNo());
+        });
+        EXPECT_EQ(reads() - before, c.fileReads);
+        ASSERT_EQ(visited.size(), size_t(c.values.size()));
+        EXPECT_TRUE(std::is_sorted(visited.begin(), visited.end()));
+    }
+    // Value by value, each row is a read of its own.
+    const uint64_t before = reads();
+    for (const QVariant& v : codes(1000, 10))
+        t.forEachEqual("MATCODE", v, [](const Table&) {});
+    EXPECT_GE(reads() - before, 20u);
+}
+
+// Other lanes' rows count at once: rows appended after the open and keys
+// changed since are found; a row another lane holds locked (being edited)
+// in the middle of a block is still read, as it stands, with the others.
+TEST_F(TableIndexTest, ForEachEqualInSeesOtherLanesRowsAndReadsPastALockedRow)
+{
+    index({"MATCODE"});
+    Table reader;
+    reader.open(folder, "Materials");
+    Table writer;
+    writer.open(folder, "Materials");
+    for (int i = 0; i < 30; ++i)
+        add(writer, QString("K%1").arg(i % 3), QString("first %1").arg(i), 1, i);
+    const auto descs = [&] {
+        QStringList out;
+        reader.forEachEqualIn("MATCODE", {"K1", "NEW"}, [&](const Table& row, qsizetype v) {
+            out << row.field("MATDESC").asString() + (v ? "/new" : "");
+        });
+        return out;
+    };
+    QStringList k1;
+    for (int i = 1; i < 30; i += 3)
+        k1 << QString("first %1").arg(i);
+    EXPECT_EQ(descs(), k1);
+    add(writer, "NEW", "appended", 1, 0);
+    writer.goTo(5);   // first 4, a K1
+    writer.edit();
+    writer.field("MATCODE").setString("NEW");
+    writer.post();
+    k1[1] = "first 4/new";
+    EXPECT_EQ(descs(), k1 + QStringList{"appended/new"});
+    writer.goTo(14);   // first 13, a K1: held, read as it stands
+    writer.edit();
+    writer.field("MATDESC").setString("changing");
+    EXPECT_EQ(descs(), k1 + QStringList{"appended/new"});
+    writer.field("MATCODE").setString("K2");
+    writer.post();
+    k1.removeAll("first 13");
+    EXPECT_EQ(descs(), k1 + QStringList{"appended/new"});
 }
 
 // Opened exclusively (as pack and the structure upgrade do), a table whose

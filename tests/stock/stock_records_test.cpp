@@ -2,6 +2,8 @@
 // each kind, the optional tables and the locked write of an item.
 #include "stock/StockRecords.h"
 
+#include "data/Table.h"
+
 #include "stock_fixture.h"
 
 #include <gtest/gtest.h>
@@ -56,6 +58,52 @@ TEST(StockRecords, ItemsByKeyOfTheirOwnCompany)
     EXPECT_FALSE(records.itemByCode(2, "BANANA"));
     EXPECT_FALSE(records.item("NOSUCH-1"));
     EXPECT_FALSE(records.item(""));
+}
+
+// Several codes looked up together give what each code's own look-up
+// gives: the company's first row of the code, none for another company's
+// code, an empty or unknown code, a deleted row passed over, and a code
+// asked for twice answered twice.
+TEST(StockRecords, ItemsByCodeTogetherAreEachCodesOwnItem)
+{
+    StockShop shop;
+    shop.item(2, "BANANA", "Banana (other)", "", 2.50, 1.00, 1, 0);
+    const uint32_t gone = shop.item(1, "PEAR", "Pear, deleted", "", 1.00, 0.50, 1, 0);
+    shop.item(1, "PEAR", "Pear", "", 1.50, 0.50, 1, 0);
+    shop.item(1, "PEAR", "Pear, later row", "", 1.60, 0.50, 1, 0);
+    {
+        data::Table t;
+        t.open(shop.dataDir(), "Materials.DBF");
+        t.goTo(gone);
+        t.edit();
+        t.deleteRecord();
+    }
+    StockRecords records(shop.dataDir());
+    const QStringList codes = {"PEAR", "APPLE", "NOSUCH", "", "BANANA", "APPLE", "CHEESE", "apple"};
+    size_t found = 0;
+    for (const int coy : {1, 2}) {
+        SCOPED_TRACE(coy);
+        const std::vector<std::optional<StockItem>> items = records.itemsByCode(coy, codes);
+        const std::vector<std::optional<double>> prices = records.itemPricesByCode(coy, codes);
+        ASSERT_EQ(items.size(), size_t(codes.size()));
+        ASSERT_EQ(prices.size(), size_t(codes.size()));
+        for (qsizetype i = 0; i < codes.size(); ++i) {
+            SCOPED_TRACE(codes[i].toStdString());
+            const std::optional<StockItem> one = records.itemByCode(coy, codes[i]);
+            ASSERT_EQ(items[size_t(i)].has_value(), one.has_value());
+            ASSERT_EQ(prices[size_t(i)].has_value(), one.has_value());
+            if (one) {
+                EXPECT_DOUBLE_EQ(*prices[size_t(i)], one->matPrice);
+                EXPECT_EQ(items[size_t(i)]->matCodeCoy, one->matCodeCoy);
+                EXPECT_EQ(items[size_t(i)]->matDesc, one->matDesc);
+                ++found;
+            }
+        }
+    }
+    EXPECT_EQ(found, 8u);   // company 1: PEAR, APPLE twice, BANANA, CHEESE; company 2: APPLE twice, BANANA
+    EXPECT_EQ(records.itemsByCode(1, {"PEAR"}).front()->matDesc, "Pear");
+    EXPECT_DOUBLE_EQ(records.itemPricesByCode(1, {"PEAR"}).front().value_or(0), 1.50);
+    EXPECT_TRUE(records.itemsByCode(1, {}).empty());
 }
 
 TEST(StockRecords, SuppliersLinesAndGroupsByTheirKeys)
