@@ -1768,7 +1768,17 @@ void Table::flush()
     flushTogether({this});
 }
 
+void Table::flushOwnChanges()
+{
+    syncTables({this}, true);
+}
+
 void Table::flushTogether(const std::vector<Table*>& tables)
+{
+    syncTables(tables, false);
+}
+
+void Table::syncTables(const std::vector<Table*>& tables, bool ownOnly)
 {
     for (Table* t : tables)
         if (t->d->state == TableState::Inactive)
@@ -1810,12 +1820,23 @@ void Table::flushTogether(const std::vector<Table*>& tables)
             if (e)
                 std::rethrow_exception(e);
     };
-    eachAtOnce([](Impl& d) {
-        d.memo.flush();
+    eachAtOnce([ownOnly](Impl& d) {
+        // Counted before the syncs: a write made while they run is left to
+        // the next flush.
+        const uint64_t memoWrites = d.memo.writes();
+        if (!ownOnly || memoWrites != d.memoWritesSynced) {
+            d.memo.flush();
+            d.memoWritesSynced = memoWrites;
+        }
         if (d.index) {
-            if (d.indexPath.empty())
-                d.indexPath = cdx::indexPathFor(d.files.dbf);
-            syncIndexBetweenChanges(d.indexPath, d.lockWaitMs);
+            const std::optional<uint64_t> indexWrites = d.index->writesMade();
+            if (!ownOnly || !indexWrites || *indexWrites != d.indexWritesSynced) {
+                if (d.indexPath.empty())
+                    d.indexPath = cdx::indexPathFor(d.files.dbf);
+                syncIndexBetweenChanges(d.indexPath, d.lockWaitMs);
+                if (indexWrites)
+                    d.indexWritesSynced = *indexWrites;
+            }
         }
     });
     eachAtOnce([](Impl& d) {

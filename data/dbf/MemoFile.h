@@ -37,6 +37,9 @@ public:
     uint32_t write(const QByteArray& value, bool binary, bool locking);
     // Waits until what was written is on the disk (nothing when not open).
     void flush();
+    // How many values this object has written: stands still while it writes
+    // nothing.
+    uint64_t writes() const { return writes_; }
 
     // Writes an empty memo file (header only).
     static void create(const std::string& path, uint32_t blockSize = 64);
@@ -46,6 +49,7 @@ private:
     std::string path_;
     uint32_t blockSize_ = 64;
     mutable uint64_t knownSize_ = 0;
+    uint64_t writes_ = 0;
 };
 
 } // namespace brindle::data::dbf
