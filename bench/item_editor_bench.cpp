@@ -8,9 +8,11 @@
 // tagged column, run in the same process and taking turns with ours.
 // Prints the medians, their ratios and whether each stays within 50 ms,
 // the same against SQLite's default rollback journal (synchronous=FULL),
-// then the steps of the table layer a save takes (the flush holds one
-// sync each of the memo, table and index files) and SQLite's update with
-// its syncs switched off, which show what the syncs cost on the machine.
+// then the steps of the table layer a save takes (a save's flush syncs the
+// table file, and the index and memo files only when it wrote to them; the
+// step "flush" is a whole flush, one sync each of the memo, index and table
+// files) and SQLite's update with its syncs switched off, which show what
+// the syncs cost on the machine.
 //
 //   item_editor_bench [items] [saves]
 #include "data/Table.h"

@@ -1875,7 +1875,17 @@ void Table::flush()
     flushTogether({this});
 }
 
+void Table::flushOwnChanges()
+{
+    syncTables({this}, true);
+}
+
 void Table::flushTogether(const std::vector<Table*>& tables)
+{
+    syncTables(tables, false);
+}
+
+void Table::syncTables(const std::vector<Table*>& tables, bool ownOnly)
 {
     for (Table* t : tables)
         if (t->d->state == TableState::Inactive)
@@ -1932,13 +1942,23 @@ void Table::flushTogether(const std::vector<Table*>& tables)
     };
     eachAtOnce(
         [&](Impl& d) {
-            d.memo.flush();
-            if (d.index)
-                syncIndexBetweenChanges(indexPathOf(d), d.lockWaitMs);
+            // Counted before the syncs: a write made while they run is left
+            // to the next flush.
+            const uint64_t memoWrites = d.memo.writes();
+            if (!ownOnly || memoWrites != d.memoWritesSynced) {
+                d.memo.flush();
+                d.memoWritesSynced = memoWrites;
+            }
+            if (d.index) {
+                const std::optional<uint64_t> indexWrites = d.index->writesMade();
+                if (!ownOnly || !indexWrites || *indexWrites != d.indexWritesSynced) {
+                    syncIndexBetweenChanges(indexPathOf(d), d.lockWaitMs);
+                    if (indexWrites)
+                        d.indexWritesSynced = *indexWrites;
+                }
+            }
         },
         [&](Impl& d) { return d.memo.mayNeedFlush() || (d.index && mayNeedSync(indexPathOf(d))); });
-    // A table file as last synced holds the count noted then (the note's
-    // write would have changed it).
     eachAtOnce([](Impl& d) {
         d.readCount();
         const uint32_t onDisk = d.count;

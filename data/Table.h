@@ -392,6 +392,13 @@ public:
     // that lane.  DataError when the disk refuses the data.  A pending edit
     // stays pending: post() it first.
     void flush();
+    // flush() of what this handle wrote since it last flushed: its memo
+    // blocks when it wrote any, its index when it wrote to it (still before
+    // the rows), then the table file.  For a piece of work whose every write
+    // went through this handle: a row edited without a key or memo changing
+    // costs one sync of the table file.  Other lanes' and other handles'
+    // changes to the memo and index are left to their own flushes.
+    void flushOwnChanges();
     // flush() of several tables as one commit point (a sale's lines, header,
     // payment and float rows): each table keeps flush()'s order (memo and
     // index before its rows), but the tables' syncs run side by side, so the
@@ -442,6 +449,8 @@ public:
 private:
     friend class Field;
     friend struct TableInternals;
+    // flushTogether(), or with ownOnly flushOwnChanges() of each table.
+    static void syncTables(const std::vector<Table*>& tables, bool ownOnly);
     std::unique_ptr<Impl> d;
 };
 

@@ -153,6 +153,10 @@ public:
         return false;
     }
     virtual void recordAppended(uint32_t recno, const uint8_t* record) = 0;
+    // A count of the writes this object has made to its files, which stands
+    // still while it writes nothing; nothing when it does not keep one (its
+    // files are then taken to have changed).
+    virtual std::optional<uint64_t> writesMade() const { return std::nullopt; }
     // The change recordChanged will report is about to reach the file.  An
     // index whose keys change notes it as pending until recordChanged, so
     // that a process dying in between leaves an index known to be stale.

@@ -508,8 +508,9 @@ bool ItemEditor::writeItem(SaveButton)
             loaded_ = fresh;
             boxes_.set(ItemBox::NewStock, QStringLiteral("00"));
             // A saved item is a piece of work done: on the disk before the
-            // editor says so.
-            itemTable().flush();
+            // editor says so.  The row, and its keys and memo blocks when
+            // they changed, were written through the item records' table.
+            ctx_.records().flushItemChanges();
         }
     } catch (const std::exception& e) {
         return failed(QString::fromUtf8(e.what()));

@@ -240,7 +240,7 @@ AddResult appendItemIfNew(const QString& dataFolder, int coyCode, const QString&
         row.field(kMatCodeCoyColumn).setString(key);
     });
     if (added.outcome == AddOutcome::Added)
-        t.flush();   // the new item is a piece of work done: on the disk before the add counts as made
+        t.flushOwnChanges();   // the new item is a piece of work done: on the disk before the add counts as made
     return added;
 }
 

@@ -529,6 +529,11 @@ StockItem StockRecords::updateItem(const QString& matCodeCoy, const std::functio
     return readStockItem(t);
 }
 
+void StockRecords::flushItemChanges()
+{
+    tables_->get(kItemTable, QStringLiteral("MATCODECOY")).flushOwnChanges();
+}
+
 void StockRecords::deleteItem(const QString& matCodeCoy, const std::function<void(const StockItem&)>& check)
 {
     Table& t = tables_->get(kItemTable, QStringLiteral("MATCODECOY"));

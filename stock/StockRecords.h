@@ -339,6 +339,9 @@ public:
     // lane keeps the row locked, or when the write fails (the row is left as
     // it was).
     StockItem updateItem(const QString& matCodeCoy, const std::function<void(data::Table&)>& change);
+    // The changes updateItem made since the last call on the disk
+    // (Table::flushOwnChanges of the item table it writes through).
+    void flushItemChanges();
     // Deletes the item with that key: the row is locked and read again,
     // check sees that fresh row under the lock (it may throw to keep the
     // item), then the row is deleted and the item table flushed (a flush

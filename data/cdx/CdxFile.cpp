@@ -195,6 +195,7 @@ void CdxFile::markLoop() noexcept
         exclusive_ = true;
     }
     std::memcpy(header_ + kLoopMarkOffset, kLoopMark, sizeof kLoopMark);
+    ++writes_;
     if (::pwrite(fd_, kLoopMark, sizeof kLoopMark, static_cast<off_t>(kLoopMarkOffset))
         != static_cast<ssize_t>(sizeof kLoopMark)) {
         // The loop is still reported to whoever meets it.
@@ -386,6 +387,7 @@ void CdxFile::writeHeader(bool dirty)
     std::memcpy(header_ + kMarkerOffset, kMarker, 4);
     putLE32(header_ + kMarkerOffset + 4, dirty ? 1u : 0u);
     putLE32(header_ + kMarkerOffset + 8, recordStamp_);
+    ++writes_;
     if (::pwrite(fd_, header_, kPageSize, 0) != static_cast<ssize_t>(kPageSize))
         throw DataError("Cannot write the index file of table " + label_ + ": " + errnoText());
 }
@@ -462,6 +464,7 @@ void CdxFile::beginChange(uint32_t recno, const std::function<bool()>& needed)
                 heldSlot_ = i;
                 changeRebuilds_ = getLE32(header_ + kRebuildOffset);
                 putLE32(header_ + kSlotOffset + 4 * i, recno);
+                ++writes_;
                 if (::pwrite(fd_, header_ + kSlotOffset + 4 * i, 4, static_cast<off_t>(kSlotOffset + 4 * i)) != 4) {
                     const std::string why = errnoText();
                     putLE32(header_ + kSlotOffset + 4 * i, 0);

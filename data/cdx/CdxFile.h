@@ -204,6 +204,10 @@ public:
     // Whether a lane found the pages of a tag linked in a loop (see above):
     // every write transaction is then refused.
     bool loopMarked() const;
+    // How many writes this object has made to the file (header, pages, a
+    // change's slot, the loop mark): a count that stands still while it
+    // writes nothing.
+    uint64_t writes() const { return writes_; }
     // Makes the commit leave the file marked damaged (a key was found
     // missing, so the index no longer matches its table).
     void markDamaged() { markDamaged_ = true; headerChanged_ = true; }
@@ -358,6 +362,7 @@ private:
     uint32_t freeHead_ = kNoPage;
     uint32_t version_ = 0;
     bool stamped_ = false;
+    uint64_t writes_ = 0;
     uint32_t recordStamp_ = 0;
     bool loaded_ = false;
     uint32_t loadedVersion_ = 0;

@@ -132,6 +132,7 @@ public:
     void setLockWait(int milliseconds) override { file_->setLockWait(milliseconds); }
 
     CdxFile& file() { return *file_; }
+    std::optional<uint64_t> writesMade() const override { return file_->writes(); }
     // The table's code page, in which search text is encoded.
     const dbf::TextCodec& codec() const { return *codec_; }
     const std::string& tableName() const { return tableName_; }

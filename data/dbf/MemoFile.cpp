@@ -98,6 +98,7 @@ uint32_t MemoFile::write(const QByteArray& value, bool binary, bool locking)
 {
     if (fd_ < 0)
         throw DataError("The memo file " + path_ + " is not open.");
+    ++writes_;
     LockGuard guard;
     if (locking) {
         if (!lockWithin(fd_, LockKind::Write, kMemoLockOffset, 1, kMemoLockTimeoutMs))

@@ -39,6 +39,9 @@ public:
     void flush();
     // False when flush() has nothing to sync (see mayNeedSync).
     bool mayNeedFlush() const;
+    // How many values this object has written: stands still while it writes
+    // nothing.
+    uint64_t writes() const { return writes_; }
 
     // Writes an empty memo file (header only).
     static void create(const std::string& path, uint32_t blockSize = 64);
@@ -48,6 +51,7 @@ private:
     std::string path_;
     uint32_t blockSize_ = 64;
     mutable uint64_t knownSize_ = 0;
+    uint64_t writes_ = 0;
 };
 
 } // namespace brindle::data::dbf

@@ -115,6 +115,10 @@ struct Table::Impl {
     bool showDeleted = false;
     std::unique_ptr<TableIndex> index;
     std::string indexPath;   // the index file, found by the first flush
+    // The memo's and the index's write counts (MemoFile::writes,
+    // TableIndex::writesMade) when this handle last synced them.
+    uint64_t memoWritesSynced = 0;
+    uint64_t indexWritesSynced = 0;
     std::unique_ptr<RowOrder> order;
     std::vector<uint8_t> orderScratch;
 

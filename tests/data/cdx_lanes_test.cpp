@@ -401,6 +401,68 @@ TEST_F(CdxLanesTest, AFlushSyncsTheIndexOnlyBetweenChanges)
     EXPECT_EQ(walk(t).size(), 3);
 }
 
+// A flush of a handle's own changes syncs the index only when that handle
+// wrote to it: a row changed without its keys changing is on the disk with
+// the table file's sync alone, while another lane is in the middle of an
+// index change; a key changed waits for that lane's change, as flush() does,
+// and a later flush with nothing new written leaves the index alone again.
+TEST_F(CdxLanesTest, AFlushOfOwnChangesSyncsTheIndexOnlyWhenTheHandleWroteToIt)
+{
+    struct Case {
+        const char* what;
+        const char* column;
+        bool keyChanges;
+    };
+    for (const Case& c : {Case{"an untagged column", "MATDESC", false}, Case{"a tagged column", "PRICE", true}}) {
+        SCOPED_TRACE(c.what);
+        const QString name = QStringLiteral("Own") + c.column;
+        createTable(folder, name,
+                    {ColumnDef::character("MATCODE", 10), ColumnDef::character("MATDESC", 20),
+                     ColumnDef::numeric("PRICE", 10, 2)});
+        reindexTable(folder, name, {"MATCODE", "PRICE"});
+        Table t;
+        t.open(folder, name);
+        for (const char* code : {"K00", "K01", "K02"})
+            add(t, code);
+        t.setLockWait(50);
+        EXPECT_NO_THROW(t.flushOwnChanges());   // the appends' keys
+        t.goTo(2);
+        t.edit();
+        if (c.keyChanges)
+            t.field(c.column).setFloat(42);
+        else
+            t.field(c.column).setString("changed");
+        t.post();
+        Table other;
+        other.open(folder, name);
+        auto* ix = dynamic_cast<CdxTableIndex*>(other.index());
+        ASSERT_NE(ix, nullptr);
+        {
+            CdxFile::WriteTxn held(ix->file());
+            bool indexSynced = false;
+            try {
+                t.flushOwnChanges();
+            } catch (const DataError& e) {
+                indexSynced = true;
+                EXPECT_NE(std::string(e.what()).find("is locked by another lane"), std::string::npos) << e.what();
+            }
+            EXPECT_EQ(indexSynced, c.keyChanges);
+            // flush() takes every change to the table, whoever wrote it.
+            EXPECT_THROW(t.flush(), DataError);
+        }
+        EXPECT_NO_THROW(t.flushOwnChanges());
+        {
+            CdxFile::WriteTxn held(ix->file());
+            EXPECT_NO_THROW(t.flushOwnChanges());   // nothing new written since
+        }
+        other.goTo(2);
+        if (c.keyChanges)
+            EXPECT_EQ(other.field(c.column).asFloat(), 42);
+        else
+            EXPECT_EQ(other.field(c.column).asString().trimmed(), "changed");
+    }
+}
+
 // ------------------------------------------------------------------ keys
 
 TEST_F(CdxLanesTest, TextRangesAndExactSeeksCompareTheWholeKey)
