@@ -48,6 +48,23 @@ protected:
         reindexTable(folder, "Materials", tags);
     }
 
+    // Tags on MATCODE and COYCODE; rows 1-40 codes C00..C09 each four times
+    // far apart, 41-46 a run of "RUN" (44 described "HIDDEN", 43 deleted),
+    // 47 one more "C03".
+    void addSpreadCodesAndARun()
+    {
+        index({"MATCODE", "COYCODE"});
+        Table t;
+        t.open(folder, "Materials");
+        for (int i = 0; i < 40; ++i)   // each code four times, far apart
+            add(t, QString("C%1").arg(i % 10, 2, 10, QChar('0')), QString("D%1").arg(i), i % 3, i);
+        for (int i = 0; i < 6; ++i)    // 41..46: one run of neighbours
+            add(t, "RUN", i == 4 ? "HIDDEN" : "run", 7, i);
+        add(t, "C03", "last", 1, 0);   // 47
+        t.goTo(43);
+        t.deleteRecord();
+    }
+
     void add(Table& t, const QString& code, const QString& desc, int coy, double price, const QDate& sold = {})
     {
         t.append();
@@ -244,18 +261,7 @@ TEST_F(TableIndexTest, LocateThroughATagReadsOnlyTheMatchingRecords)
 // visited, or where it was.
 TEST_F(TableIndexTest, ForEachEqualVisitsWhatReadingTheRowsFinds)
 {
-    index({"MATCODE", "COYCODE"});
-    {
-        Table t;
-        t.open(folder, "Materials");
-        for (int i = 0; i < 40; ++i)   // each code four times, far apart
-            add(t, QString("C%1").arg(i % 10, 2, 10, QChar('0')), QString("D%1").arg(i), i % 3, i);
-        for (int i = 0; i < 6; ++i)    // 41..46: one run of neighbours
-            add(t, "RUN", i == 4 ? "HIDDEN" : "run", 7, i);
-        add(t, "C03", "last", 1, 0);   // 47
-        t.goTo(43);
-        t.deleteRecord();
-    }
+    addSpreadCodesAndARun();
     struct Case {
         const char* name;
         const char* field;
@@ -345,18 +351,7 @@ TEST_F(TableIndexTest, ForEachEqualSeesOtherLanesRowsAndReadsARowBeingEdited)
 // through a tag, in a tag's order and with no index alike.
 TEST_F(TableIndexTest, ForEachEqualInVisitsWhatForEachEqualFindsForEachValue)
 {
-    index({"MATCODE", "COYCODE"});
-    {
-        Table t;
-        t.open(folder, "Materials");
-        for (int i = 0; i < 40; ++i)   // each code four times, far apart
-            add(t, QString("C%1").arg(i % 10, 2, 10, QChar('0')), QString("D%1").arg(i), i % 3, i);
-        for (int i = 0; i < 6; ++i)    // 41..46: one run of neighbours
-            add(t, "RUN", i == 4 ? "HIDDEN" : "run", 7, i);
-        add(t, "C03", "last", 1, 0);   // 47
-        t.goTo(43);
-        t.deleteRecord();
-    }
+    addSpreadCodesAndARun();
     struct Case {
         const char* name;
         const char* field;
