@@ -4,6 +4,7 @@
 #include "data/KeptTables.h"
 #include "data/RowBatch.h"
 #include "data/Table.h"
+#include "stock/CodeRows.h"
 #include "stock/StockCodes.h"
 
 #include <algorithm>
@@ -104,26 +105,16 @@ uint32_t companyPriceRow(Table& prices, int coyCode, const QString& code)
     return found;
 }
 
-// companyPriceRow for each of several codes, looked up together (one
-// look-up of the index, the rows read a block of neighbours at a time).
+// companyPriceRow for each of several codes, looked up together (0 where
+// the company has no price row of the code).
 std::vector<uint32_t> companyPriceRows(Table& prices, int coyCode, const QStringList& codes)
 {
-    std::vector<uint32_t> found(size_t(codes.size()), 0);
-    if (codes.isEmpty())
-        return found;
-    QVariantList values;
-    for (const QString& c : codes)
-        values.push_back(c);
-    const int coy = prices.fieldIndex(QStringLiteral("COYCODE"));
-    prices.forEachEqualIn(QStringLiteral("PRODCODE"), values, [&](const Table& r, qsizetype v) {
-        if (found[size_t(v)] == 0 && r.field(coy).asInteger() == coyCode)
-            found[size_t(v)] = r.recNo();
-    });
-    // A code listed twice has the row of its first listing.
-    for (qsizetype i = 1; i < codes.size(); ++i)
-        if (found[size_t(i)] == 0)
-            if (const qsizetype first = codes.indexOf(codes[i]); first < i)
-                found[size_t(i)] = found[size_t(first)];
+    const std::vector<std::optional<uint32_t>> rows = firstRowOfEachCode<uint32_t>(
+        prices, QStringLiteral("PRODCODE"), coyCode, codes, [](const Table& r) { return r.recNo(); });
+    std::vector<uint32_t> found;
+    found.reserve(rows.size());
+    for (const std::optional<uint32_t>& r : rows)
+        found.push_back(r.value_or(0));
     return found;
 }
 

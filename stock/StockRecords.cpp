@@ -5,9 +5,8 @@
 #include "data/Table.h"
 #include "data/sql/Connection.h"
 #include "data/sql/Query.h"
+#include "stock/CodeRows.h"
 #include "stock/RowColumns.h"
-
-#include <QHash>
 
 #include <cmath>
 
@@ -351,40 +350,16 @@ std::optional<StockItem> StockRecords::itemByCode(int coyCode, const QString& ma
 
 namespace {
 
-// The company's first row of each of codes (MATCODE) as read reads it, the
-// codes looked up together.  The rows of a code come in record order, the
-// order of the MATCODE tag's rows of one key: the first of the company's is
-// itemByCode's.
+// firstRowOfEachCode on the item table's MATCODE; an empty code names no
+// item, as for itemByCode.
 template <class Value, class Reader>
-std::vector<std::optional<Value>> firstOfEachCode(Table& t, int coyCode, const QStringList& codes, Reader read)
+std::vector<std::optional<Value>> itemOfEachCode(Table& t, int coyCode, const QStringList& codes, Reader read)
 {
-    std::vector<std::optional<Value>> out(size_t(codes.size()));
-    // Each code asked for once; a code asked for again takes the first's row.
-    QVariantList values;
-    std::vector<qsizetype> valueOf(size_t(codes.size()), -1);
-    QHash<QString, qsizetype> seen;
-    for (qsizetype i = 0; i < codes.size(); ++i) {
+    std::vector<std::optional<Value>> out =
+        firstRowOfEachCode<Value>(t, QStringLiteral("MATCODE"), coyCode, codes, read);
+    for (qsizetype i = 0; i < codes.size(); ++i)
         if (codes[i].isEmpty())
-            continue;
-        auto it = seen.constFind(codes[i]);
-        if (it == seen.cend()) {
-            it = seen.insert(codes[i], values.size());
-            values.push_back(codes[i]);
-        }
-        valueOf[size_t(i)] = *it;
-    }
-    if (values.isEmpty())
-        return out;
-    std::vector<std::optional<Value>> found(size_t(values.size()));
-    const int coy = t.fieldIndex(QStringLiteral("COYCODE"));
-    t.forEachEqualIn(QStringLiteral("MATCODE"), values, [&](const Table& r, qsizetype v) {
-        std::optional<Value>& row = found[size_t(v)];
-        if (!row && r.field(coy).asInteger() == coyCode)
-            row = read(r);
-    });
-    for (size_t i = 0; i < out.size(); ++i)
-        if (valueOf[i] >= 0)
-            out[i] = found[size_t(valueOf[i])];
+            out[size_t(i)].reset();
     return out;
 }
 
@@ -392,7 +367,7 @@ std::vector<std::optional<Value>> firstOfEachCode(Table& t, int coyCode, const Q
 
 std::vector<std::optional<StockItem>> StockRecords::itemsByCode(int coyCode, const QStringList& matCodes) const
 {
-    return firstOfEachCode<StockItem>(tables_->get(kItemTable, {}, data::KeptTables::Use::LookUp), coyCode, matCodes,
+    return itemOfEachCode<StockItem>(tables_->get(kItemTable, {}, data::KeptTables::Use::LookUp), coyCode, matCodes,
                                       readStockItem);
 }
 
@@ -400,7 +375,7 @@ std::vector<std::optional<double>> StockRecords::itemPricesByCode(int coyCode, c
 {
     Table& t = tables_->get(kItemTable, {}, data::KeptTables::Use::LookUp);
     const int price = t.fieldIndex(QStringLiteral("MATPRICE"));
-    return firstOfEachCode<double>(t, coyCode, matCodes, [price](const Table& r) { return r.field(price).asFloat(); });
+    return itemOfEachCode<double>(t, coyCode, matCodes, [price](const Table& r) { return r.field(price).asFloat(); });
 }
 
 std::optional<Supplier> StockRecords::supplier(const QString& suppCoy) const

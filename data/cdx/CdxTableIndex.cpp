@@ -1293,6 +1293,24 @@ std::string CdxTableIndex::tagForField(const std::string& fieldName)
     return b ? b->name : std::string();
 }
 
+namespace {
+
+// The records whose key in tag t (keys keyLength long) starts with k, in
+// record order; under the caller's read lock.
+std::vector<uint32_t> recordsStartingWith(CdxFile& file, int t, size_t keyLength, const std::string& k)
+{
+    std::string from = k;
+    from.resize(keyLength, '\0');
+    std::vector<uint32_t> out;
+    for (Cursor c = file.lowerBound(t, reinterpret_cast<const uint8_t*>(from.data()), 0);
+         !c.atEnd() && std::memcmp(file.keyAt(t, c), k.data(), k.size()) == 0; c = file.next(t, c))
+        out.push_back(file.recnoAt(t, c));
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+} // namespace
+
 std::optional<std::vector<uint32_t>> CdxTableIndex::recordsWithKey(const std::string& fieldName,
                                                                    const QVariant& value, bool partial)
 {
@@ -1307,15 +1325,7 @@ std::optional<std::vector<uint32_t>> CdxTableIndex::recordsWithKey(const std::st
     } catch (const DataError&) {
         return std::nullopt;
     }
-    const int t = file_->findTag(b->name);
-    std::string from = k;
-    from.resize(b->spec.length, '\0');
-    std::vector<uint32_t> out;
-    for (Cursor c = file_->lowerBound(t, reinterpret_cast<const uint8_t*>(from.data()), 0);
-         !c.atEnd() && std::memcmp(file_->keyAt(t, c), k.data(), k.size()) == 0; c = file_->next(t, c))
-        out.push_back(file_->recnoAt(t, c));
-    std::sort(out.begin(), out.end());
-    return out;
+    return recordsStartingWith(*file_, file_->findTag(b->name), b->spec.length, k);
 }
 
 std::optional<std::vector<std::vector<uint32_t>>> CdxTableIndex::recordsWithKeys(const std::string& fieldName,
@@ -1342,16 +1352,8 @@ std::optional<std::vector<std::vector<uint32_t>>> CdxTableIndex::recordsWithKeys
     std::sort(byKey.begin(), byKey.end(), [&](size_t a, size_t c) { return keys[a] < keys[c]; });
     const int t = file_->findTag(b->name);
     std::vector<std::vector<uint32_t>> out(keys.size());
-    for (size_t i : byKey) {
-        const std::string& k = keys[i];
-        std::string from = k;
-        from.resize(b->spec.length, '\0');
-        std::vector<uint32_t>& rows = out[i];
-        for (Cursor c = file_->lowerBound(t, reinterpret_cast<const uint8_t*>(from.data()), 0);
-             !c.atEnd() && std::memcmp(file_->keyAt(t, c), k.data(), k.size()) == 0; c = file_->next(t, c))
-            rows.push_back(file_->recnoAt(t, c));
-        std::sort(rows.begin(), rows.end());
-    }
+    for (size_t i : byKey)
+        out[i] = recordsStartingWith(*file_, t, b->spec.length, keys[i]);
     return out;
 }
 
