@@ -3,9 +3,12 @@
 // through the counter on the fixture shop (BREAK, SETA and SETB).
 #include "fixture_shop.h"
 #include "data/Table.h"
+#include "data/catalogue/Catalogue.h"
+#include "data/catalogue/DataFolder.h"
 #include "pos/LineCommands.h"
 #include "pos/SaleEntry.h"
 #include "pos/SetPricing.h"
+#include "stock/DiscountSets.h"
 
 #include <gtest/gtest.h>
 
@@ -152,6 +155,43 @@ TEST(MultiItemSet, TheSecondMemberCompletesTheSetAndRepricesTheFirst)
     // The re-priced line carries the GST of its new amount.
     EXPECT_NEAR(c.counter->lines()[0].gstAmt, 1.50 * 15 / 115, 1e-9);
     EXPECT_NEAR(c.counter->records().header(c.counter->dCurrSlipNo)->gstAmt, 3.00 * 15 / 115, 1e-9);
+}
+
+// A set saved on the set screen is what the counter charges: the set
+// screen's rules write the members' price rows, the counter's entry reads
+// them; removed, the members sell at their own prices again.
+TEST(MultiItemSet, ASetSavedOnTheSetScreenIsWhatTheCounterCharges)
+{
+    FixtureShop shop{ShopOptions::automaticEntry()};
+    for (const char* name : {"WZBuckPr.dbf", "WZBuckCode.dbf"})
+        data::createCatalogueTable(shop.dataDir, *data::schema::findTable(name), false);
+    stock::DiscountSets sets(shop.dataDir, 1);
+    const stock::SetWrite made = sets.saveSet(std::nullopt, "2", "1.00");
+    ASSERT_TRUE(made.ok()) << made.message.toStdString();
+    for (const char* member : {"PLAIN", "NOGST"}) {
+        const stock::SetWrite linked = sets.link(made.bucketCode, member);
+        ASSERT_TRUE(linked.ok()) << member << ": " << linked.message.toStdString();
+    }
+    const stock::SetWrite saved = sets.saveSet(made.bucketCode, "2", "1.00");
+    ASSERT_TRUE(saved.ok()) << saved.message.toStdString();
+    {
+        std::unique_ptr<CounterSession> counter = shop.openCounter();
+        SaleEntry& e = counter->entry();
+        e.MatCodeEditChange("PLAIN");
+        e.MatCodeEditChange("NOGST");
+        ASSERT_EQ(counter->lines().size(), 2u);
+        EXPECT_DOUBLE_EQ(counter->lines()[0].netPrice, 1.00);
+        EXPECT_DOUBLE_EQ(counter->lines()[1].netPrice, 1.00);
+        EXPECT_DOUBLE_EQ(counter->records().header(counter->dCurrSlipNo)->netAmt, 2.00);
+    }
+    ASSERT_FALSE(sets.removeSet(made.bucketCode));
+    std::unique_ptr<CounterSession> counter = shop.openCounter();
+    SaleEntry& e = counter->entry();
+    e.MatCodeEditChange("PLAIN");
+    e.MatCodeEditChange("NOGST");
+    ASSERT_EQ(counter->lines().size(), 2u);
+    EXPECT_DOUBLE_EQ(counter->lines()[0].netPrice, 2.50);
+    EXPECT_DOUBLE_EQ(counter->lines()[1].netPrice, 3.00);
 }
 
 TEST(MultiItemSet, ThreeUnitsOfOneMemberAreOneSetAndOneAtItsPrice)
