@@ -8,6 +8,8 @@
 #include <QFileInfo>
 #include <QUuid>
 
+#include <algorithm>
+
 #include <cerrno>
 #include <cstring>
 
@@ -157,6 +159,12 @@ QStringList PlanJournal::pending(const QString& folder, const QString& prefix)
 
 QByteArray PlanJournal::read(const QByteArray& mark) const
 {
+    QByteArray found;
+    return read(QList<QByteArray>{mark}, found);
+}
+
+QByteArray PlanJournal::read(const QList<QByteArray>& marks, QByteArray& found) const
+{
     QByteArray bytes;
     char buffer[65536];
     off_t at = 0;
@@ -171,8 +179,11 @@ QByteArray PlanJournal::read(const QByteArray& mark) const
         bytes.append(buffer, n);
         at += n;
     }
-    if (bytes.size() < kPlanMarkSize + kPlanHashSize || !bytes.startsWith(mark))
+    const auto carried = std::find_if(marks.cbegin(), marks.cend(),
+                                      [&](const QByteArray& mark) { return bytes.startsWith(mark); });
+    if (bytes.size() < kPlanMarkSize + kPlanHashSize || carried == marks.cend())
         throw DataError("The journal " + path_.toStdString() + " is not a journal of this program.");
+    found = *carried;
     const QByteArray plan = bytes.mid(kPlanMarkSize, bytes.size() - kPlanMarkSize - kPlanHashSize);
     if (QCryptographicHash::hash(plan, QCryptographicHash::Sha1) != bytes.right(kPlanHashSize))
         throw DataError("The journal " + path_.toStdString() + " is damaged.");

@@ -27,6 +27,7 @@
 // file by both locking calls the system has, so a lane of any build that
 // holds either keeps the others off it.
 #include <QByteArray>
+#include <QList>
 #include <QString>
 #include <QStringList>
 
@@ -55,6 +56,10 @@ public:
     // The plan bytes; DataError when the file is damaged, unreadable, or
     // carries another mark.
     QByteArray read(const QByteArray& mark = defaultMark()) const;
+    // The same for a journal that may carry any of marks (a program that
+    // changed its plan's form reads the form before too); found is set to
+    // the mark it carries.
+    QByteArray read(const QList<QByteArray>& marks, QByteArray& found) const;
     // The run is complete: the journal goes (still under its lock).
     void finish();
     // A journal that cannot be read is renamed aside (".bad").

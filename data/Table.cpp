@@ -1440,14 +1440,17 @@ void Table::forEachEqual(const QString& fieldName, const QVariant& value, const 
         return;
     }
     // Each run of neighbouring rows is read in one block under one lock
-    // (the rows of one docket, say, which its lane wrote one after another).
+    // (the rows of one docket, say, which its lane wrote one after another);
+    // a long run (a company's items, say) a read-ahead block at a time, so
+    // that the buffer stays small and is filled again rather than grown.
     const std::vector<uint32_t>& rs = *rows;
+    const size_t most = std::max<size_t>(1, kReadAheadBytes / d->header.recordLength);
     const uint32_t saved = d->recno;
     uint32_t last = 0;
     d->invalidateCache();
     for (size_t i = 0; i < rs.size();) {
         size_t end = i + 1;
-        while (end < rs.size() && rs[end] == rs[end - 1] + 1)
+        while (end < rs.size() && end - i < most && rs[end] == rs[end - 1] + 1)
             ++end;
         if (end - i > 1 && d->holdsRecord(rs[end - 1]))
             d->readAhead(rs[i], uint32_t(end - i), rs[i]);

@@ -51,16 +51,27 @@ std::optional<QString> InventoryReader::readRow(const QString& line, RunKind kin
 
     ItemPlan item;
     item.code = row.matCode;
-    item.newFields = newItemFields(o.iCoyCode, matCode, o.iInvLine, o.today, 9);
-    item.newFields.emplace_back(QStringLiteral("STKLINE"), stkLine);
-    item.newFields.emplace_back(QStringLiteral("STKGROUP"), stkGroup);
-    item.newFields.emplace_back(QStringLiteral("BARCODE"), b.cut(QStringLiteral("BARCODE"), row.barCode));
-    item.newFields.emplace_back(QStringLiteral("SUPPCODE"), suppCode);
-    item.newFields.emplace_back(QStringLiteral("STOCKCODE"), stockCode);
-    item.newFields.emplace_back(QStringLiteral("MATDESC"), row.matDesc);
-    item.newFields.emplace_back(QStringLiteral("UNITS"), row.units);
-    item.newFields.emplace_back(QStringLiteral("RETURNED"), o.distributorPrice ? row.returned : 0.0);
-    item.newFields.emplace_back(QStringLiteral("NOITEMS"), takeStock ? row.noItems : 0.0);
+    const QString barCode = b.cut(QStringLiteral("BARCODE"), row.barCode);
+    if (kind == RunKind::Load || o.createNewItems) {
+        item.newFields = newItemFields(o.iCoyCode, matCode, o.iInvLine, o.today, 9);
+        item.newFields.emplace_back(QStringLiteral("STKLINE"), stkLine);
+        item.newFields.emplace_back(QStringLiteral("STKGROUP"), stkGroup);
+        item.newFields.emplace_back(QStringLiteral("BARCODE"), barCode);
+        item.newFields.emplace_back(QStringLiteral("SUPPCODE"), suppCode);
+        item.newFields.emplace_back(QStringLiteral("STOCKCODE"), stockCode);
+        item.newFields.emplace_back(QStringLiteral("MATDESC"), row.matDesc);
+        item.newFields.emplace_back(QStringLiteral("UNITS"), row.units);
+        item.newFields.emplace_back(QStringLiteral("RETURNED"), o.distributorPrice ? row.returned : 0.0);
+        item.newFields.emplace_back(QStringLiteral("NOITEMS"), takeStock ? row.noItems : 0.0);
+    } else {
+        // An update that adds no item writes none of a new item's fields,
+        // but their texts are held to their columns as a load's are: a row
+        // whose code or unit is too wide is refused, a long description
+        // noted, whether or not the item is stocked.
+        b.cut(QStringLiteral("MATCODECOY"), stock::matCodeCoy(matCode, o.iCoyCode));
+        b.cut(QStringLiteral("MATDESC"), row.matDesc);
+        b.cut(QStringLiteral("UNITS"), row.units);
+    }
     item.setFields.reserve(8);   // the four prices, and what an update adds below
     item.setFields.emplace_back(QStringLiteral("MATPRICE"), row.matPrice);
     item.setFields.emplace_back(QStringLiteral("MATCOST"), row.matCost);

@@ -7,9 +7,10 @@
 #include "data/TableIndex.h"
 #include "data/catalogue/Catalogue.h"
 #include "pricelists/LineCursor.h"
+#include "pricelists/NameIndex.h"
+#include "pricelists/RunJournal.h"
 #include "stock/StockRecords.h"
 
-#include <QDataStream>
 #include <QDir>
 #include <QFileInfo>
 
@@ -17,6 +18,7 @@
 #include <cmath>
 #include <limits>
 #include <memory>
+#include <span>
 #include <utility>
 
 namespace brindle::pricelists {
@@ -35,6 +37,15 @@ std::function<void(int)>& rowWrittenHook()
 // and an update keyed by the trimmed code must find those items too.
 QString runKeyText(QString s)
 {
+    // Most keys are stored as compared (capitals, no blanks): kept as they are.
+    bool plain = true;
+    for (const QChar c : std::as_const(s))
+        if (c == QLatin1Char(' ') || c.unicode() >= 0x80 || (c >= QLatin1Char('a') && c <= QLatin1Char('z'))) {
+            plain = false;
+            break;
+        }
+    if (plain)
+        return s;
     s = s.toUpper();
     while (!s.isEmpty() && s.back() == QLatin1Char(' '))
         s.chop(1);
@@ -63,220 +74,6 @@ QString updateKeyColumn(UpdateKey key)
 // ---------------------------------------------------------------- journal
 
 const QString kJournalPrefix = QStringLiteral("PriceRun-");
-const QByteArray kJournalMark = QByteArrayLiteral("BRPLRUN3");
-
-// Column names stand in the journal once, in a table at its head; each
-// write names its column by its place in that table, which keeps the
-// journal of a 100,000-row run to a few megabytes.
-struct JournalNames {
-    QStringList names;
-    QHash<QString, quint16> index;
-
-    quint16 of(const QString& name)
-    {
-        const auto found = index.constFind(name);
-        if (found != index.constEnd())
-            return *found;
-        const quint16 i = quint16(names.size());
-        names << name;
-        index.insert(name, i);
-        return i;
-    }
-};
-
-void writeFieldWrites(QDataStream& s, const std::vector<FieldWrite>& writes, JournalNames& names)
-{
-    s << quint32(writes.size());
-    for (const FieldWrite& f : writes) {
-        s << names.of(f.field) << quint8(f.when) << f.value;
-        if (f.when == WriteWhen::WhenOtherDiffers)
-            s << names.of(f.otherField()) << f.otherValue();
-    }
-}
-
-void readFieldWrites(QDataStream& s, std::vector<FieldWrite>& out, const QStringList& names)
-{
-    quint32 n = 0;
-    s >> n;
-    out.clear();
-    auto name = [&](quint16 i) {
-        if (i >= names.size()) {
-            s.setStatus(QDataStream::ReadCorruptData);
-            return QString();
-        }
-        return names[i];
-    };
-    for (quint32 k = 0; k < n && s.status() == QDataStream::Ok; ++k) {
-        quint16 field = 0;
-        quint8 when = 0;
-        QVariant value;
-        s >> field >> when >> value;
-        QString otherField, otherValue;
-        if (WriteWhen(when) == WriteWhen::WhenOtherDiffers) {
-            quint16 other = 0;
-            s >> other >> otherValue;
-            otherField = name(other);
-        }
-        out.emplace_back(name(field), std::move(value), WriteWhen(when), std::move(otherField), std::move(otherValue));
-    }
-}
-
-void writeItemPlan(QDataStream& s, const ItemPlan& i, JournalNames& names)
-{
-    s << qint32(i.lineNo) << i.code << i.key << i.mayEdit << i.mayCreate;
-    writeFieldWrites(s, i.newFields, names);
-    writeFieldWrites(s, i.setFields, names);
-}
-
-void readItemPlan(QDataStream& s, ItemPlan& i, const QStringList& names)
-{
-    qint32 lineNo = 0;
-    s >> lineNo >> i.code >> i.key >> i.mayEdit >> i.mayCreate;
-    i.lineNo = lineNo;
-    readFieldWrites(s, i.newFields, names);
-    readFieldWrites(s, i.setFields, names);
-}
-
-QDataStream& operator>>(QDataStream& s, LinePlan& l);
-QDataStream& operator>>(QDataStream& s, GroupPlan& g);
-QDataStream& operator>>(QDataStream& s, SupplierPlan& p);
-
-template <typename T>
-void readList(QDataStream& s, std::vector<T>& out)
-{
-    quint32 n = 0;
-    s >> n;
-    out.clear();
-    for (quint32 k = 0; k < n && s.status() == QDataStream::Ok; ++k) {
-        T v;
-        s >> v;
-        out.push_back(std::move(v));
-    }
-}
-QDataStream& operator<<(QDataStream& s, const LinePlan& l) { return s << l.code << l.description; }
-QDataStream& operator>>(QDataStream& s, LinePlan& l) { return s >> l.code >> l.description; }
-QDataStream& operator<<(QDataStream& s, const GroupPlan& g) { return s << g.line << g.group << g.description; }
-QDataStream& operator>>(QDataStream& s, GroupPlan& g) { return s >> g.line >> g.group >> g.description; }
-QDataStream& operator<<(QDataStream& s, const SupplierPlan& p) { return s << p.code << p.name; }
-QDataStream& operator>>(QDataStream& s, SupplierPlan& p) { return s >> p.code >> p.name; }
-
-// The values a plan's rows held before the run, for the rows it read them
-// of (index in the list, values in the order of the row's writes).
-template <typename Row>
-void writeBefore(QDataStream& s, const std::vector<Row>& rows)
-{
-    quint32 n = 0;
-    for (const Row& r : rows)
-        n += r.before.isEmpty() ? 0 : 1;
-    s << n;
-    for (size_t i = 0; i < rows.size(); ++i)
-        if (!rows[i].before.isEmpty())
-            s << quint32(i) << rows[i].before;
-}
-
-template <typename Row>
-void readBefore(QDataStream& s, std::vector<Row>& rows)
-{
-    quint32 n = 0;
-    s >> n;
-    for (quint32 k = 0; k < n && s.status() == QDataStream::Ok; ++k) {
-        quint32 i = 0;
-        QVariantList values;
-        s >> i >> values;
-        if (i >= rows.size()) {
-            s.setStatus(QDataStream::ReadCorruptData);
-            break;
-        }
-        rows[i].before = std::move(values);
-    }
-}
-
-template <typename T>
-void writeList(QDataStream& s, const std::vector<T>& list)
-{
-    s << quint32(list.size());
-    for (const T& v : list)
-        s << v;
-}
-
-QByteArray encodePlan(const RunPlan& plan)
-{
-    // The items first, into a buffer of their own, so that the column names
-    // they use are known when the head is written.
-    JournalNames names;
-    QByteArray itemBytes;
-    itemBytes.reserve(qsizetype(plan.items.size()) * 256);
-    {
-        QDataStream s(&itemBytes, QIODevice::WriteOnly);
-        s.setVersion(QDataStream::Qt_6_0);
-        s << quint32(plan.items.size());
-        for (const ItemPlan& i : plan.items)
-            writeItemPlan(s, i, names);
-        s << quint32(plan.sideRows.size());
-        for (const SideRowPlan& r : plan.sideRows) {
-            s << qint32(r.lineNo) << r.table << r.keyFields << r.mayEdit << r.mayCreate << qint32(r.withItem);
-            writeFieldWrites(s, r.fields, names);
-        }
-        // The rows as they stood before the run come last, where a lane of
-        // the build before, which plans without them, stops reading.
-        writeBefore(s, plan.items);
-        writeBefore(s, plan.sideRows);
-    }
-    QByteArray payload;
-    {
-        QDataStream s(&payload, QIODevice::WriteOnly);
-        s.setVersion(QDataStream::Qt_6_0);
-        s << qint32(plan.kind) << qint32(plan.source) << qint32(plan.coyCode) << plan.fileName << plan.keyField;
-        writeList(s, plan.lines);
-        writeList(s, plan.groups);
-        writeList(s, plan.suppliers);
-        s << names.names;
-    }
-    payload += itemBytes;
-    return payload;
-}
-
-RunPlan decodePlan(const QByteArray& payload)
-{
-    RunPlan plan;
-    QDataStream s(payload);
-    s.setVersion(QDataStream::Qt_6_0);
-    qint32 kind = 0, source = 0, coy = 0;
-    s >> kind >> source >> coy >> plan.fileName >> plan.keyField;
-    plan.kind = RunKind(kind);
-    plan.source = ListSource(source);
-    plan.coyCode = coy;
-    readList(s, plan.lines);
-    readList(s, plan.groups);
-    readList(s, plan.suppliers);
-    QStringList names;
-    s >> names;
-    quint32 n = 0;
-    s >> n;
-    for (quint32 k = 0; k < n && s.status() == QDataStream::Ok; ++k) {
-        ItemPlan i;
-        readItemPlan(s, i, names);
-        plan.items.push_back(std::move(i));
-    }
-    quint32 sides = 0;
-    s >> sides;
-    for (quint32 k = 0; k < sides && s.status() == QDataStream::Ok; ++k) {
-        SideRowPlan r;
-        qint32 lineNo = 0, withItem = -1;
-        s >> lineNo >> r.table >> r.keyFields >> r.mayEdit >> r.mayCreate >> withItem;
-        r.lineNo = lineNo;
-        r.withItem = withItem < int(plan.items.size()) ? withItem : -1;
-        readFieldWrites(s, r.fields, names);
-        plan.sideRows.push_back(std::move(r));
-    }
-    if (!s.atEnd()) {
-        readBefore(s, plan.items);
-        readBefore(s, plan.sideRows);
-    }
-    if (s.status() != QDataStream::Ok)
-        throw data::DataError("The journal is damaged.");
-    return plan;
-}
 
 // ---------------------------------------------------------------- writing
 
@@ -306,6 +103,11 @@ ItemKeys readItemKeys(data::Table& items, int coyCode, const QString& keyField, 
             keys.columns << c;
             captured.push_back(at);
         }
+    // Room for every row of the table, which most often is the company's.
+    keys.byKey.reserve(qsizetype(items.recordCount()));
+    keys.byCoy.reserve(qsizetype(items.recordCount()));
+    if (!captured.empty())
+        keys.values.reserve(captureKeys.size());
     items.forEachEqual(QStringLiteral("COYCODE"), coyCode, [&](const data::Table& t) {
         ++keys.count;
         QString kept;
@@ -332,14 +134,14 @@ ItemKeys readItemKeys(data::Table& items, int coyCode, const QString& keyField, 
 template <typename Row>
 QStringList writtenColumns(const std::vector<Row>& rows, const std::vector<FieldWrite> Row::*writes)
 {
-    QSet<QString> seen;
+    NameIndex<qsizetype> seen;
     QStringList out;
     for (const Row& r : rows)
         for (const FieldWrite& f : r.*writes)
-            if (!seen.contains(f.field)) {
-                seen.insert(f.field);
-                out << f.field;
-            }
+            seen.of(f.field, [&](const QString& name) {
+                out << name;
+                return out.size() - 1;
+            });
     return out;
 }
 
@@ -355,12 +157,13 @@ QVariantList valuesOf(const QVariantMap& row, const std::vector<FieldWrite>& wri
 }
 
 // The same of a row's values read in the order of columns.
-QVariantList valuesOf(const QStringList& columns, const QVariantList& row, const std::vector<FieldWrite>& writes)
+QVariantList valuesOf(const QStringList& columns, NameIndex<qsizetype>& columnAt, const QVariantList& row,
+                      const std::vector<FieldWrite>& writes)
 {
     QVariantList out;
     out.reserve(qsizetype(writes.size()));
     for (const FieldWrite& f : writes) {
-        const qsizetype at = columns.indexOf(f.field);
+        const qsizetype at = columnAt.of(f.field, [&](const QString& name) { return columns.indexOf(name); });
         out << (at >= 0 && at < row.size() ? row[at] : QVariant());
     }
     return out;
@@ -411,17 +214,12 @@ public:
     // -1 for a column older tables lack.
     int of(const QString& name)
     {
-        const auto found = index_.constFind(name);
-        if (found != index_.constEnd())
-            return *found;
-        const int i = table_.fieldIndex(name);
-        index_.insert(name, i);
-        return i;
+        return index_.of(name, [&](const QString& n) { return table_.fieldIndex(n); });
     }
 
 private:
     const data::Table& table_;
-    QHash<QString, int> index_;
+    NameIndex<int> index_;
 };
 
 // Writes the planned columns on the row being edited or appended; the
@@ -559,8 +357,11 @@ public:
         // adds or that moved away meanwhile.
         if (movedAway)
             std::sort(others.begin(), others.end());
-        for (size_t i : others)
-            writeOther(i);
+        for (size_t k = 0; k < others.size(); ++k) {
+            upcoming_ = {others.data() + k, others.size() - k};
+            writeOther(others[k]);
+        }
+        upcoming_ = {};
         commitAppends();
         return stands_;
     }
@@ -591,6 +392,8 @@ private:
     uint32_t firstAppended_ = 0; // the first row of the batch of appends
     size_t pending_ = 0;         // items handled while the batch of appends is open
     int done_ = 0;
+    std::span<const size_t> upcoming_;   // the items still to write after the first ones, in order
+    QHash<QString, std::vector<uint32_t>> lookedUp_;   // by lookAhead, while the batch of appends holds
 
     static uint32_t batchLimit()
     {
@@ -622,13 +425,21 @@ private:
     bool stockedAs(const QVariant& value)
     {
         const QString column = QStringLiteral("MATCODECOY");
+        if (const auto found = lookedUp_.constFind(runKeyText(value.toString())); found != lookedUp_.constEnd())
+            return stockedIn(*found, value);
         std::optional<std::vector<uint32_t>> rows;
         if (data::TableIndex* index = items_.index())
             rows = index->recordsWithKey(column.toStdString(), value, false);
         if (!rows)
             return items_.locate({column}, {value});
-        const int at = columns_.of(column);
-        for (uint32_t r : *rows) {
+        return stockedIn(*rows, value);
+    }
+
+    // Whether one of rows (the tag's rows of value) is a live row holding it.
+    bool stockedIn(const std::vector<uint32_t>& rows, const QVariant& value)
+    {
+        const int at = columns_.of(QStringLiteral("MATCODECOY"));
+        for (uint32_t r : rows) {
             items_.goTo(r);
             if (!items_.isDeleted() && sameStored(items_.field(at).asString(), value, 0))
                 return true;
@@ -636,11 +447,47 @@ private:
         return false;
     }
 
+    // Once a batch of appends holds the header lock: the rows the tag names
+    // for the new items the batch may take next, looked up together (in key
+    // order, sharing the pages of the index they read).  They stand while
+    // the lock is held, as a look-up of each under it would find them.
+    void lookAhead()
+    {
+        lookedUp_.clear();
+        data::TableIndex* index = items_.index();
+        if (!index)
+            return;
+        const size_t most = std::min<uint32_t>(data::AppendBatch::kMostRows, batchLimit());
+        std::vector<QVariant> values;
+        QStringList keys;
+        for (size_t i = 0; i < upcoming_.size() && values.size() < most; ++i) {
+            const ItemPlan& it = plan_.items[upcoming_[i]];
+            if (!it.mayCreate)
+                continue;
+            QVariant value = plannedValue(it.newFields, QStringLiteral("MATCODECOY"));
+            QString key = runKeyText(value.toString());
+            if (keys_.byCoy.contains(key))
+                continue;
+            values.push_back(std::move(value));
+            keys << std::move(key);
+        }
+        if (values.size() < 2)
+            return;
+        const std::optional<std::vector<std::vector<uint32_t>>> rows =
+            index->recordsWithKeys(std::string("MATCODECOY"), values);
+        if (!rows)
+            return;
+        lookedUp_.reserve(keys.size());
+        for (qsizetype i = 0; i < keys.size(); ++i)
+            lookedUp_.insert(keys[i], (*rows)[size_t(i)]);
+    }
+
     void commitAppends()
     {
         if (!appending_)
             return;
         appending_ = false;
+        lookedUp_.clear();
         appends_.commit();
         written(std::exchange(pending_, 0));
     }
@@ -693,8 +540,11 @@ private:
         };
         if (keys_.byCoy.contains(coyKey))
             return there();
-        if (!appending_)
+        if (!appending_) {
             appending_ = appends_.hold();   // false: the item is looked up and added in its own step
+            if (appending_)
+                lookAhead();
+        }
         // With the batch, the look-up of a look-up-and-append is made under
         // the header lock it holds: no other lane adds a row meanwhile, and
         // the rows of the batch are known to the run already.
@@ -1176,18 +1026,21 @@ RunReport runPriceList(const QString& dataFolder, const RunRequest& request, con
     std::vector<ItemPlan> kept;
     kept.reserve(plan.items.size());
     QHash<QString, int> firstLine;      // a key met earlier in the file
-    QSet<QString> editedKeys;           // stocked items an earlier line edits
+    QSet<uint32_t> editedRows;          // stocked items an earlier line edits
+    NameIndex<qsizetype> capturedAt;    // where a column's values stand in keys.values
     std::vector<const ItemPlan*> unstocked;
     std::vector<int> keptIndex(plan.items.size(), -1);   // an item's place among the kept ones
     for (size_t index = 0; index < plan.items.size(); ++index) {
         ItemPlan& it = plan.items[index];
-        const QString key = runKeyText(it.key);
-        const QString coyKey = runKeyText(plannedValue(it.newFields, QStringLiteral("MATCODECOY")).toString());
         auto passOver = [&](const QString& why) {
             ++report.skipped;
             report.notes.push_back({it.lineNo, why});
         };
+        auto coyKeyOf = [](const ItemPlan& i) {
+            return runKeyText(plannedValue(i.newFields, QStringLiteral("MATCODECOY")).toString());
+        };
         if (request.kind == RunKind::Load) {
+            const QString coyKey = coyKeyOf(it);
             if (keys.byCoy.contains(coyKey)) {
                 passOver(QStringLiteral("item %1 is stocked already.").arg(it.code));
             } else if (firstLine.contains(coyKey)) {
@@ -1201,15 +1054,17 @@ RunReport runPriceList(const QString& dataFolder, const RunRequest& request, con
             }
             continue;
         }
+        const QString key = runKeyText(it.key);
         it.mayEdit = true;
         it.mayCreate = false;
-        if (keys.byKey.contains(key) || firstLine.contains(key)) {
+        const auto row = keys.byKey.constFind(key);
+        if (row != keys.byKey.constEnd() || firstLine.contains(key)) {
             it.newFields.clear();   // a stocked item is only edited
             // The row as it stands, for the first line of its key; a later
             // line of the key writes after that one.
-            if (const auto row = keys.byKey.constFind(key); row != keys.byKey.constEnd() && !editedKeys.contains(key)) {
-                it.before = valuesOf(keys.columns, keys.values.value(*row), it.setFields);
-                editedKeys.insert(key);
+            if (row != keys.byKey.constEnd() && !editedRows.contains(*row)) {
+                it.before = valuesOf(keys.columns, capturedAt, keys.values.take(*row), it.setFields);
+                editedRows.insert(*row);
             }
             keptIndex[index] = int(kept.size());
             kept.push_back(std::move(it));
@@ -1218,7 +1073,7 @@ RunReport runPriceList(const QString& dataFolder, const RunRequest& request, con
         const bool create = !it.newFields.empty()
                             && (policy.unstocked == Unstocked::Create || options.createNewItems);
         if (create) {
-            if (keys.byCoy.contains(coyKey)) {
+            if (keys.byCoy.contains(coyKeyOf(it))) {
                 passOver(QStringLiteral("another item has the code %1.").arg(it.code));
                 continue;
             }
@@ -1278,7 +1133,7 @@ RunReport runPriceList(const QString& dataFolder, const RunRequest& request, con
     }
     std::unique_ptr<data::PlanJournal> journal;
     try {
-        journal = data::PlanJournal::create(dataFolder, kJournalPrefix, encodePlan(plan), kJournalMark);
+        journal = data::PlanJournal::create(dataFolder, kJournalPrefix, encodeRunPlan(plan), kRunJournalMark);
     } catch (const data::DataError& e) {
         return refuse(QStringLiteral("The run cannot start: its journal cannot be written in the data folder (%1).")
                           .arg(QString::fromUtf8(e.what())));
@@ -1331,7 +1186,9 @@ std::vector<RunReport> completePriceRuns(const QString& dataFolder, const Progre
         report.fromJournal = true;
         RunPlan plan;
         try {
-            plan = decodePlan(journal->read(kJournalMark));
+            QByteArray mark;
+            const QByteArray payload = journal->read({kRunJournalMark, kRunJournalMarkBefore}, mark);
+            plan = decodeRunPlan(payload, mark);
         } catch (const data::DataError& e) {
             journal->setAside();
             report.problem = QStringLiteral("The journal %1 of a price-list run cannot be read (%2); it was set aside.")

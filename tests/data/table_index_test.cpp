@@ -344,6 +344,34 @@ TEST_F(TableIndexTest, ForEachEqualSeesOtherLanesRowsAndReadsARowBeingEdited)
     EXPECT_EQ(descs("EVEN"), (QStringList{"changing", "first 2", "first 4"}));
 }
 
+// A long run of neighbouring rows (a company's items) is read a block at a
+// time into a buffer of the read-ahead's size, which is filled again, not
+// grown to the size of the run.
+TEST_F(TableIndexTest, ForEachEqualReadsALongRunABlockAtATime)
+{
+    index({"COYCODE"});
+    Table t;
+    t.open(folder, "Materials");
+    constexpr int kRun = 10000;
+    for (int i = 0; i < kRun; ++i)
+        add(t, QString("M%1").arg(i), QString("D%1").arg(i), 1, i);
+    add(t, "OTHER", "other company", 2, 1);
+    const size_t readAhead = 128 * 1024;   // the most a read-ahead block holds
+    const size_t runBytes = size_t(kRun) * t.structure().recordLength;
+    ASSERT_GT(runBytes, 4 * readAhead);
+    const uint64_t before = TableInternals::of(t).rowReads;
+    int next = 0;
+    t.forEachEqual("COYCODE", 1, [&](const Table& row) {
+        EXPECT_EQ(row.field("MATCODE").asString(), QString("M%1").arg(next));
+        ++next;
+    });
+    EXPECT_EQ(next, kRun);
+    const uint64_t reads = TableInternals::of(t).rowReads - before;
+    EXPECT_GE(reads, runBytes / readAhead);
+    EXPECT_LE(reads, runBytes / readAhead + 2);
+    EXPECT_LE(TableInternals::of(t).cache.capacity(), readAhead);
+}
+
 // ------------------------------------------------------------------ forEachEqualIn
 
 // Several values at once: every row that forEachEqual finds for any of the
