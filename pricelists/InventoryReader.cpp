@@ -53,7 +53,8 @@ std::optional<QString> InventoryReader::readRow(const QString& line, RunKind kin
     item.code = row.matCode;
     const QString barCode = b.cut(QStringLiteral("BARCODE"), row.barCode);
     if (kind == RunKind::Load || o.createNewItems) {
-        item.newFields = newItemFields(o.iCoyCode, matCode, o.iInvLine, o.today, 9);
+        item.sharedNewFields = b.sharedNewItemFields();
+        item.newFields = ownNewItemFields(o.iCoyCode, matCode, 9);
         item.newFields.emplace_back(QStringLiteral("STKLINE"), stkLine);
         item.newFields.emplace_back(QStringLiteral("STKGROUP"), stkGroup);
         item.newFields.emplace_back(QStringLiteral("BARCODE"), barCode);
@@ -72,7 +73,9 @@ std::optional<QString> InventoryReader::readRow(const QString& line, RunKind kin
         b.cut(QStringLiteral("MATDESC"), row.matDesc);
         b.cut(QStringLiteral("UNITS"), row.units);
     }
-    item.setFields.reserve(8);   // the four prices, and what an update adds below
+    // The four prices, and for an update what it adds below: a run keeps
+    // every row's writes until it has written them all.
+    item.setFields.reserve(kind == RunKind::Load ? 4 : 10);
     item.setFields.emplace_back(QStringLiteral("MATPRICE"), row.matPrice);
     item.setFields.emplace_back(QStringLiteral("MATCOST"), row.matCost);
     item.setFields.emplace_back(QStringLiteral("MATBUY"), row.matBuy);

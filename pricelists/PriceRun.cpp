@@ -551,6 +551,8 @@ private:
         if (appending_ && stockedAs(coyValue))
             return there();
         items_.append();
+        if (it.sharedNewFields)
+            applyWrites(items_, columns_, *it.sharedNewFields);
         applyWrites(items_, columns_, it.newFields);
         applyWrites(items_, columns_, it.setFields);
         if (appending_) {
@@ -821,6 +823,13 @@ void PlanBuilder::addItem(ItemPlan item)
     plan_.items.push_back(std::move(item));
 }
 
+const std::shared_ptr<const std::vector<FieldWrite>>& PlanBuilder::sharedNewItemFields()
+{
+    if (!sharedNewItemFields_)
+        sharedNewItemFields_ = pricelists::sharedNewItemFields(options_.iInvLine, options_.today);
+    return sharedNewItemFields_;
+}
+
 void PlanBuilder::addLine(const QString& code, const QString& description)
 {
     if (!lineKeys_.contains(code)) {
@@ -962,6 +971,7 @@ RunReport runPriceList(const QString& dataFolder, const RunRequest& request, con
     plan.coyCode = options.iCoyCode;
     plan.fileName = report.fileName;
     plan.keyField = request.kind == RunKind::Load ? QStringLiteral("MATCODECOY") : updateKeyColumn(policy.updateKey);
+    plan.items.reserve(size_t(total - header));   // most lines name an item
     PlanBuilder builder(plan, options, report.notes, widths);
     const BadRow onBad = request.kind == RunKind::Load ? policy.loadBadRow : policy.updateBadRow;
     for (int i = header; i < total; ++i) {
@@ -1060,6 +1070,7 @@ RunReport runPriceList(const QString& dataFolder, const RunRequest& request, con
         const auto row = keys.byKey.constFind(key);
         if (row != keys.byKey.constEnd() || firstLine.contains(key)) {
             it.newFields.clear();   // a stocked item is only edited
+            it.sharedNewFields.reset();
             // The row as it stands, for the first line of its key; a later
             // line of the key writes after that one.
             if (row != keys.byKey.constEnd() && !editedRows.contains(*row)) {

@@ -62,6 +62,7 @@
 #include <QVariantList>
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -97,6 +98,10 @@ struct ItemPlan {
     bool mayEdit = false;               // an item with the key is edited (updates)
     bool mayCreate = false;             // a new item is added when none has the key
     std::vector<FieldWrite> newFields;  // a new item's own fields
+    // Fields a new item starts with that are the same for many items of the
+    // run, shared by them (PlanBuilder::sharedNewItemFields); written
+    // before newFields.  Null when none.
+    std::shared_ptr<const std::vector<FieldWrite>> sharedNewFields;
     std::vector<FieldWrite> setFields;  // written on the found or new item
     // The values of setFields' columns on the stocked item as the run read
     // it before writing (empty when none was read): a run completed from
@@ -176,6 +181,8 @@ public:
     std::optional<QString> takeRowProblem();
 
     void addItem(ItemPlan item);
+    // sharedNewItemFields of the run's options, made once for all its items.
+    const std::shared_ptr<const std::vector<FieldWrite>>& sharedNewItemFields();
     void addLine(const QString& code, const QString& description);
     void addGroup(const QString& line, const QString& group, const QString& description);
     void addSupplier(const QString& code, const QString& name);
@@ -196,6 +203,7 @@ private:
     int lineNo_ = 0;
     int skipped_ = 0;
     std::optional<QString> rowProblem_;
+    std::shared_ptr<const std::vector<FieldWrite>> sharedNewItemFields_;
 
     QString fit(const QString& table, const QString& column, const QString& value, int width);
 };

@@ -8,6 +8,9 @@
 
 #include <cmath>
 #include <cstring>
+#include <limits>
+#include <memory>
+#include <unordered_map>
 
 namespace brindle::pricelists {
 
@@ -90,6 +93,13 @@ public:
         const QByteArray utf8 = s.toUtf8();
         count(quint64(utf8.size()));
         out_.append(utf8);
+    }
+
+    // Four bytes, lowest first.
+    void fixed(quint32 v)
+    {
+        const char b[4] = {char(v), char(v >> 8), char(v >> 16), char(v >> 24)};
+        out_.append(b, 4);
     }
 
     void bytes(const QByteArray& b)
@@ -220,6 +230,12 @@ public:
         return size_t(n);
     }
 
+    quint32 fixed()
+    {
+        const auto* b = reinterpret_cast<const quint8*>(take(4));
+        return quint32(b[0]) | quint32(b[1]) << 8 | quint32(b[2]) << 16 | quint32(b[3]) << 24;
+    }
+
     qint64 number()
     {
         const quint64 z = count();
@@ -338,8 +354,19 @@ quint8 flags(bool mayEdit, bool mayCreate)
 
 RunPlan decodeCompact(const QByteArray& payload)
 {
+    // The table of column names first, from where the last four bytes say.
+    if (payload.size() < 4)
+        damaged();
+    const char* end = payload.constData() + payload.size() - 4;
+    const quint32 namesAt = Reader(end, end + 4).fixed();
+    if (namesAt > quint32(payload.size() - 4))
+        damaged();
+    Reader table(payload.constData() + namesAt, end);
+    const QStringList names = table.texts();
+    if (!table.atEnd())
+        damaged();
     RunPlan plan;
-    Reader r(payload.constData(), payload.constData() + payload.size());
+    Reader r(payload.constData(), payload.constData() + namesAt);
     plan.kind = RunKind(r.number());
     plan.source = ListSource(r.number());
     plan.coyCode = int(r.number());
@@ -364,8 +391,8 @@ RunPlan decodeCompact(const QByteArray& payload)
         p.name = r.text();
         plan.suppliers.push_back(std::move(p));
     }
-    const QStringList names = r.texts();
     plan.items.resize(r.things());
+    std::vector<std::shared_ptr<const std::vector<FieldWrite>>> shared;
     for (ItemPlan& i : plan.items) {
         i.lineNo = int(r.count());
         i.code = r.text();
@@ -373,6 +400,16 @@ RunPlan decodeCompact(const QByteArray& payload)
         const quint8 f = r.byte();
         i.mayEdit = f & kMayEdit;
         i.mayCreate = f & kMayCreate;
+        if (const quint64 number = r.count(); number == shared.size() + 1) {
+            auto list = std::make_shared<std::vector<FieldWrite>>();
+            r.writes(*list, names);
+            shared.push_back(std::move(list));
+            i.sharedNewFields = shared.back();
+        } else if (number > 0) {
+            if (number > shared.size())
+                damaged();
+            i.sharedNewFields = shared[size_t(number - 1)];
+        }
         r.writes(i.newFields, names);
         r.writes(i.setFields, names);
         i.before = r.values();
@@ -500,35 +537,12 @@ RunPlan decodeStreamed(const QByteArray& payload)
 
 QByteArray encodeRunPlan(const RunPlan& plan)
 {
-    // The items first, into a buffer of their own, so that the column names
-    // they use are known when the head is written.
+    // One buffer, written once: the column names the writes use are known
+    // only after them, so their table comes last, found from the four
+    // bytes that end the plan.
     ColumnNames names;
-    QByteArray rows;
-    rows.reserve(qsizetype(plan.items.size()) * 160 + 64);
-    {
-        Writer w(rows);
-        w.count(plan.items.size());
-        for (const ItemPlan& i : plan.items) {
-            w.count(quint64(std::max(i.lineNo, 0)));
-            w.text(i.code);
-            w.text(i.key);
-            w.byte(flags(i.mayEdit, i.mayCreate));
-            w.writes(i.newFields, names);
-            w.writes(i.setFields, names);
-            w.values(i.before);
-        }
-        w.count(plan.sideRows.size());
-        for (const SideRowPlan& s : plan.sideRows) {
-            w.count(quint64(std::max(s.lineNo, 0)));
-            w.text(s.table);
-            w.texts(s.keyFields);
-            w.byte(flags(s.mayEdit, s.mayCreate));
-            w.number(s.withItem);
-            w.writes(s.fields, names);
-            w.values(s.before);
-        }
-    }
     QByteArray out;
+    out.reserve(qsizetype(plan.items.size()) * 128 + 4096);
     Writer w(out);
     w.number(qint64(plan.kind));
     w.number(qint64(plan.source));
@@ -551,8 +565,44 @@ QByteArray encodeRunPlan(const RunPlan& plan)
         w.text(p.code);
         w.text(p.name);
     }
+    w.count(plan.items.size());
+    std::unordered_map<const void*, quint64> shared;
+    for (const ItemPlan& i : plan.items) {
+        w.count(quint64(std::max(i.lineNo, 0)));
+        w.text(i.code);
+        w.text(i.key);
+        w.byte(flags(i.mayEdit, i.mayCreate));
+        // A shared list stands once, where its first item names it; later
+        // items name it by its number.
+        if (!i.sharedNewFields) {
+            w.count(0);
+        } else if (const auto found = shared.find(i.sharedNewFields.get()); found != shared.end()) {
+            w.count(found->second);
+        } else {
+            const quint64 number = shared.size() + 1;
+            shared.emplace(i.sharedNewFields.get(), number);
+            w.count(number);
+            w.writes(*i.sharedNewFields, names);
+        }
+        w.writes(i.newFields, names);
+        w.writes(i.setFields, names);
+        w.values(i.before);
+    }
+    w.count(plan.sideRows.size());
+    for (const SideRowPlan& r : plan.sideRows) {
+        w.count(quint64(std::max(r.lineNo, 0)));
+        w.text(r.table);
+        w.texts(r.keyFields);
+        w.byte(flags(r.mayEdit, r.mayCreate));
+        w.number(r.withItem);
+        w.writes(r.fields, names);
+        w.values(r.before);
+    }
+    if (out.size() > qsizetype(std::numeric_limits<quint32>::max()) - 4096)
+        throw data::DataError("The list is too large for the journal of one run; split it in parts.");
+    const auto namesAt = quint32(out.size());
     w.texts(names.names);
-    out += rows;
+    w.fixed(namesAt);
     return out;
 }
 

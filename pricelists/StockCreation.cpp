@@ -5,21 +5,36 @@
 
 namespace brindle::pricelists {
 
-std::vector<FieldWrite> newItemFields(int coyCode, const QString& matCode, int invLine, const QDate& today,
-                                      size_t room)
+std::shared_ptr<const std::vector<FieldWrite>> sharedNewItemFields(int invLine, const QDate& today)
+{
+    auto out = std::make_shared<std::vector<FieldWrite>>();
+    out->reserve(7);
+    out->emplace_back(QStringLiteral("MATACTIVE"), 1);
+    out->emplace_back(QStringLiteral("MATNUM"), 0.0);
+    out->emplace_back(QStringLiteral("HASITEMS"), 0);
+    out->emplace_back(QStringLiteral("AUTOLOAD"), 1);
+    out->emplace_back(QStringLiteral("LINENO"), double(invLine));
+    out->emplace_back(QStringLiteral("ITEMSTOCK"), 0.0);
+    out->emplace_back(QStringLiteral("LAST_SOLD"), today);
+    return out;
+}
+
+std::vector<FieldWrite> ownNewItemFields(int coyCode, const QString& matCode, size_t room)
 {
     std::vector<FieldWrite> out;
-    out.reserve(10 + room);
+    out.reserve(3 + room);
     out.emplace_back(QStringLiteral("COYCODE"), coyCode);
     out.emplace_back(QStringLiteral("MATCODE"), matCode);
     out.emplace_back(QStringLiteral("MATCODECOY"), stock::matCodeCoy(matCode, coyCode));
-    out.emplace_back(QStringLiteral("MATACTIVE"), 1);
-    out.emplace_back(QStringLiteral("MATNUM"), 0.0);
-    out.emplace_back(QStringLiteral("HASITEMS"), 0);
-    out.emplace_back(QStringLiteral("AUTOLOAD"), 1);
-    out.emplace_back(QStringLiteral("LINENO"), double(invLine));
-    out.emplace_back(QStringLiteral("ITEMSTOCK"), 0.0);
-    out.emplace_back(QStringLiteral("LAST_SOLD"), today);
+    return out;
+}
+
+std::vector<FieldWrite> newItemFields(int coyCode, const QString& matCode, int invLine, const QDate& today,
+                                      size_t room)
+{
+    const std::shared_ptr<const std::vector<FieldWrite>> shared = sharedNewItemFields(invLine, today);
+    std::vector<FieldWrite> out = ownNewItemFields(coyCode, matCode, shared->size() + room);
+    out.insert(out.end(), shared->begin(), shared->end());
     return out;
 }
 

@@ -81,6 +81,11 @@ private:
 // in without moving these).
 std::vector<FieldWrite> newItemFields(int coyCode, const QString& matCode, int invLine, const QDate& today,
                                       size_t room = 0);
+// The same in two parts, for a run that adds many items: those the same for
+// every item of the run (all but the codes), which its items share, and
+// each item's own (COYCODE, MATCODE, MATCODECOY).
+std::shared_ptr<const std::vector<FieldWrite>> sharedNewItemFields(int invLine, const QDate& today);
+std::vector<FieldWrite> ownNewItemFields(int coyCode, const QString& matCode, size_t room = 0);
 
 // The value of a planned field, or an invalid QVariant when not planned.
 QVariant plannedValue(const std::vector<FieldWrite>& fields, const QString& name);

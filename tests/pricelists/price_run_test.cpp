@@ -509,6 +509,47 @@ TEST_F(PriceRunTest, ASaleWaitingForAHeldBatchGetsItsTurnAndIsKept)
     EXPECT_DOUBLE_EQ(sold["ITEMSOLD"].toDouble(), 3);
 }
 
+// Items another lane adds while a load runs are not added twice: the
+// run's batches look their items up under the header lock they hold, and
+// one of them that is there by then is listed, not written.
+TEST_F(PriceRunTest, AnItemAnotherLaneAddsDuringALoadIsNotAddedAgain)
+{
+    const QString path = writeNumberedList(shop, 8);
+    setRunBatchRows(3);
+    const QString folder = shop.folder();
+    setRowWrittenHook([&](int written) {
+        if (written != 3)
+            return;
+        // The first batch is in; the other lane adds two of the items the
+        // next batches are to add.
+        const pid_t pid = fork();
+        if (pid == 0) {
+            int status = 1;
+            try {
+                shop.addItem(1, "K4", {{"MATPRICE", 40.0}});
+                shop.addItem(1, "K7", {{"MATPRICE", 70.0}});
+                status = 0;
+            } catch (...) {
+            }
+            _exit(status);
+        }
+        int status = 0;
+        waitpid(pid, &status, 0);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the other lane failed";
+    });
+    const RunReport r = runPriceList(shop.folder(), request(RunKind::Load, path));
+    setRowWrittenHook({});
+    EXPECT_EQ(r.written, 6);
+    EXPECT_EQ(r.skipped, 2);
+    const QString notes = r.summary();
+    EXPECT_TRUE(notes.contains("item K4 was added by another lane meanwhile")) << notes.toStdString();
+    EXPECT_TRUE(notes.contains("item K7 was added by another lane meanwhile")) << notes.toStdString();
+    EXPECT_EQ(shop.itemCount(1), 8);
+    EXPECT_DOUBLE_EQ(shop.item(1, "K4", {"MATPRICE"})["MATPRICE"].toDouble(), 40);   // the other lane's row
+    EXPECT_DOUBLE_EQ(shop.item(1, "K5", {"MATPRICE"})["MATPRICE"].toDouble(), 5);
+    EXPECT_DOUBLE_EQ(shop.item(1, "K7", {"MATPRICE"})["MATPRICE"].toDouble(), 70);
+}
+
 // A lane killed while a batch holds rows leaves nothing of the batch in the
 // tables; the next start writes the whole run.
 TEST_F(PriceRunTest, ALoadKilledInsideABatchLeavesNoneOfItAndIsCompleted)

@@ -64,7 +64,8 @@ RunPlan samplePlan()
     a.code = QStringLiteral("saw1");
     a.key = QStringLiteral("SAW1");
     a.mayCreate = true;
-    a.newFields = newItemFields(12, "SAW1", 3, QDate(2024, 3, 10));
+    a.sharedNewFields = sharedNewItemFields(3, QDate(2024, 3, 10));
+    a.newFields = ownNewItemFields(12, "SAW1");
     a.newFields.emplace_back(QStringLiteral("MATDESC"), QStringLiteral("Säge, \"groß\" – 600 mm"));
     a.newFields.emplace_back(QStringLiteral("BARCODE"), QString());        // never set
     a.newFields.emplace_back(QStringLiteral("UNITS"), QStringLiteral(""));   // set, empty
@@ -94,6 +95,14 @@ RunPlan samplePlan()
     b.before = {QVariant(1.25), QVariant(std::numeric_limits<double>::quiet_NaN()), QVariant(), QVariant(QString()), QVariant(QStringLiteral("x")), QVariant(0),
                 QVariant(QDate(2023, 2, 28))};
     p.items.push_back(b);
+    ItemPlan c = a;   // shares a's list
+    c.lineNo = 4;
+    c.newFields = ownNewItemFields(12, "SAW2");
+    p.items.push_back(c);
+    ItemPlan d = a;   // a list of its own with the same writes
+    d.lineNo = 5;
+    d.sharedNewFields = sharedNewItemFields(3, QDate(2024, 3, 10));
+    p.items.push_back(d);
 
     SideRowPlan side;
     side.lineNo = 3;
@@ -143,10 +152,16 @@ TEST(RunJournal, APlanReadsBackAsItWasWritten)
         EXPECT_EQ(got.items[i].key, want.items[i].key);
         EXPECT_EQ(got.items[i].mayEdit, want.items[i].mayEdit);
         EXPECT_EQ(got.items[i].mayCreate, want.items[i].mayCreate);
+        ASSERT_EQ(bool(got.items[i].sharedNewFields), bool(want.items[i].sharedNewFields));
+        if (want.items[i].sharedNewFields)
+            expectSameWrites(*got.items[i].sharedNewFields, *want.items[i].sharedNewFields);
         expectSameWrites(got.items[i].newFields, want.items[i].newFields);
         expectSameWrites(got.items[i].setFields, want.items[i].setFields);
         expectSameValues(got.items[i].before, want.items[i].before);
     }
+    // A list the plan's items share is one list again, read once.
+    EXPECT_EQ(got.items[0].sharedNewFields, got.items[2].sharedNewFields);
+    EXPECT_NE(got.items[0].sharedNewFields, got.items[3].sharedNewFields);
     ASSERT_EQ(got.sideRows.size(), want.sideRows.size());
     for (size_t i = 0; i < want.sideRows.size(); ++i) {
         SCOPED_TRACE("side row " + std::to_string(i));
