@@ -124,6 +124,14 @@ std::vector<InventoryItem> fileItems(const QString& path)
     return items;
 }
 
+// Seconds of reading and cutting the rows of the load's file, in the
+// baseline's loads (both sides read the file the same way).
+double& baselineReadSeconds()
+{
+    static double seconds = 0;
+    return seconds;
+}
+
 // The SQLite baseline of the load and the update: seconds of each.  With
 // tagIndexes, an index on each column the item table's index has a tag on.
 std::pair<double, double> sqliteLoadAndUpdate(const QString& dir, const QString& loadFile, const QString& updateFile,
@@ -153,6 +161,7 @@ std::pair<double, double> sqliteLoadAndUpdate(const QString& dir, const QString&
               db, "index");
     auto t0 = Clock::now();
     const std::vector<InventoryItem> loaded = fileItems(loadFile);
+    baselineReadSeconds() = secondsSince(t0);
     check(sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr), db, "begin");
     sqlite3_stmt* ins = nullptr;
     check(sqlite3_prepare_v2(db,
@@ -308,6 +317,11 @@ int main(int argc, char** argv)
     std::printf("SQLite with an index on each of the item table's eight tagged columns: load %.2f s (ours / it "
                 "%.2f), update %.2f s (ours / it %.2f)\n",
                 taggedLoad, ourLoad / taggedLoad, taggedUpdate, ourUpdate / taggedUpdate);
+    const double read = baselineReadSeconds();
+    std::printf("of each load, reading and cutting the file's rows: %.2f s; the rest: ours %.2f s, SQLite %.2f s "
+                "(ratio %.2f), SQLite with the eight indexes %.2f s (ratio %.2f)\n",
+                read, ourLoad - read, sqlLoad - read, (ourLoad - read) / (sqlLoad - read), taggedLoad - read,
+                (ourLoad - read) / (taggedLoad - read));
     std::printf("export of %d items: ours %.2f s, QTextStream %.2f s, ratio %.2f\n", exportRows, ourExport,
                 streamExport, ourExport / streamExport);
     return 0;

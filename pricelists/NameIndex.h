@@ -8,8 +8,10 @@
 // by every row (a literal, or one string copied), so a name is found first by
 // where its text lies, which costs no hashing of the text; a text met for the
 // first time is looked up by its letters, and what make gives is kept.  The
-// texts looked up must outlive the index (the plan's, or literals): a text's
-// place is taken for its name only while the text stands.
+// index holds a copy of each text it keys by place, so that the place stays
+// that text's while the index lives (a copy shares the text; a change to the
+// original makes a new one).  Not for texts over raw data
+// (QString::fromRawData), which a copy does not keep.
 #include <QHash>
 #include <QString>
 
@@ -28,11 +30,11 @@ public:
     {
         const Place place{name.constData(), name.size()};
         if (const auto found = byPlace_.find(place); found != byPlace_.end())
-            return found->second;
+            return found->second.second;
         auto byName = byName_.constFind(name);
         if (byName == byName_.constEnd())
             byName = byName_.insert(name, make(name));
-        byPlace_.emplace(place, *byName);
+        byPlace_.emplace(place, std::pair<QString, V>(name, *byName));
         return *byName;
     }
 
@@ -44,7 +46,7 @@ private:
             return std::hash<const void*>()(p.first) ^ (size_t(p.second) * 0x9e3779b97f4a7c15ULL);
         }
     };
-    std::unordered_map<Place, V, PlaceHash> byPlace_;
+    std::unordered_map<Place, std::pair<QString, V>, PlaceHash> byPlace_;   // the text kept, and its value
     QHash<QString, V> byName_;
 };
 

@@ -309,6 +309,9 @@ public:
         : items_(items), columns_(items), plan_(plan), report_(report), progress_(progress), resuming_(resuming),
           keys_(std::move(keys)), stands_(plan.items.size(), false), appends_(items)
     {
+        // Each item the run adds joins them.
+        keys_.byKey.reserve(keys_.byKey.size() + qsizetype(plan.items.size()));
+        keys_.byCoy.reserve(keys_.byCoy.size() + qsizetype(plan.items.size()));
     }
 
     // Writes every item; the items that stand written, by index in the plan.
@@ -818,8 +821,12 @@ void PlanBuilder::addItem(ItemPlan item)
     // kept to what the column holds, and listed; codes were cut on the way.
     for (std::vector<FieldWrite>* fields : {&item.newFields, &item.setFields})
         for (FieldWrite& f : *fields)
-            if (f.value.typeId() == QMetaType::QString)
-                f.value = cut(f.field, f.value.toString());
+            if (f.value.typeId() == QMetaType::QString) {
+                const QString& text = *static_cast<const QString*>(f.value.constData());
+                const int width = itemWidthAt_.of(f.field, [&](const QString& c) { return itemWidths_.value(c, 0); });
+                if (width > 0 && text.size() > width)
+                    f.value = fit(stock::kItemTable, f.field, text, width);
+            }
     plan_.items.push_back(std::move(item));
 }
 
@@ -1033,13 +1040,21 @@ RunReport runPriceList(const QString& dataFolder, const RunRequest& request, con
     if (request.kind == RunKind::Load && policy.loadRefusedWithItems && keys.count > 0)
         return refuse(QStringLiteral("Cannot load the inventory.  It already exists. Use update."));
 
-    std::vector<ItemPlan> kept;
-    kept.reserve(plan.items.size());
+    std::vector<int> keptIndex(plan.items.size(), -1);   // an item's place among the kept ones
+    // The items kept move up in place over those passed over.
+    size_t kept = 0;
+    auto keep = [&](size_t index) {
+        keptIndex[index] = int(kept);
+        if (kept != index)
+            plan.items[kept] = std::move(plan.items[index]);
+        ++kept;
+    };
     QHash<QString, int> firstLine;      // a key met earlier in the file
+    if (request.kind == RunKind::Load)
+        firstLine.reserve(qsizetype(plan.items.size()));
     QSet<uint32_t> editedRows;          // stocked items an earlier line edits
     NameIndex<qsizetype> capturedAt;    // where a column's values stand in keys.values
-    std::vector<const ItemPlan*> unstocked;
-    std::vector<int> keptIndex(plan.items.size(), -1);   // an item's place among the kept ones
+    std::vector<std::pair<int, QString>> unstocked;   // line and code
     for (size_t index = 0; index < plan.items.size(); ++index) {
         ItemPlan& it = plan.items[index];
         auto passOver = [&](const QString& why) {
@@ -1059,8 +1074,7 @@ RunReport runPriceList(const QString& dataFolder, const RunRequest& request, con
                 firstLine.insert(coyKey, it.lineNo);
                 it.mayCreate = true;
                 it.mayEdit = false;
-                keptIndex[index] = int(kept.size());
-                kept.push_back(std::move(it));
+                keep(index);
             }
             continue;
         }
@@ -1077,8 +1091,7 @@ RunReport runPriceList(const QString& dataFolder, const RunRequest& request, con
                 it.before = valuesOf(keys.columns, capturedAt, keys.values.take(*row), it.setFields);
                 editedRows.insert(*row);
             }
-            keptIndex[index] = int(kept.size());
-            kept.push_back(std::move(it));
+            keep(index);
             continue;
         }
         const bool create = !it.newFields.empty()
@@ -1090,10 +1103,9 @@ RunReport runPriceList(const QString& dataFolder, const RunRequest& request, con
             }
             firstLine.insert(key, it.lineNo);
             it.mayCreate = true;
-            keptIndex[index] = int(kept.size());
-            kept.push_back(std::move(it));
+            keep(index);
         } else if (policy.unstocked == Unstocked::Fail) {
-            unstocked.push_back(&it);
+            unstocked.emplace_back(it.lineNo, it.code);
         } else {
             passOver(QStringLiteral("item %1 is not stocked.").arg(it.code));
         }
@@ -1103,18 +1115,18 @@ RunReport runPriceList(const QString& dataFolder, const RunRequest& request, con
                           .arg(unstocked.size())
                           .arg(report.fileName);
         int shown = 0;
-        for (const ItemPlan* it : unstocked) {
+        for (const auto& [lineNo, code] : unstocked) {
             if (shown++ == 20) {
                 why += QStringLiteral("\n... and %1 more.").arg(int(unstocked.size()) - 20);
                 break;
             }
-            why += QStringLiteral("\nLine %1: %2").arg(it->lineNo).arg(it->code);
+            why += QStringLiteral("\nLine %1: %2").arg(lineNo).arg(code);
         }
         if (!policy.updateFailMessage.isEmpty())
             why = policy.updateFailMessage + QStringLiteral("\n") + why;
         return refuse(why);
     }
-    plan.items = std::move(kept);
+    plan.items.resize(kept);
     // A side row goes with its item: dropped when the item is.
     std::vector<SideRowPlan> keptSides;
     for (SideRowPlan& r : plan.sideRows) {

@@ -51,6 +51,7 @@
 // back in the report (ok false, a message); nothing is thrown.  A write
 // error (a full disk, a row locked past the lock wait) stops the run with
 // its journal kept, so the rest is written at the next start.
+#include "pricelists/NameIndex.h"
 #include "pricelists/SourcePolicy.h"
 #include "pricelists/StockCreation.h"
 
@@ -199,6 +200,7 @@ private:
     const RunOptions& options_;
     std::vector<RowNote>& notes_;
     QHash<QString, int> itemWidths_;
+    NameIndex<int> itemWidthAt_;   // itemWidths_ by the plan's column names
     QSet<QString> lineKeys_, groupKeys_, supplierKeys_;
     int lineNo_ = 0;
     int skipped_ = 0;
