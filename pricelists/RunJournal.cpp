@@ -542,7 +542,9 @@ QByteArray encodeRunPlan(const RunPlan& plan)
     // bytes that end the plan.
     ColumnNames names;
     QByteArray out;
-    out.reserve(qsizetype(plan.items.size()) * 128 + 4096);
+    // Room enough for most plans (a load's item takes some 190 bytes, an
+    // update's 90); room never written costs nothing.
+    out.reserve(qsizetype(plan.items.size()) * 256 + qsizetype(plan.sideRows.size()) * 128 + 4096);
     Writer w(out);
     w.number(qint64(plan.kind));
     w.number(qint64(plan.source));

@@ -219,6 +219,36 @@ TEST_F(PriceRunTest, AnUpdateRepricesByCodeInAnyCaseAndLeavesOtherColumns)
     EXPECT_EQ(shop.item(1, "NEW1", {"MATCODECOY"})["MATCODECOY"].toString(), "NEW1-1");
 }
 
+// An update holds a row's texts to their columns whether or not it may add
+// items: a unit too wide refuses the list, a long description is cut and
+// listed, as when the row names an item to add.
+TEST_F(PriceRunTest, AnUpdateHoldsTextsToTheirColumnsWithOrWithoutNewItems)
+{
+    shop.addItem(1, "A1", {{"MATPRICE", 1.0}});
+    const QByteArray longDesc(300, 'd');
+    const QByteArray wideUnit = "BOX OF 1000 SCREWS";
+    for (const bool createNewItems : {false, true}) {
+        SCOPED_TRACE(createNewItems ? "with new items" : "without new items");
+        RunRequest q = request(RunKind::Update,
+                               shop.writeFile("u.csv", kPlainHeader + "A1,,\"a\",S," + wideUnit + ",5,1,1,1,1\r\n"));
+        q.options.createNewItems = createNewItems;
+        const double before = shop.item(1, "A1", {"MATPRICE"})["MATPRICE"].toDouble();
+        RunReport r = runPriceList(shop.folder(), q);
+        EXPECT_TRUE(r.refused);
+        EXPECT_TRUE(r.problem.contains("line 2") && r.problem.contains("UNITS")) << r.problem.toStdString();
+        EXPECT_DOUBLE_EQ(shop.item(1, "A1", {"MATPRICE"})["MATPRICE"].toDouble(), before);
+
+        q.path = shop.writeFile("u.csv", kPlainHeader + "A1,,\"a\",S,EA,5,1,1,1,1\r\nN1,,\"" + longDesc
+                                             + "\",S,EA,6,1,1,1,1\r\n");
+        r = runPriceList(shop.folder(), q);
+        ASSERT_TRUE(r.ok) << r.problem.toStdString();
+        EXPECT_EQ(r.updated, 1);
+        EXPECT_EQ(r.written, createNewItems ? 1 : 0);
+        EXPECT_TRUE(r.summary().contains("cut to 240 characters")) << r.summary().toStdString();
+    }
+    EXPECT_EQ(shop.item(1, "N1", {"MATDESC"})["MATDESC"].toString().trimmed(), QString(240, 'd'));
+}
+
 TEST_F(PriceRunTest, TwoItemsWhoseCodesDifferOnlyInCaseUpdateTheFirstInFileOrder)
 {
     // Caught: the key map kept the last row of a key, not the first.
