@@ -649,22 +649,47 @@ uint32_t Table::Impl::visitSameKey(const std::vector<int>& keyFields, uint32_t u
         return true;
     };
     const size_t len = header.recordLength;
+    const uint32_t per = uint32_t(std::max<size_t>(1, kReadAheadBytes / len));
     std::vector<uint8_t> rows(len);
     if (std::optional<std::vector<uint32_t>> candidates
         = scope ? scope->recordsSharingKey(keyFields.front(), editBuf.data()) : std::nullopt) {
-        for (uint32_t r : *candidates) {
-            if (r == 0 || r > upTo)
-                continue;
+        // A run of neighbouring candidates (a company's rows, say, when the
+        // tag is on the company) is read in one block; a lock in the block,
+        // or a candidate alone, is read by itself.
+        const std::vector<uint32_t>& cs = *candidates;
+        auto readOne = [&](uint32_t r) {
             if (readRows(r, 1, rows.data()) < len)
                 throw DataError("The table file " + files.dbf + " is damaged: record " + std::to_string(r)
                     + " lies past the end of the file.");
-            if (same(rows.data()) && stop(r))
-                return r;
+        };
+        for (size_t i = 0; i < cs.size();) {
+            if (cs[i] == 0 || cs[i] > upTo) {
+                ++i;
+                continue;
+            }
+            size_t end = i + 1;
+            while (end < cs.size() && end - i < per && cs[end] == cs[end - 1] + 1 && cs[end] <= upTo)
+                ++end;
+            const uint32_t n = uint32_t(end - i);
+            if (n > 1) {
+                rows.resize(size_t(n) * len);
+                if (readRows(cs[i], n, rows.data()) == size_t(n) * len) {
+                    for (uint32_t k = 0; k < n; ++k)
+                        if (same(rows.data() + size_t(k) * len) && stop(cs[i] + k))
+                            return cs[i] + k;
+                    i = end;
+                    continue;
+                }
+            }
+            for (; i < end; ++i) {
+                readOne(cs[i]);
+                if (same(rows.data()) && stop(cs[i]))
+                    return cs[i];
+            }
         }
         return 0;
     }
     // No tag serves the first key field: every row is read, a block at a time.
-    const uint32_t per = uint32_t(std::max<size_t>(1, kReadAheadBytes / len));
     for (uint32_t r = 1; r <= upTo;) {
         uint32_t n = std::min(per, upTo - r + 1);
         rows.resize(size_t(n) * len);

@@ -7,6 +7,7 @@
 #include "data/Table.h"
 #include "data/cdx/CdxTableIndex.h"
 #include "data/dbf/FileIo.h"
+#include "data/dbf/TableImpl.h"
 #include "LaneProcesses.h"
 #include "TagChecks.h"
 
@@ -148,6 +149,60 @@ TEST_F(KeyedAppendTest, OnlyALiveRowWithEveryKeyFieldAlikeIsFound)
         t.cancel();
         EXPECT_THROW(t.postIfAbsent({"CNTRLCODE"}), DataError);   // no row started
     }
+}
+
+// The look-up through a tag on a field many rows share (the company, first
+// of the key) reads those rows a block at a time, not one by one, and still
+// finds the row another lane holds locked (being edited) among them.
+TEST_F(KeyedAppendTest, TheRowsATagNamesAreReadABlockAtATime)
+{
+    cdx::reindexTable(folder, "StkLine", {"COYCODE"});
+    Table t;
+    t.open(folder, "StkLine");
+    constexpr int kRows = 2000;
+    for (int i = 1; i <= kRows; ++i) {
+        t.append();
+        t.field("CNTRLCODE").setString(QString("L%1").arg(i));
+        t.field("COYCODE").setInteger(1);
+        t.post();
+    }
+    auto add = [&](const QString& code) {
+        t.append();
+        t.field("CNTRLCODE").setString(code);
+        t.field("COYCODE").setInteger(1);
+        return t.postIfAbsent({"COYCODE", "CNTRLCODE"});
+    };
+    const auto reads = [&] { return TableInternals::of(t).rowReads; };
+    uint64_t before = reads();
+    EXPECT_EQ(add("L1999"), KeyedAppend::Found);
+    EXPECT_EQ(t.recNo(), 1999u);
+    EXPECT_LE(reads() - before, 3u);
+    before = reads();
+    EXPECT_EQ(add("NEW"), KeyedAppend::Added);
+    EXPECT_EQ(t.recNo(), uint32_t(kRows + 1));
+    EXPECT_LE(reads() - before, 3u);
+
+    // Another lane editing row 1000: the block is read a row at a time.
+    Signal held, release;
+    const pid_t editor = startLane([&] {
+        Table other;
+        other.open(folder, "StkLine");
+        other.goTo(1000);
+        other.edit();
+        held.send();
+        release.wait();
+        other.cancel();
+        return 0;
+    });
+    ASSERT_TRUE(held.wait());
+    before = reads();
+    EXPECT_EQ(add("L1500"), KeyedAppend::Found);
+    EXPECT_EQ(t.recNo(), 1500u);
+    EXPECT_GT(reads() - before, 3u);
+    EXPECT_EQ(add("L1000"), KeyedAppend::Found);
+    EXPECT_EQ(t.recNo(), 1000u);
+    release.send();
+    EXPECT_EQ(laneResult(editor), "done");
 }
 
 // Another lane holding the header lock past this table's lock wait: the
