@@ -20,6 +20,9 @@
 // stays within 20 s.  Run it pinned to two cores:
 //
 //   taskset -c 2,3 pricelist_bench [rows to load] [items to export]
+//
+// Each side of the load and update runs in a process of its own, forked from
+// the same state after the files are made.
 #include "data/Table.h"
 #include "data/catalogue/DataFolder.h"
 #include "platform/CodePage.h"
@@ -37,9 +40,13 @@
 
 #include "item_bench_common.h"
 
+#include <array>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+
+#include <sys/wait.h>
+#include <unistd.h>
 
 using namespace brindle;
 using namespace brindle::pricelists;
@@ -225,6 +232,40 @@ std::pair<double, double> sqliteLoadAndUpdate(const QString& dir, const QString&
     return {load, update};
 }
 
+// Runs work in a child process forked from the state the parent is in, and
+// gives the seconds it reports.  Each side of a comparison runs in a process
+// of its own, so that neither starts on memory the other has freed (which a
+// process reuses without asking the system for it again).
+template <size_t N, typename Work>
+std::array<double, N> inOwnProcess(Work work)
+{
+    int fds[2];
+    if (::pipe(fds) != 0) {
+        std::perror("pipe");
+        std::exit(1);
+    }
+    std::fflush(nullptr);
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::close(fds[0]);
+        const std::array<double, N> seconds = work();
+        const bool sent = ::write(fds[1], seconds.data(), sizeof seconds) == ssize_t(sizeof seconds);
+        std::fflush(nullptr);
+        ::_exit(sent ? 0 : 1);
+    }
+    ::close(fds[1]);
+    std::array<double, N> seconds{};
+    const bool got = ::read(fds[0], seconds.data(), sizeof seconds) == ssize_t(sizeof seconds);
+    ::close(fds[0]);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    if (!got || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        std::fprintf(stderr, "a measured process failed\n");
+        std::exit(1);
+    }
+    return seconds;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -243,18 +284,27 @@ int main(int argc, char** argv)
     writeBytes(loadFile, benchFile(rows, 0));
     writeBytes(updateFile, benchFile(rows, 1));
 
-    auto t0 = Clock::now();
-    const RunReport loaded = runOrDie(data, RunKind::Load, loadFile, 1);
-    const double ourLoad = secondsSince(t0);
-    t0 = Clock::now();
-    const RunReport updated = runOrDie(data, RunKind::Update, updateFile, 1);
-    const double ourUpdate = secondsSince(t0);
-    if (loaded.written != rows || updated.updated != rows) {
-        std::fprintf(stderr, "wrote %d, updated %d of %d\n", loaded.written, updated.updated, rows);
-        return 1;
-    }
-    const auto [sqlLoad, sqlUpdate] = sqliteLoadAndUpdate(dir.path(), loadFile, updateFile, rows, false);
-    const auto [taggedLoad, taggedUpdate] = sqliteLoadAndUpdate(dir.path(), loadFile, updateFile, rows, true);
+    const auto [ourLoad, ourUpdate] = inOwnProcess<2>([&] {
+        auto t0 = Clock::now();
+        const RunReport loaded = runOrDie(data, RunKind::Load, loadFile, 1);
+        const double load = secondsSince(t0);
+        t0 = Clock::now();
+        const RunReport updated = runOrDie(data, RunKind::Update, updateFile, 1);
+        const double update = secondsSince(t0);
+        if (loaded.written != rows || updated.updated != rows) {
+            std::fprintf(stderr, "wrote %d, updated %d of %d\n", loaded.written, updated.updated, rows);
+            std::exit(1);
+        }
+        return std::array<double, 2>{load, update};
+    });
+    const auto [sqlLoad, sqlUpdate, read] = inOwnProcess<3>([&] {
+        const auto [load, update] = sqliteLoadAndUpdate(dir.path(), loadFile, updateFile, rows, false);
+        return std::array<double, 3>{load, update, baselineReadSeconds()};
+    });
+    const auto [taggedLoad, taggedUpdate] = inOwnProcess<2>([&] {
+        const auto [load, update] = sqliteLoadAndUpdate(dir.path(), loadFile, updateFile, rows, true);
+        return std::array<double, 2>{load, update};
+    });
 
     // 2. Company 2's items for the export, appended directly.
     {
@@ -286,7 +336,7 @@ int main(int argc, char** argv)
     o.linesAndGroups = true;
     o.distributorPrice = true;
     const QString exportPath = inventoryPath(dir.path());
-    t0 = Clock::now();
+    auto t0 = Clock::now();
     const ExportResult exported = exportInventory(data, 2, o, exportPath);
     const double ourExport = secondsSince(t0);
     if (exported.rows != exportRows) {
@@ -317,7 +367,6 @@ int main(int argc, char** argv)
     std::printf("SQLite with an index on each of the item table's eight tagged columns: load %.2f s (ours / it "
                 "%.2f), update %.2f s (ours / it %.2f)\n",
                 taggedLoad, ourLoad / taggedLoad, taggedUpdate, ourUpdate / taggedUpdate);
-    const double read = baselineReadSeconds();
     std::printf("of each load, reading and cutting the file's rows: %.2f s; the rest: ours %.2f s, SQLite %.2f s "
                 "(ratio %.2f), SQLite with the eight indexes %.2f s (ratio %.2f)\n",
                 read, ourLoad - read, sqlLoad - read, (ourLoad - read) / (sqlLoad - read), taggedLoad - read,
