@@ -15,7 +15,9 @@
 #include <QHash>
 #include <QString>
 
+#include <array>
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <unordered_map>
 #include <utility>
@@ -29,12 +31,19 @@ public:
     V of(const QString& name, Make make)
     {
         const Place place{name.constData(), name.size()};
-        if (const auto found = byPlace_.find(place); found != byPlace_.end())
-            return found->second.second;
+        // The few names of a run's writes mostly hit a slot of their own.
+        Slot& slot = recent_[(reinterpret_cast<std::uintptr_t>(place.first) >> 4) % recent_.size()];
+        if (slot.place == place)
+            return slot.value;
+        if (const auto found = byPlace_.find(place); found != byPlace_.end()) {
+            slot = {place, found->second.second};
+            return slot.value;
+        }
         auto byName = byName_.constFind(name);
         if (byName == byName_.constEnd())
             byName = byName_.insert(name, make(name));
         byPlace_.emplace(place, std::pair<QString, V>(name, *byName));
+        slot = {place, *byName};
         return *byName;
     }
 
@@ -46,6 +55,11 @@ private:
             return std::hash<const void*>()(p.first) ^ (size_t(p.second) * 0x9e3779b97f4a7c15ULL);
         }
     };
+    struct Slot {
+        Place place{nullptr, -1};
+        V value{};
+    };
+    std::array<Slot, 32> recent_{};   // places met lately; each one byPlace_ keeps
     std::unordered_map<Place, std::pair<QString, V>, PlaceHash> byPlace_;   // the text kept, and its value
     QHash<QString, V> byName_;
 };

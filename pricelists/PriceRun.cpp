@@ -309,8 +309,10 @@ public:
         : items_(items), columns_(items), plan_(plan), report_(report), progress_(progress), resuming_(resuming),
           keys_(std::move(keys)), stands_(plan.items.size(), false), appends_(items)
     {
+        anyEditable_ = std::any_of(plan.items.cbegin(), plan.items.cend(), [](const ItemPlan& i) { return i.mayEdit; });
         // Each item the run adds joins them.
-        keys_.byKey.reserve(keys_.byKey.size() + qsizetype(plan.items.size()));
+        if (anyEditable_)
+            keys_.byKey.reserve(keys_.byKey.size() + qsizetype(plan.items.size()));
         keys_.byCoy.reserve(keys_.byCoy.size() + qsizetype(plan.items.size()));
     }
 
@@ -395,6 +397,7 @@ private:
     uint32_t firstAppended_ = 0; // the first row of the batch of appends
     size_t pending_ = 0;         // items handled while the batch of appends is open
     int done_ = 0;
+    bool anyEditable_ = false;   // a line of the plan edits a stocked item
     std::span<const size_t> upcoming_;   // the items still to write after the first ones, in order
     QHash<QString, std::vector<uint32_t>> lookedUp_;   // by lookAhead, while the batch of appends holds
 
@@ -568,7 +571,8 @@ private:
         }
         ++report_.written;
         keys_.byCoy.insert(coyKey, items_.recNo());
-        keys_.byKey.insert(runKeyText(it.key), items_.recNo());
+        if (anyEditable_)   // a later line of the list may edit it
+            keys_.byKey.insert(runKeyText(it.key), items_.recNo());
         return true;
     }
 };
@@ -833,7 +837,7 @@ void PlanBuilder::addItem(ItemPlan item)
 const std::shared_ptr<const std::vector<FieldWrite>>& PlanBuilder::sharedNewItemFields()
 {
     if (!sharedNewItemFields_)
-        sharedNewItemFields_ = pricelists::sharedNewItemFields(options_.iInvLine, options_.today);
+        sharedNewItemFields_ = pricelists::sharedNewItemFields(options_.iCoyCode, options_.iInvLine, options_.today);
     return sharedNewItemFields_;
 }
 

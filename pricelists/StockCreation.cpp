@@ -5,10 +5,11 @@
 
 namespace brindle::pricelists {
 
-std::shared_ptr<const std::vector<FieldWrite>> sharedNewItemFields(int invLine, const QDate& today)
+std::shared_ptr<const std::vector<FieldWrite>> sharedNewItemFields(int coyCode, int invLine, const QDate& today)
 {
     auto out = std::make_shared<std::vector<FieldWrite>>();
-    out->reserve(7);
+    out->reserve(8);
+    out->emplace_back(QStringLiteral("COYCODE"), coyCode);
     out->emplace_back(QStringLiteral("MATACTIVE"), 1);
     out->emplace_back(QStringLiteral("MATNUM"), 0.0);
     out->emplace_back(QStringLiteral("HASITEMS"), 0);
@@ -22,8 +23,7 @@ std::shared_ptr<const std::vector<FieldWrite>> sharedNewItemFields(int invLine, 
 std::vector<FieldWrite> ownNewItemFields(int coyCode, const QString& matCode, size_t room)
 {
     std::vector<FieldWrite> out;
-    out.reserve(3 + room);
-    out.emplace_back(QStringLiteral("COYCODE"), coyCode);
+    out.reserve(2 + room);
     out.emplace_back(QStringLiteral("MATCODE"), matCode);
     out.emplace_back(QStringLiteral("MATCODECOY"), stock::matCodeCoy(matCode, coyCode));
     return out;
@@ -32,7 +32,7 @@ std::vector<FieldWrite> ownNewItemFields(int coyCode, const QString& matCode, si
 std::vector<FieldWrite> newItemFields(int coyCode, const QString& matCode, int invLine, const QDate& today,
                                       size_t room)
 {
-    const std::shared_ptr<const std::vector<FieldWrite>> shared = sharedNewItemFields(invLine, today);
+    const std::shared_ptr<const std::vector<FieldWrite>> shared = sharedNewItemFields(coyCode, invLine, today);
     std::vector<FieldWrite> out = ownNewItemFields(coyCode, matCode, shared->size() + room);
     out.insert(out.end(), shared->begin(), shared->end());
     return out;

@@ -83,8 +83,8 @@ std::vector<FieldWrite> newItemFields(int coyCode, const QString& matCode, int i
                                       size_t room = 0);
 // The same in two parts, for a run that adds many items: those the same for
 // every item of the run (all but the codes), which its items share, and
-// each item's own (COYCODE, MATCODE, MATCODECOY).
-std::shared_ptr<const std::vector<FieldWrite>> sharedNewItemFields(int invLine, const QDate& today);
+// each item's own (MATCODE, MATCODECOY).
+std::shared_ptr<const std::vector<FieldWrite>> sharedNewItemFields(int coyCode, int invLine, const QDate& today);
 std::vector<FieldWrite> ownNewItemFields(int coyCode, const QString& matCode, size_t room = 0);
 
 // The value of a planned field, or an invalid QVariant when not planned.

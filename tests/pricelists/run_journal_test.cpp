@@ -64,7 +64,7 @@ RunPlan samplePlan()
     a.code = QStringLiteral("saw1");
     a.key = QStringLiteral("SAW1");
     a.mayCreate = true;
-    a.sharedNewFields = sharedNewItemFields(3, QDate(2024, 3, 10));
+    a.sharedNewFields = sharedNewItemFields(12, 3, QDate(2024, 3, 10));
     a.newFields = ownNewItemFields(12, "SAW1");
     a.newFields.emplace_back(QStringLiteral("MATDESC"), QStringLiteral("Säge, \"groß\" – 600 mm"));
     a.newFields.emplace_back(QStringLiteral("BARCODE"), QString());        // never set
@@ -101,7 +101,7 @@ RunPlan samplePlan()
     p.items.push_back(c);
     ItemPlan d = a;   // a list of its own with the same writes
     d.lineNo = 5;
-    d.sharedNewFields = sharedNewItemFields(3, QDate(2024, 3, 10));
+    d.sharedNewFields = sharedNewItemFields(12, 3, QDate(2024, 3, 10));
     p.items.push_back(d);
 
     SideRowPlan side;
