@@ -786,7 +786,12 @@ bool wholeOnly(const QString& column)
 
 QString PlanBuilder::cut(const QString& column, const QString& value)
 {
-    return fit(stock::kItemTable, column, value, itemWidths_.value(column, 0));
+    return fit(stock::kItemTable, column, value, itemWidth(column));
+}
+
+int PlanBuilder::itemWidth(const QString& column)
+{
+    return itemWidthAt_.of(column, [&](const QString& c) { return itemWidths_.value(c, 0); });
 }
 
 QString PlanBuilder::fit(const QString& table, const QString& column, const QString& value, int width)
@@ -827,7 +832,7 @@ void PlanBuilder::addItem(ItemPlan item)
         for (FieldWrite& f : *fields)
             if (f.value.typeId() == QMetaType::QString) {
                 const QString& text = *static_cast<const QString*>(f.value.constData());
-                const int width = itemWidthAt_.of(f.field, [&](const QString& c) { return itemWidths_.value(c, 0); });
+                const int width = itemWidth(f.field);
                 if (width > 0 && text.size() > width)
                     f.value = fit(stock::kItemTable, f.field, text, width);
             }

@@ -208,6 +208,7 @@ private:
     std::shared_ptr<const std::vector<FieldWrite>> sharedNewItemFields_;
 
     QString fit(const QString& table, const QString& column, const QString& value, int width);
+    int itemWidth(const QString& column);   // 0: not a text column of the item table
 };
 
 // One source's reading: its header check and its data lines, each cut by a
