@@ -650,18 +650,24 @@ uint32_t Table::Impl::visitSameKey(const std::vector<int>& keyFields, uint32_t u
     };
     const size_t len = header.recordLength;
     const uint32_t per = uint32_t(std::max<size_t>(1, kReadAheadBytes / len));
-    std::vector<uint8_t> rows(len);
+    std::vector<uint8_t> rows;
+    // Reads up to n rows from first in one block, or the first alone when
+    // another lane holds a lock in the block; the rows read (at least one).
+    auto readBlock = [&](uint32_t first, uint32_t n) {
+        rows.resize(size_t(n) * len);
+        size_t got = readRows(first, n, rows.data());
+        if (got == 0 && n > 1)
+            got = readRows(first, 1, rows.data());
+        if (got < len)
+            throw DataError("The table file " + files.dbf + " is damaged: record " + std::to_string(first)
+                + " lies past the end of the file.");
+        return uint32_t(got / len);
+    };
     if (std::optional<std::vector<uint32_t>> candidates
         = scope ? scope->recordsSharingKey(keyFields.front(), editBuf.data()) : std::nullopt) {
         // A run of neighbouring candidates (a company's rows, say, when the
-        // tag is on the company) is read in one block; a lock in the block,
-        // or a candidate alone, is read by itself.
+        // tag is on the company) is read in one block.
         const std::vector<uint32_t>& cs = *candidates;
-        auto readOne = [&](uint32_t r) {
-            if (readRows(r, 1, rows.data()) < len)
-                throw DataError("The table file " + files.dbf + " is damaged: record " + std::to_string(r)
-                    + " lies past the end of the file.");
-        };
         for (size_t i = 0; i < cs.size();) {
             if (cs[i] == 0 || cs[i] > upTo) {
                 ++i;
@@ -670,36 +676,17 @@ uint32_t Table::Impl::visitSameKey(const std::vector<int>& keyFields, uint32_t u
             size_t end = i + 1;
             while (end < cs.size() && end - i < per && cs[end] == cs[end - 1] + 1 && cs[end] <= upTo)
                 ++end;
-            const uint32_t n = uint32_t(end - i);
-            if (n > 1) {
-                rows.resize(size_t(n) * len);
-                if (readRows(cs[i], n, rows.data()) == size_t(n) * len) {
-                    for (uint32_t k = 0; k < n; ++k)
-                        if (same(rows.data() + size_t(k) * len) && stop(cs[i] + k))
-                            return cs[i] + k;
-                    i = end;
-                    continue;
-                }
-            }
-            for (; i < end; ++i) {
-                readOne(cs[i]);
-                if (same(rows.data()) && stop(cs[i]))
-                    return cs[i];
-            }
+            const uint32_t n = readBlock(cs[i], uint32_t(end - i));
+            for (uint32_t k = 0; k < n; ++k)
+                if (same(rows.data() + size_t(k) * len) && stop(cs[i] + k))
+                    return cs[i] + k;
+            i += n;
         }
         return 0;
     }
     // No tag serves the first key field: every row is read, a block at a time.
     for (uint32_t r = 1; r <= upTo;) {
-        uint32_t n = std::min(per, upTo - r + 1);
-        rows.resize(size_t(n) * len);
-        size_t got = readRows(r, n, rows.data());
-        if (got == 0 && n > 1)
-            got = readRows(r, 1, rows.data());   // a lock in the block: the row alone
-        n = uint32_t(got / len);
-        if (n == 0)
-            throw DataError("The table file " + files.dbf + " is damaged: record " + std::to_string(r)
-                + " lies past the end of the file.");
+        const uint32_t n = readBlock(r, std::min(per, upTo - r + 1));
         for (uint32_t i = 0; i < n; ++i)
             if (same(rows.data() + size_t(i) * len) && stop(r + i))
                 return r + i;

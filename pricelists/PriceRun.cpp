@@ -428,10 +428,11 @@ private:
 
     // Whether a live row holds value in MATCODECOY, as a look-up-and-append
     // finds it: the rows the tag on the column names (no tag: every row).
-    bool stockedAs(const QVariant& value)
+    // key: runKeyText of value.
+    bool stockedAs(const QVariant& value, const QString& key)
     {
         const QString column = QStringLiteral("MATCODECOY");
-        if (const auto found = lookedUp_.constFind(runKeyText(value.toString())); found != lookedUp_.constEnd())
+        if (const auto found = lookedUp_.constFind(key); found != lookedUp_.constEnd())
             return stockedIn(*found, value);
         std::optional<std::vector<uint32_t>> rows;
         if (data::TableIndex* index = items_.index())
@@ -554,7 +555,7 @@ private:
         // With the batch, the look-up of a look-up-and-append is made under
         // the header lock it holds: no other lane adds a row meanwhile, and
         // the rows of the batch are known to the run already.
-        if (appending_ && stockedAs(coyValue))
+        if (appending_ && stockedAs(coyValue, coyKey))
             return there();
         items_.append();
         if (it.sharedNewFields)

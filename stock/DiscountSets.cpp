@@ -94,19 +94,9 @@ QString setFailure(const QString& message, const std::exception& e)
     return message + QStringLiteral("\n\n") + QString::fromUtf8(e.what());
 }
 
-// The company's price row of a code, found through the PRODCODE tag.
-uint32_t companyPriceRow(Table& prices, int coyCode, const QString& code)
-{
-    uint32_t found = 0;
-    prices.forEachEqual(QStringLiteral("PRODCODE"), code, [&](const Table& r) {
-        if (found == 0 && r.field(QStringLiteral("COYCODE")).asInteger() == coyCode)
-            found = r.recNo();
-    });
-    return found;
-}
-
-// companyPriceRow for each of several codes, looked up together (0 where
-// the company has no price row of the code).
+// The company's price row of each of several codes, found through the
+// PRODCODE tag and looked up together (0 where the company has no price
+// row of the code).
 std::vector<uint32_t> companyPriceRows(Table& prices, int coyCode, const QStringList& codes)
 {
     const std::vector<std::optional<uint32_t>> rows = firstRowOfEachCode<uint32_t>(
@@ -116,6 +106,22 @@ std::vector<uint32_t> companyPriceRows(Table& prices, int coyCode, const QString
     for (const std::optional<uint32_t>& r : rows)
         found.push_back(r.value_or(0));
     return found;
+}
+
+// The company's price row of a code (0 when none).
+uint32_t companyPriceRow(Table& prices, int coyCode, const QString& code)
+{
+    return companyPriceRows(prices, coyCode, {code}).front();
+}
+
+// The members' item codes, in their order.
+QStringList codesOf(const std::vector<SetMemberRow>& members)
+{
+    QStringList codes;
+    codes.reserve(qsizetype(members.size()));
+    for (const SetMemberRow& m : members)
+        codes.push_back(m.matCode);
+    return codes;
 }
 
 // A change is complete when its tables are flushed (the commit point: the
@@ -199,10 +205,7 @@ std::vector<SetMemberRow> DiscountSets::memberRows(int bucketCode) const
 std::vector<SetMemberRow> DiscountSets::members(int bucketCode) const
 {
     std::vector<SetMemberRow> out = memberRows(bucketCode);
-    QStringList codes;
-    for (const SetMemberRow& m : out)
-        codes.push_back(m.matCode);
-    const std::vector<std::optional<StockItem>> items = records_->itemsByCode(coyCode_, codes);
+    const std::vector<std::optional<StockItem>> items = records_->itemsByCode(coyCode_, codesOf(out));
     for (size_t i = 0; i < out.size(); ++i)
         if (items[i])
             out[i].description = items[i]->matDesc;
@@ -298,9 +301,7 @@ SetWrite DiscountSets::saveSet(std::optional<int> bucketCode, const QString& uni
             std::optional<double> rrp;
             uint32_t recNo = 0;
         };
-        QStringList codes;
-        for (const SetMemberRow& m : memberRows(*bucketCode))
-            codes.push_back(m.matCode);
+        const QStringList codes = codesOf(memberRows(*bucketCode));
         const std::vector<std::optional<double>> itemPrices = records_->itemPricesByCode(coyCode_, codes);
         const std::vector<uint32_t> rows = companyPriceRows(prices, coyCode_, codes);
         std::vector<MemberPrice> list;
@@ -389,7 +390,8 @@ SetWrite DiscountSets::saveSet(std::optional<int> bucketCode, const QString& uni
                 }
                 continue;
             }
-            const AddResult added = appendIfAbsent(prices, {QStringLiteral("COYCODE"), QStringLiteral("PRODCODE")},
+            // The code first: its look-up reads the code's rows, not the company's.
+            const AddResult added = appendIfAbsent(prices, {QStringLiteral("PRODCODE"), QStringLiteral("COYCODE")},
                                                    [&](Table& t) {
                                                        t.field(QStringLiteral("COYCODE")).setInteger(coyCode_);
                                                        t.field(QStringLiteral("PRODCODE")).setString(m.matCode);
@@ -420,10 +422,7 @@ std::optional<QString> DiscountSets::removeSet(int bucketCode)
         Table prices;
         prices.open(dataFolder_, kPriceTable);
         const std::vector<SetMemberRow> list = memberRows(bucketCode);
-        QStringList codes;
-        for (const SetMemberRow& m : list)
-            codes.push_back(m.matCode);
-        std::vector<uint32_t> rows = companyPriceRows(prices, coyCode_, codes);
+        std::vector<uint32_t> rows = companyPriceRows(prices, coyCode_, codesOf(list));
         std::sort(rows.begin(), rows.end());
         rows.erase(std::unique(rows.begin(), rows.end()), rows.end());   // a code listed twice: its row once
         for (const uint32_t recNo : rows) {
@@ -545,7 +544,8 @@ SetWrite DiscountSets::link(int bucketCode, const QString& text)
         if (beforeWrite_)
             beforeWrite_(kPriceTable);
         const AddResult added =
-            appendIfAbsent(prices, {QStringLiteral("COYCODE"), QStringLiteral("PRODCODE")}, [&](Table& t) {
+            // The code first: its look-up reads the code's rows, not the company's.
+            appendIfAbsent(prices, {QStringLiteral("PRODCODE"), QStringLiteral("COYCODE")}, [&](Table& t) {
                 t.field(QStringLiteral("COYCODE")).setInteger(coyCode_);
                 t.field(QStringLiteral("PRODCODE")).setString(item.matCode);
                 t.field(QStringLiteral("RRP")).setFloat(item.matPrice);

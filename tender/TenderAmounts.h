@@ -42,7 +42,7 @@ bool needsNoTerminal(const QString& code);
 // "CASHEFTPOS", "CASHCOUPON" and "EFTCOUPON": two amounts.
 bool hasTwoAmounts(const QString& code);
 // The title of the tender screen for a code: "Cash tender", "Cash and
-// EFTPOS refund"; "Tender" (or "Refund") for a code of none of the eight.
+// EFTPOS refund"; "Tender" (or "Refund") for a code of none of the nine.
 QString caption(const QString& code, bool refund);
 } // namespace Tender
 

@@ -6,6 +6,7 @@
 #include "data/dbf/FileIo.h"
 
 #include <algorithm>
+#include <optional>
 #include <bit>
 #include <cerrno>
 #include <chrono>
@@ -984,65 +985,66 @@ bool CdxFile::removeKey(int tag, const uint8_t* key, uint32_t recno) { return re
 
 void CdxFile::insertIn(const Tree& t, const uint8_t* key, uint32_t recno)
 {
-    Path path;
-    uint32_t leafOff = 0;
-    descend(t, key, recno, path, leafOff);
-    Node leaf = *node(t, leafOff);
-    size_t pos = lowerBoundNode(leaf, key, recno);
-    if (pos < leaf.count() && compareEntry(leaf.key(pos), leaf.recnos[pos], key, recno, t.keyLen) == 0)
-        return;
-    leaf.insert(pos, key, recno);
-    const bool atEnd = pos + 1 == leaf.count();
-    storeUp(t, path, leafOff, std::move(leaf), atEnd);
+    insertRun(t, key, &recno, 1);
 }
 
 void CdxFile::insertKeys(int tag, const uint8_t* keys, const uint32_t* recnos, size_t n)
 {
-    size_t i = 0;
-    while (i < n) {
+    for (size_t i = 0; i < n;) {
         const Tree t = tree(tag);   // a split of the root renews it
-        Path path;
-        uint32_t leafOff = 0;
-        descend(t, keys + i * t.keyLen, recnos[i], path, leafOff);
-        Node leaf = *node(t, leafOff);
-        const bool lastLeaf = leaf.right == kNoPage;
-        uint32_t maxRec = 0;
-        size_t keyBytes = 0;
-        for (size_t j = 0; j < leaf.count(); ++j) {
-            maxRec = std::max(maxRec, leaf.recnos[j]);
-            keyBytes += leafKeyBytes(leaf, j, t.trail);
-        }
-        // The first entry goes where the tree leads it, as insertKey puts
-        // it; the ones after it join it while they belong in this leaf (up
-        // to its last entry, or anywhere in the tree's last leaf) and the
-        // page still holds them.  The entry that fills the page goes in
-        // first on the next round, splitting it.
-        bool atEnd = false;
-        size_t put = 0;
-        for (bool first = true; i < n; ++i, first = false) {
-            const uint8_t* key = keys + i * t.keyLen;
-            const size_t pos = lowerBoundNode(leaf, key, recnos[i]);
-            if (!first && pos == leaf.count() && !lastLeaf)
-                break;
-            if (pos < leaf.count() && compareEntry(leaf.key(pos), leaf.recnos[pos], key, recnos[i], t.keyLen) == 0)
-                continue;
+        i += insertRun(t, keys + i * t.keyLen, recnos + i, n - i);
+    }
+}
+
+size_t CdxFile::insertRun(const Tree& t, const uint8_t* keys, const uint32_t* recnos, size_t n)
+{
+    Path path;
+    uint32_t leafOff = 0;
+    descend(t, keys, recnos[0], path, leafOff);
+    Node leaf = *node(t, leafOff);
+    const bool lastLeaf = leaf.right == kNoPage;
+    // The room the leaf's keys take, worked out once a second entry asks
+    // whether it still fits.
+    std::optional<size_t> keyBytes;
+    uint32_t maxRec = 0;
+    bool atEnd = false;
+    size_t put = 0;
+    size_t i = 0;
+    for (; i < n; ++i) {
+        const uint8_t* key = keys + i * t.keyLen;
+        const size_t pos = lowerBoundNode(leaf, key, recnos[i]);
+        if (i > 0 && pos == leaf.count() && !lastLeaf)
+            break;
+        if (pos < leaf.count() && compareEntry(leaf.key(pos), leaf.recnos[pos], key, recnos[i], t.keyLen) == 0)
+            continue;
+        if (i == 0) {
+            leaf.insert(pos, key, recnos[i]);
+        } else {
+            if (!keyBytes) {
+                keyBytes = 0;
+                for (size_t j = 0; j < leaf.count(); ++j) {
+                    maxRec = std::max(maxRec, leaf.recnos[j]);
+                    *keyBytes += leafKeyBytes(leaf, j, t.trail);
+                }
+            }
             const size_t before = pos < leaf.count() ? leafKeyBytes(leaf, pos, t.trail) : 0;
             leaf.insert(pos, key, recnos[i]);
             const size_t after = leafKeyBytes(leaf, pos, t.trail)
                 + (pos + 1 < leaf.count() ? leafKeyBytes(leaf, pos + 1, t.trail) : 0);
             const uint32_t top = std::max(maxRec, recnos[i]);
-            if (!first && leafInfoBytes(t.keyLen, top, leaf.count()) + keyBytes - before + after > kPageSize) {
+            if (leafInfoBytes(t.keyLen, top, leaf.count()) + *keyBytes - before + after > kPageSize) {
                 leaf.erase(pos);
                 break;
             }
-            keyBytes = keyBytes - before + after;
+            *keyBytes = *keyBytes - before + after;
             maxRec = top;
-            atEnd = atEnd || pos + 1 == leaf.count();
-            ++put;
         }
-        if (put)
-            storeUp(t, path, leafOff, std::move(leaf), atEnd);
+        atEnd = atEnd || pos + 1 == leaf.count();
+        ++put;
     }
+    if (put)
+        storeUp(t, path, leafOff, std::move(leaf), atEnd);
+    return i;
 }
 
 // Writes node n (a changed copy of the page at off) and carries the change

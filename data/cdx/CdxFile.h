@@ -334,6 +334,13 @@ private:
     Cursor outerEntry(int tag, bool last);
     bool descend(const Tree& t, const uint8_t* key, uint32_t recno, Path& path, uint32_t& leaf);
     void insertIn(const Tree& t, const uint8_t* key, uint32_t recno);
+    // Puts the first of n entries (in order of key and record number) where
+    // the tree leads it, and those after it into the same leaf while they
+    // belong there (up to its last entry, or anywhere in the tree's last
+    // leaf) and its page still holds them; the page is written once.  The
+    // entries it took (at least one): one that would not fit goes first next
+    // time, splitting the page.
+    size_t insertRun(const Tree& t, const uint8_t* keys, const uint32_t* recnos, size_t n);
     bool removeIn(const Tree& t, const uint8_t* key, uint32_t recno);
     void storeUp(const Tree& t, Path& path, uint32_t off, Node n, bool maxChanged);
     void updateMaxUp(const Tree& t, Path& path, const uint8_t* key, uint32_t recno);
