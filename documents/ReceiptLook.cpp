@@ -162,6 +162,43 @@ QByteArray textFileBytes(const QStringList& lines)
     return out;
 }
 
+QStringList charactersOutsideCodePage(const QStringList& lines)
+{
+    QStringList lacking;
+    for (const QString& line : lines)
+        for (const char32_t c : line.toUcs4())
+            if (platform::cp1252::fromUnicode(c) < 0) {
+                const QString character = QString::fromUcs4(&c, 1);
+                if (!lacking.contains(character))
+                    lacking << character;
+            }
+    return lacking;
+}
+
+QString nearestCodePageLetter(const QString& character)
+{
+    // The canonical decomposition puts the base letter first: "ā" is "a"
+    // and a combining macron.
+    const QList<uint> parts = character.normalized(QString::NormalizationForm_D).toUcs4();
+    if (parts.size() > 1 && platform::cp1252::fromUnicode(parts.front()) >= 0)
+        return QString(QChar(char16_t(parts.front())));
+    return QStringLiteral("?");
+}
+
+QStringList withNearestLetters(const QStringList& lines)
+{
+    QStringList out;
+    for (const QString& line : lines) {
+        QString kept;
+        for (const char32_t c : line.toUcs4()) {
+            const QString character = QString::fromUcs4(&c, 1);
+            kept += platform::cp1252::fromUnicode(c) < 0 ? nearestCodePageLetter(character) : character;
+        }
+        out << kept;
+    }
+    return out;
+}
+
 QStringList memoLines(const QString& memoText)
 {
     QString text = memoText;

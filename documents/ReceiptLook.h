@@ -81,8 +81,18 @@ ReceiptLookFile readLookFile(const QString& path);
 // Lines of a header or notes file: empty when the file does not exist;
 // LookFileError when it exists and cannot be read.
 QStringList readTextLines(const QString& path);
-// The bytes of a header or notes file holding these lines.
+// The bytes of a header or notes file holding these lines.  A character
+// the code page lacks is written as '?'.
 QByteArray textFileBytes(const QStringList& lines);
+// The characters of these lines the header and notes files cannot hold,
+// each once, in the order they first appear ("ā" of "Tāmaki").
+QStringList charactersOutsideCodePage(const QStringList& lines);
+// What such a character is saved as: its letter without the macron or
+// other mark the code page lacks (ā -> a, Ō -> O), or "?" when there is
+// none.
+QString nearestCodePageLetter(const QString& character);
+// The lines with every such character replaced by its nearest letter.
+QStringList withNearestLetters(const QStringList& lines);
 // Lines as a memo holds them ("a\nb\n" is two lines) and back.
 QStringList memoLines(const QString& memoText);
 QString memoText(const QStringList& lines);

@@ -1,6 +1,7 @@
 #include "labels/LabelReports.h"
 
 #include "labels/PriceLabels.h"
+#include "pos/Money.h"
 
 #include "report/DisplayFormat.h"
 #include "report/ReportFonts.h"
@@ -119,14 +120,26 @@ QString undrawnBarcodeMessage(const QStringList& codes)
         .arg(codes.join(QStringLiteral(", ")));
 }
 
+namespace {
+
+// The amount as the till rounds it to cents (half away from zero on its
+// decimal text: 0.575 is 0.58, 8.165 is 8.17), so a label shows the
+// price the till charges.
+double tillAmount(double amount)
+{
+    return pos::Money::dollars(pos::Money::cents(amount));
+}
+
+}  // namespace
+
 QString maskedPrice(double amount)
 {
-    return report::formatNumber(amount, QStringLiteral("$0.00"));
+    return report::formatNumber(tillAmount(amount), QStringLiteral("$0.00"));
 }
 
 QString currencyPrice(double amount)
 {
-    return report::formatNumber(amount, QStringLiteral("$#,##0.00"));
+    return report::formatNumber(tillAmount(amount), QStringLiteral("$#,##0.00"));
 }
 
 QString priceText(PriceRule rule, const LabelItem& item)

@@ -22,7 +22,8 @@
 //
 // Prices: the mask "$0.00"; the currency format "$#,##0.00"; the special
 // line "Was  $20.00 now $18.00" (12 points) while the item is on special
-// today.
+// today.  Each is first rounded to cents as the till rounds it
+// (pos::Money::cents), so a label shows the figure the till charges.
 //
 // Fitting a text: it prints in its box.  On a single label, a turned text
 // (in these layouts each has the length of the label to itself) and a

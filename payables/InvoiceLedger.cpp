@@ -83,14 +83,15 @@ void applyDelta(SupplierInvoice& inv, const HeaderDelta& d)
 }
 
 // Why a line's amounts cannot be stored; empty when they can.  The tax is
-// part of the business amount, so it lies between 0 and that amount: the
+// part of the business amount (on a partly private account the charge's
+// private share claims none), so it lies between 0 and that amount: the
 // header's totals are the plain sums of the lines and hold only while no
 // line carries a tax it cannot have.
 QString lineRefusal(const LineAmounts& a)
 {
     if (a.busAmt <= 0 && a.charAmt <= 0)
         return kLineAmountPositive;
-    if (a.gstAmt < 0 || a.gstAmt > std::max(a.busAmt, a.charAmt))
+    if (a.gstAmt < 0 || a.gstAmt > std::max<qint64>(a.busAmt, 0))
         return kLineTaxOutOfRange;
     return {};
 }
@@ -119,24 +120,51 @@ void fillLine(ChargeLine& l, const LineDraft& d, const QString& invSupCoy, const
     l.status = purchasing::kChargeLineStatus;
 }
 
+// Whether the table's current charge line belongs to the invoice.
+bool lineOfInvoice(const Table& t, const QString& invSupCoy, const QString& suppCoy)
+{
+    return purchasing::chargeLineOf(t.field(QStringLiteral("INVSUPCOY")).asString(),
+                                    t.field(QStringLiteral("SUPPCOY")).asString(), invSupCoy, suppCoy);
+}
+
 // The charge line at lineRecNo, when it belongs to the invoice.
-bool goToInvoiceLine(Table& t, uint32_t lineRecNo, const QString& invSupCoy)
+bool goToInvoiceLine(Table& t, uint32_t lineRecNo, const SupplierInvoice& inv)
 {
     if (lineRecNo == 0 || lineRecNo > t.recordCount())
         return false;
     t.goTo(lineRecNo);
-    return !t.isDeleted()
-        && t.field(QStringLiteral("INVSUPCOY")).asString() == invSupCoy.left(purchasing::kChargeLineInvoiceKeyWidth);
+    return !t.isDeleted() && lineOfInvoice(t, inv.invSupCoy, inv.suppCoy);
 }
 
-// Deletes every row of the tag's key.
-void deleteRowsUnder(const QString& folder, const QString& table, const QString& tag, const QString& key)
+// The invoice's rows of the notes or the charge lines: a note holds the
+// whole key; a charge line holds it cut, with the supplier telling
+// invoices apart (an unknown supplier: the cut key alone).
+struct InvoiceRows {
+    bool chargeLines = false;
+    QString invSupCoy;
+    QString suppCoy;
+
+    QString table() const { return chargeLines ? purchasing::kChargeLineTable : purchasing::kNoteTable; }
+    QString column() const { return chargeLines ? QStringLiteral("INVSUPCOY") : QStringLiteral("INVCODECOY"); }
+    QString value() const { return chargeLines ? purchasing::asChargeLineHoldsIt(invSupCoy) : invSupCoy; }
+    bool belongs(const Table& t) const
+    {
+        if (chargeLines && !suppCoy.isEmpty())
+            return lineOfInvoice(t, invSupCoy, suppCoy);
+        return t.field(column()).asString() == value();
+    }
+};
+
+// Deletes every row of the invoice.
+void deleteRowsUnder(const QString& folder, const InvoiceRows& rows)
 {
     Table t;
-    t.open(folder, table);
-    t.setOrder(tag);
-    while (t.seek({key}) && t.field(tag).asString() == key)
-        t.deleteRecord();
+    t.open(folder, rows.table());
+    for (const uint32_t row : data::rowsWithValue(t, rows.column(), rows.value())) {
+        t.goTo(row);
+        if (!t.isDeleted() && rows.belongs(t))
+            t.deleteRecord();
+    }
 }
 
 const QString kInvoiceDeleteJournal = QStringLiteral("InvoiceDelete");
@@ -149,21 +177,24 @@ bool isInvoiceDeleteStep(const QString& step)
     return step == kStepLines || step == kStepNotes || step == kStepHeader;
 }
 
-// Locks every row of the table whose column holds key, each row in a table
-// of its own, so the rows can be deleted later without waiting; DataError
-// when another lane holds one (the locks had so far are let go as held is).
-void lockRowsUnder(std::vector<std::unique_ptr<Table>>& held, const QString& folder, const QString& table,
-                   const QString& column, const QString& key)
+// Locks every row of the invoice in the table, each row in a table of its
+// own, so the rows can be deleted later without waiting; DataError when
+// another lane holds one (the locks had so far are let go as held is).
+void lockRowsUnder(std::vector<std::unique_ptr<Table>>& held, const QString& folder, const InvoiceRows& rows)
 {
     Table t;
-    t.open(folder, table);
-    for (const uint32_t row : data::rowsWithValue(t, column, key.trimmed())) {
+    t.open(folder, rows.table());
+    for (const uint32_t row : data::rowsWithValue(t, rows.column(), rows.value().trimmed())) {
         auto locked = std::make_unique<Table>();
-        locked->open(folder, table);
+        locked->open(folder, rows.table());
         locked->goTo(row);
         if (locked->isDeleted())
             continue;
         locked->edit();
+        if (!rows.belongs(*locked)) {
+            locked->cancel();
+            continue;
+        }
         held.push_back(std::move(locked));
     }
 }
@@ -312,19 +343,21 @@ LedgerResult InvoiceLedger::deleteInvoice(const QString& invSupCoy)
     data::DeletePlanJournal journal(dataFolder_, kInvoiceDeleteJournal, invSupCoy);
     if (!journal.acquire())
         throw data::DataError("The invoice " + invSupCoy.toStdString() + " is being deleted by another lane.");
-    const QString lineKey = invSupCoy.left(purchasing::kChargeLineInvoiceKeyWidth);
+    // The lines are the invoice's by its key and supplier (the journal
+    // keeps the supplier for a delete finished later).
+    InvoiceRows lineRows{true, invSupCoy, {}};
+    const InvoiceRows noteRows{false, invSupCoy, {}};
+    const QString kSupplier = QStringLiteral("supplier");
     std::vector<std::unique_ptr<Table>> heldLines, heldNotes;
     Table* header = nullptr;
     const auto runStep = [&](const QString& step) {
         if (step == kStepLines || step == kStepNotes) {
             const bool lines = step == kStepLines;
-            const QString table = lines ? purchasing::kChargeLineTable : purchasing::kNoteTable;
             for (const auto& row : lines ? heldLines : heldNotes)
                 if (row->state() == data::TableState::Edit)
                     row->deleteRecord();
             // Rows added meanwhile without the header's lock go too.
-            deleteRowsUnder(dataFolder_, table, lines ? QStringLiteral("INVSUPCOY") : QStringLiteral("INVCODECOY"),
-                            lines ? lineKey : invSupCoy);
+            deleteRowsUnder(dataFolder_, lines ? lineRows : noteRows);
         } else if (header) {
             header->deleteRecord();   // ends the edit: nothing more is posted
         } else {
@@ -347,18 +380,25 @@ LedgerResult InvoiceLedger::deleteInvoice(const QString& invSupCoy)
     };
 
     // A delete cut short is finished first, as it was confirmed.
-    if (std::optional<JournalPlan> left = journal.readPlan(isInvoiceDeleteStep))
+    if (std::optional<JournalPlan> left = journal.readPlan(isInvoiceDeleteStep)) {
+        lineRows.suppCoy = left->header.value(kSupplier).toString();
+        if (lineRows.suppCoy.isEmpty())
+            if (const auto inv = purchasing::SupplierInvoices(dataFolder_).invoice(invSupCoy))
+                lineRows.suppCoy = inv->suppCoy;
         return finish(*left);
+    }
 
     try {
         LedgerResult r = underInvoiceLock(dataFolder_, invSupCoy, [&](Table& h, SupplierInvoice& inv) -> LedgerResult {
             if (const QString why = invoiceDeleteRefusal(inv); !why.isEmpty())
                 return {why, std::nullopt, 0};
-            lockRowsUnder(heldLines, dataFolder_, purchasing::kChargeLineTable, QStringLiteral("INVSUPCOY"), lineKey);
-            lockRowsUnder(heldNotes, dataFolder_, purchasing::kNoteTable, QStringLiteral("INVCODECOY"), invSupCoy);
+            lineRows.suppCoy = inv.suppCoy;
+            lockRowsUnder(heldLines, dataFolder_, lineRows);
+            lockRowsUnder(heldNotes, dataFolder_, noteRows);
             header = &h;
             JournalPlan plan;
             plan.header.insert(QStringLiteral("invoice"), invSupCoy);
+            plan.header.insert(kSupplier, inv.suppCoy);
             for (const QString& step : {kStepLines, kStepNotes, kStepHeader})
                 plan.steps.push_back({step, false});
             return finish(plan);
@@ -409,7 +449,7 @@ LedgerResult InvoiceLedger::changeLine(const QString& invSupCoy, uint32_t lineRe
             return {kLockedEdit, std::nullopt, 0};
         Table t;
         t.open(dataFolder_, purchasing::kChargeLineTable);
-        if (!goToInvoiceLine(t, lineRecNo, invSupCoy))
+        if (!goToInvoiceLine(t, lineRecNo, inv))
             return {kLedgerLineGone, std::nullopt, 0};
         t.edit();   // the stored amounts, read afresh under the line's lock
         ChargeLine l = purchasing::readChargeLine(t);
@@ -436,7 +476,7 @@ LedgerResult InvoiceLedger::deleteLine(const QString& invSupCoy, uint32_t lineRe
             return {kLockedDelete, std::nullopt, 0};
         Table t;
         t.open(dataFolder_, purchasing::kChargeLineTable);
-        if (!goToInvoiceLine(t, lineRecNo, invSupCoy))
+        if (!goToInvoiceLine(t, lineRecNo, inv))
             return {kLedgerLineGone, std::nullopt, 0};
         t.edit();
         const LineAmounts before = storedAmounts(purchasing::readChargeLine(t));
@@ -452,6 +492,10 @@ LedgerResult InvoiceLedger::addNote(const QString& invSupCoy, const NoteDraft& n
 {
     if (note.amount <= 0)
         return {kNoteAmountPositive, std::nullopt, 0};
+    // The tax is part of the note, with its sign, as a line's is part of
+    // the line.
+    if (note.tax < 0 || note.tax > note.amount)
+        return {kNoteTaxOutOfRange, std::nullopt, 0};
     return underInvoiceLock(dataFolder_, invSupCoy, [&](Table&, SupplierInvoice& inv) -> LedgerResult {
         const qint64 sign = note.credit ? 1 : -1;
         InvoiceNote n;
@@ -526,9 +570,14 @@ LedgerResult invoiceFromOrder(const QString& dataFolder, int coyCode, const Orde
     if (ledger.invoiceNumberTaken(draft.suppCode, draft.invoiceNo))
         return {kInvoiceExists, std::nullopt, 0};
 
+    // The supplier charges screen's rule for a charge of the order's value
+    // to the account: the GST of the company, supplier, account and its
+    // department, on the business share of a partly private account.
     ChargesGst gst = ChargesGst::load(dataFolder, coyCode);
     gst.showSupplier(dataFolder, stock::suppCoy(coyCode, draft.suppCode));
-    const qint64 tax = gst.hasGst() ? gst.contentOf(draft.orderValue) : 0;
+    gst.enterAccount(dataFolder, account->acctCode);
+    const LineAmounts amounts = gst.lineAmounts(draft.orderValue, draft.orderValue, false);
+    const qint64 tax = amounts.gstAmt;
 
     InvoiceDraft header;
     header.suppCode = draft.suppCode;
@@ -543,7 +592,7 @@ LedgerResult invoiceFromOrder(const QString& dataFolder, int coyCode, const Orde
     line.acctCode = account->acctCode;
     line.linkCode = account->linkCode;
     line.narrative = QStringLiteral("Stock purchases.");
-    line.amounts = {draft.orderValue, draft.orderValue, tax};
+    line.amounts = amounts;
     line.hasGst = tax != 0;
     // Checked before anything is written: an order worth nothing makes no
     // header, no line and no raised counter.

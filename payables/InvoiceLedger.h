@@ -30,9 +30,10 @@
 // Refusals (a message, nothing written): a locked invoice (GSTCALC 1), an
 // invoice with any amount paid to the cent (delete), a duplicate invoice
 // number of the supplier, a supplier whose SUPTRNO is not a number, an
-// empty or non-positive amount, a line's tax below 0 or above its amount
-// (the header's totals stay the plain sums of the lines: nothing clamps
-// them), a note of 0 or less.  Table failures throw
+// empty or non-positive amount, a line's tax below 0 or above its business
+// amount (the header's totals stay the plain sums of the lines: nothing
+// clamps them), a note of 0 or less, a note's tax below 0 or above its
+// amount.  Table failures throw
 // data::DataError; the header is then left unposted (its edit cancelled).
 #include "payables/ChargeRules.h"
 #include "purchasing/SupplierInvoices.h"
@@ -82,7 +83,7 @@ struct LineDraft {
 struct NoteDraft {
     bool credit = true;
     qint64 amount = 0;       // positive
-    qint64 tax = 0;          // positive
+    qint64 tax = 0;          // 0 to amount; stored with the note's sign
     QDate date{};
     QString desc{};
     QString linkCode{};
@@ -145,7 +146,10 @@ QString invoiceDeleteRefusal(const purchasing::SupplierInvoice& invoice);
 
 // The supplier invoice for a stock order, in one step: a header for the
 // order's value and one "Stock purchases." line on the chosen account,
-// both or neither, the supplier's counter raised only with both.  An order
+// both or neither, the supplier's counter raised only with both.  The line
+// gets the amounts the supplier charges screen gives that charge on that
+// account (ChargesGst: GST only where the company, supplier, account and
+// department all take it; a partly private account's business share).  An order
 // worth 0 or less is refused before anything is written.
 struct OrderInvoiceDraft {
     QString suppCode{};
@@ -167,6 +171,8 @@ inline const QString kDuplicateInvoice = QStringLiteral("Invoice Number is a dup
 inline const QString kLineAmountPositive = QStringLiteral("Must include a line total greater than zero!");
 inline const QString kLineTaxOutOfRange =
     QStringLiteral("The tax of a line must be 0 or more and no more than its amount.");
+inline const QString kNoteTaxOutOfRange =
+    QStringLiteral("The tax of a note must be 0 or more and no more than its amount.");
 inline const QString kNoteAmountPositive =
     QStringLiteral("There must be a credit/debit amount greater than zero!");
 inline const QString kInvoiceNotFound = QStringLiteral("Cannot find this invoice!");

@@ -120,24 +120,36 @@ AccountSave LedgerAccounts::save(const AccountDraft& draft, std::optional<uint32
         a.acTranNo = 1;
         a.hasBudget = 0;
     }
-    if (dept) {
-        a.branch = QString::number(dept->branch);
-        a.linkCode = dept->linkCode;
-        a.coyAcct = 0;
-    } else {
-        a.branch = QStringLiteral("0");
-        a.linkCode = kCompanyLevelLink;
-        a.coyAcct = 1;
-    }
-    a.fullCode = a.linkCode + QLatin1Char('-') + a.acctCode;
-    a.typeCode = draft.expense ? kExpenseType : kIncomeType;
-    a.descr = draft.descr;
-    a.inclPl = draft.affectsTax ? 1 : 0;
-    a.actActive = draft.active ? 1 : 0;
-    a.gstApplies = draft.applyGst ? 1 : 0;
-    a.allocPer = 0;
-    a.domestic = 0;
+    // What the screen shows and saves; the rest of an edited row (the
+    // private share and its DOM columns the accounting product sets, the
+    // counters) stays as it stands, read afresh under the row's lock.
+    const auto applyShown = [&](LedgerAccount& r) {
+        if (dept) {
+            r.branch = QString::number(dept->branch);
+            r.linkCode = dept->linkCode;
+            r.coyAcct = 0;
+        } else {
+            r.branch = QStringLiteral("0");
+            r.linkCode = kCompanyLevelLink;
+            r.coyAcct = 1;
+        }
+        r.fullCode = r.linkCode + QLatin1Char('-') + r.acctCode;
+        r.typeCode = draft.expense ? kExpenseType : kIncomeType;
+        r.descr = draft.descr;
+        r.inclPl = draft.affectsTax ? 1 : 0;
+        r.actActive = draft.active ? 1 : 0;
+        r.gstApplies = draft.applyGst ? 1 : 0;
+    };
     const auto fill = [&](Table& row) {
+        if (editing) {
+            LedgerAccount stored = readLedgerAccount(row);
+            applyShown(stored);
+            ledgerAccountColumns(stored, purchasing::detail::ColumnWriter{row});
+            return;
+        }
+        applyShown(a);
+        a.allocPer = 0;
+        a.domestic = 0;
         ledgerAccountColumns(a, purchasing::detail::ColumnWriter{row});
         for (const char* empty : {"DOMLINK", "DOMACCT", "DOMDEPT", "DOMFULLCOD"})
             if (row.hasField(QLatin1String(empty)))

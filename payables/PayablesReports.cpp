@@ -128,7 +128,8 @@ PayablesReportData payablesReportData(const QString& dataFolder, const ReportCho
     bool anyInvoice = false;
     bool anyOfSupplier = false;
     std::vector<ReportInvoice> chosen;
-    QHash<QString, size_t> byKey;                  // INVSUPCOY (as the lines hold it) → chosen
+    QHash<QString, size_t> byLineKey;              // invoice key and supplier, as the lines hold them → chosen
+    QHash<QString, size_t> byKey;                  // INVSUPCOY → chosen
     QHash<QString, size_t> byPaymentKey;           // SUPPCOY + INVOICENO → chosen
     Table h;
     h.open(dataFolder, purchasing::kInvoiceTable);
@@ -145,7 +146,8 @@ PayablesReportData payablesReportData(const QString& dataFolder, const ReportCho
         if (!statusChosen(choice.status, inv) || !inv.entryDate.isValid() || inv.entryDate < from
             || inv.entryDate > choice.to)
             return;
-        byKey.insert(inv.invSupCoy.left(purchasing::kChargeLineInvoiceKeyWidth), chosen.size());
+        byLineKey.insert(purchasing::chargeLineInvoiceKey(inv.invSupCoy, inv.suppCoy), chosen.size());
+        byKey.insert(inv.invSupCoy, chosen.size());
         byPaymentKey.insert(inv.suppCoy + QChar(0x1f) + inv.invoiceNo, chosen.size());
         chosen.push_back({std::move(inv), {}, {}, {}});
     });
@@ -163,9 +165,9 @@ PayablesReportData payablesReportData(const QString& dataFolder, const ReportCho
     eachRowOf(dataFolder, purchasing::kChargeLineTable, [&, cols = std::optional<ColumnIndexes>()](const Table& t) mutable {
         rowRead();
         if (!cols)
-            cols = ColumnIndexes(t, {"INVSUPCOY", "NARRATIVE", "ACCTNO", "CHAR_AMT", "LINENO"});
-        const auto it = byKey.constFind(cols->text(t, 0));
-        if (it == byKey.cend())
+            cols = ColumnIndexes(t, {"INVSUPCOY", "NARRATIVE", "ACCTNO", "CHAR_AMT", "LINENO", "SUPPCOY"});
+        const auto it = byLineKey.constFind(purchasing::chargeLineInvoiceKey(cols->text(t, 0), cols->text(t, 5)));
+        if (it == byLineKey.cend())
             return;
         ChargeLine l;
         l.recNo = t.recNo();
@@ -178,9 +180,8 @@ PayablesReportData payablesReportData(const QString& dataFolder, const ReportCho
     });
     eachRowOf(dataFolder, purchasing::kNoteTable, [&](const Table& t) {
         rowRead();
-        const QString key = t.field(QStringLiteral("INVCODECOY")).asString();
-        const auto it = byKey.constFind(key.left(purchasing::kChargeLineInvoiceKeyWidth));
-        if (it != byKey.cend() && chosen[*it].invoice.invSupCoy == key)
+        const auto it = byKey.constFind(t.field(QStringLiteral("INVCODECOY")).asString());
+        if (it != byKey.cend())
             chosen[*it].notes.push_back(purchasing::readInvoiceNote(t));
     });
     eachRowOf(dataFolder, purchasing::kPaymentTable, [&, cols = std::optional<ColumnIndexes>()](const Table& t) mutable {

@@ -123,6 +123,25 @@ void refuseLongKey(const QString& invSupCoy)
 
 } // namespace
 
+QString asChargeLineHoldsIt(const QString& key)
+{
+    QString cut = key.left(kChargeLineInvoiceKeyWidth);
+    while (cut.endsWith(QLatin1Char(' ')))
+        cut.chop(1);
+    return cut;
+}
+
+QString chargeLineInvoiceKey(const QString& invSupCoy, const QString& suppCoy)
+{
+    return asChargeLineHoldsIt(invSupCoy) + QChar(0x1f) + asChargeLineHoldsIt(suppCoy);
+}
+
+bool chargeLineOf(const QString& lineInvSupCoy, const QString& lineSuppCoy, const QString& invSupCoy,
+                  const QString& suppCoy)
+{
+    return chargeLineInvoiceKey(lineInvSupCoy, lineSuppCoy) == chargeLineInvoiceKey(invSupCoy, suppCoy);
+}
+
 QString invoiceKey(const QString& invoiceNo, const QString& suppCode, int coyCode)
 {
     return invoiceNo + QLatin1Char('-') + suppCode + QLatin1Char('-') + QString::number(coyCode);
@@ -192,8 +211,16 @@ std::optional<SupplierInvoice> SupplierInvoices::invoice(const QString& invSupCo
 
 std::vector<ChargeLine> SupplierInvoices::lines(const QString& invSupCoy) const
 {
-    return rowsUnderKey<ChargeLine>(dataFolder_, kChargeLineTable, QStringLiteral("INVSUPCOY"), invSupCoy,
-                                    readChargeLine);
+    const std::optional<SupplierInvoice> header = invoice(invSupCoy);
+    if (!header)
+        return rowsUnderKey<ChargeLine>(dataFolder_, kChargeLineTable, QStringLiteral("INVSUPCOY"), invSupCoy,
+                                        readChargeLine);
+    std::vector<ChargeLine> out;
+    for (ChargeLine& l : rowsUnderKey<ChargeLine>(dataFolder_, kChargeLineTable, QStringLiteral("INVSUPCOY"),
+                                                  asChargeLineHoldsIt(invSupCoy), readChargeLine))
+        if (chargeLineOf(l.invSupCoy, l.suppCoy, invSupCoy, header->suppCoy))
+            out.push_back(std::move(l));
+    return out;
 }
 
 std::vector<InvoiceNote> SupplierInvoices::notes(const QString& invSupCoy) const

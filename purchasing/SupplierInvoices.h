@@ -49,6 +49,21 @@ inline const QString kPaymentTable = QStringLiteral("JXChqDet.DBF");
 // The width of the invoice key in the charge lines (JXCrDet.DBF INVSUPCOY).
 inline constexpr int kChargeLineInvoiceKeyWidth = 20;
 
+// What ties a charge line to its invoice: the invoice key and the supplier
+// (SUPPCOY), each as the line's 20 characters hold it.  The accounting
+// product records invoices whose keys are longer than that, so two of them
+// may share the cut key ("INV-2024-0001-WHOLES" of INV-2024-0001 from
+// WHOLESALE and from WHOLESOME): the supplier tells their lines apart.  Two
+// lines belong to one invoice exactly when their texts are equal.
+QString chargeLineInvoiceKey(const QString& invSupCoy, const QString& suppCoy);
+// A key as a charge line's 20-character column reads it back: cut to that
+// width, trailing blanks gone.
+QString asChargeLineHoldsIt(const QString& key);
+// A line with these stored columns belongs to the invoice of that key and
+// supplier.
+bool chargeLineOf(const QString& lineInvSupCoy, const QString& lineSuppCoy, const QString& invSupCoy,
+                  const QString& suppCoy);
+
 // STATUS of every charge line this system writes.
 inline const QString kChargeLineStatus = QStringLiteral("U");
 // CRDR of a note.
@@ -178,6 +193,8 @@ public:
     // The invoice with that key (INVSUPCOY).
     std::optional<SupplierInvoice> invoice(const QString& invSupCoy) const;
     // The invoice's charge lines, notes and payments, in file order.
+    // The invoice's lines (chargeLineOf, with the header's supplier); with
+    // no header, the lines holding exactly that key.
     std::vector<ChargeLine> lines(const QString& invSupCoy) const;
     std::vector<InvoiceNote> notes(const QString& invSupCoy) const;
     std::vector<SupplierPayment> payments(const QString& suppCoy, const QString& invoiceNo) const;

@@ -3,14 +3,20 @@
 #include "report/ReportFonts.h"
 #include "report/ReportRender.h"
 
+#include <QDate>
+#include <QDir>
+#include <QHash>
 #include <QFile>
 #include <QFileInfo>
 #include <QMap>
 #include <QRegularExpression>
+#include <QSaveFile>
+#include <QTemporaryFile>
 #include <xlsxwriter.h>
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 
 namespace brindle::report {
 
@@ -18,11 +24,75 @@ namespace {
 
 constexpr double kTextColumnMm = 2.54;  // ten characters to the inch
 
-QString csvField(const QString& text)
+// A cell the spreadsheet stores as a number: a plain decimal such as 1001,
+// -5 or 12.50.  Codes keep their text: leading zeros ("00123"), exponents
+// ("12E3"), and runs of digits as long as a bar code, which the spreadsheet
+// would show rounded.
+bool looksLikeNumber(const QString& cell)
 {
+    static const QRegularExpression plain(QStringLiteral("^-?(0|[1-9][0-9]{0,10})(\\.[0-9]+)?$"));
+    return plain.match(cell.trimmed()).hasMatch();
+}
+
+}  // namespace
+
+std::optional<CellFigure> cellFigure(const QString& cell)
+{
+    const QString text = cell.trimmed();
+    if (looksLikeNumber(text))
+        return CellFigure{text.toDouble(), QString()};
+    // An amount through the report masks ("$0.00", "$#,##0.00",
+    // "##,##0.00"): the minus before the dollar sign, commas between
+    // thousands.
+    static const QRegularExpression amount(
+        QStringLiteral("^(-?)(\\$?)([1-9][0-9]{0,2}(?:,[0-9]{3})+|0|[1-9][0-9]{0,10})(\\.[0-9]+)?$"));
+    const QRegularExpressionMatch m = amount.match(text);
+    if (m.hasMatch() && (m.capturedLength(2) > 0 || m.captured(3).contains(u','))) {
+        const QString digits = m.captured(3).remove(u',') + m.captured(4);
+        const double magnitude = digits.toDouble();
+        QString format = m.capturedLength(2) > 0 ? QStringLiteral("$") : QString();
+        format += m.captured(3).contains(u',') || m.capturedLength(2) > 0 ? QStringLiteral("#,##0")
+                                                                           : QStringLiteral("0");
+        if (m.capturedLength(4) > 1)
+            format += u'.' + QString(m.capturedLength(4) - 1, u'0');
+        return CellFigure{m.capturedLength(1) > 0 ? -magnitude : magnitude, format};
+    }
+    return std::nullopt;
+}
+
+std::optional<CellDate> cellDate(const QString& cell)
+{
+    // The date masks of the reports, "dd/mm/yyyy" (the short date),
+    // "d mmm yyyy" and "d mmmm yyyy", with the spreadsheet's own codes.
+    static const struct {
+        const char* qt;
+        const char* sheet;
+    } kForms[] = {{"dd/MM/yyyy", "dd/mm/yyyy"}, {"d/M/yyyy", "d/m/yyyy"},
+                  {"d MMM yyyy", "d mmm yyyy"}, {"d MMMM yyyy", "d mmmm yyyy"}};
+    const QString text = cell.trimmed();
+    if (text.size() < 8 || !text.front().isDigit() || !text.back().isDigit())
+        return std::nullopt;
+    for (const auto& form : kForms) {
+        const QDate date = QDate::fromString(text, QString::fromLatin1(form.qt));
+        if (date.isValid())
+            return CellDate{date, QString::fromLatin1(form.sheet)};
+    }
+    return std::nullopt;
+}
+
+namespace {
+
+QString csvField(const QString& cell)
+{
+    // A text a spreadsheet would take for a formula (=HYPERLINK(...),
+    // +SUM(...), -2+3, @cmd) starts with an apostrophe, so it opens as the
+    // text it is; figures keep their sign.
+    QString text = cell;
+    if (!text.isEmpty() && QStringLiteral("=+-@").contains(text.front()) && !cellFigure(text))
+        text.prepend(u'\'');
     if (!text.contains(u',') && !text.contains(u'"') && !text.contains(u'\n') && !text.contains(u'\r'))
         return text;
-    return u'"' + QString(text).replace(u'"', QStringLiteral("\"\"")) + u'"';
+    return u'"' + text.replace(u'"', QStringLiteral("\"\"")) + u'"';
 }
 
 // Where the text actually starts on the page, given its alignment.
@@ -204,30 +274,58 @@ QString toText(const PageList& pages)
 
 ExportFormat formatForPath(const QString& path)
 {
+    return formatForSuffix(path, nullptr);
+}
+
+ExportFormat formatForSuffix(const QString& path, bool* known)
+{
     const QString suffix = QFileInfo(path).suffix().toLower();
+    if (known)
+        *known = true;
+    if (suffix == u"pdf")
+        return ExportFormat::Pdf;
     if (suffix == u"csv")
         return ExportFormat::Csv;
     if (suffix == u"xlsx")
         return ExportFormat::Xlsx;
     if (suffix == u"txt")
         return ExportFormat::Text;
+    if (known)
+        *known = false;
     return ExportFormat::Pdf;
 }
 
 namespace {
 
-bool writeTextFile(const QString& path, const QString& text, QString* error)
+// Every export is written whole beside the file it replaces and renamed
+// over it only when complete: a full disk or a refused write leaves the
+// earlier file as it was.  A device or a pipe chosen as the target (no file
+// to replace) is written as it stands.
+bool commitFile(const QString& path, const std::function<bool(QIODevice&, QString*)>& write,
+                QString* error)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+    QString why;
+    const QFileInfo target(path);
+    if (target.exists() && !target.isFile() && !target.isDir()) {
+        QFile file(path);
+        const bool ok = file.open(QIODevice::WriteOnly) && write(file, &why) && file.flush();
+        if (!ok && error)
+            *error = !why.isEmpty() ? why : file.errorString();
+        return ok;
+    }
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) {
         if (error)
             *error = file.errorString();
         return false;
     }
-    const QByteArray bytes = text.toUtf8();
-    // The write may only fill QFile's buffer: the flush shows whether the
-    // text reached the file.
-    if (file.write(bytes) != bytes.size() || !file.flush()) {
+    if (!write(file, &why)) {
+        file.cancelWriting();
+        if (error)
+            *error = !why.isEmpty() ? why : file.errorString();
+        return false;
+    }
+    if (!file.commit()) {
         if (error)
             *error = file.errorString();
         return false;
@@ -235,63 +333,156 @@ bool writeTextFile(const QString& path, const QString& text, QString* error)
     return true;
 }
 
-// A cell the spreadsheet stores as a number: a plain decimal such as 1001,
-// -5 or 12.50.  Codes keep their text: leading zeros ("00123"), exponents
-// ("12E3"), and runs of digits as long as a bar code, which the spreadsheet
-// would show rounded.
-bool looksLikeNumber(const QString& cell)
+bool writeBytes(QIODevice& device, const QByteArray& bytes, QString* error)
 {
-    static const QRegularExpression plain(QStringLiteral("^-?(0|[1-9][0-9]{0,10})(\\.[0-9]+)?$"));
-    return plain.match(cell.trimmed()).hasMatch();
+    if (device.write(bytes) == bytes.size())
+        return true;
+    if (error)
+        *error = device.errorString();
+    return false;
 }
 
-bool writeXlsx(const PageList& pages, const QString& path, QString* error)
+// The longest text a spreadsheet cell holds.
+constexpr qsizetype kCellTextMax = 32767;
+const QString kCutMark = QStringLiteral(" [cut]");
+
+QString sheetNameFor(lxw_workbook* workbook, const QString& title)
+{
+    QString name = title;
+    for (QChar bad : QStringLiteral("[]:*?/\\"))
+        name.replace(bad, u' ');
+    // The spreadsheet refuses a name that starts or ends with an
+    // apostrophe, or is longer than 31 characters.
+    const auto tidy = [](QString text) {
+        text = text.trimmed();
+        while (text.startsWith(u'\'') || text.endsWith(u'\''))
+            text = (text.startsWith(u'\'') ? text.mid(1) : text.chopped(1)).trimmed();
+        return text;
+    };
+    name = tidy(name);
+    if (name.size() > 31) {
+        name.truncate(name.at(30).isHighSurrogate() ? 30 : 31);
+        name = tidy(name);
+    }
+    const QByteArray bytes = name.toUtf8();
+    if (name.isEmpty() || workbook_validate_sheet_name(workbook, bytes.constData()) != LXW_NO_ERROR)
+        return QStringLiteral("Report");
+    return name;
+}
+
+struct XlsxWriter {
+    lxw_workbook* workbook = nullptr;
+    QHash<QString, lxw_format*> formats;
+
+    lxw_format* format(const QString& numberFormat)
+    {
+        if (numberFormat.isEmpty())
+            return nullptr;
+        lxw_format*& f = formats[numberFormat];
+        if (!f) {
+            f = workbook_add_format(workbook);
+            format_set_num_format(f, numberFormat.toUtf8().constData());
+        }
+        return f;
+    }
+};
+
+bool writeXlsxFile(const PageList& pages, const QString& path, QString* error)
 {
     const QByteArray file = QFile::encodeName(path);
-    lxw_workbook* workbook = workbook_new(file.constData());
-    if (!workbook) {
+    XlsxWriter out;
+    out.workbook = workbook_new(file.constData());
+    if (!out.workbook) {
         if (error)
             *error = QStringLiteral("The spreadsheet could not be created.");
         return false;
     }
-    QString sheetName = pages.title.left(31);
-    for (QChar bad : QStringLiteral("[]:*?/\\"))
-        sheetName.replace(bad, u' ');
-    const QByteArray sheetBytes = sheetName.trimmed().isEmpty() ? QByteArray("Report")
-                                                                 : sheetName.trimmed().toUtf8();
-    lxw_worksheet* sheet = workbook_add_worksheet(workbook, sheetBytes.constData());
+    const QByteArray sheetName = sheetNameFor(out.workbook, pages.title).toUtf8();
+    lxw_worksheet* sheet = workbook_add_worksheet(out.workbook, sheetName.constData());
+    if (!sheet) {
+        workbook_close(out.workbook);
+        if (error)
+            *error = QStringLiteral("The spreadsheet could not be created.");
+        return false;
+    }
+    lxw_error status = LXW_NO_ERROR;
     const QList<QStringList> rows = exportRows(pages);
-    for (int r = 0; r < rows.size(); ++r) {
-        for (int c = 0; c < rows[r].size(); ++c) {
+    for (int r = 0; r < rows.size() && status == LXW_NO_ERROR; ++r) {
+        for (int c = 0; c < rows[r].size() && status == LXW_NO_ERROR; ++c) {
             const QString& cell = rows[r][c];
-            if (looksLikeNumber(cell))
-                worksheet_write_number(sheet, lxw_row_t(r), lxw_col_t(c), cell.trimmed().toDouble(),
-                                       nullptr);
-            else
-                worksheet_write_string(sheet, lxw_row_t(r), lxw_col_t(c), cell.toUtf8().constData(),
-                                       nullptr);
+            const auto row = lxw_row_t(r);
+            const auto col = lxw_col_t(c);
+            if (const auto figure = cellFigure(cell)) {
+                status = worksheet_write_number(sheet, row, col, figure->value, out.format(figure->format));
+            } else if (const auto date = cellDate(cell)) {
+                lxw_datetime when{date->date.year(), date->date.month(), date->date.day(), 0, 0, 0};
+                status = worksheet_write_datetime(sheet, row, col, &when, out.format(date->format));
+            } else {
+                // A text longer than a cell holds keeps what fits, marked as cut.
+                const QString text = cell.size() <= kCellTextMax
+                                         ? cell
+                                         : cell.left(kCellTextMax - kCutMark.size()) + kCutMark;
+                status = worksheet_write_string(sheet, row, col, text.toUtf8().constData(), nullptr);
+            }
+            if (status != LXW_NO_ERROR && error)
+                *error = QStringLiteral("Row %1, column %2 could not be written: %3")
+                             .arg(r + 1)
+                             .arg(c + 1)
+                             .arg(QString::fromUtf8(lxw_strerror(status)));
         }
     }
-    const lxw_error status = workbook_close(workbook);
-    if (status != LXW_NO_ERROR) {
+    const lxw_error closed = workbook_close(out.workbook);
+    if (status != LXW_NO_ERROR)
+        return false;
+    if (closed != LXW_NO_ERROR) {
         if (error)
-            *error = QString::fromUtf8(lxw_strerror(status));
+            *error = QString::fromUtf8(lxw_strerror(closed));
         return false;
     }
     return true;
+}
+
+// The spreadsheet library writes to a named file: it is made in the
+// temporary folder and copied into the target whole.
+bool writeXlsx(const PageList& pages, QIODevice& device, QString* error)
+{
+    QTemporaryFile scratch(QDir::tempPath() + QStringLiteral("/brindle-export-XXXXXX.xlsx"));
+    if (!scratch.open()) {
+        if (error)
+            *error = scratch.errorString();
+        return false;
+    }
+    scratch.close();
+    if (!writeXlsxFile(pages, scratch.fileName(), error))
+        return false;
+    if (!scratch.open()) {
+        if (error)
+            *error = scratch.errorString();
+        return false;
+    }
+    return writeBytes(device, scratch.readAll(), error);
 }
 
 }  // namespace
 
 bool exportReport(const PageList& pages, const QString& path, ExportFormat format, QString* error)
 {
-    switch (format) {
-    case ExportFormat::Pdf: return writePdf(pages, path, error);
-    case ExportFormat::Csv: return writeTextFile(path, toCsv(pages), error);
-    case ExportFormat::Text: return writeTextFile(path, toText(pages), error);
-    case ExportFormat::Xlsx: return writeXlsx(pages, path, error);
-    }
-    return false;
+    return commitFile(
+        path,
+        [&](QIODevice& device, QString* why) {
+            switch (format) {
+            case ExportFormat::Pdf:
+                if (writePdf(pages, &device))
+                    return true;
+                *why = QStringLiteral("The PDF file could not be written.");
+                return false;
+            case ExportFormat::Csv: return writeBytes(device, toCsv(pages).toUtf8(), why);
+            case ExportFormat::Text: return writeBytes(device, toText(pages).toUtf8(), why);
+            case ExportFormat::Xlsx: return writeXlsx(pages, device, why);
+            }
+            return false;
+        },
+        error);
 }
 
 }  // namespace brindle::report

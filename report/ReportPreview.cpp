@@ -120,7 +120,11 @@ ReportPreview* ReportPreview::find(const QString& title)
 
 QString ReportPreview::withFilterSuffix(const QString& path, const QString& filter)
 {
-    if (path.isEmpty() || !QFileInfo(path).suffix().isEmpty())
+    // A name whose suffix names no file type ("Sales 15.03.2024", "Stock
+    // v1.2") takes the chosen type's.
+    bool known = false;
+    formatForSuffix(path, &known);
+    if (path.isEmpty() || known)
         return path;
     // "CSV file (*.csv)": the suffix between "*." and ")"
     static const QRegularExpression pattern(QStringLiteral("\\*\\.([A-Za-z0-9]+)\\)"));

@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QRandomGenerator>
 
 #include <openssl/evp.h>
@@ -101,7 +102,35 @@ bool storedPasswordsExist(const QString& dataFolder)
     return false;
 }
 
+// The stored passwords of dataFolder's password table, by user number.
+QHash<QString, QString> storedPasswords(const QString& dataFolder)
+{
+    QHash<QString, QString> stored;
+    if (!data::tableExists(dataFolder, kPasswordTable))
+        return stored;
+    data::Table passwords;
+    passwords.open(dataFolder, kPasswordTable);
+    for (passwords.first(); !passwords.eof(); passwords.next()) {
+        const CashierRow row = readCashier(passwords);
+        if (!row.pword.isEmpty())
+            stored.insert(row.userNo.trimmed(), row.pword);
+    }
+    return stored;
+}
+
 } // namespace
+
+bool passwordsShareKey(const QString& tablesFolder, const QString& keyFolder)
+{
+    const QHash<QString, QString> copy = storedPasswords(tablesFolder);
+    if (copy.isEmpty())
+        return true;
+    const QHash<QString, QString> keyed = storedPasswords(keyFolder);
+    for (auto it = copy.cbegin(); it != copy.cend(); ++it)
+        if (keyed.value(it.key()) == it.value())
+            return true;
+    return false;
+}
 
 PasswordKeyMissing::PasswordKeyMissing(const QString& dataFolder)
     : data::DataError(

@@ -76,6 +76,14 @@ QByteArray passwordKey(const QString& dataFolder);
 // row with a stored (non-empty) password.
 bool passwordKeyLost(const QString& dataFolder);
 
+// Whether the stored passwords of tablesFolder's password table can have
+// been made with keyFolder's key: true when they hold none, or when one of
+// them is stored exactly as keyFolder's table stores the same user's (one
+// key gives one stored form; another key never matches).  False when no
+// user's stored form matches, as for the tables of a copy saved under
+// another key.  Throws data::DataError when a table cannot be read.
+bool passwordsShareKey(const QString& tablesFolder, const QString& keyFolder);
+
 // Makes the key when the folder has none, whatever the password table
 // holds, and returns the folder's key (another lane's, when it was first).
 // Only the administrator recovery calls it.  Throws data::DataError.

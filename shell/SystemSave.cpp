@@ -582,8 +582,15 @@ RestorePlan planRestore(const QString& sourceDir, const QString& dataDir)
         else
             plan.missing << t.table;
     }
-    if (existsIn(dataDir, kPasswordKeyFile) && !existsIn(sourceDir, kPasswordKeyFile))
+    if (existsIn(dataDir, kPasswordKeyFile) && !existsIn(sourceDir, kPasswordKeyFile)) {
         plan.missing << kPasswordKeyFile;
+        try {
+            plan.dropsLiveKey = !passwordsShareKey(sourceDir, dataDir);
+        } catch (const data::DataError&) {
+            // a password table that cannot be read: the copy's own check
+            // of its files says so
+        }
+    }
     plan.hasCompany = existsIn(sourceDir, QStringLiteral("JXCntrl.DBF"));
     plan.unfinished = QFileInfo::exists(journalPath(sourceDir));
     return plan;
@@ -619,7 +626,10 @@ CopyReport restoreShop(const QString& sourceDir, const QString& dataDir, const R
     report.refusal = locks.acquire(tableFilePaths(dataDir, plan.tables), TableLocks::Mode::Exclusive, 0);
     if (!report.refusal.isEmpty())
         return report;
-    report = copyChecked(dataDir, shopCopyEntries(sourceDir, plan.tables, dataDir), progress, afterRename);
+    std::vector<CopyEntry> entries = shopCopyEntries(sourceDir, plan.tables, dataDir);
+    if (plan.dropsLiveKey && !existsIn(sourceDir, kPasswordKeyFile) && existsIn(dataDir, kPasswordKeyFile))
+        entries.push_back({QString(), nameIn(dataDir, kPasswordKeyFile)});
+    report = copyChecked(dataDir, entries, progress, afterRename);
     report.passedOver = plan.passedOver;
     return report;
 }

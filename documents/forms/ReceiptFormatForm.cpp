@@ -282,8 +282,27 @@ ReceiptLayoutSave TReceiptFormatForm::currentSave() const
 
 void TReceiptFormatForm::AcceptBtnClick()
 {
+    ReceiptLayoutSave save = currentSave();
+    // The files keep their code page, which other lanes read: characters it
+    // lacks are named first and saved only as their nearest letters.
+    const QStringList lacking = charactersOutsideCodePage(save.headerLines.value_or(QStringList())
+                                                          + save.notesLines.value_or(QStringList()));
+    if (!lacking.isEmpty()) {
+        QStringList named;
+        for (const QString& c : lacking)
+            named << QStringLiteral("%1 as %2").arg(c, nearestCodePageLetter(c));
+        const QString question =
+            QStringLiteral("The receipt cannot print these characters: %1.\n\nSave them as the nearest letters instead (%2)?")
+                .arg(lacking.join(QStringLiteral(", ")), named.join(QStringLiteral(", ")));
+        if (platform::dialogs().ask(question, platform::MessageButtons::YesNo, platform::MessageKind::Warning)
+            != platform::Answer::Yes)
+            return;
+        for (QPlainTextEdit* memo : {AddressMemo, NotesMemo})
+            memo->setPlainText(withNearestLetters({memo->toPlainText()}).front());
+        save = currentSave();
+    }
     QString error;
-    if (!saveReceiptLayout(dataDir(), rules_.width, currentSave(), &error))
+    if (!saveReceiptLayout(dataDir(), rules_.width, save, &error))
         platform::dialogs().error(error);
 }
 

@@ -86,6 +86,11 @@ LogonSession::Lookup LogonSession::lookUp(const QString& userNumberText)
 LogonSession::Outcome LogonSession::tryPassword(const QString& userNumberText, const QString& password,
                                                 TSecurityRecord& record)
 {
+    const Lookup found = lookUp(userNumberText);
+    if (!found.found || !found.active) {
+        refusal_ = found;
+        return Outcome::Refused;
+    }
     record.Userid = userNumberText.trimmed().left(3);
     record.UserAccess = current_ ? QString::number(current_->accessLevel).left(1) : QString();
     record.UserPassword = password.trimmed().left(kPasswordLength);
@@ -229,20 +234,19 @@ void TLogonForm::OKBtnClick()
 {
     if (!session_.isOpen())
         return;
-    // Enter in the user-number box presses OK without leaving the box: the
-    // number typed since the last look-up is looked up first, as leaving the
-    // box would, so the password is never checked against another user's row.
-    const CashierRow* row = session_.current();
-    if (!row || row->userNo.trimmed() != UserNoEdit->text().trimmed()) {
-        UserNoEditExit();
-        if (!OKBtn->isEnabled())
-            return;
-    }
+    // The password is checked against the row of the number in the box as
+    // it stands now: Enter in the user-number box presses OK without
+    // leaving the box, and another lane may have changed the user since.
     LogonSession::Outcome outcome;
     try {
         outcome = session_.tryPassword(UserNoEdit->text(), PasswordEdit->text(), SecRec);
     } catch (const std::exception& e) {
         platform::dialogs().error(QString::fromStdString(e.what()));
+        return;
+    }
+    if (outcome == LogonSession::Outcome::Refused) {
+        NameLabel->setText(session_.refusal().label);
+        OKBtn->setEnabled(false);
         return;
     }
     LoginTries = session_.loginTries();

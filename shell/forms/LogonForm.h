@@ -41,7 +41,8 @@ struct TSecurityRecord {
 // The rules of the logon, without widgets.
 class LogonSession {
 public:
-    enum class Outcome { Accepted, Wrong, GaveUp };
+    // Refused: the number has no active user as the row stands at the check.
+    enum class Outcome { Accepted, Wrong, GaveUp, Refused };
 
     struct Lookup {
         bool found = false;
@@ -62,7 +63,10 @@ public:
     // current one (a number not found leaves the previous one current).
     Lookup lookUp(const QString& userNumberText);
 
-    // Checks the password against the current user row and fills record.
+    // Reads the user row of the number again, as it stands now (another
+    // lane may have changed, deactivated or deleted it since the look-up),
+    // and checks the password against it; fills record.  A number without
+    // an active user is Refused, with refusal() saying why.
     // Accepted and GaveUp (the fourth wrong password) write the log row.
     // On a data folder that lost its password key, user 100 with the
     // AdminPassword setting of brindle.ini is let in under a new key
@@ -75,6 +79,8 @@ public:
     void logEvent(const QString& userNumberText);
 
     int loginTries() const { return loginTries_; }
+    // The look-up that refused the last try.
+    const Lookup& refusal() const { return refusal_; }
     // The last accepted password made a new password key.
     bool keyReplaced() const { return keyReplaced_; }
     // The user row found last, if any.
@@ -87,6 +93,7 @@ private:
     std::unique_ptr<CashierRow> current_;
     int loginTries_ = 0;
     bool keyReplaced_ = false;
+    Lookup refusal_;
 };
 
 class TLogonForm : public QDialog {

@@ -3,6 +3,7 @@
 #include "platform/Dialogs.h"
 #include "platform/Paths.h"
 #include "platform/WindowPlacement.h"
+#include "shell/Passwords.h"
 #include "shell/forms/DriveFolderPicker.h"
 
 #include <QLabel>
@@ -86,7 +87,9 @@ void TRestoreArchiveForm::BitBtn1Click()
         }
         plan = planRestore(realFolder_, dataDir);
         if (plan.missing.contains(missing))
-            keptLive << missing + QStringLiteral(": not in the saved copy; left as it is");
+            keptLive << (missing == kPasswordKeyFile && plan.dropsLiveKey
+                             ? kLiveKeyDroppedNote
+                             : missing + QStringLiteral(": not in the saved copy; left as it is"));
     }
     if (platform::dialogs().ask(QStringLiteral("Replace the data of every lane with the copy in ") + sSourceDrive
                                 + QStringLiteral("?  What was entered since it was saved will be lost."))

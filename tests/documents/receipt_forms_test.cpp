@@ -96,6 +96,40 @@ TEST(ReceiptLayoutDialog, ShowsTheSavedLayoutAndSavesTheBoxes)
     EXPECT_EQ(readLookFile(folder.path() + "/Receipt80.ini").nameSize, 0);
 }
 
+// Regression: "Tāmaki Dairy" was saved as "T?maki Dairy" without a word,
+// and every receipt printed the "?".
+TEST(ReceiptLayoutDialog, CharactersTheCodePageLacksAreNamedBeforeSaving)
+{
+    LayoutFolder folder;
+    folder.writeFile("Receipt80.txt", "Old header\r\n");
+    TReceiptFormatForm form(ReceiptWidth::Mm80);
+    form.iCoyCode = 1;
+    form.show();
+    child<QPlainTextEdit>(form, "AddressMemo")->setPlainText(QString::fromUtf8("Tāmaki Dairy\n12 Queen St, Māngere"));
+    child<QPlainTextEdit>(form, "NotesMemo")->setPlainText(QString::fromUtf8("Ngā mihi nui ☕ Café"));
+    const QString question = QString::fromUtf8(
+        "The receipt cannot print these characters: ā, ☕.\n\nSave them as the nearest letters instead (ā as a, ☕ as ?)?");
+
+    // "No": nothing is saved, the texts stay as typed
+    folder.dialogs.answer(platform::Answer::No, question);
+    click(form, "AcceptBtn");
+    EXPECT_EQ(folder.dialogs.texts(), QStringList{question});
+    EXPECT_EQ(folder.readFile("Receipt80.txt"), QByteArray("Old header\r\n"));
+    EXPECT_FALSE(QFile::exists(folder.path() + "/ReceiptNotes.txt"));
+
+    // "Yes": the nearest letters, shown in the boxes and saved
+    folder.dialogs.answer(platform::Answer::Yes, question);
+    click(form, "AcceptBtn");
+    EXPECT_EQ(folder.readFile("Receipt80.txt"), QByteArray("Tamaki Dairy\r\n12 Queen St, Mangere\r\n"));
+    EXPECT_EQ(folder.readFile("ReceiptNotes.txt"), QByteArray("Nga mihi nui ? Caf\xe9\r\n"));
+    EXPECT_EQ(child<QPlainTextEdit>(form, "AddressMemo")->toPlainText(), "Tamaki Dairy\n12 Queen St, Mangere");
+
+    // texts the code page holds save without a question
+    folder.dialogs.clearRecord();
+    click(form, "AcceptBtn");
+    EXPECT_TRUE(folder.dialogs.texts().isEmpty()) << folder.dialogs.texts().join("; ").toStdString();
+}
+
 TEST(ReceiptLayoutDialog, TheTwoWidthsDiffer)
 {
     LayoutFolder folder;

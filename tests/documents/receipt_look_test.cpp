@@ -47,6 +47,21 @@ TEST(ReceiptLookFiles, TextFilesReadAndWriteByteForByte)
     EXPECT_EQ(memoText(lines), QString::fromUtf8("Café Brindle\n\nOpen 7 days"));
 }
 
+TEST(ReceiptLookFiles, NearestLettersForWhatTheCodePageLacks)
+{
+    const struct {
+        const char* typed;
+        const char* kept;
+    } cases[] = {
+        {"āēīōū ĀĒĪŌŪ", "aeiou AEIOU"}, {"Café €5", "Café €5"}, {"Ngā ☕", "Nga ?"}, {"Łódź", "?ódz"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(withNearestLetters({QString::fromUtf8(c.typed)}), QStringList{QString::fromUtf8(c.kept)}) << c.typed;
+    EXPECT_EQ(charactersOutsideCodePage({QString::fromUtf8("Tāmaki"), QString::fromUtf8("Māngere ☕ Café")}),
+              (QStringList{QString::fromUtf8("ā"), QString::fromUtf8("☕")}));
+    EXPECT_TRUE(charactersOutsideCodePage({QString::fromUtf8("Café €5")}).isEmpty());
+}
+
 TEST(ReceiptLookFiles, HeaderFileThatCannotBeReadIsAFailure)
 {
     ReceiptFolder folder;

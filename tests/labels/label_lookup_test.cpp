@@ -6,6 +6,7 @@
 #include "labels/LabelReports.h"
 #include "labels/LabelRuns.h"
 #include "labels_fixture.h"
+#include "pos/Money.h"
 #include "support/QtPrinting.h"
 
 #include <gtest/gtest.h>
@@ -139,6 +140,41 @@ TEST(LabelLookup, PriceTextsOfTheRules)
     EXPECT_EQ(priceText(PriceRule::None, item), "");
     item.price = -3;
     EXPECT_EQ(priceText(PriceRule::Mask, item), "-$3.00");
+}
+
+// Regression: labels rounded the binary double (0.575 is 0.57499…) where
+// the till rounds half away from zero on the decimal text: an item at 1.15
+// on a 50 % special was charged 0.58 and labelled "now $0.57"; a price
+// stored as 8.165 was charged 8.17 and labelled 8.16.
+TEST(LabelLookup, PricesAreTheTillsFigures)
+{
+    LabelShop shop;
+    const struct {
+        double price, percent;
+        const char* text;
+    } cases[] = {
+        {1.15, 50, "Was  $1.15 now $0.58"},
+        {2.01, 50, "Was  $2.01 now $1.01"},
+        {8.165, 0, "$8.17"},
+        {2.675, 0, "$2.68"},
+    };
+    const LabelMember& ql62 = *findMember("TMaterialsQL6230TicketForm");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        shop.setItem("CHEESE-1", {{"MATPRICE", c.price}, {"WARNPER", c.percent > 0 ? 1.0 : 0.0},
+                                  {"MATNUM", c.percent}, {"ITEMDATE", QDate(2024, 3, 1)},
+                                  {"LAST_ORD", QDate(2024, 3, 31)}});
+        LabelLookup lookup(shop.dataDir(), 1);
+        const std::vector<LabelItem> items = lookup.stockItems("CHEESE", kToday);
+        ASSERT_EQ(items.size(), 1u);
+        const LabelItem& item = items.front();
+        // the till's figure for the item: its price text at the counter
+        const double charged = item.onSpecial ? item.specialPrice : item.price;
+        EXPECT_TRUE(QString(c.text).endsWith("$" + pos::Money::text(charged)));
+        EXPECT_EQ(singleLabelRun(lookup, ql62, "CHEESE", kToday, "Label").pages.pages.at(0).texts("Price").join(' '),
+                  c.text);
+        EXPECT_EQ(priceText(PriceRule::Mask, item), "$" + pos::Money::text(item.price));
+    }
 }
 
 TEST(LabelLookup, OnlyValidThirteenDigitCodesAreDrawn)

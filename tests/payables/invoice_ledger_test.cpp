@@ -2,6 +2,7 @@
 // the refusals, the supplier counter and the supplier's own invoice list.
 #include "data/Table.h"
 #include "payables/InvoiceLedger.h"
+#include "payables/PayablesReports.h"
 #include "payables_fixture.h"
 #include "support/SyncedDisk.h"
 
@@ -196,6 +197,54 @@ TEST(InvoiceHeaders, AnInvoiceRecordedIsOnTheDiskWithItsCounter)
     EXPECT_EQ(next.invoice->supTrNo, "3");
 }
 
+// Regression: on an account 40 % private a 115.00 charge (business 69.00)
+// kept an overtyped GST of 100.00: the tax was held to the whole charge.
+TEST(HeaderTotals, ALinesTaxIsAtMostItsBusinessAmount)
+{
+    PayablesShop shop;
+    InvoiceLedger ledger(shop.dataDir(), 1);
+    const QString key = ledger.addInvoice({.suppCode = "ACME", .invoiceNo = "PV1"}).invoice->invSupCoy;
+    for (const qint64 tax : {qint64(10000), qint64(6901)})
+        EXPECT_EQ(ledger.addLine(key, lineOf("CAR", {11500, 6900, tax})).refusal, kLineTaxOutOfRange) << tax;
+    EXPECT_EQ(ledger.addLine(key, lineOf("CAR", {11500, 0, 1})).refusal, kLineTaxOutOfRange) << "wholly private";
+    EXPECT_EQ(shop.data.recordCount("JXCrDet.DBF"), 0u);
+    ASSERT_TRUE(ledger.addLine(key, lineOf("CAR", {11500, 6900, 900})).ok());
+    ASSERT_TRUE(ledger.addLine(key, lineOf("CAR", {11500, 0, 0})).ok());
+    EXPECT_EQ(totalsOf(shop.dataDir(), key), (Totals{23000, 6900, 900, 0, 0}));
+}
+
+// Regression: a note's tax was stored unchecked: a credit of 11.50 with
+// GST -1.50 or 20.00, a debit of -11.50 with +1.50.
+TEST(HeaderTotals, ANotesTaxHasItsSignAndLiesWithinIt)
+{
+    PayablesShop shop;
+    InvoiceLedger ledger(shop.dataDir(), 1);
+    const QString key = ledger.addInvoice({.suppCode = "ACME", .invoiceNo = "NT1"}).invoice->invSupCoy;
+    const struct {
+        bool credit;
+        qint64 tax;
+        bool stored;
+    } cases[] = {
+        {true, -150, false}, {true, 2000, false}, {false, -150, false}, {true, 1151, false},
+        {true, 0, true},     {true, 1150, true},  {false, 150, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.credit << " " << c.tax);
+        const uint32_t notes = shop.data.recordCount("JXNotes.DBF");
+        const LedgerResult r = ledger.addNote(key, {.credit = c.credit, .amount = 1150, .tax = c.tax});
+        EXPECT_EQ(r.ok(), c.stored);
+        if (!c.stored) {
+            EXPECT_EQ(r.refusal, kNoteTaxOutOfRange);
+            EXPECT_EQ(shop.data.recordCount("JXNotes.DBF"), notes);
+            continue;
+        }
+        const double sign = c.credit ? 1 : -1;
+        EXPECT_EQ(shop.data.value("JXNotes.DBF", r.recNo, "CRDRAMOUNT").toDouble(), sign * 11.50);
+        EXPECT_EQ(shop.data.value("JXNotes.DBF", r.recNo, "GSTAMT").toDouble(), sign * double(c.tax) / 100);
+    }
+    EXPECT_EQ(totalsOf(shop.dataDir(), key), sumsOfLines(shop.dataDir(), key));
+}
+
 // Regression: a line's tax below 0 was stored as typed and the header's tax
 // held at 0, so deleting such a line raised the header's tax on an invoice
 // with no lines left.
@@ -235,6 +284,81 @@ TEST(HeaderTotals, TaxALineCannotHaveIsRefusedAndTheHeaderIsNeverClamped)
     EXPECT_EQ(totalsOf(shop.dataDir(), key), (Totals{1000, 1000, -500, 0, 0}));
     ASSERT_TRUE(ledger.deleteLine(key, refund).ok());
     EXPECT_EQ(totalsOf(shop.dataDir(), key), (Totals{0, 0, 0, 0, 0})) << "no tax on an invoice with no lines";
+}
+
+// Two invoices the accounting product recorded with keys longer than the
+// lines' 20 characters: "INV-2024-0001" of WHOLESALE and of WHOLESOME
+// share the cut key "INV-2024-0001-WHOLES".
+struct LongKeys {
+    PayablesShop shop;
+    const QString sale = "INV-2024-0001-WHOLESALE-1";
+    const QString some = "INV-2024-0001-WHOLESOME-1";
+
+    LongKeys()
+    {
+        shop.supplier(1, "WHOLESALE", 1);
+        shop.supplier(1, "WHOLESOME", 1);
+        invoice("WHOLESALE", sale, 50.0, 10.0);
+        invoice("WHOLESOME", some, 100.0, 0);
+        shop.data.insert("JXNotes.DBF", {{"SUPPCODE", "WHOLESALE"}, {"SUPPCOY", "1-WHOLESALE"}, {"COYCODE", "1"},
+                                         {"INVCODECOY", sale}, {"INVCODLINE", "INV-2024-0001"}, {"CRDR", "CR"},
+                                         {"CRDRAMOUNT", 10.0}, {"BUSAMT", 10.0}, {"CRDR_DATE", QDate(2024, 3, 4)}});
+    }
+    void invoice(const QString& supp, const QString& key, double amount, double credit)
+    {
+        shop.data.insert("Creditors.DBF", {{"COYCODE", "1"}, {"INVOICENO", "INV-2024-0001"}, {"SUPPCODE", supp},
+                                           {"SUPPCOY", "1-" + supp}, {"INVSUPCOY", key}, {"AMOUNT", amount},
+                                           {"BUSAMT", amount}, {"TOTCREDIT", credit},
+                                           {"ENTRYDATE", QDate(2024, 3, 1)}, {"DUEDATE", QDate(2024, 3, 30)}});
+        shop.data.insert("JXCrDet.DBF", {{"COYCODE", 1}, {"SUPPCODE", supp}, {"SUPPCOY", "1-" + supp},
+                                         {"INVSUPCOY", key.left(20)}, {"INVOICENO", "INV-2024-0001"},
+                                         {"ACCTNO", "POWER"}, {"LINENO", 1}, {"CHAR_AMT", amount},
+                                         {"TOT_AMT", amount}, {"BUS_AMT", amount}});
+    }
+    qint64 charged(const QString& key) const
+    {
+        qint64 sum = 0;
+        for (const auto& l : purchasing::SupplierInvoices(shop.dataDir()).lines(key))
+            sum += l.charAmt;
+        return sum;
+    }
+};
+
+// Regression: the lines and notes of such invoices were matched by the cut
+// key alone: deleting one supplier's invoice deleted the other's line, and
+// the payables report gave one supplier 0.00 without its credit note and
+// the other 100.00.
+TEST(LongInvoiceKeys, LinesAndNotesGoWithTheirOwnSupplier)
+{
+    LongKeys shop;
+    EXPECT_EQ(shop.charged(shop.sale), 5000);
+    EXPECT_EQ(shop.charged(shop.some), 10000);
+
+    ReportChoice choice;
+    choice.coyCode = 1;
+    choice.to = QDate(2024, 12, 31);
+    const PayablesReportData report = payablesReportData(shop.shop.dataDir(), choice);
+    std::map<QString, std::pair<qint64, size_t>> bySupplier;  // charged, notes
+    for (const ReportSupplier& s : report.suppliers)
+        for (const ReportInvoice& i : s.invoices)
+            bySupplier[s.suppCode] = {i.charged(), i.notes.size()};
+    EXPECT_EQ(bySupplier["WHOLESALE"], (std::pair<qint64, size_t>{5000, 1}));
+    EXPECT_EQ(bySupplier["WHOLESOME"], (std::pair<qint64, size_t>{10000, 0}));
+
+    // a line is changed only through its own invoice
+    InvoiceLedger ledger(shop.shop.dataDir(), 1);
+    const uint32_t saleLine = purchasing::SupplierInvoices(shop.shop.dataDir()).lines(shop.sale).at(0).recNo;
+    EXPECT_FALSE(ledger.deleteLine(shop.some, saleLine).ok());
+
+    ASSERT_TRUE(ledger.deleteInvoice(shop.some).ok());
+    EXPECT_EQ(shop.charged(shop.sale), 5000) << "the other supplier's line stays";
+    EXPECT_EQ(purchasing::SupplierInvoices(shop.shop.dataDir()).notes(shop.sale).size(), 1u);
+    data::Table lines;
+    lines.open(shop.shop.dataDir(), "JXCrDet.DBF");
+    QStringList left;
+    for (lines.first(); !lines.eof(); lines.next())
+        left << lines.field("SUPPCOY").asString();
+    EXPECT_EQ(left, QStringList{"1-WHOLESALE"}) << "the deleted invoice's line went";
 }
 
 // Regression: LIKE %ACME% listed ACME2's invoices under ACME.

@@ -1,6 +1,7 @@
 // The ledger account rules: codes unique within a company, the department
 // link and branch, company level "0", and a department code not found.
 #include "data/Table.h"
+#include "payables/ChargeRules.h"
 #include "payables/LedgerAccounts.h"
 #include "payables_fixture.h"
 
@@ -92,6 +93,45 @@ TEST(LedgerAccountRules, AnAccountWithTransactionsKeepsItsDepartment)
     EXPECT_EQ(moved.stored->fullCode, "0-FEED");
     EXPECT_EQ(moved.stored->typeCode, "INC");
     EXPECT_EQ(accounts.accounts("EXP").size(), 4u) << "FEED is income now";
+}
+
+// Regression: editing a partly private account on this screen (a new
+// description only) wrote DOMESTIC and ALLOCPER 0 and emptied the DOM
+// columns, so the next 115.00 bill claimed GST 15.00 instead of 9.00.
+TEST(LedgerAccountRules, AnEditKeepsThePrivateShareItDoesNotShow)
+{
+    PayablesShop shop;
+    LedgerAccounts accounts(shop.dataDir(), 1);
+    const uint32_t car = accounts.account("CAR")->recNo;
+    {
+        data::Table t;
+        t.open(shop.dataDir(), "JXAccDet.DBF");
+        t.goTo(car);
+        t.edit();
+        t.field("DOMLINK").setString("0");
+        t.field("DOMACCT").setString("DRAW");
+        t.field("DOMFULLCOD").setString("0-DRAW");
+        t.post();
+    }
+    AccountDraft edit{.acctCode = "CAR", .expense = true, .descr = "Car running", .deptCode = "", .applyGst = true};
+    ASSERT_TRUE(accounts.save(edit, car).refusal.isEmpty());
+    EXPECT_EQ(shop.data.value("JXAccDet.DBF", car, "DESCR").toString(), "Car running");
+    EXPECT_EQ(shop.data.value("JXAccDet.DBF", car, "DOMESTIC").toInt(), 1);
+    EXPECT_EQ(shop.data.value("JXAccDet.DBF", car, "ALLOCPER").toInt(), 40);
+    EXPECT_EQ(shop.data.value("JXAccDet.DBF", car, "DOMACCT").toString(), "DRAW");
+    EXPECT_EQ(shop.data.value("JXAccDet.DBF", car, "DOMFULLCOD").toString(), "0-DRAW");
+
+    // the charges screen's reading of the edited account
+    ChargesGst gst = ChargesGst::load(shop.dataDir(), 1);
+    ASSERT_TRUE(gst.showSupplier(shop.dataDir(), "1-ACME"));
+    ASSERT_TRUE(gst.enterAccount(shop.dataDir(), "CAR"));
+    EXPECT_EQ(gst.lineAmounts(0, 11500, false), (LineAmounts{11500, 6900, 900}));
+
+    // a new account starts wholly for business
+    const AccountSave fresh = accounts.save({.acctCode = "VAN", .expense = true, .descr = "Van"}, std::nullopt);
+    ASSERT_TRUE(fresh.stored);
+    EXPECT_EQ(fresh.stored->domestic, 0);
+    EXPECT_EQ(fresh.stored->allocPer, 0);
 }
 
 } // namespace ledger_accounts_test

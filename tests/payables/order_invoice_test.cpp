@@ -62,6 +62,41 @@ TEST(InvoiceFromOrder, HeaderAndOneLineForTheOrderValue)
     }
 }
 
+// Regression: a 230.00 order invoiced to an account without GST, or to a
+// department with GST off, stored GST 30.00 where the charges screen gives
+// 0; on the 40 % private account it stored business 230.00 and GST 30.00
+// where the charges screen gives 138.00 and 18.00.
+TEST(InvoiceFromOrder, TheChargesScreensGstRuleForTheAccount)
+{
+    struct Case {
+        const char* account;
+        LineAmounts amounts;
+    };
+    for (const Case& c : {Case{"BANKFEE", {23000, 23000, 0}}, Case{"FEED", {23000, 23000, 0}},
+                          Case{"CAR", {23000, 13800, 1800}}, Case{"POWER", {23000, 23000, 3000}}}) {
+        SCOPED_TRACE(c.account);
+        PayablesShop shop;
+        // the charges screen's figures for the same charge
+        ChargesGst screen = ChargesGst::load(shop.dataDir(), 1);
+        ASSERT_TRUE(screen.showSupplier(shop.dataDir(), "1-ACME"));
+        ASSERT_TRUE(screen.enterAccount(shop.dataDir(), c.account));
+        EXPECT_EQ(screen.lineAmounts(23000, 23000, false), c.amounts);
+
+        const LedgerResult r = invoiceFromOrder(shop.dataDir(), 1, orderDraft("ACME", "S-78", c.account));
+        ASSERT_TRUE(r.ok()) << r.refusal.toStdString();
+        purchasing::SupplierInvoices invoices(shop.dataDir());
+        const auto inv = invoices.invoice("S-78-ACME-1");
+        ASSERT_TRUE(inv);
+        EXPECT_EQ((LineAmounts{inv->amount, inv->busAmt, inv->gstAmount}), c.amounts);
+        EXPECT_EQ(inv->hasGst, c.amounts.gstAmt != 0 ? 1 : 0);
+        EXPECT_EQ(inv->minusGst, 23000 - c.amounts.gstAmt);
+        const auto lines = invoices.lines("S-78-ACME-1");
+        ASSERT_EQ(lines.size(), 1u);
+        EXPECT_EQ((LineAmounts{lines[0].charAmt, lines[0].busAmt, lines[0].gstAmt}), c.amounts);
+        EXPECT_EQ(lines[0].totAmt, c.amounts.busAmt);
+    }
+}
+
 TEST(InvoiceFromOrder, NeedsAnAccountAndANumberNewToTheSupplier)
 {
     PayablesShop shop;

@@ -91,7 +91,8 @@ TEST(PayablesReportData, TellsTheRowsReadEvery512)
     ReportShop shop;
     std::vector<brindle::testing::Row> lines;
     for (int n = 0; n < 600; ++n)
-        lines.push_back({{"INVSUPCOY", "INV2-ACME-1"}, {"LINENO", n + 1}, {"NARRATIVE", "Bulk"}, {"CHAR_AMT", 1.00}});
+        lines.push_back({{"INVSUPCOY", "INV2-ACME-1"}, {"SUPPCOY", "1-ACME"}, {"LINENO", n + 1}, {"NARRATIVE", "Bulk"},
+                         {"CHAR_AMT", 1.00}});
     shop.data.insertRows("JXCrDet.DBF", lines);
     std::vector<int> heard;
     const PayablesReportData d = payablesReportData(shop.dataDir(), marchChoice(InvoiceStatus::All, "ACME"),

@@ -4,6 +4,7 @@
 #include "shell/forms/ChangePWordForm.h"
 #include "shell/LogonChecks.h"
 #include "shell/forms/LogonForm.h"
+#include "shell/StaffProfiles.h"
 
 #include "platform/IniFile.h"
 #include "security_fixture.h"
@@ -17,6 +18,9 @@
 #include <QPushButton>
 #include <QTest>
 #include <gtest/gtest.h>
+
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace logon_test {
 
@@ -221,6 +225,94 @@ TEST_F(Logon, EnterInTheUserBoxLooksTheNewNumberUpBeforeCheckingThePassword)
     const auto log = lane.securityLog();
     ASSERT_EQ(log.size(), 2u);
     EXPECT_EQ(log[0].fname, "Jo");
+}
+
+namespace {
+
+// Another lane (a process of its own) changes user 105 through the staff
+// profiles screen's rules while the logon shows 105 as found.
+void changeOnAnotherLane(const QString& dataDir, const std::function<void(StaffProfiles&)>& change)
+{
+    const pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        int code = 1;
+        try {
+            StaffProfiles profiles(dataDir, 1);
+            profiles.open();
+            if (profiles.passwords().locate({"USERNO"}, {"105"})) {
+                change(profiles);
+                code = 0;
+            }
+        } catch (...) {
+        }
+        _exit(code);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the other lane's change failed";
+}
+
+ProfileInput mereAs(bool active, int level, const QString& password = {})
+{
+    return {"105", "Mere", "Tane", password, password, active, "0", level};
+}
+
+} // namespace
+
+// Regression: OK checked the copy of the row read when the number was
+// looked up, so a cashier deactivated, re-passworded, deleted or demoted on
+// another lane meanwhile still logged on with the old password, at the old
+// level, and the log recorded a logon by a deleted cashier.
+TEST(LogonLanes, OkChecksTheUsersRowAsItStandsNow)
+{
+    struct Case {
+        const char* what;
+        std::function<void(StaffProfiles&)> change;
+        const char* password;
+        bool accepted;
+        const char* level;     // when accepted
+        const char* label;     // when refused before the password
+    };
+    const Case cases[] = {
+        {"deactivated", [](StaffProfiles& p) { p.confirm(mereAs(false, 3), false); }, "kiwi_7", false, "",
+         "Mere Tane is inactive."},
+        {"deleted", [](StaffProfiles& p) { p.deleteProfile("105"); }, "kiwi_7", false, "", "Invalid User Number"},
+        {"re-passworded, old password", [](StaffProfiles& p) { p.confirm(mereAs(true, 3, "ruru_5"), true); },
+         "kiwi_7", false, "", ""},
+        {"re-passworded, new password", [](StaffProfiles& p) { p.confirm(mereAs(true, 3, "ruru_6"), true); },
+         "ruru_6", true, "3", ""},
+        {"demoted", [](StaffProfiles& p) { p.confirm(mereAs(true, 1), false); }, "kiwi_7", true, "1", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        brindle::testing::ShellLane shop;
+        shop.addCashier({"105", "Mere", "Tane", "kiwi_7", 3});
+        brindle::testing::FakeClock clock{QDateTime(QDate(2024, 3, 15), QTime(14, 5, 33))};
+        brindle::testing::ScriptedDialogs script;
+        script.onModal([&](QDialog& form) {
+            enterUser(form, "105");
+            EXPECT_TRUE(okEnabled(form));
+            changeOnAnotherLane(shop.dataDir, c.change);
+            enterPasswordAndOk(form, c.password);
+            if (!c.accepted && *c.label) {
+                EXPECT_TRUE(form.isVisible());
+                EXPECT_EQ(nameLabel(form), c.label);
+                EXPECT_FALSE(okEnabled(form));
+                QTest::mouseClick(child<QPushButton>(form, "CancelBtn"), Qt::LeftButton);
+            } else if (!c.accepted) {
+                EXPECT_TRUE(form.isVisible());
+                QTest::mouseClick(child<QPushButton>(form, "CancelBtn"), Qt::LeftButton);
+            }
+            return int(QDialog::Rejected);
+        });
+        TLogonForm form;
+        EXPECT_EQ(platform::dialogs().runModal(form), c.accepted ? QDialog::Accepted : QDialog::Rejected);
+        if (c.accepted)
+            EXPECT_EQ(form.SecRec.UserAccess, c.level);
+        // no logon is logged for a refused try: only the closing row
+        EXPECT_EQ(shop.securityLog().size(), c.accepted ? 2u : 1u);
+    }
 }
 
 TEST_F(Logon, CancelWithANumberThatIsNotANumberLogsUserZero)

@@ -3,8 +3,10 @@
 #include "shell/LogonChecks.h"
 #include "shell/forms/LogonForm.h"
 #include "shell/Passwords.h"
+#include "shell/SystemSave.h"
 #include "shell/forms/StaffProfilesForm.h"
 
+#include "data/catalogue/DataFolder.h"
 #include "main_menu_fixture.h"
 #include "platform/IniFile.h"
 #include "shell/forms/MainMenu.h"
@@ -17,6 +19,7 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -200,4 +203,78 @@ TEST_F(LostKey, TheProfilesScreenSaysWhyAPasswordCannotBeStored)
     EXPECT_TRUE(dialogs.texts()[0].contains("Vuxpword.key is missing"));
     EXPECT_FALSE(QFile::exists(keyPath()));
     EXPECT_EQ(lane.cashier("100").pword, oldStored);
+}
+
+namespace {
+
+// A lane's password steps, written and read by the real code: cashiers
+// stored under the folder's own key, and the company table a restore needs.
+struct KeyedShop {
+    explicit KeyedShop(const QString& adminPassword)
+    {
+        lane.addCashier({"100", "System", "Administrator", adminPassword, 1});
+        lane.addCashier({"105", "Mere", "Tane", "kiwi_7", 3});
+        data::createCatalogueTable(lane.dataDir, *data::schema::findTable("JXCntrl.DBF"));
+    }
+    QString key() const { return lane.dataDir + "/" + kPasswordKeyFile; }
+    brindle::testing::ShellLane lane;
+};
+
+LogonSession::Outcome logOn(const QString& dataDir, const QString& user, const QString& password,
+                            bool* keyReplaced = nullptr)
+{
+    LogonSession session(dataDir);
+    session.open();
+    TSecurityRecord record;
+    const LogonSession::Outcome outcome = session.tryPassword(user, password, record);
+    if (keyReplaced)
+        *keyReplaced = session.keyReplaced();
+    return outcome;
+}
+
+}  // namespace
+
+// Regression: a copy saved without its password key, restored over a shop
+// with a key, kept the live key beside the copy's passwords: no stored
+// password matched, and with a key present the administrator recovery was
+// refused too, so everyone was locked out.
+TEST(RestoreWithoutKey, TheLiveKeyGoesWhenTheCopysPasswordsAreNotItsOwn)
+{
+    brindle::testing::FakeClock clock{QDateTime(QDate(2024, 3, 15), QTime(8, 30, 5))};
+    QTemporaryDir saved;
+    {
+        KeyedShop old("old_admin");  // another key: a shop's older copy from before its key
+        ASSERT_TRUE(saveShop(old.lane.dataDir, saved.path()).ok());
+    }
+    ASSERT_TRUE(QFile::remove(saved.path() + "/" + kPasswordKeyFile)) << "the copy came without its key";
+
+    KeyedShop live("live_admin");
+    const RestorePlan plan = planRestore(saved.path(), live.lane.dataDir);
+    EXPECT_TRUE(plan.missing.contains(kPasswordKeyFile));
+    const CopyReport report = restoreShop(saved.path(), live.lane.dataDir, plan);
+    ASSERT_TRUE(report.ok()) << report.refusal.toStdString() << report.failed.join("; ").toStdString();
+    EXPECT_FALSE(QFile::exists(live.key())) << "the key of other passwords stays no longer";
+    EXPECT_TRUE(passwordKeyLost(live.lane.dataDir));
+
+    // the next lane's logon: the documented recovery lets the administrator in
+    platform::IniFile ini(live.lane.programDir + "/brindle.ini");
+    ASSERT_TRUE(ini.writeString("Security", "AdminPassword", "Rescue_1"));
+    bool replaced = false;
+    EXPECT_EQ(logOn(live.lane.dataDir, "100", "Rescue_1", &replaced), LogonSession::Outcome::Accepted);
+    EXPECT_TRUE(replaced);
+}
+
+TEST(RestoreWithoutKey, TheLiveKeyStaysWithItsOwnPasswords)
+{
+    brindle::testing::FakeClock clock{QDateTime(QDate(2024, 3, 15), QTime(8, 30, 5))};
+    KeyedShop live("live_admin");
+    QTemporaryDir saved;
+    ASSERT_TRUE(saveShop(live.lane.dataDir, saved.path()).ok());
+    ASSERT_TRUE(QFile::remove(saved.path() + "/" + kPasswordKeyFile));
+    live.lane.addCashier({"106", "Jo", "Bloggs", "tui_8", 2});  // trading went on after the save
+
+    const CopyReport report = restoreShop(saved.path(), live.lane.dataDir, planRestore(saved.path(), live.lane.dataDir));
+    ASSERT_TRUE(report.ok()) << report.refusal.toStdString();
+    EXPECT_TRUE(QFile::exists(live.key()));
+    EXPECT_EQ(logOn(live.lane.dataDir, "105", "kiwi_7"), LogonSession::Outcome::Accepted);
 }
