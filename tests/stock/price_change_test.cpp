@@ -25,6 +25,7 @@
 
 #include <cmath>
 #include <csignal>
+#include <random>
 
 using namespace brindle;
 using namespace brindle::stock;
@@ -264,6 +265,86 @@ TEST(PriceChangeLanes, AChangeCutShortIsCompletedAtTheNextStart)
     EXPECT_DOUBLE_EQ(shop.itemValue(late2, "MATPRICE").toDouble(), 1.75);
     EXPECT_DOUBLE_EQ(shop.itemValue("APPLE-2", "MATPRICE").toDouble(), 6.00);
     EXPECT_TRUE(completePriceChanges(dir).empty()) << "the journal is gone";
+    EXPECT_TRUE(QDir(dir).entryList({"PriceChange-*"}).isEmpty());
+}
+
+// A change cut short at a row drawn at random (the lane killed), while a
+// lane that was running already, and so never completed it at its start,
+// makes the same change: it completes the one cut short first, so every
+// price is raised twice, and nothing is left for the next start.
+TEST(PriceChangeLanes, AChangeOnALaneAlreadyRunningCompletesTheOneCutShortFirst)
+{
+    constexpr int kItems = int(data::RowBatch::kMostRecords) + 20;   // a second batch of rows
+    for (const unsigned seed : {1u, 2u}) {
+        SCOPED_TRACE(seed);
+        StockShop shop;
+        const QString dir = shop.dataDir();
+        for (int i = 0; i < kItems; ++i)
+            shop.item(6, QStringLiteral("P%1").arg(i), "Bulk", "", 10.00, 5.00, 0, 0);
+        const uint32_t first = StockRecords(dir).item("P0-6")->recNo;
+        // The first seed kills the change in its second batch, the first one
+        // in the table; the other anywhere.
+        const uint32_t drawn = uint32_t(std::mt19937(seed)());
+        const uint32_t killAt = first + (seed == 1u ? data::RowBatch::kMostRecords + drawn % 20 : drawn % kItems);
+        Signal go, reached;
+        const pid_t running = startLane([&] {   // started before the kill
+            go.wait();
+            const PriceChangeResult r = changePrices(dir, 6, 10, PriceCoverage::RetailOnly);
+            return r.ok ? 0 : 1;
+        });
+        const pid_t cut = startLane([&] {
+            changePrices(dir, 6, 10, PriceCoverage::RetailOnly, [&](uint32_t recNo) {
+                if (recNo == killAt) {
+                    reached.send();
+                    for (;;)
+                        pause();   // killed here
+                }
+            });
+            return 1;
+        });
+        ASSERT_TRUE(reached.wait());
+        ::kill(cut, SIGKILL);
+        ASSERT_EQ(laneResult(cut), "killed by signal 9");
+        go.send();
+        ASSERT_EQ(laneResult(running), "done");
+        for (int i = 0; i < kItems; ++i)
+            ASSERT_NEAR(shop.itemValue(QStringLiteral("P%1-6").arg(i), "MATPRICE").toDouble(), 12.10, 1e-9) << i;
+        EXPECT_TRUE(completePriceChanges(dir).empty());
+    }
+}
+
+// While another lane's change is going on (its journal held), a change is
+// refused with a message and changes nothing; once that lane is gone, the
+// next change completes the one it left and then makes its own.
+TEST(PriceChangeLanes, AChangeWhileAnotherLanesIsGoingOnIsRefused)
+{
+    StockShop shop;
+    const QString dir = shop.dataDir();
+    for (int i = 0; i < 20; ++i)
+        shop.item(6, QStringLiteral("P%1").arg(i), "Bulk", "", 10.00, 5.00, 0, 0);
+    Signal reached;
+    const pid_t other = startLane([&] {
+        changePrices(dir, 6, 10, PriceCoverage::RetailOnly, [&](uint32_t) {
+            reached.send();
+            for (;;)
+                pause();   // holds its journal until killed
+        });
+        return 1;
+    });
+    ASSERT_TRUE(reached.wait());
+    const PriceChangeResult refused = changePrices(dir, 6, 10, PriceCoverage::RetailOnly);
+    EXPECT_FALSE(refused.ok);
+    EXPECT_EQ(refused.error, PriceChangeText::ChangeGoingOn);
+    EXPECT_EQ(refused.rowsChanged, 0);
+    ::kill(other, SIGKILL);
+    ASSERT_EQ(laneResult(other), "killed by signal 9");
+    for (int i = 0; i < 20; ++i)
+        ASSERT_DOUBLE_EQ(shop.itemValue(QStringLiteral("P%1-6").arg(i), "MATPRICE").toDouble(), 10.00) << i;
+
+    const PriceChangeResult r = changePrices(dir, 6, 10, PriceCoverage::RetailOnly);
+    ASSERT_TRUE(r.ok) << r.error.toStdString();
+    for (int i = 0; i < 20; ++i)
+        EXPECT_NEAR(shop.itemValue(QStringLiteral("P%1-6").arg(i), "MATPRICE").toDouble(), 12.10, 1e-9) << i;
     EXPECT_TRUE(QDir(dir).entryList({"PriceChange-*"}).isEmpty());
 }
 
