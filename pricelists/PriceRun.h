@@ -39,12 +39,16 @@
 // A run cut short -- the lane killed, the power lost, the disk full -- leaves
 // its journal behind (a data::PlanJournal).  The next start of any lane
 // (completePriceRuns, called by the program at start-up, by the two screens
-// when they open, and by every run before it writes) takes the journal's
-// lock and writes the plan again from the start, which completes it: a
-// look-up-and-append finds the row it added before, and an edit is made only
-// on a row that still holds the values the plan read before the run (a row
-// the run wrote already, or one another run or screen wrote since, is left
-// as it stands, so an older run never undoes a newer one).  The journal
+// when they open, and by every run before it reads the items for its
+// check, so that the values it keeps of them are those the earlier run
+// left) takes the journal's lock and writes the plan again from the start,
+// which completes it: a look-up-and-append finds the row it added before,
+// and an edit is made only on a row that still holds the values the plan
+// read before the run (a row the run wrote already, or one another run or
+// screen wrote since, is left as it stands, so an older run never undoes a
+// newer one).  A row the plan read nothing of, one it adds, is left as it
+// stands, and listed, when another lane added it meanwhile or wrote it
+// since the run added it.  The journal
 // lives in the data folder so that whichever lane starts next can complete
 // it; a journal whose lock is held belongs to a run still going on another
 // lane and is left alone.
