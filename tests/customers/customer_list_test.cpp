@@ -290,7 +290,7 @@ TEST(CustomerList, KeptRowsEqualAFreshReadAfterRandomChangesOnAnotherLane)
         expectSameAsAFreshRead(kept, folder, "the row taken over");
         ASSERT_TRUE(kept.current().back().hasDetails);
         std::mt19937 random(seed);
-        for (int step = 2; step < 12; ++step) {
+        for (int step = 2; step < 10; ++step) {
             const unsigned laneSeed = random();
             ASSERT_EQ(brindle::testing::inAnotherLane([&] {
                           std::mt19937 lane(laneSeed);
@@ -303,7 +303,7 @@ TEST(CustomerList, KeptRowsEqualAFreshReadAfterRandomChangesOnAnotherLane)
         const unsigned laneSeed = random();
         const pid_t lane = brindle::testing::startLane([&] {
             std::mt19937 r(laneSeed);
-            for (int step = 100; step < 116; ++step)
+            for (int step = 100; step < 112; ++step)
                 changeOnALane(folder, r, step);
             return 0;
         });

@@ -1,3 +1,4 @@
+#include "data/LaneProcesses.h"
 #include "pricelists/LineCursor.h"
 #include "pricelists/PriceRun.h"
 
@@ -669,6 +670,45 @@ TEST(ListRuns, ARizavaLoadKilledHalfWayIsCompletedWithItsPriceRows)
     EXPECT_EQ(priceTable(shop, 2).size(), 1u);
     // A second completion finds nothing to do.
     EXPECT_TRUE(completePriceRuns(shop.folder()).empty());
+}
+
+// Fault caught: completing a price-break update cut short wrote the list's
+// prices over a price-table row another lane had added meanwhile for an
+// item the update adds.
+TEST(ListRuns, ACompletedRizavaUpdateLeavesAPriceRowAnotherLaneAdded)
+{
+    PriceShop shop({"rizavaspl.DBF"});
+    shop.addItem(1, "R0");
+    shop.data.insert("rizavaspl.DBF", {{"COYCODE", 1}, {"PRODCODE", "R0"}, {"RRP", 1.0}});
+    QByteArray list = "Code,x,Description,RRP,Price1,\r\n";
+    for (int i = 0; i < 4; ++i)
+        list += "R" + QByteArray::number(i) + ",x,Part,10,$" + QByteArray::number(i + 1) + ".00,5,1,10,0.5,\r\n";
+    ASSERT_TRUE(runKilledAfter(2, [&] {
+        runList(shop, RunKind::Update, S::RizavaPriceBreaks, list, 1, [](RunOptions& o) { o.createNewItems = true; });
+    }));
+    ASSERT_EQ(priceTable(shop, 1).size(), 1u);
+    const QString folder = shop.folder();
+    ASSERT_EQ(brindle::testing::inAnotherLane([&] {
+                  brindle::data::Table t;
+                  t.open(folder, "rizavaspl.DBF");
+                  t.append();
+                  t.field("COYCODE").setInteger(1);
+                  t.field("PRODCODE").setString("R3");
+                  t.field("RRP").setFloat(99);
+                  t.post();
+                  t.flush();
+              }),
+              "done");
+    const std::vector<RunReport> done = completePriceRuns(shop.folder());
+    ASSERT_EQ(done.size(), 1u);
+    EXPECT_TRUE(done[0].ok) << done[0].problem.toStdString();
+    EXPECT_TRUE(done[0].summary().contains("the rizavaspl.DBF row of R3 was added by another lane meanwhile"))
+        << done[0].summary().toStdString();
+    EXPECT_EQ(priceTable(shop, 1), (std::map<QString, QString>{{"R0", "10.00 1.00 5.00 1.00 10.00 0.50"},
+                                                               {"R1", "10.00 2.00 5.00 1.00 10.00 0.50"},
+                                                               {"R2", "10.00 3.00 5.00 1.00 10.00 0.50"},
+                                                               {"R3", "99.00 0.00 0.00 0.00 0.00 0.00"}}));
+    EXPECT_EQ(shop.itemCount(1), 4);
 }
 
 // A Rizava list saved from a spreadsheet ends in rows of bare commas: the
