@@ -183,6 +183,17 @@ SaveResult CustomerContext::addCustomer(const CustomerEntry& entry)
         step = kClientsTable;
         clients.open(dataDir_, kClientsTable);
         header = appendHeaderIfCodeFree(clients, code, coyCode_, entry);
+        // An automatic code a customer holds already (one another program
+        // added, a counter behind) is passed over for the next; only a
+        // typed code is refused.
+        for (int passed = 0; header == 0 && autoNo_ && passed < 1000; ++passed) {
+            control.cancel();
+            code = QString::number(qint64(control.incrementCounter(QStringLiteral("SCHEDTABNO"), coyRow)));
+            key = clientKey(code, coyCode_);
+            control.goTo(coyRow);
+            control.edit();
+            header = appendHeaderIfCodeFree(clients, code, coyCode_, entry);
+        }
         if (header == 0) {
             control.cancel();
             return {SaveOutcome::Duplicate, code, key, QStringLiteral("Duplicate Client Code!")};

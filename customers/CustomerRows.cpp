@@ -184,6 +184,7 @@ void CustomerRows::readRange(uint32_t from, uint32_t to, uint32_t wipFrom, uint3
     };
     if (from == 1)
         k.byKey.reserve(qsizetype(to));
+    const size_t rowsBefore = k.rows.size();
     // A walk from the first record reads ahead in blocks; a few new records
     // are read one by one.
     const bool walk = from == 1;
@@ -215,6 +216,16 @@ void CustomerRows::readRange(uint32_t from, uint32_t to, uint32_t wipFrom, uint3
     }
     if (k.rows.empty())
         return;
+    // The details of customers added since the rows were read may stand in
+    // any details record, not only in the ones added since: a details row
+    // an add cut short left is taken over by the next add of its key, and
+    // another lane's add may have written its details before the count of
+    // the details records was read.  Those are looked for from the first
+    // record, for the new rows only.
+    const bool newRows = from > 1 && k.rows.size() > rowsBefore;
+    const uint32_t newFrom = wipFrom;
+    if (newRows)
+        wipFrom = 1;
     w.setOrder({});
     const bool wipWalk = wipFrom == 1;
     if (wipWalk)
@@ -229,7 +240,11 @@ void CustomerRows::readRange(uint32_t from, uint32_t to, uint32_t wipFrom, uint3
                 continue;
         }
         const auto it = k.byKey.constFind(w.field(tables_->wKey).asString().trimmed());
-        if (it != k.byKey.cend() && !k.rows[*it].hasDetails) {   // the first details row of a key counts
+        // Ahead of the records added since, only a new row takes details,
+        // from a record no row has.
+        const bool mayTake = it != k.byKey.cend()
+                             && (w.recNo() >= newFrom || (*it >= rowsBefore && k.rowOfDetails[w.recNo() - 1] < 0));
+        if (mayTake && !k.rows[*it].hasDetails) {   // the first details row of a key counts
             readDetails(k.rows[*it]);
             k.detailsRecord[*it] = w.recNo();
             k.rowOfDetails[w.recNo() - 1] = int32_t(*it);

@@ -10,7 +10,9 @@
 // sort, so the rows read once are kept with the two tables' change marks
 // and record counts (data::Table::changeMark): while neither table was
 // changed or grew, current() answers from memory; when they only grew (a
-// customer added on any lane), only the new records are read.  An edit or a
+// customer added on any lane), only the new records are read, and the
+// details of the new customers looked for among all the details records
+// (an add takes over a details row an add cut short left).  An edit or a
 // delete moves a mark: the next current() then looks over both tables'
 // records raw (data::RecordHashes, no field decoding) and reads again only
 // those that changed, each in place when it stays the same customer of the

@@ -385,8 +385,12 @@ ListRowRead readListRow(ListSource source, const QString& line)
         out.problem = QStringLiteral("the inventory file is read by its own reader.");
         break;
     }
-    if (out.problem.isEmpty())
+    if (out.problem.isEmpty()) {
         out.row = std::move(r);
+    } else {
+        out.code = r.code;
+        out.description = r.description;
+    }
     return out;
 }
 

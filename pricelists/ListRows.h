@@ -59,6 +59,10 @@ struct ListRow {
 struct ListRowRead {
     std::optional<ListRow> row;
     QString problem;       // why the line cannot be read; empty when row is set
+    // With a problem: the item code and description as far as the line was
+    // cut, for the message of a source that lists the row by its item.
+    QString code;
+    QString description;
 };
 
 // Cuts one data line of the source's list (header lines are the caller's).

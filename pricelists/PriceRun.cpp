@@ -184,7 +184,7 @@ bool sameStored(const QVariant& a, const QVariant& b, int decimals)
     return a == b;
 }
 
-enum class RowSince { AsBefore, Written, Changed };
+enum class RowSince { AsBefore, Written, Changed, AddedByOther };
 
 // How a row stands against the values its plan read before the run: as it
 // was then (the plan's writes are still to make), as the plan writes it
@@ -205,6 +205,36 @@ RowSince rowSince(const data::Table& t, const std::vector<FieldWrite>& writes, c
             written = false;
     }
     return asBefore ? RowSince::AsBefore : written ? RowSince::Written : RowSince::Changed;
+}
+
+// Whether the row holds every value writes always sets (columns the row
+// lacks, and those in skip, aside).
+bool holdsWrites(const data::Table& t, const std::vector<FieldWrite>& writes, const QSet<QString>& skip = {})
+{
+    for (const FieldWrite& f : writes) {
+        const int column = t.fieldIndex(f.field);
+        if (f.when != WriteWhen::Always || column < 0 || skip.contains(f.field))
+            continue;
+        if (!sameStored(t.field(column).value(), f.value, t.structure().fields[size_t(column)].decimals))
+            return false;
+    }
+    return true;
+}
+
+// How a row a completing run finds stands when the plan read nothing of it
+// before the run (none stood then; the plan adds it): added by the run
+// itself (the new row's own values stand) and as the plan writes it
+// (Written) or written by another since (Changed); or added by another
+// lane meanwhile.
+RowSince addedRowSince(const data::Table& t, const std::vector<FieldWrite>* shared,
+                       const std::vector<FieldWrite>& own, const std::vector<FieldWrite>& set)
+{
+    QSet<QString> setColumns;   // set after the new row's own values
+    for (const FieldWrite& f : set)
+        setColumns.insert(f.field);
+    if ((shared && !holdsWrites(t, *shared, setColumns)) || !holdsWrites(t, own, setColumns))
+        return RowSince::AddedByOther;
+    return holdsWrites(t, set) ? RowSince::Written : RowSince::Changed;
 }
 
 // The column numbers of the item table, looked up by name once per run.
@@ -250,12 +280,24 @@ void applyWrites(data::Table& t, ItemColumns& columns, const std::vector<FieldWr
         t.field(column).setValue(f->value);
 }
 
+QString addedMeanwhileNote(const QString& code)
+{
+    return QStringLiteral("item %1 was added by another lane meanwhile.").arg(code);
+}
+
+// What editItem made of a line.
+enum class Edited {
+    Stands,   // the item stands written (now, or before by the run completed)
+    Left,     // added by another lane meanwhile: left as it stands, not the run's
+    Gone,     // the row no longer holds the key
+};
+
 // Edits the stocked item of the plan's key on record rec (the table's
-// first row of the key when the run read them); true when the item stands
-// written, false when the row no longer holds the key (changed or deleted
-// by another lane meanwhile), and the item is looked for no more.
-bool editItem(data::Table& items, ItemColumns& columns, const RunPlan& plan, const ItemPlan& it, ItemKeys& keys,
-              RunReport& report, bool resuming, uint32_t rec)
+// first row of the key when the run read them).  Gone when the row no
+// longer holds the key (changed or deleted by another lane meanwhile), and
+// the item is looked for no more.
+Edited editItem(data::Table& items, ItemColumns& columns, const RunPlan& plan, const ItemPlan& it, ItemKeys& keys,
+                RunReport& report, bool resuming, uint32_t rec)
 {
     const QString key = runKeyText(it.key);
     items.goTo(rec);
@@ -263,33 +305,44 @@ bool editItem(data::Table& items, ItemColumns& columns, const RunPlan& plan, con
         items.edit();   // locks the row and reads it again (a batch's own fresh read)
         if (items.field(QStringLiteral("COYCODE")).asInteger() == plan.coyCode
             && runKeyText(items.field(plan.keyField).asString()) == key) {
-            // A completing run edits only what no run wrote since.
-            const RowSince since = !resuming ? RowSince::AsBefore
-                                   : !it.before.isEmpty() ? rowSince(items, it.setFields, it.before)
-                                   : keys.leftAlone.contains(rec) ? RowSince::Changed
-                                                                  : RowSince::AsBefore;
+            // A completing run edits only what no run wrote since.  An item
+            // the plan read nothing of was not stocked then: the run added
+            // it, or another lane did meanwhile.
+            RowSince since = RowSince::AsBefore;
+            if (resuming) {
+                if (!it.before.isEmpty())
+                    since = rowSince(items, it.setFields, it.before);
+                else if (keys.leftAlone.contains(rec))
+                    since = RowSince::Changed;
+                else if (it.mayCreate)
+                    since = addedRowSince(items, it.sharedNewFields.get(), it.newFields, it.setFields);
+            }
             if (since != RowSince::AsBefore) {
                 items.cancel();
                 if (since == RowSince::Written) {
                     ++report.alreadyDone;
-                } else {
-                    keys.leftAlone.insert(rec);
-                    report.notes.push_back(
-                        {it.lineNo, QStringLiteral("item %1 was written by another run since; it was left as "
-                                                   "it stands.")
-                                        .arg(it.code)});
+                    return Edited::Stands;
                 }
-                return true;
+                keys.leftAlone.insert(rec);
+                if (since == RowSince::AddedByOther) {
+                    ++report.skipped;
+                    report.notes.push_back({it.lineNo, addedMeanwhileNote(it.code)});
+                    return Edited::Left;
+                }
+                report.notes.push_back(
+                    {it.lineNo,
+                     QStringLiteral("item %1 was written by another run since; it was left as it stands.").arg(it.code)});
+                return Edited::Stands;
             }
             applyWrites(items, columns, it.setFields);
             items.post();
             ++report.updated;
-            return true;
+            return Edited::Stands;
         }
         items.cancel();
     }
     keys.byKey.remove(key);
-    return false;
+    return Edited::Gone;
 }
 
 // The writes of the plan's items: the rows an update edits a span of
@@ -345,14 +398,15 @@ public:
             batch.hold(span);   // false: each row locks itself
             std::vector<size_t> held;
             for (; next != stocked.cend() && next->first <= span.last; ++next) {
-                if (editItem(items_, columns_, plan_, plan_.items[next->second], keys_, report_, resuming_,
-                             next->first)) {
-                    stands_[next->second] = true;
-                    held.push_back(next->second);
-                    rowHeld(int(held.size()));
-                } else {
+                const Edited edited = editItem(items_, columns_, plan_, plan_.items[next->second], keys_, report_,
+                                               resuming_, next->first);
+                if (edited == Edited::Gone) {
                     others.push_back(next->second);
                     movedAway = true;
+                } else {
+                    stands_[next->second] = edited == Edited::Stands;
+                    held.push_back(next->second);
+                    rowHeld(int(held.size()));
                 }
             }
             batch.commit();
@@ -509,7 +563,8 @@ private:
             // batch is in the table.
             if (appending_ && appends_.rows() > 0 && *found >= firstAppended_)
                 commitAppends();
-            stands_[index] = editItem(items_, columns_, plan_, it, keys_, report_, resuming_, *found) || createItem(it);
+            const Edited edited = editItem(items_, columns_, plan_, it, keys_, report_, resuming_, *found);
+            stands_[index] = edited == Edited::Gone ? createItem(it) : edited == Edited::Stands;
         } else {
             stands_[index] = createItem(it);
         }
@@ -541,8 +596,7 @@ private:
                 return true;
             }
             ++report_.skipped;
-            report_.notes.push_back(
-                {it.lineNo, QStringLiteral("item %1 was added by another lane meanwhile.").arg(it.code)});
+            report_.notes.push_back({it.lineNo, addedMeanwhileNote(it.code)});
             return false;
         };
         if (keys_.byCoy.contains(coyKey))
@@ -661,6 +715,10 @@ void writeSideRows(const QString& folder, const QString& table, const RunPlan& p
         if (!found.contains(k))
             found.insert(k, row.recNo());
     });
+    // A completing run's rows by key: whether the later lines of a key
+    // write after the first (its row written now, or by the run before)
+    // or leave it (written or added by another since).
+    QHash<QString, bool> laterLinesWrite;
     for (const SideRowPlan& r : plan.sideRows) {
         if (r.table != table)
             continue;
@@ -679,12 +737,28 @@ void writeSideRows(const QString& folder, const QString& table, const RunPlan& p
                 t.edit();   // locks the row and reads it again
                 if (t.field(QStringLiteral("COYCODE")).asInteger() == plan.coyCode && keyOfRow(t) == key) {
                     const std::vector<FieldWrite> values = valueWrites(r);
-                    const RowSince since = resuming && !r.before.isEmpty() ? rowSince(t, values, r.before)
-                                                                           : RowSince::AsBefore;
+                    // A completing run edits only what no run wrote since;
+                    // a row the plan read nothing of stood nowhere before
+                    // the run: it added the row, or another lane did.
+                    RowSince since = RowSince::AsBefore;
+                    if (resuming) {
+                        if (!r.before.isEmpty())
+                            since = rowSince(t, values, r.before);
+                        else if (const auto later = laterLinesWrite.constFind(key); later != laterLinesWrite.constEnd())
+                            since = *later ? RowSince::AsBefore : RowSince::Changed;
+                        else if (r.mayCreate)
+                            since = addedRowSince(t, nullptr, r.fields, {});
+                        if (!laterLinesWrite.contains(key))
+                            laterLinesWrite.insert(key, since == RowSince::AsBefore || since == RowSince::Written);
+                    }
                     if (since != RowSince::AsBefore) {
-                        t.cancel();   // made already, or written by another run since
+                        t.cancel();   // made already, or written by another since
                         if (since == RowSince::Written)
                             ++report.alreadyDone;
+                        else if (since == RowSince::AddedByOther)
+                            report.notes.push_back({r.lineNo, QStringLiteral("the %1 row of %2 was added by another "
+                                                                             "lane meanwhile; it was left as it stands.")
+                                                                  .arg(table, key)});
                         continue;
                     }
                     applyWrites(t, columns, values);
@@ -821,6 +895,22 @@ QString PlanBuilder::cutTo(const QString& what, const QString& value, int width)
         return value;
     const QString kept = value.left(width);
     notes_.push_back({lineNo_, QStringLiteral("%1 \"%2\" cut to %3 characters: \"%4\".").arg(what, value).arg(width).arg(kept)});
+    return kept;
+}
+
+QString PlanBuilder::groupCode(const QString& line, const QString& group, int width)
+{
+    const QString kept = group.size() > width ? cutTo(QStringLiteral("the group code"), group, width) : group;
+    const QString k = line + QChar(0) + kept;
+    const QString first = groupsAsListed_.value(k);
+    if (first.isEmpty()) {
+        groupsAsListed_.insert(k, group);
+    } else if (first != group && !groupsAsListed_.contains(k + QChar(1) + group)) {
+        groupsAsListed_.insert(k + QChar(1) + group, group);   // listed once
+        notes_.push_back({lineNo_, QStringLiteral("the group codes \"%1\" and \"%2\" of the line %3 both become "
+                                                  "the group \"%4\".")
+                                       .arg(first, group, line, kept)});
+    }
     return kept;
 }
 
@@ -991,6 +1081,18 @@ RunReport runPriceList(const QString& dataFolder, const RunRequest& request, con
     plan.items.reserve(size_t(total - header));   // most lines name an item
     PlanBuilder builder(plan, options, report.notes, widths);
     const BadRow onBad = request.kind == RunKind::Load ? policy.loadBadRow : policy.updateBadRow;
+    // What the file holds after line i (0-based) where the list ends there:
+    // "; lines 5 to 9 were not read", or nothing when only empty lines follow.
+    auto notRead = [&](int i) {
+        int last = total - 1;
+        while (last > i && file.lines[size_t(last)].isEmpty())
+            --last;
+        if (last == i)
+            return QString();
+        if (last == i + 1)
+            return QStringLiteral("; line %1 was not read").arg(last + 1);
+        return QStringLiteral("; lines %1 to %2 were not read").arg(i + 2).arg(last + 1);
+    };
     for (int i = header; i < total; ++i) {
         const int lineNo = i + 1;
         builder.setLineNo(lineNo);
@@ -998,13 +1100,20 @@ RunReport runPriceList(const QString& dataFolder, const RunRequest& request, con
             progress({RunProgress::Phase::Reading, i, total, 0, 0});
         const QString& line = file.lines[size_t(i)];
         if (line.isEmpty()) {
-            builder.skip(QStringLiteral("empty line."));
-            continue;
+            // The list ends at its first empty line: a footer after it (a
+            // note, a totals row) is not part of the list.
+            if (const QString rest = notRead(i); !rest.isEmpty())
+                report.notes.push_back({lineNo, QStringLiteral("the list ends at this empty line%1.").arg(rest)});
+            break;
         }
         ++report.rowsRead;
         const size_t itemsBefore = plan.items.size();
         const size_t sidesBefore = plan.sideRows.size();
         std::optional<QString> problem = reader->readRow(line, request.kind, builder);
+        if (const std::optional<QString> end = builder.takeListEnd()) {
+            report.notes.push_back({lineNo, QStringLiteral("%1: the list ends here%2.").arg(*end, notRead(i))});
+            break;
+        }
         if (std::optional<QString> tooWide = builder.takeRowProblem(); tooWide && !problem) {
             // Nothing of the line is written.
             plan.items.resize(itemsBefore);
@@ -1027,9 +1136,21 @@ RunReport runPriceList(const QString& dataFolder, const RunRequest& request, con
     }
     if (progress)
         progress({RunProgress::Phase::Reading, total, total, 0, 0});
-    report.skipped += builder.skipped();   // empty lines and rows the reader passed over
+    report.skipped += builder.skipped();   // rows the reader passed over
     if (report.rowsRead == 0)
         return refuse(QStringLiteral("%1 holds no data line.").arg(report.fileName));
+
+    // A run cut short before this one is completed first, before the items
+    // are read for the check: the values this run keeps of them (what a
+    // completion of its own journal compares with) are then the ones the
+    // earlier run left, and it never writes over this one afterwards.
+    const std::vector<RunReport> completed = completePriceRuns(dataFolder);
+    for (const RunReport& earlier : completed) {
+        if (earlier.interrupted || !earlier.problem.isEmpty())
+            return refuse(QStringLiteral("A run of %1 cut short earlier cannot be completed: %2\nNothing was written.")
+                              .arg(earlier.fileName, earlier.problem));
+        report.notes.push_back({0, QStringLiteral("A run of %1 cut short earlier was completed first.").arg(earlier.fileName)});
+    }
 
     // 2. Check against the company's items as they stand.
     ItemKeys keys;
@@ -1155,15 +1276,7 @@ RunReport runPriceList(const QString& dataFolder, const RunRequest& request, con
         return refuse(QString::fromUtf8(e.what()));
     }
 
-    // 3. Write, through the journal; a run cut short before this one is
-    // completed first, so that it never writes over this one afterwards.
-    const std::vector<RunReport> completed = completePriceRuns(dataFolder);
-    for (const RunReport& earlier : completed) {
-        if (earlier.interrupted || !earlier.problem.isEmpty())
-            return refuse(QStringLiteral("A run of %1 cut short earlier cannot be completed: %2\nNothing was written.")
-                              .arg(earlier.fileName, earlier.problem));
-        report.notes.push_back({0, QStringLiteral("A run of %1 cut short earlier was completed first.").arg(earlier.fileName)});
-    }
+    // 3. Write, through the journal.
     std::unique_ptr<data::PlanJournal> journal;
     try {
         journal = data::PlanJournal::create(dataFolder, kJournalPrefix, encodeRunPlan(plan), kRunJournalMark);
@@ -1171,21 +1284,20 @@ RunReport runPriceList(const QString& dataFolder, const RunRequest& request, con
         return refuse(QStringLiteral("The run cannot start: its journal cannot be written in the data folder (%1).")
                           .arg(QString::fromUtf8(e.what())));
     }
-    // The items as read for the check serve the writes, unless a run
-    // completed first changed them: each row is looked at again as it is
-    // written (an edit on its fresh read, a new item looked up under the
-    // header lock).
+    // The items as read for the check serve the writes: each row is looked
+    // at again as it is written (an edit on its fresh read, a new item
+    // looked up under the header lock).
     keys.values.clear();   // read for the plan's rows before the run, kept in the plan
-    applyPlan(dataFolder, plan, report, progress, false,
-              completed.empty() ? std::optional<ItemKeys>(std::move(keys)) : std::nullopt);
+    applyPlan(dataFolder, plan, report, progress, false, std::optional<ItemKeys>(std::move(keys)));
     if (!report.interrupted)
         journal->finish();
     report.ok = !report.interrupted;
     if (policy.loadCount == LoadCount::RowsWritten)
         report.recLoaded = report.written;
     // A list with rows that could not be loaded has not loaded: the rows
-    // written stay, and the report lists the others.
-    if (report.ok && report.failedRows > 0) {
+    // written stay, and the report lists the others.  A source that takes
+    // such a row as handled (BadRow::Pass) still succeeds.
+    if (report.ok && report.failedRows > 0 && onBad != BadRow::Pass) {
         report.ok = false;
         report.problem = QStringLiteral("%1 row(s) of %2 could not be loaded; the other rows were written.")
                              .arg(report.failedRows)

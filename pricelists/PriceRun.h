@@ -13,7 +13,9 @@
 //     by the source's reader into planned writes (ItemPlan), before anything
 //     is written.  A row the reader cannot take ends the run as the source's
 //     policy says (SourcePolicy: refuse the run naming the file and line, or
-//     list the row and go on).  An empty line is listed and reading goes on.
+//     list the row and go on).  The list ends at its first empty line, or
+//     at a row its source takes as its end (PlanBuilder::endList); lines
+//     after it are listed as not read.
 //  2. Check.  The company's items are read once; a load into a company the
 //     source may not load into, and an update that meets rows it may not
 //     leave unstocked, are refused here with every such row listed.
@@ -37,12 +39,16 @@
 // A run cut short -- the lane killed, the power lost, the disk full -- leaves
 // its journal behind (a data::PlanJournal).  The next start of any lane
 // (completePriceRuns, called by the program at start-up, by the two screens
-// when they open, and by every run before it writes) takes the journal's
-// lock and writes the plan again from the start, which completes it: a
-// look-up-and-append finds the row it added before, and an edit is made only
-// on a row that still holds the values the plan read before the run (a row
-// the run wrote already, or one another run or screen wrote since, is left
-// as it stands, so an older run never undoes a newer one).  The journal
+// when they open, and by every run before it reads the items for its
+// check, so that the values it keeps of them are those the earlier run
+// left) takes the journal's lock and writes the plan again from the start,
+// which completes it: a look-up-and-append finds the row it added before,
+// and an edit is made only on a row that still holds the values the plan
+// read before the run (a row the run wrote already, or one another run or
+// screen wrote since, is left as it stands, so an older run never undoes a
+// newer one).  A row the plan read nothing of, one it adds, is left as it
+// stands, and listed, when another lane added it meanwhile or wrote it
+// since the run added it.  The journal
 // lives in the data folder so that whichever lane starts next can complete
 // it; a journal whose lock is held belongs to a run still going on another
 // lane and is left alone.
@@ -177,6 +183,10 @@ public:
     QString cut(const QString& column, const QString& value);
     // A code cut to width characters (a column of another table), listed.
     QString cutTo(const QString& what, const QString& value, int width);
+    // A stock group code of line held to width characters (the group
+    // table's): a longer one is cut and listed, and two codes of the line
+    // that become one are listed too.
+    QString groupCode(const QString& line, const QString& group, int width);
     // Why the line being read cannot be loaded as a whole (a code wider
     // than its column), once; nullopt when it can.
     std::optional<QString> takeRowProblem();
@@ -194,6 +204,10 @@ public:
     // A row passed over, with the reason.
     void skip(const QString& reason);
     int skipped() const { return skipped_; }
+    // The list ends at the line being read, for the reason given (a row
+    // its source takes as the end of the list); nothing after it is read.
+    void endList(const QString& why) { listEnd_ = why; }
+    std::optional<QString> takeListEnd() { return std::exchange(listEnd_, std::nullopt); }
 
 private:
     RunPlan& plan_;
@@ -202,9 +216,11 @@ private:
     QHash<QString, int> itemWidths_;
     NameIndex<int> itemWidthAt_;   // itemWidths_ by the plan's column names
     QSet<QString> lineKeys_, groupKeys_, supplierKeys_;
+    QHash<QString, QString> groupsAsListed_;   // a line's group codes as kept, by line + code: the code as listed
     int lineNo_ = 0;
     int skipped_ = 0;
     std::optional<QString> rowProblem_;
+    std::optional<QString> listEnd_;
     std::shared_ptr<const std::vector<FieldWrite>> sharedNewItemFields_;
 
     QString fit(const QString& table, const QString& column, const QString& value, int width);

@@ -80,24 +80,20 @@ struct RowPlanning {
     QString groupCode(const QString& group) const { return b.cut(QStringLiteral("STKGROUP"), group); }
 
     // A stock line and its group, created on the way with the naming given.
-    // A group code longer than a stock group holds cannot be created: the
-    // row is passed over (no item, listed), as when a group row fails to
-    // post, rather than cut into another group's code.  False then.
-    bool createLineAndGroup(const QString& line, const QString& group, LineNaming naming) const
+    // A group code longer than a stock group holds is cut to the group
+    // table's width, for the group row and the item alike (group is set to
+    // the code the item takes), so that the item always names a group that
+    // exists; the cut is listed, and so are two codes that become one.
+    // False when the row's item is not to be written.
+    bool createLineAndGroup(const QString& line, QString& group, LineNaming naming) const
     {
         if (line.isEmpty())
             return true;
         b.addLine(line, lineDescription(naming, line));
-        const int groupWidth = data::schema::textWidth(stock::kGroupTable.toStdString(), "STKGRP");
-        if (!group.isEmpty() && group.size() > groupWidth) {
-            b.skip(QStringLiteral("Could not create stock group record: the group code \"%1\" is longer than the "
-                                  "%2 characters of a stock group.")
-                       .arg(group)
-                       .arg(groupWidth));
-            return false;
-        }
-        if (!group.isEmpty())
+        if (!group.isEmpty()) {
+            group = b.groupCode(line, group, data::schema::textWidth(stock::kGroupTable.toStdString(), "STKGRP"));
             b.addGroup(line, group, groupDescription(naming, line, group));
+        }
         return true;
     }
 };
@@ -174,9 +170,12 @@ std::optional<QString> planSupplierRow(const RowPlanning& p, const ListRow& r)
 std::optional<QString> planSilverCoreRow(const RowPlanning& p, const ListRow& r)
 {
     if (r.code.isEmpty()) {
+        // The load ends at a row without a code (a list saved from a
+        // spreadsheet ends in rows of bare commas); the update passes it over.
         if (p.load())
-            return QStringLiteral("the row has no item code.");
-        p.b.skip(QStringLiteral("no item code."));
+            p.b.endList(QStringLiteral("the row has no item code"));
+        else
+            p.b.skip(QStringLiteral("no item code."));
         return std::nullopt;
     }
     if (!r.twoPrices) {
@@ -280,8 +279,10 @@ std::optional<QString> planAccountingRow(const RowPlanning& p, const ListRow& r)
 
 std::optional<QString> planRizavaBreaksRow(const RowPlanning& p, const ListRow& r)
 {
-    if (r.code.isEmpty())
-        return QStringLiteral("the row has no item code.");
+    if (r.code.isEmpty()) {
+        p.b.endList(QStringLiteral("the row has no item code"));
+        return std::nullopt;
+    }
     if (r.notStocked) {
         p.b.skip(QStringLiteral("item %1 has a price 1 of 0.00: not stocked.").arg(r.code));
         return std::nullopt;
@@ -439,8 +440,15 @@ std::optional<QString> ListRowReader::checkTables(const QString& dataFolder, con
 std::optional<QString> ListRowReader::readRow(const QString& line, RunKind kind, PlanBuilder& b) const
 {
     const ListRowRead read = readListRow(source_, line);
-    if (!read.row)
+    if (!read.row) {
+        // QuickBooks lists the row by its item and goes on.
+        if (source_ == ListSource::QuickBooks)
+            return QStringLiteral("%1  %2 %3: %4")
+                .arg(kind == RunKind::Load ? QStringLiteral("Could not import item number:")
+                                           : QStringLiteral("Could not import/update item number:"),
+                     read.code, read.description, read.problem);
         return read.problem;
+    }
     const RowPlanning p{source_, sourcePolicy(source_), kind, b, b.options()};
     switch (familyOf(source_)) {
     case Family::Supplier: return planSupplierRow(p, *read.row);

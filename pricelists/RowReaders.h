@@ -12,7 +12,8 @@
 //     them without regard to letter case, and an item stored with blanks
 //     inside its key (older loads kept a padded code) is found all the same;
 //   - a row without an item code cannot be read (QuickBooks, Orvanel
-//     Complete, Silver Core updates and Craig Potton pass it over instead);
+//     Complete, Silver Core updates and Craig Potton pass it over instead;
+//     the Rizava price-break list and the Silver Core load end there);
 //   - prices pass through the GST add-on when the screen asks for it;
 //   - stock lines and groups a load creates go through the plan's
 //     look-up-and-append steps, keyed by the company.
@@ -23,8 +24,8 @@
 //     company lacks before reading (checkTables);
 //   - the Silver Core load is refused while the company has rows in the
 //     price table, and a row that cannot be read refuses the load;
-//   - QuickBooks rows that cannot be read refuse the run, and its update
-//     adds items only with "Create new items";
+//   - a QuickBooks row that cannot be read is listed by its item and passed
+//     over, and its update adds items only with "Create new items";
 //   - the Rizava price-break list and the MYOB stock file write rows of
 //     other tables beside the items (the price breaks; the extra prompts).
 #include "pricelists/PriceRun.h"

@@ -67,7 +67,8 @@ std::vector<SourcePolicy> makePolicies()
          .updateFailMessage = "Updating from Orvanel Complete stock list failed."});
     add({.source = S::QuickBooks, .loadEntry = "QuickBooks IIF as CSV", .updateEntry = "QuickBooks - IIF file to CSV",
          .headerLines = 1, .loadNeedsSupplier = false, .updateTakesSupplier = false,
-         .updateKey = UpdateKey::MatCodeCoy, .updateCodeUpper = false, .unstocked = Unstocked::Skip, .loadFailMessage = "Importing of Quickbooks export stock file did not finish.",
+         .loadBadRow = BadRow::Pass, .updateBadRow = BadRow::Pass, .updateKey = UpdateKey::MatCodeCoy,
+         .updateCodeUpper = false, .unstocked = Unstocked::Skip, .loadFailMessage = "Importing of Quickbooks export stock file did not finish.",
          .updateFailMessage = "Updating from QuickBooks IIF to CSV stock list failed."});
     add({.source = S::EducationalDistributors, .loadEntry = "Education Distributors Ltd",
          .updateEntry = "Educational Distributors Ltd", .books = true, .headerLines = 12, .suffix = "EDL",

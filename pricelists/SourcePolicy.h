@@ -14,7 +14,9 @@
 // source's rules.  A run always parses and checks the whole file before it
 // writes anything, so "fail" here means that a bad row refuses the whole
 // run, nothing written, with the file and line named; "skip" lists the row
-// and goes on; "stop" writes the rows before it and reads no further.
+// and goes on (the run then reports that a row was not loaded); "pass"
+// lists it and goes on as a row handled; "stop" writes the rows before it
+// and reads no further.
 #include <QString>
 #include <QStringList>
 
@@ -50,7 +52,8 @@ enum class RunKind { Load, Update };
 // What a row that cannot be read does to the run.
 enum class BadRow {
     Fail,   // the run is refused, nothing written; the message names the file and line
-    Skip,   // the row is listed and passed over
+    Skip,   // the row is listed and passed over; the run reports failure
+    Pass,   // the row is listed and passed over; the run still succeeds
     Stop,   // the rows before it are written, the rest of the file is not read
 };
 

@@ -261,18 +261,21 @@ PostingOutcome OrderPosting::saveLine(const LineSave& s)
                               .ordered = s.ordered,
                               .provided = s.provided,
                               .oldOrdered = s.newLine ? 0.0 : old.lineUnits,
+                              .oldProvided = s.newLine ? 0.0 : old.ordProv,
                               .zeroNegative = s.zeroNegative};
 
         // 3. The item the look-up found, locked and read again.  An edited
         // line changed to another item first takes its share off the item
-        // it named, on that item's own fresh read.
+        // it named, on that item's own fresh read.  A line whose own item
+        // can no longer be found (deleted, or its code changed) holds its
+        // share on no item: the item it names now takes it all the same.
         Table& it = T.items();
         bool moved = false;
         if (!s.newLine) {
             const std::optional<stock::StockItem> first =
                 T.itemOfLine(ItemMatchOrder::CodeBarOrSupplierCode, old.stockNo);
-            if (first && first->matCodeCoy != s.itemKey) {
-                moved = true;
+            moved = !first || first->matCodeCoy != s.itemKey;
+            if (moved && first) {
                 T.lockItem(firstItem, first->matCodeCoy);
                 firstItem.after = afterLineDeleted(firstItem.before, old.lineUnits, old.ordProv);
                 writeStock(it, firstItem.after);

@@ -122,16 +122,21 @@ ReplenishOutcome Replenishment::run(const QString& suppCode, const QString& useO
         }
         SupplierOrders orders(dataFolder_, coyCode_);
         if (useOrderNo.trimmed().isEmpty()) {
+            // The number is the program's own pick: one taken already (the
+            // counter behind orders another program wrote) is passed over
+            // for the next, the counter raised past it.
             SupplierOrder o;
-            o.orderNo = orderNumberText(StockControlRecords(dataFolder_, coyCode_).takeOrderNumber());
-            out.orderNo = o.orderNo;
             o.coyCode = QString::number(coyCode_);
-            o.ordCoyNo = orderKey(o.orderNo, coyCode_);
-            o.ordSupNo = orderSupplierKey(o.orderNo, supp);
             o.suppCode = supp;
             o.desc = ReplenishText::Description;
             o.ordDate = today;
-            orders.appendOrder(o);
+            StockControlRecords(dataFolder_, coyCode_).takeFreeOrderNumber([&](double number) {
+                o.orderNo = orderNumberText(number);
+                o.ordCoyNo = orderKey(o.orderNo, coyCode_);
+                o.ordSupNo = orderSupplierKey(o.orderNo, supp);
+                return orders.appendOrderIfFree(o).has_value();
+            });
+            out.orderNo = o.orderNo;
             out.newOrder = true;
         } else {
             out.orderNo = useOrderNo.trimmed();

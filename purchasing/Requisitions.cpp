@@ -124,7 +124,12 @@ void Requisitions::setLockWait(int milliseconds)
 
 QString Requisitions::takeNumber()
 {
-    return requisitionNumberText(StockControlRecords(dataFolder_, coyCode_).takeOrderNumber());
+    // A number another program's requisition holds already is passed over.
+    Table headers;
+    headers.open(dataFolder_, kRequisitionTable);
+    return requisitionNumberText(StockControlRecords(dataFolder_, coyCode_).takeFreeOrderNumber([&](double number) {
+        return !headers.locate({QStringLiteral("REQNOCOY")}, {requisitionKey(requisitionNumberText(number), coyCode_)});
+    }));
 }
 
 std::vector<Requisition> Requisitions::all() const

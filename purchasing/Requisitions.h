@@ -14,8 +14,9 @@
 //   reqs.deleteLine(l.line.recNo);                                        // NOITEMS + 3
 //
 // Numbers come from LASTSTKORD of the company's stock-control row, the
-// counter supplier orders use, raised in one locked step; a number taken
-// and then not saved stays used.
+// counter supplier orders use, raised in one locked step; a number a
+// requisition holds already is passed over, and a number taken and then
+// not saved stays used.
 //
 // Each line write is one unit: the header is read again for its draw-down,
 // the line locked and read again (its former item and quantity come from

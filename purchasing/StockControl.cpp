@@ -217,6 +217,18 @@ double StockControlRecords::takeOrderNumber()
     return stock::raiseStockControlCounter(dataFolder_, coyCode_, stock::StockCounter::LastStockOrder);
 }
 
+double StockControlRecords::takeFreeOrderNumber(const std::function<bool(double)>& takeIfFree)
+{
+    constexpr int kMostPassedOver = 1000;
+    for (int passed = 0; passed < kMostPassedOver; ++passed) {
+        const double number = takeOrderNumber();
+        if (takeIfFree(number))
+            return number;
+    }
+    throw data::DataError("No free order number was found: the last " + std::to_string(kMostPassedOver)
+                          + " numbers of the counter were all taken.");
+}
+
 std::vector<CustomerNumber> StockControlRecords::customerNumbers() const
 {
     std::vector<CustomerNumber> out;

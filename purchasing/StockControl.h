@@ -34,6 +34,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <stdexcept>
 #include <vector>
@@ -126,6 +127,12 @@ public:
     // LASTSTKORD raised by one in one locked step: the next supplier order
     // or requisition number.
     double takeOrderNumber();
+    // A number the program picks itself: takeOrderNumber() again until
+    // taken(number) says the number is free (it may write the row that
+    // takes it in the same step), so a number another program's rows hold
+    // already is passed over and the counter raised past it.  DataError
+    // after a thousand numbers in a row were taken.
+    double takeFreeOrderNumber(const std::function<bool(double)>& takeIfFree);
 
     // The company's customer numbers in file order.
     std::vector<CustomerNumber> customerNumbers() const;

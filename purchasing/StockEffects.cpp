@@ -31,10 +31,13 @@ ItemStock afterLineSaved(ItemStock item, const LineEntry& line)
 
     if (line.newLine) {
         item.onOrder += line.ordered > 0 ? line.ordered - line.provided : line.ordered;
-    } else if (line.ordered > 0) {
+    } else if (line.ordered > 0 && line.oldOrdered > 0) {
         item.onOrder = std::max(item.onOrder - line.oldOrdered + line.ordered - line.provided, 0.0);
     } else {
-        item.onHand = item.onHand - line.oldOrdered + line.ordered;
+        item.onOrder = item.onOrder - onOrderShare(line.oldOrdered, line.oldProvided)
+                       + onOrderShare(line.ordered, line.oldProvided + line.provided);
+        if (line.ordered > 0)
+            item.onOrder = std::max(item.onOrder, 0.0);
     }
     return item;
 }

@@ -25,15 +25,21 @@ struct LineEntry {
     double ordered = 0;        // the number ordered box
     double provided = 0;       // the number provided box (received now)
     double oldOrdered = 0;     // the number ordered when the line screen opened (0 for a new line)
+    double oldProvided = 0;    // what the line had received before (0 for a new line)
     bool zeroNegative = false; // "Zero negative stock level and add balance (if any)"
 };
 
 // On hand: stock at or above 0 gets what was provided now; negative stock
 // becomes what was provided, or with "Zero negative stock level" ticked the
 // sum of both when above 0, else 0.  On order, new line: + ordered −
-// provided when ordered is above 0, else + ordered.  Edited line: ordered
-// above 0: on order − old ordered + ordered − provided, not below 0;
-// ordered 0 or less: on hand − old ordered + ordered, on order unchanged.
+// provided when ordered is above 0, else + ordered.  Edited line, from and
+// to a number above 0: on order − old ordered + ordered − provided, not
+// below 0.  Any other edit (a line of 0 or less before or after) moves on
+// order by the change of the line's share of it (see afterLineDeleted):
+// the share it holds now less the share it held, so that adding, editing
+// and deleting a line with nothing received leave the item as it was.
+// (Moving on hand by the change of a line of 0 or less left the item
+// changed once the line was deleted.)
 ItemStock afterLineSaved(ItemStock item, const LineEntry& line);
 // The stock of an item the line screen creates for an unknown code: on
 // order the number ordered when above 0 (else 0); on hand what was provided

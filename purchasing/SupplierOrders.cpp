@@ -130,6 +130,13 @@ std::vector<OrderLine> SupplierOrders::lines(const QString& ordCoyNo) const
 
 SupplierOrder SupplierOrders::appendOrder(const SupplierOrder& order)
 {
+    if (std::optional<SupplierOrder> added = appendOrderIfFree(order))
+        return *added;
+    throw data::DataError("The order number " + order.orderNo.toStdString() + " is taken already.");
+}
+
+std::optional<SupplierOrder> SupplierOrders::appendOrderIfFree(const SupplierOrder& order)
+{
     if (!orderNumberFits(order.orderNo, coyCode_))
         throw data::DataError("The order number \"" + order.orderNo.toStdString()
                               + "\" does not fit the order tables.");
@@ -139,7 +146,7 @@ SupplierOrder SupplierOrders::appendOrder(const SupplierOrder& order)
     try {
         writeSupplierOrder(t, order);
         if (t.postIfAbsent({QStringLiteral("ORDCOYNO")}) == data::KeyedAppend::Found)
-            throw data::DataError("The order number " + order.orderNo.toStdString() + " is taken already.");
+            return std::nullopt;
     } catch (...) {
         if (t.state() != data::TableState::Browse)
             t.cancel();

@@ -139,6 +139,9 @@ public:
     // number N is taken already." otherwise, nothing added.  Returns it as
     // stored.
     SupplierOrder appendOrder(const SupplierOrder& order);
+    // The same, nullopt when the number is taken (nothing added): for a
+    // number the program picks itself, which then takes the next.
+    std::optional<SupplierOrder> appendOrderIfFree(const SupplierOrder& order);
     // Appends a line; returns it as stored.
     OrderLine appendLine(const OrderLine& line);
 

@@ -448,6 +448,17 @@ bool ItemEditor::save(SaveButton button)
             platform::dialogs().error(EditorText::PackageNotRepriced.arg(f.packageCode, f.why));
         dOldAmt = newPrice;
     }
+    if (!bAppending) {
+        // A saved item is a piece of work done: on the disk before the
+        // editor says so.  The row, its keys and memo blocks when they
+        // changed, and the packages re-priced with it were written through
+        // the item records' table: one flush for the whole save.
+        try {
+            ctx_.records().flushItemChanges();
+        } catch (const std::exception& e) {
+            return failed(QString::fromUtf8(e.what()));
+        }
+    }
     if (button == SaveButton::SaveAndAdd) {
         bEditing = false;
         bAppending = true;
@@ -507,10 +518,6 @@ bool ItemEditor::writeItem(SaveButton)
             }
             loaded_ = fresh;
             boxes_.set(ItemBox::NewStock, QStringLiteral("00"));
-            // A saved item is a piece of work done: on the disk before the
-            // editor says so.  The row, and its keys and memo blocks when
-            // they changed, were written through the item records' table.
-            ctx_.records().flushItemChanges();
         }
     } catch (const std::exception& e) {
         return failed(QString::fromUtf8(e.what()));

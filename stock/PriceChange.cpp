@@ -360,6 +360,25 @@ PriceChangeResult changePrices(const QString& dataFolder, int coyCode, double pe
         result.error = PriceChangeText::ToZero.arg(percentage);
         return result;
     }
+    // A change cut short before this one is completed first; one going on
+    // on another lane refuses this one.
+    try {
+        for (const PriceChangeResult& earlier : completePriceChanges(dataFolder))
+            if (!earlier.ok) {
+                result.ok = false;
+                result.error = PriceChangeText::EarlierNotCompleted.arg(earlier.error);
+                return result;
+            }
+        if (!data::PlanJournal::pending(dataFolder, kPriceChangeJournal).isEmpty()) {
+            result.ok = false;
+            result.error = PriceChangeText::ChangeGoingOn;
+            return result;
+        }
+    } catch (const data::DataError& e) {
+        result.ok = false;
+        result.error = QString::fromUtf8(e.what());
+        return result;
+    }
     data::Table t;
     std::vector<ChangedPriceRow> changed;
     PriceChangePlan plan;

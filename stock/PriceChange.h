@@ -29,7 +29,11 @@
 // cut) leaves the journal: the next start of any lane (completePriceChanges)
 // completes the change from it, changing each planned price that still
 // holds the value the plan read, so a row the run wrote already is not
-// raised twice and a price another screen wrote since is left.
+// raised twice and a price another screen wrote since is left.  A change
+// completes every change cut short before it reads its own plan (a lane
+// running since before the crash never started again), and is refused
+// while another lane's change is going on (its journal held), so that
+// every item ends with every change once.
 #include <QString>
 #include <QStringList>
 
@@ -94,6 +98,10 @@ inline const QString CompletedAtStart =
     QStringLiteral("A percentage price change that was cut short has been completed (%1 item(s) changed).");
 inline const QString JournalSetAside =
     QStringLiteral("The journal %1 of a price change cannot be read (%2); it was set aside.");
+inline const QString ChangeGoingOn = QStringLiteral(
+    "A price change is going on on another lane; nothing was changed. Try again once it has finished.");
+inline const QString EarlierNotCompleted =
+    QStringLiteral("A price change cut short earlier cannot be completed: %1");
 inline const QString ToZero =
     QStringLiteral("A change of %1% would take prices to 0 or below. A decrease must be less than 100%.");
 } // namespace PriceChangeText

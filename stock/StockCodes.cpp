@@ -159,7 +159,9 @@ void writeSupplierValues(Table& t, const SupplierValues& v)
     putText(t, "CONFNAME", v.conFName);
     putText(t, "CONINITIAL", v.conInitial);
     putText(t, "CONLNAME", v.conLName);
-    putText(t, "FULLNAME", supplierFullName(v));
+    // The full name is the program's own join of three boxes each held to
+    // its column: cut to its own column rather than refused.
+    t.field(QStringLiteral("FULLNAME")).setStringCut(supplierFullName(v));
     putText(t, "BUSNAME", v.busName);
     putText(t, "DESCR", v.descr);
     putText(t, "PHY_ADDR1", v.phyAddr1);

@@ -2,6 +2,9 @@
 #include "customers/CustomerContext.h"
 #include "data/Table.h"
 #include "customer_fixture.h"
+#include "data/LaneProcesses.h"
+
+#include <random>
 
 #include <gtest/gtest.h>
 
@@ -29,6 +32,26 @@ QStringList codes(const CustomerList& l)
     for (const CustomerRow& r : l.rows())
         out << r.cliCode;
     return out;
+}
+
+// The kept rows and a fresh read of the tables, column by column.
+void expectSameAsAFreshRead(CustomerRows& kept, const QString& folder, const std::string& what)
+{
+    CustomerRows fresh(folder, 1);
+    const std::vector<CustomerRow> a = kept.current();
+    const std::vector<CustomerRow>& b = fresh.current();
+    ASSERT_EQ(a.size(), b.size()) << what;
+    for (size_t i = 0; i < a.size(); ++i) {
+        SCOPED_TRACE(what + " row " + std::to_string(i) + " " + b[i].clientCoy.toStdString());
+        EXPECT_EQ(a[i].clientCoy, b[i].clientCoy);
+        EXPECT_EQ(a[i].lName, b[i].lName);
+        EXPECT_EQ(a[i].fName, b[i].fName);
+        EXPECT_EQ(a[i].canBill, b[i].canBill);
+        EXPECT_EQ(a[i].hasDetails, b[i].hasDetails);
+        EXPECT_EQ(a[i].postAddr1, b[i].postAddr1);
+        EXPECT_EQ(a[i].phoneNum, b[i].phoneNum);
+        EXPECT_EQ(a[i].emailId, b[i].emailId);
+    }
 }
 
 } // namespace
@@ -176,22 +199,7 @@ TEST(CustomerList, RowsKeptAfterChangesMatchAFreshRead)
             t.field(column).setString(value.toString());
         t.post();
     };
-    const auto same = [&](const char* what) {
-        CustomerRows fresh(f.path(), 1);
-        const auto& a = kept.current();
-        const auto& b = fresh.current();
-        ASSERT_EQ(a.size(), b.size()) << what;
-        for (size_t i = 0; i < a.size(); ++i) {
-            SCOPED_TRACE(std::string(what) + " row " + std::to_string(i));
-            EXPECT_EQ(a[i].clientCoy, b[i].clientCoy);
-            EXPECT_EQ(a[i].lName, b[i].lName);
-            EXPECT_EQ(a[i].fName, b[i].fName);
-            EXPECT_EQ(a[i].canBill, b[i].canBill);
-            EXPECT_EQ(a[i].hasDetails, b[i].hasDetails);
-            EXPECT_EQ(a[i].postAddr1, b[i].postAddr1);
-            EXPECT_EQ(a[i].phoneNum, b[i].phoneNum);
-        }
-    };
+    const auto same = [&](const char* what) { expectSameAsAFreshRead(kept, f.path(), what); };
     edit("Clients.DBF", "B2-1", "LNAME", "Bakerson");
     same("a last name");
     edit("Cliwip.DBF", "B2-1", "PHONENUM", "555 0101");
@@ -210,4 +218,99 @@ TEST(CustomerList, RowsKeptAfterChangesMatchAFreshRead)
     ASSERT_TRUE(ctx.addCustomer(e).saved());
     edit("Clients.DBF", "G7-1", "FNAME", "Gil");
     same("added, then edited");
+}
+
+namespace {
+
+// One change another lane makes: a details row left by an add cut short
+// (its header never written), a customer added through the record
+// screen's add (which takes such a row over), edited through its save, or
+// deleted as a delete's last steps delete it.
+void changeOnALane(const QString& folder, int what, const QString& code, int step)
+{
+    const QString key = clientKey(code, 1);
+    CustomerContext ctx(folder, 1);
+    CustomerEntry e;
+    e.code = code;
+    e.lName = QStringLiteral("Last%1").arg(step);
+    e.details.postAddr1 = QStringLiteral("%1 Lane St").arg(step);
+    e.details.phoneNum = QStringLiteral("09 %1").arg(step);
+    if (what == 0) {
+        data::Table c, w;
+        c.open(folder, "Clients.DBF");
+        w.open(folder, "Cliwip.DBF");
+        if (!c.locate({"CLIENTCOY"}, {key}) && !w.locate({"CLIENTCOY"}, {key})) {
+            w.append();
+            w.field("CLICODE").setString(code);
+            w.field("COYCODE").setString("1");
+            w.field("CLIENTCOY").setString(key);
+            w.field("PHONENUM").setString("left behind");
+            w.post();
+        }
+    } else if (what == 1) {
+        ctx.addCustomer(e);
+    } else if (what == 2) {
+        ctx.updateCustomer(key, e);
+    } else {
+        for (const char* table : {"Cliwip.DBF", "Clients.DBF"}) {
+            data::Table t;
+            t.open(folder, table);
+            if (t.locate({"CLIENTCOY"}, {key}))
+                t.deleteRecord();
+        }
+    }
+}
+
+void changeOnALane(const QString& folder, std::mt19937& random, int step)
+{
+    const int what = int(random() % 4);
+    changeOnALane(folder, what, QStringLiteral("R%1").arg(random() % 6), step);
+}
+
+} // namespace
+
+// Fault caught: a customer another lane added over a details row an add cut
+// short had left showed in the kept rows without its details (and the
+// list's search hid it) while a fresh read was right; the same gap opened
+// when the two tables' counts were read on either side of another lane's
+// add.  After adds, edits and deletes on another lane, one at a time and
+// while the list reads, the kept rows equal a fresh read.
+TEST(CustomerList, KeptRowsEqualAFreshReadAfterRandomChangesOnAnotherLane)
+{
+    for (const unsigned seed : {1u, 2u}) {
+        SCOPED_TRACE(seed);
+        ListFolder f;
+        const QString folder = f.path();
+        CustomerRows kept(folder, 1);
+        kept.current();
+        // The row left behind is read; then another lane's add takes it over.
+        ASSERT_EQ(brindle::testing::inAnotherLane([&] { changeOnALane(folder, 0, "H8", 0); }), "done");
+        expectSameAsAFreshRead(kept, folder, "a details row left");
+        ASSERT_EQ(brindle::testing::inAnotherLane([&] { changeOnALane(folder, 1, "H8", 1); }), "done");
+        expectSameAsAFreshRead(kept, folder, "the row taken over");
+        ASSERT_TRUE(kept.current().back().hasDetails);
+        std::mt19937 random(seed);
+        for (int step = 2; step < 10; ++step) {
+            const unsigned laneSeed = random();
+            ASSERT_EQ(brindle::testing::inAnotherLane([&] {
+                          std::mt19937 lane(laneSeed);
+                          changeOnALane(folder, lane, step);
+                      }),
+                      "done");
+            expectSameAsAFreshRead(kept, folder, "step " + std::to_string(step));
+        }
+        // Changes while the list reads, until the lane is done.
+        const unsigned laneSeed = random();
+        const pid_t lane = brindle::testing::startLane([&] {
+            std::mt19937 r(laneSeed);
+            for (int step = 100; step < 112; ++step)
+                changeOnALane(folder, r, step);
+            return 0;
+        });
+        int status = 0;
+        while (waitpid(lane, &status, WNOHANG) == 0)
+            kept.current();
+        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+        expectSameAsAFreshRead(kept, folder, "after the lane's changes");
+    }
 }

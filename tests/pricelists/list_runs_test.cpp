@@ -1,3 +1,4 @@
+#include "data/LaneProcesses.h"
 #include "pricelists/LineCursor.h"
 #include "pricelists/PriceRun.h"
 
@@ -7,6 +8,7 @@
 #include <QFile>
 #include <QProcess>
 
+#include <algorithm>
 #include <map>
 
 #include <gtest/gtest.h>
@@ -50,35 +52,46 @@ bool notesName(const RunReport& r, int lineNo)
     return false;
 }
 
+// What a row that cannot be read does to a load.
+enum class Bad {
+    Refuses,    // the load is refused, nothing written
+    Fails,      // the row is listed, the others written, the load reports failure
+    Passes,     // the row is listed, the others written, the load succeeds
+};
+
 struct FixtureCase {
     const char* name;
     S source;
-    int written;   // items the good file loads
-    int badLine;   // the line of the bad file
-    bool badSkips; // the source lists a bad row and goes on (else the load is refused)
+    int written;      // items the good file loads
+    int badLine;      // the line of the bad file
+    Bad bad;
+    const char* footer; // what a supplier writes after the list's empty line
 };
 
 const QStringList kSideTables = {"rizavaspl.DBF", "StkItems.dbf"};
 
 const FixtureCase kFixtures[] = {
-    {"placemakers", S::Placemakers, 4, 2, false},
-    {"carters_groups", S::CartersGroups, 4, 2, false},
-    {"carters_plain", S::CartersPlain, 3, 2, false},
-    {"mastertrade", S::MasterTrade, 3, 2, false},
-    {"mico", S::Mico, 3, 2, false},
-    {"jarussell", S::JARussell, 3, 2, false},
-    {"telfers", S::Telfers, 3, 3, false},
-    {"ideal", S::IdealElectrical, 3, 3, false},
-    {"rizava_breaks", S::RizavaPriceBreaks, 3, 3, false},
-    {"silvercore", S::RizavaSilverCore, 2, 5, false},   // the row without "$" prices writes nothing
-    {"orvanel", S::OrvanelComplete, 3, 3, false},
-    {"myob", S::Myob, 3, 3, false},
-    {"quickbooks", S::QuickBooks, 2, 3, false},         // the sales price of 0 writes nothing
-    {"edl", S::EducationalDistributors, 3, 14, true},
-    {"harpercollins", S::HarperCollins, 3, 2, false},
-    {"davidbateman", S::DavidBateman, 3, 2, false},
-    {"reeds", S::Reeds, 3, 3, true},
-    {"craigpotton", S::CraigPotton, 3, 3, true},
+    {"placemakers", S::Placemakers, 4, 2, Bad::Refuses,
+     "TOTAL   Items on this list                                          ALL       2.00EA          1.00       1.00"},
+    {"carters_groups", S::CartersGroups, 4, 2, Bad::Refuses, "Prices exclude GST"},
+    {"carters_plain", S::CartersPlain, 3, 2, Bad::Refuses, "Prices exclude GST,,,x,y"},
+    {"mastertrade", S::MasterTrade, 3, 2, Bad::Refuses, "---- 1 item ----"},
+    {"mico", S::Mico, 3, 2, Bad::Refuses, "TOTAL,\"x\",\"Items\",\"EA\",2,1,\"ALL\",\"ALL\""},
+    {"jarussell", S::JARussell, 3, 2, Bad::Refuses, "End of list,,,,,,$2.00"},
+    {"telfers", S::Telfers, 3, 3, Bad::Refuses, "\"\",\"End of list\",\"\",\"\",x,y"},
+    {"ideal", S::IdealElectrical, 3, 3, Bad::Refuses, "\"TOTAL\",\"Items\",\"EA\",\"2.00\",\"1.00\",\"1.00\""},
+    {"rizava_breaks", S::RizavaPriceBreaks, 3, 3, Bad::Refuses, "TOTAL,x,Items,2,$1.00,1,1,1,1,"},
+    {"silvercore", S::RizavaSilverCore, 2, 5, Bad::Refuses,   // the row without "$" prices writes nothing
+     "TOTAL,x,Items,$2.00,$1.00,y,9300000000099"},
+    {"orvanel", S::OrvanelComplete, 3, 3, Bad::Refuses, "TOTALS,Total,Totals,EA,1,2,x,3,4"},
+    {"myob", S::Myob, 3, 3, Bad::Refuses, "\"TOTAL\",\"Totals\",\"ALL\",\"EA\",\"GST\",2,0,\"Active\",\"\""},
+    {"quickbooks", S::QuickBooks, 2, 3, Bad::Passes,        // the sales price of 0 writes nothing
+     "ENDLIST,ALL:Total,TOTAL,a,b,Totals,,,,,,,2,,1"},
+    {"edl", S::EducationalDistributors, 3, 14, Bad::Fails, "TOTAL,Items,x,y,In Stock,2.00,"},
+    {"harpercollins", S::HarperCollins, 3, 2, Bad::Refuses, "End of list"},
+    {"davidbateman", S::DavidBateman, 3, 2, Bad::Refuses, "TOTAL,\"All\",\"Items\",\"x\",a,b,c,d,\"x\",2.00,"},
+    {"reeds", S::Reeds, 3, 3, Bad::Fails, "TOTAL,Items,2.00"},
+    {"craigpotton", S::CraigPotton, 3, 3, Bad::Fails, "x,TOTAL,Items,All,All,1.00,2.00,"},
 };
 
 TEST(ListRuns, EveryFixtureLoadsIntoOneCompanyOnly)
@@ -101,14 +114,15 @@ TEST(ListRuns, EachBadFixtureIsRefusedOrListedAtItsLine)
         SCOPED_TRACE(f.name);
         PriceShop shop(kSideTables);
         const RunReport r = runList(shop, RunKind::Load, f.source, fixtureBytes(QString(f.name) + "_bad.txt"));
-        if (f.badSkips) {
-            // The other rows are written, but the list does not report
-            // success with a row left out.
-            EXPECT_FALSE(r.ok);
+        if (f.bad != Bad::Refuses) {
+            // The other rows are written; the list reports success with a
+            // row left out only where its source says every row succeeds.
+            EXPECT_EQ(r.ok, f.bad == Bad::Passes) << r.problem.toStdString();
             EXPECT_FALSE(r.refused);
             EXPECT_FALSE(r.interrupted);
             EXPECT_GE(r.failedRows, 1);
-            EXPECT_TRUE(r.problem.contains("could not be loaded")) << r.problem.toStdString();
+            if (f.bad == Bad::Fails)
+                EXPECT_TRUE(r.problem.contains("could not be loaded")) << r.problem.toStdString();
             EXPECT_TRUE(notesName(r, f.badLine)) << r.summary().toStdString();
             EXPECT_EQ(r.written, shop.itemCount(1));
             EXPECT_GE(r.written, 1);
@@ -119,6 +133,37 @@ TEST(ListRuns, EachBadFixtureIsRefusedOrListedAtItsLine)
             EXPECT_EQ(shop.itemCount(1), 0);
         }
     }
+}
+
+// A list ends at its first empty line: what a supplier writes after it (a
+// note, a count, a totals row) is neither read nor loaded, only listed as
+// not read.  An empty line at the very end lists nothing.
+TEST(ListRuns, EveryListEndsAtItsFirstEmptyLine)
+{
+    for (const FixtureCase& f : kFixtures) [&] {
+        SCOPED_TRACE(f.name);
+        PriceShop shop(kSideTables);
+        const QByteArray good = fixtureBytes(QString(f.name) + ".txt");
+        const int emptyLine = int(good.count('\n')) + 1;
+        const RunReport r = runList(shop, RunKind::Load, f.source,
+                                    good + "\r\n" + f.footer + "\r\n" + f.footer + "\r\n\r\n");
+        ASSERT_TRUE(r.ok) << r.problem.toStdString() << r.summary().toStdString();
+        EXPECT_EQ(r.written, f.written);
+        EXPECT_EQ(shop.itemCount(1), f.written);
+        EXPECT_EQ(r.failedRows, 0);
+        const auto note = std::find_if(r.notes.begin(), r.notes.end(), [&](const RowNote& n) { return n.lineNo == emptyLine; });
+        ASSERT_NE(note, r.notes.end()) << r.summary().toStdString();
+        EXPECT_EQ(note->text, QStringLiteral("the list ends at this empty line; lines %1 to %2 were not read.")
+                                  .arg(emptyLine + 1)
+                                  .arg(emptyLine + 2));
+        EXPECT_FALSE(notesName(r, emptyLine + 1));
+
+        PriceShop plain(kSideTables);
+        const RunReport ended = runList(plain, RunKind::Load, f.source, good + "\r\n\r\n");
+        ASSERT_TRUE(ended.ok) << ended.problem.toStdString();
+        EXPECT_EQ(ended.written, f.written);
+        EXPECT_FALSE(notesName(ended, emptyLine)) << ended.summary().toStdString();
+    }();
 }
 
 // The columns of company 1's items as another DBF reader sees them.
@@ -152,7 +197,7 @@ TEST(ListRuns, APlacemakersUpdateFindsPaddedAndTrimmedKeysOfItsCompanyOnly)
     RunReport r = runList(shop, RunKind::Update, S::Placemakers, list);
     ASSERT_TRUE(r.refused);
     EXPECT_TRUE(r.problem.startsWith("Updating of Placemakers price list failed.")) << r.problem.toStdString();
-    EXPECT_TRUE(r.problem.contains("Line 4: PL300")) << r.problem.toStdString();
+    EXPECT_TRUE(r.problem.contains("Line 3: PL300")) << r.problem.toStdString();
     EXPECT_DOUBLE_EQ(shop.item(1, "AB12", {"MATPRICE"}).value("MATPRICE").toDouble(), 9.0);
 
     r = runList(shop, RunKind::Update, S::Placemakers, list, 1, [](RunOptions& o) { o.createNewItems = true; });
@@ -370,10 +415,30 @@ TEST(ListRuns, QuickBooksLinesAndGroupsBelongToTheCompanyAndUpdatesFollowTheBox)
     EXPECT_EQ(hammer.value("MATDESC").toString().trimmed(), "Hammer, claw");
     EXPECT_EQ(hammer.value("UNITS").toString().trimmed(), "Ea");
     EXPECT_EQ(shop.item(1, "QB3", {"MATDESC"}).value("MATDESC").toString().trimmed(), "Gift card");
-    // A row that cannot be read refuses the run.
-    r = runList(shop, RunKind::Update, S::QuickBooks, fixtureBytes("quickbooks_bad.txt"));
-    EXPECT_TRUE(r.refused);
-    EXPECT_TRUE(r.problem.contains("line 3:")) << r.problem.toStdString();
+}
+
+// A QuickBooks row that cannot be read is listed and passed over, load and
+// update alike; the rest of the list is written and the run succeeds.
+TEST(ListRuns, AQuickBooksRowThatCannotBeReadIsListedAndTheRestWritten)
+{
+    PriceShop shop;
+    RunReport r = runList(shop, RunKind::Load, S::QuickBooks, fixtureBytes("quickbooks_bad.txt"));
+    ASSERT_TRUE(r.ok) << r.problem.toStdString() << r.summary().toStdString();
+    EXPECT_FALSE(r.refused);
+    EXPECT_EQ(r.written, 1);
+    EXPECT_EQ(r.failedRows, 1);
+    EXPECT_TRUE(r.summary().contains("Line 3: Could not import item number:  QB5 File: the sales price \"$1\" is not "
+                                     "a number."))
+        << r.summary().toStdString();
+    EXPECT_DOUBLE_EQ(shop.item(1, "QB4", {"MATPRICE"}).value("MATPRICE").toDouble(), 19.95);
+
+    r = runList(shop, RunKind::Update, S::QuickBooks,
+                "HDR\r\nINVITEM,TOOLS:File,QB5,a,b,File,,,,,,,4..5,,8.00\r\nINVITEM,TOOLS:Saw,QB4,a,b,Saw,,,,,,,21.00,,9.00\r\n");
+    ASSERT_TRUE(r.ok) << r.problem.toStdString() << r.summary().toStdString();
+    EXPECT_EQ(r.updated, 1);
+    EXPECT_TRUE(r.summary().contains("Line 2: Could not import/update item number:  QB5 File: the sales price \"4..5\""))
+        << r.summary().toStdString();
+    EXPECT_DOUBLE_EQ(shop.item(1, "QB4", {"MATPRICE"}).value("MATPRICE").toDouble(), 21.0);
 }
 
 TEST(ListRuns, AnOrvanelLoadFilesItemsUnderTheLinesFirstWord)
@@ -408,7 +473,7 @@ TEST(ListRuns, ASilverCoreLoadIsRefusedOnlyByItsCompanysPriceTable)
     EXPECT_EQ(led.value("STOCKCODE").toString().trimmed(), "sc1-JC");
     EXPECT_EQ(led.value("BARCODE").toString().trimmed(), "9300000000003");
     EXPECT_EQ(r.suppliersCreated, 1);
-    EXPECT_TRUE(notesName(r, 7));   // the row without "$" prices
+    EXPECT_TRUE(notesName(r, 6));   // the row without "$" prices
 
     PriceShop loaded({"rizavaspl.DBF"});
     loaded.data.insert("rizavaspl.DBF", {{"COYCODE", 1}, {"PRODCODE", "X1"}, {"RRP", 1.0}});
@@ -510,24 +575,42 @@ TEST(ListRuns, TheRizavaListFillsTheCompanysPriceTableAndItemsAlike)
     EXPECT_TRUE(r.problem.startsWith("Rizavas price list lookup not created.")) << r.problem.toStdString();
 }
 
-// A group code longer than a stock group holds (10) is not cut into another
-// group's code: its row is passed over and listed, and no group is created.
-TEST(ListRuns, AGroupCodeLongerThanAStockGroupPassesItsRowOver)
+// A group code longer than a stock group holds (10) is cut to it for the
+// item and its group row alike, listed, and two codes that become one are
+// listed too: the item is loaded, and names a group that exists.
+// Fault caught: such rows were passed over, so whole parts of a list with
+// groups such as "ACCESSORIES" did not load.
+TEST(ListRuns, AGroupCodeLongerThanAStockGroupIsCutForTheItemAndItsGroup)
 {
-    PriceShop shop({"StkItems.dbf"});
-    QByteArray list = fixtureBytes("myob.txt");
-    list += "\"my9\",\"Long group\",\"SUPPLIERGROUP12\",\"EA\",\"GST\",1,0,\"Active\",\"\"\r\n";
-    list += "\"my8\",\"Other group\",\"SUPPLIERGROUP34\",\"EA\",\"GST\",1,0,\"Active\",\"\"\r\n";
+    PriceShop shop;
+    QByteArray list = fixtureBytes("mico.txt");
+    list += "MI9,\"x\",\"Clips\",\"EA\",1.00,0.50,\"ELEC\",\"ACCESSORIES\"\r\n";
+    list += "MI8,\"x\",\"Ties\",\"EA\",1.00,0.50,\"ELEC\",\"ACCESSORIEZ\"\r\n";
+    list += "MI7,\"x\",\"Lugs\",\"EA\",1.00,0.50,\"ELEC\",\"ACCESSORIES\"\r\n";
     const RunReport r =
-        runList(shop, RunKind::Load, S::Myob, list, 1, [](RunOptions& o) { o.createLinesAndGroups = true; });
-    EXPECT_TRUE(r.summary().contains("the group code \"SUPPLIERGROUP12\" is longer than the 10 characters of a stock group"))
-        << r.summary().toStdString();
-    for (const QVariantMap& item : shop.rows("Materials.DBF", {"MATCODE"}, "COYCODE", 1)) {
-        EXPECT_NE(item.value("MATCODE").toString().trimmed(), "my9");
-        EXPECT_NE(item.value("MATCODE").toString().trimmed(), "my8");
+        runList(shop, RunKind::Load, S::Mico, list, 1, [](RunOptions& o) { o.createLinesAndGroups = true; });
+    ASSERT_TRUE(r.ok) << r.problem.toStdString() << r.summary().toStdString();
+    EXPECT_EQ(r.written, 6);
+    const QString summary = r.summary();
+    EXPECT_TRUE(summary.contains("Line 4: the group code \"ACCESSORIES\" cut to 10 characters: \"ACCESSORIE\"."))
+        << summary.toStdString();
+    EXPECT_TRUE(summary.contains("Line 5: the group codes \"ACCESSORIES\" and \"ACCESSORIEZ\" of the line ELEC both "
+                                 "become the group \"ACCESSORIE\"."))
+        << summary.toStdString();
+    EXPECT_EQ(summary.count("both become"), 1);
+    for (const char* code : {"MI9", "MI8", "MI7"})
+        EXPECT_EQ(shop.item(1, code, {"STKGROUP"}).value("STKGROUP").toString().trimmed(), "ACCESSORIE") << code;
+    // Every item names a group of its line that exists, once.
+    const auto groups = shop.rows("StckGrp.DBF", {"CNTRLCODE", "STKGRP"}, "COYCODE", 1);
+    for (const QVariantMap& item : shop.rows("Materials.DBF", {"MATCODE", "STKLINE", "STKGROUP"}, "COYCODE", 1)) {
+        SCOPED_TRACE(item.value("MATCODE").toString().toStdString());
+        const auto named = std::count_if(groups.begin(), groups.end(), [&](const QVariantMap& g) {
+            return g.value("CNTRLCODE").toString().trimmed() == item.value("STKLINE").toString().trimmed()
+                && g.value("STKGRP").toString().trimmed() == item.value("STKGROUP").toString().trimmed();
+        });
+        EXPECT_EQ(named, 1) << item.value("STKGROUP").toString().toStdString();
     }
-    for (const QVariantMap& g : shop.rows("StckGrp.DBF", {"STKGRP"}, "COYCODE", 1))
-        EXPECT_FALSE(g.value("STKGRP").toString().startsWith("SUPPLIER")) << g.value("STKGRP").toString().toStdString();
+    EXPECT_EQ(groups.size(), 4u);   // CABLE, BOX, CONDUIT and ACCESSORIE
 }
 
 TEST(ListRuns, AMyobLoadWritesEachPromptOnlyWithItsItem)
@@ -587,6 +670,73 @@ TEST(ListRuns, ARizavaLoadKilledHalfWayIsCompletedWithItsPriceRows)
     EXPECT_EQ(priceTable(shop, 2).size(), 1u);
     // A second completion finds nothing to do.
     EXPECT_TRUE(completePriceRuns(shop.folder()).empty());
+}
+
+// Fault caught: completing a price-break update cut short wrote the list's
+// prices over a price-table row another lane had added meanwhile for an
+// item the update adds.
+TEST(ListRuns, ACompletedRizavaUpdateLeavesAPriceRowAnotherLaneAdded)
+{
+    PriceShop shop({"rizavaspl.DBF"});
+    shop.addItem(1, "R0");
+    shop.data.insert("rizavaspl.DBF", {{"COYCODE", 1}, {"PRODCODE", "R0"}, {"RRP", 1.0}});
+    QByteArray list = "Code,x,Description,RRP,Price1,\r\n";
+    for (int i = 0; i < 4; ++i)
+        list += "R" + QByteArray::number(i) + ",x,Part,10,$" + QByteArray::number(i + 1) + ".00,5,1,10,0.5,\r\n";
+    ASSERT_TRUE(runKilledAfter(2, [&] {
+        runList(shop, RunKind::Update, S::RizavaPriceBreaks, list, 1, [](RunOptions& o) { o.createNewItems = true; });
+    }));
+    ASSERT_EQ(priceTable(shop, 1).size(), 1u);
+    const QString folder = shop.folder();
+    ASSERT_EQ(brindle::testing::inAnotherLane([&] {
+                  brindle::data::Table t;
+                  t.open(folder, "rizavaspl.DBF");
+                  t.append();
+                  t.field("COYCODE").setInteger(1);
+                  t.field("PRODCODE").setString("R3");
+                  t.field("RRP").setFloat(99);
+                  t.post();
+                  t.flush();
+              }),
+              "done");
+    const std::vector<RunReport> done = completePriceRuns(shop.folder());
+    ASSERT_EQ(done.size(), 1u);
+    EXPECT_TRUE(done[0].ok) << done[0].problem.toStdString();
+    EXPECT_TRUE(done[0].summary().contains("the rizavaspl.DBF row of R3 was added by another lane meanwhile"))
+        << done[0].summary().toStdString();
+    EXPECT_EQ(priceTable(shop, 1), (std::map<QString, QString>{{"R0", "10.00 1.00 5.00 1.00 10.00 0.50"},
+                                                               {"R1", "10.00 2.00 5.00 1.00 10.00 0.50"},
+                                                               {"R2", "10.00 3.00 5.00 1.00 10.00 0.50"},
+                                                               {"R3", "99.00 0.00 0.00 0.00 0.00 0.00"}}));
+    EXPECT_EQ(shop.itemCount(1), 4);
+}
+
+// A Rizava list saved from a spreadsheet ends in rows of bare commas: the
+// first row without an item code ends the list, load and update alike.
+TEST(ListRuns, ARizavaListEndsAtItsFirstRowWithoutACode)
+{
+    const QByteArray commas = ",,,,,,,,,\r\n,,,,,,,,,\r\n";
+    auto rate = [](double multiplier) { return [=](RunOptions& o) { o.multiplier = multiplier; }; };
+    PriceShop shop({"rizavaspl.DBF"});
+    RunReport r = runList(shop, RunKind::Load, S::RizavaPriceBreaks, fixtureBytes("rizava_breaks.txt") + commas, 1,
+                          rate(1));
+    ASSERT_TRUE(r.ok) << r.problem.toStdString() << r.summary().toStdString();
+    EXPECT_EQ(r.written, 3);
+    EXPECT_EQ(priceTable(shop, 1).size(), 3u);
+    EXPECT_TRUE(r.summary().contains("Line 6: the row has no item code: the list ends here; line 7 was not read."))
+        << r.summary().toStdString();
+
+    r = runList(shop, RunKind::Update, S::RizavaPriceBreaks, fixtureBytes("rizava_breaks.txt") + commas, 1, rate(2));
+    ASSERT_TRUE(r.ok) << r.problem.toStdString() << r.summary().toStdString();
+    EXPECT_EQ(r.updated, 3);
+    EXPECT_EQ(priceTable(shop, 1).at("rz1"), "20.00 10.00 10.00 9.00 50.00 8.00");
+    EXPECT_DOUBLE_EQ(shop.item(1, "rz1", {"MATPRICE"}).value("MATPRICE").toDouble(), 20.0);
+
+    PriceShop silver({"rizavaspl.DBF"});
+    r = runList(silver, RunKind::Load, S::RizavaSilverCore, fixtureBytes("silvercore.txt") + commas);
+    ASSERT_TRUE(r.ok) << r.problem.toStdString() << r.summary().toStdString();
+    EXPECT_EQ(r.written, 2);
+    EXPECT_EQ(silver.itemCount(1), 2);
 }
 
 } // namespace list_runs_test

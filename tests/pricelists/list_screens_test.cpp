@@ -103,16 +103,18 @@ TEST_F(ListScreensTest, ABrindleLoadReportsItsCountsAndLeavesTheScreenIdle)
     const ScreenOutcome o = m.load([&](const RunProgress& p) { seen.push_back(p); });
     ASSERT_TRUE(o.ok);
     ASSERT_EQ(o.messages.size(), 1);
-    EXPECT_TRUE(o.messages[0].startsWith("Stock list load completed. 2 successfully loaded.")) << o.messages[0].toStdString();
-    EXPECT_TRUE(o.messages[0].contains("skipped: 1")) << o.messages[0].toStdString();
-    EXPECT_TRUE(o.messages[0].contains("Line 3: empty line.")) << o.messages[0].toStdString();
-    EXPECT_EQ(m.iRecLoaded, 2);
+    // The list ends at its first empty line; the line after it is listed as not read.
+    EXPECT_TRUE(o.messages[0].startsWith("Stock list load completed. 1 successfully loaded.")) << o.messages[0].toStdString();
+    EXPECT_TRUE(o.messages[0].contains("skipped: 0")) << o.messages[0].toStdString();
+    EXPECT_TRUE(o.messages[0].contains("Line 3: the list ends at this empty line; line 4 was not read."))
+        << o.messages[0].toStdString();
+    EXPECT_EQ(m.iRecLoaded, 1);
     EXPECT_FALSE(m.bLoading);
     EXPECT_FALSE(m.loadEnabled());
     EXPECT_TRUE(m.label.isEmpty());
     ASSERT_FALSE(seen.empty());
     EXPECT_EQ(seen.back().phase, RunProgress::Phase::Writing);
-    EXPECT_EQ(seen.back().rowsWritten, 2);
+    EXPECT_EQ(seen.back().rowsWritten, 1);
     EXPECT_EQ(seen.back().linesTotal, 4);
 }
 

@@ -111,15 +111,18 @@ TEST_F(PriceRunTest, ABadRowAtLine7NamesFileAndLineAndWritesNothing)
     EXPECT_TRUE(pendingPriceRuns(shop.folder()).isEmpty());
 }
 
-TEST_F(PriceRunTest, AnEmptyLineInTheMiddleIsSkippedAndReadingGoesOn)
+TEST_F(PriceRunTest, AnEmptyLineInTheMiddleEndsTheListAndWhatFollowsIsListedAsNotRead)
 {
     const RunReport r = load(kPlainHeader + "A1,,\"a\",S,EA,1,1,1,1,1\r\n\r\nA2,,\"b\",S,EA,1,1,1,1,1\r\n");
     ASSERT_TRUE(r.ok);
-    EXPECT_EQ(r.written, 2);
-    EXPECT_EQ(r.skipped, 1);
-    ASSERT_FALSE(r.notes.empty());
+    EXPECT_EQ(r.written, 1);
+    EXPECT_EQ(r.skipped, 0);
+    ASSERT_EQ(r.notes.size(), 1u);
     EXPECT_EQ(r.notes[0].lineNo, 3);
-    EXPECT_TRUE(r.summary().contains("Rows read: 2, written: 2, updated: 0, skipped: 1.")) << r.summary().toStdString();
+    EXPECT_TRUE(shop.item(1, "A2", {"MATPRICE"}).isEmpty());
+    EXPECT_TRUE(r.summary().contains("Rows read: 1, written: 1, updated: 0, skipped: 0.\nLine 3: the list ends at this "
+                                     "empty line; line 4 was not read."))
+        << r.summary().toStdString();
 }
 
 TEST_F(PriceRunTest, RowsWithoutACodeAreNotCountedAndDuplicatesListed)

@@ -152,7 +152,8 @@ TEST(OrderLineEntry, ItemUpdateCases)
         {"edited, 2 on order, receives 6 of 10", false, "ACME", 10.0, {"WIDGET", "10", "6"}, "WIDGET", 9, 0, 2.00,
          4.00},
         {"ordered negative", false, "ACME", {}, {"WIDGET", "-2"}, "WIDGET", 3, 0, 2.00, 4.00},
-        {"edited to negative", false, "ACME", 2.0, {"WIDGET", "-1"}, "WIDGET", 0, 2, 2.00, 4.00},
+        // A line of 0 or less holds its number on order, as a new one puts it there.
+        {"edited to negative", false, "ACME", 2.0, {"WIDGET", "-1"}, "WIDGET", 3, -1, 2.00, 4.00},
         {"prices replaced with GST", false, "KIWI", {},
          {.code = "kiwi", .ordered = "1", .provided = "0", .price = "2.00", .retail = "5.00"}, "kiwi", 1, 1, 2.30,
          5.00},
@@ -366,6 +367,53 @@ TEST(OrderLineEntry, ALineChangedToAnotherItemMovesItsShareAcross)
     ASSERT_TRUE(posting.deleteLine(line.recNo).ok);
     EXPECT_EQ(s.stock("kiwi", "ITEMSTOCK"), 0.0);
     EXPECT_EQ(s.stock("WIDGET", "ITEMSTOCK"), 2.0);
+}
+
+// Fault caught: a line of 0 or less moved on order when added or deleted
+// but on hand when edited, so add, edit and delete left the item changed.
+TEST(OrderLineEntry, AddEditAndDeleteOfALineWithNothingReceivedLeaveTheItemAsItWas)
+{
+    const std::vector<QStringList> runs = {
+        {"-2", "-3"}, {"10", "-2"}, {"-2", "10"}, {"10", "4"}, {"5", "-1", "7", "-4"},
+    };
+    for (const QStringList& numbers : runs) {
+        SCOPED_TRACE(numbers.join(" -> ").toStdString());
+        OrderShop s;   // WIDGET: 3 on hand, 2 on order
+        OrderLineEntry add(s.ctx, LineStatus::Add);
+        ASSERT_EQ(typeAndSave(add, {"WIDGET", numbers.front(), "0"}), OrderLineEntry::Saved)
+            << add.lastOutcome().failure.toStdString();
+        for (qsizetype i = 1; i < numbers.size(); ++i) {
+            OrderLineEntry edit(s.ctx, LineStatus::Edit, s.lines().at(0));
+            ASSERT_EQ(typeAndSave(edit, {"WIDGET", numbers[i], "0"}), OrderLineEntry::Saved)
+                << edit.lastOutcome().failure.toStdString();
+            EXPECT_EQ(s.stock("WIDGET"), 3.0) << numbers[i].toStdString();
+            EXPECT_EQ(s.stock("WIDGET", "ITEMSTOCK"), 2.0 + numbers[i].toDouble()) << numbers[i].toStdString();
+        }
+        ASSERT_TRUE(OrderPosting(s.ctx).deleteLine(s.lines().at(0).recNo).ok);
+        EXPECT_EQ(s.stock("WIDGET"), 3.0);
+        EXPECT_EQ(s.stock("WIDGET", "ITEMSTOCK"), 2.0);
+    }
+}
+
+// Fault caught: a line whose own item can no longer be found, changed to
+// another item, left that item's on order as it was.
+TEST(OrderLineEntry, ALineWhoseItemIsGoneMovesItsShareToTheNewItem)
+{
+    OrderShop s;   // kiwi: 1 on hand, 0 on order
+    OrderLineEntry add(s.ctx, LineStatus::Add);
+    ASSERT_EQ(typeAndSave(add, {"WIDGET", "10", "0"}), OrderLineEntry::Saved);
+    {
+        data::Table t;
+        t.open(s.shop.dataDir(), "Materials.DBF");
+        ASSERT_TRUE(t.locate({"MATCODECOY"}, {"WIDGET-1"}));
+        t.deleteRecord();   // another lane deletes the item
+    }
+    OrderLineEntry edit(s.ctx, LineStatus::Edit, s.lines().at(0));
+    ASSERT_EQ(typeAndSave(edit, {"kiwi", "10", "0"}), OrderLineEntry::Saved) << edit.lastOutcome().failure.toStdString();
+    EXPECT_EQ(s.stock("kiwi"), 1.0);
+    EXPECT_EQ(s.stock("kiwi", "ITEMSTOCK"), 10.0);
+    ASSERT_TRUE(OrderPosting(s.ctx).deleteLine(s.lines().at(0).recNo).ok);
+    EXPECT_EQ(s.stock("kiwi", "ITEMSTOCK"), 0.0);
 }
 
 TEST(OrderLineEntry, AChangeOfItemThatCannotBeWrittenLeavesBothItems)

@@ -91,7 +91,11 @@ TEST(StockEffects, LineSavedOnTheLineScreen)
          {7, 2}},
         {"edited, 5 on order: -1 stored as 0", {1, 5},
          {.newLine = false, .ordered = 10, .provided = 6, .oldOrdered = 10}, {7, 0}},
-        {"edited to -3 from 2", {5, 4}, {.newLine = false, .ordered = -3, .provided = 0, .oldOrdered = 2}, {0, 4}},
+        // A line of 0 or less holds its number on order, as a new or deleted
+        // one moves it: 2 comes off and -3 goes on (on hand moved before).
+        {"edited to -3 from 2", {5, 4}, {.newLine = false, .ordered = -3, .provided = 0, .oldOrdered = 2}, {5, -1}},
+        {"edited to 4 from -2", {5, 4}, {.newLine = false, .ordered = 4, .provided = 1, .oldOrdered = -2}, {6, 9}},
+        {"edited to -1 from -3", {5, 4}, {.newLine = false, .ordered = -1, .provided = 0, .oldOrdered = -3}, {5, 6}},
         {"-3 on hand, provided 5, zero ticked", {-3, 0},
          {.newLine = true, .ordered = 5, .provided = 5, .zeroNegative = true}, {2, 0}},
         {"-3 on hand, provided 5, not ticked", {-3, 0}, {.newLine = true, .ordered = 5, .provided = 5}, {5, 0}},

@@ -78,31 +78,33 @@ TEST(Replenishment, NewOrderTakesEveryDueItemAtItsMaximum)
         EXPECT_EQ(s.onOrder(code), 1.0) << code;
 }
 
-TEST(Replenishment, ACounterBehindTheOrdersMakesNoSecondOrderUnderANumberInUse)
+TEST(Replenishment, ACounterBehindTheOrdersTakesTheNextFreeNumber)
 {
-    // Regression: the header was appended without the key check, so order
-    // 41 was made a second time and the run's lines joined the first one.
+    // Regressions: the header was appended without the key check, so order
+    // 41 was made a second time and the run's lines joined the first one;
+    // then the run was refused ("The order number 41 is taken already.")
+    // and went through only on a retry, one number per try.  A number the
+    // program picks itself skips the numbers taken.
     RepShop s;
-    SupplierOrder taken;
-    taken.coyCode = "1";
-    taken.orderNo = "41";
-    taken.ordCoyNo = "41-1";
-    taken.suppCode = "BETA";
-    taken.desc = "Placed by hand";
-    SupplierOrders(s.shop.dataDir(), 1).appendOrder(taken);
+    for (const char* no : {"41", "42"}) {
+        SupplierOrder taken;
+        taken.coyCode = "1";
+        taken.orderNo = no;
+        taken.ordCoyNo = QString(no) + "-1";
+        taken.suppCode = "BETA";
+        taken.desc = "Placed by hand";
+        SupplierOrders(s.shop.dataDir(), 1).appendOrder(taken);
+    }
     Replenishment rep(s.shop.dataDir(), 1);
     const ReplenishOutcome r = rep.run("ACME", {}, s.today);
-    EXPECT_FALSE(r.ok);
-    EXPECT_TRUE(r.failure.contains("The order number 41 is taken already.")) << r.failure.toStdString();
-    EXPECT_EQ(s.shop.column("StkOrder.DBF", "ORDCOYNO"), QVariantList{"41-1"});
+    ASSERT_TRUE(r.ok) << r.failure.toStdString();
+    EXPECT_EQ(r.orderNo, "43");
+    EXPECT_EQ(s.lines("43").size(), 2u);
     EXPECT_EQ(SupplierOrders(s.shop.dataDir(), 1).order("41-1")->desc, "Placed by hand");
+    EXPECT_EQ(SupplierOrders(s.shop.dataDir(), 1).order("42-1")->desc, "Placed by hand");
     EXPECT_TRUE(s.lines("41").empty());
-    EXPECT_EQ(s.onOrder("LOW"), 1.0);
-
-    const ReplenishOutcome again = rep.run("ACME", {}, s.today);
-    ASSERT_TRUE(again.ok) << again.failure.toStdString();
-    EXPECT_EQ(again.orderNo, "42") << "the next number drawn";
-    EXPECT_EQ(s.lines("42").size(), 2u);
+    EXPECT_EQ(s.onOrder("LOW"), 11.0);
+    EXPECT_EQ(StockControlRecords(s.shop.dataDir(), 1).takeOrderNumber(), 44.0) << "the counter raised past it";
 }
 
 TEST(Replenishment, ItemsAlreadyOnAnOpenOrderAreNotOrderedAgain)

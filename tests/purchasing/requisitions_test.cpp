@@ -30,6 +30,19 @@ struct ReqShop {
     PurchasingShop shop;
 };
 
+// A number the program picks skips those taken (another program's
+// requisitions, a counter behind them).
+TEST(Requisitions, ANumberTakenAlreadyIsSkipped)
+{
+    ReqShop s;
+    s.shop.data.insert("JXRequisition.DBF", {{"COYCODE", 1}, {"REQNO", "REQ-1"}, {"REQNOCOY", "REQ-1-1"}});
+    s.shop.data.insert("JXRequisition.DBF", {{"COYCODE", 1}, {"REQNO", "REQ-2"}, {"REQNOCOY", "REQ-2-1"}});
+    s.shop.data.insert("JXRequisition.DBF", {{"COYCODE", 2}, {"REQNO", "REQ-3"}, {"REQNOCOY", "REQ-3-2"}});
+    Requisitions reqs(s.shop.dataDir(), 1);
+    EXPECT_EQ(s.add(reqs, false), "REQ-3") << "another company's REQ-3 is not company 1's";
+    EXPECT_EQ(StockControlRecords(s.shop.dataDir(), 1).takeOrderNumber(), 4.0);
+}
+
 TEST(Requisitions, NumbersShareTheOrderCounter)
 {
     ReqShop s;

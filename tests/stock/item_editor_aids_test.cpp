@@ -8,6 +8,7 @@
 #include "stock/StockContext.h"
 #include "stock/StockRecords.h"
 #include "stock_fixture.h"
+#include "support/SyncedDisk.h"
 
 #include <QDir>
 #include <QFile>
@@ -113,6 +114,29 @@ TEST(PackageRepricing, AComponentsNewPriceMovesItsPackages)
     EXPECT_DOUBLE_EQ(shop.itemValue("HAMPER-1", "MATPRICE").toDouble(), 21.00);
     EXPECT_DOUBLE_EQ(shop.itemValue("GIFTBOX-1", "MATPRICE").toDouble(), 12.50);
     EXPECT_TRUE(shop.dialogs.texts().isEmpty());
+}
+
+// Fault caught: the packages' new prices were written after the save's
+// flush, so a power cut once the editor said saved lost them.
+TEST(PackageRepricing, ThePackagesNewPriceIsOnTheDiskWhenTheSaveReturns)
+{
+    AidsShop shop;
+    shop.item(1, "CUP", "Cup", "", 3.00, 1, 5, 0);
+    shop.subRow("HAMPER", "CUP", "PACKAGE", "PACK", "", "Cup", 2);
+    auto ed = shop.open(EditorMode::Edit, "CUP-1");
+    ed->setBox(ItemBox::Retail, "3.50");
+    const QString cut = shop.data.root() + "/cut";
+    {
+        SyncedDisk disk(shop.dataDir());
+        ASSERT_TRUE(ed->saveAndClose());
+        disk.cutTo(cut);   // the power lost as the editor says saved
+    }
+    data::Table t;
+    t.open(cut, "Materials.DBF");
+    ASSERT_TRUE(t.locate({"MATCODECOY"}, {"CUP-1"}));
+    EXPECT_DOUBLE_EQ(t.field("MATPRICE").asFloat(), 3.50);
+    ASSERT_TRUE(t.locate({"MATCODECOY"}, {"HAMPER-1"}));
+    EXPECT_DOUBLE_EQ(t.field("MATPRICE").asFloat(), 21.00);
 }
 
 TEST(PackageRepricing, KeptWhenTheBoxIsTickedAndAMissingPackageIsPassedOver)

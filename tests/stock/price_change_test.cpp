@@ -25,6 +25,7 @@
 
 #include <cmath>
 #include <csignal>
+#include <random>
 
 using namespace brindle;
 using namespace brindle::stock;
@@ -264,6 +265,96 @@ TEST(PriceChangeLanes, AChangeCutShortIsCompletedAtTheNextStart)
     EXPECT_DOUBLE_EQ(shop.itemValue(late2, "MATPRICE").toDouble(), 1.75);
     EXPECT_DOUBLE_EQ(shop.itemValue("APPLE-2", "MATPRICE").toDouble(), 6.00);
     EXPECT_TRUE(completePriceChanges(dir).empty()) << "the journal is gone";
+    EXPECT_TRUE(QDir(dir).entryList({"PriceChange-*"}).isEmpty());
+}
+
+// A change of +10 % on company 6 in a process of its own, killed (SIGKILL)
+// once it is about to write row killAt; false when it never got there.
+bool changeKilledAt(const QString& dir, uint32_t killAt)
+{
+    int reached[2];
+    if (pipe(reached) != 0)
+        return false;
+    const pid_t pid = fork();
+    if (pid == 0) {
+        ::close(reached[0]);
+        changePrices(dir, 6, 10, PriceCoverage::RetailOnly, [&](uint32_t recNo) {
+            if (recNo == killAt) {
+                (void)!::write(reached[1], "x", 1);
+                for (;;)
+                    pause();   // killed here
+            }
+        });
+        _exit(1);
+    }
+    ::close(reached[1]);
+    char c = 0;
+    const bool got = ::read(reached[0], &c, 1) == 1;   // 0: the process ended without reaching it
+    ::close(reached[0]);
+    ::kill(pid, SIGKILL);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return got && WIFSIGNALED(status);
+}
+
+// A change cut short at a row drawn at random in its second batch (the
+// process killed), then the same change on this lane, which was running
+// already and so never completed it at its start: it completes the one
+// cut short first, so every price is raised twice, and nothing is left for
+// the next start.
+TEST(PriceChangeLanes, AChangeOnALaneAlreadyRunningCompletesTheOneCutShortFirst)
+{
+    constexpr int kItems = int(data::RowBatch::kMostRecords) + 20;   // a second batch of rows
+    StockShop shop;
+    const QString dir = shop.dataDir();
+    for (int i = 0; i < kItems; ++i)
+        shop.item(6, QStringLiteral("P%1").arg(i), "Bulk", "", 10.00, 5.00, 0, 0);
+    const uint32_t first = StockRecords(dir).item("P0-6")->recNo;
+    const uint32_t killAt = first + data::RowBatch::kMostRecords + uint32_t(std::random_device()() % 20);
+    SCOPED_TRACE(killAt);
+    ASSERT_TRUE(changeKilledAt(dir, killAt));
+    ASSERT_NEAR(shop.itemValue("P0-6", "MATPRICE").toDouble(), 11.00, 1e-9) << "the first batch is in the table";
+    ASSERT_DOUBLE_EQ(shop.itemValue(QStringLiteral("P%1-6").arg(kItems - 1), "MATPRICE").toDouble(), 10.00);
+
+    const PriceChangeResult r = changePrices(dir, 6, 10, PriceCoverage::RetailOnly);
+    ASSERT_TRUE(r.ok) << r.error.toStdString();
+    for (int i = 0; i < kItems; ++i)
+        ASSERT_NEAR(shop.itemValue(QStringLiteral("P%1-6").arg(i), "MATPRICE").toDouble(), 12.10, 1e-9) << i;
+    EXPECT_TRUE(completePriceChanges(dir).empty());
+}
+
+// While another lane's change is going on (its journal held), a change is
+// refused with a message and changes nothing; once that lane is gone, the
+// next change completes the one it left and then makes its own.
+TEST(PriceChangeLanes, AChangeWhileAnotherLanesIsGoingOnIsRefused)
+{
+    StockShop shop;
+    const QString dir = shop.dataDir();
+    for (int i = 0; i < 20; ++i)
+        shop.item(6, QStringLiteral("P%1").arg(i), "Bulk", "", 10.00, 5.00, 0, 0);
+    Signal reached;
+    const pid_t other = startLane([&] {
+        changePrices(dir, 6, 10, PriceCoverage::RetailOnly, [&](uint32_t) {
+            reached.send();
+            for (;;)
+                pause();   // holds its journal until killed
+        });
+        return 1;
+    });
+    ASSERT_TRUE(reached.wait());
+    const PriceChangeResult refused = changePrices(dir, 6, 10, PriceCoverage::RetailOnly);
+    EXPECT_FALSE(refused.ok);
+    EXPECT_EQ(refused.error, PriceChangeText::ChangeGoingOn);
+    EXPECT_EQ(refused.rowsChanged, 0);
+    ::kill(other, SIGKILL);
+    ASSERT_EQ(laneResult(other), "killed by signal 9");
+    for (int i = 0; i < 20; ++i)
+        ASSERT_DOUBLE_EQ(shop.itemValue(QStringLiteral("P%1-6").arg(i), "MATPRICE").toDouble(), 10.00) << i;
+
+    const PriceChangeResult r = changePrices(dir, 6, 10, PriceCoverage::RetailOnly);
+    ASSERT_TRUE(r.ok) << r.error.toStdString();
+    for (int i = 0; i < 20; ++i)
+        EXPECT_NEAR(shop.itemValue(QStringLiteral("P%1-6").arg(i), "MATPRICE").toDouble(), 12.10, 1e-9) << i;
     EXPECT_TRUE(QDir(dir).entryList({"PriceChange-*"}).isEmpty());
 }
 

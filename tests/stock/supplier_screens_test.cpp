@@ -178,6 +178,30 @@ TEST(SupplierMaintenance, AddingTrimsTheCodeAndRefusesDuplicatesAsTyped)
     EXPECT_EQ(shop.rowsWith("JXSupp.DBF", "SUPPCODE", "NEWCO"), 1);
 }
 
+// Fault caught: first, initial and last name boxes each full join into a
+// full name of 77 characters, which its column of 75 refused, so the
+// supplier could not be saved.  The joined name is cut to its column.
+TEST(SupplierMaintenance, FullNameBoxesJoinIntoAFullNameCutToItsColumn)
+{
+    SupplierShop shop;
+    SupplierMaintenance m(shop.dataDir());
+    m.iCoyCode = 1;
+    m.FormActivate();
+    m.AddClick();
+    m.codeChanged("FULL");
+    m.boxes.busName = "Full Names Ltd";
+    m.boxes.conFName = QString(25, 'F');
+    m.boxes.conInitial = QString(10, 'I');
+    m.boxes.conLName = QString(40, 'L');
+    m.SaveClick();
+    EXPECT_EQ(m.mode(), SupplierMode::Browse) << shop.dialogs.texts().join('|').toStdString();
+    ASSERT_TRUE(m.shown());
+    EXPECT_EQ(m.shown()->suppCode, "FULL");
+    EXPECT_EQ(m.shown()->conLName, QString(40, 'L'));
+    EXPECT_EQ(m.shown()->fullName, (QString(25, 'F') + " " + QString(10, 'I') + " " + QString(40, 'L')).left(75));
+    EXPECT_EQ(shop.rowsWith("JXSupp.DBF", "SUPPCODE", "FULL"), 1);
+}
+
 TEST(SupplierMaintenance, ClosingIsRefusedWhileAddingAndCancelWritesNothing)
 {
     SupplierShop shop;
