@@ -87,6 +87,18 @@ double countOf(const Groups& groups, const char* code, double (*count)(const typ
     return sum;
 }
 
+// The bars of a chart of the code over the days, added up.
+double chartSum(JarShop& d, SalesChart chart, const QString& code, const QDate& from, const QDate& to)
+{
+    SalesChartModel m(d.dataDir, 1);
+    m.setDates(from, to);
+    EXPECT_TRUE(m.select(chart, code));
+    double sum = 0;
+    for (const ChartBar& b : m.series(chart))
+        sum += b.value;
+    return sum;
+}
+
 struct Reader {
     const char* report;
     std::function<double(JarShop&, data::sql::Connection&)> count;
@@ -122,25 +134,9 @@ std::vector<Reader> jarReaders(const QDate& from = march(1), const QDate& to = m
              return readSupplierSales(db, d.dataDir, 1, {from, to, "FRU"}).itemsSold;
          }},
         {"item chart",
-         [from, to](JarShop& d, data::sql::Connection&) {
-             SalesChartModel m(d.dataDir, 1);
-             m.setDates(from, to);
-             EXPECT_TRUE(m.select(SalesChart::Item, "JAR"));
-             double sum = 0;
-             for (const ChartBar& b : m.series(SalesChart::Item))
-                 sum += b.value;
-             return sum;
-         }},
+         [from, to](JarShop& d, data::sql::Connection&) { return chartSum(d, SalesChart::Item, "JAR", from, to); }},
         {"stock line chart",
-         [from, to](JarShop& d, data::sql::Connection&) {
-             SalesChartModel m(d.dataDir, 1);
-             m.setDates(from, to);
-             EXPECT_TRUE(m.select(SalesChart::Line, "FRUIT"));
-             double sum = 0;
-             for (const ChartBar& b : m.series(SalesChart::Line))
-                 sum += b.value;
-             return sum;
-         }},
+         [from, to](JarShop& d, data::sql::Connection&) { return chartSum(d, SalesChart::Line, "FRUIT", from, to); }},
         // (Its count runs from the period's first day on.)
         {"stock turn",
          [from, to](JarShop& d, data::sql::Connection& db) {
@@ -256,13 +252,7 @@ TEST(ReportQuantities, AHeldOrOpenDocketCountsOnlyWhenItIsPaid)
         for (const CashierGroup& g : c.cashiers)
             total += g.total;
         EXPECT_NEAR(total, value, 1e-9) << "cashier report";
-        SalesChartModel m(shop.dataDir, 1);
-        m.setDates(day, day);
-        EXPECT_TRUE(m.select(SalesChart::Cashier, "101"));
-        double chart = 0;
-        for (const ChartBar& b : m.series(SalesChart::Cashier))
-            chart += b.value;
-        EXPECT_NEAR(chart, value, 1e-9) << "cashier chart";
+        EXPECT_NEAR(chartSum(shop, SalesChart::Cashier, "101", day, day), value, 1e-9) << "cashier chart";
     };
     check(march(10), 3, 15.00);
 

@@ -12,8 +12,11 @@
 // to a sale line: it writes the refund a line of its own; the rows of a
 // refund added to a sale are the line rules' own.)
 #include "pos/LineRules.h"
+#include "pos/SaleRecords.h"
 
 #include <QString>
+
+#include <gtest/gtest.h>
 
 #include <optional>
 #include <stdexcept>
@@ -105,6 +108,18 @@ inline const std::vector<LineCaseRow> kLineCases = {
     {"RefundAtComboPriceManual",    true,  true,  false, false, true,  false, false,
      {-6.00, -kG, 3, true},                    {-10.00, -kG, 3, false}},
 };
+
+// A docket line as the counter wrote it holds the values of a column of
+// the table.
+inline void expectLineValues(const pos::DocketLine& l, const LineExpect& e)
+{
+    EXPECT_NEAR(l.netPrice, e.netPrice, 1e-9);
+    if (e.gstAmt) {
+        EXPECT_NEAR(l.gstAmt, *e.gstAmt, 1e-9);
+    }
+    EXPECT_EQ(l.noItems, e.noItems);
+    EXPECT_EQ(!l.timeStr.isEmpty(), e.writesTime);
+}
 
 // The row of that name.
 inline const LineCaseRow& caseRow(const char* name)

@@ -200,12 +200,7 @@ TEST(SaleEntry, PostedLinesFollowTheKeyedColumnOfTheCaseTable)
         const auto lines = counter->lines();
         ASSERT_EQ(lines.size(), besideSale ? 2u : 1u);
         const DocketLine& l = lines.back();
-        EXPECT_NEAR(l.netPrice, expect.netPrice, 1e-9);
-        if (expect.gstAmt) {
-            EXPECT_NEAR(l.gstAmt, *expect.gstAmt, 1e-9);
-        }
-        EXPECT_EQ(l.noItems, expect.noItems);
-        EXPECT_EQ(!l.timeStr.isEmpty(), expect.writesTime);
+        expectLineValues(l, expect);
         const double headerNet = counter->records().header(counter->dCurrSlipNo)->netAmt;
         EXPECT_NEAR(headerNet, l.netPrice + (besideSale ? kOldNet : 0), 1e-9);
         if (row.refund && (!row.added || besideSale)) {

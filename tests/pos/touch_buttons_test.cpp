@@ -161,13 +161,8 @@ TEST(ButtonSale, PostedLinesFollowTheButtonColumnOfTheCaseTable)
         const auto lines = counter->lines();
         ASSERT_EQ(lines.size(), besideSale ? 2u : 1u);
         const DocketLine& l = lines.back();
-        EXPECT_NEAR(l.netPrice, expect.netPrice, 1e-9);
         // The added cases' earlier line was sold at the case table's G/2.
-        if (expect.gstAmt) {
-            EXPECT_NEAR(l.gstAmt, *expect.gstAmt, 1e-9);
-        }
-        EXPECT_EQ(l.noItems, expect.noItems);
-        EXPECT_EQ(!l.timeStr.isEmpty(), expect.writesTime);
+        expectLineValues(l, expect);
         EXPECT_EQ(l.saleDesc, row.refund && (!row.added || besideSale) ? "Return of Ten" : "Ten");
         EXPECT_EQ(l.unitPrice, 5.00);
         const DocketHeader h = *counter->records().header(counter->dCurrSlipNo);
