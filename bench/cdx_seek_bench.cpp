@@ -4,6 +4,7 @@
 // the index header, so it sees what other processes changed; SQLite checks
 // its file the same way for every statement outside a transaction.
 // Prints the median time per lookup of each and their ratio.
+#include "bench_smoke.h"
 #include "data/Table.h"
 #include "data/cdx/CdxTableIndex.h"
 
@@ -26,8 +27,8 @@ using Clock = std::chrono::steady_clock;
 
 namespace {
 
-constexpr int kItems = 200000;
-constexpr int kLookups = 10000;
+const int kItems = bench::benchSize(200000, 500);
+const int kLookups = bench::benchSize(10000, 100);
 
 QString barcode(int i) { return QString("94%1").arg((static_cast<long long>(i) * 7919) % 10000000000LL, 11, 10, QChar('0')); }
 

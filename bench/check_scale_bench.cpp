@@ -4,6 +4,7 @@
 // the baseline: what the check costs beyond it is given per 100,000 rows at
 // each size, with the ratio of the larger to the smaller (a check that grows
 // with the rows stays near 1).
+#include "bench_smoke.h"
 #include "data/Table.h"
 #include "data/catalogue/DataFolder.h"
 #include "data/cdx/CdxTableIndex.h"
@@ -99,8 +100,8 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     uint64_t none = 0, fewer = 0, more = 0;
     const double base = checkTime(0, none);
-    const double small = checkTime(20000, fewer);    // 100k rows
-    const double large = checkTime(160000, more);    // 800k rows
+    const double small = checkTime(bench::benchSize(20000, 100), fewer);    // 100k rows
+    const double large = checkTime(bench::benchSize(160000, 200), more);    // 800k rows
     std::printf("no sales: check %.3f s (the baseline)\n", base);
     double per[2];
     int k = 0;

@@ -11,6 +11,7 @@
 //     20,000, and a few contacts, payments and write-offs: the cascade with
 //     its journal, and the cascade with the packs that follow it.
 // Prints the median time of each and the ratio ours / SQLite.
+#include "bench_smoke.h"
 #include "customers/CustomerContext.h"
 #include "customers/CustomerDelete.h"
 #include "customers/CustomerList.h"
@@ -37,13 +38,13 @@ using sqlbench::Clock;
 
 namespace {
 
-constexpr int kCustomers = 100000;
-constexpr int kOtherCompany = 10000;
+const int kCustomers = bench::benchSize(100000, 300);
+const int kOtherCompany = bench::benchSize(10000, 30);
 constexpr int kDeleted = 3;            // customers deleted, each with kLedgerRows
-constexpr int kLedgerRows = 10000;
-constexpr int kOtherLedgerRows = 20000;   // per ledger table
-constexpr int kJournalRows = 20000;
-constexpr int kJournalOfCustomer = 500;
+const int kLedgerRows = bench::benchSize(10000, 30);
+const int kOtherLedgerRows = bench::benchSize(20000, 60);   // per ledger table
+const int kJournalRows = bench::benchSize(20000, 60);
+const int kJournalOfCustomer = bench::benchSize(500, 10);
 
 using sqlbench::check;
 using sqlbench::median;
@@ -79,7 +80,7 @@ CustomerValues customerValues(int i)
 const char* kLedgers[] = {"Tsledger.DBF", "MatLedg.dbf", "PLTLedger.dbf"};
 
 // The customer whose ledger rows are deleted in round r.
-QString deletedCode(int r) { return customerValues(r * 1000 + 7).code; }
+QString deletedCode(int r) { return customerValues(r * (kCustomers / 100) + 7).code; }
 
 void buildTables(const QString& folder, sqlite3* db)
 {

@@ -8,6 +8,7 @@
 //
 // The data is built once per run with the data layer into a temporary
 // folder (it takes a while and some 700 MB), removed at the end.
+#include "bench_smoke.h"
 #include "data/Table.h"
 #include "data/catalogue/DataFolder.h"
 #include "platform/Paths.h"
@@ -35,9 +36,9 @@ using Clock = std::chrono::steady_clock;
 
 namespace {
 
-constexpr int kDockets = 50000;
+const int kDockets = bench::benchSize(50000, 200);
 constexpr int kLinesPerDocket = 20;
-constexpr int kHeldEvery = 1000;   // 50 held dockets
+const int kHeldEvery = bench::benchSize(1000, 20);   // 50 held dockets
 constexpr int kFirstRows = 60;     // one page of the grids
 
 double msSince(Clock::time_point start)

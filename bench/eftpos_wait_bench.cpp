@@ -12,6 +12,7 @@
 // its ticks beyond 5 ms).  Prints the stalls, each group's ratio to the idle
 // loop, and whether each group stayed under 50 ms and within 1.5 times the
 // idle loop's stall.
+#include "bench_smoke.h"
 #include "payment/LaneEftposProvider.h"
 #include "platform/Paths.h"
 
@@ -267,5 +268,5 @@ int main(int argc, char** argv)
     report("EFTPOS waits on the network providers (DPS, NZ EFTPOS, NITRO, SmartLink, SmartConnect)", network);
     report("EFTPOS waits on the serial terminals (TwoWay, TwoWay iCT, Wolfstrike, VXLink)", serialWaits);
     std::printf("results while silent: %d\n", results);
-    return network <= 50 && serialWaits <= 50 && results == 0 ? 0 : 1;
+    return bench::benchGoal(network <= 50 && serialWaits <= 50) && results == 0 ? 0 : 1;
 }

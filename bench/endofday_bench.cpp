@@ -10,6 +10,7 @@
 // Baseline: the very same statements, run by SQLite on native tables holding
 // the same rows with indexes on the same columns, in the same run.  Prints
 // the median of each and the ratio ours/native; the goal is each within 2 s.
+#include "bench_smoke.h"
 #include "data/Table.h"
 #include "data/catalogue/Catalogue.h"
 #include "data/catalogue/DataFolder.h"
@@ -43,7 +44,7 @@ namespace {
 using namespace saleyear;
 using Clock = std::chrono::steady_clock;
 
-constexpr int kDockets = 50000;
+const int kDockets = bench::benchSize(50000, 100);
 constexpr int kLinesPerDocket = 20;
 constexpr int kDays = 365;
 constexpr int kLanes = 3;
@@ -289,7 +290,7 @@ int main(int argc, char** argv)
     auto built = Clock::now();
     sqlite3* db = buildYear(folder);
     std::printf("built in %.1f s\n", ms(built) / 1000);
-    constexpr int kRuns = 5;
+    const int kRuns = bench::benchSize(5, 1);
     data::sql::Connection conn(folder);
     std::vector<double> refreshOurs, refreshNative, auditOurs, auditNative;
     double total = 0;
@@ -402,5 +403,5 @@ int main(int argc, char** argv)
     std::printf("Audit preparation: ours %.1f ms, native SQLite %.1f ms, ratio %.2f (goal: within 2000 ms)\n", ao,
                 an, ao / an);
     std::printf("(checksum %.0f)\n", total);
-    return ro <= 2000 && ao <= 2000 && dOurs <= 2000 && cOurs <= 2000 ? 0 : 1;
+    return bench::benchGoal(ro <= 2000 && ao <= 2000 && dOurs <= 2000 && cOurs <= 2000) ? 0 : 1;
 }

@@ -96,6 +96,7 @@ void buildYear(const QString& folder, const QString& dbPath, int dockets)
         h.cashIn = d % 3 == 0 ? 0 : net + 3.3;
         h.change = 3.3;
         h.timeStr = QStringLiteral("10:15:00");
+        h.banked = 1;   // the library takes banked days only
         headers.append();
         pos::writeDocketHeader(headers, h);
         headers.post();
@@ -124,6 +125,7 @@ void buildYear(const QString& folder, const QString& dbPath, int dockets)
         p.eftpos = d % 3 == 0 ? h.tendered : 0;
         payments.append();
         pos::writePaymentRow(payments, p);
+        payments.field("BANKED").setInteger(1);
         payments.post();
         bindRow(insPay, payCols(p));
         step(db, insPay);

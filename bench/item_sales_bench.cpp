@@ -13,6 +13,7 @@
 // 100 ms.
 //
 //   item_sales_bench [lines] [items] [charts]   (default 1000000 5000; "charts": the graphs alone)
+#include "bench_smoke.h"
 #include "data/Table.h"
 #include "data/catalogue/Catalogue.h"
 #include "data/catalogue/DataFolder.h"
@@ -53,7 +54,7 @@ sqlite3* buildSales(const QString& folder, int lineCount, int itemCount)
     sqlite3* db = nullptr;
     check(sqlite3_open((folder + "/native.db").toUtf8().constData(), &db), db, "open");
     exec(db, "CREATE TABLE SALESDET(COYCODE INTEGER, SLIPCOY TEXT, MATCODE TEXT, NOITEMS REAL, NETPRICE REAL, "
-             "SALEDATE TEXT, CASHOUT REAL, SALEDESC TEXT, PACKITEMS REAL, GSTAMT REAL)");
+             "SALEDATE TEXT, CASHOUT REAL, SALEDESC TEXT, PACKITEMS REAL, GSTAMT REAL, SLIPNO INTEGER, PACKID TEXT)");
     exec(db, "CREATE TABLE MATERIALS(COYCODE INTEGER, MATCODE TEXT, MATDESC TEXT, SUPPCODE TEXT, MATACTIVE INTEGER, "
              "BARCODE TEXT, MATCODECOY TEXT, STKLINE TEXT)");
     exec(db, "CREATE TABLE JXCNTRL(COYCODE INTEGER, BUSNAME TEXT, GSTENABLED INTEGER, GSTPERCENT REAL)");
@@ -98,7 +99,7 @@ sqlite3* buildSales(const QString& folder, int lineCount, int itemCount)
         step(db, insItem);
     }
     items.close();
-    sqlite3_stmt* insLine = prepareInsert(db, "SALESDET", 10);
+    sqlite3_stmt* insLine = prepareInsert(db, "SALESDET", 12);
     data::Table lines;
     lines.open(folder, "SalesDet.dbf", data::OpenMode::Exclusive);
     for (int n = 0; n < lineCount; ++n) {
@@ -113,6 +114,7 @@ sqlite3* buildSales(const QString& folder, int lineCount, int itemCount)
         lines.field("NOITEMS").setFloat(1);
         lines.field("NETPRICE").setFloat(net);
         lines.field("SALEDATE").setDate(date);
+        lines.field("SLIPNO").setInteger(1000 + n / 20);
         lines.post();
         bindRow(insLine, [&](auto&& c) {
             c("COYCODE", qint64(1));
@@ -125,6 +127,8 @@ sqlite3* buildSales(const QString& folder, int lineCount, int itemCount)
             c("SALEDESC", QString());
             c("PACKITEMS", 0.0);
             c("GSTAMT", 0.0);
+            c("SLIPNO", qint64(1000 + n / 20));
+            c("PACKID", QString());
         });
         step(db, insLine);
     }
@@ -283,5 +287,5 @@ int main(int argc, char** argv)
     }
     sqlite3_close(db);
     std::printf("(checksum %.0f)\n", check);
-    return met ? 0 : 1;
+    return bench::benchGoal(met) ? 0 : 1;
 }

@@ -9,6 +9,7 @@
 //     for the navigator, the customer's jobs, the first job's contact link)
 //     and moving to another customer (its jobs and the first job's link).
 // Prints the median time of each and the ratio ours / SQLite.
+#include "bench_smoke.h"
 #include "customers/CustomerTables.h"
 #include "customers/jobs/JobBook.h"
 #include "customers/jobs/JobCardScreen.h"
@@ -37,7 +38,7 @@ using sqlbench::median;
 
 namespace {
 
-constexpr int kJobCustomers = 20000;
+const int kJobCustomers = bench::benchSize(20000, 50);
 constexpr int kJobsEach = 10;
 
 double jobMsSince(Clock::time_point t)
@@ -275,7 +276,7 @@ int main(int argc, char** argv)
     };
     std::vector<double> oursOpen, theirsOpen, oursMove, theirsMove;
     for (int pass = 0; pass < 7; ++pass) {
-        const int who = 1000 + pass * 2711;
+        const int who = kJobCustomers / 20 + pass * (kJobCustomers * 2711 / 20000);
         const QString code = jobCustomerCode(who);
         auto t = Clock::now();
         JobCardScreen screen(folder, 1);
@@ -292,7 +293,7 @@ int main(int argc, char** argv)
         const double nativeOpen = jobMsSince(t);
         if (n != kJobsEach)
             return 1;
-        const QString other = jobCustomerCode(who + 5000);
+        const QString other = jobCustomerCode(who + kJobCustomers / 4);
         t = Clock::now();
         screen.setCustomerCode(other);
         const double move = jobMsSince(t);

@@ -11,6 +11,7 @@
 // Prints each time and the ratio ours/native; the goal is each within 2 s.
 //
 //   line_stats_bench [lines] [items]      (default 1000000 5000)
+#include "bench_smoke.h"
 #include "data/Table.h"
 #include "data/catalogue/Catalogue.h"
 #include "data/catalogue/DataFolder.h"
@@ -52,7 +53,7 @@ sqlite3* buildLineYear(const QString& folder, int lineCount, int itemCount)
     sqlite3* db = nullptr;
     check(sqlite3_open((folder + "/native.db").toUtf8().constData(), &db), db, "open");
     exec(db, "CREATE TABLE SALESDET(COYCODE INTEGER, SLIPCOY TEXT, SLIPNO INTEGER, MATCODE TEXT, NOITEMS REAL, "
-             "NETPRICE REAL, SALEDATE TEXT, CLICODE TEXT)");
+             "NETPRICE REAL, SALEDATE TEXT, CLICODE TEXT, PACKID TEXT, PACKITEMS REAL)");
     exec(db, "CREATE TABLE MATERIALS(COYCODE INTEGER, MATCODE TEXT, MATDESC TEXT, MATACTIVE INTEGER, STKLINE TEXT, "
              "STKGROUP TEXT)");
     exec(db, "CREATE TABLE STKLINE(COYCODE INTEGER, CNTRLCODE TEXT, STKDESC TEXT)");
@@ -119,7 +120,7 @@ sqlite3* buildLineYear(const QString& folder, int lineCount, int itemCount)
         step(db, insItem);
     }
     items.close();
-    sqlite3_stmt* insLine = prepareInsert(db, "SALESDET", 8);
+    sqlite3_stmt* insLine = prepareInsert(db, "SALESDET", 10);
     data::Table sales;
     sales.open(folder, "SalesDet.dbf", data::OpenMode::Exclusive);
     for (int n = 0; n < lineCount; ++n) {
@@ -147,6 +148,8 @@ sqlite3* buildLineYear(const QString& folder, int lineCount, int itemCount)
             c("NETPRICE", net);
             c("SALEDATE", date);
             c("CLICODE", cli);
+            c("PACKID", QString());
+            c("PACKITEMS", 0.0);
         });
         step(db, insLine);
     }
@@ -221,7 +224,7 @@ double statsSummaryNative(sqlite3* db, const endofday::SalesStatsRequest& q)
     QHash<QString, double> values;
     double total = 0;
     runNativeStatement<endofday::DayStatement>(db, endofday::salesStatsStatement(endofday::salesStatsForm("TSalesStatsAllSumForm"), q),
-                  [&](sqlite3_stmt* st) { values[columnText(st, 2)] += sqlite3_column_double(st, 4); });
+                  [&](sqlite3_stmt* st) { values[columnText(st, 1)] += sqlite3_column_double(st, 5); });
     QStringList codes = values.keys();
     codes.sort();
     QHash<QString, int> active;
@@ -287,5 +290,5 @@ int main(int argc, char** argv)
     }
     sqlite3_close(db);
     std::printf("(checksum %.0f)\n", check);
-    return met ? 0 : 1;
+    return bench::benchGoal(met) ? 0 : 1;
 }

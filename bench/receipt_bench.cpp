@@ -3,6 +3,7 @@
 // composed as plain text lines (the same rules, no layout, no painting).
 // Prints the median time of each, their ratio, and whether the laid-out
 // receipt stays within 50 ms.
+#include "bench_smoke.h"
 #include "documents/ReceiptReport.h"
 #include "report/ReportLayout.h"
 #include "report/ReportRender.h"
@@ -91,7 +92,7 @@ int main(int argc, char** argv)
     inputs.message = "Thank you for shopping with us";
     const QDateTime now(QDate(2024, 3, 15), QTime(9, 30));
 
-    constexpr int kRuns = 60;
+    const int kRuns = bench::benchSize(60, 2);
     std::vector<double> laidOut, plain;
     qint64 bytes = 0, chars = 0;
     for (int run = 0; run < kRuns + 5; ++run) {  // the first five warm up

@@ -4,6 +4,7 @@
 // on SLIPCOY, measured in one run.  The query is opened again for each
 // docket, as a screen does when it shows another docket.  Prints the median
 // time per docket of each and their ratio.
+#include "bench_smoke.h"
 #include "sql_bench_common.h"
 
 #include "data/sql/Connection.h"
@@ -20,8 +21,8 @@ using namespace sqlbench;
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    constexpr int kRows = 1000000;
-    constexpr int kLookups = 5000;
+    const int kRows = bench::benchSize(1000000, 2000);
+    const int kLookups = bench::benchSize(5000, 50);
     QTemporaryDir dir;
     const QString folder = dir.path();
     std::printf("building %d rows...\n", kRows);

@@ -2,6 +2,7 @@
 // lines, through the SQL layer on our table files and in a native SQLite
 // table with the same rows and an index on COYCODE, measured in one run.
 // Prints the median time of each and their ratio.
+#include "bench_smoke.h"
 #include "sql_bench_common.h"
 
 #include "data/sql/Connection.h"
@@ -18,8 +19,8 @@ using namespace sqlbench;
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    constexpr int kRows = 1000000;
-    constexpr int kRuns = 7;
+    const int kRows = bench::benchSize(1000000, 2000);
+    const int kRuns = bench::benchSize(7, 1);
     QTemporaryDir dir;
     const QString folder = dir.path();
     std::printf("building %d rows...\n", kRows);

@@ -14,6 +14,7 @@
 #include "shell/CompanyControl.h"
 
 #include <QByteArray>
+#include <QHash>
 
 #include <algorithm>
 #include <memory>
@@ -37,6 +38,9 @@ DayStatement cashierDocketStatement(const char* name, const QString& select, int
         s.lines << QStringLiteral("AND CASHIER =:sCashier");
         s.params.emplace_back(QStringLiteral("sCashier"), c.cashier.trimmed());
     }
+    // Completed dockets only: one held or left open has no sale type.
+    s.lines << QStringLiteral("AND SALETYPE <>:sOpen");
+    s.params.emplace_back(QStringLiteral("sOpen"), QString());
     s.lines << QStringLiteral("AND (SLIPDATE BETWEEN :BegDate AND :EndDate)");
     if (ordered)
         s.lines << QStringLiteral("ORDER BY CASHIER, SLIPDATE");
@@ -130,13 +134,24 @@ CashierReportData readCashierReport(data::sql::Connection& db, const QString& da
     d.choice = choice;
     d.printed = platform::appClock().now();
     data::sql::Query q(db);
+    // A docket's sales value is its goods: the cash a "CASH OUT" line
+    // handed over is in the docket's NETAMT but is no sale.
+    QHash<qint64, double> cashOutLines;
+    openStatement(q, {QStringLiteral("cash-out lines"),
+                      {QStringLiteral("SELECT SLIPNO, NETPRICE FROM SALESDET"), QStringLiteral("WHERE COYCODE =:iCoyCode"),
+                       QStringLiteral("AND MATCODE =:sCashOut")},
+                      {{QStringLiteral("iCoyCode"), coyCode}, {QStringLiteral("sCashOut"), pos::LineCode::CashOut}}});
+    for (q.first(); !q.eof(); q.next())
+        cashOutLines[qint64(q.field(QStringLiteral("SLIPNO")).asFloat())] += q.field(QStringLiteral("NETPRICE")).asFloat();
+    q.close();
     openStatement(q, cashierStatements(coyCode, choice).back());
     for (q.first(); !q.eof(); q.next()) {
         const QString cashier = q.field(QStringLiteral("CASHIER")).asString().trimmed();
         if (d.cashiers.empty() || d.cashiers.back().userNo != cashier)
             d.cashiers.push_back({cashier, {}, {}, 0});
         CashierGroup& g = d.cashiers.back();
-        const double netAmt = q.field(QStringLiteral("NETAMT")).asFloat();
+        const double netAmt = q.field(QStringLiteral("NETAMT")).asFloat()
+            - cashOutLines.value(qint64(q.field(QStringLiteral("SLIPNO")).asFloat()));
         g.total += netAmt;
         if (choice.dockets)
             g.dockets.push_back({pos::docketNumberText(q.field(QStringLiteral("SLIPNO")).asFloat()),

@@ -23,6 +23,7 @@
 #include <optional>
 #include <map>
 #include <memory>
+#include <set>
 #include <unordered_map>
 
 namespace brindle::endofday {
@@ -80,6 +81,19 @@ QString HousekeepingText::keptUnbanked(uint64_t rows)
     return (rows == 1 ? QStringLiteral("1 row was") : QStringLiteral("%1 rows were").arg(rows))
         + QStringLiteral(" kept because their sales are not yet banked.  Bank their days first (\"End of day\", "
                          "\"Bank \"), then run the clear again.");
+}
+
+QString HousekeepingText::notYetBanked(const std::vector<QDate>& days)
+{
+    QStringList texts;
+    for (const QDate& d : days)
+        texts << (d.isValid() ? d.toString(QStringLiteral("dd/MM/yyyy")) : QStringLiteral("(no date)"));
+    const QString list = texts.size() == 1 ? texts.front()
+                                           : texts.mid(0, texts.size() - 1).join(QStringLiteral(", "))
+                                                 + QStringLiteral(" and ") + texts.back();
+    return QStringLiteral("The sales of ") + list
+        + QStringLiteral(" are not yet banked.  Bank them first (\"End of day\", \"Bank \"), then copy the "
+                         "transactions to the library.  Nothing was copied.");
 }
 
 QString HousekeepingText::passedOver(size_t rows)
@@ -306,6 +320,33 @@ struct OpenPair {
     std::optional<QStringList> tagsToBuild;   // set: the library was opened without its index
 };
 
+// The days of the live rows whose money is not yet banked: a completed
+// docket (its sale type stored) or a payment row not BANKED.  A docket
+// never completed (held, or left open) has no money to bank.
+std::vector<QDate> unbankedDays(const std::vector<OpenPair>& pairs)
+{
+    std::set<QDate> days;
+    for (const OpenPair& p : pairs) {
+        const bool headers = p.names->live == pos::kDocketHeaderTable;
+        if (!headers && p.names->live != pos::kPaymentTable)
+            continue;
+        Table& t = *p.live;
+        const int banked = t.fieldIndex(QStringLiteral("BANKED"));
+        const int saleType = headers ? t.fieldIndex(QStringLiteral("SALETYPE")) : -1;
+        const int date = t.fieldIndex(headers ? QStringLiteral("SLIPDATE") : QStringLiteral("RECDATE"));
+        if (banked < 0 || date < 0)
+            continue;
+        for (t.first(); !t.eof(); t.next()) {
+            if (t.field(banked).asInteger() == 1)
+                continue;
+            if (saleType >= 0 && t.field(saleType).asString().trimmed().isEmpty())
+                continue;
+            days.insert(t.field(date).asDate());
+        }
+    }
+    return {days.begin(), days.end()};
+}
+
 } // namespace
 
 CopyOutcome LibraryCopy::run(const HousekeepingProgressFn& progress) const
@@ -340,6 +381,12 @@ CopyOutcome LibraryCopy::run(const HousekeepingProgressFn& progress) const
             }
         }
         journal = readJournal(dataFolder_);
+        // The library takes banked days only: the banking screen totals
+        // the live rows not yet banked, which a copy would take from it.
+        if (const std::vector<QDate> days = unbankedDays(pairs); !days.empty()) {
+            outcome.refusal = HousekeepingText::notYetBanked(days);
+            return outcome;
+        }
     } catch (const std::exception& e) {
         outcome.refusal = QString::fromUtf8(e.what());
         return outcome;

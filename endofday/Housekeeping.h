@@ -15,7 +15,10 @@
 // The copy.  Every lane must be out of the live tables: the copy opens all
 // three of them exclusively before it reads a row and refuses, naming the
 // table and having changed nothing, while a lane has one open; it keeps them
-// until they are emptied.  Rows go across by column name: columns only the
+// until they are emptied.  It refuses too, naming the days, while a
+// completed docket or a payment row is not yet BANKED: the library takes
+// banked days only, never the sales the banking screen is still to total.
+// Rows go across by column name: columns only the
 // live table has are dropped, text is cut to the library column's width,
 // and RSalesDet.dbf numbers the lines it receives itself (TRANCOUNT).  The
 // order of writes is what makes a cut-short run safe:
@@ -104,7 +107,8 @@ struct CopyCount {
 };
 
 struct CopyOutcome {
-    QString refusal;           // nothing done: a lane had a live table open (names it)
+    QString refusal;           // nothing done: a lane had a live table open (names it), or
+                               // rows are not yet banked (names their days)
     QString failure;           // the run stopped part way (names the table)
     std::vector<CopyCount> counts;
     bool ok() const { return refusal.isEmpty() && failure.isEmpty(); }
@@ -181,6 +185,9 @@ inline const QString ClearTooRecent = QStringLiteral(
 // "3 rows were kept because their sales are not yet banked ..." after a
 // clear that met rows of the dates not yet banked.
 QString keptUnbanked(uint64_t rows);
+// "The sales of 14/03/2024 and 15/03/2024 are not yet banked ..." when
+// the copy refuses days still to bank.
+QString notYetBanked(const std::vector<QDate>& days);
 // "2 rows were in use by another lane ..." after a clear that passed rows over.
 QString passedOver(size_t rows);
 // "SalesDet.dbf: 1,200 of 48,000 rows" and the like.

@@ -5,7 +5,9 @@
 #include "endofday/PeriodLines.h"
 #include "endofday/ReportDialogs.h"
 #include "endofday/ReportFrame.h"
+#include "endofday/SalesStatistics.h"
 #include "platform/Clock.h"
+#include "pos/SaleRecords.h"
 #include "report/ReportDataSource.h"
 #include "report/ReportLayout.h"
 #include "report/ReportModel.h"
@@ -15,10 +17,9 @@
 
 namespace brindle::endofday {
 
-double signedQuantity(double netPrice, double noItems, double packItems)
+double signedQuantity(double netPrice, double noItems, const QString& packId, double packItems)
 {
-    const double units = packItems != 0 ? packItems : noItems;
-    return netPrice < 0 ? -units : units;
+    return pos::lineStockUnits(netPrice, noItems, !packId.trimmed().isEmpty(), packItems);
 }
 
 double gstContent(double amount, bool gstEnabled, double gstPercent)
@@ -244,9 +245,12 @@ GroupedLines groupPeriodLines(const QString& dataFolder, int coyCode, const QDat
 {
     GroupedLines out;
     PeriodLines lines(dataFolder, lineTableFile(c.lines));
+    const UnpaidDockets unpaid(dataFolder, headerTableOf(lineTableFile(c.lines)), coyCode);
+    const int slipCol = lines.column(QStringLiteral("SLIPNO"));
     const int codeCol = lines.column(QStringLiteral("MATCODE"));
     const int noCol = lines.column(QStringLiteral("NOITEMS"));
     const int packCol = lines.column(QStringLiteral("PACKITEMS"));
+    const int packIdCol = lines.column(QStringLiteral("PACKID"));
     const int netCol = lines.column(QStringLiteral("NETPRICE"));
     const int gstCol = lines.column(QStringLiteral("GSTAMT"));
     const int dateCol = lines.column(QStringLiteral("SALEDATE"));
@@ -255,9 +259,14 @@ GroupedLines groupPeriodLines(const QString& dataFolder, int coyCode, const QDat
     QHash<QString, int> groupOf;
     lines.forEach(coyCode, from, to, [&](const data::Table& t) {
         const double net = t.field(netCol).asFloat();
-        if (c.freeOnly && net != 0)
+        if ((c.freeOnly && net != 0) || unpaid.contains(t.field(slipCol).asFloat()))
             return;
         const QString code = t.field(codeCol).asString().trimmed();
+        // Money paid out of the drawer is not goods sold: a pay-out and a
+        // cash-out line stay out of the sales value (the pay-out report
+        // lists pay-outs; the banking figures count both).
+        if (code == pos::LineCode::CashOut || code == pos::LineCode::Expense || code == StatsText::Payment)
+            return;
         if (c.itemCode
             && (c.itemMatch == CodeMatch::Exact ? code != item : code.toUpper() != itemFolded))
             return;
@@ -271,6 +280,7 @@ GroupedLines groupPeriodLines(const QString& dataFolder, int coyCode, const QDat
         }
         ItemSalesGroup& g = out.groups[size_t(*at)];
         const double quantity = signedQuantity(net, t.field(noCol).asFloat(),
+                                               packIdCol >= 0 ? t.field(packIdCol).asString() : QString(),
                                                packCol >= 0 ? t.field(packCol).asFloat() : 0);
         g.quantity += quantity;
         g.value += net;
@@ -318,7 +328,10 @@ ItemSalesData readItemSales(data::sql::Connection& db, const QString& dataFolder
                                {QStringLiteral("StartDate"), reportDate(itemSalesFrom(q))},
                                {QStringLiteral("EndDate"), reportDate(q.to)}}});
         ItemSalesGroup g;
+        const UnpaidDockets unpaid(dataFolder, headerTableOf(QStringLiteral("SalesDet.dbf")), q.coyCode);
         for (lines.first(); !lines.eof(); lines.next()) {
+            if (unpaid.contains(lines.field(QStringLiteral("SLIPNO")).asFloat()))
+                continue;
             ItemSalesLine l;
             l.value = lines.field(QStringLiteral("NETPRICE")).asFloat();
             l.date = lines.field(QStringLiteral("SALEDATE")).asDate();
@@ -471,7 +484,6 @@ MarginData readMargin(data::sql::Connection& db, const QString& dataFolder, cons
 ItemSalesData readLinked(data::sql::Connection& db, const QString& dataFolder, const QString& altCode,
                          const ItemSalesRequest& q)
 {
-    (void)dataFolder;
     ItemSalesData d;
     d.busName = readItemSalesCompany(db, q.coyCode).busName;
     d.heading = periodHeading(QStringLiteral("Detailed linked items report for the period  "),
@@ -498,6 +510,7 @@ ItemSalesData readLinked(data::sql::Connection& db, const QString& dataFolder, c
         return d;
     }
     data::sql::Query lines(db);
+    const UnpaidDockets unpaid(dataFolder, headerTableOf(QStringLiteral("SalesDet.dbf")), q.coyCode);
     for (ItemSalesGroup& g : d.groups) {
         openStatement(lines, {QStringLiteral("linked lines"),
                               {QStringLiteral("SELECT * FROM SALESDET S"), QStringLiteral("WHERE S.COYCODE =:iCoyCode"),
@@ -509,9 +522,12 @@ ItemSalesData readLinked(data::sql::Connection& db, const QString& dataFolder, c
                                {QStringLiteral("StartDate"), reportDate(itemSalesFrom(q))},
                                {QStringLiteral("EndDate"), reportDate(q.to)}}});
         for (lines.first(); !lines.eof(); lines.next()) {
+            if (unpaid.contains(lines.field(QStringLiteral("SLIPNO")).asFloat()))
+                continue;
             ItemSalesLine l;
             l.value = lines.field(QStringLiteral("NETPRICE")).asFloat();
             l.quantity = signedQuantity(l.value, lines.field(QStringLiteral("NOITEMS")).asFloat(),
+                                        lines.field(QStringLiteral("PACKID")).asString(),
                                         lines.field(QStringLiteral("PACKITEMS")).asFloat());
             l.date = lines.field(QStringLiteral("SALEDATE")).asDate();
             g.quantity += l.quantity;

@@ -54,14 +54,14 @@ namespace brindle::endofday {
 
 // --- the rules ------------------------------------------------------------------
 
-// The quantity a docket line counts for in every sales report: its units,
-// negated on a refund line (a negative NETPRICE; the counter writes a
-// refund line with a positive NOITEMS).  A package component's units are
-// its PACKITEMS, the units of that component over every package of the
-// docket (its NOITEMS holds one package's), as a void gives them back;
-// other lines, and components written before PACKITEMS was kept, count
-// their NOITEMS.
-double signedQuantity(double netPrice, double noItems, double packItems = 0);
+// The quantity a docket line counts for in every sales report: the units
+// it moved its item's stock counters by, by the counter's own rule
+// (pos::lineStockUnits, pos/SaleRecords.h): a refund line's (a negative
+// NETPRICE over a positive NOITEMS) taken off, a line of a negative
+// NOITEMS as it stands, and a package component (PACKID set) its PACKITEMS,
+// the units of that component over every package of the docket, a
+// refunded package's negative (its NOITEMS holds one package's).
+double signedQuantity(double netPrice, double noItems, const QString& packId = {}, double packItems = 0);
 
 // The GST content of a GST-inclusive amount: amount / (100 / rate + 1) when
 // the company is registered for GST (and the rate is not 0), else 0.

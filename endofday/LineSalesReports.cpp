@@ -3,6 +3,7 @@
 #include "data/sql/Connection.h"
 #include "data/sql/Query.h"
 #include "endofday/ItemSalesReports.h"
+#include "endofday/PeriodLines.h"
 #include "endofday/ReportDialogs.h"
 #include "endofday/ReportFrame.h"
 #include "endofday/ReportLookups.h"
@@ -92,13 +93,18 @@ bool soldAmount(double value)
     return pos::Money::cents(value) != 0;
 }
 
+bool ItemPeriodSums::sold() const
+{
+    return soldAmount(value) || netItems() != 0;
+}
+
 DayStatement PeriodItemSales::statement(const QString& lineTable, int coyCode, const QDate& from, const QDate& to)
 {
     return {QStringLiteral("item sums"),
             // The folded code is an expression, which also makes the result
             // read-only: its rows are kept as read, not re-read one record
             // at a time from a live table.
-            {QStringLiteral("SELECT MATCODE, NETPRICE, NOITEMS, PACKITEMS, UPPER(MATCODE) AS FOLDED FROM ") + lineTable,
+            {QStringLiteral("SELECT MATCODE, NETPRICE, NOITEMS, PACKID, PACKITEMS, UPPER(MATCODE) AS FOLDED, SLIPNO FROM ") + lineTable,
              QStringLiteral("WHERE COYCODE =:iCoyCode"),
              QStringLiteral("AND (SALEDATE BETWEEN :StartDate AND :EndDate)")},
             {{QStringLiteral("iCoyCode"), coyCode},
@@ -113,16 +119,22 @@ PeriodItemSales PeriodItemSales::read(data::sql::Connection& db, const QString& 
     s.foldCase_ = foldCase;
     data::sql::Query q(db);
     openStatement(q, statement(lineTable, coyCode, from, to));
+    const UnpaidDockets unpaid(db.folder(), headerTableOf(lineTable), coyCode);
+    const int slip = q.fieldIndex(QStringLiteral("SLIPNO"));
     const int code = q.fieldIndex(foldCase ? QStringLiteral("FOLDED") : QStringLiteral("MATCODE"));
     const int net = q.fieldIndex(QStringLiteral("NETPRICE"));
     const int no = q.fieldIndex(QStringLiteral("NOITEMS"));
     const int pack = q.fieldIndex(QStringLiteral("PACKITEMS"));
+    const int packId = q.fieldIndex(QStringLiteral("PACKID"));
     for (q.first(); !q.eof(); q.next()) {
+        if (unpaid.contains(q.field(slip).asFloat()))
+            continue;
         ItemPeriodSums& sums = s.sums_[q.field(code).asString()];
         const double value = q.field(net).asFloat();
-        const double items = signedQuantity(value, q.field(no).asFloat(), q.field(pack).asFloat());
+        const double items =
+            signedQuantity(value, q.field(no).asFloat(), q.field(packId).asString(), q.field(pack).asFloat());
         sums.value += value;
-        if (value < 0)
+        if (items < 0)
             sums.refundItems -= items;   // a refund line's items come negated
         else
             sums.soldItems += items;
@@ -250,7 +262,7 @@ LineGroupData readLineGroupSales(data::sql::Connection& db, const LineGroupMembe
             const bool hasItems = members != byGroup.cend();
             for (size_t i : hasItems ? *members : std::vector<size_t>{}) {
                 const ItemPeriodSums s = sales.of(items[i].code);
-                if (!soldAmount(s.value))
+                if (!s.sold())
                     continue;
                 g.value += s.value;
                 g.items += s.soldItems;
@@ -324,7 +336,7 @@ LineSalesData readLineSales(data::sql::Connection& db, bool detail, const LineRe
                 continue;
             seen.insert(item.code);
             const ItemPeriodSums s = sales.of(item.code);
-            const bool sold = soldAmount(s.value);
+            const bool sold = s.sold();
             // The summary counts every item's refunded items; the detail
             // those of the items it prints.
             if (sold || !detail)

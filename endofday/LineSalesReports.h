@@ -104,9 +104,12 @@ private:
 
 struct ItemPeriodSums {
     double value = 0;         // SUM(NETPRICE)
-    double soldItems = 0;     // the items of the lines with NETPRICE zero or more
-    double refundItems = 0;   // the items of the lines with NETPRICE below zero
+    double soldItems = 0;     // the items of the lines that took stock out (a sale, a package sold)
+    double refundItems = 0;   // the items of the lines that gave stock back (a refund, a package returned)
     double netItems() const { return soldItems - refundItems; }
+    // The item counts in the period: its value is not zero in cents, or its
+    // stock moved (a package's component, sold for no amount of its own).
+    bool sold() const;
 };
 
 // An amount the reports treat as sold: not zero in cents.

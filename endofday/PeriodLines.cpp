@@ -9,6 +9,33 @@
 
 namespace brindle::endofday {
 
+UnpaidDockets::UnpaidDockets(const QString& dataFolder, const QString& headerTable, int coyCode)
+{
+    if (!data::tableExists(dataFolder, headerTable))
+        return;
+    data::Table t;
+    t.open(dataFolder, headerTable);
+    const int number = t.fieldIndex(QStringLiteral("SLIPNO"));
+    const int saleType = t.fieldIndex(QStringLiteral("SALETYPE"));
+    if (number < 0 || saleType < 0)
+        throw data::DataError("The table " + headerTable.toStdString() + " has no SLIPNO or SALETYPE.");
+    t.forEachEqual(QStringLiteral("COYCODE"), coyCode, [&](const data::Table& row) {
+        if (row.field(saleType).asString().trimmed().isEmpty())
+            numbers_.insert(qint64(row.field(number).asFloat()));
+    });
+}
+
+bool UnpaidDockets::contains(double slipNo) const
+{
+    return numbers_.count(qint64(slipNo)) != 0;
+}
+
+QString headerTableOf(const QString& lineTable)
+{
+    return lineTable.startsWith(QLatin1Char('R'), Qt::CaseInsensitive) ? QStringLiteral("RCashSales.dbf")
+                                                                       : QStringLiteral("CshSales.dbf");
+}
+
 PeriodLines::PeriodLines(const QString& dataFolder, const QString& lineTable) : table_(std::make_unique<data::Table>())
 {
     table_->open(dataFolder, lineTable);

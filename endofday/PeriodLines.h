@@ -30,6 +30,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -60,6 +61,31 @@ private:
 
     std::unique_ptr<data::Table> table_;
 };
+
+// The company's dockets not completed, in a docket header table
+// (CshSales.dbf, or the library's RCashSales.dbf): those whose header has no
+// SALETYPE, which storing a paid docket writes.  A docket being rung up,
+// held ("Hold sale") or left open is one; the sales reports pass over its
+// lines, as the banking figures pass over its money, and count a held
+// docket once it is paid, on the day it is paid (the counter dates its
+// lines by its payment).  Lines whose header is not there at all count.
+// Read once for a report, through the table's COYCODE tag where it has
+// one; no header table, no docket left out.
+//
+//   UnpaidDockets unpaid(dataFolder, headerTableOf(QStringLiteral("SalesDet.dbf")), 1);
+//   if (unpaid.contains(q.field("SLIPNO").asFloat())) continue;
+class UnpaidDockets {
+public:
+    UnpaidDockets(const QString& dataFolder, const QString& headerTable, int coyCode);
+    bool contains(double slipNo) const;
+
+private:
+    std::unordered_set<qint64> numbers_;
+};
+
+// The header table of a line table: CshSales.dbf for SalesDet.dbf, the
+// library's RCashSales.dbf for RSalesDet.dbf (any letter case).
+QString headerTableOf(const QString& lineTable);
 
 // The positions of n groups in the order of their codes as the text's
 // bytes compare (the order of an ORDER BY on the code); codeOf(i) gives

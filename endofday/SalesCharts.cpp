@@ -32,7 +32,7 @@ NavigatorTable chartTable(SalesChart chart)
 double chartItems(data::sql::Query& q)
 {
     return signedQuantity(q.field(QStringLiteral("NETPRICE")).asFloat(), q.field(QStringLiteral("NOITEMS")).asFloat(),
-                          q.field(QStringLiteral("PACKITEMS")).asFloat());
+                          q.field(QStringLiteral("PACKID")).asString(), q.field(QStringLiteral("PACKITEMS")).asFloat());
 }
 
 QString chartRowText(RecordNavigator& nav, SalesChart chart)
@@ -58,22 +58,25 @@ DayStatement salesChartStatement(SalesChart chart, int coyCode, const QString& c
     case SalesChart::Item:
         params.emplace_back(QStringLiteral("sMatCode"), code);
         return {QStringLiteral("itemChart"),
-                {QStringLiteral("SELECT SALEDATE AS DAY, NOITEMS, NETPRICE, PACKITEMS FROM SALESDET"),
+                {QStringLiteral("SELECT SALEDATE AS DAY, SLIPNO, NOITEMS, NETPRICE, PACKID, PACKITEMS FROM SALESDET"),
                  QStringLiteral("WHERE COYCODE =:iCoyCode"), QStringLiteral("AND (SALEDATE BETWEEN :BegDate AND :EndDate)"),
                  QStringLiteral("AND MATCODE =:sMatCode"), QStringLiteral("ORDER BY SALEDATE")},
                 params};
     case SalesChart::Cashier:
         params.emplace_back(QStringLiteral("sCashier"), code);
+        params.emplace_back(QStringLiteral("sOpen"), QString());
+        // Completed dockets only: one held or left open has no sale type.
         return {QStringLiteral("cashierChart"),
                 {QStringLiteral("SELECT SLIPDATE AS DAY, NETAMT AS VALUE FROM CSHSALES"),
                  QStringLiteral("WHERE COYCODE =:iCoyCode"), QStringLiteral("AND (SLIPDATE BETWEEN :BegDate AND :EndDate)"),
-                 QStringLiteral("AND CASHIER =:sCashier"), QStringLiteral("ORDER BY SLIPDATE")},
+                 QStringLiteral("AND CASHIER =:sCashier"), QStringLiteral("AND SALETYPE <>:sOpen"),
+                 QStringLiteral("ORDER BY SLIPDATE")},
                 params};
     case SalesChart::Line:
         // The sale lines of the company's items of the line, of the company.
         params.emplace_back(QStringLiteral("sStkLine"), code);
         return {QStringLiteral("lineChart"),
-                {QStringLiteral("SELECT S.SALEDATE AS DAY, S.NOITEMS, S.NETPRICE, S.PACKITEMS FROM MATERIALS M, SALESDET S"),
+                {QStringLiteral("SELECT S.SALEDATE AS DAY, S.NOITEMS, S.NETPRICE, S.PACKID, S.PACKITEMS FROM MATERIALS M, SALESDET S"),
                  QStringLiteral("WHERE M.STKLINE =:sStkLine AND S.MATCODE = M.MATCODE"),
                  QStringLiteral("AND M.COYCODE =:iCoyCode AND S.COYCODE =:iCoyCode"),
                  QStringLiteral("AND (S.SALEDATE BETWEEN :BegDate AND :EndDate)"),
@@ -195,11 +198,13 @@ void SalesChartModel::redraw(SalesChart chart)
     if (!code.isEmpty()) {
         if (!queries_)
             queries_ = std::make_unique<Queries>(dataFolder_);
+        const UnpaidDockets unpaid(dataFolder_, QStringLiteral("CshSales.dbf"), iCoyCode_);
         if (chart != SalesChart::Line) {
             data::sql::Query& q = queries_->chart;
             openStatement(q, salesChartStatement(chart, iCoyCode_, code, from_, to_));
             for (q.first(); !q.eof(); q.next())
-                rows.push_back({q.field(QStringLiteral("DAY")).asDate(),
+                if (chart == SalesChart::Cashier || !unpaid.contains(q.field(QStringLiteral("SLIPNO")).asFloat()))
+                    rows.push_back({q.field(QStringLiteral("DAY")).asDate(),
                                 chart == SalesChart::Cashier ? q.field(QStringLiteral("VALUE")).asFloat()
                                                              : chartItems(q)});
             q.close();
@@ -228,12 +233,15 @@ void SalesChartModel::redraw(SalesChart chart)
                 const int noCol = lines.column(QStringLiteral("NOITEMS"));
                 const int netCol = lines.column(QStringLiteral("NETPRICE"));
                 const int packCol = lines.column(QStringLiteral("PACKITEMS"));
+                const int packIdCol = lines.column(QStringLiteral("PACKID"));
+                const int slipCol = lines.column(QStringLiteral("SLIPNO"));
                 lines.forEach(iCoyCode_, from_, to_, [&](const data::Table& t) {
                     QString matCode = t.field(codeCol).asString().trimmed();
-                    if (!codes.contains(matCode))
+                    if (!codes.contains(matCode) || unpaid.contains(t.field(slipCol).asFloat()))
                         return;
                     bars.push_back({{t.field(dayCol).asDate(),
                                      signedQuantity(t.field(netCol).asFloat(), t.field(noCol).asFloat(),
+                                                    packIdCol >= 0 ? t.field(packIdCol).asString() : QString(),
                                                     packCol >= 0 ? t.field(packCol).asFloat() : 0)},
                                     std::move(matCode)});
                 });

@@ -14,6 +14,7 @@
 #include <QHash>
 
 #include <algorithm>
+#include <optional>
 #include <stdexcept>
 
 namespace brindle::endofday {
@@ -77,9 +78,10 @@ DayStatement salesStatsStatement(const SalesStatsForm& f, const SalesStatsReques
             // The item code is an expression, which also makes the result
             // read-only: its rows are kept as read, not re-read one record
             // at a time from a live table.  The summary prints no lines and
-            // reads no docket numbers or dates.
-            {(f.summary ? QStringLiteral("SELECT ") : QStringLiteral("SELECT SLIPNO, SALEDATE, "))
-                 + QStringLiteral("CAST(MATCODE AS SQL_CHAR) AS ITEMCODE, NOITEMS, PACKITEMS, NETPRICE FROM ")
+            // reads no dates; every form reads the docket numbers, to pass
+            // over the lines of dockets not completed.
+            {(f.summary ? QStringLiteral("SELECT SLIPNO, ") : QStringLiteral("SELECT SLIPNO, SALEDATE, "))
+                 + QStringLiteral("CAST(MATCODE AS SQL_CHAR) AS ITEMCODE, NOITEMS, PACKID, PACKITEMS, NETPRICE FROM ")
                  + QLatin1String(f.lineTable),
              QStringLiteral("WHERE COYCODE =:iCoyCode"), QStringLiteral("AND MATCODE <>:sCashout"),
              QStringLiteral("AND MATCODE <>:sPayment"), QStringLiteral("AND MATCODE <>:sPayout"),
@@ -151,7 +153,14 @@ SalesStatsData readSalesStats(data::sql::Connection& db, const SalesStatsForm& f
     const int refCol = lines.fieldIndex(refField);
     const int dateCol = lines.fieldIndex(dateField);
     const int packCol = cash ? lines.fieldIndex(QStringLiteral("PACKITEMS")) : -1;
+    const int packIdCol = cash ? lines.fieldIndex(QStringLiteral("PACKID")) : -1;
+    const int slipCol = cash ? lines.fieldIndex(QStringLiteral("SLIPNO")) : -1;
+    std::optional<UnpaidDockets> unpaid;
+    if (cash)
+        unpaid.emplace(db.folder(), headerTableOf(QLatin1String(f.lineTable)), q.coyCode);
     for (lines.first(); !lines.eof(); lines.next()) {
+        if (unpaid && unpaid->contains(lines.field(slipCol).asFloat()))
+            continue;
         const QString code = lines.field(codeCol).asString().trimmed();
         auto at = groupOfCode.find(code);
         if (at == groupOfCode.end()) {
@@ -165,7 +174,9 @@ SalesStatsData readSalesStats(data::sql::Connection& db, const SalesStatsForm& f
         SalesStatsGroup& g = d.groups[gi];
         const double count = lines.field(countCol).asFloat();
         const double value = lines.field(valueCol).asFloat();
-        const double signedCount = signedQuantity(value, count, packCol >= 0 ? lines.field(packCol).asFloat() : 0);
+        const double signedCount =
+            signedQuantity(value, count, packIdCol >= 0 ? lines.field(packIdCol).asString() : QString(),
+                           packCol >= 0 ? lines.field(packCol).asFloat() : 0);
         // Counter lines count by the quantity rule, as every sales report
         // counts them: a refund line (positive NOITEMS, negative value)
         // takes its items off.  Invoice lines count their units as stored

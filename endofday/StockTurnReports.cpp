@@ -4,6 +4,7 @@
 #include "data/sql/Query.h"
 #include "endofday/DayTotals.h"
 #include "endofday/ItemSalesReports.h"
+#include "endofday/PeriodLines.h"
 #include "endofday/ReportDialogs.h"
 #include "endofday/ReportFrame.h"
 #include "platform/Clock.h"
@@ -102,6 +103,7 @@ StockTurnData readStockTurn(data::sql::Connection& db, const QString& dataFolder
     std::map<QString, CodeFigures> figures;
     // One query per statement, so each stays prepared from code to code.
     data::sql::Query sales(db);
+    const UnpaidDockets unpaid(dataFolder, headerTableOf(QStringLiteral("SalesDet.dbf")), coyCode);
     for (const StockTurnLine& l : d.lines) {
         if (figures.count(l.stockNo))
             continue;
@@ -114,16 +116,19 @@ StockTurnData readStockTurn(data::sql::Connection& db, const QString& dataFolder
             f.inStock = q.field(QStringLiteral("NOITEMS")).asFloat();
         q.close();
         openStatement(sales, {QStringLiteral("sales"),
-                          {QStringLiteral("SELECT NOITEMS, NETPRICE, PACKITEMS, SALEDATE FROM SALESDET"),
+                          {QStringLiteral("SELECT SLIPNO, NOITEMS, NETPRICE, PACKID, PACKITEMS, SALEDATE FROM SALESDET"),
                            QStringLiteral("WHERE COYCODE =:iCoyCode"), QStringLiteral("AND MATCODE =:sMatCode"),
                            QStringLiteral("AND SALEDATE >=:BegDate"), QStringLiteral("ORDER BY SALEDATE")},
                           {{QStringLiteral("iCoyCode"), coyCode},
                            {QStringLiteral("sMatCode"), l.stockNo},
                            {QStringLiteral("BegDate"), reportDate(from)}}});
         for (sales.first(); !sales.eof(); sales.next()) {
+            if (unpaid.contains(sales.field(QStringLiteral("SLIPNO")).asFloat()))
+                continue;
             // Items by the quantity rule: a refund line's are taken off.
             f.sold += signedQuantity(sales.field(QStringLiteral("NETPRICE")).asFloat(),
                                      sales.field(QStringLiteral("NOITEMS")).asFloat(),
+                                     sales.field(QStringLiteral("PACKID")).asString(),
                                      sales.field(QStringLiteral("PACKITEMS")).asFloat());
             f.saleDays.push_back(sales.field(QStringLiteral("SALEDATE")).asDate());
         }

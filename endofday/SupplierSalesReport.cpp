@@ -3,6 +3,7 @@
 #include "data/sql/Connection.h"
 #include "data/sql/Query.h"
 #include "endofday/ItemSalesReports.h"
+#include "endofday/PeriodLines.h"
 #include "endofday/ReportDialogs.h"
 #include "endofday/ReportFrame.h"
 #include "platform/Clock.h"
@@ -76,14 +77,18 @@ SupplierSalesData readSupplierSales(data::sql::Connection& db, const QString& da
         d.items.push_back(item);
     }
     q.close();
+    const UnpaidDockets unpaid(dataFolder, headerTableOf(QStringLiteral("SalesDet.dbf")), coyCode);
     for (SupplierItem& item : d.items) {
         openStatement(q, supplierItemSalesStatement(coyCode, item.matCode, choice));
         for (q.first(); !q.eof(); q.next()) {
+            if (unpaid.contains(q.field(QStringLiteral("SLIPNO")).asFloat()))
+                continue;
             const double net = q.field(QStringLiteral("NETPRICE")).asFloat();
             // Items by the quantity rule: a refund line's are taken off.
             SupplierSaleLine l{pos::docketNumberText(q.field(QStringLiteral("SLIPNO")).asFloat()),
                                q.field(QStringLiteral("SALEDATE")).asDate(),
                                signedQuantity(net, q.field(QStringLiteral("NOITEMS")).asFloat(),
+                                              q.field(QStringLiteral("PACKID")).asString(),
                                               q.field(QStringLiteral("PACKITEMS")).asFloat()),
                                net};
             item.itemsSold += l.noItems;

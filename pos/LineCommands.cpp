@@ -4,6 +4,7 @@
 #include "platform/Dialogs.h"
 #include "pos/CounterSession.h"
 #include "pos/Money.h"
+#include "pos/PackageSale.h"
 #include "pos/SaleEntry.h"
 #include "shell/CashierTables.h"
 
@@ -192,12 +193,29 @@ VoidOutcome LineCommands::ReverseSale(const DocketLine& line, bool keepEmptyDock
         return VoidOutcome::Refused;
     }
     std::vector<DocketLine> components;
+    bool otherPackageLine = false;
     if (item && item->isPackage()) {
         const QString code = line.matCode.toUpper();
-        for (const DocketLine& l : docket)
-            if (l.packId.trimmed() == code && l.tranCount != line.tranCount)
+        for (const DocketLine& l : docket) {
+            if (l.tranCount == line.tranCount)
+                continue;
+            if (l.packId.trimmed() == code)
                 components.push_back(l);
+            else if (l.packId.trimmed().isEmpty() && l.matCode.toUpper() == code)
+                otherPackageLine = true;
+        }
     }
+    // The package sold (or returned) on another line too: its components
+    // stay for that line and lose only this line's share, before the line
+    // goes; the share put back should the line's void fail.
+    const bool shareOut = otherPackageLine && !components.empty();
+    const double packageUnits = lineStockUnits(line);
+    if (shareOut && !e.packages().TakeOutPackages(line.matCode, packageUnits)) {
+        refuseCommand(LineCommandText::StockNotUpdated, 2);
+        return VoidOutcome::Failed;
+    }
+    if (shareOut)
+        components.clear();
     if (line.matCode == LineCode::Expense) {
         e.bPayment = true;
         e.dPayment = line.cashOut;
@@ -212,26 +230,27 @@ VoidOutcome LineCommands::ReverseSale(const DocketLine& line, bool keepEmptyDock
     // its header while the components are still to go.
     const bool ok = e.voidSelectedLine(keepEmptyDocket || !components.empty());
     s_.bRefund = false;
+    if (!ok && shareOut)
+        e.packages().TakeOutPackages(line.matCode, -packageUnits);
     if (!ok) {
         s_.RefreshDueAmount();
         refuseCommand(LineCommandText::StockNotUpdated, 2);
         return VoidOutcome::Failed;
     }
-    ReversePackageItems(components, line.netPrice < 0, keepEmptyDocket);
+    ReversePackageItems(components, keepEmptyDocket);
     e.bIsCombo = false;
     if (cashOut)
         e.InitFields();
     return VoidOutcome::Voided;
 }
 
-void LineCommands::ReversePackageItems(const std::vector<DocketLine>& components, bool packageRefund,
-                                       bool keepEmptyDocket)
+void LineCommands::ReversePackageItems(const std::vector<DocketLine>& components, bool keepEmptyDocket)
 {
     SaleEntry& e = entry();
     for (size_t i = 0; i < components.size(); ++i) {
         e.selectedLine = components[i];
         const bool last = i + 1 == components.size();
-        if (!e.voidSelectedLine(keepEmptyDocket || !last, packageRefund))
+        if (!e.voidSelectedLine(keepEmptyDocket || !last))
             s_.RefreshDueAmount();
         e.dCharge = e.dGSTAmt = 0;
         e.bPayment = false;

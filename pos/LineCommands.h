@@ -78,9 +78,9 @@ public:
     VoidOutcome ReverseSale(const DocketLine& line, bool keepEmptyDocket = false);
 
 private:
-    // The components of a package sold as a refund give their stock back
-    // the refund's way.
-    void ReversePackageItems(const std::vector<DocketLine>& components, bool packageRefund, bool keepEmptyDocket);
+    // The components of a voided package give back what they took
+    // (PACKITEMS, signed as their stock moved).
+    void ReversePackageItems(const std::vector<DocketLine>& components, bool keepEmptyDocket);
     SaleEntry& entry();
 
     CounterSession& s_;

@@ -31,6 +31,25 @@ const DocketLine* firstWithCode(const std::vector<DocketLine>& lines, const QStr
     return nullptr;
 }
 
+// The lines an entry may join: a sale joins sale lines (free ones
+// included), a refund refund lines, so that a line's quantity and amount
+// keep telling one direction (lineStockUnits): a refund of an item sold on
+// the docket is a line of its own, not a sale line whose count turns
+// negative.  A line of a negative count takes no further entry (a change
+// still finds it); a package's components stay, for the choice to pass
+// over.
+std::vector<DocketLine> linesEntryMayJoin(const std::vector<DocketLine>& lines, bool refund, bool editing)
+{
+    std::vector<DocketLine> out;
+    for (const DocketLine& l : lines) {
+        const bool component = !l.packId.trimmed().isEmpty();
+        const bool sameWay = refund ? l.netPrice < 0 : l.netPrice >= 0;
+        if (component || (sameWay && (editing || l.noItems >= 0)))
+            out.push_back(l);
+    }
+    return out;
+}
+
 const DocketLine* lineNumbered(const std::vector<DocketLine>& lines, qint64 tranCount)
 {
     for (const DocketLine& l : lines)
@@ -263,11 +282,12 @@ PostingResult LinePosting::PostEntries(const PostingRequest& r)
     // The choice of the row.
     const DocketLine* joins = nullptr;
     const bool button = r.path == PostingPath::Button;
-    if (!lines.empty() && (button ? code != LineCode::Misc : !r.hasDetails)) {
-        if (const DocketLine* first = firstWithCode(lines, code)) {
+    const std::vector<DocketLine> joinable = linesEntryMayJoin(lines, r.refund, r.editing);
+    if (!joinable.empty() && (button ? code != LineCode::Misc : !r.hasDetails)) {
+        if (const DocketLine* first = firstWithCode(joinable, code)) {
             if (first->netPrice == 0) {
-                if (const qint64 priced = CheckForNonPackageItems(lines, code))
-                    joins = lineNumbered(lines, priced);
+                if (const qint64 priced = CheckForNonPackageItems(joinable, code))
+                    joins = lineNumbered(joinable, priced);
             } else if (atCombo) {
                 joins = nullptr;
             } else if (!r.item.isCombo()) {
@@ -578,18 +598,16 @@ PostingResult LinePosting::voidLine(const PostingRequest& r)
     Table& t = *lineTable;
     const uint32_t rec = t.recNo();
     const DocketLine& line = res.line;
-    const double voided = line.packItems != 0 ? line.packItems : line.noItems;
     res.voidedRefund = line.netPrice < 0;
     res.oldQuantity = line.noItems;
     res.oldAmount = line.netPrice;
-    // A void moves the counters back: a package's component by the units it
-    // accounts for (PACKITEMS), back the way its package moved them.
+    // A void moves the counters back by what the line moved them
+    // (lineStockUnits): a package's component by its PACKITEMS, which is 0
+    // for packages sold and returned on the docket.
     const bool itemRow = !LineCode::standsForNoItem(line.matCode);
-    const bool component = !line.packId.trimmed().isEmpty();
-    const bool givesBackRefund = component ? r.packageRefund : res.voidedRefund;
     try {
         if (itemRow)
-            res.soldDelta = moveCounters(r.item, givesBackRefund ? voided : -voided);
+            res.soldDelta = moveCounters(r.item, -lineStockUnits(line));
     } catch (const std::exception& e) {
         res.failure = failureText(e);
         try {

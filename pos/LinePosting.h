@@ -92,7 +92,6 @@ struct PostingRequest {
     qint64 selectedTranCount = 0;  // the selected line (void)
     double oldGst = 0;          // dOldGST (void)
     bool keepEmptyDocket = false;  // void: a docket left empty keeps its header and number
-    bool packageRefund = false;    // void of a component of a package sold as a refund
     GstRule gstRule;            // the company's GST, for a combo amount
     QDate today;
     QString timeText;           // TIMESTR

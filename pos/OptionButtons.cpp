@@ -149,6 +149,7 @@ void OptionButtons::OpenSubOptionsForm(const stock::SubRow& row)
     next.bEpsonDriver = bEpsonDriver;
     next.bRefund = bRefund;
     next.linkItemCode = level == 1 ? row.itemCode : linkItemCode;
+    next.packageCode = level == 1 ? sMatCode : packageCode;
     next.FormActivate();
     s_.seams().prompts.showOptions(next);
     next.FormClose();
@@ -211,6 +212,8 @@ bool OptionButtons::PostEntries(const stock::SubRow& row, const std::optional<St
     l.discount = 0;
     l.unitPrice = dNetAmt;
     l.noItems = 0;
+    l.packId = (level == 1 ? sMatCode : packageCode).toUpper();
+    l.packItems = bRefund ? -1.0 : 1.0;
     if (s_.settings.bUseDispOrds && item) {
         try {
             const QString desc = e.lookup().stockLineDesc(item->stkLine);

@@ -25,6 +25,13 @@
 // StkItems.dbf rows with ITEMCOY "PACKAGE", in file order; a button's tag
 // is the row's SOLD, and a touch posts the first row with that id.
 //
+// An option line goes with its package: it carries the package's code
+// (PACKID, level 1's package at every level) and the unit its item's stock
+// moved by (PACKITEMS, -1 on a refund), so the package's void takes it off
+// the docket with the package's components and gives its unit back, and
+// the reports count it as the stock counters moved (pos/SaleRecords.h).
+// Its NOITEMS stays 0: a change of the package's quantity leaves it be.
+//
 // Choices: on a refund docket the option item's stock comes back as a
 // refund's does; more than 24 options show on further pages of 24 (the
 // page keys step between them).
@@ -88,6 +95,9 @@ public:
     // Levels 2 and 3: the level-1 option that led here (its LINKCODE routes
     // the lines to the kitchen).
     QString linkItemCode;
+    // Levels 2 and 3: the package sold (level 1's sMatCode), whose lines
+    // every option goes with.
+    QString packageCode;
 
     double dNetAmt = 0;
     double dGSTAmt = 0;

@@ -144,7 +144,8 @@ bool PackageSale::ChangePackageDetails(const StockItem& package, double packages
         for (const DocketLine& l : docket)
             onDocket = onDocket || l.packId.trimmed() == packId;
         for (const auto& [row, item] : found) {
-            const double units = row.itemStkd * packages;
+            // The units its counters moved by: a refund's give stock back.
+            const double units = (refund ? -row.itemStkd : row.itemStkd) * packages;
             if (onDocket) {
                 for (const DocketLine& l : docket) {
                     if (l.matCode != row.itemCode || l.packId.trimmed() != packId)
@@ -178,16 +179,31 @@ bool PackageSale::ChangePackageDetails(const StockItem& package, double packages
 
 bool PackageSale::ChangePackageLevels(const QString& packageCode, double packages, bool refund)
 {
+    return raiseComponents(packageCode, [packages, refund](const DocketLine& l) {
+        return (refund ? -l.noItems : l.noItems) * packages - l.packItems;
+    });
+}
+
+bool PackageSale::TakeOutPackages(const QString& packageCode, double packageUnits)
+{
+    return raiseComponents(packageCode, [packageUnits](const DocketLine& l) { return -packageUnits * l.noItems; });
+}
+
+bool PackageSale::raiseComponents(const QString& packageCode, const std::function<double(const DocketLine&)>& raisedBy)
+{
     ComponentWrites done;
     try {
         for (const DocketLine& l : FindAllPackageItems(packageCode)) {
-            const double raisedBy = l.noItems * packages - l.packItems;
-            ComponentWrites::raisePackItems(posting_, s_.dCurrSlipNo, l.tranCount, raisedBy);
-            done.raised.push_back({l.tranCount, raisedBy});
+            // An option's line (no units per package) stays whatever the
+            // number of packages.
+            const double units = l.noItems != 0 ? raisedBy(l) : 0;
+            if (units == 0)
+                continue;
+            ComponentWrites::raisePackItems(posting_, s_.dCurrSlipNo, l.tranCount, units);
+            done.raised.push_back({l.tranCount, units});
             if (std::optional<StockItem> item = lookup_.componentItem(l.matCode)) {
-                const double sold = refund ? -raisedBy : raisedBy;
-                posting_.moveCounters(*item, sold);
-                done.moved.push_back({*item, sold});
+                posting_.moveCounters(*item, units);
+                done.moved.push_back({*item, units});
             }
         }
     } catch (const data::DataError&) {

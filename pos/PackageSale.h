@@ -26,8 +26,10 @@
 // get their units back; the outcome says so, the caller takes the
 // package's own line (or its change) back and the cashier may try again.
 //
-// Choices: PACKITEMS is the component's units times the number of packages
-// (the units its stock moved by, which a void gives back); a package sold
+// Choices: PACKITEMS is the component's units times the number of packages,
+// signed as its stock moved (a refunded package's are negative, and a
+// package sold and returned on one docket leaves 0): the units a void gives
+// back and the reports count (lineStockUnits, pos/SaleRecords.h); a package sold
 // again on the docket adds to its own component lines (same PACKID), never
 // to a separate sale of the item; a declined package voids the line just
 // posted for it; in option-button mode the package line stays whatever the
@@ -36,6 +38,8 @@
 #include "pos/SaleRecords.h"
 
 #include <QString>
+
+#include <functional>
 
 namespace brindle::pos {
 
@@ -76,10 +80,20 @@ public:
     // could not be written, with the lines and counters done before it
     // taken back (the caller takes the package line's change back).
     bool ChangePackageLevels(const QString& packageCode, double packages, bool refund);
+    // Another line of the package stays on the docket while one is voided:
+    // each component line's PACKITEMS and its item's counters lose what
+    // that line's packages took (packageUnits: the line's units, a
+    // refund's negative).  All or nothing, as above.
+    bool TakeOutPackages(const QString& packageCode, double packageUnits);
     // The component lines of a package on the current docket.
     std::vector<DocketLine> FindAllPackageItems(const QString& packageCode) const;
 
 private:
+    // Each component line of the package (an option's line passed over)
+    // gets PACKITEMS raised by raisedBy(line) and its item's counters moved
+    // by the same.
+    bool raiseComponents(const QString& packageCode, const std::function<double(const DocketLine&)>& raisedBy);
+
     CounterSession& s_;
     const ItemLookup& lookup_;
     LinePosting& posting_;

@@ -594,7 +594,6 @@ bool SaleEntry::PostEntries(bool)
         r.selectedTranCount = selectedLine->tranCount;
         r.oldGst = selectedLine->gstAmt;
         r.keepEmptyDocket = keepEmptyDocket_;
-        r.packageRefund = packageRefund_;
         if (!LineCode::standsForNoItem(selectedLine->matCode)) {
             try {
                 // A package's component may name its item by bar code.
@@ -839,13 +838,12 @@ bool SaleEntry::UpDateEntry()
     return true;
 }
 
-bool SaleEntry::voidSelectedLine(bool keepEmptyDocket, bool packageRefund)
+bool SaleEntry::voidSelectedLine(bool keepEmptyDocket)
 {
     bDeleting = true;
     keepEmptyDocket_ = keepEmptyDocket;
-    packageRefund_ = packageRefund;
     const bool ok = PostEntries(false);
-    keepEmptyDocket_ = packageRefund_ = false;
+    keepEmptyDocket_ = false;
     bDeleting = false;
     selectedLine.reset();
     changed();

@@ -172,10 +172,8 @@ public:
     // "Accept item F4": posts the entry; true when it was.
     bool UpDateEntry();
     // Voids the selected line; true when it was.  keepEmptyDocket: the
-    // docket it empties stays open under its number ("Void docket");
-    // packageRefund: the line is a component of a package sold as a
-    // refund, whose stock goes back the refund's way.
-    bool voidSelectedLine(bool keepEmptyDocket = false, bool packageRefund = false);
+    // docket it empties stays open under its number ("Void docket").
+    bool voidSelectedLine(bool keepEmptyDocket = false);
     // Posts the entry in the mode the flags give; the result of the line
     // step and of what follows.
     bool PostEntries(bool bSale);
@@ -299,7 +297,6 @@ private:
     int postings_ = 0;
     bool checkRefused_ = false;   // the entry check refused the last posting
     bool keepEmptyDocket_ = false;
-    bool packageRefund_ = false;
     double pendingFullSale_ = 0;
     double pendingActTot_ = 0;
     std::unique_ptr<platform::Timer> pause_;

@@ -38,6 +38,15 @@ QString docketNumberText(double slipNo)
     return data::doubleText(slipNo);
 }
 
+double lineStockUnits(double netPrice, double noItems, bool component, double packItems)
+{
+    if (component)
+        return packItems;
+    if (noItems < 0)
+        return noItems;
+    return netPrice < 0 ? -noItems : noItems;
+}
+
 QString docketKey(double slipNo, int coyCode)
 {
     return docketNumberText(slipNo) + QLatin1Char('-') + QString::number(coyCode);

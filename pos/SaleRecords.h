@@ -159,6 +159,23 @@ struct DocketLine {
     QString prnGrp;         // prngrp
 };
 
+// The units a docket line moved its item's stock counters by (ITEMSOLD up,
+// NOITEMS down): the one quantity rule of the counter's void and of every
+// report that counts items sold.
+//  - A package's component (PACKID set): its PACKITEMS, the units its
+//    packages took, less those a refund of the package gave back (a
+//    component of packages sold and returned on one docket holds 0).
+//  - A line of a negative quantity (a negative quantity keyed in sale mode,
+//    or a line of an older docket whose refund outgrew the sale it joined):
+//    its NOITEMS as they stand.
+//  - Any other line: NOITEMS, taken off when NETPRICE is negative (a refund
+//    line); a free line (NETPRICE 0) counts up.
+double lineStockUnits(double netPrice, double noItems, bool component, double packItems);
+inline double lineStockUnits(const DocketLine& l)
+{
+    return lineStockUnits(l.netPrice, l.noItems, !l.packId.trimmed().isEmpty(), l.packItems);
+}
+
 // One row of Receipt.dbf.
 struct PaymentRow {
     QString coyCode;        // COYCODE, the company as text

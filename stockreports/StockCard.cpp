@@ -5,6 +5,7 @@
 #include "data/Table.h"
 #include "data/TableIndex.h"
 #include "pos/Money.h"
+#include "pos/SaleRecords.h"
 #include "stock/StockRecords.h"
 
 #include <QHash>
@@ -226,6 +227,8 @@ void stockCardFill(StockCardSummary& s, const QString& folder, const StockCardJo
         QString amountField = QString::fromLatin1(j.amountField);
         if (!t.hasField(amountField) && t.hasField(QStringLiteral("NETAMT")))
             amountField = QStringLiteral("NETAMT");
+        const int packIdField = sales ? t.fieldIndex(QStringLiteral("PACKID")) : -1;
+        const int packItemsField = sales ? t.fieldIndex(QStringLiteral("PACKITEMS")) : -1;
         for (uint32_t r : stockCardLineRows(t, codeField, matCode)) {
             t.goTo(r);
             // The row as it is now: another lane may have changed it since.
@@ -235,8 +238,16 @@ void stockCardFill(StockCardSummary& s, const QString& folder, const StockCardJo
             c.number = stockCardKey(t, j.numberField);
             c.amount = t.field(amountField).asFloat();
             c.items = t.field(QString::fromLatin1(j.itemsField)).asFloat();
-            if (sales)
+            if (sales) {
+                // The units the line moved the item's stock by, as the
+                // counter's void and the sales reports count them: a
+                // refund's taken off, a package's component by its
+                // PACKITEMS.
+                const bool component = packIdField >= 0 && !t.field(packIdField).asString().trimmed().isEmpty();
+                c.items = pos::lineStockUnits(c.amount, c.items, component,
+                                              packItemsField >= 0 ? t.field(packItemsField).asFloat() : 0);
                 c.saleDate = t.field(QStringLiteral("SALEDATE")).asDate();
+            }
             numbers.insert(c.number);
             candidates.push_back(std::move(c));
         }
@@ -251,15 +262,8 @@ void stockCardFill(StockCardSummary& s, const QString& folder, const StockCardJo
         StockCardLine line;
         line.number = c.number;
         line.amount = c.amount;
-        if (sales) {
-            // A refund takes items back whichever way its quantity was
-            // keyed: 1 at -5.00 and -1 at -5.00 both return one.
-            line.items = line.amount < 0 ? -std::abs(c.items) : c.items;
-            line.date = c.saleDate;
-        } else {
-            line.items = c.items;
-            line.date = header->date;
-        }
+        line.items = c.items;
+        line.date = sales ? c.saleDate : header->date;
         line.cliCode = header->cliCode;
         found.push_back({header->date, std::move(line)});
     }

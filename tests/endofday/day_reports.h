@@ -19,6 +19,7 @@
 #include "endofday/BankingScreen.h"
 #include "endofday/CashUpSummary.h"
 #include "endofday/CashierReport.h"
+#include "endofday/ItemSalesReports.h"
 #include "endofday/PaymentTypeReport.h"
 #include "endofday/SalesStatistics.h"
 #include "pos/Money.h"
@@ -62,6 +63,7 @@ struct DayReports {
     endofday::PaymentDetailData paymentDetail;
     endofday::CashierReportData cashier;
     endofday::SalesStatsData statistics;
+    endofday::ItemSalesData itemSales;   // the summary of sales
     std::vector<ReportFigures> figures;
     QStringList footerFaults;   // a total that is not the sum of what it stands under
     QStringList exportFaults;   // a CSV or spreadsheet export that is not the report's table
@@ -224,10 +226,14 @@ inline std::vector<ReportFigures> reportFigures(const DayReports& r)
     detail.drawerWithFloats = c(d.cashInclFloats());
     detail.totalBanking = c(d.totalExclFloat());
 
+    // Its "Total sales value": the goods, as every report's sales value.
     MoneyFigures& cashier = all.emplace_back(ReportFigures{QStringLiteral("cashier report"), {}}).money;
-    cashier.sales = 0;
+    cashier.goods = 0;
     for (const CashierGroup& g : r.cashier.cashiers)
-        *cashier.sales += c(g.total);
+        *cashier.goods += c(g.total);
+
+    MoneyFigures& items = all.emplace_back(ReportFigures{QStringLiteral("item sales summary"), {}}).money;
+    items.goods = c(r.itemSales.value);
 
     MoneyFigures& statistics = all.emplace_back(ReportFigures{QStringLiteral("sales statistics"), {}}).money;
     statistics.goods = c(r.statistics.totalValue);
@@ -300,6 +306,7 @@ inline DayReports readDayReports(TestDay& day, int coy, const QDate& on)
     choice.dockets = true;
     r.cashier = readCashierReport(db, day.dataDir, coy, choice);
     r.statistics = readSalesStats(db, *chosenStatsForm(0, true, false), {coy, on, on});
+    r.itemSales = readItemSales(db, day.dataDir, itemSalesMember("TSaleSummaryReportForm"), {coy, on, on, std::nullopt});
 
     using day_reports::c;
     day_reports::auditFaults(r.audit, r.footerFaults);

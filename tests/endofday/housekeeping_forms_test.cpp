@@ -62,11 +62,13 @@ TEST(TLibraryForm, AsksThenMovesTheSalesAndSaysSo)
 {
     TestDay day;
     addLibrary(day);
-    // A docket as the counter leaves it (written here, so that no table of
-    // this process stays open).
-    day.insert("CshSales.dbf", {{"COYCODE", 1}, {"SLIPNO", 7.0}, {"SLIPCOY", "7-1"}, {"SLIPDATE", day.today()}});
+    // A docket as the counter leaves it, banked (written here, so that no
+    // table of this process stays open).
+    day.insert("CshSales.dbf", {{"COYCODE", 1}, {"SLIPNO", 7.0}, {"SLIPCOY", "7-1"}, {"SLIPDATE", day.today()},
+                                {"SALETYPE", "CASH"}, {"BANKED", 1}});
     day.insert("SalesDet.dbf", {{"COYCODE", 1}, {"SLIPNO", 7}, {"SLIPCOY", "7-1"}, {"NETPRICE", 12.5}});
-    day.insert("Receipt.dbf", {{"COYCODE", "1"}, {"RECEIPTNO", "7"}, {"CASH", 12.5}});
+    day.insert("Receipt.dbf", {{"COYCODE", "1"}, {"RECEIPTNO", "7"}, {"RECDATE", day.today()}, {"CASH", 12.5},
+                               {"BANKED", 1}});
     TLibraryForm form(day.dataDir);
     form.show();
     EXPECT_EQ(form.windowTitle(), "Save sales history to the sales archive");

@@ -87,7 +87,9 @@ void addDockets(SalesFolder& f, const std::vector<DocketSpec>& dockets)
     for (const DocketSpec& d : dockets) {
         const QString slipCoy = QStringLiteral("%1-%2").arg(d.slip).arg(d.coy);
         headers.push_back({{"COYCODE", d.coy}, {"SLIPNO", double(d.slip)}, {"SLIPCOY", slipCoy}, {"SLIPDATE", d.day},
-                           {"SALETYPE", "CASH"}, {"CASHIER", "101"}, {"NETAMT", 10.0 * d.lines},
+                           // A held docket has no sale type, and no money to bank.
+                           {"SALETYPE", d.paid ? "CASH" : ""}, {"BANKED", d.paid ? 1 : 0}, {"CASHIER", "101"},
+                           {"NETAMT", 10.0 * d.lines},
                            {"TENDERED", 10.0 * d.lines}, {"CASHIN", 10.0 * d.lines},
                            {"CUSTOMER", "A customer name longer than twenty characters"},
                            {"saletext", "Only the live table keeps this"}});
@@ -98,7 +100,7 @@ void addDockets(SalesFolder& f, const std::vector<DocketSpec>& dockets)
                              {"prngrp", "BAR"}});
         if (d.paid)
             payments.push_back({{"COYCODE", QString::number(d.coy)}, {"RECEIPTNO", QString::number(d.slip)},
-                                {"RECDATE", d.day}, {"CASH", 10.0 * d.lines}});
+                                {"RECDATE", d.day}, {"CASH", 10.0 * d.lines}, {"BANKED", 1}});
     }
     f.insertRows("CshSales.dbf", headers);
     f.insertRows("SalesDet.dbf", lines);
@@ -303,6 +305,37 @@ TEST(LibraryCopy, RefusedWithNothingMovedWhileALaneHasALiveTableOpen)
     }
     EXPECT_TRUE(LibraryCopy(f.path()).run().ok());
     EXPECT_EQ(f.recordCount("RSalesDet.dbf"), 2u);
+}
+
+// Regression: the copy took a day not yet banked off the banking screen.
+// While a completed docket or a payment row is not banked the copy refuses,
+// naming the days, with nothing moved; once they are banked it runs.
+TEST(LibraryCopy, RefusesNamingTheDaysNotYetBanked)
+{
+    SalesFolder f;
+    addDockets(f, {{1, 101, kDay, 2}});
+    f.insert("CshSales.dbf", {{"COYCODE", 1}, {"SLIPNO", 102.0}, {"SLIPCOY", "102-1"}, {"SLIPDATE", kDay.addDays(2)},
+                              {"SALETYPE", "CASH"}, {"NETAMT", 5.0}, {"BANKED", 0}});
+    f.insert("Receipt.dbf", {{"COYCODE", "1"}, {"RECEIPTNO", "103"}, {"RECDATE", kDay.addDays(1)}, {"CASH", 5.0},
+                             {"BANKED", 0}});
+    const CopyOutcome out = LibraryCopy(f.path()).run();
+    EXPECT_FALSE(out.ok());
+    EXPECT_EQ(out.refusal, "The sales of 11/03/2024 and 12/03/2024 are not yet banked.  Bank them first (\"End of "
+                           "day\", \"Bank \"), then copy the transactions to the library.  Nothing was copied.");
+    for (const char* library : {"RCashSales.dbf", "RReceipt.dbf", "RSalesDet.dbf"})
+        EXPECT_EQ(f.recordCount(library), 0u) << library;
+    EXPECT_EQ(f.recordCount("CshSales.dbf"), 2u);
+    EXPECT_EQ(f.recordCount("Receipt.dbf"), 2u);
+    EXPECT_FALSE(QFile::exists(QDir(f.path()).filePath(kCopyJournal)));
+
+    for (const char* live : {"CshSales.dbf", "Receipt.dbf"}) {
+        data::Table t;
+        t.open(f.path(), live);
+        for (t.first(); !t.eof(); t.next())
+            t.editRow([](data::Table& row) { row.field("BANKED").setInteger(1); });
+    }
+    EXPECT_TRUE(LibraryCopy(f.path()).run().ok());
+    EXPECT_EQ(f.recordCount("RCashSales.dbf"), 2u);
 }
 
 struct InterruptionCase {

@@ -91,8 +91,8 @@ TEST(TSalesDiaForm, SwitchesOnTheBoxesChooseTheReportAndComeBackAfterPreview)
     form.CheckBox5->click();
     const QStringList summary = previewOf(form);
     EXPECT_TRUE(summary.contains("Stock Item : APPLE"));
-    EXPECT_TRUE(summary.contains("Stock Item : EXPENSE"));
-    EXPECT_TRUE(summary.contains("Not a stock sale."));
+    // The pay-out is on the pay-out report, not among the sales.
+    EXPECT_FALSE(summary.contains("Stock Item : EXPENSE"));
     EXPECT_TRUE(summary.contains("No. 2.00"));
 }
 

@@ -108,14 +108,15 @@ TEST(ItemSalesFamily, EachMemberOverTheFixtureMonth)
 {
     const QString none;
     const MemberCase cases[] = {
-        {"TSaleReportForm", true, "", {"APPLE", "EXPENSE", "OLDCAN", "ZZNOTITEM"},
-         {"Active.", "Not a stock sale.", "Discontinued.", "Not a stock sale."}, {"1.00", "0.00", "5.00", "1.00"},
-         {"0.00", "20.00", "2.50", "4.00"}, 7, 26.5, 7},
+        // A pay-out is no sale: its line is on the pay-out report alone.
+        {"TSaleReportForm", true, "", {"APPLE", "OLDCAN", "ZZNOTITEM"},
+         {"Active.", "Discontinued.", "Not a stock sale."}, {"1.00", "5.00", "1.00"},
+         {"0.00", "2.50", "4.00"}, 7, 6.5, 6},
         // Up to the 15th from 1900, one item typed in another case.
         {"TSaleReportForm", false, "apple", {"APPLE"}, {"Active."}, {"1.00"}, {"0.00"}, 1, 0, 3},
-        {"TSaleSummaryReportForm", true, "", {"APPLE", "EXPENSE", "OLDCAN", "ZZNOTITEM"},
-         {"Active.", "Not a stock sale.", "Discontinued.", "Not a stock sale."}, {"1.00", "0.00", "5.00", "1.00"},
-         {"0.00", "20.00", "2.50", "4.00"}, 7, 26.5, 0},
+        {"TSaleSummaryReportForm", true, "", {"APPLE", "OLDCAN", "ZZNOTITEM"},
+         {"Active.", "Discontinued.", "Not a stock sale."}, {"1.00", "5.00", "1.00"},
+         {"0.00", "2.50", "4.00"}, 7, 6.5, 0},
         {"TFreeSaleReportForm", true, "", {"APPLE", "OLDCAN"}, {"Active.", "Discontinued."}, {"1.00", "4.00"},
          {"0.00", "0.00"}, 5, 0, 2},
         // Only the free lines of each item are counted.

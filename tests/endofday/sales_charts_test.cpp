@@ -95,7 +95,10 @@ void chartWeek(TestDay& day)
     int slip = 900;
     for (const auto& k : dockets)
         day.insert("CshSales.dbf", {{"COYCODE", k.coy}, {"SLIPNO", ++slip}, {"CASHIER", k.cashier},
-                                    {"SLIPDATE", d.addDays(-k.daysAgo)}, {"NETAMT", k.amount}});
+                                    {"SLIPDATE", d.addDays(-k.daysAgo)}, {"NETAMT", k.amount}, {"SALETYPE", "CASH"}});
+    // A docket still open (no sale type) is no sale.
+    day.insert("CshSales.dbf", {{"COYCODE", 1}, {"SLIPNO", ++slip}, {"CASHIER", "101"}, {"SLIPDATE", d.addDays(-4)},
+                                {"NETAMT", 20.0}});
 }
 
 TEST(SalesChartModel, StartsOnTheFirstRowsAndFoldsTheCompanysSales)

@@ -7,7 +7,9 @@
 #include "data/catalogue/Catalogue.h"
 #include "data/catalogue/DataFolder.h"
 #include "data/sql/Connection.h"
+#include "endofday/BankingPosting.h"
 #include "endofday/CouponReports.h"
+#include "endofday/DayTotals.h"
 #include "endofday/Housekeeping.h"
 #include "endofday/ItemSalesReports.h"
 #include "endofday/LineSalesReports.h"
@@ -141,7 +143,13 @@ TEST(CounterRows, ARefundLineIsTakenOffTheItemsSoldInEveryReport)
     for (const CountCase& c : cases)
         EXPECT_NEAR(c.count(day, db), c.expected, 1e-9) << c.report;
 
-    // The same rows in the library: its twins count as the live reports do.
+    // The same rows in the library, once the day is banked: its twins count
+    // as the live reports do.
+    DepositRequest bank;
+    bank.coyCode = 1;
+    bank.day = bank.bankedOn = day.today();
+    bank.counted = readDayRows(db, 1, DayRange::unbanked(day.today()));
+    ASSERT_EQ(postDeposit(day.dataDir, bank).kind, DepositOutcome::Posted);
     ASSERT_TRUE(LibraryCopy(day.dataDir).run().ok());
     EXPECT_DOUBLE_EQ(readLineGroupSales(db, lineGroupMember(true), lines).lines.at(0).items, 3);
     EXPECT_DOUBLE_EQ(readItemSales(db, day.dataDir, itemSalesMember("TLibSaleSummaryReportForm"), period).quantity, 2);

@@ -8,12 +8,19 @@
 //
 // Amounts of every row: a charge of 10.00 for 2 units with its GST G; at
 // the combo price 3 units of 2.00; a line already on the docket holds 1
-// unit for 5.00 with GST G/2.
+// unit for 5.00 with GST G/2.  (The counter itself no longer adds a refund
+// to a sale line: it writes the refund a line of its own; the rows of a
+// refund added to a sale are the line rules' own.)
 #include "pos/LineRules.h"
+#include "pos/SaleRecords.h"
 
 #include <QString>
 
+#include <gtest/gtest.h>
+
 #include <optional>
+#include <stdexcept>
+#include <string>
 #include <vector>
 
 namespace brindle::testing {
@@ -101,5 +108,26 @@ inline const std::vector<LineCaseRow> kLineCases = {
     {"RefundAtComboPriceManual",    true,  true,  false, false, true,  false, false,
      {-6.00, -kG, 3, true},                    {-10.00, -kG, 3, false}},
 };
+
+// A docket line as the counter wrote it holds the values of a column of
+// the table.
+inline void expectLineValues(const pos::DocketLine& l, const LineExpect& e)
+{
+    EXPECT_NEAR(l.netPrice, e.netPrice, 1e-9);
+    if (e.gstAmt) {
+        EXPECT_NEAR(l.gstAmt, *e.gstAmt, 1e-9);
+    }
+    EXPECT_EQ(l.noItems, e.noItems);
+    EXPECT_EQ(!l.timeStr.isEmpty(), e.writesTime);
+}
+
+// The row of that name.
+inline const LineCaseRow& caseRow(const char* name)
+{
+    for (const LineCaseRow& r : kLineCases)
+        if (r.name == std::string(name))
+            return r;
+    throw std::out_of_range(name);
+}
 
 } // namespace brindle::testing

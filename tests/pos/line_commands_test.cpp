@@ -195,3 +195,44 @@ TEST(LineCommands, VoidingAPackageVoidsItsComponentsAndOnlyItsAmount)
     EXPECT_EQ(c.counter->lines()[0].matCode, "SPECIAL");
     EXPECT_EQ(c.counter->dueText(), "8.00");
 }
+
+// A refund of an item sold on the docket, beyond what was sold, and a sale
+// after a refund: each a line of its own direction, so the line's count
+// and amount agree and a void gives back what the line took.
+TEST(LineCommands, SalesAndRefundsOfOneItemKeepLinesOfTheirOwnAndVoidWhatTheyTook)
+{
+    struct Case {
+        const char* first;    // "sell" or "refund", 1 or 3 units as below
+        double firstUnits;
+        double secondUnits;   // the other way
+        double stockAfter;    // PLAIN from 100
+    } cases[] = {
+        {"sell", 1, 3, 102},
+        {"refund", 3, 1, 102},
+        {"sell", 2, 1, 99},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.first);
+        FixtureShop shop;
+        Counter c(shop);
+        const bool sellFirst = QString(k.first) == "sell";
+        c.counter->bRefund = !sellFirst;
+        ASSERT_TRUE(c.sell("PLAIN", QString::number(k.firstUnits)));
+        c.counter->bRefund = sellFirst;
+        ASSERT_TRUE(c.sell("PLAIN", QString::number(k.secondUnits)));
+        EXPECT_EQ(shop.inStock("PLAIN"), k.stockAfter);
+        const std::vector<DocketLine> lines = c.counter->lines();
+        ASSERT_EQ(lines.size(), 2u);
+        double units = 0;
+        for (const DocketLine& l : lines) {
+            EXPECT_GT(l.noItems, 0);
+            units += lineStockUnits(l);
+        }
+        EXPECT_EQ(100 - units, k.stockAfter);
+        // Each line voided gives back its own units.
+        EXPECT_EQ(c.commands->ReverseSale(lines[1]), VoidOutcome::Voided);
+        EXPECT_EQ(shop.inStock("PLAIN"), 100 - lineStockUnits(lines[0]));
+        EXPECT_EQ(c.commands->ReverseSale(lines[0]), VoidOutcome::Voided);
+        EXPECT_EQ(shop.inStock("PLAIN"), 100);
+    }
+}

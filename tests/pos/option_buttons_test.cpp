@@ -4,9 +4,11 @@
 // second and third levels for options that are packages, and the pages
 // beyond 24 options.
 #include "fixture_shop.h"
+#include "pos/DocketLifeCycle.h"
 #include "pos/LineCommands.h"
 #include "pos/OptionButtons.h"
 #include "pos/SaleEntry.h"
+#include "review_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -239,6 +241,48 @@ TEST(OptionButtons, LevelsDifferOnlyAsTheirTableSays)
     EXPECT_FALSE(optionLevel(3).opensNext);
     EXPECT_TRUE(optionLevel(3).closesAfterPost);
     EXPECT_TRUE(optionLevel(3).releasesDisplay);
+}
+
+} // namespace option_buttons_test
+
+namespace option_buttons_test {
+
+// A package sold with options, voided by "Void item" on its line or by
+// "Void docket" (on a sale and on a refund docket): the options go with the
+// package, each option's unit comes back, and the docket owes nothing.
+TEST(OptionButtons, AVoidedPackageTakesItsOptionsAndTheirStockWithIt)
+{
+    for (const bool refund : {false, true}) {
+        for (const bool wholeDocket : {false, true}) {
+            SCOPED_TRACE(std::string(refund ? "refund " : "sale ") + (wholeDocket ? "void docket" : "void item"));
+            OptionLane lane;
+            lane.counter->bRefund = refund;
+            lane.shop.fakes.prompts.onOptions([](OptionButtons& level1) {
+                level1.OptionClicked(1);   // SAUCE
+                level1.OptionClicked(2);   // DRINK: level 2
+            });
+            lane.shop.fakes.prompts.onOptions([](OptionButtons& level2) { level2.OptionClicked(1); });   // COLA
+            lane.sellMeal();
+            const double sign = refund ? -1 : 1;
+            EXPECT_EQ(lane.shop.inStock("SAUCE"), 10 - sign);
+            EXPECT_EQ(lane.shop.inStock("COLA"), 10 - sign);
+            for (const DocketLine& l : lane.counter->lines())
+                EXPECT_DOUBLE_EQ(lineStockUnits(l), sign) << l.matCode.toStdString();
+            LineCommands commands(*lane.counter);
+            if (wholeDocket) {
+                FakeDocketScreens screens;
+                DocketLifeCycle(*lane.counter, commands, screens).voidDocket();
+            } else {
+                EXPECT_EQ(commands.ReverseSale(lane.counter->lines().at(0)), VoidOutcome::Voided);
+            }
+            EXPECT_EQ(lane.docket(), "");
+            EXPECT_EQ(lane.counter->dueText(), "0.00");
+            for (const char* code : {"MEAL", "SAUCE", "COLA", "DRINK"}) {
+                EXPECT_EQ(lane.shop.inStock(code), 10) << code;
+                EXPECT_EQ(lane.shop.sold(code), 0) << code;
+            }
+        }
+    }
 }
 
 } // namespace option_buttons_test

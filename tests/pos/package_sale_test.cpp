@@ -157,7 +157,8 @@ TEST(PackageSale, ARefundInManualEntryGivesTheComponentsBack)
     PackageLane lane;
     lane.counter->bRefund = true;
     lane.sell("HAMPER");
-    ASSERT_EQ(lane.docket(), "Return of Hamper 1 -4.50  0; .Strawberry jam 2 0.00 HAMPER 2; .Tea bags 1 0.00 HAMPER 1");
+    // The components' PACKITEMS are signed as their stock moved.
+    ASSERT_EQ(lane.docket(), "Return of Hamper 1 -4.50  0; .Strawberry jam 2 0.00 HAMPER -2; .Tea bags 1 0.00 HAMPER -1");
     EXPECT_EQ(lane.shop.inStock("JAM"), 12);
     // Voiding the refunded package takes the stock out again.
     ASSERT_EQ(lane.commands->ReverseSale(*lane.line("HAMPER")), VoidOutcome::Voided);
@@ -203,6 +204,48 @@ TEST(PackageSale, VoidingThePackageGivesItsComponentsBack)
     EXPECT_EQ(lane.shop.inStock("TEA"), 10);
     EXPECT_EQ(lane.shop.inStock("HAMPER"), 5);
     EXPECT_EQ(lane.counter->dueText(), "2.50");
+}
+
+// A hamper sold and returned on one docket: the components' lines hold 0
+// (the stock moved out and back), and whatever is voided gives back what
+// the lines still standing did not take.
+TEST(PackageSale, APackageSoldAndReturnedOnOneDocketMovesNothingAndNorDoesItsVoid)
+{
+    struct Case {
+        const char* voided;   // "docket", "sale" or "refund"
+        double jam;           // JAM in stock after (10 before)
+        const char* docket;
+    } cases[] = {
+        {"docket", 10, ""},
+        {"sale", 12, ".Strawberry jam 2 0.00 HAMPER -2; .Tea bags 1 0.00 HAMPER -1; Return of Hamper 1 -4.50  0"},
+        {"refund", 8, "Hamper 1 4.50  0; .Strawberry jam 2 0.00 HAMPER 2; .Tea bags 1 0.00 HAMPER 1"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.voided);
+        PackageLane lane;
+        lane.sell("HAMPER");
+        lane.counter->bRefund = true;
+        lane.sell("HAMPER");
+        ASSERT_EQ(lane.docket(), "Hamper 1 4.50  0; .Strawberry jam 2 0.00 HAMPER 0; .Tea bags 1 0.00 HAMPER 0; "
+                                 "Return of Hamper 1 -4.50  0");
+        EXPECT_EQ(lane.shop.inStock("JAM"), 10);
+        EXPECT_EQ(lane.shop.sold("JAM"), 0);
+        if (QString(c.voided) == "docket") {
+            lane.life->voidDocket();
+        } else {
+            const bool sale = QString(c.voided) == "sale";
+            std::optional<DocketLine> line;
+            for (const DocketLine& l : lane.counter->lines())
+                if (l.matCode == "HAMPER" && (l.netPrice > 0) == sale)
+                    line = l;
+            ASSERT_TRUE(line);
+            ASSERT_EQ(lane.commands->ReverseSale(*line), VoidOutcome::Voided);
+        }
+        EXPECT_EQ(lane.docket(), c.docket);
+        EXPECT_EQ(lane.shop.inStock("JAM"), c.jam);
+        EXPECT_EQ(lane.shop.sold("JAM"), 10 - c.jam);
+        EXPECT_EQ(lane.shop.inStock("TEA"), 10 + (c.jam - 10) / 2);
+    }
 }
 
 TEST(PackageSale, ChangingThePackageLineRescalesItsComponents)

@@ -192,18 +192,19 @@ TEST(SaleEntry, PostedLinesFollowTheKeyedColumnOfTheCaseTable)
         if (!s.automatic) {
             ASSERT_TRUE(e.UpDateEntry());
         }
+        // A refund of an item the docket sells goes on a line of its own
+        // beside the sale line (a line keeps one direction): a new refund
+        // line's values.
+        const bool besideSale = row.refund && row.added && !row.changing;
+        const LineExpect& expect = besideSale ? caseRow(row.manual ? "RefundNewManual" : "RefundNew").keyed : row.keyed;
         const auto lines = counter->lines();
-        ASSERT_EQ(lines.size(), 1u);
-        EXPECT_NEAR(lines[0].netPrice, row.keyed.netPrice, 1e-9);
-        if (row.keyed.gstAmt) {
-            EXPECT_NEAR(lines[0].gstAmt, *row.keyed.gstAmt, 1e-9);
-        }
-        EXPECT_EQ(lines[0].noItems, row.keyed.noItems);
-        EXPECT_EQ(!lines[0].timeStr.isEmpty(), row.keyed.writesTime);
+        ASSERT_EQ(lines.size(), besideSale ? 2u : 1u);
+        const DocketLine& l = lines.back();
+        expectLineValues(l, expect);
         const double headerNet = counter->records().header(counter->dCurrSlipNo)->netAmt;
-        EXPECT_NEAR(headerNet, lines[0].netPrice, 1e-9);
-        if (row.refund && !row.added) {
-            EXPECT_EQ(lines[0].saleDesc, "Return of Ten");
+        EXPECT_NEAR(headerNet, l.netPrice + (besideSale ? kOldNet : 0), 1e-9);
+        if (row.refund && (!row.added || besideSale)) {
+            EXPECT_EQ(l.saleDesc, "Return of Ten");
         }
     }
 }

@@ -153,25 +153,25 @@ TEST(ButtonSale, PostedLinesFollowTheButtonColumnOfTheCaseTable)
         touch.DisplayItemButtons(1);
         touch.edQtyText = "2";
         touch.StockItemsClicked(idOf(touch, s.code));
+        // A refund of an item the docket sells goes on a line of its own
+        // beside the sale line (a line keeps one direction): a new refund
+        // line's values.
+        const bool besideSale = row.refund && row.added && !row.changing;
+        const LineExpect& expect = besideSale ? caseRow("RefundNew").button : row.button;
         const auto lines = counter->lines();
-        ASSERT_EQ(lines.size(), 1u);
-        const DocketLine& l = lines[0];
-        EXPECT_NEAR(l.netPrice, row.button.netPrice, 1e-9);
+        ASSERT_EQ(lines.size(), besideSale ? 2u : 1u);
+        const DocketLine& l = lines.back();
         // The added cases' earlier line was sold at the case table's G/2.
-        if (row.button.gstAmt) {
-            EXPECT_NEAR(l.gstAmt, *row.button.gstAmt, 1e-9);
-        }
-        EXPECT_EQ(l.noItems, row.button.noItems);
-        EXPECT_EQ(!l.timeStr.isEmpty(), row.button.writesTime);
-        EXPECT_EQ(l.saleDesc, row.refund && !row.added ? "Return of Ten" : "Ten");
+        expectLineValues(l, expect);
+        EXPECT_EQ(l.saleDesc, row.refund && (!row.added || besideSale) ? "Return of Ten" : "Ten");
         EXPECT_EQ(l.unitPrice, 5.00);
         const DocketHeader h = *counter->records().header(counter->dCurrSlipNo);
-        EXPECT_NEAR(h.netAmt, l.netPrice, 1e-9);
+        EXPECT_NEAR(h.netAmt, l.netPrice + (besideSale ? kOldNet : 0), 1e-9);
         // The header leaves GST out for a tax-exempt docket or a group without GST.
         if (!row.added) {
             EXPECT_NEAR(h.gstAmt, row.taxExempt || row.gstOff ? 0.0 : l.gstAmt, 1e-9);
         }
-        EXPECT_EQ(counter->dueText(), Money::text(l.netPrice));
+        EXPECT_EQ(counter->dueText(), Money::text(l.netPrice + (besideSale ? kOldNet : 0)));
         EXPECT_FALSE(counter->bRefund);   // refund mode covers one sale
     }
 }
