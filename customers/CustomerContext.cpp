@@ -1,5 +1,7 @@
 #include "customers/CustomerContext.h"
 
+#include "customers/OrderedDelete.h"
+#include "customers/jobs/JobTables.h"
 #include "data/DataError.h"
 #include "data/Table.h"
 #include "platform/Clock.h"
@@ -19,32 +21,47 @@ void put(Table& t, const char* name, const QString& value)
     t.field(QLatin1String(name)).setString(value);
 }
 
-void writeDetails(Table& t, const CustomerDetails& d)
+void writeDetails(Table& t, const CustomerDetails& d, const CustomerDetails* before = nullptr)
 {
-    put(t, "ADDRESS1", d.address1.trimmed());
-    put(t, "ADDRESS2", d.address2.trimmed());
-    put(t, "ADDRESS3", d.address3.trimmed());
-    put(t, "POSTADDR1", d.postAddr1.trimmed());
-    put(t, "POSTADDR2", d.postAddr2.trimmed());
-    put(t, "POSTADDR3", d.postAddr3.trimmed());
-    put(t, "POSTZONE", d.postZone.trimmed());
-    put(t, "FAXNUM", d.faxNum.trimmed());
-    put(t, "PHONENUM", d.phoneNum.trimmed());
-    put(t, "EMAILID", d.emailId.trimmed());
-    put(t, "DESCR", d.descr);
-    put(t, "NOTES", d.notes);
+    const auto text = [&](const char* name, QString CustomerDetails::*member, bool trim) {
+        if (changedFrom(before, d, member))
+            put(t, name, trim ? (d.*member).trimmed() : d.*member);
+    };
+    text("ADDRESS1", &CustomerDetails::address1, true);
+    text("ADDRESS2", &CustomerDetails::address2, true);
+    text("ADDRESS3", &CustomerDetails::address3, true);
+    text("POSTADDR1", &CustomerDetails::postAddr1, true);
+    text("POSTADDR2", &CustomerDetails::postAddr2, true);
+    text("POSTADDR3", &CustomerDetails::postAddr3, true);
+    text("POSTZONE", &CustomerDetails::postZone, true);
+    text("FAXNUM", &CustomerDetails::faxNum, true);
+    text("PHONENUM", &CustomerDetails::phoneNum, true);
+    text("EMAILID", &CustomerDetails::emailId, true);
+    text("DESCR", &CustomerDetails::descr, false);
+    text("NOTES", &CustomerDetails::notes, false);
 }
 
-void writeNames(Table& t, const CustomerEntry& e)
+void writeNames(Table& t, const CustomerEntry& e, const CustomerEntry* before = nullptr)
 {
     t.field(QStringLiteral("OPEN")).setInteger(1);
-    if (e.statement && t.hasField(QStringLiteral("statement")))
+    if (e.statement && t.hasField(QStringLiteral("statement")) && changedFrom(before, e, &CustomerEntry::statement))
         t.field(QStringLiteral("statement")).setInteger(*e.statement ? 1 : 0);
-    put(t, "LASTJOBNO", e.lastJobNo);
-    put(t, "FNAME", e.fName.trimmed());
-    put(t, "INITIALS", e.initials.trimmed());
-    put(t, "LNAME", e.lName.trimmed());
-    put(t, "FULLNAME", fullName(e.fName, e.initials, e.lName));
+    if (changedFrom(before, e, &CustomerEntry::lastJobNo))
+        put(t, "LASTJOBNO", e.lastJobNo);
+    // A name the person left as read keeps the row's value, which FULLNAME
+    // is then made of.
+    const auto name = [&](const char* column, QString CustomerEntry::*member) {
+        if (!changedFrom(before, e, member))
+            return t.field(QLatin1String(column)).asString();
+        put(t, column, (e.*member).trimmed());
+        return e.*member;
+    };
+    const QString fName = name("FNAME", &CustomerEntry::fName);
+    const QString initials = name("INITIALS", &CustomerEntry::initials);
+    const QString lName = name("LNAME", &CustomerEntry::lName);
+    if (changedFrom(before, e, &CustomerEntry::fName) || changedFrom(before, e, &CustomerEntry::initials)
+        || changedFrom(before, e, &CustomerEntry::lName))
+        put(t, "FULLNAME", fullName(fName, initials, lName));
 }
 
 void writeContact(Table& t, const Contact& c)
@@ -240,7 +257,7 @@ SaveResult CustomerContext::addCustomer(const CustomerEntry& entry)
     }
 }
 
-SaveResult CustomerContext::updateCustomer(const QString& key, const CustomerEntry& entry)
+SaveResult CustomerContext::updateCustomer(const QString& key, const CustomerEntry& entry, const CustomerEntry* asRead)
 {
     QString step = kClientsTable;
     Table clients, cliwip;
@@ -256,9 +273,11 @@ SaveResult CustomerContext::updateCustomer(const QString& key, const CustomerEnt
         step = kCliwipTable;
         cliwip.open(dataDir_, kCliwipTable);
         std::optional<CustomerDetails> before;
-        if (startDetailsRow(cliwip, key, code, coyCode_))
+        const bool detailsExisted = startDetailsRow(cliwip, key, code, coyCode_);
+        if (detailsExisted)
             before = readDetails(cliwip);
-        writeDetails(cliwip, entry.details);
+        // A details row added here takes every value.
+        writeDetails(cliwip, entry.details, asRead && detailsExisted ? &asRead->details : nullptr);
         cliwip.post();
         const uint32_t detailsRow = cliwip.recNo();
         if (afterWrite)
@@ -266,8 +285,9 @@ SaveResult CustomerContext::updateCustomer(const QString& key, const CustomerEnt
 
         step = kClientsTable;
         try {
-            clients.field(QStringLiteral("CANBILL")).setInteger(entry.open ? 1 : 0);
-            writeNames(clients, entry);
+            if (changedFrom(asRead, entry, &CustomerEntry::open))
+                clients.field(QStringLiteral("CANBILL")).setInteger(entry.open ? 1 : 0);
+            writeNames(clients, entry, asRead);
             if (afterWrite)
                 afterWrite(kClientsTable);
             clients.post();
@@ -413,15 +433,38 @@ SaveResult CustomerContext::updateContact(const QString& key, const QString& con
 
 SaveResult CustomerContext::deleteContact(const QString& key, const QString& contCode)
 {
+    QString step = kClientsTable;
+    Table clients;
     try {
+        // Under the customer's lock, which a job's link to a contact is
+        // written under: no lane links a job to the contact meanwhile.
+        lockCustomer(clients, dataDir_, key);
+        // The contact's job links first: a delete cut short leaves the
+        // contact, never a link to a contact that is gone (a new contact
+        // given the code would show on the old jobs).
+        if (data::tableExists(dataDir_, jobs::kJobContactTable)) {
+            step = jobs::kJobContactTable;
+            Table links;
+            links.open(dataDir_, jobs::kJobContactTable);
+            std::vector<uint32_t> rows;
+            for (uint32_t r : keyRows(links, kKeyTag, key)) {
+                links.goTo(r);
+                if (links.field(QStringLiteral("CONCODE")).asString().trimmed() == contCode.trimmed())
+                    rows.push_back(r);
+            }
+            deleteRecords(links, rows);
+        }
+        step = kContactsTable;
         Table t;
         t.open(dataDir_, kContactsTable);
         if (findContact(t, key, contCode))
             t.deleteRecord();
+        clients.cancel();
         return {SaveOutcome::Saved, contCode, key, {}};
     } catch (const std::exception& e) {
+        clients.cancel();
         return failed(contCode, key, QStringLiteral("The contact could not be deleted (%1): %2")
-                                         .arg(kContactsTable, QString::fromUtf8(e.what())));
+                                         .arg(step, QString::fromUtf8(e.what())));
     }
 }
 

@@ -90,8 +90,10 @@ public:
     // taken (nothing written; an automatic number drawn stays used).
     SaveResult addCustomer(const CustomerEntry& entry);
     // Writes the entry over the customer of key (its code stays).  A
-    // missing details row is added.
-    SaveResult updateCustomer(const QString& key, const CustomerEntry& entry);
+    // missing details row is added.  Given asRead (the entry as the form
+    // read it), only the values that differ from it are written: what
+    // another lane wrote since (a job's LASTJOBNO, another field) stays.
+    SaveResult updateCustomer(const QString& key, const CustomerEntry& entry, const CustomerEntry* asRead = nullptr);
     // PHOTOLOC of the customer; empty clears it.
     SaveResult setPhoto(const QString& key, const QString& path);
 

@@ -127,12 +127,19 @@ bool CustomerMaintenance::DeleteClient()
     if (!r)
         return false;
     const QString key = r->clientCoy;
-    try {
-        if (deleteRefused(ctx_, key)) {
-            dialogs().beep();
-            dialogs().showMessage(QStringLiteral("Cannot delete the customer. They have invoices, or deposited payments."));
+    // Looked at before the question and again after the answer: another
+    // lane may record an invoice or bank a payment of the customer while it
+    // is open.
+    const auto refused = [&] {
+        if (!deleteRefused(ctx_, key))
             return false;
-        }
+        dialogs().beep();
+        dialogs().showMessage(QStringLiteral("Cannot delete the customer. They have invoices, or deposited payments."));
+        return true;
+    };
+    try {
+        if (refused())
+            return false;
         const auto customer = ctx_.customer(key);
         if (!customer) {
             reload();
@@ -141,6 +148,8 @@ bool CustomerMaintenance::DeleteClient()
         if (dialogs().ask(QStringLiteral("Confirm deletion of client ") + customer->header.fullName,
                           platform::MessageButtons::YesNo)
             != platform::Answer::Yes)
+            return false;
+        if (refused())
             return false;
 
         DeleteOutcome outcome;

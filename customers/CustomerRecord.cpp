@@ -47,6 +47,7 @@ void CustomerRecord::setUp()
             duplicateLabelShown = true;
         return;
     }
+    asRead_.reset();
     const auto c = ctx_.customer(key_);
     if (c) {
         entry.code = c->header.cliCode;
@@ -58,6 +59,9 @@ void CustomerRecord::setUp()
         statementChecked = c->header.statement == 1;
         if (c->details)
             entry.details = *c->details;
+        asRead_ = entry;
+        if (traits().statementBox)
+            asRead_->statement = statementChecked;
     }
     codeShown = codeEnabled = duplicateLabelShown = false;
     if (mode_ == RecordMode::Editing) {
@@ -131,7 +135,7 @@ bool CustomerRecord::SaveClient()
         else
             r = ctx_.addCustomer(e);
     } else {
-        r = ctx_.updateCustomer(key_, e);
+        r = ctx_.updateCustomer(key_, e, asRead_ ? &*asRead_ : nullptr);
     }
     if (r.outcome == SaveOutcome::Duplicate) {
         dialogs().beep();

@@ -22,6 +22,8 @@
 #include <QColor>
 #include <QString>
 
+#include <optional>
+
 namespace brindle::customers {
 
 enum class RecordForm { ViewClients, NewClient };
@@ -78,6 +80,9 @@ public:
 
 private:
     bool autoCode() const;
+    // The entry as read when the form was set up for editing: the save
+    // writes only what differs from it.
+    std::optional<CustomerEntry> asRead_;
 
     CustomerContext& ctx_;
     RecordForm form_;

@@ -1,5 +1,6 @@
 #include "customers/CustomerTables.h"
 
+#include "data/DataError.h"
 #include "data/Table.h"
 
 namespace brindle::customers {
@@ -138,6 +139,16 @@ std::vector<uint32_t> keyRows(Table& t, const QString& tag, const QString& key)
     }
     t.clearRange();
     return rows;
+}
+
+void lockCustomer(Table& clients, const QString& dataDir, const QString& key)
+{
+    clients.open(dataDir, kClientsTable);
+    const auto rows = keyRows(clients, kKeyTag, key);
+    if (rows.empty())
+        throw data::DataError("The customer " + key.toStdString() + " no longer exists.");
+    clients.goTo(rows.front());
+    clients.edit();
 }
 
 std::optional<Customer> readCustomer(const QString& dataDir, const QString& key)

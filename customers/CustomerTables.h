@@ -57,6 +57,16 @@ int maxCodeLength(int coyCode);
 // typed (an empty part keeps its blank).
 QString fullName(const QString& firstName, const QString& initials, const QString& lastName);
 
+// Whether a save writes a column of a form's entry: always, unless it knows
+// the entry as the form read it (before); then only a value the person
+// changed is written, so a save never puts back from its old copy what
+// another lane wrote meanwhile.
+template <typename Entry, typename Value>
+bool changedFrom(const Entry* before, const Entry& now, Value Entry::*member)
+{
+    return !before || now.*member != before->*member;
+}
+
 // The optional ledger tables of the jobs module, found by their files in
 // any letter case.
 struct OptionalLedgers {
@@ -139,5 +149,12 @@ QString customerFullName(const QString& dataDir, const QString& key);
 // The record numbers of the rows of table whose tag holds exactly key,
 // deleted rows skipped; table must be open with that tag available.
 std::vector<uint32_t> keyRows(data::Table& table, const QString& tag, const QString& key);
+
+// Locks the customer's header row (Clients.DBF, opened on clients), the lock
+// a customer's delete holds from its first step to its last: rows written
+// for the customer under it can never outlive the customer.  DataError
+// naming the customer when it has no header row (deleted meanwhile), or
+// when the lock is not had within the lock wait.  clients.cancel() lets go.
+void lockCustomer(data::Table& clients, const QString& dataDir, const QString& key);
 
 } // namespace brindle::customers

@@ -1,6 +1,7 @@
 #include "documents/ReceiptLook.h"
 
 #include "platform/CodePage.h"
+#include "platform/FolderEntry.h"
 #include "platform/IniFile.h"
 #include "platform/Paths.h"
 #include "shell/ImageLocations.h"
@@ -28,24 +29,10 @@ QString tempSibling(const QString& path, const char* suffix)
     return path + QString::fromLatin1(suffix) + QString::number(::getpid());
 }
 
-bool writeBytes(const QString& path, const QByteArray& bytes, QString* error)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size() ||
-        !file.flush() || ::fsync(file.handle()) != 0) {
-        if (error)
-            *error = QStringLiteral("Cannot write %1: %2").arg(path, file.errorString());
-        file.close();
-        QFile::remove(path);
-        return false;
-    }
-    return true;
-}
-
-// A copy of the INI file at oldPath (or a new file) at tempPath, with write
-// run over it; false with error set and the copy removed when any of it fails.
-bool writeIniCopy(const QString& oldPath, const QString& tempPath,
-                  const std::function<bool(platform::IniFile&)>& write, QString* error)
+// A copy of the INI file at oldPath (or a new file) in a new temporary file
+// beside it, with write run over it: the temporary's path, or empty with
+// error set and the copy removed when any of it fails.
+QString writeIniCopy(const QString& oldPath, const std::function<bool(platform::IniFile&)>& write, QString* error)
 {
     QByteArray old;
     if (QFileInfo::exists(oldPath)) {
@@ -53,26 +40,28 @@ bool writeIniCopy(const QString& oldPath, const QString& tempPath,
         if (!in.open(QIODevice::ReadOnly)) {
             if (error)
                 *error = QStringLiteral("Cannot read %1: %2").arg(oldPath, in.errorString());
-            return false;
+            return {};
         }
         old = in.readAll();
     }
-    if (!writeBytes(tempPath, old, error))
-        return false;
+    const QString tempPath = platform::writeTempBeside(oldPath, old, error);
+    if (tempPath.isEmpty())
+        return {};
     platform::IniFile ini(tempPath);
     if (!write(ini)) {
         if (error)
             *error = QStringLiteral("Cannot write %1.").arg(tempPath);
         QFile::remove(tempPath);
-        return false;
+        return {};
     }
-    return true;
+    return tempPath;
 }
 
-// The INI file's new text: the old file with the five keys written over it.
-bool writeLookFileTo(const QString& oldPath, const QString& tempPath, const ReceiptLookFile& look, QString* error)
+// The INI file's new text: the old file with the five keys written over it,
+// in a temporary file beside it (its path; empty on failure).
+QString writeLookFileTo(const QString& oldPath, const ReceiptLookFile& look, QString* error)
 {
-    return writeIniCopy(oldPath, tempPath, [&look](platform::IniFile& ini) {
+    return writeIniCopy(oldPath, [&look](platform::IniFile& ini) {
         return ini.writeInteger(kCoyName, kSize, look.nameSize) && ini.writeString(kCoyName, kStyle, look.nameStyle) &&
                ini.writeString(kAddr, kStyle, look.addressStyle) && ini.writeString(kMemo, kStyle, look.memoStyle) &&
                ini.writeString(kBarcodes, kOn, look.barcodesOn);
@@ -107,8 +96,8 @@ QString styleCode(const FontStyle& style)
 
 bool writeIniKeys(const QString& path, const std::function<bool(platform::IniFile&)>& write, QString* error)
 {
-    const QString temp = tempSibling(path, ".new");
-    if (!writeIniCopy(path, temp, write, error))
+    const QString temp = writeIniCopy(path, write, error);
+    if (temp.isEmpty())
         return false;
     if (std::rename(QFile::encodeName(temp).constData(), QFile::encodeName(path).constData()) != 0) {
         if (error)
@@ -282,16 +271,15 @@ bool saveReceiptLayout(const QString& dataDir, ReceiptWidth width, const Receipt
     };
 
     // 1. every new file written in full beside its target
-    steps[0].temp = tempSibling(steps[0].target, ".new");
-    if (!writeLookFileTo(steps[0].target, steps[0].temp, save.look, error))
+    steps[0].temp = writeLookFileTo(steps[0].target, save.look, error);
+    if (steps[0].temp.isEmpty())
         return false;
     const std::optional<QStringList>* texts[] = {&save.headerLines, &save.notesLines};
     for (int i = 1; i < 3; ++i) {
         if (!*texts[i - 1])
             continue;
-        steps[i].temp = tempSibling(steps[i].target, ".new");
-        if (!writeBytes(steps[i].temp, textFileBytes(**texts[i - 1]), error)) {
-            steps[i].temp.clear();
+        steps[i].temp = platform::writeTempBeside(steps[i].target, textFileBytes(**texts[i - 1]), error);
+        if (steps[i].temp.isEmpty()) {
             dropTemps();
             return false;
         }

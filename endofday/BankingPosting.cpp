@@ -5,6 +5,7 @@
 #include "data/sql/Connection.h"
 #include "data/sql/Query.h"
 #include "platform/FileLock.h"
+#include "platform/FolderEntry.h"
 #include "pos/Money.h"
 #include "pos/SaleRecords.h"
 #include "shell/CompanyControl.h"
@@ -14,7 +15,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QSaveFile>
 
 #include <memory>
 
@@ -142,10 +142,9 @@ void writeJournal(const QString& dataFolder, const DepositPlan& plan)
 {
     // Written to a temporary file, synced and renamed over the name: a stop
     // leaves the whole journal or none.
-    QSaveFile file(journalPath(dataFolder));
-    if (!file.open(QIODevice::WriteOnly) || file.write(planJson(plan)) < 0 || !file.commit())
-        throw data::DataError("The journal of the bank deposit could not be written: "
-                              + journalPath(dataFolder).toStdString() + ": " + file.errorString().toStdString());
+    QString error;
+    if (!platform::writeEntry(journalPath(dataFolder), planJson(plan), &error))
+        throw data::DataError("The journal of the bank deposit could not be written. " + error.toStdString() + ".");
 }
 
 // --- reading the rows again ------------------------------------------------

@@ -6,6 +6,7 @@
 #include "data/catalogue/DataFolder.h"
 #include "data/catalogue/IndexOps.h"
 #include "platform/Clock.h"
+#include "platform/FolderEntry.h"
 #include "pos/SaleRecords.h"
 
 #include <QDir>
@@ -14,7 +15,6 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLocale>
-#include <QSaveFile>
 #include <QSet>
 
 #include <algorithm>
@@ -150,11 +150,9 @@ void writeJournal(const QString& dataFolder, const JournalEntries& entries)
         pending.insert(library, double(rows));
     QJsonObject root;
     root.insert(QStringLiteral("libraryRowsBefore"), pending);
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(QJsonDocument(root).toJson(QJsonDocument::Compact)) < 0
-        || !file.commit())
-        throw data::DataError("The housekeeping journal " + path.toStdString()
-                              + " could not be written: " + file.errorString().toStdString());
+    QString error;
+    if (!platform::writeEntry(path, QJsonDocument(root).toJson(QJsonDocument::Compact), &error))
+        throw data::DataError("The housekeeping journal could not be written. " + error.toStdString() + ".");
 }
 
 // --- column mapping ------------------------------------------------------------------
@@ -490,8 +488,13 @@ ClearOutcome SalesClear::run(const QDate& upTo, const HousekeepingProgressFn& pr
         outcome.refusal = *refused;
         return outcome;
     }
-    // Dockets not yet banked keep their lines, whatever the lines' date.
-    QSet<QString> unbankedDockets;
+    // A docket is cleared whole, by its header's day: the headers' step
+    // notes the dockets it cleared, and their lines go whatever their own
+    // date (a docket started before midnight has lines of the next day); the
+    // lines of a docket whose header stays (a later day, not yet banked, or
+    // held by a lane) stay too.  A line whose header is gone already (a
+    // clear cut short between the two steps) goes by its own date.
+    QSet<QString> unbankedDockets, headedDockets, clearedDockets;
     for (const ClearStep& step : clearSteps()) {
         try {
             Table t;
@@ -505,10 +508,19 @@ ClearOutcome SalesClear::run(const QDate& upTo, const HousekeepingProgressFn& pr
             const QString mark = step.table == pos::kFloatTable ? QStringLiteral("DEPOSITED")
                                  : lines                        ? QString()
                                                                 : QStringLiteral("BANKED");
+            const auto docket = [&]() { return t.field(QStringLiteral("SLIPCOY")).asString().trimmed(); };
             const auto unbanked = [&]() {
                 if (lines)
-                    return unbankedDockets.contains(t.field(QStringLiteral("SLIPCOY")).asString().trimmed());
+                    return unbankedDockets.contains(docket());
                 return t.field(mark).asInteger() != 1;
+            };
+            // Whether the row is of the days cleared: by its header's day
+            // for a line of a docket that has one, else by its own date.
+            const auto due = [&]() {
+                if (lines && headedDockets.contains(docket()))
+                    return clearedDockets.contains(docket());
+                const QDate d = date.asDate();
+                return d.isValid() && d <= upTo;
             };
             const uint64_t total = t.recordCount();
             if (progress)
@@ -518,13 +530,18 @@ ClearOutcome SalesClear::run(const QDate& upTo, const HousekeepingProgressFn& pr
             while (!t.eof()) {
                 if (++visited % kProgressEvery == 0 && progress)
                     progress({HousekeepingProgress::Stage::Clearing, step.table, t.recNo(), total});
-                if (headers && t.field(mark).asInteger() != 1) {
-                    const QString key = t.field(QStringLiteral("SLIPCOY")).asString().trimmed();
-                    if (!key.isEmpty())
-                        unbankedDockets.insert(key);
+                if (headers) {
+                    const QString key = docket();
+                    if (!key.isEmpty()) {
+                        headedDockets.insert(key);
+                        if (t.field(mark).asInteger() != 1)
+                            unbankedDockets.insert(key);
+                    }
                 }
-                const QDate d = date.asDate();
-                if (!d.isValid() || d > upTo) {
+                if (!due()) {
+                    // A line of the days cleared kept with its unbanked docket.
+                    if (lines && unbanked() && date.asDate().isValid() && date.asDate() <= upTo)
+                        ++outcome.keptUnbanked;
                     t.next();
                     continue;
                 }
@@ -538,8 +555,9 @@ ClearOutcome SalesClear::run(const QDate& upTo, const HousekeepingProgressFn& pr
                     // The locked step: the row is locked and read again; a
                     // lane that keeps it locked beyond the wait keeps it.
                     t.edit();
-                    const QDate fresh = date.asDate();
-                    if (fresh.isValid() && fresh <= upTo && !unbanked()) {
+                    if (due() && !unbanked()) {
+                        if (headers)
+                            clearedDockets.insert(docket());
                         t.deleteRecord();   // on to the next row
                         ++outcome.deleted;
                         continue;

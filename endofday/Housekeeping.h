@@ -56,7 +56,8 @@
 // mis-picked date cannot take the sales of a day still to bank.  It walks
 // JXFloat.dbf, CshSales.dbf, SalesDet.dbf and Receipt.dbf in that order,
 // each in record order, and deletes every other row of every company dated
-// on or before the chosen day
+// on or before the chosen day (a docket line by its docket's header: a docket
+// goes whole, its lines after midnight too, or stays whole)
 // through the table layer's locked step (the row is locked and read again,
 // then deleted; data::Table::edit), so a row is never deleted from under a
 // lane that is writing it: a row another lane keeps locked beyond the wait

@@ -2,9 +2,9 @@
 
 #include "platform/CodePage.h"
 #include "platform/FileLock.h"
+#include "platform/FolderEntry.h"
 
 #include <QFile>
-#include <QSaveFile>
 #include <limits>
 #include <vector>
 
@@ -249,11 +249,11 @@ void writeLine(std::vector<Line>& lines, const QString& section, const QString& 
 
 bool save(const QString& path, const std::vector<Line>& lines)
 {
-    QSaveFile out(path);
-    if (!out.open(QIODevice::WriteOnly))
+    EntryWriter out(path);
+    if (!out.open())
         return false;
     for (const Line& line : lines)
-        if (out.write(line.raw) != line.raw.size())
+        if (!out.write(line.raw))
             return false;
     return out.commit();
 }

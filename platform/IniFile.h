@@ -11,7 +11,8 @@
 // - values are read without surrounding blanks, and a value enclosed in a
 //   matching pair of double or single quotes is read without them;
 // - every write goes to the file at once (through a temporary file renamed
-//   over it, so a crash never leaves half a file) and changes only the line
+//   over it, so a crash never leaves half a file, and a link in the file's
+//   place is replaced, never written through: FolderEntry.h) and changes only the line
 //   of that key: every other section, key, comment and blank line is kept
 //   byte for byte; a missing key is added after the last line of its
 //   section, a missing section at the end of the file, a missing file is

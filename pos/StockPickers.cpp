@@ -12,6 +12,17 @@ bool mayOpenStockHub(int accessLevel)
     return accessLevel == shell::kAdministratorLevel;
 }
 
+bool openStockHubFor(StockScreens& screens, const StockHubRequest& request)
+{
+    if (!mayOpenStockHub(request.iAccessLevel)) {
+        platform::dialogs().beep();
+        platform::dialogs().showMessage(kStockHubRefused);
+        return false;
+    }
+    screens.openStockHub(request);
+    return true;
+}
+
 std::optional<QString> chooseItem(const StockItemRow& row)
 {
     if (row.matActive == 0) {

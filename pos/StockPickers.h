@@ -16,6 +16,7 @@
 // (stock/ItemLists.h), whose row columns and colours the pickers share;
 // typed text only ever goes in as a parameter.  Table failures throw
 // data::DataError.
+#include "pos/seams/StockScreens.h"
 #include "stock/ItemLists.h"
 
 #include <QString>
@@ -51,6 +52,14 @@ struct StockGroupRow {
 // Who may add or edit items from a picker: only those the main menu lets
 // into "Stock Management" (access level 1).
 bool mayOpenStockHub(int accessLevel);
+
+inline const QString kStockHubRefused = QStringLiteral("Your access level does not permit you to add or change stock items.");
+
+// A picker's "New item(s)" and "Edit item": opens the stock hub for the
+// cashier of request.iAccessLevel when mayOpenStockHub, else a beep and
+// kStockHubRefused and nothing opens, whatever state the button was in.
+// True when the hub was opened.
+bool openStockHubFor(StockScreens& screens, const StockHubRequest& request);
 
 // "Select": the chosen MATCODE; for a discontinued item only after a beep
 // and Yes to kDiscontinuedQuestion (No: nullopt, the picker stays open).

@@ -3,11 +3,11 @@
 #include "data/DataError.h"
 #include "data/Table.h"
 #include "platform/CodePage.h"
+#include "platform/FolderEntry.h"
 #include "stock/StockRecords.h"
 #include "stock/StockValues.h"
 
 #include <QDir>
-#include <QSaveFile>
 
 #include <vector>
 
@@ -103,29 +103,28 @@ ExportResult exportInventory(const QString& dataFolder, int coyCode, const Expor
     if (total == 0)
         return result;
 
-    // Unbuffered, so that a short write (a full disk, a file size limit)
-    // shows in the count each write returns: a buffered flush can report a
+    // Each write goes straight to the file, so that a short write (a full
+    // disk, a file size limit) shows at once: a buffered flush can report a
     // partial write as success.
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
-        result.problem = QStringLiteral("%1 cannot be written: %2.").arg(path, file.errorString());
+    platform::EntryWriter file(path);
+    if (!file.open()) {
+        result.problem = file.errorString() + QLatin1Char('.');
         return result;
     }
     const QByteArray header = inventoryHeaderBytes(layout);
-    bool ok = file.write(header) == header.size();
+    bool ok = file.write(header);
     qsizetype from = 0;
     constexpr int kRowsPerWrite = 2048;
     for (int row = 0; ok && row < total; row += kRowsPerWrite) {
         const int last = std::min(total, row + kRowsPerWrite) - 1;
         const qsizetype to = ends[size_t(last)];
-        ok = file.write(body.constData() + from, to - from) == to - from;
+        ok = file.write(QByteArrayView(body.constData() + from, to - from));
         from = to;
         if (progress)
             progress(last + 1, total);
     }
     if (!ok || !file.commit()) {
-        result.problem = QStringLiteral("%1 cannot be written: %2.").arg(path, file.errorString());
-        file.cancelWriting();
+        result.problem = file.errorString() + QLatin1Char('.');
         return result;
     }
     result.rows = total;

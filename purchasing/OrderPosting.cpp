@@ -383,14 +383,17 @@ namespace {
 
 // One line deleted with the reversal of its stock effect, in one unit:
 // order locked, line locked, item moved, line deleted, ORDAMOUNT reduced.
+// With orderHeld the caller holds the order row locked (T.orders() in
+// edit): ORDAMOUNT is reduced in that row and written with it, and a failure
+// leaves the row as the caller holds it.
 PostingOutcome removeOrderLine(OrderPosting::Tables& T, const OrderContext& ctx, uint32_t lineRecNo,
-                               bool placedGuard)
+                               bool placedGuard, bool orderHeld = false)
 {
     PostingOutcome out;
     HeldItem item;
     bool lineDeleted = false;
     try {
-        const SupplierOrder order = T.lockOrder(ctx.ordCoyNo);
+        const SupplierOrder order = orderHeld ? readSupplierOrder(T.orders()) : T.lockOrder(ctx.ordCoyNo);
         const OrderLine line = T.lockLine(lineRecNo, ctx.ordCoyNo);
         if (placedGuard && order.placed())
             throw OrderRefusal(QStringLiteral("Cannot delete line.  Order has been placed."));
@@ -407,10 +410,18 @@ PostingOutcome removeOrderLine(OrderPosting::Tables& T, const OrderContext& ctx,
         l.deleteRecord();
         lineDeleted = true;
         const qint64 amount = Money::cents(order.ordAmount) - Money::cents(line.lineAmt);
-        T.postOrderValue(amount);
+        if (orderHeld)
+            T.orders().field(kOrderAmount).setFloat(Money::dollars(amount));
+        else
+            T.postOrderValue(amount);
         return completedStep(line, amount, item);
     } catch (const std::exception& e) {
-        T.cancelAll();
+        if (orderHeld) {
+            cancelPending(T.lines());
+            cancelPending(T.items());
+        } else {
+            T.cancelAll();
+        }
         QString takeBack = T.takeBackItem(item);
         if (lineDeleted) {
             try {
@@ -436,17 +447,30 @@ PostingOutcome OrderPosting::deleteOrder()
 {
     PostingOutcome out;
     try {
+        // The order row stays locked from before the first line to its own
+        // delete: a line is saved only under that lock (saveLine), so no
+        // lane adds a line to an order being deleted, and a line added just
+        // before the lock was had is read with the others below.
+        Table& o = t_->orders();
+        const bool held = o.seek({ctx_.ordCoyNo});
+        if (held)
+            o.edit();
         const SupplierOrders orders(ctx_.dataFolder, ctx_.coyCode);
         // A placed order is deleted with its lines: the line guard does not
         // hold here.
         for (const OrderLine& line : orders.lines(ctx_.ordCoyNo)) {
-            PostingOutcome r = removeOrderLine(*t_, ctx_, line.recNo, false);
-            if (!r.ok)
+            PostingOutcome r = removeOrderLine(*t_, ctx_, line.recNo, false, held);
+            if (!r.ok) {
+                // The lines deleted so far are off ORDAMOUNT.
+                if (held)
+                    o.post();
                 return r;
+            }
         }
-        Table& o = t_->orders();
-        if (o.seek({ctx_.ordCoyNo}))
+        if (held) {
             o.deleteRecord();
+            cancelPending(o);
+        }
         out.ok = true;
         return out;
     } catch (const std::exception& e) {

@@ -346,6 +346,11 @@ RequisitionOutcome Requisitions::saveLine(const QString& reqNo, std::optional<ui
 
 RequisitionOutcome Requisitions::deleteLine(uint32_t lineRecNo)
 {
+    return deleteLineOf(lineRecNo, nullptr);
+}
+
+RequisitionOutcome Requisitions::deleteLineOf(uint32_t lineRecNo, const Requisition* heldHeader)
+{
     RequisitionOutcome out;
     std::unique_ptr<Table> h;
     std::unique_ptr<Table> l;
@@ -360,14 +365,20 @@ RequisitionOutcome Requisitions::deleteLine(uint32_t lineRecNo)
         if (l->isDeleted())
             throw data::DataError(RequisitionText::NothingToDelete.toStdString());
         const RequisitionLine peek = readRequisitionLine(*l);
-        if (peek.coyCode != coyCode_)
+        if (peek.coyCode != coyCode_ || (heldHeader && peek.reqNoCoy != heldHeader->reqNoCoy))
             throw data::DataError(RequisitionText::NothingToDelete.toStdString());
 
-        h = t_->open(dataFolder_, kRequisitionTable, QStringLiteral("REQNOCOY"));
+        // The header is locked for the step (the caller's lock when it
+        // holds it already).
         bool drawDown = false;
-        if (h->seek({peek.reqNoCoy})) {
-            h->edit();
-            drawDown = readRequisition(*h).drawDown;
+        if (heldHeader) {
+            drawDown = heldHeader->drawDown;
+        } else {
+            h = t_->open(dataFolder_, kRequisitionTable, QStringLiteral("REQNOCOY"));
+            if (h->seek({peek.reqNoCoy})) {
+                h->edit();
+                drawDown = readRequisition(*h).drawDown;
+            }
         }
         l->edit();
         const RequisitionLine line = readRequisitionLine(*l);
@@ -411,27 +422,34 @@ RequisitionOutcome Requisitions::deleteLine(uint32_t lineRecNo)
 RequisitionOutcome Requisitions::deleteRequisition(const QString& reqNo)
 {
     RequisitionOutcome out;
+    std::unique_ptr<Table> h;
     try {
-        if (!find(reqNo)) {
-            out.failure = RequisitionText::NotDeleted;
-            return out;
-        }
-        for (const RequisitionLine& line : lines(reqNo)) {
-            const RequisitionOutcome r = deleteLine(line.recNo);
-            if (!r.ok) {
-                out.failure = RequisitionText::DetailsNotDeleted + QLatin1Char('\n') + r.failure;
-                return out;
-            }
-        }
-        auto h = t_->open(dataFolder_, kRequisitionTable, QStringLiteral("REQNOCOY"));
+        // The header stays locked from before the first line to its own
+        // delete: a line is saved only under that lock (saveLine), so no
+        // lane adds a line to a requisition being deleted, and a line added
+        // just before the lock was had is read with the others below.
+        h = t_->open(dataFolder_, kRequisitionTable, QStringLiteral("REQNOCOY"));
         if (!h->seek({requisitionKey(reqNo, coyCode_)})) {
             out.failure = RequisitionText::NotDeleted;
             return out;
         }
-        out.header = readRequisition(*h);
+        h->edit();
+        const Requisition header = readRequisition(*h);
+        for (const RequisitionLine& line : lines(reqNo)) {
+            const RequisitionOutcome r = deleteLineOf(line.recNo, &header);
+            if (!r.ok) {
+                reqCancelPending(*h);
+                out.failure = RequisitionText::DetailsNotDeleted + QLatin1Char('\n') + r.failure;
+                return out;
+            }
+        }
+        out.header = header;
         h->deleteRecord();
+        reqCancelPending(*h);
         out.ok = true;
     } catch (const std::exception& e) {
+        if (h)
+            reqCancelPending(*h);
         out.failure = RequisitionText::NotDeleted + QLatin1Char('\n') + reqFailureText(e);
     }
     return out;

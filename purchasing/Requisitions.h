@@ -131,11 +131,16 @@ public:
     RequisitionOutcome deleteLine(uint32_t lineRecNo);
     // "Delete F6": each line as deleteLine, then the header; a line that
     // cannot be deleted keeps it and the lines after it, and the header.
+    // The header is locked throughout, so no lane adds a line meanwhile.
     RequisitionOutcome deleteRequisition(const QString& reqNo);
 
     struct Tables;
 
 private:
+    // deleteLine; with heldHeader (the requisition whose header the caller
+    // holds locked) the header is neither locked again nor read.
+    RequisitionOutcome deleteLineOf(uint32_t lineRecNo, const Requisition* heldHeader);
+
     QString dataFolder_;
     int coyCode_;
     std::unique_ptr<Tables> t_;

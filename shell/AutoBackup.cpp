@@ -1,6 +1,7 @@
 #include "shell/AutoBackup.h"
 
 #include "data/DataError.h"
+#include "platform/FolderEntry.h"
 #include "platform/Paths.h"
 #include "shell/DriveFolders.h"
 #include "shell/Settings.h"
@@ -68,7 +69,7 @@ QString AutoBackup::replaceCopy(const QString& working, const QString& finished)
     // whole copy under that name.
     const QString aside = finished + QStringLiteral(".old");
     const bool hadCopy = QFileInfo(finished).isDir();
-    QDir(aside).removeRecursively();
+    platform::removeEntry(aside);
     if (hadCopy && !renameFolder(finished, aside))
         return QStringLiteral("the folder %1 cannot be named %2").arg(finished, aside);
     if (!renameFolder(working, finished)) {
@@ -78,7 +79,7 @@ QString AutoBackup::replaceCopy(const QString& working, const QString& finished)
         return QStringLiteral("the folder %1 cannot be named %2").arg(working, finished);
     }
     if (hadCopy)
-        QDir(aside).removeRecursively();
+        platform::removeEntry(aside);
     return {};
 }
 
@@ -88,12 +89,12 @@ AutoBackup::Outcome AutoBackup::save(const Plan& plan, const QDateTime& now)
     // A save stopped between moving the day's copy aside and naming the new
     // one left the copy aside: it takes its name back first.
     const QString aside = finished + QStringLiteral(".old");
-    if (!QFileInfo(finished).exists() && QFileInfo(aside).isDir())
+    if (!QFileInfo(finished).exists() && QFileInfo(aside).isDir() && !QFileInfo(aside).isSymLink())
         renameFolder(aside, finished);
     // The copy is made in a working folder that takes the dated name only
     // when complete, so a dated folder always holds a whole save.
     const QString working = finished + QStringLiteral(".saving");
-    QDir(working).removeRecursively();
+    platform::removeEntry(working);
     QString failure;
     if (!QFileInfo(plan.folder).isDir())
         failure = QStringLiteral("the backup folder %1 does not exist").arg(plan.folder);
@@ -110,7 +111,7 @@ AutoBackup::Outcome AutoBackup::save(const Plan& plan, const QDateTime& now)
     if (failure.isEmpty())
         failure = replaceCopy(working, finished);
     if (!failure.isEmpty()) {
-        QDir(working).removeRecursively();
+        platform::removeEntry(working);
         // A failure that repeats every minute is logged once.
         if (failure != lastFailure_)
             log(now, QStringLiteral("Save failed: ") + failure);
@@ -134,8 +135,13 @@ void AutoBackup::removeOldCopies(const QString& folder, const QDateTime& now)
     // The names sort by date.
     while (copies.size() > kKeptCopies) {
         const QString oldest = copies.takeFirst();
-        if (QDir(QDir(folder).filePath(oldest)).removeRecursively())
-            log(now, QStringLiteral("Removed the old copy ") + oldest);
+        const QString path = QDir(folder).filePath(oldest);
+        // A link in the backup folder goes as a link: what it points at is
+        // no copy of this backup's and is left alone.
+        const bool link = QFileInfo(path).isSymLink();
+        if (platform::removeEntry(path))
+            log(now, link ? QStringLiteral("Removed the link %1 (what it points at is left as it was)").arg(oldest)
+                          : QStringLiteral("Removed the old copy ") + oldest);
         else
             log(now, QStringLiteral("The old copy %1 could not be removed").arg(oldest));
     }

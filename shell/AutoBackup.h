@@ -23,6 +23,9 @@
 // earlier one removed; should the rename fail, the earlier copy takes its
 // name back.  Of the dated folders the newest
 // kKeptCopies are kept and older ones removed after a successful save.
+// Whatever the save removes in the backup folder (an old copy, a working or
+// an aside folder) is removed as an entry of that folder: a link there goes
+// as a link, and nothing it points at is touched.
 //
 // Every save, failure and removal is appended to the log "VRDBackup.log" in
 // the program folder, one dated line each.

@@ -3,12 +3,12 @@
 #include "data/DataError.h"
 #include "data/Table.h"
 #include "platform/CodePage.h"
+#include "platform/FolderEntry.h"
 #include "stock/StockRecords.h"
 #include "stock/StockValues.h"
 
 #include <QDir>
 #include <QFile>
-#include <QSaveFile>
 
 #include <stdexcept>
 
@@ -127,10 +127,9 @@ void PublisherList::save()
     QByteArray bytes;
     for (const QString& n : merged)
         bytes += platform::cp1252::encode(n) + "\r\n";
-    QSaveFile f(path_);
-    if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size() || !f.commit())
-        throw std::runtime_error(("The publisher list " + path_ + " could not be written: " + f.errorString())
-                                     .toStdString());
+    QString error;
+    if (!platform::writeEntry(path_, bytes, &error))
+        throw std::runtime_error(("The publisher list could not be written. " + error + ".").toStdString());
     names_ = merged;
     added_.clear();
 }

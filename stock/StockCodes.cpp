@@ -133,6 +133,11 @@ AddResult appendGroupIfNew(const QString& dataFolder, int coyCode, const StockLi
 {
     const QString code = storedCode(values.code, kGroupCodeWidth);
     const CompanyAddLock lock(dataFolder, coyCode);
+    Table lines;
+    lines.open(dataFolder, kStockLineTable);
+    lines.setOrder(QStringLiteral("STKCOY"));
+    if (!lines.seek({line.stkCoy}))
+        return {AddOutcome::Gone, 0};
     Table groups;
     groups.open(dataFolder, kGroupTable);
     groups.setOrder(QStringLiteral("STKCOY"));
@@ -246,15 +251,25 @@ void updateRow(const QString& dataFolder, const QString& table, uint32_t recNo,
 
 void deleteRow(const QString& dataFolder, const QString& table, uint32_t recNo)
 {
+    deleteRowIf(dataFolder, table, recNo, nullptr);
+}
+
+bool deleteRowIf(const QString& dataFolder, const QString& table, uint32_t recNo, const std::function<bool()>& stillFree)
+{
     Table t;
     t.open(dataFolder, table);
     if (recNo == 0 || recNo > t.recordCount())
-        return;
+        return true;
     t.goTo(recNo);
     if (t.isDeleted())
-        return;   // another lane deleted it already
+        return true;   // another lane deleted it already
     t.edit();
+    if (stillFree && !stillFree()) {
+        t.cancel();
+        return false;
+    }
     t.deleteRecord();
+    return true;
 }
 
 bool supplierHasInvoices(const QString& dataFolder, const QString& suppCoy)

@@ -54,7 +54,11 @@ QString storedCode(const QString& text, int width);
 inline const QString kCompanyTable = QStringLiteral("JXCntrl.DBF");
 inline const QString kInvoiceTable = QStringLiteral("Creditors.DBF");
 
-enum class AddOutcome { Added, Duplicate };
+enum class AddOutcome {
+    Added,
+    Duplicate,
+    Gone,   // what the row is added under (a group's line) is no longer there
+};
 struct AddResult {
     AddOutcome outcome = AddOutcome::Duplicate;
     uint32_t recNo = 0;   // the new row when added
@@ -116,7 +120,9 @@ AddResult appendIfAbsent(data::Table& t, const QStringList& key, const std::func
 // as typed + "-" + company), STKDESC, fdesc.
 AddResult appendLineIfNew(const QString& dataFolder, int coyCode, const NewLine& line);
 // Adds a group to the line: COYCODE, the line's CNTRLCODE and STKCOY, and
-// the values.
+// the values.  Gone, nothing written, when the line is no longer there
+// (another lane deleted it): the look runs under the add lock, which the
+// line delete holds too.
 AddResult appendGroupIfNew(const QString& dataFolder, int coyCode, const StockLine& line,
                            const GroupValues& values);
 // Adds the company's supplier: SUPPCODE trimmed, COYNO, SUPTRNO "0",
@@ -136,6 +142,13 @@ void updateRow(const QString& dataFolder, const QString& table, uint32_t recNo,
 // Marks one row deleted under its record lock; nothing when another lane
 // deleted it already.  DataError as for updateRow.
 void deleteRow(const QString& dataFolder, const QString& table, uint32_t recNo);
+// deleteRow after a look made again under the row's lock: stillFree is
+// called with the row locked, and when it finds something that keeps the
+// row (an item of a group, an invoice of a supplier, recorded by another
+// lane while "Delete X?" was open) the row stays and the result is false.
+// True when the row is deleted or was gone already.
+bool deleteRowIf(const QString& dataFolder, const QString& table, uint32_t recNo,
+                 const std::function<bool()>& stillFree);
 
 // Writes a group's values (all but its code, line and company) into the
 // current row of an open StckGrp.DBF that is being edited or appended.

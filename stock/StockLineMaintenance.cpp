@@ -347,6 +347,14 @@ void StockLineMaintenance::SaveGroupClick()
                 showGroup();
                 return;
             }
+            if (r.outcome == AddOutcome::Gone) {
+                // Another lane deleted the line: the screen lists what is left.
+                dialogs().showMessage(LineText::LineGone);
+                browse();
+                readLines(0);
+                showLine();
+                return;
+            }
             saved = r.recNo;
         } else {
             saved = groups_[size_t(currentGroup_)].recNo;
@@ -385,7 +393,11 @@ void StockLineMaintenance::DeleteGroupClick()
         if (dialogs().ask(QStringLiteral("Delete the group %1?").arg(g.stkGrp), platform::MessageButtons::YesNo)
             != platform::Answer::Yes)
             return;
-        deleteRow(dataFolder_, kGroupTable, g.recNo);
+        // Looked at again after the answer: another lane may have saved an
+        // item into the group while the question was open.
+        if (!deleteRowIf(dataFolder_, kGroupTable, g.recNo,
+                         [&] { return !groupInUse(dataFolder_, coyCode_, g.stkGrp); }))
+            dialogs().showMessage(LineText::GroupInUse);
     } catch (const std::exception& e) {
         failed(e);
     }

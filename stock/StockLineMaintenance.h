@@ -56,6 +56,7 @@ inline const QString GroupNotSaved = QStringLiteral("Record not saved.  Try agai
 inline const QString LineHasGroups = QStringLiteral("Cannot delete.  This line has groups.  Delete the groups first.");
 inline const QString NothingToDelete = QStringLiteral("Nothing to delete.");
 inline const QString GroupInUse = QStringLiteral("This group is linked to a materials item.");
+inline const QString LineGone = QStringLiteral("The group was not saved: its stock line has been deleted.");
 inline const QString AddingGroup = QStringLiteral("Adding new group.");
 inline const QString EditingGroup = QStringLiteral("Editing group.");
 } // namespace LineText

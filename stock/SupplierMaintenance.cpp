@@ -212,7 +212,14 @@ void SupplierMaintenance::DeleteClick()
                           platform::MessageButtons::YesNo)
             != platform::Answer::Yes)
             return;
-        deleteRow(dataFolder_, kSupplierTable, rows_.recNo(current_));
+        // Looked at again after the answer: another lane may have recorded
+        // an invoice of the supplier while the question was open.
+        const QString suppCoy = shown_->suppCoy;
+        if (!deleteRowIf(dataFolder_, kSupplierTable, rows_.recNo(current_),
+                         [&] { return !supplierHasInvoices(dataFolder_, suppCoy); })) {
+            dialogs().beep();
+            dialogs().showMessage(SupplierText::HasInvoices);
+        }
     } catch (const std::exception& e) {
         dialogs().error(QString::fromUtf8(e.what()));
     }

@@ -27,34 +27,50 @@ void putJobText(Table& t, const char* name, const QString& value)
     t.field(QLatin1String(name)).setString(value);
 }
 
-// The columns both an add and an edit write.
+// The columns both an add and an edit write; given the entry as the screen
+// read it (before), an edit writes only the values the person changed.
 void writeJobEntry(Table& t, const JobEntry& e, const QString& jobNo, int coyCode, const QString& clientCoy,
-                   const QString& cliCode)
+                   const QString& cliCode, const JobEntry* before = nullptr)
 {
     putJobText(t, "LINKCODE", jobLinkCode(coyCode));
     putJobText(t, "CLIJOBLINK", jobLink(jobNo, coyCode));
     putJobText(t, "CLIENTCOY", clientCoy);
     putJobText(t, "CLICODE", cliCode);
-    putJobText(t, "CLIJOBNO", e.cliJobNo);
-    putJobText(t, "DESC", e.desc);
-    t.field(QStringLiteral("JOBOPEN")).setInteger(e.closed ? 0 : 1);
-    putJobText(t, "REASON", e.reason);
     t.field(QStringLiteral("ENABLED")).setInteger(1);
-    putJobText(t, "EMPCODE", e.empCode);
-    putJobText(t, "TESTBY", e.testBy);
-    putJobText(t, "CHECKBY", e.checkBy);
-    t.field(QStringLiteral("PRIORITY")).setInteger(e.priority);
-    putJobText(t, "REGIOID", upperAscii(e.regioId));
-    t.field(QStringLiteral("BAYNO")).setInteger(e.bayNo);
-    putJobText(t, "CONTACT", e.contact);
-    putJobText(t, "WORKTYPE", e.workType);
-    putJobText(t, "LOCATION1", e.location1);
-    putJobText(t, "LOCATION2", e.location2);
-    putJobText(t, "LOCATION3", e.location3);
-    t.field(QStringLiteral("BUDGET")).setFloat(e.budget);
-    t.field(QStringLiteral("STARTDATE")).setDate(e.startDate);
-    t.field(QStringLiteral("ENDDATE")).setDate(e.endDate);
-    putJobText(t, "JOBNOTES", e.jobNotes);
+    const auto text = [&](const char* name, QString JobEntry::*member) {
+        if (changedFrom(before, e, member))
+            putJobText(t, name, e.*member);
+    };
+    const auto number = [&](const char* name, int JobEntry::*member) {
+        if (changedFrom(before, e, member))
+            t.field(QLatin1String(name)).setInteger(e.*member);
+    };
+    const auto date = [&](const char* name, QDate JobEntry::*member) {
+        if (changedFrom(before, e, member))
+            t.field(QLatin1String(name)).setDate(e.*member);
+    };
+    text("CLIJOBNO", &JobEntry::cliJobNo);
+    text("DESC", &JobEntry::desc);
+    if (changedFrom(before, e, &JobEntry::closed))
+        t.field(QStringLiteral("JOBOPEN")).setInteger(e.closed ? 0 : 1);
+    text("REASON", &JobEntry::reason);
+    text("EMPCODE", &JobEntry::empCode);
+    text("TESTBY", &JobEntry::testBy);
+    text("CHECKBY", &JobEntry::checkBy);
+    number("PRIORITY", &JobEntry::priority);
+    if (changedFrom(before, e, &JobEntry::regioId))
+        putJobText(t, "REGIOID", upperAscii(e.regioId));
+    number("BAYNO", &JobEntry::bayNo);
+    text("CONTACT", &JobEntry::contact);
+    text("WORKTYPE", &JobEntry::workType);
+    text("LOCATION1", &JobEntry::location1);
+    text("LOCATION2", &JobEntry::location2);
+    text("LOCATION3", &JobEntry::location3);
+    if (changedFrom(before, e, &JobEntry::budget))
+        t.field(QStringLiteral("BUDGET")).setFloat(e.budget);
+    date("STARTDATE", &JobEntry::startDate);
+    date("ENDDATE", &JobEntry::endDate);
+    text("JOBNOTES", &JobEntry::jobNotes);
 }
 
 // The refusals every save makes before it writes.
@@ -234,10 +250,30 @@ ShownJobContact JobBook::showContact(const QString& clientCoy, const QString& jo
 void JobBook::setContactLink(const QString& clientCoy, const QString& cliCode, const QString& jobNo,
                              const QString& invClient, const QString& conCode)
 {
-    Table t;
-    t.open(dataDir_, kJobContactTable);
     const QString key = clientCoy.trimmed();
     const QString code = jobNo.trimmed();
+    // Under the customer's lock, which its delete and a contact's delete
+    // hold: a link is never written for a customer or contact being
+    // deleted, where it would outlive them and show on a later one of the
+    // same code.
+    Table clients;
+    lockCustomer(clients, dataDir_, key);
+    struct Unlock {
+        Table& t;
+        ~Unlock() { t.cancel(); }
+    } unlock{clients};
+    Table contacts;
+    contacts.open(dataDir_, kContactsTable);
+    bool contactThere = false;
+    for (uint32_t r : keyRows(contacts, kKeyTag, key)) {
+        contacts.goTo(r);
+        contactThere = contactThere || contacts.field(QStringLiteral("CONTCODE")).asString().trimmed() == conCode.trimmed();
+    }
+    if (!contactThere)
+        throw DataError("The contact " + conCode.trimmed().toStdString() + " of the customer " + key.toStdString()
+                        + " no longer exists.");
+    Table t;
+    t.open(dataDir_, kJobContactTable);
     auto rows = linkRowsOf(t, key, code);
     if (rows.empty()) {
         t.append();
@@ -292,7 +328,7 @@ JobSaveResult JobBook::addJob(const QString& clientCoy, const JobEntry& entry, c
         step = kJobTable;
         const bool proposed = !proposedNumber.isEmpty() && jobNo == jobCode(cliCode, proposedNumber);
         if (proposed) {
-            for (int i = 0; i < kNumberSkips && jobCodeTaken(key, jobCode(cliCode, number)); ++i)
+            for (int i = 0; i < kNumberSkips && findJob(jobCode(cliCode, number)); ++i)
                 number = nextJobNumber(number);
             jobNo = jobCode(cliCode, number);
         }
@@ -304,7 +340,9 @@ JobSaveResult JobBook::addJob(const QString& clientCoy, const JobEntry& entry, c
             r.outcome = *refused;
             return r;
         }
-        if (jobNo.isEmpty() || jobCodeTaken(key, jobNo) || barCodeTaken(key, entry.cliJobNo)) {
+        // A job code is the company's: invoice lines (InvDetail.DBF) name a
+        // job by company and code alone.
+        if (jobNo.isEmpty() || findJob(jobNo) || barCodeTaken(key, entry.cliJobNo)) {
             clients.cancel();
             r.outcome = JobSaveOutcome::Duplicate;
             return r;
@@ -318,7 +356,7 @@ JobSaveResult JobBook::addJob(const QString& clientCoy, const JobEntry& entry, c
         for (const QString& total : newJobZeroTotals())
             jobs.field(total).setFloat(0);
         writeJobEntry(jobs, entry, jobNo, coyCode_, key, cliCode);
-        if (jobs.postIfAbsent({QStringLiteral("JOBNO"), QStringLiteral("CLIENTCOY")}) == data::KeyedAppend::Found) {
+        if (jobs.postIfAbsent({QStringLiteral("JOBNO"), QStringLiteral("COYCODE")}) == data::KeyedAppend::Found) {
             clients.cancel();
             r.outcome = JobSaveOutcome::Duplicate;
             return r;
@@ -348,7 +386,7 @@ JobSaveResult JobBook::addJob(const QString& clientCoy, const JobEntry& entry, c
 }
 
 JobSaveResult JobBook::updateJob(const QString& clientCoy, const QString& cliCode, const QString& jobNo,
-                                 const JobEntry& entry)
+                                 const JobEntry& entry, const JobEntry* asRead)
 {
     const QString key = clientCoy.trimmed();
     const QString code = jobNo.trimmed();
@@ -375,7 +413,7 @@ JobSaveResult JobBook::updateJob(const QString& clientCoy, const QString& cliCod
         }
         jobs.goTo(row);
         jobs.edit();
-        writeJobEntry(jobs, entry, code, coyCode_, key, cliCode.trimmed());
+        writeJobEntry(jobs, entry, code, coyCode_, key, cliCode.trimmed(), asRead);
         jobs.post();
         r.outcome = JobSaveOutcome::Saved;
         return r;

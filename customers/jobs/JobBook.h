@@ -13,16 +13,17 @@
 // written, in the one locked step that saves the job: the step locks the
 // customer's Clients.DBF row (data::Table::edit, a fresh read), draws the
 // successor of LASTJOBNO as it stands then, appends the job
-// (Table::postIfAbsent on JOBNO and CLIENTCOY, so no two rows of the
-// customer share a code) and writes LASTJOBNO, which lets go of the lock.
+// (Table::postIfAbsent on JOBNO and COYCODE, so no two jobs of the company
+// share a code, whichever customer they are of: the invoice lines name a job
+// by company and code alone) and writes LASTJOBNO, which lets go of the lock.
 // Job adds for one customer take turns on that lock, so two lanes adding a
 // job for one customer at once get two numbers.  The number shown at "New"
 // is only a proposal: when the code box still holds the code proposed, the
 // job is saved under the number drawn in the step (which skips numbers
-// whose code a job of the customer already has: one left by a save cut
+// whose code a job of the company already has: one left by a save cut
 // short between its two writes, or a LASTJOBNO lowered on the record
 // form); a code the user typed is saved as typed, or refused when the
-// customer has it.  LASTJOBNO becomes the number drawn either way.  The
+// company has it.  LASTJOBNO becomes the number drawn either way.  The
 // job and LASTJOBNO are flushed to the disk before the save reports the
 // job saved, so a power cut never gives its number to another job.
 //
@@ -76,7 +77,7 @@ enum class JobSaveOutcome {
     Saved,
     CodeTooLong,   // the job code has more than 20 characters
     LinkTooLong,   // CLIJOBLINK would not fit its 25 characters
-    Duplicate,     // an empty code, or a code or bar code of another of the customer's jobs
+    Duplicate,     // an empty code, a code of another job of the company, or a bar code of another of the customer's jobs
     Failed,        // a table refused the write (message names it)
 };
 
@@ -121,7 +122,9 @@ public:
     std::vector<ContactOfJob> contactsOf(const QString& clientCoy);
     // The contact a job shows; a link row whose contact is gone is deleted.
     ShownJobContact showContact(const QString& clientCoy, const QString& jobNo);
-    // Creates the job's link row or changes its CONCODE (one row per job).
+    // Creates the job's link row or changes its CONCODE (one row per job),
+    // under the customer's lock (lockCustomer).  DataError, nothing written,
+    // when the customer or the contact is gone (or being deleted).
     void setContactLink(const QString& clientCoy, const QString& cliCode, const QString& jobNo,
                         const QString& invClient, const QString& conCode);
     // Deletes the job's link row.
@@ -131,9 +134,11 @@ public:
     // number shown at "New".
     JobSaveResult addJob(const QString& clientCoy, const JobEntry& entry, const QString& proposedNumber);
     // Writes the entry over the customer's job jobNo (cliCode: the
-    // customer's code, written with it).
+    // customer's code, written with it).  Given asRead (the job as the
+    // screen read it), only the values that differ from it are written:
+    // what another lane saved since stays.
     JobSaveResult updateJob(const QString& clientCoy, const QString& cliCode, const QString& jobNo,
-                            const JobEntry& entry);
+                            const JobEntry& entry, const JobEntry* asRead = nullptr);
 
     // Called after the job row of an add is written, before LASTJOBNO; a
     // test throws from it to cut the save there.

@@ -379,6 +379,9 @@ void JobCardScreen::Edit()
         return;
     }
     mode_ = JobCardMode::Editing;
+    // The job as shown: the save writes only what differs from it.
+    QString ignored;
+    asRead_ = entryFromBoxes(ignored);
 }
 
 JobEntry JobCardScreen::entryFromBoxes(QString& priceRefusal) const
@@ -436,7 +439,8 @@ bool JobCardScreen::Save()
     if (!adding && !editing)
         return false;
     const JobSaveResult r = adding ? book_.addJob(customer_->clientCoy, entry, drawn_)
-                                   : book_.updateJob(customer_->clientCoy, customer_->cliCode, editing->jobNo, entry);
+                                   : book_.updateJob(customer_->clientCoy, customer_->cliCode, editing->jobNo, entry,
+                                                     asRead_ ? &*asRead_ : nullptr);
     switch (r.outcome) {
     case JobSaveOutcome::Saved:
         break;
@@ -490,24 +494,33 @@ bool JobCardScreen::Delete()
         dialogs().showMessage(JobCardText::NothingToDelete);
         return false;
     }
-    try {
-        switch (jobDeleteRefusal(dataDir_, *job)) {
-        case JobDeleteRefusal::None:
-            break;
-        case JobDeleteRefusal::Unbilled:
-            dialogs().beep();
-            dialogs().showMessage(JobCardText::Unbilled);
-            return false;
-        case JobDeleteRefusal::Accounts:
-            dialogs().beep();
-            dialogs().showMessage(JobCardText::HasAccounts);
-            return false;
+    // Looked at before the question and again after the answer: another
+    // lane may post an unbilled entry or an invoice of the job while it is
+    // open.
+    const auto refused = [&] {
+        try {
+            switch (jobDeleteRefusal(dataDir_, *job)) {
+            case JobDeleteRefusal::None:
+                return false;
+            case JobDeleteRefusal::Unbilled:
+                dialogs().beep();
+                dialogs().showMessage(JobCardText::Unbilled);
+                return true;
+            case JobDeleteRefusal::Accounts:
+                dialogs().beep();
+                dialogs().showMessage(JobCardText::HasAccounts);
+                return true;
+            }
+        } catch (const std::exception& e) {
+            reportJobReadError(e);
         }
-    } catch (const std::exception& e) {
-        reportJobReadError(e);
+        return true;
+    };
+    if (refused())
         return false;
-    }
     if (dialogs().ask(confirmJobDeleteText(job->jobNo), platform::MessageButtons::YesNo) != platform::Answer::Yes)
+        return false;
+    if (refused())
         return false;
 
     const int at = jobAt_;

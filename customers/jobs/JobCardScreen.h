@@ -165,6 +165,7 @@ private:
     JobBoxes boxes_;
     JobCardMode mode_ = JobCardMode::Browsing;
     QString drawn_;
+    std::optional<JobEntry> asRead_;   // editing: the job as shown at "Edit"
     QString chosenContact_;   // the contact chosen with the picker this visit
     std::mt19937 random_;
 };

@@ -76,7 +76,9 @@ JobSheetContent readJobSheet(const QString& dataDir, int coyCode, const QString&
     }
     if (!sJobNo.trimmed().isEmpty()) {
         JobBook book(dataDir, coyCode);
-        c.job = book.findJob(sJobNo);
+        // The customer's job of the code; the company's only when the sheet
+        // names no customer.
+        c.job = c.customer ? book.jobOf(c.customer->header.clientCoy, sJobNo) : book.findJob(sJobNo);
     }
     if (c.job) {
         c.workBy = jobPerson(dataDir, coyCode, c.job->empCode);

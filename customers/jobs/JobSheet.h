@@ -55,8 +55,9 @@ struct JobSheetContent {
 };
 
 // What the report reads: the company, the customer of code sCliCode (with
-// its details; none for an empty code), the company's job sJobNo (none for
-// an empty code), the employees' names, the checklist and, with
+// its details; none for an empty code), that customer's job sJobNo (the
+// company's when no customer is named; none for an empty code), the
+// employees' names, the checklist and, with
 // includeNotes, the standing notes.
 JobSheetContent readJobSheet(const QString& dataDir, int coyCode, const QString& sCliCode, const QString& sJobNo,
                              bool includeNotes);

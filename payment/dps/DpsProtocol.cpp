@@ -1,10 +1,10 @@
 #include "payment/dps/DpsProtocol.h"
 
 #include "payment/AmountText.h"
+#include "platform/FolderEntry.h"
 #include "platform/Paths.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
@@ -91,13 +91,14 @@ std::optional<ClientAddress> readConfigText(const QByteArray& xml, bool eftposFo
 
 std::optional<ClientAddress> readConfig(const QString& file)
 {
-    QFile f(platform::paths().mapWindowsPath(file));
-    if (!f.open(QIODevice::ReadOnly))
+    // A pipe in the file's place reads as no configuration, at once.
+    const auto xml = platform::readPlainFile(platform::paths().mapWindowsPath(file), 1 << 20);
+    if (!xml)
         return std::nullopt;
     const bool eftpos = folderExists("C:\\Program Files (x86)\\DPS\\Eftpos") || folderExists("C:\\Program Files\\DPS\\Eftpos");
     const bool scr = folderExists("C:\\Program Files (x86)\\DPS\\Eftpos_scr")
                      || folderExists("C:\\Program Files\\DPS\\Eftpos_scr");
-    return readConfigText(f.read(1 << 20), eftpos, scr);
+    return readConfigText(*xml, eftpos, scr);
 }
 
 QByteArray purchase(const QString& id, double ref, double amount)

@@ -2,20 +2,20 @@
 
 #include "payment/TerminalReceipt.h"
 #include "payment/nitro/NitroProtocol.h"
+#include "platform/FolderEntry.h"
 #include "platform/Paths.h"
 
-#include <QFile>
 
 namespace brindle::payment::nitro {
 
 namespace {
 
+// The configuration's host; empty when the file is missing or not a plain
+// file (a pipe in its place is not waited on).
 QString configHost(const QString& location)
 {
-    QFile f(platform::paths().mapWindowsPath(location));
-    if (!f.open(QIODevice::ReadOnly))
-        return {};
-    return hostAddress(f.read(1 << 20));
+    const auto xml = platform::readPlainFile(platform::paths().mapWindowsPath(location), 1 << 20);
+    return xml ? hostAddress(*xml) : QString();
 }
 
 quint16 portOf(const QString& merchId)

@@ -1,11 +1,11 @@
 #include "payment/nzeftpos/NzEftposFiles.h"
 
 #include "payment/AmountText.h"
+#include "platform/FolderEntry.h"
 #include "platform/Paths.h"
 
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 namespace brindle::payment::nzeftpos {
 
@@ -48,10 +48,8 @@ bool ExchangeFolder::has(const char* name) const
 
 QByteArray ExchangeFolder::read(const char* name) const
 {
-    QFile f(file(name));
-    if (!f.open(QIODevice::ReadOnly))
-        return {};
-    return f.read(1 << 20);
+    // A pipe or a device in the file's place reads as nothing, at once.
+    return platform::readPlainFile(file(name), 1 << 20).value_or(QByteArray());
 }
 
 bool ExchangeFolder::remove(const char* name) const
@@ -71,11 +69,8 @@ bool ExchangeFolder::writeRequest(const QByteArray& record) const
 {
     if (!exists())
         return false;
-    QSaveFile f(file("TXN.INP"));
-    if (!f.open(QIODevice::WriteOnly))
-        return false;
-    f.write(record + "\r\n");
-    return f.commit();
+    // A link in the request's place is replaced, never written through.
+    return platform::writeEntry(file("TXN.INP"), record + "\r\n");
 }
 
 QByteArray transactionRecord(char type, qint64 purchaseCents, qint64 cashOutCents, double reference, bool reversal)

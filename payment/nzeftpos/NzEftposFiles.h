@@ -26,14 +26,16 @@ public:
     const QString& path() const { return path_; }
     bool exists() const;
     bool has(const char* name) const;
-    // The whole file, empty when missing (at most 1 MiB is read).
+    // The whole file, empty when missing or not a plain file (a pipe in its
+    // place is not waited on); at most 1 MiB is read.
     QByteArray read(const char* name) const;
     bool remove(const char* name) const;
     // Deletes TXN.INP, TXN.BSY, TXN.TMP, TXN.OUT, INFO.OUT, RECEIPT_1.RPT
     // and RECEIPT_2.RPT where they exist.
     void clear() const;
     // Writes the record as TXN.INP (ended by CR LF, replaced whole, so the
-    // client never sees half a request); false when it cannot.
+    // client never sees half a request; a link in its place is replaced,
+    // not written through); false when it cannot.
     bool writeRequest(const QByteArray& record) const;
 
 private:

@@ -554,7 +554,7 @@ void TJXPOSaleQSForm::SmthBtn3Click()
     std::unique_ptr<StockPickerBase> picker;
     if (withLines) {
         auto codes = std::make_unique<TPOSListCodesForm>(s.seams().stock, this);
-        codes->AdvSmoothButton2->setEnabled(s.iAccesslevel == 1);
+        codes->AdvSmoothButton2->setEnabled(mayOpenStockHub(s.iAccesslevel));
         picker = std::move(codes);
     } else {
         picker = std::make_unique<TPOSStockListForm>(s.seams().stock, this);

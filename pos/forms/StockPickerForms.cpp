@@ -138,8 +138,8 @@ void StockPickerBase::BitBtn1Click()
     r.iCoyCode = iCoyCode;
     r.iAccessLevel = iAccessLevel;
     r.bfrmCash = true;
-    stock_.openStockHub(r);
-    afterNewItems();
+    if (openStockHubFor(stock_, r))
+        afterNewItems();
 }
 
 // ---- TPOSStockListForm ----------------------------------------------------
@@ -499,7 +499,7 @@ void TPOSListCodesForm::AdvSmoothButton2Click()
     r.iAccessLevel = iAccessLevel;
     r.bfrmCash = true;
     r.sStockCode = row->matCode;
-    stock_.openStockHub(r);
+    openStockHubFor(stock_, r);
 }
 
 void TPOSListCodesForm::ImageButtonClick()

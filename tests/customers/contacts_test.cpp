@@ -1,5 +1,6 @@
 #include "customers/ContactRecord.h"
 #include "customers/CustomerMaintenance.h"
+#include "customers/jobs/JobBook.h"
 #include "customer_fixture.h"
 #include "support/FakeClock.h"
 #include "support/ScriptedDialogs.h"
@@ -123,6 +124,31 @@ TEST(Contacts, DeletingAContactAsksFirst)
     EXPECT_TRUE(m.contacts().empty());
     EXPECT_FALSE(m.DeleteContact(0));
     EXPECT_EQ(dialogs.texts().last(), "No contact to delete.");
+}
+
+// Regression: a deleted contact's job links stayed, so a new contact given
+// its code showed on the old jobs.
+TEST(Contacts, DeletingAContactTakesItsJobLinks)
+{
+    ContactFolder f;
+    f.contact("JONES", 1, "A2", "Green");
+    jobs::JobBook book(f.path(), 1);
+    book.setContactLink("JONES-1", "JONES", "JONES-1", "JONES-1-JONES", "A1");
+    book.setContactLink("JONES-1", "JONES", "JONES-2", "JONES-2-JONES", "A2");
+    ScriptedDialogs dialogs;
+    CustomerContext ctx(f.path(), 1);
+    CustomerMaintenance m(ctx);
+    m.activate("JONES");
+    ASSERT_EQ(m.contacts().size(), 2u);
+    ASSERT_EQ(m.contacts()[0].contCode, "A1");
+    dialogs.answer(Answer::Yes);
+    ASSERT_TRUE(m.DeleteContact(0));
+    Contact again;
+    again.contCode = "A1";
+    again.lastName = "White";
+    ASSERT_TRUE(ctx.addContact("JONES-1", "JONES", again).saved());
+    EXPECT_FALSE(book.contactLink("JONES-1", "JONES-1")) << "the new A1 is on none of the old contact's jobs";
+    EXPECT_TRUE(book.contactLink("JONES-1", "JONES-2")) << "another contact's link stays";
 }
 
 TEST(Contacts, ListSearchesTheCustomersContactsByLastNameOrAddress)

@@ -133,6 +133,32 @@ TEST(CustomerDelete, RefusalSaysSoAndDeletesNothing)
         EXPECT_EQ(f.keyRows(t, "SMITH-1"), 1) << t;
 }
 
+// Regression: the refusal was looked at only before "Confirm deletion": an
+// invoice another lane recorded while the question was open was deleted
+// with the customer.
+TEST(CustomerDelete, LooksAgainAfterTheQuestion)
+{
+    LedgerFolder f;
+    f.withoutInvoicesAndDebts("SMITH-1");
+    ScriptedDialogs dialogs;
+    dialogs.answerAfter(
+        [&f] {
+            EXPECT_EQ(brindle::testing::inAnotherLane([&f] {
+                          f.data.insert("JXInvoice.DBF", {{"COYCODE", "1"}, {"CLIENTCOY", "SMITH-1"},
+                                                          {"INVCLICOY", "INV8-SMITH-1"}});
+                      }),
+                      "done");
+        },
+        Answer::Yes, "Confirm deletion of client John  Smith");
+    CustomerContext ctx(f.path(), 1);
+    CustomerMaintenance m(ctx);
+    m.activate("SMITH");
+    EXPECT_FALSE(m.DeleteClient());
+    EXPECT_EQ(dialogs.texts().last(), "Cannot delete the customer. They have invoices, or deposited payments.");
+    EXPECT_EQ(f.keyRows("Clients.DBF", "SMITH-1"), 1);
+    EXPECT_EQ(f.keyRows("JXInvoice.DBF", "SMITH-1"), 1) << "the new invoice stays";
+}
+
 TEST(CustomerDelete, FullDeleteRemovesEveryRowOfTheCustomerOnly)
 {
     LedgerFolder f;

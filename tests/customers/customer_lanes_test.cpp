@@ -1,10 +1,16 @@
 // Customers added by several lanes at once, each lane a process of its own.
 #include "customers/CustomerContext.h"
 #include "customers/CustomerList.h"
-#include "customer_fixture.h"
+#include "customers/CustomerRecord.h"
+#include "customers/jobs/JobBook.h"
+#include "customers/jobs/JobCardScreen.h"
 #include "data/LaneProcesses.h"
+#include "job_fixture.h"
+#include "support/ScriptedDialogs.h"
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 using namespace brindle;
 using namespace brindle::customers;
@@ -110,4 +116,108 @@ TEST(CustomerLanes, AnotherLanesDeleteShowsInTheListAtOnce)
     list.search(ListSearch::LastName, "");
     ASSERT_EQ(list.rows().size(), 1u);
     EXPECT_EQ(list.rows()[0].cliCode, "KEEP");
+}
+
+namespace {
+
+// The record form of SMITH-1 as a lane opens it for editing.
+CustomerRecord editingSmith(CustomerContext& ctx)
+{
+    CustomerRecord rec(ctx, RecordForm::ViewClients, RecordMode::Editing, "SMITH-1");
+    rec.setUp();
+    return rec;
+}
+
+} // namespace
+
+// Regression: the record form's save wrote every column from the copy read
+// when it opened: a job another lane added meanwhile had LASTJOBNO put back
+// (so the next job drew a number in use), and a value another lane's form
+// changed went back to the old one.
+TEST(CustomerLanes, ARecordFormSaveWritesOnlyWhatThePersonChanged)
+{
+    struct Case {
+        const char* otherLane;
+        std::function<void(const QString& dir)> write;
+        const char* table;
+        const char* column;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"adds a job",
+         [](const QString& dir) {
+             jobs::JobBook book(dir, 1);
+             jobs::JobEntry e;
+             e.jobNo = jobs::jobCode("SMITH", "1");
+             e.desc = "Service";
+             if (!book.addJob("SMITH-1", e, "1").saved())
+                 _exit(1);
+         },
+         "Clients.DBF", "LASTJOBNO", "1"},
+        {"changes the last name",
+         [](const QString& dir) {
+             CustomerContext ctx(dir, 1);
+             CustomerRecord rec = editingSmith(ctx);
+             rec.entry.lName = "Smythe";
+             if (!rec.SaveClient())
+                 _exit(1);
+         },
+         "Clients.DBF", "FULLNAME", "John  Smythe"},   // first name, initials (none), last name
+        {"changes the mobile",
+         [](const QString& dir) {
+             CustomerContext ctx(dir, 1);
+             CustomerRecord rec = editingSmith(ctx);
+             rec.entry.details.descr = "021 555";
+             if (!rec.SaveClient())
+                 _exit(1);
+         },
+         "Cliwip.DBF", "DESCR", "021 555"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.otherLane);
+        brindle::testing::JobFolder f;
+        f.customer("SMITH", 1, "John", "Smith", "1 Quay St", "09 111");
+        CustomerContext ctx(f.path(), 1);
+        CustomerRecord mine = editingSmith(ctx);
+        ASSERT_EQ(brindle::testing::inAnotherLane([&] { c.write(f.path()); }), "done");
+        mine.entry.details.phoneNum = "09 222";
+        ASSERT_TRUE(mine.SaveClient());
+        EXPECT_EQ(f.data.value(c.table, 1, c.column).toString().trimmed(), c.expected) << "the other lane's value";
+        EXPECT_EQ(f.data.value("Cliwip.DBF", 1, "PHONENUM").toString().trimmed(), "09 222") << "this lane's change";
+        EXPECT_EQ(f.data.value("Clients.DBF", 1, "LNAME").toString().trimmed(),
+                  QByteArray(c.otherLane) == "changes the last name" ? "Smythe" : "Smith");
+    }
+}
+
+// Regression: a job card saved on one lane had its change put back by a lane
+// that had read the job before and saved another change (every column was
+// written from the screen's copy).
+TEST(CustomerLanes, AJobCardSaveWritesOnlyWhatThePersonChanged)
+{
+    brindle::testing::ScriptedDialogs dialogs;
+    brindle::testing::JobFolder f;
+    f.customer("SMITH", 1, "John", "Smith");
+    f.job("SMITH", 1, "1");
+    const auto onSmith = [](jobs::JobCardScreen& s) {
+        s.sCliCode = "SMITH";
+        s.bFromClient = true;
+        s.activate();
+        s.Edit();
+    };
+    jobs::JobCardScreen mine(f.path(), 1);
+    onSmith(mine);
+    ASSERT_EQ(mine.mode(), jobs::JobCardMode::Editing);
+    ASSERT_EQ(brindle::testing::inAnotherLane([&] {
+                  jobs::JobCardScreen theirs(f.path(), 1);
+                  onSmith(theirs);
+                  theirs.boxes().desc = "Replace the pump";
+                  if (!theirs.Save())
+                      _exit(1);
+              }),
+              "done");
+    mine.boxes().priority = 2;
+    ASSERT_TRUE(mine.Save());
+    EXPECT_EQ(f.data.value("cliJobs.DBF", 1, "DESC").toString().trimmed(), "Replace the pump");
+    EXPECT_EQ(f.data.value("cliJobs.DBF", 1, "PRIORITY").toInt(), 2);
+    EXPECT_TRUE(dialogs.texts().isEmpty()) << dialogs.texts().join('|').toStdString();
 }

@@ -107,6 +107,7 @@ TEST(JobBook, RefusedSavesWriteNothing)
         JobSaveOutcome outcome;
     } cases[] = {
         {1, "SMITH-1", "SMITH-7", "", JobSaveOutcome::Duplicate},                  // a code the customer has
+        {1, "SMITH-1", "JONES-1", "", JobSaveOutcome::Duplicate},                  // another customer's code
         {1, "SMITH-1", "", "", JobSaveOutcome::Duplicate},                         // no code
         {1, "SMITH-1", "SMITH-8", "9400000000001", JobSaveOutcome::Duplicate},     // the customer's bar code
         {1, "ABCDEFGHIJKLMNOPQR-1", "ABCDEFGHIJKLMNOPQR-10", "", JobSaveOutcome::CodeTooLong},

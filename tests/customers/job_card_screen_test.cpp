@@ -1,6 +1,7 @@
 // The job card screen's rules: numbering at New and Save, the defaults of a
 // new job, the refusals, the contact, the fixed price and the delete.
 #include "customers/jobs/JobCardScreen.h"
+#include "data/LaneProcesses.h"
 #include "job_fixture.h"
 #include "support/FakeClock.h"
 #include "support/ScriptedDialogs.h"
@@ -259,6 +260,31 @@ TEST(JobCardScreen, DeleteIsRefusedWithUnbilledRowsAndAsksFirst)
     EXPECT_EQ(s.boxes().jobNo, "SMITH-2");
     EXPECT_EQ(f.liveRows("Tsledger.DBF"), 0);
     EXPECT_EQ(f.liveRows("cliJobs.DBF"), 1);
+}
+
+// Regression: the refusal was looked at only before the question: a time
+// entry another lane posted to the job while it was open was deleted with
+// the job, unbilled.
+TEST(JobCardScreen, DeleteLooksAgainAfterTheQuestion)
+{
+    ScreenFolder f;
+    f.job("SMITH", 1, "1");
+    Screen sc(f.path(), "SMITH");
+    JobCardScreen& s = sc.s;
+    ASSERT_EQ(s.boxes().jobNo, "SMITH-1");
+    sc.dialogs.answerAfter(
+        [&f] {
+            EXPECT_EQ(brindle::testing::inAnotherLane([&f] {
+                          f.data.insert("Tsledger.DBF", {{"COYCODE", "1"}, {"CLIENTCOY", "SMITH-1"},
+                                                         {"JOBNO", "SMITH-1"}, {"BILLED", 0}});
+                      }),
+                      "done");
+        },
+        platform::Answer::Yes, confirmJobDeleteText("SMITH-1"));
+    EXPECT_FALSE(s.Delete());
+    EXPECT_EQ(sc.dialogs.texts().last(), JobCardText::Unbilled);
+    EXPECT_EQ(f.liveRows("cliJobs.DBF"), 1);
+    EXPECT_EQ(f.liveRows("Tsledger.DBF"), 1) << "the new entry stays";
 }
 
 TEST(JobCardScreen, LookupsBesideTheBoxes)

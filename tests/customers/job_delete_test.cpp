@@ -5,6 +5,7 @@
 #include "customers/CustomerTables.h"
 #include "customers/jobs/JobBook.h"
 #include "customers/jobs/JobDelete.h"
+#include "data/DataError.h"
 #include "data/LaneProcesses.h"
 #include "job_fixture.h"
 
@@ -115,6 +116,7 @@ TEST(JobDelete, RefusedWithUnbilledEntriesInvoicesDebtsOrBankedPayments)
 TEST(JobDelete, DeletesTheJobsRowsOfEveryLedgerThenTheJobAndPacks)
 {
     JobLedgerFolder f;
+    f.contact("SMITH", 1, "C1", "Lee");
     JobBook(f.path(), 1).setContactLink("SMITH-1", "SMITH", "SMITH-1", "SMITH-1-SMITH", "C1");
     const JobCard job = f.jobCard(1, "SMITH-1");
     JobDeleteJournal journal(f.path(), job.cliJobLink);
@@ -211,6 +213,7 @@ TEST(JobDelete, ACustomerDeleteTakesItsJobsContactLinksAndNotes)
     f.customer("SMITHS", 1, "Jane", "Smiths");
     f.job("SMITHS", 1, "1");
     f.contact("SMITH", 1, "C1", "Lee");
+    f.contact("SMITH", 2, "C1", "Lee");
     f.contact("SMITHS", 1, "C9", "Hay");
     for (int coy : {1, 2}) {
         JobBook book(f.path(), coy);
@@ -274,6 +277,41 @@ TEST(JobDelete, NoLaneAddsAJobToACustomerBeingDeleted)
     // A later customer of the same code starts with no jobs.
     f.customer("SMITH", 1, "Sam", "Smith");
     EXPECT_FALSE(JobBook(f.path(), 1).jobOf("SMITH-1", "SMITH-7"));
+}
+
+// Regression: a contact link another lane's job card screen wrote while the
+// customer was being deleted (at once, under no lock the delete held)
+// outlived the customer, and a later customer of the same code inherited it.
+TEST(JobDelete, NoLaneLinksAContactToACustomerBeingDeleted)
+{
+    JobLedgerFolder f;
+    f.contact("SMITH", 1, "C1", "Lee");
+    customers::CustomerContext ctx(f.path(), 1);
+    customers::DeleteJournal journal(f.path(), "SMITH-1");
+    ASSERT_TRUE(journal.acquire());
+    customers::DeletePlan plan = customers::planDelete(ctx, customers::readCustomer(f.path(), "SMITH-1")->header);
+    std::string otherLane;
+    // The other lane links the job once the job links have gone, while the
+    // rest of the customer is still being deleted.
+    const auto out = customers::runDelete(f.path(), plan, journal, [&](customers::DeleteStep step) {
+        if (step != customers::DeleteStep::Contacts)
+            return;
+        otherLane = brindle::testing::laneResult(brindle::testing::startLane([&] {
+            try {
+                JobBook(f.path(), 1).setContactLink("SMITH-1", "SMITH", "SMITH-2", "SMITH-2-SMITH", "C1");
+                return 1;
+            } catch (const data::DataError&) {
+                return 0;
+            }
+        }));
+    });
+    ASSERT_TRUE(out.complete) << out.error.toStdString();
+    EXPECT_EQ(otherLane, "done") << "the link is refused while the customer is being deleted";
+    EXPECT_EQ(f.keyRows("JXInvCon.DBF", "SMITH-1"), 0);
+
+    // A later customer of the same code has no link.
+    f.customer("SMITH", 1, "Sam", "Smith");
+    EXPECT_FALSE(JobBook(f.path(), 1).contactLink("SMITH-1", "SMITH-2"));
 }
 
 } // namespace job_delete_test

@@ -105,6 +105,21 @@ TEST(JobSheet, AJobsSheetHasItsPeopleChecklistStateAndNotes)
     EXPECT_FALSE(closed.contains("All work guaranteed"));
 }
 
+// Regression: the sheet of a customer's job printed the company's first job
+// of the code, another customer's (a code two customers were given before
+// codes were the company's).
+TEST(JobSheet, ACustomersSheetPrintsThatCustomersJob)
+{
+    SheetFolder f;
+    f.job("JONES", 1, "1");
+    f.data.insert("cliJobs.DBF", {{"CLICODE", "SMITH"}, {"JOBNO", "JONES-1"}, {"COYCODE", "1"},
+                                  {"CLIENTCOY", "SMITH-1"}, {"DESC", "Smith's own"}, {"JOBOPEN", 1}});
+    const JobSheetContent c = readJobSheet(f.path(), 1, "SMITH", "JONES-1", false);
+    ASSERT_TRUE(c.job);
+    EXPECT_EQ(c.job->clientCoy, "SMITH-1");
+    EXPECT_EQ(c.job->desc, "Smith's own");
+}
+
 TEST(JobSheet, TheBarCodeIsDrawnOnlyForAJobThatHasOne)
 {
     SheetFolder f;

@@ -2,12 +2,13 @@
 // and a save that cannot be written.
 #include "documents/OrderLayout.h"
 
+#include "support/FileSizeLimit.h"
+
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
-#include <unistd.h>
 
 using namespace brindle::documents;
 
@@ -71,14 +72,17 @@ TEST(OrderLayoutFile, SaveThatCannotBeWrittenKeepsTheOldFile)
     QTemporaryDir dir;
     const QString path = dir.path() + "/OrderLO.ini";
     write(path, "[GROUP]\r\nOn=No\r\n");
-    // the new file is written beside the old one first: a folder in its way stops the save
-    ASSERT_TRUE(QDir(dir.path()).mkdir("OrderLO.ini.new" + QString::number(::getpid())));
     OrderLayoutFile layout;
     layout.groupOn = "Yes";
     QString error;
-    EXPECT_FALSE(saveOrderLayout(dir.path(), layout, &error));
+    {
+        // the new file is written beside the old one first: a full disk stops the save
+        const brindle::testing::FileSizeLimit full(0);
+        EXPECT_FALSE(saveOrderLayout(dir.path(), layout, &error));
+    }
     EXPECT_TRUE(error.startsWith("Cannot write")) << error.toStdString();
     EXPECT_EQ(read(path), "[GROUP]\r\nOn=No\r\n");
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"OrderLO.ini"});  // no copy left behind
 }
 
 TEST(OrderLayoutFile, SizeListsOfTheDialog)

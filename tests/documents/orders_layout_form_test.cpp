@@ -6,6 +6,7 @@
 #include "documents/forms/OrdersLayoutForm.h"
 
 #include "platform/Paths.h"
+#include "support/FileSizeLimit.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -16,7 +17,6 @@
 #include <QtTest/QTest>
 #include <gtest/gtest.h>
 
-#include <unistd.h>
 
 namespace orders_layout_form_test {
 
@@ -121,8 +121,10 @@ TEST(OrdersLayoutForm, ASaveThatFailsIsShown)
     LayoutFolder folder;
     TOrdersLayoutForm form;
     form.show();
-    QDir().mkpath(folder.file() + ".new" + QString::number(::getpid()));  // in the way of the new file
-    click(form, "AcceptBtn");
+    {
+        const brindle::testing::FileSizeLimit full(0);  // a full disk
+        click(form, "AcceptBtn");
+    }
     ASSERT_EQ(folder.dialogs.texts().size(), 1);
     const QString shown = folder.dialogs.texts().front();
     EXPECT_TRUE(shown.startsWith("Cannot write")) << shown.toStdString();

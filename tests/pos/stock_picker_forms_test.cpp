@@ -179,6 +179,7 @@ TEST(ListCodesForm, LineScopeSortingSearchesAndTheStockHub)
     StockShop shop;
     TPOSListCodesForm form(shop.fakes.stock);
     form.iCoyCode = 1;
+    form.iAccessLevel = 1;   // a manager: the stock hub opens
     form.show();
     EXPECT_TRUE(form.CheckBox1->isChecked());
     EXPECT_FALSE(form.LineBox->isVisibleTo(&form));
@@ -221,4 +222,38 @@ TEST(ListCodesForm, LineScopeSortingSearchesAndTheStockHub)
     EXPECT_TRUE(shop.fakes.stock.hubs[1].sStockCode.isEmpty());
     EXPECT_TRUE(shop.fakes.stock.hubs[1].bfrmCash);
     EXPECT_TRUE(shop.fakes.stock.hubs[1].sGroup.isEmpty());
+}
+
+// Regression: "Edit item" and "New item(s)" kept cashiers of levels 2 to 4
+// out of the stock hub only by greying the buttons; invoked all the same,
+// the hub opened.
+TEST(CounterStockList, OnlyACashierOfLevelOneOpensTheStockHub)
+{
+    const std::pair<const char*, int> cashiers[] = {{"100", 1}, {"102", 2}, {"101", 3}, {"103", 4}};
+    for (const auto& [cashier, cashierLevel] : cashiers) {
+        const int level = cashierLevel;   // captured below
+        for (const bool withLines : {false, true}) {
+            SCOPED_TRACE(QStringLiteral("level %1, %2").arg(level).arg(withLines ? "list codes" : "simple list")
+                             .toStdString());
+            StockShop shop(withLines);
+            shop.addUser("103", "Lou", "Learner", "new", 4);
+            const size_t actions = withLines ? 2 : 1;
+            pickFromCounter(shop, cashier,
+                            withLines ? "brindle::pos::TPOSListCodesForm" : "brindle::pos::TPOSStockListForm",
+                            [&](StockPickerBase& p) {
+                                EXPECT_EQ(p.BitBtn1->isEnabled(), level == 1);
+                                p.BitBtn1Click();
+                                if (auto* codes = dynamic_cast<TPOSListCodesForm*>(&p)) {
+                                    EXPECT_EQ(codes->AdvSmoothButton2->isEnabled(), level == 1);
+                                    p.DBGrid1->selectRow(0);
+                                    codes->AdvSmoothButton2Click();
+                                }
+                            });
+            EXPECT_EQ(shop.fakes.stock.hubs.size(), level == 1 ? actions : 0u);
+            for (const StockHubRequest& r : shop.fakes.stock.hubs)
+                EXPECT_EQ(r.iAccessLevel, 1);
+            EXPECT_EQ(size_t(shop.dialogs.texts().count(kStockHubRefused)), level == 1 ? 0u : actions);
+            EXPECT_EQ(size_t(shop.dialogs.beeps()), level == 1 ? 0u : actions);
+        }
+    }
 }

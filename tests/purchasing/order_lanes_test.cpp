@@ -222,4 +222,56 @@ TEST(OrderLanes, ReceivingAndDeletingLinesOfOneOrderAtOnceKeepsStockEqualToTheLi
     EXPECT_DOUBLE_EQ(SupplierOrders(f.path(), 1).order("7-1")->ordAmount, value);
 }
 
+// Regression: a line another lane saved while the order was being deleted
+// (its lines taken off one by one) was left under the deleted order, with
+// its quantity still on order.  Run many times: the other lane's save falls
+// anywhere in the delete.
+TEST(OrderLanes, NoLaneAddsALineToAnOrderBeingDeleted)
+{
+    brindle::testing::DataFixture f;
+    laneShop(f, {"WIDGET", "GADGET"});
+    const auto lineOf = [](const QString& code, double units) {
+        LineSave s;
+        s.stockNo = code;
+        s.itemKey = code + "-1";
+        s.ordered = units;
+        s.unitChar = 2;
+        s.lineAmtCents = qint64(units * 200);
+        return s;
+    };
+    for (int run = 0; run < 50; ++run) {
+        SCOPED_TRACE(run);
+        SupplierOrder order;
+        order.coyCode = "1";
+        order.orderNo = QString::number(100 + run);
+        order.ordCoyNo = order.orderNo + "-1";
+        order.suppCode = "ACME";
+        order = SupplierOrders(f.path(), 1).appendOrder(order);
+        OrderContext ctx = loadOrderContext(f.path(), 1, QString());
+        ctx.showOrder(order);
+        OrderPosting mine(ctx);
+        for (int i = 0; i < 6; ++i)
+            ASSERT_TRUE(mine.saveLine(lineOf(i % 2 ? "WIDGET" : "GADGET", 1)).ok);
+        brindle::testing::Signal ready, go;
+        const pid_t lane = brindle::testing::startLane([&] {
+            OrderPosting theirs(ctx);
+            ready.send();
+            go.wait();
+            theirs.saveLine(lineOf("WIDGET", 3));   // saved before the delete, or refused
+            return 0;
+        });
+        ready.wait();
+        go.send();
+        const PostingOutcome out = mine.deleteOrder();
+        EXPECT_EQ(brindle::testing::laneResult(lane), "done");
+        ASSERT_TRUE(out.ok) << out.failure.toStdString();
+        EXPECT_TRUE(SupplierOrders(f.path(), 1).lines(order.ordCoyNo).empty()) << "no line outlives its order";
+        EXPECT_FALSE(SupplierOrders(f.path(), 1).order(order.ordCoyNo));
+        data::Table items;
+        items.open(f.path(), "Materials.DBF");
+        for (items.first(); !items.eof(); items.next())
+            EXPECT_EQ(items.field("ITEMSTOCK").asFloat(), 0.0) << "nothing left on order";
+    }
+}
+
 } // namespace order_lanes_test

@@ -199,4 +199,37 @@ TEST(Requisitions, TwoLanesNumberAndDrawDownWithoutLosingAChange)
     EXPECT_EQ(s.onHand("APPLE"), 0.0);
 }
 
+// Regression: a line another lane saved while the requisition was being
+// deleted (its lines given back one by one) outlived it, with its units
+// never given back.  Run many times: the other lane's save falls anywhere in
+// the delete.
+TEST(Requisitions, NoLaneAddsALineToARequisitionBeingDeleted)
+{
+    ReqShop s;
+    const QString dir = s.shop.dataDir();
+    Requisitions reqs(dir, 1);
+    const double before = s.onHand("APPLE");
+    for (int run = 0; run < 50; ++run) {
+        SCOPED_TRACE(run);
+        const QString no = s.add(reqs, true);
+        for (int i = 0; i < 6; ++i)
+            ASSERT_TRUE(reqs.saveLine(no, std::nullopt, i % 2 ? "APPLE" : "BANANA", 1).ok);
+        brindle::testing::Signal ready, go;
+        const pid_t lane = brindle::testing::startLane([&] {
+            Requisitions theirs(dir, 1);
+            ready.send();
+            go.wait();
+            theirs.saveLine(no, std::nullopt, "APPLE", 3);   // saved before the delete, or refused
+            return 0;
+        });
+        ready.wait();
+        go.send();
+        const RequisitionOutcome out = reqs.deleteRequisition(no);
+        EXPECT_EQ(brindle::testing::laneResult(lane), "done");
+        ASSERT_TRUE(out.ok) << out.failure.toStdString();
+        EXPECT_TRUE(reqs.lines(no).empty()) << "no line outlives its requisition";
+        EXPECT_EQ(s.onHand("APPLE"), before) << "every unit taken is given back";
+    }
+}
+
 } // namespace requisitions_test

@@ -189,6 +189,55 @@ TEST(AutoBackup, ACopyLeftAsideTakesItsNameBack)
     EXPECT_EQ(lane.copies(), QStringList{"Brindle-2026-03-02"});
 }
 
+// Regression: a link on the backup disk named like an old copy, a working
+// folder or a copy set aside had the save empty the folder it pointed at
+// (the live data folder, say) and then fail to remove the link.
+TEST(AutoBackup, ALinkInTheBackupFolderIsRemovedAsALink)
+{
+    struct Case {
+        const char* link;   // planted in the backup folder
+        bool sameDaySecond; // the day already has its copy: saveNow replaces it
+    };
+    const Case cases[] = {
+        {"Brindle-2000-01-01", false},         // the oldest of more copies than are kept
+        {"Brindle-2026-03-02.saving", false},  // the working folder of the save
+        {"Brindle-2026-03-02.old", false},     // a copy set aside, taking its name back
+        {"Brindle-2026-03-02.old", true},      // the aside folder of a second save
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.link) + (c.sameDaySecond ? " (second save)" : ""));
+        BackupLane lane;
+        const platform::Paths paths = lane.paths();
+        const QString outside = lane.data.root() + "/outside";
+        ASSERT_TRUE(QDir().mkpath(outside + "/inner"));
+        for (const QString& f : {outside + "/keep.txt", outside + "/inner/keep.txt"}) {
+            QFile file(f);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write("live");
+        }
+        for (int day = 1; day <= kKeptCopies; ++day)
+            ASSERT_TRUE(QDir().mkpath(lane.backups + "/" + AutoBackup::datedFolderName(QDate(2026, 2, day))));
+        if (c.sameDaySecond)
+            ASSERT_EQ(AutoBackup(paths).saveNow(at("2026-03-02T09:00:00")), AutoBackup::Outcome::Saved);
+        ASSERT_TRUE(QFile::link(outside, lane.backups + "/" + c.link));
+
+        AutoBackup backup(paths);
+        const auto outcome = c.sameDaySecond ? backup.saveNow(at("2026-03-02T18:00:00"))
+                                             : backup.tick(at("2026-03-02T18:00:00"));
+        EXPECT_EQ(outcome, AutoBackup::Outcome::Saved) << backup.lastLine().toStdString();
+        EXPECT_TRUE(QFile::exists(outside + "/keep.txt")) << "nothing outside the backup folder is touched";
+        EXPECT_TRUE(QFile::exists(outside + "/inner/keep.txt"));
+        const QFileInfo link(lane.backups + "/" + c.link);
+        EXPECT_FALSE(link.exists() || link.isSymLink()) << "the link is gone";
+        EXPECT_TRUE(QFile::exists(lane.backups + "/Brindle-2026-03-02/JXCntrl.DBF"));
+        EXPECT_FALSE(QFileInfo(lane.backups + "/Brindle-2026-03-02").isSymLink());
+        QFile log(lane.programDir + "/" + kBackupLogFile);
+        ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+        if (!c.sameDaySecond && QByteArray(c.link) == "Brindle-2000-01-01")
+            EXPECT_TRUE(log.readAll().contains("Removed the link Brindle-2000-01-01"));
+    }
+}
+
 TEST(AutoBackup, NothingWithoutAValidSetting)
 {
     BackupLane lane("later");

@@ -9,6 +9,7 @@
 #include "shell/Passwords.h"
 #include "restore_kill.h"
 #include "support/DataFixture.h"
+#include "support/FileSizeLimit.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -27,6 +28,7 @@ namespace system_save_test {
 using namespace brindle;
 using namespace brindle::shell;
 using brindle::testing::DataFixture;
+using brindle::testing::FileSizeLimit;
 using brindle::testing::restoreKilledAfterRename;
 
 namespace {
@@ -165,21 +167,6 @@ struct SavedShop : Shop {
         for (const auto& [name, bytes] : live)
             writeFile(data.path() + "/" + name, bytes);
     }
-};
-
-// While it lives, no file this process writes may grow beyond limit bytes,
-// as on a destination that fills up.
-struct FileSizeLimit {
-    rlimit old{};
-    explicit FileSizeLimit(rlim_t limit)
-    {
-        std::signal(SIGXFSZ, SIG_IGN);
-        getrlimit(RLIMIT_FSIZE, &old);
-        rlimit r = old;
-        r.rlim_cur = limit;
-        setrlimit(RLIMIT_FSIZE, &r);
-    }
-    ~FileSizeLimit() { setrlimit(RLIMIT_FSIZE, &old); }
 };
 
 } // namespace

@@ -26,7 +26,14 @@ ScriptedDialogs::~ScriptedDialogs()
 
 ScriptedDialogs& ScriptedDialogs::answer(Answer answer, const QString& expectedText)
 {
-    answers_.push_back({answer, expectedText});
+    answers_.push_back({answer, expectedText, {}});
+    return *this;
+}
+
+ScriptedDialogs& ScriptedDialogs::answerAfter(std::function<void()> whileOpen, Answer answer,
+                                              const QString& expectedText)
+{
+    answers_.push_back({answer, expectedText, std::move(whileOpen)});
     return *this;
 }
 
@@ -61,6 +68,8 @@ Answer ScriptedDialogs::message(const platform::Message& m)
         } else {
             const ScriptedAnswer next = answers_.front();
             answers_.pop_front();
+            if (next.whileOpen)
+                next.whileOpen();
             if (!next.expectedText.isEmpty()) {
                 EXPECT_EQ(m.text.toStdString(), next.expectedText.toStdString()) << "question text";
             }

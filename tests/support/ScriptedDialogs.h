@@ -38,6 +38,10 @@ public:
     // The answer to the next question; when expectedText is not empty the
     // question must have exactly that text.
     ScriptedDialogs& answer(platform::Answer answer, const QString& expectedText = {});
+    // The same, after whileOpen has run while the question is open (another
+    // lane's write between a question and its answer).
+    ScriptedDialogs& answerAfter(std::function<void()> whileOpen, platform::Answer answer,
+                                 const QString& expectedText = {});
     // The step for the next modal form; when expectedClass is not empty the
     // form must be of that class (its metaObject()->className()).
     ScriptedDialogs& onModal(ModalStep step, const QString& expectedClass = {});
@@ -58,6 +62,7 @@ private:
     struct ScriptedAnswer {
         platform::Answer answer;
         QString expectedText;
+        std::function<void()> whileOpen;
     };
     struct ScriptedStep {
         ModalStep step;

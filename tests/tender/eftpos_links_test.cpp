@@ -14,6 +14,9 @@
 #include <QFile>
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace eftpos_links_test {
 
 using namespace brindle;
@@ -897,6 +900,32 @@ TEST(NzEftposTender, WithdrawnRequestTheClientHadReadIsStillItsPurchase)
     EXPECT_TRUE(s->amounts.bTranOk);
     EXPECT_DOUBLE_EQ(s->amounts.dAmtPaid, 10);
     EXPECT_EQ(client.taken().size(), 1);
+}
+
+// Regression: a named pipe where the client's answer goes had the poll of
+// the lane's recovery wait on it, mid-tender, until the program was killed.
+TEST(NzEftposTender, APipeInTheAnswersPlaceIsNoAnswer)
+{
+    alarm(60);   // a poll that waits on the pipe ends the program, not the run
+    NzClientLane nz(NzScript::Behaviour::TakeAndHang);
+    auto& lane = nz.lane;
+    auto& s = nz.s;
+    ASSERT_TRUE(pumpUntil([&] {
+        lane.step(0);
+        return QFileInfo::exists(nz.folder + "/TXN.BSY");
+    }));
+    nz.client->kill();
+    for (int k = 0; k <= nzeftpos::kAnswerLimitMs / 150 && s->edMessage != "No answer from NZ EFTPOS."; ++k)
+        lane.step(150);
+    ASSERT_EQ(s->edMessage, "No answer from NZ EFTPOS.");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(nz.folder + "/TXN.OUT").constData(), 0666), 0);
+    for (int k = 0; k <= nzeftpos::kRecoveryLimitMs / 150 && s->timerActive(); ++k)
+        lane.step(150);
+    alarm(0);
+    EXPECT_FALSE(s->timerActive());
+    EXPECT_EQ(s->edMessage, EftposText::ResultUnknown1);
+    EXPECT_DOUBLE_EQ(s->amounts.dAmtPaid, 0);
+    EXPECT_FALSE(s->amounts.bTranOk);
 }
 
 TEST(NzEftposTender, SignatureApprovalPrintsItsReceipt)
