@@ -45,4 +45,15 @@ void installFieldNames();
 // own show handling had run, as the window mapped (with installFieldNames()).
 QStringList unnamedParts(const QWidget& window);
 
+// Names a screen reader would read but that do not tell the parts of
+// window apart: one line per grid (table) shown without an accessible
+// name, per name that two shown fields or grids share (whatever its letter
+// case), and per field whose name is its own value (a list named after the
+// entry it shows).
+QStringList unclearNames(const QWidget& window);
+
+// The name a screen reader reads for a field or grid: its accessible name,
+// or, for a list box (which reads its entry as its name), its buddy label.
+QString readName(const QWidget& part);
+
 } // namespace brindle::platform

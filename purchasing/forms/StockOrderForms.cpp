@@ -124,6 +124,9 @@ TSuppOrderDetailForm::TSuppOrderDetailForm(const OrderContext& ctx, LineStatus s
     rows->addRow(QStringLiteral("Buy price per unit :"), PriceEdit);
     rows->addRow(QStringLiteral("Number Ordered :"), OrderedEdit);
     rows->addRow(QStringLiteral("Total :"), TotalEdit);
+    // Its caption changes with the mode (and may be blank): the box keeps
+    // its own name.
+    RetailEdit->setAccessibleName(QStringLiteral("Retail price"));
     rows->addRow(RetailLabel, RetailEdit);
     rows->addRow(QStringLiteral("Total provided :"), TotalProvEdit);
     rows->addRow(QStringLiteral("Number Provided :"), ProvidedEdit);
