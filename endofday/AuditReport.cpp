@@ -327,7 +327,8 @@ report::PageList layOutAudit(const AuditData& a)
             const AuditFloatRow& f = a.floats[i];
             if (i > 0 && a.floats[i - 1].cashier != f.cashier)
                 ++footer;
-            rows->addRow({shortDate(f.date), money(f.cashFloat), money(f.cashIn), f.cashier, money(f.tendered),
+            // In the order of kFloatColumns.
+            rows->addRow({money(f.cashFloat), shortDate(f.date), f.cashier, money(f.cashIn), money(f.tendered),
                           money(f.cashOut), money(f.change), money(f.totRefunds), money(f.inTill()), int(footer)});
         }
         DataBand& sec = r.detail.addSubDetail(QStringLiteral("floatRow"), rows, kAuditLine);

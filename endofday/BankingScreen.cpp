@@ -101,7 +101,7 @@ void BankingScreen::SetFields()
     rows_ = DayRows{};
 }
 
-bool BankingScreen::CalcBanking()
+bool BankingScreen::CalcBanking(bool sayNothingBanked)
 {
     BankingFigures f;
     DayRows rows;
@@ -121,7 +121,8 @@ bool BankingScreen::CalcBanking()
     calcDay_ = day;
     showFigures();
     if (bDeposited) {
-        platform::dialogs().showMessage(BankingText::NothingBanked);
+        if (sayNothingBanked)
+            platform::dialogs().showMessage(BankingText::NothingBanked);
         SetFields();
     }
     return true;
@@ -356,7 +357,8 @@ void BankingScreen::BitBtn3Click()
         return;
     }
     SetFields();
-    CalcBanking();
+    // The day just banked has nothing left: the confirmation is the word.
+    CalcBanking(false);
     FloatEdit = text(0);
     bBanked = true;
     d.information(BankingText::banked(amount, r.day, posted.refNo, sep_));

@@ -135,7 +135,8 @@ public:
     void FormActivate();
     void SetFields();
     // Reads the day and shows its figures; false when it could not be read.
-    bool CalcBanking();
+    // sayNothingBanked: a day with nothing left to bank says so.
+    bool CalcBanking(bool sayNothingBanked = true);
     void CalcDiscrepancy();
     void CalcEFTPOSCCDiscrepancy();
 

@@ -197,8 +197,10 @@ QString groupCaption(const QWidget* field)
     return {};
 }
 
-// Names one field from its caption (below).
+// Name one field, or one grid, from its caption (below).
 void nameField(QWidget& w);
+void nameGrid(QWidget& grid);
+bool isGrid(const QWidget* w);
 
 class FieldNamer : public QObject {
 public:
@@ -229,8 +231,12 @@ public:
             return true;
         }
         // A field shown later in a window already open (a panel shown).
-        if (isEntryField(w) && w->accessibleName().isEmpty() && w->window()->isVisible())
-            nameField(*w);
+        if (w->accessibleName().isEmpty() && w->window()->isVisible()) {
+            if (isEntryField(w))
+                nameField(*w);
+            else if (isGrid(w))
+                nameGrid(*w);
+        }
         return false;
     }
 
@@ -309,13 +315,31 @@ void nameField(QWidget& w)
     }
 }
 
+// A grid (a table of rows) is named by its caption as a field is, else by
+// its window's title: the one list of a window is that window's list.
+void nameGrid(QWidget& grid)
+{
+    QString caption = fieldCaption(&grid);
+    if (caption.isEmpty())
+        caption = grid.window()->windowTitle();
+    if (!caption.trimmed().isEmpty())
+        grid.setAccessibleName(captionName(caption));
+}
+
+bool isGrid(const QWidget* w) { return qobject_cast<const QTableView*>(w) != nullptr; }
+
 } // namespace
 
 void nameEntryFields(QWidget& window)
 {
-    for (QWidget* w : window.findChildren<QWidget*>())
-        if (isEntryField(w) && w->accessibleName().isEmpty())
+    for (QWidget* w : window.findChildren<QWidget*>()) {
+        if (!w->accessibleName().isEmpty())
+            continue;
+        if (isEntryField(w))
             nameField(*w);
+        else if (isGrid(w) && w->window() == &window)
+            nameGrid(*w);
+    }
 }
 
 void installFieldNames()

@@ -32,7 +32,9 @@ bool isEntryField(const QWidget* w);
 // The caption of the field as described above; empty when none is found.
 QString fieldCaption(const QWidget* field);
 
-// Names every entry field of window that has no accessible name yet.
+// Names every entry field of window that has no accessible name yet, and
+// every grid (a table view) by its caption or, without one, by the
+// window's title.
 void nameEntryFields(QWidget& window);
 
 // Names the fields of every window as it shows, for the whole application.

@@ -323,6 +323,7 @@ TOrderFullForm::TOrderFullForm(const OrderContext& ctx, QWidget* parent)
     setObjectName(QStringLiteral("OrderFullForm"));
     setWindowTitle(entry_->caption());
     LinesGrid = shell::forms::named(new QTableWidget(0, 4, this), "LinesGrid");
+    LinesGrid->setAccessibleName(QStringLiteral("Order lines"));
     LinesGrid->setHorizontalHeaderLabels(
         {QStringLiteral("Stock Code"), QStringLiteral("Description"), QStringLiteral("On order"),
          QStringLiteral("Provided")});
@@ -507,6 +508,7 @@ TStockOrderForm::TStockOrderForm(const QString& dataFolder, const StockOrderRequ
         headerButtons->addWidget(b);
 
     LinesGrid = shell::forms::named(new QTableWidget(0, 5, this), "LinesGrid");
+    LinesGrid->setAccessibleName(QStringLiteral("Order lines"));
     LinesGrid->setHorizontalHeaderLabels({QStringLiteral("Stock Code"), QStringLiteral("Description"),
                                           QStringLiteral("No. Ordered"), QStringLiteral("No. Provided"),
                                           QStringLiteral("Amount")});

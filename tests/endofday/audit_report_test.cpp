@@ -206,7 +206,7 @@ TEST(AuditReport, SavedAsTextAndCsv)
         return cells.size() == 10 && cells[1] == "Float amount" && cells[4] == "Cash in";
     })) << csv.toStdString();
     EXPECT_TRUE(rows.contains(pos::docketNumberText(d.cash) + ",,15 Mar 2024,101,,50.00,0.00,7.50,0.00,42.50"));
-    EXPECT_TRUE(rows.contains(",150.00,15 Mar 2024,101,50.00,50.00,40.00,10.00,0.00,0.00"));
+    EXPECT_TRUE(rows.contains(",150.00,15 Mar 2024,101,50.00,50.00,40.00,10.00,0.00,0.00")) << csv.toStdString();
     EXPECT_TRUE(rows.contains(",,,,,112.60,40.00,10.00,12.36,-12.40")) << "the cash section's totals";
 }
 

@@ -152,11 +152,17 @@ TEST(SalesBankingForm, EscapeOnANewPreviewClosesOnlyThePreview)
     for (const char* button : {"BitBtn2", "BitBtn5"}) {
         SCOPED_TRACE(button);
         press(form, button);
-        QWidget* active = QApplication::activeWindow();
-        ASSERT_NE(active, nullptr);
-        auto* preview = qobject_cast<report::ReportPreview*>(active);
-        ASSERT_NE(preview, nullptr) << "the active window is " << active->metaObject()->className();
+        report::ReportPreview* preview = nullptr;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* p = qobject_cast<report::ReportPreview*>(w); p && p->isVisible())
+                preview = p;
+        ASSERT_NE(preview, nullptr);
         const QPointer<report::ReportPreview> open(preview);
+        // The preview takes the focus as it opens (waited for as the
+        // activation event, not for a time).
+        EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == preview; }, 2000));
+        QWidget* active = QApplication::activeWindow();
+        ASSERT_EQ(active, preview) << "the active window is " << (active ? active->metaObject()->className() : "none");
         QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : active, Qt::Key_Escape);
         QCoreApplication::processEvents();
         EXPECT_TRUE(open.isNull() || !open->isVisible());

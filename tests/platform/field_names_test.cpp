@@ -235,6 +235,12 @@ TEST(FieldNames, UnclearNamesListSharedNamesValueNamesAndUnnamedGrids)
         grid->setAccessibleName(c.gridName);
         layout->addWidget(grid);
         form.show();
+        if (c.gridName.isEmpty()) {
+            // The window names its one grid by its title as it shows; a grid
+            // left without a name is listed.
+            EXPECT_EQ(grid->accessibleName(), "Form") << c.name;
+            grid->setAccessibleName(QString());
+        }
         const QStringList found = unclearNames(form);
         if (c.secondIsList && c.buddy.isEmpty() && readName(*second) == c.secondName) {
             // This desktop's list box reads the name it was given: nothing
