@@ -1,5 +1,7 @@
 #include "endofday/AuditReport.h"
 
+#include <tuple>
+
 #include "data/sql/Connection.h"
 #include "endofday/Amounts.h"
 #include "platform/Clock.h"
@@ -219,9 +221,12 @@ const Column kDocketColumns[] = {
     {"TENDERED", 100, 30, Align::Right},  {"CASHOUT", 134, 28, Align::Right}, {"CHANGE", 166, 28, Align::Right},
     {"REFUND", 198, 30, Align::Right},    {"PAY", 232, 40, Align::Right},
 };
+// A float row's date and cashier stand in the dockets' date and cashier
+// columns, and its float and cash in where no docket field stands, so that
+// an exported column holds one kind of value.
 const Column kFloatColumns[] = {
-    {"DATE", 0, 24, Align::Left},         {"CASHFLOAT", 24, 24, Align::Right}, {"CASHIN", 48, 24, Align::Right},
-    {"CASHIER", 76, 22, Align::Left},     {"TENDERED", 100, 30, Align::Right}, {"CASHOUT", 134, 28, Align::Right},
+    {"CASHFLOAT", 0, 24, Align::Right},   {"DATE", 26, 30, Align::Left},       {"CASHIER", 58, 16, Align::Left},
+    {"CASHIN", 74, 24, Align::Right},     {"TENDERED", 100, 30, Align::Right}, {"CASHOUT", 134, 28, Align::Right},
     {"CHANGE", 166, 28, Align::Right},    {"REFUND", 198, 30, Align::Right},   {"PAY", 232, 40, Align::Right},
 };
 const Column kCouponColumns[] = {
@@ -297,7 +302,8 @@ report::PageList layOutAudit(const AuditData& a)
 
     Band& columns = r.addColumnHeader(kAuditLine * 1.4);
     const std::pair<const char*, const char*> captions[] = {
-        {"Transaction No.", "SLIPNO"}, {"Cashier", "CASHIER"}, {"Total tendered", "TENDERED"}, {"Cash out", "CASHOUT"},
+        {"Transaction No.", "SLIPNO"}, {"Date", "DATE"}, {"Cashier", "CASHIER"}, {"Total tendered", "TENDERED"},
+        {"Cash out", "CASHOUT"},
         {"Change", "CHANGE"},          {"Refunds", "REFUND"},  {"Pay amount", "PAY"},
     };
     for (const auto& [caption, field] : captions)
@@ -321,20 +327,25 @@ report::PageList layOutAudit(const AuditData& a)
             const AuditFloatRow& f = a.floats[i];
             if (i > 0 && a.floats[i - 1].cashier != f.cashier)
                 ++footer;
-            rows->addRow({shortDate(f.date), money(f.cashFloat), money(f.cashIn), f.cashier, money(f.tendered),
+            // In the order of kFloatColumns.
+            rows->addRow({money(f.cashFloat), shortDate(f.date), f.cashier, money(f.cashIn), money(f.tendered),
                           money(f.cashOut), money(f.change), money(f.totRefunds), money(f.inTill()), int(footer)});
         }
         DataBand& sec = r.detail.addSubDetail(QStringLiteral("floatRow"), rows, kAuditLine);
         addColumns(sec.band, kFloatColumns, QStringLiteral("float"), plain);
         Band head = heading(QStringLiteral("floatHeading"), AuditText::FloatHeading, bold);
         head.heightMm = kAuditLine * 2.4;
-        head.add(Item::label("floatAmountCaption", {24, kAuditLine * 1.2, 24, kAuditLine}, QStringLiteral("Float amount"), bold,
-                             Align::Right));
-        head.add(Item::label("cashInCaption", {48, kAuditLine * 1.2, 24, kAuditLine}, QStringLiteral("Cash in"), bold, Align::Right));
+        for (const auto& [name, field, caption] : {std::tuple{"floatAmountCaption", "CASHFLOAT", "Float amount"},
+                                                   std::tuple{"cashInCaption", "CASHIN", "Cash in"}})
+            for (const Column& c : kFloatColumns)
+                if (QLatin1String(c.field) == QLatin1String(field))
+                    head.add(Item::label(QLatin1String(name), {c.x, kAuditLine * 1.2, c.w, kAuditLine},
+                                         QString::fromLatin1(caption), bold, Align::Right));
         sec.header = head;
         Group& g = sec.addGroup(QStringLiteral("cashier"), QStringLiteral("FOOTER"));
         Band foot(QStringLiteral("floatFooter"), BandKind::GroupFooter, kAuditLine * 1.4);
-        foot.add(Item::label("floatFooterCaption", {0, 0, 24, kAuditLine}, AuditText::FloatFooter, bold));
+        // Under the date column: the float total stands at the left edge.
+        foot.add(Item::label("floatFooterCaption", {26, 0, 30, kAuditLine}, AuditText::FloatFooter, bold));
         const auto footerValue = [footers = a.floatFooters](double AuditFloatFooter::*member) {
             return [footers, member](const PrintContext& c) -> QVariant {
                 const int i = c.value(QStringLiteral("FOOTER")).toInt();

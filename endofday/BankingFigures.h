@@ -34,6 +34,10 @@ namespace BankingText {
 inline const QString Discrepancy = QStringLiteral("Discrepancy :");
 inline const QString Under = QStringLiteral("Discrepancy (Under) :");
 inline const QString Over = QStringLiteral("Discrepancy (Over) :");
+// Beside "To deposit :" when cash outs or pay outs left the drawer: their
+// share of the amount (a deposit below 0 is cash outs larger than the cash
+// the sales brought in).
+inline const QString DepositNote = QStringLiteral("(less %1 of cash outs and pay outs)");
 } // namespace BankingText
 
 struct BankingFigures {

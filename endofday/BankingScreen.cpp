@@ -1,5 +1,7 @@
 #include "endofday/BankingScreen.h"
 
+#include <QLocale>
+
 #include "data/sql/Connection.h"
 #include "endofday/BankingPosting.h"
 #include "endofday/DayTotals.h"
@@ -17,6 +19,15 @@ namespace brindle::endofday {
 QString BankingText::notAnAmount(const QString& caption, const QString& text)
 {
     return QStringLiteral("\"%1\" in %2 is not an amount. Please correct it.").arg(text.trimmed(), caption.trimmed());
+}
+
+QString BankingText::banked(qint64 amount, const QDate& day, int refNo, QChar separator)
+{
+    QString text = QStringLiteral("Banked %1 for the sales of %2.")
+                       .arg(amounts::textOfCents(amount, separator), QLocale().toString(day, QLocale::ShortFormat));
+    if (refNo > 0)
+        text += QStringLiteral("  Deposit reference %1.").arg(refNo);
+    return text;
 }
 
 namespace {
@@ -90,7 +101,7 @@ void BankingScreen::SetFields()
     rows_ = DayRows{};
 }
 
-bool BankingScreen::CalcBanking()
+bool BankingScreen::CalcBanking(bool sayNothingBanked)
 {
     BankingFigures f;
     DayRows rows;
@@ -110,7 +121,8 @@ bool BankingScreen::CalcBanking()
     calcDay_ = day;
     showFigures();
     if (bDeposited) {
-        platform::dialogs().showMessage(BankingText::NothingBanked);
+        if (sayNothingBanked)
+            platform::dialogs().showMessage(BankingText::NothingBanked);
         SetFields();
     }
     return true;
@@ -136,6 +148,7 @@ void BankingScreen::showFigures()
     // be a count, so the box is left empty (not counted).
     DrawerAmtEdit = f.expectedDrawer >= 0 ? text(f.expectedDrawer) : QString();
     Label27 = text(f.toDeposit);
+    DepositNote = f.cashOut + f.payOuts != 0 ? BankingText::DepositNote.arg(text(f.cashOut + f.payOuts)) : QString();
     Label30 = text(f.electronic);
     Label22 = text(f.totalBanking);
     bDeposited = f.nothingToBank();
@@ -287,12 +300,12 @@ void BankingScreen::BitBtn5Click()
         bPrinted = true;
 }
 
-bool BankingScreen::PrintBanking()
+bool BankingScreen::PrintBanking(bool printNow)
 {
     if (!amountsReadable(true))
         return false;
     if (seams_.summary)
-        seams_.summary({iCoyCode, calcDay_, bUse60mm, summaryValues(), sPrinter});
+        seams_.summary({iCoyCode, calcDay_, bUse60mm, summaryValues(), sPrinter, printNow});
     return true;
 }
 
@@ -307,8 +320,10 @@ void BankingScreen::BitBtn3Click()
             return;
     }
     const BankingFigures& f = figures_;
+    // As the question promised: the summary goes to the printer, not to a
+    // preview that would close with the screen.
     if (f.totalBanking != 0 && !bPrinted)
-        PrintBanking();
+        PrintBanking(true);
     if (f.toDeposit == 0 && f.electronic == 0) {
         refuse(BankingText::NothingToBankBang);
         return;
@@ -342,9 +357,11 @@ void BankingScreen::BitBtn3Click()
         return;
     }
     SetFields();
-    CalcBanking();
+    // The day just banked has nothing left: the confirmation is the word.
+    CalcBanking(false);
     FloatEdit = text(0);
     bBanked = true;
+    d.information(BankingText::banked(amount, r.day, posted.refNo, sep_));
 }
 
 void BankingScreen::BitBtn6Click()

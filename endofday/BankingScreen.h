@@ -42,6 +42,10 @@ inline const QString FloatNeeded = QStringLiteral("Please make sure there is, at
 inline const QString NotPrinted = QStringLiteral("Cash up summary not printed. Proceed anyway (summary will be printed).");
 inline const QString NothingToBankBang = QStringLiteral("Nothing to bank!");
 inline const QString NothingToBank = QStringLiteral("Nothing to bank.");
+// The word after a posted deposit: its amount, day and reference number.
+QString banked(qint64 amount, const QDate& day, int refNo, QChar separator);
+// A summary Bank promised to print that the printer did not take.
+inline const QString SummaryNotPrinted = QStringLiteral("The cash up summary could not be printed: ");
 inline const QString CheckTotals = QStringLiteral("Cash up - check amount totals (drawer and EFTPOS)?");
 inline const QString NegativeCount = QStringLiteral("The counted cash cannot be less than 0.00.");
 inline const QString DatabaseError = QStringLiteral("The day's sales could not be read: ");
@@ -70,6 +74,9 @@ struct SummaryRequest {
     bool use57mm = false;
     SummaryValues values;
     QString printer;   // the receipt printer; empty: the current printer
+    // Printed at once (Bank before the summary was printed) rather than
+    // previewed; the seam then answers whether it printed.
+    bool printNow = false;
 };
 struct AuditRequest {
     int coyCode = 0;
@@ -119,6 +126,7 @@ public:
     QDate DateTimePicker1;          // "Sales on :"
     QString Label14, Label15, Label16, Label19, Label20, Label71, Label43, Label73, Label17, Label7, Label30,
         Label22, Label32, Label27, Label41, Label34, Label35, Label55, Label56, Label57;
+    QString DepositNote;   // beside "To deposit :"; empty without cash outs or pay outs
     bool bankEnabled = false;
 
     // The amount boxes (their texts).
@@ -127,7 +135,8 @@ public:
     void FormActivate();
     void SetFields();
     // Reads the day and shows its figures; false when it could not be read.
-    bool CalcBanking();
+    // sayNothingBanked: a day with nothing left to bank says so.
+    bool CalcBanking(bool sayNothingBanked = true);
     void CalcDiscrepancy();
     void CalcEFTPOSCCDiscrepancy();
 
@@ -150,8 +159,9 @@ public:
     void BitBtn3Click();   // "Bank ": the checks, then the deposit
     void BitBtn6Click();   // "Refresh"
     void Button1Click();   // "Security log"
-    // Produces the summary; false when an amount could not be read.
-    bool PrintBanking();
+    // Produces the summary (previewed, or printed at once with printNow);
+    // false when an amount could not be read.
+    bool PrintBanking(bool printNow = false);
 
     // The values the summary would be handed now.
     SummaryValues summaryValues() const;

@@ -59,13 +59,13 @@ constexpr double kDocketsLine = 5.0;
 // The columns, millimetres across the printable width of 277 mm.
 struct DocketsColumn {
     const char* field;
-    const char* caption;   // empty: no heading
+    const char* caption;
     double x, w;
     report::Align align;
 };
 using report::Align;
 const DocketsColumn kDocketsColumns[] = {
-    {"SLIPNO", "Receipt No.", 0, 30, Align::Left},   {"SLIPDATE", "", 32, 30, Align::Left},
+    {"SLIPNO", "Receipt No.", 0, 30, Align::Left},   {"SLIPDATE", "Date", 32, 30, Align::Left},
     {"CASHIER", "Cashier", 66, 40, Align::Left},     {"SALETYPE", "Type", 110, 50, Align::Left},
     {"CASHOUT", "Cash out", 164, 34, Align::Right},  {"CHANGE", "Change", 202, 34, Align::Right},
     {"TENDERED", "Total tendered", 240, 37, Align::Right},

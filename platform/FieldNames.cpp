@@ -1,6 +1,7 @@
 #include "platform/FieldNames.h"
 
 #include <QAbstractItemView>
+#include <QAccessible>
 #include <QAbstractSpinBox>
 #include <QApplication>
 #include <QBoxLayout>
@@ -11,9 +12,11 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMap>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QSet>
+#include <QTableView>
 #include <QTextEdit>
 
 #include <functional>
@@ -194,6 +197,11 @@ QString groupCaption(const QWidget* field)
     return {};
 }
 
+// Name one field, or one grid, from its caption (below).
+void nameField(QWidget& w);
+void nameGrid(QWidget& grid);
+bool isGrid(const QWidget* w);
+
 class FieldNamer : public QObject {
 public:
     using QObject::QObject;
@@ -223,9 +231,12 @@ public:
             return true;
         }
         // A field shown later in a window already open (a panel shown).
-        if (isEntryField(w) && w->accessibleName().isEmpty() && w->window()->isVisible())
-            if (const QString caption = fieldCaption(w); !caption.isEmpty())
-                w->setAccessibleName(captionName(caption));
+        if (w->accessibleName().isEmpty() && w->window()->isVisible()) {
+            if (isEntryField(w))
+                nameField(*w);
+            else if (isGrid(w))
+                nameGrid(*w);
+        }
         return false;
     }
 
@@ -277,13 +288,57 @@ QString fieldCaption(const QWidget* field)
     return groupCaption(field);
 }
 
+namespace {
+
+// A list box reads its entry as its name on this desktop, so a screen
+// reader names it by its buddy label: the caption label beside it becomes
+// its buddy when it has none.
+void makeCaptionTheBuddy(QWidget& field, const QString& caption)
+{
+    if (!qobject_cast<QComboBox*>(&field) || !field.parentWidget())
+        return;
+    for (QLabel* label : field.parentWidget()->findChildren<QLabel*>(Qt::FindDirectChildrenOnly)) {
+        if (label->buddy() == &field)
+            return;
+        if (!label->buddy() && label->text().trimmed() == caption) {
+            label->setBuddy(&field);
+            return;
+        }
+    }
+}
+
+void nameField(QWidget& w)
+{
+    if (const QString caption = fieldCaption(&w); !caption.isEmpty()) {
+        w.setAccessibleName(captionName(caption));
+        makeCaptionTheBuddy(w, caption);
+    }
+}
+
+// A grid (a table of rows) is named by its caption as a field is, else by
+// its window's title: the one list of a window is that window's list.
+void nameGrid(QWidget& grid)
+{
+    QString caption = fieldCaption(&grid);
+    if (caption.isEmpty())
+        caption = grid.window()->windowTitle();
+    if (!caption.trimmed().isEmpty())
+        grid.setAccessibleName(captionName(caption));
+}
+
+bool isGrid(const QWidget* w) { return qobject_cast<const QTableView*>(w) != nullptr; }
+
+} // namespace
+
 void nameEntryFields(QWidget& window)
 {
     for (QWidget* w : window.findChildren<QWidget*>()) {
-        if (!isEntryField(w) || !w->accessibleName().isEmpty())
+        if (!w->accessibleName().isEmpty())
             continue;
-        if (const QString caption = fieldCaption(w); !caption.isEmpty())
-            w->setAccessibleName(captionName(caption));
+        if (isEntryField(w))
+            nameField(*w);
+        else if (isGrid(w) && w->window() == &window)
+            nameGrid(*w);
     }
 }
 
@@ -312,6 +367,61 @@ QStringList unnamedParts(const QWidget& window)
             parts << form + QStringLiteral(": ") + QString::fromLatin1(w->metaObject()->className())
                          + QLatin1Char(' ') + w->objectName();
     }
+    return parts;
+}
+
+QString readName(const QWidget& part)
+{
+    QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(const_cast<QWidget*>(&part));
+    if (!iface)
+        return part.accessibleName().trimmed();
+    QString name = iface->text(QAccessible::Name).trimmed();
+    // A list box reads its entry as its name on this desktop; a screen
+    // reader then names it by the label that is its buddy.
+    if (name.isEmpty() || name == iface->text(QAccessible::Value).trimmed()) {
+        const auto labels = iface->relations(QAccessible::Label);
+        if (!labels.isEmpty() && labels.first().first)
+            if (const QString label = captionName(labels.first().first->text(QAccessible::Name)); !label.isEmpty())
+                name = label;
+    }
+    return name;
+}
+
+QStringList unclearNames(const QWidget& window)
+{
+    const QString form = window.objectName().isEmpty() ? QString::fromLatin1(window.metaObject()->className())
+                                                        : window.objectName();
+    const auto describe = [](const QWidget* w) {
+        return QString::fromLatin1(w->metaObject()->className()) + QLatin1Char(' ') + w->objectName();
+    };
+    QStringList parts;
+    QMap<QString, QStringList> byName;
+    for (const QWidget* w : window.findChildren<QWidget*>()) {
+        if (w->window() != &window || !w->isVisibleTo(&window))
+            continue;
+        const bool grid = qobject_cast<const QTableView*>(w) != nullptr;
+        if (!grid && !isEntryField(w))
+            continue;
+        const QString name = readName(*w);
+        if (name.isEmpty()) {
+            if (grid)
+                parts << form + QStringLiteral(": grid ") + describe(w) + QStringLiteral(" has no name");
+            continue;
+        }
+        byName[name.toCaseFolded()] << describe(w);
+        QString value;
+        if (const auto* edit = qobject_cast<const QLineEdit*>(w))
+            value = edit->text();
+        else if (const auto* combo = qobject_cast<const QComboBox*>(w))
+            value = combo->currentText();
+        if (!value.trimmed().isEmpty() && value.trimmed().compare(name, Qt::CaseInsensitive) == 0)
+            parts << form + QStringLiteral(": ") + describe(w) + QStringLiteral(" is named by its value \"")
+                         + name + u'"';
+    }
+    for (auto it = byName.cbegin(); it != byName.cend(); ++it)
+        if (it.value().size() > 1)
+            parts << form + QStringLiteral(": \"") + it.key() + QStringLiteral("\" names ")
+                         + it.value().join(QStringLiteral(", "));
     return parts;
 }
 

@@ -32,7 +32,9 @@ bool isEntryField(const QWidget* w);
 // The caption of the field as described above; empty when none is found.
 QString fieldCaption(const QWidget* field);
 
-// Names every entry field of window that has no accessible name yet.
+// Names every entry field of window that has no accessible name yet, and
+// every grid (a table view) by its caption or, without one, by the
+// window's title.
 void nameEntryFields(QWidget& window);
 
 // Names the fields of every window as it shows, for the whole application.
@@ -44,5 +46,16 @@ void installFieldNames();
 // for the window itself when its title is empty, or was still empty when its
 // own show handling had run, as the window mapped (with installFieldNames()).
 QStringList unnamedParts(const QWidget& window);
+
+// Names a screen reader would read but that do not tell the parts of
+// window apart: one line per grid (table) shown without an accessible
+// name, per name that two shown fields or grids share (whatever its letter
+// case), and per field whose name is its own value (a list named after the
+// entry it shows).
+QStringList unclearNames(const QWidget& window);
+
+// The name a screen reader reads for a field or grid: its accessible name,
+// or, for a list box (which reads its entry as its name), its buddy label.
+QString readName(const QWidget& part);
 
 } // namespace brindle::platform

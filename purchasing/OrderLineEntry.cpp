@@ -159,7 +159,7 @@ bool OrderLineEntry::lookUp(const QString& typed)
     bEOL = item.discontinued();
     bool ok = true;
     if (item.suppCode.trimmed() != ctx_.suppCode.trimmed()) {
-        refuse(LineEntryText::NotForSupplier);
+        refuse(item.suppCode.trimmed().isEmpty() ? LineEntryText::NoSupplierYet : LineEntryText::NotForSupplier);
         dNoItems = 0;
         ok = false;
     } else {

@@ -36,6 +36,10 @@ enum class LineStatus { Add, Edit };   // sStatus "ADD" / "ED"
 
 namespace LineEntryText {
 inline const QString NotForSupplier = QStringLiteral("This item is not for the selected supplier.");
+// An item without a supplier (made before any supplier was): how to give it one.
+inline const QString NoSupplierYet = NotForSupplier
+    + QStringLiteral("  It has no supplier yet: edit the item in the stock hub, choose this supplier with the "
+                     "\"...\" beside its supplier and save, then add the line again.");
 inline const QString Discontinued = QStringLiteral("This item has been discontinued!");
 inline const QString NewItem = QStringLiteral("New stock item.");
 inline const QString StockLevel = QStringLiteral("Current stock level: ");

@@ -80,6 +80,10 @@ ReportPreview* ReportPreview::open(PageList pages, PrintTarget target, QWidget* 
         return nullptr;
     auto* preview = new ReportPreview(std::move(pages), target, parent);
     preview->showMaximized();
+    // The new window takes the focus, so that Escape and the keys a person
+    // presses next reach it and not the dialog that opened it.
+    preview->raise();
+    preview->activateWindow();
     preview->fitToPage();
     return preview;
 }

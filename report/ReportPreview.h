@@ -20,7 +20,8 @@ class PageView;
 class ReportPreview : public QMainWindow {
     Q_OBJECT
 public:
-    // Opens the preview maximised and zoomed to fit the page.  Returns
+    // Opens the preview maximised, active (it has the focus) and zoomed to
+    // fit the page.  Returns
     // nullptr, opening nothing, when a preview of the same title is open.
     static ReportPreview* open(PageList pages, PrintTarget target = PrintTarget::current(),
                                QWidget* parent = nullptr);

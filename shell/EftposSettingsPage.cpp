@@ -64,6 +64,10 @@ void setEftposOn(EftposPage& page, bool on)
         page.position = kListDps;
         page.listText = eftposProviderList()[kListDps].caption;
         page.findCaption = QStringLiteral("Find");
+        // The boxes shown carry the captions of the provider selected, so
+        // none shows without saying what it is for.
+        page.idCaption = QStringLiteral("Merchant Id:");
+        page.locCaption = QStringLiteral("Location of DPS XML configuration file.");
     }
 }
 
@@ -166,6 +170,27 @@ EftposCheck checkEftpos(const EftposPage& page)
     if (page.position == kListSmartConnect)
         return page.merchId.isEmpty() ? EftposCheck::AskNoPairingCode : EftposCheck::Passes;
     return EftposCheck::Fails;
+}
+
+QString eftposRefusal(const EftposPage& page)
+{
+    if (checkEftpos(page) != EftposCheck::Fails)
+        return {};
+    const auto caption = [](const QString& c, const char* fallback) {
+        const QString t = c.trimmed();
+        return u'"' + (t.isEmpty() ? QString::fromLatin1(fallback) : t) + u'"';
+    };
+    if (!page.ocxLoc.isEmpty())
+        return QStringLiteral("Could not save system settings.  Integrated EFTPOS needs ")
+               + caption(page.idCaption, "Merchant Id:") + QStringLiteral(" on the \"EFTPOS integration\" tab.");
+    return QStringLiteral("Could not save system settings.  Integrated EFTPOS needs ")
+           + caption(page.locCaption, "Location of EFTPOS driver/configuration file.")
+           + QStringLiteral(" on the \"EFTPOS integration\" tab.");
+}
+
+bool eftposRefusalIsTheId(const EftposPage& page)
+{
+    return checkEftpos(page) == EftposCheck::Fails && !page.ocxLoc.isEmpty();
 }
 
 void writeEftposColumns(const EftposPage& page, const QString& baseAddress, PosSettings& row)

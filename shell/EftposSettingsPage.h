@@ -85,12 +85,17 @@ void loadEftposPage(EftposPage& page, const PosSettings& row);
 
 enum class EftposCheck {
     Passes,
-    Fails,                 // the save ends silently
+    Fails,                 // the save ends, saying why (eftposRefusal)
     AskNoPairingCode,      // SmartConnect with neither address nor code: ask first
 };
 inline const QString kNoPairingCodeQuestion = QStringLiteral("No pairing code entered!  Proceed anyway?");
 
 EftposCheck checkEftpos(const EftposPage& page);
+// Why a page that fails the check cannot be saved, naming the box to fill
+// and its tab; empty when the check does not fail.
+QString eftposRefusal(const EftposPage& page);
+// The box a failing page lacks is the id box (else the location box).
+bool eftposRefusalIsTheId(const EftposPage& page);
 
 // EFTPOSON, EFTPROV, OCXLOC and MERCHID as the page writes them.
 void writeEftposColumns(const EftposPage& page, const QString& baseAddress, PosSettings& row);

@@ -30,10 +30,16 @@ std::optional<int> wholeNumberIn(const QString& text)
     return value;
 }
 
-QString notANumber(const QString& box, bool whole)
+// The refusal of a box that holds no number: what it must hold, and where
+// the box is.
+SettingsSaveOutcome notANumber(const QString& what, bool whole, const char* box, const char* tab)
 {
-    return QStringLiteral("Could not save system settings.  ") + box +
-           (whole ? QStringLiteral(" must be a whole number.") : QStringLiteral(" must be a number."));
+    const QString tabCaption = QString::fromLatin1(tab);
+    return {SettingsSaveResult::BadNumber,
+            QStringLiteral("Could not save system settings.  ") + what
+                + (whole ? QStringLiteral(" must be a whole number.") : QStringLiteral(" must be a number."))
+                + QStringLiteral("  (\"") + tabCaption + QStringLiteral("\" tab)"),
+            QString::fromLatin1(box), tabCaption};
 }
 
 } // namespace
@@ -172,14 +178,14 @@ QString SettingsFormModel::floatText(double amount)
     return QString::number(cents / 100, 'f', 2);
 }
 
-std::optional<QString> SettingsFormModel::checkNumbers(const SettingsFormValues& v) const
+std::optional<SettingsSaveOutcome> SettingsFormModel::checkNumbers(const SettingsFormValues& v) const
 {
     if (v.swStaff && !wholeNumberIn(v.swTimer))
-        return notANumber(QStringLiteral("The POS lock timer duration"), true);
+        return notANumber(QStringLiteral("The POS lock timer duration"), true, "SwTimerEdit", "Lane settings");
     if (v.surcharge && !numberIn(v.surAmount))
-        return notANumber(QStringLiteral("The surcharge percent"), false);
+        return notANumber(QStringLiteral("The surcharge percent"), false, "SurAmountEdit", "Store wide settings");
     if (!numberIn(v.floatAmt))
-        return notANumber(QStringLiteral("The float amount"), false);
+        return notANumber(QStringLiteral("The float amount"), false, "FloatEdit", "Lane settings");
     return std::nullopt;
 }
 
@@ -296,8 +302,8 @@ CompanySettingsSwitches SettingsFormModel::switchesFrom(const SettingsFormValues
 
 SettingsSaveOutcome SettingsFormModel::save(const SettingsFormValues& v)
 {
-    if (const auto bad = checkNumbers(v))
-        return {SettingsSaveResult::BadNumber, *bad};
+    if (auto bad = checkNumbers(v))
+        return *bad;
     const CompanyControl control(paths_.dataDir());
     const std::optional<CompanyRecord> before = control.company(coyCode_);
     if (!before || !control.writeSettingsSwitches(coyCode_, switchesFrom(v)))
@@ -319,8 +325,8 @@ SettingsSaveOutcome SettingsFormModel::save(const SettingsFormValues& v)
 
 SettingsSaveOutcome SettingsFormModel::saveSettingsRow(const SettingsFormValues& v)
 {
-    if (const auto bad = checkNumbers(v))
-        return {SettingsSaveResult::BadNumber, *bad};
+    if (auto bad = checkNumbers(v))
+        return *bad;
     if (!writeRow(v))
         return {SettingsSaveResult::SettingsFailed, kSettingsSaveFailed};
     return {};

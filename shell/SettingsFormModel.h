@@ -77,7 +77,7 @@ struct SettingsFormValues {
     bool secondMonitor = false;      // PAYMENT of the company row
     bool hasOptions = false;
     bool imageOptn = false;
-    QString floatAmt = QStringLiteral(" ");
+    QString floatAmt = QStringLiteral("0.00");   // a new shop's settings start with a float of 0
     QString dept;
     // "Printer settings"
     bool receipt80 = false;
@@ -127,6 +127,10 @@ enum class SettingsSaveResult {
 struct SettingsSaveOutcome {
     SettingsSaveResult result = SettingsSaveResult::Saved;
     QString message;   // empty when saved
+    // A bad number: the box that holds it (its object name on the form) and
+    // the caption of the tab it is on.
+    QString box;
+    QString tab;
 };
 
 inline const QString kCompanySaveFailed =
@@ -177,7 +181,7 @@ public:
     static QString floatText(double amount);
 
 private:
-    std::optional<QString> checkNumbers(const SettingsFormValues& v) const;
+    std::optional<SettingsSaveOutcome> checkNumbers(const SettingsFormValues& v) const;
     PosSettings rowFrom(const SettingsFormValues& v, const PosSettings& stored) const;
     QStringList columnsWritten() const;
     bool writeRow(const SettingsFormValues& v);

@@ -60,6 +60,7 @@ TCustomerForm::TCustomerForm(QWidget* parent) : QDialog(parent)
     setObjectName(QStringLiteral("CustomerForm"));
     setWindowTitle(QStringLiteral("Customer maintenance."));
     CustGrid = new CustomerGrid(this, customerColumns());
+    CustGrid->setAccessibleName(QStringLiteral("Customers"));
     CustGrid->setObjectName(QStringLiteral("CustGrid"));
     custModel_ = new RowsModel<CustomerRow>(
         customerColumns(),
@@ -74,6 +75,7 @@ TCustomerForm::TCustomerForm(QWidget* parent) : QDialog(parent)
         [](const CustomerRow& r) { return r.closed() ? QColor(Qt::yellow) : QColor(192, 220, 192); }, this);
     CustGrid->setModel(custModel_);
     ContactGrid = new CustomerGrid(this, contactColumns());
+    ContactGrid->setAccessibleName(QStringLiteral("Contacts"));
     ContactGrid->setObjectName(QStringLiteral("ContactGrid"));
     contactModel_ = new RowsModel<Contact>(
         contactColumns(),

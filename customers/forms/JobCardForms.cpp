@@ -228,6 +228,7 @@ TVUXJobsForm::TVUXJobsForm(QWidget* parent) : QDialog(parent)
     NewCustButton = button(custGroup, QStringLiteral("New"), "NewCustButton");
     auto* cust = new QGridLayout(custGroup);
     cust->addWidget(new QLabel(QStringLiteral("Code :"), custGroup), 0, 0);
+    CustCodeEdit->setAccessibleName(QStringLiteral("Customer code"));
     cust->addWidget(CustCodeEdit, 0, 1);
     cust->addWidget(CustPickButton, 0, 2);
     cust->addWidget(new QLabel(QStringLiteral("Name :"), custGroup), 1, 0);
@@ -299,6 +300,7 @@ TVUXJobsForm::TVUXJobsForm(QWidget* parent) : QDialog(parent)
             job->addWidget(beside, row, 3);
         ++row;
     };
+    JobNoEdit->setAccessibleName(QStringLiteral("Job code"));
     addRow(QStringLiteral("Code :"), JobNoEdit);
     addRow(QStringLiteral("Bar code :"), BarCodeEdit, GenerateButton);
     addRow(QStringLiteral("Description :"), DescEdit);

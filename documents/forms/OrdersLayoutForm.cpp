@@ -25,6 +25,8 @@ QComboBox* sizeGroup(QGroupBox* group, const QString& name, const QStringList& s
     row->addWidget(new QLabel(QStringLiteral("Font size"), group));
     auto* box = new QComboBox(group);
     box->setObjectName(name);
+    // Three groups hold a "Font size" list: each says whose.
+    box->setAccessibleName(group->title() + QStringLiteral(" font size"));
     box->setEditable(true);
     box->setInsertPolicy(QComboBox::NoInsert);
     box->addItems(sizes);

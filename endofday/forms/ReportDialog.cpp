@@ -1,5 +1,7 @@
 #include "endofday/forms/ReportDialog.h"
 
+#include "platform/FieldNames.h"
+
 #include "platform/Dialogs.h"
 #include "report/PageList.h"
 #include "report/ReportPreview.h"
@@ -146,6 +148,10 @@ void ReportDialog::setDateCaptions(const QString& first, const QString& second)
 {
     firstCaption_->setText(first);
     secondCaption_->setText(second);
+    // The second date's caption ("and :") reads only with the first: its
+    // name says which date of the period it is.
+    first_->setAccessibleName(platform::captionName(first));
+    second_->setAccessibleName(platform::captionName(first) + QStringLiteral(", end date"));
 }
 
 CodeLookupBox* ReportDialog::addLookup(CodeLookupBox::Kind kind, const QString& caption)

@@ -1,5 +1,7 @@
 #include "endofday/forms/SalesBankingForm.h"
 
+#include "report/ReportPrint.h"
+
 #include "endofday/AuditReport.h"
 #include "endofday/CashUpSummary.h"
 #include "endofday/forms/CashCalculatorForm.h"
@@ -96,6 +98,8 @@ TSalesBankingForm::TSalesBankingForm(const QString& dataFolder, int iCoyCode, bo
             line(QString::fromUtf8(r.countCaption), addLabel("Label41"), 2);
         else if (r.countCaption)
             line(QString::fromUtf8(r.countCaption), addLabel("Label55"), 2);
+        else if (QLatin1String(r.label) == QLatin1String("Label27"))
+            grid->addWidget(addLabel("DepositNote"), row, 2, 1, 2);
         ++row;
     }
     // The discrepancies: caption and amount.
@@ -157,7 +161,14 @@ BankingSeams TSalesBankingForm::seams()
             const SummaryData data = makeSummary(dataFolder_, r.coyCode, r.day, r.values);
             const report::PrintTarget target =
                 r.printer.isEmpty() ? report::PrintTarget::current() : report::PrintTarget::named(r.printer);
-            preview(layOutSummary(data, r.use57mm ? SummaryWidth::Mm57 : SummaryWidth::Mm80), target, this);
+            const report::PageList pages = layOutSummary(data, r.use57mm ? SummaryWidth::Mm57 : SummaryWidth::Mm80);
+            if (r.printNow) {
+                QString error;
+                if (!report::printReport(pages, target, 1, &error))
+                    platform::dialogs().error(BankingText::SummaryNotPrinted + error);
+                return;
+            }
+            preview(pages, target, this);
         } catch (const std::exception& e) {
             platform::dialogs().error(BankingText::DatabaseError + QString::fromUtf8(e.what()));
         }
@@ -248,7 +259,7 @@ void TSalesBankingForm::refresh()
         {"Label7", &rules.Label7},   {"Label30", &rules.Label30}, {"Label22", &rules.Label22},
         {"Label32", &rules.Label32}, {"Label27", &rules.Label27}, {"Label41", &rules.Label41},
         {"Label34", &rules.Label34}, {"Label35", &rules.Label35}, {"Label55", &rules.Label55},
-        {"Label56", &rules.Label56}, {"Label57", &rules.Label57},
+        {"Label56", &rules.Label56}, {"Label57", &rules.Label57}, {"DepositNote", &rules.DepositNote},
     };
     for (const auto& [name, text] : texts)
         if (auto* l = qobject_cast<QLabel*>(controls_.value(QLatin1String(name))))

@@ -101,6 +101,7 @@ TTCStockSalesGraph::TTCStockSalesGraph(QString dataFolder, int iCoyCode, QWidget
     DateTo = new QDateEdit(this);
     DateTo->setObjectName(QStringLiteral("DateTimePicker2"));
     DateTo->setCalendarPopup(true);
+    DateTo->setAccessibleName(QStringLiteral("Sales between, end date"));
     dates->addWidget(DateTo);
     dates->addStretch(1);
     CloseBtn = new QPushButton(QStringLiteral("Close"), this);

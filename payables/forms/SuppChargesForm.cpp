@@ -157,6 +157,7 @@ TSuppChargesForm::TSuppChargesForm(QString dataFolder, QWidget* parent)
     ToPayEdit = chargesReadOnly(headerBox);
     TotalPaidEdit = chargesReadOnly(headerBox);
     InvTaxEdit = chargesReadOnly(headerBox);
+    InvTaxEdit->setAccessibleName(QStringLiteral("Invoice tax"));
     CreditsEdit = chargesReadOnly(headerBox);
     DebitsEdit = chargesReadOnly(headerBox);
     GstCalcLabel = new QLabel(headerBox);
@@ -255,6 +256,7 @@ TSuppChargesForm::TSuppChargesForm(QString dataFolder, QWidget* parent)
     LineChargeEdit = new QLineEdit(LinePanel);
     LineTaxCaption = new QLabel(QStringLiteral("Tax :"), LinePanel);
     LineTaxEdit = new QLineEdit(LinePanel);
+    LineTaxEdit->setAccessibleName(QStringLiteral("Line tax"));
     UnitsEdit = new QLineEdit(LinePanel);
     AddTaxCheck = new QCheckBox(QStringLiteral("Add tax"), LinePanel);
     LineSaveBtn = chargesButton(LinePanel, QStringLiteral("Save"));

@@ -171,9 +171,11 @@ THospPackageDefForm::THospPackageDefForm(QString dataFolder, StockScreens& stock
     auto* grids = new QHBoxLayout;
     auto* linesBox = new QGroupBox(QStringLiteral("  Select line to create a new button  "), this);
     DBGrid1 = setupGrid(linesBox, "DBGrid1", {"Line code", "Description", "Additional desc"});
+    DBGrid1->setAccessibleName(QStringLiteral("Stock lines"));
     (new QVBoxLayout(linesBox))->addWidget(DBGrid1);
     auto* linksBox = new QGroupBox(QStringLiteral("  Linked lines and menu buttons  "), this);
     DBGrid2 = setupGrid(linksBox, "DBGrid2", {"Stock line to", "Button caption"});
+    DBGrid2->setAccessibleName(QStringLiteral("Linked stock lines"));
     auto* linksLayout = new QVBoxLayout(linksBox);
     linksLayout->addWidget(DBGrid2);
     linksLayout->addWidget(new QLabel(QStringLiteral("Double-click the stock line to manage that line's item buttons."), linksBox));

@@ -353,12 +353,14 @@ THeldSalesReviewForm::THeldSalesReviewForm(QWidget* parent) : QDialog(parent)
         },
         this);
     DBGrid1 = forms::docketGrid(this, "DBGrid1");
+    DBGrid1->setAccessibleName(QStringLiteral("Dockets"));
     DBGrid1->setModel(model_);
     outer->addWidget(DBGrid1, 1);
     outer->addWidget(forms::gridNavigator(this, DBGrid1, true));
 
     DBGrid2 = new QTableWidget(0, 3, this);
     DBGrid2->setObjectName(QStringLiteral("DBGrid2"));
+    DBGrid2->setAccessibleName(QStringLiteral("Lines of the docket"));
     DBGrid2->setHorizontalHeaderLabels({QStringLiteral("Qty."), QStringLiteral("Description"),
                                         QStringLiteral("Unit price")});
     DBGrid2->setSelectionBehavior(QAbstractItemView::SelectRows);

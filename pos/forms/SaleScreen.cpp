@@ -146,6 +146,7 @@ TJXPOSaleQSForm::TJXPOSaleQSForm(const platform::Paths& paths, int iCoyCode, boo
     centre->addLayout(due);
 
     DBGrid1 = new QTableWidget(0, 3, Panel4);
+    DBGrid1->setAccessibleName(QStringLiteral("Docket lines"));
     DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
     DBGrid1->horizontalHeader()->hide();
     DBGrid1->verticalHeader()->hide();

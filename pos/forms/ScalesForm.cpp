@@ -1,10 +1,14 @@
 #include "pos/forms/ScalesForm.h"
 
+#include "platform/Dialogs.h"
+#include "platform/FieldNames.h"
 #include "platform/TouchLook.h"
 #include "pos/forms/FormParts.h"
+#include "shell/forms/SettingsPickers.h"
 
 #include <QComboBox>
 #include <QGridLayout>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -48,11 +52,20 @@ TWZScalesForm::TWZScalesForm(const QString& dataFolder, const QStringList& ports
     ComboBox3->setEditable(true);
     Label4 = captionLabel(this, "Label4", QStringLiteral("Location of scale driver:"));
     edScaleDriver = forms::editField(this, "edScaleDriver");
+    DriverBtn = new QPushButton(QStringLiteral("..."), this);
+    DriverBtn->setObjectName(QStringLiteral("DriverBtn"));
+    DriverBtn->setAccessibleName(QStringLiteral("Find the scale driver"));
+    auto* driverRow = new QWidget(this);
+    auto* driverLayout = new QHBoxLayout(driverRow);
+    driverLayout->setContentsMargins(0, 0, 0, 0);
+    driverLayout->addWidget(edScaleDriver, 1);
+    driverLayout->addWidget(DriverBtn);
+    edScaleDriver->setAccessibleName(platform::captionName(Label4->text()));
     BitBtn1 = forms::touchButton(this, "BitBtn1", QStringLiteral("Accept"));
     BitBtn2 = forms::touchButton(this, "BitBtn2", QStringLiteral("Cancel"));
     int row = 0;
     for (auto [label, field] : {std::pair<QWidget*, QWidget*>{Label1, ComboBox1}, {Label2, ComboBox2},
-                                {Label3, ComboBox3}, {Label4, edScaleDriver}}) {
+                                {Label3, ComboBox3}, {Label4, driverRow}}) {
         grid->addWidget(label, row, 0);
         grid->addWidget(field, row++, 1);
     }
@@ -61,6 +74,7 @@ TWZScalesForm::TWZScalesForm(const QString& dataFolder, const QStringList& ports
     connect(ComboBox1, &QComboBox::activated, this, &TWZScalesForm::ComboBox1Change);
     connect(BitBtn1, &QPushButton::clicked, this, &TWZScalesForm::BitBtn1Click);
     connect(BitBtn2, &QPushButton::clicked, this, &TWZScalesForm::BitBtn2Click);
+    connect(DriverBtn, &QPushButton::clicked, this, &TWZScalesForm::DriverBtnClick);
     platform::touch::highlightFocusedEdits(*this);
 }
 
@@ -96,6 +110,7 @@ void TWZScalesForm::showChoice()
     ComboBox2->setVisible(true);
     Label4->setVisible(rules.driverShown());
     edScaleDriver->setVisible(rules.driverShown());
+    DriverBtn->setVisible(rules.driverShown());
 }
 
 void TWZScalesForm::ComboBox1Change(int index)
@@ -109,11 +124,21 @@ void TWZScalesForm::BitBtn1Click()
     rules.model = ComboBox1->currentIndex();
     rules.scalePort = ComboBox2->currentIndex();
     rules.scannerPort = ComboBox3->currentText();
-    rules.driver = rules.driverShown() ? edScaleDriver->text() : QString();
+    // The driver picked while no model was chosen is kept with the model
+    // chosen after it, though its box is hidden by then.
+    rules.driver = edScaleDriver->text().trimmed();
     if (!rules.accept())
         return;
     bOk = rules.bOk;
     accept();
+}
+
+void TWZScalesForm::DriverBtnClick()
+{
+    shell::TFindScalesActiveXFile picker(this);
+    platform::dialogs().runModal(picker);
+    if (picker.bFileSel)
+        edScaleDriver->setText(picker.sFileLoc);
 }
 
 void TWZScalesForm::BitBtn2Click()

@@ -5,9 +5,9 @@
 // writes Scales.ini in the data folder.  The rules are ScaleSetup's
 // (pos/Scales.h); the settings form opens it through its set-up opener.
 //
-// The set-up's scale driver picker looked for Windows component files; on
-// Linux there are none, so the driver location only shows, as a text
-// field, while no model is chosen.
+// The driver location, with its "..." picker (TFindScalesActiveXFile),
+// shows only while no model of the list is chosen; the location is kept in
+// Scales.ini, though no driver file is loaded on this system.
 #include "pos/Scales.h"
 
 #include <QDialog>
@@ -36,6 +36,7 @@ public:
     QComboBox* ComboBox3;       // "Select serial port scanner cable is connected to"
     QLabel* Label4;
     QLineEdit* edScaleDriver;   // "Location of scale driver:"
+    QPushButton* DriverBtn;     // "...": the driver file picker
     QPushButton* BitBtn1;       // "Accept"
     QPushButton* BitBtn2;       // "Cancel"
 
@@ -44,6 +45,7 @@ public slots:
     void ComboBox1Change(int index);
     void BitBtn1Click();
     void BitBtn2Click();
+    void DriverBtnClick();
 
 protected:
     void showEvent(QShowEvent* event) override;

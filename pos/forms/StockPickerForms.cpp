@@ -51,6 +51,7 @@ StockPickerBase::StockPickerBase(StockScreens& stock, const QString& section, co
     : QDialog(parent), stock_(stock)
 {
     DBGrid1 = new QTableWidget(0, int(titles.size()), this);
+    DBGrid1->setAccessibleName(QStringLiteral("Stock list"));
     DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
     DBGrid1->setHorizontalHeaderLabels(titles);
     DBGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);

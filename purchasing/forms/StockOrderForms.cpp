@@ -124,6 +124,9 @@ TSuppOrderDetailForm::TSuppOrderDetailForm(const OrderContext& ctx, LineStatus s
     rows->addRow(QStringLiteral("Buy price per unit :"), PriceEdit);
     rows->addRow(QStringLiteral("Number Ordered :"), OrderedEdit);
     rows->addRow(QStringLiteral("Total :"), TotalEdit);
+    // Its caption changes with the mode (and may be blank): the box keeps
+    // its own name.
+    RetailEdit->setAccessibleName(QStringLiteral("Retail price"));
     rows->addRow(RetailLabel, RetailEdit);
     rows->addRow(QStringLiteral("Total provided :"), TotalProvEdit);
     rows->addRow(QStringLiteral("Number Provided :"), ProvidedEdit);
@@ -320,6 +323,7 @@ TOrderFullForm::TOrderFullForm(const OrderContext& ctx, QWidget* parent)
     setObjectName(QStringLiteral("OrderFullForm"));
     setWindowTitle(entry_->caption());
     LinesGrid = shell::forms::named(new QTableWidget(0, 4, this), "LinesGrid");
+    LinesGrid->setAccessibleName(QStringLiteral("Order lines"));
     LinesGrid->setHorizontalHeaderLabels(
         {QStringLiteral("Stock Code"), QStringLiteral("Description"), QStringLiteral("On order"),
          QStringLiteral("Provided")});
@@ -504,6 +508,7 @@ TStockOrderForm::TStockOrderForm(const QString& dataFolder, const StockOrderRequ
         headerButtons->addWidget(b);
 
     LinesGrid = shell::forms::named(new QTableWidget(0, 5, this), "LinesGrid");
+    LinesGrid->setAccessibleName(QStringLiteral("Order lines"));
     LinesGrid->setHorizontalHeaderLabels({QStringLiteral("Stock Code"), QStringLiteral("Description"),
                                           QStringLiteral("No. Ordered"), QStringLiteral("No. Provided"),
                                           QStringLiteral("Amount")});

@@ -91,6 +91,7 @@ TJXCompanyForm::TJXCompanyForm(QWidget* parent)
     basisLayout->addWidget(HybridRadio);
     auto* periodRow = new QHBoxLayout;
     periodRow->addWidget(new QLabel(QStringLiteral("No. of"), GSTGroup));
+    PeriodSpin->setAccessibleName(QStringLiteral("No. of months in a GST period"));
     periodRow->addWidget(PeriodSpin);
     periodRow->addWidget(new QLabel(QStringLiteral("Months"), GSTGroup));
     periodRow->addStretch(1);

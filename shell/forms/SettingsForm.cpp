@@ -1,5 +1,7 @@
 #include "shell/forms/SettingsForm.h"
 
+#include "platform/FieldNames.h"
+
 #include "data/DataError.h"
 #include "payment/EftposProvider.h"
 #include "platform/Clock.h"
@@ -74,6 +76,10 @@ TWZGlobalSettings::TWZGlobalSettings(QWidget* parent) : QDialog(parent)
     bIntEFTPOS = true;
 
     PageControl1 = named(new QTabWidget(this), "PageControl1");
+    // Whatever the desktop's style prefers, a tab caption is never cut: a
+    // row of tabs wider than the window scrolls instead.
+    PageControl1->setElideMode(Qt::ElideNone);
+    PageControl1->setUsesScrollButtons(true);
 
     // ---- Store wide settings
     auto* store = new QWidget;
@@ -143,7 +149,7 @@ TWZGlobalSettings::TWZGlobalSettings(QWidget* parent) : QDialog(parent)
         check(lane, QStringLiteral("Activate takeaways/menu/options selection for this lane"), "HasOptionsCheck");
     ImageOptnCheck = check(lane, QStringLiteral("Include images on the POS buttons"), "ImageOptnCheck");
     FloatEdit = box(lane, "FloatEdit");
-    FloatEdit->setText(QStringLiteral(" "));
+    FloatEdit->setText(SettingsFormValues{}.floatAmt);
     DeptGroup = named(new QGroupBox(QStringLiteral("Department for this lane"), lane), "DeptGroup");
     DeptEdit = box(DeptGroup, "DeptEdit", kSettingsTable, "DEPT");
     DeptBtn = button(DeptGroup, QStringLiteral("..."), "DeptBtn");
@@ -199,7 +205,14 @@ TWZGlobalSettings::TWZGlobalSettings(QWidget* parent) : QDialog(parent)
             g->setObjectName(QLatin1String(s.name) + QStringLiteral("Group"));
             s.group->list = named(new QComboBox(g), "List");
             s.group->box = box(g, "Box", kSettingsTable, s.column);
+            // A screen reader tells the six groups' lists and boxes apart by
+            // the group: the list by its label, the box by its name.
+            const QString printer = QLatin1String(s.caption);
+            auto* listCaption = new QLabel(QStringLiteral("Choose the ") + printer.toLower() + QStringLiteral(" :"), g);
+            listCaption->setBuddy(s.group->list);
+            s.group->box->setAccessibleName(QStringLiteral("Selected ") + printer.toLower());
             auto* gl = new QVBoxLayout(g);
+            gl->addWidget(listCaption);
             gl->addWidget(s.group->list);
             gl->addWidget(new QLabel(QStringLiteral("Selected printer is"), g));
             gl->addWidget(s.group->box);
@@ -283,6 +296,7 @@ TWZGlobalSettings::TWZGlobalSettings(QWidget* parent) : QDialog(parent)
     // The id and location captions change with the provider and are blank
     // until one is chosen: the boxes' tips name them for a screen reader then.
     IdEdit->setToolTip(QStringLiteral("Merchant id, pairing code or port address"));
+    OptionLabel->setBuddy(ProviderCombo);
     LocEdit->setToolTip(QStringLiteral("Location of the provider's configuration, folder or serial port"));
     FindBtn = button(eftpos, QStringLiteral("Find"), "FindBtn");
     PairBtn = button(eftpos, QStringLiteral("Pair with terminal"), "PairBtn");
@@ -591,6 +605,10 @@ void TWZGlobalSettings::showEftposPage()
     LocLabel->setText(page_.locCaption);
     LocEdit->setVisible(page_.locBoxShown);
     LocEdit->setText(page_.ocxLoc);
+    // The boxes' names follow their captions, which change with the
+    // provider; a blank caption leaves the box its tip.
+    for (auto [edit, caption] : {std::pair{IdEdit, page_.idCaption}, std::pair{LocEdit, page_.locCaption}})
+        edit->setAccessibleName(caption.trimmed().isEmpty() ? edit->toolTip() : platform::captionName(caption));
     FindBtn->setVisible(page_.findShown);
     FindBtn->setText(page_.findCaption);
     PairBtn->setVisible(page_.pairShown);
@@ -752,6 +770,9 @@ void TWZGlobalSettings::SaveBtnClick()
     SettingsFormValues v = readControls();
     switch (checkEftpos(v.eftpos)) {
     case EftposCheck::Fails:
+        d.beep();
+        d.error(eftposRefusal(v.eftpos));
+        showBox(eftposRefusalIsTheId(v.eftpos) ? IdEdit : LocEdit);
         return;
     case EftposCheck::AskNoPairingCode:
         d.beep();
@@ -770,6 +791,8 @@ void TWZGlobalSettings::SaveBtnClick()
     if (saved.result != SettingsSaveResult::Saved) {
         d.beep();
         d.error(saved.message);
+        if (!saved.box.isEmpty())
+            showBox(findChild<QWidget*>(saved.box));
         return;
     }
     LoadSettings();
@@ -783,6 +806,16 @@ void TWZGlobalSettings::SaveBtnClick()
         if (!set.value_or(false))
             ScalesCheck->setChecked(false);
     }
+}
+
+void TWZGlobalSettings::showBox(QWidget* box)
+{
+    if (!box)
+        return;
+    for (int i = 0; i < PageControl1->count(); ++i)
+        if (PageControl1->widget(i)->isAncestorOf(box))
+            PageControl1->setCurrentIndex(i);
+    box->setFocus(Qt::OtherFocusReason);
 }
 
 void TWZGlobalSettings::CancelBtnClick() { LoadSettings(); }

@@ -70,6 +70,8 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    // Brings the tab holding box to the front and puts the focus in it.
+    void showBox(QWidget* box);
     void LoadSettings();
     void fillPrinterLists();
     SettingsFormValues readControls() const;

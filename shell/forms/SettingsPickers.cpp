@@ -157,10 +157,19 @@ void TDeptViewForm::CloseBtnClick()
 
 // ---- TFindTextXMLFile -----------------------------------------------------
 
-TFindTextXMLFile::TFindTextXMLFile(QWidget* parent) : QDialog(parent)
+TFindTextXMLFile::TFindTextXMLFile(QWidget* parent)
+    : TFindTextXMLFile(Look{"FindTextXMLFile", QStringLiteral("Finding DPS Express configuration file"),
+                            QStringLiteral("File to Import is :"), QStringLiteral("txt files (*.txt *.TXT)"),
+                            QStringLiteral("You are looking for ") + dpsConfigFileName(platform::paths()), false,
+                            QString()},
+                       parent)
 {
-    setObjectName(QStringLiteral("FindTextXMLFile"));
-    setWindowTitle(QStringLiteral("Finding DPS Express configuration file"));
+}
+
+TFindTextXMLFile::TFindTextXMLFile(const Look& look, QWidget* parent) : QDialog(parent), look_(look)
+{
+    setObjectName(QLatin1String(look_.objectName));
+    setWindowTitle(look_.title);
     PathEdit = new QLineEdit(this);
     PathEdit->setObjectName(QStringLiteral("PathEdit"));
     DriveCombo = driveList(this);
@@ -172,13 +181,21 @@ TFindTextXMLFile::TFindTextXMLFile(QWidget* parent) : QDialog(parent)
     auto* cancel = button(this, QStringLiteral("Cancel"), "CancelBtn");
 
     auto* layout = new QGridLayout(this);
-    layout->addWidget(new QLabel(QStringLiteral("File to Import is :"), this), 0, 0, 1, 2);
+    auto* pathCaption = new QLabel(look_.pathCaption, this);
+    pathCaption->setBuddy(PathEdit);
+    layout->addWidget(pathCaption, 0, 0, 1, 2);
     layout->addWidget(PathEdit, 1, 0, 1, 2);
     layout->addWidget(browse, 1, 2);
     layout->addWidget(DriveCombo, 2, 0);
     layout->addWidget(FolderTree, 3, 0);
     layout->addWidget(FileList, 2, 1, 2, 1);
     layout->addLayout(confirmColumn(confirm, cancel), 2, 2, 2, 1);
+    if (!look_.note.isEmpty()) {
+        auto* note = new QLabel(look_.note, this);
+        note->setObjectName(QStringLiteral("NoteLabel"));
+        note->setWordWrap(true);
+        layout->addWidget(note, 4, 0, 1, 3);
+    }
 
     connect(DriveCombo, &QComboBox::activated, this, &TFindTextXMLFile::DriveChange);
     connect(FolderTree, &QTreeView::clicked, this, &TFindTextXMLFile::FolderClick);
@@ -217,16 +234,19 @@ void TFindTextXMLFile::FileClick()
 
 void TFindTextXMLFile::BrowseBtnClick()
 {
-    setWindowTitle(QStringLiteral("You are looking for ") + dpsConfigFileName(platform::paths()));
+    if (!look_.browseTitle.isEmpty())
+        setWindowTitle(look_.browseTitle);
     QFileDialog chooser(this);
     chooser.setOption(QFileDialog::DontUseNativeDialog);
     chooser.setFileMode(QFileDialog::ExistingFile);
     chooser.setAcceptMode(QFileDialog::AcceptOpen);
-    chooser.setNameFilter(QStringLiteral("txt files (*.txt *.TXT)"));
+    chooser.setNameFilter(look_.browseFilter);
     if (platform::dialogs().runModal(chooser) != QDialog::Accepted || chooser.selectedFiles().isEmpty())
         return;
-    // The path keeps its letter case: on Linux another case names another file.
-    PathEdit->setText(chooser.selectedFiles().constFirst());
+    // The path keeps its letter case (on Linux another case names another
+    // file) unless the picker writes its choice in lower case.
+    const QString chosen = chooser.selectedFiles().constFirst();
+    PathEdit->setText(look_.lowerCaseChoice ? chosen.toLower() : chosen);
 }
 
 void TFindTextXMLFile::ConfirmBtnClick()
@@ -241,6 +261,24 @@ void TFindTextXMLFile::ConfirmBtnClick()
 }
 
 void TFindTextXMLFile::CancelBtnClick() { reject(); }
+
+// ---- TFindScalesActiveXFile -----------------------------------------------
+
+TFindScalesActiveXFile::TFindScalesActiveXFile(QWidget* parent)
+    : TFindTextXMLFile(Look{"FindScalesActiveXFile", QStringLiteral("Find OPOS driver for selected checkout scale"),
+                            QStringLiteral("Driver location :"),
+                            QStringLiteral("ActiveX files (*.ocx *.OCX);;Dynamic link libraries (*.dll *.DLL)"),
+                            QString(), true, notLoadedNote()},
+                       parent)
+{
+}
+
+QString TFindScalesActiveXFile::notLoadedNote()
+{
+    return QStringLiteral("A scale driver file cannot be loaded on this system: the location is kept in the "
+                          "scale settings only. The serial scales of the \"Select scale:\" list are the ones "
+                          "that work here.");
+}
 
 // ---- TSerialSectionForm ---------------------------------------------------
 

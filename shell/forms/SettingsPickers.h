@@ -7,6 +7,7 @@
 //
 //   TDeptViewForm       "View/Select Company departments"   iCoyCode -> bSelected, CodeHolder
 //   TFindTextXMLFile    "Finding DPS Express configuration file"      -> bFileSel, sFileLoc, sFileName
+//   TFindScalesActiveXFile "Find OPOS driver for selected checkout scale" -> bFileSel, sFileLoc
 //   TSerialSectionForm  "SerialSectionForm"                            -> bOk, sCommPort
 //   TGetBackupDrive     "Select drive to back up the database to"     -> bFileSel, sDrive
 //
@@ -51,7 +52,9 @@ private:
     QTableWidget* DeptGrid;
 };
 
-// The configuration file picker of the EFTPOS page.
+// The configuration file picker of the EFTPOS page: a path box, the drive
+// list, the drive's folders and the chosen folder's files, "Browse" for the
+// file chooser, "Confirm" and "Cancel".
 class TFindTextXMLFile : public QDialog {
     Q_OBJECT
 public:
@@ -70,15 +73,42 @@ public slots:
     void ConfirmBtnClick();
     void CancelBtnClick();
 
+protected:
+    // What sets one file picker of this shape apart from another.
+    struct Look {
+        const char* objectName;
+        QString title;
+        QString pathCaption;     // over the path box
+        QString browseFilter;    // the file chooser's name filter
+        QString browseTitle;     // the window's title while browsing; empty: unchanged
+        bool lowerCaseChoice;    // the chooser's choice is written in lower case
+        QString note;            // a line under the lists; empty: none
+    };
+    TFindTextXMLFile(const Look& look, QWidget* parent);
+
 private:
     void listFiles(const QString& folder);
 
+    Look look_;
     QLineEdit* PathEdit;
     QComboBox* DriveCombo;
     QTreeView* FolderTree;
     QFileSystemModel* FolderModel;
     QListWidget* FileList;
     QString listedFolder_;
+};
+
+// The scale driver file picker of the checkout scale set-up ("..." beside
+// "Location of scale driver:").  The path chosen is stored as the scale's
+// driver location; no driver file is loaded on this system, where the
+// serial scales of the model list are the ones that work, and the picker
+// says so.
+class TFindScalesActiveXFile : public TFindTextXMLFile {
+    Q_OBJECT
+public:
+    explicit TFindScalesActiveXFile(QWidget* parent = nullptr);
+    // The line the picker shows under its lists.
+    static QString notLoadedNote();
 };
 
 // The serial port picker of the EFTPOS page.

@@ -1,5 +1,7 @@
 #include "shell/forms/SetupForm.h"
 
+#include "shell/HelpFile.h"
+
 #include "data/Table.h"
 #include "platform/Dialogs.h"
 #include "platform/Paths.h"
@@ -146,6 +148,6 @@ void TJXSetupForm::SmthBtn8Click()
 
 void TJXSetupForm::SmthBtn7Click() { accept(); }
 
-void TJXSetupForm::BitBtn11Click() { notBuilt(QStringLiteral("The help file")); }
+void TJXSetupForm::BitBtn11Click() { showHelpFile(); }
 
 } // namespace brindle::shell

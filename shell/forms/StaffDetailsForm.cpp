@@ -78,8 +78,11 @@ TStaffDetailsForm::TStaffDetailsForm(data::Table& staff, QWidget* parent)
     BitBtn2->setObjectName(QStringLiteral("BitBtn2"));
 
     auto* address = new QVBoxLayout;
-    for (QLineEdit* e : {edAddr1, edAddr2, edAddr3})
+    int addressLine = 0;
+    for (QLineEdit* e : {edAddr1, edAddr2, edAddr3}) {
+        e->setAccessibleName(QStringLiteral("Address line %1").arg(++addressLine));
         address->addWidget(e);
+    }
     auto* hours = new QHBoxLayout;
     hours->addWidget(edPreStart);
     hours->addWidget(new QLabel(QStringLiteral("and :"), this));

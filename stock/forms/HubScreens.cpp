@@ -3,6 +3,7 @@
 #include "data/DataError.h"
 #include "platform/Dialogs.h"
 #include "shell/forms/MainMenu.h"
+#include "shell/HelpFile.h"
 #include "stock/StockContext.h"
 #include "stock/StockHub.h"
 #include "stock/StockRecords.h"
@@ -207,6 +208,9 @@ HubScreenAnswer openProgramHubScreen(const HubScreenCall& call)
         return notBuiltHubScreen(call.screen);
     }
     switch (call.screen) {
+    case HubScreen::Help:
+        shell::showHelpFile();
+        return answer;
     case HubScreen::AddItem:
         showItemEditor(hub, EditorMode::Add, call.owner);
         return answer;

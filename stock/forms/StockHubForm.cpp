@@ -162,6 +162,7 @@ TMaterialsForm::TMaterialsForm(const QString& dataFolder, const StockHubRequest&
     // The grid and its navigator.
     model = new HubGridModel(*hub_, this);
     StockGrid = new QTableView(this);
+    StockGrid->setAccessibleName(QStringLiteral("Stock items"));
     StockGrid->setObjectName(QStringLiteral("StockGrid"));
     StockGrid->setModel(model);
     StockGrid->setSelectionBehavior(QAbstractItemView::SelectRows);

@@ -294,8 +294,12 @@ TAddEditSuppForm::TAddEditSuppForm(const QString& dataFolder, QWidget* parent)
     supplierRow(grid, 0, 0, QStringLiteral("Supplier Code :"), CodeEdit, this);
     supplierRow(grid, 0, 2, QStringLiteral("Bank Account :"), BankEdit, this);
     auto* contact = new QHBoxLayout;
-    for (QLineEdit* e : {FirstNameEdit, InitialEdit, LastNameEdit})
+    // One caption over three boxes: each box says which part of the name.
+    for (auto [e, part] : {std::pair{FirstNameEdit, "Contact first name"}, std::pair{InitialEdit, "Contact initial"},
+                           std::pair{LastNameEdit, "Contact last name"}}) {
+        e->setAccessibleName(QLatin1String(part));
         contact->addWidget(e);
+    }
     grid->addWidget(new QLabel(QStringLiteral("Contact Name :"), this), 1, 0);
     grid->addLayout(contact, 1, 1, 1, 3);
     supplierRow(grid, 2, 0, QStringLiteral("Company Name :"), BusNameEdit, this);
@@ -336,6 +340,9 @@ TAddEditSuppForm::TAddEditSuppForm(const QString& dataFolder, QWidget* parent)
     auto* searchRow = new QHBoxLayout(search);
     SearchCodeEdit = supplierEdit(search, "SearchCodeEdit");
     SearchNameEdit = supplierEdit(search, "SearchNameEdit");
+    // The record's boxes carry the same captions: the search boxes say so.
+    SearchCodeEdit->setAccessibleName(QStringLiteral("Search by supplier code"));
+    SearchNameEdit->setAccessibleName(QStringLiteral("Search by company name"));
     searchRow->addWidget(new QLabel(QStringLiteral("Supplier Code :"), search));
     searchRow->addWidget(SearchCodeEdit);
     searchRow->addWidget(new QLabel(QStringLiteral("Company name "), search));

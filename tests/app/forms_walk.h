@@ -119,7 +119,7 @@ public:
         // Qt's own choosers name their own parts.
         if (!window.inherits("QColorDialog") && !window.inherits("QFileDialog") && !window.inherits("QFontDialog")
             && !window.inherits("QInputDialog"))
-            problems << platform::unnamedParts(window);
+            problems << platform::unnamedParts(window) << platform::unclearNames(window);
     }
 
     // The forms of a class walked already are walked again when they next

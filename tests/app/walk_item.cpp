@@ -9,6 +9,10 @@
 // settings it turns on are turned off again before the area ends.
 #include "forms_walk.h"
 
+#include "shell/SetupScreenOpeners.h"
+
+#include "platform/IniFile.h"
+
 #include "data/DataError.h"
 #include "data/Table.h"
 #include "pos/forms/ButtonSetupForms.h"
@@ -428,6 +432,19 @@ const bool registered = registerAreaWalk(QStringLiteral("item"), [](Area& a) {
     walkLineButtons(a);
     saveSettings(a, ShopSettings{});
     walkNewShopScreens(a);
+});
+
+// The checkout scale area: the scale set-up through the program's opener on
+// a lane whose Scales.ini names a model the list does not offer, so the
+// driver location and its "..." picker show.
+const bool registeredScales = registerAreaWalk(QStringLiteral("scales"), [](Area& a) {
+    const QString file = a.lane.paths->dataDir() + QStringLiteral("/Scales.ini");
+    platform::IniFile(file).writeString(QStringLiteral("ScaleSet"), QStringLiteral("Scale"),
+                                        QStringLiteral("WEDDER1"));
+    a.walk.walkAgain(QStringLiteral("brindle::pos::TWZScalesForm"));
+    EXPECT_TRUE(shell::runSetupScreen(shell::SetupScreen::CheckoutScales, 1, &a.menu.form).has_value());
+    EXPECT_TRUE(a.walk.shown.contains(QStringLiteral("TFindScalesActiveXFile")));
+    QFile::remove(file);
 });
 
 } // namespace walk_item

@@ -15,6 +15,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 using namespace brindle;
 using namespace brindle::endofday;
 using brindle::testing::TestDay;
@@ -194,11 +196,18 @@ TEST(AuditReport, SavedAsTextAndCsv)
     // each section's totals under the amounts they sum.
     const QStringList rows = csv.split("\r\n", Qt::SkipEmptyParts);
     ASSERT_FALSE(rows.isEmpty());
-    EXPECT_EQ(rows.first(), "Transaction No.,,,Cashier,,,Total tendered,Cash out,Change,Refunds,Pay amount")
+    // Every column has a heading and one meaning: a float row's date and
+    // cashier stand under the dockets' date and cashier, its float and cash
+    // in under headings of their own.
+    EXPECT_EQ(rows.first(), "Transaction No.,,Date,Cashier,,Total tendered,Cash out,Change,Refunds,Pay amount")
         << csv.toStdString();
-    EXPECT_TRUE(rows.contains(pos::docketNumberText(d.cash) + ",15 Mar 2024,,101,,,50.00,0.00,7.50,0.00,42.50"));
-    EXPECT_TRUE(rows.contains("15 Mar 2024,,150.00,,50.00,101,50.00,40.00,10.00,0.00,0.00"));
-    EXPECT_TRUE(rows.contains(",,,,,,112.60,40.00,10.00,12.36,-12.40")) << "the cash section's totals";
+    EXPECT_TRUE(std::any_of(rows.begin(), rows.end(), [](const QString& r) {
+        const QStringList cells = r.split(',');
+        return cells.size() == 10 && cells[1] == "Float amount" && cells[4] == "Cash in";
+    })) << csv.toStdString();
+    EXPECT_TRUE(rows.contains(pos::docketNumberText(d.cash) + ",,15 Mar 2024,101,,50.00,0.00,7.50,0.00,42.50"));
+    EXPECT_TRUE(rows.contains(",150.00,15 Mar 2024,101,50.00,50.00,40.00,10.00,0.00,0.00")) << csv.toStdString();
+    EXPECT_TRUE(rows.contains(",,,,,112.60,40.00,10.00,12.36,-12.40")) << "the cash section's totals";
 }
 
 TEST(AuditReport, ADayWithoutDocketsHasNoSectionsAndNoEftposDeduction)

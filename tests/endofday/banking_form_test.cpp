@@ -8,8 +8,10 @@
 #include "endofday/forms/SalesBankingForm.h"
 #include "report/ReportPreview.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -109,4 +111,63 @@ TEST(SalesBankingForm, ShowsTheFiguresAndPrintsOnTheRightPrinters)
     press(form, "Button1");
     summary->close();
     audit->close();
+}
+
+// "Bank " before the summary was printed: "Yes" to the question prints the
+// summary on the receipt printer as it promises (no preview that closes
+// with the screen), and the posting is confirmed with its amount.
+TEST(SalesBankingForm, BankPrintsThePromisedSummaryAndConfirmsThePosting)
+{
+    TestDay day;
+    const uint32_t till = day.openFloat(1, "101", 150);
+    day.counterSale(1, till, CounterTender::Cash, 42.50, {.cash = 50});
+    day.printers.driver().jobs.clear();
+    TSalesBankingForm form(day.dataDir, 1, false);
+    form.show();
+    day.dialogs.answer(platform::Answer::Yes, BankingText::NotPrinted);
+    press(form, "BitBtn3");
+    EXPECT_EQ(report::ReportPreview::find("Daily banking summary"), nullptr);
+    const auto& jobs = day.printers.driver().jobs;
+    ASSERT_EQ(jobs.size(), 1u);
+    EXPECT_EQ(jobs[0].printer, "Receipt");
+    EXPECT_EQ(jobs[0].pageSizeMm.width(), 80);
+    const QStringList texts = day.dialogs.texts();
+    ASSERT_FALSE(texts.isEmpty());
+    EXPECT_TRUE(texts.last().startsWith(BankingText::banked(4250, day.today(), 0, QLatin1Char('.'))))
+        << texts.join('\n').toStdString();
+    EXPECT_FALSE(texts.contains(BankingText::NothingBanked));
+}
+
+// A preview that has just opened has the focus: Escape closes it, and only
+// it, never the banking screen under it.
+TEST(SalesBankingForm, EscapeOnANewPreviewClosesOnlyThePreview)
+{
+    TestDay day;
+    const uint32_t till = day.openFloat(1, "101", 150);
+    day.counterSale(1, till, CounterTender::Cash, 42.50, {.cash = 50});
+    TSalesBankingForm form(day.dataDir, 1, false);
+    form.show();
+    form.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+    for (const char* button : {"BitBtn2", "BitBtn5"}) {
+        SCOPED_TRACE(button);
+        press(form, button);
+        report::ReportPreview* preview = nullptr;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* p = qobject_cast<report::ReportPreview*>(w); p && p->isVisible())
+                preview = p;
+        ASSERT_NE(preview, nullptr);
+        const QPointer<report::ReportPreview> open(preview);
+        // The preview takes the focus as it opens (waited for as the
+        // activation event, not for a time).
+        EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == preview; }, 2000));
+        QWidget* active = QApplication::activeWindow();
+        ASSERT_EQ(active, preview) << "the active window is " << (active ? active->metaObject()->className() : "none");
+        QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : active, Qt::Key_Escape);
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(open.isNull() || !open->isVisible());
+        EXPECT_TRUE(form.isVisible());
+        form.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+    }
 }

@@ -86,6 +86,8 @@ TEST(BankingScreen, ActivationShowsTheDaysFigures)
     EXPECT_EQ(s->Label20, "7.50");
     EXPECT_EQ(s->Label32, "20.00");
     EXPECT_EQ(s->Label27, "-17.50");
+    // Beside it, why it is below 0: the 40.00 cash out and 20.00 pay-out.
+    EXPECT_EQ(s->DepositNote, "(less 60.00 of cash outs and pay outs)");
     EXPECT_EQ(s->DrawerAmtEdit, "");   // below 0: no count to offer
     EXPECT_EQ(s->Label17, "65.00");
     EXPECT_EQ(s->Label7, "30.00");
@@ -232,10 +234,17 @@ TEST(BankingScreen, BankChecksTheTotalsThenPostsAndCloses)
     s->setCrCard("30");
     day.dialogs.answer(Answer::Yes, BankingText::NotPrinted).answer(Answer::Yes, BankingText::CheckTotals);
     s->BitBtn3Click();
-    EXPECT_EQ(s.summaries.size(), 1u);
+    ASSERT_EQ(s.summaries.size(), 1u);
+    EXPECT_TRUE(s.summaries[0].printNow);   // printed as promised, not previewed
     EXPECT_FALSE(s->bPrinted);
     EXPECT_TRUE(s->bBankDrawer);
     EXPECT_TRUE(s->bBanked);
+    // The posting is confirmed with what was banked and its reference.
+    const QString confirmed = day.dialogs.texts().last();
+    EXPECT_TRUE(confirmed.startsWith(BankingText::banked(500, day.today(), 0, QLatin1Char('.'))))
+        << confirmed.toStdString();
+    EXPECT_TRUE(confirmed.contains("Deposit reference ")) << confirmed.toStdString();
+    EXPECT_NE(confirmed, BankingText::NothingBanked);
     // The day is banked: the screen shows today afresh, with nothing left.
     EXPECT_EQ(s->DateTimePicker1, day.today());
     EXPECT_EQ(s->Label22, "0.00");
@@ -300,6 +309,7 @@ TEST(BankingScreen, AmountBoxesTakeTheLocalesSeparator)
     day.counterSale(1, till, Till::Cash, 42.50, {.cash = 50});
     comma.FormActivate();
     EXPECT_EQ(comma.Label27, "42,50");
+    EXPECT_EQ(comma.DepositNote, "");   // no cash out, no pay-out: no note
     comma.setDrawerAmt("40,5");
     EXPECT_EQ(comma.Label35, "2,00");
 }

@@ -75,7 +75,7 @@ TEST(DocketsReport, ListsTheCompanysDocketsOfBothDatesAndBetweenWithTheirSums)
     EXPECT_TRUE(texts.contains("Brindle Kestrin receipts report for : Corner Shop"));
     EXPECT_TRUE(texts.contains("Kestrin receipts between: " + reportShortDateText(d.addDays(-7)) + " and "
                                + reportShortDateText(d)));
-    for (const char* heading : {"Receipt No.", "Cashier", "Type", "Cash out", "Change", "Total tendered"})
+    for (const char* heading : {"Receipt No.", "Date", "Cashier", "Type", "Cash out", "Change", "Total tendered"})
         EXPECT_TRUE(texts.contains(heading)) << heading;
     EXPECT_TRUE(texts.contains("Page # 1"));
     EXPECT_EQ(pages.bandCount("docket"), 3);
@@ -87,9 +87,9 @@ TEST(DocketsReport, ListsTheCompanysDocketsOfBothDatesAndBetweenWithTheirSums)
     EXPECT_TRUE(row("1002,8 Mar 2024,101,CASH,0.00,2.50,20.00")) << report::toCsv(pages).toStdString();
     EXPECT_TRUE(row("1004,12 Mar 2024,101,,0.00,0.00,0.00"));   // a held docket: no sale type
     EXPECT_TRUE(row("1003,15 Mar 2024,102,EFTPOS,20.00,0.00,60.00"));
-    // The export is the table: a heading over every column (none over the
-    // date), the totals under the columns they sum, no page number.
-    EXPECT_EQ(csv.first().trimmed(), "Receipt No.,,Cashier,Type,Cash out,Change,Total tendered");
+    // The export is the table: a heading over every column, the totals
+    // under the columns they sum, no page number.
+    EXPECT_EQ(csv.first().trimmed(), "Receipt No.,Date,Cashier,Type,Cash out,Change,Total tendered");
     EXPECT_EQ(csv.last().trimmed(), ",,,,20.00,2.50,80.00");
     EXPECT_FALSE(report::toCsv(pages).contains("Page #"));
 }

@@ -10,6 +10,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QVBoxLayout>
+#include <QTableWidget>
+
 #include <gtest/gtest.h>
 
 #include <iterator>
@@ -18,6 +20,8 @@
 
 namespace field_names_test {
 
+using brindle::platform::readName;
+using brindle::platform::unclearNames;
 using brindle::platform::unnamedParts;
 
 // A form layout's address: one caption over three lines, then a captioned
@@ -173,6 +177,78 @@ TEST(FieldNames, ATitleGivenAsTheWindowShowsCountsAnEmptyOneIsListed)
         const QStringList later =
             title.isEmpty() ? QStringList{"StockTakeForm: no window title when it showed"} : QStringList{};
         EXPECT_EQ(unnamedParts(form), later) << title.toStdString();
+    }
+}
+
+// Names that do not tell the parts of a window apart are listed: a grid
+// without a name, two fields sharing one (whatever the letter case), a list
+// read by the entry it shows (a list box's name on this desktop) unless a
+// label is its buddy; distinct names list nothing.
+TEST(FieldNames, UnclearNamesListSharedNamesValueNamesAndUnnamedGrids)
+{
+    struct Case {
+        const char* name;
+        QString firstName, secondName;
+        bool secondIsList;
+        QString buddy;   // a label whose buddy the list is
+        QString gridName;
+        QStringList expected;
+    };
+    const QStringList none;
+    for (const Case& c : {
+             Case{"clear", "Contact name", "Phone", false, {}, "Order lines", none},
+             Case{"shared", "Contact Name", "contact name", false, {}, "Order lines",
+                  {"Form: \"contact name\" names QLineEdit First, QLineEdit Second"}},
+             Case{"grid", "Contact name", "Phone", false, {}, QString(), {"Form: grid QTableWidget Grid has no name"}},
+             Case{"list read by its entry", "Contact name", "Receipt printer", true, {}, "Order lines",
+                  {"Form: QComboBox Second is named by its value \"ReceiptPDF\""}},
+             Case{"list with its label", "Contact name", "Receipt printer", true, "Receipt printer :",
+                  "Order lines", none},
+         }) {
+        QDialog form;
+        form.setObjectName(QStringLiteral("Form"));
+        form.setWindowTitle(QStringLiteral("Form"));
+        auto* layout = new QVBoxLayout(&form);
+        auto* first = new QLineEdit(&form);
+        first->setObjectName(QStringLiteral("First"));
+        first->setAccessibleName(c.firstName);
+        layout->addWidget(first);
+        QWidget* second;
+        if (c.secondIsList) {
+            auto* list = new QComboBox(&form);
+            list->addItems({QStringLiteral("Office A4"), QStringLiteral("ReceiptPDF")});
+            list->setCurrentIndex(1);
+            second = list;
+            if (!c.buddy.isEmpty()) {
+                auto* label = new QLabel(c.buddy, &form);
+                label->setBuddy(list);
+                layout->addWidget(label);
+            }
+        } else {
+            second = new QLineEdit(&form);
+        }
+        second->setObjectName(QStringLiteral("Second"));
+        second->setAccessibleName(c.secondName);
+        layout->addWidget(second);
+        auto* grid = new QTableWidget(2, 2, &form);
+        grid->setObjectName(QStringLiteral("Grid"));
+        grid->setAccessibleName(c.gridName);
+        layout->addWidget(grid);
+        form.show();
+        if (c.gridName.isEmpty()) {
+            // The window names its one grid by its title as it shows; a grid
+            // left without a name is listed.
+            EXPECT_EQ(grid->accessibleName(), "Form") << c.name;
+            grid->setAccessibleName(QString());
+        }
+        const QStringList found = unclearNames(form);
+        if (c.secondIsList && c.buddy.isEmpty() && readName(*second) == c.secondName) {
+            // This desktop's list box reads the name it was given: nothing
+            // to list then.
+            EXPECT_EQ(found, none) << c.name;
+            continue;
+        }
+        EXPECT_EQ(found, c.expected) << c.name;
     }
 }
 

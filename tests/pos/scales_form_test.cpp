@@ -2,8 +2,12 @@
 #include "counter_fixture.h"
 #include "platform/IniFile.h"
 #include "pos/forms/ScalesForm.h"
+#include "shell/forms/SettingsPickers.h"
 
 #include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -59,6 +63,67 @@ TEST(ScalesForm, AModelTheListDoesNotOfferMustBeChangedBeforeAccept)
     form.BitBtn2->click();
     EXPECT_FALSE(form.bOk);
     EXPECT_EQ(platform::IniFile(folder.dataDir + "/Scales.ini").readString("ScaleSet", "Scale"), "WEDDER1");
+}
+
+void press(QDialog& form, const char* button)
+{
+    auto* b = form.findChild<QPushButton*>(QLatin1String(button));
+    ASSERT_TRUE(b) << button;
+    b->click();
+}
+
+// The driver file picker: "..." shows beside the driver box while no model
+// is chosen; a file found with "Browse" is written in lower case, a typed
+// one as typed; the picker says no driver file is loaded here; the path is
+// stored as the driver location with the model chosen afterwards.
+TEST(ScalesForm, TheDriverPickerFillsTheDriverLocationThatAcceptStores)
+{
+    PosDataFolder folder;
+    ScriptedDialogs dialogs;
+    platform::IniFile(folder.dataDir + "/Scales.ini").writeString("ScaleSet", "Scale", "WEDDER1");
+    const QString driver = folder.dataDir + "/Drivers/CasScale.OCX";
+    QDir().mkpath(folder.dataDir + "/Drivers");
+    QFile(driver).open(QIODevice::WriteOnly);
+
+    TWZScalesForm form(folder.dataDir, kPorts);
+    form.show();
+    ASSERT_TRUE(form.DriverBtn->isVisible());
+    dialogs.onModal([](QDialog& picker) {
+        EXPECT_NE(qobject_cast<shell::TFindScalesActiveXFile*>(&picker), nullptr);
+        EXPECT_EQ(picker.windowTitle(), "Find OPOS driver for selected checkout scale");
+        auto* note = picker.findChild<QLabel*>("NoteLabel");
+        EXPECT_TRUE(note && note->text() == shell::TFindScalesActiveXFile::notLoadedNote());
+        press(picker, "BrowseBtn");
+        press(picker, "ConfirmBtn");
+        return int(QDialog::Accepted);
+    });
+    dialogs.onModal([&](QDialog& chooser) {
+        auto* files = qobject_cast<QFileDialog*>(&chooser);
+        EXPECT_TRUE(files && files->nameFilters().join(";;").contains("*.ocx"));
+        if (auto* name = chooser.findChild<QLineEdit*>("fileNameEdit"))
+            name->setText(driver);
+        chooser.accept();
+        return int(QDialog::Accepted);
+    }, "QFileDialog");
+    form.DriverBtn->click();
+    EXPECT_EQ(form.edScaleDriver->text(), driver.toLower());
+
+    // Typed into the picker's box, blanks around it; then a model.
+    dialogs.onModal([](QDialog& picker) {
+        picker.findChild<QLineEdit*>("PathEdit")->setText("  /opt/Scales/Cas.ocx ");
+        press(picker, "ConfirmBtn");
+        return int(QDialog::Accepted);
+    });
+    form.DriverBtn->click();
+    EXPECT_EQ(form.edScaleDriver->text(), "/opt/Scales/Cas.ocx");
+    form.ComboBox1->setCurrentIndex(0);
+    emit form.ComboBox1->activated(0);
+    EXPECT_FALSE(form.DriverBtn->isVisible());
+    form.BitBtn1->click();
+    ASSERT_TRUE(form.bOk);
+    const platform::IniFile ini(folder.dataDir + "/Scales.ini");
+    EXPECT_EQ(ini.readString("ScaleSet", "Scale"), "CAS");
+    EXPECT_EQ(ini.readString("ScaleSet", "ActivexLoc"), "/opt/Scales/Cas.ocx");
 }
 
 } // namespace scales_form_test

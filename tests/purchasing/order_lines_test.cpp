@@ -57,6 +57,21 @@ TEST(OrderLineEntry, ItemOfAnotherSupplierIsRefusedUntilANumberIsTyped)
     EXPECT_EQ(e.total, "3.00");
 }
 
+// An item made before any supplier existed: the refusal says how to give
+// it the order's supplier.
+TEST(OrderLineEntry, AnItemWithoutASupplierIsRefusedSayingHowToGiveItOne)
+{
+    OrderShop s;
+    s.shop.item(1, "NOSUPP", "Made before suppliers", "FRUIT", 2, 1.00, {{"SUPPCODE", ""}});
+    OrderLineEntry e(s.ctx, LineStatus::Add);
+    e.FormActivate();
+    e.codeChanged("NOSUPP");
+    EXPECT_FALSE(e.saveEnabled);
+    ASSERT_EQ(s.shop.dialogs.texts(), QStringList{LineEntryText::NoSupplierYet});
+    EXPECT_TRUE(LineEntryText::NoSupplierYet.startsWith(LineEntryText::NotForSupplier));
+    EXPECT_TRUE(LineEntryText::NoSupplierYet.contains("stock hub"));
+}
+
 TEST(OrderLineEntry, TotalsFollowTheBoxes)
 {
     OrderShop s;

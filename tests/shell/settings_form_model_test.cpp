@@ -189,12 +189,12 @@ TEST(SettingsFormModel, FreshFormWithoutARowShowsTheOffValues)
     EXPECT_FALSE(v.secOn);
     EXPECT_EQ(v.surAmount, "0.00");
     EXPECT_EQ(v.printNo, 1);
-    EXPECT_EQ(v.floatAmt, " ");
+    EXPECT_EQ(v.floatAmt, "0.00");   // a value that saves
     EXPECT_EQ(v.loyalty, Loyalty::Yes);
     EXPECT_FALSE(v.disableDefaultMessage);
 }
 
-TEST(SettingsFormModel, EmptyFloatNamesTheBoxAndWritesNothing)
+TEST(SettingsFormModel, EmptyFloatNamesTheBoxAndItsTabAndWritesNothing)
 {
     Folders f;
     SettingsFormModel model(platform::paths(), 1, true);
@@ -202,9 +202,13 @@ TEST(SettingsFormModel, EmptyFloatNamesTheBoxAndWritesNothing)
     SettingsFormValues v;
     model.load(v);
     v.secondMonitor = true;
+    v.floatAmt = " ";
     const SettingsSaveOutcome r = model.save(v);
     EXPECT_EQ(r.result, SettingsSaveResult::BadNumber);
-    EXPECT_EQ(r.message, "Could not save system settings.  The float amount must be a number.");
+    EXPECT_EQ(r.message,
+              "Could not save system settings.  The float amount must be a number.  (\"Lane settings\" tab)");
+    EXPECT_EQ(r.box, "FloatEdit");
+    EXPECT_EQ(r.tab, "Lane settings");
     EXPECT_EQ(f.data.recordCount("WZGlobal.dbf"), 0u);
     EXPECT_EQ(f.data.value("JXCntrl.DBF", 1, "PAYMENT").toInt(), 0);
     EXPECT_TRUE(model.adding());
@@ -220,11 +224,17 @@ TEST(SettingsFormModel, BadNumbersNameTheirBox)
     model.load(v);
     v.swStaff = true;
     v.swTimer = "1.5";
-    EXPECT_EQ(model.save(v).message, "Could not save system settings.  The POS lock timer duration must be a whole number.");
+    const SettingsSaveOutcome timer = model.save(v);
+    EXPECT_EQ(timer.message, "Could not save system settings.  The POS lock timer duration must be a whole "
+                             "number.  (\"Lane settings\" tab)");
+    EXPECT_EQ(timer.box, "SwTimerEdit");
     v.swTimer = "10";
     v.surcharge = true;
     v.surAmount = "two";
-    EXPECT_EQ(model.save(v).message, "Could not save system settings.  The surcharge percent must be a number.");
+    const SettingsSaveOutcome surcharge = model.save(v);
+    EXPECT_EQ(surcharge.message,
+              "Could not save system settings.  The surcharge percent must be a number.  (\"Store wide settings\" tab)");
+    EXPECT_EQ(surcharge.box, "SurAmountEdit");
     EXPECT_EQ(f.data.value("WZGlobal.dbf", 1, "SWSTAFF").toInt(), 0);
 }
 

@@ -6,6 +6,8 @@
 #include "shell/forms/MainMenu.h"
 #include "shell/SetupScreenOpeners.h"
 #include "shell/TerminalPairing.h"
+#include "shell/HelpFile.h"
+#include "platform/DesktopOpen.h"
 
 #include "company_fixture.h"
 #include "main_menu_fixture.h"
@@ -23,6 +25,9 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
+#include <QApplication>
+#include <QProxyStyle>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTest>
@@ -97,7 +102,10 @@ bool runSettings(std::function<void(QDialog&)> step, payment::EftposProvider* pr
 
 } // namespace
 
-TEST(SettingsForm, NewCompanyRowIsInsertedOnceAFloatIsTyped)
+// A new shop's settings start with values that save (a float of 0.00); a
+// box that holds no number is refused naming its tab, which comes to the
+// front with the focus in the box.
+TEST(SettingsForm, NewCompanyRowSavesAsItOpensAndABadFloatIsShownWhereItIs)
 {
     Shop shop(false);
     ScriptedDialogs dialogs;
@@ -106,15 +114,25 @@ TEST(SettingsForm, NewCompanyRowIsInsertedOnceAFloatIsTyped)
         EXPECT_FALSE(child<QCheckBox>(form, "SecOnCheck")->isChecked());
         EXPECT_EQ(child<QLineEdit>(form, "SurAmountEdit")->text(), "0.00");
         EXPECT_EQ(child<QSpinBox>(form, "PrintNoSpin")->value(), 1);
-        EXPECT_EQ(child<QLineEdit>(form, "FloatEdit")->text(), " ");
+        EXPECT_EQ(child<QLineEdit>(form, "FloatEdit")->text(), "0.00");
         EXPECT_TRUE(child<QWidget>(form, "LoyaltyBox")->isHidden());    // opened from the cash register
         EXPECT_TRUE(child<QWidget>(form, "DeptGroup")->isHidden());     // no departments
         EXPECT_TRUE(child<QWidget>(form, "PairBtn")->isHidden());
         EXPECT_EQ(child<QLabel>(form, "BackupNotice")->text(), "Automatic back up not available.");
 
+        // Saved from the EFTPOS page as it opened.
+        auto* pages = child<QTabWidget>(form, "PageControl1");
+        pages->setCurrentIndex(4);
         click(form, "SaveBtn");
-        EXPECT_EQ(dialogs.texts(), QStringList{"Could not save system settings.  The float amount must be a number."});
-        EXPECT_EQ(shop.data.recordCount("WZGlobal.dbf"), 0u);
+        EXPECT_TRUE(dialogs.texts().isEmpty()) << dialogs.texts().join('\n').toStdString();
+        EXPECT_EQ(shop.data.recordCount("WZGlobal.dbf"), 1u);
+
+        child<QLineEdit>(form, "FloatEdit")->clear();
+        click(form, "SaveBtn");
+        EXPECT_EQ(dialogs.texts(), QStringList{"Could not save system settings.  The float amount must be a "
+                                               "number.  (\"Lane settings\" tab)"});
+        EXPECT_EQ(pages->tabText(pages->currentIndex()), "Lane settings");
+        EXPECT_EQ(form.focusWidget(), child<QLineEdit>(form, "FloatEdit"));
 
         type(form, "FloatEdit", "150.40");
         tick(form, "SecOnCheck");
@@ -146,7 +164,8 @@ TEST(SettingsForm, TextBoxesFitTheirColumnsAndTheFloatIsATypedNumber)
             child<QLineEdit>(form, "FloatEdit")->clear();
             type(form, "FloatEdit", typed);
             click(form, "SaveBtn");
-            EXPECT_EQ(dialogs.texts().last(), "Could not save system settings.  The float amount must be a number.");
+            EXPECT_TRUE(dialogs.texts().last().startsWith(
+                "Could not save system settings.  The float amount must be a number."));
             EXPECT_EQ(shop.data.recordCount("WZGlobal.dbf"), 0u);
         }
         child<QLineEdit>(form, "FloatEdit")->clear();
@@ -231,8 +250,20 @@ TEST(SettingsForm, EftposPageAndItsSaveCheck)
         EXPECT_TRUE(child<QWidget>(form, "ProviderCombo")->isHidden());
         tick(form, "EftposOnCheck");
         EXPECT_FALSE(child<QWidget>(form, "ProviderCombo")->isHidden());
+        // Both boxes shown say what they are for.
+        EXPECT_EQ(child<QLabel>(form, "IdLabel")->text(), "Merchant Id:");
+        EXPECT_EQ(child<QLabel>(form, "LocLabel")->text(), "Location of DPS XML configuration file.");
+        // Neither box filled, then DPS without a merchant id: each Save says
+        // what is missing and puts the focus in that box.
+        const QString needs = "Could not save system settings.  Integrated EFTPOS needs ";
+        click(form, "SaveBtn");
+        EXPECT_EQ(dialogs.texts().last(),
+                  needs + "\"Location of DPS XML configuration file.\" on the \"EFTPOS integration\" tab.");
+        EXPECT_EQ(form.focusWidget(), child<QLineEdit>(form, "LocEdit"));
         type(form, "LocEdit", "dps.txt");
-        click(form, "SaveBtn");   // DPS without a merchant id: nothing happens
+        click(form, "SaveBtn");
+        EXPECT_EQ(dialogs.texts().last(), needs + "\"Merchant Id:\" on the \"EFTPOS integration\" tab.");
+        EXPECT_EQ(form.focusWidget(), child<QLineEdit>(form, "IdEdit"));
         EXPECT_EQ(shop.stored("EFTPOSON").toInt(), 0);
 
         chooseInList(form, kListNitro);
@@ -551,6 +582,100 @@ TEST(SettingsForm, ScaleSetUpOpensFromItsButtonAndFromASaveWithoutScalesIni)
         setSetupScreenOpener(SetupScreen::CheckoutScales, nullptr);
         EXPECT_EQ(dialogs.texts().size(), c.opener ? 0 : 2) << dialogs.texts().join("|").toStdString();
     }
+}
+
+// The help file: the set-up menu's help button opens JXQuelp.chm of the
+// program folder with the desktop's open action, and says where it looked
+// when the file is not there or what it could not open.
+TEST(SetupMenu, TheHelpButtonOpensTheProgramFoldersHelpFile)
+{
+    struct Case {
+        const char* name;
+        const char* fileOnDisk;   // nullptr: no help file
+        bool desktopOpens;
+        int opened;
+        platform::MessageKind kind;
+    };
+    for (const Case& c : {Case{"present", "JXQuelp.chm", true, 1, platform::MessageKind::Plain},
+                          Case{"another letter case", "jxquelp.CHM", true, 1, platform::MessageKind::Plain},
+                          Case{"no program opens it", "JXQuelp.chm", false, 1, platform::MessageKind::Warning},
+                          Case{"missing", nullptr, true, 0, platform::MessageKind::Information}}) {
+        SCOPED_TRACE(c.name);
+        CompanyFolders f;
+        ScriptedDialogs dialogs;
+        QString path;
+        if (c.fileOnDisk) {
+            path = f.programDir() + "/" + c.fileOnDisk;
+            QFile file(path);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        }
+        QStringList opened;
+        platform::setDesktopOpener([&](const QString& p) {
+            opened << p;
+            return c.desktopOpens;
+        });
+        shell::TJXSetupForm menu;
+        menu.findChild<QPushButton*>("BitBtn11")->click();
+        platform::setDesktopOpener({});
+
+        EXPECT_EQ(opened.size(), c.opened);
+        if (c.opened)
+            EXPECT_EQ(opened.value(0), path);
+        if (c.kind == platform::MessageKind::Plain) {
+            EXPECT_TRUE(dialogs.texts().isEmpty()) << dialogs.texts().join('\n').toStdString();
+            continue;
+        }
+        ASSERT_EQ(dialogs.messages().size(), 1u);
+        EXPECT_EQ(dialogs.messages()[0].message.kind, c.kind);
+        EXPECT_EQ(dialogs.texts()[0], c.fileOnDisk ? shell::helpFileNotOpenedMessage(path)
+                                                   : shell::helpFileMissingMessage(f.programDir()));
+        EXPECT_TRUE(dialogs.texts()[0].contains(c.fileOnDisk ? path : f.programDir()));
+    }
+}
+
+// A desktop style that cuts tab captions and shows no scroll arrows, as
+// some desktops' themes do.
+class CuttingTabsStyle : public QProxyStyle {
+public:
+    CuttingTabsStyle() : QProxyStyle(QStringLiteral("fusion")) {}
+    int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                  QStyleHintReturn* returnData) const override
+    {
+        if (hint == SH_TabBar_ElideMode)
+            return Qt::ElideRight;
+        if (hint == SH_TabBar_PreferNoArrows)
+            return 1;
+        return QProxyStyle::styleHint(hint, option, widget, returnData);
+    }
+};
+
+// On a 1280 x 800 screen, and in a narrower window, every tab of the
+// settings shows whole when chosen, whatever the desktop's style: none is
+// cut to a few letters or left past the window's edge.
+TEST(SettingsForm, EveryTabShowsWholeWhateverTheWidthAndStyle)
+{
+    Shop shop;
+    ScriptedDialogs dialogs;
+    QApplication::setStyle(new CuttingTabsStyle);
+    runSettings([&](QDialog& form) {
+        for (const int width : {1280, 800}) {
+            form.resize(width, 800);
+            QCoreApplication::processEvents();
+            auto* pages = child<QTabWidget>(form, "PageControl1");
+            QTabBar* bar = pages->tabBar();
+            ASSERT_EQ(bar->count(), 6);
+            for (int i = 0; i < bar->count(); ++i) {
+                pages->setCurrentIndex(i);
+                QCoreApplication::processEvents();
+                const QRect tab = bar->tabRect(i);
+                const std::string text = bar->tabText(i).toStdString() + " at " + std::to_string(width);
+                EXPECT_TRUE(bar->rect().contains(tab)) << text << " lies outside the tab row";
+                EXPECT_GE(tab.width(), bar->fontMetrics().horizontalAdvance(bar->tabText(i))) << text << " is cut";
+            }
+        }
+        click(form, "ExitBtn");
+    });
+    QApplication::setStyle(QStringLiteral("fusion"));
 }
 
 } // namespace settings_form_test

@@ -11,6 +11,9 @@
 #include "stock_fixture.h"
 
 #include <QPlainTextEdit>
+#include "shell/HelpFile.h"
+#include "platform/Paths.h"
+
 #include <gtest/gtest.h>
 
 using namespace brindle;
@@ -50,7 +53,7 @@ TEST(HubScreens, TheProgramsFactoryOpensThePriceChangeAndTheLongDescription)
 
     forms::openHubScreen(HubScreen::Help, hub, nullptr);
     ASSERT_EQ(shop.dialogs.texts().size(), 1);
-    EXPECT_TRUE(shop.dialogs.texts()[0].startsWith("The help file"));
+    EXPECT_EQ(shop.dialogs.texts()[0], shell::helpFileMissingMessage(platform::paths().programDir()));
 }
 
 } // namespace hub_screens_test
