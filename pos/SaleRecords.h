@@ -296,7 +296,8 @@ public:
     void closeFloat(uint32_t recNo, const QString& lane);
 
     // The company's dockets that are not held, have no sale type, a total
-    // other than 0 and nothing tendered.
+    // other than 0 and nothing tendered, and that no lane has open
+    // (pos/OpenDockets.h).
     int interruptedDockets() const;
     // Dockets not held, of sale type "EFTPOS", with a total and a tendered
     // amount other than 0, whose total in whole dollars exceeds the tendered
