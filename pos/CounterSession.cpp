@@ -502,7 +502,7 @@ void CounterSession::startPoleDisplay()
 void CounterSession::countInterruptedDockets()
 {
     try {
-        if (const int n = records_.interruptedDockets()) {
+        if (const int n = records_.interruptedDockets(openDockets_.get())) {
             platform::dialogs().beep();
             platform::dialogs().showMessage(CounterText::interrupted(n));
         }

@@ -458,10 +458,13 @@ int countHeaders(const QString& dataFolder, int coyCode, Test test)
 
 } // namespace
 
-int SaleRecords::interruptedDockets() const
+int SaleRecords::interruptedDockets(const OpenDockets* mine) const
 {
     // A docket another lane has open is being rung up, not interrupted.
-    const OpenDockets open(dataFolder_);
+    std::optional<OpenDockets> probe;
+    if (!mine)
+        probe.emplace(dataFolder_);
+    const OpenDockets& open = mine ? *mine : *probe;
     return countHeaders(dataFolder_, coyCode_, [&](const DocketHeader& h) {
         return h.linkCode != DocketState::Held && h.saleType.isEmpty() && h.netAmt != 0 && h.tendered == 0
                && !open.openElsewhere(h.slipNo, h.coyCode);

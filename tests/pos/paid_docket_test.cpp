@@ -28,16 +28,6 @@ using namespace brindle::testing;
 
 namespace {
 
-std::vector<PaymentRow> paymentRows(const QString& dataDir)
-{
-    std::vector<PaymentRow> rows;
-    data::Table t;
-    t.open(dataDir, kPaymentTable);
-    for (t.first(); !t.eof(); t.next())
-        rows.push_back(readPaymentRow(t));
-    return rows;
-}
-
 // Manual entry: code, quantity, "Accept item F4".
 bool sell(CounterSession& c, const QString& code, const QString& qty)
 {
