@@ -25,14 +25,6 @@ using namespace brindle::testing;
 
 namespace {
 
-bool sell(CounterSession& c, const QString& code, const QString& qty)
-{
-    SaleEntry& e = c.entry();
-    e.MatCodeEditChange(code);
-    e.setNoUnitsText(qty);
-    return e.UpDateEntry();
-}
-
 bool lists(const std::vector<int>& numbers, double slipNo)
 {
     return std::find(numbers.begin(), numbers.end(), int(slipNo)) != numbers.end();
@@ -62,7 +54,7 @@ TEST(OpenDocketLanes, ADocketRungUpOnALiveLaneIsNotInterruptedUntilThatLaneDies)
         LaneChecks checks;
         auto counter = shop.openCounter();
         checks.expect(counter->dCurrSlipNo == slipA, "lane A's docket");
-        checks.expect(sell(*counter, "PLAIN", "2"), "5.00 rung up");
+        checks.expect(sellAtCounter(*counter, "PLAIN", "2"), "5.00 rung up");
         rungUp.send();
         never.wait();   // the docket stays open until the lane is killed
         return checks.failures;
@@ -111,7 +103,7 @@ TEST(OpenDocketLanes, AHeldDocketPaidThroughTheReviewIsHeldNoLongerAndPaidOnce)
     double held = 0;
     {
         auto a = shop.openCounter();
-        ASSERT_TRUE(sell(*a, "PLAIN", "2"));
+        ASSERT_TRUE(sellAtCounter(*a, "PLAIN", "2"));
         held = a->dCurrSlipNo;
         LineCommands commands(*a);
         FakeDocketScreens screens;

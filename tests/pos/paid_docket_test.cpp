@@ -28,15 +28,6 @@ using namespace brindle::testing;
 
 namespace {
 
-// Manual entry: code, quantity, "Accept item F4".
-bool sell(CounterSession& c, const QString& code, const QString& qty)
-{
-    SaleEntry& e = c.entry();
-    e.MatCodeEditChange(code);
-    e.setNoUnitsText(qty);
-    return e.UpDateEntry();
-}
-
 // No receipt question after a sale.
 ShopOptions noReceipt()
 {
@@ -50,7 +41,7 @@ ShopOptions noReceipt()
 struct PaidNotStored {
     PaidNotStored()
     {
-        EXPECT_TRUE(sell(*counter, "PLAIN", "4"));
+        EXPECT_TRUE(sellAtCounter(*counter, "PLAIN", "4"));
         EXPECT_EQ(counter->dueText(), "10.00");
         slip = counter->dCurrSlipNo;
         EXPECT_TRUE(QFile::rename(paymentTable(), paymentTable() + ".away"));
@@ -83,7 +74,7 @@ TEST(PaidDocket, TakesNoEntryVoidOrSecondTenderUntilItsSaleIsStored)
     // Another item keyed, a line voided, the docket voided or held, the
     // refund switch, a docket discount: each refused, saying why.
     const std::vector<std::pair<const char*, std::function<void()>>> commands = {
-        {"entry", [&] { EXPECT_FALSE(sell(c, "PLAIN", "1")); }},
+        {"entry", [&] { EXPECT_FALSE(sellAtCounter(c, "PLAIN", "1")); }},
         {"void item", [&] { EXPECT_EQ(lines.voidItem(before.front()), VoidOutcome::Refused); }},
         {"refund", [&] { EXPECT_FALSE(CounterRefunds(c).RefundCredit()); }},
     };
@@ -193,7 +184,7 @@ TEST(StoredDocket, TakesNoTenderRefundOrEntryWhileItsReceiptQuestionIsOpen)
     TJXPOSaleQSForm form(*shop.paths, 1, false, &seams);
     form.FormActivate();
     CounterSession& c = form.session();
-    ASSERT_TRUE(sell(c, "PLAIN", "2"));
+    ASSERT_TRUE(sellAtCounter(c, "PLAIN", "2"));
     const double slip = c.dCurrSlipNo;
     shop.fakes.tenders.tenderResults.push_back({true, true, 20, 20, 0, 0});
     shop.fakes.tenders.tenderResults.push_back({true, true, 5, 5, 0, 0});
@@ -203,7 +194,7 @@ TEST(StoredDocket, TakesNoTenderRefundOrEntryWhileItsReceiptQuestionIsOpen)
         form.BitBtn7->click();           // "Refund / Credit F9"
         form.AdvSmoothButton3->click();  // "Cash"
         form.AdvSmoothButton7->click();  // "Void docket"
-        EXPECT_FALSE(sell(c, "PLAIN", "1"));
+        EXPECT_FALSE(sellAtCounter(c, "PLAIN", "1"));
         linesWhileAsked = c.lines();
         EXPECT_EQ(shop.dialogs.texts(), QStringList(4, CounterText::DocketStored));
     };
@@ -220,7 +211,7 @@ TEST(StoredDocket, TakesNoTenderRefundOrEntryWhileItsReceiptQuestionIsOpen)
     EXPECT_EQ(shop.inStock("PLAIN"), 98);
     // The next docket takes entries again.
     EXPECT_EQ(c.dCurrSlipNo, slip + 1);
-    EXPECT_TRUE(sell(c, "PLAIN", "1"));
+    EXPECT_TRUE(sellAtCounter(c, "PLAIN", "1"));
 }
 
 // While a modal window is open over the sale screen its buttons do nothing,
@@ -232,7 +223,7 @@ TEST(SaleScreen, ItsButtonsDoNothingWhileAModalWindowIsOpenOverIt)
     CounterSeams seams = shop.fakes.seams();
     TJXPOSaleQSForm form(*shop.paths, 1, false, &seams);
     form.show();
-    ASSERT_TRUE(sell(form.session(), "PLAIN", "2"));
+    ASSERT_TRUE(sellAtCounter(form.session(), "PLAIN", "2"));
     {
         QDialog question(&form);
         question.setModal(true);

@@ -27,10 +27,7 @@ TEST(PartPaidDocket, TheSecondCardPaymentIsRecordedAndTheDayReadsTheWholeAmount)
     noReceipt.settings = {{"PROMPTRECP", 1}};
     FixtureShop shop(noReceipt);
     auto counter = shop.openCounter();
-    SaleEntry& e = counter->entry();
-    e.MatCodeEditChange("PLAIN");
-    e.setNoUnitsText("12");
-    ASSERT_TRUE(e.UpDateEntry());
+    ASSERT_TRUE(sellAtCounter(*counter, "PLAIN", "12"));
     ASSERT_EQ(counter->dueText(), "30.00");
     const double slip = counter->dCurrSlipNo;
 
