@@ -130,6 +130,8 @@ double ButtonSale::CalcBtnSale(const QString& code, const QString& qtyText, bool
 
 bool ButtonSale::UpdateBtnSale(const QString& code, double u, double q, const QString& miscDesc)
 {
+    if (!s_.docketTakesCommands())
+        return false;
     if (!item)
         return false;
     PostingRequest r;

@@ -3,6 +3,7 @@
 #include "data/DataError.h"
 #include "platform/Dialogs.h"
 #include "pos/CounterSession.h"
+#include "pos/DocketLifeCycle.h"
 #include "pos/Money.h"
 #include "pos/SaleEntry.h"
 #include "pos/seams/CounterPrompts.h"
@@ -24,6 +25,8 @@ CounterReview::CounterReview(CounterSession& session, DocketScreens& screens) : 
 void CounterReview::ReviewSale(bool editing)
 {
     CounterSession& s = session_;
+    if (!s.docketTakesCommands())
+        return;
     s.bToProcess = false;
     s.bReviewing = false;
     outstanding_ = 0;
@@ -38,9 +41,22 @@ void CounterReview::ReviewSale(bool editing)
     const std::optional<ReviewChoice> choice = screens_.reviewDocket(s.iCoyCode, !editing);
     if (!choice)
         return;
-    s.bToProcess = choice->bNotProcessed;
+    const double emptyDocket = s.dCurrSlipNo;
     try {
-        s.records().deleteHeaderIfEmpty(s.dCurrSlipNo);
+        const std::optional<DocketHeader> chosen = s.records().headerByKey(choice->sSalesSlip);
+        if (!chosen)
+            return;
+        // The docket becomes this lane's, or another lane has it.
+        if (!s.claimDocket(chosen->slipNo)
+            || (chosen->linkCode == DocketState::Held
+                && DocketLifeCycle::claimHeld(s.records().dataFolder(), chosen->slipCoy) != ClaimResult::Claimed)) {
+            s.claimDocket(emptyDocket);
+            platform::dialogs().beep();
+            platform::dialogs().showMessage(ReviewCounterText::OpenOnAnotherLane);
+            return;
+        }
+        s.bToProcess = choice->bNotProcessed;
+        s.records().deleteHeaderIfEmpty(emptyDocket);
     } catch (const data::DataError& e) {
         platform::dialogs().error(QString::fromStdString(e.what()));
         return;

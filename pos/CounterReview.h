@@ -14,6 +14,11 @@
 // seams.prompts, the receipt through seams.documents and a part-paid
 // docket's payment through seams.tenders.  Table failures are shown and
 // leave the counter on the docket it had.
+//
+// A docket another lane has open (pos/OpenDockets.h) is not loaded; a held
+// docket found through the customer search is taken from hold as "Rel.
+// sale" takes it (DocketLifeCycle::claimHeld), so it is paid once and never
+// listed as held again.
 #include "pos/seams/TenderScreens.h"
 
 #include <QString>
@@ -28,6 +33,8 @@ namespace ReviewCounterText {
 inline const QString VoidOrTenderFirst =
     QStringLiteral("Please void, or tender, the docket if you wish to review any sales.");
 inline const QString ReprintQuestion = QStringLiteral("Reprint sales receipt?");
+inline const QString OpenOnAnotherLane =
+    QStringLiteral("The docket you selected is open on another lane.  Cannot review it.");
 // "This docket has not been fully paid. There is $<amount> still to pay."
 QString notFullyPaid(double outstanding);
 } // namespace ReviewCounterText

@@ -9,7 +9,9 @@
 #include "platform/Printers.h"
 #include "pos/CheckoutScale.h"
 #include "pos/CounterAccess.h"
+#include "pos/OpenDockets.h"
 #include "pos/Refunds.h"
+#include "pos/SaleCompletionFlow.h"
 #include "pos/SaleJournal.h"
 #include "pos/SaleEntry.h"
 #include "pos/seams/CounterPrompts.h"
@@ -35,6 +37,18 @@ QString CounterText::saleCompleted(double slipNo)
 QString CounterText::partPaid(int count)
 {
     return QString::number(count) + QStringLiteral(" sale(s) are partially complete.  Please review and complete.");
+}
+
+QString CounterText::saleNotStored(double slipNo)
+{
+    return QStringLiteral("Docket ") + docketNumberText(slipNo)
+        + QStringLiteral(" is paid but its sale is not stored yet.  Press a tender key or 'Other tenders' to store it.");
+}
+
+QString CounterText::storingPaidSale(double slipNo)
+{
+    return QStringLiteral("Docket ") + docketNumberText(slipNo)
+        + QStringLiteral(" is paid but its sale was not stored.  It is stored now.");
 }
 
 CounterSettings CounterSettings::from(const shell::PosSettings& s, bool anyRead, const QDate& today)
@@ -77,7 +91,8 @@ CounterSession::CounterSession(const platform::Paths& paths, int coyCode, bool e
     : iCoyCode(coyCode), bEFTPOSon(eftposOn), paths_(paths), dataFolder_(paths.dataDir()), seams_(seams),
       records_(paths.dataDir(), coyCode), floatLane_(floatLaneMark(paths.programDir())),
       users_(std::make_unique<CounterUsers>(paths.dataDir())),
-      entry_(std::make_unique<SaleEntry>(*this)), scale_(std::make_unique<CheckoutScale>())
+      entry_(std::make_unique<SaleEntry>(*this)), scale_(std::make_unique<CheckoutScale>()),
+      openDockets_(std::make_unique<OpenDockets>(paths.dataDir()))
 {
     bEpsonDriver = seams_.lineDisplay.driverInstalled();
 }
@@ -287,9 +302,31 @@ bool CounterSession::LogonCashier()
     return result;
 }
 
+CounterSession::DocketStage CounterSession::docketStage() const
+{
+    if (keptSale && keptSale->slipNo == dCurrSlipNo)
+        return DocketStage::PaidNotStored;
+    if (storedSlip_ != 0 && storedSlip_ == dCurrSlipNo)
+        return DocketStage::Stored;
+    return DocketStage::Open;
+}
+
+bool CounterSession::docketTakesCommands()
+{
+    const DocketStage stage = docketStage();
+    if (stage == DocketStage::Open)
+        return true;
+    platform::dialogs().beep();
+    platform::dialogs().showMessage(stage == DocketStage::PaidNotStored ? CounterText::saleNotStored(dCurrSlipNo)
+                                                                        : CounterText::DocketStored);
+    return false;
+}
+
 void CounterSession::SuspendFC()
 {
     if (dueText_.isEmpty())
+        return;
+    if (docketStage() == DocketStage::PaidNotStored && !SaleCompletionFlow(*this).storeKeptSale())
         return;
     if (Money::centsFromText(dueText_) != 0) {
         platform::dialogs().beep();
@@ -360,6 +397,7 @@ bool CounterSession::CreateNewSalesSlip()
         const QDate today = platform::appClock().today();
         dCurrSlipNo = records_.takeDocketNumber();
         records_.appendHeader(DocketHeader::opened(iCoyCode, dCurrSlipNo, sCashier, today));
+        openDockets_->claim(dCurrSlipNo, iCoyCode);
     } catch (const data::DataError& e) {
         platform::dialogs().beep();
         platform::dialogs().error(CounterText::DocketNotStarted + QString::fromStdString(e.what()));
@@ -367,6 +405,7 @@ bool CounterSession::CreateNewSalesSlip()
         return false;
     }
     docketOpen_ = true;
+    storedSlip_ = 0;
     InitReceipt();
     return true;
 }
@@ -377,8 +416,14 @@ void CounterSession::InitReceipt()
     changed();
 }
 
+bool CounterSession::claimDocket(double slipNo)
+{
+    return openDockets_->claim(slipNo, iCoyCode);
+}
+
 void CounterSession::showStoredDocket(const DocketHeader& header)
 {
+    claimDocket(header.slipNo);
     dCurrSlipNo = header.slipNo;
     docketOpen_ = true;
     if (header.netAmt < 0)
@@ -457,7 +502,7 @@ void CounterSession::startPoleDisplay()
 void CounterSession::countInterruptedDockets()
 {
     try {
-        if (const int n = records_.interruptedDockets()) {
+        if (const int n = records_.interruptedDockets(openDockets_.get())) {
             platform::dialogs().beep();
             platform::dialogs().showMessage(CounterText::interrupted(n));
         }
@@ -477,6 +522,8 @@ bool CounterSession::Button5Click()
         return true;
     if (dueText_.isEmpty())
         return false;
+    if (docketStage() == DocketStage::PaidNotStored && !SaleCompletionFlow(*this).storeKeptSale())
+        return false;
     if (Money::centsFromText(dueText_) != 0) {
         platform::dialogs().showMessage(CounterText::TenderFirst);
         return false;
@@ -486,6 +533,8 @@ bool CounterSession::Button5Click()
 
 void CounterSession::FormClose()
 {
+    if (bTablesOpen && docketStage() == DocketStage::PaidNotStored)
+        SaleCompletionFlow(*this).storeKeptSale();
     if (!sCashier.isEmpty())
         UpdateSecLog(shell::SecLogPurpose::LoggedOff);
     if (bTablesOpen) {
@@ -505,6 +554,7 @@ void CounterSession::FormClose()
         bLineDispOk = false;
     }
     scale_->close();
+    openDockets_->release();
     docketOpen_ = false;
     floatRecNo_ = 0;
 }

@@ -76,6 +76,7 @@
 // through platform::appClock().  Table failures are caught at each event
 // and shown; the session is left in a state the screen can show.
 #include "pos/Money.h"
+#include "pos/SaleJournal.h"
 #include "pos/SaleRecords.h"
 #include "pos/TouchButtonTables.h"
 #include "shell/CashierTables.h"
@@ -95,6 +96,7 @@ namespace brindle::pos {
 
 class CheckoutScale;
 class CounterPrompts;
+class OpenDockets;
 class CounterUsers;
 class SaleEntry;
 class LineDisplay;
@@ -130,6 +132,10 @@ inline const QString ChangeTitle = QStringLiteral("Change");
 inline const QString CashOutTitle = QStringLiteral("Cash out");
 inline const QString TenderFirst =
     QStringLiteral("Click a 'Tender....' button to complete the sale, or Void the entries.");
+// A command refused because the docket is stored and being finished (its
+// receipt, change and drawer).
+inline const QString DocketStored =
+    QStringLiteral("This docket is paid and stored.  Finish with it first; the next docket then starts.");
 inline const QString DocketNotStarted =
     QStringLiteral("A new docket could not be started, so the counter stays closed.  "
                    "Press 'Log on to POS' to try again.\n");
@@ -139,6 +145,10 @@ QString interrupted(int count);
 QString saleCompleted(double slipNo);
 // "<n> sale(s) are partially complete.  Please review and complete."
 QString partPaid(int count);
+// A command refused while the docket's paid sale waits to be stored.
+QString saleNotStored(double slipNo);
+// Said before the paid sale of a docket is stored again.
+QString storingPaidSale(double slipNo);
 } // namespace CounterText
 
 // The settings the sale screen reads at start-up (lane columns from the
@@ -242,6 +252,27 @@ public:
     // The loaded docket is to be completed after a part payment.
     bool bToProcess = false;
 
+    // Where the current docket stands between its tender and the next
+    // docket.  Only an open docket takes entries, voids, holds, refund
+    // switches and tenders (docketTakesCommands).
+    enum class DocketStage {
+        Open,
+        // Its tender was accepted (cash taken, card approved) but the sale
+        // could not be stored: the sale is kept and every road off the
+        // docket stores it again first (SaleCompletionFlow::storeKeptSale).
+        PaidNotStored,
+        // Stored; its receipt, change and drawer are under way.
+        Stored,
+    };
+    DocketStage docketStage() const;
+    // True when the docket is open; otherwise beeps, says why and false.
+    bool docketTakesCommands();
+    // The sale of the current docket whose tender was accepted but whose
+    // storing failed; set and cleared by the sale completion.
+    std::optional<StoredSale> keptSale;
+    // The current docket was stored (until the next docket starts).
+    void markStored() { storedSlip_ = dCurrSlipNo; }
+
     // The screen as it should be drawn.
     QString title() const { return title_; }
     QString lockCaption() const { return bLoggedOn ? CounterText::LockPos : CounterText::LogOnToPos; }
@@ -265,7 +296,8 @@ public:
     void FormActivate();
     // The cashier logon dialog; on a logon the float row and a new docket.
     bool LogonCashier();
-    // "Lock POS" / "Log on to POS".
+    // "Lock POS" / "Log on to POS".  A paid sale not yet stored is stored
+    // again first; while it cannot be, the counter is not locked.
     void SuspendFC();
     // A command that needs a manager asks only when this is true: the
     // cashier's level is 3 or 4 and AUTHREQD is 1.
@@ -280,6 +312,11 @@ public:
     // Makes a stored docket the current one: its number, its lines and its
     // total as the due amount (a negative total also in dTotRefund).
     void showStoredDocket(const DocketHeader& header);
+    // Marks the docket as the one this lane has open (pos/OpenDockets.h),
+    // the current docket's mark dropped; false when another lane has it
+    // open.  The docket started, released or loaded for review is marked;
+    // closing drops the mark.
+    bool claimDocket(double slipNo);
     // Adds up the lines, shows the due amount and writes a changed total
     // into the header.
     void RefreshDueAmount();
@@ -297,9 +334,12 @@ public:
     // and the cashier's own names.
     void UpdateSecLog(const QString& purpose);
     // "Exit POS": true when the screen may close (nothing is due); with an
-    // amount due it says to tender or void first.
+    // amount due it says to tender or void first.  A paid sale not yet
+    // stored is stored again first, and the screen stays while it cannot be.
     bool Button5Click();
-    // Closing: "Logged off", the empty docket and the unused float removed.
+    // Closing: a paid sale not yet stored is stored again (when it still
+    // cannot be, its journal stays for the next start), then "Logged off",
+    // the empty docket and the unused float removed.
     void FormClose();
 
     // The lane's checkout scale, opened at start-up when the company uses
@@ -352,10 +392,12 @@ private:
     std::unique_ptr<CounterUsers> users_;
     std::unique_ptr<SaleEntry> entry_;
     std::unique_ptr<CheckoutScale> scale_;
+    std::unique_ptr<OpenDockets> openDockets_;
     std::optional<shell::CashierRow> cashierRow_;
     bool activated_ = false;
     bool docketOpen_ = false;
     uint32_t floatRecNo_ = 0;
+    double storedSlip_ = 0;   // the docket stored and being finished
     QString title_;
     QString dueText_ = QStringLiteral("0.00");
 };

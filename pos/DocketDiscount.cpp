@@ -70,6 +70,8 @@ bool DocketDiscount::approve()
 
 bool DocketDiscount::IncludeVoucherDiscount(DiscountKind kind, double value)
 {
+    if (!session_.docketTakesCommands())
+        return false;
     if (session_.bReviewing)
         return refuse(DiscountText::UnderReview);
     const double total = Money::dollars(Money::centsFromText(session_.dueText()));
@@ -192,6 +194,8 @@ void DocketDiscount::removeSurcharge(const DocketLine& line)
 
 bool DocketDiscount::toggleTaxExempt()
 {
+    if (!session_.docketTakesCommands())
+        return false;
     if (session_.bReviewing)
         return refuse(DiscountText::UnderReview);
     session_.bTaxExempt = !session_.bTaxExempt;

@@ -100,7 +100,7 @@ bool DocketLifeCycle::HoldSale()
 {
     // A docket under review is a stored one: it is never held, and no
     // second header with its key is written.
-    if (s_.bReviewing || !s_.docketOpen())
+    if (s_.bReviewing || !s_.docketOpen() || !s_.docketTakesCommands())
         return false;
     if (nothingDue(s_)) {
         platform::dialogs().beep();
@@ -135,6 +135,8 @@ bool DocketLifeCycle::HoldSale()
 
 bool DocketLifeCycle::ReleaseSale()
 {
+    if (!s_.docketTakesCommands())
+        return false;
     if (!nothingDue(s_)) {
         platform::dialogs().beep();
         platform::dialogs().showMessage(LifeCycleText::FinishOrHold);
@@ -215,7 +217,7 @@ bool DocketLifeCycle::ClearDocket()
 
 void DocketLifeCycle::voidDocket()
 {
-    if (s_.bToProcess || s_.bReviewing)
+    if (s_.bToProcess || s_.bReviewing || !s_.docketTakesCommands())
         return;
     if (ClearDocket())
         s_.UpdateSecLog(shell::SecLogPurpose::ClearingDocket);

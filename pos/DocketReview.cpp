@@ -4,6 +4,7 @@
 #include "platform/Dialogs.h"
 #include "platform/TypedNumber.h"
 #include "pos/Money.h"
+#include "pos/OpenDockets.h"
 #include "shell/CashierTables.h"
 
 namespace brindle::pos {
@@ -106,6 +107,14 @@ void DocketReview::load(DocketList::Match match)
 void DocketReview::DisplayTransactions()
 {
     const ReviewFilter f = filter_;
+    if (f == ReviewFilter::Interrupted) {
+        // A docket another lane has open is being rung up there.
+        auto open = std::make_shared<OpenDockets>(dataFolder_);
+        load([f, open](const DocketHeader& h) {
+            return reviewListHolds(f, h) && !open->openElsewhere(h.slipNo, h.coyCode);
+        });
+        return;
+    }
     load([f](const DocketHeader& h) { return reviewListHolds(f, h); });
 }
 

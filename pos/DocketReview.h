@@ -41,7 +41,8 @@ inline const QString kLoyaltySaleType = QStringLiteral("LOYALTY");
 // The check boxes of the list; the first ticked one decides.
 enum class ReviewFilter {
     None,          // every docket with a total
-    Interrupted,   // "Display interrupted transactions only": a total, no sale type
+    Interrupted,   // "Display interrupted transactions only": a total, no sale
+                   // type, open on no lane (pos/OpenDockets.h)
     Free,          // "Display free sales": sale type FREE
     Loyalty,       // "Display loyalty redemptions": sale type LOYALTY
     PartPaid,      // "Display partially completed transaction only"

@@ -60,6 +60,8 @@ bool LineCommands::discountPasses()
 
 bool LineCommands::SaveBtnClick()
 {
+    if (!s_.docketTakesCommands())
+        return false;
     SaleEntry& e = entry();
     if (s_.bReviewing) {
         refuseCommand(LineCommandText::CannotSaveReviewed);
@@ -91,7 +93,7 @@ bool LineCommands::SaveBtnClick()
 bool LineCommands::ChangeSale(const DocketLine& line)
 {
     SaleEntry& e = entry();
-    if (s_.bReviewing || s_.lines().empty())
+    if (s_.bReviewing || s_.lines().empty() || !s_.docketTakesCommands())
         return false;
     if (line.matCode == LineCode::Voucher) {
         refuseCommand(LineCommandText::DocketDiscountNoChange, 2);
@@ -139,6 +141,8 @@ bool LineCommands::ChangeSale(const DocketLine& line)
 
 VoidOutcome LineCommands::voidItem(const std::optional<DocketLine>& line)
 {
+    if (!s_.docketTakesCommands())
+        return VoidOutcome::Refused;
     SaleEntry& e = entry();
     const bool manual = e.bOverRide;
     if (manual && !e.bEditing && !e.matCodeText.trimmed().isEmpty()) {

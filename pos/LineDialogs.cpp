@@ -122,7 +122,7 @@ LineDialogs::LineDialogs(CounterSession& session, LineDialogSeams seams) : s_(se
 bool LineDialogs::AdvSmoothButton10Click(const std::optional<DocketLine>& line)
 {
     // Lines of a stored docket under review keep their amounts.
-    if (s_.bReviewing || s_.entry().bEditing || !line || line->netPrice == 0)
+    if (s_.bReviewing || s_.entry().bEditing || !line || line->netPrice == 0 || !s_.docketTakesCommands())
         return false;
     return OpenItemDiscountForm(*line);
 }
@@ -176,7 +176,7 @@ bool LineDialogs::OpenItemDiscountForm(const DocketLine& line)
 
 bool LineDialogs::AdvSmoothButton11Click(const std::optional<DocketLine>& line)
 {
-    if (!line || s_.bReviewing)
+    if (!line || s_.bReviewing || !s_.docketTakesCommands())
         return false;
     QString text = line->saleDesc;
     if (!text.isEmpty() && !writeText(*line, QString()))

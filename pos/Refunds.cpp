@@ -52,7 +52,7 @@ bool CounterRefunds::mayRefund()
 
 bool CounterRefunds::RefundCredit()
 {
-    if (!mayRefund())
+    if (!session_.docketTakesCommands() || !mayRefund())
         return false;
     SaleEntry& entry = session_.entry();
     session_.bRefund = !session_.bRefund;
@@ -73,6 +73,8 @@ bool CounterRefunds::RefundCredit()
 
 void CounterRefunds::PayOut()
 {
+    if (!session_.docketTakesCommands())
+        return;
     SaleEntry& entry = session_.entry();
     if (entry.bPayment) {
         entry.bPayment = false;

@@ -115,12 +115,38 @@ bool hasPaymentRow(const SaleRecords& records, double slipNo)
     return hasPaymentRowNumbered(records, docketNumberText(slipNo), QString::number(records.coyCode()));
 }
 
-bool appendPaymentOnce(SaleRecords& records, const PaymentRow& row)
+namespace {
+
+int paymentRowsNumbered(const SaleRecords& records, const QString& number, const QString& coy)
 {
-    // A day's margin covers lanes whose clocks disagree around midnight.
-    const QDate since = row.recDate.isValid() ? row.recDate.addDays(-1) : QDate();
-    if (hasPaymentRowNumbered(records, row.receiptNo.trimmed(), row.coyCode.trimmed(), since))
-        return false;
+    Table t;
+    t.open(records.dataFolder(), kPaymentTable);
+    int count = 0;
+    for (t.first(); !t.eof(); t.next()) {
+        if (t.field("RECEIPTNO").asString().trimmed() == number && t.field("COYCODE").asString().trimmed() == coy)
+            ++count;
+    }
+    return count;
+}
+
+} // namespace
+
+int paymentRowCount(const SaleRecords& records, double slipNo)
+{
+    return paymentRowsNumbered(records, docketNumberText(slipNo), QString::number(records.coyCode()));
+}
+
+bool appendPaymentOnce(SaleRecords& records, const PaymentRow& row, int rowsBefore)
+{
+    if (rowsBefore > 0) {
+        if (paymentRowsNumbered(records, row.receiptNo.trimmed(), row.coyCode.trimmed()) > rowsBefore)
+            return false;
+    } else {
+        // A day's margin covers lanes whose clocks disagree around midnight.
+        const QDate since = row.recDate.isValid() ? row.recDate.addDays(-1) : QDate();
+        if (hasPaymentRowNumbered(records, row.receiptNo.trimmed(), row.coyCode.trimmed(), since))
+            return false;
+    }
     records.appendPayment(row);
     return true;
 }

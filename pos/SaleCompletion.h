@@ -56,8 +56,14 @@ void editDocketHeader(const SaleRecords& records, double slipNo, const std::func
 // True when the docket already has its payment row (reads the whole table:
 // for retries only).
 bool hasPaymentRow(const SaleRecords& records, double slipNo);
-// Appends the payment row unless the docket has one; true when appended.
-// Only the rows paid from the day before the row's RECDATE on are read.
-bool appendPaymentOnce(SaleRecords& records, const PaymentRow& row);
+// The docket's payment rows (reads the whole table).
+int paymentRowCount(const SaleRecords& records, double slipNo);
+// Appends the payment row unless the docket already has more than
+// rowsBefore rows (the payment's own row went in before a retry); true when
+// appended.  A docket paid before (a part payment completed later) keeps
+// every payment: rowsBefore is the number of its rows when this payment was
+// taken.  For rowsBefore 0 only the rows paid from the day before the row's
+// RECDATE on are read.
+bool appendPaymentOnce(SaleRecords& records, const PaymentRow& row, int rowsBefore = 0);
 
 } // namespace brindle::pos

@@ -28,6 +28,26 @@ QString dateText(const QDate& d) { return d.toString(QStringLiteral("dd/MM/yyyy"
 
 bool isCash(const QString& code) { return code == TenderCode::Cash; }
 
+// The tender of the code as the tender screen's result gives it.
+TenderOutcome outcomeOf(const QString& code, const TenderResult& result)
+{
+    TenderOutcome t;
+    t.code = code;
+    if (isCash(code)) {
+        t.cash = result.dEdit1;
+    } else if (code == TenderCode::CashEftpos) {
+        t.cash = result.dCashPaid != 0 ? result.dCashPaid : result.dEdit1;
+        t.eftpos = result.dAmtPaid - t.cash;
+    } else {
+        t.eftpos = result.dAmtPaid;
+    }
+    if (!isCash(code) && result.dCashOut != 0) {
+        t.eftpos += result.dCashOut;
+        t.cashOut = result.dCashOut;
+    }
+    return t;
+}
+
 } // namespace
 
 StoredSale composeTenderedSale(const SaleContext& c, const TenderOutcome& t, const TillFloat& before,
@@ -96,6 +116,7 @@ StoredSale composeTenderedSale(const SaleContext& c, const TenderOutcome& t, con
     if (c.refund && !isCash(T))
         p.credNote = std::fabs(E);
     s.payment = p;
+    s.paymentsBefore = c.paymentsBefore;
 
     s.cashier = c.cashier;
     s.netAmt = header.netAmt;
@@ -166,8 +187,26 @@ SaleContext SaleCompletionFlow::context() const
     return c;
 }
 
+bool SaleCompletionFlow::storeKeptSale()
+{
+    if (!session_.keptSale)
+        return true;
+    const StoredSale sale = *session_.keptSale;
+    platform::dialogs().showMessage(CounterText::storingPaidSale(sale.slipNo));
+    if (!store(sale))
+        return false;
+    afterStored(sale, sale.cashOut, sale.cashIn != 0 || sale.saleType == SaleType::Cash, true);
+    return true;
+}
+
 void SaleCompletionFlow::TenderKey(const QString& code)
 {
+    if (session_.docketStage() == CounterSession::DocketStage::PaidNotStored) {
+        storeKeptSale();
+        return;
+    }
+    if (!session_.docketTakesCommands())
+        return;
     const qint64 due = Money::centsFromText(session_.dueText());
     const auto clearReview = [] {
         platform::dialogs().beep();
@@ -206,12 +245,12 @@ double SaleCompletionFlow::ActivatePayForm(const QString& code)
 {
     // A sale of this docket already tendered but not stored is stored again
     // rather than tendered a second time.
-    if (pending_ && pending_->slipNo == session_.dCurrSlipNo) {
-        const StoredSale sale = *pending_;
-        if (store(sale))
-            afterStored(sale, sale.cashOut, sale.cashIn != 0 || sale.saleType == SaleType::Cash, true);
+    if (session_.docketStage() == CounterSession::DocketStage::PaidNotStored) {
+        storeKeptSale();
         return 0;
     }
+    if (!session_.docketTakesCommands())
+        return 0;
     // A credit card tender carries the card surcharge, when it is on.
     std::optional<DocketLine> surcharge;
     if (code == TenderCode::CreditCard && session_.settings.bSurCharge)
@@ -235,43 +274,57 @@ double SaleCompletionFlow::ActivatePayForm(const QString& code)
     request.bToProcess = session_.bToProcess;
     request.bFrmCounter = true;
     request.integratedEftpos = session_.bEFTPOSon;
+    // A card approved is journalled with the sale before the tender screen
+    // stamps the docket: a lane stopped before the sale is stored completes
+    // it at its next start (completeSaleLeftInJournal).
+    SaleJournal journal(platform::paths().programDir());
+    std::optional<StoredSale> journalled;
+    request.approved = [&](const TenderResult& approved) {
+        try {
+            const StoredSale sale = composeSale(outcomeOf(code, approved));
+            journal.write(sale);
+            journalled = sale;
+        } catch (const data::DataError&) {
+            // Stored, or said to fail, once the screen closes.
+        }
+    };
     const TenderResult result = session_.seams().tenders.tender(request);
     if (!result.bAccept) {
+        // An approval reversed or cancelled on the terminal paid nothing.
+        if (journalled)
+            journal.clear();
         if (surcharge)
             DocketDiscount(session_).removeSurcharge(*surcharge);
         return 0;
     }
-
-    TenderOutcome t;
-    t.code = code;
-    if (isCash(code)) {
-        t.cash = result.dEdit1;
-    } else if (code == TenderCode::CashEftpos) {
-        t.cash = result.dCashPaid != 0 ? result.dCashPaid : result.dEdit1;
-        t.eftpos = result.dAmtPaid - t.cash;
-    } else {
-        t.eftpos = result.dAmtPaid;
-    }
-    if (!isCash(code) && result.dCashOut != 0) {
-        t.eftpos += result.dCashOut;
-        t.cashOut = result.dCashOut;
-    }
-    SaveSlip(t);
+    // The card is paid: when the sale cannot even be worked out again, the
+    // one journalled at the approval is the sale to store.
+    if (!SaveSlip(outcomeOf(code, result)) && journalled && !session_.keptSale)
+        session_.keptSale = journalled;
     return result.dAmtPaid;
+}
+
+StoredSale SaleCompletionFlow::composeSale(const TenderOutcome& tender)
+{
+    SaleContext c = context();
+    const QDateTime now = platform::appClock().now();
+    const std::optional<DocketHeader> header = session_.records().header(c.slipNo);
+    // The money goes into a float row of the day it is paid.
+    const std::optional<TillFloat> till = tillFloatAt(session_.records(), session_.payingFloat(now.date()));
+    if (!header || !till || (c.totRefund == 0 && session_.records().lines(c.slipNo).empty()))
+        throw data::DataError("the docket cannot be stored");
+    // A docket stored before (completed after a part payment, or tendered
+    // again under review) keeps the payment rows it has.
+    if (c.toProcess || c.reviewing)
+        c.paymentsBefore = paymentRowCount(session_.records(), c.slipNo);
+    return composeTenderedSale(c, tender, *till, *header, now.date(), now.time());
 }
 
 bool SaleCompletionFlow::SaveSlip(const TenderOutcome& tender)
 {
-    const SaleContext c = context();
-    const QDateTime now = platform::appClock().now();
     StoredSale sale;
     try {
-        const std::optional<DocketHeader> header = session_.records().header(c.slipNo);
-        // The money goes into a float row of the day it is paid.
-        const std::optional<TillFloat> till = tillFloatAt(session_.records(), session_.payingFloat(now.date()));
-        if (!header || !till || (c.totRefund == 0 && session_.records().lines(c.slipNo).empty()))
-            throw data::DataError("the docket cannot be stored");
-        sale = composeTenderedSale(c, tender, *till, *header, now.date(), now.time());
+        sale = composeSale(tender);
     } catch (const data::DataError&) {
         platform::dialogs().beep();
         platform::dialogs().showMessage(CompletionText::NotProcessed);
@@ -305,6 +358,12 @@ bool SaleCompletionFlow::CompleteZeroSale(bool payout)
 
 bool SaleCompletionFlow::SaveSale()
 {
+    // The card (or cash) already paid this docket: its sale is stored, no
+    // payment-method screen opens.
+    if (session_.docketStage() == CounterSession::DocketStage::PaidNotStored)
+        return storeKeptSale();
+    if (!session_.docketTakesCommands())
+        return false;
     const std::vector<DocketLine> lines = session_.records().lines(session_.dCurrSlipNo);
     if (lines.empty()) {
         platform::dialogs().beep();
@@ -362,7 +421,7 @@ bool SaleCompletionFlow::store(const StoredSale& sale)
     SaleJournal journal(platform::paths().programDir());
     // The tender is done: from here a retry stores this sale, never tenders
     // again, even when the journal itself could not be written.
-    pending_ = sale;
+    session_.keptSale = sale;
     try {
         journal.write(sale);
         storeSale(session_.records(), sale);
@@ -372,7 +431,8 @@ bool SaleCompletionFlow::store(const StoredSale& sale)
         return false;
     }
     journal.clear();
-    pending_.reset();
+    session_.keptSale.reset();
+    session_.markStored();
     return true;
 }
 

@@ -8,11 +8,19 @@
 //   flow.ActivatePayForm(TenderCode::Cash);   // the "Cash" key
 //
 // A write that fails shows "The sale was not processed correctly.  Try
-// again. ..." and keeps the journalled sale: the next tender key on the same
-// docket stores that sale again without opening a tender screen, so the
-// customer is never charged twice and the float is never counted twice.
+// again. ..." and keeps the journalled sale (CounterSession::keptSale): the
+// docket then takes no entry, void or tender, and every road off it -- the
+// tender keys, "Other tenders", "Lock POS", "Exit POS", closing the screen
+// -- stores that sale again first, saying so, without opening a tender
+// screen: the customer is never charged twice, the float never counted
+// twice, and the sale stored is the one paid.
+// A card approved on the tender screen is journalled with its sale at once,
+// before the screen stamps the docket, so a lane stopped before the sale is
+// stored completes it at its next start; an approval the terminal reversed
+// removes that journal again.
 // A printer that fails after the sale is stored is reported, and the sale
 // still completes: change shown, drawer opened, next docket started.
+#include "pos/CounterSession.h"
 #include "pos/Money.h"
 #include "pos/SaleJournal.h"
 
@@ -55,6 +63,7 @@ struct SaleContext {
     bool toProcess = false;     // completing after a part payment
     bool reviewing = false;     // a stored docket tendered again under review
     bool payout = false;
+    int paymentsBefore = 0;     // the docket's payment rows when stored before
     CashCountry country = CashCountry::NewZealand;
     QString cashier;
     GstRule gst;
@@ -88,7 +97,11 @@ public:
     // A zero-total docket: a pay-out ("Payout") or a free sale ("FREE").
     bool CompleteZeroSale(bool payout);
     // A sale of this docket whose writes failed, kept for the next try.
-    const std::optional<StoredSale>& pending() const { return pending_; }
+    const std::optional<StoredSale>& pending() const { return session_.keptSale; }
+    // Stores the kept sale again, having said so, and on success finishes
+    // the docket (receipt, change, drawer, next docket).  True when there
+    // was none or it is stored now.
+    bool storeKeptSale();
     // Sends the empty job that opens the drawer to the current printer; a
     // failure is reported.
     static void OpenDrawer();
@@ -99,6 +112,9 @@ public:
 
 private:
     SaleContext context() const;
+    // The sale of the tender on the current docket; data::DataError when
+    // the docket cannot be stored.
+    StoredSale composeSale(const TenderOutcome& tender);
     bool store(const StoredSale& sale);
     void afterStored(const StoredSale& sale, double cashOut, bool tookCash, bool drawerForCash);
     bool printReceiptBySetting(double slipNo);
@@ -107,7 +123,6 @@ private:
     void startNextDocket(bool resetToProcess = true);
 
     CounterSession& session_;
-    std::optional<StoredSale> pending_;
 };
 
 } // namespace brindle::pos

@@ -570,6 +570,11 @@ EntryCheckInput SaleEntry::checkInput(const std::vector<DocketLine>* docket) con
 
 bool SaleEntry::PostEntries(bool)
 {
+    // Refused, not failed: nothing to try again.
+    if (!s_.docketTakesCommands()) {
+        checkRefused_ = true;
+        return false;
+    }
     const PostingMode mode = bDeleting ? PostingMode::Void : bEditing ? PostingMode::Change : PostingMode::Add;
     checkRefused_ = false;
     // The docket's lines, read once for the check (its current line's code)

@@ -118,6 +118,7 @@ QJsonObject toJson(StoredSale s)
     o.insert("floatAfter", floatJson(s.floatAfter));
     o.insert("withPayment", s.withPayment);
     o.insert("payment", payment);
+    o.insert("paymentsBefore", s.paymentsBefore);
     o.insert("header", header);
     return o;
 }
@@ -133,6 +134,7 @@ StoredSale fromJson(const QJsonObject& o)
     s.withPayment = o.value("withPayment").toBool();
     const QJsonObject payment = o.value("payment").toObject();
     paymentColumns(s.payment, JsonReader{payment});
+    s.paymentsBefore = o.value("paymentsBefore").toInt();
     const QJsonObject header = o.value("header").toObject();
     visitHeaderAmounts(s, [&](const char* name, double& v) { v = header.value(QLatin1String(name)).toDouble(); });
     s.cashier = header.value("CASHIER").toString();
@@ -202,7 +204,7 @@ void storeSale(SaleRecords& records, const StoredSale& sale, const std::function
     }
     written();
     if (sale.withPayment)
-        appendPaymentOnce(records, sale.payment);
+        appendPaymentOnce(records, sale.payment, sale.paymentsBefore);
     written();
     // The day the sale is paid is the day its money belongs to, for every
     // figure of end of day: the docket's lines and header take the date of
@@ -215,6 +217,9 @@ void storeSale(SaleRecords& records, const StoredSale& sale, const std::function
     editDocketHeader(records, sale.slipNo, [&](DocketHeader& h) {
         if (paid.isValid())
             h.slipDate = paid;
+        // A paid docket is held no longer, however it was paid.
+        if (h.linkCode.trimmed() == DocketState::Held)
+            h.linkCode.clear();
         h.cashier = sale.cashier;
         h.netAmt = sale.netAmt;
         h.gstAmt = sale.gstAmt;

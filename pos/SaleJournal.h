@@ -14,7 +14,7 @@
 // Every write of storeSale checks what the table already holds: the float
 // row is set to its journalled totals only when it still holds the totals
 // from before the sale, the payment row is appended only when the docket
-// has none, and the header receives absolute values (its SLIPDATE, and the
+// has no more rows than before this payment, and the header receives absolute values (its SLIPDATE, and the
 // SALEDATE of its lines, become the day the payment row records: a sale's
 // money belongs to the day it is paid).  Running it again --
 // after a failed write ("Try again") or at the next start of a lane that
@@ -22,8 +22,10 @@
 // the payment twice.
 //
 // A journal is only written once the tender was accepted, that is once the
-// customer's money (or card) was taken, so a journal found at start-up is
-// always completed, never rolled back (completeInterruptedSale).  A lane
+// customer's money (or card) was taken -- a card at the moment the
+// terminal approves it, before the docket is stamped -- so a journal found
+// at start-up is always completed, never rolled back
+// (completeInterruptedSale).  A lane
 // killed before the journal was written leaves the docket open and unpaid,
 // as an interrupted docket the counter already counts at logon.
 //
@@ -72,6 +74,9 @@ struct StoredSale {
     FloatTotals floatAfter;
     bool withPayment = true;
     PaymentRow payment;
+    // The docket's payment rows before this payment: a docket paid in part
+    // before keeps that row and gets this one too (appendPaymentOnce).
+    int paymentsBefore = 0;
     // The header's columns after the sale (the rest stays as stored).
     QString cashier;
     double netAmt = 0;

@@ -4,6 +4,7 @@
 #include "data/TextValues.h"
 #include "pos/ItemLookup.h"
 #include "pos/Money.h"
+#include "pos/OpenDockets.h"
 #include "pos/SaleColumns.h"
 #include "stock/StockControlCounter.h"
 
@@ -466,10 +467,16 @@ int countHeaders(const QString& dataFolder, int coyCode, Test test)
 
 } // namespace
 
-int SaleRecords::interruptedDockets() const
+int SaleRecords::interruptedDockets(const OpenDockets* mine) const
 {
-    return countHeaders(dataFolder_, coyCode_, [](const DocketHeader& h) {
-        return h.linkCode != DocketState::Held && h.saleType.isEmpty() && h.netAmt != 0 && h.tendered == 0;
+    // A docket another lane has open is being rung up, not interrupted.
+    std::optional<OpenDockets> probe;
+    if (!mine)
+        probe.emplace(dataFolder_);
+    const OpenDockets& open = mine ? *mine : *probe;
+    return countHeaders(dataFolder_, coyCode_, [&](const DocketHeader& h) {
+        return h.linkCode != DocketState::Held && h.saleType.isEmpty() && h.netAmt != 0 && h.tendered == 0
+               && !open.openElsewhere(h.slipNo, h.coyCode);
     });
 }
 

@@ -43,6 +43,8 @@ class Table;
 
 namespace brindle::pos {
 
+class OpenDockets;
+
 inline const QString kDocketHeaderTable = QStringLiteral("CshSales.dbf");
 inline const QString kDocketLineTable = QStringLiteral("SalesDet.dbf");
 inline const QString kPaymentTable = QStringLiteral("Receipt.dbf");
@@ -313,8 +315,10 @@ public:
     void closeFloat(uint32_t recNo, const QString& lane);
 
     // The company's dockets that are not held, have no sale type, a total
-    // other than 0 and nothing tendered.
-    int interruptedDockets() const;
+    // other than 0 and nothing tendered, and that no other lane has open
+    // (pos/OpenDockets.h; mine: this lane's marks, which do not count as
+    // another's).
+    int interruptedDockets(const OpenDockets* mine = nullptr) const;
     // Dockets not held, of sale type "EFTPOS", with a total and a tendered
     // amount other than 0, whose total in whole dollars exceeds the tendered
     // amount in whole dollars.

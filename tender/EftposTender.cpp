@@ -11,6 +11,7 @@
 #include <QTimer>
 
 #include <exception>
+#include <utility>
 
 namespace brindle::payment {
 
@@ -490,7 +491,7 @@ void EftposTender::ResetAmounts(double amount, bool accepted)
         // Approved after all: the approval is taken into the amounts, then
         // reversed where the provider can, else kept as paid.
         holdClose_ = true;
-        foldResult(amount, true);
+        foldApproval(amount, true);
         holdClose_ = false;
         if (hasReversal(iEFTPOSProvNo)) {
             bEFTPOSDone = false;
@@ -502,7 +503,19 @@ void EftposTender::ResetAmounts(double amount, bool accepted)
         }
         return;
     }
+    foldApproval(amount, accepted);
+}
+
+void EftposTender::foldApproval(double amount, bool accepted)
+{
+    folding_ = true;
     foldResult(amount, accepted);
+    folding_ = false;
+    if (const std::optional<double> tendered = std::exchange(stampWanted_, std::nullopt)) {
+        if (onApproved)
+            onApproved();
+        stampHeader(*tendered);
+    }
 }
 
 void EftposTender::foldResult(double amount, bool accepted)
@@ -576,18 +589,33 @@ void EftposTender::foldResult(double amount, bool accepted)
     }
 }
 
+double EftposTender::stampedTendered() const
+{
+    double tendered = amount::fieldValue(amounts.Edit1) + amount::fieldValue(amounts.Edit2);
+    if (!amounts.CashOutEdit.trimmed().isEmpty())
+        tendered += amount::fieldValue(amounts.CashOutEdit);
+    return tendered;
+}
+
 bool EftposTender::SetSaleType(bool accepted)
+{
+    // An approval being folded is stamped once it is journalled
+    // (foldApproval), with the fields as they stand now.
+    if (folding_) {
+        stampWanted_ = stampedTendered();
+        return true;
+    }
+    return stampHeader(stampedTendered());
+}
+
+bool EftposTender::stampHeader(double tendered)
 {
     const QString& code = amounts.sPayType;
     try {
         pos::editDocketHeader(records_, dCurrSlipNo, [&](pos::DocketHeader& h) {
             h.saleType = code == Tender::CreditCard ? QStringLiteral("CREDITCARD") : code;
-            if (!bToProcess) {
-                double tendered = amount::fieldValue(amounts.Edit1) + amount::fieldValue(amounts.Edit2);
-                if (!amounts.CashOutEdit.trimmed().isEmpty())
-                    tendered += amount::fieldValue(amounts.CashOutEdit);
+            if (!bToProcess)
                 h.tendered = tendered;
-            }
         });
     } catch (const std::exception&) {
         return false;

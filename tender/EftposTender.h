@@ -127,6 +127,11 @@ public:
     // Called after every poll tick, and once on the event loop after a
     // terminal's answer that arrived between ticks (the form redraws).
     std::function<void()> onChanged;
+    // Called when the terminal approved a payment, once the approval is in
+    // the amounts and before the docket header is stamped: the counter
+    // journals the sale there, so a lane stopped before it stores the sale
+    // completes it at its next start (pos/SaleJournal.h).
+    std::function<void()> onApproved;
 
     void FormActivate();
     void BitBtn3Click();        // "To pinpad"
@@ -201,6 +206,12 @@ private:
     // is unknown.
     void giveUpPurchase();
     void foldResult(double amount, bool accepted);
+    // foldResult with the header stamp it asks for (SetSaleType) made after
+    // the approval is handed to onApproved.
+    void foldApproval(double amount, bool accepted);
+    bool stampHeader(double tendered);
+    // TENDERED as the stamp writes it, from the fields as they stand.
+    double stampedTendered() const;
     void reverse();
     void keepPaidAndClose();
     void failureButtons();
@@ -223,6 +234,8 @@ private:
     // The card part (without the cash-out) of the request with the
     // terminal, as it was sent: what its approval records as paid.
     std::optional<double> chargedCard_;
+    bool folding_ = false;
+    std::optional<double> stampWanted_;   // TENDERED of a stamp asked for while folding
     std::shared_ptr<int> alive_ = std::make_shared<int>(0);
 };
 

@@ -470,6 +470,9 @@ bool PayMethodRules::SaveSlip()
             // coupon worth more than the sale is paid out in cash too.
             sale.floatAfter.giveChange(change);
             sale.payment = SaveReceipt();
+            // A docket paid in part before keeps the payment rows it has.
+            if (!header->saleType.isEmpty())
+                sale.paymentsBefore = pos::paymentRowCount(ctx_.records, ctx_.dCurrSlipNo);
             sale.cashier = ctx_.sCashier;
             sale.netAmt = dChkTotal;
             sale.gstAmt = header->gstAmt;

@@ -445,6 +445,34 @@ bool TJXPOSaleQSForm::eventFilter(QObject* watched, QEvent* event)
     return QDialog::eventFilter(watched, event);
 }
 
+bool TJXPOSaleQSForm::event(QEvent* event)
+{
+    if (event->type() == QEvent::WindowBlocked)
+        holdCommands(true);
+    else if (event->type() == QEvent::WindowUnblocked)
+        holdCommands(false);
+    return QDialog::event(event);
+}
+
+void TJXPOSaleQSForm::holdCommands(bool hold)
+{
+    if (hold) {
+        for (QAbstractButton* b : findChildren<QAbstractButton*>()) {
+            // The modal window's own buttons (a child dialog's) act.
+            if (b->window() == this && !b->signalsBlocked()) {
+                b->blockSignals(true);
+                heldButtons_.emplace_back(b);
+            }
+        }
+        return;
+    }
+    for (const QPointer<QAbstractButton>& b : heldButtons_) {
+        if (b)
+            b->blockSignals(false);
+    }
+    heldButtons_.clear();
+}
+
 void TJXPOSaleQSForm::TotalEditEnter()
 {
     if (Panel2->isEnabled())

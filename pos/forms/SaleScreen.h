@@ -14,7 +14,9 @@
 // when their command is built.
 #include "pos/CounterSession.h"
 
+#include <QAbstractButton>
 #include <QDialog>
+#include <QPointer>
 
 #include <array>
 #include <vector>
@@ -175,6 +177,9 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    // A modal window over the screen (a question, a tender screen) holds
+    // every button of the screen until it closes (holdCommands).
+    bool event(QEvent* event) override;
 
 private:
     void redraw();
@@ -189,6 +194,9 @@ private:
     bool FormMouseWheel(QObject* watched, QWheelEvent* event);
     void OpenSecondDisplay();
     void afterCommand();
+    // While held, the screen's buttons emit nothing, whatever presses them
+    // (a screen reader's actions reach a window a modal one blocks).
+    void holdCommands(bool hold);
     std::optional<DocketLine> selectedLine() const;
 
     std::unique_ptr<FormCounterPrompts> prompts_;
@@ -207,6 +215,7 @@ private:
     QObject* focusWatch_ = nullptr;   // the entry fields' focus changes (gone before the fields)
     void connectSaleCompletion();
     bool closed_ = false;
+    std::vector<QPointer<QAbstractButton>> heldButtons_;
     QString shownDocket_;   // what the grid shows: docket, total, postings
 };
 

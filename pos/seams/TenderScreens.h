@@ -8,9 +8,13 @@
 // script.
 #include <QString>
 
+#include <functional>
+
 namespace brindle::pos {
 
 class CounterSession;
+
+struct TenderResult;
 
 // Set before a tender screen is shown.
 struct TenderRequest {
@@ -22,6 +26,10 @@ struct TenderRequest {
     bool bToProcess = false;  // completing a docket after a part payment
     bool bFrmCounter = true;
     bool integratedEftpos = false;  // TTSEFTPOSPayForm instead of TTSPayForm
+    // When set, called with the screen's result fields as soon as a card
+    // payment is approved, before the screen stamps the docket: the counter
+    // journals the sale there (pos/SaleJournal.h).
+    std::function<void(const TenderResult&)> approved;
 };
 
 // Read after a tender screen closes.

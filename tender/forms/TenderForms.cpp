@@ -64,6 +64,19 @@ void setText(QLineEdit* e, const QString& text)
         e->setText(text);
 }
 
+// What the sale screen reads of a tender screen's result.
+pos::TenderResult counterResult(const TenderOutcome& o)
+{
+    pos::TenderResult r;
+    r.bAccept = o.bAccept;
+    r.bTranOk = o.bTranOk;
+    r.dAmtPaid = o.dAmtPaid;
+    r.dEdit1 = o.dEdit1;
+    r.dCashPaid = o.dCashPaid;
+    r.dCashOut = o.dCashOut;
+    return r;
+}
+
 } // namespace
 
 // ---- the shared amount part ----
@@ -503,6 +516,13 @@ TenderOutcome PaymentScreens::runTender(const pos::TenderRequest& request)
     form.tender.dCurrSlipNo = request.dCurrSlipNo;
     form.tender.bToProcess = request.bToProcess;
     form.tender.bFrmCounter = request.bFrmCounter;
+    if (request.approved) {
+        form.tender.onApproved = [&] {
+            TenderOutcome o = outcome(form.tender.amounts);
+            o.bAccept = o.bTranOk = true;
+            request.approved(counterResult(o));
+        };
+    }
     const shell::LaneSettings lane = shell::readSettingsFor(shell::SettingsReader::EftposTender, coy, paths);
     form.tender.settings = EftposLaneSettings::from(lane.values, lane.usedLaneCopy);
     platform::dialogs().runModal(form);
@@ -518,15 +538,7 @@ pos::TenderResult PaymentScreens::tender(const pos::TenderRequest& request)
         platform::dialogs().showMessage(PayMethodText::cardKeptForDocket(kept_->card()));
         return {};
     }
-    const TenderOutcome o = runTender(request);
-    pos::TenderResult r;
-    r.bAccept = o.bAccept;
-    r.bTranOk = o.bTranOk;
-    r.dAmtPaid = o.dAmtPaid;
-    r.dEdit1 = o.dEdit1;
-    r.dCashPaid = o.dCashPaid;
-    r.dCashOut = o.dCashOut;
-    return r;
+    return counterResult(runTender(request));
 }
 
 pos::PayMethodResult PaymentScreens::payMethod(const pos::PayMethodRequest& request, pos::CounterSession& session)

@@ -77,6 +77,17 @@ public:
     QString dataDir;
 };
 
+// The payment rows of the data folder, in table order.
+inline std::vector<pos::PaymentRow> paymentRows(const QString& dataDir)
+{
+    std::vector<pos::PaymentRow> rows;
+    data::Table t;
+    t.open(dataDir, pos::kPaymentTable);
+    for (t.first(); !t.eof(); t.next())
+        rows.push_back(pos::readPaymentRow(t));
+    return rows;
+}
+
 class CounterLane : public PosDataFolder {
 public:
     explicit CounterLane(const Values& settings = {}, const QStringList& leaveOut = {})

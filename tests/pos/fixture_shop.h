@@ -30,6 +30,7 @@
 //   FixtureShop shop(ShopOptions::automaticEntry());
 //   auto counter = shop.openCounter();         // cashier 101 logged on, docket open
 #include "counter_fixture.h"
+#include "pos/SaleEntry.h"
 
 #include <QDate>
 
@@ -70,5 +71,15 @@ public:
     double inStock(const QString& matCode) const { return itemNumber(matCode, "NOITEMS"); }
     double sold(const QString& matCode) const { return itemNumber(matCode, "ITEMSOLD"); }
 };
+
+// Manual entry at the counter: code, quantity, "Accept item F4"; true when
+// the line was posted.
+inline bool sellAtCounter(pos::CounterSession& c, const QString& code, const QString& qty)
+{
+    pos::SaleEntry& e = c.entry();
+    e.MatCodeEditChange(code);
+    e.setNoUnitsText(qty);
+    return e.UpDateEntry();
+}
 
 } // namespace brindle::testing

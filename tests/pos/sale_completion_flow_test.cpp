@@ -83,16 +83,6 @@ struct Sale {
     std::unique_ptr<CounterSession> counter;
 };
 
-std::vector<PaymentRow> payments(const QString& dataDir)
-{
-    std::vector<PaymentRow> rows;
-    data::Table t;
-    t.open(dataDir, kPaymentTable);
-    for (t.first(); !t.eof(); t.next())
-        rows.push_back(readPaymentRow(t));
-    return rows;
-}
-
 struct TenderCase {
     const char* name;
     QString code;
@@ -155,7 +145,7 @@ TEST_P(TenderCodes, StoreFloatPaymentAndHeaderThenDrawerAndChange)
     EXPECT_DOUBLE_EQ(h.cashIn, c.headerCashIn);
     EXPECT_DOUBLE_EQ(h.cashOut, c.headerCashOut);
     EXPECT_EQ(h.cashier, "101");
-    const auto rows = payments(sale.lane.dataDir);
+    const auto rows = paymentRows(sale.lane.dataDir);
     ASSERT_EQ(rows.size(), 1u);
     EXPECT_EQ(rows[0].receiptNo.trimmed(), docketNumberText(slip));
     EXPECT_DOUBLE_EQ(rows[0].cash, c.paidCash);
@@ -210,7 +200,7 @@ TEST(SaleCompletion, ATenderNotAcceptedLeavesTheDocketOpen)
     EXPECT_EQ(flow.ActivatePayForm(TenderCode::Cash), 0);
     EXPECT_EQ(sale.counter->dCurrSlipNo, slip);
     EXPECT_TRUE(sale.counter->records().header(slip)->saleType.isEmpty());
-    EXPECT_TRUE(payments(sale.lane.dataDir).empty());
+    EXPECT_TRUE(paymentRows(sale.lane.dataDir).empty());
 }
 
 TEST(SaleCompletion, AFailedWriteIsRetriedWithoutASecondTenderOrDoubleCount)
@@ -237,7 +227,7 @@ TEST(SaleCompletion, AFailedWriteIsRetriedWithoutASecondTenderOrDoubleCount)
     EXPECT_EQ(sale.lane.fakes.tenders.tenders.size(), 1u);
     EXPECT_FALSE(flow.pending().has_value());
     EXPECT_EQ(sale.counter->records().header(slip)->saleType, SaleType::Cash);
-    EXPECT_EQ(::payments(sale.lane.dataDir).size(), 1u);
+    EXPECT_EQ(paymentRows(sale.lane.dataDir).size(), 1u);
     EXPECT_NEAR(sale.till().totInTill, 162.30, 0.001);
     EXPECT_NEAR(sale.till().totSales, 20, 0.001);
     EXPECT_EQ(sale.counter->dCurrSlipNo, slip + 1);
@@ -259,7 +249,7 @@ TEST(SaleJournal, AJournalLeftBehindIsCompletedOnceAtTheNextStart)
     EXPECT_EQ(completeInterruptedSale(sale.counter->records(), journal), slip);
     EXPECT_FALSE(completeInterruptedSale(sale.counter->records(), journal).has_value());
     EXPECT_EQ(sale.counter->records().header(slip)->saleType, SaleType::Cash);
-    EXPECT_EQ(payments(sale.lane.dataDir).size(), 1u);
+    EXPECT_EQ(paymentRows(sale.lane.dataDir).size(), 1u);
     EXPECT_NEAR(sale.till().totInTill, 162.30, 0.001);
 }
 
@@ -282,7 +272,7 @@ TEST(SaleJournal, ThePaymentRowIsReadBackWholeWithItsCardNames)
     EXPECT_EQ(read->payment.receiptNo, stored.payment.receiptNo);
     EXPECT_EQ(read->payment.recDate, stored.payment.recDate);
     EXPECT_EQ(completeInterruptedSale(sale.counter->records(), journal), stored.slipNo);
-    const std::vector<PaymentRow> rows = payments(sale.lane.dataDir);
+    const std::vector<PaymentRow> rows = paymentRows(sale.lane.dataDir);
     ASSERT_EQ(rows.size(), 1u);
     EXPECT_EQ(rows[0].cc3Name, "Offline card");
 }
@@ -322,7 +312,7 @@ TEST(SaleJournal, TheCounterCompletesAnInterruptedSaleWhenItStarts)
     restarted->FormActivate();
     EXPECT_TRUE(sale.lane.dialogs.texts().contains(CounterText::saleCompleted(slip)));
     EXPECT_EQ(restarted->records().header(slip)->saleType, SaleType::Cash);
-    EXPECT_EQ(payments(sale.lane.dataDir).size(), 1u);
+    EXPECT_EQ(paymentRows(sale.lane.dataDir).size(), 1u);
     EXPECT_FALSE(QFile::exists(SaleJournal(sale.lane.programDir).path()));
 }
 
@@ -338,7 +328,7 @@ TEST(SaleJournal, TheProgramsStartStoresAnInterruptedSaleBeforeAnyCounterOpens)
     EXPECT_TRUE(completeSaleLeftInJournal(*sale.lane.paths));
     EXPECT_EQ(sale.lane.dialogs.texts(), QStringList{CounterText::saleCompleted(slip)});
     EXPECT_EQ(SaleRecords(sale.lane.dataDir, 1).header(slip)->saleType, SaleType::Cash);
-    EXPECT_EQ(payments(sale.lane.dataDir).size(), 1u);
+    EXPECT_EQ(paymentRows(sale.lane.dataDir).size(), 1u);
     EXPECT_FALSE(QFile::exists(SaleJournal(sale.lane.programDir).path()));
     // Nothing left: nothing is said.
     EXPECT_TRUE(completeSaleLeftInJournal(*sale.lane.paths));
@@ -443,7 +433,7 @@ TEST(PayOut, OtherTendersStoresAPayoutDocketWithoutChargingItsAmount)
     EXPECT_EQ(h.saleType, SaleType::Payout);
     EXPECT_EQ(h.netAmt, 0);
     EXPECT_TRUE(FloatTotals::of(sale.till()).sameAs(FloatTotals::of(before)));
-    EXPECT_TRUE(payments(sale.lane.dataDir).empty());
+    EXPECT_TRUE(paymentRows(sale.lane.dataDir).empty());
     // No receipt (PROMPTRECP 1): the drawer opens for the money paid out.
     ASSERT_EQ(sale.printers.driver().jobs.size(), 1u);
     EXPECT_TRUE(sale.printers.driver().jobs[0].empty);
@@ -490,8 +480,8 @@ TEST(SaleCompletion, FreeSalesAndEmptyDockets)
         SaleCompletionFlow flow(*sale.counter);
         EXPECT_TRUE(flow.SaveSale());
         EXPECT_EQ(sale.counter->records().header(slip)->saleType, SaleType::Free);
-        ASSERT_EQ(payments(sale.lane.dataDir).size(), 1u);
-        EXPECT_EQ(payments(sale.lane.dataDir)[0].cash, 0);
+        ASSERT_EQ(paymentRows(sale.lane.dataDir).size(), 1u);
+        EXPECT_EQ(paymentRows(sale.lane.dataDir)[0].cash, 0);
         EXPECT_TRUE(sale.printers.driver().jobs.empty());   // a free sale opens no drawer
         EXPECT_EQ(sale.counter->dCurrSlipNo, slip + 1);
     }
@@ -964,7 +954,7 @@ TEST(SaleCompletion, ACashOutLinePaidByCardIsPaidOutOfTheTill)
     const DocketHeader h = *sale.counter->records().header(slip);
     EXPECT_DOUBLE_EQ(h.tendered, 22.50);
     EXPECT_DOUBLE_EQ(h.cashOut, 20);
-    const auto rows = payments(sale.lane.dataDir);
+    const auto rows = paymentRows(sale.lane.dataDir);
     ASSERT_EQ(rows.size(), 1u);
     EXPECT_DOUBLE_EQ(rows[0].eftpos, 22.50);
     EXPECT_DOUBLE_EQ(rows[0].cashOut, 20);
@@ -998,7 +988,7 @@ TEST(SaleCompletion, ALogonPastMidnightPaysIntoAFloatRowOfTheNewDay)
     EXPECT_EQ(sale.counter->records().header(slip)->slipDate, today);
     for (const DocketLine& l : sale.counter->records().lines(slip))
         EXPECT_EQ(l.saleDate, today);
-    EXPECT_EQ(payments(sale.lane.dataDir).at(0).recDate, today);
+    EXPECT_EQ(paymentRows(sale.lane.dataDir).at(0).recDate, today);
     // The next sale of the logon goes into the same row of the new day.
     const uint32_t todaysRow = sale.counter->floatRecNo();
     sale.addLine(5);

@@ -82,15 +82,7 @@ struct PayLane : PosDataFolder {
 
     pos::TillFloat till() const { return *pos::tillFloatAt(records, floatRecNo); }
     pos::DocketHeader header() const { return *records.header(slipNo); }
-    std::vector<pos::PaymentRow> payments() const
-    {
-        std::vector<pos::PaymentRow> rows;
-        data::Table t;
-        t.open(dataDir, pos::kPaymentTable);
-        for (t.first(); !t.eof(); t.next())
-            rows.push_back(pos::readPaymentRow(t));
-        return rows;
-    }
+    std::vector<pos::PaymentRow> payments() const { return brindle::testing::paymentRows(dataDir); }
     int drawerOpenings() const
     {
         int n = 0;
