@@ -165,8 +165,9 @@ void SaleEntry::MatCodeEditChange(const QString& text)
     dDisc = price_.dDisc;
     dSpecAmt = price_.dSpecAmt;
     dNormUnit = price_.dNormUnit;
-    if (price_.gstOff)
-        s_.bGSTOff = *price_.gstOff;
+    // The item's own GST rule: none only when its group carries none (not
+    // what an entry cleared before it left behind).
+    s_.bGSTOff = price_.gstOff.value_or(false);
     if (bEditing || bDeleting || price_.loadDiscLimit)
         dStkDiscLimit = it.discLimit;
     bAdding = !bOverRide && !bEditing;
