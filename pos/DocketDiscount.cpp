@@ -85,7 +85,6 @@ std::pair<double, double> voucherOn(DiscountKind kind, double value, const Vouch
 
 } // namespace
 
-
 DocketDiscount::DocketDiscount(CounterSession& session)
     : session_(session)
 {
