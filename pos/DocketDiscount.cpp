@@ -12,6 +12,12 @@
 #include "pos/SaleEntry.h"
 #include "pos/seams/LineDisplay.h"
 
+#include <QRegularExpression>
+
+#include <algorithm>
+#include <cmath>
+#include <tuple>
+
 namespace brindle::pos {
 
 QString voucherLineText(DiscountKind kind, double value)
@@ -27,11 +33,57 @@ QString voucherLineText(DiscountKind kind, double value)
     return QStringLiteral("Surcharge of ") + Money::text(value) + QStringLiteral("%");
 }
 
+std::optional<std::pair<DiscountKind, double>> voucherOfText(const QString& saleDesc)
+{
+    static const QRegularExpression percent(QStringLiteral("^Less (-?[0-9]+\\.[0-9]+)% discount$"));
+    static const QRegularExpression dollar(QStringLiteral("^Less \\$(-?[0-9]+\\.[0-9]+) discount$"));
+    static const QRegularExpression surcharge(QStringLiteral("^Surcharge of (-?[0-9]+\\.[0-9]+)%$"));
+    const std::pair<const QRegularExpression*, DiscountKind> forms[] = {
+        {&percent, DiscountKind::Percent}, {&dollar, DiscountKind::Dollar}, {&surcharge, DiscountKind::Surcharge}};
+    for (const auto& [form, kind] : forms) {
+        const QRegularExpressionMatch m = form->match(saleDesc.trimmed());
+        if (m.hasMatch())
+            return std::pair{kind, m.captured(1).toDouble()};
+    }
+    return std::nullopt;
+}
+
 double voucherAmount(DiscountKind kind, double value, double totalDue)
 {
     const double amount = kind == DiscountKind::Dollar ? value : value / 100.0 * totalDue;
     return Money::dollars(Money::cents(amount));
 }
+
+namespace {
+
+qint64 cashOutCents(const DocketLine& line)
+{
+    return line.matCode == LineCode::CashOut ? Money::cents(line.netPrice) : 0;
+}
+
+// What a discount or surcharge is taken from: the lines before it.
+struct VoucherBase {
+    qint64 total = 0;   // their total due, in cents
+    qint64 goods = 0;   // … less their cash out
+    double gst = 0;     // their GST
+};
+
+// The line's amount (signed) and GST on its base: a discount on the goods,
+// a dollar discount never more than they are; a surcharge on the total.
+// The GST is the amount's share of the base's GST, so lines of GST-free
+// items give none back and a tax-exempt docket stays at 0.
+std::pair<double, double> voucherOn(DiscountKind kind, double value, const VoucherBase& b, bool taxExempt)
+{
+    const qint64 base = kind == DiscountKind::Surcharge ? b.total : b.goods;
+    double amount = voucherAmount(kind, value, Money::dollars(base));
+    if (kind == DiscountKind::Dollar)
+        amount = Money::dollars(std::min(Money::cents(amount), std::max<qint64>(base, 0)));
+    const double signedAmount = kind == DiscountKind::Surcharge ? amount : -amount;
+    const double gst = taxExempt || base == 0 ? 0 : b.gst * signedAmount / Money::dollars(base);
+    return {signedAmount, gst};
+}
+
+} // namespace
 
 DocketDiscount::DocketDiscount(CounterSession& session)
     : session_(session)
@@ -79,29 +131,33 @@ bool DocketDiscount::IncludeVoucherDiscount(DiscountKind kind, double value)
         return refuse(DiscountText::Negative);
     if (kind == DiscountKind::Percent && value > 100)
         return refuse(DiscountText::OverHundred);
-    if (kind == DiscountKind::Dollar && Money::cents(value) > Money::cents(total))
-        return refuse(DiscountText::OverTotal);
-
-    const double amount = voucherAmount(kind, value, total);
-    const double signedAmount = kind == DiscountKind::Surcharge ? amount : -amount;
-    const double newTotal = total + signedAmount;
-    const QDateTime now = platform::appClock().now();
     SaleRecords& records = session_.records();
     std::optional<DocketHeader> before;
-    double linesGst = 0;
+    VoucherBase base;
     try {
         before = records.header(session_.dCurrSlipNo);
-        linesGst = docketGst(records.lines(session_.dCurrSlipNo));
+        const std::vector<DocketLine> lines = records.lines(session_.dCurrSlipNo);
+        base.gst = docketGst(lines);
+        base.total = Money::cents(total);
+        base.goods = base.total;
+        for (const DocketLine& l : lines)
+            base.goods -= cashOutCents(l);
     } catch (const data::DataError& e) {
         return notAdded(e);
     }
+    if (kind != DiscountKind::Surcharge && base.goods == 0)
+        return refuse(DiscountText::NoGoods);
+    if (kind == DiscountKind::Dollar && Money::cents(value) > base.goods)
+        return refuse(base.goods == base.total ? DiscountText::OverTotal : DiscountText::OverGoods);
     if (!before)
         return notAdded(data::DataError("CshSales: docket " + docketNumberText(session_.dCurrSlipNo).toStdString()
                                         + " has no header"));
-    // The discount (or surcharge) is spread over the lines in proportion to
-    // their amounts, so it takes the same share of the docket's GST: lines of
-    // GST-free items give none back, and a tax-exempt docket stays at 0.
-    const double lineGst = session_.bTaxExempt || total == 0 ? 0 : linesGst * signedAmount / total;
+
+    const std::pair<double, double> amounts = voucherOn(kind, value, base, session_.bTaxExempt);
+    const double signedAmount = amounts.first;
+    const double lineGst = amounts.second;
+    const double newTotal = total + signedAmount;
+    const QDateTime now = platform::appClock().now();
 
     DocketLine line;
     line.coyCode = session_.iCoyCode;
@@ -117,7 +173,7 @@ bool DocketDiscount::IncludeVoucherDiscount(DiscountKind kind, double value)
         editDocketHeader(records, session_.dCurrSlipNo, [&](DocketHeader& h) {
             h.cashier = session_.sCashier;
             h.netAmt = newTotal;
-            h.gstAmt = linesGst + lineGst;
+            h.gstAmt = base.gst + lineGst;
             h.saleType.clear();
             h.tendered = h.change = h.cashIn = 0;
             h.dateStr = now.date().toString(QStringLiteral("dd/MM/yyyy"));
@@ -190,6 +246,42 @@ void DocketDiscount::removeSurcharge(const DocketLine& line)
     }
     // The header's total follows the lines again.
     session_.RefreshDueAmount();
+}
+
+std::optional<double> DocketDiscount::followLines()
+{
+    std::vector<LineAmount> changes;
+    double net = 0;
+    try {
+        VoucherBase base;
+        for (const DocketLine& l : session_.records().lines(session_.dCurrSlipNo)) {
+            if (l.matCode == LineCode::Expense)
+                continue;
+            double lineNet = l.netPrice;
+            double lineGst = l.gstAmt;
+            const std::optional<std::pair<DiscountKind, double>> voucher =
+                l.matCode == LineCode::Voucher ? voucherOfText(l.saleDesc) : std::nullopt;
+            if (voucher) {
+                std::tie(lineNet, lineGst) = voucherOn(voucher->first, voucher->second, base, session_.bTaxExempt);
+                if (Money::cents(lineNet) != Money::cents(l.netPrice) || std::abs(lineGst - l.gstAmt) > 1e-9)
+                    changes.push_back({l.tranCount, lineNet, lineGst});
+            }
+            base.total += Money::cents(lineNet);
+            base.goods += Money::cents(lineNet) - cashOutCents(l);
+            base.gst += lineGst;
+        }
+        if (changes.empty())
+            return std::nullopt;
+        net = session_.entry().posting().rewriteLineAmounts(session_.dCurrSlipNo, changes);
+        session_.setDueText(Money::text(net));
+    } catch (const data::DataError& e) {
+        platform::dialogs().error(QString::fromStdString(e.what()));
+        session_.RefreshDueAmount();
+        return std::nullopt;
+    }
+    if (session_.bLineDispOk)
+        session_.seams().lineDisplay.displayTextAt(0, 0, EntryText::TotalDue + session_.dueText());
+    return net;
 }
 
 bool DocketDiscount::toggleTaxExempt()

@@ -14,9 +14,23 @@
 // appended after it; should the append fail, the header is taken back to
 // what it held and the message says why.
 //
+// A discount works on the goods of the docket: its total due less the cash
+// handed out on it ("CASH OUT" lines; pay-out lines are no part of the total
+// either), so 10 % off 10.00 of goods with 40.00 of cash out is 1.00.  A
+// surcharge works on the whole total, cash out included, as the card is
+// charged for it.
+//
+// Each discount or surcharge is taken from the lines before it.  When one of
+// those lines is changed or voided (or lowered by a refund joining it), every
+// discount and surcharge of the docket is worked out again on the lines now
+// before it (followLines): a percentage on what is left, a dollar discount at
+// its value but never more than the goods before it, so a docket of goods is
+// never left owing the customer.
+//
 // What the counter refuses (each with a message, nothing written):
 // - a negative value, a percentage above 100, a dollar discount above the
-//   total due -- a discount never turns a sale into money paid out;
+//   goods -- a discount never turns a sale into money paid out; a discount
+//   on a docket without goods (only cash out or a pay-out);
 // - any of them, and tax exemption, on a stored docket under review: they
 //   would clear the stored sale's tender and sale type.
 #include "pos/SaleRecords.h"
@@ -24,6 +38,8 @@
 #include <QString>
 
 #include <optional>
+#include <utility>
+#include <vector>
 
 namespace brindle::data {
 class DataError;
@@ -40,6 +56,9 @@ inline const QString Approved = QStringLiteral("Docket discount approved");
 inline const QString Negative = QStringLiteral("A discount cannot be less than 0.");
 inline const QString OverHundred = QStringLiteral("A percentage discount cannot be more than 100.");
 inline const QString OverTotal = QStringLiteral("The discount cannot be more than the total due.");
+inline const QString OverGoods =
+    QStringLiteral("The discount cannot be more than the goods on the docket; cash out is not discounted.");
+inline const QString NoGoods = QStringLiteral("There are no goods on the docket to discount.");
 inline const QString NotAdded =
     QStringLiteral("The discount or surcharge was not added; the docket is as it was.\n");
 inline const QString HeaderNotTakenBack =
@@ -51,6 +70,9 @@ inline const QString UnderReview =
 // SALEDESC of the line: "Less 10.00% discount", "Less $5.00 discount",
 // "Surcharge of 2.50%".
 QString voucherLineText(DiscountKind kind, double value);
+// The kind and value of a "VOUCHER" line from its SALEDESC; nullopt for a
+// text voucherLineText does not write.
+std::optional<std::pair<DiscountKind, double>> voucherOfText(const QString& saleDesc);
 // The amount the line takes off (or adds) for a total due, to the cent.
 double voucherAmount(DiscountKind kind, double value, double totalDue);
 
@@ -71,6 +93,11 @@ public:
     void removeSurcharge(const DocketLine& line);
     // "Tax exempt": switches bTaxExempt; false (refused) under review.
     bool toggleTaxExempt();
+    // The docket's discounts and surcharges worked out again on the lines
+    // before each, after a line under one changed; the header follows and
+    // the total due is shown again.  The header's total after, when a line
+    // was rewritten.
+    std::optional<double> followLines();
 
 private:
     bool refuse(const QString& message);

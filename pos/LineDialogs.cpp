@@ -134,8 +134,11 @@ bool LineDialogs::OpenItemDiscountForm(const DocketLine& line)
         return false;
     SaleEntry& e = s_.entry();
     std::optional<StockItem> item;
+    std::optional<StockGroup> group;
     try {
         item = e.lookup().byCode(line.matCode);
+        if (item)
+            group = e.lookup().group(item->stkGroup);
     } catch (const data::DataError& err) {
         platform::dialogs().error(QString::fromStdString(err.what()));
         return false;
@@ -144,7 +147,10 @@ bool LineDialogs::OpenItemDiscountForm(const DocketLine& line)
     e.bAdding = false;
     e.bPerDisc = e.bDollDisc = false;
     e.selectedLine = line;
-    QtyDiscount d(line, s_.gst(), s_.dTotRefund < 0);
+    // The line is posted by the item's own GST rule: none for an item whose
+    // group carries no GST, as when it was sold.
+    s_.bGSTOff = group && group->withoutGst();
+    QtyDiscount d(line, s_.bGSTOff ? GstRule{} : s_.gst(), s_.dTotRefund < 0);
     d.bIsDisc = true;
     d.sMatCode = line.matCode.toUpper();
     d.FormActivate();

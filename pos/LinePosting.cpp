@@ -5,6 +5,8 @@
 
 #include <QLocale>
 
+#include <cmath>
+
 namespace brindle::pos {
 
 using data::Table;
@@ -310,6 +312,8 @@ PostingResult LinePosting::PostEntries(const PostingRequest& r)
     Table& t = *lineTable;
     DocketLine before;
     DocketLine line;
+    bool takesBackCharged = false;
+    double charge = r.charge;
     LineCase lineCase{r.path, r.refund, r.manual, r.taxExempt, r.gstOff, atCombo, false, false};
     try {
         if (joins) {
@@ -320,6 +324,7 @@ PostingResult LinePosting::PostEntries(const PostingRequest& r)
             line = before;
             lineCase.added = true;
             lineCase.changing = !button && (r.editing || discounting);
+            takesBackCharged = r.refund && !lineCase.changing && before.netPrice > 0 && before.noItems > 0;
         } else {
             t.append();
             line.coyCode = records_.coyCode();
@@ -328,6 +333,15 @@ PostingResult LinePosting::PostEntries(const PostingRequest& r)
         }
         LineAmounts amounts{r.charge, gst, r.quantity, comboAmount, combo.units,
                             before.netPrice, before.gstAmt, before.noItems};
+        // A refund joining a sale line takes back what its units were
+        // charged there (a discounted line's price, not the item's), with
+        // their share of the line's GST.
+        if (takesBackCharged) {
+            const double units = std::fabs(r.quantity);
+            const double charged = Money::dollars(Money::cents(before.netPrice / before.noItems * units));
+            amounts.charge = r.charge < 0 ? -charged : charged;
+            amounts.gst = before.gstAmt / before.noItems * units;
+        }
         const LineValues v = lineValues(lineCase, amounts);
         const std::optional<QString> existing = joins ? std::optional<QString>(before.saleDesc) : std::nullopt;
         const KeyedText text = button ? KeyedText{buttonText(r, atCombo, existing), r.desc}
@@ -344,7 +358,8 @@ PostingResult LinePosting::PostEntries(const PostingRequest& r)
             line.fdesc = lineSecondLanguageText(r.item.fdesc);
         line.cashOut = 0;
         line.noItems = v.noItems;
-        line.unitPrice = atCombo ? combo.price : r.item.matPrice;
+        line.unitPrice = takesBackCharged ? before.unitPrice : atCombo ? combo.price : r.item.matPrice;
+        charge = amounts.charge;
         if (r.itemDisc > 0) {
             const double amount = r.charge - (r.taxExempt ? gst : 0);
             line.discount = r.itemDisc;
@@ -372,7 +387,7 @@ PostingResult LinePosting::PostEntries(const PostingRequest& r)
     res.oldQuantity = before.noItems;
     res.oldAmount = before.netPrice;
     res.amountPosted = line.netPrice;
-    res.displayAmount = Money::dollars(Money::cents(r.charge));
+    res.displayAmount = Money::dollars(Money::cents(charge));
 
     // Stock counters: the quantity of the posting.
     double sold = 0;
@@ -469,7 +484,7 @@ PostingResult LinePosting::specialLine(const PostingRequest& r)
     case SpecialLine::None:
         line.matCode = LineCode::Layby;
         line.saleDesc = LineText::Layby;
-        line.netPrice = r.charge - (r.taxExempt ? r.gst : 0);
+        line.netPrice = Money::dollars(Money::cents(r.charge - (r.taxExempt ? r.gst : 0)));
         line.gstAmt = (r.taxExempt || r.gstOff) ? 0 : r.gst;
         netDelta = line.netPrice;
         gstDelta = line.gstAmt;

@@ -1,5 +1,7 @@
 #include "pos/LineRules.h"
 
+#include "pos/Money.h"
+
 #include <cmath>
 
 namespace brindle::pos {
@@ -61,7 +63,7 @@ LineValues buttonValues(const LineCase& c, const LineAmounts& a)
         return v;
     }
     v.netPrice = c.added ? a.oldNet + a.charge : c.atComboPrice ? a.comboAmount : a.charge;
-    if (c.taxExempt)
+    if (c.taxExempt || c.gstOff)
         v.gstAmt = 0.0;
     else
         v.gstAmt = c.added ? a.oldGst + a.gst : a.gst;
@@ -72,7 +74,12 @@ LineValues buttonValues(const LineCase& c, const LineAmounts& a)
 
 LineValues lineValues(const LineCase& c, const LineAmounts& a)
 {
-    return c.path == PostingPath::Keyed ? keyedValues(c, a) : buttonValues(c, a);
+    LineValues v = c.path == PostingPath::Keyed ? keyedValues(c, a) : buttonValues(c, a);
+    // A line is charged to the cent (a tax-exempt line's charge less its
+    // GST included), so the docket's total is the sum of its lines as they
+    // are printed.
+    v.netPrice = Money::dollars(Money::cents(v.netPrice));
+    return v;
 }
 
 const EntrySteps& entrySteps(PostingPath path)

@@ -2,7 +2,9 @@
 // What a posted docket line carries, by the kind of posting: one table of
 // rules for the two roads a line takes onto a docket, the keyed entry (code
 // field, quantity and price fields, "Accept item") and the button sale
-// (item buttons and the weigh panel).  The two roads differ on purpose:
+// (item buttons and the weigh panel).  On both, a line of an item whose
+// group carries no GST carries none, as the docket header does (the reports
+// sum the lines' GST).  The two roads differ on purpose:
 //
 //   difference          keyed entry                    button sale
 //   ------------------  -----------------------------  ------------------------------
@@ -12,8 +14,6 @@
 //   tax exempt          sale: charge less its GST,      amount as charged, GST 0
 //                       GST not written; refund: the
 //                       same, negative
-//   group without GST   line GST 0                      line GST as charged (only the
-//                                                       header leaves it out)
 //   new refund text     "Return of " + description      "Return of " + description;
 //                       when the row has no text        an added line gets the
 //                                                       description
@@ -82,7 +82,7 @@ struct LineAmounts {
 };
 
 struct LineValues {
-    double netPrice = 0;             // NETPRICE
+    double netPrice = 0;             // NETPRICE, to the cent
     std::optional<double> gstAmt;    // GSTAMT; nullopt: left as it was
     double noItems = 0;              // NOITEMS
     bool writesTime = false;         // TIMESTR written

@@ -5,6 +5,7 @@
 #include "platform/Dialogs.h"
 #include "pos/CounterSession.h"
 #include "pos/DetailItems.h"
+#include "pos/DocketDiscount.h"
 #include "pos/EntryChecks.h"
 #include "pos/LineCommands.h"
 #include "pos/Refunds.h"
@@ -164,8 +165,9 @@ void SaleEntry::MatCodeEditChange(const QString& text)
     dDisc = price_.dDisc;
     dSpecAmt = price_.dSpecAmt;
     dNormUnit = price_.dNormUnit;
-    if (price_.gstOff)
-        s_.bGSTOff = *price_.gstOff;
+    // The item's own GST rule: none only when its group carries none (not
+    // what an entry cleared before it left behind).
+    s_.bGSTOff = price_.gstOff.value_or(false);
     if (bEditing || bDeleting || price_.loadDiscLimit)
         dStkDiscLimit = it.discLimit;
     bAdding = !bOverRide && !bEditing;
@@ -402,8 +404,12 @@ void SaleEntry::CalcBucketCharge(double total, double newUnits, const QString& c
         // The set's lines follow the entry once it is posted: an entry the
         // cashier changes or clears leaves them as they are.
         pendingSetReprice_.reset();
+        // The entry carries its share of the remainder (its normal units):
+        // the lines before it carry only what is left of it, so the same
+        // units cost the same in any order.
+        const int carried = int(std::max<qint64>(0, split.remainder - split.normalUnits));
         if (due)
-            pendingSetReprice_ = PendingSetReprice{split.existing, split.remainder, code, p, dBucketPrice};
+            pendingSetReprice_ = PendingSetReprice{split.existing, carried, code, p, dBucketPrice};
     } else if (due) {
         try {
             UpdateBucketItems(split.existing, split.remainder, code, p, dBucketPrice, deleting || bDeleting);
@@ -725,6 +731,14 @@ void SaleEntry::afterPosting(const PostingRequest& r, const PostingResult& resul
         }
     }
     repriceSetAfter(r, result);
+    priceMergedBreakLine(r, result);
+    // A docket discount or surcharge follows the lines under it when one of
+    // them is changed, voided or lowered; a new line comes after them.
+    if (!result.docketEmpty && (r.mode != PostingMode::Add || (result.added && result.netDelta < 0))) {
+        const std::optional<double> net = DocketDiscount(s_).followLines();
+        if (net && *net >= s_.dTotRefund)
+            s_.dTotRefund = *net >= 0 ? 0 : *net;
+    }
     if (s_.bRefund || givesMoneyBack(r))
         s_.UpdateSecLog(shell::SecLogPurpose::Refund);
 }
@@ -754,6 +768,37 @@ void SaleEntry::repriceSetAfter(const PostingRequest& r, const PostingResult& re
     } catch (const data::DataError& e) {
         platform::dialogs().error(QString::fromStdString(e.what()));
     }
+}
+
+void SaleEntry::priceMergedBreakLine(const PostingRequest& r, const PostingResult& result)
+{
+    if (r.mode != PostingMode::Add || !result.added || r.refund || r.perDisc || r.dollDisc || !bPriceBreaks
+        || r.special != SpecialLine::None)
+        return;
+    const double units = result.line.noItems;
+    const double unit = pos::GetJCUnitRate(breaks, units, r.item.matPrice);
+    if (unit <= 0)
+        return;
+    double amount = units * unit;
+    if (dDisc != 0)
+        amount -= amount * dDisc / 100;
+    const bool noGst = r.taxExempt || r.gstOff;
+    if (r.taxExempt)
+        amount -= s_.CalcGST(amount);
+    amount = Money::dollars(Money::cents(amount));
+    if (Money::cents(amount) == Money::cents(result.line.netPrice))
+        return;
+    try {
+        const double net = posting_.rewriteLineAmounts(
+            s_.dCurrSlipNo, {{result.line.tranCount, amount, noGst ? 0.0 : s_.CalcGST(amount)}});
+        s_.setDueText(Money::text(net));
+        if (s_.bLineDispOk)
+            s_.seams().lineDisplay.displayTextAt(0, 0, EntryText::TotalDue + s_.dueText());
+    } catch (const data::DataError& e) {
+        platform::dialogs().error(QString::fromStdString(e.what()));
+        s_.RefreshDueAmount();
+    }
+    ++postings_;
 }
 
 void SaleEntry::priceWholeSet(const QString& code, double normalPrice)

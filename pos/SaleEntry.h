@@ -252,6 +252,9 @@ private:
     // The set's lines re-priced after a line joined a set line or a set
     // line was voided.
     void repriceSetAfter(const PostingRequest& request, const PostingResult& result);
+    // A break item's entry that joined its line: the line priced at the
+    // quantity it now holds (10 then 2 are 12 at the price of 12).
+    void priceMergedBreakLine(const PostingRequest& request, const PostingResult& result);
     PostingRequest request(PostingMode mode) const;
     // A line of a negative quantity posted outside refund mode.
     bool givesMoneyBack(const PostingRequest& r) const;

@@ -1,5 +1,6 @@
 #include "pos/SetPricing.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace brindle::pos {
@@ -148,7 +149,7 @@ const std::vector<RepriceRow>& repricingTable()
         {C::No, C::Yes, C::Yes, Position::Last, F::RemainderNormal},
         {C::No, C::Yes, C::Yes, Position::Earlier, F::AllSet},
         {C::No, C::No, C::No, Position::Any, F::AllSet},
-        {C::No, C::No, C::Yes, Position::Last, F::AllNormal},
+        {C::No, C::No, C::Yes, Position::Last, F::RemainderNormal},
         {C::No, C::No, C::Yes, Position::Earlier, F::AllSet},
         {C::Yes, C::Any, C::No, Position::Any, F::AllSet},
         {C::Yes, C::Any, C::Yes, Position::Last, F::RemainderNormal},
@@ -176,8 +177,11 @@ double setLineAmount(SetFormula formula, double k, int r, double setPrice, doubl
         return k * setPrice;
     case SetFormula::AllNormal:
         return k * normalPrice;
-    case SetFormula::RemainderNormal:
-        return (k - r) * setPrice + r * normalPrice;
+    case SetFormula::RemainderNormal: {
+        // A line of fewer units than the remainder is all at the normal price.
+        const double normal = std::min<double>(k, r);
+        return (k - normal) * setPrice + normal * normalPrice;
+    }
     }
     return 0;
 }

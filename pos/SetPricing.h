@@ -26,6 +26,12 @@
 //    as they were.
 //  - A set row whose set size is below 1 is no set: the item sells at its
 //    normal price (the remainder "units mod set size" has no meaning).
+//  - A new entry carries its own normal units, the end of the remainder;
+//    the lines before it are re-priced with what is left of the remainder
+//    (none when the entry carries all of it), and the last of them carries
+//    that part at the normal price, the rest of its units at the set price.
+//    So the same units cost the same in any order: whole sets at the set
+//    price, the remainder at the normal price.
 //  - The re-pricing table leaves one row open: a line of the entered item
 //    that is not the last set line when the remainder is exactly 1 and more
 //    than one unit stands after the line.  Its units all come before the
@@ -107,7 +113,7 @@ struct SetLineFacts {
 enum class SetFormula {
     AllSet,          // k × S
     AllNormal,       // k × P
-    RemainderNormal, // (k − r) × S + r × P
+    RemainderNormal, // (k − r) × S + r × P; k × P when k is below r
 };
 
 // One row of the re-pricing table.

@@ -15,6 +15,8 @@
 //   till.item("APPLE", 2.00, {{"MATBUY", 1.00}, {"SUPPCODE", "FRU"}});
 //   till.sell("APPLE", 3);
 //   till.refund("APPLE", 1);
+//   till.itemDiscount("APPLE", 20);  // "Item disc", 20 %
+//   till.docketDiscount(pos::DiscountKind::Percent, 10);
 //   till.tender();                   // cash, the amount due
 //   till.on(QDate(2024, 3, 16));     // the next dockets on another day
 #include "day_fixture.h"
@@ -23,6 +25,8 @@
 #include "data/catalogue/DataFolder.h"
 #include "pos/CounterSession.h"
 #include "pos/DocketDiscount.h"
+#include "pos/LineCommands.h"
+#include "pos/LineDialogs.h"
 #include "pos/Refunds.h"
 #include "pos/SaleCompletion.h"
 #include "pos/SaleCompletionFlow.h"
@@ -32,6 +36,7 @@
 
 #include <cmath>
 #include <memory>
+#include <optional>
 
 namespace brindle::testing {
 
@@ -93,6 +98,44 @@ public:
     }
     // "Tax exempt" on the docket being rung up.
     void taxExempt() { EXPECT_TRUE(pos::DocketDiscount(counter()).toggleTaxExempt()); }
+    // A "CASH OUT" line of the amount, posted by the entry.
+    void cashOut(double amount)
+    {
+        pos::SaleEntry& e = counter().entry();
+        e.bCashOut = true;
+        e.dCharge = amount;
+        EXPECT_TRUE(e.UpDateEntry()) << "the counter did not take the cash out";
+    }
+    // "Docket discount" of a percentage or a dollar amount; false when the
+    // counter refused it.
+    bool docketDiscount(pos::DiscountKind kind, double value)
+    {
+        return pos::DocketDiscount(counter()).IncludeVoucherDiscount(kind, value);
+    }
+    // "Item disc" of a percentage on the docket's line of the code.
+    void itemDiscount(const QString& code, double percent)
+    {
+        pos::LineDialogs dialogs(counter(), {[percent](pos::QtyDiscount& d) {
+                                                 d.edDiscountChange(QString::number(percent));
+                                                 d.accept();
+                                             },
+                                             {}});
+        EXPECT_TRUE(dialogs.AdvSmoothButton10Click(line(code))) << "no discount on " << code.toStdString();
+    }
+    // "Void item" on the docket's line of the code.
+    void voidItem(const QString& code)
+    {
+        EXPECT_EQ(pos::LineCommands(counter()).voidItem(line(code)), pos::VoidOutcome::Voided)
+            << "the counter did not void " << code.toStdString();
+    }
+    // The docket's line of the code (the first).
+    std::optional<pos::DocketLine> line(const QString& code)
+    {
+        for (const pos::DocketLine& l : counter().lines())
+            if (l.matCode == code)
+                return l;
+        return std::nullopt;
+    }
     // A pay-out of the amount, stored by "Other tenders".
     void payOut(double amount, const QString& reason)
     {

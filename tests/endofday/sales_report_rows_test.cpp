@@ -218,6 +218,30 @@ TEST(CounterRows, TheMarginReportTakesOffTheGstTheLinesCarry)
     EXPECT_TRUE(layOutMargin(d).allTexts().contains("Value (excl G.S.T.) : 3.00"));
 }
 
+// Regression: "Item disc" on a GST-free item posted the line with 15 % GST
+// (0.70 on 5.40), and the margin report took it off the value.
+TEST(CounterRows, AnItemDiscountOnAGstFreeItemAddsNoGst)
+{
+    TestDay day;
+    day.insert("StckGrp.DBF", {{"COYCODE", 1}, {"STKGRP", "EXEMPT"}, {"STKSUBGRP", "NO"}});
+    CounterTill till(day);
+    till.item("STAMPS", 3.00, {{"STKGROUP", "EXEMPT"}});
+    till.sell("STAMPS", 2);
+    till.itemDiscount("STAMPS", 10);
+    const double slip = till.docket();
+    const std::optional<pos::DocketLine> line = till.line("STAMPS");
+    ASSERT_TRUE(line);
+    EXPECT_DOUBLE_EQ(line->netPrice, 5.40);
+    EXPECT_DOUBLE_EQ(line->gstAmt, 0);
+    EXPECT_DOUBLE_EQ(day.records(1).header(slip)->gstAmt, 0) << "the header agrees with its line";
+    till.tender();
+    data::sql::Connection db(day.dataDir);
+    const MarginData d = readMargin(db, day.dataDir, {{1, march(1), march(15), std::nullopt}, true});
+    ASSERT_EQ(d.items.groups.size(), 1u);
+    EXPECT_EQ(reportAmount(d.items.groups[0].value), "5.40");
+    EXPECT_EQ(reportAmount(d.items.groups[0].valueNoGst), "5.40");
+}
+
 TEST(CounterRows, TwoPackagesOnOneDocketReportAllTheirComponents)
 {
     // HAMPER holds 2 jars of JAM and 1 box of TEA; two hampers on one

@@ -57,6 +57,11 @@ inline const std::vector<BasketRow> kBaskets = {
     {"SetOfTwoAndOneMore", {{"SETA", "1"}, {"SETB", "1"}, {"SETA", "1"}}, "SETA 2 3.00; SETB 1 2.00", "5.00",
      {{"SETA", 18}}},
     {"ThreeOfOneMember", {{"SETA", "3"}}, "SETA 3 5.00", "5.00", {{"SETA", 17}}},
+    // Regression: keyed, the first line was put back at 2.00 while the
+    // entry carried the remainder too (5.50 and 8.50).
+    {"OneThenTwo", {{"SETA", "1"}, {"SETB", "2"}}, "SETA 1 1.50; SETB 2 3.50", "5.00", {{"SETB", 18}}},
+    {"OneThenFour", {{"SETA", "1"}, {"SETB", "4"}}, "SETA 1 1.50; SETB 4 6.50", "8.00", {{"SETB", 16}}},
+    {"TwoThenOne", {{"SETB", "2"}, {"SETA", "1"}}, "SETB 2 3.00; SETA 1 2.00", "5.00", {{"SETA", 19}}},
     {"ASetBesideAnotherItem", {{"SETA", "1"}, {"PLAIN", "1"}, {"SETB", "1"}},
      "SETA 1 1.50; PLAIN 1 2.50; SETB 1 1.50", "5.50", {{"PLAIN", 99}}},
     {"Package", {{"PACK", "1"}}, "PACK 1 12.00; PLAIN 1 0.00 in PACK 1; SERVICE 1 0.00 in PACK 1", "12.00",

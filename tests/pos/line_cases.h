@@ -12,6 +12,7 @@
 // to a sale line: it writes the refund a line of its own; the rows of a
 // refund added to a sale are the line rules' own.)
 #include "pos/LineRules.h"
+#include "pos/Money.h"
 #include "pos/SaleRecords.h"
 
 #include <QString>
@@ -33,6 +34,9 @@ inline constexpr double kComboUnits = 3;
 inline constexpr double kOldNet = 5.00;
 inline constexpr double kOldGst = kG / 2;
 inline constexpr double kOldQty = 1;
+// A line is charged to the cent: a tax-exempt line's charge less its GST
+// is rounded.
+inline double cent(double amount) { return pos::Money::dollars(pos::Money::cents(amount)); }
 
 struct LineExpect {
     double netPrice;
@@ -74,17 +78,18 @@ inline const std::vector<LineCaseRow> kLineCases = {
     {"SaleNewManual",               false, true,  false, false, false, false, false,
      {10.00, kG, 2, true},                     {10.00, kG, 2, false}},
     {"SaleNewTaxExempt",            false, false, true,  false, false, false, false,
-     {10.00 - kG, 0.0, 2, true},               {10.00, 0.0, 2, false}},
+     {cent(10.00 - kG), 0.0, 2, true},               {10.00, 0.0, 2, false}},
+    // Mend: a GST-free item's button line carried GST the header left out.
     {"SaleNewGroupWithoutGst",      false, false, false, true,  false, false, false,
-     {10.00, 0.0, 2, true},                    {10.00, kG, 2, false}},
+     {10.00, 0.0, 2, true},                    {10.00, 0.0, 2, false}},
     {"SaleAtComboPrice",            false, false, false, false, true,  false, false,
      {6.00, kG, 3, true},                      {6.00, kG, 3, false}},
     {"SaleAtComboPriceTaxExempt",   false, false, true,  false, true,  false, false,
-     {6.00 - kG, 0.0, 3, true},                {6.00, 0.0, 3, false}},
+     {cent(6.00 - kG), 0.0, 3, true},                {6.00, 0.0, 3, false}},
     {"SaleAdded",                   false, false, false, false, false, true,  false,
      {15.00, kOldGst + kG, 3, true},           {15.00, kOldGst + kG, 3, false}},
     {"SaleAddedTaxExempt",          false, false, true,  false, false, true,  false,
-     {15.00 - kG, std::nullopt, 3, true},      {15.00, 0.0, 3, false}},
+     {cent(15.00 - kG), std::nullopt, 3, true},      {15.00, 0.0, 3, false}},
     {"SaleAddedWhileChanging",      false, false, false, false, false, true,  true,
      {10.00, kG, 2, true},                     {15.00, kOldGst + kG, 3, false}},
     {"RefundNew",                   true,  false, false, false, false, false, false,
@@ -93,9 +98,9 @@ inline const std::vector<LineCaseRow> kLineCases = {
      {-10.00, -kG, 2, true},                   {-10.00, -kG, 2, false}},
     // Mend: a tax-exempt refund gives back what the tax-exempt sale charged.
     {"RefundNewTaxExempt",          true,  false, true,  false, false, false, false,
-     {-(10.00 - kG), 0.0, 2, true},            {-10.00, 0.0, 2, false}},
+     {-cent(10.00 - kG), 0.0, 2, true},            {-10.00, 0.0, 2, false}},
     {"RefundNewManualTaxExempt",    true,  true,  true,  false, false, false, false,
-     {-(10.00 - kG), 0.0, 2, true},            {-10.00, 0.0, 2, false}},
+     {-cent(10.00 - kG), 0.0, 2, true},            {-10.00, 0.0, 2, false}},
     {"RefundNewGroupWithoutGst",    true,  false, false, true,  false, false, false,
      {-10.00, 0.0, 2, true},                   {-10.00, 0.0, 2, false}},
     {"RefundAddedToSale",           true,  false, false, false, false, true,  false,

@@ -167,6 +167,34 @@ TEST(LineDialogs, ItemDiscountPostsTheChangeAndLogsIt)
     EXPECT_FALSE(counter->entry().bEditing);
 }
 
+// Regression: "Item disc" on a GST-free item posted the line with the
+// lane's 15 % (0.70 on 5.40), and an item keyed after a GST-free entry was
+// cleared took that entry's rule (no GST on a plain loaf).
+TEST(LineDialogs, EveryRoadTakesTheItemsOwnGstRule)
+{
+    FixtureShop shop;
+    auto counter = shop.openCounter();
+    ASSERT_TRUE(sell(*counter, "NOGST", "2"));   // 6.00
+    LineDialogs dialogs(*counter, {[](QtyDiscount& d) {
+                                       d.edDiscountChange("10");
+                                       d.accept();
+                                   },
+                                   {}});
+    ASSERT_TRUE(dialogs.AdvSmoothButton10Click(counter->lines().at(0)));
+    ASSERT_EQ(counter->lines().size(), 1u);
+    EXPECT_DOUBLE_EQ(counter->lines()[0].netPrice, 5.40);
+    EXPECT_DOUBLE_EQ(counter->lines()[0].gstAmt, 0);
+    EXPECT_DOUBLE_EQ(counter->records().header(counter->dCurrSlipNo)->gstAmt, 0);
+
+    SaleEntry& e = counter->entry();
+    e.MatCodeEditChange("NOGST");
+    e.CancelSale();   // "Clear fields F5"
+    ASSERT_TRUE(sell(*counter, "PLAIN", "1"));
+    ASSERT_EQ(counter->lines().size(), 2u);
+    EXPECT_NEAR(counter->lines()[1].gstAmt, 2.50 * 15 / 115, 1e-9);
+    EXPECT_NEAR(counter->records().header(counter->dCurrSlipNo)->gstAmt, 2.50 * 15 / 115, 1e-9);
+}
+
 // Mend: a line discount is held to the cashier's limit, as the accept key.
 TEST(LineDialogs, ItemDiscountOverTheLimitIsRefused)
 {

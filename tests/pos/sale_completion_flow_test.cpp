@@ -678,6 +678,56 @@ TEST(DocketDiscount, ALineThatCannotBeWrittenTakesTheHeaderBack)
     EXPECT_FALSE(sale.lane.purposes().contains(DiscountText::Approved));
 }
 
+// Regression: the discount worked on the total due, cash out included (5.00
+// off 10.00 of goods beside 40.00 of cash out), and a dollar discount above
+// the goods was taken.
+TEST(DocketDiscount, WorksOnTheGoodsAlone)
+{
+    const struct {
+        const char* name;
+        bool payOut;   // a pay-out docket, else 10.00 of goods and 40.00 of cash out
+        DiscountKind kind;
+        double value;
+        QString refusal;
+        double line;
+        double total;
+    } cases[] = {
+        {"TenPercent", false, DiscountKind::Percent, 10, {}, -1, 49},
+        {"AllTheGoods", false, DiscountKind::Dollar, 10, {}, -10, 40},
+        {"DollarsAboveTheGoods", false, DiscountKind::Dollar, 30, DiscountText::OverGoods, 0, 50},
+        {"PayOut", true, DiscountKind::Percent, 10, DiscountText::NoGoods, 0, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Sale sale;
+        SaleEntry& e = sale.counter->entry();
+        if (c.payOut) {
+            CounterRefunds(*sale.counter).PayOut();
+            sale.lane.fakes.prompts.payOutReasons.push_back("Milk");
+            e.dCharge = 20;
+        } else {
+            sale.addLine(10);
+            e.bCashOut = true;
+            e.dCharge = 40;
+        }
+        ASSERT_TRUE(e.UpDateEntry());
+        const double slip = sale.counter->dCurrSlipNo;
+        const size_t before = sale.counter->records().lines(slip).size();
+        sale.lane.dialogs.clearRecord();
+        EXPECT_EQ(DocketDiscount(*sale.counter).IncludeVoucherDiscount(c.kind, c.value), c.refusal.isEmpty());
+        const auto lines = sale.counter->records().lines(slip);
+        if (c.refusal.isEmpty()) {
+            ASSERT_EQ(lines.size(), before + 1);
+            EXPECT_DOUBLE_EQ(lines.back().netPrice, c.line);
+        } else {
+            EXPECT_EQ(lines.size(), before);
+            EXPECT_EQ(sale.lane.dialogs.texts(), QStringList{c.refusal});
+        }
+        EXPECT_NEAR(sale.counter->records().header(slip)->netAmt, c.total, 1e-9);
+        EXPECT_EQ(sale.counter->dueText(), Money::text(c.total));
+    }
+}
+
 TEST(DocketDiscount, AStoredDocketUnderReviewIsLeftAlone)
 {
     Sale sale;

@@ -92,7 +92,10 @@ TEST(MultiItemSet, RepricingTableRows)
         {"other, removing, R, last", false, true, 1, 4, 4, (k - 1) * S + 1 * P},
         {"other, removing, R, earlier", false, true, 1, 4, 2, k * S},
         {"other, adding, R 0", false, false, 0, 6, 2, k * S},
-        {"other, adding, R, last", false, false, 1, 4, 4, k * P},
+        // Mend: the last line before a new entry carries the remainder
+        // left to it, not all its units at the normal price.
+        {"other, adding, R, last", false, false, 1, 4, 4, (k - 1) * S + 1 * P},
+        {"other, adding, R of all k, last", false, false, 2, 5, 5, k * P},
         {"other, adding, R, earlier", false, false, 1, 4, 2, k * S},
         {"same, R 0", true, false, 0, 6, 2, k * S},
         {"same, R, last", true, true, 1, 4, 4, (k - 1) * S + 1 * P},
@@ -112,6 +115,8 @@ TEST(MultiItemSet, RepricingTableRows)
         EXPECT_DOUBLE_EQ(setLineAmount(repricingFormula(f), k, c.r, S, P), c.amount);
     }
     EXPECT_EQ(repricingTable().size(), 12u);
+    // A line of fewer units than the remainder is all at the normal price.
+    EXPECT_DOUBLE_EQ(setLineAmount(SetFormula::RemainderNormal, 1, 2, S, P), P);
 }
 
 TEST(MultiItemSet, RepricingIsDueByThePartsConditions)
@@ -332,6 +337,27 @@ TEST(PriceBreaks, TheCounterChargesTheBreakPriceByQuantity)
     EXPECT_DOUBLE_EQ(counter->lines()[0].netPrice, 11.40);
     EXPECT_DOUBLE_EQ(counter->lines()[0].noItems, 3);
     EXPECT_FALSE(e.bPriceBreaks);
+}
+
+// Regression: 10 and then 2 joined one line of 12 charged 10 at 3.50 and 2
+// at 3.80 (42.60); twelve sell at the price of twelve.
+TEST(PriceBreaks, AJoinedLineIsPricedAtItsQuantity)
+{
+    FixtureShop shop;
+    auto counter = shop.openCounter();
+    SaleEntry& e = counter->entry();
+    for (const char* q : {"10", "2"}) {
+        e.MatCodeEditChange("BREAK");
+        e.setNoUnitsText(q);
+        ASSERT_TRUE(e.UpDateEntry()) << q;
+    }
+    ASSERT_EQ(counter->lines().size(), 1u);
+    EXPECT_DOUBLE_EQ(counter->lines()[0].noItems, 12);
+    EXPECT_DOUBLE_EQ(counter->lines()[0].netPrice, 42.00);
+    EXPECT_NEAR(counter->lines()[0].gstAmt, 42.00 * 15 / 115, 1e-9);
+    EXPECT_DOUBLE_EQ(counter->records().header(counter->dCurrSlipNo)->netAmt, 42.00);
+    EXPECT_EQ(counter->dueText(), "42.00");
+    EXPECT_DOUBLE_EQ(shop.inStock("BREAK"), 48);
 }
 
 // Regression: part of a unit of a break item was priced 0.00 and posted,
