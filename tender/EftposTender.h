@@ -201,6 +201,9 @@ private:
     // is unknown.
     void giveUpPurchase();
     void foldResult(double amount, bool accepted);
+    // The amount fields take no entry while a request sent may still be
+    // approved.
+    void lockWhileOut();
     void reverse();
     void keepPaidAndClose();
     void failureButtons();
@@ -220,9 +223,19 @@ private:
     bool formClosed_ = false;
     bool holdClose_ = false;   // a close asked for while an approval is folded
     bool notifyPending_ = false;
-    // The card part (without the cash-out) of the request with the
-    // terminal, as it was sent: what its approval records as paid.
-    std::optional<double> chargedCard_;
+    // The request with the terminal, as it was sent: what its approval
+    // records as paid, whatever the fields hold by then.
+    struct Charge {
+        double card = 0;      // the card part, without the cash-out
+        double cashOut = 0;   // the cash-out that went with it
+        double other = 0;     // the cash or coupon part beside it
+    };
+    std::optional<Charge> charged_;
+    // What the approved requests of this tender took from the card (card
+    // parts and cash-outs), and the cash-outs among them: a reversal gives
+    // back the first, the result's dCashOut is the second.
+    double cardCharged_ = 0;
+    double cashOutPaid_ = 0;
     std::shared_ptr<int> alive_ = std::make_shared<int>(0);
 };
 

@@ -107,6 +107,9 @@ public:
     bool running() const { return pid_ > 0; }
     // The records the client took (read back from its log file).
     QList<QByteArray> taken() const;
+    // ReadBeforeWithdrawal: the client has read the request (and waits for
+    // the lane to withdraw it).
+    bool hasRead() const;
 
 private:
     QString folder_;
