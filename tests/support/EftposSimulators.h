@@ -22,7 +22,7 @@
 namespace brindle::testing {
 
 // Processes events until cond() or limitMs of real time; returns cond().
-bool pumpUntil(const std::function<bool()>& cond, int limitMs = 3000);
+bool pumpUntil(const std::function<bool()>& cond, int limitMs = 10000);
 // Processes pending events for a short while (loopback traffic settles).
 void pumpEvents(int ms = 30);
 

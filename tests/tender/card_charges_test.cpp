@@ -101,10 +101,7 @@ struct Rig {
     }
     bool settled(EftposTender& s)
     {
-        return pumpUntil([&] {
-            lane.step(1000);
-            return !s.timerActive() || s.closed();
-        });
+        return lane.settle([&] { return !s.timerActive() || s.closed(); }, 1000);
     }
 
     LinkLane lane;

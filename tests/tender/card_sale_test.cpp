@@ -291,12 +291,7 @@ TEST_P(TerminalProgram, DeclinesHoldsAndApprovesOnCommand)
                          terminal.settings.value("MERCHID"));
     ASSERT_TRUE(s->bEFTPOSOn) << terminal.output.toStdString();
     const auto until = [&](const std::function<bool()>& done) {
-        return pumpUntil(
-            [&] {
-                lane.step(interval);
-                return done() || s->closed();
-            },
-            8000);
+        return lane.settle([&] { return done() || s->closed(); }, interval);
     };
 
     terminal.command("decline");
@@ -336,10 +331,7 @@ TEST(TerminalProgramDps, LinkDroppedThenApprovedIsFoundByTheLastTransaction)
     terminal.process.write("drop\n");
     ASSERT_TRUE(terminal.waitFor("link dropped"));
     terminal.command("approve");
-    ASSERT_TRUE(pumpUntil([&] {
-        lane.step(1000);
-        return s->closed();
-    }, 8000)) << s->edMessage.toStdString();
+    ASSERT_TRUE(lane.settle([&] { return s->closed(); }, 1000)) << s->edMessage.toStdString();
     EXPECT_DOUBLE_EQ(s->amounts.dAmtPaid, 10);
     EXPECT_TRUE(terminal.waitFor("last transaction asked for"));
     EXPECT_EQ(terminal.output.count("card request"), 1) << "the purchase is never sent again";

@@ -376,10 +376,7 @@ protected:
     // thread; the lane's clock moves a tick at a time).
     bool settle(EftposTender& s, const std::function<bool()>& done)
     {
-        return pumpUntil([&] {
-            lane.step(rig->intervalMs());
-            return done() || s.closed();
-        }, 5000);
+        return lane.settle([&] { return done() || s.closed(); }, rig->intervalMs());
     }
 
     LinkLane lane;
@@ -765,14 +762,13 @@ TEST(DpsTender, InterruptedSignatureIsAskedForFirst)
     DpsLane d;
     pos::editDocketHeader(d.lane.records, d.lane.slipNo, [](pos::DocketHeader& h) { h.linkCode = "SIG"; });
     const QString slip = QString::number(d.lane.slipNo);
-    d.respond = [&](const QByteArray& r) -> QByteArray {
-        return r.contains("LastReceipt") ? brindle::testing::dpsResult("SIG ACCEPTED", {}, {}, slip) : QByteArray();
-    };
     // Nothing typed over the prefilled amount: the question is asked at
-    // activation and the pinpad stays off until its answer.
+    // activation and the pinpad stays off until its answer (held back by
+    // the client until the test has looked).
     auto s = d.lane.screen("Payment Express", d.config, "LANE1");
-    EXPECT_FALSE(s->amounts.toPinpadEnabled);
     EXPECT_TRUE(d.received("LastReceipt"));
+    EXPECT_FALSE(s->amounts.toPinpadEnabled);
+    d.terminal.send(brindle::testing::dpsResult("SIG ACCEPTED", {}, {}, slip));
     ASSERT_TRUE(pumpUntil([&] { return s->closed(); }));
     EXPECT_DOUBLE_EQ(s->amounts.dAmtPaid, 10) << "the docket's signed payment settles it";
 }
@@ -1103,10 +1099,7 @@ TEST(NzEftposTender, SignatureApprovalPrintsItsReceipt)
     auto s = lane.screen("NZEFTPOS", folder + "/", {});
     s->amounts.setText(1, "10.00");
     s->BitBtn3Click();
-    ASSERT_TRUE(pumpUntil([&] {
-        lane.step(150);
-        return s->closed();
-    }));
+    ASSERT_TRUE(lane.settle([&] { return s->closed(); }, 150));
     EXPECT_TRUE(s->bSigReq);
     ASSERT_EQ(lane.printers.driver().jobs.size(), 1u) << "printed all the same, on the default printer";
     EXPECT_TRUE(brindle::testing::pdfText(lane.printers.driver().jobs[0].pdf).contains("SIGN BELOW"));
