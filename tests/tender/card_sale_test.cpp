@@ -76,7 +76,7 @@ struct SimulatorProcess {
     SimulatorProcess(const QString& protocol, const QString& folder)
     {
         process.start(QStringLiteral(BRINDLE_EFTPOS_SIMULATOR), {protocol, "--folder", folder});
-        EXPECT_TRUE(process.waitForStarted(5000));
+        EXPECT_TRUE(process.waitForStarted(30000));
         EXPECT_TRUE(waitFor("ready")) << output.toStdString();
         for (const QByteArray& line : output.split('\n')) {
             const qsizetype eq = line.indexOf('=');
@@ -98,12 +98,14 @@ struct SimulatorProcess {
     // Reads the program's output (running the event loop) until it holds text.
     bool waitFor(const QByteArray& text)
     {
+        // (A bound for a program that starts or answers slowly on a busy
+        // machine, never a wait that must run out.)
         return pumpUntil(
             [&] {
                 output += process.readAllStandardOutput();
                 return output.contains(text);
             },
-            5000);
+            30000);
     }
     QProcess process;
     QByteArray output;

@@ -317,7 +317,13 @@ struct SmartConnectRig : Rig {
         case Answer::Silent: delay = 600000; break;
         case Answer::Garbled: body = "<html>Bad gateway</html>"; break;
         }
-        server = std::make_unique<HttpsTestServer>(std::deque<HttpsTestServer::Answer>{{200, body, delay}});
+        serve(lane, body, delay);
+    }
+    // The service answers the card request with body after delayMs; the
+    // lane trusts its test CA.
+    void serve(LinkLane& lane, const QByteArray& body, int delayMs)
+    {
+        server = std::make_unique<HttpsTestServer>(std::deque<HttpsTestServer::Answer>{{200, body, delayMs}});
         QFile ini(lane.programDir + "/brindle.ini");
         ini.open(QIODevice::WriteOnly);
         ini.write("[SmartConnect]\r\nCAFile=" + server->caFile().toUtf8() + "\r\n");
@@ -586,12 +592,7 @@ TEST(SmartConnectTender, LateApprovalAfterCancelIsKeptAsPaid)
 {
     LinkLane lane;
     SmartConnectRig rig;
-    rig.server = std::make_unique<HttpsTestServer>(std::deque<HttpsTestServer::Answer>{
-        {200, R"({"data":{"TransactionResult":"OK-ACCEPTED"}})", 300}});
-    QFile ini(lane.programDir + "/brindle.ini");
-    ini.open(QIODevice::WriteOnly);
-    ini.write("[SmartConnect]\r\nCAFile=" + rig.server->caFile().toUtf8() + "\r\n");
-    ini.close();
+    rig.serve(lane, R"({"data":{"TransactionResult":"OK-ACCEPTED"}})", 300);
     auto s = lane.screen("SmartConnect", rig.ocxLoc(), {});
     s->amounts.setText(1, "10.00");
     s->BitBtn3Click();
@@ -623,11 +624,7 @@ TEST(SmartConnectTender, AnApprovalBesideAStatusIsNeverATryAgain)
         SmartConnectRig rig;
         const QByteArray body =
             QByteArray(R"({"data":{"TransactionResult":"OK-ACCEPTED","Status":")") + c.status + "\"}}";
-        rig.server = std::make_unique<HttpsTestServer>(std::deque<HttpsTestServer::Answer>{{200, body, 0}});
-        QFile ini(lane.programDir + "/brindle.ini");
-        ini.open(QIODevice::WriteOnly);
-        ini.write("[SmartConnect]\r\nCAFile=" + rig.server->caFile().toUtf8() + "\r\n");
-        ini.close();
+        rig.serve(lane, body, 0);
         auto s = lane.screen("SmartConnect", rig.ocxLoc(), {});
         s->amounts.setText(1, "10.00");
         s->BitBtn3Click();
