@@ -42,6 +42,13 @@ void SerialTenderCopy::awaitResult()
     recovering_ = -1;
 }
 
+void SerialTenderCopy::resumeWaiting()
+{
+    host->trace(QStringLiteral("the request before has no result yet: waited on again"));
+    host->setTerminalMessages(QStringLiteral("The terminal has the last request."), QStringLiteral("Please wait....."));
+    host->startPoll();
+}
+
 void SerialTenderCopy::settled()
 {
     awaiting_ = false;

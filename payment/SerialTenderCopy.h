@@ -9,7 +9,10 @@
 // until it is acknowledged; a VXLink answer naming the request's id).
 // When the port does not come back, or the answer settles nothing, the
 // result is reported unknown; a result of the request that comes later
-// still counts.  The request itself is never sent again.
+// still counts.  The request itself is never sent again, and no second one
+// goes out while it has no result: "To pinpad" waits on it again (the
+// results of a line name no request, or an earlier one, so a second
+// request would take the first one's answer for its own).
 #include "payment/ProviderCopy.h"
 #include "payment/SerialLink.h"
 
@@ -24,8 +27,9 @@ public:
     bool reopenPort() override;
     void disconnect() override;
     bool awaiting() const override { return awaiting_; }
-    // A result that still comes is not taken (for this or a later request).
-    void abandon() override { settled(); }
+    // The screen gave up waiting: the request stays this docket's, so a
+    // result that still comes counts, and "To pinpad" waits on it again.
+    void abandon() override {}
 
 protected:
     // Bytes have arrived in line_.buffer().
@@ -38,6 +42,9 @@ protected:
 
     // A request went out: its result is awaited.
     void awaitResult();
+    // "To pinpad" while a request sent before still has no result: no
+    // second one; the screen waits on the first again.
+    void resumeWaiting();
     // The awaited result came (or nothing is awaited any more).
     void settled();
     bool recovering() const { return recovering_ >= 0; }

@@ -94,6 +94,7 @@ EftposTender::EftposTender(EftposProvider& provider, pos::SaleRecords& records, 
 {
     timer_ = platform::appClock().createTimer(1000, [this] {
         DPSTimerTimer();
+        lockWhileOut();
         if (onChanged)
             onChanged();
     });
@@ -118,7 +119,12 @@ void EftposTender::startPoll()
         timer_->start();
     notify();
 }
-void EftposTender::stopPoll() { timer_->stop(); notify(); }
+void EftposTender::stopPoll()
+{
+    timer_->stop();
+    lockWhileOut();
+    notify();
+}
 
 void EftposTender::notify()
 {
@@ -246,8 +252,9 @@ double EftposTender::GetEFTPOSAmount()
     const QString& code = amounts.sPayType;
     if (amounts.bIsRefund)
         return amounts.dRefundAmt;
+    // In whole cents, as the approval records them.
     if (code == Tender::Eftpos || code == Tender::CreditCard)
-        return amount::fieldValue(amounts.Edit1) + amounts.dTotCashOut;
+        return toCents(amount::fieldValue(amounts.Edit1)) + toCents(amounts.dTotCashOut);
     if (code == Tender::CashEftpos) {
         const double card = amount::fieldValue(amounts.Edit2);
         if (c(card) >= c(amounts.dTotal)) {
@@ -255,10 +262,10 @@ double EftposTender::GetEFTPOSAmount()
             platform::dialogs().showMessage(EftposText::TooLarge);
             return 0;
         }
-        return card + amounts.dTotCashOut;
+        return toCents(card) + toCents(amounts.dTotCashOut);
     }
     if (code == Tender::EftCoupon)
-        return amount::fieldValue(amounts.Edit2);
+        return toCents(amount::fieldValue(amounts.Edit2));
     return 0;
 }
 
@@ -268,11 +275,12 @@ bool EftposTender::SelectEFTPOSProcess(const QString& type, double& amount)
         return true;
     EftposTenderRequest request;
     request.type = type;
-    request.amount = amount;
-    request.cashOut = amounts.dTotCashOut;
-    request.refund = amounts.bIsRefund;
+    // The terminal is asked for whole cents: what an approval records.
     request.amountCents = Money::cents(amount);
-    request.cashOutCents = Money::cents(amounts.dTotCashOut);
+    request.cashOutCents = amounts.bIsRefund ? 0 : Money::cents(amounts.dTotCashOut);
+    request.amount = Money::dollars(request.amountCents);
+    request.cashOut = Money::dollars(request.cashOutCents);
+    request.refund = amounts.bIsRefund;
     request.slipNo = dCurrSlipNo;
     request.tenderCode = amounts.sPayType;
     trace(QStringLiteral("send %1 %2").arg(amounts.sPayType, f(amount)));
@@ -306,10 +314,11 @@ void EftposTender::BitBtn3Click()
     if (!valid)
         return;
     const QString& code = amounts.sPayType;
+    const bool twoAmounts = code == Tender::CashEftpos || code == Tender::EftCoupon;
     double card = 0;
     if (code == Tender::Eftpos || code == Tender::CreditCard)
         card = amount::fieldValue(amounts.Edit1);
-    else if ((code == Tender::CashEftpos || code == Tender::EftCoupon) && !amounts.Edit2.trimmed().isEmpty())
+    else if (twoAmounts && !amounts.Edit2.trimmed().isEmpty())
         card = amount::fieldValue(amounts.Edit2);
     if (card == 0) {
         beeps(1);
@@ -330,11 +339,16 @@ void EftposTender::BitBtn3Click()
     double amount = GetEFTPOSAmount();
     cancelPending = false;
     // What the terminal is asked for is what an approval records, whatever
-    // the fields hold by the time it comes.
-    chargedCard_ = amounts.bIsRefund ? amount : card;
+    // the fields hold by the time it comes; the amount fields stay locked
+    // while it is out.
+    Charge charge;
+    charge.card = toCents(amounts.bIsRefund ? amount : card);
+    charge.cashOut = amounts.bIsRefund ? 0 : toCents(amounts.dTotCashOut);
+    charge.other = twoAmounts && c(amounts.dAmtPaid) == 0 ? toCents(amount::fieldValue(amounts.Edit1)) : 0;
+    charged_ = charge;
     bSaveOk = amount != 0 && SelectEFTPOSProcess(type, amount);
     if (!bSaveOk)
-        chargedCard_.reset();
+        charged_.reset();
     // SmartConnect answers off the window's thread: its wait runs on the
     // same timer (and give-up) as the others', unless it answered at once.
     if (bSaveOk && !closed() && (iEFTPOSProvNo != kSmartConnect || provider_.tenderAwaiting())) {
@@ -344,6 +358,14 @@ void EftposTender::BitBtn3Click()
         if (iEFTPOSProvNo == kDps)
             bCanExit = false;
     }
+    lockWhileOut();
+}
+
+void EftposTender::lockWhileOut()
+{
+    // Until its answer is folded (a give-up leaves the purchase possibly
+    // approved later): "To pinpad" again asks for the same amounts.
+    amounts.fieldsLocked = charged_.has_value() && !closed();
 }
 
 // ---- the poll tick ----
@@ -535,10 +557,20 @@ void EftposTender::foldResult(double amount, bool accepted)
             clearEnabled = cancelEnabled = false;
         close(true);
     };
-    // The card part the terminal was asked for (the fields may have been
+    // The request the terminal was asked for (the fields may have been
     // changed while it was with the terminal).
-    const double card = chargedCard_ ? *chargedCard_ : amount::fieldValue(a.Edit1);
-    chargedCard_.reset();
+    const std::optional<Charge> charge = charged_;
+    charged_.reset();
+    lockWhileOut();
+    const double card = charge ? charge->card : single ? amount::fieldValue(a.Edit1) : amount;
+    if (accepted) {
+        // Every approved charge is recorded: the card parts and cash-outs
+        // it took, whatever comes after.
+        const double cashOutTaken = charge ? charge->cashOut : a.dTotCashOut;
+        cardCharged_ = toCents(cardCharged_ + card + cashOutTaken);
+        cashOutPaid_ = toCents(cashOutPaid_ + cashOutTaken);
+        a.dCashOut = cashOutPaid_;
+    }
     if (accepted && !Tender::hasTwoAmounts(code)) {
         if (single) {
             SetSaleType(true);
@@ -562,7 +594,8 @@ void EftposTender::foldResult(double amount, bool accepted)
         a.edit1Enabled = false;
         a.cashOutEnabled = false;
         a.addCashOutVisible = false;
-        a.dAmtPaid = a.dAmtPaid != 0 ? a.dAmtPaid + amount : amount + amount::fieldValue(a.Edit1);
+        const double other = charge ? charge->other : amount::fieldValue(a.Edit1);
+        a.dAmtPaid = toCents(a.dAmtPaid != 0 ? a.dAmtPaid + card : card + other);
         SetSaleType(true);
         const double bal = a.dTotal - a.dAmtPaid;
         a.Label4 = QStringLiteral("Balance to pay: ") + f(bal) + QStringLiteral(". ") + QStringLiteral("Paid so far:")
@@ -725,7 +758,7 @@ void EftposTender::Button13Click()
 
 void EftposTender::keepPaidAndClose()
 {
-    platform::dialogs().showMessage(EftposText::keptPaid(amounts.dAmtPaid));
+    platform::dialogs().showMessage(EftposText::keptPaid(cardCharged_));
     amounts.bTranOk = amounts.bAccept = true;
     close(true);
 }
@@ -735,7 +768,7 @@ void EftposTender::reverse()
     bPrinted = false;
     bReverseTran = true;
     bCancelling = false;
-    trace(QStringLiteral("reverse %1").arg(f(amounts.dAmtPaid)));
+    trace(QStringLiteral("reverse %1").arg(f(cardCharged_)));
     if (!provider_.tenderReverse()) {
         bReverseTran = false;
         keepPaidAndClose();
@@ -781,10 +814,11 @@ void EftposTender::reversalResult(bool wasReversed)
     notify();
     timer_->stop();
     bReverseTran = false;
-    const double part = amounts.dAmtPaid;
+    const double part = cardCharged_;
     if (wasReversed) {
         platform::dialogs().showMessage(EftposText::reversed(part));
         amounts.dAmtPaid = 0;
+        cardCharged_ = cashOutPaid_ = amounts.dCashOut = 0;
         amounts.bTranOk = amounts.bAccept = false;
         close(false);
     } else {
@@ -820,7 +854,12 @@ void EftposTender::close(bool accepted)
         return;
     amounts.bAccept = accepted;
     amounts.closed = true;
+    // The cash-out given is the one the approved requests took (the field
+    // was emptied for a second part, and read again at its send).
+    if (accepted && Tender::isCard(amounts.sPayType))
+        amounts.dCashOut = cashOutPaid_;
     timer_->stop();
+    lockWhileOut();
 }
 
 void EftposTender::FormClose()
@@ -848,18 +887,21 @@ double EftposTender::cardAmount()
     TenderAmounts& a = amounts;
     const QString& code = a.sPayType;
     if (code == Tender::Eftpos || code == Tender::CreditCard)
-        return chargedCard_ ? *chargedCard_ : amount::fieldValue(a.bIsCashOut ? a.CashOutEdit : a.Edit1);
+        return charged_ ? charged_->card : amount::fieldValue(a.bIsCashOut ? a.CashOutEdit : a.Edit1);
     if (code == Tender::EftCoupon || code == Tender::CashEftpos) {
-        if (code == Tender::CashEftpos && a.dCashPaid == 0 && amount::fieldValue(a.Edit1) != 0)
-            a.dCashPaid = amount::fieldValue(a.Edit1);
-        return chargedCard_ ? *chargedCard_ : amount::fieldValue(a.Edit2);
+        const double other = charged_ ? charged_->other : amount::fieldValue(a.Edit1);
+        if (code == Tender::CashEftpos && a.dCashPaid == 0 && other != 0)
+            a.dCashPaid = other;
+        return charged_ ? charged_->card : amount::fieldValue(a.Edit2);
     }
     return 0;
 }
 
 qint64 EftposTender::amountPaidCents() const
 {
-    return Money::cents(amounts.dAmtPaid);
+    // What the card was charged: a cash or coupon part beside it never
+    // went through the terminal, a cash-out did.
+    return Money::cents(cardCharged_);
 }
 
 void EftposTender::reprintDone()
@@ -870,10 +912,9 @@ void EftposTender::reprintDone()
 
 void EftposTender::cashOutTaken()
 {
-    if (amounts.dTotCashOut != 0) {
-        amounts.dCashOut = amounts.dTotCashOut;
-        amounts.dTotCashOut = 0;
-    }
+    // The approval folded the cash-out it took into cashOutPaid_.
+    amounts.dTotCashOut = 0;
+    amounts.dCashOut = cashOutPaid_;
 }
 
 void EftposTender::pinpadChoices(const QString& yes, const QString& no, bool manual)
@@ -899,6 +940,7 @@ void EftposTender::resultUnknown()
 {
     notify();
     timer_->stop();
+    lockWhileOut();
     i = 0;
     cancelPending = false;
     bReverseTran = false;

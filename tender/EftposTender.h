@@ -212,6 +212,9 @@ private:
     bool stampHeader(double tendered);
     // TENDERED as the stamp writes it, from the fields as they stand.
     double stampedTendered() const;
+    // The amount fields take no entry while a request sent may still be
+    // approved.
+    void lockWhileOut();
     void reverse();
     void keepPaidAndClose();
     void failureButtons();
@@ -231,11 +234,21 @@ private:
     bool formClosed_ = false;
     bool holdClose_ = false;   // a close asked for while an approval is folded
     bool notifyPending_ = false;
-    // The card part (without the cash-out) of the request with the
-    // terminal, as it was sent: what its approval records as paid.
-    std::optional<double> chargedCard_;
     bool folding_ = false;
     std::optional<double> stampWanted_;   // TENDERED of a stamp asked for while folding
+    // The request with the terminal, as it was sent: what its approval
+    // records as paid, whatever the fields hold by then.
+    struct Charge {
+        double card = 0;      // the card part, without the cash-out
+        double cashOut = 0;   // the cash-out that went with it
+        double other = 0;     // the cash or coupon part beside it
+    };
+    std::optional<Charge> charged_;
+    // What the approved requests of this tender took from the card (card
+    // parts and cash-outs), and the cash-outs among them: a reversal gives
+    // back the first, the result's dCashOut is the second.
+    double cardCharged_ = 0;
+    double cashOutPaid_ = 0;
     std::shared_ptr<int> alive_ = std::make_shared<int>(0);
 };
 

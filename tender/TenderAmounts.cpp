@@ -274,7 +274,7 @@ bool TenderAmounts::EditKeyPress(int field, QChar key, int caret)
 void TenderAmounts::NumberBtnClick(int index)
 {
     static const char* const keys[] = {"7", "8", "9", "C", "4", "5", "6", "+1", "1", "2", "3", "-1", "0", "."};
-    if (index < 0 || index > 13)
+    if (index < 0 || index > 13 || fieldsLocked)
         return;
     const QString key = QString::fromLatin1(keys[index]);
     guarded([&] {
@@ -331,6 +331,8 @@ void TenderAmounts::ChangeCashoutValue(const QString& key)
 
 void TenderAmounts::quickValue(double amount)
 {
+    if (fieldsLocked)
+        return;
     guarded([&] {
         const QString& t = text(iActiveEdit == 3 ? 3 : iActiveEdit == 1 ? 1 : 2);
         const double old = !t.isEmpty() && number(t) != 0 ? number(t) : 0;
@@ -377,6 +379,8 @@ void TenderAmounts::CalcFieldValue(int field, double oldAmount, double amount)
 
 void TenderAmounts::SpeedButton1Click()
 {
+    if (fieldsLocked)
+        return;
     if (iUseEd == 1) {
         iUseEd = 2;
         focus(2);
@@ -388,6 +392,8 @@ void TenderAmounts::SpeedButton1Click()
 
 void TenderAmounts::Button12Click()
 {
+    if (fieldsLocked)
+        return;
     const bool card = sPayType == Tender::Eftpos || sPayType == Tender::CreditCard;
     if (!card) {
         setText(1, QString());
@@ -404,6 +410,8 @@ void TenderAmounts::Button12Click()
 
 void TenderAmounts::AdvSmoothButton12Click()
 {
+    if (fieldsLocked)
+        return;
     cashOutVisible = cashOutEnabled = true;
     setText(3, QStringLiteral("0.00"));
     focus(3);

@@ -120,6 +120,10 @@ public:
     bool addCashOutEnabled = false;
     bool lastReceiptVisible = false;
     int focused = 0;          // the edit holding the focus (1, 2, 3), 0 none
+    // A card request is with the terminal: the amounts it was sent with
+    // take no entry (keypad, quick values, "Clear", "Enter here", "Add
+    // cash out", typing) until it is answered.
+    bool fieldsLocked = false;
     bool closed = false;      // the screen asks to close
 
     // Handlers.

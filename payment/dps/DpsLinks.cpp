@@ -132,6 +132,8 @@ void DpsTender::checkIncompleteSig()
     awaitResult();
     askedLast_ = true;
     lastReceipt();
+    // Its answer may be this docket's payment: no purchase before it.
+    host->disableToPinpad();
 }
 
 bool DpsTender::forThisDocket(const Reply& r)

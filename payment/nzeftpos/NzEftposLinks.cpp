@@ -3,6 +3,9 @@
 #include "payment/TerminalReceipt.h"
 #include "platform/Clock.h"
 #include "platform/Dialogs.h"
+#include "platform/FileLock.h"
+
+#include <QDir>
 
 namespace brindle::payment::nzeftpos {
 
@@ -41,7 +44,28 @@ void printOne(const ExchangeFolder& folder, const QString& printer)
 
 } // namespace
 
+QString folderInUseText(const QString& folder)
+{
+    return QStringLiteral("Another lane is using the NZ EFTPOS folder %1. Give each lane a folder of its own "
+                          "(EFTPOS integration: the folder the transaction files are kept in).")
+        .arg(QDir::toNativeSeparators(folder));
+}
+
+bool holdFolder(const ExchangeFolder& folder, std::unique_ptr<platform::FileLock>& lock)
+{
+    if (lock || !folder.exists())
+        return true;
+    auto had = std::make_unique<platform::FileLock>(QDir(folder.path()).filePath(QLatin1String(kLaneLockFile)), 0);
+    if (!had->held())
+        return false;
+    lock = std::move(had);
+    return true;
+}
+
 // ---------------------------------------------------------------- tender
+
+NzEftposTender::NzEftposTender() = default;
+NzEftposTender::~NzEftposTender() = default;
 
 bool NzEftposTender::configure(const EftposTenderLink& link)
 {
@@ -57,13 +81,21 @@ qint64 NzEftposTender::elapsed() const
 
 bool NzEftposTender::write(const QByteArray& record, bool timed)
 {
+    const auto refuse = [](const QString& text) {
+        platform::dialogs().beep();
+        platform::dialogs().showMessage(text);
+        return false;
+    };
+    // Another lane's exchange, or a request the client still works on, is
+    // never deleted or joined by a second one.
+    if (!holdFolder(folder_, lock_))
+        return refuse(folderInUseText(folder_.path()));
+    if (folder_.has("TXN.BSY"))
+        return refuse(kClientBusyText);
     folder_.clear();
     host->trace(QString::fromLatin1(record.trimmed()));
-    if (!folder_.writeRequest(record)) {
-        platform::dialogs().beep();
-        platform::dialogs().showMessage(QStringLiteral("Something went wrong.  Is the pinpad on line?"));
-        return false;
-    }
+    if (!folder_.writeRequest(record))
+        return refuse(QStringLiteral("Something went wrong.  Is the pinpad on line?"));
     if (timed)
         start_ = platform::appClock().now();
     taken_ = false;
@@ -72,13 +104,14 @@ bool NzEftposTender::write(const QByteArray& record, bool timed)
 
 bool NzEftposTender::send(const EftposTenderRequest& r)
 {
-    if (withdrawn_ && takenAfterWithdrawal()) {
-        // The request withdrawn before was with the client all along: its
-        // answer is this purchase's, and no second one is written.
+    if ((withdrawn_ || unsettled_) && takenAfterWithdrawal()) {
+        // The request withdrawn before, or left unknown, is with the client
+        // yet (or answered): its answer is this purchase's, and no second
+        // one is written.
         resumeWithdrawn();
         return true;
     }
-    withdrawn_ = false;
+    withdrawn_ = unsettled_ = false;
     host->setTerminalMessages({}, {});
     const qint64 amount = r.amountCents < 0 ? -r.amountCents : r.amountCents;
     const qint64 purchase = r.cashOutCents != 0 ? amount - r.cashOutCents : amount;
@@ -106,7 +139,7 @@ bool NzEftposTender::takenAfterWithdrawal() const
 
 void NzEftposTender::resumeWithdrawn()
 {
-    withdrawn_ = false;
+    withdrawn_ = unsettled_ = recovering_ = false;
     awaiting_ = taken_ = true;
     start_ = platform::appClock().now();
     host->disableToPinpad();
@@ -118,7 +151,13 @@ void NzEftposTender::abandon()
 {
     if (awaiting_ && !taken_)
         folder_.remove("TXN.INP");
+    unsettled_ = awaiting_ && taken_;
     awaiting_ = recovering_ = withdrawn_ = false;
+}
+
+void NzEftposTender::disconnect()
+{
+    lock_.reset();
 }
 
 void NzEftposTender::lastReceipt()
@@ -133,10 +172,9 @@ void NzEftposTender::startRecovery()
     host->resetTicks();
     host->setTerminalMessages(QStringLiteral("No answer from NZ EFTPOS."), QStringLiteral("Checking the last transaction..."));
     start_ = platform::appClock().now();
-    if (folder_.exists()) {
-        folder_.clear();
-        folder_.writeRequest(lastTransactionRecord());
-    }
+    // The last transaction is asked once the client is idle (the poll): a
+    // client still at work on the purchase keeps its busy mark, and its
+    // answer settles the purchase.
 }
 
 void NzEftposTender::printWaitingReceipt()
@@ -185,6 +223,8 @@ bool NzEftposTender::poll(bool reprinting)
             recovering_ = false;
             awaiting_ = false;
             folder_.remove("TXN.INP");
+            // The client may have it yet: "To pinpad" resumes it.
+            unsettled_ = true;
             host->resultUnknown();
         }
         return true;
@@ -305,6 +345,7 @@ void NzEftposTender::lastTransactionAnswer(const Answer& a)
 // ------------------------------------------------------------------ main
 
 NzEftposMain::NzEftposMain(EftposHost& host, EftposProvider& lane) : host_(host), lane_(lane) {}
+NzEftposMain::~NzEftposMain() = default;
 
 ExchangeFolder NzEftposMain::folder() const
 {
@@ -313,18 +354,41 @@ ExchangeFolder NzEftposMain::folder() const
 
 bool NzEftposMain::ClearOldTXNFiles()
 {
-    folder().clear();
+    // Never another lane's exchange in progress.
+    const bool held = lock_ != nullptr;
+    if (holdFolder(folder(), lock_)) {
+        folder().clear();
+        if (!held)
+            lock_.reset();
+    }
     return true;
 }
 
 bool NzEftposMain::write(const QByteArray& record)
 {
+    if (!holdFolder(folder(), lock_)) {
+        platform::dialogs().beep();
+        platform::dialogs().showMessage(folderInUseText(folder().path()));
+        return false;
+    }
     start_ = platform::appClock().now();
     return folder().writeRequest(record);
 }
 
+void NzEftposMain::finish()
+{
+    lane_.stopPoll();
+    lock_.reset();
+}
+
 void NzEftposMain::DoLogon()
 {
+    if (!holdFolder(folder(), lock_)) {
+        // Another lane is at work in the folder: its exchange stays.
+        host_.setStatusText(folderInUseText(folder().path()));
+        host_.enableCashRegister();
+        return;
+    }
     ClearOldTXNFiles();
     host_.eftposState().bLoggingOn = true;
     write(logonRecord());
@@ -341,6 +405,11 @@ bool NzEftposMain::OpenEFTPOSJournal()
 
 void NzEftposMain::GetLastTransaction()
 {
+    if (!holdFolder(folder(), lock_)) {
+        platform::dialogs().beep();
+        platform::dialogs().showMessage(folderInUseText(folder().path()));
+        return;
+    }
     ClearOldTXNFiles();
     host_.eftposState().bJournal = false;
     lane_.startPoll();
@@ -365,7 +434,7 @@ void NzEftposMain::NZEFTPOSTimerElapsed()
             // The journal is printed (or the client went quiet).
             f.remove("TXN.OUT");
             s.bJournal = false;
-            lane_.stopPoll();
+            finish();
         }
         return;
     }
@@ -375,8 +444,8 @@ void NzEftposMain::NZEFTPOSTimerElapsed()
     }
     if (!late)
         return;
-    lane_.stopPoll();
     f.remove("TXN.INP");
+    finish();
     if (s.bLoggingOn) {
         s.bLoggingOn = false;
         s.bEftposOn = false;
@@ -397,7 +466,7 @@ void NzEftposMain::readResponse()
     case 'l':
         s.bLoggingOn = false;
         if (a->success == QLatin1String("1")) {
-            lane_.stopPoll();
+            finish();
             if (!s.bLoggedOn) {
                 s.bLoggedOn = true;
                 host_.setStatusText(QStringLiteral("NZ EFTPOS connected successfully. Logon succeeded."));
@@ -416,12 +485,12 @@ void NzEftposMain::readResponse()
             host_.setEftposButton(EftposHost::Button::Cutover, true, false);
             s.bEftposOn = false;
             printWaitingReceipt();
-            lane_.stopPoll();
+            finish();
         }
         host_.enableCashRegister();
         break;
     case 't': {
-        lane_.stopPoll();
+        finish();
         s.sResultTxt = a->success;
         const QString question = a->success == QLatin1String("0")
                                      ? QStringLiteral("The last transaction failed. Print duplicate?")
@@ -435,12 +504,12 @@ void NzEftposMain::readResponse()
     }
     case 'p':
         if (a->success != QLatin1String("0"))
-            lane_.stopPoll();
+            finish();
         printWaitingReceipt();
         break;
     case 'e':
         if (a->success == QLatin1String("0")) {
-            lane_.stopPoll();
+            finish();
             if (a->code == QLatin1String("PF")) {
                 platform::dialogs().beep();
                 platform::dialogs().showMessage(QStringLiteral("Please check pinpad. It is offline."));

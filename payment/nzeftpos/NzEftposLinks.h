@@ -14,11 +14,25 @@
 //   kRecoveryLimitMs later) leaves the result unknown; the purchase is
 //   never written again by itself;
 // - the main menu's logon and journal give up after kMainAnswerLimitMs.
+// The client's answers name no request, so one exchange at a time: a
+// lane holds the folder's lock file (kLaneLockFile) from its first request
+// until the exchange is over (the tender screen closes, the main menu's
+// answer is read), and another lane writes, clears or asks nothing while
+// it is held.  No request is written while the client's busy mark is
+// there, and nothing of the lane's deletes it but the main menu's
+// housekeeping; a purchase whose result was left unknown is resumed, not
+// written again, while the client still has it or has answered it.
 // Terminal receipts print on the lane's receipt printer.
 #include "payment/ProviderCopy.h"
 #include "payment/nzeftpos/NzEftposFiles.h"
 
 #include <QDateTime>
+
+#include <memory>
+
+namespace brindle::platform {
+class FileLock;
+}
 
 namespace brindle::payment::nzeftpos {
 
@@ -27,16 +41,34 @@ inline constexpr qint64 kAnswerLimitMs = 120000;
 inline constexpr qint64 kRecoveryLimitMs = 30000;
 inline constexpr qint64 kMainAnswerLimitMs = 60000;
 
+// The lock file a lane holds while it has an exchange in the folder.
+inline constexpr const char* kLaneLockFile = "LANE.LCK";
+// Another lane holds the folder: the message names the lane setting.
+QString folderInUseText(const QString& folder);
+// The client holds a request: nothing more is written.
+inline const QString kClientBusyText =
+    QStringLiteral("NZ EFTPOS is still working on the last request. Check the terminal.");
+
+// The folder's lock, had at one try (nothing to hold when the folder is not
+// there); false when another lane holds it.
+bool holdFolder(const ExchangeFolder& folder, std::unique_ptr<platform::FileLock>& lock);
+
 class NzEftposTender : public TenderCopy {
 public:
+    NzEftposTender();
+    ~NzEftposTender() override;
     bool configure(const EftposTenderLink& link) override;
     bool connect() override { return folder_.exists(); }
     bool send(const EftposTenderRequest& request) override;
     bool poll(bool reprinting) override;
     bool reverse() override;
     void lastReceipt() override;
-    bool awaiting() const override { return awaiting_ || (withdrawn_ && takenAfterWithdrawal()); }
+    bool awaiting() const override
+    {
+        return awaiting_ || ((withdrawn_ || unsettled_) && takenAfterWithdrawal());
+    }
     void abandon() override;
+    void disconnect() override;
 
 private:
     bool takenAfterWithdrawal() const;
@@ -57,11 +89,14 @@ private:
     bool printed_ = false;
     bool recovering_ = false;
     bool withdrawn_ = false;   // not taken in time and withdrawn; watched on
+    bool unsettled_ = false;   // taken, its result left unknown; may be answered yet
+    std::unique_ptr<platform::FileLock> lock_;
 };
 
 class NzEftposMain {
 public:
     NzEftposMain(EftposHost& host, EftposProvider& lane);
+    ~NzEftposMain();
     bool ClearOldTXNFiles();
     void DoLogon();
     bool OpenEFTPOSJournal();
@@ -71,12 +106,15 @@ public:
 private:
     ExchangeFolder folder() const;
     bool write(const QByteArray& record);
+    // The exchange is over: the poll stops and the folder is let go.
+    void finish();
     void readResponse();
     void printWaitingReceipt();
 
     EftposHost& host_;
     EftposProvider& lane_;
     QDateTime start_;
+    std::unique_ptr<platform::FileLock> lock_;
 };
 
 } // namespace brindle::payment::nzeftpos

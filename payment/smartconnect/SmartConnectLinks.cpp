@@ -186,6 +186,19 @@ void SmartConnectTender::answered(const HttpsReply& r)
     } else if (a.status) {
         shortResult = QStringLiteral("OK");
     }
+    if (card && a.transactionResult && *a.transactionResult == QLatin1String("OK-ACCEPTED") && a.status
+        && *a.status != QLatin1String("READY")) {
+        // The card was charged: recorded when the terminal approved it
+        // offline (it forwards the approval later); beside any other
+        // status (a reversal pending, a terminal not logged on) the
+        // approval is in doubt: the result is unknown, never a try-again.
+        if (*a.status != QLatin1String("OFFLINE")) {
+            host->trace(QStringLiteral("approved with the status %1: result unknown").arg(*a.status));
+            host->resultUnknown();
+            return;
+        }
+        shortResult = QStringLiteral("OK");
+    }
     if (!a.transactionResult) {
         // No card result in the answer: a terminal that says it is not
         // ready never took the purchase, and the cashier may try again;

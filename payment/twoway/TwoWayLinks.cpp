@@ -54,6 +54,15 @@ bool TwoWayTender::sendRequest(const QByteArray& body)
 
 bool TwoWayTender::send(const EftposTenderRequest& r)
 {
+    if (awaiting_) {
+        // Its window ran out, or the line was lost: its result still comes
+        // (a result names no request), so no second request goes out.
+        resumeWaiting();
+        windowOpen_ = true;
+        windowEnd_ = platform::appClock().now().addMSecs(kTenderParams.windowMs);
+        host->setCancelEnabled(false);
+        return true;
+    }
     Request request;
     request.amountCents = r.amountCents;
     request.cashOutCents = r.cashOutCents;
@@ -106,6 +115,7 @@ bool TwoWayTender::poll(bool reprinting)
     if (windowOpen_ && platform::appClock().now() > windowEnd_) {
         windowOpen_ = false;
         host->stopPoll();
+        // The terminal may approve it yet: "To pinpad" waits on it again.
         host->setTerminalMessages(kConnectionFailed, kConnectAgain);
         return false;
     }

@@ -54,6 +54,14 @@ void VxLinkTender::sendStatus(int id)
 
 bool VxLinkTender::send(const EftposTenderRequest& r)
 {
+    if (awaiting_ && requestId_ != 0) {
+        // The request before has no answer yet: its answer (naming its
+        // id) is this purchase's, and no second one is sent.
+        id_ = requestId_;
+        resumeWaiting();
+        sendStatus(requestId_);
+        return true;
+    }
     line_.purge();
     id_ = 2 * int(QRandomGenerator::global()->bounded(10000));
     host->setTerminalMessages({}, {});
@@ -133,12 +141,16 @@ bool VxLinkTender::display(const Reply& r)
     host->trace(QStringLiteral("Response Code is: ") + r.code);
     host->trace(QStringLiteral("Left ") + r.afterCode);
     host->setTerminalLine(1, r.text);
-    if (recovering() && r.kind != QLatin1String("RR") && r.id.trimmed() != QString::number(requestId_)) {
-        // After the lost line only an answer naming this request's id is
-        // this request's result; another id may be an earlier sale's.
-        host->trace(QStringLiteral("answer for id %1, not the request's %2: result unknown").arg(r.id).arg(requestId_));
-        recoveryWithoutResult();
-        return true;
+    if (r.kind != QLatin1String("RR") && !host->reprinting() && r.id.trimmed() != QString::number(requestId_)) {
+        // Only an answer naming this request's id is this request's
+        // result; another id may be an earlier sale's.
+        if (recovering()) {
+            host->trace(QStringLiteral("answer for id %1, not the request's %2: result unknown").arg(r.id).arg(requestId_));
+            recoveryWithoutResult();
+            return true;
+        }
+        host->trace(QStringLiteral("answer for id %1, not the request's %2: not taken").arg(r.id).arg(requestId_));
+        return false;
     }
     if (r.kind == QLatin1String("RR")) {
         // The answer to a last-receipt request: never a card result.

@@ -237,12 +237,13 @@ void TenderFormBase::refresh()
     setText(Edit1, a.Edit1);
     setText(Edit2, a.Edit2);
     setText(CashOutEdit, a.CashOutEdit);
-    Edit1->setEnabled(a.edit1Enabled);
+    Edit1->setEnabled(a.edit1Enabled && !a.fieldsLocked);
+    Edit2->setEnabled(!a.fieldsLocked);
     Edit2->setVisible(a.edit2Visible);
     Label2->setVisible(a.edit2Visible);
     CashOutEdit->setVisible(a.cashOutVisible);
     Label5->setVisible(a.cashOutVisible);
-    CashOutEdit->setEnabled(a.cashOutEnabled);
+    CashOutEdit->setEnabled(a.cashOutEnabled && !a.fieldsLocked);
     SpeedButton1->setVisible(a.enterHereVisible);
     Button11->setVisible(a.acceptVisible);
     Button11->setEnabled(a.acceptEnabled);

@@ -19,7 +19,10 @@ namespace {
 
 const QString kForm = QStringLiteral("application/x-www-form-urlencoded; charset=utf-8");
 
-HttpsReply put(const HttpsTestServer& server, const QString& caFile, int timeoutMs = 10000)
+// The time limit, where it is not what a test is about, is one a busy
+// machine never reaches (the handshake and the system's trust store can
+// take seconds there).
+HttpsReply put(const HttpsTestServer& server, const QString& caFile, int timeoutMs = 120000)
 {
     HttpsClient client;
     client.caFile = caFile;

@@ -251,6 +251,8 @@ namespace {
 [[noreturn]] void runClient(const QString& folder, const QString& log, const NzScript& s, pid_t parent)
 {
     const QString inp = folder + "/TXN.INP", bsy = folder + "/TXN.BSY", out = folder + "/TXN.OUT";
+    // A client that starts again drops the busy mark its last run left.
+    QFile::remove(bsy);
     for (;;) {
         if (getppid() != parent)
             _exit(0);
@@ -268,7 +270,8 @@ namespace {
             continue;   // still being written
         if (s.behaviour == NzScript::Behaviour::ReadBeforeWithdrawal) {
             // Read, and withdrawn by the lane before it was taken away: the
-            // client works on it all the same.
+            // client works on it all the same.  The test waits for the read.
+            writeFile(log + ".read", record);
             while (QFileInfo(inp).isFile()) {
                 if (getppid() != parent)
                     _exit(0);
@@ -306,10 +309,15 @@ NzEftposClient::NzEftposClient(const QString& folder, NzScript script)
     : folder_(folder), log_(folder + "/../nzclient.log")
 {
     QFile::remove(log_);
+    QFile::remove(log_ + ".read");
     const pid_t parent = getpid();
     pid_ = fork();
-    if (pid_ == 0)
+    if (pid_ == 0) {
+        // A program of its own: it holds none of the lane's open files (a
+        // lock file's lock would live on in the copy of its description).
+        ::close_range(3, ~0U, 0);
         runClient(folder_, log_, script, parent);
+    }
 }
 
 NzEftposClient::~NzEftposClient()
@@ -324,6 +332,11 @@ void NzEftposClient::kill()
     ::kill(pid_, SIGKILL);
     waitpid(pid_, nullptr, 0);
     pid_ = -1;
+}
+
+bool NzEftposClient::hasRead() const
+{
+    return QFileInfo::exists(log_ + ".read");
 }
 
 QList<QByteArray> NzEftposClient::taken() const

@@ -22,7 +22,7 @@
 namespace brindle::testing {
 
 // Processes events until cond() or limitMs of real time; returns cond().
-bool pumpUntil(const std::function<bool()>& cond, int limitMs = 3000);
+bool pumpUntil(const std::function<bool()>& cond, int limitMs = 10000);
 // Processes pending events for a short while (loopback traffic settles).
 void pumpEvents(int ms = 30);
 
@@ -107,6 +107,9 @@ public:
     bool running() const { return pid_ > 0; }
     // The records the client took (read back from its log file).
     QList<QByteArray> taken() const;
+    // ReadBeforeWithdrawal: the client has read the request (and waits for
+    // the lane to withdraw it).
+    bool hasRead() const;
 
 private:
     QString folder_;

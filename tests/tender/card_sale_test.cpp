@@ -76,7 +76,7 @@ struct SimulatorProcess {
     SimulatorProcess(const QString& protocol, const QString& folder)
     {
         process.start(QStringLiteral(BRINDLE_EFTPOS_SIMULATOR), {protocol, "--folder", folder});
-        EXPECT_TRUE(process.waitForStarted(5000));
+        EXPECT_TRUE(process.waitForStarted(30000));
         EXPECT_TRUE(waitFor("ready")) << output.toStdString();
         for (const QByteArray& line : output.split('\n')) {
             const qsizetype eq = line.indexOf('=');
@@ -98,12 +98,14 @@ struct SimulatorProcess {
     // Reads the program's output (running the event loop) until it holds text.
     bool waitFor(const QByteArray& text)
     {
+        // (A bound for a program that starts or answers slowly on a busy
+        // machine, never a wait that must run out.)
         return pumpUntil(
             [&] {
                 output += process.readAllStandardOutput();
                 return output.contains(text);
             },
-            5000);
+            30000);
     }
     QProcess process;
     QByteArray output;
@@ -291,12 +293,7 @@ TEST_P(TerminalProgram, DeclinesHoldsAndApprovesOnCommand)
                          terminal.settings.value("MERCHID"));
     ASSERT_TRUE(s->bEFTPOSOn) << terminal.output.toStdString();
     const auto until = [&](const std::function<bool()>& done) {
-        return pumpUntil(
-            [&] {
-                lane.step(interval);
-                return done() || s->closed();
-            },
-            8000);
+        return lane.settle([&] { return done() || s->closed(); }, interval);
     };
 
     terminal.command("decline");
@@ -336,10 +333,7 @@ TEST(TerminalProgramDps, LinkDroppedThenApprovedIsFoundByTheLastTransaction)
     terminal.process.write("drop\n");
     ASSERT_TRUE(terminal.waitFor("link dropped"));
     terminal.command("approve");
-    ASSERT_TRUE(pumpUntil([&] {
-        lane.step(1000);
-        return s->closed();
-    }, 8000)) << s->edMessage.toStdString();
+    ASSERT_TRUE(lane.settle([&] { return s->closed(); }, 1000)) << s->edMessage.toStdString();
     EXPECT_DOUBLE_EQ(s->amounts.dAmtPaid, 10);
     EXPECT_TRUE(terminal.waitFor("last transaction asked for"));
     EXPECT_EQ(terminal.output.count("card request"), 1) << "the purchase is never sent again";

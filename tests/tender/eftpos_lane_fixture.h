@@ -15,6 +15,7 @@
 #include "support/EftposSimulators.h"
 #include "support/FakePrinters.h"
 
+#include <functional>
 #include <memory>
 
 namespace brindle::testing {
@@ -52,6 +53,21 @@ struct EftposLane : PosDataFolder {
         pumpEvents(5);
         clock.advance(ms);
         pumpEvents(5);
+    }
+
+    // Lets a terminal's answer cross until done(): each wait is for the
+    // event (real time, bounded, for the other process or thread), and the
+    // lane's clock moves one poll tick after it, so the poll reads what
+    // came.  The clock moves at most fakeLimitMs in all, less than any of
+    // the lane's give-ups: a slow peer never runs the lane's limits out.
+    bool settle(const std::function<bool()>& done, qint64 tickMs, qint64 fakeLimitMs = 50000)
+    {
+        for (qint64 moved = 0; moved < fakeLimitMs; moved += tickMs) {
+            if (pumpUntil(done, 100))
+                return true;
+            clock.advance(tickMs);
+        }
+        return pumpUntil(done, 100);
     }
 
     platform::Paths paths;

@@ -9,6 +9,7 @@
 #include "tender/forms/TenderForms.h"
 
 #include "../payment/https_test_server.h"
+#include "../payment/main_menu_host.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -319,7 +320,13 @@ struct SmartConnectRig : Rig {
         case Answer::Silent: delay = 600000; break;
         case Answer::Garbled: body = "<html>Bad gateway</html>"; break;
         }
-        server = std::make_unique<HttpsTestServer>(std::deque<HttpsTestServer::Answer>{{200, body, delay}});
+        serve(lane, body, delay);
+    }
+    // The service answers the card request with body after delayMs; the
+    // lane trusts its test CA.
+    void serve(LinkLane& lane, const QByteArray& body, int delayMs)
+    {
+        server = std::make_unique<HttpsTestServer>(std::deque<HttpsTestServer::Answer>{{200, body, delayMs}});
         QFile ini(lane.programDir + "/brindle.ini");
         ini.open(QIODevice::WriteOnly);
         ini.write("[SmartConnect]\r\nCAFile=" + server->caFile().toUtf8() + "\r\n");
@@ -378,10 +385,7 @@ protected:
     // thread; the lane's clock moves a tick at a time).
     bool settle(EftposTender& s, const std::function<bool()>& done)
     {
-        return pumpUntil([&] {
-            lane.step(rig->intervalMs());
-            return done() || s.closed();
-        }, 5000);
+        return lane.settle([&] { return done() || s.closed(); }, rig->intervalMs());
     }
 
     LinkLane lane;
@@ -591,12 +595,7 @@ TEST(SmartConnectTender, LateApprovalAfterCancelIsKeptAsPaid)
 {
     LinkLane lane;
     SmartConnectRig rig;
-    rig.server = std::make_unique<HttpsTestServer>(std::deque<HttpsTestServer::Answer>{
-        {200, R"({"data":{"TransactionResult":"OK-ACCEPTED"}})", 300}});
-    QFile ini(lane.programDir + "/brindle.ini");
-    ini.open(QIODevice::WriteOnly);
-    ini.write("[SmartConnect]\r\nCAFile=" + rig.server->caFile().toUtf8() + "\r\n");
-    ini.close();
+    rig.serve(lane, R"({"data":{"TransactionResult":"OK-ACCEPTED"}})", 300);
     auto s = lane.screen("SmartConnect", rig.ocxLoc(), {});
     s->amounts.setText(1, "10.00");
     s->BitBtn3Click();
@@ -610,6 +609,40 @@ TEST(SmartConnectTender, LateApprovalAfterCancelIsKeptAsPaid)
     ASSERT_EQ(rig.server->requests().size(), 1u);
     const QByteArray body = rig.server->requests()[0].body;
     EXPECT_TRUE(body.contains("TransactionType=Card.Purchase&AmountTotal=1000")) << body.toStdString();
+}
+
+// Regression: an approval with a "Status" beside it showed "TRY AGAIN?"
+// and offered "To pinpad" again: the card charged, the sale unpaid and a
+// second charge invited.  An approval the terminal made offline is
+// recorded; beside a status that puts it in doubt the result is unknown.
+TEST(SmartConnectTender, AnApprovalBesideAStatusIsNeverATryAgain)
+{
+    const struct {
+        const char* status;
+        bool recorded;
+    } cases[] = {{"OFFLINE", true}, {"REVERSAL_PENDING", false}, {"NOT_LOGGED_ON", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.status);
+        LinkLane lane;
+        SmartConnectRig rig;
+        const QByteArray body =
+            QByteArray(R"({"data":{"TransactionResult":"OK-ACCEPTED","Status":")") + c.status + "\"}}";
+        rig.serve(lane, body, 0);
+        auto s = lane.screen("SmartConnect", rig.ocxLoc(), {});
+        s->amounts.setText(1, "10.00");
+        s->BitBtn3Click();
+        ASSERT_TRUE(pumpUntil([&] { return s->closed() || !s->timerActive(); }, 5000));
+        EXPECT_NE(s->edMessage2, "TRY AGAIN?");
+        EXPECT_EQ(s->closed(), c.recorded);
+        if (c.recorded) {
+            EXPECT_TRUE(s->amounts.bTranOk);
+            EXPECT_DOUBLE_EQ(s->amounts.dAmtPaid, 10);
+        } else {
+            EXPECT_EQ(s->edMessage, EftposText::ResultUnknown1);
+            EXPECT_EQ(s->edMessage2, EftposText::ResultUnknown2);
+            EXPECT_DOUBLE_EQ(s->amounts.dAmtPaid, 0);
+        }
+    }
 }
 
 // ---- provider-specific exchanges ----
@@ -729,14 +762,13 @@ TEST(DpsTender, InterruptedSignatureIsAskedForFirst)
     DpsLane d;
     pos::editDocketHeader(d.lane.records, d.lane.slipNo, [](pos::DocketHeader& h) { h.linkCode = "SIG"; });
     const QString slip = QString::number(d.lane.slipNo);
-    d.respond = [&](const QByteArray& r) -> QByteArray {
-        return r.contains("LastReceipt") ? brindle::testing::dpsResult("SIG ACCEPTED", {}, {}, slip) : QByteArray();
-    };
     // Nothing typed over the prefilled amount: the question is asked at
-    // activation and the pinpad stays off until its answer.
+    // activation and the pinpad stays off until its answer (held back by
+    // the client until the test has looked).
     auto s = d.lane.screen("Payment Express", d.config, "LANE1");
-    EXPECT_FALSE(s->amounts.toPinpadEnabled);
     EXPECT_TRUE(d.received("LastReceipt"));
+    EXPECT_FALSE(s->amounts.toPinpadEnabled);
+    d.terminal.send(brindle::testing::dpsResult("SIG ACCEPTED", {}, {}, slip));
     ASSERT_TRUE(pumpUntil([&] { return s->closed(); }));
     EXPECT_DOUBLE_EQ(s->amounts.dAmtPaid, 10) << "the docket's signed payment settles it";
 }
@@ -887,16 +919,21 @@ TEST(NzEftposTender, WithdrawnRequestTheClientHadReadIsStillItsPurchase)
     auto& s = nz.s;
     const QString& folder = nz.folder;
     NzEftposClient& client = *nz.client;
-    ASSERT_TRUE(pumpUntil([&] { return client.taken().isEmpty() && QFile::exists(folder + "/TXN.INP"); }));
+    // The client has read the request (and not taken it away) before the
+    // lane's take limit runs out.  Regression of the test: the limit could
+    // run out before the client had read it, which then never answered.
+    ASSERT_TRUE(pumpUntil([&] { return client.hasRead(); }));
+    ASSERT_TRUE(client.taken().isEmpty() && QFile::exists(folder + "/TXN.INP"));
     for (int k = 0; k <= nzeftpos::kTakeLimitMs / 150 && s->edMessage != "NZEFTPOS offline"; ++k)
         lane.clock.advance(150);
     ASSERT_EQ(s->edMessage, "NZEFTPOS offline");
     EXPECT_FALSE(QFile::exists(folder + "/TXN.INP"));
-    // The client works on the request it had read, and approves it.
-    ASSERT_TRUE(pumpUntil([&] {
+    // The client works on the request it had read, and approves it; the
+    // lane's clock stands until the answer is there.
+    ASSERT_TRUE(pumpUntil([&] { return QFile::exists(folder + "/TXN.OUT"); }));
+    for (int k = 0; k < 20 && !s->closed(); ++k)
         lane.step(150);
-        return s->closed();
-    }));
+    ASSERT_TRUE(s->closed());
     EXPECT_TRUE(s->amounts.bTranOk);
     EXPECT_DOUBLE_EQ(s->amounts.dAmtPaid, 10);
     EXPECT_EQ(client.taken().size(), 1);
@@ -928,6 +965,152 @@ TEST(NzEftposTender, APipeInTheAnswersPlaceIsNoAnswer)
     EXPECT_FALSE(s->amounts.bTranOk);
 }
 
+namespace {
+
+// Purchases the NZ EFTPOS client took, by their amount in cents.
+QList<qint64> purchasesTaken(const NzEftposClient& client)
+{
+    QList<qint64> cents;
+    for (const QByteArray& r : client.taken())
+        if (r.startsWith('E') && r.mid(18, 1) == "P")
+            cents << r.mid(19, 12).toLongLong();
+    return cents;
+}
+
+// A second lane on the same data folder and exchange folder: its own
+// docket, provider and tender screen.
+struct OtherLane {
+    explicit OtherLane(LinkLane& lane) : lane(lane)
+    {
+        slipNo = lane.records.takeDocketNumber();
+        lane.records.appendHeader(pos::DocketHeader::opened(1, slipNo, "102", lane.clock.today()));
+    }
+    std::unique_ptr<EftposTender> screen(const QString& folder, double total)
+    {
+        auto s = std::make_unique<EftposTender>(provider, lane.records, lane.programDir);
+        s->amounts.sPayType = Tender::Eftpos;
+        s->amounts.dTotal = total;
+        s->dCurrSlipNo = slipNo;
+        s->settings = {1, "NZEFTPOS", folder + "/", {}, false, "Receipt"};
+        s->FormActivate();
+        return s;
+    }
+    LinkLane& lane;
+    LaneEftposProvider provider;
+    double slipNo = 0;
+};
+
+} // namespace
+
+// Two lanes set to one exchange folder.  Regression: lane B's purchase
+// began by deleting lane A's unread request; A took the vanished request
+// as taken and B's approval as its own (docket A paid by a card that never
+// paid it, B's approval gone).  Now B is refused, with the setting to
+// change, while A's exchange is in the folder, and each approval pays the
+// docket it was asked for.
+TEST(NzEftposTender, TwoLanesOnOneFolderNeverTakeEachOthersRequestOrAnswer)
+{
+    LinkLane lane;
+    OtherLane b(lane);
+    const QString folder = lane.root.path() + "/exchange";
+    QDir().mkpath(folder);
+    auto a = lane.screen("NZEFTPOS", folder + "/", {}, 10);
+    auto other = b.screen(folder, 25);
+    a->amounts.setText(1, "10.00");
+    a->BitBtn3Click();
+    ASSERT_TRUE(QFile::exists(folder + "/TXN.INP"));
+    other->amounts.setText(1, "25.00");
+    other->BitBtn3Click();
+    const QString inUse = nzeftpos::folderInUseText(nzeftpos::ExchangeFolder(folder + "/").path());
+    EXPECT_TRUE(lane.dialogs.texts().contains(inUse)) << lane.dialogs.texts().join(" | ").toStdString();
+    EXPECT_FALSE(other->timerActive());
+    // The client comes and works on what is in the folder: A's request.
+    NzEftposClient client(folder, NzScript{});
+    ASSERT_TRUE(pumpUntil([&] { return QFile::exists(folder + "/TXN.OUT"); }));
+    for (int k = 0; k < 20 && !a->closed(); ++k)
+        lane.step(150);
+    ASSERT_TRUE(a->closed());
+    EXPECT_DOUBLE_EQ(a->amounts.dAmtPaid, 10);
+    EXPECT_DOUBLE_EQ(other->amounts.dAmtPaid, 0);
+    EXPECT_EQ(purchasesTaken(client), QList<qint64>{1000});
+    // A's screen is closed: B's purchase goes now, and B's approval is B's.
+    a->FormClose();
+    other->BitBtn3Click();
+    ASSERT_TRUE(pumpUntil([&] { return QFile::exists(folder + "/TXN.OUT"); }))
+        << lane.dialogs.texts().join(" | ").toStdString() << QDir(folder).entryList().join(",").toStdString();
+    for (int k = 0; k < 20 && !other->closed(); ++k)
+        lane.step(150);
+    ASSERT_TRUE(other->closed());
+    EXPECT_DOUBLE_EQ(other->amounts.dAmtPaid, 25);
+    EXPECT_EQ(purchasesTaken(client), (QList<qint64>{1000, 2500}));
+}
+
+// Regression: lane B's start-up logon cleared the folder between the
+// client's approval of lane A's purchase and A's next look: A's approval
+// was deleted unread and the charged card never recorded.
+TEST(NzEftposTender, AnotherLanesLogonNeverDeletesAnApprovalNotYetRead)
+{
+    LinkLane lane;
+    const QString folder = lane.root.path() + "/exchange";
+    QDir().mkpath(folder);
+    NzEftposClient client(folder, NzScript{});
+    auto a = lane.screen("NZEFTPOS", folder + "/", {}, 10);
+    a->amounts.setText(1, "10.00");
+    a->BitBtn3Click();
+    // The client approves; the lane's clock stands, so A has not looked.
+    ASSERT_TRUE(pumpUntil([&] { return QFile::exists(folder + "/TXN.OUT"); }));
+    brindle::testing::MenuHost menu;
+    LaneEftposProvider b;
+    b.attach(menu);
+    menu.state.iEFTPOSProvNo = kNzEftpos;
+    menu.state.sLocStr = folder + "/";
+    b.DoLogon();
+    EXPECT_EQ(menu.status, nzeftpos::folderInUseText(nzeftpos::ExchangeFolder(folder + "/").path()));
+    EXPECT_TRUE(QFile::exists(folder + "/TXN.OUT")) << "A's approval is still there";
+    for (int k = 0; k < 20 && !a->closed(); ++k)
+        lane.step(150);
+    ASSERT_TRUE(a->closed());
+    EXPECT_TRUE(a->amounts.bTranOk);
+    EXPECT_DOUBLE_EQ(a->amounts.dAmtPaid, 10);
+    // Once A's exchange is over, B logs on.
+    a->FormClose();
+    b.DoLogon();
+    EXPECT_TRUE(menu.state.bLoggingOn);
+}
+
+// One lane.  Regression: the client took the purchase and was slow; the
+// lane's recovery deleted its busy mark, "Result unknown." offered "To
+// pinpad", and a second purchase was written; the client then approved
+// the first and the tender closed on it with the second still at the
+// client (two charges, one sale).  Now the busy mark stays, "To pinpad"
+// waits on the purchase the client has, and its approval settles it.
+TEST(NzEftposTender, AfterResultUnknownToPinpadWaitsOnThePurchaseTheClientHas)
+{
+    NzClientLane nz(NzScript::Behaviour::TakeAndHang);
+    auto& lane = nz.lane;
+    auto& s = nz.s;
+    const QString& folder = nz.folder;
+    ASSERT_TRUE(pumpUntil([&] { return QFile::exists(folder + "/TXN.BSY"); }));
+    const int ticks = int((nzeftpos::kAnswerLimitMs + nzeftpos::kRecoveryLimitMs) / 150) + 10;
+    for (int k = 0; k < ticks && s->edMessage != EftposText::ResultUnknown1; ++k)
+        lane.clock.advance(150);
+    ASSERT_EQ(s->edMessage, EftposText::ResultUnknown1);
+    EXPECT_TRUE(QFile::exists(folder + "/TXN.BSY")) << "the client's busy mark is never deleted";
+    ASSERT_TRUE(s->amounts.toPinpadEnabled);
+    s->BitBtn3Click();
+    EXPECT_TRUE(s->timerActive());
+    EXPECT_FALSE(QFile::exists(folder + "/TXN.INP")) << "no second purchase";
+    // The client approves the purchase it had.
+    nz.client->kill();
+    EXPECT_EQ(purchasesTaken(*nz.client), QList<qint64>{1000});
+    brindle::testing::nzWriteAnswer(folder, brindle::testing::nzAnswerE('1', "00", "ACCEPTED"));
+    for (int k = 0; k < 20 && !s->closed(); ++k)
+        lane.clock.advance(150);
+    ASSERT_TRUE(s->closed());
+    EXPECT_TRUE(s->amounts.bTranOk);
+    EXPECT_DOUBLE_EQ(s->amounts.dAmtPaid, 10);
+}
+
 TEST(NzEftposTender, SignatureApprovalPrintsItsReceipt)
 {
     LinkLane lane;
@@ -942,10 +1125,7 @@ TEST(NzEftposTender, SignatureApprovalPrintsItsReceipt)
     auto s = lane.screen("NZEFTPOS", folder + "/", {});
     s->amounts.setText(1, "10.00");
     s->BitBtn3Click();
-    ASSERT_TRUE(pumpUntil([&] {
-        lane.step(150);
-        return s->closed();
-    }));
+    ASSERT_TRUE(lane.settle([&] { return s->closed(); }, 150));
     EXPECT_TRUE(s->bSigReq);
     ASSERT_EQ(lane.printers.driver().jobs.size(), 1u) << "printed all the same, on the default printer";
     EXPECT_TRUE(brindle::testing::pdfText(lane.printers.driver().jobs[0].pdf).contains("SIGN BELOW"));

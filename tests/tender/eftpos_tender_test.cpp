@@ -546,6 +546,7 @@ TEST(EftposTender, CashOutGoesWithThePartApprovedFirst)
     lane.clock.advance(1000);
     EXPECT_TRUE(s->closed());
     EXPECT_DOUBLE_EQ(s->amounts.dAmtPaid, 30);
+    EXPECT_DOUBLE_EQ(s->amounts.dCashOut, 20) << "the cash-out the first part took";
 }
 
 TEST(EftposTender, EventsByTenderCodeAndProvider)

@@ -706,6 +706,29 @@ TEST(TwoWayTender, TransactionStillRunningAfterSixtySecondsFails)
     EXPECT_DOUBLE_EQ(screen->amounts.dAmtPaid, 10);
 }
 
+// Regression: "To pinpad" after the 60 s window sent a second purchase,
+// and the first one's late approval (a result names no request) was taken
+// for it: two charges, one sale.  Now the screen waits on the first again.
+TEST(TwoWayTender, ToPinpadAfterTheWindowWaitsOnThePurchaseTheTerminalHas)
+{
+    SerialLane s(kIct);
+    s.terminal.respond = [](const QByteArray&) -> Chunks { return {twoWayMessage("DENTER PIN")}; };
+    auto screen = s.screen();
+    s.toPinpad(*screen);
+    s.silentTicksUntil(*screen, [&] { return !screen->timerActive(); }, 100);
+    ASSERT_EQ(screen->edMessage, "CONNECTION FAILED.");
+    ASSERT_TRUE(screen->amounts.toPinpadEnabled);
+    screen->BitBtn3Click();
+    s.terminal.settle();
+    EXPECT_EQ(s.cardRequests(), 1) << "no second purchase";
+    EXPECT_TRUE(screen->timerActive());
+    EXPECT_FALSE(screen->amounts.toPinpadEnabled);
+    s.terminal.send(twoWayMessage("T00APPROVED") + twoWayMessage("DPAYMARK EFTPOS"));
+    ASSERT_TRUE(pumpUntil([&] { return screen->closed(); }));
+    EXPECT_DOUBLE_EQ(screen->amounts.dAmtPaid, 10);
+    EXPECT_EQ(s.cardRequests(), 1);
+}
+
 TEST(TwoWayTender, PortThatWillNotOpenHidesToPinpad)
 {
     brindle::testing::EftposLane lane;
@@ -747,6 +770,46 @@ TEST(VxLinkTender, HostUnavailableAndTransactionInProgress)
     EXPECT_TRUE(other->timerActive()) << "the poll goes on";
     busy.ticksUntil(*other, [&] { return other->closed(); }, 4);
     EXPECT_TRUE(other->closed());
+}
+
+
+// Regression: after "CONNECTION FAILED." a second purchase went out, and
+// the terminal's approval naming the first one's id closed the tender
+// while the second was still with the terminal.  Now "To pinpad" asks the
+// status of the first again, an answer naming another id settles nothing,
+// and the first one's approval is recorded.
+TEST(VxLinkTender, AnAnswerSettlesOnlyTheRequestItNames)
+{
+    SerialLane s(kVxLink);
+    QByteArray first;
+    QByteArray answerAs;   // the id the terminal's next status answer names
+    s.terminal.respond = [&](const QByteArray& p) -> Chunks {
+        const QByteArray id = p.split(',').value(1);
+        if (first.isEmpty() && !p.startsWith("RS"))
+            first = id;
+        if (p.startsWith("RS") && !answerAs.isEmpty())
+            return {vxReply("RS", answerAs, "00", "APPROVED")};
+        return {};
+    };
+    auto screen = s.screen();
+    s.toPinpad(*screen);
+    ASSERT_FALSE(first.isEmpty());
+    s.ticksUntil(*screen, [&] { return !screen->timerActive(); }, 10);
+    ASSERT_EQ(screen->edMessage, "CONNECTION FAILED.");
+    ASSERT_TRUE(screen->amounts.toPinpadEnabled);
+    screen->BitBtn3Click();
+    s.terminal.settle();
+    EXPECT_EQ(s.cardRequests(), 1) << "no second purchase while the first has no answer";
+    answerAs = QByteArray::number(first.toInt() + 1);
+    s.ticksUntil(*screen, [&] { return screen->closed(); }, 3);
+    EXPECT_FALSE(screen->closed()) << "an answer naming another request";
+    EXPECT_DOUBLE_EQ(screen->amounts.dAmtPaid, 0);
+    answerAs = first;
+    s.ticksUntil(*screen, [&] { return screen->closed(); }, 3);
+    ASSERT_TRUE(screen->closed());
+    EXPECT_TRUE(screen->amounts.bTranOk);
+    EXPECT_DOUBLE_EQ(screen->amounts.dAmtPaid, 10);
+    EXPECT_EQ(s.cardRequests(), 1);
 }
 
 } // namespace serial_links_test
