@@ -358,14 +358,16 @@ size_t Table::Impl::readRows(uint32_t start, uint32_t n, uint8_t* dst)
         checkRowFlags(dst, got / len, len, start, files.dbf);
         return got;
     };
-    // Alone with the table, or holding a record lock of our own (which a
-    // shared lock of this same open file would weaken): nothing to guard, or
+    // Alone with the table, or holding a record lock of our own or a batch's
+    // locks over some of these records (which a shared lock of this same
+    // open file would weaken, and its release let go): nothing to guard, or
     // guard by reading twice.
     if (!shared())
         return checked(readAt(fd, dst, size_t(n) * len, at, files.dbf));
+    const bool overBatch = held && start < held->first + held->count && start + n > held->first;
     // A shared lock on the records' lock bytes: a writer (ours or FoxPro's)
     // holds the record's lock while it writes, so no write is under way.
-    if (!recordLock.held()) {
+    if (!recordLock.held() && !overBatch) {
         const off_t lockFrom = recordLockOffset(start + n - 1);
         if (tryLock(fd, LockKind::Read, lockFrom, n)) {
             LockGuard guard(fd, lockFrom, n);
@@ -1967,7 +1969,7 @@ void Table::syncTables(const std::vector<Table*>& tables, bool ownOnly)
             if (d.index) {
                 const std::optional<uint64_t> indexWrites = d.index->writesMade();
                 if (!ownOnly || !indexWrites || *indexWrites != d.indexWritesSynced) {
-                    syncIndexBetweenChanges(indexPathOf(d), d.lockWaitMs);
+                    syncIndexBetweenChanges(indexPathOf(d), d.lockWaitMs, cdx::markIndexSynced);
                     if (indexWrites)
                         d.indexWritesSynced = *indexWrites;
                 }

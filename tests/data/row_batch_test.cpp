@@ -20,6 +20,7 @@
 
 #include <algorithm>
 #include <csignal>
+#include <functional>
 
 using namespace brindle::data;
 using namespace brindle::testing;
@@ -194,6 +195,56 @@ TEST_F(RowBatchTest, AnotherLanesEditWaitsForTheBatchAndALockedRowMakesItStepAsi
     EXPECT_EQ(laneResult(lane), "done");
     EXPECT_EQ(rows(), (std::vector<std::string>{"C1/1", "C2/2", "C3/3", "C4/4", "C5/50", "C6/61", "C7/70", "C8/8",
                                                 "C9/90", "C10/10"}));
+}
+
+// Caught: a walk of the same table onto records beside the span read a
+// block overlapping it under a shared lock of the same open file, which
+// turned the batch's locks into a shared one and let it go after the read;
+// another lane then changed a row of the span and the commit wrote over it.
+TEST_F(RowBatchTest, TheSpanStaysLockedWhateverTheTableReadsMeanwhile)
+{
+    {
+        Table t;
+        t.open(folder, "Materials");
+        for (int i = 11; i <= 40; ++i)
+            t.appendRow([&](Table& r) {
+                r.field("MATCODE").setString(QStringLiteral("C%1").arg(i));
+                r.field("QTY").setInteger(i);
+            });
+    }
+    struct Walk {
+        const char* what;
+        std::function<void(Table&)> walk;
+    };
+    const std::vector<Walk> walks = {
+        {"a walk onto rows 1-14", [](Table& t) { for (t.first(); t.recNo() < 14; t.next()) {} }},
+        {"a walk onto rows 26-40", [](Table& t) { for (t.goTo(26); !t.eof(); t.next()) {} }},
+        {"a walk back from row 40 to 26", [](Table& t) { for (t.goTo(40); t.recNo() > 26; t.prior()) {} }},
+        {"a seek by the index", [](Table& t) { t.setOrder("MATCODE"); t.seek({"C14"}); t.setOrder(""); }},
+    };
+    int qty = 200;
+    for (const Walk& w : walks) {
+        Table t;
+        t.open(folder, "Materials");
+        RowBatch batch(t);
+        ASSERT_TRUE(batch.hold({15, 25, {20}})) << w.what;
+        setQty(t, 20, ++qty);
+        w.walk(t);
+        const std::string edit = inAnotherLane([&] {
+            Table other;
+            other.open(folder, "Materials");
+            other.setLockWait(100);
+            try {
+                setQty(other, 20, 999);
+            } catch (const DataError&) {
+                _exit(0);   // refused: the batch still holds the row
+            }
+            _exit(1);
+        });
+        EXPECT_EQ(edit, "done") << w.what << ": another lane changed a row of the span";
+        batch.commit();
+        EXPECT_EQ(rows()[19], "C20/" + std::to_string(qty)) << w.what;
+    }
 }
 
 // Rows changed a few records apart are written together with the rows
