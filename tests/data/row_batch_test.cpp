@@ -19,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <csignal>
 #include <functional>
 
@@ -245,6 +246,50 @@ TEST_F(RowBatchTest, TheSpanStaysLockedWhateverTheTableReadsMeanwhile)
         batch.commit();
         EXPECT_EQ(rows()[19], "C20/" + std::to_string(qty)) << w.what;
     }
+}
+
+// Caught: a walk over rows another lane held in a batch waited the short
+// wait for a foreign write at every held row (10 ms a row: two seconds for
+// two hundred).  The rows read are the rows as they stand in the file.
+TEST_F(RowBatchTest, AWalkOverRowsAnotherLaneHoldsInABatchDoesNotWaitARow)
+{
+    {
+        Table t;
+        t.open(folder, "Materials");
+        for (int i = 11; i <= 300; ++i)
+            t.appendRow([&](Table& r) {
+                r.field("MATCODE").setString(QStringLiteral("C%1").arg(i));
+                r.field("QTY").setInteger(i);
+            });
+    }
+    Signal holding, letGo;
+    const pid_t lane = startLane([&] {
+        Table t;
+        t.open(folder, "Materials");
+        RowBatch batch(t);
+        RowSpan span{51, 250, {}};
+        for (uint32_t r = 51; r <= 250; ++r)
+            span.rows.push_back(r);
+        if (!batch.hold(span))
+            return 1;
+        setQty(t, 100, -1);   // kept in the batch: not in the file yet
+        holding.send();
+        letGo.wait();
+        return 0;
+    });
+    ASSERT_TRUE(holding.wait());
+    Table t;
+    t.open(folder, "Materials");
+    const auto start = std::chrono::steady_clock::now();
+    int sum = 0, rows = 0;
+    for (t.first(); !t.eof(); t.next(), ++rows)
+        sum += int(t.field("QTY").asInteger());
+    const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    letGo.send();
+    EXPECT_EQ(laneResult(lane), "done");
+    EXPECT_EQ(rows, 300);
+    EXPECT_EQ(sum, 300 * 301 / 2);
+    EXPECT_LT(ms, 1000) << "the walk waited for the batch at its rows";
 }
 
 // Rows changed a few records apart are written together with the rows
