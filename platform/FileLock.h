@@ -9,7 +9,9 @@
 // The lock is an open file description lock on the whole file (the kind the
 // table files use, which the kernel hands to the file server on a network
 // share), so two objects of one program exclude each other as two lanes
-// do.  The file is created when missing (openShared) and never removed.  A
+// do, and a flock() of the file as well, the lock the builds before took
+// (a settings file rewritten by lanes of both builds while a shop upgrades
+// lane by lane).  The file is created when missing (openShared) and never removed.  A
 // lane that dies drops its lock with its files.
 #include <QString>
 
