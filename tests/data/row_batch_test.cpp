@@ -56,6 +56,17 @@ protected:
                           + std::to_string(t.field("QTY").asInteger()));
         return out;
     }
+    // Rows C11/11 ... up to C<last>/<last> after the ten made.
+    void addRowsUpTo(int last)
+    {
+        Table t;
+        t.open(folder, "Materials");
+        for (int i = 11; i <= last; ++i)
+            t.appendRow([&](Table& r) {
+                r.field("MATCODE").setString(QStringLiteral("C%1").arg(i));
+                r.field("QTY").setInteger(i);
+            });
+    }
     static void setQty(Table& t, uint32_t recNo, int qty)
     {
         t.goTo(recNo);
@@ -204,15 +215,7 @@ TEST_F(RowBatchTest, AnotherLanesEditWaitsForTheBatchAndALockedRowMakesItStepAsi
 // another lane then changed a row of the span and the commit wrote over it.
 TEST_F(RowBatchTest, TheSpanStaysLockedWhateverTheTableReadsMeanwhile)
 {
-    {
-        Table t;
-        t.open(folder, "Materials");
-        for (int i = 11; i <= 40; ++i)
-            t.appendRow([&](Table& r) {
-                r.field("MATCODE").setString(QStringLiteral("C%1").arg(i));
-                r.field("QTY").setInteger(i);
-            });
-    }
+    addRowsUpTo(40);
     struct Walk {
         const char* what;
         std::function<void(Table&)> walk;
@@ -253,15 +256,7 @@ TEST_F(RowBatchTest, TheSpanStaysLockedWhateverTheTableReadsMeanwhile)
 // two hundred).  The rows read are the rows as they stand in the file.
 TEST_F(RowBatchTest, AWalkOverRowsAnotherLaneHoldsInABatchDoesNotWaitARow)
 {
-    {
-        Table t;
-        t.open(folder, "Materials");
-        for (int i = 11; i <= 300; ++i)
-            t.appendRow([&](Table& r) {
-                r.field("MATCODE").setString(QStringLiteral("C%1").arg(i));
-                r.field("QTY").setInteger(i);
-            });
-    }
+    addRowsUpTo(300);
     Signal holding, letGo;
     const pid_t lane = startLane([&] {
         Table t;
