@@ -9,6 +9,18 @@
 //   powercut_soak --plain DIR [--cuts N] ...   (no root: a plain folder, lanes
 //                                                killed with SIGKILL, checked
 //                                                where they left it)
+//   powercut_soak ... --tear-index              (every cut also tears the
+//                                                indexes by hand, below)
+//
+// With --tear-index each cut also tears the indexes of CshSales and SalesDet
+// by hand, as a power cut in the middle of their sync would: the lanes are
+// stopped a moment to take the index files as they then are, run on for a
+// few milliseconds and are killed; each index is then made of its header
+// page as the lanes left it (its note of the last completed sync as it was
+// when the files were taken), each other page as it was taken or as the
+// lanes left it (in file order cut after some page, or a random subset), and
+// its growth since kept, zeros or lost.  Whatever part the disk kept, the
+// check that follows must find every durable docket whole and nothing wrong.
 //
 // Each lane sells dockets of company 1 as the counter does: it takes the
 // docket's number from the company's counter (StkCntrl LASTSLIPNO, by
@@ -40,12 +52,14 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <functional>
@@ -71,7 +85,53 @@ struct Options {
     QString work;    // where the images go
     QString keep;    // where the data folders of cuts with faults are kept
     int minMs = 400, maxMs = 2500;
+    bool tearIndex = false;
 };
+
+// The index files a tear is made of, and their note of the last completed
+// sync (bytes 0x194..0x19B of the header: "BrSy" and a record count).
+const char* const kTornIndexes[] = {"CshSales.cdx", "SalesDet.cdx"};
+constexpr int kSyncNoteOffset = 0x194, kSyncNoteLength = 8, kIndexPage = 512;
+
+QByteArray fileBytes(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// One index torn between before (as taken while the lanes stood still) and
+// after (as the lanes left it); what kind of tear, in words.
+QString tearIndex(const QString& path, const QByteArray& before, std::mt19937& rng)
+{
+    const QByteArray after = fileBytes(path);
+    if (before.size() < kIndexPage || after.size() < kIndexPage)
+        return {};
+    const int pages = int(std::min(before.size(), after.size()) / kIndexPage);
+    QByteArray torn = before.left(pages * kIndexPage);
+    torn.replace(0, kIndexPage, after.left(kIndexPage));
+    torn.replace(kSyncNoteOffset, kSyncNoteLength, before.mid(kSyncNoteOffset, kSyncNoteLength));
+    const bool inOrder = rng() % 2 == 0;
+    const int cutAfter = int(rng() % uint32_t(pages));
+    for (int p = 1; p < pages; ++p)
+        if (inOrder ? p <= cutAfter : rng() % 2 == 0)
+            torn.replace(p * kIndexPage, kIndexPage, after.mid(p * kIndexPage, kIndexPage));
+    const int growth = int(rng() % 3);
+    if (after.size() > torn.size()) {
+        if (growth == 0)
+            torn += after.mid(torn.size());
+        else if (growth == 1)
+            torn += QByteArray(after.size() - torn.size(), '\0');
+    }
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(torn) != torn.size())
+        return {};
+    return QString("%1 torn (%2 of %3 pages%4, growth %5)")
+        .arg(QFileInfo(path).fileName())
+        .arg(inOrder ? QString("first %1").arg(cutAfter) : QString("a random half"))
+        .arg(pages)
+        .arg(torn == after ? QString(", as after") : QString())
+        .arg(growth == 0 ? "kept" : growth == 1 ? "zeros" : "lost");
+}
 
 constexpr uint32_t kCounterRow = 1;   // company 1's StkCntrl row
 
@@ -356,6 +416,7 @@ struct Totals {
     int taken = 0;
     int checked = 0;
     int soldAfter = 0;
+    int tears = 0;
     std::vector<std::string> faults;
 };
 
@@ -375,11 +436,30 @@ void round(const Options& o, int n, std::mt19937& rng, const QString& folder, co
     std::uniform_int_distribution<int> wait(o.minMs, o.maxMs);
     const int ms = wait(rng);
     std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+    std::map<QString, QByteArray> before;
+    if (o.tearIndex) {
+        // The index files as they are while the lanes stand still; the
+        // lanes then run on a few milliseconds.
+        for (pid_t p : pids)
+            ::kill(p, SIGSTOP);
+        for (pid_t p : pids)
+            ::waitpid(p, nullptr, WUNTRACED);
+        for (const char* name : kTornIndexes)
+            before[name] = fileBytes(QDir(folder).filePath(name));
+        for (pid_t p : pids)
+            ::kill(p, SIGCONT);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1 + int(rng() % 20)));
+    }
     for (pid_t p : pids)
         ::kill(p, SIGKILL);
     for (pid_t p : pids)
         ::waitpid(p, nullptr, 0);
     const QString copy = cut();   // at once: what the device holds now
+    QStringList tears;
+    if (!copy.isEmpty())
+        for (const auto& [name, bytes] : before)
+            if (const QString tear = tearIndex(QDir(copy).filePath(name), bytes, rng); !tear.isEmpty())
+                tears << tear;
     std::set<int> taken, durable;
     std::vector<std::string> laneErrors;
     for (int l = 0; l < o.lanes; ++l)
@@ -409,8 +489,9 @@ void round(const Options& o, int n, std::mt19937& rng, const QString& folder, co
     totals.checked += checked;
     for (const std::string& f : faults)
         totals.faults.push_back(QString("cut %1 (%2 ms): %3").arg(n).arg(ms).arg(QString::fromStdString(f)).toStdString());
-    std::printf("cut %d after %d ms: %zu dockets logged durable so far, %d checked, %zu faults\n", n, ms,
-                durable.size(), checked, faults.size());
+    std::printf("cut %d after %d ms: %zu dockets logged durable so far, %d checked, %zu faults%s%s\n", n, ms,
+                durable.size(), checked, faults.size(), tears.isEmpty() ? "" : "; ", qPrintable(tears.join("; ")));
+    totals.tears += int(tears.size());
     std::fflush(stdout);
 }
 
@@ -523,9 +604,11 @@ int main(int argc, char** argv)
             o.work = next, ++i;
         else if (a == "--keep")
             o.keep = next, ++i;
+        else if (a == "--tear-index")
+            o.tearIndex = true;
         else {
             std::fprintf(stderr, "usage: powercut_soak [--cuts N] [--lanes N] [--seed N] [--work DIR] [--keep DIR] "
-                                 "[--plain DIR]\n");
+                                 "[--plain DIR] [--tear-index]\n");
             return 2;
         }
     }
@@ -540,9 +623,10 @@ int main(int argc, char** argv)
     if (status != 0)
         return status;
     std::printf("%s: %d cuts, %d lanes, %d docket numbers handed out, %d dockets logged durable, %d checks of a "
-                "durable docket, %d dockets sold after the cuts, %zu faults (seed %u)\n",
+                "durable docket, %d dockets sold after the cuts, %d indexes torn by hand, %zu faults (seed %u)\n",
                 o.plain.isEmpty() ? "power cuts of a loop device" : "lanes killed on a plain folder", totals.cuts,
-                o.lanes, totals.taken, totals.durable, totals.checked, totals.soldAfter, totals.faults.size(), o.seed);
+                o.lanes, totals.taken, totals.durable, totals.checked, totals.soldAfter, totals.tears,
+                totals.faults.size(), o.seed);
     for (const std::string& f : totals.faults)
         std::printf("FAULT: %s\n", f.c_str());
     return totals.faults.empty() ? 0 : 1;

@@ -5,6 +5,7 @@
 
 #include <QStringDecoder>
 
+#include <charconv>
 #include <cmath>
 #include <cstring>
 
@@ -413,10 +414,14 @@ void putNumber(const Writable& w, double v, const QString& typed = {})
         std::memcpy(p, &v, 8);
         break;
     case FieldType::Currency: {
-        const double scaled = std::round(v * 10000.0);
-        if (!(scaled > -9.2e18 && scaled < 9.2e18))
+        // Four decimals, rounded as a numeric column rounds them.
+        std::string digits = roundedDigits(v, 4);
+        std::erase(digits, '.');
+        int64_t c = 0;
+        const auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), c);
+        if (digits.empty() || ec != std::errc() || end != digits.data() + digits.size()
+            || !(c > -9200000000000000000LL && c < 9200000000000000000LL))
             refuse();
-        const int64_t c = int64_t(scaled);
         std::memcpy(p, &c, 8);
         break;
     }

@@ -2,6 +2,7 @@
 
 #include "data/DataError.h"
 #include "data/dbf/FileIo.h"
+#include "platform/FileLock.h"
 #include "platform/Paths.h"
 
 #include <QFile>
@@ -50,7 +51,7 @@ QString FolderLock::acquire(const QString& dataDir, Mode mode, int waitMs)
 {
     release();
     const QString path = platform::Paths::findFile(dataDir, kFileName);
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0666);
+    const int fd = platform::openShared(path, O_NOFOLLOW);
     if (fd < 0)
         return QStringLiteral("The lock file %1 cannot be opened: %2.")
             .arg(path, QString::fromLocal8Bit(std::strerror(errno)));

@@ -1,6 +1,7 @@
 #include "data/PlanJournal.h"
 
 #include "data/DataError.h"
+#include "platform/FileLock.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -69,7 +70,7 @@ int lockedJournal(const QString& path, bool create)
     // A lane that held it may remove the file and another make it anew
     // between the open and the lock: then try the new file.
     for (int attempt = 0; attempt < 5; ++attempt) {
-        const int fd = ::open(encoded.constData(), O_RDWR | O_CLOEXEC | (create ? O_CREAT : 0), 0664);
+        const int fd = create ? platform::openShared(path) : ::open(encoded.constData(), O_RDWR | O_CLOEXEC);
         if (fd < 0) {
             if (create)
                 throw DataError("The journal " + path.toStdString() + " could not be made: " + std::strerror(errno));
@@ -98,9 +99,12 @@ std::unique_ptr<PlanJournal> PlanJournal::create(const QString& folder, const QS
     const QString path = QDir(folder).filePath(base + kPlanSuffix);
     Q_ASSERT(mark.size() == kPlanMarkSize);
     const QByteArray hash = QCryptographicHash::hash(plan, QCryptographicHash::Sha1);
-    const int fd = ::open(QFile::encodeName(part).constData(), O_CREAT | O_EXCL | O_RDWR | O_CLOEXEC, 0666);
+    // The folder's mode, so that a lane of another user of the shop's group
+    // can claim a run this one leaves half done.
+    const int fd = ::open(QFile::encodeName(part).constData(), O_CREAT | O_EXCL | O_RDWR | O_CLOEXEC, 0600);
     if (fd < 0)
         throw journalError(part, errno);
+    (void)::fchmod(fd, platform::sharedFileMode(folder));
     auto j = std::unique_ptr<PlanJournal>(new PlanJournal(fd, path));
     bool ok = lockWholeFile(fd);
     int err = ok ? 0 : errno;

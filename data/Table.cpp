@@ -358,29 +358,46 @@ size_t Table::Impl::readRows(uint32_t start, uint32_t n, uint8_t* dst)
         checkRowFlags(dst, got / len, len, start, files.dbf);
         return got;
     };
-    // Alone with the table, or holding a record lock of our own (which a
-    // shared lock of this same open file would weaken): nothing to guard, or
+    // Alone with the table, or holding a record lock of our own or a batch's
+    // locks over some of these records (which a shared lock of this same
+    // open file would weaken, and its release let go): nothing to guard, or
     // guard by reading twice.
     if (!shared())
         return checked(readAt(fd, dst, size_t(n) * len, at, files.dbf));
+    const bool overBatch = held && start < held->first + held->count && start + n > held->first;
     // A shared lock on the records' lock bytes: a writer (ours or FoxPro's)
     // holds the record's lock while it writes, so no write is under way.
-    if (!recordLock.held()) {
+    if (!recordLock.held() && !overBatch) {
         const off_t lockFrom = recordLockOffset(start + n - 1);
+        const bool knownHeld = foreignHeld && start <= foreignHeld->second && start + n - 1 >= foreignHeld->first;
         if (tryLock(fd, LockKind::Read, lockFrom, n)) {
             LockGuard guard(fd, lockFrom, n);
+            if (knownHeld)
+                foreignHeld.reset();   // let go since
             return checked(readAt(fd, dst, size_t(n) * len, at, files.dbf));
         }
-        if (n > 1)
-            return 0;   // the caller reads the record it needs by itself
         // A program that writes under the record lock alone holds it only
         // for the write: a short wait for it usually outlasts a write that
         // was cut short by the scheduler, which two reads that agree would
-        // not notice.  A lane editing the row keeps its lock longer; the
-        // reads below stand in for the lock then.
-        if (lockWithin(fd, LockKind::Read, lockFrom, 1, kForeignWriteWaitMs)) {
-            LockGuard guard(fd, lockFrom, 1);
-            return checked(readAt(fd, dst, len, at, files.dbf));
+        // not notice.  A lane editing rows (or holding a batch of them)
+        // keeps its locks longer; the reads below stand in for the lock
+        // then.  The records whose lock outlasted the wait are kept in mind
+        // (the whole span another lane holds, as the system names it), so
+        // that a walk over a batch's rows waits once, not once a row.
+        if (!knownHeld) {
+            if (lockWithin(fd, LockKind::Read, lockFrom, n, kForeignWriteWaitMs)) {
+                LockGuard guard(fd, lockFrom, n);
+                return checked(readAt(fd, dst, size_t(n) * len, at, files.dbf));
+            }
+            struct flock held {};
+            held.l_type = F_RDLCK;
+            held.l_whence = SEEK_SET;
+            held.l_start = lockFrom;
+            held.l_len = n;
+            if (::fcntl(fd, F_OFD_GETLK, &held) == 0 && held.l_type != F_UNLCK && held.l_len > 0
+                && held.l_start <= kHeaderLockOffset - 1 && held.l_start + held.l_len - 1 < kHeaderLockOffset)
+                foreignHeld = std::pair{uint32_t(kHeaderLockOffset - (held.l_start + held.l_len - 1)),
+                                        uint32_t(kHeaderLockOffset - held.l_start)};
         }
     }
     // Another lane holds the record's lock (it may be editing the row for a
@@ -1967,7 +1984,7 @@ void Table::syncTables(const std::vector<Table*>& tables, bool ownOnly)
             if (d.index) {
                 const std::optional<uint64_t> indexWrites = d.index->writesMade();
                 if (!ownOnly || !indexWrites || *indexWrites != d.indexWritesSynced) {
-                    syncIndexBetweenChanges(indexPathOf(d), d.lockWaitMs);
+                    syncIndexBetweenChanges(indexPathOf(d), d.lockWaitMs, cdx::markIndexSynced);
                     if (indexWrites)
                         d.indexWritesSynced = *indexWrites;
                 }

@@ -144,6 +144,12 @@ struct ColumnDef {
 //     rounded to its decimals (N(5,2) holds -9.99 to 99.99; 12.345 is
 //     stored as 12.35, as FoxPro rounds it), a number outside 32 bits for
 //     an integer column or outside the currency range for a currency one.
+// Every number column rounds to what it holds (a numeric or float column
+// to its decimals, an integer column to a whole number, a currency column
+// to four decimals) by one rule: an exact half away from zero, the number
+// taken as the shortest decimal that reads back as it.  0.125 is stored in
+// N(8,2) as 0.13, -0.125 as -0.13, 2.5 in N(5,0) or an integer column as 3,
+// 0.00005 in a currency column as 0.0001: as money is rounded everywhere.
 // Unicode text columns (binary memos) carry no width in the file; their
 // width is the catalogue's (data/catalogue), which the entry boxes keep.
 class Field {

@@ -275,8 +275,13 @@ void checkColumns(const TableDef& t, const RecordLayout& found, const RecordLayo
 // each tag, under the key its value gives, the entries in key order.  With
 // tags to check the index's read lock is held throughout, so no lane is half
 // way through an append (its record written, its keys not yet in).
+// Tags found lacking rows, holding some twice, out of order or not finding
+// rows by their value (what a power cut that kept only part of an index
+// leaves) are built again from the table while the other lanes keep
+// working, and the table's tags checked again: what was found is listed,
+// saying it was mended, and logged.  With mend unset, only listed.
 void checkRows(const QString& folder, const TableDef& t, const std::vector<const schema::TagDef*>& tags,
-               const CheckOptions& options, std::vector<FolderDifference>& out)
+               const CheckOptions& options, std::vector<FolderDifference>& out, bool mend = true)
 {
     const QString name = q(t.fileName);
     Table table;
@@ -375,6 +380,7 @@ void checkRows(const QString& folder, const TableDef& t, const std::vector<const
         out.push_back({name, QString("%1 rows in all have a memo a lane cannot read").arg(memoRows)});
 
     // One walk of each tag.
+    std::vector<FolderDifference> tagOut;
     for (Check& c : checks) {
         cdx::CdxFile& file = index->file();
         const QString tagName = q(c.def->name);
@@ -412,18 +418,35 @@ void checkRows(const QString& folder, const TableDef& t, const std::vector<const
         if (entries > uint64_t(count) + 1 && twice == 0)
             twice = 1;   // cut short: at least one row came round again
         if (missing)
-            out.push_back({name, QString("tag %1 lacks %2 of %3 rows").arg(tagName).arg(missing).arg(count)});
+            tagOut.push_back({name, QString("tag %1 lacks %2 of %3 rows").arg(tagName).arg(missing).arg(count)});
         if (twice)
-            out.push_back({name, QString("tag %1 holds %2 rows more than once").arg(tagName).arg(twice)});
+            tagOut.push_back({name, QString("tag %1 holds %2 rows more than once").arg(tagName).arg(twice)});
         if (strangers)
-            out.push_back({name, QString("tag %1 holds %2 keys of rows the table does not have")
+            tagOut.push_back({name, QString("tag %1 holds %2 keys of rows the table does not have")
                                      .arg(tagName).arg(strangers)});
         if (!ordered)
-            out.push_back({name, QString("tag %1 is out of order").arg(tagName)});
+            tagOut.push_back({name, QString("tag %1 is out of order").arg(tagName)});
         if (wrongKey)
-            out.push_back({name, QString("tag %1 does not find %2 rows by their own value")
+            tagOut.push_back({name, QString("tag %1 does not find %2 rows by their own value")
                                      .arg(tagName).arg(wrongKey)});
     }
+    if (!tagOut.empty() && mend) {
+        QStringList found;
+        for (const FolderDifference& d : tagOut)
+            found << d.text;
+        lock.reset();
+        if (index->rebuildFromTable(found.join(QStringLiteral(", ")).toStdString())) {
+            for (FolderDifference& d : tagOut)
+                d.text += QStringLiteral(" (mended: the tags were built again from the table)");
+            out.insert(out.end(), tagOut.begin(), tagOut.end());
+            table.close();
+            std::vector<FolderDifference> again;
+            checkRows(folder, t, tags, {}, again, false);
+            out.insert(out.end(), again.begin(), again.end());
+            return;
+        }
+    }
+    out.insert(out.end(), tagOut.begin(), tagOut.end());
     if (options.progress && done != total)
         options.progress({name, total, total});
 }

@@ -37,6 +37,11 @@ constexpr size_t kRebuildOffset = kSlotOffset + 4 * kSlotCount;
 // a re-index builds it afresh (which starts the header anew).
 constexpr size_t kLoopMarkOffset = kRebuildOffset + 4;
 constexpr char kLoopMark[4] = {'L', 'o', 'o', 'p'};
+// Written after a sync of the file completed: the record stamp that was on
+// the disk whole then ("BrSy" and the stamp).  Cleared when the header
+// starts anew.
+constexpr size_t kSyncMarkOffset = kLoopMarkOffset + 4;
+constexpr char kSyncMark[4] = {'B', 'r', 'S', 'y'};
 constexpr int kSlotWaitMs = 10000;
 constexpr size_t kCollationOffset = 0x44;   // the collation's name in a tag header
 constexpr size_t kCollationLength = 26;
@@ -167,12 +172,7 @@ void CdxFile::unlock()
 
 void CdxFile::releaseLockByte() noexcept
 {
-    struct flock fl {};
-    fl.l_type = F_UNLCK;
-    fl.l_whence = SEEK_SET;
-    fl.l_start = kLockOffset;
-    fl.l_len = 1;
-    ::fcntl(fd_, F_OFD_SETLK, &fl);
+    dbf::unlock(fd_, kLockOffset, 1);
     exclusive_ = false;
 }
 
@@ -1431,6 +1431,31 @@ void CdxFile::setRecordStamp(uint32_t records)
         stamped_ = true;
         headerChanged_ = true;
     }
+}
+
+std::optional<uint32_t> CdxFile::syncedStamp() const
+{
+    if (std::memcmp(header_ + kSyncMarkOffset, kSyncMark, sizeof kSyncMark) != 0)
+        return std::nullopt;
+    return getLE32(header_ + kSyncMarkOffset + 4);
+}
+
+void markIndexSynced(int fd)
+{
+    uint8_t h[kPageSize];
+    if (::pread(fd, h, sizeof h, 0) != static_cast<ssize_t>(sizeof h))
+        return;
+    if (std::memcmp(h + kMarkerOffset, kMarker, 4) != 0 || getLE32(h + kMarkerOffset + 4) != 0)
+        return;
+    const uint32_t stamp = getLE32(h + kMarkerOffset + 8);
+    if (std::memcmp(h + kSyncMarkOffset, kSyncMark, sizeof kSyncMark) == 0 && getLE32(h + kSyncMarkOffset + 4) == stamp)
+        return;
+    uint8_t mark[8];
+    std::memcpy(mark, kSyncMark, sizeof kSyncMark);
+    putLE32(mark + 4, stamp);
+    // On the disk with the next sync; until then the note before stands,
+    // which asks for more rows to be checked, never fewer.
+    (void)!::pwrite(fd, mark, sizeof mark, static_cast<off_t>(kSyncMarkOffset));
 }
 
 } // namespace brindle::data::cdx

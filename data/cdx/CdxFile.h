@@ -72,6 +72,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
@@ -204,6 +205,9 @@ public:
     // Whether a lane found the pages of a tag linked in a loop (see above):
     // every write transaction is then refused.
     bool loopMarked() const;
+    // A loop found under the current lock is not marked when it is let go
+    // (the caller builds the tags again instead).
+    void forgetLoopFound() { loopSeen_ = false; }
     // How many writes this object has made to the file (header, pages, a
     // change's slot, the loop mark): a count that stands still while it
     // writes nothing.
@@ -212,6 +216,12 @@ public:
     // missing, so the index no longer matches its table).
     void markDamaged() { markDamaged_ = true; headerChanged_ = true; }
     uint32_t recordStamp() const { return recordStamp_; }
+    // The record stamp the file last had on the disk whole: noted by
+    // markIndexSynced once a sync of the file completed, so that the keys of
+    // rows after it, which a power cut may have left only partly on the
+    // disk, are checked by the next opener.  Nothing when no sync was noted
+    // since the file was made or its tags were built again.
+    std::optional<uint32_t> syncedStamp() const;
     // The change counter of the header (bytes 8..11), as last read under a
     // lock: it moves with every committed change, whoever made it.
     uint32_t changeCounter() const { return version_; }
@@ -392,5 +402,12 @@ private:
     uint64_t fileEnd_ = 0;
     bool truncate_ = false;
 };
+
+// Notes in the header of the index file open as fd, under the index lock
+// (shared will do) right after the file was synced, that its record stamp
+// is on the disk with every page it vouches for (see syncedStamp).  Does
+// nothing for a file this program did not mark or a change left half
+// written; a file open for reading only keeps its note as it was.
+void markIndexSynced(int fd);
 
 } // namespace brindle::data::cdx

@@ -797,6 +797,69 @@ void CdxTableIndex::catchUp(uint32_t upTo)
              "their keys were added.", tableName_.c_str(), from, upTo);
 }
 
+bool CdxTableIndex::tornSinceSync(uint32_t upTo)
+{
+    const std::optional<uint32_t> synced = file_->syncedStamp();
+    if (!synced || *synced >= upTo)
+        return false;
+    const uint32_t from = std::max(*synced + 1, upTo > kMostRowsAfterSync ? upTo - kMostRowsAfterSync + 1 : 1u);
+    const std::vector<uint32_t> busy = file_->recordsBeingChanged();
+    bool lacking = false;
+    try {
+        tableRecords(from, upTo).forEach([&](uint32_t recno, const uint8_t* record) {
+            if (lacking || std::find(busy.begin(), busy.end(), recno) != busy.end())
+                return;
+            std::string key;
+            for (const BoundTag& b : bound()) {
+                if (!b.kept() || !b.entryFor(record, key))
+                    continue;
+                const int t = file_->findTag(b.name);
+                // A unique tag keeps the first row of a key, which may be
+                // another.
+                const Cursor c = file_->lowerBound(t, reinterpret_cast<const uint8_t*>(key.data()), b.unique ? 0 : recno);
+                if (c.atEnd() || std::memcmp(file_->keyAt(t, c), key.data(), key.size()) != 0
+                    || (!b.unique && file_->recnoAt(t, c) != recno)) {
+                    lacking = true;
+                    return;
+                }
+                // The neighbouring pages link back in order (a leaf split
+                // whose new half the disk did not keep does not).
+                file_->next(t, c);
+                file_->prior(t, c);
+            }
+        });
+    } catch (const DataError&) {
+        // Pages a tear left out of order are no loop to mark: the tags are
+        // built again.
+        file_->forgetLoopFound();
+        return true;
+    }
+    return lacking;
+}
+
+bool CdxTableIndex::rebuildFromTable(const std::string& why)
+{
+    const int fd = ::open(tablePath_.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const bool locked = dbf::lockWithin(fd, dbf::LockKind::Read, dbf::kHeaderLockOffset, 1, kWriterWaitMs);
+    bool built = false;
+    if (locked) {
+        CdxFile::WriteTxn txn(*file_, true);
+        if (!refusalOfBound() && !file_->tags().empty()) {
+            rebuildInPlace(why);
+            file_->countRebuild();
+            txn.commit();
+            built = true;
+            qWarning("The index of table %s %s; its %zu tags were built again from the table.", tableName_.c_str(),
+                     why.c_str(), file_->tags().size());
+        }
+        dbf::unlock(fd, dbf::kHeaderLockOffset, 1);
+    }
+    ::close(fd);
+    return built;
+}
+
 void CdxTableIndex::checkUsable() const
 {
     if (!problem_.empty())
@@ -819,13 +882,17 @@ std::optional<std::string> CdxTableIndex::validate(uint32_t tableRecords, bool w
     }
     struct Close {
         int fd;
+        bool locked;
         ~Close()
         {
+            if (locked)
+                dbf::unlock(fd, dbf::kHeaderLockOffset, 1);
             if (fd >= 0)
-                ::close(fd);   // lets the header lock go
+                ::close(fd);
         }
-    } close{fd};
+    } close{fd, alone && waitForWriters};
     uint32_t known = 0;
+    bool torn = false;
     {
         CdxFile::ReadLock lock(*file_);
         bound();
@@ -844,6 +911,21 @@ std::optional<std::string> CdxTableIndex::validate(uint32_t tableRecords, bool w
         }
         if (known <= tableRecords)
             compareSampleKeys(known);
+        torn = alone && tornSinceSync(std::min(known, tableRecords));
+    }
+    if (torn) {
+        // A power cut kept only part of the index's pages (its header saying
+        // it holds rows whose keys the disk did not keep): built again from
+        // the table, in place, while no lane can append.
+        CdxFile::WriteTxn txn(*file_, true);
+        if (!file_->tags().empty() && !refusalOfBound()) {
+            rebuildInPlace("the disk kept only part of it");
+            file_->countRebuild();
+            txn.commit();
+            qWarning("The index of table %s lacked keys of rows written after its last sync (a power cut?); its "
+                     "tags were built again from the table.", tableName_.c_str());
+            known = file_->recordStamp();
+        }
     }
     if (known < tableRecords && file_->hasRecordStamp()) {
         // Rows whose writer stopped before their keys were in (appends hold

@@ -128,6 +128,12 @@ public:
     // adding its keys (not needed when the table is open exclusively).
     std::optional<std::string> validate(uint32_t tableRecords, bool waitForWriters);
     void setProblem(std::string problem) { problem_ = std::move(problem); }
+    // Builds every tag again in place from the table, as a lane does with an
+    // index a power cut tore, while the other lanes keep working: under the
+    // table's header lock (appends wait meanwhile) and the index's write
+    // lock, in one change, and logs it naming why.  False when a tag cannot
+    // be kept or another lane kept the table's header lock beyond the wait.
+    bool rebuildFromTable(const std::string& why);
 
     void setLockWait(int milliseconds) override { file_->setLockWait(milliseconds); }
 
@@ -187,6 +193,13 @@ private:
     // have built against the rows they name (under a read lock); a tag
     // whose keys are not the ones this program builds is not kept.
     void compareSampleKeys(uint32_t tableRecords);
+    // Whether a tag lacks the key of a row after the last stamp the disk
+    // held whole (CdxFile::syncedStamp) up to upTo, or the pages on a row's
+    // way show damage (under a read lock): what a power cut leaves of an
+    // index that the disk took only part of.  At most the last
+    // kMostRowsAfterSync rows are looked at.
+    bool tornSinceSync(uint32_t upTo);
+    static constexpr uint32_t kMostRowsAfterSync = 4096;
     // Refuses a candidate key another row already has (under a lock):
     // DataError naming the table, the tag and the key.
     void refuseTakenCandidateKey(const BoundTag& tag, const std::string& key, uint32_t recno);

@@ -4,8 +4,10 @@
 
 #include <QTime>
 
+#include <algorithm>
 #include <charconv>
 #include <cstring>
+#include <string_view>
 
 namespace brindle::data::dbf {
 
@@ -369,30 +371,52 @@ bool parseNumber(const uint8_t* t, size_t n, double& value)
     return true;
 }
 
+std::string roundedDigits(double value, int decimals)
+{
+    if (!(value == value) || value > 1e300 || value < -1e300)
+        return {};
+    char buf[400];
+    const auto res = std::to_chars(buf, buf + sizeof(buf), value, std::chars_format::fixed);
+    if (res.ec != std::errc())
+        return {};
+    std::string_view text(buf, size_t(res.ptr - buf));
+    const bool negative = !text.empty() && text.front() == '-';
+    if (negative)
+        text.remove_prefix(1);
+    const size_t dot = text.find('.');
+    std::string digits(text.substr(0, dot));
+    const std::string_view fraction = dot == std::string_view::npos ? std::string_view() : text.substr(dot + 1);
+    const size_t kept = size_t(std::max(0, decimals));
+    for (size_t k = 0; k < kept; ++k)
+        digits += k < fraction.size() ? fraction[k] : '0';
+    if (fraction.size() > kept && fraction[kept] >= '5') {
+        size_t k = digits.size();
+        while (k > 0 && digits[k - 1] == '9')
+            digits[--k] = '0';
+        if (k == 0)
+            digits.insert(digits.begin(), '1');
+        else
+            ++digits[k - 1];
+    }
+    std::string out;
+    // "-0.00" reads better as "0.00"
+    if (negative && digits.find_first_not_of('0') != std::string::npos)
+        out += '-';
+    out.append(digits, 0, digits.size() - kept);
+    if (kept) {
+        out += '.';
+        out.append(digits, digits.size() - kept, kept);
+    }
+    return out;
+}
+
 bool formatNumber(double value, int width, int decimals, uint8_t* out)
 {
-    char buf[400];
-    if (!(value == value) || value > 1e300 || value < -1e300)
+    const std::string text = roundedDigits(value, decimals);
+    if (text.empty() || text.size() > size_t(width))
         return false;
-    auto res = std::to_chars(buf, buf + sizeof(buf), value, std::chars_format::fixed, decimals);
-    if (res.ec != std::errc())
-        return false;
-    size_t len = size_t(res.ptr - buf);
-    // "-0.00" reads better as "0.00"
-    if (buf[0] == '-') {
-        bool allZero = true;
-        for (size_t k = 1; k < len; ++k)
-            if (buf[k] != '0' && buf[k] != '.')
-                allZero = false;
-        if (allZero) {
-            std::memmove(buf, buf + 1, len - 1);
-            --len;
-        }
-    }
-    if (len > size_t(width))
-        return false;
-    std::memset(out, ' ', size_t(width) - len);
-    std::memcpy(out + (size_t(width) - len), buf, len);
+    std::memset(out, ' ', size_t(width) - text.size());
+    std::memcpy(out + (size_t(width) - text.size()), text.data(), text.size());
     return true;
 }
 

@@ -134,8 +134,14 @@ void setNullBit(const RecordLayout& layout, uint8_t* record, int bit, bool on);
 // Numeric text ("  12.50"); false when blank.  Parses without locale and
 // without allocating.
 bool parseNumber(const uint8_t* text, size_t length, double& value);
-// Formats value into the field's width and decimals, right-aligned; false
-// when it does not fit.
+// The digits of value rounded to decimals places ("-12.35"), an exact half
+// away from zero: value is taken as the shortest decimal that reads back as
+// it (12.345 is 12.345, not the binary fraction just below it), so 0.125
+// gives 0.13 and 2.5 gives 3 as a person rounding by hand would.  Empty
+// for a number that is not finite.
+std::string roundedDigits(double value, int decimals);
+// Formats value into the field's width and decimals, right-aligned
+// (rounded as roundedDigits does); false when it does not fit.
 bool formatNumber(double value, int width, int decimals, uint8_t* out);
 
 // Dates: "YYYYMMDD" text, blank when empty.

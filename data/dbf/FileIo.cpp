@@ -3,13 +3,17 @@
 #include "data/DataError.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <cstring>
 #include <ctime>
+#include <functional>
 #include <mutex>
+#include <optional>
 #include <thread>
+#include <vector>
 
 #include <fcntl.h>
 #include <pthread.h>
@@ -42,26 +46,100 @@ short lockType(LockKind kind) { return kind == LockKind::Read ? F_RDLCK : F_WRLC
 
 // How long a lane waits by tries before it takes the lock's turn.
 constexpr int kTurnAfterMs = 10;
+// How often a lane waiting in the kernel wakes to look about it.
+constexpr long kLookEveryMs = 4;
+// How long a lock nobody holds may stay untaken while its turn is held
+// before a waiter takes it regardless of the turn: the lane holding the
+// turn would have had it at once, so it is stopped (frozen, suspended, cut
+// off from the share while the server keeps its locks).
+constexpr int kStoppedTurnMs = 20;
 
-// True when another open of the file holds the turn byte (a lane waiting).
-bool turnTaken(int fd, off_t turn)
+// True when another open of the file holds the byte in a way that stands in
+// the way of kind (any holder for a writer, a writer for a reader).
+bool byteTaken(int fd, LockKind kind, off_t start, off_t length)
 {
     struct flock fl;
     std::memset(&fl, 0, sizeof fl);
-    fl.l_type = F_WRLCK;   // any holder of the byte stands in the way
+    fl.l_type = kind == LockKind::Read ? F_RDLCK : F_WRLCK;
     fl.l_whence = SEEK_SET;
-    fl.l_start = turn;
-    fl.l_len = 1;
+    fl.l_start = start;
+    fl.l_len = length;
     fl.l_pid = 0;
     return fcntl(fd, F_OFD_GETLK, &fl) == 0 && fl.l_type != F_UNLCK;
+}
+
+// The read locks this process holds through lockWithin, by file: a lane
+// that already reads a lock's bytes (a walk inside a walk, on another open
+// of the file) takes a second read lock at once instead of queueing behind
+// a writer that waits for the first to go.
+struct HeldRead {
+    int fd;
+    dev_t dev;
+    ino_t ino;
+    off_t start;
+    off_t length;
+};
+
+class HeldReads {
+public:
+    void add(int fd, off_t start, off_t length)
+    {
+        struct stat st;
+        if (fstat(fd, &st) != 0)
+            return;
+        const std::lock_guard lock(mutex_);
+        // A descriptor closed without letting its reads go (closing lets
+        // them go) is forgotten once it names another file.
+        std::erase_if(held_, [](const HeldRead& h) {
+            struct stat now;
+            return ::fstat(h.fd, &now) != 0 || now.st_dev != h.dev || now.st_ino != h.ino;
+        });
+        held_.push_back({fd, st.st_dev, st.st_ino, start, length});
+        any_ = true;
+    }
+    // Forgets the reads of fd that lie within the span let go.
+    void remove(int fd, off_t start, off_t length)
+    {
+        if (!any_.load(std::memory_order_relaxed))
+            return;
+        const std::lock_guard lock(mutex_);
+        std::erase_if(held_, [&](const HeldRead& h) {
+            return h.fd == fd && h.start >= start && (length == 0 || h.start + h.length <= start + length);
+        });
+        any_ = !held_.empty();
+    }
+    bool holds(int fd, off_t start) const
+    {
+        if (!any_.load(std::memory_order_relaxed))
+            return false;
+        struct stat st;
+        if (fstat(fd, &st) != 0)
+            return false;
+        const std::lock_guard lock(mutex_);
+        return std::any_of(held_.begin(), held_.end(), [&](const HeldRead& h) {
+            return h.dev == st.st_dev && h.ino == st.st_ino && start >= h.start && start < h.start + h.length;
+        });
+    }
+
+private:
+    mutable std::mutex mutex_;
+    std::vector<HeldRead> held_;
+    std::atomic<bool> any_{false};
+};
+
+HeldReads& heldReads()
+{
+    static HeldReads reads;
+    return reads;
 }
 
 void ignoreWake(int) {}
 
 // The deadline of one wait: a timer of this thread that sends
-// lockWaitSignal() at the deadline and every few milliseconds after it (a
-// signal that came just before the thread began to wait in the kernel is
-// followed by another), which ends a wait in the kernel with EINTR.
+// lockWaitSignal() every few milliseconds (a signal that came just before
+// the thread began to wait in the kernel is followed by another), which
+// ends a wait in the kernel with EINTR so that the waiter can look about
+// and see whether its deadline has passed.
 class Deadline {
 public:
     explicit Deadline(int timeoutMs)
@@ -89,9 +167,12 @@ public:
             return;
         struct itimerspec when;
         std::memset(&when, 0, sizeof when);
-        when.it_value.tv_sec = timeoutMs / 1000;
-        when.it_value.tv_nsec = long(timeoutMs % 1000) * 1000000L;
-        when.it_interval.tv_nsec = 2000000L;
+        // The first signal comes at the deadline or a look about, whichever
+        // is sooner, then one every look about.
+        const long first = std::min<long>(timeoutMs, kLookEveryMs);
+        when.it_value.tv_sec = first / 1000;
+        when.it_value.tv_nsec = (first % 1000) * 1000000L;
+        when.it_interval.tv_nsec = kLookEveryMs * 1000000L;
         if (timeoutMs <= 0 || timer_settime(timer_, 0, &when, nullptr) != 0) {
             timer_delete(timer_);
             return;
@@ -118,28 +199,29 @@ private:
     sigset_t before_{};
 };
 
-// Waits in the kernel for the lock until the deadline.
-bool waitFor(int fd, short type, off_t start, off_t length, const Deadline& deadline)
+// Waits in the kernel for the lock until the deadline; lookAbout, called
+// every few milliseconds while it waits, ends the wait with true when it
+// has had what the waiter waits for by other means.
+bool waitFor(int fd, short type, off_t start, off_t length, const Deadline& deadline,
+             const std::function<bool()>& lookAbout = {})
 {
-    if (!deadline.timed()) {
-        // Without a timer: tries with short pauses.
-        auto pause = std::chrono::microseconds(50);
-        for (;;) {
-            if (setLock(fd, type, start, length))
-                return true;
-            if (deadline.passed())
-                return false;
-            std::this_thread::sleep_for(pause);
-            pause = std::min<std::chrono::microseconds>(pause * 2, std::chrono::milliseconds(1));
-        }
-    }
+    auto pause = std::chrono::microseconds(50);
     for (;;) {
         if (deadline.passed())
-            return setLock(fd, type, start, length);
-        if (setLock(fd, type, start, length, F_OFD_SETLKW))
+            return setLock(fd, type, start, length) || (lookAbout && lookAbout());
+        if (!deadline.timed()) {
+            // Without a timer: tries with short pauses.
+            if (setLock(fd, type, start, length))
+                return true;
+            std::this_thread::sleep_for(pause);
+            pause = std::min<std::chrono::microseconds>(pause * 2, std::chrono::milliseconds(1));
+        } else if (setLock(fd, type, start, length, F_OFD_SETLKW)) {
             return true;
-        if (errno != EINTR)
+        } else if (errno != EINTR) {
             return false;
+        }
+        if (lookAbout && lookAbout())
+            return true;
     }
 }
 
@@ -155,11 +237,16 @@ bool tryLock(int fd, LockKind kind, off_t start, off_t length)
     return setLock(fd, lockType(kind), start, length);
 }
 
-bool lockWithin(int fd, LockKind kind, off_t start, off_t length, int timeoutMs)
+namespace {
+
+bool waitInTurn(int fd, LockKind kind, off_t start, off_t length, int timeoutMs)
 {
     const off_t turn = turnOffset(start);
+    // A writer waits behind any lane waiting its turn; a reader behind a
+    // writer waiting its turn, unless this lane already reads the lock.
     const auto attempt = [&] {
-        return (kind == LockKind::Read || !turnTaken(fd, turn)) && tryLock(fd, kind, start, length);
+        return (!byteTaken(fd, kind, turn, 1) || (kind == LockKind::Read && heldReads().holds(fd, start)))
+            && tryLock(fd, kind, start, length);
     };
     if (attempt())
         return true;
@@ -183,18 +270,47 @@ bool lockWithin(int fd, LockKind kind, off_t start, off_t length, int timeoutMs)
         return attempt();
     // A longer one waits its turn.  Readers waiting together share the turn
     // (a file open for reading only can take no other lock); writers take
-    // it one at a time.
+    // it one at a time.  A lock that nobody holds while the turn stays
+    // taken is taken regardless of the turn: the lane holding the turn has
+    // stopped.
     const Deadline deadline(left);
-    if (!waitFor(fd, lockType(kind), turn, 1, deadline))
+    std::optional<std::chrono::steady_clock::time_point> freeSince;
+    bool tookFree = false;
+    const auto lookAbout = [&] {
+        if (byteTaken(fd, LockKind::Write, start, length)) {
+            freeSince.reset();
+            return false;
+        }
+        const auto now = std::chrono::steady_clock::now();
+        if (!freeSince)
+            freeSince = now;
+        else if (now - *freeSince >= std::chrono::milliseconds(kStoppedTurnMs) && tryLock(fd, kind, start, length))
+            tookFree = true;
+        return tookFree;
+    };
+    if (!waitFor(fd, lockType(kind), turn, 1, deadline, lookAbout))
         return false;
+    if (tookFree)
+        return true;
     const bool got = waitFor(fd, lockType(kind), start, length, deadline);
-    unlock(fd, turn, 1);
+    setLock(fd, F_UNLCK, turn, 1);
+    return got;
+}
+
+} // namespace
+
+bool lockWithin(int fd, LockKind kind, off_t start, off_t length, int timeoutMs)
+{
+    const bool got = waitInTurn(fd, kind, start, length, timeoutMs);
+    if (got && kind == LockKind::Read)
+        heldReads().add(fd, start, length);
     return got;
 }
 
 void unlock(int fd, off_t start, off_t length)
 {
     setLock(fd, F_UNLCK, start, length);
+    heldReads().remove(fd, start, length);
 }
 
 LockGuard& LockGuard::operator=(LockGuard&& o) noexcept

@@ -34,17 +34,24 @@
 // A write lock is taken only while nobody holds its turn, so a lane that
 // waits (a reader behind lanes that keep appending) has the lock as soon as
 // the lanes holding it then let go, however many others keep asking for it;
-// writers that waited that long take the lock in turns.  The tries come
-// first so that lanes taking a lock one after another, each holding it
-// briefly, hand it on without a wait in the kernel at every turn.  A read lock is taken at once whenever no writer holds the
-// lock: readers share it, and a lane that holds a read lock and asks for a
-// second one on another open of the file never waits behind a writer that
-// waits for its first.  Programs that do not know the turn bytes (other
-// FoxPro programs) still take the locks as before; they only wait and are
-// waited for as they always were.  The wait ends at the deadline: a timer
-// of the waiting thread interrupts the kernel's wait with kLockWaitSignal
-// (a real-time signal whose handler does nothing; the data layer installs
-// it on its first wait).
+// writers that waited that long take the lock in turns.  A read lock is
+// taken at once while no writer waits its turn: readers share it.  Behind
+// a writer that waits its turn new readers wait too, so readers whose holds
+// overlap never keep a writer out; a lane that already holds a read lock
+// on the lock (through lockWithin, on any open of the file) and asks for a
+// second one on another open never waits behind that writer.  The tries
+// come first so that lanes taking a lock one after another, each holding
+// it briefly, hand it on without a wait in the kernel at every turn.
+// A lock nobody holds is had within the wait whatever a waiter does: a
+// lane that holds the turn and stops (frozen, suspended, cut off from the
+// share while the server keeps its locks) would leave the lock free yet
+// untaken, and a waiter that sees it so for 20 ms takes it regardless of
+// the turn.  Programs that do not know the turn bytes (other FoxPro
+// programs) still take the locks as before; they only wait and are waited
+// for as they always were.  The wait ends at the deadline: a timer of the
+// waiting thread interrupts the kernel's wait with kLockWaitSignal every
+// few milliseconds (a real-time signal whose handler does nothing; the data
+// layer installs it on its first wait).
 #include <sys/types.h>
 
 #include <cstddef>

@@ -243,9 +243,11 @@ int syncChangedData(int fd)
     return rc;
 }
 
-void syncIndexBetweenChanges(const std::string& path, int waitMs)
+void syncIndexBetweenChanges(const std::string& path, int waitMs, const std::function<void(int fd)>& afterSync)
 {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
+    if (fd < 0)
+        fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
         throw DataError("Could not open " + path + ": " + std::strerror(errno));
     if (!lockWithin(fd, LockKind::Read, kHeaderLockOffset, 1, waitMs)) {
@@ -254,7 +256,10 @@ void syncIndexBetweenChanges(const std::string& path, int waitMs)
     }
     const int rc = syncChangedData(fd);
     const int error = errno;
-    ::close(fd);   // lets the read lock go
+    if (rc == 0 && afterSync)
+        afterSync(fd);
+    unlock(fd, kHeaderLockOffset, 1);
+    ::close(fd);
     if (rc != 0)
         throw DataError("Could not write " + path + ": " + std::strerror(error));
 }

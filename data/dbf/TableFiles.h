@@ -10,6 +10,7 @@
 // only stray .new files, which the next structure change overwrites.
 #include <QString>
 
+#include <functional>
 #include <string>
 
 namespace brindle::data::dbf {
@@ -59,7 +60,10 @@ bool mayNeedSync(const std::string& path);
 // order, header first, so a sync running beside a change could take the
 // header of the change before it and some of this change's pages (a split
 // leaf without its new sibling): a tag short of keys that nothing would
-// notice at the next open.
-void syncIndexBetweenChanges(const std::string& path, int waitMs);
+// notice at the next open.  afterSync, when given, is called with the file
+// (open for writing when this lane may write it) still under that lock once
+// the sync has completed.
+void syncIndexBetweenChanges(const std::string& path, int waitMs,
+                             const std::function<void(int fd)>& afterSync = {});
 
 } // namespace brindle::data::dbf

@@ -90,6 +90,10 @@ struct Table::Impl {
     // The last raise of the change mark found it at cacheMark: no other
     // change came between the block's read and this lane's write.
     bool lastRaiseOnlyOurs = false;
+    // Records another lane was last found holding locked beyond a short
+    // wait (editing rows, holding a batch), first and last: read without
+    // that wait until a read finds their lock free.
+    std::optional<std::pair<uint32_t, uint32_t>> foreignHeld;
     // The table file's first page mapped shared, for the change mark in its
     // header (shared opens only; null when the mapping failed, and then
     // nothing is kept read ahead).

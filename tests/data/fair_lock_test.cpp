@@ -9,11 +9,16 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
+#include <csignal>
+#include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <unistd.h>
 
 namespace fair_lock_test {
@@ -164,6 +169,106 @@ TEST_F(FairLockTest, AReadLockIsSharedAtOnceWhileAWriterWaitsItsTurn)
     EXPECT_EQ(laneResult(writer), "done");
     ::close(reading);
     ::close(again);
+}
+
+// True when some open of the file holds the turn byte of the lock: a lane
+// waits its turn.
+bool turnHeld(int fd)
+{
+    struct flock fl;
+    std::memset(&fl, 0, sizeof fl);
+    fl.l_type = F_WRLCK;
+    fl.l_whence = SEEK_SET;
+    fl.l_start = turnOffset(kLockByte);
+    fl.l_len = 1;
+    return ::fcntl(fd, F_OFD_GETLK, &fl) == 0 && fl.l_type != F_UNLCK;
+}
+
+// Caught: a lane stopped (SIGSTOP: frozen, suspended, cut off from the
+// share) while it waited its turn kept every later writer out after the
+// holder let go, though nobody held the lock.
+TEST_F(FairLockTest, ALockNobodyHoldsIsHadWithinTheWaitWhateverAStoppedWaiterDoes)
+{
+    for (const LockKind waiting : {LockKind::Write, LockKind::Read}) {
+        const char* what = waiting == LockKind::Read ? "a stopped reader" : "a stopped writer";
+        const int holder = openFile();
+        ASSERT_TRUE(tryLock(holder, LockKind::Write, kLockByte, 1));
+        const pid_t stopped = startLane([this, waiting] {
+            const int fd = openFile();
+            return lockWithin(fd, waiting, kLockByte, 1, 15000) ? 0 : 1;
+        });
+        // The waiter has queued once it holds the lock's turn.
+        while (!turnHeld(holder))
+            std::this_thread::yield();
+        ASSERT_EQ(::kill(stopped, SIGSTOP), 0);
+        int status = 0;
+        ASSERT_EQ(::waitpid(stopped, &status, WUNTRACED), stopped);   // stopped before the holder lets go
+        ASSERT_TRUE(WIFSTOPPED(status));
+        unlock(holder, kLockByte, 1);
+        ::close(holder);
+
+        const int later = openFile();
+        const auto start = Clock::now();
+        EXPECT_TRUE(lockWithin(later, LockKind::Write, kLockByte, 1, 3000)) << what;
+        EXPECT_LT(msSince(start), 1000) << what;
+        ::close(later);
+        ::kill(stopped, SIGCONT);
+        EXPECT_EQ(laneResult(stopped), "done") << what;
+    }
+}
+
+// Caught: two lanes passing a read lock to each other (each holds it a
+// while and lets go once the other has it) kept a waiting writer out for
+// its whole wait: readers never looked at the turn.
+TEST_F(FairLockTest, AQueuedWriterHasTheLockWhileReadersHoldsOverlap)
+{
+    struct Shared {
+        std::atomic<int> holding[2];
+        std::atomic<int> turns;
+        std::atomic<bool> stop;
+    };
+    void* map = ::mmap(nullptr, sizeof(Shared), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
+    ASSERT_NE(map, MAP_FAILED);
+    auto* shared = new (map) Shared{};
+    std::vector<pid_t> readers;
+    for (int me = 0; me < 2; ++me)
+        readers.push_back(startLane([this, shared, me] {
+            const int fd = openFile();
+            int failed = 0;
+            while (!shared->stop.load()) {
+                if (!lockWithin(fd, LockKind::Read, kLockByte, 1, 10000)) {
+                    ++failed;
+                    continue;
+                }
+                shared->holding[me] = 1;
+                ++shared->turns;
+                // Holds the lock 20 ms, then until the other reader has it
+                // too (at most 100 ms more).
+                const auto held = Clock::now();
+                while (msSince(held) < 20
+                       || (!shared->holding[1 - me].load() && msSince(held) < 120 && !shared->stop.load())) {
+                }
+                shared->holding[me] = 0;
+                unlock(fd, kLockByte, 1);
+            }
+            return failed;
+        }));
+    // The readers pass the lock to each other.
+    while (shared->turns.load() < 6)
+        std::this_thread::yield();
+
+    const int writer = openFile();
+    const auto start = Clock::now();
+    EXPECT_TRUE(lockWithin(writer, LockKind::Write, kLockByte, 1, 3000));
+    const double waited = msSince(start);
+    EXPECT_LT(waited, 1000);
+    std::fprintf(stderr, "the writer waited %.1f ms\n", waited);
+    unlock(writer, kLockByte, 1);
+    ::close(writer);
+    shared->stop = true;
+    for (pid_t r : readers)
+        EXPECT_EQ(laneResult(r), "done") << "a reader";
+    ::munmap(map, sizeof(Shared));
 }
 
 } // namespace fair_lock_test

@@ -201,4 +201,41 @@ TEST_F(FieldFit, ARefusedValueLeavesTheStoredRowWhole)
     EXPECT_DOUBLE_EQ(again.field("AMOUNT").asFloat(), 7.0);
 }
 
+// Caught: numeric columns rounded an exact half to even (0.125 kept as 0.12,
+// 2.5 as 2) while integer columns and money round it away from zero.
+TEST_F(FieldFit, EveryNumberColumnRoundsAnExactHalfAwayFromZero)
+{
+    struct Rounding {
+        const char* column;
+        double given;
+        const char* stored;   // the field's text in the file, or the number read back
+    };
+    const Rounding cases[] = {
+        {"PRICE", 0.125, "    0.13"},  {"PRICE", -0.125, "   -0.13"}, {"PRICE", 1.005, "    1.01"},
+        {"PRICE", 12.345, "   12.35"}, {"PRICE", 0.124, "    0.12"},  {"PRICE", -0.001, "    0.00"},
+        {"PRICE", 9999.995, "10000.00"}, {"COUNT", 2.5, "  3"},       {"COUNT", -2.5, " -3"},
+        {"COUNT", 0.5, "  1"},         {"COUNT", 3.5, "  4"},         {"RATE", 0.0625, " 0.063"},
+        {"COYCODE", 2.5, "3"},         {"COYCODE", -2.5, "-3"},       {"CASH", 0.00005, "0.0001"},
+        {"CASH", -1.23455, "-1.2346"}, {"CASH", 0.12344, "0.1234"},
+    };
+    for (const Rounding& c : cases) {
+        const QString name = QString::fromLatin1(c.column);
+        SCOPED_TRACE(name.toStdString() + " given " + QString::number(c.given, 'g', 17).toStdString());
+        table.field(name).setFloat(c.given);
+        table.post();
+        // As the next lane reads it from the file.
+        Table again;
+        again.open(dir.path(), "Fit");
+        again.first();
+        const Field f = again.field(name);
+        if (f.desc().type == FieldType::Numeric || f.desc().type == FieldType::Float) {
+            EXPECT_EQ(f.asBytes().toStdString(), c.stored);
+        } else {
+            EXPECT_EQ(QString::number(f.asFloat(), 'f', name == "CASH" ? 4 : 0).toStdString(), c.stored);
+        }
+        table.edit();
+    }
+    table.post();
+}
+
 } // namespace field_fit_test

@@ -1,19 +1,30 @@
 // The data folder's lock between lanes: work spanning tables holds it
 // shared, a copy of the whole folder exclusively.
 #include "data/DataError.h"
+#include "data/DeletePlan.h"
 #include "data/FolderLock.h"
+#include "data/PlanJournal.h"
+#include "platform/FileLock.h"
 
 #include "LaneProcesses.h"
 
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+
+#include <functional>
+
+#include <grp.h>
+#include <sys/stat.h>
 
 namespace folder_lock_test {
 
 using namespace brindle;
 using brindle::data::FolderLock;
 using brindle::testing::inAnotherLane;
+using brindle::testing::LaneChecks;
 using brindle::testing::laneResult;
 using brindle::testing::Signal;
 using brindle::testing::startLane;
@@ -86,6 +97,64 @@ TEST(FolderLock, ALaneKilledWhileHoldingItLetsItGo)
     // The lock file is made once and holds nothing.
     EXPECT_EQ(inAnotherLane([&] { FolderLock(dir.path(), FolderLock::Mode::Shared, 0); }), "done");
     EXPECT_EQ(QFileInfo(dir.path() + "/" + FolderLock::kFileName).size(), 0);
+}
+
+// Caught: the lock files and journals were made with the lane's umask
+// (0644), so a lane of another user of the shop's group (folder 2770) could
+// not store a sale, bank or claim a run the first user's lane left.
+TEST(FolderLock, ALaneOfAnotherUserOfTheGroupTakesEveryLockAndClaimsARunLeft)
+{
+    QTemporaryDir dir;
+    const QString folder = dir.path();
+    // Run as root, the lanes are two users of one group; otherwise one
+    // user, and the modes tell.
+    const bool twoUsers = ::geteuid() == 0;
+    constexpr gid_t kShopGroup = 4242;
+    if (twoUsers)
+        ASSERT_EQ(::chown(QFile::encodeName(folder).constData(), 0, kShopGroup), 0);
+    ASSERT_EQ(::chmod(QFile::encodeName(folder).constData(), twoUsers ? 02770 : 0770), 0);
+    const auto asUser = [&](uid_t uid, const std::function<int()>& work) {
+        return laneResult(startLane([&] {
+            if (twoUsers && (::setgroups(1, &kShopGroup) != 0 || ::setgid(kShopGroup) != 0 || ::setuid(uid) != 0))
+                return 90;
+            ::umask(022);
+            return work();
+        }));
+    };
+    const QString lockFile = QDir(folder).filePath("BankDeposit.lock");
+    const QString deletePlan = QDir(folder).filePath("Delete-1.jnl");
+    EXPECT_EQ(asUser(5001, [&] {
+        FolderLock storing(folder, FolderLock::Mode::Shared, 0);
+        const platform::FileLock banking(lockFile, 0);
+        const int held = data::lockedJournal(deletePlan, true);
+        // A run cut short: its journal stays.
+        const auto run = data::PlanJournal::create(folder, "PriceChange-", QByteArrayLiteral("the plan"));
+        return banking.held() && held >= 0 ? 0 : 1;
+    }), "done");
+    const QStringList made = {FolderLock::kFileName, "BankDeposit.lock", "Delete-1.jnl",
+                              data::PlanJournal::pending(folder, "PriceChange-").value(0)};
+    for (const QString& name : made) {
+        struct stat st;
+        ASSERT_EQ(::stat(QFile::encodeName(QDir(folder).filePath(name)).constData(), &st), 0) << name.toStdString();
+        EXPECT_EQ(st.st_mode & 0777, 0660u) << name.toStdString() << " takes the folder's mode";
+    }
+    EXPECT_EQ(asUser(5002, [&] {
+        LaneChecks checks;
+        try {
+            FolderLock storing(folder, FolderLock::Mode::Exclusive, 0);
+        } catch (const data::DataError& e) {
+            checks.expect(false, e.what());
+        }
+        checks.expect(platform::FileLock(lockFile, 0).held(), "the bank deposit's lock");
+        const int held = data::lockedJournal(deletePlan, false);
+        checks.expect(held >= 0, "the delete plan's journal");
+        const QStringList left = data::PlanJournal::pending(folder, "PriceChange-");
+        const auto run = left.isEmpty() ? nullptr : data::PlanJournal::claim(folder, left.front());
+        checks.expect(run && run->read() == "the plan", "the run left half done");
+        if (run)
+            run->finish();
+        return checks.failures;
+    }), "done");
 }
 
 } // namespace folder_lock_test

@@ -19,7 +19,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <csignal>
+#include <functional>
 
 using namespace brindle::data;
 using namespace brindle::testing;
@@ -53,6 +55,17 @@ protected:
             out.push_back((t.isDeleted() ? "*" : "") + t.field("MATCODE").asString().toStdString() + "/"
                           + std::to_string(t.field("QTY").asInteger()));
         return out;
+    }
+    // Rows C11/11 ... up to C<last>/<last> after the ten made.
+    void addRowsUpTo(int last)
+    {
+        Table t;
+        t.open(folder, "Materials");
+        for (int i = 11; i <= last; ++i)
+            t.appendRow([&](Table& r) {
+                r.field("MATCODE").setString(QStringLiteral("C%1").arg(i));
+                r.field("QTY").setInteger(i);
+            });
     }
     static void setQty(Table& t, uint32_t recNo, int qty)
     {
@@ -194,6 +207,84 @@ TEST_F(RowBatchTest, AnotherLanesEditWaitsForTheBatchAndALockedRowMakesItStepAsi
     EXPECT_EQ(laneResult(lane), "done");
     EXPECT_EQ(rows(), (std::vector<std::string>{"C1/1", "C2/2", "C3/3", "C4/4", "C5/50", "C6/61", "C7/70", "C8/8",
                                                 "C9/90", "C10/10"}));
+}
+
+// Caught: a walk of the same table onto records beside the span read a
+// block overlapping it under a shared lock of the same open file, which
+// turned the batch's locks into a shared one and let it go after the read;
+// another lane then changed a row of the span and the commit wrote over it.
+TEST_F(RowBatchTest, TheSpanStaysLockedWhateverTheTableReadsMeanwhile)
+{
+    addRowsUpTo(40);
+    struct Walk {
+        const char* what;
+        std::function<void(Table&)> walk;
+    };
+    const std::vector<Walk> walks = {
+        {"a walk onto rows 1-14", [](Table& t) { for (t.first(); t.recNo() < 14; t.next()) {} }},
+        {"a walk onto rows 26-40", [](Table& t) { for (t.goTo(26); !t.eof(); t.next()) {} }},
+        {"a walk back from row 40 to 26", [](Table& t) { for (t.goTo(40); t.recNo() > 26; t.prior()) {} }},
+        {"a seek by the index", [](Table& t) { t.setOrder("MATCODE"); t.seek({"C14"}); t.setOrder(""); }},
+    };
+    int qty = 200;
+    for (const Walk& w : walks) {
+        Table t;
+        t.open(folder, "Materials");
+        RowBatch batch(t);
+        ASSERT_TRUE(batch.hold({15, 25, {20}})) << w.what;
+        setQty(t, 20, ++qty);
+        w.walk(t);
+        const std::string edit = inAnotherLane([&] {
+            Table other;
+            other.open(folder, "Materials");
+            other.setLockWait(100);
+            try {
+                setQty(other, 20, 999);
+            } catch (const DataError&) {
+                _exit(0);   // refused: the batch still holds the row
+            }
+            _exit(1);
+        });
+        EXPECT_EQ(edit, "done") << w.what << ": another lane changed a row of the span";
+        batch.commit();
+        EXPECT_EQ(rows()[19], "C20/" + std::to_string(qty)) << w.what;
+    }
+}
+
+// Caught: a walk over rows another lane held in a batch waited the short
+// wait for a foreign write at every held row (10 ms a row: two seconds for
+// two hundred).  The rows read are the rows as they stand in the file.
+TEST_F(RowBatchTest, AWalkOverRowsAnotherLaneHoldsInABatchDoesNotWaitARow)
+{
+    addRowsUpTo(300);
+    Signal holding, letGo;
+    const pid_t lane = startLane([&] {
+        Table t;
+        t.open(folder, "Materials");
+        RowBatch batch(t);
+        RowSpan span{51, 250, {}};
+        for (uint32_t r = 51; r <= 250; ++r)
+            span.rows.push_back(r);
+        if (!batch.hold(span))
+            return 1;
+        setQty(t, 100, -1);   // kept in the batch: not in the file yet
+        holding.send();
+        letGo.wait();
+        return 0;
+    });
+    ASSERT_TRUE(holding.wait());
+    Table t;
+    t.open(folder, "Materials");
+    const auto start = std::chrono::steady_clock::now();
+    int sum = 0, rows = 0;
+    for (t.first(); !t.eof(); t.next(), ++rows)
+        sum += int(t.field("QTY").asInteger());
+    const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    letGo.send();
+    EXPECT_EQ(laneResult(lane), "done");
+    EXPECT_EQ(rows, 300);
+    EXPECT_EQ(sum, 300 * 301 / 2);
+    EXPECT_LT(ms, 1000) << "the walk waited for the batch at its rows";
 }
 
 // Rows changed a few records apart are written together with the rows

@@ -1,3 +1,4 @@
+#include "platform/FileLock.h"
 #include "platform/IniFile.h"
 
 #include <QFile>
@@ -5,6 +6,12 @@
 #include "support/QtPrinting.h"
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+using brindle::platform::FileLock;
 using brindle::platform::IniFile;
 
 namespace {
@@ -206,6 +213,46 @@ TEST_F(IniUpdateTest, AFileThatCannotBeWrittenIsLeftAsItWas)
     const QString inMissingFolder = other.filePath("gone/LongDesc.ini");
     EXPECT_FALSE(IniFile(inMissingFolder).update([](IniFile::Edit& e) { e.writeString("A", "B", "C"); }));
     EXPECT_FALSE(QFile::exists(inMissingFolder));
+}
+
+// Caught: an update took only the record lock, which a lane of the build
+// before (holding flock() on the lock file while it rewrites the shared long
+// descriptions) does not see, so both rewrote the file from their own reads.
+TEST_F(IniUpdateTest, TheLockOfAnUpdateWaitsForALaneOfTheBuildBefore)
+{
+    const QString lockFile = path + ".lock";
+    for (const bool flockFirst : {true, false}) {
+        int ready[2], done[2];
+        ASSERT_EQ(::pipe(ready), 0);
+        ASSERT_EQ(::pipe(done), 0);
+        const pid_t before = ::fork();
+        if (before == 0) {
+            // A lane of the build before: flock(), or this build's lock.
+            bool held = false;
+            if (flockFirst) {
+                const int fd = ::open(QFile::encodeName(lockFile).constData(), O_RDWR | O_CREAT, 0664);
+                held = fd >= 0 && ::flock(fd, LOCK_EX) == 0;
+                (void)!::write(ready[1], held ? "y" : "n", 1);
+                char c;
+                (void)!::read(done[0], &c, 1);
+            } else {
+                const FileLock lock(lockFile, 0);
+                (void)!::write(ready[1], lock.held() ? "y" : "n", 1);
+                char c;
+                (void)!::read(done[0], &c, 1);
+            }
+            ::_exit(0);
+        }
+        char c = 0;
+        ASSERT_EQ(::read(ready[0], &c, 1), 1);
+        ASSERT_EQ(c, 'y');
+        EXPECT_FALSE(FileLock(lockFile, 0).held()) << (flockFirst ? "held by flock()" : "held by this build");
+        (void)!::write(done[1], "x", 1);
+        ::waitpid(before, nullptr, 0);
+        EXPECT_TRUE(FileLock(lockFile, 0).held());
+        for (int fd : {ready[0], ready[1], done[0], done[1]})
+            ::close(fd);
+    }
 }
 
 } // namespace inifile_update_test
