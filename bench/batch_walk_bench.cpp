@@ -11,6 +11,7 @@
 #include "data/DataError.h"
 #include "data/RowBatch.h"
 #include "data/Table.h"
+#include "bench_smoke.h"
 
 #include <QCoreApplication>
 #include <QTemporaryDir>
@@ -109,5 +110,5 @@ int main(int argc, char** argv)
     std::printf("a walk over %d rows: %.2f ms alone, %.2f ms while another lane holds %d of them in a batch "
                 "(goal under 50 ms); ratio %.1f\n",
                 rows, alone, beside, held, beside / std::max(alone, 0.001));
-    return beside < 50 ? 0 : 1;
+    return bench::benchGoal(beside < 50) ? 0 : 1;
 }

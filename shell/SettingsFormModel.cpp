@@ -307,7 +307,7 @@ SettingsSaveOutcome SettingsFormModel::save(const SettingsFormValues& v)
     const CompanyControl control(paths_.dataDir());
     const std::optional<CompanyRecord> before = control.company(coyCode_);
     if (!before || !control.writeSettingsSwitches(coyCode_, switchesFrom(v)))
-        return {SettingsSaveResult::CompanyFailed, kCompanySaveFailed};
+        return {SettingsSaveResult::CompanyFailed, kCompanySaveFailed, {}, {}};
     if (!writeRow(v)) {
         CompanySettingsSwitches old;
         old.splitNo = before->splitNo;
@@ -318,7 +318,7 @@ SettingsSaveOutcome SettingsFormModel::save(const SettingsFormValues& v)
         if (facts_.bookingsShown)
             old.useMat1 = before->useMat1;
         control.writeSettingsSwitches(coyCode_, old);
-        return {SettingsSaveResult::SettingsFailed, kSettingsSaveFailed};
+        return {SettingsSaveResult::SettingsFailed, kSettingsSaveFailed, {}, {}};
     }
     return {};
 }
@@ -328,7 +328,7 @@ SettingsSaveOutcome SettingsFormModel::saveSettingsRow(const SettingsFormValues&
     if (auto bad = checkNumbers(v))
         return *bad;
     if (!writeRow(v))
-        return {SettingsSaveResult::SettingsFailed, kSettingsSaveFailed};
+        return {SettingsSaveResult::SettingsFailed, kSettingsSaveFailed, {}, {}};
     return {};
 }
 

@@ -786,7 +786,7 @@ void TWZGlobalSettings::SaveBtnClick()
     try {
         saved = model_->save(v);
     } catch (const data::DataError&) {
-        saved = {SettingsSaveResult::CompanyFailed, kCompanySaveFailed};
+        saved = {SettingsSaveResult::CompanyFailed, kCompanySaveFailed, {}, {}};
     }
     if (saved.result != SettingsSaveResult::Saved) {
         d.beep();
