@@ -312,6 +312,10 @@ PostingResult LinePosting::PostEntries(const PostingRequest& r)
     Table& t = *lineTable;
     DocketLine before;
     DocketLine line;
+    // The sale line of this docket a refund takes its units back from: the
+    // line it joins, or, as a refund keeps a line of its own, the item's
+    // first sale line here holding at least the units refunded.
+    DocketLine soldLine;
     bool takesBackCharged = false;
     double charge = r.charge;
     LineCase lineCase{r.path, r.refund, r.manual, r.taxExempt, r.gstOff, atCombo, false, false};
@@ -325,11 +329,20 @@ PostingResult LinePosting::PostEntries(const PostingRequest& r)
             lineCase.added = true;
             lineCase.changing = !button && (r.editing || discounting);
             takesBackCharged = r.refund && !lineCase.changing && before.netPrice > 0 && before.noItems > 0;
+            soldLine = before;
         } else {
             t.append();
             line.coyCode = records_.coyCode();
             line.slipCoy = slipCoy;
             line.slipNo = int(r.slipNo);
+            if (r.refund && !r.editing && !discounting && !atCombo && !button)
+                for (const DocketLine& l : lines)
+                    if (l.matCode == code && l.packId.trimmed().isEmpty() && l.netPrice > 0
+                        && l.noItems >= std::fabs(r.quantity)) {
+                        soldLine = l;
+                        takesBackCharged = true;
+                        break;
+                    }
         }
         LineAmounts amounts{r.charge, gst, r.quantity, comboAmount, combo.units,
                             before.netPrice, before.gstAmt, before.noItems};
@@ -338,9 +351,9 @@ PostingResult LinePosting::PostEntries(const PostingRequest& r)
         // their share of the line's GST.
         if (takesBackCharged) {
             const double units = std::fabs(r.quantity);
-            const double charged = Money::dollars(Money::cents(before.netPrice / before.noItems * units));
+            const double charged = Money::dollars(Money::cents(soldLine.netPrice / soldLine.noItems * units));
             amounts.charge = r.charge < 0 ? -charged : charged;
-            amounts.gst = before.gstAmt / before.noItems * units;
+            amounts.gst = soldLine.gstAmt / soldLine.noItems * units;
         }
         const LineValues v = lineValues(lineCase, amounts);
         const std::optional<QString> existing = joins ? std::optional<QString>(before.saleDesc) : std::nullopt;
@@ -358,7 +371,7 @@ PostingResult LinePosting::PostEntries(const PostingRequest& r)
             line.fdesc = lineSecondLanguageText(r.item.fdesc);
         line.cashOut = 0;
         line.noItems = v.noItems;
-        line.unitPrice = takesBackCharged ? before.unitPrice : atCombo ? combo.price : r.item.matPrice;
+        line.unitPrice = takesBackCharged ? soldLine.unitPrice : atCombo ? combo.price : r.item.matPrice;
         charge = amounts.charge;
         if (r.itemDisc > 0) {
             const double amount = r.charge - (r.taxExempt ? gst : 0);

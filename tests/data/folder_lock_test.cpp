@@ -104,11 +104,14 @@ TEST(FolderLock, ALaneKilledWhileHoldingItLetsItGo)
 // not store a sale, bank or claim a run the first user's lane left.
 TEST(FolderLock, ALaneOfAnotherUserOfTheGroupTakesEveryLockAndClaimsARunLeft)
 {
-    QTemporaryDir dir;
-    const QString folder = dir.path();
     // Run as root, the lanes are two users of one group; otherwise one
-    // user, and the modes tell.
+    // user, and the modes tell.  The other user must reach the folder: the
+    // tests' own temporary folder may be closed to others, /tmp is not.
     const bool twoUsers = ::geteuid() == 0;
+    QTemporaryDir dir(twoUsers ? QStringLiteral("/tmp/brindle-group-XXXXXX")
+                               : QDir::tempPath() + QStringLiteral("/brindle-group-XXXXXX"));
+    ASSERT_TRUE(dir.isValid());
+    const QString folder = dir.path();
     constexpr gid_t kShopGroup = 4242;
     if (twoUsers)
         ASSERT_EQ(::chown(QFile::encodeName(folder).constData(), 0, kShopGroup), 0);

@@ -182,7 +182,9 @@ TEST_F(KeyedAppendTest, TheRowsATagNamesAreReadABlockAtATime)
     EXPECT_EQ(t.recNo(), uint32_t(kRows + 1));
     EXPECT_LE(reads() - before, 3u);
 
-    // Another lane editing row 1000: the block is read a row at a time.
+    // Another lane editing row 1000: the block is read without waiting on
+    // the held row (read twice, the two reads agreeing), and every row of
+    // it, the held one too, is still found.
     Signal held, release;
     const pid_t editor = startLane([&] {
         Table other;
@@ -198,7 +200,7 @@ TEST_F(KeyedAppendTest, TheRowsATagNamesAreReadABlockAtATime)
     before = reads();
     EXPECT_EQ(add("L1500"), KeyedAppend::Found);
     EXPECT_EQ(t.recNo(), 1500u);
-    EXPECT_GT(reads() - before, 3u);
+    EXPECT_LE(reads() - before, 3u);
     EXPECT_EQ(add("L1000"), KeyedAppend::Found);
     EXPECT_EQ(t.recNo(), 1000u);
     release.send();

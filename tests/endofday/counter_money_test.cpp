@@ -74,7 +74,7 @@ const MoneyDay kDays[] = {
          t.itemDiscount("CUP", 20);
          t.refund("CUP", 1);
      },
-     "CUP 6.00", 6.00, 0},
+     "CUP 8.00; CUP -2.00", 6.00, 0},
     // Regression: lines stored as 2.173913 and 13.043478 printed 15.21
     // under a total of 15.22.
     {"TaxExemptLinesToTheCent",
