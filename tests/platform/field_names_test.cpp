@@ -20,7 +20,6 @@
 
 namespace field_names_test {
 
-using brindle::platform::readName;
 using brindle::platform::unclearNames;
 using brindle::platform::unnamedParts;
 
@@ -242,12 +241,6 @@ TEST(FieldNames, UnclearNamesListSharedNamesValueNamesAndUnnamedGrids)
             grid->setAccessibleName(QString());
         }
         const QStringList found = unclearNames(form);
-        if (c.secondIsList && c.buddy.isEmpty() && readName(*second) == c.secondName) {
-            // This desktop's list box reads the name it was given: nothing
-            // to list then.
-            EXPECT_EQ(found, none) << c.name;
-            continue;
-        }
         EXPECT_EQ(found, c.expected) << c.name;
     }
 }
