@@ -2,6 +2,7 @@
 // receipt printed to the fake printers: the tender key, the tender screen,
 // the stored float, payment row and header, the receipt, the change.
 #include "counter_fixture.h"
+#include "review_fixture.h"
 #include "data/Table.h"
 #include "data/sql/Connection.h"
 #include "endofday/BankingFigures.h"
@@ -10,6 +11,7 @@
 #include "documents/form_helpers.h"
 #include "tender/forms/TenderForms.h"
 #include "pos/CounterPrinting.h"
+#include "pos/CounterReview.h"
 #include "pos/SaleCompletion.h"
 #include "pos/SaleCompletionFlow.h"
 #include "support/FakeEftposProvider.h"
@@ -302,6 +304,21 @@ TEST(WholeSale, TheCashPartOfAMixedTenderIsRoundedAsACashTotalIs)
         EXPECT_EQ(b.eftpos, Money::cents(k.eftpos));
         EXPECT_EQ(b.coupons, Money::cents(k.coupon));
         EXPECT_EQ(f.counter->dCurrSlipNo, slip + 1);
+
+        // Reviewed, the docket is paid: nothing left to pay, and no tender
+        // key tenders it again.
+        FakeDocketScreens docketScreens;
+        CounterReview review(*f.counter, docketScreens);
+        f.lane.dialogs.clearRecord();
+        ASSERT_TRUE(review.DisplaySalesSlip(docketKey(slip, 1), false));
+        EXPECT_DOUBLE_EQ(review.outstanding(), 0);
+        EXPECT_TRUE(f.lane.dialogs.texts().isEmpty()) << f.lane.dialogs.texts().join("|").toStdString();
+        f.counter->bReviewing = true;
+        for (const QString& key : {TenderCode::CashEftpos, TenderCode::Eftpos}) {
+            f.lane.dialogs.clearRecord();
+            flow.TenderKey(key);
+            EXPECT_EQ(f.lane.dialogs.texts(), QStringList{CompletionText::ClearReview}) << key.toStdString();
+        }
     }
 }
 
