@@ -53,6 +53,9 @@ protected:
     bool recoveryTick();
     // The last receipt was answered without the transaction's result.
     void recoveryWithoutResult();
+    // The awaited result cannot be learnt now: told to the cashier as
+    // unknown; should it still come, it counts.
+    void unknown();
     // The awaited request was approved, or ended unpaid: folded into the
     // tender (or answering the reversal) once; a result that is not
     // awaited (a repeat) changes nothing.
@@ -66,7 +69,6 @@ protected:
 
 private:
     void onLost(const QString& why);
-    void unknown();
     int recovering_ = -1;
 };
 

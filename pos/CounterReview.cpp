@@ -87,7 +87,9 @@ bool CounterReview::DisplaySalesSlip(const QString& slipCoy, bool fromHold)
         return false;
     s.showStoredDocket(*h);
     outstanding_ = 0;
-    if (!fromHold && h->tendered < h->netAmt && Money::text(h->tendered) != Money::text(h->netAmt))
+    // The cash of a payment rounded to 10 cents leaves nothing owed.
+    if (!fromHold && h->tendered < h->netAmt && Money::text(h->tendered) != Money::text(h->netAmt)
+        && !paidWithCashRounding(*h))
         outstanding_ = h->netAmt - h->tendered;
     if (!h->cliCode.isEmpty())
         s.sCliCode = h->cliCode;

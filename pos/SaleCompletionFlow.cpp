@@ -219,6 +219,9 @@ void SaleCompletionFlow::TenderKey(const QString& code)
         const std::optional<DocketHeader> h = session_.records().header(session_.dCurrSlipNo);
         const qint64 net = h ? Money::cents(h->netAmt) : 0;
         const qint64 tendered = h ? Money::cents(h->tendered) : 0;
+        // Paid with its cash rounded to 10 cents: paid in full.
+        if (h && paidWithCashRounding(*h))
+            return clearReview();
         if (code == TenderCode::CashEftpos) {
             if (net == tendered)
                 return clearReview();

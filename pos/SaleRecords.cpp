@@ -486,6 +486,11 @@ bool isPartPaidEftpos(const DocketHeader& h)
            && wholeDollars(h.netAmt) > wholeDollars(h.tendered);
 }
 
+bool paidWithCashRounding(const DocketHeader& h)
+{
+    return Money::cents(h.cashIn) != 0 && Money::roundTo10(Money::cents(h.netAmt) - Money::cents(h.tendered)) == 0;
+}
+
 int SaleRecords::partPaidEftposDockets() const
 {
     return countHeaders(dataFolder_, coyCode_, isPartPaidEftpos);

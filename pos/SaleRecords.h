@@ -246,6 +246,10 @@ QString floatLaneMark(const QString& programDir);
 // amount other than 0, whose total in whole dollars exceeds the tendered
 // amount in whole dollars: an EFTPOS sale left part-paid.
 bool isPartPaidEftpos(const DocketHeader& h);
+// A docket that took cash whose TENDERED differs from NETAMT by no more
+// than the 10-cent rounding of that cash (-5 to 5 cents): paid, nothing
+// owed or over.
+bool paidWithCashRounding(const DocketHeader& h);
 
 class SaleRecords {
 public:

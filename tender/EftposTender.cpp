@@ -597,11 +597,14 @@ void EftposTender::foldResult(double amount, bool accepted)
         const double other = charge ? charge->other : amount::fieldValue(a.Edit1);
         a.dAmtPaid = toCents(a.dAmtPaid != 0 ? a.dAmtPaid + card : card + other);
         SetSaleType(true);
-        const double bal = a.dTotal - a.dAmtPaid;
+        // A cash part beside the card is rounded to 10 cents: the total it
+        // pays with the card parts carries that rounding.
+        const double cash = a.cashField() != 1 ? 0 : a.dCashPaid != 0 ? a.dCashPaid : other;
+        const double bal = toCents(a.dTotal + a.cashPartRounding(a.dAmtPaid, cash) - a.dAmtPaid);
         a.Label4 = QStringLiteral("Balance to pay: ") + f(bal) + QStringLiteral(". ") + QStringLiteral("Paid so far:")
                    + QStringLiteral(" ") + f(a.dAmtPaid);
         a.setText(2, f(bal));
-        if (c(a.dAmtPaid) == c(a.dTotal)) {
+        if (c(bal) == 0) {
             paid(true);
         } else {
             a.toPinpadEnabled = true;

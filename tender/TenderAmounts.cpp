@@ -164,8 +164,6 @@ void TenderAmounts::FormActivate()
     cashOutVisible = cashOutEnabled = eftposSale;
     if (eftposSale)
         focus(3);
-    if (sPayType == Tender::CashCoupon)
-        dTotal = cashRounding(dTotal);
     Label3 = (bIsRefund ? QStringLiteral("To refund: $") : QStringLiteral("Total due: $")) + f(dTotal);
     lastReceiptVisible = linkOn;
     acceptEnabled = !linkOn;
@@ -242,8 +240,6 @@ void TenderAmounts::SetDisplay()
             Label2 = code == Tender::CashCoupon ? QStringLiteral("Cash amount :") : QStringLiteral("EFTPOS payment :");
         }
         focus(1);
-        if (code == Tender::CashCoupon)
-            dTotal = cashRounding(dTotal);
         toPinpadVisible = !plain && code != Tender::CashCoupon;
     } else if (code == Tender::Coupon || code == Tender::Offline) {
         Label1 = code == Tender::Coupon ? QStringLiteral("Coupon value :") : QStringLiteral("Offline payment :");
@@ -451,12 +447,35 @@ void TenderAmounts::onChange(int field)
     }
 }
 
+int TenderAmounts::cashField() const
+{
+    return sPayType == Tender::CashEftpos ? 1 : sPayType == Tender::CashCoupon ? 2 : 0;
+}
+
+double TenderAmounts::cashPartRounding(double paid, double cash) const
+{
+    if (cashField() == 0)
+        return 0;
+    // The cash part the rest of the total asks for, before its rounding
+    // (of a refund, below 0); the other parts paying more than the total
+    // leave no cash part to round.
+    const qint64 rest = c(dTotal) - (c(paid) - c(cash));
+    if ((rest < 0) != (c(dTotal) < 0) || c(cash) != Money::roundTo10(rest))
+        return 0;
+    return Money::dollars(c(cash) - rest);
+}
+
+void TenderAmounts::setBalance(int field, double balance)
+{
+    setText(field, f(field == cashField() ? cashRounding(balance) : balance));
+}
+
 void TenderAmounts::Calc2Balance()
 {
     if (policy_ == TenderPolicy::Eftpos && dAmtPaid != 0)
         return;
     if (Tender::hasTwoAmounts(sPayType) && nonZero(Edit2))
-        setText(1, f(dTotal - number(Edit2)));
+        setBalance(1, dTotal - number(Edit2));
 }
 
 void TenderAmounts::CalcBalance()
@@ -465,7 +484,7 @@ void TenderAmounts::CalcBalance()
     if (policy_ == TenderPolicy::Plain) {
         if (Tender::hasTwoAmounts(code)) {
             if (nonZero(Edit1))
-                setText(2, f(dTotal - number(Edit1)));
+                setBalance(2, dTotal - number(Edit1));
         } else if (code == Tender::Cash || code == Tender::Coupon) {
             setText(2, f(dTotal - value(1)));
             acceptEnabled = true;
@@ -481,12 +500,13 @@ void TenderAmounts::CalcBalance()
         if (!nonZero(Edit1))
             return refuse();
         if (iUseEd == 1)
-            setText(2, f(dTotal - number(Edit1)));
+            setBalance(2, dTotal - number(Edit1));
         else
-            setText(1, f(dTotal - value(2)));
+            setBalance(1, dTotal - value(2));
         if (!nonZero(Edit2))
             return refuse();
-        const qint64 s = c(number(Edit1) + number(Edit2));
+        const double paid = number(Edit1) + number(Edit2);
+        const qint64 s = c(paid) - c(cashPartRounding(paid, number(Edit2)));
         if (s == c(dTotal)) {
             acceptEnabled = true;
             bAccept = true;
@@ -503,8 +523,9 @@ void TenderAmounts::CalcBalance()
             return;
         const double b = dTotal - number(text(typed));
         if (c(b) > 0)
-            setText(other, f(b));
-        const qint64 s = c(value(1) + value(2));
+            setBalance(other, b);
+        const double paid = value(1) + value(2);
+        const qint64 s = c(paid) - c(cashPartRounding(paid, cashField() ? value(cashField()) : 0));
         if (s == c(dTotal)) {
             if (code == Tender::CashEftpos && typed == 1)
                 addCashOutVisible = addCashOutEnabled = true;
@@ -632,21 +653,24 @@ void TenderAmounts::ProcessPay()
     }
     dTotal = toCents(dTotal);
     dAmtPaid = toCents(dAmtPaid);
-    if (c(dAmtPaid) <= c(dTotal))
-        Label4 = QStringLiteral("Balance to pay: ") + f(dTotal - dAmtPaid) + QStringLiteral(". ")
+    // The total the parts pay: with the rounding of a cash part.
+    const double cash = cashField() == 1 ? dEdit1 : cashField() == 2 ? dEdit2 : 0;
+    const double total = toCents(dTotal + cashPartRounding(dAmtPaid, cash));
+    if (c(dAmtPaid) <= c(total))
+        Label4 = QStringLiteral("Balance to pay: ") + f(total - dAmtPaid) + QStringLiteral(". ")
                  + QStringLiteral("Paid so far:") + QStringLiteral(" ") + f(dAmtPaid);
     if (!Tender::isCard(sPayType)) {
-        if (c(dAmtPaid) >= c(dTotal)) {
+        if (c(dAmtPaid) >= c(total)) {
             bTranOk = true;
             acceptAndClose();
         }
         return;
     }
     const int cardField = card ? 1 : 2;
-    if (c(dAmtPaid) == c(dTotal)) {
+    if (c(dAmtPaid) == c(total)) {
         bTranOk = true;
         acceptAndClose();
-    } else if (c(dAmtPaid) < c(dTotal)) {
+    } else if (c(dAmtPaid) < c(total)) {
         setText(cardField, f(dTotal - dAmtPaid));
     } else {
         setText(cardField, f(dTotal));
@@ -704,7 +728,7 @@ bool TenderAmounts::ProcessPayment()
     dCashOut = co;
     a = toCents(a);
     if (Tender::needsNoTerminal(code))
-        result = c(a) >= c(dTotal);
+        result = c(a) - c(code == Tender::CashCoupon ? cashPartRounding(a, dEdit2) : 0) >= c(dTotal);
     else if (Tender::isCard(code))
         result = c(a) <= c(dTotTender);
     return result;

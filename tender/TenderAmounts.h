@@ -170,6 +170,20 @@ public:
     // Field values: 0 for an empty text; throws NotANumber otherwise.
     double value(int field) const;
 
+    // The cash part of a two-amount tender is money handed over, so it is
+    // rounded to 10 cents as a cash total is (cashRounding): when the
+    // other part is entered, the cash part shown is the rest of the total
+    // rounded so, and the parts pay the total when card or coupon part +
+    // cash part - rounding = total.
+    // The field holding the cash part: 1 for "CASHEFTPOS", 2 for
+    // "CASHCOUPON", 0 for a code without one.
+    int cashField() const;
+    // The rounding in `paid` (all the parts together, `cash` the cash part
+    // among them): the cash part less the rest of the total it is the
+    // 10-cent rounding of (5.30 for 5.34: -0.04); 0 when it is not such a
+    // rounding, or the code has no cash part.
+    double cashPartRounding(double paid, double cash) const;
+
 private:
     void ChangeFieldValue(const QString& key, int field);
     void ChangeCashoutValue(const QString& key);
@@ -177,6 +191,9 @@ private:
     void CalcCashoutValue(double oldAmount, double amount);
     void CashOutEditChange();
     void onChange(int field);
+    // Shows the balance still to pay in a field: rounded when the field
+    // holds the cash part.
+    void setBalance(int field, double balance);
     void exitField(int field);
     void acceptAndClose();
     template <typename F>

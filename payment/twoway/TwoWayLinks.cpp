@@ -115,7 +115,13 @@ bool TwoWayTender::poll(bool reprinting)
     if (windowOpen_ && platform::appClock().now() > windowEnd_) {
         windowOpen_ = false;
         host->stopPoll();
-        // The terminal may approve it yet: "To pinpad" waits on it again.
+        if (awaiting_ && !host->reversing()) {
+            // The terminal may approve the purchase yet, and its result
+            // names no request: the result is unknown, "To pinpad" waits on
+            // it again, and a result that still comes is this purchase's.
+            unknown();
+            return true;
+        }
         host->setTerminalMessages(kConnectionFailed, kConnectAgain);
         return false;
     }

@@ -10,7 +10,10 @@
 // the terminal repeats it; a frame with a wrong check character or an SI
 // is refused with "!" and never acted on.  A line lost while a result is
 // awaited is opened again and the last receipt asked for ("L"), whose text
-// settles the tender (SerialTenderCopy.h).
+// settles the tender (SerialTenderCopy.h).  A purchase without a result
+// when its window runs out is left unknown the same way: the terminal may
+// approve it yet, so "To pinpad" waits on it again and its late result is
+// folded into this purchase, never a second one's.
 #include "payment/SerialMainCopy.h"
 #include "payment/SerialTenderCopy.h"
 #include "payment/twoway/TwoWayProtocol.h"

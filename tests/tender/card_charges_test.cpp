@@ -171,6 +171,25 @@ TEST_P(CardCharges, CashEftposCashOutStaysWhenASecondCardPartCompletes)
     EXPECT_EQ(recordedCents(*s), terminal.chargedCents());
 }
 
+// "CASHEFTPOS" of 12.34 with 7.00 on the card: the cash part shown and
+// recorded is 5.30, and the approval pays the docket (7.00 + 5.30 and the
+// cash part's rounding of -0.04).  Regression: the cash part was 5.34.
+TEST_P(CardCharges, TheCashPartBesideTheCardIsRoundedAndTheApprovalPays)
+{
+    Rig rig(GetParam());
+    auto s = rig.screen(Tender::CashEftpos, 12.34);
+    s->amounts.SpeedButton1Click();   // "Enter here": the EFTPOS part
+    s->amounts.setText(2, "7.00");
+    EXPECT_EQ(s->amounts.Edit1, "5.30");
+    rig.toPinpad(*s);
+    EXPECT_EQ(rig.terminal.chargedCents(), 700);
+    ASSERT_TRUE(s->closed()) << s->amounts.Label4.toStdString();
+    EXPECT_TRUE(s->amounts.bAccept);
+    EXPECT_DOUBLE_EQ(s->amounts.dCashPaid, 5.30);
+    EXPECT_DOUBLE_EQ(s->amounts.dAmtPaid, 12.30);
+    EXPECT_EQ(recordedCents(*s), rig.terminal.chargedCents());
+}
+
 // A part approved, then "Cancel" and "Yes" to refund it: the reversal
 // gives back what the card was charged for it — the cash-out that went
 // with it, and never the cash or coupon part beside it.  Regression: 10.00

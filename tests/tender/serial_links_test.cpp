@@ -380,8 +380,10 @@ TEST_P(SerialLinks, NoAnswerGivesUpWithItsMessageAndNothingPaid)
     s.toPinpad(*screen);
     // TwoWay: the request's 60-second window; VXLink: two silent ticks.
     s.silentTicksUntil(*screen, [&] { return !screen->timerActive(); }, 100);
-    EXPECT_EQ(screen->edMessage, "CONNECTION FAILED.");
-    EXPECT_EQ(screen->edMessage2, "CONNECT AND TRY AGAIN.");
+    // A TwoWay purchase may still be approved (its result names no
+    // request): unknown.  A VXLink answer names its request.
+    EXPECT_EQ(screen->edMessage, s.variant.vx ? QString("CONNECTION FAILED.") : EftposText::ResultUnknown1);
+    EXPECT_EQ(screen->edMessage2, s.variant.vx ? QString("CONNECT AND TRY AGAIN.") : EftposText::ResultUnknown2);
     const qint64 waited = sent.msecsTo(s.lane.clock.now());
     if (s.variant.vx)
         EXPECT_EQ(waited, 2 * s.variant.intervalMs);
@@ -441,7 +443,7 @@ TEST_P(SerialLinks, GarbageAloneIsDroppedUntilTheGiveUp)
     auto screen = s.screen();
     s.toPinpad(*screen);
     s.silentTicksUntil(*screen, [&] { return !screen->timerActive(); }, 100);
-    EXPECT_EQ(screen->edMessage, "CONNECTION FAILED.");
+    EXPECT_EQ(screen->edMessage, s.variant.vx ? QString("CONNECTION FAILED.") : EftposText::ResultUnknown1);
     EXPECT_DOUBLE_EQ(screen->amounts.dAmtPaid, 0);
     EXPECT_FALSE(screen->closed());
 }
@@ -698,7 +700,7 @@ TEST(TwoWayTender, TransactionStillRunningAfterSixtySecondsFails)
         s.lane.clock.advance(kIct.intervalMs);
     }
     EXPECT_FALSE(screen->timerActive());
-    EXPECT_EQ(screen->edMessage, "CONNECTION FAILED.");
+    EXPECT_EQ(screen->edMessage, EftposText::ResultUnknown1);
     EXPECT_LT(screen->i, 225) << "before the tick give-up";
     // A result after all still counts.
     s.terminal.send(twoWayMessage("T00APPROVED") + twoWayMessage("DPAYMARK EFTPOS"));
@@ -708,25 +710,38 @@ TEST(TwoWayTender, TransactionStillRunningAfterSixtySecondsFails)
 
 // Regression: "To pinpad" after the 60 s window sent a second purchase,
 // and the first one's late approval (a result names no request) was taken
-// for it: two charges, one sale.  Now the screen waits on the first again.
-TEST(TwoWayTender, ToPinpadAfterTheWindowWaitsOnThePurchaseTheTerminalHas)
+// for it: two charges, one sale.  Then the window's end still said
+// "CONNECTION FAILED." / "CONNECT AND TRY AGAIN." while the terminal could
+// approve the purchase yet.  Now its result is unknown, "To pinpad" waits
+// on the purchase the terminal has, and its approval records that one.
+TEST(TwoWayTender, WindowRunOutLeavesThePurchaseUnknownAndItsLateApprovalItsOwn)
 {
-    SerialLane s(kIct);
-    s.terminal.respond = [](const QByteArray&) -> Chunks { return {twoWayMessage("DENTER PIN")}; };
-    auto screen = s.screen();
-    s.toPinpad(*screen);
-    s.silentTicksUntil(*screen, [&] { return !screen->timerActive(); }, 100);
-    ASSERT_EQ(screen->edMessage, "CONNECTION FAILED.");
-    ASSERT_TRUE(screen->amounts.toPinpadEnabled);
-    screen->BitBtn3Click();
-    s.terminal.settle();
-    EXPECT_EQ(s.cardRequests(), 1) << "no second purchase";
-    EXPECT_TRUE(screen->timerActive());
-    EXPECT_FALSE(screen->amounts.toPinpadEnabled);
-    s.terminal.send(twoWayMessage("T00APPROVED") + twoWayMessage("DPAYMARK EFTPOS"));
-    ASSERT_TRUE(pumpUntil([&] { return screen->closed(); }));
-    EXPECT_DOUBLE_EQ(screen->amounts.dAmtPaid, 10);
-    EXPECT_EQ(s.cardRequests(), 1);
+    for (const Variant& v : {kPlain, kIct, kWolfstrike}) {
+        SCOPED_TRACE(v.eftProv);
+        SerialLane s(v);
+        s.terminal.respond = [](const QByteArray&) -> Chunks { return {twoWayMessage("DENTER PIN")}; };
+        auto screen = s.screen(12.5);
+        s.toPinpad(*screen, "12.50");
+        s.silentTicksUntil(*screen, [&] { return !screen->timerActive(); }, 100);
+        EXPECT_EQ(screen->edMessage, EftposText::ResultUnknown1);
+        EXPECT_EQ(screen->edMessage2, EftposText::ResultUnknown2);
+        EXPECT_FALSE(screen->amounts.acceptEnabled);
+        EXPECT_TRUE(screen->amounts.fieldsLocked) << "no other amount while the purchase may be approved";
+        ASSERT_TRUE(screen->amounts.toPinpadEnabled);
+        screen->BitBtn3Click();
+        s.terminal.settle();
+        EXPECT_EQ(s.cardRequests(), 1) << "no second purchase";
+        EXPECT_TRUE(screen->timerActive());
+        EXPECT_FALSE(screen->amounts.toPinpadEnabled);
+        s.terminal.send(result(v, "APPROVED") + twoWayMessage("DPAYMARK EFTPOS"));
+        ASSERT_TRUE(pumpUntil([&] { return screen->closed(); }));
+        EXPECT_TRUE(screen->amounts.bTranOk);
+        EXPECT_DOUBLE_EQ(screen->amounts.dAmtPaid, 12.5);
+        EXPECT_EQ(s.cardRequests(), 1);
+        const auto header = s.lane.records.header(s.lane.slipNo);
+        ASSERT_TRUE(header.has_value());
+        EXPECT_EQ(header->saleType, Tender::Eftpos);
+    }
 }
 
 TEST(TwoWayTender, PortThatWillNotOpenHidesToPinpad)

@@ -254,6 +254,49 @@ TEST(PlainTender, TwoAmountTendersComputeTheOtherField)
     EXPECT_EQ(u.Edit1, "25.00");
 }
 
+// The cash part of a mixed tender is the rest of the total rounded to 10
+// cents, worked out again whenever the other part changes, and the parts
+// with that rounding pay the total.  Regression: the cash part kept odd
+// cents, and "Cash / Coupon" rounded the whole total first (12.34 less a
+// coupon of 5.05 left 7.25 of cash).
+TEST(PlainTender, TheCashPartIsTheRestRoundedToTenCents)
+{
+    ScriptedDialogs dialogs;
+    const struct {
+        const char* code;
+        int typedField;
+        const char* typed;
+        const char* cash;
+        double paid;
+    } cases[] = {
+        {"CASHEFTPOS", 2, "7.00", "5.30", 12.30}, {"CASHEFTPOS", 2, "7.06", "5.30", 12.36},
+        {"CASHEFTPOS", 2, "7.10", "5.20", 12.30}, {"CASHEFTPOS", 2, "7.04", "5.30", 12.34},
+        {"CASHCOUPON", 1, "5.05", "7.30", 12.35}, {"CASHCOUPON", 1, "5.00", "7.30", 12.30},
+        {"CASHCOUPON", 1, "2.28", "10.10", 12.38},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(std::string(k.code) + " " + k.typed);
+        auto t = opened(TenderPolicy::Plain, k.code, 12.34);
+        EXPECT_EQ(t.Label4, "Total due: 12.34");
+        if (k.typedField == 2)
+            t.SpeedButton1Click();
+        t.setText(k.typedField, "1.00");   // another amount first: worked out again below
+        t.setText(k.typedField, k.typed);
+        EXPECT_EQ(t.text(3 - k.typedField), k.cash);
+        t.Button11Click();
+        EXPECT_TRUE(t.bAccept);
+        EXPECT_TRUE(t.closed);
+        EXPECT_DOUBLE_EQ(t.dAmtPaid, k.paid);
+    }
+    // A part that pays the total short of the rounding is not taken.
+    auto u = opened(TenderPolicy::Plain, Tender::CashEftpos, 12.34);
+    u.SpeedButton1Click();
+    u.setText(2, "7.00");
+    u.setText(1, "5.20");
+    u.Button11Click();
+    EXPECT_FALSE(u.bAccept);
+}
+
 TEST(PlainTender, KeypadPlusMinusAndClear)
 {
     ScriptedDialogs dialogs;

@@ -2,10 +2,16 @@
 // receipt printed to the fake printers: the tender key, the tender screen,
 // the stored float, payment row and header, the receipt, the change.
 #include "counter_fixture.h"
+#include "review_fixture.h"
+#include "data/Table.h"
+#include "data/sql/Connection.h"
+#include "endofday/BankingFigures.h"
+#include "endofday/DayTotals.h"
 #include "documents/CounterDocuments.h"
 #include "documents/form_helpers.h"
 #include "tender/forms/TenderForms.h"
 #include "pos/CounterPrinting.h"
+#include "pos/CounterReview.h"
 #include "pos/SaleCompletion.h"
 #include "pos/SaleCompletionFlow.h"
 #include "support/FakeEftposProvider.h"
@@ -219,6 +225,101 @@ TEST(WholeSale, TheReceiptPrintsEveryTenderOfThePayment)
     EXPECT_TRUE(row("Coupon/voucher").contains("$10.00")) << receipt.toStdString();
     ASSERT_TRUE(receipt.contains("EFTPOS payment")) << receipt.toStdString();
     EXPECT_TRUE(row("EFTPOS payment").contains("$20.00")) << receipt.toStdString();
+}
+
+// Regression: the cash part of a mixed tender kept odd cents, which no
+// coin pays: a docket of 12.34 with 7.00 on EFTPOS stored 5.34 of cash,
+// and "Cash / Coupon" with a coupon of 5.05 stored 7.25 (the total rounded
+// first, the coupon taken off after).  The cash part is the rest of the
+// total rounded to 10 cents as a cash total is (5.34 to 5.30, 7.29 to
+// 7.30), the difference left in TENDERED against NETAMT as a cash sale's
+// is, and the till's figures count the cash the drawer holds.
+TEST(WholeSale, TheCashPartOfAMixedTenderIsRoundedAsACashTotalIs)
+{
+    const struct {
+        const char* name;
+        bool payMethod;     // "Other tenders", "Cash / Coupon"; else the "Cash EFTPOS" key
+        int typedField;     // the card or coupon part typed
+        const char* typed;
+        const char* cashShown;
+        double cash, tendered, eftpos, coupon;
+    } cases[] = {
+        {"CASHEFTPOS", false, 2, "7.00", "5.30", 5.30, 12.30, 7.00, 0},
+        {"CASHCOUPON", true, 1, "5.05", "7.30", 7.30, 12.35, 0, 5.05},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.name);
+        RealLane f({{"PROMPTRECP", 1}});
+        f.addLine("TEA", "Pot of tea", 12.34);
+        const double slip = f.counter->dCurrSlipNo;
+        const TillFloat before = *tillFloatAt(f.counter->records(), f.counter->floatRecNo());
+        if (k.payMethod)
+            f.lane.fakes.prompts.answerConfirm(false);   // the screen's own receipt question
+        if (k.payMethod)
+            f.lane.dialogs.onModal(
+                [](QDialog& form) {
+                    click(form, "BitBtn8");  // "Cash / Coupon": the tender screen below
+                    return int(QDialog::Rejected);
+                },
+                "brindle::payment::TTSQSPayMethodForm");
+        f.lane.dialogs.onModal(
+            [&](QDialog& form) {
+                auto& tender = static_cast<payment::TTSPayForm&>(form);
+                if (k.typedField == 2)
+                    tender.rules.SpeedButton1Click();   // "Enter here": the EFTPOS part
+                tender.rules.setText(k.typedField, k.typed);
+                tender.refresh();
+                EXPECT_EQ(tender.rules.text(3 - k.typedField), k.cashShown);
+                click(form, "Button11");  // Accept
+                return int(QDialog::Rejected);
+            },
+            "brindle::payment::TTSPayForm");
+        SaleCompletionFlow flow(*f.counter);
+        if (k.payMethod)
+            EXPECT_TRUE(flow.SaveSale());
+        else
+            flow.ActivatePayForm(TenderCode::CashEftpos);
+
+        const DocketHeader h = *f.counter->records().header(slip);
+        EXPECT_DOUBLE_EQ(h.netAmt, 12.34);
+        EXPECT_DOUBLE_EQ(h.cashIn, k.cash);
+        EXPECT_DOUBLE_EQ(h.tendered, k.tendered);
+        EXPECT_DOUBLE_EQ(h.change, 0);
+        data::Table t;
+        t.open(f.lane.dataDir, kPaymentTable);
+        t.first();
+        ASSERT_FALSE(t.eof());
+        const PaymentRow p = readPaymentRow(t);
+        EXPECT_DOUBLE_EQ(p.cash, k.cash);
+        EXPECT_DOUBLE_EQ(p.eftpos, k.eftpos);
+        EXPECT_DOUBLE_EQ(p.coupon, k.coupon);
+        const TillFloat after = *tillFloatAt(f.counter->records(), f.counter->floatRecNo());
+        EXPECT_EQ(Money::cents(after.totInTill - before.totInTill), Money::cents(k.cash));
+        // The banking screen's figures of the day.
+        data::sql::Connection db(f.lane.dataDir);
+        const endofday::BankingFigures b =
+            endofday::BankingFigures::of(endofday::readDayTotals(db, 1, f.lane.clock.today()), 150);
+        EXPECT_EQ(b.cashTendered, Money::cents(k.cash));
+        EXPECT_EQ(b.expectedDrawer, Money::cents(k.cash));
+        EXPECT_EQ(b.eftpos, Money::cents(k.eftpos));
+        EXPECT_EQ(b.coupons, Money::cents(k.coupon));
+        EXPECT_EQ(f.counter->dCurrSlipNo, slip + 1);
+
+        // Reviewed, the docket is paid: nothing left to pay, and no tender
+        // key tenders it again.
+        FakeDocketScreens docketScreens;
+        CounterReview review(*f.counter, docketScreens);
+        f.lane.dialogs.clearRecord();
+        ASSERT_TRUE(review.DisplaySalesSlip(docketKey(slip, 1), false));
+        EXPECT_DOUBLE_EQ(review.outstanding(), 0);
+        EXPECT_TRUE(f.lane.dialogs.texts().isEmpty()) << f.lane.dialogs.texts().join("|").toStdString();
+        f.counter->bReviewing = true;
+        for (const QString& key : {TenderCode::CashEftpos, TenderCode::Eftpos}) {
+            f.lane.dialogs.clearRecord();
+            flow.TenderKey(key);
+            EXPECT_EQ(f.lane.dialogs.texts(), QStringList{CompletionText::ClearReview}) << key.toStdString();
+        }
+    }
 }
 
 TEST(WholeSale, SplitOrderDocketsStillPrintTheLinesOfNoStockLine)
