@@ -642,6 +642,91 @@ void Table::Impl::checkWritable()
     if (index)
         if (std::optional<std::string> refusal = index->writeRefusal())
             throw DataError(*refusal);
+    checkRowsForWrite(count);
+}
+
+namespace {
+
+// Bytes of rows read at a time by the check before the first write.
+constexpr size_t kCheckBlockBytes = 1024 * 1024;
+
+} // namespace
+
+void Table::Impl::checkRowsForWrite(uint32_t upTo)
+{
+    if (appends)
+        upTo = std::min(upTo, appends->first - 1);   // the batch's rows are not in the file yet
+    if (upTo <= rowsChecked)
+        return;
+    const size_t len = header.recordLength;
+    const uint32_t per = uint32_t(std::max<size_t>(1, kCheckBlockBytes / len));
+    std::vector<uint8_t> rows;
+    std::vector<uint8_t> one(len);
+    // A row that looks damaged is read again under its locks (another lane
+    // may have been writing it) and then refused as a read refuses it, with
+    // the lengths of its memos too when lengths is set.
+    auto confirm = [&](uint32_t r, bool lengths) {
+        if (readRows(r, 1, one.data()) < len)
+            throw DataError("The table file " + files.dbf + " is damaged: record " + std::to_string(r)
+                + " lies past the end of the file.");
+        checkMemoRefs(one.data(), r, lengths);
+    };
+    // New memo values go at the end of the memo file: the one a row names
+    // last is the value a memo file cut short would have cut, and its
+    // length is read too.
+    uint32_t lastBlock = 0, lastBlockRow = 0;
+    for (uint32_t r = rowsChecked + 1; r <= upTo;) {
+        const uint32_t n = std::min(per, upTo - r + 1);
+        rows.resize(size_t(n) * len);
+        const uint32_t got = uint32_t(readAt(fd, rows.data(), rows.size(), recordOffset(r), files.dbf) / len);
+        if (got == 0)
+            confirm(r, false);
+        for (uint32_t i = 0; i < got; ++i) {
+            const uint8_t* row = rows.data() + size_t(i) * len;
+            if (!isRowFlag(row[0])) {
+                confirm(r + i, false);
+                continue;
+            }
+            try {
+                if (const uint32_t block = checkMemoRefs(row, r + i, false); block > lastBlock) {
+                    lastBlock = block;
+                    lastBlockRow = r + i;
+                }
+            } catch (const DataError&) {
+                confirm(r + i, false);
+            }
+        }
+        r += std::max<uint32_t>(got, 1);
+    }
+    if (lastBlockRow)
+        confirm(lastBlockRow, true);
+    rowsChecked = upTo;
+}
+
+uint32_t Table::Impl::checkMemoRefs(const uint8_t* row, uint32_t r, bool lengths) const
+{
+    uint32_t last = 0;
+    if (!memo.isOpen())
+        return last;
+    for (const FieldDesc& f : header.layout.fields) {
+        if (!isMemoType(f.type) || nullBitSet(header.layout, row, f.nullBit))
+            continue;
+        const uint32_t block = memoBlock(f, row);
+        try {
+            if (lengths)
+                memo.valueLength(block);
+            else
+                memo.checkBlock(block);
+        } catch (const DataError& e) {
+            std::string what = e.what();
+            if (!what.empty() && what.back() == '.')
+                what.pop_back();
+            throw DataError(what + " (record " + std::to_string(r) + " of " + tableText() + ", field " + f.name
+                + "); nothing was written.");
+        }
+        last = std::max(last, block);
+    }
+    return last;
 }
 
 uint32_t Table::Impl::findSameKey(const std::vector<int>& keyFields, uint32_t upTo, TableIndex::AppendScope* scope)
@@ -834,6 +919,8 @@ KeyedAppend Table::Impl::postAppend(const std::vector<std::vector<int>>* keySets
     const uint32_t current = appendHead(counters);
     // Whatever fails from here leaves the header to be read again.
     knownHead.reset();
+    // Rows other lanes added since this lane last looked.
+    checkRowsForWrite(current);
     const uint32_t newRecno = current + 1;
     // An index that cannot take the row refuses it now, before it is stored:
     // a failed append stores nothing, so trying again cannot store it twice.
@@ -890,6 +977,8 @@ KeyedAppend Table::Impl::postAppend(const std::vector<std::vector<int>>* keySets
     // count, which other lanes see) does not leave a post() that would store
     // the row a second time.
     count = newRecno;
+    if (rowsChecked == current)
+        rowsChecked = newRecno;
     invalidateCache();
     rec = editBuf;
     recno = newRecno;
@@ -945,6 +1034,9 @@ void Table::Impl::writeChanged(uint32_t r, const uint8_t* oldRecord, const uint8
 
 void Table::Impl::postEdit()
 {
+    // The memos the row being replaced names: those kept are written again,
+    // and a read of the row would refuse one that runs past the file.
+    checkMemoRefs(origBuf.data(), recno, true);
     writeMemos(editBuf);
     if (isHeld(recno)) {
         std::memcpy(held->row(recno, editBuf.size()), editBuf.data(), editBuf.size());
@@ -1111,6 +1203,7 @@ bool Table::Impl::holdAppends()
     }
     a.first = appendHead(a.counters) + 1;
     knownHead.reset();
+    checkRowsForWrite(a.first - 1);
     // Rows a lane stopped before keying are keyed now, so that a look-up
     // made under the batch's lock finds them.
     if (index)
@@ -1141,6 +1234,8 @@ void Table::Impl::commitAppends()
     pendingHead = KnownAppendHead{last, a.counters};
     writeHead();
     count = std::max(count, last);
+    if (rowsChecked == a.first - 1)
+        rowsChecked = last;
     invalidateCache();
     if (index) {
         out.pop_back();
@@ -1695,6 +1790,15 @@ void Table::append()
     d->state = TableState::Append;
 }
 
+void Table::checkBeforeWrite()
+{
+    if (d->state == TableState::Inactive)
+        throw DataError("The table " + d->name.toStdString() + " is not open.");
+    d->checkWritable();
+    if (auto* cdxIndex = dynamic_cast<cdx::CdxTableIndex*>(d->index.get()))
+        cdxIndex->checkTagEnds();
+}
+
 void Table::edit()
 {
     if (d->state == TableState::Edit || d->state == TableState::Append)
@@ -2071,6 +2175,7 @@ double Table::incrementCounter(const QString& fieldName, uint32_t recno)
         d->readCount();
     if (recno == 0 || recno > d->count)
         throw DataError("The " + d->tableText() + " has no record " + std::to_string(recno) + ".");
+    d->checkRowsForWrite(d->count);
     LockGuard lock;
     if (d->shared()) {
         if (!lockWithin(d->fd, LockKind::Write, recordLockOffset(recno), 1, d->lockWaitMs))

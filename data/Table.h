@@ -434,6 +434,16 @@ public:
     // its header could not be mapped): then no copy can be trusted.
     std::optional<uint32_t> changeMark() const;
 
+    // The checks every write makes before it writes anything, made alone:
+    // DataError, as the write would give it, when the table is read-only,
+    // its index has a tag this program cannot keep or a tag whose first or
+    // last leaf links in a loop, or a record is not a row or names a memo
+    // block past the end of the memo file (the rows are read through once
+    // for an open table, later only those other lanes added).  A step that
+    // writes several tables asks each first, so that a refusal leaves none
+    // of them half written.
+    void checkBeforeWrite();
+
     // How long a write waits for another user's lock before it fails
     // (5 seconds unless set).
     void setLockWait(int milliseconds);

@@ -395,6 +395,10 @@ bool CounterSession::CreateNewSalesSlip()
     docketOpen_ = false;
     try {
         const QDate today = platform::appClock().today();
+        // A docket's number, header and lines go into three tables: one
+        // that cannot take them refuses the docket before its number is
+        // taken.
+        records_.checkTablesBeforeWrite({kStockControlTable, kDocketHeaderTable, kDocketLineTable});
         dCurrSlipNo = records_.takeDocketNumber();
         records_.appendHeader(DocketHeader::opened(iCoyCode, dCurrSlipNo, sCashier, today));
         openDockets_->claim(dCurrSlipNo, iCoyCode);

@@ -190,6 +190,9 @@ void storeSale(SaleRecords& records, const StoredSale& sale, const std::function
         if (afterWrite)
             afterWrite();
     };
+    // The tables written after the float row are asked first: one that
+    // cannot take its write refuses the sale before the float is counted.
+    records.checkTablesBeforeWrite({kPaymentTable, kDocketHeaderTable, kDocketLineTable});
     if (sale.floatRecNo != 0) {
         editTillFloat(records, sale.floatRecNo, [&](TillFloat& f) {
             const FloatTotals now = FloatTotals::of(f);

@@ -227,6 +227,12 @@ void SaleRecords::flushSale()
                           &table(kDocketHeaderTable)});
 }
 
+void SaleRecords::checkTablesBeforeWrite(const QStringList& tables)
+{
+    for (const QString& name : tables)
+        table(name).checkBeforeWrite();
+}
+
 double SaleRecords::provisionalDocketNumber() const
 {
     Table& control = table(kStockControlTable);

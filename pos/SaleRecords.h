@@ -31,6 +31,7 @@
 // append that fails is cancelled.
 #include <QDate>
 #include <QString>
+#include <QStringList>
 
 #include <cstdint>
 #include <memory>
@@ -327,6 +328,14 @@ public:
     // amount other than 0, whose total in whole dollars exceeds the tendered
     // amount in whole dollars.
     int partPaidEftposDockets() const;
+
+    // Before the first write of a step that writes several of the sale's
+    // tables (a docket's start, a sale stored): the checks each write makes
+    // (data::Table::checkBeforeWrite) on every table the step writes, so
+    // that a table a read would refuse (damaged rows, a damaged index)
+    // refuses the step with nothing written, not half way.  DataError
+    // naming the table and the damage.
+    void checkTablesBeforeWrite(const QStringList& tables);
 
     // The commit point of a stored sale: the docket's lines, its header, its
     // payment row and the till float row on the disk, in one flush of the

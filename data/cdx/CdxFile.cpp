@@ -847,6 +847,25 @@ void CdxFile::checkPlace(int tag, const uint8_t* key, uint32_t recno)
     Path path;
     uint32_t leaf = 0;
     descend(t, key, recno, path, leaf);
+    checkWay(t, path, leaf);
+}
+
+void CdxFile::checkEnds(int tag)
+{
+    const Tree t = tree(tag);
+    if (checkedEnds_.count(t.root))
+        return;
+    for (const bool last : {false, true}) {
+        Path path;
+        uint32_t leaf = 0;
+        if (outerLeaf(t, last, path, leaf))
+            checkWay(t, path, leaf);
+    }
+    checkedEnds_.insert(t.root);
+}
+
+void CdxFile::checkWay(const Tree& t, const Path& path, uint32_t leaf)
+{
     // A change rewrites pages on its way down (a split, or a new last key,
     // goes up the path): none may name itself or a page above it as a
     // child, whichever child the way takes, nor itself as a sibling.
@@ -883,12 +902,14 @@ void CdxFile::clearCache()
 {
     cache_.clear();
     checkedLeaves_.clear();
+    checkedEnds_.clear();
 }
 
 void CdxFile::forget(uint32_t offset)
 {
     cache_.erase(offset);
     checkedLeaves_.erase(offset);
+    checkedEnds_.erase(offset);
 }
 
 Cursor CdxFile::lowerBound(int tag, const uint8_t* key, uint32_t recno)
@@ -900,21 +921,37 @@ Cursor CdxFile::first(int tag) { return outerEntry(tag, false); }
 
 Cursor CdxFile::last(int tag) { return outerEntry(tag, true); }
 
-// The first or last entry of a tag: down its outermost children to a leaf.
-Cursor CdxFile::outerEntry(int tag, bool last)
+bool CdxFile::outerLeaf(const Tree& t, bool last, Path& path, uint32_t& leaf)
 {
-    const Tree t = tree(tag);
     uint32_t off = t.root;
     for (int depth = 0;; ++depth) {
         if (depth > kMaxDepth)
             loopFound("the tree of " + treeName(t) + " is too deep");
         auto n = node(t, off);
-        if (n->count() == 0)
-            return Cursor{};
-        if (n->isLeaf())
-            return Cursor{off, last ? n->count() - 1 : 0};
-        off = last ? n->children.back() : n->children.front();
+        if (n->isLeaf()) {
+            leaf = off;
+            return true;
+        }
+        if (n->count() == 0 || n->children.empty())
+            return false;
+        const size_t i = last ? n->children.size() - 1 : 0;
+        path.emplace_back(off, i);
+        off = n->children[i];
     }
+}
+
+// The first or last entry of a tag: down its outermost children to a leaf.
+Cursor CdxFile::outerEntry(int tag, bool last)
+{
+    const Tree t = tree(tag);
+    Path path;
+    uint32_t leaf = 0;
+    if (!outerLeaf(t, last, path, leaf))
+        return Cursor{};
+    const size_t count = node(t, leaf)->count();
+    if (count == 0)
+        return Cursor{};
+    return Cursor{leaf, last ? count - 1 : 0};
 }
 
 Cursor CdxFile::next(int tag, Cursor c)

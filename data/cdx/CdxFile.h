@@ -26,8 +26,9 @@
 // marks the file ("Loop" at 0x190), and no lane writes into a marked file
 // until a re-index builds it afresh; before a write, the pages on its way
 // down are checked for a child link back up the way and its leaf's
-// neighbours for links that do not lead back to it, so no write goes in
-// beside a loop either.
+// neighbours for links that do not lead back to it, and so are the first
+// and last leaves of every tag, where walks start, so no write goes in
+// beside a loop, nor into a tag a walk from an end would find looping.
 // Freed pages form a list through their first four bytes.
 //
 // Several processes share the file.  Every reader and writer holds a lock
@@ -256,6 +257,12 @@ public:
     // links must lead back to it); damage there is reported (DataError)
     // before anything is written.
     void checkPlace(int tag, const uint8_t* key, uint32_t recno);
+    // The same for the tag's first and last leaves, where every walk from
+    // either end starts: a change anywhere in the tag is refused while a
+    // walk from an end would meet a loop there.  Once for each tag while
+    // the pages read stay good (this lane's own changes keep the links
+    // right).
+    void checkEnds(int tag);
     // Every entry in order, for checks and tests.
     std::vector<std::pair<std::string, uint32_t>> entries(int tag);
 
@@ -342,6 +349,12 @@ private:
     // More steps along sibling or child links than this can only be a loop.
     uint64_t pageLimit() const;
     Cursor outerEntry(int tag, bool last);
+    // Down the outermost children of a tag to its first or last leaf;
+    // false when an empty interior page ends the way.
+    bool outerLeaf(const Tree& t, bool last, Path& path, uint32_t& leaf);
+    // checkPlace's look at the pages of a way down to leaf and at the
+    // leaf's neighbours.
+    void checkWay(const Tree& t, const Path& path, uint32_t leaf);
     bool descend(const Tree& t, const uint8_t* key, uint32_t recno, Path& path, uint32_t& leaf);
     void insertIn(const Tree& t, const uint8_t* key, uint32_t recno);
     // Puts the first of n entries (in order of key and record number) where
@@ -393,6 +406,7 @@ private:
 
     std::unordered_map<uint32_t, std::shared_ptr<const Node>> cache_;
     std::unordered_set<uint32_t> checkedLeaves_;   // leaves whose links checkPlace found sound
+    std::unordered_set<uint32_t> checkedEnds_;     // roots of tags whose ends checkEnds found sound
     void clearCache();
     void forget(uint32_t offset);
     // Pending writes of the open transaction.

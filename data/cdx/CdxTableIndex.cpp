@@ -1006,6 +1006,19 @@ private:
     CdxFile::WriteTxn txn_;
 };
 
+void CdxTableIndex::checkTagEnds()
+{
+    checkUsable();
+    CdxFile::ReadLock lock(*file_);
+    checkEnds();
+}
+
+void CdxTableIndex::checkEnds()
+{
+    for (size_t t = 0; t < file_->tags().size(); ++t)
+        file_->checkEnds(int(t));
+}
+
 void CdxTableIndex::refuseTakenCandidateKey(const BoundTag& tag, const std::string& key, uint32_t recno)
 {
     const int t = file_->findTag(tag.name);
@@ -1027,6 +1040,7 @@ std::unique_ptr<TableIndex::AppendScope> CdxTableIndex::beginAppend(uint32_t rec
     auto scope = std::make_unique<CdxAppendScope>(*this);
     if (auto refusal = refusalOfBound())
         throw DataError(*refusal);
+    checkEnds();
     // Rows before this one that a lane stopped before keying are keyed
     // first: a look-up or a candidate check must find them.
     if (recno > 1)
@@ -1164,6 +1178,7 @@ void CdxTableIndex::recordChanging(uint32_t recno, const uint8_t* oldRecord, con
         // other lane can take the key meanwhile), and a tag whose pages
         // cannot be read where the keys go refuses the change.
         CdxFile::ReadLock lock(*file_);
+        checkEnds();
         std::string before, after;
         for (const BoundTag& b : bound()) {
             const bool was = b.entryFor(oldRecord, before), is = b.entryFor(newRecord, after);

@@ -78,6 +78,10 @@ public:
     void recordChanging(uint32_t recno, const uint8_t* oldRecord, const uint8_t* newRecord) override;
     void recordChanged(uint32_t recno, const uint8_t* oldRecord, const uint8_t* newRecord) override;
     std::optional<std::string> writeRefusal() override;
+    // The look at the ends of every tag that a change of the keys makes
+    // first (CdxFile::checkEnds), made alone under a read lock: DataError
+    // when the index cannot take a change.
+    void checkTagEnds();
     bool changeNeedsHeaderLock(const uint8_t* oldRecord, const uint8_t* newRecord) override;
     // Whether a change of a record from oldRecord to newRecord changes any
     // key (true when the index is unusable: the full step reports it).  A
@@ -200,6 +204,9 @@ private:
     // kMostRowsAfterSync rows are looked at.
     bool tornSinceSync(uint32_t upTo);
     static constexpr uint32_t kMostRowsAfterSync = 4096;
+    // Before a change of the keys (under a lock): the ends of every tag,
+    // where walks start, are read and checked (CdxFile::checkEnds).
+    void checkEnds();
     // Refuses a candidate key another row already has (under a lock):
     // DataError naming the table, the tag and the key.
     void refuseTakenCandidateKey(const BoundTag& tag, const std::string& key, uint32_t recno);

@@ -69,20 +69,31 @@ QByteArray MemoFile::read(uint32_t block) const
     return out;
 }
 
+DataError MemoFile::damagedBlock(uint32_t block, const std::string& what) const
+{
+    return DataError("The memo file " + path_ + " is damaged: block " + std::to_string(block) + " " + what + ".");
+}
+
+void MemoFile::checkBlock(uint32_t block) const
+{
+    if (block == 0 || fd_ < 0)
+        return;
+    const uint64_t offset = uint64_t(block) * blockSize_;
+    if (offset < kMemoHeaderSize)
+        throw damagedBlock(block, "lies inside the file header");
+    if (offset + 8 > knownSize_)
+        knownSize_ = fileSize(fd_, path_);
+    if (offset + 8 > knownSize_)
+        throw damagedBlock(block, "lies past the end of the file");
+}
+
 uint32_t MemoFile::valueLength(uint32_t block) const
 {
     if (block == 0 || fd_ < 0)
         return 0;
+    checkBlock(block);
     const uint64_t offset = uint64_t(block) * blockSize_;
-    auto damaged = [&](const std::string& what) {
-        return DataError("The memo file " + path_ + " is damaged: block " + std::to_string(block) + " " + what + ".");
-    };
-    if (offset < kMemoHeaderSize)
-        throw damaged("lies inside the file header");
-    if (offset + 8 > knownSize_)
-        knownSize_ = fileSize(fd_, path_);
-    if (offset + 8 > knownSize_)
-        throw damaged("lies past the end of the file");
+    auto damaged = [&](const std::string& what) { return damagedBlock(block, what); };
     uint8_t head[8];
     if (readAt(fd_, head, 8, off_t(offset), path_) < 8)
         throw damaged("lies past the end of the file");

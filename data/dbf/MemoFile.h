@@ -4,6 +4,8 @@
 // blocks at the end (under the memo lock) before the record that points at
 // them, so a record never points at a half-written value; blocks no record
 // uses any more are reclaimed by pack.
+#include "data/DataError.h"
+
 #include <QByteArray>
 
 #include <cstdint>
@@ -32,6 +34,9 @@ public:
     // The length of the value in block, checked as read() checks it (the
     // same DataError), without reading the value.
     uint32_t valueLength(uint32_t block) const;
+    // The first of those checks, which reads nothing: DataError when the
+    // block lies inside the header or past the end of the file.
+    void checkBlock(uint32_t block) const;
     // Writes a value to new blocks and returns the first one.  With locking
     // the memo lock is held while the free-block pointer is read and raised.
     uint32_t write(const QByteArray& value, bool binary, bool locking);
@@ -47,6 +52,8 @@ public:
     static void create(const std::string& path, uint32_t blockSize = 64);
 
 private:
+    DataError damagedBlock(uint32_t block, const std::string& what) const;
+
     int fd_ = -1;
     std::string path_;
     uint32_t blockSize_ = 64;

@@ -198,9 +198,22 @@ struct Table::Impl {
     void checkBrowse();
 
     void writeMemos(std::vector<uint8_t>& buf);
-    // DataError when the table cannot be changed: opened read-only, or its
-    // index has a tag this program cannot keep.
+    // DataError when the table cannot be changed: opened read-only, its
+    // index has a tag this program cannot keep, or its rows hold damage a
+    // read would refuse (checkRowsForWrite).
     void checkWritable();
+    // Before a write: records 1..upTo are rows and every memo block they
+    // name lies within the memo file, else the DataError a read of the
+    // record gives (naming the file and the record), so no lane writes into
+    // a table its reads refuse.  The rows are read through at the first
+    // write of an open table; later writes read only the rows other lanes
+    // added since.
+    void checkRowsForWrite(uint32_t upTo);
+    // The memo blocks row r names, where they start or (with lengths) their
+    // values too, checked as a read checks them: DataError naming the
+    // memo file, the record and the field.  Returns the highest block named.
+    uint32_t checkMemoRefs(const uint8_t* row, uint32_t r, bool lengths) const;
+    uint32_t rowsChecked = 0;   // records checkRowsForWrite found sound
     // Adds the pending row (editBuf) under the header lock.  With keySets,
     // first looks, set by set, for a row that is not deleted and holds the
     // same bytes in every field of the set: when there is one, nothing is

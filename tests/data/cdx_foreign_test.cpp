@@ -924,10 +924,11 @@ TEST_F(ForeignIndexTest, TagsThisProgramBuiltBeforeTheNullOptionKeepWorking)
     brindle::testing::expectTagsMatchRecords(folder, "Shippers");
 }
 
-// A write whose own way down does not cross a loop, but goes in beside one:
-// a leaf naming itself as its right sibling just left of the leaf an append
-// goes to, an interior page naming itself as a child on the way an append
-// takes.  Each is refused before anything is written.  And a loop far from
+// A write whose own way down does not cross a loop, but goes in beside one
+// or where every walk from the start would meet it: the first leaf naming
+// itself as its right sibling, a leaf naming itself as its right sibling
+// just left of the leaf an append goes to, an interior page naming itself
+// as a child on the way an append takes.  Each is refused before anything is written.  And a loop far from
 // any write: once a lane has met it, no lane writes into the file until a
 // re-index builds it afresh.
 TEST_F(ForeignIndexTest, NoWriteGoesIntoAnIndexWhosePagesLoop)
@@ -968,6 +969,8 @@ TEST_F(ForeignIndexTest, NoWriteGoesIntoAnIndexWhosePagesLoop)
         std::function<void(std::string&)> patch;
     };
     const Case beside[] = {
+        {"the first leaf is its own right sibling, far from the append's leaf",
+         [&](std::string& f) { link(f, leaf(0) + 8, leaf(0)); }},
         {"a leaf that is its own right sibling, left of the append's leaf",
          [&](std::string& f) { link(f, leaf(entries - 2) + 8, leaf(entries - 2)); }},
         {"an interior page that is its own child, off the append's way",

@@ -235,6 +235,73 @@ TEST_F(DbfBadFileTest, ARecordThatIsNotARowIsRefusedWhereverItIsRead)
     namesRecord2(sqlError("SELECT CODE FROM Bad"));
 }
 
+// Writes into a table whose rows a read refuses, the damage away from the
+// row written: records 700 to 799 of 1,000 zeroed (the look at open sees
+// sound first and last rows), a row naming a memo block past the end of the
+// memo file, the last memo value running past it (a memo file cut short).
+// An append, and a change of a row, is refused with the read's own words
+// and the record, and neither file changes.
+TEST_F(DbfBadFileTest, WritesIntoATableWhoseRowsAReadRefusesAreRefused)
+{
+    {
+        Table t;
+        t.open(dir.path(), "Bad");
+        for (int i = 3; i < 1000; ++i)
+            t.appendRow([&](Table& row) { row.field("CODE").setString(QString("C%1").arg(i)); });
+    }
+    const QByteArray table = contents("Bad.dbf"), memo = contents("Bad.fpt");
+    const int headerLength = int(le16(table, 8)), recordLength = int(le16(table, 10));
+    const int notes = 1 + 8 + 8;
+    ASSERT_EQ(int(uint8_t(table[32 + 2 * 32 + 16])), 4) << "NOTES holds a binary block number";
+    const int lastMemo = memo.size() - 64;   // record 3's value, the last written
+    struct Case {
+        const char* what;
+        std::function<void(QByteArray& dbf, QByteArray& fpt)> tear;
+        const char* damage;   // as a read of every row reports it
+    };
+    const Case cases[] = {
+        {"records 700 to 799 zeroed",
+         [&](QByteArray& dbf, QByteArray&) {
+             dbf.replace(headerLength + 699 * recordLength, 100 * recordLength, QByteArray(100 * recordLength, '\0'));
+         },
+         "record 700 is not a row"},
+        {"a memo block past the end of the memo file",
+         [&](QByteArray& dbf, QByteArray&) { dbf.replace(headerLength + recordLength + notes, 4, QByteArray("\0\0\x10\0", 4)); },
+         "block 1048576 lies past the end of the file"},
+        {"the last memo running past the end of the memo file",
+         [&](QByteArray&, QByteArray& fpt) { fpt.truncate(lastMemo + 8 + 5); },
+         "has a length running past the end of the file"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QByteArray dbf = table, fpt = memo;
+        c.tear(dbf, fpt);
+        patch("Bad.dbf", [&](QByteArray& b) { b = dbf; });
+        patch("Bad.fpt", [&](QByteArray& b) { b = fpt; });
+        std::string read = openAndReadAll();
+        ASSERT_NE(read.find(c.damage), std::string::npos) << read;
+        read.pop_back();   // its full stop: the write goes on to name the record
+        const std::vector<std::function<void(Table&)>> writes = {
+            [](Table& t) { t.appendRow([](Table& row) { row.field("CODE").setString("NEW"); }); },
+            [](Table& t) {
+                t.goTo(2);
+                t.editRow([](Table& row) { row.field("PRICE").setFloat(9.5); });
+            },
+        };
+        for (const auto& write : writes) {
+            const std::string error = errorOf([&] {
+                Table t;
+                t.open(dir.path(), "Bad");
+                write(t);
+            });
+            EXPECT_EQ(error.rfind(read, 0), 0u) << error;
+            EXPECT_NE(error.find(path("Bad.dbf").toStdString()), std::string::npos) << error;
+        }
+        EXPECT_TRUE(contents("Bad.dbf") == dbf) << "the table was written";
+        EXPECT_TRUE(contents("Bad.fpt") == fpt) << "the memo file was written";
+    }
+}
+
 // Records a program appended without keying them, one of which is not a
 // row: the opener that would key them refuses the table, naming the
 // record, and nothing is keyed.

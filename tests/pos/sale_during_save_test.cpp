@@ -1,9 +1,7 @@
 // A system save while another lane stores a paid sale: the save waits for
 // the sale's last write (or refuses), so no copy ever holds a sale whose
 // float row counts money its docket and payment row do not show.
-#include "counter_fixture.h"
-#include "pos/SaleCompletion.h"
-#include "pos/SaleJournal.h"
+#include "journalled_sale.h"
 #include "shell/SystemSave.h"
 
 #include <QCoreApplication>
@@ -51,38 +49,7 @@ TEST(SaleDuringSaveChild, StoresTheJournalledSale)
 namespace {
 
 // A lane with a paid docket journalled, ready to be stored.
-struct PaidDocket {
-    CounterLane lane;
-    std::unique_ptr<CounterSession> counter;
-    double slip = 0;
-    StoredSale stored;
-
-    PaidDocket()
-    {
-        lane.insert("StkCntrl.DBF", {{"COYCODE", 1}, {"LASTSLIPNO", 9.0}});
-        lane.fakes.prompts.onLogon(typeCashier("101"));
-        counter = lane.session();
-        counter->FormActivate();
-        slip = counter->dCurrSlipNo;
-        DocketLine line;
-        line.coyCode = 1;
-        line.slipNo = int(slip);
-        line.slipCoy = docketKey(slip, 1);
-        line.matCode = "ITEM";
-        line.netPrice = 12.34;
-        counter->records().appendLine(line);
-        counter->RefreshDueAmount();
-        SaleContext c;
-        c.coyCode = 1;
-        c.slipNo = slip;
-        c.due = 12.34;
-        c.cashier = "101";
-        const TillFloat before = *tillFloatAt(counter->records(), counter->floatRecNo());
-        stored = composeTenderedSale(c, {TenderCode::Cash, 0, 20, 0}, before, *counter->records().header(slip),
-                                     QDate(2026, 1, 2), QTime(9, 0));
-        SaleJournal(lane.programDir).write(stored);
-    }
-
+struct PaidDocket : JournalledSale {
     // Starts storing the sale in another process, which pauses after write
     // number pauseAt (float row, payment row, header, flush).
     void startStoring(QProcess& child, int pauseAt)

@@ -2,11 +2,8 @@
 // after the float row, the payment row, the header or the flush; the next
 // start completes the sale from the journal, counting nothing twice, and
 // the tables check clean.
-#include "counter_fixture.h"
 #include "data/catalogue/DataFolder.h"
-#include "pos/SaleCompletion.h"
-#include "pos/SaleCompletionFlow.h"
-#include "pos/SaleJournal.h"
+#include "journalled_sale.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -43,30 +40,13 @@ TEST(SaleKill, AtEachWriteTheNextStartCompletesTheSaleOnce)
 {
     for (int killAt = 1; killAt <= 4; ++killAt) {
         SCOPED_TRACE(killAt);
-        CounterLane lane;
-        lane.insert("StkCntrl.DBF", {{"COYCODE", 1}, {"LASTSLIPNO", 9.0}});
-        lane.fakes.prompts.onLogon(typeCashier("101"));
-        auto counter = lane.session();
-        counter->FormActivate();
-        const double slip = counter->dCurrSlipNo;
-        DocketLine line;
-        line.coyCode = 1;
-        line.slipNo = int(slip);
-        line.slipCoy = docketKey(slip, 1);
-        line.matCode = "ITEM";
-        line.netPrice = 12.34;
-        counter->records().appendLine(line);
-        counter->RefreshDueAmount();
-        SaleContext c;
-        c.coyCode = 1;
-        c.slipNo = slip;
-        c.due = 12.34;
-        c.cashier = "101";
-        const TillFloat before = *tillFloatAt(counter->records(), counter->floatRecNo());
-        const StoredSale stored = composeTenderedSale(c, {TenderCode::Cash, 0, 20, 0}, before,
-                                                      *counter->records().header(slip), QDate(2026, 1, 2), QTime(9, 0));
+        JournalledSale sale;
+        const CounterLane& lane = sale.lane;
+        auto& counter = sale.counter;
+        const double slip = sale.slip;
+        const StoredSale& stored = sale.stored;
+        const FloatTotals& before = stored.floatBefore;
         SaleJournal journal(lane.programDir);
-        journal.write(stored);
 
         QProcess child;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();

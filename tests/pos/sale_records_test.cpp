@@ -2,8 +2,10 @@
 #include "data/Table.h"
 #include "pos/SaleRecords.h"
 #include "counter_fixture.h"
+#include "journalled_sale.h"
 #include "support/SyncedDisk.h"
 
+#include <QFile>
 #include <gtest/gtest.h>
 
 #include <set>
@@ -12,7 +14,10 @@
 
 using namespace brindle;
 using namespace brindle::pos;
+using brindle::testing::CounterLane;
 using brindle::testing::PosDataFolder;
+using brindle::testing::ShownMessage;
+using brindle::testing::typeCashier;
 
 namespace {
 
@@ -21,6 +26,50 @@ const QDate kToday(2024, 3, 15);
 struct SaleFolder : PosDataFolder {
     QString path() const { return dataDir; }
 };
+
+// A line of docket slip, company 1, of kToday.
+DocketLine lineOf(double slip, double netPrice)
+{
+    DocketLine line;
+    line.coyCode = 1;
+    line.slipNo = int(slip);
+    line.slipCoy = docketKey(slip, 1);
+    line.matCode = "ITEM";
+    line.netPrice = netPrice;
+    line.saleDate = kToday;
+    return line;
+}
+
+// SalesDet holding the lines of 1,000 older dockets.
+void fillLines(const QString& dataDir)
+{
+    data::Table t;
+    t.open(dataDir, kDocketLineTable);
+    for (int i = 1; i <= 1000; ++i)
+        t.appendRow([&](data::Table& row) { writeDocketLine(row, lineOf(i, 1)); });
+}
+
+// Records 700 to 799 of SalesDet zeroed in place, as a fault leaves them:
+// a read of them, a seek to them and the folder check refuse the table.
+void tearLines(const QString& dataDir)
+{
+    QFile f(data::findTableFile(dataDir, kDocketLineTable));
+    ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+    QByteArray b = f.readAll();
+    const int headerLength = uint8_t(b[8]) | uint8_t(b[9]) << 8, recordLength = uint8_t(b[10]) | uint8_t(b[11]) << 8;
+    ASSERT_GE(b.size(), headerLength + 800 * recordLength);
+    b.replace(headerLength + 699 * recordLength, 100 * recordLength, QByteArray(100 * recordLength, '\0'));
+    ASSERT_TRUE(f.seek(0));
+    ASSERT_EQ(f.write(b), b.size());
+}
+
+double lastSlipNo(const QString& dataDir)
+{
+    data::Table t;
+    t.open(dataDir, kStockControlTable);
+    t.first();
+    return t.field("LASTSLIPNO").asFloat();
+}
 
 } // namespace
 
@@ -304,4 +353,52 @@ TEST(SaleRecords, HeaderAndPaymentRowsReadBackAsWritten)
     EXPECT_EQ(stored.cc1Name, "Visa");
     EXPECT_EQ(stored.recDate, kToday);
     EXPECT_EQ(t.field("BANKED").asInteger(), 0);
+}
+
+// A SalesDet a read refuses: the counter starts no docket in it.  Its
+// number is not taken and no header is written (a docket whose lines the
+// table would refuse one by one); the message names the damage.
+TEST(SaleRecords, ADocketIsNotStartedWhenItsLineTableIsDamaged)
+{
+    CounterLane lane;
+    lane.insert(kStockControlTable, {{"COYCODE", 1}, {"LASTSLIPNO", 9.0}});
+    fillLines(lane.dataDir);
+    tearLines(lane.dataDir);
+    lane.fakes.prompts.onLogon(typeCashier("101"));
+    auto counter = lane.session();
+    counter->FormActivate();
+    EXPECT_FALSE(counter->docketOpen());
+    bool named = false;
+    for (const ShownMessage& m : lane.dialogs.messages())
+        named = named || (m.message.text.contains("record 700 is not a row") && m.message.text.contains("SalesDet"));
+    EXPECT_TRUE(named) << "no message names the damaged record";
+    EXPECT_EQ(lastSlipNo(lane.dataDir), 9) << "a docket number was taken";
+    EXPECT_EQ(lane.recordCount(kDocketHeaderTable), 0u) << "a header was written";
+    EXPECT_EQ(lane.recordCount(kDocketLineTable), 1000u);
+}
+
+// A paid sale stored into a SalesDet that a fault damaged after its line
+// went in (the next start of the lane carrying the journalled sale into
+// the tables; storing it dates the line, which has no date yet): refused
+// before the float is counted or the payment row written, the journal
+// kept, so the sale is stored whole once the table is mended, never half.
+TEST(SaleRecords, ASaleIsNotHalfStoredIntoADamagedLineTable)
+{
+    brindle::testing::JournalledSale sale;
+    fillLines(sale.lane.dataDir);
+    tearLines(sale.lane.dataDir);
+    SaleRecords next(sale.lane.dataDir, 1);
+    SaleJournal journal(sale.lane.programDir);
+    try {
+        completeInterruptedSale(next, journal);
+        ADD_FAILURE() << "the sale was stored";
+    } catch (const data::DataError& e) {
+        EXPECT_NE(std::string(e.what()).find("record 700 is not a row"), std::string::npos) << e.what();
+    }
+    EXPECT_TRUE(QFile::exists(journal.path()));
+    EXPECT_TRUE(FloatTotals::of(*tillFloatAt(next, sale.counter->floatRecNo())).sameAs(sale.stored.floatBefore))
+        << "the float was counted";
+    EXPECT_FALSE(hasPaymentRow(next, sale.slip));
+    EXPECT_EQ(sale.lane.recordCount(kPaymentTable), 0u);
+    EXPECT_TRUE(next.header(sale.slip)->saleType.isEmpty());
 }
