@@ -15,7 +15,6 @@
 #include <cstring>
 
 #include <fcntl.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -31,15 +30,10 @@ constexpr int kPlanHashSize = 20;
 // Both kinds of lock: the journals of the price-list and price-change runs
 // were held by the record lock of the open file, the delete plans by
 // flock(); a lane still running the build before holds only one of them.
+// Nobody waits for a journal, so none keeps a turn.
 bool lockWholeFile(int fd)
 {
-    if (::flock(fd, LOCK_EX | LOCK_NB) != 0)
-        return false;
-    struct flock fl;
-    std::memset(&fl, 0, sizeof fl);
-    fl.l_type = F_WRLCK;
-    fl.l_whence = SEEK_SET;
-    return fcntl(fd, F_OFD_SETLK, &fl) == 0;
+    return platform::lockWholeWithin(fd, {}, 0);
 }
 
 void syncFolderEntries(const QString& folder)

@@ -3,8 +3,14 @@
 
 #include <QFile>
 #include <QTemporaryDir>
+#include "data/LaneProcesses.h"
 #include "support/QtPrinting.h"
 #include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstring>
+#include <thread>
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -13,6 +19,9 @@
 
 using brindle::platform::FileLock;
 using brindle::platform::IniFile;
+using brindle::testing::laneResult;
+using brindle::testing::Signal;
+using brindle::testing::startLane;
 
 namespace {
 
@@ -253,6 +262,131 @@ TEST_F(IniUpdateTest, TheLockOfAnUpdateWaitsForALaneOfTheBuildBefore)
         for (int fd : {ready[0], ready[1], done[0], done[1]})
             ::close(fd);
     }
+}
+
+// A lane of another build holding the lock file of an ini file until done
+// is sent: only flock() (the build before), or this build's lock.
+pid_t holdLockFile(const QString& lockFile, bool flockOnly, Signal& ready, Signal& done)
+{
+    return startLane([&] {
+        if (flockOnly) {
+            const int fd = ::open(QFile::encodeName(lockFile).constData(), O_RDWR | O_CREAT, 0664);
+            if (fd < 0 || ::flock(fd, LOCK_EX) != 0)
+                return 1;
+            ready.send();
+            done.wait();
+            return 0;
+        }
+        const FileLock lock(lockFile, 0);
+        if (!lock.held())
+            return 1;
+        ready.send();
+        done.wait();
+        return 0;
+    });
+}
+
+// True once a lane waits its turn for the lock of lockFile (it holds the
+// turn byte of the file beside it).  A lane that never queues fails the
+// test after a few seconds rather than hanging it.
+bool laneQueues(const QString& lockFile)
+{
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (std::chrono::steady_clock::now() < giveUp) {
+        const int fd = ::open(QFile::encodeName(lockFile + ".turn").constData(), O_RDONLY);
+        struct flock fl;
+        std::memset(&fl, 0, sizeof fl);
+        fl.l_type = F_WRLCK;
+        fl.l_whence = SEEK_SET;
+        fl.l_start = brindle::platform::turnOffset(0);
+        fl.l_len = 1;
+        const bool queued = fd >= 0 && ::fcntl(fd, F_OFD_GETLK, &fl) == 0 && fl.l_type != F_UNLCK;
+        if (fd >= 0)
+            ::close(fd);
+        if (queued)
+            return true;
+        std::this_thread::yield();
+    }
+    return false;
+}
+
+pid_t updateInLane(const QString& path, const char* key, Signal* gate = nullptr)
+{
+    return startLane([=] {
+        return IniFile(path).update([&](IniFile::Edit& e) {
+            e.writeString("Long", key, "1");
+            if (gate)
+                gate->wait();
+        }) ? 0 : 1;
+    });
+}
+
+// An update waits for a lane holding only flock() on the lock file, and
+// makes its change once that lane lets go.
+TEST_F(IniUpdateTest, AnUpdateWaitsInTurnForALaneHoldingOnlyFlock)
+{
+    put("[Long]\r\n");
+    const QString lockFile = path + ".lock";
+    Signal ready, done;
+    const pid_t before = holdLockFile(lockFile, true, ready, done);
+    ASSERT_TRUE(ready.wait());
+    const pid_t updater = updateInLane(path, "Mine");
+    ASSERT_TRUE(laneQueues(lockFile));
+    EXPECT_EQ(bytes(), QByteArray("[Long]\r\n")) << "written under the other lane's lock";
+    done.send();
+    EXPECT_EQ(laneResult(before), "done");
+    EXPECT_EQ(laneResult(updater), "done");
+    EXPECT_EQ(IniFile(path).readString("Long", "Mine"), "1");
+}
+
+// Caught: an update polled for the lock every 20 ms, so a lane that came
+// later had it first whenever the holder let go between two polls.
+TEST_F(IniUpdateTest, ALaneThatComesLaterDoesNotGoAheadOfAnUpdateWaitingItsTurn)
+{
+    put("[Long]\r\n");
+    const QString lockFile = path + ".lock";
+    Signal ready, done, gate;
+    const pid_t holder = holdLockFile(lockFile, false, ready, done);
+    ASSERT_TRUE(ready.wait());
+    const pid_t waiting = updateInLane(path, "First", &gate);
+    ASSERT_TRUE(laneQueues(lockFile));
+    done.send();
+    EXPECT_EQ(laneResult(holder), "done");
+    // The waiting update holds its turn or the lock (it holds the lock until
+    // the gate opens): a lane that only now asks is refused.
+    EXPECT_FALSE(FileLock(lockFile, 0).held());
+    gate.send();
+    EXPECT_EQ(laneResult(waiting), "done");
+    EXPECT_TRUE(FileLock(lockFile, 0).held());
+    EXPECT_EQ(IniFile(path).readString("Long", "First"), "1");
+}
+
+// Caught: with the turn held by a lane stopped (SIGSTOP) while it waited,
+// a free lock was to be had only once that lane ran again.
+TEST_F(IniUpdateTest, AnUpdateHasAFreeLockWhateverAStoppedWaiterDoes)
+{
+    put("[Long]\r\n");
+    const QString lockFile = path + ".lock";
+    Signal ready, done;
+    const pid_t holder = holdLockFile(lockFile, false, ready, done);
+    ASSERT_TRUE(ready.wait());
+    const pid_t stopped = updateInLane(path, "Stopped");
+    ASSERT_TRUE(laneQueues(lockFile));
+    ASSERT_EQ(::kill(stopped, SIGSTOP), 0);
+    int status = 0;
+    ASSERT_EQ(::waitpid(stopped, &status, WUNTRACED), stopped);
+    ASSERT_TRUE(WIFSTOPPED(status));
+    done.send();
+    EXPECT_EQ(laneResult(holder), "done");
+
+    EXPECT_EQ(laneResult(updateInLane(path, "Later")), "done");
+    EXPECT_EQ(IniFile(path).readString("Long", "Later"), "1");
+    ::kill(stopped, SIGCONT);
+    EXPECT_EQ(laneResult(stopped), "done");
+    // Neither change is lost.
+    const IniFile ini(path);
+    EXPECT_EQ(ini.readString("Long", "Later"), "1");
+    EXPECT_EQ(ini.readString("Long", "Stopped"), "1");
 }
 
 } // namespace inifile_update_test
