@@ -3,10 +3,12 @@
 // start completes the sale from the journal, counting nothing twice, and
 // the tables check clean.
 #include "counter_fixture.h"
+#include "data/DataError.h"
 #include "data/catalogue/DataFolder.h"
 #include "pos/SaleCompletion.h"
 #include "pos/SaleCompletionFlow.h"
 #include "pos/SaleJournal.h"
+#include "support/JournalFrame.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -19,6 +21,37 @@
 using namespace brindle;
 using namespace brindle::pos;
 using namespace brindle::testing;
+
+std::unique_ptr<CounterSession> loggedOn(CounterLane& lane)
+{
+    lane.insert("StkCntrl.DBF", {{"COYCODE", 1}, {"LASTSLIPNO", 9.0}});
+    lane.fakes.prompts.onLogon(typeCashier("101"));
+    auto counter = lane.session();
+    counter->FormActivate();
+    return counter;
+}
+
+// The counter's docket: one line of 12.34, paid with 20 in cash, the sale
+// as the counter composes it.
+StoredSale paidInCash(CounterSession& counter)
+{
+    const double slip = counter.dCurrSlipNo;
+    DocketLine line;
+    line.coyCode = 1;
+    line.slipNo = int(slip);
+    line.slipCoy = docketKey(slip, 1);
+    line.matCode = "ITEM";
+    line.netPrice = 12.34;
+    counter.records().appendLine(line);
+    counter.RefreshDueAmount();
+    SaleContext c;
+    c.coyCode = 1;
+    c.slipNo = slip;
+    c.due = 12.34;
+    c.cashier = "101";
+    return composeTenderedSale(c, {TenderCode::Cash, 0, 20, 0}, *tillFloatAt(counter.records(), counter.floatRecNo()),
+                               *counter.records().header(slip), QDate(2026, 1, 2), QTime(9, 0));
+}
 
 // Run by the test below in a process of its own: stores the journalled
 // sale and kills itself after write number BRINDLE_KILL_AT.
@@ -44,27 +77,10 @@ TEST(SaleKill, AtEachWriteTheNextStartCompletesTheSaleOnce)
     for (int killAt = 1; killAt <= 4; ++killAt) {
         SCOPED_TRACE(killAt);
         CounterLane lane;
-        lane.insert("StkCntrl.DBF", {{"COYCODE", 1}, {"LASTSLIPNO", 9.0}});
-        lane.fakes.prompts.onLogon(typeCashier("101"));
-        auto counter = lane.session();
-        counter->FormActivate();
+        auto counter = loggedOn(lane);
         const double slip = counter->dCurrSlipNo;
-        DocketLine line;
-        line.coyCode = 1;
-        line.slipNo = int(slip);
-        line.slipCoy = docketKey(slip, 1);
-        line.matCode = "ITEM";
-        line.netPrice = 12.34;
-        counter->records().appendLine(line);
-        counter->RefreshDueAmount();
-        SaleContext c;
-        c.coyCode = 1;
-        c.slipNo = slip;
-        c.due = 12.34;
-        c.cashier = "101";
         const TillFloat before = *tillFloatAt(counter->records(), counter->floatRecNo());
-        const StoredSale stored = composeTenderedSale(c, {TenderCode::Cash, 0, 20, 0}, before,
-                                                      *counter->records().header(slip), QDate(2026, 1, 2), QTime(9, 0));
+        const StoredSale stored = paidInCash(*counter);
         SaleJournal journal(lane.programDir);
         journal.write(stored);
 
@@ -102,5 +118,37 @@ TEST(SaleKill, AtEachWriteTheNextStartCompletesTheSaleOnce)
             for (const QString& table : {kFloatTable, kPaymentTable, kDocketHeaderTable, kDocketLineTable})
                 EXPECT_NE(d.table.compare(table, Qt::CaseInsensitive), 0) << d.text.toStdString();
         }
+    }
+}
+
+// A journal the build before left (the sale as plain JSON) is completed at
+// the next start; caught: one of this build with a value changed on the
+// disk was stored as it read.
+TEST(SaleKill, AJournalOfTheBuildBeforeIsCompletedAndADamagedOneIsRefused)
+{
+    for (const bool damaged : {true, false}) {
+        SCOPED_TRACE(damaged ? "damaged" : "of the build before");
+        CounterLane lane;
+        auto counter = loggedOn(lane);
+        const double slip = counter->dCurrSlipNo;
+        const TillFloat before = *tillFloatAt(counter->records(), counter->floatRecNo());
+        SaleJournal journal(lane.programDir);
+        journal.write(paidInCash(*counter));
+        if (damaged)
+            ASSERT_TRUE(damageJournal(journal.path(), "\"TENDERED\":20", "\"TENDERED\":90"));
+        else
+            ASSERT_TRUE(unframeAsBefore(journal.path()));
+
+        if (damaged) {
+            EXPECT_THROW(completeInterruptedSale(counter->records(), journal), data::DataError);
+            EXPECT_TRUE(QFile::exists(journal.path()));
+            EXPECT_EQ(lane.recordCount(kPaymentTable), 0u);
+            continue;
+        }
+        EXPECT_EQ(completeInterruptedSale(counter->records(), journal), slip);
+        EXPECT_FALSE(QFile::exists(journal.path()));
+        EXPECT_NEAR(tillFloatAt(counter->records(), counter->floatRecNo())->totSales, before.totSales + 20, 0.001);
+        EXPECT_EQ(lane.recordCount(kPaymentTable), 1u);
+        EXPECT_EQ(counter->records().header(slip)->tendered, 20);
     }
 }
