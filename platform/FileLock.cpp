@@ -334,8 +334,8 @@ bool waitInTurn(Wanted& w, int timeoutMs)
             freeSince = now;
         else if (now - *freeSince >= std::chrono::milliseconds(kStoppedTurnMs)) {
             tookFree = take(w);
-            if (!tookFree)
-                freeSince.reset();   // held by a lane that knows no record locks
+            if (!tookFree && w.withFlock)
+                freeSince.reset();   // flock() held by a lane of a build before
         }
         return tookFree;
     };
