@@ -45,12 +45,23 @@ bool DeletePlanJournal::exists() const
     return f.exists() && f.size() > 0;
 }
 
+namespace {
+
+const QByteArray kDeletePlanMark = QByteArrayLiteral("BRDELP01");
+
+} // namespace
+
 std::optional<JournalPlan> DeletePlanJournal::readPlan(const std::function<bool(const QString&)>& knownStep) const
 {
-    QFile f(path_);
-    if (!f.open(QIODevice::ReadOnly))
+    // The builds before wrote the JSON alone; a torn journal reads as none.
+    std::optional<QByteArray> bytes;
+    try {
+        bytes = readJournalFile(path_, {kDeletePlanMark}, true);
+    } catch (const DataError&) {
+    }
+    if (!bytes)
         return std::nullopt;
-    QJsonObject o = QJsonDocument::fromJson(f.readAll()).object();
+    QJsonObject o = QJsonDocument::fromJson(*bytes).object();
     if (o.isEmpty() || !o.contains(QStringLiteral("steps")))
         return std::nullopt;
     JournalPlan plan;
@@ -76,9 +87,10 @@ void DeletePlanJournal::writePlan(const JournalPlan& plan, bool durable)
         steps.append(QJsonObject{{QStringLiteral("step"), s.name}, {QStringLiteral("done"), s.done}});
     QJsonObject o = plan.header;
     o.insert(QStringLiteral("steps"), steps);
-    const QByteArray bytes = QJsonDocument(o).toJson(QJsonDocument::Compact);
-    // Written in place under the lock; a journal torn by a crash reads as
-    // none, and the next attempt plans afresh (every step can run again).
+    const QByteArray bytes = frameJournal(kDeletePlanMark, QJsonDocument(o).toJson(QJsonDocument::Compact));
+    // Written in place under the lock (a new file would not be the one
+    // locked); a journal torn by a crash reads as none, and the next
+    // attempt plans afresh (every step can run again).
     if (::ftruncate(fd_, 0) != 0 || ::pwrite(fd_, bytes.constData(), size_t(bytes.size()), 0) != bytes.size()
         || (durable && ::fdatasync(fd_) != 0))
         throw DataError("The delete journal " + path_.toStdString() + " could not be written: " + std::strerror(errno));

@@ -10,7 +10,9 @@
 //   DeleteOutcome out = runJournalled(journal, plan, tableOfStep, runStep);
 //
 // The journal is a small file in the data folder, one per thing being
-// deleted ("<prefix>-<key in hex>.json"), written before the first step and
+// deleted ("<prefix>-<key in hex>.json": the plan as JSON in the program's
+// journal frame, PlanJournal.h; one of the builds before, plain JSON, is
+// still taken up), written before the first step and
 // after each step, and removed once the last step is done.  It lives in the
 // shared data folder, not the lane's program folder, because what is half
 // deleted is shared: the next attempt may come from any lane, and the lane

@@ -1,7 +1,6 @@
 #include "data/FolderLock.h"
 
 #include "data/DataError.h"
-#include "data/dbf/FileIo.h"
 #include "platform/FileLock.h"
 #include "platform/Paths.h"
 
@@ -55,8 +54,8 @@ QString FolderLock::acquire(const QString& dataDir, Mode mode, int waitMs)
     if (fd < 0)
         return QStringLiteral("The lock file %1 cannot be opened: %2.")
             .arg(path, QString::fromLocal8Bit(std::strerror(errno)));
-    const auto kind = mode == Mode::Shared ? dbf::LockKind::Read : dbf::LockKind::Write;
-    if (!dbf::lockWithin(fd, kind, kFolderLockByte, 1, waitMs)) {
+    const auto kind = mode == Mode::Shared ? platform::LockKind::Read : platform::LockKind::Write;
+    if (!platform::lockWithin(fd, kind, kFolderLockByte, 1, waitMs)) {
         ::close(fd);
         if (mode == Mode::Shared)
             return QStringLiteral("The data in %1 is being saved or restored on another lane.  Try again when that "
@@ -72,7 +71,7 @@ QString FolderLock::acquire(const QString& dataDir, Mode mode, int waitMs)
 void FolderLock::release()
 {
     if (fd_ >= 0) {
-        dbf::unlock(fd_, kFolderLockByte, 1);
+        platform::unlock(fd_, kFolderLockByte, 1);
         ::close(fd_);
         fd_ = -1;
     }

@@ -12,7 +12,8 @@
 // Any number of lanes hold it shared at once.  The lock is a byte of the
 // file Brindle.lck in the data folder, made by the first lane that needs it;
 // the file holds nothing and no copy takes it.  Like the table locks it is
-// an open file description lock, so it goes with the process that held it.
+// an open file description lock, so it goes with the process that held it,
+// and a lane waits for it in turn (platform/FileLock.h).
 #include <QString>
 
 namespace brindle::data {

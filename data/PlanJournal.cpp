@@ -15,7 +15,6 @@
 #include <cstring>
 
 #include <fcntl.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -31,15 +30,10 @@ constexpr int kPlanHashSize = 20;
 // Both kinds of lock: the journals of the price-list and price-change runs
 // were held by the record lock of the open file, the delete plans by
 // flock(); a lane still running the build before holds only one of them.
+// Nobody waits for a journal, so none keeps a turn.
 bool lockWholeFile(int fd)
 {
-    if (::flock(fd, LOCK_EX | LOCK_NB) != 0)
-        return false;
-    struct flock fl;
-    std::memset(&fl, 0, sizeof fl);
-    fl.l_type = F_WRLCK;
-    fl.l_whence = SEEK_SET;
-    return fcntl(fd, F_OFD_SETLK, &fl) == 0;
+    return platform::lockWholeWithin(fd, {}, 0);
 }
 
 void syncFolderEntries(const QString& folder)
@@ -54,6 +48,46 @@ void syncFolderEntries(const QString& folder)
 DataError journalError(const QString& path, int err)
 {
     return DataError("The journal " + path.toStdString() + " could not be written: " + std::strerror(err));
+}
+
+// The mark, the payload and its checksum, each written from where it is (a
+// plan may run to megabytes), then synced; errno-like code, 0 when done.
+int writeFramed(int fd, const QByteArray& mark, const QByteArray& payload)
+{
+    Q_ASSERT(mark.size() == kPlanMarkSize);
+    const QByteArray hash = QCryptographicHash::hash(payload, QCryptographicHash::Sha1);
+    for (const QByteArray* piece : {&mark, &payload, &hash}) {
+        const char* p = piece->constData();
+        qsizetype left = piece->size();
+        while (left > 0) {
+            const ssize_t n = ::write(fd, p, size_t(left));
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0)
+                return n < 0 ? errno : EIO;
+            p += n;
+            left -= n;
+        }
+    }
+    return ::fsync(fd) == 0 ? 0 : errno;
+}
+
+QByteArray readWhole(int fd, const QString& path)
+{
+    QByteArray bytes;
+    char buffer[65536];
+    off_t at = 0;
+    for (;;) {
+        const ssize_t n = ::pread(fd, buffer, sizeof buffer, at);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            throw DataError("The journal " + path.toStdString() + " could not be read: " + std::strerror(errno));
+        if (n == 0)
+            return bytes;
+        bytes.append(buffer, n);
+        at += n;
+    }
 }
 
 } // namespace
@@ -97,8 +131,6 @@ std::unique_ptr<PlanJournal> PlanJournal::create(const QString& folder, const QS
     const QString base = prefix + QUuid::createUuid().toString(QUuid::WithoutBraces);
     const QString part = QDir(folder).filePath(base + kPlanPartSuffix);
     const QString path = QDir(folder).filePath(base + kPlanSuffix);
-    Q_ASSERT(mark.size() == kPlanMarkSize);
-    const QByteArray hash = QCryptographicHash::hash(plan, QCryptographicHash::Sha1);
     // The folder's mode, so that a lane of another user of the shop's group
     // can claim a run this one leaves half done.
     const int fd = ::open(QFile::encodeName(part).constData(), O_CREAT | O_EXCL | O_RDWR | O_CLOEXEC, 0600);
@@ -107,29 +139,8 @@ std::unique_ptr<PlanJournal> PlanJournal::create(const QString& folder, const QS
     (void)::fchmod(fd, platform::sharedFileMode(folder));
     auto j = std::unique_ptr<PlanJournal>(new PlanJournal(fd, path));
     bool ok = lockWholeFile(fd);
-    int err = ok ? 0 : errno;
-    // The mark, the plan and its checksum, each written from where it is
-    // (a plan may run to megabytes).
-    for (const QByteArray* piece : {&mark, &plan, &hash}) {
-        const char* p = piece->constData();
-        qsizetype left = piece->size();
-        while (ok && left > 0) {
-            const ssize_t n = ::write(fd, p, size_t(left));
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n <= 0) {
-                err = n < 0 ? errno : EIO;
-                ok = false;
-                break;
-            }
-            p += n;
-            left -= n;
-        }
-    }
-    if (ok && ::fsync(fd) != 0) {
-        err = errno;
-        ok = false;
-    }
+    int err = ok ? writeFramed(fd, mark, plan) : errno;
+    ok = ok && err == 0;
     if (ok && ::rename(QFile::encodeName(part).constData(), QFile::encodeName(path).constData()) != 0) {
         err = errno;
         ok = false;
@@ -169,41 +180,94 @@ QByteArray PlanJournal::read(const QByteArray& mark) const
 
 QByteArray PlanJournal::read(const QList<QByteArray>& marks, QByteArray& found) const
 {
-    QByteArray bytes;
-    char buffer[65536];
-    off_t at = 0;
-    for (;;) {
-        const ssize_t n = ::pread(fd_, buffer, sizeof buffer, at);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0)
-            throw DataError("The journal " + path_.toStdString() + " could not be read: " + std::strerror(errno));
-        if (n == 0)
-            break;
-        bytes.append(buffer, n);
-        at += n;
-    }
-    const auto carried = std::find_if(marks.cbegin(), marks.cend(),
-                                      [&](const QByteArray& mark) { return bytes.startsWith(mark); });
-    if (bytes.size() < kPlanMarkSize + kPlanHashSize || carried == marks.cend())
-        throw DataError("The journal " + path_.toStdString() + " is not a journal of this program.");
-    found = *carried;
-    const QByteArray plan = bytes.mid(kPlanMarkSize, bytes.size() - kPlanMarkSize - kPlanHashSize);
-    if (QCryptographicHash::hash(plan, QCryptographicHash::Sha1) != bytes.right(kPlanHashSize))
-        throw DataError("The journal " + path_.toStdString() + " is damaged.");
-    return plan;
+    return unframeJournal(readWhole(fd_, path_), marks, found, path_);
 }
 
 void PlanJournal::finish()
 {
-    ::unlink(QFile::encodeName(path_).constData());
-    syncFolderEntries(QFileInfo(path_).absolutePath());
+    removeJournalFile(path_, true);
 }
 
 void PlanJournal::setAside()
 {
     const QString bad = path_ + QStringLiteral(".bad");
     ::rename(QFile::encodeName(path_).constData(), QFile::encodeName(bad).constData());
+}
+
+QByteArray frameJournal(const QByteArray& mark, const QByteArray& payload)
+{
+    Q_ASSERT(mark.size() == kPlanMarkSize);
+    return mark + payload + QCryptographicHash::hash(payload, QCryptographicHash::Sha1);
+}
+
+QByteArray unframeJournal(const QByteArray& bytes, const QList<QByteArray>& marks, QByteArray& found,
+                          const QString& path, bool unframedBefore)
+{
+    const auto carried = std::find_if(marks.cbegin(), marks.cend(),
+                                      [&](const QByteArray& mark) { return bytes.startsWith(mark); });
+    if (carried == marks.cend() && unframedBefore) {
+        found.clear();
+        return bytes;
+    }
+    if (bytes.size() < kPlanMarkSize + kPlanHashSize || carried == marks.cend())
+        throw DataError("The journal " + path.toStdString() + " is not a journal of this program.");
+    found = *carried;
+    const QByteArray payload = bytes.mid(kPlanMarkSize, bytes.size() - kPlanMarkSize - kPlanHashSize);
+    if (QCryptographicHash::hash(payload, QCryptographicHash::Sha1) != bytes.right(kPlanHashSize))
+        throw DataError("The journal " + path.toStdString() + " is damaged.");
+    return payload;
+}
+
+void writeJournalFile(const QString& path, const QByteArray& mark, const QByteArray& payload)
+{
+    const QString folder = QFileInfo(path).absolutePath();
+    // A new file left by a writer stopped before its rename never counted.
+    const QDir dir(folder);
+    for (const QString& stale :
+         dir.entryList({QFileInfo(path).fileName() + QStringLiteral(".*") + kPlanPartSuffix}, QDir::Files | QDir::Hidden))
+        ::unlink(QFile::encodeName(dir.filePath(stale)).constData());
+    const QString part = path + QLatin1Char('.') + QUuid::createUuid().toString(QUuid::WithoutBraces) + kPlanPartSuffix;
+    const int fd = ::open(QFile::encodeName(part).constData(), O_CREAT | O_EXCL | O_RDWR | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (fd < 0)
+        throw journalError(path, errno);
+    (void)::fchmod(fd, platform::sharedFileMode(folder));
+    int err = writeFramed(fd, mark, payload);
+    if (::close(fd) != 0 && err == 0)
+        err = errno;
+    if (err == 0 && ::rename(QFile::encodeName(part).constData(), QFile::encodeName(path).constData()) != 0)
+        err = errno;
+    if (err != 0) {
+        ::unlink(QFile::encodeName(part).constData());
+        throw journalError(path, err);
+    }
+    syncFolderEntries(folder);
+}
+
+std::optional<QByteArray> readJournalFile(const QString& path, const QList<QByteArray>& marks, bool unframedBefore)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        if (errno == ENOENT)
+            return std::nullopt;
+        throw DataError("The journal " + path.toStdString() + " could not be read: " + std::strerror(errno));
+    }
+    QByteArray bytes;
+    try {
+        bytes = readWhole(fd, path);
+    } catch (...) {
+        ::close(fd);
+        throw;
+    }
+    ::close(fd);
+    QByteArray found;
+    return unframeJournal(bytes, marks, found, path, unframedBefore);
+}
+
+void removeJournalFile(const QString& path, bool synced)
+{
+    ::unlink(QFile::encodeName(path).constData());
+    if (synced)
+        syncFolderEntries(QFileInfo(path).absolutePath());
 }
 
 } // namespace brindle::data

@@ -26,12 +26,22 @@
 // DeletePlan.h) is locked by lockedJournal: an exclusive lock of the whole
 // file by both locking calls the system has, so a lane of any build that
 // holds either keeps the others off it.
+//
+// Every journal of the program is framed alike (frameJournal): a mark of
+// eight bytes naming what it holds, the payload, and its SHA-1.  A journal
+// kept under one name and replaced whole (a sale being stored, a bank
+// deposit, a copy into a folder) is written by writeJournalFile and read by
+// readJournalFile; one rewritten in place under its lock (a delete plan)
+// frames its bytes the same way.  The journals of the builds before were
+// plain JSON without a frame: a reader that says so (unframedBefore) takes
+// bytes that carry no mark as such a journal, whole.
 #include <QByteArray>
 #include <QList>
 #include <QString>
 #include <QStringList>
 
 #include <memory>
+#include <optional>
 
 namespace brindle::data {
 
@@ -81,5 +91,26 @@ private:
 // replaced while the lock was taken (a lock counts only on the file its
 // name still names).  DataError when create is set and it cannot be made.
 int lockedJournal(const QString& path, bool create);
+
+// The framed bytes of a journal: mark (eight bytes), payload, its SHA-1.
+QByteArray frameJournal(const QByteArray& mark, const QByteArray& payload);
+// The payload of framed bytes carrying one of marks (found: that mark).
+// Bytes that carry none are, with unframedBefore, the unframed journal of a
+// build before: returned whole, found empty.  DataError naming path when
+// the bytes are torn or damaged, or (without unframedBefore) carry no mark.
+QByteArray unframeJournal(const QByteArray& bytes, const QList<QByteArray>& marks, QByteArray& found,
+                          const QString& path, bool unframedBefore = false);
+// Writes the journal at path whole: framed, to a new file beside it, synced,
+// renamed over the name and the folder synced, so a stop leaves the journal
+// before or this one, whole, on the disk.  The file has the read and write
+// bits of its folder (openShared).  DataError when it cannot be written;
+// the journal before is left then.
+void writeJournalFile(const QString& path, const QByteArray& mark, const QByteArray& payload);
+// The payload of the journal at path (as unframeJournal); nullopt when there
+// is none.  DataError when it cannot be read or is damaged.
+std::optional<QByteArray> readJournalFile(const QString& path, const QList<QByteArray>& marks,
+                                          bool unframedBefore = false);
+// Removes the journal at path; with synced, the folder is synced after.
+void removeJournalFile(const QString& path, bool synced);
 
 } // namespace brindle::data

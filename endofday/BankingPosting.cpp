@@ -1,11 +1,11 @@
 #include "endofday/BankingPosting.h"
 
 #include "data/DataError.h"
+#include "data/PlanJournal.h"
 #include "data/Table.h"
 #include "data/sql/Connection.h"
 #include "data/sql/Query.h"
 #include "platform/FileLock.h"
-#include "platform/FolderEntry.h"
 #include "pos/Money.h"
 #include "pos/SaleRecords.h"
 #include "shell/CompanyControl.h"
@@ -138,13 +138,13 @@ DepositPlan planFrom(const QByteArray& bytes, const QString& path)
 
 QString journalPath(const QString& dataFolder) { return QDir(dataFolder).filePath(kDepositJournal); }
 
+const QByteArray kDepositMark = QByteArrayLiteral("BRBANK01");
+
 void writeJournal(const QString& dataFolder, const DepositPlan& plan)
 {
-    // Written to a temporary file, synced and renamed over the name: a stop
-    // leaves the whole journal or none.
-    QString error;
-    if (!platform::writeEntry(journalPath(dataFolder), planJson(plan), &error))
-        throw data::DataError("The journal of the bank deposit could not be written. " + error.toStdString() + ".");
+    // Written beside the name, synced and renamed over it: a stop leaves
+    // the whole journal or none.
+    data::writeJournalFile(journalPath(dataFolder), kDepositMark, planJson(plan));
 }
 
 // --- reading the rows again ------------------------------------------------
@@ -392,15 +392,13 @@ void applyPlan(const QString& folder, const DepositPlan& p, const std::function<
 // was none.
 std::optional<DepositPlan> completeUnderLock(const QString& folder)
 {
-    QFile file(journalPath(folder));
-    if (!file.exists())
+    // The builds before wrote the JSON alone.
+    const std::optional<QByteArray> bytes = data::readJournalFile(journalPath(folder), {kDepositMark}, true);
+    if (!bytes)
         return std::nullopt;
-    if (!file.open(QIODevice::ReadOnly))
-        throw data::DataError("The journal of a bank deposit could not be read: " + journalPath(folder).toStdString());
-    const DepositPlan plan = planFrom(file.readAll(), journalPath(folder));
-    file.close();
+    const DepositPlan plan = planFrom(*bytes, journalPath(folder));
     applyPlan(folder, plan, {});
-    QFile::remove(journalPath(folder));
+    data::removeJournalFile(journalPath(folder), false);
     return plan;
 }
 
@@ -461,7 +459,7 @@ DepositOutcome postDeposit(const QString& folder, const DepositRequest& r, const
         afterStep(1);
     try {
         applyPlan(folder, plan, afterStep);
-        QFile::remove(journalPath(folder));
+        data::removeJournalFile(journalPath(folder), false);
     } catch (const std::exception& e) {
         // The journal stays: the next lane to take the lock completes it.
         return {DepositOutcome::Failed, DepositText::Failed + QLatin1Char('\n') + QString::fromUtf8(e.what()),

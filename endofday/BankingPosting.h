@@ -30,7 +30,9 @@
 // All or nothing.  Deposits take turns under the lock file BankDeposit.lock
 // in the data folder.  Under it the whole plan of the deposit -- reference,
 // links, and every row to mark, by record number and key -- is written to
-// the journal BankDeposit.json (whole and synced) before the first table
+// the journal BankDeposit.json (whole and synced, in the program's journal
+// frame: data/PlanJournal.h; one of the builds before, plain JSON, is still
+// completed) before the first table
 // write; then the writes above go in, each a locked step of the data layer
 // that sets absolute values (a journal row is looked up by its REF and the
 // deposit's link before one is added), the tables are flushed to the disk,

@@ -1,13 +1,24 @@
 #include "platform/FileLock.h"
 
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
-#include <QThread>
 
+#include <algorithm>
+#include <atomic>
 #include <cerrno>
+#include <chrono>
+#include <climits>
+#include <csignal>
 #include <cstring>
+#include <ctime>
+#include <functional>
+#include <mutex>
+#include <optional>
+#include <thread>
+#include <vector>
+
 #include <fcntl.h>
+#include <pthread.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -16,29 +27,376 @@ namespace brindle::platform {
 
 namespace {
 
-bool lockWhole(int fd, bool wait)
+bool setLock(int fd, short type, off_t start, off_t length, int command = F_OFD_SETLK)
 {
     struct flock fl;
     std::memset(&fl, 0, sizeof fl);
-    fl.l_type = F_WRLCK;
+    fl.l_type = type;
     fl.l_whence = SEEK_SET;
-    while (::fcntl(fd, wait ? F_OFD_SETLKW : F_OFD_SETLK, &fl) != 0) {
-        if (errno != EINTR)
-            return false;
+    fl.l_start = start;
+    fl.l_len = length;
+    fl.l_pid = 0;   // required for open file description locks
+    for (;;) {
+        if (fcntl(fd, command, &fl) == 0)
+            return true;
+        if (errno == EINTR && command == F_OFD_SETLK)
+            continue;
+        return false;
     }
-    // The lock of the builds before, which the record lock above does not
-    // see: a lane of either build keeps the other out.
-    while (::flock(fd, LOCK_EX | (wait ? 0 : LOCK_NB)) != 0) {
-        if (errno != EINTR) {
-            fl.l_type = F_UNLCK;
-            ::fcntl(fd, F_OFD_SETLK, &fl);
+}
+
+short lockType(LockKind kind) { return kind == LockKind::Read ? F_RDLCK : F_WRLCK; }
+
+// How long a lane waits by tries before it takes the lock's turn.
+constexpr int kTurnAfterMs = 10;
+// How often a lane waiting in the kernel wakes to look about it.
+constexpr long kLookEveryMs = 4;
+// How long a lock nobody holds may stay untaken while its turn is held
+// before a waiter takes it regardless of the turn: the lane holding the
+// turn would have had it at once, so it is stopped (frozen, suspended, cut
+// off from the share while the server keeps its locks).
+constexpr int kStoppedTurnMs = 20;
+
+// True when another open of the file holds the byte in a way that stands in
+// the way of kind (any holder for a writer, a writer for a reader).
+bool byteTaken(int fd, LockKind kind, off_t start, off_t length)
+{
+    struct flock fl;
+    std::memset(&fl, 0, sizeof fl);
+    fl.l_type = kind == LockKind::Read ? F_RDLCK : F_WRLCK;
+    fl.l_whence = SEEK_SET;
+    fl.l_start = start;
+    fl.l_len = length;
+    fl.l_pid = 0;
+    return fcntl(fd, F_OFD_GETLK, &fl) == 0 && fl.l_type != F_UNLCK;
+}
+
+// The read locks this process holds through lockWithin, by file: a lane
+// that already reads a lock's bytes (a walk inside a walk, on another open
+// of the file) takes a second read lock at once instead of queueing behind
+// a writer that waits for the first to go.
+struct HeldRead {
+    int fd;
+    dev_t dev;
+    ino_t ino;
+    off_t start;
+    off_t length;
+};
+
+class HeldReads {
+public:
+    void add(int fd, off_t start, off_t length)
+    {
+        struct stat st;
+        if (fstat(fd, &st) != 0)
+            return;
+        const std::lock_guard lock(mutex_);
+        // A descriptor closed without letting its reads go (closing lets
+        // them go) is forgotten once it names another file.
+        std::erase_if(held_, [](const HeldRead& h) {
+            struct stat now;
+            return ::fstat(h.fd, &now) != 0 || now.st_dev != h.dev || now.st_ino != h.ino;
+        });
+        held_.push_back({fd, st.st_dev, st.st_ino, start, length});
+        any_ = true;
+    }
+    // Forgets the reads of fd that lie within the span let go.
+    void remove(int fd, off_t start, off_t length)
+    {
+        if (!any_.load(std::memory_order_relaxed))
+            return;
+        const std::lock_guard lock(mutex_);
+        std::erase_if(held_, [&](const HeldRead& h) {
+            return h.fd == fd && h.start >= start && (length == 0 || h.start + h.length <= start + length);
+        });
+        any_ = !held_.empty();
+    }
+    bool holds(int fd, off_t start) const
+    {
+        if (!any_.load(std::memory_order_relaxed))
+            return false;
+        struct stat st;
+        if (fstat(fd, &st) != 0)
+            return false;
+        const std::lock_guard lock(mutex_);
+        return std::any_of(held_.begin(), held_.end(), [&](const HeldRead& h) {
+            return h.dev == st.st_dev && h.ino == st.st_ino && start >= h.start && start < h.start + h.length;
+        });
+    }
+
+private:
+    mutable std::mutex mutex_;
+    std::vector<HeldRead> held_;
+    std::atomic<bool> any_{false};
+};
+
+HeldReads& heldReads()
+{
+    static HeldReads reads;
+    return reads;
+}
+
+void ignoreWake(int) {}
+
+// The deadline of one wait: a timer of this thread that sends
+// lockWaitSignal() every few milliseconds (a signal that came just before
+// the thread began to wait in the kernel is followed by another), which
+// ends a wait in the kernel with EINTR so that the waiter can look about
+// and see whether its deadline has passed.
+class Deadline {
+public:
+    explicit Deadline(int timeoutMs)
+        : end_(std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs))
+    {
+        static std::once_flag installed;
+        std::call_once(installed, [] {
+            struct sigaction sa;
+            std::memset(&sa, 0, sizeof sa);
+            sa.sa_handler = ignoreWake;
+            sigemptyset(&sa.sa_mask);
+            sa.sa_flags = 0;   // no SA_RESTART: the wait returns EINTR
+            sigaction(lockWaitSignal(), &sa, nullptr);
+        });
+        sigset_t wake;
+        sigemptyset(&wake);
+        sigaddset(&wake, lockWaitSignal());
+        pthread_sigmask(SIG_UNBLOCK, &wake, &before_);
+        struct sigevent ev;
+        std::memset(&ev, 0, sizeof ev);
+        ev.sigev_notify = SIGEV_THREAD_ID;
+        ev.sigev_signo = lockWaitSignal();
+        ev._sigev_un._tid = gettid();
+        if (timer_create(CLOCK_MONOTONIC, &ev, &timer_) != 0)
+            return;
+        struct itimerspec when;
+        std::memset(&when, 0, sizeof when);
+        // The first signal comes at the deadline or a look about, whichever
+        // is sooner, then one every look about.
+        const long first = std::min<long>(timeoutMs, kLookEveryMs);
+        when.it_value.tv_sec = first / 1000;
+        when.it_value.tv_nsec = (first % 1000) * 1000000L;
+        when.it_interval.tv_nsec = kLookEveryMs * 1000000L;
+        if (timeoutMs <= 0 || timer_settime(timer_, 0, &when, nullptr) != 0) {
+            timer_delete(timer_);
+            return;
+        }
+        timed_ = true;
+    }
+    ~Deadline()
+    {
+        if (timed_)
+            timer_delete(timer_);
+        pthread_sigmask(SIG_SETMASK, &before_, nullptr);
+    }
+    Deadline(const Deadline&) = delete;
+    Deadline& operator=(const Deadline&) = delete;
+
+    bool passed() const { return std::chrono::steady_clock::now() >= end_; }
+    // False when no timer could be made: the wait then polls.
+    bool timed() const { return timed_; }
+
+private:
+    std::chrono::steady_clock::time_point end_;
+    timer_t timer_{};
+    bool timed_ = false;
+    sigset_t before_{};
+};
+
+// Tries lockCall(false) or, with a timer, waits in the kernel by
+// lockCall(true) (which fails with EINTR at every look about) until the
+// deadline; lookAbout, called every few milliseconds while it waits, ends
+// the wait with true when it has had what the waiter waits for by other
+// means.
+bool waitFor(const std::function<bool(bool wait)>& lockCall, const Deadline& deadline,
+             const std::function<bool()>& lookAbout = {})
+{
+    auto pause = std::chrono::microseconds(50);
+    for (;;) {
+        if (deadline.passed())
+            return lockCall(false) || (lookAbout && lookAbout());
+        if (!deadline.timed()) {
+            // Without a timer: tries with short pauses.
+            if (lockCall(false))
+                return true;
+            std::this_thread::sleep_for(pause);
+            pause = std::min<std::chrono::microseconds>(pause * 2, std::chrono::milliseconds(1));
+        } else if (lockCall(true)) {
+            return true;
+        } else if (errno != EINTR) {
             return false;
         }
+        if (lookAbout && lookAbout())
+            return true;
     }
-    return true;
+}
+
+bool setFlock(int fd, bool wait)
+{
+    for (;;) {
+        if (::flock(fd, LOCK_EX | (wait ? 0 : LOCK_NB)) == 0)
+            return true;
+        if (errno == EINTR && !wait)
+            continue;
+        return false;
+    }
+}
+
+// What a wait is for: a byte range of fd (length 0: to the end of all
+// files) and, for a whole lock file, its flock() as well; its turn is the
+// byte turn of turnFd, or of the file turnPath names, opened when the lane
+// first waits its turn.
+struct Wanted {
+    int fd = -1;
+    LockKind kind = LockKind::Write;
+    off_t start = 0;
+    off_t length = 0;
+    bool withFlock = false;
+    int turnFd = -1;
+    off_t turn = 0;
+    QString turnPath;
+};
+
+// The whole of what is wanted, without waiting; nothing is held when false.
+bool take(const Wanted& w)
+{
+    if (!setLock(w.fd, lockType(w.kind), w.start, w.length))
+        return false;
+    if (!w.withFlock || setFlock(w.fd, false))
+        return true;
+    setLock(w.fd, F_UNLCK, w.start, w.length);
+    return false;
+}
+
+// Waits in the kernel for the whole of it: the flock() first, then the
+// range (which a lane of this build holds without the flock() only for the
+// moment of a try).
+bool waitTake(const Wanted& w, const Deadline& deadline)
+{
+    if (w.withFlock && !waitFor([&](bool wait) { return setFlock(w.fd, wait); }, deadline))
+        return false;
+    const short type = lockType(w.kind);
+    if (waitFor([&](bool wait) { return setLock(w.fd, type, w.start, w.length, wait ? F_OFD_SETLKW : F_OFD_SETLK); },
+                deadline))
+        return true;
+    if (w.withFlock)
+        ::flock(w.fd, LOCK_UN);
+    return false;
+}
+
+bool waitInTurn(Wanted& w, int timeoutMs)
+{
+    // A writer waits behind any lane waiting its turn; a reader behind a
+    // writer waiting its turn, unless this lane already reads the lock.
+    const auto attempt = [&] {
+        return (w.turnFd < 0 || !byteTaken(w.turnFd, w.kind, w.turn, 1)
+                || (w.kind == LockKind::Read && heldReads().holds(w.fd, w.start)))
+            && take(w);
+    };
+    if (attempt())
+        return true;
+    if (timeoutMs <= 0)
+        return false;
+    // A short wait tries again with short pauses: lanes that take a lock one
+    // after another then go on without a wait in the kernel (and a switch
+    // of process) at every turn.
+    const auto begun = std::chrono::steady_clock::now();
+    const auto claimAt = begun + std::chrono::milliseconds(std::min(timeoutMs, kTurnAfterMs));
+    auto pause = std::chrono::microseconds(50);
+    while (std::chrono::steady_clock::now() < claimAt) {
+        std::this_thread::sleep_for(pause);
+        if (attempt())
+            return true;
+        pause = std::min<std::chrono::microseconds>(pause * 2, std::chrono::milliseconds(1));
+    }
+    const auto waited = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - begun);
+    const int left = waited.count() >= timeoutMs ? 0 : timeoutMs - int(waited.count());
+    if (left <= 0)
+        return attempt();
+    if (w.turnFd < 0 && !w.turnPath.isEmpty())
+        w.turnFd = openShared(w.turnPath, O_NOFOLLOW);
+    const Deadline deadline(left);
+    if (w.turnFd < 0)
+        return waitTake(w, deadline);   // nowhere to keep a turn
+    // A longer one waits its turn.  Readers waiting together share the turn
+    // (a file open for reading only can take no other lock); writers take
+    // it one at a time.  A lock that nobody holds while the turn stays
+    // taken is taken regardless of the turn: the lane holding the turn has
+    // stopped.
+    std::optional<std::chrono::steady_clock::time_point> freeSince;
+    bool tookFree = false;
+    const auto lookAbout = [&] {
+        if (byteTaken(w.fd, LockKind::Write, w.start, w.length)) {
+            freeSince.reset();
+            return false;
+        }
+        const auto now = std::chrono::steady_clock::now();
+        if (!freeSince)
+            freeSince = now;
+        else if (now - *freeSince >= std::chrono::milliseconds(kStoppedTurnMs)) {
+            tookFree = take(w);
+            if (!tookFree && w.withFlock)
+                freeSince.reset();   // flock() held by a lane of a build before
+        }
+        return tookFree;
+    };
+    const short type = lockType(w.kind);
+    if (!waitFor([&](bool wait) { return setLock(w.turnFd, type, w.turn, 1, wait ? F_OFD_SETLKW : F_OFD_SETLK); },
+                 deadline, lookAbout))
+        return false;
+    if (tookFree)
+        return true;
+    const bool got = waitTake(w, deadline);
+    setLock(w.turnFd, F_UNLCK, w.turn, 1);
+    return got;
 }
 
 } // namespace
+
+int lockWaitSignal()
+{
+    return SIGRTMIN + 7;
+}
+
+bool tryLock(int fd, LockKind kind, off_t start, off_t length)
+{
+    return setLock(fd, lockType(kind), start, length);
+}
+
+bool lockWithin(int fd, LockKind kind, off_t start, off_t length, int timeoutMs)
+{
+    Wanted w;
+    w.fd = w.turnFd = fd;
+    w.kind = kind;
+    w.start = start;
+    w.length = length;
+    w.turn = turnOffset(start);
+    const bool got = waitInTurn(w, timeoutMs);
+    if (got && kind == LockKind::Read)
+        heldReads().add(fd, start, length);
+    return got;
+}
+
+void unlock(int fd, off_t start, off_t length)
+{
+    setLock(fd, F_UNLCK, start, length);
+    heldReads().remove(fd, start, length);
+}
+
+bool lockWholeWithin(int fd, const QString& turnPath, int timeoutMs)
+{
+    Wanted w;
+    w.fd = fd;
+    w.withFlock = true;
+    w.turn = turnOffset(0);
+    w.turnPath = turnPath;
+    // The turn is looked at when some lane ever waited for this lock.
+    if (!turnPath.isEmpty())
+        w.turnFd = ::open(QFile::encodeName(turnPath).constData(), O_RDWR | O_CLOEXEC | O_NOFOLLOW);
+    const bool got = waitInTurn(w, timeoutMs < 0 ? INT_MAX : timeoutMs);
+    if (w.turnFd >= 0)
+        ::close(w.turnFd);
+    return got;
+}
 
 unsigned sharedFileMode(const QString& folder)
 {
@@ -90,31 +448,16 @@ FileLock::FileLock(const QString& path, int waitMs)
     const int fd = openShared(path);
     if (fd < 0)
         return;
-    if (waitMs < 0) {
-        if (lockWhole(fd, true))
-            fd_ = fd;
-        else
-            ::close(fd);
-        return;
-    }
-    QElapsedTimer clock;
-    clock.start();
-    for (;;) {
-        if (lockWhole(fd, false)) {
-            fd_ = fd;
-            return;
-        }
-        if (clock.elapsed() >= waitMs)
-            break;
-        QThread::msleep(20);
-    }
-    ::close(fd);
+    if (lockWholeWithin(fd, path + QStringLiteral(".turn"), waitMs))
+        fd_ = fd;
+    else
+        ::close(fd);
 }
 
 FileLock::~FileLock()
 {
     if (fd_ >= 0)
-        ::close(fd_);   // closing the description releases the lock
+        ::close(fd_);   // closing the description releases both locks
 }
 
 } // namespace brindle::platform

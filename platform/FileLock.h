@@ -1,19 +1,61 @@
 #pragma once
-// An exclusive lock on a lock file, held while the object lives: the way
-// lanes take turns at a piece of work that spans several files (a bank
-// deposit, a settings file being rewritten).
+// The locks lanes share, and the one way a lane waits for one.
+//
+// Every lock is a Linux open file description lock (F_OFD_SETLK): it belongs
+// to the open file, not the process, so closing another descriptor of the
+// same file elsewhere in the program does not drop it, and two opens of one
+// file in one process exclude each other as two lanes do.  The kernel hands
+// these locks to the file server on a network share.  A lane that dies drops
+// its locks with its files.
+//
+// Two shapes of lock:
+//   - a byte range of a file (the table, memo and index locks, the folder
+//     lock of a data folder): tryLock, lockWithin, unlock;
+//   - a whole lock file (FileLock): an exclusive lock of the whole file
+//     together with flock() of it, the lock the builds before took on
+//     such files (a settings file rewritten by lanes of both builds while a
+//     shop upgrades lane by lane), so a lane of either build keeps the
+//     other out.
 //
 //   FileLock lock(QDir(dataFolder).filePath("BankDeposit.lock"), 5000);
 //   if (!lock.held()) ...   // another lane holds it beyond the wait
 //
-// The lock is an open file description lock on the whole file (the kind the
-// table files use, which the kernel hands to the file server on a network
-// share), so two objects of one program exclude each other as two lanes
-// do, and a flock() of the file as well, the lock the builds before took
-// (a settings file rewritten by lanes of both builds while a shop upgrades
-// lane by lane).  The file is created when missing (openShared) and never removed.  A
-// lane that dies drops its lock with its files.
+// Waiting for a lock is fair, the same for both shapes.  A lane that cannot
+// have a lock at once tries again with short pauses; once it has waited
+// 10 ms it queues for the lock's turn, waiting in the kernel (which wakes
+// the waiters of a byte one after another, in the order they came), then,
+// holding the turn, waits in the kernel for the lock itself and lets the
+// turn go once it has it (waiting readers hold the turn shared, waiting
+// writers alone).  A write lock is taken only while nobody holds its turn,
+// so a lane that waits (a reader behind lanes that keep appending) has the
+// lock as soon as the lanes holding it then let go, however many others
+// keep asking for it; writers that waited that long take the lock in turns.
+// A read lock is taken at once while no writer waits its turn: readers
+// share it.  Behind a writer that waits its turn new readers wait too, so
+// readers whose holds overlap never keep a writer out; a lane that already
+// holds a read lock (through lockWithin, on any open of the file) and asks
+// for a second one on another open never waits behind that writer.  The
+// tries come first so that lanes taking a lock one after another, each
+// holding it briefly, hand it on without a wait in the kernel at every turn.
+// A lock nobody holds is had within the wait whatever a waiter does: a lane
+// that holds the turn and stops (frozen, suspended, cut off from the share
+// while the server keeps its locks) would leave the lock free yet untaken,
+// and a waiter that sees it so for 20 ms takes it regardless of the turn.
+// Programs that do not know the turns (other FoxPro programs, the builds
+// before) still take the locks as before; they only wait and are waited for
+// as they always were.  The wait ends at the deadline: a timer of the
+// waiting thread interrupts the kernel's wait with lockWaitSignal() every
+// few milliseconds (a real-time signal whose handler does nothing, installed
+// on the first wait).
+//
+// Where the turn is: the turn of a byte range starting at byte start is the
+// byte turnOffset(start) of the same file, beyond every lock of the tables.
+// A whole-file lock covers every byte of its file, so its turn is byte
+// turnOffset(0) of a file beside it, the lock file's name with ".turn" (made
+// by the first lane that waits, never removed).
 #include <QString>
+
+#include <sys/types.h>
 
 namespace brindle::platform {
 
@@ -28,6 +70,30 @@ int openShared(const QString& path, int flags = 0);
 // The mode openShared gives a new file in folder.
 unsigned sharedFileMode(const QString& folder);
 
+enum class LockKind { Read, Write };
+
+constexpr off_t kTurnBase = 0x100000000;
+inline off_t turnOffset(off_t lockStart) { return kTurnBase + lockStart; }
+// The signal that ends a lock wait at its deadline (SIGRTMIN + 7).
+int lockWaitSignal();
+
+// Non-blocking attempt at a byte range; false when another holder conflicts.
+bool tryLock(int fd, LockKind kind, off_t start, off_t length);
+// Takes the byte range, waiting in turn up to timeoutMs for it; false when
+// it was not had by then (at once when timeoutMs is 0 or less).
+bool lockWithin(int fd, LockKind kind, off_t start, off_t length, int timeoutMs);
+void unlock(int fd, off_t start, off_t length);
+
+// Takes the exclusive lock of the whole file open as fd, by both locking
+// calls, waiting in turn up to timeoutMs (0: one try; below 0: as long as it
+// takes); turnPath names the file that keeps its turn (empty: the wait
+// keeps no turn).  False when it was not had; nothing is held then.
+bool lockWholeWithin(int fd, const QString& turnPath, int timeoutMs);
+
+// An exclusive lock of a lock file, held while the object lives: the way
+// lanes take turns at a piece of work that spans several files (a bank
+// deposit, a settings file being rewritten).  The file is created when
+// missing (openShared) and never removed.
 class FileLock {
 public:
     // Waits up to waitMs for the lock (0: one try; below 0: as long as it

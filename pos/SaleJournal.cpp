@@ -2,6 +2,7 @@
 
 #include "data/DataError.h"
 #include "data/FolderLock.h"
+#include "data/PlanJournal.h"
 #include "data/Table.h"
 #include "pos/Money.h"
 #include "pos/SaleColumns.h"
@@ -11,7 +12,6 @@
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QSaveFile>
 
 #include <utility>
 
@@ -153,24 +153,19 @@ SaleJournal::SaleJournal(QString programDir)
 
 void SaleJournal::write(const StoredSale& sale)
 {
-    QSaveFile file(path_);
-    // QSaveFile writes a temporary file, syncs it and renames it over the
-    // journal: a kill leaves either the old journal or the new one whole.
-    if (!file.open(QIODevice::WriteOnly)
-        || file.write(QJsonDocument(toJson(sale)).toJson(QJsonDocument::Compact)) < 0 || !file.commit())
-        throw data::DataError("The journal of the sale could not be written: " + path_.toStdString() + ": "
-                              + file.errorString().toStdString());
+    // Written beside the journal, synced and renamed over it: a kill leaves
+    // either the old journal or the new one whole.
+    data::writeJournalFile(path_, kMark, QJsonDocument(toJson(sale)).toJson(QJsonDocument::Compact));
 }
 
 std::optional<StoredSale> SaleJournal::read() const
 {
-    QFile file(path_);
-    if (!file.exists())
+    // The builds before wrote the JSON alone.
+    const std::optional<QByteArray> bytes = data::readJournalFile(path_, {kMark}, true);
+    if (!bytes)
         return std::nullopt;
-    if (!file.open(QIODevice::ReadOnly))
-        throw data::DataError("The journal of the sale could not be read: " + path_.toStdString());
     QJsonParseError error{};
-    const QJsonDocument doc = QJsonDocument::fromJson(file.readAll(), &error);
+    const QJsonDocument doc = QJsonDocument::fromJson(*bytes, &error);
     if (error.error != QJsonParseError::NoError || !doc.isObject() || !doc.object().contains("slipNo"))
         throw data::DataError("The journal of the sale is damaged: " + path_.toStdString());
     return fromJson(doc.object());
@@ -178,7 +173,7 @@ std::optional<StoredSale> SaleJournal::read() const
 
 void SaleJournal::clear()
 {
-    QFile::remove(path_);
+    data::removeJournalFile(path_, false);
 }
 
 void storeSale(SaleRecords& records, const StoredSale& sale, const std::function<void()>& afterWrite)

@@ -29,9 +29,11 @@
 // killed before the journal was written leaves the docket open and unpaid,
 // as an interrupted docket the counter already counts at logon.
 //
-// No shared table changes shape: the journal is a JSON file of this lane.
+// No shared table changes shape: the journal is a file of this lane, the
+// sale as JSON in the program's journal frame (data/PlanJournal.h).
 #include "pos/SaleRecords.h"
 
+#include <QByteArray>
 #include <QString>
 
 #include <cstdint>
@@ -93,6 +95,7 @@ struct StoredSale {
 class SaleJournal {
 public:
     static inline const QString kFileName = QStringLiteral("SaleInProgress.json");
+    static inline const QByteArray kMark = QByteArrayLiteral("BRSALE01");
 
     explicit SaleJournal(QString programDir);
     QString path() const { return path_; }

@@ -1,6 +1,7 @@
 #include "shell/SystemSave.h"
 
 #include "data/FolderLock.h"
+#include "data/PlanJournal.h"
 #include "data/catalogue/Catalogue.h"
 #include "data/dbf/FileIo.h"
 #include "platform/Paths.h"
@@ -12,7 +13,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QSaveFile>
 
 #include <algorithm>
 #include <optional>
@@ -159,29 +159,35 @@ QString journalPath(const QString& folder)
     return QDir(folder).filePath(kCopyJournalFile);
 }
 
+const QByteArray kCopyJournalMark = QByteArrayLiteral("BRCOPY01");
+
 QString writeJournal(const QString& folder, const std::vector<JournalEntry>& entries)
 {
     QJsonArray files;
     for (const JournalEntry& e : entries)
         files.append(QJsonObject{{"name", e.name}, {"copied", e.copied}, {"hadLive", e.hadLive}});
-    QSaveFile file(journalPath(folder));
-    // QSaveFile syncs the journal and renames it into place whole.
-    if (!file.open(QIODevice::WriteOnly)
-        || file.write(QJsonDocument(QJsonObject{{"files", files}}).toJson(QJsonDocument::Compact)) < 0
-        || !file.commit())
-        return kCopyJournalFile + QStringLiteral(": it cannot be written (%1)").arg(file.errorString());
-    syncFolder(folder);
+    try {
+        data::writeJournalFile(journalPath(folder), kCopyJournalMark,
+                               QJsonDocument(QJsonObject{{"files", files}}).toJson(QJsonDocument::Compact));
+    } catch (const std::exception& e) {
+        return kCopyJournalFile + QStringLiteral(": it cannot be written (%1)").arg(QString::fromUtf8(e.what()));
+    }
     return {};
 }
 
-// The journal's entries; nullopt when the file cannot be read as one.
+// The journal's entries; nullopt when the file cannot be read as one (the
+// builds before wrote the JSON alone).
 std::optional<std::vector<JournalEntry>> readJournal(const QString& folder)
 {
-    QFile file(journalPath(folder));
-    if (!file.open(QIODevice::ReadOnly))
+    std::optional<QByteArray> bytes;
+    try {
+        bytes = data::readJournalFile(journalPath(folder), {kCopyJournalMark}, true);
+    } catch (const std::exception&) {
+    }
+    if (!bytes)
         return std::nullopt;
     QJsonParseError error{};
-    const QJsonDocument doc = QJsonDocument::fromJson(file.readAll(), &error);
+    const QJsonDocument doc = QJsonDocument::fromJson(*bytes, &error);
     if (error.error != QJsonParseError::NoError || !doc.object().value("files").isArray())
         return std::nullopt;
     std::vector<JournalEntry> entries;
@@ -199,8 +205,7 @@ std::optional<std::vector<JournalEntry>> readJournal(const QString& folder)
 
 void removeJournal(const QString& folder)
 {
-    QFile::remove(journalPath(folder));
-    syncFolder(folder);
+    data::removeJournalFile(journalPath(folder), true);
 }
 
 // Completes the copy a journal in folder names, or, when a copy it needs

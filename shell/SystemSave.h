@@ -24,7 +24,9 @@
 //     table does not have goes the same way, since it would not match the
 //     table copied in.
 //     Before the first rename the copy writes a journal, CopyInProgress.json
-//     in the destination, naming every file it replaces; it is removed once
+//     in the destination (in the program's journal frame, data/PlanJournal.h;
+//     one of the builds before, plain JSON, is still read), naming every file
+//     it replaces; it is removed once
 //     the last copy is in place.  A copy stopped while renaming (a power cut,
 //     a kill) is finished from its journal: by completeInterruptedRestore()
 //     at the next start of a lane for the data folder, and by the next copy

@@ -23,35 +23,13 @@
 //                         writer holds the record lock as well); a reader
 //                         that finds the record lock taken (a lane editing
 //                         the row) holds it shared while it reads
-//   0x100000000 + byte    turn byte of the lock that starts at byte (below)
+//   0x100000000 + byte    turn byte of the lock that starts at byte
 //
-// Waiting for a lock (lockWithin) is fair.  A lane that cannot have a lock
-// at once tries again with short pauses; once it has waited 10 ms it queues
-// for the lock's turn byte, waiting in the kernel (which wakes the waiters
-// of a byte one after another, in the order they came), then, holding the
-// turn, waits in the kernel for the lock itself and lets the turn go once
-// it has it (waiting readers hold the turn shared, waiting writers alone).
-// A write lock is taken only while nobody holds its turn, so a lane that
-// waits (a reader behind lanes that keep appending) has the lock as soon as
-// the lanes holding it then let go, however many others keep asking for it;
-// writers that waited that long take the lock in turns.  A read lock is
-// taken at once while no writer waits its turn: readers share it.  Behind
-// a writer that waits its turn new readers wait too, so readers whose holds
-// overlap never keep a writer out; a lane that already holds a read lock
-// on the lock (through lockWithin, on any open of the file) and asks for a
-// second one on another open never waits behind that writer.  The tries
-// come first so that lanes taking a lock one after another, each holding
-// it briefly, hand it on without a wait in the kernel at every turn.
-// A lock nobody holds is had within the wait whatever a waiter does: a
-// lane that holds the turn and stops (frozen, suspended, cut off from the
-// share while the server keeps its locks) would leave the lock free yet
-// untaken, and a waiter that sees it so for 20 ms takes it regardless of
-// the turn.  Programs that do not know the turn bytes (other FoxPro
-// programs) still take the locks as before; they only wait and are waited
-// for as they always were.  The wait ends at the deadline: a timer of the
-// waiting thread interrupts the kernel's wait with kLockWaitSignal every
-// few milliseconds (a real-time signal whose handler does nothing; the data
-// layer installs it on its first wait).
+// Waiting for a lock (lockWithin) is the lanes' one fair, bounded wait
+// (platform/FileLock.h): a lane waits its turn, and a lock nobody holds is
+// had within the wait whatever a stopped waiter does.
+#include "platform/FileLock.h"
+
 #include <sys/types.h>
 
 #include <cstddef>
@@ -68,19 +46,13 @@ constexpr off_t kMemoLockOffset = 0;
 inline off_t recordLockOffset(uint32_t recno) { return kHeaderLockOffset - off_t(recno); }
 constexpr off_t kWriteLockBase = 0x80000000;
 inline off_t writeLockOffset(uint32_t recno) { return kWriteLockBase + off_t(recno); }
-constexpr off_t kTurnBase = 0x100000000;
-inline off_t turnOffset(off_t lockStart) { return kTurnBase + lockStart; }
-// The signal that ends a lock wait at its deadline (SIGRTMIN + 7).
-int lockWaitSignal();
-
-enum class LockKind { Read, Write };
-
-// Non-blocking attempt; false when another holder conflicts.
-bool tryLock(int fd, LockKind kind, off_t start, off_t length);
-// Takes the lock, waiting in turn (see above) up to timeoutMs for it; false
-// when it was not had by then (at once when timeoutMs is 0 or less).
-bool lockWithin(int fd, LockKind kind, off_t start, off_t length, int timeoutMs);
-void unlock(int fd, off_t start, off_t length);
+using platform::kTurnBase;
+using platform::LockKind;
+using platform::lockWaitSignal;
+using platform::lockWithin;
+using platform::tryLock;
+using platform::turnOffset;
+using platform::unlock;
 
 // Reads up to length bytes at offset; returns the bytes read (short at end
 // of file).  Throws DataError naming path on an I/O error.

@@ -6,11 +6,15 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include "support/JournalFrame.h"
+
 #include <gtest/gtest.h>
 
 #include <csignal>
 #include <cstring>
+#include <functional>
 #include <memory>
+#include <optional>
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -19,8 +23,13 @@
 
 namespace journal_lock_test {
 
+using brindle::data::DataError;
 using brindle::data::DeletePlanJournal;
+using brindle::data::JournalPlan;
 using brindle::data::PlanJournal;
+using brindle::testing::damageJournal;
+using brindle::testing::fileBytes;
+using brindle::testing::putFileBytes;
 
 enum class HeldBy { Flock, RecordLock };
 
@@ -95,6 +104,71 @@ TEST(JournalLocks, AJournalHeldByEitherKindOfLockIsLeftToItsLane)
         EXPECT_EQ(claimed->read(), "plan");
         EXPECT_TRUE(deletes.acquire());
     }
+}
+
+// Caught: a journal replaced whole (a sale, a deposit, a copy) was plain
+// JSON, so a value changed on the disk was acted on as written.
+TEST(JournalFrames, AJournalFileReadsBackWholeAndDamageIsRefused)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("Work.json");
+    const QByteArray mark = "BRTEST01", payload = R"({"amount":12.30,"slip":7})";
+    struct Case {
+        const char* name;
+        std::function<QByteArray(const QByteArray&)> onDisk;   // from the bytes written
+        bool unframedBefore;
+        bool readable;
+    };
+    const Case cases[] = {
+        {"as written", [](const QByteArray& b) { return b; }, false, true},
+        {"a value changed", [](QByteArray b) { return b.replace("12.30", "92.30"); }, true, false},
+        {"torn", [](const QByteArray& b) { return b.left(b.size() - 5); }, true, false},
+        {"another mark", [](QByteArray b) { return b.replace("BRTEST01", "BRTEST02"); }, false, false},
+        {"the plain JSON of a build before", [&](const QByteArray&) { return payload; }, true, true},
+        {"plain JSON where none is expected", [&](const QByteArray&) { return payload; }, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        brindle::data::writeJournalFile(path, mark, payload);
+        ASSERT_TRUE(putFileBytes(path, c.onDisk(fileBytes(path))));
+        if (c.readable)
+            EXPECT_EQ(brindle::data::readJournalFile(path, {mark}, c.unframedBefore), payload);
+        else
+            EXPECT_THROW(brindle::data::readJournalFile(path, {mark}, c.unframedBefore), DataError);
+    }
+    brindle::data::removeJournalFile(path, true);
+    EXPECT_EQ(brindle::data::readJournalFile(path, {mark}), std::nullopt);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList()) << "a new file left";
+}
+
+// A delete plan the build before left (plain JSON) is taken up and run to
+// its end; one of this build damaged on the disk is not run as it reads.
+TEST(JournalFrames, ADeletePlanOfTheBuildBeforeIsTakenUpAndADamagedOneIsNot)
+{
+    QTemporaryDir dir;
+    const auto known = [](const QString& step) { return step == "Lines" || step == "Header"; };
+    DeletePlanJournal before(dir.path(), "InvoiceDelete", "INV1");
+    ASSERT_TRUE(putFileBytes(before.path(), R"({"invoice":"INV1","steps":[{"step":"Lines","done":true},)"
+                                            R"({"step":"Header","done":false}]})"));
+    std::optional<JournalPlan> plan = before.readPlan(known);
+    ASSERT_TRUE(plan.has_value());
+    EXPECT_EQ(plan->header.value("invoice").toString(), "INV1");
+    ASSERT_EQ(plan->steps.size(), 2u);
+    EXPECT_TRUE(plan->steps[0].done);
+    ASSERT_TRUE(before.acquire());
+    QStringList ran;
+    const auto out = brindle::data::runJournalled(
+        before, *plan, [](const QString& step) { return step; }, [&](const QString& step) { ran << step; });
+    EXPECT_TRUE(out.complete);
+    EXPECT_EQ(ran, QStringList({"Lines", "Header"}));
+    EXPECT_FALSE(before.exists());
+
+    DeletePlanJournal now(dir.path(), "InvoiceDelete", "INV2");
+    ASSERT_TRUE(now.acquire());
+    now.writePlan({QJsonObject{{"invoice", "INV2"}}, {{"Lines", false}, {"Header", false}}});
+    ASSERT_TRUE(now.readPlan(known).has_value());
+    ASSERT_TRUE(damageJournal(now.path(), "INV2", "INV7"));
+    EXPECT_FALSE(now.readPlan(known).has_value());
 }
 
 } // namespace journal_lock_test

@@ -12,6 +12,7 @@
 #include "data/sql/Connection.h"
 #include "endofday/BankingPosting.h"
 #include "endofday/BankingScreen.h"
+#include "support/JournalFrame.h"
 
 #include <QDir>
 #include <QFile>
@@ -200,6 +201,23 @@ TEST(BankDeposit, ADayIsPostedOnce)
     EXPECT_EQ(q.state(), before);
 }
 
+// A lane, a process of its own, posting the day's deposit stops dead after
+// step stopAfter; true when it did, leaving the journal.
+bool cutShortAfter(PostingDay& cut, int stopAfter)
+{
+    const pid_t lane = fork();
+    if (lane == 0) {
+        postDeposit(cut.day.dataDir, cut.request(), [stopAfter](int step) {
+            if (step == stopAfter)
+                _exit(0);
+        });
+        _exit(1);
+    }
+    int status = 0;
+    return lane > 0 && waitpid(lane, &status, 0) == lane && WIFEXITED(status) && WEXITSTATUS(status) == 0
+        && QFile::exists(QDir(cut.day.dataDir).filePath(kDepositJournal));
+}
+
 // A lane killed after any step of the deposit: the next lane completes it,
 // to the state of a deposit that ran through.
 class DepositCutShort : public ::testing::TestWithParam<int> {};
@@ -213,19 +231,7 @@ TEST_P(DepositCutShort, TheNextLaneCompletesIt)
     PostingDay cut;
     const QStringList before = cut.state();
     const int stopAfter = GetParam();
-    const pid_t lane = fork();
-    ASSERT_GE(lane, 0);
-    if (lane == 0) {
-        postDeposit(cut.day.dataDir, cut.request(), [stopAfter](int step) {
-            if (step == stopAfter)
-                _exit(0);
-        });
-        _exit(1);
-    }
-    int status = 0;
-    ASSERT_EQ(waitpid(lane, &status, 0), lane);
-    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-    ASSERT_TRUE(QFile::exists(QDir(cut.day.dataDir).filePath(kDepositJournal)));
+    ASSERT_TRUE(cutShortAfter(cut, stopAfter));
     if (stopAfter == 1) {
         EXPECT_EQ(cut.state(), before);   // the journal is written before any table
     }
@@ -236,3 +242,31 @@ TEST_P(DepositCutShort, TheNextLaneCompletesIt)
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryStep, DepositCutShort, ::testing::Range(1, 8));
+
+// A deposit the build before left cut short (its journal plain JSON) is
+// completed by the next lane; caught: one of this build with a value
+// changed on the disk was posted as it read.
+TEST(DepositJournal, OneOfTheBuildBeforeIsCompletedAndADamagedOneIsRefused)
+{
+    PostingDay whole;
+    ASSERT_EQ(postDeposit(whole.day.dataDir, whole.request()).kind, DepositOutcome::Posted);
+    const QStringList completed = whole.state();
+    for (const bool damaged : {true, false}) {
+        SCOPED_TRACE(damaged ? "damaged" : "of the build before");
+        PostingDay cut;
+        ASSERT_TRUE(cutShortAfter(cut, 3));
+        const QString journal = QDir(cut.day.dataDir).filePath(kDepositJournal);
+        const QStringList atTheCut = cut.state();
+        if (damaged) {
+            ASSERT_TRUE(brindle::testing::damageJournal(journal, "\"refNo\":8", "\"refNo\":9"));
+            EXPECT_TRUE(completeDepositLeft(cut.day.dataDir).startsWith(DepositText::Failed));
+            EXPECT_EQ(cut.state(), atTheCut);
+            EXPECT_TRUE(QFile::exists(journal));
+            continue;
+        }
+        ASSERT_TRUE(brindle::testing::unframeAsBefore(journal));
+        EXPECT_EQ(completeDepositLeft(cut.day.dataDir), DepositText::completed(cut.day.today(), 8));
+        EXPECT_EQ(cut.state(), completed);
+        EXPECT_FALSE(QFile::exists(journal));
+    }
+}

@@ -3,8 +3,14 @@
 
 #include <QFile>
 #include <QTemporaryDir>
+#include "data/LaneProcesses.h"
 #include "support/QtPrinting.h"
 #include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstring>
+#include <thread>
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -13,6 +19,9 @@
 
 using brindle::platform::FileLock;
 using brindle::platform::IniFile;
+using brindle::testing::laneResult;
+using brindle::testing::Signal;
+using brindle::testing::startLane;
 
 namespace {
 
@@ -189,7 +198,88 @@ TEST_F(IniFileTest, UnwritableFileReportsFailure)
 
 namespace inifile_update_test {
 
-class IniUpdateTest : public IniFileTest {};
+// A lane of another build holding the lock file of an ini file until done
+// is sent: only flock() (the build before), or this build's lock.
+pid_t holdLockFile(const QString& lockFile, bool flockOnly, Signal& ready, Signal& done)
+{
+    return startLane([&] {
+        if (flockOnly) {
+            const int fd = ::open(QFile::encodeName(lockFile).constData(), O_RDWR | O_CREAT, 0664);
+            if (fd < 0 || ::flock(fd, LOCK_EX) != 0)
+                return 1;
+            ready.send();
+            done.wait();
+            return 0;
+        }
+        const FileLock lock(lockFile, 0);
+        if (!lock.held())
+            return 1;
+        ready.send();
+        done.wait();
+        return 0;
+    });
+}
+
+// True once a lane waits its turn for the lock of lockFile (it holds the
+// turn byte of the file beside it).  A lane that never queues fails the
+// test after a few seconds rather than hanging it.
+bool laneQueues(const QString& lockFile)
+{
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (std::chrono::steady_clock::now() < giveUp) {
+        const int fd = ::open(QFile::encodeName(lockFile + ".turn").constData(), O_RDONLY);
+        struct flock fl;
+        std::memset(&fl, 0, sizeof fl);
+        fl.l_type = F_WRLCK;
+        fl.l_whence = SEEK_SET;
+        fl.l_start = brindle::platform::turnOffset(0);
+        fl.l_len = 1;
+        const bool queued = fd >= 0 && ::fcntl(fd, F_OFD_GETLK, &fl) == 0 && fl.l_type != F_UNLCK;
+        if (fd >= 0)
+            ::close(fd);
+        if (queued)
+            return true;
+        std::this_thread::yield();
+    }
+    return false;
+}
+
+pid_t updateInLane(const QString& path, const char* key, Signal* gate = nullptr)
+{
+    return startLane([=] {
+        return IniFile(path).update([&](IniFile::Edit& e) {
+            e.writeString("Long", key, "1");
+            if (gate)
+                gate->wait();
+        }) ? 0 : 1;
+    });
+}
+
+class IniUpdateTest : public IniFileTest {
+protected:
+    // A lane of another build holds the lock of the ini file (by flock()
+    // only, or this build's lock), and a lane whose update writes key, and
+    // then waits for gate when given, waits its turn behind it: that lane,
+    // or -1 when either is not so.
+    pid_t updateQueuedBehindHolder(bool flockOnly, const char* key, Signal* gate = nullptr)
+    {
+        put("[Long]\r\n");
+        holder = holdLockFile(heldFile, flockOnly, holderReady, holderDone);
+        if (!holderReady.wait())
+            return -1;
+        const pid_t updater = updateInLane(path, key, gate);
+        return laneQueues(heldFile) ? updater : -1;
+    }
+    void letHolderGo()
+    {
+        holderDone.send();
+        EXPECT_EQ(laneResult(holder), "done");
+    }
+
+    const QString heldFile = path + ".lock";
+    Signal holderReady, holderDone;
+    pid_t holder = -1;
+};
 
 TEST_F(IniUpdateTest, SeveralChangesAsOneWriteKeepOtherLines)
 {
@@ -253,6 +343,57 @@ TEST_F(IniUpdateTest, TheLockOfAnUpdateWaitsForALaneOfTheBuildBefore)
         for (int fd : {ready[0], ready[1], done[0], done[1]})
             ::close(fd);
     }
+}
+
+// An update waits for a lane holding only flock() on the lock file, and
+// makes its change once that lane lets go.
+TEST_F(IniUpdateTest, AnUpdateWaitsInTurnForALaneHoldingOnlyFlock)
+{
+    const pid_t updater = updateQueuedBehindHolder(true, "Mine");
+    ASSERT_GT(updater, 0);
+    EXPECT_EQ(bytes(), QByteArray("[Long]\r\n")) << "written under the other lane's lock";
+    letHolderGo();
+    EXPECT_EQ(laneResult(updater), "done");
+    EXPECT_EQ(IniFile(path).readString("Long", "Mine"), "1");
+}
+
+// Caught: an update polled for the lock every 20 ms, so a lane that came
+// later had it first whenever the holder let go between two polls.
+TEST_F(IniUpdateTest, ALaneThatComesLaterDoesNotGoAheadOfAnUpdateWaitingItsTurn)
+{
+    Signal gate;
+    const pid_t waiting = updateQueuedBehindHolder(false, "First", &gate);
+    ASSERT_GT(waiting, 0);
+    letHolderGo();
+    // The waiting update holds its turn or the lock (it holds the lock until
+    // the gate opens): a lane that only now asks is refused.
+    EXPECT_FALSE(FileLock(heldFile, 0).held());
+    gate.send();
+    EXPECT_EQ(laneResult(waiting), "done");
+    EXPECT_TRUE(FileLock(heldFile, 0).held());
+    EXPECT_EQ(IniFile(path).readString("Long", "First"), "1");
+}
+
+// Caught: with the turn held by a lane stopped (SIGSTOP) while it waited,
+// a free lock was to be had only once that lane ran again.
+TEST_F(IniUpdateTest, AnUpdateHasAFreeLockWhateverAStoppedWaiterDoes)
+{
+    const pid_t stopped = updateQueuedBehindHolder(false, "Stopped");
+    ASSERT_GT(stopped, 0);
+    ASSERT_EQ(::kill(stopped, SIGSTOP), 0);
+    int status = 0;
+    ASSERT_EQ(::waitpid(stopped, &status, WUNTRACED), stopped);
+    ASSERT_TRUE(WIFSTOPPED(status));
+    letHolderGo();
+
+    EXPECT_EQ(laneResult(updateInLane(path, "Later")), "done");
+    EXPECT_EQ(IniFile(path).readString("Long", "Later"), "1");
+    ::kill(stopped, SIGCONT);
+    EXPECT_EQ(laneResult(stopped), "done");
+    // Neither change is lost.
+    const IniFile ini(path);
+    EXPECT_EQ(ini.readString("Long", "Later"), "1");
+    EXPECT_EQ(ini.readString("Long", "Stopped"), "1");
 }
 
 } // namespace inifile_update_test

@@ -2,8 +2,10 @@
 // after the float row, the payment row, the header or the flush; the next
 // start completes the sale from the journal, counting nothing twice, and
 // the tables check clean.
+#include "data/DataError.h"
 #include "data/catalogue/DataFolder.h"
 #include "journalled_sale.h"
+#include "support/JournalFrame.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -82,5 +84,36 @@ TEST(SaleKill, AtEachWriteTheNextStartCompletesTheSaleOnce)
             for (const QString& table : {kFloatTable, kPaymentTable, kDocketHeaderTable, kDocketLineTable})
                 EXPECT_NE(d.table.compare(table, Qt::CaseInsensitive), 0) << d.text.toStdString();
         }
+    }
+}
+
+// A journal the build before left (the sale as plain JSON) is completed at
+// the next start; caught: one of this build with a value changed on the
+// disk was stored as it read.
+TEST(SaleKill, AJournalOfTheBuildBeforeIsCompletedAndADamagedOneIsRefused)
+{
+    for (const bool damaged : {true, false}) {
+        SCOPED_TRACE(damaged ? "damaged" : "of the build before");
+        JournalledSale sale;
+        const CounterLane& lane = sale.lane;
+        auto& counter = sale.counter;
+        const TillFloat before = *tillFloatAt(counter->records(), counter->floatRecNo());
+        SaleJournal journal(lane.programDir);
+        if (damaged)
+            ASSERT_TRUE(damageJournal(journal.path(), "\"TENDERED\":20", "\"TENDERED\":90"));
+        else
+            ASSERT_TRUE(unframeAsBefore(journal.path()));
+
+        if (damaged) {
+            EXPECT_THROW(completeInterruptedSale(counter->records(), journal), data::DataError);
+            EXPECT_TRUE(QFile::exists(journal.path()));
+            EXPECT_EQ(lane.recordCount(kPaymentTable), 0u);
+            continue;
+        }
+        EXPECT_EQ(completeInterruptedSale(counter->records(), journal), sale.slip);
+        EXPECT_FALSE(QFile::exists(journal.path()));
+        EXPECT_NEAR(tillFloatAt(counter->records(), counter->floatRecNo())->totSales, before.totSales + 20, 0.001);
+        EXPECT_EQ(lane.recordCount(kPaymentTable), 1u);
+        EXPECT_EQ(counter->records().header(sale.slip)->tendered, 20);
     }
 }

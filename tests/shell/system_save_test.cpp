@@ -10,6 +10,7 @@
 #include "restore_kill.h"
 #include "support/DataFixture.h"
 #include "support/FileSizeLimit.h"
+#include "support/JournalFrame.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -374,6 +375,30 @@ TEST(SystemSave, ARestoreKilledAfterAnyRenameIsCompletedAtTheNextStart)
         // Nothing is left to finish.
         EXPECT_EQ(completeInterruptedRestore(shop.data.path()).outcome, InterruptedCopy::Outcome::None);
         ASSERT_LT(killAt, 200);
+    }
+}
+
+// A restore the build before left part way (its journal plain JSON) is
+// completed at the next start; caught: one of this build with a value
+// changed on the disk was acted on as it read.
+TEST(SystemSave, ACopyJournalOfTheBuildBeforeIsCompletedAndADamagedOneIsRefused)
+{
+    for (const bool damaged : {true, false}) {
+        SCOPED_TRACE(damaged ? "damaged" : "of the build before");
+        SavedShop shop;
+        ASSERT_TRUE(restoreKilledAfterRename(shop.backup, shop.data.path(), 3));
+        const QString journal = shop.data.path() + "/" + kCopyJournalFile;
+        if (damaged) {
+            ASSERT_TRUE(brindle::testing::damageJournal(journal, "\"copied\":true", "\"copied\":null"));
+            EXPECT_EQ(completeInterruptedRestore(shop.data.path()).outcome, InterruptedCopy::Outcome::Failed);
+            EXPECT_TRUE(QFileInfo::exists(journal));
+            continue;
+        }
+        ASSERT_TRUE(brindle::testing::unframeAsBefore(journal));
+        const InterruptedCopy done = completeInterruptedRestore(shop.data.path());
+        EXPECT_EQ(done.outcome, InterruptedCopy::Outcome::Completed) << done.text.toStdString();
+        EXPECT_EQ(shop.tablesNow(), shop.saved);
+        EXPECT_FALSE(QFileInfo::exists(journal));
     }
 }
 
