@@ -6,12 +6,33 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QThread>
+#include <dlfcn.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace brindle::testing {
 
 using platform::Printers;
+
+namespace {
+
+// The CUPS library reads CUPS_SERVER once per thread and then keeps the name
+// and its connection: a second private server in the same test program would
+// be asked through the first one's socket, gone with its folder, and find no
+// printer.  Once the library is loaded (the print support loads it on its
+// first use), the server is set through it as well; nullptr goes back to
+// reading the environment.
+void setCupsServer(const QByteArray& socket)
+{
+    void* cups = dlopen("libcups.so.2", RTLD_NOW | RTLD_NOLOAD);
+    if (!cups)
+        return;
+    if (auto set = reinterpret_cast<void (*)(const char*)>(dlsym(cups, "cupsSetServer")))
+        set(socket.isEmpty() ? nullptr : socket.constData());
+    dlclose(cups);
+}
+
+} // namespace
 
 void PrivateCups::SetUp()
 {
@@ -57,6 +78,7 @@ void PrivateCups::SetUp()
         QThread::msleep(50);
     ASSERT_TRUE(QFileInfo::exists(root + "/cups.sock")) << "cupsd did not start";
     qputenv("CUPS_SERVER", QFile::encodeName(root + "/cups.sock"));
+    setCupsServer(QFile::encodeName(root + "/cups.sock"));
     run("lpadmin", {"-p", "BrindleTest", "-E", "-v", "file://" + output(), "-P", root + "/brindle.ppd"});
     run("lpadmin", {"-d", "BrindleTest"});
     Printers::instance().setDriver(nullptr);  // the real driver
@@ -71,6 +93,7 @@ void PrivateCups::TearDown()
         cupsd.waitForFinished(2000);
     }
     qunsetenv("CUPS_SERVER");
+    setCupsServer({});
 }
 
 void PrivateCups::write(const QString& name, const QString& text)
