@@ -210,7 +210,9 @@ TEST(SaleCompletion, AFailedWriteIsRetriedWithoutASecondTenderOrDoubleCount)
     const double slip = sale.counter->dCurrSlipNo;
     sale.lane.fakes.tenders.tenderResults.push_back(screen(20, 20));
     // The payment table cannot be opened while the sale is stored: the
-    // float row is written, the payment row and the header are not.
+    // sale's tables are looked at before the float is counted, so nothing
+    // is written and the journal waits for the retry.  (A store cut short
+    // after the float row is the kill tests' case.)
     const QString payments = sale.lane.dataDir + "/" + kPaymentTable;
     ASSERT_TRUE(QFile::rename(payments, payments + ".away"));
     SaleCompletionFlow flow(*sale.counter);
@@ -219,7 +221,7 @@ TEST(SaleCompletion, AFailedWriteIsRetriedWithoutASecondTenderOrDoubleCount)
     ASSERT_TRUE(flow.pending().has_value());
     EXPECT_EQ(sale.counter->dCurrSlipNo, slip);
     EXPECT_TRUE(QFile::exists(SaleJournal(sale.lane.programDir).path()));
-    EXPECT_NEAR(sale.till().totInTill, 162.30, 0.001);
+    EXPECT_NEAR(sale.till().totInTill, 150, 0.001);
     ASSERT_TRUE(QFile::rename(payments + ".away", payments));
 
     // "Try again": the tender key stores the same sale, no tender screen.
