@@ -1,12 +1,13 @@
 // The item picker's code search typed key by key: a six-character code
 // over 200,000 items of one company (beside 10,000 of another).  After each
-// keystroke the picker's list (the statement run, its record numbers
-// taken; the bar-code pass when the code pass finds nothing) and the rows a
-// grid draws first.  Baseline: the same statements on the same rows in a
-// native SQLite table with an index on each tagged column, run in the same
-// process, stepped to their end, and the same first rows read whole by row
-// id.  Prints the median keystroke of each, their ratio and the slowest
-// keystroke (BENCH_VERBOSE=1 prints every keystroke).  Measure it in a
+// keystroke the picker's first screenful (read along the code's tag; the
+// bar-code pass when the code pass finds nothing) and the rows a grid
+// draws.  Baseline: the same statements on the same rows in a native SQLite
+// table with an index on each tagged column, run in the same process,
+// stepped to their end, and the same first rows read whole by row id; the
+// first rows of each must be the same.  Prints the median keystroke of
+// each, their ratio and the slowest keystroke (BENCH_VERBOSE=1 prints every
+// keystroke); the goal is every keystroke within 50 ms.  Measure it in a
 // release build: the test build instruments our code but not SQLite.
 //
 //   item_picker_bench [items of company 1] [rounds]
@@ -14,6 +15,7 @@
 #include "data/catalogue/Catalogue.h"
 #include "data/catalogue/DataFolder.h"
 #include "data/cdx/CdxTableIndex.h"
+#include "bench_smoke.h"
 #include "stock/ItemPicker.h"
 #include "stock_bench_common.h"
 
@@ -92,7 +94,7 @@ std::vector<sqlite3_int64> nativeList(sqlite3* db, const char* sql, const QStrin
 
 // The native keystroke: the code pass, the bar-code pass when the code
 // pass found nothing, then the first rows read whole.
-int nativeKeystroke(sqlite3* db, const QString& typed)
+std::vector<sqlite3_int64> nativeKeystroke(sqlite3* db, const QString& typed)
 {
     const QString pattern = "%" + typed.trimmed().toUpper() + "%";
     std::vector<sqlite3_int64> ids = nativeList(
@@ -106,7 +108,7 @@ int nativeKeystroke(sqlite3* db, const QString& typed)
                          " ORDER BY matcode DESC",
                          pattern);
     readRowsById(db, "materials", ids, kDrawnRows);
-    return int(ids.size());
+    return ids;
 }
 
 } // namespace
@@ -129,21 +131,32 @@ int main(int argc, char** argv)
     // Codes of company 1 to type, six characters each.
     const QString codes[] = {codeOf(rows1 / 3).left(6), codeOf(rows1 / 7).left(6), barOf(rows1 / 5).mid(4, 6)};
     Keystrokes k;
+    bool same = true;
     for (int round = 0; round < rounds; ++round)
         for (const QString& code : codes)
             for (int n = 1; n <= code.size(); ++n) {
                 const QString typed = code.left(n);
+                std::vector<sqlite3_int64> native;
                 k.time(
                     typed,
                     [&] {
                         picker.searchCode(typed);
-                        for (int i = 0; i < std::min(kDrawnRows, picker.rowCount()); ++i)
+                        const int drawn = std::min(kDrawnRows, picker.rowCount());
+                        for (int i = 0; i < drawn; ++i)
                             (void)picker.row(i);
-                        return picker.rowCount();
+                        return drawn;
                     },
-                    [&] { return nativeKeystroke(shop.db, typed); });
+                    [&] {
+                        native = nativeKeystroke(shop.db, typed);
+                        return std::min(kDrawnRows, int(native.size()));
+                    });
+                // The screenful shown is the whole list's first rows.
+                for (int i = 0; i < std::min(kDrawnRows, int(native.size())); ++i)
+                    same = same && i < picker.rowCount() && sqlite3_int64(picker.records().recNo(i)) == native[size_t(i)];
             }
     platform::setDialogs(nullptr);
     k.print("item picker code search", rows1, "items");
-    return 0;
+    std::printf("first rows the same as the whole list's: %s; slowest keystroke %.1f ms, goal 50 ms: %s\n",
+                same ? "yes" : "NO", k.slowest, k.slowest <= 50 ? "met" : "not met");
+    return same && bench::benchGoal(k.slowest <= 50) ? 0 : 1;
 }

@@ -90,7 +90,7 @@ namespace {
 ItemSearch likeSearch(const char* column, const char* param, const QString& text)
 {
     return {QStringLiteral("AND UPPER(%1) LIKE UPPER(:%2)").arg(QLatin1String(column), QLatin1String(param)),
-            QLatin1String(param), likePattern(text)};
+            QLatin1String(param), likePattern(text), QLatin1String(column)};
 }
 
 } // namespace
@@ -125,6 +125,36 @@ ListStatement itemStatement(const ItemQuery& q)
     if (!q.orderLine.isEmpty())
         s.sql << q.orderLine;
     return s;
+}
+
+TagWalk itemWalk(const ItemQuery& q, const QString& orderField, SortWay way)
+{
+    TagWalk w;
+    w.orderField = orderField;
+    w.descending = way == SortWay::Descending;
+    if (q.search && q.search->column == orderField) {
+        w.keyLike = q.search->value;
+    } else if (q.search) {
+        w.withinField = q.search->column;
+        w.withinLike = q.search->value;
+    }
+    // Parameters go in without their trailing blanks.
+    const auto trimmed = [](QString text) {
+        while (text.endsWith(QLatin1Char(' ')))
+            text.chop(1);
+        return text;
+    };
+    std::optional<QString> stkLine;
+    if (q.stkLine)
+        stkLine = trimmed(*q.stkLine);
+    w.rowTest = [coy = q.coyCode, line = stkLine, nonStock = q.nonStockOnly,
+                 supp = trimmed(q.suppCode)](const data::Table& t) {
+        return t.field(QStringLiteral("COYCODE")).asInteger() == coy
+               && (!line || t.field(QStringLiteral("STKLINE")).asString() == *line)
+               && (!nonStock || t.field(QStringLiteral("NONSTOCK")).asInteger() == 1)
+               && (supp.isEmpty() || t.field(QStringLiteral("SUPPCODE")).asString() == supp);
+    };
+    return w;
 }
 
 } // namespace brindle::stock

@@ -17,6 +17,7 @@
 // text only ever goes in as a parameter's value.
 #include "stock/ListedRows.h"
 #include "stock/StockValues.h"
+#include "stock/TagPages.h"
 
 #include <QString>
 
@@ -68,6 +69,7 @@ struct ItemSearch {
     QString condition;   // "AND UPPER(MATDESC) LIKE UPPER(:sMatDesc)"
     QString param;       // "sMatDesc"
     QString value;       // "%APPLE%"
+    QString column;      // "MATDESC"
 };
 
 // The searches of the item lists, each "%" + text + "%" (the text as the
@@ -88,5 +90,8 @@ struct ItemQuery {
     QString orderLine;                  // none when empty
 };
 ListStatement itemStatement(const ItemQuery& q);
+// The same list read along the tag of orderField, a page at a time
+// (TagPages): the statement's conditions as the walk tests them.
+TagWalk itemWalk(const ItemQuery& q, const QString& orderField, SortWay way);
 
 } // namespace brindle::stock
