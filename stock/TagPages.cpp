@@ -185,7 +185,6 @@ int TagPages::walk(int n)
     std::optional<KeyLike> like;
     if (walk_.keyLike)
         like.emplace(*walk_.keyLike, index.codec());
-    const bool back = walk_.descending;
 
     std::vector<uint32_t> taken;
     data::cdx::CdxFile::ReadLock lock(f);
@@ -194,48 +193,76 @@ int TagPages::walk(int n)
         throw data::DataError("The index of " + tableName_.toStdString() + " has no tag "
                               + walk_.orderField.toStdString() + ".");
     const size_t keyLen = f.tags()[size_t(tag)].keyLen;
+    const auto keyOf = [&](data::cdx::Cursor c) { return reinterpret_cast<const char*>(f.keyAt(tag, c)); };
 
-    // From the entry after the last one taken (or the entry that took its
-    // place, when another lane changed that row meanwhile).
-    data::cdx::Cursor c;
-    if (!seek_) {
-        c = back ? f.last(tag) : f.first(tag);
-    } else {
-        std::string key = seek_->first;
-        key.resize(keyLen, '\0');
-        c = f.lowerBound(tag, reinterpret_cast<const uint8_t*>(key.data()), seek_->second);
-        if (back) {
-            c = c.atEnd() ? f.last(tag) : f.prior(tag, c);
-        } else if (!c.atEnd() && f.recnoAt(tag, c) == seek_->second
-                   && std::memcmp(f.keyAt(tag, c), key.data(), keyLen) == 0) {
-            c = f.next(tag, c);
-        }
-    }
-    data::cdx::Cursor last;
-    for (; !c.atEnd() && int(taken.size()) < n; c = back ? f.prior(tag, c) : f.next(tag, c)) {
-        last = c;
-        const uint32_t recno = f.recnoAt(tag, c);
-        if (like && !like->matches(f.keyAt(tag, c), keyLen))
-            continue;
+    // One entry in the list's order: true when the page is full.  The entry
+    // becomes the place the next page starts after.
+    const auto visit = [&](const uint8_t* key, uint32_t recno, bool keyTested) {
+        seek_.emplace(std::string(reinterpret_cast<const char*>(key), keyLen), recno);
+        if (!keyTested && like && !like->matches(key, keyLen))
+            return false;
         if (within_ && !std::binary_search(within_->begin(), within_->end(), recno))
-            continue;
+            return false;
         if (recno > t.recordCount())
             t.refresh();
         if (recno > t.recordCount())
-            continue;   // keyed before it was counted: not yet a row
+            return false;   // keyed before it was counted: not yet a row
         t.goTo(recno);
         ++rowsRead_;
         if (t.isDeleted() || (walk_.rowTest && !walk_.rowTest(t)))
-            continue;
+            return false;
         if (withinColumn_ >= 0 && !likeMatches(t.field(withinColumn_).asString(), walk_.withinLike))
-            continue;
+            return false;
         taken.push_back(recno);
+        return int(taken.size()) >= n;
+    };
+
+    std::string seekKey;
+    if (seek_) {
+        seekKey = seek_->first;
+        seekKey.resize(keyLen, '\0');
     }
-    if (!last.atEnd()) {
-        const uint8_t* key = f.keyAt(tag, last);
-        seek_.emplace(std::string(reinterpret_cast<const char*>(key), keyLen), f.recnoAt(tag, last));
+    const auto seekBytes = [&] { return reinterpret_cast<const uint8_t*>(seekKey.data()); };
+    bool full = false;
+    data::cdx::Cursor c;
+    if (!walk_.descending) {
+        // From the entry after the last one taken (or the entry that took
+        // its place, when another lane changed that row meanwhile).
+        c = seek_ ? f.lowerBound(tag, seekBytes(), seek_->second + 1) : f.first(tag);
+        for (; !c.atEnd() && !full; c = f.next(tag, c))
+            full = visit(f.keyAt(tag, c), f.recnoAt(tag, c), false);
+    } else {
+        // Keys from the highest down, the rows of one key in record order
+        // (as the statement sorts them): a key's rows are gathered walking
+        // back, then taken forward.
+        std::vector<uint32_t> group;
+        if (seek_) {
+            // The rest of the key the last page stopped in.
+            const data::cdx::Cursor start = f.lowerBound(tag, seekBytes(), 0);
+            for (c = f.lowerBound(tag, seekBytes(), seek_->second + 1);
+                 !c.atEnd() && !full && std::memcmp(keyOf(c), seekKey.data(), keyLen) == 0; c = f.next(tag, c))
+                full = visit(f.keyAt(tag, c), f.recnoAt(tag, c), false);
+            c = start.atEnd() ? f.last(tag) : f.prior(tag, start);
+        } else {
+            c = f.last(tag);
+        }
+        std::string key;
+        while (!c.atEnd() && !full) {
+            key.assign(keyOf(c), keyLen);
+            const bool wanted = !like || like->matches(f.keyAt(tag, c), keyLen);
+            group.clear();
+            for (; !c.atEnd() && std::memcmp(keyOf(c), key.data(), keyLen) == 0; c = f.prior(tag, c))
+                if (wanted)
+                    group.push_back(f.recnoAt(tag, c));
+            for (auto r = group.rbegin(); r != group.rend() && !full; ++r)
+                full = visit(reinterpret_cast<const uint8_t*>(key.data()), *r, true);
+            if (!wanted)
+                seek_.emplace(key, 0);   // a key passed over: the next page goes on below it
+        }
     }
-    if (c.atEnd())
+    // A full page may have stopped within the last key: the next page
+    // finds out whether rows remain.
+    if (!full || (!walk_.descending && c.atEnd()))
         atEnd_ = true;
     rows_->append(taken);
     return int(taken.size());
