@@ -2,7 +2,11 @@
 
 #include "data/Dataset.h"
 #include "data/Table.h"
+#include "platform/Dialogs.h"
 #include "stock/RowColumns.h"
+#include "stock/StockRecords.h"
+
+#include <limits>
 
 namespace brindle::stock {
 
@@ -155,6 +159,50 @@ TagWalk itemWalk(const ItemQuery& q, const QString& orderField, SortWay way)
                && (supp.isEmpty() || t.field(QStringLiteral("SUPPCODE")).asString() == supp);
     };
     return w;
+}
+
+ItemPages::ItemPages(QString dataFolder)
+    : queries_(dataFolder), rows_(dataFolder, kItemTable, readItemRow), pages_(dataFolder, kItemTable)
+{
+}
+
+void ItemPages::run(ItemQuery q, const QString& orderField, SortWay way)
+{
+    q.orderLine = itemOrderLine(orderField, way);
+    statement_ = itemStatement(q);
+    try {
+        if (!pages_.start(itemWalk(q, orderField, way), rows_, kPageRows))
+            queries_.run(statement_, rows_);
+    } catch (...) {
+        pages_.stop();
+        rows_.clear();
+        throw;
+    }
+}
+
+void ItemPages::show(const ItemQuery& q, const QString& orderField, SortWay way)
+{
+    try {
+        run(q, orderField, way);
+    } catch (const std::exception& e) {
+        platform::dialogs().error(QString::fromUtf8(e.what()));
+    }
+}
+
+int ItemPages::fetchMore(int rows)
+{
+    return pages_.fetchMore(rows);
+}
+
+void ItemPages::fetchAll()
+{
+    while (canFetchMore())
+        fetchMore(std::numeric_limits<int>::max());
+}
+
+uint64_t ItemPages::rowsRead() const
+{
+    return pages_.rowsRead() + queries_.recordsRead();
 }
 
 } // namespace brindle::stock

@@ -4,8 +4,6 @@
 #include "shell/CompanyControl.h"
 #include "stock/StockLineMaintenance.h"
 
-#include <limits>
-
 namespace brindle::stock {
 
 using platform::dialogs;
@@ -97,8 +95,7 @@ QString itemCell(const ItemRow& row, ItemColumn column)
 }
 
 ItemPicker::ItemPicker(QString dataFolder, PickerKind kind)
-    : dataFolder_(std::move(dataFolder)), differences_(pickerDifferences(kind)), queries_(dataFolder_),
-      rows_(dataFolder_, kItemTable, readItemRow), pages_(dataFolder_, kItemTable)
+    : dataFolder_(std::move(dataFolder)), differences_(pickerDifferences(kind)), rows_(dataFolder_)
 {
 }
 
@@ -151,22 +148,8 @@ void ItemPicker::run(ItemList list, const std::optional<ItemSearch>& search, con
 {
     ItemQuery q = baseQuery();
     q.search = search;
-    q.orderLine = itemOrderLine(orderField, way);
-    statement_ = itemStatement(q);
     list_ = list;
-    // Along the order's tag a page at a time; a list whose order has no tag
-    // is listed whole by its statement.
-    bool paged = false;
-    try {
-        paged = pages_.start(itemWalk(q, orderField, way), rows_, kPageRows);
-    } catch (const std::exception& e) {
-        pages_.stop();
-        rows_.clear();
-        paged = true;
-        dialogs().error(QString::fromUtf8(e.what()));
-    }
-    if (!paged)
-        queries_.show(statement_, rows_);
+    rows_.show(q, orderField, way);
     current_ = rows_.empty() ? -1 : 0;
     if (onListChanged)
         onListChanged();
@@ -175,7 +158,7 @@ void ItemPicker::run(ItemList list, const std::optional<ItemSearch>& search, con
 int ItemPicker::fetchMore(int rows)
 {
     try {
-        return pages_.fetchMore(rows);
+        return rows_.fetchMore(rows);
     } catch (const std::exception& e) {
         dialogs().error(QString::fromUtf8(e.what()));
         return 0;
@@ -187,15 +170,13 @@ int ItemPicker::fetchMore()
     return fetchMore(kPageRows);
 }
 
-uint64_t ItemPicker::rowsRead() const
-{
-    return pages_.rowsRead() + queries_.recordsRead();
-}
-
 void ItemPicker::fetchAll()
 {
-    while (canFetchMore())
-        fetchMore(std::numeric_limits<int>::max());
+    try {
+        rows_.fetchAll();
+    } catch (const std::exception& e) {
+        dialogs().error(QString::fromUtf8(e.what()));
+    }
 }
 
 void ItemPicker::runList(ItemList list)

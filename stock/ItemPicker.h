@@ -146,24 +146,22 @@ public:
 
     // The list.
     ItemList list() const { return list_; }
-    const ListStatement& statement() const { return statement_; }
+    const ListStatement& statement() const { return rows_.statement(); }
     // The rows listed so far: a list along a tag lists a page at a time,
     // the next page when the grid scrolls to the end (fetchMore).
     int rowCount() const { return rows_.count(); }
-    // The rows a list reads at first and at each scroll past its end: a
-    // screenful and some.
-    static constexpr int kPageRows = 64;
-    bool canFetchMore() const { return pages_.canFetchMore(); }
+    static constexpr int kPageRows = ItemPages::kPageRows;
+    bool canFetchMore() const { return rows_.canFetchMore(); }
     // Lists the next page; the rows added.
     int fetchMore();
     // Lists the rest (to print the list whole).
     void fetchAll();
     // Rows the lists have read from the table so far (to list them, not to
     // draw them).
-    uint64_t rowsRead() const;
+    uint64_t rowsRead() const { return rows_.rowsRead(); }
     // The row as the table holds it now (empty when it cannot be read).
     ItemRow row(int index) const { return rows_.rowOrEmpty(index); }
-    const RecordList& records() const { return rows_; }
+    const RecordList& records() const { return rows_.records(); }
     int currentRow() const { return current_; }
     void setCurrentRow(int index);
     // The grid's cell of row index and grid column column.
@@ -198,10 +196,7 @@ private:
     bool nonStockOnly_ = false;
     int boldTitle_ = -1;
     ItemList list_ = ItemList::PlainByCode;
-    ListStatement statement_;
-    ListQueries queries_;
-    ListedRows<ItemRow> rows_;
-    TagPages pages_;
+    ItemPages rows_;
     int current_ = -1;
 };
 
