@@ -16,6 +16,7 @@
 #include "data/catalogue/DataFolder.h"
 #include "data/cdx/CdxTableIndex.h"
 #include "bench_smoke.h"
+#include "pos/StockPickers.h"
 #include "stock/ItemPicker.h"
 #include "stock_bench_common.h"
 
@@ -94,19 +95,19 @@ std::vector<sqlite3_int64> nativeList(sqlite3* db, const char* sql, const QStrin
 
 // The native keystroke: the code pass, the bar-code pass when the code
 // pass found nothing, then the first rows read whole.
-std::vector<sqlite3_int64> nativeKeystroke(sqlite3* db, const QString& typed)
+std::vector<sqlite3_int64> nativeKeystroke(sqlite3* db, const QString& typed, bool descending = true)
 {
     const QString pattern = "%" + typed.trimmed().toUpper() + "%";
+    const std::string order = descending ? " ORDER BY matcode DESC" : " ORDER BY matcode ASC";
     std::vector<sqlite3_int64> ids = nativeList(
         db,
-        "SELECT matcode, rowid FROM materials WHERE coycode = ?1 AND UPPER(matcode) LIKE UPPER(?2)"
-        " ORDER BY matcode DESC",
+        ("SELECT matcode, rowid FROM materials WHERE coycode = ?1 AND UPPER(matcode) LIKE UPPER(?2)" + order).c_str(),
         pattern);
     if (ids.empty())
-        ids = nativeList(db,
-                         "SELECT matcode, rowid FROM materials WHERE coycode = ?1 AND UPPER(barcode) LIKE UPPER(?2)"
-                         " ORDER BY matcode DESC",
-                         pattern);
+        ids = nativeList(
+            db,
+            ("SELECT matcode, rowid FROM materials WHERE coycode = ?1 AND UPPER(barcode) LIKE UPPER(?2)" + order).c_str(),
+            pattern);
     readRowsById(db, "materials", ids, kDrawnRows);
     return ids;
 }
@@ -124,39 +125,66 @@ int main(int argc, char** argv)
     NoDialogs quiet;
     platform::setDialogs(&quiet);
 
+    // Codes of company 1 to type, six characters each.
+    const QString codes[] = {codeOf(rows1 / 3).left(6), codeOf(rows1 / 7).left(6), barOf(rows1 / 5).mid(4, 6)};
+    bool allMet = true;
+    // Each keystroke of the codes on one list: ours lists and draws, the
+    // native statement lists whole; the first rows must agree.
+    const auto typeCodes = [&](const char* what, bool descending, const std::function<void(const QString&)>& search,
+                               const std::function<const stock::RecordList&()>& listed, int drawn) {
+        Keystrokes k;
+        bool same = true;
+        for (int round = 0; round < rounds; ++round)
+            for (const QString& code : codes)
+                for (int n = 1; n <= code.size(); ++n) {
+                    const QString typed = code.left(n);
+                    std::vector<sqlite3_int64> native;
+                    k.time(
+                        typed,
+                        [&] {
+                            search(typed);
+                            return std::min(drawn, listed().count());
+                        },
+                        [&] {
+                            native = nativeKeystroke(shop.db, typed, descending);
+                            return std::min(drawn, int(native.size()));
+                        });
+                    // The screenful shown is the whole list's first rows.
+                    for (int i = 0; i < std::min(drawn, int(native.size())); ++i)
+                        same = same && i < listed().count()
+                               && sqlite3_int64(listed().recNo(i)) == native[size_t(i)];
+                }
+        k.print(what, rows1, "items");
+        std::printf("first rows the same as the whole list's: %s; slowest keystroke %.1f ms, goal 50 ms: %s\n",
+                    same ? "yes" : "NO", k.slowest, k.slowest <= 50 ? "met" : "not met");
+        allMet = allMet && same && bench::benchGoal(k.slowest <= 50);
+    };
+
+    // The stock picker: a grid draws its first rows.
     stock::ItemPicker picker(shop.data, stock::PickerKind::ByLine);
     picker.iCoyCode = 1;
     picker.FormShow();
+    typeCodes(
+        "item picker code search", true,
+        [&](const QString& typed) {
+            picker.searchCode(typed);
+            for (int i = 0; i < std::min(kDrawnRows, picker.rowCount()); ++i)
+                (void)picker.row(i);
+        },
+        [&]() -> const stock::RecordList& { return picker.records(); }, kDrawnRows);
 
-    // Codes of company 1 to type, six characters each.
-    const QString codes[] = {codeOf(rows1 / 3).left(6), codeOf(rows1 / 7).left(6), barOf(rows1 / 5).mid(4, 6)};
-    Keystrokes k;
-    bool same = true;
-    for (int round = 0; round < rounds; ++round)
-        for (const QString& code : codes)
-            for (int n = 1; n <= code.size(); ++n) {
-                const QString typed = code.left(n);
-                std::vector<sqlite3_int64> native;
-                k.time(
-                    typed,
-                    [&] {
-                        picker.searchCode(typed);
-                        const int drawn = std::min(kDrawnRows, picker.rowCount());
-                        for (int i = 0; i < drawn; ++i)
-                            (void)picker.row(i);
-                        return drawn;
-                    },
-                    [&] {
-                        native = nativeKeystroke(shop.db, typed);
-                        return std::min(kDrawnRows, int(native.size()));
-                    });
-                // The screenful shown is the whole list's first rows.
-                for (int i = 0; i < std::min(kDrawnRows, int(native.size())); ++i)
-                    same = same && i < picker.rowCount() && sqlite3_int64(picker.records().recNo(i)) == native[size_t(i)];
-            }
+    // The counter's stock list: every row listed goes into its grid.
+    pos::StockPicker counter(shop.data, 1);
+    stock::ItemPages* counterRows = &counter.listing(pos::StockOrder::Code);
+    typeCodes(
+        "counter stock list code search", false,
+        [&](const QString& typed) {
+            counterRows = &counter.searchCode(typed);
+            for (int i = 0; i < counterRows->count(); ++i)
+                (void)counterRows->row(i);
+        },
+        [&]() -> const stock::RecordList& { return counterRows->records(); }, stock::ItemPages::kPageRows);
+
     platform::setDialogs(nullptr);
-    k.print("item picker code search", rows1, "items");
-    std::printf("first rows the same as the whole list's: %s; slowest keystroke %.1f ms, goal 50 ms: %s\n",
-                same ? "yes" : "NO", k.slowest, k.slowest <= 50 ? "met" : "not met");
-    return same && bench::benchGoal(k.slowest <= 50) ? 0 : 1;
+    return allMet ? 0 : 1;
 }
