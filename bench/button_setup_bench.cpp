@@ -1,7 +1,8 @@
 // The item button set-up's description search typed key by key over one
 // stock line of 200,000 items (beside 10,000 of another company).  The
 // screen reads the line's items once when it opens; after each keystroke
-// it lists the items whose description holds the text in any letter case.
+// it finds the first item whose description holds the text in any letter
+// case and moves to it (found or not, as the native statement's rows).
 // Baseline: the statement "SELECT MATCODE, MATDESC FROM MATERIALS WHERE
 // COYCODE = ? AND STKLINE = ? AND UPPER(MATDESC) LIKE UPPER(?)" on the same
 // rows in a native SQLite table, run in the same process and stepped to its
@@ -14,6 +15,7 @@
 #include "data/Table.h"
 #include "data/catalogue/Catalogue.h"
 #include "data/catalogue/DataFolder.h"
+#include "bench_smoke.h"
 #include "pos/ButtonSetup.h"
 #include "stock_bench_common.h"
 
@@ -117,9 +119,10 @@ int main(int argc, char** argv)
             for (int n = 1; n <= word.size(); ++n) {
                 const QString typed = word.left(n);
                 k.time(
-                    typed, [&] { return int(pos::descriptionMatches(items, typed).size()); },
-                    [&] { return nativeSearch(shop.db, typed); });
+                    typed, [&] { return pos::findByDescription(items, typed) ? 1 : 0; },
+                    [&] { return nativeSearch(shop.db, typed) > 0 ? 1 : 0; });
             }
     k.print("item button description search", rows1, "items of the line");
-    return 0;
+    std::printf("slowest keystroke %.1f ms, goal 50 ms: %s\n", k.slowest, k.slowest <= 50 ? "met" : "not met");
+    return bench::benchGoal(k.slowest <= 50) ? 0 : 1;
 }

@@ -1,12 +1,13 @@
 // The item picker's code search typed key by key: a six-character code
 // over 200,000 items of one company (beside 10,000 of another).  After each
-// keystroke the picker's list (the statement run, its record numbers
-// taken; the bar-code pass when the code pass finds nothing) and the rows a
-// grid draws first.  Baseline: the same statements on the same rows in a
-// native SQLite table with an index on each tagged column, run in the same
-// process, stepped to their end, and the same first rows read whole by row
-// id.  Prints the median keystroke of each, their ratio and the slowest
-// keystroke (BENCH_VERBOSE=1 prints every keystroke).  Measure it in a
+// keystroke the picker's first screenful (read along the code's tag; the
+// bar-code pass when the code pass finds nothing) and the rows a grid
+// draws.  Baseline: the same statements on the same rows in a native SQLite
+// table with an index on each tagged column, run in the same process,
+// stepped to their end, and the same first rows read whole by row id; the
+// first rows of each must be the same.  Prints the median keystroke of
+// each, their ratio and the slowest keystroke (BENCH_VERBOSE=1 prints every
+// keystroke); the goal is every keystroke within 50 ms.  Measure it in a
 // release build: the test build instruments our code but not SQLite.
 //
 //   item_picker_bench [items of company 1] [rounds]
@@ -14,6 +15,8 @@
 #include "data/catalogue/Catalogue.h"
 #include "data/catalogue/DataFolder.h"
 #include "data/cdx/CdxTableIndex.h"
+#include "bench_smoke.h"
+#include "pos/StockPickers.h"
 #include "stock/ItemPicker.h"
 #include "stock_bench_common.h"
 
@@ -92,21 +95,21 @@ std::vector<sqlite3_int64> nativeList(sqlite3* db, const char* sql, const QStrin
 
 // The native keystroke: the code pass, the bar-code pass when the code
 // pass found nothing, then the first rows read whole.
-int nativeKeystroke(sqlite3* db, const QString& typed)
+std::vector<sqlite3_int64> nativeKeystroke(sqlite3* db, const QString& typed, bool descending = true)
 {
     const QString pattern = "%" + typed.trimmed().toUpper() + "%";
+    const std::string order = descending ? " ORDER BY matcode DESC" : " ORDER BY matcode ASC";
     std::vector<sqlite3_int64> ids = nativeList(
         db,
-        "SELECT matcode, rowid FROM materials WHERE coycode = ?1 AND UPPER(matcode) LIKE UPPER(?2)"
-        " ORDER BY matcode DESC",
+        ("SELECT matcode, rowid FROM materials WHERE coycode = ?1 AND UPPER(matcode) LIKE UPPER(?2)" + order).c_str(),
         pattern);
     if (ids.empty())
-        ids = nativeList(db,
-                         "SELECT matcode, rowid FROM materials WHERE coycode = ?1 AND UPPER(barcode) LIKE UPPER(?2)"
-                         " ORDER BY matcode DESC",
-                         pattern);
+        ids = nativeList(
+            db,
+            ("SELECT matcode, rowid FROM materials WHERE coycode = ?1 AND UPPER(barcode) LIKE UPPER(?2)" + order).c_str(),
+            pattern);
     readRowsById(db, "materials", ids, kDrawnRows);
-    return int(ids.size());
+    return ids;
 }
 
 } // namespace
@@ -122,28 +125,66 @@ int main(int argc, char** argv)
     NoDialogs quiet;
     platform::setDialogs(&quiet);
 
+    // Codes of company 1 to type, six characters each.
+    const QString codes[] = {codeOf(rows1 / 3).left(6), codeOf(rows1 / 7).left(6), barOf(rows1 / 5).mid(4, 6)};
+    bool allMet = true;
+    // Each keystroke of the codes on one list: ours lists and draws, the
+    // native statement lists whole; the first rows must agree.
+    const auto typeCodes = [&](const char* what, bool descending, const std::function<void(const QString&)>& search,
+                               const std::function<const stock::RecordList&()>& listed, int drawn) {
+        Keystrokes k;
+        bool same = true;
+        for (int round = 0; round < rounds; ++round)
+            for (const QString& code : codes)
+                for (int n = 1; n <= code.size(); ++n) {
+                    const QString typed = code.left(n);
+                    std::vector<sqlite3_int64> native;
+                    k.time(
+                        typed,
+                        [&] {
+                            search(typed);
+                            return std::min(drawn, listed().count());
+                        },
+                        [&] {
+                            native = nativeKeystroke(shop.db, typed, descending);
+                            return std::min(drawn, int(native.size()));
+                        });
+                    // The screenful shown is the whole list's first rows.
+                    for (int i = 0; i < std::min(drawn, int(native.size())); ++i)
+                        same = same && i < listed().count()
+                               && sqlite3_int64(listed().recNo(i)) == native[size_t(i)];
+                }
+        k.print(what, rows1, "items");
+        std::printf("first rows the same as the whole list's: %s; slowest keystroke %.1f ms, goal 50 ms: %s\n",
+                    same ? "yes" : "NO", k.slowest, k.slowest <= 50 ? "met" : "not met");
+        allMet = allMet && same && bench::benchGoal(k.slowest <= 50);
+    };
+
+    // The stock picker: a grid draws its first rows.
     stock::ItemPicker picker(shop.data, stock::PickerKind::ByLine);
     picker.iCoyCode = 1;
     picker.FormShow();
+    typeCodes(
+        "item picker code search", true,
+        [&](const QString& typed) {
+            picker.searchCode(typed);
+            for (int i = 0; i < std::min(kDrawnRows, picker.rowCount()); ++i)
+                (void)picker.row(i);
+        },
+        [&]() -> const stock::RecordList& { return picker.records(); }, kDrawnRows);
 
-    // Codes of company 1 to type, six characters each.
-    const QString codes[] = {codeOf(rows1 / 3).left(6), codeOf(rows1 / 7).left(6), barOf(rows1 / 5).mid(4, 6)};
-    Keystrokes k;
-    for (int round = 0; round < rounds; ++round)
-        for (const QString& code : codes)
-            for (int n = 1; n <= code.size(); ++n) {
-                const QString typed = code.left(n);
-                k.time(
-                    typed,
-                    [&] {
-                        picker.searchCode(typed);
-                        for (int i = 0; i < std::min(kDrawnRows, picker.rowCount()); ++i)
-                            (void)picker.row(i);
-                        return picker.rowCount();
-                    },
-                    [&] { return nativeKeystroke(shop.db, typed); });
-            }
+    // The counter's stock list: every row listed goes into its grid.
+    pos::StockPicker counter(shop.data, 1);
+    stock::ItemPages* counterRows = &counter.listing(pos::StockOrder::Code);
+    typeCodes(
+        "counter stock list code search", false,
+        [&](const QString& typed) {
+            counterRows = &counter.searchCode(typed);
+            for (int i = 0; i < counterRows->count(); ++i)
+                (void)counterRows->row(i);
+        },
+        [&]() -> const stock::RecordList& { return counterRows->records(); }, stock::ItemPages::kPageRows);
+
     platform::setDialogs(nullptr);
-    k.print("item picker code search", rows1, "items");
-    return 0;
+    return allMet ? 0 : 1;
 }

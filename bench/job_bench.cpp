@@ -4,7 +4,9 @@
 //   - the job list's bar-code search as the user types (the company's jobs
 //     joined with their customers, the bar code holding the text), the
 //     first search after the list opens again, and the first search of the
-//     program's first list (which reads every job);
+//     program's first list (each lists its first page, read as the job
+//     table is walked; the rows counted against SQLite are the whole list,
+//     read on after the timing);
 //   - opening the job card screen on a customer (the company's customers
 //     for the navigator, the customer's jobs, the first job's contact link)
 //     and moving to another customer (its jobs and the first job's link).
@@ -224,10 +226,16 @@ int main(int argc, char** argv)
         auto t = Clock::now();
         list.search(JobSearch::BarCode, QString::fromLatin1(typed[0]));
         (pass == 0 ? oursVeryFirst : oursFirst).push_back(jobMsSince(t));
+        if (list.rows().empty()) {
+            std::fprintf(stderr, "the first search showed no rows\n");
+            return 1;
+        }
         for (const char* text : typed) {
             t = Clock::now();
             list.search(JobSearch::BarCode, QString::fromLatin1(text));
             oursTyped.push_back(jobMsSince(t));
+            while (list.canFetchMore())
+                list.fetchMore();
             nOurs = list.rows().size();
             const QByteArray pattern = QByteArray("%") + text + "%";
             sqlite3_bind_text(search, 1, "1", 1, SQLITE_STATIC);
@@ -244,7 +252,11 @@ int main(int argc, char** argv)
     sqlite3_finalize(search);
     jobLine("bar-code search as typed (200,000 jobs)", median(oursTyped), median(theirs), "100 ms, ratio 2");
     jobLine("  the first search after the list opens", median(oursFirst), median(theirs), "100 ms");
-    jobLine("  the same in the program's first list", median(oursVeryFirst), median(theirs), "-");
+    jobLine("  the same in the program's first list", median(oursVeryFirst), median(theirs), "50 ms");
+    std::printf("first search in the program's first list: %.0f ms (goal: 50 ms)\n", median(oursVeryFirst));
+    bool allMet = bench::benchGoal(median(oursVeryFirst) <= 50);
+    allMet = bench::benchGoal(median(oursFirst) <= 50) && allMet;
+    allMet = bench::benchGoal(median(oursTyped) <= 100) && allMet;
 
     // ------------------------------------------------------------ opening a job card
     sqlite3_stmt* customers = nullptr;
@@ -315,5 +327,5 @@ int main(int argc, char** argv)
     jobLine("  move to another customer's jobs", median(oursMove), median(theirsMove), "100 ms, ratio 2");
     sqlite3_close(db);
     platform::setDialogs(nullptr);
-    return 0;
+    return allMet ? 0 : 1;
 }

@@ -4,6 +4,8 @@
 #include "data/Table.h"
 #include "pos/TouchButtonTables.h"
 
+#include <QStringMatcher>
+
 #include <algorithm>
 #include <functional>
 
@@ -123,21 +125,12 @@ std::optional<size_t> findByDescription(const std::vector<LineItem>& items, cons
 {
     if (text.isEmpty())
         return std::nullopt;
+    // Prepared once for the keystroke, not once per item.
+    const QStringMatcher holds(text, Qt::CaseInsensitive);
     for (size_t i = 0; i < items.size(); ++i)
-        if (items[i].matDesc.contains(text, Qt::CaseInsensitive))
+        if (holds.indexIn(items[i].matDesc) >= 0)
             return i;
     return std::nullopt;
-}
-
-std::vector<size_t> descriptionMatches(const std::vector<LineItem>& items, const QString& text)
-{
-    std::vector<size_t> out;
-    if (text.isEmpty())
-        return out;
-    for (size_t i = 0; i < items.size(); ++i)
-        if (items[i].matDesc.contains(text, Qt::CaseInsensitive))
-            out.push_back(i);
-    return out;
 }
 
 ButtonSetup::ButtonSetup(QString dataFolder, int coyCode) : dataFolder_(std::move(dataFolder)), coyCode_(coyCode) {}

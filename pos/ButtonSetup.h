@@ -76,9 +76,9 @@ QString buttonLimitMessage(int limit);
 
 // The description search: the first item, in list order, whose description
 // holds the text in any letter case; nullopt for no match or an empty text.
+// Each keystroke looks only as far as the first match (the screen moves to
+// it), never at every match.
 std::optional<size_t> findByDescription(const std::vector<LineItem>& items, const QString& text);
-// Every such item, in list order (none for an empty text).
-std::vector<size_t> descriptionMatches(const std::vector<LineItem>& items, const QString& text);
 
 class ButtonSetup {
 public:

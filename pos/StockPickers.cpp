@@ -33,7 +33,8 @@ std::optional<QString> chooseItem(const StockItemRow& row)
     return row.matCode;
 }
 
-StockPicker::StockPicker(QString dataFolder, int coyCode) : dataFolder_(std::move(dataFolder)), coyCode_(coyCode)
+StockPicker::StockPicker(QString dataFolder, int coyCode)
+    : dataFolder_(std::move(dataFolder)), coyCode_(coyCode), list_(dataFolder_)
 {
 }
 
@@ -71,76 +72,68 @@ std::vector<StockGroupRow> StockPicker::lineGroups(const QString& stkLine) const
 
 namespace {
 
-QString orderClause(StockOrder order, bool descending)
+// The field a listing is ordered by ("SUPPCODE, MATCODE": two).
+QString orderField(StockOrder order)
 {
-    const stock::SortWay way = descending ? stock::SortWay::Descending : stock::SortWay::Ascending;
     switch (order) {
     case StockOrder::Code:
-        return stock::itemOrderLine(QStringLiteral("MATCODE"), way);
+        return QStringLiteral("MATCODE");
     case StockOrder::Description:
-        return stock::itemOrderLine(QStringLiteral("MATDESC"), way);
+        return QStringLiteral("MATDESC");
     case StockOrder::AltSearch:
-        return stock::itemOrderLine(QStringLiteral("SRCHNAME"), way);
+        return QStringLiteral("SRCHNAME");
     case StockOrder::Group:
-        return stock::itemOrderLine(QStringLiteral("STKGROUP"), way);
+        return QStringLiteral("STKGROUP");
     case StockOrder::Supplier:
-        return stock::itemOrderLine(QStringLiteral("SUPPCODE"), way);
+        return QStringLiteral("SUPPCODE");
     case StockOrder::Line:
-        return stock::itemOrderLine(QStringLiteral("STKLINE"), way);
+        return QStringLiteral("STKLINE");
     case StockOrder::SupplierThenCode:
         break;
     }
-    return stock::itemOrderLine(QStringLiteral("SUPPCODE, MATCODE"), stock::SortWay::None);
+    return QStringLiteral("SUPPCODE, MATCODE");
 }
 
 } // namespace
 
-std::vector<StockItemRow> StockPicker::run(const std::optional<stock::ItemSearch>& search, StockOrder order,
-                                           bool descending, const QString& stkLine) const
+stock::ItemPages& StockPicker::run(const std::optional<stock::ItemSearch>& search, StockOrder order, bool descending,
+                                  const QString& stkLine)
 {
     stock::ItemQuery iq;
     iq.coyCode = coyCode_;
     if (!stkLine.isEmpty())
         iq.stkLine = stkLine;
     iq.search = search;
-    iq.orderLine = orderClause(order, descending);
-    const stock::ListStatement s = stock::itemStatement(iq);
-    data::sql::Connection db(dataFolder_);
-    data::sql::Query q(db);
-    q.setSql(s.sql);
-    for (const auto& [name, value] : s.params)
-        q.setParam(name, value);
-    q.open();
-    std::vector<StockItemRow> out;
-    for (q.first(); !q.eof(); q.next())
-        out.push_back(stock::readItemRow(q));
-    return out;
+    const stock::SortWay way = order == StockOrder::SupplierThenCode ? stock::SortWay::None
+                               : descending                          ? stock::SortWay::Descending
+                                                                     : stock::SortWay::Ascending;
+    list_.run(iq, orderField(order), way);
+    return list_;
 }
 
-std::vector<StockItemRow> StockPicker::listing(StockOrder order, bool descending, const QString& stkLine) const
+stock::ItemPages& StockPicker::listing(StockOrder order, bool descending, const QString& stkLine)
 {
     return run(std::nullopt, order, descending, stkLine);
 }
 
-std::vector<StockItemRow> StockPicker::searchDescription(const QString& text, StockOrder order, bool descending,
-                                                         const QString& stkLine) const
+stock::ItemPages& StockPicker::searchDescription(const QString& text, StockOrder order, bool descending,
+                                                 const QString& stkLine)
 {
     return run(stock::descriptionSearch(text.trimmed()), order, descending, stkLine);
 }
 
-std::vector<StockItemRow> StockPicker::searchCode(const QString& text, bool descending, const QString& stkLine) const
+stock::ItemPages& StockPicker::searchCode(const QString& text, bool descending, const QString& stkLine)
 {
     for (const QString& tried : {text.trimmed().toUpper(), text.toLower(), text.trimmed()}) {
         for (const stock::ItemSearch& search : {stock::codeSearch(tried), stock::barCodeSearch(tried)}) {
-            std::vector<StockItemRow> rows = run(search, StockOrder::Code, descending, stkLine);
-            if (!rows.empty())
-                return rows;
+            if (!run(search, StockOrder::Code, descending, stkLine).empty())
+                return list_;
         }
     }
-    return {};
+    return list_;
 }
 
-std::vector<StockItemRow> StockPicker::searchGroup(const QString& text, bool descending, const QString& stkLine) const
+stock::ItemPages& StockPicker::searchGroup(const QString& text, bool descending, const QString& stkLine)
 {
     return run(stock::groupSearch(text.trimmed()), StockOrder::Code, descending, stkLine);
 }

@@ -7,15 +7,17 @@
 // them; tests drive this directly.
 //
 //   StockPicker picker(dataFolder, coyCode);
-//   std::vector<StockItemRow> rows = picker.listing(StockOrder::Code);
-//   rows = picker.searchCode("ab");                // code, then bar code
-//   std::optional<QString> code = chooseItem(rows[0]);   // "Select"
+//   stock::ItemPages& rows = picker.listing(StockOrder::Code);
+//   picker.searchCode("ab");                       // code, then bar code
+//   std::optional<QString> code = chooseItem(rows.row(0));   // "Select"
 //
 // Every listing is parameterised SQL over MATERIALS whose first condition
 // is the company, built by the stock lists' statement builder
 // (stock/ItemLists.h), whose row columns and colours the pickers share;
-// typed text only ever goes in as a parameter.  Table failures throw
-// data::DataError.
+// typed text only ever goes in as a parameter.  A listing ordered by one
+// field with a tag is read a page at a time (stock::ItemPages): its first
+// screenful at once, the rest as the grid scrolls.  Each listing replaces
+// the picker's list.  Table failures throw data::DataError.
 #include "pos/seams/StockScreens.h"
 #include "stock/ItemLists.h"
 
@@ -77,26 +79,25 @@ public:
     std::vector<StockGroupRow> lineGroups(const QString& stkLine) const;
 
     // Every item of the company (of the stock line, when one is given).
-    std::vector<StockItemRow> listing(StockOrder order, bool descending = false, const QString& stkLine = {}) const;
+    stock::ItemPages& listing(StockOrder order, bool descending = false, const QString& stkLine = {});
     // Items whose description holds the trimmed text (letter case ignored),
     // in the order given.
-    std::vector<StockItemRow> searchDescription(const QString& text, StockOrder order, bool descending = false,
-                                                const QString& stkLine = {}) const;
+    stock::ItemPages& searchDescription(const QString& text, StockOrder order, bool descending = false,
+                                        const QString& stkLine = {});
     // Items whose code, or failing that whose bar code, holds the text (letter
     // case ignored), in code order; the text is tried trimmed and in capitals,
     // in small letters and trimmed until one finds rows.
-    std::vector<StockItemRow> searchCode(const QString& text, bool descending = false,
-                                         const QString& stkLine = {}) const;
+    stock::ItemPages& searchCode(const QString& text, bool descending = false, const QString& stkLine = {});
     // Items whose group holds the trimmed text, in code order.
-    std::vector<StockItemRow> searchGroup(const QString& text, bool descending = false,
-                                          const QString& stkLine = {}) const;
+    stock::ItemPages& searchGroup(const QString& text, bool descending = false, const QString& stkLine = {});
 
 private:
-    std::vector<StockItemRow> run(const std::optional<stock::ItemSearch>& search, StockOrder order, bool descending,
-                                  const QString& stkLine) const;
+    stock::ItemPages& run(const std::optional<stock::ItemSearch>& search, StockOrder order, bool descending,
+                          const QString& stkLine);
 
     QString dataFolder_;
     int coyCode_;
+    stock::ItemPages list_;
 };
 
 } // namespace brindle::pos

@@ -2,7 +2,11 @@
 
 #include "data/Dataset.h"
 #include "data/Table.h"
+#include "platform/Dialogs.h"
 #include "stock/RowColumns.h"
+#include "stock/StockRecords.h"
+
+#include <limits>
 
 namespace brindle::stock {
 
@@ -90,7 +94,7 @@ namespace {
 ItemSearch likeSearch(const char* column, const char* param, const QString& text)
 {
     return {QStringLiteral("AND UPPER(%1) LIKE UPPER(:%2)").arg(QLatin1String(column), QLatin1String(param)),
-            QLatin1String(param), likePattern(text)};
+            QLatin1String(param), likePattern(text), QLatin1String(column)};
 }
 
 } // namespace
@@ -125,6 +129,80 @@ ListStatement itemStatement(const ItemQuery& q)
     if (!q.orderLine.isEmpty())
         s.sql << q.orderLine;
     return s;
+}
+
+TagWalk itemWalk(const ItemQuery& q, const QString& orderField, SortWay way)
+{
+    TagWalk w;
+    w.orderField = orderField;
+    w.descending = way == SortWay::Descending;
+    if (q.search && q.search->column == orderField) {
+        w.keyLike = q.search->value;
+    } else if (q.search) {
+        w.withinField = q.search->column;
+        w.withinLike = q.search->value;
+    }
+    // Parameters go in without their trailing blanks.
+    const auto trimmed = [](QString text) {
+        while (text.endsWith(QLatin1Char(' ')))
+            text.chop(1);
+        return text;
+    };
+    std::optional<QString> stkLine;
+    if (q.stkLine)
+        stkLine = trimmed(*q.stkLine);
+    w.rowTest = [coy = q.coyCode, line = stkLine, nonStock = q.nonStockOnly,
+                 supp = trimmed(q.suppCode)](const data::Table& t) {
+        return t.field(QStringLiteral("COYCODE")).asInteger() == coy
+               && (!line || t.field(QStringLiteral("STKLINE")).asString() == *line)
+               && (!nonStock || t.field(QStringLiteral("NONSTOCK")).asInteger() == 1)
+               && (supp.isEmpty() || t.field(QStringLiteral("SUPPCODE")).asString() == supp);
+    };
+    return w;
+}
+
+ItemPages::ItemPages(QString dataFolder)
+    : queries_(dataFolder), rows_(dataFolder, kItemTable, readItemRow), pages_(dataFolder, kItemTable)
+{
+}
+
+void ItemPages::run(ItemQuery q, const QString& orderField, SortWay way)
+{
+    q.orderLine = itemOrderLine(orderField, way);
+    statement_ = itemStatement(q);
+    try {
+        if (!pages_.start(itemWalk(q, orderField, way), rows_, kPageRows))
+            queries_.run(statement_, rows_);
+    } catch (...) {
+        pages_.stop();
+        rows_.clear();
+        throw;
+    }
+}
+
+void ItemPages::show(const ItemQuery& q, const QString& orderField, SortWay way)
+{
+    try {
+        run(q, orderField, way);
+    } catch (const std::exception& e) {
+        platform::dialogs().error(QString::fromUtf8(e.what()));
+    }
+}
+
+int ItemPages::fetchMore(int rows)
+{
+    return pages_.fetchMore(rows);
+}
+
+void ItemPages::fetchAll()
+{
+    while (canFetchMore())
+        fetchMore(std::numeric_limits<int>::max());
+}
+
+uint64_t ItemPages::rowsRead() const
+{
+    return pages_.rowsRead() + queries_.recordsRead();
 }
 
 } // namespace brindle::stock

@@ -17,6 +17,7 @@
 // text only ever goes in as a parameter's value.
 #include "stock/ListedRows.h"
 #include "stock/StockValues.h"
+#include "stock/TagPages.h"
 
 #include <QString>
 
@@ -68,6 +69,7 @@ struct ItemSearch {
     QString condition;   // "AND UPPER(MATDESC) LIKE UPPER(:sMatDesc)"
     QString param;       // "sMatDesc"
     QString value;       // "%APPLE%"
+    QString column;      // "MATDESC"
 };
 
 // The searches of the item lists, each "%" + text + "%" (the text as the
@@ -88,5 +90,56 @@ struct ItemQuery {
     QString orderLine;                  // none when empty
 };
 ListStatement itemStatement(const ItemQuery& q);
+// The same list read along the tag of orderField, a page at a time
+// (TagPages): the statement's conditions as the walk tests them.
+TagWalk itemWalk(const ItemQuery& q, const QString& orderField, SortWay way);
+
+// A list of items as a screen shows it: read a page at a time along the
+// tag of its order (TagPages) when it is ordered by one field with a tag,
+// the next page when the screen scrolls to the end; else listed whole by
+// its statement (whose record numbers alone are kept).  Rows are read from
+// the table as they are drawn (ListedRows).
+//
+//   ItemPages list(dataFolder);
+//   list.run(query, "MATCODE", SortWay::Descending);   // the first page
+//   for (int i = 0; i < list.count(); ++i) draw(list.row(i));
+//   if (list.canFetchMore()) list.fetchMore();         // scrolled to the end
+class ItemPages {
+public:
+    // The rows read at first and at each scroll past the end: a screenful
+    // and some.
+    static constexpr int kPageRows = 64;
+
+    explicit ItemPages(QString dataFolder);
+
+    // A new list: the items of q (its order line made here) ordered by
+    // orderField, or by several fields given as "A, B" (listed whole).
+    // Throws data::DataError (the list is then empty).
+    void run(ItemQuery q, const QString& orderField, SortWay way);
+    // The same, a failure shown as an error message (platform::dialogs()).
+    void show(const ItemQuery& q, const QString& orderField, SortWay way);
+    const ListStatement& statement() const { return statement_; }
+
+    int count() const { return rows_.count(); }
+    bool empty() const { return rows_.empty(); }
+    ItemRow row(int index) const { return rows_.row(index); }
+    ItemRow rowOrEmpty(int index) const { return rows_.rowOrEmpty(index); }
+    const RecordList& records() const { return rows_; }
+
+    bool canFetchMore() const { return pages_.canFetchMore(); }
+    // Lists the next rows (at most rows of them); how many were added.
+    // Throws data::DataError.
+    int fetchMore(int rows = kPageRows);
+    // Lists the rest (a list printed whole).
+    void fetchAll();
+    // Rows read from the table to list them (not to draw them) so far.
+    uint64_t rowsRead() const;
+
+private:
+    ListStatement statement_;
+    ListQueries queries_;
+    ListedRows<ItemRow> rows_;
+    TagPages pages_;
+};
 
 } // namespace brindle::stock

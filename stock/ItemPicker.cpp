@@ -95,8 +95,7 @@ QString itemCell(const ItemRow& row, ItemColumn column)
 }
 
 ItemPicker::ItemPicker(QString dataFolder, PickerKind kind)
-    : dataFolder_(std::move(dataFolder)), differences_(pickerDifferences(kind)), queries_(dataFolder_),
-      rows_(dataFolder_, kItemTable, readItemRow)
+    : dataFolder_(std::move(dataFolder)), differences_(pickerDifferences(kind)), rows_(dataFolder_)
 {
 }
 
@@ -145,17 +144,39 @@ ItemQuery ItemPicker::baseQuery() const
     return q;
 }
 
-void ItemPicker::run(ItemList list, const std::optional<ItemSearch>& search, const QString& orderLine)
+void ItemPicker::run(ItemList list, const std::optional<ItemSearch>& search, const QString& orderField, SortWay way)
 {
     ItemQuery q = baseQuery();
     q.search = search;
-    q.orderLine = orderLine;
-    statement_ = itemStatement(q);
     list_ = list;
-    queries_.show(statement_, rows_);
+    rows_.show(q, orderField, way);
     current_ = rows_.empty() ? -1 : 0;
     if (onListChanged)
         onListChanged();
+}
+
+int ItemPicker::fetchMore(int rows)
+{
+    try {
+        return rows_.fetchMore(rows);
+    } catch (const std::exception& e) {
+        dialogs().error(QString::fromUtf8(e.what()));
+        return 0;
+    }
+}
+
+int ItemPicker::fetchMore()
+{
+    return fetchMore(kPageRows);
+}
+
+void ItemPicker::fetchAll()
+{
+    try {
+        rows_.fetchAll();
+    } catch (const std::exception& e) {
+        dialogs().error(QString::fromUtf8(e.what()));
+    }
 }
 
 void ItemPicker::runList(ItemList list)
@@ -163,16 +184,16 @@ void ItemPicker::runList(ItemList list)
     const SortWay way = sortWayOf(sSortOrder);
     switch (list) {
     case ItemList::PlainByGroup:
-        run(list, std::nullopt, itemOrderLine(QStringLiteral("STKGROUP"), SortWay::None));
+        run(list, std::nullopt, QStringLiteral("STKGROUP"), SortWay::None);
         return;
     case ItemList::BySupplier:
-        run(list, std::nullopt, itemOrderLine(QStringLiteral("SUPPCODE"), way));
+        run(list, std::nullopt, QStringLiteral("SUPPCODE"), way);
         return;
     case ItemList::ByDescription:
-        run(list, std::nullopt, itemOrderLine(QStringLiteral("MATDESC"), way));
+        run(list, std::nullopt, QStringLiteral("MATDESC"), way);
         return;
     default:
-        run(ItemList::PlainByCode, std::nullopt, itemOrderLine(QStringLiteral("MATCODE"), way));
+        run(ItemList::PlainByCode, std::nullopt, QStringLiteral("MATCODE"), way);
         return;
     }
 }
@@ -231,10 +252,10 @@ void ItemPicker::searchCode(const QString& text)
         runList(ItemList::PlainByCode);
         return;
     }
-    const QString order = itemOrderLine(QStringLiteral("MATCODE"), sortWayOf(sSortOrder));
-    run(ItemList::CodeSearch, codeSearch(s), order);
+    const QString order = QStringLiteral("MATCODE");
+    run(ItemList::CodeSearch, codeSearch(s), order, sortWayOf(sSortOrder));
     if (rows_.empty())
-        run(ItemList::CodeSearch, barCodeSearch(s), order);
+        run(ItemList::CodeSearch, barCodeSearch(s), order, sortWayOf(sSortOrder));
 }
 
 void ItemPicker::searchGroup(const QString& text)
@@ -244,7 +265,7 @@ void ItemPicker::searchGroup(const QString& text)
         refresh();
         return;
     }
-    run(ItemList::GroupSearch, groupSearch(s), itemOrderLine(QStringLiteral("MATCODE"), SortWay::None));
+    run(ItemList::GroupSearch, groupSearch(s), QStringLiteral("MATCODE"), SortWay::None);
 }
 
 void ItemPicker::searchDescription(const QString& text)
@@ -257,8 +278,7 @@ void ItemPicker::searchDescription(const QString& text)
             refresh();
         return;
     }
-    run(ItemList::DescriptionSearch, descriptionSearch(s),
-        itemOrderLine(QStringLiteral("MATCODE"), sortWayOf(sSortOrder)));
+    run(ItemList::DescriptionSearch, descriptionSearch(s), QStringLiteral("MATCODE"), sortWayOf(sSortOrder));
     if (differences_.supplierMessageOnDescriptionSearch && rows_.empty() && displayAll_ && !sSuppCode.isEmpty()) {
         dialogs().beep();
         dialogs().beep();
@@ -274,7 +294,7 @@ void ItemPicker::searchAltCode(const QString& text)
             runList(ItemList::PlainByCode);
         return;
     }
-    run(ItemList::AltCodeSearch, altCodeSearch(s), itemOrderLine(QStringLiteral("SRCHNAME"), sortWayOf(sSortOrder)));
+    run(ItemList::AltCodeSearch, altCodeSearch(s), QStringLiteral("SRCHNAME"), sortWayOf(sSortOrder));
 }
 
 void ItemPicker::titleClick(int column)

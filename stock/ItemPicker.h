@@ -19,8 +19,10 @@
 // line unless "Display all items" is ticked, the search, "Display
 // non-stock items only", the supplier, the order.  The statement selects
 // the code alone and the picker keeps record numbers; the rows a grid draws
-// are read from the table (ListedRows), so a company of 200,000 items
-// lists at once.  Typed text only goes in as the search's parameter, so a
+// are read from the table (ListedRows).  A list whose order field has a tag
+// is read along it a page at a time instead (TagPages, the same conditions
+// as the statement's), so a search over 200,000 items reads the rows of a
+// screen and not every match.  Typed text only goes in as the search's parameter, so a
 // typed "%" or "_" stays a wildcard.  Messages and questions go through
 // platform::dialogs(); a table failure is shown as a message and leaves an
 // empty list.
@@ -144,11 +146,22 @@ public:
 
     // The list.
     ItemList list() const { return list_; }
-    const ListStatement& statement() const { return statement_; }
+    const ListStatement& statement() const { return rows_.statement(); }
+    // The rows listed so far: a list along a tag lists a page at a time,
+    // the next page when the grid scrolls to the end (fetchMore).
     int rowCount() const { return rows_.count(); }
+    static constexpr int kPageRows = ItemPages::kPageRows;
+    bool canFetchMore() const { return rows_.canFetchMore(); }
+    // Lists the next page; the rows added.
+    int fetchMore();
+    // Lists the rest (to print the list whole).
+    void fetchAll();
+    // Rows the lists have read from the table so far (to list them, not to
+    // draw them).
+    uint64_t rowsRead() const { return rows_.rowsRead(); }
     // The row as the table holds it now (empty when it cannot be read).
     ItemRow row(int index) const { return rows_.rowOrEmpty(index); }
-    const RecordList& records() const { return rows_; }
+    const RecordList& records() const { return rows_.records(); }
     int currentRow() const { return current_; }
     void setCurrentRow(int index);
     // The grid's cell of row index and grid column column.
@@ -166,9 +179,10 @@ public:
     std::function<void()> onListChanged;
 
 private:
-    void run(ItemList list, const std::optional<ItemSearch>& search, const QString& orderLine);
+    void run(ItemList list, const std::optional<ItemSearch>& search, const QString& orderField, SortWay way);
     void runList(ItemList list);
     void refresh();
+    int fetchMore(int rows);
     ItemQuery baseQuery() const;
 
     QString dataFolder_;
@@ -182,9 +196,7 @@ private:
     bool nonStockOnly_ = false;
     int boldTitle_ = -1;
     ItemList list_ = ItemList::PlainByCode;
-    ListStatement statement_;
-    ListQueries queries_;
-    ListedRows<ItemRow> rows_;
+    ItemPages rows_;
     int current_ = -1;
 };
 

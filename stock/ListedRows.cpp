@@ -47,6 +47,11 @@ bool ListQueries::show(const ListStatement& s, RecordList& rows)
     return !rows.empty();
 }
 
+uint64_t ListQueries::recordsRead() const
+{
+    return db_ ? db_->recordsRead() : 0;
+}
+
 QString likePattern(const QString& text)
 {
     return QLatin1Char('%') + text + QLatin1Char('%');
@@ -74,6 +79,11 @@ void RecordList::setRecords(std::vector<uint32_t> records)
 {
     records_ = std::move(records);
     ++generation_;
+}
+
+void RecordList::append(const std::vector<uint32_t>& records)
+{
+    records_.insert(records_.end(), records.begin(), records.end());
 }
 
 void RecordList::clear()

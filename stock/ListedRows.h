@@ -63,6 +63,8 @@ public:
     // The same, a failure shown as an error message (platform::dialogs())
     // and rows left empty.  True when the statement returned rows.
     bool show(const ListStatement& s, RecordList& rows);
+    // Records the statements' scans have read so far.
+    uint64_t recordsRead() const;
 
 private:
     QString dataFolder_;
@@ -85,6 +87,9 @@ public:
     // closes the query.  Throws what the query throws.
     void take(data::sql::Query& query);
     void setRecords(std::vector<uint32_t> records);
+    // Adds records at the end (the next page of a list read a page at a
+    // time): the rows before keep their places and their copies.
+    void append(const std::vector<uint32_t>& records);
     void clear();
 
     // Moves whenever the records change; copies of rows taken under another

@@ -44,6 +44,28 @@ public:
     }
     const Rows& rows() const { return rows_; }
     const std::vector<GridColumn>& columns() const { return columns_; }
+    // A list read a page at a time: whether rows may follow those shown,
+    // and the rows shown with the next page (asked as the grid scrolls).
+    void setMore(std::function<bool()> canMore, std::function<Rows()> more)
+    {
+        canMore_ = std::move(canMore);
+        more_ = std::move(more);
+    }
+    bool canFetchMore(const QModelIndex& parent) const override
+    {
+        return !parent.isValid() && canMore_ && canMore_();
+    }
+    void fetchMore(const QModelIndex& parent) override
+    {
+        if (parent.isValid() || !more_)
+            return;
+        Rows next = more_();
+        if (next.size() <= rows_.size())
+            return;
+        beginInsertRows({}, int(rows_.size()), int(next.size()) - 1);
+        rows_ = std::move(next);
+        endInsertRows();
+    }
 
     int rowCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : int(rows_.size()); }
     int columnCount(const QModelIndex& parent = {}) const override
@@ -91,6 +113,8 @@ public:
 private:
     std::vector<GridColumn> columns_;
     Rows rows_;
+    std::function<bool()> canMore_;
+    std::function<Rows()> more_;
     Text text_;
     Colour colour_;
 };

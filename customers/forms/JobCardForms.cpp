@@ -82,6 +82,16 @@ TListJobsForm::TListJobsForm(QWidget* parent) : QDialog(parent)
     model_ = new RowsModelOver<jobs::JobRow, jobs::ShownJobs>(jobListColumns(), &jobListCell,
                                          [](const jobs::JobRow& r) { return r.closed() ? QColor(Qt::red) : QColor(); },
                                          this);
+    // A search's rows a page at a time, the next as the grid scrolls.
+    model_->setMore([this] { return list_ && list_->canFetchMore(); },
+                    [this] {
+                        try {
+                            list_->fetchMore();
+                        } catch (const std::exception& e) {
+                            dialogs().error(QString::fromUtf8(e.what()));
+                        }
+                        return list_->rows();
+                    });
     JobGrid->setModel(model_);
     ExitButton = button(this, QStringLiteral("Exit"), "ExitButton");
     SelectButton = button(this, QStringLiteral("Select"), "SelectButton");

@@ -16,12 +16,22 @@
 // search is not limited to the customer the list was opened for; "Select"
 // then takes only that customer's rows.  An empty search text lists as
 // activate() does.  Rows come in job table record order.  The customer's
-// own list is read through the job table's customer tag; the searches read
-// the company's jobs through JobRows.
+// own list is read through the job table's customer tag.
+//
+// A search lists a page at a time (the first page at once, the next ones as
+// the grid scrolls: canFetchMore / fetchMore): it walks the job table in
+// record order from where the last page stopped, until a page of matches is
+// found, and looks each job's customer up by the customer table's tag (once
+// a customer for the search).  The job table has no tag on the bar code, so
+// the walk is the order the list shows; a search so reads the rows of its
+// first screenful, not every job and customer of the company, and rows
+// other lanes add before the walk reaches the end are listed.
 #include "customers/jobs/JobRows.h"
 
 #include <QString>
 
+#include <cstdint>
+#include <memory>
 #include <vector>
 
 namespace brindle::customers::jobs {
@@ -44,17 +54,31 @@ public:
     void search(JobSearch box, const QString& text);
 
     const ShownJobs& rows() const { return shown_; }
+    // Whether a search's rows may follow those shown.
+    bool canFetchMore() const;
+    // Adds the search's next rows (at most n) to those shown; how many.
+    int fetchMore(int n = kJobPage);
+    static constexpr int kJobPage = 64;
+    // Job rows the searches read since the list was made (for tests).
+    uint64_t rowsRead() const { return rowsRead_; }
     // "Select" is enabled on the row (always without a customer).
     bool selectEnabled(int row) const;
     // "Select": sCliJobNo = the row's JOBNO.
     void select(int row);
     QString sCliJobNo;
 
+    ~JobList();
+    JobList(const JobList&) = delete;
+    JobList& operator=(const JobList&) = delete;
+
 private:
+    struct Walk;
     JobRows& source_;
     JobBook& book_;
     QString clientCoy_;
     ShownJobs shown_;
+    std::unique_ptr<Walk> walk_;
+    uint64_t rowsRead_ = 0;
 };
 
 } // namespace brindle::customers::jobs

@@ -6,9 +6,10 @@
 //   JobRows rows(dataDir, 1);
 //   for (const JobRow& r : *rows.current()) ...
 //
-// Design.  The list searches all the company's jobs on every keystroke of
-// its three search boxes, and a shop may keep hundreds of thousands of job
-// cards, so the rows read once are kept with the job table's change mark,
+// Design.  The list of all the company's jobs shows every one of them (its
+// searches walk the job table a page at a time instead: JobList), and a
+// shop may keep hundreds of thousands of job cards, so the rows read once
+// are kept with the job table's change mark,
 // record count and file, as CustomerRows keeps the customers (and the
 // customers here come from a CustomerRows kept the same way): while
 // neither table was changed or grew, current() answers from memory; when

@@ -22,6 +22,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
@@ -65,6 +66,19 @@ StockPickerBase::StockPickerBase(StockScreens& stock, const QString& section, co
     platform::WindowPlacement::keep(*this, section);
     connect(SelectButton, &QPushButton::clicked, this, &StockPickerBase::SelectButtonClick);
     connect(BitBtn1, &QPushButton::clicked, this, &StockPickerBase::BitBtn1Click);
+    // Scrolled to the end: the listing's next page.
+    connect(DBGrid1->verticalScrollBar(), &QScrollBar::valueChanged, this, [this](int value) {
+        if (!listed_ || value < DBGrid1->verticalScrollBar()->maximum() || !listed_->canFetchMore())
+            return;
+        try {
+            listed_->fetchMore();
+        } catch (const data::DataError& e) {
+            listed_ = nullptr;
+            platform::dialogs().error(QString::fromStdString(e.what()));
+            return;
+        }
+        showMore();
+    });
 }
 
 void StockPickerBase::setVisible(bool visible)
@@ -88,23 +102,40 @@ void StockPickerBase::showEvent(QShowEvent* event)
     FormShow();
 }
 
-void StockPickerBase::list(const std::function<std::vector<StockItemRow>()>& rows)
+void StockPickerBase::list(const std::function<stock::ItemPages&()>& rows)
 {
+    listed_ = nullptr;
+    rows_.clear();
+    DBGrid1->setRowCount(0);
     try {
-        rows_ = picker_ ? rows() : std::vector<StockItemRow>{};
+        listed_ = picker_ ? &rows() : nullptr;
     } catch (const data::DataError& e) {
         platform::dialogs().error(QString::fromStdString(e.what()));
-        rows_.clear();
     }
-    DBGrid1->setRowCount(int(rows_.size()));
-    for (int r = 0; r < int(rows_.size()); ++r) {
-        const QStringList texts = cells(rows_[size_t(r)]);
-        for (int c = 0; c < int(texts.size()); ++c)
-            DBGrid1->setItem(r, c, new QTableWidgetItem(texts[c]));
-        paintRow(DBGrid1, r, stock::itemLook(rows_[size_t(r)]));
-    }
+    showMore();
     if (!rows_.empty())
         DBGrid1->selectRow(0);
+}
+
+void StockPickerBase::showMore()
+{
+    if (!listed_)
+        return;
+    try {
+        const int from = int(rows_.size());
+        for (int r = from; r < listed_->count(); ++r)
+            rows_.push_back(listed_->row(r));
+        DBGrid1->setRowCount(int(rows_.size()));
+        for (int r = from; r < int(rows_.size()); ++r) {
+            const QStringList texts = cells(rows_[size_t(r)]);
+            for (int c = 0; c < int(texts.size()); ++c)
+                DBGrid1->setItem(r, c, new QTableWidgetItem(texts[c]));
+            paintRow(DBGrid1, r, stock::itemLook(rows_[size_t(r)]));
+        }
+    } catch (const data::DataError& e) {
+        listed_ = nullptr;
+        platform::dialogs().error(QString::fromStdString(e.what()));
+    }
 }
 
 const StockItemRow* StockPickerBase::currentRow() const
@@ -208,16 +239,16 @@ QStringList TPOSStockListForm::cells(const StockItemRow& row) const
 
 void TPOSStockListForm::RadioGroup1Click()
 {
-    list([&] { return picker_->listing(order()); });
+    list([&]() -> stock::ItemPages& { return picker_->listing(order()); });
 }
 
 void TPOSStockListForm::Edit1Change()
 {
     const QString text = Edit1->text();
     if (text.isEmpty())
-        list([&] { return picker_->listing(StockOrder::SupplierThenCode); });
+        list([&]() -> stock::ItemPages& { return picker_->listing(StockOrder::SupplierThenCode); });
     else
-        list([&] { return picker_->searchDescription(text, order()); });
+        list([&]() -> stock::ItemPages& { return picker_->searchDescription(text, order()); });
 }
 
 void TPOSStockListForm::ImageButtonClick()
@@ -362,7 +393,7 @@ QString TPOSListCodesForm::lineScope() const
 
 void TPOSListCodesForm::listBy(StockOrder order)
 {
-    list([&] { return picker_->listing(order, descending(), lineScope()); });
+    list([&]() -> stock::ItemPages& { return picker_->listing(order, descending(), lineScope()); });
 }
 
 void TPOSListCodesForm::listAll()
@@ -444,13 +475,13 @@ void TPOSListCodesForm::LinePickButtonClick()
 }
 
 void TPOSListCodesForm::search(const QLineEdit* box,
-                               std::vector<StockItemRow> (StockPicker::*find)(const QString&, bool, const QString&) const)
+                               stock::ItemPages& (StockPicker::*find)(const QString&, bool, const QString&))
 {
     const QString text = box->text();
     if (text.isEmpty())
         listAll();
     else
-        list([&] { return (picker_.get()->*find)(text, descending(), lineScope()); });
+        list([&]() -> stock::ItemPages& { return (picker_.get()->*find)(text, descending(), lineScope()); });
 }
 
 void TPOSListCodesForm::DescGoClick()
@@ -459,7 +490,9 @@ void TPOSListCodesForm::DescGoClick()
     if (text.isEmpty())
         listAll();
     else
-        list([&] { return picker_->searchDescription(text, StockOrder::Code, descending(), lineScope()); });
+        list([&]() -> stock::ItemPages& {
+            return picker_->searchDescription(text, StockOrder::Code, descending(), lineScope());
+        });
 }
 
 void TPOSListCodesForm::CodeGoClick()

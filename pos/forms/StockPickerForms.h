@@ -52,8 +52,11 @@ public slots:
 protected:
     StockPickerBase(StockScreens& stock, const QString& section, const QStringList& titles, QWidget* parent);
     void showEvent(QShowEvent* event) override;
-    // Runs a listing and shows its rows; a table failure is shown instead.
-    void list(const std::function<std::vector<StockItemRow>()>& rows);
+    // Runs a listing and shows its first rows, the rest as the grid
+    // scrolls to the end; a table failure is shown instead.
+    void list(const std::function<stock::ItemPages&()>& rows);
+    // Shows the rows the listing has listed beyond those shown.
+    void showMore();
     // The cells of a row, in the grid's column order.
     virtual QStringList cells(const StockItemRow& row) const = 0;
     virtual void FormShow() = 0;
@@ -63,6 +66,7 @@ protected:
 
     StockScreens& stock_;
     std::unique_ptr<StockPicker> picker_;
+    stock::ItemPages* listed_ = nullptr;
     std::vector<StockItemRow> rows_;
 };
 
@@ -137,7 +141,7 @@ private:
     void showLineGroups(const QString& code);
     // A search box: its search, or every item when it is empty.
     void search(const QLineEdit* box,
-                std::vector<StockItemRow> (StockPicker::*find)(const QString&, bool, const QString&) const);
+                stock::ItemPages& (StockPicker::*find)(const QString&, bool, const QString&));
 
     std::vector<StockLineRow> lines_;
     int lineIndex_ = 0;

@@ -141,6 +141,7 @@ ItemPickerForm::ItemPickerForm(const QString& dataFolder, PickerKind kind, QWidg
             }
         },
         this);
+    gridModel->setPaging([this] { return model_.canFetchMore(); }, [this] { return model_.fetchMore(); });
     DBGrid1 = listGrid(this, "DBGrid1", gridModel);
     for (int c = 0; c < int(d.columns.size()); ++c)
         DBGrid1->setColumnWidth(c, pickerMinimums(d)[size_t(c)] ? pickerMinimums(d)[size_t(c)] : 80);
@@ -264,6 +265,8 @@ void ItemPickerForm::PrintButtonClick()
 {
     if (model_.rowCount() == 0)
         return;
+    model_.fetchAll();   // the list prints whole
+    gridModel->fetchMore({});
     QString error;
     if (!printItemList(model_.dataFolder(), model_.records().records(), &error))
         platform::dialogs().error(QStringLiteral("The list could not be printed: ") + error);

@@ -22,7 +22,7 @@ ListGridModel::ListGridModel(QStringList titles, std::function<int()> rowCount, 
 
 int ListGridModel::rowCount(const QModelIndex& parent) const
 {
-    return parent.isValid() ? 0 : count_();
+    return parent.isValid() ? 0 : fetch_ ? shown_ : count_();
 }
 
 int ListGridModel::columnCount(const QModelIndex& parent) const
@@ -32,7 +32,7 @@ int ListGridModel::columnCount(const QModelIndex& parent) const
 
 QVariant ListGridModel::data(const QModelIndex& index, int role) const
 {
-    if (!index.isValid() || index.row() >= count_())
+    if (!index.isValid() || index.row() >= rowCount())
         return {};
     return cell_(index.row(), index.column(), role);
 }
@@ -59,7 +59,35 @@ QVariant ListGridModel::headerData(int section, Qt::Orientation orientation, int
 void ListGridModel::reset()
 {
     beginResetModel();
+    shown_ = count_();
     endResetModel();
+}
+
+void ListGridModel::setPaging(std::function<bool()> canFetchMore, std::function<int()> fetchMore)
+{
+    beginResetModel();
+    canFetch_ = std::move(canFetchMore);
+    fetch_ = std::move(fetchMore);
+    shown_ = count_();
+    endResetModel();
+}
+
+bool ListGridModel::canFetchMore(const QModelIndex& parent) const
+{
+    return !parent.isValid() && canFetch_ && canFetch_();
+}
+
+void ListGridModel::fetchMore(const QModelIndex& parent)
+{
+    if (parent.isValid() || !fetch_)
+        return;
+    fetch_();
+    const int now = count_();
+    if (now > shown_) {
+        beginInsertRows({}, shown_, now - 1);
+        shown_ = now;
+        endInsertRows();
+    }
 }
 
 void ListGridModel::setBoldTitle(int column)

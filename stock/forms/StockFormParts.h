@@ -44,6 +44,13 @@ public:
 
     // The rows changed (a new list).
     void reset();
+    // For a list read a page at a time: whether more rows may follow, and
+    // the step that lists the next page (returning the rows it added), taken
+    // when the grid scrolls to the end.  The grid then counts the rows it
+    // was told of (at reset and each page).
+    void setPaging(std::function<bool()> canFetchMore, std::function<int()> fetchMore);
+    bool canFetchMore(const QModelIndex& parent) const override;
+    void fetchMore(const QModelIndex& parent) override;
     // The title drawn bold, -1 for none.
     void setBoldTitle(int column);
     int boldTitle() const { return bold_; }
@@ -54,6 +61,9 @@ private:
     QStringList titles_;
     std::function<int()> count_;
     Cell cell_;
+    std::function<bool()> canFetch_;
+    std::function<int()> fetch_;
+    int shown_ = 0;   // the rows the grid was told of (paged lists)
     int bold_ = -1;
     std::vector<Qt::Alignment> titleAlign_;
 };

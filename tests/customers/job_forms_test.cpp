@@ -10,6 +10,7 @@
 #include "customers/forms/JobSheetForm.h"
 #include "customers/jobs/JobBook.h"
 #include "customers/jobs/JobCardScreen.h"
+#include "customers/jobs/JobList.h"
 #include "customers/jobs/JobSheet.h"
 #include "customers/jobs/ServiceScreen.h"
 #include "report/ReportPreview.h"
@@ -165,6 +166,31 @@ TEST(JobForms, JobListSelectsOnlyTheCustomersRowsAndDrawsClosedJobsRed)
     ASSERT_EQ(list.JobGrid->model()->rowCount(), 1);
     QTest::mouseClick(list.SelectButton, Qt::LeftButton);
     EXPECT_EQ(list.sCliJobNo, "SMITH-1");
+}
+
+// A search lists a page at a time: the grid reads on as it scrolls, to
+// the search's last row.
+TEST(JobForms, JobListGridReadsASearchsRowsAsItScrolls)
+{
+    JobLane lane;
+    lane.folder.customer("JONES", 1, "Ann", "Jones");
+    const int jobs = jobs::JobList::kJobPage + 6;
+    for (int i = 1; i <= jobs; ++i)
+        lane.folder.job("JONES", 1, QString::number(i));
+    ScriptedDialogs dialogs;
+    TListJobsForm list;
+    list.iCoyCode = 1;
+    list.show();
+    list.LNameSrchEdit->setText("jones");
+    QAbstractItemModel& model = *list.JobGrid->model();
+    ASSERT_GE(model.rowCount(), 1);
+    EXPECT_EQ(model.index(0, 1).data().toString(), "JONES-1");
+    EXPECT_LE(model.rowCount(), jobs);
+    for (int guard = 0; model.canFetchMore({}) && guard < jobs; ++guard)
+        model.fetchMore({});
+    ASSERT_EQ(model.rowCount(), jobs);
+    EXPECT_EQ(model.index(jobs - 1, 1).data().toString(), QStringLiteral("JONES-%1").arg(jobs));
+    EXPECT_FALSE(model.canFetchMore({}));
 }
 
 TEST(JobForms, EmployeePickerSelectIsTheCallersToEnable)

@@ -97,6 +97,7 @@ TEST(JobList, AListOpenedAgainReadsOnlyWhatChanged)
     const auto opened = [&](JobSearch box, const char* text, int reads) {
         JobRows rows(f.path(), 1);
         JobList list(rows, book, "");
+        list.activate();   // the company's rows
         list.search(box, text);
         EXPECT_EQ(rows.reads(), reads) << text;
         return jobCodes(list.rows());
@@ -189,6 +190,107 @@ TEST(JobList, AJobAddedOnAnotherLaneIsFound)
     f.job("JONES", 1, "2", "9407770000001");
     list.search(JobSearch::BarCode, "777");
     EXPECT_EQ(jobCodes(list.rows()), QStringList{"JONES-2"});
+}
+
+// More jobs than a page: customers of two companies, a job whose customer
+// is not on file, a deleted job, and bar codes every third job holds "77".
+struct PagedFolder : JobFolder {
+    static constexpr int kJobs = JobList::kJobPage * 4 + 10;
+    PagedFolder()
+    {
+        customer("AMOS", 1, "Al", "Amos");
+        customer("BELL", 1, "Bo", "Bell");
+        customer("CARR", 2, "Cy", "Carr");
+        const char* who[] = {"AMOS", "BELL", "CARR", "GONE"};
+        for (int i = 1; i <= kJobs; ++i) {
+            const QString bar = QStringLiteral("94%1%2").arg(i % 3 ? "10" : "77").arg(i, 5, 10, QLatin1Char('0'));
+            const uint32_t recno = job(who[i % 4], who[i % 4] == QStringLiteral("CARR") ? 2 : 1, QString::number(i), bar);
+            if (i == 9) {
+                data::Table t;
+                t.open(path(), "cliJobs.DBF");
+                t.goTo(recno);
+                t.deleteRecord();
+            }
+        }
+        job("BELL", 1, "ONE", "9455500000001");
+    }
+};
+
+// The whole list of a search as the company's rows give it, in their order.
+QStringList wholeList(JobRows& rows, JobSearch box, const QString& text)
+{
+    QStringList out;
+    for (const JobRow& r : *rows.current()) {
+        const QString& field = box == JobSearch::BarCode ? r.cliJobNo : box == JobSearch::LastName ? r.lName : r.cliCode;
+        if (field.contains(text, Qt::CaseInsensitive))
+            out << r.jobNo + "/" + r.lName.trimmed() + "/" + r.cliJobNo.trimmed();
+    }
+    return out;
+}
+
+QStringList shownRows(const ShownJobs& rows)
+{
+    QStringList out;
+    for (const JobRow& r : rows)
+        out << r.jobNo + "/" + r.lName.trimmed() + "/" + r.cliJobNo.trimmed();
+    return out;
+}
+
+// Regression: the first search of a program read every job and customer
+// and joined them all (1.6 s for 200,000 jobs) before showing its first
+// rows; a search lists its first page at once and the rest as the grid
+// scrolls, the rows and order the whole list has.
+TEST(JobList, ASearchListsAPageAtATimeTheRowsOfTheWholeList)
+{
+    PagedFolder f;
+    JobBook book(f.path(), 1);
+    JobRows all(f.path(), 1);
+    const struct {
+        JobSearch box;
+        const char* text;
+        int rows;   // in the whole list; -1: more than a page, -2: any
+    } cases[] = {
+        {JobSearch::BarCode, "123456", 0},
+        {JobSearch::BarCode, "555", 1},
+        {JobSearch::BarCode, "941", -1},   // more than a page
+        {JobSearch::BarCode, " 77 ", -2},
+        {JobSearch::LastName, "bEl", -1},
+        {JobSearch::CustomerCode, "amos", -1},
+        {JobSearch::LastName, "carr", 0},  // another company's customer
+    };
+    for (const auto& c : cases) {
+        const QStringList whole = wholeList(all, c.box, QString::fromLatin1(c.text).trimmed());
+        if (c.rows >= 0)
+            ASSERT_EQ(whole.size(), c.rows) << c.text;
+        else if (c.rows == -1)
+            ASSERT_GT(whole.size(), JobList::kJobPage) << c.text;
+        JobRows rows(f.path(), 1);
+        JobList list(rows, book, "");
+        list.search(c.box, c.text);
+        EXPECT_EQ(shownRows(list.rows()), whole.mid(0, JobList::kJobPage)) << c.text;
+        while (list.canFetchMore())
+            list.fetchMore(7);
+        EXPECT_EQ(shownRows(list.rows()), whole) << c.text;
+        EXPECT_EQ(list.fetchMore(), 0) << c.text;
+    }
+}
+
+TEST(JobList, ASearchReadsTheJobsOfItsFirstPageOnly)
+{
+    PagedFolder f;
+    JobBook book(f.path(), 1);
+    JobRows rows(f.path(), 1);
+    JobList list(rows, book, "");
+    list.search(JobSearch::BarCode, "94");
+    // Half the jobs are of another company or of a customer not on file,
+    // and one is deleted: the page reads past them and no further.
+    EXPECT_EQ(list.rows().size(), size_t(JobList::kJobPage));
+    EXPECT_LE(list.rowsRead(), uint64_t(JobList::kJobPage * 2 + 2));
+    EXPECT_EQ(rows.reads(), 0) << "the job table read whole";
+    ASSERT_TRUE(list.canFetchMore());
+    list.fetchMore(1);
+    EXPECT_EQ(list.rows().size(), size_t(JobList::kJobPage + 1));
+    EXPECT_LE(list.rowsRead(), uint64_t(JobList::kJobPage * 2 + 6));
 }
 
 TEST(ServiceScreen, AddingRefusesACodeTheCompanyUsesAndKeepsPosServicesOnly)

@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QTableWidget>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -227,6 +228,28 @@ TEST(ListCodesForm, LineScopeSortingSearchesAndTheStockHub)
 // Regression: "Edit item" and "New item(s)" kept cashiers of levels 2 to 4
 // out of the stock hub only by greying the buttons; invoked all the same,
 // the hub opened.
+// A listing shows its first screenful at once and the rest as the grid
+// scrolls to the end, in order.
+TEST(CounterStockList, TheGridListsAScreenfulAndTheRestAsItScrolls)
+{
+    StockShop shop(false);
+    for (int i = 0; i < 150; ++i)
+        shop.item(1, QString("K%1").arg(i, 3, 10, QChar('0')), "Kit", "", "G", "", "S", 1, 1, 0);
+    pickFromCounter(shop, "101", "brindle::pos::TPOSStockListForm", [](StockPickerBase& p) {
+        EXPECT_GE(p.DBGrid1->rowCount(), stock::ItemPages::kPageRows);
+        EXPECT_LT(p.DBGrid1->rowCount(), 153) << "not every item at once";
+        for (int pages = 0; pages < 10; ++pages) {
+            p.DBGrid1->doItemsLayout();   // the scroll range of the rows shown
+            p.DBGrid1->verticalScrollBar()->setValue(p.DBGrid1->verticalScrollBar()->maximum());
+        }
+        QStringList expected{"AB100", "CD300"};
+        for (int i = 0; i < 150; ++i)
+            expected << QString("K%1").arg(i, 3, 10, QChar('0'));
+        expected << "XY200";
+        EXPECT_EQ(firstColumn(p.DBGrid1), expected);
+    });
+}
+
 TEST(CounterStockList, OnlyACashierOfLevelOneOpensTheStockHub)
 {
     const std::pair<const char*, int> cashiers[] = {{"100", 1}, {"102", 2}, {"101", 3}, {"103", 4}};

@@ -3,6 +3,10 @@
 #include "stock_fixture.h"
 #include "pos/StockPickers.h"
 
+#include "data/Table.h"
+#include "data/sql/Connection.h"
+#include "data/sql/Query.h"
+
 #include <gtest/gtest.h>
 
 namespace stock_pickers_test {
@@ -13,11 +17,13 @@ using namespace brindle::testing;
 
 namespace {
 
-QStringList codes(const std::vector<StockItemRow>& rows)
+// The codes of the whole listing, scrolled to its end.
+QStringList codes(stock::ItemPages& rows)
 {
+    rows.fetchAll();
     QStringList out;
-    for (const StockItemRow& r : rows)
-        out << r.matCode;
+    for (int i = 0; i < rows.count(); ++i)
+        out << rows.row(i).matCode;
     return out;
 }
 
@@ -60,6 +66,39 @@ TEST(StockPicker, SearchesByDescriptionCodeBarCodeAndGroup)
     EXPECT_TRUE(picker.searchCode("zz").empty());
     EXPECT_EQ(codes(picker.searchGroup("R", true)), (QStringList{"CD300", "AB100"})) << "descending code order";
     EXPECT_TRUE(picker.searchDescription("' OR 1=1 --", StockOrder::Code).empty()) << "typed text is only a value";
+}
+
+// A code search over many items lists a screenful, reading the rows of a
+// screen and not every match, and the rest in order as it scrolls: the
+// statement's whole list.
+TEST(StockPicker, ACodeSearchListsAScreenfulAndTheRestAsItScrolls)
+{
+    StockShop shop;
+    {
+        data::Table t;
+        t.open(shop.dataDir, "Materials.DBF");
+        for (int i = 0; i < 400; ++i)
+            t.appendRow([&](data::Table& r) {
+                r.field("COYCODE").setInteger(1 + i % 2);
+                r.field("MATCODE").setString(QString("K%1").arg(i, 3, 10, QChar('0')));
+            });
+    }
+    StockPicker picker(shop.dataDir, 1);
+    stock::ItemPages& rows = picker.searchCode("k", true);
+    EXPECT_EQ(rows.count(), stock::ItemPages::kPageRows);
+    EXPECT_LE(rows.rowsRead(), 3u * stock::ItemPages::kPageRows) << "not all 400";
+    EXPECT_EQ(rows.row(0).matCode, "K398");
+    data::sql::Connection db(shop.dataDir);
+    data::sql::Query whole(db);
+    whole.setSql(rows.statement().sql);
+    for (const auto& [name, value] : rows.statement().params)
+        whole.setParam(name, value);
+    whole.open();
+    QStringList expected;
+    for (whole.first(); !whole.eof(); whole.next())
+        expected << whole.field("MATCODE").asString();
+    EXPECT_EQ(expected.size(), 200);
+    EXPECT_EQ(codes(rows), expected);
 }
 
 TEST(StockPicker, StockLinesOfTheCompanyInCodeOrder)

@@ -118,6 +118,29 @@ TEST(ItemPickerForms, ThePickerByLineShowsItsLineBoxColoursAndPrintsTheList)
     EXPECT_EQ(shop.dialogs.texts().first(), "Could not find picture  /nowhere/beer.png. You need to reload!");
 }
 
+// The grid shows a screenful of a search at once and lists the rest as it
+// scrolls to the end, in the list's order.
+TEST(ItemPickerForms, TheGridListsAScreenfulAndTheRestAsItScrolls)
+{
+    StockShop shop;
+    for (int i = 0; i < 150; ++i)
+        shop.item(1, QString("Z%1").arg(i, 3, 10, QChar('0')), "Zed", "", 1, 1, 1, 0);
+    TListDisCodesForm f(shop.dataDir());
+    f.model().iCoyCode = 1;
+    f.show();
+    f.CodeEdit->setText("z");
+    QAbstractItemModel* grid = f.DBGrid1->model();
+    EXPECT_GE(grid->rowCount(), ItemPicker::kPageRows);
+    EXPECT_LT(grid->rowCount(), 150) << "not every match at once";
+    EXPECT_EQ(cellText(f.DBGrid1, 0, 0), "Z149");
+    for (int pages = 0; grid->canFetchMore({}) && pages < 10; ++pages)
+        grid->fetchMore({});
+    ASSERT_EQ(grid->rowCount(), 150);
+    for (int r = 0; r < 150; ++r)
+        EXPECT_EQ(cellText(f.DBGrid1, r, 0), QString("Z%1").arg(149 - r, 3, 10, QChar('0')));
+    f.close();
+}
+
 TEST(ItemPickerForms, AListClosedWithoutAChoiceLeavesTheHubWhereItWas)
 {
     StockShop shop;

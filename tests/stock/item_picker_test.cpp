@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+
 using namespace brindle;
 using namespace brindle::stock;
 using namespace brindle::testing;
@@ -310,6 +312,142 @@ TEST(ItemPicker, RowsAreColouredByTheirState)
     EXPECT_EQ(p.colours(int(codes.indexOf("HAMPER"))).background, kMoneyGreen) << "no package look here";
     p.setCurrentRow(int(codes.indexOf("APPLE")));
     EXPECT_FALSE(p.imageVisible());
+}
+
+// A catalogue of some 5,000 items read a page at a time: codes K0000 to
+// K4799 (ties in supplier and alternate code), 64 PAGEnn and 65 PLUSnn, and
+// every seventh K code again in company 2, between them in the file.
+struct CatalogueShop : StockShop {
+    CatalogueShop()
+    {
+        data::Table t;
+        t.open(dataDir(), "Materials.DBF");
+        const auto add = [&](int coy, const QString& code, int i) {
+            t.append();
+            t.field("COYCODE").setInteger(coy);
+            t.field("MATCODE").setString(code);
+            t.field("MATCODECOY").setString(code + "-" + QString::number(coy));
+            t.field("MATDESC").setString(QString("Thing %1").arg(i));
+            t.field("BARCODE").setString(coy == 1 ? QString("77%1").arg(i, 6, 10, QChar('0')) : QString());
+            t.field("SUPPCODE").setString(QString("SUP%1").arg(i % 5));
+            t.field("SRCHNAME").setString(QString("S%1").arg(i % 50));
+            t.field("MATACTIVE").setInteger(1);
+            t.post();
+        };
+        for (int i = 0; i < 4800; ++i) {
+            add(1, QString("K%1").arg(i, 4, 10, QChar('0')), i);
+            if (i % 7 == 0)
+                add(2, QString("K%1").arg(i, 4, 10, QChar('0')), i);
+        }
+        for (int i = 0; i < ItemPicker::kPageRows; ++i)
+            add(1, QString("PAGE%1").arg(i, 2, 10, QChar('0')), 5000 + i);
+        for (int i = 0; i <= ItemPicker::kPageRows; ++i)
+            add(1, QString("PLUS%1").arg(i, 2, 10, QChar('0')), 6000 + i);
+    }
+};
+
+// The whole list the picker's statement gives, as it was listed at once.
+std::vector<uint32_t> wholeList(const ItemPicker& p)
+{
+    ListQueries q(p.dataFolder());
+    RecordList all(p.dataFolder(), "Materials");
+    q.run(p.statement(), all);
+    return all.records();
+}
+
+std::vector<uint32_t> firstOf(const std::vector<uint32_t>& v, int n)
+{
+    return {v.begin(), v.begin() + std::min<ptrdiff_t>(n, ptrdiff_t(v.size()))};
+}
+
+// Each search shows at once the first screenful of the whole list, and
+// scrolling to the end lists the rest in order, none missed or taken twice
+// at the seams of the pages.
+TEST(ItemPicker, AListReadAPageAtATimeIsTheWholeListInOrder)
+{
+    CatalogueShop shop;
+    const int page = ItemPicker::kPageRows;
+    struct Case {
+        const char* what;
+        std::function<void(ItemPicker&)> act;
+        int matches;
+    };
+    const Case cases[] = {
+        {"the opening list", [](ItemPicker&) {}, 4800 + 2 * page + 1 + 7},
+        {"no match", [](ItemPicker& p) { p.searchCode("QQQ"); }, 0},
+        {"one match", [](ItemPicker& p) { p.searchCode("k4321"); }, 1},
+        {"exactly a page", [](ItemPicker& p) { p.searchCode("PAGE"); }, page},
+        {"a page and one", [](ItemPicker& p) { p.searchCode("PLUS"); }, page + 1},
+        {"many pages", [](ItemPicker& p) { p.searchCode("K1"); }, 1000},
+        {"a wildcard typed", [](ItemPicker& p) { p.searchCode("K_00"); }, 50},
+        {"found by bar code", [](ItemPicker& p) { p.searchCode("04321"); }, 1},
+        {"ascending", [](ItemPicker& p) { p.titleClick(0); p.searchCode("K2"); }, 1000},
+        {"by supplier, ties among them", [](ItemPicker& p) { p.titleClick(2); }, 4800 + 2 * page + 1 + 7},
+        {"by supplier descending", [](ItemPicker& p) { p.titleClick(2); p.titleClick(2); }, 4800 + 2 * page + 1 + 7},
+        {"by description, listed whole", [](ItemPicker& p) { p.titleClick(4); }, 4800 + 2 * page + 1 + 7},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ItemPicker p(shop.dataDir(), PickerKind::ByLine);
+        p.iCoyCode = 1;
+        p.FormShow();
+        c.act(p);
+        const std::vector<uint32_t> whole = wholeList(p);
+        ASSERT_EQ(int(whole.size()), c.matches);
+        EXPECT_EQ(p.records().records(), firstOf(whole, std::max(p.rowCount(), page)));
+        EXPECT_GE(p.rowCount(), std::min(c.matches, page)) << "a screenful at once";
+        int fetches = 0;
+        while (p.canFetchMore() && ++fetches < 1000)
+            p.fetchMore();
+        EXPECT_EQ(p.records().records(), whole);
+        EXPECT_FALSE(p.canFetchMore());
+    }
+}
+
+// Rows another lane adds between two pages: one among the rows listed
+// already is not listed again (nor does it push a listed row into the next
+// page), one among those to come is listed once.
+TEST(ItemPicker, ARowAnotherLaneAddsBetweenPagesIsListedOnceAtMost)
+{
+    CatalogueShop shop;
+    ItemPicker p(shop.dataDir(), PickerKind::ByLine);
+    p.iCoyCode = 1;
+    p.FormShow();
+    p.searchCode("K");   // K4799 down to K4736 listed
+    ASSERT_EQ(p.rowCount(), ItemPicker::kPageRows);
+    ASSERT_EQ(p.row(0).matCode, "K4799");
+    const uint32_t above = shop.item(1, "K4799A", "Above the seam", "", 1, 1, 1, 0);
+    const uint32_t seam = shop.item(1, "K4735A", "Right after the seam", "", 1, 1, 1, 0);
+    const uint32_t below = shop.item(1, "K4000A", "Below the seam", "", 1, 1, 1, 0);
+    p.fetchAll();
+    std::vector<uint32_t> expected = wholeList(p);
+    expected.erase(std::find(expected.begin(), expected.end(), above));
+    EXPECT_EQ(p.records().records(), expected);
+    const std::vector<uint32_t>& listed = p.records().records();
+    EXPECT_EQ(std::set<uint32_t>(listed.begin(), listed.end()).size(), listed.size()) << "no row twice";
+    EXPECT_EQ(std::count(listed.begin(), listed.end(), seam), 1);
+    EXPECT_EQ(std::count(listed.begin(), listed.end(), below), 1);
+}
+
+// A list reads the rows of a screen, not every row that matches: 4,800
+// items match "K", and a code held by one item is found on the tag's keys.
+TEST(ItemPicker, AListReadsAScreenfulOfRowsNotEveryMatch)
+{
+    CatalogueShop shop;
+    ItemPicker p(shop.dataDir(), PickerKind::ByLine);
+    p.iCoyCode = 1;
+    const auto readBy = [&](const std::function<void()>& step) {
+        const uint64_t before = p.rowsRead();
+        step();
+        return p.rowsRead() - before;
+    };
+    const uint64_t screen = 2 * ItemPicker::kPageRows;
+    EXPECT_LE(readBy([&] { p.FormShow(); }), screen);
+    EXPECT_LE(readBy([&] { p.searchCode("K"); }), screen);
+    EXPECT_EQ(p.rowCount(), ItemPicker::kPageRows);
+    EXPECT_LE(readBy([&] { p.fetchMore(); }), screen);
+    EXPECT_LE(readBy([&] { p.searchCode("K4321"); }), 4u) << "the item and its company 2 twin";
+    EXPECT_EQ(p.rowCount(), 1);
 }
 
 } // namespace item_picker_test

@@ -1,0 +1,101 @@
+#pragma once
+// A list screen's rows read a screenful at a time along an index tag: the
+// list a statement "... ORDER BY <field>" would give, without listing every
+// row that matches.  The walk starts at one end of the field's tag and reads
+// only the rows it needs to fill the screen; each later page starts from
+// where the last one stopped (the key and record number of the last entry
+// taken), so a page the grid asks for as it scrolls continues the list with
+// no row missed or taken twice, whatever other lanes add meanwhile.
+//
+//   TagWalk w;
+//   w.orderField = "MATCODE";
+//   w.descending = true;
+//   w.keyLike = "%AB%";                        // UPPER(MATCODE) LIKE UPPER('%AB%')
+//   w.rowTest = [](const data::Table& t) { return t.field("COYCODE").asInteger() == 1; };
+//   TagPages pages(dataFolder, "Materials");
+//   if (pages.start(w, rows, 64))              // rows: the screen's RecordList
+//       ...                                    // else the table has no tag for the walk
+//   while (pages.canFetchMore()) pages.fetchMore(64);
+//
+// A condition on the order field is tested on the tag's keys, one on
+// another field (within) on that field's tag when it has one (all its keys
+// once for the list) or else on the row, and the rest (rowTest) on the rows
+// themselves, read through the table's guarded read.  Text is
+// compared as the statements compare it: UPPER(field) LIKE UPPER(pattern),
+// "%" any run of characters, "_" one character, the value without its
+// trailing blanks.  Rows come in the tag's order: by the field's bytes,
+// rows of one key in record order (from the last record back when
+// descending).  Deleted rows are never listed.
+//
+// Failures of the reads throw data::DataError.
+#include <QString>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace brindle::data {
+class Table;
+}
+
+namespace brindle::stock {
+
+class RecordList;
+
+// How a list walks its table.
+struct TagWalk {
+    QString orderField;                               // a field with a tag of its own
+    bool descending = false;
+    std::optional<QString> keyLike;                   // on the order field
+    QString withinField;                              // another field, or empty
+    QString withinLike;                               // its pattern
+    std::function<bool(const data::Table&)> rowTest;  // on the row; null: every row
+};
+
+// UPPER(value) LIKE UPPER(pattern) as the statements have it.
+bool likeMatches(const QString& value, const QString& pattern);
+
+class TagPages {
+public:
+    TagPages(QString dataFolder, QString table);
+    ~TagPages();
+    TagPages(const TagPages&) = delete;
+    TagPages& operator=(const TagPages&) = delete;
+
+    // Whether the table has the tag a walk needs.
+    bool serves(const TagWalk& walk);
+    // Starts a new list in rows (emptied first) with its first rows; false,
+    // with nothing done, when the table has not the tag the walk needs.
+    bool start(TagWalk walk, RecordList& rows, int first);
+    // Stops walking (a list the screen listed another way).
+    void stop();
+    bool active() const { return rows_ != nullptr; }
+    // Whether rows may follow those listed.
+    bool canFetchMore() const { return rows_ && !atEnd_; }
+    // Adds the next rows (at most n) to the list; how many were added.
+    int fetchMore(int n);
+
+    // Rows read from the table since the pages were made.
+    uint64_t rowsRead() const { return rowsRead_; }
+
+private:
+    struct Where;
+    data::Table& table();
+    int walk(int n);
+
+    QString dataFolder_;
+    QString tableName_;
+    std::unique_ptr<data::Table> table_;
+    TagWalk walk_;
+    RecordList* rows_ = nullptr;
+    bool atEnd_ = true;
+    std::optional<std::pair<std::string, uint32_t>> seek_;   // the last entry taken
+    std::optional<std::vector<uint32_t>> within_;            // sorted record numbers
+    int withinColumn_ = -1;                                  // tested on the row instead
+    uint64_t rowsRead_ = 0;
+};
+
+} // namespace brindle::stock
