@@ -162,13 +162,7 @@ int JobList::fetchMore(int n)
     t.setOrder({});
     t.refresh();
     const uint32_t count = t.recordCount();
-    const int key = t.fieldIndex(QStringLiteral("CLIENTCOY"));
-    const int code = t.fieldIndex(QStringLiteral("JOBNO"));
-    const int bar = t.fieldIndex(QStringLiteral("CLIJOBNO"));
-    const int desc = t.fieldIndex(QStringLiteral("DESC"));
-    const int start = t.fieldIndex(QStringLiteral("STARTDATE"));
-    const int end = t.fieldIndex(QStringLiteral("ENDDATE"));
-    const int open = t.fieldIndex(QStringLiteral("JOBOPEN"));
+    const JobColumns col(t);
     int taken = 0;
     // From the record the last page stopped at, reading ahead as a walk does.
     if (w.next <= count) {
@@ -180,18 +174,14 @@ int JobList::fetchMore(int n)
                 std::optional<bool> held;
                 if (w.barField)
                     held = asciiHolds(t.recordData() + w.barField->offset, w.barField->length, w.asciiWanted);
-                const QString cliJobNo = held == false ? QString() : t.field(bar).asString();
+                const QString cliJobNo = held == false ? QString() : t.field(col.cliJobNo).asString();
                 const bool barWanted = w.box != JobSearch::BarCode
                     || (held ? *held : cliJobNo.contains(w.wanted, Qt::CaseInsensitive));
-                const std::optional<JobRow>* c = barWanted ? &w.customer(t.field(key).asString().trimmed()) : nullptr;
+                const std::optional<JobRow>* c = barWanted ? &w.customer(t.field(col.clientCoy).asString().trimmed()) : nullptr;
                 if (c && *c && (w.box == JobSearch::BarCode || searchedJobField(**c, w.box).contains(w.wanted, Qt::CaseInsensitive))) {
                     JobRow r = **c;
-                    r.jobNo = t.field(code).asString();
                     r.cliJobNo = cliJobNo;
-                    r.desc = t.field(desc).asString();
-                    r.startDate = t.field(start).asDate();
-                    r.endDate = t.field(end).asDate();
-                    r.jobOpen = int(t.field(open).asInteger());
+                    col.readInto(t, r);
                     w.rows->push_back(std::move(r));
                     ++taken;
                 }

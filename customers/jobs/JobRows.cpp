@@ -132,16 +132,18 @@ std::shared_ptr<const std::vector<JobRow>> JobRows::current()
     return k.rows;
 }
 
+JobColumns::JobColumns(const data::Table& t)
+    : clientCoy(t.fieldIndex(QStringLiteral("CLIENTCOY"))), jobNo(t.fieldIndex(QStringLiteral("JOBNO"))),
+      cliJobNo(t.fieldIndex(QStringLiteral("CLIJOBNO"))), desc(t.fieldIndex(QStringLiteral("DESC"))),
+      startDate(t.fieldIndex(QStringLiteral("STARTDATE"))), endDate(t.fieldIndex(QStringLiteral("ENDDATE"))),
+      jobOpen(t.fieldIndex(QStringLiteral("JOBOPEN")))
+{
+}
+
 void JobRows::Kept::readJobs(data::Table& t, uint32_t from, uint32_t to)
 {
     t.setOrder({});
-    const int key = t.fieldIndex(QStringLiteral("CLIENTCOY"));
-    const int code = t.fieldIndex(QStringLiteral("JOBNO"));
-    const int bar = t.fieldIndex(QStringLiteral("CLIJOBNO"));
-    const int desc = t.fieldIndex(QStringLiteral("DESC"));
-    const int start = t.fieldIndex(QStringLiteral("STARTDATE"));
-    const int end = t.fieldIndex(QStringLiteral("ENDDATE"));
-    const int open = t.fieldIndex(QStringLiteral("JOBOPEN"));
+    const JobColumns col(t);
     // A walk from the first record reads ahead in blocks; a few new records
     // are read one by one.
     const bool walk = from == 1;
@@ -159,13 +161,9 @@ void JobRows::Kept::readJobs(data::Table& t, uint32_t from, uint32_t to)
                 continue;
         }
         JobPart j;
-        j.clientCoy = t.field(key).asString().trimmed();
-        j.jobNo = t.field(code).asString();
-        j.cliJobNo = t.field(bar).asString();
-        j.desc = t.field(desc).asString();
-        j.startDate = t.field(start).asDate();
-        j.endDate = t.field(end).asDate();
-        j.jobOpen = int(t.field(open).asInteger());
+        j.clientCoy = t.field(col.clientCoy).asString().trimmed();
+        j.cliJobNo = t.field(col.cliJobNo).asString();
+        col.readInto(t, j);
         jobs.push_back(std::move(j));
         if (walk) {
             t.next();

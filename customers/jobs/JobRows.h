@@ -28,6 +28,7 @@
 // ago); a table file replaced whole is read again.
 //
 #include "customers/CustomerRows.h"
+#include "data/Table.h"
 
 #include <QDate>
 #include <QString>
@@ -54,6 +55,23 @@ struct JobRow {
     int jobOpen = 1;
 
     bool closed() const { return jobOpen == 0; }
+};
+
+// The job table's columns the lists read, found once per walk of it.
+struct JobColumns {
+    explicit JobColumns(const data::Table& t);
+    // A job's own columns, all but its customer and its bar code (a search
+    // may have read that already), from the table's current record.
+    template <class Job> void readInto(const data::Table& t, Job& j) const
+    {
+        j.jobNo = t.field(jobNo).asString();
+        j.desc = t.field(desc).asString();
+        j.startDate = t.field(startDate).asDate();
+        j.endDate = t.field(endDate).asDate();
+        j.jobOpen = int(t.field(jobOpen).asInteger());
+    }
+
+    int clientCoy, jobNo, cliJobNo, desc, startDate, endDate, jobOpen;
 };
 
 // Rows of the job list without copies of them: a vector of rows shared
