@@ -221,11 +221,12 @@ pid_t holdLockFile(const QString& lockFile, bool flockOnly, Signal& ready, Signa
 }
 
 // True once a lane waits its turn for the lock of lockFile (it holds the
-// turn byte of the file beside it).  A lane that never queues fails the
-// test after a few seconds rather than hanging it.
+// turn byte of the file beside it), looked at every millisecond (the
+// looking must not take the cores the lane needs).  A lane that never
+// queues fails the test after a minute rather than hanging it.
 bool laneQueues(const QString& lockFile)
 {
-    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     while (std::chrono::steady_clock::now() < giveUp) {
         const int fd = ::open(QFile::encodeName(lockFile + ".turn").constData(), O_RDONLY);
         struct flock fl;
@@ -239,7 +240,7 @@ bool laneQueues(const QString& lockFile)
             ::close(fd);
         if (queued)
             return true;
-        std::this_thread::yield();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     return false;
 }
