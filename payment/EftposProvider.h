@@ -99,6 +99,7 @@ struct EftposTenderLink {
     QString sEFTPOSId;        // "WS" for the Wolfstrike terminal
     bool bictTerm = false;    // TwoWay terminal of the "TWOWAY1" kind
     QString receiptPrinter;   // RECEIPTPRN: where terminal receipts print
+    QString laneFolder;       // the lane's own program folder (a request held beyond the screen)
 };
 
 // One card transaction handed to the provider's send operation.
@@ -173,6 +174,14 @@ public:
     // The outcome of the transaction cannot be learnt from the terminal:
     // the poll stops and the cashier is told to check the terminal.
     virtual void resultUnknown() {}
+    // Nothing of this tender went to the terminal at "To pinpad" (a request
+    // an earlier tender left with it is waited on instead).
+    virtual void requestNotSent() {}
+    // An earlier tender's request of this docket was approved late: it is
+    // this tender's charge, and its approval is folded as one.
+    virtual void adoptCharge(qint64 cardCents, qint64 cashOutCents) {}
+    // The tender is a refund (bIsRefund).
+    virtual bool refunding() const { return false; }
 
     // What the serial terminals' replies read and set beyond the above.
     // One message line alone (1: edMessage, 2: edMessage2).

@@ -222,6 +222,7 @@ void EftposTender::selectAndConnect()
         return;
     iEFTPOSProvNo = selectProvider(settings.eftProv, settings.ocxLoc, settings.merchId, link);
     link.receiptPrinter = settings.receiptPrn;
+    link.laneFolder = traceFolder_;
     if (iEFTPOSProvNo == kNoProvider)
         return;
     if (iEFTPOSProvNo == kNitro) {
@@ -351,7 +352,9 @@ void EftposTender::BitBtn3Click()
         charged_.reset();
     // SmartConnect answers off the window's thread: its wait runs on the
     // same timer (and give-up) as the others', unless it answered at once.
-    if (bSaveOk && !closed() && (iEFTPOSProvNo != kSmartConnect || provider_.tenderAwaiting())) {
+    // TwoWay may settle an earlier tender's request instead of sending.
+    const bool answersAtOnce = iEFTPOSProvNo == kSmartConnect || iEFTPOSProvNo == kTwoWay;
+    if (bSaveOk && !closed() && (!answersAtOnce || provider_.tenderAwaiting())) {
         amounts.toPinpadEnabled = false;
         i = 0;
         timer_->start();
@@ -952,6 +955,25 @@ void EftposTender::resultUnknown()
     messagesVisible = true;
     failureButtons();
     trace(QStringLiteral("result unknown"));
+}
+
+void EftposTender::requestNotSent()
+{
+    charged_.reset();
+    lockWhileOut();
+}
+
+void EftposTender::adoptCharge(qint64 cardCents, qint64 cashOutCents)
+{
+    Charge charge;
+    charge.card = Money::dollars(cardCents);
+    charge.cashOut = Money::dollars(cashOutCents);
+    charge.other = Tender::hasTwoAmounts(amounts.sPayType) && c(amounts.dAmtPaid) == 0
+                       ? toCents(amount::fieldValue(amounts.Edit1))
+                       : 0;
+    charged_ = charge;
+    lockWhileOut();
+    trace(QStringLiteral("earlier request approved: %1 with cash-out %2").arg(f(charge.card), f(charge.cashOut)));
 }
 
 void EftposTender::Button17Click()

@@ -187,6 +187,9 @@ public:
     void setCancelEnabled(bool enabled) override { cancelEnabled = enabled; }
     void pinpadChoices(const QString& yes, const QString& no, bool manual) override;
     void resultUnknown() override;
+    void requestNotSent() override;
+    void adoptCharge(qint64 cardCents, qint64 cashOutCents) override;
+    bool refunding() const override { return amounts.bIsRefund; }
     void setTerminalLine(int line, const QString& text) override;
     void setStatusLine(const QString& text) override;
     void setAcceptEnabled(bool enabled) override;

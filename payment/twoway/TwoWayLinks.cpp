@@ -2,6 +2,7 @@
 
 #include "platform/Clock.h"
 #include "platform/Dialogs.h"
+#include "platform/Paths.h"
 
 namespace brindle::payment::twoway {
 
@@ -22,6 +23,13 @@ bool TwoWayTender::configure(const EftposTenderLink& link)
 {
     SerialTenderCopy::configure(link);
     variant_ = variantOf(link.bictTerm, link.sEFTPOSId);
+    held_ = HeldRequestFile(link.laneFolder.isEmpty() ? platform::paths().programDir() : link.laneFolder);
+    QString error;
+    earlier_ = held_.read(&error);
+    if (!error.isEmpty())
+        host->trace(QStringLiteral("The held request could not be read: ") + error);
+    if (earlier_)
+        host->trace(QStringLiteral("held from before: ") + earlier_->describe());
     return openPort();
 }
 
@@ -37,14 +45,32 @@ bool TwoWayTender::writeFrame(const QByteArray& bytes)
     return false;
 }
 
-bool TwoWayTender::sendRequest(const QByteArray& body)
+void TwoWayTender::openWindow()
 {
-    settled();
-    host->clearTranComplete();
     windowOpen_ = true;
     windowEnd_ = platform::appClock().now().addMSecs(kTenderParams.windowMs);
+}
+
+bool TwoWayTender::sendRequest(const QByteArray& body, HeldRequest mark)
+{
+    // The mark is down before the request can be read by the terminal: its
+    // result is never taken for another request's, even after a stop.
+    const std::optional<HeldRequest> before = earlier_;
+    mark.sentAt = platform::appClock().now();
+    QString error;
+    if (!held_.write(mark, &error)) {
+        host->trace(QStringLiteral("The request could not be kept: ") + error);
+        return false;
+    }
+    settled();
+    host->clearTranComplete();
+    openWindow();
     if (!writeFrame(frame(body))) {
         windowOpen_ = false;
+        if (before)
+            held_.write(*before);
+        else
+            held_.remove();
         return false;
     }
     awaitResult();
@@ -54,12 +80,13 @@ bool TwoWayTender::sendRequest(const QByteArray& body)
 
 bool TwoWayTender::send(const EftposTenderRequest& r)
 {
+    if (earlier_)
+        return sendWithEarlier(r);
     if (awaiting_) {
         // Its window ran out, or the line was lost: its result still comes
         // (a result names no request), so no second request goes out.
         resumeWaiting();
-        windowOpen_ = true;
-        windowEnd_ = platform::appClock().now().addMSecs(kTenderParams.windowMs);
+        openWindow();
         host->setCancelEnabled(false);
         return true;
     }
@@ -68,16 +95,140 @@ bool TwoWayTender::send(const EftposTenderRequest& r)
     request.cashOutCents = r.cashOutCents;
     request.refund = r.refund;
     const std::optional<QByteArray> body = transactionBody(request);
-    return body && sendRequest(*body);
+    if (!body)
+        return false;
+    HeldRequest mark;
+    mark.kind = r.refund ? HeldRequest::Kind::Refund : HeldRequest::Kind::Purchase;
+    mark.slipNo = r.slipNo;
+    mark.cashOutCents = r.refund ? 0 : r.cashOutCents;
+    mark.cardCents = (r.amountCents < 0 ? -r.amountCents : r.amountCents) - mark.cashOutCents;
+    return sendRequest(*body, mark);
+}
+
+bool TwoWayTender::sendWithEarlier(const EftposTenderRequest& r)
+{
+    const HeldRequest held = *earlier_;
+    if (held.result == HeldRequest::Result::Declined
+        || (held.kind == HeldRequest::Kind::Reversal && held.result == HeldRequest::Result::Approved)) {
+        // Answered while no screen was open, and nothing is left to do with
+        // the card: settled, then this tender's request goes out.
+        settleEarlier(held.result == HeldRequest::Result::Approved);
+        return earlier_ ? false : send(r);
+    }
+    host->requestNotSent();
+    if (held.result == HeldRequest::Result::Approved) {
+        settleEarlier(true);
+        return true;
+    }
+    if (!waitedOnEarlier_) {
+        waitOnEarlier();
+        return true;
+    }
+    // A whole window went by without its result: only the cashier, who can
+    // see the terminal, lets it go.
+    platform::dialogs().beep();
+    if (platform::dialogs().ask(HeldText::releaseQuestion(held), platform::MessageButtons::YesNo)
+        != platform::Answer::Yes) {
+        waitOnEarlier();
+        return true;
+    }
+    host->trace(QStringLiteral("let go by the cashier: ") + held.describe());
+    held_.remove();
+    earlier_.reset();
+    waitedOnEarlier_ = false;
+    settled();
+    return send(r);
+}
+
+void TwoWayTender::waitOnEarlier()
+{
+    host->trace(QStringLiteral("no new request while the terminal may have ") + earlier_->describe());
+    waitedOnEarlier_ = true;
+    awaitResult();
+    openWindow();
+    host->setTerminalMessages(HeldText::waitingOn(*earlier_), QStringLiteral("Please wait....."));
+    host->setCancelEnabled(false);
+    host->startPoll();
+}
+
+void TwoWayTender::settleEarlier(bool approved)
+{
+    const HeldRequest held = *earlier_;
+    host->trace(held.describe() + (approved ? QStringLiteral(": approved") : QStringLiteral(": declined")));
+    if (held.kind == HeldRequest::Kind::Reversal || !approved) {
+        earlier_.reset();
+        settled();
+        held_.remove();
+        if (held.kind == HeldRequest::Kind::Reversal) {
+            host->clearTranComplete();
+            host->setFailed(false);
+            host->stopPoll();
+            platform::dialogs().showMessage(approved ? HeldText::reversed(held) : HeldText::reversalRefused(held));
+            host->setTerminalMessages({}, {});
+            host->setCancelEnabled(true);
+            host->enableToPinpad();
+        }
+        return;
+    }
+    const bool sameDocket = qRound64(held.slipNo) == qRound64(host->docketNo())
+                            && (held.kind == HeldRequest::Kind::Refund) == host->refunding();
+    if (sameDocket) {
+        // This docket's own charge: the tender takes it as its approval.
+        earlier_.reset();
+        awaitResult();
+        host->adoptCharge(held.cardCents, held.cashOutCents);
+        foldApproval();
+        held_.remove();
+        return;
+    }
+    reverseEarlier(held);
+}
+
+void TwoWayTender::reverseEarlier(const HeldRequest& approved)
+{
+    host->clearTranComplete();
+    host->stopPoll();
+    platform::dialogs().showMessage(HeldText::approvedLate(approved));
+    HeldRequest reversal = approved;
+    reversal.kind = HeldRequest::Kind::Reversal;
+    reversal.result = HeldRequest::Result::None;
+    Request request;
+    request.reversal = true;
+    request.paidCents = approved.chargedCents();
+    const std::optional<QByteArray> body = transactionBody(request);
+    if (body && sendRequest(*body, reversal)) {
+        earlier_ = reversal;
+        host->setTerminalMessages(HeldText::waitingOn(reversal), QStringLiteral("Please wait....."));
+        return;
+    }
+    // Kept as approved: the next "To pinpad" asks for the reversal again.
+    HeldRequest kept = approved;
+    kept.result = HeldRequest::Result::Approved;
+    held_.write(kept);
+    earlier_ = kept;
+    settled();
+    platform::dialogs().showMessage(HeldText::cannotReverse(approved));
+    host->setCancelEnabled(true);
+    host->enableToPinpad();
 }
 
 bool TwoWayTender::reverse()
 {
+    if (awaiting_) {
+        // The reversal sent before has no result yet: no second one.
+        resumeWaiting();
+        openWindow();
+        return true;
+    }
     Request request;
     request.reversal = true;
     request.paidCents = host->amountPaidCents();
+    HeldRequest mark;
+    mark.kind = HeldRequest::Kind::Reversal;
+    mark.slipNo = host->docketNo();
+    mark.cardCents = request.paidCents;
     const std::optional<QByteArray> body = transactionBody(request);
-    if (body && sendRequest(*body))
+    if (body && sendRequest(*body, mark))
         return true;
     platform::dialogs().beep();
     platform::dialogs().showMessage(QStringLiteral("Could not reverse the last transaction!"));
@@ -313,6 +464,11 @@ void TwoWayTender::result(const QString& text)
     host->trace((variant_ == Variant::Wolfstrike ? QStringLiteral("Message in ln 7120  ")
                                                  : QStringLiteral("Message in ln 7200  "))
                 + m);
+    // A result is noted before it is answered: should the lane stop before
+    // it is folded, the next screen settles it (the terminal, answered,
+    // does not send it again).
+    if ((awaiting_ || earlier_) && (row.steps & (kComplete | kFail)))
+        held_.noteResult((row.steps & kFail) ? HeldRequest::Result::Declined : HeldRequest::Result::Approved);
     apply(row, m, true);
 }
 
@@ -345,13 +501,27 @@ void TwoWayTender::approve()
 {
     host->stopPoll();
     windowOpen_ = false;
+    if (earlier_) {
+        settleEarlier(true);
+        return;
+    }
+    const bool folded = awaiting_;
     foldApproval();
+    if (folded)
+        held_.remove();
 }
 
 void TwoWayTender::decline()
 {
     windowOpen_ = false;
+    if (earlier_) {
+        settleEarlier(false);
+        return;
+    }
+    const bool folded = awaiting_;
     foldDecline();
+    if (folded)
+        held_.remove();
 }
 
 // ------------------------------------------------------------------ main
@@ -428,6 +598,7 @@ void TwoWayMain::onData()
         } else if (r->kind == Received::Kind::Message && !waiting_) {
             // Nothing asked: answered so the terminal goes on, and the menu
             // is left as it is.
+            noteHeldResult(r->body);
             line_.write(acknowledgement());
         } else if (r->kind == Received::Kind::Message) {
             handle(r->body);
@@ -435,6 +606,21 @@ void TwoWayMain::onData()
         if (!line_.isOpen())
             return;
     }
+}
+
+void TwoWayMain::noteHeldResult(const QByteArray& body)
+{
+    // The result of a request a tender screen left with the terminal: the
+    // menu answers it, so the terminal will not send it again; the mark
+    // keeps it for the next tender screen.
+    const QString text = respace(reduce(body), kTenderParams.table);
+    if (!text.startsWith(QLatin1Char('T')))
+        return;
+    const Row& row = resultRow(resultText(text, variant()), variant());
+    if (row.steps & kFail)
+        HeldRequestFile(platform::paths().programDir()).noteResult(HeldRequest::Result::Declined);
+    else if (row.steps & kComplete)
+        HeldRequestFile(platform::paths().programDir()).noteResult(HeldRequest::Result::Approved);
 }
 
 void TwoWayMain::handle(const QByteArray& body)
@@ -445,6 +631,7 @@ void TwoWayMain::handle(const QByteArray& body)
         return;
     const QString m = text.mid(1, 20);
     const bool report = s.bJournal || s.bCutOver;
+    noteHeldResult(body);
     switch (text[0].toLatin1()) {
     case 'D':
         host_.setStatusText(QStringLiteral("Connecting : ") + m);

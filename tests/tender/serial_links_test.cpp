@@ -744,6 +744,225 @@ TEST(TwoWayTender, WindowRunOutLeavesThePurchaseUnknownAndItsLateApprovalItsOwn)
     }
 }
 
+// A purchase whose result a screen never had, left by that screen: the
+// screen closed unpaid after "Result unknown.", and the terminal answers it
+// afterwards (it sends a result until it is answered).
+struct Unanswered {
+    explicit Unanswered(const Variant& v) : s(v)
+    {
+        s.terminal.respond = [](const QByteArray&) -> Chunks { return {twoWayMessage("DENTER PIN")}; };
+        auto first = s.screen(12.5);
+        s.toPinpad(*first, "12.50");
+        s.silentTicksUntil(*first, [&] { return !first->timerActive(); }, 100);
+        EXPECT_EQ(first->edMessage, EftposText::ResultUnknown1);
+        first->Button13Click();
+        EXPECT_TRUE(first->closed());
+        EXPECT_FALSE(first->amounts.bAccept);
+        heldSlip = s.lane.slipNo;
+        s.terminal.respond = {};
+    }
+    // The docket is finished some other way and the counter goes on to the
+    // next one.
+    void nextDocket()
+    {
+        s.lane.slipNo = s.lane.records.takeDocketNumber();
+        s.lane.records.appendHeader(pos::DocketHeader::opened(1, s.lane.slipNo, "101", s.lane.clock.today()));
+    }
+    int purchases() const
+    {
+        int n = 0;
+        for (const QByteArray& r : s.terminal.requests)
+            n += r.startsWith("TP") ? 1 : 0;
+        return n;
+    }
+    SerialLane s;
+    double heldSlip = 0;
+};
+
+// Regression: after "Result unknown." Cancel closed the screen, and the
+// next tender screen, knowing nothing of the purchase the terminal still
+// had, sent a second one and took the first one's late approval for it:
+// two charges, one sale.  Now the next screen sends nothing while it stands
+// and settles it: its approval pays this docket (what the terminal was
+// asked for, not what is typed now); its decline lets this screen's own
+// request go out at the next press.
+TEST(TwoWayTender, APurchaseLeftUnknownByAClosedScreenIsSettledBeforeAnotherIsSent)
+{
+    for (const Variant& v : {kPlain, kIct, kWolfstrike}) {
+        for (const bool approved : {true, false}) {
+            SCOPED_TRACE(std::string(v.eftProv) + (approved ? " approved" : " declined"));
+            Unanswered u(v);
+            SerialLane& s = u.s;
+            auto second = s.screen(12.5);
+            s.toPinpad(*second, "10.00");
+            EXPECT_EQ(u.purchases(), 1) << "no second purchase while the first may be approved";
+            EXPECT_TRUE(second->timerActive()) << "the screen waits on the first";
+            EXPECT_FALSE(second->amounts.toPinpadEnabled);
+            if (approved) {
+                s.terminal.send(result(v, "APPROVED") + twoWayMessage("DPAYMARK EFTPOS"));
+                ASSERT_TRUE(pumpUntil([&] { return second->closed(); })) << second->edMessage.toStdString();
+                EXPECT_TRUE(second->amounts.bAccept);
+                EXPECT_DOUBLE_EQ(second->amounts.dAmtPaid, 12.5) << "the purchase the terminal approved";
+                const auto header = s.lane.records.header(s.lane.slipNo);
+                ASSERT_TRUE(header.has_value());
+                EXPECT_EQ(header->saleType, Tender::Eftpos);
+            } else {
+                s.terminal.send(result(v, "DECLINED") + twoWayMessage("DPAYMARK EFTPOS"));
+                ASSERT_TRUE(pumpUntil([&] { return second->amounts.toPinpadEnabled; }));
+                EXPECT_FALSE(second->closed());
+                EXPECT_DOUBLE_EQ(second->amounts.dAmtPaid, 0);
+                s.approveNext();
+                s.toPinpad(*second, "12.50");
+                ASSERT_TRUE(pumpUntil([&] { return second->closed(); })) << second->edMessage.toStdString();
+                EXPECT_DOUBLE_EQ(second->amounts.dAmtPaid, 12.5);
+                EXPECT_EQ(u.purchases(), 2) << "this screen's own purchase, once the first was declined";
+            }
+            // Settled: the next tender's purchase goes out at once.
+            second.reset();
+            const int before = u.purchases();
+            u.nextDocket();
+            s.approveNext();
+            auto third = s.screen(4);
+            s.toPinpad(*third, "4.00");
+            ASSERT_TRUE(pumpUntil([&] { return third->closed(); })) << third->edMessage.toStdString();
+            EXPECT_EQ(u.purchases(), before + 1);
+            EXPECT_DOUBLE_EQ(third->amounts.dAmtPaid, 4);
+        }
+    }
+}
+
+// Regression: the late approval of a purchase whose screen had closed was
+// dropped by the next docket's screen (not its request): the card charged,
+// no sale recording it.  Now it is reversed through the terminal and the
+// cashier told whether the reversal was approved; this docket then pays
+// with its own purchase.
+TEST(TwoWayTender, ALateApprovalOfADocketAlreadyClosedIsReversed)
+{
+    for (const Variant& v : {kPlain, kWolfstrike}) {
+        for (const bool reversalApproved : {true, false}) {
+            SCOPED_TRACE(std::string(v.eftProv) + (reversalApproved ? " reversed" : " refused"));
+            Unanswered u(v);
+            SerialLane& s = u.s;
+            u.nextDocket();
+            auto screen = s.screen(8);
+            s.terminal.respond = [&](const QByteArray& r) -> Chunks {
+                if (!r.startsWith("TR"))
+                    return {};
+                return {result(v, reversalApproved ? "APPROVED" : "DECLINED"), twoWayMessage("DPAYMARK EFTPOS")};
+            };
+            // The terminal sends the first docket's result again.
+            s.terminal.send(result(v, "APPROVED") + twoWayMessage("DPAYMARK EFTPOS"));
+            const QString told = reversalApproved
+                                     ? "Docket %1's card payment of $12.50 was reversed."
+                                     : "The reversal was not approved: docket %1's card payment of $12.50 stays "
+                                       "charged. Refund it to the customer.";
+            ASSERT_TRUE(pumpUntil([&] {
+                return s.lane.dialogs.texts().contains(told.arg(QString::number(u.heldSlip, 'f', 0)));
+            })) << s.lane.dialogs.texts().join('|').toStdString();
+            ASSERT_GE(s.terminal.requests.size(), 2);
+            EXPECT_EQ(s.terminal.requests[1], "TR001000000001250000000000000000000000000");
+            EXPECT_FALSE(screen->closed());
+            EXPECT_DOUBLE_EQ(screen->amounts.dAmtPaid, 0) << "not this docket's payment";
+            EXPECT_TRUE(screen->amounts.toPinpadEnabled);
+            const auto held = s.lane.records.header(u.heldSlip);
+            ASSERT_TRUE(held.has_value());
+            EXPECT_NE(held->saleType, Tender::Eftpos) << "the docket closed unpaid stays so";
+            // This docket's own purchase now goes out.
+            s.approveNext();
+            s.toPinpad(*screen, "8.00");
+            ASSERT_TRUE(pumpUntil([&] { return screen->closed(); })) << screen->edMessage.toStdString();
+            EXPECT_DOUBLE_EQ(screen->amounts.dAmtPaid, 8);
+            EXPECT_EQ(u.purchases(), 2);
+            EXPECT_TRUE(s.terminal.requests.last().startsWith("TP00100000000080"));
+        }
+    }
+}
+
+// A purchase that gets no result at all (the terminal was reset) holds up
+// the lane's card payments until the cashier, who can see the terminal,
+// says it was not approved: "No" waits on it again, "Yes" lets this
+// tender's purchase go out.
+TEST(TwoWayTender, APurchaseWithoutAResultIsLetGoOnlyByTheCashier)
+{
+    Unanswered u(kIct);
+    SerialLane& s = u.s;
+    auto screen = s.screen(12.5);
+    s.toPinpad(*screen, "12.50");
+    s.silentTicksUntil(*screen, [&] { return !screen->timerActive(); }, 100);
+    EXPECT_EQ(screen->edMessage, EftposText::ResultUnknown1);
+    ASSERT_TRUE(screen->amounts.toPinpadEnabled);
+    const QString question =
+        QStringLiteral("The terminal has given no result for the purchase of $12.50 for docket %1.\n"
+                       "Check the terminal: send this payment only if it shows that request was not approved.\n"
+                       "Send this payment?")
+            .arg(QString::number(u.heldSlip, 'f', 0));
+    s.lane.dialogs.answer(platform::Answer::No, question);
+    s.toPinpad(*screen, "12.50");
+    EXPECT_EQ(u.purchases(), 1);
+    EXPECT_TRUE(screen->timerActive()) << "waits on it again";
+    s.silentTicksUntil(*screen, [&] { return !screen->timerActive(); }, 100);
+    s.lane.dialogs.answer(platform::Answer::Yes, question);
+    s.approveNext();
+    s.toPinpad(*screen, "12.50");
+    ASSERT_TRUE(pumpUntil([&] { return screen->closed(); })) << screen->edMessage.toStdString();
+    EXPECT_EQ(u.purchases(), 2);
+    EXPECT_DOUBLE_EQ(screen->amounts.dAmtPaid, 12.5);
+}
+
+namespace {
+// The main menu as the serial copies see it.
+struct MenuHost : EftposHost {
+    EftposState state;
+    bool cashRegister = false;
+    EftposState& eftposState() override { return state; }
+    void setStatusText(const QString&) override {}
+    void enableCashRegister() override { cashRegister = true; }
+    QString businessName() override { return QStringLiteral("Fish & Chips"); }
+};
+} // namespace
+
+// Regression: the lane stopped with a purchase out, and at the next start
+// the main menu's logon answered the terminal's result for it as it
+// answers anything at rest: the approval was gone, and the next tender
+// screen sent a second purchase.  Now the menu notes the result in the
+// lane's held request, and the next screen of the docket takes it.
+TEST(TwoWayTender, AnApprovalTheMainMenuAnsweredAfterARestartPaysTheNextScreenOfItsDocket)
+{
+    Unanswered u(kPlain);
+    SerialLane& s = u.s;
+    // The lane starts again: a provider of its own, the menu's logon first.
+    LaneEftposProvider restarted;
+    MenuHost menu;
+    restarted.attach(menu);
+    menu.state.iEFTPOSProvNo = kTwoWay;
+    menu.state.sLocStr = s.terminal.devicePath();
+    s.terminal.respond = [&](const QByteArray& r) -> Chunks {
+        if (r != "I")
+            return {};
+        return {result(kPlain, "APPROVED"), twoWayMessage("DPROCESSING NOW"), twoWayMessage("I00APPROVED"),
+                twoWayMessage("DPAYMARK EFTPOS")};
+    };
+    ASSERT_TRUE(restarted.SetTwoWayConfig());
+    ASSERT_TRUE(restarted.CreateTwoWayInit());
+    ASSERT_TRUE(pumpUntil([&] { return menu.cashRegister && s.terminal.acknowledgements >= 4; }));
+    restarted.stopPoll();
+    restarted.DisconnectFromTwoWay();
+    s.terminal.respond = {};
+
+    auto screen = std::make_unique<EftposTender>(restarted, s.lane.records, s.lane.programDir);
+    screen->amounts.sPayType = Tender::Eftpos;
+    screen->amounts.dTotal = 12.5;
+    screen->dCurrSlipNo = s.lane.slipNo;
+    screen->settings = {1, kPlain.eftProv, s.terminal.devicePath(), {}, false, "Receipt"};
+    screen->FormActivate();
+    pumpEvents(20);
+    s.toPinpad(*screen, "12.50");
+    ASSERT_TRUE(pumpUntil([&] { return screen->closed(); })) << screen->edMessage.toStdString();
+    EXPECT_TRUE(screen->amounts.bAccept);
+    EXPECT_DOUBLE_EQ(screen->amounts.dAmtPaid, 12.5);
+    EXPECT_EQ(u.purchases(), 1) << "no second purchase";
+}
+
 TEST(TwoWayTender, PortThatWillNotOpenHidesToPinpad)
 {
     brindle::testing::EftposLane lane;

@@ -1,0 +1,176 @@
+#include "payment/twoway/HeldRequest.h"
+
+#include "data/DataError.h"
+#include "data/PlanJournal.h"
+
+#include <QDir>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+namespace brindle::payment::twoway {
+
+namespace {
+
+const QByteArray kHeldMark = QByteArrayLiteral("BRTWREQ1");
+
+QString dollars(qint64 cents)
+{
+    return QString::number(double(cents) / 100.0, 'f', 2);
+}
+
+QString docketText(double slipNo)
+{
+    return QString::number(slipNo, 'f', 0);
+}
+
+const char* kindName(HeldRequest::Kind k)
+{
+    switch (k) {
+    case HeldRequest::Kind::Refund: return "refund";
+    case HeldRequest::Kind::Reversal: return "reversal";
+    case HeldRequest::Kind::Purchase: break;
+    }
+    return "purchase";
+}
+
+const char* resultName(HeldRequest::Result r)
+{
+    switch (r) {
+    case HeldRequest::Result::Approved: return "approved";
+    case HeldRequest::Result::Declined: return "declined";
+    case HeldRequest::Result::None: break;
+    }
+    return "";
+}
+
+} // namespace
+
+QString HeldRequest::describe() const
+{
+    const QString what = kind == Kind::Reversal ? QStringLiteral("the reversal of $%1 for docket %2")
+                         : kind == Kind::Refund ? QStringLiteral("the refund of $%1 for docket %2")
+                                                : QStringLiteral("the purchase of $%1 for docket %2");
+    return what.arg(dollars(chargedCents()), docketText(slipNo));
+}
+
+HeldRequestFile::HeldRequestFile(const QString& folder)
+    : path_(folder.isEmpty() ? QString() : QDir(folder).filePath(fileName()))
+{
+}
+
+std::optional<HeldRequest> HeldRequestFile::read(QString* error) const
+{
+    if (path_.isEmpty())
+        return std::nullopt;
+    std::optional<QByteArray> bytes;
+    try {
+        bytes = data::readJournalFile(path_, {kHeldMark});
+    } catch (const std::exception& e) {
+        if (error)
+            *error = QString::fromStdString(e.what());
+        return std::nullopt;
+    }
+    if (!bytes)
+        return std::nullopt;
+    const QJsonObject o = QJsonDocument::fromJson(*bytes).object();
+    HeldRequest r;
+    const QString kind = o.value("kind").toString();
+    r.kind = kind == QLatin1String("refund")     ? HeldRequest::Kind::Refund
+             : kind == QLatin1String("reversal") ? HeldRequest::Kind::Reversal
+                                                 : HeldRequest::Kind::Purchase;
+    r.slipNo = o.value("slipNo").toDouble();
+    r.cardCents = o.value("cardCents").toInteger();
+    r.cashOutCents = o.value("cashOutCents").toInteger();
+    const QString result = o.value("result").toString();
+    r.result = result == QLatin1String("approved")   ? HeldRequest::Result::Approved
+               : result == QLatin1String("declined") ? HeldRequest::Result::Declined
+                                                     : HeldRequest::Result::None;
+    r.sentAt = QDateTime::fromString(o.value("sentAt").toString(), Qt::ISODateWithMs);
+    return r;
+}
+
+bool HeldRequestFile::write(const HeldRequest& r, QString* error) const
+{
+    if (path_.isEmpty()) {
+        if (error)
+            *error = QStringLiteral("no program folder");
+        return false;
+    }
+    QJsonObject o;
+    o.insert("kind", QString::fromLatin1(kindName(r.kind)));
+    o.insert("slipNo", r.slipNo);
+    o.insert("cardCents", r.cardCents);
+    o.insert("cashOutCents", r.cashOutCents);
+    o.insert("result", QString::fromLatin1(resultName(r.result)));
+    o.insert("sentAt", r.sentAt.toString(Qt::ISODateWithMs));
+    try {
+        data::writeJournalFile(path_, kHeldMark, QJsonDocument(o).toJson(QJsonDocument::Compact));
+    } catch (const std::exception& e) {
+        if (error)
+            *error = QString::fromStdString(e.what());
+        return false;
+    }
+    return true;
+}
+
+void HeldRequestFile::noteResult(HeldRequest::Result result) const
+{
+    std::optional<HeldRequest> r = read();
+    if (!r || r->result == result)
+        return;
+    r->result = result;
+    write(*r);
+}
+
+void HeldRequestFile::remove() const
+{
+    if (path_.isEmpty())
+        return;
+    data::removeJournalFile(path_, true);
+}
+
+namespace HeldText {
+
+QString waitingOn(const HeldRequest& r)
+{
+    return QStringLiteral("Waiting on docket %1's request.").arg(docketText(r.slipNo));
+}
+
+QString releaseQuestion(const HeldRequest& r)
+{
+    return QStringLiteral("The terminal has given no result for %1.\n"
+                          "Check the terminal: send this payment only if it shows that request was not approved.\n"
+                          "Send this payment?")
+        .arg(r.describe());
+}
+
+QString approvedLate(const HeldRequest& r)
+{
+    return QStringLiteral("Docket %1's card payment of $%2 was approved after its tender closed: "
+                          "it is reversed.")
+        .arg(docketText(r.slipNo), dollars(r.chargedCents()));
+}
+
+QString reversed(const HeldRequest& r)
+{
+    return QStringLiteral("Docket %1's card payment of $%2 was reversed.")
+        .arg(docketText(r.slipNo), dollars(r.chargedCents()));
+}
+
+QString reversalRefused(const HeldRequest& r)
+{
+    return QStringLiteral("The reversal was not approved: docket %1's card payment of $%2 stays charged. "
+                          "Refund it to the customer.")
+        .arg(docketText(r.slipNo), dollars(r.chargedCents()));
+}
+
+QString cannotReverse(const HeldRequest& r)
+{
+    return QStringLiteral("Docket %1's card payment of $%2 could not be reversed: it stays charged. "
+                          "Refund it to the customer.")
+        .arg(docketText(r.slipNo), dollars(r.chargedCents()));
+}
+
+} // namespace HeldText
+
+} // namespace brindle::payment::twoway
