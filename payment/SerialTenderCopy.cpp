@@ -1,5 +1,8 @@
 #include "payment/SerialTenderCopy.h"
 
+#include "platform/Clock.h"
+#include "platform/Dialogs.h"
+#include "platform/Paths.h"
 #include "platform/SerialPorts.h"
 
 namespace brindle::payment {
@@ -90,6 +93,168 @@ void SerialTenderCopy::foldDecline()
         host->reversalResult(false);
     else
         host->ResetAmounts(host->cardAmount(), false);
+}
+
+void SerialTenderCopy::readHeld(const char* fileName)
+{
+    held_ = HeldRequestFile(settings_.laneFolder.isEmpty() ? platform::paths().programDir() : settings_.laneFolder,
+                            fileName);
+    QString error;
+    earlier_ = held_.read(&error);
+    if (!error.isEmpty())
+        host->trace(QStringLiteral("The held request could not be read: ") + error);
+    if (earlier_)
+        host->trace(QStringLiteral("held from before: ") + earlier_->describe());
+}
+
+bool SerialTenderCopy::keepRequest(HeldRequest mark)
+{
+    // The mark is down before the terminal can read the request: its result
+    // is never taken for another request's, even after a stop.
+    mark.sentAt = platform::appClock().now();
+    QString error;
+    if (held_.write(mark, &error))
+        return true;
+    host->trace(QStringLiteral("The request could not be kept: ") + error);
+    return false;
+}
+
+bool SerialTenderCopy::earlierFirst(const EftposTenderRequest& r, bool& sent)
+{
+    if (!earlier_)
+        return false;
+    const HeldRequest held = *earlier_;
+    if (held.result == HeldRequest::Result::Declined
+        || (held.kind == HeldRequest::Kind::Reversal && held.result == HeldRequest::Result::Approved)) {
+        // Answered while no screen was open, and nothing is left to do with
+        // the card: settled, then this tender's request goes out.
+        settleEarlier(held.result == HeldRequest::Result::Approved);
+        sent = !earlier_ && send(r);
+        return true;
+    }
+    sent = true;
+    host->requestNotSent();
+    if (held.result == HeldRequest::Result::Approved) {
+        settleEarlier(true);
+        return true;
+    }
+    if (!waitedOnEarlier_) {
+        waitedOnEarlier_ = true;
+        host->trace(QStringLiteral("no new request while the terminal may have ") + held.describe());
+        awaitResult();
+        host->setTerminalMessages(HeldText::waitingOn(held), QStringLiteral("Please wait....."));
+        waitOnEarlier();
+        return true;
+    }
+    // A whole wait went by without its result: only the cashier, who can
+    // see the terminal, lets it go.
+    platform::dialogs().beep();
+    if (platform::dialogs().ask(HeldText::releaseQuestion(held), platform::MessageButtons::YesNo)
+        != platform::Answer::Yes) {
+        awaitResult();
+        host->setTerminalMessages(HeldText::waitingOn(held), QStringLiteral("Please wait....."));
+        waitOnEarlier();
+        return true;
+    }
+    host->trace(QStringLiteral("let go by the cashier: ") + held.describe());
+    held_.remove();
+    earlier_.reset();
+    waitedOnEarlier_ = false;
+    settled();
+    sent = send(r);
+    return true;
+}
+
+void SerialTenderCopy::resultApproved()
+{
+    if (earlier_) {
+        settleEarlier(true);
+        return;
+    }
+    const bool folded = awaiting_;
+    foldApproval();
+    if (folded)
+        held_.remove();
+}
+
+void SerialTenderCopy::resultDeclined()
+{
+    if (earlier_) {
+        settleEarlier(false);
+        return;
+    }
+    const bool folded = awaiting_;
+    foldDecline();
+    if (folded)
+        held_.remove();
+}
+
+void SerialTenderCopy::settleEarlier(bool approved)
+{
+    const HeldRequest held = *earlier_;
+    host->trace(held.describe() + (approved ? QStringLiteral(": approved") : QStringLiteral(": declined")));
+    if (held.kind == HeldRequest::Kind::Reversal || !approved) {
+        earlier_.reset();
+        settled();
+        held_.remove();
+        if (held.kind == HeldRequest::Kind::Reversal) {
+            host->clearTranComplete();
+            host->setFailed(false);
+            host->stopPoll();
+            platform::dialogs().showMessage(approved ? HeldText::reversed(held) : HeldText::reversalRefused(held));
+            host->setTerminalMessages({}, {});
+            host->setCancelEnabled(true);
+            host->enableToPinpad();
+        }
+        return;
+    }
+    const bool thisDocket = qRound64(held.slipNo) == qRound64(host->docketNo())
+                            && (held.kind == HeldRequest::Kind::Refund) == host->refunding();
+    if (!thisDocket) {
+        otherDocketApproved(held);
+        return;
+    }
+    // This docket's own charge: the tender takes it as its approval.
+    earlier_.reset();
+    awaitResult();
+    host->adoptCharge(held.cardCents, held.cashOutCents);
+    foldApproval();
+    held_.remove();
+}
+
+void SerialTenderCopy::otherDocketApproved(const HeldRequest& approved)
+{
+    host->clearTranComplete();
+    host->stopPoll();
+    const auto ready = [this] {
+        host->setCancelEnabled(true);
+        host->enableToPinpad();
+    };
+    if (!hasReversal()) {
+        earlier_.reset();
+        settled();
+        held_.remove();
+        platform::dialogs().showMessage(HeldText::keptCharged(approved));
+        ready();
+        return;
+    }
+    platform::dialogs().showMessage(HeldText::approvedLate(approved));
+    HeldRequest reversal = approved;
+    reversal.kind = HeldRequest::Kind::Reversal;
+    reversal.result = HeldRequest::Result::None;
+    if (sendHeldReversal(reversal)) {
+        earlier_ = reversal;
+        host->setTerminalMessages(HeldText::waitingOn(reversal), QStringLiteral("Please wait....."));
+        return;
+    }
+    // Kept as approved: the next "To pinpad" asks for the reversal again.
+    HeldRequest kept = approved;
+    kept.result = HeldRequest::Result::Approved;
+    held_.write(kept);
+    earlier_ = kept;
+    settled();
+    platform::dialogs().showMessage(HeldText::cannotReverse(approved));
+    ready();
 }
 
 bool SerialTenderCopy::recoveryTick()

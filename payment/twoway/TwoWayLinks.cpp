@@ -23,13 +23,7 @@ bool TwoWayTender::configure(const EftposTenderLink& link)
 {
     SerialTenderCopy::configure(link);
     variant_ = variantOf(link.bictTerm, link.sEFTPOSId);
-    held_ = HeldRequestFile(link.laneFolder.isEmpty() ? platform::paths().programDir() : link.laneFolder);
-    QString error;
-    earlier_ = held_.read(&error);
-    if (!error.isEmpty())
-        host->trace(QStringLiteral("The held request could not be read: ") + error);
-    if (earlier_)
-        host->trace(QStringLiteral("held from before: ") + earlier_->describe());
+    readHeld(HeldRequestFile::kTwoWay);
     return openPort();
 }
 
@@ -53,15 +47,9 @@ void TwoWayTender::openWindow()
 
 bool TwoWayTender::sendRequest(const QByteArray& body, HeldRequest mark)
 {
-    // The mark is down before the request can be read by the terminal: its
-    // result is never taken for another request's, even after a stop.
     const std::optional<HeldRequest> before = earlier_;
-    mark.sentAt = platform::appClock().now();
-    QString error;
-    if (!held_.write(mark, &error)) {
-        host->trace(QStringLiteral("The request could not be kept: ") + error);
+    if (!keepRequest(mark))
         return false;
-    }
     settled();
     host->clearTranComplete();
     openWindow();
@@ -80,8 +68,9 @@ bool TwoWayTender::sendRequest(const QByteArray& body, HeldRequest mark)
 
 bool TwoWayTender::send(const EftposTenderRequest& r)
 {
-    if (earlier_)
-        return sendWithEarlier(r);
+    bool sent = false;
+    if (earlierFirst(r, sent))
+        return sent;
     if (awaiting_) {
         // Its window ran out, or the line was lost: its result still comes
         // (a result names no request), so no second request goes out.
@@ -105,111 +94,20 @@ bool TwoWayTender::send(const EftposTenderRequest& r)
     return sendRequest(*body, mark);
 }
 
-bool TwoWayTender::sendWithEarlier(const EftposTenderRequest& r)
-{
-    const HeldRequest held = *earlier_;
-    if (held.result == HeldRequest::Result::Declined
-        || (held.kind == HeldRequest::Kind::Reversal && held.result == HeldRequest::Result::Approved)) {
-        // Answered while no screen was open, and nothing is left to do with
-        // the card: settled, then this tender's request goes out.
-        settleEarlier(held.result == HeldRequest::Result::Approved);
-        return earlier_ ? false : send(r);
-    }
-    host->requestNotSent();
-    if (held.result == HeldRequest::Result::Approved) {
-        settleEarlier(true);
-        return true;
-    }
-    if (!waitedOnEarlier_) {
-        waitOnEarlier();
-        return true;
-    }
-    // A whole window went by without its result: only the cashier, who can
-    // see the terminal, lets it go.
-    platform::dialogs().beep();
-    if (platform::dialogs().ask(HeldText::releaseQuestion(held), platform::MessageButtons::YesNo)
-        != platform::Answer::Yes) {
-        waitOnEarlier();
-        return true;
-    }
-    host->trace(QStringLiteral("let go by the cashier: ") + held.describe());
-    held_.remove();
-    earlier_.reset();
-    waitedOnEarlier_ = false;
-    settled();
-    return send(r);
-}
-
 void TwoWayTender::waitOnEarlier()
 {
-    host->trace(QStringLiteral("no new request while the terminal may have ") + earlier_->describe());
-    waitedOnEarlier_ = true;
-    awaitResult();
     openWindow();
-    host->setTerminalMessages(HeldText::waitingOn(*earlier_), QStringLiteral("Please wait....."));
     host->setCancelEnabled(false);
     host->startPoll();
 }
 
-void TwoWayTender::settleEarlier(bool approved)
+bool TwoWayTender::sendHeldReversal(const HeldRequest& reversal)
 {
-    const HeldRequest held = *earlier_;
-    host->trace(held.describe() + (approved ? QStringLiteral(": approved") : QStringLiteral(": declined")));
-    if (held.kind == HeldRequest::Kind::Reversal || !approved) {
-        earlier_.reset();
-        settled();
-        held_.remove();
-        if (held.kind == HeldRequest::Kind::Reversal) {
-            host->clearTranComplete();
-            host->setFailed(false);
-            host->stopPoll();
-            platform::dialogs().showMessage(approved ? HeldText::reversed(held) : HeldText::reversalRefused(held));
-            host->setTerminalMessages({}, {});
-            host->setCancelEnabled(true);
-            host->enableToPinpad();
-        }
-        return;
-    }
-    const bool sameDocket = qRound64(held.slipNo) == qRound64(host->docketNo())
-                            && (held.kind == HeldRequest::Kind::Refund) == host->refunding();
-    if (sameDocket) {
-        // This docket's own charge: the tender takes it as its approval.
-        earlier_.reset();
-        awaitResult();
-        host->adoptCharge(held.cardCents, held.cashOutCents);
-        foldApproval();
-        held_.remove();
-        return;
-    }
-    reverseEarlier(held);
-}
-
-void TwoWayTender::reverseEarlier(const HeldRequest& approved)
-{
-    host->clearTranComplete();
-    host->stopPoll();
-    platform::dialogs().showMessage(HeldText::approvedLate(approved));
-    HeldRequest reversal = approved;
-    reversal.kind = HeldRequest::Kind::Reversal;
-    reversal.result = HeldRequest::Result::None;
     Request request;
     request.reversal = true;
-    request.paidCents = approved.chargedCents();
+    request.paidCents = reversal.chargedCents();
     const std::optional<QByteArray> body = transactionBody(request);
-    if (body && sendRequest(*body, reversal)) {
-        earlier_ = reversal;
-        host->setTerminalMessages(HeldText::waitingOn(reversal), QStringLiteral("Please wait....."));
-        return;
-    }
-    // Kept as approved: the next "To pinpad" asks for the reversal again.
-    HeldRequest kept = approved;
-    kept.result = HeldRequest::Result::Approved;
-    held_.write(kept);
-    earlier_ = kept;
-    settled();
-    platform::dialogs().showMessage(HeldText::cannotReverse(approved));
-    host->setCancelEnabled(true);
-    host->enableToPinpad();
+    return body && sendRequest(*body, reversal);
 }
 
 bool TwoWayTender::reverse()
@@ -501,27 +399,13 @@ void TwoWayTender::approve()
 {
     host->stopPoll();
     windowOpen_ = false;
-    if (earlier_) {
-        settleEarlier(true);
-        return;
-    }
-    const bool folded = awaiting_;
-    foldApproval();
-    if (folded)
-        held_.remove();
+    resultApproved();
 }
 
 void TwoWayTender::decline()
 {
     windowOpen_ = false;
-    if (earlier_) {
-        settleEarlier(false);
-        return;
-    }
-    const bool folded = awaiting_;
-    foldDecline();
-    if (folded)
-        held_.remove();
+    resultDeclined();
 }
 
 // ------------------------------------------------------------------ main
@@ -618,9 +502,9 @@ void TwoWayMain::noteHeldResult(const QByteArray& body)
         return;
     const Row& row = resultRow(resultText(text, variant()), variant());
     if (row.steps & kFail)
-        HeldRequestFile(platform::paths().programDir()).noteResult(HeldRequest::Result::Declined);
+        HeldRequestFile(platform::paths().programDir(), HeldRequestFile::kTwoWay).noteResult(HeldRequest::Result::Declined);
     else if (row.steps & kComplete)
-        HeldRequestFile(platform::paths().programDir()).noteResult(HeldRequest::Result::Approved);
+        HeldRequestFile(platform::paths().programDir(), HeldRequestFile::kTwoWay).noteResult(HeldRequest::Result::Approved);
 }
 
 void TwoWayMain::handle(const QByteArray& body)

@@ -15,23 +15,13 @@
 // approve it yet, so "To pinpad" waits on it again and its late result is
 // folded into this purchase, never a second one's.
 //
-// Every request is kept in the lane's mark (HeldRequest.h) from before it
-// is sent until its result is folded, so one a screen left without a result
-// outlives the screen and the lane.  A tender screen that finds one sends
-// nothing new while it stands: "To pinpad" waits a window on it (a second
-// press after a whole window asks the cashier whether the terminal shows it
-// not approved before anything is sent), and its result, when it comes:
-// - declined: the request is gone and this tender goes on as before;
-// - approved, of this docket, a purchase on a purchase or a refund on a
-//   refund: it is this tender's charge, folded as its own approval;
-// - approved, of another docket (closed meanwhile): reversed through the
-//   terminal, and the cashier told whether the reversal was approved;
-// - a reversal's: the cashier is told it was, or was not, approved.
-// A result the main menu answered while no screen was open is noted in the
-// mark and settled the same way at the next "To pinpad".
+// Every request is kept in the lane's mark from before it is sent until its
+// result is folded, and one an earlier screen left is settled first
+// (SerialTenderCopy.h); the wait on it is a window as a purchase's is.  A
+// result is noted in the mark before it is answered.  The main menu notes
+// a result it answers while no screen is open.
 #include "payment/SerialMainCopy.h"
 #include "payment/SerialTenderCopy.h"
-#include "payment/twoway/HeldRequest.h"
 #include "payment/twoway/TwoWayProtocol.h"
 
 #include <QDateTime>
@@ -78,21 +68,14 @@ private:
     // The request goes out with its mark kept; false (nothing sent, the
     // mark as it was) when either cannot be written.
     bool sendRequest(const QByteArray& body, HeldRequest mark);
-    bool sendWithEarlier(const EftposTenderRequest& request);
-    void waitOnEarlier();
-    // The earlier request's result came: settled by the rules above.
-    void settleEarlier(bool approved);
-    void reverseEarlier(const HeldRequest& approved);
     void openWindow();
+    void waitOnEarlier() override;
+    bool sendHeldReversal(const HeldRequest& reversal) override;
+    bool hasReversal() const override { return true; }
 
     Variant variant_ = Variant::Plain;
     bool windowOpen_ = false;
     QDateTime windowEnd_;
-    HeldRequestFile held_{QString()};
-    // A request an earlier screen (or a lane before) left with the terminal,
-    // or this screen's reversal of one approved late.
-    std::optional<HeldRequest> earlier_;
-    bool waitedOnEarlier_ = false;
 };
 
 class TwoWayMain : SerialMainCopy {

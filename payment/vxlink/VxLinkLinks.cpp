@@ -52,8 +52,28 @@ void VxLinkTender::sendStatus(int id)
     sendPayload(statusPayload(id));
 }
 
+bool VxLinkTender::configure(const EftposTenderLink& link)
+{
+    const bool ok = SerialTenderCopy::configure(link);
+    readHeld(HeldRequestFile::kVxLink);
+    return ok;
+}
+
+void VxLinkTender::waitOnEarlier()
+{
+    // Its answer names its id: the status of that id is asked.
+    if (!line_.isOpen())
+        openPort();
+    requestId_ = id_ = earlier_->requestId;
+    host->startPoll();
+    sendStatus(requestId_);
+}
+
 bool VxLinkTender::send(const EftposTenderRequest& r)
 {
+    bool sent = false;
+    if (earlierFirst(r, sent))
+        return sent;
     if (awaiting_ && requestId_ != 0) {
         // The request before has no answer yet: its answer (naming its
         // id) is this purchase's, and no second one is sent.
@@ -66,7 +86,16 @@ bool VxLinkTender::send(const EftposTenderRequest& r)
     id_ = 2 * int(QRandomGenerator::global()->bounded(10000));
     host->setTerminalMessages({}, {});
     settled();
+    HeldRequest mark;
+    mark.kind = r.refund ? HeldRequest::Kind::Refund : HeldRequest::Kind::Purchase;
+    mark.slipNo = r.slipNo;
+    mark.cashOutCents = r.refund ? 0 : r.cashOutCents;
+    mark.cardCents = (r.amountCents < 0 ? -r.amountCents : r.amountCents) - mark.cashOutCents;
+    mark.requestId = id_;
+    if (!keepRequest(mark))
+        return false;
     if (!sendPayload(cardPayload(id_, r.amountCents, r.cashOutCents, r.refund))) {
+        held_.remove();
         platform::dialogs().beep();
         platform::dialogs().beep();
         platform::dialogs().showMessage(QStringLiteral("Communication problem. Check cables!"));
@@ -204,14 +233,14 @@ bool VxLinkTender::display(const Reply& r)
     if (row->steps & kStopPoll)
         host->stopPoll();
     if (row->steps & kDeclined)
-        foldDecline();
+        resultDeclined();
     return true;
 }
 
 void VxLinkTender::approve()
 {
     host->stopPoll();
-    foldApproval();
+    resultApproved();
 }
 
 // ------------------------------------------------------------------ main

@@ -14,7 +14,9 @@
 // again, the last receipt asked for ("RR") and the request's status asked
 // again under its own id (SerialTenderCopy.h): only an answer naming that
 // id settles it, any other leaves the result unknown.  VXLink has no
-// reversal.
+// reversal.  Each request is kept in the lane's mark with its id, and one
+// an earlier screen left is settled first (SerialTenderCopy.h): the wait on
+// it asks its id's status.
 #include "payment/SerialMainCopy.h"
 #include "payment/SerialTenderCopy.h"
 #include "payment/TraceLog.h"
@@ -33,6 +35,7 @@ inline constexpr Params kMainParams{1500, false, 0, 50};
 
 class VxLinkTender : public SerialTenderCopy {
 public:
+    bool configure(const EftposTenderLink& link) override;
     bool send(const EftposTenderRequest& request) override;
     bool poll(bool reprinting) override;
     void lastReceipt() override;
@@ -41,6 +44,7 @@ private:
     void onData() override {}   // read on the poll tick
     void askLastReceipt() override;
     bool openPort() override;
+    void waitOnEarlier() override;
     bool sendPayload(const QByteArray& payload);
     void sendStatus(int id);
     // Handles the frames that arrived; true when a reply was final.

@@ -1046,4 +1046,73 @@ TEST(VxLinkTender, AnAnswerSettlesOnlyTheRequestItNames)
     EXPECT_EQ(s.cardRequests(), 1);
 }
 
+// Regression: after "CONNECTION FAILED." Cancel closed the screen, and the
+// next screen sent a purchase of its own: the first one's approval, never
+// asked for again, was dropped (the card charged, no sale recording it).
+// Now the next screen asks the first one's status before anything else:
+// its approval pays the docket it was for when that is this screen's;
+// a docket closed meanwhile cannot have it reversed (VXLink has no
+// reversal), so the cashier is told it stays charged, and this screen's
+// own purchase goes out after.
+TEST(VxLinkTender, ARequestLeftUnansweredByAClosedScreenIsAskedForFirst)
+{
+    for (const bool sameDocket : {true, false}) {
+        SCOPED_TRACE(sameDocket ? "this docket" : "a docket closed meanwhile");
+        SerialLane s(kVxLink);
+        QByteArray first;
+        QList<QByteArray> asked;   // the ids whose status was asked
+        bool answering = false;
+        s.terminal.respond = [&](const QByteArray& p) -> Chunks {
+            const QByteArray id = p.split(',').value(1);
+            if (!p.startsWith("RS")) {
+                if (first.isEmpty())
+                    first = id;
+                return {};
+            }
+            asked << id;
+            return answering ? Chunks{vxReply("RS", id, "00", "APPROVED")} : Chunks{};
+        };
+        const double heldSlip = s.lane.slipNo;
+        {
+            auto screen = s.screen(12.5);
+            s.toPinpad(*screen, "12.50");
+            s.ticksUntil(*screen, [&] { return !screen->timerActive(); }, 10);
+            ASSERT_EQ(screen->edMessage, "CONNECTION FAILED.");
+            screen->Button13Click();
+            ASSERT_TRUE(screen->closed());
+            EXPECT_FALSE(screen->amounts.bAccept);
+        }
+        if (!sameDocket) {
+            s.lane.slipNo = s.lane.records.takeDocketNumber();
+            s.lane.records.appendHeader(pos::DocketHeader::opened(1, s.lane.slipNo, "101", s.lane.clock.today()));
+        }
+        auto second = s.screen(sameDocket ? 12.5 : 8);
+        answering = true;   // the terminal has the first one's result now
+        asked.clear();
+        s.toPinpad(*second, sameDocket ? "10.00" : "8.00");
+        s.ticksUntil(*second, [&] { return second->closed() || second->amounts.toPinpadEnabled; }, 5);
+        EXPECT_EQ(s.cardRequests(), 1) << "nothing new before the first is settled";
+        ASSERT_FALSE(asked.isEmpty());
+        EXPECT_EQ(asked.first(), first);
+        if (sameDocket) {
+            ASSERT_TRUE(second->closed()) << second->edMessage.toStdString();
+            EXPECT_TRUE(second->amounts.bAccept);
+            EXPECT_DOUBLE_EQ(second->amounts.dAmtPaid, 12.5);
+            continue;
+        }
+        EXPECT_FALSE(second->closed());
+        EXPECT_DOUBLE_EQ(second->amounts.dAmtPaid, 0);
+        EXPECT_TRUE(s.lane.dialogs.texts().contains(
+            QStringLiteral("Docket %1's card payment of $12.50 was approved after its tender closed. The terminal has "
+                           "no reversal: it stays charged. Refund it to the customer.")
+                .arg(QString::number(heldSlip, 'f', 0))))
+            << s.lane.dialogs.texts().join('|').toStdString();
+        s.toPinpad(*second, "8.00");
+        s.ticksUntil(*second, [&] { return second->closed(); }, 5);
+        ASSERT_TRUE(second->closed()) << second->edMessage.toStdString();
+        EXPECT_DOUBLE_EQ(second->amounts.dAmtPaid, 8);
+        EXPECT_EQ(s.cardRequests(), 2);
+    }
+}
+
 } // namespace serial_links_test

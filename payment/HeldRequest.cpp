@@ -1,4 +1,4 @@
-#include "payment/twoway/HeldRequest.h"
+#include "payment/HeldRequest.h"
 
 #include "data/DataError.h"
 #include "data/PlanJournal.h"
@@ -7,18 +7,18 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
-namespace brindle::payment::twoway {
+namespace brindle::payment {
 
 namespace {
 
-const QByteArray kHeldMark = QByteArrayLiteral("BRTWREQ1");
+const QByteArray kHeldMark = QByteArrayLiteral("BRCARDRQ");
 
-QString dollars(qint64 cents)
+QString heldDollars(qint64 cents)
 {
     return QString::number(double(cents) / 100.0, 'f', 2);
 }
 
-QString docketText(double slipNo)
+QString heldDocket(double slipNo)
 {
     return QString::number(slipNo, 'f', 0);
 }
@@ -50,11 +50,11 @@ QString HeldRequest::describe() const
     const QString what = kind == Kind::Reversal ? QStringLiteral("the reversal of $%1 for docket %2")
                          : kind == Kind::Refund ? QStringLiteral("the refund of $%1 for docket %2")
                                                 : QStringLiteral("the purchase of $%1 for docket %2");
-    return what.arg(dollars(chargedCents()), docketText(slipNo));
+    return what.arg(heldDollars(chargedCents()), heldDocket(slipNo));
 }
 
-HeldRequestFile::HeldRequestFile(const QString& folder)
-    : path_(folder.isEmpty() ? QString() : QDir(folder).filePath(fileName()))
+HeldRequestFile::HeldRequestFile(const QString& folder, const char* fileName)
+    : path_(folder.isEmpty() ? QString() : QDir(folder).filePath(QString::fromLatin1(fileName)))
 {
 }
 
@@ -81,6 +81,7 @@ std::optional<HeldRequest> HeldRequestFile::read(QString* error) const
     r.slipNo = o.value("slipNo").toDouble();
     r.cardCents = o.value("cardCents").toInteger();
     r.cashOutCents = o.value("cashOutCents").toInteger();
+    r.requestId = o.value("requestId").toInt();
     const QString result = o.value("result").toString();
     r.result = result == QLatin1String("approved")   ? HeldRequest::Result::Approved
                : result == QLatin1String("declined") ? HeldRequest::Result::Declined
@@ -101,6 +102,7 @@ bool HeldRequestFile::write(const HeldRequest& r, QString* error) const
     o.insert("slipNo", r.slipNo);
     o.insert("cardCents", r.cardCents);
     o.insert("cashOutCents", r.cashOutCents);
+    o.insert("requestId", r.requestId);
     o.insert("result", QString::fromLatin1(resultName(r.result)));
     o.insert("sentAt", r.sentAt.toString(Qt::ISODateWithMs));
     try {
@@ -133,7 +135,7 @@ namespace HeldText {
 
 QString waitingOn(const HeldRequest& r)
 {
-    return QStringLiteral("Waiting on docket %1's request.").arg(docketText(r.slipNo));
+    return QStringLiteral("Waiting on docket %1's request.").arg(heldDocket(r.slipNo));
 }
 
 QString releaseQuestion(const HeldRequest& r)
@@ -148,29 +150,36 @@ QString approvedLate(const HeldRequest& r)
 {
     return QStringLiteral("Docket %1's card payment of $%2 was approved after its tender closed: "
                           "it is reversed.")
-        .arg(docketText(r.slipNo), dollars(r.chargedCents()));
+        .arg(heldDocket(r.slipNo), heldDollars(r.chargedCents()));
 }
 
 QString reversed(const HeldRequest& r)
 {
     return QStringLiteral("Docket %1's card payment of $%2 was reversed.")
-        .arg(docketText(r.slipNo), dollars(r.chargedCents()));
+        .arg(heldDocket(r.slipNo), heldDollars(r.chargedCents()));
 }
 
 QString reversalRefused(const HeldRequest& r)
 {
     return QStringLiteral("The reversal was not approved: docket %1's card payment of $%2 stays charged. "
                           "Refund it to the customer.")
-        .arg(docketText(r.slipNo), dollars(r.chargedCents()));
+        .arg(heldDocket(r.slipNo), heldDollars(r.chargedCents()));
 }
 
 QString cannotReverse(const HeldRequest& r)
 {
     return QStringLiteral("Docket %1's card payment of $%2 could not be reversed: it stays charged. "
                           "Refund it to the customer.")
-        .arg(docketText(r.slipNo), dollars(r.chargedCents()));
+        .arg(heldDocket(r.slipNo), heldDollars(r.chargedCents()));
+}
+
+QString keptCharged(const HeldRequest& r)
+{
+    return QStringLiteral("Docket %1's card payment of $%2 was approved after its tender closed. "
+                          "The terminal has no reversal: it stays charged. Refund it to the customer.")
+        .arg(heldDocket(r.slipNo), heldDollars(r.chargedCents()));
 }
 
 } // namespace HeldText
 
-} // namespace brindle::payment::twoway
+} // namespace brindle::payment

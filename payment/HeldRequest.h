@@ -1,15 +1,17 @@
 #pragma once
-// The TwoWay request a lane has out with its terminal, kept in the lane's
-// own program folder from the moment it is sent until its result is folded
-// into a tender.  A TwoWay result names no request, and the terminal sends
-// it again until it is acknowledged, so a request whose result a screen
-// never had (its window ran out, the line stayed lost, the screen was
-// closed unpaid, the lane stopped) stays the lane's: the next tender screen
-// sends no new request while it stands, and settles it by the rules of
-// TwoWayLinks.h.  The main menu, which answers whatever the terminal says
-// at rest, notes a result it answered here, so it is not lost either.
+// The request a serial terminal (TwoWay, VXLink) has out for the lane, kept
+// in the lane's own program folder from the moment it is sent until its
+// result is folded into a tender.  A TwoWay result names no request, and
+// the terminal sends it again until it is answered; a VXLink result names
+// its request's id but comes only when that id's status is asked.  So a
+// request whose result a screen never had (its wait ran out, the line
+// stayed lost, the screen was closed unpaid, the lane stopped) stays the
+// lane's: the next tender screen sends no new request while it stands and
+// settles it first (SerialTenderCopy.h).  The TwoWay main menu, which
+// answers whatever the terminal says at rest, notes a result it answered
+// here, so that result is not lost either.
 //
-//   HeldRequestFile mark(programFolder);
+//   HeldRequestFile mark(programFolder, HeldRequestFile::kTwoWay);
 //   mark.write(request);          // before the request goes to the port
 //   if (auto r = mark.read()) ...  // the next screen, the main menu
 //   mark.remove();                 // its result is folded
@@ -18,7 +20,7 @@
 
 #include <optional>
 
-namespace brindle::payment::twoway {
+namespace brindle::payment {
 
 struct HeldRequest {
     enum class Kind { Purchase, Refund, Reversal };
@@ -28,6 +30,7 @@ struct HeldRequest {
     double slipNo = 0;         // the docket it was sent for
     qint64 cardCents = 0;      // the card part (a reversal: what it gives back)
     qint64 cashOutCents = 0;   // the cash-out that went with it
+    int requestId = 0;         // VXLink: the id its answer names
     Result result = Result::None;   // a result the terminal gave that no tender has folded yet
     QDateTime sentAt;
 
@@ -38,8 +41,12 @@ struct HeldRequest {
 
 class HeldRequestFile {
 public:
-    explicit HeldRequestFile(const QString& folder);
-    static QString fileName() { return QStringLiteral("TwoWayRequest.jnl"); }
+    // The file of each terminal kind in the program folder.
+    static constexpr const char* kTwoWay = "TwoWayRequest.jnl";
+    static constexpr const char* kVxLink = "VxLinkRequest.jnl";
+
+    HeldRequestFile() = default;
+    HeldRequestFile(const QString& folder, const char* fileName);
 
     // The request held, or nullopt when there is none.  A mark that cannot
     // be read is taken as none and said so in error.
@@ -64,6 +71,7 @@ QString approvedLate(const HeldRequest& r);    // its approval, before the rever
 QString reversed(const HeldRequest& r);
 QString reversalRefused(const HeldRequest& r);
 QString cannotReverse(const HeldRequest& r);
+QString keptCharged(const HeldRequest& r);      // approved late where there is no reversal
 } // namespace HeldText
 
-} // namespace brindle::payment::twoway
+} // namespace brindle::payment
