@@ -112,6 +112,7 @@ bool SerialTenderCopy::keepRequest(HeldRequest mark)
     // The mark is down before the terminal can read the request: its result
     // is never taken for another request's, even after a stop.
     mark.sentAt = platform::appClock().now();
+    ++kept_;
     QString error;
     if (held_.write(mark, &error))
         return true;
@@ -171,10 +172,7 @@ void SerialTenderCopy::resultApproved()
         settleEarlier(true);
         return;
     }
-    const bool folded = awaiting_;
-    foldApproval();
-    if (folded)
-        held_.remove();
+    foldAndRelease([this] { foldApproval(); });
 }
 
 void SerialTenderCopy::resultDeclined()
@@ -183,9 +181,17 @@ void SerialTenderCopy::resultDeclined()
         settleEarlier(false);
         return;
     }
+    foldAndRelease([this] { foldDecline(); });
+}
+
+void SerialTenderCopy::foldAndRelease(const std::function<void()>& fold)
+{
+    // The mark goes once the result is folded, unless the fold sent a
+    // request of its own (a late approval reversed): that one's mark stays.
     const bool folded = awaiting_;
-    foldDecline();
-    if (folded)
+    const int kept = kept_;
+    fold();
+    if (folded && kept_ == kept)
         held_.remove();
 }
 
@@ -218,8 +224,7 @@ void SerialTenderCopy::settleEarlier(bool approved)
     earlier_.reset();
     awaitResult();
     host->adoptCharge(held.cardCents, held.cashOutCents);
-    foldApproval();
-    held_.remove();
+    foldAndRelease([this] { foldApproval(); });
 }
 
 void SerialTenderCopy::otherDocketApproved(const HeldRequest& approved)

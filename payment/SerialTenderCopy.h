@@ -33,6 +33,7 @@
 #include "payment/ProviderCopy.h"
 #include "payment/SerialLink.h"
 
+#include <functional>
 #include <optional>
 
 namespace brindle::payment {
@@ -114,9 +115,11 @@ protected:
 private:
     void onLost(const QString& why);
     void settleEarlier(bool approved);
+    void foldAndRelease(const std::function<void()>& fold);
     void otherDocketApproved(const HeldRequest& approved);
     int recovering_ = -1;
     bool waitedOnEarlier_ = false;
+    int kept_ = 0;   // requests kept in the mark so far
 };
 
 // Text for the trace file: printable ASCII as it is, other bytes as a

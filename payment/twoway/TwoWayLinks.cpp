@@ -62,6 +62,7 @@ bool TwoWayTender::sendRequest(const QByteArray& body, HeldRequest mark)
         return false;
     }
     awaitResult();
+    outKind_ = mark.kind;
     host->setCancelEnabled(false);
     return true;
 }
@@ -112,11 +113,19 @@ bool TwoWayTender::sendHeldReversal(const HeldRequest& reversal)
 
 bool TwoWayTender::reverse()
 {
-    if (awaiting_) {
+    if (awaiting_ && outKind_ == HeldRequest::Kind::Reversal) {
         // The reversal sent before has no result yet: no second one.
         resumeWaiting();
         openWindow();
         return true;
+    }
+    if (awaiting_ || earlier_) {
+        // A purchase still with the terminal: its result would be taken
+        // for the reversal's (a result names no request).
+        host->trace(QStringLiteral("no reversal while the terminal may have another request"));
+        platform::dialogs().beep();
+        platform::dialogs().showMessage(QStringLiteral("Could not reverse the last transaction!"));
+        return false;
     }
     Request request;
     request.reversal = true;

@@ -76,6 +76,7 @@ private:
     Variant variant_ = Variant::Plain;
     bool windowOpen_ = false;
     QDateTime windowEnd_;
+    HeldRequest::Kind outKind_ = HeldRequest::Kind::Purchase;   // the request this screen sent last
 };
 
 class TwoWayMain : SerialMainCopy {

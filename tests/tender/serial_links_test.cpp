@@ -909,6 +909,46 @@ TEST(TwoWayTender, APurchaseWithoutAResultIsLetGoOnlyByTheCashier)
     EXPECT_DOUBLE_EQ(screen->amounts.dAmtPaid, 12.5);
 }
 
+// A late approval after "Cancel" is reversed; when the reversal gets no
+// result either, it is the request the terminal may have: the next screen
+// sends no purchase (whose approval a late reversal result would pass for)
+// and tells the cashier what became of the reversal.
+TEST(TwoWayTender, AReversalWithoutAResultIsSettledBeforeTheNextPurchase)
+{
+    SerialLane s(kPlain);
+    s.terminal.respond = [](const QByteArray&) -> Chunks {
+        return {twoWayMessage("DENTER PIN"), twoWayMessage("DINCORRECT PIN")};
+    };
+    {
+        auto screen = s.screen();
+        s.toPinpad(*screen);
+        pumpUntil([&] { return screen->cancelEnabled && s.terminal.acknowledgements == 2; });
+        screen->Button13Click();
+        ASSERT_EQ(screen->edMessage, "CANCELLING TRANS.");
+        s.terminal.respond = {};   // the reversal gets no answer
+        s.terminal.send(result(kPlain, "APPROVED") + twoWayMessage("DPAYMARK EFTPOS"));
+        ASSERT_TRUE(pumpUntil([&] { return s.terminal.requests.size() == 2; }));
+        EXPECT_EQ(s.terminal.requests[1], "TR001000000001000000000000000000000000000");
+        s.silentTicksUntil(*screen, [&] { return !screen->timerActive(); }, 100);
+    }   // the lane goes on with the reversal unanswered
+    auto next = s.screen(10);
+    s.toPinpad(*next);
+    EXPECT_EQ(s.cardRequests(), 1) << "no purchase while the reversal may be with the terminal";
+    EXPECT_EQ(s.terminal.requests.size(), 2);
+    s.terminal.send(result(kPlain, "APPROVED") + twoWayMessage("DPAYMARK EFTPOS"));
+    const QString reversed =
+        QStringLiteral("Docket %1's card payment of $10.00 was reversed.").arg(QString::number(s.lane.slipNo, 'f', 0));
+    ASSERT_TRUE(pumpUntil([&] { return s.lane.dialogs.texts().contains(reversed); }))
+        << s.lane.dialogs.texts().join('|').toStdString();
+    EXPECT_FALSE(next->closed());
+    EXPECT_DOUBLE_EQ(next->amounts.dAmtPaid, 0) << "the reversal's approval pays nothing";
+    s.approveNext();
+    s.toPinpad(*next);
+    ASSERT_TRUE(pumpUntil([&] { return next->closed(); })) << next->edMessage.toStdString();
+    EXPECT_DOUBLE_EQ(next->amounts.dAmtPaid, 10);
+    EXPECT_EQ(s.cardRequests(), 2);
+}
+
 namespace {
 // The main menu as the serial copies see it.
 struct MenuHost : EftposHost {
