@@ -139,12 +139,15 @@ bool SerialTenderCopy::earlierFirst(const EftposTenderRequest& r, bool& sent)
         settleEarlier(true);
         return true;
     }
-    if (!waitedOnEarlier_) {
-        waitedOnEarlier_ = true;
+    const auto wait = [&] {
         host->trace(QStringLiteral("no new request while the terminal may have ") + held.describe());
         awaitResult();
         host->setTerminalMessages(HeldText::waitingOn(held), QStringLiteral("Please wait....."));
         waitOnEarlier();
+    };
+    if (!waitedOnEarlier_) {
+        waitedOnEarlier_ = true;
+        wait();
         return true;
     }
     // A whole wait went by without its result: only the cashier, who can
@@ -152,9 +155,7 @@ bool SerialTenderCopy::earlierFirst(const EftposTenderRequest& r, bool& sent)
     platform::dialogs().beep();
     if (platform::dialogs().ask(HeldText::releaseQuestion(held), platform::MessageButtons::YesNo)
         != platform::Answer::Yes) {
-        awaitResult();
-        host->setTerminalMessages(HeldText::waitingOn(held), QStringLiteral("Please wait....."));
-        waitOnEarlier();
+        wait();
         return true;
     }
     host->trace(QStringLiteral("let go by the cashier: ") + held.describe());
