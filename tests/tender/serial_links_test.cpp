@@ -9,8 +9,11 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QProcess>
+#include <QProcessEnvironment>
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <deque>
 
 namespace serial_links_test {
@@ -947,6 +950,64 @@ TEST(TwoWayTender, AReversalWithoutAResultIsSettledBeforeTheNextPurchase)
     ASSERT_TRUE(pumpUntil([&] { return next->closed(); })) << next->edMessage.toStdString();
     EXPECT_DOUBLE_EQ(next->amounts.dAmtPaid, 10);
     EXPECT_EQ(s.cardRequests(), 2);
+}
+
+// Run by the test below in a process of its own: the lane's TwoWay tender
+// screen sends a purchase of 12.50 and the lane is killed before any answer.
+TEST(TwoWayKillChild, SendsAPurchaseAndIsKilled)
+{
+    const QString program = qEnvironmentVariable("BRINDLE_TWOWAY_KILL_PROGRAM");
+    if (program.isEmpty())
+        GTEST_SKIP() << "run by TwoWayKill only";
+    platform::Paths paths(program, qEnvironmentVariable("BRINDLE_TWOWAY_KILL_DATA"));
+    platform::setPaths(&paths);
+    brindle::testing::FakeClock clock;
+    brindle::testing::ScriptedDialogs dialogs;
+    brindle::testing::ScopedFakePrinters printers;
+    LaneEftposProvider provider;
+    pos::SaleRecords records(paths.dataDir(), 1);
+    EftposTender screen(provider, records, program);
+    screen.amounts.sPayType = Tender::Eftpos;
+    screen.amounts.dTotal = 12.5;
+    screen.dCurrSlipNo = qEnvironmentVariable("BRINDLE_TWOWAY_KILL_SLIP").toDouble();
+    screen.settings = {1, kPlain.eftProv, qEnvironmentVariable("BRINDLE_TWOWAY_KILL_DEVICE"), {}, false, "Receipt"};
+    screen.FormActivate();
+    screen.amounts.setText(1, "12.50");
+    screen.BitBtn3Click();
+    ASSERT_TRUE(screen.timerActive()) << "the purchase went out";
+    std::raise(SIGKILL);
+}
+
+// Regression: a lane killed with a TwoWay purchase out came back knowing
+// nothing of it; its first tender screen sent a second purchase, and the
+// terminal's result for the first was taken for it.  The purchase is kept
+// in the lane's program folder before it is sent, so the lane started again
+// settles it first.
+TEST(TwoWayKill, APurchaseOfALaneKilledBeforeItsResultIsSettledByTheNextStart)
+{
+    SerialLane s(kPlain);
+    s.terminal.respond = [](const QByteArray&) -> Chunks { return {twoWayMessage("DENTER PIN")}; };
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("BRINDLE_TWOWAY_KILL_PROGRAM", s.lane.programDir);
+    env.insert("BRINDLE_TWOWAY_KILL_DATA", s.lane.dataDir);
+    env.insert("BRINDLE_TWOWAY_KILL_DEVICE", s.terminal.devicePath());
+    env.insert("BRINDLE_TWOWAY_KILL_SLIP", QString::number(s.lane.slipNo, 'f', 0));
+    child.setProcessEnvironment(env);
+    child.start(QCoreApplication::applicationFilePath(), {"--gtest_filter=TwoWayKillChild.*"});
+    ASSERT_TRUE(child.waitForFinished(120000));
+    ASSERT_EQ(child.exitStatus(), QProcess::CrashExit) << child.readAllStandardOutput().toStdString();
+    ASSERT_TRUE(pumpUntil([&] { return s.terminal.requests.size() == 1; }));
+    EXPECT_EQ(s.terminal.requests.first(), "TP001000000001250000000000000000000000000");
+
+    auto screen = s.screen(12.5);
+    s.toPinpad(*screen, "12.50");
+    EXPECT_EQ(s.cardRequests(), 1) << "no second purchase";
+    s.terminal.send(result(kPlain, "APPROVED") + twoWayMessage("DPAYMARK EFTPOS"));
+    ASSERT_TRUE(pumpUntil([&] { return screen->closed(); })) << screen->edMessage.toStdString();
+    EXPECT_TRUE(screen->amounts.bAccept);
+    EXPECT_DOUBLE_EQ(screen->amounts.dAmtPaid, 12.5);
+    EXPECT_EQ(s.cardRequests(), 1);
 }
 
 namespace {
