@@ -952,6 +952,38 @@ TEST(TwoWayTender, AReversalWithoutAResultIsSettledBeforeTheNextPurchase)
     EXPECT_EQ(s.cardRequests(), 2);
 }
 
+// A part paid, then a second part whose result is unknown: "Cancel" and
+// "Yes" to the refund would have sent a reversal while the second purchase
+// may still be with the terminal, and that purchase's late approval would
+// have passed for the reversal's.  No reversal goes out: the part paid is
+// kept, said so, and the second purchase stays the lane's to settle.
+TEST(TwoWayTender, NoReversalWhileAnotherPurchaseMayBeWithTheTerminal)
+{
+    SerialLane s(kIct);
+    s.approveNext();
+    auto screen = s.screen(10);
+    s.toPinpad(*screen, "5.00");
+    ASSERT_TRUE(pumpUntil([&] { return screen->amounts.toPinpadEnabled && screen->amounts.dAmtPaid == 5; }));
+    s.terminal.respond = [](const QByteArray&) -> Chunks { return {twoWayMessage("DENTER PIN")}; };
+    s.toPinpad(*screen, "5.00");
+    s.silentTicksUntil(*screen, [&] { return !screen->timerActive(); }, 100);
+    ASSERT_EQ(screen->edMessage, EftposText::ResultUnknown1);
+    s.lane.dialogs.answer(platform::Answer::Yes, EftposText::RefundQuestion);
+    screen->Button13Click();
+    s.terminal.settle();
+    for (const QByteArray& r : s.terminal.requests)
+        EXPECT_FALSE(r.startsWith("TR")) << r.toStdString();
+    EXPECT_TRUE(screen->closed());
+    EXPECT_TRUE(screen->amounts.bAccept);
+    EXPECT_DOUBLE_EQ(screen->amounts.dAmtPaid, 5);
+    EXPECT_TRUE(s.lane.dialogs.texts().contains(EftposText::keptPaid(5)));
+    // The next screen of the docket waits on the second purchase.
+    auto next = s.screen(5);
+    s.toPinpad(*next, "5.00");
+    EXPECT_EQ(s.cardRequests(), 2);
+    EXPECT_TRUE(next->timerActive());
+}
+
 // Run by the test below in a process of its own: the lane's TwoWay tender
 // screen sends a purchase of 12.50 and the lane is killed before any answer.
 TEST(TwoWayKillChild, SendsAPurchaseAndIsKilled)
