@@ -86,7 +86,6 @@ std::optional<HeldRequest> HeldRequestFile::read(QString* error) const
     r.result = result == QLatin1String("approved")   ? HeldRequest::Result::Approved
                : result == QLatin1String("declined") ? HeldRequest::Result::Declined
                                                      : HeldRequest::Result::None;
-    r.sentAt = QDateTime::fromString(o.value("sentAt").toString(), Qt::ISODateWithMs);
     return r;
 }
 
@@ -104,7 +103,6 @@ bool HeldRequestFile::write(const HeldRequest& r, QString* error) const
     o.insert("cashOutCents", r.cashOutCents);
     o.insert("requestId", r.requestId);
     o.insert("result", QString::fromLatin1(resultName(r.result)));
-    o.insert("sentAt", r.sentAt.toString(Qt::ISODateWithMs));
     try {
         data::writeJournalFile(path_, kHeldMark, QJsonDocument(o).toJson(QJsonDocument::Compact));
     } catch (const std::exception& e) {

@@ -15,7 +15,6 @@
 //   mark.write(request);          // before the request goes to the port
 //   if (auto r = mark.read()) ...  // the next screen, the main menu
 //   mark.remove();                 // its result is folded
-#include <QDateTime>
 #include <QString>
 
 #include <optional>
@@ -32,7 +31,6 @@ struct HeldRequest {
     qint64 cashOutCents = 0;   // the cash-out that went with it
     int requestId = 0;         // VXLink: the id its answer names
     Result result = Result::None;   // a result the terminal gave that no tender has folded yet
-    QDateTime sentAt;
 
     qint64 chargedCents() const { return cardCents + cashOutCents; }
     // "the purchase of $12.50 for docket 1234", for the cashier.

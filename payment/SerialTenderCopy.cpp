@@ -1,6 +1,5 @@
 #include "payment/SerialTenderCopy.h"
 
-#include "platform/Clock.h"
 #include "platform/Dialogs.h"
 #include "platform/Paths.h"
 #include "platform/SerialPorts.h"
@@ -107,11 +106,10 @@ void SerialTenderCopy::readHeld(const char* fileName)
         host->trace(QStringLiteral("held from before: ") + earlier_->describe());
 }
 
-bool SerialTenderCopy::keepRequest(HeldRequest mark)
+bool SerialTenderCopy::keepRequest(const HeldRequest& mark)
 {
     // The mark is down before the terminal can read the request: its result
     // is never taken for another request's, even after a stop.
-    mark.sentAt = platform::appClock().now();
     ++kept_;
     QString error;
     if (held_.write(mark, &error))

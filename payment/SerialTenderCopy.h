@@ -87,7 +87,7 @@ protected:
     void readHeld(const char* fileName);
     // Keeps the request about to be sent in the mark; false (traced) when
     // it cannot be, and then nothing may be sent.
-    bool keepRequest(HeldRequest mark);
+    bool keepRequest(const HeldRequest& mark);
     // What send() does first: true when the earlier request took this press
     // (sent is then what send() returns).
     bool earlierFirst(const EftposTenderRequest& request, bool& sent);

@@ -345,7 +345,7 @@ void EftposTender::BitBtn3Click()
     Charge charge;
     charge.card = toCents(amounts.bIsRefund ? amount : card);
     charge.cashOut = amounts.bIsRefund ? 0 : toCents(amounts.dTotCashOut);
-    charge.other = twoAmounts && c(amounts.dAmtPaid) == 0 ? toCents(amount::fieldValue(amounts.Edit1)) : 0;
+    charge.other = otherPart();
     charged_ = charge;
     bSaveOk = amount != 0 && SelectEFTPOSProcess(type, amount);
     if (!bSaveOk)
@@ -957,6 +957,14 @@ void EftposTender::resultUnknown()
     trace(QStringLiteral("result unknown"));
 }
 
+double EftposTender::otherPart() const
+{
+    // The cash or coupon part goes with the first card part only.
+    return Tender::hasTwoAmounts(amounts.sPayType) && c(amounts.dAmtPaid) == 0
+               ? toCents(amount::fieldValue(amounts.Edit1))
+               : 0;
+}
+
 void EftposTender::requestNotSent()
 {
     charged_.reset();
@@ -968,9 +976,7 @@ void EftposTender::adoptCharge(qint64 cardCents, qint64 cashOutCents)
     Charge charge;
     charge.card = Money::dollars(cardCents);
     charge.cashOut = Money::dollars(cashOutCents);
-    charge.other = Tender::hasTwoAmounts(amounts.sPayType) && c(amounts.dAmtPaid) == 0
-                       ? toCents(amount::fieldValue(amounts.Edit1))
-                       : 0;
+    charge.other = otherPart();
     charged_ = charge;
     lockWhileOut();
     trace(QStringLiteral("earlier request approved: %1 with cash-out %2").arg(f(charge.card), f(charge.cashOut)));

@@ -218,6 +218,8 @@ private:
     // The amount fields take no entry while a request sent may still be
     // approved.
     void lockWhileOut();
+    // The cash or coupon part beside the card part about to be charged.
+    double otherPart() const;
     void reverse();
     void keepPaidAndClose();
     void failureButtons();

@@ -45,7 +45,7 @@ void TwoWayTender::openWindow()
     windowEnd_ = platform::appClock().now().addMSecs(kTenderParams.windowMs);
 }
 
-bool TwoWayTender::sendRequest(const QByteArray& body, HeldRequest mark)
+bool TwoWayTender::sendRequest(const QByteArray& body, const HeldRequest& mark)
 {
     const std::optional<HeldRequest> before = earlier_;
     if (!keepRequest(mark))
@@ -510,10 +510,10 @@ void TwoWayMain::noteHeldResult(const QByteArray& body)
     if (!text.startsWith(QLatin1Char('T')))
         return;
     const Row& row = resultRow(resultText(text, variant()), variant());
-    if (row.steps & kFail)
-        HeldRequestFile(platform::paths().programDir(), HeldRequestFile::kTwoWay).noteResult(HeldRequest::Result::Declined);
-    else if (row.steps & kComplete)
-        HeldRequestFile(platform::paths().programDir(), HeldRequestFile::kTwoWay).noteResult(HeldRequest::Result::Approved);
+    if (!(row.steps & (kFail | kComplete)))
+        return;
+    HeldRequestFile(platform::paths().programDir(), HeldRequestFile::kTwoWay)
+        .noteResult((row.steps & kFail) ? HeldRequest::Result::Declined : HeldRequest::Result::Approved);
 }
 
 void TwoWayMain::handle(const QByteArray& body)

@@ -67,7 +67,7 @@ private:
     void decline();
     // The request goes out with its mark kept; false (nothing sent, the
     // mark as it was) when either cannot be written.
-    bool sendRequest(const QByteArray& body, HeldRequest mark);
+    bool sendRequest(const QByteArray& body, const HeldRequest& mark);
     void openWindow();
     void waitOnEarlier() override;
     bool sendHeldReversal(const HeldRequest& reversal) override;
