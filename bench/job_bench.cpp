@@ -251,7 +251,7 @@ int main(int argc, char** argv)
     }
     sqlite3_finalize(search);
     jobLine("bar-code search as typed (200,000 jobs)", median(oursTyped), median(theirs), "100 ms, ratio 2");
-    jobLine("  the first search after the list opens", median(oursFirst), median(theirs), "100 ms");
+    jobLine("  the first search after the list opens", median(oursFirst), median(theirs), "50 ms");
     jobLine("  the same in the program's first list", median(oursVeryFirst), median(theirs), "50 ms");
     std::printf("first search in the program's first list: %.0f ms (goal: 50 ms)\n", median(oursVeryFirst));
     bool allMet = bench::benchGoal(median(oursVeryFirst) <= 50);

@@ -66,7 +66,7 @@ struct JobList::Walk {
         if (at != customers.end())
             return *at;
         std::optional<JobRow> found;
-        clients.forEachEqual(QStringLiteral("CLIENTCOY"), key, [&](const data::Table& c) {
+        clients.forEachEqual(kKeyTag, key, [&](const data::Table& c) {
             if (found || c.field(QStringLiteral("COYCODE")).asString().trimmed() != coy)
                 return;
             JobRow r;
@@ -134,7 +134,7 @@ void JobList::search(JobSearch box, const QString& text)
     w->wanted = wanted;
     w->coy = QString::number(source_.coyCode());
     w->jobs.open(book_.dataDir(), kJobTable);
-    w->clients.open(book_.dataDir(), QStringLiteral("Clients.DBF"));
+    w->clients.open(book_.dataDir(), kClientsTable);
     const int bar = w->jobs.fieldIndex(QStringLiteral("CLIJOBNO"));
     const bool ascii = std::all_of(wanted.begin(), wanted.end(), [](QChar c) { return c.unicode() < 0x80; });
     if (box == JobSearch::BarCode && ascii && bar >= 0) {

@@ -60,6 +60,17 @@ struct RealLane {
         counter->RefreshDueAmount();
     }
 
+    // The payment-method screen, when it opens, has the button clicked.
+    void onPayMethod(const char* button)
+    {
+        lane.dialogs.onModal(
+            [button](QDialog& form) {
+                click(form, button);
+                return int(QDialog::Rejected);
+            },
+            "brindle::payment::TTSQSPayMethodForm");
+    }
+
     ScopedFakePrinters printers{{"Receipt", "Kitchen"}, "Receipt"};
     CounterLane lane;
     FakeEftposProvider provider;
@@ -119,12 +130,7 @@ TEST(WholeSale, OtherTendersThroughThePaymentMethodScreenStoresTheSaleAndStartsT
     f.addLine("TEA", "Pot of tea", 8);
     const double slip = f.counter->dCurrSlipNo;
     f.lane.fakes.prompts.answerConfirm(false);   // the screen's own receipt question
-    f.lane.dialogs.onModal(
-        [](QDialog& form) {
-            click(form, "BitBtn13");  // "Coupon": runs the tender screen below
-            return int(QDialog::Rejected);
-        },
-        "brindle::payment::TTSQSPayMethodForm");
+    f.onPayMethod("BitBtn13");   // "Coupon": runs the tender screen below
     f.lane.dialogs.onModal(
         [](QDialog& form) {
             EXPECT_EQ(child<QLineEdit>(form, "Edit1")->text(), "8.00");
@@ -157,12 +163,7 @@ TEST(WholeSale, ARefundStoresOneCreditNoteSignWhicheverScreenCompletesIt)
         if (payMethod) {
             f.screens.selectRefundType = [] { return QStringLiteral("CASH"); };
             f.lane.fakes.prompts.answerConfirm(true);   // the screen's own receipt question
-            f.lane.dialogs.onModal(
-                [](QDialog& form) {
-                    click(form, "Button1");   // "Accept F2"
-                    return int(QDialog::Rejected);
-                },
-                "brindle::payment::TTSQSPayMethodForm");
+            f.onPayMethod("Button1");   // "Accept F2"
             EXPECT_TRUE(flow.SaveSale());
         } else {
             f.lane.dialogs.onModal(
@@ -199,12 +200,7 @@ TEST(WholeSale, TheReceiptPrintsEveryTenderOfThePayment)
     RealLane f({{"RECEIPTPRN", "Receipt"}, {"PROMPTRECP", 0}});
     f.addLine("TEA", "Pot of tea", 30);
     f.lane.fakes.prompts.answerConfirm(true);   // "Print sales receipt?"
-    f.lane.dialogs.onModal(
-        [](QDialog& form) {
-            click(form, "BitBtn10");  // "EFTPOS / Coupon": the tender screen below
-            return int(QDialog::Rejected);
-        },
-        "brindle::payment::TTSQSPayMethodForm");
+    f.onPayMethod("BitBtn10");   // "EFTPOS / Coupon": the tender screen below
     f.lane.dialogs.onModal(
         [](QDialog& form) {
             auto& tender = static_cast<payment::TTSPayForm&>(form);
@@ -253,15 +249,10 @@ TEST(WholeSale, TheCashPartOfAMixedTenderIsRoundedAsACashTotalIs)
         f.addLine("TEA", "Pot of tea", 12.34);
         const double slip = f.counter->dCurrSlipNo;
         const TillFloat before = *tillFloatAt(f.counter->records(), f.counter->floatRecNo());
-        if (k.payMethod)
+        if (k.payMethod) {
             f.lane.fakes.prompts.answerConfirm(false);   // the screen's own receipt question
-        if (k.payMethod)
-            f.lane.dialogs.onModal(
-                [](QDialog& form) {
-                    click(form, "BitBtn8");  // "Cash / Coupon": the tender screen below
-                    return int(QDialog::Rejected);
-                },
-                "brindle::payment::TTSQSPayMethodForm");
+            f.onPayMethod("BitBtn8");   // "Cash / Coupon": the tender screen below
+        }
         f.lane.dialogs.onModal(
             [&](QDialog& form) {
                 auto& tender = static_cast<payment::TTSPayForm&>(form);
