@@ -1794,6 +1794,9 @@ void Table::checkBeforeWrite()
 {
     if (d->state == TableState::Inactive)
         throw DataError("The table " + d->name.toStdString() + " is not open.");
+    // The rows other lanes added since this lane last counted them are
+    // looked at too, as the write's own look takes them in.
+    d->readCount();
     d->checkWritable();
     if (auto* cdxIndex = dynamic_cast<cdx::CdxTableIndex*>(d->index.get()))
         cdxIndex->checkTagEnds();

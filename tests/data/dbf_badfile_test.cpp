@@ -4,6 +4,7 @@
 #include "data/cdx/CdxTableIndex.h"
 #include "data/sql/Connection.h"
 #include "data/sql/Query.h"
+#include "LaneProcesses.h"
 
 #include <QDir>
 #include <QFile>
@@ -300,6 +301,34 @@ TEST_F(DbfBadFileTest, WritesIntoATableWhoseRowsAReadRefusesAreRefused)
         EXPECT_TRUE(contents("Bad.dbf") == dbf) << "the table was written";
         EXPECT_TRUE(contents("Bad.fpt") == fpt) << "the memo file was written";
     }
+}
+
+// Caught: the look before a step's first write read only the rows the
+// table held when this lane last counted them, so a row another lane added
+// since, damaged, let the look pass and refused the step at its write, half
+// way through.
+TEST_F(DbfBadFileTest, TheLookBeforeAWriteTakesInRowsAnotherLaneAddedSince)
+{
+    Table t;
+    t.open(dir.path(), "Bad");
+    t.checkBeforeWrite();
+    ASSERT_EQ(brindle::testing::inAnotherLane([&] {
+                  Table other;
+                  other.open(dir.path(), "Bad");
+                  for (int i = 4; i <= 8; ++i)
+                      other.appendRow([&](Table& row) { row.field("CODE").setString(QString("L%1").arg(i)); });
+              }),
+              "done");
+    const QByteArray table = contents("Bad.dbf");
+    const int headerLength = int(le16(table, 8)), recordLength = int(le16(table, 10));
+    ASSERT_GE(table.size(), headerLength + 8 * recordLength) << "the other lane's rows are not in the file";
+    patch("Bad.dbf", [&](QByteArray& b) {
+        b.replace(headerLength + 5 * recordLength, recordLength, QByteArray(recordLength, '\0'));
+    });
+    const std::string looked = errorOf([&] { t.checkBeforeWrite(); });
+    EXPECT_NE(looked.find("record 6 is not a row"), std::string::npos) << looked;
+    EXPECT_EQ(looked, errorOf([&] { t.appendRow([](Table& row) { row.field("CODE").setString("NEW"); }); }))
+        << "the look and the write refuse alike";
 }
 
 // Records a program appended without keying them, one of which is not a
