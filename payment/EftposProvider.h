@@ -112,6 +112,8 @@ struct EftposTenderRequest {
     bool refund = false;
     double slipNo = 0;        // the docket
     QString tenderCode;       // sPayType
+    qint64 otherCents = 0;    // the cash or coupon part beside the card part
+    qint64 docketCents = 0;   // the docket's total as it stands when the request goes out
 };
 
 // What a provider may do to the tender screen while a tender runs: the
@@ -142,6 +144,9 @@ public:
     // requests, which a terminal's last-transaction answer must name to
     // be taken as this tender's.
     virtual double docketNo() const { return 0; }
+    // The docket's total as it stands (its lines, a surcharge among them):
+    // an earlier request is this tender's only while it is unchanged.
+    virtual qint64 docketCents() const { return 0; }
     // The poll timer: its interval, and starting it for a request that
     // needs replies (a last-receipt request).
     virtual void setPollInterval(int milliseconds) = 0;
@@ -178,8 +183,9 @@ public:
     // an earlier tender left with it is waited on instead).
     virtual void requestNotSent() {}
     // An earlier tender's request of this docket was approved late: it is
-    // this tender's charge, and its approval is folded as one.
-    virtual void adoptCharge(qint64 cardCents, qint64 cashOutCents) {}
+    // this tender's charge, and its approval is folded as one.  cardCents
+    // carries its sign (negative: a refund gave it back).
+    virtual void adoptCharge(qint64 cardCents, qint64 cashOutCents, qint64 otherCents) {}
     // The tender is a refund (bIsRefund).
     virtual bool refunding() const { return false; }
 

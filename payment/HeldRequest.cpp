@@ -2,8 +2,10 @@
 
 #include "data/DataError.h"
 #include "data/PlanJournal.h"
+#include "payment/EftposProvider.h"
 
 #include <QDir>
+#include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
 
@@ -12,6 +14,12 @@ namespace brindle::payment {
 namespace {
 
 const QByteArray kHeldMark = QByteArrayLiteral("BRCARDRQ");
+// The marks of the builds before, one per serial terminal kind: read as the
+// ledger when no ledger is there yet.
+const struct {
+    const char* file;
+    const char* provider;
+} kEarlierMarks[] = {{"TwoWayRequest.jnl", HeldRequest::kTwoWay}, {"VxLinkRequest.jnl", HeldRequest::kVxLink}};
 
 QString heldDollars(qint64 cents)
 {
@@ -43,18 +51,80 @@ const char* resultName(HeldRequest::Result r)
     return "";
 }
 
+// The entry of a ledger's bytes; nullopt when they are not one.
+std::optional<HeldRequest> parse(const QByteArray& bytes)
+{
+    QJsonParseError parsed;
+    const QJsonDocument doc = QJsonDocument::fromJson(bytes, &parsed);
+    if (parsed.error != QJsonParseError::NoError || !doc.isObject())
+        return std::nullopt;
+    const QJsonObject o = doc.object();
+    const QString kind = o.value("kind").toString();
+    if (kind != QLatin1String("purchase") && kind != QLatin1String("refund") && kind != QLatin1String("reversal"))
+        return std::nullopt;
+    HeldRequest r;
+    r.kind = kind == QLatin1String("refund")     ? HeldRequest::Kind::Refund
+             : kind == QLatin1String("reversal") ? HeldRequest::Kind::Reversal
+                                                 : HeldRequest::Kind::Purchase;
+    // A refund's card part is money given back: an entry whose sign says
+    // otherwise is not one this lane wrote.
+    if (o.contains("sign") && (o.value("sign").toInt() < 0) != (r.kind == HeldRequest::Kind::Refund))
+        return std::nullopt;
+    r.slipNo = o.value("slipNo").toDouble();
+    r.cardCents = o.value("cardCents").toInteger();
+    r.cashOutCents = o.value("cashOutCents").toInteger();
+    r.otherCents = o.value("otherCents").toInteger();
+    r.docketCents = o.value("docketCents").toInteger();
+    r.provider = o.value("provider").toString();
+    r.requestId = o.value("requestId").toInt();
+    r.exchange = o.value("exchange").toString();
+    r.damaged = o.value("damaged").toBool();
+    const QString result = o.value("result").toString();
+    r.result = result == QLatin1String("approved")   ? HeldRequest::Result::Approved
+               : result == QLatin1String("declined") ? HeldRequest::Result::Declined
+                                                     : HeldRequest::Result::None;
+    if (r.cardCents < 0 || r.cashOutCents < 0)
+        return std::nullopt;
+    return r;
+}
+
 } // namespace
 
 QString HeldRequest::describe() const
 {
+    if (damaged)
+        return QStringLiteral("a card request the lane could not read back");
     const QString what = kind == Kind::Reversal ? QStringLiteral("the reversal of $%1 for docket %2")
                          : kind == Kind::Refund ? QStringLiteral("the refund of $%1 for docket %2")
                                                 : QStringLiteral("the purchase of $%1 for docket %2");
     return what.arg(heldDollars(chargedCents()), heldDocket(slipNo));
 }
 
-HeldRequestFile::HeldRequestFile(const QString& folder, const char* fileName)
-    : path_(folder.isEmpty() ? QString() : QDir(folder).filePath(QString::fromLatin1(fileName)))
+HeldRequest HeldRequest::of(const EftposTenderRequest& r, const QString& provider)
+{
+    HeldRequest h;
+    h.kind = r.refund ? Kind::Refund : Kind::Purchase;
+    h.slipNo = r.slipNo;
+    h.cashOutCents = r.refund ? 0 : r.cashOutCents;
+    h.cardCents = (r.amountCents < 0 ? -r.amountCents : r.amountCents) - h.cashOutCents;
+    h.otherCents = r.otherCents;
+    h.docketCents = r.docketCents;
+    h.provider = provider;
+    return h;
+}
+
+HeldRequest HeldRequest::reversalOf(double slipNo, qint64 chargedCents, const QString& provider)
+{
+    HeldRequest h;
+    h.kind = Kind::Reversal;
+    h.slipNo = slipNo;
+    h.cardCents = chargedCents;
+    h.provider = provider;
+    return h;
+}
+
+HeldRequestFile::HeldRequestFile(const QString& folder)
+    : path_(folder.isEmpty() ? QString() : QDir(folder).filePath(QString::fromLatin1(kLedger))), folder_(folder)
 {
 }
 
@@ -62,31 +132,52 @@ std::optional<HeldRequest> HeldRequestFile::read(QString* error) const
 {
     if (path_.isEmpty())
         return std::nullopt;
+    QString path = path_;
+    QString earlierProvider;
+    if (!QFile::exists(path_)) {
+        for (const auto& m : kEarlierMarks) {
+            const QString p = QDir(folder_).filePath(QString::fromLatin1(m.file));
+            if (QFile::exists(p)) {
+                path = p;
+                earlierProvider = QString::fromLatin1(m.provider);
+                break;
+            }
+        }
+    }
     std::optional<QByteArray> bytes;
+    QString why;
     try {
-        bytes = data::readJournalFile(path_, {kHeldMark});
+        bytes = data::readJournalFile(path, {kHeldMark});
     } catch (const std::exception& e) {
-        if (error)
-            *error = QString::fromStdString(e.what());
+        why = QString::fromStdString(e.what());
+    }
+    if (bytes && why.isEmpty() && !bytes->isEmpty()) {
+        if (std::optional<HeldRequest> r = parse(*bytes)) {
+            if (!earlierProvider.isEmpty()) {
+                // An earlier build's mark becomes the ledger's entry.
+                r->provider = earlierProvider;
+                if (write(*r))
+                    data::removeJournalFile(path, true);
+            }
+            return r;
+        }
+        why = QStringLiteral("not a card request");
+    } else if (!bytes && why.isEmpty()) {
         return std::nullopt;
     }
-    if (!bytes)
-        return std::nullopt;
-    const QJsonObject o = QJsonDocument::fromJson(*bytes).object();
-    HeldRequest r;
-    const QString kind = o.value("kind").toString();
-    r.kind = kind == QLatin1String("refund")     ? HeldRequest::Kind::Refund
-             : kind == QLatin1String("reversal") ? HeldRequest::Kind::Reversal
-                                                 : HeldRequest::Kind::Purchase;
-    r.slipNo = o.value("slipNo").toDouble();
-    r.cardCents = o.value("cardCents").toInteger();
-    r.cashOutCents = o.value("cashOutCents").toInteger();
-    r.requestId = o.value("requestId").toInt();
-    const QString result = o.value("result").toString();
-    r.result = result == QLatin1String("approved")   ? HeldRequest::Result::Approved
-               : result == QLatin1String("declined") ? HeldRequest::Result::Declined
-                                                     : HeldRequest::Result::None;
-    return r;
+    // Damaged: set aside, never dropped; the damaged entry takes its place
+    // until the cashier says the terminal is idle.
+    QString aside = path + QStringLiteral(".damaged");
+    for (int n = 2; QFile::exists(aside); ++n)
+        aside = path + QStringLiteral(".damaged%1").arg(n);
+    QFile::rename(path, aside);
+    if (error)
+        *error = why + QStringLiteral(" (set aside as ") + QDir::toNativeSeparators(aside) + QLatin1Char(')');
+    HeldRequest d;
+    d.damaged = true;
+    d.exchange = aside;
+    write(d);
+    return d;
 }
 
 bool HeldRequestFile::write(const HeldRequest& r, QString* error) const
@@ -98,11 +189,18 @@ bool HeldRequestFile::write(const HeldRequest& r, QString* error) const
     }
     QJsonObject o;
     o.insert("kind", QString::fromLatin1(kindName(r.kind)));
+    o.insert("sign", r.kind == HeldRequest::Kind::Refund ? -1 : 1);
     o.insert("slipNo", r.slipNo);
     o.insert("cardCents", r.cardCents);
     o.insert("cashOutCents", r.cashOutCents);
+    o.insert("otherCents", r.otherCents);
+    o.insert("docketCents", r.docketCents);
+    o.insert("provider", r.provider);
     o.insert("requestId", r.requestId);
+    o.insert("exchange", r.exchange);
     o.insert("result", QString::fromLatin1(resultName(r.result)));
+    if (r.damaged)
+        o.insert("damaged", true);
     try {
         data::writeJournalFile(path_, kHeldMark, QJsonDocument(o).toJson(QJsonDocument::Compact));
     } catch (const std::exception& e) {
@@ -113,10 +211,10 @@ bool HeldRequestFile::write(const HeldRequest& r, QString* error) const
     return true;
 }
 
-void HeldRequestFile::noteResult(HeldRequest::Result result) const
+void HeldRequestFile::noteResult(HeldRequest::Result result, const QString& provider) const
 {
     std::optional<HeldRequest> r = read();
-    if (!r || r->result == result)
+    if (!r || r->damaged || r->provider != provider || r->result == result)
         return;
     r->result = result;
     write(*r);
@@ -129,10 +227,30 @@ void HeldRequestFile::remove() const
     data::removeJournalFile(path_, true);
 }
 
+HeldSettling settleHeld(const HeldRequest& held, bool approved, const TenderNow& now, bool canReverse)
+{
+    using Step = HeldSettling::Step;
+    if (held.kind == HeldRequest::Kind::Reversal)
+        return {Step::ReversalDone, 0, 0};
+    if (!approved)
+        return {Step::Released, 0, 0};
+    // The docket as it was when the request went out: a docket closed, or
+    // changed since (a surcharge taken off, a line added), is not paid by
+    // an approval of what it was.
+    const bool thisDocket = qRound64(held.slipNo) == qRound64(now.slipNo)
+                            && (held.kind == HeldRequest::Kind::Refund) == now.refund
+                            && (held.docketCents == 0 || held.docketCents == now.docketCents);
+    if (thisDocket)
+        return {Step::ThisTender, held.signedCardCents(), held.cashOutCents};
+    return {canReverse ? Step::Reverse : Step::KeptCharged, 0, 0};
+}
+
 namespace HeldText {
 
 QString waitingOn(const HeldRequest& r)
 {
+    if (r.damaged)
+        return QStringLiteral("Waiting on an unreadable card request.");
     return QStringLiteral("Waiting on docket %1's request.").arg(heldDocket(r.slipNo));
 }
 
@@ -176,6 +294,21 @@ QString keptCharged(const HeldRequest& r)
     return QStringLiteral("Docket %1's card payment of $%2 was approved after its tender closed. "
                           "The terminal has no reversal: it stays charged. Refund it to the customer.")
         .arg(heldDocket(r.slipNo), heldDollars(r.chargedCents()));
+}
+
+QString damaged(const QString& setAside)
+{
+    return QStringLiteral("The lane's record of its last card request could not be read (kept as %1). "
+                          "The terminal may still have that request.")
+        .arg(QDir::toNativeSeparators(setAside));
+}
+
+QString damagedQuestion()
+{
+    return QStringLiteral("The lane's record of its last card request could not be read.\n"
+                          "Check the terminal: send this payment only if it shows no request in progress "
+                          "and nothing approved that is not recorded.\n"
+                          "Send this payment?");
 }
 
 } // namespace HeldText

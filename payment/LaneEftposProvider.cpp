@@ -314,7 +314,10 @@ void LaneEftposProvider::tenderPinpadButton(const QString& button)
     if (d_->tender)
         d_->tender->pinpadButton(button);
 }
-bool LaneEftposProvider::tenderAwaiting() const { return d_->tender && d_->tender->awaiting(); }
+bool LaneEftposProvider::tenderAwaiting() const
+{
+    return d_->tender && !d_->tender->stoppedByHeld() && d_->tender->awaiting();
+}
 void LaneEftposProvider::tenderAbandon()
 {
     if (d_->tender)

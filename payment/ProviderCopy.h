@@ -5,6 +5,10 @@
 // copies are separate classes over the same core with their own
 // parameters (time limits, read modes, what a logon means).
 #include "payment/EftposProvider.h"
+#include "payment/HeldRequest.h"
+
+#include <functional>
+#include <optional>
 
 namespace brindle::payment {
 
@@ -28,6 +32,47 @@ public:
     virtual bool awaiting() const { return true; }
     // The screen gave up on the request in hand (EftposProvider::tenderAbandon).
     virtual void abandon() {}
+    // The last "To pinpad" stopped at a request held from before: nothing
+    // of this tender went out, and nothing is awaited.
+    bool stoppedByHeld() const { return stoppedByHeld_; }
+
+protected:
+    // Every copy keeps its card requests in the lane's ledger
+    // (HeldRequest.h): openLedger at configure reads what an earlier screen
+    // or lane left (a damaged entry is shown to the cashier); keepRequest
+    // writes each request before it goes out (false, traced: nothing may be
+    // sent); releaseHeld takes the entry out once its result is folded.
+    void openLedger(const EftposTenderLink& link);
+    bool keepRequest(const HeldRequest& entry);
+    void releaseHeld();
+    // Folds a result into the tender, then lets the entry go, unless the
+    // fold kept a request of its own (an approval after "Cancel" reversed):
+    // that one's entry stays.
+    void foldThenRelease(const std::function<void()>& fold);
+    // The question before anything new goes out while the terminal may
+    // have the entry held and gave no result for it: true when the cashier,
+    // who sees the terminal, lets it go (the entry is then out).
+    bool cashierReleases(const HeldRequest& held);
+    // For a copy that cannot learn an earlier request's result from its
+    // terminal (or the entry is another provider's, or damaged): "To
+    // pinpad" with an entry held asks the cashier; true when the press
+    // stops there (nothing of this tender is sent).
+    bool heldStopsSend();
+    // What send() does first for a copy that cannot learn an earlier
+    // request's result: the entry held stops the press (Stopped: send()
+    // returns true, nothing awaited), or this request is kept (Send), or
+    // it cannot be kept (Failed: nothing may be sent).
+    enum class Admit { Send, Stopped, Failed };
+    Admit admit(const EftposTenderRequest& request, const char* provider);
+    // The tender now open, as the settling rules read it.
+    TenderNow tenderNow() const;
+
+    HeldRequestFile ledger_;
+    // A request an earlier screen (or a lane before) left with the terminal,
+    // or this screen's reversal of one approved late.
+    std::optional<HeldRequest> earlier_;
+    int kept_ = 0;   // requests kept in the ledger so far
+    bool stoppedByHeld_ = false;
 };
 
 // Ticks a tender copy waits, after its link was lost mid-transaction, for

@@ -94,28 +94,10 @@ void SerialTenderCopy::foldDecline()
         host->ResetAmounts(host->cardAmount(), false);
 }
 
-void SerialTenderCopy::readHeld(const char* fileName)
+void SerialTenderCopy::readHeld(const char* provider)
 {
-    held_ = HeldRequestFile(settings_.laneFolder.isEmpty() ? platform::paths().programDir() : settings_.laneFolder,
-                            fileName);
-    QString error;
-    earlier_ = held_.read(&error);
-    if (!error.isEmpty())
-        host->trace(QStringLiteral("The held request could not be read: ") + error);
-    if (earlier_)
-        host->trace(QStringLiteral("held from before: ") + earlier_->describe());
-}
-
-bool SerialTenderCopy::keepRequest(const HeldRequest& mark)
-{
-    // The mark is down before the terminal can read the request: its result
-    // is never taken for another request's, even after a stop.
-    ++kept_;
-    QString error;
-    if (held_.write(mark, &error))
-        return true;
-    host->trace(QStringLiteral("The request could not be kept: ") + error);
-    return false;
+    provider_ = QString::fromLatin1(provider);
+    openLedger(settings_);
 }
 
 bool SerialTenderCopy::earlierFirst(const EftposTenderRequest& r, bool& sent)
@@ -123,6 +105,14 @@ bool SerialTenderCopy::earlierFirst(const EftposTenderRequest& r, bool& sent)
     if (!earlier_)
         return false;
     const HeldRequest held = *earlier_;
+    if (held.damaged || held.provider != provider_) {
+        // This terminal gives no result for it: only the cashier lets it go.
+        if (heldStopsSend()) {
+            sent = true;
+            return true;
+        }
+        return false;
+    }
     if (held.result == HeldRequest::Result::Declined
         || (held.kind == HeldRequest::Kind::Reversal && held.result == HeldRequest::Result::Approved)) {
         // Answered while no screen was open, and nothing is left to do with
@@ -150,15 +140,10 @@ bool SerialTenderCopy::earlierFirst(const EftposTenderRequest& r, bool& sent)
     }
     // A whole wait went by without its result: only the cashier, who can
     // see the terminal, lets it go.
-    platform::dialogs().beep();
-    if (platform::dialogs().ask(HeldText::releaseQuestion(held), platform::MessageButtons::YesNo)
-        != platform::Answer::Yes) {
+    if (!cashierReleases(held)) {
         wait();
         return true;
     }
-    host->trace(QStringLiteral("let go by the cashier: ") + held.describe());
-    held_.remove();
-    earlier_.reset();
     waitedOnEarlier_ = false;
     settled();
     sent = send(r);
@@ -187,22 +172,24 @@ void SerialTenderCopy::foldAndRelease(const std::function<void()>& fold)
 {
     // The mark goes once the result is folded, unless the fold sent a
     // request of its own (a late approval reversed): that one's mark stays.
-    const bool folded = awaiting_;
-    const int kept = kept_;
-    fold();
-    if (folded && kept_ == kept)
-        held_.remove();
+    if (awaiting_)
+        foldThenRelease(fold);
+    else
+        fold();
 }
 
 void SerialTenderCopy::settleEarlier(bool approved)
 {
     const HeldRequest held = *earlier_;
     host->trace(held.describe() + (approved ? QStringLiteral(": approved") : QStringLiteral(": declined")));
-    if (held.kind == HeldRequest::Kind::Reversal || !approved) {
+    const HeldSettling settling = settleHeld(held, approved, tenderNow(), hasReversal());
+    switch (settling.step) {
+    case HeldSettling::Step::Released:
+    case HeldSettling::Step::ReversalDone:
         earlier_.reset();
         settled();
-        held_.remove();
-        if (held.kind == HeldRequest::Kind::Reversal) {
+        ledger_.remove();
+        if (settling.step == HeldSettling::Step::ReversalDone) {
             host->clearTranComplete();
             host->setFailed(false);
             host->stopPoll();
@@ -212,17 +199,17 @@ void SerialTenderCopy::settleEarlier(bool approved)
             host->enableToPinpad();
         }
         return;
-    }
-    const bool thisDocket = qRound64(held.slipNo) == qRound64(host->docketNo())
-                            && (held.kind == HeldRequest::Kind::Refund) == host->refunding();
-    if (!thisDocket) {
+    case HeldSettling::Step::Reverse:
+    case HeldSettling::Step::KeptCharged:
         otherDocketApproved(held);
         return;
+    case HeldSettling::Step::ThisTender:
+        break;
     }
     // This docket's own charge: the tender takes it as its approval.
     earlier_.reset();
     awaitResult();
-    host->adoptCharge(held.cardCents, held.cashOutCents);
+    host->adoptCharge(settling.cardCents, settling.cashOutCents, held.otherCents);
     foldAndRelease([this] { foldApproval(); });
 }
 
@@ -237,7 +224,7 @@ void SerialTenderCopy::otherDocketApproved(const HeldRequest& approved)
     if (!hasReversal()) {
         earlier_.reset();
         settled();
-        held_.remove();
+        ledger_.remove();
         platform::dialogs().showMessage(HeldText::keptCharged(approved));
         ready();
         return;
@@ -254,7 +241,7 @@ void SerialTenderCopy::otherDocketApproved(const HeldRequest& approved)
     // Kept as approved: the next "To pinpad" asks for the reversal again.
     HeldRequest kept = approved;
     kept.result = HeldRequest::Result::Approved;
-    held_.write(kept);
+    ledger_.write(kept);
     earlier_ = kept;
     settled();
     platform::dialogs().showMessage(HeldText::cannotReverse(approved));

@@ -14,20 +14,25 @@
 // results of a line name no request, or an earlier one, so a second
 // request would take the first one's answer for its own).
 //
-// Every request is kept in the lane's mark (HeldRequest.h) from before it
+// Every request is kept in the lane's ledger (HeldRequest.h) from before it
 // is sent until its result is folded, so one a screen left without a result
 // outlives the screen and the lane.  A tender screen that finds one sends
 // nothing new while it stands: "To pinpad" waits on it (a second press after
 // a whole wait asks the cashier whether the terminal shows it not approved
 // before anything is sent), and its result, when it comes:
 // - declined: the request is gone and this tender goes on as before;
-// - approved, of this docket, a purchase on a purchase or a refund on a
-//   refund: it is this tender's charge, folded as its own approval;
-// - approved, of another docket (closed meanwhile): reversed through the
+// (settleHeld, the rules every provider shares):
+// - approved, of this docket unchanged, a purchase on a purchase or a
+//   refund on a refund: it is this tender's charge, folded as its own
+//   approval at what the terminal was asked for, sign kept;
+// - approved, of another docket (closed meanwhile) or of this one changed
+//   since: reversed through the
 //   terminal where it has a reversal, and the cashier told whether the
 //   reversal was approved; else the cashier is told it stays charged;
 // - a reversal's: the cashier is told it was, or was not, approved.
-// A result noted in the mark while no screen was open (the TwoWay main
+// An entry of another provider (the settings changed) or one that could not
+// be read gets no result from this terminal: the cashier is asked first.
+// A result noted in the ledger while no screen was open (the TwoWay main
 // menu answered it) is settled the same way at the next "To pinpad".
 #include "payment/HeldRequest.h"
 #include "payment/ProviderCopy.h"
@@ -82,12 +87,8 @@ protected:
     void foldApproval();
     void foldDecline();
 
-    // The mark of this terminal kind in the link's lane folder; an earlier
-    // request found there is settled before anything else is sent.
-    void readHeld(const char* fileName);
-    // Keeps the request about to be sent in the mark; false (traced) when
-    // it cannot be, and then nothing may be sent.
-    bool keepRequest(const HeldRequest& mark);
+    // The lane's ledger, and what an earlier request left in it.
+    void readHeld(const char* provider);
     // What send() does first: true when the earlier request took this press
     // (sent is then what send() returns).
     bool earlierFirst(const EftposTenderRequest& request, bool& sent);
@@ -107,10 +108,7 @@ protected:
     EftposTenderLink settings_;
     QString device_;
     bool awaiting_ = false;
-    HeldRequestFile held_;
-    // A request an earlier screen (or a lane before) left with the terminal,
-    // or this screen's reversal of one approved late.
-    std::optional<HeldRequest> earlier_;
+    QString provider_;   // this terminal's name in the ledger
 
 private:
     void onLost(const QString& why);
@@ -119,7 +117,6 @@ private:
     void otherDocketApproved(const HeldRequest& approved);
     int recovering_ = -1;
     bool waitedOnEarlier_ = false;
-    int kept_ = 0;   // requests kept in the mark so far
 };
 
 // Text for the trace file: printable ASCII as it is, other bytes as a

@@ -4,6 +4,7 @@
 #include "platform/Dialogs.h"
 #include "tender/TenderMoney.h"
 #include "pos/Money.h"
+#include "pos/Refunds.h"
 #include "pos/SaleCompletion.h"
 #include "shell/Settings.h"
 
@@ -284,6 +285,8 @@ bool EftposTender::SelectEFTPOSProcess(const QString& type, double& amount)
     request.refund = amounts.bIsRefund;
     request.slipNo = dCurrSlipNo;
     request.tenderCode = amounts.sPayType;
+    request.otherCents = charged_ ? Money::cents(charged_->other) : 0;
+    request.docketCents = docketCents();
     trace(QStringLiteral("send %1 %2").arg(amounts.sPayType, f(amount)));
     if (provider_.tenderSend(request))
         return true;
@@ -351,10 +354,10 @@ void EftposTender::BitBtn3Click()
     if (!bSaveOk)
         charged_.reset();
     // SmartConnect answers off the window's thread: its wait runs on the
-    // same timer (and give-up) as the others', unless it answered at once.
-    // TwoWay may settle an earlier tender's request instead of sending.
-    const bool answersAtOnce = iEFTPOSProvNo == kSmartConnect || iEFTPOSProvNo == kTwoWay;
-    if (bSaveOk && !closed() && (!answersAtOnce || provider_.tenderAwaiting())) {
+    // same timer (and give-up) as the others', unless it answered at once;
+    // any provider may have settled a request held from before instead of
+    // sending, or stopped at it (nothing awaited then).
+    if (bSaveOk && !closed() && provider_.tenderAwaiting()) {
         amounts.toPinpadEnabled = false;
         i = 0;
         timer_->start();
@@ -965,18 +968,29 @@ double EftposTender::otherPart() const
                : 0;
 }
 
+qint64 EftposTender::docketCents() const
+{
+    try {
+        return pos::docketTotalCents(records_.lines(dCurrSlipNo));
+    } catch (const std::exception&) {
+        return 0;
+    }
+}
+
 void EftposTender::requestNotSent()
 {
     charged_.reset();
     lockWhileOut();
 }
 
-void EftposTender::adoptCharge(qint64 cardCents, qint64 cashOutCents)
+void EftposTender::adoptCharge(qint64 cardCents, qint64 cashOutCents, qint64 otherCents)
 {
+    // What the terminal was asked for, its sign kept: a refund approved
+    // gave the card money back.
     Charge charge;
     charge.card = Money::dollars(cardCents);
     charge.cashOut = Money::dollars(cashOutCents);
-    charge.other = otherPart();
+    charge.other = Money::dollars(otherCents);
     charged_ = charge;
     lockWhileOut();
     trace(QStringLiteral("earlier request approved: %1 with cash-out %2").arg(f(charge.card), f(charge.cashOut)));

@@ -123,6 +123,8 @@ public:
     bool cancelPending = false;
 
     bool timerActive() const;
+    // What the approved requests of this tender took from the card.
+    double cardCharged() const { return cardCharged_; }
     bool closed() const { return amounts.closed; }
     // Called after every poll tick, and once on the event loop after a
     // terminal's answer that arrived between ticks (the form redraws).
@@ -188,7 +190,8 @@ public:
     void pinpadChoices(const QString& yes, const QString& no, bool manual) override;
     void resultUnknown() override;
     void requestNotSent() override;
-    void adoptCharge(qint64 cardCents, qint64 cashOutCents) override;
+    void adoptCharge(qint64 cardCents, qint64 cashOutCents, qint64 otherCents) override;
+    qint64 docketCents() const override;
     bool refunding() const override { return amounts.bIsRefund; }
     void setTerminalLine(int line, const QString& text) override;
     void setStatusLine(const QString& text) override;

@@ -59,6 +59,7 @@ QString lineOf(const char* text, const QString& otherwise)
 bool DpsTender::configure(const EftposTenderLink& link)
 {
     id_ = link.sMerchId;
+    openLedger(link);
     const auto a = readConfig(link.sLocStr);
     if (!a)
         return false;
@@ -90,11 +91,15 @@ bool DpsTender::send(const EftposTenderRequest& request)
         message = purchase(id_, request.slipNo, amount);
     else
         message = refund(id_, request.slipNo, amount);   // every card refund is sent
+    if (const Admit a = admit(request, HeldRequest::kDps); a != Admit::Send)
+        return a == Admit::Stopped;
     lastSlip_ = request.slipNo;
     askedLast_ = false;
     settled();
-    if (!write(message))
+    if (!write(message)) {
+        releaseHeld();
         return false;
+    }
     awaitResult();
     return true;
 }
@@ -103,8 +108,12 @@ bool DpsTender::reverse()
 {
     askedLast_ = false;
     settled();
-    if (!write(refund(id_, lastSlip_, double(host->amountPaidCents()) / 100.0)))
+    if (!keepRequest(HeldRequest::reversalOf(lastSlip_, host->amountPaidCents(), QString::fromLatin1(HeldRequest::kDps))))
         return false;
+    if (!write(refund(id_, lastSlip_, double(host->amountPaidCents()) / 100.0))) {
+        releaseHeld();
+        return false;
+    }
     awaitResult();
     return true;
 }
@@ -217,13 +226,16 @@ void DpsTender::result(const Reply& r)
         host->stopPoll();
         host->pinpadChoices({}, {}, false);
         if (host->reversing()) {
+            releaseHeld();
             host->reversalResult(true);
             return;
         }
         host->setTerminalMessages(text, {});
         const double amount = host->cardAmount();
-        host->ResetAmounts(amount, true);
-        host->cashOutTaken();
+        foldThenRelease([&] {
+            host->ResetAmounts(amount, true);
+            host->cashOutTaken();
+        });
         return;
     }
     if (text == QLatin1String("SIGNATURE REQD")) {
@@ -255,6 +267,7 @@ void DpsTender::declined(const Reply& r)
     host->stopPoll();
     host->pinpadChoices({}, {}, false);
     if (host->reversing()) {
+        releaseHeld();
         host->reversalResult(false);
         return;
     }
@@ -270,7 +283,7 @@ void DpsTender::declined(const Reply& r)
         line2 = QStringLiteral("Try again?");
     }
     host->setTerminalMessages(line1, line2);
-    host->ResetAmounts(host->cardAmount(), false);
+    foldThenRelease([this] { host->ResetAmounts(host->cardAmount(), false); });
     host->enableToPinpad();
 }
 

@@ -48,6 +48,7 @@ bool NitroTender::configure(const EftposTenderLink& link)
     host_ = configHost(link.sLocStr);
     port_ = portOf(link.sMerchId);
     printer_ = link.receiptPrinter;
+    openLedger(link);
     return !host_.isEmpty() && port_ != 0;
 }
 
@@ -80,10 +81,14 @@ bool NitroTender::send(const EftposTenderRequest& r)
         else
             purchase = amount - r.cashOutCents;
     }
+    if (const Admit a = admit(r, HeldRequest::kNitro); a != Admit::Send)
+        return a == Admit::Stopped;
     slip_ = r.slipNo;
     settled();
-    if (!write(transaction(type, r.cashOutCents, purchase, r.slipNo)))
+    if (!write(transaction(type, r.cashOutCents, purchase, r.slipNo))) {
+        releaseHeld();
         return false;
+    }
     awaitResult();
     return true;
 }
@@ -91,8 +96,12 @@ bool NitroTender::send(const EftposTenderRequest& r)
 bool NitroTender::reverse()
 {
     settled();
-    if (!write(transaction('R', 0, host->amountPaidCents(), slip_)))
+    if (!keepRequest(HeldRequest::reversalOf(slip_, host->amountPaidCents(), QString::fromLatin1(HeldRequest::kNitro))))
         return false;
+    if (!write(transaction('R', 0, host->amountPaidCents(), slip_))) {
+        releaseHeld();
+        return false;
+    }
     awaitResult();
     return true;
 }
@@ -122,11 +131,14 @@ void NitroTender::approve()
     settled();
     host->stopPoll();
     if (host->reversing()) {
+        releaseHeld();
         host->reversalResult(true);
         return;
     }
-    host->ResetAmounts(host->cardAmount(), true);
-    host->cashOutTaken();
+    foldThenRelease([this] {
+        host->ResetAmounts(host->cardAmount(), true);
+        host->cashOutTaken();
+    });
 }
 
 void NitroTender::transactionResult(const QByteArray& body)
@@ -163,11 +175,13 @@ void NitroTender::transactionResult(const QByteArray& body)
     host->stopPoll();
     host->resetTicks();
     if (host->reversing()) {
+        releaseHeld();
         host->reversalResult(false);
         return;
     }
     static const QStringList kAnotherCard = {"14", "31", "51", "52", "56", "76"};
     if (kAnotherCard.contains(code)) {
+        releaseHeld();
         host->setTerminalMessages(text, QStringLiteral("Select another card?"));
         host->enableToPinpad();
         return;
@@ -188,7 +202,7 @@ void NitroTender::transactionResult(const QByteArray& body)
     if (!listed && text != QLatin1String("INVALID OFFLINE"))
         line2 = QStringLiteral("Check terminal?");
     host->setTerminalMessages(line1, line2);
-    host->ResetAmounts(host->cardAmount(), false);
+    foldThenRelease([this] { host->ResetAmounts(host->cardAmount(), false); });
     host->enableToPinpad();
 }
 

@@ -4,6 +4,7 @@
 #include "platform/Clock.h"
 #include "platform/Dialogs.h"
 #include "platform/FileLock.h"
+#include "platform/Paths.h"
 
 #include <QDir>
 
@@ -42,6 +43,19 @@ void printOne(const ExchangeFolder& folder, const QString& printer)
     folder.remove(name);
 }
 
+bool approvedPrintedCode(const QString& code)
+{
+    return code == QLatin1String("00") || code == QLatin1String("08");
+}
+
+bool approvedCode(const QString& code)
+{
+    return approvedPrintedCode(code) || code == QLatin1String("05") || code == QLatin1String("Y1")
+           || code == QLatin1String("Y3");
+}
+
+const QString kProvider = QString::fromLatin1(HeldRequest::kNzEftpos);
+
 } // namespace
 
 QString folderInUseText(const QString& folder)
@@ -71,6 +85,7 @@ bool NzEftposTender::configure(const EftposTenderLink& link)
 {
     folder_ = ExchangeFolder(link.sLocStr);
     printer_ = link.receiptPrinter;
+    openLedger(link);
     return folder_.exists();
 }
 
@@ -111,25 +126,145 @@ bool NzEftposTender::send(const EftposTenderRequest& r)
         resumeWithdrawn();
         return true;
     }
+    if (withdrawn_ && !unsettled_) {
+        // Withdrawn unread and never taken: nothing was charged.
+        releaseHeld();
+    }
     withdrawn_ = unsettled_ = false;
+    if (!earlier_)
+        earlier_ = ledger_.read();
+    if (earlier_ && settleEarlier())
+        return true;
     host->setTerminalMessages({}, {});
     const qint64 amount = r.amountCents < 0 ? -r.amountCents : r.amountCents;
     const qint64 purchase = r.cashOutCents != 0 ? amount - r.cashOutCents : amount;
     slip_ = r.slipNo;
     printed_ = recovering_ = false;
-    if (!write(transactionRecord(r.refund ? 'R' : 'P', purchase, r.cashOutCents, r.slipNo, false), true))
+    HeldRequest entry = HeldRequest::of(r, kProvider);
+    entry.exchange = folder_.path();
+    if (!keepRequest(entry))
         return false;
+    if (!write(transactionRecord(r.refund ? 'R' : 'P', purchase, r.cashOutCents, r.slipNo, false), true)) {
+        releaseHeld();
+        return false;
+    }
     awaiting_ = true;
+    return true;
+}
+
+bool NzEftposTender::settleEarlier()
+{
+    const HeldRequest held = *earlier_;
+    if (held.damaged || held.provider != kProvider || held.exchange != folder_.path())
+        return heldStopsSend();   // nothing here answers it
+    if (held.result != HeldRequest::Result::None)
+        return settleAnswered(held.result == HeldRequest::Result::Approved, nullptr);
+    if (const auto a = readAnswer(folder_.read("TXN.OUT")); a && a->type == 'e')
+        return settleAnswered(approvedCode(a->code), &*a);
+    if (folder_.has("TXN.BSY") || folder_.has("TXN.INP")) {
+        // The client has it yet: its answer settles it.
+        host->requestNotSent();
+        waitEarlier_ = true;
+        start_ = platform::appClock().now();
+        host->trace(QStringLiteral("no new request while the client may have ") + held.describe());
+        host->setTerminalMessages(HeldText::waitingOn(held), QStringLiteral("Please wait....."));
+        host->disableToPinpad();
+        host->startPoll();
+        return true;
+    }
+    // No answer is coming: only the cashier, who sees the terminal, lets it go.
+    return heldStopsSend();
+}
+
+bool NzEftposTender::settleAnswered(bool approved, const Answer* a)
+{
+    const HeldRequest held = *earlier_;
+    host->trace(held.describe() + (approved ? QStringLiteral(": approved") : QStringLiteral(": declined")));
+    const HeldSettling settling = settleHeld(held, approved, tenderNow(), true);
+    waitEarlier_ = false;
+    switch (settling.step) {
+    case HeldSettling::Step::Released:
+        folder_.remove("TXN.OUT");
+        releaseHeld();
+        return false;   // this tender's own request goes out
+    case HeldSettling::Step::ReversalDone:
+        folder_.remove("TXN.OUT");
+        releaseHeld();
+        host->requestNotSent();
+        host->stopPoll();
+        platform::dialogs().showMessage(approved ? HeldText::reversed(held) : HeldText::reversalRefused(held));
+        host->setTerminalMessages({}, {});
+        host->enableToPinpad();
+        return true;
+    case HeldSettling::Step::ThisTender: {
+        // This docket's own charge: folded as this tender's approval.
+        host->adoptCharge(settling.cardCents, settling.cashOutCents, held.otherCents);
+        slip_ = held.slipNo;
+        awaiting_ = true;
+        Answer approval;
+        approval.type = 'e';
+        approval.success = QStringLiteral("1");
+        approval.code = QStringLiteral("05");
+        answer(a ? *a : approval);
+        return true;
+    }
+    case HeldSettling::Step::Reverse:
+    case HeldSettling::Step::KeptCharged:
+        break;
+    }
+    folder_.remove("TXN.OUT");
+    host->requestNotSent();
+    platform::dialogs().showMessage(HeldText::approvedLate(held));
+    HeldRequest reversal = held;
+    reversal.kind = HeldRequest::Kind::Reversal;
+    reversal.result = HeldRequest::Result::None;
+    if (keepRequest(reversal)
+        && write(transactionRecord('R', held.chargedCents(), 0, held.slipNo, true), true)) {
+        earlier_ = reversal;
+        waitEarlier_ = true;
+        host->setTerminalMessages(HeldText::waitingOn(reversal), QStringLiteral("Please wait....."));
+        host->disableToPinpad();
+        host->startPoll();
+        return true;
+    }
+    // Kept as approved: the next "To pinpad" asks for the reversal again.
+    HeldRequest kept = held;
+    kept.result = HeldRequest::Result::Approved;
+    ledger_.write(kept);
+    earlier_ = kept;
+    platform::dialogs().showMessage(HeldText::cannotReverse(held));
+    host->enableToPinpad();
     return true;
 }
 
 bool NzEftposTender::reverse()
 {
-    printed_ = recovering_ = withdrawn_ = false;
-    if (!write(transactionRecord('R', host->amountPaidCents(), 0, slip_, true), true))
+    // A request that may still be with the client (its result unknown, its
+    // answer unread): a reversal written now would overwrite that answer,
+    // and its charge would be recorded nowhere.  The part paid stays paid.
+    if (unsettled_ || withdrawn_ || waitEarlier_ || earlier_ || folder_.has("TXN.OUT") || folder_.has("TXN.BSY")) {
+        host->trace(QStringLiteral("no reversal while the client may have another request"));
+        platform::dialogs().beep();
+        platform::dialogs().showMessage(QStringLiteral("Could not reverse the last transaction!"));
         return false;
+    }
+    printed_ = recovering_ = withdrawn_ = false;
+    HeldRequest entry = HeldRequest::reversalOf(slip_, host->amountPaidCents(), kProvider);
+    entry.exchange = folder_.path();
+    if (!keepRequest(entry))
+        return false;
+    if (!write(transactionRecord('R', host->amountPaidCents(), 0, slip_, true), true)) {
+        releaseHeld();
+        return false;
+    }
     awaiting_ = true;
     return true;
+}
+
+void NzEftposTender::leftUnknown()
+{
+    unsettled_ = true;
+    earlier_ = ledger_.read();
 }
 
 bool NzEftposTender::takenAfterWithdrawal() const
@@ -152,7 +287,9 @@ void NzEftposTender::abandon()
     if (awaiting_ && !taken_)
         folder_.remove("TXN.INP");
     unsettled_ = awaiting_ && taken_;
-    awaiting_ = recovering_ = withdrawn_ = false;
+    awaiting_ = recovering_ = withdrawn_ = waitEarlier_ = false;
+    // Whatever it was, the ledger keeps it for the next "To pinpad".
+    earlier_ = ledger_.read();
 }
 
 void NzEftposTender::disconnect()
@@ -186,13 +323,23 @@ void NzEftposTender::printWaitingReceipt()
 
 bool NzEftposTender::poll(bool reprinting)
 {
+    if (waitEarlier_ && !reprinting) {
+        if (const auto a = readAnswer(folder_.read("TXN.OUT")); a && a->type == 'e' && earlier_) {
+            if (!settleAnswered(approvedCode(a->code), &*a))
+                host->enableToPinpad();   // declined: this tender may send its own
+            host->stopPoll();
+        }
+        return true;
+    }
     if (withdrawn_ && !reprinting) {
         // A request withdrawn unread may have been read just before it
         // went: the client's busy mark or answer shows it was.
         if (takenAfterWithdrawal()) {
             resumeWithdrawn();
         } else if (elapsed() >= kAnswerLimitMs) {
+            // Never taken: nothing was charged.
             withdrawn_ = false;
+            releaseHeld();
             host->stopPoll();
         }
         return true;
@@ -215,6 +362,7 @@ bool NzEftposTender::poll(bool reprinting)
                 // lost before it was worked on), so it settles nothing.
                 awaiting_ = false;
                 host->trace(QStringLiteral("last transaction names no docket: result unknown"));
+                leftUnknown();
                 host->resultUnknown();
             }
             return true;
@@ -224,7 +372,7 @@ bool NzEftposTender::poll(bool reprinting)
             awaiting_ = false;
             folder_.remove("TXN.INP");
             // The client may have it yet: "To pinpad" resumes it.
-            unsettled_ = true;
+            leftUnknown();
             host->resultUnknown();
         }
         return true;
@@ -278,9 +426,8 @@ void NzEftposTender::answer(const Answer& a)
     const QString& code = a.code;
     const QString text = a.text.trimmed();
     const bool reversal = host->reversing();
-    const bool approvedPrinted = code == QLatin1String("00") || code == QLatin1String("08");
-    const bool approvedPlain = code == QLatin1String("05") || code == QLatin1String("Y1") || code == QLatin1String("Y3");
-    if (approvedPrinted || approvedPlain) {
+    const bool approvedPrinted = approvedPrintedCode(code);
+    if (approvedCode(code)) {
         if (approvedPrinted && !printed_) {
             host->setSignatureRequired(code == QLatin1String("08"));
             printWaitingReceipt();
@@ -292,11 +439,15 @@ void NzEftposTender::answer(const Answer& a)
         host->setTerminalMessages(reversal ? QStringLiteral("Payment reversed") : QStringLiteral("Click 'Accept F2'"),
                                   code == QLatin1String("Y3") ? a.text : text);
         if (reversal) {
+            releaseHeld();
             host->reversalResult(true);
             return;
         }
-        host->ResetAmounts(host->cardAmount(), true);
-        host->cashOutTaken();
+        // Folded (and journalled) first; then the ledger lets it go.
+        foldThenRelease([this] {
+            host->ResetAmounts(host->cardAmount(), true);
+            host->cashOutTaken();
+        });
         return;
     }
     const QString shown = declineText(code, a.text);
@@ -306,11 +457,12 @@ void NzEftposTender::answer(const Answer& a)
     host->stopPoll();
     awaiting_ = false;
     if (reversal) {
+        releaseHeld();
         host->reversalResult(false);
         return;
     }
     host->setTerminalMessages(shown.isEmpty() ? text : shown, QStringLiteral("Try again?"));
-    host->ResetAmounts(host->cardAmount(), false);
+    foldThenRelease([this] { host->ResetAmounts(host->cardAmount(), false); });
     host->enableToPinpad();
 }
 
@@ -357,6 +509,16 @@ bool NzEftposMain::ClearOldTXNFiles()
     // Never another lane's exchange in progress.
     const bool held = lock_ != nullptr;
     if (holdFolder(folder(), lock_)) {
+        // The answer to a request the lane's ledger holds (a screen closed,
+        // or the lane stopped, before it came) is noted there before the
+        // folder is cleared: the next tender screen settles it.
+        if (const auto a = readAnswer(folder().read("TXN.OUT")); a && a->type == 'e') {
+            const HeldRequestFile ledger(platform::paths().programDir());
+            if (const auto entry = ledger.read(); entry && entry->exchange == folder().path())
+                ledger.noteResult(approvedCode(a->code) ? HeldRequest::Result::Approved
+                                                        : HeldRequest::Result::Declined,
+                                  kProvider);
+        }
         folder().clear();
         if (!held)
             lock_.reset();

@@ -22,6 +22,14 @@
 // there, and nothing of the lane's deletes it but the main menu's
 // housekeeping; a purchase whose result was left unknown is resumed, not
 // written again, while the client still has it or has answered it.
+// Every request is kept in the lane's ledger (HeldRequest.h) before
+// TXN.INP is written, so one left without a result by a closed screen or a
+// stopped lane is settled by the next screen before anything else: its
+// answer in TXN.OUT is read (never deleted unread) and settled by the
+// rules every provider shares; a client still at work on it is waited on;
+// a request with no answer to come is let go only by the cashier.  No
+// reversal is written while another request may be with the client: its
+// unread answer would be overwritten, and the part paid stays paid.
 // Terminal receipts print on the lane's receipt printer.
 #include "payment/ProviderCopy.h"
 #include "payment/nzeftpos/NzEftposFiles.h"
@@ -65,7 +73,7 @@ public:
     void lastReceipt() override;
     bool awaiting() const override
     {
-        return awaiting_ || ((withdrawn_ || unsettled_) && takenAfterWithdrawal());
+        return awaiting_ || waitEarlier_ || ((withdrawn_ || unsettled_) && takenAfterWithdrawal());
     }
     void abandon() override;
     void disconnect() override;
@@ -79,6 +87,15 @@ private:
     void printWaitingReceipt();
     void startRecovery();
     qint64 elapsed() const;
+    // The ledger's entry from before ("To pinpad"): true when the press
+    // went to it (nothing of this tender is written).
+    bool settleEarlier();
+    // Its answer (approved or not) settled by the shared rules; a, when
+    // there is one, is the answer to fold as this tender's.
+    bool settleAnswered(bool approved, const Answer* a);
+    // The request left with an unknown result stays in the ledger, and the
+    // next "To pinpad" settles it first.
+    void leftUnknown();
 
     ExchangeFolder folder_;
     QString printer_;
@@ -90,6 +107,7 @@ private:
     bool recovering_ = false;
     bool withdrawn_ = false;   // not taken in time and withdrawn; watched on
     bool unsettled_ = false;   // taken, its result left unknown; may be answered yet
+    bool waitEarlier_ = false; // the ledger's request from before is waited on
     std::unique_ptr<platform::FileLock> lock_;
 };
 

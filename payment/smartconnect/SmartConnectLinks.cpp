@@ -44,6 +44,7 @@ SmartConnectTender::SmartConnectTender(std::function<QString()> businessName)
 bool SmartConnectTender::configure(const EftposTenderLink& link)
 {
     base_ = link.sLocStr;
+    openLedger(link);
     return base_.startsWith(QLatin1String("https://"), Qt::CaseInsensitive);
 }
 
@@ -61,6 +62,8 @@ void SmartConnectTender::post(const QString& kind, std::optional<qint64> total, 
 bool SmartConnectTender::send(const EftposTenderRequest& r)
 {
     host->resetTicks();
+    if (const Admit a = admit(r, HeldRequest::kSmartConnect); a != Admit::Send)
+        return a == Admit::Stopped;
     host->setCancelEnabled(false);
     awaiting_ = true;
     post(cardKind(r.amountCents, r.cashOutCents, r.refund), r.amountCents, r.cashOutCents, kCardParams);
@@ -77,6 +80,12 @@ void SmartConnectTender::disconnect()
 {
     exchange_.abandon();
     awaiting_ = false;
+}
+
+void SmartConnectTender::unknownCard()
+{
+    earlier_ = ledger_.read();
+    host->resultUnknown();
 }
 
 void SmartConnectTender::tryAgain()
@@ -106,15 +115,18 @@ void SmartConnectTender::answered(const HttpsReply& r)
     const bool card = awaiting_;
     awaiting_ = false;
     if (!r.ok) {
-        if (card && !neverSent(r) && r.errorKind != QLatin1String("HTTP"))
-            host->resultUnknown();   // the terminal may have taken it
-        else
+        if (card && !neverSent(r) && r.errorKind != QLatin1String("HTTP")) {
+            unknownCard();   // the terminal may have taken it
+        } else {
+            if (card)
+                releaseHeld();
             failedReply(r);
+        }
         return;
     }
     if (r.body.isEmpty()) {
         if (card)
-            host->resultUnknown();
+            unknownCard();
         return;
     }
     const Answer a = parseAnswer(r.body);
@@ -122,7 +134,7 @@ void SmartConnectTender::answered(const HttpsReply& r)
         // The purchase reached the service, and what came back cannot be
         // read: it may have been approved, so it is never a "try again".
         beeps(2);
-        host->resultUnknown();
+        unknownCard();
         return;
     }
     if (!a.valid) {
@@ -157,7 +169,7 @@ void SmartConnectTender::answered(const HttpsReply& r)
             shortResult = QStringLiteral("FAILED");
         } else if (card) {
             // A result this lane cannot read says nothing of the purchase.
-            host->resultUnknown();
+            unknownCard();
             return;
         } else {
             shown = false;
@@ -194,7 +206,7 @@ void SmartConnectTender::answered(const HttpsReply& r)
         // approval is in doubt: the result is unknown, never a try-again.
         if (*a.status != QLatin1String("OFFLINE")) {
             host->trace(QStringLiteral("approved with the status %1: result unknown").arg(*a.status));
-            host->resultUnknown();
+            unknownCard();
             return;
         }
         shortResult = QStringLiteral("OK");
@@ -203,15 +215,20 @@ void SmartConnectTender::answered(const HttpsReply& r)
         // No card result in the answer: a terminal that says it is not
         // ready never took the purchase, and the cashier may try again;
         // without that, the purchase's result is unknown.
-        if (card && a.status && *a.status != QLatin1String("READY"))
+        if (card && a.status && *a.status != QLatin1String("READY")) {
+            releaseHeld();
             tryAgain();
-        else if (card)
-            host->resultUnknown();
+        } else if (card) {
+            unknownCard();
+        }
         return;
     }
     if (!card && !host->reprinting())
         return;   // an answer nobody waits for
-    apply(shortResult);
+    if (card)
+        foldThenRelease([&] { apply(shortResult); });   // folded (and journalled), or declined
+    else
+        apply(shortResult);
 }
 
 void SmartConnectTender::apply(const QString& result)

@@ -7,6 +7,10 @@
 // the request may have reached the terminal, and an answer to a card
 // request that cannot be read (not JSON, a result this lane does not know,
 // no result from a terminal that was ready), leave the result unknown.
+// Each card request is kept in the lane's ledger (HeldRequest.h) before it
+// is posted; one whose result was left unknown, on this screen or one
+// closed before, holds up the next "To pinpad" until the cashier, who sees
+// the terminal, says it was not approved: the service cannot be asked.
 #include "payment/HttpsExchange.h"
 #include "payment/ProviderCopy.h"
 
@@ -36,6 +40,8 @@ private:
     void failedReply(const HttpsReply& reply);
     void apply(const QString& result);
     void tryAgain();
+    // The card request's result cannot be learnt: it stays in the ledger.
+    void unknownCard();
 
     std::function<QString()> businessName_;
     HttpsExchange exchange_;

@@ -46,6 +46,7 @@ QString nextReference(const QString& counterFile, const QDate& today)
 bool SmartLinkTender::configure(const EftposTenderLink& link)
 {
     port_ = portOf(link.sMerchId);
+    openLedger(link);
     return port_ != 0;
 }
 
@@ -58,12 +59,16 @@ bool SmartLinkTender::send(const EftposTenderRequest& r)
 {
     if (!link_.isConnected() && !link_.isConnecting())
         connect();
+    if (const Admit a = admit(r, HeldRequest::kSmartLink); a != Admit::Send)
+        return a == Admit::Stopped;
     const QString ref = nextReference(platform::paths().programFile(QStringLiteral("SmartLinkRef.txt")),
                                       platform::appClock().today());
     const QByteArray body = cardBody(ref, r.amountCents, r.cashOutCents, r.refund);
     host->trace(QString::fromLatin1(body));
-    if (!link_.write(frame(body)))
+    if (!link_.write(frame(body))) {
+        releaseHeld();
         return false;
+    }
     awaitResult();
     host->setCancelEnabled(false);
     return true;
@@ -95,8 +100,10 @@ void SmartLinkTender::decline(const QString& text, bool refresh)
     if (!awaiting_)
         return;
     settled();
-    if (refresh && host->amountPaid() != 0)
-        host->ResetAmounts(host->cardAmount(), false);
+    foldThenRelease([&] {
+        if (refresh && host->amountPaid() != 0)
+            host->ResetAmounts(host->cardAmount(), false);
+    });
 }
 
 void SmartLinkTender::handle(const QByteArray& body)
@@ -120,8 +127,10 @@ void SmartLinkTender::handle(const QByteArray& body)
                 return;   // an approval already taken counts once
             settled();
             host->stopPoll();
-            host->ResetAmounts(host->cardAmount(), true);
-            host->cashOutTaken();
+            foldThenRelease([this] {
+                host->ResetAmounts(host->cardAmount(), true);
+                host->cashOutTaken();
+            });
         } else if (r.text == QLatin1String("OK")) {
             if (host->reprinting()) {
                 host->setTerminalMessages(QStringLiteral("Last receipt reprinted."), {});

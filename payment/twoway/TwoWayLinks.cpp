@@ -23,7 +23,7 @@ bool TwoWayTender::configure(const EftposTenderLink& link)
 {
     SerialTenderCopy::configure(link);
     variant_ = variantOf(link.bictTerm, link.sEFTPOSId);
-    readHeld(HeldRequestFile::kTwoWay);
+    readHeld(HeldRequest::kTwoWay);
     return openPort();
 }
 
@@ -56,9 +56,9 @@ bool TwoWayTender::sendRequest(const QByteArray& body, const HeldRequest& mark)
     if (!writeFrame(frame(body))) {
         windowOpen_ = false;
         if (before)
-            held_.write(*before);
+            ledger_.write(*before);
         else
-            held_.remove();
+            ledger_.remove();
         return false;
     }
     awaitResult();
@@ -87,12 +87,7 @@ bool TwoWayTender::send(const EftposTenderRequest& r)
     const std::optional<QByteArray> body = transactionBody(request);
     if (!body)
         return false;
-    HeldRequest mark;
-    mark.kind = r.refund ? HeldRequest::Kind::Refund : HeldRequest::Kind::Purchase;
-    mark.slipNo = r.slipNo;
-    mark.cashOutCents = r.refund ? 0 : r.cashOutCents;
-    mark.cardCents = (r.amountCents < 0 ? -r.amountCents : r.amountCents) - mark.cashOutCents;
-    return sendRequest(*body, mark);
+    return sendRequest(*body, HeldRequest::of(r, QString::fromLatin1(HeldRequest::kTwoWay)));
 }
 
 void TwoWayTender::waitOnEarlier()
@@ -130,10 +125,8 @@ bool TwoWayTender::reverse()
     Request request;
     request.reversal = true;
     request.paidCents = host->amountPaidCents();
-    HeldRequest mark;
-    mark.kind = HeldRequest::Kind::Reversal;
-    mark.slipNo = host->docketNo();
-    mark.cardCents = request.paidCents;
+    const HeldRequest mark =
+        HeldRequest::reversalOf(host->docketNo(), request.paidCents, QString::fromLatin1(HeldRequest::kTwoWay));
     const std::optional<QByteArray> body = transactionBody(request);
     if (body && sendRequest(*body, mark))
         return true;
@@ -375,7 +368,8 @@ void TwoWayTender::result(const QString& text)
     // it is folded, the next screen settles it (the terminal, answered,
     // does not send it again).
     if ((awaiting_ || earlier_) && (row.steps & (kComplete | kFail)))
-        held_.noteResult((row.steps & kFail) ? HeldRequest::Result::Declined : HeldRequest::Result::Approved);
+        ledger_.noteResult((row.steps & kFail) ? HeldRequest::Result::Declined : HeldRequest::Result::Approved,
+                           QString::fromLatin1(HeldRequest::kTwoWay));
     apply(row, m, true);
 }
 
@@ -512,8 +506,9 @@ void TwoWayMain::noteHeldResult(const QByteArray& body)
     const Row& row = resultRow(resultText(text, variant()), variant());
     if (!(row.steps & (kFail | kComplete)))
         return;
-    HeldRequestFile(platform::paths().programDir(), HeldRequestFile::kTwoWay)
-        .noteResult((row.steps & kFail) ? HeldRequest::Result::Declined : HeldRequest::Result::Approved);
+    HeldRequestFile(platform::paths().programDir())
+        .noteResult((row.steps & kFail) ? HeldRequest::Result::Declined : HeldRequest::Result::Approved,
+                    QString::fromLatin1(HeldRequest::kTwoWay));
 }
 
 void TwoWayMain::handle(const QByteArray& body)

@@ -55,7 +55,7 @@ void VxLinkTender::sendStatus(int id)
 bool VxLinkTender::configure(const EftposTenderLink& link)
 {
     const bool ok = SerialTenderCopy::configure(link);
-    readHeld(HeldRequestFile::kVxLink);
+    readHeld(HeldRequest::kVxLink);
     return ok;
 }
 
@@ -74,7 +74,7 @@ bool VxLinkTender::send(const EftposTenderRequest& r)
     bool sent = false;
     if (earlierFirst(r, sent))
         return sent;
-    if (awaiting_ && requestId_ != 0) {
+    if (awaiting_) {
         // The request before has no answer yet: its answer (naming its
         // id) is this purchase's, and no second one is sent.
         id_ = requestId_;
@@ -83,19 +83,15 @@ bool VxLinkTender::send(const EftposTenderRequest& r)
         return true;
     }
     line_.purge();
-    id_ = 2 * int(QRandomGenerator::global()->bounded(10000));
+    id_ = requestIdFor(QRandomGenerator::global()->generate());
     host->setTerminalMessages({}, {});
     settled();
-    HeldRequest mark;
-    mark.kind = r.refund ? HeldRequest::Kind::Refund : HeldRequest::Kind::Purchase;
-    mark.slipNo = r.slipNo;
-    mark.cashOutCents = r.refund ? 0 : r.cashOutCents;
-    mark.cardCents = (r.amountCents < 0 ? -r.amountCents : r.amountCents) - mark.cashOutCents;
+    HeldRequest mark = HeldRequest::of(r, QString::fromLatin1(HeldRequest::kVxLink));
     mark.requestId = id_;
     if (!keepRequest(mark))
         return false;
     if (!sendPayload(cardPayload(id_, r.amountCents, r.cashOutCents, r.refund))) {
-        held_.remove();
+        ledger_.remove();
         platform::dialogs().beep();
         platform::dialogs().beep();
         platform::dialogs().showMessage(QStringLiteral("Communication problem. Check cables!"));

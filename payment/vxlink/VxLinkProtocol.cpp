@@ -57,6 +57,11 @@ QByteArray frame(const QByteArray& payload)
     return header() + lengthBytes(payload) + payload + char(checkByte(payload));
 }
 
+int requestIdFor(quint32 draw)
+{
+    return 2 * int(draw % 9999 + 1);
+}
+
 QByteArray cardPayload(int id, qint64 amountCents, qint64 cashOutCents, bool refund)
 {
     const QByteArray head = "," + QByteArray::number(id) + ",0,";

@@ -39,6 +39,9 @@ QByteArray frame(const QByteArray& payload);
 // A card request: refund "RF", with a cash-out "PC" (purchase part and
 // cash) or "CO" (cash only), else "PR"; amountCents is the card amount
 // with the cash-out (negative for a refund).
+// The id of a card request from a random draw: even, and never 0 (an id a
+// request keeps while it waits; 1 is the reprint's).
+int requestIdFor(quint32 draw);
 QByteArray cardPayload(int id, qint64 amountCents, qint64 cashOutCents, bool refund);
 QByteArray statusPayload(int id);       // "RS?," id ",0"
 QByteArray reprintPayload();            // "RR,1,0"

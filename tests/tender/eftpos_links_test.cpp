@@ -5,6 +5,7 @@
 // through HTTPS with a test CA.  The lane's waits step on the FakeClock;
 // only loopback traffic is waited for (pumpUntil).
 #include "eftpos_lane_fixture.h"
+#include "payment/HeldRequest.h"
 #include "payment/nzeftpos/NzEftposLinks.h"
 #include "tender/forms/TenderForms.h"
 
@@ -13,6 +14,7 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -394,6 +396,16 @@ protected:
 
 class EftposStandingLinks : public EftposLinks {};
 
+// The question "To pinpad" asks while the lane's ledger holds a purchase of
+// 10.00 of the docket that has no result.
+QString heldQuestion(double slipNo, const QString& amount = "10.00")
+{
+    return QStringLiteral("The terminal has given no result for the purchase of $%1 for docket %2.\n"
+                          "Check the terminal: send this payment only if it shows that request was not approved.\n"
+                          "Send this payment?")
+        .arg(amount, QString::number(slipNo, 'f', 0));
+}
+
 } // namespace
 
 TEST_P(EftposLinks, ApprovalPaysTheTender)
@@ -508,6 +520,8 @@ TEST_P(EftposStandingLinks, LinkLostMidTransactionTakesOnlyThisDocketsLastTransa
         EXPECT_EQ(rig->cardRequests(), 1) << "the purchase is never sent again by itself";
         s.reset();
         rig.reset();
+        // The next case is a lane of its own: no request held from this one.
+        QFile::remove(lane.programDir + "/" + HeldRequestFile::kLedger);
     }
 }
 
@@ -568,13 +582,15 @@ TEST_P(EftposStandingLinks, GiveUpLeavesTheResultUnknownAndALateAnswerUnclaimed)
     EXPECT_EQ(s->edMessage2, EftposText::ResultUnknown2);
     EXPECT_FALSE(s->timerActive());
     // The first purchase is approved late; the cashier, having checked the
-    // terminal, tries again and the second is declined.
+    // terminal, says it was not approved and tries again; the second is
+    // declined.
     rig->answerNow(true);
     pumpEvents(50);
     EXPECT_DOUBLE_EQ(s->amounts.dAmtPaid, 0) << "the late answer is not this screen's any more";
     auto* tcp = dynamic_cast<TcpRig*>(rig.get());
     ASSERT_NE(tcp, nullptr);
     tcp->answer = Answer::Decline;
+    lane.dialogs.answer(platform::Answer::Yes, heldQuestion(lane.slipNo));
     s->BitBtn3Click();
     ASSERT_TRUE(pumpUntil([&] { return rig->cardRequests() == 2; }));
     settle(*s, [&] { return !s->timerActive(); });
@@ -980,14 +996,15 @@ QList<qint64> purchasesTaken(const NzEftposClient& client)
 // A second lane on the same data folder and exchange folder: its own
 // docket, provider and tender screen.
 struct OtherLane {
-    explicit OtherLane(LinkLane& lane) : lane(lane)
+    explicit OtherLane(LinkLane& lane) : lane(lane), programDir(lane.root.path() + "/program-b")
     {
+        QDir().mkpath(programDir);
         slipNo = lane.records.takeDocketNumber();
         lane.records.appendHeader(pos::DocketHeader::opened(1, slipNo, "102", lane.clock.today()));
     }
     std::unique_ptr<EftposTender> screen(const QString& folder, double total)
     {
-        auto s = std::make_unique<EftposTender>(provider, lane.records, lane.programDir);
+        auto s = std::make_unique<EftposTender>(provider, lane.records, programDir);
         s->amounts.sPayType = Tender::Eftpos;
         s->amounts.dTotal = total;
         s->dCurrSlipNo = slipNo;
@@ -996,6 +1013,7 @@ struct OtherLane {
         return s;
     }
     LinkLane& lane;
+    QString programDir;   // its own program folder (and ledger of card requests)
     LaneEftposProvider provider;
     double slipNo = 0;
 };
@@ -1178,6 +1196,315 @@ TEST(EftposTenderCodes, ChequeIsTakenWithoutATerminal)
     s->Button11Click();
     EXPECT_TRUE(s->closed());
     EXPECT_TRUE(s->amounts.bTranOk);
+}
+
+// ---- the lane's ledger of card requests ----
+
+// A purchase left without a result holds up the lane's next card request,
+// on a screen of the docket opened again too, until its answer comes or the
+// cashier, who sees the terminal, says it was not approved.  NZ EFTPOS
+// waits on a client that still has it (its answer then settles it); the
+// others cannot ask, so the cashier is asked at "To pinpad".
+TEST_P(EftposStandingLinks, APurchaseWithoutAResultHoldsUpTheNextScreenUntilTheCashierLetsItGo)
+{
+    if (GetParam() == "Dps")
+        GTEST_SKIP() << "its own wait ends offering \"Accepted\" for what the client shows "
+                        "(NoAnswerGivesUpWithAMessageAndNothingPaid); its ledger gate is NITRO's and SmartLink's";
+    auto s = start(Answer::Silent);
+    runFor(*s, rig->giveUpMs());
+    ASSERT_EQ(s->edMessage, EftposText::ResultUnknown1);
+    s->Button13Click();
+    ASSERT_TRUE(s->closed());
+    s.reset();
+    if (GetParam() == "NzEftpos") {
+        // The client went away with it: nothing will answer.
+        auto* nz = dynamic_cast<NzRig*>(rig.get());
+        nz->client->kill();
+        QFile::remove(nz->folder + "/TXN.BSY");
+    }
+    auto again = lane.screen(rig->eftProv(), rig->ocxLoc(), rig->merchId(), 10);
+    lane.dialogs.answer(platform::Answer::No, heldQuestion(lane.slipNo));
+    again->amounts.setText(1, "10.00");
+    again->BitBtn3Click();
+    pumpEvents(50);
+    EXPECT_EQ(rig->cardRequests(), 1) << "nothing new while the terminal may have the first";
+    EXPECT_FALSE(again->timerActive());
+    EXPECT_TRUE(again->amounts.toPinpadEnabled);
+    lane.dialogs.answer(platform::Answer::Yes, heldQuestion(lane.slipNo));
+    if (GetParam() == "NzEftpos") {
+        auto* nz = dynamic_cast<NzRig*>(rig.get());
+        nz->client = std::make_unique<NzEftposClient>(nz->folder, NzScript{});
+    } else {
+        dynamic_cast<TcpRig*>(rig.get())->answer = Answer::Approve;
+    }
+    again->BitBtn3Click();
+    settle(*again, [&] { return again->closed(); });
+    ASSERT_TRUE(again->closed()) << again->edMessage.toStdString();
+    EXPECT_DOUBLE_EQ(again->amounts.dAmtPaid, 10);
+    // Settled: the ledger is empty, and the next request goes out at once.
+    EXPECT_FALSE(QFile::exists(lane.programDir + "/" + HeldRequestFile::kLedger));
+}
+
+// Regression: a ledger entry that could not be read was taken as none.  It
+// is set aside, shown to the cashier, and holds up the next request of any
+// provider until the cashier says the terminal is idle.
+TEST_P(EftposLinks, AnUnreadableLedgerEntryIsShownAndHoldsUpTheNextRequest)
+{
+    rig = makeRig(GetParam());
+    rig->prepare(lane, Answer::Approve);
+    const QString ledger = lane.programDir + "/" + HeldRequestFile::kLedger;
+    QFile f(ledger);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("BRCARDRQ not a request");
+    f.close();
+    auto s = lane.screen(rig->eftProv(), rig->ocxLoc(), rig->merchId(), 10);
+    ASSERT_FALSE(lane.dialogs.texts().isEmpty());
+    EXPECT_TRUE(lane.dialogs.texts().last().startsWith("The lane's record of its last card request could not be read"));
+    EXPECT_TRUE(QFile::exists(ledger + ".damaged")) << "kept aside, never dropped";
+    lane.dialogs.answer(platform::Answer::No, HeldText::damagedQuestion());
+    s->amounts.setText(1, "10.00");
+    s->BitBtn3Click();
+    pumpEvents(50);
+    EXPECT_EQ(rig->cardRequests(), 0);
+    lane.dialogs.answer(platform::Answer::Yes, HeldText::damagedQuestion());
+    s->BitBtn3Click();
+    settle(*s, [&] { return s->closed(); });
+    ASSERT_TRUE(s->closed()) << s->edMessage.toStdString();
+    EXPECT_EQ(rig->cardRequests(), 1);
+    EXPECT_DOUBLE_EQ(s->amounts.dAmtPaid, 10);
+    EXPECT_TRUE(QFile::exists(ledger + ".damaged"));
+}
+
+// Regression: NZ EFTPOS kept a purchase left "Result unknown." only in the
+// screen: once the screen closed, the next "To pinpad" deleted the client's
+// later approval in TXN.OUT unread and wrote a second purchase (two
+// charges, one recordable).  The same when the lane stopped with the
+// purchase out and the next start's logon cleared the folder.
+TEST(NzEftposTender, APurchaseLeftUnknownIsSettledByTheDocketsNextScreen)
+{
+    for (const bool laneStopped : {false, true}) {
+        SCOPED_TRACE(laneStopped ? "lane stopped, folder cleared at the next start" : "screen closed");
+        NzClientLane nz(NzScript::Behaviour::TakeAndHang);
+        auto& lane = nz.lane;
+        const QString& folder = nz.folder;
+        ASSERT_TRUE(pumpUntil([&] { return QFile::exists(folder + "/TXN.BSY"); }));
+        if (!laneStopped) {
+            const int ticks = int((nzeftpos::kAnswerLimitMs + nzeftpos::kRecoveryLimitMs) / 150) + 10;
+            for (int k = 0; k < ticks && nz.s->edMessage != EftposText::ResultUnknown1; ++k)
+                lane.clock.advance(150);
+            ASSERT_EQ(nz.s->edMessage, EftposText::ResultUnknown1);
+            nz.s->Button13Click();
+            ASSERT_TRUE(nz.s->closed());
+        }
+        nz.s.reset();
+        // The client approves the purchase it had.
+        nz.client->kill();
+        brindle::testing::nzWriteAnswer(folder, brindle::testing::nzAnswerE('1', "00", "ACCEPTED"));
+        if (laneStopped) {
+            brindle::testing::MenuHost menu;
+            LaneEftposProvider next;
+            next.attach(menu);
+            menu.state.iEFTPOSProvNo = kNzEftpos;
+            menu.state.sLocStr = folder + "/";
+            next.ClearOldTXNFiles();
+        }
+        auto again = lane.screen("NZEFTPOS", folder + "/", {});
+        again->amounts.setText(1, "10.00");
+        again->BitBtn3Click();
+        for (int k = 0; k < 20 && !again->closed(); ++k)
+            lane.step(150);
+        ASSERT_TRUE(again->closed()) << again->edMessage.toStdString();
+        EXPECT_TRUE(again->amounts.bTranOk);
+        EXPECT_DOUBLE_EQ(again->amounts.dAmtPaid, 10);
+        EXPECT_EQ(purchasesTaken(*nz.client), QList<qint64>{1000}) << "one purchase";
+        EXPECT_FALSE(QFile::exists(folder + "/TXN.INP")) << "no second purchase";
+        const auto header = lane.records.header(lane.slipNo);
+        ASSERT_TRUE(header.has_value());
+        EXPECT_EQ(header->saleType, Tender::Eftpos);
+    }
+}
+
+// Regression: docket 20.00, first part 10.00 approved, second part 10.00
+// left "Result unknown." and then approved by the client; "Cancel" and
+// "Yes" cleared the folder (the approval deleted unread) and wrote a
+// reversal of the first part: 10.00 charged that nothing recorded.  No
+// reversal goes out while the client may have another request: the part
+// paid stays paid, and the second part's approval pays the docket's next
+// screen.
+TEST(NzEftposTender, CancelAfterASecondPartsUnknownResultNeverWritesAReversalOverItsAnswer)
+{
+    LinkLane lane;
+    const QString folder = lane.root.path() + "/exchange";
+    QDir().mkpath(folder);
+    auto first = std::make_unique<NzEftposClient>(folder, NzScript{});
+    auto s = lane.screen("NZEFTPOS", folder + "/", {}, 20);
+    s->amounts.setText(1, "10.00");
+    s->BitBtn3Click();
+    for (int k = 0; k < 40 && s->amounts.dAmtPaid == 0; ++k) {
+        pumpUntil([&] { return QFile::exists(folder + "/TXN.OUT"); }, 200);
+        lane.step(150);
+    }
+    ASSERT_DOUBLE_EQ(s->amounts.dAmtPaid, 10);
+    first->kill();
+    NzScript hang;
+    hang.behaviour = NzScript::Behaviour::TakeAndHang;
+    NzEftposClient second(folder, hang);
+    s->amounts.setText(1, "10.00");
+    s->BitBtn3Click();
+    ASSERT_TRUE(pumpUntil([&] { return QFile::exists(folder + "/TXN.BSY"); }));
+    const int ticks = int((nzeftpos::kAnswerLimitMs + nzeftpos::kRecoveryLimitMs) / 150) + 10;
+    for (int k = 0; k < ticks && s->edMessage != EftposText::ResultUnknown1; ++k)
+        lane.clock.advance(150);
+    ASSERT_EQ(s->edMessage, EftposText::ResultUnknown1);
+    second.kill();
+    brindle::testing::nzWriteAnswer(folder, brindle::testing::nzAnswerE('1', "00", "ACCEPTED"));
+    lane.dialogs.answer(platform::Answer::Yes, EftposText::RefundQuestion);
+    s->Button13Click();
+    EXPECT_TRUE(QFile::exists(folder + "/TXN.OUT")) << "the second part's approval is never deleted unread";
+    EXPECT_FALSE(QFile::exists(folder + "/TXN.INP")) << "no reversal written over it";
+    ASSERT_TRUE(s->closed());
+    EXPECT_TRUE(s->amounts.bAccept);
+    EXPECT_DOUBLE_EQ(s->amounts.dAmtPaid, 10);
+    EXPECT_TRUE(lane.dialogs.texts().contains(EftposText::keptPaid(10)));
+    s.reset();
+    // The docket's next screen takes the second part's approval.
+    auto next = lane.screen("NZEFTPOS", folder + "/", {}, 10);
+    next->amounts.setText(1, "10.00");
+    next->BitBtn3Click();
+    for (int k = 0; k < 20 && !next->closed(); ++k)
+        lane.step(150);
+    ASSERT_TRUE(next->closed()) << next->edMessage.toStdString();
+    EXPECT_DOUBLE_EQ(next->amounts.dAmtPaid, 10);
+    EXPECT_FALSE(QFile::exists(folder + "/TXN.INP"));
+}
+
+// Regression: an approval in doubt ("OK-ACCEPTED" beside the status
+// "NOT_LOGGED_ON") showed "Result unknown." and left "To pinpad" on, and
+// pressing it posted a second purchase at once: two approved, one
+// recorded.  The service cannot be asked: only the cashier, who sees the
+// terminal, lets the first go, on this screen or one opened again.
+TEST(SmartConnectTender, APurchaseInDoubtIsNeverPostedAgainWithoutTheCashier)
+{
+    for (const bool reopened : {false, true}) {
+        SCOPED_TRACE(reopened ? "screen opened again" : "same screen");
+        LinkLane lane;
+        SmartConnectRig rig;
+        rig.serve(lane, R"({"data":{"TransactionResult":"OK-ACCEPTED","Status":"NOT_LOGGED_ON"}})", 0);
+        auto s = lane.screen("SmartConnect", rig.ocxLoc(), {});
+        s->amounts.setText(1, "10.00");
+        s->BitBtn3Click();
+        ASSERT_TRUE(pumpUntil([&] { return s->edMessage == EftposText::ResultUnknown1; }, 5000));
+        ASSERT_TRUE(s->amounts.toPinpadEnabled);
+        if (reopened) {
+            s->Button13Click();
+            ASSERT_TRUE(s->closed());
+            s.reset();
+            s = lane.screen("SmartConnect", rig.ocxLoc(), {});
+            s->amounts.setText(1, "10.00");
+        }
+        lane.dialogs.answer(platform::Answer::No, heldQuestion(lane.slipNo));
+        s->BitBtn3Click();
+        pumpEvents(100);
+        EXPECT_EQ(rig.cardRequests(), 1) << "no second purchase without the cashier";
+        EXPECT_FALSE(s->closed());
+        EXPECT_DOUBLE_EQ(s->amounts.dAmtPaid, 0);
+        lane.dialogs.answer(platform::Answer::Yes, heldQuestion(lane.slipNo));
+        s->BitBtn3Click();
+        EXPECT_TRUE(pumpUntil([&] { return rig.cardRequests() == 2; }, 5000));
+    }
+}
+
+// What the settling rules make of a held request's result, for every
+// provider alike.
+TEST(CardLedger, SettlingRules)
+{
+    using Step = HeldSettling::Step;
+    HeldRequest purchase;
+    purchase.slipNo = 100;
+    purchase.cardCents = 1020;
+    purchase.cashOutCents = 500;
+    purchase.docketCents = 1020;
+    HeldRequest refund = purchase;
+    refund.kind = HeldRequest::Kind::Refund;
+    refund.cashOutCents = 0;
+    refund.docketCents = -1020;
+    HeldRequest reversal = purchase;
+    reversal.kind = HeldRequest::Kind::Reversal;
+    const struct {
+        const char* name;
+        HeldRequest held;
+        bool approved;
+        TenderNow now;
+        bool canReverse;
+        Step step;
+        qint64 card, cashOut;
+    } cases[] = {
+        {"declined", purchase, false, {100, false, 1020}, true, Step::Released, 0, 0},
+        {"approved, this docket", purchase, true, {100, false, 1020}, true, Step::ThisTender, 1020, 500},
+        {"refund approved, sign kept", refund, true, {100, true, -1020}, true, Step::ThisTender, -1020, 0},
+        {"refund on a purchase tender", refund, true, {100, false, -1020}, true, Step::Reverse, 0, 0},
+        {"another docket", purchase, true, {101, false, 1020}, true, Step::Reverse, 0, 0},
+        {"another docket, no reversal", purchase, true, {101, false, 1020}, false, Step::KeptCharged, 0, 0},
+        {"docket changed since", purchase, true, {100, false, 1000}, true, Step::Reverse, 0, 0},
+        {"docket changed, no reversal", purchase, true, {100, false, 1000}, false, Step::KeptCharged, 0, 0},
+        {"reversal approved", reversal, true, {100, false, 1020}, true, Step::ReversalDone, 0, 0},
+        {"reversal declined", reversal, false, {100, false, 1020}, true, Step::ReversalDone, 0, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const HeldSettling s = settleHeld(c.held, c.approved, c.now, c.canReverse);
+        EXPECT_EQ(s.step, c.step);
+        EXPECT_EQ(s.cardCents, c.card);
+        EXPECT_EQ(s.cashOutCents, c.cashOut);
+    }
+}
+
+// The ledger keeps every field a settling needs, and a damaged entry in
+// its place when it cannot be read.
+TEST(CardLedger, KeepsEveryFieldAndSetsADamagedEntryAside)
+{
+    QTemporaryDir dir;
+    const HeldRequestFile ledger(dir.path());
+    HeldRequest r;
+    r.kind = HeldRequest::Kind::Refund;
+    r.slipNo = 4711;
+    r.cardCents = 1230;
+    r.otherCents = 200;
+    r.docketCents = -1430;
+    r.provider = HeldRequest::kNzEftpos;
+    r.exchange = "/exchange/";
+    r.requestId = 42;
+    ASSERT_TRUE(ledger.write(r));
+    const auto back = ledger.read();
+    ASSERT_TRUE(back.has_value());
+    EXPECT_EQ(back->kind, HeldRequest::Kind::Refund);
+    EXPECT_EQ(back->signedCardCents(), -1230);
+    EXPECT_EQ(back->otherCents, 200);
+    EXPECT_EQ(back->docketCents, -1430);
+    EXPECT_EQ(back->provider, HeldRequest::kNzEftpos);
+    EXPECT_EQ(back->exchange, "/exchange/");
+    EXPECT_EQ(back->requestId, 42);
+    EXPECT_FALSE(back->damaged);
+    ledger.noteResult(HeldRequest::Result::Approved, HeldRequest::kTwoWay);
+    EXPECT_EQ(ledger.read()->result, HeldRequest::Result::None) << "another provider's result is not this entry's";
+    ledger.noteResult(HeldRequest::Result::Approved, HeldRequest::kNzEftpos);
+    EXPECT_EQ(ledger.read()->result, HeldRequest::Result::Approved);
+
+    QFile f(ledger.path());
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("BRCARDRQ");
+    f.close();
+    QString error;
+    const auto damaged = ledger.read(&error);
+    ASSERT_TRUE(damaged.has_value());
+    EXPECT_TRUE(damaged->damaged);
+    EXPECT_FALSE(error.isEmpty());
+    EXPECT_TRUE(QFile::exists(ledger.path() + ".damaged"));
+    // Read again (another screen): still damaged until let go.
+    EXPECT_TRUE(ledger.read()->damaged);
+    ledger.remove();
+    EXPECT_FALSE(ledger.read().has_value());
+    EXPECT_TRUE(QFile::exists(ledger.path() + ".damaged"));
 }
 
 } // namespace eftpos_links_test

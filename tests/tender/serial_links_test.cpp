@@ -5,6 +5,8 @@
 // FakeClock, and only the bytes crossing the pair are waited for.
 #include "eftpos_lane_fixture.h"
 
+#include "payment/HeldRequest.h"
+#include "payment/vxlink/VxLinkProtocol.h"
 #include "support/PtyTerminal.h"
 
 #include <QCoreApplication>
@@ -1245,6 +1247,214 @@ TEST(VxLinkTender, ARequestLeftUnansweredByAClosedScreenIsAskedForFirst)
         ASSERT_TRUE(second->closed()) << second->edMessage.toStdString();
         EXPECT_DOUBLE_EQ(second->amounts.dAmtPaid, 8);
         EXPECT_EQ(s.cardRequests(), 2);
+    }
+}
+
+namespace {
+
+// A docket line of the lane's docket (an item, or its card surcharge).
+void addLine(SerialLane& s, double price, const QString& code)
+{
+    pos::DocketLine line;
+    line.coyCode = 1;
+    line.slipNo = int(s.lane.slipNo);
+    line.slipCoy = pos::docketKey(s.lane.slipNo, 1);
+    line.matCode = code;
+    line.saleDesc = code;
+    line.netPrice = line.unitPrice = price;
+    line.noItems = 1;
+    s.lane.records.appendLine(line);
+}
+
+std::unique_ptr<EftposTender> refundScreen(SerialLane& s)
+{
+    auto screen = std::make_unique<EftposTender>(s.lane.provider, s.lane.records, s.lane.programDir);
+    screen->amounts.sPayType = Tender::Eftpos;
+    screen->amounts.bIsRefund = true;
+    screen->amounts.dRefundAmt = -12.3;
+    screen->amounts.dTotal = -12.3;
+    screen->dCurrSlipNo = s.lane.slipNo;
+    screen->settings = {1, s.variant.eftProv, s.terminal.devicePath(), {}, false, {}};
+    screen->FormActivate();
+    return screen;
+}
+
+// Both kinds of serial terminal, one of which has a reversal: a request of
+// the screen is left without a result (TwoWay: the window runs out; VXLink:
+// its status is never answered) and the screen closed; the terminal
+// answers it only once `answering` is set (TwoWay: the test sends it).
+struct HeldTerminal {
+    explicit HeldTerminal(const Variant& v) : s(v)
+    {
+        s.terminal.respond = [this](const QByteArray& p) -> Chunks {
+            if (!s.variant.vx) {
+                if (p.startsWith("TR") && reversalsAnswered)
+                    return {result(s.variant, "APPROVED"), twoWayMessage("DPAYMARK EFTPOS")};
+                return {twoWayMessage("DENTER PIN")};
+            }
+            const QByteArray id = p.split(',').value(1);
+            if (!p.startsWith("RS"))
+                return {};
+            return answering ? Chunks{vxReply("RS", id, "00", "APPROVED")} : Chunks{};
+        };
+    }
+    // "To pinpad" on the screen, no result, "Cancel".
+    void leaveUnknown(EftposTender& screen, const QString& card)
+    {
+        s.toPinpad(screen, card);
+        if (s.variant.vx)
+            s.ticksUntil(screen, [&] { return !screen.timerActive(); }, 10);
+        else
+            s.silentTicksUntil(screen, [&] { return !screen.timerActive(); }, 100);
+        screen.Button13Click();
+        ASSERT_TRUE(screen.closed());
+        EXPECT_FALSE(screen.amounts.bAccept);
+    }
+    // The terminal approves the request it holds.
+    void approveLate(EftposTender& screen, const std::function<bool()>& done)
+    {
+        if (s.variant.vx) {
+            answering = true;
+            s.ticksUntil(screen, done, 8);
+        } else {
+            s.terminal.send(result(s.variant, "APPROVED") + twoWayMessage("DPAYMARK EFTPOS"));
+            pumpUntil(done);
+            s.terminal.settle();
+        }
+    }
+    // Card requests of every kind the terminal was sent (TwoWay refunds and
+    // reversals both begin "TR").
+    int requests(const char* prefix) const
+    {
+        int n = 0;
+        for (const QByteArray& r : s.terminal.requests)
+            n += r.startsWith(prefix) ? 1 : 0;
+        return n;
+    }
+    SerialLane s;
+    bool answering = false;
+    bool reversalsAnswered = false;
+};
+
+} // namespace
+
+// Regression: a refund left without a result by a closed screen and approved
+// on the next screen of its docket was taken as a charge: "To tender:
+// $-24.60. Tendered: $12.30", and "No" to the refund question stored +12.30
+// paid while the card gave 12.30 back.  The ledger keeps its sign.
+TEST(SerialTenders, ARefundApprovedAfterItsScreenClosedIsTakenWithItsSign)
+{
+    for (const Variant& v : {kPlain, kVxLink}) {
+        SCOPED_TRACE(v.eftProv);
+        HeldTerminal t(v);
+        {
+            auto first = refundScreen(t.s);
+            t.leaveUnknown(*first, "-12.30");
+        }
+        auto second = refundScreen(t.s);
+        t.s.toPinpad(*second, "-12.30");
+        t.approveLate(*second, [&] { return second->closed(); });
+        ASSERT_TRUE(second->closed()) << second->amounts.Label4.toStdString() << " | "
+                                      << second->edMessage.toStdString() << " | " << second->amounts.dAmtPaid;
+        EXPECT_TRUE(second->amounts.bAccept);
+        EXPECT_DOUBLE_EQ(second->amounts.dAmtPaid, -12.3) << "the card gave the money back";
+        EXPECT_EQ(t.requests(v.vx ? "RF" : "TR"), 1) << "the refund went out once";
+        const auto header = t.s.lane.records.header(t.s.lane.slipNo);
+        ASSERT_TRUE(header.has_value());
+        EXPECT_EQ(header->saleType, Tender::Eftpos);
+        EXPECT_DOUBLE_EQ(header->tendered, -12.3);
+    }
+}
+
+// Regression: a credit-card purchase with its surcharge (10.00 + 0.20) was
+// left without a result and its screen closed, taking the surcharge off; the
+// docket's EFTPOS screen then took the late 10.20 approval against 10.00.
+// An approval is this tender's only while the docket is as it was when the
+// request went out: otherwise it is reversed where the terminal can, and
+// else the cashier is told it stays charged and by how much.
+TEST(SerialTenders, AHeldApprovalOfADocketChangedSinceIsReversedOrSaidToStayCharged)
+{
+    for (const Variant& v : {kPlain, kVxLink}) {
+        SCOPED_TRACE(v.eftProv);
+        HeldTerminal t(v);
+        data::createCatalogueTable(t.s.lane.dataDir, *data::schema::findTable("SalesDet.dbf"), false);
+        addLine(t.s, 10, "TEA");
+        addLine(t.s, 0.2, "SURCHARGE");
+        {
+            auto first = t.s.screen(10.2, Tender::CreditCard);
+            t.leaveUnknown(*first, "10.20");
+        }
+        addLine(t.s, -0.2, "SURCHARGE");   // the surcharge taken off
+        t.reversalsAnswered = true;
+        auto second = t.s.screen(10);
+        t.s.toPinpad(*second, "10.00");
+        const QString slip = QString::number(t.s.lane.slipNo, 'f', 0);
+        const QString told = v.vx ? QStringLiteral("Docket %1's card payment of $10.20 was approved after its tender "
+                                                   "closed. The terminal has no reversal: it stays charged. Refund it "
+                                                   "to the customer.")
+                                        .arg(slip)
+                                  : QStringLiteral("Docket %1's card payment of $10.20 was reversed.").arg(slip);
+        t.approveLate(*second, [&] { return t.s.lane.dialogs.texts().contains(told); });
+        EXPECT_TRUE(t.s.lane.dialogs.texts().contains(told)) << t.s.lane.dialogs.texts().join('|').toStdString();
+        EXPECT_FALSE(second->closed());
+        EXPECT_DOUBLE_EQ(second->amounts.dAmtPaid, 0) << "not this docket's payment as it stands";
+        if (!v.vx) {
+            ASSERT_EQ(t.requests("TR"), 1);
+            EXPECT_EQ(t.s.terminal.requests.last(), "TR001000000001020000000000000000000000000");
+        }
+    }
+}
+
+// Regression: a held request whose mark could not be read was taken as none
+// (said only in the trace file) and the next purchase went out over it while
+// the terminal might still have had it.  It is set aside, shown to the
+// cashier, and nothing goes out until the cashier says the terminal is idle.
+TEST(SerialTenders, AnUnreadableHeldRequestIsShownAndHoldsUpTheNextPurchase)
+{
+    for (const Variant& v : {kPlain, kVxLink}) {
+        SCOPED_TRACE(v.eftProv);
+        SerialLane s(v);
+        if (v.vx)
+            s.terminal.respond = [&s](const QByteArray& p) { return s.vx(p); };
+        // A mark of the build before, cut short.
+        const QString mark = s.lane.programDir + (v.vx ? "/VxLinkRequest.jnl" : "/TwoWayRequest.jnl");
+        QFile f(mark);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("BRCARDRQ\x01{\"kind\":\"purch");
+        f.close();
+        auto screen = s.screen(10);
+        const QStringList shown = s.lane.dialogs.texts();
+        ASSERT_FALSE(shown.isEmpty());
+        EXPECT_TRUE(shown.last().startsWith("The lane's record of its last card request could not be read"))
+            << shown.join('|').toStdString();
+        EXPECT_TRUE(QFile::exists(mark + ".damaged")) << "kept aside";
+        s.lane.dialogs.answer(platform::Answer::No, HeldText::damagedQuestion());
+        s.toPinpad(*screen, "10.00");
+        EXPECT_EQ(s.cardRequests(), 0) << "nothing while the terminal may have the unreadable request";
+        EXPECT_TRUE(screen->amounts.toPinpadEnabled);
+        // A screen opened again still holds it.
+        screen.reset();
+        screen = s.screen(10);
+        s.lane.dialogs.answer(platform::Answer::Yes, HeldText::damagedQuestion());
+        s.approveNext();
+        s.toPinpad(*screen, "10.00");
+        s.ticksUntil(*screen, [&] { return screen->closed(); }, 8);
+        ASSERT_TRUE(screen->closed()) << screen->edMessage.toStdString();
+        EXPECT_EQ(s.cardRequests(), 1);
+        EXPECT_DOUBLE_EQ(screen->amounts.dAmtPaid, 10);
+    }
+}
+
+TEST(VxLinkProtocol, ARequestIdIsNeverZero)
+{
+    // Regression: the id was twice a draw below 10000, so a draw of 0 gave
+    // the id 0, which a second "To pinpad" did not wait on.
+    for (const quint32 draw : {0u, 1u, 9998u, 9999u, 10000u, 19998u, 0xffffffffu}) {
+        const int id = vxlink::requestIdFor(draw);
+        EXPECT_NE(id, 0) << draw;
+        EXPECT_NE(id, 1) << "the reprint's id";
+        EXPECT_EQ(id % 2, 0) << draw;
+        EXPECT_LT(id, 20000) << draw;
     }
 }
 

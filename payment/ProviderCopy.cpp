@@ -1,0 +1,88 @@
+#include "payment/ProviderCopy.h"
+
+#include "platform/Dialogs.h"
+#include "platform/Paths.h"
+
+namespace brindle::payment {
+
+void TenderCopy::openLedger(const EftposTenderLink& link)
+{
+    ledger_ = HeldRequestFile(link.laneFolder.isEmpty() ? platform::paths().programDir() : link.laneFolder);
+    QString error;
+    earlier_ = ledger_.read(&error);
+    if (!error.isEmpty()) {
+        host->trace(QStringLiteral("The held request could not be read: ") + error);
+        platform::dialogs().beep();
+        platform::dialogs().showMessage(HeldText::damaged(earlier_ ? earlier_->exchange : ledger_.path()));
+    }
+    if (earlier_)
+        host->trace(QStringLiteral("held from before: ") + earlier_->describe());
+}
+
+bool TenderCopy::keepRequest(const HeldRequest& entry)
+{
+    // The entry is down before the terminal can read the request: its
+    // result is never taken for another request's, even after a stop.
+    ++kept_;
+    stoppedByHeld_ = false;
+    QString error;
+    if (ledger_.write(entry, &error))
+        return true;
+    host->trace(QStringLiteral("The request could not be kept: ") + error);
+    return false;
+}
+
+void TenderCopy::releaseHeld()
+{
+    ledger_.remove();
+    earlier_.reset();
+}
+
+void TenderCopy::foldThenRelease(const std::function<void()>& fold)
+{
+    const int kept = kept_;
+    fold();
+    if (kept_ == kept)
+        releaseHeld();
+}
+
+bool TenderCopy::cashierReleases(const HeldRequest& held)
+{
+    platform::dialogs().beep();
+    const QString question = held.damaged ? HeldText::damagedQuestion() : HeldText::releaseQuestion(held);
+    if (platform::dialogs().ask(question, platform::MessageButtons::YesNo) != platform::Answer::Yes)
+        return false;
+    host->trace(QStringLiteral("let go by the cashier: ") + held.describe());
+    releaseHeld();
+    return true;
+}
+
+bool TenderCopy::heldStopsSend()
+{
+    stoppedByHeld_ = false;
+    if (!earlier_)
+        return false;
+    if (cashierReleases(*earlier_))
+        return false;
+    stoppedByHeld_ = true;
+    host->requestNotSent();
+    host->setTerminalMessages(HeldText::waitingOn(*earlier_), QStringLiteral("Check the terminal."));
+    host->enableToPinpad();
+    return true;
+}
+
+TenderCopy::Admit TenderCopy::admit(const EftposTenderRequest& request, const char* provider)
+{
+    if (!earlier_)
+        earlier_ = ledger_.read();
+    if (heldStopsSend())
+        return Admit::Stopped;
+    return keepRequest(HeldRequest::of(request, QString::fromLatin1(provider))) ? Admit::Send : Admit::Failed;
+}
+
+TenderNow TenderCopy::tenderNow() const
+{
+    return {host->docketNo(), host->refunding(), host->docketCents()};
+}
+
+} // namespace brindle::payment
