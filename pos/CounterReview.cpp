@@ -5,6 +5,7 @@
 #include "pos/CounterSession.h"
 #include "pos/DocketLifeCycle.h"
 #include "pos/Money.h"
+#include "pos/SaleCompletionFlow.h"
 #include "pos/SaleEntry.h"
 #include "pos/seams/CounterPrompts.h"
 #include "pos/seams/DocketScreens.h"
@@ -151,7 +152,14 @@ TenderResult CounterReview::tenderOutstanding(const QString& payType)
     r.bToProcess = s.bToProcess;
     r.bFrmCounter = true;
     r.integratedEftpos = s.bEFTPOSon;
-    return s.seams().tenders.tender(r);
+    // Through the approval hook of the tender keys: a card approved here is
+    // journalled with the docket's sale before the screen stamps it.
+    SaleCompletionFlow flow(s);
+    SaleCompletionFlow::ApprovalHook hook;
+    flow.hookApproval(r, hook);
+    const TenderResult result = s.seams().tenders.tender(r);
+    flow.settleApproval(result, hook);
+    return result;
 }
 
 } // namespace brindle::pos

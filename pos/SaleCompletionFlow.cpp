@@ -277,25 +277,12 @@ double SaleCompletionFlow::ActivatePayForm(const QString& code)
     request.bToProcess = session_.bToProcess;
     request.bFrmCounter = true;
     request.integratedEftpos = session_.bEFTPOSon;
-    // A card approved is journalled with the sale before the tender screen
-    // stamps the docket: a lane stopped before the sale is stored completes
-    // it at its next start (completeSaleLeftInJournal).
-    SaleJournal journal(platform::paths().programDir());
-    std::optional<StoredSale> journalled;
-    request.approved = [&](const TenderResult& approved) {
-        try {
-            const StoredSale sale = composeSale(outcomeOf(code, approved));
-            journal.write(sale);
-            journalled = sale;
-        } catch (const data::DataError&) {
-            // Stored, or said to fail, once the screen closes.
-        }
-    };
+    ApprovalHook hook;
+    hookApproval(request, hook);
     const TenderResult result = session_.seams().tenders.tender(request);
+    settleApproval(result, hook);
+    const std::optional<StoredSale>& journalled = hook.journalled;
     if (!result.bAccept) {
-        // An approval reversed or cancelled on the terminal paid nothing.
-        if (journalled)
-            journal.clear();
         if (surcharge)
             DocketDiscount(session_).removeSurcharge(*surcharge);
         return 0;
@@ -305,6 +292,30 @@ double SaleCompletionFlow::ActivatePayForm(const QString& code)
     if (!SaveSlip(outcomeOf(code, result)) && journalled && !session_.keptSale)
         session_.keptSale = journalled;
     return result.dAmtPaid;
+}
+
+void SaleCompletionFlow::hookApproval(TenderRequest& request, ApprovalHook& hook)
+{
+    // A card approved is journalled with the sale before the tender screen
+    // stamps the docket: a lane stopped before the sale is stored completes
+    // it at its next start (completeSaleLeftInJournal).
+    const QString code = request.sPayType;
+    request.approved = [this, code, &hook](const TenderResult& approved) {
+        try {
+            const StoredSale sale = composeSale(outcomeOf(code, approved));
+            SaleJournal(platform::paths().programDir()).write(sale);
+            hook.journalled = sale;
+        } catch (const data::DataError&) {
+            // Stored, or said to fail, once the screen closes.
+        }
+    };
+}
+
+void SaleCompletionFlow::settleApproval(const TenderResult& result, const ApprovalHook& hook)
+{
+    // An approval reversed or cancelled on the terminal paid nothing.
+    if (!result.bAccept && hook.journalled)
+        SaleJournal(platform::paths().programDir()).clear();
 }
 
 StoredSale SaleCompletionFlow::composeSale(const TenderOutcome& tender)

@@ -23,6 +23,7 @@
 #include "pos/CounterSession.h"
 #include "pos/Money.h"
 #include "pos/SaleJournal.h"
+#include "pos/seams/TenderScreens.h"
 
 #include <QString>
 
@@ -89,6 +90,17 @@ public:
     // One tender of the code; the amount paid (0 when not accepted, or
     // when a journalled sale of the docket was stored again instead).
     double ActivatePayForm(const QString& tenderCode);
+    // The approval hook every road of the counter that opens a tender
+    // screen goes through: a card approved there is journalled with its
+    // sale before the screen stamps the docket, so a lane stopped before
+    // the sale is stored completes it at its next start.  After the
+    // screen, settleApproval takes the journal out again when the tender
+    // ended unpaid (an approval reversed or cancelled on the terminal).
+    struct ApprovalHook {
+        std::optional<StoredSale> journalled;   // the sale journalled at the approval
+    };
+    void hookApproval(TenderRequest& request, ApprovalHook& hook);
+    void settleApproval(const TenderResult& result, const ApprovalHook& hook);
     // Stores the tendered sale; true when stored.
     bool SaveSlip(const TenderOutcome& tender);
     // "Other tenders": the payment-method screen, or a pay-out or free sale

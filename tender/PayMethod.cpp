@@ -215,6 +215,49 @@ void PayMethodRules::afterTender(double amount, bool roundChange, bool processAl
         ProcessSale();
 }
 
+double PayMethodRules::takeOutcome(const QString& code, const TenderOutcome& out)
+{
+    double amount = 0;
+    if (code == Tender::CashCoupon) {
+        dCoupon = out.dEdit1;
+        dCashAmt = out.dEdit2;
+        amount = dEFTPOS + dCashAmt + dCoupon;
+    } else if (code == Tender::Offline) {
+        dManEFTCC = out.dEdit1;
+        amount = dManEFTCC;
+    } else if (code == Tender::EftCoupon) {
+        dCoupon = out.dEdit1;
+        dEFTPOS = out.dEdit2;
+        amount = dEFTPOS + dCoupon;
+    } else if (code == Tender::Coupon) {
+        dCoupon = out.dEdit1;
+        amount = dCoupon;
+    }
+    SetPayMethod();
+    return amount;
+}
+
+bool PayMethodRules::journalApproval(const QString& code, const pos::TenderResult& approved)
+{
+    // The sale as this screen goes on to store it with the card approved:
+    // the card part is what the approval paid beside the other part.
+    TenderOutcome out;
+    out.bAccept = out.bTranOk = true;
+    out.dAmtPaid = approved.dAmtPaid;
+    out.dEdit1 = approved.dEdit1;
+    out.dEdit2 = toCents(approved.dAmtPaid - approved.dEdit1);
+    const double amount = takeOutcome(code, out);
+    Label13 = f(amount);
+    try {
+        if (ctx_.programDir.isEmpty())
+            return false;
+        pos::SaleJournal(ctx_.programDir).write(composeSale());
+    } catch (const std::exception&) {
+        return false;   // stored, or said to fail, once the screen closes
+    }
+    return true;
+}
+
 double PayMethodRules::ActivatePayForm(const QString& code)
 {
     bTranDone = false;
@@ -226,25 +269,22 @@ double PayMethodRules::ActivatePayForm(const QString& code)
     request.bFrmCounter = false;
     if (bEFTPOSOn)
         request.dCurrSlipNo = ctx_.dCurrSlipNo;
+    // A card approved on the tender screen is journalled with its sale
+    // before the screen stamps the docket, as the sale screen's tender keys
+    // do: a lane stopped before this screen stores the sale completes it at
+    // its next start.  An approval reversed or cancelled paid nothing.
+    bool journalled = false;
+    request.approved = [&](const pos::TenderResult& approved) { journalled = journalApproval(code, approved); };
     const TenderOutcome out = runTender_ ? runTender_(request) : TenderOutcome{};
+    if (journalled && !out.bAccept) {
+        try {
+            pos::SaleJournal(ctx_.programDir).clear();
+        } catch (const std::exception&) {
+        }
+    }
     if (out.bAccept) {
         bTranDone = out.bTranOk;
-        if (code == Tender::CashCoupon) {
-            dCoupon = out.dEdit1;
-            dCashAmt = out.dEdit2;
-            amount = dEFTPOS + dCashAmt + dCoupon;
-        } else if (code == Tender::Offline) {
-            dManEFTCC = out.dEdit1;
-            amount = dManEFTCC;
-        } else if (code == Tender::EftCoupon) {
-            dCoupon = out.dEdit1;
-            dEFTPOS = out.dEdit2;
-            amount = dEFTPOS + dCoupon;
-        } else if (code == Tender::Coupon) {
-            dCoupon = out.dEdit1;
-            amount = dCoupon;
-        }
-        SetPayMethod();
+        amount = takeOutcome(code, out);
     }
     if (ctx_.bLineDispOk && amount::fieldValue(edChange) != 0)
         DisplayTotals();
@@ -397,6 +437,64 @@ void PayMethodRules::close()
     closed = true;
 }
 
+pos::StoredSale PayMethodRules::composeSale() const
+{
+    const double tendered = amount::fieldValue(Label13);
+    const double change = amount::fieldValue(edChange);
+    const bool cashRefund = sRefType == Tender::Cash;
+    const bool isSale = sRefType.isEmpty();
+    // The cash handed back on a cash refund (the refund is negative).
+    const double refunded = cashRefund ? -dCrNote : 0;
+    const std::optional<pos::DocketHeader> header = ctx_.records.header(ctx_.dCurrSlipNo);
+    const std::optional<pos::TillFloat> till = pos::tillFloatAt(ctx_.records, ctx_.floatRecNo);
+    if (!header || !till)
+        throw data::DataError("the docket cannot be stored");
+    pos::StoredSale sale;
+    sale.coyCode = ctx_.iCoyCode;
+    sale.slipNo = ctx_.dCurrSlipNo;
+    sale.floatRecNo = ctx_.floatRecNo;
+    sale.floatBefore = pos::FloatTotals::of(*till);
+    pos::TillFloat fl = *till;
+    if (dChkTotal > 0 || cashRefund)
+        fl.totSales += dChkTotal;
+    // The cash taken goes into the till and TENDERED (the cash the
+    // end-of-day reports take as the till's); the cash handed back
+    // on a refund comes out of both, as at the counter, and is kept
+    // in TOTREFUNDS too; a cash-out line's cash leaves the till.
+    if (dCashAmt != 0)
+        fl.totInTill += dCashAmt;
+    if (isSale) {
+        fl.tendered += sCountry == QLatin1String("Fiji") ? dEFTPOS : dCashAmt;
+    } else if (cashRefund) {
+        fl.totRefunds += refunded;
+        fl.tendered -= refunded;
+        fl.totInTill -= refunded;
+    }
+    if (ctx_.dCashOut != 0) {
+        fl.cashOut += ctx_.dCashOut;
+        fl.totInTill -= ctx_.dCashOut;
+    }
+    sale.floatAfter = pos::FloatTotals::of(fl);
+    // The change comes out of the till whatever was tendered: a
+    // coupon worth more than the sale is paid out in cash too.
+    sale.floatAfter.giveChange(change);
+    sale.payment = SaveReceipt();
+    // A docket paid in part before keeps the payment rows it has.
+    if (!header->saleType.isEmpty())
+        sale.paymentsBefore = pos::paymentRowCount(ctx_.records, ctx_.dCurrSlipNo);
+    sale.cashier = ctx_.sCashier;
+    sale.netAmt = dChkTotal;
+    sale.gstAmt = header->gstAmt;
+    sale.tendered = tendered;
+    sale.change = change;
+    sale.cashOut = header->cashOut;
+    sale.cashIn = dCashAmt > 0 ? dCashAmt : cashRefund ? -dCashAmt : 0;
+    sale.saleType = sPayMethod;
+    sale.timeStr = header->timeStr;
+    sale.dateStr = header->dateStr;
+    return sale;
+}
+
 bool PayMethodRules::SaveSlip()
 {
     const double tendered = amount::fieldValue(Label13);
@@ -420,10 +518,6 @@ bool PayMethodRules::SaveSlip()
     if (!hasLines)
         return fail();
 
-    const bool cashRefund = sRefType == Tender::Cash;
-    const bool isSale = sRefType.isEmpty();
-    // The cash handed back on a cash refund (the refund is negative).
-    const double refunded = cashRefund ? -dCrNote : 0;
     // The sale is worked out once, journalled in the lane's program folder
     // and then carried into the float row, the payment table and the header
     // (pos/SaleJournal.h): a retry, or the next start of a lane killed half
@@ -436,53 +530,7 @@ bool PayMethodRules::SaveSlip()
         pos::SaleJournal journal(ctx_.programDir);
         std::optional<pos::StoredSale> kept = journal.read();
         if (!kept || kept->slipNo != ctx_.dCurrSlipNo || kept->coyCode != ctx_.iCoyCode) {
-            const std::optional<pos::DocketHeader> header = ctx_.records.header(ctx_.dCurrSlipNo);
-            const std::optional<pos::TillFloat> till = pos::tillFloatAt(ctx_.records, ctx_.floatRecNo);
-            if (!header || !till)
-                throw data::DataError("the docket cannot be stored");
-            pos::StoredSale sale;
-            sale.coyCode = ctx_.iCoyCode;
-            sale.slipNo = ctx_.dCurrSlipNo;
-            sale.floatRecNo = ctx_.floatRecNo;
-            sale.floatBefore = pos::FloatTotals::of(*till);
-            pos::TillFloat fl = *till;
-            if (dChkTotal > 0 || cashRefund)
-                fl.totSales += dChkTotal;
-            // The cash taken goes into the till and TENDERED (the cash the
-            // end-of-day reports take as the till's); the cash handed back
-            // on a refund comes out of both, as at the counter, and is kept
-            // in TOTREFUNDS too; a cash-out line's cash leaves the till.
-            if (dCashAmt != 0)
-                fl.totInTill += dCashAmt;
-            if (isSale) {
-                fl.tendered += sCountry == QLatin1String("Fiji") ? dEFTPOS : dCashAmt;
-            } else if (cashRefund) {
-                fl.totRefunds += refunded;
-                fl.tendered -= refunded;
-                fl.totInTill -= refunded;
-            }
-            if (ctx_.dCashOut != 0) {
-                fl.cashOut += ctx_.dCashOut;
-                fl.totInTill -= ctx_.dCashOut;
-            }
-            sale.floatAfter = pos::FloatTotals::of(fl);
-            // The change comes out of the till whatever was tendered: a
-            // coupon worth more than the sale is paid out in cash too.
-            sale.floatAfter.giveChange(change);
-            sale.payment = SaveReceipt();
-            // A docket paid in part before keeps the payment rows it has.
-            if (!header->saleType.isEmpty())
-                sale.paymentsBefore = pos::paymentRowCount(ctx_.records, ctx_.dCurrSlipNo);
-            sale.cashier = ctx_.sCashier;
-            sale.netAmt = dChkTotal;
-            sale.gstAmt = header->gstAmt;
-            sale.tendered = tendered;
-            sale.change = change;
-            sale.cashOut = header->cashOut;
-            sale.cashIn = dCashAmt > 0 ? dCashAmt : cashRefund ? -dCashAmt : 0;
-            sale.saleType = sPayMethod;
-            sale.timeStr = header->timeStr;
-            sale.dateStr = header->dateStr;
+            const pos::StoredSale sale = composeSale();
             journal.write(sale);
             kept = sale;
         }

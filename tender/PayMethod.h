@@ -18,6 +18,7 @@
 // counter's prompts, the receipt through the sale documents, the drawer
 // through platform::Printers.
 #include "pos/SaleCompletion.h"
+#include "pos/SaleJournal.h"
 #include "pos/seams/TenderScreens.h"
 
 #include <QString>
@@ -185,6 +186,15 @@ private:
     void keepCardPayment();
     void setFlag(bool& flag);
     void afterTender(double amount, bool roundChange, bool processAlways);
+    // A tender screen's outcome in the fields; the amount it tendered.
+    double takeOutcome(const QString& code, const TenderOutcome& out);
+    // The approval hook: the sale this screen stores, with the card just
+    // approved, journalled before the docket is stamped; false when it
+    // could not be (the screen's own store says so later).
+    bool journalApproval(const QString& code, const pos::TenderResult& approved);
+    // The sale as it is stored, from the fields as they stand; DataError
+    // when the docket or float cannot be read.
+    pos::StoredSale composeSale() const;
     void changeRounding();
     void setChange(double change);
     void DisplayTotals();

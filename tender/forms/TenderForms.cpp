@@ -521,6 +521,10 @@ TenderOutcome PaymentScreens::runTender(const pos::TenderRequest& request)
         form.tender.onApproved = [&] {
             TenderOutcome o = outcome(form.tender.amounts);
             o.bAccept = o.bTranOk = true;
+            // "EFTPOS / Coupon": the coupon is what the approval paid beyond
+            // the card.
+            if (request.sPayType == Tender::EftCoupon)
+                o.dEdit1 = toCents(o.dAmtPaid - form.tender.cardCharged());
             request.approved(counterResult(o));
         };
     }

@@ -3,6 +3,7 @@
 // reprint and the end of the review.
 #include "pos/CounterReview.h"
 #include "pos/SaleEntry.h"
+#include "pos/SaleJournal.h"
 #include "pos/seams/SecondMonitor.h"
 #include "review_fixture.h"
 
@@ -168,6 +169,29 @@ TEST(CounterReview, APartPaidDocketIsHandedBackToBeCompleted)
     EXPECT_EQ(r.dCurrSlipNo, 103);
     EXPECT_TRUE(r.bToProcess);
     EXPECT_EQ(r.sPayType, "EFTPOS");
+}
+
+// Regression: the review's completion of a part-paid docket opened the
+// tender screen without the approval hook the tender keys use: a card
+// approved there and the lane stopped before the sale was stored left no
+// journal, so the next start stored nothing.
+TEST(CounterReview, ACardApprovedCompletingAPartPaidDocketIsJournalledFirst)
+{
+    ReviewCounter t;
+    t.shop.line(103, "TEA", "Tea", 1, 30.00);
+    t.choose(103, true);
+    t.review->ReviewSale(false);
+    std::optional<StoredSale> journalled;
+    t.shop.fakes.tenders.duringTender = [&](const TenderRequest& r) {
+        ASSERT_TRUE(r.approved);
+        r.approved(TenderResult{true, true, 10.0, 0, 0, 0});
+        journalled = SaleJournal(t.shop.programDir).read();
+    };
+    t.shop.fakes.tenders.tenderResults.push_back({true, true, 10.0, 0, 0, 0});
+    t.review->tenderOutstanding(TenderCode::Eftpos);
+    ASSERT_TRUE(journalled.has_value()) << "journalled before the screen stamps the docket";
+    EXPECT_EQ(journalled->slipNo, 103);
+    EXPECT_EQ(journalled->saleType, SaleType::Eftpos);
 }
 
 TEST(CounterReview, OnlyAnAmountStillOwedInWholeCentsEndsTheReview)

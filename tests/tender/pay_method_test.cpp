@@ -9,6 +9,10 @@
 
 #include <deque>
 
+#include <csignal>
+#include <sys/wait.h>
+#include <unistd.h>
+
 using namespace brindle;
 using namespace brindle::payment;
 using brindle::testing::CounterFakes;
@@ -63,6 +67,8 @@ struct PayLane : PosDataFolder {
             ctx,
             [this](const pos::TenderRequest& r) {
                 requests.push_back(r);
+                if (duringTender)
+                    duringTender(r);
                 if (outcomes.empty())
                     return TenderOutcome{};
                 TenderOutcome o = outcomes.front();
@@ -102,6 +108,8 @@ struct PayLane : PosDataFolder {
     bool lineDisplay = false;
     std::deque<TenderOutcome> outcomes;
     std::vector<pos::TenderRequest> requests;
+    // Runs while the tender screen is open (a card approved there).
+    std::function<void(const pos::TenderRequest&)> duringTender;
 };
 
 } // namespace
@@ -431,4 +439,83 @@ TEST(PayMethod, SetPayMethodComposesTheSaleType)
     s->bCoupon = false;
     s->SetPayMethod();
     EXPECT_EQ(s->sPayMethod, "");
+}
+
+// Regression: "EFTPOS / Coupon" built its tender request without the
+// approval hook the sale screen's tender keys use: coupon 2.00 and card
+// 8.00 approved, the lane killed before this screen stored the sale, and
+// the next start stored nothing (the docket stamped, the 8.00 charged and
+// recorded nowhere).  The approval is journalled before the docket is
+// stamped, so the next start stores the sale it paid.
+TEST(PayMethod, ACardApprovedOnEftposCouponIsStoredByTheNextStartAfterAKill)
+{
+    PayLane lane(10);
+    lane.duringTender = [&](const pos::TenderRequest& r) {
+        if (!r.approved)
+            return;
+        pos::TenderResult approved;
+        approved.bAccept = approved.bTranOk = true;
+        approved.dAmtPaid = 10;   // the card 8.00 beside the coupon 2.00
+        approved.dEdit1 = 2;
+        r.approved(approved);
+        std::raise(SIGKILL);   // the lane stops as the tender screen stamps the docket
+    };
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        auto s = lane.screen(10);
+        s->BitBtn10Click();   // "EFTPOS / Coupon"
+        _exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status)) << "the approval reached the hook";
+
+    // The next start.
+    pos::SaleJournal journal(lane.programDir);
+    ASSERT_TRUE(QFile::exists(journal.path())) << "journalled at the approval";
+    EXPECT_EQ(pos::completeInterruptedSale(lane.records, journal), std::optional<double>(lane.slipNo));
+    const auto rows = lane.payments();
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_DOUBLE_EQ(rows[0].eftpos, 8);
+    EXPECT_DOUBLE_EQ(rows[0].coupon, 2);
+    const pos::DocketHeader h = lane.header();
+    EXPECT_EQ(h.saleType, PayMethodSaleType::EftposCoupon);
+    EXPECT_DOUBLE_EQ(h.tendered, 10);
+    EXPECT_DOUBLE_EQ(lane.till().totSales, 10);
+    EXPECT_FALSE(QFile::exists(journal.path()));
+}
+
+// The same approval on a screen that goes on: the sale is stored once with
+// the split the approval paid; a tender screen that ends unpaid (its
+// approval reversed) leaves no journal behind.
+TEST(PayMethod, TheApprovalsJournalIsTheSaleStoredOrGoesWithAReversal)
+{
+    for (const bool reversed : {false, true}) {
+        SCOPED_TRACE(reversed ? "reversed" : "stored");
+        PayLane lane(10);
+        if (!reversed)
+            lane.fakes.prompts.answerConfirm(false);
+        lane.duringTender = [&](const pos::TenderRequest& r) {
+            pos::TenderResult approved;
+            approved.bAccept = approved.bTranOk = true;
+            approved.dAmtPaid = 10;
+            approved.dEdit1 = 2;
+            r.approved(approved);
+            EXPECT_TRUE(QFile::exists(pos::SaleJournal(lane.programDir).path()));
+        };
+        if (!reversed)
+            lane.tenderAnswers(2, 8);
+        else
+            lane.outcomes.push_back(TenderOutcome{});
+        auto s = lane.screen(10);
+        s->BitBtn10Click();
+        EXPECT_FALSE(QFile::exists(pos::SaleJournal(lane.programDir).path()));
+        EXPECT_EQ(lane.payments().size(), reversed ? 0u : 1u);
+        if (!reversed) {
+            EXPECT_DOUBLE_EQ(lane.payments()[0].eftpos, 8);
+            EXPECT_DOUBLE_EQ(lane.payments()[0].coupon, 2);
+            EXPECT_TRUE(s->bSaveOk);
+        }
+    }
 }

@@ -193,6 +193,8 @@ void FakeLineDisplay::release()
 pos::TenderResult FakeTenderScreens::tender(const pos::TenderRequest& request)
 {
     tenders.push_back(request);
+    if (duringTender)
+        duringTender(request);
     if (tenderResults.empty())
         return {};
     pos::TenderResult r = tenderResults.front();

@@ -101,6 +101,8 @@ public:
     std::vector<pos::PayMethodRequest> payMethods;
     std::deque<pos::TenderResult> tenderResults;   // answered in order; none left: not accepted
     std::deque<pos::PayMethodResult> payMethodResults;
+    // Runs while a tender screen is open (a card approved there).
+    std::function<void(const pos::TenderRequest&)> duringTender;
 
     pos::TenderResult tender(const pos::TenderRequest& request) override;
     pos::PayMethodResult payMethod(const pos::PayMethodRequest& request, pos::CounterSession& session) override;
