@@ -1067,6 +1067,7 @@ void Table::Impl::writeDeletedFlag(uint8_t flag)
     checkWritable();
     if (isHeld(recno)) {
         uint8_t* row = held->row(recno, header.recordLength);
+        checkMemoRefs(row, recno, true);
         if (row[0] != flag) {
             row[0] = flag;
             held->changed[recno - held->first] = true;
@@ -1085,6 +1086,8 @@ void Table::Impl::writeDeletedFlag(uint8_t flag)
     }
     std::vector<uint8_t> fresh(header.recordLength);
     readFresh(recno, fresh.data());
+    // A row whose memo a read refuses is not written, deleted or not.
+    checkMemoRefs(fresh.data(), recno, true);
     if (fresh[0] != flag) {
         std::vector<uint8_t> changed(fresh);
         changed[0] = flag;
@@ -2199,6 +2202,7 @@ double Table::incrementCounter(const QString& fieldName, uint32_t recno)
     }
     std::vector<uint8_t> old(d->header.recordLength);
     d->readFresh(recno, old.data());
+    d->checkMemoRefs(old.data(), recno, true);
     std::vector<uint8_t> now(old);
     const uint8_t* p = old.data() + f.offset;
     double value = 0;

@@ -292,7 +292,11 @@ public:
     // message names the table, the tag and its expression), and a post()
     // that would give a candidate tag's key a second row is refused naming
     // the table, the tag and the key; the row then stays pending (cancel()
-    // it, or change it and post() again).
+    // it, or change it and post() again).  So is every change, with the
+    // words a read would give and the record, when a row written since the
+    // last flush is one a read refuses (not a row, or naming a memo value
+    // that runs past the end of the memo file), and an edit, delete, recall
+    // or counter raise of a row a read refuses that way.
     TableState state() const;
     void append();
     void edit();

@@ -407,6 +407,64 @@ TEST_F(DbfBadFileTest, AWriteLooksAtTheRowsSinceTheLastFlushNotAtTheTable)
     EXPECT_EQ(looked.load() - before, 2u);
 }
 
+// Caught: the look before a write read the length of the last memo value
+// only, so a row whose memo a read refuses (record 1's, its length running
+// past the end of the memo file, with values after it) took writes: an
+// append beside it, the row's delete and its counter raise.  Now each row
+// a write looks at has its memo values' lengths read: the rows written
+// since the last flush (here, with no flush, all of them) by every write,
+// and the row a write changes by that write (here the others are flushed).
+TEST_F(DbfBadFileTest, ARowWhoseMemoAReadRefusesTakesNoWrite)
+{
+    const QByteArray table = contents("Bad.dbf");
+    const int headerLength = int(le16(table, 8)), notes = 1 + 8 + 8;
+    const uint32_t block = uint8_t(table[headerLength + notes]) | uint32_t(uint8_t(table[headerLength + notes + 1])) << 8;
+    ASSERT_GT(block, 0u) << "record 1 names its memo";
+    const auto tearRecord1Memo = [&] {
+        patch("Bad.fpt", [&](QByteArray& b) {
+            ASSERT_GT(b.size(), int(block * 64 + 64)) << "values follow record 1's";
+            b.replace(int(block * 64 + 4), 4, QByteArray("\x00\x10\x00\x00", 4));   // 1 MiB
+        });
+    };
+    struct Case {
+        const char* what;
+        bool flushed;   // the rows counted by a flush before the damage
+        std::vector<WriteRoad> roads;
+    };
+    const auto& roads = writeRoads();
+    const Case cases[] = {
+        {"no flush: every write", false, roads},
+        {"flushed: the writes of record 1", true, {roads[1], roads[2], roads[3]}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.flushed) {
+            Table t;
+            t.open(dir.path(), "Bad");
+            t.flush();
+        }
+        tearRecord1Memo();
+        const QByteArray dbf = contents("Bad.dbf"), fpt = contents("Bad.fpt");
+        std::string read = openAndReadAll();
+        ASSERT_NE(read.find("has a length running past the end of the file"), std::string::npos) << read;
+        read.pop_back();   // its full stop: the write goes on to name the record
+        for (const WriteRoad& road : c.roads) {
+            SCOPED_TRACE(road.what);
+            const std::string error = errorOf([&] {
+                Table t;
+                t.open(dir.path(), "Bad");
+                road.write(t);
+            });
+            EXPECT_EQ(error.rfind(read, 0), 0u) << error;
+            EXPECT_NE(error.find("record 1 of table Bad"), std::string::npos) << error;
+        }
+        EXPECT_TRUE(contents("Bad.dbf") == dbf) << "the table was written";
+        EXPECT_TRUE(contents("Bad.fpt") == fpt) << "the memo file was written";
+        ASSERT_TRUE(QFile::remove(path("Bad.dbf")) && QFile::remove(path("Bad.fpt")));
+        SetUp();   // the table afresh for the next case
+    }
+}
+
 // Rows another lane added after the last flush, one of them torn (zeros
 // where its second row should be, as a lane stopped half way may leave
 // them), found by lanes whose tables were open before the rows came (an
