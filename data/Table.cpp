@@ -647,10 +647,18 @@ void Table::Impl::checkWritable()
 
 namespace {
 
-// Bytes of rows read at a time by the check before the first write.
+// Bytes of rows read at a time by the look before a write.
 constexpr size_t kCheckBlockBytes = 1024 * 1024;
 
 } // namespace
+
+uint32_t Table::Impl::flushedNoted() const
+{
+    uint8_t b[4];
+    if (readAt(fd, b, sizeof b, off_t(kFlushedCountOffset), files.dbf) < sizeof b)
+        return 0;
+    return getLE32(b);
+}
 
 void Table::Impl::checkRowsForWrite(uint32_t upTo)
 {
@@ -658,48 +666,51 @@ void Table::Impl::checkRowsForWrite(uint32_t upTo)
         upTo = std::min(upTo, appends->first - 1);   // the batch's rows are not in the file yet
     if (upTo <= rowsChecked)
         return;
+    // The rows the last flush counted were on the disk whole when it noted
+    // them, written by lanes that write only rows a read takes (a memo
+    // before the row that names it, on the disk before the row): the look
+    // starts after them.  What may hold damage a write must not go in
+    // beside is the tail after that flush -- rows a power cut or a lane
+    // stopped half way may have left torn -- and, once this table has
+    // looked, the rows other lanes added since.  So the look costs the
+    // rows written since the last flush, never the table; a row a write
+    // changes is looked at by that write (edit, delete, counter raise).
+    const uint32_t from = std::max(rowsChecked, std::min(flushedNoted(), upTo));
     const size_t len = header.recordLength;
     const uint32_t per = uint32_t(std::max<size_t>(1, kCheckBlockBytes / len));
     std::vector<uint8_t> rows;
     std::vector<uint8_t> one(len);
     // A row that looks damaged is read again under its locks (another lane
-    // may have been writing it) and then refused as a read refuses it, with
-    // the lengths of its memos too when lengths is set.
-    auto confirm = [&](uint32_t r, bool lengths) {
+    // may have been writing it) and then refused as a read refuses it.
+    auto confirm = [&](uint32_t r) {
         if (readRows(r, 1, one.data()) < len)
             throw DataError("The table file " + files.dbf + " is damaged: record " + std::to_string(r)
                 + " lies past the end of the file.");
-        checkMemoRefs(one.data(), r, lengths);
+        checkMemoRefs(one.data(), r, true);
     };
-    // New memo values go at the end of the memo file: the one a row names
-    // last is the value a memo file cut short would have cut, and its
-    // length is read too.
-    uint32_t lastBlock = 0, lastBlockRow = 0;
-    for (uint32_t r = rowsChecked + 1; r <= upTo;) {
+    for (uint32_t r = from + 1; r <= upTo;) {
         const uint32_t n = std::min(per, upTo - r + 1);
         rows.resize(size_t(n) * len);
         const uint32_t got = uint32_t(readAt(fd, rows.data(), rows.size(), recordOffset(r), files.dbf) / len);
         if (got == 0)
-            confirm(r, false);
+            confirm(r);
+        rowsLookedBeforeWrites.fetch_add(std::max<uint32_t>(got, 1), std::memory_order_relaxed);
         for (uint32_t i = 0; i < got; ++i) {
             const uint8_t* row = rows.data() + size_t(i) * len;
             if (!isRowFlag(row[0])) {
-                confirm(r + i, false);
+                confirm(r + i);
                 continue;
             }
+            // Every memo value of the row, its length too: a read of the
+            // row would refuse one that runs past the memo file.
             try {
-                if (const uint32_t block = checkMemoRefs(row, r + i, false); block > lastBlock) {
-                    lastBlock = block;
-                    lastBlockRow = r + i;
-                }
+                checkMemoRefs(row, r + i, true);
             } catch (const DataError&) {
-                confirm(r + i, false);
+                confirm(r + i);
             }
         }
         r += std::max<uint32_t>(got, 1);
     }
-    if (lastBlockRow)
-        confirm(lastBlockRow, true);
     rowsChecked = upTo;
 }
 
@@ -1056,6 +1067,7 @@ void Table::Impl::writeDeletedFlag(uint8_t flag)
     checkWritable();
     if (isHeld(recno)) {
         uint8_t* row = held->row(recno, header.recordLength);
+        checkMemoRefs(row, recno, true);
         if (row[0] != flag) {
             row[0] = flag;
             held->changed[recno - held->first] = true;
@@ -1074,6 +1086,8 @@ void Table::Impl::writeDeletedFlag(uint8_t flag)
     }
     std::vector<uint8_t> fresh(header.recordLength);
     readFresh(recno, fresh.data());
+    // A row whose memo a read refuses is not written, deleted or not.
+    checkMemoRefs(fresh.data(), recno, true);
     if (fresh[0] != flag) {
         std::vector<uint8_t> changed(fresh);
         changed[0] = flag;
@@ -2188,6 +2202,7 @@ double Table::incrementCounter(const QString& fieldName, uint32_t recno)
     }
     std::vector<uint8_t> old(d->header.recordLength);
     d->readFresh(recno, old.data());
+    d->checkMemoRefs(old.data(), recno, true);
     std::vector<uint8_t> now(old);
     const uint8_t* p = old.data() + f.offset;
     double value = 0;

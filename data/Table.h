@@ -292,7 +292,11 @@ public:
     // message names the table, the tag and its expression), and a post()
     // that would give a candidate tag's key a second row is refused naming
     // the table, the tag and the key; the row then stays pending (cancel()
-    // it, or change it and post() again).
+    // it, or change it and post() again).  So is every change, with the
+    // words a read would give and the record, when a row written since the
+    // last flush is one a read refuses (not a row, or naming a memo value
+    // that runs past the end of the memo file), and an edit, delete, recall
+    // or counter raise of a row a read refuses that way.
     TableState state() const;
     void append();
     void edit();
@@ -437,9 +441,11 @@ public:
     // The checks every write makes before it writes anything, made alone:
     // DataError, as the write would give it, when the table is read-only,
     // its index has a tag this program cannot keep or a tag whose first or
-    // last leaf links in a loop, or a record is not a row or names a memo
-    // block past the end of the memo file (the rows are read through once
-    // for an open table, later only those other lanes added).  A step that
+    // last leaf links in a loop, or a record after the last flush is not a
+    // row or names a memo value running past the end of the memo file (the
+    // rows written since the last flush the header notes are read once for
+    // an open table, later only those other lanes added; the rows the last
+    // flush counted were on the disk whole).  A step that
     // writes several tables asks each first, so that a refusal leaves none
     // of them half written.
     void checkBeforeWrite();

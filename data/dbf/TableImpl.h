@@ -9,6 +9,7 @@
 
 #include <QHash>
 
+#include <atomic>
 #include <functional>
 #include <map>
 #include <optional>
@@ -202,18 +203,27 @@ struct Table::Impl {
     // index has a tag this program cannot keep, or its rows hold damage a
     // read would refuse (checkRowsForWrite).
     void checkWritable();
-    // Before a write: records 1..upTo are rows and every memo block they
-    // name lies within the memo file, else the DataError a read of the
-    // record gives (naming the file and the record), so no lane writes into
-    // a table its reads refuse.  The rows are read through at the first
-    // write of an open table; later writes read only the rows other lanes
-    // added since.
+    // Before a write: the records up to upTo not yet looked at by this
+    // table and not counted by the last flush the header notes (the tail a
+    // power cut or a stopped lane may have torn, and rows other lanes added
+    // since) are rows, and every memo value they name lies within the memo
+    // file, else the DataError a read of the record gives (naming the file
+    // and the record), so no lane writes in beside rows its reads refuse.
+    // Costs the rows written since the last flush, not the table.  The row
+    // a write changes is looked at by the write itself (see postEdit,
+    // writeDeletedFlag, incrementCounter).
     void checkRowsForWrite(uint32_t upTo);
+    // The record count the last flush noted in the header (see
+    // kFlushedCountOffset), read from the file; 0 when none.
+    uint32_t flushedNoted() const;
+    // Records checkRowsForWrite read, by every table of the process (for
+    // tests: a write's look costs the rows it looks at, not the table).
+    static inline std::atomic<uint64_t> rowsLookedBeforeWrites{0};
     // The memo blocks row r names, where they start or (with lengths) their
     // values too, checked as a read checks them: DataError naming the
     // memo file, the record and the field.  Returns the highest block named.
     uint32_t checkMemoRefs(const uint8_t* row, uint32_t r, bool lengths) const;
-    uint32_t rowsChecked = 0;   // records checkRowsForWrite found sound
+    uint32_t rowsChecked = 0;   // records checkRowsForWrite found sound or a flush vouched for
     // Adds the pending row (editBuf) under the header lock.  With keySets,
     // first looks, set by set, for a row that is not deleted and holds the
     // same bytes in every field of the set: when there is one, nothing is

@@ -1,7 +1,9 @@
 // Damaged table and memo files give a clear error naming the file, never a
 // crash or a wrong read.
+#include "data/RowBatch.h"
 #include "data/Table.h"
 #include "data/cdx/CdxTableIndex.h"
+#include "data/dbf/TableImpl.h"
 #include "data/sql/Connection.h"
 #include "data/sql/Query.h"
 #include "LaneProcesses.h"
@@ -329,6 +331,212 @@ TEST_F(DbfBadFileTest, TheLookBeforeAWriteTakesInRowsAnotherLaneAddedSince)
     EXPECT_NE(looked.find("record 6 is not a row"), std::string::npos) << looked;
     EXPECT_EQ(looked, errorOf([&] { t.appendRow([](Table& row) { row.field("CODE").setString("NEW"); }); }))
         << "the look and the write refuse alike";
+}
+
+// The writes of the table, each in a table opened afresh, as the counter's
+// one-step writes open one; each names the record it writes.
+struct WriteRoad {
+    const char* what;
+    std::function<void(Table&)> write;
+};
+const std::vector<WriteRoad>& writeRoads()
+{
+    static const std::vector<WriteRoad> roads = {
+        {"an append", [](Table& t) { t.appendRow([](Table& row) { row.field("CODE").setString("NEW"); }); }},
+        {"an edit of record 1",
+         [](Table& t) {
+             t.goTo(1);
+             t.editRow([](Table& row) { row.field("PRICE").setFloat(9.5); });
+         }},
+        {"a delete of record 1",
+         [](Table& t) {
+             t.goTo(1);
+             t.deleteRecord();
+         }},
+        {"a counter raise in record 1", [](Table& t) { (void)t.incrementCounter("PRICE", 1); }},
+        {"the look alone", [](Table& t) { t.checkBeforeWrite(); }},
+    };
+    return roads;
+}
+
+// Caught: the look before a write read every row of the table once for
+// each table opened, and the counter's one-step writes open one each: a
+// sale stored read the whole docket table again.  Now a write in a table
+// opened afresh reads the rows written since the last flush (here another
+// lane's, not flushed), and a table that has looked reads only the rows
+// other lanes added since.
+TEST_F(DbfBadFileTest, AWriteLooksAtTheRowsSinceTheLastFlushNotAtTheTable)
+{
+    constexpr uint32_t kRows = 5000;
+    {
+        Table t;
+        t.open(dir.path(), "Bad", OpenMode::Exclusive);
+        for (uint32_t i = t.recordCount(); i < kRows; ++i) {
+            t.append();
+            t.field("CODE").setString(QString("C%1").arg(i));
+            t.post();
+        }
+        t.flush();
+    }
+    const auto addInAnotherLane = [&](int rows) {
+        return brindle::testing::inAnotherLane([&] {
+            Table other;
+            other.open(dir.path(), "Bad");
+            for (int i = 0; i < rows; ++i)
+                other.appendRow([&](Table& row) { row.field("CODE").setString(QString("L%1").arg(i)); });
+        });
+    };
+    ASSERT_EQ(addInAnotherLane(3), "done");
+    auto& looked = Table::Impl::rowsLookedBeforeWrites;
+    for (const WriteRoad& road : writeRoads()) {
+        SCOPED_TRACE(road.what);
+        Table t;
+        t.open(dir.path(), "Bad");
+        const uint64_t since = t.recordCount() - kRows;   // the other lane's rows and this test's appends
+        const uint64_t before = looked.load();
+        road.write(t);
+        EXPECT_EQ(looked.load() - before, since) << "rows looked at by the write";
+    }
+    // A table that has looked: the rows another lane added since, no more.
+    Table t;
+    t.open(dir.path(), "Bad");
+    t.checkBeforeWrite();
+    ASSERT_EQ(addInAnotherLane(2), "done");
+    const uint64_t before = looked.load();
+    t.appendRow([](Table& row) { row.field("CODE").setString("LAST"); });
+    EXPECT_EQ(looked.load() - before, 2u);
+}
+
+// Caught: the look before a write read the length of the last memo value
+// only, so a row whose memo a read refuses (record 1's, its length running
+// past the end of the memo file, with values after it) took writes: an
+// append beside it, the row's delete and its counter raise.  Now each row
+// a write looks at has its memo values' lengths read: the rows written
+// since the last flush (here, with no flush, all of them) by every write,
+// and the row a write changes by that write (here the others are flushed).
+TEST_F(DbfBadFileTest, ARowWhoseMemoAReadRefusesTakesNoWrite)
+{
+    const QByteArray table = contents("Bad.dbf");
+    const int headerLength = int(le16(table, 8)), notes = 1 + 8 + 8;
+    const uint32_t block = uint8_t(table[headerLength + notes]) | uint32_t(uint8_t(table[headerLength + notes + 1])) << 8;
+    ASSERT_GT(block, 0u) << "record 1 names its memo";
+    const auto tearRecord1Memo = [&] {
+        patch("Bad.fpt", [&](QByteArray& b) {
+            ASSERT_GT(b.size(), int(block * 64 + 64)) << "values follow record 1's";
+            b.replace(int(block * 64 + 4), 4, QByteArray("\x00\x10\x00\x00", 4));   // 1 MiB
+        });
+    };
+    struct Case {
+        const char* what;
+        bool flushed;   // the rows counted by a flush before the damage
+        std::vector<WriteRoad> roads;
+    };
+    const auto& roads = writeRoads();
+    const Case cases[] = {
+        {"no flush: every write", false, roads},
+        {"flushed: the writes of record 1", true, {roads[1], roads[2], roads[3]}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.flushed) {
+            Table t;
+            t.open(dir.path(), "Bad");
+            t.flush();
+        }
+        tearRecord1Memo();
+        const QByteArray dbf = contents("Bad.dbf"), fpt = contents("Bad.fpt");
+        std::string read = openAndReadAll();
+        ASSERT_NE(read.find("has a length running past the end of the file"), std::string::npos) << read;
+        read.pop_back();   // its full stop: the write goes on to name the record
+        for (const WriteRoad& road : c.roads) {
+            SCOPED_TRACE(road.what);
+            const std::string error = errorOf([&] {
+                Table t;
+                t.open(dir.path(), "Bad");
+                road.write(t);
+            });
+            EXPECT_EQ(error.rfind(read, 0), 0u) << error;
+            EXPECT_NE(error.find("record 1 of table Bad"), std::string::npos) << error;
+        }
+        EXPECT_TRUE(contents("Bad.dbf") == dbf) << "the table was written";
+        EXPECT_TRUE(contents("Bad.fpt") == fpt) << "the memo file was written";
+        ASSERT_TRUE(QFile::remove(path("Bad.dbf")) && QFile::remove(path("Bad.fpt")));
+        SetUp();   // the table afresh for the next case
+    }
+}
+
+// Rows another lane added after the last flush, one of them torn (zeros
+// where its second row should be, as a lane stopped half way may leave
+// them), found by lanes whose tables were open before the rows came (an
+// opener mends such a tail at once): no lane writes anything into the
+// table, whichever row it writes, this one or one of another process.  The
+// refusal names the record as a read does; the file is left as it was.
+TEST_F(DbfBadFileTest, NoLaneWritesBesideATornTailAnotherLaneLeft)
+{
+    {
+        Table t;
+        t.open(dir.path(), "Bad");
+        t.flush();
+    }
+    // The writes that add rows after the tail, and the look alone.
+    const std::vector<WriteRoad> roads = {
+        writeRoads().front(),
+        {"a batch of appends",
+         [](Table& t) {
+             AppendBatch batch(t);
+             if (!batch.hold())
+                 throw DataError("no batch");
+             t.append();
+             t.field("CODE").setString("NEW");
+             t.post();
+             batch.commit();
+         }},
+        writeRoads().back(),
+    };
+    std::vector<std::unique_ptr<Table>> tables;
+    for (size_t i = 0; i < roads.size(); ++i) {
+        tables.push_back(std::make_unique<Table>());
+        tables.back()->open(dir.path(), "Bad");
+    }
+    brindle::testing::Signal ready, torn;
+    const pid_t waiting = brindle::testing::startLane([&] {
+        std::vector<std::unique_ptr<Table>> own;
+        for (size_t i = 0; i < roads.size(); ++i) {
+            own.push_back(std::make_unique<Table>());
+            own.back()->open(dir.path(), "Bad");
+        }
+        ready.send();
+        if (!torn.wait())
+            return 100;
+        int wrote = 0;
+        for (size_t i = 0; i < roads.size(); ++i)
+            if (errorOf([&] { roads[i].write(*own[i]); }).find("record 5 is not a row") == std::string::npos)
+                ++wrote;
+        return wrote;
+    });
+    ASSERT_TRUE(ready.wait());
+    ASSERT_EQ(brindle::testing::inAnotherLane([&] {
+                  Table other;
+                  other.open(dir.path(), "Bad");
+                  for (int i = 0; i < 3; ++i)
+                      other.appendRow([&](Table& row) { row.field("CODE").setString(QString("L%1").arg(i)); });
+              }),
+              "done");
+    patch("Bad.dbf", [&](QByteArray& b) {
+        const int headerLength = int(le16(b, 8)), recordLength = int(le16(b, 10));
+        b.replace(headerLength + 4 * recordLength, recordLength, QByteArray(recordLength, '\0'));
+    });
+    const QByteArray tornTable = contents("Bad.dbf");
+    torn.send();
+    EXPECT_EQ(brindle::testing::laneResult(waiting), "done") << "the other lane's writes that went through";
+    for (size_t i = 0; i < roads.size(); ++i) {
+        SCOPED_TRACE(roads[i].what);
+        const std::string error = errorOf([&] { roads[i].write(*tables[i]); });
+        EXPECT_NE(error.find("The table file " + path("Bad.dbf").toStdString() + " is damaged: record 5 is not a row"),
+            std::string::npos)
+            << error;
+    }
+    EXPECT_TRUE(contents("Bad.dbf") == tornTable) << "the table was written";
 }
 
 // Records a program appended without keying them, one of which is not a
