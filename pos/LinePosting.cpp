@@ -529,37 +529,6 @@ PostingResult LinePosting::specialLine(const PostingRequest& r)
     return res;
 }
 
-double LinePosting::rewriteLineAmounts(double slipNo, const std::vector<LineAmount>& amounts)
-{
-    double netDelta = 0;
-    double gstDelta = 0;
-    std::optional<data::DataError> failed;
-    for (const LineAmount& a : amounts) {
-        // Each line locked and read as stored now; one voided meanwhile is
-        // passed over.
-        double oldNet = a.netPrice;
-        double oldGst = a.gstAmt;
-        try {
-            editLine(slipNo, a.tranCount, [&](Table& t) {
-                oldNet = t.field(QStringLiteral("NETPRICE")).asFloat();
-                oldGst = t.field(QStringLiteral("GSTAMT")).asFloat();
-                t.field(QStringLiteral("NETPRICE")).setFloat(a.netPrice);
-                t.field(QStringLiteral("GSTAMT")).setFloat(a.gstAmt);
-            });
-        } catch (const data::DataError& e) {
-            failed = e;
-            break;
-        }
-        netDelta += a.netPrice - oldNet;
-        gstDelta += a.gstAmt - oldGst;
-    }
-    double net = 0;
-    moveHeader(slipNo, netDelta, gstDelta, &net);
-    if (failed)
-        throw *failed;
-    return net;
-}
-
 std::vector<PricingLine> LinePosting::pricingLines(const std::vector<DocketLine>& lines,
                                                    const SettleContext& ctx) const
 {

@@ -162,12 +162,6 @@ struct SettleResult {
     double refundDelta = 0;   // what the refund lines' amounts moved by
 };
 
-// A line's new amounts.
-struct LineAmount {
-    qint64 tranCount = 0;
-    double netPrice = 0;
-    double gstAmt = 0;
-};
 
 // The line text and the pole display text of a keyed sale line.
 struct KeyedText {
@@ -185,12 +179,6 @@ public:
     // earlier values back, the counters and the header move back.  Returns
     // the header's NETAMT after.  DataError when a step fails.
     double takeBack(const PostingRequest& request, const PostingResult& result);
-    // Rewrites NETPRICE and GSTAMT of docket lines, each under its record
-    // lock, and moves the header's NETAMT and GSTAMT by what the lines
-    // changed; returns the header's NETAMT after.  DataError when a step
-    // fails: the lines rewritten before it stay, and the header has moved
-    // by them.
-    double rewriteLineAmounts(double slipNo, const std::vector<LineAmount>& amounts);
     // The docket's lines priced by the one rule (priceDocket, pos/
     // DocketPricing.h) from what they hold: each line whose amount, GST or
     // count (a return at 0.00 is written with a negative count) differs is

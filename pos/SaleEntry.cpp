@@ -231,7 +231,8 @@ void SaleEntry::edUnitPriceChange(const QString& text)
         return;
     }
     if (*p == 0 && s_.bAllowZero) {
-        dCharge = 0;
+        // Nothing charged carries no GST.
+        dCharge = dGSTAmt = 0;
         return;
     }
     const std::optional<double> q = entryNumber(noUnitsText);
@@ -267,7 +268,7 @@ void SaleEntry::NoUnitsEditChange(const QString& text)
     const std::optional<double> p = entryNumber(unitPriceText);
     if (!p || *p <= 0) {
         if (s_.bAllowZero)
-            dCharge = 0;
+            dCharge = dGSTAmt = 0;
         return;
     }
     if (!bValidCode)
@@ -281,7 +282,7 @@ void SaleEntry::CalcPrice()
     const std::optional<double> p = entryNumber(unitPriceText);
     if (!p || *p <= 0) {
         if (s_.bAllowZero)
-            dCharge = 0;
+            dCharge = dGSTAmt = 0;
         return;
     }
     const std::optional<double> q = entryNumber(noUnitsText);
@@ -354,7 +355,7 @@ void SaleEntry::CalcRizAvasCharge()
         dCharge = charge;
     } else {
         // A quantity no break price applies to charges nothing.
-        dCharge = 0;
+        dCharge = dGSTAmt = 0;
     }
     if (dCharge != 0) {
         dCharge = s_.bRefund ? -std::fabs(dCharge) : std::fabs(dCharge);

@@ -67,11 +67,11 @@ struct Till {
         return commands.SaveBtnClick();
     }
     // "Refund / Credit F9", then the entry.
-    bool refund(const QString& code, double qty)
+    bool refund(const QString& code, double qty, std::optional<double> price = std::nullopt)
     {
         if (!CounterRefunds(*counter).RefundCredit())
             return false;
-        return sell(code, qty);
+        return sell(code, qty, price);
     }
     // "Change item F7" on the line, a new quantity, "Accept item F4".
     bool change(size_t line, double qty)
@@ -135,8 +135,9 @@ struct Case {
     std::map<QString, double> stock;         // NOITEMS of the item rows after
 };
 
-const std::map<QString, double> kStockBefore = {{"PLAIN", 100}, {"BREAK", 60}, {"SETA", 20}, {"FREEBIE", 10},
-                                                {"BURGER", 25}, {"GOODS", 10}, {"MORE", 10}};
+const std::map<QString, double> kStockBefore = {{"PLAIN", 100}, {"BREAK", 60}, {"SETA", 20}, {"SETB", 20},
+                                                {"FREEBIE", 10}, {"BURGER", 25}, {"FRIES", 25}, {"SPECPCT", 50},
+                                                {"GOODS", 10}, {"MORE", 10}};
 
 std::vector<Case> cases()
 {
@@ -417,6 +418,109 @@ TEST(LinePricing, NoTenderWhileALineIsOpenForChange)
     ASSERT_TRUE(h);
     EXPECT_EQ(h->saleType, SaleType::Cash);
     EXPECT_DOUBLE_EQ(h->tendered, 9.00);
+}
+
+// Sequences the random shop day found, shrunk.  Each ends with the lines
+// it should leave and the rules above.
+struct ShopDayFinding : ::testing::Test {
+    TouchShop shop;
+    Till t{shop};
+    void expectLines(const std::vector<Line>& want, const QString& due, const std::map<QString, double>& stock)
+    {
+        runChecks(t, want, due, stock);
+    }
+    static void runChecks(Till& t, const std::vector<Line>& want, const QString& due,
+                          const std::map<QString, double>& stock)
+    {
+        const std::vector<DocketLine> lines = t.lines();
+        ASSERT_EQ(lines.size(), want.size());
+        for (size_t i = 0; i < lines.size(); ++i) {
+            SCOPED_TRACE(i);
+            EXPECT_EQ(lines[i].matCode, want[i].code);
+            EXPECT_DOUBLE_EQ(lines[i].noItems, want[i].noItems);
+            EXPECT_DOUBLE_EQ(lines[i].netPrice, want[i].netPrice);
+        }
+        EXPECT_EQ(t.counter->dueText(), due);
+        expectDocketHolds(t, stock);
+    }
+};
+
+TEST_F(ShopDayFinding, ComboComponentReturnedMovesTheUnitsItsLineRecords)
+{
+    ASSERT_TRUE(t.refund("FRIES", 3));
+    expectLines({{"FRIES", 3, -9.00}}, "-9.00", {{"FRIES", 28}});
+}
+
+TEST_F(ShopDayFinding, FreeItemReturnedByTouchButtonIsARefund)
+{
+    shop.item("BAKERY", 8, "FREEBIE");
+    t.counter->bAllowZero = true;
+    ASSERT_TRUE(t.button("FREEBIE", 2, true));
+    expectLines({{"FREEBIE", -2, 0}}, "0.00", {{"FREEBIE", 12}});
+}
+
+TEST_F(ShopDayFinding, ItemDiscOnARefundLineDiscountsThatLine)
+{
+    ASSERT_TRUE(t.button("PLAIN", 2, true));
+    ASSERT_TRUE(t.discount(0, 50));
+    expectLines({{"PLAIN", 2, -2.50}}, "-2.50", {{"PLAIN", 102}});
+}
+
+TEST_F(ShopDayFinding, ItemDiscOnAComboComponentLineDiscountsThatLine)
+{
+    ASSERT_TRUE(t.sell("BURGER", 1));
+    const double charged = t.lines().at(0).netPrice;
+    ASSERT_TRUE(t.discount(0, 10));
+    expectLines({{"BURGER", 1, Money::dollars(Money::cents(charged * 0.9))}},
+                Money::text(Money::dollars(Money::cents(charged * 0.9))), {{"BURGER", 24}});
+}
+
+TEST_F(ShopDayFinding, ChangeItemOnASetLineKeepsItsGst)
+{
+    ASSERT_TRUE(t.sell("SETB", 2));
+    ASSERT_TRUE(t.change(0, 4));
+    expectLines({{"SETB", 4, 6.00}}, "6.00", {{"SETB", 16}});
+}
+
+TEST_F(ShopDayFinding, ChangeItemOnAPriceBreakRefundLineRepricesIt)
+{
+    ASSERT_TRUE(t.refund("BREAK", 2));
+    ASSERT_TRUE(t.change(0, 1));
+    expectLines({{"BREAK", 1, -4.00}}, "-4.00", {{"BREAK", 61}});
+}
+
+TEST_F(ShopDayFinding, ChangeItemOnADealLineChangesThatLine)
+{
+    ASSERT_TRUE(t.sell("DEAL", 2));
+    ASSERT_TRUE(t.change(0, 5));
+    expectLines({{"DEAL", 5, 50.00}}, "50.00", {});
+}
+
+TEST_F(ShopDayFinding, PriceTypedAsNothingCarriesNoGst)
+{
+    t.counter->bAllowZero = true;
+    ASSERT_TRUE(t.sell("PLAIN", 1));
+    ASSERT_TRUE(t.sell("SPECPCT", 3, 0.00));
+    expectLines({{"PLAIN", 1, 2.50}, {"SPECPCT", 3, 0}}, "2.50", {{"SPECPCT", 47}});
+    EXPECT_DOUBLE_EQ(t.lines().at(1).gstAmt, 0);
+}
+
+TEST_F(ShopDayFinding, SetMemberReturnedGivesBackWhatItWasCharged)
+{
+    ASSERT_TRUE(t.sell("SETB", 7));
+    ASSERT_TRUE(t.refund("SETB", 2));
+    // 7 are three sets and one at 2.00; the 5 kept two sets and one.
+    expectLines({{"SETB", 7, 11.00}, {"SETB", 2, -3.00}}, "8.00", {{"SETB", 15}});
+}
+
+TEST_F(ShopDayFinding, ReturnThenSaleAtATypedPriceGivesBackThatPrice)
+{
+    t.counter->bAllowZero = true;
+    ASSERT_TRUE(t.refund("DEAL", 1));
+    ASSERT_TRUE(t.sell("DEAL", 1, 4.21));
+    ASSERT_TRUE(t.sell("SERVICE", 15, 0.00));
+    ASSERT_TRUE(t.refund("SERVICE", 3, 2.52));
+    expectLines({{"DEAL", 1, -4.21}, {"DEAL", 1, 4.21}, {"SERVICE", 15, 0}, {"SERVICE", -3, 0}}, "0.00", {});
 }
 
 } // namespace line_pricing_test
