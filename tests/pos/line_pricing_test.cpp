@@ -364,23 +364,30 @@ void expectDocketHolds(Till& t, const std::map<QString, double>& stock)
     }
 }
 
+// The lines, the total due and the stock the docket leaves, and the rules
+// of expectDocketHolds.
+void expectDocket(Till& t, const std::vector<Line>& want, const QString& due, const std::map<QString, double>& stock)
+{
+    const std::vector<DocketLine> lines = t.lines();
+    ASSERT_EQ(lines.size(), want.size());
+    for (size_t i = 0; i < lines.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(lines[i].matCode, want[i].code);
+        if (want[i].code != LineCode::Voucher)
+            EXPECT_DOUBLE_EQ(lines[i].noItems, want[i].noItems);
+        EXPECT_DOUBLE_EQ(lines[i].netPrice, want[i].netPrice);
+    }
+    EXPECT_EQ(t.counter->dueText(), due);
+    expectDocketHolds(t, stock);
+}
+
 void runCase(const Case& c)
 {
     TouchShop shop;
     stockShop(shop);
     Till t(shop);
     c.keys(t);
-    const std::vector<DocketLine> lines = t.lines();
-    ASSERT_EQ(lines.size(), c.lines.size());
-    for (size_t i = 0; i < lines.size(); ++i) {
-        SCOPED_TRACE(i);
-        EXPECT_EQ(lines[i].matCode, c.lines[i].code);
-        if (c.lines[i].code != LineCode::Voucher)
-            EXPECT_DOUBLE_EQ(lines[i].noItems, c.lines[i].noItems);
-        EXPECT_DOUBLE_EQ(lines[i].netPrice, c.lines[i].netPrice);
-    }
-    EXPECT_EQ(t.counter->dueText(), c.due);
-    expectDocketHolds(t, c.stock);
+    expectDocket(t, c.lines, c.due, c.stock);
 }
 
 TEST(LinePricing, EveryRoadPricesAndCountsByOneRule)
@@ -427,21 +434,7 @@ struct ShopDayFinding : ::testing::Test {
     Till t{shop};
     void expectLines(const std::vector<Line>& want, const QString& due, const std::map<QString, double>& stock)
     {
-        runChecks(t, want, due, stock);
-    }
-    static void runChecks(Till& t, const std::vector<Line>& want, const QString& due,
-                          const std::map<QString, double>& stock)
-    {
-        const std::vector<DocketLine> lines = t.lines();
-        ASSERT_EQ(lines.size(), want.size());
-        for (size_t i = 0; i < lines.size(); ++i) {
-            SCOPED_TRACE(i);
-            EXPECT_EQ(lines[i].matCode, want[i].code);
-            EXPECT_DOUBLE_EQ(lines[i].noItems, want[i].noItems);
-            EXPECT_DOUBLE_EQ(lines[i].netPrice, want[i].netPrice);
-        }
-        EXPECT_EQ(t.counter->dueText(), due);
-        expectDocketHolds(t, stock);
+        expectDocket(t, want, due, stock);
     }
 };
 
