@@ -193,15 +193,8 @@ bool ButtonSale::UpdateBtnSale(const QString& code, double u, double q, const QS
     if (r.refund)
         s_.dTotRefund -= u * q;
     s_.setDueText(Money::text(result.headerNetAmt));
-    // A set member's line: the set priced as a whole, this line included.
-    if (bBucketPrice && entrySteps(PostingPath::Button).setPricing == SetPricing::WholeSetAfter) {
-        try {
-            if (!entry.FindBucketStatus(code.toUpper()).isEmpty())
-                entry.priceWholeSet(item->matCode, u);
-        } catch (const data::DataError& e) {
-            platform::dialogs().error(QString::fromStdString(e.what()));
-        }
-    }
+    // Every line of the docket priced again by the one rule.
+    entry.settleDocket();
     if (s_.bLineDispOk) {
         LineDisplay& d = s_.seams().lineDisplay;
         d.clearText();

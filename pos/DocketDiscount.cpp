@@ -5,6 +5,7 @@
 #include "platform/Clock.h"
 #include "platform/Dialogs.h"
 #include "pos/CounterSession.h"
+#include "pos/DocketPricing.h"
 #include "pos/LinePosting.h"
 #include "pos/Money.h"
 #include "pos/Refunds.h"
@@ -59,28 +60,6 @@ namespace {
 qint64 cashOutCents(const DocketLine& line)
 {
     return line.matCode == LineCode::CashOut ? Money::cents(line.netPrice) : 0;
-}
-
-// What a discount or surcharge is taken from: the lines before it.
-struct VoucherBase {
-    qint64 total = 0;   // their total due, in cents
-    qint64 goods = 0;   // … less their cash out
-    double gst = 0;     // their GST
-};
-
-// The line's amount (signed) and GST on its base: a discount on the goods,
-// a dollar discount never more than they are; a surcharge on the total.
-// The GST is the amount's share of the base's GST, so lines of GST-free
-// items give none back and a tax-exempt docket stays at 0.
-std::pair<double, double> voucherOn(DiscountKind kind, double value, const VoucherBase& b, bool taxExempt)
-{
-    const qint64 base = kind == DiscountKind::Surcharge ? b.total : b.goods;
-    double amount = voucherAmount(kind, value, Money::dollars(base));
-    if (kind == DiscountKind::Dollar)
-        amount = Money::dollars(std::min(Money::cents(amount), std::max<qint64>(base, 0)));
-    const double signedAmount = kind == DiscountKind::Surcharge ? amount : -amount;
-    const double gst = taxExempt || base == 0 ? 0 : b.gst * signedAmount / Money::dollars(base);
-    return {signedAmount, gst};
 }
 
 } // namespace
@@ -246,42 +225,6 @@ void DocketDiscount::removeSurcharge(const DocketLine& line)
     }
     // The header's total follows the lines again.
     session_.RefreshDueAmount();
-}
-
-std::optional<double> DocketDiscount::followLines()
-{
-    std::vector<LineAmount> changes;
-    double net = 0;
-    try {
-        VoucherBase base;
-        for (const DocketLine& l : session_.records().lines(session_.dCurrSlipNo)) {
-            if (l.matCode == LineCode::Expense)
-                continue;
-            double lineNet = l.netPrice;
-            double lineGst = l.gstAmt;
-            const std::optional<std::pair<DiscountKind, double>> voucher =
-                l.matCode == LineCode::Voucher ? voucherOfText(l.saleDesc) : std::nullopt;
-            if (voucher) {
-                std::tie(lineNet, lineGst) = voucherOn(voucher->first, voucher->second, base, session_.bTaxExempt);
-                if (Money::cents(lineNet) != Money::cents(l.netPrice) || std::abs(lineGst - l.gstAmt) > 1e-9)
-                    changes.push_back({l.tranCount, lineNet, lineGst});
-            }
-            base.total += Money::cents(lineNet);
-            base.goods += Money::cents(lineNet) - cashOutCents(l);
-            base.gst += lineGst;
-        }
-        if (changes.empty())
-            return std::nullopt;
-        net = session_.entry().posting().rewriteLineAmounts(session_.dCurrSlipNo, changes);
-        session_.setDueText(Money::text(net));
-    } catch (const data::DataError& e) {
-        platform::dialogs().error(QString::fromStdString(e.what()));
-        session_.RefreshDueAmount();
-        return std::nullopt;
-    }
-    if (session_.bLineDispOk)
-        session_.seams().lineDisplay.displayTextAt(0, 0, EntryText::TotalDue + session_.dueText());
-    return net;
 }
 
 bool DocketDiscount::toggleTaxExempt()

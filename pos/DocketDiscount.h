@@ -20,11 +20,11 @@
 // surcharge works on the whole total, cash out included, as the card is
 // charged for it.
 //
-// Each discount or surcharge is taken from the lines before it.  When one of
-// those lines is changed or voided (or lowered by a refund joining it), every
-// discount and surcharge of the docket is worked out again on the lines now
-// before it (followLines): a percentage on what is left, a dollar discount at
-// its value but never more than the goods before it, so a docket of goods is
+// Each discount or surcharge is taken from the lines before it.  After every
+// posting the docket's lines are priced again (pos/DocketPricing.h), its
+// discounts on the goods left (those before it, less the refunds after it
+// of goods sold before it): a percentage on what is left, a dollar discount
+// at its value but never more than those goods, so a docket of goods is
 // never left owing the customer.
 //
 // What the counter refuses (each with a message, nothing written):
@@ -93,11 +93,6 @@ public:
     void removeSurcharge(const DocketLine& line);
     // "Tax exempt": switches bTaxExempt; false (refused) under review.
     bool toggleTaxExempt();
-    // The docket's discounts and surcharges worked out again on the lines
-    // before each, after a line under one changed; the header follows and
-    // the total due is shown again.  The header's total after, when a line
-    // was rewritten.
-    std::optional<double> followLines();
 
 private:
     bool refuse(const QString& message);

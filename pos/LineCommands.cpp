@@ -8,6 +8,8 @@
 #include "pos/SaleEntry.h"
 #include "shell/CashierTables.h"
 
+#include <cmath>
+
 namespace brindle::pos {
 
 namespace {
@@ -103,7 +105,7 @@ bool LineCommands::ChangeSale(const DocketLine& line)
         refuseCommand(LineCommandText::PackageNoChange, 2);
         return false;
     }
-    if (line.netPrice < 0 && line.matCode != LineCode::Layby && line.matCode != LineCode::Expense
+    if (lineIsReturn(line) && line.matCode != LineCode::Layby && line.matCode != LineCode::Expense
         && line.cashOut == 0) {
         // Changing a refund line needs the refund's approval.
         if (s_.needsManager() && !s_.authoriseManager(s_.sCashier))
@@ -123,12 +125,12 @@ bool LineCommands::ChangeSale(const DocketLine& line)
         e.bCashOut = true;
         e.dCharge = line.cashOut;
     } else {
-        s_.bRefund = line.netPrice < 0;
+        s_.bRefund = lineIsReturn(line);
     }
     if (!line.cliCode.trimmed().isEmpty())
         s_.sCliCode = line.cliCode;
     e.MatCodeEditChange(line.matCode);
-    e.noUnitsText = Money::text(line.noItems);
+    e.noUnitsText = Money::text(std::fabs(line.noItems));
     e.dCharge = line.cashOut != 0 ? line.cashOut : line.netPrice;
     if (line.cashOut != 0)
         e.cashEditText = Money::text(line.cashOut);
@@ -158,8 +160,8 @@ VoidOutcome LineCommands::voidItem(const std::optional<DocketLine>& line)
         refuseCommand(LineCommandText::NoEntriesToVoid, 2);
         return VoidOutcome::Refused;
     }
-    if (line->netPrice < 0)
-        s_.bRefund = true;
+    // Refund mode is the void's own business (ReverseSale): a refused void
+    // leaves the counter as it was.
     const VoidOutcome v = ReverseSale(*line);
     s_.UpdateSecLog(shell::SecLogPurpose::VoidingItem);
     return v;
@@ -223,7 +225,7 @@ VoidOutcome LineCommands::ReverseSale(const DocketLine& line, bool keepEmptyDock
     if (line.matCode == LineCode::Expense) {
         e.bPayment = true;
         e.dPayment = line.cashOut;
-    } else if (line.netPrice < 0) {
+    } else if (lineIsReturn(line)) {
         s_.bRefund = true;
         e.bPayment = false;
         s_.dCashOut = 0;

@@ -67,7 +67,7 @@ void QtyDiscount::CalcCharge()
     }
     if (dUnitPrice == 0)
         return;
-    const double q = line_.noItems != 0 ? line_.noItems : 1;
+    const double q = line_.noItems != 0 ? std::fabs(line_.noItems) : 1;
     double charge = q * dUnitPrice;
     if (d != 0)
         charge = sDiscType == LineDialogText::Perc ? charge - charge * d / 100 : charge - d;
@@ -168,12 +168,15 @@ bool LineDialogs::OpenItemDiscountForm(const DocketLine& line)
     }
     e.item = item;
     e.bValidCode = true;
+    // A refund line's discount is posted as a refund, with its GST taken
+    // back as the line's own is.
+    s_.bRefund = lineIsReturn(line);
     e.dCharge = line.netPrice < 0 ? -d.dChargeAmt : d.dChargeAmt;
     e.dGSTAmt = d.dGSTAmt;
     e.dItemDisc = d.dCustDisc;
     e.bPerDisc = d.dCustDisc != 0 && d.sDiscType == LineDialogText::Perc;
     e.bDollDisc = d.dCustDisc != 0 && d.sDiscType == LineDialogText::Amt;
-    e.noUnitsText = QString::number(line.noItems);
+    e.noUnitsText = QString::number(std::fabs(line.noItems));
     if (!e.UpDateEntry())
         return false;
     s_.UpdateSecLog(shell::SecLogPurpose::ApprovedItemDiscount);

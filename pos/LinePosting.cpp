@@ -6,6 +6,7 @@
 #include <QLocale>
 
 #include <cmath>
+#include <map>
 
 namespace brindle::pos {
 
@@ -33,20 +34,21 @@ const DocketLine* firstWithCode(const std::vector<DocketLine>& lines, const QStr
     return nullptr;
 }
 
-// The lines an entry may join: a sale joins sale lines (free ones
-// included), a refund refund lines, so that a line's quantity and amount
-// keep telling one direction (lineStockUnits): a refund of an item sold on
-// the docket is a line of its own, not a sale line whose count turns
-// negative.  A line of a negative count takes no further entry (a change
-// still finds it); a package's components stay, for the choice to pass
-// over.
-std::vector<DocketLine> linesEntryMayJoin(const std::vector<DocketLine>& lines, bool refund, bool editing)
+// The lines an added entry may join: a sale joins sale lines, a refund
+// refund lines (returns at 0.00 included), so that a line's quantity and
+// amount keep telling one direction (lineStockUnits): a refund of an item
+// sold on the docket is a line of its own, priced by the docket's pricing
+// (pos/DocketPricing.h).  A line of a negative count keyed in sale mode, a
+// line with a discount of its own (its discount is for its units) and a
+// package's component take no further entry.
+std::vector<DocketLine> linesEntryMayJoin(const std::vector<DocketLine>& lines, bool refund)
 {
     std::vector<DocketLine> out;
     for (const DocketLine& l : lines) {
-        const bool component = !l.packId.trimmed().isEmpty();
-        const bool sameWay = refund ? l.netPrice < 0 : l.netPrice >= 0;
-        if (component || (sameWay && (editing || l.noItems >= 0)))
+        if (!l.packId.trimmed().isEmpty() || l.discount != 0)
+            continue;
+        const bool refundLine = l.netPrice < 0 ? l.noItems >= 0 : l.noItems < 0;
+        if (refund ? refundLine : !lineIsReturn(l))
             out.push_back(l);
     }
     return out;
@@ -82,8 +84,8 @@ std::vector<DocketLine> LinePosting::docketLines(const QString& slipCoy)
 {
     std::vector<DocketLine> out;
     Table& t = tables_.get(kDocketLineTable, QStringLiteral("SLIPCOY"));
-    // Only what the choice of the row, the set re-pricing and the package
-    // steps read; a row that is changed is read whole when it is locked.
+    // Only what the choice of the row and the package steps read; a row
+    // that is changed is read whole when it is locked.
     const int code = t.fieldIndex(QStringLiteral("MATCODE"));
     const int net = t.fieldIndex(QStringLiteral("NETPRICE"));
     const int gst = t.fieldIndex(QStringLiteral("GSTAMT"));
@@ -92,6 +94,7 @@ std::vector<DocketLine> LinePosting::docketLines(const QString& slipCoy)
     const int packId = t.fieldIndex(QStringLiteral("PACKID"));
     const int packItems = t.fieldIndex(QStringLiteral("PACKITEMS"));
     const int group = t.fieldIndex(QStringLiteral("prngrp"));
+    const int discount = t.fieldIndex(QStringLiteral("DISCOUNT"));
     t.forEachEqual(QStringLiteral("SLIPCOY"), slipCoy, [&](const Table& row) {
         DocketLine& l = out.emplace_back();
         l.slipCoy = slipCoy;
@@ -106,6 +109,8 @@ std::vector<DocketLine> LinePosting::docketLines(const QString& slipCoy)
             l.packItems = row.field(packItems).asFloat();
         if (group >= 0)
             l.prnGrp = row.field(group).asString();
+        if (discount >= 0)
+            l.discount = row.field(discount).asFloat();
     });
     return out;
 }
@@ -267,9 +272,10 @@ PostingResult LinePosting::PostEntries(const PostingRequest& r)
         return res;
     }
 
-    // The combo step.
+    // The combo step: a component sold inside its deal.  A component
+    // returned goes back at what the docket charged for it (the pricing).
     ComboStep combo;
-    if (r.isCombo) {
+    if (r.isCombo && !r.refund) {
         try {
             combo = comboStep(r.item, lines);
         } catch (const data::DataError& e) {
@@ -279,23 +285,29 @@ PostingResult LinePosting::PostEntries(const PostingRequest& r)
     }
     const bool atCombo = combo.atComboPrice;
     const double comboAmount = combo.price * combo.units;
-    const double gst = atCombo ? r.gstRule.content(comboAmount) : r.gst;
+    double gst = atCombo ? r.gstRule.content(comboAmount) : r.gst;
 
-    // The choice of the row.
+    // The choice of the row: a change ("Change item", "Item disc") writes
+    // the line it opened; an added entry joins the first line of its item
+    // and direction.
     const DocketLine* joins = nullptr;
     const bool button = r.path == PostingPath::Button;
-    const std::vector<DocketLine> joinable = linesEntryMayJoin(lines, r.refund, r.editing);
-    if (!joinable.empty() && (button ? code != LineCode::Misc : !r.hasDetails)) {
-        if (const DocketLine* first = firstWithCode(joinable, code)) {
-            if (first->netPrice == 0) {
-                if (const qint64 priced = CheckForNonPackageItems(joinable, code))
-                    joins = lineNumbered(joinable, priced);
-            } else if (atCombo) {
-                joins = nullptr;
-            } else if (!r.item.isCombo()) {
-                joins = first;
-            } else if (combo.tranCnt != 0) {
-                joins = lineNumbered(lines, combo.tranCnt);
+    if (r.editing && r.changeTranCount != 0) {
+        joins = lineNumbered(lines, r.changeTranCount);
+        if (!joins) {
+            res.failure = QStringLiteral("The docket line %1 is no longer there.").arg(r.changeTranCount);
+            return res;
+        }
+    } else {
+        const std::vector<DocketLine> joinable = linesEntryMayJoin(lines, r.refund);
+        if (button ? code != LineCode::Misc : !r.hasDetails) {
+            if (const DocketLine* first = firstWithCode(joinable, code)) {
+                if (atCombo)
+                    joins = nullptr;
+                else if (!r.item.isCombo())
+                    joins = lineNumbered(lines, first->tranCount);
+                else if (combo.tranCnt != 0)
+                    joins = lineNumbered(lines, combo.tranCnt);
             }
         }
     }
@@ -312,11 +324,6 @@ PostingResult LinePosting::PostEntries(const PostingRequest& r)
     Table& t = *lineTable;
     DocketLine before;
     DocketLine line;
-    // The sale line of this docket a refund takes its units back from: the
-    // line it joins, or, as a refund keeps a line of its own, the item's
-    // first sale line here holding at least the units refunded.
-    DocketLine soldLine;
-    bool takesBackCharged = false;
     double charge = r.charge;
     LineCase lineCase{r.path, r.refund, r.manual, r.taxExempt, r.gstOff, atCombo, false, false};
     try {
@@ -328,33 +335,21 @@ PostingResult LinePosting::PostEntries(const PostingRequest& r)
             line = before;
             lineCase.added = true;
             lineCase.changing = !button && (r.editing || discounting);
-            takesBackCharged = r.refund && !lineCase.changing && before.netPrice > 0 && before.noItems > 0;
-            soldLine = before;
         } else {
             t.append();
             line.coyCode = records_.coyCode();
             line.slipCoy = slipCoy;
             line.slipNo = int(r.slipNo);
-            if (r.refund && !r.editing && !discounting && !atCombo && !button)
-                for (const DocketLine& l : lines)
-                    if (l.matCode == code && l.packId.trimmed().isEmpty() && l.netPrice > 0
-                        && l.noItems >= std::fabs(r.quantity)) {
-                        soldLine = l;
-                        takesBackCharged = true;
-                        break;
-                    }
         }
-        LineAmounts amounts{r.charge, gst, r.quantity, comboAmount, combo.units,
-                            before.netPrice, before.gstAmt, before.noItems};
-        // A refund joining a sale line takes back what its units were
-        // charged there (a discounted line's price, not the item's), with
-        // their share of the line's GST.
-        if (takesBackCharged) {
-            const double units = std::fabs(r.quantity);
-            const double charged = Money::dollars(Money::cents(soldLine.netPrice / soldLine.noItems * units));
-            amounts.charge = r.charge < 0 ? -charged : charged;
-            amounts.gst = soldLine.gstAmt / soldLine.noItems * units;
+        // A change of a line's quantity keeps the discount the line was
+        // given ("Item disc"): it is part of what was entered.
+        if (lineCase.changing && !discounting && before.discount != 0) {
+            const double kept = applyLineDiscount(std::fabs(charge), lineDiscountOf(before));
+            charge = charge < 0 ? -kept : kept;
+            gst = r.gstRule.content(kept);
         }
+        LineAmounts amounts{charge, gst, r.quantity, comboAmount, combo.units,
+                            before.netPrice, before.gstAmt, std::fabs(before.noItems)};
         const LineValues v = lineValues(lineCase, amounts);
         const std::optional<QString> existing = joins ? std::optional<QString>(before.saleDesc) : std::nullopt;
         const KeyedText text = button ? KeyedText{buttonText(r, atCombo, existing), r.desc}
@@ -370,13 +365,20 @@ PostingResult LinePosting::PostEntries(const PostingRequest& r)
         if (!r.item.fdesc.isEmpty())
             line.fdesc = lineSecondLanguageText(r.item.fdesc);
         line.cashOut = 0;
+        // The units the line holds: a refund's written positive, or, for a
+        // return at 0.00, negative, so that it reads as a return.
         line.noItems = v.noItems;
-        line.unitPrice = takesBackCharged ? soldLine.unitPrice : atCombo ? combo.price : r.item.matPrice;
-        charge = amounts.charge;
+        if (joins && !lineCase.changing)
+            line.noItems = std::fabs(before.noItems) + r.quantity;
+        if (r.refund) {
+            const double units = std::fabs(line.noItems);
+            line.noItems = line.netPrice == 0 ? -units : units;
+        }
+        line.unitPrice = atCombo ? combo.price : r.item.matPrice;
         if (r.itemDisc > 0) {
             const double amount = r.charge - (r.taxExempt ? gst : 0);
             line.discount = r.itemDisc;
-            line.unitPrice = line.noItems != 0 ? amount / line.noItems : amount;
+            line.unitPrice = line.noItems != 0 ? std::fabs(amount / line.noItems) : amount;
         }
         line.saleDate = r.today;
         if (v.writesTime)
@@ -402,14 +404,8 @@ PostingResult LinePosting::PostEntries(const PostingRequest& r)
     res.amountPosted = line.netPrice;
     res.displayAmount = Money::dollars(Money::cents(charge));
 
-    // Stock counters: the quantity of the posting.
-    double sold = 0;
-    if (lineCase.changing)
-        sold = r.refund ? before.noItems - r.quantity : r.quantity - before.noItems;
-    else if (r.refund)
-        sold = -r.quantity;
-    else
-        sold = atCombo ? combo.units : r.quantity;
+    // Stock counters: by what the line records less what it recorded.
+    const double sold = lineStockUnits(line) - (joins ? lineStockUnits(before) : 0);
 
     // Undoes the line write after a later step failed.
     auto takeBackLine = [&]() {
@@ -533,35 +529,122 @@ PostingResult LinePosting::specialLine(const PostingRequest& r)
     return res;
 }
 
-double LinePosting::rewriteLineAmounts(double slipNo, const std::vector<LineAmount>& amounts)
+std::vector<PricingLine> LinePosting::pricingLines(const std::vector<DocketLine>& lines,
+                                                   const SettleContext& ctx) const
 {
+    struct ItemFacts {
+        std::optional<StockItem> item;
+        std::optional<StockGroup> group;
+        std::optional<PriceTableRow> row;
+    };
+    std::map<QString, ItemFacts> facts;
+    std::vector<PricingLine> out;
+    out.reserve(lines.size());
+    for (const DocketLine& l : lines) {
+        PricingLine& p = out.emplace_back();
+        p.code = l.matCode;
+        p.units = std::fabs(l.noItems);
+        p.returned = lineIsReturn(l);
+        p.amount = l.netPrice;
+        p.gst = l.gstAmt;
+        p.discount = lineDiscountOf(l);
+        p.cashOut = l.matCode == LineCode::CashOut;
+        p.payOut = l.matCode == LineCode::Expense;
+        if (l.matCode == LineCode::Voucher) {
+            if (const std::optional<std::pair<DiscountKind, double>> v = voucherOfText(l.saleDesc)) {
+                p.rule = LineRule::Voucher;
+                p.voucherKind = v->first;
+                p.voucherValue = v->second;
+                p.taxExempt = ctx.taxExempt;
+            }
+            continue;
+        }
+        if (LineCode::standsForNoItem(l.matCode) || l.matCode == LineCode::Misc || !l.packId.trimmed().isEmpty())
+            continue;
+        auto it = facts.find(l.matCode);
+        if (it == facts.end()) {
+            ItemFacts f;
+            f.item = lookup_.byCode(l.matCode);
+            if (f.item) {
+                f.group = lookup_.group(f.item->stkGroup);
+                f.row = lookup_.priceTable(l.matCode);
+            }
+            it = facts.emplace(l.matCode, std::move(f)).first;
+        }
+        const ItemFacts& f = it->second;
+        if (!f.item)
+            continue;
+        p.listPrice = f.item->matPrice;
+        p.carriesGst = !(f.group && f.group->withoutGst());
+        p.taxExempt = ctx.taxExempt && p.carriesGst && l.gstAmt == 0 && l.netPrice != 0;
+        if (f.row && f.row->priceBreaks()) {
+            p.rule = LineRule::Breaks;
+            p.breaks = GetPriceBreaks(*f.row);
+            p.specialPercent = priceItem(*f.item, f.group, ctx.store, ctx.today).dDisc;
+        } else if (f.row && f.row->setMember() && f.row->setUnits() >= 1) {
+            p.rule = LineRule::Set;
+            p.setNumber = f.row->setNumber();
+            p.setSize = f.row->setUnits();
+            p.setPrice = f.row->setUnitPrice();
+        } else {
+            p.rule = LineRule::Plain;
+        }
+    }
+    return out;
+}
+
+SettleResult LinePosting::settleDocket(double slipNo, const SettleContext& ctx)
+{
+    SettleResult res;
+    const std::vector<DocketLine> lines = records_.lines(slipNo);
+    const std::vector<PricingLine> in = pricingLines(lines, ctx);
+    const std::vector<PricedLine> priced = priceDocket(in, ctx.gst);
     double netDelta = 0;
     double gstDelta = 0;
     std::optional<data::DataError> failed;
-    for (const LineAmount& a : amounts) {
-        // Each line locked and read as stored now; one voided meanwhile is
-        // passed over.
-        double oldNet = a.netPrice;
-        double oldGst = a.gstAmt;
+    for (size_t i = 0; i < lines.size(); ++i) {
+        const DocketLine& was = lines[i];
+        DocketLine now = was;
+        now.netPrice = priced[i].netPrice;
+        now.gstAmt = priced[i].gstAmt;
+        // A return keeps its form: a positive count under a negative
+        // amount, a negative count at 0.00 (a count keyed negative stays).
+        if (in[i].returned && in[i].rule != LineRule::Stands && in[i].rule != LineRule::Voucher) {
+            const double units = std::fabs(was.noItems);
+            if (now.netPrice == 0)
+                now.noItems = -units;
+            else if (!(was.noItems < 0 && was.netPrice != 0))
+                now.noItems = units;
+        }
+        if (Money::cents(now.netPrice) == Money::cents(was.netPrice) && std::abs(now.gstAmt - was.gstAmt) < 1e-9
+            && now.noItems == was.noItems)
+            continue;
+        const double moved = lineStockUnits(now) - lineStockUnits(was);
         try {
-            editLine(slipNo, a.tranCount, [&](Table& t) {
-                oldNet = t.field(QStringLiteral("NETPRICE")).asFloat();
-                oldGst = t.field(QStringLiteral("GSTAMT")).asFloat();
-                t.field(QStringLiteral("NETPRICE")).setFloat(a.netPrice);
-                t.field(QStringLiteral("GSTAMT")).setFloat(a.gstAmt);
-            });
+            if (!editLine(slipNo, was.tranCount, [&](Table& t) {
+                    t.field(QStringLiteral("NETPRICE")).setFloat(now.netPrice);
+                    t.field(QStringLiteral("GSTAMT")).setFloat(now.gstAmt);
+                    t.field(QStringLiteral("NOITEMS")).setFloat(now.noItems);
+                }))
+                continue;
+            if (moved != 0)
+                if (std::optional<StockItem> item = lookup_.byCode(was.matCode))
+                    moveCounters(*item, moved);
         } catch (const data::DataError& e) {
             failed = e;
             break;
         }
-        netDelta += a.netPrice - oldNet;
-        gstDelta += a.gstAmt - oldGst;
+        res.changed = true;
+        netDelta += now.netPrice - was.netPrice;
+        gstDelta += now.gstAmt - was.gstAmt;
+        if (in[i].returned)
+            res.refundDelta += now.netPrice - was.netPrice;
     }
-    double net = 0;
-    moveHeader(slipNo, netDelta, gstDelta, &net);
+    if (res.changed)
+        moveHeader(slipNo, netDelta, gstDelta, &res.headerNetAmt);
     if (failed)
         throw *failed;
-    return net;
+    return res;
 }
 
 double LinePosting::takeBack(const PostingRequest& r, const PostingResult& res)
@@ -626,7 +709,7 @@ PostingResult LinePosting::voidLine(const PostingRequest& r)
     Table& t = *lineTable;
     const uint32_t rec = t.recNo();
     const DocketLine& line = res.line;
-    res.voidedRefund = line.netPrice < 0;
+    res.voidedRefund = lineIsReturn(line);
     res.oldQuantity = line.noItems;
     res.oldAmount = line.netPrice;
     // A void moves the counters back by what the line moved them

@@ -15,10 +15,16 @@
 //   1. the line: a new row appended (its TRANCOUNT given by the table), or
 //      the line the entry joins locked, re-read, changed and posted;
 //   2. the item's ITEMSOLD and NOITEMS, for a stock item: the item row is
-//      locked and re-read, both counters moved by the posting's quantity
-//      and the row posted, so two lanes selling one item lose no count;
+//      locked and re-read, both counters moved by what the line records
+//      less what it recorded before (lineStockUnits), never by the quantity
+//      keyed, and the row posted, so two lanes selling one item lose no
+//      count;
 //   3. the docket header: NETAMT and GSTAMT moved by what the line changed
 //      (new values less the line's earlier ones), re-read under lock.
+//
+// The caller then prices the docket's lines again (settleDocket, the one
+// rule of pos/DocketPricing.h), which writes the lines whose amounts it
+// changes.
 //
 // When step 2 or 3 fails, the steps before it are taken back (a new row is
 // deleted, a joined line gets its earlier values back, the counters are
@@ -26,8 +32,10 @@
 // half posted, so the cashier's "Try again" never writes a second line.
 // Taking back is itself a locked step; should it fail too, the result says
 // so and the docket's total is put right by "Refresh due Amount".
+#include "pos/DocketPricing.h"
 #include "pos/ItemLookup.h"
 #include "pos/LineRules.h"
+#include "pos/PriceRules.h"
 #include "pos/Money.h"
 #include "pos/SaleRecords.h"
 
@@ -74,7 +82,8 @@ struct PostingRequest {
     double gst = 0;             // dGSTAmt
     bool refund = false;        // bRefund
     bool manual = false;        // bOverRide
-    bool editing = false;       // bEditing: an add that changes the line
+    bool editing = false;       // bEditing: the entry changes the line changeTranCount
+    qint64 changeTranCount = 0; // the line "Change item" or "Item disc" opened
     bool taxExempt = false;     // bTaxExempt
     bool gstOff = false;        // bGSTOff
     bool isCombo = false;       // bIsCombo
@@ -139,12 +148,20 @@ struct ComboStep {
     double units = 0;           // dComboUnits
 };
 
-// A line's new amounts (set re-pricing).
-struct LineAmount {
-    qint64 tranCount = 0;
-    double netPrice = 0;
-    double gstAmt = 0;
+// What the pricing of a docket's lines reads besides the lines.
+struct SettleContext {
+    GstRule gst;
+    bool taxExempt = false;   // bTaxExempt: the docket is tax exempt
+    StoreSale store;          // for an item's special or group sale percentage
+    QDate today;
 };
+
+struct SettleResult {
+    bool changed = false;     // a line was written
+    double headerNetAmt = 0;  // the header's NETAMT after, when changed
+    double refundDelta = 0;   // what the refund lines' amounts moved by
+};
+
 
 // The line text and the pole display text of a keyed sale line.
 struct KeyedText {
@@ -162,12 +179,16 @@ public:
     // earlier values back, the counters and the header move back.  Returns
     // the header's NETAMT after.  DataError when a step fails.
     double takeBack(const PostingRequest& request, const PostingResult& result);
-    // Rewrites NETPRICE and GSTAMT of docket lines, each under its record
-    // lock, and moves the header's NETAMT and GSTAMT by what the lines
-    // changed; returns the header's NETAMT after.  DataError when a step
-    // fails: the lines rewritten before it stay, and the header has moved
-    // by them.
-    double rewriteLineAmounts(double slipNo, const std::vector<LineAmount>& amounts);
+    // The docket's lines priced by the one rule (priceDocket, pos/
+    // DocketPricing.h) from what they hold: each line whose amount, GST or
+    // count (a return at 0.00 is written with a negative count) differs is
+    // rewritten under its record lock, its item's counters moved by what
+    // the line records less what it recorded (lineStockUnits), and the
+    // header moved by what the lines changed.  DataError when a step fails:
+    // the lines rewritten before it stay, and the header has moved by them.
+    SettleResult settleDocket(double slipNo, const SettleContext& context);
+    // The docket's lines as the pricing reads them.
+    std::vector<PricingLine> pricingLines(const std::vector<DocketLine>& lines, const SettleContext& context) const;
     // Moves the item's ITEMSOLD by soldDelta and NOITEMS the other way, from
     // the row re-read under its lock; nothing for a non-stock item.
     // DataError when the row is gone or cannot be written.

@@ -31,9 +31,11 @@
 //   difference          keyed entry                    button sale
 //   ------------------  -----------------------------  ------------------------------
 //   set member          charged its split of the set   posted at its unit price ×
-//                       (pos/SetPricing.h), the set's  quantity, then every line of
-//                       lines before it re-priced as   the set re-priced as a whole,
-//                       it posts                       its own included
+//                       (pos/SetPricing.h)             quantity
+//
+// On both roads the docket's lines are then priced again together by one
+// rule (pos/DocketPricing.h): the set's lines, price breaks and refunds of
+// goods sold on the docket are priced there, whichever road posted them.
 //   detail dialog on a  "SALE" before pricing; the     "REFUND" before posting (the
 //   refund              posted refund asks "RETURN"    pieces go back there); nothing
 //                                                      after

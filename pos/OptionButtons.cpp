@@ -1,6 +1,7 @@
 #include "pos/OptionButtons.h"
 
 #include "data/DataError.h"
+#include "data/Table.h"
 #include "platform/Clock.h"
 #include "platform/Dialogs.h"
 #include "pos/CounterSession.h"

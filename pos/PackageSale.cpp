@@ -177,11 +177,19 @@ bool PackageSale::ChangePackageDetails(const StockItem& package, double packages
     return true;
 }
 
-bool PackageSale::ChangePackageLevels(const QString& packageCode, double packages, bool refund)
+bool PackageSale::ChangePackageLevels(const QString& packageCode)
 {
-    return raiseComponents(packageCode, [packages, refund](const DocketLine& l) {
-        return (refund ? -l.noItems : l.noItems) * packages - l.packItems;
-    });
+    double packages = 0;
+    try {
+        const QString code = packageCode.toUpper();
+        for (const DocketLine& l : posting_.docketLines(s_.dCurrSlipNo))
+            if (l.packId.trimmed().isEmpty() && l.matCode.toUpper() == code)
+                packages += lineStockUnits(l);
+    } catch (const data::DataError&) {
+        return false;
+    }
+    return raiseComponents(packageCode,
+                           [packages](const DocketLine& l) { return l.noItems * packages - l.packItems; });
 }
 
 bool PackageSale::TakeOutPackages(const QString& packageCode, double packageUnits)

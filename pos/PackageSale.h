@@ -11,7 +11,7 @@
 //
 //   PackageSale packages(session, lookup, posting);
 //   PackageOutcome o = packages.ConfirmPackageComponents(pack, 2, /*refund*/ false, /*manual*/ true);
-//   packages.ChangePackageLevels("HAMPER", 3, false);
+//   packages.ChangePackageLevels("HAMPER");
 //
 // Component rows are the package's StkItems.dbf rows with ITEMCOY equal to
 // the package's SUBGROUP, in file order; a component's item is found by its
@@ -74,12 +74,14 @@ public:
     // false (and everything taken back, the package line left) when a
     // component could not be written.
     bool ChangePackageDetails(const StockItem& package, double packages, bool refund);
-    // After the package line's quantity changed to packages: each component
-    // line's PACKITEMS becomes its units × packages and its item's counters
-    // move by the difference.  All or nothing: false when a line or an item
-    // could not be written, with the lines and counters done before it
-    // taken back (the caller takes the package line's change back).
-    bool ChangePackageLevels(const QString& packageCode, double packages, bool refund);
+    // After a package line's quantity changed: each component line's
+    // PACKITEMS becomes its units × the packages the docket nets (the
+    // package's own lines, sold less returned, lineStockUnits) and its
+    // item's counters move by the difference.  All or nothing: false when a
+    // line or an item could not be written, with the lines and counters
+    // done before it taken back (the caller takes the package line's change
+    // back).
+    bool ChangePackageLevels(const QString& packageCode);
     // Another line of the package stays on the docket while one is voided:
     // each component line's PACKITEMS and its item's counters lose what
     // that line's packages took (packageUnits: the line's units, a

@@ -207,6 +207,13 @@ void SaleCompletionFlow::TenderKey(const QString& code)
     }
     if (!session_.docketTakesCommands())
         return;
+    // No tender while a line is open for change: its change is accepted or
+    // cleared first.
+    if (session_.entry().bEditing) {
+        platform::dialogs().beep();
+        platform::dialogs().showMessage(CompletionText::AcceptOrCancel);
+        return;
+    }
     const qint64 due = Money::centsFromText(session_.dueText());
     const auto clearReview = [] {
         platform::dialogs().beep();

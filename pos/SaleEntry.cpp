@@ -231,7 +231,8 @@ void SaleEntry::edUnitPriceChange(const QString& text)
         return;
     }
     if (*p == 0 && s_.bAllowZero) {
-        dCharge = 0;
+        // Nothing charged carries no GST.
+        dCharge = dGSTAmt = 0;
         return;
     }
     const std::optional<double> q = entryNumber(noUnitsText);
@@ -259,17 +260,15 @@ void SaleEntry::NoUnitsEditChange(const QString& text)
     // A break item's unit price follows the quantity, also back from a
     // quantity that had no break price ("0.00").
     if (bValidCode && bPriceBreaks) {
-        if (!bEditing) {
-            GetJCUnitRate();
-            CalcRizAvasCharge();
-        }
+        GetJCUnitRate();
+        CalcRizAvasCharge();
         changed();
         return;
     }
     const std::optional<double> p = entryNumber(unitPriceText);
     if (!p || *p <= 0) {
         if (s_.bAllowZero)
-            dCharge = 0;
+            dCharge = dGSTAmt = 0;
         return;
     }
     if (!bValidCode)
@@ -283,7 +282,7 @@ void SaleEntry::CalcPrice()
     const std::optional<double> p = entryNumber(unitPriceText);
     if (!p || *p <= 0) {
         if (s_.bAllowZero)
-            dCharge = 0;
+            dCharge = dGSTAmt = 0;
         return;
     }
     const std::optional<double> q = entryNumber(noUnitsText);
@@ -307,9 +306,15 @@ void SaleEntry::dispatchCharge()
         CalcRizAvasCharge();
     } else if (!bBucketPrice) {
         CalcCharge();
-    } else if (iBucketId != 0 && !bEditing) {
+    } else if (iBucketId != 0) {
+        // A sale among the set's units on the docket (less those of the
+        // line being changed); a refund by its own units, the docket's
+        // pricing giving back what units sold here were charged.
         const double q = entryNumber(noUnitsText).value_or(0);
-        CalcBucketCharge(FindBucketItems() + q, q, item ? lookupText(matCodeText) : QString(),
+        double onDocket = s_.bRefund ? 0 : FindBucketItems();
+        if (!s_.bRefund && bEditing && selectedLine && setNumberOf(selectedLine->matCode) == iBucketId)
+            onDocket -= lineStockUnits(*selectedLine);
+        CalcBucketCharge(onDocket + q, q, item ? lookupText(matCodeText) : QString(),
                          entryNumber(unitPriceText).value_or(0));
     }
 }
@@ -350,7 +355,7 @@ void SaleEntry::CalcRizAvasCharge()
         dCharge = charge;
     } else {
         // A quantity no break price applies to charges nothing.
-        dCharge = 0;
+        dCharge = dGSTAmt = 0;
     }
     if (dCharge != 0) {
         dCharge = s_.bRefund ? -std::fabs(dCharge) : std::fabs(dCharge);
@@ -360,11 +365,12 @@ void SaleEntry::CalcRizAvasCharge()
 
 double SaleEntry::FindBucketItems()
 {
+    // The units the docket nets: returns taken off.
     double units = 0;
     for (const DocketLine& l : posting_.docketLines(s_.dCurrSlipNo)) {
         const int set = setNumberOf(l.matCode);
         if (set != 0 && set == iBucketId)
-            units += l.noItems;
+            units += lineStockUnits(l);
     }
     return units;
 }
@@ -389,77 +395,24 @@ double SaleEntry::GetRRPfromBucket(const QString& code)
     return row ? row->rrp : 0;
 }
 
-void SaleEntry::CalcBucketCharge(double total, double newUnits, const QString& code, double price, bool deleting)
+void SaleEntry::CalcBucketCharge(double total, double newUnits, const QString& code, double price)
 {
     double p = price;
     if (total == 0) {
         p = std::max(entryNumber(unitPriceText).value_or(0), 0.0);
         total = entryNumber(noUnitsText).value_or(0);
     }
-    if (code.isEmpty() || total == 0 || iBucketUnits < 1)
+    if (code.isEmpty() || total == 0 || iBucketUnits < 1 || newUnits == 0)
         return;
+    // The entry's share: the set's lines on the docket are priced again
+    // with it once it is posted (LinePosting::settleDocket).
     const SetSplit split = splitSetEntry(total, newUnits, iBucketUnits);
-    const bool due = setRepricingDue(iBucketId, bEditing, deleting || bDeleting, split, newUnits, iBucketUnits);
-    if (newUnits != 0) {
-        // The set's lines follow the entry once it is posted: an entry the
-        // cashier changes or clears leaves them as they are.
-        pendingSetReprice_.reset();
-        // The entry carries its share of the remainder (its normal units):
-        // the lines before it carry only what is left of it, so the same
-        // units cost the same in any order.
-        const int carried = int(std::max<qint64>(0, split.remainder - split.normalUnits));
-        if (due)
-            pendingSetReprice_ = PendingSetReprice{split.existing, carried, code, p, dBucketPrice};
-    } else if (due) {
-        try {
-            UpdateBucketItems(split.existing, split.remainder, code, p, dBucketPrice, deleting || bDeleting);
-        } catch (const data::DataError& e) {
-            platform::dialogs().error(QString::fromStdString(e.what()));
-        }
-    }
-    if (newUnits == 0)
-        return;
     pendingFullSale_ = pendingActTot_ = 0;
     dCharge = split.setUnits * dBucketPrice + split.normalUnits * p;
     if (dCharge != 0) {
         dCharge = s_.bRefund ? -std::fabs(dCharge) : std::fabs(dCharge);
         ChargeChange();
     }
-}
-
-bool SaleEntry::UpdateBucketItems(double existing, int remainder, const QString& code, double normalPrice,
-                                  double setPrice, bool deleting, qint64 postedLine)
-{
-    std::vector<LineAmount> changes;
-    double running = 0;
-    for (const DocketLine& l : posting_.docketLines(s_.dCurrSlipNo)) {
-        const int set = setNumberOf(l.matCode);
-        if (set == 0 || set != iBucketId || (postedLine != 0 && l.tranCount == postedLine))
-            continue;
-        running += l.noItems;
-        SetLineFacts facts;
-        facts.sameItem = l.matCode == code;
-        facts.removing = deleting;
-        facts.remainder = remainder;
-        facts.existing = existing;
-        facts.running = running;
-        facts.setSize = iBucketUnits;
-        double amount = setLineAmount(repricingFormula(facts), l.noItems, remainder, setPrice, normalPrice);
-        // A refund line of the set stays a refund; a line that carried no
-        // GST on its amount (a GST-free or tax-exempt sale) carries none.
-        if (l.netPrice < 0)
-            amount = -std::fabs(amount);
-        const bool noGst = l.gstAmt == 0 && l.netPrice != 0;
-        changes.push_back({l.tranCount, amount, noGst ? 0.0 : s_.CalcGST(amount)});
-    }
-    if (changes.empty())
-        return false;
-    const double net = posting_.rewriteLineAmounts(s_.dCurrSlipNo, changes);
-    s_.setDueText(Money::text(net));
-    if (s_.bLineDispOk)
-        s_.seams().lineDisplay.displayTextAt(0, 0, EntryText::TotalDue + s_.dueText());
-    ++postings_;
-    return true;
 }
 
 void SaleEntry::CalcCharge()
@@ -539,6 +492,8 @@ PostingRequest SaleEntry::request(PostingMode mode) const
     r.refund = s_.bRefund;
     r.manual = bOverRide;
     r.editing = bEditing;
+    if (bEditing && selectedLine)
+        r.changeTranCount = selectedLine->tranCount;
     r.taxExempt = s_.bTaxExempt;
     r.gstOff = s_.bGSTOff;
     r.isCombo = bIsCombo;
@@ -730,68 +685,28 @@ void SaleEntry::afterPosting(const PostingRequest& r, const PostingResult& resul
             d.displayTextAt(0, 0, EntryText::TotalDue + s_.dueText());
         }
     }
-    repriceSetAfter(r, result);
-    priceMergedBreakLine(r, result);
-    // A docket discount or surcharge follows the lines under it when one of
-    // them is changed, voided or lowered; a new line comes after them.
-    if (!result.docketEmpty && (r.mode != PostingMode::Add || (result.added && result.netDelta < 0))) {
-        const std::optional<double> net = DocketDiscount(s_).followLines();
-        if (net && *net >= s_.dTotRefund)
-            s_.dTotRefund = *net >= 0 ? 0 : *net;
-    }
+    // Every line of the docket priced again by the one rule.
+    if (!result.docketEmpty)
+        settleDocket();
     if (s_.bRefund || givesMoneyBack(r))
         s_.UpdateSecLog(shell::SecLogPurpose::Refund);
 }
 
-void SaleEntry::repriceSetAfter(const PostingRequest& r, const PostingResult& result)
+void SaleEntry::settleDocket()
 {
-    // What the entry's charge called for, used once.
-    const std::optional<PendingSetReprice> pending = std::exchange(pendingSetReprice_, std::nullopt);
+    SettleContext context;
+    context.gst = s_.gst();
+    context.taxExempt = s_.bTaxExempt;
+    context.store = {s_.settings.bStoreSaleOn, s_.settings.dStoreDisc};
+    context.today = platform::appClock().today();
     try {
-        if (r.mode == PostingMode::Void) {
-            // A set line removed: the rest of its set at the removed item's
-            // RRP where the set is no longer complete.
-            const QString code = result.line.matCode;
-            if (result.docketEmpty || code.isEmpty() || LineCode::standsForNoItem(code))
-                return;
-            if (!FindBucketStatus(code).isEmpty() && iBucketId != 0)
-                CalcBucketCharge(FindBucketItems(), 0, code, GetRRPfromBucket(code), true);
-        } else if (!result.added && pending && bBucketPrice && r.special == SpecialLine::None) {
-            // A new set line: the lines before it priced as its charge was
-            // worked out, the new line itself left as charged.
-            const PendingSetReprice& p = *pending;
-            UpdateBucketItems(p.existing, p.remainder, p.code, p.normalPrice, p.setPrice, false, result.line.tranCount);
-        } else if (result.added && r.special == SpecialLine::None) {
-            // An entry joined a set line: the set's lines priced as a whole.
-            priceWholeSet(r.item.matCode, r.item.matPrice);
-        }
-    } catch (const data::DataError& e) {
-        platform::dialogs().error(QString::fromStdString(e.what()));
-    }
-}
-
-void SaleEntry::priceMergedBreakLine(const PostingRequest& r, const PostingResult& result)
-{
-    if (r.mode != PostingMode::Add || !result.added || r.refund || r.perDisc || r.dollDisc || !bPriceBreaks
-        || r.special != SpecialLine::None)
-        return;
-    const double units = result.line.noItems;
-    const double unit = pos::GetJCUnitRate(breaks, units, r.item.matPrice);
-    if (unit <= 0)
-        return;
-    double amount = units * unit;
-    if (dDisc != 0)
-        amount -= amount * dDisc / 100;
-    const bool noGst = r.taxExempt || r.gstOff;
-    if (r.taxExempt)
-        amount -= s_.CalcGST(amount);
-    amount = Money::dollars(Money::cents(amount));
-    if (Money::cents(amount) == Money::cents(result.line.netPrice))
-        return;
-    try {
-        const double net = posting_.rewriteLineAmounts(
-            s_.dCurrSlipNo, {{result.line.tranCount, amount, noGst ? 0.0 : s_.CalcGST(amount)}});
-        s_.setDueText(Money::text(net));
+        const SettleResult r = posting_.settleDocket(s_.dCurrSlipNo, context);
+        if (!r.changed)
+            return;
+        s_.dTotRefund += r.refundDelta;
+        if (r.headerNetAmt >= s_.dTotRefund)
+            s_.dTotRefund = r.headerNetAmt >= 0 ? 0 : r.headerNetAmt;
+        s_.setDueText(Money::text(r.headerNetAmt));
         if (s_.bLineDispOk)
             s_.seams().lineDisplay.displayTextAt(0, 0, EntryText::TotalDue + s_.dueText());
     } catch (const data::DataError& e) {
@@ -799,15 +714,6 @@ void SaleEntry::priceMergedBreakLine(const PostingRequest& r, const PostingResul
         s_.RefreshDueAmount();
     }
     ++postings_;
-}
-
-void SaleEntry::priceWholeSet(const QString& code, double normalPrice)
-{
-    if (!bBucketPrice || iBucketId == 0)
-        return;
-    const bool changing = std::exchange(bEditing, false);
-    CalcBucketCharge(FindBucketItems(), 0, code, normalPrice);
-    bEditing = changing;
 }
 
 bool SaleEntry::givesMoneyBack(const PostingRequest& r) const
@@ -840,7 +746,6 @@ bool SaleEntry::UpDateEntry()
     const double packageCount = entryNumber(noUnitsText).value_or(0);
     const bool refund = s_.bRefund;
     const bool manual = bOverRide;
-    const double changedLineAmount = selectedLine ? selectedLine->netPrice : 0;
     for (;;) {
         if (PostEntries(true)) {
             if (addingPackage) {
@@ -860,7 +765,7 @@ bool SaleEntry::UpDateEntry()
                 // quantity, all of them or none; none leaves the line as
                 // it was, as a package whose components could not be
                 // written is taken back.
-                if (packages_.ChangePackageLevels(package->matCode, packageCount, changedLineAmount < 0))
+                if (packages_.ChangePackageLevels(package->matCode))
                     break;
                 takeBackLastPosting();
             } else {
@@ -919,7 +824,6 @@ void SaleEntry::InitFields()
     bIsCombo = false;
     breaks = {};
     dJCRRP = 0;
-    pendingSetReprice_.reset();
     pendingFullSale_ = pendingActTot_ = 0;
     panel.codeEnabled = true;
     panel.stockListEnabled = true;

@@ -27,9 +27,12 @@
 // with a message and leaves the charge as it was.
 //
 // Price breaks and multi-item sets are priced by their tables
-// (pos/SetPricing.h): a break item waits in manual mode for "Accept"; a set
-// entry re-prices the set's lines already on the docket, and so do a line
-// joining a set line and the void of a set line.  A package is confirmed
+// (pos/SetPricing.h): a break item waits in manual mode for "Accept".  After
+// every posting (an entry added or joined, a change, a discount, a void)
+// the docket's lines are priced again together by one rule
+// (pos/DocketPricing.h): sets and breaks over the units the docket nets,
+// refunds at what their units were charged, docket discounts on the goods
+// left.  A package is confirmed
 // after its own line is posted (pos/PackageSale.h; the option buttons of
 // pos/OptionButtons.h on a lane that sells packages with options), and a
 // package that is declined is taken back.  In detail mode an item's pieces
@@ -207,27 +210,21 @@ public:
     void GetJCUnitRate();
     // The charge of a price-break entry.
     void CalcRizAvasCharge();
-    // The set's units on the docket: NOITEMS of the lines whose item's
-    // price-table row has the set number iBucketId.
+    // The set's units the docket nets: sold less returned (lineStockUnits)
+    // over the lines whose item's price-table row has the set number
+    // iBucketId.
     double FindBucketItems();
-    // The charge of a set entry (newUnits not 0) and the re-pricing of the
-    // set's docket lines; deleting: a set line was just removed.
-    void CalcBucketCharge(double totalUnits, double newUnits, const QString& code, double unitPrice,
-                          bool deleting = false);
-    // Re-prices the set's docket lines (all but postedLine, when given) and
-    // moves the header by what they changed; true when a line was re-priced.
-    bool UpdateBucketItems(double existing, int remainder, const QString& code, double normalPrice,
-                           double setPrice, bool deleting, qint64 postedLine = 0);
+    // The charge of a set entry of newUnits among totalUnits of its set.
+    void CalcBucketCharge(double totalUnits, double newUnits, const QString& code, double unitPrice);
     // The set values of the item with that code, from its price-table row;
     // its code when it is a set member, else empty (the set number stays).
     QString FindBucketStatus(const QString& code);
     // RRP of the code's price-table row, 0 without one.
     double GetRRPfromBucket(const QString& code);
-    // The set loaded by the last look-up (or FindBucketStatus) priced as a
-    // whole after a line of it was posted: every set line on the docket,
-    // the posted one included, with normalPrice as P.  Nothing for an item
-    // in no set.
-    void priceWholeSet(const QString& code, double normalPrice);
+    // Every line of the docket priced again by the one rule after a
+    // posting (LinePosting::settleDocket); the due amount and the refund
+    // total follow.  A table failure is shown and the due amount refreshed.
+    void settleDocket();
     // ChargeChange: after the charge changed, its GST; in automatic mode,
     // not editing, a positive charge accepts the entry.
     void ChargeChange();
@@ -249,12 +246,6 @@ private:
     void acceptNow();
     void GetPrompt();
     void afterPosting(const PostingRequest& request, const PostingResult& result);
-    // The set's lines re-priced after a line joined a set line or a set
-    // line was voided.
-    void repriceSetAfter(const PostingRequest& request, const PostingResult& result);
-    // A break item's entry that joined its line: the line priced at the
-    // quantity it now holds (10 then 2 are 12 at the price of 12).
-    void priceMergedBreakLine(const PostingRequest& request, const PostingResult& result);
     PostingRequest request(PostingMode mode) const;
     // A line of a negative quantity posted outside refund mode.
     bool givesMoneyBack(const PostingRequest& r) const;
@@ -279,16 +270,6 @@ private:
     ItemLookup lookup_;
     LinePosting posting_;
     PackageSale packages_;
-    // The re-pricing a set entry's charge called for, done when the entry
-    // is posted.
-    struct PendingSetReprice {
-        double existing = 0;
-        int remainder = 0;
-        QString code;
-        double normalPrice = 0;
-        double setPrice = 0;
-    };
-    std::optional<PendingSetReprice> pendingSetReprice_;
     std::map<QString, int> setNumbers_;   // setNumberOf's, for the entry on setNumbersSlip_
     double setNumbersSlip_ = -1;
     PostingRequest lastRequest_;   // the last keyed posting, for a take-back

@@ -169,14 +169,22 @@ struct DocketLine {
 //    packages took, less those a refund of the package gave back (a
 //    component of packages sold and returned on one docket holds 0).
 //  - A line of a negative quantity (a negative quantity keyed in sale mode,
-//    or a line of an older docket whose refund outgrew the sale it joined):
-//    its NOITEMS as they stand.
+//    a return at 0.00, or a line of an older docket whose refund outgrew
+//    the sale it joined): its NOITEMS as they stand.
 //  - Any other line: NOITEMS, taken off when NETPRICE is negative (a refund
 //    line); a free line (NETPRICE 0) counts up.
 double lineStockUnits(double netPrice, double noItems, bool component, double packItems);
 inline double lineStockUnits(const DocketLine& l)
 {
     return lineStockUnits(l.netPrice, l.noItems, !l.packId.trimmed().isEmpty(), l.packItems);
+}
+// A line that took goods back: a refund line (a negative amount over a
+// positive count), a line of a negative count keyed in sale mode, or a
+// return at 0.00, which is written with a negative count so that every
+// reader of lineStockUnits tells it from a sale.
+inline bool lineIsReturn(const DocketLine& l)
+{
+    return l.netPrice < 0 || l.noItems < 0;
 }
 
 // One row of Receipt.dbf.

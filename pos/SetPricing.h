@@ -13,11 +13,12 @@
 // A price-break item sells one unit at its normal price and more at the
 // break price the quantity reaches.  A set member sells at the set price for
 // as many units as make up whole sets of the set size, at its normal price
-// for the rest; the lines of a set on the docket are re-priced together
-// whenever a member is added, changed or removed.  Both the split and the
-// re-pricing are tables (splitTable, repricingTable) read row by row, first
-// match wins, so the rules stand here once, in the order the counter uses
-// them.
+// for the rest.  The split of an entry (splitTable) gives the charge the
+// entry panel shows; once the entry is posted, the set's lines on the
+// docket are priced together by the docket's pricing (pos/DocketPricing.h)
+// over the units the docket nets.  The re-pricing table (repricingTable)
+// states the same rule line by line for one entry; the counter no longer
+// reads it.
 //
 // Choices:
 //  - The lines already on the docket are re-priced for a new set entry when

@@ -1,0 +1,222 @@
+#include "pos/DocketPricing.h"
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <set>
+
+namespace brindle::pos {
+
+namespace {
+
+double toCents(double amount)
+{
+    return Money::dollars(Money::cents(amount));
+}
+
+double exempted(double amount, bool taxExempt, const GstRule& gst)
+{
+    return taxExempt ? amount - gst.content(amount) : amount;
+}
+
+// The group of lines priced together: the lines of one item, or of one set.
+struct Group {
+    LineRule rule = LineRule::Plain;
+    std::vector<size_t> sales;
+    std::vector<size_t> refunds;
+};
+
+QString groupKey(const PricingLine& l)
+{
+    if (l.rule == LineRule::Set)
+        return QStringLiteral("set:") + QString::number(l.setNumber);
+    return QStringLiteral("item:") + l.code;
+}
+
+// The charge of each sale line of the group, to the cent, with `removed`
+// of their units taken back from the last line back.
+std::vector<double> saleCharges(const std::vector<PricingLine>& lines, const Group& g, double removed,
+                                const GstRule& gst)
+{
+    const size_t n = g.sales.size();
+    std::vector<double> kept(n);
+    double left = removed;
+    for (size_t i = n; i-- > 0;) {
+        const double u = lines[g.sales[i]].units;
+        const double back = std::min(u, std::max(left, 0.0));
+        kept[i] = u - back;
+        left -= back;
+    }
+    std::vector<double> out(n);
+    double total = 0;
+    for (double k : kept)
+        total += k;
+    // A set: the units beyond whole sets are carried by the last units.
+    qint64 normalLeft = 0;
+    if (g.rule == LineRule::Set) {
+        const int size = lines[g.sales.front()].setSize;
+        normalLeft = size >= 1 ? wholeUnits(total) % size : wholeUnits(total);
+    }
+    std::vector<double> normal(n);
+    for (size_t i = n; i-- > 0;) {
+        const double take = std::min(kept[i], double(normalLeft));
+        normal[i] = take;
+        normalLeft -= qint64(take);
+    }
+    for (size_t i = 0; i < n; ++i) {
+        const PricingLine& l = lines[g.sales[i]];
+        const double share = l.units != 0 ? kept[i] / l.units : 1;
+        double a = 0;
+        switch (g.rule) {
+        case LineRule::Plain:
+            // What the entry charged, spread over its units.
+            a = l.amount * share;
+            break;
+        case LineRule::Breaks: {
+            a = kept[i] * GetJCUnitRate(l.breaks, total, l.listPrice);
+            LineDiscount d = l.discount;
+            if (d.value == 0 && l.specialPercent != 0)
+                d = {true, l.specialPercent};
+            a = exempted(applyLineDiscount(a, d, share), l.taxExempt, gst);
+            break;
+        }
+        case LineRule::Set:
+            a = (kept[i] - normal[i]) * l.setPrice + normal[i] * l.listPrice;
+            a = exempted(applyLineDiscount(a, l.discount, share), l.taxExempt, gst);
+            break;
+        default:
+            a = l.amount;
+        }
+        out[i] = toCents(a);
+    }
+    return out;
+}
+
+double sum(const std::vector<double>& v)
+{
+    double s = 0;
+    for (double x : v)
+        s += x;
+    return toCents(s);
+}
+
+bool itemLine(const PricingLine& l)
+{
+    return l.rule == LineRule::Plain || l.rule == LineRule::Breaks || l.rule == LineRule::Set;
+}
+
+} // namespace
+
+std::pair<double, double> voucherOn(DiscountKind kind, double value, const VoucherBase& b, bool taxExempt)
+{
+    // A discount has nothing to work on when no goods are left.
+    const qint64 base = kind == DiscountKind::Surcharge ? b.total : std::max<qint64>(b.goods, 0);
+    double amount = voucherAmount(kind, value, Money::dollars(base));
+    if (kind == DiscountKind::Dollar)
+        amount = Money::dollars(std::min(Money::cents(amount), std::max<qint64>(base, 0)));
+    const double signedAmount = kind == DiscountKind::Surcharge ? amount : -amount;
+    const double gst = taxExempt || base == 0 ? 0 : b.gst * signedAmount / Money::dollars(base);
+    return {signedAmount, gst};
+}
+
+double applyLineDiscount(double amount, const LineDiscount& d, double share)
+{
+    if (d.value == 0)
+        return amount;
+    const double a = d.percent ? amount - amount * d.value / 100 : amount - d.value * share;
+    return std::max(a, 0.0);
+}
+
+LineDiscount lineDiscountOf(const DocketLine& line)
+{
+    LineDiscount d;
+    d.value = line.discount;
+    d.percent = !line.saleDesc.contains(QStringLiteral(" Discount of $"));
+    return d;
+}
+
+std::vector<PricedLine> priceDocket(const std::vector<PricingLine>& lines, const GstRule& gst)
+{
+    std::vector<PricedLine> out(lines.size());
+    for (size_t i = 0; i < lines.size(); ++i)
+        out[i] = {lines[i].amount, lines[i].gst};
+
+    std::map<QString, Group> groups;
+    for (size_t i = 0; i < lines.size(); ++i) {
+        const PricingLine& l = lines[i];
+        if (!itemLine(l))
+            continue;
+        Group& g = groups[groupKey(l)];
+        g.rule = l.rule;
+        (l.returned ? g.refunds : g.sales).push_back(i);
+    }
+
+    std::vector<bool> priced(lines.size(), false);
+    for (const auto& [key, g] : groups) {
+        if (g.sales.empty())
+            continue;   // a refund of goods not sold here stands as entered
+        double sold = 0;
+        for (size_t i : g.sales)
+            sold += lines[i].units;
+        const std::vector<double> charges = saleCharges(lines, g, 0, gst);
+        if (g.rule != LineRule::Plain) {
+            for (size_t k = 0; k < g.sales.size(); ++k) {
+                out[g.sales[k]].netPrice = charges[k];
+                priced[g.sales[k]] = true;
+            }
+        }
+        double taken = 0;
+        double keptBefore = sum(charges);
+        for (size_t j : g.refunds) {
+            const PricingLine& r = lines[j];
+            const double covered = std::min(r.units, std::max(sold - taken, 0.0));
+            const double beyond = r.units - covered;
+            taken += covered;
+            const double keptAfter = sum(saleCharges(lines, g, taken, gst));
+            double give = std::max(keptBefore - keptAfter, 0.0);
+            keptBefore = keptAfter;
+            give += toCents(exempted(beyond * r.listPrice, r.taxExempt, gst));
+            out[j].netPrice = -toCents(applyLineDiscount(give, r.discount, 1));
+            priced[j] = true;
+        }
+    }
+    for (size_t i = 0; i < lines.size(); ++i) {
+        if (!priced[i])
+            continue;
+        const PricingLine& l = lines[i];
+        out[i].gstAmt = l.taxExempt || !l.carriesGst ? 0 : gst.content(out[i].netPrice);
+    }
+
+    // Docket discounts and surcharges, each on the lines before it.
+    VoucherBase base;
+    std::set<QString> soldBefore;
+    for (size_t i = 0; i < lines.size(); ++i) {
+        const PricingLine& l = lines[i];
+        if (l.payOut)
+            continue;
+        if (l.rule == LineRule::Voucher) {
+            VoucherBase left = base;
+            if (l.voucherKind != DiscountKind::Surcharge) {
+                // The goods sold before it and returned after it are gone.
+                for (size_t j = i + 1; j < lines.size(); ++j) {
+                    if (!lines[j].returned || !itemLine(lines[j]) || !soldBefore.count(lines[j].code))
+                        continue;
+                    left.goods += Money::cents(out[j].netPrice);
+                    left.total += Money::cents(out[j].netPrice);
+                    left.gst += out[j].gstAmt;
+                }
+            }
+            const auto [amount, lineGst] = voucherOn(l.voucherKind, l.voucherValue, left, l.taxExempt);
+            out[i] = {amount, lineGst};
+        }
+        const qint64 cents = Money::cents(out[i].netPrice);
+        base.total += cents;
+        base.goods += l.cashOut ? 0 : cents;
+        base.gst += out[i].gstAmt;
+        if (itemLine(l) && !l.returned)
+            soldBefore.insert(l.code);
+    }
+    return out;
+}
+
+} // namespace brindle::pos
