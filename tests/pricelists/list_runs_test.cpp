@@ -740,7 +740,7 @@ TEST(ListRuns, ACompletedRizavaUpdateLeavesAPriceRowAnotherLaneAdded)
 }
 
 // A Rizava list saved from a spreadsheet ends in rows of bare commas: the
-// first row without an item code ends the list, load and update alike.
+// list ends at the first, load and update alike.
 TEST(ListRuns, ARizavaListEndsAtItsFirstRowWithoutACode)
 {
     const QByteArray commas = ",,,,,,,,,\r\n,,,,,,,,,\r\n";
@@ -751,10 +751,13 @@ TEST(ListRuns, ARizavaListEndsAtItsFirstRowWithoutACode)
     ASSERT_TRUE(r.ok) << r.problem.toStdString() << r.summary().toStdString();
     EXPECT_EQ(r.written, 3);
     EXPECT_EQ(priceTable(shop, 1).size(), 3u);
-    // A row of bare commas is the list's empty line, as in every format
-    // (this once read "the row has no item code: the list ends here").
-    EXPECT_TRUE(r.summary().contains("Line 6: the list ends at this empty line."))
-        << r.summary().toStdString();
+    // A row of bare commas is the list's empty line, as in every format,
+    // and only such rows follow it: nothing is listed as not read (this
+    // once read "the row has no item code: the list ends here; line 7 was
+    // not read").
+    EXPECT_FALSE(notesName(r, 6)) << r.summary().toStdString();
+    EXPECT_FALSE(notesName(r, 7)) << r.summary().toStdString();
+    EXPECT_EQ(r.failedRows, 0);
 
     r = runList(shop, RunKind::Update, S::RizavaPriceBreaks, fixtureBytes("rizava_breaks.txt") + commas, 1, rate(2));
     ASSERT_TRUE(r.ok) << r.problem.toStdString() << r.summary().toStdString();
