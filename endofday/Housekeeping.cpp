@@ -456,25 +456,25 @@ CopyOutcome LibraryCopy::run(const HousekeepingProgressFn& progress) const
             for (live.first(); !live.eof(); live.next()) {
                 if (docketColumn >= 0 && kept.contains(live.field(docketColumn).asString().trimmed())) {
                     ++count.keptLive;
-                    continue;
-                }
-                library.append();
-                fillRow(library, live, copies, blank.data());
-                bool archived = false;
-                if (!tail.empty()) {
-                    const auto found = tail.find(libraryRowKey(library.recordData(), copies));
-                    if (found != tail.end()) {
-                        archived = true;
-                        if (--found->second == 0)
-                            tail.erase(found);
-                    }
-                }
-                if (archived) {
-                    library.cancel();
-                    ++count.alreadyThere;
                 } else {
-                    library.post();
-                    ++count.copied;
+                    library.append();
+                    fillRow(library, live, copies, blank.data());
+                    bool archived = false;
+                    if (!tail.empty()) {
+                        const auto found = tail.find(libraryRowKey(library.recordData(), copies));
+                        if (found != tail.end()) {
+                            archived = true;
+                            if (--found->second == 0)
+                                tail.erase(found);
+                        }
+                    }
+                    if (archived) {
+                        library.cancel();
+                        ++count.alreadyThere;
+                    } else {
+                        library.post();
+                        ++count.copied;
+                    }
                 }
                 if (++visited % kProgressEvery == 0)
                     report(HousekeepingProgress::Stage::Copying, p.names->live, live.recNo(), total);

@@ -416,13 +416,35 @@ TEST_P(LibraryCopyInterrupted, NextRunArchivesEachRowOnce)
         receiptsAll["1|500|" + kDay.addDays(9).toString("dd/MM/yyyy") + "|30"] += 1;
     }
 
+    // The held dockets (every seventh, unpaid) stay live, header and lines:
+    // this test once expected them archived with the rest.
+    const auto heldApart = [&](std::map<QString, int>& rows) {
+        std::map<QString, int> held;
+        for (auto it = rows.begin(); it != rows.end();) {
+            const bool isHeld = std::any_of(year.begin(), year.end(), [&](const DocketSpec& d) {
+                return !d.paid && it->first.startsWith(QStringLiteral("%1|%2-%1|").arg(d.coy).arg(d.slip));
+            });
+            if (isHeld) {
+                held.insert(*it);
+                it = rows.erase(it);
+            } else {
+                ++it;
+            }
+        }
+        return held;
+    };
+    const auto heldLines = heldApart(linesAll);
+    const auto heldHeaders = heldApart(headersAll);
+    ASSERT_FALSE(heldHeaders.empty());
+
     const CopyOutcome out = LibraryCopy(f.path()).run();
     ASSERT_TRUE(out.ok()) << out.refusal.toStdString() << out.failure.toStdString();
     EXPECT_EQ(rowsOf(f.path(), "RSalesDet.dbf", kLineColumns), linesAll);
     EXPECT_EQ(rowsOf(f.path(), "RCashSales.dbf", kHeaderColumns), headersAll);
     EXPECT_EQ(rowsOf(f.path(), "RReceipt.dbf", kReceiptColumns), receiptsAll);
-    for (const char* live : {"CshSales.dbf", "Receipt.dbf", "SalesDet.dbf"})
-        EXPECT_EQ(visibleRows(f.path(), live), 0) << live;
+    EXPECT_EQ(rowsOf(f.path(), "SalesDet.dbf", kLineColumns), heldLines);
+    EXPECT_EQ(rowsOf(f.path(), "CshSales.dbf", kHeaderColumns), heldHeaders);
+    EXPECT_EQ(visibleRows(f.path(), "Receipt.dbf"), 0);
     EXPECT_FALSE(QFile::exists(QDir(f.path()).filePath(kCopyJournal)));
     EXPECT_EQ(libraryDifferences(f.path()), QStringList{});
 }
