@@ -8,7 +8,8 @@
 // and items, then the items of the lines below zero) are taken from one
 // read of the period on both sides (endofday/LineSalesReports.h says why);
 // the figures equal the per-item statements', which the tests check.
-// Prints each time and the ratio ours/native; the goal is each within 2 s.
+// Prints each time and the ratio ours/native; the goal is each within 2 s
+// and within 1.5 times the native time.
 //
 //   line_stats_bench [lines] [items]      (default 1000000 5000)
 #include "bench_smoke.h"
@@ -258,9 +259,9 @@ int main(int argc, char** argv)
     double check = 0;
     const auto report = [&](const char* name, double ours, double read, double native, int pages) {
         std::printf("%s: %d pages: ours %.1f ms (reading %.1f ms), native SQLite %.1f ms, ratio %.2f "
-                    "(goal: within 2000 ms)\n",
+                    "(goal: within 2000 ms and a ratio within 1.5)\n",
                     name, pages, ours, read, native, ours / native);
-        met = met && ours <= 2000;
+        met = met && ours <= 2000 && ours <= 1.5 * native;
     };
     {
         auto a = BenchClock::now();

@@ -134,24 +134,15 @@ CashierReportData readCashierReport(data::sql::Connection& db, const QString& da
     d.choice = choice;
     d.printed = platform::appClock().now();
     data::sql::Query q(db);
-    // A docket's sales value is its goods: the cash a "CASH OUT" line
-    // handed over is in the docket's NETAMT but is no sale.
-    QHash<qint64, double> cashOutLines;
-    openStatement(q, {QStringLiteral("cash-out lines"),
-                      {QStringLiteral("SELECT SLIPNO, NETPRICE FROM SALESDET"), QStringLiteral("WHERE COYCODE =:iCoyCode"),
-                       QStringLiteral("AND MATCODE =:sCashOut")},
-                      {{QStringLiteral("iCoyCode"), coyCode}, {QStringLiteral("sCashOut"), pos::LineCode::CashOut}}});
-    for (q.first(); !q.eof(); q.next())
-        cashOutLines[qint64(q.field(QStringLiteral("SLIPNO")).asFloat())] += q.field(QStringLiteral("NETPRICE")).asFloat();
-    q.close();
+    const DocketSalesValues values(db, coyCode);
     openStatement(q, cashierStatements(coyCode, choice).back());
     for (q.first(); !q.eof(); q.next()) {
         const QString cashier = q.field(QStringLiteral("CASHIER")).asString().trimmed();
         if (d.cashiers.empty() || d.cashiers.back().userNo != cashier)
             d.cashiers.push_back({cashier, {}, {}, 0});
         CashierGroup& g = d.cashiers.back();
-        const double netAmt = q.field(QStringLiteral("NETAMT")).asFloat()
-            - cashOutLines.value(qint64(q.field(QStringLiteral("SLIPNO")).asFloat()));
+        const double netAmt =
+            values.of(q.field(QStringLiteral("SLIPNO")).asFloat(), q.field(QStringLiteral("NETAMT")).asFloat());
         g.total += netAmt;
         if (choice.dockets)
             g.dockets.push_back({pos::docketNumberText(q.field(QStringLiteral("SLIPNO")).asFloat()),

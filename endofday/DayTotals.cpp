@@ -329,4 +329,20 @@ DayTotals readDayTotals(data::sql::Connection& db, int coyCode, const QDate& day
     return totalsOf(readDayRows(db, coyCode, DayRange::unbanked(day)));
 }
 
+DocketSalesValues::DocketSalesValues(data::sql::Connection& db, int coyCode)
+{
+    data::sql::Query q(db);
+    openStatement(q, {QStringLiteral("cash-out lines"),
+                      {QStringLiteral("SELECT SLIPNO, NETPRICE FROM SALESDET"), QStringLiteral("WHERE COYCODE =:iCoyCode"),
+                       QStringLiteral("AND MATCODE =:sCashOut")},
+                      {{QStringLiteral("iCoyCode"), coyCode}, {QStringLiteral("sCashOut"), pos::LineCode::CashOut}}});
+    for (q.first(); !q.eof(); q.next())
+        cashOut_[qint64(q.field(QStringLiteral("SLIPNO")).asFloat())] += q.field(QStringLiteral("NETPRICE")).asFloat();
+}
+
+double DocketSalesValues::of(double slipNo, double netAmt) const
+{
+    return netAmt - cashOut_.value(qint64(slipNo));
+}
+
 } // namespace brindle::endofday

@@ -42,6 +42,7 @@
 // screen marks those rows banked, and no other, when it posts).  A table
 // that is missing or cannot be read throws data::DataError naming it.
 #include <QDate>
+#include <QHash>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -188,5 +189,19 @@ void addToTotal(double& total, double amount);
 DayRows readDayRows(data::sql::Connection& db, int coyCode, const DayRange& range);
 DayTotals totalsOf(const DayRows& rows);
 DayTotals readDayTotals(data::sql::Connection& db, int coyCode, const QDate& day);
+
+// A docket's sales value: its goods, that is its NETAMT less the cash its
+// "CASH OUT" lines handed over (in NETAMT, but no sale).  Every report and
+// chart of a docket's sales value reads it here (the cashier report and the
+// cashier chart).  The company's cash-out lines of the live tables are read
+// once, when it is made.
+class DocketSalesValues {
+public:
+    DocketSalesValues(data::sql::Connection& db, int coyCode);
+    double of(double slipNo, double netAmt) const;
+
+private:
+    QHash<qint64, double> cashOut_;
+};
 
 } // namespace brindle::endofday

@@ -345,6 +345,37 @@ std::vector<QDate> unbankedDays(const std::vector<OpenPair>& pairs)
     return {days.begin(), days.end()};
 }
 
+// The dockets never completed (held, or open on a lane): their header has
+// no sale type.  They stay in the live tables, header and lines, so a held
+// docket can still be released and paid and a lane finds its open docket.
+QSet<QString> uncompletedDockets(const std::vector<OpenPair>& pairs)
+{
+    QSet<QString> dockets;
+    for (const OpenPair& p : pairs) {
+        if (p.names->live != pos::kDocketHeaderTable)
+            continue;
+        Table& t = *p.live;
+        const int saleType = t.fieldIndex(QStringLiteral("SALETYPE"));
+        const int key = t.fieldIndex(QStringLiteral("SLIPCOY"));
+        if (saleType < 0 || key < 0)
+            continue;
+        for (t.first(); !t.eof(); t.next()) {
+            if (t.field(saleType).asString().trimmed().isEmpty())
+                dockets.insert(t.field(key).asString().trimmed());
+        }
+    }
+    return dockets;
+}
+
+// The column naming the docket of a live table's rows, for the tables whose
+// rows of an uncompleted docket stay; -1 for the others.
+int keptDocketColumn(const OpenPair& p, const QSet<QString>& kept)
+{
+    if (kept.isEmpty() || (p.names->live != pos::kDocketHeaderTable && p.names->live != pos::kDocketLineTable))
+        return -1;
+    return p.live->fieldIndex(QStringLiteral("SLIPCOY"));
+}
+
 } // namespace
 
 CopyOutcome LibraryCopy::run(const HousekeepingProgressFn& progress) const
@@ -356,6 +387,7 @@ CopyOutcome LibraryCopy::run(const HousekeepingProgressFn& progress) const
     };
     std::vector<OpenPair> pairs;
     JournalEntries journal;
+    QSet<QString> kept;
     // Every live table first, exclusively: a lane that has one open stops
     // the run before anything is read or written.
     try {
@@ -385,6 +417,7 @@ CopyOutcome LibraryCopy::run(const HousekeepingProgressFn& progress) const
             outcome.refusal = HousekeepingText::notYetBanked(days);
             return outcome;
         }
+        kept = uncompletedDockets(pairs);
     } catch (const std::exception& e) {
         outcome.refusal = QString::fromUtf8(e.what());
         return outcome;
@@ -416,27 +449,32 @@ CopyOutcome LibraryCopy::run(const HousekeepingProgressFn& progress) const
             const uint64_t total = live.recordCount();
             report(HousekeepingProgress::Stage::Copying, p.names->live, 0, total);
             uint64_t visited = 0;
+            const int docketColumn = keptDocketColumn(p, kept);
             // The header counts the rows once they are all in (a run cut
             // short leaves the count the journal noted, or more).
             data::BulkAppend bulk(library);
             for (live.first(); !live.eof(); live.next()) {
-                library.append();
-                fillRow(library, live, copies, blank.data());
-                bool archived = false;
-                if (!tail.empty()) {
-                    const auto found = tail.find(libraryRowKey(library.recordData(), copies));
-                    if (found != tail.end()) {
-                        archived = true;
-                        if (--found->second == 0)
-                            tail.erase(found);
-                    }
-                }
-                if (archived) {
-                    library.cancel();
-                    ++count.alreadyThere;
+                if (docketColumn >= 0 && kept.contains(live.field(docketColumn).asString().trimmed())) {
+                    ++count.keptLive;
                 } else {
-                    library.post();
-                    ++count.copied;
+                    library.append();
+                    fillRow(library, live, copies, blank.data());
+                    bool archived = false;
+                    if (!tail.empty()) {
+                        const auto found = tail.find(libraryRowKey(library.recordData(), copies));
+                        if (found != tail.end()) {
+                            archived = true;
+                            if (--found->second == 0)
+                                tail.erase(found);
+                        }
+                    }
+                    if (archived) {
+                        library.cancel();
+                        ++count.alreadyThere;
+                    } else {
+                        library.post();
+                        ++count.copied;
+                    }
                 }
                 if (++visited % kProgressEvery == 0)
                     report(HousekeepingProgress::Stage::Copying, p.names->live, live.recNo(), total);
@@ -457,14 +495,33 @@ CopyOutcome LibraryCopy::run(const HousekeepingProgressFn& progress) const
         }
 
         // Every copy is on the disk: now the live tables are emptied.  Each
-        // is let go only for the moment the emptying takes to open it.
+        // is let go only for the moment the emptying takes to open it.  A
+        // table keeping an uncompleted docket's rows has the others deleted
+        // one by one instead; a run cut short then finds the rows not yet
+        // deleted in the library (the journal's tail) and deletes them.
         for (OpenPair& p : pairs) {
             atWork = &p.names->live;
             report(HousekeepingProgress::Stage::Emptying, p.names->live, 0, 0);
-            const bool hasRows = p.live->recordCount() > 0;
-            p.live->close();
-            if (hasRows)
-                data::zap(dataFolder_, p.names->live);
+            Table& live = *p.live;
+            const int docketColumn = keptDocketColumn(p, kept);
+            if (docketColumn >= 0) {
+                std::vector<uint32_t> copied;
+                for (live.first(); !live.eof(); live.next()) {
+                    if (!kept.contains(live.field(docketColumn).asString().trimmed()))
+                        copied.push_back(live.recNo());
+                }
+                for (const uint32_t recNo : copied) {
+                    live.goTo(recNo);
+                    live.deleteRecord();
+                }
+                live.flush();
+                live.close();
+            } else {
+                const bool hasRows = live.recordCount() > 0;
+                live.close();
+                if (hasRows)
+                    data::zap(dataFolder_, p.names->live);
+            }
             started.erase(p.names->library);
             writeJournal(dataFolder_, started);
         }

@@ -18,6 +18,10 @@
 // until they are emptied.  It refuses too, naming the days, while a
 // completed docket or a payment row is not yet BANKED: the library takes
 // banked days only, never the sales the banking screen is still to total.
+// A docket never completed (held, or open on a lane: no sale type) is left
+// in the live tables, header and lines, so it can still be released, paid
+// or resumed; those two tables then have the copied rows deleted rather
+// than being emptied.
 // Rows go across by column name: columns only the
 // live table has are dropped, text is cut to the library column's width,
 // and RSalesDet.dbf numbers the lines it receives itself (TRANCOUNT).  The
@@ -105,6 +109,7 @@ struct CopyCount {
     QString live;
     uint64_t copied = 0;       // rows appended to the library by this run
     uint64_t alreadyThere = 0; // rows an interrupted run had archived
+    uint64_t keptLive = 0;     // rows of dockets never completed, left in the live table
 };
 
 struct CopyOutcome {

@@ -1,5 +1,6 @@
 #include "endofday/LineSalesReports.h"
 
+#include "data/Table.h"
 #include "data/sql/Connection.h"
 #include "data/sql/Query.h"
 #include "endofday/ItemSalesReports.h"
@@ -117,28 +118,31 @@ PeriodItemSales PeriodItemSales::read(data::sql::Connection& db, const QString& 
 {
     PeriodItemSales s;
     s.foldCase_ = foldCase;
-    data::sql::Query q(db);
-    openStatement(q, statement(lineTable, coyCode, from, to));
+    // The period's lines through the date tag, as the item sales summary
+    // reads them: the rows of statement(), each read once.
+    PeriodLines lines(db.folder(), lineTableFileOf(lineTable));
     const UnpaidDockets unpaid(db.folder(), headerTableOf(lineTable), coyCode);
-    const int slip = q.fieldIndex(QStringLiteral("SLIPNO"));
-    const int code = q.fieldIndex(foldCase ? QStringLiteral("FOLDED") : QStringLiteral("MATCODE"));
-    const int net = q.fieldIndex(QStringLiteral("NETPRICE"));
-    const int no = q.fieldIndex(QStringLiteral("NOITEMS"));
-    const int pack = q.fieldIndex(QStringLiteral("PACKITEMS"));
-    const int packId = q.fieldIndex(QStringLiteral("PACKID"));
-    for (q.first(); !q.eof(); q.next()) {
-        if (unpaid.contains(q.field(slip).asFloat()))
-            continue;
-        ItemPeriodSums& sums = s.sums_[q.field(code).asString()];
-        const double value = q.field(net).asFloat();
-        const double items =
-            signedQuantity(value, q.field(no).asFloat(), q.field(packId).asString(), q.field(pack).asFloat());
+    const int slip = lines.column(QStringLiteral("SLIPNO"));
+    const int code = lines.column(QStringLiteral("MATCODE"));
+    const int net = lines.column(QStringLiteral("NETPRICE"));
+    const int no = lines.column(QStringLiteral("NOITEMS"));
+    const int pack = lines.column(QStringLiteral("PACKITEMS"));
+    const int packId = lines.column(QStringLiteral("PACKID"));
+    lines.forEach(coyCode, from, to, [&](const data::Table& t) {
+        if (unpaid.contains(t.field(slip).asFloat()))
+            return;
+        const QString matCode = t.field(code).asString().trimmed();
+        ItemPeriodSums& sums = s.sums_[foldCase ? matCode.toUpper() : matCode];
+        const double value = t.field(net).asFloat();
+        const double items = signedQuantity(value, t.field(no).asFloat(),
+                                            packId >= 0 ? t.field(packId).asString() : QString(),
+                                            pack >= 0 ? t.field(pack).asFloat() : 0);
         sums.value += value;
         if (items < 0)
             sums.refundItems -= items;   // a refund line's items come negated
         else
             sums.soldItems += items;
-    }
+    });
     return s;
 }
 

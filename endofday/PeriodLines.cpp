@@ -36,6 +36,12 @@ QString headerTableOf(const QString& lineTable)
                                                                        : QStringLiteral("CshSales.dbf");
 }
 
+QString lineTableFileOf(const QString& lineTable)
+{
+    return lineTable.startsWith(QLatin1Char('R'), Qt::CaseInsensitive) ? QStringLiteral("RSalesDet.dbf")
+                                                                       : QStringLiteral("SalesDet.dbf");
+}
+
 PeriodLines::PeriodLines(const QString& dataFolder, const QString& lineTable) : table_(std::make_unique<data::Table>())
 {
     table_->open(dataFolder, lineTable);

@@ -86,6 +86,9 @@ private:
 // The header table of a line table: CshSales.dbf for SalesDet.dbf, the
 // library's RCashSales.dbf for RSalesDet.dbf (any letter case).
 QString headerTableOf(const QString& lineTable);
+// The file of a line table a statement names: SalesDet.dbf for SALESDET,
+// RSalesDet.dbf for RSALESDET (any letter case, with or without ".dbf").
+QString lineTableFileOf(const QString& lineTable);
 
 // The positions of n groups in the order of their codes as the text's
 // bytes compare (the order of an ORDER BY on the code); codeOf(i) gives

@@ -67,7 +67,7 @@ DayStatement salesChartStatement(SalesChart chart, int coyCode, const QString& c
         params.emplace_back(QStringLiteral("sOpen"), QString());
         // Completed dockets only: one held or left open has no sale type.
         return {QStringLiteral("cashierChart"),
-                {QStringLiteral("SELECT SLIPDATE AS DAY, NETAMT AS VALUE FROM CSHSALES"),
+                {QStringLiteral("SELECT SLIPDATE AS DAY, SLIPNO, NETAMT AS VALUE FROM CSHSALES"),
                  QStringLiteral("WHERE COYCODE =:iCoyCode"), QStringLiteral("AND (SLIPDATE BETWEEN :BegDate AND :EndDate)"),
                  QStringLiteral("AND CASHIER =:sCashier"), QStringLiteral("AND SALETYPE <>:sOpen"),
                  QStringLiteral("ORDER BY SLIPDATE")},
@@ -199,14 +199,22 @@ void SalesChartModel::redraw(SalesChart chart)
         if (!queries_)
             queries_ = std::make_unique<Queries>(dataFolder_);
         const UnpaidDockets unpaid(dataFolder_, QStringLiteral("CshSales.dbf"), iCoyCode_);
-        if (chart != SalesChart::Line) {
+        if (chart == SalesChart::Cashier) {
+            // The docket's sales value, as the cashier report gives it.
+            const DocketSalesValues values(queries_->db, iCoyCode_);
             data::sql::Query& q = queries_->chart;
             openStatement(q, salesChartStatement(chart, iCoyCode_, code, from_, to_));
             for (q.first(); !q.eof(); q.next())
-                if (chart == SalesChart::Cashier || !unpaid.contains(q.field(QStringLiteral("SLIPNO")).asFloat()))
-                    rows.push_back({q.field(QStringLiteral("DAY")).asDate(),
-                                chart == SalesChart::Cashier ? q.field(QStringLiteral("VALUE")).asFloat()
-                                                             : chartItems(q)});
+                rows.push_back({q.field(QStringLiteral("DAY")).asDate(),
+                                values.of(q.field(QStringLiteral("SLIPNO")).asFloat(),
+                                          q.field(QStringLiteral("VALUE")).asFloat())});
+            q.close();
+        } else if (chart == SalesChart::Item) {
+            data::sql::Query& q = queries_->chart;
+            openStatement(q, salesChartStatement(chart, iCoyCode_, code, from_, to_));
+            for (q.first(); !q.eof(); q.next())
+                if (!unpaid.contains(q.field(QStringLiteral("SLIPNO")).asFloat()))
+                    rows.push_back({q.field(QStringLiteral("DAY")).asDate(), chartItems(q)});
             q.close();
         } else {
             // The company's items of the line, then the company's sale

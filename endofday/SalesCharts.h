@@ -46,8 +46,9 @@ struct ChartBar {
 
 struct DayStatement;
 
-// The statement of a chart: rows of DAY in date order, with VALUE (the
-// cashier chart's NETAMT) or a sale line's NOITEMS, NETPRICE and PACKITEMS,
+// The statement of a chart: rows of DAY in date order, with SLIPNO and
+// VALUE (the cashier chart's NETAMT, of which the sales value is taken by
+// DocketSalesValues, as the cashier report takes it) or a sale line's NOITEMS, NETPRICE and PACKITEMS,
 // which count by the quantity rule of every sales report (a refund line
 // lowers its bar; signedQuantity in ItemSalesReports.h).  The
 // stock line chart reads the same rows in two steps rather than by this

@@ -1,5 +1,6 @@
 #include "endofday/SalesStatistics.h"
 
+#include "data/Table.h"
 #include "data/sql/Connection.h"
 #include "data/sql/Query.h"
 #include "endofday/ItemSalesReports.h"
@@ -133,35 +134,15 @@ SalesStatsData readSalesStats(data::sql::Connection& db, const SalesStatsForm& f
                      + reportLongDayText(q.to)};
     d.printed = platform::appClock().now();
 
-    const QString codeField = cash ? QStringLiteral("ITEMCODE") : QStringLiteral("STOCKNO");
-    const QString countField = cash ? QStringLiteral("NOITEMS") : QStringLiteral("LINEUNITS");
-    const QString valueField = cash ? QStringLiteral("NETPRICE") : QStringLiteral("NETAMT");
-    const QString refField = cash ? QStringLiteral("SLIPNO") : QStringLiteral("INVOICENO");
-    const QString dateField = cash ? QStringLiteral("SALEDATE") : QStringLiteral("INVDATE");
-
     // The item figures of each group before its shares: the signed count
     // (the quantity rule) and the value.  The lines are grouped by code as
     // they are read; sorting a year of lines in the statement would cost
     // several times the reading.
     std::vector<double> signedCounts;
     QHash<QString, int> groupOfCode;
-    data::sql::Query lines(db);
-    openStatement(lines, salesStatsStatement(f, q));
-    const int codeCol = lines.fieldIndex(codeField);
-    const int countCol = lines.fieldIndex(countField);
-    const int valueCol = lines.fieldIndex(valueField);
-    const int refCol = lines.fieldIndex(refField);
-    const int dateCol = lines.fieldIndex(dateField);
-    const int packCol = cash ? lines.fieldIndex(QStringLiteral("PACKITEMS")) : -1;
-    const int packIdCol = cash ? lines.fieldIndex(QStringLiteral("PACKID")) : -1;
-    const int slipCol = cash ? lines.fieldIndex(QStringLiteral("SLIPNO")) : -1;
-    std::optional<UnpaidDockets> unpaid;
-    if (cash)
-        unpaid.emplace(db.folder(), headerTableOf(QLatin1String(f.lineTable)), q.coyCode);
-    for (lines.first(); !lines.eof(); lines.next()) {
-        if (unpaid && unpaid->contains(lines.field(slipCol).asFloat()))
-            continue;
-        const QString code = lines.field(codeCol).asString().trimmed();
+    // One line into its item's group; line() gives the printed line, made
+    // only for the forms that print lines.
+    const auto add = [&](const QString& code, double count, double value, double signedCount, auto&& line) {
         auto at = groupOfCode.find(code);
         if (at == groupOfCode.end()) {
             at = groupOfCode.insert(code, int(d.groups.size()));
@@ -172,11 +153,6 @@ SalesStatsData readSalesStats(data::sql::Connection& db, const SalesStatsForm& f
         }
         const size_t gi = size_t(*at);
         SalesStatsGroup& g = d.groups[gi];
-        const double count = lines.field(countCol).asFloat();
-        const double value = lines.field(valueCol).asFloat();
-        const double signedCount =
-            signedQuantity(value, count, packIdCol >= 0 ? lines.field(packIdCol).asString() : QString(),
-                           packCol >= 0 ? lines.field(packCol).asFloat() : 0);
         // Counter lines count by the quantity rule, as every sales report
         // counts them: a refund line (positive NOITEMS, negative value)
         // takes its items off.  Invoice lines count their units as stored
@@ -188,8 +164,58 @@ SalesStatsData readSalesStats(data::sql::Connection& db, const SalesStatsForm& f
         g.footCount += counted;
         signedCounts[gi] += signedCount;
         if (!f.summary)
-            g.lines.push_back({lines.field(refCol).asString().trimmed(), lines.field(dateCol).asDate(),
-                               cash ? signedCount : count, value});
+            g.lines.push_back(line());
+    };
+    if (cash) {
+        // The period's counter lines through the date tag, as the item
+        // sales summary reads them: the rows of salesStatsStatement, each
+        // read once.
+        PeriodLines lines(db.folder(), lineTableFileOf(QLatin1String(f.lineTable)));
+        const UnpaidDockets unpaid(db.folder(), headerTableOf(QLatin1String(f.lineTable)), q.coyCode);
+        const int slipCol = lines.column(QStringLiteral("SLIPNO"));
+        const int codeCol = lines.column(QStringLiteral("MATCODE"));
+        const int cliCol = lines.column(QStringLiteral("CLICODE"));
+        const int countCol = lines.column(QStringLiteral("NOITEMS"));
+        const int valueCol = lines.column(QStringLiteral("NETPRICE"));
+        const int dateCol = lines.column(QStringLiteral("SALEDATE"));
+        const int packCol = lines.column(QStringLiteral("PACKITEMS"));
+        const int packIdCol = lines.column(QStringLiteral("PACKID"));
+        const QString payOut = payOutLineCode();
+        lines.forEach(q.coyCode, q.from, q.to, [&](const data::Table& t) {
+            if (unpaid.contains(t.field(slipCol).asFloat()))
+                return;
+            if (cliCol >= 0 && !t.field(cliCol).asString().trimmed().isEmpty())
+                return;   // a customer's account sale
+            const QString code = t.field(codeCol).asString().trimmed();
+            if (code == StatsText::CashOut || code == StatsText::Payment || code == payOut)
+                return;
+            const double count = t.field(countCol).asFloat();
+            const double value = t.field(valueCol).asFloat();
+            const double signedCount =
+                signedQuantity(value, count, packIdCol >= 0 ? t.field(packIdCol).asString() : QString(),
+                               packCol >= 0 ? t.field(packCol).asFloat() : 0);
+            add(code, count, value, signedCount, [&] {
+                return SalesStatsLine{t.field(slipCol).asString().trimmed(), t.field(dateCol).asDate(), signedCount,
+                                      value};
+            });
+        });
+    } else {
+        data::sql::Query lines(db);
+        openStatement(lines, salesStatsStatement(f, q));
+        const int codeCol = lines.fieldIndex(QStringLiteral("STOCKNO"));
+        const int countCol = lines.fieldIndex(QStringLiteral("LINEUNITS"));
+        const int valueCol = lines.fieldIndex(QStringLiteral("NETAMT"));
+        const int refCol = lines.fieldIndex(QStringLiteral("INVOICENO"));
+        const int dateCol = lines.fieldIndex(QStringLiteral("INVDATE"));
+        for (lines.first(); !lines.eof(); lines.next()) {
+            const double count = lines.field(countCol).asFloat();
+            const double value = lines.field(valueCol).asFloat();
+            add(lines.field(codeCol).asString().trimmed(), count, value, signedQuantity(value, count, QString(), 0),
+                [&] {
+                    return SalesStatsLine{lines.field(refCol).asString().trimmed(), lines.field(dateCol).asDate(),
+                                          count, value};
+                });
+        }
     }
     // Items in code order (as the text's bytes compare), each item's lines
     // in date order, lines of one day in the order they were written.

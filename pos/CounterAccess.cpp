@@ -82,6 +82,7 @@ UserStanding CounterUsers::standing(const std::optional<CashierRow>& user, const
 bool CounterUsers::passwordMatches(const CashierRow& user, const QString& typed) const
 {
     const QString password = typed.trimmed().left(shell::kPasswordLength);
+    shell::putBackSetAsideKey(dataFolder_, password, user.pword.trimmed());
     const QString stored = shell::GetEncryptedPassword(password, shell::passwordKey(dataFolder_));
     return stored == user.pword.trimmed();
 }

@@ -133,4 +133,21 @@ ListFile readListFile(const QString& path)
     return {path, splitListLines(bytes)};
 }
 
+bool isEmptyListLine(QStringView line)
+{
+    for (const QChar c : line) {
+        switch (c.unicode()) {
+        case ',':
+        case ';':
+        case '\t':
+        case ' ':
+        case '"':
+            continue;
+        default:
+            return false;
+        }
+    }
+    return true;
+}
+
 } // namespace brindle::pricelists

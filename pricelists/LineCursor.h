@@ -86,6 +86,12 @@ struct ListFile {
     std::vector<QString> lines;   // without their line ends
 };
 
+// Whether a line is a list's empty line: nothing but separators (commas,
+// semicolons, tabs, blanks and the double quotes of empty quoted fields),
+// as a spreadsheet saves an empty row (",,,,").  Every list ends at its
+// first empty line.
+bool isEmptyListLine(QStringView line);
+
 // The file's lines; a last line without a line end counts, an empty piece
 // after the last line end does not.
 ListFile readListFile(const QString& path);

@@ -1085,7 +1085,7 @@ RunReport runPriceList(const QString& dataFolder, const RunRequest& request, con
     // "; lines 5 to 9 were not read", or nothing when only empty lines follow.
     auto notRead = [&](int i) {
         int last = total - 1;
-        while (last > i && file.lines[size_t(last)].isEmpty())
+        while (last > i && isEmptyListLine(file.lines[size_t(last)]))
             --last;
         if (last == i)
             return QString();
@@ -1099,9 +1099,10 @@ RunReport runPriceList(const QString& dataFolder, const RunRequest& request, con
         if (progress && (i % 1024 == 0))
             progress({RunProgress::Phase::Reading, i, total, 0, 0});
         const QString& line = file.lines[size_t(i)];
-        if (line.isEmpty()) {
-            // The list ends at its first empty line: a footer after it (a
-            // note, a totals row) is not part of the list.
+        if (isEmptyListLine(line)) {
+            // The list ends at its first empty line, whatever the format (a
+            // spreadsheet saves it as bare separators): a footer after it
+            // (a note, a totals row) is not part of the list.
             if (const QString rest = notRead(i); !rest.isEmpty())
                 report.notes.push_back({lineNo, QStringLiteral("the list ends at this empty line%1.").arg(rest)});
             break;

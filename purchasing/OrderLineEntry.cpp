@@ -145,7 +145,7 @@ bool OrderLineEntry::lookUp(const QString& typed)
     zeroNegative = false;
     stockLevel.clear();
     bEOL = false;
-    found_ = OrderItemFinder(ctx_.dataFolder, ctx_.coyCode).find(ItemMatchOrder::CodeBarOrSupplierCode, typed);
+    found_ = OrderItemFinder(ctx_.dataFolder, ctx_.coyCode).find(typed);
     if (!found_) {
         dNoItems = 0;
         desc = LineEntryText::NewItem;

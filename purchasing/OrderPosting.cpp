@@ -30,6 +30,15 @@ struct OrderRefusal : std::runtime_error {
     explicit OrderRefusal(const QString& why) : std::runtime_error(why.toStdString()) {}
 };
 
+// Why a step on a line whose code names no item is refused: the line is
+// kept as it is, since its number stays on the item it was saved against.
+QString lineItemMissing(const QString& code)
+{
+    return QStringLiteral("Cannot find the item %1 of this line, so the line is kept as it is.  Put the item "
+                          "back, or correct the line's code, and try again.")
+        .arg(code.trimmed());
+}
+
 // An item row locked for one step, with what the step changes in it.
 struct HeldItem {
     bool held = false;       // a row of Materials.DBF is part of the step
@@ -147,11 +156,8 @@ struct OrderPosting::Tables {
         h.oldRetail = it.field(kRetail).asFloat();
     }
 
-    // The item a line's code names, by the rule of the operation.
-    std::optional<stock::StockItem> itemOfLine(ItemMatchOrder order, const QString& code)
-    {
-        return finder.find(order, code);
-    }
+    // The item a line's code names, by the one rule the line was saved by.
+    std::optional<stock::StockItem> itemOfLine(const QString& code) { return finder.find(code); }
 
     // Undoes what a posted item step wrote: a created item is deleted, an
     // existing one has its counters moved back on a fresh read and its
@@ -273,7 +279,7 @@ PostingOutcome OrderPosting::saveLine(const LineSave& s)
         bool moved = false;
         if (!s.newLine) {
             const std::optional<stock::StockItem> first =
-                T.itemOfLine(ItemMatchOrder::CodeBarOrSupplierCode, old.stockNo);
+                T.itemOfLine(old.stockNo);
             moved = !first || first->matCodeCoy != s.itemKey;
             if (moved && first) {
                 T.lockItem(firstItem, first->matCodeCoy);
@@ -398,13 +404,16 @@ PostingOutcome removeOrderLine(OrderPosting::Tables& T, const OrderContext& ctx,
         if (placedGuard && order.placed())
             throw OrderRefusal(QStringLiteral("Cannot delete line.  Order has been placed."));
         Table& it = T.items();
-        if (const std::optional<stock::StockItem> found = T.itemOfLine(ItemMatchOrder::CodeOrBar, line.stockNo)) {
-            T.lockItem(item, found->matCodeCoy);
-            item.after = afterLineDeleted(item.before, line.lineUnits, line.ordProv);
-            writeStock(it, item.after);
-            it.post();
-            item.posted = true;
-        }
+        // A line whose item cannot be found is kept: deleting it would
+        // leave its number on order on an item no order holds.
+        const std::optional<stock::StockItem> found = T.itemOfLine(line.stockNo);
+        if (!found)
+            throw OrderRefusal(lineItemMissing(line.stockNo));
+        T.lockItem(item, found->matCodeCoy);
+        item.after = afterLineDeleted(item.before, line.lineUnits, line.ordProv);
+        writeStock(it, item.after);
+        it.post();
+        item.posted = true;
         // Deleted under the lock its read was made under.
         Table& l = T.lines();
         l.deleteRecord();
@@ -514,9 +523,9 @@ FulfilmentOutcome OrderPosting::fulfilOrder()
                 continue;
             }
             const std::optional<stock::StockItem> found =
-                T.itemOfLine(ItemMatchOrder::CodeOrBar, line.stockNo);
+                T.itemOfLine(line.stockNo);
             if (!found)
-                throw data::DataError("Cannot find the item " + line.stockNo.toStdString() + ".");
+                throw OrderRefusal(lineItemMissing(line.stockNo));
             T.lockItem(item, found->matCodeCoy);
             item.after = afterLineFulfilled(item.before, line.lineUnits, line.ordProv);
             writeStock(T.items(), item.after);
@@ -570,12 +579,12 @@ PostingOutcome OrderPosting::setProvided(uint32_t lineRecNo, double provided)
             out.line = written;
             return out;
         }
-        if (const std::optional<stock::StockItem> found =
-                T.itemOfLine(ItemMatchOrder::CodeBarOrSupplierCode, line.stockNo)) {
-            T.lockItem(item, found->matCodeCoy);
-            item.after = afterProvidedChanged(item.before, provided, previous);
-            writeStock(T.items(), item.after);
-        }
+        const std::optional<stock::StockItem> found = T.itemOfLine(line.stockNo);
+        if (!found)
+            throw OrderRefusal(lineItemMissing(line.stockNo));
+        T.lockItem(item, found->matCodeCoy);
+        item.after = afterProvidedChanged(item.before, provided, previous);
+        writeStock(T.items(), item.after);
         T.lines().field(kProvided).setFloat(provided);
         T.lines().post();
         linePosted = true;

@@ -163,20 +163,18 @@ OrderLine SupplierOrders::appendLine(const OrderLine& line)
     return readOrderLine(t);
 }
 
-const std::vector<ItemMatch>& itemMatchColumns(ItemMatchOrder order)
+const std::vector<ItemMatch>& itemMatchColumns()
 {
     static const std::vector<ItemMatch> all = {ItemMatch::MatCode, ItemMatch::BarCode, ItemMatch::BusCode};
-    static const std::vector<ItemMatch> codeOrBar = {ItemMatch::MatCode, ItemMatch::BarCode};
-    return order == ItemMatchOrder::CodeBarOrSupplierCode ? all : codeOrBar;
+    return all;
 }
 
 std::optional<stock::StockItem> resolveItem(
-    ItemMatchOrder order, const QString& code,
-    const std::function<std::optional<stock::StockItem>(ItemMatch, const QString&)>& lookUp)
+    const QString& code, const std::function<std::optional<stock::StockItem>(ItemMatch, const QString&)>& lookUp)
 {
     if (code.trimmed().isEmpty())
         return std::nullopt;
-    for (ItemMatch column : itemMatchColumns(order))
+    for (ItemMatch column : itemMatchColumns())
         if (std::optional<stock::StockItem> item = lookUp(column, code))
             return item;
     return std::nullopt;
@@ -189,9 +187,9 @@ OrderItemFinder::OrderItemFinder(QString dataFolder, int coyCode)
 
 OrderItemFinder::~OrderItemFinder() = default;
 
-std::optional<stock::StockItem> OrderItemFinder::find(ItemMatchOrder order, const QString& code) const
+std::optional<stock::StockItem> OrderItemFinder::find(const QString& code) const
 {
-    return resolveItem(order, code, [this](ItemMatch column, const QString& c) { return findBy(column, c); });
+    return resolveItem(code, [this](ItemMatch column, const QString& c) { return findBy(column, c); });
 }
 
 std::optional<stock::StockItem> OrderItemFinder::findBy(ItemMatch column, const QString& code) const

@@ -9,7 +9,7 @@
 //   SupplierOrders orders(dataFolder, coy);
 //   std::vector<OrderLine> lines = orders.lines(key);
 //   OrderItemFinder finder(dataFolder, coy);
-//   std::optional<stock::StockItem> item = finder.find(ItemMatchOrder::CodeBarOrSupplierCode, "ABC");
+//   std::optional<stock::StockItem> item = finder.find("ABC");
 //
 // Numbers.  LASTSTKORD of the company's stock-control row counts orders and
 // requisitions together: each new order or requisition raises it by one in
@@ -150,20 +150,18 @@ private:
     int coyCode_;
 };
 
-// The columns a line's code is matched against, in order.
+// The columns a line's code is matched against, in order: MATCODE,
+// BARCODE, BUSCODE.  One rule for every step on a line (the line screen's
+// save, the delete of a line or an order, each kind of receipt), so a step
+// finds the item the line was saved against.
 enum class ItemMatch { MatCode, BarCode, BusCode };
-enum class ItemMatchOrder {
-    CodeBarOrSupplierCode,   // the line screen, "Selected" fulfilment: MATCODE, BARCODE, BUSCODE
-    CodeOrBar,               // deleting a line or an order, "Fullfilled": MATCODE, BARCODE
-};
-const std::vector<ItemMatch>& itemMatchColumns(ItemMatchOrder order);
+const std::vector<ItemMatch>& itemMatchColumns();
 
 // The rule itself, over any look-up: lookUp(column, code) gives the item
 // whose column equals code, if any; the first column that gives one wins.
 // An empty code looks nothing up.
 std::optional<stock::StockItem> resolveItem(
-    ItemMatchOrder order, const QString& code,
-    const std::function<std::optional<stock::StockItem>(ItemMatch, const QString&)>& lookUp);
+    const QString& code, const std::function<std::optional<stock::StockItem>(ItemMatch, const QString&)>& lookUp);
 
 // The rule over the company's items in Materials.DBF: the first item in
 // file order whose column equals the code exactly.
@@ -174,7 +172,7 @@ public:
     OrderItemFinder(const OrderItemFinder&) = delete;
     OrderItemFinder& operator=(const OrderItemFinder&) = delete;
 
-    std::optional<stock::StockItem> find(ItemMatchOrder order, const QString& code) const;
+    std::optional<stock::StockItem> find(const QString& code) const;
     std::optional<stock::StockItem> findBy(ItemMatch column, const QString& code) const;
 
 private:

@@ -16,6 +16,7 @@
 #include <openssl/evp.h>
 #include <openssl/rand.h>
 
+#include <algorithm>
 #include <array>
 #include <cctype>
 #include <cerrno>
@@ -132,14 +133,94 @@ bool passwordsShareKey(const QString& tablesFolder, const QString& keyFolder)
     return false;
 }
 
-PasswordKeyMissing::PasswordKeyMissing(const QString& dataFolder)
-    : data::DataError(
-          QStringLiteral("The password key file %1 is missing from the data folder %2.  Without it no "
-                         "stored password can be checked, and no new key is made while passwords are "
-                         "stored.  Copy %1 back into %2 from the copy of the data these tables came from.")
-              .arg(kPasswordKeyFile, QDir::toNativeSeparators(dataFolder))
-              .toStdString())
+namespace {
+
+QString keyMissingText(const QString& dataFolder)
 {
+    QString text = QStringLiteral("The password key file %1 is missing from the data folder %2.  Without it no "
+                                  "stored password can be checked, and no new key is made while passwords are "
+                                  "stored.  Copy %1 back into %2 from the copy of the data these tables came from.")
+                       .arg(kPasswordKeyFile, QDir::toNativeSeparators(dataFolder));
+    const QStringList aside = setAsidePasswordKeys(dataFolder);
+    if (!aside.isEmpty())
+        text += QStringLiteral("  A restore set the key then in use aside as %1: the first logon whose password "
+                               "it checks puts it back.")
+                    .arg(aside.first());
+    return text;
+}
+
+// Puts the key file `from` in place as `path` without ever replacing a key
+// there: link() refuses when another lane's key is there first, and that
+// key wins.  `from` is gone afterwards.  0 when placed, else the errno
+// (EEXIST: a key was there first).
+int linkKeyIntoPlace(const QString& from, const QString& path)
+{
+    int linked = ::link(QFile::encodeName(from).constData(), QFile::encodeName(path).constData());
+    int linkError = linked == 0 ? 0 : errno;
+    if (linked != 0 && linkError != EEXIST) {
+        // Shares without hard links: a rename that never replaces a file.
+        if (QFileInfo::exists(path))
+            return EEXIST;
+        return QFile::rename(from, path) ? 0 : linkError;
+    }
+    QFile::remove(from);
+    return linkError;
+}
+
+} // namespace
+
+PasswordKeyMissing::PasswordKeyMissing(const QString& dataFolder)
+    : data::DataError(keyMissingText(dataFolder).toStdString())
+{
+}
+
+QString setAsidePasswordKeyName(const QString& dataFolder, const QDateTime& when)
+{
+    const QString stamp = when.toString(QStringLiteral("yyyyMMdd-HHmmss"));
+    QString name = QStringLiteral("Vuxpword-%1.key").arg(stamp);
+    for (int n = 2; QFileInfo::exists(platform::Paths::findFile(dataFolder, name)); ++n)
+        name = QStringLiteral("Vuxpword-%1-%2.key").arg(stamp).arg(n);
+    return name;
+}
+
+QStringList setAsidePasswordKeys(const QString& dataFolder)
+{
+    QStringList names = QDir(dataFolder).entryList({QStringLiteral("Vuxpword-*.key")},
+                                                   QDir::Files, QDir::Name);
+    std::reverse(names.begin(), names.end());
+    return names;
+}
+
+bool putBackSetAsideKey(const QString& dataFolder, const QString& typedPassword, const QString& stored)
+{
+    const QString path = keyPath(dataFolder);
+    if (stored.isEmpty() || QFileInfo::exists(path))
+        return false;
+    for (const QString& name : setAsidePasswordKeys(dataFolder)) {
+        const QString aside = QDir(dataFolder).filePath(name);
+        try {
+            if (GetEncryptedPassword(typedPassword, readKeyFile(aside)).left(kPasswordLength) != stored)
+                continue;
+        } catch (const data::DataError&) {
+            continue;   // a damaged set-aside key checks nothing
+        }
+        // Placed from a copy of its own, so the set-aside file stays until
+        // the key is in place.
+        const QString placing = aside + QStringLiteral(".placing");
+        QFile::remove(placing);
+        if (!QFile::copy(aside, placing))
+            return false;
+        if (linkKeyIntoPlace(placing, path) != 0) {
+            QFile::remove(placing);
+            return false;
+        }
+        QFile::remove(aside);
+        qWarning("The password key %s set aside by a restore checked the password of a logon and is back in "
+                 "place as %s.",
+                 qPrintable(name), qPrintable(kPasswordKeyFile));
+        return true;
+    }
+    return false;
 }
 
 QString GetEncryptedPassword(const QString& Password, const QByteArray& key)
@@ -220,15 +301,9 @@ QByteArray createPasswordKey(const QString& dataFolder)
                               ": " + why);
     }
     file.close();
-    int linked = ::link(QFile::encodeName(aside).constData(), QFile::encodeName(path).constData());
-    int linkError = linked == 0 ? 0 : errno;
-    if (linked != 0 && linkError != EEXIST) {
-        // Shares without hard links: a rename that never replaces a file.
-        linked = QFile::rename(aside, path) ? 0 : -1;
-        linkError = linked == 0 ? 0 : (QFileInfo::exists(path) ? EEXIST : linkError);
-    }
+    const int linkError = linkKeyIntoPlace(aside, path);
     QFile::remove(aside);
-    if (linked != 0 && linkError != EEXIST)
+    if (linkError != 0 && linkError != EEXIST)
         throw data::DataError("The password key cannot be created in " + dataFolder.toStdString() +
                               ": " + std::strerror(linkError));
     return readKeyFile(path);

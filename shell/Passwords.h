@@ -20,10 +20,20 @@
 // PasswordKeyMissing, naming the file and the folder it belongs in.  The
 // one way out without the old key is the administrator recovery of the
 // start-up logon (RecoverAdminPassword in LogonChecks.h).
+//
+// A restore of tables saved without their key never deletes the key in
+// place: when it cannot tell that the copy's passwords were made with it
+// (a stored form only shows its key to the password typed), it sets the
+// key aside beside the tables as "Vuxpword-<date>-<time>.key".  The first
+// logon whose typed password that key turns into the stored form puts it
+// back (putBackSetAsideKey); while none does, the key stays set aside and
+// the administrator recovery applies.
 #include "data/DataError.h"
 
 #include <QByteArray>
+#include <QDateTime>
 #include <QString>
+#include <QStringList>
 
 namespace brindle::shell {
 
@@ -44,6 +54,17 @@ class PasswordKeyMissing : public data::DataError {
 public:
     explicit PasswordKeyMissing(const QString& dataFolder);
 };
+
+// The name a key set aside at `when` takes beside the tables, one that no
+// file of dataFolder has yet.
+QString setAsidePasswordKeyName(const QString& dataFolder, const QDateTime& when);
+// The keys set aside in dataFolder, newest first (file names).
+QStringList setAsidePasswordKeys(const QString& dataFolder);
+// When dataFolder has no key: the first set-aside key with which
+// typedPassword gives `stored` goes back in place (unless another lane put
+// a key there first) and true is returned; false when the folder has a key,
+// no set-aside key gives `stored`, or it cannot be put back.  Never throws.
+bool putBackSetAsideKey(const QString& dataFolder, const QString& typedPassword, const QString& stored);
 
 // The stored form of Password with the key of the process's data folder.
 // Throws PasswordKeyMissing as passwordKey() does, data::DataError when the

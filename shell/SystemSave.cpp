@@ -4,6 +4,7 @@
 #include "data/PlanJournal.h"
 #include "data/catalogue/Catalogue.h"
 #include "data/dbf/FileIo.h"
+#include "platform/Clock.h"
 #include "platform/Paths.h"
 #include "shell/Passwords.h"
 
@@ -572,6 +573,15 @@ CopyReport saveShop(const QString& dataDir, const QString& destDir, const CopyPr
     return copyChecked(destDir, shopCopyEntries(dataDir, tables, destDir), progress);
 }
 
+QString liveKeySetAsideNote(const RestorePlan& plan)
+{
+    return QStringLiteral("%1: not in the saved copy, and none of the copy's passwords is stored as this data "
+                          "stores it; set aside as %2.  The first logon whose password it checks puts it back; "
+                          "if none does, user 100 logs on with the AdminPassword setting of brindle.ini and "
+                          "sets the other passwords again")
+        .arg(kPasswordKeyFile, plan.liveKeySetAsideAs);
+}
+
 RestorePlan planRestore(const QString& sourceDir, const QString& dataDir)
 {
     RestorePlan plan;
@@ -590,7 +600,9 @@ RestorePlan planRestore(const QString& sourceDir, const QString& dataDir)
     if (existsIn(dataDir, kPasswordKeyFile) && !existsIn(sourceDir, kPasswordKeyFile)) {
         plan.missing << kPasswordKeyFile;
         try {
-            plan.dropsLiveKey = !passwordsShareKey(sourceDir, dataDir);
+            plan.setsAsideLiveKey = !passwordsShareKey(sourceDir, dataDir);
+            if (plan.setsAsideLiveKey)
+                plan.liveKeySetAsideAs = setAsidePasswordKeyName(dataDir, platform::appClock().now());
         } catch (const data::DataError&) {
             // a password table that cannot be read: the copy's own check
             // of its files says so
@@ -632,9 +644,20 @@ CopyReport restoreShop(const QString& sourceDir, const QString& dataDir, const R
     if (!report.refusal.isEmpty())
         return report;
     std::vector<CopyEntry> entries = shopCopyEntries(sourceDir, plan.tables, dataDir);
-    if (plan.dropsLiveKey && !existsIn(sourceDir, kPasswordKeyFile) && existsIn(dataDir, kPasswordKeyFile))
+    const bool setAside = plan.setsAsideLiveKey && !plan.liveKeySetAsideAs.isEmpty() &&
+                          !existsIn(sourceDir, kPasswordKeyFile) && existsIn(dataDir, kPasswordKeyFile);
+    if (setAside) {
+        // Copied to its set-aside name before it leaves its place, in the
+        // same journalled copy: a cut-short restore never loses it.
+        entries.push_back({platform::Paths::findFile(dataDir, kPasswordKeyFile), plan.liveKeySetAsideAs});
         entries.push_back({QString(), nameIn(dataDir, kPasswordKeyFile)});
+    }
     report = copyChecked(dataDir, entries, progress, afterRename);
+    if (setAside && report.ok())
+        qWarning("Restore from %s: the password key %s was set aside as %s in %s, since none of the restored "
+                 "passwords is stored as before.",
+                 qPrintable(sourceDir), qPrintable(kPasswordKeyFile), qPrintable(plan.liveKeySetAsideAs),
+                 qPrintable(dataDir));
     report.passedOver = plan.passedOver;
     return report;
 }

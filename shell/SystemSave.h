@@ -177,17 +177,19 @@ struct RestorePlan {
     QStringList missing;             // files the data folder has that the source should but does not
     QStringList passedOver;          // "<file>: <why>" optional tables the source does not hold
     bool hasCompany = false;         // the source holds the company record
-    // The source has no password key and its stored passwords were not
-    // made with the data folder's: the restore removes the live key, since
-    // it would check none of them, so the administrator recovery of the
-    // start-up logon applies (Passwords.h).
-    bool dropsLiveKey = false;
+    // The source has no password key, and none of its stored passwords is
+    // stored as the data folder's table stores it, so nothing shows that
+    // the live key made them: the restore sets the live key aside as
+    // liveKeySetAsideAs beside the tables instead of leaving it to check
+    // passwords it may not have made (Passwords.h: the first logon it
+    // checks puts it back; while none does, the administrator recovery
+    // applies).  The key is never deleted.
+    bool setsAsideLiveKey = false;
+    QString liveKeySetAsideAs;
 };
 
-// What the restore screen lists for the dropped key.
-inline const QString kLiveKeyDroppedNote = QStringLiteral(
-    "Vuxpword.key: not in the saved copy, and the copy's passwords were not made with this key; removed, so "
-    "user 100 logs on with the AdminPassword setting of brindle.ini and sets the other passwords again");
+// What the restore screen lists for the key set aside.
+QString liveKeySetAsideNote(const RestorePlan& plan);
 RestorePlan planRestore(const QString& sourceDir, const QString& dataDir);
 
 // The restore: the plan's files from sourceDir into dataDir, every live

@@ -95,6 +95,9 @@ LogonSession::Outcome LogonSession::tryPassword(const QString& userNumberText, c
     record.UserAccess = current_ ? QString::number(current_->accessLevel).left(1) : QString();
     record.UserPassword = password.trimmed().left(kPasswordLength);
     keyReplaced_ = false;
+    // A key a restore set aside comes back with the first password it checks.
+    if (current_)
+        putBackSetAsideKey(dataFolder_, record.UserPassword, current_->pword);
     if (current_ && RecoverAdminPassword(*passwords_, current_->userNo, record.UserPassword, dataFolder_)) {
         keyReplaced_ = true;
         current_ = std::make_unique<CashierRow>(readCashier(*passwords_));

@@ -87,8 +87,8 @@ void TRestoreArchiveForm::BitBtn1Click()
         }
         plan = planRestore(realFolder_, dataDir);
         if (plan.missing.contains(missing))
-            keptLive << (missing == kPasswordKeyFile && plan.dropsLiveKey
-                             ? kLiveKeyDroppedNote
+            keptLive << (missing == kPasswordKeyFile && plan.setsAsideLiveKey
+                             ? liveKeySetAsideNote(plan)
                              : missing + QStringLiteral(": not in the saved copy; left as it is"));
     }
     if (platform::dialogs().ask(QStringLiteral("Replace the data of every lane with the copy in ") + sSourceDrive

@@ -239,12 +239,29 @@ private:
     bool started_ = false;
 };
 
-TEST(LibraryCopy, MovesEveryRowByColumnNameAndEmptiesTheLiveTables)
+// The held docket stays in the live tables, header and lines: this test once
+// expected it to go to the library, where it could never be released.
+TEST(LibraryCopy, MovesEveryCompletedDocketByColumnNameAndLeavesTheHeldOne)
 {
     SalesFolder f;
     addDockets(f, {{1, 101, kDay, 2}, {2, 101, kDay.addDays(1), 1}, {1, 102, kDay, 1, false}});   // the last held: unpaid
-    const auto lines = rowsOf(f.path(), "SalesDet.dbf", kLineColumns);
-    const auto headers = rowsOf(f.path(), "CshSales.dbf", kHeaderColumns);
+    // The held docket's rows apart from the others.
+    const auto split = [](std::map<QString, int> rows) {
+        std::map<QString, int> held;
+        for (auto it = rows.begin(); it != rows.end();) {
+            if (it->first.startsWith("1|102-1|")) {
+                held.insert(*it);
+                it = rows.erase(it);
+            } else {
+                ++it;
+            }
+        }
+        return std::pair{rows, held};
+    };
+    const auto [lines, heldLines] = split(rowsOf(f.path(), "SalesDet.dbf", kLineColumns));
+    const auto [headers, heldHeader] = split(rowsOf(f.path(), "CshSales.dbf", kHeaderColumns));
+    ASSERT_EQ(heldLines.size(), 1u);
+    ASSERT_EQ(heldHeader.size(), 1u);
     const auto receipts = rowsOf(f.path(), "Receipt.dbf", kReceiptColumns);
     f.insert("RSalesDet.dbf", {{"COYCODE", 1}, {"SLIPCOY", "7-1"}, {"MATCODE", "OLD"}});   // archived before
 
@@ -261,13 +278,16 @@ TEST(LibraryCopy, MovesEveryRowByColumnNameAndEmptiesTheLiveTables)
     EXPECT_EQ(f.value("RCashSales.dbf", 1, "CUSTOMER").toString(), "A customer name long");
     EXPECT_EQ(f.value("RSalesDet.dbf", 2, "TRANCOUNT").toInt(), 2);
     EXPECT_EQ(f.value("RSalesDet.dbf", 4, "TRANCOUNT").toInt(), 4);
-    for (const char* live : {"CshSales.dbf", "Receipt.dbf", "SalesDet.dbf"})
-        EXPECT_EQ(f.recordCount(live), 0u) << live;
+    EXPECT_EQ(f.recordCount("Receipt.dbf"), 0u);
+    EXPECT_EQ(rowsOf(f.path(), "CshSales.dbf", kHeaderColumns), heldHeader);
+    EXPECT_EQ(rowsOf(f.path(), "SalesDet.dbf", kLineColumns), heldLines);
     EXPECT_FALSE(QFile::exists(QDir(f.path()).filePath(kCopyJournal)));
     EXPECT_EQ(libraryDifferences(f.path()), QStringList{});
     ASSERT_EQ(out.counts.size(), 3u);
-    EXPECT_EQ(out.counts[2].copied, 4u);
+    EXPECT_EQ(out.counts[2].copied, 3u);
     EXPECT_EQ(out.counts[2].alreadyThere, 0u);
+    EXPECT_EQ(out.counts[2].keptLive, 1u);
+    EXPECT_EQ(out.counts[0].keptLive, 1u);
     // Progress names each table at work, with its rows.
     ASSERT_FALSE(seen.empty());
     EXPECT_EQ(HousekeepingText::progressText(seen.front()), "Copying CshSales.dbf: 0 of 3 rows");
@@ -396,13 +416,35 @@ TEST_P(LibraryCopyInterrupted, NextRunArchivesEachRowOnce)
         receiptsAll["1|500|" + kDay.addDays(9).toString("dd/MM/yyyy") + "|30"] += 1;
     }
 
+    // The held dockets (every seventh, unpaid) stay live, header and lines:
+    // this test once expected them archived with the rest.
+    const auto heldApart = [&](std::map<QString, int>& rows) {
+        std::map<QString, int> held;
+        for (auto it = rows.begin(); it != rows.end();) {
+            const bool isHeld = std::any_of(year.begin(), year.end(), [&](const DocketSpec& d) {
+                return !d.paid && it->first.startsWith(QStringLiteral("%1|%2-%1|").arg(d.coy).arg(d.slip));
+            });
+            if (isHeld) {
+                held.insert(*it);
+                it = rows.erase(it);
+            } else {
+                ++it;
+            }
+        }
+        return held;
+    };
+    const auto heldLines = heldApart(linesAll);
+    const auto heldHeaders = heldApart(headersAll);
+    ASSERT_FALSE(heldHeaders.empty());
+
     const CopyOutcome out = LibraryCopy(f.path()).run();
     ASSERT_TRUE(out.ok()) << out.refusal.toStdString() << out.failure.toStdString();
     EXPECT_EQ(rowsOf(f.path(), "RSalesDet.dbf", kLineColumns), linesAll);
     EXPECT_EQ(rowsOf(f.path(), "RCashSales.dbf", kHeaderColumns), headersAll);
     EXPECT_EQ(rowsOf(f.path(), "RReceipt.dbf", kReceiptColumns), receiptsAll);
-    for (const char* live : {"CshSales.dbf", "Receipt.dbf", "SalesDet.dbf"})
-        EXPECT_EQ(visibleRows(f.path(), live), 0) << live;
+    EXPECT_EQ(rowsOf(f.path(), "SalesDet.dbf", kLineColumns), heldLines);
+    EXPECT_EQ(rowsOf(f.path(), "CshSales.dbf", kHeaderColumns), heldHeaders);
+    EXPECT_EQ(visibleRows(f.path(), "Receipt.dbf"), 0);
     EXPECT_FALSE(QFile::exists(QDir(f.path()).filePath(kCopyJournal)));
     EXPECT_EQ(libraryDifferences(f.path()), QStringList{});
 }

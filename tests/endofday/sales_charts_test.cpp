@@ -3,6 +3,8 @@
 // and the window that draws them.
 #include "day_fixture.h"
 
+#include "data/sql/Connection.h"
+#include "endofday/CashierReport.h"
 #include "endofday/SalesCharts.h"
 #include "endofday/forms/SalesChartsForm.h"
 
@@ -18,10 +20,12 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 
 using namespace brindle;
 using namespace brindle::endofday;
 using brindle::testing::TestDay;
+namespace Tender = brindle::pos::TenderCode;
 
 namespace sales_charts_test {
 
@@ -211,6 +215,60 @@ TEST(TTCStockSalesGraph, DrawsTheSeriesAndFollowsTheSelections)
     EXPECT_EQ(chartValues(form.chart(SalesChart::Line)), (std::vector<double>{1, 2}));
     QTest::mouseClick(form.CloseBtn, Qt::LeftButton);
     EXPECT_FALSE(form.isVisible());
+}
+
+// Regression: the cashier bar summed the dockets' NETAMT, so the cash a
+// "CASH OUT" line handed over counted as a sale (25.00 for a 5.00 jar),
+// while the cashier report gave 5.00.  Each day is rung up at the counter.
+TEST(SalesChartModel, TheCashierBarIsTheCashierReportsSalesValue)
+{
+    struct Day {
+        const char* name;
+        std::function<void(TestDay&, uint32_t till)> sell;
+        double salesValue;
+    };
+    const Day days[] = {
+        {"a jar and a cash out on one docket",
+         [](TestDay& d, uint32_t till) {
+             const double slip = d.docket(1, {5.00}, "JAR");
+             d.cashOutLine(1, slip, 20);
+             d.tender(1, till, slip, Tender::Cash, 25.00, {.cash = 25.00});
+         },
+         5.00},
+        {"a cash out paid by card",
+         [](TestDay& d, uint32_t till) {
+             const double slip = d.docket(1, {2.50}, "JAR");
+             d.cashOutLine(1, slip, 20);
+             d.tender(1, till, slip, Tender::Eftpos, 22.50, {.eftpos = 22.50});
+         },
+         2.50},
+        {"a sale and a refund",
+         [](TestDay& d, uint32_t till) {
+             d.counterSale(1, till, Tender::Cash, 16.50, {.cash = 20});
+             d.counterSale(1, till, Tender::Cash, -12.00, {.cash = 12});
+         },
+         4.50},
+    };
+    for (const Day& c : days) {
+        SCOPED_TRACE(c.name);
+        TestDay day;
+        day.insert("Vuxpword.DBF", {{"USERNO", "101"}, {"FNAME", "Ann"}, {"LNAME", "Smith"}});
+        c.sell(day, day.openFloat(1, "101", 150));
+
+        data::sql::Connection db(day.dataDir);
+        const CashierReportData report =
+            readCashierReport(db, day.dataDir, 1, CashierChoice{day.today(), day.today(), "101", false, false});
+        ASSERT_EQ(report.cashiers.size(), 1u);
+        EXPECT_NEAR(report.cashiers[0].total, c.salesValue, 0.001);
+
+        SalesChartModel m(day.dataDir, 1);
+        m.start(day.today());
+        ASSERT_EQ(m.code(SalesChart::Cashier), "101");
+        double bar = 0;
+        for (const ChartBar& b : m.series(SalesChart::Cashier))
+            bar += b.value;
+        EXPECT_NEAR(bar, report.cashiers[0].total, 0.001) << "the chart is its report";
+    }
 }
 
 } // namespace sales_charts_test

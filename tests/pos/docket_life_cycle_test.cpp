@@ -1,6 +1,10 @@
 // Holding, releasing, clearing and voiding the docket at the counter, over
 // the fixture shop.
+#include "data/catalogue/DataFolder.h"
+#include "data/catalogue/Catalogue.h"
 #include "docket_lines.h"
+#include "endofday/Housekeeping.h"
+#include "pos/DocketList.h"
 #include "fixture_shop.h"
 #include "pos/DocketLifeCycle.h"
 #include "pos/LineCommands.h"
@@ -353,4 +357,49 @@ TEST(DocketLifeCycle, VoidDocketEndsAfterOnePassOverPackageComponents)
     EXPECT_TRUE(shop.purposes().contains("Clearing docket"));
 }
 
+// Regression: "Copy transactions to library" took a held docket (and the
+// docket open on a lane) to the library: it left the held list, could never
+// be paid, and its goods were already off the stock counters.
+TEST(DocketLifeCycle, TheLibraryCopyLeavesHeldAndOpenDocketsAtTheCounter)
+{
+    FixtureShop shop;
+    for (const char* library : {"RCashSales.dbf", "RSalesDet.dbf", "RReceipt.dbf"}) {
+        if (!data::tableExists(shop.dataDir, library))
+            data::createCatalogueTable(shop.dataDir, *data::schema::findTable(library));
+    }
+    double held = 0, open = 0;
+    {
+        Lane lane(shop);
+        ASSERT_TRUE(lane.sell("PLAIN", "2"));
+        held = lane.counter->dCurrSlipNo;
+        ASSERT_TRUE(lane.life->HoldSale());
+        open = lane.counter->dCurrSlipNo;
+        ASSERT_TRUE(lane.sell("PLAIN", "1"));
+    }   // the lane closes with its docket open
+
+    const endofday::CopyOutcome out = endofday::LibraryCopy(shop.dataDir).run();
+    ASSERT_TRUE(out.ok()) << out.refusal.toStdString() << out.failure.toStdString();
+    SaleRecords records(shop.dataDir, 1);
+    for (const double slip : {held, open}) {
+        EXPECT_TRUE(records.header(slip)) << slip;
+        EXPECT_EQ(records.lines(slip).size(), 1u) << slip;
+    }
+    for (const char* library : {"RCashSales.dbf", "RSalesDet.dbf"}) {
+        data::Table t;
+        t.open(shop.dataDir, library);
+        EXPECT_EQ(t.recordCount(), 0u) << library;
+    }
+    DocketList list(shop.dataDir, 1, [](const DocketHeader& h) { return h.linkCode == DocketState::Held; },
+                    DocketState::Held);
+    list.fetchAll();
+    EXPECT_GE(list.indexOf(held), 0) << "still on the held list";
+
+    Lane next(shop);
+    next.choose(held);
+    ASSERT_TRUE(next.life->ReleaseSale());
+    EXPECT_EQ(next.counter->dCurrSlipNo, held);
+    EXPECT_EQ(next.counter->dueText(), "5.00");
+}
+
 } // namespace docket_life_cycle_test
+

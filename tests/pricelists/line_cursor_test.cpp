@@ -98,6 +98,17 @@ TEST(LineCursor, FixedWidthByPosition)
     EXPECT_FALSE(c.reaches(9));
 }
 
+TEST(ListFile, AnEmptyLineIsOneOfOnlySeparators)
+{
+    const std::pair<const char*, bool> cases[] = {
+        {"", true},          {",,,,", true},  {"\"\",\"\"", true}, {" \t; ", true},
+        {",,x", false},      {"0,,", false},  {"$,,", false},      {"TOTAL,Items,2.00", false},
+        {"\"\",\"-\"", false},
+    };
+    for (const auto& [line, empty] : cases)
+        EXPECT_EQ(isEmptyListLine(QString::fromLatin1(line)), empty) << line;
+}
+
 TEST(ListFile, LinesEndInCrLfOrLfAndDecodeWindows1252)
 {
     const QByteArray bytes("one\r\ntwo\n\nfour \x80\x93\r\nlast");

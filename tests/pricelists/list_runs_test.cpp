@@ -166,6 +166,34 @@ TEST(ListRuns, EveryListEndsAtItsFirstEmptyLine)
     }();
 }
 
+// Regression: a list saved from a spreadsheet, its empty row written as bare
+// separators, ended there only for two sources; the others loaded the
+// totals row after it as an item, or refused the whole file at the commas.
+TEST(ListRuns, EveryListEndsAtARowOfOnlySeparators)
+{
+    const char* const emptyRows[] = {",,", "\"\",\"\",\"\"", " \t ;"};
+    for (const FixtureCase& f : kFixtures) {
+        for (const char* emptyRow : emptyRows) [&] {
+            SCOPED_TRACE(std::string(f.name) + " after \"" + emptyRow + "\"");
+            PriceShop shop(kSideTables);
+            const QByteArray good = fixtureBytes(QString(f.name) + ".txt");
+            const int emptyLine = int(good.count('\n')) + 1;
+            const QByteArray row(emptyRow);
+            const RunReport r = runList(shop, RunKind::Load, f.source,
+                                        good + row + "\r\n" + f.footer + "\r\n" + row + "\r\n");
+            ASSERT_TRUE(r.ok) << r.problem.toStdString() << r.summary().toStdString();
+            EXPECT_EQ(r.written, f.written);
+            EXPECT_EQ(shop.itemCount(1), f.written) << "nothing after the empty row is loaded";
+            EXPECT_EQ(r.failedRows, 0);
+            const auto note =
+                std::find_if(r.notes.begin(), r.notes.end(), [&](const RowNote& n) { return n.lineNo == emptyLine; });
+            ASSERT_NE(note, r.notes.end()) << r.summary().toStdString();
+            EXPECT_EQ(note->text, QStringLiteral("the list ends at this empty line; line %1 was not read.")
+                                      .arg(emptyLine + 1));
+        }();
+    }
+}
+
 // The columns of company 1's items as another DBF reader sees them.
 QString itemsByDbfread(const QString& folder)
 {
@@ -712,7 +740,7 @@ TEST(ListRuns, ACompletedRizavaUpdateLeavesAPriceRowAnotherLaneAdded)
 }
 
 // A Rizava list saved from a spreadsheet ends in rows of bare commas: the
-// first row without an item code ends the list, load and update alike.
+// list ends at the first, load and update alike.
 TEST(ListRuns, ARizavaListEndsAtItsFirstRowWithoutACode)
 {
     const QByteArray commas = ",,,,,,,,,\r\n,,,,,,,,,\r\n";
@@ -723,8 +751,13 @@ TEST(ListRuns, ARizavaListEndsAtItsFirstRowWithoutACode)
     ASSERT_TRUE(r.ok) << r.problem.toStdString() << r.summary().toStdString();
     EXPECT_EQ(r.written, 3);
     EXPECT_EQ(priceTable(shop, 1).size(), 3u);
-    EXPECT_TRUE(r.summary().contains("Line 6: the row has no item code: the list ends here; line 7 was not read."))
-        << r.summary().toStdString();
+    // A row of bare commas is the list's empty line, as in every format,
+    // and only such rows follow it: nothing is listed as not read (this
+    // once read "the row has no item code: the list ends here; line 7 was
+    // not read").
+    EXPECT_FALSE(notesName(r, 6)) << r.summary().toStdString();
+    EXPECT_FALSE(notesName(r, 7)) << r.summary().toStdString();
+    EXPECT_EQ(r.failedRows, 0);
 
     r = runList(shop, RunKind::Update, S::RizavaPriceBreaks, fixtureBytes("rizava_breaks.txt") + commas, 1, rate(2));
     ASSERT_TRUE(r.ok) << r.problem.toStdString() << r.summary().toStdString();

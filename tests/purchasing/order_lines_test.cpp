@@ -3,6 +3,9 @@
 #include "data/Table.h"
 #include "order_shop_fixture.h"
 #include "purchasing/OrderLineEntry.h"
+#include "purchasing/OrderScreen.h"
+
+#include <functional>
 
 #include <tuple>
 
@@ -445,6 +448,64 @@ TEST(OrderLineEntry, AChangeOfItemThatCannotBeWrittenLeavesBothItems)
     EXPECT_EQ(s.stock("kiwi"), 1.0);
     EXPECT_EQ(s.stock("kiwi", "ITEMSTOCK"), 0.0);
     EXPECT_EQ(s.lines().at(0).stockNo, "WIDGET");
+}
+
+// Regression: a line saved by the supplier's code (W-77) was looked up by
+// code or bar code only when deleted or received in full: its 10 units
+// stayed on order for ever, and "Fullfilled" could not find its item.
+TEST(OrderLineEntry, EveryStepOnALineFindsTheItemItWasSavedBy)
+{
+    struct Road {
+        const char* what;
+        std::function<bool(OrderPosting&, uint32_t)> step;
+        double onHand, onOrder;   // WIDGET: 3 on hand, 2 on order before the line
+    };
+    const Road roads[] = {
+        {"delete the line", [](OrderPosting& p, uint32_t rec) { return p.deleteLine(rec).ok; }, 3, 2},
+        {"delete the order", [](OrderPosting& p, uint32_t) { return p.deleteOrder().ok; }, 3, 2},
+        {"Selected: 4 received", [](OrderPosting& p, uint32_t rec) { return p.setProvided(rec, 4).ok; }, 7, 8},
+        {"All received", [](OrderPosting& p, uint32_t rec) { return p.receiveAll(rec).ok; }, 13, 2},
+        {"Fullfilled", [](OrderPosting& p, uint32_t) { return p.fulfilOrder().ok; }, 13, 2},
+    };
+    for (const Road& road : roads) {
+        SCOPED_TRACE(road.what);
+        OrderShop s;
+        OrderLineEntry add(s.ctx, LineStatus::Add);
+        ASSERT_EQ(typeAndSave(add, {"W-77", "10", "0"}), OrderLineEntry::Saved);
+        ASSERT_EQ(s.lines().at(0).stockNo, "W-77") << "the code typed is stored";
+        ASSERT_EQ(s.stock("WIDGET", "ITEMSTOCK"), 12.0);
+        OrderPosting posting(s.ctx);
+        EXPECT_TRUE(road.step(posting, s.lines().at(0).recNo));
+        EXPECT_EQ(s.stock("WIDGET"), road.onHand);
+        EXPECT_EQ(s.stock("WIDGET", "ITEMSTOCK"), road.onOrder);
+    }
+}
+
+// Regression: a line whose item could not be found was deleted without a
+// word, its number left on order where no order holds it.
+TEST(OrderLineEntry, ALineWhoseItemCannotBeFoundIsKeptAndThePersonTold)
+{
+    OrderShop s;
+    OrderLineEntry add(s.ctx, LineStatus::Add);
+    ASSERT_EQ(typeAndSave(add, {"W-77", "10", "0"}), OrderLineEntry::Saved);
+    {
+        data::Table t;
+        t.open(s.shop.dataDir(), "Materials.DBF");
+        ASSERT_TRUE(t.locate({"MATCODECOY"}, {"WIDGET-1"}));
+        t.editRow([](data::Table& r) { r.field("BUSCODE").setString("W-78"); });   // the supplier renumbered it
+    }
+    StockOrderScreen screen(s.shop.dataDir(), {.iCoyCode = 1});
+    screen.FormActivate();
+    EXPECT_FALSE(screen.deleteLine());
+    ASSERT_EQ(s.shop.dialogs.texts().size(), 1);
+    EXPECT_TRUE(s.shop.dialogs.texts().at(0).contains("W-77")) << s.shop.dialogs.texts().at(0).toStdString();
+    EXPECT_EQ(s.lines().size(), 1u);
+    EXPECT_FALSE(OrderPosting(s.ctx).deleteOrder().ok);
+    EXPECT_TRUE(s.storedOrder());
+    EXPECT_EQ(s.lines().size(), 1u);
+    EXPECT_FALSE(OrderPosting(s.ctx).setProvided(s.lines().at(0).recNo, 4).ok);
+    EXPECT_EQ(s.lines().at(0).ordProv, 0.0);
+    EXPECT_EQ(s.stock("WIDGET", "ITEMSTOCK"), 12.0) << "the line's share stays where it was put";
 }
 
 } // namespace order_lines_test

@@ -33,24 +33,21 @@ struct CollidingCodes : ::testing::Test {
 TEST_F(CollidingCodes, TheFirstColumnThatMatchesWins)
 {
     struct Case {
-        ItemMatchOrder order;
         const char* code;
         const char* found;   // "" = none
     };
     const Case cases[] = {
-        {ItemMatchOrder::CodeBarOrSupplierCode, "X1", "X1"},      // the code before a bar code
-        {ItemMatchOrder::CodeOrBar, "X1", "X1"},
-        {ItemMatchOrder::CodeBarOrSupplierCode, "B2BAR", "D4"},   // a bar code before a supplier's code
-        {ItemMatchOrder::CodeBarOrSupplierCode, "SUP77", "Y9"},   // another company's bar code is not looked at
-        {ItemMatchOrder::CodeOrBar, "SUP77", ""},                 // deleting a line: no supplier's code
-        {ItemMatchOrder::CodeBarOrSupplierCode, "x1", ""},        // codes compare exactly
-        {ItemMatchOrder::CodeBarOrSupplierCode, "", ""},          // an empty code names no item
-        {ItemMatchOrder::CodeBarOrSupplierCode, "  ", ""},
-        {ItemMatchOrder::CodeBarOrSupplierCode, "NOSUCH", ""},
+        {"X1", "X1"},         // the code before a bar code
+        {"B2BAR", "D4"},      // a bar code before a supplier's code
+        {"SUP77", "Y9"},      // another company's bar code is not looked at
+        {"x1", ""},           // codes compare exactly
+        {"", ""},             // an empty code names no item
+        {"  ", ""},
+        {"NOSUCH", ""},
     };
     OrderItemFinder finder(shop.dataDir(), 1);
     for (const Case& c : cases) {
-        const std::optional<stock::StockItem> item = finder.find(c.order, QString::fromLatin1(c.code));
+        const std::optional<stock::StockItem> item = finder.find(QString::fromLatin1(c.code));
         EXPECT_EQ(item ? item->matCode : QString(), QString::fromLatin1(c.found)) << "code " << c.code;
     }
 }
@@ -62,13 +59,10 @@ TEST(ItemMatch, ColumnsAreTriedInOrderAndAnEmptyCodeLooksNothingUp)
         tried.push_back(column);
         return std::nullopt;
     };
-    resolveItem(ItemMatchOrder::CodeBarOrSupplierCode, "A", lookUp);
+    resolveItem("A", lookUp);
     EXPECT_EQ(tried, (std::vector<ItemMatch>{ItemMatch::MatCode, ItemMatch::BarCode, ItemMatch::BusCode}));
     tried.clear();
-    resolveItem(ItemMatchOrder::CodeOrBar, "A", lookUp);
-    EXPECT_EQ(tried, (std::vector<ItemMatch>{ItemMatch::MatCode, ItemMatch::BarCode}));
-    tried.clear();
-    resolveItem(ItemMatchOrder::CodeBarOrSupplierCode, "", lookUp);
+    resolveItem("", lookUp);
     EXPECT_TRUE(tried.empty());
 }
 

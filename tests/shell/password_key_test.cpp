@@ -4,6 +4,7 @@
 #include "shell/forms/LogonForm.h"
 #include "shell/Passwords.h"
 #include "shell/SystemSave.h"
+#include "shell/forms/ChangePWordForm.h"
 #include "shell/forms/StaffProfilesForm.h"
 
 #include "data/catalogue/DataFolder.h"
@@ -255,6 +256,8 @@ TEST(RestoreWithoutKey, TheLiveKeyGoesWhenTheCopysPasswordsAreNotItsOwn)
     ASSERT_TRUE(report.ok()) << report.refusal.toStdString() << report.failed.join("; ").toStdString();
     EXPECT_FALSE(QFile::exists(live.key())) << "the key of other passwords stays no longer";
     EXPECT_TRUE(passwordKeyLost(live.lane.dataDir));
+    EXPECT_EQ(setAsidePasswordKeys(live.lane.dataDir), QStringList{plan.liveKeySetAsideAs})
+        << "set aside, never deleted";
 
     // the next lane's logon: the documented recovery lets the administrator in
     platform::IniFile ini(live.lane.programDir + "/brindle.ini");
@@ -277,4 +280,60 @@ TEST(RestoreWithoutKey, TheLiveKeyStaysWithItsOwnPasswords)
     ASSERT_TRUE(report.ok()) << report.refusal.toStdString();
     EXPECT_TRUE(QFile::exists(live.key()));
     EXPECT_EQ(logOn(live.lane.dataDir, "105", "kiwi_7"), LogonSession::Outcome::Accepted);
+}
+
+namespace {
+
+// The key file's text, empty when it is missing.
+QByteArray keyText(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+} // namespace
+
+// Regression: a copy saved without its key, of a shop whose passwords were
+// changed since, lost the live key to the restore (no stored password
+// matched, which the restore took for another key's) and nobody could log
+// on with the copy's passwords; the restore screen said they "were not
+// made with this key".
+TEST(RestoreWithoutKey, ACopyMadeWithTheLiveKeyLogsOnAfterItsPasswordsChanged)
+{
+    brindle::testing::FakeClock clock{QDateTime(QDate(2024, 3, 15), QTime(8, 30, 5))};
+    brindle::testing::ShellLane lane;
+    lane.addCashier({"100", "System", "Administrator", "first_pw", 1});
+    data::createCatalogueTable(lane.dataDir, *data::schema::findTable("JXCntrl.DBF"));
+    const QString key = lane.dataDir + "/" + kPasswordKeyFile;
+    const QByteArray liveKey = keyText(key);
+    QTemporaryDir saved;
+    ASSERT_TRUE(saveShop(lane.dataDir, saved.path()).ok());
+    ASSERT_TRUE(QFile::remove(saved.path() + "/" + kPasswordKeyFile)) << "the tables copied without the key";
+    {   // the expired password changed on the live data, as the change screen stores it
+        data::Table passwords;
+        passwords.open(lane.dataDir, kPasswordTable);
+        ASSERT_TRUE(passwords.locate({QStringLiteral("USERNO")}, {QStringLiteral("100")}));
+        PasswordChange::store(passwords, "second_pw");
+    }
+
+    const RestorePlan plan = planRestore(saved.path(), lane.dataDir);
+    EXPECT_FALSE(liveKeySetAsideNote(plan).contains("not made with")) << "nothing shows another key made them";
+    const CopyReport report = restoreShop(saved.path(), lane.dataDir, plan);
+    ASSERT_TRUE(report.ok()) << report.refusal.toStdString() << report.failed.join("; ").toStdString();
+    QStringList kept = setAsidePasswordKeys(lane.dataDir);
+    if (QFile::exists(key))
+        kept << kPasswordKeyFile;
+    ASSERT_EQ(kept.size(), 1) << "the live key is kept, in place or set aside";
+    EXPECT_EQ(keyText(lane.dataDir + "/" + kept.first()), liveKey);
+    if (passwordKeyLost(lane.dataDir)) {
+        const std::string startUp = PasswordKeyMissing(lane.dataDir).what();
+        EXPECT_NE(startUp.find(kept.first().toStdString()), std::string::npos)
+            << "the start-up names where the key is: " << startUp;
+    }
+
+    bool replaced = true;
+    EXPECT_EQ(logOn(lane.dataDir, "100", "first_pw", &replaced), LogonSession::Outcome::Accepted);
+    EXPECT_FALSE(replaced) << "the copy's own password, no recovery";
+    EXPECT_EQ(keyText(key), liveKey) << "the key the password checked is back in place";
+    EXPECT_TRUE(setAsidePasswordKeys(lane.dataDir).isEmpty());
 }
