@@ -445,7 +445,9 @@ private:
     {
         std::map<QString, double> units;
         for (const pos::DocketLine& l : lines)
-            units[l.matCode.trimmed()] += pos::lineStockUnits(l);
+            if (kItems.contains(l.matCode.trimmed()))
+                units[l.matCode.trimmed()] += pos::lineStockUnits(l);
+        std::erase_if(units, [](const auto& u) { return u.second == 0; });
         return units;
     }
 
@@ -596,6 +598,9 @@ private:
         if (dueCents < 0 && pay == Pay::CashAndCard)
             pay = Pay::Cash;
         const qint64 rounded = dueCents < 0 ? pos::Money::refundRounding(dueCents) : pos::Money::roundTo10(dueCents);
+        // Cents that round to no cash are paid by card.
+        if (rounded == 0)
+            pay = Pay::Card;
         qint64 cash = 0;
         if (pay == Pay::Cash) {
             cash = rounded;
@@ -876,10 +881,15 @@ inline Outcome ringUp(const std::vector<Docket>& dockets, const QString& invaria
 }
 
 // The dockets up to the failing one, shrunk while they still break the
-// invariant: dockets dropped, then steps.
-inline std::vector<Docket> shrink(std::vector<Docket> dockets, const QString& invariant)
+// invariant: dockets dropped, then steps.  A step dropped keeps the others
+// as keyed: a command names its line by place, so it may fall on another
+// line; the shrunk day is rung up again to show what it did.
+inline std::vector<Docket> shrink(std::vector<Docket> dockets, const QString& invariant, int tries = 60)
 {
-    const auto fails = [&](const std::vector<Docket>& ds) { return !ds.empty() && ringUp(ds, invariant).docket >= 0; };
+    // At most `tries` days rung up again: a long day shrinks part way.
+    const auto fails = [&](const std::vector<Docket>& ds) {
+        return !ds.empty() && tries-- > 0 && ringUp(ds, invariant).docket >= 0;
+    };
     // Dockets: halves first, then one at a time from the last.
     for (size_t chunk = dockets.size() / 2; chunk >= 1; chunk /= 2) {
         for (size_t at = 0; at + chunk <= dockets.size();) {
