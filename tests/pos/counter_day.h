@@ -60,6 +60,8 @@
 
 #include <QStringList>
 
+#include <gtest/gtest.h>
+
 #include <cmath>
 #include <map>
 #include <optional>
@@ -919,6 +921,21 @@ inline std::vector<Docket> shrink(std::vector<Docket> dockets, const QString& in
             }
     }
     return dockets;
+}
+
+// A named day of dockets, for tables of cases whose days must ring up
+// with no fault.
+struct NamedDay {
+    const char* name;
+    std::vector<Docket> dockets;
+};
+inline void PrintTo(const NamedDay& d, std::ostream* os) { *os << d.name; }
+inline std::string nameOf(const ::testing::TestParamInfo<NamedDay>& i) { return i.param.name; }
+inline void expectNoFault(const NamedDay& d)
+{
+    const Outcome o = ringUp(d.dockets);
+    EXPECT_EQ(o.docket, -1) << o.faults.join(QStringLiteral("\n")).toStdString() << "\nas the counter took it:\n"
+                            << o.log.join(QStringLiteral("\n")).toStdString();
 }
 
 inline QString dayText(const std::vector<Docket>& dockets)

@@ -48,30 +48,20 @@ INSTANTIATE_TEST_SUITE_P(Counter, CounterDays, ::testing::Values(1u, 2u, 3u, 4u)
 
 // Dockets the random day found wrong outside the line pricing, shrunk, as
 // the cashier keys them.
-struct Found {
-    const char* name;
-    std::vector<Docket> dockets;
-};
-
-void PrintTo(const Found& f, std::ostream* os) { *os << f.name; }
-
-const Found kFound[] = {
+const NamedDay kFound[] = {
     // Regression: a docket whose lines net to 0.00 was stored as a free
     // sale with GST 0.00, whatever GST its lines carried (a GST item
     // returned for a GST-free one of the same price).
     {"FreeSaleKeepsItsLinesGst", {{{refund("TEN", 3), button("NOGSTTEN", 3)}, Pay::Card}}},
 };
 
-class CounterDayFound : public ::testing::TestWithParam<Found> {};
+class CounterDayFound : public ::testing::TestWithParam<NamedDay> {};
 
 TEST_P(CounterDayFound, RingsUpWithNoFault)
 {
-    const Outcome o = ringUp(GetParam().dockets);
-    EXPECT_EQ(o.docket, -1) << o.faults.join(QStringLiteral("\n")).toStdString() << "\nas the counter took it:\n"
-                            << o.log.join(QStringLiteral("\n")).toStdString();
+    expectNoFault(GetParam());
 }
 
-INSTANTIATE_TEST_SUITE_P(Counter, CounterDayFound, ::testing::ValuesIn(kFound),
-                         [](const ::testing::TestParamInfo<Found>& i) { return std::string(i.param.name); });
+INSTANTIATE_TEST_SUITE_P(Counter, CounterDayFound, ::testing::ValuesIn(kFound), nameOf);
 
 } // namespace counter_day_test

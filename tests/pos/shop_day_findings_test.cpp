@@ -9,14 +9,7 @@ namespace shop_day_findings_test {
 
 using namespace brindle::testing::counter_day;
 
-struct Finding {
-    const char* name;
-    std::vector<Docket> dockets;
-};
-
-void PrintTo(const Finding& f, std::ostream* os) { *os << f.name; }
-
-const Finding kFindings[] = {
+const NamedDay kFindings[] = {
     // A combo component returned moves the stock by the units keyed (3)
     // while its line records the deal's units (2).
     {"ComboComponentReturnedMovesTheUnitsItsLineRecords", {{{refund("FRIES", 3)}, Pay::Card}}},
@@ -52,16 +45,13 @@ const Finding kFindings[] = {
     {"ReturnAtATypedPriceOfUnitsSoldAtNothing", {{{sell("SERVICE", 15, 0.0), refund("SERVICE", 3, 2.52)}, Pay::CashAndCard}}},
 };
 
-class ShopDayFindings : public ::testing::TestWithParam<Finding> {};
+class ShopDayFindings : public ::testing::TestWithParam<NamedDay> {};
 
 TEST_P(ShopDayFindings, RingsUpWithNoFault)
 {
-    const Outcome o = ringUp(GetParam().dockets);
-    EXPECT_EQ(o.docket, -1) << o.faults.join(QStringLiteral("\n")).toStdString() << "\nas the counter took it:\n"
-                            << o.log.join(QStringLiteral("\n")).toStdString();
+    expectNoFault(GetParam());
 }
 
-INSTANTIATE_TEST_SUITE_P(Counter, ShopDayFindings, ::testing::ValuesIn(kFindings),
-                         [](const ::testing::TestParamInfo<Finding>& i) { return std::string(i.param.name); });
+INSTANTIATE_TEST_SUITE_P(Counter, ShopDayFindings, ::testing::ValuesIn(kFindings), nameOf);
 
 } // namespace shop_day_findings_test
