@@ -156,9 +156,12 @@ StoredSale composeZeroSale(const SaleContext& c, const DocketHeader& header, con
     s.payment = PaymentRow::forDocket(c.coyCode, c.slipNo, today);
     s.cashier = c.cashier;
     // The docket total of a pay-out or a free sale is 0: a pay-out line
-    // carries its amount, the header does not (see RefreshDueAmount).
+    // carries its amount, the header does not (see RefreshDueAmount).  A
+    // free sale keeps the GST its lines carry (a GST item returned for a
+    // GST-free one of the same price nets to 0.00, not its GST); a pay-out
+    // carries none.
     s.netAmt = 0;
-    s.gstAmt = 0;
+    s.gstAmt = c.payout ? 0 : header.gstAmt;
     s.cashOut = header.cashOut;
     s.saleType = c.payout ? SaleType::Payout : SaleType::Free;
     s.timeStr = longTimeText(now);

@@ -76,7 +76,8 @@ struct SaleContext {
 StoredSale composeTenderedSale(const SaleContext& c, const TenderOutcome& t, const TillFloat& before,
                                const DocketHeader& header, const QDate& today, const QTime& now);
 // A zero-total docket stored as a free sale or a pay-out: the float is
-// left as it is; a free sale gets a payment row of zeros.
+// left as it is; a free sale gets a payment row of zeros and keeps its
+// lines' GST.
 StoredSale composeZeroSale(const SaleContext& c, const DocketHeader& header, const QDate& today, const QTime& now);
 
 class SaleCompletionFlow {
