@@ -2090,7 +2090,11 @@ void Table::syncTables(const std::vector<Table*>& tables, bool ownOnly)
             }
             if (d.index) {
                 const std::optional<uint64_t> indexWrites = d.index->writesMade();
-                if (!ownOnly || !indexWrites || *indexWrites != d.indexWritesSynced) {
+                // Keys another lane changed since the index's last sync go
+                // to the disk before the rows this sync takes along.
+                auto* compound = dynamic_cast<cdx::CdxTableIndex*>(d.index.get());
+                if (!ownOnly || !indexWrites || *indexWrites != d.indexWritesSynced
+                    || (compound && compound->keysChangedSinceSync())) {
                     syncIndexBetweenChanges(indexPathOf(d), d.lockWaitMs, cdx::markIndexSynced);
                     if (indexWrites)
                         d.indexWritesSynced = *indexWrites;
