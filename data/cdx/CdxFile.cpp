@@ -1525,13 +1525,18 @@ void CdxFile::resetFile()
     putLE16(header_ + 510, 1);
     uint8_t exprPage[kPageSize] = {};
     putRaw(kPageSize, exprPage);
+    newDirectoryRoot();
+    headerChanged_ = true;
+    loaded_ = true;
+}
+
+void CdxFile::newDirectoryRoot()
+{
     Node root;
     root.attr = kAttrRoot | kAttrLeaf;
     root.keyLen = kTagNameLen;
     dirRoot_ = allocPage();
     putNode(dirRoot_, root, ' ');
-    headerChanged_ = true;
-    loaded_ = true;
 }
 
 void CdxFile::resetTags()
@@ -1545,19 +1550,12 @@ void CdxFile::resetTags()
 void CdxFile::resetTagsAfresh()
 {
     const uint32_t oldEnd = static_cast<uint32_t>(std::max<uint64_t>(fileEnd_, kHeaderSize));
-    uint8_t laneState[kRebuildOffset + 4 - kSlotOffset];
-    std::memcpy(laneState, header_ + kSlotOffset, sizeof laneState);
-    resetFile();   // (its writes are dropped below: the directory header's second page stays as it is)
+    resetTags();   // (its writes are dropped below: the directory header's second page stays as it is)
     truncate_ = false;
     dirty_.clear();
     clearCache();
-    std::memcpy(header_ + kSlotOffset, laneState, sizeof laneState);
     fileEnd_ = oldEnd;
-    Node root;
-    root.attr = kAttrRoot | kAttrLeaf;
-    root.keyLen = kTagNameLen;
-    dirRoot_ = allocPage();
-    putNode(dirRoot_, root, ' ');
+    newDirectoryRoot();
     afreshFrom_ = oldEnd;
 }
 

@@ -399,6 +399,8 @@ private:
     void updateMaxUp(const Tree& t, Path& path, const uint8_t* key, uint32_t recno);
     void collapseRoot(const Tree& t);
     void commit();
+    // An empty root page of the tag directory, at a page allocPage gives.
+    void newDirectoryRoot();
     // commit() of the tags built by resetTagsAfresh, in its order.
     void commitAfresh();
     // fdatasync of the file (beforeSync first).

@@ -829,9 +829,11 @@ bool CdxTableIndex::tornSinceSync(uint32_t upTo)
                     return;
                 }
                 // The neighbouring pages link back in order (a leaf split
-                // whose new half the disk did not keep does not).
+                // whose new half the disk did not keep does not), and so do
+                // the leaf's neighbours, whichever entry of it the key is.
                 file_->next(t, c);
                 file_->prior(t, c);
+                file_->checkPlace(t, reinterpret_cast<const uint8_t*>(key.data()), recno);
             }
         };
         for (const uint32_t recno : *edited)
