@@ -438,10 +438,13 @@ TEST(FileLockTest, AWaiterStoppedInItsWaitKeepsNoFreeLockFromAnotherLane)
     const pid_t waiter = startLane([&] { return FileLock(lockFile, 15000).held() ? 0 : 1; });
     // Stopped while it waits in the kernel, its turn taken.
     ASSERT_TRUE(inifile_update_test::laneQueues(lockFile));
+    // (it wakes every few milliseconds to look about: seen asleep once is
+    // enough, for it holds what it holds all through its wait)
     const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (!sleeping(waiter) && std::chrono::steady_clock::now() < giveUp)
+    bool asleep = false;
+    while (!(asleep = sleeping(waiter)) && std::chrono::steady_clock::now() < giveUp)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    ASSERT_TRUE(sleeping(waiter));
+    ASSERT_TRUE(asleep);
     ASSERT_EQ(::kill(waiter, SIGSTOP), 0);
     int status = 0;
     ASSERT_EQ(::waitpid(waiter, &status, WUNTRACED), waiter);
