@@ -831,9 +831,27 @@ bool CdxTableIndex::tornSinceSync(uint32_t upTo)
                 // The neighbouring pages link back in order (a leaf split
                 // whose new half the disk did not keep does not), and so do
                 // the leaf's neighbours, whichever entry of it the key is.
-                file_->next(t, c);
-                file_->prior(t, c);
                 file_->checkPlace(t, reinterpret_cast<const uint8_t*>(key.data()), recno);
+                // The leaf's neighbours are where the tree leads their keys
+                // (a split whose parent page the disk did not keep leaves
+                // its new half linked but out of the tree's reach), and their
+                // own neighbours link back to them.
+                for (const bool right : {true, false}) {
+                    Cursor n = c;
+                    while (!n.atEnd() && n.page == c.page)
+                        n = right ? file_->next(t, n) : file_->prior(t, n);
+                    if (n.atEnd())
+                        continue;
+                    const std::string at(reinterpret_cast<const char*>(file_->keyAt(t, n)), key.size());
+                    const uint32_t atRecno = file_->recnoAt(t, n);
+                    const Cursor found
+                        = file_->lowerBound(t, reinterpret_cast<const uint8_t*>(at.data()), atRecno);
+                    if (found.page != n.page || found.index != n.index) {
+                        lacking = true;
+                        return;
+                    }
+                    file_->checkPlace(t, reinterpret_cast<const uint8_t*>(at.data()), atRecno);
+                }
             }
         };
         for (const uint32_t recno : *edited)
