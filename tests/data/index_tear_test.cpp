@@ -10,6 +10,7 @@
 #include "data/cdx/CdxNode.h"
 #include "data/cdx/CdxTableIndex.h"
 
+#include "FileBytes.h"
 #include "LaneProcesses.h"
 
 #include <QDate>
@@ -58,18 +59,8 @@ std::string shown(const QStringList& list)
     return std::to_string(list.size()) + ": " + list.mid(0, 6).join("; ").toStdString();
 }
 
-QByteArray readAll(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-void writeAll(const QString& path, const QByteArray& bytes)
-{
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    ASSERT_EQ(f.write(bytes), bytes.size());
-}
+using brindle::testing::readAll;
+using brindle::testing::writeAll;
 
 class IndexTearTest : public ::testing::Test {
 protected:

@@ -7,6 +7,7 @@
 #include "data/DataError.h"
 #include "data/Table.h"
 
+#include "FileBytes.h"
 #include "LaneProcesses.h"
 
 #include <QDir>
@@ -22,18 +23,8 @@ QStringList g_logged;
 
 void keepMessage(QtMsgType, const QMessageLogContext&, const QString& text) { g_logged << text; }
 
-QByteArray readAll(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-void writeAll(const QString& path, const QByteArray& bytes)
-{
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    ASSERT_EQ(f.write(bytes), bytes.size());
-}
+using brindle::testing::readAll;
+using brindle::testing::writeAll;
 
 QString text(int row) { return QStringLiteral("line %1 of the option list").arg(row); }
 
