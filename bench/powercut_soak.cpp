@@ -22,6 +22,25 @@
 // its growth since kept, zeros or lost.  Whatever part the disk kept, the
 // check that follows must find every durable docket whole and nothing wrong.
 //
+// After the check has opened (and mended) the tables, the tables are cut
+// once more during the first sync after that mend: the index files as the
+// mend left them on the disk, the dockets sold after the cut, then each
+// index torn between the two as above, and the durable dockets and the
+// folder check looked at again.  With --tear-index each sync the mend made
+// of an index (its rebuilt pages, then its header) is cut as well: the index
+// torn between the one before and it, on a copy of the folder, which must
+// open with every durable docket whole and nothing for the check to find.
+//
+// With --memo each lane also edits a memo after each docket (the extra
+// description of an item of its own in Materials, a new value at the end of
+// the memo file each time) and then writes a plain field of that item
+// through a second table that flushes only its own changes (the table file,
+// not the memo file: the row of the edit may reach the disk without its
+// value); every fourth docket the memo edit is flushed and logged as
+// durable.  After the cut every item's description must read (empty where
+// the cut lost the value, or a value of its lane no older than the last one
+// logged durable) and every item must take a write.
+//
 // Each lane sells dockets of company 1 as the counter does: it takes the
 // docket's number from the company's counter (StkCntrl LASTSLIPNO, by
 // Table::incrementCounter) and notes it in its log as handed out, appends
@@ -64,6 +83,7 @@
 #include <cstdio>
 #include <functional>
 #include <map>
+#include <memory>
 #include <random>
 #include <set>
 #include <thread>
@@ -86,12 +106,15 @@ struct Options {
     QString keep;    // where the data folders of cuts with faults are kept
     int minMs = 400, maxMs = 2500;
     bool tearIndex = false;
+    bool memo = false;
 };
 
 // The index files a tear is made of, and their note of the last completed
 // sync (bytes 0x194..0x19B of the header: "BrSy" and a record count).
 const char* const kTornIndexes[] = {"CshSales.cdx", "SalesDet.cdx"};
-constexpr int kSyncNoteOffset = 0x194, kSyncNoteLength = 8, kIndexPage = 512;
+// With it, the records whose keys were changed since that sync (a count and
+// 16 record numbers): taken with the note, as one write puts them there.
+constexpr int kSyncNoteOffset = 0x194, kSyncNoteLength = 8 + 4 + 16 * 4, kIndexPage = 512;
 
 QByteArray fileBytes(const QString& path)
 {
@@ -225,13 +248,51 @@ int sellDocket(LaneTables& t, const QString& cashier, const std::function<void(i
     return slip;
 }
 
-[[noreturn]] void lane(const QString& folder, int laneNo, const QString& logPath)
+QString itemOf(int laneNo) { return QString("ITEM%1").arg(laneNo); }
+QString memoOf(int laneNo, int slip) { return QString("lane %1 docket %2").arg(laneNo).arg(slip); }
+
+// The lane's item in Materials, through the table that edits its memo and
+// through the one that writes a plain field and flushes only that.
+struct LaneItem {
+    Table memoTable, plainTable;
+    uint32_t row = 0;
+    LaneItem(const QString& folder, int laneNo)
+    {
+        memoTable.open(folder, "Materials");
+        plainTable.open(folder, "Materials");
+        if (!memoTable.locate({"MATCODE"}, {itemOf(laneNo)}))
+            throw DataError("no item for lane " + std::to_string(laneNo));
+        row = memoTable.recNo();
+    }
+    // The memo edited; true when it was flushed (then durable).
+    bool edit(int laneNo, int slip)
+    {
+        memoTable.goTo(row);
+        memoTable.editRow([&](Table& r) { r.field("fdesc").setString(memoOf(laneNo, slip)); });
+        plainTable.goTo(row);
+        plainTable.editRow([&](Table& r) { r.field("ITEMSOLD").setFloat(slip); });
+        plainTable.flushOwnChanges();
+        if (slip % 4 != 0)
+            return false;
+        memoTable.flush();
+        return true;
+    }
+};
+
+[[noreturn]] void lane(const QString& folder, int laneNo, const QString& logPath, bool memo)
 {
     const int log = ::open(logPath.toLocal8Bit().constData(), O_WRONLY | O_APPEND | O_CREAT, 0644);
     try {
         LaneTables t(folder);
-        for (;;)
-            note(log, 'D', sellDocket(t, QString("LANE%1").arg(laneNo), [&](int slip) { note(log, 'T', slip); }));
+        std::unique_ptr<LaneItem> item;
+        if (memo)
+            item = std::make_unique<LaneItem>(folder, laneNo);
+        for (;;) {
+            const int slip = sellDocket(t, QString("LANE%1").arg(laneNo), [&](int slip) { note(log, 'T', slip); });
+            note(log, 'D', slip);
+            if (item && item->edit(laneNo, slip))
+                note(log, 'M', slip);
+        }
     } catch (const std::exception& e) {
         const std::string line = std::string("E ") + e.what() + "\n";
         (void)!::write(log, line.data(), line.size());
@@ -240,8 +301,10 @@ int sellDocket(LaneTables& t, const QString& cashier, const std::function<void(i
 }
 
 // The dockets a lane's log names as handed out and as durable, and the
-// errors it met.
-void readLog(const QString& path, std::set<int>& taken, std::set<int>& durable, std::vector<std::string>& errors)
+// errors it met; memoDurable (when given) the last docket whose memo edit
+// it logged as durable (0 when none).
+void readLog(const QString& path, std::set<int>& taken, std::set<int>& durable, std::vector<std::string>& errors,
+             int* memoDurable = nullptr)
 {
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly))
@@ -254,6 +317,8 @@ void readLog(const QString& path, std::set<int>& taken, std::set<int>& durable, 
             taken.insert(line.mid(2).toInt());
         else if (line.startsWith("E "))
             errors.push_back(line.mid(2).toStdString());
+        else if (line.startsWith("M ") && memoDurable)
+            *memoDurable = std::max(*memoDurable, line.mid(2).toInt());
     }
 }
 
@@ -371,10 +436,92 @@ void check(const QString& folder, const std::set<int>& durable, std::vector<std:
     }
 }
 
+// Every lane's item: its description reads (empty, or a value of its lane
+// no older than the last one logged durable), and the item takes a write
+// of its memo and of a plain field.
+void checkMemos(const QString& folder, const std::vector<int>& memoDurable, std::vector<std::string>& faults)
+{
+    try {
+        Table items;
+        items.open(folder, "Materials");
+        for (int l = 0; l < int(memoDurable.size()); ++l) {
+            if (!items.locate({"MATCODE"}, {itemOf(l)})) {
+                faults.push_back("the item of lane " + std::to_string(l) + " is missing");
+                continue;
+            }
+            const QString memo = items.field("fdesc").asString();
+            const QString prefix = QString("lane %1 docket ").arg(l);
+            const bool ours = memo.startsWith(prefix);
+            if (!memo.isEmpty() && (!ours || memo.mid(prefix.size()).toInt() < memoDurable[size_t(l)]))
+                faults.push_back("the memo of lane " + std::to_string(l) + "'s item reads \"" + memo.toStdString()
+                                 + "\", its last durable one was of docket " + std::to_string(memoDurable[size_t(l)]));
+            items.editRow([&](Table& r) {
+                r.field("fdesc").setString(memo + " (after the cut)");
+                r.field("ITEMSOLD").setFloat(0);
+            });
+        }
+        items.flush();
+    } catch (const std::exception& e) {
+        faults.push_back(std::string("the items do not read or take a write: ") + e.what());
+    }
+}
+
+// The lighter check of a folder cut at a sync of a mend: the tables open,
+// every durable docket is whole and the folder check finds nothing.
+void checkLight(const QString& folder, const std::set<int>& durable, std::vector<std::string>& faults)
+{
+    auto fault = [&](const std::string& what) { faults.push_back(what); };
+    std::vector<RowSeen> heads, lines;
+    try {
+        heads = rowsOf(folder, "CshSales", "CASHIER", "NETAMT");
+        lines = rowsOf(folder, "SalesDet", "MATCODE", "NETPRICE");
+        for (const FolderDifference& d : checkDataFolder(folder))
+            fault("check: " + d.table.toStdString() + ": " + d.text.toStdString());
+    } catch (const DataError& e) {
+        fault(std::string("the tables do not open: ") + e.what());
+        return;
+    }
+    std::map<QString, int> headsOf, linesOf_;
+    for (const RowSeen& r : heads)
+        ++headsOf[r.slipCoy];
+    for (const RowSeen& r : lines)
+        ++linesOf_[r.slipCoy];
+    for (int slip : durable)
+        if (headsOf[keyOf(slip)] != 1 || linesOf_[keyOf(slip)] != linesOf(slip))
+            fault("durable docket " + keyOf(slip).toStdString() + " is not whole");
+}
+
+// The index files a sync of an index takes to the disk: each time the mend
+// of an index syncs it, the files as they then are.
+struct MendSyncs {
+    std::vector<std::pair<QString, QByteArray>> points;   // file name, bytes
+    void install()
+    {
+        cdx::CdxFile::beforeSync = [this](const std::string& path) {
+            const QString name = QFileInfo(QString::fromStdString(path)).fileName();
+            for (const char* torn : kTornIndexes)
+                if (name.compare(torn, Qt::CaseInsensitive) == 0)
+                    points.emplace_back(torn, fileBytes(QString::fromStdString(path)));
+        };
+    }
+    ~MendSyncs() { cdx::CdxFile::beforeSync = nullptr; }
+};
+
+// A copy of the data folder's files (no subfolders) into to.
+bool copyFolder(const QString& from, const QString& to)
+{
+    QDir().mkpath(to);
+    for (const QFileInfo& f : QDir(from).entryInfoList(QDir::Files))
+        if (!QFile::copy(f.filePath(), QDir(to).filePath(f.fileName())))
+            return false;
+    return true;
+}
+
 // The counter the copy kept against the headers it kept; then a lane
 // started on the copy sells a few dockets, none of which may take a number
 // handed out before the cut or held by another header.
-void sellAfterCut(const QString& folder, const std::set<int>& taken, std::vector<std::string>& faults, int& sold)
+void sellAfterCut(const QString& folder, const std::set<int>& taken, std::vector<std::string>& faults, int& sold,
+                  std::set<int>* durable = nullptr)
 {
     auto fault = [&](const std::string& what) { faults.push_back(what); };
     try {
@@ -398,6 +545,8 @@ void sellAfterCut(const QString& folder, const std::set<int>& taken, std::vector
         for (int i = 0; i < 3; ++i) {
             const int slip = sellDocket(t, "AFTER", [](int) {});
             ++sold;
+            if (durable)
+                durable->insert(slip);
             if (taken.count(slip))
                 fault("docket " + std::to_string(slip) + " was handed out before the cut and again after it");
             if (++headers[slip] > 1)
@@ -417,6 +566,9 @@ struct Totals {
     int checked = 0;
     int soldAfter = 0;
     int tears = 0;
+    int mendSyncTears = 0;     // tears of a sync a mend made of an index
+    int afterMendTears = 0;    // tears of the first sync after the check's mends
+    int memoChecks = 0;
     std::vector<std::string> faults;
 };
 
@@ -430,7 +582,7 @@ void round(const Options& o, int n, std::mt19937& rng, const QString& folder, co
         const QString log = QString("%1/lane%2.log").arg(logs).arg(l);
         const pid_t pid = fork();
         if (pid == 0)
-            lane(folder, l, log);
+            lane(folder, l, log, o.memo);
         pids.push_back(pid);
     }
     std::uniform_int_distribution<int> wait(o.minMs, o.maxMs);
@@ -462,8 +614,9 @@ void round(const Options& o, int n, std::mt19937& rng, const QString& folder, co
                 tears << tear;
     std::set<int> taken, durable;
     std::vector<std::string> laneErrors;
+    std::vector<int> memoDurable(size_t(o.lanes), 0);
     for (int l = 0; l < o.lanes; ++l)
-        readLog(QString("%1/lane%2.log").arg(logs).arg(l), taken, durable, laneErrors);
+        readLog(QString("%1/lane%2.log").arg(logs).arg(l), taken, durable, laneErrors, &memoDurable[size_t(l)]);
     for (const std::string& e : laneErrors)
         totals.faults.push_back(QString("cut %1: a lane stopped: %2").arg(n).arg(QString::fromStdString(e)).toStdString());
     int checked = 0;
@@ -473,8 +626,64 @@ void round(const Options& o, int n, std::mt19937& rng, const QString& folder, co
         QTemporaryDir asCut(QDir::tempPath() + "/powercut-cut-XXXXXX");
         if (!o.keep.isEmpty())
             run("/usr/bin/cp", {"-a", copy, asCut.filePath("data")});
+        // The index files as the cut left them, and at each sync the
+        // check's mends make of them.
+        std::map<QString, QByteArray> asCutIndexes;
+        for (const char* name : kTornIndexes)
+            asCutIndexes[name] = fileBytes(QDir(copy).filePath(name));
+        MendSyncs mendSyncs;
+        if (o.tearIndex)
+            mendSyncs.install();
         check(copy, durable, faults, checked);
-        sellAfterCut(copy, taken, faults, totals.soldAfter);
+        cdx::CdxFile::beforeSync = nullptr;
+        if (o.memo) {
+            checkMemos(copy, memoDurable, faults);
+            ++totals.memoChecks;
+        }
+        // A cut at each sync a mend made: the index between the one before
+        // (as cut, or at the mend's sync before) and the one then.
+        std::map<QString, QByteArray> prevOf = asCutIndexes;
+        for (const auto& [name, at] : mendSyncs.points) {
+            QTemporaryDir other(QDir::tempPath() + "/powercut-mend-XXXXXX");
+            const QString folderCopy = other.filePath("data");
+            if (!copyFolder(copy, folderCopy)) {
+                faults.push_back("the folder could not be copied");
+                break;
+            }
+            // The table files as the check left them; the index torn.
+            QFile f(QDir(folderCopy).filePath(name));
+            if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(at) != at.size())
+                continue;
+            f.close();
+            const QString tear = tearIndex(QDir(folderCopy).filePath(name), prevOf[name], rng);
+            prevOf[name] = at;
+            if (tear.isEmpty())
+                continue;
+            ++totals.mendSyncTears;
+            std::vector<std::string> found;
+            checkLight(folderCopy, durable, found);
+            for (const std::string& what : found)
+                faults.push_back("cut at a sync of a mend (" + tear.toStdString() + "): " + what);
+        }
+        // The first sync after the mends: the index files as the mends left
+        // them on the disk, the dockets sold after the cut, then the cut.
+        std::map<QString, QByteArray> mended;
+        for (const char* name : kTornIndexes)
+            mended[name] = fileBytes(QDir(copy).filePath(name));
+        std::set<int> soldAfter = durable;
+        sellAfterCut(copy, taken, faults, totals.soldAfter, &soldAfter);
+        if (o.tearIndex) {
+            QStringList afterMend;
+            for (const auto& [name, bytes] : mended)
+                if (const QString tear = tearIndex(QDir(copy).filePath(name), bytes, rng); !tear.isEmpty())
+                    afterMend << tear;
+            totals.afterMendTears += int(afterMend.size());
+            std::vector<std::string> found;
+            checkLight(copy, soldAfter, found);
+            for (const std::string& what : found)
+                faults.push_back("cut in the first sync after the mends (" + afterMend.join("; ").toStdString()
+                                 + "): " + what);
+        }
         if (!faults.empty() && !o.keep.isEmpty()) {
             QDir().mkpath(o.keep);
             run("/usr/bin/cp", {"-a", asCut.filePath("data"), QString("%1/cut%2").arg(o.keep).arg(n)});
@@ -496,7 +705,7 @@ void round(const Options& o, int n, std::mt19937& rng, const QString& folder, co
 }
 
 // The data folder with company 1's docket counter.
-void createShop(const QString& folder)
+void createShop(const QString& folder, int lanes)
 {
     createDataFolder(folder);
     Table counter;
@@ -506,6 +715,16 @@ void createShop(const QString& folder)
     counter.field("LASTSLIPNO").setFloat(0);
     counter.post();
     counter.flush();
+    // An item for each lane, whose memo it edits (--memo).
+    Table items;
+    items.open(folder, "Materials");
+    for (int l = 0; l < lanes; ++l)
+        items.appendRow([&](Table& r) {
+            r.field("COYCODE").setInteger(1);
+            r.field("MATCODE").setString(itemOf(l));
+            r.field("MATCODECOY").setString(itemOf(l) + "-1");
+        });
+    items.flush();
 }
 
 int soakPlain(const Options& o, Totals& totals)
@@ -515,7 +734,7 @@ int soakPlain(const Options& o, Totals& totals)
         std::fprintf(stderr, "%s exists already\n", qPrintable(folder));
         return 2;
     }
-    createShop(folder);
+    createShop(folder, o.lanes);
     std::mt19937 rng(o.seed);
     for (int n = 0; n < o.cuts; ++n)
         round(o, n, rng, folder, o.plain, [&] { return folder; }, [] {}, totals);
@@ -552,7 +771,7 @@ int soakImage(const Options& o, Totals& totals)
         return 2;
     }
     const QString folder = live + "/data";
-    createShop(folder);
+    createShop(folder, o.lanes);
     ::sync();   // the empty folder is on the device before the first cut
     std::printf("image %s on %s, mounted with commit=600 at %s\n", qPrintable(image), qPrintable(device),
                 qPrintable(live));
@@ -606,9 +825,11 @@ int main(int argc, char** argv)
             o.keep = next, ++i;
         else if (a == "--tear-index")
             o.tearIndex = true;
+        else if (a == "--memo")
+            o.memo = true;
         else {
             std::fprintf(stderr, "usage: powercut_soak [--cuts N] [--lanes N] [--seed N] [--work DIR] [--keep DIR] "
-                                 "[--plain DIR] [--tear-index]\n");
+                                 "[--plain DIR] [--tear-index] [--memo]\n");
             return 2;
         }
     }
@@ -623,10 +844,11 @@ int main(int argc, char** argv)
     if (status != 0)
         return status;
     std::printf("%s: %d cuts, %d lanes, %d docket numbers handed out, %d dockets logged durable, %d checks of a "
-                "durable docket, %d dockets sold after the cuts, %d indexes torn by hand, %zu faults (seed %u)\n",
+                "durable docket, %d dockets sold after the cuts, %d indexes torn by hand, %d tears of a mend's "
+                "sync, %d tears of the first sync after a mend, %d checks of the memos, %zu faults (seed %u)\n",
                 o.plain.isEmpty() ? "power cuts of a loop device" : "lanes killed on a plain folder", totals.cuts,
                 o.lanes, totals.taken, totals.durable, totals.checked, totals.soldAfter, totals.tears,
-                totals.faults.size(), o.seed);
+                totals.mendSyncTears, totals.afterMendTears, totals.memoChecks, totals.faults.size(), o.seed);
     for (const std::string& f : totals.faults)
         std::printf("FAULT: %s\n", f.c_str());
     return totals.faults.empty() ? 0 : 1;

@@ -163,6 +163,8 @@ void Table::Impl::openFiles(const QString& folder, const QString& tableName, Ope
             ctx.lockWaitMs = lockWaitMs;
             index = factory(ctx);
         }
+        if (memo.isOpen() && n >= kMemoEndOffset + 4)
+            mendMemosCutShort(getLE32(head.data() + kMemoEndOffset));
     } catch (...) {
         closeFiles();
         throw;
@@ -237,6 +239,124 @@ void Table::Impl::mendTornTail(uint32_t headerCount)
     }
     count = whole;
     header.recordCount = whole;
+}
+
+void Table::Impl::mendMemosCutShort(uint32_t memoEnd)
+{
+    // A power cut may keep a row that names a new memo value and lose the
+    // growth of the memo file that held it (the disk writes the files'
+    // pages in any order).  The value was never promised (it was not
+    // flushed); the row keeps an empty memo in its place, so that reads and
+    // writes of the table go on.  Found by the end of the furthest value
+    // lanes wrote (kMemoEndOffset) lying past the end of the memo file, so
+    // the rows are read through only after such a cut.  A row that names a
+    // block the file never had otherwise (inside its header, say) is damage
+    // and stays so.  A lane that cannot write the table leaves the mend to
+    // the next one that can.
+    if (!writable)
+        return;
+    // A cut may also keep values at the end of the memo file and not its
+    // header's pointer past them: new values would be written over them.
+    if (memo.raiseFreePointerToEnd())
+        qWarning("The memo file %s held values past the free block its header named (a power cut?); new values now "
+                 "go after its end.", files.fpt.c_str());
+    if (uint64_t(memoEnd) * memo.blockSize() <= memo.currentSize())
+        return;
+    std::vector<const FieldDesc*> memoFields;
+    for (const FieldDesc& f : header.layout.fields)
+        if (isMemoType(f.type))
+            memoFields.push_back(&f);
+    // Whether a row names a value past the end of the file, which a read of
+    // the row would refuse.
+    auto cut = [&](const uint8_t* row) {
+        for (const FieldDesc* f : memoFields)
+            if (!nullBitSet(header.layout, row, f->nullBit) && !memo.withinFile(memoBlock(*f, row)))
+                return true;
+        return false;
+    };
+    const size_t len = header.recordLength;
+    const uint32_t per = uint32_t(std::max<size_t>(1, (1024 * 1024) / len));
+    std::vector<uint8_t> rows;
+    bool allMended = true;
+    for (uint32_t r = 1; r <= count;) {
+        const uint32_t n = std::min(per, count - r + 1);
+        rows.resize(size_t(n) * len);
+        const uint32_t got = uint32_t(readAt(fd, rows.data(), rows.size(), recordOffset(r), files.dbf) / len);
+        for (uint32_t i = 0; i < got; ++i) {
+            if (!isRowFlag(rows[size_t(i) * len]) || !cut(rows.data() + size_t(i) * len))
+                continue;
+            // Mended under the row's lock, from the row as it is then: a lane
+            // writes a new value to the memo file before the row that names
+            // it, so what still lies past the end is what the cut took.
+            const uint32_t rec = r + i;
+            LockGuard lock;
+            if (shared()) {
+                if (!lockWithin(fd, LockKind::Write, recordLockOffset(rec), 1, lockWaitMs)) {
+                    allMended = false;   // (left to the next opener)
+                    continue;
+                }
+                lock = LockGuard(fd, recordLockOffset(rec), 1);
+            }
+            std::vector<uint8_t> old(len);
+            readFresh(rec, old.data());
+            std::vector<uint8_t> now(old);
+            QStringList emptied;
+            for (const FieldDesc* f : memoFields) {
+                const uint32_t block = memoBlock(*f, now.data());
+                if (nullBitSet(header.layout, now.data(), f->nullBit) || memo.withinFile(block))
+                    continue;
+                setMemoBlock(*f, now.data(), 0);
+                emptied << QStringLiteral("%1 (block %2)").arg(QString::fromStdString(f->name)).arg(block);
+            }
+            if (emptied.isEmpty())
+                continue;
+            try {
+                writeChanged(rec, old.data(), now.data(), 0, now.size());
+            } catch (const DataError& e) {
+                qWarning("The table %s: record %u names memo values past the end of the memo file %s, which a power "
+                         "cut cut short; they could not be emptied: %s", name.toStdString().c_str(), rec,
+                         files.fpt.c_str(), e.what());
+                allMended = false;
+                continue;
+            }
+            qWarning("The table %s: record %u named memo values past the end of the memo file %s, which a power cut "
+                     "cut short; %s now empty: %s.", name.toStdString().c_str(), rec, files.fpt.c_str(),
+                     emptied.size() == 1 ? "it is" : "they are", qPrintable(emptied.join(", ")));
+        }
+        r += std::max<uint32_t>(got, 1);
+    }
+    // Looked at: the next opener need not read the rows again.
+    if (!allMended)
+        return;
+    const uint32_t end = uint32_t(std::min<uint64_t>((memo.currentSize() + memo.blockSize() - 1) / memo.blockSize(),
+        memoEnd));
+    if (headerMap) {
+        auto* mark = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(headerMap) + kMemoEndOffset);
+        uint32_t seen = memoEnd;
+        __atomic_compare_exchange_n(mark, &seen, end, false, __ATOMIC_SEQ_CST, __ATOMIC_SEQ_CST);
+    } else {
+        uint8_t b[4];
+        putLE32(b, end);
+        writeAt(fd, b, 4, off_t(kMemoEndOffset), files.dbf);
+    }
+}
+
+void Table::Impl::noteMemoEnd(uint32_t end)
+{
+    if (!writable)
+        return;
+    if (headerMap) {
+        auto* mark = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(headerMap) + kMemoEndOffset);
+        uint32_t seen = __atomic_load_n(mark, __ATOMIC_ACQUIRE);
+        while (seen < end && !__atomic_compare_exchange_n(mark, &seen, end, false, __ATOMIC_SEQ_CST, __ATOMIC_SEQ_CST)) {
+        }
+        return;
+    }
+    uint8_t b[4];
+    if (readAt(fd, b, 4, off_t(kMemoEndOffset), files.dbf) == 4 && getLE32(b) >= end)
+        return;
+    putLE32(b, end);
+    writeAt(fd, b, 4, off_t(kMemoEndOffset), files.dbf);
 }
 
 void Table::Impl::closeFiles()
@@ -628,8 +748,10 @@ void Table::Impl::writeMemos(std::vector<uint8_t>& buf)
     for (auto& [fieldIndex, value] : pendingMemo) {
         const FieldDesc& f = header.layout.fields[size_t(fieldIndex)];
         uint32_t block = 0;
-        if (!value.isEmpty())
+        if (!value.isEmpty()) {
             block = memo.write(value, f.type != FieldType::Memo || (f.flags & kFlagBinary), shared());
+            noteMemoEnd(memo.lastWriteEnd());
+        }
         setMemoBlock(f, buf.data(), block);
     }
     pendingMemo.clear();
@@ -2104,7 +2226,11 @@ void Table::syncTables(const std::vector<Table*>& tables, bool ownOnly)
             }
             if (d.index) {
                 const std::optional<uint64_t> indexWrites = d.index->writesMade();
-                if (!ownOnly || !indexWrites || *indexWrites != d.indexWritesSynced) {
+                // Keys another lane changed since the index's last sync go
+                // to the disk before the rows this sync takes along.
+                auto* compound = dynamic_cast<cdx::CdxTableIndex*>(d.index.get());
+                if (!ownOnly || !indexWrites || *indexWrites != d.indexWritesSynced
+                    || (compound && compound->keysChangedSinceSync())) {
                     syncIndexBetweenChanges(indexPathOf(d), d.lockWaitMs, cdx::markIndexSynced);
                     if (indexWrites)
                         d.indexWritesSynced = *indexWrites;

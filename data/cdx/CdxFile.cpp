@@ -42,6 +42,13 @@ constexpr char kLoopMark[4] = {'L', 'o', 'o', 'p'};
 // starts anew.
 constexpr size_t kSyncMarkOffset = kLoopMarkOffset + 4;
 constexpr char kSyncMark[4] = {'B', 'r', 'S', 'y'};
+// The records whose keys changed since that sync (an edit of a key, a dead
+// lane's change mended): a count, then up to kEditSlots record numbers; a
+// count beyond them says more were changed than noted.  Cleared with the
+// note of the next sync.
+constexpr size_t kEditNoteOffset = kSyncMarkOffset + 8;
+constexpr uint32_t kEditSlots = 16;
+static_assert(kEditNoteOffset + 4 + 4 * kEditSlots <= 502, "within the bytes FoxPro tools leave alone");
 constexpr int kSlotWaitMs = 10000;
 constexpr size_t kCollationOffset = 0x44;   // the collation's name in a tag header
 constexpr size_t kCollationLength = 26;
@@ -371,6 +378,7 @@ void CdxFile::WriteTxn::commit()
 
 void CdxFile::abort()
 {
+    afreshFrom_ = 0;
     dirty_.clear();
     clearCache();
     loaded_ = false;   // re-read everything under the next lock
@@ -399,6 +407,10 @@ void CdxFile::commit()
         inTxn_ = false;
         return;
     }
+    if (afreshFrom_ != 0) {
+        commitAfresh();
+        return;
+    }
     writeHeader(true);
     if (truncate_ && ::ftruncate(fd_, kPageSize) != 0)
         throw DataError("Cannot write the index file of table " + label_ + ": " + errnoText());
@@ -418,6 +430,75 @@ void CdxFile::commit()
         loaded_ = false;
     }
     dirty_.clear();
+    inTxn_ = false;
+    headerChanged_ = false;
+    truncate_ = false;
+    loadedVersion_ = version_;
+    loadedFree_ = freeHead_;
+}
+
+void CdxFile::syncFile()
+{
+    if (beforeSync)
+        beforeSync(path_);
+    if (::fdatasync(fd_) != 0)
+        throw DataError("Cannot write the index file of table " + label_ + ": " + errnoText());
+}
+
+void CdxFile::commitAfresh()
+{
+    // The tags built afresh (resetTagsAfresh) lie wholly beyond the pages of
+    // the index they replace, which stay as they were until the new ones are
+    // on the disk: a power cut at any moment leaves the old index whole (and
+    // whatever made the lane build it again still there for the next lane to
+    // find) or the new one whole.  In order, each step on the disk before the
+    // next begins:
+    //   1. the new pages (directory, tag headers, trees);
+    //   2. the header naming them, with the note that its record stamp is
+    //      on the disk whole (so the first sync after it is looked at by the
+    //      next opener, as any sync is);
+    //   3. the old pages, as a list of free pages;
+    //   4. the header naming that list (on the disk with the next sync; lost,
+    //      the pages are only left unused).
+    const uint32_t oldEnd = afreshFrom_;
+    afreshFrom_ = 0;
+    for (auto& [off, page] : dirty_) {
+        if (off < oldEnd)
+            continue;   // (nothing below the new pages is written before step 3)
+        if (::pwrite(fd_, page.data(), page.size(), off) != static_cast<ssize_t>(page.size()))
+            throw DataError("Cannot write the index file of table " + label_ + ": " + errnoText());
+        if (midCommit)
+            midCommit();
+    }
+    syncFile();
+    ++version_;
+    stamped_ = true;
+    std::memcpy(header_ + kSyncMarkOffset, kSyncMark, sizeof kSyncMark);
+    putLE32(header_ + kSyncMarkOffset + 4, recordStamp_);
+    putLE32(header_ + kEditNoteOffset, 0);
+    writeHeader(markDamaged_);
+    syncFile();
+    dirty_.clear();
+    if (oldEnd > kHeaderSize) {
+        constexpr uint32_t kChunk = 256 * kPageSize;
+        std::vector<uint8_t> pages(kChunk);
+        for (uint32_t from = kHeaderSize; from < oldEnd; from += kChunk) {
+            const uint32_t to = std::min(oldEnd, from + kChunk);
+            std::fill(pages.begin(), pages.end(), 0);
+            for (uint32_t p = from; p < to; p += kPageSize)
+                putLE32(pages.data() + (p - from), p + kPageSize < oldEnd ? p + kPageSize : kNoPage);
+            if (::pwrite(fd_, pages.data(), to - from, from) != static_cast<ssize_t>(to - from))
+                throw DataError("Cannot write the index file of table " + label_ + ": " + errnoText());
+        }
+        syncFile();
+        freeHead_ = kHeaderSize;
+        ++version_;
+        writeHeader(markDamaged_);
+    }
+    if (markDamaged_) {
+        markDamaged_ = false;
+        loaded_ = false;
+    }
     inTxn_ = false;
     headerChanged_ = false;
     truncate_ = false;
@@ -1444,13 +1525,18 @@ void CdxFile::resetFile()
     putLE16(header_ + 510, 1);
     uint8_t exprPage[kPageSize] = {};
     putRaw(kPageSize, exprPage);
+    newDirectoryRoot();
+    headerChanged_ = true;
+    loaded_ = true;
+}
+
+void CdxFile::newDirectoryRoot()
+{
     Node root;
     root.attr = kAttrRoot | kAttrLeaf;
     root.keyLen = kTagNameLen;
     dirRoot_ = allocPage();
     putNode(dirRoot_, root, ' ');
-    headerChanged_ = true;
-    loaded_ = true;
 }
 
 void CdxFile::resetTags()
@@ -1459,6 +1545,73 @@ void CdxFile::resetTags()
     std::memcpy(laneState, header_ + kSlotOffset, sizeof laneState);
     resetFile();
     std::memcpy(header_ + kSlotOffset, laneState, sizeof laneState);
+}
+
+void CdxFile::resetTagsAfresh()
+{
+    const uint32_t oldEnd = static_cast<uint32_t>(std::max<uint64_t>(fileEnd_, kHeaderSize));
+    resetTags();   // (its writes are dropped below: the directory header's second page stays as it is)
+    truncate_ = false;
+    dirty_.clear();
+    clearCache();
+    fileEnd_ = oldEnd;
+    newDirectoryRoot();
+    afreshFrom_ = oldEnd;
+}
+
+void CdxFile::noteEdited(uint32_t recno)
+{
+    if (!syncedStamp())
+        return;   // no sync noted: the next opener looks at nothing after it anyway
+    const uint32_t count = getLE32(header_ + kEditNoteOffset);
+    for (uint32_t i = 0; i < std::min(count, kEditSlots); ++i)
+        if (getLE32(header_ + kEditNoteOffset + 4 + 4 * i) == recno)
+            return;
+    if (count < kEditSlots)
+        putLE32(header_ + kEditNoteOffset + 4 + 4 * count, recno);
+    putLE32(header_ + kEditNoteOffset, std::min(count + 1, kEditSlots + 1));
+    headerChanged_ = true;
+}
+
+std::optional<std::vector<uint32_t>> CdxFile::editedSinceSync() const
+{
+    std::vector<uint32_t> out;
+    if (!syncedStamp())
+        return out;
+    const uint32_t count = getLE32(header_ + kEditNoteOffset);
+    if (count > kEditSlots)
+        return std::nullopt;
+    for (uint32_t i = 0; i < count; ++i)
+        out.push_back(getLE32(header_ + kEditNoteOffset + 4 + 4 * i));
+    return out;
+}
+
+bool CdxFile::editsNotedNow() const
+{
+    // Read without the lock: a header half way through a write tells no
+    // less than the one before or the one after it.
+    uint8_t h[kPageSize];
+    if (::pread(fd_, h, sizeof h, 0) != static_cast<ssize_t>(sizeof h))
+        return true;
+    return std::memcmp(h + kMarkerOffset, kMarker, sizeof kMarker) == 0
+           && std::memcmp(h + kSyncMarkOffset, kSyncMark, sizeof kSyncMark) == 0 && getLE32(h + kEditNoteOffset) != 0;
+}
+
+bool CdxFile::editNoteFull() const
+{
+    return syncedStamp() && getLE32(header_ + kEditNoteOffset) > kEditSlots;
+}
+
+void CdxFile::syncWithTable(int tableFd)
+{
+    // Under the read lock no change is half way: the index on the disk is
+    // whole, and so is every row it names, for the rows are written before
+    // their keys.
+    ReadLock lock(*this);
+    syncFile();
+    if (tableFd >= 0 && ::fdatasync(tableFd) != 0)
+        throw DataError("Cannot write the table file of table " + label_ + ": " + errnoText());
+    markIndexSynced(fd_);
 }
 
 void CdxFile::setRecordStamp(uint32_t records)
@@ -1485,9 +1638,12 @@ void markIndexSynced(int fd)
     if (std::memcmp(h + kMarkerOffset, kMarker, 4) != 0 || getLE32(h + kMarkerOffset + 4) != 0)
         return;
     const uint32_t stamp = getLE32(h + kMarkerOffset + 8);
-    if (std::memcmp(h + kSyncMarkOffset, kSyncMark, sizeof kSyncMark) == 0 && getLE32(h + kSyncMarkOffset + 4) == stamp)
+    if (std::memcmp(h + kSyncMarkOffset, kSyncMark, sizeof kSyncMark) == 0 && getLE32(h + kSyncMarkOffset + 4) == stamp
+        && getLE32(h + kEditNoteOffset) == 0)
         return;
-    uint8_t mark[8];
+    // The note and the records changed since the one before (none now), in
+    // one write.
+    uint8_t mark[kEditNoteOffset + 4 - kSyncMarkOffset] = {};
     std::memcpy(mark, kSyncMark, sizeof kSyncMark);
     putLE32(mark + 4, stamp);
     // On the disk with the next sync; until then the note before stands,

@@ -9,7 +9,10 @@
 //         (0xE0: compact, compound, structural), 15 signature;
 //         0x100 this program's marker: "BrCx", a dirty flag and the number
 //         of table records the index was last brought up to date with
-//         (reserved bytes that FoxPro tools leave alone);
+//         (reserved bytes that FoxPro tools leave alone); after it the
+//         change slots, the count of rebuilds, the loop mark, the note of
+//         the last completed sync and the records whose keys changed since
+//         (see syncedStamp, noteEdited);
 //   1024  the directory's root page; its keys are the tag names padded to
 //         10 characters, its record numbers the offsets of the tag headers;
 //   ...   per tag a 1024-byte header (root page, key length, options at 14:
@@ -221,7 +224,8 @@ public:
     // markIndexSynced once a sync of the file completed, so that the keys of
     // rows after it, which a power cut may have left only partly on the
     // disk, are checked by the next opener.  Nothing when no sync was noted
-    // since the file was made or its tags were built again.
+    // since the file was made or started afresh (a rebuild of its tags by
+    // resetTagsAfresh notes its own).
     std::optional<uint32_t> syncedStamp() const;
     // The change counter of the header (bytes 8..11), as last read under a
     // lock: it moves with every committed change, whoever made it.
@@ -289,11 +293,37 @@ public:
     // The same, keeping the change slots of live lanes and the count of
     // rebuilds (for a rebuild in place while lanes have the table open).
     void resetTags();
+    // resetTags for a rebuild that a power cut must not tear: the tags are
+    // built in new pages beyond the file's end, and the commit takes them to
+    // the disk before the header that names them, then the header with the
+    // note that it is on the disk whole (see syncedStamp), then frees the old
+    // pages; the old index stays whole on the disk until the new one is.
+    void resetTagsAfresh();
+    // Under a WriteTxn: notes that the keys of record recno changed (an edit
+    // of a key, a dead lane's change mended), so that the next opener looks
+    // at it as at the records after the last noted sync: a power cut may
+    // have kept the change of the row and not of the index pages.  Up to 16
+    // records are noted; beyond them the note is full (editNoteFull).
+    void noteEdited(uint32_t recno);
+    // The records noted since the last noted sync; nothing when more were
+    // changed than the note holds.
+    std::optional<std::vector<uint32_t>> editedSinceSync() const;
+    bool editNoteFull() const;
+    // Whether the header as it is in the file now notes such records (no
+    // lock taken: for a flush deciding whether to sync the index).
+    bool editsNotedNow() const;
+    // Takes the index and then the table file (open as tableFd) to the disk
+    // between two changes and notes the sync (markIndexSynced): for a lane
+    // whose change filled the note of changed records.
+    void syncWithTable(int tableFd);
     void setRecordStamp(uint32_t records);
 
     // For tests of a lane killed half way: called in every commit once the
     // header is marked dirty and the first page is written.
     static inline std::function<void()> midCommit;
+    // For tests of power cuts: called with the file's path before each sync
+    // this object makes (the file then holds what the sync takes to the disk).
+    static inline std::function<void(const std::string& path)> beforeSync;
 
     // Message helpers: DataError texts naming the table.
     [[noreturn]] void damaged(const std::string& why) const;
@@ -369,6 +399,12 @@ private:
     void updateMaxUp(const Tree& t, Path& path, const uint8_t* key, uint32_t recno);
     void collapseRoot(const Tree& t);
     void commit();
+    // An empty root page of the tag directory, at a page allocPage gives.
+    void newDirectoryRoot();
+    // commit() of the tags built by resetTagsAfresh, in its order.
+    void commitAfresh();
+    // fdatasync of the file (beforeSync first).
+    void syncFile();
     void abort();
     void writeHeader(bool dirty);
     bool slotHeldElsewhere(int slot) const;
@@ -415,6 +451,7 @@ private:
     bool headerChanged_ = false;
     uint64_t fileEnd_ = 0;
     bool truncate_ = false;
+    uint32_t afreshFrom_ = 0;   // resetTagsAfresh: the end of the old pages; 0 otherwise
 };
 
 // Notes in the header of the index file open as fd, under the index lock

@@ -715,7 +715,7 @@ uint32_t CdxTableIndex::rebuildInPlace(const std::string& why)
             file_->damaged(why);
     }
     const RecordSource records = tableRecords(1, UINT32_MAX);
-    file_->resetTags();
+    file_->resetTagsAfresh();
     for (const auto& [def, b] : defs)
         file_->addTag(def, collect(b, records));
     file_->setRecordStamp(records.recordCount);
@@ -757,6 +757,7 @@ void CdxTableIndex::mend(const std::vector<uint32_t>& stale, bool rebuildAll)
             if (in && !(b.unique && holdsKey(t, want)))
                 file_->insertKey(t, reinterpret_cast<const uint8_t*>(want.data()), recno);
         }
+        file_->noteEdited(recno);
         qWarning("The index of table %s: a lane stopped while changing record %u; its keys were brought up to "
                  "date.", tableName_.c_str(), recno);
     }
@@ -800,13 +801,18 @@ void CdxTableIndex::catchUp(uint32_t upTo)
 bool CdxTableIndex::tornSinceSync(uint32_t upTo)
 {
     const std::optional<uint32_t> synced = file_->syncedStamp();
-    if (!synced || *synced >= upTo)
+    if (!synced)
         return false;
+    // Records whose keys changed since the sync are looked at as the rows
+    // after it are; more than the note holds, and the tags are built again.
+    const std::optional<std::vector<uint32_t>> edited = file_->editedSinceSync();
+    if (!edited)
+        return true;
     const uint32_t from = std::max(*synced + 1, upTo > kMostRowsAfterSync ? upTo - kMostRowsAfterSync + 1 : 1u);
     const std::vector<uint32_t> busy = file_->recordsBeingChanged();
     bool lacking = false;
     try {
-        tableRecords(from, upTo).forEach([&](uint32_t recno, const uint8_t* record) {
+        const auto look = [&](uint32_t recno, const uint8_t* record) {
             if (lacking || std::find(busy.begin(), busy.end(), recno) != busy.end())
                 return;
             std::string key;
@@ -823,11 +829,46 @@ bool CdxTableIndex::tornSinceSync(uint32_t upTo)
                     return;
                 }
                 // The neighbouring pages link back in order (a leaf split
-                // whose new half the disk did not keep does not).
-                file_->next(t, c);
-                file_->prior(t, c);
+                // whose new half the disk did not keep does not), and so do
+                // the leaf's neighbours, whichever entry of it the key is.
+                file_->checkPlace(t, reinterpret_cast<const uint8_t*>(key.data()), recno);
+                // The leaf's neighbours are where the tree leads their keys
+                // (a split whose parent page the disk did not keep leaves
+                // its new half linked but out of the tree's reach), and their
+                // own neighbours link back to them.
+                for (const bool right : {true, false}) {
+                    Cursor n = c;
+                    while (!n.atEnd() && n.page == c.page)
+                        n = right ? file_->next(t, n) : file_->prior(t, n);
+                    if (n.atEnd())
+                        continue;
+                    const std::string at(reinterpret_cast<const char*>(file_->keyAt(t, n)), key.size());
+                    const uint32_t atRecno = file_->recnoAt(t, n);
+                    const Cursor found
+                        = file_->lowerBound(t, reinterpret_cast<const uint8_t*>(at.data()), atRecno);
+                    if (found.page != n.page || found.index != n.index) {
+                        lacking = true;
+                        return;
+                    }
+                    file_->checkPlace(t, reinterpret_cast<const uint8_t*>(at.data()), atRecno);
+                }
             }
-        });
+        };
+        for (const uint32_t recno : *edited)
+            if (recno < from && recno <= upTo)
+                tableRecords(recno, recno).forEach(look);
+        // An edit whose removal of the old key the disk did not keep leaves
+        // the row in a tag twice: a tag that holds every row once holds as
+        // many keys as the index has records.
+        if (!edited->empty() && !lacking)
+            for (const BoundTag& b : bound())
+                if (b.kept() && !b.condition && !b.unique
+                    && file_->countKeys(file_->findTag(b.name)) != file_->recordStamp()) {
+                    lacking = true;
+                    break;
+                }
+        if (from <= upTo)
+            tableRecords(from, upTo).forEach(look);
     } catch (const DataError&) {
         // Pages a tear left out of order are no loop to mark: the tags are
         // built again.
@@ -835,6 +876,11 @@ bool CdxTableIndex::tornSinceSync(uint32_t upTo)
         return true;
     }
     return lacking;
+}
+
+bool CdxTableIndex::keysChangedSinceSync()
+{
+    return problem_.empty() && file_->editsNotedNow();
 }
 
 bool CdxTableIndex::rebuildFromTable(const std::string& why)
@@ -867,6 +913,49 @@ void CdxTableIndex::checkUsable() const
 }
 
 std::optional<std::string> CdxTableIndex::validate(uint32_t tableRecords, bool waitForWriters)
+{
+    try {
+        return validateOnce(tableRecords, waitForWriters);
+    } catch (const DataError& e) {
+        // Damage in an index this program synced and noted: what a power
+        // cut leaves when the disk kept only part of a sync of its pages
+        // (a page that links to one the disk did not keep, say).  Built
+        // again from the table, as a torn index is, when its tags can still
+        // be read; else refused as before.
+        if (!waitForWriters || !rebuildDamaged(e.what()))
+            throw;
+    }
+    return validateOnce(tableRecords, waitForWriters);
+}
+
+bool CdxTableIndex::rebuildDamaged(const std::string& why)
+{
+    const int fd = ::open(tablePath_.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    bool built = false;
+    if (dbf::lockWithin(fd, dbf::LockKind::Read, dbf::kHeaderLockOffset, 1, kWriterWaitMs)) {
+        try {
+            CdxFile::WriteTxn txn(*file_, true);
+            if (file_->syncedStamp() && !file_->loopMarked() && !file_->tags().empty() && !refusalOfBound()) {
+                rebuildInPlace("it was damaged");
+                file_->countRebuild();
+                txn.commit();
+                built = true;
+                qWarning("The index of table %s was damaged where a power cut kept only part of its last sync (%s); "
+                         "its %zu tags were built again from the table.", tableName_.c_str(), why.c_str(),
+                         file_->tags().size());
+            }
+        } catch (const DataError&) {
+            built = false;
+        }
+        dbf::unlock(fd, dbf::kHeaderLockOffset, 1);
+    }
+    ::close(fd);
+    return built;
+}
+
+std::optional<std::string> CdxTableIndex::validateOnce(uint32_t tableRecords, bool waitForWriters)
 {
     // A lane appending holds the table's header lock from writing the record
     // until its keys are in.  Holding that lock for reading, the table's
@@ -1223,6 +1312,7 @@ void CdxTableIndex::recordChanged(uint32_t recno, const uint8_t* oldRecord, cons
         if (is && !(b.unique && holdsKey(t, after)))
             file_->insertKey(t, reinterpret_cast<const uint8_t*>(after.data()), recno);
     }
+    file_->noteEdited(recno);
     if (!missing.empty() && !file_->rebuiltSinceChangeBegan()) {
         // The index no longer matches the table: say so to everyone.
         file_->markDamaged();
@@ -1231,6 +1321,10 @@ void CdxTableIndex::recordChanged(uint32_t recno, const uint8_t* oldRecord, cons
                         + " had no key for record " + std::to_string(recno) + ")" + remedy());
     }
     txn.commit();
+    // A note of changed records that is full looks at nothing: the index is
+    // taken to the disk with the rows it names, which starts a new note.
+    if (file_->editNoteFull())
+        file_->syncWithTable(tableFd_);
 }
 
 std::vector<std::pair<std::string, uint32_t>> CdxTableIndex::collect(const BoundTag& tag,

@@ -25,7 +25,11 @@
 // table's header says it has one), a damaged file (see CdxFile.h; what a
 // dead lane left is mended, not reported), or two tags of one name gives a
 // DataError that names the index file and the table and says a re-index
-// rebuilds the index.  An index that knows more records than the table has
+// rebuilds the index; one this program synced and noted (see
+// CdxFile::syncedStamp) whose tags can still be read is taken for what a
+// power cut left of a sync of its pages and has its tags built again from
+// the table by a shared opener instead, which logs it.  An index that
+// knows more records than the table has
 // (after a power cut the disk may keep index pages without the rows they
 // name) has its tags built again from the table by the opener, under the
 // table's header lock, and a warning is logged.  Shared opens fail at once; an exclusive open (which pack, zap and
@@ -132,6 +136,9 @@ public:
     // adding its keys (not needed when the table is open exclusively).
     std::optional<std::string> validate(uint32_t tableRecords, bool waitForWriters);
     void setProblem(std::string problem) { problem_ = std::move(problem); }
+    // Whether the keys of rows were changed since the index's last noted
+    // sync (CdxFile::editedSinceSync), as its header says now.
+    bool keysChangedSinceSync();
     // Builds every tag again in place from the table, as a lane does with an
     // index a power cut tore, while the other lanes keep working: under the
     // table's header lock (appends wait meanwhile) and the index's write
@@ -225,6 +232,13 @@ private:
     RecordSource tableRecords(uint32_t from, uint32_t to);
     // The file's mender (see CdxFile::Mender).
     void mend(const std::vector<uint32_t>& stale, bool rebuildAll);
+    // validate() once; DataError when the index is damaged.
+    std::optional<std::string> validateOnce(uint32_t tableRecords, bool waitForWriters);
+    // At the open, an index found damaged that this program synced and
+    // noted (a power cut tore a sync of it) and whose tags can still be read
+    // is built again from the table, under the table's header lock, and the
+    // mend logged; false when it cannot be.
+    bool rebuildDamaged(const std::string& why);
     // Under a write transaction: builds every tag again in place from the
     // table's records (damage, saying why, when a tag cannot be kept);
     // returns the records keyed.

@@ -61,6 +61,13 @@ constexpr size_t kChangeMarkOffset = 24;
 // every row of the last flush, the count is taken back to the rows it
 // holds (see countHeld).  Zero in files no flush has touched.
 constexpr size_t kFlushedCountOffset = 20;
+// Header bytes 16..19 (reserved as well): where the furthest memo value a
+// lane of this program wrote to the table's memo file ends (in blocks),
+// raised before the row that names the value is written.  A memo file found
+// shorter than that was cut short by a power cut (the row kept, the growth
+// of the memo file lost), and the open mends the rows that name blocks it
+// lost.  Zero in files no such lane has written a memo to.
+constexpr size_t kMemoEndOffset = 16;
 
 constexpr uint8_t kFlagSystem = 0x01;
 constexpr uint8_t kFlagNullable = 0x02;

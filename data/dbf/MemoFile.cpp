@@ -137,7 +137,50 @@ uint32_t MemoFile::write(const QByteArray& value, bool binary, bool locking)
     putBE32(newNext, uint32_t(next + blocks));
     writeAt(fd_, newNext, 4, 0, path_);
     knownSize_ = std::max<uint64_t>(knownSize_, uint64_t(next + blocks) * blockSize_);
+    lastWriteEnd_ = uint32_t(next + blocks);
     return next;
+}
+
+uint64_t MemoFile::currentSize() const
+{
+    knownSize_ = fileSize(fd_, path_);
+    return knownSize_;
+}
+
+bool MemoFile::withinFile(uint32_t block) const
+{
+    if (block == 0 || fd_ < 0)
+        return true;
+    const uint64_t size = currentSize();
+    const uint64_t offset = uint64_t(block) * blockSize_;
+    if (offset + 8 > size)
+        return false;
+    uint8_t head[8];
+    if (readAt(fd_, head, 8, off_t(offset), path_) < 8)
+        return false;
+    return offset + 8 + getBE32(head + 4) <= size;
+}
+
+bool MemoFile::raiseFreePointerToEnd()
+{
+    if (fd_ < 0)
+        return false;
+    uint8_t head[4];
+    const auto below = [&] {
+        const uint64_t end = (currentSize() + blockSize_ - 1) / blockSize_;
+        return readAt(fd_, head, 4, 0, path_) == 4 && getBE32(head) < end && end <= 0xFFFFFFFFull;
+    };
+    if (!below())   // (looked at first without the lock: the usual case)
+        return false;
+    if (!lockWithin(fd_, LockKind::Write, kMemoLockOffset, 1, kMemoLockTimeoutMs))
+        return false;
+    LockGuard guard(fd_, kMemoLockOffset, 1);
+    if (!below())
+        return false;
+    const uint64_t end = (currentSize() + blockSize_ - 1) / blockSize_;
+    putBE32(head, uint32_t(end));
+    writeAt(fd_, head, 4, 0, path_);
+    return true;
 }
 
 void MemoFile::create(const std::string& path, uint32_t blockSize)

@@ -40,6 +40,19 @@ public:
     // Writes a value to new blocks and returns the first one.  With locking
     // the memo lock is held while the free-block pointer is read and raised.
     uint32_t write(const QByteArray& value, bool binary, bool locking);
+    // Where the value last written ends (in blocks).
+    uint32_t lastWriteEnd() const { return lastWriteEnd_; }
+    // The size of the file now, in bytes.
+    uint64_t currentSize() const;
+    // Whether the value of block lies wholly within the file as it is now
+    // (block 0 does); false when it starts or ends past the end.  DataError
+    // when the file cannot be read.
+    bool withinFile(uint32_t block) const;
+    // Raises the free-block pointer to the end of the file when it points
+    // below it (a power cut kept the growth of the file and not its header),
+    // under the memo lock, so that no new value is written over one a row
+    // names.  True when it was raised.
+    bool raiseFreePointerToEnd();
     // Waits until what was written is on the disk (nothing when not open).
     void flush();
     // False when flush() has nothing to sync (see mayNeedSync).
@@ -59,6 +72,7 @@ private:
     uint32_t blockSize_ = 64;
     mutable uint64_t knownSize_ = 0;
     uint64_t writes_ = 0;
+    uint32_t lastWriteEnd_ = 0;
 };
 
 } // namespace brindle::data::dbf

@@ -199,6 +199,13 @@ struct Table::Impl {
     void checkBrowse();
 
     void writeMemos(std::vector<uint8_t>& buf);
+    // Raises the header's note of where the furthest memo value ends
+    // (kMemoEndOffset) to end, before the row naming the value is written.
+    void noteMemoEnd(uint32_t end);
+    // At the open: when the memo file ends before that note says (a power
+    // cut lost its growth), each row that names a value past its end is
+    // given an empty memo in its place, and a warning logged.
+    void mendMemosCutShort(uint32_t memoEnd);
     // DataError when the table cannot be changed: opened read-only, its
     // index has a tag this program cannot keep, or its rows hold damage a
     // read would refuse (checkRowsForWrite).

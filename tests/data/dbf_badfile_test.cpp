@@ -134,7 +134,10 @@ TEST_F(DbfBadFileTest, DamagedTablesAreRefusedNamingTheFile)
 
 TEST_F(DbfBadFileTest, MissingOrDamagedMemoFileIsNamed)
 {
-    patch("Bad.fpt", [](QByteArray& b) { b.truncate(520); });
+    // The first value's length running past the end of the file (damage no
+    // power cut makes: a memo file a cut shortened is mended, see
+    // memo_cut_test.cpp).
+    patch("Bad.fpt", [](QByteArray& b) { b.replace(512 + 4, 4, QByteArray("\x7F\xFF\xFF\xFF", 4)); });
     std::string error = openAndReadAll();
     EXPECT_NE(error.find("Bad.fpt"), std::string::npos) << error;
     EXPECT_NE(error.find("damaged"), std::string::npos) << error;
@@ -241,7 +244,8 @@ TEST_F(DbfBadFileTest, ARecordThatIsNotARowIsRefusedWhereverItIsRead)
 // Writes into a table whose rows a read refuses, the damage away from the
 // row written: records 700 to 799 of 1,000 zeroed (the look at open sees
 // sound first and last rows), a row naming a memo block past the end of the
-// memo file, the last memo value running past it (a memo file cut short).
+// memo file, the last memo value's length running past it (a memo file that
+// a power cut shortened is mended instead: see memo_cut_test.cpp).
 // An append, and a change of a row, is refused with the read's own words
 // and the record, and neither file changes.
 TEST_F(DbfBadFileTest, WritesIntoATableWhoseRowsAReadRefusesAreRefused)
@@ -272,7 +276,7 @@ TEST_F(DbfBadFileTest, WritesIntoATableWhoseRowsAReadRefusesAreRefused)
          [&](QByteArray& dbf, QByteArray&) { dbf.replace(headerLength + recordLength + notes, 4, QByteArray("\0\0\x10\0", 4)); },
          "block 1048576 lies past the end of the file"},
         {"the last memo running past the end of the memo file",
-         [&](QByteArray&, QByteArray& fpt) { fpt.truncate(lastMemo + 8 + 5); },
+         [&](QByteArray&, QByteArray& fpt) { fpt.replace(lastMemo + 4, 4, QByteArray("\0\0\x10\0", 4)); },
          "has a length running past the end of the file"},
     };
     for (const Case& c : cases) {

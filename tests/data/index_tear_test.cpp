@@ -10,14 +10,17 @@
 #include "data/cdx/CdxNode.h"
 #include "data/cdx/CdxTableIndex.h"
 
+#include "FileBytes.h"
 #include "LaneProcesses.h"
 
 #include <QDate>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <random>
 #include <string>
 #include <vector>
@@ -56,18 +59,8 @@ std::string shown(const QStringList& list)
     return std::to_string(list.size()) + ": " + list.mid(0, 6).join("; ").toStdString();
 }
 
-QByteArray readAll(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-void writeAll(const QString& path, const QByteArray& bytes)
-{
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    ASSERT_EQ(f.write(bytes), bytes.size());
-}
+using brindle::testing::readAll;
+using brindle::testing::writeAll;
 
 class IndexTearTest : public ::testing::Test {
 protected:
@@ -238,6 +231,185 @@ TEST_F(IndexTearTest, TheCheckMendsATagLackingRowsAndSaysSo)
     EXPECT_TRUE(said.front().contains("built again from the table")) << said.front().toStdString();
     EXPECT_EQ(shown(rowsNotFound()), "none") << "rows a tag does not find";
     EXPECT_EQ(shown(checkFinds()), "none") << "what the check finds, again";
+}
+
+// ---------------------------------------------------------------- cuts at a sync
+
+// The files of SalesDet as a sync takes them to the disk: the index and the
+// table at the moment a lane's sync of the index begins.
+struct SyncPoint {
+    QByteArray index, table;
+};
+
+// One tear of the index between the sync before (prev, on the disk whole)
+// and the one a power cut stopped (at): the header page from at or prev,
+// each other page from prev or at (the first pages in file order, or a
+// random subset), the growth kept, zeros or lost.
+struct Shape {
+    const char* what;
+    bool headerFromAt;
+    int firstPagesKept;   // -1: a random subset
+    unsigned seed;
+    enum { Kept, Zeros, Lost } growth;
+};
+
+QByteArray tornBetween(const QByteArray& prev, const QByteArray& at, const Shape& shape)
+{
+    const int common = int(std::min(prev.size(), at.size()) / kPage);
+    QByteArray torn = prev.left(common * int(kPage));
+    std::mt19937 random(shape.seed);
+    for (int p = 0; p < common; ++p) {
+        const bool fromAt = p == 0 ? shape.headerFromAt
+                            : shape.firstPagesKept >= 0 ? p <= shape.firstPagesKept
+                                                        : random() % 2 == 0;
+        if (fromAt)
+            torn.replace(p * int(kPage), int(kPage), at.mid(p * int(kPage), int(kPage)));
+    }
+    if (at.size() > torn.size()) {
+        if (shape.growth == Shape::Kept)
+            torn += at.mid(torn.size());
+        else if (shape.growth == Shape::Zeros)
+            torn += QByteArray(at.size() - torn.size(), '\0');
+    }
+    return torn;
+}
+
+const Shape kShapes[] = {
+    {"the header page and half of the pages, the growth lost", true, -2, 0, Shape::Lost},
+    {"the header page and a random subset, the growth as zeros", true, -1, 7, Shape::Zeros},
+    {"a random subset without the header page, the growth kept", false, -1, 9, Shape::Kept},
+};
+
+class SyncCutTest : public IndexTearTest {
+protected:
+    void SetUp() override
+    {
+        IndexTearTest::SetUp();
+        cdx::CdxFile::beforeSync = [this](const std::string& path) {
+            if (QFileInfo(QString::fromStdString(path)).fileName().compare("SalesDet.cdx", Qt::CaseInsensitive) == 0)
+                points.push_back(now());
+        };
+    }
+    void TearDown() override
+    {
+        cdx::CdxFile::beforeSync = nullptr;
+        IndexTearTest::TearDown();
+    }
+    QString dbfPath() const { return QDir(folder).filePath("SalesDet.dbf"); }
+    SyncPoint now() const { return {readAll(cdxPath()), readAll(dbfPath())}; }
+
+    // Rows a tag does not find by the row's own value, as "TAG row".
+    QStringList rowsNotFoundByTheirValues()
+    {
+        QStringList out;
+        Table t;
+        t.open(folder, "SalesDet");
+        for (const QString& tag : kTags) {
+            std::vector<QVariant> values;
+            t.setOrder("");
+            for (uint32_t r = 1; r <= t.recordCount(); ++r) {
+                t.goTo(r);
+                values.push_back(t.field(tag).value());
+            }
+            t.setOrder(tag);
+            for (uint32_t r = 1; r <= values.size(); ++r) {
+                bool found = false;
+                if (t.seek({values[r - 1]}))
+                    for (; !t.eof() && t.field(tag).value() == values[r - 1]; t.next())
+                        if (t.recNo() == r) {
+                            found = true;
+                            break;
+                        }
+                if (!found)
+                    out << QStringLiteral("%1 %2").arg(tag).arg(r);
+            }
+        }
+        return out;
+    }
+
+    // Each sync of points cut in each shape, the table as tableAt gives it
+    // for the pair (prev, at): the next lane opens the table, and every row
+    // is found by its values in every tag and the check finds nothing.
+    void cutEachSync(const std::function<const QByteArray&(const SyncPoint& prev, const SyncPoint& at)>& tableAt)
+    {
+        cdx::CdxFile::beforeSync = nullptr;   // (the syncs of the mends below are not cut)
+        for (size_t k = 1; k < points.size(); ++k)
+            for (const Shape& shape : kShapes) {
+                const SyncPoint& prev = points[k - 1];
+                const SyncPoint& at = points[k];
+                Shape s = shape;
+                if (s.firstPagesKept == -2)
+                    s.firstPagesKept = int(std::min(prev.index.size(), at.index.size()) / kPage / 2);
+                SCOPED_TRACE("sync " + std::to_string(k) + " of " + std::to_string(points.size() - 1) + ", "
+                             + shape.what);
+                writeAll(cdxPath(), tornBetween(prev.index, at.index, s));
+                const QByteArray& table = tableAt(prev, at);
+                writeAll(dbfPath(), table);
+                // (the rows the table counts)
+                const uint32_t rows = uint8_t(table[4]) | uint32_t(uint8_t(table[5])) << 8
+                                      | uint32_t(uint8_t(table[6])) << 16 | uint32_t(uint8_t(table[7])) << 24;
+                std::string opened = "refused";
+                EXPECT_EQ(opened = brindle::testing::inAnotherLane([&] {
+                    Table t;
+                    t.open(folder, "SalesDet");
+                    if (t.recordCount() != rows)
+                        _exit(2);
+                }), "done");
+                if (opened != "done")
+                    continue;
+                EXPECT_EQ(shown(rowsNotFoundByTheirValues()), "none") << "rows a tag does not find";
+                EXPECT_EQ(shown(checkFinds()), "none") << "what the check finds";
+            }
+    }
+
+    std::vector<SyncPoint> points;
+};
+
+// Caught: a rebuild of the index (the mend of an index a power cut tore)
+// was written in place with no sync and no note of one: a cut while the
+// first sync after it wrote the rebuilt pages left the index refused by
+// every lane ("tag SLIPCOY has a bad header"), and a cut in a later sync
+// was never looked at (the rows appended since missing from the tags).
+TEST_F(SyncCutTest, AMendAndTheFirstSyncAfterItCutAtAnyOfTheirSyncsAreMendedAtTheNextOpen)
+{
+    constexpr int kLater = kAfter + 300;
+    // The index a cut tore, as the disk holds it.
+    const uint32_t pages = uint32_t(before.size()) / kPage;
+    writeAll(cdxPath(), tornBetween(before, after, {"", true, int(pages / 2), 0, Shape::Lost}));
+    points.push_back(now());
+    {
+        Table t;
+        t.open(folder, "SalesDet");   // mends it
+        ASSERT_EQ(g_logged.filter("built again from the table").size(), 1) << g_logged.join("\n").toStdString();
+        append(t, kAfter + 1, kLater);
+        points.push_back(now());   // the flush's sync
+        t.flush();
+    }
+    ASSERT_GE(points.size(), 2u);
+    cutEachSync([](const SyncPoint&, const SyncPoint& at) -> const QByteArray& { return at.table; });
+}
+
+// Caught: edits of keys did not move the index's record stamp, so a cut in
+// a sync of edited keys was never looked at: rows missing from the tag of
+// their new value (or found by their old one), for good.
+TEST_F(SyncCutTest, EditsOfKeysCutInTheirSyncAreMendedAtTheNextOpen)
+{
+    {
+        Table t;
+        t.open(folder, "SalesDet");
+        points.push_back(now());   // the flush's sync
+        t.flush();
+        for (int i = 10; i <= 300; i += 10) {
+            t.goTo(uint32_t(i));
+            t.editRow([&](Table& r) { r.field("MATCODE").setString(QStringLiteral("E%1").arg(i)); });
+        }
+        points.push_back(now());
+        t.flush();
+    }
+    // The rows the disk holds: as the sync before left them, or as they
+    // were when the cut one began.
+    cutEachSync([](const SyncPoint& prev, const SyncPoint&) -> const QByteArray& { return prev.table; });
+    cutEachSync([](const SyncPoint&, const SyncPoint& at) -> const QByteArray& { return at.table; });
 }
 
 } // namespace index_tear_test

@@ -398,3 +398,64 @@ TEST_F(IniUpdateTest, AnUpdateHasAFreeLockWhateverAStoppedWaiterDoes)
 }
 
 } // namespace inifile_update_test
+
+namespace filelock_stopped_waiter_test {
+
+// Whether the lane's (only) thread sleeps in the kernel just now.
+bool sleeping(pid_t pid)
+{
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray line = stat.readAll();
+    const qsizetype close = line.lastIndexOf(')');
+    return close > 0 && line.mid(close + 2, 1) == "S";
+}
+
+// Caught: a lane of this build waiting for a lock file held by a lane of
+// the build before (its fcntl() lock only) took the flock() and then waited
+// for the fcntl() lock holding it; stopped there (SIGSTOP), it kept the
+// lock, once free, from every other lane of this build for good.
+TEST(FileLockTest, AWaiterStoppedInItsWaitKeepsNoFreeLockFromAnotherLane)
+{
+    QTemporaryDir dir;
+    const QString lockFile = dir.filePath("BankDeposit.lock");
+    Signal ready, done;
+    // A lane of the build before: the lock's fcntl() range alone.
+    const pid_t before = startLane([&] {
+        const int fd = ::open(QFile::encodeName(lockFile).constData(), O_RDWR | O_CREAT, 0664);
+        struct flock fl;
+        std::memset(&fl, 0, sizeof fl);
+        fl.l_type = F_WRLCK;
+        fl.l_whence = SEEK_SET;
+        if (fd < 0 || ::fcntl(fd, F_OFD_SETLK, &fl) != 0)
+            return 1;
+        ready.send();
+        done.wait();
+        return 0;
+    });
+    ASSERT_TRUE(ready.wait());
+    const pid_t waiter = startLane([&] { return FileLock(lockFile, 15000).held() ? 0 : 1; });
+    // Stopped while it waits in the kernel, its turn taken.
+    ASSERT_TRUE(inifile_update_test::laneQueues(lockFile));
+    // (it wakes every few milliseconds to look about: seen asleep once is
+    // enough, for it holds what it holds all through its wait)
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    bool asleep = false;
+    while (!(asleep = sleeping(waiter)) && std::chrono::steady_clock::now() < giveUp)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ASSERT_TRUE(asleep);
+    ASSERT_EQ(::kill(waiter, SIGSTOP), 0);
+    int status = 0;
+    ASSERT_EQ(::waitpid(waiter, &status, WUNTRACED), waiter);
+    ASSERT_TRUE(WIFSTOPPED(status));
+    done.send();
+    EXPECT_EQ(laneResult(before), "done");
+
+    // A third lane has the free lock within its wait.
+    EXPECT_EQ(laneResult(startLane([&] { return FileLock(lockFile, 3000).held() ? 0 : 1; })), "done");
+    ::kill(waiter, SIGCONT);
+    EXPECT_EQ(laneResult(waiter), "done") << "the stopped lane has it once it runs again";
+}
+
+} // namespace filelock_stopped_waiter_test

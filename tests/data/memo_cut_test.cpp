@@ -1,0 +1,189 @@
+// A power cut that kept a row's edit but not its new memo value (the value
+// written at the end of the memo file, whose growth the disk lost): the next
+// lane that opens the table writable gives the row an empty memo and logs it,
+// and the table takes writes again; a memo file that no cut shortened, whose
+// rows name values it never had, is damage and stays refused.  Cuts are made
+// by hand from the memo file as it was before and after the edit.
+#include "data/DataError.h"
+#include "data/Table.h"
+
+#include "FileBytes.h"
+#include "LaneProcesses.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using namespace brindle::data;
+
+namespace memo_cut_test {
+
+QStringList g_logged;
+
+void keepMessage(QtMsgType, const QMessageLogContext&, const QString& text) { g_logged << text; }
+
+using brindle::testing::readAll;
+using brindle::testing::writeAll;
+
+QString text(int row) { return QStringLiteral("line %1 of the option list").arg(row); }
+
+class MemoCutTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        folder = dir.path();
+        createTable(folder, "StkLine", {ColumnDef::character("STKLINE", 20), ColumnDef::memo("OPTIONS")});
+        {
+            Table t;
+            t.open(folder, "StkLine");
+            for (int row = 1; row <= 3; ++row)
+                t.appendRow([&](Table& r) {
+                    r.field("STKLINE").setString(QStringLiteral("LINE%1").arg(row));
+                    r.field("OPTIONS").setString(text(row));
+                });
+            t.flush();
+            before = readAll(fptPath());
+            // The edit: its new value goes at the end of the memo file.
+            t.goTo(2);
+            t.editRow([](Table& r) { r.field("OPTIONS").setString(QString(300, QChar('x'))); });
+            after = readAll(fptPath());
+        }
+        ASSERT_GT(after.size(), before.size());
+        previousHandler = qInstallMessageHandler(keepMessage);
+        g_logged.clear();
+    }
+    void TearDown() override { qInstallMessageHandler(previousHandler); }
+    QString fptPath() const { return QDir(folder).filePath("StkLine.fpt"); }
+    QString dbfPath() const { return QDir(folder).filePath("StkLine.dbf"); }
+
+    QTemporaryDir dir;
+    QString folder;
+    QByteArray before, after;
+    QtMessageHandler previousHandler = nullptr;
+};
+
+// Caught: every later write of every lane was refused ("block ... lies past
+// the end of the file ... nothing was written") and the row could not be
+// read, for good: nothing but a hand-made repair mended it.
+TEST_F(MemoCutTest, AMemoTheCutLostIsEmptiedAtTheNextOpenAndTheTableTakesWritesAgain)
+{
+    struct Cut {
+        const char* what;
+        QByteArray memoFile;
+    };
+    const QByteArray headerKept = after.left(512) + before.mid(512);
+    const Cut cuts[] = {
+        {"the growth and the header lost", before},
+        {"the growth lost, the header kept", headerKept},
+        {"the start of the growth kept", after.left(before.size() + 64)},
+    };
+    const QByteArray table = readAll(dbfPath());
+    for (const Cut& cut : cuts) {
+        SCOPED_TRACE(cut.what);
+        writeAll(dbfPath(), table);
+        writeAll(fptPath(), cut.memoFile);
+
+        // The first open mends it and says so, naming the table, the
+        // record and the field.
+        g_logged.clear();
+        {
+            Table t;
+            t.open(folder, "StkLine");
+        }
+        const QStringList said = g_logged.filter("record 2");
+        ASSERT_EQ(said.size(), 1) << g_logged.join("\n").toStdString();
+        for (const char* named : {"StkLine", "OPTIONS", "power cut"})
+            EXPECT_TRUE(said.front().contains(named)) << said.front().toStdString();
+
+        // Another lane reads every row and writes.
+        EXPECT_EQ(brindle::testing::inAnotherLane([&] {
+            Table t;
+            t.open(folder, "StkLine");
+            t.goTo(2);
+            if (!t.field("OPTIONS").asString().isEmpty())
+                _exit(2);
+            for (int row : {1, 3}) {
+                t.goTo(uint32_t(row));
+                if (t.field("OPTIONS").asString() != text(row))
+                    _exit(3);
+            }
+            t.goTo(3);
+            t.editRow([](Table& r) { r.field("OPTIONS").setString("changed after the cut"); });
+            t.appendRow([](Table& r) {
+                r.field("STKLINE").setString("LINE4");
+                r.field("OPTIONS").setString(text(4));
+            });
+            t.flush();
+        }), "done");
+
+        // The rows as that lane left them; nothing more to mend.
+        g_logged.clear();
+        Table t;
+        t.open(folder, "StkLine");
+        EXPECT_TRUE(g_logged.filter("power cut").isEmpty()) << g_logged.join("\n").toStdString();
+        ASSERT_EQ(t.recordCount(), 4u);
+        t.goTo(1);
+        EXPECT_EQ(t.field("OPTIONS").asString(), text(1));
+        t.goTo(2);
+        EXPECT_EQ(t.field("OPTIONS").asString(), "");
+        t.goTo(3);
+        EXPECT_EQ(t.field("OPTIONS").asString(), "changed after the cut");
+        t.goTo(4);
+        EXPECT_EQ(t.field("OPTIONS").asString(), text(4));
+    }
+}
+
+// Caught: a cut that kept the value of an edit and not the memo file's
+// header (its free-block pointer from before the edit) had the next value
+// written over the kept one, so two rows showed one value.
+TEST_F(MemoCutTest, AValueTheCutKeptPastTheFreeBlockTheHeaderNamesIsNotWrittenOver)
+{
+    writeAll(fptPath(), before.left(512) + after.mid(512));
+    Table t;
+    t.open(folder, "StkLine");
+    t.appendRow([](Table& r) {
+        r.field("STKLINE").setString("LINE4");
+        r.field("OPTIONS").setString(text(4));
+    });
+    t.goTo(2);
+    EXPECT_EQ(t.field("OPTIONS").asString(), QString(300, QChar('x')));
+    t.goTo(4);
+    EXPECT_EQ(t.field("OPTIONS").asString(), text(4));
+}
+
+// A row naming a value its memo file never had, where no cut shortened the
+// file, is damage: reads and writes of the row are refused as before.
+TEST_F(MemoCutTest, ARowNamingAValueTheFileNeverHadIsStillRefused)
+{
+    // The memo file as the edit left it; row 2 names a block within its
+    // header (no value starts there), or past its end.
+    uint32_t offset = 0, headerLength = 0, recordLength = 0;
+    {
+        Table t;
+        t.open(folder, "StkLine");
+        offset = t.structure().fields.at(size_t(t.fieldIndex("OPTIONS"))).offset;
+        recordLength = t.structure().recordLength;
+        const QByteArray head = readAll(dbfPath()).left(12);
+        headerLength = uint8_t(head[8]) | uint32_t(uint8_t(head[9])) << 8;
+    }
+    const QByteArray table = readAll(dbfPath());
+    for (const uint32_t block : {1u, uint32_t(after.size() / 64 + 5)}) {
+        SCOPED_TRACE("block " + std::to_string(block));
+        QByteArray damaged = table;
+        const int at = int(headerLength + recordLength + offset);
+        for (int i = 0; i < 4; ++i)
+            damaged[at + i] = char((block >> (8 * i)) & 0xFF);
+        writeAll(dbfPath(), damaged);
+        writeAll(fptPath(), after);
+        g_logged.clear();
+        Table t;
+        t.open(folder, "StkLine");
+        t.goTo(2);
+        EXPECT_THROW(t.field("OPTIONS").asString(), DataError);
+        EXPECT_THROW(t.editRow([](Table& r) { r.field("STKLINE").setString("LINE2B"); }), DataError);
+        EXPECT_TRUE(g_logged.filter("power cut").isEmpty()) << g_logged.join("\n").toStdString();
+    }
+}
+
+} // namespace memo_cut_test
