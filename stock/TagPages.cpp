@@ -125,6 +125,10 @@ void TagPages::stop()
     seek_.reset();
     within_.reset();
     withinColumn_ = -1;
+    met_.clear();
+    mark_.reset();
+    indexCounter_ = 0;
+    startCount_ = 0;
 }
 
 bool TagPages::start(TagWalk walk, RecordList& rows, int first)
@@ -136,6 +140,8 @@ bool TagPages::start(TagWalk walk, RecordList& rows, int first)
     rows_ = &rows;
     atEnd_ = false;
     rows.clear();
+    table().refresh();
+    startCount_ = table().recordCount();
     data::cdx::CdxTableIndex& index = *compoundIndex(table());
     if (!walk_.withinField.isEmpty() && index.tagForField(walk_.withinField.toStdString()).empty()) {
         withinColumn_ = table().fieldIndex(walk_.withinField);
@@ -187,7 +193,14 @@ int TagPages::walk(int n)
         like.emplace(*walk_.keyLike, index.codec());
 
     std::vector<uint32_t> taken;
+    // The mark is read before the rows and keys it covers; the index's
+    // counter, read under the lock, moves with every key another lane
+    // changes after the mark was raised.
+    const std::optional<uint32_t> mark = t.changeMark();
     data::cdx::CdxFile::ReadLock lock(f);
+    const bool changed = seek_ && (!mark || !mark_ || *mark != *mark_ || f.changeCounter() != indexCounter_);
+    mark_ = mark;
+    indexCounter_ = f.changeCounter();
     const int tag = f.findTag(index.tagForField(walk_.orderField.toStdString()));
     if (tag < 0)
         throw data::DataError("The index of " + tableName_.toStdString() + " has no tag "
@@ -195,26 +208,31 @@ int TagPages::walk(int n)
     const size_t keyLen = f.tags()[size_t(tag)].keyLen;
     const auto keyOf = [&](data::cdx::Cursor c) { return reinterpret_cast<const char*>(f.keyAt(tag, c)); };
 
-    // One entry in the list's order: true when the page is full.  The entry
-    // becomes the place the next page starts after.
-    const auto visit = [&](const uint8_t* key, uint32_t recno, bool keyTested) {
-        seek_.emplace(std::string(reinterpret_cast<const char*>(key), keyLen), recno);
+    const auto metAs = [&](uint32_t recno) { return recno < met_.size() ? met_[recno] : Met::No; };
+    const auto note = [&](uint32_t recno, Met m) {
+        if (recno >= met_.size())
+            met_.resize(std::max<size_t>(size_t(recno) + 1, met_.size() * 2), Met::No);
+        met_[recno] = m;
+    };
+    // Lists the entry's row when it matches.
+    const auto take = [&](const uint8_t* key, uint32_t recno, bool keyTested) {
         if (!keyTested && like && !like->matches(key, keyLen))
-            return false;
+            return;
         if (within_ && !std::binary_search(within_->begin(), within_->end(), recno))
-            return false;
+            return;
         if (recno > t.recordCount())
             t.refresh();
         if (recno > t.recordCount())
-            return false;   // keyed before it was counted: not yet a row
+            return;   // keyed before it was counted: not yet a row
         t.goTo(recno);
         ++rowsRead_;
-        if (t.isDeleted() || (walk_.rowTest && !walk_.rowTest(t)))
-            return false;
-        if (withinColumn_ >= 0 && !likeMatches(t.field(withinColumn_).asString(), walk_.withinLike))
-            return false;
+        if (t.isDeleted() || (walk_.rowTest && !walk_.rowTest(t))
+            || (withinColumn_ >= 0 && !likeMatches(t.field(withinColumn_).asString(), walk_.withinLike))) {
+            note(recno, Met::Refused);
+            return;
+        }
+        note(recno, Met::Listed);
         taken.push_back(recno);
-        return int(taken.size()) >= n;
     };
 
     std::string seekKey;
@@ -223,10 +241,44 @@ int TagPages::walk(int n)
         seekKey.resize(keyLen, '\0');
     }
     const auto seekBytes = [&] { return reinterpret_cast<const uint8_t*>(seekKey.data()); };
+
+    if (changed) {
+        // Rows the table held at the start that no page met yet, whose key
+        // moved behind the seam since: the entries up to the seam, which
+        // are a run of the tag either way.
+        const auto behind = [&](data::cdx::Cursor c) {
+            const int order = std::memcmp(keyOf(c), seekKey.data(), keyLen);
+            return (walk_.descending ? order > 0 : order < 0) || (order == 0 && f.recnoAt(tag, c) <= seek_->second);
+        };
+        data::cdx::Cursor c = walk_.descending ? f.lowerBound(tag, seekBytes(), 0) : f.first(tag);
+        for (; !c.atEnd(); c = f.next(tag, c)) {
+            const bool isBehind = behind(c);
+            if (!isBehind && !walk_.descending)
+                break;
+            const uint32_t recno = f.recnoAt(tag, c);
+            if (isBehind && recno <= startCount_ && metAs(recno) == Met::No)
+                take(f.keyAt(tag, c), recno, false);
+        }
+    }
+    if (int(taken.size()) >= n) {
+        rows_->append(taken);
+        return int(taken.size());
+    }
+
+    // One entry in the list's order: true when the page is full.  The entry
+    // becomes the place the next page starts after.
+    const auto visit = [&](const uint8_t* key, uint32_t recno, bool keyTested) {
+        seek_.emplace(std::string(reinterpret_cast<const char*>(key), keyLen), recno);
+        if (metAs(recno) == Met::Listed)
+            return false;   // listed already, its key moved ahead of the seam since
+        take(key, recno, keyTested);
+        return int(taken.size()) >= n;
+    };
+
     bool full = false;
     data::cdx::Cursor c;
     if (!walk_.descending) {
-        // From the entry after the last one taken (or the entry that took
+        // From the entry after the last one met (or the entry that took
         // its place, when another lane changed that row meanwhile).
         c = seek_ ? f.lowerBound(tag, seekBytes(), seek_->second + 1) : f.first(tag);
         for (; !c.atEnd() && !full; c = f.next(tag, c))

@@ -4,8 +4,18 @@
 // row that matches.  The walk starts at one end of the field's tag and reads
 // only the rows it needs to fill the screen; each later page starts from
 // where the last one stopped (the key and record number of the last entry
-// taken), so a page the grid asks for as it scrolls continues the list with
-// no row missed or taken twice, whatever other lanes add meanwhile.
+// met, the seam), so a page the grid asks for as it scrolls continues the
+// list.
+//
+// Each row the table held when the list began is listed once while it
+// matches, wherever another lane moves its key while the list scrolls: the
+// record numbers listed are kept, and a walk passes over them (a listed row
+// whose key moved ahead of the seam is not listed again); when the table
+// or its index changed since the last page, the entries behind the seam are
+// looked at again first, and a matching row not listed yet (its key moved
+// behind the seam) is listed at the head of the new page.  Rows other lanes
+// add are listed when the walk meets them ahead of the seam, never behind
+// it, so a page never lists a row among those shown already.
 //
 //   TagWalk w;
 //   w.orderField = "MATCODE";
@@ -92,7 +102,14 @@ private:
     TagWalk walk_;
     RecordList* rows_ = nullptr;
     bool atEnd_ = true;
-    std::optional<std::pair<std::string, uint32_t>> seek_;   // the last entry taken
+    std::optional<std::pair<std::string, uint32_t>> seek_;   // the last entry met
+    // Per record number: listed, or read and found not to match.
+    enum class Met : uint8_t { No, Listed, Refused };
+    std::vector<Met> met_;
+    uint32_t startCount_ = 0;                                // rows when the list began
+    // The table's change mark and its index's change counter at the last page.
+    std::optional<uint32_t> mark_;
+    uint32_t indexCounter_ = 0;
     std::optional<std::vector<uint32_t>> within_;            // sorted record numbers
     int withinColumn_ = -1;                                  // tested on the row instead
     uint64_t rowsRead_ = 0;
