@@ -7,8 +7,14 @@
 // stepped to their end, and the same first rows read whole by row id; the
 // first rows of each must be the same.  Prints the median keystroke of
 // each, their ratio and the slowest keystroke (BENCH_VERBOSE=1 prints every
-// keystroke); the goal is every keystroke within 50 ms.  Measure it in a
-// release build: the test build instruments our code but not SQLite.
+// keystroke); the goal is every keystroke within 50 ms.  Then every search
+// kind of the picker and of the counter's stock list (code, bar code,
+// description, group, a supplier's items), each typed key by key once with
+// text many items hold and once with text none holds (a slip): the median
+// keystroke against 50 ms and the slowest against 100 ms, and the list of
+// the last keystroke, scrolled to its end, the same as its statement's
+// whole list.  Measure it in a release build: the test build instruments
+// our code but not SQLite.
 //
 //   item_picker_bench [items of company 1] [rounds]
 #include "data/Table.h"
@@ -18,6 +24,7 @@
 #include "bench_smoke.h"
 #include "pos/StockPickers.h"
 #include "stock/ItemPicker.h"
+#include "stock/ListedRows.h"
 #include "stock_bench_common.h"
 
 #include <QCoreApplication>
@@ -35,6 +42,8 @@ QString codeOf(int row) { return QString("C%1").arg((qint64(row) * 7919) % 10000
 QString descOf(int row) { return QString("Item number %1 of the shop").arg(row); }
 QString barOf(int row) { return QString("94%1").arg(row, 11, 10, QChar('0')); }
 QString altOf(int row) { return QString("ALT%1").arg(row % 1000); }
+QString suppOf(int row) { return QString("SUP%1").arg(row % 397, 3, 10, QChar('0')); }
+QString groupOf(int row) { return QString("GRP%1").arg(row % 89, 2, 10, QChar('0')); }
 
 
 struct ItemShop {
@@ -62,6 +71,8 @@ struct ItemShop {
                 t.field("MATDESC").setString(descOf(i));
                 t.field("BARCODE").setString(barOf(i));
                 t.field("SRCHNAME").setString(altOf(i));
+                t.field("SUPPCODE").setString(suppOf(i));
+                t.field("STKGROUP").setString(groupOf(i));
                 t.field("MATPRICE").setFloat(1 + i % 100);
                 t.field("NOITEMS").setFloat(i % 20 - 3);
                 t.field("MATACTIVE").setInteger(1);
@@ -184,6 +195,84 @@ int main(int argc, char** argv)
                 (void)counterRows->row(i);
         },
         [&]() -> const stock::RecordList& { return counterRows->records(); }, stock::ItemPages::kPageRows);
+
+    // Every search kind, text many items hold and a slip none holds.
+    const auto sameAsWhole = [&](const stock::ListStatement& s, const stock::RecordList& listed) {
+        stock::ListQueries q(shop.data);
+        stock::RecordList whole(shop.data, "Materials");
+        q.run(s, whole);
+        return whole.records() == listed.records();
+    };
+    const auto typeKind = [&](const char* what, const QString& text, const std::function<void(const QString&)>& search,
+                              const std::function<void()>& scrollAll,
+                              const std::function<const stock::RecordList&()>& listed,
+                              const std::function<stock::ListStatement()>& statement) {
+        std::vector<double> times;
+        for (int round = 0; round < rounds; ++round)
+            for (int n = 1; n <= text.size(); ++n) {
+                const auto t0 = Clock::now();
+                search(text.left(n));
+                times.push_back(millisSince(t0));
+                if (std::getenv("BENCH_VERBOSE"))
+                    std::printf("  %-16s %7d rows %7.1f ms\n", qPrintable(text.left(n)), listed().count(), times.back());
+            }
+        scrollAll();
+        const bool same = sameAsWhole(statement(), listed());
+        const double med = median(times), slowest = *std::max_element(times.begin(), times.end());
+        const bool met = med <= 50 && slowest <= 100;
+        std::printf("%-56s %-14s %4d rows: median %6.1f ms, slowest %6.1f ms (goal 50/100 ms): %s; rows as the"
+                    " statement's: %s\n",
+                    what, qPrintable("\"" + text + "\""), listed().count(), med, slowest, met ? "met" : "NOT met",
+                    same ? "yes" : "NO");
+        allMet = allMet && same && bench::benchGoal(met);
+    };
+    const QString codeHeld = codeOf(rows1 / 3).left(6), barHeld = barOf(rows1 / 5).mid(4, 6);
+    struct Kind {
+        const char* what;
+        QString held, slip;
+        std::function<void(const QString&)> picker, counter;
+    };
+    const Kind kinds[] = {
+        {"code", codeHeld, "CQ9Z", [&](const QString& s) { picker.searchCode(s); },
+         [&](const QString& s) { counterRows = &counter.searchCode(s); }},
+        {"bar code", barHeld, "95X", [&](const QString& s) { picker.searchCode(s); },
+         [&](const QString& s) { counterRows = &counter.searchCode(s); }},
+        {"description", "number 19999", "numbr 5", [&](const QString& s) { picker.searchDescription(s); },
+         [&](const QString& s) { counterRows = &counter.searchDescription(s, pos::StockOrder::Code); }},
+        {"group", groupOf(7), "GRQ", [&](const QString& s) { picker.searchGroup(s); },
+         [&](const QString& s) { counterRows = &counter.searchGroup(s); }},
+    };
+    for (const Kind& k : kinds)
+        for (const QString& text : {k.held, k.slip}) {
+            picker.FormShow();
+            typeKind(qPrintable(QString("item picker %1 search").arg(k.what)), text, k.picker,
+                     [&] { picker.fetchAll(); }, [&]() -> const stock::RecordList& { return picker.records(); },
+                     [&] { return picker.statement(); });
+            counterRows = &counter.listing(pos::StockOrder::Code);
+            typeKind(qPrintable(QString("counter stock list %1 search").arg(k.what)), text, k.counter,
+                     [&] { counterRows->fetchAll(); },
+                     [&]() -> const stock::RecordList& { return counterRows->records(); },
+                     [&] { return counterRows->statement(); });
+        }
+    // A supplier's items: the picker opened for the supplier, a code typed.
+    for (const QString& supplier : {suppOf(7), QString("SUP999")}) {
+        stock::ItemPicker own(shop.data, stock::PickerKind::ByLine);
+        own.iCoyCode = 1;
+        own.sSuppCode = supplier;
+        const auto t0 = Clock::now();
+        own.FormShow();
+        const double opened = millisSince(t0);
+        own.fetchAll();
+        const bool same = sameAsWhole(own.statement(), own.records());
+        std::printf("%-56s %-14s %4d rows: %6.1f ms (goal 50 ms): %s; rows as the statement's: %s\n",
+                    "item picker opened for a supplier", qPrintable(supplier), own.rowCount(), opened,
+                    opened <= 50 ? "met" : "NOT met", same ? "yes" : "NO");
+        allMet = allMet && same && bench::benchGoal(opened <= 50);
+        own.FormShow();
+        typeKind("item picker supplier's items, code search", "C00", [&](const QString& s) { own.searchCode(s); },
+                 [&] { own.fetchAll(); }, [&]() -> const stock::RecordList& { return own.records(); },
+                 [&] { return own.statement(); });
+    }
 
     platform::setDialogs(nullptr);
     return allMet ? 0 : 1;

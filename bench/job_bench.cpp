@@ -10,6 +10,11 @@
 //   - opening the job card screen on a customer (the company's customers
 //     for the navigator, the customer's jobs, the first job's contact link)
 //     and moving to another customer (its jobs and the first job's link).
+//   - each search of the job list (customer code, last name, bar code)
+//     typed key by key once with text jobs hold and once with a slip none
+//     holds: the median keystroke against 50 ms and the slowest against
+//     100 ms, the list of the last keystroke, scrolled to its end, as many
+//     rows as the statement's.
 // Prints the median time of each and the ratio ours / SQLite.
 #include "bench_smoke.h"
 #include "customers/CustomerTables.h"
@@ -28,6 +33,7 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <vector>
 
@@ -257,6 +263,53 @@ int main(int argc, char** argv)
     bool allMet = bench::benchGoal(median(oursVeryFirst) <= 50);
     allMet = bench::benchGoal(median(oursFirst) <= 50) && allMet;
     allMet = bench::benchGoal(median(oursTyped) <= 100) && allMet;
+
+    // ------------------------------------------------------------ every search kind
+    {
+        const struct {
+            const char* what;
+            JobSearch box;
+            const char* column;
+            QString text;
+        } kinds[] = {
+            {"customer code", JobSearch::CustomerCode, "C.CLICODE", jobCustomerCode(kJobCustomers / 2 + 7)},
+            {"customer code", JobSearch::CustomerCode, "C.CLICODE", "JX1"},
+            {"last name", JobSearch::LastName, "C.LNAME", QStringLiteral("owner 2999")},
+            {"last name", JobSearch::LastName, "C.LNAME", QStringLiteral("ownr")},
+            {"bar code", JobSearch::BarCode, "J.CLIJOBNO", jobBar(kJobCustomers * kJobsEach / 3).left(10)},
+            {"bar code", JobSearch::BarCode, "J.CLIJOBNO", QStringLiteral("4X")},
+        };
+        JobRows rows(folder, 1);
+        JobBook book(folder, 1);
+        JobList list(rows, book, QString());
+        for (const auto& k : kinds) {
+            std::vector<double> times;
+            for (int round = 0; round < 3; ++round)
+                for (int n = 1; n <= k.text.size(); ++n) {
+                    const auto t = Clock::now();
+                    list.search(k.box, k.text.left(n));
+                    times.push_back(jobMsSince(t));
+                }
+            while (list.canFetchMore())
+                list.fetchMore();
+            const std::string sql = std::string("SELECT * FROM CLIENTS C, CLIJOBS J WHERE C.COYCODE=?1 AND UPPER(")
+                                    + k.column + ") LIKE UPPER(?2) AND J.CLIENTCOY = C.CLIENTCOY";
+            sqlite3_stmt* s = nullptr;
+            check(sqlite3_prepare_v2(db, sql.c_str(), -1, &s, nullptr), db, "prepare kind");
+            const QByteArray pattern = ("%" + k.text + "%").toUtf8();
+            sqlite3_bind_text(s, 1, "1", 1, SQLITE_STATIC);
+            sqlite3_bind_text(s, 2, pattern.constData(), int(pattern.size()), SQLITE_TRANSIENT);
+            const int theirRows = readJobRows(s, {0});
+            sqlite3_finalize(s);
+            const double med = median(times), slowest = *std::max_element(times.begin(), times.end());
+            const bool met = med <= 50 && slowest <= 100;
+            std::printf("job list %-14s search %-16s %6zu rows: median %6.1f ms, slowest %6.1f ms (goal 50/100 ms):"
+                        " %s; rows as the statement's: %s\n",
+                        k.what, qPrintable("\"" + k.text + "\""), list.rows().size(), med, slowest,
+                        met ? "met" : "NOT met", int(list.rows().size()) == theirRows ? "yes" : "NO");
+            allMet = bench::benchGoal(met) && allMet && int(list.rows().size()) == theirRows;
+        }
+    }
 
     // ------------------------------------------------------------ opening a job card
     sqlite3_stmt* customers = nullptr;

@@ -5,6 +5,8 @@
 #include "platform/Dialogs.h"
 #include "shell/CashierTables.h"
 
+#include <algorithm>
+
 namespace brindle::pos {
 
 bool mayOpenStockHub(int accessLevel)
@@ -124,7 +126,15 @@ stock::ItemPages& StockPicker::searchDescription(const QString& text, StockOrder
 
 stock::ItemPages& StockPicker::searchCode(const QString& text, bool descending, const QString& stkLine)
 {
+    // The searches compare in capitals: a text tried already (in plain
+    // ASCII, in other letter case) finds nothing again.
+    QStringList triedTexts;
     for (const QString& tried : {text.trimmed().toUpper(), text.toLower(), text.trimmed()}) {
+        const bool ascii = std::all_of(tried.begin(), tried.end(), [](QChar c) { return c.unicode() < 0x80; });
+        const QString asTried = ascii ? tried.toUpper() : tried;
+        if (triedTexts.contains(asTried))
+            continue;
+        triedTexts << asTried;
         for (const stock::ItemSearch& search : {stock::codeSearch(tried), stock::barCodeSearch(tried)}) {
             if (!run(search, StockOrder::Code, descending, stkLine).empty())
                 return list_;

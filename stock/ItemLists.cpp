@@ -148,15 +148,13 @@ TagWalk itemWalk(const ItemQuery& q, const QString& orderField, SortWay way)
             text.chop(1);
         return text;
     };
-    std::optional<QString> stkLine;
     if (q.stkLine)
-        stkLine = trimmed(*q.stkLine);
-    w.rowTest = [coy = q.coyCode, line = stkLine, nonStock = q.nonStockOnly,
-                 supp = trimmed(q.suppCode)](const data::Table& t) {
+        w.equalFields.emplace_back(QStringLiteral("STKLINE"), trimmed(*q.stkLine));
+    if (const QString supp = trimmed(q.suppCode); !supp.isEmpty())
+        w.equalFields.emplace_back(QStringLiteral("SUPPCODE"), supp);
+    w.rowTest = [coy = q.coyCode, nonStock = q.nonStockOnly](const data::Table& t) {
         return t.field(QStringLiteral("COYCODE")).asInteger() == coy
-               && (!line || t.field(QStringLiteral("STKLINE")).asString() == *line)
-               && (!nonStock || t.field(QStringLiteral("NONSTOCK")).asInteger() == 1)
-               && (supp.isEmpty() || t.field(QStringLiteral("SUPPCODE")).asString() == supp);
+               && (!nonStock || t.field(QStringLiteral("NONSTOCK")).asInteger() == 1);
     };
     return w;
 }

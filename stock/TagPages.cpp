@@ -1,6 +1,7 @@
 #include "stock/TagPages.h"
 
 #include "data/DataError.h"
+#include "data/KeptValues.h"
 #include "data/Table.h"
 #include "data/cdx/CdxFile.h"
 #include "data/cdx/CdxTableIndex.h"
@@ -82,6 +83,44 @@ data::cdx::CdxTableIndex* compoundIndex(data::Table& t)
     return dynamic_cast<data::cdx::CdxTableIndex*>(t.index());
 }
 
+// A field's bytes as asString() takes them: without trailing blanks and zeros.
+size_t valueLength(const uint8_t* bytes, size_t length)
+{
+    while (length > 0 && (bytes[length - 1] == ' ' || bytes[length - 1] == 0))
+        --length;
+    return length;
+}
+
+// The entries of a tag from c on, a leaf page at a time, while visit(key,
+// recno) says go on; the entry it stopped on, or the end.
+template <class Visit>
+data::cdx::Cursor forwardFrom(data::cdx::CdxFile& f, int tag, data::cdx::Cursor c, Visit visit)
+{
+    while (!c.atEnd()) {
+        const std::shared_ptr<const data::cdx::Node> leaf = f.leafAt(tag, c);
+        const size_t count = leaf->count();
+        for (size_t i = c.index; i < count; ++i)
+            if (!visit(leaf->key(i), leaf->recnos[i]))
+                return data::cdx::Cursor{c.page, i};
+        c = f.next(tag, data::cdx::Cursor{c.page, count == 0 ? size_t(-1) : count - 1});
+    }
+    return c;
+}
+
+// The same from c back to the first entry.
+template <class Visit>
+data::cdx::Cursor backFrom(data::cdx::CdxFile& f, int tag, data::cdx::Cursor c, Visit visit)
+{
+    while (!c.atEnd()) {
+        const std::shared_ptr<const data::cdx::Node> leaf = f.leafAt(tag, c);
+        for (size_t i = std::min(c.index + 1, leaf->count()); i-- > 0;)
+            if (!visit(leaf->key(i), leaf->recnos[i]))
+                return data::cdx::Cursor{c.page, i};
+        c = f.prior(tag, data::cdx::Cursor{c.page, 0});
+    }
+    return c;
+}
+
 } // namespace
 
 bool likeMatches(const QString& value, const QString& pattern)
@@ -123,8 +162,15 @@ void TagPages::stop()
     rows_ = nullptr;
     atEnd_ = true;
     seek_.reset();
-    within_.reset();
+    known_.reset();
+    withinKnown_ = false;
+    equalKnown_.clear();
     withinColumn_ = -1;
+    equalColumns_.clear();
+    met_.clear();
+    mark_.reset();
+    indexCounter_ = 0;
+    startCount_ = 0;
 }
 
 bool TagPages::start(TagWalk walk, RecordList& rows, int first)
@@ -136,31 +182,20 @@ bool TagPages::start(TagWalk walk, RecordList& rows, int first)
     rows_ = &rows;
     atEnd_ = false;
     rows.clear();
-    data::cdx::CdxTableIndex& index = *compoundIndex(table());
-    if (!walk_.withinField.isEmpty() && index.tagForField(walk_.withinField.toStdString()).empty()) {
-        withinColumn_ = table().fieldIndex(walk_.withinField);
-        if (withinColumn_ < 0)
-            throw data::DataError("The table " + tableName_.toStdString() + " has no field "
-                                  + walk_.withinField.toStdString() + ".");
-    } else if (!walk_.withinField.isEmpty()) {
-        // The rows of the other field's keys, found once for the whole list.
-        data::cdx::CdxFile& f = index.file();
-        const KeyLike like(walk_.withinLike, index.codec());
-        std::vector<uint32_t> found;
-        {
-            data::cdx::CdxFile::ReadLock lock(f);
-            const int tag = f.findTag(index.tagForField(walk_.withinField.toStdString()));
-            if (tag < 0)
-                throw data::DataError("The index of " + tableName_.toStdString() + " has no tag "
-                                      + walk_.withinField.toStdString() + ".");
-            const size_t keyLen = f.tags()[size_t(tag)].keyLen;
-            for (data::cdx::Cursor c = f.first(tag); !c.atEnd(); c = f.next(tag, c))
-                if (like.matches(f.keyAt(tag, c), keyLen))
-                    found.push_back(f.recnoAt(tag, c));
-        }
-        std::sort(found.begin(), found.end());
-        within_ = std::move(found);
-    }
+    table().refresh();
+    startCount_ = table().recordCount();
+    const auto fieldOf = [&](const QString& name) {
+        const int i = table().fieldIndex(name);
+        if (i < 0)
+            throw data::DataError("The table " + tableName_.toStdString() + " has no field " + name.toStdString()
+                                  + ".");
+        return i;
+    };
+    if (!walk_.withinField.isEmpty())
+        withinColumn_ = fieldOf(walk_.withinField);
+    for (const auto& [name, value] : walk_.equalFields)
+        equalColumns_.push_back(fieldOf(name));
+    findKnown(false);
     fetchMore(first);
     return true;
 }
@@ -177,6 +212,80 @@ int TagPages::fetchMore(int n)
     }
 }
 
+void TagPages::findKnown(bool withColumn)
+{
+    data::Table& t = table();
+    data::cdx::CdxTableIndex& index = *compoundIndex(t);
+    data::cdx::CdxFile& f = index.file();
+    known_.reset();
+    withinKnown_ = false;
+    equalKnown_.assign(walk_.equalFields.size(), false);
+    // The records one condition holds for, taken into known_.
+    const auto narrow = [&](const std::vector<bool>& holds) {
+        if (!known_) {
+            known_ = holds;
+            return;
+        }
+        // Records past the end of either are tested on the row.
+        known_->resize(std::min(known_->size(), holds.size()));
+        for (size_t r = 0; r < known_->size(); ++r)
+            (*known_)[r] = (*known_)[r] && holds[r];
+    };
+    // A condition on the keys of the field's tag: every key once.
+    const auto onTag = [&](const QString& field, const std::function<bool(const uint8_t*, size_t)>& test) {
+        const std::string tagName = index.tagForField(field.toStdString());
+        if (tagName.empty())
+            return false;
+        std::vector<bool> holds(size_t(t.recordCount()) + 1, false);
+        data::cdx::CdxFile::ReadLock lock(f);
+        const int tag = f.findTag(tagName);
+        if (tag < 0)
+            return false;
+        const size_t keyLen = f.tags()[size_t(tag)].keyLen;
+        forwardFrom(f, tag, f.first(tag), [&](const uint8_t* key, uint32_t recno) {
+            if (recno >= holds.size())
+                holds.resize(size_t(recno) + 1, false);
+            holds[recno] = test(key, keyLen);
+            return true;
+        });
+        // Records keyed since they were counted are tested on the row.
+        holds.resize(std::min(holds.size(), size_t(t.recordCount()) + 1));
+        narrow(holds);
+        return true;
+    };
+    if (withinColumn_ >= 0) {
+        const KeyLike like(walk_.withinLike, index.codec());
+        const auto test = [&](const uint8_t* key, size_t keyLen) { return like.matches(key, keyLen); };
+        withinKnown_ = onTag(walk_.withinField, test);
+        // Values kept from an earlier list serve (read on) while the mark
+        // stays; they are read whole only when few rows hold the text.
+        std::unique_ptr<data::KeptValues>& kept = kept_[walk_.withinField.toUpper()];
+        if (!kept)
+            kept = std::make_unique<data::KeptValues>(QStringList{walk_.withinField});
+        if (!withinKnown_ && (withColumn || kept->current(t))) {
+            rowsRead_ += kept->update(t);
+            std::vector<bool> holds(size_t(kept->count()) + 1, false);
+            for (uint32_t r = 1; r <= kept->count(); ++r) {
+                const std::string_view v = kept->value(0, r);
+                holds[r] = like.matches(reinterpret_cast<const uint8_t*>(v.data()), v.size());
+            }
+            narrow(holds);
+            withinKnown_ = true;
+        }
+    }
+    for (size_t i = 0; i < walk_.equalFields.size(); ++i) {
+        const QString& text = walk_.equalFields[i].second;
+        const QByteArray wanted = index.codec().encode(text);
+        // A text the code page cannot hold is in no key.
+        const bool held = index.codec().decode(reinterpret_cast<const uint8_t*>(wanted.constData()),
+                                               size_t(wanted.size())) == text;
+        equalKnown_[i] = onTag(walk_.equalFields[i].first, [&](const uint8_t* key, size_t keyLen) {
+            const size_t n = valueLength(key, keyLen);
+            return held && n == size_t(wanted.size()) && std::memcmp(key, wanted.constData(), n) == 0;
+        });
+    }
+}
+
 int TagPages::walk(int n)
 {
     data::Table& t = table();
@@ -186,83 +295,190 @@ int TagPages::walk(int n)
     if (walk_.keyLike)
         like.emplace(*walk_.keyLike, index.codec());
 
-    std::vector<uint32_t> taken;
-    data::cdx::CdxFile::ReadLock lock(f);
-    const int tag = f.findTag(index.tagForField(walk_.orderField.toStdString()));
-    if (tag < 0)
-        throw data::DataError("The index of " + tableName_.toStdString() + " has no tag "
-                              + walk_.orderField.toStdString() + ".");
-    const size_t keyLen = f.tags()[size_t(tag)].keyLen;
-    const auto keyOf = [&](data::cdx::Cursor c) { return reinterpret_cast<const char*>(f.keyAt(tag, c)); };
+    // The mark is read before the rows and keys it covers; the index's
+    // counter, read under the lock, moves with every key another lane
+    // changes after the mark was raised.
+    const std::optional<uint32_t> mark = t.changeMark();
+    bool changed = false;
+    {
+        data::cdx::CdxFile::ReadLock lock(f);
+        changed = seek_ && (!mark || !mark_ || *mark != *mark_ || f.changeCounter() != indexCounter_);
+        indexCounter_ = f.changeCounter();
+    }
+    mark_ = mark;
+    if (changed)
+        findKnown(false);
 
-    // One entry in the list's order: true when the page is full.  The entry
-    // becomes the place the next page starts after.
-    const auto visit = [&](const uint8_t* key, uint32_t recno, bool keyTested) {
-        seek_.emplace(std::string(reinterpret_cast<const char*>(key), keyLen), recno);
+    std::vector<uint32_t> taken;
+    const uint64_t readBefore = rowsRead_;
+    // Reads on the rows past which a within field without a tag, its values
+    // read in one pass instead.
+    constexpr uint64_t kRowsBeforePass = 1024;
+    bool pass = false;
+
+    const auto metAs = [&](uint32_t recno) { return recno < met_.size() ? met_[recno] : Met::No; };
+    const auto note = [&](uint32_t recno, Met m) {
+        if (recno >= met_.size())
+            met_.resize(std::max<size_t>(size_t(recno) + 1, met_.size() * 2), Met::No);
+        met_[recno] = m;
+    };
+    // Lists the entry's row when it matches.
+    size_t keyLen = 0;
+    const auto take = [&](const uint8_t* key, uint32_t recno, bool keyTested) {
         if (!keyTested && like && !like->matches(key, keyLen))
-            return false;
-        if (within_ && !std::binary_search(within_->begin(), within_->end(), recno))
-            return false;
+            return;
+        const bool known = known_ && recno < known_->size();
+        if (known && !(*known_)[recno])
+            return;
         if (recno > t.recordCount())
             t.refresh();
         if (recno > t.recordCount())
-            return false;   // keyed before it was counted: not yet a row
+            return;   // keyed before it was counted: not yet a row
         t.goTo(recno);
         ++rowsRead_;
-        if (t.isDeleted() || (walk_.rowTest && !walk_.rowTest(t)))
-            return false;
-        if (withinColumn_ >= 0 && !likeMatches(t.field(withinColumn_).asString(), walk_.withinLike))
-            return false;
+        bool holds = !t.isDeleted() && (!walk_.rowTest || walk_.rowTest(t));
+        if (holds && withinColumn_ >= 0 && !(known && withinKnown_))
+            holds = likeMatches(t.field(withinColumn_).asString(), walk_.withinLike);
+        for (size_t i = 0; holds && i < equalColumns_.size(); ++i)
+            if (!(known && equalKnown_[i]))
+                holds = t.field(equalColumns_[i]).asString() == walk_.equalFields[i].second;
+        if (!holds) {
+            note(recno, Met::Refused);
+            return;
+        }
+        note(recno, Met::Listed);
         taken.push_back(recno);
-        return int(taken.size()) >= n;
     };
 
-    std::string seekKey;
-    if (seek_) {
-        seekKey = seek_->first;
-        seekKey.resize(keyLen, '\0');
-    }
-    const auto seekBytes = [&] { return reinterpret_cast<const uint8_t*>(seekKey.data()); };
+    // One entry in the list's order: false when the page is full (or the
+    // values of the within field are to be read first).  The entry becomes
+    // the place the next page starts after.
+    const auto visit = [&](const uint8_t* key, uint32_t recno, bool keyTested) {
+        if (!seek_)
+            seek_.emplace();
+        seek_->first.assign(reinterpret_cast<const char*>(key), keyLen);
+        seek_->second = recno;
+        if (metAs(recno) == Met::Listed)
+            return true;   // listed already, its key moved ahead of the seam since
+        take(key, recno, keyTested);
+        if (int(taken.size()) >= n)
+            return false;
+        if (!withinKnown_ && withinColumn_ >= 0 && rowsRead_ - readBefore >= kRowsBeforePass) {
+            pass = true;
+            return false;
+        }
+        return true;
+    };
+
     bool full = false;
-    data::cdx::Cursor c;
-    if (!walk_.descending) {
-        // From the entry after the last one taken (or the entry that took
-        // its place, when another lane changed that row meanwhile).
-        c = seek_ ? f.lowerBound(tag, seekBytes(), seek_->second + 1) : f.first(tag);
-        for (; !c.atEnd() && !full; c = f.next(tag, c))
-            full = visit(f.keyAt(tag, c), f.recnoAt(tag, c), false);
-    } else {
-        // Keys from the highest down, the rows of one key in record order
-        // (as the statement sorts them): a key's rows are gathered walking
-        // back, then taken forward.
-        std::vector<uint32_t> group;
+    bool ended = false;
+    for (bool readPass = false;; readPass = true) {
+        if (readPass) {
+            // Few rows hold the within field's text: its values of every
+            // record, then the rows they name.
+            pass = false;
+            findKnown(true);
+        }
+        data::cdx::CdxFile::ReadLock lock(f);
+        const int tag = f.findTag(index.tagForField(walk_.orderField.toStdString()));
+        if (tag < 0)
+            throw data::DataError("The index of " + tableName_.toStdString() + " has no tag "
+                                  + walk_.orderField.toStdString() + ".");
+        keyLen = f.tags()[size_t(tag)].keyLen;
+
+        if (changed) {
+            // Rows the table held at the start that no page met yet, whose
+            // key moved behind the seam since: the entries up to the seam,
+            // which are a run of the tag either way.
+            changed = false;
+            std::string seam = seek_->first;
+            seam.resize(keyLen, '\0');
+            const uint32_t seamRecno = seek_->second;
+            const auto from = walk_.descending
+                                  ? f.lowerBound(tag, reinterpret_cast<const uint8_t*>(seam.data()), 0)
+                                  : f.first(tag);
+            forwardFrom(f, tag, from, [&](const uint8_t* key, uint32_t recno) {
+                const int order = std::memcmp(key, seam.data(), keyLen);
+                const bool behind = (walk_.descending ? order > 0 : order < 0) || (order == 0 && recno <= seamRecno);
+                if (!behind)
+                    return walk_.descending;   // ascending: the seam is reached
+                if (recno <= startCount_ && metAs(recno) == Met::No)
+                    take(key, recno, false);
+                return true;
+            });
+            if (int(taken.size()) >= n) {
+                rows_->append(taken);
+                return int(taken.size());
+            }
+        }
+
+        std::string seekKey;
         if (seek_) {
-            // The rest of the key the last page stopped in.
-            const data::cdx::Cursor start = f.lowerBound(tag, seekBytes(), 0);
-            for (c = f.lowerBound(tag, seekBytes(), seek_->second + 1);
-                 !c.atEnd() && !full && std::memcmp(keyOf(c), seekKey.data(), keyLen) == 0; c = f.next(tag, c))
-                full = visit(f.keyAt(tag, c), f.recnoAt(tag, c), false);
-            c = start.atEnd() ? f.last(tag) : f.prior(tag, start);
+            seekKey = seek_->first;
+            seekKey.resize(keyLen, '\0');
+        }
+        const auto seekBytes = [&] { return reinterpret_cast<const uint8_t*>(seekKey.data()); };
+        data::cdx::Cursor c;
+        if (!walk_.descending) {
+            // From the entry after the last one met (or the entry that took
+            // its place, when another lane changed that row meanwhile).
+            c = seek_ ? f.lowerBound(tag, seekBytes(), seek_->second + 1) : f.first(tag);
+            c = forwardFrom(f, tag, c, [&](const uint8_t* key, uint32_t recno) { return visit(key, recno, false); });
+            ended = c.atEnd() || (!pass && f.next(tag, c).atEnd());
         } else {
-            c = f.last(tag);
+            // Keys from the highest down, the rows of one key in record
+            // order (as the statement sorts them): a key's rows are
+            // gathered walking back, then taken forward.
+            bool stopped = false;
+            if (seek_) {
+                // The rest of the key the last page stopped in.
+                const data::cdx::Cursor start = f.lowerBound(tag, seekBytes(), 0);
+                forwardFrom(f, tag, f.lowerBound(tag, seekBytes(), seek_->second + 1),
+                            [&](const uint8_t* key, uint32_t recno) {
+                                if (std::memcmp(key, seekKey.data(), keyLen) != 0)
+                                    return false;
+                                stopped = !visit(key, recno, false);
+                                return !stopped;
+                            });
+                c = start.atEnd() ? f.last(tag) : f.prior(tag, start);
+            } else {
+                c = f.last(tag);
+            }
+            if (!stopped) {
+                std::string key;
+                bool haveKey = false, wanted = false;
+                std::vector<uint32_t> group;
+                const auto flush = [&] {
+                    for (auto r = group.rbegin(); r != group.rend() && !stopped; ++r)
+                        stopped = !visit(reinterpret_cast<const uint8_t*>(key.data()), *r, true);
+                    group.clear();
+                };
+                backFrom(f, tag, c, [&](const uint8_t* k, uint32_t recno) {
+                    if (!haveKey || std::memcmp(k, key.data(), keyLen) != 0) {
+                        if (haveKey)
+                            flush();
+                        if (stopped)
+                            return false;
+                        key.assign(reinterpret_cast<const char*>(k), keyLen);
+                        haveKey = true;
+                        wanted = !like || like->matches(k, keyLen);
+                    }
+                    if (wanted && !(known_ && recno < known_->size() && !(*known_)[recno]))
+                        group.push_back(recno);
+                    return true;
+                });
+                if (!stopped && haveKey)
+                    flush();
+            }
+            ended = !stopped;
         }
-        std::string key;
-        while (!c.atEnd() && !full) {
-            key.assign(keyOf(c), keyLen);
-            const bool wanted = !like || like->matches(f.keyAt(tag, c), keyLen);
-            group.clear();
-            for (; !c.atEnd() && std::memcmp(keyOf(c), key.data(), keyLen) == 0; c = f.prior(tag, c))
-                if (wanted)
-                    group.push_back(f.recnoAt(tag, c));
-            for (auto r = group.rbegin(); r != group.rend() && !full; ++r)
-                full = visit(reinterpret_cast<const uint8_t*>(key.data()), *r, true);
-            if (!wanted)
-                seek_.emplace(key, 0);   // a key passed over: the next page goes on below it
-        }
+        full = int(taken.size()) >= n;
+        if (!pass || full)
+            break;
     }
     // A full page may have stopped within the last key: the next page
     // finds out whether rows remain.
-    if (!full || (!walk_.descending && c.atEnd()))
+    if (!full || ended)
         atEnd_ = true;
     rows_->append(taken);
     return int(taken.size());

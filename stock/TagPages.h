@@ -4,8 +4,18 @@
 // row that matches.  The walk starts at one end of the field's tag and reads
 // only the rows it needs to fill the screen; each later page starts from
 // where the last one stopped (the key and record number of the last entry
-// taken), so a page the grid asks for as it scrolls continues the list with
-// no row missed or taken twice, whatever other lanes add meanwhile.
+// met, the seam), so a page the grid asks for as it scrolls continues the
+// list.
+//
+// Each row the table held when the list began is listed once while it
+// matches, wherever another lane moves its key while the list scrolls: the
+// record numbers listed are kept, and a walk passes over them (a listed row
+// whose key moved ahead of the seam is not listed again); when the table
+// or its index changed since the last page, the entries behind the seam are
+// looked at again first, and a matching row not listed yet (its key moved
+// behind the seam) is listed at the head of the new page.  Rows other lanes
+// add are listed when the walk meets them ahead of the seam, never behind
+// it, so a page never lists a row among those shown already.
 //
 //   TagWalk w;
 //   w.orderField = "MATCODE";
@@ -17,10 +27,17 @@
 //       ...                                    // else the table has no tag for the walk
 //   while (pages.canFetchMore()) pages.fetchMore(64);
 //
-// A condition on the order field is tested on the tag's keys, one on
-// another field (within) on that field's tag when it has one (all its keys
-// once for the list) or else on the row, and the rest (rowTest) on the rows
-// themselves, read through the table's guarded read.  Text is
+// A condition on the order field is tested on the tag's keys; one on
+// another field (within, and each field that must hold a text exactly) on
+// that field's tag when it has one (all its keys once for the list), or
+// else on the row; the rest (rowTest) on the rows themselves, read through
+// the table's guarded read.  When a within field without a tag leaves a
+// page unfilled after some reads (a text few rows hold), the field's values
+// of every record are read in one pass in record order, reading ahead, and
+// kept for the lists that follow (the next keystrokes): a list then reads
+// only the rows whose values match.  Kept values serve while the table's
+// change mark stays (rows other lanes append are read on; a row another
+// lane changes moves the mark and the pass is made again).  Text is
 // compared as the statements compare it: UPPER(field) LIKE UPPER(pattern),
 // "%" any run of characters, "_" one character, the value without its
 // trailing blanks.  Rows come in the tag's order: by the field's bytes,
@@ -32,12 +49,14 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 namespace brindle::data {
+class KeptValues;
 class Table;
 }
 
@@ -52,6 +71,8 @@ struct TagWalk {
     std::optional<QString> keyLike;                   // on the order field
     QString withinField;                              // another field, or empty
     QString withinLike;                               // its pattern
+    // Fields that hold these texts (without their trailing blanks) exactly.
+    std::vector<std::pair<QString, QString>> equalFields;
     std::function<bool(const data::Table&)> rowTest;  // on the row; null: every row
 };
 
@@ -82,9 +103,10 @@ public:
     uint64_t rowsRead() const { return rowsRead_; }
 
 private:
-    struct Where;
     data::Table& table();
     int walk(int n);
+    // The records whose tags (and kept values) say they may match: known_.
+    void findKnown(bool withColumn);
 
     QString dataFolder_;
     QString tableName_;
@@ -92,9 +114,22 @@ private:
     TagWalk walk_;
     RecordList* rows_ = nullptr;
     bool atEnd_ = true;
-    std::optional<std::pair<std::string, uint32_t>> seek_;   // the last entry taken
-    std::optional<std::vector<uint32_t>> within_;            // sorted record numbers
-    int withinColumn_ = -1;                                  // tested on the row instead
+    std::optional<std::pair<std::string, uint32_t>> seek_;   // the last entry met
+    // Per record number: listed, or read and found not to match.
+    enum class Met : uint8_t { No, Listed, Refused };
+    std::vector<Met> met_;
+    uint32_t startCount_ = 0;                                // rows when the list began
+    // The table's change mark and its index's change counter at the last page.
+    std::optional<uint32_t> mark_;
+    uint32_t indexCounter_ = 0;
+    // Per record number, whether the conditions known_ covers hold (records
+    // past its end are tested on the row); empty: none covered.
+    std::optional<std::vector<bool>> known_;
+    bool withinKnown_ = false;                               // the within field's test in known_
+    std::vector<bool> equalKnown_;                           // each equal field's
+    int withinColumn_ = -1;                                  // the within field without a tag
+    std::vector<int> equalColumns_;
+    std::map<QString, std::unique_ptr<data::KeptValues>> kept_;   // by field
     uint64_t rowsRead_ = 0;
 };
 

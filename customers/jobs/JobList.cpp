@@ -3,6 +3,7 @@
 #include "customers/CustomerTables.h"
 #include "customers/jobs/JobBook.h"
 #include "customers/jobs/JobTables.h"
+#include "data/KeptValues.h"
 #include "data/Table.h"
 
 #include <QHash>
@@ -10,6 +11,8 @@
 #include <algorithm>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <unordered_set>
 
 namespace brindle::customers::jobs {
 
@@ -39,6 +42,22 @@ std::optional<bool> asciiHolds(const uint8_t* field, size_t length, const QByteA
     return up.find(upper.constData(), 0, size_t(upper.size())) != std::string::npos;
 }
 
+// Whether a kept value may hold the text in capitals (ASCII): false only
+// when it surely does not (a value of other characters may).
+bool mayHold(std::string_view value, const QByteArray& upper)
+{
+    return asciiHolds(reinterpret_cast<const uint8_t*>(value.data()), value.size(), upper).value_or(true);
+}
+
+std::string_view trimmedBytes(std::string_view v)
+{
+    while (!v.empty() && v.front() == ' ')
+        v.remove_prefix(1);
+    while (!v.empty() && v.back() == ' ')
+        v.remove_suffix(1);
+    return v;
+}
+
 } // namespace
 
 // One search's walk of the job table.
@@ -56,6 +75,11 @@ struct JobList::Walk {
     const data::FieldDesc* barField = nullptr;
     // The company's customers looked up so far, by key (none: not the company's).
     QHash<QString, std::optional<JobRow>> customers;
+    // The jobs from next on that may match, as the kept values tell (the
+    // rows are tested as read); none: the jobs are walked one by one.
+    std::optional<std::vector<uint32_t>> candidates;
+    size_t nextCandidate = 0;
+    uint32_t keptCount = 0;   // records the candidates were found among
     std::shared_ptr<std::vector<JobRow>> rows = std::make_shared<std::vector<JobRow>>();
 
     // The job's customer as the company's rows join it: its first row of
@@ -153,6 +177,41 @@ bool JobList::canFetchMore() const
     return walk_ && !walk_->atEnd;
 }
 
+void JobList::findCandidates()
+{
+    Walk& w = *walk_;
+    if (!jobValues_)
+        jobValues_ = std::make_unique<data::KeptValues>(QStringList{QStringLiteral("CLIJOBNO"), QStringLiteral("CLIENTCOY")});
+    rowsRead_ += jobValues_->update(w.jobs);
+    const QByteArray upper = w.wanted.toUpper().toLatin1();
+    // The keys of the company's customers whose searched field may hold the text.
+    std::unordered_set<std::string_view> keys;
+    if (w.box != JobSearch::BarCode) {
+        if (!clientValues_)
+            clientValues_ = std::make_unique<data::KeptValues>(
+                QStringList{QStringLiteral("COYCODE"), QStringLiteral("CLIENTCOY"), QStringLiteral("CLICODE"),
+                            QStringLiteral("LNAME")});
+        clientValues_->update(w.clients);
+        const QByteArray coy = w.coy.toLatin1();
+        const size_t field = w.box == JobSearch::CustomerCode ? 2 : 3;
+        for (uint32_t r = 1; r <= clientValues_->count(); ++r)
+            if (!clientValues_->deleted(r) && trimmedBytes(clientValues_->value(0, r)) == coy.constData()
+                && mayHold(clientValues_->value(field, r), upper))
+                keys.insert(trimmedBytes(clientValues_->value(1, r)));
+    }
+    std::vector<uint32_t> found;
+    for (uint32_t r = w.next; r <= jobValues_->count(); ++r) {
+        if (jobValues_->deleted(r))
+            continue;
+        if (w.box == JobSearch::BarCode ? mayHold(jobValues_->value(0, r), upper)
+                                        : keys.count(trimmedBytes(jobValues_->value(1, r))) > 0)
+            found.push_back(r);
+    }
+    w.candidates = std::move(found);
+    w.nextCandidate = 0;
+    w.keptCount = jobValues_->count();
+}
+
 int JobList::fetchMore(int n)
 {
     if (!canFetchMore() || n <= 0)
@@ -161,35 +220,68 @@ int JobList::fetchMore(int n)
     data::Table& t = w.jobs;
     t.setOrder({});
     t.refresh();
-    const uint32_t count = t.recordCount();
     const JobColumns col(t);
     int taken = 0;
-    // From the record the last page stopped at, reading ahead as a walk does.
-    if (w.next <= count) {
-        t.goTo(w.next);
-        while (taken < n && !t.eof() && t.recNo() != 0) {
-            ++rowsRead_;
-            w.next = t.recNo() + 1;
-            if (!t.isDeleted()) {
-                std::optional<bool> held;
-                if (w.barField)
-                    held = asciiHolds(t.recordData() + w.barField->offset, w.barField->length, w.asciiWanted);
-                const QString cliJobNo = held == false ? QString() : t.field(col.cliJobNo).asString();
-                const bool barWanted = w.box != JobSearch::BarCode
-                    || (held ? *held : cliJobNo.contains(w.wanted, Qt::CaseInsensitive));
-                const std::optional<JobRow>* c = barWanted ? &w.customer(t.field(col.clientCoy).asString().trimmed()) : nullptr;
-                if (c && *c && (w.box == JobSearch::BarCode || searchedJobField(**c, w.box).contains(w.wanted, Qt::CaseInsensitive))) {
-                    JobRow r = **c;
-                    r.cliJobNo = cliJobNo;
-                    col.readInto(t, r);
-                    w.rows->push_back(std::move(r));
-                    ++taken;
-                }
-            }
-            if (t.recNo() >= count)
-                break;
-            t.next();
+    // The row the table is on, listed when it matches.
+    const auto consider = [&] {
+        ++rowsRead_;
+        if (t.isDeleted())
+            return;
+        std::optional<bool> held;
+        if (w.barField)
+            held = asciiHolds(t.recordData() + w.barField->offset, w.barField->length, w.asciiWanted);
+        const QString cliJobNo = held == false ? QString() : t.field(col.cliJobNo).asString();
+        const bool barWanted = w.box != JobSearch::BarCode
+            || (held ? *held : cliJobNo.contains(w.wanted, Qt::CaseInsensitive));
+        const std::optional<JobRow>* c = barWanted ? &w.customer(t.field(col.clientCoy).asString().trimmed()) : nullptr;
+        if (c && *c && (w.box == JobSearch::BarCode || searchedJobField(**c, w.box).contains(w.wanted, Qt::CaseInsensitive))) {
+            JobRow r = **c;
+            r.cliJobNo = cliJobNo;
+            col.readInto(t, r);
+            w.rows->push_back(std::move(r));
+            ++taken;
         }
+    };
+    // The kept values name the jobs to read while they are the table's
+    // (found again from the next job on when another lane changed one).
+    const bool plainText = std::all_of(w.wanted.begin(), w.wanted.end(), [](QChar c) { return c.unicode() < 0x80; });
+    const bool jobsKept = jobValues_ && jobValues_->current(t);
+    const bool clientsKept = w.box == JobSearch::BarCode || (clientValues_ && clientValues_->current(w.clients));
+    if (plainText && ((jobsKept && (!w.candidates || !clientsKept)) || (w.candidates && !jobsKept)))
+        findCandidates();
+    const uint64_t readBefore = rowsRead_;
+    for (;;) {
+        if (w.candidates) {
+            while (taken < n && w.nextCandidate < w.candidates->size()) {
+                const uint32_t r = (*w.candidates)[w.nextCandidate++];
+                t.goTo(r);
+                w.next = r + 1;
+                consider();
+            }
+            if (taken < n)
+                w.next = std::max(w.next, w.keptCount + 1);   // then the jobs added since
+        }
+        // From the record the last page stopped at, reading ahead as a walk does.
+        const uint32_t count = t.recordCount();
+        bool pass = false;
+        if (taken < n && w.next <= count) {
+            t.goTo(w.next);
+            while (taken < n && !t.eof() && t.recNo() != 0) {
+                w.next = t.recNo() + 1;
+                consider();
+                if (t.recNo() >= count)
+                    break;
+                // Few jobs match: the kept values name the rest.
+                if (plainText && !w.candidates && rowsRead_ - readBefore >= kJobRowsBeforePass) {
+                    pass = true;
+                    break;
+                }
+                t.next();
+            }
+        }
+        if (!pass)
+            break;
+        findCandidates();
     }
     if (taken < n)
         w.atEnd = true;

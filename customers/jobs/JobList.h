@@ -25,13 +25,22 @@
 // a customer for the search).  The job table has no tag on the bar code, so
 // the walk is the order the list shows; a search so reads the rows of its
 // first screenful, not every job and customer of the company, and rows
-// other lanes add before the walk reaches the end are listed.
+// other lanes add before the walk reaches the end are listed.  When a page
+// is not filled after some reads (a text few jobs match), the bar codes and
+// customer keys of every job, and the keys, codes and last names of every
+// customer, are read in one pass each and kept (data::KeptValues): that
+// search and the next ones (the next keystrokes) read only the jobs whose
+// kept values may match, while the tables' change marks stay.
 #include "customers/jobs/JobRows.h"
 
 #include <QString>
 
 #include <cstdint>
 #include <memory>
+
+namespace brindle::data {
+class KeptValues;
+}
 #include <vector>
 
 namespace brindle::customers::jobs {
@@ -73,11 +82,16 @@ public:
 
 private:
     struct Walk;
+    // Rows read on past which a search reads the kept values instead.
+    static constexpr uint64_t kJobRowsBeforePass = 1024;
+    void findCandidates();
     JobRows& source_;
     JobBook& book_;
     QString clientCoy_;
     ShownJobs shown_;
     std::unique_ptr<Walk> walk_;
+    std::unique_ptr<data::KeptValues> jobValues_;
+    std::unique_ptr<data::KeptValues> clientValues_;
     uint64_t rowsRead_ = 0;
 };
 

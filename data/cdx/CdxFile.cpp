@@ -1064,6 +1064,8 @@ const uint8_t* CdxFile::keyAt(int tag, Cursor c) { return node(tree(tag), c.page
 
 uint32_t CdxFile::recnoAt(int tag, Cursor c) { return node(tree(tag), c.page)->recnos[c.index]; }
 
+std::shared_ptr<const Node> CdxFile::leafAt(int tag, Cursor c) { return node(tree(tag), c.page); }
+
 uint64_t CdxFile::countKeys(int tag)
 {
     const Tree t = tree(tag);

@@ -254,6 +254,10 @@ public:
     Cursor prior(int tag, Cursor c);
     const uint8_t* keyAt(int tag, Cursor c);
     uint32_t recnoAt(int tag, Cursor c);
+    // The leaf page the cursor is on, decoded: its keys and record numbers
+    // for a walk that reads a tag a page at a time (next() from the page's
+    // last entry goes on to the next leaf).  Good while the lock is held.
+    std::shared_ptr<const Node> leafAt(int tag, Cursor c);
     uint64_t countKeys(int tag);
     // Reads the pages a change of (key, recno) goes through: the path down
     // to its leaf (no page on it may name itself or a page above it as a

@@ -3,6 +3,7 @@
 #include "customers/jobs/JobBook.h"
 #include "customers/jobs/JobList.h"
 #include "customers/jobs/ServiceScreen.h"
+#include "data/LaneProcesses.h"
 #include "data/Table.h"
 #include "job_fixture.h"
 #include "support/ScriptedDialogs.h"
@@ -11,6 +12,7 @@
 
 using namespace brindle;
 using namespace brindle::customers::jobs;
+using brindle::testing::inAnotherLane;
 using brindle::testing::JobFolder;
 using brindle::testing::ScriptedDialogs;
 
@@ -291,6 +293,100 @@ TEST(JobList, ASearchReadsTheJobsOfItsFirstPageOnly)
     list.fetchMore(1);
     EXPECT_EQ(list.rows().size(), size_t(JobList::kJobPage + 1));
     EXPECT_LE(list.rowsRead(), uint64_t(JobList::kJobPage * 2 + 6));
+}
+
+// Many jobs, of which few hold a text: 1,500 jobs of 300 customers of two
+// companies, the bar codes "94" and the job's number, every 100th deleted.
+struct ManyJobsFolder : JobFolder {
+    static constexpr int kCustomers = 300;
+    static constexpr int kJobs = 1500;
+    ManyJobsFolder()
+    {
+        data::Table c;
+        c.open(path(), "Clients.DBF");
+        for (int i = 0; i < kCustomers; ++i) {
+            const QString code = QStringLiteral("C%1").arg(i, 3, 10, QLatin1Char('0'));
+            const int coy = i % 10 == 9 ? 2 : 1;
+            c.appendRow([&](data::Table& r) {
+                r.field("CLICODE").setString(code);
+                r.field("COYCODE").setString(QString::number(coy));
+                r.field("CLIENTCOY").setString(customers::clientKey(code, coy));
+                r.field("LNAME").setString(i == 42 ? QStringLiteral("Zorro") : QStringLiteral("Owner %1").arg(i));
+            });
+        }
+        data::Table j;
+        j.open(path(), "cliJobs.DBF");
+        for (int n = 0; n < kJobs; ++n) {
+            const int i = n % kCustomers;
+            const QString code = QStringLiteral("C%1").arg(i, 3, 10, QLatin1Char('0'));
+            const int coy = i % 10 == 9 ? 2 : 1;
+            const QString jobNo = customers::jobs::jobCode(code, QString::number(n));
+            const uint32_t r = j.appendRow([&](data::Table& row) {
+                row.field("CLICODE").setString(code);
+                row.field("JOBNO").setString(jobNo);
+                row.field("CLIJOBNO").setString(QStringLiteral("94%1").arg(n, 6, 10, QLatin1Char('0')));
+                row.field("COYCODE").setString(QString::number(coy));
+                row.field("CLIENTCOY").setString(customers::clientKey(code, coy));
+            });
+            if (n % 100 == 50) {
+                j.goTo(r);
+                j.deleteRecord();
+            }
+        }
+    }
+};
+
+// Regression: a search few jobs match read every job one at a time, a
+// customer looked up for each (120 ms over 200,000 jobs).  The bar codes
+// and customer keys of every job are read in one pass and kept: each search
+// lists the rows of the whole list, and the searches after the first read
+// only the jobs they list.
+TEST(JobList, ARareSearchReadsOnlyTheJobsItsKeptValuesName)
+{
+    ManyJobsFolder f;
+    JobBook book(f.path(), 1);
+    JobRows all(f.path(), 1);
+    JobRows rows(f.path(), 1);
+    JobList list(rows, book, "");
+    const struct {
+        JobSearch box;
+        const char* text;
+        int rows;
+    } cases[] = {
+        {JobSearch::BarCode, "x", 0},          {JobSearch::BarCode, "001234", 1},
+        {JobSearch::BarCode, "000150", 0},     // deleted
+        {JobSearch::BarCode, "00014", 10},     // one of another company's customers
+        {JobSearch::CustomerCode, "c042", 5},  {JobSearch::LastName, "ZORR", 5},
+        {JobSearch::CustomerCode, "c009", 0},  // another company's
+        {JobSearch::LastName, "nobody", 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        const uint64_t before = list.rowsRead();
+        list.search(c.box, c.text);
+        const uint64_t read = list.rowsRead() - before;
+        while (list.canFetchMore())
+            list.fetchMore();
+        const QStringList whole = wholeList(all, c.box, QString::fromLatin1(c.text));
+        EXPECT_EQ(whole.size(), c.rows);
+        EXPECT_EQ(shownRows(list.rows()), whole);
+        if (&c != &cases[0])
+            EXPECT_LE(read, uint64_t(2 * c.rows + 2)) << "the kept values name the jobs";
+    }
+    // Another lane changes a job's bar code and adds one: both are found.
+    EXPECT_EQ(inAnotherLane([&] {
+                  data::Table t;
+                  t.open(f.path(), "cliJobs.DBF");
+                  t.goTo(7);
+                  t.editRow([](data::Table& r) { r.field("CLIJOBNO").setString("RARE1"); });
+              }),
+              "done");
+    f.job("C001", 1, "NEW", "RARE2");
+    list.search(JobSearch::BarCode, "rare");
+    while (list.canFetchMore())
+        list.fetchMore();
+    EXPECT_EQ(shownRows(list.rows()), wholeList(all, JobSearch::BarCode, "rare"));
+    EXPECT_EQ(list.rows().size(), 2u);
 }
 
 TEST(ServiceScreen, AddingRefusesACodeTheCompanyUsesAndKeepsPosServicesOnly)

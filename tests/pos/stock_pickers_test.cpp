@@ -3,11 +3,14 @@
 #include "stock_fixture.h"
 #include "pos/StockPickers.h"
 
+#include "data/LaneProcesses.h"
 #include "data/Table.h"
 #include "data/sql/Connection.h"
 #include "data/sql/Query.h"
 
 #include <gtest/gtest.h>
+
+#include <set>
 
 namespace stock_pickers_test {
 
@@ -99,6 +102,79 @@ TEST(StockPicker, ACodeSearchListsAScreenfulAndTheRestAsItScrolls)
         expected << whole.field("MATCODE").asString();
     EXPECT_EQ(expected.size(), 200);
     EXPECT_EQ(codes(rows), expected);
+}
+
+// Regression: a page started after the last key taken, so an item whose
+// code another lane changed while the list scrolled was listed twice (its
+// new code past the page's end) or never (an item not listed yet, its new
+// code before the page's end).  133 items in code order, either way, one
+// item's code changed by another lane after the first page.
+TEST(StockPicker, AnItemWhoseCodeAnotherLaneChangesWhileTheListScrollsIsListedOnce)
+{
+    const int kItems = 133;
+    const struct Case {
+        const char* what;
+        bool descending;
+        int changed;         // the item's number
+        bool listed;         // on the first page
+        const char* code;    // its new code
+    } cases[] = {
+        {"ascending, a listed item moves ahead", false, 3, true, "C999"},
+        {"ascending, an item to come moves behind", false, 100, false, "A000"},
+        {"descending, a listed item moves ahead", true, 100, true, "A000"},
+        {"descending, an item to come moves behind", true, 10, false, "C999"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        StockShop shop(false);
+        std::set<uint32_t> all;
+        uint32_t changed = 0;
+        {
+            data::Table t;
+            t.open(shop.dataDir, "Materials.DBF");
+            for (uint32_t r = 1; r <= t.recordCount(); ++r) {
+                t.goTo(r);
+                if (t.field("COYCODE").asInteger() == 1)
+                    all.insert(r);
+            }
+            for (int i = 0; i < kItems - int(all.size()); ++i) {
+                const uint32_t r = t.appendRow([&](data::Table& row) {
+                    row.field("COYCODE").setInteger(1);
+                    row.field("MATCODE").setString(QString("C%1").arg(i, 3, 10, QChar('0')));
+                    row.field("MATCODECOY").setString(QString("C%1-1").arg(i, 3, 10, QChar('0')));
+                });
+                if (i == c.changed)
+                    changed = r;
+            }
+            for (uint32_t r = 1; r <= t.recordCount(); ++r) {
+                t.goTo(r);
+                if (t.field("COYCODE").asInteger() == 1)
+                    all.insert(r);
+            }
+        }
+        ASSERT_EQ(int(all.size()), kItems);
+        StockPicker picker(shop.dataDir, 1);
+        stock::ItemPages& rows = picker.listing(StockOrder::Code, c.descending);
+        ASSERT_EQ(rows.count(), stock::ItemPages::kPageRows);
+        const std::vector<uint32_t>& first = rows.records().records();
+        ASSERT_EQ(std::count(first.begin(), first.end(), changed), c.listed ? 1 : 0)
+            << "the case's item is where the case says";
+        EXPECT_EQ(inAnotherLane([&] {
+                      data::Table t;
+                      t.open(shop.dataDir, "Materials.DBF");
+                      t.goTo(changed);
+                      t.editRow([&](data::Table& row) {
+                          row.field("MATCODE").setString(c.code);
+                          row.field("MATCODECOY").setString(QString(c.code) + "-1");
+                      });
+                  }),
+                  "done");
+        rows.fetchAll();
+        const std::vector<uint32_t>& listed = rows.records().records();
+        EXPECT_EQ(listed.size(), size_t(kItems));
+        EXPECT_EQ(std::set<uint32_t>(listed.begin(), listed.end()), all);
+        EXPECT_EQ(std::count(listed.begin(), listed.end(), changed), 1);
+    }
 }
 
 TEST(StockPicker, StockLinesOfTheCompanyInCodeOrder)

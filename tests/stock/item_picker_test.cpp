@@ -3,11 +3,14 @@
 // and what the plain picker does differently.
 #include "stock/ItemPicker.h"
 
+#include "data/LaneProcesses.h"
+#include "data/Table.h"
 #include "stock_fixture.h"
 
 #include <gtest/gtest.h>
 
 #include <set>
+#include <stdexcept>
 
 using namespace brindle;
 using namespace brindle::stock;
@@ -451,3 +454,108 @@ TEST(ItemPicker, AListReadsAScreenfulOfRowsNotEveryMatch)
 }
 
 } // namespace item_picker_test
+
+namespace item_picker_kept_test {
+
+using item_picker_test::CatalogueShop;
+using item_picker_test::codesOf;
+
+std::vector<uint32_t> wholeListOf(const ItemPicker& p)
+{
+    ListQueries q(p.dataFolder());
+    RecordList all(p.dataFolder(), "Materials");
+    q.run(p.statement(), all);
+    return all.records();
+}
+
+// The catalogue and a few items of odd text that few rows hold.
+struct OddShop : CatalogueShop {
+    OddShop()
+    {
+        item(1, "ODD1", QString::fromUtf8("Crème brûlée"), "", 1, 1, 1, 0);
+        item(1, "ODD2", "STRASSE sign", "", 1, 1, 1, 0);
+        item(1, "ODD3", QString::fromUtf8("Straße map"), "", 1, 1, 1, 0);
+        item(1, "ODD4", "50% off", "", 1, 1, 1, 0);
+        item(1, "ODD5", "a_b tool", "", 1, 1, 1, 0);
+        item(1, "ODD6", "axb tool", "", 1, 1, 1, 0);
+        item(1, "ODD7", "O'Brien's pie", "", 1, 1, 1, 0);
+        item(1, "ODD8", "tiny spoon", "", 1, 1, 1, 0, {{"SUPPCODE", "LONE"}});
+        item(2, "ODD9", "tiny cup", "", 1, 1, 1, 0, {{"SUPPCODE", "LONE"}});
+    }
+};
+
+// Regression: a description few items hold read every item one at a time
+// in code order (a second a keystroke over 200,000 items).  The values are
+// read in one pass and kept: each text lists what the statement lists, and
+// the keystrokes after the first read only the rows they list.
+TEST(ItemPicker, ARareDescriptionIsFoundInOnePassAndTheNextKeystrokesReadOnlyTheirRows)
+{
+    OddShop shop;
+    ItemPicker p(shop.dataDir(), PickerKind::ByLine);
+    p.iCoyCode = 1;
+    p.FormShow();
+    const struct {
+        const char* text;
+        int matches;
+    } cases[] = {
+        {"qqq", 0},          {"thing 4321", 1},  {"crème", 1},      {"CRÈME BR", 1},
+        {"straße", -1},      {"STRASSE", -1},    {"50%", -1},       {"a_b", -1},
+        {"'brien", 1},       {"TINY", 1},        {"thing 479", 11},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        const uint64_t before = p.rowsRead();
+        p.searchDescription(QString::fromUtf8(c.text));
+        const uint64_t read = p.rowsRead() - before;
+        p.fetchAll();
+        const std::vector<uint32_t> whole = wholeListOf(p);
+        if (c.matches >= 0)
+            EXPECT_EQ(int(whole.size()), c.matches);
+        EXPECT_EQ(p.records().records(), whole);
+        if (&c != &cases[0])
+            EXPECT_LE(read, uint64_t(2 * whole.size() + 4)) << "the kept values name the rows";
+    }
+}
+
+// The kept values are the table's: a description another lane changes is
+// found by the next keystroke, and one it adds too.
+TEST(ItemPicker, KeptDescriptionsFollowAnotherLanesChanges)
+{
+    OddShop shop;
+    ItemPicker p(shop.dataDir(), PickerKind::ByLine);
+    p.iCoyCode = 1;
+    p.FormShow();
+    p.searchDescription("tiny");
+    ASSERT_EQ(codesOf(p), QStringList{"ODD8"});
+    EXPECT_EQ(inAnotherLane([&] {
+                  data::Table t;
+                  t.open(shop.dataDir(), "Materials.DBF");
+                  if (!t.locate({"MATCODE"}, {"K0077"}))
+                      throw std::runtime_error("K0077 not found");
+                  t.editRow([](data::Table& r) { r.field("MATDESC").setString("Tiny thing 77"); });
+              }),
+              "done");
+    p.searchDescription("tiny ");
+    EXPECT_EQ(codesOf(p), (QStringList{"ODD8", "K0077"}));
+    shop.item(1, "NEWTINY", "tiny new", "", 1, 1, 1, 0);
+    p.searchDescription("tiny");
+    EXPECT_EQ(codesOf(p), (QStringList{"ODD8", "NEWTINY", "K0077"}));
+    EXPECT_EQ(p.records().records(), wholeListOf(p));
+}
+
+// Regression: a picker opened for one supplier read every item to find its
+// few; the supplier's tag names them.
+TEST(ItemPicker, APickerForOneSupplierReadsItsItemsOnly)
+{
+    OddShop shop;
+    ItemPicker p(shop.dataDir(), PickerKind::ByLine);
+    p.iCoyCode = 1;
+    p.sSuppCode = "LONE";
+    const uint64_t before = p.rowsRead();
+    p.FormShow();
+    EXPECT_EQ(codesOf(p), QStringList{"ODD8"});
+    EXPECT_LE(p.rowsRead() - before, 4u);
+    EXPECT_EQ(p.records().records(), wholeListOf(p));
+}
+
+} // namespace item_picker_kept_test
