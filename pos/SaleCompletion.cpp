@@ -136,14 +136,60 @@ int paymentRowCount(const SaleRecords& records, double slipNo)
     return paymentRowsNumbered(records, docketNumberText(slipNo), QString::number(records.coyCode()));
 }
 
+namespace {
+
+// The docket's rows as appendPaymentOnce weighs them: whether one carries
+// the tag, and how many carry none.  paidSince as hasPaymentRowNumbered.
+struct DocketPayments {
+    bool tagged = false;
+    int untagged = 0;
+};
+
+DocketPayments docketPayments(const SaleRecords& records, const PaymentRow& row, const QDate& paidSince)
+{
+    const QString number = row.receiptNo.trimmed();
+    const QString coy = row.coyCode.trimmed();
+    const QString tag = row.linkCode.trimmed();
+    DocketPayments found;
+    Table t;
+    t.open(records.dataFolder(), kPaymentTable);
+    for (t.last(); !t.bof() && t.recNo() != 0; t.prior()) {
+        if (paidSince.isValid()) {
+            const QDate paid = t.field("RECDATE").asDate();
+            if (paid.isValid() && paid < paidSince)
+                break;
+        }
+        if (t.field("RECEIPTNO").asString().trimmed() != number || t.field("COYCODE").asString().trimmed() != coy)
+            continue;
+        const QString rowTag = t.field("LINKCODE").asString().trimmed();
+        if (rowTag.isEmpty())
+            ++found.untagged;
+        else if (rowTag == tag) {
+            found.tagged = true;
+            break;
+        }
+    }
+    return found;
+}
+
+} // namespace
+
 bool appendPaymentOnce(SaleRecords& records, const PaymentRow& row, int rowsBefore)
 {
-    if (rowsBefore > 0) {
+    // A day's margin covers lanes whose clocks disagree around midnight.
+    const QDate since = rowsBefore == 0 && row.recDate.isValid() ? row.recDate.addDays(-1) : QDate();
+    if (!row.linkCode.trimmed().isEmpty()) {
+        // The row carrying the sale's tag is its own; a row with another tag
+        // is another payment (another lane's, another part) and never
+        // stands in for it.  Rows without a tag (the builds before) count
+        // as the builds before counted them.
+        const DocketPayments found = docketPayments(records, row, since);
+        if (found.tagged || found.untagged > rowsBefore)
+            return false;
+    } else if (rowsBefore > 0) {
         if (paymentRowsNumbered(records, row.receiptNo.trimmed(), row.coyCode.trimmed()) > rowsBefore)
             return false;
     } else {
-        // A day's margin covers lanes whose clocks disagree around midnight.
-        const QDate since = row.recDate.isValid() ? row.recDate.addDays(-1) : QDate();
         if (hasPaymentRowNumbered(records, row.receiptNo.trimmed(), row.coyCode.trimmed(), since))
             return false;
     }

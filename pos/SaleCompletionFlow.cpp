@@ -280,7 +280,7 @@ double SaleCompletionFlow::ActivatePayForm(const QString& code)
     // A card approved is journalled with the sale before the tender screen
     // stamps the docket: a lane stopped before the sale is stored completes
     // it at its next start (completeSaleLeftInJournal).
-    SaleJournal journal(platform::paths().programDir());
+    SaleJournal journal(platform::paths().programDir(), session_.records().dataFolder());
     std::optional<StoredSale> journalled;
     request.approved = [&](const TenderResult& approved) {
         try {
@@ -421,7 +421,7 @@ bool SaleCompletionFlow::SaveSale()
 
 bool SaleCompletionFlow::store(const StoredSale& sale)
 {
-    SaleJournal journal(platform::paths().programDir());
+    SaleJournal journal(platform::paths().programDir(), session_.records().dataFolder());
     // The tender is done: from here a retry stores this sale, never tenders
     // again, even when the journal itself could not be written.
     session_.keptSale = sale;

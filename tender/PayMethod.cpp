@@ -433,7 +433,7 @@ bool PayMethodRules::SaveSlip()
     try {
         if (ctx_.programDir.isEmpty())
             throw data::DataError("no program folder to journal the sale in");
-        pos::SaleJournal journal(ctx_.programDir);
+        pos::SaleJournal journal(ctx_.programDir, ctx_.records.dataFolder());
         std::optional<pos::StoredSale> kept = journal.read();
         if (!kept || kept->slipNo != ctx_.dCurrSlipNo || kept->coyCode != ctx_.iCoyCode) {
             const std::optional<pos::DocketHeader> header = ctx_.records.header(ctx_.dCurrSlipNo);
