@@ -12,8 +12,9 @@
 // starts as the program starts (completeSaleLeftInJournal) and notes in a
 // log shared by all, one write() a line, "C lane docket" once it has a
 // docket open after a step and "L lane docket" before a step that may take
-// it off that docket; the parent notes "K lane" before it kills a lane and
-// the lane "S lane" when it starts again.  A note of C is made after the
+// it off that docket; the parent notes "K lane" before it kills a lane (as
+// does a lane that kills itself, now and then, with a paid sale still to
+// store) and the lane "S lane" when it starts again.  A note of C is made after the
 // docket's mark is taken, one of L before it goes, and one of K while the
 // lane still holds its marks, so two lanes that the log shows holding one
 // docket at once did hold it at once.
@@ -65,8 +66,8 @@ struct Settings {
     int kills = 4;
     int killMinMs = 20;         // between two kills
     int killMaxMs = 200;
-    int outageMinMs = 5;        // how long the payment table stays away
-    int outageMaxMs = 40;
+    int outageMinMs = 20;       // how long the payment table stays away
+    int outageMaxMs = 80;
     unsigned seed = 1;
     int timeoutSeconds = 120;
 };
@@ -189,6 +190,11 @@ inline int runLane(const QString& root, int lane, int steps, unsigned seed, int 
         } else if (c.docketStage() == pos::CounterSession::DocketStage::PaidNotStored || (due && roll < 35)) {
             leaving();
             flow.TenderKey(pos::TenderCode::Cash);
+            // Now and then a lane dies with the paid sale still to store.
+            if (c.docketStage() == pos::CounterSession::DocketStage::PaidNotStored && rng() % 2) {
+                note(logFd, "K " + self);
+                ::raise(SIGKILL);
+            }
             now();
         } else if (due && roll < 50) {
             leaving();
@@ -375,31 +381,55 @@ inline Outcome run(counterbench::Lane& shop, const Settings& s)
     const auto pause = [&](int minMs, int maxMs) {
         ::usleep(useconds_t(minMs + int(rng() % unsigned(std::max(1, maxMs - minMs)))) * 1000);
     };
-    // Kills and payment-table outages in turn, at random moments.
+    // A lane that stopped starts again: at once when it was done, and a
+    // while later when it died with a paid sale to store, so the other
+    // lanes meet its docket meanwhile.
+    std::vector<bool> down(size_t(s.lanes), false);
+    const auto restartStopped = [&] {
+        for (int lane = 0; lane < s.lanes; ++lane) {
+            int status = 0;
+            if (!down[size_t(lane)]) {
+                if (::waitpid(lanes[size_t(lane)], &status, WNOHANG) != lanes[size_t(lane)])
+                    continue;
+                if (WIFSIGNALED(status)) {
+                    ++out.kills;
+                    down[size_t(lane)] = true;
+                } else if (WEXITSTATUS(status) != 0) {
+                    out.failures.push_back("lane " + std::to_string(lane) + " stopped with "
+                                           + std::to_string(WEXITSTATUS(status)));
+                }
+            }
+            if (down[size_t(lane)] && rng() % 3)
+                continue;
+            down[size_t(lane)] = false;
+            launch(lane);
+        }
+    };
+    // Payment-table outages and kills in turn, at random moments.
     for (int k = 0; k < s.kills; ++k) {
         pause(s.killMinMs, s.killMaxMs);
-        if (rng() % 2) {
-            // The payment table goes away for a moment.
-            if (QFile::rename(receipts, receipts + QStringLiteral(".away"))) {
-                ++out.outages;
-                pause(s.outageMinMs, s.outageMaxMs);
-                QFile::rename(receipts + QStringLiteral(".away"), receipts);
-            }
+        // The payment table goes away for a moment: sales paid meanwhile
+        // wait in their journals.
+        if (QFile::rename(receipts, receipts + QStringLiteral(".away"))) {
+            ++out.outages;
+            pause(s.outageMinMs, s.outageMaxMs);
+            QFile::rename(receipts + QStringLiteral(".away"), receipts);
         }
+        restartStopped();
         const int lane = int(rng() % unsigned(s.lanes));
         int status = 0;
-        if (::waitpid(lanes[size_t(lane)], &status, WNOHANG) == 0) {
+        if (!down[size_t(lane)] && ::waitpid(lanes[size_t(lane)], &status, WNOHANG) == 0) {
             note(logFd, "K " + std::to_string(lane));
             ::kill(lanes[size_t(lane)], SIGKILL);
             ::waitpid(lanes[size_t(lane)], &status, 0);
             ++out.kills;
-        } else if (WIFEXITED(status) && WEXITSTATUS(status) != 0) {
-            out.failures.push_back("lane " + std::to_string(lane) + " stopped with " + std::to_string(WEXITSTATUS(status)));
+            launch(lane);
         }
-        launch(lane);
     }
     for (int lane = 0; lane < s.lanes; ++lane) {
         int status = 0;
+        if (down[size_t(lane)])
+            continue;   // its next start is the completion below
         while (::waitpid(lanes[size_t(lane)], &status, WNOHANG) == 0) {
             if (std::chrono::steady_clock::now() > deadline) {
                 ::kill(lanes[size_t(lane)], SIGKILL);
@@ -409,7 +439,9 @@ inline Outcome run(counterbench::Lane& shop, const Settings& s)
             }
             ::usleep(2000);
         }
-        if (WIFEXITED(status) && WEXITSTATUS(status) != 0)
+        if (WIFSIGNALED(status))
+            ++out.kills;
+        else if (WEXITSTATUS(status) != 0)
             out.failures.push_back("lane " + std::to_string(lane) + " stopped with " + std::to_string(WEXITSTATUS(status)));
     }
     ::close(logFd);
