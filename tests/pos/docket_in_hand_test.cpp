@@ -23,7 +23,6 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QSysInfo>
-#include <QThread>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -236,9 +235,9 @@ TEST(DocketInHand, AStoredSaleTakesOnlyTheRowOfItsOwnTagForItsOwn)
 
 // Caught: when the next docket could not start (the counter's row held past
 // the lock wait), "Hold sale" and "Clear review" went on as if it had: the
-// next item keyed went onto the held docket, which another lane could then
-// release too, or onto the stored and paid one; and "Rel. sale" took a held
-// docket that another lane still had open.
+// lane kept the held docket marked and the next item keyed went onto it,
+// while another lane released it too, or onto the stored and paid docket;
+// and "Rel. sale" took a held docket that another lane had marked open.
 TEST(DocketInHand, ALaneWhoseNextDocketCannotStartTakesNothingOntoTheDocketBefore)
 {
     ScopedFakePrinters printers;
@@ -305,23 +304,35 @@ TEST(DocketInHand, ALaneWhoseNextDocketCannotStartTakesNothingOntoTheDocketBefor
     counterRow.edit();
     go1.send();
     go2.send();
-    // Lane A1 marks the docket held, then waits for the counter's row.
-    for (int look = 0; look < 20000 && records.header(held)->linkCode != DocketState::Held; ++look)
-        QThread::usleep(200);
+    ASSERT_TRUE(failed1.wait());
+    ASSERT_TRUE(failed2.wait());
+    counterRow.cancel();
     ASSERT_EQ(records.header(held)->linkCode, DocketState::Held);
+
+    // While another lane has the held docket marked open, "Rel. sale"
+    // refuses it, naming that lane.
+    Signal marked, done;
+    const pid_t z = startLane([&] {
+        OpenDockets marks(shop.dataDir, "lane Z");
+        const bool claimed = marks.claim(held, 1) == OpenDockets::Claim::Claimed;
+        marked.send();
+        done.wait();
+        return claimed ? 0 : 1;
+    });
+    ASSERT_TRUE(marked.wait());
     FakeDocketScreens screensB;
     LineCommands commandsB(*b);
     shop.dialogs.clearRecord();
     screensB.helds.push_back(HeldChoice{docketKey(held, 1), docketNumberText(held)});
     EXPECT_FALSE(DocketLifeCycle(*b, commandsB, screensB).ReleaseSale());
-    EXPECT_TRUE(shop.dialogs.texts().contains(OpenDocketsText::openOnLane(held, holding.name())))
+    EXPECT_TRUE(shop.dialogs.texts().contains(OpenDocketsText::openOnLane(held, "lane Z")))
         << shop.dialogs.texts().join("\n").toStdString();
     EXPECT_NE(b->dCurrSlipNo, held);
+    done.send();
+    EXPECT_EQ(laneResult(z), "done");
 
-    ASSERT_TRUE(failed1.wait());
-    ASSERT_TRUE(failed2.wait());
-    counterRow.cancel();
-    // The held docket is no longer lane A1's: lane B releases it.
+    // Lane A1's failed start left the held docket no longer its: lane B
+    // releases it, and lane A1 posts nothing onto it.
     screensB.helds.push_back(HeldChoice{docketKey(held, 1), docketNumberText(held)});
     EXPECT_TRUE(DocketLifeCycle(*b, commandsB, screensB).ReleaseSale());
     EXPECT_EQ(b->dCurrSlipNo, held);
