@@ -3,6 +3,8 @@
 #include "data/DataError.h"
 #include "data/Table.h"
 
+#include <functional>
+
 namespace brindle::pos {
 
 using data::Table;
@@ -87,11 +89,13 @@ void editDocketHeader(const SaleRecords& records, double slipNo, const std::func
 
 namespace {
 
-// paidSince, when valid, ends the search at the first row paid before it:
-// rows are appended in the order they are paid, so a docket paid on a day
-// has its row among the rows of that day and later.
-bool hasPaymentRowNumbered(const SaleRecords& records, const QString& number, const QString& coy,
-                           const QDate& paidSince = {})
+// The docket's payment rows, newest first, each one's LINKCODE handed to
+// visit until it answers true (then true).  paidSince, when valid, ends the
+// search at the first row paid before it: rows are appended in the order
+// they are paid, so a docket paid on a day has its row among the rows of
+// that day and later.
+bool walkPaymentRows(const SaleRecords& records, const QString& number, const QString& coy, const QDate& paidSince,
+                     const std::function<bool(const QString& tag)>& visit)
 {
     Table t;
     t.open(records.dataFolder(), kPaymentTable);
@@ -102,10 +106,17 @@ bool hasPaymentRowNumbered(const SaleRecords& records, const QString& number, co
             if (paid.isValid() && paid < paidSince)
                 break;
         }
-        if (t.field("RECEIPTNO").asString().trimmed() == number && t.field("COYCODE").asString().trimmed() == coy)
+        if (t.field("RECEIPTNO").asString().trimmed() == number && t.field("COYCODE").asString().trimmed() == coy
+            && visit(t.field("LINKCODE").asString().trimmed()))
             return true;
     }
     return false;
+}
+
+bool hasPaymentRowNumbered(const SaleRecords& records, const QString& number, const QString& coy,
+                           const QDate& paidSince = {})
+{
+    return walkPaymentRows(records, number, coy, paidSince, [](const QString&) { return true; });
 }
 
 } // namespace
@@ -147,28 +158,14 @@ struct DocketPayments {
 
 DocketPayments docketPayments(const SaleRecords& records, const PaymentRow& row, const QDate& paidSince)
 {
-    const QString number = row.receiptNo.trimmed();
-    const QString coy = row.coyCode.trimmed();
     const QString tag = row.linkCode.trimmed();
     DocketPayments found;
-    Table t;
-    t.open(records.dataFolder(), kPaymentTable);
-    for (t.last(); !t.bof() && t.recNo() != 0; t.prior()) {
-        if (paidSince.isValid()) {
-            const QDate paid = t.field("RECDATE").asDate();
-            if (paid.isValid() && paid < paidSince)
-                break;
-        }
-        if (t.field("RECEIPTNO").asString().trimmed() != number || t.field("COYCODE").asString().trimmed() != coy)
-            continue;
-        const QString rowTag = t.field("LINKCODE").asString().trimmed();
-        if (rowTag.isEmpty())
-            ++found.untagged;
-        else if (rowTag == tag) {
-            found.tagged = true;
-            break;
-        }
-    }
+    found.tagged = walkPaymentRows(records, row.receiptNo.trimmed(), row.coyCode.trimmed(), paidSince,
+                                   [&](const QString& rowTag) {
+                                       if (rowTag.isEmpty())
+                                           ++found.untagged;
+                                       return !rowTag.isEmpty() && rowTag == tag;
+                                   });
     return found;
 }
 

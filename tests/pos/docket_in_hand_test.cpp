@@ -42,13 +42,6 @@ using namespace brindle::testing;
 
 namespace {
 
-ShopOptions noReceipt()
-{
-    ShopOptions o;
-    o.settings = {{"PROMPTRECP", 1}};
-    return o;
-}
-
 // Another lane on the shop's data folder, with a program folder of its own.
 struct OtherLane {
     OtherLane(FixtureShop& shop, const QString& name)
@@ -74,23 +67,6 @@ struct OtherLane {
     QString programDir;
     platform::Paths paths;
 };
-
-bool lists(const std::vector<int>& numbers, double slipNo)
-{
-    return std::find(numbers.begin(), numbers.end(), int(slipNo)) != numbers.end();
-}
-
-std::vector<int> interruptedList(const QString& dataDir)
-{
-    DocketReview review(dataDir, 1);
-    review.setFilter(ReviewFilter::Interrupted);
-    return numbersOf(review.list());
-}
-
-ReviewChoice reviewChoiceOf(const DocketHeader& h)
-{
-    return {h.slipCoy, docketNumberText(h.slipNo), notFullyPaid(h)};
-}
 
 // The sales the floats counted and the money of the payment rows, all lanes.
 double floatSales(const QString& dataDir)
@@ -124,7 +100,7 @@ TEST(DocketInHand, ADocketPaidOnALaneThatDiesIsStoredFromItsJournalAndNeverPaidA
     for (const bool atLogon : {true, false}) {
         SCOPED_TRACE(atLogon ? "at logon" : "from the review");
         ScopedFakePrinters printers;
-        FixtureShop shop{noReceipt()};
+        FixtureShop shop{ShopOptions::noReceipt()};
         OtherLane laneB(shop, "laneB");
         std::unique_ptr<CounterSession> b;
         if (!atLogon)
@@ -241,7 +217,7 @@ TEST(DocketInHand, AStoredSaleTakesOnlyTheRowOfItsOwnTagForItsOwn)
 TEST(DocketInHand, ALaneWhoseNextDocketCannotStartTakesNothingOntoTheDocketBefore)
 {
     ScopedFakePrinters printers;
-    FixtureShop shop{noReceipt()};
+    FixtureShop shop{ShopOptions::noReceipt()};
     SaleRecords records(shop.dataDir, 1);
     // A stored docket of 5.00, paid.
     double stored = 0;
