@@ -4,6 +4,7 @@
 #include "platform/Dialogs.h"
 #include "pos/CounterSession.h"
 #include "pos/DocketLifeCycle.h"
+#include "pos/DocketReview.h"
 #include "pos/Money.h"
 #include "pos/SaleCompletionFlow.h"
 #include "pos/SaleEntry.h"
@@ -47,8 +48,15 @@ void CounterReview::ReviewSale(bool editing)
         const std::optional<DocketHeader> chosen = s.records().headerByKey(choice->sSalesSlip);
         if (!chosen)
             return;
-        // The docket becomes this lane's, or another lane has it.
-        if (!s.claimDocket(chosen->slipNo)
+        // The docket becomes this lane's, or another lane has it.  While
+        // the marks cannot be read, no docket is taken.
+        const CounterSession::DocketClaim claim = s.claimDocket(chosen->slipNo);
+        if (claim == CounterSession::DocketClaim::Unknown) {
+            platform::dialogs().beep();
+            platform::dialogs().showMessage(s.claimRefusal(chosen->slipNo, claim));
+            return;
+        }
+        if (claim != CounterSession::DocketClaim::Claimed
             || (chosen->linkCode == DocketState::Held
                 && DocketLifeCycle::claimHeld(s.records().dataFolder(), chosen->slipCoy) != ClaimResult::Claimed)) {
             s.claimDocket(emptyDocket);
@@ -56,7 +64,10 @@ void CounterReview::ReviewSale(bool editing)
             platform::dialogs().showMessage(ReviewCounterText::OpenOnAnotherLane);
             return;
         }
-        s.bToProcess = choice->bNotProcessed;
+        // Read again under the mark: a paid docket a stopped lane left was
+        // stored by the claim, and is no longer one to pay.
+        const std::optional<DocketHeader> now = s.records().headerByKey(choice->sSalesSlip);
+        s.bToProcess = choice->bNotProcessed && now && notFullyPaid(*now);
         s.records().deleteHeaderIfEmpty(emptyDocket);
     } catch (const data::DataError& e) {
         platform::dialogs().error(QString::fromStdString(e.what()));
@@ -84,9 +95,8 @@ bool CounterReview::DisplaySalesSlip(const QString& slipCoy, bool fromHold)
         platform::dialogs().error(QString::fromStdString(e.what()));
         return false;
     }
-    if (!h)
+    if (!h || !s.showStoredDocket(*h))
         return false;
-    s.showStoredDocket(*h);
     outstanding_ = 0;
     // The cash of a payment rounded to 10 cents leaves nothing owed.
     if (!fromHold && h->tendered < h->netAmt && Money::text(h->tendered) != Money::text(h->netAmt)
@@ -136,10 +146,13 @@ void CounterReview::ClearReview()
     e.bPerDisc = e.bDollDisc = false;
     e.bPayment = e.bCashOut = false;
     e.dCashOut = e.dPayment = 0;
-    s.CreateNewSalesSlip();
+    // A next docket that could not start leaves no docket open: the
+    // stored docket is no longer this lane's, and nothing is posted onto it.
+    const bool started = s.CreateNewSalesSlip();
     e.InitFields();
     e.returnToDefaultMode();
-    s.RefreshCustDisplay(s.dCurrSlipNo);
+    if (started)
+        s.RefreshCustDisplay(s.dCurrSlipNo);
 }
 
 TenderResult CounterReview::tenderOutstanding(const QString& payType)

@@ -20,6 +20,7 @@
 #include "shell/CompanyControl.h"
 
 #include <QDir>
+#include <QSysInfo>
 
 namespace brindle::pos {
 
@@ -37,6 +38,12 @@ QString CounterText::saleCompleted(double slipNo)
 QString CounterText::partPaid(int count)
 {
     return QString::number(count) + QStringLiteral(" sale(s) are partially complete.  Please review and complete.");
+}
+
+QString CounterText::marksUnknown(double slipNo)
+{
+    return QStringLiteral("Docket ") + docketNumberText(slipNo)
+        + QStringLiteral(" is not taken: which dockets other lanes have open cannot be told on this lane.");
 }
 
 QString CounterText::saleNotStored(double slipNo)
@@ -92,7 +99,8 @@ CounterSession::CounterSession(const platform::Paths& paths, int coyCode, bool e
       records_(paths.dataDir(), coyCode), floatLane_(floatLaneMark(paths.programDir())),
       users_(std::make_unique<CounterUsers>(paths.dataDir())),
       entry_(std::make_unique<SaleEntry>(*this)), scale_(std::make_unique<CheckoutScale>()),
-      openDockets_(std::make_unique<OpenDockets>(paths.dataDir()))
+      openDockets_(std::make_unique<OpenDockets>(
+          paths.dataDir(), QSysInfo::machineHostName() + QStringLiteral(" (") + paths.programDir() + QLatin1Char(')')))
 {
     bEpsonDriver = seams_.lineDisplay.driverInstalled();
 }
@@ -153,22 +161,54 @@ void CounterSession::FormActivate()
     changed();
 }
 
+namespace {
+
+// The paid dockets other lanes left unstored: each is completed under its
+// docket's mark (a probe of its own, so the counter's own docket counts as
+// another's); one a live lane has open is that lane's.
+bool completePaidDocketsLeft(const QString& dataFolder)
+{
+    bool ok = true;
+    OpenDockets marks(dataFolder);
+    for (const WaitingDocket& d : paidDocketsWaiting(dataFolder)) {
+        if (marks.claim(d.slipNo, d.coyCode) != OpenDockets::Claim::Claimed)
+            continue;
+        try {
+            SaleRecords records(dataFolder, d.coyCode);
+            if (completePaidDocket(records, d.slipNo))
+                platform::dialogs().information(CounterText::saleCompleted(d.slipNo));
+        } catch (const data::DataError& e) {
+            platform::dialogs().error(QString::fromStdString(e.what()));
+            ok = false;
+        }
+    }
+    return ok;
+}
+
+} // namespace
+
 bool completeSaleLeftInJournal(const platform::Paths& paths)
 {
-    SaleJournal journal(paths.programDir());
+    SaleJournal journal(paths.programDir(), paths.dataDir());
+    bool ok = true;
     try {
-        const std::optional<StoredSale> left = journal.read();
-        if (!left)
-            return true;
-        // The sale's own company: the lane may open the counter for another.
-        SaleRecords records(paths.dataDir(), left->coyCode);
-        if (const std::optional<double> slip = completeInterruptedSale(records, journal))
-            platform::dialogs().information(CounterText::saleCompleted(*slip));
-        return true;
+        if (const std::optional<StoredSale> left = journal.read()) {
+            // Under the docket's mark: a lane completing the same sale from
+            // its paid-docket journal has it; the sale is left to it, and
+            // this journal, then found stored, goes at the next try.
+            OpenDockets marks(paths.dataDir());
+            if (marks.claim(left->slipNo, left->coyCode) != OpenDockets::Claim::OpenElsewhere) {
+                // The sale's own company: the lane may open the counter for another.
+                SaleRecords records(paths.dataDir(), left->coyCode);
+                if (const std::optional<double> slip = completeInterruptedSale(records, journal))
+                    platform::dialogs().information(CounterText::saleCompleted(*slip));
+            }
+        }
     } catch (const data::DataError& e) {
         platform::dialogs().error(QString::fromStdString(e.what()));
-        return false;
+        ok = false;
     }
+    return completePaidDocketsLeft(paths.dataDir()) && ok;
 }
 
 uint32_t CounterSession::payingFloat(const QDate& today)
@@ -308,6 +348,8 @@ CounterSession::DocketStage CounterSession::docketStage() const
         return DocketStage::PaidNotStored;
     if (storedSlip_ != 0 && storedSlip_ == dCurrSlipNo)
         return DocketStage::Stored;
+    if (!docketOpen_)
+        return DocketStage::NotOpen;
     return DocketStage::Open;
 }
 
@@ -318,7 +360,8 @@ bool CounterSession::docketTakesCommands()
         return true;
     platform::dialogs().beep();
     platform::dialogs().showMessage(stage == DocketStage::PaidNotStored ? CounterText::saleNotStored(dCurrSlipNo)
-                                                                        : CounterText::DocketStored);
+                                    : stage == DocketStage::Stored      ? CounterText::DocketStored
+                                                                        : CounterText::DocketNotStarted);
     return false;
 }
 
@@ -400,9 +443,18 @@ bool CounterSession::CreateNewSalesSlip()
         // taken.
         records_.checkTablesBeforeWrite({kStockControlTable, kDocketHeaderTable, kDocketLineTable});
         dCurrSlipNo = records_.takeDocketNumber();
+        // The new number is this lane's alone; a mark another lane holds
+        // on its byte refuses it before its header is written.  When the
+        // marks cannot be read (said once), the docket is rung up unmarked.
+        if (openDockets_->claim(dCurrSlipNo, iCoyCode) == OpenDockets::Claim::OpenElsewhere)
+            throw data::DataError(OpenDocketsText::openOnLane(dCurrSlipNo, openDockets_->laneWith(dCurrSlipNo, iCoyCode))
+                                      .toStdString());
         records_.appendHeader(DocketHeader::opened(iCoyCode, dCurrSlipNo, sCashier, today));
-        openDockets_->claim(dCurrSlipNo, iCoyCode);
     } catch (const data::DataError& e) {
+        // No docket open: the counter is closed, the docket before is no
+        // longer this lane's, and nothing is posted until a logon starts one.
+        openDockets_->release();
+        bLoggedOn = false;
         platform::dialogs().beep();
         platform::dialogs().error(CounterText::DocketNotStarted + QString::fromStdString(e.what()));
         changed();
@@ -420,20 +472,48 @@ void CounterSession::InitReceipt()
     changed();
 }
 
-bool CounterSession::claimDocket(double slipNo)
+CounterSession::DocketClaim CounterSession::claimDocket(double slipNo)
 {
-    return openDockets_->claim(slipNo, iCoyCode);
+    switch (openDockets_->claim(slipNo, iCoyCode)) {
+    case OpenDockets::Claim::OpenElsewhere:
+        return DocketClaim::OpenElsewhere;
+    case OpenDockets::Claim::Unknown:
+        return DocketClaim::Unknown;
+    case OpenDockets::Claim::Claimed:
+        break;
+    }
+    // Paid on a lane that stopped before storing it: stored now, never
+    // tendered again.
+    try {
+        if (completePaidDocket(records_, slipNo))
+            platform::dialogs().information(CounterText::saleCompleted(slipNo));
+    } catch (const data::DataError& e) {
+        platform::dialogs().error(QString::fromStdString(e.what()));
+    }
+    return DocketClaim::Claimed;
 }
 
-void CounterSession::showStoredDocket(const DocketHeader& header)
+QString CounterSession::claimRefusal(double slipNo, DocketClaim claim) const
 {
-    claimDocket(header.slipNo);
+    if (claim == DocketClaim::Unknown)
+        return CounterText::marksUnknown(slipNo);
+    return OpenDocketsText::openOnLane(slipNo, openDockets_->laneWith(slipNo, iCoyCode));
+}
+
+bool CounterSession::showStoredDocket(const DocketHeader& header)
+{
+    if (const DocketClaim claim = claimDocket(header.slipNo); claim != DocketClaim::Claimed) {
+        platform::dialogs().beep();
+        platform::dialogs().showMessage(claimRefusal(header.slipNo, claim));
+        return false;
+    }
     dCurrSlipNo = header.slipNo;
     docketOpen_ = true;
     if (header.netAmt < 0)
         dTotRefund = header.netAmt;
     dueText_ = Money::text(header.netAmt);
     changed();
+    return true;
 }
 
 void CounterSession::RefreshDueAmount()
@@ -505,6 +585,9 @@ void CounterSession::startPoleDisplay()
 
 void CounterSession::countInterruptedDockets()
 {
+    // Paid dockets a stopped lane left are stored first: they are paid,
+    // not interrupted.
+    completePaidDocketsLeft(dataFolder_);
     try {
         if (const int n = records_.interruptedDockets(openDockets_.get())) {
             platform::dialogs().beep();

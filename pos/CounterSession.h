@@ -145,6 +145,8 @@ QString interrupted(int count);
 QString saleCompleted(double slipNo);
 // "<n> sale(s) are partially complete.  Please review and complete."
 QString partPaid(int count);
+// A docket refused because which dockets other lanes have open cannot be told.
+QString marksUnknown(double slipNo);
 // A command refused while the docket's paid sale waits to be stored.
 QString saleNotStored(double slipNo);
 // Said before the paid sale of a docket is stored again.
@@ -191,6 +193,9 @@ struct CounterSettings {
 // every other lane see the sale at once; the counter runs it again when it
 // opens.  False when the sale could not be stored: the error is shown and
 // the journal kept for the next try.  True when there was nothing to store.
+// The paid dockets other lanes left unstored in the data folder are
+// completed too, each under its docket's mark; one another lane has open
+// is left to that lane, and none is taken while the marks cannot be read.
 bool completeSaleLeftInJournal(const platform::Paths& paths);
 
 class CounterSession {
@@ -253,8 +258,8 @@ public:
     bool bToProcess = false;
 
     // Where the current docket stands between its tender and the next
-    // docket.  Only an open docket takes entries, voids, holds, refund
-    // switches and tenders (docketTakesCommands).
+    // docket.  Only an open docket takes entries, voids, holds, releases,
+    // refund switches and tenders (docketTakesCommands).
     enum class DocketStage {
         Open,
         // Its tender was accepted (cash taken, card approved) but the sale
@@ -263,6 +268,9 @@ public:
         PaidNotStored,
         // Stored; its receipt, change and drawer are under way.
         Stored,
+        // No docket is open: the next could not be started (the counter is
+        // closed until a logon starts one), or none was yet.
+        NotOpen,
     };
     DocketStage docketStage() const;
     // True when the docket is open; otherwise beeps, says why and false.
@@ -310,13 +318,23 @@ public:
     // why and leaves the counter closed (no docket to post lines to).
     bool CreateNewSalesSlip();
     // Makes a stored docket the current one: its number, its lines and its
-    // total as the due amount (a negative total also in dTotRefund).
-    void showStoredDocket(const DocketHeader& header);
+    // total as the due amount (a negative total also in dTotRefund).  False,
+    // having said which lane has it, when the docket cannot be marked as
+    // this lane's (claimDocket); nothing changes then.
+    bool showStoredDocket(const DocketHeader& header);
     // Marks the docket as the one this lane has open (pos/OpenDockets.h),
-    // the current docket's mark dropped; false when another lane has it
-    // open.  The docket started, released or loaded for review is marked;
-    // closing drops the mark.
-    bool claimDocket(double slipNo);
+    // the current docket's mark dropped.  The docket started, released or
+    // loaded for review is marked; closing drops the mark.  A paid docket
+    // another lane left unstored (its paid-docket journal,
+    // pos/SaleJournal.h) is stored now, and said so.  OpenElsewhere (the
+    // current docket's mark kept) when another lane has the docket open;
+    // Unknown when the marks cannot be read (then this lane takes no
+    // docket of another lane).
+    enum class DocketClaim { Claimed, OpenElsewhere, Unknown };
+    DocketClaim claimDocket(double slipNo);
+    // Why the docket could not be claimed: the lane that has it open, or
+    // why the marks cannot be read.
+    QString claimRefusal(double slipNo, DocketClaim claim) const;
     // Adds up the lines, shows the due amount and writes a changed total
     // into the header.
     void RefreshDueAmount();

@@ -125,6 +125,9 @@ bool DocketLifeCycle::HoldSale()
     s_.bTaxExempt = false;
     e.bPayment = false;
     e.bCashOut = false;
+    // A next docket that could not start leaves no docket open
+    // (CreateNewSalesSlip): the held one is no longer this lane's, and no
+    // entry, void or tender is taken until a logon starts one.
     s_.CreateNewSalesSlip();
     e.InitFields();
     e.returnToDefaultMode();
@@ -146,7 +149,21 @@ bool DocketLifeCycle::ReleaseSale()
     if (!choice)
         return false;
     try {
+        // A held docket another lane still has marked open (its hold set
+        // while that lane starts its next docket) is not taken: the mark
+        // first, saying which lane has it, then the hold.
+        const std::optional<DocketHeader> held = s_.records().headerByKey(choice->sSlipCoy);
+        const double current = s_.dCurrSlipNo;
+        if (held && held->linkCode.trimmed() == DocketState::Held) {
+            if (const CounterSession::DocketClaim claim = s_.claimDocket(held->slipNo);
+                claim != CounterSession::DocketClaim::Claimed) {
+                platform::dialogs().beep();
+                platform::dialogs().showMessage(s_.claimRefusal(held->slipNo, claim));
+                return false;
+            }
+        }
         if (claimHeld(s_.records().dataFolder(), choice->sSlipCoy) != ClaimResult::Claimed) {
+            s_.claimDocket(current);
             platform::dialogs().beep();
             platform::dialogs().showMessage(LifeCycleText::OpenElsewhere);
             return false;

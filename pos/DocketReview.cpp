@@ -5,7 +5,10 @@
 #include "platform/TypedNumber.h"
 #include "pos/Money.h"
 #include "pos/OpenDockets.h"
+#include "pos/SaleJournal.h"
 #include "shell/CashierTables.h"
+
+#include <QSet>
 
 namespace brindle::pos {
 
@@ -108,10 +111,18 @@ void DocketReview::DisplayTransactions()
 {
     const ReviewFilter f = filter_;
     if (f == ReviewFilter::Interrupted) {
-        // A docket another lane has open is being rung up there.
+        // A docket another lane has open is being rung up there (and while
+        // the marks cannot be read any docket may be); one paid on a lane
+        // that stopped waits to be stored from its journal.
         auto open = std::make_shared<OpenDockets>(dataFolder_);
-        load([f, open](const DocketHeader& h) {
-            return reviewListHolds(f, h) && !open->openElsewhere(h.slipNo, h.coyCode);
+        auto paid = std::make_shared<QSet<double>>();
+        for (const WaitingDocket& d : paidDocketsWaiting(dataFolder_)) {
+            if (d.coyCode == coyCode_)
+                paid->insert(d.slipNo);
+        }
+        load([f, open, paid](const DocketHeader& h) {
+            return reviewListHolds(f, h) && !paid->contains(h.slipNo)
+                && open->openElsewhere(h.slipNo, h.coyCode) == OpenDockets::Answer::No;
         });
         return;
     }

@@ -8,38 +8,111 @@
 // as interrupted, listed for completion or taken by another lane, and one a
 // stopped lane left is.
 //
-//   OpenDockets mine(dataFolder);
-//   if (!mine.claim(slipNo, coyCode)) ...   // open on another lane
+//   OpenDockets mine(dataFolder, laneName);
+//   switch (mine.claim(slipNo, coyCode)) ...   // Claimed, OpenElsewhere, Unknown
+//   mine.laneWith(slipNo, coyCode);            // "till-2 (/home/till/.config/brindle)"
 //   OpenDockets(dataFolder).openElsewhere(slipNo, coyCode);
 //
-// Two objects of one program exclude each other as two lanes do.  No table
-// changes shape; the lock file is created when missing and never removed.
+// The file.  It is made with the read and write bits of the data folder
+// (platform::openShared), as every lock file of the shop, so lanes of every
+// user of the shop's group mark in one file.  No table changes shape; the
+// file is created when missing and never removed.
+//
+// Where a mark lies.  Every byte locked stays below 2^31, the offsets a
+// network share's byte locks take.  A docket's byte is its number times
+// 10000 plus its company, as the builds before marked it, taken modulo
+// kDocketBytes: below docket 214,748 the builds agree on the byte, and from
+// there the byte comes round again only every 134,217,724 dockets of a
+// company -- two dockets that far apart are never open at once, and should
+// two dockets ever share a byte, each only keeps the other from being taken
+// (never lets one be taken twice).  Above the dockets' bytes lie kLaneSlots
+// bytes, one per lane that marks: a lane takes the first free one with its
+// first claim and keeps it while it lives, and writes at the start of the
+// file, in its slot's record, its name and the docket it has open.
+// laneWith reads those records, for the lanes whose slot is held, so a
+// refusal can say which lane has the docket.
+//
+// When the marks cannot be read.  A lock file that cannot be opened (a lane
+// of another user, a folder closed to it) or a lock call that fails for
+// another reason than "held" (a share that carries no byte locks) leaves
+// the lane unable to tell which dockets other lanes have open: every answer
+// is then Unknown, which the callers take as "maybe open elsewhere" -- the
+// lane takes no docket of another lane, counts none as interrupted -- and
+// the first failure of a kind is told once to the operator, naming the
+// file and the reason (problem() keeps it).  A new docket, whose number
+// only this lane holds, may still be rung up.
+//
+// Two objects of one program exclude each other as two lanes do.
 #include <QString>
 
 #include <optional>
 
+struct flock;
+
 namespace brindle::pos {
+
+namespace OpenDocketsText {
+// "Which dockets other lanes have open cannot be told (<file>: <reason>).  ..."
+QString unreadable(const QString& file, const QString& reason);
+// "Docket <n> is open on lane <lane>.  It cannot be taken on this lane."
+QString openOnLane(double slipNo, const QString& lane);
+} // namespace OpenDocketsText
 
 class OpenDockets {
 public:
     static inline const QString kFileName = QStringLiteral("OpenDockets.lock");
+    // The bytes that mark dockets: 0 to kDocketBytes - 1.
+    static constexpr long long kDocketBytes = 0x7fffffc0;
+    // The lanes' slots: the bytes kDocketBytes to 2^31 - 1.
+    static constexpr int kLaneSlots = 64;
+    // The record of slot i: kRecordSize bytes from byte i * kRecordSize.
+    static constexpr int kRecordSize = 256;
 
-    explicit OpenDockets(const QString& dataFolder);
+    enum class Answer { No, Yes, Unknown };
+    enum class Claim { Claimed, OpenElsewhere, Unknown };
+
+    // laneName: how the lane names itself to other lanes (empty: a lane
+    // that only looks).
+    explicit OpenDockets(const QString& dataFolder, QString laneName = {});
     ~OpenDockets();
     OpenDockets(const OpenDockets&) = delete;
     OpenDockets& operator=(const OpenDockets&) = delete;
 
     // Makes the docket this object's open one, dropping the mark of the one
-    // before; false (the mark before kept) when another has it open.
-    bool claim(double slipNo, int coyCode);
+    // before.  OpenElsewhere (the mark before kept) when another has it
+    // open; Unknown when the marks cannot be read or set (the mark before is
+    // dropped, nothing is marked).
+    Claim claim(double slipNo, int coyCode);
     // Drops the mark.
     void release();
-    // Another object, of this lane or another, has the docket open.
-    bool openElsewhere(double slipNo, int coyCode) const;
+    // Whether another object, of this lane or another, has the docket open.
+    Answer openElsewhere(double slipNo, int coyCode) const;
+    // The name of the lane that has the docket open, as it wrote it; empty
+    // when no lane with a name has it or its record cannot be read.
+    QString laneWith(double slipNo, int coyCode) const;
+    // Why the marks cannot be read or set; empty while they can.
+    const QString& problem() const { return problem_; }
+    QString path() const { return path_; }
+
+    // The byte of a docket's mark.
+    static long long byteOf(double slipNo, int coyCode);
+
+    // The lock call every mark goes through (fcntl by default).  Tests of a
+    // share without byte locks put one here that fails.
+    using LockCall = int (*)(int fd, int cmd, struct flock* fl);
+    static void setLockCall(LockCall call);
 
 private:
+    bool takeSlot();
+    void writeRecord(double slipNo, int coyCode);
+    void failed(const QString& reason) const;
+
+    QString path_;
+    QString laneName_;
     int fd_ = -1;
+    int slot_ = -1;                     // the lane's slot, once taken
     std::optional<long long> marked_;   // the byte locked
+    mutable QString problem_;
 };
 
 } // namespace brindle::pos

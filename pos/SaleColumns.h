@@ -59,6 +59,7 @@ void lineColumns(L& l, F&& c)
 template <typename P, typename F>
 void paymentColumns(P& p, F&& c)
 {
+    c("LINKCODE", p.linkCode);
     c("COYCODE", p.coyCode);
     c("CASH", p.cash);
     c("EFTPOS", p.eftpos);

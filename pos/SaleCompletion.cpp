@@ -3,6 +3,8 @@
 #include "data/DataError.h"
 #include "data/Table.h"
 
+#include <functional>
+
 namespace brindle::pos {
 
 using data::Table;
@@ -87,11 +89,13 @@ void editDocketHeader(const SaleRecords& records, double slipNo, const std::func
 
 namespace {
 
-// paidSince, when valid, ends the search at the first row paid before it:
-// rows are appended in the order they are paid, so a docket paid on a day
-// has its row among the rows of that day and later.
-bool hasPaymentRowNumbered(const SaleRecords& records, const QString& number, const QString& coy,
-                           const QDate& paidSince = {})
+// The docket's payment rows, newest first, each one's LINKCODE handed to
+// visit until it answers true (then true).  paidSince, when valid, ends the
+// search at the first row paid before it: rows are appended in the order
+// they are paid, so a docket paid on a day has its row among the rows of
+// that day and later.
+bool walkPaymentRows(const SaleRecords& records, const QString& number, const QString& coy, const QDate& paidSince,
+                     const std::function<bool(const QString& tag)>& visit)
 {
     Table t;
     t.open(records.dataFolder(), kPaymentTable);
@@ -102,10 +106,17 @@ bool hasPaymentRowNumbered(const SaleRecords& records, const QString& number, co
             if (paid.isValid() && paid < paidSince)
                 break;
         }
-        if (t.field("RECEIPTNO").asString().trimmed() == number && t.field("COYCODE").asString().trimmed() == coy)
+        if (t.field("RECEIPTNO").asString().trimmed() == number && t.field("COYCODE").asString().trimmed() == coy
+            && visit(t.field("LINKCODE").asString().trimmed()))
             return true;
     }
     return false;
+}
+
+bool hasPaymentRowNumbered(const SaleRecords& records, const QString& number, const QString& coy,
+                           const QDate& paidSince = {})
+{
+    return walkPaymentRows(records, number, coy, paidSince, [](const QString&) { return true; });
 }
 
 } // namespace
@@ -136,14 +147,46 @@ int paymentRowCount(const SaleRecords& records, double slipNo)
     return paymentRowsNumbered(records, docketNumberText(slipNo), QString::number(records.coyCode()));
 }
 
+namespace {
+
+// The docket's rows as appendPaymentOnce weighs them: whether one carries
+// the tag, and how many carry none.  paidSince as hasPaymentRowNumbered.
+struct DocketPayments {
+    bool tagged = false;
+    int untagged = 0;
+};
+
+DocketPayments docketPayments(const SaleRecords& records, const PaymentRow& row, const QDate& paidSince)
+{
+    const QString tag = row.linkCode.trimmed();
+    DocketPayments found;
+    found.tagged = walkPaymentRows(records, row.receiptNo.trimmed(), row.coyCode.trimmed(), paidSince,
+                                   [&](const QString& rowTag) {
+                                       if (rowTag.isEmpty())
+                                           ++found.untagged;
+                                       return !rowTag.isEmpty() && rowTag == tag;
+                                   });
+    return found;
+}
+
+} // namespace
+
 bool appendPaymentOnce(SaleRecords& records, const PaymentRow& row, int rowsBefore)
 {
-    if (rowsBefore > 0) {
+    // A day's margin covers lanes whose clocks disagree around midnight.
+    const QDate since = rowsBefore == 0 && row.recDate.isValid() ? row.recDate.addDays(-1) : QDate();
+    if (!row.linkCode.trimmed().isEmpty()) {
+        // The row carrying the sale's tag is its own; a row with another tag
+        // is another payment (another lane's, another part) and never
+        // stands in for it.  Rows without a tag (the builds before) count
+        // as the builds before counted them.
+        const DocketPayments found = docketPayments(records, row, since);
+        if (found.tagged || found.untagged > rowsBefore)
+            return false;
+    } else if (rowsBefore > 0) {
         if (paymentRowsNumbered(records, row.receiptNo.trimmed(), row.coyCode.trimmed()) > rowsBefore)
             return false;
     } else {
-        // A day's margin covers lanes whose clocks disagree around midnight.
-        const QDate since = row.recDate.isValid() ? row.recDate.addDays(-1) : QDate();
         if (hasPaymentRowNumbered(records, row.receiptNo.trimmed(), row.coyCode.trimmed(), since))
             return false;
     }

@@ -63,7 +63,9 @@ int paymentRowCount(const SaleRecords& records, double slipNo);
 // appended.  A docket paid before (a part payment completed later) keeps
 // every payment: rowsBefore is the number of its rows when this payment was
 // taken.  For rowsBefore 0 only the rows paid from the day before the row's
-// RECDATE on are read.
+// RECDATE on are read.  A row with a tag (PaymentRow::linkCode) is taken
+// as appended only when a row of the docket carries that tag: rows of other
+// tags are other payments, whoever wrote them.
 bool appendPaymentOnce(SaleRecords& records, const PaymentRow& row, int rowsBefore = 0);
 
 } // namespace brindle::pos

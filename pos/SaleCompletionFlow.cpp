@@ -313,7 +313,7 @@ void SaleCompletionFlow::hookApproval(TenderRequest& request, ApprovalHook& hook
     request.approved = [this, code, &hook](const TenderResult& approved) {
         try {
             const StoredSale sale = composeSale(outcomeOf(code, approved));
-            SaleJournal(platform::paths().programDir()).write(sale);
+            SaleJournal(platform::paths().programDir(), session_.records().dataFolder()).write(sale);
             hook.journalled = sale;
         } catch (const data::DataError&) {
             // Stored, or said to fail, once the screen closes.
@@ -325,7 +325,7 @@ void SaleCompletionFlow::settleApproval(const TenderResult& result, const Approv
 {
     // An approval reversed or cancelled on the terminal paid nothing.
     if (!result.bAccept && hook.journalled)
-        SaleJournal(platform::paths().programDir()).clear();
+        SaleJournal(platform::paths().programDir(), session_.records().dataFolder()).clear();
 }
 
 StoredSale SaleCompletionFlow::composeSale(const TenderOutcome& tender)
@@ -442,7 +442,7 @@ bool SaleCompletionFlow::SaveSale()
 
 bool SaleCompletionFlow::store(const StoredSale& sale)
 {
-    SaleJournal journal(platform::paths().programDir());
+    SaleJournal journal(platform::paths().programDir(), session_.records().dataFolder());
     // The tender is done: from here a retry stores this sale, never tenders
     // again, even when the journal itself could not be written.
     session_.keptSale = sale;

@@ -8,6 +8,7 @@
 #include "pos/SaleColumns.h"
 #include "pos/SaleCompletion.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QJsonDocument>
@@ -100,7 +101,7 @@ FloatTotals floatFromJson(const QJsonObject& o)
     return f;
 }
 
-QJsonObject toJson(StoredSale s)
+QJsonObject toJson(StoredSale s, const QString& lane = {})
 {
     QJsonObject payment;
     paymentColumns(s.payment, JsonWriter{payment});
@@ -120,6 +121,10 @@ QJsonObject toJson(StoredSale s)
     o.insert("payment", payment);
     o.insert("paymentsBefore", s.paymentsBefore);
     o.insert("header", header);
+    if (s.tagged)
+        o.insert("paymentTag", paymentTag(s));
+    if (!lane.isEmpty())
+        o.insert("lane", lane);
     return o;
 }
 
@@ -141,13 +146,98 @@ StoredSale fromJson(const QJsonObject& o)
     s.saleType = header.value("SALETYPE").toString();
     s.timeStr = header.value("TIMESTR").toString();
     s.dateStr = header.value("DATESTR").toString();
+    s.tagged = o.contains("paymentTag");
     return s;
 }
 
+// A journal file as JSON; nullopt when there is none.
+std::optional<QJsonObject> readJournalObject(const QString& path)
+{
+    // The builds before wrote the JSON alone.
+    const std::optional<QByteArray> bytes = data::readJournalFile(path, {SaleJournal::kMark}, true);
+    if (!bytes)
+        return std::nullopt;
+    QJsonParseError error{};
+    const QJsonDocument doc = QJsonDocument::fromJson(*bytes, &error);
+    if (error.error != QJsonParseError::NoError || !doc.isObject() || !doc.object().contains("slipNo"))
+        throw data::DataError("The journal of the sale is damaged: " + path.toStdString());
+    return doc.object();
+}
+
+// The header holds the sale as storeSale writes it.
+bool holdsSale(const DocketHeader& h, const StoredSale& sale)
+{
+    using Money::cents;
+    return !sale.saleType.isEmpty() && h.saleType == sale.saleType && h.timeStr == sale.timeStr
+        && h.dateStr == sale.dateStr && cents(h.tendered) == cents(sale.tendered)
+        && cents(h.netAmt) == cents(sale.netAmt) && cents(h.change) == cents(sale.change);
+}
+
+const QString kPaidDocketPrefix = QStringLiteral("PaidDocket-");
+const QString kPaidDocketSuffix = QStringLiteral(".json");
+
 } // namespace
 
-SaleJournal::SaleJournal(QString programDir)
-    : path_(QDir(programDir).filePath(kFileName))
+QString paymentTag(const StoredSale& sale)
+{
+    using Money::cents;
+    QByteArray id;
+    const auto add = [&](const QString& text) { id += text.toUtf8() + '\n'; };
+    const auto addCents = [&](double amount) { add(QString::number(cents(amount))); };
+    add(docketKey(sale.slipNo, sale.coyCode));
+    add(QString::number(sale.floatRecNo));
+    for (double v : {sale.floatBefore.totSales, sale.floatBefore.totRefunds, sale.floatBefore.totInTill,
+                     sale.floatBefore.change, sale.floatBefore.tendered, sale.floatBefore.cashIn,
+                     sale.floatBefore.cashOut, sale.tendered, sale.change, sale.cashOut, sale.cashIn, sale.netAmt})
+        addCents(v);
+    add(QString::number(sale.paymentsBefore));
+    add(sale.cashier);
+    add(sale.saleType);
+    add(sale.timeStr);
+    add(sale.dateStr);
+    add(sale.payment.recDate.toString(Qt::ISODate));
+    // Ten characters of base 32: 50 bits of the hash.
+    static const char digits[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZ234567";
+    const QByteArray hash = QCryptographicHash::hash(id, QCryptographicHash::Sha1);
+    quint64 bits = 0;
+    for (int i = 0; i < 8; ++i)
+        bits = (bits << 8) | quint8(hash[i]);
+    QString tag;
+    for (int i = 0; i < 10; ++i, bits >>= 5)
+        tag += QLatin1Char(digits[bits & 31]);
+    return tag;
+}
+
+QString paidDocketPath(const QString& dataFolder, int coyCode, double slipNo)
+{
+    return QDir(dataFolder).filePath(kPaidDocketPrefix + docketKey(slipNo, coyCode) + kPaidDocketSuffix);
+}
+
+std::vector<WaitingDocket> paidDocketsWaiting(const QString& dataFolder)
+{
+    std::vector<WaitingDocket> waiting;
+    const QStringList names =
+        QDir(dataFolder).entryList({kPaidDocketPrefix + QLatin1Char('*') + kPaidDocketSuffix}, QDir::Files);
+    for (const QString& name : names) {
+        // PaidDocket-<docket>-<company>.json
+        const QStringList key = name.mid(kPaidDocketPrefix.size(), name.size() - kPaidDocketPrefix.size()
+                                                                       - kPaidDocketSuffix.size())
+                                    .split(QLatin1Char('-'));
+        bool slipOk = false, coyOk = false;
+        WaitingDocket d;
+        if (key.size() == 2) {
+            d.slipNo = key[0].toDouble(&slipOk);
+            d.coyCode = key[1].toInt(&coyOk);
+        }
+        if (slipOk && coyOk)
+            waiting.push_back(d);
+    }
+    return waiting;
+}
+
+SaleJournal::SaleJournal(QString programDir, QString dataFolder)
+    : path_(QDir(programDir).filePath(kFileName)), dataFolder_(std::move(dataFolder)),
+      programDir_(std::move(programDir))
 {
 }
 
@@ -155,25 +245,48 @@ void SaleJournal::write(const StoredSale& sale)
 {
     // Written beside the journal, synced and renamed over it: a kill leaves
     // either the old journal or the new one whole.
+    if (!dataFolder_.isEmpty()) {
+        const QString lane = floatLaneMark(programDir_);
+        const QString shared = paidDocketPath(dataFolder_, sale.coyCode, sale.slipNo);
+        if (const std::optional<QJsonObject> waiting = readJournalObject(shared);
+            waiting && waiting->value("lane").toString() != lane)
+            throw data::DataError("Docket " + docketNumberText(sale.slipNo).toStdString()
+                                  + " was paid on another lane; its sale is stored from that lane's journal "
+                                  + shared.toStdString());
+        data::writeJournalFile(shared, kMark, QJsonDocument(toJson(sale, lane)).toJson(QJsonDocument::Compact));
+    }
     data::writeJournalFile(path_, kMark, QJsonDocument(toJson(sale)).toJson(QJsonDocument::Compact));
+    sale_ = sale;
 }
 
 std::optional<StoredSale> SaleJournal::read() const
 {
-    // The builds before wrote the JSON alone.
-    const std::optional<QByteArray> bytes = data::readJournalFile(path_, {kMark}, true);
-    if (!bytes)
+    const std::optional<QJsonObject> o = readJournalObject(path_);
+    if (!o)
         return std::nullopt;
-    QJsonParseError error{};
-    const QJsonDocument doc = QJsonDocument::fromJson(*bytes, &error);
-    if (error.error != QJsonParseError::NoError || !doc.isObject() || !doc.object().contains("slipNo"))
-        throw data::DataError("The journal of the sale is damaged: " + path_.toStdString());
-    return fromJson(doc.object());
+    sale_ = fromJson(*o);
+    return sale_;
 }
 
 void SaleJournal::clear()
 {
+    if (!dataFolder_.isEmpty()) {
+        try {
+            if (!sale_)
+                read();
+            // The paid-docket journal goes only while it is this sale's.
+            if (sale_) {
+                const QString shared = paidDocketPath(dataFolder_, sale_->coyCode, sale_->slipNo);
+                const std::optional<QJsonObject> waiting = readJournalObject(shared);
+                if (waiting && waiting->value("paymentTag").toString() == paymentTag(*sale_))
+                    data::removeJournalFile(shared, false);
+            }
+        } catch (const data::DataError&) {
+            // A damaged journal is left for whoever reads it next.
+        }
+    }
     data::removeJournalFile(path_, false);
+    sale_.reset();
 }
 
 void storeSale(SaleRecords& records, const StoredSale& sale, const std::function<void()>& afterWrite)
@@ -188,6 +301,23 @@ void storeSale(SaleRecords& records, const StoredSale& sale, const std::function
     // The tables written after the float row are asked first: one that
     // cannot take its write refuses the sale before the float is counted.
     records.checkTablesBeforeWrite({kPaymentTable, kDocketHeaderTable, kDocketLineTable});
+    // A docket paid on another lane is stored from that lane's journal,
+    // never by a second payment.
+    if (sale.tagged) {
+        const QString shared = paidDocketPath(records.dataFolder(), sale.coyCode, sale.slipNo);
+        const std::optional<QJsonObject> waiting = readJournalObject(shared);
+        if (waiting && waiting->value("paymentTag").toString() != paymentTag(sale))
+            throw data::DataError("Docket " + docketNumberText(sale.slipNo).toStdString()
+                                  + " was paid on another lane; its sale is stored from that lane's journal "
+                                  + shared.toStdString());
+    }
+    // The header is written last: one that already holds this sale was
+    // stored whole before (by this lane before it stopped, or by a lane that
+    // completed its journal), and nothing is counted again.
+    if (const std::optional<DocketHeader> h = records.header(sale.slipNo); h && holdsSale(*h, sale)) {
+        records.flushSale();
+        return;
+    }
     if (sale.floatRecNo != 0) {
         editTillFloat(records, sale.floatRecNo, [&](TillFloat& f) {
             const FloatTotals now = FloatTotals::of(f);
@@ -201,8 +331,12 @@ void storeSale(SaleRecords& records, const StoredSale& sale, const std::function
         });
     }
     written();
-    if (sale.withPayment)
-        appendPaymentOnce(records, sale.payment, sale.paymentsBefore);
+    if (sale.withPayment) {
+        PaymentRow row = sale.payment;
+        if (sale.tagged)
+            row.linkCode = paymentTag(sale);
+        appendPaymentOnce(records, row, sale.paymentsBefore);
+    }
     written();
     // The day the sale is paid is the day its money belongs to, for every
     // figure of end of day: the docket's lines and header take the date of
@@ -232,6 +366,21 @@ void storeSale(SaleRecords& records, const StoredSale& sale, const std::function
     written();
     records.flushSale();
     written();
+}
+
+bool completePaidDocket(SaleRecords& records, double slipNo)
+{
+    const QString shared = paidDocketPath(records.dataFolder(), records.coyCode(), slipNo);
+    const std::optional<QJsonObject> o = readJournalObject(shared);
+    if (!o)
+        return false;
+    const StoredSale sale = fromJson(*o);
+    storeSale(records, sale);
+    data::removeJournalFile(shared, false);
+    qWarning("Docket %s of company %d had been paid on lane %s, which stopped before its sale was stored; its "
+             "storing was completed.", qPrintable(docketNumberText(slipNo)), sale.coyCode,
+             qPrintable(o->value("lane").toString()));
+    return true;
 }
 
 std::optional<double> completeInterruptedSale(SaleRecords& records, SaleJournal& journal)

@@ -29,8 +29,27 @@
 // killed before the journal was written leaves the docket open and unpaid,
 // as an interrupted docket the counter already counts at logon.
 //
-// No shared table changes shape: the journal is a file of this lane, the
-// sale as JSON in the program's journal frame (data/PlanJournal.h).
+// A paid docket is every lane's business.  The journal is written twice:
+// first as the docket's paid-docket journal in the data folder
+// (PaidDocket-<docket>-<company>.json, paidDocketPath), which every lane
+// reads, then in the lane's program folder; clear() removes both.  Until
+// the sale is stored, the docket is thereby marked paid in the shared
+// folder before the tender's result is acted on: no lane counts it as
+// interrupted, lists it for completion or tenders it again
+// (SaleRecords::interruptedDockets, the review, storeSale), and should the
+// lane that took the money die, any lane that takes the docket's mark
+// (pos/OpenDockets.h) completes that journal instead
+// (completePaidDocket) -- at its start, at the counter's logon, or when it
+// takes the docket from the review.  Completing is done under the docket's
+// mark, so two lanes never store one journal at once; storing one twice
+// changes nothing (storeSale).
+//
+// Each stored sale tags its payment row (PaymentRow::linkCode, paymentTag:
+// a hash of the sale as journalled), so completing a journal takes only
+// its own row for done, never another payment of the docket.
+//
+// No shared table changes shape: the journals are files, the sale as JSON
+// in the program's journal frame (data/PlanJournal.h).
 #include "pos/SaleRecords.h"
 
 #include <QByteArray>
@@ -39,6 +58,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <vector>
 
 namespace brindle::pos {
 
@@ -90,25 +110,52 @@ struct StoredSale {
     QString saleType;
     QString timeStr;
     QString dateStr;
+    // False for a journal of a build before, whose payment row carried no
+    // tag: it is stored by the rule of those builds.
+    bool tagged = true;
 };
+
+// The tag of the sale's payment row: ten characters of a hash of the sale
+// as journalled (docket, float row and its totals before, time, amounts),
+// the same at every try, different for another payment of the docket.
+QString paymentTag(const StoredSale& sale);
+
+// The paid-docket journal of a docket in the data folder.
+QString paidDocketPath(const QString& dataFolder, int coyCode, double slipNo);
+// The dockets whose paid-docket journal waits in the data folder (one read
+// of the folder), of every company.
+struct WaitingDocket {
+    int coyCode = 0;
+    double slipNo = 0;
+};
+std::vector<WaitingDocket> paidDocketsWaiting(const QString& dataFolder);
 
 class SaleJournal {
 public:
     static inline const QString kFileName = QStringLiteral("SaleInProgress.json");
     static inline const QByteArray kMark = QByteArrayLiteral("BRSALE01");
 
-    explicit SaleJournal(QString programDir);
+    // dataFolder: where the docket's paid-docket journal is written too
+    // (empty: the lane's journal alone).
+    explicit SaleJournal(QString programDir, QString dataFolder = {});
     QString path() const { return path_; }
-    // Writes the journal whole and to disk (replacing any other);
-    // data::DataError when it cannot.
+    // Writes the journal whole and to disk (replacing any other), the
+    // paid-docket journal first; data::DataError when it cannot, or when
+    // the docket's paid-docket journal is another lane's (paid there, to be
+    // stored from there): nothing of this sale is written then.
     void write(const StoredSale& sale);
     // The journalled sale; nullopt when there is none.  data::DataError
     // when the file cannot be read as a journal.
     std::optional<StoredSale> read() const;
+    // Removes the docket's paid-docket journal while it is this sale's,
+    // then the lane's journal.
     void clear();
 
 private:
     QString path_;
+    QString dataFolder_;
+    QString programDir_;
+    mutable std::optional<StoredSale> sale_;   // the sale written or read
 };
 
 // Carries the sale into the float row, the payment table and the header,
@@ -126,5 +173,10 @@ void storeSale(SaleRecords& records, const StoredSale& sale, const std::function
 // the journal.  Returns the docket completed, nullopt when there was none.
 // data::DataError (the journal is kept) when it cannot be completed.
 std::optional<double> completeInterruptedSale(SaleRecords& records, SaleJournal& journal);
+
+// Completes the docket's paid-docket journal another lane left and removes
+// it; the caller holds the docket's mark.  True when there was one.
+// data::DataError (the journal is kept) when it cannot be completed.
+bool completePaidDocket(SaleRecords& records, double slipNo);
 
 } // namespace brindle::pos

@@ -6,10 +6,12 @@
 #include "pos/Money.h"
 #include "pos/OpenDockets.h"
 #include "pos/SaleColumns.h"
+#include "pos/SaleJournal.h"
 #include "stock/StockControlCounter.h"
 
 #include <QCryptographicHash>
 #include <QFileInfo>
+#include <QSet>
 #include <QSysInfo>
 
 namespace brindle::pos {
@@ -480,9 +482,17 @@ int SaleRecords::interruptedDockets(const OpenDockets* mine) const
     if (!mine)
         probe.emplace(dataFolder_);
     const OpenDockets& open = mine ? *mine : *probe;
+    // A docket paid on a lane that stopped waits to be stored from its
+    // journal (pos/SaleJournal.h): paid, not interrupted.  While the marks
+    // cannot be read, no docket is known to be free.
+    QSet<double> paid;
+    for (const WaitingDocket& d : paidDocketsWaiting(dataFolder_)) {
+        if (d.coyCode == coyCode_)
+            paid.insert(d.slipNo);
+    }
     return countHeaders(dataFolder_, coyCode_, [&](const DocketHeader& h) {
         return h.linkCode != DocketState::Held && h.saleType.isEmpty() && h.netAmt != 0 && h.tendered == 0
-               && !open.openElsewhere(h.slipNo, h.coyCode);
+               && !paid.contains(h.slipNo) && open.openElsewhere(h.slipNo, h.coyCode) == OpenDockets::Answer::No;
     });
 }
 

@@ -189,6 +189,11 @@ inline bool lineIsReturn(const DocketLine& l)
 
 // One row of Receipt.dbf.
 struct PaymentRow {
+    // LINKCODE: the tag of the stored sale that wrote the row (paymentTag,
+    // pos/SaleJournal.h), so a sale stored again knows its own row from
+    // another payment of the docket; empty on rows of the builds before.
+    // Nothing else reads the column.
+    QString linkCode;
     QString coyCode;        // COYCODE, the company as text
     double cash = 0;        // CASH
     double eftpos = 0;      // EFTPOS
@@ -328,9 +333,11 @@ public:
     void closeFloat(uint32_t recNo, const QString& lane);
 
     // The company's dockets that are not held, have no sale type, a total
-    // other than 0 and nothing tendered, and that no other lane has open
+    // other than 0 and nothing tendered, that no other lane has open
     // (pos/OpenDockets.h; mine: this lane's marks, which do not count as
-    // another's).
+    // another's; none while the marks cannot be read), and that were not
+    // paid on a lane that stopped before storing them (their paid-docket
+    // journal, pos/SaleJournal.h).
     int interruptedDockets(const OpenDockets* mine = nullptr) const;
     // Dockets not held, of sale type "EFTPOS", with a total and a tendered
     // amount other than 0, whose total in whole dollars exceeds the tendered

@@ -251,7 +251,7 @@ bool PayMethodRules::journalApproval(const QString& code, const pos::TenderResul
     try {
         if (ctx_.programDir.isEmpty())
             return false;
-        pos::SaleJournal(ctx_.programDir).write(composeSale());
+        pos::SaleJournal(ctx_.programDir, ctx_.records.dataFolder()).write(composeSale());
     } catch (const std::exception&) {
         return false;   // stored, or said to fail, once the screen closes
     }
@@ -278,7 +278,7 @@ double PayMethodRules::ActivatePayForm(const QString& code)
     const TenderOutcome out = runTender_ ? runTender_(request) : TenderOutcome{};
     if (journalled && !out.bAccept) {
         try {
-            pos::SaleJournal(ctx_.programDir).clear();
+            pos::SaleJournal(ctx_.programDir, ctx_.records.dataFolder()).clear();
         } catch (const std::exception&) {
         }
     }
@@ -527,7 +527,7 @@ bool PayMethodRules::SaveSlip()
     try {
         if (ctx_.programDir.isEmpty())
             throw data::DataError("no program folder to journal the sale in");
-        pos::SaleJournal journal(ctx_.programDir);
+        pos::SaleJournal journal(ctx_.programDir, ctx_.records.dataFolder());
         std::optional<pos::StoredSale> kept = journal.read();
         if (!kept || kept->slipNo != ctx_.dCurrSlipNo || kept->coyCode != ctx_.iCoyCode) {
             const pos::StoredSale sale = composeSale();

@@ -53,6 +53,13 @@ struct ShopOptions {
         o.storeSale = true;
         return o;
     }
+    // No receipt question after a sale (PROMPTRECP 1).
+    static ShopOptions noReceipt()
+    {
+        ShopOptions o;
+        o.settings = {{"PROMPTRECP", 1}};
+        return o;
+    }
 };
 
 class FixtureShop : public CounterLane {

@@ -23,27 +23,6 @@ using namespace brindle;
 using namespace brindle::pos;
 using namespace brindle::testing;
 
-namespace {
-
-bool lists(const std::vector<int>& numbers, double slipNo)
-{
-    return std::find(numbers.begin(), numbers.end(), int(slipNo)) != numbers.end();
-}
-
-std::vector<int> interruptedList(const QString& dataDir)
-{
-    DocketReview review(dataDir, 1);
-    review.setFilter(ReviewFilter::Interrupted);
-    return numbersOf(review.list());
-}
-
-ReviewChoice reviewChoiceOf(const DocketHeader& h)
-{
-    return {h.slipCoy, docketNumberText(h.slipNo), notFullyPaid(h)};
-}
-
-} // namespace
-
 TEST(OpenDocketLanes, ADocketRungUpOnALiveLaneIsNotInterruptedUntilThatLaneDies)
 {
     ScopedFakePrinters printers;

@@ -28,14 +28,6 @@ using namespace brindle::testing;
 
 namespace {
 
-// No receipt question after a sale.
-ShopOptions noReceipt()
-{
-    ShopOptions o;
-    o.settings = {{"PROMPTRECP", 1}};
-    return o;
-}
-
 // Four items of 2.50 paid 10.00 by EFTPOS while the payment table cannot
 // be written: the card is approved, the sale is kept.
 struct PaidNotStored {
@@ -55,7 +47,7 @@ struct PaidNotStored {
     void tableBack() { EXPECT_TRUE(QFile::rename(paymentTable() + ".away", paymentTable())); }
 
     ScopedFakePrinters printers;
-    FixtureShop shop{noReceipt()};
+    FixtureShop shop{ShopOptions::noReceipt()};
     std::unique_ptr<CounterSession> counter = shop.openCounter();
     SaleCompletionFlow flow{*counter};
     double slip = 0;

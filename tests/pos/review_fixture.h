@@ -26,6 +26,7 @@
 #include "pos/SaleRecords.h"
 #include "pos/seams/DocketScreens.h"
 
+#include <algorithm>
 #include <deque>
 
 namespace brindle::testing {
@@ -121,6 +122,25 @@ inline std::vector<int> numbersOf(pos::DocketList& list)
     for (const pos::DocketHeader& h : list.rows())
         out.push_back(int(h.slipNo));
     return out;
+}
+
+inline bool lists(const std::vector<int>& numbers, double slipNo)
+{
+    return std::find(numbers.begin(), numbers.end(), int(slipNo)) != numbers.end();
+}
+
+// The review's "Display interrupted transactions only" list of company 1.
+inline std::vector<int> interruptedList(const QString& dataDir)
+{
+    pos::DocketReview review(dataDir, 1);
+    review.setFilter(pos::ReviewFilter::Interrupted);
+    return numbersOf(review.list());
+}
+
+// What "Review (F4)" hands back for the docket as it stands.
+inline pos::ReviewChoice reviewChoiceOf(const pos::DocketHeader& h)
+{
+    return {h.slipCoy, pos::docketNumberText(h.slipNo), pos::notFullyPaid(h)};
 }
 
 } // namespace brindle::testing
