@@ -143,6 +143,7 @@ bool LineDialogs::OpenItemDiscountForm(const DocketLine& line)
         platform::dialogs().error(QString::fromStdString(err.what()));
         return false;
     }
+    const bool gstOffBefore = s_.bGSTOff;
     e.bEditing = true;
     e.bAdding = false;
     e.bPerDisc = e.bDollDisc = false;
@@ -161,6 +162,11 @@ bool LineDialogs::OpenItemDiscountForm(const DocketLine& line)
     const double discount = std::abs(line.netPrice) - d.dChargeAmt;
     if (const std::optional<QString> refusal =
             discountRefusal(discount, s_.dDiscLimit, item ? item->discLimit : 0)) {
+        // A refused discount changes nothing: the line is not left open
+        // for change, so the next entry is a line of its own.
+        e.bEditing = false;
+        e.selectedLine.reset();
+        s_.bGSTOff = gstOffBefore;
         platform::dialogs().beep();
         platform::dialogs().beep();
         platform::dialogs().showMessage(*refusal);

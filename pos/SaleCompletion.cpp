@@ -171,10 +171,24 @@ DocketPayments docketPayments(const SaleRecords& records, const PaymentRow& row,
 
 } // namespace
 
+namespace {
+
+// A day's margin covers lanes whose clocks disagree around midnight.
+QDate paidSinceFor(const PaymentRow& row, int rowsBefore)
+{
+    return rowsBefore == 0 && row.recDate.isValid() ? row.recDate.addDays(-1) : QDate();
+}
+
+} // namespace
+
+bool hasTaggedPaymentRow(const SaleRecords& records, const PaymentRow& row, int rowsBefore)
+{
+    return !row.linkCode.trimmed().isEmpty() && docketPayments(records, row, paidSinceFor(row, rowsBefore)).tagged;
+}
+
 bool appendPaymentOnce(SaleRecords& records, const PaymentRow& row, int rowsBefore)
 {
-    // A day's margin covers lanes whose clocks disagree around midnight.
-    const QDate since = rowsBefore == 0 && row.recDate.isValid() ? row.recDate.addDays(-1) : QDate();
+    const QDate since = paidSinceFor(row, rowsBefore);
     if (!row.linkCode.trimmed().isEmpty()) {
         // The row carrying the sale's tag is its own; a row with another tag
         // is another payment (another lane's, another part) and never

@@ -67,5 +67,8 @@ int paymentRowCount(const SaleRecords& records, double slipNo);
 // as appended only when a row of the docket carries that tag: rows of other
 // tags are other payments, whoever wrote them.
 bool appendPaymentOnce(SaleRecords& records, const PaymentRow& row, int rowsBefore = 0);
+// Whether a payment row of the docket carries the row's tag (the rows read
+// as appendPaymentOnce reads them).
+bool hasTaggedPaymentRow(const SaleRecords& records, const PaymentRow& row, int rowsBefore = 0);
 
 } // namespace brindle::pos

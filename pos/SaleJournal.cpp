@@ -313,8 +313,17 @@ void storeSale(SaleRecords& records, const StoredSale& sale, const std::function
     }
     // The header is written last: one that already holds this sale was
     // stored whole before (by this lane before it stopped, or by a lane that
-    // completed its journal), and nothing is counted again.
-    if (const std::optional<DocketHeader> h = records.header(sale.slipNo); h && holdsSale(*h, sale)) {
+    // completed its journal), and nothing is counted again.  The tender
+    // screen stamps the header's sale type and tendered amount before the
+    // sale is stored, so a header alone can look stored: for a sale whose
+    // payment row carries its tag, that row (written before the header) must
+    // be there too.
+    PaymentRow ownRow = sale.payment;
+    if (sale.tagged)
+        ownRow.linkCode = paymentTag(sale);
+    if (const std::optional<DocketHeader> h = records.header(sale.slipNo);
+        h && holdsSale(*h, sale)
+        && (!sale.withPayment || !sale.tagged || hasTaggedPaymentRow(records, ownRow, sale.paymentsBefore))) {
         records.flushSale();
         return;
     }
@@ -331,12 +340,8 @@ void storeSale(SaleRecords& records, const StoredSale& sale, const std::function
         });
     }
     written();
-    if (sale.withPayment) {
-        PaymentRow row = sale.payment;
-        if (sale.tagged)
-            row.linkCode = paymentTag(sale);
-        appendPaymentOnce(records, row, sale.paymentsBefore);
-    }
+    if (sale.withPayment)
+        appendPaymentOnce(records, ownRow, sale.paymentsBefore);
     written();
     // The day the sale is paid is the day its money belongs to, for every
     // figure of end of day: the docket's lines and header take the date of

@@ -550,14 +550,14 @@ private:
             if (!done)
                 counter->entry().CancelSale();
             else if (target->packId.trimmed().isEmpty())
-                count(target->matCode.trimmed(), dir * (s.qty - target->noItems));
+                count(target->matCode.trimmed(), dir * (s.qty - std::abs(target->noItems)));
             break;
         }
         case Act::Void:
             dir = dirOf(*target);
             done = commands->voidItem(target) == pos::VoidOutcome::Voided;
             if (done && target->packId.trimmed().isEmpty())
-                count(target->matCode.trimmed(), -dir * target->noItems);
+                count(target->matCode.trimmed(), -dir * std::abs(target->noItems));
             break;
         case Act::ItemDisc: {
             dir = dirOf(*target);
@@ -685,7 +685,13 @@ private:
             if (sold <= 0 || returned <= 0)
                 continue;
             const double list = std::max(items.at(code).price, dearest);
-            const double bound = dearest * std::min(sold, returned) + list * std::max(0.0, returned - sold);
+            // A set line's units beyond whole sets are charged at the item's
+            // own price, and a return takes the last units sold back first:
+            // such a unit may give back up to that price, above the line's
+            // average.
+            const bool setMember = code == QLatin1String("SETA") || code == QLatin1String("SETB");
+            const double each = setMember ? list : dearest;
+            const double bound = each * std::min(sold, returned) + list * std::max(0.0, returned - sold);
             if (back > pos::Money::cents(bound))
                 fault(QStringLiteral("(ii) %1: %2 returned of %3 sold give back %4, charged at most %5")
                           .arg(code)

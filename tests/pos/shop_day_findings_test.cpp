@@ -43,6 +43,17 @@ const NamedDay kFindings[] = {
     {"ReturnThenSaleAtATypedPriceGivesBackThatPrice", {{{refund("DEAL"), sell("DEAL", 1, 4.21)}, Pay::Cash}}},
     {"ReturnByButtonThenSaleAtNothingGivesBackNothing", {{{buttonRefund("GROUPED"), sell("GROUPED", 1, 0.0)}, Pay::Cash}}},
     {"ReturnAtATypedPriceOfUnitsSoldAtNothing", {{{sell("SERVICE", 15, 0.0), refund("SERVICE", 3, 2.52)}, Pay::CashAndCard}}},
+    {"SetMemberReturnedByButtonBeforeItsSaleGivesBackWhatItWasCharged",
+     {{{buttonRefund("SETA"), button("SETA", 3)}, Pay::CashAndCard}}},
+    // A free item returned and the return voided: nothing moves.
+    {"FreeItemReturnedThenTheReturnVoided", {{{buttonRefund("FREEBIE", 2), voidItem(1)}, Pay::Cash}}},
+    // A card tender after a docket discount stores its payment row.
+    {"DocketDiscountThenCardStoresItsPaymentRow", {{{button("PACK"), docketDisc(10, true)}, Pay::Card}}},
+    // An "Item disc" refused for its limit leaves no line open for change:
+    // the next entry is a line of its own.
+    {"RefusedItemDiscLeavesTheLineAsItWas", {{{sell("PLAIN", 21), itemDisc(1, 50), refund("SETA")}, Pay::Card}}},
+    {"RefundDocketDiscountThenCardStoresItsPaymentRow",
+     {{{refund("BURGER", 2, 9.74), docketDisc(20, true)}, Pay::Card}}},
 };
 
 class ShopDayFindings : public ::testing::TestWithParam<NamedDay> {};
