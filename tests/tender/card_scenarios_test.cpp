@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <ostream>
 #include <utility>
 #include <set>
 #include <tuple>
@@ -55,6 +56,12 @@ const char* resultName(Result r)
     case Result::Released: return "Released";
     }
     return "";
+}
+
+void PrintTo(const Row& r, std::ostream* os)
+{
+    *os << kindName(r.kind) << '/' << resultName(r.result) << '/'
+        << (r.screen == Screen::Same ? "same screen" : "screen opened again");
 }
 
 // The table.  Not in it: an approval on a screen closed and opened again
