@@ -3,11 +3,12 @@
 // iCT and Wolfstrike) and VXLink.  The lane opens the terminal's device
 // path as it opens a port named in the settings; its waits step on the
 // FakeClock, and only the bytes crossing the pair are waited for.
-#include "eftpos_lane_fixture.h"
+#include "serial_lane_fixture.h"
 
 #include "payment/HeldRequest.h"
+#include "payment/ProviderCopy.h"
 #include "payment/vxlink/VxLinkProtocol.h"
-#include "support/PtyTerminal.h"
+
 
 #include <QCoreApplication>
 #include <QFile>
@@ -27,135 +28,11 @@ using brindle::testing::pumpEvents;
 using brindle::testing::pumpUntil;
 using brindle::testing::twoWayMessage;
 using brindle::testing::vxReply;
+using namespace brindle::testing::serial_lane;
+using brindle::testing::serial_lane::kVxLink;   // not the provider number
 
 namespace {
 
-using Chunks = QList<QByteArray>;
-
-struct Variant {
-    const char* eftProv;
-    bool vx;
-    bool ws;
-    int intervalMs;
-};
-const Variant kPlain{"TWOWAY", false, false, 2300};
-const Variant kIct{"TWOWAY1", false, false, 800};
-const Variant kWolfstrike{"Wolfstrike", false, true, 800};
-const Variant kVxLink{"VXLink", true, false, 1000};
-
-Variant variantNamed(const std::string& name)
-{
-    if (name == "TwoWay")
-        return kPlain;
-    if (name == "TwoWay1")
-        return kIct;
-    if (name == "Wolfstrike")
-        return kWolfstrike;
-    return kVxLink;
-}
-
-// TwoWay result texts: plain and iCT carry a response code in digits,
-// Wolfstrike one more character before the text.
-QByteArray result(const Variant& v, const QByteArray& text)
-{
-    return twoWayMessage((v.ws ? "TR" : "T00") + text);
-}
-
-// What a TwoWay terminal sends for one request, message by message.
-Chunks twoWayApproval(const Variant& v)
-{
-    return {twoWayMessage("DPurchase Transaction"), twoWayMessage("DENTER PIN"), twoWayMessage("DPROCESSING NOW"),
-            result(v, "APPROVED"), twoWayMessage("DPAYMARK EFTPOS")};
-}
-Chunks twoWayDecline(const Variant& v)
-{
-    return {twoWayMessage("DENTER PIN"), result(v, "DECLINED"), twoWayMessage("DPAYMARK EFTPOS")};
-}
-
-// A VXLink terminal answering each request in turn from a list (the last
-// answer repeats).
-struct VxScript {
-    std::deque<QByteArray> answers;
-    QByteArray last;
-    QByteArray id;
-    Chunks operator()(const QByteArray& payload)
-    {
-        id = payload.split(',').value(1);
-        if (payload.startsWith("RR"))
-            return {vxReply("RR", "1", "00", "RECEIPT PRINTED")};
-        if (!answers.empty()) {
-            last = answers.front();
-            answers.pop_front();
-        }
-        if (last.isEmpty())
-            return {};
-        return {vxReply(payload.left(2), id, last.split('|').value(0), last.split('|').value(1))};
-    }
-};
-
-// One lane and one simulated terminal.
-struct SerialLane {
-    explicit SerialLane(const Variant& v)
-        : variant(v), terminal(v.vx ? PtyTerminal::Protocol::VxLink : PtyTerminal::Protocol::TwoWay, lane.root.path())
-    {
-    }
-    std::unique_ptr<EftposTender> screen(double total = 10, const QString& code = Tender::Eftpos)
-    {
-        return lane.screen(variant.eftProv, terminal.devicePath(), {}, total, code);
-    }
-    // "To pinpad" for a card amount; the terminal holds the request after.
-    void toPinpad(EftposTender& s, const QString& card = "10.00")
-    {
-        s.amounts.setText(s.amounts.sPayType == Tender::Eftpos || s.amounts.sPayType == Tender::CreditCard ? 1 : 2,
-                          card);
-        s.BitBtn3Click();
-        terminal.settle();
-    }
-    // One poll tick, and the bytes it set moving.
-    void tick()
-    {
-        pumpEvents(2);
-        lane.clock.advance(variant.intervalMs);
-        terminal.settle();
-    }
-    void ticksUntil(EftposTender& s, const std::function<bool()>& done, int limit = 40)
-    {
-        for (int k = 0; k < limit && !done() && !s.closed(); ++k)
-            tick();
-    }
-    // Ticks while the terminal stays silent (nothing to wait for but the
-    // lane's own writes).
-    void silentTicksUntil(EftposTender& s, const std::function<bool()>& done, int limit)
-    {
-        for (int k = 0; k < limit && !done() && !s.closed(); ++k) {
-            pumpEvents(1);
-            lane.clock.advance(variant.intervalMs);
-        }
-        pumpEvents(1);
-    }
-    int cardRequests() const
-    {
-        int n = 0;
-        for (const QByteArray& r : terminal.requests)
-            n += r.startsWith("TP") || r.startsWith("TC") || r.startsWith("PR") || r.startsWith("PC")
-                         || r.startsWith("CO") || r.startsWith("RF")
-                     ? 1
-                     : 0;
-        return n;
-    }
-    void approveNext()
-    {
-        if (variant.vx)
-            vx.answers = {"|PRESENT CARD", "|PROCESSING", "00|APPROVED"};
-        else
-            terminal.respond = [this](const QByteArray&) { return twoWayApproval(variant); };
-    }
-
-    Variant variant;
-    brindle::testing::EftposLane lane;
-    PtyTerminal terminal;
-    VxScript vx;
-};
 
 class SerialLinks : public ::testing::TestWithParam<std::string> {
 protected:
@@ -1264,19 +1141,6 @@ void addLine(SerialLane& s, double price, const QString& code)
     line.netPrice = line.unitPrice = price;
     line.noItems = 1;
     s.lane.records.appendLine(line);
-}
-
-std::unique_ptr<EftposTender> refundScreen(SerialLane& s)
-{
-    auto screen = std::make_unique<EftposTender>(s.lane.provider, s.lane.records, s.lane.programDir);
-    screen->amounts.sPayType = Tender::Eftpos;
-    screen->amounts.bIsRefund = true;
-    screen->amounts.dRefundAmt = -12.3;
-    screen->amounts.dTotal = -12.3;
-    screen->dCurrSlipNo = s.lane.slipNo;
-    screen->settings = {1, s.variant.eftProv, s.terminal.devicePath(), {}, false, {}};
-    screen->FormActivate();
-    return screen;
 }
 
 // Both kinds of serial terminal, one of which has a reversal: a request of
