@@ -13,6 +13,7 @@
 // loop, and whether each group stayed under 50 ms and within 1.5 times the
 // idle loop's stall.
 #include "bench_smoke.h"
+#include "payment/HeldRequest.h"
 #include "payment/LaneEftposProvider.h"
 #include "platform/Paths.h"
 
@@ -213,6 +214,9 @@ int main(int argc, char** argv)
             lanes.push_back(std::move(lane));
         }
         for (auto& lane : lanes) {
+            // Every link here stands for a lane of its own: the request the
+            // link before left without a result is not this one's to wait on.
+            HeldRequestFile(paths.programDir()).remove();
             lane->provider.attachTender(&lane->host);
             const bool serialPort = lane->link.iEFTPOSProvNo == kTwoWay || lane->link.iEFTPOSProvNo == kVxLink;
             if (!lane->provider.tenderConfigure(lane->link) || !lane->provider.tenderConnect()
