@@ -404,8 +404,11 @@ PostingResult LinePosting::PostEntries(const PostingRequest& r)
     res.amountPosted = line.netPrice;
     res.displayAmount = Money::dollars(Money::cents(charge));
 
-    // Stock counters: by what the line records less what it recorded.
-    const double sold = lineStockUnits(line) - (joins ? lineStockUnits(before) : 0);
+    // Stock counters: by what the line records less what it recorded.  A
+    // line changed to another item gives the units it recorded back to the
+    // item it held, and the new item takes all it records now.
+    const bool otherItem = joins && before.matCode.trimmed().compare(line.matCode.trimmed(), Qt::CaseInsensitive) != 0;
+    const double sold = lineStockUnits(line) - (joins && !otherItem ? lineStockUnits(before) : 0);
 
     // Undoes the line write after a later step failed.
     auto takeBackLine = [&]() {
@@ -422,6 +425,15 @@ PostingResult LinePosting::PostEntries(const PostingRequest& r)
     };
     try {
         res.soldDelta = moveCounters(r.item, sold);
+        if (otherItem && lineStockUnits(before) != 0) {
+            try {
+                if (const std::optional<StockItem> was = lookup_.byCode(before.matCode))
+                    moveCounters(*was, -lineStockUnits(before));
+            } catch (const std::exception&) {
+                moveCounters(r.item, -res.soldDelta);
+                throw;
+            }
+        }
     } catch (const std::exception& e) {
         res.failure = failureText(e);
         try {

@@ -475,6 +475,19 @@ TEST_F(ShopDayFinding, ChangeItemOnASetLineKeepsItsGst)
     expectLines({{"SETB", 4, 6.00}}, "6.00", {{"SETB", 16}});
 }
 
+// A line opened with "Change item" and given another item's code: the item
+// it held gets its units back (the new item's counters took the old line's
+// units before).
+TEST_F(ShopDayFinding, ChangeItemToAnotherCodeMovesBothItems)
+{
+    ASSERT_TRUE(t.sell("PLAIN", 2));
+    ASSERT_TRUE(t.commands.ChangeSale(t.lines().at(0)));
+    t.entry().MatCodeEditChange("SETA");
+    t.entry().setNoUnitsText("1");
+    ASSERT_TRUE(t.commands.SaveBtnClick());
+    expectLines({{"SETA", 1, 2.00}}, "2.00", {{"PLAIN", 100}, {"SETA", 19}});
+}
+
 TEST_F(ShopDayFinding, ChangeItemOnAPriceBreakRefundLineRepricesIt)
 {
     ASSERT_TRUE(t.refund("BREAK", 2));
