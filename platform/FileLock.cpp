@@ -267,36 +267,20 @@ bool take(const Wanted& w)
     return false;
 }
 
-// Waits in the kernel for the whole of it, holding nothing while it waits.
-// A whole lock file has two locks, and a lane of another build may hold
-// either alone: the waiter waits for the range, then takes the flock() only
-// if it is free at once, and otherwise lets the range go and waits for the
-// flock(), taking the range after it only if that is free at once; and so
-// on in turn.  A waiter that holds one of the two while it waits for the
-// other (the way a lane stopped in its wait would keep a free lock from
-// every other lane) never is.
+// Waits in the kernel for the whole of it: the flock() first, then the
+// range (which a lane of this build holds without the flock() only for the
+// moment of a try).
 bool waitTake(const Wanted& w, const Deadline& deadline)
 {
+    if (w.withFlock && !waitFor([&](bool wait) { return setFlock(w.fd, wait); }, deadline))
+        return false;
     const short type = lockType(w.kind);
-    const auto waitRange = [&](bool wait) {
-        return setLock(w.fd, type, w.start, w.length, wait ? F_OFD_SETLKW : F_OFD_SETLK);
-    };
-    if (!w.withFlock)
-        return waitFor(waitRange, deadline);
-    for (;;) {
-        if (!waitFor(waitRange, deadline))
-            return false;
-        if (setFlock(w.fd, false))
-            return true;
-        setLock(w.fd, F_UNLCK, w.start, w.length);
-        if (!waitFor([&](bool wait) { return setFlock(w.fd, wait); }, deadline))
-            return false;
-        if (setLock(w.fd, type, w.start, w.length))
-            return true;
+    if (waitFor([&](bool wait) { return setLock(w.fd, type, w.start, w.length, wait ? F_OFD_SETLKW : F_OFD_SETLK); },
+                deadline))
+        return true;
+    if (w.withFlock)
         ::flock(w.fd, LOCK_UN);
-        if (deadline.passed())
-            return false;
-    }
+    return false;
 }
 
 bool waitInTurn(Wanted& w, int timeoutMs)
