@@ -129,15 +129,6 @@ qint64 LinePosting::FindComboEntry(const std::vector<DocketLine>& lines, const Q
     return result;
 }
 
-qint64 LinePosting::CheckForNonPackageItems(const std::vector<DocketLine>& lines, const QString& code)
-{
-    const QString upper = code.toUpper();
-    for (const DocketLine& l : lines)
-        if (l.matCode == upper && l.netPrice != 0)
-            return l.tranCount;
-    return 0;
-}
-
 ComboStep LinePosting::comboStep(const StockItem& item, const std::vector<DocketLine>& lines) const
 {
     ComboStep step;

@@ -216,9 +216,6 @@ public:
     // FindComboEntry: the TRANCOUNT of the last line carrying the code when
     // two or more do, else 0; onDocket tells whether any does.
     static qint64 FindComboEntry(const std::vector<DocketLine>& lines, const QString& code, bool& onDocket);
-    // CheckForNonPackageItems: the first line of the code (upper case) with
-    // an amount, 0 when none.
-    static qint64 CheckForNonPackageItems(const std::vector<DocketLine>& lines, const QString& code);
     // The sale line's text; existingText is the line's text when the entry
     // joins a line.
     static KeyedText keyedText(const PostingRequest& r, bool atComboPrice, const std::optional<QString>& existingText);

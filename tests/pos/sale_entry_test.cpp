@@ -266,11 +266,6 @@ TEST(SaleEntry, ComboEntryGoesToTheLastLineOfTheItem)
     EXPECT_TRUE(onDocket);
     EXPECT_EQ(LinePosting::FindComboEntry(lines, "C", onDocket), 0);
     EXPECT_FALSE(onDocket);
-    lines[0].netPrice = 0;   // a package component
-    lines[2].netPrice = 0;
-    EXPECT_EQ(LinePosting::CheckForNonPackageItems(lines, "a"), 0);
-    lines[2].netPrice = 3;
-    EXPECT_EQ(LinePosting::CheckForNonPackageItems(lines, "a"), 9);
 }
 
 TEST(SaleEntry, NonStockAndKitchenItems)
