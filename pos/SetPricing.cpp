@@ -1,6 +1,5 @@
 #include "pos/SetPricing.h"
 
-#include <algorithm>
 #include <cmath>
 
 namespace brindle::pos {
@@ -88,27 +87,6 @@ qint64 unitsOf(Units u, const SetSplit& s)
     return 0;
 }
 
-bool positionHolds(Position p, const SetLineFacts& f)
-{
-    const bool last = f.running == f.existing;
-    const double after = f.existing - f.running;
-    switch (p) {
-    case Position::Any:
-        return true;
-    case Position::ExistingBelowSize:
-        return f.existing < f.setSize;
-    case Position::Last:
-        return last;
-    case Position::Earlier:
-        return !last;
-    case Position::EarlierRemAfter:
-        return !last && after == f.remainder;
-    case Position::EarlierOneAfterMore:
-        return !last && f.remainder == 1 && after != 1;
-    }
-    return false;
-}
-
 } // namespace
 
 SetSplit splitSetEntry(double total, double newUnits, int setSize)
@@ -129,61 +107,6 @@ SetSplit splitSetEntry(double total, double newUnits, int setSize)
         }
     }
     return s;
-}
-
-bool setRepricingDue(int setNumber, bool changingLine, bool deletingLine, const SetSplit& split, double newUnits,
-                     int setSize)
-{
-    return setNumber != 0 && !changingLine && !(split.normalUnits == 1 && newUnits == 1)
-        && (deletingLine || split.t >= setSize);
-}
-
-const std::vector<RepriceRow>& repricingTable()
-{
-    using C = Cond;
-    using F = SetFormula;
-    static const std::vector<RepriceRow> rows = {
-        // same   removing R ≠ 0  position                        new NETPRICE
-        {C::No, C::Yes, C::No, Position::Any, F::AllSet},
-        {C::No, C::Yes, C::Yes, Position::ExistingBelowSize, F::AllNormal},
-        {C::No, C::Yes, C::Yes, Position::Last, F::RemainderNormal},
-        {C::No, C::Yes, C::Yes, Position::Earlier, F::AllSet},
-        {C::No, C::No, C::No, Position::Any, F::AllSet},
-        {C::No, C::No, C::Yes, Position::Last, F::RemainderNormal},
-        {C::No, C::No, C::Yes, Position::Earlier, F::AllSet},
-        {C::Yes, C::Any, C::No, Position::Any, F::AllSet},
-        {C::Yes, C::Any, C::Yes, Position::Last, F::RemainderNormal},
-        {C::Yes, C::Any, C::Yes, Position::EarlierRemAfter, F::AllSet},
-        // The open row: the remainder stands wholly in later lines.
-        {C::Yes, C::Any, C::Yes, Position::EarlierOneAfterMore, F::AllSet},
-        {C::Yes, C::Any, C::Yes, Position::Earlier, F::RemainderNormal},
-    };
-    return rows;
-}
-
-SetFormula repricingFormula(const SetLineFacts& f)
-{
-    for (const RepriceRow& row : repricingTable())
-        if (condHolds(row.sameItem, f.sameItem) && condHolds(row.removing, f.removing)
-            && condHolds(row.remainder, f.remainder != 0) && positionHolds(row.position, f))
-            return row.formula;
-    return SetFormula::AllSet;   // every combination has a row
-}
-
-double setLineAmount(SetFormula formula, double k, int r, double setPrice, double normalPrice)
-{
-    switch (formula) {
-    case SetFormula::AllSet:
-        return k * setPrice;
-    case SetFormula::AllNormal:
-        return k * normalPrice;
-    case SetFormula::RemainderNormal: {
-        // A line of fewer units than the remainder is all at the normal price.
-        const double normal = std::min<double>(k, r);
-        return (k - normal) * setPrice + normal * normalPrice;
-    }
-    }
-    return 0;
 }
 
 } // namespace brindle::pos

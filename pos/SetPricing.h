@@ -8,7 +8,6 @@
 //   BreakPrices b = GetPriceBreaks(row);
 //   double unit = GetJCUnitRate(b, 12, item.matPrice);        // 8.00 from 10 on
 //   SetSplit s = splitSetEntry(4, 4, 3);                       // 3 at the set price, 1 at the normal
-//   SetFormula f = repricingFormula({...});                    // one row of the re-pricing table
 //
 // A price-break item sells one unit at its normal price and more at the
 // break price the quantity reaches.  A set member sells at the set price for
@@ -16,9 +15,7 @@
 // for the rest.  The split of an entry (splitTable) gives the charge the
 // entry panel shows; once the entry is posted, the set's lines on the
 // docket are priced together by the docket's pricing (pos/DocketPricing.h)
-// over the units the docket nets.  The re-pricing table (repricingTable)
-// states the same rule line by line for one entry; the counter no longer
-// reads it.
+// over the units the docket nets.
 //
 // Choices:
 //  - The lines already on the docket are re-priced for a new set entry when
@@ -33,12 +30,6 @@
 //    that part at the normal price, the rest of its units at the set price.
 //    So the same units cost the same in any order: whole sets at the set
 //    price, the remainder at the normal price.
-//  - The re-pricing table leaves one row open: a line of the entered item
-//    that is not the last set line when the remainder is exactly 1 and more
-//    than one unit stands after the line.  Its units all come before the
-//    remainder, which the last set line carries, so it is charged k × the
-//    set price, as the neighbouring row with exactly the remainder after the
-//    line is.
 #include "stock/StockRecords.h"
 
 #include <QString>
@@ -93,50 +84,5 @@ struct SplitRow {
     Units normalUnits;
 };
 const std::vector<SplitRow>& splitTable();
-
-// Whether the set's docket lines are re-priced for an entry (step 5 of the
-// set charge).
-bool setRepricingDue(int setNumber, bool changingLine, bool deletingLine, const SetSplit& split, double newUnits,
-                     int setSize);
-
-// One set line as the re-pricing visits it.
-struct SetLineFacts {
-    bool sameItem = false;   // its MATCODE is the entered code
-    bool removing = false;   // a line is being removed (deleting)
-    int remainder = 0;       // R
-    double existing = 0;     // E
-    double running = 0;      // C: NOITEMS of the set lines so far, this one included
-    int setSize = 0;         // U
-};
-
-// What a set line is charged: k its units, r the remainder, S the set
-// price, P the normal price.
-enum class SetFormula {
-    AllSet,          // k × S
-    AllNormal,       // k × P
-    RemainderNormal, // (k − r) × S + r × P; k × P when k is below r
-};
-
-// One row of the re-pricing table.
-enum class Position {
-    Any,
-    ExistingBelowSize,   // E below U
-    Last,                // C = E
-    Earlier,             // C ≠ E
-    EarlierRemAfter,     // earlier, E − C = r
-    EarlierOneAfterMore, // earlier, r = 1, E − C not 1 (the open row)
-};
-struct RepriceRow {
-    Cond sameItem;
-    Cond removing;
-    Cond remainder;   // R not 0
-    Position position;
-    SetFormula formula;
-};
-const std::vector<RepriceRow>& repricingTable();
-// The first row of the table the line matches.
-SetFormula repricingFormula(const SetLineFacts& line);
-// The amount of a line of k units by the formula.
-double setLineAmount(SetFormula formula, double k, int remainder, double setPrice, double normalPrice);
 
 } // namespace brindle::pos

@@ -76,62 +76,6 @@ TEST(MultiItemSet, SplitTableRows)
     EXPECT_EQ(splitTable().size(), 6u);
 }
 
-TEST(MultiItemSet, RepricingTableRows)
-{
-    // k = 2 units on the line, r = the remainder, S = 5, P = 7; set size 3.
-    const double k = 2, S = 5, P = 7;
-    const struct {
-        const char* row;
-        bool same, removing;
-        int r;
-        double e, c;
-        double amount;
-    } cases[] = {
-        {"other, removing, R 0", false, true, 0, 6, 2, k * S},
-        {"other, removing, R, E below U", false, true, 2, 2, 2, k * P},
-        {"other, removing, R, last", false, true, 1, 4, 4, (k - 1) * S + 1 * P},
-        {"other, removing, R, earlier", false, true, 1, 4, 2, k * S},
-        {"other, adding, R 0", false, false, 0, 6, 2, k * S},
-        // Mend: the last line before a new entry carries the remainder
-        // left to it, not all its units at the normal price.
-        {"other, adding, R, last", false, false, 1, 4, 4, (k - 1) * S + 1 * P},
-        {"other, adding, R of all k, last", false, false, 2, 5, 5, k * P},
-        {"other, adding, R, earlier", false, false, 1, 4, 2, k * S},
-        {"same, R 0", true, false, 0, 6, 2, k * S},
-        {"same, R, last", true, true, 1, 4, 4, (k - 1) * S + 1 * P},
-        {"same, R, earlier, E - C = r", true, false, 2, 5, 3, k * S},
-        {"same, R, earlier, r = 1, E - C not 1 (the open row)", true, false, 1, 7, 2, k * S},
-        {"same, R, earlier, otherwise", true, false, 2, 7, 2, (k - 2) * S + 2 * P},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.row);
-        SetLineFacts f;
-        f.sameItem = c.same;
-        f.removing = c.removing;
-        f.remainder = c.r;
-        f.existing = c.e;
-        f.running = c.c;
-        f.setSize = 3;
-        EXPECT_DOUBLE_EQ(setLineAmount(repricingFormula(f), k, c.r, S, P), c.amount);
-    }
-    EXPECT_EQ(repricingTable().size(), 12u);
-    // A line of fewer units than the remainder is all at the normal price.
-    EXPECT_DOUBLE_EQ(setLineAmount(SetFormula::RemainderNormal, 1, 2, S, P), P);
-}
-
-TEST(MultiItemSet, RepricingIsDueByThePartsConditions)
-{
-    const SetSplit full = splitSetEntry(3, 1, 3);
-    EXPECT_TRUE(setRepricingDue(7, false, false, full, 1, 3));
-    EXPECT_FALSE(setRepricingDue(0, false, false, full, 1, 3)) << "no set number";
-    EXPECT_FALSE(setRepricingDue(7, true, false, full, 1, 3)) << "a line being changed";
-    const SetSplit short2 = splitSetEntry(2, 0, 3);
-    EXPECT_FALSE(setRepricingDue(7, false, false, short2, 0, 3)) << "below a set";
-    EXPECT_TRUE(setRepricingDue(7, false, true, short2, 0, 3)) << "a line removed";
-    const SetSplit single = splitSetEntry(4, 1, 3);   // L = 1, N = 1
-    EXPECT_FALSE(setRepricingDue(7, false, false, single, 1, 3));
-}
-
 // The counter: SETA and SETB are set 7, 2 for 1.50 each, normal 2.00.
 struct SetCounter {
     FixtureShop shop{ShopOptions::automaticEntry()};
