@@ -19,9 +19,12 @@
 #include "support/ScriptedDialogs.h"
 
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QVariant>
 
+#include <map>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -110,9 +113,29 @@ public:
     {
         insert(shell::kPasswordTable,
                {{"USERNO", no}, {"FNAME", fname}, {"LNAME", lname},
-                {"PWORD", shell::GetEncryptedPassword(password, shell::passwordKey(dataDir))},
+                {"PWORD", storedPassword(password)},
                 {"ACCESLEVEL", level}, {"ACTIVE", active}, {"DISCLIMIT", discLimit},
                 {"EXPIRES", expires.isValid()}, {"EXPIREDATE", expires.isValid() ? expires : QDate(1900, 1, 1)}});
+    }
+
+    // A password as the table stores it.  Every lane of the test process
+    // is given one password key, so a password is enciphered once per
+    // process rather than once for each lane and user (the cipher is slow
+    // by design, and slower still under the sanitizers).
+    QString storedPassword(const QString& password)
+    {
+        static const QTemporaryDir keyFolder;
+        static const QByteArray key = shell::createPasswordKey(keyFolder.path());
+        static std::map<QString, QString> enciphered;
+        const QString keyFile = QDir(dataDir).filePath(shell::kPasswordKeyFile);
+        if (!QFileInfo::exists(keyFile))
+            QFile::copy(QDir(keyFolder.path()).filePath(shell::kPasswordKeyFile), keyFile);
+        if (shell::passwordKey(dataDir) != key)
+            return shell::GetEncryptedPassword(password, shell::passwordKey(dataDir));
+        auto [at, added] = enciphered.try_emplace(password);
+        if (added)
+            at->second = shell::GetEncryptedPassword(password, key);
+        return at->second;
     }
 
     std::vector<SecLogRow> securityLog() const
