@@ -100,8 +100,27 @@ void SerialTenderCopy::readHeld(const char* provider)
     openLedger(settings_);
 }
 
+void SerialTenderCopy::holdOwnRequest()
+{
+    if (earlier_ || !awaiting_ || host->reversing())
+        return;
+    // This screen's request that got no result is held as one an earlier
+    // screen left: the same wait, the same question before anything new
+    // goes out, the same settling of a result that still comes.
+    earlier_ = ledger_.read();
+    if (!earlier_) {
+        // Its entry is gone though the terminal may still have it: only
+        // the cashier, who sees the terminal, lets it go.
+        host->trace(QStringLiteral("the request out has no entry in the ledger"));
+        earlier_ = HeldRequest{};
+        earlier_->damaged = true;
+    }
+    waitedOnEarlier_ = false;
+}
+
 bool SerialTenderCopy::earlierFirst(const EftposTenderRequest& r, bool& sent)
 {
+    holdOwnRequest();
     if (!earlier_)
         return false;
     const HeldRequest held = *earlier_;
@@ -111,6 +130,7 @@ bool SerialTenderCopy::earlierFirst(const EftposTenderRequest& r, bool& sent)
             sent = true;
             return true;
         }
+        settled();   // let go by the cashier
         return false;
     }
     if (held.result == HeldRequest::Result::Declined
@@ -122,13 +142,14 @@ bool SerialTenderCopy::earlierFirst(const EftposTenderRequest& r, bool& sent)
         return true;
     }
     sent = true;
-    host->requestNotSent();
     if (held.result == HeldRequest::Result::Approved) {
+        host->requestNotSent();
         settleEarlier(true);
         return true;
     }
     const auto wait = [&] {
         host->trace(QStringLiteral("no new request while the terminal may have ") + held.describe());
+        host->requestNotSent();
         awaitResult();
         host->setTerminalMessages(HeldText::waitingOn(held), QStringLiteral("Please wait....."));
         waitOnEarlier();
@@ -181,6 +202,7 @@ void SerialTenderCopy::foldAndRelease(const std::function<void()>& fold)
 void SerialTenderCopy::settleEarlier(bool approved)
 {
     const HeldRequest held = *earlier_;
+    waitedOnEarlier_ = false;   // what is held next gets its own wait
     host->trace(held.describe() + (approved ? QStringLiteral(": approved") : QStringLiteral(": declined")));
     const HeldSettling settling = settleHeld(held, approved, tenderNow(), hasReversal());
     switch (settling.step) {

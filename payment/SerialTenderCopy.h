@@ -10,9 +10,10 @@
 // When the port does not come back, or the answer settles nothing, the
 // result is reported unknown; a result of the request that comes later
 // still counts.  The request itself is never sent again, and no second one
-// goes out while it has no result: "To pinpad" waits on it again (the
-// results of a line name no request, or an earlier one, so a second
-// request would take the first one's answer for its own).
+// goes out while it has no result (the results of a line name no request,
+// or an earlier one, so a second request would take the first one's answer
+// for its own): "To pinpad" then holds it as one an earlier screen left
+// and takes the road below, its wait and its question included.
 //
 // Every request is kept in the lane's ledger (HeldRequest.h) from before it
 // is sent until its result is folded, so one a screen left without a result
@@ -90,7 +91,9 @@ protected:
     // The lane's ledger, and what an earlier request left in it.
     void readHeld(const char* provider);
     // What send() does first: true when the earlier request took this press
-    // (sent is then what send() returns).
+    // (sent is then what send() returns).  A request this screen sent that
+    // has no result (its wait ran out, the line stayed lost) is held first
+    // (holdOwnRequest), so it takes the same road.
     bool earlierFirst(const EftposTenderRequest& request, bool& sent);
     // The awaited request's result came: folded into the tender (or, an
     // earlier request's, settled by the rules above), and the mark goes.
@@ -112,6 +115,10 @@ protected:
 
 private:
     void onLost(const QString& why);
+    // The awaited request of this screen becomes the held one (earlier_),
+    // its ledger entry as kept when it went out; the screen's own reversal
+    // stays awaited as the reversal it answers.
+    void holdOwnRequest();
     void settleEarlier(bool approved);
     void foldAndRelease(const std::function<void()>& fold);
     void otherDocketApproved(const HeldRequest& approved);

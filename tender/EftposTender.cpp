@@ -655,6 +655,8 @@ bool EftposTender::stampHeader(double tendered)
     const QString& code = amounts.sPayType;
     try {
         pos::editDocketHeader(records_, dCurrSlipNo, [&](pos::DocketHeader& h) {
+            if (!unstamped_)
+                unstamped_ = Unstamped{h.saleType, h.tendered};
             h.saleType = code == Tender::CreditCard ? QStringLiteral("CREDITCARD") : code;
             if (!bToProcess)
                 h.tendered = tendered;
@@ -663,6 +665,21 @@ bool EftposTender::stampHeader(double tendered)
         return false;
     }
     return true;
+}
+
+void EftposTender::unstampHeader()
+{
+    if (!unstamped_)
+        return;
+    try {
+        pos::editDocketHeader(records_, dCurrSlipNo, [&](pos::DocketHeader& h) {
+            h.saleType = unstamped_->saleType;
+            h.tendered = unstamped_->tendered;
+        });
+        unstamped_.reset();
+    } catch (const std::exception&) {
+        trace(QStringLiteral("the docket's stamp could not be taken off"));
+    }
 }
 
 bool EftposTender::SetReceiptSigStamp()
@@ -825,6 +842,10 @@ void EftposTender::reversalResult(bool wasReversed)
     bReverseTran = false;
     const double part = cardCharged_;
     if (wasReversed) {
+        // Nothing is paid: the docket is no longer stamped as paid by card
+        // (a part stamped would be taken as paid when the docket is
+        // completed later).
+        unstampHeader();
         platform::dialogs().showMessage(EftposText::reversed(part));
         amounts.dAmtPaid = 0;
         cardCharged_ = cashOutPaid_ = amounts.dCashOut = 0;

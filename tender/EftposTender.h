@@ -216,6 +216,9 @@ private:
     // the approval is handed to onApproved.
     void foldApproval(double amount, bool accepted);
     bool stampHeader(double tendered);
+    // The docket's SALETYPE and TENDERED put back as they were before this
+    // screen's first stamp: what it approved was reversed.
+    void unstampHeader();
     // TENDERED as the stamp writes it, from the fields as they stand.
     double stampedTendered() const;
     // The amount fields take no entry while a request sent may still be
@@ -244,6 +247,12 @@ private:
     bool notifyPending_ = false;
     bool folding_ = false;
     std::optional<double> stampWanted_;   // TENDERED of a stamp asked for while folding
+    // The header's stamp before this screen's first one.
+    struct Unstamped {
+        QString saleType;
+        double tendered = 0;
+    };
+    std::optional<Unstamped> unstamped_;
     // The request with the terminal, as it was sent: what its approval
     // records as paid, whatever the fields hold by then.
     struct Charge {

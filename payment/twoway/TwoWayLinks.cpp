@@ -72,9 +72,10 @@ bool TwoWayTender::send(const EftposTenderRequest& r)
     bool sent = false;
     if (earlierFirst(r, sent))
         return sent;
-    if (awaiting_) {
-        // Its window ran out, or the line was lost: its result still comes
-        // (a result names no request), so no second request goes out.
+    if (awaiting_ && host->reversing()) {
+        // The reversal this screen sent has no result yet: its result still
+        // comes (a result names no request) and answers the reversal, so
+        // nothing else goes out.
         resumeWaiting();
         openWindow();
         host->setCancelEnabled(false);

@@ -12,8 +12,9 @@
 // awaited is opened again and the last receipt asked for ("L"), whose text
 // settles the tender (SerialTenderCopy.h).  A purchase without a result
 // when its window runs out is left unknown the same way: the terminal may
-// approve it yet, so "To pinpad" waits on it again and its late result is
-// folded into this purchase, never a second one's.
+// approve it yet, so "To pinpad" holds it as a request an earlier screen
+// left (a whole window's wait on it, then the cashier's question) and its
+// late result is folded into this purchase, never a second one's.
 //
 // Every request is kept in the lane's mark from before it is sent until its
 // result is folded, and one an earlier screen left is settled first

@@ -74,14 +74,6 @@ bool VxLinkTender::send(const EftposTenderRequest& r)
     bool sent = false;
     if (earlierFirst(r, sent))
         return sent;
-    if (awaiting_) {
-        // The request before has no answer yet: its answer (naming its
-        // id) is this purchase's, and no second one is sent.
-        id_ = requestId_;
-        resumeWaiting();
-        sendStatus(requestId_);
-        return true;
-    }
     line_.purge();
     id_ = requestIdFor(QRandomGenerator::global()->generate());
     host->setTerminalMessages({}, {});

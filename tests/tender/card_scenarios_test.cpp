@@ -1,22 +1,33 @@
 // The lane's card requests as a shop meets them, one table of scenarios run
-// against each simulated terminal on its real transport, through the lane's
-// real provider and the real EFTPOS tender screen, on the fake clock:
+// against each simulated terminal on its real transport, through the
+// counter's "EFTPOS" key, the lane's real provider and the real EFTPOS
+// tender screen, on the fake clock:
 // {purchase, refund, part with cash-out, second part of a split} x
 // {approved, declined, no result then a late approval, no result then let go
-// by the cashier} x {the same screen, the screen closed and opened again}.
-// Each row ends with the docket paid and checks that what the terminal
-// charged (its approvals, with their sign) is what the screen took and the
-// docket records, and that no request went out twice.
+// by the cashier} x {the same screen, the screen closed and opened again,
+// "Cancel" with a reversal}.
+// Each row checks that what the terminal charged (its approvals with their
+// sign, less its reversals) is what the lane recorded, read back from the
+// tables and files: the docket's TENDERED and tender kind, the payment row,
+// the till float and the approval journal; that no request went out twice;
+// and, where the terminal has no reversal, what the cashier is told.
 #include "serial_lane_fixture.h"
+
+#include "payment/HeldRequest.h"
+#include "pos/SaleCompletion.h"
+#include "pos/SaleCompletionFlow.h"
+#include "pos/SaleJournal.h"
+#include "tender/forms/TenderForms.h"
 
 #include <QByteArray>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <ostream>
-#include <utility>
 #include <set>
 #include <tuple>
+#include <utility>
 
 namespace card_scenarios_test {
 
@@ -29,7 +40,8 @@ namespace {
 
 enum class Kind { Purchase, Refund, CashOut, SecondPart };
 enum class Result { Approved, Declined, LateApproval, Released };
-enum class Screen { Same, Reopened };
+// Cancel: "Cancel" with a part paid or a request out, "Yes" to reverse.
+enum class Screen { Same, Reopened, Cancel };
 
 struct Row {
     Kind kind;
@@ -57,25 +69,40 @@ const char* resultName(Result r)
     }
     return "";
 }
+const char* screenName(Screen s)
+{
+    switch (s) {
+    case Screen::Same: return "SameScreen";
+    case Screen::Reopened: return "Reopened";
+    case Screen::Cancel: return "CancelReversal";
+    }
+    return "";
+}
 
 void PrintTo(const Row& r, std::ostream* os)
 {
-    *os << kindName(r.kind) << '/' << resultName(r.result) << '/'
-        << (r.screen == Screen::Same ? "same screen" : "screen opened again");
+    *os << kindName(r.kind) << '/' << resultName(r.result) << '/' << screenName(r.screen);
 }
 
 // The table.  Not in it: an approval on a screen closed and opened again
-// (an approval closes its screen, there is nothing left to open), and the
+// (an approval closes its screen, there is nothing left to open); the
 // second part of a split on a screen opened again (closing a part-paid
-// screen asks first whether to reverse the part paid, a scenario of its
-// own in serial_links_test).
+// screen is the "Cancel" column's); and "Cancel" where nothing is paid or
+// out (it only closes the screen).  The "Cancel" column: a request out
+// (no result yet, the terminal approves it after "Cancel"), and for the
+// split the first part paid and the second declined ("Cancel" while a
+// later part is out with a part paid is not taken: the screen waits on
+// the terminal's answer).
 std::vector<Row> rows()
 {
     std::vector<Row> out;
     for (Kind k : {Kind::Purchase, Kind::Refund, Kind::CashOut, Kind::SecondPart})
         for (Result r : {Result::Approved, Result::Declined, Result::LateApproval, Result::Released})
-            for (Screen s : {Screen::Same, Screen::Reopened}) {
+            for (Screen s : {Screen::Same, Screen::Reopened, Screen::Cancel}) {
                 if (s == Screen::Reopened && (r == Result::Approved || k == Kind::SecondPart))
+                    continue;
+                if (s == Screen::Cancel
+                    && (k == Kind::SecondPart ? r != Result::Declined : r != Result::LateApproval))
                     continue;
                 out.push_back({k, r, s});
             }
@@ -87,45 +114,137 @@ qint64 cents(double amount)
     return std::llround(amount * 100);
 }
 
-// A serial terminal whose every card request is answered as the row says,
-// keeping the record of what it charged (a purchase +, a refund or a
-// reversal -).
-struct Terminal {
+// The docket's goods, and what the tender screen is given: the card
+// amount "To pinpad" is pressed with and the cash-out entered.
+struct Amounts {
+    double goods;
+    QString card;
+    QString cashOut;
+};
+
+Amounts amountsOf(Kind k)
+{
+    switch (k) {
+    case Kind::Purchase: return {10, "10.00", {}};
+    case Kind::Refund: return {-12.3, "-12.30", {}};
+    case Kind::CashOut: return {10, "10.00", "20.00"};
+    case Kind::SecondPart: return {20, "10.00", {}};
+    }
+    return {};
+}
+
+// A counter whose "EFTPOS" key reaches a serial terminal on a
+// pseudo-terminal pair through the lane's real provider and the real
+// EFTPOS tender screen.  The terminal answers every card request as mode
+// says and keeps the record of what it charged (a purchase +, a refund or
+// a reversal -).
+struct CounterTerminal {
     enum class Answer { Approve, Decline, Silent };
 
-    explicit Terminal(const Variant& v) : s(v)
+    explicit CounterTerminal(const Variant& v)
+        : variant(v), terminal(v.vx ? brindle::testing::PtyTerminal::Protocol::VxLink : brindle::testing::PtyTerminal::Protocol::TwoWay,
+                   lane.root.path())
     {
-        s.terminal.respond = [this](const QByteArray& p) { return answer(p); };
+        lane.insert("StkCntrl.DBF", {{"COYCODE", 1}, {"LASTSLIPNO", 99.0}});
+        data::Table t;
+        t.open(lane.dataDir, "WZGlobal.dbf");
+        t.first();
+        t.edit();
+        t.field("EFTPOSON").setValue(1);
+        t.field("EFTPROV").setValue(QString::fromLatin1(v.eftProv));
+        t.field("OCXLOC").setValue(terminal.devicePath());
+        t.field("PROMPTRECP").setValue(1);   // no receipt
+        t.post();
+        lane.fakes.prompts.onLogon(brindle::testing::typeCashier("101"));
+        counter = std::make_unique<pos::CounterSession>(
+            *lane.paths, 1, true,
+            pos::CounterSeams{lane.fakes.prompts, lane.fakes.display, screens, lane.fakes.documents,
+                              lane.fakes.stock});
+        screens.attach(counter.get());
+        counter->FormActivate();
+        terminal.respond = [this](const QByteArray& p) { return answer(p); };
+    }
+
+    void addLine(double amount)
+    {
+        pos::DocketLine line;
+        line.coyCode = 1;
+        line.slipNo = int(counter->dCurrSlipNo);
+        line.slipCoy = pos::docketKey(counter->dCurrSlipNo, 1);
+        line.matCode = "TEA";
+        line.saleDesc = "Pot of tea";
+        line.netPrice = line.unitPrice = amount;
+        line.noItems = 1;
+        line.saleDate = lane.clock.today();
+        counter->records().appendLine(line);
+        counter->RefreshDueAmount();
+    }
+
+    // The "EFTPOS" key; step runs the tender screen it opens.
+    void tenderKey(const std::function<void(EftposTender&)>& step)
+    {
+        lane.dialogs.onModal(
+            [step](QDialog& d) {
+                step(static_cast<TTSEFTPOSPayForm&>(d).tender);
+                return int(QDialog::Rejected);
+            },
+            "brindle::payment::TTSEFTPOSPayForm");
+        pos::SaleCompletionFlow(*counter).TenderKey(pos::TenderCode::Eftpos);
+    }
+
+    // One poll tick, and the bytes it set moving.
+    void tick()
+    {
+        brindle::testing::pumpEvents(2);
+        lane.clock.advance(variant.intervalMs);
+        terminal.settle();
+    }
+    void ticksUntil(EftposTender& s, const std::function<bool()>& done, int limit)
+    {
+        for (int k = 0; k < limit && !done() && !s.closed(); ++k)
+            tick();
+    }
+    // Ticks while the terminal stays silent (nothing to wait for but the
+    // lane's own writes).
+    void silentTicksUntil(EftposTender& s, const std::function<bool()>& done, int limit)
+    {
+        for (int k = 0; k < limit && !done() && !s.closed(); ++k) {
+            brindle::testing::pumpEvents(1);
+            lane.clock.advance(variant.intervalMs);
+        }
+        brindle::testing::pumpEvents(1);
     }
 
     // The amount a request moves on the card, with its sign.
-    static qint64 signedAmount(const Variant& v, const QByteArray& p)
+    qint64 signedAmount(const QByteArray& p) const
     {
-        if (v.vx) {
+        if (variant.vx) {
+            // "PC" carries the purchase and the cash-out apart.
             const QList<QByteArray> f = p.split(',');
-            const qint64 amount = f.value(3).toLongLong();
+            const qint64 amount = f.value(3).toLongLong() + f.value(4).toLongLong();
             return p.startsWith("RF") ? -amount : amount;
         }
-        // "TP"/"TR", three digits, then card, cash-out and refund amounts of
-        // twelve digits each; a reversal carries its amount as the card's.
-        const qint64 card = p.mid(5, 12).toLongLong();
+        // "TP"/"TC"/"TR", three digits, then purchase, cash-out and refund
+        // amounts of twelve digits each; a reversal carries its amount as
+        // the purchase's.
+        const qint64 purchase = p.mid(5, 12).toLongLong();
+        const qint64 cash = p.mid(17, 12).toLongLong();
         const qint64 refund = p.mid(29, 12).toLongLong();
-        return p.startsWith("TR") ? -(card + refund) : card;
+        return p.startsWith("TR") ? -(purchase + refund) : purchase + cash;
     }
-    static bool isCardRequest(const Variant& v, const QByteArray& p)
+    bool isCardRequest(const QByteArray& p) const
     {
-        if (v.vx)
+        if (variant.vx)
             return p.startsWith("PR") || p.startsWith("PC") || p.startsWith("RF");
-        return p.startsWith("TP") || p.startsWith("TR");
+        return p.startsWith("TP") || p.startsWith("TC") || p.startsWith("TR");
     }
 
-    Chunks answer(const QByteArray& p)
+    QList<QByteArray> answer(const QByteArray& p)
     {
-        const Variant& v = s.variant;
-        if (v.vx) {
+        if (variant.vx) {
             const QByteArray id = p.split(',').value(1);
-            if (isCardRequest(v, p)) {
-                vxAmounts[id] = signedAmount(v, p);
+            if (isCardRequest(p)) {
+                vxAmounts[id] = signedAmount(p);
                 return {};
             }
             if (!p.startsWith("RS") || !vxAmounts.contains(id))
@@ -142,34 +261,35 @@ struct Terminal {
             }
             return {};
         }
-        if (!isCardRequest(v, p))
+        if (!isCardRequest(p))
             return {};
-        pending = signedAmount(v, p);
+        pending = signedAmount(p);
         switch (mode) {
         case Answer::Approve:
             charge(std::exchange(pending, 0));
-            return twoWayApproval(v);
+            return twoWayApproval(variant);
         case Answer::Decline:
             pending = 0;
-            return twoWayDecline(v);
+            return twoWayDecline(variant);
         case Answer::Silent:
             return {twoWayMessage("DENTER PIN")};
         }
         return {};
     }
 
-    // The terminal approves the request it holds without a result.
-    void approveLate(EftposTender& screen)
+    // The terminal approves the request it holds without a result; done
+    // says when the screen has taken it.
+    void approveLate(EftposTender& screen, const std::function<bool()>& done)
     {
         mode = Answer::Approve;
-        if (s.variant.vx) {
-            s.ticksUntil(screen, [&] { return screen.closed(); }, 8);
+        if (variant.vx) {
+            ticksUntil(screen, done, 12);
             return;
         }
         charge(std::exchange(pending, 0));
-        s.terminal.send(result(s.variant, "APPROVED") + twoWayMessage("DPAYMARK EFTPOS"));
-        pumpUntil([&] { return screen.closed(); });
-        s.terminal.settle();
+        terminal.send(result(variant, "APPROVED") + twoWayMessage("DPAYMARK EFTPOS"));
+        pumpUntil([&] { return done() || screen.closed(); });
+        terminal.settle();
     }
 
     // Runs the exchange "To pinpad" started until the screen closes or
@@ -177,170 +297,262 @@ struct Terminal {
     void run(EftposTender& screen)
     {
         const auto done = [&] { return screen.closed() || !screen.timerActive(); };
-        if (s.variant.vx)
-            s.ticksUntil(screen, done, 10);
+        if (variant.vx)
+            ticksUntil(screen, done, 10);
         else if (mode == Answer::Silent)
-            s.silentTicksUntil(screen, done, 100);
+            silentTicksUntil(screen, done, 100);
         else {
             pumpUntil(done);
-            s.terminal.settle();
+            terminal.settle();
         }
     }
 
     void charge(qint64 amount)
     {
         charged += amount;
-        lastCharge = amount;
+        charges.push_back(amount);
     }
 
     int cardRequests() const
     {
         int n = 0;
-        for (const QByteArray& r : s.terminal.requests)
-            n += isCardRequest(s.variant, r) ? 1 : 0;
+        for (const QByteArray& r : terminal.requests)
+            n += isCardRequest(r) ? 1 : 0;
         return n;
     }
 
-    SerialLane s;
+    void press(EftposTender& screen, Kind k)
+    {
+        const Amounts a = amountsOf(k);
+        if (!a.cashOut.isEmpty())
+            screen.amounts.setText(3, a.cashOut);
+        screen.amounts.setText(1, a.card);
+        screen.BitBtn3Click();
+        terminal.settle();
+    }
+
+    QStringList told() const { return lane.dialogs.texts(); }
+    bool wasTold(const QString& text) const { return told().contains(text); }
+
+    brindle::testing::ScopedFakePrinters printers{{"Receipt"}, "Receipt"};
+    brindle::testing::CounterLane lane;
+    Variant variant;
+    brindle::testing::PtyTerminal terminal;
+    LaneEftposProvider provider;
+    PaymentScreens screens{provider};
+    std::unique_ptr<pos::CounterSession> counter;
+
     Answer mode = Answer::Approve;
     qint64 charged = 0;   // cents, + to the shop
-    qint64 lastCharge = 0;
+    std::vector<qint64> charges;
     qint64 pending = 0;   // TwoWay: the request the terminal holds
     QMap<QByteArray, qint64> vxAmounts;
     std::set<QByteArray> vxCharged;
 };
 
-struct Amounts {
-    double total;
-    QString card;      // what "To pinpad" is pressed with
-    QString cashOut;   // Edit3
-};
-
-Amounts amountsOf(Kind k)
+// The first exchange of a row on its first screen: the split's first part
+// approved, then the row's own request with the result it gets first.
+void firstExchange(CounterTerminal& t, EftposTender& screen, const Row& row, int& ownRequests)
 {
-    switch (k) {
-    case Kind::Purchase: return {10, "10.00", {}};
-    case Kind::Refund: return {-12.3, "-12.30", {}};
-    case Kind::CashOut: return {30, "30.00", "20.00"};   // 10.00 of goods
-    case Kind::SecondPart: return {20, "10.00", {}};
-    }
-    return {};
-}
-
-std::unique_ptr<EftposTender> openScreen(Terminal& t, Kind k)
-{
-    if (k != Kind::Refund)
-        return t.s.screen(amountsOf(k).total);
-    return refundScreen(t.s, amountsOf(k).total);
-}
-
-void press(Terminal& t, EftposTender& screen, Kind k)
-{
-    const Amounts a = amountsOf(k);
-    if (!a.cashOut.isEmpty())
-        screen.amounts.setText(3, a.cashOut);
-    t.s.toPinpad(screen, a.card);
-}
-
-// Runs one row against one terminal and checks its ledger against the
-// screen's and the docket's.
-void runRow(const Variant& v, const Row& row)
-{
-    if (row.result == Result::Released && row.screen == Screen::Same)
-        GTEST_SKIP() << "the screen's own request without a result is waited on again at every \"To pinpad\"; "
-                        "the cashier is asked to let it go only by a screen opened again";
-    Terminal t(v);
-    auto screen = openScreen(t, row.kind);
-    int ownRequests = 1;   // the row's request, once
     if (row.kind == Kind::SecondPart) {
-        press(t, *screen, row.kind);   // the first part, approved
-        t.run(*screen);
-        ASSERT_DOUBLE_EQ(screen->amounts.dAmtPaid, 10) << screen->edMessage.toStdString();
-        ASSERT_FALSE(screen->closed());
+        t.press(screen, row.kind);   // the first part, approved
+        t.run(screen);
+        ASSERT_DOUBLE_EQ(screen.amounts.dAmtPaid, 10) << screen.edMessage.toStdString();
+        ASSERT_FALSE(screen.closed());
         ownRequests = 2;
     }
     switch (row.result) {
     case Result::Approved:
         break;
     case Result::Declined:
-        t.mode = Terminal::Answer::Decline;
-        press(t, *screen, row.kind);
-        t.run(*screen);
-        ASSERT_FALSE(screen->closed());
-        EXPECT_TRUE(screen->amounts.toPinpadEnabled) << "a decline can be tried again";
+        t.mode = CounterTerminal::Answer::Decline;
+        t.press(screen, row.kind);
+        t.run(screen);
+        ASSERT_FALSE(screen.closed());
+        EXPECT_TRUE(screen.amounts.toPinpadEnabled) << "a decline can be tried again";
         ++ownRequests;
         break;
     case Result::LateApproval:
     case Result::Released:
-        t.mode = Terminal::Answer::Silent;
-        press(t, *screen, row.kind);
-        t.run(*screen);
-        ASSERT_FALSE(screen->closed());
-        EXPECT_TRUE(screen->amounts.toPinpadEnabled) << screen->edMessage.toStdString();
+        t.mode = CounterTerminal::Answer::Silent;
+        t.press(screen, row.kind);
+        if (row.screen == Screen::Cancel)
+            break;   // "Cancel" while it is out
+        t.run(screen);
+        ASSERT_FALSE(screen.closed());
+        EXPECT_TRUE(screen.amounts.toPinpadEnabled) << screen.edMessage.toStdString();
         break;
     }
-    if (row.screen == Screen::Reopened) {
-        screen->Button13Click();
-        ASSERT_TRUE(screen->closed());
-        EXPECT_FALSE(screen->amounts.bAccept);
-        screen.reset();   // its port too
-        screen = openScreen(t, row.kind);
-    }
+}
+
+// The rest of a row on the screen that ends it.
+void lastExchange(CounterTerminal& t, EftposTender& screen, const Row& row, int& ownRequests)
+{
     switch (row.result) {
     case Result::Approved:
     case Result::Declined:
-        t.mode = Terminal::Answer::Approve;
-        press(t, *screen, row.kind);
-        t.run(*screen);
+        t.mode = CounterTerminal::Answer::Approve;
+        t.press(screen, row.kind);
+        t.run(screen);
         break;
     case Result::LateApproval:
         // "To pinpad" waits on the request the terminal holds, which it
         // then approves: this tender's, at what it was asked for.
-        press(t, *screen, row.kind);
+        t.press(screen, row.kind);
         EXPECT_EQ(t.cardRequests(), ownRequests) << "nothing new while the terminal may approve the first";
-        t.approveLate(*screen);
+        t.approveLate(screen, [&] { return screen.closed(); });
         break;
     case Result::Released: {
-        // The next screen waits on the request a whole window, then the
+        // "To pinpad" waits on the request a whole window, then the
         // cashier, who sees the terminal, says it was not approved.
-        press(t, *screen, row.kind);
+        t.press(screen, row.kind);
         EXPECT_EQ(t.cardRequests(), ownRequests) << "nothing new while the terminal may approve the first";
-        t.run(*screen);
-        t.s.lane.dialogs.answer(platform::Answer::Yes);
-        press(t, *screen, row.kind);
-        const QStringList told = t.s.lane.dialogs.texts();
+        t.run(screen);
+        t.lane.dialogs.answer(platform::Answer::Yes);
+        t.press(screen, row.kind);
+        const QStringList told = t.told();
         EXPECT_TRUE(std::any_of(told.begin(), told.end(),
                                 [](const QString& m) { return m.startsWith("The terminal has given no result for"); }))
             << told.join('|').toStdString();
         ASSERT_EQ(t.cardRequests(), ownRequests + 1) << "its own request once let go";
         ++ownRequests;
-        t.mode = Terminal::Answer::Approve;
+        t.mode = CounterTerminal::Answer::Approve;
         // The answer to the request now out.
-        if (v.vx) {
-            t.run(*screen);
+        if (t.variant.vx) {
+            t.run(screen);
         } else {
             t.charge(std::exchange(t.pending, 0));
-            t.s.terminal.send(result(v, "APPROVED") + twoWayMessage("DPAYMARK EFTPOS"));
-            pumpUntil([&] { return screen->closed(); });
+            t.terminal.send(result(t.variant, "APPROVED") + twoWayMessage("DPAYMARK EFTPOS"));
+            pumpUntil([&] { return screen.closed(); });
         }
         break;
     }
     }
-    ASSERT_TRUE(screen->closed()) << screen->edMessage.toStdString() << " / " << screen->edMessage2.toStdString()
-                                  << " | requests: " << t.s.terminal.requests.join(' ').toStdString()
-                                  << " | told: " << t.s.lane.dialogs.texts().join('|').toStdString();
-    EXPECT_TRUE(screen->amounts.bAccept);
-    EXPECT_EQ(t.cardRequests(), ownRequests) << "no request sent twice";
+}
+
+// "Cancel" with a part paid or a request out, "Yes" to reverse: the
+// terminal approves whatever is out, and what was approved is reversed
+// where the terminal can reverse it.
+void cancelWithReversal(CounterTerminal& t, EftposTender& screen, const Row& row)
+{
+    t.mode = CounterTerminal::Answer::Approve;
+    if (row.result == Result::LateApproval) {
+        t.tick();
+        ASSERT_TRUE(screen.timerActive());
+        screen.Button13Click();
+        EXPECT_FALSE(screen.closed()) << "the request out is waited on";
+        t.approveLate(screen, [&] { return screen.closed(); });
+    } else {
+        if (!t.variant.vx)   // asked only where the terminal can reverse
+            t.lane.dialogs.answer(platform::Answer::Yes, EftposText::RefundQuestion);
+        screen.Button13Click();
+    }
+    t.run(screen);
+    t.terminal.settle();
+}
+
+// Runs one row against one terminal and checks the terminal's ledger
+// against what the lane recorded.
+void runRow(const Variant& v, const Row& row)
+{
+    CounterTerminal t(v);
     const Amounts a = amountsOf(row.kind);
-    EXPECT_EQ(cents(screen->amounts.dAmtPaid), cents(a.total)) << "the docket paid";
-    EXPECT_EQ(t.charged, cents(screen->amounts.dAmtPaid)) << "what the terminal charged is what the screen took";
-    const auto header = t.s.lane.records.header(t.s.lane.slipNo);
+    t.addLine(a.goods);
+    const double slip = t.counter->dCurrSlipNo;
+    pos::SaleRecords& records = t.counter->records();
+    const pos::TillFloat before = *pos::tillFloatAt(records, t.counter->floatRecNo());
+    const bool reverses = !v.vx;   // VXLink has no reversal
+    const bool refundReversal = row.kind == Kind::Refund;   // a reversal gives a purchase back only
+    int ownRequests = 1;   // the row's request, once
+
+    t.tenderKey([&](EftposTender& screen) {
+        firstExchange(t, screen, row, ownRequests);
+        if (::testing::Test::HasFatalFailure())
+            return;
+        if (row.screen == Screen::Reopened) {
+            screen.Button13Click();
+            ASSERT_TRUE(screen.closed());
+            EXPECT_FALSE(screen.amounts.bAccept);
+            return;
+        }
+        if (row.screen == Screen::Cancel) {
+            cancelWithReversal(t, screen, row);
+            ASSERT_TRUE(screen.closed()) << screen.edMessage.toStdString() << " | told: "
+                                         << t.told().join('|').toStdString();
+            return;
+        }
+        lastExchange(t, screen, row, ownRequests);
+        ASSERT_TRUE(screen.closed()) << screen.edMessage.toStdString() << " / " << screen.edMessage2.toStdString()
+                                     << " | requests: " << t.terminal.requests.join(' ').toStdString()
+                                     << " | told: " << t.told().join('|').toStdString();
+        EXPECT_TRUE(screen.amounts.bAccept);
+    });
+    if (::testing::Test::HasFatalFailure())
+        return;
+    if (row.screen == Screen::Reopened) {
+        EXPECT_FALSE(pos::hasPaymentRow(records, slip)) << "nothing paid yet";
+        t.tenderKey([&](EftposTender& screen) {
+            lastExchange(t, screen, row, ownRequests);
+            ASSERT_TRUE(screen.closed()) << screen.edMessage.toStdString() << " / "
+                                         << screen.edMessage2.toStdString()
+                                         << " | requests: " << t.terminal.requests.join(' ').toStdString()
+                                         << " | told: " << t.told().join('|').toStdString();
+            EXPECT_TRUE(screen.amounts.bAccept);
+        });
+        if (::testing::Test::HasFatalFailure())
+            return;
+    }
+
+    if (row.screen != Screen::Cancel)
+        EXPECT_EQ(t.cardRequests(), ownRequests) << "no request sent twice";
+    const qint64 cashOut = a.cashOut.isEmpty() ? 0 : cents(a.cashOut.toDouble());
+    if (row.screen == Screen::Cancel) {
+        // What the cashier is told of the card payment approved.
+        const qint64 approved = row.kind == Kind::SecondPart && row.result == Result::Declined
+                                    ? 1000
+                                    : cents(a.goods) + cashOut;
+        const double dollars = double(approved) / 100;
+        if (reverses && !refundReversal) {
+            EXPECT_EQ(t.charged, 0) << "reversed: nothing stays charged";
+            EXPECT_TRUE(t.wasTold(EftposText::reversed(dollars))) << t.told().join('|').toStdString();
+        } else {
+            EXPECT_EQ(t.charged, approved) << "no reversal: the approval stays charged";
+            EXPECT_TRUE(t.wasTold(EftposText::keptPaid(dollars))) << t.told().join('|').toStdString();
+        }
+    }
+
+    // What the lane recorded, read back.
+    const auto header = records.header(slip);
     ASSERT_TRUE(header.has_value());
-    EXPECT_EQ(header->saleType, Tender::Eftpos);
-    // The screen stamps the docket with the approval that closed it, its
-    // cash-out shown beside it.
-    EXPECT_EQ(cents(header->tendered), t.lastCharge + (a.cashOut.isEmpty() ? 0 : cents(a.cashOut.toDouble())))
-        << "what the docket records";
+    qint64 eftpos = 0, rowCashOut = 0;
+    int paymentRows = 0;
+    for (const pos::PaymentRow& p : brindle::testing::paymentRows(t.lane.dataDir)) {
+        if (p.receiptNo.trimmed() != pos::docketNumberText(slip))
+            continue;
+        ++paymentRows;
+        eftpos += cents(p.eftpos);
+        rowCashOut += cents(p.cashOut);
+    }
+    const pos::TillFloat after = *pos::tillFloatAt(records, t.counter->floatRecNo());
+    EXPECT_EQ(eftpos, t.charged) << "the payment row's card money is what the terminal charged";
+    EXPECT_FALSE(pos::SaleJournal(t.lane.programDir, t.lane.dataDir).read().has_value())
+        << "no approval left to be stored at the next start";
+    EXPECT_FALSE(HeldRequestFile(t.lane.programDir).read().has_value()) << "no card request left held";
+    if (t.charged == 0) {
+        EXPECT_EQ(paymentRows, 0);
+        EXPECT_TRUE(header->saleType.trimmed().isEmpty()) << header->saleType.toStdString();
+        EXPECT_EQ(cents(header->tendered), 0) << "nothing tendered";
+        EXPECT_EQ(cents(after.totSales), cents(before.totSales));
+        EXPECT_EQ(cents(after.cashOut), cents(before.cashOut));
+        EXPECT_EQ(cents(after.totInTill), cents(before.totInTill));
+        return;
+    }
+    EXPECT_EQ(paymentRows, 1);
+    EXPECT_EQ(header->saleType, pos::SaleType::Eftpos);
+    EXPECT_EQ(cents(header->tendered), t.charged) << "the docket records what the card paid";
+    EXPECT_EQ(rowCashOut, cashOut);
+    EXPECT_EQ(cents(after.cashOut) - cents(before.cashOut), cashOut) << "the float's cash-out";
+    EXPECT_EQ(cents(after.totInTill) - cents(before.totInTill), -cashOut) << "the cash-out left the till";
 }
 
 using Param = std::tuple<std::string, Row>;
@@ -358,7 +570,7 @@ INSTANTIATE_TEST_SUITE_P(Serial, CardScenarios,
                          [](const ::testing::TestParamInfo<Param>& info) {
                              const Row& r = std::get<1>(info.param);
                              return std::get<0>(info.param) + "_" + kindName(r.kind) + "_" + resultName(r.result)
-                                    + (r.screen == Screen::Same ? "_SameScreen" : "_Reopened");
+                                    + "_" + screenName(r.screen);
                          });
 
 } // namespace
