@@ -2,7 +2,7 @@
 // take a lock one after another without pause while a reader process takes
 // it for reading now and then, and the reader's longest wait is measured.
 //
-//   lock_wait_bench [--writers N] [--seconds S] [--tables] [--lines N]
+//   lock_wait_bench [--writers N] [--seconds S] [--tables] [--lines N] [--lockfile]
 //
 // By default the lock is the index lock byte of a file, held by each writer
 // for 200 microseconds at a time, and the run is made twice: first with
@@ -18,10 +18,19 @@
 // end to end again and again; each step of the walk is timed (a step that
 // waits for the index's read lock waits in it), and a walk the lock wait
 // failed ("... is locked by another lane") is counted and begun again.
+//
+// --lockfile runs the lock of a lock file (FileLock: the ini updates, the
+// bank deposit) the same way: the writers are lanes taking it one after
+// another, the last of them a lane of the build before that takes only the
+// record lock of the whole file, by tries with pauses; the reader is a lane
+// of this build that takes it now and then.  The baseline is the index lock
+// byte waited for with lockWithin by as many lanes in the same run; prints
+// both and the ratio of the reader's longest waits.
 #include "data/DataError.h"
 #include "data/Table.h"
 #include "data/catalogue/DataFolder.h"
 #include "data/dbf/FileIo.h"
+#include "platform/FileLock.h"
 
 #include <QCoreApplication>
 #include <QTemporaryDir>
@@ -53,15 +62,15 @@ double msSince(Clock::time_point start)
 }
 
 // The baseline: the wait as it was, tries with short pauses.
-bool pollingLock(int fd, dbf::LockKind kind, off_t start, int timeoutMs)
+bool pollingLock(int fd, dbf::LockKind kind, off_t start, int timeoutMs, off_t length = 1)
 {
-    if (dbf::tryLock(fd, kind, start, 1))
+    if (dbf::tryLock(fd, kind, start, length))
         return true;
     const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
     auto pause = std::chrono::microseconds(50);
     while (Clock::now() < deadline) {
         std::this_thread::sleep_for(pause);
-        if (dbf::tryLock(fd, kind, start, 1))
+        if (dbf::tryLock(fd, kind, start, length))
             return true;
         pause = std::min<std::chrono::microseconds>(pause * 2, std::chrono::milliseconds(1));
     }
@@ -147,6 +156,14 @@ Outcome runProcesses(int writers, int seconds, const std::string& stop, const st
 
 using LockStep = std::function<bool(int fd, dbf::LockKind kind)>;
 
+// A writer's work under the lock.
+void holdBriefly()
+{
+    const auto until = Clock::now() + std::chrono::microseconds(200);
+    while (Clock::now() < until) {
+    }
+}
+
 Outcome rawRun(const std::string& path, int writers, int seconds, const LockStep& lock)
 {
     const std::string stop = path + ".stop";
@@ -161,9 +178,7 @@ Outcome rawRun(const std::string& path, int writers, int seconds, const LockStep
             }
             s.longestMs = std::max(s.longestMs, msSince(start));
             ++s.done;
-            const auto until = Clock::now() + std::chrono::microseconds(200);
-            while (Clock::now() < until) {
-            }
+            holdBriefly();
             dbf::unlock(fd, kIndexLock, 1);
         }
         return s;
@@ -211,6 +226,77 @@ int rawBench(int writers, int seconds)
     printOutcome("waiting in turn (lockWithin)", after);
     std::printf("%d writers: the reader's longest wait in turn / by tries: %.3f\n", writers,
                 after.reader.longestMs / std::max(0.001, before.reader.longestMs));
+    return 0;
+}
+
+// ------------------------------------------------------------------ a lock file
+
+Outcome lockFileRun(const std::string& path, int writers, int seconds)
+{
+    const std::string stop = path + ".stop";
+    const QString lockFile = QString::fromStdString(path);
+    auto writer = [&](int me) {
+        Stats s;
+        const bool before = writers > 1 && me == writers - 1;
+        const int fd = before ? ::open(path.c_str(), O_RDWR) : -1;
+        for (long n = 0; n % 64 != 0 || !stopped(stop); ++n) {
+            const auto start = Clock::now();
+            if (before) {
+                // The build before: the record lock of the whole file alone.
+                if (!pollingLock(fd, dbf::LockKind::Write, 0, kLockWaitMs, 0)) {
+                    ++s.failed;
+                    continue;
+                }
+                s.longestMs = std::max(s.longestMs, msSince(start));
+                ++s.done;
+                holdBriefly();
+                dbf::unlock(fd, 0, 0);
+                continue;
+            }
+            const brindle::platform::FileLock lock(lockFile, kLockWaitMs);
+            if (!lock.held()) {
+                ++s.failed;
+                continue;
+            }
+            s.longestMs = std::max(s.longestMs, msSince(start));
+            ++s.done;
+            holdBriefly();
+        }
+        return s;
+    };
+    auto reader = [&] {
+        Stats s;
+        while (!stopped(stop)) {
+            const auto start = Clock::now();
+            {
+                const brindle::platform::FileLock lock(lockFile, kLockWaitMs);
+                s.longestMs = std::max(s.longestMs, msSince(start));
+                ++(lock.held() ? s.done : s.failed);
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        return s;
+    };
+    return runProcesses(writers, seconds, stop, writer, reader);
+}
+
+int lockFileBench(int writers, int seconds)
+{
+    QTemporaryDir dir;
+    const std::string path = dir.filePath("lock.cdx").toStdString();
+    ::close(::open(path.c_str(), O_RDWR | O_CREAT, 0644));
+    const Outcome byte = rawRun(path, writers, seconds, [](int fd, dbf::LockKind kind) {
+        return dbf::lockWithin(fd, kind, kIndexLock, 1, kLockWaitMs);
+    });
+    printOutcome("the index lock byte, waiting in turn (lockWithin, baseline)", byte);
+    const std::string lockFile = dir.filePath("BankDeposit.lock").toStdString();
+    ::close(::open(lockFile.c_str(), O_RDWR | O_CREAT, 0644));
+    const Outcome file = lockFileRun(lockFile, writers, seconds);
+    printOutcome(writers > 1 ? "a lock file (FileLock), the last writer a lane of the build before"
+                             : "a lock file (FileLock)",
+                 file);
+    std::printf("%d writers: the reader's longest wait for the lock file / for the lock byte: %.3f\n", writers,
+                file.reader.longestMs / std::max(0.001, byte.reader.longestMs));
     return 0;
 }
 
@@ -295,7 +381,7 @@ int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     int writers = 8, seconds = 10, prefill = 100000;
-    bool tables = false;
+    bool tables = false, lockFile = false;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         const bool hasNext = i + 1 < argc;
@@ -307,12 +393,17 @@ int main(int argc, char** argv)
             prefill = std::atoi(argv[++i]);
         else if (a == "--tables")
             tables = true;
+        else if (a == "--lockfile")
+            lockFile = true;
         else {
-            std::fprintf(stderr, "usage: lock_wait_bench [--writers N] [--seconds S] [--tables] [--lines N]\n");
+            std::fprintf(stderr,
+                         "usage: lock_wait_bench [--writers N] [--seconds S] [--tables] [--lines N] [--lockfile]\n");
             return 2;
         }
     }
     try {
+        if (lockFile)
+            return lockFileBench(writers, seconds);
         return tables ? tableBench(writers, seconds, prefill) : rawBench(writers, seconds);
     } catch (const DataError& e) {
         std::fprintf(stderr, "%s\n", e.what());

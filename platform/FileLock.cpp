@@ -267,20 +267,38 @@ bool take(const Wanted& w)
     return false;
 }
 
-// Waits in the kernel for the whole of it: the flock() first, then the
-// range (which a lane of this build holds without the flock() only for the
-// moment of a try).
+// Waits in the kernel for the whole of it, holding none of it while it
+// waits: a waiter stopped in its wait (frozen, suspended) then keeps no free
+// lock from the lanes that look about them.  For a lock file it waits for
+// the flock() and takes the range only if that is free at once: lanes of
+// this build hold both or neither and let the range go before the flock()
+// (closing the file lets the record locks go first), so behind them the
+// range is free when the flock() comes: one wait in the kernel.  A lane of
+// a build before that holds only the range is waited for with the flock()
+// let go, and once the range is had the flock() is taken only if it is
+// free at once; and so on in turn.
 bool waitTake(const Wanted& w, const Deadline& deadline)
 {
-    if (w.withFlock && !waitFor([&](bool wait) { return setFlock(w.fd, wait); }, deadline))
-        return false;
     const short type = lockType(w.kind);
-    if (waitFor([&](bool wait) { return setLock(w.fd, type, w.start, w.length, wait ? F_OFD_SETLKW : F_OFD_SETLK); },
-                deadline))
-        return true;
-    if (w.withFlock)
+    const auto range = [&](bool wait) {
+        return setLock(w.fd, type, w.start, w.length, wait ? F_OFD_SETLKW : F_OFD_SETLK);
+    };
+    if (!w.withFlock)
+        return waitFor(range, deadline);
+    for (;;) {
+        if (!waitFor([&](bool wait) { return setFlock(w.fd, wait); }, deadline))
+            return false;
+        if (range(false))
+            return true;
         ::flock(w.fd, LOCK_UN);
-    return false;
+        if (!waitFor(range, deadline))
+            return false;
+        if (setFlock(w.fd, false))
+            return true;
+        setLock(w.fd, F_UNLCK, w.start, w.length);
+        if (deadline.passed())
+            return false;
+    }
 }
 
 bool waitInTurn(Wanted& w, int timeoutMs)

@@ -41,6 +41,10 @@
 // that holds the turn and stops (frozen, suspended, cut off from the share
 // while the server keeps its locks) would leave the lock free yet untaken,
 // and a waiter that sees it so for 20 ms takes it regardless of the turn.
+// For that a waiter holds nothing of the lock itself while it waits: of a
+// lock file's two locks (a lane of a build before may hold either alone)
+// it waits for one with the other let go, and takes the other only when it
+// is free at once.
 // Programs that do not know the turns (other FoxPro programs, the builds
 // before) still take the locks as before; they only wait and are waited for
 // as they always were.  The wait ends at the deadline: a timer of the

@@ -10,10 +10,13 @@
 #include <chrono>
 #include <csignal>
 #include <cstring>
+#include <functional>
 #include <thread>
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -198,14 +201,24 @@ TEST_F(IniFileTest, UnwritableFileReportsFailure)
 
 namespace inifile_update_test {
 
-// A lane of another build holding the lock file of an ini file until done
-// is sent: only flock() (the build before), or this build's lock.
-pid_t holdLockFile(const QString& lockFile, bool flockOnly, Signal& ready, Signal& done)
+// How a lane of another build holds the lock file of an ini file: flock()
+// only (the build before, for the settings files), the record lock of the
+// whole file only (the build before, for the bank deposit), or this build's
+// lock.
+enum class Holder { FlockOnly, RecordLockOnly, ThisBuild };
+
+// A lane holding the lock file as holder does until done is sent.
+pid_t holdLockFile(const QString& lockFile, Holder holder, Signal& ready, Signal& done)
 {
     return startLane([&] {
-        if (flockOnly) {
+        if (holder != Holder::ThisBuild) {
             const int fd = ::open(QFile::encodeName(lockFile).constData(), O_RDWR | O_CREAT, 0664);
-            if (fd < 0 || ::flock(fd, LOCK_EX) != 0)
+            struct flock fl;
+            std::memset(&fl, 0, sizeof fl);
+            fl.l_type = F_WRLCK;
+            fl.l_whence = SEEK_SET;
+            if (fd < 0
+                || (holder == Holder::FlockOnly ? ::flock(fd, LOCK_EX) : ::fcntl(fd, F_OFD_SETLK, &fl)) != 0)
                 return 1;
             ready.send();
             done.wait();
@@ -245,6 +258,30 @@ bool laneQueues(const QString& lockFile)
     return false;
 }
 
+// True once a lane waits in the kernel for a lock of file (a request of its
+// stands blocked on the file in /proc/locks), looked at every millisecond; a
+// lane that never does fails the test after a minute.
+bool laneWaitsInTheKernel(const QString& file)
+{
+    struct stat st;
+    if (::stat(QFile::encodeName(file).constData(), &st) != 0)
+        return false;
+    const QByteArray where = QString::asprintf("%02x:%02x:%llu ", ::major(st.st_dev), ::minor(st.st_dev),
+                                               static_cast<unsigned long long>(st.st_ino))
+                                 .toLatin1();
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (std::chrono::steady_clock::now() < giveUp) {
+        QFile locks(QStringLiteral("/proc/locks"));
+        if (locks.open(QIODevice::ReadOnly)) {
+            for (const QByteArray& line : locks.readAll().split('\n'))
+                if (line.contains("->") && line.contains(where))
+                    return true;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return false;
+}
+
 pid_t updateInLane(const QString& path, const char* key, Signal* gate = nullptr)
 {
     return startLane([=] {
@@ -258,14 +295,14 @@ pid_t updateInLane(const QString& path, const char* key, Signal* gate = nullptr)
 
 class IniUpdateTest : public IniFileTest {
 protected:
-    // A lane of another build holds the lock of the ini file (by flock()
-    // only, or this build's lock), and a lane whose update writes key, and
-    // then waits for gate when given, waits its turn behind it: that lane,
-    // or -1 when either is not so.
-    pid_t updateQueuedBehindHolder(bool flockOnly, const char* key, Signal* gate = nullptr)
+    // A lane of another build holds the lock of the ini file (as how
+    // says), and a lane whose update writes key, and then waits for gate
+    // when given, waits its turn behind it: that lane, or -1 when either is
+    // not so.
+    pid_t updateQueuedBehindHolder(Holder how, const char* key, Signal* gate = nullptr)
     {
         put("[Long]\r\n");
-        holder = holdLockFile(heldFile, flockOnly, holderReady, holderDone);
+        holder = holdLockFile(heldFile, how, holderReady, holderDone);
         if (!holderReady.wait())
             return -1;
         const pid_t updater = updateInLane(path, key, gate);
@@ -350,7 +387,7 @@ TEST_F(IniUpdateTest, TheLockOfAnUpdateWaitsForALaneOfTheBuildBefore)
 // makes its change once that lane lets go.
 TEST_F(IniUpdateTest, AnUpdateWaitsInTurnForALaneHoldingOnlyFlock)
 {
-    const pid_t updater = updateQueuedBehindHolder(true, "Mine");
+    const pid_t updater = updateQueuedBehindHolder(Holder::FlockOnly, "Mine");
     ASSERT_GT(updater, 0);
     EXPECT_EQ(bytes(), QByteArray("[Long]\r\n")) << "written under the other lane's lock";
     letHolderGo();
@@ -363,7 +400,7 @@ TEST_F(IniUpdateTest, AnUpdateWaitsInTurnForALaneHoldingOnlyFlock)
 TEST_F(IniUpdateTest, ALaneThatComesLaterDoesNotGoAheadOfAnUpdateWaitingItsTurn)
 {
     Signal gate;
-    const pid_t waiting = updateQueuedBehindHolder(false, "First", &gate);
+    const pid_t waiting = updateQueuedBehindHolder(Holder::ThisBuild, "First", &gate);
     ASSERT_GT(waiting, 0);
     letHolderGo();
     // The waiting update holds its turn or the lock (it holds the lock until
@@ -379,7 +416,7 @@ TEST_F(IniUpdateTest, ALaneThatComesLaterDoesNotGoAheadOfAnUpdateWaitingItsTurn)
 // a free lock was to be had only once that lane ran again.
 TEST_F(IniUpdateTest, AnUpdateHasAFreeLockWhateverAStoppedWaiterDoes)
 {
-    const pid_t stopped = updateQueuedBehindHolder(false, "Stopped");
+    const pid_t stopped = updateQueuedBehindHolder(Holder::ThisBuild, "Stopped");
     ASSERT_GT(stopped, 0);
     ASSERT_EQ(::kill(stopped, SIGSTOP), 0);
     int status = 0;
@@ -395,6 +432,59 @@ TEST_F(IniUpdateTest, AnUpdateHasAFreeLockWhateverAStoppedWaiterDoes)
     const IniFile ini(path);
     EXPECT_EQ(ini.readString("Long", "Later"), "1");
     EXPECT_EQ(ini.readString("Long", "Stopped"), "1");
+}
+
+
+// Caught: a lane waiting for a lock file that a lane of the build before
+// held (its record lock alone) took the flock() and waited for the record
+// lock holding it; stopped there (SIGSTOP), it kept the lock, once free,
+// from every other lane of this build (an ini update waited for ever).
+// Whatever a lane of the build before holds, a waiter stopped behind it
+// keeps nothing, by either road to the lock.
+TEST_F(IniUpdateTest, AWaiterStoppedBehindALaneOfTheBuildBeforeKeepsNoFreeLockFromTheNext)
+{
+    struct Road {
+        const char* name;
+        bool writes;   // key, once it has the lock
+        std::function<bool(const char* key, int waitMs)> take;
+    };
+    const Road roads[] = {
+        {"FileLock", false, [&](const char*, int waitMs) { return FileLock(heldFile, waitMs).held(); }},
+        {"IniFile::update (waits for ever)", true,
+         [&](const char* key, int) {
+             return IniFile(path).update([&](IniFile::Edit& e) { e.writeString("Long", key, "1"); });
+         }},
+    };
+    for (const Holder how : {Holder::RecordLockOnly, Holder::FlockOnly}) {
+        for (const Road& road : roads) {
+            SCOPED_TRACE(std::string(road.name) + (how == Holder::FlockOnly ? ", flock() held" : ", record lock held"));
+            put("[Long]\r\n");
+            Signal ready, done;
+            const pid_t before = holdLockFile(heldFile, how, ready, done);
+            ASSERT_TRUE(ready.wait());
+            const pid_t waiter = startLane([&] { return road.take("Stopped", 15000) ? 0 : 1; });
+            // Stopped in its turn, waiting in the kernel for what the lane of
+            // the build before holds.
+            ASSERT_TRUE(laneQueues(heldFile));
+            ASSERT_TRUE(laneWaitsInTheKernel(heldFile));
+            ASSERT_EQ(::kill(waiter, SIGSTOP), 0);
+            int status = 0;
+            ASSERT_EQ(::waitpid(waiter, &status, WUNTRACED), waiter);
+            ASSERT_TRUE(WIFSTOPPED(status));
+            done.send();
+            EXPECT_EQ(laneResult(before), "done");
+
+            // The next lane has the free lock within its wait.
+            EXPECT_EQ(laneResult(startLane([&] { return road.take("Later", 3000) ? 0 : 1; })), "done");
+            ::kill(waiter, SIGCONT);
+            EXPECT_EQ(laneResult(waiter), "done") << "the stopped lane has it once it runs again";
+            if (road.writes) {
+                const IniFile ini(path);
+                EXPECT_EQ(ini.readString("Long", "Later"), "1");
+                EXPECT_EQ(ini.readString("Long", "Stopped"), "1");
+            }
+        }
+    }
 }
 
 } // namespace inifile_update_test
