@@ -449,6 +449,7 @@ TEST_F(SyncCutTest, AppendsOfTwoLanesCutInAFlushsIndexSyncAreMendedAtTheNextOpen
         a.open(folder, "SalesDet");
         b.open(folder, "SalesDet");
         a.flush();
+        a.flush();   // (the note of the sync before on the disk: no row after it)
         append(b, kAfter + 1, kAfter + 200);   // lane b's rows, not flushed yet
         append(a, kAfter + 201, kAfter + 210);
         a.flush();
