@@ -385,6 +385,24 @@ protected:
             }
     }
 
+    // Two lanes' tables of SalesDet, the rows SetUp left synced and that
+    // sync noted on the disk: each sync of work cut in each shape, the
+    // table as the last sync of its rows left it.
+    void cutEachSyncOfTwoLanes(const std::function<void(Table& a, Table& b)>& work)
+    {
+        followSyncs();
+        {
+            Table a, b;
+            a.open(folder, "SalesDet");
+            b.open(folder, "SalesDet");
+            a.flush();
+            a.flush();   // (the note of the sync before on the disk: no row after it)
+            work(a, b);
+        }
+        ASSERT_GE(points.size(), 3u);
+        cutEachSync([](const SyncPoint&, const SyncPoint& at) -> const QByteArray& { return at.table; });
+    }
+
     std::vector<SyncPoint> points;
     QByteArray tableOnDisk;
 };
@@ -443,21 +461,13 @@ TEST_F(SyncCutTest, EditsOfKeysCutInTheirSyncAreMendedAtTheNextOpen)
 // header gave, which the next open keyed again (a row in a tag twice).
 TEST_F(SyncCutTest, AppendsOfTwoLanesCutInAFlushsIndexSyncAreMendedAtTheNextOpen)
 {
-    followSyncs();
-    {
-        Table a, b;
-        a.open(folder, "SalesDet");
-        b.open(folder, "SalesDet");
-        a.flush();
-        a.flush();   // (the note of the sync before on the disk: no row after it)
+    cutEachSyncOfTwoLanes([&](Table& a, Table& b) {
         append(b, kAfter + 1, kAfter + 200);   // lane b's rows, not flushed yet
         append(a, kAfter + 201, kAfter + 210);
         a.flush();
         append(b, kAfter + 211, kAfter + 400);
         b.flush();
-    }
-    ASSERT_GE(points.size(), 3u);
-    cutEachSync([](const SyncPoint&, const SyncPoint& at) -> const QByteArray& { return at.table; });
+    });
 }
 
 // Caught: a keyed edit's row could reach the disk through another lane's
@@ -466,12 +476,7 @@ TEST_F(SyncCutTest, AppendsOfTwoLanesCutInAFlushsIndexSyncAreMendedAtTheNextOpen
 // keep): the row missing from the tag of its new value for good.
 TEST_F(SyncCutTest, AKeyedEditWhoseRowAnotherLanesFlushTookToTheDiskIsMendedAtTheNextOpen)
 {
-    followSyncs();
-    {
-        Table a, b;
-        a.open(folder, "SalesDet");
-        b.open(folder, "SalesDet");
-        a.flush();
+    cutEachSyncOfTwoLanes([&](Table& a, Table& b) {
         // Lane b flushes while lane a's edit has written its row and not yet
         // its keys.
         Table::Impl::afterRecordWritten = [&](uint32_t) {
@@ -482,9 +487,7 @@ TEST_F(SyncCutTest, AKeyedEditWhoseRowAnotherLanesFlushTookToTheDiskIsMendedAtTh
         a.editRow([&](Table& r) { r.field("MATCODE").setString("EDITED"); });
         ASSERT_FALSE(Table::Impl::afterRecordWritten) << "the edit wrote its row";
         a.flush();
-    }
-    ASSERT_GE(points.size(), 3u);
-    cutEachSync([](const SyncPoint&, const SyncPoint& at) -> const QByteArray& { return at.table; });
+    });
 }
 
 } // namespace index_tear_test
