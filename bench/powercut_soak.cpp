@@ -40,7 +40,9 @@
 // value); every fourth docket the memo edit is flushed and logged as
 // durable.  After the cut every item's description must read (empty where
 // the cut lost the value, or a value of its lane no older than the last one
-// logged durable) and every item must take a write.
+// logged durable) and every item must take a write.  The summary counts the
+// values found emptied: cuts that fell in a memo edit after its row reached
+// the disk and before its value did.
 //
 // Each lane sells dockets of company 1 as the counter does: it takes the
 // docket's number from the company's counter (StkCntrl LASTSLIPNO, by
