@@ -2160,6 +2160,23 @@ void Table::flushTogether(const std::vector<Table*>& tables)
     syncTables(tables, false);
 }
 
+namespace {
+
+// Whether the index file's header notes keys being changed or changed since
+// its last sync, as it is now (no lock taken: a header half way through a
+// write tells no less than the one before or after it).
+bool indexNotesEditsNow(const std::string& indexPath)
+{
+    const int fd = ::open(indexPath.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return true;
+    const bool noted = cdx::indexNotesEdits(fd);
+    ::close(fd);
+    return noted;
+}
+
+} // namespace
+
 void Table::syncTables(const std::vector<Table*>& tables, bool ownOnly)
 {
     for (Table* t : tables)
@@ -2260,6 +2277,13 @@ void Table::syncTables(const std::vector<Table*>& tables, bool ownOnly)
             const std::optional<uint64_t> indexWrites = d.index->writesMade();
             const bool ownIndex = !ownOnly || !indexWrites || *indexWrites != d.indexWritesSynced;
             const std::string& indexPath = indexPathOf(d);
+            if (!ownIndex && !indexNotesEditsNow(indexPath)) {
+                // This handle's own rows, none of whose keys it changed: on
+                // the disk with the table file's sync alone, without waiting
+                // for another lane's index change.
+                syncRows(d);
+                return;
+            }
             syncIndexBetweenChanges(
                 indexPath, d.lockWaitMs,
                 [&](int indexFd) {
