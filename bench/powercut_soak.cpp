@@ -14,7 +14,8 @@
 //
 // With --tear-index each cut also tears the indexes of CshSales and SalesDet
 // by hand, as a power cut in the middle of their sync would: the lanes are
-// stopped a moment to take the index files as they then are, run on for a
+// stopped a moment, their tables' rows synced (as the sync of an index
+// syncs the rows first) and the index files taken as they then are, run on for a
 // few milliseconds and are killed; each index is then made of its header
 // page as the lanes left it (its note of the last completed sync as it was
 // when the files were taken), each other page as it was taken or as the
@@ -39,7 +40,9 @@
 // value); every fourth docket the memo edit is flushed and logged as
 // durable.  After the cut every item's description must read (empty where
 // the cut lost the value, or a value of its lane no older than the last one
-// logged durable) and every item must take a write.
+// logged durable) and every item must take a write.  The summary counts the
+// values found emptied: cuts that fell in a memo edit after its row reached
+// the disk and before its value did.
 //
 // Each lane sells dockets of company 1 as the counter does: it takes the
 // docket's number from the company's counter (StkCntrl LASTSLIPNO, by
@@ -120,6 +123,15 @@ QByteArray fileBytes(const QString& path)
 {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void syncFile(const QString& path)
+{
+    const int fd = ::open(path.toLocal8Bit().constData(), O_RDONLY | O_CLOEXEC);
+    if (fd >= 0) {
+        (void)::fdatasync(fd);
+        ::close(fd);
+    }
 }
 
 // One index torn between before (as taken while the lanes stood still) and
@@ -439,7 +451,8 @@ void check(const QString& folder, const std::set<int>& durable, std::vector<std:
 // Every lane's item: its description reads (empty, or a value of its lane
 // no older than the last one logged durable), and the item takes a write
 // of its memo and of a plain field.
-void checkMemos(const QString& folder, const std::vector<int>& memoDurable, std::vector<std::string>& faults)
+void checkMemos(const QString& folder, const std::vector<int>& memoDurable, std::vector<std::string>& faults,
+                int& emptied)
 {
     try {
         Table items;
@@ -452,6 +465,8 @@ void checkMemos(const QString& folder, const std::vector<int>& memoDurable, std:
             const QString memo = items.field("fdesc").asString();
             const QString prefix = QString("lane %1 docket ").arg(l);
             const bool ours = memo.startsWith(prefix);
+            if (memo.isEmpty() && memoDurable[size_t(l)] > 0)
+                ++emptied;   // a cut in a memo edit: the row kept, the value lost
             if (!memo.isEmpty() && (!ours || memo.mid(prefix.size()).toInt() < memoDurable[size_t(l)]))
                 faults.push_back("the memo of lane " + std::to_string(l) + "'s item reads \"" + memo.toStdString()
                                  + "\", its last durable one was of docket " + std::to_string(memoDurable[size_t(l)]));
@@ -569,6 +584,7 @@ struct Totals {
     int mendSyncTears = 0;     // tears of a sync a mend made of an index
     int afterMendTears = 0;    // tears of the first sync after the check's mends
     int memoChecks = 0;
+    int memosEmptied = 0;      // memo values a cut in their edit lost
     std::vector<std::string> faults;
 };
 
@@ -596,6 +612,12 @@ void round(const Options& o, int n, std::mt19937& rng, const QString& folder, co
             ::kill(p, SIGSTOP);
         for (pid_t p : pids)
             ::waitpid(p, nullptr, WUNTRACED);
+        // The rows as they are go to the disk first, as the sync a tear cuts
+        // took them there: a flush syncs a table's rows before its index,
+        // under the index's lock, so the index pages a cut sync kept name
+        // only rows the disk holds.
+        for (const char* name : kTornIndexes)
+            syncFile(QDir(folder).filePath(QString(name).replace(".cdx", ".dbf")));
         for (const char* name : kTornIndexes)
             before[name] = fileBytes(QDir(folder).filePath(name));
         for (pid_t p : pids)
@@ -637,7 +659,7 @@ void round(const Options& o, int n, std::mt19937& rng, const QString& folder, co
         check(copy, durable, faults, checked);
         cdx::CdxFile::beforeSync = nullptr;
         if (o.memo) {
-            checkMemos(copy, memoDurable, faults);
+            checkMemos(copy, memoDurable, faults, totals.memosEmptied);
             ++totals.memoChecks;
         }
         // A cut at each sync a mend made: the index between the one before
@@ -845,10 +867,12 @@ int main(int argc, char** argv)
         return status;
     std::printf("%s: %d cuts, %d lanes, %d docket numbers handed out, %d dockets logged durable, %d checks of a "
                 "durable docket, %d dockets sold after the cuts, %d indexes torn by hand, %d tears of a mend's "
-                "sync, %d tears of the first sync after a mend, %d checks of the memos, %zu faults (seed %u)\n",
+                "sync, %d tears of the first sync after a mend, %d checks of the memos (%d values a cut in their edit "
+                "lost), %zu faults (seed %u)\n",
                 o.plain.isEmpty() ? "power cuts of a loop device" : "lanes killed on a plain folder", totals.cuts,
                 o.lanes, totals.taken, totals.durable, totals.checked, totals.soldAfter, totals.tears,
-                totals.mendSyncTears, totals.afterMendTears, totals.memoChecks, totals.faults.size(), o.seed);
+                totals.mendSyncTears, totals.afterMendTears, totals.memoChecks, totals.memosEmptied,
+                totals.faults.size(), o.seed);
     for (const std::string& f : totals.faults)
         std::printf("FAULT: %s\n", f.c_str());
     return totals.faults.empty() ? 0 : 1;

@@ -2160,19 +2160,40 @@ void Table::flushTogether(const std::vector<Table*>& tables)
     syncTables(tables, false);
 }
 
+namespace {
+
+// Whether the index file's header notes keys being changed or changed since
+// its last sync, as it is now (no lock taken: a header half way through a
+// write tells no less than the one before or after it).
+bool indexNotesEditsNow(const std::string& indexPath)
+{
+    const int fd = ::open(indexPath.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return true;
+    const bool noted = cdx::indexNotesEdits(fd);
+    ::close(fd);
+    return noted;
+}
+
+} // namespace
+
 void Table::syncTables(const std::vector<Table*>& tables, bool ownOnly)
 {
     for (Table* t : tables)
         if (t->d->state == TableState::Inactive)
             throw DataError("The table " + t->d->name.toStdString() + " is not open.");
-    // Memo blocks before the rows that point at them; the index before the
-    // rows: every key the index holds when it is synced belongs to a row
-    // already written (an append writes its row before its keys), which the
-    // table's sync after it takes to the disk too, whatever other lanes
-    // append in between.  (Synced the other way round, keys other lanes
-    // added between the two syncs would reach the disk without their rows.)
-    // The disk thus holds at least the rows its index knows; rows it holds
-    // beyond them are keyed again by the next lane that opens the table.
+    // Memo blocks before the rows that point at them; the rows before the
+    // index, both under the index's read lock, which no append can get past
+    // (an append holds the index's write lock from writing its row until
+    // its keys are in): every key the index holds when it is synced names a
+    // row that is on the disk before the key is.  A power cut in the
+    // index's sync then leaves keys of rows the table has (the next opener
+    // looks at the rows after the last noted sync), never keys of rows the
+    // disk lost, which no look short of every key would find.  Only when
+    // the index notes keys being changed or changed since its last sync
+    // does it go to the disk before the rows as well: that note must be
+    // there before the rows whose keys it asks the next opener to look at
+    // (another lane's edit may have written its row and not yet its keys).
     //
     // Each step runs for every table at once, one thread a table: a sync
     // waits for the file system's journal commit, and syncs that wait
@@ -2224,23 +2245,15 @@ void Table::syncTables(const std::vector<Table*>& tables, bool ownOnly)
                 d.memo.flush();
                 d.memoWritesSynced = memoWrites;
             }
-            if (d.index) {
-                const std::optional<uint64_t> indexWrites = d.index->writesMade();
-                // Keys another lane changed since the index's last sync go
-                // to the disk before the rows this sync takes along.
-                auto* compound = dynamic_cast<cdx::CdxTableIndex*>(d.index.get());
-                if (!ownOnly || !indexWrites || *indexWrites != d.indexWritesSynced
-                    || (compound && compound->keysChangedSinceSync())) {
-                    syncIndexBetweenChanges(indexPathOf(d), d.lockWaitMs, cdx::markIndexSynced);
-                    if (indexWrites)
-                        d.indexWritesSynced = *indexWrites;
-                }
-            }
         },
-        [&](Impl& d) { return d.memo.mayNeedFlush() || (d.index && mayNeedSync(indexPathOf(d))); });
-    eachAtOnce([](Impl& d) {
+        [&](Impl& d) { return d.memo.mayNeedFlush(); });
+    const auto syncRows = [](Impl& d) {
+        if (!mayNeedSync(d.fd))
+            return;
         d.readCount();
         const uint32_t onDisk = d.count;
+        if (Impl::beforeFlushSync)
+            Impl::beforeFlushSync(d.files.dbf);
         if (syncChangedData(d.fd) != 0)
             throw DataError("The " + d.tableText() + " could not be written to disk: " + std::strerror(errno));
         // Every row counted before the sync is on the disk now; noted for the
@@ -2254,7 +2267,47 @@ void Table::syncTables(const std::vector<Table*>& tables, bool ownOnly)
             putLE32(b, onDisk);
             writeAt(d.fd, b, 4, off_t(kFlushedCountOffset), d.files.dbf);
         }
-    }, [](Impl& d) { return mayNeedSync(d.fd); });
+    };
+    eachAtOnce(
+        [&](Impl& d) {
+            if (!d.index) {
+                syncRows(d);
+                return;
+            }
+            const std::optional<uint64_t> indexWrites = d.index->writesMade();
+            const bool ownIndex = !ownOnly || !indexWrites || *indexWrites != d.indexWritesSynced;
+            const std::string& indexPath = indexPathOf(d);
+            if (!ownIndex && !indexNotesEditsNow(indexPath)) {
+                // This handle's own rows, none of whose keys it changed: on
+                // the disk with the table file's sync alone, without waiting
+                // for another lane's index change.
+                syncRows(d);
+                return;
+            }
+            syncIndexBetweenChanges(
+                indexPath, d.lockWaitMs,
+                [&](int indexFd) {
+                    // Keys being changed or changed since the index's last
+                    // sync: their note goes to the disk before the rows it
+                    // names (another lane's edit among them), and so the
+                    // index goes too.
+                    const bool edits = cdx::indexNotesEdits(indexFd);
+                    if (edits) {
+                        if (Impl::beforeFlushSync)
+                            Impl::beforeFlushSync(indexPath);
+                        if (syncChangedData(indexFd) != 0)
+                            throw DataError("Could not write " + indexPath + ": " + std::strerror(errno));
+                    }
+                    syncRows(d);
+                    if ((ownIndex || edits) && Impl::beforeFlushSync)
+                        Impl::beforeFlushSync(indexPath);
+                    return ownIndex || edits;
+                },
+                cdx::markIndexSynced);
+            if (indexWrites)
+                d.indexWritesSynced = *indexWrites;
+        },
+        [&](Impl& d) { return mayNeedSync(d.fd) || (d.index && mayNeedSync(indexPathOf(d))); });
 }
 
 void Table::readRecord(uint32_t recno, uint8_t* into)

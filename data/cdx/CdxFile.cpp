@@ -1588,17 +1588,6 @@ std::optional<std::vector<uint32_t>> CdxFile::editedSinceSync() const
     return out;
 }
 
-bool CdxFile::editsNotedNow() const
-{
-    // Read without the lock: a header half way through a write tells no
-    // less than the one before or the one after it.
-    uint8_t h[kPageSize];
-    if (::pread(fd_, h, sizeof h, 0) != static_cast<ssize_t>(sizeof h))
-        return true;
-    return std::memcmp(h + kMarkerOffset, kMarker, sizeof kMarker) == 0
-           && std::memcmp(h + kSyncMarkOffset, kSyncMark, sizeof kSyncMark) == 0 && getLE32(h + kEditNoteOffset) != 0;
-}
-
 bool CdxFile::editNoteFull() const
 {
     return syncedStamp() && getLE32(header_ + kEditNoteOffset) > kEditSlots;
@@ -1606,13 +1595,15 @@ bool CdxFile::editNoteFull() const
 
 void CdxFile::syncWithTable(int tableFd)
 {
-    // Under the read lock no change is half way: the index on the disk is
-    // whole, and so is every row it names, for the rows are written before
-    // their keys.
+    // Under the read lock no change is half way and no row is appended: the
+    // rows go to the disk before the index, so every key it takes there
+    // names a row the disk already holds (rows are written before their
+    // keys), and a cut in the index's sync leaves no key of a row the disk
+    // lost.
     ReadLock lock(*this);
-    syncFile();
     if (tableFd >= 0 && ::fdatasync(tableFd) != 0)
         throw DataError("Cannot write the table file of table " + label_ + ": " + errnoText());
+    syncFile();
     markIndexSynced(fd_);
 }
 
@@ -1651,6 +1642,19 @@ void markIndexSynced(int fd)
     // On the disk with the next sync; until then the note before stands,
     // which asks for more rows to be checked, never fewer.
     (void)!::pwrite(fd, mark, sizeof mark, static_cast<off_t>(kSyncMarkOffset));
+}
+
+bool indexNotesEdits(int fd)
+{
+    uint8_t h[kPageSize];
+    if (::pread(fd, h, sizeof h, 0) != static_cast<ssize_t>(sizeof h))
+        return true;
+    if (std::memcmp(h + kMarkerOffset, kMarker, sizeof kMarker) != 0)
+        return false;
+    for (int i = 0; i < kSlotCount; ++i)
+        if (getLE32(h + kSlotOffset + 4 * i) != 0)
+            return true;
+    return std::memcmp(h + kSyncMarkOffset, kSyncMark, sizeof kSyncMark) == 0 && getLE32(h + kEditNoteOffset) != 0;
 }
 
 } // namespace brindle::data::cdx

@@ -313,10 +313,7 @@ public:
     // changed than the note holds.
     std::optional<std::vector<uint32_t>> editedSinceSync() const;
     bool editNoteFull() const;
-    // Whether the header as it is in the file now notes such records (no
-    // lock taken: for a flush deciding whether to sync the index).
-    bool editsNotedNow() const;
-    // Takes the index and then the table file (open as tableFd) to the disk
+    // Takes the table file (open as tableFd) and then the index to the disk
     // between two changes and notes the sync (markIndexSynced): for a lane
     // whose change filled the note of changed records.
     void syncWithTable(int tableFd);
@@ -464,5 +461,11 @@ private:
 // nothing for a file this program did not mark or a change left half
 // written; a file open for reading only keeps its note as it was.
 void markIndexSynced(int fd);
+// Whether the header of the index file open as fd notes rows whose keys
+// are being changed (a change slot) or were changed since its last noted
+// sync, under the index lock (shared will do): a flush then takes the
+// index to the disk before the rows, so that a row never reaches the disk
+// before the note that asks the next opener to look at its keys.
+bool indexNotesEdits(int fd);
 
 } // namespace brindle::data::cdx

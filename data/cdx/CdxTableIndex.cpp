@@ -733,7 +733,24 @@ void CdxTableIndex::mend(const std::vector<uint32_t>& stale, bool rebuildAll)
         return;
     }
     // A dead lane's change to a record: its keys become those of the record
-    // as it is now, whether or not the lane wrote the record.
+    // as it is now, whether or not the lane wrote the record.  Pages a power
+    // cut tore on the way (the change's note on the disk, some pages of the
+    // sync that took it there not) leave every tag to be built again.
+    try {
+        mendChanges(stale);
+    } catch (const DataError& e) {
+        for (const BoundTag& b : bound())
+            if (!b.kept())
+                throw;   // (a tag this program cannot build: refused as it was)
+        file_->forgetLoopFound();
+        const uint32_t records = rebuildInPlace("a change was left unfinished in pages a power cut tore");
+        qWarning("The index of table %s was damaged where a lane stopped while changing a record (%s); its %zu tags "
+                 "were rebuilt from the %u records.", tableName_.c_str(), e.what(), file_->tags().size(), records);
+    }
+}
+
+void CdxTableIndex::mendChanges(const std::vector<uint32_t>& stale)
+{
     for (uint32_t recno : stale) {
         std::vector<uint8_t> record;
         tableRecords(recno, recno).forEach([&](uint32_t, const uint8_t* rec) {
@@ -798,7 +815,7 @@ void CdxTableIndex::catchUp(uint32_t upTo)
              "their keys were added.", tableName_.c_str(), from, upTo);
 }
 
-bool CdxTableIndex::tornSinceSync(uint32_t upTo)
+bool CdxTableIndex::tornSinceSync(uint32_t upTo, uint32_t rows)
 {
     const std::optional<uint32_t> synced = file_->syncedStamp();
     if (!synced)
@@ -869,6 +886,23 @@ bool CdxTableIndex::tornSinceSync(uint32_t upTo)
                 }
         if (from <= upTo)
             tableRecords(from, upTo).forEach(look);
+        // Rows after the ones the header counts have no keys yet (they are
+        // keyed next, as a lane that stopped before keying them left them),
+        // unless the disk kept pages of a sync cut before the header: keyed
+        // again, such a row would be in a tag twice.
+        const uint32_t last = std::min(rows, upTo + kMostRowsAfterSync);
+        if (!lacking && upTo < last)
+            tableRecords(upTo + 1, last).forEach([&](uint32_t recno, const uint8_t* record) {
+                std::string key;
+                for (const BoundTag& b : bound()) {
+                    if (lacking || b.unique || !b.kept() || !b.entryFor(record, key))
+                        continue;
+                    const int t = file_->findTag(b.name);
+                    const Cursor c = file_->lowerBound(t, reinterpret_cast<const uint8_t*>(key.data()), recno);
+                    lacking = !c.atEnd() && file_->recnoAt(t, c) == recno
+                              && std::memcmp(file_->keyAt(t, c), key.data(), key.size()) == 0;
+                }
+            });
     } catch (const DataError&) {
         // Pages a tear left out of order are no loop to mark: the tags are
         // built again.
@@ -876,11 +910,6 @@ bool CdxTableIndex::tornSinceSync(uint32_t upTo)
         return true;
     }
     return lacking;
-}
-
-bool CdxTableIndex::keysChangedSinceSync()
-{
-    return problem_.empty() && file_->editsNotedNow();
 }
 
 bool CdxTableIndex::rebuildFromTable(const std::string& why)
@@ -1000,7 +1029,7 @@ std::optional<std::string> CdxTableIndex::validateOnce(uint32_t tableRecords, bo
         }
         if (known <= tableRecords)
             compareSampleKeys(known);
-        torn = alone && tornSinceSync(std::min(known, tableRecords));
+        torn = alone && tornSinceSync(std::min(known, tableRecords), tableRecords);
     }
     if (torn) {
         // A power cut kept only part of the index's pages (its header saying

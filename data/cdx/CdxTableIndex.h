@@ -136,9 +136,6 @@ public:
     // adding its keys (not needed when the table is open exclusively).
     std::optional<std::string> validate(uint32_t tableRecords, bool waitForWriters);
     void setProblem(std::string problem) { problem_ = std::move(problem); }
-    // Whether the keys of rows were changed since the index's last noted
-    // sync (CdxFile::editedSinceSync), as its header says now.
-    bool keysChangedSinceSync();
     // Builds every tag again in place from the table, as a lane does with an
     // index a power cut tore, while the other lanes keep working: under the
     // table's header lock (appends wait meanwhile) and the index's write
@@ -208,8 +205,9 @@ private:
     // held whole (CdxFile::syncedStamp) up to upTo, or the pages on a row's
     // way show damage (under a read lock): what a power cut leaves of an
     // index that the disk took only part of.  At most the last
-    // kMostRowsAfterSync rows are looked at.
-    bool tornSinceSync(uint32_t upTo);
+    // kMostRowsAfterSync rows are looked at, and as many of the rows after
+    // upTo up to the table's rows, whose keys a tag must not hold yet.
+    bool tornSinceSync(uint32_t upTo, uint32_t rows);
     static constexpr uint32_t kMostRowsAfterSync = 4096;
     // Before a change of the keys (under a lock): the ends of every tag,
     // where walks start, are read and checked (CdxFile::checkEnds).
@@ -232,6 +230,8 @@ private:
     RecordSource tableRecords(uint32_t from, uint32_t to);
     // The file's mender (see CdxFile::Mender).
     void mend(const std::vector<uint32_t>& stale, bool rebuildAll);
+    // The keys of each stale record brought up to date from the record.
+    void mendChanges(const std::vector<uint32_t>& stale);
     // validate() once; DataError when the index is damaged.
     std::optional<std::string> validateOnce(uint32_t tableRecords, bool waitForWriters);
     // At the open, an index found damaged that this program synced and

@@ -243,7 +243,8 @@ int syncChangedData(int fd)
     return rc;
 }
 
-void syncIndexBetweenChanges(const std::string& path, int waitMs, const std::function<void(int fd)>& afterSync)
+void syncIndexBetweenChanges(const std::string& path, int waitMs, const std::function<bool(int fd)>& beforeSync,
+                             const std::function<void(int fd)>& afterSync)
 {
     int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
     if (fd < 0)
@@ -254,12 +255,20 @@ void syncIndexBetweenChanges(const std::string& path, int waitMs, const std::fun
         ::close(fd);
         throw DataError("The index file " + path + " is locked by another lane.");
     }
+    struct Release {
+        int fd;
+        ~Release()
+        {
+            unlock(fd, kHeaderLockOffset, 1);
+            ::close(fd);
+        }
+    } release{fd};
+    if (beforeSync && !beforeSync(fd))
+        return;
     const int rc = syncChangedData(fd);
     const int error = errno;
     if (rc == 0 && afterSync)
         afterSync(fd);
-    unlock(fd, kHeaderLockOffset, 1);
-    ::close(fd);
     if (rc != 0)
         throw DataError("Could not write " + path + ": " + std::strerror(error));
 }

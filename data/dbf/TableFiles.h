@@ -60,10 +60,14 @@ bool mayNeedSync(const std::string& path);
 // order, header first, so a sync running beside a change could take the
 // header of the change before it and some of this change's pages (a split
 // leaf without its new sibling): a tag short of keys that nothing would
-// notice at the next open.  afterSync, when given, is called with the file
+// notice at the next open.  beforeSync is called under that lock before the
+// index's sync (the table's rows go to the disk there: no row can be
+// appended while the lock is held, so every key the index then holds names
+// a row that is on the disk before the key is); when it returns false the
+// index is not synced.  afterSync, when given, is called with the file
 // (open for writing when this lane may write it) still under that lock once
-// the sync has completed.
-void syncIndexBetweenChanges(const std::string& path, int waitMs,
+// the index's sync has completed.
+void syncIndexBetweenChanges(const std::string& path, int waitMs, const std::function<bool(int fd)>& beforeSync,
                              const std::function<void(int fd)>& afterSync = {});
 
 } // namespace brindle::data::dbf

@@ -130,6 +130,10 @@ struct Table::Impl {
     // Test seam: runs after a changed record is written and before its
     // index hears of it (a test kills the process there).
     static inline std::function<void(uint32_t recno)> afterRecordWritten;
+    // Test seam: runs with the file's path before each sync a flush makes of
+    // the table's rows or of its index (the file then holds what the sync
+    // takes to the disk).
+    static inline std::function<void(const std::string& path)> beforeFlushSync;
 
     bool shared() const { return mode == OpenMode::Shared; }
     const RecordLayout& layout() const { return header.layout; }

@@ -9,6 +9,7 @@
 #include "data/catalogue/DataFolder.h"
 #include "data/cdx/CdxNode.h"
 #include "data/cdx/CdxTableIndex.h"
+#include "data/dbf/TableImpl.h"
 
 #include "FileBytes.h"
 #include "LaneProcesses.h"
@@ -293,7 +294,29 @@ protected:
     void TearDown() override
     {
         cdx::CdxFile::beforeSync = nullptr;
+        Table::Impl::beforeFlushSync = nullptr;
+        Table::Impl::afterRecordWritten = nullptr;
         IndexTearTest::TearDown();
+    }
+    // Every sync of the index from here on, a flush's or its own, as a
+    // point: the index as the sync takes it to the disk, the table as the
+    // last sync of its rows took it there.
+    void followSyncs()
+    {
+        auto named = [](const std::string& path, const char* name) {
+            return QFileInfo(QString::fromStdString(path)).fileName().compare(name, Qt::CaseInsensitive) == 0;
+        };
+        tableOnDisk = readAll(dbfPath());
+        Table::Impl::beforeFlushSync = [this, named](const std::string& path) {
+            if (named(path, "SalesDet.dbf"))
+                tableOnDisk = readAll(dbfPath());
+            else if (named(path, "SalesDet.cdx"))
+                points.push_back({readAll(cdxPath()), tableOnDisk});
+        };
+        cdx::CdxFile::beforeSync = [this, named](const std::string& path) {
+            if (named(path, "SalesDet.cdx"))
+                points.push_back({readAll(cdxPath()), tableOnDisk});
+        };
     }
     QString dbfPath() const { return QDir(folder).filePath("SalesDet.dbf"); }
     SyncPoint now() const { return {readAll(cdxPath()), readAll(dbfPath())}; }
@@ -362,7 +385,26 @@ protected:
             }
     }
 
+    // Two lanes' tables of SalesDet, the rows SetUp left synced and that
+    // sync noted on the disk: each sync of work cut in each shape, the
+    // table as the last sync of its rows left it.
+    void cutEachSyncOfTwoLanes(const std::function<void(Table& a, Table& b)>& work)
+    {
+        followSyncs();
+        {
+            Table a, b;
+            a.open(folder, "SalesDet");
+            b.open(folder, "SalesDet");
+            a.flush();
+            a.flush();   // (the note of the sync before on the disk: no row after it)
+            work(a, b);
+        }
+        ASSERT_GE(points.size(), 3u);
+        cutEachSync([](const SyncPoint&, const SyncPoint& at) -> const QByteArray& { return at.table; });
+    }
+
     std::vector<SyncPoint> points;
+    QByteArray tableOnDisk;
 };
 
 // Caught: a rebuild of the index (the mend of an index a power cut tore)
@@ -410,6 +452,42 @@ TEST_F(SyncCutTest, EditsOfKeysCutInTheirSyncAreMendedAtTheNextOpen)
     // were when the cut one began.
     cutEachSync([](const SyncPoint& prev, const SyncPoint&) -> const QByteArray& { return prev.table; });
     cutEachSync([](const SyncPoint&, const SyncPoint& at) -> const QByteArray& { return at.table; });
+}
+
+// Caught: a flush took the index to the disk before the rows, so a cut in
+// its index's sync kept keys of rows another lane had appended and the disk
+// then lost (keys of rows past the table's end, which no look at the next
+// open found), and keys of rows the disk kept past the count the index's
+// header gave, which the next open keyed again (a row in a tag twice).
+TEST_F(SyncCutTest, AppendsOfTwoLanesCutInAFlushsIndexSyncAreMendedAtTheNextOpen)
+{
+    cutEachSyncOfTwoLanes([&](Table& a, Table& b) {
+        append(b, kAfter + 1, kAfter + 200);   // lane b's rows, not flushed yet
+        append(a, kAfter + 201, kAfter + 210);
+        a.flush();
+        append(b, kAfter + 211, kAfter + 400);
+        b.flush();
+    });
+}
+
+// Caught: a keyed edit's row could reach the disk through another lane's
+// flush before anything on the disk noted the edit (its change slot was in
+// the index's header page, which a cut in that flush's index sync did not
+// keep): the row missing from the tag of its new value for good.
+TEST_F(SyncCutTest, AKeyedEditWhoseRowAnotherLanesFlushTookToTheDiskIsMendedAtTheNextOpen)
+{
+    cutEachSyncOfTwoLanes([&](Table& a, Table& b) {
+        // Lane b flushes while lane a's edit has written its row and not yet
+        // its keys.
+        Table::Impl::afterRecordWritten = [&](uint32_t) {
+            Table::Impl::afterRecordWritten = nullptr;
+            b.flush();
+        };
+        a.goTo(10);
+        a.editRow([&](Table& r) { r.field("MATCODE").setString("EDITED"); });
+        ASSERT_FALSE(Table::Impl::afterRecordWritten) << "the edit wrote its row";
+        a.flush();
+    });
 }
 
 } // namespace index_tear_test
