@@ -10,7 +10,9 @@
 // keystroke); the goal is every keystroke within 50 ms.  Then every search
 // kind of the picker and of the counter's stock list (code, bar code,
 // description, group, a supplier's items), each typed key by key once with
-// text many items hold and once with text none holds (a slip): the median
+// text many items hold and once with text none holds (a slip), and the
+// picker's alternate-code search and the simple counter list's description
+// search in its other orders (description, alternate code): the median
 // keystroke against 50 ms and the slowest against 100 ms, and the list of
 // the last keystroke, scrolled to its end, the same as its statement's
 // whole list.  Measure it in a release build: the test build instruments
@@ -227,10 +229,15 @@ int main(int argc, char** argv)
         allMet = allMet && same && bench::benchGoal(met);
     };
     const QString codeHeld = codeOf(rows1 / 3).left(6), barHeld = barOf(rows1 / 5).mid(4, 6);
+    // Each kind on the picker and on the counter's stock list (a kind one
+    // of them has not is left out there).
     struct Kind {
         const char* what;
         QString held, slip;
         std::function<void(const QString&)> picker, counter;
+    };
+    const auto byDescription = [&](pos::StockOrder order) {
+        return [&, order](const QString& s) { counterRows = &counter.searchDescription(s, order); };
     };
     const Kind kinds[] = {
         {"code", codeHeld, "CQ9Z", [&](const QString& s) { picker.searchCode(s); },
@@ -238,21 +245,28 @@ int main(int argc, char** argv)
         {"bar code", barHeld, "95X", [&](const QString& s) { picker.searchCode(s); },
          [&](const QString& s) { counterRows = &counter.searchCode(s); }},
         {"description", "number 19999", "numbr 5", [&](const QString& s) { picker.searchDescription(s); },
-         [&](const QString& s) { counterRows = &counter.searchDescription(s, pos::StockOrder::Code); }},
+         byDescription(pos::StockOrder::Code)},
+        {"description by description", "number 19999", "numbr 5", {}, byDescription(pos::StockOrder::Description)},
+        {"description by alternate code", "number 19999", "numbr 5", {}, byDescription(pos::StockOrder::AltSearch)},
         {"group", groupOf(7), "GRQ", [&](const QString& s) { picker.searchGroup(s); },
          [&](const QString& s) { counterRows = &counter.searchGroup(s); }},
+        {"alternate code", altOf(123), "ALTQ", [&](const QString& s) { picker.searchAltCode(s); }, {}},
     };
     for (const Kind& k : kinds)
         for (const QString& text : {k.held, k.slip}) {
-            picker.FormShow();
-            typeKind(qPrintable(QString("item picker %1 search").arg(k.what)), text, k.picker,
-                     [&] { picker.fetchAll(); }, [&]() -> const stock::RecordList& { return picker.records(); },
-                     [&] { return picker.statement(); });
-            counterRows = &counter.listing(pos::StockOrder::Code);
-            typeKind(qPrintable(QString("counter stock list %1 search").arg(k.what)), text, k.counter,
-                     [&] { counterRows->fetchAll(); },
-                     [&]() -> const stock::RecordList& { return counterRows->records(); },
-                     [&] { return counterRows->statement(); });
+            if (k.picker) {
+                picker.FormShow();
+                typeKind(qPrintable(QString("item picker %1 search").arg(k.what)), text, k.picker,
+                         [&] { picker.fetchAll(); }, [&]() -> const stock::RecordList& { return picker.records(); },
+                         [&] { return picker.statement(); });
+            }
+            if (k.counter) {
+                counterRows = &counter.listing(pos::StockOrder::Code);
+                typeKind(qPrintable(QString("counter stock list %1 search").arg(k.what)), text, k.counter,
+                         [&] { counterRows->fetchAll(); },
+                         [&]() -> const stock::RecordList& { return counterRows->records(); },
+                         [&] { return counterRows->statement(); });
+            }
         }
     // A supplier's items: the picker opened for the supplier, a code typed.
     for (const QString& supplier : {suppOf(7), QString("SUP999")}) {

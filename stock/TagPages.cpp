@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <deque>
 
 namespace brindle::stock {
 
@@ -56,11 +57,24 @@ public:
         ascii_ = std::all_of(upper_.begin(), upper_.end(), [](QChar c) { return c.unicode() < 0x80; });
         if (ascii_)
             bytes_ = upper_.toLatin1();
+        // "%text%" (the searches' pattern): the text looked for in the value.
+        const QByteArray inner = bytes_.mid(1, bytes_.size() - 2);
+        infix_ = ascii_ && bytes_.size() >= 2 && bytes_.startsWith('%') && bytes_.endsWith('%')
+                 && !inner.contains('%') && !inner.contains('_');
+        if (infix_)
+            bytes_ = inner;
     }
     bool matches(const uint8_t* key, size_t keyLen) const
     {
         const size_t n = withoutTrailingBlanks(key, keyLen);
         if (ascii_ && std::all_of(key, key + n, [](uint8_t b) { return b < 0x80; })) {
+            if (infix_) {
+                const auto* text = reinterpret_cast<const uint8_t*>(bytes_.constData());
+                return std::search(key, key + n, text, text + bytes_.size(), [](uint8_t k, uint8_t t) {
+                           return (k >= 'a' && k <= 'z' ? uint8_t(k - 32) : k) == t;
+                       }) != key + n
+                       || bytes_.isEmpty();
+            }
             up_.resize(n);
             for (size_t i = 0; i < n; ++i)
                 up_[i] = key[i] >= 'a' && key[i] <= 'z' ? uint8_t(key[i] - 32) : key[i];
@@ -74,6 +88,7 @@ private:
     const data::dbf::TextCodec& codec_;
     QString upper_;
     bool ascii_ = false;
+    bool infix_ = false;
     QByteArray bytes_;
     mutable std::vector<uint8_t> up_;
 };
@@ -81,14 +96,6 @@ private:
 data::cdx::CdxTableIndex* compoundIndex(data::Table& t)
 {
     return dynamic_cast<data::cdx::CdxTableIndex*>(t.index());
-}
-
-// A field's bytes as asString() takes them: without trailing blanks and zeros.
-size_t valueLength(const uint8_t* bytes, size_t length)
-{
-    while (length > 0 && (bytes[length - 1] == ' ' || bytes[length - 1] == 0))
-        --length;
-    return length;
 }
 
 // The entries of a tag from c on, a leaf page at a time, while visit(key,
@@ -123,6 +130,33 @@ data::cdx::Cursor backFrom(data::cdx::CdxFile& f, int tag, data::cdx::Cursor c, 
 
 } // namespace
 
+// The kept values of an order field without a tag and the records they
+// hold in the statement's order: by the value's text as SQLite compares
+// it (its UTF-8 bytes; plain ASCII is that already), the rows of one value
+// in record order, either way.  Deleted records are left out.
+struct TagPages::KeptOrder {
+    const data::KeptValues* values = nullptr;
+    uint64_t reads = 0;                 // the values' reads it was made of
+    std::vector<std::string_view> texts;   // by record number
+    std::deque<std::string> decoded;    // the texts of values not in ASCII (they stay where they are)
+    std::vector<uint32_t> recnos;       // the list's order
+
+    // Whether entry (text a, record ra) comes before (b, rb) in the list.
+    static bool before(std::string_view a, uint32_t ra, std::string_view b, uint32_t rb, bool descending)
+    {
+        const int c = a.compare(b);
+        if (c != 0)
+            return descending ? c > 0 : c < 0;
+        return ra < rb;
+    }
+    void sort(bool descending)
+    {
+        std::sort(recnos.begin(), recnos.end(), [&](uint32_t a, uint32_t b) {
+            return before(texts[a], a, texts[b], b, descending);
+        });
+    }
+};
+
 bool likeMatches(const QString& value, const QString& pattern)
 {
     QString v = value;
@@ -154,7 +188,10 @@ bool TagPages::serves(const TagWalk& walk)
     data::cdx::CdxTableIndex* index = compoundIndex(table());
     if (!index)
         return false;
-    return !index->tagForField(walk.orderField.toStdString()).empty();
+    if (!index->tagForField(walk.orderField.toStdString()).empty())
+        return true;
+    const int field = table().fieldIndex(walk.orderField);
+    return field >= 0 && table().structure().fields[size_t(field)].type == data::FieldType::Character;
 }
 
 void TagPages::stop()
@@ -171,6 +208,7 @@ void TagPages::stop()
     mark_.reset();
     indexCounter_ = 0;
     startCount_ = 0;
+    few_.reset();
 }
 
 bool TagPages::start(TagWalk walk, RecordList& rows, int first)
@@ -195,7 +233,8 @@ bool TagPages::start(TagWalk walk, RecordList& rows, int first)
         withinColumn_ = fieldOf(walk_.withinField);
     for (const auto& [name, value] : walk_.equalFields)
         equalColumns_.push_back(fieldOf(name));
-    findKnown(false);
+    tagged_ = !compoundIndex(table())->tagForField(walk_.orderField.toStdString()).empty();
+    findKnown(!tagged_);
     fetchMore(first);
     return true;
 }
@@ -259,11 +298,9 @@ void TagPages::findKnown(bool withColumn)
         withinKnown_ = onTag(walk_.withinField, test);
         // Values kept from an earlier list serve (read on) while the mark
         // stays; they are read whole only when few rows hold the text.
-        std::unique_ptr<data::KeptValues>& kept = kept_[walk_.withinField.toUpper()];
-        if (!kept)
-            kept = std::make_unique<data::KeptValues>(QStringList{walk_.withinField});
-        if (!withinKnown_ && (withColumn || kept->current(t))) {
-            rowsRead_ += kept->update(t);
+        std::unique_ptr<data::KeptValues>& held = kept_[walk_.withinField.toUpper()];
+        if (!withinKnown_ && (withColumn || (held && held->current(t)))) {
+            const data::KeptValues* kept = &keptValues(walk_.withinField);
             std::vector<bool> holds(size_t(kept->count()) + 1, false);
             for (uint32_t r = 1; r <= kept->count(); ++r) {
                 const std::string_view v = kept->value(0, r);
@@ -279,10 +316,22 @@ void TagPages::findKnown(bool withColumn)
         // A text the code page cannot hold is in no key.
         const bool held = index.codec().decode(reinterpret_cast<const uint8_t*>(wanted.constData()),
                                                size_t(wanted.size())) == text;
-        equalKnown_[i] = onTag(walk_.equalFields[i].first, [&](const uint8_t* key, size_t keyLen) {
-            const size_t n = valueLength(key, keyLen);
-            return held && n == size_t(wanted.size()) && std::memcmp(key, wanted.constData(), n) == 0;
-        });
+        // The rows of the one key on the field's tag (a text longer than
+        // the field is in no key).
+        const QString& field = walk_.equalFields[i].first;
+        if (index.tagForField(field.toStdString()).empty())
+            continue;
+        std::vector<bool> holds(size_t(t.recordCount()) + 1, false);
+        if (held && size_t(wanted.size()) <= t.structure().fields[size_t(equalColumns_[i])].length) {
+            const std::optional<std::vector<uint32_t>> records = index.recordsWithKey(field.toStdString(), text, false);
+            if (!records)
+                continue;
+            for (const uint32_t r : *records)
+                if (r < holds.size())
+                    holds[r] = true;
+        }
+        narrow(holds);
+        equalKnown_[i] = true;
     }
 }
 
@@ -307,7 +356,16 @@ int TagPages::walk(int n)
     }
     mark_ = mark;
     if (changed)
-        findKnown(false);
+        findKnown(!tagged_);
+    if (!tagged_)
+        return walkKept(n, changed, keptOrder());
+    // Few records left to test: they are read and put in order at once,
+    // rather than found walking the whole tag.
+    if ((!seek_ && fewLeft()) || few_) {
+        if (!few_ || changed)
+            few_ = fewInOrder();
+        return walkKept(n, changed, *few_);
+    }
 
     std::vector<uint32_t> taken;
     const uint64_t readBefore = rowsRead_;
@@ -316,12 +374,7 @@ int TagPages::walk(int n)
     constexpr uint64_t kRowsBeforePass = 1024;
     bool pass = false;
 
-    const auto metAs = [&](uint32_t recno) { return recno < met_.size() ? met_[recno] : Met::No; };
-    const auto note = [&](uint32_t recno, Met m) {
-        if (recno >= met_.size())
-            met_.resize(std::max<size_t>(size_t(recno) + 1, met_.size() * 2), Met::No);
-        met_[recno] = m;
-    };
+    const auto metAs = [&](uint32_t recno) { return this->metAs(recno); };
     // Lists the entry's row when it matches.
     size_t keyLen = 0;
     const auto take = [&](const uint8_t* key, uint32_t recno, bool keyTested) {
@@ -334,15 +387,7 @@ int TagPages::walk(int n)
             t.refresh();
         if (recno > t.recordCount())
             return;   // keyed before it was counted: not yet a row
-        t.goTo(recno);
-        ++rowsRead_;
-        bool holds = !t.isDeleted() && (!walk_.rowTest || walk_.rowTest(t));
-        if (holds && withinColumn_ >= 0 && !(known && withinKnown_))
-            holds = likeMatches(t.field(withinColumn_).asString(), walk_.withinLike);
-        for (size_t i = 0; holds && i < equalColumns_.size(); ++i)
-            if (!(known && equalKnown_[i]))
-                holds = t.field(equalColumns_[i]).asString() == walk_.equalFields[i].second;
-        if (!holds) {
+        if (!rowHolds(recno, known)) {
             note(recno, Met::Refused);
             return;
         }
@@ -479,6 +524,172 @@ int TagPages::walk(int n)
     // A full page may have stopped within the last key: the next page
     // finds out whether rows remain.
     if (!full || ended)
+        atEnd_ = true;
+    rows_->append(taken);
+    return int(taken.size());
+}
+
+TagPages::Met TagPages::metAs(uint32_t recno) const
+{
+    return recno < met_.size() ? met_[recno] : Met::No;
+}
+
+void TagPages::note(uint32_t recno, Met m)
+{
+    if (recno >= met_.size())
+        met_.resize(std::max<size_t>(size_t(recno) + 1, met_.size() * 2), Met::No);
+    met_[recno] = m;
+}
+
+bool TagPages::rowHolds(uint32_t recno, bool known)
+{
+    data::Table& t = table();
+    t.goTo(recno);
+    ++rowsRead_;
+    bool holds = !t.isDeleted() && (!walk_.rowTest || walk_.rowTest(t));
+    if (holds && withinColumn_ >= 0 && !(known && withinKnown_))
+        holds = likeMatches(t.field(withinColumn_).asString(), walk_.withinLike);
+    for (size_t i = 0; holds && i < equalColumns_.size(); ++i)
+        if (!(known && equalKnown_[i]))
+            holds = t.field(equalColumns_[i]).asString() == walk_.equalFields[i].second;
+    return holds;
+}
+
+data::KeptValues& TagPages::keptValues(const QString& field)
+{
+    const QString name = field.toUpper();
+    std::unique_ptr<data::KeptValues>& kept = kept_[name];
+    if (!kept)
+        kept = std::make_unique<data::KeptValues>(QStringList{name});
+    const uint64_t read = kept->update(table());
+    rowsRead_ += read;
+    if (read > 0)
+        ++keptReads_[name];
+    return *kept;
+}
+
+const TagPages::KeptOrder& TagPages::keptOrder()
+{
+    const data::KeptValues& values = keptValues(walk_.orderField);
+    const QString name = walk_.orderField.toUpper();
+    std::unique_ptr<KeptOrder>& order = orders_[{name, walk_.descending}];
+    const uint64_t reads = keptReads_[name];
+    if (order && order->values == &values && order->reads == reads)
+        return *order;
+    order = std::make_unique<KeptOrder>();
+    order->values = &values;
+    order->reads = reads;
+    const data::dbf::TextCodec& codec = compoundIndex(table())->codec();
+    const uint32_t count = values.count();
+    order->texts.resize(size_t(count) + 1);
+    order->recnos.reserve(count);
+    for (uint32_t r = 1; r <= count; ++r) {
+        if (values.deleted(r))
+            continue;
+        std::string_view v = values.value(0, r);
+        if (std::any_of(v.begin(), v.end(), [](char c) { return uint8_t(c) >= 0x80; })) {
+            order->decoded.push_back(codec.decode(reinterpret_cast<const uint8_t*>(v.data()), v.size()).toUtf8().toStdString());
+            v = order->decoded.back();
+        }
+        order->texts[r] = v;
+        order->recnos.push_back(r);
+    }
+    order->sort(walk_.descending);
+    return *order;
+}
+
+bool TagPages::fewLeft() const
+{
+    // Every condition but the row's own answered for every record.
+    constexpr size_t kFew = 2048;
+    if (!known_ || known_->size() != size_t(startCount_) + 1 || (withinColumn_ >= 0 && !withinKnown_)
+        || std::find(equalKnown_.begin(), equalKnown_.end(), false) != equalKnown_.end())
+        return false;
+    size_t left = 0;
+    for (size_t r = 1; r < known_->size() && left <= kFew; ++r)
+        left += (*known_)[r] ? 1 : 0;
+    return left <= kFew;
+}
+
+std::unique_ptr<TagPages::KeptOrder> TagPages::fewInOrder()
+{
+    data::Table& t = table();
+    const int field = t.fieldIndex(walk_.orderField);
+    auto order = std::make_unique<KeptOrder>();
+    // Records past what the tags answered for (another lane's new rows)
+    // are tested on the row.
+    const uint32_t count = t.recordCount();
+    order->texts.resize(size_t(count) + 1);
+    for (uint32_t r = 1; r <= count; ++r) {
+        if (known_ && r < known_->size() && !(*known_)[r])
+            continue;
+        t.goTo(r);
+        ++rowsRead_;
+        if (t.isDeleted())
+            continue;
+        const QString value = t.field(field).asString();
+        if (walk_.keyLike && !likeMatches(value, *walk_.keyLike))
+            continue;
+        order->decoded.push_back(value.toUtf8().toStdString());
+        order->texts[r] = order->decoded.back();
+        order->recnos.push_back(r);
+    }
+    order->sort(walk_.descending);
+    return order;
+}
+
+int TagPages::walkKept(int n, bool changed, const KeptOrder& order)
+{
+    data::cdx::CdxTableIndex& index = *compoundIndex(table());
+    // The order field's pattern on its kept values (the few records were
+    // tested when they were read).
+    std::optional<KeyLike> like;
+    if (walk_.keyLike && order.values)
+        like.emplace(*walk_.keyLike, index.codec());
+    const bool descending = walk_.descending;
+    std::vector<uint32_t> taken;
+    const auto take = [&](uint32_t recno) {
+        if (like) {
+            const std::string_view v = order.values->value(0, recno);
+            if (!like->matches(reinterpret_cast<const uint8_t*>(v.data()), v.size()))
+                return;
+        }
+        const bool known = known_ && recno < known_->size();
+        if (known && !(*known_)[recno])
+            return;
+        if (!rowHolds(recno, known)) {
+            note(recno, Met::Refused);
+            return;
+        }
+        note(recno, Met::Listed);
+        taken.push_back(recno);
+    };
+    // From the entry after the last one met; the rows behind it first when
+    // the table changed since (those no page met, whose value moved there).
+    size_t from = 0;
+    if (seek_) {
+        const std::string_view text = seek_->first;
+        from = size_t(std::upper_bound(order.recnos.begin(), order.recnos.end(), seek_->second,
+                                       [&](uint32_t seam, uint32_t r) {
+                                           return KeptOrder::before(text, seam, order.texts[r], r, descending);
+                                       })
+                      - order.recnos.begin());
+        if (changed) {
+            for (size_t i = 0; i < from; ++i) {
+                const uint32_t r = order.recnos[i];
+                if (r <= startCount_ && metAs(r) == Met::No)
+                    take(r);
+            }
+        }
+    }
+    size_t i = from;
+    for (; i < order.recnos.size() && int(taken.size()) < n; ++i) {
+        const uint32_t r = order.recnos[i];
+        seek_.emplace(std::string(order.texts[r]), r);
+        if (metAs(r) != Met::Listed)
+            take(r);
+    }
+    if (i >= order.recnos.size())
         atEnd_ = true;
     rows_->append(taken);
     return int(taken.size());

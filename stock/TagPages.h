@@ -44,6 +44,18 @@
 // rows of one key in record order (from the last record back when
 // descending).  Deleted rows are never listed.
 //
+// When the tags and kept values leave few records that may match (a
+// supplier's items, a text no row holds), those records are read and put
+// in order at once instead of walking the whole tag to find them.  Each
+// field that must hold a text exactly is looked up on its tag's one key.
+//
+// A list ordered by a text field without a tag is walked the same way over
+// that field's kept values: they are read in one pass and put in the
+// statement's order once (by the value's text, rows of one value in record
+// order), kept with them for the next lists while they serve; a list then
+// reads only the rows it tests for conditions its kept values and tags do
+// not answer.
+//
 // Failures of the reads throw data::DataError.
 #include <QString>
 
@@ -86,7 +98,8 @@ public:
     TagPages(const TagPages&) = delete;
     TagPages& operator=(const TagPages&) = delete;
 
-    // Whether the table has the tag a walk needs.
+    // Whether the table has the tag a walk needs, or its order field is a
+    // text field to keep the values of.
     bool serves(const TagWalk& walk);
     // Starts a new list in rows (emptied first) with its first rows; false,
     // with nothing done, when the table has not the tag the walk needs.
@@ -105,6 +118,27 @@ public:
 private:
     data::Table& table();
     int walk(int n);
+    // A page of a list walked over records put in its order: the kept
+    // values of an order field without a tag, or the few records the tags
+    // and kept values leave.
+    struct KeptOrder;
+    int walkKept(int n, bool changed, const KeptOrder& order);
+    // Whether the tags and kept values leave few records to order.
+    bool fewLeft() const;
+    // Those records in the list's order (read from the table).
+    std::unique_ptr<KeptOrder> fewInOrder();
+    // Whether record recno is listed: the tests the kept values and tags
+    // did not answer (known: they answered for it), on the row.
+    bool rowHolds(uint32_t recno, bool known);
+    // Per record number: listed, or read and found not to match.
+    enum class Met : uint8_t { No, Listed, Refused };
+    Met metAs(uint32_t recno) const;
+    void note(uint32_t recno, Met m);
+    // The kept values of a field, brought up to the table's rows.
+    data::KeptValues& keptValues(const QString& field);
+    // The kept values of the order field and its records in the list's
+    // order.
+    const KeptOrder& keptOrder();
     // The records whose tags (and kept values) say they may match: known_.
     void findKnown(bool withColumn);
 
@@ -115,8 +149,6 @@ private:
     RecordList* rows_ = nullptr;
     bool atEnd_ = true;
     std::optional<std::pair<std::string, uint32_t>> seek_;   // the last entry met
-    // Per record number: listed, or read and found not to match.
-    enum class Met : uint8_t { No, Listed, Refused };
     std::vector<Met> met_;
     uint32_t startCount_ = 0;                                // rows when the list began
     // The table's change mark and its index's change counter at the last page.
@@ -130,6 +162,10 @@ private:
     int withinColumn_ = -1;                                  // the within field without a tag
     std::vector<int> equalColumns_;
     std::map<QString, std::unique_ptr<data::KeptValues>> kept_;   // by field
+    std::map<QString, uint64_t> keptReads_;                  // by field: how often its values were read
+    std::map<std::pair<QString, bool>, std::unique_ptr<KeptOrder>> orders_;   // by field and direction
+    bool tagged_ = true;                                     // the order field has a tag
+    std::unique_ptr<KeptOrder> few_;                         // the list's few records, when ordered so
     uint64_t rowsRead_ = 0;
 };
 

@@ -459,6 +459,7 @@ namespace item_picker_kept_test {
 
 using item_picker_test::CatalogueShop;
 using item_picker_test::codesOf;
+using item_picker_test::firstOf;
 
 std::vector<uint32_t> wholeListOf(const ItemPicker& p)
 {
@@ -558,4 +559,145 @@ TEST(ItemPicker, APickerForOneSupplierReadsItsItemsOnly)
     EXPECT_EQ(p.records().records(), wholeListOf(p));
 }
 
+// Items of odd alternate codes beside the catalogue's S0 to S49 (ties of
+// some hundred rows, across pages): letters of the code page beyond ASCII
+// (some whose order differs between the code page and UTF-8), lower case,
+// "%" and "_", none at all.
+struct OddCodeShop : CatalogueShop {
+    OddCodeShop()
+    {
+        const char* codes[] = {"\u20acURO", "\u0152UVRE", "\u00c9T\u00c9", "\u00e9t\u00e9", "s1", "S1%",
+                               "S1_X", "", "ZZ", "\u0160KODA"};
+        int i = 0;
+        for (const char* code : codes)
+            item(1, QString("ALTODD%1").arg(i++), "odd alternate", "", 1, 1, 1, 0, {{"SRCHNAME", QString::fromUtf8(code)}});
+    }
+};
+
+// The lists ordered by the alternate code or the description (fields
+// without a tag): the picker's alternate-code search either way and the
+// counter's simple list's description search in those orders list, page
+// by page, what their statement lists; after the first keystroke a list
+// reads from the table only about the rows it lists (the statement read
+// every item).
+TEST(ItemPicker, AListByAFieldWithoutATagIsItsStatementsListReadAPageAtATime)
+{
+    OddCodeShop shop;
+    ItemPicker p(shop.dataDir(), PickerKind::ByLine);
+    p.iCoyCode = 1;
+    p.FormShow();
+    ItemPages counter(shop.dataDir());
+    const auto counterSearch = [&](const char* text, const char* order, SortWay way) {
+        ItemQuery q;
+        q.coyCode = 1;
+        q.search = descriptionSearch(QString::fromUtf8(text));
+        counter.run(q, order, way);
+    };
+    const struct Case {
+        const char* what;
+        std::function<void()> act;
+        ItemPages* pages;   // else the picker
+        bool firstOfItsValues;   // the first of the list to need a field's values: they are read whole
+    } cases[] = {
+        {"alternate code, descending, ties across pages", [&] { p.searchAltCode("S1"); }, nullptr, true},
+        {"ascending", [&] { p.titleClick(1); p.searchAltCode("s"); }, nullptr, false},
+        {"a letter beyond ASCII", [&] { p.searchAltCode(QString::fromUtf8("\u00e9")); }, nullptr, false},
+        {"letters whose order differs in UTF-8", [&] { p.searchAltCode("O"); }, nullptr, false},
+        {"a typed percent", [&] { p.searchAltCode("1%"); }, nullptr, false},
+        {"a typed underscore", [&] { p.searchAltCode("1_"); }, nullptr, false},
+        {"no match", [&] { p.searchAltCode("QQQ"); }, nullptr, false},
+        {"descending again, every alternate code", [&] { p.titleClick(1); p.searchAltCode("%"); }, nullptr, false},
+        {"counter, description by description", [&] { counterSearch("thing 4", "MATDESC", SortWay::Ascending); },
+         &counter, true},
+        {"counter, description by alternate code", [&] { counterSearch("thing 1", "SRCHNAME", SortWay::Ascending); },
+         &counter, true},
+        {"counter, by alternate code descending", [&] { counterSearch("o", "SRCHNAME", SortWay::Descending); },
+         &counter, false},
+        {"counter, description none holds", [&] { counterSearch("thingz", "MATDESC", SortWay::Descending); },
+         &counter, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ItemPages* pages = c.pages;
+        const uint64_t before = pages ? pages->rowsRead() : p.rowsRead();
+        c.act();
+        const ListStatement& statement = pages ? pages->statement() : p.statement();
+        const RecordList& listed = pages ? pages->records() : p.records();
+        const uint64_t read = (pages ? pages->rowsRead() : p.rowsRead()) - before;
+        ListQueries q(shop.dataDir());
+        RecordList all(shop.dataDir(), "Materials");
+        q.run(statement, all);
+        const std::vector<uint32_t> whole = all.records();
+        EXPECT_EQ(listed.records(), firstOf(whole, std::max(listed.count(), ItemPicker::kPageRows)));
+        if (!c.firstOfItsValues)
+            EXPECT_LE(read, uint64_t(2 * listed.count() + 8)) << "the kept values name the rows";
+        int fetches = 0;
+        while ((pages ? pages->canFetchMore() : p.canFetchMore()) && ++fetches < 1000)
+            pages ? pages->fetchMore() : p.fetchMore();
+        EXPECT_EQ(listed.records(), whole);
+    }
+}
+
+// A row whose alternate code another lane changes while a list by the
+// alternate code scrolls is listed once: one listed already whose code
+// moves past the page's end is not listed again, one not listed yet whose
+// code moves before it is listed still.
+TEST(ItemPicker, ARowWhoseUntaggedOrderValueMovesWhileTheListScrollsIsListedOnce)
+{
+    const struct Case {
+        const char* what;
+        SortWay way;
+        const char* code;    // the item's
+        const char* to;      // its new alternate code
+        bool listed;         // on the first page
+    } cases[] = {
+        {"ascending, a listed item moves ahead", SortWay::Ascending, "M000", "S9", true},
+        {"ascending, an item to come moves behind", SortWay::Ascending, "M001", "A", false},
+        {"descending, a listed item moves ahead", SortWay::Descending, "M001", "A", true},
+        {"descending, an item to come moves behind", SortWay::Descending, "M000", "ZZ", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        // 140 items of alternate codes S0 and S1, ties across the first page.
+        StockShop shop;
+        for (int i = 0; i < 140; ++i)
+            shop.item(1, QString("M%1").arg(i, 3, 10, QChar('0')), "many", "", 1, 1, 1, 0,
+                      {{"SRCHNAME", QString("S%1").arg(i % 2)}});
+        ItemPages rows(shop.dataDir());
+        ItemQuery q;
+        q.coyCode = 1;
+        rows.run(q, "SRCHNAME", c.way);
+        ASSERT_EQ(rows.count(), ItemPages::kPageRows);
+        const std::vector<uint32_t> whole = [&] {
+            ListQueries lq(shop.dataDir());
+            RecordList all(shop.dataDir(), "Materials");
+            lq.run(rows.statement(), all);
+            return all.records();
+        }();
+        uint32_t changed = 0;
+        {
+            data::Table t;
+            t.open(shop.dataDir(), "Materials.DBF");
+            ASSERT_TRUE(t.locate({"MATCODECOY"}, {QString(c.code) + "-1"}));
+            changed = t.recNo();
+        }
+        const std::vector<uint32_t>& firstPage = rows.records().records();
+        ASSERT_EQ(std::count(firstPage.begin(), firstPage.end(), changed), c.listed ? 1 : 0)
+            << "the case's item is where the case says";
+        EXPECT_EQ(inAnotherLane([&] {
+                      data::Table t;
+                      t.open(shop.dataDir(), "Materials.DBF");
+                      t.goTo(changed);
+                      t.editRow([&](data::Table& row) { row.field("SRCHNAME").setString(c.to); });
+                  }),
+                  "done");
+        rows.fetchAll();
+        const std::vector<uint32_t>& listed = rows.records().records();
+        EXPECT_EQ(std::set<uint32_t>(listed.begin(), listed.end()), std::set<uint32_t>(whole.begin(), whole.end()));
+        EXPECT_EQ(listed.size(), whole.size());
+        EXPECT_EQ(std::count(listed.begin(), listed.end(), changed), 1);
+    }
+}
+
 } // namespace item_picker_kept_test
+
