@@ -12,7 +12,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <unordered_set>
+#include <unordered_map>
 
 namespace brindle::customers::jobs {
 
@@ -32,21 +32,55 @@ const QString& searchedJobField(const JobRow& r, JobSearch box)
 // case aside; nullopt when the field holds other characters.
 std::optional<bool> asciiHolds(const uint8_t* field, size_t length, const QByteArray& upper)
 {
-    std::string up(length, ' ');
-    for (size_t i = 0; i < length; ++i) {
-        const uint8_t b = field[i];
-        if (b >= 0x80)
+    for (size_t i = 0; i < length; ++i)
+        if (field[i] >= 0x80)
             return std::nullopt;
-        up[i] = b >= 'a' && b <= 'z' ? char(b - 32) : char(b);
+    const auto capital = [](uint8_t b) { return b >= 'a' && b <= 'z' ? char(b - 32) : char(b); };
+    const size_t m = size_t(upper.size());
+    for (size_t at = 0; at + m <= length; ++at) {
+        size_t i = 0;
+        while (i < m && capital(field[at + i]) == upper[qsizetype(i)])
+            ++i;
+        if (i == m)
+            return true;
     }
-    return up.find(upper.constData(), 0, size_t(upper.size())) != std::string::npos;
+    return false;
 }
 
-// Whether a kept value may hold the text in capitals (ASCII): false only
-// when it surely does not (a value of other characters may).
-bool mayHold(std::string_view value, const QByteArray& upper)
+// The text searched for as kept values are tested against it: its letters
+// case folded, as a case-blind search compares them, then its ASCII
+// characters in capitals and every other one as kAnyHigh.
+constexpr char kAnyHigh = char(0x80);
+QByteArray keptPattern(const QString& foldedText)
 {
-    return asciiHolds(reinterpret_cast<const uint8_t*>(value.data()), value.size(), upper).value_or(true);
+    QByteArray p(foldedText.size(), kAnyHigh);
+    for (qsizetype i = 0; i < foldedText.size(); ++i) {
+        const char16_t c = foldedText[i].unicode();
+        if (c < 0x80)
+            p[i] = c >= 'a' && c <= 'z' ? char(c - 32) : char(c);
+    }
+    return p;
+}
+
+// Whether a kept value (bytes of the table's single-byte code page) may
+// hold the text: false only when it surely does not.  A byte of the value
+// below 0x80 is its ASCII character and holds only that character, in
+// either case; a byte from 0x80 on may stand for any character.
+bool mayHold(std::string_view value, const QByteArray& pattern)
+{
+    const size_t m = size_t(pattern.size());
+    for (size_t at = 0; at + m <= value.size(); ++at) {
+        size_t i = 0;
+        for (; i < m; ++i) {
+            const auto b = uint8_t(value[at + i]);
+            const char capital = b >= 'a' && b <= 'z' ? char(b - 32) : char(b);
+            if (b < 0x80 && capital != pattern[qsizetype(i)])
+                break;
+        }
+        if (i == m)
+            return true;
+    }
+    return false;
 }
 
 std::string_view trimmedBytes(std::string_view v)
@@ -59,6 +93,27 @@ std::string_view trimmedBytes(std::string_view v)
 }
 
 } // namespace
+
+// The values the searches keep from one keystroke to the next.
+struct JobList::Kept {
+    static constexpr uint32_t kNoKey = UINT32_MAX;
+    data::KeptValues jobs{{QStringLiteral("CLIJOBNO"), QStringLiteral("CLIENTCOY")}};
+    data::KeptValues clients{
+        {QStringLiteral("COYCODE"), QStringLiteral("CLIENTCOY"), QStringLiteral("CLICODE"), QStringLiteral("LNAME")}};
+    // The company's customer keys (trimmed) numbered; each kept customer's
+    // number and each kept job's (kNoKey: deleted, another company's, or
+    // no customer of the company holds the job's key).
+    std::unordered_map<std::string, uint32_t> keyIds;
+    std::vector<uint32_t> clientKey;
+    std::vector<uint32_t> jobKey;
+    // The jobs the last search found among every kept job, in record order.
+    struct Found {
+        JobSearch box;
+        QString folded;   // the text, case folded
+        std::shared_ptr<const std::vector<uint32_t>> records;
+    };
+    std::optional<Found> last;
+};
 
 // One search's walk of the job table.
 struct JobList::Walk {
@@ -75,9 +130,10 @@ struct JobList::Walk {
     const data::FieldDesc* barField = nullptr;
     // The company's customers looked up so far, by key (none: not the company's).
     QHash<QString, std::optional<JobRow>> customers;
-    // The jobs from next on that may match, as the kept values tell (the
-    // rows are tested as read); none: the jobs are walked one by one.
-    std::optional<std::vector<uint32_t>> candidates;
+    // The jobs that may match, as the kept values tell (the rows are tested
+    // as read; those from nextCandidate on are still to read); none: the
+    // jobs are walked one by one.
+    std::shared_ptr<const std::vector<uint32_t>> candidates;
     size_t nextCandidate = 0;
     uint32_t keptCount = 0;   // records the candidates were found among
     std::shared_ptr<std::vector<JobRow>> rows = std::make_shared<std::vector<JobRow>>();
@@ -180,36 +236,69 @@ bool JobList::canFetchMore() const
 void JobList::findCandidates()
 {
     Walk& w = *walk_;
-    if (!jobValues_)
-        jobValues_ = std::make_unique<data::KeptValues>(QStringList{QStringLiteral("CLIJOBNO"), QStringLiteral("CLIENTCOY")});
-    rowsRead_ += jobValues_->update(w.jobs);
-    const QByteArray upper = w.wanted.toUpper().toLatin1();
-    // The keys of the company's customers whose searched field may hold the text.
-    std::unordered_set<std::string_view> keys;
+    if (!kept_)
+        kept_ = std::make_unique<Kept>();
+    Kept& k = *kept_;
+    // The jobs read again whole lose their join; any change, the jobs found.
+    const uint32_t jobsHad = k.jobs.current(w.jobs) ? k.jobs.count() : 0;
+    rowsRead_ += k.jobs.update(w.jobs);
+    if (jobsHad == 0)
+        k.jobKey.clear();
+    if (jobsHad != k.jobs.count())
+        k.last.reset();
+    const QString folded = w.wanted.toCaseFolded();
+    const QByteArray pattern = keptPattern(folded);
+    // Whether the company's customers of each key may hold the text.
+    std::vector<uint8_t> keyHolds;
     if (w.box != JobSearch::BarCode) {
-        if (!clientValues_)
-            clientValues_ = std::make_unique<data::KeptValues>(
-                QStringList{QStringLiteral("COYCODE"), QStringLiteral("CLIENTCOY"), QStringLiteral("CLICODE"),
-                            QStringLiteral("LNAME")});
-        clientValues_->update(w.clients);
-        const QByteArray coy = w.coy.toLatin1();
+        const std::optional<uint32_t> clientsHad =
+            k.clients.current(w.clients) ? std::optional<uint32_t>(k.clients.count()) : std::nullopt;
+        k.clients.update(w.clients);
+        if (clientsHad != k.clients.count()) {
+            const QByteArray coy = w.coy.toLatin1();
+            k.keyIds.clear();
+            k.clientKey.assign(k.clients.count(), Kept::kNoKey);
+            for (uint32_t r = 1; r <= k.clients.count(); ++r)
+                if (!k.clients.deleted(r) && trimmedBytes(k.clients.value(0, r)) == coy.constData())
+                    k.clientKey[r - 1] = k.keyIds.emplace(std::string(trimmedBytes(k.clients.value(1, r))),
+                                                          uint32_t(k.keyIds.size()))
+                                             .first->second;
+            k.jobKey.clear();
+            k.last.reset();
+        }
+        for (uint32_t r = uint32_t(k.jobKey.size()) + 1; r <= k.jobs.count(); ++r) {
+            const auto at = k.jobs.deleted(r) ? k.keyIds.end()
+                                              : k.keyIds.find(std::string(trimmedBytes(k.jobs.value(1, r))));
+            k.jobKey.push_back(at == k.keyIds.end() ? Kept::kNoKey : at->second);
+        }
         const size_t field = w.box == JobSearch::CustomerCode ? 2 : 3;
-        for (uint32_t r = 1; r <= clientValues_->count(); ++r)
-            if (!clientValues_->deleted(r) && trimmedBytes(clientValues_->value(0, r)) == coy.constData()
-                && mayHold(clientValues_->value(field, r), upper))
-                keys.insert(trimmedBytes(clientValues_->value(1, r)));
+        keyHolds.assign(k.keyIds.size(), 0);
+        for (uint32_t r = 1; r <= k.clients.count(); ++r)
+            if (k.clientKey[r - 1] != Kept::kNoKey && mayHold(k.clients.value(field, r), pattern))
+                keyHolds[k.clientKey[r - 1]] = 1;
     }
-    std::vector<uint32_t> found;
-    for (uint32_t r = w.next; r <= jobValues_->count(); ++r) {
-        if (jobValues_->deleted(r))
-            continue;
-        if (w.box == JobSearch::BarCode ? mayHold(jobValues_->value(0, r), upper)
-                                        : keys.count(trimmedBytes(jobValues_->value(1, r))) > 0)
-            found.push_back(r);
+    const auto mayMatch = [&](uint32_t r) {
+        ++valuesTested_;
+        if (w.box == JobSearch::BarCode)
+            return !k.jobs.deleted(r) && mayHold(k.jobs.value(0, r), pattern);
+        return k.jobKey[r - 1] != Kept::kNoKey && keyHolds[k.jobKey[r - 1]] != 0;
+    };
+    // A text that holds the last one, in the same box, is held only by jobs
+    // the last one found.
+    auto found = std::make_shared<std::vector<uint32_t>>();
+    if (k.last && k.last->box == w.box && folded.contains(k.last->folded)) {
+        for (const uint32_t r : *k.last->records)
+            if (mayMatch(r))
+                found->push_back(r);
+    } else {
+        for (uint32_t r = 1; r <= k.jobs.count(); ++r)
+            if (mayMatch(r))
+                found->push_back(r);
     }
+    k.last = Kept::Found{w.box, folded, found};
+    w.nextCandidate = size_t(std::lower_bound(found->begin(), found->end(), w.next) - found->begin());
     w.candidates = std::move(found);
-    w.nextCandidate = 0;
-    w.keptCount = jobValues_->count();
+    w.keptCount = k.jobs.count();
 }
 
 int JobList::fetchMore(int n)
@@ -244,10 +333,9 @@ int JobList::fetchMore(int n)
     };
     // The kept values name the jobs to read while they are the table's
     // (found again from the next job on when another lane changed one).
-    const bool plainText = std::all_of(w.wanted.begin(), w.wanted.end(), [](QChar c) { return c.unicode() < 0x80; });
-    const bool jobsKept = jobValues_ && jobValues_->current(t);
-    const bool clientsKept = w.box == JobSearch::BarCode || (clientValues_ && clientValues_->current(w.clients));
-    if (plainText && ((jobsKept && (!w.candidates || !clientsKept)) || (w.candidates && !jobsKept)))
+    const bool jobsKept = kept_ && kept_->jobs.current(t);
+    const bool clientsKept = w.box == JobSearch::BarCode || (kept_ && kept_->clients.current(w.clients));
+    if ((jobsKept && (!w.candidates || !clientsKept)) || (w.candidates && !jobsKept))
         findCandidates();
     const uint64_t readBefore = rowsRead_;
     for (;;) {
@@ -272,7 +360,7 @@ int JobList::fetchMore(int n)
                 if (t.recNo() >= count)
                     break;
                 // Few jobs match: the kept values name the rest.
-                if (plainText && !w.candidates && rowsRead_ - readBefore >= kJobRowsBeforePass) {
+                if (!w.candidates && rowsRead_ - readBefore >= kJobRowsBeforePass) {
                     pass = true;
                     break;
                 }

@@ -389,6 +389,131 @@ TEST(JobList, ARareSearchReadsOnlyTheJobsItsKeptValuesName)
     EXPECT_EQ(list.rows().size(), 2u);
 }
 
+// Regression: each keystroke tested the kept values of every job again
+// (customer code and last name searches about a second a keystroke over
+// 200,000 jobs).  A keystroke that only narrows the text tests only the
+// jobs the last one found; every keystroke lists the rows of the whole
+// list, also when another lane renamed a customer, changed a bar code or
+// added a job between two keystrokes.
+TEST(JobList, AKeystrokeThatNarrowsTestsOnlyTheJobsTheLastOneFound)
+{
+    ManyJobsFolder f;
+    JobBook book(f.path(), 1);
+    JobRows all(f.path(), 1);
+    JobRows rows(f.path(), 1);
+    JobList list(rows, book, "");
+    const auto typed = [&](JobSearch box, const QString& text) {
+        SCOPED_TRACE(text.toStdString());
+        const uint64_t before = list.valuesTested();
+        list.search(box, text);
+        const uint64_t tested = list.valuesTested() - before;
+        while (list.canFetchMore())
+            list.fetchMore();
+        EXPECT_EQ(shownRows(list.rows()), wholeList(all, box, text));
+        return tested;
+    };
+    // The first rare text reads the values; the keystrokes after it that
+    // narrow test only the jobs found before them.
+    typed(JobSearch::CustomerCode, "c04");
+    EXPECT_EQ(list.rows().size(), 45u);   // C040 to C048, five jobs each
+    EXPECT_EQ(typed(JobSearch::CustomerCode, "c042"), 45u);
+    EXPECT_EQ(typed(JobSearch::CustomerCode, "c042x"), 5u);
+    EXPECT_EQ(typed(JobSearch::CustomerCode, "c042x9"), 0u);
+    // Not narrowing: another box, a shorter text, another text.
+    EXPECT_EQ(typed(JobSearch::LastName, "c042"), uint64_t(ManyJobsFolder::kJobs));
+    EXPECT_EQ(typed(JobSearch::LastName, "zorr"), uint64_t(ManyJobsFolder::kJobs));
+    EXPECT_EQ(typed(JobSearch::LastName, "zorro"), 5u);
+    EXPECT_EQ(typed(JobSearch::LastName, "zor"), uint64_t(ManyJobsFolder::kJobs));
+    EXPECT_EQ(typed(JobSearch::BarCode, "0014"), uint64_t(ManyJobsFolder::kJobs));
+    // The 110 jobs left that hold "0014" (940014xx among them), of either company.
+    EXPECT_EQ(typed(JobSearch::BarCode, "00149"), 110u);
+
+    // Another lane renames a customer between two keystrokes.
+    typed(JobSearch::LastName, "zo");
+    EXPECT_EQ(inAnotherLane([&] {
+                  data::Table t;
+                  t.open(f.path(), "Clients.DBF");
+                  ASSERT_TRUE(t.locate({"CLIENTCOY"}, {customers::clientKey("C043", 1)}));
+                  t.editRow([](data::Table& r) { r.field("LNAME").setString("Zorba"); });
+              }),
+              "done");
+    typed(JobSearch::LastName, "zor");
+    EXPECT_EQ(list.rows().size(), 10u);
+    // ... changes a bar code, and adds a job.
+    typed(JobSearch::BarCode, "r");
+    EXPECT_EQ(inAnotherLane([&] {
+                  data::Table t;
+                  t.open(f.path(), "cliJobs.DBF");
+                  t.goTo(7);
+                  t.editRow([](data::Table& r) { r.field("CLIJOBNO").setString("RARE1"); });
+              }),
+              "done");
+    typed(JobSearch::BarCode, "ra");
+    EXPECT_EQ(list.rows().size(), 1u);
+    f.job("C001", 1, "NEW", "RARE2");
+    typed(JobSearch::BarCode, "rar");
+    EXPECT_EQ(list.rows().size(), 2u);
+    f.job("C042", 1, "NEWER", "RARE3");
+    typed(JobSearch::LastName, "zorr");
+    EXPECT_EQ(list.rows().size(), 6u);
+}
+
+// Regression: a text with a letter outside ASCII never used the kept
+// values: every keystroke read every job one at a time and looked its
+// customer up (about a second over 200,000 jobs).  Such texts are tested
+// on the kept values too, letter case aside as the list compares them, and
+// list the rows of the whole list.
+TEST(JobList, ATextOfOtherLettersReadsOnlyTheJobsItsKeptValuesName)
+{
+    ManyJobsFolder f;
+    {
+        data::Table c;
+        c.open(f.path(), "Clients.DBF");
+        const char* names[] = {"Müller", "MÜLLER", "Muller", "Straße", "STRASSE", "Ærø"};
+        for (int i = 0; i < 6; ++i) {
+            ASSERT_TRUE(c.locate({"CLIENTCOY"}, {customers::clientKey(QStringLiteral("C%1").arg(60 + i, 3, 10, QLatin1Char('0')), 1)}));
+            c.editRow([&](data::Table& r) { r.field("LNAME").setString(QString::fromUtf8(names[i])); });
+        }
+        data::Table j;
+        j.open(f.path(), "cliJobs.DBF");
+        ASSERT_TRUE(j.locate({"JOBNO"}, {customers::jobs::jobCode("C100", "1000")}));
+        j.editRow([](data::Table& r) { r.field("CLIJOBNO").setString(QString::fromUtf8("94é1000")); });
+    }
+    JobBook book(f.path(), 1);
+    JobRows all(f.path(), 1);
+    JobRows rows(f.path(), 1);
+    JobList list(rows, book, "");
+    const struct {
+        JobSearch box;
+        const char* text;
+        int rows;
+    } cases[] = {
+        {JobSearch::LastName, "x", 0},          // the values read
+        {JobSearch::LastName, "mü", 10},        {JobSearch::LastName, "MÜLL", 10},
+        {JobSearch::LastName, "müx", 0},        {JobSearch::LastName, "ß", 5},
+        {JobSearch::LastName, "ss", 5},         {JobSearch::LastName, "æRØ", 5},
+        {JobSearch::LastName, "ø", 5},          {JobSearch::CustomerCode, "cé", 0},
+        {JobSearch::BarCode, "É1", 1},          {JobSearch::BarCode, "4é", 1},
+        {JobSearch::BarCode, "é2", 0},
+    };
+    for (const auto& c : cases) {
+        const QString text = QString::fromUtf8(c.text);
+        SCOPED_TRACE(text.toStdString());
+        const uint64_t before = list.rowsRead();
+        list.search(c.box, text);
+        const uint64_t read = list.rowsRead() - before;
+        while (list.canFetchMore())
+            list.fetchMore();
+        const QStringList whole = wholeList(all, c.box, text);
+        EXPECT_EQ(whole.size(), c.rows);
+        EXPECT_EQ(shownRows(list.rows()), whole);
+        // A byte from 0x80 on may stand for any letter outside ASCII: the
+        // 21 jobs whose values hold one may be read too, no others.
+        if (&c != &cases[0])
+            EXPECT_LE(read, uint64_t(2 * c.rows + 2 + 21)) << "the kept values name the jobs";
+    }
+}
+
 TEST(ServiceScreen, AddingRefusesACodeTheCompanyUsesAndKeepsPosServicesOnly)
 {
     JobFolder f;
