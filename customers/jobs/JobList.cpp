@@ -28,25 +28,6 @@ const QString& searchedJobField(const JobRow& r, JobSearch box)
     return r.cliJobNo;
 }
 
-// Whether a Character field's bytes hold text in capitals (ASCII), letter
-// case aside; nullopt when the field holds other characters.
-std::optional<bool> asciiHolds(const uint8_t* field, size_t length, const QByteArray& upper)
-{
-    for (size_t i = 0; i < length; ++i)
-        if (field[i] >= 0x80)
-            return std::nullopt;
-    const auto capital = [](uint8_t b) { return b >= 'a' && b <= 'z' ? char(b - 32) : char(b); };
-    const size_t m = size_t(upper.size());
-    for (size_t at = 0; at + m <= length; ++at) {
-        size_t i = 0;
-        while (i < m && capital(field[at + i]) == upper[qsizetype(i)])
-            ++i;
-        if (i == m)
-            return true;
-    }
-    return false;
-}
-
 // The text searched for as kept values are tested against it: its letters
 // case folded, as a case-blind search compares them, then its ASCII
 // characters in capitals and every other one as kAnyHigh.
@@ -124,9 +105,9 @@ struct JobList::Walk {
     data::Table clients;
     uint32_t next = 1;      // the record the next page starts at
     bool atEnd = false;
-    // The bar code tested in the record's bytes (no text made for the rows
-    // passed over) when the text searched for is plain ASCII.
-    QByteArray asciiWanted;
+    // The bar code tested in the record's bytes first (no text made for
+    // the rows passed over): the text as mayHold takes it.
+    QByteArray pattern;
     const data::FieldDesc* barField = nullptr;
     // The company's customers looked up so far, by key (none: not the company's).
     QHash<QString, std::optional<JobRow>> customers;
@@ -216,12 +197,11 @@ void JobList::search(JobSearch box, const QString& text)
     w->jobs.open(book_.dataDir(), kJobTable);
     w->clients.open(book_.dataDir(), kClientsTable);
     const int bar = w->jobs.fieldIndex(QStringLiteral("CLIJOBNO"));
-    const bool ascii = std::all_of(wanted.begin(), wanted.end(), [](QChar c) { return c.unicode() < 0x80; });
-    if (box == JobSearch::BarCode && ascii && bar >= 0) {
+    if (box == JobSearch::BarCode && bar >= 0) {
         const data::FieldDesc& f = w->jobs.structure().fields[size_t(bar)];
         if (f.type == data::FieldType::Character && f.nullBit < 0) {
             w->barField = &f;
-            w->asciiWanted = wanted.toUpper().toLatin1();
+            w->pattern = keptPattern(wanted.toCaseFolded());
         }
     }
     walk_ = std::move(w);
@@ -316,12 +296,12 @@ int JobList::fetchMore(int n)
         ++rowsRead_;
         if (t.isDeleted())
             return;
-        std::optional<bool> held;
-        if (w.barField)
-            held = asciiHolds(t.recordData() + w.barField->offset, w.barField->length, w.asciiWanted);
-        const QString cliJobNo = held == false ? QString() : t.field(col.cliJobNo).asString();
-        const bool barWanted = w.box != JobSearch::BarCode
-            || (held ? *held : cliJobNo.contains(w.wanted, Qt::CaseInsensitive));
+        const bool passed = w.barField
+            && !mayHold({reinterpret_cast<const char*>(t.recordData()) + w.barField->offset, w.barField->length},
+                        w.pattern);
+        const QString cliJobNo = passed ? QString() : t.field(col.cliJobNo).asString();
+        const bool barWanted =
+            w.box != JobSearch::BarCode || (!passed && cliJobNo.contains(w.wanted, Qt::CaseInsensitive));
         const std::optional<JobRow>* c = barWanted ? &w.customer(t.field(col.clientCoy).asString().trimmed()) : nullptr;
         if (c && *c && (w.box == JobSearch::BarCode || searchedJobField(**c, w.box).contains(w.wanted, Qt::CaseInsensitive))) {
             JobRow r = **c;
