@@ -336,6 +336,58 @@ struct ManyJobsFolder : JobFolder {
     }
 };
 
+// A list of every job of ManyJobsFolder.
+struct ManyJobsList : ManyJobsFolder {
+    JobBook book{path(), 1};
+    JobRows all{path(), 1};
+    JobRows rows{path(), 1};
+    JobList list{rows, book, ""};
+};
+
+// Another lane gives the seventh job the bar code "RARE1".
+void rareBarCodeInAnotherLane(const QString& folder)
+{
+    EXPECT_EQ(inAnotherLane([&] {
+                  data::Table t;
+                  t.open(folder, "cliJobs.DBF");
+                  t.goTo(7);
+                  t.editRow([](data::Table& r) { r.field("CLIJOBNO").setString("RARE1"); });
+              }),
+              "done");
+}
+
+struct SearchCase {
+    JobSearch box;
+    const char* text;   // UTF-8
+    int rows;           // in the whole list
+};
+
+// A search scrolled to its end lists the rows of the whole list; how many.
+qsizetype expectWholeList(JobList& list, JobRows& all, JobSearch box, const QString& text)
+{
+    list.search(box, text);
+    while (list.canFetchMore())
+        list.fetchMore();
+    const QStringList whole = wholeList(all, box, text);
+    EXPECT_EQ(shownRows(list.rows()), whole);
+    return whole.size();
+}
+
+// Each case searched in turn on the list: the rows of the whole list, and
+// from the second case on, no more jobs read than twice its rows and some.
+void expectSearches(JobList& list, JobRows& all, const std::vector<SearchCase>& cases, uint64_t some)
+{
+    for (const SearchCase& c : cases) {
+        const QString text = QString::fromUtf8(c.text);
+        SCOPED_TRACE(text.toStdString());
+        const uint64_t before = list.rowsRead();
+        EXPECT_EQ(expectWholeList(list, all, c.box, text), c.rows);
+        const uint64_t read = list.rowsRead() - before;
+        if (&c != &cases.front())
+            EXPECT_LE(read, uint64_t(2 * c.rows) + some) << "the kept values name the jobs";
+    }
+}
+
 // Regression: a search few jobs match read every job one at a time, a
 // customer looked up for each (120 ms over 200,000 jobs).  The bar codes
 // and customer keys of every job are read in one pass and kept: each search
@@ -343,44 +395,21 @@ struct ManyJobsFolder : JobFolder {
 // only the jobs they list.
 TEST(JobList, ARareSearchReadsOnlyTheJobsItsKeptValuesName)
 {
-    ManyJobsFolder f;
-    JobBook book(f.path(), 1);
-    JobRows all(f.path(), 1);
-    JobRows rows(f.path(), 1);
-    JobList list(rows, book, "");
-    const struct {
-        JobSearch box;
-        const char* text;
-        int rows;
-    } cases[] = {
-        {JobSearch::BarCode, "x", 0},          {JobSearch::BarCode, "001234", 1},
-        {JobSearch::BarCode, "000150", 0},     // deleted
-        {JobSearch::BarCode, "00014", 10},     // one of another company's customers
-        {JobSearch::CustomerCode, "c042", 5},  {JobSearch::LastName, "ZORR", 5},
-        {JobSearch::CustomerCode, "c009", 0},  // another company's
-        {JobSearch::LastName, "nobody", 0},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.text);
-        const uint64_t before = list.rowsRead();
-        list.search(c.box, c.text);
-        const uint64_t read = list.rowsRead() - before;
-        while (list.canFetchMore())
-            list.fetchMore();
-        const QStringList whole = wholeList(all, c.box, QString::fromLatin1(c.text));
-        EXPECT_EQ(whole.size(), c.rows);
-        EXPECT_EQ(shownRows(list.rows()), whole);
-        if (&c != &cases[0])
-            EXPECT_LE(read, uint64_t(2 * c.rows + 2)) << "the kept values name the jobs";
-    }
+    ManyJobsList f;
+    JobList& list = f.list;
+    JobRows& all = f.all;
+    expectSearches(list, all,
+                   {
+                       {JobSearch::BarCode, "x", 0},          {JobSearch::BarCode, "001234", 1},
+                       {JobSearch::BarCode, "000150", 0},     // deleted
+                       {JobSearch::BarCode, "00014", 10},     // one of another company's customers
+                       {JobSearch::CustomerCode, "c042", 5},  {JobSearch::LastName, "ZORR", 5},
+                       {JobSearch::CustomerCode, "c009", 0},  // another company's
+                       {JobSearch::LastName, "nobody", 0},
+                   },
+                   2);
     // Another lane changes a job's bar code and adds one: both are found.
-    EXPECT_EQ(inAnotherLane([&] {
-                  data::Table t;
-                  t.open(f.path(), "cliJobs.DBF");
-                  t.goTo(7);
-                  t.editRow([](data::Table& r) { r.field("CLIJOBNO").setString("RARE1"); });
-              }),
-              "done");
+    rareBarCodeInAnotherLane(f.path());
     f.job("C001", 1, "NEW", "RARE2");
     list.search(JobSearch::BarCode, "rare");
     while (list.canFetchMore())
@@ -389,28 +418,21 @@ TEST(JobList, ARareSearchReadsOnlyTheJobsItsKeptValuesName)
     EXPECT_EQ(list.rows().size(), 2u);
 }
 
-// Regression: each keystroke tested the kept values of every job again
-// (customer code and last name searches about a second a keystroke over
-// 200,000 jobs).  A keystroke that only narrows the text tests only the
-// jobs the last one found; every keystroke lists the rows of the whole
-// list, also when another lane renamed a customer, changed a bar code or
-// added a job between two keystrokes.
+// Regression: each keystroke tested the kept values of every job again and
+// looked each job's customer up among them.  A keystroke that only narrows
+// the text tests only the jobs the last one found; every keystroke lists
+// the rows of the whole list, also when another lane renamed a customer,
+// changed a bar code or added a job between two keystrokes.
 TEST(JobList, AKeystrokeThatNarrowsTestsOnlyTheJobsTheLastOneFound)
 {
-    ManyJobsFolder f;
-    JobBook book(f.path(), 1);
-    JobRows all(f.path(), 1);
-    JobRows rows(f.path(), 1);
-    JobList list(rows, book, "");
+    ManyJobsList f;
+    JobList& list = f.list;
+    JobRows& all = f.all;
     const auto typed = [&](JobSearch box, const QString& text) {
         SCOPED_TRACE(text.toStdString());
         const uint64_t before = list.valuesTested();
-        list.search(box, text);
-        const uint64_t tested = list.valuesTested() - before;
-        while (list.canFetchMore())
-            list.fetchMore();
-        EXPECT_EQ(shownRows(list.rows()), wholeList(all, box, text));
-        return tested;
+        expectWholeList(list, all, box, text);
+        return list.valuesTested() - before;
     };
     // The first rare text reads the values; the keystrokes after it that
     // narrow test only the jobs found before them.
@@ -441,13 +463,7 @@ TEST(JobList, AKeystrokeThatNarrowsTestsOnlyTheJobsTheLastOneFound)
     EXPECT_EQ(list.rows().size(), 10u);
     // ... changes a bar code, and adds a job.
     typed(JobSearch::BarCode, "r");
-    EXPECT_EQ(inAnotherLane([&] {
-                  data::Table t;
-                  t.open(f.path(), "cliJobs.DBF");
-                  t.goTo(7);
-                  t.editRow([](data::Table& r) { r.field("CLIJOBNO").setString("RARE1"); });
-              }),
-              "done");
+    rareBarCodeInAnotherLane(f.path());
     typed(JobSearch::BarCode, "ra");
     EXPECT_EQ(list.rows().size(), 1u);
     f.job("C001", 1, "NEW", "RARE2");
@@ -483,35 +499,19 @@ TEST(JobList, ATextOfOtherLettersReadsOnlyTheJobsItsKeptValuesName)
     JobRows all(f.path(), 1);
     JobRows rows(f.path(), 1);
     JobList list(rows, book, "");
-    const struct {
-        JobSearch box;
-        const char* text;
-        int rows;
-    } cases[] = {
-        {JobSearch::LastName, "x", 0},          // the values read
-        {JobSearch::LastName, "mü", 10},        {JobSearch::LastName, "MÜLL", 10},
-        {JobSearch::LastName, "müx", 0},        {JobSearch::LastName, "ß", 5},
-        {JobSearch::LastName, "ss", 5},         {JobSearch::LastName, "æRØ", 5},
-        {JobSearch::LastName, "ø", 5},          {JobSearch::CustomerCode, "cé", 0},
-        {JobSearch::BarCode, "É1", 1},          {JobSearch::BarCode, "4é", 1},
-        {JobSearch::BarCode, "é2", 0},
-    };
-    for (const auto& c : cases) {
-        const QString text = QString::fromUtf8(c.text);
-        SCOPED_TRACE(text.toStdString());
-        const uint64_t before = list.rowsRead();
-        list.search(c.box, text);
-        const uint64_t read = list.rowsRead() - before;
-        while (list.canFetchMore())
-            list.fetchMore();
-        const QStringList whole = wholeList(all, c.box, text);
-        EXPECT_EQ(whole.size(), c.rows);
-        EXPECT_EQ(shownRows(list.rows()), whole);
-        // A byte from 0x80 on may stand for any letter outside ASCII: the
-        // 21 jobs whose values hold one may be read too, no others.
-        if (&c != &cases[0])
-            EXPECT_LE(read, uint64_t(2 * c.rows + 2 + 21)) << "the kept values name the jobs";
-    }
+    // A byte from 0x80 on may stand for any letter outside ASCII: the 21
+    // jobs whose values hold one may be read too, no others.
+    expectSearches(list, all,
+                   {
+                       {JobSearch::LastName, "x", 0},          // the values read
+                       {JobSearch::LastName, "mü", 10},        {JobSearch::LastName, "MÜLL", 10},
+                       {JobSearch::LastName, "müx", 0},        {JobSearch::LastName, "ß", 5},
+                       {JobSearch::LastName, "ss", 5},         {JobSearch::LastName, "æRØ", 5},
+                       {JobSearch::LastName, "ø", 5},          {JobSearch::CustomerCode, "cé", 0},
+                       {JobSearch::BarCode, "É1", 1},          {JobSearch::BarCode, "4é", 1},
+                       {JobSearch::BarCode, "é2", 0},
+                   },
+                   2 + 21);
 }
 
 TEST(ServiceScreen, AddingRefusesACodeTheCompanyUsesAndKeepsPosServicesOnly)
