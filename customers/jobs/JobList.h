@@ -30,11 +30,12 @@
 // customer keys of every job, and the keys, codes and last names of every
 // customer, are read in one pass each and kept (data::KeptValues): that
 // search and the next ones (the next keystrokes) read only the jobs whose
-// kept values may match, while the tables' change marks stay.  The jobs
-// are joined with the kept customers once (each job's customer key as a
-// number), and the jobs a search found are kept too: a keystroke that only
-// narrows the text (the new text holds the last one, same box) tests only
-// those, not every job again.
+// kept values may match (for any text: a value's byte outside ASCII may
+// stand for any letter outside ASCII), while the tables' change marks
+// stay.  The jobs are joined with the kept customers once (each job's
+// customer key as a number), and the jobs a search found are kept too: a
+// keystroke that only narrows the text (the new text holds the last one,
+// same box) tests only those, not every job again.
 #include "customers/jobs/JobRows.h"
 
 #include <QString>
