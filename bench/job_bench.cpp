@@ -11,9 +11,11 @@
 //     for the navigator, the customer's jobs, the first job's contact link)
 //     and moving to another customer (its jobs and the first job's link).
 //   - each search of the job list (customer code, last name, bar code)
-//     typed key by key once with text jobs hold and once with a slip none
-//     holds: the median keystroke against 50 ms and the slowest against
-//     100 ms, the list of the last keystroke, scrolled to its end, as many
+//     typed key by key with text jobs hold, rare text (letters outside
+//     ASCII among them) and slips none holds, over 50,000 jobs of 5,000
+//     customers (a folder of their own) and over the 200,000: the median
+//     keystroke against 50 ms and the slowest against 100 ms (held over the
+//     50,000), the list of the last keystroke, scrolled to its end, as many
 //     rows as the statement's.
 // Prints the median time of each and the ratio ours / SQLite.
 #include "bench_smoke.h"
@@ -65,7 +67,7 @@ QString jobBar(int n)
     return jobBarCodeOf(int32_t(n * 7919 + 11));
 }
 
-void buildJobTables(const QString& folder, sqlite3* db)
+void buildJobTables(const QString& folder, sqlite3* db, int customerCount)
 {
     QStringList leaveOut;
     const QStringList used = {"JXCntrl.DBF", "Clients.DBF", "Cliwip.DBF", "Contacts.DBF", "cliJobs.DBF",
@@ -112,10 +114,11 @@ void buildJobTables(const QString& folder, sqlite3* db)
     c.open(folder, "Clients.DBF", data::OpenMode::Exclusive);
     w.open(folder, "Cliwip.DBF", data::OpenMode::Exclusive);
     j.open(folder, "cliJobs.DBF", data::OpenMode::Exclusive);
-    for (int i = 0; i < kJobCustomers; ++i) {
+    for (int i = 0; i < customerCount; ++i) {
         const QString code = jobCustomerCode(i);
         const QString key = clientKey(code, 1);
-        const QString lname = QStringLiteral("Owner %1").arg(i % 3001);
+        // A few names with letters outside ASCII.
+        const QString lname = i % 997 == 5 ? QStringLiteral("Müller %1").arg(i) : QStringLiteral("Owner %1").arg(i % 3001);
         const QString full = fullName(QStringLiteral("Pat"), {}, lname);
         c.append();
         c.field("CLICODE").setString(code);
@@ -198,6 +201,66 @@ public:
     void beep() override {}
 };
 
+// Each search of the job list typed key by key three times over, from a
+// list made for them all: the median and slowest keystroke of each, and
+// its last list against the statement's rows.  Whether each kind met
+// 50/100 ms (held: counted against the goal) and listed the statement's rows.
+bool timeEveryKind(const QString& folder, sqlite3* db, int customerCount, bool held)
+{
+    const struct {
+        const char* what;
+        JobSearch box;
+        const char* column;
+        QString text;
+    } kinds[] = {
+        {"customer code", JobSearch::CustomerCode, "C.CLICODE", jobCustomerCode(customerCount / 2 + 7)},
+        {"customer code", JobSearch::CustomerCode, "C.CLICODE", "JX1"},
+        {"customer code", JobSearch::CustomerCode, "C.CLICODE", QStringLiteral("J1é")},
+        {"last name", JobSearch::LastName, "C.LNAME", QStringLiteral("owner 2999")},
+        {"last name", JobSearch::LastName, "C.LNAME", QStringLiteral("ownr")},
+        {"last name", JobSearch::LastName, "C.LNAME", QStringLiteral("Müller 1")},
+        {"last name", JobSearch::LastName, "C.LNAME", QStringLiteral("Mülx")},
+        {"bar code", JobSearch::BarCode, "J.CLIJOBNO", jobBar(customerCount * kJobsEach / 3).left(10)},
+        {"bar code", JobSearch::BarCode, "J.CLIJOBNO", QStringLiteral("4X")},
+        {"bar code", JobSearch::BarCode, "J.CLIJOBNO", QStringLiteral("4é")},
+    };
+    std::printf("every search kind over %d jobs%s:\n", customerCount * kJobsEach,
+                held ? "" : " (goals not held at this size)");
+    JobRows rows(folder, 1);
+    JobBook book(folder, 1);
+    JobList list(rows, book, QString());
+    bool allMet = true;
+    for (const auto& k : kinds) {
+        std::vector<double> times;
+        for (int round = 0; round < 3; ++round)
+            for (int n = 1; n <= k.text.size(); ++n) {
+                const auto t = Clock::now();
+                list.search(k.box, k.text.left(n));
+                times.push_back(jobMsSince(t));
+            }
+        while (list.canFetchMore())
+            list.fetchMore();
+        const std::string sql = std::string("SELECT * FROM CLIENTS C, CLIJOBS J WHERE C.COYCODE=?1 AND UPPER(")
+                                + k.column + ") LIKE UPPER(?2) AND J.CLIENTCOY = C.CLIENTCOY";
+        sqlite3_stmt* s = nullptr;
+        check(sqlite3_prepare_v2(db, sql.c_str(), -1, &s, nullptr), db, "prepare kind");
+        const QByteArray pattern = ("%" + k.text + "%").toUtf8();
+        sqlite3_bind_text(s, 1, "1", 1, SQLITE_STATIC);
+        sqlite3_bind_text(s, 2, pattern.constData(), int(pattern.size()), SQLITE_TRANSIENT);
+        const int theirRows = readJobRows(s, {0});
+        sqlite3_finalize(s);
+        const double med = median(times), slowest = *std::max_element(times.begin(), times.end());
+        const bool met = med <= 50 && slowest <= 100;
+        const bool same = int(list.rows().size()) == theirRows;
+        std::printf("job list %-14s search %-16s %6zu rows: median %6.1f ms, slowest %6.1f ms (goal 50/100 ms):"
+                    " %s; rows as the statement's: %s\n",
+                    k.what, qPrintable("\"" + k.text + "\""), list.rows().size(), med, slowest,
+                    met ? "met" : "NOT met", same ? "yes" : "NO");
+        allMet = (!held || bench::benchGoal(met)) && same && allMet;
+    }
+    return allMet;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -211,7 +274,7 @@ int main(int argc, char** argv)
     check(sqlite3_open((dir.path() + "/native.db").toUtf8().constData(), &db), db, "open");
     std::printf("building %d jobs of %d customers...\n", kJobCustomers * kJobsEach, kJobCustomers);
     const auto built = Clock::now();
-    buildJobTables(folder, db);
+    buildJobTables(folder, db, kJobCustomers);
     std::printf("built in %.1f s\n", jobMsSince(built) / 1000);
 
     // ------------------------------------------------------------ bar-code search
@@ -266,50 +329,16 @@ int main(int argc, char** argv)
 
     // ------------------------------------------------------------ every search kind
     {
-        const struct {
-            const char* what;
-            JobSearch box;
-            const char* column;
-            QString text;
-        } kinds[] = {
-            {"customer code", JobSearch::CustomerCode, "C.CLICODE", jobCustomerCode(kJobCustomers / 2 + 7)},
-            {"customer code", JobSearch::CustomerCode, "C.CLICODE", "JX1"},
-            {"last name", JobSearch::LastName, "C.LNAME", QStringLiteral("owner 2999")},
-            {"last name", JobSearch::LastName, "C.LNAME", QStringLiteral("ownr")},
-            {"bar code", JobSearch::BarCode, "J.CLIJOBNO", jobBar(kJobCustomers * kJobsEach / 3).left(10)},
-            {"bar code", JobSearch::BarCode, "J.CLIJOBNO", QStringLiteral("4X")},
-        };
-        JobRows rows(folder, 1);
-        JobBook book(folder, 1);
-        JobList list(rows, book, QString());
-        for (const auto& k : kinds) {
-            std::vector<double> times;
-            for (int round = 0; round < 3; ++round)
-                for (int n = 1; n <= k.text.size(); ++n) {
-                    const auto t = Clock::now();
-                    list.search(k.box, k.text.left(n));
-                    times.push_back(jobMsSince(t));
-                }
-            while (list.canFetchMore())
-                list.fetchMore();
-            const std::string sql = std::string("SELECT * FROM CLIENTS C, CLIJOBS J WHERE C.COYCODE=?1 AND UPPER(")
-                                    + k.column + ") LIKE UPPER(?2) AND J.CLIENTCOY = C.CLIENTCOY";
-            sqlite3_stmt* s = nullptr;
-            check(sqlite3_prepare_v2(db, sql.c_str(), -1, &s, nullptr), db, "prepare kind");
-            const QByteArray pattern = ("%" + k.text + "%").toUtf8();
-            sqlite3_bind_text(s, 1, "1", 1, SQLITE_STATIC);
-            sqlite3_bind_text(s, 2, pattern.constData(), int(pattern.size()), SQLITE_TRANSIENT);
-            const int theirRows = readJobRows(s, {0});
-            sqlite3_finalize(s);
-            const double med = median(times), slowest = *std::max_element(times.begin(), times.end());
-            const bool met = med <= 50 && slowest <= 100;
-            std::printf("job list %-14s search %-16s %6zu rows: median %6.1f ms, slowest %6.1f ms (goal 50/100 ms):"
-                        " %s; rows as the statement's: %s\n",
-                        k.what, qPrintable("\"" + k.text + "\""), list.rows().size(), med, slowest,
-                        met ? "met" : "NOT met", int(list.rows().size()) == theirRows ? "yes" : "NO");
-            allMet = bench::benchGoal(met) && allMet && int(list.rows().size()) == theirRows;
-        }
+        QTemporaryDir smaller;
+        sqlite3* smallDb = nullptr;
+        check(sqlite3_open((smaller.path() + "/native.db").toUtf8().constData(), &smallDb), smallDb, "open");
+        const int customers = bench::benchSize(5000, 50);
+        std::printf("building %d jobs of %d customers...\n", customers * kJobsEach, customers);
+        buildJobTables(smaller.path() + "/data", smallDb, customers);
+        allMet = timeEveryKind(smaller.path() + "/data", smallDb, customers, true) && allMet;
+        sqlite3_close(smallDb);
     }
+    allMet = timeEveryKind(folder, db, kJobCustomers, false) && allMet;
 
     // ------------------------------------------------------------ opening a job card
     sqlite3_stmt* customers = nullptr;

@@ -589,13 +589,14 @@ void CounterSession::countInterruptedDockets()
     // not interrupted.
     completePaidDocketsLeft(dataFolder_);
     try {
-        if (const int n = records_.interruptedDockets(openDockets_.get())) {
+        const LogonDockets counts = records_.logonDockets(openDockets_.get());
+        if (counts.interrupted) {
             platform::dialogs().beep();
-            platform::dialogs().showMessage(CounterText::interrupted(n));
+            platform::dialogs().showMessage(CounterText::interrupted(counts.interrupted));
         }
-        if (const int n = records_.partPaidEftposDockets()) {
+        if (counts.partPaidEftpos) {
             platform::dialogs().beep();
-            platform::dialogs().showMessage(CounterText::partPaid(n));
+            platform::dialogs().showMessage(CounterText::partPaid(counts.partPaidEftpos));
         }
     } catch (const data::DataError&) {
         // The counts only inform; they never block the counter.

@@ -14,6 +14,9 @@
 #include <QSet>
 #include <QSysInfo>
 
+#include <array>
+#include <optional>
+
 namespace brindle::pos {
 
 using data::Table;
@@ -456,44 +459,70 @@ void SaleRecords::closeFloat(uint32_t recNo, const QString& lane)
 
 namespace {
 
-// Counts the company's dockets that pass the test, reading each header through
-// column positions found once for the whole table.
-template <typename Test>
-int countHeaders(const QString& dataFolder, int coyCode, Test test)
+// Counts the company's dockets that pass each test, in one read of the
+// headers through column positions found once for the whole table.
+template <typename... Tests>
+std::array<int, sizeof...(Tests)> countHeaders(const QString& dataFolder, int coyCode, const Tests&... tests)
 {
     Table t;
     t.open(dataFolder, kDocketHeaderTable);
     const DocketHeaderReader reader(t);
-    int count = 0;
+    std::array<int, sizeof...(Tests)> counts{};
     for (t.first(); !t.eof(); t.next()) {
         const DocketHeader h = reader.read(t);
-        if (h.coyCode == coyCode && test(h))
-            ++count;
+        if (h.coyCode != coyCode)
+            continue;
+        size_t i = 0;
+        ((counts[i++] += tests(h) ? 1 : 0), ...);
     }
-    return count;
+    return counts;
 }
+
+// The test of an interrupted docket (SaleRecords::interruptedDockets), with
+// what it asks of the other lanes read once.
+class InterruptedTest {
+public:
+    InterruptedTest(const QString& dataFolder, int coyCode, const OpenDockets* mine)
+    {
+        // A docket another lane has open is being rung up, not interrupted.
+        if (!mine)
+            probe_.emplace(dataFolder);
+        open_ = mine ? mine : &*probe_;
+        // A docket paid on a lane that stopped waits to be stored from its
+        // journal (pos/SaleJournal.h): paid, not interrupted.  While the
+        // marks cannot be read, no docket is known to be free.
+        for (const WaitingDocket& d : paidDocketsWaiting(dataFolder)) {
+            if (d.coyCode == coyCode)
+                paid_.insert(d.slipNo);
+        }
+    }
+    InterruptedTest(const InterruptedTest&) = delete;
+    InterruptedTest& operator=(const InterruptedTest&) = delete;
+
+    bool operator()(const DocketHeader& h) const
+    {
+        return h.linkCode != DocketState::Held && h.saleType.isEmpty() && h.netAmt != 0 && h.tendered == 0
+               && !paid_.contains(h.slipNo) && open_->openElsewhere(h.slipNo, h.coyCode) == OpenDockets::Answer::No;
+    }
+
+private:
+    std::optional<OpenDockets> probe_;
+    const OpenDockets* open_ = nullptr;
+    QSet<double> paid_;
+};
 
 } // namespace
 
 int SaleRecords::interruptedDockets(const OpenDockets* mine) const
 {
-    // A docket another lane has open is being rung up, not interrupted.
-    std::optional<OpenDockets> probe;
-    if (!mine)
-        probe.emplace(dataFolder_);
-    const OpenDockets& open = mine ? *mine : *probe;
-    // A docket paid on a lane that stopped waits to be stored from its
-    // journal (pos/SaleJournal.h): paid, not interrupted.  While the marks
-    // cannot be read, no docket is known to be free.
-    QSet<double> paid;
-    for (const WaitingDocket& d : paidDocketsWaiting(dataFolder_)) {
-        if (d.coyCode == coyCode_)
-            paid.insert(d.slipNo);
-    }
-    return countHeaders(dataFolder_, coyCode_, [&](const DocketHeader& h) {
-        return h.linkCode != DocketState::Held && h.saleType.isEmpty() && h.netAmt != 0 && h.tendered == 0
-               && !paid.contains(h.slipNo) && open.openElsewhere(h.slipNo, h.coyCode) == OpenDockets::Answer::No;
-    });
+    return countHeaders(dataFolder_, coyCode_, InterruptedTest(dataFolder_, coyCode_, mine))[0];
+}
+
+LogonDockets SaleRecords::logonDockets(const OpenDockets* mine) const
+{
+    const auto [interrupted, partPaid] =
+        countHeaders(dataFolder_, coyCode_, InterruptedTest(dataFolder_, coyCode_, mine), isPartPaidEftpos);
+    return {interrupted, partPaid};
 }
 
 bool isPartPaidEftpos(const DocketHeader& h)
@@ -509,7 +538,7 @@ bool paidWithCashRounding(const DocketHeader& h)
 
 int SaleRecords::partPaidEftposDockets() const
 {
-    return countHeaders(dataFolder_, coyCode_, isPartPaidEftpos);
+    return countHeaders(dataFolder_, coyCode_, isPartPaidEftpos)[0];
 }
 
 } // namespace brindle::pos

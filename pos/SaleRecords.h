@@ -260,6 +260,13 @@ QString floatLaneMark(const QString& programDir);
 // amount other than 0, whose total in whole dollars exceeds the tendered
 // amount in whole dollars: an EFTPOS sale left part-paid.
 bool isPartPaidEftpos(const DocketHeader& h);
+
+// The dockets the lane's logon tells of (SaleRecords::logonDockets).
+struct LogonDockets {
+    int interrupted = 0;      // SaleRecords::interruptedDockets
+    int partPaidEftpos = 0;   // SaleRecords::partPaidEftposDockets
+};
+
 // A docket that took cash whose TENDERED differs from NETAMT by no more
 // than the 10-cent rounding of that cash (-5 to 5 cents): paid, nothing
 // owed or over.
@@ -343,6 +350,8 @@ public:
     // amount other than 0, whose total in whole dollars exceeds the tendered
     // amount in whole dollars.
     int partPaidEftposDockets() const;
+    // Both counts the lane's logon tells, in one read of the docket headers.
+    LogonDockets logonDockets(const OpenDockets* mine = nullptr) const;
 
     // Before the first write of a step that writes several of the sale's
     // tables (a docket's start, a sale stored): the checks each write makes

@@ -12,7 +12,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <unordered_set>
+#include <unordered_map>
 
 namespace brindle::customers::jobs {
 
@@ -28,25 +28,40 @@ const QString& searchedJobField(const JobRow& r, JobSearch box)
     return r.cliJobNo;
 }
 
-// Whether a Character field's bytes hold text in capitals (ASCII), letter
-// case aside; nullopt when the field holds other characters.
-std::optional<bool> asciiHolds(const uint8_t* field, size_t length, const QByteArray& upper)
+// The text searched for as kept values are tested against it: its letters
+// case folded, as a case-blind search compares them, then its ASCII
+// characters in capitals and every other one as kAnyHigh.
+constexpr char kAnyHigh = char(0x80);
+QByteArray keptPattern(const QString& foldedText)
 {
-    std::string up(length, ' ');
-    for (size_t i = 0; i < length; ++i) {
-        const uint8_t b = field[i];
-        if (b >= 0x80)
-            return std::nullopt;
-        up[i] = b >= 'a' && b <= 'z' ? char(b - 32) : char(b);
+    QByteArray p(foldedText.size(), kAnyHigh);
+    for (qsizetype i = 0; i < foldedText.size(); ++i) {
+        const char16_t c = foldedText[i].unicode();
+        if (c < 0x80)
+            p[i] = c >= 'a' && c <= 'z' ? char(c - 32) : char(c);
     }
-    return up.find(upper.constData(), 0, size_t(upper.size())) != std::string::npos;
+    return p;
 }
 
-// Whether a kept value may hold the text in capitals (ASCII): false only
-// when it surely does not (a value of other characters may).
-bool mayHold(std::string_view value, const QByteArray& upper)
+// Whether a kept value (bytes of the table's single-byte code page) may
+// hold the text: false only when it surely does not.  A byte of the value
+// below 0x80 is its ASCII character and holds only that character, in
+// either case; a byte from 0x80 on may stand for any character.
+bool mayHold(std::string_view value, const QByteArray& pattern)
 {
-    return asciiHolds(reinterpret_cast<const uint8_t*>(value.data()), value.size(), upper).value_or(true);
+    const size_t m = size_t(pattern.size());
+    for (size_t at = 0; at + m <= value.size(); ++at) {
+        size_t i = 0;
+        for (; i < m; ++i) {
+            const auto b = uint8_t(value[at + i]);
+            const char capital = b >= 'a' && b <= 'z' ? char(b - 32) : char(b);
+            if (b < 0x80 && capital != pattern[qsizetype(i)])
+                break;
+        }
+        if (i == m)
+            return true;
+    }
+    return false;
 }
 
 std::string_view trimmedBytes(std::string_view v)
@@ -60,6 +75,27 @@ std::string_view trimmedBytes(std::string_view v)
 
 } // namespace
 
+// The values the searches keep from one keystroke to the next.
+struct JobList::Kept {
+    static constexpr uint32_t kNoKey = UINT32_MAX;
+    data::KeptValues jobs{{QStringLiteral("CLIJOBNO"), QStringLiteral("CLIENTCOY")}};
+    data::KeptValues clients{
+        {QStringLiteral("COYCODE"), QStringLiteral("CLIENTCOY"), QStringLiteral("CLICODE"), QStringLiteral("LNAME")}};
+    // The company's customer keys (trimmed) numbered; each kept customer's
+    // number and each kept job's (kNoKey: deleted, another company's, or
+    // no customer of the company holds the job's key).
+    std::unordered_map<std::string, uint32_t> keyIds;
+    std::vector<uint32_t> clientKey;
+    std::vector<uint32_t> jobKey;
+    // The jobs the last search found among every kept job, in record order.
+    struct Found {
+        JobSearch box;
+        QString folded;   // the text, case folded
+        std::shared_ptr<const std::vector<uint32_t>> records;
+    };
+    std::optional<Found> last;
+};
+
 // One search's walk of the job table.
 struct JobList::Walk {
     JobSearch box;
@@ -69,15 +105,16 @@ struct JobList::Walk {
     data::Table clients;
     uint32_t next = 1;      // the record the next page starts at
     bool atEnd = false;
-    // The bar code tested in the record's bytes (no text made for the rows
-    // passed over) when the text searched for is plain ASCII.
-    QByteArray asciiWanted;
+    // The bar code tested in the record's bytes first (no text made for
+    // the rows passed over): the text as mayHold takes it.
+    QByteArray pattern;
     const data::FieldDesc* barField = nullptr;
     // The company's customers looked up so far, by key (none: not the company's).
     QHash<QString, std::optional<JobRow>> customers;
-    // The jobs from next on that may match, as the kept values tell (the
-    // rows are tested as read); none: the jobs are walked one by one.
-    std::optional<std::vector<uint32_t>> candidates;
+    // The jobs that may match, as the kept values tell (the rows are tested
+    // as read; those from nextCandidate on are still to read); none: the
+    // jobs are walked one by one.
+    std::shared_ptr<const std::vector<uint32_t>> candidates;
     size_t nextCandidate = 0;
     uint32_t keptCount = 0;   // records the candidates were found among
     std::shared_ptr<std::vector<JobRow>> rows = std::make_shared<std::vector<JobRow>>();
@@ -160,12 +197,11 @@ void JobList::search(JobSearch box, const QString& text)
     w->jobs.open(book_.dataDir(), kJobTable);
     w->clients.open(book_.dataDir(), kClientsTable);
     const int bar = w->jobs.fieldIndex(QStringLiteral("CLIJOBNO"));
-    const bool ascii = std::all_of(wanted.begin(), wanted.end(), [](QChar c) { return c.unicode() < 0x80; });
-    if (box == JobSearch::BarCode && ascii && bar >= 0) {
+    if (box == JobSearch::BarCode && bar >= 0) {
         const data::FieldDesc& f = w->jobs.structure().fields[size_t(bar)];
         if (f.type == data::FieldType::Character && f.nullBit < 0) {
             w->barField = &f;
-            w->asciiWanted = wanted.toUpper().toLatin1();
+            w->pattern = keptPattern(wanted.toCaseFolded());
         }
     }
     walk_ = std::move(w);
@@ -180,36 +216,69 @@ bool JobList::canFetchMore() const
 void JobList::findCandidates()
 {
     Walk& w = *walk_;
-    if (!jobValues_)
-        jobValues_ = std::make_unique<data::KeptValues>(QStringList{QStringLiteral("CLIJOBNO"), QStringLiteral("CLIENTCOY")});
-    rowsRead_ += jobValues_->update(w.jobs);
-    const QByteArray upper = w.wanted.toUpper().toLatin1();
-    // The keys of the company's customers whose searched field may hold the text.
-    std::unordered_set<std::string_view> keys;
+    if (!kept_)
+        kept_ = std::make_unique<Kept>();
+    Kept& k = *kept_;
+    // The jobs read again whole lose their join; any change, the jobs found.
+    const uint32_t jobsHad = k.jobs.current(w.jobs) ? k.jobs.count() : 0;
+    rowsRead_ += k.jobs.update(w.jobs);
+    if (jobsHad == 0)
+        k.jobKey.clear();
+    if (jobsHad != k.jobs.count())
+        k.last.reset();
+    const QString folded = w.wanted.toCaseFolded();
+    const QByteArray pattern = keptPattern(folded);
+    // Whether the company's customers of each key may hold the text.
+    std::vector<uint8_t> keyHolds;
     if (w.box != JobSearch::BarCode) {
-        if (!clientValues_)
-            clientValues_ = std::make_unique<data::KeptValues>(
-                QStringList{QStringLiteral("COYCODE"), QStringLiteral("CLIENTCOY"), QStringLiteral("CLICODE"),
-                            QStringLiteral("LNAME")});
-        clientValues_->update(w.clients);
-        const QByteArray coy = w.coy.toLatin1();
+        const std::optional<uint32_t> clientsHad =
+            k.clients.current(w.clients) ? std::optional<uint32_t>(k.clients.count()) : std::nullopt;
+        k.clients.update(w.clients);
+        if (clientsHad != k.clients.count()) {
+            const QByteArray coy = w.coy.toLatin1();
+            k.keyIds.clear();
+            k.clientKey.assign(k.clients.count(), Kept::kNoKey);
+            for (uint32_t r = 1; r <= k.clients.count(); ++r)
+                if (!k.clients.deleted(r) && trimmedBytes(k.clients.value(0, r)) == coy.constData())
+                    k.clientKey[r - 1] = k.keyIds.emplace(std::string(trimmedBytes(k.clients.value(1, r))),
+                                                          uint32_t(k.keyIds.size()))
+                                             .first->second;
+            k.jobKey.clear();
+            k.last.reset();
+        }
+        for (uint32_t r = uint32_t(k.jobKey.size()) + 1; r <= k.jobs.count(); ++r) {
+            const auto at = k.jobs.deleted(r) ? k.keyIds.end()
+                                              : k.keyIds.find(std::string(trimmedBytes(k.jobs.value(1, r))));
+            k.jobKey.push_back(at == k.keyIds.end() ? Kept::kNoKey : at->second);
+        }
         const size_t field = w.box == JobSearch::CustomerCode ? 2 : 3;
-        for (uint32_t r = 1; r <= clientValues_->count(); ++r)
-            if (!clientValues_->deleted(r) && trimmedBytes(clientValues_->value(0, r)) == coy.constData()
-                && mayHold(clientValues_->value(field, r), upper))
-                keys.insert(trimmedBytes(clientValues_->value(1, r)));
+        keyHolds.assign(k.keyIds.size(), 0);
+        for (uint32_t r = 1; r <= k.clients.count(); ++r)
+            if (k.clientKey[r - 1] != Kept::kNoKey && mayHold(k.clients.value(field, r), pattern))
+                keyHolds[k.clientKey[r - 1]] = 1;
     }
-    std::vector<uint32_t> found;
-    for (uint32_t r = w.next; r <= jobValues_->count(); ++r) {
-        if (jobValues_->deleted(r))
-            continue;
-        if (w.box == JobSearch::BarCode ? mayHold(jobValues_->value(0, r), upper)
-                                        : keys.count(trimmedBytes(jobValues_->value(1, r))) > 0)
-            found.push_back(r);
+    const auto mayMatch = [&](uint32_t r) {
+        ++valuesTested_;
+        if (w.box == JobSearch::BarCode)
+            return !k.jobs.deleted(r) && mayHold(k.jobs.value(0, r), pattern);
+        return k.jobKey[r - 1] != Kept::kNoKey && keyHolds[k.jobKey[r - 1]] != 0;
+    };
+    // A text that holds the last one, in the same box, is held only by jobs
+    // the last one found.
+    auto found = std::make_shared<std::vector<uint32_t>>();
+    if (k.last && k.last->box == w.box && folded.contains(k.last->folded)) {
+        for (const uint32_t r : *k.last->records)
+            if (mayMatch(r))
+                found->push_back(r);
+    } else {
+        for (uint32_t r = 1; r <= k.jobs.count(); ++r)
+            if (mayMatch(r))
+                found->push_back(r);
     }
+    k.last = Kept::Found{w.box, folded, found};
+    w.nextCandidate = size_t(std::lower_bound(found->begin(), found->end(), w.next) - found->begin());
     w.candidates = std::move(found);
-    w.nextCandidate = 0;
-    w.keptCount = jobValues_->count();
+    w.keptCount = k.jobs.count();
 }
 
 int JobList::fetchMore(int n)
@@ -227,12 +296,12 @@ int JobList::fetchMore(int n)
         ++rowsRead_;
         if (t.isDeleted())
             return;
-        std::optional<bool> held;
-        if (w.barField)
-            held = asciiHolds(t.recordData() + w.barField->offset, w.barField->length, w.asciiWanted);
-        const QString cliJobNo = held == false ? QString() : t.field(col.cliJobNo).asString();
-        const bool barWanted = w.box != JobSearch::BarCode
-            || (held ? *held : cliJobNo.contains(w.wanted, Qt::CaseInsensitive));
+        const bool passed = w.barField
+            && !mayHold({reinterpret_cast<const char*>(t.recordData()) + w.barField->offset, w.barField->length},
+                        w.pattern);
+        const QString cliJobNo = passed ? QString() : t.field(col.cliJobNo).asString();
+        const bool barWanted =
+            w.box != JobSearch::BarCode || (!passed && cliJobNo.contains(w.wanted, Qt::CaseInsensitive));
         const std::optional<JobRow>* c = barWanted ? &w.customer(t.field(col.clientCoy).asString().trimmed()) : nullptr;
         if (c && *c && (w.box == JobSearch::BarCode || searchedJobField(**c, w.box).contains(w.wanted, Qt::CaseInsensitive))) {
             JobRow r = **c;
@@ -244,10 +313,9 @@ int JobList::fetchMore(int n)
     };
     // The kept values name the jobs to read while they are the table's
     // (found again from the next job on when another lane changed one).
-    const bool plainText = std::all_of(w.wanted.begin(), w.wanted.end(), [](QChar c) { return c.unicode() < 0x80; });
-    const bool jobsKept = jobValues_ && jobValues_->current(t);
-    const bool clientsKept = w.box == JobSearch::BarCode || (clientValues_ && clientValues_->current(w.clients));
-    if (plainText && ((jobsKept && (!w.candidates || !clientsKept)) || (w.candidates && !jobsKept)))
+    const bool jobsKept = kept_ && kept_->jobs.current(t);
+    const bool clientsKept = w.box == JobSearch::BarCode || (kept_ && kept_->clients.current(w.clients));
+    if ((jobsKept && (!w.candidates || !clientsKept)) || (w.candidates && !jobsKept))
         findCandidates();
     const uint64_t readBefore = rowsRead_;
     for (;;) {
@@ -272,7 +340,7 @@ int JobList::fetchMore(int n)
                 if (t.recNo() >= count)
                     break;
                 // Few jobs match: the kept values name the rest.
-                if (plainText && !w.candidates && rowsRead_ - readBefore >= kJobRowsBeforePass) {
+                if (!w.candidates && rowsRead_ - readBefore >= kJobRowsBeforePass) {
                     pass = true;
                     break;
                 }

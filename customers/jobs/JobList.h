@@ -30,17 +30,18 @@
 // customer keys of every job, and the keys, codes and last names of every
 // customer, are read in one pass each and kept (data::KeptValues): that
 // search and the next ones (the next keystrokes) read only the jobs whose
-// kept values may match, while the tables' change marks stay.
+// kept values may match (for any text: a value's byte outside ASCII may
+// stand for any letter outside ASCII), while the tables' change marks
+// stay.  The jobs are joined with the kept customers once (each job's
+// customer key as a number), and the jobs a search found are kept too: a
+// keystroke that only narrows the text (the new text holds the last one,
+// same box) tests only those, not every job again.
 #include "customers/jobs/JobRows.h"
 
 #include <QString>
 
 #include <cstdint>
 #include <memory>
-
-namespace brindle::data {
-class KeptValues;
-}
 #include <vector>
 
 namespace brindle::customers::jobs {
@@ -70,6 +71,8 @@ public:
     static constexpr int kJobPage = 64;
     // Job rows the searches read since the list was made (for tests).
     uint64_t rowsRead() const { return rowsRead_; }
+    // Jobs whose kept values the searches tested (for tests).
+    uint64_t valuesTested() const { return valuesTested_; }
     // "Select" is enabled on the row (always without a customer).
     bool selectEnabled(int row) const;
     // "Select": sCliJobNo = the row's JOBNO.
@@ -84,15 +87,16 @@ private:
     struct Walk;
     // Rows read on past which a search reads the kept values instead.
     static constexpr uint64_t kJobRowsBeforePass = 1024;
+    struct Kept;
     void findCandidates();
     JobRows& source_;
     JobBook& book_;
     QString clientCoy_;
     ShownJobs shown_;
     std::unique_ptr<Walk> walk_;
-    std::unique_ptr<data::KeptValues> jobValues_;
-    std::unique_ptr<data::KeptValues> clientValues_;
+    std::unique_ptr<Kept> kept_;
     uint64_t rowsRead_ = 0;
+    uint64_t valuesTested_ = 0;
 };
 
 } // namespace brindle::customers::jobs

@@ -336,6 +336,58 @@ struct ManyJobsFolder : JobFolder {
     }
 };
 
+// A list of every job of ManyJobsFolder.
+struct ManyJobsList : ManyJobsFolder {
+    JobBook book{path(), 1};
+    JobRows all{path(), 1};
+    JobRows rows{path(), 1};
+    JobList list{rows, book, ""};
+};
+
+// Another lane gives the seventh job the bar code "RARE1".
+void rareBarCodeInAnotherLane(const QString& folder)
+{
+    EXPECT_EQ(inAnotherLane([&] {
+                  data::Table t;
+                  t.open(folder, "cliJobs.DBF");
+                  t.goTo(7);
+                  t.editRow([](data::Table& r) { r.field("CLIJOBNO").setString("RARE1"); });
+              }),
+              "done");
+}
+
+struct SearchCase {
+    JobSearch box;
+    const char* text;   // UTF-8
+    int rows;           // in the whole list
+};
+
+// A search scrolled to its end lists the rows of the whole list; how many.
+qsizetype expectWholeList(JobList& list, JobRows& all, JobSearch box, const QString& text)
+{
+    list.search(box, text);
+    while (list.canFetchMore())
+        list.fetchMore();
+    const QStringList whole = wholeList(all, box, text);
+    EXPECT_EQ(shownRows(list.rows()), whole);
+    return whole.size();
+}
+
+// Each case searched in turn on the list: the rows of the whole list, and
+// from the second case on, no more jobs read than twice its rows and some.
+void expectSearches(JobList& list, JobRows& all, const std::vector<SearchCase>& cases, uint64_t some)
+{
+    for (const SearchCase& c : cases) {
+        const QString text = QString::fromUtf8(c.text);
+        SCOPED_TRACE(text.toStdString());
+        const uint64_t before = list.rowsRead();
+        EXPECT_EQ(expectWholeList(list, all, c.box, text), c.rows);
+        const uint64_t read = list.rowsRead() - before;
+        if (&c != &cases.front())
+            EXPECT_LE(read, uint64_t(2 * c.rows) + some) << "the kept values name the jobs";
+    }
+}
+
 // Regression: a search few jobs match read every job one at a time, a
 // customer looked up for each (120 ms over 200,000 jobs).  The bar codes
 // and customer keys of every job are read in one pass and kept: each search
@@ -343,50 +395,123 @@ struct ManyJobsFolder : JobFolder {
 // only the jobs they list.
 TEST(JobList, ARareSearchReadsOnlyTheJobsItsKeptValuesName)
 {
-    ManyJobsFolder f;
-    JobBook book(f.path(), 1);
-    JobRows all(f.path(), 1);
-    JobRows rows(f.path(), 1);
-    JobList list(rows, book, "");
-    const struct {
-        JobSearch box;
-        const char* text;
-        int rows;
-    } cases[] = {
-        {JobSearch::BarCode, "x", 0},          {JobSearch::BarCode, "001234", 1},
-        {JobSearch::BarCode, "000150", 0},     // deleted
-        {JobSearch::BarCode, "00014", 10},     // one of another company's customers
-        {JobSearch::CustomerCode, "c042", 5},  {JobSearch::LastName, "ZORR", 5},
-        {JobSearch::CustomerCode, "c009", 0},  // another company's
-        {JobSearch::LastName, "nobody", 0},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.text);
-        const uint64_t before = list.rowsRead();
-        list.search(c.box, c.text);
-        const uint64_t read = list.rowsRead() - before;
-        while (list.canFetchMore())
-            list.fetchMore();
-        const QStringList whole = wholeList(all, c.box, QString::fromLatin1(c.text));
-        EXPECT_EQ(whole.size(), c.rows);
-        EXPECT_EQ(shownRows(list.rows()), whole);
-        if (&c != &cases[0])
-            EXPECT_LE(read, uint64_t(2 * c.rows + 2)) << "the kept values name the jobs";
-    }
+    ManyJobsList f;
+    JobList& list = f.list;
+    JobRows& all = f.all;
+    expectSearches(list, all,
+                   {
+                       {JobSearch::BarCode, "x", 0},          {JobSearch::BarCode, "001234", 1},
+                       {JobSearch::BarCode, "000150", 0},     // deleted
+                       {JobSearch::BarCode, "00014", 10},     // one of another company's customers
+                       {JobSearch::CustomerCode, "c042", 5},  {JobSearch::LastName, "ZORR", 5},
+                       {JobSearch::CustomerCode, "c009", 0},  // another company's
+                       {JobSearch::LastName, "nobody", 0},
+                   },
+                   2);
     // Another lane changes a job's bar code and adds one: both are found.
-    EXPECT_EQ(inAnotherLane([&] {
-                  data::Table t;
-                  t.open(f.path(), "cliJobs.DBF");
-                  t.goTo(7);
-                  t.editRow([](data::Table& r) { r.field("CLIJOBNO").setString("RARE1"); });
-              }),
-              "done");
+    rareBarCodeInAnotherLane(f.path());
     f.job("C001", 1, "NEW", "RARE2");
     list.search(JobSearch::BarCode, "rare");
     while (list.canFetchMore())
         list.fetchMore();
     EXPECT_EQ(shownRows(list.rows()), wholeList(all, JobSearch::BarCode, "rare"));
     EXPECT_EQ(list.rows().size(), 2u);
+}
+
+// Regression: each keystroke tested the kept values of every job again and
+// looked each job's customer up among them.  A keystroke that only narrows
+// the text tests only the jobs the last one found; every keystroke lists
+// the rows of the whole list, also when another lane renamed a customer,
+// changed a bar code or added a job between two keystrokes.
+TEST(JobList, AKeystrokeThatNarrowsTestsOnlyTheJobsTheLastOneFound)
+{
+    ManyJobsList f;
+    JobList& list = f.list;
+    JobRows& all = f.all;
+    const auto typed = [&](JobSearch box, const QString& text) {
+        SCOPED_TRACE(text.toStdString());
+        const uint64_t before = list.valuesTested();
+        expectWholeList(list, all, box, text);
+        return list.valuesTested() - before;
+    };
+    // The first rare text reads the values; the keystrokes after it that
+    // narrow test only the jobs found before them.
+    typed(JobSearch::CustomerCode, "c04");
+    EXPECT_EQ(list.rows().size(), 45u);   // C040 to C048, five jobs each
+    EXPECT_EQ(typed(JobSearch::CustomerCode, "c042"), 45u);
+    EXPECT_EQ(typed(JobSearch::CustomerCode, "c042x"), 5u);
+    EXPECT_EQ(typed(JobSearch::CustomerCode, "c042x9"), 0u);
+    // Not narrowing: another box, a shorter text, another text.
+    EXPECT_EQ(typed(JobSearch::LastName, "c042"), uint64_t(ManyJobsFolder::kJobs));
+    EXPECT_EQ(typed(JobSearch::LastName, "zorr"), uint64_t(ManyJobsFolder::kJobs));
+    EXPECT_EQ(typed(JobSearch::LastName, "zorro"), 5u);
+    EXPECT_EQ(typed(JobSearch::LastName, "zor"), uint64_t(ManyJobsFolder::kJobs));
+    EXPECT_EQ(typed(JobSearch::BarCode, "0014"), uint64_t(ManyJobsFolder::kJobs));
+    // The 110 jobs left that hold "0014" (940014xx among them), of either company.
+    EXPECT_EQ(typed(JobSearch::BarCode, "00149"), 110u);
+
+    // Another lane renames a customer between two keystrokes.
+    typed(JobSearch::LastName, "zo");
+    EXPECT_EQ(inAnotherLane([&] {
+                  data::Table t;
+                  t.open(f.path(), "Clients.DBF");
+                  ASSERT_TRUE(t.locate({"CLIENTCOY"}, {customers::clientKey("C043", 1)}));
+                  t.editRow([](data::Table& r) { r.field("LNAME").setString("Zorba"); });
+              }),
+              "done");
+    typed(JobSearch::LastName, "zor");
+    EXPECT_EQ(list.rows().size(), 10u);
+    // ... changes a bar code, and adds a job.
+    typed(JobSearch::BarCode, "r");
+    rareBarCodeInAnotherLane(f.path());
+    typed(JobSearch::BarCode, "ra");
+    EXPECT_EQ(list.rows().size(), 1u);
+    f.job("C001", 1, "NEW", "RARE2");
+    typed(JobSearch::BarCode, "rar");
+    EXPECT_EQ(list.rows().size(), 2u);
+    f.job("C042", 1, "NEWER", "RARE3");
+    typed(JobSearch::LastName, "zorr");
+    EXPECT_EQ(list.rows().size(), 6u);
+}
+
+// Regression: a text with a letter outside ASCII never used the kept
+// values: every keystroke read every job one at a time and looked its
+// customer up (about a second over 200,000 jobs).  Such texts are tested
+// on the kept values too, letter case aside as the list compares them, and
+// list the rows of the whole list.
+TEST(JobList, ATextOfOtherLettersReadsOnlyTheJobsItsKeptValuesName)
+{
+    ManyJobsFolder f;
+    {
+        data::Table c;
+        c.open(f.path(), "Clients.DBF");
+        const char* names[] = {"Müller", "MÜLLER", "Muller", "Straße", "STRASSE", "Ærø"};
+        for (int i = 0; i < 6; ++i) {
+            ASSERT_TRUE(c.locate({"CLIENTCOY"}, {customers::clientKey(QStringLiteral("C%1").arg(60 + i, 3, 10, QLatin1Char('0')), 1)}));
+            c.editRow([&](data::Table& r) { r.field("LNAME").setString(QString::fromUtf8(names[i])); });
+        }
+        data::Table j;
+        j.open(f.path(), "cliJobs.DBF");
+        ASSERT_TRUE(j.locate({"JOBNO"}, {customers::jobs::jobCode("C100", "1000")}));
+        j.editRow([](data::Table& r) { r.field("CLIJOBNO").setString(QString::fromUtf8("94é1000")); });
+    }
+    JobBook book(f.path(), 1);
+    JobRows all(f.path(), 1);
+    JobRows rows(f.path(), 1);
+    JobList list(rows, book, "");
+    // A byte from 0x80 on may stand for any letter outside ASCII: the 21
+    // jobs whose values hold one may be read too, no others.
+    expectSearches(list, all,
+                   {
+                       {JobSearch::LastName, "x", 0},          // the values read
+                       {JobSearch::LastName, "mü", 10},        {JobSearch::LastName, "MÜLL", 10},
+                       {JobSearch::LastName, "müx", 0},        {JobSearch::LastName, "ß", 5},
+                       {JobSearch::LastName, "ss", 5},         {JobSearch::LastName, "æRØ", 5},
+                       {JobSearch::LastName, "ø", 5},          {JobSearch::CustomerCode, "cé", 0},
+                       {JobSearch::BarCode, "É1", 1},          {JobSearch::BarCode, "4é", 1},
+                       {JobSearch::BarCode, "é2", 0},
+                   },
+                   2 + 21);
 }
 
 TEST(ServiceScreen, AddingRefusesACodeTheCompanyUsesAndKeepsPosServicesOnly)

@@ -47,6 +47,7 @@ TEST(OpenDocketLanes, ADocketRungUpOnALiveLaneIsNotInterruptedUntilThatLaneDies)
     auto b = shop.openCounter();
     EXPECT_FALSE(shop.dialogs.texts().contains(CounterText::interrupted(1)));
     EXPECT_EQ(records.interruptedDockets(), 0);
+    EXPECT_EQ(records.logonDockets().interrupted, 0);
     EXPECT_FALSE(lists(interruptedList(shop.dataDir), slipA));
     FakeDocketScreens screens;
     CounterReview review(*b, screens);
@@ -62,6 +63,7 @@ TEST(OpenDocketLanes, ADocketRungUpOnALiveLaneIsNotInterruptedUntilThatLaneDies)
     ::kill(laneA, SIGKILL);
     EXPECT_EQ(laneResult(laneA), "killed by signal 9");
     EXPECT_EQ(records.interruptedDockets(), 1);
+    EXPECT_EQ(records.logonDockets().interrupted, 1);
     EXPECT_TRUE(lists(interruptedList(shop.dataDir), slipA));
     screens.reviews.push_back(reviewChoiceOf(*records.header(slipA)));
     review.ReviewSale(false);

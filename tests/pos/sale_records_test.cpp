@@ -313,6 +313,10 @@ TEST(SaleRecords, InterruptedAndPartPaidDocketsAreCounted)
     SaleRecords records(f.path(), 1);
     EXPECT_EQ(records.interruptedDockets(), 2);
     EXPECT_EQ(records.partPaidEftposDockets(), 1);
+    // The logon's one read of the headers counts both alike.
+    const LogonDockets logon = records.logonDockets();
+    EXPECT_EQ(logon.interrupted, 2);
+    EXPECT_EQ(logon.partPaidEftpos, 1);
 }
 
 TEST(SaleRecords, HeaderAndPaymentRowsReadBackAsWritten)
