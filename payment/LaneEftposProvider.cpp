@@ -297,7 +297,7 @@ void LaneEftposProvider::tenderCancel()
     if (d_->tender)
         d_->tender->cancel();
 }
-bool LaneEftposProvider::tenderReverse() { return d_->tender && d_->tender->reverse(); }
+bool LaneEftposProvider::tenderReverse() { return d_->tender && d_->tender->reverseCharge(); }
 void LaneEftposProvider::tenderLastReceipt()
 {
     if (d_->tender)

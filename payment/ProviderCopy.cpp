@@ -41,7 +41,9 @@ void TenderCopy::releaseHeld()
 void TenderCopy::foldThenRelease(const std::function<void()>& fold)
 {
     const int kept = kept_;
+    folding_ = true;
     fold();
+    folding_ = false;
     if (kept_ == kept)
         releaseHeld();
 }
@@ -78,6 +80,20 @@ TenderCopy::Admit TenderCopy::admit(const EftposTenderRequest& request, const ch
     if (heldStopsSend())
         return Admit::Stopped;
     return keepRequest(HeldRequest::of(request, QString::fromLatin1(provider))) ? Admit::Send : Admit::Failed;
+}
+
+bool TenderCopy::reverseCharge()
+{
+    // The entry of the approval being folded is the charge reversed.
+    if (const auto held = folding_ ? std::nullopt : ledger_.read()) {
+        host->trace(QStringLiteral("no reversal while the terminal may have ") + held->describe());
+        return false;
+    }
+    if (host->amountPaidCents() < 0) {
+        host->trace(QStringLiteral("no reversal of a refund"));
+        return false;
+    }
+    return reverse();
 }
 
 TenderNow TenderCopy::tenderNow() const

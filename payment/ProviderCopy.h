@@ -26,6 +26,13 @@ public:
     virtual bool poll(bool reprinting) { return true; }
     virtual void cancel() {}
     virtual bool reverse() { return false; }
+    // The one road to every provider's reversal of the part this tender's
+    // card paid: refused (false, traced) while the ledger holds a request
+    // whose result is not folded (a reversal written now would take that
+    // request's place, and its approval would be recorded nowhere), and for
+    // a refund (every provider's reversal gives money back: it would refund
+    // the card a second time).
+    bool reverseCharge();
     virtual void lastReceipt() {}
     virtual void disconnect() {}
     virtual void pinpadButton(const QString&) {}
@@ -72,6 +79,7 @@ protected:
     // or this screen's reversal of one approved late.
     std::optional<HeldRequest> earlier_;
     int kept_ = 0;   // requests kept in the ledger so far
+    bool folding_ = false;   // a result is being folded (foldThenRelease)
     bool stoppedByHeld_ = false;
 };
 
