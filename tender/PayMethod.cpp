@@ -15,8 +15,11 @@
 #include "pos/seams/LineDisplay.h"
 #include "pos/seams/SaleDocuments.h"
 
+#include <QScopeGuard>
+
 #include <cmath>
 #include <exception>
+#include <tuple>
 
 namespace brindle::payment {
 
@@ -240,7 +243,14 @@ double PayMethodRules::takeOutcome(const QString& code, const TenderOutcome& out
 bool PayMethodRules::journalApproval(const QString& code, const pos::TenderResult& approved)
 {
     // The sale as this screen goes on to store it with the card approved:
-    // the card part is what the approval paid beside the other part.
+    // the card part is what the approval paid beside the other part.  The
+    // screen's own fields stay as they are: the tender may still end
+    // unpaid (the part reversed), and only the outcome it hands back is
+    // taken into them.
+    const auto fields = std::tuple(dCashAmt, dEFTPOS, dCoupon, dManEFTCC, sPayMethod, bIncCash, Label13);
+    const auto restore = qScopeGuard([&] {
+        std::tie(dCashAmt, dEFTPOS, dCoupon, dManEFTCC, sPayMethod, bIncCash, Label13) = fields;
+    });
     TenderOutcome out;
     out.bAccept = out.bTranOk = true;
     out.dAmtPaid = approved.dAmtPaid;
