@@ -180,6 +180,10 @@ struct Card {
             return twoWayApproval(variant);
         case Answer::Decline:
             pending = 0;
+            // A reversal refused closes its screen at the result: nothing
+            // after it is read.
+            if (p.startsWith("TR"))
+                return {twoWayMessage("DENTER PIN"), result(variant, "DECLINED")};
             return twoWayDecline(variant);
         case Answer::Silent:
             return {twoWayMessage("DENTER PIN")};
