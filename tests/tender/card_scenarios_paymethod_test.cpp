@@ -10,6 +10,7 @@
 // Each row checks that what the terminal charged (its approvals with their
 // sign, a reversal taking back) is what the docket's header, its payment
 // row, the till float and the approval's journal record.
+#include "eftpos_rigs.h"
 #include "serial_lane_fixture.h"
 
 #include "review_fixture.h"
@@ -20,6 +21,7 @@
 #include "tender/forms/TenderForms.h"
 
 #include <QCoreApplication>
+#include <QDirIterator>
 #include <QFile>
 #include <QProcess>
 #include <QProcessEnvironment>
@@ -642,6 +644,150 @@ INSTANTIATE_TEST_SUITE_P(Serial, OtherTendersCard,
                                             ::testing::ValuesIn(rows())),
                          [](const ::testing::TestParamInfo<Param>& info) {
                              const Row& r = std::get<1>(info.param);
+                             return std::get<0>(info.param) + "_" + partName(r.part) + "_" + resultName(r.result)
+                                    + "_" + roadName(r.road);
+                         });
+
+// ---- The network providers' terminals ----
+
+// The rows the network providers' simulated terminals (eftpos_rigs.h) run:
+// approved at once, and declined then approved, on the same screen and on
+// the screens opened again.  Their late answers, reversals and killed
+// lanes are rows of the providers' own tables (eftpos_links_test): a rig
+// answers every card request alike, so a request held across screens
+// cannot be told from a new one here.
+struct NetRow {
+    Part part;
+    Result result;   // Approved or Declined
+    Road road;       // Same or Reopened
+};
+
+std::vector<NetRow> netRows()
+{
+    std::vector<NetRow> out;
+    for (Part p : {Part::Coupon, Part::Cash}) {
+        out.push_back({p, Result::Approved, Road::Same});
+        out.push_back({p, Result::Declined, Road::Same});
+        out.push_back({p, Result::Declined, Road::Reopened});
+    }
+    return out;
+}
+
+struct NetCounter {
+    NetCounter(const std::string& name, Part p)
+        : rig(brindle::testing::eftpos_rigs::makeRig(name)), prepared(prepare(*rig, rigLane)),
+          lane({{"EFTPOSON", 1}, {"EFTPROV", rig->eftProv()}, {"OCXLOC", rig->ocxLoc()}, {"MERCHID", rig->merchId()},
+                {"PROMPTRECP", 0}}),
+          till(Variant{"", false, false, rig->intervalMs()}, p, *lane.paths, lane.clock, lane.dialogs, lane.fakes,
+               [] { brindle::testing::pumpEvents(5); })
+    {
+        // What the rig set up in a lane's program folder (the service's
+        // test CA, the DPS client's folder), in this lane's.
+        const QDir from(rigLane.programDir);
+        QDirIterator it(rigLane.programDir, QDir::AllEntries | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QFileInfo f(it.next());
+            const QString to = lane.programDir + "/" + from.relativeFilePath(f.filePath());
+            if (f.isDir())
+                QDir().mkpath(to);
+            else
+                QFile::copy(f.filePath(), to);
+        }
+        lane.insert("StkCntrl.DBF", {{"COYCODE", 1}, {"LASTSLIPNO", 99.0}});
+        till.start();
+        slip = till.openDocket();
+    }
+    static bool prepare(brindle::testing::eftpos_rigs::Rig& r, brindle::testing::EftposLane& l)
+    {
+        r.prepare(l, brindle::testing::eftpos_rigs::Answer::Approve);
+        return true;
+    }
+    // The TCP terminals answer as `answer` says at the time.
+    void answer(brindle::testing::eftpos_rigs::Answer a)
+    {
+        if (auto* tcp = dynamic_cast<brindle::testing::eftpos_rigs::TcpRig*>(rig.get()))
+            tcp->answer = a;
+    }
+    void run(EftposTender& s)
+    {
+        const auto done = [&] { return s.closed() || !s.timerActive(); };
+        for (int k = 0; k < 60 && !done(); ++k) {
+            if (pumpUntil(done, 100))
+                break;
+            lane.clock.advance(rig->intervalMs());
+        }
+    }
+
+    brindle::testing::EftposLane rigLane;   // where the rig writes its own files
+    std::unique_ptr<brindle::testing::eftpos_rigs::Rig> rig;
+    bool prepared;
+    CounterLane lane;
+    brindle::testing::ScopedFakePrinters printers{{"Receipt"}, "Receipt"};
+    Till till;
+    double slip = 0;
+};
+
+using NetParam = std::tuple<std::string, NetRow>;
+
+class OtherTendersCardNetwork : public ::testing::TestWithParam<NetParam> {};
+
+TEST_P(OtherTendersCardNetwork, TerminalChargeIsWhatTheSaleRecords)
+{
+    const std::string name = std::get<0>(GetParam());
+    const NetRow row = std::get<1>(GetParam());
+    const bool tcp = name == "Dps" || name == "Nitro" || name == "SmartLink";
+    if (row.result == Result::Declined && !tcp)
+        GTEST_SKIP() << "the NZ EFTPOS client and the SmartConnect service of the rigs give one scripted answer a "
+                        "lane: a decline and then an approval are rows of the providers' own tables";
+    NetCounter c(name, row.part);
+    const pos::TillFloat before = *pos::tillFloatAt(c.till.counter->records(), c.till.counter->floatRecNo());
+    using brindle::testing::eftpos_rigs::Answer;
+    const auto pay = [&](EftposTender& s) {
+        c.answer(Answer::Approve);
+        c.till.press(s);
+        c.run(s);
+        ASSERT_TRUE(s.closed()) << s.edMessage.toStdString() << " / " << s.edMessage2.toStdString();
+        const std::optional<pos::StoredSale> j = pos::SaleJournal(c.lane.programDir).read();
+        ASSERT_TRUE(j.has_value()) << "journalled at the approval";
+        EXPECT_EQ(cents(j->payment.eftpos), 800);
+    };
+    if (row.result == Result::Approved) {
+        c.till.open(pay);
+    } else {
+        c.till.open([&](EftposTender& s) {
+            c.answer(Answer::Decline);
+            c.till.press(s);
+            c.run(s);
+            ASSERT_FALSE(s.closed());
+            if (row.road == Road::Same) {
+                pay(s);
+                return;
+            }
+            s.Button13Click();
+            ASSERT_TRUE(s.closed());
+        });
+        if (row.road == Road::Reopened)
+            c.till.open(pay);
+    }
+    EXPECT_EQ(c.rig->cardRequests(), row.result == Result::Approved ? 1 : 2) << "no request sent twice";
+    const std::vector<pos::PaymentRow> payments = brindle::testing::paymentRows(c.lane.dataDir);
+    ASSERT_EQ(payments.size(), 1u);
+    EXPECT_EQ(cents(payments[0].eftpos), 800) << "the one approval of 8.00 is the payment row's card part";
+    EXPECT_EQ(cents(row.part == Part::Coupon ? payments[0].coupon : payments[0].cash), 200);
+    const pos::DocketHeader h = *c.till.counter->records().header(c.slip);
+    EXPECT_EQ(h.saleType, row.part == Part::Coupon ? PayMethodSaleType::EftposCoupon : pos::SaleType::CashEftpos);
+    EXPECT_EQ(cents(h.tendered), 1000);
+    const pos::TillFloat after = *pos::tillFloatAt(c.till.counter->records(), before.recNo);
+    EXPECT_EQ(cents(after.totSales - before.totSales), 1000);
+    EXPECT_EQ(cents(after.totInTill - before.totInTill), row.part == Part::Cash ? 200 : 0);
+    EXPECT_FALSE(QFile::exists(pos::SaleJournal(c.lane.programDir).path()));
+}
+
+INSTANTIATE_TEST_SUITE_P(Network, OtherTendersCardNetwork,
+                         ::testing::Combine(::testing::Values("Dps", "Nitro", "SmartLink", "NzEftpos", "SmartConnect"),
+                                            ::testing::ValuesIn(netRows())),
+                         [](const ::testing::TestParamInfo<NetParam>& info) {
+                             const NetRow& r = std::get<1>(info.param);
                              return std::get<0>(info.param) + "_" + partName(r.part) + "_" + resultName(r.result)
                                     + "_" + roadName(r.road);
                          });
