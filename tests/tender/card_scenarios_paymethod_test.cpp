@@ -105,6 +105,9 @@ const char* notApplicable(const Variant& v, const Row& r)
                "road)";
     if (v.vx && r.road == Road::Reversed && r.result != Result::Approved)
         return "VXLink has no reversal: \"Cancel\" keeps the part paid and says so (the Approved row checks it)";
+    if (r.road == Road::Killed && !v.vx && std::string(v.eftProv) != brindle::testing::serial_lane::kIct.eftProv)
+        return "the three TwoWay terminals share one link and one ledger: the lane killed and started again runs "
+               "once for them, on TwoWay iCT (a process started a row)";
     if (r.road == Road::Killed && r.part == Part::Cash)
         return "the \"Cash and EFTPOS\" key is the sale screen's: its lane killed and started again is a row of "
                "the sale screen's own table";
@@ -736,6 +739,9 @@ TEST_P(OtherTendersCardNetwork, TerminalChargeIsWhatTheSaleRecords)
     const std::string name = std::get<0>(GetParam());
     const NetRow row = std::get<1>(GetParam());
     const bool tcp = name == "Dps" || name == "Nitro" || name == "SmartLink";
+    if (name == "NzEftpos" && row.part == Part::Cash)
+        GTEST_SKIP() << "the \"Cash and EFTPOS\" key is the sale screen's road, whose NZ EFTPOS rows are the "
+                        "sale screen's table's; the NZ client is a process a row";
     if (row.result == Result::Declined && !tcp)
         GTEST_SKIP() << "the NZ EFTPOS client and the SmartConnect service of the rigs give one scripted answer a "
                         "lane: a decline and then an approval are rows of the providers' own tables";
