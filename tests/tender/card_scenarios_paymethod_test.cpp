@@ -313,17 +313,22 @@ struct Till {
         if (part == Part::Coupon) {
             dialogs.onModal(
                 [](QDialog& form) {
-                    auto& screen = static_cast<TTSQSPayMethodForm&>(form);
-                    screen.BitBtn10->click();
-                    if (!screen.rules.closed)
-                        screen.BitBtn1->click();
+                    auto* screen = dynamic_cast<TTSQSPayMethodForm*>(&form);
+                    if (!screen)
+                        return int(QDialog::Rejected);   // the wrong form: failed by the script
+                    screen->BitBtn10->click();
+                    if (!screen->rules.closed)
+                        screen->BitBtn1->click();
                     return int(QDialog::Rejected);
                 },
                 "brindle::payment::TTSQSPayMethodForm");
         }
         dialogs.onModal(
             [&](QDialog& form) {
-                EftposTender& s = static_cast<TTSEFTPOSPayForm&>(form).tender;
+                auto* screen = dynamic_cast<TTSEFTPOSPayForm*>(&form);
+                if (!screen)
+                    return int(QDialog::Rejected);   // the wrong form: failed by the script
+                EftposTender& s = screen->tender;
                 onTender(s);
                 // The sale is stored: its receipt question.
                 if (s.closed() && s.amounts.bAccept)
