@@ -22,11 +22,13 @@
 
 #include <QCoreApplication>
 #include <QDirIterator>
+#include <QEventLoop>
 #include <QFile>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -108,6 +110,11 @@ const char* notApplicable(const Variant& v, const Row& r)
     if (r.road == Road::Killed && !v.vx && std::string(v.eftProv) != brindle::testing::serial_lane::kIct.eftProv)
         return "the three TwoWay terminals share one link and one ledger: the lane killed and started again runs "
                "once for them, on TwoWay iCT (a process started a row)";
+    if (!v.vx && std::string(v.eftProv) != brindle::testing::serial_lane::kIct.eftProv
+        && (r.road == Road::Reopened || (r.road == Road::Reversed && r.result != Result::Declined)))
+        return "the three TwoWay terminals differ only in their result texts and poll: the same screen's rows and "
+               "the refused reversal read those; a request held across screens and a reversal taken back are the "
+               "link's and its ledger's, run once for them on TwoWay iCT";
     if (r.road == Road::Killed && r.part == Part::Cash)
         return "the \"Cash and EFTPOS\" key is the sale screen's: its lane killed and started again is a row of "
                "the sale screen's own table";
@@ -524,8 +531,19 @@ void runKilledLane(Counter& c, const Variant& v, Result r)
     child.setProcessEnvironment(env);
     c.card.mode = answerOf(r);
     child.start(QCoreApplication::applicationFilePath(), {"--gtest_filter=OtherTendersCardChild.*"});
-    // The terminal answers the child on this event loop.
-    ASSERT_TRUE(pumpUntil([&] { return child.state() == QProcess::NotRunning; }, 120000));
+    // The terminal answers the child on this event loop, which sleeps
+    // until a byte or the child's end wakes it (the timer only bounds a
+    // child that hangs).
+    QEventLoop loop;
+    QObject::connect(&child, &QProcess::finished, &loop, &QEventLoop::quit);
+    QObject::connect(&child, &QProcess::errorOccurred, &loop, [&](QProcess::ProcessError e) {
+        if (e == QProcess::FailedToStart)
+            loop.quit();
+    });
+    QTimer::singleShot(120000, &loop, &QEventLoop::quit);
+    if (child.state() != QProcess::NotRunning)
+        loop.exec();
+    ASSERT_EQ(child.state(), QProcess::NotRunning) << "the child lane still runs after two minutes";
     ASSERT_EQ(child.exitStatus(), QProcess::CrashExit) << child.readAllStandardOutput().toStdString();
     c.pty.settle();
 }
