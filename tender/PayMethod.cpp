@@ -17,6 +17,7 @@
 
 #include <QScopeGuard>
 
+#include <algorithm>
 #include <cmath>
 #include <exception>
 #include <tuple>
@@ -465,7 +466,12 @@ pos::StoredSale PayMethodRules::composeSale() const
     sale.floatRecNo = ctx_.floatRecNo;
     sale.floatBefore = pos::FloatTotals::of(*till);
     pos::TillFloat fl = *till;
-    if (dChkTotal > 0 || cashRefund)
+    // A sale adds what was tendered, as the sale screen does: a docket left
+    // paid in part (a card part kept when its reversal failed) adds the rest
+    // when it is paid.
+    if (isSale && dChkTotal > 0)
+        fl.totSales += std::min(tendered, dChkTotal);
+    else if (dChkTotal > 0 || cashRefund)
         fl.totSales += dChkTotal;
     // The cash taken goes into the till and TENDERED (the cash the
     // end-of-day reports take as the till's); the cash handed back

@@ -432,11 +432,11 @@ void checkStored(Counter& c, const pos::TillFloat& before)
     if (payments.size() == 1)
         EXPECT_EQ(h.saleType, c.part == Part::Coupon ? PayMethodSaleType::EftposCoupon : pos::SaleType::CashEftpos);
     EXPECT_EQ(cents(h.tendered), c.card.charged + 200) << "TENDERED";
-    if (cents(h.tendered) != cents(h.netAmt))
-        return;   // paid in part: the float counts the rest once paid
     EXPECT_EQ(cents(h.netAmt), 1000);
+    // The float's sales are what was tendered: a docket paid in part adds
+    // the rest once it is paid.
     const pos::TillFloat after = *pos::tillFloatAt(c.counter().records(), before.recNo);
-    EXPECT_EQ(cents(after.totSales - before.totSales), 1000) << "the float's sales";
+    EXPECT_EQ(cents(after.totSales - before.totSales), cents(h.tendered)) << "the float's sales";
     EXPECT_EQ(cents(after.totInTill - before.totInTill), c.part == Part::Cash ? 200 : 0) << "the cash in the till";
     EXPECT_FALSE(QFile::exists(pos::SaleJournal(c.lane.programDir).path())) << "the journal goes once stored";
 }
