@@ -15,8 +15,12 @@
 #include "pos/seams/LineDisplay.h"
 #include "pos/seams/SaleDocuments.h"
 
+#include <QScopeGuard>
+
+#include <algorithm>
 #include <cmath>
 #include <exception>
+#include <tuple>
 
 namespace brindle::payment {
 
@@ -240,7 +244,14 @@ double PayMethodRules::takeOutcome(const QString& code, const TenderOutcome& out
 bool PayMethodRules::journalApproval(const QString& code, const pos::TenderResult& approved)
 {
     // The sale as this screen goes on to store it with the card approved:
-    // the card part is what the approval paid beside the other part.
+    // the card part is what the approval paid beside the other part.  The
+    // screen's own fields stay as they are: the tender may still end
+    // unpaid (the part reversed), and only the outcome it hands back is
+    // taken into them.
+    const auto fields = std::tuple(dCashAmt, dEFTPOS, dCoupon, dManEFTCC, sPayMethod, bIncCash, Label13);
+    const auto restore = qScopeGuard([&] {
+        std::tie(dCashAmt, dEFTPOS, dCoupon, dManEFTCC, sPayMethod, bIncCash, Label13) = fields;
+    });
     TenderOutcome out;
     out.bAccept = out.bTranOk = true;
     out.dAmtPaid = approved.dAmtPaid;
@@ -455,7 +466,12 @@ pos::StoredSale PayMethodRules::composeSale() const
     sale.floatRecNo = ctx_.floatRecNo;
     sale.floatBefore = pos::FloatTotals::of(*till);
     pos::TillFloat fl = *till;
-    if (dChkTotal > 0 || cashRefund)
+    // A sale adds what was tendered, as the sale screen does: a docket left
+    // paid in part (a card part kept when its reversal failed) adds the rest
+    // when it is paid.
+    if (isSale && dChkTotal > 0)
+        fl.totSales += std::min(tendered, dChkTotal);
+    else if (dChkTotal > 0 || cashRefund)
         fl.totSales += dChkTotal;
     // The cash taken goes into the till and TENDERED (the cash the
     // end-of-day reports take as the till's); the cash handed back
