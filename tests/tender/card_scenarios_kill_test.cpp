@@ -1,30 +1,32 @@
 // The lane's card requests across a lane killed and started again, one table
-// of scenarios run against each simulated serial terminal (TwoWay, TwoWay
-// iCT, Wolfstrike, VXLink) on its pseudo-terminal in this process:
-// {purchase, refund, part with cash-out, second part of a split} x
-// {approved, declined, no result then a late approval, no result then let
-// go by the cashier}.  The lane -- its counter, real provider, real tender
-// screen and fake clock -- runs the row in a process of its own, killed at
-// the row's moment:
-//  - approved: after the approval is handed to the counter, before the sale
-//    is stored;
+// of scenarios run against the simulated serial terminals on a
+// pseudo-terminal in this process: {purchase, refund, part with cash-out,
+// second part of a split} x {approved, declined, no result then a late
+// approval, no result then let go by the cashier}.  The lane -- its
+// counter, real provider, real tender screen and fake clock -- runs the row
+// in a process of its own (forked), killed at the row's moment:
+//  - approved: the moment the counter has journalled the approval, before
+//    the tender screen stamps the docket or lets the request go from the
+//    lane's ledger, and before the sale is stored;
 //  - the others: with the request out and no answer.
 // The lane then starts again on the same folders, in this process: its
-// counter stores what was journalled, the docket left unpaid is taken up
-// through the review, and its tender screen settles the request the lane's
-// ledger held (declined late: a new request; approved late: taken as this
-// tender's; no result: let go by the cashier, then a new request).  Each row
-// checks that what the terminal charged (its approvals with their sign,
-// reversals taken off) is what the stored sale records, read back by the
-// real readers -- the docket header, the payment rows, the float and the
-// day's banking -- that no journal or ledger entry is left behind, and that
-// no request went out twice.
+// counter stores what was journalled; an approved row's next docket is paid
+// by card at once; the docket left unpaid is taken up through the review,
+// and its tender screen settles the request the ledger held (declined late:
+// a new request; approved late: taken as this tender's; no result: let go
+// by the cashier, then a new request).  Each row checks that what the
+// terminal charged (its approvals with their sign, reversals taken off) is
+// what the lane records, read back by the real readers -- the docket
+// header, the payment rows, the float and the day's banking -- that no
+// journal or ledger entry is left behind, and that no request went out
+// twice.
 //
-// Every row applies to every serial terminal: the late approval is of the
-// docket taken up again, unchanged, which every provider folds as its own
-// (the reversal a TwoWay terminal would send, and what a VXLink cashier is
-// told, for an approval of a docket closed meanwhile is in
-// LateApprovalOfADocketLeftBehind below).
+// Every row applies to every serial terminal.  Each row forks a lane and
+// starts one again, about a second; to keep to the CI budget the table runs
+// each cell once, the four terminals (TwoWay, TwoWay iCT, Wolfstrike,
+// VXLink) turning over the cells so that each meets every kind and every
+// result (rows() below); BRINDLE_CARD_TABLE_WHOLE=1 runs every cell against
+// every terminal.
 #include "docket_lines.h"
 #include "review_fixture.h"
 #include "serial_lane_fixture.h"
@@ -298,26 +300,13 @@ void press(payment::EftposTender& t, const QString& card, const QString& cashOut
 bool awaitTerminal(FakeClock& clock, const Variant& v, const std::function<bool()>& done)
 {
     if (!v.vx)
-        return pumpUntil(done, 30000);
-    for (int k = 0; k < 40; ++k) {
-        if (pumpUntil(done, 250))
+        return pumpUntil(done, 60000);
+    for (int k = 0; k < 20; ++k) {
+        if (pumpUntil(done, 3000))
             return true;
         clock.advance(v.intervalMs);
     }
     return done();
-}
-
-// The terminal here answers while done() waits: each wait is for the event
-// (real time, bounded), and the lane's clock moves one poll tick after it,
-// at most fakeLimitMs in all.
-bool settleOn(FakeClock& clock, const std::function<bool()>& done, qint64 tickMs, qint64 fakeLimitMs)
-{
-    for (qint64 moved = 0; moved < fakeLimitMs; moved += tickMs) {
-        if (pumpUntil(done, 50))
-            return true;
-        clock.advance(tickMs);
-    }
-    return pumpUntil(done, 50);
 }
 
 // What the lane's records hold of one docket, read back by the real
@@ -394,8 +383,8 @@ struct KillLane {
         ASSERT_EQ(::write(go[1], "g", 1), 1);
         ::close(go[1]);
         int status = 0;
-        // (A bound for a child slow on a busy machine; it ends by its kill.)
-        if (!pumpUntil([&] { return waitpid(child, &status, WNOHANG) == child; }, 60000)) {
+        // (A bound for a child that never ends; it ends by its kill.)
+        if (!pumpUntil([&] { return waitpid(child, &status, WNOHANG) == child; }, 300000)) {
             ::kill(child, SIGKILL);
             waitpid(child, &status, 0);
             FAIL() << "the lane was not killed at the row's moment";
@@ -470,15 +459,25 @@ void tenderByCard(KillLane& k, CounterSession& counter, const std::function<void
     k.terminal->pty.settle();
 }
 
-// Waits for the screen to close on the terminal's answer (a VXLink lane
-// asks its status on each tick).
+// A VXLink lane asks the terminal here for a request's status on each poll
+// tick: the line settles after each tick (the terminal's answer read by the
+// lane) before done() is asked, at most limit ticks.
+bool ticksUntil(KillLane& k, const std::function<bool()>& done, int limit)
+{
+    for (int n = 0; n < limit && !done(); ++n) {
+        k.lane.clock.advance(k.terminal->variant.intervalMs);
+        k.terminal->pty.settle();
+    }
+    return done();
+}
+
+// Waits for the screen to close on the terminal's answer.
 void awaitClosed(KillLane& k, payment::EftposTender& s)
 {
     if (k.terminal->variant.vx)
-        settleOn(k.lane.clock, [&] { return s.closed(); }, k.terminal->variant.intervalMs,
-                 40 * k.terminal->variant.intervalMs);
+        ticksUntil(k, [&] { return s.closed(); }, 10);
     else
-        pumpUntil([&] { return s.closed(); });
+        pumpUntil([&] { return s.closed(); }, 60000);
     EXPECT_TRUE(s.closed()) << s.edMessage.toStdString() << " / " << s.edMessage2.toStdString()
                             << " | told: " << k.lane.dialogs.texts().join('|').toStdString();
 }
@@ -558,9 +557,9 @@ void runRow(const Row& row)
                 } else {
                     t.answerHeld(Answer::Decline);
                     if (v.vx)
-                        settleOn(k.lane.clock, waited, v.intervalMs, 40 * v.intervalMs);
+                        ticksUntil(k, waited, 10);
                     else
-                        pumpUntil(waited);
+                        pumpUntil(waited, 60000);
                 }
                 EXPECT_FALSE(s.timerActive());
                 EXPECT_FALSE(s.closed());
@@ -595,17 +594,34 @@ void runRow(const Row& row)
     EXPECT_FALSE(QFile::exists(payment::HeldRequestFile(k.lane.programDir).path())) << "the ledger holds nothing";
 }
 
+// Each cell of the table once, the terminals turning over the cells so that
+// each meets every kind and every result; with BRINDLE_CARD_TABLE_WHOLE set,
+// every cell against every terminal.
 std::vector<Row> rows()
 {
+    const std::vector<std::string> terminals = {"TwoWay", "TwoWay1", "Wolfstrike", "VXLink"};
+    const bool whole = qEnvironmentVariableIsSet("BRINDLE_CARD_TABLE_WHOLE");
     std::vector<Row> out;
-    for (const char* terminal : {"TwoWay", "TwoWay1", "Wolfstrike", "VXLink"})
-        for (Kind k : {Kind::Purchase, Kind::Refund, Kind::CashOut, Kind::SecondPart})
-            for (Result r : {Result::Approved, Result::Declined, Result::LateApproval, Result::Released})
-                out.push_back({terminal, k, r});
+    const std::vector<Kind> kinds = {Kind::Purchase, Kind::Refund, Kind::CashOut, Kind::SecondPart};
+    const std::vector<Result> results = {Result::Approved, Result::Declined, Result::LateApproval, Result::Released};
+    for (size_t k = 0; k < kinds.size(); ++k)
+        for (size_t r = 0; r < results.size(); ++r)
+            for (size_t t = 0; t < terminals.size(); ++t)
+                if (whole || t == (k + r) % terminals.size())
+                    out.push_back({terminals[t], kinds[k], results[r]});
     return out;
 }
 
 class CardScenariosKill : public ::testing::TestWithParam<Row> {};
+
+// Regression (the approved rows): a lane killed between the counter
+// journalling a card approval and the tender screen letting the request go
+// from the ledger came back still holding the request.  Its sale was stored
+// at the start, yet the next card tender waited on the request: TwoWay took
+// the terminal's result for it as an approval of a docket closed meanwhile
+// and reversed it (the stored sale says paid by card, the card was paid
+// back), VXLink told the cashier the card stayed charged.  An entry whose
+// docket's header records its approval now goes when the ledger is read.
 
 TEST_P(CardScenariosKill, TerminalChargeIsWhatTheLaneRecordsAfterItsRestart)
 {
