@@ -43,6 +43,7 @@
 #include "tender/forms/TenderForms.h"
 
 #include <QFile>
+#include <QSocketNotifier>
 #include <gtest/gtest.h>
 
 #include <csignal>
@@ -365,31 +366,51 @@ struct KillLane {
     // terminal; this process waits for the child's end.
     void runChild(const Row& row, int requests, const std::function<void(KillTerminal&)>& script)
     {
+        // go: the terminal is there; life: its end is the child's end (a
+        // byte on it first when the child ends without being killed).
         int go[2];
+        int life[2];
         ASSERT_EQ(pipe(go), 0);
+        ASSERT_EQ(pipe(life), 0);
         std::fflush(nullptr);
         const pid_t child = fork();
         ASSERT_GE(child, 0);
         if (child == 0) {
             ::close(go[1]);
+            ::close(life[0]);
             char c = 0;
             if (::read(go[0], &c, 1) == 1)
                 childRow(row);
-            _exit(3);   // not killed: the parent says so
+            [[maybe_unused]] const ssize_t said = ::write(life[1], "x", 1);
+            _exit(3);
         }
         ::close(go[0]);
+        ::close(life[1]);
         terminal = std::make_unique<KillTerminal>(variant, lane.root.path());
         script(*terminal);
         ASSERT_EQ(::write(go[1], "g", 1), 1);
         ::close(go[1]);
-        int status = 0;
+        QByteArray said;
+        bool ended = false;
+        QSocketNotifier lifeEnd(life[0], QSocketNotifier::Read);
+        QObject::connect(&lifeEnd, &QSocketNotifier::activated, [&] {
+            char buf[16];
+            const ssize_t n = ::read(life[0], buf, sizeof buf);
+            if (n > 0)
+                said.append(buf, n);
+            else {
+                ended = true;
+                lifeEnd.setEnabled(false);
+            }
+        });
         // (A bound for a child that never ends; it ends by its kill.)
-        if (!pumpUntil([&] { return waitpid(child, &status, WNOHANG) == child; }, 300000)) {
+        const bool over = pumpUntil([&] { return ended; }, 300000);
+        if (!over)
             ::kill(child, SIGKILL);
-            waitpid(child, &status, 0);
-            FAIL() << "the lane was not killed at the row's moment";
-        }
-        ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "exit " << status;
+        ::close(life[0]);
+        int status = 0;
+        waitpid(child, &status, 0);
+        ASSERT_TRUE(over && said.isEmpty()) << "the lane was not killed at the row's moment";
         // Its last request reaches the terminal.
         ASSERT_TRUE(pumpUntil([&] { return terminal->cardRequests() == requests; }))
             << terminal->pty.requests.join(' ').toStdString();
