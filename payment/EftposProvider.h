@@ -22,6 +22,8 @@
 #include <QDate>
 #include <QString>
 
+#include <optional>
+
 namespace brindle::payment {
 
 // Provider numbers (EftposState::iEFTPOSProvNo).
@@ -114,6 +116,9 @@ struct EftposTenderRequest {
     QString tenderCode;       // sPayType
     qint64 otherCents = 0;    // the cash or coupon part beside the card part
     qint64 docketCents = 0;   // the docket's total as it stands when the request goes out
+    // The docket's TENDERED as it stands when the request goes out (none:
+    // not known); see HeldRequest::recordedBy.
+    std::optional<qint64> tenderedCents;
 };
 
 // What a provider may do to the tender screen while a tender runs: the
@@ -147,6 +152,13 @@ public:
     // The docket's total as it stands (its lines, a surcharge among them):
     // an earlier request is this tender's only while it is unchanged.
     virtual qint64 docketCents() const { return 0; }
+    // The TENDERED a docket's header records, paid by a card or otherwise,
+    // with the sale type it was paid as; none when it cannot be read.
+    struct DocketTendered {
+        qint64 cents = 0;
+        QString saleType;
+    };
+    virtual std::optional<DocketTendered> docketTendered(double slipNo) const { return std::nullopt; }
     // The poll timer: its interval, and starting it for a request that
     // needs replies (a last-receipt request).
     virtual void setPollInterval(int milliseconds) = 0;

@@ -75,6 +75,8 @@ std::optional<HeldRequest> parse(const QByteArray& bytes)
     r.cashOutCents = o.value("cashOutCents").toInteger();
     r.otherCents = o.value("otherCents").toInteger();
     r.docketCents = o.value("docketCents").toInteger();
+    if (o.contains("tenderedBefore"))
+        r.tenderedBefore = o.value("tenderedBefore").toInteger();
     r.provider = o.value("provider").toString();
     r.requestId = o.value("requestId").toInt();
     r.exchange = o.value("exchange").toString();
@@ -100,6 +102,16 @@ QString HeldRequest::describe() const
     return what.arg(heldDollars(chargedCents()), heldDocket(slipNo));
 }
 
+bool HeldRequest::recordedBy(qint64 tenderedNow, const QString& saleType) const
+{
+    if (damaged || kind == Kind::Reversal || !tenderedBefore || result == Result::Declined)
+        return false;
+    const QString type = saleType.trimmed();
+    if (type.isEmpty() || type.compare(QLatin1String("CASH"), Qt::CaseInsensitive) == 0)
+        return false;
+    return tenderedNow == *tenderedBefore + signedCardCents() + cashOutCents + otherCents;
+}
+
 HeldRequest HeldRequest::of(const EftposTenderRequest& r, const QString& provider)
 {
     HeldRequest h;
@@ -109,6 +121,7 @@ HeldRequest HeldRequest::of(const EftposTenderRequest& r, const QString& provide
     h.cardCents = (r.amountCents < 0 ? -r.amountCents : r.amountCents) - h.cashOutCents;
     h.otherCents = r.otherCents;
     h.docketCents = r.docketCents;
+    h.tenderedBefore = r.tenderedCents;
     h.provider = provider;
     return h;
 }
@@ -195,6 +208,8 @@ bool HeldRequestFile::write(const HeldRequest& r, QString* error) const
     o.insert("cashOutCents", r.cashOutCents);
     o.insert("otherCents", r.otherCents);
     o.insert("docketCents", r.docketCents);
+    if (r.tenderedBefore)
+        o.insert("tenderedBefore", *r.tenderedBefore);
     o.insert("provider", r.provider);
     o.insert("requestId", r.requestId);
     o.insert("exchange", r.exchange);

@@ -54,6 +54,7 @@ struct HeldRequest {
     qint64 cashOutCents = 0;   // the cash-out that went with it
     qint64 otherCents = 0;     // the cash or coupon part beside it
     qint64 docketCents = 0;    // the docket's total when it was sent (0: not known)
+    std::optional<qint64> tenderedBefore;   // the docket's TENDERED when it was sent (none: not known)
     QString provider;          // whose terminal has it
     int requestId = 0;         // VXLink: the id its answer names
     QString exchange;          // NZ EFTPOS: the exchange folder its answer is left in
@@ -66,6 +67,13 @@ struct HeldRequest {
     qint64 signedCardCents() const { return kind == Kind::Refund ? -cardCents : cardCents; }
     // "the purchase of $12.50 for docket 1234", for the cashier.
     QString describe() const;
+    // Its approval is already in its docket's stored sale: the approval was
+    // journalled with the sale, and the lane stopped before the entry was
+    // taken out.  The docket's header, once the journal is stored (or the
+    // tender screen stamped it), records as TENDERED what it recorded when
+    // the request went out plus this request's card part, cash-out and the
+    // cash or coupon beside it -- and it was paid as anything but cash.
+    bool recordedBy(qint64 tenderedNow, const QString& saleType) const;
 
     // The entry of a purchase or refund the tender screen sends.
     static HeldRequest of(const EftposTenderRequest& request, const QString& provider);

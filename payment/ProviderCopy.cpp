@@ -17,6 +17,16 @@ void TenderCopy::openLedger(const EftposTenderLink& link)
     }
     if (earlier_)
         host->trace(QStringLiteral("held from before: ") + earlier_->describe());
+    // Approved and journalled with its sale before the lane stopped: the
+    // sale stored at the next start holds it, nothing is left to settle (a
+    // result the terminal gives for it again is not another docket's).
+    if (earlier_ && error.isEmpty()) {
+        const std::optional<EftposTenderHost::DocketTendered> now = host->docketTendered(earlier_->slipNo);
+        if (now && earlier_->recordedBy(now->cents, now->saleType)) {
+            host->trace(QStringLiteral("recorded by its docket's sale: ") + earlier_->describe());
+            releaseHeld();
+        }
+    }
 }
 
 bool TenderCopy::keepRequest(const HeldRequest& entry)

@@ -287,6 +287,8 @@ bool EftposTender::SelectEFTPOSProcess(const QString& type, double& amount)
     request.tenderCode = amounts.sPayType;
     request.otherCents = charged_ ? Money::cents(charged_->other) : 0;
     request.docketCents = docketCents();
+    if (const std::optional<DocketTendered> t = docketTendered(dCurrSlipNo))
+        request.tenderedCents = t->cents;
     trace(QStringLiteral("send %1 %2").arg(amounts.sPayType, f(amount)));
     if (provider_.tenderSend(request))
         return true;
@@ -987,6 +989,18 @@ double EftposTender::otherPart() const
     return Tender::hasTwoAmounts(amounts.sPayType) && c(amounts.dAmtPaid) == 0
                ? toCents(amount::fieldValue(amounts.Edit1))
                : 0;
+}
+
+std::optional<EftposTenderHost::DocketTendered> EftposTender::docketTendered(double slipNo) const
+{
+    try {
+        const std::optional<pos::DocketHeader> h = records_.header(slipNo);
+        if (!h)
+            return std::nullopt;
+        return DocketTendered{Money::cents(h->tendered), h->saleType};
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
 }
 
 qint64 EftposTender::docketCents() const

@@ -1,0 +1,660 @@
+// The lane's card requests across a lane killed and started again, one table
+// of scenarios run against the simulated serial terminals on a
+// pseudo-terminal in this process: {purchase, refund, part with cash-out,
+// second part of a split} x {approved, declined, no result then a late
+// approval, no result then let go by the cashier}.  The lane -- its
+// counter, real provider, real tender screen and fake clock -- runs the row
+// in a process of its own (forked), killed at the row's moment:
+//  - approved: the moment the counter has journalled the approval, before
+//    the tender screen stamps the docket or lets the request go from the
+//    lane's ledger, and before the sale is stored;
+//  - the others: with the request out and no answer.
+// The lane then starts again on the same folders, in this process: its
+// counter stores what was journalled; an approved row's next docket is paid
+// by card at once; the docket left unpaid is taken up through the review,
+// and its tender screen settles the request the ledger held (declined late:
+// a new request; approved late: taken as this tender's; no result: let go
+// by the cashier, then a new request).  Each row checks that what the
+// terminal charged (its approvals with their sign, reversals taken off) is
+// what the lane records, read back by the real readers -- the docket
+// header, the payment rows, the float and the day's banking -- that no
+// journal or ledger entry is left behind, and that no request went out
+// twice.
+//
+// Every row applies to every serial terminal.  Each row forks a lane and
+// starts one again, about a second; to keep to the CI budget the table runs
+// each cell once, the four terminals (TwoWay, TwoWay iCT, Wolfstrike,
+// VXLink) turning over the cells so that each meets every kind and every
+// result (rows() below); BRINDLE_CARD_TABLE_WHOLE=1 runs every cell against
+// every terminal.
+#include "docket_lines.h"
+#include "review_fixture.h"
+#include "serial_lane_fixture.h"
+
+#include "data/Table.h"
+#include "data/sql/Connection.h"
+#include "endofday/BankingFigures.h"
+#include "endofday/DayTotals.h"
+#include "payment/HeldRequest.h"
+#include "pos/CounterReview.h"
+#include "pos/DocketReview.h"
+#include "pos/SaleCompletionFlow.h"
+#include "pos/SaleJournal.h"
+#include "tender/forms/TenderForms.h"
+
+#include <QFile>
+#include <QSocketNotifier>
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstdio>
+#include <cmath>
+#include <deque>
+#include <map>
+#include <ostream>
+#include <tuple>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace card_scenarios_kill_test {
+
+using namespace brindle;
+using namespace brindle::pos;
+using namespace brindle::testing;
+using namespace brindle::testing::serial_lane;
+using payment::TTSEFTPOSPayForm;
+
+namespace {
+
+enum class Kind { Purchase, Refund, CashOut, SecondPart };
+enum class Result { Approved, Declined, LateApproval, Released };
+
+const char* kindName(Kind k)
+{
+    switch (k) {
+    case Kind::Purchase: return "Purchase";
+    case Kind::Refund: return "Refund";
+    case Kind::CashOut: return "CashOut";
+    case Kind::SecondPart: return "SecondPart";
+    }
+    return "";
+}
+const char* resultName(Result r)
+{
+    switch (r) {
+    case Result::Approved: return "Approved";
+    case Result::Declined: return "Declined";
+    case Result::LateApproval: return "LateApproval";
+    case Result::Released: return "Released";
+    }
+    return "";
+}
+
+struct Row {
+    std::string terminal;   // variantNamed()
+    Kind kind;
+    Result result;
+
+    QString text() const
+    {
+        return QStringLiteral("%1 %2 %3")
+            .arg(QString::fromStdString(terminal), QLatin1String(kindName(kind)), QLatin1String(resultName(result)));
+    }
+};
+
+void PrintTo(const Row& r, std::ostream* os)
+{
+    *os << r.text().toStdString();
+}
+
+// The docket of each kind, and what the cashier keys on its tender screen.
+struct Docket {
+    double line;       // the docket's one line
+    QString card;      // the card part of the row's request
+    QString cashOut;   // with it
+};
+Docket docketOf(Kind k)
+{
+    switch (k) {
+    case Kind::Purchase: return {10, "10.00", {}};
+    case Kind::Refund: return {-12.3, "-12.30", {}};
+    case Kind::CashOut: return {10, "10.00", "20.00"};
+    case Kind::SecondPart: return {20, "10.00", {}};   // the first part of 10.00 approved before it
+    }
+    return {};
+}
+
+qint64 cents(double amount)
+{
+    return std::llround(amount * 100);
+}
+
+bool isCardRequest(const Variant& v, const QByteArray& p)
+{
+    if (v.vx)
+        return p.startsWith("PR") || p.startsWith("PC") || p.startsWith("CO") || p.startsWith("RF");
+    return p.startsWith("TP") || p.startsWith("TC") || p.startsWith("TR");
+}
+
+// What a card request moves on the card, with its sign (+ to the shop):
+// TwoWay "T", its type, "001", then purchase, cash-out and refund amounts
+// of twelve digits each (a reversal carries what it gives back as the
+// purchase); VXLink "kind,id,0,amount[,cash-out]".
+qint64 signedAmount(const Variant& v, const QByteArray& p)
+{
+    if (v.vx) {
+        const QList<QByteArray> f = p.split(',');
+        const qint64 amount = f.value(3).toLongLong() + f.value(4).toLongLong();
+        return p.startsWith("RF") ? -amount : amount;
+    }
+    const qint64 purchase = p.mid(5, 12).toLongLong();
+    const qint64 cash = p.mid(17, 12).toLongLong();
+    const qint64 refund = p.mid(29, 12).toLongLong();
+    return p.startsWith("TR") ? -(purchase + refund) : purchase + cash;
+}
+
+// The simulated terminal, in this process: each card request is answered
+// as the script says (the last answer goes on), and the terminal keeps
+// what it charged.  A request left without an answer is answered later by
+// answerHeld().
+struct KillTerminal {
+    enum class Answer { Approve, Decline, Silent };
+
+    KillTerminal(const Variant& v, const QString& folder)
+        : variant(v), pty(v.vx ? PtyTerminal::Protocol::VxLink : PtyTerminal::Protocol::TwoWay, folder)
+    {
+        pty.respond = [this](const QByteArray& p) { return answer(p); };
+    }
+
+    Answer next()
+    {
+        if (!script.empty()) {
+            mode = script.front();
+            script.pop_front();
+        }
+        return mode;
+    }
+
+    Chunks answer(const QByteArray& p)
+    {
+        if (variant.vx) {
+            const QByteArray id = p.split(',').value(1);
+            if (isCardRequest(variant, p)) {
+                vxRequests[id] = {signedAmount(variant, p), next()};
+                heldId = id;
+                return {};
+            }
+            if (!p.startsWith("RS") || !vxRequests.count(id))
+                return {};
+            VxRequest& r = vxRequests[id];
+            switch (r.answer) {
+            case Answer::Approve:
+                if (!r.charged) {
+                    r.charged = true;
+                    charged += r.amount;
+                }
+                return {vxReply("RS", id, "00", "APPROVED")};
+            case Answer::Decline:
+                return {vxReply("RS", id, "55", "DECLINED")};
+            case Answer::Silent:
+                return {};
+            }
+            return {};
+        }
+        if (!isCardRequest(variant, p))
+            return {};
+        switch (next()) {
+        case Answer::Approve:
+            charged += signedAmount(variant, p);
+            return twoWayApproval(variant);
+        case Answer::Decline:
+            return twoWayDecline(variant);
+        case Answer::Silent:
+            held = signedAmount(variant, p);
+            return {};
+        }
+        return {};
+    }
+
+    // The terminal's result for the request it holds without one, and the
+    // answers from then on.
+    void answerHeld(Answer a)
+    {
+        mode = a;
+        if (variant.vx) {
+            vxRequests[heldId].answer = a;   // told when the lane asks its status
+            return;
+        }
+        if (a == Answer::Approve)
+            charged += held;
+        held = 0;
+        pty.send(result(variant, a == Answer::Approve ? "APPROVED" : "DECLINED") + twoWayMessage("DPAYMARK EFTPOS"));
+    }
+
+    int cardRequests() const
+    {
+        int n = 0;
+        for (const QByteArray& r : pty.requests)
+            n += isCardRequest(variant, r) ? 1 : 0;
+        return n;
+    }
+
+    struct VxRequest {
+        qint64 amount = 0;
+        Answer answer = Answer::Silent;
+        bool charged = false;
+    };
+
+    Variant variant;
+    PtyTerminal pty;
+    std::deque<Answer> script;
+    Answer mode = Answer::Approve;
+    qint64 charged = 0;   // cents, + to the shop
+    qint64 held = 0;      // TwoWay: the request held without a result
+    std::map<QByteArray, VxRequest> vxRequests;
+    QByteArray heldId;
+};
+
+// The lane's tender screens in the killed process: the approval that ends
+// the row kills it the moment the counter has journalled it -- before the
+// tender screen stamps the docket or lets the request go from the ledger,
+// and before the counter stores the sale.
+class KilledAtTheApproval : public TenderScreens {
+public:
+    KilledAtTheApproval(TenderScreens& screens, int approvals) : screens_(screens), approvals_(approvals) {}
+    TenderResult tender(const TenderRequest& request) override
+    {
+        TenderRequest r = request;
+        r.approved = [this, journal = request.approved](const TenderResult& approved) {
+            if (journal)
+                journal(approved);
+            if (++seen_ == approvals_)
+                std::raise(SIGKILL);
+        };
+        return screens_.tender(r);
+    }
+    PayMethodResult payMethod(const PayMethodRequest& request, CounterSession& session) override
+    {
+        return screens_.payMethod(request, session);
+    }
+
+private:
+    TenderScreens& screens_;
+    const int approvals_;
+    int seen_ = 0;
+};
+
+// Keys the row's amounts and presses "To pinpad".
+void press(payment::EftposTender& t, const QString& card, const QString& cashOut)
+{
+    if (!cashOut.isEmpty())
+        t.amounts.setText(3, cashOut);
+    t.amounts.setText(1, card);
+    t.BitBtn3Click();
+}
+
+// Waits for the terminal in the other process to answer: each wait is for
+// the event (real time, bounded); a VXLink lane's clock moves one poll tick
+// after it, so it asks the request's status again.  A TwoWay terminal sends
+// its answer unasked: no tick is needed, and none runs its window out.
+bool awaitTerminal(FakeClock& clock, const Variant& v, const std::function<bool()>& done)
+{
+    if (!v.vx)
+        return pumpUntil(done, 60000);
+    for (int k = 0; k < 20; ++k) {
+        if (pumpUntil(done, 3000))
+            return true;
+        clock.advance(v.intervalMs);
+    }
+    return done();
+}
+
+// What the lane's records hold of one docket, read back by the real
+// readers.
+struct Recorded {
+    qint64 eftpos = 0;     // the payment rows' EFTPOS (the card's whole charge)
+    qint64 cashOut = 0;    // and the cash-out in it
+    int rows = 0;
+    qint64 floatSales = 0; // the float rows' sales (a card refund takes nothing off: it is no cash)
+    qint64 banking = 0;    // the day's electronic transfers
+    std::optional<DocketHeader> header;
+};
+
+Recorded recorded(const CounterLane& lane, double slip, const QDate& day)
+{
+    Recorded r;
+    data::Table payments;
+    payments.open(lane.dataDir, kPaymentTable);
+    for (payments.first(); !payments.eof(); payments.next()) {
+        const PaymentRow p = readPaymentRow(payments);
+        if (p.receiptNo.trimmed() != docketNumberText(slip))
+            continue;
+        ++r.rows;
+        r.eftpos += cents(p.eftpos);
+        r.cashOut += cents(p.cashOut);
+    }
+    data::Table floats;
+    floats.open(lane.dataDir, kFloatTable);
+    for (floats.first(); !floats.eof(); floats.next()) {
+        const TillFloat f = readTillFloat(floats);
+        r.floatSales += cents(f.totSales);
+    }
+    data::sql::Connection db(lane.dataDir);
+    r.banking = endofday::BankingFigures::of(endofday::readDayTotals(db, 1, day), 150).electronic;
+    r.header = SaleRecords(lane.dataDir, 1).header(slip);
+    return r;
+}
+
+// One lane: its folders and settings, and once the lane's process is
+// forked, the terminal on the port the settings name.
+struct KillLane {
+    explicit KillLane(const Variant& v) : variant(v), lane({{"EFTPOSON", 1}, {"EFTPROV", v.eftProv}})
+    {
+        lane.insert("StkCntrl.DBF", {{"COYCODE", 1}, {"LASTSLIPNO", 99.0}});
+        data::Table t;
+        t.open(lane.dataDir, "WZGlobal.dbf");
+        t.first();
+        t.edit();
+        t.field("OCXLOC").setValue(lane.root.path() + "/ttyEFTPOS");   // PtyTerminal's device
+        t.post();
+    }
+
+    // The row up to its kill, in a process of its own forked before the
+    // terminal is made (so none of its reading is the child's), while this
+    // process answers as the terminal.  The child waits on a pipe for the
+    // terminal; this process waits for the child's end.
+    void runChild(const Row& row, int requests, const std::function<void(KillTerminal&)>& script)
+    {
+        // go: the terminal is there; life: its end is the child's end (a
+        // byte on it first when the child ends without being killed).
+        int go[2];
+        int life[2];
+        ASSERT_EQ(pipe(go), 0);
+        ASSERT_EQ(pipe(life), 0);
+        std::fflush(nullptr);
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            ::close(go[1]);
+            ::close(life[0]);
+            char c = 0;
+            if (::read(go[0], &c, 1) == 1)
+                childRow(row);
+            [[maybe_unused]] const ssize_t said = ::write(life[1], "x", 1);
+            _exit(3);
+        }
+        ::close(go[0]);
+        ::close(life[1]);
+        terminal = std::make_unique<KillTerminal>(variant, lane.root.path());
+        script(*terminal);
+        ASSERT_EQ(::write(go[1], "g", 1), 1);
+        ::close(go[1]);
+        QByteArray said;
+        bool ended = false;
+        QSocketNotifier lifeEnd(life[0], QSocketNotifier::Read);
+        QObject::connect(&lifeEnd, &QSocketNotifier::activated, [&] {
+            char buf[16];
+            const ssize_t n = ::read(life[0], buf, sizeof buf);
+            if (n > 0)
+                said.append(buf, n);
+            else {
+                ended = true;
+                lifeEnd.setEnabled(false);
+            }
+        });
+        // (A bound for a child that never ends; it ends by its kill.)
+        const bool over = pumpUntil([&] { return ended; }, 300000);
+        if (!over)
+            ::kill(child, SIGKILL);
+        ::close(life[0]);
+        int status = 0;
+        waitpid(child, &status, 0);
+        ASSERT_TRUE(over && said.isEmpty()) << "the lane was not killed at the row's moment";
+        // Its last request reaches the terminal.
+        ASSERT_TRUE(pumpUntil([&] { return terminal->cardRequests() == requests; }))
+            << terminal->pty.requests.join(' ').toStdString();
+    }
+
+    // The child: the counter rings up the row's docket, its "EFTPOS" key
+    // opens the real tender screen, the row's request goes to the terminal;
+    // the process is killed at the row's moment.
+    void childRow(const Row& row)
+    {
+        const Docket d = docketOf(row.kind);
+        lane.fakes.prompts.onLogon(typeCashier("101"));
+        // The row's own approval ends it (a split's is the second).
+        KilledAtTheApproval killing{screens, row.result != Result::Approved ? 0 : row.kind == Kind::SecondPart ? 2 : 1};
+        CounterSession counter(*lane.paths, 1, true,
+                               CounterSeams{lane.fakes.prompts, lane.fakes.display, killing, lane.fakes.documents,
+                                            lane.fakes.stock});
+        screens.attach(&counter);
+        counter.FormActivate();
+        ASSERT_TRUE(counter.bLoggedOn);
+        appendDocketLine(counter, "TEA", {}, d.line);
+        counter.RefreshDueAmount();
+        lane.dialogs.onModal(
+            [&](QDialog& form) {
+                payment::EftposTender& t = static_cast<TTSEFTPOSPayForm&>(form).tender;
+                if (row.kind == Kind::SecondPart) {
+                    press(t, "10.00", {});
+                    EXPECT_TRUE(awaitTerminal(lane.clock, variant, [&] { return cents(t.amounts.dAmtPaid) == 1000; }))
+                        << "the first part approved";
+                    EXPECT_FALSE(t.closed());
+                }
+                press(t, d.card, d.cashOut);
+                if (row.result != Result::Approved) {
+                    // The request is out (written and flushed to the line).
+                    EXPECT_TRUE(t.timerActive());
+                    EXPECT_TRUE(QFile::exists(payment::HeldRequestFile(lane.programDir).path()));
+                    std::raise(SIGKILL);
+                }
+                EXPECT_TRUE(awaitTerminal(lane.clock, variant, [&] { return t.closed(); })) << t.edMessage.toStdString();
+                return int(QDialog::Rejected);
+            },
+            "brindle::payment::TTSEFTPOSPayForm");
+        SaleCompletionFlow(counter).TenderKey(TenderCode::Eftpos);
+        ADD_FAILURE() << "the lane was not killed";
+    }
+
+    Variant variant;
+    ScopedFakePrinters printers{{"Receipt"}, "Receipt"};
+    CounterLane lane;
+    payment::LaneEftposProvider provider;
+    payment::PaymentScreens screens{provider};
+    FakeDocketScreens dockets;
+    std::unique_ptr<KillTerminal> terminal;
+};
+
+// The tender screen of the counter's docket, opened by its "EFTPOS" key,
+// runs step().
+void tenderByCard(KillLane& k, CounterSession& counter, const std::function<void(payment::EftposTender&)>& step)
+{
+    k.lane.dialogs.onModal(
+        [&](QDialog& form) {
+            step(static_cast<TTSEFTPOSPayForm&>(form).tender);
+            return int(QDialog::Rejected);
+        },
+        "brindle::payment::TTSEFTPOSPayForm");
+    SaleCompletionFlow(counter).TenderKey(TenderCode::Eftpos);
+    k.terminal->pty.settle();
+}
+
+// A VXLink lane asks the terminal here for a request's status on each poll
+// tick: the line settles after each tick (the terminal's answer read by the
+// lane) before done() is asked, at most limit ticks.
+bool ticksUntil(KillLane& k, const std::function<bool()>& done, int limit)
+{
+    for (int n = 0; n < limit && !done(); ++n) {
+        k.lane.clock.advance(k.terminal->variant.intervalMs);
+        k.terminal->pty.settle();
+    }
+    return done();
+}
+
+// Waits for the screen to close on the terminal's answer.
+void awaitClosed(KillLane& k, payment::EftposTender& s)
+{
+    if (k.terminal->variant.vx)
+        ticksUntil(k, [&] { return s.closed(); }, 10);
+    else
+        pumpUntil([&] { return s.closed(); }, 60000);
+    EXPECT_TRUE(s.closed()) << s.edMessage.toStdString() << " / " << s.edMessage2.toStdString()
+                            << " | told: " << k.lane.dialogs.texts().join('|').toStdString();
+}
+
+void runRow(const Row& row)
+{
+    const Variant v = variantNamed(row.terminal);
+    const Docket d = docketOf(row.kind);
+    KillLane k(v);
+    using Answer = KillTerminal::Answer;
+    const double slip = 100;
+    const int before = row.kind == Kind::SecondPart ? 1 : 0;   // requests before the row's
+    const qint64 docketCharge = cents(d.line) + (d.cashOut.isEmpty() ? 0 : cents(d.cashOut.toDouble()));
+
+    k.runChild(row, before + 1, [&](KillTerminal& t) {
+        if (row.kind == Kind::SecondPart)
+            t.script.push_back(Answer::Approve);
+        t.script.push_back(row.result == Result::Approved ? Answer::Approve : Answer::Silent);
+    });
+    if (::testing::Test::HasFatalFailure())
+        return;
+    KillTerminal& t = *k.terminal;
+    const QDate day = k.lane.clock.today();
+
+    // The lane starts again.
+    k.lane.fakes.prompts.onLogon(typeCashier("101"));
+    CounterSession counter(*k.lane.paths, 1, true,
+                           CounterSeams{k.lane.fakes.prompts, k.lane.fakes.display, k.screens, k.lane.fakes.documents,
+                                        k.lane.fakes.stock});
+    k.screens.attach(&counter);
+    k.lane.fakes.prompts.answerConfirm(false);   // no receipt
+    counter.FormActivate();
+    ASSERT_TRUE(counter.bLoggedOn);
+    const bool journalled = row.result == Result::Approved || row.kind == Kind::SecondPart;
+    EXPECT_EQ(k.lane.dialogs.texts().contains(CounterText::saleCompleted(slip)), journalled)
+        << "what the card approved before the kill is stored at the start: "
+        << k.lane.dialogs.texts().join('|').toStdString();
+
+    int requests = before + 1;
+    const qint64 nextDocket = 500;
+    if (row.result == Result::Approved) {
+        // The approval is stored: the next docket's card payment goes out
+        // at once, and the card is charged nothing back.
+        appendDocketLine(counter, "TEA", {}, 5);
+        counter.RefreshDueAmount();
+        tenderByCard(k, counter, [&](payment::EftposTender& s) {
+            press(s, "5.00", {});
+            t.pty.settle();
+            EXPECT_EQ(t.cardRequests(), requests + 1) << "the next docket's purchase goes out at once";
+            if (t.cardRequests() == requests + 1)
+                awaitClosed(k, s);
+        });
+        ++requests;
+    } else {
+        // The docket left unpaid is taken up through the review, and its
+        // "EFTPOS" key opens the tender screen.
+        k.dockets.reviews.push_back(ReviewChoice{docketKey(slip, 1), docketNumberText(slip), true});
+        CounterReview(counter, k.dockets).ReviewSale(false);
+        ASSERT_EQ(counter.dCurrSlipNo, slip);
+        const QString card = row.kind == Kind::SecondPart ? QStringLiteral("10.00") : d.card;
+        tenderByCard(k, counter, [&](payment::EftposTender& s) {
+            // "To pinpad" waits on the request the ledger holds: nothing new
+            // goes out.
+            press(s, card, d.cashOut);
+            t.pty.settle();
+            EXPECT_EQ(t.cardRequests(), requests) << "nothing new while the terminal may approve the first";
+            if (row.result == Result::LateApproval) {
+                t.answerHeld(Answer::Approve);   // this tender's
+            } else {
+                const auto waited = [&] { return s.closed() || !s.timerActive(); };
+                if (row.result == Result::Released) {
+                    // A whole wait without its result.
+                    for (int n = 0; n < 200 && !waited(); ++n) {
+                        pumpEvents(1);
+                        k.lane.clock.advance(v.intervalMs);
+                    }
+                } else {
+                    t.answerHeld(Answer::Decline);
+                    if (v.vx)
+                        ticksUntil(k, waited, 10);
+                    else
+                        pumpUntil(waited, 60000);
+                }
+                EXPECT_FALSE(s.timerActive());
+                EXPECT_FALSE(s.closed());
+                // The cashier, who sees the terminal, lets the request go;
+                // this tender's own goes out.
+                if (row.result == Result::Released)
+                    k.lane.dialogs.answer(platform::Answer::Yes);
+                t.mode = Answer::Approve;
+                press(s, card, d.cashOut);
+                t.pty.settle();
+                ++requests;
+            }
+            awaitClosed(k, s);
+        });
+    }
+
+    // What the terminal charged is what the lane records.
+    EXPECT_EQ(t.cardRequests(), requests) << "no request sent twice: " << t.pty.requests.join(' ').toStdString();
+    const qint64 charged = docketCharge + (row.result == Result::Approved ? nextDocket : 0);
+    EXPECT_EQ(t.charged, charged) << "the terminal charged each docket once";
+    const Recorded r = recorded(k.lane, slip, day);
+    ASSERT_TRUE(r.header.has_value());
+    EXPECT_EQ(r.header->saleType, SaleType::Eftpos);
+    EXPECT_EQ(cents(r.header->tendered), docketCharge) << "the docket";
+    EXPECT_EQ(r.eftpos, docketCharge) << "the payment rows";
+    EXPECT_EQ(r.cashOut, d.cashOut.isEmpty() ? 0 : cents(d.cashOut.toDouble()));
+    EXPECT_EQ(r.rows, row.kind == Kind::SecondPart && row.result != Result::Approved ? 2 : 1);
+    EXPECT_EQ(r.floatSales, std::max<qint64>(docketCharge, 0) + (row.result == Result::Approved ? nextDocket : 0))
+        << "the float";
+    EXPECT_EQ(r.banking, t.charged) << "the day's banking";
+    EXPECT_FALSE(QFile::exists(SaleJournal(k.lane.programDir).path())) << "the approval journal is stored and gone";
+    EXPECT_FALSE(QFile::exists(payment::HeldRequestFile(k.lane.programDir).path())) << "the ledger holds nothing";
+}
+
+// Each cell of the table once, the terminals turning over the cells so that
+// each meets every kind and every result; with BRINDLE_CARD_TABLE_WHOLE set,
+// every cell against every terminal.
+std::vector<Row> rows()
+{
+    const std::vector<std::string> terminals = {"TwoWay", "TwoWay1", "Wolfstrike", "VXLink"};
+    const bool whole = qEnvironmentVariableIsSet("BRINDLE_CARD_TABLE_WHOLE");
+    std::vector<Row> out;
+    const std::vector<Kind> kinds = {Kind::Purchase, Kind::Refund, Kind::CashOut, Kind::SecondPart};
+    const std::vector<Result> results = {Result::Approved, Result::Declined, Result::LateApproval, Result::Released};
+    for (size_t k = 0; k < kinds.size(); ++k)
+        for (size_t r = 0; r < results.size(); ++r)
+            for (size_t t = 0; t < terminals.size(); ++t)
+                if (whole || t == (k + r) % terminals.size())
+                    out.push_back({terminals[t], kinds[k], results[r]});
+    return out;
+}
+
+class CardScenariosKill : public ::testing::TestWithParam<Row> {};
+
+// Regression (the approved rows): a lane killed between the counter
+// journalling a card approval and the tender screen letting the request go
+// from the ledger came back still holding the request.  Its sale was stored
+// at the start, yet the next card tender waited on the request: TwoWay took
+// the terminal's result for it as an approval of a docket closed meanwhile
+// and reversed it (the stored sale says paid by card, the card was paid
+// back), VXLink told the cashier the card stayed charged.  An entry whose
+// docket's header records its approval now goes when the ledger is read.
+
+TEST_P(CardScenariosKill, TerminalChargeIsWhatTheLaneRecordsAfterItsRestart)
+{
+    runRow(GetParam());
+}
+
+INSTANTIATE_TEST_SUITE_P(Serial, CardScenariosKill, ::testing::ValuesIn(rows()),
+                         [](const ::testing::TestParamInfo<Row>& info) {
+                             const Row& r = info.param;
+                             return r.terminal + "_" + kindName(r.kind) + "_" + resultName(r.result);
+                         });
+
+} // namespace
+
+} // namespace card_scenarios_kill_test
