@@ -27,6 +27,7 @@
 // VXLink) turning over the cells so that each meets every kind and every
 // result (rows() below); BRINDLE_CARD_TABLE_WHOLE=1 runs every cell against
 // every terminal.
+#include "card_rows.h"
 #include "docket_lines.h"
 #include "review_fixture.h"
 #include "serial_lane_fixture.h"
@@ -67,29 +68,10 @@ using payment::TTSEFTPOSPayForm;
 
 namespace {
 
-enum class Kind { Purchase, Refund, CashOut, SecondPart };
-enum class Result { Approved, Declined, LateApproval, Released };
-
-const char* kindName(Kind k)
-{
-    switch (k) {
-    case Kind::Purchase: return "Purchase";
-    case Kind::Refund: return "Refund";
-    case Kind::CashOut: return "CashOut";
-    case Kind::SecondPart: return "SecondPart";
-    }
-    return "";
-}
-const char* resultName(Result r)
-{
-    switch (r) {
-    case Result::Approved: return "Approved";
-    case Result::Declined: return "Declined";
-    case Result::LateApproval: return "LateApproval";
-    case Result::Released: return "Released";
-    }
-    return "";
-}
+using brindle::testing::card_rows::Kind;
+using brindle::testing::card_rows::kindName;
+using brindle::testing::card_rows::Result;
+using brindle::testing::card_rows::resultName;
 
 struct Row {
     std::string terminal;   // variantNamed()

@@ -19,6 +19,7 @@
 // anything new went to the terminal, naming the request and its amount, or
 // that the card stays charged.  The cashier answers a question from what
 // the terminal shows.
+#include "card_rows.h"
 #include "eftpos_rigs.h"
 #include "payment/HeldRequest.h"
 
@@ -48,50 +49,7 @@ using RigAnswer = brindle::testing::eftpos_rigs::Answer;
 
 namespace {
 
-enum class Kind { Purchase, Refund, CashOut, SecondPart };
-enum class Result { Approved, Declined, LateApproval, Released };
-enum class Screen { Same, Reopened, CancelReversal };
-
-struct Row {
-    Kind kind;
-    Result result;
-    Screen screen;
-};
-
-const char* kindName(Kind k)
-{
-    switch (k) {
-    case Kind::Purchase: return "Purchase";
-    case Kind::Refund: return "Refund";
-    case Kind::CashOut: return "CashOut";
-    case Kind::SecondPart: return "SecondPart";
-    }
-    return "";
-}
-const char* resultName(Result r)
-{
-    switch (r) {
-    case Result::Approved: return "Approved";
-    case Result::Declined: return "Declined";
-    case Result::LateApproval: return "LateApproval";
-    case Result::Released: return "Released";
-    }
-    return "";
-}
-const char* screenName(Screen s)
-{
-    switch (s) {
-    case Screen::Same: return "SameScreen";
-    case Screen::Reopened: return "Reopened";
-    case Screen::CancelReversal: return "CancelReversal";
-    }
-    return "";
-}
-
-void PrintTo(const Row& r, std::ostream* os)
-{
-    *os << kindName(r.kind) << '/' << resultName(r.result) << '/' << screenName(r.screen);
-}
+using namespace brindle::testing::card_rows;
 
 std::vector<Row> rows()
 {

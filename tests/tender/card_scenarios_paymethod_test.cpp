@@ -11,6 +11,7 @@
 // sign, a reversal taking back) is what the docket's header, its payment
 // row, the till float and the approval's journal record.
 #include "eftpos_rigs.h"
+#include "card_rows.h"
 #include "serial_lane_fixture.h"
 
 #include "review_fixture.h"
@@ -51,7 +52,8 @@ using brindle::testing::pumpUntil;
 namespace {
 
 enum class Part { Coupon, Cash };   // "EFTPOS / Coupon", "Cash and EFTPOS"
-enum class Result { Approved, Declined, LateApproval, Released };
+using brindle::testing::card_rows::Result;
+using brindle::testing::card_rows::resultName;
 enum class Road { Same, Reopened, Reversed, Killed };
 
 struct Row {
@@ -63,16 +65,6 @@ struct Row {
 const char* partName(Part p)
 {
     return p == Part::Coupon ? "EftposCoupon" : "CashEftpos";
-}
-const char* resultName(Result r)
-{
-    switch (r) {
-    case Result::Approved: return "Approved";
-    case Result::Declined: return "Declined";
-    case Result::LateApproval: return "LateApproval";
-    case Result::Released: return "Released";
-    }
-    return "";
 }
 const char* roadName(Road r)
 {

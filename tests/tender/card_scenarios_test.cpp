@@ -11,6 +11,7 @@
 // tables and files: the docket's TENDERED and tender kind, the payment row,
 // the till float and the approval journal; that no request went out twice;
 // and, where the terminal has no reversal, what the cashier is told.
+#include "card_rows.h"
 #include "serial_lane_fixture.h"
 
 #include "payment/HeldRequest.h"
@@ -38,51 +39,7 @@ using brindle::testing::pumpUntil;
 
 namespace {
 
-enum class Kind { Purchase, Refund, CashOut, SecondPart };
-enum class Result { Approved, Declined, LateApproval, Released };
-// Cancel: "Cancel" with a part paid or a request out, "Yes" to reverse.
-enum class Screen { Same, Reopened, Cancel };
-
-struct Row {
-    Kind kind;
-    Result result;
-    Screen screen;
-};
-
-const char* kindName(Kind k)
-{
-    switch (k) {
-    case Kind::Purchase: return "Purchase";
-    case Kind::Refund: return "Refund";
-    case Kind::CashOut: return "CashOut";
-    case Kind::SecondPart: return "SecondPart";
-    }
-    return "";
-}
-const char* resultName(Result r)
-{
-    switch (r) {
-    case Result::Approved: return "Approved";
-    case Result::Declined: return "Declined";
-    case Result::LateApproval: return "LateApproval";
-    case Result::Released: return "Released";
-    }
-    return "";
-}
-const char* screenName(Screen s)
-{
-    switch (s) {
-    case Screen::Same: return "SameScreen";
-    case Screen::Reopened: return "Reopened";
-    case Screen::Cancel: return "CancelReversal";
-    }
-    return "";
-}
-
-void PrintTo(const Row& r, std::ostream* os)
-{
-    *os << kindName(r.kind) << '/' << resultName(r.result) << '/' << screenName(r.screen);
-}
+using namespace brindle::testing::card_rows;
 
 // The table.  Not in it: an approval on a screen closed and opened again
 // (an approval closes its screen, there is nothing left to open); the
@@ -98,10 +55,10 @@ std::vector<Row> rows()
     std::vector<Row> out;
     for (Kind k : {Kind::Purchase, Kind::Refund, Kind::CashOut, Kind::SecondPart})
         for (Result r : {Result::Approved, Result::Declined, Result::LateApproval, Result::Released})
-            for (Screen s : {Screen::Same, Screen::Reopened, Screen::Cancel}) {
+            for (Screen s : {Screen::Same, Screen::Reopened, Screen::CancelReversal}) {
                 if (s == Screen::Reopened && (r == Result::Approved || k == Kind::SecondPart))
                     continue;
-                if (s == Screen::Cancel
+                if (s == Screen::CancelReversal
                     && (k == Kind::SecondPart ? r != Result::Declined : r != Result::LateApproval))
                     continue;
                 out.push_back({k, r, s});
@@ -376,7 +333,7 @@ void firstExchange(CounterTerminal& t, EftposTender& screen, const Row& row, int
     case Result::Released:
         t.mode = CounterTerminal::Answer::Silent;
         t.press(screen, row.kind);
-        if (row.screen == Screen::Cancel)
+        if (row.screen == Screen::CancelReversal)
             break;   // "Cancel" while it is out
         t.run(screen);
         ASSERT_FALSE(screen.closed());
@@ -475,7 +432,7 @@ void runRow(const Variant& v, const Row& row)
             EXPECT_FALSE(screen.amounts.bAccept);
             return;
         }
-        if (row.screen == Screen::Cancel) {
+        if (row.screen == Screen::CancelReversal) {
             cancelWithReversal(t, screen, row);
             ASSERT_TRUE(screen.closed()) << screen.edMessage.toStdString() << " | told: "
                                          << t.told().join('|').toStdString();
@@ -503,10 +460,10 @@ void runRow(const Variant& v, const Row& row)
             return;
     }
 
-    if (row.screen != Screen::Cancel)
+    if (row.screen != Screen::CancelReversal)
         EXPECT_EQ(t.cardRequests(), ownRequests) << "no request sent twice";
     const qint64 cashOut = a.cashOut.isEmpty() ? 0 : cents(a.cashOut.toDouble());
-    if (row.screen == Screen::Cancel) {
+    if (row.screen == Screen::CancelReversal) {
         // What the cashier is told of the card payment approved.
         const qint64 approved = row.kind == Kind::SecondPart && row.result == Result::Declined
                                     ? 1000
