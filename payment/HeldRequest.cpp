@@ -257,7 +257,10 @@ HeldSettling settleHeld(const HeldRequest& held, bool approved, const TenderNow&
                             && (held.docketCents == 0 || held.docketCents == now.docketCents);
     if (thisDocket)
         return {Step::ThisTender, held.signedCardCents(), held.cashOutCents};
-    return {canReverse ? Step::Reverse : Step::KeptCharged, 0, 0};
+    // No terminal takes a refund back: its reversal gives money back too, so
+    // a refund is kept and the cashier told.
+    const bool reversible = canReverse && held.kind != HeldRequest::Kind::Refund;
+    return {reversible ? Step::Reverse : Step::KeptCharged, 0, 0};
 }
 
 namespace HeldText {
@@ -306,6 +309,10 @@ QString cannotReverse(const HeldRequest& r)
 
 QString keptCharged(const HeldRequest& r)
 {
+    if (r.kind == HeldRequest::Kind::Refund)
+        return QStringLiteral("Docket %1's card refund of $%2 was approved after its tender closed. "
+                              "A refund cannot be reversed: the card stays refunded.")
+            .arg(heldDocket(r.slipNo), heldDollars(r.cardCents));
     return QStringLiteral("Docket %1's card payment of $%2 was approved after its tender closed. "
                           "The terminal has no reversal: it stays charged. Refund it to the customer.")
         .arg(heldDocket(r.slipNo), heldDollars(r.chargedCents()));

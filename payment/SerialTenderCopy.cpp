@@ -243,7 +243,7 @@ void SerialTenderCopy::otherDocketApproved(const HeldRequest& approved)
         host->setCancelEnabled(true);
         host->enableToPinpad();
     };
-    if (!hasReversal()) {
+    if (!hasReversal() || approved.kind == HeldRequest::Kind::Refund) {
         earlier_.reset();
         settled();
         ledger_.remove();

@@ -208,8 +208,16 @@ bool NzEftposTender::settleAnswered(bool approved, const Answer* a)
         answer(a ? *a : approval);
         return true;
     }
-    case HeldSettling::Step::Reverse:
     case HeldSettling::Step::KeptCharged:
+        folder_.remove("TXN.OUT");
+        releaseHeld();
+        host->requestNotSent();
+        host->stopPoll();
+        platform::dialogs().showMessage(HeldText::keptCharged(held));
+        host->setTerminalMessages({}, {});
+        host->enableToPinpad();
+        return true;
+    case HeldSettling::Step::Reverse:
         break;
     }
     folder_.remove("TXN.OUT");

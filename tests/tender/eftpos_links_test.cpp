@@ -1002,6 +1002,47 @@ TEST(NzEftposTender, APurchaseLeftUnknownIsSettledByTheDocketsNextScreen)
     }
 }
 
+// Regression: a held refund the client approved after its screen closed,
+// settled on a purchase screen of the docket, was "reversed" by writing a
+// refund of the same amount: the card refunded twice.  No terminal takes a
+// refund back; it stays refunded and the cashier is told.
+TEST(NzEftposTender, AHeldRefundApprovedLateIsNeverRefundedAgain)
+{
+    NzClientLane nz(NzScript::Behaviour::TakeAndHang);
+    auto& lane = nz.lane;
+    const QString& folder = nz.folder;
+    ASSERT_TRUE(pumpUntil([&] { return QFile::exists(folder + "/TXN.BSY"); }));
+    const int ticks = int((nzeftpos::kAnswerLimitMs + nzeftpos::kRecoveryLimitMs) / 150) + 10;
+    for (int k = 0; k < ticks && nz.s->edMessage != EftposText::ResultUnknown1; ++k)
+        lane.clock.advance(150);
+    ASSERT_EQ(nz.s->edMessage, EftposText::ResultUnknown1);
+    nz.s->Button13Click();
+    ASSERT_TRUE(nz.s->closed());
+    nz.s.reset();
+    // What the ledger holds is a refund of the docket's (a refund screen of
+    // it sent it), and the client approves it.
+    const HeldRequestFile ledger(lane.programDir);
+    std::optional<HeldRequest> held = ledger.read();
+    ASSERT_TRUE(held.has_value());
+    held->kind = HeldRequest::Kind::Refund;
+    held->docketCents = -held->docketCents;
+    ASSERT_TRUE(ledger.write(*held));
+    nz.client->kill();
+    brindle::testing::nzWriteAnswer(folder, brindle::testing::nzAnswerE('1', "00", "ACCEPTED"));
+
+    auto again = lane.screen("NZEFTPOS", folder + "/", {});
+    again->amounts.setText(1, "10.00");
+    again->BitBtn3Click();
+    for (int k = 0; k < 20 && !lane.dialogs.texts().contains(HeldText::keptCharged(*held)); ++k)
+        lane.step(150);
+    EXPECT_TRUE(lane.dialogs.texts().contains(HeldText::keptCharged(*held)))
+        << lane.dialogs.texts().join(" | ").toStdString();
+    EXPECT_TRUE(HeldText::keptCharged(*held).contains("card refund of $10.00"));
+    EXPECT_FALSE(QFile::exists(folder + "/TXN.INP")) << "no second refund written";
+    EXPECT_FALSE(ledger.read().has_value()) << "settled";
+    EXPECT_FALSE(again->amounts.bTranOk) << "the refund pays nothing of a purchase";
+}
+
 // Regression: docket 20.00, first part 10.00 approved, second part 10.00
 // left "Result unknown." and then approved by the client; "Cancel" and
 // "Yes" cleared the folder (the approval deleted unread) and wrote a
@@ -1120,7 +1161,10 @@ TEST(CardLedger, SettlingRules)
         {"declined", purchase, false, {100, false, 1020}, true, Step::Released, 0, 0},
         {"approved, this docket", purchase, true, {100, false, 1020}, true, Step::ThisTender, 1020, 500},
         {"refund approved, sign kept", refund, true, {100, true, -1020}, true, Step::ThisTender, -1020, 0},
-        {"refund on a purchase tender", refund, true, {100, false, -1020}, true, Step::Reverse, 0, 0},
+        // No terminal takes a refund back (its reversal is another refund):
+        // the refund is kept and the cashier told.
+        {"refund on a purchase tender", refund, true, {100, false, -1020}, true, Step::KeptCharged, 0, 0},
+        {"refund, docket changed since", refund, true, {100, true, -1000}, true, Step::KeptCharged, 0, 0},
         {"another docket", purchase, true, {101, false, 1020}, true, Step::Reverse, 0, 0},
         {"another docket, no reversal", purchase, true, {101, false, 1020}, false, Step::KeptCharged, 0, 0},
         {"docket changed since", purchase, true, {100, false, 1000}, true, Step::Reverse, 0, 0},
