@@ -3,6 +3,7 @@
 // terminal answers it and on which road of the tender screen, with the
 // names the tables print for them.
 #include <ostream>
+#include <string>
 
 namespace brindle::testing::card_rows {
 
@@ -52,6 +53,12 @@ inline const char* screenName(Screen s)
 inline void PrintTo(const Row& r, std::ostream* os)
 {
     *os << kindName(r.kind) << '/' << resultName(r.result) << '/' << screenName(r.screen);
+}
+
+// A row's name in the test's name: "<terminal>_<kind>_<result>_<screen>".
+inline std::string rowName(const std::string& terminal, const Row& r)
+{
+    return terminal + "_" + kindName(r.kind) + "_" + resultName(r.result) + "_" + screenName(r.screen);
 }
 
 } // namespace brindle::testing::card_rows

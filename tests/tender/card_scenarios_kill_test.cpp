@@ -112,30 +112,6 @@ qint64 cents(double amount)
     return std::llround(amount * 100);
 }
 
-bool isCardRequest(const Variant& v, const QByteArray& p)
-{
-    if (v.vx)
-        return p.startsWith("PR") || p.startsWith("PC") || p.startsWith("CO") || p.startsWith("RF");
-    return p.startsWith("TP") || p.startsWith("TC") || p.startsWith("TR");
-}
-
-// What a card request moves on the card, with its sign (+ to the shop):
-// TwoWay "T", its type, "001", then purchase, cash-out and refund amounts
-// of twelve digits each (a reversal carries what it gives back as the
-// purchase); VXLink "kind,id,0,amount[,cash-out]".
-qint64 signedAmount(const Variant& v, const QByteArray& p)
-{
-    if (v.vx) {
-        const QList<QByteArray> f = p.split(',');
-        const qint64 amount = f.value(3).toLongLong() + f.value(4).toLongLong();
-        return p.startsWith("RF") ? -amount : amount;
-    }
-    const qint64 purchase = p.mid(5, 12).toLongLong();
-    const qint64 cash = p.mid(17, 12).toLongLong();
-    const qint64 refund = p.mid(29, 12).toLongLong();
-    return p.startsWith("TR") ? -(purchase + refund) : purchase + cash;
-}
-
 // The simulated terminal, in this process: each card request is answered
 // as the script says (the last answer goes on), and the terminal keeps
 // what it charged.  A request left without an answer is answered later by
@@ -163,7 +139,7 @@ struct KillTerminal {
         if (variant.vx) {
             const QByteArray id = p.split(',').value(1);
             if (isCardRequest(variant, p)) {
-                vxRequests[id] = {signedAmount(variant, p), next()};
+                vxRequests[id] = {signedCardAmount(variant, p), next()};
                 heldId = id;
                 return {};
             }
@@ -188,12 +164,12 @@ struct KillTerminal {
             return {};
         switch (next()) {
         case Answer::Approve:
-            charged += signedAmount(variant, p);
+            charged += signedCardAmount(variant, p);
             return twoWayApproval(variant);
         case Answer::Decline:
             return twoWayDecline(variant);
         case Answer::Silent:
-            held = signedAmount(variant, p);
+            held = signedCardAmount(variant, p);
             return {};
         }
         return {};

@@ -712,9 +712,7 @@ INSTANTIATE_TEST_SUITE_P(Network, CardScenariosNet,
                          ::testing::Combine(::testing::Values("Dps", "Nitro", "SmartLink", "NzEftpos", "SmartConnect"),
                                             ::testing::ValuesIn(rows())),
                          [](const ::testing::TestParamInfo<Param>& info) {
-                             const Row& r = std::get<1>(info.param);
-                             return std::get<0>(info.param) + "_" + kindName(r.kind) + "_" + resultName(r.result)
-                                    + "_" + screenName(r.screen);
+                             return rowName(std::get<0>(info.param), std::get<1>(info.param));
                          });
 
 } // namespace

@@ -135,27 +135,11 @@ struct Card {
         pty.respond = [this](const QByteArray& p) { return answer(p); };
     }
 
-    static qint64 signedAmount(const Variant& v, const QByteArray& p)
-    {
-        if (v.vx) {
-            const qint64 amount = p.split(',').value(3).toLongLong();
-            return p.startsWith("RF") ? -amount : amount;
-        }
-        const qint64 card = p.mid(5, 12).toLongLong();
-        const qint64 refund = p.mid(29, 12).toLongLong();
-        return p.startsWith("TR") ? -(card + refund) : card;
-    }
-    bool isCardRequest(const QByteArray& p) const
-    {
-        if (variant.vx)
-            return p.startsWith("PR") || p.startsWith("PC") || p.startsWith("RF");
-        return p.startsWith("TP") || p.startsWith("TR");
-    }
     int requests() const
     {
         int n = 0;
         for (const QByteArray& r : pty.requests)
-            n += isCardRequest(r) ? 1 : 0;
+            n += isCardRequest(variant, r) ? 1 : 0;
         return n;
     }
 
@@ -163,8 +147,8 @@ struct Card {
     {
         if (variant.vx) {
             const QByteArray id = p.split(',').value(1);
-            if (isCardRequest(p)) {
-                vxAmounts[id] = signedAmount(variant, p);
+            if (isCardRequest(variant, p)) {
+                vxAmounts[id] = signedCardAmount(variant, p);
                 return {};
             }
             if (!p.startsWith("RS") || !vxAmounts.count(id) || mode == Answer::Silent)
@@ -175,9 +159,9 @@ struct Card {
                 charged += vxAmounts[id];
             return {vxReply("RS", id, "00", "APPROVED")};
         }
-        if (!isCardRequest(p))
+        if (!isCardRequest(variant, p))
             return {};
-        pending = signedAmount(variant, p);
+        pending = signedCardAmount(variant, p);
         switch (mode) {
         case Answer::Approve:
             charged += std::exchange(pending, 0);

@@ -173,35 +173,12 @@ struct CounterTerminal {
     }
 
     // The amount a request moves on the card, with its sign.
-    qint64 signedAmount(const QByteArray& p) const
-    {
-        if (variant.vx) {
-            // "PC" carries the purchase and the cash-out apart.
-            const QList<QByteArray> f = p.split(',');
-            const qint64 amount = f.value(3).toLongLong() + f.value(4).toLongLong();
-            return p.startsWith("RF") ? -amount : amount;
-        }
-        // "TP"/"TC"/"TR", three digits, then purchase, cash-out and refund
-        // amounts of twelve digits each; a reversal carries its amount as
-        // the purchase's.
-        const qint64 purchase = p.mid(5, 12).toLongLong();
-        const qint64 cash = p.mid(17, 12).toLongLong();
-        const qint64 refund = p.mid(29, 12).toLongLong();
-        return p.startsWith("TR") ? -(purchase + refund) : purchase + cash;
-    }
-    bool isCardRequest(const QByteArray& p) const
-    {
-        if (variant.vx)
-            return p.startsWith("PR") || p.startsWith("PC") || p.startsWith("RF");
-        return p.startsWith("TP") || p.startsWith("TC") || p.startsWith("TR");
-    }
-
     QList<QByteArray> answer(const QByteArray& p)
     {
         if (variant.vx) {
             const QByteArray id = p.split(',').value(1);
-            if (isCardRequest(p)) {
-                vxAmounts[id] = signedAmount(p);
+            if (isCardRequest(variant, p)) {
+                vxAmounts[id] = signedCardAmount(variant, p);
                 return {};
             }
             if (!p.startsWith("RS") || !vxAmounts.contains(id))
@@ -218,9 +195,9 @@ struct CounterTerminal {
             }
             return {};
         }
-        if (!isCardRequest(p))
+        if (!isCardRequest(variant, p))
             return {};
-        pending = signedAmount(p);
+        pending = signedCardAmount(variant, p);
         switch (mode) {
         case Answer::Approve:
             charge(std::exchange(pending, 0));
@@ -274,7 +251,7 @@ struct CounterTerminal {
     {
         int n = 0;
         for (const QByteArray& r : terminal.requests)
-            n += isCardRequest(r) ? 1 : 0;
+            n += isCardRequest(variant, r) ? 1 : 0;
         return n;
     }
 
@@ -525,9 +502,7 @@ INSTANTIATE_TEST_SUITE_P(Serial, CardScenarios,
                          ::testing::Combine(::testing::Values("TwoWay", "TwoWay1", "Wolfstrike", "VXLink"),
                                             ::testing::ValuesIn(rows())),
                          [](const ::testing::TestParamInfo<Param>& info) {
-                             const Row& r = std::get<1>(info.param);
-                             return std::get<0>(info.param) + "_" + kindName(r.kind) + "_" + resultName(r.result)
-                                    + "_" + screenName(r.screen);
+                             return rowName(std::get<0>(info.param), std::get<1>(info.param));
                          });
 
 } // namespace

@@ -160,4 +160,29 @@ inline std::unique_ptr<EftposTender> refundScreen(SerialLane& s, double total = 
     return screen;
 }
 
+// A card request on the line (not a status or a key press).
+inline bool isCardRequest(const Variant& v, const QByteArray& p)
+{
+    if (v.vx)
+        return p.startsWith("PR") || p.startsWith("PC") || p.startsWith("CO") || p.startsWith("RF");
+    return p.startsWith("TP") || p.startsWith("TC") || p.startsWith("TR");
+}
+
+// What a card request moves on the card, with its sign (+ to the shop):
+// TwoWay "T", its type, "001", then purchase, cash-out and refund amounts
+// of twelve digits each (a reversal carries what it gives back as the
+// purchase); VXLink "kind,id,0,amount[,cash-out]".
+inline qint64 signedCardAmount(const Variant& v, const QByteArray& p)
+{
+    if (v.vx) {
+        const QList<QByteArray> f = p.split(',');
+        const qint64 amount = f.value(3).toLongLong() + f.value(4).toLongLong();
+        return p.startsWith("RF") ? -amount : amount;
+    }
+    const qint64 purchase = p.mid(5, 12).toLongLong();
+    const qint64 cash = p.mid(17, 12).toLongLong();
+    const qint64 refund = p.mid(29, 12).toLongLong();
+    return p.startsWith("TR") ? -(purchase + refund) : purchase + cash;
+}
+
 } // namespace brindle::testing::serial_lane
