@@ -572,6 +572,18 @@ struct NzClientLane {
         s->amounts.setText(1, "10.00");
         s->BitBtn3Click();
     }
+    // Polls while the client keeps the purchase busy until the screen gives
+    // its result up ("Result unknown."), then "Cancel".
+    void leaveResultUnknown()
+    {
+        const int ticks = int((nzeftpos::kAnswerLimitMs + nzeftpos::kRecoveryLimitMs) / 150) + 10;
+        for (int k = 0; k < ticks && s->edMessage != EftposText::ResultUnknown1; ++k)
+            lane.clock.advance(150);
+        ASSERT_EQ(s->edMessage, EftposText::ResultUnknown1);
+        s->Button13Click();
+        ASSERT_TRUE(s->closed());
+    }
+
     LinkLane lane;
     QString folder;
     std::unique_ptr<NzEftposClient> client;
@@ -967,12 +979,7 @@ TEST(NzEftposTender, APurchaseLeftUnknownIsSettledByTheDocketsNextScreen)
         const QString& folder = nz.folder;
         ASSERT_TRUE(pumpUntil([&] { return QFile::exists(folder + "/TXN.BSY"); }));
         if (!laneStopped) {
-            const int ticks = int((nzeftpos::kAnswerLimitMs + nzeftpos::kRecoveryLimitMs) / 150) + 10;
-            for (int k = 0; k < ticks && nz.s->edMessage != EftposText::ResultUnknown1; ++k)
-                lane.clock.advance(150);
-            ASSERT_EQ(nz.s->edMessage, EftposText::ResultUnknown1);
-            nz.s->Button13Click();
-            ASSERT_TRUE(nz.s->closed());
+            ASSERT_NO_FATAL_FAILURE(nz.leaveResultUnknown());
         }
         nz.s.reset();
         // The client approves the purchase it had.
@@ -1012,12 +1019,7 @@ TEST(NzEftposTender, AHeldRefundApprovedLateIsNeverRefundedAgain)
     auto& lane = nz.lane;
     const QString& folder = nz.folder;
     ASSERT_TRUE(pumpUntil([&] { return QFile::exists(folder + "/TXN.BSY"); }));
-    const int ticks = int((nzeftpos::kAnswerLimitMs + nzeftpos::kRecoveryLimitMs) / 150) + 10;
-    for (int k = 0; k < ticks && nz.s->edMessage != EftposText::ResultUnknown1; ++k)
-        lane.clock.advance(150);
-    ASSERT_EQ(nz.s->edMessage, EftposText::ResultUnknown1);
-    nz.s->Button13Click();
-    ASSERT_TRUE(nz.s->closed());
+    ASSERT_NO_FATAL_FAILURE(nz.leaveResultUnknown());
     nz.s.reset();
     // What the ledger holds is a refund of the docket's (a refund screen of
     // it sent it), and the client approves it.
