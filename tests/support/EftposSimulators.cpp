@@ -4,6 +4,7 @@
 #include "payment/nitro/NitroProtocol.h"
 #include "payment/smartlink/SmartLinkProtocol.h"
 
+#include <QAbstractEventDispatcher>
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -41,6 +42,18 @@ void pumpEvents(int ms)
     while (t.elapsed() < ms) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
         QThread::usleep(500);
+    }
+}
+
+void drainEvents()
+{
+    QAbstractEventDispatcher* d = QThread::currentThread()->eventDispatcher();
+    // Two quiet passes in a row: an event handled in the first may have
+    // posted another or put bytes on a socket of this thread.  Bounded, so
+    // a timer that keeps re-arming at 0 cannot hold the test.
+    for (int pass = 0, quiet = 0; quiet < 2 && pass < 1000; ++pass) {
+        QCoreApplication::sendPostedEvents();
+        quiet = (d && d->processEvents(QEventLoop::AllEvents)) ? 0 : quiet + 1;
     }
 }
 

@@ -25,6 +25,10 @@ namespace brindle::testing {
 bool pumpUntil(const std::function<bool()>& cond, int limitMs = 10000);
 // Processes pending events for a short while (loopback traffic settles).
 void pumpEvents(int ms = 30);
+// Processes every event that is ready now (posted events, timers due, data
+// already on a loopback socket) and returns once nothing is left: the step
+// of a lane whose peers are in this thread or silent, with no real time.
+void drainEvents();
 
 class TcpTerminal {
 public:

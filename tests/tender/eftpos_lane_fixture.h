@@ -47,12 +47,14 @@ struct EftposLane : PosDataFolder {
         return s;
     }
 
-    // Moves the lane's time on, letting loopback traffic through first.
+    // Moves the lane's time on, letting what is ready through first (the
+    // terminals on loopback answer in this thread; a client process is
+    // waited for by the tests with pumpUntil).
     void step(qint64 ms)
     {
-        pumpEvents(5);
+        drainEvents();
         clock.advance(ms);
-        pumpEvents(5);
+        drainEvents();
     }
 
     // Lets a terminal's answer cross until done(): each wait is for the
