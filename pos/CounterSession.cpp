@@ -435,6 +435,10 @@ std::optional<int> CounterSession::authoriseManager(const QString& sId)
 
 bool CounterSession::CreateNewSalesSlip()
 {
+    // A docket starts as a sale with no cash-out: refund mode set by the
+    // docket before (a negative total at its tender) ends with it.
+    dCashOut = 0;
+    bRefund = false;
     docketOpen_ = false;
     try {
         const QDate today = platform::appClock().today();

@@ -174,6 +174,19 @@ TEST_P(TenderCodes, StoreFloatPaymentAndHeaderThenDrawerAndChange)
     // The next docket is open and no journal is left behind.
     EXPECT_EQ(sale.counter->dCurrSlipNo, slip + 1);
     EXPECT_FALSE(QFile::exists(SaleJournal(sale.lane.programDir).path()));
+
+    // The next docket is a sale whatever the one before was: refund mode,
+    // set by a negative total at its tender, ends with its docket (a card
+    // purchase after a refund went to the terminal as a refund).
+    EXPECT_FALSE(sale.counter->bRefund);
+    sale.addLine(10);
+    sale.lane.fakes.tenders.tenderResults.push_back(screen(10, 0));
+    flow.ActivatePayForm(TenderCode::Eftpos);
+    ASSERT_EQ(sale.lane.fakes.tenders.tenders.size(), 2u);
+    EXPECT_FALSE(sale.lane.fakes.tenders.tenders[1].bIsRefund);
+    EXPECT_DOUBLE_EQ(sale.lane.fakes.tenders.tenders[1].dTotal, 10);
+    EXPECT_EQ(sale.counter->records().header(slip + 1)->saleType, SaleType::Eftpos);
+    EXPECT_DOUBLE_EQ(sale.counter->records().header(slip + 1)->tendered, 10);
 }
 
 INSTANTIATE_TEST_SUITE_P(Counter, TenderCodes, ::testing::ValuesIn(kCases),

@@ -53,6 +53,8 @@ public:
     int beeps() const { return beeps_; }
     // Forgets what was shown so far (not the script).
     void clearRecord();
+    // Every scripted answer and modal step has been used.
+    bool scriptDone() const { return answers_.empty() && steps_.empty(); }
 
     platform::Answer message(const platform::Message& message) override;
     int runModal(QDialog& dialog) override;

@@ -21,10 +21,12 @@
 #include "tender/forms/TenderForms.h"
 
 #include <QByteArray>
+#include <QProcessEnvironment>
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
+#include <random>
 #include <ostream>
 #include <set>
 #include <tuple>
@@ -247,12 +249,13 @@ struct CounterTerminal {
         charges.push_back(amount);
     }
 
+    // The card requests sent since the row began.
     int cardRequests() const
     {
         int n = 0;
         for (const QByteArray& r : terminal.requests)
             n += isCardRequest(variant, r) ? 1 : 0;
-        return n;
+        return n - requestsBefore;
     }
 
     void press(EftposTender& screen, Kind k)
@@ -278,6 +281,7 @@ struct CounterTerminal {
 
     Answer mode = Answer::Approve;
     qint64 charged = 0;   // cents, + to the shop
+    int requestsBefore = 0;   // card requests of the rows run before on this lane
     std::vector<qint64> charges;
     qint64 pending = 0;   // TwoWay: the request the terminal holds
     QMap<QByteArray, qint64> vxAmounts;
@@ -385,17 +389,19 @@ void cancelWithReversal(CounterTerminal& t, EftposTender& screen, const Row& row
     t.terminal.settle();
 }
 
-// Runs one row against one terminal and checks the terminal's ledger
-// against what the lane recorded.
-void runRow(const Variant& v, const Row& row)
+// Runs one row on the lane's docket in hand and checks what the terminal
+// charged for it against what the lane recorded.
+void runRowOn(CounterTerminal& t, const Row& row)
 {
-    CounterTerminal t(v);
+    t.requestsBefore += t.cardRequests();
+    t.lane.dialogs.clearRecord();
+    const qint64 chargedBefore = t.charged;
     const Amounts a = amountsOf(row.kind);
     t.addLine(a.goods);
     const double slip = t.counter->dCurrSlipNo;
     pos::SaleRecords& records = t.counter->records();
     const pos::TillFloat before = *pos::tillFloatAt(records, t.counter->floatRecNo());
-    const bool reverses = !v.vx;   // VXLink has no reversal
+    const bool reverses = !t.variant.vx;   // VXLink has no reversal
     const bool refundReversal = row.kind == Kind::Refund;   // a reversal gives a purchase back only
     int ownRequests = 1;   // the row's request, once
 
@@ -439,6 +445,7 @@ void runRow(const Variant& v, const Row& row)
 
     if (row.screen != Screen::CancelReversal)
         EXPECT_EQ(t.cardRequests(), ownRequests) << "no request sent twice";
+    const qint64 charged = t.charged - chargedBefore;
     const qint64 cashOut = a.cashOut.isEmpty() ? 0 : cents(a.cashOut.toDouble());
     if (row.screen == Screen::CancelReversal) {
         // What the cashier is told of the card payment approved.
@@ -447,10 +454,10 @@ void runRow(const Variant& v, const Row& row)
                                     : cents(a.goods) + cashOut;
         const double dollars = double(approved) / 100;
         if (reverses && !refundReversal) {
-            EXPECT_EQ(t.charged, 0) << "reversed: nothing stays charged";
+            EXPECT_EQ(charged, 0) << "reversed: nothing stays charged";
             EXPECT_TRUE(t.wasTold(EftposText::reversed(dollars))) << t.told().join('|').toStdString();
         } else {
-            EXPECT_EQ(t.charged, approved) << "no reversal: the approval stays charged";
+            EXPECT_EQ(charged, approved) << "no reversal: the approval stays charged";
             EXPECT_TRUE(t.wasTold(EftposText::keptPaid(dollars))) << t.told().join('|').toStdString();
         }
     }
@@ -468,11 +475,11 @@ void runRow(const Variant& v, const Row& row)
         rowCashOut += cents(p.cashOut);
     }
     const pos::TillFloat after = *pos::tillFloatAt(records, t.counter->floatRecNo());
-    EXPECT_EQ(eftpos, t.charged) << "the payment row's card money is what the terminal charged";
+    EXPECT_EQ(eftpos, charged) << "the payment row's card money is what the terminal charged";
     EXPECT_FALSE(pos::SaleJournal(t.lane.programDir, t.lane.dataDir).read().has_value())
         << "no approval left to be stored at the next start";
     EXPECT_FALSE(HeldRequestFile(t.lane.programDir).read().has_value()) << "no card request left held";
-    if (t.charged == 0) {
+    if (charged == 0) {
         EXPECT_EQ(paymentRows, 0);
         EXPECT_TRUE(header->saleType.trimmed().isEmpty()) << header->saleType.toStdString();
         EXPECT_EQ(cents(header->tendered), 0) << "nothing tendered";
@@ -483,10 +490,17 @@ void runRow(const Variant& v, const Row& row)
     }
     EXPECT_EQ(paymentRows, 1);
     EXPECT_EQ(header->saleType, pos::SaleType::Eftpos);
-    EXPECT_EQ(cents(header->tendered), t.charged) << "the docket records what the card paid";
+    EXPECT_EQ(cents(header->tendered), charged) << "the docket records what the card paid";
     EXPECT_EQ(rowCashOut, cashOut);
     EXPECT_EQ(cents(after.cashOut) - cents(before.cashOut), cashOut) << "the float's cash-out";
     EXPECT_EQ(cents(after.totInTill) - cents(before.totInTill), -cashOut) << "the cash-out left the till";
+}
+
+// One row on a lane of its own.
+void runRow(const Variant& v, const Row& row)
+{
+    CounterTerminal t(v);
+    runRowOn(t, row);
 }
 
 using Param = std::tuple<std::string, Row>;
@@ -503,6 +517,101 @@ INSTANTIATE_TEST_SUITE_P(Serial, CardScenarios,
                                             ::testing::ValuesIn(rows())),
                          [](const ::testing::TestParamInfo<Param>& info) {
                              return rowName(std::get<0>(info.param), std::get<1>(info.param));
+                         });
+
+// A day at one lane: rows of the table drawn at random, one docket after
+// another on the same lane, terminal, ledger and journal, so whatever a row
+// leaves behind (a ledger entry, the terminal's last request, a reversed
+// docket still in hand, the float) meets the rows after it.  A docket a row
+// leaves unpaid (its card payment reversed) is paid by card before the
+// next.  Each row checks itself as in the table; after each docket the day
+// holds: the docket in hand moved on, no question scripted for the row was
+// left unasked, and every cent the terminal moved is on a payment row.
+// BRINDLE_CARD_DAY_SEED and BRINDLE_CARD_DAY_ROWS run another or a longer
+// day by hand; a failing day prints its rows up to the fault.
+int envNumber(const char* name, int fallback)
+{
+    bool ok = false;
+    const int n = QProcessEnvironment::systemEnvironment().value(name).toInt(&ok);
+    return ok ? n : fallback;
+}
+
+// Pays the docket in hand by card for what it still owes.
+void payDocketInHand(CounterTerminal& t)
+{
+    t.mode = CounterTerminal::Answer::Approve;
+    t.tenderKey([&](EftposTender& screen) {
+        screen.amounts.setText(1, QString::number(screen.amounts.dTotal - screen.amounts.dAmtPaid, 'f', 2));
+        screen.BitBtn3Click();
+        t.terminal.settle();
+        t.run(screen);
+        ASSERT_TRUE(screen.closed()) << screen.edMessage.toStdString() << " | told: "
+                                     << t.told().join('|').toStdString();
+    });
+}
+
+struct DayTotals {
+    qint64 eftpos = 0;
+    qint64 cashOut = 0;
+};
+
+DayTotals dayTotals(const CounterTerminal& t)
+{
+    DayTotals d;
+    for (const pos::PaymentRow& p : brindle::testing::paymentRows(t.lane.dataDir)) {
+        d.eftpos += cents(p.eftpos);
+        d.cashOut += cents(p.cashOut);
+    }
+    return d;
+}
+
+using DayParam = std::tuple<std::string, unsigned>;
+
+class CardDays : public ::testing::TestWithParam<DayParam> {};
+
+TEST_P(CardDays, EveryCentTheTerminalMovedIsRecordedThroughTheDay)
+{
+    const Variant v = variantNamed(std::get<0>(GetParam()));
+    const unsigned seed = unsigned(envNumber("BRINDLE_CARD_DAY_SEED", int(std::get<1>(GetParam()))));
+    const int rowCount = envNumber("BRINDLE_CARD_DAY_ROWS", 6);
+    const std::vector<Row> table = rows();
+    std::mt19937 random(seed);
+    std::uniform_int_distribution<std::size_t> pick(0, table.size() - 1);
+
+    CounterTerminal t(v);
+    pos::SaleRecords& records = t.counter->records();
+    const pos::TillFloat dayBefore = *pos::tillFloatAt(records, t.counter->floatRecNo());
+    std::string day;
+    for (int n = 0; n < rowCount; ++n) {
+        const Row row = table[pick(random)];
+        day += (day.empty() ? "" : ", ") + rowName(std::get<0>(GetParam()), row);
+        SCOPED_TRACE("seed " + std::to_string(seed) + ", rows: " + day);
+        const double slip = t.counter->dCurrSlipNo;
+        runRowOn(t, row);
+        if (::testing::Test::HasFatalFailure())
+            return;
+        if (t.counter->dCurrSlipNo == slip) {
+            payDocketInHand(t);
+            if (::testing::Test::HasFatalFailure())
+                return;
+        }
+        ASSERT_NE(t.counter->dCurrSlipNo, slip) << "the docket was stored and the next one is in hand";
+        EXPECT_TRUE(t.lane.dialogs.scriptDone()) << "every question the row expected was asked";
+        ASSERT_EQ(dayTotals(t).eftpos, t.charged) << "every cent the terminal moved is on a payment row";
+        EXPECT_FALSE(HeldRequestFile(t.lane.programDir).read().has_value()) << "no card request left held";
+    }
+    const DayTotals totals = dayTotals(t);
+    const pos::TillFloat after = *pos::tillFloatAt(records, t.counter->floatRecNo());
+    EXPECT_EQ(cents(after.cashOut) - cents(dayBefore.cashOut), totals.cashOut) << "seed " << seed << ": " << day;
+    EXPECT_EQ(cents(after.totInTill) - cents(dayBefore.totInTill), -totals.cashOut)
+        << "seed " << seed << ": " << day;
+}
+
+INSTANTIATE_TEST_SUITE_P(Serial, CardDays,
+                         ::testing::Values(DayParam{"TwoWay", 1u}, DayParam{"Wolfstrike", 2u},
+                                           DayParam{"VXLink", 3u}),
+                         [](const ::testing::TestParamInfo<DayParam>& info) {
+                             return std::get<0>(info.param) + "_seed" + std::to_string(std::get<1>(info.param));
                          });
 
 } // namespace
