@@ -4,7 +4,12 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
+
+#include <cstring>
+
+#include <dirent.h>
 
 namespace brindle::platform {
 
@@ -37,13 +42,22 @@ QString onDisk(const QString& folder, const QString& part)
 {
     if (part.isEmpty() || QFileInfo::exists(folder + QLatin1Char('/') + part))
         return part;
-    const QStringList entries =
-        QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
-                               QDir::Name);
-    for (const QString& entry : entries)
-        if (entry.compare(part, Qt::CaseInsensitive) == 0)
-            return entry;
-    return part;
+    // One pass over the folder's names (a poll asks for a file that is not
+    // there yet many times a second): of the spellings that match, the
+    // first in name order, the same every time.
+    DIR* dir = ::opendir(QFile::encodeName(folder).constData());
+    if (!dir)
+        return part;
+    QString found;
+    while (const dirent* e = ::readdir(dir)) {
+        if (std::strcmp(e->d_name, ".") == 0 || std::strcmp(e->d_name, "..") == 0)
+            continue;
+        const QString entry = QFile::decodeName(e->d_name);
+        if (entry.compare(part, Qt::CaseInsensitive) == 0 && (found.isNull() || entry < found))
+            found = entry;
+    }
+    ::closedir(dir);
+    return found.isNull() ? part : found;
 }
 
 } // namespace
