@@ -94,7 +94,7 @@ bool DpsTender::send(const EftposTenderRequest& request)
     if (const Admit a = admit(request, HeldRequest::kDps); a != Admit::Send)
         return a == Admit::Stopped;
     docketOf(request.slipNo, request.tenderedCents);
-    askedLast_ = false;
+    askedLast_ = heldReversal_ = false;
     settled();
     if (!write(message)) {
         releaseHeld();
@@ -257,6 +257,10 @@ void DpsTender::result(const Reply& r)
         settled();
         host->stopPoll();
         host->pinpadChoices({}, {}, false);
+        if (heldReversal_) {
+            heldReversalResult(true);
+            return;
+        }
         if (host->reversing()) {
             releaseHeld();
             host->reversalResult(true);
@@ -301,6 +305,10 @@ void DpsTender::declined(const Reply& r)
     settled();
     host->stopPoll();
     host->pinpadChoices({}, {}, false);
+    if (heldReversal_) {
+        heldReversalResult(false);
+        return;
+    }
     if (host->reversing()) {
         releaseHeld();
         host->reversalResult(false);
@@ -325,7 +333,7 @@ void DpsTender::declined(const Reply& r)
 bool DpsTender::adoptHeldSignature()
 {
     const HeldRequest held = *earlier_;
-    const HeldSettling settling = settleHeld(held, true, tenderNow(), false);
+    const HeldSettling settling = settleHeld(held, true, tenderNow(), true);
     host->trace(held.describe() + QStringLiteral(": approved"));
     switch (settling.step) {
     case HeldSettling::Step::ThisTender:
@@ -337,11 +345,27 @@ bool DpsTender::adoptHeldSignature()
         releaseHeld();
         platform::dialogs().showMessage(HeldText::reversed(held));
         break;
+    case HeldSettling::Step::Reverse: {
+        // Approved for the docket as it was: not this tender's, given back.
+        platform::dialogs().showMessage(HeldText::approvedLate(held));
+        const HeldRequest reversal =
+            HeldRequest::reversalOf(held.slipNo, held.chargedCents(), QString::fromLatin1(HeldRequest::kDps));
+        if (keepRequest(reversal) && write(refund(id_, held.slipNo, double(held.chargedCents()) / 100.0))) {
+            earlier_ = reversal;
+            heldReversal_ = true;
+            awaitResult();
+            host->setTerminalMessages(HeldText::waitingOn(reversal), QStringLiteral("Please wait....."));
+            host->startPoll();
+            return false;
+        }
+        releaseHeld();
+        platform::dialogs().showMessage(HeldText::cannotReverse(held));
+        break;
+    }
     case HeldSettling::Step::Released:
-    case HeldSettling::Step::Reverse:
     case HeldSettling::Step::KeptCharged:
-        // Approved for the docket as it was: this tender's total is not
-        // what the card paid, and the cashier is told it stays charged.
+        // A refund approved for the docket as it was: it stays refunded,
+        // and the cashier is told.
         releaseHeld();
         platform::dialogs().showMessage(HeldText::keptCharged(held));
         break;
@@ -350,6 +374,17 @@ bool DpsTender::adoptHeldSignature()
     host->setCancelEnabled(true);
     host->enableToPinpad();
     return false;
+}
+
+void DpsTender::heldReversalResult(bool reversed)
+{
+    const HeldRequest reversal = earlier_ ? *earlier_ : HeldRequest{};
+    heldReversal_ = false;
+    releaseHeld();
+    platform::dialogs().showMessage(reversed ? HeldText::reversed(reversal) : HeldText::reversalRefused(reversal));
+    host->setTerminalMessages({}, {});
+    host->setCancelEnabled(true);
+    host->enableToPinpad();
 }
 
 void DpsTender::signatureQuestion()

@@ -62,6 +62,9 @@ private:
     // for this docket at what the terminal was asked for (settleHeld):
     // true when it is this tender's to fold.
     bool adoptHeldSignature();
+    // The answer to the reversal of a request approved for the docket as
+    // it was (adoptHeldSignature): the cashier is told what became of it.
+    void heldReversalResult(bool reversed);
 
     ClientAddress address_;
     QString id_;
@@ -72,6 +75,7 @@ private:
     // with that result may be that one's.
     bool docketApproved_ = false;
     bool docketDeclined_ = false;
+    bool heldReversal_ = false;   // the request out is the reversal of one approved for a docket changed since
 };
 
 class DpsMain {

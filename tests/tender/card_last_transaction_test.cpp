@@ -57,6 +57,10 @@ struct LostLink {
             const bool query = dps ? r.contains("type=\"LastReceipt\"") : r.startsWith("N");
             if (query)
                 return lastAnswer;
+            if (dps && r.contains("<TxnType>Refund")) {
+                ++refunds;
+                return brindle::testing::dpsResult("ACCEPTED", "00", "1", QString::number(lane.slipNo));
+            }
             const bool card = dps ? r.contains("<TxnType>Purchase") : r.startsWith("M0");
             if (!card)
                 return {};
@@ -98,6 +102,7 @@ struct LostLink {
     QList<QByteArray> next;   // the answers to the card requests, in turn (then none)
     QByteArray lastAnswer;
     int cardRequests = 0;
+    int refunds = 0;   // DPS refunds (reversals), each approved
 };
 
 } // namespace
@@ -174,8 +179,9 @@ TEST(CardLastTransaction, LinkLostTakesTheLastTransactionOnlyWhenNoOtherRequestC
 // at what the terminal was asked for, by the ledger's settling rules.
 // Regression: the approval was folded at what the reopened screen's field
 // held (10.00 of a 30.00 purchase with 20.00 cash-out), was taken for a
-// docket changed meanwhile, and let another docket's held request go
-// unsettled (that request went out after it).
+// docket changed meanwhile (now reversed, and the cashier told), and let
+// another docket's held request go unsettled (that request went out after
+// it).
 TEST(CardLastTransaction, UnfinishedSignatureSettlesTheRequestTheLedgerHolds)
 {
     enum class Held { CashOut, Changed, OtherDocket };
@@ -207,8 +213,12 @@ TEST(CardLastTransaction, UnfinishedSignatureSettlesTheRequestTheLedgerHolds)
             break;
         case Held::Changed:
             EXPECT_EQ(recorded, 0);
-            EXPECT_TRUE(t.lane.dialogs.texts().contains(HeldText::keptCharged(h)));
-            EXPECT_FALSE(t.held()) << "told, and let go";
+            EXPECT_EQ(t.refunds, 1) << "the approval is reversed";
+            EXPECT_TRUE(t.terminal.requests.last().contains("<AmountRefund>10.00</AmountRefund>"));
+            EXPECT_TRUE(t.lane.dialogs.texts().contains(HeldText::approvedLate(h)));
+            EXPECT_TRUE(t.lane.dialogs.texts().contains(
+                HeldText::reversed(HeldRequest::reversalOf(h.slipNo, 1000, HeldRequest::kDps))));
+            EXPECT_FALSE(t.held()) << "reversed, and let go";
             break;
         case Held::OtherDocket:
             EXPECT_EQ(recorded, 0);
