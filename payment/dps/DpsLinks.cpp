@@ -93,8 +93,8 @@ bool DpsTender::send(const EftposTenderRequest& request)
         message = refund(id_, request.slipNo, amount);   // every card refund is sent
     if (const Admit a = admit(request, HeldRequest::kDps); a != Admit::Send)
         return a == Admit::Stopped;
-    lastSlip_ = request.slipNo;
-    askedLast_ = false;
+    docketOf(request.slipNo, request.tenderedCents);
+    askedLast_ = heldReversal_ = false;
     settled();
     if (!write(message)) {
         releaseHeld();
@@ -137,7 +137,8 @@ void DpsTender::checkIncompleteSig()
     // The docket's signature check did not finish: its result is the one
     // the client gives for the last transaction, when that names this
     // docket.
-    lastSlip_ = host->docketNo();
+    const std::optional<EftposTenderHost::DocketTendered> tendered = host->docketTendered(host->docketNo());
+    docketOf(host->docketNo(), tendered ? std::optional<qint64>(tendered->cents) : std::nullopt);
     awaitResult();
     askedLast_ = true;
     lastReceipt();
@@ -145,15 +146,44 @@ void DpsTender::checkIncompleteSig()
     host->disableToPinpad();
 }
 
-bool DpsTender::forThisDocket(const Reply& r)
+void DpsTender::docketOf(double slipNo, std::optional<qint64> tenderedCents)
+{
+    if (qRound64(slipNo) != qRound64(lastSlip_))
+        docketApproved_ = docketDeclined_ = false;
+    lastSlip_ = slipNo;
+    // Paid in part already: by a card approval, perhaps through this client.
+    if (tenderedCents && *tenderedCents != 0)
+        docketApproved_ = true;
+}
+
+bool DpsTender::forThisDocket(const Reply& r, bool approval)
 {
     const QString mine = QString::number(lastSlip_, 'g', 15);
     const bool lastTransaction = askedLast_ || recovering();
-    if (r.txnRef == mine || (r.txnRef.isEmpty() && !lastTransaction))
+    if (!lastTransaction && (r.txnRef.isEmpty() || r.txnRef == mine))
         return true;
-    // Another docket's result, or a last transaction that names none: it
-    // may be the previous customer's, never this docket's payment.
-    host->trace(QStringLiteral("result for TxnRef '%1', not this docket's %2").arg(r.txnRef, mine));
+    if (r.txnRef == mine) {
+        // The client's last transaction names the docket, and so did every
+        // request of it: one of them with the same result may be what the
+        // client reports (the request in hand never reached it, or is still
+        // on the pinpad).
+        const bool earlierAlike = approval ? docketApproved_ : docketDeclined_;
+        // The signature check answers the request the ledger holds for this
+        // docket; a request held for another docket went out after it.
+        const bool heldElsewhere = askedLast_ && earlier_
+                                   && (earlier_->damaged || earlier_->provider != QLatin1String(HeldRequest::kDps)
+                                       || qRound64(earlier_->slipNo) != qRound64(lastSlip_));
+        if (!earlierAlike && !heldElsewhere)
+            return true;
+        host->trace(earlierAlike ? QStringLiteral("last transaction of docket %1: an earlier request of it was %2 too")
+                                       .arg(mine, approval ? QStringLiteral("approved") : QStringLiteral("declined"))
+                                 : QStringLiteral("last transaction of docket %1: the lane holds ").arg(mine)
+                                       + earlier_->describe());
+    } else {
+        // Another docket's result, or a last transaction that names none: it
+        // may be the previous customer's, never this docket's payment.
+        host->trace(QStringLiteral("result for TxnRef '%1', not this docket's %2").arg(r.txnRef, mine));
+    }
     if (lastTransaction) {
         askedLast_ = false;
         if (host->reprinting())
@@ -218,19 +248,27 @@ void DpsTender::result(const Reply& r)
     host->setCancelEnabled(true);
     const QString& text = r.responseText;
     if (approved(r) || text == QLatin1String("SIG ACCEPTED")) {
-        if (!forThisDocket(r))
+        if (!forThisDocket(r, true))
             return;
+        const bool signatureAnswer = askedLast_;
         askedLast_ = false;
+        docketApproved_ = true;
         host->setCancelEnabled(false);
         settled();
         host->stopPoll();
         host->pinpadChoices({}, {}, false);
+        if (heldReversal_) {
+            heldReversalResult(true);
+            return;
+        }
         if (host->reversing()) {
             releaseHeld();
             host->reversalResult(true);
             return;
         }
         host->setTerminalMessages(text, {});
+        if (signatureAnswer && earlier_ && !adoptHeldSignature())
+            return;
         const double amount = host->cardAmount();
         foldThenRelease([&] {
             host->ResetAmounts(amount, true);
@@ -260,12 +298,17 @@ void DpsTender::result(const Reply& r)
 
 void DpsTender::declined(const Reply& r)
 {
-    if (!forThisDocket(r))
+    if (!forThisDocket(r, false))
         return;
     askedLast_ = false;
+    docketDeclined_ = true;
     settled();
     host->stopPoll();
     host->pinpadChoices({}, {}, false);
+    if (heldReversal_) {
+        heldReversalResult(false);
+        return;
+    }
     if (host->reversing()) {
         releaseHeld();
         host->reversalResult(false);
@@ -284,6 +327,63 @@ void DpsTender::declined(const Reply& r)
     }
     host->setTerminalMessages(line1, line2);
     foldThenRelease([this] { host->ResetAmounts(host->cardAmount(), false); });
+    host->enableToPinpad();
+}
+
+bool DpsTender::adoptHeldSignature()
+{
+    const HeldRequest held = *earlier_;
+    const HeldSettling settling = settleHeld(held, true, tenderNow(), true);
+    host->trace(held.describe() + QStringLiteral(": approved"));
+    switch (settling.step) {
+    case HeldSettling::Step::ThisTender:
+        // Folded at what the terminal was asked for, not at what this
+        // screen's fields hold.
+        host->adoptCharge(settling.cardCents, settling.cashOutCents, held.otherCents);
+        return true;
+    case HeldSettling::Step::ReversalDone:
+        releaseHeld();
+        platform::dialogs().showMessage(HeldText::reversed(held));
+        break;
+    case HeldSettling::Step::Reverse: {
+        // Approved for the docket as it was: not this tender's, given back.
+        platform::dialogs().showMessage(HeldText::approvedLate(held));
+        const HeldRequest reversal =
+            HeldRequest::reversalOf(held.slipNo, held.chargedCents(), QString::fromLatin1(HeldRequest::kDps));
+        if (keepRequest(reversal) && write(refund(id_, held.slipNo, double(held.chargedCents()) / 100.0))) {
+            earlier_ = reversal;
+            heldReversal_ = true;
+            awaitResult();
+            host->setTerminalMessages(HeldText::waitingOn(reversal), QStringLiteral("Please wait....."));
+            host->startPoll();
+            return false;
+        }
+        releaseHeld();
+        platform::dialogs().showMessage(HeldText::cannotReverse(held));
+        break;
+    }
+    case HeldSettling::Step::Released:
+    case HeldSettling::Step::KeptCharged:
+        // A refund approved for the docket as it was: it stays refunded,
+        // and the cashier is told.
+        releaseHeld();
+        platform::dialogs().showMessage(HeldText::keptCharged(held));
+        break;
+    }
+    host->setTerminalMessages({}, {});
+    host->setCancelEnabled(true);
+    host->enableToPinpad();
+    return false;
+}
+
+void DpsTender::heldReversalResult(bool reversed)
+{
+    const HeldRequest reversal = earlier_ ? *earlier_ : HeldRequest{};
+    heldReversal_ = false;
+    releaseHeld();
+    platform::dialogs().showMessage(reversed ? HeldText::reversed(reversal) : HeldText::reversalRefused(reversal));
+    host->setTerminalMessages({}, {});
+    host->setCancelEnabled(true);
     host->enableToPinpad();
 }
 

@@ -50,12 +50,32 @@ private:
     bool write(const QByteArray& request);
     // Whether a result is this docket's (its TxnRef); one that is not is
     // dropped, and after a last-transaction query leaves the result unknown.
-    bool forThisDocket(const Reply& r);
+    // The client's last transaction names a docket, not a request: it is
+    // the request in hand's only when no earlier request of the docket
+    // that the lane knows of had the same result (approval is whether r
+    // approves).
+    bool forThisDocket(const Reply& r, bool approval);
+    // The docket whose requests these are: what the lane knows of its
+    // earlier requests starts again for another docket.
+    void docketOf(double slipNo, std::optional<qint64> tenderedCents);
+    // The signature check's answer settles the request the ledger holds
+    // for this docket at what the terminal was asked for (settleHeld):
+    // true when it is this tender's to fold.
+    bool adoptHeldSignature();
+    // The answer to the reversal of a request approved for the docket as
+    // it was (adoptHeldSignature): the cashier is told what became of it.
+    void heldReversalResult(bool reversed);
 
     ClientAddress address_;
     QString id_;
     double lastSlip_ = 0;
     bool askedLast_ = false;   // the client was asked for its last transaction
+    // An earlier request of lastSlip_ was approved (a part paid, on this
+    // screen or before it), or declined: the client's last transaction
+    // with that result may be that one's.
+    bool docketApproved_ = false;
+    bool docketDeclined_ = false;
+    bool heldReversal_ = false;   // the request out is the reversal of one approved for a docket changed since
 };
 
 class DpsMain {
