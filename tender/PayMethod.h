@@ -104,6 +104,7 @@ struct PayMethodContext {
     QString sCashier;
     double dTotRefund = 0;
     double dCashOut = 0;
+    bool bToProcess = false;         // completing a docket paid in part before
     double dLoyalPoints = 0;
     QString sMessage;
     QString sCountry;                // IntSettings.ini, read by the counter
