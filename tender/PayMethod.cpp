@@ -18,7 +18,6 @@
 
 #include <QScopeGuard>
 
-#include <algorithm>
 #include <cmath>
 #include <exception>
 #include <tuple>

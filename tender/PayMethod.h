@@ -13,7 +13,9 @@
 //   if (screen.closed) ... screen.bSaveOk
 //
 // Storing goes through pos/SaleCompletion.h, so pressing Accept again after
-// a failed store carries on from the write that failed.  Messages and beeps
+// a failed store carries on from the write that failed.  The till float's
+// figures are the sale screen's rule (pos/TillPayment.h), this screen's
+// own differences named there.  Messages and beeps
 // go through platform::dialogs(), the question and the change through the
 // counter's prompts, the receipt through the sale documents, the drawer
 // through platform::Printers.
