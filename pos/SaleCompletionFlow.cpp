@@ -12,6 +12,7 @@
 #include "pos/Refunds.h"
 #include "pos/SaleEntry.h"
 #include "pos/SaleCompletion.h"
+#include "pos/TillPayment.h"
 #include "pos/seams/CounterPrompts.h"
 #include "pos/seams/LineDisplay.h"
 #include "pos/seams/SaleDocuments.h"
@@ -69,35 +70,20 @@ StoredSale composeTenderedSale(const SaleContext& c, const TenderOutcome& t, con
     s.slipNo = c.slipNo;
     s.floatRecNo = before.recNo;
     s.floatBefore = FloatTotals::of(before);
-    FloatTotals f = s.floatBefore;
-    if (tendered > 0 || isCash(T))
-        f.totSales += tendered;
-    if (c.totRefund == 0) {
-        if (C != 0) {
-            f.totInTill += C;
-            f.tendered += C;
-            f.cashIn += C;
-        }
-    } else if (isCash(T)) {
-        f.totRefunds += std::fabs(C);
-        f.tendered -= std::fabs(C);
-        f.totInTill -= std::fabs(C);
-    }
-    f.giveChange(change);
-    // The cash handed out by this payment: a "CASH OUT" line's amount (the
-    // line posting keeps it in the header's CASHOUT, and the docket total
-    // carries it, so the card or the cash paid covers it) and the cash-out
-    // typed on the tender screen (added to the card amount).  Both leave the
-    // till: the reports take the cash in the till as TENDERED less CASHOUT
-    // and CHANGE.  A docket stored before (completed after a part payment,
-    // or tendered again under review) had its line's cash-out counted with
-    // that payment.
-    const bool storedBefore = c.toProcess || c.reviewing;
-    const double lineCashOut = storedBefore ? 0 : header.cashOut;
-    const double paidOut = lineCashOut + O;
-    f.cashOut += paidOut;
-    f.totInTill -= paidOut;
-    s.floatAfter = f;
+    // The cash handed out by this payment: a "CASH OUT" line's amount and
+    // the cash-out typed on the tender screen (added to the card amount).
+    const double paidOut = lineCashOutPaid(header, c.toProcess || c.reviewing) + O;
+    TillPayment till;
+    till.due = c.due;
+    till.tendered = tendered;
+    till.cash = c.refund ? -C : C;
+    till.card = E;
+    till.change = change;
+    till.cashOut = paidOut;
+    till.refund = c.refund;
+    till.cashRefund = c.refund && isCash(T);
+    till.country = c.country;
+    s.floatAfter = floatAfter(s.floatBefore, till, FloatRoad::saleScreen());
 
     PaymentRow p = PaymentRow::forDocket(c.coyCode, c.slipNo, today);
     p.cashOut = paidOut;

@@ -11,13 +11,13 @@
 #include "pos/Money.h"
 #include "pos/SaleJournal.h"
 #include "pos/SaleRecords.h"
+#include "pos/TillPayment.h"
 #include "pos/seams/CounterPrompts.h"
 #include "pos/seams/LineDisplay.h"
 #include "pos/seams/SaleDocuments.h"
 
 #include <QScopeGuard>
 
-#include <algorithm>
 #include <cmath>
 #include <exception>
 #include <tuple>
@@ -60,6 +60,7 @@ PayMethodContext PayMethodContext::of(pos::CounterSession& s, pos::CompletionSte
     c.sCashier = s.sCashier;
     c.dTotRefund = s.dTotRefund;
     c.dCashOut = s.dCashOut;
+    c.bToProcess = s.bToProcess;
     c.dLoyalPoints = s.dLoyalPoints;
     c.sMessage = s.sMessage;
     c.sCountry = s.sCountry;
@@ -465,35 +466,23 @@ pos::StoredSale PayMethodRules::composeSale() const
     sale.slipNo = ctx_.dCurrSlipNo;
     sale.floatRecNo = ctx_.floatRecNo;
     sale.floatBefore = pos::FloatTotals::of(*till);
-    pos::TillFloat fl = *till;
-    // A sale adds what was tendered, as the sale screen does: a docket left
-    // paid in part (a card part kept when its reversal failed) adds the rest
-    // when it is paid.
-    if (isSale && dChkTotal > 0)
-        fl.totSales += std::min(tendered, dChkTotal);
-    else if (dChkTotal > 0 || cashRefund)
-        fl.totSales += dChkTotal;
-    // The cash taken goes into the till and TENDERED (the cash the
-    // end-of-day reports take as the till's); the cash handed back
-    // on a refund comes out of both, as at the counter, and is kept
-    // in TOTREFUNDS too; a cash-out line's cash leaves the till.
-    if (dCashAmt != 0)
-        fl.totInTill += dCashAmt;
-    if (isSale) {
-        fl.tendered += sCountry == QLatin1String("Fiji") ? dEFTPOS : dCashAmt;
-    } else if (cashRefund) {
-        fl.totRefunds += refunded;
-        fl.tendered -= refunded;
-        fl.totInTill -= refunded;
-    }
-    if (ctx_.dCashOut != 0) {
-        fl.cashOut += ctx_.dCashOut;
-        fl.totInTill -= ctx_.dCashOut;
-    }
-    sale.floatAfter = pos::FloatTotals::of(fl);
-    // The change comes out of the till whatever was tendered: a
-    // coupon worth more than the sale is paid out in cash too.
-    sale.floatAfter.giveChange(change);
+    // The docket's own "CASH OUT" line, as on the sale screen (the
+    // counter's dCashOut notes the last line posted, which a docket held
+    // meanwhile or released from hold does not share).
+    const double lineCashOut = pos::lineCashOutPaid(*header, ctx_.bToProcess);
+    pos::TillPayment payment;
+    payment.due = dChkTotal;
+    payment.tendered = tendered;
+    payment.refund = !isSale || dChkTotal < 0;
+    payment.cashRefund = cashRefund;
+    payment.cash = payment.refund ? refunded : dCashAmt;
+    payment.card = dEFTPOS;
+    // The change comes out of the till whatever was tendered: a coupon
+    // worth more than the sale is paid out in cash too.
+    payment.change = change;
+    payment.cashOut = lineCashOut;
+    payment.country = pos::cashCountryFromText(sCountry);
+    sale.floatAfter = pos::floatAfter(sale.floatBefore, payment, pos::FloatRoad::otherTenders());
     sale.payment = SaveReceipt();
     // A docket paid in part before keeps the payment rows it has.
     if (!header->saleType.isEmpty())

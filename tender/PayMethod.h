@@ -13,7 +13,9 @@
 //   if (screen.closed) ... screen.bSaveOk
 //
 // Storing goes through pos/SaleCompletion.h, so pressing Accept again after
-// a failed store carries on from the write that failed.  Messages and beeps
+// a failed store carries on from the write that failed.  The till float's
+// figures are the sale screen's rule (pos/TillPayment.h), this screen's
+// own differences named there.  Messages and beeps
 // go through platform::dialogs(), the question and the change through the
 // counter's prompts, the receipt through the sale documents, the drawer
 // through platform::Printers.
@@ -104,6 +106,7 @@ struct PayMethodContext {
     QString sCashier;
     double dTotRefund = 0;
     double dCashOut = 0;
+    bool bToProcess = false;         // completing a docket paid in part before
     double dLoyalPoints = 0;
     QString sMessage;
     QString sCountry;                // IntSettings.ini, read by the counter

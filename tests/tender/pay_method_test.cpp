@@ -371,7 +371,9 @@ TEST(PayMethod, FloatKeepsTheDaysCashInAndCashOut)
     lane.tenderAnswers(5, 10);
     lane.fakes.prompts.answerConfirm(false);
     lane.screen(12.35)->BitBtn8Click();
-    EXPECT_DOUBLE_EQ(lane.till().cashIn, 40);
+    // The day's cash in goes on, with the 10.00 cash taken, as the sale
+    // screen's tenders count it; no cash-out.
+    EXPECT_DOUBLE_EQ(lane.till().cashIn, 50);
     EXPECT_DOUBLE_EQ(lane.till().cashOut, 25);
 }
 

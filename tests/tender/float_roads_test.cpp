@@ -1,0 +1,405 @@
+// The till float of a stored sale over both roads that store one: the sale
+// screen's keys ("Cash", "EFTPOS", "Cash EFTPOS", "Credit card", and
+// "Other tenders" where no payment-method screen opens) and "Other
+// tenders" through the payment-method screen.  Each payment is rung up at
+// the counter, tendered on its road, stored by the lane's own store step,
+// and the float row read back from its table.  The figures expected are
+// worked by hand per row; a row says why a road does not offer it; where
+// the roads differ on purpose (pos/TillPayment.h, FloatRoad) the row
+// carries the payment-method screen's own figures, which may differ in
+// those columns only; every other row must leave both roads' floats equal.
+#include "counter_fixture.h"
+#include "review_fixture.h"
+#include "support/FakePrinters.h"
+
+#include "pos/CounterReview.h"
+#include "pos/CounterSession.h"
+#include "pos/DocketLifeCycle.h"
+#include "pos/LineCommands.h"
+#include "pos/Money.h"
+#include "pos/Refunds.h"
+#include "pos/SaleCompletionFlow.h"
+#include "pos/SaleEntry.h"
+#include "pos/TillPayment.h"
+#include "tender/PayMethod.h"
+
+#include <QFile>
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <functional>
+#include <optional>
+#include <ostream>
+#include <set>
+
+namespace float_roads_test {
+
+using namespace brindle;
+using namespace brindle::testing;
+
+namespace {
+
+// The float's running totals as they moved, in cents.
+struct Figures {
+    qint64 totSales = 0, totInTill = 0, tendered = 0, cashIn = 0, totRefunds = 0, cashOut = 0, change = 0;
+
+    static Figures moved(const pos::TillFloat& before, const pos::TillFloat& after)
+    {
+        using pos::Money::cents;
+        return {cents(after.totSales) - cents(before.totSales),   cents(after.totInTill) - cents(before.totInTill),
+                cents(after.tendered) - cents(before.tendered),   cents(after.cashIn) - cents(before.cashIn),
+                cents(after.totRefunds) - cents(before.totRefunds), cents(after.cashOut) - cents(before.cashOut),
+                cents(after.change) - cents(before.change)};
+    }
+    bool operator==(const Figures&) const = default;
+};
+
+void PrintTo(const Figures& f, std::ostream* os)
+{
+    *os << "TOTSALES " << f.totSales << " TOTINTILL " << f.totInTill << " TENDERED " << f.tendered << " CASHIN "
+        << f.cashIn << " TOTREFUNDS " << f.totRefunds << " CASHOUT " << f.cashOut << " CHANGE " << f.change;
+}
+
+// The lane's tender screens: the sale screen's tender screen answers from
+// a script; the payment-method screen is the real one (its rules, without
+// widgets), on which the cashier presses what the row says.
+class RoadScreens : public pos::TenderScreens {
+public:
+    std::deque<pos::TenderResult> tenders;
+    std::function<void(payment::PayMethodRules&)> onPayMethod;
+    std::deque<payment::TenderOutcome> payMethodTenders;   // its tender screen's answers
+    QString refundKind;
+    int payMethodsShown = 0;
+
+    pos::TenderResult tender(const pos::TenderRequest&) override
+    {
+        if (tenders.empty())
+            return {};
+        const pos::TenderResult r = tenders.front();
+        tenders.pop_front();
+        return r;
+    }
+
+    pos::PayMethodResult payMethod(const pos::PayMethodRequest& request, pos::CounterSession& session) override
+    {
+        ++payMethodsShown;
+        payment::PayMethodRules screen(
+            payment::PayMethodContext::of(session, steps_),
+            [this](const pos::TenderRequest&) {
+                if (payMethodTenders.empty())
+                    return payment::TenderOutcome{};
+                const payment::TenderOutcome o = payMethodTenders.front();
+                payMethodTenders.pop_front();
+                return o;
+            },
+            [this] { return refundKind; });
+        screen.dChkTotal = request.dChkTotal;
+        screen.bEFTPOSOn = request.bEFTPOSOn;
+        screen.FormActivate();
+        if (onPayMethod)
+            onPayMethod(screen);
+        return {screen.bSaveOk};
+    }
+
+private:
+    pos::CompletionSteps steps_;
+};
+
+// A lane of cashier 101 (float 150.00) with a docket open; its stock items
+// are added by the rows as they need them.
+struct Lane {
+    explicit Lane(bool fiji) : lane({{"PROMPTRECP", 1}})
+    {
+        lane.insert("StkCntrl.DBF", {{"COYCODE", 1}, {"LASTSLIPNO", 99.0}});
+        if (fiji) {
+            QFile ini(lane.dataDir + "/IntSettings.ini");
+            EXPECT_TRUE(ini.open(QIODevice::WriteOnly));
+            ini.write("[Country]\r\nCountry=Fiji\r\n");
+        }
+        lane.fakes.prompts.onLogon(typeCashier("101"));
+        counter = std::make_unique<pos::CounterSession>(
+            *lane.paths, 1, false,
+            pos::CounterSeams{lane.fakes.prompts, lane.fakes.display, screens, lane.fakes.documents, lane.fakes.stock});
+        counter->FormActivate();
+    }
+
+    pos::TillFloat till() const { return *pos::tillFloatAt(counter->records(), counter->floatRecNo()); }
+
+    // Sells (or in refund mode refunds) one of a stock item of the price
+    // at the counter.
+    void sell(const QString& code, double price, bool refund = false)
+    {
+        if (items.insert(code).second)
+            lane.insert("Materials.DBF", {{"COYCODE", 1}, {"MATACTIVE", 1}, {"MATCODE", code},
+                                          {"MATCODECOY", code + "-1"}, {"MATDESC", code}, {"MATPRICE", price},
+                                          {"NOITEMS", 100.0}});
+        counter->bRefund = refund;
+        pos::SaleEntry& e = counter->entry();
+        e.MatCodeEditChange(code);
+        e.setNoUnitsText("1");
+        ASSERT_TRUE(e.UpDateEntry()) << code.toStdString();
+        counter->bRefund = false;
+    }
+
+    // A "CASH OUT" line of the amount, entered at the counter.
+    void cashOut(double amount)
+    {
+        pos::SaleEntry& e = counter->entry();
+        e.bCashOut = true;
+        e.dCharge = amount;
+        ASSERT_TRUE(e.UpDateEntry());
+    }
+
+    // A pay-out of the amount, the docket's only entry.
+    void payOut(double amount)
+    {
+        pos::CounterRefunds(*counter).PayOut();
+        lane.fakes.prompts.payOutReasons.push_back("Milk");
+        counter->entry().dCharge = amount;
+        ASSERT_TRUE(counter->entry().UpDateEntry());
+    }
+
+    // The docket held; the next one opens.
+    void hold()
+    {
+        pos::LineCommands commands(*counter);
+        FakeDocketScreens screens;
+        ASSERT_TRUE(pos::DocketLifeCycle(*counter, commands, screens).HoldSale());
+    }
+
+    // The docket's line of the item voided.
+    void voidLine(const QString& code)
+    {
+        for (const pos::DocketLine& l : counter->lines()) {
+            if (l.matCode.trimmed() == code) {
+                ASSERT_EQ(pos::LineCommands(*counter).voidItem(l), pos::VoidOutcome::Voided);
+                return;
+            }
+        }
+        FAIL() << "no line of " << code.toStdString();
+    }
+
+    // The docket paid in part by a card and reviewed to be completed.
+    void partPaid(double part)
+    {
+        const double slip = counter->dCurrSlipNo;
+        screens.tenders.push_back({true, true, part, 0, 0, 0});
+        pos::SaleCompletionFlow(*counter).TenderKey(pos::TenderCode::Eftpos);
+        ASSERT_TRUE(pos::isPartPaidEftpos(*counter->records().header(slip)));
+        FakeDocketScreens docketScreens;
+        docketScreens.reviews.push_back(pos::ReviewChoice{pos::docketKey(slip, 1), QString::number(slip), true});
+        pos::CounterReview(*counter, docketScreens).ReviewSale(false);
+        ASSERT_EQ(counter->dCurrSlipNo, slip);
+        ASSERT_TRUE(counter->bToProcess);
+    }
+
+    CounterLane lane;
+    ScopedFakePrinters printers{{"Receipt"}, "Receipt"};
+    RoadScreens screens;
+    std::unique_ptr<pos::CounterSession> counter;
+    std::set<QString> items;
+};
+
+// The payment-method screen's buttons.
+enum class Button { None, CashCoupon, Offline, EftposCoupon, Coupon, Accept };
+
+struct Row {
+    const char* name;
+    bool fiji;
+    std::function<void(Lane&)> docket;   // rings the docket up at the counter
+    // The sale screen's road: the key (empty: "Other tenders" with nothing
+    // to pay) and what its tender screen hands back; why it is not offered.
+    QString key;
+    pos::TenderResult screen;
+    const char* saleScreenNot;
+    // The payment-method screen: the button, its tender screen's two
+    // fields (dEdit1, dEdit2), the refund kind; why it is not offered.
+    Button button;
+    double edit1, edit2;
+    QString refundKind;
+    const char* otherTendersNot;
+    Figures expected;
+    // The payment-method screen's own figures where FloatRoad says the
+    // roads differ (TOTSALES at the docket's total; TENDERED in Fiji).
+    std::optional<Figures> otherTenders;
+};
+
+void PrintTo(const Row& r, std::ostream* os)
+{
+    *os << r.name;
+}
+
+pos::TenderResult paid(double amtPaid, double edit1 = 0, double cashPaid = 0, double cashOut = 0)
+{
+    return {true, true, amtPaid, edit1, cashPaid, cashOut};
+}
+
+const char* const kNoCardCashOut = "the payment-method screen's tenders take no cash-out with the card";
+const char* const kKeyOnly = "a tender of the sale screen's own key";
+const char* const kZeroTotal = "a docket of total 0 is stored by \"Other tenders\" without the payment-method screen";
+
+// Expected figures in cents: TOTSALES, TOTINTILL, TENDERED, CASHIN,
+// TOTREFUNDS, CASHOUT, CHANGE.  The float starts at 150.00 in the till.
+const Row kRows[] = {
+    {"CashSale", false, [](Lane& l) { l.sell("TEA", 10); },
+     pos::TenderCode::Cash, paid(10, 10), nullptr,
+     Button::CashCoupon, 0, 10, {}, nullptr,
+     {1000, 1000, 1000, 1000, 0, 0, 0}, std::nullopt},
+    // 20.00 for 12.34: change 7.66, rounded to 7.70.
+    {"CashSaleWithChange", false, [](Lane& l) { l.sell("TEA", 12.34); },
+     pos::TenderCode::Cash, paid(20, 20), nullptr,
+     Button::CashCoupon, 0, 20, {}, nullptr,
+     {2000, 1230, 2000, 2000, 0, 0, 770},
+     Figures{1234, 1230, 2000, 2000, 0, 0, 770}},
+    // In Fiji the change is rounded to 5 cents: 7.65.
+    {"CashSaleWithChangeFiji", true, [](Lane& l) { l.sell("TEA", 12.34); },
+     pos::TenderCode::Cash, paid(20, 20), nullptr,
+     Button::CashCoupon, 0, 20, {}, nullptr,
+     {2000, 1235, 2000, 2000, 0, 0, 765},
+     Figures{1234, 1235, 0, 2000, 0, 0, 765}},
+    {"CardSale", false, [](Lane& l) { l.sell("TEA", 25); },
+     pos::TenderCode::Eftpos, paid(25), nullptr,
+     Button::EftposCoupon, 0, 25, {}, nullptr,
+     {2500, 0, 0, 0, 0, 0, 0}, std::nullopt},
+    // 40.00 cash-out typed with the card: the card is charged 65.00.
+    {"CardWithCashOut", false, [](Lane& l) { l.sell("TEA", 25); },
+     pos::TenderCode::Eftpos, paid(25, 0, 0, 40), nullptr,
+     Button::None, 0, 0, {}, kNoCardCashOut,
+     {6500, -4000, 0, 0, 0, 4000, 0}, std::nullopt},
+    {"CashOutLine", false, [](Lane& l) { l.sell("TEA", 2.50); l.cashOut(20); },
+     pos::TenderCode::Eftpos, paid(22.50), nullptr,
+     Button::EftposCoupon, 0, 22.50, {}, nullptr,
+     {2250, -2000, 0, 0, 0, 2000, 0}, std::nullopt},
+    // A docket with a "CASH OUT" line held: the next docket hands out no cash.
+    {"CashOutLineOfAHeldDocket", false, [](Lane& l) { l.sell("TEA", 2.50); l.cashOut(20); l.hold(); l.sell("CAKE", 10); },
+     pos::TenderCode::Eftpos, paid(10), nullptr,
+     Button::EftposCoupon, 0, 10, {}, nullptr,
+     {1000, 0, 0, 0, 0, 0, 0}, std::nullopt},
+    {"CashAndEftpos", false, [](Lane& l) { l.sell("TEA", 50); },
+     pos::TenderCode::CashEftpos, paid(50, 20, 20), nullptr,
+     Button::None, 0, 0, {}, kKeyOnly,
+     {5000, 2000, 2000, 2000, 0, 0, 0}, std::nullopt},
+    {"EftposCoupon", false, [](Lane& l) { l.sell("TEA", 10); },
+     {}, {}, "\"EFTPOS / Coupon\" is a tender of the payment-method screen only",
+     Button::EftposCoupon, 2, 8, {}, nullptr,
+     {1000, 0, 0, 0, 0, 0, 0}, std::nullopt},
+    // The payment-method screen's card by hand ("Offline EFTPOS").
+    {"CreditCard", false, [](Lane& l) { l.sell("TEA", 30); },
+     pos::TenderCode::CreditCard, paid(30), nullptr,
+     Button::Offline, 30, 0, {}, nullptr,
+     {3000, 0, 0, 0, 0, 0, 0}, std::nullopt},
+    // -12.36 handed back as 12.40 (the refund rounding).
+    {"RefundCash", false, [](Lane& l) { l.sell("TEA", 12.36, true); },
+     pos::TenderCode::Cash, paid(12.40, 12.40), nullptr,
+     Button::Accept, 0, 0, "CASH", nullptr,
+     {-1240, -1240, -1240, 0, 1240, 0, 0},
+     Figures{-1236, -1240, -1240, 0, 1240, 0, 0}},
+    // A refund left when the sale beside it is voided: the same refund.
+    {"RefundLeftByAVoidedSale", false,
+     [](Lane& l) { l.sell("TEA", 4, true); l.sell("CAKE", 10); l.voidLine("CAKE"); },
+     pos::TenderCode::Cash, paid(4, 4), nullptr,
+     Button::Accept, 0, 0, "CASH", nullptr,
+     {-400, -400, -400, 0, 400, 0, 0}, std::nullopt},
+    {"RefundCard", false, [](Lane& l) { l.sell("TEA", 20, true); },
+     pos::TenderCode::Eftpos, paid(-20), nullptr,
+     Button::Accept, 0, 0, "EFTPOS", nullptr,
+     {0, 0, 0, 0, 0, 0, 0}, std::nullopt},
+    // A pay-out leaves the float as it is; its docket carries the amount.
+    {"PayOut", false, [](Lane& l) { l.payOut(20); },
+     {}, {}, nullptr,
+     Button::None, 0, 0, {}, kZeroTotal,
+     {0, 0, 0, 0, 0, 0, 0}, std::nullopt},
+    // 10.00 of 30.00 paid by card and stored, the rest completed later.
+    {"PartPaidDocketCompleted", false, [](Lane& l) { l.sell("TEA", 30); l.partPaid(10); },
+     pos::TenderCode::Eftpos, paid(20), nullptr,
+     Button::EftposCoupon, 0, 20, {}, nullptr,
+     {3000, 0, 0, 0, 0, 0, 0}, std::nullopt},
+    {"ZeroSale", false, [](Lane& l) { l.counter->bAllowZero = true; l.sell("FREEBIE", 0); },
+     {}, {}, nullptr,
+     Button::None, 0, 0, {}, kZeroTotal,
+     {0, 0, 0, 0, 0, 0, 0}, std::nullopt},
+};
+
+class FloatRoads : public ::testing::TestWithParam<Row> {};
+
+// The row's payment on the sale screen's road; the float as it moved.
+Figures bySaleScreen(Lane& l, const Row& r)
+{
+    const pos::TillFloat before = l.till();
+    r.docket(l);
+    const double slip = l.counter->dCurrSlipNo;
+    pos::SaleCompletionFlow flow(*l.counter);
+    if (r.key.isEmpty()) {
+        EXPECT_TRUE(flow.SaveSale());
+    } else {
+        l.screens.tenders.push_back(r.screen);
+        flow.TenderKey(r.key);
+    }
+    EXPECT_EQ(l.screens.payMethodsShown, 0);
+    EXPECT_FALSE(l.counter->records().header(slip)->saleType.isEmpty()) << "stored";
+    EXPECT_NE(l.counter->dCurrSlipNo, slip) << "the next docket";
+    return Figures::moved(before, l.till());
+}
+
+// The row's payment on the payment-method screen.
+Figures byOtherTenders(Lane& l, const Row& r)
+{
+    const pos::TillFloat before = l.till();
+    r.docket(l);
+    const double slip = l.counter->dCurrSlipNo;
+    l.screens.refundKind = r.refundKind;
+    if (r.button != Button::Accept)
+        l.screens.payMethodTenders.push_back({true, true, r.edit1 + r.edit2, r.edit1, r.edit2, 0, 0});
+    l.screens.onPayMethod = [&r](payment::PayMethodRules& s) {
+        switch (r.button) {
+        case Button::CashCoupon: s.BitBtn8Click(); break;
+        case Button::Offline: s.BitBtn16Click(); break;
+        case Button::EftposCoupon: s.BitBtn10Click(); break;
+        case Button::Coupon: s.BitBtn13Click(); break;
+        case Button::Accept: s.Button1Click(); break;
+        case Button::None: break;
+        }
+    };
+    l.lane.fakes.prompts.answerConfirm(false);   // "Print sales receipt?"
+    EXPECT_TRUE(pos::SaleCompletionFlow(*l.counter).SaveSale());
+    EXPECT_EQ(l.screens.payMethodsShown, 1);
+    EXPECT_FALSE(l.counter->records().header(slip)->saleType.isEmpty()) << "stored";
+    EXPECT_NE(l.counter->dCurrSlipNo, slip) << "the next docket";
+    return Figures::moved(before, l.till());
+}
+
+} // namespace
+
+TEST_P(FloatRoads, EachRoadStoresTheFloatWorkedByHand)
+{
+    const Row& r = GetParam();
+    // One lane pays the row's docket on each road in turn.
+    Lane lane(r.fiji);
+    std::optional<Figures> saleScreen, otherTenders;
+    if (!r.saleScreenNot) {
+        SCOPED_TRACE("sale screen");
+        saleScreen = bySaleScreen(lane, r);
+        EXPECT_EQ(*saleScreen, r.expected);
+    }
+    if (!r.otherTendersNot) {
+        SCOPED_TRACE("Other tenders");
+        otherTenders = byOtherTenders(lane, r);
+        EXPECT_EQ(*otherTenders, r.otherTenders.value_or(r.expected));
+    }
+    if (!saleScreen || !otherTenders)
+        return;
+    // The same payment, the same float: where FloatRoad says otherwise, in
+    // its columns only.
+    const pos::FloatRoad differs = pos::FloatRoad::otherTenders();
+    Figures same = *otherTenders;
+    if (differs.salesAtDocketTotal)
+        same.totSales = saleScreen->totSales;
+    if (differs.fijiTenderedIsCard && r.fiji)
+        same.tendered = saleScreen->tendered;
+    EXPECT_EQ(same, *saleScreen) << "both roads' floats";
+}
+
+INSTANTIATE_TEST_SUITE_P(Payments, FloatRoads, ::testing::ValuesIn(kRows),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+} // namespace float_roads_test
