@@ -42,21 +42,8 @@ QString onDisk(const QString& folder, const QString& part)
 {
     if (part.isEmpty() || QFileInfo::exists(folder + QLatin1Char('/') + part))
         return part;
-    // One pass over the folder's names (a poll asks for a file that is not
-    // there yet many times a second): of the spellings that match, the
-    // first in name order, the same every time.
-    DIR* dir = ::opendir(QFile::encodeName(folder).constData());
-    if (!dir)
-        return part;
-    QString found;
-    while (const dirent* e = ::readdir(dir)) {
-        if (std::strcmp(e->d_name, ".") == 0 || std::strcmp(e->d_name, "..") == 0)
-            continue;
-        const QString entry = QFile::decodeName(e->d_name);
-        if (entry.compare(part, Qt::CaseInsensitive) == 0 && (found.isNull() || entry < found))
-            found = entry;
-    }
-    ::closedir(dir);
+    // A poll asks for a file that is not there yet many times a second.
+    const QString found = Paths::entryInAnyCase(folder, part);
     return found.isNull() ? part : found;
 }
 
@@ -92,6 +79,27 @@ QString Paths::findFile(const QString& folder, const QString& name)
     for (const QString& part : parts)
         path += QLatin1Char('/') + onDisk(path, part);
     return path;
+}
+
+QString Paths::entryInAnyCase(const QString& folder, const QString& name, bool filesOnly)
+{
+    DIR* dir = ::opendir(QFile::encodeName(folder).constData());
+    if (!dir)
+        return {};
+    QString found;
+    while (const dirent* e = ::readdir(dir)) {
+        if (std::strcmp(e->d_name, ".") == 0 || std::strcmp(e->d_name, "..") == 0)
+            continue;
+        const QString entry = QFile::decodeName(e->d_name);
+        if (entry.compare(name, Qt::CaseInsensitive) != 0 || (!found.isNull() && entry >= found))
+            continue;
+        if (filesOnly && e->d_type != DT_REG
+            && (e->d_type == DT_DIR || !QFileInfo(folder + QLatin1Char('/') + entry).isFile()))
+            continue;
+        found = entry;
+    }
+    ::closedir(dir);
+    return found;
 }
 
 QString Paths::mapWindowsPath(const QString& path) const

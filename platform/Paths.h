@@ -52,6 +52,11 @@ public:
     // letter case exists; parts that do not exist are kept as given, so the
     // result is also the path to create.
     static QString findFile(const QString& folder, const QString& name);
+    // The entry of folder whose name equals name without regard to letter
+    // case, the first in name order where several do (only plain files, or
+    // links to them, when filesOnly); a null string when none does.  One
+    // pass over the folder's names.
+    static QString entryInAnyCase(const QString& folder, const QString& name, bool filesOnly = false);
 
     QString mapWindowsPath(const QString& path) const;
 

@@ -2,6 +2,7 @@
 
 #include "data/DataError.h"
 #include "data/dbf/FileIo.h"
+#include "platform/Paths.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -94,17 +95,15 @@ std::string findFile(const QString& folder, const QString& fileName)
         if (known != names.byName.constEnd() && QFileInfo::exists(known.value()))
             return known.value().toStdString();
     }
-    const QStringList entries = dir.entryList(QDir::Files | QDir::Hidden | QDir::System);
-    for (const QString& entry : entries)
-        if (entry.compare(fileName, Qt::CaseInsensitive) == 0) {
-            const QString found = dir.filePath(entry);
-            std::lock_guard<std::mutex> lock(names.mutex);
-            if (names.byName.size() >= kMaxResolvedNames)
-                names.byName.clear();
-            names.byName.insert(key, found);
-            return found.toStdString();
-        }
-    return std::string();
+    const QString entry = platform::Paths::entryInAnyCase(folder, fileName, true);
+    if (entry.isNull())
+        return std::string();
+    const QString found = dir.filePath(entry);
+    std::lock_guard<std::mutex> lock(names.mutex);
+    if (names.byName.size() >= kMaxResolvedNames)
+        names.byName.clear();
+    names.byName.insert(key, found);
+    return found.toStdString();
 }
 
 QString tableBaseName(const QString& name)
