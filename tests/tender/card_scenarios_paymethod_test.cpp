@@ -97,9 +97,6 @@ const char* roadNotApplicable(const Row& r)
         return "a reversal without a result is waited on again by every \"Cancel\"; the cashier lets a request go "
                "at \"To pinpad\", which a screen with its reversal out does not send (Released x Reopened is that "
                "road)";
-    if (r.road == Road::Killed && r.part == Part::Cash)
-        return "the \"Cash and EFTPOS\" key is the sale screen's: its lane killed and started again is a row of "
-               "the sale screen's own table";
     if (r.road == Road::Reopened && r.result == Result::Approved)
         return "an approval closes its screen: there is nothing left to open again";
     return nullptr;
@@ -113,6 +110,10 @@ const char* notApplicable(const Variant& v, const Row& r)
     if (r.road == Road::Same && r.result == Result::Released)
         return "the screen's own request without a result is waited on again at every \"To pinpad\"; the cashier "
                "is asked to let it go only by a screen opened again";
+    if (r.road == Road::Killed && r.part == Part::Cash && !qEnvironmentVariableIsSet("BRINDLE_CARD_TABLE_WHOLE"))
+        return "a lane killed with a \"Cash and EFTPOS\" part out takes the same road to the ledger and the journal "
+               "on every terminal: to keep to the CI budget it runs on the network terminals' table "
+               "(BRINDLE_CARD_TABLE_WHOLE=1 runs it here too)";
     if (v.vx && r.road == Road::Reversed && r.result != Result::Approved)
         return "VXLink has no reversal: \"Cancel\" keeps the part paid and says so (the Approved row checks it)";
     if (r.road == Road::Killed && !v.vx && std::string(v.eftProv) != brindle::testing::serial_lane::kIct.eftProv)
@@ -550,11 +551,12 @@ void runChildLane(const QString& filter, const QProcessEnvironment& env, const s
 }
 
 // The lane's paths and the row's result, for the child.
-QProcessEnvironment childEnv(const CounterLane& lane, Result r)
+QProcessEnvironment childEnv(const CounterLane& lane, Part p, Result r)
 {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("BRINDLE_OTC_PROGRAM", lane.programDir);
     env.insert("BRINDLE_OTC_DATA", lane.dataDir);
+    env.insert("BRINDLE_OTC_PART", QString::number(int(p)));
     env.insert("BRINDLE_OTC_RESULT", QString::number(int(r)));
     return env;
 }
@@ -563,7 +565,7 @@ QProcessEnvironment childEnv(const CounterLane& lane, Result r)
 // until the tender screen has stamped the docket) and is killed.
 void runKilledLane(Counter& c, const Variant& v, Result r)
 {
-    QProcessEnvironment env = childEnv(c.lane, r);
+    QProcessEnvironment env = childEnv(c.lane, c.part, r);
     env.insert("BRINDLE_OTC_VARIANT", v.eftProv);
     c.card.mode = answerOf(r);
     runChildLane("OtherTendersCardChild.*", env);
@@ -898,13 +900,15 @@ struct NetCounter {
         till.press(s, cardPart);
         term->service();
     }
+    // Pays the docket at once; its journal holds what this approval charged.
     void pay(EftposTender& s)
     {
+        const qint64 before = account().chargedCents();
         account().mode = Account::Mode::Approve;
         press(s);
         run(s);
         ASSERT_TRUE(s.closed()) << s.edMessage.toStdString() << " / " << s.edMessage2.toStdString();
-        checkJournalOf(lane, account().chargedCents());
+        checkJournalOf(lane, account().chargedCents() - before);
     }
     bool stored() { return pos::paymentRowCount(counter().records(), slip) > 0; }
     // The terminal's late answer to the request it holds.
@@ -1082,7 +1086,7 @@ void netReversed(NetCounter& c, const Row& row)
 // again, reviews the docket and settles the request its ledger held.
 void netKilled(NetCounter& c, const Row& row, std::optional<pos::TillFloat>& before)
 {
-    QProcessEnvironment env = childEnv(c.lane, row.result);
+    QProcessEnvironment env = childEnv(c.lane, row.part, row.result);
     env.insert("BRINDLE_OTC_INTERVAL", QString::number(c.term->rig->intervalMs()));
     c.account().mode = netAnswerOf(row.result);
     const bool silent = row.result == Result::LateApproval || row.result == Result::Released;
@@ -1159,10 +1163,17 @@ TEST_P(OtherTendersCardNetwork, TerminalChargeIsWhatTheSaleRecordsOrTheCashierIs
     ASSERT_TRUE(c.stored()) << trace;
     ASSERT_TRUE(before.has_value());
     checkStoredOf(c.lane, c.counter(), c.part, c.slip, c.account().chargedCents(), *before);
-    // (A lane killed after its approval leaves the entry to the next
-    // tender screen, which finds it recorded by the stored sale.)
-    if (row.road != Road::Killed || row.result != Result::Approved)
-        EXPECT_FALSE(QFile::exists(HeldRequestFile(c.lane.programDir).path())) << "the ledger holds nothing" << trace;
+    if (row.road == Road::Killed && row.result == Result::Approved) {
+        // The lane killed after its approval left the request in the
+        // ledger: the next docket's tender screen finds it recorded by the
+        // stored sale, and its own request goes out at once.
+        c.slip = c.till.openDocket();
+        c.till.open([&](EftposTender& s) { c.pay(s); });
+        EXPECT_EQ(c.account().requestCount(), 2) << trace;
+        EXPECT_EQ(c.cashier.releaseQuestions, 0) << "no question of a request its sale records" << trace;
+        EXPECT_TRUE(c.stored());
+    }
+    EXPECT_FALSE(QFile::exists(HeldRequestFile(c.lane.programDir).path())) << "the ledger holds nothing" << trace;
 }
 
 INSTANTIATE_TEST_SUITE_P(Network, OtherTendersCardNetwork, ::testing::ValuesIn(netRows()),
@@ -1175,10 +1186,10 @@ INSTANTIATE_TEST_SUITE_P(Network, OtherTendersCardNetwork, ::testing::ValuesIn(n
 } // namespace
 
 // Run by the killed rows in a process of its own: the lane opens "Other
-// tenders" on a docket of 10.00, "EFTPOS / Coupon" with the card part sent
-// and answered as the row says, and is killed: an approval once the
-// tender screen has stamped the docket (before the payment-method screen
-// stores the sale), any other result once the request went out (a
+// tenders" and "EFTPOS / Coupon" (or the "Cash and EFTPOS" key) on a docket
+// of 10.00 with the card part sent and answered as the row says, and is
+// killed: an approval once the tender screen has stamped the docket (before
+// the sale is stored), any other result once the request went out (a
 // network terminal's lane by the other process, once its terminal holds
 // the request).
 TEST(OtherTendersCardChild, TheRowsRequestAndTheLaneKilled)
@@ -1202,7 +1213,8 @@ TEST(OtherTendersCardChild, TheRowsRequestAndTheLaneKilled)
         v = Variant{"", false, false, qEnvironmentVariableIntValue("BRINDLE_OTC_INTERVAL")};
     const auto result = Result(qEnvironmentVariableIntValue("BRINDLE_OTC_RESULT"));
     // The terminal is the other process's: each step waits on its answer.
-    Till till(v, Part::Coupon, paths, clock, dialogs, fakes, [] { brindle::testing::pumpEvents(20); });
+    const auto part = Part(qEnvironmentVariableIntValue("BRINDLE_OTC_PART"));
+    Till till(v, part, paths, clock, dialogs, fakes, [] { brindle::testing::pumpEvents(20); });
     till.start();
     till.openDocket();
     till.open([&](EftposTender& s) {
