@@ -62,35 +62,11 @@ qint64 cents(double amount)
 }
 
 // The cashier: records what is shown, answers the question before a new
-// request from what the terminal shows (let it go only when it was not
-// approved), and a cancelled part-paid tender's question with "Yes"
-// (reverse it).
-class Cashier : public platform::Dialogs {
+// request from what the terminal shows, and a cancelled part-paid tender's
+// question with "Yes" (reverse it).
+class Cashier : public TerminalCashier {
 public:
-    Cashier(brindle::testing::ScriptedDialogs& lanes, Account& account) : lanes_(lanes), account_(account)
-    {
-        platform::setDialogs(this);
-    }
-    ~Cashier() override { platform::setDialogs(&lanes_); }
-    platform::Answer message(const platform::Message& m) override
-    {
-        told << m.text;
-        if (m.buttons == platform::MessageButtons::Ok)
-            return platform::Answer::Ok;
-        if (m.text.startsWith(QStringLiteral("The terminal has given no result for"))) {
-            ++releaseQuestions;
-            if (account_.showsApproved()) {
-                keptBack = true;
-                return platform::Answer::No;
-            }
-            account_.dropHeld();
-            return platform::Answer::Yes;
-        }
-        if (m.text == EftposText::RefundQuestion)
-            return platform::Answer::Yes;
-        ADD_FAILURE() << "a question the cashier was not expecting: " << m.text.toStdString();
-        return platform::Answer::No;
-    }
+    using TerminalCashier::TerminalCashier;
     int runModal(QDialog&) override
     {
         ADD_FAILURE() << "a form the cashier was not expecting";
@@ -98,13 +74,16 @@ public:
     }
     void beep() override {}
 
-    QStringList told;
-    int releaseQuestions = 0;
-    bool keptBack = false;   // "No" to the question: the terminal shows the request approved
-
-private:
-    brindle::testing::ScriptedDialogs& lanes_;
-    Account& account_;
+protected:
+    platform::Answer otherMessage(const platform::Message& m) override
+    {
+        if (m.buttons == platform::MessageButtons::Ok)
+            return platform::Answer::Ok;
+        if (m.text == EftposText::RefundQuestion)
+            return platform::Answer::Yes;
+        ADD_FAILURE() << "a question the cashier was not expecting: " << m.text.toStdString();
+        return platform::Answer::No;
+    }
 };
 
 struct Amounts {

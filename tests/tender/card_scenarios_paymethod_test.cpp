@@ -786,41 +786,16 @@ std::vector<NetRow> netRows()
 }
 
 // The cashier at the lane: the question before a new request while the
-// terminal may hold one is answered from what the terminal shows (let it
-// go only when it was not approved); every other question and form goes
-// to the lane's script.
-class NetCashier : public platform::Dialogs {
+// terminal may hold one is answered from what the terminal shows; every
+// other question and form goes to the lane's script.
+class NetCashier : public brindle::testing::net_terminals::TerminalCashier {
 public:
-    NetCashier(brindle::testing::ScriptedDialogs& lanes, Account& account) : lanes_(lanes), account_(account)
-    {
-        platform::setDialogs(this);
-    }
-    ~NetCashier() override { platform::setDialogs(&lanes_); }
-    platform::Answer message(const platform::Message& m) override
-    {
-        if (!m.text.startsWith(QStringLiteral("The terminal has given no result for"))) {
-            told << m.text;
-            return lanes_.message(m);
-        }
-        told << m.text;
-        ++releaseQuestions;
-        if (account_.showsApproved()) {
-            keptBack = true;
-            return platform::Answer::No;
-        }
-        account_.dropHeld();
-        return platform::Answer::Yes;
-    }
+    using TerminalCashier::TerminalCashier;
     int runModal(QDialog& d) override { return lanes_.runModal(d); }
     void beep() override { lanes_.beep(); }
 
-    QStringList told;
-    int releaseQuestions = 0;
-    bool keptBack = false;   // "No": the terminal shows the request approved
-
-private:
-    brindle::testing::ScriptedDialogs& lanes_;
-    Account& account_;
+protected:
+    platform::Answer otherMessage(const platform::Message& m) override { return lanes_.message(m); }
 };
 
 brindle::testing::Values netLaneSettings(const Terminal& t)

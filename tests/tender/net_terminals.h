@@ -325,4 +325,40 @@ std::unique_ptr<Terminal> terminalOf(const std::string& name)
 }
 
 
+// The cashier at a lane with one of these terminals, who sees the
+// terminal: the question before a new request while the terminal may hold
+// one is answered from what it shows (the request let go only when it was
+// not approved).  Every other message is otherMessage()'s.
+class TerminalCashier : public platform::Dialogs {
+public:
+    TerminalCashier(brindle::testing::ScriptedDialogs& lanes, Account& account) : lanes_(lanes), account_(account)
+    {
+        platform::setDialogs(this);
+    }
+    ~TerminalCashier() override { platform::setDialogs(&lanes_); }
+    platform::Answer message(const platform::Message& m) final
+    {
+        told << m.text;
+        if (!m.text.startsWith(QStringLiteral("The terminal has given no result for")))
+            return otherMessage(m);
+        ++releaseQuestions;
+        if (account_.showsApproved()) {
+            keptBack = true;
+            return platform::Answer::No;
+        }
+        account_.dropHeld();
+        return platform::Answer::Yes;
+    }
+
+    QStringList told;
+    int releaseQuestions = 0;
+    bool keptBack = false;   // "No" to the question: the terminal shows the request approved
+
+protected:
+    virtual platform::Answer otherMessage(const platform::Message& m) = 0;
+
+    brindle::testing::ScriptedDialogs& lanes_;
+    Account& account_;
+};
+
 } // namespace brindle::testing::net_terminals
