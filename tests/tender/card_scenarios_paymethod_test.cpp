@@ -2,8 +2,9 @@
 // payment-method screen's "EFTPOS / Coupon" and the "Cash and EFTPOS" key,
 // each a card part of 8.00 beside 2.00 of coupon or cash on a docket of
 // 10.00, through the counter, the lane's real provider and the real tender
-// screens against each simulated serial terminal on its pseudo-terminal,
-// on the fake clock:
+// screens against each simulated serial terminal on its pseudo-terminal
+// and each network provider's on its own transport (the second table,
+// below), on the fake clock:
 // {approved, declined, no result then a late approval, no result then let
 // go by the cashier} x {the same screen, the screens closed and opened
 // again, a part reversed by "Cancel", the lane killed and started again}.
