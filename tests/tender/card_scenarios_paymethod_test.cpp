@@ -2,8 +2,9 @@
 // payment-method screen's "EFTPOS / Coupon" and the "Cash and EFTPOS" key,
 // each a card part of 8.00 beside 2.00 of coupon or cash on a docket of
 // 10.00, through the counter, the lane's real provider and the real tender
-// screens against each simulated serial terminal on its pseudo-terminal,
-// on the fake clock:
+// screens against each simulated serial terminal on its pseudo-terminal
+// and each network provider's on its own transport (the second table,
+// below), on the fake clock:
 // {approved, declined, no result then a late approval, no result then let
 // go by the cashier} x {the same screen, the screens closed and opened
 // again, a part reversed by "Cancel", the lane killed and started again}.
@@ -12,6 +13,7 @@
 // row, the till float and the approval's journal record.
 #include "eftpos_rigs.h"
 #include "card_rows.h"
+#include "net_terminals.h"
 #include "serial_lane_fixture.h"
 
 #include "review_fixture.h"
@@ -19,6 +21,7 @@
 #include "pos/CounterSession.h"
 #include "pos/SaleCompletionFlow.h"
 #include "pos/SaleJournal.h"
+#include "payment/HeldRequest.h"
 #include "tender/forms/TenderForms.h"
 
 #include <QCoreApplication>
@@ -35,6 +38,7 @@
 #include <algorithm>
 #include <cmath>
 #include <csignal>
+#include <limits>
 #include <map>
 #include <ostream>
 #include <set>
@@ -87,16 +91,30 @@ qint64 cents(double amount)
     return std::llround(amount * 100);
 }
 
-// Why a row of the table cannot be run, or empty.
-const char* notApplicable(const Variant& v, const Row& r)
+// Why a row cannot be run on any terminal, or empty.
+const char* roadNotApplicable(const Row& r)
 {
-    if (r.road == Road::Same && r.result == Result::Released)
-        return "the screen's own request without a result is waited on again at every \"To pinpad\"; the cashier "
-               "is asked to let it go only by a screen opened again";
     if (r.road == Road::Reversed && r.result == Result::Released)
         return "a reversal without a result is waited on again by every \"Cancel\"; the cashier lets a request go "
                "at \"To pinpad\", which a screen with its reversal out does not send (Released x Reopened is that "
                "road)";
+    if (r.road == Road::Reopened && r.result == Result::Approved)
+        return "an approval closes its screen: there is nothing left to open again";
+    return nullptr;
+}
+
+// Why a row of the table cannot be run, or empty.
+const char* notApplicable(const Variant& v, const Row& r)
+{
+    if (const char* why = roadNotApplicable(r))
+        return why;
+    if (r.road == Road::Same && r.result == Result::Released)
+        return "the screen's own request without a result is waited on again at every \"To pinpad\"; the cashier "
+               "is asked to let it go only by a screen opened again";
+    if (r.road == Road::Killed && r.part == Part::Cash && !qEnvironmentVariableIsSet("BRINDLE_CARD_TABLE_WHOLE"))
+        return "a lane killed with a \"Cash and EFTPOS\" part out takes the same road to the ledger and the journal "
+               "on every terminal: to keep to the CI budget it runs on the network terminals' table "
+               "(BRINDLE_CARD_TABLE_WHOLE=1 runs it here too)";
     if (v.vx && r.road == Road::Reversed && r.result != Result::Approved)
         return "VXLink has no reversal: \"Cancel\" keeps the part paid and says so (the Approved row checks it)";
     if (r.road == Road::Killed && !v.vx && std::string(v.eftProv) != brindle::testing::serial_lane::kIct.eftProv)
@@ -107,11 +125,6 @@ const char* notApplicable(const Variant& v, const Row& r)
         return "the three TwoWay terminals differ only in their result texts and poll: the same screen's rows and "
                "the refused reversal read those; a request held across screens and a reversal taken back are the "
                "link's and its ledger's, run once for them on TwoWay iCT";
-    if (r.road == Road::Killed && r.part == Part::Cash)
-        return "the \"Cash and EFTPOS\" key is the sale screen's: its lane killed and started again is a row of "
-               "the sale screen's own table";
-    if (r.road == Road::Reopened && r.result == Result::Approved)
-        return "an approval closes its screen: there is nothing left to open again";
     return nullptr;
 }
 
@@ -123,6 +136,16 @@ std::vector<Row> rows()
             for (Road road : {Road::Same, Road::Reopened, Road::Reversed, Road::Killed})
                 out.push_back({p, r, road});
     return out;
+}
+
+// After an approval on the tender screen: the sale the journal holds
+// (read back by its reader) records the card the terminal charged.
+void checkJournalOf(const CounterLane& lane, qint64 charged)
+{
+    const std::optional<pos::StoredSale> j = pos::SaleJournal(lane.programDir).read();
+    ASSERT_TRUE(j.has_value()) << "journalled at the approval";
+    EXPECT_EQ(cents(j->payment.eftpos), charged) << "the journal's card part";
+    EXPECT_EQ(cents(j->tendered), 1000);
 }
 
 // The serial terminal's side: answers every card request as `mode` says
@@ -369,13 +392,7 @@ struct Counter {
 
     // After an approval on the tender screen: the sale the journal holds
     // (read back by its reader) records the card the terminal charged.
-    void checkJournal() const
-    {
-        const std::optional<pos::StoredSale> j = pos::SaleJournal(lane.programDir).read();
-        ASSERT_TRUE(j.has_value()) << "journalled at the approval";
-        EXPECT_EQ(cents(j->payment.eftpos), card.charged) << "the journal's card part";
-        EXPECT_EQ(cents(j->tendered), 1000);
-    }
+    void checkJournal() const { checkJournalOf(lane, card.charged); }
 
     bool stored() { return pos::paymentRowCount(counter().records(), slip) > 0; }
 
@@ -391,30 +408,36 @@ struct Counter {
 
 // The docket stored as the terminal charged it: its payment rows (one, or
 // a part kept paid and the rest), header and float.
-void checkStored(Counter& c, const pos::TillFloat& before)
+void checkStoredOf(const CounterLane& lane, pos::CounterSession& counter, Part part, double slip, qint64 charged,
+                   const pos::TillFloat& before)
 {
-    const std::vector<pos::PaymentRow> payments = brindle::testing::paymentRows(c.lane.dataDir);
+    const std::vector<pos::PaymentRow> payments = brindle::testing::paymentRows(lane.dataDir);
     ASSERT_FALSE(payments.empty());
     qint64 card = 0, other = 0, wrong = 0;
     for (const pos::PaymentRow& p : payments) {
         card += cents(p.eftpos);
-        other += cents(c.part == Part::Coupon ? p.coupon : p.cash);
-        wrong += cents(c.part == Part::Coupon ? p.cash : p.coupon);
+        other += cents(part == Part::Coupon ? p.coupon : p.cash);
+        wrong += cents(part == Part::Coupon ? p.cash : p.coupon);
     }
-    EXPECT_EQ(card, c.card.charged) << "what the terminal charged is the payment rows' card part";
+    EXPECT_EQ(card, charged) << "what the terminal charged is the payment rows' card part";
     EXPECT_EQ(other, 200) << "the other part beside the card";
     EXPECT_EQ(wrong, 0);
-    const pos::DocketHeader h = *c.counter().records().header(c.slip);
+    const pos::DocketHeader h = *counter.records().header(slip);
     if (payments.size() == 1)
-        EXPECT_EQ(h.saleType, c.part == Part::Coupon ? PayMethodSaleType::EftposCoupon : pos::SaleType::CashEftpos);
-    EXPECT_EQ(cents(h.tendered), c.card.charged + 200) << "TENDERED";
+        EXPECT_EQ(h.saleType, part == Part::Coupon ? PayMethodSaleType::EftposCoupon : pos::SaleType::CashEftpos);
+    EXPECT_EQ(cents(h.tendered), charged + 200) << "TENDERED";
     EXPECT_EQ(cents(h.netAmt), 1000);
     // The float's sales are what was tendered: a docket paid in part adds
     // the rest once it is paid.
-    const pos::TillFloat after = *pos::tillFloatAt(c.counter().records(), before.recNo);
+    const pos::TillFloat after = *pos::tillFloatAt(counter.records(), before.recNo);
     EXPECT_EQ(cents(after.totSales - before.totSales), cents(h.tendered)) << "the float's sales";
-    EXPECT_EQ(cents(after.totInTill - before.totInTill), c.part == Part::Cash ? 200 : 0) << "the cash in the till";
-    EXPECT_FALSE(QFile::exists(pos::SaleJournal(c.lane.programDir).path())) << "the journal goes once stored";
+    EXPECT_EQ(cents(after.totInTill - before.totInTill), part == Part::Cash ? 200 : 0) << "the cash in the till";
+    EXPECT_FALSE(QFile::exists(pos::SaleJournal(lane.programDir).path())) << "the journal goes once stored";
+}
+
+void checkStored(Counter& c, const pos::TillFloat& before)
+{
+    checkStoredOf(c.lane, c.counter(), c.part, c.slip, c.card.charged, before);
 }
 
 // A tender screen's steps.
@@ -486,41 +509,67 @@ void firstRequest(Counter& c, EftposTender& s, Result r, const QString& cardPart
 
 // The docket left unpaid by a lane that stopped: reviewed at the next
 // start, its "Other tenders" (or its key) paid from there.
-void reviewDocket(Counter& c)
+void reviewDocket(pos::CounterSession& counter, double slip)
 {
     brindle::testing::FakeDocketScreens docketScreens;
-    docketScreens.reviews.push_back(pos::ReviewChoice{pos::docketKey(c.slip, 1), pos::docketNumberText(c.slip), true});
-    pos::CounterReview(c.counter(), docketScreens).ReviewSale(false);
-    ASSERT_EQ(c.counter().dCurrSlipNo, c.slip);
+    docketScreens.reviews.push_back(pos::ReviewChoice{pos::docketKey(slip, 1), pos::docketNumberText(slip), true});
+    pos::CounterReview(counter, docketScreens).ReviewSale(false);
+    ASSERT_EQ(counter.dCurrSlipNo, slip);
 }
 
-// The lane in a process of its own runs the row's request (an approval:
-// until the tender screen has stamped the docket) and is killed.
-void runKilledLane(Counter& c, const Variant& v, Result r)
+// Runs a lane in a process of its own (this program, its test `filter`)
+// with env until it ends by its kill: its own, or this process's once
+// killNow() holds (the terminal here has the row's request).  The terminal
+// answers the child on this event loop, which sleeps until a byte, the
+// check's tick or the child's end wakes it (the timer only bounds a child
+// that hangs).
+void runChildLane(const QString& filter, const QProcessEnvironment& env, const std::function<bool()>& killNow = {})
 {
     QProcess child;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("BRINDLE_OTC_PROGRAM", c.lane.programDir);
-    env.insert("BRINDLE_OTC_DATA", c.lane.dataDir);
-    env.insert("BRINDLE_OTC_VARIANT", v.eftProv);
-    env.insert("BRINDLE_OTC_RESULT", QString::number(int(r)));
     child.setProcessEnvironment(env);
-    c.card.mode = answerOf(r);
-    child.start(QCoreApplication::applicationFilePath(), {"--gtest_filter=OtherTendersCardChild.*"});
-    // The terminal answers the child on this event loop, which sleeps
-    // until a byte or the child's end wakes it (the timer only bounds a
-    // child that hangs).
+    child.start(QCoreApplication::applicationFilePath(), {"--gtest_filter=" + filter});
     QEventLoop loop;
     QObject::connect(&child, &QProcess::finished, &loop, &QEventLoop::quit);
     QObject::connect(&child, &QProcess::errorOccurred, &loop, [&](QProcess::ProcessError e) {
         if (e == QProcess::FailedToStart)
             loop.quit();
     });
+    QTimer check;
+    if (killNow) {
+        QObject::connect(&check, &QTimer::timeout, [&] {
+            if (killNow()) {
+                check.stop();
+                child.kill();
+            }
+        });
+        check.start(5);
+    }
     QTimer::singleShot(120000, &loop, &QEventLoop::quit);
     if (child.state() != QProcess::NotRunning)
         loop.exec();
     ASSERT_EQ(child.state(), QProcess::NotRunning) << "the child lane still runs after two minutes";
     ASSERT_EQ(child.exitStatus(), QProcess::CrashExit) << child.readAllStandardOutput().toStdString();
+}
+
+// The lane's paths and the row's result, for the child.
+QProcessEnvironment childEnv(const CounterLane& lane, Part p, Result r)
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("BRINDLE_OTC_PROGRAM", lane.programDir);
+    env.insert("BRINDLE_OTC_DATA", lane.dataDir);
+    env.insert("BRINDLE_OTC_PART", QString::number(int(p)));
+    env.insert("BRINDLE_OTC_RESULT", QString::number(int(r)));
+    return env;
+}
+
+// The lane in a process of its own runs the row's request (an approval:
+// until the tender screen has stamped the docket) and is killed.
+void runKilledLane(Counter& c, const Variant& v, Result r)
+{
+    QProcessEnvironment env = childEnv(c.lane, c.part, r);
+    env.insert("BRINDLE_OTC_VARIANT", v.eftProv);
+    c.card.mode = answerOf(r);
+    runChildLane("OtherTendersCardChild.*", env);
     c.pty.settle();
 }
 
@@ -621,7 +670,7 @@ void runRow(const Variant& v, const Row& row)
         before = pos::tillFloatAt(c.counter().records(), c.counter().floatRecNo());
         if (row.result == Result::Declined)
             EXPECT_EQ(c.card.charged, 0);
-        reviewDocket(c);
+        reviewDocket(c.counter(), c.slip);
         c.open(settleHeld(c, row.result, 1));
         break;
     }
@@ -652,36 +701,117 @@ INSTANTIATE_TEST_SUITE_P(Serial, OtherTendersCard,
 
 // ---- The network providers' terminals ----
 
-// The rows the network providers' simulated terminals (eftpos_rigs.h) run:
-// approved at once, and declined then approved, on the same screen and on
-// the screens opened again.  Their late answers, reversals and killed
-// lanes are rows of the providers' own tables (eftpos_links_test): a rig
-// answers every card request alike, so a request held across screens
-// cannot be told from a new one here.
+// The same table against the network providers' simulated terminals
+// (net_terminals.h: DPS, NITRO and SmartLink on loopback TCP, the NZ
+// EFTPOS client on its exchange folder, SmartConnect through HTTPS), each
+// with its account of what it charged.  Where a provider cannot learn a
+// held request's result (DPS, NITRO, SmartLink, SmartConnect: its answer
+// is lost with the screen or the lane that waited on it), the cashier is
+// asked before anything new goes out and answers from what the terminal
+// shows: a request the terminal approved is kept back, the docket is left
+// unpaid, and the row holds to what the cashier was told (its amount) and
+// to the ledger keeping the request.
+//
+// Each row runs a few seconds (a lane, a peer, and a whole wait on the
+// fake clock for the rows without a result); to keep to the CI budget each
+// cell of the table runs once, the five terminals taking the cells in
+// turn among those that can run it (netRows() below).
+// BRINDLE_CARD_TABLE_WHOLE=1 runs every cell against every terminal.
+
+using brindle::testing::net_terminals::Account;
+using brindle::testing::net_terminals::Terminal;
+
+const std::vector<std::string> kNetTerminals = {"Dps", "Nitro", "SmartLink", "NzEftpos", "SmartConnect"};
+
+bool reverses(const std::string& terminal)
+{
+    return terminal != "SmartLink" && terminal != "SmartConnect";
+}
+
+// Why a row cannot be run against a network terminal, or empty.
+const char* netNotApplicable(const std::string& terminal, const Row& r)
+{
+    if (const char* why = roadNotApplicable(r))
+        return why;
+    if (!reverses(terminal) && r.road == Road::Reversed && r.result != Result::Approved)
+        return "SmartLink and SmartConnect have no reversal: \"Cancel\" keeps the part paid and says so (the "
+               "Approved row checks it)";
+    return nullptr;
+}
+
+// A row that waits a whole give-up on the fake clock: the NZ EFTPOS
+// folder's 150 s and DPS's 1001 s of polls, seconds of a run each.  The
+// rotated table leaves these to the other terminals (NZ EFTPOS and DPS
+// meet the rows without a result when the lane is killed, and in a
+// reversal); the whole table runs them.
+bool costly(const std::string& terminal, const Row& r)
+{
+    return (terminal == "NzEftpos" || terminal == "Dps")
+           && (r.result == Result::LateApproval || r.result == Result::Released)
+           && (r.road == Road::Same || r.road == Road::Reopened);
+}
+
 struct NetRow {
-    Part part;
-    Result result;   // Approved or Declined
-    Road road;       // Same or Reopened
+    std::string terminal;
+    Row row;
 };
+
+void PrintTo(const NetRow& r, std::ostream* os)
+{
+    *os << r.terminal << '/';
+    PrintTo(r.row, os);
+}
 
 std::vector<NetRow> netRows()
 {
+    const bool whole = qEnvironmentVariableIsSet("BRINDLE_CARD_TABLE_WHOLE");
     std::vector<NetRow> out;
-    for (Part p : {Part::Coupon, Part::Cash}) {
-        out.push_back({p, Result::Approved, Road::Same});
-        out.push_back({p, Result::Declined, Road::Same});
-        out.push_back({p, Result::Declined, Road::Reopened});
+    size_t turn = 0;
+    for (const Row& r : rows()) {
+        std::vector<std::string> can;
+        for (const std::string& t : kNetTerminals)
+            if (!netNotApplicable(t, r) && !costly(t, r))
+                can.push_back(t);
+        if (can.empty()) {
+            out.push_back({kNetTerminals[0], r});   // skipped with its reason
+            continue;
+        }
+        if (whole) {
+            for (const std::string& t : kNetTerminals)
+                out.push_back({t, r});
+            continue;
+        }
+        out.push_back({can[turn++ % can.size()], r});
     }
     return out;
 }
 
+// The cashier at the lane: the question before a new request while the
+// terminal may hold one is answered from what the terminal shows; every
+// other question and form goes to the lane's script.
+class NetCashier : public brindle::testing::net_terminals::TerminalCashier {
+public:
+    using TerminalCashier::TerminalCashier;
+    int runModal(QDialog& d) override { return lanes_.runModal(d); }
+    void beep() override { lanes_.beep(); }
+
+protected:
+    platform::Answer otherMessage(const platform::Message& m) override { return lanes_.message(m); }
+};
+
+brindle::testing::Values netLaneSettings(const Terminal& t)
+{
+    return {{"EFTPOSON", 1}, {"EFTPROV", t.rig->eftProv()}, {"OCXLOC", t.rig->ocxLoc()},
+            {"MERCHID", t.rig->merchId()}, {"PROMPTRECP", 0}};
+}
+
 struct NetCounter {
-    NetCounter(const std::string& name, Part p)
-        : rig(brindle::testing::eftpos_rigs::makeRig(name)), prepared(prepare(*rig, rigLane)),
-          lane({{"EFTPOSON", 1}, {"EFTPROV", rig->eftProv()}, {"OCXLOC", rig->ocxLoc()}, {"MERCHID", rig->merchId()},
-                {"PROMPTRECP", 0}}),
-          till(Variant{"", false, false, rig->intervalMs()}, p, *lane.paths, lane.clock, lane.dialogs, lane.fakes,
-               [] { brindle::testing::pumpEvents(5); })
+    NetCounter(const std::string& terminal, Part p, bool started = true)
+        : name(terminal), term(brindle::testing::net_terminals::terminalOf(terminal)), prepared(prepare(*term, rigLane)),
+          lane(netLaneSettings(*term)),
+          till(Variant{"", false, false, term->rig->intervalMs()}, p, *lane.paths, lane.clock, lane.dialogs,
+               lane.fakes, [] { brindle::testing::pumpEvents(5); }),
+          cashier(lane.dialogs, term->account), part(p)
     {
         // What the rig set up in a lane's program folder (the service's
         // test CA, the DPS client's folder), in this lane's.
@@ -696,114 +826,348 @@ struct NetCounter {
                 QFile::copy(f.filePath(), to);
         }
         lane.insert("StkCntrl.DBF", {{"COYCODE", 1}, {"LASTSLIPNO", 99.0}});
+        if (!started)
+            return;
         till.start();
         slip = till.openDocket();
     }
-    static bool prepare(brindle::testing::eftpos_rigs::Rig& r, brindle::testing::EftposLane& l)
+    static bool prepare(Terminal& t, brindle::testing::EftposLane& l)
     {
-        r.prepare(l, brindle::testing::eftpos_rigs::Answer::Approve);
+        t.prepare(l);
         return true;
     }
-    // The TCP terminals answer as `answer` says at the time.
-    void answer(brindle::testing::eftpos_rigs::Answer a)
-    {
-        if (auto* tcp = dynamic_cast<brindle::testing::eftpos_rigs::TcpRig*>(rig.get()))
-            tcp->answer = a;
-    }
+    pos::CounterSession& counter() { return *till.counter; }
+    Account& account() { return term->account; }
+
+    // Steps the lane's poll until the screen closes or stops waiting, the
+    // peer's answers crossing between ticks.
     void run(EftposTender& s)
     {
         const auto done = [&] { return s.closed() || !s.timerActive(); };
         for (int k = 0; k < 60 && !done(); ++k) {
-            if (pumpUntil(done, 100))
-                break;
-            lane.clock.advance(rig->intervalMs());
+            term->service();
+            if (pumpUntil(done, 50))
+                return;
+            // The lane's time moves only once the peer has what was sent.
+            pumpUntil([&] { return term->settled(); });
+            lane.clock.advance(term->rig->intervalMs());
         }
     }
+    // Steps the poll while the terminal stays silent, until the screen
+    // gives the request up (its result unknown), or for `ticks`.
+    void runSilent(EftposTender& s, int ticks = std::numeric_limits<int>::max())
+    {
+        const qint64 tick = term->rig->intervalMs();
+        pumpUntil([&] { return term->settled(); });
+        int k = 0;
+        for (qint64 moved = 0; moved <= term->rig->giveUpMs() + 10 * tick && k < ticks && !s.closed() && s.timerActive();
+             moved += tick) {
+            if (++k % 50 == 0) {
+                brindle::testing::pumpEvents(1);
+                term->service();
+            }
+            QCoreApplication::processEvents();
+            lane.clock.advance(tick);
+        }
+        brindle::testing::pumpEvents(5);
+    }
+    void press(EftposTender& s, const QString& cardPart = "8.00")
+    {
+        till.press(s, cardPart);
+        term->service();
+    }
+    // Pays the docket at once; its journal holds what this approval charged.
+    void pay(EftposTender& s)
+    {
+        const qint64 before = account().chargedCents();
+        account().mode = Account::Mode::Approve;
+        press(s);
+        run(s);
+        ASSERT_TRUE(s.closed()) << s.edMessage.toStdString() << " / " << s.edMessage2.toStdString();
+        checkJournalOf(lane, account().chargedCents() - before);
+    }
+    bool stored() { return pos::paymentRowCount(counter().records(), slip) > 0; }
+    // The terminal's late answer to the request it holds.
+    void answerLate(Result r)
+    {
+        if (r == Result::LateApproval)
+            term->approveLate();
+        else
+            term->declineLate();
+        brindle::testing::pumpEvents(5);
+        term->service();
+    }
 
+    std::string name;
     brindle::testing::EftposLane rigLane;   // where the rig writes its own files
-    std::unique_ptr<brindle::testing::eftpos_rigs::Rig> rig;
+    std::unique_ptr<Terminal> term;
     bool prepared;
     CounterLane lane;
     brindle::testing::ScopedFakePrinters printers{{"Receipt"}, "Receipt"};
     Till till;
-    double slip = 0;
+    NetCashier cashier;
+    Part part;
+    double slip = 100;
 };
 
-using NetParam = std::tuple<std::string, NetRow>;
-
-class OtherTendersCardNetwork : public ::testing::TestWithParam<NetParam> {};
-
-TEST_P(OtherTendersCardNetwork, TerminalChargeIsWhatTheSaleRecords)
+Account::Mode netAnswerOf(Result r)
 {
-    const std::string name = std::get<0>(GetParam());
-    const NetRow row = std::get<1>(GetParam());
-    const bool tcp = name == "Dps" || name == "Nitro" || name == "SmartLink";
-    if (name == "NzEftpos" && row.part == Part::Cash)
-        GTEST_SKIP() << "the \"Cash and EFTPOS\" key is the sale screen's road, whose NZ EFTPOS rows are the "
-                        "sale screen's table's; the NZ client is a process a row";
-    if (row.result == Result::Declined && !tcp)
-        GTEST_SKIP() << "the NZ EFTPOS client and the SmartConnect service of the rigs give one scripted answer a "
-                        "lane: a decline and then an approval are rows of the providers' own tables";
-    NetCounter c(name, row.part);
-    const pos::TillFloat before = *pos::tillFloatAt(c.till.counter->records(), c.till.counter->floatRecNo());
-    using brindle::testing::eftpos_rigs::Answer;
-    const auto pay = [&](EftposTender& s) {
-        c.answer(Answer::Approve);
-        c.till.press(s);
-        c.run(s);
-        ASSERT_TRUE(s.closed()) << s.edMessage.toStdString() << " / " << s.edMessage2.toStdString();
-        const std::optional<pos::StoredSale> j = pos::SaleJournal(c.lane.programDir).read();
-        ASSERT_TRUE(j.has_value()) << "journalled at the approval";
-        EXPECT_EQ(cents(j->payment.eftpos), 800);
-    };
-    if (row.result == Result::Approved) {
-        c.till.open(pay);
-    } else {
-        c.till.open([&](EftposTender& s) {
-            c.answer(Answer::Decline);
-            c.till.press(s);
-            c.run(s);
-            ASSERT_FALSE(s.closed());
-            if (row.road == Road::Same) {
-                pay(s);
-                return;
-            }
-            s.Button13Click();
-            ASSERT_TRUE(s.closed());
-        });
-        if (row.road == Road::Reopened)
-            c.till.open(pay);
-    }
-    EXPECT_EQ(c.rig->cardRequests(), row.result == Result::Approved ? 1 : 2) << "no request sent twice";
-    const std::vector<pos::PaymentRow> payments = brindle::testing::paymentRows(c.lane.dataDir);
-    ASSERT_EQ(payments.size(), 1u);
-    EXPECT_EQ(cents(payments[0].eftpos), 800) << "the one approval of 8.00 is the payment row's card part";
-    EXPECT_EQ(cents(row.part == Part::Coupon ? payments[0].coupon : payments[0].cash), 200);
-    const pos::DocketHeader h = *c.till.counter->records().header(c.slip);
-    EXPECT_EQ(h.saleType, row.part == Part::Coupon ? PayMethodSaleType::EftposCoupon : pos::SaleType::CashEftpos);
-    EXPECT_EQ(cents(h.tendered), 1000);
-    const pos::TillFloat after = *pos::tillFloatAt(c.till.counter->records(), before.recNo);
-    EXPECT_EQ(cents(after.totSales - before.totSales), 1000);
-    EXPECT_EQ(cents(after.totInTill - before.totInTill), row.part == Part::Cash ? 200 : 0);
-    EXPECT_FALSE(QFile::exists(pos::SaleJournal(c.lane.programDir).path()));
+    return r == Result::Declined ? Account::Mode::Decline
+           : r == Result::Approved ? Account::Mode::Approve
+                                   : Account::Mode::Silent;
 }
 
-INSTANTIATE_TEST_SUITE_P(Network, OtherTendersCardNetwork,
-                         ::testing::Combine(::testing::Values("Dps", "Nitro", "SmartLink", "NzEftpos", "SmartConnect"),
-                                            ::testing::ValuesIn(netRows())),
-                         [](const ::testing::TestParamInfo<NetParam>& info) {
-                             const NetRow& r = std::get<1>(info.param);
-                             return std::get<0>(info.param) + "_" + partName(r.part) + "_" + resultName(r.result)
-                                    + "_" + roadName(r.road);
+// On a screen that may see the row's request held from before (its
+// late answer given while no screen waited): "To pinpad" settles it --
+// the terminal's answer read where the provider can, else the cashier
+// asked -- and what is left is paid.  A request the terminal approved and
+// the provider cannot learn is kept back by the cashier: nothing is sent,
+// the screen is cancelled and the docket left unpaid.
+Step netSettleHeld(NetCounter& c, Result r)
+{
+    return [&c, r](EftposTender& s) {
+        if (r == Result::Approved || r == Result::Declined) {
+            c.pay(s);
+            return;
+        }
+        const int before = c.account().requestCount();
+        c.account().mode = Account::Mode::Approve;
+        c.press(s);
+        if (c.cashier.keptBack) {
+            EXPECT_EQ(c.account().requestCount(), before) << "nothing new while the terminal holds an approval";
+            EXPECT_FALSE(s.closed());
+            s.Button13Click();   // "Cancel"
+            ASSERT_TRUE(s.closed()) << s.edMessage.toStdString();
+            EXPECT_FALSE(s.amounts.bAccept);
+            return;
+        }
+        c.run(s);
+        if (!s.closed()) {
+            c.press(s);
+            c.run(s);
+        }
+        ASSERT_TRUE(s.closed()) << s.edMessage.toStdString() << " / " << s.edMessage2.toStdString();
+        EXPECT_EQ(c.account().requestCount(), before + (r == Result::Released ? 1 : 0))
+            << "a late approval is this tender's; a request let go, a new one";
+        checkJournalOf(c.lane, c.account().chargedCents());
+    };
+}
+
+// The row's request, its "Cancel" and the late answer, on one screen;
+// then the docket's tender screen opened again.
+void netReopened(NetCounter& c, const Row& row)
+{
+    c.till.open([&](EftposTender& s) {
+        c.account().mode = netAnswerOf(row.result);
+        c.press(s);
+        if (row.result == Result::Declined)
+            c.run(s);
+        else
+            c.runSilent(s);
+        ASSERT_FALSE(s.closed()) << s.edMessage.toStdString();
+        s.Button13Click();   // "Cancel"
+        c.run(s);
+        if (!s.closed()) {
+            // DPS: "Cancel" asked the client to cancel, which gave no
+            // answer either ("Result unknown."): "Cancel" again closes.
+            s.Button13Click();
+            c.run(s);
+        }
+        ASSERT_TRUE(s.closed()) << s.edMessage.toStdString();
+        EXPECT_FALSE(s.amounts.bAccept);
+    });
+    ASSERT_FALSE(c.stored());
+    if (row.result != Result::Declined)
+        c.answerLate(row.result);
+    c.till.open(netSettleHeld(c, row.result));
+}
+
+void netSame(NetCounter& c, const Row& row)
+{
+    c.till.open([&](EftposTender& s) {
+        c.account().mode = netAnswerOf(row.result);
+        c.press(s);
+        if (row.result == Result::Approved) {
+            c.run(s);
+            ASSERT_TRUE(s.closed()) << s.edMessage.toStdString();
+            checkJournalOf(c.lane, c.account().chargedCents());
+            return;
+        }
+        if (row.result == Result::Declined) {
+            c.run(s);
+            ASSERT_FALSE(s.closed());
+            EXPECT_TRUE(s.amounts.toPinpadEnabled) << "a decline can be tried again";
+            c.pay(s);
+            return;
+        }
+        c.runSilent(s);
+        c.answerLate(row.result);   // taken by the screen while it waits, or held over
+        c.run(s);
+        if (s.closed())
+            return;
+        netSettleHeld(c, row.result)(s);
+    });
+}
+
+// 5.00 of the card part approved, then "Cancel" and "Yes": the reversal is
+// answered as the row says (approved late: after a whole wait without its
+// result).
+void netReversed(NetCounter& c, const Row& row)
+{
+    c.till.open([&](EftposTender& s) {
+        c.account().mode = Account::Mode::Approve;
+        c.press(s, "5.00");
+        c.run(s);
+        ASSERT_EQ(c.account().chargedCents(), 500);
+        ASSERT_FALSE(s.closed());
+        c.account().mode = netAnswerOf(row.result);
+        if (!reverses(c.name)) {
+            // No reversal: the part stays paid, said so.
+            s.Button13Click();
+            ASSERT_TRUE(s.closed());
+            EXPECT_TRUE(s.amounts.bAccept);
+            EXPECT_TRUE(c.cashier.told.contains(EftposText::keptPaid(5))) << c.cashier.told.join('|').toStdString();
+            return;
+        }
+        c.lane.dialogs.answer(platform::Answer::Yes, EftposText::RefundQuestion);
+        s.Button13Click();
+        c.term->service();
+        if (row.result == Result::LateApproval) {
+            c.runSilent(s, 20);   // the reversal out, no result yet
+            ASSERT_FALSE(s.closed()) << "\"Cancel\" waits on the reversal's result";
+            c.answerLate(row.result);
+        }
+        c.run(s);
+        ASSERT_TRUE(s.closed()) << s.edMessage.toStdString() << " / " << s.edMessage2.toStdString();
+        if (row.result == Result::Declined) {
+            EXPECT_TRUE(s.amounts.bAccept) << "the part stays paid";
+            EXPECT_TRUE(c.cashier.told.contains(EftposText::reversalRefused(5)))
+                << c.cashier.told.join('|').toStdString();
+        } else {
+            EXPECT_FALSE(s.amounts.bAccept);
+            EXPECT_TRUE(c.cashier.told.contains(EftposText::reversed(5))) << c.cashier.told.join('|').toStdString();
+        }
+    });
+    const bool keptPaid = row.result == Result::Declined || !reverses(c.name);
+    if (keptPaid) {
+        // The docket is stored paid in part, as the card was charged.
+        ASSERT_TRUE(c.stored());
+        EXPECT_EQ(cents(c.counter().records().header(c.slip)->tendered), 700);
+    }
+}
+
+// The lane in a process of its own sends the row's request and is killed
+// (an approval: once the tender screen has stamped the docket; no result:
+// by this process, once the terminal holds the request); the lane starts
+// again, reviews the docket and settles the request its ledger held.
+void netKilled(NetCounter& c, const Row& row, std::optional<pos::TillFloat>& before)
+{
+    QProcessEnvironment env = childEnv(c.lane, row.part, row.result);
+    env.insert("BRINDLE_OTC_INTERVAL", QString::number(c.term->rig->intervalMs()));
+    c.account().mode = netAnswerOf(row.result);
+    const bool silent = row.result == Result::LateApproval || row.result == Result::Released;
+    runChildLane("OtherTendersCardChild.*", env, silent ? std::function<bool()>([&] {
+        c.term->service();
+        return c.account().requestCount() == 1 && c.term->settled();
+    })
+                                                        : std::function<bool()>());
+    ASSERT_TRUE(pumpUntil([&] {
+        c.term->service();
+        return c.account().requestCount() == 1;
+    })) << "the row's request reached the terminal";
+    // The float the child's logon opened (the table's one row), as the
+    // lane left it.
+    before = pos::tillFloatAt(pos::SaleRecords(c.lane.dataDir, 1), 1);
+    ASSERT_TRUE(before.has_value());
+    c.till.start();   // the lane starts again
+    if (row.result == Result::Approved) {
+        EXPECT_TRUE(c.cashier.told.contains(pos::CounterText::saleCompleted(c.slip)))
+            << c.cashier.told.join('|').toStdString();
+        return;
+    }
+    EXPECT_FALSE(c.stored());
+    before = pos::tillFloatAt(c.counter().records(), c.counter().floatRecNo());
+    if (row.result == Result::Declined)
+        EXPECT_EQ(c.account().chargedCents(), 0);
+    else
+        c.answerLate(row.result);
+    reviewDocket(c.counter(), c.slip);
+    c.till.open(netSettleHeld(c, row.result));
+}
+
+class OtherTendersCardNetwork : public ::testing::TestWithParam<NetRow> {};
+
+TEST_P(OtherTendersCardNetwork, TerminalChargeIsWhatTheSaleRecordsOrTheCashierIsTold)
+{
+    const std::string& terminal = GetParam().terminal;
+    const Row& row = GetParam().row;
+    if (const char* why = netNotApplicable(terminal, row))
+        GTEST_SKIP() << why;
+    NetCounter c(terminal, row.part, row.road != Road::Killed);
+    std::optional<pos::TillFloat> before;
+    if (row.road != Road::Killed)
+        before = *pos::tillFloatAt(c.counter().records(), c.counter().floatRecNo());
+    switch (row.road) {
+    case Road::Same: netSame(c, row); break;
+    case Road::Reopened: netReopened(c, row); break;
+    case Road::Reversed: netReversed(c, row); break;
+    case Road::Killed: netKilled(c, row, before); break;
+    }
+    if (::testing::Test::HasFatalFailure())
+        return;
+    const std::string trace = " | told: " + c.cashier.told.join(" | ").toStdString()
+                              + " | requests: " + std::to_string(c.account().requestCount());
+    EXPECT_FALSE(c.account().sentWhileHeld) << "a request went to the terminal while it had one without a result"
+                                            << trace;
+    if (c.cashier.keptBack) {
+        const qint64 charged = c.account().chargedCents();
+        // The terminal approved what its provider cannot learn: the cashier
+        // was asked, naming it, kept it back, and the ledger keeps it.
+        EXPECT_FALSE(c.stored());
+        EXPECT_EQ(charged, 800) << trace;
+        EXPECT_TRUE(std::any_of(c.cashier.told.begin(), c.cashier.told.end(), [](const QString& m) {
+            return m.startsWith(QStringLiteral("The terminal has given no result for")) && m.contains("$8.00");
+        })) << trace;
+        const std::optional<HeldRequest> held = HeldRequestFile(c.lane.programDir).read();
+        ASSERT_TRUE(held.has_value()) << "the request kept back stays in the ledger" << trace;
+        EXPECT_EQ(held->chargedCents(), 800) << trace;
+        return;
+    }
+    // Whatever the row left unpaid is paid now, on a new screen.
+    if (!c.stored())
+        c.till.open([&](EftposTender& s) { c.pay(s); });
+    ASSERT_TRUE(c.stored()) << trace;
+    ASSERT_TRUE(before.has_value());
+    checkStoredOf(c.lane, c.counter(), c.part, c.slip, c.account().chargedCents(), *before);
+    if (row.road == Road::Killed && row.result == Result::Approved) {
+        // The lane killed after its approval left the request in the
+        // ledger: the next docket's tender screen finds it recorded by the
+        // stored sale, and its own request goes out at once.
+        c.slip = c.till.openDocket();
+        c.till.open([&](EftposTender& s) { c.pay(s); });
+        EXPECT_EQ(c.account().requestCount(), 2) << trace;
+        EXPECT_EQ(c.cashier.releaseQuestions, 0) << "no question of a request its sale records" << trace;
+        EXPECT_TRUE(c.stored());
+    }
+    EXPECT_FALSE(QFile::exists(HeldRequestFile(c.lane.programDir).path())) << "the ledger holds nothing" << trace;
+}
+
+INSTANTIATE_TEST_SUITE_P(Network, OtherTendersCardNetwork, ::testing::ValuesIn(netRows()),
+                         [](const ::testing::TestParamInfo<NetRow>& info) {
+                             const Row& r = info.param.row;
+                             return info.param.terminal + "_" + partName(r.part) + "_" + resultName(r.result) + "_"
+                                    + roadName(r.road);
                          });
 
 } // namespace
 
 // Run by the killed rows in a process of its own: the lane opens "Other
-// tenders" on a docket of 10.00, "EFTPOS / Coupon" with the card part sent
-// and answered as the row says, and is killed: an approval once the
-// tender screen has stamped the docket (before the payment-method screen
-// stores the sale), any other result once the request went out.
+// tenders" and "EFTPOS / Coupon" (or the "Cash and EFTPOS" key) on a docket
+// of 10.00 with the card part sent and answered as the row says, and is
+// killed: an approval once the tender screen has stamped the docket (before
+// the sale is stored), any other result once the request went out (a
+// network terminal's lane by the other process, once its terminal holds
+// the request).
 TEST(OtherTendersCardChild, TheRowsRequestAndTheLaneKilled)
 {
     const QString program = qEnvironmentVariable("BRINDLE_OTC_PROGRAM");
@@ -819,9 +1183,14 @@ TEST(OtherTendersCardChild, TheRowsRequestAndTheLaneKilled)
     for (const Variant& k : {brindle::testing::serial_lane::kPlain, brindle::testing::serial_lane::kIct, brindle::testing::serial_lane::kWolfstrike})
         if (qEnvironmentVariable("BRINDLE_OTC_VARIANT") == QLatin1String(k.eftProv))
             v = k;
+    // A network terminal's lane: its settings name the provider.
+    const bool network = qEnvironmentVariableIsSet("BRINDLE_OTC_INTERVAL");
+    if (network)
+        v = Variant{"", false, false, qEnvironmentVariableIntValue("BRINDLE_OTC_INTERVAL")};
     const auto result = Result(qEnvironmentVariableIntValue("BRINDLE_OTC_RESULT"));
     // The terminal is the other process's: each step waits on its answer.
-    Till till(v, Part::Coupon, paths, clock, dialogs, fakes, [] { brindle::testing::pumpEvents(20); });
+    const auto part = Part(qEnvironmentVariableIntValue("BRINDLE_OTC_PART"));
+    Till till(v, part, paths, clock, dialogs, fakes, [] { brindle::testing::pumpEvents(20); });
     till.start();
     till.openDocket();
     till.open([&](EftposTender& s) {
@@ -833,6 +1202,9 @@ TEST(OtherTendersCardChild, TheRowsRequestAndTheLaneKilled)
                 clock.advance(v.intervalMs);
             }
             ASSERT_TRUE(done()) << s.edMessage.toStdString();
+        } else if (network) {
+            pumpUntil([] { return false; }, 60000);   // killed by the other process
+            return;
         }
         std::raise(SIGKILL);
     });
