@@ -130,6 +130,10 @@ TEST_P(EftposLinks, NoAnswerGivesUpWithAMessageAndNothingPaid)
 TEST_P(EftposLinks, GarbledReplyIsNeverAnApproval)
 {
     auto s = start(Answer::Garbled);
+    // SmartConnect's service answers from a thread of its own: its one
+    // answer is waited for.
+    if (GetParam() == "SmartConnect")
+        settle(*s, [&] { return !s->timerActive(); });
     for (int k = 0; k < 5; ++k)
         lane.step(rig->intervalMs());
     EXPECT_FALSE(s->closed());
