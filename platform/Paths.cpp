@@ -4,7 +4,13 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
+
+#include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace brindle::platform {
 
@@ -32,18 +38,46 @@ QString optionValue(const QStringList& arguments, const QString& option)
 }
 
 // The entry of folder whose name equals part without regard to case; part
-// itself when none does.
+// itself when none does.  Of several that match, the first by name.  The
+// folder is read in one pass by name only, into a buffer of its own,
+// nothing listed, sorted or allocated for a name that cannot match: a lane
+// asks every poll tick after files of a terminal's exchange folder that
+// are mostly not there.
 QString onDisk(const QString& folder, const QString& part)
 {
     if (part.isEmpty() || QFileInfo::exists(folder + QLatin1Char('/') + part))
         return part;
-    const QStringList entries =
-        QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
-                               QDir::Name);
-    for (const QString& entry : entries)
-        if (entry.compare(part, Qt::CaseInsensitive) == 0)
-            return entry;
-    return part;
+    const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return part;
+    const QByteArray wanted = QFile::encodeName(part);
+    const auto ascii = [](const char* s) {
+        for (; *s; ++s)
+            if (static_cast<unsigned char>(*s) >= 0x80)
+                return false;
+        return true;
+    };
+    const bool wantedAscii = ascii(wanted.constData());
+    QString found;
+    alignas(dirent64) char buffer[4096];
+    for (ssize_t n; (n = ::getdents64(fd, buffer, sizeof buffer)) > 0;) {
+        for (ssize_t at = 0; at < n;) {
+            const auto* e = reinterpret_cast<const dirent64*>(buffer + at);
+            at += e->d_reclen;
+            const char* name = e->d_name;
+            if (std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0)
+                continue;
+            // Two names of plain ASCII are the same only if they are byte
+            // for byte without regard to case.
+            if (wantedAscii && ascii(name) && qstricmp(name, wanted.constData()) != 0)
+                continue;
+            const QString entry = QFile::decodeName(name);
+            if (entry.compare(part, Qt::CaseInsensitive) == 0 && (found.isEmpty() || entry < found))
+                found = entry;
+        }
+    }
+    ::close(fd);
+    return found.isEmpty() ? part : found;
 }
 
 } // namespace
