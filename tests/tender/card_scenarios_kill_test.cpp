@@ -25,7 +25,7 @@
 // starts one again, about a second; to keep to the CI budget the table runs
 // each cell once, the four terminals (TwoWay, TwoWay iCT, Wolfstrike,
 // VXLink) turning over the cells so that each meets every kind and every
-// result (rows() below); BRINDLE_CARD_TABLE_WHOLE=1 runs every cell against
+// result (rowsOver() below); BRINDLE_CARD_TABLE_WHOLE=1 runs every cell against
 // every terminal.  The network providers' rows (DPS, NITRO, SmartLink, NZ
 // EFTPOS, SmartConnect) follow the serial ones, the same way.
 #include "card_rows.h"
@@ -638,12 +638,13 @@ void runRow(const Row& row)
     EXPECT_FALSE(QFile::exists(payment::HeldRequestFile(k.lane.programDir).path())) << "the ledger holds nothing";
 }
 
-// Each cell of the table once, the terminals turning over the cells so that
-// each meets every kind and every result; with BRINDLE_CARD_TABLE_WHOLE set,
-// every cell against every terminal.
-std::vector<Row> rows()
+// The table's cells turned over the terminals: terminal t takes, of each
+// kind k, the result k + t, so that each meets every kind and every result
+// and every cell is run (by more than one terminal when there are more
+// terminals than results); with BRINDLE_CARD_TABLE_WHOLE set, every cell
+// against every terminal.
+std::vector<Row> rowsOver(const std::vector<std::string>& terminals)
 {
-    const std::vector<std::string> terminals = {"TwoWay", "TwoWay1", "Wolfstrike", "VXLink"};
     const bool whole = qEnvironmentVariableIsSet("BRINDLE_CARD_TABLE_WHOLE");
     std::vector<Row> out;
     const std::vector<Kind> kinds = {Kind::Purchase, Kind::Refund, Kind::CashOut, Kind::SecondPart};
@@ -651,9 +652,15 @@ std::vector<Row> rows()
     for (size_t k = 0; k < kinds.size(); ++k)
         for (size_t r = 0; r < results.size(); ++r)
             for (size_t t = 0; t < terminals.size(); ++t)
-                if (whole || t == (k + r) % terminals.size())
+                if (whole || r == (k + t) % results.size())
                     out.push_back({terminals[t], kinds[k], results[r]});
     return out;
+}
+
+std::string rowTestName(const ::testing::TestParamInfo<Row>& info)
+{
+    const Row& r = info.param;
+    return r.terminal + "_" + kindName(r.kind) + "_" + resultName(r.result);
 }
 
 class CardScenariosKill : public ::testing::TestWithParam<Row> {};
@@ -672,11 +679,8 @@ TEST_P(CardScenariosKill, TerminalChargeIsWhatTheLaneRecordsAfterItsRestart)
     runRow(GetParam());
 }
 
-INSTANTIATE_TEST_SUITE_P(Serial, CardScenariosKill, ::testing::ValuesIn(rows()),
-                         [](const ::testing::TestParamInfo<Row>& info) {
-                             const Row& r = info.param;
-                             return r.terminal + "_" + kindName(r.kind) + "_" + resultName(r.result);
-                         });
+INSTANTIATE_TEST_SUITE_P(Serial, CardScenariosKill,
+                         ::testing::ValuesIn(rowsOver({"TwoWay", "TwoWay1", "Wolfstrike", "VXLink"})), rowTestName);
 
 
 // ---- the network providers ----
@@ -864,24 +868,6 @@ void runNetRow(const Row& row)
     EXPECT_FALSE(QFile::exists(SaleJournal(k.lane.programDir).path())) << "the approval journal is stored and gone";
 }
 
-// Each cell once or twice, each network terminal meeting every kind and
-// every result (a terminal p takes the cells (kind, kind + p)); with
-// BRINDLE_CARD_TABLE_WHOLE set, every cell against every terminal.
-std::vector<Row> netRows()
-{
-    const std::vector<std::string> terminals = {"Dps", "Nitro", "SmartLink", "NzEftpos", "SmartConnect"};
-    const bool whole = qEnvironmentVariableIsSet("BRINDLE_CARD_TABLE_WHOLE");
-    std::vector<Row> out;
-    const std::vector<Kind> kinds = {Kind::Purchase, Kind::Refund, Kind::CashOut, Kind::SecondPart};
-    const std::vector<Result> results = {Result::Approved, Result::Declined, Result::LateApproval, Result::Released};
-    for (size_t k = 0; k < kinds.size(); ++k)
-        for (size_t r = 0; r < results.size(); ++r)
-            for (size_t t = 0; t < terminals.size(); ++t)
-                if (whole || r == (k + t) % results.size())
-                    out.push_back({terminals[t], kinds[k], results[r]});
-    return out;
-}
-
 class CardScenariosKillNet : public ::testing::TestWithParam<Row> {};
 
 TEST_P(CardScenariosKillNet, TerminalChargeIsWhatTheLaneRecordsAfterItsRestart)
@@ -889,11 +875,9 @@ TEST_P(CardScenariosKillNet, TerminalChargeIsWhatTheLaneRecordsAfterItsRestart)
     runNetRow(GetParam());
 }
 
-INSTANTIATE_TEST_SUITE_P(Network, CardScenariosKillNet, ::testing::ValuesIn(netRows()),
-                         [](const ::testing::TestParamInfo<Row>& info) {
-                             const Row& r = info.param;
-                             return r.terminal + "_" + kindName(r.kind) + "_" + resultName(r.result);
-                         });
+INSTANTIATE_TEST_SUITE_P(Network, CardScenariosKillNet,
+                         ::testing::ValuesIn(rowsOver({"Dps", "Nitro", "SmartLink", "NzEftpos", "SmartConnect"})),
+                         rowTestName);
 
 } // namespace
 
