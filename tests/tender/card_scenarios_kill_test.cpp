@@ -526,6 +526,35 @@ void awaitClosed(KillLane& k, payment::EftposTender& s)
                             << " | told: " << k.lane.dialogs.texts().join('|').toStdString();
 }
 
+// The lane starts again on the killed lane's folders: the counter's start
+// stores what was journalled before the kill (a sale completed is said).
+// A receipt is declined when one is asked (receiptAsked).
+std::unique_ptr<CounterSession> startAgain(KillLane& k, const Row& row, double slip, bool receiptAsked)
+{
+    k.lane.fakes.prompts.onLogon(typeCashier("101"));
+    auto counter = std::make_unique<CounterSession>(
+        *k.lane.paths, 1, true,
+        CounterSeams{k.lane.fakes.prompts, k.lane.fakes.display, k.screens, k.lane.fakes.documents, k.lane.fakes.stock});
+    k.screens.attach(counter.get());
+    if (receiptAsked)
+        k.lane.fakes.prompts.answerConfirm(false);   // no receipt
+    counter->FormActivate();
+    EXPECT_TRUE(counter->bLoggedOn);
+    const bool journalled = row.result == Result::Approved || row.kind == Kind::SecondPart;
+    EXPECT_EQ(k.lane.dialogs.texts().contains(CounterText::saleCompleted(slip)), journalled)
+        << "what the card approved before the kill is stored at the start: "
+        << k.lane.dialogs.texts().join('|').toStdString();
+    return counter;
+}
+
+// The docket left unpaid taken up through the review.
+void reviewDocket(KillLane& k, CounterSession& counter, double slip)
+{
+    k.dockets.reviews.push_back(ReviewChoice{docketKey(slip, 1), docketNumberText(slip), true});
+    CounterReview(counter, k.dockets).ReviewSale(false);
+    ASSERT_EQ(counter.dCurrSlipNo, slip);
+}
+
 void runRow(const Row& row)
 {
     const Variant v = variantNamed(row.terminal);
@@ -547,18 +576,10 @@ void runRow(const Row& row)
     const QDate day = k.lane.clock.today();
 
     // The lane starts again.
-    k.lane.fakes.prompts.onLogon(typeCashier("101"));
-    CounterSession counter(*k.lane.paths, 1, true,
-                           CounterSeams{k.lane.fakes.prompts, k.lane.fakes.display, k.screens, k.lane.fakes.documents,
-                                        k.lane.fakes.stock});
-    k.screens.attach(&counter);
-    k.lane.fakes.prompts.answerConfirm(false);   // no receipt
-    counter.FormActivate();
-    ASSERT_TRUE(counter.bLoggedOn);
-    const bool journalled = row.result == Result::Approved || row.kind == Kind::SecondPart;
-    EXPECT_EQ(k.lane.dialogs.texts().contains(CounterText::saleCompleted(slip)), journalled)
-        << "what the card approved before the kill is stored at the start: "
-        << k.lane.dialogs.texts().join('|').toStdString();
+    const std::unique_ptr<CounterSession> started = startAgain(k, row, slip, true);
+    if (!started->bLoggedOn)
+        return;
+    CounterSession& counter = *started;
 
     int requests = before + 1;
     const qint64 nextDocket = 500;
@@ -578,9 +599,9 @@ void runRow(const Row& row)
     } else {
         // The docket left unpaid is taken up through the review, and its
         // "EFTPOS" key opens the tender screen.
-        k.dockets.reviews.push_back(ReviewChoice{docketKey(slip, 1), docketNumberText(slip), true});
-        CounterReview(counter, k.dockets).ReviewSale(false);
-        ASSERT_EQ(counter.dCurrSlipNo, slip);
+        reviewDocket(k, counter, slip);
+        if (::testing::Test::HasFatalFailure())
+            return;
         const QString card = row.kind == Kind::SecondPart ? QStringLiteral("10.00") : d.card;
         tenderByCard(k, counter, [&](payment::EftposTender& s) {
             // "To pinpad" waits on the request the ledger holds: nothing new
@@ -768,21 +789,13 @@ void runNetRow(const Row& row)
     }
     t->account.mode = Mode::Approve;   // what is sent from now on
 
-    // The lane starts again.
+    // The lane starts again; a receipt is asked for a sale completed (the
+    // approved row's next docket; for the others, once their screen is paid).
     net::Cashier cashier(k.lane.dialogs, t->account);
-    k.lane.fakes.prompts.onLogon(typeCashier("101"));
-    CounterSession counter(*k.lane.paths, 1, true,
-                           CounterSeams{k.lane.fakes.prompts, k.lane.fakes.display, k.screens, k.lane.fakes.documents,
-                                        k.lane.fakes.stock});
-    k.screens.attach(&counter);
-    if (row.result == Result::Approved)
-        k.lane.fakes.prompts.answerConfirm(false);   // no receipt
-    counter.FormActivate();
-    ASSERT_TRUE(counter.bLoggedOn);
-    const bool journalled = row.result == Result::Approved || row.kind == Kind::SecondPart;
-    EXPECT_EQ(k.lane.dialogs.texts().contains(CounterText::saleCompleted(slip)), journalled)
-        << "what the card approved before the kill is stored at the start: "
-        << k.lane.dialogs.texts().join('|').toStdString();
+    const std::unique_ptr<CounterSession> started = startAgain(k, row, slip, row.result == Result::Approved);
+    if (!started->bLoggedOn)
+        return;
+    CounterSession& counter = *started;
 
     int requests = before + 1;
     const qint64 nextDocket = 500;
@@ -804,9 +817,9 @@ void runNetRow(const Row& row)
         // The docket left unpaid is taken up through the review, and its
         // "EFTPOS" key opens the tender screen; "To pinpad" settles the
         // request the ledger holds before anything new goes out.
-        k.dockets.reviews.push_back(ReviewChoice{docketKey(slip, 1), docketNumberText(slip), true});
-        CounterReview(counter, k.dockets).ReviewSale(false);
-        ASSERT_EQ(counter.dCurrSlipNo, slip);
+        reviewDocket(k, counter, slip);
+        if (::testing::Test::HasFatalFailure())
+            return;
         const QString card = row.kind == Kind::SecondPart ? QStringLiteral("10.00") : d.card;
         tenderByCard(k, counter, [&](payment::EftposTender& s) {
             press(s, card, d.cashOut);
