@@ -37,7 +37,11 @@ QString optionValue(const QStringList& arguments, const QString& option)
 }
 
 // The entry of folder whose name equals part without regard to case; part
-// itself when none does.
+// itself when none does.  Of several that match, the first by name.  The
+// folder is read in one pass by name only, into a buffer of its own,
+// nothing listed, sorted or allocated for a name that cannot match: a lane
+// asks every poll tick after files of a terminal's exchange folder that
+// are mostly not there.
 QString onDisk(const QString& folder, const QString& part)
 {
     if (part.isEmpty() || QFileInfo::exists(folder + QLatin1Char('/') + part))
@@ -86,9 +90,21 @@ QString Paths::entryInAnyCase(const QString& folder, const QString& name, bool f
     DIR* dir = ::opendir(QFile::encodeName(folder).constData());
     if (!dir)
         return {};
+    const QByteArray wanted = QFile::encodeName(name);
+    const auto ascii = [](const char* s) {
+        for (; *s; ++s)
+            if (static_cast<unsigned char>(*s) >= 0x80)
+                return false;
+        return true;
+    };
+    const bool wantedAscii = ascii(wanted.constData());
     QString found;
     while (const dirent* e = ::readdir(dir)) {
         if (std::strcmp(e->d_name, ".") == 0 || std::strcmp(e->d_name, "..") == 0)
+            continue;
+        // Two names of plain ASCII are the same only if they are byte for
+        // byte without regard to case: most names are passed unread.
+        if (wantedAscii && ascii(e->d_name) && qstricmp(e->d_name, wanted.constData()) != 0)
             continue;
         const QString entry = QFile::decodeName(e->d_name);
         if (entry.compare(name, Qt::CaseInsensitive) != 0 || (!found.isNull() && entry >= found))

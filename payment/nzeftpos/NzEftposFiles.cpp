@@ -43,7 +43,8 @@ QString ExchangeFolder::file(const char* name) const
 
 bool ExchangeFolder::has(const char* name) const
 {
-    return exists() && QFileInfo(file(name)).isFile();
+    // A folder that is not there holds no file: no need to ask it first.
+    return !path_.isEmpty() && QFileInfo(file(name)).isFile();
 }
 
 QByteArray ExchangeFolder::read(const char* name) const

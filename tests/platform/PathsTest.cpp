@@ -115,6 +115,23 @@ TEST(Paths, ExactNameWinsWhenSeveralSpellingsExist)
     EXPECT_EQ(p.dataFile("stkitems.dbf"), data.filePath("STKITEMS.DBF"));
 }
 
+TEST(Paths, FindsANameAmongManyAndBeyondPlainAscii)
+{
+    // More entries than one read of the folder brings back; names of
+    // other letters than ASCII's compared without regard to case too.
+    QTemporaryDir data;
+    for (int k = 0; k < 300; ++k)
+        touch(data.filePath(QStringLiteral("Entry-with-a-long-name-to-fill-the-folder-%1.txt").arg(k)));
+    touch(data.filePath(QStringLiteral("Zz-Last.DBF")));
+    touch(data.filePath(QStringLiteral("Überweisung.TXT")));
+    const Paths p("/nowhere", data.path());
+    EXPECT_EQ(p.dataFile("ZZ-LAST.dbf"), data.filePath("Zz-Last.DBF"));
+    EXPECT_EQ(p.dataFile(QStringLiteral("üBERWEISUNG.txt")), data.filePath(QStringLiteral("Überweisung.TXT")));
+    EXPECT_EQ(p.dataFile("ENTRY-WITH-A-LONG-NAME-TO-FILL-THE-FOLDER-299.TXT"),
+              data.filePath("Entry-with-a-long-name-to-fill-the-folder-299.txt"));
+    EXPECT_EQ(p.dataFile("Uberweisung.txt"), data.filePath("Uberweisung.txt"));
+}
+
 TEST(Paths, MapsWindowsPathsByOneRule)
 {
     QTemporaryDir lane;

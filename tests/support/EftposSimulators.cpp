@@ -16,6 +16,7 @@
 #include <QThread>
 
 #include <csignal>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -264,15 +265,19 @@ namespace {
 [[noreturn]] void runClient(const QString& folder, const QString& log, const NzScript& s, pid_t parent)
 {
     const QString inp = folder + "/TXN.INP", bsy = folder + "/TXN.BSY", out = folder + "/TXN.OUT";
+    // Looked at every 2 ms for as long as the test runs: by a plain stat,
+    // nothing allocated while nothing is there.
+    const QByteArray inpNative = QFile::encodeName(inp);
     // A client that starts again drops the busy mark its last run left.
     QFile::remove(bsy);
     for (;;) {
         if (getppid() != parent)
             _exit(0);
         usleep(2000);
-        QFile in(inp);
-        if (!QFileInfo(inp).isFile())
+        struct stat st;
+        if (::stat(inpNative.constData(), &st) != 0 || !S_ISREG(st.st_mode))
             continue;
+        QFile in(inp);
         if (s.behaviour == NzScript::Behaviour::NeverTake)
             continue;
         if (!in.open(QIODevice::ReadOnly))

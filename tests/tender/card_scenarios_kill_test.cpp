@@ -25,11 +25,13 @@
 // starts one again, about a second; to keep to the CI budget the table runs
 // each cell once, the four terminals (TwoWay, TwoWay iCT, Wolfstrike,
 // VXLink) turning over the cells so that each meets every kind and every
-// result (rows() below); BRINDLE_CARD_TABLE_WHOLE=1 runs every cell against
-// every terminal.
+// result (rowsOver() below); BRINDLE_CARD_TABLE_WHOLE=1 runs every cell against
+// every terminal.  The network providers' rows (DPS, NITRO, SmartLink, NZ
+// EFTPOS, SmartConnect) follow the serial ones, the same way.
 #include "card_rows.h"
 #include "docket_lines.h"
 #include "review_fixture.h"
+#include "net_terminals.h"
 #include "serial_lane_fixture.h"
 
 #include "data/Table.h"
@@ -44,9 +46,11 @@
 #include "tender/forms/TenderForms.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QSocketNotifier>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <cmath>
@@ -55,6 +59,7 @@
 #include <ostream>
 #include <tuple>
 
+#include <poll.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -307,35 +312,70 @@ Recorded recorded(const CounterLane& lane, double slip, const QDate& day)
 // One lane: its folders and settings, and once the lane's process is
 // forked, the terminal on the port the settings name.
 struct KillLane {
-    explicit KillLane(const Variant& v) : variant(v), lane({{"EFTPOSON", 1}, {"EFTPROV", v.eftProv}})
+    explicit KillLane(const Variant& v) : KillLane()
+    {
+        variant = v;
+        setTerminal(QString::fromLatin1(v.eftProv), lane.root.path() + "/ttyEFTPOS", {});   // PtyTerminal's device
+        awaitAnswer = [this](const std::function<bool()>& done) { return awaitTerminal(lane.clock, variant, done); };
+    }
+    // A network provider's lane: its settings are written once its terminal
+    // listens (setTerminal).
+    KillLane() : lane({{"EFTPOSON", 1}})
     {
         lane.insert("StkCntrl.DBF", {{"COYCODE", 1}, {"LASTSLIPNO", 99.0}});
+    }
+
+    void setTerminal(const QString& eftProv, const QString& ocxLoc, const QString& merchId)
+    {
         data::Table t;
         t.open(lane.dataDir, "WZGlobal.dbf");
         t.first();
         t.edit();
-        t.field("OCXLOC").setValue(lane.root.path() + "/ttyEFTPOS");   // PtyTerminal's device
+        t.field("EFTPROV").setValue(eftProv);
+        t.field("OCXLOC").setValue(ocxLoc);
+        t.field("MERCHID").setValue(merchId);
         t.post();
+    }
+
+    // The serial row up to its kill (forkRow), the terminal on the
+    // pseudo-terminal answering as script says.
+    void runChild(const Row& row, int requests, const std::function<void(KillTerminal&)>& script)
+    {
+        forkRow(
+            row, requests,
+            [&] {
+                terminal = std::make_unique<KillTerminal>(variant, lane.root.path());
+                script(*terminal);
+            },
+            [&] { return terminal->cardRequests(); }, [&] { return terminal->pty.requests.join(' ').toStdString(); });
     }
 
     // The row up to its kill, in a process of its own forked before the
     // terminal is made (so none of its reading is the child's), while this
-    // process answers as the terminal.  The child waits on a pipe for the
-    // terminal; this process waits for the child's end.
-    void runChild(const Row& row, int requests, const std::function<void(KillTerminal&)>& script)
+    // process answers as the terminal (start() makes it).  The child waits
+    // on a pipe for the terminal; this process waits for the child's end,
+    // telling the child on another pipe once the terminal has the row's
+    // last request (sent() counts them).
+    void forkRow(const Row& row, int requests, const std::function<void()>& start, const std::function<int()>& sent,
+                 const std::function<std::string()>& describe)
     {
         // go: the terminal is there; life: its end is the child's end (a
-        // byte on it first when the child ends without being killed).
+        // byte on it first when the child ends without being killed);
+        // taken: the terminal has the row's request.
         int go[2];
         int life[2];
+        int taken[2];
         ASSERT_EQ(pipe(go), 0);
         ASSERT_EQ(pipe(life), 0);
+        ASSERT_EQ(pipe(taken), 0);
         std::fflush(nullptr);
         const pid_t child = fork();
         ASSERT_GE(child, 0);
         if (child == 0) {
             ::close(go[1]);
             ::close(life[0]);
+            ::close(taken[1]);
+            takenFd = taken[0];
             char c = 0;
             if (::read(go[0], &c, 1) == 1)
                 childRow(row);
@@ -344,10 +384,11 @@ struct KillLane {
         }
         ::close(go[0]);
         ::close(life[1]);
-        terminal = std::make_unique<KillTerminal>(variant, lane.root.path());
-        script(*terminal);
+        ::close(taken[0]);
+        start();
         ASSERT_EQ(::write(go[1], "g", 1), 1);
         ::close(go[1]);
+        bool told = false;
         QByteArray said;
         bool ended = false;
         QSocketNotifier lifeEnd(life[0], QSocketNotifier::Read);
@@ -362,16 +403,31 @@ struct KillLane {
             }
         });
         // (A bound for a child that never ends; it ends by its kill.)
-        const bool over = pumpUntil([&] { return ended; }, 300000);
+        const bool over = pumpUntil(
+            [&] {
+                if (!told && sent() >= requests)
+                    told = ::write(taken[1], "t", 1) == 1;
+                return ended;
+            },
+            300000);
         if (!over)
             ::kill(child, SIGKILL);
         ::close(life[0]);
+        ::close(taken[1]);
         int status = 0;
         waitpid(child, &status, 0);
         ASSERT_TRUE(over && said.isEmpty()) << "the lane was not killed at the row's moment";
         // Its last request reaches the terminal.
-        ASSERT_TRUE(pumpUntil([&] { return terminal->cardRequests() == requests; }))
-            << terminal->pty.requests.join(' ').toStdString();
+        ASSERT_TRUE(pumpUntil([&] { return sent() == requests; })) << describe();
+    }
+
+    // The child: the terminal has the row's last request.
+    bool terminalHasIt() const
+    {
+        return pumpUntil([this] {
+            pollfd p{takenFd, POLLIN, 0};
+            return ::poll(&p, 1, 0) == 1;
+        });
     }
 
     // The child: the counter rings up the row's docket, its "EFTPOS" key
@@ -396,18 +452,22 @@ struct KillLane {
                 payment::EftposTender& t = static_cast<TTSEFTPOSPayForm&>(form).tender;
                 if (row.kind == Kind::SecondPart) {
                     press(t, "10.00", {});
-                    EXPECT_TRUE(awaitTerminal(lane.clock, variant, [&] { return cents(t.amounts.dAmtPaid) == 1000; }))
+                    EXPECT_TRUE(awaitAnswer([&] { return cents(t.amounts.dAmtPaid) == 1000; }))
                         << "the first part approved";
                     EXPECT_FALSE(t.closed());
                 }
                 press(t, d.card, d.cashOut);
                 if (row.result != Result::Approved) {
-                    // The request is out (written and flushed to the line).
-                    EXPECT_TRUE(t.timerActive());
+                    // The request is out (written and flushed to the line;
+                    // a network terminal has it).
+                    if (variant.eftProv)
+                        EXPECT_TRUE(t.timerActive());
+                    else
+                        EXPECT_TRUE(terminalHasIt());
                     EXPECT_TRUE(QFile::exists(payment::HeldRequestFile(lane.programDir).path()));
                     std::raise(SIGKILL);
                 }
-                EXPECT_TRUE(awaitTerminal(lane.clock, variant, [&] { return t.closed(); })) << t.edMessage.toStdString();
+                EXPECT_TRUE(awaitAnswer([&] { return t.closed(); })) << t.edMessage.toStdString();
                 return int(QDialog::Rejected);
             },
             "brindle::payment::TTSEFTPOSPayForm");
@@ -415,13 +475,17 @@ struct KillLane {
         ADD_FAILURE() << "the lane was not killed";
     }
 
-    Variant variant;
+    Variant variant{};   // a serial terminal's (its eftProv none for a network provider's)
     ScopedFakePrinters printers{{"Receipt"}, "Receipt"};
     CounterLane lane;
     payment::LaneEftposProvider provider;
     payment::PaymentScreens screens{provider};
     FakeDocketScreens dockets;
     std::unique_ptr<KillTerminal> terminal;
+    // The child: waits for the terminal's answer until done; the pipe on
+    // which it learns that the terminal has its request.
+    std::function<bool(const std::function<bool()>&)> awaitAnswer;
+    int takenFd = -1;
 };
 
 // The tender screen of the counter's docket, opened by its "EFTPOS" key,
@@ -435,7 +499,8 @@ void tenderByCard(KillLane& k, CounterSession& counter, const std::function<void
         },
         "brindle::payment::TTSEFTPOSPayForm");
     SaleCompletionFlow(counter).TenderKey(TenderCode::Eftpos);
-    k.terminal->pty.settle();
+    if (k.terminal)
+        k.terminal->pty.settle();
 }
 
 // A VXLink lane asks the terminal here for a request's status on each poll
@@ -461,6 +526,35 @@ void awaitClosed(KillLane& k, payment::EftposTender& s)
                             << " | told: " << k.lane.dialogs.texts().join('|').toStdString();
 }
 
+// The lane starts again on the killed lane's folders: the counter's start
+// stores what was journalled before the kill (a sale completed is said).
+// A receipt is declined when one is asked (receiptAsked).
+std::unique_ptr<CounterSession> startAgain(KillLane& k, const Row& row, double slip, bool receiptAsked)
+{
+    k.lane.fakes.prompts.onLogon(typeCashier("101"));
+    auto counter = std::make_unique<CounterSession>(
+        *k.lane.paths, 1, true,
+        CounterSeams{k.lane.fakes.prompts, k.lane.fakes.display, k.screens, k.lane.fakes.documents, k.lane.fakes.stock});
+    k.screens.attach(counter.get());
+    if (receiptAsked)
+        k.lane.fakes.prompts.answerConfirm(false);   // no receipt
+    counter->FormActivate();
+    EXPECT_TRUE(counter->bLoggedOn);
+    const bool journalled = row.result == Result::Approved || row.kind == Kind::SecondPart;
+    EXPECT_EQ(k.lane.dialogs.texts().contains(CounterText::saleCompleted(slip)), journalled)
+        << "what the card approved before the kill is stored at the start: "
+        << k.lane.dialogs.texts().join('|').toStdString();
+    return counter;
+}
+
+// The docket left unpaid taken up through the review.
+void reviewDocket(KillLane& k, CounterSession& counter, double slip)
+{
+    k.dockets.reviews.push_back(ReviewChoice{docketKey(slip, 1), docketNumberText(slip), true});
+    CounterReview(counter, k.dockets).ReviewSale(false);
+    ASSERT_EQ(counter.dCurrSlipNo, slip);
+}
+
 void runRow(const Row& row)
 {
     const Variant v = variantNamed(row.terminal);
@@ -482,18 +576,10 @@ void runRow(const Row& row)
     const QDate day = k.lane.clock.today();
 
     // The lane starts again.
-    k.lane.fakes.prompts.onLogon(typeCashier("101"));
-    CounterSession counter(*k.lane.paths, 1, true,
-                           CounterSeams{k.lane.fakes.prompts, k.lane.fakes.display, k.screens, k.lane.fakes.documents,
-                                        k.lane.fakes.stock});
-    k.screens.attach(&counter);
-    k.lane.fakes.prompts.answerConfirm(false);   // no receipt
-    counter.FormActivate();
-    ASSERT_TRUE(counter.bLoggedOn);
-    const bool journalled = row.result == Result::Approved || row.kind == Kind::SecondPart;
-    EXPECT_EQ(k.lane.dialogs.texts().contains(CounterText::saleCompleted(slip)), journalled)
-        << "what the card approved before the kill is stored at the start: "
-        << k.lane.dialogs.texts().join('|').toStdString();
+    const std::unique_ptr<CounterSession> started = startAgain(k, row, slip, true);
+    if (!started->bLoggedOn)
+        return;
+    CounterSession& counter = *started;
 
     int requests = before + 1;
     const qint64 nextDocket = 500;
@@ -513,9 +599,9 @@ void runRow(const Row& row)
     } else {
         // The docket left unpaid is taken up through the review, and its
         // "EFTPOS" key opens the tender screen.
-        k.dockets.reviews.push_back(ReviewChoice{docketKey(slip, 1), docketNumberText(slip), true});
-        CounterReview(counter, k.dockets).ReviewSale(false);
-        ASSERT_EQ(counter.dCurrSlipNo, slip);
+        reviewDocket(k, counter, slip);
+        if (::testing::Test::HasFatalFailure())
+            return;
         const QString card = row.kind == Kind::SecondPart ? QStringLiteral("10.00") : d.card;
         tenderByCard(k, counter, [&](payment::EftposTender& s) {
             // "To pinpad" waits on the request the ledger holds: nothing new
@@ -573,12 +659,13 @@ void runRow(const Row& row)
     EXPECT_FALSE(QFile::exists(payment::HeldRequestFile(k.lane.programDir).path())) << "the ledger holds nothing";
 }
 
-// Each cell of the table once, the terminals turning over the cells so that
-// each meets every kind and every result; with BRINDLE_CARD_TABLE_WHOLE set,
-// every cell against every terminal.
-std::vector<Row> rows()
+// The table's cells turned over the terminals: terminal t takes, of each
+// kind k, the result k + t, so that each meets every kind and every result
+// and every cell is run (by more than one terminal when there are more
+// terminals than results); with BRINDLE_CARD_TABLE_WHOLE set, every cell
+// against every terminal.
+std::vector<Row> rowsOver(const std::vector<std::string>& terminals)
 {
-    const std::vector<std::string> terminals = {"TwoWay", "TwoWay1", "Wolfstrike", "VXLink"};
     const bool whole = qEnvironmentVariableIsSet("BRINDLE_CARD_TABLE_WHOLE");
     std::vector<Row> out;
     const std::vector<Kind> kinds = {Kind::Purchase, Kind::Refund, Kind::CashOut, Kind::SecondPart};
@@ -586,9 +673,15 @@ std::vector<Row> rows()
     for (size_t k = 0; k < kinds.size(); ++k)
         for (size_t r = 0; r < results.size(); ++r)
             for (size_t t = 0; t < terminals.size(); ++t)
-                if (whole || t == (k + r) % terminals.size())
+                if (whole || r == (k + t) % results.size())
                     out.push_back({terminals[t], kinds[k], results[r]});
     return out;
+}
+
+std::string rowTestName(const ::testing::TestParamInfo<Row>& info)
+{
+    const Row& r = info.param;
+    return r.terminal + "_" + kindName(r.kind) + "_" + resultName(r.result);
 }
 
 class CardScenariosKill : public ::testing::TestWithParam<Row> {};
@@ -607,11 +700,197 @@ TEST_P(CardScenariosKill, TerminalChargeIsWhatTheLaneRecordsAfterItsRestart)
     runRow(GetParam());
 }
 
-INSTANTIATE_TEST_SUITE_P(Serial, CardScenariosKill, ::testing::ValuesIn(rows()),
-                         [](const ::testing::TestParamInfo<Row>& info) {
-                             const Row& r = info.param;
-                             return r.terminal + "_" + kindName(r.kind) + "_" + resultName(r.result);
-                         });
+INSTANTIATE_TEST_SUITE_P(Serial, CardScenariosKill,
+                         ::testing::ValuesIn(rowsOver({"TwoWay", "TwoWay1", "Wolfstrike", "VXLink"})), rowTestName);
+
+
+// ---- the network providers ----
+//
+// The same rows against DPS, NITRO, SmartLink, NZ EFTPOS and SmartConnect,
+// each terminal in this process on its real transport (net_terminals.h).
+// What the terminal does with the request out while the lane is down is
+// done before the lane starts again: approved, declined, or given up with
+// nothing said (the lane asks the cashier, who answers from what the
+// terminal shows).  A provider that can learn the result from its terminal
+// (NZ EFTPOS, from the answer left in its exchange folder) settles the
+// request by it; the others ask the cashier, and a request the terminal
+// approved stays in the ledger, nothing new sent, the cashier told its
+// amount: that part is then what the card was charged beyond the sale.
+
+namespace net = brindle::testing::net_terminals;
+
+// The child's wait for a network terminal's answer: each wait is for the
+// event (real time, bounded), the lane's clock moving one poll tick after
+// it once the terminal has what was sent (the NZ EFTPOS client has taken
+// the request file), less in all than any of the lane's give-ups.
+bool awaitNetTerminal(FakeClock& clock, qint64 tickMs, const QString& exchange, const std::function<bool()>& done)
+{
+    for (qint64 moved = 0; moved < 50000; moved += tickMs) {
+        if (pumpUntil(done, 20))
+            return true;
+        if (!exchange.isEmpty())
+            pumpUntil([&] { return !QFileInfo::exists(exchange + "/TXN.INP"); }, 5000);
+        clock.advance(tickMs);
+    }
+    return done();
+}
+
+// The same in this process, the terminal served between ticks.
+bool runNet(KillLane& k, net::Terminal& t, const std::function<bool()>& done)
+{
+    for (int n = 0; n < 60; ++n) {
+        t.service();
+        if (pumpUntil(done, 20))
+            return true;
+        pumpUntil([&] { return t.settled(); });
+        k.lane.clock.advance(t.rig->intervalMs());
+    }
+    return done();
+}
+
+void runNetRow(const Row& row)
+{
+    const Docket d = docketOf(row.kind);
+    KillLane k;
+    const double slip = 100;
+    const int before = row.kind == Kind::SecondPart ? 1 : 0;   // requests before the row's
+    const qint64 docketCharge = cents(d.line) + (d.cashOut.isEmpty() ? 0 : cents(d.cashOut.toDouble()));
+    const qint64 tick = net::makeRig(row.terminal)->intervalMs();
+    const QString exchange = row.terminal == "NzEftpos" ? k.lane.root.path() + "/exchange" : QString();
+    k.awaitAnswer = [&](const std::function<bool()>& done) {
+        return awaitNetTerminal(k.lane.clock, tick, exchange, done);
+    };
+    std::unique_ptr<net::Terminal> t;
+    using Mode = net::Account::Mode;
+    k.forkRow(
+        row, before + 1,
+        [&] {
+            t = net::terminalOf(row.terminal);
+            t->prepare({k.lane.root.path(), k.lane.programDir, slip});
+            k.setTerminal(t->rig->eftProv(), t->rig->ocxLoc(), t->rig->merchId());
+            if (row.kind == Kind::SecondPart)
+                t->account.script.push_back(Mode::Approve);
+            t->account.script.push_back(row.result == Result::Approved ? Mode::Approve : Mode::Silent);
+        },
+        [&] {
+            t->service();
+            return t->account.requestCount();
+        },
+        [&] { return "requests: " + std::to_string(t->account.requestCount()); });
+    if (::testing::Test::HasFatalFailure())
+        return;
+    const QDate day = k.lane.clock.today();
+    // What the terminal does with the request out while the lane is down.
+    switch (row.result) {
+    case Result::Approved: break;
+    case Result::Declined: t->declineWhileStopped(); break;
+    case Result::LateApproval: t->approveWhileStopped(); break;
+    case Result::Released: t->giveUp(); break;
+    }
+    t->account.mode = Mode::Approve;   // what is sent from now on
+
+    // The lane starts again; a receipt is asked for a sale completed (the
+    // approved row's next docket; for the others, once their screen is paid).
+    net::Cashier cashier(k.lane.dialogs, t->account);
+    const std::unique_ptr<CounterSession> started = startAgain(k, row, slip, row.result == Result::Approved);
+    if (!started->bLoggedOn)
+        return;
+    CounterSession& counter = *started;
+
+    int requests = before + 1;
+    const qint64 nextDocket = 500;
+    const auto waited = [](payment::EftposTender& s) { return [&s] { return s.closed() || !s.timerActive(); }; };
+    const auto told = [&] { return " | told: " + cashier.told.join('|').toStdString(); };
+    if (row.result == Result::Approved) {
+        // The approval is stored: the next docket's card payment goes out
+        // at once, and the card is charged nothing back.
+        appendDocketLine(counter, "TEA", {}, 5);
+        counter.RefreshDueAmount();
+        tenderByCard(k, counter, [&](payment::EftposTender& s) {
+            press(s, "5.00", {});
+            EXPECT_TRUE(runNet(k, *t, waited(s)));
+            EXPECT_EQ(t->account.requestCount(), requests + 1) << "the next docket's purchase goes out at once";
+            EXPECT_TRUE(s.closed()) << s.edMessage.toStdString() << told();
+        });
+        ++requests;
+    } else {
+        // The docket left unpaid is taken up through the review, and its
+        // "EFTPOS" key opens the tender screen; "To pinpad" settles the
+        // request the ledger holds before anything new goes out.
+        reviewDocket(k, counter, slip);
+        if (::testing::Test::HasFatalFailure())
+            return;
+        const QString card = row.kind == Kind::SecondPart ? QStringLiteral("10.00") : d.card;
+        tenderByCard(k, counter, [&](payment::EftposTender& s) {
+            press(s, card, d.cashOut);
+            runNet(k, *t, waited(s));
+            if (!s.closed() && s.amounts.toPinpadEnabled && !cashier.keptBack) {
+                // Declined: this tender's own request.
+                press(s, card, d.cashOut);
+                runNet(k, *t, waited(s));
+            }
+            if (cashier.keptBack) {
+                // The terminal approved it and the lane cannot learn so:
+                // nothing new goes out, the screen is closed unpaid.
+                EXPECT_FALSE(s.closed());
+                s.Button13Click();
+            } else if (s.closed() && s.amounts.bAccept) {
+                k.lane.fakes.prompts.answerConfirm(false);   // no receipt for the sale it completes
+            }
+            EXPECT_TRUE(s.closed()) << s.edMessage.toStdString() << " / " << s.edMessage2.toStdString() << told();
+        });
+        requests += row.result == Result::LateApproval ? 0 : 1;
+    }
+    EXPECT_FALSE(t->account.sentWhileHeld) << "a request went out while the terminal had one without a result";
+    EXPECT_EQ(t->account.requestCount(), requests) << "no request sent twice" << told();
+
+    // What the terminal charged is what the lane records, but for a
+    // request the cashier kept back as approved: the ledger keeps it and
+    // the cashier was told its amount.
+    const qint64 charged = t->account.chargedCents();
+    const std::optional<payment::HeldRequest> held = payment::HeldRequestFile(k.lane.programDir).read();
+    qint64 kept = 0;
+    if (cashier.keptBack) {
+        ASSERT_TRUE(held.has_value()) << "the request the terminal approved stays in the ledger" << told();
+        kept = held->signedCardCents() + held->cashOutCents;
+        EXPECT_EQ(kept, docketCharge - (row.kind == Kind::SecondPart ? 1000 : 0)) << held->describe().toStdString();
+        const QString dollars = QString::number(double(std::abs(kept)) / 100.0, 'f', 2);
+        EXPECT_TRUE(std::any_of(cashier.told.begin(), cashier.told.end(),
+                                [&](const QString& m) {
+                                    return m.startsWith("The terminal has given no result for")
+                                           && m.contains('$' + dollars);
+                                }))
+            << "the cashier is told the request and its amount" << told();
+    } else {
+        EXPECT_FALSE(held.has_value()) << "the ledger holds nothing: " << held->describe().toStdString();
+        EXPECT_EQ(charged, docketCharge + (row.result == Result::Approved ? nextDocket : 0))
+            << "the terminal charged each docket once";
+    }
+    const qint64 recordedCharge = charged - kept - (row.result == Result::Approved ? nextDocket : 0);
+    const Recorded r = recorded(k.lane, slip, day);
+    ASSERT_TRUE(r.header.has_value());
+    EXPECT_EQ(cents(r.header->tendered), recordedCharge) << "the docket";
+    if (recordedCharge != 0)
+        EXPECT_EQ(r.header->saleType, SaleType::Eftpos);
+    EXPECT_EQ(r.eftpos, recordedCharge) << "the payment rows";
+    EXPECT_EQ(r.cashOut, d.cashOut.isEmpty() || kept != 0 ? 0 : cents(d.cashOut.toDouble()));
+    EXPECT_EQ(r.rows, (row.kind == Kind::SecondPart && row.result != Result::Approved ? 1 : 0) + (kept != 0 ? 0 : 1));
+    EXPECT_EQ(r.floatSales, std::max<qint64>(recordedCharge, 0) + (row.result == Result::Approved ? nextDocket : 0))
+        << "the float";
+    EXPECT_EQ(r.banking, charged - kept) << "the day's banking";
+    EXPECT_FALSE(QFile::exists(SaleJournal(k.lane.programDir).path())) << "the approval journal is stored and gone";
+}
+
+class CardScenariosKillNet : public ::testing::TestWithParam<Row> {};
+
+TEST_P(CardScenariosKillNet, TerminalChargeIsWhatTheLaneRecordsAfterItsRestart)
+{
+    runNetRow(GetParam());
+}
+
+INSTANTIATE_TEST_SUITE_P(Network, CardScenariosKillNet,
+                         ::testing::ValuesIn(rowsOver({"Dps", "Nitro", "SmartLink", "NzEftpos", "SmartConnect"})),
+                         rowTestName);
 
 } // namespace
 

@@ -20,7 +20,6 @@
 // that the card stays charged.  The cashier answers a question from what
 // the terminal shows.
 #include "card_rows.h"
-#include "eftpos_rigs.h"
 #include "net_terminals.h"
 #include "payment/HeldRequest.h"
 
@@ -38,9 +37,9 @@ namespace card_scenarios_net_test {
 using namespace brindle;
 using namespace brindle::payment;
 using namespace brindle::testing::eftpos_rigs;
+using namespace brindle::testing::net_terminals;
 using brindle::testing::pumpEvents;
 using brindle::testing::pumpUntil;
-using namespace brindle::testing::net_terminals;
 
 namespace {
 
@@ -60,31 +59,6 @@ qint64 cents(double amount)
 {
     return std::llround(amount * 100);
 }
-
-// The cashier: records what is shown, answers the question before a new
-// request from what the terminal shows, and a cancelled part-paid tender's
-// question with "Yes" (reverse it).
-class Cashier : public TerminalCashier {
-public:
-    using TerminalCashier::TerminalCashier;
-    int runModal(QDialog&) override
-    {
-        ADD_FAILURE() << "a form the cashier was not expecting";
-        return 0;
-    }
-    void beep() override {}
-
-protected:
-    platform::Answer otherMessage(const platform::Message& m) override
-    {
-        if (m.buttons == platform::MessageButtons::Ok)
-            return platform::Answer::Ok;
-        if (m.text == EftposText::RefundQuestion)
-            return platform::Answer::Yes;
-        ADD_FAILURE() << "a question the cashier was not expecting: " << m.text.toStdString();
-        return platform::Answer::No;
-    }
-};
 
 struct Amounts {
     double total;
@@ -109,7 +83,7 @@ public:
     RowRun(const std::string& provider, const Row& row)
         : row_(row), t_(terminalOf(provider)), cashier_(lane_.dialogs, t_->account)
     {
-        t_->prepare(lane_);
+        t_->prepare({lane_.root.path(), lane_.programDir, lane_.slipNo});
     }
 
     std::unique_ptr<EftposTender> open()

@@ -833,7 +833,7 @@ struct NetCounter {
     }
     static bool prepare(Terminal& t, brindle::testing::EftposLane& l)
     {
-        t.prepare(l);
+        t.prepare({l.root.path(), l.programDir, l.slipNo});
         return true;
     }
     pos::CounterSession& counter() { return *till.counter; }

@@ -1,22 +1,27 @@
 #pragma once
-// The network providers' simulated terminals (eftpos_rigs.h) with an
-// account of their own: each card request is answered as the account's
-// mode says at the time (approve, decline, or hold it without a result),
-// and the account keeps what the terminal charged, with its sign (a
-// purchase +, a refund or a reversal -), read from the request itself.  A
-// request held is answered later (approveLate, declineLate) where the
-// provider's link can carry a late answer.
+// The network providers' simulated terminals for the card scenario tables,
+// each keeping its own account of what it charged: DPS XML, NITRO and
+// SmartLink frames on loopback TCP, the NZ EFTPOS exchange folder with its
+// client as a process of its own, SmartConnect through HTTPS.  The account
+// says how each card request is answered (approved, declined, held without
+// a result) and what the card was charged, with its sign (a refund or a
+// reversal gives back).  And the cashier, who answers the lane's question
+// on a request held without a result from what the terminal shows.
 //
 //   auto t = terminalOf("Nitro");
-//   t->prepare(lane);
+//   t->prepare({root, programDir, slipNo});   // before the lane reads its settings
 //   t->account.mode = Account::Mode::Silent;
-//   ... t->approveLate(); ... t->account.chargedCents()
 #include "eftpos_rigs.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QTimer>
+#include <gtest/gtest.h>
 
 #include <cmath>
+#include <deque>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -25,11 +30,22 @@
 namespace brindle::testing::net_terminals {
 
 using namespace brindle::testing::eftpos_rigs;
+using brindle::testing::HttpsTestServer;
+using brindle::testing::NzEftposClient;
+using brindle::testing::NzScript;
 using RigAnswer = brindle::testing::eftpos_rigs::Answer;
+
+// Where a terminal's files go: the lane's folder, its program folder, and
+// the docket the lane sends for.
+struct Place {
+    QString root;
+    QString programDir;
+    double slipNo = 0;
+};
 
 // The number pattern's first group catches in text: dollars and cents
 // ("12.30") or cents ("1230"), as cents.
-qint64 centsIn(const QByteArray& text, const QString& pattern, bool dollars)
+inline qint64 centsIn(const QByteArray& text, const QString& pattern, bool dollars)
 {
     const auto m = QRegularExpression(pattern).match(QString::fromLatin1(text));
     if (!m.hasMatch())
@@ -51,6 +67,10 @@ struct Account {
     {
         std::lock_guard<std::mutex> lock(m);
         ++requests;
+        if (!script.empty()) {
+            mode = script.front();
+            script.pop_front();
+        }
         if (held)
             sentWhileHeld = true;
         switch (mode) {
@@ -99,6 +119,7 @@ struct Account {
 
     mutable std::mutex m;
     Mode mode = Mode::Approve;
+    std::deque<Mode> script;   // the modes of the next requests, in turn (the last goes on)
     // SmartConnect: an answer in doubt charges the card or not.
     bool doubtCharges = false;
     qint64 charged = 0;   // cents, + to the shop
@@ -113,7 +134,16 @@ struct Account {
 
 struct Terminal {
     virtual ~Terminal() = default;
-    virtual void prepare(LinkLane& lane) = 0;
+    // Set up before the lane reads its settings: the terminal listens, the
+    // provider's files are written in the lane's program folder.
+    virtual void prepare(const Place& lane) = 0;
+    // The request held is given up, not approved, and the lane is told
+    // nothing (the terminal shows it; only the cashier can say so).
+    virtual void giveUp() { account.dropHeld(); }
+    // The request held is approved or given up while the lane is stopped:
+    // what the terminal shows, and what it tells a lane that asks.
+    virtual void approveWhileStopped() { account.approveHeld(); }
+    virtual void declineWhileStopped() { account.dropHeld(); }
     // The request held is approved late: the answer is delivered when the
     // link can carry it.
     virtual void approveLate() = 0;
@@ -133,9 +163,9 @@ struct Terminal {
 struct TcpTerminalOf : Terminal {
     explicit TcpTerminalOf(const std::string& name) { rig = makeRig(name); }
     TcpRig& tcp() { return static_cast<TcpRig&>(*rig); }
-    void prepare(LinkLane& lane) override
+    void prepare(const Place&) override
     {
-        rig->prepare(lane, RigAnswer::Silent);
+        tcp().answer = RigAnswer::Silent;
         tcp().terminal.respond = [this](const QByteArray& r) -> QByteArray {
             if (tcp().isQuery(r))
                 return {};
@@ -169,6 +199,13 @@ struct TcpTerminalOf : Terminal {
 
 struct DpsTerminal : TcpTerminalOf {
     DpsTerminal() : TcpTerminalOf("Dps") {}
+    void prepare(const Place& lane) override
+    {
+        TcpTerminalOf::prepare(lane);
+        auto& dps = static_cast<DpsRig&>(*rig);
+        dps.config = brindle::testing::writeDpsConfig(lane.programDir, dps.terminal.port());
+        dps.slipNo = lane.slipNo;
+    }
     std::optional<qint64> signedCents(const QByteArray& r) const override
     {
         if (!r.contains("type=\"Transaction\""))
@@ -180,6 +217,11 @@ struct DpsTerminal : TcpTerminalOf {
 
 struct NitroTerminal : TcpTerminalOf {
     NitroTerminal() : TcpTerminalOf("Nitro") {}
+    void prepare(const Place& lane) override
+    {
+        TcpTerminalOf::prepare(lane);
+        static_cast<NitroRig&>(*rig).config = brindle::testing::writeNitroConfig(lane.programDir);
+    }
     std::optional<qint64> signedCents(const QByteArray& r) const override
     {
         if (!r.startsWith("M0"))
@@ -205,15 +247,22 @@ struct SmartLinkTerminal : TcpTerminalOf {
 struct NzTerminal : Terminal {
     NzTerminal() { rig = makeRig("NzEftpos"); }
     NzRig& nz() { return static_cast<NzRig&>(*rig); }
-    void prepare(LinkLane& lane) override
+    void prepare(const Place& lane) override
     {
-        rig->prepare(lane, RigAnswer::Silent);   // no client yet: started here
-        NzScript hang;
-        hang.behaviour = NzScript::Behaviour::TakeAndHang;
-        client = std::make_unique<NzEftposClient>(nz().folder, hang);
+        nz().folder = lane.root + "/exchange";
+        QDir().mkpath(nz().folder);
+        startClient();
         timer.setInterval(2);
         QObject::connect(&timer, &QTimer::timeout, [this] { service(); });
         timer.start();
+    }
+    // A client that takes each record and marks itself busy.
+    void startClient()
+    {
+        NzScript hang;
+        hang.behaviour = NzScript::Behaviour::TakeAndHang;
+        client = std::make_unique<NzEftposClient>(nz().folder, hang);
+        handled = 0;
     }
     static std::optional<qint64> signedCents(const QByteArray& r)
     {
@@ -273,6 +322,18 @@ struct NzTerminal : Terminal {
         if (wasHeld)
             answer(heldRecord, false);
     }
+    // The client's answers are left in the folder, lane or no lane.
+    void approveWhileStopped() override { approveLate(); }
+    void declineWhileStopped() override { declineLate(); }
+    // The client stops with the request and its busy mark goes; a client
+    // started again takes what comes next.
+    void giveUp() override
+    {
+        account.dropHeld();
+        client.reset();
+        QFile::remove(nz().folder + "/TXN.BSY");
+        startClient();
+    }
 
     std::unique_ptr<NzEftposClient> client;
     qsizetype handled = 0;
@@ -286,7 +347,7 @@ struct NzTerminal : Terminal {
 // cashier lets it go.
 struct SmartConnectTerminal : Terminal {
     SmartConnectTerminal() { rig = makeRig("SmartConnect"); }
-    void prepare(LinkLane& lane) override
+    void prepare(const Place& lane) override
     {
         auto& sc = static_cast<SmartConnectRig&>(*rig);
         sc.server = std::make_unique<HttpsTestServer>([this](const HttpsTestServer::Request& r) {
@@ -311,7 +372,7 @@ struct SmartConnectTerminal : Terminal {
     void approveLate() override { account.approveHeld(); }
 };
 
-std::unique_ptr<Terminal> terminalOf(const std::string& name)
+inline std::unique_ptr<Terminal> terminalOf(const std::string& name)
 {
     if (name == "Dps")
         return std::make_unique<DpsTerminal>();
@@ -323,7 +384,6 @@ std::unique_ptr<Terminal> terminalOf(const std::string& name)
         return std::make_unique<NzTerminal>();
     return std::make_unique<SmartConnectTerminal>();
 }
-
 
 // The cashier at a lane with one of these terminals, who sees the
 // terminal: the question before a new request while the terminal may hold
@@ -359,6 +419,26 @@ protected:
 
     brindle::testing::ScriptedDialogs& lanes_;
     Account& account_;
+};
+
+// The cashier of the card tables: besides the question above, a cancelled
+// part-paid tender's question is answered "Yes" (reverse it); the rest goes
+// to the lane's scripted dialogs.
+class Cashier : public TerminalCashier {
+public:
+    using TerminalCashier::TerminalCashier;
+    Cashier(const Cashier&) = delete;
+    Cashier& operator=(const Cashier&) = delete;
+    int runModal(QDialog& form) override { return lanes_.runModal(form); }
+    void beep() override {}
+
+protected:
+    platform::Answer otherMessage(const platform::Message& m) override
+    {
+        if (m.buttons != platform::MessageButtons::Ok && m.text == EftposText::RefundQuestion)
+            return platform::Answer::Yes;
+        return lanes_.message(m);
+    }
 };
 
 } // namespace brindle::testing::net_terminals
