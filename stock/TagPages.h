@@ -37,7 +37,8 @@
 // kept for the lists that follow (the next keystrokes): a list then reads
 // only the rows whose values match.  Kept values serve while the table's
 // change mark stays (rows other lanes append are read on; a row another
-// lane changes moves the mark and the pass is made again).  Text is
+// lane changes moves the mark and the pass is made again, at the next
+// list whatever its text).  Text is
 // compared as the statements compare it: UPPER(field) LIKE UPPER(pattern),
 // "%" any run of characters, "_" one character, the value without its
 // trailing blanks.  Rows come in the tag's order: by the field's bytes,
@@ -52,9 +53,10 @@
 // A list ordered by a text field without a tag is walked the same way over
 // that field's kept values: they are read in one pass and put in the
 // statement's order once (by the value's text, rows of one value in record
-// order), kept with them for the next lists while they serve; a list then
-// reads only the rows it tests for conditions its kept values and tags do
-// not answer.
+// order), kept with them for the next lists; when the values are read
+// again the records whose values changed are put in their places, the
+// others keep theirs.  A list then reads only the rows it tests for
+// conditions its kept values and tags do not answer.
 //
 // Failures of the reads throw data::DataError.
 #include <QString>
@@ -162,7 +164,6 @@ private:
     int withinColumn_ = -1;                                  // the within field without a tag
     std::vector<int> equalColumns_;
     std::map<QString, std::unique_ptr<data::KeptValues>> kept_;   // by field
-    std::map<QString, uint64_t> keptReads_;                  // by field: how often its values were read
     std::map<std::pair<QString, bool>, std::unique_ptr<KeptOrder>> orders_;   // by field and direction
     bool tagged_ = true;                                     // the order field has a tag
     std::unique_ptr<KeptOrder> few_;                         // the list's few records, when ordered so
