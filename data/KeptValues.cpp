@@ -15,6 +15,9 @@ namespace {
 // file per block, and the block is still in the processor's cache while
 // the values are taken out of it.
 constexpr size_t kBlockBytes = size_t(1) << 20;
+// A pass over many blocks is read in runs side by side: the copying of the
+// rows out of the file's pages is most of its cost.
+constexpr int kRuns = 3;
 
 } // namespace
 
@@ -67,32 +70,47 @@ uint64_t KeptValues::update(Table& t)
             c.ends.reserve(size_t(total) + 1);
     }
     try {
-        std::vector<uint8_t> block(std::clamp<size_t>(kBlockBytes / length, 1, std::max<size_t>(1, total - count_))
-                                   * length);
-        const uint32_t perBlock = uint32_t(block.size() / length);
-        while (count_ < total) {
-            const uint32_t got = t.readRecords(count_ + 1, std::min(perBlock, total - count_), block.data());
-            if (got == 0)
-                break;
+        // Each run's values apart (its ends from its own bytes' start),
+        // then joined in record order.
+        struct Run {
+            std::vector<Values> columns;
+            std::vector<uint8_t> deleted;
+        };
+        std::vector<Run> runs(kRuns, Run{std::vector<Values>(fields.size(), Values{{}, {}}), {}});
+        const uint32_t from = count_ + 1;
+        t.readRuns(from, total, kRuns, kBlockBytes, [&](int k, uint32_t, uint32_t n, const uint8_t* rows) {
+            Run& run = runs[size_t(k)];
             for (size_t f = 0; f < fields.size(); ++f) {
-                Values& c = columns_[f];
+                Values& c = run.columns[f];
                 const size_t width = fields[f]->length;
-                const uint8_t* value = block.data() + fields[f]->offset;
-                for (uint32_t i = 0; i < got; ++i, value += length) {
+                const uint8_t* value = rows + fields[f]->offset;
+                const bool firstBlock = c.ends.empty();
+                for (uint32_t i = 0; i < n; ++i, value += length) {
                     c.bytes.append(reinterpret_cast<const char*>(value), trimmedLength(value, width));
                     c.ends.push_back(uint32_t(c.bytes.size()));
                 }
-                // Room for the rest of a whole pass at the length of the
-                // first block's values (an eighth more): the bytes are
-                // copied once or twice a pass, not at every doubling.
-                if (count_ == 0)
-                    c.bytes.reserve(c.bytes.size() / got * total * 9 / 8 + 64);
+                // Room for the rest of the run at the length of its first
+                // block's values (an eighth more): the bytes are copied once
+                // or twice a pass, not at every doubling.
+                if (firstBlock)
+                    c.bytes.reserve(c.bytes.size() / n * ((total - count_) / kRuns + 1) * 9 / 8 + 64);
             }
-            const uint8_t* row = block.data();
-            for (uint32_t i = 0; i < got; ++i, row += length)
-                deleted_.push_back(row[0] == '*');
-            count_ += got;
-            read += got;
+            for (uint32_t i = 0; i < n; ++i)
+                run.deleted.push_back(rows[size_t(i) * length] == '*');
+        });
+        for (Run& run : runs) {
+            for (size_t f = 0; f < fields.size(); ++f) {
+                Values& c = columns_[f];
+                const uint32_t base = uint32_t(c.bytes.size());
+                c.bytes += run.columns[f].bytes;
+                for (const uint32_t end : run.columns[f].ends)
+                    c.ends.push_back(base + end);
+                run.columns[f] = Values{};
+            }
+            deleted_.insert(deleted_.end(), run.deleted.begin(), run.deleted.end());
+            count_ += uint32_t(run.deleted.size());
+            read += run.deleted.size();
+            run.deleted = {};
         }
     } catch (...) {
         mark_.reset();

@@ -84,6 +84,36 @@ TEST(KeptValues, AreEveryRowsFieldsAcrossBlocks)
     EXPECT_FALSE(v.changed()) << "the first pass has nothing to compare with";
 }
 
+// A row another lane holds locked (edited, not yet posted) while the
+// values are read: the run whose block holds it leaves it to the guarded
+// read, and every row's value is read whole.
+TEST(KeptValues, ARowAnotherLaneHoldsIsReadAsTheGuardedReadReadsIt)
+{
+    QTemporaryDir dir;
+    makeThings(dir.path(), 2500);
+    brindle::testing::Signal editing, done;
+    const pid_t lane = brindle::testing::startLane([&] {
+        Table t;
+        t.open(dir.path(), "Things");
+        t.goTo(1700);
+        t.edit();
+        t.field("NAME").setString("Not posted");
+        editing.send();
+        done.wait();
+        t.cancel();
+        return 0;
+    });
+    ASSERT_TRUE(editing.wait());
+    Table t;
+    t.open(dir.path(), "Things");
+    KeptValues v({"NAME", "CODE"});
+    EXPECT_EQ(v.update(t), 2500u);
+    done.send();
+    EXPECT_EQ(brindle::testing::laneResult(lane), "done");
+    expectTheRows(v, dir.path());
+    EXPECT_EQ(v.value(0, 1700), "Thing  1699");
+}
+
 // What an update finds after another lane's step: the records whose kept
 // values or deleted mark changed, and those added.
 TEST(KeptValues, AnUpdateTellsWhichRecordsAnotherLaneChanged)
