@@ -1,9 +1,10 @@
 #pragma once
-// Some text fields' values of every record of a table, read in one pass in
-// record order a large block of rows at a time (each field's bytes taken
-// out of the block at its offset, nothing made per row), and kept: a
-// search over a field without a tag tests the values in memory, keystroke
-// after keystroke, instead of reading each row again.
+// Some text fields' values of every record of a table, read in one pass a
+// large block of rows at a time (a long pass in a few runs side by side,
+// Table::readRuns; each field's bytes taken out of the block at its
+// offset, nothing made per row), and kept: a search over a field without
+// a tag tests the values in memory, keystroke after keystroke, instead of
+// reading each row again.
 //
 //   KeptValues v({"CLIJOBNO", "CLIENTCOY"});
 //   v.update(jobs);                        // the pass, or the rows added since
