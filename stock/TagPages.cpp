@@ -437,7 +437,7 @@ int TagPages::walk(int n)
     const uint64_t readBefore = rowsRead_;
     // Reads on the rows past which a within field without a tag, its values
     // read in one pass instead.
-    constexpr uint64_t kRowsBeforePass = 1024;
+    constexpr uint64_t kRowsBeforePass = 256;
     bool pass = false;
 
     const auto metAs = [&](uint32_t recno) { return this->metAs(recno); };
