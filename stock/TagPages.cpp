@@ -360,12 +360,11 @@ void TagPages::findKnown(bool withColumn)
         const KeyLike like(walk_.withinLike, index.codec());
         const auto test = [&](const uint8_t* key, size_t keyLen) { return like.matches(key, keyLen); };
         withinKnown_ = onTag(walk_.withinField, test);
-        // Values are first read whole when few rows hold the text; kept
-        // from an earlier list they serve, read on while the mark stays and
-        // read again once it moved (a pass cheaper than finding out again,
-        // row by row, that few rows hold the text).
-        const std::unique_ptr<data::KeptValues>& held = kept_[walk_.withinField.toUpper()];
-        if (!withinKnown_ && (withColumn || held)) {
+        // Values kept from an earlier list serve (read on) while the mark
+        // stays; they are read whole (again) only when few rows hold the
+        // text.
+        std::unique_ptr<data::KeptValues>& held = kept_[walk_.withinField.toUpper()];
+        if (!withinKnown_ && (withColumn || (held && held->current(t)))) {
             const data::KeptValues* kept = &keptValues(walk_.withinField);
             std::vector<bool> holds(size_t(kept->count()) + 1, false);
             for (uint32_t r = 1; r <= kept->count(); ++r) {

@@ -37,8 +37,7 @@
 // kept for the lists that follow (the next keystrokes): a list then reads
 // only the rows whose values match.  Kept values serve while the table's
 // change mark stays (rows other lanes append are read on; a row another
-// lane changes moves the mark and the pass is made again, at the next
-// list whatever its text).  Text is
+// lane changes moves the mark and the pass is made again).  Text is
 // compared as the statements compare it: UPPER(field) LIKE UPPER(pattern),
 // "%" any run of characters, "_" one character, the value without its
 // trailing blanks.  Rows come in the tag's order: by the field's bytes,
