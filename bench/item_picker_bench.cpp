@@ -15,7 +15,8 @@
 // search in its other orders (description, alternate code): the median
 // keystroke against 50 ms and the slowest against 100 ms, and the list of
 // the last keystroke, scrolled to its end, the same as its statement's
-// whole list.  Measure it in a release build: the test build instruments
+// whole list; the description searches again with another lane changing
+// an item before each keystroke.  Measure it in a release build: the test build instruments
 // our code but not SQLite.
 //
 //   item_picker_bench [items of company 1] [rounds]
@@ -208,10 +209,13 @@ int main(int argc, char** argv)
     const auto typeKind = [&](const char* what, const QString& text, const std::function<void(const QString&)>& search,
                               const std::function<void()>& scrollAll,
                               const std::function<const stock::RecordList&()>& listed,
-                              const std::function<stock::ListStatement()>& statement) {
+                              const std::function<stock::ListStatement()>& statement,
+                              const std::function<void()>& between = {}) {
         std::vector<double> times;
         for (int round = 0; round < rounds; ++round)
             for (int n = 1; n <= text.size(); ++n) {
+                if (between)
+                    between();
                 const auto t0 = Clock::now();
                 search(text.left(n));
                 times.push_back(millisSince(t0));
@@ -268,6 +272,30 @@ int main(int argc, char** argv)
                          [&] { return counterRows->statement(); });
             }
         }
+    // Another lane changes an item between keystrokes: the kept values of
+    // the description are no longer the table's.
+    {
+        data::Table lane;
+        lane.open(shop.data, "Materials.DBF");
+        uint32_t changed = 0;
+        const auto changeAnItem = [&] {
+            lane.goTo(1 + (changed++ * 7919) % lane.recordCount());
+            lane.editRow([](data::Table& t) { t.field("NOITEMS").setFloat(t.field("NOITEMS").asFloat() + 1); });
+        };
+        for (const QString& text : {QString("number 19999"), QString("numbr 5")}) {
+            picker.FormShow();
+            typeKind("item picker description search, an item changed between keys", text,
+                     [&](const QString& s) { picker.searchDescription(s); }, [&] { picker.fetchAll(); },
+                     [&]() -> const stock::RecordList& { return picker.records(); },
+                     [&] { return picker.statement(); }, changeAnItem);
+            counterRows = &counter.listing(pos::StockOrder::Code);
+            typeKind("counter stock list description by description, an item changed", text,
+                     byDescription(pos::StockOrder::Description), [&] { counterRows->fetchAll(); },
+                     [&]() -> const stock::RecordList& { return counterRows->records(); },
+                     [&] { return counterRows->statement(); }, changeAnItem);
+        }
+    }
+
     // A supplier's items: the picker opened for the supplier, a code typed.
     for (const QString& supplier : {suppOf(7), QString("SUP999")}) {
         stock::ItemPicker own(shop.data, stock::PickerKind::ByLine);

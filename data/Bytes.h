@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 // Little- and big-endian integers in file buffers: tables and their headers
 // store little-endian numbers, memo headers and index keys big-endian ones.
@@ -39,6 +41,20 @@ inline void putBE32(uint8_t* p, uint32_t v)
     p[1] = uint8_t(v >> 16);
     p[2] = uint8_t(v >> 8);
     p[3] = uint8_t(v);
+}
+
+// The length of a text field's value: its bytes without trailing blanks
+// and zeros (a wide field's padding passed over eight bytes at a time).
+inline size_t trimmedLength(const uint8_t* p, size_t n)
+{
+    for (uint64_t tail = 0; n >= 8; n -= 8) {
+        std::memcpy(&tail, p + n - 8, 8);
+        if (tail != 0x2020202020202020u && tail != 0)
+            break;
+    }
+    while (n > 0 && (p[n - 1] == ' ' || p[n - 1] == 0))
+        --n;
+    return n;
 }
 
 } // namespace brindle::data

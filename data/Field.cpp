@@ -1,5 +1,6 @@
 #include "data/Table.h"
 
+#include "data/Bytes.h"
 #include "data/TextValues.h"
 #include "data/dbf/TableImpl.h"
 
@@ -22,13 +23,6 @@ QString trimRight(QString s)
         --n;
     s.truncate(n);
     return s;
-}
-
-size_t trimmedLength(const uint8_t* p, size_t n)
-{
-    while (n > 0 && (p[n - 1] == ' ' || p[n - 1] == 0))
-        --n;
-    return n;
 }
 
 } // namespace

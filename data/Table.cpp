@@ -2340,6 +2340,83 @@ uint32_t Table::readRecords(uint32_t first, uint32_t count, uint8_t* into)
     return uint32_t(got / len);
 }
 
+void Table::readRuns(uint32_t first, uint32_t last, int runs, size_t blockBytes,
+                     const std::function<void(int, uint32_t, uint32_t, const uint8_t*)>& visit)
+{
+    if (d->state == TableState::Inactive)
+        throw DataError("The table " + d->name.toStdString() + " is not open.");
+    if (last > d->count)
+        d->readCount();
+    last = std::min(last, d->count);
+    if (first == 0 || first > last)
+        return;
+    const size_t len = d->header.recordLength;
+    const uint32_t perBlock = uint32_t(std::max<size_t>(1, blockBytes / len));
+    const uint32_t total = last - first + 1;
+    runs = int(std::clamp<uint32_t>(uint32_t(std::max(runs, 1)), 1, (total + perBlock - 1) / perBlock));
+    // A lock of our own or a batch's over the rows: readRecords() guards
+    // those reads.
+    const bool alone = !d->shared();
+    const bool together = alone || (!d->recordLock.held() && !d->held);
+    std::vector<uint32_t> readTo(static_cast<size_t>(runs));   // per run: the last record its thread read
+    std::vector<std::exception_ptr> failed(static_cast<size_t>(runs));
+    const auto runFrom = [&](int k) { return first + uint32_t(uint64_t(total) * uint32_t(k) / uint32_t(runs)); };
+    // One run on its thread: plain reads under a shared lock of the
+    // records' lock bytes (a writer holds them while it writes); the rest
+    // is left at a lock it cannot take at once, or a short read.
+    const auto run = [&](int k) {
+        try {
+            std::vector<uint8_t> block(size_t(perBlock) * len);
+            const uint32_t to = runFrom(k + 1) - 1;
+            readTo[size_t(k)] = runFrom(k) - 1;
+            for (uint32_t r = runFrom(k); r <= to;) {
+                const uint32_t n = std::min(perBlock, to - r + 1);
+                const off_t lockFrom = recordLockOffset(r + n - 1);
+                if (!alone && !tryLock(d->fd, LockKind::Read, lockFrom, n))
+                    return;
+                LockGuard guard = alone ? LockGuard() : LockGuard(d->fd, lockFrom, n);
+                const size_t got = readAt(d->fd, block.data(), size_t(n) * len, d->recordOffset(r), d->files.dbf);
+                guard.release();
+                if (got < size_t(n) * len)
+                    return;
+                checkRowFlags(block.data(), n, len, r, d->files.dbf);
+                visit(k, r, n, block.data());
+                r += n;
+                readTo[size_t(k)] = r - 1;
+            }
+        } catch (...) {
+            failed[size_t(k)] = std::current_exception();
+        }
+    };
+    if (together) {
+        std::vector<std::thread> threads;
+        for (int k = 1; k < runs; ++k)
+            threads.emplace_back(run, k);
+        run(0);
+        for (std::thread& th : threads)
+            th.join();
+    } else {
+        for (int k = 0; k < runs; ++k)
+            readTo[size_t(k)] = runFrom(k) - 1;
+    }
+    for (const std::exception_ptr& e : failed)
+        if (e)
+            std::rethrow_exception(e);
+    for (int k = 0; k < runs; ++k)
+        d->recordsRead += readTo[size_t(k)] - (runFrom(k) - 1);
+    // What the threads left, read as readRecords() reads.
+    std::vector<uint8_t> block(size_t(perBlock) * len);
+    for (int k = 0; k < runs; ++k)
+        for (uint32_t r = readTo[size_t(k)] + 1, to = runFrom(k + 1) - 1; r <= to;) {
+            const uint32_t got = readRecords(r, std::min(perBlock, to - r + 1), block.data());
+            if (got == 0)
+                throw DataError("The table file " + d->files.dbf + " is damaged: record " + std::to_string(r)
+                    + " lies past the end of the file.");
+            visit(k, r, got, block.data());
+            r += got;
+        }
+}
+
 std::optional<uint32_t> Table::changeMark() const
 {
     if (!d->shared() || !d->headerMap)

@@ -430,6 +430,17 @@ public:
     // them (at least record first then, read by itself), 0 when the table
     // has no record first.
     uint32_t readRecords(uint32_t first, uint32_t count, uint8_t* into);
+    // The same for every record from first to last (at most the count),
+    // for a reader that takes something out of each row of the table (the
+    // kept values of a field): the records are split in `runs` runs read
+    // side by side, one thread each, a block of about blockBytes at a time
+    // under its own shared lock.  visit(run, firstRecno, n, rows) gets each
+    // block, on the run's thread (runs at once, the blocks of one run in
+    // record order); a block another lane holds a lock in is read, with the
+    // run's rest, as readRecords() reads it once the threads are done.  The
+    // first failure is thrown (DataError) once every thread has ended.
+    void readRuns(uint32_t first, uint32_t last, int runs, size_t blockBytes,
+                  const std::function<void(int run, uint32_t first, uint32_t n, const uint8_t* rows)>& visit);
     // The table header's change mark (see above): it moves whenever a lane
     // of this program changes an existing row (not when one appends a row;
     // other FoxPro programs leave it alone), so a copy of

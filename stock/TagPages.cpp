@@ -136,7 +136,7 @@ data::cdx::Cursor backFrom(data::cdx::CdxFile& f, int tag, data::cdx::Cursor c, 
 // in record order, either way.  Deleted records are left out.
 struct TagPages::KeptOrder {
     const data::KeptValues* values = nullptr;
-    uint64_t reads = 0;                 // the values' reads it was made of
+    uint64_t generation = 0;            // of the values it was made of
     std::vector<std::string_view> texts;   // by record number
     std::deque<std::string> decoded;    // the texts of values not in ASCII (they stay where they are)
     std::vector<uint32_t> recnos;       // the list's order
@@ -149,11 +149,75 @@ struct TagPages::KeptOrder {
             return descending ? c > 0 : c < 0;
         return ra < rb;
     }
-    void sort(bool descending)
+    static bool ascii(std::string_view v)
     {
-        std::sort(recnos.begin(), recnos.end(), [&](uint32_t a, uint32_t b) {
+        return std::none_of(v.begin(), v.end(), [](char c) { return uint8_t(c) >= 0x80; });
+    }
+    // Takes record r's value as the list compares it.
+    void take(uint32_t r, const data::dbf::TextCodec& codec)
+    {
+        std::string_view v = values->value(0, r);
+        if (!ascii(v)) {
+            decoded.push_back(codec.decode(reinterpret_cast<const uint8_t*>(v.data()), v.size()).toUtf8().toStdString());
+            v = decoded.back();
+        }
+        texts[r] = v;
+    }
+    void sort(std::vector<uint32_t>& records, bool descending) const
+    {
+        std::sort(records.begin(), records.end(), [&](uint32_t a, uint32_t b) {
             return before(texts[a], a, texts[b], b, descending);
         });
+    }
+    // Every record of the values not deleted, in order.
+    void make(const data::dbf::TextCodec& codec, bool descending)
+    {
+        const uint32_t count = values->count();
+        texts.assign(size_t(count) + 1, std::string_view());
+        recnos.reserve(count);
+        for (uint32_t r = 1; r <= count; ++r) {
+            if (values->deleted(r))
+                continue;
+            take(r, codec);
+            recnos.push_back(r);
+        }
+        sort(recnos, descending);
+        generation = values->generation();
+    }
+    // The order brought up to the values' next update, which found the
+    // records changed (or added): the others keep their places, the
+    // changed ones are put in theirs.
+    void patch(const std::vector<uint32_t>& changed, const data::dbf::TextCodec& codec, bool descending)
+    {
+        const uint32_t count = values->count();
+        std::vector<bool> moved(size_t(count) + 1, false);
+        for (const uint32_t r : changed)
+            moved[r] = true;
+        // The values were read again: the texts of the records that stay
+        // are found anew in them (those decoded stay as they are).
+        texts.resize(size_t(count) + 1);
+        for (const uint32_t r : recnos) {
+            if (moved[r])
+                continue;
+            const std::string_view v = values->value(0, r);
+            if (ascii(v))
+                texts[r] = v;
+        }
+        recnos.erase(std::remove_if(recnos.begin(), recnos.end(), [&](uint32_t r) { return moved[r]; }),
+                     recnos.end());
+        std::vector<uint32_t> placed;
+        for (const uint32_t r : changed) {
+            if (values->deleted(r))
+                continue;
+            take(r, codec);
+            placed.push_back(r);
+        }
+        sort(placed, descending);
+        std::vector<uint32_t> merged(recnos.size() + placed.size());
+        std::merge(recnos.begin(), recnos.end(), placed.begin(), placed.end(), merged.begin(),
+                   [&](uint32_t a, uint32_t b) { return before(texts[a], a, texts[b], b, descending); });
+        recnos = std::move(merged);
+        generation = values->generation();
     }
 };
 
@@ -297,7 +361,8 @@ void TagPages::findKnown(bool withColumn)
         const auto test = [&](const uint8_t* key, size_t keyLen) { return like.matches(key, keyLen); };
         withinKnown_ = onTag(walk_.withinField, test);
         // Values kept from an earlier list serve (read on) while the mark
-        // stays; they are read whole only when few rows hold the text.
+        // stays; they are read whole (again) only when few rows hold the
+        // text.
         std::unique_ptr<data::KeptValues>& held = kept_[walk_.withinField.toUpper()];
         if (!withinKnown_ && (withColumn || (held && held->current(t)))) {
             const data::KeptValues* kept = &keptValues(walk_.withinField);
@@ -371,7 +436,7 @@ int TagPages::walk(int n)
     const uint64_t readBefore = rowsRead_;
     // Reads on the rows past which a within field without a tag, its values
     // read in one pass instead.
-    constexpr uint64_t kRowsBeforePass = 1024;
+    constexpr uint64_t kRowsBeforePass = 256;
     bool pass = false;
 
     const auto metAs = [&](uint32_t recno) { return this->metAs(recno); };
@@ -561,40 +626,26 @@ data::KeptValues& TagPages::keptValues(const QString& field)
     std::unique_ptr<data::KeptValues>& kept = kept_[name];
     if (!kept)
         kept = std::make_unique<data::KeptValues>(QStringList{name});
-    const uint64_t read = kept->update(table());
-    rowsRead_ += read;
-    if (read > 0)
-        ++keptReads_[name];
+    rowsRead_ += kept->update(table());
     return *kept;
 }
 
 const TagPages::KeptOrder& TagPages::keptOrder()
 {
     const data::KeptValues& values = keptValues(walk_.orderField);
-    const QString name = walk_.orderField.toUpper();
-    std::unique_ptr<KeptOrder>& order = orders_[{name, walk_.descending}];
-    const uint64_t reads = keptReads_[name];
-    if (order && order->values == &values && order->reads == reads)
+    std::unique_ptr<KeptOrder>& order = orders_[{walk_.orderField.toUpper(), walk_.descending}];
+    const data::dbf::TextCodec& codec = compoundIndex(table())->codec();
+    if (order && order->values == &values && order->generation == values.generation())
         return *order;
+    // Values one update on that can tell what changed: the order is
+    // mended rather than made again.
+    if (order && order->values == &values && order->generation + 1 == values.generation() && values.changed()) {
+        order->patch(*values.changed(), codec, walk_.descending);
+        return *order;
+    }
     order = std::make_unique<KeptOrder>();
     order->values = &values;
-    order->reads = reads;
-    const data::dbf::TextCodec& codec = compoundIndex(table())->codec();
-    const uint32_t count = values.count();
-    order->texts.resize(size_t(count) + 1);
-    order->recnos.reserve(count);
-    for (uint32_t r = 1; r <= count; ++r) {
-        if (values.deleted(r))
-            continue;
-        std::string_view v = values.value(0, r);
-        if (std::any_of(v.begin(), v.end(), [](char c) { return uint8_t(c) >= 0x80; })) {
-            order->decoded.push_back(codec.decode(reinterpret_cast<const uint8_t*>(v.data()), v.size()).toUtf8().toStdString());
-            v = order->decoded.back();
-        }
-        order->texts[r] = v;
-        order->recnos.push_back(r);
-    }
-    order->sort(walk_.descending);
+    order->make(codec, walk_.descending);
     return *order;
 }
 
@@ -634,7 +685,7 @@ std::unique_ptr<TagPages::KeptOrder> TagPages::fewInOrder()
         order->texts[r] = order->decoded.back();
         order->recnos.push_back(r);
     }
-    order->sort(walk_.descending);
+    order->sort(order->recnos, walk_.descending);
     return order;
 }
 

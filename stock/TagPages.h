@@ -52,9 +52,10 @@
 // A list ordered by a text field without a tag is walked the same way over
 // that field's kept values: they are read in one pass and put in the
 // statement's order once (by the value's text, rows of one value in record
-// order), kept with them for the next lists while they serve; a list then
-// reads only the rows it tests for conditions its kept values and tags do
-// not answer.
+// order), kept with them for the next lists; when the values are read
+// again the records whose values changed are put in their places, the
+// others keep theirs.  A list then reads only the rows it tests for
+// conditions its kept values and tags do not answer.
 //
 // Failures of the reads throw data::DataError.
 #include <QString>
@@ -162,7 +163,6 @@ private:
     int withinColumn_ = -1;                                  // the within field without a tag
     std::vector<int> equalColumns_;
     std::map<QString, std::unique_ptr<data::KeptValues>> kept_;   // by field
-    std::map<QString, uint64_t> keptReads_;                  // by field: how often its values were read
     std::map<std::pair<QString, bool>, std::unique_ptr<KeptOrder>> orders_;   // by field and direction
     bool tagged_ = true;                                     // the order field has a tag
     std::unique_ptr<KeptOrder> few_;                         // the list's few records, when ordered so

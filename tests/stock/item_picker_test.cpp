@@ -699,5 +699,88 @@ TEST(ItemPicker, ARowWhoseUntaggedOrderValueMovesWhileTheListScrollsIsListedOnce
     }
 }
 
+// Lists ordered by a field without a tag, either way, while another lane
+// changes the items between them: each list is its statement's list,
+// whether its order is put right for the changed records only (the values
+// one pass on) or made again (the values two passes on).
+TEST(ItemPicker, AListByAnUntaggedFieldFollowsAnotherLanesChanges)
+{
+    // 300 items of alternate codes S0 to S6 (ties) and a few odd ones.
+    StockShop shop;
+    for (int i = 0; i < 300; ++i)
+        shop.item(1, QString("K%1").arg(i, 4, 10, QChar('0')), QString("Thing %1").arg(i), "", 1, 1, 1, 0,
+                  {{"SRCHNAME", i % 50 == 3 ? QString::fromUtf8("\u00e9t\u00e9") : QString("S%1").arg(i % 7)}});
+    ItemPages pages(shop.dataDir());
+    // The list scrolled to its end is the statement's list.
+    const auto expectList = [&](SortWay way, const char* text) {
+        ItemQuery q;
+        q.coyCode = 1;
+        q.search = descriptionSearch(QString::fromUtf8(text));
+        pages.run(q, "SRCHNAME", way);
+        pages.fetchAll();
+        ListQueries lq(shop.dataDir());
+        RecordList all(shop.dataDir(), "Materials");
+        lq.run(pages.statement(), all);
+        EXPECT_EQ(pages.records().records(), all.records());
+        EXPECT_GE(all.count(), 10);
+    };
+    // A step in another lane: items given other alternate codes (first,
+    // last, beyond ASCII, the code they had), one deleted, one added.
+    const auto change = [&](const std::vector<std::pair<const char*, const char*>>& codes, const char* deleted,
+                            const char* added) {
+        EXPECT_EQ(inAnotherLane([&] {
+                      data::Table t;
+                      t.open(shop.dataDir(), "Materials.DBF");
+                      const auto find = [&](const char* code) {
+                          if (!t.locate({"MATCODECOY"}, {QString(code) + "-1"}))
+                              throw std::runtime_error(std::string(code) + " not found");
+                      };
+                      for (const auto& codeTo : codes) {
+                          find(codeTo.first);
+                          const QString to = QString::fromUtf8(codeTo.second);
+                          t.editRow([&](data::Table& row) { row.field("SRCHNAME").setString(to); });
+                      }
+                      if (deleted) {
+                          find(deleted);
+                          t.deleteRecord();
+                      }
+                      if (added)
+                          t.appendRow([&](data::Table& row) {
+                              row.field("COYCODE").setInteger(1);
+                              row.field("MATCODE").setString("ADDED");
+                              row.field("MATCODECOY").setString("ADDED-1");
+                              row.field("MATDESC").setString("Thing 10 added");
+                              row.field("SRCHNAME").setString(QString::fromUtf8(added));
+                              row.field("MATACTIVE").setInteger(1);
+                          });
+                  }),
+                  "done");
+    };
+    {
+        SCOPED_TRACE("the orders made");
+        expectList(SortWay::Ascending, "thing 1");
+        expectList(SortWay::Descending, "thing 1");
+    }
+    change({{"K0100", "A0"}, {"K0101", "ZZZ"}, {"K0102", "\u00c9T\u00c9 1"}, {"K0104", "S6"}}, "K0105", "S1");
+    {
+        SCOPED_TRACE("ascending, put right");
+        expectList(SortWay::Ascending, "thing 1");
+    }
+    change({{"K0100", "S25"}, {"K0106", "\u20ac"}, {"K0107", "S1"}}, nullptr, nullptr);
+    {
+        SCOPED_TRACE("ascending, put right again");
+        expectList(SortWay::Ascending, "thing 10");
+    }
+    {
+        SCOPED_TRACE("descending, made again");
+        expectList(SortWay::Descending, "thing 10");
+    }
+    change({{"K0101", "B"}}, "K0108", nullptr);
+    {
+        SCOPED_TRACE("descending, put right");
+        expectList(SortWay::Descending, "thing 10");
+    }
+}
+
 } // namespace item_picker_kept_test
 
