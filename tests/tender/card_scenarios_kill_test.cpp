@@ -526,6 +526,23 @@ void awaitClosed(KillLane& k, payment::EftposTender& s)
                             << " | told: " << k.lane.dialogs.texts().join('|').toStdString();
 }
 
+// The docket after a stored approval: its card purchase of 5.00 goes out at
+// once, no question, and its screen closes on the terminal's answer
+// (answered() lets the terminal answer; sent() counts the requests it had).
+void nextDocketByCard(KillLane& k, CounterSession& counter, int requests, const std::function<int()>& sent,
+                      const std::function<void(payment::EftposTender&)>& answered)
+{
+    appendDocketLine(counter, "TEA", {}, 5);
+    counter.RefreshDueAmount();
+    tenderByCard(k, counter, [&](payment::EftposTender& s) {
+        press(s, "5.00", {});
+        answered(s);
+        EXPECT_EQ(sent(), requests + 1) << "the next docket's purchase goes out at once";
+        EXPECT_TRUE(s.closed()) << s.edMessage.toStdString()
+                                << " | told: " << k.lane.dialogs.texts().join('|').toStdString();
+    });
+}
+
 // The lane starts again on the killed lane's folders: the counter's start
 // stores what was journalled before the kill (a sale completed is said).
 // A receipt is declined when one is asked (receiptAsked).
@@ -586,12 +603,8 @@ void runRow(const Row& row)
     if (row.result == Result::Approved) {
         // The approval is stored: the next docket's card payment goes out
         // at once, and the card is charged nothing back.
-        appendDocketLine(counter, "TEA", {}, 5);
-        counter.RefreshDueAmount();
-        tenderByCard(k, counter, [&](payment::EftposTender& s) {
-            press(s, "5.00", {});
+        nextDocketByCard(k, counter, requests, [&] { return t.cardRequests(); }, [&](payment::EftposTender& s) {
             t.pty.settle();
-            EXPECT_EQ(t.cardRequests(), requests + 1) << "the next docket's purchase goes out at once";
             if (t.cardRequests() == requests + 1)
                 awaitClosed(k, s);
         });
@@ -804,14 +817,9 @@ void runNetRow(const Row& row)
     if (row.result == Result::Approved) {
         // The approval is stored: the next docket's card payment goes out
         // at once, and the card is charged nothing back.
-        appendDocketLine(counter, "TEA", {}, 5);
-        counter.RefreshDueAmount();
-        tenderByCard(k, counter, [&](payment::EftposTender& s) {
-            press(s, "5.00", {});
-            EXPECT_TRUE(runNet(k, *t, waited(s)));
-            EXPECT_EQ(t->account.requestCount(), requests + 1) << "the next docket's purchase goes out at once";
-            EXPECT_TRUE(s.closed()) << s.edMessage.toStdString() << told();
-        });
+        nextDocketByCard(
+            k, counter, requests, [&] { return t->account.requestCount(); },
+            [&](payment::EftposTender& s) { runNet(k, *t, waited(s)); });
         ++requests;
     } else {
         // The docket left unpaid is taken up through the review, and its
