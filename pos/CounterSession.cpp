@@ -530,7 +530,10 @@ void CounterSession::RefreshDueAmount()
         // Pay-out lines are not part of the total; lines adding up to 0
         // store a total of 0 (pos/Refunds.h).
         const qint64 total = docketTotalCents(docket);
-        dueText_ = Money::textOfCents(total);
+        // A docket being completed after a part payment owes what its
+        // payments left.
+        const qint64 paidBefore = bToProcess && header ? Money::cents(header->tendered) : 0;
+        dueText_ = Money::textOfCents(total - paidBefore);
         const double totalDollars = Money::dollars(total);
         // The docket's GST is that of its lines: a GST-free or tax-exempt
         // docket carries none.

@@ -110,7 +110,7 @@ StoredSale composeTenderedSale(const SaleContext& c, const TenderOutcome& t, con
     // items or a tax-exempt docket (GST worked out again from NETAMT would
     // put GST on them, and on a cash-out).
     s.gstAmt = header.gstAmt;
-    s.tendered = c.toProcess ? header.tendered + tendered : tendered;
+    s.tendered = headerTenderedAfter(header, tendered, c.toProcess);
     s.change = change;
     s.cashOut = (c.toProcess ? header.cashOut : 0) + paidOut;
     s.timeStr = longTimeText(now);
@@ -387,8 +387,11 @@ bool SaleCompletionFlow::SaveSale()
         platform::dialogs().showMessage(CompletionText::AcceptOrCancel);
         return false;
     }
-    // The total of the lines, with pay-out lines left out (pos/Refunds.h).
-    const double total = Money::dollars(docketTotalCents(lines));
+    // The total of the lines, with pay-out lines left out (pos/Refunds.h);
+    // of a docket paid in part before, what is still to pay, as the tender
+    // keys take it.
+    const double total = session_.bToProcess ? Money::dollars(Money::centsFromText(session_.dueText()))
+                                             : Money::dollars(docketTotalCents(lines));
     bool result = false;
     if (total != 0) {
         PayMethodRequest r;

@@ -84,4 +84,12 @@ inline double lineCashOutPaid(const DocketHeader& header, bool storedBefore)
     return storedBefore ? 0 : header.cashOut;
 }
 
+// The header's TENDERED once a payment is stored: what the payment
+// tendered, added to what the earlier payments tendered when it completes
+// a docket paid in part.
+inline double headerTenderedAfter(const DocketHeader& header, double tendered, bool completingPart)
+{
+    return completingPart ? header.tendered + tendered : tendered;
+}
+
 } // namespace brindle::pos

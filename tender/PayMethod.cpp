@@ -279,6 +279,9 @@ double PayMethodRules::ActivatePayForm(const QString& code)
     request.sPayType = code;
     request.integratedEftpos = bEFTPOSOn;
     request.bFrmCounter = false;
+    // Completing a docket paid in part: the card screen's stamp leaves the
+    // docket's TENDERED, which already holds the earlier payments.
+    request.bToProcess = ctx_.bToProcess;
     if (bEFTPOSOn)
         request.dCurrSlipNo = ctx_.dCurrSlipNo;
     // A card approved on the tender screen is journalled with its sale
@@ -488,9 +491,11 @@ pos::StoredSale PayMethodRules::composeSale() const
     if (!header->saleType.isEmpty())
         sale.paymentsBefore = pos::paymentRowCount(ctx_.records, ctx_.dCurrSlipNo);
     sale.cashier = ctx_.sCashier;
-    sale.netAmt = dChkTotal;
+    // A docket paid in part before is asked only what is still to pay: its
+    // total stands, and its TENDERED adds this payment to the earlier ones.
+    sale.netAmt = ctx_.bToProcess ? header->netAmt : dChkTotal;
     sale.gstAmt = header->gstAmt;
-    sale.tendered = tendered;
+    sale.tendered = pos::headerTenderedAfter(*header, tendered, ctx_.bToProcess);
     sale.change = change;
     sale.cashOut = header->cashOut;
     sale.cashIn = dCashAmt > 0 ? dCashAmt : cashRefund ? -dCashAmt : 0;

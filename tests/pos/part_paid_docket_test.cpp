@@ -44,6 +44,9 @@ TEST(PartPaidDocket, TheSecondCardPaymentIsRecordedAndTheDayReadsTheWholeAmount)
     review.ReviewSale(false);
     ASSERT_EQ(counter->dCurrSlipNo, slip);
     ASSERT_EQ(counter->dueText(), "20.00");
+    // "Refresh due Amount" keeps what is still to pay.
+    counter->RefreshDueAmount();
+    ASSERT_EQ(counter->dueText(), "20.00");
     shop.fakes.tenders.tenderResults.push_back({true, true, 20, 0, 0, 0});
     flow.TenderKey(TenderCode::Eftpos);
     ASSERT_EQ(shop.fakes.tenders.tenders.size(), 2u);

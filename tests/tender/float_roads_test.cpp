@@ -70,6 +70,7 @@ public:
     std::deque<payment::TenderOutcome> payMethodTenders;   // its tender screen's answers
     QString refundKind;
     int payMethodsShown = 0;
+    double asked = 0;   // the total due the payment-method screen was shown
 
     pos::TenderResult tender(const pos::TenderRequest&) override
     {
@@ -83,6 +84,7 @@ public:
     pos::PayMethodResult payMethod(const pos::PayMethodRequest& request, pos::CounterSession& session) override
     {
         ++payMethodsShown;
+        asked = request.dChkTotal;
         payment::PayMethodRules screen(
             payment::PayMethodContext::of(session, steps_),
             [this](const pos::TenderRequest&) {
@@ -322,8 +324,21 @@ const Row kRows[] = {
 
 class FloatRoads : public ::testing::TestWithParam<Row> {};
 
-// The row's payment on the sale screen's road; the float as it moved.
-Figures bySaleScreen(Lane& l, const Row& r)
+// What a road left: the float as it moved, and the docket's NETAMT and
+// TENDERED, in cents.
+struct Stored {
+    Figures moved;
+    qint64 netAmt = 0, tendered = 0;
+
+    static Stored of(Lane& l, const pos::TillFloat& before, double slip)
+    {
+        const pos::DocketHeader h = *l.counter->records().header(slip);
+        return {Figures::moved(before, l.till()), pos::Money::cents(h.netAmt), pos::Money::cents(h.tendered)};
+    }
+};
+
+// The row's payment on the sale screen's road.
+Stored bySaleScreen(Lane& l, const Row& r)
 {
     const pos::TillFloat before = l.till();
     r.docket(l);
@@ -338,15 +353,16 @@ Figures bySaleScreen(Lane& l, const Row& r)
     EXPECT_EQ(l.screens.payMethodsShown, 0);
     EXPECT_FALSE(l.counter->records().header(slip)->saleType.isEmpty()) << "stored";
     EXPECT_NE(l.counter->dCurrSlipNo, slip) << "the next docket";
-    return Figures::moved(before, l.till());
+    return Stored::of(l, before, slip);
 }
 
 // The row's payment on the payment-method screen.
-Figures byOtherTenders(Lane& l, const Row& r)
+Stored byOtherTenders(Lane& l, const Row& r)
 {
     const pos::TillFloat before = l.till();
     r.docket(l);
     const double slip = l.counter->dCurrSlipNo;
+    const QString due = l.counter->dueText();
     l.screens.refundKind = r.refundKind;
     if (r.button != Button::Accept)
         l.screens.payMethodTenders.push_back({true, true, r.edit1 + r.edit2, r.edit1, r.edit2, 0, 0});
@@ -363,9 +379,10 @@ Figures byOtherTenders(Lane& l, const Row& r)
     l.lane.fakes.prompts.answerConfirm(false);   // "Print sales receipt?"
     EXPECT_TRUE(pos::SaleCompletionFlow(*l.counter).SaveSale());
     EXPECT_EQ(l.screens.payMethodsShown, 1);
+    EXPECT_EQ(pos::Money::text(l.screens.asked).toStdString(), due.toStdString()) << "the payment-method screen asks what the sale screen shows due";
     EXPECT_FALSE(l.counter->records().header(slip)->saleType.isEmpty()) << "stored";
     EXPECT_NE(l.counter->dCurrSlipNo, slip) << "the next docket";
-    return Figures::moved(before, l.till());
+    return Stored::of(l, before, slip);
 }
 
 } // namespace
@@ -375,19 +392,31 @@ TEST_P(FloatRoads, EachRoadStoresTheFloatWorkedByHand)
     const Row& r = GetParam();
     // One lane pays the row's docket on each road in turn.
     Lane lane(r.fiji);
-    std::optional<Figures> saleScreen, otherTenders;
+    std::optional<Stored> bySale, byOther;
+    // A sale is stored paid in full: the review finds nothing still to pay.
+    const auto paidInFull = [](const Stored& s) {
+        if (s.netAmt > 0)
+            EXPECT_GE(s.tendered, s.netAmt) << "the docket is stored paid in full";
+    };
     if (!r.saleScreenNot) {
         SCOPED_TRACE("sale screen");
-        saleScreen = bySaleScreen(lane, r);
-        EXPECT_EQ(*saleScreen, r.expected);
+        bySale = bySaleScreen(lane, r);
+        EXPECT_EQ(bySale->moved, r.expected);
+        paidInFull(*bySale);
     }
     if (!r.otherTendersNot) {
         SCOPED_TRACE("Other tenders");
-        otherTenders = byOtherTenders(lane, r);
-        EXPECT_EQ(*otherTenders, r.otherTenders.value_or(r.expected));
+        byOther = byOtherTenders(lane, r);
+        EXPECT_EQ(byOther->moved, r.otherTenders.value_or(r.expected));
+        paidInFull(*byOther);
     }
-    if (!saleScreen || !otherTenders)
+    if (!bySale || !byOther)
         return;
+    EXPECT_EQ(byOther->netAmt, bySale->netAmt) << "both roads' docket totals";
+    if (bySale->netAmt > 0)
+        EXPECT_EQ(byOther->tendered, bySale->tendered) << "both roads' tendered amounts";
+    const Figures* saleScreen = &bySale->moved;
+    const Figures* otherTenders = &byOther->moved;
     // The same payment, the same float: where FloatRoad says otherwise, in
     // its columns only.
     const pos::FloatRoad differs = pos::FloatRoad::otherTenders();
