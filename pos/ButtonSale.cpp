@@ -192,7 +192,7 @@ bool ButtonSale::UpdateBtnSale(const QString& code, double u, double q, const QS
     bIsCombo = result.atComboPrice;
     if (r.refund)
         s_.dTotRefund -= u * q;
-    s_.setDueText(Money::text(result.headerNetAmt));
+    s_.showDocketTotal(result.headerNetAmt);
     // Every line of the docket priced again by the one rule.
     entry.settleDocket();
     if (s_.bLineDispOk) {
@@ -207,7 +207,7 @@ bool ButtonSale::UpdateBtnSale(const QString& code, double u, double q, const QS
 void ButtonSale::takeBack(const PostingRequest& r, const PostingResult& result)
 {
     try {
-        s_.setDueText(Money::text(posting_.takeBack(r, result)));
+        s_.showDocketTotal(posting_.takeBack(r, result));
     } catch (const data::DataError& e) {
         platform::dialogs().error(QString::fromStdString(e.what()));
         s_.RefreshDueAmount();

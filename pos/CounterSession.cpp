@@ -119,6 +119,26 @@ void CounterSession::setDueText(const QString& text)
     changed();
 }
 
+// What a docket of the total owes: one being completed after a part
+// payment owes what its payments left.
+qint64 CounterSession::owedOf(qint64 netCents, const std::optional<DocketHeader>& header) const
+{
+    return bToProcess && header ? netCents - Money::cents(header->tendered) : netCents;
+}
+
+void CounterSession::showDocketTotal(double net)
+{
+    std::optional<DocketHeader> header;
+    if (bToProcess) {
+        try {
+            header = records_.header(dCurrSlipNo);
+        } catch (const data::DataError& e) {
+            platform::dialogs().error(QString::fromStdString(e.what()));
+        }
+    }
+    setDueText(Money::textOfCents(owedOf(Money::cents(net), header)));
+}
+
 std::vector<DocketLine> CounterSession::lines() const
 {
     if (!docketOpen_)
@@ -530,10 +550,7 @@ void CounterSession::RefreshDueAmount()
         // Pay-out lines are not part of the total; lines adding up to 0
         // store a total of 0 (pos/Refunds.h).
         const qint64 total = docketTotalCents(docket);
-        // A docket being completed after a part payment owes what its
-        // payments left.
-        const qint64 paidBefore = bToProcess && header ? Money::cents(header->tendered) : 0;
-        dueText_ = Money::textOfCents(total - paidBefore);
+        dueText_ = Money::textOfCents(owedOf(total, header));
         const double totalDollars = Money::dollars(total);
         // The docket's GST is that of its lines: a GST-free or tax-exempt
         // docket carries none.

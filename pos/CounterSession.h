@@ -291,6 +291,9 @@ public:
     // The due amount as shown ("0.00" when the docket is empty).
     QString dueText() const { return dueText_; }
     void setDueText(const QString& text);
+    // Shows the docket's total as due: of a docket being completed after a
+    // part payment, less what its payments tendered.
+    void showDocketTotal(double net);
     std::vector<DocketLine> lines() const;
     GstRule gst() const { return {bGSTEnabled, dGSTPercent}; }
     CashCountry country() const { return cashCountryFromText(sCountry); }
@@ -401,6 +404,7 @@ private:
     void becomeCashier(const QString& typedNumber, const shell::CashierRow& user, int level, double discLimit);
     void setTitleForOperator(const QString& prefix, const std::optional<shell::CashierRow>& user);
     void changed();
+    qint64 owedOf(qint64 netCents, const std::optional<DocketHeader>& header) const;
 
     const platform::Paths& paths_;
     QString dataFolder_;

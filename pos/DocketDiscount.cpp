@@ -92,7 +92,7 @@ bool DocketDiscount::approve()
 {
     if (session_.entry().bEditing || Money::centsFromText(session_.dueText()) == 0)
         return false;
-    if (session_.bReviewing)
+    if (session_.bReviewing || session_.bToProcess)
         return refuse(DiscountText::UnderReview);
     if (session_.needsManager())
         return session_.authoriseManager(session_.sCashier).has_value();
@@ -103,7 +103,9 @@ bool DocketDiscount::IncludeVoucherDiscount(DiscountKind kind, double value)
 {
     if (!session_.docketTakesCommands())
         return false;
-    if (session_.bReviewing)
+    // A docket paid in part keeps its payments: a discount, which sets its
+    // TENDERED back to 0, waits until it is completed.
+    if (session_.bReviewing || session_.bToProcess)
         return refuse(DiscountText::UnderReview);
     const double total = Money::dollars(Money::centsFromText(session_.dueText()));
     if (value < 0)
@@ -198,7 +200,9 @@ bool DocketDiscount::IncludeVoucherDiscount(DiscountKind kind, double value)
 
 std::optional<DocketLine> DocketDiscount::addSurcharge()
 {
-    if (!session_.settings.bSurCharge || session_.bReviewing)
+    // None on a docket under review or paid in part (whose payments a
+    // surcharge's header rewrite would set back to 0).
+    if (!session_.settings.bSurCharge || session_.bReviewing || session_.bToProcess)
         return std::nullopt;
     if (!IncludeVoucherDiscount(DiscountKind::Surcharge, session_.settings.dSurAmt))
         return std::nullopt;

@@ -239,7 +239,7 @@ bool OptionButtons::PostEntries(const stock::SubRow& row, const std::optional<St
     try {
         double net = 0;
         posting.moveHeader(slipNo, l.netPrice, noGst ? 0 : dGSTAmt, &net, s_.bIsCust ? s_.sCliCode : QString());
-        s_.setDueText(Money::text(net));
+        s_.showDocketTotal(net);
     } catch (const data::DataError&) {
     }
     bConfirmed = true;

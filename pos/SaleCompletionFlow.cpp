@@ -389,11 +389,13 @@ bool SaleCompletionFlow::SaveSale()
     }
     // The total of the lines, with pay-out lines left out (pos/Refunds.h);
     // of a docket paid in part before, what is still to pay, as the tender
-    // keys take it.
+    // keys take it.  Such a docket goes to the payment-method screen even
+    // when its payments cover it (lines voided since): it is stored with
+    // them, never as a free sale.
     const double total = session_.bToProcess ? Money::dollars(Money::centsFromText(session_.dueText()))
                                              : Money::dollars(docketTotalCents(lines));
     bool result = false;
-    if (total != 0) {
+    if (total != 0 || session_.bToProcess) {
         PayMethodRequest r;
         r.dChkTotal = total;
         r.iPrntIdx = session_.iReceiptIdx;

@@ -675,7 +675,10 @@ void SaleEntry::afterPosting(const PostingRequest& r, const PostingResult& resul
         const double net = result.headerNetAmt;
         if (net >= s_.dTotRefund)
             s_.dTotRefund = net >= 0 ? 0 : net;
-        s_.setDueText(r.special == SpecialLine::PayOut ? QStringLiteral("0.00") : Money::text(net));
+        if (r.special == SpecialLine::PayOut)
+            s_.setDueText(QStringLiteral("0.00"));
+        else
+            s_.showDocketTotal(net);
         if (s_.bRefund && !bOverRide)
             bOverRide = true;
         if (s_.bLineDispOk) {
@@ -706,7 +709,7 @@ void SaleEntry::settleDocket()
         s_.dTotRefund += r.refundDelta;
         if (r.headerNetAmt >= s_.dTotRefund)
             s_.dTotRefund = r.headerNetAmt >= 0 ? 0 : r.headerNetAmt;
-        s_.setDueText(Money::text(r.headerNetAmt));
+        s_.showDocketTotal(r.headerNetAmt);
         if (s_.bLineDispOk)
             s_.seams().lineDisplay.displayTextAt(0, 0, EntryText::TotalDue + s_.dueText());
     } catch (const data::DataError& e) {
@@ -894,7 +897,7 @@ void SaleEntry::takeBackLastPosting()
         const double net = posting_.takeBack(lastRequest_, lastResult_);
         if (lastRequest_.refund)
             s_.dTotRefund -= lastResult_.netDelta;
-        s_.setDueText(Money::text(net));
+        s_.showDocketTotal(net);
     } catch (const data::DataError& e) {
         platform::dialogs().error(QString::fromStdString(e.what()));
         s_.RefreshDueAmount();

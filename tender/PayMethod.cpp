@@ -499,7 +499,8 @@ pos::StoredSale PayMethodRules::composeSale() const
     sale.change = change;
     sale.cashOut = header->cashOut;
     sale.cashIn = dCashAmt > 0 ? dCashAmt : cashRefund ? -dCashAmt : 0;
-    sale.saleType = sPayMethod;
+    // A docket whose earlier payments cover it keeps their tender kind.
+    sale.saleType = ctx_.bToProcess && sPayMethod.isEmpty() ? header->saleType : sPayMethod;
     sale.timeStr = header->timeStr;
     sale.dateStr = header->dateStr;
     return sale;

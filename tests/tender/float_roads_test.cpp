@@ -431,4 +431,30 @@ TEST_P(FloatRoads, EachRoadStoresTheFloatWorkedByHand)
 INSTANTIATE_TEST_SUITE_P(Payments, FloatRoads, ::testing::ValuesIn(kRows),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// A docket paid in part whose unpaid goods are voided before it is
+// completed on "Other tenders": its card part covers it, and it is stored
+// with that payment, asked for nothing more and not taken as a free sale.
+TEST(PartPaidOnOtherTenders, ADocketItsEarlierPaymentCoversIsStoredWithIt)
+{
+    Lane l(false);
+    l.sell("TEA", 20);
+    l.sell("CAKE", 10);
+    const double slip = l.counter->dCurrSlipNo;
+    l.partPaid(10);
+    l.voidLine("TEA");
+    ASSERT_EQ(l.counter->dueText().toStdString(), "0.00");
+    const pos::TillFloat before = l.till();
+    l.screens.onPayMethod = [](payment::PayMethodRules& s) { s.Button1Click(); };
+    l.lane.fakes.prompts.answerConfirm(false);   // "Print sales receipt?"
+    EXPECT_TRUE(pos::SaleCompletionFlow(*l.counter).SaveSale());
+    EXPECT_EQ(l.screens.payMethodsShown, 1);
+    EXPECT_EQ(l.screens.asked, 0) << "nothing more to pay";
+    const pos::DocketHeader h = *l.counter->records().header(slip);
+    EXPECT_EQ(pos::Money::cents(h.netAmt), 1000);
+    EXPECT_EQ(pos::Money::cents(h.tendered), 1000);
+    EXPECT_EQ(h.saleType.toStdString(), "EFTPOS") << "stored with its card payment";
+    EXPECT_EQ(Figures::moved(before, l.till()), Figures{}) << "the float already holds the card part";
+    EXPECT_NE(l.counter->dCurrSlipNo, slip) << "the next docket";
+}
+
 } // namespace float_roads_test
