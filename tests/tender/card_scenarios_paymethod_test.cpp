@@ -699,6 +699,76 @@ INSTANTIATE_TEST_SUITE_P(Serial, OtherTendersCard,
                                     + "_" + roadName(r.road);
                          });
 
+// A docket paid in part by card on the sale screen ("Cancel", "No": 4.00 of
+// 10.00 kept) and taken up through the review is completed on "Other
+// tenders" with "EFTPOS / Coupon" for what is still to pay: the terminal
+// is asked 4.00 beside 2.00 of coupon, the approval's journal holds the
+// whole docket tendered, and the docket is stored paid in full with both
+// card payments.
+TEST(OtherTendersCardPartPaid, TheRestIsAskedAndStoredWithTheEarlierPayment)
+{
+    Counter c(variantNamed("TwoWay"), Part::Coupon);
+    c.lane.dialogs.onModal(
+        [&](QDialog& form) {
+            EftposTender& s = dynamic_cast<TTSEFTPOSPayForm&>(form).tender;
+            c.card.mode = Card::Answer::Approve;
+            s.amounts.setText(1, "4.00");
+            s.BitBtn3Click();
+            c.run(s);
+            EXPECT_FALSE(s.closed());
+            c.lane.dialogs.answer(platform::Answer::No, EftposText::RefundQuestion);
+            s.Button13Click();
+            EXPECT_TRUE(s.closed() && s.amounts.bAccept) << "the part paid is kept";
+            c.lane.fakes.prompts.answerConfirm(false);
+            return int(QDialog::Rejected);
+        },
+        "brindle::payment::TTSEFTPOSPayForm");
+    pos::SaleCompletionFlow(c.counter()).TenderKey(pos::TenderCode::Eftpos);
+    ASSERT_EQ(c.card.charged, 400);
+    ASSERT_TRUE(pos::isPartPaidEftpos(*c.counter().records().header(c.slip)));
+    const pos::TillFloat before = *pos::tillFloatAt(c.counter().records(), c.counter().floatRecNo());
+
+    reviewDocket(c.counter(), c.slip);
+    ASSERT_TRUE(c.counter().bToProcess);
+    ASSERT_EQ(c.counter().dueText().toStdString(), "6.00");
+    c.open([&](EftposTender& s) {
+        EXPECT_EQ(cents(s.amounts.dTotal), 600) << "what is still to pay";
+        c.card.mode = Card::Answer::Approve;
+        c.press(s, "4.00");
+        c.run(s);
+        ASSERT_TRUE(s.closed()) << s.edMessage.toStdString() << " / " << s.edMessage2.toStdString();
+        // The approval's journal: this payment, and the docket's TENDERED
+        // with the earlier one.
+        const std::optional<pos::StoredSale> j = pos::SaleJournal(c.lane.programDir).read();
+        ASSERT_TRUE(j.has_value()) << "journalled at the approval";
+        EXPECT_EQ(cents(j->payment.eftpos), 400);
+        EXPECT_EQ(cents(j->tendered), 1000);
+        EXPECT_EQ(cents(j->netAmt), 1000);
+        EXPECT_EQ(cents(c.counter().records().header(c.slip)->tendered), 400)
+            << "the screen's stamp leaves the earlier payments' TENDERED to the store";
+    });
+    EXPECT_EQ(c.card.charged, 800);
+    EXPECT_EQ(c.card.requests(), 2) << "each part asked once";
+    const pos::DocketHeader h = *c.counter().records().header(c.slip);
+    EXPECT_EQ(cents(h.netAmt), 1000);
+    EXPECT_EQ(cents(h.tendered), 1000) << "paid in full: the review offers nothing more to pay";
+    EXPECT_FALSE(pos::isPartPaidEftpos(h));
+    qint64 card = 0, coupon = 0;
+    int rows = 0;
+    for (const pos::PaymentRow& p : brindle::testing::paymentRows(c.lane.dataDir)) {
+        ++rows;
+        card += cents(p.eftpos);
+        coupon += cents(p.coupon);
+    }
+    EXPECT_EQ(rows, 2);
+    EXPECT_EQ(card, 800) << "both card payments";
+    EXPECT_EQ(coupon, 200);
+    const pos::TillFloat after = *pos::tillFloatAt(c.counter().records(), before.recNo);
+    EXPECT_EQ(cents(after.totSales - before.totSales), 600) << "the float's sales take the rest";
+    EXPECT_FALSE(QFile::exists(pos::SaleJournal(c.lane.programDir).path()));
+    EXPECT_FALSE(HeldRequestFile(c.lane.programDir).read().has_value()) << "no card request left held";
+}
+
 // ---- The network providers' terminals ----
 
 // The same table against the network providers' simulated terminals
