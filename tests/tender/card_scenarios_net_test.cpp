@@ -66,7 +66,7 @@ struct Amounts {
     QString cashOut;   // Edit3
 };
 
-Amounts amountsOf(Kind k)
+Amounts tenderAmountsOf(Kind k)
 {
     switch (k) {
     case Kind::Purchase: return {10, "10.00", {}};
@@ -89,7 +89,7 @@ public:
     std::unique_ptr<EftposTender> open()
     {
         auto s = std::make_unique<EftposTender>(lane_.provider, lane_.records, lane_.programDir);
-        const Amounts a = amountsOf(row_.kind);
+        const Amounts a = tenderAmountsOf(row_.kind);
         s->amounts.sPayType = Tender::Eftpos;
         s->amounts.dTotal = a.total;
         if (row_.kind == Kind::Refund) {
@@ -115,7 +115,7 @@ public:
 
     void press(EftposTender& s, const QString& card)
     {
-        const Amounts a = amountsOf(row_.kind);
+        const Amounts a = tenderAmountsOf(row_.kind);
         if (!a.cashOut.isEmpty())
             s.amounts.setText(3, a.cashOut);
         s.amounts.setText(1, card);
@@ -172,7 +172,7 @@ private:
 
 void RowRun::go()
 {
-    const Amounts a = amountsOf(row_.kind);
+    const Amounts a = tenderAmountsOf(row_.kind);
     auto s = open();
     if (row_.kind == Kind::SecondPart) {
         t_->account.mode = Account::Mode::Approve;

@@ -843,33 +843,14 @@ struct NetCounter {
     // peer's answers crossing between ticks.
     void run(EftposTender& s)
     {
-        const auto done = [&] { return s.closed() || !s.timerActive(); };
-        for (int k = 0; k < 60 && !done(); ++k) {
-            term->service();
-            if (pumpUntil(done, 50))
-                return;
-            // The lane's time moves only once the peer has what was sent.
-            pumpUntil([&] { return term->settled(); });
-            lane.clock.advance(term->rig->intervalMs());
-        }
+        brindle::testing::net_terminals::runTerminal(lane.clock, *term,
+                                                     [&] { return s.closed() || !s.timerActive(); });
     }
     // Steps the poll while the terminal stays silent, until the screen
     // gives the request up (its result unknown), or for `ticks`.
     void runSilent(EftposTender& s, int ticks = std::numeric_limits<int>::max())
     {
-        const qint64 tick = term->rig->intervalMs();
-        pumpUntil([&] { return term->settled(); });
-        int k = 0;
-        for (qint64 moved = 0; moved <= term->rig->giveUpMs() + 10 * tick && k < ticks && !s.closed() && s.timerActive();
-             moved += tick) {
-            if (++k % 50 == 0) {
-                brindle::testing::pumpEvents(1);
-                term->service();
-            }
-            QCoreApplication::processEvents();
-            lane.clock.advance(tick);
-        }
-        brindle::testing::pumpEvents(5);
+        brindle::testing::net_terminals::runSilent(lane.clock, *term, s, ticks);
     }
     void press(EftposTender& s, const QString& cardPart = "8.00")
     {
