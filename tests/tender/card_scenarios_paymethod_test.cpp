@@ -39,9 +39,7 @@
 #include <cmath>
 #include <csignal>
 #include <limits>
-#include <map>
 #include <ostream>
-#include <set>
 #include <tuple>
 
 namespace card_scenarios_paymethod_test {
@@ -151,7 +149,7 @@ void checkJournalOf(const CounterLane& lane, qint64 charged)
 // The serial terminal's side: answers every card request as `mode` says
 // and keeps what it charged, in cents (a purchase +, a refund or reversal -).
 struct Card {
-    enum class Answer { Approve, Decline, Silent };
+    using Answer = CardAnswer;
 
     Card(const Variant& v, PtyTerminal& t) : variant(v), pty(t)
     {
@@ -168,20 +166,8 @@ struct Card {
 
     Chunks answer(const QByteArray& p)
     {
-        if (variant.vx) {
-            const QByteArray id = p.split(',').value(1);
-            if (isCardRequest(variant, p)) {
-                vxAmounts[id] = signedCardAmount(variant, p);
-                return {};
-            }
-            if (!p.startsWith("RS") || !vxAmounts.count(id) || mode == Answer::Silent)
-                return {};
-            if (mode == Answer::Decline)
-                return {vxReply("RS", id, "55", "DECLINED")};
-            if (vxCharged.insert(id).second)
-                charged += vxAmounts[id];
-            return {vxReply("RS", id, "00", "APPROVED")};
-        }
+        if (variant.vx)
+            return vx.reply(variant, p, mode, [this](qint64 amount) { charged += amount; });
         if (!isCardRequest(variant, p))
             return {};
         pending = signedCardAmount(variant, p);
@@ -218,8 +204,7 @@ struct Card {
     Answer mode = Answer::Approve;
     qint64 charged = 0;
     qint64 pending = 0;
-    std::map<QByteArray, qint64> vxAmounts;
-    std::set<QByteArray> vxCharged;
+    VxCardRequests vx;
 };
 
 brindle::testing::Values laneSettings(const Variant& v, const QString& device)

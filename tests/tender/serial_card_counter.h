@@ -20,7 +20,6 @@
 
 #include <algorithm>
 #include <functional>
-#include <set>
 #include <utility>
 #include <vector>
 
@@ -63,7 +62,7 @@ inline std::vector<Row> rows()
 // says and keeps the record of what it charged (a purchase +, a refund or
 // a reversal -).
 struct CounterTerminal : card_counter::CardCounter {
-    enum class Answer { Approve, Decline, Silent };
+    using Answer = CardAnswer;
 
     explicit CounterTerminal(const Variant& v)
         : CardCounter({{"EFTPOSON", 1}, {"PROMPTRECP", 1}}),   // no receipt
@@ -98,29 +97,11 @@ struct CounterTerminal : card_counter::CardCounter {
         brindle::testing::pumpEvents(1);
     }
 
-    // The amount a request moves on the card, with its sign.
+    // The terminal's answer to a request, as mode says.
     QList<QByteArray> answer(const QByteArray& p)
     {
-        if (variant.vx) {
-            const QByteArray id = p.split(',').value(1);
-            if (isCardRequest(variant, p)) {
-                vxAmounts[id] = signedCardAmount(variant, p);
-                return {};
-            }
-            if (!p.startsWith("RS") || !vxAmounts.contains(id))
-                return {};
-            switch (mode) {
-            case Answer::Approve:
-                if (vxCharged.insert(id).second)
-                    charge(vxAmounts[id]);
-                return {vxReply("RS", id, "00", "APPROVED")};
-            case Answer::Decline:
-                return {vxReply("RS", id, "55", "DECLINED")};
-            case Answer::Silent:
-                return {};
-            }
-            return {};
-        }
+        if (variant.vx)
+            return vx.reply(variant, p, mode, [this](qint64 amount) { charge(amount); });
         if (!isCardRequest(variant, p))
             return {};
         pending = signedCardAmount(variant, p);
@@ -200,8 +181,7 @@ struct CounterTerminal : card_counter::CardCounter {
     int requestsBefore = 0;   // card requests of the rows run before on this lane
     std::vector<qint64> charges;
     qint64 pending = 0;   // TwoWay: the request the terminal holds
-    QMap<QByteArray, qint64> vxAmounts;
-    std::set<QByteArray> vxCharged;
+    VxCardRequests vx;
 };
 
 // The first exchange of a row on its first screen: the split's first part
