@@ -1,17 +1,21 @@
-// A day at one lane: rows of the card scenario table drawn at random, one
+// A day at one lane: rows of a card scenario table drawn at random, one
 // docket after another through the counter's "EFTPOS" key on the same
 // lane, terminal, ledger and journal, so whatever a row leaves behind (a
 // ledger entry, the terminal's last request, a reversed docket still in
 // hand, the float) meets the rows after it; against the simulated serial
-// terminals (serial_card_counter.h).  A docket a row leaves unpaid (its
-// card payment reversed) is paid by card before the next.  Each row checks
-// itself as in its table; after each docket the day holds: the docket in
-// hand moved on, no question scripted for the row was left unasked, and
-// every cent the terminal moved is on a payment row.
+// terminals (serial_card_counter.h) and the network providers' terminals
+// (net_card_counter.h).  A docket a row leaves unpaid (its card payment
+// reversed, or its request kept back) is paid by card before the next.
+// Each row checks itself as in its table; after each docket the day holds:
+// the docket in hand moved on, no question scripted for the row was left
+// unasked, and every cent the terminal moved is on a payment row -- or,
+// where a network provider could not learn a request's result, the row's
+// check found the cashier told of it or the ledger keeping it.
 // BRINDLE_CARD_DAY_SEED and BRINDLE_CARD_DAY_ROWS run another or a longer
 // day by hand; a failing day prints its rows up to the fault.
 #include "card_counter.h"
 #include "card_rows.h"
+#include "net_card_counter.h"
 #include "serial_card_counter.h"
 
 #include "payment/HeldRequest.h"
@@ -73,9 +77,51 @@ private:
     brindle::testing::serial_cards::CounterTerminal t_;
 };
 
+class NetworkDay : public DayLane {
+public:
+    explicit NetworkDay(const std::string& provider) : c_(provider) {}
+    CardCounter& counter() override { return c_; }
+    std::vector<Row> table() const override { return brindle::testing::net_cards::rowsOf(c_.name); }
+    void runRow(const Row& row) override
+    {
+        const qint64 off = brindle::testing::net_cards::NetRow(c_, row).go();
+        off_ += off;
+        if (off != 0 || c_.cashier.keptBack) {
+            // What the terminal approved and the lane could not learn, the
+            // cashier was told of (or kept back) and settles by hand: the
+            // terminal moves on, and the cashier lets a request the ledger
+            // keeps go at the next question.
+            c_.account().moveOn();
+            c_.cashier.keptBack = false;
+        }
+    }
+    void payDocketInHand() override
+    {
+        c_.account().mode = brindle::testing::net_terminals::Account::Mode::Approve;
+        brindle::testing::card_counter::payDocketInHand(c_, [&](payment::EftposTender& s) { c_.run(s); });
+    }
+    qint64 charged() override { return c_.account().chargedCents(); }
+    qint64 offTheRows() const override { return off_; }
+    void docketDone() override
+    {
+        // A request whose result the lane never had may stay, for the next
+        // "To pinpad" to settle; a result is never left unfolded.
+        const std::optional<payment::HeldRequest> held = HeldRequestFile(c_.lane.programDir).read();
+        EXPECT_TRUE(!held || held->result == payment::HeldRequest::Result::None)
+            << "ledger: " << held->describe().toStdString();
+    }
+
+private:
+    brindle::testing::net_cards::NetCounter c_;
+    qint64 off_ = 0;
+};
+
 std::unique_ptr<DayLane> dayLaneOf(const std::string& terminal)
 {
-    return std::make_unique<SerialDay>(terminal);
+    for (const char* serial : {"TwoWay", "TwoWay1", "Wolfstrike", "VXLink"})
+        if (terminal == serial)
+            return std::make_unique<SerialDay>(terminal);
+    return std::make_unique<NetworkDay>(terminal);
 }
 
 using DayParam = std::tuple<std::string, unsigned>;
@@ -129,6 +175,12 @@ std::string dayName(const ::testing::TestParamInfo<DayParam>& info)
 INSTANTIATE_TEST_SUITE_P(Serial, CardDays,
                          ::testing::Values(DayParam{"TwoWay", 1u}, DayParam{"Wolfstrike", 2u},
                                            DayParam{"VXLink", 3u}),
+                         dayName);
+
+// One seed a provider, the rows drawn among those it can run.
+INSTANTIATE_TEST_SUITE_P(Network, CardDays,
+                         ::testing::Values(DayParam{"Dps", 24u}, DayParam{"Nitro", 34u}, DayParam{"SmartLink", 7u},
+                                           DayParam{"NzEftpos", 25u}, DayParam{"SmartConnect", 4u}),
                          dayName);
 
 } // namespace

@@ -20,6 +20,7 @@
 // new went to the terminal, naming the request and its amount, or that the
 // card stays charged; or to the ledger keeping the request.  The cashier
 // answers a question from what the terminal shows (net_card_counter.h).
+// A day of these rows at one lane is card_days_test.cpp's.
 #include "card_rows.h"
 #include "net_card_counter.h"
 

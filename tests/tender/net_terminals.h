@@ -104,6 +104,14 @@ struct Account {
         held = false;
         heldApproved = false;
     }
+    // The cashier has dealt by hand with the approval the terminal shows
+    // for the request held (told its amount): the terminal's screen moves
+    // on, showing none.
+    void moveOn()
+    {
+        std::lock_guard<std::mutex> lock(m);
+        heldApproved = false;
+    }
     bool showsApproved() const
     {
         std::lock_guard<std::mutex> lock(m);
