@@ -2,6 +2,8 @@
 // The rows the card scenario tables share: what the request is, how the
 // terminal answers it and on which road of the tender screen, with the
 // names the tables print for them.
+#include <QString>
+
 #include <ostream>
 #include <string>
 
@@ -53,6 +55,25 @@ inline const char* screenName(Screen s)
 inline void PrintTo(const Row& r, std::ostream* os)
 {
     *os << kindName(r.kind) << '/' << resultName(r.result) << '/' << screenName(r.screen);
+}
+
+// The docket's goods, and what the tender screen is given: the card
+// amount "To pinpad" is pressed with and the cash-out entered.
+struct Amounts {
+    double goods;
+    QString card;
+    QString cashOut;
+};
+
+inline Amounts amountsOf(Kind k)
+{
+    switch (k) {
+    case Kind::Purchase: return {10, "10.00", {}};
+    case Kind::Refund: return {-12.3, "-12.30", {}};
+    case Kind::CashOut: return {10, "10.00", "20.00"};
+    case Kind::SecondPart: return {20, "10.00", {}};   // the first part of 10.00 approved before it
+    }
+    return {};
 }
 
 // A row's name in the test's name: "<terminal>_<kind>_<result>_<screen>".

@@ -28,6 +28,7 @@
 // result (rowsOver() below); BRINDLE_CARD_TABLE_WHOLE=1 runs every cell against
 // every terminal.  The network providers' rows (DPS, NITRO, SmartLink, NZ
 // EFTPOS, SmartConnect) follow the serial ones, the same way.
+#include "card_counter.h"
 #include "card_rows.h"
 #include "docket_lines.h"
 #include "review_fixture.h"
@@ -96,21 +97,8 @@ void PrintTo(const Row& r, std::ostream* os)
 }
 
 // The docket of each kind, and what the cashier keys on its tender screen.
-struct Docket {
-    double line;       // the docket's one line
-    QString card;      // the card part of the row's request
-    QString cashOut;   // with it
-};
-Docket docketOf(Kind k)
-{
-    switch (k) {
-    case Kind::Purchase: return {10, "10.00", {}};
-    case Kind::Refund: return {-12.3, "-12.30", {}};
-    case Kind::CashOut: return {10, "10.00", "20.00"};
-    case Kind::SecondPart: return {20, "10.00", {}};   // the first part of 10.00 approved before it
-    }
-    return {};
-}
+using brindle::testing::card_rows::Amounts;
+using brindle::testing::card_rows::amountsOf;
 
 qint64 cents(double amount)
 {
@@ -248,14 +236,7 @@ private:
     int seen_ = 0;
 };
 
-// Keys the row's amounts and presses "To pinpad".
-void press(payment::EftposTender& t, const QString& card, const QString& cashOut)
-{
-    if (!cashOut.isEmpty())
-        t.amounts.setText(3, cashOut);
-    t.amounts.setText(1, card);
-    t.BitBtn3Click();
-}
+using brindle::testing::card_counter::press;
 
 // Waits for the terminal in the other process to answer: each wait is for
 // the event (real time, bounded); a VXLink lane's clock moves one poll tick
@@ -327,14 +308,7 @@ struct KillLane {
 
     void setTerminal(const QString& eftProv, const QString& ocxLoc, const QString& merchId)
     {
-        data::Table t;
-        t.open(lane.dataDir, "WZGlobal.dbf");
-        t.first();
-        t.edit();
-        t.field("EFTPROV").setValue(eftProv);
-        t.field("OCXLOC").setValue(ocxLoc);
-        t.field("MERCHID").setValue(merchId);
-        t.post();
+        card_counter::setLaneTerminal(lane.dataDir, eftProv, ocxLoc, merchId);
     }
 
     // The serial row up to its kill (forkRow), the terminal on the
@@ -435,7 +409,7 @@ struct KillLane {
     // the process is killed at the row's moment.
     void childRow(const Row& row)
     {
-        const Docket d = docketOf(row.kind);
+        const Amounts d = amountsOf(row.kind);
         lane.fakes.prompts.onLogon(typeCashier("101"));
         // The row's own approval ends it (a split's is the second).
         KilledAtTheApproval killing{screens, row.result != Result::Approved ? 0 : row.kind == Kind::SecondPart ? 2 : 1};
@@ -445,7 +419,7 @@ struct KillLane {
         screens.attach(&counter);
         counter.FormActivate();
         ASSERT_TRUE(counter.bLoggedOn);
-        appendDocketLine(counter, "TEA", {}, d.line);
+        appendDocketLine(counter, "TEA", {}, d.goods);
         counter.RefreshDueAmount();
         lane.dialogs.onModal(
             [&](QDialog& form) {
@@ -492,13 +466,7 @@ struct KillLane {
 // runs step().
 void tenderByCard(KillLane& k, CounterSession& counter, const std::function<void(payment::EftposTender&)>& step)
 {
-    k.lane.dialogs.onModal(
-        [&](QDialog& form) {
-            step(static_cast<TTSEFTPOSPayForm&>(form).tender);
-            return int(QDialog::Rejected);
-        },
-        "brindle::payment::TTSEFTPOSPayForm");
-    SaleCompletionFlow(counter).TenderKey(TenderCode::Eftpos);
+    card_counter::tenderByCard(k.lane.dialogs, counter, step);
     if (k.terminal)
         k.terminal->pty.settle();
 }
@@ -575,12 +543,12 @@ void reviewDocket(KillLane& k, CounterSession& counter, double slip)
 void runRow(const Row& row)
 {
     const Variant v = variantNamed(row.terminal);
-    const Docket d = docketOf(row.kind);
+    const Amounts d = amountsOf(row.kind);
     KillLane k(v);
     using Answer = KillTerminal::Answer;
     const double slip = 100;
     const int before = row.kind == Kind::SecondPart ? 1 : 0;   // requests before the row's
-    const qint64 docketCharge = cents(d.line) + (d.cashOut.isEmpty() ? 0 : cents(d.cashOut.toDouble()));
+    const qint64 docketCharge = cents(d.goods) + (d.cashOut.isEmpty() ? 0 : cents(d.cashOut.toDouble()));
 
     k.runChild(row, before + 1, [&](KillTerminal& t) {
         if (row.kind == Kind::SecondPart)
@@ -748,26 +716,13 @@ bool awaitNetTerminal(FakeClock& clock, qint64 tickMs, const QString& exchange, 
     return done();
 }
 
-// The same in this process, the terminal served between ticks.
-bool runNet(KillLane& k, net::Terminal& t, const std::function<bool()>& done)
-{
-    for (int n = 0; n < 60; ++n) {
-        t.service();
-        if (pumpUntil(done, 20))
-            return true;
-        pumpUntil([&] { return t.settled(); });
-        k.lane.clock.advance(t.rig->intervalMs());
-    }
-    return done();
-}
-
 void runNetRow(const Row& row)
 {
-    const Docket d = docketOf(row.kind);
+    const Amounts d = amountsOf(row.kind);
     KillLane k;
     const double slip = 100;
     const int before = row.kind == Kind::SecondPart ? 1 : 0;   // requests before the row's
-    const qint64 docketCharge = cents(d.line) + (d.cashOut.isEmpty() ? 0 : cents(d.cashOut.toDouble()));
+    const qint64 docketCharge = cents(d.goods) + (d.cashOut.isEmpty() ? 0 : cents(d.cashOut.toDouble()));
     const qint64 tick = net::makeRig(row.terminal)->intervalMs();
     const QString exchange = row.terminal == "NzEftpos" ? k.lane.root.path() + "/exchange" : QString();
     k.awaitAnswer = [&](const std::function<bool()>& done) {
@@ -819,7 +774,7 @@ void runNetRow(const Row& row)
         // at once, and the card is charged nothing back.
         nextDocketByCard(
             k, counter, requests, [&] { return t->account.requestCount(); },
-            [&](payment::EftposTender& s) { runNet(k, *t, waited(s)); });
+            [&](payment::EftposTender& s) { net::runTerminal(k.lane.clock, *t, waited(s)); });
         ++requests;
     } else {
         // The docket left unpaid is taken up through the review, and its
@@ -831,11 +786,11 @@ void runNetRow(const Row& row)
         const QString card = row.kind == Kind::SecondPart ? QStringLiteral("10.00") : d.card;
         tenderByCard(k, counter, [&](payment::EftposTender& s) {
             press(s, card, d.cashOut);
-            runNet(k, *t, waited(s));
+            net::runTerminal(k.lane.clock, *t, waited(s));
             if (!s.closed() && s.amounts.toPinpadEnabled && !cashier.keptBack) {
                 // Declined: this tender's own request.
                 press(s, card, d.cashOut);
-                runNet(k, *t, waited(s));
+                net::runTerminal(k.lane.clock, *t, waited(s));
             }
             if (cashier.keptBack) {
                 // The terminal approved it and the lane cannot learn so:

@@ -39,9 +39,7 @@
 #include <cmath>
 #include <csignal>
 #include <limits>
-#include <map>
 #include <ostream>
-#include <set>
 #include <tuple>
 
 namespace card_scenarios_paymethod_test {
@@ -151,7 +149,7 @@ void checkJournalOf(const CounterLane& lane, qint64 charged)
 // The serial terminal's side: answers every card request as `mode` says
 // and keeps what it charged, in cents (a purchase +, a refund or reversal -).
 struct Card {
-    enum class Answer { Approve, Decline, Silent };
+    using Answer = CardAnswer;
 
     Card(const Variant& v, PtyTerminal& t) : variant(v), pty(t)
     {
@@ -168,20 +166,8 @@ struct Card {
 
     Chunks answer(const QByteArray& p)
     {
-        if (variant.vx) {
-            const QByteArray id = p.split(',').value(1);
-            if (isCardRequest(variant, p)) {
-                vxAmounts[id] = signedCardAmount(variant, p);
-                return {};
-            }
-            if (!p.startsWith("RS") || !vxAmounts.count(id) || mode == Answer::Silent)
-                return {};
-            if (mode == Answer::Decline)
-                return {vxReply("RS", id, "55", "DECLINED")};
-            if (vxCharged.insert(id).second)
-                charged += vxAmounts[id];
-            return {vxReply("RS", id, "00", "APPROVED")};
-        }
+        if (variant.vx)
+            return vx.reply(variant, p, mode, [this](qint64 amount) { charged += amount; });
         if (!isCardRequest(variant, p))
             return {};
         pending = signedCardAmount(variant, p);
@@ -218,8 +204,7 @@ struct Card {
     Answer mode = Answer::Approve;
     qint64 charged = 0;
     qint64 pending = 0;
-    std::map<QByteArray, qint64> vxAmounts;
-    std::set<QByteArray> vxCharged;
+    VxCardRequests vx;
 };
 
 brindle::testing::Values laneSettings(const Variant& v, const QString& device)
@@ -913,33 +898,14 @@ struct NetCounter {
     // peer's answers crossing between ticks.
     void run(EftposTender& s)
     {
-        const auto done = [&] { return s.closed() || !s.timerActive(); };
-        for (int k = 0; k < 60 && !done(); ++k) {
-            term->service();
-            if (pumpUntil(done, 50))
-                return;
-            // The lane's time moves only once the peer has what was sent.
-            pumpUntil([&] { return term->settled(); });
-            lane.clock.advance(term->rig->intervalMs());
-        }
+        brindle::testing::net_terminals::runTerminal(lane.clock, *term,
+                                                     [&] { return s.closed() || !s.timerActive(); });
     }
     // Steps the poll while the terminal stays silent, until the screen
     // gives the request up (its result unknown), or for `ticks`.
     void runSilent(EftposTender& s, int ticks = std::numeric_limits<int>::max())
     {
-        const qint64 tick = term->rig->intervalMs();
-        pumpUntil([&] { return term->settled(); });
-        int k = 0;
-        for (qint64 moved = 0; moved <= term->rig->giveUpMs() + 10 * tick && k < ticks && !s.closed() && s.timerActive();
-             moved += tick) {
-            if (++k % 50 == 0) {
-                brindle::testing::pumpEvents(1);
-                term->service();
-            }
-            QCoreApplication::processEvents();
-            lane.clock.advance(tick);
-        }
-        brindle::testing::pumpEvents(5);
+        brindle::testing::net_terminals::runSilent(lane.clock, *term, s, ticks);
     }
     void press(EftposTender& s, const QString& cardPart = "8.00")
     {

@@ -13,6 +13,7 @@
 //   t->account.mode = Account::Mode::Silent;
 #include "eftpos_rigs.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -22,6 +23,8 @@
 
 #include <cmath>
 #include <deque>
+#include <functional>
+#include <limits>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -99,6 +102,14 @@ struct Account {
     {
         std::lock_guard<std::mutex> lock(m);
         held = false;
+        heldApproved = false;
+    }
+    // The cashier has dealt by hand with the approval the terminal shows
+    // for the request held (told its amount): the terminal's screen moves
+    // on, showing none.
+    void moveOn()
+    {
+        std::lock_guard<std::mutex> lock(m);
         heldApproved = false;
     }
     bool showsApproved() const
@@ -383,6 +394,42 @@ inline std::unique_ptr<Terminal> terminalOf(const std::string& name)
     if (name == "NzEftpos")
         return std::make_unique<NzTerminal>();
     return std::make_unique<SmartConnectTerminal>();
+}
+
+// ---- the lane's poll on the fake clock ----
+
+// Steps the lane's poll until done(), at most `ticks` poll ticks, the peer
+// served between them and its answers crossing: the lane's clock moves one
+// tick at a time, and only once the peer has what was sent.
+inline bool runTerminal(FakeClock& clock, Terminal& t, const std::function<bool()>& done, int ticks = 60)
+{
+    for (int n = 0; n < ticks; ++n) {
+        t.service();
+        if (pumpUntil(done, 20))
+            return true;
+        pumpUntil([&] { return t.settled(); });
+        clock.advance(t.rig->intervalMs());
+    }
+    return done();
+}
+
+// Steps the poll of screen s while the terminal stays silent, until the
+// screen gives the request up (its result unknown), or for `ticks`.
+inline void runSilent(FakeClock& clock, Terminal& t, EftposTender& s, int ticks = std::numeric_limits<int>::max())
+{
+    const qint64 tick = t.rig->intervalMs();
+    pumpUntil([&] { return t.settled(); });
+    int k = 0;
+    for (qint64 moved = 0; moved <= t.rig->giveUpMs() + 10 * tick && k < ticks && !s.closed() && s.timerActive();
+         moved += tick) {
+        if (++k % 50 == 0) {
+            pumpEvents(1);
+            t.service();
+        }
+        QCoreApplication::processEvents();
+        clock.advance(tick);
+    }
+    pumpEvents(5);
 }
 
 // The cashier at a lane with one of these terminals, who sees the

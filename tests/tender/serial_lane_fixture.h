@@ -8,7 +8,9 @@
 
 #include <deque>
 #include <functional>
+#include <map>
 #include <memory>
+#include <set>
 #include <string>
 
 namespace brindle::testing::serial_lane {
@@ -184,5 +186,35 @@ inline qint64 signedCardAmount(const Variant& v, const QByteArray& p)
     const qint64 refund = p.mid(29, 12).toLongLong();
     return p.startsWith("TR") ? -(purchase + refund) : purchase + cash;
 }
+
+// How a simulated terminal answers a card request.
+enum class CardAnswer { Approve, Decline, Silent };
+
+// A simulated VXLink terminal's card requests: the lane sends each under an
+// id it draws at random, then asks its status under that id until it has
+// the result.  The status is answered as `answer` says when it is asked;
+// an approval charges the card once a request (charge is given its amount,
+// with its sign), and an id an earlier request had is a new request.
+struct VxCardRequests {
+    Chunks reply(const Variant& v, const QByteArray& p, CardAnswer answer, const std::function<void(qint64)>& charge)
+    {
+        const QByteArray id = p.split(',').value(1);
+        if (isCardRequest(v, p)) {
+            amounts[id] = signedCardAmount(v, p);
+            charged.erase(id);
+            return {};
+        }
+        if (!p.startsWith("RS") || !amounts.count(id) || answer == CardAnswer::Silent)
+            return {};
+        if (answer == CardAnswer::Decline)
+            return {vxReply("RS", id, "55", "DECLINED")};
+        if (charged.insert(id).second)
+            charge(amounts[id]);
+        return {vxReply("RS", id, "00", "APPROVED")};
+    }
+
+    std::map<QByteArray, qint64> amounts;
+    std::set<QByteArray> charged;
+};
 
 } // namespace brindle::testing::serial_lane
