@@ -94,6 +94,11 @@ public:
             c_.account().moveOn();
             c_.cashier.keptBack = false;
         }
+        // A request the row left with the terminal (its screen closed with
+        // the result unknown) is given up by the terminal at last: the next
+        // docket's "To pinpad" meets its answer.
+        if (c_.account().held)
+            c_.terminal->declineLate();
     }
     void payDocketInHand() override
     {
@@ -179,8 +184,8 @@ INSTANTIATE_TEST_SUITE_P(Serial, CardDays,
 
 // One seed a provider, the rows drawn among those it can run.
 INSTANTIATE_TEST_SUITE_P(Network, CardDays,
-                         ::testing::Values(DayParam{"Dps", 24u}, DayParam{"Nitro", 34u}, DayParam{"SmartLink", 7u},
-                                           DayParam{"NzEftpos", 25u}, DayParam{"SmartConnect", 4u}),
+                         ::testing::Values(DayParam{"Dps", 4u}, DayParam{"Nitro", 5u}, DayParam{"SmartLink", 6u},
+                                           DayParam{"NzEftpos", 7u}, DayParam{"SmartConnect", 8u}),
                          dayName);
 
 } // namespace
