@@ -40,6 +40,8 @@ int pollInterval(int provNo, const EftposTenderLink& link)
 
 QString EftposText::keptPaid(double amount)
 {
+    if (amount < 0)
+        return QStringLiteral("The card refund of $%1 already approved stays refunded.").arg(f(-amount));
     return QStringLiteral("The card payment of $%1 already approved stays paid.").arg(f(amount));
 }
 
