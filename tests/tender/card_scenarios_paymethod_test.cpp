@@ -752,6 +752,13 @@ TEST(OtherTendersCardPartPaid, TheRestIsAskedAndStoredWithTheEarlierPayment)
     EXPECT_EQ(cents(after.totSales - before.totSales), 600) << "the float's sales take the rest";
     EXPECT_FALSE(QFile::exists(pos::SaleJournal(c.lane.programDir).path()));
     EXPECT_FALSE(HeldRequestFile(c.lane.programDir).read().has_value()) << "no card request left held";
+
+    // The review, reading the docket back, finds nothing still to pay.
+    const qsizetype toldBefore = c.lane.dialogs.texts().size();
+    reviewDocket(c.counter(), c.slip);
+    EXPECT_FALSE(c.counter().bToProcess) << "not offered for payment again";
+    for (const QString& m : c.lane.dialogs.texts().mid(toldBefore))
+        EXPECT_FALSE(m.startsWith("This docket has not been fully paid")) << m.toStdString();
 }
 
 // ---- The network providers' terminals ----
