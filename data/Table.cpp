@@ -2,10 +2,12 @@
 
 #include "data/cdx/CdxTableIndex.h"
 #include "data/dbf/TableImpl.h"
+#include "platform/FileSystemKind.h"
 
 #include <QDir>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstring>
@@ -82,6 +84,7 @@ void Table::Impl::openFiles(const QString& folder, const QString& tableName, Ope
             throw DataError("The table " + name.toStdString() + " (" + files.dbf + ") could not be opened: "
                 + std::strerror(errno));
         fd = f;
+        localFile = platform::fileSystemKind(fd) == platform::FileSystemKind::Local;
         const bool exclusive = openMode == OpenMode::Exclusive;
         if (!tryLock(fd, exclusive ? LockKind::Write : LockKind::Read, kOpenLockOffset, 1)) {
             ::close(fd);
@@ -150,7 +153,7 @@ void Table::Impl::openFiles(const QString& folder, const QString& tableName, Ope
                 blank[fd.offset + fd.length - 1] = 0;
             }
         rec = blank;
-        if (shared())
+        if (shared() && localFile)
             mapHeader();
         if (const TableIndexFactory& factory = tableIndexFactory()) {
             TableIndexContext ctx;
@@ -249,10 +252,12 @@ void Table::Impl::mendMemosCutShort(uint32_t memoEnd)
     // flushed); the row keeps an empty memo in its place, so that reads and
     // writes of the table go on.  Found by the end of the furthest value
     // lanes wrote (kMemoEndOffset) lying past the end of the memo file, so
-    // the rows are read through only after such a cut.  A row that names a
-    // block the file never had otherwise (inside its header, say) is damage
-    // and stays so.  A lane that cannot write the table leaves the mend to
-    // the next one that can.
+    // the rows are read through at the open only after such a cut; a note
+    // the cut took too, or another program wrote back lower, is made up for
+    // by the look before this table's first memo value (memoFloor).  A row
+    // that names a block the file never had otherwise (inside its header,
+    // say) is damage and stays so.  A lane that cannot write the table
+    // leaves the mend to the next one that can.
     if (!writable)
         return;
     // A cut may also keep values at the end of the memo file and not its
@@ -262,69 +267,7 @@ void Table::Impl::mendMemosCutShort(uint32_t memoEnd)
                  "go after its end.", files.fpt.c_str());
     if (uint64_t(memoEnd) * memo.blockSize() <= memo.currentSize())
         return;
-    std::vector<const FieldDesc*> memoFields;
-    for (const FieldDesc& f : header.layout.fields)
-        if (isMemoType(f.type))
-            memoFields.push_back(&f);
-    // Whether a row names a value past the end of the file, which a read of
-    // the row would refuse.
-    auto cut = [&](const uint8_t* row) {
-        for (const FieldDesc* f : memoFields)
-            if (!nullBitSet(header.layout, row, f->nullBit) && !memo.withinFile(memoBlock(*f, row)))
-                return true;
-        return false;
-    };
-    const size_t len = header.recordLength;
-    const uint32_t per = uint32_t(std::max<size_t>(1, (1024 * 1024) / len));
-    std::vector<uint8_t> rows;
-    bool allMended = true;
-    for (uint32_t r = 1; r <= count;) {
-        const uint32_t n = std::min(per, count - r + 1);
-        rows.resize(size_t(n) * len);
-        const uint32_t got = uint32_t(readAt(fd, rows.data(), rows.size(), recordOffset(r), files.dbf) / len);
-        for (uint32_t i = 0; i < got; ++i) {
-            if (!isRowFlag(rows[size_t(i) * len]) || !cut(rows.data() + size_t(i) * len))
-                continue;
-            // Mended under the row's lock, from the row as it is then: a lane
-            // writes a new value to the memo file before the row that names
-            // it, so what still lies past the end is what the cut took.
-            const uint32_t rec = r + i;
-            LockGuard lock;
-            if (shared()) {
-                if (!lockWithin(fd, LockKind::Write, recordLockOffset(rec), 1, lockWaitMs)) {
-                    allMended = false;   // (left to the next opener)
-                    continue;
-                }
-                lock = LockGuard(fd, recordLockOffset(rec), 1);
-            }
-            std::vector<uint8_t> old(len);
-            readFresh(rec, old.data());
-            std::vector<uint8_t> now(old);
-            QStringList emptied;
-            for (const FieldDesc* f : memoFields) {
-                const uint32_t block = memoBlock(*f, now.data());
-                if (nullBitSet(header.layout, now.data(), f->nullBit) || memo.withinFile(block))
-                    continue;
-                setMemoBlock(*f, now.data(), 0);
-                emptied << QStringLiteral("%1 (block %2)").arg(QString::fromStdString(f->name)).arg(block);
-            }
-            if (emptied.isEmpty())
-                continue;
-            try {
-                writeChanged(rec, old.data(), now.data(), 0, now.size());
-            } catch (const DataError& e) {
-                qWarning("The table %s: record %u names memo values past the end of the memo file %s, which a power "
-                         "cut cut short; they could not be emptied: %s", name.toStdString().c_str(), rec,
-                         files.fpt.c_str(), e.what());
-                allMended = false;
-                continue;
-            }
-            qWarning("The table %s: record %u named memo values past the end of the memo file %s, which a power cut "
-                     "cut short; %s now empty: %s.", name.toStdString().c_str(), rec, files.fpt.c_str(),
-                     emptied.size() == 1 ? "it is" : "they are", qPrintable(emptied.join(", ")));
-        }
-        r += std::max<uint32_t>(got, 1);
-    }
+    const bool allMended = lookAtMemoRows() == 0;
     // Looked at: the next opener need not read the rows again.
     if (!allMended)
         return;
@@ -334,11 +277,170 @@ void Table::Impl::mendMemosCutShort(uint32_t memoEnd)
         auto* mark = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(headerMap) + kMemoEndOffset);
         uint32_t seen = memoEnd;
         __atomic_compare_exchange_n(mark, &seen, end, false, __ATOMIC_SEQ_CST, __ATOMIC_SEQ_CST);
-    } else {
-        uint8_t b[4];
-        putLE32(b, end);
-        writeAt(fd, b, 4, off_t(kMemoEndOffset), files.dbf);
+        return;
     }
+    // (On a share, under the mark lock, and only when no lane raised the
+    // note since it was read.)
+    LockGuard marking;
+    if (shared() && !localFile) {
+        if (!lockWithin(fd, LockKind::Write, kMarkLockOffset, 1, lockWaitMs))
+            return;
+        marking = LockGuard(fd, kMarkLockOffset, 1);
+    }
+    uint8_t b[4];
+    if (readAt(fd, b, 4, off_t(kMemoEndOffset), files.dbf) == 4 && getLE32(b) != memoEnd)
+        return;
+    putLE32(b, end);
+    writeAt(fd, b, 4, off_t(kMemoEndOffset), files.dbf);
+}
+
+uint32_t Table::Impl::lookAtMemoRows()
+{
+    std::vector<const FieldDesc*> memoFields;
+    for (const FieldDesc& f : header.layout.fields)
+        if (isMemoType(f.type))
+            memoFields.push_back(&f);
+    const uint64_t size = memo.currentSize();
+    const uint64_t blockSize = memo.blockSize();
+    // The rows naming a value that starts past the end of the file, and
+    // those naming the value that starts last within it: values lie one
+    // after another, so only that one can run past the end.
+    std::vector<uint32_t> pastEnd, atHighest;
+    uint32_t highest = 0;
+    const size_t len = header.recordLength;
+    const uint32_t per = uint32_t(std::max<size_t>(1, (1024 * 1024) / len));
+    std::vector<uint8_t> rows;
+    for (uint32_t r = 1; r <= count;) {
+        const uint32_t n = std::min(per, count - r + 1);
+        rows.resize(size_t(n) * len);
+        const uint32_t got = uint32_t(readAt(fd, rows.data(), rows.size(), recordOffset(r), files.dbf) / len);
+        memoRowsLookedAt.fetch_add(got, std::memory_order_relaxed);
+        for (uint32_t i = 0; i < got; ++i) {
+            const uint8_t* row = rows.data() + size_t(i) * len;
+            if (!isRowFlag(row[0]))
+                continue;
+            for (const FieldDesc* f : memoFields) {
+                const uint32_t block = nullBitSet(header.layout, row, f->nullBit) ? 0 : memoBlock(*f, row);
+                if (block == 0)
+                    continue;
+                if (uint64_t(block) * blockSize + 8 > size) {
+                    pastEnd.push_back(r + i);
+                    break;
+                }
+                if (block > highest) {
+                    highest = block;
+                    atHighest.clear();
+                }
+                if (block == highest && (atHighest.empty() || atHighest.back() != r + i))
+                    atHighest.push_back(r + i);
+            }
+        }
+        r += std::max<uint32_t>(got, 1);
+    }
+    if (highest && !memo.withinFile(highest))
+        pastEnd.insert(pastEnd.end(), atHighest.begin(), atHighest.end());
+    std::sort(pastEnd.begin(), pastEnd.end());
+    pastEnd.erase(std::unique(pastEnd.begin(), pastEnd.end()), pastEnd.end());
+
+    // Each such row is mended under its lock, from the row as it is then: a
+    // lane writes a new value to the memo file before the row that names
+    // it, so what still lies past the end is what the cut took.  A row that
+    // cannot be mended now (its lock held beyond the wait, a row of this
+    // table's own batch or edit) is left to the next look, and new values
+    // go past the end of what it names.
+    uint32_t floor = 0;
+    std::vector<uint8_t> old(len);
+    auto leave = [&](uint32_t rec) {
+        if (readAt(fd, old.data(), len, recordOffset(rec), files.dbf) < len)
+            return;
+        for (const FieldDesc* f : memoFields)
+            if (!nullBitSet(header.layout, old.data(), f->nullBit))
+                floor = std::max(floor, memo.valueEnd(memoBlock(*f, old.data())));
+    };
+    for (const uint32_t rec : pastEnd) {
+        if (isHeld(rec) || isAppended(rec) || (recordLock.held() && rec == recno)) {
+            leave(rec);
+            continue;
+        }
+        LockGuard lock;
+        if (shared()) {
+            if (!lockWithin(fd, LockKind::Write, recordLockOffset(rec), 1, lockWaitMs)) {
+                leave(rec);
+                continue;
+            }
+            lock = LockGuard(fd, recordLockOffset(rec), 1);
+        }
+        readFresh(rec, old.data());
+        std::vector<uint8_t> now(old);
+        QStringList emptied;
+        for (const FieldDesc* f : memoFields) {
+            const uint32_t block = memoBlock(*f, now.data());
+            if (nullBitSet(header.layout, now.data(), f->nullBit) || memo.withinFile(block))
+                continue;
+            setMemoBlock(*f, now.data(), 0);
+            emptied << QStringLiteral("%1 (block %2)").arg(QString::fromStdString(f->name)).arg(block);
+        }
+        if (emptied.isEmpty())
+            continue;
+        try {
+            writeChanged(rec, old.data(), now.data(), 0, now.size());
+        } catch (const DataError& e) {
+            qWarning("The table %s: record %u names memo values past the end of the memo file %s, which a power "
+                     "cut cut short; they could not be emptied: %s", name.toStdString().c_str(), rec,
+                     files.fpt.c_str(), e.what());
+            leave(rec);
+            continue;
+        }
+        qWarning("The table %s: record %u named memo values past the end of the memo file %s, which a power cut "
+                 "cut short; %s now empty: %s.", name.toStdString().c_str(), rec, files.fpt.c_str(),
+                 emptied.size() == 1 ? "it is" : "they are", qPrintable(emptied.join(", ")));
+    }
+    memoRowsLooked = true;
+    memoRowsFloor = floor;
+    memoSizeSeen = memo.currentSize();
+    return floor;
+}
+
+uint32_t Table::Impl::memoFloor()
+{
+    // While the memo file only grows, a row names a value past its end only
+    // when a power cut lost the value: any row written since names a value
+    // the file held before the row was written.  So the rows are looked at
+    // once for a run of opens with no cut between: a lane whose look found
+    // every row sound holds the vouch lock (shared) until it closes the
+    // table, and a lane that finds it held by another open takes that look
+    // as its own (a cut ends every lane, and their locks with them); the
+    // first lane after a cut, or after every lane closed the table, looks.
+    // Looked at again when the memo file is found shorter than this table
+    // saw it (a cut of a file server's disk, say).
+    const uint64_t size = memo.currentSize();
+    if (memoRowsLooked && size >= memoSizeSeen) {
+        memoSizeSeen = size;
+        return memoRowsFloor;
+    }
+    const bool shrank = memoRowsLooked;
+    memoVouch.release();
+    if (!shrank && shared() && vouchedElsewhere()) {
+        memoRowsLooked = true;
+        memoRowsFloor = 0;
+        memoSizeSeen = size;
+    } else {
+        lookAtMemoRows();
+    }
+    if (memoRowsFloor == 0 && shared() && tryLock(fd, LockKind::Read, kMemoVouchOffset, 1))
+        memoVouch = LockGuard(fd, kMemoVouchOffset, 1);
+    memoSizeSeen = std::max(memoSizeSeen, size);
+    return memoRowsFloor;
+}
+
+bool Table::Impl::vouchedElsewhere() const
+{
+    struct flock held {};
+    held.l_type = F_WRLCK;
+    held.l_whence = SEEK_SET;
+    held.l_start = kMemoVouchOffset;
+    held.l_len = 1;
+    return ::fcntl(fd, F_OFD_GETLK, &held) == 0 && held.l_type == F_RDLCK;
 }
 
 void Table::Impl::noteMemoEnd(uint32_t end)
@@ -351,6 +453,15 @@ void Table::Impl::noteMemoEnd(uint32_t end)
         while (seen < end && !__atomic_compare_exchange_n(mark, &seen, end, false, __ATOMIC_SEQ_CST, __ATOMIC_SEQ_CST)) {
         }
         return;
+    }
+    // A lane on another machine raises it too: read and raised under the
+    // mark lock there.
+    LockGuard marking;
+    if (shared() && !localFile) {
+        if (!lockWithin(fd, LockKind::Write, kMarkLockOffset, 1, lockWaitMs))
+            throw DataError("A memo value of " + tableText() + " could not be noted: the table is locked by another "
+                "user.");
+        marking = LockGuard(fd, kMarkLockOffset, 1);
     }
     uint8_t b[4];
     if (readAt(fd, b, 4, off_t(kMemoEndOffset), files.dbf) == 4 && getLE32(b) >= end)
@@ -369,6 +480,10 @@ void Table::Impl::closeFiles()
     recordLock.release();
     openLock.release();
     memo.close();
+    memoRowsLooked = false;
+    memoRowsFloor = 0;
+    memoSizeSeen = 0;
+    memoVouch.release();
     unmapHeader();
     if (fd >= 0)
         ::close(fd);
@@ -389,6 +504,12 @@ void Table::Impl::readCount()
     // that moved is read until two reads agree, so one half old and half
     // new is never taken.
     writeHead();
+    // On a share, read after a lock is had: what a lane on another machine
+    // wrote before it let its lock go is read then, not a copy this machine
+    // kept (without the lock in time, the file as this machine sees it).
+    LockGuard shareRead;
+    if (shared() && !localFile && lockWithin(fd, LockKind::Read, kMarkLockOffset, 1, lockWaitMs))
+        shareRead = LockGuard(fd, kMarkLockOffset, 1);
     uint8_t b[kFileHeaderSize], again[kFileHeaderSize];
     if (readAt(fd, b, sizeof b, 0, files.dbf) < sizeof b)
         throw DataError("The table file " + files.dbf + " is damaged: it is shorter than a table header.");
@@ -436,14 +557,46 @@ uint32_t Table::Impl::changeMark() const
     return __atomic_load_n(mark, __ATOMIC_ACQUIRE);
 }
 
+std::optional<uint32_t> Table::Impl::changeMarkInFile() const
+{
+    if (!lockWithin(fd, LockKind::Read, kMarkLockOffset, 1, lockWaitMs))
+        return std::nullopt;
+    LockGuard reading(fd, kMarkLockOffset, 1);
+    uint8_t b[4];
+    if (readAt(fd, b, 4, off_t(kChangeMarkOffset), files.dbf) < 4)
+        return std::nullopt;
+    return getLE32(b);
+}
+
+LockGuard Table::Impl::lockMarkForRaise(const std::string& what)
+{
+    if (!shared() || localFile || !writable)
+        return {};
+    if (!lockWithin(fd, LockKind::Write, kMarkLockOffset, 1, lockWaitMs))
+        throw DataError(what + " of " + tableText() + " could not be written: the table is locked by another user.");
+    return LockGuard(fd, kMarkLockOffset, 1);
+}
+
 void Table::Impl::raiseChangeMark()
 {
     // Raised in the file's own page, which every lane on this machine maps:
     // one atomic add, no system call, and two lanes changing two rows at
-    // once both count.
+    // once both count.  On a share (where a mapping is this machine's copy
+    // alone) it is read and written back in the file under the mark lock
+    // the writer took before its write (lockMarkForRaise).
     lastRaiseOnlyOurs = false;
-    if (!headerMap || !writable)
+    if (!writable || !shared())
         return;
+    if (!headerMap) {
+        if (localFile)
+            return;
+        uint8_t b[4];
+        if (readAt(fd, b, 4, off_t(kChangeMarkOffset), files.dbf) < 4)
+            return;
+        putLE32(b, getLE32(b) + 1);
+        writeAt(fd, b, 4, off_t(kChangeMarkOffset), files.dbf);
+        return;
+    }
     auto* mark = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(headerMap) + kChangeMarkOffset);
     const uint32_t before = __atomic_fetch_add(mark, 1u, __ATOMIC_SEQ_CST);
     // The mark stood where it was when the rows were read ahead: ours is
@@ -749,7 +902,8 @@ void Table::Impl::writeMemos(std::vector<uint8_t>& buf)
         const FieldDesc& f = header.layout.fields[size_t(fieldIndex)];
         uint32_t block = 0;
         if (!value.isEmpty()) {
-            block = memo.write(value, f.type != FieldType::Memo || (f.flags & kFlagBinary), shared());
+            block = memo.write(value, f.type != FieldType::Memo || (f.flags & kFlagBinary), shared(), memoFloor());
+            memoSizeSeen = std::max(memoSizeSeen, uint64_t(memo.lastWriteEnd()) * memo.blockSize());
             noteMemoEnd(memo.lastWriteEnd());
         }
         setMemoBlock(f, buf.data(), block);
@@ -1156,6 +1310,14 @@ void Table::Impl::writeChanged(uint32_t r, const uint8_t* oldRecord, const uint8
         }
         writing = LockGuard(fd, writeLockOffset(r), 1);
     }
+    LockGuard marking;
+    try {
+        marking = lockMarkForRaise("Record " + std::to_string(r));
+    } catch (const DataError&) {
+        if (index)
+            index->recordChanged(r, oldRecord, oldRecord);
+        throw;
+    }
     writeAt(fd, newRecord + from, length, recordOffset(r) + off_t(from), files.dbf);
     writing.release();
     raiseChangeMark();
@@ -1306,6 +1468,8 @@ void Table::Impl::commitBatch()
                     + " of " + tableText() + " could not be written: another user is reading them.");
             writing = LockGuard(fd, writeLockOffset(h.first), h.count);
         }
+        LockGuard marking = lockMarkForRaise("Records " + std::to_string(h.first) + " to "
+            + std::to_string(h.first + h.count - 1));
         for (const auto& [r, n] : runs)
             writeAt(fd, h.row(r, len), size_t(n) * len, recordOffset(r), files.dbf);
         writing.release();
@@ -2419,9 +2583,13 @@ void Table::readRuns(uint32_t first, uint32_t last, int runs, size_t blockBytes,
 
 std::optional<uint32_t> Table::changeMark() const
 {
-    if (!d->shared() || !d->headerMap)
+    if (!d->shared())
         return std::nullopt;
-    return d->changeMark();
+    if (d->headerMap)
+        return d->changeMark();
+    if (!d->localFile)
+        return d->changeMarkInFile();
+    return std::nullopt;
 }
 
 void Table::setLockWait(int milliseconds)

@@ -23,9 +23,15 @@
 //     the table's header (bytes 24..27, reserved and ignored by FoxPro),
 //     which a reader checks in memory before it uses a row read ahead.  The
 //     mark lives in the file's first page, which the lanes of one machine
-//     share; a lane on another machine of a network share sees such changes
-//     from its next read of the file (a seek, edit(), refresh(), or the next
-//     block of a walk);
+//     map and share;
+//   - a table on a file system other machines may share (NFS, SMB/CIFS,
+//     FUSE ..., see platform/FileSystemKind.h) relies on no mapping, which
+//     a share does not keep coherent between machines: nothing is read
+//     ahead, every row is read from the file under its lock (so it shows
+//     what a lane on another machine wrote before it let its lock go), the
+//     count is read again under a lock, and the change mark and the
+//     memo-end note are read and raised in the file under a lock of their
+//     own (kMarkLockOffset), so two machines' raises both count;
 //   - seek, locate and a tag walk that meet a record beyond the count read
 //     so far read the header again, so they find rows other lanes appended;
 //     a natural-order walk stops at the count read at open or refresh().
@@ -445,8 +451,11 @@ public:
     // of this program changes an existing row (not when one appends a row;
     // other FoxPro programs leave it alone), so a copy of
     // rows taken after reading the mark is current while the mark keeps
-    // that value.  Empty when the table cannot tell (opened exclusive, or
-    // its header could not be mapped): then no copy can be trusted.
+    // that value.  Read in the mapped page, or on a share from the file
+    // under the mark lock (a system call or two each time).  Empty when the
+    // table cannot tell (opened exclusive, its header could not be mapped,
+    // or on a share the mark lock was not had in time): then no copy can be
+    // trusted.
     std::optional<uint32_t> changeMark() const;
 
     // The checks every write makes before it writes anything, made alone:

@@ -24,6 +24,12 @@
 //                         that finds the record lock taken (a lane editing
 //                         the row) holds it shared while it reads
 //   0x100000000 + byte    turn byte of the lock that starts at byte
+//   0x200000000           mark lock: on a file system other machines share,
+//                         held exclusively to raise the change mark or the
+//                         memo-end note in the file, shared to read them
+//   0x200000001           vouch lock: held shared while the table is open
+//                         by a lane whose look found no row naming a memo
+//                         value past the end of the memo file
 //
 // Waiting for a lock (lockWithin) is the lanes' one fair, bounded wait
 // (platform/FileLock.h): a lane waits its turn, and a lock nobody holds is
@@ -45,6 +51,8 @@ constexpr off_t kFileLockLength = 0x07FFFFFF;
 constexpr off_t kMemoLockOffset = 0;
 inline off_t recordLockOffset(uint32_t recno) { return kHeaderLockOffset - off_t(recno); }
 constexpr off_t kWriteLockBase = 0x80000000;
+constexpr off_t kMarkLockOffset = 0x200000000;
+constexpr off_t kMemoVouchOffset = 0x200000001;
 inline off_t writeLockOffset(uint32_t recno) { return kWriteLockBase + off_t(recno); }
 using platform::kTurnBase;
 using platform::LockKind;

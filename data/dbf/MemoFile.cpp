@@ -5,6 +5,7 @@
 #include "data/dbf/FileIo.h"
 #include "data/dbf/TableFiles.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <vector>
@@ -105,7 +106,7 @@ uint32_t MemoFile::valueLength(uint32_t block) const
     return length;
 }
 
-uint32_t MemoFile::write(const QByteArray& value, bool binary, bool locking)
+uint32_t MemoFile::write(const QByteArray& value, bool binary, bool locking, uint32_t atLeast)
 {
     if (fd_ < 0)
         throw DataError("The memo file " + path_ + " is not open.");
@@ -119,10 +120,11 @@ uint32_t MemoFile::write(const QByteArray& value, bool binary, bool locking)
     uint8_t head[4];
     if (readAt(fd_, head, 4, 0, path_) < 4)
         throw DataError("The memo file " + path_ + " is damaged: it is shorter than its header.");
-    uint32_t next = getBE32(head);
     const uint32_t firstFree = (kMemoHeaderSize + blockSize_ - 1) / blockSize_;
-    if (next < firstFree)
-        next = firstFree;
+    const uint64_t fileEnd = (currentSize() + blockSize_ - 1) / blockSize_;
+    if (fileEnd > 0xFFFFFFFFull)
+        throw DataError("The memo file " + path_ + " is full.");
+    const uint32_t next = std::max({getBE32(head), firstFree, uint32_t(fileEnd), atLeast});
     const uint64_t total = 8 + uint64_t(value.size());
     const uint64_t blocks = (total + blockSize_ - 1) / blockSize_;
     if (uint64_t(next) + blocks > 0xFFFFFFFFull)
@@ -145,6 +147,18 @@ uint64_t MemoFile::currentSize() const
 {
     knownSize_ = fileSize(fd_, path_);
     return knownSize_;
+}
+
+uint32_t MemoFile::valueEnd(uint32_t block) const
+{
+    if (block == 0 || fd_ < 0)
+        return 0;
+    const uint64_t offset = uint64_t(block) * blockSize_;
+    uint8_t head[8];
+    if (offset < kMemoHeaderSize || readAt(fd_, head, 8, off_t(offset), path_) < 8)
+        return block + 1;
+    const uint64_t end = (offset + 8 + getBE32(head + 4) + blockSize_ - 1) / blockSize_;
+    return uint32_t(std::min<uint64_t>(end, 0xFFFFFFFFull));
 }
 
 bool MemoFile::withinFile(uint32_t block) const

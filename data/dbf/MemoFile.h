@@ -39,7 +39,11 @@ public:
     void checkBlock(uint32_t block) const;
     // Writes a value to new blocks and returns the first one.  With locking
     // the memo lock is held while the free-block pointer is read and raised.
-    uint32_t write(const QByteArray& value, bool binary, bool locking);
+    // The value goes at the free block the header names, or past the end of
+    // the file or at atLeast when either lies beyond it (a value some row
+    // names that the header's pointer never counted: another program's, or
+    // one a power cut kept while it lost the header).
+    uint32_t write(const QByteArray& value, bool binary, bool locking, uint32_t atLeast = 0);
     // Where the value last written ends (in blocks).
     uint32_t lastWriteEnd() const { return lastWriteEnd_; }
     // The size of the file now, in bytes.
@@ -48,6 +52,9 @@ public:
     // (block 0 does); false when it starts or ends past the end.  DataError
     // when the file cannot be read.
     bool withinFile(uint32_t block) const;
+    // The block after the value of block, as far as the file tells: past
+    // its length when its block header lies within the file, else block + 1.
+    uint32_t valueEnd(uint32_t block) const;
     // Raises the free-block pointer to the end of the file when it points
     // below it (a power cut kept the growth of the file and not its header),
     // under the memo lock, so that no new value is written over one a row

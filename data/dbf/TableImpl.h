@@ -96,9 +96,14 @@ struct Table::Impl {
     // that wait until a read finds their lock free.
     std::optional<std::pair<uint32_t, uint32_t>> foreignHeld;
     // The table file's first page mapped shared, for the change mark in its
-    // header (shared opens only; null when the mapping failed, and then
-    // nothing is kept read ahead).
+    // header (shared opens of a table on a local file system only; null when
+    // the mapping failed, and then nothing is kept read ahead).
     void* headerMap = nullptr;
+    // False for a table on a file system other machines may share
+    // (platform/FileSystemKind.h): nothing is mapped, and the change mark
+    // and the memo-end note are read and raised in the file under the mark
+    // lock (kMarkLockOffset).
+    bool localFile = true;
     size_t headerMapLength = 0;
     uint64_t recordsRead = 0;   // records looked at, from the file or the block read ahead (for tests)
     uint64_t blockReads = 0;    // reads of the file that filled the block read ahead (for tests)
@@ -168,6 +173,14 @@ struct Table::Impl {
     void mapHeader();
     void unmapHeader();
     uint32_t changeMark() const;
+    // The change mark as the file holds it, read under a shared mark lock
+    // (a table on a share); empty when the lock cannot be had in time.
+    std::optional<uint32_t> changeMarkInFile() const;
+    // Before a write that raises the change mark, on a share: the mark lock,
+    // held until the mark is raised, so that no two lanes' raises overwrite
+    // each other; DataError "<what> ... locked by another user" when it
+    // cannot be had in time (nothing written).  Holds nothing elsewhere.
+    dbf::LockGuard lockMarkForRaise(const std::string& what);
     void raiseChangeMark();
     // After this lane wrote row r as bytes: the rows read ahead stay good
     // (with r's new bytes) when no other change came between; else dropped.
@@ -210,6 +223,26 @@ struct Table::Impl {
     // cut lost its growth), each row that names a value past its end is
     // given an empty memo in its place, and a warning logged.
     void mendMemosCutShort(uint32_t memoEnd);
+    // Reads every row once: each that names a memo value lying or running
+    // past the end of the memo file is given an empty memo there, under its
+    // lock, and a warning logged.  Returns the block after the values of
+    // the rows it could not mend (0 when it mended every one), which is
+    // also kept as memoRowsFloor.
+    uint32_t lookAtMemoRows();
+    // Before a memo value is written: the block it must go at or past, so
+    // that no row names the blocks it takes whatever the memo-end note says
+    // (lookAtMemoRows, once for a run of opens with no cut between: see
+    // Table.cpp).
+    uint32_t memoFloor();
+    // Whether another open of the table holds the vouch lock (its look
+    // found every row sound).
+    bool vouchedElsewhere() const;
+    dbf::LockGuard memoVouch;
+    // Rows lookAtMemoRows read, by every table of the process (for tests).
+    static inline std::atomic<uint64_t> memoRowsLookedAt{0};
+    bool memoRowsLooked = false;
+    uint32_t memoRowsFloor = 0;
+    uint64_t memoSizeSeen = 0;   // the memo file's largest size since the look, in bytes
     // DataError when the table cannot be changed: opened read-only, its
     // index has a tag this program cannot keep, or its rows hold damage a
     // read would refuse (checkRowsForWrite).

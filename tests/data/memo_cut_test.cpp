@@ -6,6 +6,7 @@
 // by hand from the memo file as it was before and after the edit.
 #include "data/DataError.h"
 #include "data/Table.h"
+#include "data/dbf/TableImpl.h"
 
 #include "FileBytes.h"
 #include "LaneProcesses.h"
@@ -14,6 +15,9 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
 
 using namespace brindle::data;
 
@@ -44,6 +48,7 @@ protected:
                 });
             t.flush();
             before = readAll(fptPath());
+            tableBefore = readAll(dbfPath());
             // The edit: its new value goes at the end of the memo file.
             t.goTo(2);
             t.editRow([](Table& r) { r.field("OPTIONS").setString(QString(300, QChar('x'))); });
@@ -59,7 +64,7 @@ protected:
 
     QTemporaryDir dir;
     QString folder;
-    QByteArray before, after;
+    QByteArray before, after, tableBefore;
     QtMessageHandler previousHandler = nullptr;
 };
 
@@ -150,6 +155,184 @@ TEST_F(MemoCutTest, AValueTheCutKeptPastTheFreeBlockTheHeaderNamesIsNotWrittenOv
     EXPECT_EQ(t.field("OPTIONS").asString(), QString(300, QChar('x')));
     t.goTo(4);
     EXPECT_EQ(t.field("OPTIONS").asString(), text(4));
+}
+
+// Where row 2's memo field lies in the table file, and its block number.
+struct RowMemo {
+    qsizetype at = 0;
+    static RowMemo of(const QString& folder, const QByteArray& table, uint32_t row)
+    {
+        Table t;
+        t.open(folder, "StkLine");
+        const uint32_t offset = t.structure().fields.at(size_t(t.fieldIndex("OPTIONS"))).offset;
+        const uint32_t headerLength = uint8_t(table[8]) | uint32_t(uint8_t(table[9])) << 8;
+        return {qsizetype(headerLength + (row - 1) * t.structure().recordLength + offset)};
+    }
+    uint32_t block(const QByteArray& table) const
+    {
+        uint32_t b = 0;
+        for (int i = 3; i >= 0; --i)
+            b = b << 8 | uint8_t(table[at + i]);
+        return b;
+    }
+    void setBlock(QByteArray& table, uint32_t block) const
+    {
+        for (int i = 0; i < 4; ++i)
+            table[at + i] = char((block >> (8 * i)) & 0xFF);
+    }
+};
+
+// Another xBase program's memo edit, made with plain writes as any such
+// program makes it: the value at the end of the memo file (its free-block
+// pointer raised or not), the row's block number written in place; the
+// table's header (its memo-end note) untouched.
+uint32_t foreignMemoEdit(QByteArray& memoFile, QByteArray& table, const RowMemo& field, const QByteArray& value,
+    bool raiseFreePointer)
+{
+    const uint32_t block = uint32_t(memoFile.size() / 64);
+    QByteArray stored(8, '\0');
+    stored[3] = 1;
+    for (int i = 0; i < 4; ++i)
+        stored[7 - i] = char((value.size() >> (8 * i)) & 0xFF);
+    stored += value;
+    stored.append((64 - stored.size() % 64) % 64, '\0');
+    memoFile += stored;
+    if (raiseFreePointer) {
+        const uint32_t next = uint32_t(memoFile.size() / 64);
+        for (int i = 0; i < 4; ++i)
+            memoFile[3 - i] = char((next >> (8 * i)) & 0xFF);
+    }
+    field.setBlock(table, block);
+    return block;
+}
+
+// Caught: the next memo value any lane wrote went to the block an old row
+// named, when the memo-end note did not tell of that row's value (a power
+// cut took the table's first page with the memo file's growth, another
+// program wrote the value, or wrote the note back lower), and the row read
+// the other row's text as its own, every check clean.
+TEST_F(MemoCutTest, ANewValueNeverGoesToABlockAnOldRowNamesWhateverTheNoteSays)
+{
+    const QByteArray edited = readAll(dbfPath());   // row 2 names its new value; the note counts it
+    const RowMemo row2 = RowMemo::of(folder, edited, 2);
+    const int headerLength = int(uint8_t(edited[8]) | uint32_t(uint8_t(edited[9])) << 8);
+    const QByteArray oldHeader = tableBefore.left(headerLength);
+    // The block the next value takes when the memo file is cut back.
+    ASSERT_EQ(row2.block(edited), uint32_t(before.size() / 64));
+
+    const QByteArray foreignText(200, 'f');
+    struct Case {
+        const char* what;
+        std::function<void(QByteArray& table, QByteArray& memoFile)> make;
+    };
+    const Case cases[] = {
+        {"our edit kept, the memo file's growth and the table's header lost",
+         [&](QByteArray& table, QByteArray& memoFile) {
+             table = oldHeader + edited.mid(headerLength);
+             memoFile = before;
+         }},
+        {"our edit, the note written back lower by another program, then the growth lost",
+         [&](QByteArray& table, QByteArray& memoFile) {
+             table = edited;
+             for (int i = 16; i < 28; ++i)
+                 table[i] = oldHeader[i];
+             memoFile = before;
+         }},
+        {"another program's edit kept, the memo file's growth lost",
+         [&](QByteArray& table, QByteArray& memoFile) {
+             table = tableBefore;
+             memoFile = before;
+             foreignMemoEdit(memoFile, table, row2, foreignText, true);
+             memoFile = before;
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QByteArray table, memoFile;
+        c.make(table, memoFile);
+        writeAll(dbfPath(), table);
+        writeAll(fptPath(), memoFile);
+        g_logged.clear();
+        {
+            // An old row's edit and an append, each with a new value.
+            Table t;
+            t.open(folder, "StkLine");
+            t.goTo(3);
+            t.editRow([](Table& r) { r.field("OPTIONS").setString("row 3, written after"); });
+            t.appendRow([](Table& r) {
+                r.field("STKLINE").setString("LINE4");
+                r.field("OPTIONS").setString(text(4));
+            });
+            t.flush();
+        }
+        Table t;
+        t.open(folder, "StkLine");
+        t.goTo(2);
+        EXPECT_EQ(t.field("OPTIONS").asString(), QString());
+        t.goTo(3);
+        EXPECT_EQ(t.field("OPTIONS").asString(), "row 3, written after");
+        t.goTo(4);
+        EXPECT_EQ(t.field("OPTIONS").asString(), text(4));
+        const QStringList said = g_logged.filter("record 2");
+        ASSERT_EQ(said.size(), 1) << g_logged.join("\n").toStdString();
+        EXPECT_TRUE(said.front().contains("power cut")) << said.front().toStdString();
+    }
+}
+
+// Caught: a value another program wrote past the free block the memo
+// file's header names, while this table was open, was written over by the
+// table's next value (the header's pointer was raised only at the open).
+TEST_F(MemoCutTest, AValueAnotherProgramWroteMeanwhilePastTheFreeBlockIsNotWrittenOver)
+{
+    Table t;
+    t.open(folder, "StkLine");
+    t.goTo(1);
+    t.editRow([](Table& r) { r.field("OPTIONS").setString("row 1 again"); });
+    QByteArray table = readAll(dbfPath());
+    QByteArray memoFile = readAll(fptPath());
+    const RowMemo row2 = RowMemo::of(folder, table, 2);
+    foreignMemoEdit(memoFile, table, row2, QByteArray(100, 'g'), false);
+    writeAll(fptPath(), memoFile);
+    writeAll(dbfPath(), table);
+    t.goTo(3);
+    t.editRow([](Table& r) { r.field("OPTIONS").setString("row 3 again"); });
+    Table after;
+    after.open(folder, "StkLine");
+    after.goTo(2);
+    EXPECT_EQ(after.field("OPTIONS").asString(), QString(100, QChar('g')));
+    after.goTo(3);
+    EXPECT_EQ(after.field("OPTIONS").asString(), "row 3 again");
+}
+
+// The look at the rows before a table's first memo value is made once for
+// a run of opens with no cut between: an open while another holds the table
+// reads no row for it; once every open has closed, the next one looks again.
+TEST_F(MemoCutTest, TheRowsAreLookedAtOnceWhileAnyOpenOfTheTableLasts)
+{
+    auto& looked = Table::Impl::memoRowsLookedAt;
+    auto editRow1 = [](Table& t, const QString& value) {
+        t.goTo(1);
+        t.editRow([&](Table& r) { r.field("OPTIONS").setString(value); });
+    };
+    auto first = std::make_unique<Table>();
+    first->open(folder, "StkLine");
+    uint64_t before = looked;
+    editRow1(*first, "first");
+    EXPECT_EQ(looked - before, 3u);
+    {
+        Table second;
+        second.open(folder, "StkLine");
+        before = looked;
+        editRow1(second, "second");
+        editRow1(second, "second again");
+        EXPECT_EQ(looked - before, 0u);
+    }
+    first.reset();
+    Table third;
+    third.open(folder, "StkLine");
+    before = looked;
+    editRow1(third, "third");
+    EXPECT_EQ(looked - before, 3u);
 }
 
 // A row naming a value its memo file never had, where no cut shortened the
