@@ -70,6 +70,9 @@ struct Settings {
     int outageMaxMs = 80;
     unsigned seed = 1;
     int timeoutSeconds = 120;
+    // Where each lane finds the shop's folders (another mount of them, as
+    // another machine would); the shop's own for those not listed.
+    std::vector<QString> laneRoots;
 };
 
 struct Outcome {
@@ -372,7 +375,8 @@ inline Outcome run(counterbench::Lane& shop, const Settings& s)
     std::vector<pid_t> lanes(size_t(s.lanes));
     std::vector<int> starts(size_t(s.lanes), 0);
     const auto launch = [&](int lane) {
-        lanes[size_t(lane)] = startLane(root, lane, s.stepsPerLane, s.seed * 1000 + unsigned(lane * 100 + starts[size_t(lane)]++),
+        lanes[size_t(lane)] = startLane(size_t(lane) < s.laneRoots.size() ? s.laneRoots[size_t(lane)] : root, lane,
+                                        s.stepsPerLane, s.seed * 1000 + unsigned(lane * 100 + starts[size_t(lane)]++),
                                         logFd);
     };
     for (int lane = 0; lane < s.lanes; ++lane)

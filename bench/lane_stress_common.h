@@ -61,6 +61,10 @@ struct Settings {
     int killMaxMs = 200;
     int timeoutSeconds = 120;   // for the whole run
     unsigned seed = 1;
+    // Where each lane, and the reader after them, finds the folder (another
+    // mount of it, as another machine would); the folder itself for those
+    // not listed.
+    std::vector<QString> laneFolders;
 };
 
 struct Docket {
@@ -350,9 +354,10 @@ inline Outcome run(const QString& folder, const Settings& s)
         out.failures.push_back("no pipe");
         return out;
     }
+    const auto at = [&](int lane) { return size_t(lane) < s.laneFolders.size() ? s.laneFolders[size_t(lane)] : folder; };
     const pid_t reader = spawn([&] {
         ::close(stop[1]);
-        return readerMain(folder, s.lanes, stop[0], s.seed + 1);
+        return readerMain(at(s.lanes), s.lanes, stop[0], s.seed + 1);
     });
     ::close(stop[0]);
 
@@ -360,7 +365,7 @@ inline Outcome run(const QString& folder, const Settings& s)
     auto doneBy = [&](int lane) { return int(readLog(laneLog(folder, lane)).done.size()); };
     std::vector<pid_t> lanes;
     for (int lane = 0; lane < s.lanes; ++lane)
-        lanes.push_back(spawn([&, lane] { return laneMain(folder, lane, dockets(lane)); }));
+        lanes.push_back(spawn([&, lane] { return laneMain(at(lane), lane, dockets(lane)); }));
 
     // Lane 0: killed at random moments, started again for the dockets left.
     int status = 0;
@@ -381,7 +386,7 @@ inline Outcome run(const QString& folder, const Settings& s)
             ++out.kills;
         }
         const int left = dockets(0) - doneBy(0);
-        lanes[0] = spawn([&, left] { return laneMain(folder, 0, left); });
+        lanes[0] = spawn([&, left] { return laneMain(at(0), 0, left); });
     }
 
     for (int lane = 0; lane < s.lanes; ++lane) {

@@ -10,7 +10,7 @@ packages=(
   libxlsxwriter-dev libgtest-dev libgmock-dev
   fonts-liberation fonts-dejavu-core
   python3 python3-dbf python3-dbfread libdbd-xbase-perl poppler-utils openssl curl ca-certificates
-  xvfb xauth cups cups-bsd cups-client printer-driver-cups-pdf
+  xvfb xauth cups cups-bsd cups-client printer-driver-cups-pdf bindfs
 )
 
 missing=()
