@@ -418,19 +418,22 @@ uint32_t Table::Impl::memoFloor()
         memoSizeSeen = size;
         return memoRowsFloor;
     }
-    const bool shrank = memoRowsLooked;
-    memoVouch.release();
-    if (!shrank && shared() && vouchedElsewhere()) {
+    if (!memoRowsLooked && shared() && vouchedElsewhere()) {
         memoRowsLooked = true;
         memoRowsFloor = 0;
         memoSizeSeen = size;
     } else {
-        lookAtMemoRows();
+        lookAndVouch();
     }
-    if (memoRowsFloor == 0 && shared() && tryLock(fd, LockKind::Read, kMemoVouchOffset, 1))
-        memoVouch = LockGuard(fd, kMemoVouchOffset, 1);
     memoSizeSeen = std::max(memoSizeSeen, size);
     return memoRowsFloor;
+}
+
+void Table::Impl::lookAndVouch()
+{
+    memoVouch.release();
+    if (lookAtMemoRows() == 0 && shared() && tryLock(fd, LockKind::Read, kMemoVouchOffset, 1))
+        memoVouch = LockGuard(fd, kMemoVouchOffset, 1);
 }
 
 bool Table::Impl::vouchedElsewhere() const

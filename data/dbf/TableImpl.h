@@ -237,6 +237,8 @@ struct Table::Impl {
     // Whether another open of the table holds the vouch lock (its look
     // found every row sound).
     bool vouchedElsewhere() const;
+    // lookAtMemoRows, then the vouch lock when it mended every row.
+    void lookAndVouch();
     dbf::LockGuard memoVouch;
     // Rows lookAtMemoRows read, by every table of the process (for tests).
     static inline std::atomic<uint64_t> memoRowsLookedAt{0};

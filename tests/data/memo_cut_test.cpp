@@ -224,13 +224,15 @@ TEST_F(MemoCutTest, ANewValueNeverGoesToABlockAnOldRowNamesWhateverTheNoteSays)
     struct Case {
         const char* what;
         std::function<void(QByteArray& table, QByteArray& memoFile)> make;
+        bool readFirst = false;   // row 2 read before any new value: refused, as damage, until one
+    };
+    const auto headerLost = [&](QByteArray& table, QByteArray& memoFile) {
+        table = oldHeader + edited.mid(headerLength);
+        memoFile = before;
     };
     const Case cases[] = {
-        {"our edit kept, the memo file's growth and the table's header lost",
-         [&](QByteArray& table, QByteArray& memoFile) {
-             table = oldHeader + edited.mid(headerLength);
-             memoFile = before;
-         }},
+        {"our edit kept, the memo file's growth and the table's header lost", headerLost},
+        {"the same, row 2 read first", headerLost, true},
         {"our edit, the note written back lower by another program, then the growth lost",
          [&](QByteArray& table, QByteArray& memoFile) {
              table = edited;
@@ -253,6 +255,12 @@ TEST_F(MemoCutTest, ANewValueNeverGoesToABlockAnOldRowNamesWhateverTheNoteSays)
         writeAll(dbfPath(), table);
         writeAll(fptPath(), memoFile);
         g_logged.clear();
+        if (c.readFirst) {
+            Table t;
+            t.open(folder, "StkLine");
+            t.goTo(2);
+            EXPECT_THROW(t.field("OPTIONS").asString(), DataError);
+        }
         {
             // An old row's edit and an append, each with a new value.
             Table t;
