@@ -33,8 +33,9 @@
 // open with every durable docket whole and nothing for the check to find.
 //
 // With --memo each lane also edits a memo after each docket (the extra
-// description of an item of its own in Materials, a new value at the end of
-// the memo file each time) and then writes a plain field of that item
+// description of an item of its own in Materials, an old row after 64 items
+// that have memos of their own, far from the table's first page; a new
+// value at the end of the memo file each time) and then writes a plain field of that item
 // through a second table that flushes only its own changes (the table file,
 // not the memo file: the row of the edit may reach the disk without its
 // value); every fourth docket the memo edit is flushed and logged as
@@ -261,6 +262,8 @@ int sellDocket(LaneTables& t, const QString& cashier, const std::function<void(i
 }
 
 QString itemOf(int laneNo) { return QString("ITEM%1").arg(laneNo); }
+// Items made before the lanes' own (see createShop).
+constexpr int kShopItems = 64;
 QString memoOf(int laneNo, int slip) { return QString("lane %1 docket %2").arg(laneNo).arg(slip); }
 
 // The lane's item in Materials, through the table that edits its memo and
@@ -450,7 +453,8 @@ void check(const QString& folder, const std::set<int>& durable, std::vector<std:
 
 // Every lane's item: its description reads (empty, or a value of its lane
 // no older than the last one logged durable), and the item takes a write
-// of its memo and of a plain field.
+// of its memo and of a plain field; then every shop item's memo reads as
+// it was made.
 void checkMemos(const QString& folder, const std::vector<int>& memoDurable, std::vector<std::string>& faults,
                 int& emptied)
 {
@@ -476,6 +480,13 @@ void checkMemos(const QString& folder, const std::vector<int>& memoDurable, std:
             });
         }
         items.flush();
+        // The shop's items keep their own memos, whatever values the lanes'
+        // edits after the cut took.
+        for (int i = 0; i < kShopItems; ++i)
+            if (!items.locate({"MATCODE"}, {QString("SHOP%1").arg(i)})
+                || items.field("fdesc").asString() != QString("shop item %1").arg(i))
+                faults.push_back("the memo of shop item " + std::to_string(i) + " reads \""
+                                 + items.field("fdesc").asString().toStdString() + "\"");
     } catch (const std::exception& e) {
         faults.push_back(std::string("the items do not read or take a write: ") + e.what());
     }
@@ -737,9 +748,19 @@ void createShop(const QString& folder, int lanes)
     counter.field("LASTSLIPNO").setFloat(0);
     counter.post();
     counter.flush();
-    // An item for each lane, whose memo it edits (--memo).
+    // An item for each lane, whose memo it edits (--memo), after items of
+    // the shop with memos of their own: the lanes' rows are old rows far
+    // from the table's first page, and their edits' new values go after
+    // values other rows name.
     Table items;
     items.open(folder, "Materials");
+    for (int i = 0; i < kShopItems; ++i)
+        items.appendRow([&](Table& r) {
+            r.field("COYCODE").setInteger(1);
+            r.field("MATCODE").setString(QString("SHOP%1").arg(i));
+            r.field("MATCODECOY").setString(QString("SHOP%1-1").arg(i));
+            r.field("fdesc").setString(QString("shop item %1").arg(i));
+        });
     for (int l = 0; l < lanes; ++l)
         items.appendRow([&](Table& r) {
             r.field("COYCODE").setInteger(1);
