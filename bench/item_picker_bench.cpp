@@ -15,11 +15,16 @@
 // search in its other orders (description, alternate code): the median
 // keystroke against 50 ms and the slowest against 100 ms, and the list of
 // the last keystroke, scrolled to its end, the same as its statement's
-// whole list; the description searches again with another lane changing
-// an item before each keystroke.  Measure it in a release build: the test build instruments
-// our code but not SQLite.
+// whole list; the description searches again with another lane, a process
+// of its own, selling before each keystroke (the stock counts of three
+// items changed, as a sale moves them), and again with that lane changing
+// an item's description before each keystroke.  Measure it in a release
+// build: the test build instruments our code but not SQLite.  With a third
+// argument the bench runs beside a second process that keeps that many
+// cores busy (one thread each, spinning on arithmetic), as a loaded shop
+// machine would be.
 //
-//   item_picker_bench [items of company 1] [rounds]
+//   item_picker_bench [items of company 1] [rounds] [cores to load]
 #include "data/Table.h"
 #include "data/catalogue/Catalogue.h"
 #include "data/catalogue/DataFolder.h"
@@ -34,6 +39,11 @@
 #include <QDir>
 #include <QTemporaryDir>
 
+#include <csignal>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
 using namespace brindle;
 using namespace stockbench;
 
@@ -47,6 +57,87 @@ QString barOf(int row) { return QString("94%1").arg(row, 11, 10, QChar('0')); }
 QString altOf(int row) { return QString("ALT%1").arg(row % 1000); }
 QString suppOf(int row) { return QString("SUP%1").arg(row % 397, 3, 10, QChar('0')); }
 QString groupOf(int row) { return QString("GRP%1").arg(row % 89, 2, 10, QChar('0')); }
+
+// A second process keeping `cores` cores busy until killed.
+pid_t loadCores(int cores)
+{
+    const pid_t pid = fork();
+    if (pid != 0)
+        return pid;
+    std::vector<std::thread> spinning;
+    for (int i = 0; i < cores; ++i)
+        spinning.emplace_back([] {
+            volatile double x = 1;
+            for (;;)
+                x = x * 1.0000001 + 1e-9;
+        });
+    for (std::thread& t : spinning)
+        t.join();
+    _exit(0);
+}
+
+// Another lane: a process of its own that, at each request, sells (the
+// stock counts of three items changed, as a sale moves them) or changes an
+// item's description, and answers when it is done.
+class OtherLane {
+public:
+    explicit OtherLane(const QString& data)
+    {
+        if (::pipe(toLane_) != 0 || ::pipe(fromLane_) != 0)
+            std::abort();
+        pid_ = fork();
+        if (pid_ == 0) {
+            ::close(toLane_[1]);
+            ::close(fromLane_[0]);
+            run(data, toLane_[0], fromLane_[1]);
+            _exit(0);
+        }
+        ::close(toLane_[0]);
+        ::close(fromLane_[1]);
+    }
+    ~OtherLane()
+    {
+        ::close(toLane_[1]);
+        ::close(fromLane_[0]);
+        waitpid(pid_, nullptr, 0);
+    }
+    void sell() { ask('s'); }
+    void describe() { ask('d'); }
+
+private:
+    void ask(char what)
+    {
+        char done = 0;
+        if (::write(toLane_[1], &what, 1) != 1 || ::read(fromLane_[0], &done, 1) != 1 || done != what)
+            std::abort();
+    }
+    static void run(const QString& data, int in, int out)
+    {
+        data::Table t;
+        t.open(data, "Materials.DBF");
+        uint32_t n = 0;
+        char what = 0;
+        while (::read(in, &what, 1) == 1) {
+            for (int i = 0; i < (what == 's' ? 3 : 1); ++i) {
+                t.goTo(1 + (n++ * 7919) % t.recordCount());
+                t.editRow([&](data::Table& r) {
+                    if (what == 's') {
+                        r.field("NOITEMS").setFloat(r.field("NOITEMS").asFloat() - 1);
+                        r.field("TOTALSOLD").setFloat(r.field("TOTALSOLD").asFloat() + 1);
+                    } else {
+                        r.field("MATDESC").setString(r.field("MATDESC").asString() + " (renamed)");
+                    }
+                });
+            }
+            if (::write(out, &what, 1) != 1)
+                break;
+        }
+    }
+
+    int toLane_[2] = {-1, -1};
+    int fromLane_[2] = {-1, -1};
+    pid_t pid_ = 0;
+};
 
 
 struct ItemShop {
@@ -133,9 +224,14 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     const int rows1 = argc > 1 ? std::atoi(argv[1]) : 200000;
     const int rounds = argc > 2 ? std::atoi(argv[2]) : 3;
+    const int loaded = argc > 3 ? std::atoi(argv[3]) : 0;
+    std::signal(SIGPIPE, SIG_IGN);   // a lane that died is told by its pipe, not by a signal
     const auto start = Clock::now();
     ItemShop shop(rows1);
     std::printf("%d items made in %.1f s\n", shop.total, millisSince(start) / 1000);
+    const pid_t load = loaded > 0 ? loadCores(loaded) : 0;
+    if (load > 0)
+        std::printf("beside a second process keeping %d cores busy\n", loaded);
     NoDialogs quiet;
     platform::setDialogs(&quiet);
 
@@ -272,28 +368,31 @@ int main(int argc, char** argv)
                          [&] { return counterRows->statement(); });
             }
         }
-    // Another lane changes an item between keystrokes: the kept values of
-    // the description are no longer the table's.
+    // Another lane sells, or changes an item's description, between
+    // keystrokes: the kept values of the description are no longer the
+    // table's.
     {
-        data::Table lane;
-        lane.open(shop.data, "Materials.DBF");
-        uint32_t changed = 0;
-        const auto changeAnItem = [&] {
-            lane.goTo(1 + (changed++ * 7919) % lane.recordCount());
-            lane.editRow([](data::Table& t) { t.field("NOITEMS").setFloat(t.field("NOITEMS").asFloat() + 1); });
+        OtherLane lane(shop.data);
+        const struct {
+            const char* what;
+            std::function<void()> step;
+        } changes[] = {
+            {"another lane sells between keystrokes", [&] { lane.sell(); }},
+            {"another lane renames an item between keystrokes", [&] { lane.describe(); }},
         };
-        for (const QString& text : {QString("number 19999"), QString("numbr 5")}) {
-            picker.FormShow();
-            typeKind("item picker description search, an item changed between keys", text,
-                     [&](const QString& s) { picker.searchDescription(s); }, [&] { picker.fetchAll(); },
-                     [&]() -> const stock::RecordList& { return picker.records(); },
-                     [&] { return picker.statement(); }, changeAnItem);
-            counterRows = &counter.listing(pos::StockOrder::Code);
-            typeKind("counter stock list description by description, an item changed", text,
-                     byDescription(pos::StockOrder::Description), [&] { counterRows->fetchAll(); },
-                     [&]() -> const stock::RecordList& { return counterRows->records(); },
-                     [&] { return counterRows->statement(); }, changeAnItem);
-        }
+        for (const auto& change : changes)
+            for (const QString& text : {QString("number 19999"), QString("numbr 5")}) {
+                picker.FormShow();
+                typeKind(qPrintable(QString("item picker description search, %1").arg(change.what)), text,
+                         [&](const QString& s) { picker.searchDescription(s); }, [&] { picker.fetchAll(); },
+                         [&]() -> const stock::RecordList& { return picker.records(); },
+                         [&] { return picker.statement(); }, change.step);
+                counterRows = &counter.listing(pos::StockOrder::Code);
+                typeKind(qPrintable(QString("counter list by description, %1").arg(change.what)), text,
+                         byDescription(pos::StockOrder::Description), [&] { counterRows->fetchAll(); },
+                         [&]() -> const stock::RecordList& { return counterRows->records(); },
+                         [&] { return counterRows->statement(); }, change.step);
+            }
     }
 
     // A supplier's items: the picker opened for the supplier, a code typed.
@@ -317,5 +416,9 @@ int main(int argc, char** argv)
     }
 
     platform::setDialogs(nullptr);
+    if (load > 0) {
+        kill(load, SIGKILL);
+        waitpid(load, nullptr, 0);
+    }
     return allMet ? 0 : 1;
 }

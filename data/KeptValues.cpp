@@ -2,8 +2,11 @@
 
 #include "data/Bytes.h"
 #include "data/DataError.h"
-#include "data/RecordHashes.h"
 #include "data/Table.h"
+
+#include <QFile>
+
+#include <sys/stat.h>
 
 #include <algorithm>
 
@@ -23,17 +26,48 @@ constexpr int kRuns = 3;
 
 KeptValues::KeptValues(QStringList fields) : fields_(std::move(fields)), columns_(size_t(fields_.size())) {}
 
+KeptValues::FileState KeptValues::fileState(const Table& t)
+{
+    struct stat st {};
+    if (::stat(QFile::encodeName(t.filePath()).constData(), &st) != 0)
+        return {};
+    return {uint64_t(st.st_dev), uint64_t(st.st_ino),
+            int64_t(st.st_mtim.tv_sec) * 1'000'000'000 + st.st_mtim.tv_nsec, int64_t(st.st_size)};
+}
+
 bool KeptValues::current(const Table& t) const
 {
     const std::optional<uint32_t> mark = t.changeMark();
-    return mark && mark == mark_ && tableFileIdentity(t) == file_;
+    return mark && mark == mark_ && file_.known() && fileState(t) == file_;
 }
+
+bool KeptValues::readsFew(const Table& t) const
+{
+    if (!mark_ || !file_.known())
+        return false;
+    const uint64_t logNext = log_ ? log_->next() : 0;
+    const std::optional<uint32_t> mark = t.changeMark();
+    const FileState file = fileState(t);
+    if (!mark || file.device != file_.device || file.inode != file_.inode)
+        return false;
+    if (mark == mark_ && file == file_)
+        return true;
+    return log_ && logKnown_ && file.size >= file_.size
+        && log_->rowsSince(logSeen_, logNext, file_.modifiedNs, file.modifiedNs).has_value();
+}
+
+KeptValues::~KeptValues() = default;
 
 uint64_t KeptValues::update(Table& t)
 {
-    // The mark is read before the rows it covers.
+    // The log's count, the mark and the file's state are read before the
+    // rows they cover.
+    if (const FileState seen = fileState(t);
+        seen.known() && (!log_ || log_->device() != seen.device || log_->inode() != seen.inode))
+        log_ = std::make_unique<RowLog::Reader>(seen.device, seen.inode);
+    const uint64_t logNext = log_ ? log_->next() : 0;
     const std::optional<uint32_t> mark = t.changeMark();
-    const std::pair<uint64_t, uint64_t> file = tableFileIdentity(t);
+    const FileState file = fileState(t);
     std::vector<const FieldDesc*> fields;
     for (const QString& name : fields_) {
         const int i = t.fieldIndex(name);
@@ -42,12 +76,27 @@ uint64_t KeptValues::update(Table& t)
         fields.push_back(&t.structure().fields[size_t(i)]);
     }
     // Kept values of the same file serve: the rows appended since are read
-    // on; once the mark moved every row is read again and compared with
+    // on.  Once anything else moved, the rows this machine's lanes wrote
+    // are read again when the log accounts for every move of the file's
+    // time (RowLog); otherwise every row is read again and compared with
     // the values kept, to tell which records changed.
-    const bool sameFile = mark_ && file == file_ && file != std::pair<uint64_t, uint64_t>{0, 0};
-    const bool readOn = sameFile && mark == mark_;
+    const bool sameFile = mark_ && file.known() && file.device == file_.device && file.inode == file_.inode;
+    const bool unchanged = sameFile && mark == mark_ && file == file_;
+    std::optional<std::vector<uint32_t>> logged;
+    if (!unchanged && sameFile && mark && log_ && logKnown_ && file.size >= file_.size)
+        logged = log_->rowsSince(logSeen_, logNext, file_.modifiedNs, file.modifiedNs);
+    const bool readOn = unchanged || logged;
     const bool compare = sameFile && mark && !readOn;
     const uint32_t keptBefore = sameFile ? count_ : 0;
+    std::vector<uint32_t> rewritten;
+    if (logged) {
+        try {
+            rewritten = readAgain(t, *logged, fields);
+        } catch (...) {
+            forget();
+            throw;
+        }
+    }
     std::vector<Values> before;
     std::vector<uint8_t> deletedBefore;
     if (!readOn) {
@@ -113,15 +162,17 @@ uint64_t KeptValues::update(Table& t)
             run.deleted = {};
         }
     } catch (...) {
-        mark_.reset();
-        file_ = {};
-        changed_.reset();
-        ++generation_;
+        forget();
         throw;
     }
     mark_ = mark;
+    // The file's state was taken before the rows: a write meanwhile shows
+    // at the next update.
     file_ = file;
-    if (readOn && read == 0)
+    logSeen_ = logNext;
+    logKnown_ = log_ && log_->open();
+    read += logged ? logged->size() : 0;
+    if (unchanged && read == 0)
         return 0;
     ++generation_;
     if (!readOn && !compare) {
@@ -134,7 +185,7 @@ uint64_t KeptValues::update(Table& t)
     }
     // The records read again whose values differ from those kept, then
     // the records added.
-    changed_.emplace();
+    changed_.emplace(std::move(rewritten));
     if (compare) {
         for (uint32_t r = 1; r <= keptBefore; ++r) {
             bool differs = deletedBefore[r - 1] != deleted_[r - 1];
@@ -149,6 +200,49 @@ uint64_t KeptValues::update(Table& t)
     for (uint32_t r = keptBefore + 1; r <= count_; ++r)
         changed_->push_back(r);
     return read;
+}
+
+void KeptValues::forget()
+{
+    mark_.reset();
+    file_ = {};
+    logKnown_ = false;
+    changed_.reset();
+    ++generation_;
+}
+
+std::vector<uint32_t> KeptValues::readAgain(Table& t, const std::vector<uint32_t>& rows,
+                                            const std::vector<const FieldDesc*>& fields)
+{
+    std::vector<uint32_t> changed;
+    const size_t length = t.structure().recordLength;
+    std::vector<uint8_t> row(length);
+    for (const uint32_t r : rows) {
+        if (r == 0 || r > count_)
+            continue;   // appended: read on with the others
+        if (t.readRecords(r, 1, row.data()) != 1)
+            throw DataError("The table file " + t.filePath().toStdString() + " lost record " + std::to_string(r) + ".");
+        bool differs = deleted_[r - 1] != (row[0] == '*');
+        deleted_[r - 1] = row[0] == '*';
+        for (size_t f = 0; f < fields.size(); ++f) {
+            const uint8_t* at = row.data() + fields[f]->offset;
+            const std::string_view now(reinterpret_cast<const char*>(at), trimmedLength(at, fields[f]->length));
+            if (now == value(f, r))
+                continue;
+            differs = true;
+            // The value put in its place; the values after it move along.
+            Values& c = columns_[f];
+            const uint32_t start = c.ends[r - 1], was = c.ends[r] - start;
+            c.bytes.replace(start, was, now);
+            const int64_t by = int64_t(now.size()) - int64_t(was);
+            if (by != 0)
+                for (size_t k = r; k < c.ends.size(); ++k)
+                    c.ends[k] = uint32_t(int64_t(c.ends[k]) + by);
+        }
+        if (differs)
+            changed.push_back(r);
+    }
+    return changed;
 }
 
 } // namespace brindle::data

@@ -12,20 +12,33 @@
 //       if (!v.deleted(r) && v.value(0, r).find("940") != std::string_view::npos) ...
 //
 // The values are kept while the table's change mark (Table::changeMark)
-// stays and the table is the same file (tableFileIdentity: a table
-// restored or rebuilt at the same path is another file): update() reads
-// only the rows other lanes appended since, and reads every row again
-// once the mark moved (another lane changed a row; which one the table
-// cannot tell: the values read are compared with those kept, so that what
-// is built on them need only change for the records that changed), when
-// the file is another, or when the table cannot tell.  A value is the
-// field's bytes in the table's code page without trailing blanks and
+// stays, the table is the same file (device and inode: a table restored or
+// rebuilt at the same path is another file) and the file's modification
+// time and size stay: update() then reads only the rows appended since.
+// The mark moves only for this program's lanes; another program (any xBase
+// program writing the rows' bytes) moves only the file's time, so the
+// time is joined to the mark.  (The file system stamps the time at its
+// clock's tick: another program's write in the same tick as a write just
+// before a pass leaves the time as the pass read it, and shows at the
+// table's next change.)  Once anything moved, the rows this machine's lanes
+// rewrote are read again when a log of them (RowLog: the rows each write
+// named, and the file's time before and after it) accounts for every move
+// of the file's time: another lane's sale, which changes its items' counts,
+// costs a read of those items, not of the table.  Otherwise every row is
+// read again (which one changed the table cannot tell) and compared with
+// the values kept.  Either way what is built on them need only change for
+// the records that changed (changed()); the same when the file is another,
+// or when the table cannot tell.  A value is the field's bytes in the
+// table's code page without trailing blanks and
 // zeros, as Field::asString takes them.  Failures of the reads throw
 // DataError (the values are then read whole at the next update).
+#include "data/RowLog.h"
+
 #include <QString>
 #include <QStringList>
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -35,16 +48,23 @@
 namespace brindle::data {
 
 class Table;
+struct FieldDesc;
 
 class KeptValues {
 public:
     explicit KeptValues(QStringList fields);
+    ~KeptValues();
+    KeptValues(const KeptValues&) = delete;
+    KeptValues& operator=(const KeptValues&) = delete;
 
     // Brings the values up to the table's rows; the rows read.
     uint64_t update(Table& t);
     // Whether update() would only read rows appended since: the values kept
     // are the table's while its mark stays.
     bool current(const Table& t) const;
+    // Whether update() would read only rows appended since or rows this
+    // machine's lanes rewrote (a few), not every row.
+    bool readsFew(const Table& t) const;
     // Records kept (1..count()).
     uint32_t count() const { return count_; }
     bool deleted(uint32_t recno) const { return deleted_[recno - 1] != 0; }
@@ -66,10 +86,29 @@ private:
         std::vector<uint32_t> ends{0};
         std::string bytes;
     };
+    // The table file as the values were read.
+    struct FileState {
+        uint64_t device = 0;
+        uint64_t inode = 0;
+        int64_t modifiedNs = 0;
+        int64_t size = 0;
+        bool operator==(const FileState&) const = default;
+        bool known() const { return device != 0 || inode != 0; }
+    };
+    static FileState fileState(const Table& t);
+    // The records among rows (of those kept) read again, their values put
+    // in place; those whose values or deleted mark changed.
+    std::vector<uint32_t> readAgain(Table& t, const std::vector<uint32_t>& rows,
+                                    const std::vector<const FieldDesc*>& fields);
+    // After a failed read: the values are read whole at the next update.
+    void forget();
+
     QStringList fields_;
     std::optional<uint32_t> mark_;
-    std::pair<uint64_t, uint64_t> file_;   // the table file's device and inode
-    uint32_t count_ = 0;
+    FileState file_;
+    std::unique_ptr<RowLog::Reader> log_;   // the rows this machine's lanes rewrote
+    uint64_t logSeen_ = 0;                  // the log's entries the values take in
+    bool logKnown_ = false;    uint32_t count_ = 0;
     std::vector<uint8_t> deleted_;
     std::vector<Values> columns_;
     uint64_t generation_ = 0;

@@ -1,5 +1,6 @@
 #include "data/Table.h"
 
+#include "data/RowLog.h"
 #include "data/cdx/CdxTableIndex.h"
 #include "data/dbf/TableImpl.h"
 #include "platform/FileSystemKind.h"
@@ -1256,12 +1257,15 @@ KeyedAppend Table::Impl::postAppend(const std::vector<std::vector<int>>* keySets
     writeMemos(editBuf);
     std::vector<uint8_t> out(editBuf);
     out.push_back(kEofMark);
+    const RowLog::Before noted = RowLog::before(fd);
     reserveFor(recordOffset(newRecno) + off_t(out.size()));
     writeAt(fd, out.data(), out.size(), recordOffset(newRecno), files.dbf);
     // The header's count and counters now, or (a bulk append) later.
     pendingHead = KnownAppendHead{newRecno, counters};
-    if (shared() || !deferHead || index)
+    if (shared() || !deferHead || index) {
         writeHead();
+        RowLog::written(fd, noted, newRecno, 1);
+    }
     // The row is stored: the table is on it and no longer appending before
     // the index hears of it, so an index that fails (and so lags behind the
     // count, which other lanes see) does not leave a post() that would store
@@ -1321,9 +1325,11 @@ void Table::Impl::writeChanged(uint32_t r, const uint8_t* oldRecord, const uint8
             index->recordChanged(r, oldRecord, oldRecord);
         throw;
     }
+    const RowLog::Before noted = RowLog::before(fd);
     writeAt(fd, newRecord + from, length, recordOffset(r) + off_t(from), files.dbf);
     writing.release();
     raiseChangeMark();
+    RowLog::written(fd, noted, r, 1);
     if (afterRecordWritten)
         afterRecordWritten(r);
     if (index)
@@ -1473,10 +1479,12 @@ void Table::Impl::commitBatch()
         }
         LockGuard marking = lockMarkForRaise("Records " + std::to_string(h.first) + " to "
             + std::to_string(h.first + h.count - 1));
+        const RowLog::Before noted = RowLog::before(fd);
         for (const auto& [r, n] : runs)
             writeAt(fd, h.row(r, len), size_t(n) * len, recordOffset(r), files.dbf);
         writing.release();
         raiseChangeMark();
+        RowLog::written(fd, noted, runs.front().first, runs.back().first + runs.back().second - runs.front().first);
         if (afterRecordWritten)
             for (const auto& [r, n] : runs)
                 for (uint32_t k = 0; k < n; ++k)
@@ -1531,11 +1539,13 @@ void Table::Impl::commitAppends()
     // each does it.
     std::vector<uint8_t> out(std::move(a.rows));
     out.push_back(kEofMark);
+    const RowLog::Before noted = RowLog::before(fd);
     reserveFor(recordOffset(a.first) + off_t(out.size()));
     writeAt(fd, out.data(), out.size(), recordOffset(a.first), files.dbf);
     const uint32_t last = a.first + a.count - 1;
     pendingHead = KnownAppendHead{last, a.counters};
     writeHead();
+    RowLog::written(fd, noted, a.first, a.count);
     count = std::max(count, last);
     if (rowsChecked == a.first - 1)
         rowsChecked = last;

@@ -7,6 +7,7 @@
 #include "purchasing/OrderContext.h"
 #include "purchasing/TypedNumber.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace brindle::purchasing {
@@ -183,6 +184,38 @@ bool OrderLineEntry::lookUp(const QString& typed)
     return ok;
 }
 
+std::optional<LineSave::FormerItem> OrderLineEntry::askFormerItem()
+{
+    using Former = LineSave::FormerItem;
+    const ItemOfLine former = OrderItemFinder(ctx_.dataFolder, ctx_.coyCode).itemOfLine(current_.stockNo);
+    if (former.item)
+        return Former::Unknown;   // the line's own item: nothing to ask
+    const QString oldCode = current_.stockNo.trimmed();
+    const auto yes = [](const QString& text) {
+        dialogs().beep();
+        return dialogs().ask(text, platform::MessageButtons::YesNo) == platform::Answer::Yes;
+    };
+    if (former.ambiguous()) {
+        const bool among = found_ && std::any_of(former.named.begin(), former.named.end(), [&](const stock::StockItem& i) {
+                               return i.matCodeCoy == found_->matCodeCoy;
+                           });
+        if (!among) {
+            dialogs().warning(lineItemsNamed(oldCode, former.named));
+            return std::nullopt;
+        }
+        if (yes(LineEntryText::FormerItemOfSeveral.arg(oldCode, found_->matCode.trimmed(), found_->matDesc.trimmed())))
+            return Former::TheFoundItem;
+        return std::nullopt;
+    }
+    if (found_)
+        return yes(LineEntryText::FormerItemFound.arg(oldCode, found_->matCode.trimmed(), found_->matDesc.trimmed()))
+                   ? Former::TheFoundItem
+                   : Former::Gone;
+    if (yes(LineEntryText::FormerItemDeleted.arg(oldCode, code.trimmed().toUpper())))
+        return Former::Gone;
+    return std::nullopt;
+}
+
 void OrderLineEntry::refuse(const QString& text)
 {
     if (typing_) {
@@ -303,9 +336,17 @@ OrderLineEntry::Result OrderLineEntry::save()
     s.newLine = status_ == LineStatus::Add;
     s.lineRecNo = current_.recNo;
     s.itemKey = found_ ? found_->matCodeCoy : QString();
-    // A found item keeps the code it was found by, so deleting and
-    // receiving the line find the same item; a new item's code is upper case.
-    s.stockNo = found_ ? typed : typed.toUpper();
+    if (!s.newLine) {
+        const std::optional<LineSave::FormerItem> former = askFormerItem();
+        if (!former)
+            return Refused;
+        s.formerItem = *former;
+    }
+    // The line keeps its item's own code, which no screen changes, however
+    // the item was typed (bar code, supplier's code): every later step finds
+    // the item the line was saved against, whatever becomes of those codes.
+    // A new item's code is upper case.
+    s.stockNo = found_ ? found_->matCode : typed.toUpper();
     s.lineDesc = desc;
     s.ordered = *n;
     s.provided = *received;

@@ -53,6 +53,21 @@ inline const QString RetailExclGst = QStringLiteral("Unit retail price (excl G.S
 inline const QString RetailNew = QStringLiteral("Retail price per unit : ");
 inline const QString PromptCaption = QStringLiteral("Ordering detail items of:  ");
 inline const QString PromptFailed = QStringLiteral("Update failed. Try again");
+// An edited line whose stored code (%1) names no item now: is the item the
+// look-up found (%2, %3) the one it was saved against?
+inline const QString FormerItemFound = QStringLiteral(
+    "No item answers %1, the code this line was saved with.  Is %2 (%3) the item it was saved against, its code "
+    "changed since?\n\nYes: the line's number on order stays on %2.\nNo: that item is gone, and %2 takes the "
+    "line's number on order.");
+// The same when the typed code makes a new item (%2).
+inline const QString FormerItemDeleted = QStringLiteral(
+    "No item answers %1, the code this line was saved with.  Was that item deleted?\n\nYes: the new item %2 takes "
+    "the line's number on order.\nNo: nothing is saved; correct the line's code to that item's own code.");
+// The same when the stored code names several items, the one found among them.
+inline const QString FormerItemOfSeveral = QStringLiteral(
+    "The code %1 this line was saved with names more than one item.  Is %2 (%3) the item it was saved against?"
+    "\n\nYes: the line's number on order stays on %2.\nNo: nothing is saved; correct the line's code to its "
+    "own item's code.");
 } // namespace LineEntryText
 
 // What the detail-item prompt (TItemsPromptForm) hands back.
@@ -155,6 +170,10 @@ public:
 
 private:
     bool lookUp(const QString& typed);
+    // For an edited line whose stored code names no item (or several):
+    // what the person says of the item it was saved against; nullopt when
+    // the save is to stop (told why).
+    std::optional<LineSave::FormerItem> askFormerItem();
     // A refusal of the look-up: a beep and the warning, now or at codeFinished.
     void refuse(const QString& text);
     void showTotal(double ordered, double price);

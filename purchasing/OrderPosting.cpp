@@ -7,6 +7,8 @@
 #include "purchasing/OrderContext.h"
 #include "stock/StockRecords.h"
 
+#include <QStringList>
+
 #include <exception>
 #include <optional>
 
@@ -29,15 +31,6 @@ const QString kProvided = QStringLiteral("ORDPROV");
 struct OrderRefusal : std::runtime_error {
     explicit OrderRefusal(const QString& why) : std::runtime_error(why.toStdString()) {}
 };
-
-// Why a step on a line whose code names no item is refused: the line is
-// kept as it is, since its number stays on the item it was saved against.
-QString lineItemMissing(const QString& code)
-{
-    return QStringLiteral("Cannot find the item %1 of this line, so the line is kept as it is.  Put the item "
-                          "back, or correct the line's code, and try again.")
-        .arg(code.trimmed());
-}
 
 // An item row locked for one step, with what the step changes in it.
 struct HeldItem {
@@ -76,6 +69,23 @@ QString failureText(const std::exception& e)
 }
 
 } // namespace
+
+QString lineItemMissing(const QString& code)
+{
+    return QStringLiteral("Cannot find the item %1 of this line, so the line is kept as it is.  Put the item "
+                          "back, or correct the line's code, and try again.")
+        .arg(code.trimmed());
+}
+
+QString lineItemsNamed(const QString& code, const std::vector<stock::StockItem>& named)
+{
+    QStringList codes;
+    for (const stock::StockItem& item : named)
+        codes << item.matCode.trimmed();
+    return QStringLiteral("The code %1 of this line names more than one item (%2), so the line is kept as it is.  "
+                          "Correct the line's code to its own item's code, and try again.")
+        .arg(code.trimmed(), codes.join(QStringLiteral(", ")));
+}
 
 struct OrderPosting::Tables {
     Tables(const QString& folder, int coyCode) : kept(folder), finder(folder, coyCode) {}
@@ -156,8 +166,19 @@ struct OrderPosting::Tables {
         h.oldRetail = it.field(kRetail).asFloat();
     }
 
-    // The item a line's code names, by the one rule the line was saved by.
-    std::optional<stock::StockItem> itemOfLine(const QString& code) { return finder.find(code); }
+    // The item a saved line's code names (OrderItemFinder::itemOfLine).
+    ItemOfLine itemOfLine(const QString& code) { return finder.itemOfLine(code); }
+    // The same for a step that moves the line's item: refused when the
+    // code names no item or several, the line kept as it is.
+    stock::StockItem requireItemOfLine(const QString& code)
+    {
+        ItemOfLine found = itemOfLine(code);
+        if (found.ambiguous())
+            throw OrderRefusal(lineItemsNamed(code, found.named));
+        if (!found.item)
+            throw OrderRefusal(lineItemMissing(code));
+        return std::move(*found.item);
+    }
 
     // Undoes what a posted item step wrote: a created item is deleted, an
     // existing one has its counters moved back on a fresh read and its
@@ -272,15 +293,25 @@ PostingOutcome OrderPosting::saveLine(const LineSave& s)
 
         // 3. The item the look-up found, locked and read again.  An edited
         // line changed to another item first takes its share off the item
-        // it named, on that item's own fresh read.  A line whose own item
-        // can no longer be found (deleted, or its code changed) holds its
-        // share on no item: the item it names now takes it all the same.
+        // it named, on that item's own fresh read.  A line whose stored
+        // code names no item (its item deleted, or the bar code or
+        // supplier's code it was keyed by changed) or several holds its
+        // share where only the person can tell: on the item found now, or
+        // on no item.
         Table& it = T.items();
         bool moved = false;
         if (!s.newLine) {
-            const std::optional<stock::StockItem> first =
-                T.itemOfLine(old.stockNo);
-            moved = !first || first->matCodeCoy != s.itemKey;
+            const ItemOfLine former = T.itemOfLine(old.stockNo);
+            const std::optional<stock::StockItem>& first = former.item;
+            if (first)
+                moved = first->matCodeCoy != s.itemKey;
+            else if (s.formerItem == LineSave::FormerItem::TheFoundItem && !s.itemKey.isEmpty())
+                moved = false;
+            else if (s.formerItem == LineSave::FormerItem::Gone && !former.ambiguous())
+                moved = true;
+            else
+                throw OrderRefusal(former.ambiguous() ? lineItemsNamed(old.stockNo, former.named)
+                                                      : lineItemMissing(old.stockNo));
             if (moved && first) {
                 T.lockItem(firstItem, first->matCodeCoy);
                 firstItem.after = afterLineDeleted(firstItem.before, old.lineUnits, old.ordProv);
@@ -404,12 +435,9 @@ PostingOutcome removeOrderLine(OrderPosting::Tables& T, const OrderContext& ctx,
         if (placedGuard && order.placed())
             throw OrderRefusal(QStringLiteral("Cannot delete line.  Order has been placed."));
         Table& it = T.items();
-        // A line whose item cannot be found is kept: deleting it would
+        // A line whose item cannot be told is kept: deleting it would
         // leave its number on order on an item no order holds.
-        const std::optional<stock::StockItem> found = T.itemOfLine(line.stockNo);
-        if (!found)
-            throw OrderRefusal(lineItemMissing(line.stockNo));
-        T.lockItem(item, found->matCodeCoy);
+        T.lockItem(item, T.requireItemOfLine(line.stockNo).matCodeCoy);
         item.after = afterLineDeleted(item.before, line.lineUnits, line.ordProv);
         writeStock(it, item.after);
         it.post();
@@ -522,11 +550,7 @@ FulfilmentOutcome OrderPosting::fulfilOrder()
                 T.lines().cancel();
                 continue;
             }
-            const std::optional<stock::StockItem> found =
-                T.itemOfLine(line.stockNo);
-            if (!found)
-                throw OrderRefusal(lineItemMissing(line.stockNo));
-            T.lockItem(item, found->matCodeCoy);
+            T.lockItem(item, T.requireItemOfLine(line.stockNo).matCodeCoy);
             item.after = afterLineFulfilled(item.before, line.lineUnits, line.ordProv);
             writeStock(T.items(), item.after);
             T.lines().field(kProvided).setFloat(line.lineUnits);
@@ -579,11 +603,8 @@ PostingOutcome OrderPosting::setProvided(uint32_t lineRecNo, double provided)
             out.line = written;
             return out;
         }
-        const std::optional<stock::StockItem> found = T.itemOfLine(line.stockNo);
-        if (!found)
-            throw OrderRefusal(lineItemMissing(line.stockNo));
-        T.lockItem(item, found->matCodeCoy);
-        item.after = afterProvidedChanged(item.before, provided, previous);
+        T.lockItem(item, T.requireItemOfLine(line.stockNo).matCodeCoy);
+        item.after = afterProvidedChanged(item.before, line.lineUnits, provided, previous);
         writeStock(T.items(), item.after);
         T.lines().field(kProvided).setFloat(provided);
         T.lines().post();

@@ -65,7 +65,22 @@ struct LineSave {
     QString typedCode;            // BARCODE: the code as typed, trimmed
     QString busCode;              // BUSCODE
     double plainBuy = 0;          // MATBUY: the unit price without GST
+    // An edited line whose stored code names no item now (or several): what
+    // the person said of the item it was saved against.  Unknown refuses
+    // the save, naming the code and the items, since the line's number on
+    // order may sit on the item found now or on no item at all.
+    enum class FormerItem {
+        Unknown,
+        TheFoundItem,   // the item found now is it (its code changed): its share is there already
+        Gone,           // it was deleted: the item found now (or made) takes the share
+    };
+    FormerItem formerItem = FormerItem::Unknown;
 };
+
+// What a line's stored code names when a step cannot take it for one item
+// (OrderItemFinder::itemOfLine): the refusal, naming the code and the items.
+QString lineItemMissing(const QString& code);
+QString lineItemsNamed(const QString& code, const std::vector<stock::StockItem>& named);
 
 struct PostingOutcome {
     bool ok = false;
@@ -107,7 +122,8 @@ public:
     // code now names another item first takes its share off the item it
     // named (afterLineDeleted) and puts it on the new one
     // (afterLineMovedIn), in the same unit: a failure later in the save
-    // puts the first item's share back too.
+    // puts the first item's share back too.  A line whose stored code names
+    // no item (or several) moves stock only as save.formerItem says.
     PostingOutcome saveLine(const LineSave& save);
     // "Delete F12": what the line left on its item taken back
     // (StockEffects.h), the line deleted and ORDAMOUNT reduced by its

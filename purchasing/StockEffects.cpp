@@ -28,17 +28,10 @@ double onOrderShare(double lineUnits, double provided)
 ItemStock afterLineSaved(ItemStock item, const LineEntry& line)
 {
     item.onHand = onHandAfterProvided(item.onHand, line.provided, line.zeroNegative);
-
-    if (line.newLine) {
-        item.onOrder += line.ordered > 0 ? line.ordered - line.provided : line.ordered;
-    } else if (line.ordered > 0 && line.oldOrdered > 0) {
-        item.onOrder = std::max(item.onOrder - line.oldOrdered + line.ordered - line.provided, 0.0);
-    } else {
-        item.onOrder = item.onOrder - onOrderShare(line.oldOrdered, line.oldProvided)
-                       + onOrderShare(line.ordered, line.oldProvided + line.provided);
-        if (line.ordered > 0)
-            item.onOrder = std::max(item.onOrder, 0.0);
-    }
+    const double shareBefore = line.newLine ? 0.0 : onOrderShare(line.oldOrdered, line.oldProvided);
+    item.onOrder = item.onOrder - shareBefore + onOrderShare(line.ordered, line.oldProvided + line.provided);
+    if (!line.newLine && line.ordered > 0)
+        item.onOrder = std::max(item.onOrder, 0.0);
     return item;
 }
 
@@ -77,10 +70,12 @@ ItemStock afterLineFulfilled(ItemStock item, double lineUnits, double providedBe
     return item;
 }
 
-ItemStock afterProvidedChanged(ItemStock item, double provided, double previous)
+ItemStock afterProvidedChanged(ItemStock item, double lineUnits, double provided, double previous)
 {
-    if (item.onOrder > 0)
-        item.onOrder = item.onOrder - provided + previous;
+    if (item.onOrder > 0) {
+        const double received = onOrderShare(lineUnits, previous) - onOrderShare(lineUnits, provided);
+        item.onOrder = std::max(item.onOrder - received, 0.0);
+    }
     item.onHand = item.onHand + provided - previous;
     return item;
 }

@@ -31,15 +31,15 @@ struct LineEntry {
 
 // On hand: stock at or above 0 gets what was provided now; negative stock
 // becomes what was provided, or with "Zero negative stock level" ticked the
-// sum of both when above 0, else 0.  On order, new line: + ordered −
-// provided when ordered is above 0, else + ordered.  Edited line, from and
-// to a number above 0: on order − old ordered + ordered − provided, not
-// below 0.  Any other edit (a line of 0 or less before or after) moves on
-// order by the change of the line's share of it (see afterLineDeleted):
-// the share it holds now less the share it held, so that adding, editing
-// and deleting a line with nothing received leave the item as it was.
-// (Moving on hand by the change of a line of 0 or less left the item
-// changed once the line was deleted.)
+// sum of both when above 0, else 0.  On order moves by the change of the
+// line's share of it (see afterLineDeleted): the share it holds now less
+// the share it held (none for a new line), not below 0 for an edited line
+// of more than 0.  For a line received up to its number ordered this is
+// "+ ordered - provided" (a new line) and "- old ordered + ordered -
+// provided" (an edited one); what a line receives beyond its number ordered
+// takes nothing more off on order, which holds other orders' units too.
+// Adding, editing and deleting a line with nothing received leave the item
+// as it was.
 ItemStock afterLineSaved(ItemStock item, const LineEntry& line);
 // The stock of an item the line screen creates for an unknown code: on
 // order the number ordered when above 0 (else 0); on hand what was provided
@@ -63,9 +63,10 @@ ItemStock afterLineMovedIn(ItemStock item, const LineEntry& line, double provide
 // outstanding, not below 0.  Nothing is outstanding (0 or less): no change.
 ItemStock afterLineFulfilled(ItemStock item, double lineUnits, double providedBefore);
 // "Selected" fulfilment, a line's number provided changed from previous
-// (the number the line held, read under its lock): on hand + the change; on
-// order − the change only while on order is above 0.
-ItemStock afterProvidedChanged(ItemStock item, double provided, double previous);
+// (the number the line held, read under its lock): on hand + the change;
+// on order, only while it is above 0, less what the change took off the
+// line's outstanding share (a line of 10 received 15 takes 10), not below 0.
+ItemStock afterProvidedChanged(ItemStock item, double lineUnits, double provided, double previous);
 // Replenishment orders an item's maximum order level (TOTAL_ORD): on order
 // + that level.
 ItemStock afterReplenished(ItemStock item, double maxOrderLevel);

@@ -5,6 +5,8 @@
 #include "data/TextValues.h"
 #include "purchasing/RecordColumns.h"
 
+#include <algorithm>
+
 namespace brindle::purchasing {
 
 using data::Table;
@@ -194,8 +196,37 @@ std::optional<stock::StockItem> OrderItemFinder::find(const QString& code) const
 
 std::optional<stock::StockItem> OrderItemFinder::findBy(ItemMatch column, const QString& code) const
 {
-    if (code.isEmpty())
+    std::vector<stock::StockItem> items = allBy(column, code, 1);
+    if (items.empty())
         return std::nullopt;
+    return std::move(items.front());
+}
+
+ItemOfLine OrderItemFinder::itemOfLine(const QString& stockNo) const
+{
+    ItemOfLine out;
+    if (stockNo.trimmed().isEmpty())
+        return out;
+    out.item = findBy(ItemMatch::MatCode, stockNo);
+    if (out.item)
+        return out;
+    for (ItemMatch column : {ItemMatch::BarCode, ItemMatch::BusCode})
+        for (stock::StockItem& item : allBy(column, stockNo))
+            if (std::none_of(out.named.begin(), out.named.end(),
+                             [&](const stock::StockItem& n) { return n.matCodeCoy == item.matCodeCoy; }))
+                out.named.push_back(std::move(item));
+    if (out.named.size() == 1) {
+        out.item = std::move(out.named.front());
+        out.named.clear();
+    }
+    return out;
+}
+
+std::vector<stock::StockItem> OrderItemFinder::allBy(ItemMatch column, const QString& code, size_t most) const
+{
+    std::vector<stock::StockItem> out;
+    if (code.isEmpty())
+        return out;
     Table& t = *items_;
     if (!t.isOpen())
         t.open(dataFolder_, stock::kItemTable);
@@ -209,20 +240,23 @@ std::optional<stock::StockItem> OrderItemFinder::findBy(ItemMatch column, const 
     t.setOrder(tag);
     const QVariant key = column == ItemMatch::BusCode ? QVariant(coyCode_) : QVariant(code);
     if (!t.seek({key}))
-        return std::nullopt;
+        return out;
     const int keyColumn = t.fieldIndex(tag);
     const int coyColumn = t.fieldIndex(kItemCoyColumn);
     const int codeColumn = t.fieldIndex(compared);
     if (codeColumn < 0)
-        return std::nullopt;
+        return out;
     for (; !t.eof(); t.next()) {
         const data::Field k = t.field(keyColumn);
         if (column == ItemMatch::BusCode ? k.asInteger() != coyCode_ : k.asString() != code)
             break;
-        if (t.field(coyColumn).asInteger() == coyCode_ && t.field(codeColumn).asString() == code)
-            return stock::readStockItem(t);
+        if (t.field(coyColumn).asInteger() == coyCode_ && t.field(codeColumn).asString() == code) {
+            out.push_back(stock::readStockItem(t));
+            if (out.size() == most)
+                break;
+        }
     }
-    return std::nullopt;
+    return out;
 }
 
 } // namespace brindle::purchasing

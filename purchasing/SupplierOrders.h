@@ -35,6 +35,7 @@
 #include <QDate>
 #include <QString>
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -163,6 +164,21 @@ const std::vector<ItemMatch>& itemMatchColumns();
 std::optional<stock::StockItem> resolveItem(
     const QString& code, const std::function<std::optional<stock::StockItem>(ItemMatch, const QString&)>& lookUp);
 
+// The item a saved line names.  The line screen stores the found item's
+// own code (MATCODE, which no screen changes once the item is made), so a
+// line it saved names its item by the first column whatever becomes of the
+// bar code or supplier's code it was typed as.  A line keyed by a bar code
+// or supplier's code (stored so by an earlier build or another program)
+// names an item only while one item alone answers its code in those
+// columns: when another item is given the same bar code or supplier's code
+// the line names both, and no step may guess which of them holds its
+// number on order.
+struct ItemOfLine {
+    std::optional<stock::StockItem> item;   // the one item the code names
+    std::vector<stock::StockItem> named;    // every item it names, when more than one (item empty)
+    bool ambiguous() const { return named.size() > 1; }
+};
+
 // The rule over the company's items in Materials.DBF: the first item in
 // file order whose column equals the code exactly.
 class OrderItemFinder {
@@ -174,8 +190,14 @@ public:
 
     std::optional<stock::StockItem> find(const QString& code) const;
     std::optional<stock::StockItem> findBy(ItemMatch column, const QString& code) const;
+    // The item a saved line's code names (see ItemOfLine).
+    ItemOfLine itemOfLine(const QString& stockNo) const;
 
 private:
+    // The items of the company whose column equals the code, in file
+    // order, at most `most` of them.
+    std::vector<stock::StockItem> allBy(ItemMatch column, const QString& code, size_t most = SIZE_MAX) const;
+
     QString dataFolder_;
     int coyCode_;
     std::unique_ptr<data::Table> items_;

@@ -6,6 +6,7 @@
 #include "data/dbf/FileIo.h"
 #include "platform/Clock.h"
 #include "platform/Paths.h"
+#include "shell/CashierTables.h"
 #include "shell/Passwords.h"
 
 #include <QCryptographicHash>
@@ -573,6 +574,20 @@ CopyReport saveShop(const QString& dataDir, const QString& destDir, const CopyPr
     return copyChecked(destDir, shopCopyEntries(dataDir, tables, destDir), progress);
 }
 
+namespace {
+
+// The saved copy holds a password key but not the password table it made,
+// while the data folder has passwords: the copy's key put in place would
+// check none of the live passwords (every cashier refused, the live key
+// gone), so the live key stays.
+bool copyKeyWithoutItsTable(const QString& sourceDir, const QString& dataDir)
+{
+    return existsIn(sourceDir, kPasswordKeyFile) && !existsIn(sourceDir, kPasswordTable)
+        && existsIn(dataDir, kPasswordTable);
+}
+
+} // namespace
+
 QString liveKeySetAsideNote(const RestorePlan& plan)
 {
     return QStringLiteral("%1: not in the saved copy, and none of the copy's passwords is stored as this data "
@@ -608,6 +623,10 @@ RestorePlan planRestore(const QString& sourceDir, const QString& dataDir)
             // of its files says so
         }
     }
+    if (copyKeyWithoutItsTable(sourceDir, dataDir))
+        plan.passedOver << QStringLiteral("%1: the saved copy has no password table (%2) for it to check, so it is "
+                                          "not put under this data's passwords; the live key is kept")
+                               .arg(kPasswordKeyFile, kPasswordTable);
     plan.hasCompany = existsIn(sourceDir, QStringLiteral("JXCntrl.DBF"));
     plan.unfinished = QFileInfo::exists(journalPath(sourceDir));
     return plan;
@@ -644,6 +663,10 @@ CopyReport restoreShop(const QString& sourceDir, const QString& dataDir, const R
     if (!report.refusal.isEmpty())
         return report;
     std::vector<CopyEntry> entries = shopCopyEntries(sourceDir, plan.tables, dataDir);
+    if (copyKeyWithoutItsTable(sourceDir, dataDir))
+        std::erase_if(entries, [&](const CopyEntry& e) {
+            return e.destName.compare(kPasswordKeyFile, Qt::CaseInsensitive) == 0;
+        });
     const bool setAside = plan.setsAsideLiveKey && !plan.liveKeySetAsideAs.isEmpty() &&
                           !existsIn(sourceDir, kPasswordKeyFile) && existsIn(dataDir, kPasswordKeyFile);
     if (setAside) {

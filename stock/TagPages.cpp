@@ -360,11 +360,11 @@ void TagPages::findKnown(bool withColumn)
         const KeyLike like(walk_.withinLike, index.codec());
         const auto test = [&](const uint8_t* key, size_t keyLen) { return like.matches(key, keyLen); };
         withinKnown_ = onTag(walk_.withinField, test);
-        // Values kept from an earlier list serve (read on) while the mark
-        // stays; they are read whole (again) only when few rows hold the
-        // text.
+        // Values kept from an earlier list serve while they need only the
+        // rows added or rewritten since (another lane's sale); they are
+        // read whole (again) only when few rows hold the text.
         std::unique_ptr<data::KeptValues>& held = kept_[walk_.withinField.toUpper()];
-        if (!withinKnown_ && (withColumn || (held && held->current(t)))) {
+        if (!withinKnown_ && (withColumn || (held && held->readsFew(t)))) {
             const data::KeptValues* kept = &keptValues(walk_.withinField);
             std::vector<bool> holds(size_t(kept->count()) + 1, false);
             for (uint32_t r = 1; r <= kept->count(); ++r) {

@@ -11,6 +11,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 using namespace brindle::data;
 using brindle::testing::inAnotherLane;
 
@@ -61,6 +67,16 @@ void expectTheRows(const KeptValues& v, const QString& folder)
         ASSERT_EQ(QString::fromLatin1(name.data(), qsizetype(name.size())), t.field("NAME").asString());
         ASSERT_EQ(QString::fromLatin1(code.data(), qsizetype(code.size())), t.field("CODE").asString());
     }
+}
+
+// The header length of a table file (bytes 8 and 9).
+uint16_t headerLengthOf(const QString& path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return 0;
+    const QByteArray head = f.read(10);
+    return head.size() < 10 ? 0 : uint16_t(uint8_t(head[8]) | uint8_t(head[9]) << 8);
 }
 
 TEST(KeptValues, AreEveryRowsFieldsAcrossBlocks)
@@ -199,6 +215,162 @@ TEST(KeptValues, ATableReplacedAtItsPathIsReadWhole)
     EXPECT_EQ(v.value(0, 1), "Restored 0");
     expectTheRows(v, dir.path());
     EXPECT_FALSE(v.changed());
+}
+
+// The file's time set back, as of a table last written a while ago: a
+// write now is the only change of its time.
+void writtenAWhileAgo(const QString& path)
+{
+    const timespec earlier[2] = {{0, UTIME_OMIT}, {time(nullptr) - 60, 0}};
+    ASSERT_EQ(utimensat(AT_FDCWD, QFile::encodeName(path).constData(), earlier, 0), 0);
+}
+
+// Another program's write: a row's NAME written in place, nothing else.
+void writeNameInPlace(const Table& t, const QString& path, uint32_t recno, const char* name)
+{
+    const off_t at = off_t(headerLengthOf(path)) + off_t(recno - 1) * t.structure().recordLength
+                   + off_t(t.structure().fields[size_t(t.fieldIndex("NAME"))].offset);
+    char bytes[30];
+    std::memset(bytes, ' ', sizeof bytes);
+    std::memcpy(bytes, name, std::min(std::strlen(name), sizeof bytes));
+    const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::pwrite(fd, bytes, sizeof bytes, at), ssize_t(sizeof bytes));
+    ::close(fd);
+}
+
+// Regression: another lane's sale (its items' counts changed) made the
+// values be read again whole, 210,000 items at a keystroke; now the rows the
+// lane wrote are read, and a changed value is put in its place.
+TEST(KeptValues, AnotherLanesChangesReadOnlyTheRowsItWrote)
+{
+    QTemporaryDir dir;
+    makeThings(dir.path(), 2300);
+    Table t;
+    t.open(dir.path(), "Things");
+    KeptValues v({"NAME", "CODE"});
+    ASSERT_EQ(v.update(t), 2300u);
+    const auto otherLane = [&](const std::function<void(Table&)>& step) {
+        EXPECT_EQ(inAnotherLane([&] {
+                      Table other;
+                      other.open(dir.path(), "Things");
+                      step(other);
+                  }),
+                  "done");
+    };
+    otherLane([](Table& o) {   // a sale: counts of rows 3 and 1500
+        for (uint32_t r : {3u, 1500u}) {
+            o.goTo(r);
+            o.editRow([](Table& row) { row.field("PAD1").setString("sold"); });
+        }
+    });
+    EXPECT_EQ(v.update(t), 2u);
+    ASSERT_TRUE(v.changed());
+    EXPECT_TRUE(v.changed()->empty());
+    otherLane([](Table& o) {   // a description changed, shorter, and a row deleted
+        o.goTo(7);
+        o.editRow([](Table& row) { row.field("NAME").setString("Seven"); });
+        o.goTo(2000);
+        o.deleteRecord();
+    });
+    EXPECT_EQ(v.update(t), 2u);
+    ASSERT_TRUE(v.changed());
+    EXPECT_EQ(*v.changed(), (std::vector<uint32_t>{7, 2000}));
+    EXPECT_EQ(v.value(0, 7), "Seven");
+    expectTheRows(v, dir.path());
+    EXPECT_EQ(v.update(t), 0u) << "nothing since";
+}
+
+// The rows a lane wrote reach the values of a list opened after the last
+// one closed, and nothing of the log is left once no list keeps values.
+TEST(KeptValues, TheLogOfTheNextListIsWrittenOnceTheLastListClosed)
+{
+    QTemporaryDir dir;
+    makeThings(dir.path(), 50);
+    const QString path = findTableFile(dir.path(), "Things");
+    struct stat st {};
+    ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &st), 0);
+    const QString logName = QString("/dev/shm/brindle-rows-%1-%2").arg(st.st_dev, 0, 16).arg(st.st_ino, 0, 16);
+    Table t, lane;
+    t.open(dir.path(), "Things");
+    lane.open(dir.path(), "Things");
+    const auto sell = [&](uint32_t r) {
+        lane.goTo(r);
+        lane.editRow([](Table& row) { row.field("PAD1").setString(QString("sold %1").arg(row.recNo())); });
+    };
+    {
+        KeptValues first({"NAME"});
+        first.update(t);
+        EXPECT_TRUE(QFile::exists(logName));
+        sell(4);
+        EXPECT_EQ(first.update(t), 1u);
+    }
+    EXPECT_FALSE(QFile::exists(logName)) << "the last list removed it";
+    KeptValues next({"NAME"});
+    next.update(t);
+    sell(5);   // the lane held the first list's log: it writes the next one's
+    EXPECT_EQ(next.update(t), 1u);
+}
+
+// A table last written a while ago, its NAME and CODE kept.
+struct KeptThings {
+    explicit KeptThings(int rows)
+    {
+        makeThings(dir.path(), rows);
+        path = findTableFile(dir.path(), "Things");
+        writtenAWhileAgo(path);
+        t.open(dir.path(), "Things");
+        v.update(t);
+    }
+    QTemporaryDir dir;
+    QString path;
+    Table t;
+    KeptValues v{{"NAME", "CODE"}};
+};
+
+// A write the log cannot account for (another program's, before a lane's
+// logged one) has every row read again.
+TEST(KeptValues, AWriteOfAnotherProgramBeforeALanesWriteIsStillSeen)
+{
+    KeptThings k(300);
+    QTemporaryDir& dir = k.dir;
+    const QString& path = k.path;
+    Table& t = k.t;
+    KeptValues& v = k.v;
+    writeNameInPlace(t, path, 9, "Renamed");
+    EXPECT_EQ(inAnotherLane([&] {
+                  Table other;
+                  other.open(dir.path(), "Things");
+                  other.goTo(3);
+                  other.editRow([](Table& row) { row.field("PAD1").setString("sold"); });
+              }),
+              "done");
+    EXPECT_EQ(v.update(t), 300u);
+    ASSERT_TRUE(v.changed());
+    EXPECT_EQ(*v.changed(), std::vector<uint32_t>{9});
+    expectTheRows(v, dir.path());
+}
+
+// Regression: another xBase program's write of a row's bytes moves
+// neither this program's change mark nor the file's device and inode, so
+// the values kept went on as the table's: a renamed row was never found.
+TEST(KeptValues, ARowAnotherProgramWroteIsSeenAtTheNextUpdate)
+{
+    KeptThings k(40);
+    QTemporaryDir& dir = k.dir;
+    const QString& path = k.path;
+    Table& t = k.t;
+    KeptValues& v = k.v;
+    ASSERT_EQ(v.value(0, 5), "Thing  4");
+    ASSERT_TRUE(v.current(t));
+
+    writeNameInPlace(t, path, 5, "Renamed");
+    EXPECT_FALSE(v.current(t));
+    v.update(t);
+    EXPECT_EQ(v.value(0, 5), "Renamed");
+    ASSERT_TRUE(v.changed());
+    EXPECT_EQ(*v.changed(), std::vector<uint32_t>{5});
+    expectTheRows(v, dir.path());
 }
 
 } // namespace

@@ -427,6 +427,8 @@ TEST(OrderLineEntry, ALineWhoseItemIsGoneMovesItsShareToTheNewItem)
         t.deleteRecord();   // another lane deletes the item
     }
     OrderLineEntry edit(s.ctx, LineStatus::Edit, s.lines().at(0));
+    s.shop.dialogs.answer(platform::Answer::No,   // the item was deleted
+                          LineEntryText::FormerItemFound.arg("WIDGET", "kiwi", "Kiwifruit"));
     ASSERT_EQ(typeAndSave(edit, {"kiwi", "10", "0"}), OrderLineEntry::Saved) << edit.lastOutcome().failure.toStdString();
     EXPECT_EQ(s.stock("kiwi"), 1.0);
     EXPECT_EQ(s.stock("kiwi", "ITEMSTOCK"), 10.0);
@@ -448,6 +450,25 @@ TEST(OrderLineEntry, AChangeOfItemThatCannotBeWrittenLeavesBothItems)
     EXPECT_EQ(s.stock("kiwi"), 1.0);
     EXPECT_EQ(s.stock("kiwi", "ITEMSTOCK"), 0.0);
     EXPECT_EQ(s.lines().at(0).stockNo, "WIDGET");
+}
+
+// The first line's code set to what an earlier build stored: the code as
+// typed (a bar code or supplier's code), not its item's own code.
+void keyLineAsBefore(OrderShop& s, const QString& typed)
+{
+    data::Table t;
+    t.open(s.shop.dataDir(), kOrderLineTable);
+    t.goTo(s.lines().at(0).recNo);
+    t.editRow([&](data::Table& r) { r.field("STOCKNO").setString(typed); });
+}
+
+// An item's column changed as the item editor writes it.
+void setItemColumn(OrderShop& s, const QString& matCodeCoy, const char* column, const QString& value)
+{
+    data::Table t;
+    t.open(s.shop.dataDir(), "Materials.DBF");
+    ASSERT_TRUE(t.locate({"MATCODECOY"}, {matCodeCoy}));
+    t.editRow([&](data::Table& r) { r.field(column).setString(value); });
 }
 
 // Regression: a line saved by the supplier's code (W-77) was looked up by
@@ -472,7 +493,7 @@ TEST(OrderLineEntry, EveryStepOnALineFindsTheItemItWasSavedBy)
         OrderShop s;
         OrderLineEntry add(s.ctx, LineStatus::Add);
         ASSERT_EQ(typeAndSave(add, {"W-77", "10", "0"}), OrderLineEntry::Saved);
-        ASSERT_EQ(s.lines().at(0).stockNo, "W-77") << "the code typed is stored";
+        ASSERT_EQ(s.lines().at(0).stockNo, "WIDGET") << "the item's own code is stored";
         ASSERT_EQ(s.stock("WIDGET", "ITEMSTOCK"), 12.0);
         OrderPosting posting(s.ctx);
         EXPECT_TRUE(road.step(posting, s.lines().at(0).recNo));
@@ -488,6 +509,7 @@ TEST(OrderLineEntry, ALineWhoseItemCannotBeFoundIsKeptAndThePersonTold)
     OrderShop s;
     OrderLineEntry add(s.ctx, LineStatus::Add);
     ASSERT_EQ(typeAndSave(add, {"W-77", "10", "0"}), OrderLineEntry::Saved);
+    keyLineAsBefore(s, "W-77");
     {
         data::Table t;
         t.open(s.shop.dataDir(), "Materials.DBF");
@@ -506,6 +528,169 @@ TEST(OrderLineEntry, ALineWhoseItemCannotBeFoundIsKeptAndThePersonTold)
     EXPECT_FALSE(OrderPosting(s.ctx).setProvided(s.lines().at(0).recNo, 4).ok);
     EXPECT_EQ(s.lines().at(0).ordProv, 0.0);
     EXPECT_EQ(s.stock("WIDGET", "ITEMSTOCK"), 12.0) << "the line's share stays where it was put";
+}
+
+// Regression: a line typed as WIDGET's supplier's code (or bar code), whose
+// item was given another such code, could not be received; corrected to the
+// new code it was saved as a line moved from no item to WIDGET: 22 on order,
+// and 12 left for good after the full receipt.
+TEST(OrderLineEntry, ALineKeepsItsItemWhenTheCodeItWasTypedAsChanges)
+{
+    struct Case {
+        const char* typed;
+        const char* column;     // the item's column changed in the item editor
+        const char* newCode;
+        bool keyedAsBefore;     // the line stored by an earlier build, keyed by the code typed
+    };
+    const Case cases[] = {
+        {"W-77", "BUSCODE", "W-78", false}, {"9411", "BARCODE", "9412", false},
+        {"W-77", "BUSCODE", "W-78", true},  {"9411", "BARCODE", "9412", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.typed) + (c.keyedAsBefore ? ", keyed as typed" : ""));
+        OrderShop s;   // WIDGET: 3 on hand, 2 on order
+        OrderLineEntry add(s.ctx, LineStatus::Add);
+        ASSERT_EQ(typeAndSave(add, {c.typed, "10", "0"}), OrderLineEntry::Saved);
+        if (c.keyedAsBefore)
+            keyLineAsBefore(s, c.typed);
+        setItemColumn(s, "WIDGET-1", c.column, c.newCode);
+        ASSERT_EQ(s.stock("WIDGET", "ITEMSTOCK"), 12.0);
+
+        OrderLineEntry edit(s.ctx, LineStatus::Edit, s.lines().at(0));
+        if (c.keyedAsBefore)   // only the person can tell where the line's 10 sit
+            s.shop.dialogs.answer(platform::Answer::Yes, LineEntryText::FormerItemFound.arg(c.typed, "WIDGET", "Widget"));
+        ASSERT_EQ(typeAndSave(edit, {c.newCode, "10", "0"}), OrderLineEntry::Saved)
+            << edit.lastOutcome().failure.toStdString();
+        EXPECT_EQ(s.stock("WIDGET", "ITEMSTOCK"), 12.0) << "the line's 10 were on WIDGET already";
+        EXPECT_EQ(s.lines().at(0).stockNo, "WIDGET");
+        ASSERT_TRUE(OrderPosting(s.ctx).fulfilOrder().ok);
+        EXPECT_EQ(s.stock("WIDGET"), 13.0);
+        EXPECT_EQ(s.stock("WIDGET", "ITEMSTOCK"), 2.0) << "only other orders' units stay on order";
+        EXPECT_TRUE(s.shop.dialogs.scriptDone());
+    }
+}
+
+// Regression: another item given the bar code W-77 (the item editor checks
+// bar codes only against bar codes), or coded W-77, took the receipts of a
+// line typed as WIDGET's supplier's code W-77; WIDGET kept 12 on order.
+TEST(OrderLineEntry, EveryStepMovesTheItemTheLineWasSavedAgainst)
+{
+    struct Road {
+        const char* what;
+        std::function<bool(OrderPosting&, uint32_t)> step;
+        double onHand, onOrder;   // WIDGET afterwards: 3 on hand, 12 on order before
+    };
+    const Road roads[] = {
+        {"delete the line", [](OrderPosting& p, uint32_t rec) { return p.deleteLine(rec).ok; }, 3, 2},
+        {"Selected: 4 received", [](OrderPosting& p, uint32_t rec) { return p.setProvided(rec, 4).ok; }, 7, 8},
+        {"All received", [](OrderPosting& p, uint32_t rec) { return p.receiveAll(rec).ok; }, 13, 2},
+        {"Fullfilled", [](OrderPosting& p, uint32_t) { return p.fulfilOrder().ok; }, 13, 2},
+    };
+    struct Thief {
+        const char* what;
+        const char* code;
+        brindle::testing::Row columns;
+    };
+    const Thief thieves[] = {
+        {"another item's bar code is W-77", "GADGET", {{"SUPPCODE", "ACME"}, {"BARCODE", "W-77"}}},
+        {"another item is coded W-77", "W-77", {{"SUPPCODE", "ACME"}}},
+    };
+    for (const Thief& thief : thieves)
+        for (const Road& road : roads) {
+            SCOPED_TRACE(std::string(thief.what) + ", " + road.what);
+            OrderShop s;
+            OrderLineEntry add(s.ctx, LineStatus::Add);
+            ASSERT_EQ(typeAndSave(add, {"W-77", "10", "0"}), OrderLineEntry::Saved);
+            s.shop.item(1, thief.code, "Gadget", "FRUIT", 1, 1.00, thief.columns);
+            OrderPosting posting(s.ctx);
+            EXPECT_TRUE(road.step(posting, s.lines().at(0).recNo));
+            EXPECT_EQ(s.stock("WIDGET"), road.onHand);
+            EXPECT_EQ(s.stock("WIDGET", "ITEMSTOCK"), road.onOrder);
+            EXPECT_EQ(s.stock(thief.code), 1.0) << "the other item is not touched";
+            EXPECT_EQ(s.stock(thief.code, "ITEMSTOCK"), 0.0);
+        }
+}
+
+// A line an earlier build keyed by the code typed, which now names two
+// items: every step is refused naming both, and nothing moves.
+TEST(OrderLineEntry, ALineKeyedByACodeTwoItemsHoldIsRefusedNamingBoth)
+{
+    OrderShop s;
+    OrderLineEntry add(s.ctx, LineStatus::Add);
+    ASSERT_EQ(typeAndSave(add, {"W-77", "10", "0"}), OrderLineEntry::Saved);
+    keyLineAsBefore(s, "W-77");
+    s.shop.item(1, "GADGET", "Gadget", "FRUIT", 1, 1.00, {{"SUPPCODE", "ACME"}, {"BARCODE", "W-77"}});
+    const uint32_t rec = s.lines().at(0).recNo;
+    const std::vector<std::pair<const char*, std::function<QString(OrderPosting&)>>> steps = {
+        {"delete the line", [&](OrderPosting& p) { return p.deleteLine(rec).failure; }},
+        {"delete the order", [&](OrderPosting& p) { return p.deleteOrder().failure; }},
+        {"Selected", [&](OrderPosting& p) { return p.setProvided(rec, 4).failure; }},
+        {"All", [&](OrderPosting& p) { return p.receiveAll(rec).failure; }},
+        {"Fullfilled", [&](OrderPosting& p) { return p.fulfilOrder().failure; }},
+    };
+    for (const auto& [what, step] : steps) {
+        OrderPosting posting(s.ctx);
+        const QString why = step(posting);
+        EXPECT_TRUE(why.contains("WIDGET") && why.contains("GADGET")) << what << ": " << why.toStdString();
+    }
+    EXPECT_EQ(s.lines().size(), 1u);
+    EXPECT_EQ(s.lines().at(0).ordProv, 0.0);
+    EXPECT_EQ(s.stock("WIDGET", "ITEMSTOCK"), 12.0);
+    EXPECT_EQ(s.stock("GADGET", "ITEMSTOCK"), 0.0);
+    EXPECT_EQ(s.stock("GADGET"), 1.0);
+
+    // Corrected on the line screen to the item the person says it was.
+    OrderLineEntry edit(s.ctx, LineStatus::Edit, s.lines().at(0));
+    s.shop.dialogs.answer(platform::Answer::Yes, LineEntryText::FormerItemOfSeveral.arg("W-77", "WIDGET", "Widget"));
+    ASSERT_EQ(typeAndSave(edit, {"WIDGET", "10", "0"}), OrderLineEntry::Saved)
+        << edit.lastOutcome().failure.toStdString();
+    EXPECT_EQ(s.stock("WIDGET", "ITEMSTOCK"), 12.0);
+    ASSERT_TRUE(OrderPosting(s.ctx).fulfilOrder().ok);
+    EXPECT_EQ(s.stock("WIDGET", "ITEMSTOCK"), 2.0);
+    EXPECT_EQ(s.stock("GADGET", "ITEMSTOCK"), 0.0);
+}
+
+// Regression: 15 received against a line of 10 took 15 off on order, 5 of
+// them other orders' units (on order -3 by "Selected", 0 on the line
+// screen), and deleting the line left it so.
+TEST(OrderLineEntry, ReceivingMoreThanTheLineOrderedTakesOnlyItsShareOffOnOrder)
+{
+    struct Road {
+        const char* what;
+        std::function<bool(OrderShop&)> receive15;
+    };
+    const Road roads[] = {
+        {"Selected", [](OrderShop& s) { return OrderPosting(s.ctx).setProvided(s.lines().at(0).recNo, 15).ok; }},
+        {"line screen",
+         [](OrderShop& s) {
+             OrderLineEntry edit(s.ctx, LineStatus::Edit, s.lines().at(0));
+             return typeAndSave(edit, {"WIDGET", "10", "15"}) == OrderLineEntry::Saved;
+         }},
+        {"Selected 6, then the line screen 9",
+         [](OrderShop& s) {
+             if (!OrderPosting(s.ctx).setProvided(s.lines().at(0).recNo, 6).ok)
+                 return false;
+             OrderLineEntry edit(s.ctx, LineStatus::Edit, s.lines().at(0));
+             return typeAndSave(edit, {"WIDGET", "10", "9"}) == OrderLineEntry::Saved;
+         }},
+    };
+    for (const Road& road : roads) {
+        SCOPED_TRACE(road.what);
+        OrderShop s;   // WIDGET: 3 on hand, 2 on order elsewhere
+        OrderLineEntry add(s.ctx, LineStatus::Add);
+        ASSERT_EQ(typeAndSave(add, {"WIDGET", "10", "0"}), OrderLineEntry::Saved);
+        ASSERT_EQ(s.stock("WIDGET", "ITEMSTOCK"), 12.0);
+        ASSERT_TRUE(road.receive15(s));
+        EXPECT_EQ(s.stock("WIDGET"), 18.0);
+        EXPECT_EQ(s.stock("WIDGET", "ITEMSTOCK"), 2.0);
+        ASSERT_TRUE(OrderPosting(s.ctx).deleteLine(s.lines().at(0).recNo).ok);
+        EXPECT_EQ(s.stock("WIDGET", "ITEMSTOCK"), 2.0);
+    }
+    OrderShop s;
+    OrderLineEntry add(s.ctx, LineStatus::Add);
+    ASSERT_EQ(typeAndSave(add, {"WIDGET", "10", "15"}), OrderLineEntry::Saved) << "a new line received beyond";
+    EXPECT_EQ(s.stock("WIDGET"), 18.0);
+    EXPECT_EQ(s.stock("WIDGET", "ITEMSTOCK"), 2.0);
 }
 
 } // namespace order_lines_test

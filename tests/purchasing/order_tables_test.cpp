@@ -95,6 +95,13 @@ TEST(StockEffects, LineSavedOnTheLineScreen)
         {"-3 on hand, provided 5, not ticked", {-3, 0}, {.newLine = true, .ordered = 5, .provided = 5}, {5, 0}},
         {"-3 on hand, provided 2, zero ticked", {-3, 0},
          {.newLine = true, .ordered = 5, .provided = 2, .zeroNegative = true}, {0, 3}},
+        // Regression: what came beyond the order took other orders' units
+        // off on order.
+        {"new line of 10 received 15", {3, 2}, {.newLine = true, .ordered = 10, .provided = 15}, {18, 2}},
+        {"edited, 10 ordered, 15 received", {3, 12}, {.newLine = false, .ordered = 10, .provided = 15, .oldOrdered = 10},
+         {18, 2}},
+        {"edited, 6 received before, 9 now", {9, 6},
+         {.newLine = false, .ordered = 10, .provided = 9, .oldOrdered = 10, .oldProvided = 6}, {18, 2}},
     };
     for (const Case& c : cases)
         EXPECT_EQ(afterLineSaved(c.before, c.line), c.after) << c.what;
@@ -188,9 +195,13 @@ TEST(StockEffects, SelectedLinesFulfilled)
         {"4 to 6 with nothing on order", {4, 0}, 6, 4, {6, 0}},
         {"\"All\" without entering the box", {0, 10}, 10, 0, {10, 0}},
         {"provided lowered", {6, 4}, 4, 6, {4, 6}},
+        // Regression: on order went to -3 (other orders' 2 and 5 more).
+        {"15 received against 10", {3, 12}, 15, 0, {18, 2}},
+        {"6 received, then 15", {9, 6}, 15, 6, {18, 2}},
+        {"lowered from beyond the order", {18, 2}, 8, 15, {11, 4}},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(afterProvidedChanged(c.before, c.provided, c.previous), c.after) << c.what;
+        EXPECT_EQ(afterProvidedChanged(c.before, 10, c.provided, c.previous), c.after) << c.what;
 }
 
 TEST(StockEffects, Replenished)

@@ -17,6 +17,7 @@
 #include "support/ScriptedDialogs.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
@@ -265,6 +266,39 @@ TEST(RestoreWithoutKey, TheLiveKeyGoesWhenTheCopysPasswordsAreNotItsOwn)
     bool replaced = false;
     EXPECT_EQ(logOn(live.lane.dataDir, "100", "Rescue_1", &replaced), LogonSession::Outcome::Accepted);
     EXPECT_TRUE(replaced);
+}
+
+// Regression: a copy holding a password key but no password table put its
+// key over the live one under the live passwords: every cashier was
+// refused and the live key was gone.
+TEST(RestoreKeyWithoutPasswords, TheLiveKeyStaysUnderTheLivePasswords)
+{
+    brindle::testing::FakeClock clock{QDateTime(QDate(2024, 3, 15), QTime(8, 30, 5))};
+    QTemporaryDir saved;
+    {
+        KeyedShop old("old_admin");  // another shop's key
+        ASSERT_TRUE(saveShop(old.lane.dataDir, saved.path()).ok());
+    }
+    const QStringList passwordFiles = QDir(saved.path()).entryList({"Vuxpword.*"}, QDir::Files);
+    for (const QString& f : passwordFiles)
+        if (!f.endsWith(".key", Qt::CaseInsensitive))
+            ASSERT_TRUE(QFile::remove(saved.path() + "/" + f)) << "the copy came without its passwords";
+    ASSERT_TRUE(QFile::exists(saved.path() + "/" + kPasswordKeyFile));
+
+    KeyedShop live("live_admin");
+    const QByteArray liveKey = [&] {
+        QFile f(live.key());
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }();
+    const RestorePlan plan = planRestore(saved.path(), live.lane.dataDir);
+    const CopyReport report = restoreShop(saved.path(), live.lane.dataDir, plan);
+    ASSERT_TRUE(report.ok()) << report.refusal.toStdString() << report.failed.join("; ").toStdString();
+    EXPECT_TRUE(report.passedOver.filter(kPasswordKeyFile).size() == 1) << report.passedOver.join("; ").toStdString();
+    QFile key(live.key());
+    ASSERT_TRUE(key.open(QIODevice::ReadOnly));
+    EXPECT_EQ(key.readAll(), liveKey) << "the live key stays";
+    EXPECT_EQ(logOn(live.lane.dataDir, "105", "kiwi_7"), LogonSession::Outcome::Accepted);
+    EXPECT_EQ(logOn(live.lane.dataDir, "100", "live_admin"), LogonSession::Outcome::Accepted);
 }
 
 TEST(RestoreWithoutKey, TheLiveKeyStaysWithItsOwnPasswords)

@@ -9,6 +9,12 @@
 
 #include <gtest/gtest.h>
 
+#include <QFile>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <set>
 #include <stdexcept>
 
@@ -541,6 +547,78 @@ TEST(ItemPicker, KeptDescriptionsFollowAnotherLanesChanges)
     shop.item(1, "NEWTINY", "tiny new", "", 1, 1, 1, 0);
     p.searchDescription("tiny");
     EXPECT_EQ(codesOf(p), (QStringList{"ODD8", "NEWTINY", "K0077"}));
+    EXPECT_EQ(p.records().records(), wholeListOf(p));
+}
+
+namespace {
+
+// Another xBase program's edit of an item's description: the row's MATDESC
+// bytes written in place, after the file was last written a while ago (so
+// the write is the only move of its time); no mark of this program moves.
+void describeInPlace(const QString& dataDir, const QString& matCode, const QString& desc)
+{
+    data::Table t;
+    t.open(dataDir, "Materials.DBF");
+    ASSERT_TRUE(t.locate({"MATCODE"}, {matCode}));
+    const QString path = t.filePath();
+    const QByteArray file = QFile::encodeName(path);
+    const timespec earlier[2] = {{0, UTIME_OMIT}, {time(nullptr) - 60, 0}};
+    ASSERT_EQ(utimensat(AT_FDCWD, file.constData(), earlier, 0), 0);
+    const int fd = ::open(file.constData(), O_RDWR);
+    ASSERT_GE(fd, 0);
+    uint8_t head[10] = {};
+    ASSERT_EQ(::pread(fd, head, sizeof head, 0), ssize_t(sizeof head));
+    const auto& field = t.structure().fields[size_t(t.fieldIndex("MATDESC"))];
+    QByteArray bytes = desc.toLatin1().leftJustified(int(field.length), ' ', true);
+    const off_t at = off_t(head[8] | head[9] << 8) + off_t(t.recNo() - 1) * t.structure().recordLength
+                   + off_t(field.offset);
+    ASSERT_EQ(::pwrite(fd, bytes.constData(), size_t(bytes.size()), at), ssize_t(bytes.size()));
+    ::close(fd);
+}
+
+} // namespace
+
+// Regression: the kept descriptions were trusted while this program's change
+// mark and the file's inode stayed; another program's write moves neither,
+// so an item it renamed was never found by the open list.
+TEST(ItemPicker, ADescriptionAnotherProgramWroteIsFoundAtTheNextKeystroke)
+{
+    OddShop shop;
+    ItemPicker p(shop.dataDir(), PickerKind::ByLine);
+    p.iCoyCode = 1;
+    p.FormShow();
+    p.searchDescription("tiny");
+    ASSERT_EQ(codesOf(p), QStringList{"ODD8"});
+    describeInPlace(shop.dataDir(), "K0077", "Tiny thing 77");
+    p.searchDescription("tiny ");
+    EXPECT_EQ(codesOf(p), (QStringList{"ODD8", "K0077"}));
+    EXPECT_EQ(p.records().records(), wholeListOf(p));
+}
+
+// Regression: another lane's sale (the counts of the items it sold) made
+// the next keystroke read every item again; it reads the items sold.
+TEST(ItemPicker, AnotherLanesSaleCostsTheNextKeystrokeTheItemsItSold)
+{
+    OddShop shop;
+    ItemPicker p(shop.dataDir(), PickerKind::ByLine);
+    p.iCoyCode = 1;
+    p.FormShow();
+    p.searchDescription("tiny");   // few items hold it: the descriptions are read and kept
+    const size_t listed = wholeListOf(p).size();
+    EXPECT_EQ(inAnotherLane([&] {
+                  data::Table t;
+                  t.open(shop.dataDir(), "Materials.DBF");
+                  for (const char* code : {"K0077", "ODD1"}) {
+                      if (!t.locate({"MATCODE"}, {code}))
+                          throw std::runtime_error("not found");
+                      t.editRow([](data::Table& r) { r.field("NOITEMS").setFloat(r.field("NOITEMS").asFloat() - 1); });
+                  }
+              }),
+              "done");
+    const uint64_t before = p.rowsRead();
+    p.searchDescription("tiny ");
+    p.fetchAll();
+    EXPECT_LE(p.rowsRead() - before, uint64_t(2 * listed + 2 + 4)) << "the items sold and the rows listed";
     EXPECT_EQ(p.records().records(), wholeListOf(p));
 }
 
