@@ -687,6 +687,24 @@ QList<qint64> purchasesTaken(const NzEftposClient& client)
     return cents;
 }
 
+// The docket's next screen of 10.00 on the folder, "To pinpad": it takes
+// the approval the client left for the request held before, the client's
+// one purchase.  The screen is handed back.
+std::unique_ptr<EftposTender> nextScreenTakesTheApproval(LinkLane& lane, const QString& folder,
+                                                         const NzEftposClient& client)
+{
+    auto again = lane.screen("NZEFTPOS", folder + "/", {});
+    again->amounts.setText(1, "10.00");
+    again->BitBtn3Click();
+    for (int k = 0; k < 20 && !again->closed(); ++k)
+        lane.step(150);
+    EXPECT_TRUE(again->closed()) << again->edMessage.toStdString();
+    EXPECT_TRUE(again->amounts.bTranOk);
+    EXPECT_DOUBLE_EQ(again->amounts.dAmtPaid, 10);
+    EXPECT_EQ(purchasesTaken(client), QList<qint64>{1000}) << "one purchase";
+    return again;
+}
+
 // A second lane on the same data folder and exchange folder: its own
 // docket, provider and tender screen.
 struct OtherLane {
@@ -826,16 +844,7 @@ TEST(NzEftposTender, AnotherLaneNeverClearsTheAnswerToARequestItDidNotSend)
     EXPECT_TRUE(QFile::exists(folder + "/TXN.OUT")) << "A's approval is still there";
     EXPECT_EQ(menu.status, inUse);
     // A's next screen of the docket takes the approval.
-    auto again = lane.screen("NZEFTPOS", folder + "/", {});
-    again->amounts.setText(1, "10.00");
-    again->BitBtn3Click();
-    for (int k = 0; k < 20 && !again->closed(); ++k)
-        lane.step(150);
-    ASSERT_TRUE(again->closed()) << again->edMessage.toStdString();
-    EXPECT_TRUE(again->amounts.bTranOk);
-    EXPECT_DOUBLE_EQ(again->amounts.dAmtPaid, 10);
-    EXPECT_EQ(purchasesTaken(*nz.client), QList<qint64>{1000});
-    again.reset();
+    ASSERT_TRUE(nextScreenTakesTheApproval(lane, folder, *nz.client)->closed());
     // Settled: the folder is free, and B's purchase goes out.
     other->BitBtn3Click();
     EXPECT_TRUE(QFile::exists(folder + "/TXN.INP")) << lane.dialogs.texts().join(" | ").toStdString();
@@ -874,19 +883,10 @@ TEST(NzEftposTender, TheLanesOwnLogonLeavesItsHeldRequestAndTheApproval)
     next.ClearOldTXNFiles();
     EXPECT_EQ(HeldRequestFile(lane.programDir).read()->result, HeldRequest::Result::Approved)
         << "the answer is noted in the ledger";
-    auto again = lane.screen("NZEFTPOS", folder + "/", {});
-    again->amounts.setText(1, "10.00");
-    again->BitBtn3Click();
-    for (int k = 0; k < 20 && !again->closed(); ++k)
-        lane.step(150);
-    ASSERT_TRUE(again->closed()) << again->edMessage.toStdString();
-    EXPECT_TRUE(again->amounts.bTranOk);
-    EXPECT_DOUBLE_EQ(again->amounts.dAmtPaid, 10);
-    EXPECT_EQ(purchasesTaken(*nz.client), QList<qint64>{1000}) << "one purchase";
+    ASSERT_TRUE(nextScreenTakesTheApproval(lane, folder, *nz.client)->closed());
     EXPECT_FALSE(HeldRequestFile(lane.programDir).read().has_value());
     EXPECT_FALSE(QFile::exists(folder + "/" + nzeftpos::kClaimFile)) << "the claim goes with the request";
     // Settled: the logon goes now.
-    again.reset();
     next.DoLogon();
     EXPECT_TRUE(menu.state.bLoggingOn);
 }
@@ -1098,15 +1098,8 @@ TEST(NzEftposTender, APurchaseLeftUnknownIsSettledByTheDocketsNextScreen)
             menu.state.sLocStr = folder + "/";
             next.ClearOldTXNFiles();
         }
-        auto again = lane.screen("NZEFTPOS", folder + "/", {});
-        again->amounts.setText(1, "10.00");
-        again->BitBtn3Click();
-        for (int k = 0; k < 20 && !again->closed(); ++k)
-            lane.step(150);
-        ASSERT_TRUE(again->closed()) << again->edMessage.toStdString();
-        EXPECT_TRUE(again->amounts.bTranOk);
-        EXPECT_DOUBLE_EQ(again->amounts.dAmtPaid, 10);
-        EXPECT_EQ(purchasesTaken(*nz.client), QList<qint64>{1000}) << "one purchase";
+        auto again = nextScreenTakesTheApproval(lane, folder, *nz.client);
+        ASSERT_TRUE(again->closed());
         EXPECT_FALSE(QFile::exists(folder + "/TXN.INP")) << "no second purchase";
         const auto header = lane.records.header(lane.slipNo);
         ASSERT_TRUE(header.has_value());
