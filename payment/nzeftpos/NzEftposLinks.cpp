@@ -685,6 +685,12 @@ void NzEftposMain::GetLastTransaction()
         platform::dialogs().showMessage(folderInUseText(folder().path()));
         return;
     }
+    if (const QString why = heldThere(); !why.isEmpty()) {
+        lock_.reset();
+        platform::dialogs().beep();
+        platform::dialogs().showMessage(why);
+        return;
+    }
     ClearOldTXNFiles();
     host_.eftposState().bJournal = false;
     lane_.startPoll();
@@ -719,7 +725,9 @@ void NzEftposMain::NZEFTPOSTimerElapsed()
     }
     if (!late)
         return;
-    f.remove("TXN.INP");
+    // The menu's own request, never one the ledger holds there.
+    if (heldThere().isEmpty())
+        f.remove("TXN.INP");
     finish();
     if (s.bLoggingOn) {
         s.bLoggingOn = false;

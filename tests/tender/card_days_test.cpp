@@ -194,7 +194,9 @@ TEST_P(CardDays, EveryCentTheTerminalMovedIsRecordedThroughTheDay)
     const brindle::testing::card_counter::DayTotals totals = dayTotals(c.lane);
     const pos::TillFloat after = c.tillFloat();
     EXPECT_EQ(cents(after.cashOut) - cents(dayBefore.cashOut), totals.cashOut) << "seed " << seed << ": " << day;
-    EXPECT_EQ(cents(after.totInTill) - cents(dayBefore.totInTill), -totals.cashOut)
+    // The till: the cash the day took in (a crossing's refund handed back
+    // in cash) less the cash-out the cards gave.
+    EXPECT_EQ(cents(after.totInTill) - cents(dayBefore.totInTill), totals.cash - totals.cashOut)
         << "seed " << seed << ": " << day;
 }
 
