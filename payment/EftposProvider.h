@@ -117,7 +117,7 @@ struct EftposTenderRequest {
     qint64 otherCents = 0;    // the cash or coupon part beside the card part
     qint64 docketCents = 0;   // the docket's total as it stands when the request goes out
     // The docket's TENDERED as it stands when the request goes out (none:
-    // not known); see HeldRequest::recordedBy.
+    // not known); see HeldRequest::recordedByBuildBefore.
     std::optional<qint64> tenderedCents;
 };
 
@@ -159,6 +159,11 @@ public:
         QString saleType;
     };
     virtual std::optional<DocketTendered> docketTendered(double slipNo) const { return std::nullopt; }
+    // Docket slipNo's sale tagged saleTag (pos::paymentTag) is stored (its
+    // payment row carries the tag) or certain to be (its journal waits, on
+    // this lane or in the data folder): the sale that holds the card
+    // approval a ledger entry names.
+    virtual bool saleHolds(double slipNo, const QString& saleTag) const { return false; }
     // The poll timer: its interval, and starting it for a request that
     // needs replies (a last-receipt request).
     virtual void setPollInterval(int milliseconds) = 0;

@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QRandomGenerator>
 
 namespace brindle::payment {
 
@@ -81,6 +82,8 @@ std::optional<HeldRequest> parse(const QByteArray& bytes)
     r.requestId = o.value("requestId").toInt();
     r.exchange = o.value("exchange").toString();
     r.damaged = o.value("damaged").toBool();
+    r.id = o.value("id").toString();
+    r.saleTag = o.value("sale").toString();
     const QString result = o.value("result").toString();
     r.result = result == QLatin1String("approved")   ? HeldRequest::Result::Approved
                : result == QLatin1String("declined") ? HeldRequest::Result::Declined
@@ -88,6 +91,18 @@ std::optional<HeldRequest> parse(const QByteArray& bytes)
     if (r.cardCents < 0 || r.cashOutCents < 0)
         return std::nullopt;
     return r;
+}
+
+// Twelve characters of base 32 from the system's random source: no two
+// entries of a lane (nor of two lanes) share one.
+QString newEntryId()
+{
+    static const char digits[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZ234567";
+    quint64 bits = QRandomGenerator::system()->generate64();
+    QString id;
+    for (int i = 0; i < 12; ++i, bits >>= 5)
+        id += QLatin1Char(digits[bits & 31]);
+    return id;
 }
 
 } // namespace
@@ -102,9 +117,9 @@ QString HeldRequest::describe() const
     return what.arg(heldDollars(chargedCents()), heldDocket(slipNo));
 }
 
-bool HeldRequest::recordedBy(qint64 tenderedNow, const QString& saleType) const
+bool HeldRequest::recordedByBuildBefore(qint64 tenderedNow, const QString& saleType) const
 {
-    if (damaged || kind == Kind::Reversal || !tenderedBefore || result == Result::Declined)
+    if (!id.isEmpty() || damaged || kind == Kind::Reversal || !tenderedBefore || result == Result::Declined)
         return false;
     const QString type = saleType.trimmed();
     if (type.isEmpty() || type.compare(QLatin1String("CASH"), Qt::CaseInsensitive) == 0)
@@ -123,6 +138,7 @@ HeldRequest HeldRequest::of(const EftposTenderRequest& r, const QString& provide
     h.docketCents = r.docketCents;
     h.tenderedBefore = r.tenderedCents;
     h.provider = provider;
+    h.id = newEntryId();
     return h;
 }
 
@@ -133,6 +149,7 @@ HeldRequest HeldRequest::reversalOf(double slipNo, qint64 chargedCents, const QS
     h.slipNo = slipNo;
     h.cardCents = chargedCents;
     h.provider = provider;
+    h.id = newEntryId();
     return h;
 }
 
@@ -216,6 +233,10 @@ bool HeldRequestFile::write(const HeldRequest& r, QString* error) const
     o.insert("result", QString::fromLatin1(resultName(r.result)));
     if (r.damaged)
         o.insert("damaged", true);
+    if (!r.id.isEmpty())
+        o.insert("id", r.id);
+    if (!r.saleTag.isEmpty())
+        o.insert("sale", r.saleTag);
     try {
         data::writeJournalFile(path_, kHeldMark, QJsonDocument(o).toJson(QJsonDocument::Compact));
     } catch (const std::exception& e) {
@@ -233,6 +254,17 @@ void HeldRequestFile::noteResult(HeldRequest::Result result, const QString& prov
         return;
     r->result = result;
     write(*r);
+}
+
+bool HeldRequestFile::noteSale(double slipNo, const QString& saleTag) const
+{
+    std::optional<HeldRequest> r = read();
+    if (!r || r->damaged || r->kind == HeldRequest::Kind::Reversal || qRound64(r->slipNo) != qRound64(slipNo))
+        return true;
+    if (r->saleTag == saleTag)
+        return true;
+    r->saleTag = saleTag;
+    return write(*r);
 }
 
 void HeldRequestFile::remove() const

@@ -60,6 +60,13 @@ struct HeldRequest {
     QString exchange;          // NZ EFTPOS: the exchange folder its answer is left in
     Result result = Result::None;   // a result the terminal gave that no tender has folded yet
     bool damaged = false;      // what the terminal has is not known: the entry could not be read
+    // The entry's own name, drawn when it is made (empty: an entry of the
+    // build before).
+    QString id;
+    // The tag of the sale journalled with its approval (pos::paymentTag,
+    // the stored sale's payment row carries it), noted before that journal
+    // is written; empty while no sale holds it.
+    QString saleTag;
 
     qint64 chargedCents() const { return cardCents + cashOutCents; }
     // The card part with its sign: what a tender records as paid by it
@@ -67,13 +74,13 @@ struct HeldRequest {
     qint64 signedCardCents() const { return kind == Kind::Refund ? -cardCents : cardCents; }
     // "the purchase of $12.50 for docket 1234", for the cashier.
     QString describe() const;
-    // Its approval is already in its docket's stored sale: the approval was
-    // journalled with the sale, and the lane stopped before the entry was
-    // taken out.  The docket's header, once the journal is stored (or the
-    // tender screen stamped it), records as TENDERED what it recorded when
-    // the request went out plus this request's card part, cash-out and the
-    // cash or coupon beside it -- and it was paid as anything but cash.
-    bool recordedBy(qint64 tenderedNow, const QString& saleType) const;
+    // An entry of the build before (no id, no sale noted): its approval is
+    // taken as in its docket's stored sale when the header records as
+    // TENDERED what it recorded when the request went out plus this
+    // request's parts, paid as anything but cash -- that build's rule, kept
+    // for an entry it left.  An entry of this build is recorded only by the
+    // sale its saleTag names (TenderCopy::openLedger).
+    bool recordedByBuildBefore(qint64 tenderedNow, const QString& saleType) const;
 
     // The entry of a purchase or refund the tender screen sends.
     static HeldRequest of(const EftposTenderRequest& request, const QString& provider);
@@ -98,8 +105,16 @@ public:
     // The result provider's terminal gave to the entry held (nothing when
     // none is held, or it is another provider's).
     void noteResult(HeldRequest::Result result, const QString& provider) const;
+    // The approval of the entry held is journalled with docket slipNo's
+    // sale tagged saleTag: noted in the entry (synced) before that journal
+    // is written, so the sale, once stored, is known as the one that holds
+    // it.  Nothing when no purchase or refund of that docket is held (a
+    // reversal, a damaged entry, another docket's); false when it cannot
+    // be written.
+    bool noteSale(double slipNo, const QString& saleTag) const;
     void remove() const;
     const QString& path() const { return path_; }
+    const QString& folder() const { return folder_; }
 
 private:
     QString path_;

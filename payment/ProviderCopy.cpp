@@ -20,13 +20,24 @@ void TenderCopy::openLedger(const EftposTenderLink& link)
     // Approved and journalled with its sale before the lane stopped: the
     // sale stored at the next start holds it, nothing is left to settle (a
     // result the terminal gives for it again is not another docket's).
-    if (earlier_ && error.isEmpty()) {
-        const std::optional<EftposTenderHost::DocketTendered> now = host->docketTendered(earlier_->slipNo);
-        if (now && earlier_->recordedBy(now->cents, now->saleType)) {
-            host->trace(QStringLiteral("recorded by its docket's sale: ") + earlier_->describe());
-            releaseHeld();
-        }
+    // Only the sale the entry names is taken for it: the docket paid some
+    // other way (cash, a coupon, another lane's card) leaves the request
+    // with the terminal, to be settled by its result or let go by the
+    // cashier.
+    if (earlier_ && error.isEmpty() && recordedBySale(*earlier_)) {
+        host->trace(QStringLiteral("recorded by its docket's sale: ") + earlier_->describe());
+        releaseHeld();
     }
+}
+
+bool TenderCopy::recordedBySale(const HeldRequest& held) const
+{
+    if (held.damaged || held.kind == HeldRequest::Kind::Reversal)
+        return false;
+    if (!held.id.isEmpty())
+        return !held.saleTag.isEmpty() && host->saleHolds(held.slipNo, held.saleTag);
+    const std::optional<EftposTenderHost::DocketTendered> now = host->docketTendered(held.slipNo);
+    return now && held.recordedByBuildBefore(now->cents, now->saleType);
 }
 
 bool TenderCopy::keepRequest(const HeldRequest& entry)
@@ -44,6 +55,7 @@ bool TenderCopy::keepRequest(const HeldRequest& entry)
 
 void TenderCopy::releaseHeld()
 {
+    letGoHeld();
     ledger_.remove();
     earlier_.reset();
 }

@@ -50,8 +50,12 @@ protected:
     // writes each request before it goes out (false, traced: nothing may be
     // sent); releaseHeld takes the entry out once its result is folded.
     void openLedger(const EftposTenderLink& link);
+    // The entry's approval is in the sale it names, stored or journalled.
+    bool recordedBySale(const HeldRequest& held) const;
     bool keepRequest(const HeldRequest& entry);
     void releaseHeld();
+    // Called as the ledger's entry goes (releaseHeld), before it is removed.
+    virtual void letGoHeld() {}
     // Folds a result into the tender, then lets the entry go, unless the
     // fold kept a request of its own (an approval after "Cancel" reversed):
     // that one's entry stays.

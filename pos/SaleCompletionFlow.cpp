@@ -299,7 +299,9 @@ void SaleCompletionFlow::hookApproval(TenderRequest& request, ApprovalHook& hook
     request.approved = [this, code, &hook](const TenderResult& approved) {
         try {
             const StoredSale sale = composeSale(outcomeOf(code, approved));
-            SaleJournal(platform::paths().programDir(), session_.records().dataFolder()).write(sale);
+            const QString programDir = platform::paths().programDir();
+            SaleJournal journal(programDir, session_.records().dataFolder());
+            journalCardApproval(journal, programDir, sale);
             hook.journalled = sale;
         } catch (const data::DataError&) {
             // Stored, or said to fail, once the screen closes.

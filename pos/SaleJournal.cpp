@@ -4,6 +4,7 @@
 #include "data/FolderLock.h"
 #include "data/PlanJournal.h"
 #include "data/Table.h"
+#include "payment/HeldRequest.h"
 #include "pos/Money.h"
 #include "pos/SaleColumns.h"
 #include "pos/SaleCompletion.h"
@@ -371,6 +372,35 @@ void storeSale(SaleRecords& records, const StoredSale& sale, const std::function
     written();
     records.flushSale();
     written();
+}
+
+void journalCardApproval(SaleJournal& journal, const QString& programDir, const StoredSale& sale)
+{
+    if (!payment::HeldRequestFile(programDir).noteSale(sale.slipNo, paymentTag(sale)))
+        throw data::DataError("The card request's record could not be written in " + programDir.toStdString());
+    journal.write(sale);
+}
+
+bool saleTaggedStoredOrJournalled(const SaleRecords& records, const QString& programDir, double slipNo,
+                                  const QString& tag)
+{
+    if (tag.trimmed().isEmpty())
+        return false;
+    const auto holds = [&](const QString& path) {
+        try {
+            const std::optional<QJsonObject> o = readJournalObject(path);
+            return o && qRound64(o->value("slipNo").toDouble()) == qRound64(slipNo)
+                   && o->value("paymentTag").toString() == tag;
+        } catch (const data::DataError&) {
+            return false;
+        }
+    };
+    if (holds(QDir(programDir).filePath(SaleJournal::kFileName))
+        || holds(paidDocketPath(records.dataFolder(), records.coyCode(), slipNo)))
+        return true;
+    PaymentRow row = PaymentRow::forDocket(records.coyCode(), slipNo, {});
+    row.linkCode = tag;
+    return hasTaggedPaymentRow(records, row);
 }
 
 bool completePaidDocket(SaleRecords& records, double slipNo)

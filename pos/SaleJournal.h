@@ -174,6 +174,21 @@ void storeSale(SaleRecords& records, const StoredSale& sale, const std::function
 // data::DataError (the journal is kept) when it cannot be completed.
 std::optional<double> completeInterruptedSale(SaleRecords& records, SaleJournal& journal);
 
+// A card approval's sale: the lane's ledger entry of the request approved
+// (payment/HeldRequest.h: the approval is folded, and journalled here,
+// while its entry is the one the ledger holds) is told the sale's tag
+// first, then the journal is written (SaleJournal::write, and its errors).
+// The entry thereby names the sale that holds its approval, and is taken
+// as settled by that sale alone -- never by another payment of the docket.
+void journalCardApproval(SaleJournal& journal, const QString& programDir, const StoredSale& sale);
+
+// The docket's sale tagged tag (paymentTag) is stored -- a payment row of
+// the docket carries the tag -- or certain to be: the lane's journal in
+// programDir, or the docket's paid-docket journal, holds it.  A journal
+// that cannot be read holds nothing here.
+bool saleTaggedStoredOrJournalled(const SaleRecords& records, const QString& programDir, double slipNo,
+                                  const QString& tag);
+
 // Completes the docket's paid-docket journal another lane left and removes
 // it; the caller holds the docket's mark.  True when there was one.
 // data::DataError (the journal is kept) when it cannot be completed.

@@ -6,6 +6,7 @@
 #include "pos/Money.h"
 #include "pos/Refunds.h"
 #include "pos/SaleCompletion.h"
+#include "pos/SaleJournal.h"
 #include "shell/Settings.h"
 
 #include <QDir>
@@ -1005,6 +1006,15 @@ std::optional<EftposTenderHost::DocketTendered> EftposTender::docketTendered(dou
     }
 }
 
+bool EftposTender::saleHolds(double slipNo, const QString& saleTag) const
+{
+    try {
+        return pos::saleTaggedStoredOrJournalled(records_, traceFolder_, slipNo, saleTag);
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
 qint64 EftposTender::docketCents() const
 {
     try {
@@ -1029,6 +1039,13 @@ void EftposTender::adoptCharge(qint64 cardCents, qint64 cashOutCents, qint64 oth
     charge.cashOut = Money::dollars(cashOutCents);
     charge.other = Money::dollars(otherCents);
     charged_ = charge;
+    // The cash beside the card is what went with that request, never what
+    // this screen's fields say: an approval of 10.00 by card taken on
+    // "Cash and EFTPOS" keyed as 4.00 cash and 6.00 card took no cash.
+    if (amounts.sPayType == Tender::CashEftpos && c(amounts.dAmtPaid) == 0) {
+        amounts.dCashPaid = amounts.dEdit1 = charge.other;
+        amounts.Edit1 = f(charge.other);
+    }
     lockWhileOut();
     trace(QStringLiteral("earlier request approved: %1 with cash-out %2").arg(f(charge.card), f(charge.cashOut)));
 }

@@ -193,6 +193,7 @@ public:
     void adoptCharge(qint64 cardCents, qint64 cashOutCents, qint64 otherCents) override;
     qint64 docketCents() const override;
     std::optional<DocketTendered> docketTendered(double slipNo) const override;
+    bool saleHolds(double slipNo, const QString& saleTag) const override;
     bool refunding() const override { return amounts.bIsRefund; }
     void setTerminalLine(int line, const QString& text) override;
     void setStatusLine(const QString& text) override;

@@ -263,7 +263,8 @@ bool PayMethodRules::journalApproval(const QString& code, const pos::TenderResul
     try {
         if (ctx_.programDir.isEmpty())
             return false;
-        pos::SaleJournal(ctx_.programDir, ctx_.records.dataFolder()).write(composeSale());
+        pos::SaleJournal journal(ctx_.programDir, ctx_.records.dataFolder());
+        pos::journalCardApproval(journal, ctx_.programDir, composeSale());
     } catch (const std::exception&) {
         return false;   // stored, or said to fail, once the screen closes
     }

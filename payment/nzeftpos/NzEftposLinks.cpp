@@ -4,6 +4,7 @@
 #include "platform/Clock.h"
 #include "platform/Dialogs.h"
 #include "platform/FileLock.h"
+#include "platform/FolderEntry.h"
 #include "platform/Paths.h"
 
 #include <QDir>
@@ -56,7 +57,61 @@ bool approvedCode(const QString& code)
 
 const QString kProvider = QString::fromLatin1(HeldRequest::kNzEftpos);
 
+// The claim in the folder: the id of the ledger entry whose request is
+// there, and the program folder of the lane whose ledger it is.
+struct Claim {
+    QString id;
+    QString lane;
+};
+
+std::optional<Claim> claimIn(const ExchangeFolder& folder)
+{
+    const QStringList lines = QString::fromUtf8(folder.read(kClaimFile)).split(QLatin1Char('\n'));
+    if (lines.isEmpty() || lines.front().trimmed().isEmpty())
+        return std::nullopt;
+    return Claim{lines.front().trimmed(), lines.size() > 1 ? lines.at(1).trimmed() : QString()};
+}
+
+QString laneName(const QString& programDir)
+{
+    return QDir(programDir).absolutePath();
+}
+
+// The claim names a request no ledger of this lane holds, kept by another
+// lane: its answer is that lane's to read.  A claim of this lane's own
+// that its ledger no longer holds was left by a stop before it was taken
+// out, and claims nothing.
+bool claimedByAnother(const ExchangeFolder& folder, const QString& programDir, const std::optional<HeldRequest>& own)
+{
+    const std::optional<Claim> c = claimIn(folder);
+    if (!c || (own && own->id == c->id))
+        return false;
+    return c->lane != laneName(programDir);
+}
+
+void writeClaim(const ExchangeFolder& folder, const QString& id, const QString& programDir)
+{
+    platform::writeEntry(QDir(folder.path()).filePath(QLatin1String(kClaimFile)),
+                         (id + QLatin1Char('\n') + laneName(programDir) + QLatin1Char('\n')).toUtf8());
+}
+
+// The ledger's entry of a request in the folder (a damaged entry may be).
+std::optional<HeldRequest> heldFor(const HeldRequestFile& ledger, const ExchangeFolder& folder)
+{
+    std::optional<HeldRequest> r = ledger.read();
+    if (r && (r->damaged || (r->provider == kProvider && r->exchange == folder.path())))
+        return r;
+    return std::nullopt;
+}
+
 } // namespace
+
+QString heldInFolderText(const HeldRequest& r)
+{
+    return QStringLiteral("NZ EFTPOS has %1 without its result. The next card tender settles it; "
+                          "nothing else is sent until then.")
+        .arg(r.describe());
+}
 
 QString folderInUseText(const QString& folder)
 {
@@ -105,10 +160,15 @@ bool NzEftposTender::write(const QByteArray& record, bool timed)
     // never deleted or joined by a second one.
     if (!holdFolder(folder_, lock_))
         return refuse(folderInUseText(folder_.path()));
+    const std::optional<HeldRequest> own = heldFor(ledger_, folder_);
+    if (claimedByAnother(folder_, ledger_.folder(), own))
+        return refuse(folderInUseText(folder_.path()));
     if (folder_.has("TXN.BSY"))
         return refuse(kClientBusyText);
     folder_.clear();
     host->trace(QString::fromLatin1(record.trimmed()));
+    if (own && !own->damaged)
+        writeClaim(folder_, own->id, ledger_.folder());
     if (!folder_.writeRequest(record))
         return refuse(QStringLiteral("Something went wrong.  Is the pinpad on line?"));
     if (timed)
@@ -303,6 +363,15 @@ void NzEftposTender::abandon()
 void NzEftposTender::disconnect()
 {
     lock_.reset();
+}
+
+void NzEftposTender::letGoHeld()
+{
+    // The folder is the request's no longer.
+    const std::optional<Claim> c = claimIn(folder_);
+    const std::optional<HeldRequest> own = ledger_.read();
+    if (c && own && c->id == own->id)
+        folder_.remove(kClaimFile);
 }
 
 void NzEftposTender::lastReceipt()
@@ -512,22 +581,41 @@ ExchangeFolder NzEftposMain::folder() const
     return ExchangeFolder(host_.eftposState().sLocStr);
 }
 
+QString NzEftposMain::heldThere() const
+{
+    const QString programDir = platform::paths().programDir();
+    const std::optional<HeldRequest> own = heldFor(HeldRequestFile(programDir), folder());
+    if (own)
+        return heldInFolderText(*own);
+    if (claimedByAnother(folder(), programDir, own))
+        return folderInUseText(folder().path());
+    return {};
+}
+
+void NzEftposMain::noteHeldAnswer(const Answer& a) const
+{
+    if (a.type != 'e')
+        return;
+    const HeldRequestFile ledger(platform::paths().programDir());
+    if (const auto entry = heldFor(ledger, folder()); entry && !entry->damaged)
+        ledger.noteResult(approvedCode(a.code) ? HeldRequest::Result::Approved : HeldRequest::Result::Declined,
+                          kProvider);
+}
+
 bool NzEftposMain::ClearOldTXNFiles()
 {
-    // Never another lane's exchange in progress.
+    // Never another lane's exchange in progress, nor a request the lane's
+    // ledger holds there (a screen closed, or the lane stopped, before its
+    // answer came): only its settling by the next tender screen clears the
+    // folder.  An answer to it already there is noted in the ledger.
     const bool held = lock_ != nullptr;
     if (holdFolder(folder(), lock_)) {
-        // The answer to a request the lane's ledger holds (a screen closed,
-        // or the lane stopped, before it came) is noted there before the
-        // folder is cleared: the next tender screen settles it.
-        if (const auto a = readAnswer(folder().read("TXN.OUT")); a && a->type == 'e') {
-            const HeldRequestFile ledger(platform::paths().programDir());
-            if (const auto entry = ledger.read(); entry && entry->exchange == folder().path())
-                ledger.noteResult(approvedCode(a->code) ? HeldRequest::Result::Approved
-                                                        : HeldRequest::Result::Declined,
-                                  kProvider);
+        if (const auto a = readAnswer(folder().read("TXN.OUT")))
+            noteHeldAnswer(*a);
+        if (heldThere().isEmpty()) {
+            folder().clear();
+            folder().remove(kClaimFile);
         }
-        folder().clear();
         if (!held)
             lock_.reset();
     }
@@ -539,6 +627,12 @@ bool NzEftposMain::write(const QByteArray& record)
     if (!holdFolder(folder(), lock_)) {
         platform::dialogs().beep();
         platform::dialogs().showMessage(folderInUseText(folder().path()));
+        return false;
+    }
+    if (const QString why = heldThere(); !why.isEmpty()) {
+        lock_.reset();
+        platform::dialogs().beep();
+        platform::dialogs().showMessage(why);
         return false;
     }
     start_ = platform::appClock().now();
@@ -556,6 +650,17 @@ void NzEftposMain::DoLogon()
     if (!holdFolder(folder(), lock_)) {
         // Another lane is at work in the folder: its exchange stays.
         host_.setStatusText(folderInUseText(folder().path()));
+        host_.enableCashRegister();
+        return;
+    }
+    if (const QString why = heldThere(); !why.isEmpty()) {
+        // A request is in the folder without its result: its answer, and
+        // the client's busy mark, stay for the tender screen that settles
+        // it (an answer there now is noted for it).
+        if (const auto a = readAnswer(folder().read("TXN.OUT")))
+            noteHeldAnswer(*a);
+        lock_.reset();
+        host_.setStatusText(why);
         host_.enableCashRegister();
         return;
     }
@@ -578,6 +683,12 @@ void NzEftposMain::GetLastTransaction()
     if (!holdFolder(folder(), lock_)) {
         platform::dialogs().beep();
         platform::dialogs().showMessage(folderInUseText(folder().path()));
+        return;
+    }
+    if (const QString why = heldThere(); !why.isEmpty()) {
+        lock_.reset();
+        platform::dialogs().beep();
+        platform::dialogs().showMessage(why);
         return;
     }
     ClearOldTXNFiles();
@@ -614,7 +725,9 @@ void NzEftposMain::NZEFTPOSTimerElapsed()
     }
     if (!late)
         return;
-    f.remove("TXN.INP");
+    // The menu's own request, never one the ledger holds there.
+    if (heldThere().isEmpty())
+        f.remove("TXN.INP");
     finish();
     if (s.bLoggingOn) {
         s.bLoggingOn = false;
@@ -631,6 +744,13 @@ void NzEftposMain::readResponse()
     const auto a = readAnswer(f.read("TXN.OUT"));
     if (!a)
         return;   // not finished yet
+    if (a->type == 'e' && !heldThere().isEmpty()) {
+        // The answer to the request the ledger holds: noted, and left
+        // for the tender screen that settles it.
+        noteHeldAnswer(*a);
+        finish();
+        return;
+    }
     f.remove("TXN.OUT");
     switch (a->type) {
     case 'l':

@@ -27,7 +27,15 @@
 // stopped lane is settled by the next screen before anything else: its
 // answer in TXN.OUT is read (never deleted unread) and settled by the
 // rules every provider shares; a client still at work on it is waited on;
-// a request with no answer to come is let go only by the cashier.  No
+// a request with no answer to come is let go only by the cashier.  The
+// folder stays the request's until then, beyond the screen and the lock:
+// the lane's claim (kClaimFile: the entry's id and the lane's program
+// folder) is written with the request and taken out only as its entry
+// goes; while it names another lane's entry, a lane writes, clears or
+// asks nothing there (its tender screen and its main menu alike), and
+// while the lane's own ledger holds a request for the folder its main menu
+// (logon, journal, last transaction) writes and clears nothing either, and
+// an answer it finds is noted in the ledger for the next screen.  No
 // reversal is written while another request may be with the client: its
 // unread answer would be overwritten, and the part paid stays paid.
 // Terminal receipts print on the lane's receipt printer.
@@ -51,8 +59,12 @@ inline constexpr qint64 kMainAnswerLimitMs = 60000;
 
 // The lock file a lane holds while it has an exchange in the folder.
 inline constexpr const char* kLaneLockFile = "LANE.LCK";
+// The file naming the ledger entry whose request is in the folder.
+inline constexpr const char* kClaimFile = "LANE.REQ";
 // Another lane holds the folder: the message names the lane setting.
 QString folderInUseText(const QString& folder);
+// The main menu writes nothing while the lane's ledger holds r for the folder.
+QString heldInFolderText(const HeldRequest& r);
 // The client holds a request: nothing more is written.
 inline const QString kClientBusyText =
     QStringLiteral("NZ EFTPOS is still working on the last request. Check the terminal.");
@@ -77,6 +89,9 @@ public:
     }
     void abandon() override;
     void disconnect() override;
+
+protected:
+    void letGoHeld() override;
 
 private:
     bool takenAfterWithdrawal() const;
@@ -123,6 +138,12 @@ public:
 
 private:
     ExchangeFolder folder() const;
+    // Nothing of the menu's may touch the folder: the lane's ledger holds
+    // a request there, or another lane's claim names one; why, for the
+    // cashier (empty: the folder is free).
+    QString heldThere() const;
+    // The answer a, read for the request the ledger holds, noted there.
+    void noteHeldAnswer(const Answer& a) const;
     bool write(const QByteArray& record);
     // The exchange is over: the poll stops and the folder is let go.
     void finish();

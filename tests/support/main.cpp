@@ -15,6 +15,7 @@
 #include <QApplication>
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <string>
 
 namespace {
@@ -48,6 +49,11 @@ void keepOneShare()
 
 int main(int argc, char** argv)
 {
+    // A test that kills a lane (a forked child, a terminal's peer) may write
+    // to it afterwards: the write fails with EPIPE, which the test handles,
+    // instead of ending the test program with SIGPIPE as a shell's default
+    // would (the children forked inherit it).
+    std::signal(SIGPIPE, SIG_IGN);
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     if (qEnvironmentVariableIsEmpty("BRINDLE_SOURCE_DIR"))

@@ -184,10 +184,11 @@ inline void expectCardRecorded(const DocketRecord& r, const pos::TillFloat& befo
     EXPECT_EQ(cents(after.totInTill) - cents(before.totInTill), -cashOut) << "the cash-out left the till";
 }
 
-// The card money and cash-out of every payment row of the day.
+// The card money, cash-out and cash of every payment row of the day.
 struct DayTotals {
     qint64 eftpos = 0;
     qint64 cashOut = 0;
+    qint64 cash = 0;   // taken in, or handed back for a refund
 };
 
 inline DayTotals dayTotals(const CounterLane& lane)
@@ -196,6 +197,7 @@ inline DayTotals dayTotals(const CounterLane& lane)
     for (const pos::PaymentRow& p : paymentRows(lane.dataDir)) {
         d.eftpos += cents(p.eftpos);
         d.cashOut += cents(p.cashOut);
+        d.cash += cents(p.cash);
     }
     return d;
 }

@@ -14,6 +14,7 @@
 // BRINDLE_CARD_DAY_SEED and BRINDLE_CARD_DAY_ROWS run another or a longer
 // day by hand; a failing day prints its rows up to the fault.
 #include "card_counter.h"
+#include "card_crossings.h"
 #include "card_rows.h"
 #include "net_card_counter.h"
 #include "serial_card_counter.h"
@@ -57,6 +58,11 @@ public:
     virtual qint64 offTheRows() const = 0;
     // The lane's checks after each docket.
     virtual void docketDone() = 0;
+    // The crossings the day draws besides the table's rows (a request held,
+    // then met on another road: card_crossings.h), and one run from the
+    // docket in hand.
+    virtual int crossings() const { return 0; }
+    virtual void runCrossing(brindle::testing::card_crossings::Crossing) {}
 };
 
 class SerialDay : public DayLane {
@@ -67,14 +73,20 @@ public:
     void runRow(const Row& row) override { brindle::testing::serial_cards::runRowOn(t_, row); }
     void payDocketInHand() override { brindle::testing::serial_cards::payDocketInHand(t_); }
     qint64 charged() override { return t_.charged; }
-    qint64 offTheRows() const override { return 0; }
+    qint64 offTheRows() const override { return off_; }
     void docketDone() override
     {
         EXPECT_FALSE(HeldRequestFile(t_.lane.programDir).read().has_value()) << "no card request left held";
     }
+    int crossings() const override { return 3; }
+    void runCrossing(brindle::testing::card_crossings::Crossing c) override
+    {
+        off_ += brindle::testing::card_crossings::runCrossing(t_, c);
+    }
 
 private:
     brindle::testing::serial_cards::CounterTerminal t_;
+    qint64 off_ = 0;   // what the cashier was told of: kept charged, or a refund kept
 };
 
 class NetworkDay : public DayLane {
@@ -141,16 +153,30 @@ TEST_P(CardDays, EveryCentTheTerminalMovedIsRecordedThroughTheDay)
     const std::unique_ptr<DayLane> lane = dayLaneOf(terminal);
     const std::vector<Row> table = lane->table();
     std::mt19937 random(seed);
-    std::uniform_int_distribution<std::size_t> pick(0, table.size() - 1);
+    std::uniform_int_distribution<std::size_t> pick(0, table.size() + std::size_t(lane->crossings()) - 1);
 
     CardCounter& c = lane->counter();
     const pos::TillFloat dayBefore = c.tillFloat();
     std::string day;
     for (int n = 0; n < rowCount; ++n) {
-        const Row row = table[pick(random)];
+        const std::size_t drawn = pick(random);
+        const double slip = c.counter->dCurrSlipNo;
+        if (drawn >= table.size()) {
+            // A crossing: the crossings are numbered as Crossing is.
+            const auto crossing = brindle::testing::card_crossings::Crossing(drawn - table.size());
+            day += (day.empty() ? "" : ", ") + terminal + "_" + crossingName(crossing);
+            SCOPED_TRACE("seed " + std::to_string(seed) + ", rows: " + day);
+            lane->runCrossing(crossing);
+            if (::testing::Test::HasFatalFailure())
+                return;
+            ASSERT_EQ(dayTotals(c.lane).eftpos + lane->offTheRows(), lane->charged())
+                << "every cent the terminal moved is on a payment row (or the cashier was told of it)";
+            lane->docketDone();
+            continue;
+        }
+        const Row row = table[drawn];
         day += (day.empty() ? "" : ", ") + rowName(terminal, row);
         SCOPED_TRACE("seed " + std::to_string(seed) + ", rows: " + day);
-        const double slip = c.counter->dCurrSlipNo;
         lane->runRow(row);
         if (::testing::Test::HasFatalFailure())
             return;
@@ -168,7 +194,9 @@ TEST_P(CardDays, EveryCentTheTerminalMovedIsRecordedThroughTheDay)
     const brindle::testing::card_counter::DayTotals totals = dayTotals(c.lane);
     const pos::TillFloat after = c.tillFloat();
     EXPECT_EQ(cents(after.cashOut) - cents(dayBefore.cashOut), totals.cashOut) << "seed " << seed << ": " << day;
-    EXPECT_EQ(cents(after.totInTill) - cents(dayBefore.totInTill), -totals.cashOut)
+    // The till: the cash the day took in (a crossing's refund handed back
+    // in cash) less the cash-out the cards gave.
+    EXPECT_EQ(cents(after.totInTill) - cents(dayBefore.totInTill), totals.cash - totals.cashOut)
         << "seed " << seed << ": " << day;
 }
 

@@ -52,6 +52,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cmath>
@@ -663,6 +664,32 @@ std::string rowTestName(const ::testing::TestParamInfo<Row>& info)
 {
     const Row& r = info.param;
     return r.terminal + "_" + kindName(r.kind) + "_" + resultName(r.result);
+}
+
+// Regression: run from a shell where SIGPIPE is at its default, the table
+// died by SIGPIPE now and then: the rig wrote to its pipe to a lane it had
+// already killed (forkRow's "taken").  A write to a killed lane is an
+// error the rig handles, never the end of the test program.
+TEST(CardScenariosKillRig, AWriteToAKilledLaneIsAnErrorTheRigHandles)
+{
+    int toLane[2];
+    ASSERT_EQ(pipe(toLane), 0);
+    std::fflush(nullptr);
+    const pid_t lane = fork();
+    ASSERT_GE(lane, 0);
+    if (lane == 0) {
+        ::close(toLane[1]);
+        for (;;)
+            ::pause();
+    }
+    ::close(toLane[0]);
+    ::kill(lane, SIGKILL);
+    int status = 0;
+    waitpid(lane, &status, 0);
+    errno = 0;
+    EXPECT_EQ(::write(toLane[1], "t", 1), -1);
+    EXPECT_EQ(errno, EPIPE);
+    ::close(toLane[1]);
 }
 
 class CardScenariosKill : public ::testing::TestWithParam<Row> {};

@@ -65,7 +65,7 @@ std::vector<Param> rowsOver()
     for (const Row& r : rows()) {
         const std::size_t first = (std::size_t(r.kind) + std::size_t(r.result) + std::size_t(r.screen)) % turn.size();
         std::size_t t = first;
-        while (!cannot(turn[t], r).isEmpty() && (t + 1) % turn.size() != first)
+        while ((!cannot(turn[t], r).isEmpty() || costly(turn[t], r)) && (t + 1) % turn.size() != first)
             t = (t + 1) % turn.size();
         out.push_back({turn[t], r});
     }

@@ -687,6 +687,24 @@ QList<qint64> purchasesTaken(const NzEftposClient& client)
     return cents;
 }
 
+// The docket's next screen of 10.00 on the folder, "To pinpad": it takes
+// the approval the client left for the request held before, the client's
+// one purchase.  The screen is handed back.
+std::unique_ptr<EftposTender> nextScreenTakesTheApproval(LinkLane& lane, const QString& folder,
+                                                         const NzEftposClient& client)
+{
+    auto again = lane.screen("NZEFTPOS", folder + "/", {});
+    again->amounts.setText(1, "10.00");
+    again->BitBtn3Click();
+    for (int k = 0; k < 20 && !again->closed(); ++k)
+        lane.step(150);
+    EXPECT_TRUE(again->closed()) << again->edMessage.toStdString();
+    EXPECT_TRUE(again->amounts.bTranOk);
+    EXPECT_DOUBLE_EQ(again->amounts.dAmtPaid, 10);
+    EXPECT_EQ(purchasesTaken(client), QList<qint64>{1000}) << "one purchase";
+    return again;
+}
+
 // A second lane on the same data folder and exchange folder: its own
 // docket, provider and tender screen.
 struct OtherLane {
@@ -787,6 +805,89 @@ TEST(NzEftposTender, AnotherLanesLogonNeverDeletesAnApprovalNotYetRead)
     // Once A's exchange is over, B logs on.
     a->FormClose();
     b.DoLogon();
+    EXPECT_TRUE(menu.state.bLoggingOn);
+}
+
+// Regression: lane A's screen closed with its purchase at the client
+// (A let the folder's lock go); the client approved it; lane B's "To
+// pinpad" cleared the folder, and A's approval was deleted unread (A's
+// card charged, recorded nowhere).  The folder stays claimed while A's
+// ledger holds the request: B is refused, A's next screen takes the
+// approval, and then B's purchase goes.
+TEST(NzEftposTender, AnotherLaneNeverClearsTheAnswerToARequestItDidNotSend)
+{
+    NzClientLane nz(NzScript::Behaviour::TakeAndHang);
+    auto& lane = nz.lane;
+    const QString& folder = nz.folder;
+    ASSERT_TRUE(pumpUntil([&] { return QFile::exists(folder + "/TXN.BSY"); }));
+    nz.s.reset();   // A's screen closes with the purchase at the client
+    nz.client->kill();
+    brindle::testing::nzWriteAnswer(folder, brindle::testing::nzAnswerE('1', "00", "ACCEPTED"));
+    OtherLane b(lane);
+    auto other = b.screen(folder, 25);
+    other->amounts.setText(1, "25.00");
+    other->BitBtn3Click();
+    EXPECT_TRUE(QFile::exists(folder + "/TXN.OUT")) << "A's approval is still there";
+    EXPECT_FALSE(QFile::exists(folder + "/TXN.INP")) << "nothing of B's written";
+    const QString inUse = nzeftpos::folderInUseText(nzeftpos::ExchangeFolder(folder + "/").path());
+    EXPECT_TRUE(lane.dialogs.texts().contains(inUse)) << lane.dialogs.texts().join(" | ").toStdString();
+    // B's main menu clears and writes nothing there either.
+    brindle::testing::MenuHost menu;
+    LaneEftposProvider bMenu;
+    bMenu.attach(menu);
+    menu.state.iEFTPOSProvNo = kNzEftpos;
+    menu.state.sLocStr = folder + "/";
+    platform::Paths bPaths(b.programDir, lane.dataDir);
+    platform::setPaths(&bPaths);
+    bMenu.DoLogon();
+    platform::setPaths(&lane.paths);
+    EXPECT_TRUE(QFile::exists(folder + "/TXN.OUT")) << "A's approval is still there";
+    EXPECT_EQ(menu.status, inUse);
+    // A's next screen of the docket takes the approval.
+    ASSERT_TRUE(nextScreenTakesTheApproval(lane, folder, *nz.client)->closed());
+    // Settled: the folder is free, and B's purchase goes out.
+    other->BitBtn3Click();
+    EXPECT_TRUE(QFile::exists(folder + "/TXN.INP")) << lane.dialogs.texts().join(" | ").toStdString();
+}
+
+// Regression: the client held the lane's purchase (TXN.BSY) when the lane
+// stopped; the next start's logon deleted the busy mark and the request
+// and wrote the logon, and the main menu's poll read the client's approval
+// and deleted it, noting nothing: the card charged, recorded nowhere.
+// While the ledger holds a request for the folder, the logon writes and
+// clears nothing, and the approval settles the docket's next screen.
+TEST(NzEftposTender, TheLanesOwnLogonLeavesItsHeldRequestAndTheApproval)
+{
+    NzClientLane nz(NzScript::Behaviour::TakeAndHang);
+    auto& lane = nz.lane;
+    const QString& folder = nz.folder;
+    ASSERT_TRUE(pumpUntil([&] { return QFile::exists(folder + "/TXN.BSY"); }));
+    nz.s.reset();   // the lane stops with the purchase at the client
+    nz.client->kill();
+    brindle::testing::MenuHost menu;
+    LaneEftposProvider next;
+    next.attach(menu);
+    menu.state.iEFTPOSProvNo = kNzEftpos;
+    menu.state.sLocStr = folder + "/";
+    menu.state.bEftposOn = true;
+    next.ClearOldTXNFiles();
+    next.DoLogon();
+    EXPECT_TRUE(QFile::exists(folder + "/TXN.BSY")) << "the client's busy mark stays";
+    const std::optional<HeldRequest> held = HeldRequestFile(lane.programDir).read();
+    ASSERT_TRUE(held.has_value());
+    EXPECT_EQ(menu.status, nzeftpos::heldInFolderText(*held));
+    // The client approves the purchase it had; the menu's poll runs on.
+    brindle::testing::nzWriteAnswer(folder, brindle::testing::nzAnswerE('1', "00", "ACCEPTED"));
+    for (int k = 0; k < 20; ++k)
+        lane.step(150);
+    next.ClearOldTXNFiles();
+    EXPECT_EQ(HeldRequestFile(lane.programDir).read()->result, HeldRequest::Result::Approved)
+        << "the answer is noted in the ledger";
+    ASSERT_TRUE(nextScreenTakesTheApproval(lane, folder, *nz.client)->closed());
+    EXPECT_FALSE(HeldRequestFile(lane.programDir).read().has_value());
+    EXPECT_FALSE(QFile::exists(folder + "/" + nzeftpos::kClaimFile)) << "the claim goes with the request";
+    // Settled: the logon goes now.
+    next.DoLogon();
     EXPECT_TRUE(menu.state.bLoggingOn);
 }
 
@@ -997,15 +1098,8 @@ TEST(NzEftposTender, APurchaseLeftUnknownIsSettledByTheDocketsNextScreen)
             menu.state.sLocStr = folder + "/";
             next.ClearOldTXNFiles();
         }
-        auto again = lane.screen("NZEFTPOS", folder + "/", {});
-        again->amounts.setText(1, "10.00");
-        again->BitBtn3Click();
-        for (int k = 0; k < 20 && !again->closed(); ++k)
-            lane.step(150);
-        ASSERT_TRUE(again->closed()) << again->edMessage.toStdString();
-        EXPECT_TRUE(again->amounts.bTranOk);
-        EXPECT_DOUBLE_EQ(again->amounts.dAmtPaid, 10);
-        EXPECT_EQ(purchasesTaken(*nz.client), QList<qint64>{1000}) << "one purchase";
+        auto again = nextScreenTakesTheApproval(lane, folder, *nz.client);
+        ASSERT_TRUE(again->closed());
         EXPECT_FALSE(QFile::exists(folder + "/TXN.INP")) << "no second purchase";
         const auto header = lane.records.header(lane.slipNo);
         ASSERT_TRUE(header.has_value());

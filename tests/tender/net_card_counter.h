@@ -64,20 +64,29 @@ inline QString cannot(const std::string& provider, const Row& row)
     if (provider == "SmartConnect" && row.screen == Screen::CancelReversal && row.result == Result::Approved)
         return "SmartConnect holds Cancel off while its one post is out: no Cancel comes between the request and "
                "its answer";
-    if (provider == "NzEftpos" && (row.result == Result::LateApproval || row.result == Result::Released)
-        && (row.kind == Kind::Refund || row.kind == Kind::CashOut))
-        return "NZ EFTPOS reads a held request's answer from its exchange folder whatever the request's kind (the "
-               "Purchase and SecondPart rows); its result is unknown only after 150 s of polls of the folder, "
-               "seconds of a run each";
     return {};
 }
 
-// The rows of the table a provider can run.
+// A row the provider runs only in the whole table (BRINDLE_CARD_TABLE_WHOLE):
+// NZ EFTPOS's held refund and cash-out are settled as its held purchase is
+// (its answer read from the exchange folder whatever the request's kind:
+// the Purchase and SecondPart rows), and its result is unknown only after
+// 150 s of polls of the folder on the fake clock, about ten seconds of a
+// run each.
+inline bool costly(const std::string& provider, const Row& row)
+{
+    return provider == "NzEftpos" && (row.result == Result::LateApproval || row.result == Result::Released)
+           && (row.kind == Kind::Refund || row.kind == Kind::CashOut);
+}
+
+// The rows of the table a provider can run (the costly ones in the whole
+// table only).
 inline std::vector<Row> rowsOf(const std::string& provider)
 {
+    const bool whole = qEnvironmentVariableIsSet("BRINDLE_CARD_TABLE_WHOLE");
     std::vector<Row> out;
     for (const Row& r : rows())
-        if (cannot(provider, r).isEmpty())
+        if (cannot(provider, r).isEmpty() && (whole || !costly(provider, r)))
             out.push_back(r);
     return out;
 }

@@ -1,0 +1,236 @@
+#pragma once
+// The card tables' crossings: a request the lane's ledger holds (its
+// screen closed without a result) met on another road than the one that
+// sent it -- the docket paid by coupon on "Other tenders", a card refund
+// handed back in cash, the held approval taken on the "Cash and EFTPOS"
+// key -- each keyed as the cashier keys it, on the counter's real screens
+// against a simulated serial terminal (serial_card_counter.h), on the
+// docket in hand of a lane that may have run other rows before.  Each
+// checks itself: only the request's own result settles it, and what the
+// terminal moved is on the payment rows or told to the cashier.
+//
+//   CounterTerminal t(variantNamed("TwoWay"));
+//   const qint64 told = runCrossing(t, Crossing::PaidByCoupon);
+#include "card_counter.h"
+#include "serial_card_counter.h"
+
+#include "payment/HeldRequest.h"
+#include "pos/SaleCompletion.h"
+#include "pos/SaleCompletionFlow.h"
+#include "tender/forms/TenderForms.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace brindle::testing::card_crossings {
+
+using serial_cards::CounterTerminal;
+using Answer = CounterTerminal::Answer;
+
+enum class Crossing { PaidByCoupon, RefundedInCash, TakenOnCashAndEftpos };
+
+inline const char* crossingName(Crossing c)
+{
+    switch (c) {
+    case Crossing::PaidByCoupon: return "PaidByCoupon";
+    case Crossing::RefundedInCash: return "RefundedInCash";
+    case Crossing::TakenOnCashAndEftpos: return "TakenOnCashAndEftpos";
+    }
+    return "";
+}
+
+// The docket in hand by card for card, the terminal silent: "Cancel"
+// closes the screen and the ledger keeps the request.
+inline payment::HeldRequest leaveHeld(CounterTerminal& t, const QString& card)
+{
+    t.tenderKey([&](payment::EftposTender& s) {
+        t.mode = Answer::Silent;
+        card_counter::press(s, card, {});
+        t.terminal.settle();
+        t.run(s);
+        ASSERT_FALSE(s.closed());
+        s.Button13Click();
+        ASSERT_TRUE(s.closed()) << s.edMessage.toStdString();
+    });
+    const std::optional<payment::HeldRequest> held = payment::HeldRequestFile(t.lane.programDir).read();
+    EXPECT_TRUE(held.has_value()) << "the ledger keeps the request without a result";
+    return held.value_or(payment::HeldRequest{});
+}
+
+// "Other tenders", "Coupon" for the whole docket, "Accept F2".
+inline void payByCoupon(CounterTerminal& t, const QString& amount)
+{
+    t.lane.dialogs.onModal(
+        [](QDialog& form) {
+            static_cast<payment::TTSQSPayMethodForm&>(form).BitBtn13->click();
+            return int(QDialog::Rejected);
+        },
+        "brindle::payment::TTSQSPayMethodForm");
+    t.lane.dialogs.onModal(
+        [amount](QDialog& form) {
+            payment::EftposTender& s = static_cast<payment::TTSEFTPOSPayForm&>(form).tender;
+            s.amounts.setText(1, amount);
+            s.Button11Click();
+            EXPECT_TRUE(s.closed() && s.amounts.bAccept) << s.amounts.Label4.toStdString();
+            return int(QDialog::Rejected);
+        },
+        "brindle::payment::TTSEFTPOSPayForm");
+    t.lane.fakes.prompts.answerConfirm(false);   // no receipt
+    ASSERT_TRUE(pos::SaleCompletionFlow(*t.counter).SaveSale());
+}
+
+// The "Cash" key for what the docket is due (a refund: handed back).
+inline void payByCash(CounterTerminal& t)
+{
+    t.lane.dialogs.onModal(
+        [](QDialog& form) {
+            payment::EftposTender& s = static_cast<payment::TTSEFTPOSPayForm&>(form).tender;
+            s.amounts.setText(1, QString::number(s.amounts.dTotal, 'f', 2));
+            s.Button11Click();
+            EXPECT_TRUE(s.closed() && s.amounts.bAccept) << s.amounts.Label4.toStdString();
+            return int(QDialog::Rejected);
+        },
+        "brindle::payment::TTSEFTPOSPayForm");
+    pos::SaleCompletionFlow(*t.counter).TenderKey(pos::TenderCode::Cash);
+}
+
+// The next docket's card payment of 5.00 while the terminal still has the
+// earlier request: "To pinpad" sends nothing new and waits on it; the
+// terminal approves it late, which settles it as another docket's (told
+// to the cashier as told); then the 5.00 goes out and is approved.
+inline void nextDocketMeetsTheHeldRequest(CounterTerminal& t, const QString& told)
+{
+    t.addLine(5);
+    const int requests = t.cardRequests();
+    t.tenderKey([&](payment::EftposTender& s) {
+        card_counter::press(s, "5.00", {});
+        t.terminal.settle();
+        ASSERT_EQ(t.cardRequests(), requests) << "nothing new while the terminal may approve the held request";
+        t.approveLate(s, [&] { return t.wasTold(told); });
+        ASSERT_TRUE(t.wasTold(told)) << t.told().join('|').toStdString();
+        t.run(s);   // a reversal, where there is one, and its answer
+        for (int k = 0; k < 3 && !s.closed(); ++k) {
+            t.mode = Answer::Approve;
+            card_counter::press(s, "5.00", {});
+            t.run(s);
+        }
+        ASSERT_TRUE(s.closed()) << s.edMessage.toStdString() << " | told: " << t.told().join('|').toStdString();
+    });
+}
+
+// A docket's payment rows: card money and cash, and how many.
+struct DocketPaid {
+    qint64 eftpos = 0;
+    qint64 cash = 0;
+    int rows = 0;
+};
+
+inline DocketPaid docketPaid(const CounterTerminal& t, double slip)
+{
+    DocketPaid d;
+    for (const pos::PaymentRow& p : paymentRows(t.lane.dataDir)) {
+        if (p.receiptNo.trimmed() != pos::docketNumberText(slip))
+            continue;
+        ++d.rows;
+        d.eftpos += card_counter::cents(p.eftpos);
+        d.cash += card_counter::cents(p.cash);
+    }
+    return d;
+}
+
+// Runs the crossing from the docket in hand and checks it; returns what
+// the terminal moved that no payment row holds because the cashier was
+// told of it (an approval kept charged where there is no reversal, a
+// refund that stays refunded).
+inline qint64 runCrossing(CounterTerminal& t, Crossing crossing)
+{
+    using card_counter::cents;
+    t.requestsBefore += t.cardRequests();
+    t.lane.dialogs.clearRecord();
+    const qint64 chargedBefore = t.charged;
+    const qint64 cardBefore = card_counter::dayTotals(t.lane).eftpos;
+    const bool reverses = !t.variant.vx;   // VXLink has no reversal
+    qint64 told = 0;
+    switch (crossing) {
+    case Crossing::PaidByCoupon: {
+        t.addLine(10);
+        const double first = t.counter->dCurrSlipNo;
+        const payment::HeldRequest held = leaveHeld(t, "10.00");
+        if (::testing::Test::HasFatalFailure())
+            return 0;
+        payByCoupon(t, "10.00");
+        if (::testing::Test::HasFatalFailure())
+            return 0;
+        EXPECT_EQ(t.counter->records().header(first)->saleType.trimmed(), "Coupon");
+        nextDocketMeetsTheHeldRequest(
+            t, reverses ? payment::HeldText::approvedLate(held) : payment::HeldText::keptCharged(held));
+        if (::testing::Test::HasFatalFailure())
+            return 0;
+        if (reverses)
+            EXPECT_TRUE(t.wasTold(payment::HeldText::reversed(held))) << t.told().join('|').toStdString();
+        told = reverses ? 0 : 1000;
+        EXPECT_EQ(docketPaid(t, first).eftpos, 0) << "the docket paid by coupon holds no card money";
+        EXPECT_EQ(t.charged - chargedBefore, 500 + told)
+            << "the late approval reversed or told, the next docket charged once";
+        break;
+    }
+    case Crossing::RefundedInCash: {
+        t.addLine(-12.3);
+        const double first = t.counter->dCurrSlipNo;
+        const payment::HeldRequest held = leaveHeld(t, "-12.30");
+        if (::testing::Test::HasFatalFailure())
+            return 0;
+        EXPECT_EQ(held.kind, payment::HeldRequest::Kind::Refund);
+        payByCash(t);
+        EXPECT_TRUE(pos::hasPaymentRow(t.counter->records(), first)) << "refunded in cash";
+        // No terminal takes a refund back: it stays refunded, told.
+        nextDocketMeetsTheHeldRequest(t, payment::HeldText::keptCharged(held));
+        if (::testing::Test::HasFatalFailure())
+            return 0;
+        told = -1230;
+        EXPECT_EQ(t.charged - chargedBefore, 500 + told) << "the card refund stays, the next docket charged once";
+        break;
+    }
+    case Crossing::TakenOnCashAndEftpos: {
+        t.addLine(10);
+        const double slip = t.counter->dCurrSlipNo;
+        leaveHeld(t, "10.00");
+        if (::testing::Test::HasFatalFailure())
+            return 0;
+        const int requests = t.cardRequests();
+        const pos::TillFloat before = t.tillFloat();
+        t.lane.dialogs.onModal(
+            [&](QDialog& form) {
+                payment::EftposTender& s = static_cast<payment::TTSEFTPOSPayForm&>(form).tender;
+                s.amounts.setText(1, "4.00");
+                s.amounts.setText(2, "6.00");
+                s.BitBtn3Click();
+                t.terminal.settle();
+                EXPECT_EQ(t.cardRequests(), requests) << "nothing new while the terminal may approve the held request";
+                t.approveLate(s, [&] { return s.closed(); });
+                EXPECT_TRUE(s.closed() && s.amounts.bAccept) << s.edMessage.toStdString();
+                return int(QDialog::Rejected);
+            },
+            "brindle::payment::TTSEFTPOSPayForm");
+        pos::SaleCompletionFlow(*t.counter).TenderKey(pos::TenderCode::CashEftpos);
+        EXPECT_EQ(t.charged - chargedBefore, 1000);
+        const DocketPaid paid = docketPaid(t, slip);
+        EXPECT_EQ(paid.rows, 1);
+        EXPECT_EQ(paid.eftpos, 1000) << "the card paid what it was asked";
+        EXPECT_EQ(paid.cash, 0) << "no cash came";
+        EXPECT_EQ(cents(t.counter->records().header(slip)->tendered), 1000);
+        const pos::TillFloat after = t.tillFloat();
+        EXPECT_EQ(cents(after.totInTill), cents(before.totInTill)) << "the till took in no cash";
+        EXPECT_EQ(cents(after.cashIn), cents(before.cashIn));
+        EXPECT_EQ(cents(after.totSales) - cents(before.totSales), 1000);
+        break;
+    }
+    }
+    EXPECT_EQ(card_counter::dayTotals(t.lane).eftpos - cardBefore, t.charged - chargedBefore - told)
+        << "the payment rows' card money is what the terminal charged, but what the cashier was told of";
+    EXPECT_FALSE(payment::HeldRequestFile(t.lane.programDir).read().has_value()) << "no card request left held";
+    return told;
+}
+
+} // namespace brindle::testing::card_crossings

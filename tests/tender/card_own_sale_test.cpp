@@ -1,0 +1,52 @@
+// A card request the lane's ledger holds is settled by its own result, on
+// whatever road the docket is then paid: only the sale journalled with its
+// approval lets it go.  The crossings (card_crossings.h) keyed as the
+// cashier keys them, on each simulated serial terminal:
+//  - PaidByCoupon.  Regression: docket 10.00, "To pinpad", no result,
+//    "Cancel"; the customer pays by coupon.  The ledger let the request go
+//    at the next screen (the header's TENDERED of 10.00, paid as a
+//    coupon, was taken for its approval), and the next docket's "To
+//    pinpad" sent a new request while the terminal still had the first:
+//    its late 10.00 approval was recorded nowhere.
+//  - RefundedInCash.  Regression: a card refund of -12.30 without a
+//    result, then handed back in cash: the header (SALETYPE "Refund",
+//    TENDERED -12.30) was taken for the card refund's approval and the
+//    request let go; a later card request went out while the terminal
+//    still had the refund.  Approved late, it stays refunded, told.
+//  - TakenOnCashAndEftpos.  Regression: a held purchase of 10.00 taken on
+//    the "Cash and EFTPOS" key keyed as 4.00 cash and 6.00 card: the late
+//    approval of the 10.00 was stored as 6.00 card and 4.00 cash, and the
+//    float took in 4.00 of cash that never came.  An approval taken from
+//    the ledger records what the terminal was asked.
+// The same crossings run in the seeded card days (card_days_test.cpp).
+#include "card_crossings.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <tuple>
+
+namespace card_own_sale_test {
+
+using namespace brindle::testing::card_crossings;
+using brindle::testing::serial_lane::variantNamed;
+
+using Param = std::tuple<std::string, Crossing>;
+
+class CardRequestOwnSale : public ::testing::TestWithParam<Param> {};
+
+TEST_P(CardRequestOwnSale, SettledByItsOwnResultOnAnyRoad)
+{
+    CounterTerminal t(variantNamed(std::get<0>(GetParam())));
+    runCrossing(t, std::get<1>(GetParam()));
+}
+
+INSTANTIATE_TEST_SUITE_P(Serial, CardRequestOwnSale,
+                         ::testing::Combine(::testing::Values("TwoWay", "TwoWay1", "Wolfstrike", "VXLink"),
+                                            ::testing::Values(Crossing::PaidByCoupon, Crossing::RefundedInCash,
+                                                              Crossing::TakenOnCashAndEftpos)),
+                         [](const ::testing::TestParamInfo<Param>& info) {
+                             return std::get<0>(info.param) + "_" + crossingName(std::get<1>(info.param));
+                         });
+
+} // namespace card_own_sale_test
