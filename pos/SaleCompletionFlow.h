@@ -109,6 +109,12 @@ public:
     bool SaveSale();
     // A zero-total docket: a pay-out ("Payout") or a free sale ("FREE").
     bool CompleteZeroSale(bool payout);
+    // No tender opens while a paid sale waits: one this lane left in its
+    // journal when it stopped (stored now when it can be: the next
+    // payment's journal would take its place), or the docket's own, paid
+    // on another lane and stored from that lane's journal
+    // (pos/SaleJournal.h).  True, having said why, when refused.
+    static bool refusedWhileAPaidSaleWaits(CounterSession& s);
     // A sale of this docket whose writes failed, kept for the next try.
     const std::optional<StoredSale>& pending() const { return session_.keptSale; }
     // Stores the kept sale again, having said so, and on success finishes
