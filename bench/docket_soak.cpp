@@ -46,6 +46,7 @@ int main(int argc, char** argv)
 
     docketsoak::Settings quiet = s;
     quiet.kills = 0;
+    quiet.folderOutagePercent = quiet.plantPercent = quiet.unmarkedPercent = 0;
     std::printf("%d lanes x %d steps, no kills...\n", s.lanes, s.stepsPerLane);
     std::fflush(stdout);
     const docketsoak::Outcome base = soak(quiet);

@@ -311,7 +311,7 @@ double SaleCompletionFlow::ActivatePayForm(const QString& code)
     }
     // The card is paid: when the sale cannot even be worked out again, the
     // one journalled at the approval is the sale to store.
-    if (!SaveSlip(outcomeOf(code, result)) && journalled && !session_.keptSale)
+    if (!SaveSlip(outcomeOf(code, result), journalled) && journalled && !session_.keptSale)
         session_.keptSale = journalled;
     return result.dAmtPaid;
 }
@@ -356,7 +356,7 @@ StoredSale SaleCompletionFlow::composeSale(const TenderOutcome& tender)
     return composeTenderedSale(c, tender, *till, *header, now.date(), now.time());
 }
 
-bool SaleCompletionFlow::SaveSlip(const TenderOutcome& tender)
+bool SaleCompletionFlow::SaveSlip(const TenderOutcome& tender, const std::optional<StoredSale>& journalled)
 {
     StoredSale sale;
     try {
@@ -366,6 +366,11 @@ bool SaleCompletionFlow::SaveSlip(const TenderOutcome& tender)
         platform::dialogs().showMessage(CompletionText::NotProcessed);
         return false;
     }
+    // The payment journalled at the card's approval is stored as journalled:
+    // worked out again a second later it would carry another tag, and a
+    // lane killed between its two journals would leave the payment twice.
+    if (journalled && samePayment(*journalled, sale))
+        sale = *journalled;
     if (!store(sale))
         return false;
     const bool tookCash = isCash(tender.code) || tender.cash != 0;

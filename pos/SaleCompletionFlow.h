@@ -102,8 +102,10 @@ public:
     };
     void hookApproval(TenderRequest& request, ApprovalHook& hook);
     void settleApproval(const TenderResult& result, const ApprovalHook& hook);
-    // Stores the tendered sale; true when stored.
-    bool SaveSlip(const TenderOutcome& tender);
+    // Stores the tendered sale; true when stored.  journalled: the sale
+    // journalled at the card's approval, stored instead when it is this
+    // payment (samePayment).
+    bool SaveSlip(const TenderOutcome& tender, const std::optional<StoredSale>& journalled = std::nullopt);
     // "Other tenders": the payment-method screen, or a pay-out or free sale
     // when the total is 0; true when the docket was dealt with.
     bool SaveSale();

@@ -212,6 +212,14 @@ QString paymentTag(const StoredSale& sale)
     return tag;
 }
 
+bool samePayment(const StoredSale& a, StoredSale b)
+{
+    b.timeStr = a.timeStr;
+    b.dateStr = a.dateStr;
+    b.payment.recDate = a.payment.recDate;
+    return a.tagged == b.tagged && a.withPayment == b.withPayment && paymentTag(a) == paymentTag(b);
+}
+
 QString paidDocketPath(const QString& dataFolder, int coyCode, double slipNo)
 {
     return QDir(dataFolder).filePath(kPaidDocketPrefix + docketKey(slipNo, coyCode) + kPaidDocketSuffix);

@@ -141,6 +141,10 @@ QString notShared(double slipNo, const QString& reason);
 QString cannotTell(double slipNo, const QString& reason);
 } // namespace PaidDocketText
 
+// Whether two sales are one payment, worked out at two moments: their tags
+// agree once b takes a's time, date and day paid.
+bool samePayment(const StoredSale& a, StoredSale b);
+
 // The paid-docket journal of a docket in the data folder.
 QString paidDocketPath(const QString& dataFolder, int coyCode, double slipNo);
 // The dockets whose paid-docket journal waits in the data folder (one read

@@ -338,6 +338,41 @@ TEST(PaidJournal, AFilePlantedUnderThePaidJournalsNameIsRefusedAtOnceAndTheLaneK
     }
 }
 
+// Caught: the sale screen stored a card's sale worked out again when the
+// screen closed, seconds after the approval had journalled it: the journals
+// of one payment then carried two tags, and a lane killed between writing
+// them left the payment to be stored twice (found by bench/docket_soak).
+TEST(PaidJournal, TheSaleStoredIsTheOneJournalledAtTheCardsApproval)
+{
+    ScopedFakePrinters printers;
+    FixtureShop shop{ShopOptions::noReceipt()};
+    auto a = shop.openCounter();
+    ASSERT_TRUE(sellAtCounter(*a, "PLAIN", "4"));
+    const double slip = a->dCurrSlipNo;
+    std::optional<StoredSale> atApproval;
+    // The customer signs; the screen closes five seconds after the approval.
+    approveCard(shop, 10, {}, [&] {
+        atApproval = SaleJournal(shop.programDir).read();
+        shop.clock.advance(5000);
+    });
+    {
+        PaymentTableAway away(shop.dataDir);
+        SaleCompletionFlow(*a).TenderKey(TenderCode::Eftpos);
+        ASSERT_EQ(a->docketStage(), CounterSession::DocketStage::PaidNotStored);
+    }
+    ASSERT_TRUE(atApproval.has_value());
+    const std::optional<StoredSale> kept = SaleJournal(shop.programDir).read();
+    ASSERT_TRUE(kept.has_value());
+    EXPECT_EQ(kept->timeStr, atApproval->timeStr);
+    EXPECT_EQ(paymentTag(*kept), paymentTag(*atApproval));
+    // Stored as journalled, its row under the approval's tag.
+    SaleCompletionFlow(*a).TenderKey(TenderCode::Eftpos);
+    EXPECT_EQ(a->records().header(slip)->timeStr, atApproval->timeStr);
+    const std::vector<PaymentRow> rows = paymentRows(shop.dataDir);
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0].linkCode.trimmed(), paymentTag(*atApproval));
+}
+
 // Caught: a dead lane's own journal, completed at its restart after another
 // lane had stored the sale from the paid-docket journal and taken the rest
 // of the docket, wrote the first part's figures back into the header: the
