@@ -1,6 +1,9 @@
 // The long run of the docket soak (tests/pos/docket_soak_test.cpp): four
 // lanes selling, holding, releasing and reviewing dockets at random, killed
-// at random moments, the payment table away now and then.  Prints the
+// at random moments, the payment table away now and then; with cards, whose
+// approval now and then finds the data folder away (and the lane dying
+// before it is back), files planted under the paid-docket journals' names,
+// and lanes started without marks (their lock calls failing).  Prints the
 // dockets stored per second against the same lanes with no kills and no
 // outages (measured in the same run), the kills survived, and every fault
 // found: a docket paid twice or not as its TENDERED says, money that does
@@ -36,13 +39,20 @@ int main(int argc, char** argv)
     s.killMinMs = 30;
     s.killMaxMs = 400;
     s.timeoutSeconds = 1800;
+    s.cardPercent = 40;
+    s.folderOutagePercent = 10;
+    s.plantPercent = 30;
+    s.unmarkedPercent = 10;
 
     docketsoak::Settings quiet = s;
     quiet.kills = 0;
+    quiet.folderOutagePercent = quiet.plantPercent = quiet.unmarkedPercent = 0;
     std::printf("%d lanes x %d steps, no kills...\n", s.lanes, s.stepsPerLane);
     std::fflush(stdout);
     const docketsoak::Outcome base = soak(quiet);
-    std::printf("the same with %d kills and payment-table outages...\n", s.kills);
+    std::printf("the same with %d kills, payment-table and data-folder outages, planted files and lanes without "
+                "marks...\n",
+                s.kills);
     std::fflush(stdout);
     const docketsoak::Outcome out = soak(s);
 
@@ -53,6 +63,9 @@ int main(int argc, char** argv)
                 out.stored, out.interrupted, out.seconds, rate, baseRate > 0 ? rate / baseRate : 0.0);
     std::printf("%d kills, %d payment-table outages, %d notes of open dockets checked\n", out.kills, out.outages,
                 out.notes);
+    std::printf("%d dockets stored by card, %d approvals with the data folder away, %d files planted under journal "
+                "names, %d lane starts without marks\n",
+                out.cardSales, out.folderOutages, out.plants, out.unmarkedStarts);
     for (const std::string& f : base.failures)
         std::printf("FAULT (no kills): %s\n", f.c_str());
     for (const std::string& f : out.failures)

@@ -2,7 +2,10 @@
 // Four lanes selling, holding, releasing and reviewing dockets at random on
 // one data folder, killed at random moments and started again, while the
 // payment table goes away now and then (a sale then fails to store and
-// waits in its journal).  Shared by the short run of the suite
+// waits in its journal); as Settings asks, some tenders by card, whose
+// approval now and then finds the data folder away (a lane may die then),
+// files planted under paid-docket journal names, and lane starts without
+// marks.  Shared by the short run of the suite
 // (tests/pos/docket_soak_test.cpp) and the long one under bench/
 // (docket_soak).
 //
@@ -21,10 +24,11 @@
 //
 // Afterwards every lane's journal is completed as its next start would, and
 // then (checkFolder): no journal is left; every docket with a sale stored
-// has exactly one payment row, whose cash is its TENDERED, and one without
+// has exactly one payment row, whose money is its TENDERED, and one without
 // has none; the payment rows, the dockets' TENDERED and the floats' TOTSALES
 // add up to the same money; and no docket was open on two lanes at once.
 #include "counter_bench_common.h"
+#include "data/DataError.h"
 #include "data/Table.h"
 #include "platform/Paths.h"
 #include "pos/CounterReview.h"
@@ -32,6 +36,7 @@
 #include "pos/DocketLifeCycle.h"
 #include "pos/DocketReview.h"
 #include "pos/HeldDockets.h"
+#include "pos/OpenDockets.h"
 #include "pos/LineCommands.h"
 #include "pos/Money.h"
 #include "pos/SaleCompletionFlow.h"
@@ -51,7 +56,9 @@
 #include <string>
 #include <vector>
 
+#include <cerrno>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -73,6 +80,20 @@ struct Settings {
     // Where each lane finds the shop's folders (another mount of them, as
     // another machine would); the shop's own for those not listed.
     std::vector<QString> laneRoots;
+    // Cards: the share of tenders by card, whose terminal approves at once
+    // (the approval hook journals the sale), and the share of approvals at
+    // which the data folder goes away (the lane drops the share: renames the
+    // folder, and puts it back after the approval, or dies with it away and
+    // the parent puts it back).
+    int cardPercent = 0;
+    int folderOutagePercent = 0;
+    // The share of kill intervals in which a file (a pipe, a link to
+    // /dev/zero, a sparse file of 3 GB) lies under the paid-docket journal
+    // name of a docket about to be rung up; taken away at the next interval.
+    int plantPercent = 0;
+    // The share of a lane's starts without marks: its lock calls fail, as
+    // on a share without byte locks.
+    int unmarkedPercent = 0;
 };
 
 struct Outcome {
@@ -80,39 +101,98 @@ struct Outcome {
     int interrupted = 0;        // dockets left rung up and unpaid
     int kills = 0;
     int outages = 0;
+    int cardSales = 0;          // dockets stored paid by card
+    int folderOutages = 0;      // data folder away at an approval (by the lanes' notes)
+    int plants = 0;             // files planted under journal names
+    int unmarkedStarts = 0;     // lane starts without marks (by the lanes' notes)
     int notes = 0;              // lines of the shared log
     double seconds = 0;
     std::vector<std::string> failures;
 };
 
-// Pays what is due in cash, exactly.
-class CashTenders : public pos::TenderScreens {
+// One write() a line, so lines of lanes killed never tear.
+inline void note(int fd, const std::string& line)
+{
+    const std::string l = line + "\n";
+    (void)!::write(fd, l.data(), l.size());
+}
+
+inline QString dataDir(const QString& root) { return root + QStringLiteral("/data"); }
+inline QString dataAway(const QString& root) { return root + QStringLiteral("/data.away"); }
+
+// Pays what is due, exactly: in cash, or by a card the terminal approves at
+// once.  Now and then the share drops at the approval: the data folder is
+// away while the approval is journalled, and the lane may die before it
+// comes back.
+class SoakTenders : public pos::TenderScreens {
 public:
+    SoakTenders(const QString& root, int lane, int logFd, std::mt19937& rng, int outagePercent)
+        : root_(root), lane_(lane), logFd_(logFd), rng_(rng), outagePercent_(outagePercent)
+    {
+    }
     pos::TenderResult tender(const pos::TenderRequest& r) override
     {
         pos::TenderResult t;
         t.bAccept = t.bTranOk = true;
-        t.dAmtPaid = t.dEdit1 = r.dTotal;
+        t.dAmtPaid = r.dTotal;
+        if (r.sPayType == pos::TenderCode::Cash)
+            t.dEdit1 = r.dTotal;
+        if (r.approved) {
+            const bool away = int(rng_() % 100) < outagePercent_ && QFile::rename(dataDir(root_), dataAway(root_));
+            if (away)
+                note(logFd_, "O " + std::to_string(lane_));
+            r.approved(t);
+            if (away) {
+                if (rng_() % 2) {
+                    note(logFd_, "K " + std::to_string(lane_));
+                    ::raise(SIGKILL);
+                }
+                QFile::rename(dataAway(root_), dataDir(root_));
+            }
+        }
         return t;
     }
     pos::PayMethodResult payMethod(const pos::PayMethodRequest&, pos::CounterSession&) override { return {}; }
+
+private:
+    QString root_;
+    int lane_;
+    int logFd_;
+    std::mt19937& rng_;
+    int outagePercent_;
 };
+
+// A share that carries no byte locks: every lock call fails.
+inline int noLocks(int, int, struct flock*)
+{
+    errno = ENOLCK;
+    return -1;
+}
 
 // The review and held dockets screens, choosing a listed docket at random.
 class RandomScreens : public pos::DocketScreens {
 public:
     RandomScreens(QString dataDir, std::mt19937& rng) : dataDir_(std::move(dataDir)), rng_(rng) {}
+    // A list that cannot be read (the data folder away) shows nothing.
     std::optional<pos::ReviewChoice> reviewDocket(int coy, bool) override
     {
-        pos::DocketReview review(dataDir_, coy);
-        review.setFilter(rng_() % 2 ? pos::ReviewFilter::Interrupted : pos::ReviewFilter::None);
-        const pos::DocketHeader* h = pick(review.list());
-        return h ? pos::DocketReview::choose(*h) : std::nullopt;
+        try {
+            pos::DocketReview review(dataDir_, coy);
+            review.setFilter(rng_() % 2 ? pos::ReviewFilter::Interrupted : pos::ReviewFilter::None);
+            const pos::DocketHeader* h = pick(review.list());
+            return h ? pos::DocketReview::choose(*h) : std::nullopt;
+        } catch (const data::DataError&) {
+            return std::nullopt;
+        }
     }
     std::optional<pos::HeldChoice> heldDocket(int coy, bool) override
     {
-        pos::HeldDockets held(dataDir_, coy);
-        return pos::HeldDockets::release(pick(held.list()));
+        try {
+            pos::HeldDockets held(dataDir_, coy);
+            return pos::HeldDockets::release(pick(held.list()));
+        } catch (const data::DataError&) {
+            return std::nullopt;
+        }
     }
 
 private:
@@ -127,17 +207,9 @@ private:
 };
 
 inline QString programDir(const QString& root, int lane) { return root + QStringLiteral("/lane%1").arg(lane); }
-inline QString dataDir(const QString& root) { return root + QStringLiteral("/data"); }
-
-// One write() a line, so lines of lanes killed never tear.
-inline void note(int fd, const std::string& line)
-{
-    const std::string l = line + "\n";
-    (void)!::write(fd, l.data(), l.size());
-}
 
 // A lane: steps taken at random, then the counter closed.
-inline int runLane(const QString& root, int lane, int steps, unsigned seed, int logFd)
+inline int runLane(const QString& root, int lane, int steps, unsigned seed, int logFd, const Settings& s)
 {
     platform::Paths paths(programDir(root, lane), dataDir(root));
     platform::setPaths(&paths);
@@ -145,12 +217,17 @@ inline int runLane(const QString& root, int lane, int steps, unsigned seed, int 
     platform::setDialogs(&dialogs);
     counterbench::LogonPrompts prompts;
     pos::NoLineDisplay display;
-    CashTenders tenders;
+    std::mt19937 rng(seed);
+    SoakTenders tenders(root, lane, logFd, rng, s.folderOutagePercent);
     pos::UnbuiltSaleDocuments documents;
     pos::UnbuiltStockScreens stock;
-    std::mt19937 rng(seed);
     RandomScreens screens(dataDir(root), rng);
     note(logFd, "S " + std::to_string(lane));
+    // Now and then a lane starts on a share that takes no byte locks.
+    if (int(rng() % 100) < s.unmarkedPercent) {
+        pos::OpenDockets::setLockCall(noLocks);
+        note(logFd, "U " + std::to_string(lane));
+    }
     pos::completeSaleLeftInJournal(paths);
 
     auto counter = std::make_unique<pos::CounterSession>(paths, 1, false,
@@ -192,7 +269,7 @@ inline int runLane(const QString& root, int lane, int steps, unsigned seed, int 
             now();
         } else if (c.docketStage() == pos::CounterSession::DocketStage::PaidNotStored || (due && roll < 35)) {
             leaving();
-            flow.TenderKey(pos::TenderCode::Cash);
+            flow.TenderKey(int(rng() % 100) < s.cardPercent ? pos::TenderCode::Eftpos : pos::TenderCode::Cash);
             // Now and then a lane dies with the paid sale still to store.
             if (c.docketStage() == pos::CounterSession::DocketStage::PaidNotStored && rng() % 2) {
                 note(logFd, "K " + self);
@@ -237,13 +314,13 @@ inline void createShop(counterbench::Lane& shop)
     t.post();
 }
 
-inline pid_t startLane(const QString& root, int lane, int steps, unsigned seed, int logFd)
+inline pid_t startLane(const QString& root, int lane, int steps, unsigned seed, int logFd, const Settings& s)
 {
     const pid_t pid = ::fork();
     if (pid == 0) {
         int rc = 100;
         try {
-            rc = runLane(root, lane, steps, seed, logFd);
+            rc = runLane(root, lane, steps, seed, logFd, s);
         } catch (const std::exception& e) {
             std::fprintf(stderr, "lane %d: %s\n", lane, e.what());
         }
@@ -268,6 +345,10 @@ inline void checkLog(const QString& logPath, Outcome& out)
         if (w.isEmpty() || w[0].isEmpty())
             continue;
         ++out.notes;
+        if (w[0] == "O")
+            ++out.folderOutages;
+        else if (w[0] == "U")
+            ++out.unmarkedStarts;
         const int lane = w.value(1).toInt();
         const std::string slip = w.value(2).toStdString();
         const auto drop = [&](int l) {
@@ -316,8 +397,8 @@ inline void checkFolder(const QString& root, int lanes, Outcome& out)
             const pos::PaymentRow p = pos::readPaymentRow(t);
             auto& r = rows[p.receiptNo.trimmed().toLongLong()];
             ++r.first;
-            r.second += pos::Money::cents(p.cash);
-            paidCents += pos::Money::cents(p.cash);
+            r.second += pos::Money::cents(p.cash) + pos::Money::cents(p.eftpos);
+            paidCents += pos::Money::cents(p.cash) + pos::Money::cents(p.eftpos);
         }
     }
     qint64 tenderedCents = 0;
@@ -339,6 +420,8 @@ inline void checkFolder(const QString& root, int lanes, Outcome& out)
                 continue;
             }
             ++out.stored;
+            if (h.saleType == pos::SaleType::Eftpos)
+                ++out.cardSales;
             if (count != 1)
                 out.failures.push_back("docket " + std::to_string(slip) + " paid " + std::to_string(count) + " times");
             else if (r->second.second != pos::Money::cents(h.tendered))
@@ -377,7 +460,44 @@ inline Outcome run(counterbench::Lane& shop, const Settings& s)
     const auto launch = [&](int lane) {
         lanes[size_t(lane)] = startLane(size_t(lane) < s.laneRoots.size() ? s.laneRoots[size_t(lane)] : root, lane,
                                         s.stepsPerLane, s.seed * 1000 + unsigned(lane * 100 + starts[size_t(lane)]++),
-                                        logFd);
+                                        logFd, s);
+    };
+    // The data folder a lane took away and died with is put back; so are
+    // files planted under journal names.
+    const auto folderBack = [&] { QFile::rename(dataAway(root), dataDir(root)); };
+    std::vector<QString> planted;
+    const auto unplant = [&] {
+        for (const QString& p : planted)
+            ::unlink(QFile::encodeName(p).constData());
+        planted.clear();
+    };
+    const auto plant = [&] {
+        try {
+            const double next = pos::SaleRecords(dataDir(root), 1).provisionalDocketNumber() + rng() % 3;
+            const QString path = pos::paidDocketPath(dataDir(root), 1, next);
+            const QByteArray p = QFile::encodeName(path);
+            bool made = false;
+            switch (rng() % 3) {
+            case 0:
+                made = ::mkfifo(p.constData(), 0666) == 0;
+                break;
+            case 1:
+                made = ::symlink("/dev/zero", p.constData()) == 0;
+                break;
+            default: {
+                const int fd = ::open(p.constData(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0666);
+                made = fd >= 0 && ::ftruncate(fd, off_t(3) << 30) == 0;
+                if (fd >= 0)
+                    ::close(fd);
+            }
+            }
+            if (made) {
+                planted.push_back(path);
+                ++out.plants;
+            }
+        } catch (const data::DataError&) {
+            // The folder away: nothing planted this time.
+        }
     };
     for (int lane = 0; lane < s.lanes; ++lane)
         launch(lane);
@@ -390,6 +510,7 @@ inline Outcome run(counterbench::Lane& shop, const Settings& s)
     // lanes meet its docket meanwhile.
     std::vector<bool> down(size_t(s.lanes), false);
     const auto restartStopped = [&] {
+        folderBack();
         for (int lane = 0; lane < s.lanes; ++lane) {
             int status = 0;
             if (!down[size_t(lane)]) {
@@ -411,6 +532,9 @@ inline Outcome run(counterbench::Lane& shop, const Settings& s)
     };
     // Payment-table outages and kills in turn, at random moments.
     for (int k = 0; k < s.kills; ++k) {
+        unplant();
+        if (int(rng() % 100) < s.plantPercent)
+            plant();
         pause(s.killMinMs, s.killMaxMs);
         // The payment table goes away for a moment: sales paid meanwhile
         // wait in their journals.
@@ -430,11 +554,13 @@ inline Outcome run(counterbench::Lane& shop, const Settings& s)
             launch(lane);
         }
     }
+    unplant();
     for (int lane = 0; lane < s.lanes; ++lane) {
         int status = 0;
         if (down[size_t(lane)])
             continue;   // its next start is the completion below
         while (::waitpid(lanes[size_t(lane)], &status, WNOHANG) == 0) {
+            folderBack();
             if (std::chrono::steady_clock::now() > deadline) {
                 ::kill(lanes[size_t(lane)], SIGKILL);
                 ::waitpid(lanes[size_t(lane)], &status, 0);
@@ -449,6 +575,7 @@ inline Outcome run(counterbench::Lane& shop, const Settings& s)
             out.failures.push_back("lane " + std::to_string(lane) + " stopped with " + std::to_string(WEXITSTATUS(status)));
     }
     ::close(logFd);
+    folderBack();
     out.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     // Each lane's next start completes what it left; the first completes
     // what any lane left.

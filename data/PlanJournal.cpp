@@ -10,6 +10,8 @@
 #include <QUuid>
 
 #include <algorithm>
+#include <limits>
+#include <string>
 
 #include <cerrno>
 #include <cstring>
@@ -72,12 +74,13 @@ int writeFramed(int fd, const QByteArray& mark, const QByteArray& payload)
     return ::fsync(fd) == 0 ? 0 : errno;
 }
 
-QByteArray readWhole(int fd, const QString& path)
+// The file's bytes, up to one past limit.
+QByteArray readWhole(int fd, const QString& path, qint64 limit = std::numeric_limits<qint64>::max() - 1)
 {
     QByteArray bytes;
     char buffer[65536];
     off_t at = 0;
-    for (;;) {
+    while (bytes.size() <= limit) {
         const ssize_t n = ::pread(fd, buffer, sizeof buffer, at);
         if (n < 0 && errno == EINTR)
             continue;
@@ -88,6 +91,7 @@ QByteArray readWhole(int fd, const QString& path)
         bytes.append(buffer, n);
         at += n;
     }
+    return bytes;
 }
 
 } // namespace
@@ -243,17 +247,34 @@ void writeJournalFile(const QString& path, const QByteArray& mark, const QByteAr
     syncFolderEntries(folder);
 }
 
-std::optional<QByteArray> readJournalFile(const QString& path, const QList<QByteArray>& marks, bool unframedBefore)
+std::optional<QByteArray> readJournalFile(const QString& path, const QList<QByteArray>& marks, bool unframedBefore,
+                                          qint64 maxBytes)
 {
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    const auto refused = [&](const std::string& why) {
+        return DataError("The journal " + path.toStdString() + " is not read: " + why);
+    };
+    // Without following a link and without waiting on a pipe's writer: the
+    // name is checked for what it is before a byte is read.
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
     if (fd < 0) {
         if (errno == ENOENT)
             return std::nullopt;
+        if (errno == ELOOP)
+            throw refused("it is a link, not a journal");
         throw DataError("The journal " + path.toStdString() + " could not be read: " + std::strerror(errno));
     }
     QByteArray bytes;
     try {
-        bytes = readWhole(fd, path);
+        struct stat st;
+        if (::fstat(fd, &st) != 0)
+            throw DataError("The journal " + path.toStdString() + " could not be read: " + std::strerror(errno));
+        if (!S_ISREG(st.st_mode))
+            throw refused("it is not a file (a pipe, a device or a folder lies under its name)");
+        if (st.st_size > maxBytes)
+            throw refused(std::to_string(st.st_size) + " bytes, more than a journal ever holds");
+        bytes = readWhole(fd, path, maxBytes);
+        if (bytes.size() > maxBytes)
+            throw refused("it grows while it is read");
     } catch (...) {
         ::close(fd);
         throw;

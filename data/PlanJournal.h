@@ -107,9 +107,14 @@ QByteArray unframeJournal(const QByteArray& bytes, const QList<QByteArray>& mark
 // the journal before is left then.
 void writeJournalFile(const QString& path, const QByteArray& mark, const QByteArray& payload);
 // The payload of the journal at path (as unframeJournal); nullopt when there
-// is none.  DataError when it cannot be read or is damaged.
+// is none.  DataError when it cannot be read or is damaged, and at once,
+// without waiting or reading on, when what lies under the name is no file
+// a journal writer leaves: a link, a pipe, a device, a folder, or a file of
+// more than maxBytes (the folders a journal lies in are written by every
+// user of the shop's group).
+constexpr qint64 kJournalMaxBytes = qint64(64) << 20;
 std::optional<QByteArray> readJournalFile(const QString& path, const QList<QByteArray>& marks,
-                                          bool unframedBefore = false);
+                                          bool unframedBefore = false, qint64 maxBytes = kJournalMaxBytes);
 // Removes the journal at path; with synced, the folder is synced after.
 void removeJournalFile(const QString& path, bool synced);
 

@@ -9,9 +9,14 @@
 #include "platform/Dialogs.h"
 #include "platform/Printers.h"
 #include "pos/Money.h"
+#include "pos/SaleJournal.h"
+#include "pos/SaleRecords.h"
 #include "shell/CompanyControl.h"
 #include "shell/Settings.h"
 
+#include <QStringList>
+
+#include <algorithm>
 #include <exception>
 
 namespace brindle::endofday {
@@ -30,7 +35,36 @@ QString BankingText::banked(qint64 amount, const QDate& day, int refNo, QChar se
     return text;
 }
 
+QString BankingText::salesWaiting(const std::vector<double>& slipNos)
+{
+    if (slipNos.empty())
+        return {};
+    QStringList numbers;
+    for (const double slip : slipNos)
+        numbers << pos::docketNumberText(slip);
+    const bool one = slipNos.size() == 1;
+    return (one ? QStringLiteral("The sale of docket ") : QStringLiteral("The sales of dockets "))
+        + numbers.join(QStringLiteral(", "))
+        + (one ? QStringLiteral(" was paid, but its lane stopped before it was stored: it waits to be stored and is "
+                                "not in these figures.")
+               : QStringLiteral(" were paid, but their lanes stopped before they were stored: they wait to be "
+                                "stored and are not in these figures."))
+        + QStringLiteral("  A lane that logs on stores it; then Refresh.");
+}
+
 namespace {
+
+// The company's dockets whose paid-docket journals wait, in number order.
+std::vector<double> salesWaitingOf(const QString& dataFolder, int coyCode)
+{
+    std::vector<double> slips;
+    for (const pos::WaitingDocket& d : pos::paidDocketsWaiting(dataFolder)) {
+        if (d.coyCode == coyCode)
+            slips.push_back(d.slipNo);
+    }
+    std::sort(slips.begin(), slips.end());
+    return slips;
+}
 
 const QString kFloatCaption = QStringLiteral("Minus next day's float :");
 const QString kCashCaption = QStringLiteral("Total cash :");
@@ -119,6 +153,7 @@ bool BankingScreen::CalcBanking(bool sayNothingBanked)
     figures_ = f;
     rows_ = std::move(rows);
     calcDay_ = day;
+    WaitingNote = BankingText::salesWaiting(salesWaitingOf(dataFolder_, iCoyCode));
     showFigures();
     if (bDeposited) {
         if (sayNothingBanked)

@@ -31,6 +31,7 @@
 
 #include <functional>
 #include <optional>
+#include <vector>
 
 namespace brindle::endofday {
 
@@ -49,6 +50,11 @@ inline const QString SummaryNotPrinted = QStringLiteral("The cash up summary cou
 inline const QString CheckTotals = QStringLiteral("Cash up - check amount totals (drawer and EFTPOS)?");
 inline const QString NegativeCount = QStringLiteral("The counted cash cannot be less than 0.00.");
 inline const QString DatabaseError = QStringLiteral("The day's sales could not be read: ");
+// The dockets of the company whose sales were paid on a lane that stopped
+// before storing them (their paid-docket journals wait in the data folder,
+// pos/SaleJournal.h): not in the figures until a lane stores them.  Empty
+// when there are none.
+QString salesWaiting(const std::vector<double>& slipNos);
 // An amount box whose text is no amount when an action reads it.
 QString notAnAmount(const QString& caption, const QString& text);
 
@@ -127,6 +133,7 @@ public:
     QString Label14, Label15, Label16, Label19, Label20, Label71, Label43, Label73, Label17, Label7, Label30,
         Label22, Label32, Label27, Label41, Label34, Label35, Label55, Label56, Label57;
     QString DepositNote;   // beside "To deposit :"; empty without cash outs or pay outs
+    QString WaitingNote;   // BankingText::salesWaiting, at each calculation
     bool bankEnabled = false;
 
     // The amount boxes (their texts).

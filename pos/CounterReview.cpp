@@ -49,9 +49,10 @@ void CounterReview::ReviewSale(bool editing)
         if (!chosen)
             return;
         // The docket becomes this lane's, or another lane has it.  While
-        // the marks cannot be read, no docket is taken.
+        // the marks cannot be read, or it was paid on another lane and
+        // its sale cannot be stored now, no docket is taken.
         const CounterSession::DocketClaim claim = s.claimDocket(chosen->slipNo);
-        if (claim == CounterSession::DocketClaim::Unknown) {
+        if (claim == CounterSession::DocketClaim::Unknown || claim == CounterSession::DocketClaim::PaidElsewhere) {
             platform::dialogs().beep();
             platform::dialogs().showMessage(s.claimRefusal(chosen->slipNo, claim));
             return;
@@ -158,6 +159,8 @@ void CounterReview::ClearReview()
 TenderResult CounterReview::tenderOutstanding(const QString& payType)
 {
     CounterSession& s = session_;
+    if (SaleCompletionFlow::refusedWhileAPaidSaleWaits(s))
+        return {};
     TenderRequest r;
     r.dTotal = outstanding_;
     r.dCurrSlipNo = s.dCurrSlipNo;

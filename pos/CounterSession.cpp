@@ -215,9 +215,10 @@ bool completeSaleLeftInJournal(const platform::Paths& paths)
         if (const std::optional<StoredSale> left = journal.read()) {
             // Under the docket's mark: a lane completing the same sale from
             // its paid-docket journal has it; the sale is left to it, and
-            // this journal, then found stored, goes at the next try.
+            // this journal, then found stored, goes at the next try.  A
+            // lane that cannot mark leaves it too (said by OpenDockets).
             OpenDockets marks(paths.dataDir());
-            if (marks.claim(left->slipNo, left->coyCode) != OpenDockets::Claim::OpenElsewhere) {
+            if (marks.claim(left->slipNo, left->coyCode) == OpenDockets::Claim::Claimed) {
                 // The sale's own company: the lane may open the counter for another.
                 SaleRecords records(paths.dataDir(), left->coyCode);
                 if (const std::optional<double> slip = completeInterruptedSale(records, journal))
@@ -468,11 +469,18 @@ bool CounterSession::CreateNewSalesSlip()
         records_.checkTablesBeforeWrite({kStockControlTable, kDocketHeaderTable, kDocketLineTable});
         dCurrSlipNo = records_.takeDocketNumber();
         // The new number is this lane's alone; a mark another lane holds
-        // on its byte refuses it before its header is written.  When the
-        // marks cannot be read (said once), the docket is rung up unmarked.
-        if (openDockets_->claim(dCurrSlipNo, iCoyCode) == OpenDockets::Claim::OpenElsewhere)
+        // on its byte refuses it before its header is written.  A docket
+        // that cannot be marked is not rung up: no other lane could see
+        // that this one has it, and would take it as interrupted.
+        switch (openDockets_->claim(dCurrSlipNo, iCoyCode)) {
+        case OpenDockets::Claim::OpenElsewhere:
             throw data::DataError(OpenDocketsText::openOnLane(dCurrSlipNo, openDockets_->laneWith(dCurrSlipNo, iCoyCode))
                                       .toStdString());
+        case OpenDockets::Claim::Unknown:
+            throw data::DataError(openDockets_->problem().toStdString());
+        case OpenDockets::Claim::Claimed:
+            break;
+        }
         records_.appendHeader(DocketHeader::opened(iCoyCode, dCurrSlipNo, sCashier, today));
     } catch (const data::DataError& e) {
         // No docket open: the counter is closed, the docket before is no
@@ -507,12 +515,18 @@ CounterSession::DocketClaim CounterSession::claimDocket(double slipNo)
         break;
     }
     // Paid on a lane that stopped before storing it: stored now, never
-    // tendered again.
+    // tendered again.  While it cannot be stored the docket stays paid and
+    // is not taken: the mark goes back to the docket this lane had.
     try {
         if (completePaidDocket(records_, slipNo))
             platform::dialogs().information(CounterText::saleCompleted(slipNo));
     } catch (const data::DataError& e) {
         platform::dialogs().error(QString::fromStdString(e.what()));
+        if (docketOpen_ && dCurrSlipNo != slipNo)
+            openDockets_->claim(dCurrSlipNo, iCoyCode);
+        else
+            openDockets_->release();
+        return DocketClaim::PaidElsewhere;
     }
     return DocketClaim::Claimed;
 }
@@ -521,6 +535,8 @@ QString CounterSession::claimRefusal(double slipNo, DocketClaim claim) const
 {
     if (claim == DocketClaim::Unknown)
         return CounterText::marksUnknown(slipNo);
+    if (claim == DocketClaim::PaidElsewhere)
+        return PaidDocketText::paidElsewhere(slipNo);
     return OpenDocketsText::openOnLane(slipNo, openDockets_->laneWith(slipNo, iCoyCode));
 }
 

@@ -332,8 +332,9 @@ public:
     // pos/SaleJournal.h) is stored now, and said so.  OpenElsewhere (the
     // current docket's mark kept) when another lane has the docket open;
     // Unknown when the marks cannot be read (then this lane takes no
-    // docket of another lane).
-    enum class DocketClaim { Claimed, OpenElsewhere, Unknown };
+    // docket of another lane); PaidElsewhere (the current docket's mark
+    // taken back) when such a paid docket could not be stored now.
+    enum class DocketClaim { Claimed, OpenElsewhere, Unknown, PaidElsewhere };
     DocketClaim claimDocket(double slipNo);
     // Why the docket could not be claimed: the lane that has it open, or
     // why the marks cannot be read.

@@ -20,8 +20,9 @@ QString OpenDocketsText::unreadable(const QString& file, const QString& reason)
 {
     return QStringLiteral("Which dockets other lanes have open cannot be told (") + file + QStringLiteral(": ")
         + reason
-        + QStringLiteral(").  Until it can, this lane takes no docket of another lane: it releases, reviews and "
-                         "completes none, and counts none as interrupted.");
+        + QStringLiteral(").  Until it can, this lane rings up no docket, since other lanes could not see it has "
+                         "one, and takes no docket of another lane: it releases, reviews and completes none, and "
+                         "counts none as interrupted.");
 }
 
 QString OpenDocketsText::openOnLane(double slipNo, const QString& lane)

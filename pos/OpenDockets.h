@@ -39,8 +39,11 @@
 // is then Unknown, which the callers take as "maybe open elsewhere" -- the
 // lane takes no docket of another lane, counts none as interrupted -- and
 // the first failure of a kind is told once to the operator, naming the
-// file and the reason (problem() keeps it).  A new docket, whose number
-// only this lane holds, may still be rung up.
+// file and the reason (problem() keeps it).  Nor is a new docket rung up
+// (CounterSession::CreateNewSalesSlip): unmarked, it would look interrupted
+// to every other lane, which would take it from the review while this lane
+// has it on screen.  A mark kept some other way (a file per docket) would
+// outlive a lane that dies, where a byte lock goes with it.
 //
 // Two objects of one program exclude each other as two lanes do.
 #include <QString>

@@ -155,6 +155,32 @@ StoredSale composeZeroSale(const SaleContext& c, const DocketHeader& header, con
     return s;
 }
 
+bool SaleCompletionFlow::refusedWhileAPaidSaleWaits(CounterSession& s)
+{
+    QString why;
+    // A sale this lane was paid for before it stopped, which its start
+    // could not store, is stored first: the next payment's journal would
+    // take its place.
+    try {
+        const SaleJournal own(platform::paths().programDir());
+        if (const std::optional<StoredSale> left = own.read()) {
+            completeSaleLeftInJournal(platform::paths());
+            if (own.read())
+                why = PaidDocketText::ownSaleWaiting(left->slipNo);
+        }
+    } catch (const data::DataError& e) {
+        why = QString::fromStdString(e.what());
+    }
+    if (why.isEmpty())
+        why = paidElsewhereRefusal(s.records().dataFolder(), platform::paths().programDir(), s.iCoyCode,
+                                   s.dCurrSlipNo);
+    if (why.isEmpty())
+        return false;
+    platform::dialogs().beep();
+    platform::dialogs().showMessage(why);
+    return true;
+}
+
 SaleCompletionFlow::SaleCompletionFlow(CounterSession& session)
     : session_(session)
 {
@@ -248,7 +274,7 @@ double SaleCompletionFlow::ActivatePayForm(const QString& code)
         storeKeptSale();
         return 0;
     }
-    if (!session_.docketTakesCommands())
+    if (!session_.docketTakesCommands() || refusedWhileAPaidSaleWaits(session_))
         return 0;
     // A credit card tender carries the card surcharge, when it is on.
     std::optional<DocketLine> surcharge;
@@ -285,7 +311,7 @@ double SaleCompletionFlow::ActivatePayForm(const QString& code)
     }
     // The card is paid: when the sale cannot even be worked out again, the
     // one journalled at the approval is the sale to store.
-    if (!SaveSlip(outcomeOf(code, result)) && journalled && !session_.keptSale)
+    if (!SaveSlip(outcomeOf(code, result), journalled) && journalled && !session_.keptSale)
         session_.keptSale = journalled;
     return result.dAmtPaid;
 }
@@ -332,7 +358,7 @@ StoredSale SaleCompletionFlow::composeSale(const TenderOutcome& tender)
     return composeTenderedSale(c, tender, *till, *header, now.date(), now.time());
 }
 
-bool SaleCompletionFlow::SaveSlip(const TenderOutcome& tender)
+bool SaleCompletionFlow::SaveSlip(const TenderOutcome& tender, const std::optional<StoredSale>& journalled)
 {
     StoredSale sale;
     try {
@@ -342,6 +368,11 @@ bool SaleCompletionFlow::SaveSlip(const TenderOutcome& tender)
         platform::dialogs().showMessage(CompletionText::NotProcessed);
         return false;
     }
+    // The payment journalled at the card's approval is stored as journalled:
+    // worked out again a second later it would carry another tag, and a
+    // lane killed between its two journals would leave the payment twice.
+    if (journalled && samePayment(*journalled, sale))
+        sale = *journalled;
     if (!store(sale))
         return false;
     const bool tookCash = isCash(tender.code) || tender.cash != 0;
@@ -374,7 +405,7 @@ bool SaleCompletionFlow::SaveSale()
     // payment-method screen opens.
     if (session_.docketStage() == CounterSession::DocketStage::PaidNotStored)
         return storeKeptSale();
-    if (!session_.docketTakesCommands())
+    if (!session_.docketTakesCommands() || refusedWhileAPaidSaleWaits(session_))
         return false;
     const std::vector<DocketLine> lines = session_.records().lines(session_.dCurrSlipNo);
     if (lines.empty()) {

@@ -102,13 +102,21 @@ public:
     };
     void hookApproval(TenderRequest& request, ApprovalHook& hook);
     void settleApproval(const TenderResult& result, const ApprovalHook& hook);
-    // Stores the tendered sale; true when stored.
-    bool SaveSlip(const TenderOutcome& tender);
+    // Stores the tendered sale; true when stored.  journalled: the sale
+    // journalled at the card's approval, stored instead when it is this
+    // payment (samePayment).
+    bool SaveSlip(const TenderOutcome& tender, const std::optional<StoredSale>& journalled = std::nullopt);
     // "Other tenders": the payment-method screen, or a pay-out or free sale
     // when the total is 0; true when the docket was dealt with.
     bool SaveSale();
     // A zero-total docket: a pay-out ("Payout") or a free sale ("FREE").
     bool CompleteZeroSale(bool payout);
+    // No tender opens while a paid sale waits: one this lane left in its
+    // journal when it stopped (stored now when it can be: the next
+    // payment's journal would take its place), or the docket's own, paid
+    // on another lane and stored from that lane's journal
+    // (pos/SaleJournal.h).  True, having said why, when refused.
+    static bool refusedWhileAPaidSaleWaits(CounterSession& s);
     // A sale of this docket whose writes failed, kept for the next try.
     const std::optional<StoredSale>& pending() const { return session_.keptSale; }
     // Stores the kept sale again, having said so, and on success finishes

@@ -5,6 +5,7 @@
 #include "data/PlanJournal.h"
 #include "data/Table.h"
 #include "payment/HeldRequest.h"
+#include "platform/Dialogs.h"
 #include "pos/Money.h"
 #include "pos/SaleColumns.h"
 #include "pos/SaleCompletion.h"
@@ -14,6 +15,8 @@
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QMutex>
+#include <QSet>
 
 #include <utility>
 
@@ -155,7 +158,8 @@ StoredSale fromJson(const QJsonObject& o)
 std::optional<QJsonObject> readJournalObject(const QString& path)
 {
     // The builds before wrote the JSON alone.
-    const std::optional<QByteArray> bytes = data::readJournalFile(path, {SaleJournal::kMark}, true);
+    const std::optional<QByteArray> bytes =
+        data::readJournalFile(path, {SaleJournal::kMark}, true, SaleJournal::kMaxBytes);
     if (!bytes)
         return std::nullopt;
     QJsonParseError error{};
@@ -209,6 +213,14 @@ QString paymentTag(const StoredSale& sale)
     return tag;
 }
 
+bool samePayment(const StoredSale& a, StoredSale b)
+{
+    b.timeStr = a.timeStr;
+    b.dateStr = a.dateStr;
+    b.payment.recDate = a.payment.recDate;
+    return a.tagged == b.tagged && a.withPayment == b.withPayment && paymentTag(a) == paymentTag(b);
+}
+
 QString paidDocketPath(const QString& dataFolder, int coyCode, double slipNo)
 {
     return QDir(dataFolder).filePath(kPaidDocketPrefix + docketKey(slipNo, coyCode) + kPaidDocketSuffix);
@@ -236,6 +248,46 @@ std::vector<WaitingDocket> paidDocketsWaiting(const QString& dataFolder)
     return waiting;
 }
 
+QString PaidDocketText::paidElsewhere(double slipNo)
+{
+    return QStringLiteral("Docket ") + docketNumberText(slipNo)
+        + QStringLiteral(" was paid on another lane, which stopped before its sale was stored.  Its sale waits to be "
+                         "stored from that lane's journal; until it is, the docket cannot be taken or paid on this "
+                         "lane.");
+}
+
+QString PaidDocketText::ownSaleWaiting(double slipNo)
+{
+    return QStringLiteral("The sale of docket ") + docketNumberText(slipNo)
+        + QStringLiteral(", paid before this lane stopped, could not be stored yet.  No payment is taken on this lane "
+                         "until it is.");
+}
+
+QString PaidDocketText::notShared(double slipNo, const QString& reason)
+{
+    return QStringLiteral("The payment of docket ") + docketNumberText(slipNo)
+        + QStringLiteral(" is kept in this lane's journal, but other lanes cannot be told it is paid: ") + reason;
+}
+
+QString PaidDocketText::cannotTell(double slipNo, const QString& reason)
+{
+    return QStringLiteral("Whether docket ") + docketNumberText(slipNo)
+        + QStringLiteral(" was paid on another lane cannot be told, so it is not taken or paid on this lane: ")
+        + reason;
+}
+
+QString paidElsewhereRefusal(const QString& dataFolder, const QString& programDir, int coyCode, double slipNo)
+{
+    try {
+        const std::optional<QJsonObject> waiting = readJournalObject(paidDocketPath(dataFolder, coyCode, slipNo));
+        if (waiting && waiting->value("lane").toString() != floatLaneMark(programDir))
+            return PaidDocketText::paidElsewhere(slipNo);
+    } catch (const data::DataError& e) {
+        return PaidDocketText::cannotTell(slipNo, QString::fromStdString(e.what()));
+    }
+    return {};
+}
+
 SaleJournal::SaleJournal(QString programDir, QString dataFolder)
     : path_(QDir(programDir).filePath(kFileName)), dataFolder_(std::move(dataFolder)),
       programDir_(std::move(programDir))
@@ -244,20 +296,38 @@ SaleJournal::SaleJournal(QString programDir, QString dataFolder)
 
 void SaleJournal::write(const StoredSale& sale)
 {
-    // Written beside the journal, synced and renamed over it: a kill leaves
-    // either the old journal or the new one whole.
-    if (!dataFolder_.isEmpty()) {
-        const QString lane = floatLaneMark(programDir_);
-        const QString shared = paidDocketPath(dataFolder_, sale.coyCode, sale.slipNo);
-        if (const std::optional<QJsonObject> waiting = readJournalObject(shared);
-            waiting && waiting->value("lane").toString() != lane)
-            throw data::DataError("Docket " + docketNumberText(sale.slipNo).toStdString()
-                                  + " was paid on another lane; its sale is stored from that lane's journal "
-                                  + shared.toStdString());
-        data::writeJournalFile(shared, kMark, QJsonDocument(toJson(sale, lane)).toJson(QJsonDocument::Compact));
-    }
+    // Each written beside the journal, synced and renamed over it: a kill
+    // leaves either the old journal or the new one whole.  The lane's own
+    // first: once the money is taken the sale is on this lane's disk,
+    // whatever the data folder does (away, not writable, a file planted
+    // under the paid-docket journal's name).
     data::writeJournalFile(path_, kMark, QJsonDocument(toJson(sale)).toJson(QJsonDocument::Compact));
     sale_ = sale;
+    sharedProblem_.clear();
+    if (dataFolder_.isEmpty())
+        return;
+    const QString lane = floatLaneMark(programDir_);
+    const QString shared = paidDocketPath(dataFolder_, sale.coyCode, sale.slipNo);
+    try {
+        if (const std::optional<QJsonObject> waiting = readJournalObject(shared);
+            waiting && waiting->value("lane").toString() != lane)
+            throw data::DataError(PaidDocketText::paidElsewhere(sale.slipNo).toStdString());
+        data::writeJournalFile(shared, kMark, QJsonDocument(toJson(sale, lane)).toJson(QJsonDocument::Compact));
+    } catch (const data::DataError& e) {
+        // Said once; the sale is stored from this lane's journal (storeSale
+        // refuses it while the folder's journal cannot be told apart).
+        sharedProblem_ = PaidDocketText::notShared(sale.slipNo, QString::fromStdString(e.what()));
+        static QMutex mutex;
+        static QSet<QString> told;
+        {
+            const QMutexLocker lock(&mutex);
+            if (told.contains(sharedProblem_))
+                return;
+            told.insert(sharedProblem_);
+        }
+        qWarning("%s", qPrintable(sharedProblem_));
+        platform::dialogs().error(sharedProblem_);
+    }
 }
 
 std::optional<StoredSale> SaleJournal::read() const
@@ -308,9 +378,7 @@ void storeSale(SaleRecords& records, const StoredSale& sale, const std::function
         const QString shared = paidDocketPath(records.dataFolder(), sale.coyCode, sale.slipNo);
         const std::optional<QJsonObject> waiting = readJournalObject(shared);
         if (waiting && waiting->value("paymentTag").toString() != paymentTag(sale))
-            throw data::DataError("Docket " + docketNumberText(sale.slipNo).toStdString()
-                                  + " was paid on another lane; its sale is stored from that lane's journal "
-                                  + shared.toStdString());
+            throw data::DataError(PaidDocketText::paidElsewhere(sale.slipNo).toStdString());
     }
     // The header is written last: one that already holds this sale was
     // stored whole before (by this lane before it stopped, or by a lane that
@@ -322,6 +390,17 @@ void storeSale(SaleRecords& records, const StoredSale& sale, const std::function
     PaymentRow ownRow = sale.payment;
     if (sale.tagged)
         ownRow.linkCode = paymentTag(sale);
+    //
+    // A sale whose tagged row is followed by another payment of the docket
+    // was stored whole and the docket has moved on (another lane stored it
+    // from the paid-docket journal, then took the rest): a late journal of
+    // it -- the dead lane's own, at its restart -- changes nothing, and
+    // never takes the header back to this payment's figures.
+    if (sale.withPayment && sale.tagged && hasTaggedPaymentRow(records, ownRow, sale.paymentsBefore)
+        && paymentRowCount(records, sale.slipNo) > sale.paymentsBefore + 1) {
+        records.flushSale();
+        return;
+    }
     if (const std::optional<DocketHeader> h = records.header(sale.slipNo);
         h && holdsSale(*h, sale)
         && (!sale.withPayment || !sale.tagged || hasTaggedPaymentRow(records, ownRow, sale.paymentsBefore))) {

@@ -30,9 +30,14 @@
 // as an interrupted docket the counter already counts at logon.
 //
 // A paid docket is every lane's business.  The journal is written twice:
-// first as the docket's paid-docket journal in the data folder
-// (PaidDocket-<docket>-<company>.json, paidDocketPath), which every lane
-// reads, then in the lane's program folder; clear() removes both.  Until
+// first in the lane's program folder, so that a sale paid is journalled
+// whatever becomes of the data folder, then as the docket's paid-docket
+// journal in the data folder (PaidDocket-<docket>-<company>.json,
+// paidDocketPath), which every lane reads; clear() removes both.  A
+// paid-docket journal that cannot be written (the data folder away or not
+// writable) or read (a file under its name that no journal writer leaves:
+// a pipe, a link, a device, a file of many megabytes) is said, and the
+// sale is stored from the lane's own journal once it can be.  Until
 // the sale is stored, the docket is thereby marked paid in the shared
 // folder before the tender's result is acted on: no lane counts it as
 // interrupted, lists it for completion or tenders it again
@@ -47,6 +52,11 @@
 // Each stored sale tags its payment row (PaymentRow::linkCode, paymentTag:
 // a hash of the sale as journalled), so completing a journal takes only
 // its own row for done, never another payment of the docket.
+//
+// While a docket's paid-docket journal of another lane waits, no lane takes
+// the docket or opens a tender on it (paidElsewhereRefusal,
+// CounterSession::claimDocket); a lane that cannot store it then (the
+// payment table away, the folder locked by a save) leaves the docket alone.
 //
 // No shared table changes shape: the journals are files, the sale as JSON
 // in the program's journal frame (data/PlanJournal.h).
@@ -120,6 +130,21 @@ struct StoredSale {
 // the same at every try, different for another payment of the docket.
 QString paymentTag(const StoredSale& sale);
 
+namespace PaidDocketText {
+// "Docket <n> was paid on another lane, which stopped before its sale was stored.  ..."
+QString paidElsewhere(double slipNo);
+// The lane's journal holds a sale paid before it stopped, not yet stored.
+QString ownSaleWaiting(double slipNo);
+// The lane's journal keeps the payment; the data folder's could not be written.
+QString notShared(double slipNo, const QString& reason);
+// A file under the docket's paid-docket journal name that cannot be read.
+QString cannotTell(double slipNo, const QString& reason);
+} // namespace PaidDocketText
+
+// Whether two sales are one payment, worked out at two moments: their tags
+// agree once b takes a's time, date and day paid.
+bool samePayment(const StoredSale& a, StoredSale b);
+
 // The paid-docket journal of a docket in the data folder.
 QString paidDocketPath(const QString& dataFolder, int coyCode, double slipNo);
 // The dockets whose paid-docket journal waits in the data folder (one read
@@ -130,20 +155,34 @@ struct WaitingDocket {
 };
 std::vector<WaitingDocket> paidDocketsWaiting(const QString& dataFolder);
 
+// Why this lane may not take the docket or open a tender on it: another
+// lane's paid-docket journal waits for it (PaidDocketText::paidElsewhere),
+// or a file under that name cannot be read (cannotTell); empty when it may.
+QString paidElsewhereRefusal(const QString& dataFolder, const QString& programDir, int coyCode, double slipNo);
+
 class SaleJournal {
 public:
     static inline const QString kFileName = QStringLiteral("SaleInProgress.json");
     static inline const QByteArray kMark = QByteArrayLiteral("BRSALE01");
+    // A sale's journal is a few kilobytes; a file far larger under a
+    // journal's name is none.
+    static constexpr qint64 kMaxBytes = qint64(1) << 20;
 
     // dataFolder: where the docket's paid-docket journal is written too
     // (empty: the lane's journal alone).
     explicit SaleJournal(QString programDir, QString dataFolder = {});
     QString path() const { return path_; }
-    // Writes the journal whole and to disk (replacing any other), the
-    // paid-docket journal first; data::DataError when it cannot, or when
-    // the docket's paid-docket journal is another lane's (paid there, to be
-    // stored from there): nothing of this sale is written then.
+    // Writes the journal whole and to disk (replacing any other), then the
+    // docket's paid-docket journal; data::DataError when the lane's journal
+    // cannot be written (nothing of this sale is written then).  A
+    // paid-docket journal that cannot be written, cannot be read, or is
+    // another lane's (paid there, to be stored from there) is said once
+    // (sharedProblem) and left as it is; storeSale refuses the sale while
+    // it stands.
     void write(const StoredSale& sale);
+    // Why the last write left the paid-docket journal unwritten; empty when
+    // it was written.
+    const QString& sharedProblem() const { return sharedProblem_; }
     // The journalled sale; nullopt when there is none.  data::DataError
     // when the file cannot be read as a journal.
     std::optional<StoredSale> read() const;
@@ -156,6 +195,7 @@ private:
     QString dataFolder_;
     QString programDir_;
     mutable std::optional<StoredSale> sale_;   // the sale written or read
+    QString sharedProblem_;
 };
 
 // Carries the sale into the float row, the payment table and the header,
@@ -170,7 +210,8 @@ private:
 void storeSale(SaleRecords& records, const StoredSale& sale, const std::function<void()>& afterWrite = {});
 
 // At start-up: completes the sale a lane left in its journal and removes
-// the journal.  Returns the docket completed, nullopt when there was none.
+// the journal (a sale another lane stored meanwhile, the docket paid on
+// since, is only cleared).  Returns the docket completed, nullopt when there was none.
 // data::DataError (the journal is kept) when it cannot be completed.
 std::optional<double> completeInterruptedSale(SaleRecords& records, SaleJournal& journal);
 

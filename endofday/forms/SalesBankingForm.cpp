@@ -108,6 +108,12 @@ TSalesBankingForm::TSalesBankingForm(const QString& dataFolder, int iCoyCode, bo
     ++row;
     grid->addWidget(addLabel("Label56"), row, 2);
     grid->addWidget(addLabel("Label57"), row, 3);
+    ++row;
+    // A sale paid but not yet stored, which the figures leave out.
+    QLabel* waiting = addLabel("WaitingNote");
+    waiting->setWordWrap(true);
+    waiting->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    grid->addWidget(waiting, row, 0, 1, 4);
 
     auto* buttons = new QHBoxLayout;
     outer->addLayout(buttons);
@@ -260,6 +266,7 @@ void TSalesBankingForm::refresh()
         {"Label32", &rules.Label32}, {"Label27", &rules.Label27}, {"Label41", &rules.Label41},
         {"Label34", &rules.Label34}, {"Label35", &rules.Label35}, {"Label55", &rules.Label55},
         {"Label56", &rules.Label56}, {"Label57", &rules.Label57}, {"DepositNote", &rules.DepositNote},
+        {"WaitingNote", &rules.WaitingNote},
     };
     for (const auto& [name, text] : texts)
         if (auto* l = qobject_cast<QLabel*>(controls_.value(QLatin1String(name))))

@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include "data/LaneProcesses.h"
 #include "support/JournalFrame.h"
 
 #include <gtest/gtest.h>
@@ -18,6 +19,7 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -139,6 +141,61 @@ TEST(JournalFrames, AJournalFileReadsBackWholeAndDamageIsRefused)
     brindle::data::removeJournalFile(path, true);
     EXPECT_EQ(brindle::data::readJournalFile(path, {mark}), std::nullopt);
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList()) << "a new file left";
+}
+
+// Caught: a pipe, a link or a sparse file of gigabytes under a journal's
+// name (in folders every user of the shop's group writes) hung its reader:
+// the open waited for a writer, the read ran on without end.
+TEST(JournalFrames, WhatNoJournalWriterLeavesUnderAJournalsNameIsRefusedAtOnce)
+{
+    QTemporaryDir dir;
+    const QByteArray mark = "BRTEST01", payload = R"({"amount":12.30,"slip":7})";
+    const QString good = dir.filePath("Good.json");
+    brindle::data::writeJournalFile(good, mark, payload);
+    const qint64 goodSize = QFileInfo(good).size();
+    struct Case {
+        const char* name;
+        std::function<bool(const QByteArray& path)> plant;
+        qint64 maxBytes;
+        bool readable;
+    };
+    const Case cases[] = {
+        {"a journal as its writer leaves it, at the limit", [&](const QByteArray& p) { return QFile::copy(good, p); },
+         goodSize, true},
+        {"a journal past the limit", [&](const QByteArray& p) { return QFile::copy(good, p); }, goodSize - 1, false},
+        {"a pipe", [](const QByteArray& p) { return ::mkfifo(p.constData(), 0666) == 0; },
+         brindle::data::kJournalMaxBytes, false},
+        {"a link to /dev/zero", [](const QByteArray& p) { return ::symlink("/dev/zero", p.constData()) == 0; },
+         brindle::data::kJournalMaxBytes, false},
+        {"a link to a journal", [&](const QByteArray& p) { return ::symlink(QFile::encodeName(good), p.constData()) == 0; },
+         brindle::data::kJournalMaxBytes, false},
+        {"a folder", [](const QByteArray& p) { return ::mkdir(p.constData(), 0777) == 0; },
+         brindle::data::kJournalMaxBytes, false},
+        {"a sparse file of 3 GB",
+         [](const QByteArray& p) {
+             const int fd = ::open(p.constData(), O_CREAT | O_WRONLY, 0666);
+             const bool made = fd >= 0 && ::ftruncate(fd, off_t(3) << 30) == 0;
+             if (fd >= 0)
+                 ::close(fd);
+             return made;
+         },
+         brindle::data::kJournalMaxBytes, false},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = dir.filePath(QStringLiteral("Planted%1.json").arg(++n));
+        ASSERT_TRUE(c.plant(QFile::encodeName(path)));
+        // In a lane of its own, which an alarm ends should the read hang.
+        const std::string read = brindle::testing::laneResult(brindle::testing::startLane([&] {
+            try {
+                return brindle::data::readJournalFile(path, {mark}, false, c.maxBytes) == payload ? 0 : 1;
+            } catch (const DataError&) {
+                return 2;
+            }
+        }));
+        EXPECT_EQ(read, c.readable ? "done" : "2 failed checks");
+    }
 }
 
 // A delete plan the build before left (plain JSON) is taken up and run to

@@ -9,6 +9,7 @@
 #include "report/ReportPreview.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
@@ -116,6 +117,20 @@ TEST(SalesBankingForm, ShowsTheFiguresAndPrintsOnTheRightPrinters)
 // "Bank " before the summary was printed: "Yes" to the question prints the
 // summary on the receipt printer as it promises (no preview that closes
 // with the screen), and the posting is confirmed with its amount.
+// The word of a sale paid but not yet stored is on the window.
+TEST(SalesBankingForm, ShowsWhichDocketsSaleWaitsToBeStored)
+{
+    TestDay day;
+    const uint32_t till = day.openFloat(1, "101", 150);
+    day.journalOnly = day.root.path() + "/laneB";
+    QDir().mkpath(day.journalOnly);
+    const double waiting = day.tender(1, till, day.docket(1, {12}), CounterTender::Cash, 12, {.cash = 12});
+    TSalesBankingForm form(day.dataDir, 1, false);
+    form.show();
+    EXPECT_EQ(textOf(form, "WaitingNote"), BankingText::salesWaiting({waiting}));
+    EXPECT_TRUE(textOf(form, "WaitingNote").contains(pos::docketNumberText(waiting)));
+}
+
 TEST(SalesBankingForm, BankPrintsThePromisedSummaryAndConfirmsThePosting)
 {
     TestDay day;

@@ -361,3 +361,33 @@ TEST(BankingScreen, OtherLanesSellWhileItIsOpen)
     EXPECT_EQ(s->Label30, "30.00");
     EXPECT_EQ(s->DrawerAmtEdit, "52.50");
 }
+
+// Caught: a sale paid on a lane that stopped before storing it waited in
+// the data folder unseen by the screen, which offered the day for banking
+// without it and without a word.
+TEST(BankingScreen, SaysWhichDocketsSaleWaitsToBeStored)
+{
+    TestDay day;
+    const uint32_t till = day.openFloat(1, "101", 150);
+    day.counterSale(1, till, Till::Cash, 42.50, {.cash = 50});
+    day.journalOnly = day.root.path() + "/laneB";
+    QDir().mkpath(day.journalOnly);
+    const double waiting = day.tender(1, till, day.docket(1, {12}), Till::Cash, 12, {.cash = 12});
+    // Another company's waiting sale is not this screen's.
+    day.tender(2, day.openFloat(2, "101", 80), day.docket(2, {5}), Till::Cash, 5, {.cash = 5});
+    day.journalOnly.clear();
+    ASSERT_EQ(pos::paidDocketsWaiting(day.dataDir).size(), 2u);
+
+    Screen s(day);
+    s->FormActivate();
+    EXPECT_EQ(s->WaitingNote, BankingText::salesWaiting({waiting}));
+    EXPECT_TRUE(s->WaitingNote.startsWith("The sale of docket " + pos::docketNumberText(waiting) + " was paid"));
+    EXPECT_EQ(s->Label15, "50.00");
+
+    // Stored by a lane, then "Refresh": the note goes, the sale is counted.
+    EXPECT_TRUE(pos::completePaidDocket(day.records(1), waiting));
+    s->BitBtn6Click();
+    EXPECT_EQ(s->WaitingNote, "");
+    EXPECT_EQ(s->Label15, "62.00");
+    EXPECT_EQ(BankingText::salesWaiting({12, 15}).left(31), "The sales of dockets 12, 15 wer");
+}

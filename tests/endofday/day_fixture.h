@@ -137,9 +137,16 @@ public:
         const pos::StoredSale sale =
             pos::composeTenderedSale(c, {code, t.eftpos, t.cash, t.cashOut}, *pos::tillFloatAt(r, payingFloat(coy, till)),
                                      *r.header(slip), today(), clock.now().time());
+        if (!journalOnly.isEmpty()) {
+            pos::SaleJournal(journalOnly, dataDir).write(sale);
+            return slip;
+        }
         pos::storeSale(r, sale);
         return slip;
     }
+    // The lane whose program folder tender() journals a sale in, without
+    // storing it (a lane that stopped after the payment); empty: stored.
+    QString journalOnly;
 
     // A pay-out as the sale screen writes it: the EXPENSE line (the amount in
     // NETPRICE), then "Other tenders" stores the zero docket as "Payout".

@@ -8,6 +8,7 @@
 // takes no docket of another lane; every mark's byte stays below 2^31.
 #include "data/LaneProcesses.h"
 #include "fixture_shop.h"
+#include "lane_fixture.h"
 #include "review_fixture.h"
 #include "platform/FileLock.h"
 #include "pos/CounterReview.h"
@@ -41,32 +42,6 @@ using namespace brindle::pos;
 using namespace brindle::testing;
 
 namespace {
-
-// Another lane on the shop's data folder, with a program folder of its own.
-struct OtherLane {
-    OtherLane(FixtureShop& shop, const QString& name)
-        : shop(shop), programDir(shop.root.path() + "/" + name), paths(programDir, shop.dataDir)
-    {
-        QDir().mkpath(programDir);
-    }
-    ~OtherLane() { platform::setPaths(shop.paths.get()); }
-
-    // A session with cashier 101 logged on and its first docket open.
-    std::unique_ptr<CounterSession> open()
-    {
-        platform::setPaths(&paths);
-        shop.fakes.prompts.onLogon(typeCashier("101"));
-        auto counter = std::make_unique<CounterSession>(paths, 1, false, shop.fakes.seams());
-        counter->FormActivate();
-        return counter;
-    }
-    // How the lane names itself to the others.
-    QString name() const { return QSysInfo::machineHostName() + " (" + programDir + ")"; }
-
-    FixtureShop& shop;
-    QString programDir;
-    platform::Paths paths;
-};
 
 // The sales the floats counted and the money of the payment rows, all lanes.
 double floatSales(const QString& dataDir)
@@ -324,13 +299,6 @@ TEST(DocketInHand, ALaneWhoseNextDocketCannotStartTakesNothingOntoTheDocketBefor
 
 namespace {
 
-// A share that carries no byte locks: every lock call fails.
-int noLocks(int, int, struct flock*)
-{
-    errno = ENOLCK;
-    return -1;
-}
-
 // A server that takes byte locks only below 2^31.
 int locksBelow2To31(int fd, int cmd, struct flock* fl)
 {
@@ -340,11 +308,6 @@ int locksBelow2To31(int fd, int cmd, struct flock* fl)
     }
     return ::fcntl(fd, cmd, fl);
 }
-
-struct ScopedLockCall {
-    explicit ScopedLockCall(OpenDockets::LockCall call) { OpenDockets::setLockCall(call); }
-    ~ScopedLockCall() { OpenDockets::setLockCall(nullptr); }
-};
 
 } // namespace
 
@@ -436,19 +399,21 @@ TEST(DocketInHand, ALockCallThatFailsIsToldOnceAndNoDocketOfAnotherLaneIsTaken)
     OtherLane laneB(shop, "laneB");
     shop.dialogs.clearRecord();
     auto b = laneB.open();
-    // The lane's own new docket is rung up; the failure is told, naming the file.
-    EXPECT_TRUE(b->docketOpen());
+    // No docket is rung up on the lane either (unmarked, another lane would
+    // take it); the failure is told, naming the file.
+    EXPECT_FALSE(b->docketOpen());
     const QString told = OpenDocketsText::unreadable(shop.dataDir + "/" + OpenDockets::kFileName,
                                                      QString::fromLocal8Bit(std::strerror(ENOLCK)));
     SaleRecords records(shop.dataDir, 1);
     EXPECT_EQ(records.interruptedDockets(), 0);
     EXPECT_FALSE(lists(interruptedList(shop.dataDir), slipA));
-    const double bDocket = b->dCurrSlipNo;
     FakeDocketScreens screens;
     screens.reviews.push_back(reviewChoiceOf(*records.header(slipA)));
     CounterReview(*b, screens).ReviewSale(false);
-    EXPECT_EQ(b->dCurrSlipNo, bDocket);
-    EXPECT_TRUE(shop.dialogs.texts().contains(CounterText::marksUnknown(slipA)));
+    EXPECT_NE(b->dCurrSlipNo, slipA);
+    EXPECT_FALSE(b->docketOpen());
+    EXPECT_EQ(b->claimDocket(slipA), CounterSession::DocketClaim::Unknown);
+    EXPECT_EQ(b->claimRefusal(slipA, CounterSession::DocketClaim::Unknown), CounterText::marksUnknown(slipA));
     EXPECT_EQ(shop.dialogs.texts().count(told), 1) << shop.dialogs.texts().join("\n").toStdString();
     ::kill(a, SIGKILL);
     EXPECT_EQ(laneResult(a), "killed by signal 9");
@@ -487,27 +452,6 @@ TEST(DocketInHand, ADocketWhoseNumberAnotherLaneHasMarkedIsNotStarted)
     EXPECT_EQ(laneResult(other), "done");
 }
 
-namespace {
-
-constexpr gid_t kShopGroup = 4242;
-
-// The folder and everything in it shared with the shop's group.
-void shareWithGroup(const QString& root)
-{
-    const auto share = [](const QString& path, bool dir) {
-        const QByteArray p = QFile::encodeName(path);
-        (void)!::chown(p.constData(), 0, kShopGroup);
-        ::chmod(p.constData(), dir ? 02770 : 0660);
-    };
-    share(root, true);
-    QDirIterator it(root, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString path = it.next();
-        share(path, it.fileInfo().isDir());
-    }
-}
-
-} // namespace
 
 // Caught: OpenDockets.lock was made under the lane's umask (0644), unlike
 // every other lock file; a lane of another user of the shop's group could
@@ -540,9 +484,7 @@ TEST(DocketInHand, LanesOfTwoUsersOfTheShopsGroupSeeEachOthersMarks)
     qputenv("TMPDIR", tmp);
     OtherLane laneA(shop, "laneA"), laneB(shop, "laneB");
     shareWithGroup(shop.root.path());
-    const auto asUser = [](uid_t uid) {
-        return ::setgroups(1, &kShopGroup) == 0 && ::setgid(kShopGroup) == 0 && ::setuid(uid) == 0;
-    };
+    const auto asUser = asShopUser;
     const double slipA = SaleRecords(shop.dataDir, 1).provisionalDocketNumber();
     const QString lockFile = shop.dataDir + "/" + OpenDockets::kFileName;
     QFile::remove(lockFile);
@@ -585,12 +527,15 @@ TEST(DocketInHand, LanesOfTwoUsersOfTheShopsGroupSeeEachOthersMarks)
                   shop.dialogs.clearRecord();
                   auto b = laneB.open();
                   checks.expect(SaleRecords(shop.dataDir, 1).interruptedDockets() == 0, "not interrupted");
+                  checks.expect(!b->docketOpen(), "no docket rung up unmarked");
                   FakeDocketScreens screens;
                   screens.reviews.push_back(reviewChoiceOf(*SaleRecords(shop.dataDir, 1).header(slipA)));
-                  const double own = b->dCurrSlipNo;
                   CounterReview(*b, screens).ReviewSale(false);
-                  checks.expect(b->dCurrSlipNo == own, "not taken");
-                  checks.expect(shop.dialogs.texts().contains(CounterText::marksUnknown(slipA)), "refused, saying why");
+                  checks.expect(b->dCurrSlipNo != slipA, "not taken");
+                  checks.expect(b->claimDocket(slipA) == CounterSession::DocketClaim::Unknown
+                                    && b->claimRefusal(slipA, CounterSession::DocketClaim::Unknown)
+                                           == CounterText::marksUnknown(slipA),
+                                "refused, saying why");
                   const QString told =
                       OpenDocketsText::unreadable(lockFile, QString::fromLocal8Bit(std::strerror(EACCES)));
                   checks.expect(shop.dialogs.texts().count(told) == 1, "told once");

@@ -1,0 +1,475 @@
+// A paid sale is kept and paid once, with the lanes processes of their own:
+// the lane's own journal is written first, whatever the data folder does; a
+// file planted under a paid-docket journal's name is refused at once; a
+// docket whose paid-docket journal waits is neither taken nor tendered
+// while its sale cannot be stored; a dead lane's late journal of a sale
+// stored since takes nothing back; and a lane that cannot mark its docket
+// rings none up.
+#include "data/LaneProcesses.h"
+#include "fixture_shop.h"
+#include "lane_fixture.h"
+#include "review_fixture.h"
+#include "pos/CounterReview.h"
+#include "pos/DocketReview.h"
+#include "pos/OpenDockets.h"
+#include "pos/SaleCompletion.h"
+#include "pos/SaleCompletionFlow.h"
+#include "pos/SaleJournal.h"
+#include "support/FakePrinters.h"
+
+#include <QFile>
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <functional>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace paid_journal_lanes_test {
+
+using namespace brindle;
+using namespace brindle::pos;
+using namespace brindle::testing;
+
+namespace {
+
+// The payment table away while a lane pays: its sale waits in its journals.
+struct PaymentTableAway {
+    explicit PaymentTableAway(const QString& dataDir) : path(dataDir + "/" + kPaymentTable)
+    {
+        away = QFile::rename(path, path + ".away");
+    }
+    ~PaymentTableAway() { back(); }
+    void back()
+    {
+        if (away)
+            away = !QFile::rename(path + ".away", path);
+    }
+    QString path;
+    bool away = false;
+};
+
+// A card approved on the tender screen: at the approval, before runs; then
+// the approval hook; then after (the approval journalled); then the screen
+// answers.
+void approveCard(FixtureShop& shop, double amount, const std::function<void()>& before = {},
+                 const std::function<void()>& after = {})
+{
+    const TenderResult approved{true, true, amount, 0, 0, 0};
+    shop.fakes.tenders.tenderResults.push_back(approved);
+    shop.fakes.tenders.duringTender = [approved, before, after](const TenderRequest& r) {
+        if (before)
+            before();
+        if (r.approved)
+            r.approved(approved);
+        if (after)
+            after();
+    };
+}
+
+bool saidStartingWith(FixtureShop& shop, const QString& start)
+{
+    for (const QString& t : shop.dialogs.texts()) {
+        if (t.startsWith(start))
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+// Caught: a lane that took a docket from the review while the docket's
+// paid-docket journal could not be stored (the payment table away) was
+// handed the docket all the same, with 5.00 to pay, and its cash key took a
+// second 5.00 that no journal held.
+TEST(PaidJournal, ADocketPaidOnALaneThatDiedIsNotTakenWhileItsSaleCannotBeStored)
+{
+    ScopedFakePrinters printers;
+    FixtureShop shop{ShopOptions::noReceipt()};
+    OtherLane laneB(shop, "laneB");
+    auto b = laneB.open();
+    const double own = b->dCurrSlipNo;
+    const double slipA = SaleRecords(shop.dataDir, 1).provisionalDocketNumber();
+
+    // Lane A takes 5.00 cash while the payment table cannot be written, and
+    // is killed with its sale waiting.
+    Signal paid, never;
+    const pid_t laneA = startLane([&] {
+        LaneChecks checks;
+        platform::setPaths(shop.paths.get());
+        auto a = shop.openCounter();
+        checks.expect(a->dCurrSlipNo == slipA && sellAtCounter(*a, "PLAIN", "2"), "5.00 rung up");
+        PaymentTableAway away(shop.dataDir);
+        shop.fakes.tenders.tenderResults.push_back({true, true, 5, 5, 0, 0});
+        SaleCompletionFlow(*a).TenderKey(TenderCode::Cash);
+        checks.expect(a->docketStage() == CounterSession::DocketStage::PaidNotStored, "paid, not stored");
+        away.back();
+        paid.send();
+        never.wait();
+        return checks.failures;
+    });
+    ASSERT_TRUE(paid.wait());
+    ::kill(laneA, SIGKILL);
+    ASSERT_EQ(laneResult(laneA), "killed by signal 9");
+    SaleRecords records(shop.dataDir, 1);
+
+    // Lane B takes it from the review while the store fails for a moment:
+    // refused, saying why; B keeps its own docket, no tender opens.
+    {
+        PaymentTableAway away(shop.dataDir);
+        shop.dialogs.clearRecord();
+        FakeDocketScreens screens;
+        screens.reviews.push_back(reviewChoiceOf(*records.header(slipA)));
+        CounterReview(*b, screens).ReviewSale(false);
+        EXPECT_EQ(b->dCurrSlipNo, own);
+        EXPECT_FALSE(b->bToProcess);
+        EXPECT_TRUE(shop.dialogs.texts().contains(PaidDocketText::paidElsewhere(slipA)))
+            << shop.dialogs.texts().join("\n").toStdString();
+        EXPECT_FALSE(shop.dialogs.texts().contains(ReviewCounterText::notFullyPaid(5)));
+        shop.fakes.tenders.tenderResults.push_back({true, true, 5, 5, 0, 0});
+        SaleCompletionFlow(*b).TenderKey(TenderCode::Cash);
+        EXPECT_TRUE(shop.fakes.tenders.tenders.empty());
+        shop.fakes.tenders.tenderResults.clear();
+        // B's own docket is still its: another lane cannot take it.
+        EXPECT_EQ(OpenDockets(shop.dataDir).openElsewhere(own, 1), OpenDockets::Answer::Yes);
+        EXPECT_EQ(OpenDockets(shop.dataDir).openElsewhere(slipA, 1), OpenDockets::Answer::No);
+    }
+
+    // Once the table is back, the review stores it from A's journal, once.
+    shop.dialogs.clearRecord();
+    FakeDocketScreens screens;
+    screens.reviews.push_back(reviewChoiceOf(*records.header(slipA)));
+    CounterReview(*b, screens).ReviewSale(false);
+    EXPECT_TRUE(shop.dialogs.texts().contains(CounterText::saleCompleted(slipA)));
+    EXPECT_FALSE(b->bToProcess);
+    const DocketHeader h = *records.header(slipA);
+    EXPECT_EQ(h.saleType, SaleType::Cash);
+    EXPECT_DOUBLE_EQ(h.tendered, 5);
+    EXPECT_EQ(paymentRowCount(records, slipA), 1);
+    EXPECT_TRUE(shop.fakes.tenders.tenders.empty());
+}
+
+// Caught: a docket whose paid-docket journal another lane wrote (the two
+// lanes given one number by the docket counter) was tendered again on the
+// lane that had it open: its money then went into no journal at all.
+TEST(PaidJournal, NoTenderOpensOnADocketWhosePaidJournalAnotherLaneWrote)
+{
+    struct Road {
+        const char* name;
+        std::function<void(CounterSession&)> take;
+    };
+    const Road roads[] = {
+        {"Cash key", [](CounterSession& c) { SaleCompletionFlow(c).TenderKey(TenderCode::Cash); }},
+        {"EFTPOS key", [](CounterSession& c) { SaleCompletionFlow(c).TenderKey(TenderCode::Eftpos); }},
+        {"Other tenders", [](CounterSession& c) { EXPECT_FALSE(SaleCompletionFlow(c).SaveSale()); }},
+    };
+    for (const Road& road : roads) {
+        SCOPED_TRACE(road.name);
+        ScopedFakePrinters printers;
+        FixtureShop shop{ShopOptions::noReceipt()};
+        auto counter = shop.openCounter();
+        ASSERT_TRUE(sellAtCounter(*counter, "PLAIN", "2"));
+        const double slip = counter->dCurrSlipNo;
+        // Lane Z paid the same number and died before storing it.
+        OtherLane laneZ(shop, "laneZ");
+        ASSERT_EQ(inAnotherLane([&] {
+                      StoredSale z;
+                      z.coyCode = 1;
+                      z.slipNo = slip;
+                      z.withPayment = true;
+                      z.payment = PaymentRow::forDocket(1, slip, shop.clock.now().date());
+                      z.payment.cash = 5;
+                      z.netAmt = z.tendered = 5;
+                      z.saleType = SaleType::Cash;
+                      SaleJournal(laneZ.programDir, shop.dataDir).write(z);
+                  }),
+                  "done");
+        shop.dialogs.clearRecord();
+        shop.fakes.tenders.tenderResults.push_back({true, true, 5, 5, 0, 0});
+        road.take(*counter);
+        EXPECT_TRUE(shop.fakes.tenders.tenders.empty());
+        EXPECT_TRUE(shop.fakes.tenders.payMethods.empty());
+        EXPECT_TRUE(shop.dialogs.texts().contains(PaidDocketText::paidElsewhere(slip)))
+            << shop.dialogs.texts().join("\n").toStdString();
+        EXPECT_EQ(paymentRowCount(counter->records(), slip), 0);
+    }
+}
+
+// Caught: with the data folder unwritable at a card approval, the journal
+// of the data folder failed first and the lane's own was never written: a
+// lane stopped before the share came back lost a charged card.  (And, that
+// journal the only one, the lane's next payment must not replace it.)
+TEST(PaidJournal, ACardApprovedWhileTheDataFolderCannotBeWrittenIsJournalledOnTheLane)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "a folder closed to a lane needs a lane of another user";
+    // The lane's user reaches the folders through /tmp.
+    const QByteArray tmp = qgetenv("TMPDIR");
+    qputenv("TMPDIR", "/tmp");
+    ScopedFakePrinters printers;
+    FixtureShop shop{ShopOptions::noReceipt()};
+    qputenv("TMPDIR", tmp);
+    shareWithGroup(shop.root.path());
+    const QByteArray data = QFile::encodeName(shop.dataDir);
+    const double slip = SaleRecords(shop.dataDir, 1).provisionalDocketNumber();
+    Signal approving, closed, approved, never;
+    const pid_t laneA = startLane([&] {
+        if (!asShopUser(5001))
+            return 90;
+        LaneChecks checks;
+        auto a = shop.openCounter();
+        checks.expect(a->dCurrSlipNo == slip && sellAtCounter(*a, "PLAIN", "4"), "10.00 rung up");
+        // The data folder is closed to the lane while the terminal
+        // approves the card; the lane is killed before it opens again.
+        approveCard(
+            shop, 10,
+            [&] {
+                approving.send();
+                closed.wait();
+            },
+            [&] {
+                checks.expect(QFile::exists(SaleJournal(shop.programDir).path()), "the lane's journal written");
+                checks.expect(saidStartingWith(shop, PaidDocketText::notShared(slip, {})), "the folder's failure said");
+                approved.send();
+                never.wait();
+            });
+        SaleCompletionFlow(*a).TenderKey(TenderCode::Eftpos);
+        return checks.failures + 1;   // never reached: killed at the approval
+    });
+    ASSERT_TRUE(approving.wait());
+    ASSERT_EQ(::chmod(data.constData(), 02550), 0);
+    closed.send();
+    ASSERT_TRUE(approved.wait());
+    ::kill(laneA, SIGKILL);
+    ASSERT_EQ(laneResult(laneA), "killed by signal 9");
+    ASSERT_EQ(::chmod(data.constData(), 02770), 0);
+    ASSERT_TRUE(SaleJournal(shop.programDir).read().has_value());
+
+    // Lane A starts again while another lane has the docket open: the
+    // card's sale waits in its journal, and no payment is taken (its
+    // journal would take that one's place) until it is stored.
+    SaleRecords records(shop.dataDir, 1);
+    {
+        auto laneZ = std::make_unique<OpenDockets>(shop.dataDir, "lane Z");
+        ASSERT_EQ(laneZ->claim(slip, 1), OpenDockets::Claim::Claimed);
+        auto a = shop.openCounter();
+        ASSERT_TRUE(SaleJournal(shop.programDir).read().has_value());
+        ASSERT_TRUE(sellAtCounter(*a, "PLAIN", "2"));
+        shop.dialogs.clearRecord();
+        shop.fakes.tenders.duringTender = {};
+        shop.fakes.tenders.tenderResults.push_back({true, true, 5, 5, 0, 0});
+        SaleCompletionFlow(*a).TenderKey(TenderCode::Cash);
+        EXPECT_TRUE(shop.fakes.tenders.tenders.empty());
+        EXPECT_TRUE(shop.dialogs.texts().contains(PaidDocketText::ownSaleWaiting(slip)))
+            << shop.dialogs.texts().join("\n").toStdString();
+        // Lane Z off the docket, the card's sale is stored first, then the
+        // cash taken.
+        laneZ.reset();
+        SaleCompletionFlow(*a).TenderKey(TenderCode::Cash);
+        EXPECT_EQ(shop.fakes.tenders.tenders.size(), 1u);
+        EXPECT_EQ(records.header(a->dCurrSlipNo - 1)->saleType, SaleType::Cash);
+    }
+    const DocketHeader h = *records.header(slip);
+    EXPECT_EQ(h.saleType, SaleType::Eftpos);
+    EXPECT_DOUBLE_EQ(h.tendered, 10);
+    EXPECT_EQ(paymentRowCount(records, slip), 1);
+    double eftpos = 0, cash = 0;
+    for (const PaymentRow& p : paymentRows(shop.dataDir)) {
+        eftpos += p.eftpos;
+        cash += p.cash;
+    }
+    EXPECT_DOUBLE_EQ(eftpos, 10);
+    EXPECT_DOUBLE_EQ(cash, 5);
+    EXPECT_FALSE(QFile::exists(SaleJournal(shop.programDir).path()));
+}
+
+// Caught: a pipe, a link to /dev/zero or a sparse file of 3 GB under the
+// docket's paid-docket journal name hung the lane at the card approval
+// (the open waited for a writer, the read ran on without end).
+TEST(PaidJournal, AFilePlantedUnderThePaidJournalsNameIsRefusedAtOnceAndTheLaneKeepsTheSale)
+{
+    struct Planted {
+        const char* name;
+        std::function<bool(const QByteArray& path)> plant;
+    };
+    const Planted cases[] = {
+        {"a pipe", [](const QByteArray& p) { return ::mkfifo(p.constData(), 0666) == 0; }},
+        {"a link to /dev/zero", [](const QByteArray& p) { return ::symlink("/dev/zero", p.constData()) == 0; }},
+        {"a sparse file of 3 GB",
+         [](const QByteArray& p) {
+             const int fd = ::open(p.constData(), O_CREAT | O_WRONLY, 0666);
+             const bool made = fd >= 0 && ::ftruncate(fd, off_t(3) << 30) == 0;
+             if (fd >= 0)
+                 ::close(fd);
+             return made;
+         }},
+    };
+    for (const Planted& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScopedFakePrinters printers;
+        FixtureShop shop{ShopOptions::noReceipt()};
+        const double slip = SaleRecords(shop.dataDir, 1).provisionalDocketNumber();
+        const QString planted = paidDocketPath(shop.dataDir, 1, slip);
+        const std::string lane = laneResult(startLane([&] {
+            LaneChecks checks;
+            auto a = shop.openCounter();
+            checks.expect(sellAtCounter(*a, "PLAIN", "4"), "10.00 rung up");
+            // Planted while the terminal approves the card.
+            approveCard(shop, 10, [&] { checks.expect(c.plant(QFile::encodeName(planted)), "planted"); });
+            SaleCompletionFlow(*a).TenderKey(TenderCode::Eftpos);
+            checks.expect(saidStartingWith(shop, PaidDocketText::notShared(slip, {})), "refused, said");
+            checks.expect(a->docketStage() == CounterSession::DocketStage::PaidNotStored, "the sale kept");
+            const std::optional<StoredSale> kept = SaleJournal(shop.programDir).read();
+            checks.expect(kept && kept->slipNo == slip && kept->payment.eftpos == 10, "in the lane's journal");
+            return checks.failures;
+        }));
+        EXPECT_EQ(lane, "done");
+        // The planted file taken away, the lane's next start stores the sale.
+        ASSERT_EQ(::unlink(QFile::encodeName(planted).constData()), 0);
+        EXPECT_TRUE(completeSaleLeftInJournal(*shop.paths));
+        SaleRecords records(shop.dataDir, 1);
+        EXPECT_EQ(records.header(slip)->saleType, SaleType::Eftpos);
+        EXPECT_DOUBLE_EQ(records.header(slip)->tendered, 10);
+        EXPECT_EQ(paymentRowCount(records, slip), 1);
+    }
+}
+
+// Caught: the sale screen stored a card's sale worked out again when the
+// screen closed, seconds after the approval had journalled it: the journals
+// of one payment then carried two tags, and a lane killed between writing
+// them left the payment to be stored twice (found by bench/docket_soak).
+TEST(PaidJournal, TheSaleStoredIsTheOneJournalledAtTheCardsApproval)
+{
+    ScopedFakePrinters printers;
+    FixtureShop shop{ShopOptions::noReceipt()};
+    auto a = shop.openCounter();
+    ASSERT_TRUE(sellAtCounter(*a, "PLAIN", "4"));
+    const double slip = a->dCurrSlipNo;
+    std::optional<StoredSale> atApproval;
+    // The customer signs; the screen closes five seconds after the approval.
+    approveCard(shop, 10, {}, [&] {
+        atApproval = SaleJournal(shop.programDir).read();
+        shop.clock.advance(5000);
+    });
+    {
+        PaymentTableAway away(shop.dataDir);
+        SaleCompletionFlow(*a).TenderKey(TenderCode::Eftpos);
+        ASSERT_EQ(a->docketStage(), CounterSession::DocketStage::PaidNotStored);
+    }
+    ASSERT_TRUE(atApproval.has_value());
+    const std::optional<StoredSale> kept = SaleJournal(shop.programDir).read();
+    ASSERT_TRUE(kept.has_value());
+    EXPECT_EQ(kept->timeStr, atApproval->timeStr);
+    EXPECT_EQ(paymentTag(*kept), paymentTag(*atApproval));
+    // Stored as journalled, its row under the approval's tag.
+    SaleCompletionFlow(*a).TenderKey(TenderCode::Eftpos);
+    EXPECT_EQ(a->records().header(slip)->timeStr, atApproval->timeStr);
+    const std::vector<PaymentRow> rows = paymentRows(shop.dataDir);
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0].linkCode.trimmed(), paymentTag(*atApproval));
+}
+
+// Caught: a dead lane's own journal, completed at its restart after another
+// lane had stored the sale from the paid-docket journal and taken the rest
+// of the docket, wrote the first part's figures back into the header: the
+// docket read part paid again, and 20.00 was offered a second time.
+TEST(PaidJournal, ALateJournalOfASaleStoredAndPaidOnSinceIsOnlyCleared)
+{
+    ScopedFakePrinters printers;
+    FixtureShop shop{ShopOptions::noReceipt()};
+    const double slip = SaleRecords(shop.dataDir, 1).provisionalDocketNumber();
+    // Lane A: 10.00 of 30.00 by card while the payment table is away; killed.
+    Signal paid, never;
+    const pid_t laneA = startLane([&] {
+        LaneChecks checks;
+        auto a = shop.openCounter();
+        checks.expect(a->dCurrSlipNo == slip && sellAtCounter(*a, "PLAIN", "12"), "30.00 rung up");
+        PaymentTableAway away(shop.dataDir);
+        approveCard(shop, 10);
+        SaleCompletionFlow(*a).TenderKey(TenderCode::Eftpos);
+        checks.expect(a->docketStage() == CounterSession::DocketStage::PaidNotStored, "paid, not stored");
+        away.back();
+        paid.send();
+        never.wait();
+        return checks.failures;
+    });
+    ASSERT_TRUE(paid.wait());
+    ::kill(laneA, SIGKILL);
+    ASSERT_EQ(laneResult(laneA), "killed by signal 9");
+
+    // Lane B stores the part from the paid-docket journal, reviews the
+    // docket and takes the other 20.00 by card.
+    SaleRecords records(shop.dataDir, 1);
+    {
+        OtherLane laneB(shop, "laneB");
+        auto b = laneB.open();
+        FakeDocketScreens screens;
+        screens.reviews.push_back(ReviewChoice{docketKey(slip, 1), docketNumberText(slip), true});
+        CounterReview(*b, screens).ReviewSale(false);
+        ASSERT_EQ(b->dCurrSlipNo, slip);
+        ASSERT_EQ(b->dueText(), "20.00");
+        approveCard(shop, 20);
+        SaleCompletionFlow(*b).TenderKey(TenderCode::Eftpos);
+        ASSERT_DOUBLE_EQ(records.header(slip)->tendered, 30);
+        b->FormClose();
+    }
+    const DocketHeader paidInFull = *records.header(slip);
+
+    // Lane A starts again: its journal is cleared, the header kept.
+    EXPECT_TRUE(completeSaleLeftInJournal(*shop.paths));
+    EXPECT_FALSE(QFile::exists(SaleJournal(shop.programDir).path()));
+    const DocketHeader h = *records.header(slip);
+    EXPECT_DOUBLE_EQ(h.tendered, 30);
+    EXPECT_EQ(h.timeStr, paidInFull.timeStr);
+    EXPECT_FALSE(notFullyPaid(h));
+    EXPECT_EQ(records.logonDockets().partPaidEftpos, 0);
+    EXPECT_EQ(paymentRowCount(records, slip), 2);
+    double eftpos = 0;
+    for (const PaymentRow& p : paymentRows(shop.dataDir))
+        eftpos += p.eftpos;
+    EXPECT_DOUBLE_EQ(eftpos, 30);
+}
+
+// Caught: a lane whose lock calls failed rang up its docket unmarked, and
+// another lane counted it as interrupted and took it from the review while
+// the first still had it on screen.
+TEST(PaidJournal, ALaneThatCannotMarkItsDocketRingsNoneUpAndSaysWhy)
+{
+    ScopedFakePrinters printers;
+    FixtureShop shop{ShopOptions::noReceipt()};
+    OtherLane laneA(shop, "laneA");
+    const double next = SaleRecords(shop.dataDir, 1).provisionalDocketNumber();
+    Signal tried, never;
+    const pid_t a = startLane([&] {
+        LaneChecks checks;
+        ScopedLockCall share(noLocks);
+        shop.dialogs.clearRecord();
+        auto counter = laneA.open();
+        checks.expect(!counter->docketOpen() && !counter->bLoggedOn, "no docket, the counter closed");
+        checks.expect(!sellAtCounter(*counter, "PLAIN", "2"), "nothing rung up");
+        const QString why = OpenDocketsText::unreadable(shop.dataDir + "/" + OpenDockets::kFileName,
+                                                        QString::fromLocal8Bit(std::strerror(ENOLCK)));
+        checks.expect(shop.dialogs.texts().contains(CounterText::DocketNotStarted + why), "said why");
+        tried.send();
+        never.wait();
+        return checks.failures;
+    });
+    ASSERT_TRUE(tried.wait());
+    // Lane B sees nothing of lane A's to take.
+    OtherLane laneB(shop, "laneB");
+    auto b = laneB.open();
+    SaleRecords records(shop.dataDir, 1);
+    EXPECT_EQ(records.interruptedDockets(), 0);
+    for (double slip = next; slip < b->dCurrSlipNo; ++slip) {
+        const std::optional<DocketHeader> h = records.header(slip);
+        EXPECT_TRUE(!h || h->netAmt == 0) << "docket " << slip << " rung up unmarked";
+    }
+    never.send();
+    EXPECT_EQ(laneResult(a), "done");
+}
+
+} // namespace paid_journal_lanes_test
