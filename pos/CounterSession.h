@@ -243,7 +243,7 @@ public:
     double dTotRefund = 0;      // refund total of the docket
     double dLoyalPoints = 0;    // always 0
     double dSaleTot = 0;        // always 0
-    bool bRefund = false;       // refund mode
+    bool bRefund = false;       // refund mode: the next entry is a return (CounterState::RefundMode)
     bool bSaleOn = false;       // the item is on special or group sale
     bool bGSTOff = false;       // the item carries no GST
     bool bNoPrint = true;       // the item is left off order dockets
@@ -255,7 +255,10 @@ public:
     // A stored docket is loaded for review (pos/CounterReview.h): lines are
     // neither accepted, changed nor voided.
     bool bReviewing = false;
-    // The loaded docket is to be completed after a part payment.
+    // The loaded docket is to be completed after a part payment
+    // (CounterState::PartPaid).  bReviewing, bToProcess, bRefund and the
+    // entry's line open for change make the docket's one state
+    // (docketState); every docket starts with none of them.
     bool bToProcess = false;
 
     // Where the current docket stands between its tender and the next
