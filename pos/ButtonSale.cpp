@@ -130,7 +130,7 @@ double ButtonSale::CalcBtnSale(const QString& code, const QString& qtyText, bool
 
 bool ButtonSale::UpdateBtnSale(const QString& code, double u, double q, const QString& miscDesc)
 {
-    if (!s_.docketTakesCommands())
+    if (!s_.takes(CounterCommand::EnterItem))
         return false;
     if (!item)
         return false;

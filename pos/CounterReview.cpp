@@ -27,11 +27,8 @@ CounterReview::CounterReview(CounterSession& session, DocketScreens& screens) : 
 void CounterReview::ReviewSale(bool editing)
 {
     CounterSession& s = session_;
-    if (!s.docketTakesCommands())
+    if (!s.takes(CounterCommand::ReviewSale))
         return;
-    s.bToProcess = false;
-    s.bReviewing = false;
-    outstanding_ = 0;
     if (!s.bLoggedOn || !s.docketOpen())
         return;
     if (!s.lines().empty()) {
@@ -43,6 +40,9 @@ void CounterReview::ReviewSale(bool editing)
     const std::optional<ReviewChoice> choice = screens_.reviewDocket(s.iCoyCode, !editing);
     if (!choice)
         return;
+    s.bToProcess = false;
+    s.bReviewing = false;
+    outstanding_ = 0;
     const double emptyDocket = s.dCurrSlipNo;
     try {
         const std::optional<DocketHeader> chosen = s.records().headerByKey(choice->sSalesSlip);
@@ -68,7 +68,12 @@ void CounterReview::ReviewSale(bool editing)
         // Read again under the mark: a paid docket a stopped lane left was
         // stored by the claim, and is no longer one to pay.
         const std::optional<DocketHeader> now = s.records().headerByKey(choice->sSalesSlip);
-        s.bToProcess = choice->bNotProcessed && now && notFullyPaid(*now);
+        // What it owes is worked out from the docket itself: a cash-out
+        // typed with a card paid for no goods (the list's flag reads the
+        // header alone).
+        s.bToProcess = now
+                       && (now->saleType.isEmpty()
+                           || (owedCents(*now, s.records().lineCashOutOf(*now)) > 0 && !paidWithCashRounding(*now)));
         s.records().deleteHeaderIfEmpty(emptyDocket);
     } catch (const data::DataError& e) {
         platform::dialogs().error(QString::fromStdString(e.what()));
@@ -100,9 +105,14 @@ bool CounterReview::DisplaySalesSlip(const QString& slipCoy, bool fromHold)
         return false;
     outstanding_ = 0;
     // The cash of a payment rounded to 10 cents leaves nothing owed.
-    if (!fromHold && h->tendered < h->netAmt && Money::text(h->tendered) != Money::text(h->netAmt)
-        && !paidWithCashRounding(*h))
-        outstanding_ = h->netAmt - h->tendered;
+    qint64 owed = 0;
+    try {
+        owed = owedCents(*h, s.records().lineCashOutOf(*h));
+    } catch (const data::DataError& e) {
+        platform::dialogs().error(QString::fromStdString(e.what()));
+    }
+    if (!fromHold && owed > 0 && !paidWithCashRounding(*h))
+        outstanding_ = Money::dollars(owed);
     if (!h->cliCode.isEmpty())
         s.sCliCode = h->cliCode;
     if (outstanding_ != 0) {

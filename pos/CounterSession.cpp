@@ -119,24 +119,27 @@ void CounterSession::setDueText(const QString& text)
     changed();
 }
 
-// What a docket of the total owes: one being completed after a part
-// payment owes what its payments left.
-qint64 CounterSession::owedOf(qint64 netCents, const std::optional<DocketHeader>& header) const
+qint64 CounterSession::owedNow(qint64 netCents) const
 {
-    return bToProcess && header ? netCents - Money::cents(header->tendered) : netCents;
+    if (!bToProcess)
+        return netCents;
+    const std::optional<DocketHeader> header = records_.header(dCurrSlipNo);
+    if (!header)
+        return netCents;
+    DocketHeader h = *header;
+    h.netAmt = Money::dollars(netCents);
+    return owedCents(h, records_.lines(dCurrSlipNo));
 }
 
 void CounterSession::showDocketTotal(double net)
 {
-    std::optional<DocketHeader> header;
-    if (bToProcess) {
-        try {
-            header = records_.header(dCurrSlipNo);
-        } catch (const data::DataError& e) {
-            platform::dialogs().error(QString::fromStdString(e.what()));
-        }
+    qint64 owed = Money::cents(net);
+    try {
+        owed = owedNow(owed);
+    } catch (const data::DataError& e) {
+        platform::dialogs().error(QString::fromStdString(e.what()));
     }
-    setDueText(Money::textOfCents(owedOf(Money::cents(net), header)));
+    setDueText(Money::textOfCents(owed));
 }
 
 std::vector<DocketLine> CounterSession::lines() const
@@ -374,6 +377,37 @@ CounterSession::DocketStage CounterSession::docketStage() const
     return DocketStage::Open;
 }
 
+CounterState CounterSession::docketState() const
+{
+    if (docketStage() != DocketStage::Open)
+        return CounterState::NoneOpen;
+    if (bReviewing)
+        return CounterState::UnderReview;
+    if (heldSlip_ != 0 && heldSlip_ == dCurrSlipNo)
+        return CounterState::Held;
+    if (bToProcess)
+        return CounterState::PartPaid;
+    if (entry_->bEditing)
+        return CounterState::LineOpen;
+    if (bRefund)
+        return CounterState::RefundMode;
+    return CounterState::Open;
+}
+
+bool CounterSession::takes(CounterCommand command)
+{
+    const CounterState state = docketState();
+    if (state == CounterState::NoneOpen && command != CounterCommand::ClearFields)
+        return docketTakesCommands();
+    const std::optional<QString> refusal = commandRefusal(state, command);
+    if (!refusal)
+        return true;
+    platform::dialogs().beep();
+    platform::dialogs().beep();
+    platform::dialogs().showMessage(*refusal);
+    return false;
+}
+
 bool CounterSession::docketTakesCommands()
 {
     const DocketStage stage = docketStage();
@@ -456,10 +490,17 @@ std::optional<int> CounterSession::authoriseManager(const QString& sId)
 
 bool CounterSession::CreateNewSalesSlip()
 {
-    // A docket starts as a sale with no cash-out: refund mode set by the
-    // docket before (a negative total at its tender) ends with it.
+    // A docket starts open, whatever road stored or left the one before:
+    // out of refund mode, with no cash-out, no part payment to complete, no
+    // review, no exemption and no line open for change.
     dCashOut = 0;
+    dTotRefund = 0;
     bRefund = false;
+    bToProcess = false;
+    bReviewing = false;
+    bTaxExempt = false;
+    heldSlip_ = 0;
+    entry_->endDocketEntry();
     docketOpen_ = false;
     try {
         const QDate today = platform::appClock().today();
@@ -566,7 +607,9 @@ void CounterSession::RefreshDueAmount()
         // Pay-out lines are not part of the total; lines adding up to 0
         // store a total of 0 (pos/Refunds.h).
         const qint64 total = docketTotalCents(docket);
-        dueText_ = Money::textOfCents(owedOf(total, header));
+        DocketHeader now = header ? *header : DocketHeader{};
+        now.netAmt = Money::dollars(total);
+        dueText_ = Money::textOfCents(bToProcess && header ? owedCents(now, docket) : total);
         const double totalDollars = Money::dollars(total);
         // The docket's GST is that of its lines: a GST-free or tax-exempt
         // docket carries none.

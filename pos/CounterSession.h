@@ -75,6 +75,7 @@
 // Messages and beeps go through platform::dialogs(), the date and time
 // through platform::appClock().  Table failures are caught at each event
 // and shown; the session is left in a state the screen can show.
+#include "pos/CounterCommands.h"
 #include "pos/Money.h"
 #include "pos/SaleJournal.h"
 #include "pos/SaleRecords.h"
@@ -242,7 +243,7 @@ public:
     double dTotRefund = 0;      // refund total of the docket
     double dLoyalPoints = 0;    // always 0
     double dSaleTot = 0;        // always 0
-    bool bRefund = false;       // refund mode
+    bool bRefund = false;       // refund mode: the next entry is a return (CounterState::RefundMode)
     bool bSaleOn = false;       // the item is on special or group sale
     bool bGSTOff = false;       // the item carries no GST
     bool bNoPrint = true;       // the item is left off order dockets
@@ -254,7 +255,10 @@ public:
     // A stored docket is loaded for review (pos/CounterReview.h): lines are
     // neither accepted, changed nor voided.
     bool bReviewing = false;
-    // The loaded docket is to be completed after a part payment.
+    // The loaded docket is to be completed after a part payment
+    // (CounterState::PartPaid).  bReviewing, bToProcess, bRefund and the
+    // entry's line open for change make the docket's one state
+    // (docketState); every docket starts with none of them.
     bool bToProcess = false;
 
     // Where the current docket stands between its tender and the next
@@ -275,6 +279,22 @@ public:
     DocketStage docketStage() const;
     // True when the docket is open; otherwise beeps, says why and false.
     bool docketTakesCommands();
+    // The docket's state as one value (pos/CounterCommands.h), from the
+    // stage, the review, the part payment, the line open for change and
+    // refund mode.
+    CounterState docketState() const;
+    // The one check every command makes before it changes anything: true
+    // when the table takes the command in the docket's state; otherwise
+    // beeps, says why, and false (nothing changed).
+    bool takes(CounterCommand command);
+    // The current docket was marked held (until it is released or the next
+    // docket starts).
+    void markHeld(bool held) { heldSlip_ = held ? dCurrSlipNo : 0; }
+    // What the current docket still owes, in cents (owedCents): of a docket
+    // being completed after a part payment, its goods less what its
+    // payments paid for goods; otherwise its total.  DataError when the
+    // docket cannot be read.
+    qint64 owedNow(qint64 netCents) const;
     // The sale of the current docket whose tender was accepted but whose
     // storing failed; set and cleared by the sale completion.
     std::optional<StoredSale> keptSale;
@@ -405,7 +425,6 @@ private:
     void becomeCashier(const QString& typedNumber, const shell::CashierRow& user, int level, double discLimit);
     void setTitleForOperator(const QString& prefix, const std::optional<shell::CashierRow>& user);
     void changed();
-    qint64 owedOf(qint64 netCents, const std::optional<DocketHeader>& header) const;
 
     const platform::Paths& paths_;
     QString dataFolder_;
@@ -421,6 +440,7 @@ private:
     bool docketOpen_ = false;
     uint32_t floatRecNo_ = 0;
     double storedSlip_ = 0;   // the docket stored and being finished
+    double heldSlip_ = 0;     // the docket marked held and not yet left
     QString title_;
     QString dueText_ = QStringLiteral("0.00");
 };

@@ -90,10 +90,8 @@ bool DocketDiscount::notAdded(const data::DataError& e)
 
 bool DocketDiscount::approve()
 {
-    if (session_.entry().bEditing || Money::centsFromText(session_.dueText()) == 0)
+    if (!session_.takes(CounterCommand::DocketDiscount) || Money::centsFromText(session_.dueText()) == 0)
         return false;
-    if (session_.bReviewing || session_.bToProcess)
-        return refuse(DiscountText::UnderReview);
     if (session_.needsManager())
         return session_.authoriseManager(session_.sCashier).has_value();
     return true;
@@ -101,9 +99,12 @@ bool DocketDiscount::approve()
 
 bool DocketDiscount::IncludeVoucherDiscount(DiscountKind kind, double value)
 {
+    // A surcharge goes with the credit card tender, which asked the table.
+    if (kind != DiscountKind::Surcharge && !session_.takes(CounterCommand::DocketDiscount))
+        return false;
     if (!session_.docketTakesCommands())
         return false;
-    // A docket paid in part keeps its payments: a discount, which sets its
+    // A docket paid in part keeps its payments: a surcharge, which sets its
     // TENDERED back to 0, waits until it is completed.
     if (session_.bReviewing || session_.bToProcess)
         return refuse(DiscountText::UnderReview);
@@ -233,10 +234,8 @@ void DocketDiscount::removeSurcharge(const DocketLine& line)
 
 bool DocketDiscount::toggleTaxExempt()
 {
-    if (!session_.docketTakesCommands())
+    if (!session_.takes(CounterCommand::TaxExempt))
         return false;
-    if (session_.bReviewing)
-        return refuse(DiscountText::UnderReview);
     session_.bTaxExempt = !session_.bTaxExempt;
     return true;
 }

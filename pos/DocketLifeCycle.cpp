@@ -78,21 +78,14 @@ bool DocketLifeCycle::setHoldMark(const QString& slipCoy, bool held)
 
 bool DocketLifeCycle::SetReceipttoHold()
 {
-    return setHoldMark(docketKey(s_.dCurrSlipNo, s_.iCoyCode), true);
+    const bool held = setHoldMark(docketKey(s_.dCurrSlipNo, s_.iCoyCode), true);
+    if (held)
+        s_.markHeld(true);
+    return held;
 }
 
 bool DocketLifeCycle::SmthBtn1Click()
 {
-    if (s_.bToProcess) {
-        twoBeeps();
-        platform::dialogs().showMessage(LifeCycleText::CompleteTendering);
-        return false;
-    }
-    if (s_.entry().bEditing) {
-        twoBeeps();
-        platform::dialogs().showMessage(LifeCycleText::AcceptOrCancelToHold);
-        return false;
-    }
     return HoldSale();
 }
 
@@ -100,7 +93,7 @@ bool DocketLifeCycle::HoldSale()
 {
     // A docket under review is a stored one: it is never held, and no
     // second header with its key is written.
-    if (s_.bReviewing || !s_.docketOpen() || !s_.docketTakesCommands())
+    if (!s_.takes(CounterCommand::HoldSale) || !s_.docketOpen())
         return false;
     if (nothingDue(s_)) {
         platform::dialogs().beep();
@@ -138,7 +131,7 @@ bool DocketLifeCycle::HoldSale()
 
 bool DocketLifeCycle::ReleaseSale()
 {
-    if (!s_.docketTakesCommands())
+    if (!s_.takes(CounterCommand::ReleaseSale))
         return false;
     if (!nothingDue(s_)) {
         platform::dialogs().beep();
@@ -234,8 +227,14 @@ bool DocketLifeCycle::ClearDocket()
 
 void DocketLifeCycle::voidDocket()
 {
-    if (s_.bToProcess || s_.bReviewing || !s_.docketTakesCommands())
+    const bool lineOpen = s_.docketState() == CounterState::LineOpen;
+    if (!s_.takes(CounterCommand::VoidDocket)) {
+        // Tried while a line is open for change, it is logged as it always
+        // was.
+        if (lineOpen)
+            s_.UpdateSecLog(shell::SecLogPurpose::ClearingDocket);
         return;
+    }
     if (ClearDocket())
         s_.UpdateSecLog(shell::SecLogPurpose::ClearingDocket);
 }

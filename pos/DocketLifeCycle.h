@@ -19,6 +19,7 @@
 // line its void refuses (a package's component) is passed over, so the
 // pass always ends.  The emptied docket stays the current one, open under
 // its number (its header is kept), so no number goes missing.
+#include "pos/CounterCommands.h"
 #include <QString>
 
 namespace brindle::pos {
@@ -31,10 +32,9 @@ namespace LifeCycleText {
 inline const QString HoldNeedsItem =
     QStringLiteral("You must have entered at least one sale item to hold a docket.");
 inline const QString FinishOrHold = QStringLiteral("Please finish the current docket or hold it.");
-inline const QString AcceptOrCancelFirst = QStringLiteral("Click 'Accept' or 'Cancel' first!");
-inline const QString CompleteTendering =
-    QStringLiteral("Please complete tendering this docket.  It was not completed previously.");
-inline const QString AcceptOrCancelToHold = QStringLiteral("Please 'Accept' or 'Cancel' to hold the docket.");
+inline const QString& AcceptOrCancelFirst = CommandText::AcceptOrCancelFirst;
+inline const QString& CompleteTendering = CommandText::CompleteTendering;
+inline const QString& AcceptOrCancelToHold = CommandText::AcceptOrCancelToHold;
 inline const QString Welcome = QStringLiteral("Welcome");
 inline const QString OpenElsewhere =
     QStringLiteral("This docket is no longer held.  It has been opened on another lane.");

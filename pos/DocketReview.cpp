@@ -39,13 +39,18 @@ bool reviewListHolds(ReviewFilter filter, const DocketHeader& h)
     return false;
 }
 
-bool notFullyPaid(const DocketHeader& h)
+bool notFullyPaid(const DocketHeader& h, qint64 lineCashOutCents)
 {
     if (h.saleType.isEmpty())
         return true;
     if (h.tendered == 0)
         return false;
-    return Money::cents(h.netAmt) - Money::cents(h.tendered) >= 10;
+    return owedCents(h, lineCashOutCents) >= 10;
+}
+
+bool notFullyPaid(const DocketHeader& h)
+{
+    return notFullyPaid(h, Money::cents(h.cashOut));
 }
 
 CustomerNames::CustomerNames(const QString& dataFolder, int coyCode)
@@ -123,6 +128,15 @@ void DocketReview::DisplayTransactions()
         load([f, open, paid](const DocketHeader& h) {
             return reviewListHolds(f, h) && !paid->contains(h.slipNo)
                 && open->openElsewhere(h.slipNo, h.coyCode) == OpenDockets::Answer::No;
+        });
+        return;
+    }
+    if (f == ReviewFilter::PartPaid) {
+        // The docket's own cash-out lines: a cash-out typed with a card paid
+        // for no goods.
+        auto records = std::make_shared<SaleRecords>(dataFolder_, coyCode_);
+        load([records](const DocketHeader& h) {
+            return !held(h) && isPartPaidEftpos(h, records->lineCashOutOf(h));
         });
         return;
     }

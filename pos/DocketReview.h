@@ -62,6 +62,10 @@ struct ReviewChoice {
 // The docket was never fully paid: no sale type, or a tendered amount 10
 // cents or more short of the total (nothing tendered with a sale type counts
 // as paid).
+// What it still owes (owedCents) from the header, with its "CASH OUT"
+// lines' cash-out given; without it, all of the header's cash-out is taken
+// as the lines'.
+bool notFullyPaid(const DocketHeader& h, qint64 lineCashOutCents);
 bool notFullyPaid(const DocketHeader& h);
 
 // A customer's full name by code, and the customer found by the search.

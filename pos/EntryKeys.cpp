@@ -101,6 +101,8 @@ bool EntryKeys::acceptKey()
         focus = EntryFocus::Code;
         return false;
     }
+    if (!s_.takes(CounterCommand::Accept))
+        return false;
     if (!lines_.discountPasses()) {
         focus = EntryFocus::UnitPrice;
         return false;

@@ -62,13 +62,9 @@ bool LineCommands::discountPasses()
 
 bool LineCommands::SaveBtnClick()
 {
-    if (!s_.docketTakesCommands())
+    if (!s_.takes(entry().bCashOut && !entry().bEditing ? CounterCommand::CashOut : CounterCommand::Accept))
         return false;
     SaleEntry& e = entry();
-    if (s_.bReviewing) {
-        refuseCommand(LineCommandText::CannotSaveReviewed);
-        return false;
-    }
     if (e.bPayment || e.bCashOut) {
         const QString amount = e.cashEditText.trimmed();
         if (const std::optional<double> a = entryNumber(amount); !amount.isEmpty() && a && *a != 0)
@@ -95,7 +91,7 @@ bool LineCommands::SaveBtnClick()
 bool LineCommands::ChangeSale(const DocketLine& line)
 {
     SaleEntry& e = entry();
-    if (s_.bReviewing || s_.lines().empty() || !s_.docketTakesCommands())
+    if (!s_.takes(CounterCommand::ChangeItem) || s_.lines().empty())
         return false;
     if (line.matCode == LineCode::Voucher) {
         refuseCommand(LineCommandText::DocketDiscountNoChange, 2);
@@ -143,7 +139,7 @@ bool LineCommands::ChangeSale(const DocketLine& line)
 
 VoidOutcome LineCommands::voidItem(const std::optional<DocketLine>& line)
 {
-    if (!s_.docketTakesCommands())
+    if (!s_.takes(CounterCommand::VoidItem))
         return VoidOutcome::Refused;
     SaleEntry& e = entry();
     const bool manual = e.bOverRide;
@@ -181,8 +177,10 @@ VoidOutcome LineCommands::ReverseSale(const DocketLine& line, bool keepEmptyDock
     const double slipNo = s_.dCurrSlipNo;
     std::vector<DocketLine> docket;
     std::optional<StockItem> item;
+    std::optional<DocketHeader> header;
     try {
         docket = s_.records().lines(slipNo);
+        header = s_.records().header(slipNo);
         if (line.matCode != LineCode::CashOut && !LineCode::standsForNoItem(line.matCode))
             item = e.lookup().byCode(line.matCode);
     } catch (const data::DataError& err) {
@@ -192,6 +190,13 @@ VoidOutcome LineCommands::ReverseSale(const DocketLine& line, bool keepEmptyDock
     if (docket.empty()) {
         refuseCommand(LineCommandText::NoEntriesToVoid, 2);
         return VoidOutcome::Refused;
+    }
+    // A docket that holds a payment keeps what its payment paid for.
+    if (header) {
+        if (const std::optional<QString> refusal = voidRefusal(*header, docket, line)) {
+            refuseCommand(*refusal, 2);
+            return VoidOutcome::Refused;
+        }
     }
     const bool isCombo = item && item->isCombo();
     if (!line.packId.trimmed().isEmpty() && !isCombo) {

@@ -16,6 +16,7 @@
 //
 // Messages and beeps go through platform::dialogs(); table failures are
 // shown and leave the docket as it was.
+#include "pos/CounterCommands.h"
 #include "pos/SaleRecords.h"
 
 #include <QString>
@@ -29,7 +30,7 @@ class CounterSession;
 class SaleEntry;
 
 namespace LineCommandText {
-inline const QString CannotSaveReviewed = QStringLiteral("Cannot save a reviewed sale. Click 'Clear review' instead.");
+inline const QString& CannotSaveReviewed = CommandText::CannotSaveReviewed;
 inline const QString OverYourLimit = QStringLiteral("The discount exceeds your limit of $");
 inline const QString OverStockLimit = QStringLiteral("The discount exceeds stock  limit of $");
 inline const QString EnterQuantity = QStringLiteral("Cannot accept. Please enter a quantity.");
@@ -40,8 +41,8 @@ inline const QString DocketDiscountNoChange =
 inline const QString PackageNoChange = QStringLiteral("You may not change an item that is part of a package!");
 inline const QString VoidUnaccepted = QStringLiteral("Cannot void an unaccepted sale. Clear it instead");
 inline const QString NoItemsToVoid = QStringLiteral("No items to void.");
-inline const QString CannotVoidReviewed = QStringLiteral("Cannot void items of a reviewed docket.");
-inline const QString AcceptOrCancelToVoid = QStringLiteral("Please click 'Accept' or 'Cancel' to void.");
+inline const QString& CannotVoidReviewed = CommandText::CannotVoidReviewed;
+inline const QString& AcceptOrCancelToVoid = CommandText::AcceptOrCancelToVoid;
 inline const QString NoEntriesToVoid = QStringLiteral("No entries to void.");
 inline const QString VoidThePackage =
     QStringLiteral("This item is part of a package. You must void the package, not the item.");

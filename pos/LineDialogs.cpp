@@ -122,8 +122,22 @@ LineDialogs::LineDialogs(CounterSession& session, LineDialogSeams seams) : s_(se
 bool LineDialogs::AdvSmoothButton10Click(const std::optional<DocketLine>& line)
 {
     // Lines of a stored docket under review keep their amounts.
-    if (s_.bReviewing || s_.entry().bEditing || !line || line->netPrice == 0 || !s_.docketTakesCommands())
+    if (!s_.takes(CounterCommand::ItemDisc) || !line || line->netPrice == 0)
         return false;
+    // Only a line of goods takes a line discount: a docket discount, a
+    // package's component or option, and the lines of no item are changed
+    // by their own commands.
+    const std::optional<QString> refusal =
+        line->matCode == LineCode::Voucher                                  ? LineCommandText::DocketDiscountNoChange
+        : !line->packId.trimmed().isEmpty()                                 ? LineCommandText::PackageNoChange
+        : LineCode::standsForNoItem(line->matCode)                          ? LineDialogText::NotGoods
+                                                                          : std::optional<QString>();
+    if (refusal) {
+        platform::dialogs().beep();
+        platform::dialogs().beep();
+        platform::dialogs().showMessage(*refusal);
+        return false;
+    }
     return OpenItemDiscountForm(*line);
 }
 
@@ -183,15 +197,24 @@ bool LineDialogs::OpenItemDiscountForm(const DocketLine& line)
     e.bPerDisc = d.dCustDisc != 0 && d.sDiscType == LineDialogText::Perc;
     e.bDollDisc = d.dCustDisc != 0 && d.sDiscType == LineDialogText::Amt;
     e.noUnitsText = QString::number(std::fabs(line.noItems));
-    if (!e.UpDateEntry())
+    if (!e.UpDateEntry()) {
+        // Refused or failed: the line is not left open for change, and the
+        // entry is as it was before the command.
+        e.endDocketEntry();
+        e.item.reset();
+        e.bValidCode = false;
+        s_.bRefund = false;
+        s_.bGSTOff = gstOffBefore;
+        e.InitFields();
         return false;
+    }
     s_.UpdateSecLog(shell::SecLogPurpose::ApprovedItemDiscount);
     return true;
 }
 
 bool LineDialogs::AdvSmoothButton11Click(const std::optional<DocketLine>& line)
 {
-    if (!line || s_.bReviewing || !s_.docketTakesCommands())
+    if (!s_.takes(CounterCommand::ItemText) || !line)
         return false;
     QString text = line->saleDesc;
     if (!text.isEmpty() && !writeText(*line, QString()))

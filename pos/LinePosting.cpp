@@ -2,6 +2,7 @@
 
 #include "data/DataError.h"
 #include "data/Table.h"
+#include "pos/CounterCommands.h"
 
 #include <QLocale>
 
@@ -474,15 +475,27 @@ PostingResult LinePosting::specialLine(const PostingRequest& r)
     double netDelta = 0;
     double gstDelta = 0;
     std::optional<double> headerCashOut;
+    // A cash-out line changed ("Change item") is rewritten, never joined by
+    // a second one; the header's cash-out is the sum of the docket's
+    // "CASH OUT" lines.
+    std::vector<DocketLine> lines;
+    try {
+        lines = r.docketLines ? *r.docketLines : docketLines(line.slipCoy);
+    } catch (const std::exception& e) {
+        res.failure = failureText(e);
+        return res;
+    }
+    const DocketLine* changed =
+        r.special == SpecialLine::CashOut && r.editing ? lineNumbered(lines, r.changeTranCount) : nullptr;
     switch (r.special) {
     case SpecialLine::CashOut:
         line.matCode = LineCode::CashOut;
         line.saleDesc = LineText::CashOut;
         line.netPrice = line.cashOut = r.charge;
         res.displayText = QStringLiteral("Cash out");
-        res.cashOut = r.charge;
-        netDelta = r.charge;
-        headerCashOut = r.charge;
+        netDelta = r.charge - (changed ? changed->netPrice : 0);
+        headerCashOut = Money::dollars(lineCashOutCents(lines) + Money::cents(netDelta));
+        res.cashOut = *headerCashOut;
         break;
     case SpecialLine::PayOut:
         line.matCode = r.specialCode;
@@ -503,7 +516,20 @@ PostingResult LinePosting::specialLine(const PostingRequest& r)
         break;
     }
     try {
-        line = appendLine(line);
+        if (changed) {
+            const DocketLine before = *changed;
+            if (!editLine(r.slipNo, changed->tranCount, [&](Table& t) {
+                    t.field(QStringLiteral("NETPRICE")).setFloat(r.charge);
+                    t.field(QStringLiteral("CASHOUT")).setFloat(r.charge);
+                }))
+                throw data::DataError("The docket line " + std::to_string(changed->tranCount)
+                                      + " is no longer there.");
+            line.tranCount = before.tranCount;
+            res.before = before;
+            res.added = true;
+        } else {
+            line = appendLine(line);
+        }
     } catch (const std::exception& e) {
         res.failure = failureText(e);
         return res;
@@ -517,9 +543,17 @@ PostingResult LinePosting::specialLine(const PostingRequest& r)
     } catch (const std::exception& e) {
         res.failure = failureText(e);
         try {
-            Table& t = tables_.get(kDocketLineTable, QStringLiteral("SLIPCOY"));
-            if (seekLine(t, line.slipCoy, line.tranCount))
-                t.deleteRecord();
+            if (changed) {
+                const DocketLine before = res.before;
+                editLine(r.slipNo, before.tranCount, [&](Table& t) {
+                    t.field(QStringLiteral("NETPRICE")).setFloat(before.netPrice);
+                    t.field(QStringLiteral("CASHOUT")).setFloat(before.netPrice);
+                });
+            } else {
+                Table& t = tables_.get(kDocketLineTable, QStringLiteral("SLIPCOY"));
+                if (seekLine(t, line.slipCoy, line.tranCount))
+                    t.deleteRecord();
+            }
             res.lineWritten = false;
         } catch (const std::exception& again) {
             res.failure += QLatin1Char('\n') + failureText(again);
@@ -735,11 +769,16 @@ PostingResult LinePosting::voidLine(const PostingRequest& r)
     res.netDelta = -line.netPrice;
     res.gstDelta = -line.gstAmt;
     try {
-        // The void of a cash-out or pay-out line clears the header's cash-out.
-        const bool cashLine = line.matCode == LineCode::CashOut || line.matCode == LineCode::Expense;
-        moveHeader(r.slipNo, res.netDelta, res.gstDelta, &res.headerNetAmt, {},
-                   cashLine ? std::optional<double>(0.0) : std::nullopt);
-        res.docketEmpty = docketLines(slipCoy).empty();
+        // The header's cash-out is its "CASH OUT" lines' (none once a pay-out
+        // line goes).
+        const std::vector<DocketLine> left = docketLines(slipCoy);
+        std::optional<double> cashOut;
+        if (line.matCode == LineCode::CashOut)
+            cashOut = Money::dollars(lineCashOutCents(left));
+        else if (line.matCode == LineCode::Expense)
+            cashOut = 0.0;
+        moveHeader(r.slipNo, res.netDelta, res.gstDelta, &res.headerNetAmt, {}, cashOut);
+        res.docketEmpty = left.empty();
         if (res.docketEmpty && !r.keepEmptyDocket)
             deleteHeader(r.slipNo);
     } catch (const std::exception& e) {

@@ -52,7 +52,7 @@ bool CounterRefunds::mayRefund()
 
 bool CounterRefunds::RefundCredit()
 {
-    if (!session_.docketTakesCommands() || !mayRefund())
+    if (!session_.takes(CounterCommand::RefundKey) || !mayRefund())
         return false;
     SaleEntry& entry = session_.entry();
     session_.bRefund = !session_.bRefund;
@@ -73,7 +73,7 @@ bool CounterRefunds::RefundCredit()
 
 void CounterRefunds::PayOut()
 {
-    if (!session_.docketTakesCommands())
+    if (!session_.takes(CounterCommand::PayOut))
         return;
     SaleEntry& entry = session_.entry();
     if (entry.bPayment) {

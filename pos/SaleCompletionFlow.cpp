@@ -192,7 +192,9 @@ SaleContext SaleCompletionFlow::context() const
     c.coyCode = session_.iCoyCode;
     c.slipNo = session_.dCurrSlipNo;
     c.due = Money::dollars(Money::centsFromText(session_.dueText()));
-    c.refund = session_.bRefund;
+    // Money goes back when the docket owes the customer; refund mode is an
+    // entry's, never the tender's.
+    c.refund = c.due < 0;
     c.totRefund = session_.dTotRefund;
     c.toProcess = session_.bToProcess;
     c.reviewing = session_.bReviewing;
@@ -220,15 +222,10 @@ void SaleCompletionFlow::TenderKey(const QString& code)
         storeKeptSale();
         return;
     }
-    if (!session_.docketTakesCommands())
+    // No tender while a line is open for change (its change is accepted or
+    // cleared first), in refund mode, or on a held docket.
+    if (!session_.takes(CounterCommand::Tender))
         return;
-    // No tender while a line is open for change: its change is accepted or
-    // cleared first.
-    if (session_.entry().bEditing) {
-        platform::dialogs().beep();
-        platform::dialogs().showMessage(CompletionText::AcceptOrCancel);
-        return;
-    }
     const qint64 due = Money::centsFromText(session_.dueText());
     const auto clearReview = [] {
         platform::dialogs().beep();
@@ -274,7 +271,7 @@ double SaleCompletionFlow::ActivatePayForm(const QString& code)
         storeKeptSale();
         return 0;
     }
-    if (!session_.docketTakesCommands() || refusedWhileAPaidSaleWaits(session_))
+    if (!session_.takes(CounterCommand::Tender) || refusedWhileAPaidSaleWaits(session_))
         return 0;
     // A credit card tender carries the card surcharge, when it is on.
     std::optional<DocketLine> surcharge;
@@ -283,12 +280,10 @@ double SaleCompletionFlow::ActivatePayForm(const QString& code)
     const double due = Money::dollars(Money::centsFromText(session_.dueText()));
     if (due >= 0)
         session_.dTotRefund = 0;
-    else
-        session_.bRefund = true;
 
     TenderRequest request;
     request.dTotal = due;
-    if (session_.bRefund) {
+    if (due < 0) {
         request.bIsRefund = true;
         request.dRefundAmt = due;
         if (isCash(code))
@@ -405,7 +400,7 @@ bool SaleCompletionFlow::SaveSale()
     // payment-method screen opens.
     if (session_.docketStage() == CounterSession::DocketStage::PaidNotStored)
         return storeKeptSale();
-    if (!session_.docketTakesCommands() || refusedWhileAPaidSaleWaits(session_))
+    if (!session_.takes(CounterCommand::OtherTenders) || refusedWhileAPaidSaleWaits(session_))
         return false;
     const std::vector<DocketLine> lines = session_.records().lines(session_.dCurrSlipNo);
     if (lines.empty()) {
@@ -415,11 +410,6 @@ bool SaleCompletionFlow::SaveSale()
     }
     SaleEntry& entry = session_.entry();
     const double savings = entry.dActTot != 0 ? entry.dFullSale - entry.dActTot : 0;
-    if (entry.bEditing && entry.dCharge != 0) {
-        platform::dialogs().beep();
-        platform::dialogs().showMessage(CompletionText::AcceptOrCancel);
-        return false;
-    }
     // The total of the lines, with pay-out lines left out (pos/Refunds.h);
     // of a docket paid in part before, what is still to pay, as the tender
     // keys take it.  Such a docket goes to the payment-method screen even
@@ -452,7 +442,7 @@ bool SaleCompletionFlow::SaveSale()
         result = session_.seams().tenders.payMethod(r, session_).bSaveOk;
         session_.reclaimPoleDisplay();
         if (result)
-            startNextDocket(false);
+            startNextDocket();
         return result;
     }
     if (isPayoutDocket(lines))
@@ -460,7 +450,7 @@ bool SaleCompletionFlow::SaveSale()
     if (session_.bAllowZero)
         return CompleteZeroSale(false);
     // Free sales not allowed: the docket stays as it is and the next starts.
-    startNextDocket(false);
+    startNextDocket();
     return true;
 }
 
@@ -553,15 +543,13 @@ void SaleCompletionFlow::afterStored(const StoredSale& sale, double cashOut, boo
     startNextDocket();
 }
 
-void SaleCompletionFlow::startNextDocket(bool resetToProcess)
+void SaleCompletionFlow::startNextDocket()
 {
-    session_.dTotRefund = 0;
+    // The next docket starts open whatever road stored this one
+    // (CreateNewSalesSlip): a part payment completed on "Other tenders"
+    // leaves no part-paid mode behind.
     session_.dSaleTot = 0;
     session_.bIsCust = false;
-    session_.bTaxExempt = false;
-    session_.dCashOut = 0;
-    if (resetToProcess)
-        session_.bToProcess = false;
     if (session_.bLineDispOk) {
         LineDisplay& d = session_.seams().lineDisplay;
         d.clearText();

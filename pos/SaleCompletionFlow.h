@@ -20,6 +20,7 @@
 // removes that journal again.
 // A printer that fails after the sale is stored is reported, and the sale
 // still completes: change shown, drawer opened, next docket started.
+#include "pos/CounterCommands.h"
 #include "pos/CounterSession.h"
 #include "pos/Money.h"
 #include "pos/SaleJournal.h"
@@ -37,10 +38,10 @@ namespace CompletionText {
 inline const QString NotProcessed =
     QStringLiteral("The sale was not processed correctly.  Try again. Call Varnok if problem persists.");
 inline const QString NothingToTender = QStringLiteral("No items on docket. Nothing to tender!");
-inline const QString AcceptOrCancel = QStringLiteral("Click the Accept or Cancel button to clear the item.");
+inline const QString& AcceptOrCancel = CommandText::AcceptOrCancel;
 inline const QString PayMethodCaption = QStringLiteral("Complete sale - select payment method(s).");
 inline const QString CannotTender = QStringLiteral("Cannot tender.  No items on docket.");
-inline const QString ClearReview = QStringLiteral("Please click 'Clear review' to clear the docket.");
+inline const QString& ClearReview = CommandText::ClearReview;
 inline const QString OpeningDrawer = QStringLiteral("Opening drawer");
 inline const QString PrintReceipt = QStringLiteral("Print sales receipt?");
 inline const QString DrawerNotOpened = QStringLiteral("The cash drawer could not be opened: ");
@@ -139,9 +140,8 @@ private:
     bool store(const StoredSale& sale);
     void afterStored(const StoredSale& sale, double cashOut, bool tookCash, bool drawerForCash);
     bool printReceiptBySetting(double slipNo);
-    // The per-docket state cleared and the next docket started; "Other
-    // tenders" keeps bToProcess.
-    void startNextDocket(bool resetToProcess = true);
+    // The per-docket state cleared and the next docket started.
+    void startNextDocket();
 
     CounterSession& session_;
 };

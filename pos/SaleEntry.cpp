@@ -3,6 +3,7 @@
 #include "data/DataError.h"
 #include "platform/Clock.h"
 #include "platform/Dialogs.h"
+#include "pos/CounterCommands.h"
 #include "pos/CounterSession.h"
 #include "pos/DetailItems.h"
 #include "pos/DocketDiscount.h"
@@ -65,6 +66,13 @@ void SaleEntry::notFound()
 
 void SaleEntry::MatCodeEditChange(const QString& text)
 {
+    // An entry is a command: refused, the entry stays as it was.  With no
+    // docket open the panel takes no input (its accept says why).
+    if (!text.isEmpty()
+        && (s_.docketState() == CounterState::NoneOpen || !s_.takes(CounterCommand::EnterItem))) {
+        changed();
+        return;
+    }
     matCodeText = text;
     if (pause_)
         pause_->stop();
@@ -76,13 +84,6 @@ void SaleEntry::MatCodeEditChange(const QString& text)
     codeDescLabel.clear();
     labelRed = false;
     detailsUnitPrice_.reset();
-    if (bToProcess) {
-        platform::dialogs().beep();
-        platform::dialogs().beep();
-        platform::dialogs().showMessage(EntryText::MayNotAdd);
-        changed();
-        return;
-    }
     if (bCashOut || bPayment) {
         codeDescLabel = EntryText::LaybyPayment;
         changed();
@@ -648,13 +649,10 @@ void SaleEntry::afterPosting(const PostingRequest& r, const PostingResult& resul
         dPayment = result.payment;
         dCashOut = s_.dCashOut = 0;
     }
-    if (result.voidedRefund)
-        s_.bRefund = true;
 
     if (result.docketEmpty) {
         // The last line was voided: the docket starts again.
         s_.dTotRefund = 0;
-        bToProcess = false;
         s_.setDueText(QStringLiteral("0.00"));
         if (s_.bLineDispOk) {
             LineDisplay& d = s_.seams().lineDisplay;
@@ -691,7 +689,7 @@ void SaleEntry::afterPosting(const PostingRequest& r, const PostingResult& resul
     // Every line of the docket priced again by the one rule.
     if (!result.docketEmpty)
         settleDocket();
-    if (s_.bRefund || givesMoneyBack(r))
+    if (s_.bRefund || result.voidedRefund || givesMoneyBack(r))
         s_.UpdateSecLog(shell::SecLogPurpose::Refund);
 }
 
@@ -735,7 +733,17 @@ void SaleEntry::GetPrompt()
 
 bool SaleEntry::UpDateEntry()
 {
+    if (!s_.takes(bCashOut && !bEditing ? CounterCommand::CashOut : CounterCommand::Accept))
+        return false;
     const bool special = bCashOut || bPayment || bIsLayby;
+    // "Change item" keeps a line's kind: a package's components are
+    // written, and taken back, with the package's own line only.
+    if (!special && bEditing && selectedLine && bValidCode && item && changesKind(*selectedLine, *item)) {
+        platform::dialogs().beep();
+        platform::dialogs().beep();
+        platform::dialogs().showMessage(EntryText::ChangeKind);
+        return false;
+    }
     const std::optional<StockItem> package =
         !special && bValidCode && item && item->isPackage() ? item : std::nullopt;
     const bool addingPackage = package && !bEditing;
@@ -796,6 +804,19 @@ bool SaleEntry::UpDateEntry()
     return true;
 }
 
+bool SaleEntry::enterCashOut(double amount)
+{
+    if (!s_.takes(CounterCommand::CashOut))
+        return false;
+    bCashOut = true;
+    dCharge = amount;
+    if (UpDateEntry())
+        return true;
+    bCashOut = false;
+    dCharge = 0;
+    return false;
+}
+
 bool SaleEntry::voidSelectedLine(bool keepEmptyDocket)
 {
     bDeleting = true;
@@ -832,6 +853,29 @@ void SaleEntry::InitFields()
     panel.stockListEnabled = true;
     MatCodeEditChange(QString());
     ChangeFields();
+}
+
+void SaleEntry::endDocketEntry()
+{
+    bEditing = bDeleting = false;
+    bAdding = true;
+    selectedLine.reset();
+    bPayment = bCashOut = bIsLayby = false;
+    dCharge = dGSTAmt = dItemDisc = 0;
+    bPerDisc = bDollDisc = false;
+    sPayOutReason.clear();
+}
+
+bool SaleEntry::changesKind(const DocketLine& line, const StockItem& now)
+{
+    std::optional<StockItem> was;
+    try {
+        was = lookup_.byCode(line.matCode);
+    } catch (const data::DataError&) {
+        return false;
+    }
+    const bool wasPackage = was && was->isPackage();
+    return wasPackage != now.isPackage();
 }
 
 void SaleEntry::CancelSale()

@@ -68,8 +68,9 @@ class DetailsPrompt;
 namespace EntryText {
 inline const QString NotFound = QStringLiteral("Stock item not found!");
 inline const QString Discontinued = QStringLiteral("This item has been discontinued!");
-inline const QString MayNotAdd =
-    QStringLiteral("You may not add to this docket.  It needs to be tendered, voided or refunded.");
+inline const QString ChangeKind =
+    QStringLiteral("A package and an item of another kind cannot be changed into each other.  "
+                   "Void the line and enter the new item instead.");
 inline const QString LaybyPayment = QStringLiteral("Lay by payment");
 inline const QString ComboNoChange =
     QStringLiteral("This item is part of a combo deal. It cannot be changed. Void it instead.");
@@ -130,7 +131,6 @@ public:
     bool bOverRide = false;      // manual entry mode
     bool bEditing = false;
     bool bDeleting = false;
-    bool bToProcess = false;
     bool bCashOut = false;
     bool bPayment = false;
     bool bIsLayby = false;
@@ -174,6 +174,10 @@ public:
 
     // "Accept item F4": posts the entry; true when it was.
     bool UpDateEntry();
+    // A cash-out of the amount entered and posted as a "CASH OUT" line;
+    // true when it was.  Refused (nothing changed) where the docket's state
+    // takes no cash-out.
+    bool enterCashOut(double amount);
     // Voids the selected line; true when it was.  keepEmptyDocket: the
     // docket it empties stays open under its number ("Void docket").
     bool voidSelectedLine(bool keepEmptyDocket = false);
@@ -182,6 +186,9 @@ public:
     bool PostEntries(bool bSale);
     // Empties the entry fields.
     void InitFields();
+    // The docket's entry state ends (a new docket starts): no line open for
+    // change, no pay-out, cash-out or lay-by entry, no line discount.
+    void endDocketEntry();
     // "Clear fields F5" on the entry: editing ends, refund mode and tax
     // exemption go off, the entry's flags clear and the fields empty.
     void CancelSale();
@@ -252,6 +259,9 @@ private:
     EntryCheckInput checkInput(const std::vector<DocketLine>* docket) const;
     void changed();
 
+    // The line changed into the item would change its kind (a package
+    // into a plain item, or back).
+    bool changesKind(const DocketLine& line, const StockItem& now);
     // Takes back the last keyed posting (a package declined, or its
     // components not re-scaled).
     void takeBackLastPosting();

@@ -1,5 +1,7 @@
 #include "pos/SaleRecords.h"
 
+#include "pos/CounterCommands.h"
+
 #include "data/Table.h"
 #include "data/TextValues.h"
 #include "pos/ItemLookup.h"
@@ -521,14 +523,30 @@ int SaleRecords::interruptedDockets(const OpenDockets* mine) const
 LogonDockets SaleRecords::logonDockets(const OpenDockets* mine) const
 {
     const auto [interrupted, partPaid] =
-        countHeaders(dataFolder_, coyCode_, InterruptedTest(dataFolder_, coyCode_, mine), isPartPaidEftpos);
+        countHeaders(dataFolder_, coyCode_, InterruptedTest(dataFolder_, coyCode_, mine), partPaidTest());
     return {interrupted, partPaid};
+}
+
+bool isPartPaidEftpos(const DocketHeader& h, qint64 lineCashOutCents)
+{
+    return h.linkCode != DocketState::Held && h.saleType == SaleType::Eftpos && h.netAmt != 0 && h.tendered != 0
+           && wholeDollars(h.netAmt - Money::dollars(lineCashOutCents))
+                  > wholeDollars(Money::dollars(paidForGoodsCents(h)));
 }
 
 bool isPartPaidEftpos(const DocketHeader& h)
 {
-    return h.linkCode != DocketState::Held && h.saleType == SaleType::Eftpos && h.netAmt != 0 && h.tendered != 0
-           && wholeDollars(h.netAmt) > wholeDollars(h.tendered);
+    return isPartPaidEftpos(h, Money::cents(h.cashOut));
+}
+
+std::function<bool(const DocketHeader&)> SaleRecords::partPaidTest() const
+{
+    return [this](const DocketHeader& h) { return isPartPaidEftpos(h, lineCashOutOf(h)); };
+}
+
+qint64 SaleRecords::lineCashOutOf(const DocketHeader& h) const
+{
+    return Money::cents(h.cashOut) == 0 ? 0 : lineCashOutCents(lines(h.slipNo));
 }
 
 bool paidWithCashRounding(const DocketHeader& h)
@@ -538,7 +556,7 @@ bool paidWithCashRounding(const DocketHeader& h)
 
 int SaleRecords::partPaidEftposDockets() const
 {
-    return countHeaders(dataFolder_, coyCode_, isPartPaidEftpos)[0];
+    return countHeaders(dataFolder_, coyCode_, partPaidTest())[0];
 }
 
 } // namespace brindle::pos

@@ -35,6 +35,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -257,8 +258,12 @@ void writeTillFloat(data::Table& t, const TillFloat& f);
 QString floatLaneMark(const QString& programDir);
 
 // A docket not held, of sale type "EFTPOS", with a total and a tendered
-// amount other than 0, whose total in whole dollars exceeds the tendered
-// amount in whole dollars: an EFTPOS sale left part-paid.
+// amount other than 0, whose goods in whole dollars exceed what its
+// payments paid for goods in whole dollars (pos/CounterCommands.h,
+// owedCents): an EFTPOS sale left part-paid.  lineCashOutCents: what its
+// "CASH OUT" lines hand out (SaleRecords::lineCashOutOf); without it, all
+// of the header's cash-out is taken as the lines'.
+bool isPartPaidEftpos(const DocketHeader& h, qint64 lineCashOutCents);
 bool isPartPaidEftpos(const DocketHeader& h);
 
 // The dockets the lane's logon tells of (SaleRecords::logonDockets).
@@ -301,6 +306,9 @@ public:
 
     // Lines of a docket in the order they were written.
     std::vector<DocketLine> lines(double slipNo) const;
+    // What the docket's "CASH OUT" lines hand out, in cents; its lines are
+    // read only when its header holds a cash-out.
+    qint64 lineCashOutOf(const DocketHeader& h) const;
     // Appends a line; returns it as stored (with its TRANCOUNT).
     DocketLine appendLine(const DocketLine& line);
     // Sets SALEDATE of the docket's lines that carry another date to day,
@@ -368,6 +376,8 @@ public:
     void flushSale();
 
 private:
+    // isPartPaidEftpos with the docket's own line cash-out.
+    std::function<bool(const DocketHeader&)> partPaidTest() const;
     // The tables kept open, opened on first use; tag empty for record order.
     data::Table& table(const QString& name, const QString& tag = {}) const;
 

@@ -446,6 +446,13 @@ bool PayMethodRules::CompleteSale()
     return true;
 }
 
+bool PayMethodRules::nothingInCash() const
+{
+    const qint64 due = c(dChkTotal);
+    const bool fiji = sCountry == QLatin1String("Fiji");
+    return due > 0 && (fiji ? Money::roundTo5(due) : Money::roundTo10(due)) == 0;
+}
+
 void PayMethodRules::close()
 {
     if (ctx_.bLineDispOk && !closed)
@@ -500,8 +507,12 @@ pos::StoredSale PayMethodRules::composeSale() const
     sale.change = change;
     sale.cashOut = header->cashOut;
     sale.cashIn = dCashAmt > 0 ? dCashAmt : cashRefund ? -dCashAmt : 0;
-    // A docket whose earlier payments cover it keeps their tender kind.
-    sale.saleType = ctx_.bToProcess && sPayMethod.isEmpty() ? header->saleType : sPayMethod;
+    // A docket whose earlier payments cover it keeps their tender kind; one
+    // whose due its cash rounding takes to nothing is a cash sale.
+    sale.saleType = !sPayMethod.isEmpty() ? sPayMethod
+                    : ctx_.bToProcess     ? header->saleType
+                    : nothingInCash()     ? PayMethodSaleType::Cash
+                                          : sPayMethod;
     sale.timeStr = header->timeStr;
     sale.dateStr = header->dateStr;
     return sale;
@@ -522,7 +533,8 @@ bool PayMethodRules::SaveSlip()
     } catch (const std::exception&) {
         return fail();
     }
-    const bool storable = ctx_.dTotRefund != 0 || (dChkTotal != 0 ? c(tendered) != 0 : hasLines);
+    const bool storable =
+        ctx_.dTotRefund != 0 || (dChkTotal != 0 ? c(tendered) != 0 || nothingInCash() : hasLines);
     if (!storable) {
         platform::dialogs().showMessage(PayMethodText::CheckTendered);
         return fail();

@@ -60,6 +60,9 @@ inline const QString Offline = QStringLiteral("MANEFTCC");
 inline const QString CashCoupon = QStringLiteral("Cash/Coupon");
 inline const QString Coupon = QStringLiteral("Coupon");
 inline const QString CreditNote = QStringLiteral("Credit Note");
+// A sale whose due its cash rounding takes to nothing, stored with nothing
+// tendered.
+inline const QString Cash = QStringLiteral("Cash");
 } // namespace PayMethodSaleType
 
 // What a tender screen hands back to this screen.
@@ -204,6 +207,8 @@ private:
     void LineDisplaySale(const QString& text);
     void OpenDrawer();
     void close();
+    // What is due is above 0 and the cash rounding takes it to nothing.
+    bool nothingInCash() const;
 
     PayMethodContext ctx_;
     TenderRunner runTender_;

@@ -108,12 +108,13 @@ TEST(LineCommands, ChangeRefusesDocketDiscountsAndPackageComponents)
         EXPECT_EQ(shop.dialogs.beeps(), 2);
         EXPECT_FALSE(c.entry().bEditing);
     }
-    // Mend: the lines of a docket under review are not changed.
+    // Mend: the lines of a docket under review are not changed, and the
+    // cashier is told why.
     c.counter->bReviewing = true;
     shop.dialogs.clearRecord();
     EXPECT_FALSE(c.commands->ChangeSale(c.counter->lines().back()));
     EXPECT_FALSE(c.entry().bEditing);
-    EXPECT_TRUE(shop.dialogs.texts().isEmpty());
+    EXPECT_EQ(shop.dialogs.texts(), QStringList{CommandText::ClearReview});
 }
 
 TEST(LineCommands, ChangeLoadsTheLineAndAcceptWritesTheChange)

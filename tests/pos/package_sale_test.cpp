@@ -192,6 +192,28 @@ TEST(PackageSale, ComponentsRefuseAVoidAndAChange)
     EXPECT_EQ(lane.shop.inStock("JAM"), 8);
 }
 
+// "Change item" between a package and a plain item was taken: the package
+// changed into a plain item kept its components (their stock out, their
+// voids refused), a plain item changed into a package wrote none.
+TEST(PackageSale, ChangeItemKeepsALinePackageOrPlain)
+{
+    PackageLane lane;
+    lane.sell("HAMPER");
+    lane.sell("PLAIN");
+    const QString docket = lane.docket();
+    for (const auto& [from, to] : {std::pair<QString, QString>{"HAMPER", "PLAIN"}, {"PLAIN", "HAMPER"}}) {
+        SCOPED_TRACE(from.toStdString() + " to " + to.toStdString());
+        ASSERT_TRUE(lane.commands->ChangeSale(*lane.line(from)));
+        lane.counter->entry().MatCodeEditChange(to);
+        EXPECT_FALSE(lane.commands->SaveBtnClick());
+        lane.keys->FormKeyDown(FunctionKey::F5);
+        EXPECT_EQ(lane.docket(), docket);
+    }
+    EXPECT_EQ(lane.shop.inStock("JAM"), 8);
+    EXPECT_EQ(lane.shop.inStock("PLAIN"), 99);
+    EXPECT_EQ(lane.counter->dueText(), "7.00");
+}
+
 TEST(PackageSale, VoidingThePackageGivesItsComponentsBack)
 {
     PackageLane lane;

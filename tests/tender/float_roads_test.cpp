@@ -458,3 +458,108 @@ TEST(PartPaidOnOtherTenders, ADocketItsEarlierPaymentCoversIsStoredWithIt)
 }
 
 } // namespace float_roads_test
+
+namespace float_roads_test {
+
+using namespace brindle;
+using namespace brindle::testing;
+
+// A docket paid in part and completed on "Other tenders" left the lane in
+// part-paid mode: the next docket's discount and hold were refused, and its
+// cash-out never reached the float.
+TEST(PartPaidOnOtherTenders, TheNextDocketStartsOpen)
+{
+    Lane l(false);
+    l.sell("TEA", 20);
+    l.partPaid(10);
+    l.screens.payMethodTenders.push_back({true, true, 10, 0, 10, 0, 0});
+    l.screens.onPayMethod = [](payment::PayMethodRules& s) { s.BitBtn10Click(); };
+    l.lane.fakes.prompts.answerConfirm(false);   // "Print sales receipt?"
+    ASSERT_TRUE(pos::SaleCompletionFlow(*l.counter).SaveSale());
+    EXPECT_EQ(l.counter->docketState(), pos::CounterState::Open);
+    EXPECT_FALSE(l.counter->bToProcess);
+
+    l.sell("CAKE", 10);
+    l.cashOut(20);
+    const pos::TillFloat before = l.till();
+    l.screens.tenders.push_back(paid(30));
+    pos::SaleCompletionFlow(*l.counter).TenderKey(pos::TenderCode::Eftpos);
+    EXPECT_EQ(Figures::moved(before, l.till()), (Figures{3000, -2000, 0, 0, 0, 2000, 0}));
+}
+
+// A cash-out added after a part payment was not followed by the float, and
+// one voided after it left the float counting cash the card never paid.
+TEST(PartPaidOnOtherTenders, ACashOutIsNeitherAddedNorVoidedAfterThePayment)
+{
+    Lane l(false);
+    l.sell("TEA", 10);
+    l.cashOut(20);
+    const pos::TillFloat start = l.till();
+    l.partPaid(10);
+    EXPECT_EQ(Figures::moved(start, l.till()).cashOut, 2000) << "handed over with the first payment";
+    EXPECT_EQ(l.counter->dueText().toStdString(), "20.00");
+    for (const pos::DocketLine& line : l.counter->lines())
+        if (line.matCode == pos::LineCode::CashOut)
+            EXPECT_EQ(pos::LineCommands(*l.counter).voidItem(line), pos::VoidOutcome::Refused);
+    EXPECT_FALSE(l.counter->entry().enterCashOut(50));
+    const double slip = l.counter->dCurrSlipNo;
+    const pos::TillFloat before = l.till();
+    l.screens.tenders.push_back(paid(20));
+    pos::SaleCompletionFlow(*l.counter).TenderKey(pos::TenderCode::Eftpos);
+    EXPECT_EQ(Figures::moved(before, l.till()), (Figures{2000, 0, 0, 0, 0, 0, 0}));
+    const pos::DocketHeader h = *l.counter->records().header(slip);
+    EXPECT_EQ(pos::Money::cents(h.netAmt), 3000);
+    EXPECT_EQ(pos::Money::cents(h.tendered), 3000);
+    EXPECT_EQ(pos::Money::cents(h.cashOut), 2000);
+}
+
+// A part payment with a cash-out typed on the card read as paid in full:
+// card 10.00 with 20.00 cash-out on a 30.00 docket was stored TENDERED 30.00
+// and the 20.00 of goods still owed was never asked for.
+TEST(PartPaidOnOtherTenders, ACashOutTypedWithTheCardPaysForNoGoods)
+{
+    Lane l(false);
+    l.sell("TEA", 30);
+    const double slip = l.counter->dCurrSlipNo;
+    l.screens.tenders.push_back(paid(10, 0, 0, 20));
+    pos::SaleCompletionFlow(*l.counter).TenderKey(pos::TenderCode::Eftpos);
+    const pos::DocketHeader h = *l.counter->records().header(slip);
+    EXPECT_EQ(pos::Money::cents(h.tendered), 3000);
+    EXPECT_EQ(pos::Money::cents(h.cashOut), 2000);
+    EXPECT_EQ(pos::owedCents(h, l.counter->records().lines(slip)), 2000);
+    EXPECT_TRUE(pos::isPartPaidEftpos(h, l.counter->records().lineCashOutOf(h)));
+    EXPECT_EQ(l.counter->records().partPaidEftposDockets(), 1);
+
+    FakeDocketScreens docketScreens;
+    docketScreens.reviews.push_back(pos::ReviewChoice{pos::docketKey(slip, 1), QString::number(slip), false});
+    pos::CounterReview(*l.counter, docketScreens).ReviewSale(false);
+    ASSERT_EQ(l.counter->docketState(), pos::CounterState::PartPaid);
+    EXPECT_EQ(l.counter->dueText().toStdString(), "20.00");
+    l.screens.tenders.push_back(paid(20));
+    pos::SaleCompletionFlow(*l.counter).TenderKey(pos::TenderCode::Eftpos);
+    const pos::DocketHeader done = *l.counter->records().header(slip);
+    EXPECT_EQ(pos::owedCents(done, l.counter->records().lines(slip)), 0);
+    EXPECT_EQ(pos::Money::cents(done.tendered), 5000);
+    EXPECT_EQ(l.counter->records().partPaidEftposDockets(), 0);
+}
+
+// A docket owing under 5 cents (nothing to hand over in cash) completed on
+// "Other tenders" was stored with no sale type: read as interrupted, its
+// goods in no report, while its stock moved.
+TEST(PartPaidOnOtherTenders, ADocketOwingUnderFiveCentsIsStoredPaidWithItsCashRounding)
+{
+    Lane l(false);
+    l.sell("TEA", 0.04);
+    const double slip = l.counter->dCurrSlipNo;
+    const pos::TillFloat before = l.till();
+    l.screens.onPayMethod = [](payment::PayMethodRules& s) { s.Button1Click(); };
+    l.lane.fakes.prompts.answerConfirm(false);   // "Print sales receipt?"
+    EXPECT_TRUE(pos::SaleCompletionFlow(*l.counter).SaveSale());
+    const pos::DocketHeader h = *l.counter->records().header(slip);
+    EXPECT_FALSE(h.saleType.isEmpty()) << "stored as a sale";
+    EXPECT_EQ(pos::Money::cents(h.netAmt), 4);
+    EXPECT_EQ(Figures::moved(before, l.till()).totInTill, 0);
+    EXPECT_NE(l.counter->dCurrSlipNo, slip) << "the next docket";
+}
+
+} // namespace float_roads_test
