@@ -62,14 +62,24 @@ public:
                 return QStringLiteral("bindfs could not mount %1: %2").arg(source,
                     QString::fromLocal8Bit(bindfs.readAllStandardError()).trimmed());
             points_ << point;
-            const int fd = ::open(QFile::encodeName(point).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-            const bool shared = fd >= 0 && brindle::platform::fileSystemKind(fd) == brindle::platform::FileSystemKind::Shared;
-            if (fd >= 0)
-                ::close(fd);
-            if (!shared)
-                return QStringLiteral("%1 is not a FUSE mount").arg(point);
         }
         return {};
+    }
+    // Whether every mount is taken for a file system other machines share.
+    bool allShared() const
+    {
+        for (const QString& point : points_) {
+            const int fd = ::open(QFile::encodeName(point).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+            const bool shared = fd >= 0
+                && brindle::platform::fileSystemKind(fd) == brindle::platform::FileSystemKind::Shared;
+            if (fd >= 0)
+                ::close(fd);
+            if (!shared) {
+                std::printf("FAULT: %s is not taken for a shared file system\n", qPrintable(point));
+                return false;
+            }
+        }
+        return true;
     }
     const QStringList& points() const { return points_; }
 
@@ -104,6 +114,8 @@ Figures laneStress(const lanestress::Settings& base, bool onMounts, QString& ski
         skip = mounts.mount(dir.path() + "/shop", dir.path(), s.lanes + 1);
         if (!skip.isEmpty())
             return {};
+        if (!mounts.allShared())
+            return {0, 0, 1};
         for (const QString& p : mounts.points())
             s.laneFolders.push_back(p + "/data");
     }
@@ -132,6 +144,8 @@ Figures docketSoak(const docketsoak::Settings& base, bool onMounts, QString& ski
         skip = mounts.mount(root, pointsDir.path(), s.lanes);
         if (!skip.isEmpty())
             return {};
+        if (!mounts.allShared())
+            return {0, 0, 1};
         for (const QString& p : mounts.points())
             s.laneRoots.push_back(p);
     }

@@ -1330,6 +1330,7 @@ void Table::Impl::writeChanged(uint32_t r, const uint8_t* oldRecord, const uint8
     writing.release();
     raiseChangeMark();
     RowLog::written(fd, noted, r, 1);
+    marking.release();
     if (afterRecordWritten)
         afterRecordWritten(r);
     if (index)
@@ -1485,6 +1486,7 @@ void Table::Impl::commitBatch()
         writing.release();
         raiseChangeMark();
         RowLog::written(fd, noted, runs.front().first, runs.back().first + runs.back().second - runs.front().first);
+        marking.release();
         if (afterRecordWritten)
             for (const auto& [r, n] : runs)
                 for (uint32_t k = 0; k < n; ++k)
