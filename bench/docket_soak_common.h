@@ -460,7 +460,15 @@ inline Outcome run(counterbench::Lane& shop, const Settings& s)
     };
     // The data folder a lane took away and died with is put back; so are
     // files planted under journal names.
-    const auto folderBack = [&] { QFile::rename(dataAway(root), dataDir(root)); };
+    // The payment table put back too: a lane may have taken the folder away
+    // while the table was away, so that it could not come back at once.
+    const QString receipts = QDir(dataDir(root)).filePath(pos::kPaymentTable);
+    bool receiptsAway = false;
+    const auto folderBack = [&] {
+        QFile::rename(dataAway(root), dataDir(root));
+        if (receiptsAway && QFile::rename(receipts + QStringLiteral(".away"), receipts))
+            receiptsAway = false;
+    };
     std::vector<QString> planted;
     const auto unplant = [&] {
         for (const QString& p : planted)
@@ -497,7 +505,6 @@ inline Outcome run(counterbench::Lane& shop, const Settings& s)
     };
     for (int lane = 0; lane < s.lanes; ++lane)
         launch(lane);
-    const QString receipts = QDir(dataDir(root)).filePath(pos::kPaymentTable);
     const auto pause = [&](int minMs, int maxMs) {
         ::usleep(useconds_t(minMs + int(rng() % unsigned(std::max(1, maxMs - minMs)))) * 1000);
     };
@@ -536,8 +543,9 @@ inline Outcome run(counterbench::Lane& shop, const Settings& s)
         // wait in their journals.
         if (QFile::rename(receipts, receipts + QStringLiteral(".away"))) {
             ++out.outages;
+            receiptsAway = true;
             pause(s.outageMinMs, s.outageMaxMs);
-            QFile::rename(receipts + QStringLiteral(".away"), receipts);
+            folderBack();
         }
         restartStopped();
         const int lane = int(rng() % unsigned(s.lanes));
