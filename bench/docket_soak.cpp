@@ -1,8 +1,8 @@
 // The long run of the docket soak (tests/pos/docket_soak_test.cpp): four
 // lanes selling, holding, releasing and reviewing dockets at random, killed
 // at random moments, the payment table away now and then; with cards, whose
-// approval now and then finds the data folder away (and the lane dying
-// before it is back), files planted under the paid-docket journals' names,
+// approval now and then finds the data folder taking no writes (and the
+// lane dying before it takes them again), files planted under the paid-docket journals' names,
 // and lanes started without marks (their lock calls failing).  Prints the
 // dockets stored per second against the same lanes with no kills and no
 // outages (measured in the same run), the kills survived, and every fault
@@ -63,8 +63,8 @@ int main(int argc, char** argv)
                 out.stored, out.interrupted, out.seconds, rate, baseRate > 0 ? rate / baseRate : 0.0);
     std::printf("%d kills, %d payment-table outages, %d notes of open dockets checked\n", out.kills, out.outages,
                 out.notes);
-    std::printf("%d dockets stored by card, %d approvals with the data folder away, %d files planted under journal "
-                "names, %d lane starts without marks\n",
+    std::printf("%d dockets stored by card, %d approvals with the data folder closed to writes, %d files planted "
+                "under journal names, %d lane starts without marks\n",
                 out.cardSales, out.folderOutages, out.plants, out.unmarkedStarts);
     for (const std::string& f : base.failures)
         std::printf("FAULT (no kills): %s\n", f.c_str());

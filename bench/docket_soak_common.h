@@ -3,9 +3,9 @@
 // one data folder, killed at random moments and started again, while the
 // payment table goes away now and then (a sale then fails to store and
 // waits in its journal); as Settings asks, some tenders by card, whose
-// approval now and then finds the data folder away (a lane may die then),
-// files planted under paid-docket journal names, and lane starts without
-// marks.  Shared by the short run of the suite
+// approval now and then finds the data folder taking no writes (a lane may
+// die then), files planted under paid-docket journal names, and lane
+// starts without marks.  Shared by the short run of the suite
 // (tests/pos/docket_soak_test.cpp) and the long one under bench/
 // (docket_soak).
 //
@@ -58,6 +58,8 @@
 
 #include <cerrno>
 #include <fcntl.h>
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -82,9 +84,8 @@ struct Settings {
     std::vector<QString> laneRoots;
     // Cards: the share of tenders by card, whose terminal approves at once
     // (the approval hook journals the sale), and the share of approvals at
-    // which the data folder goes away (the lane drops the share: renames the
-    // folder, and puts it back after the approval, or dies with it away and
-    // the parent puts it back).
+    // which the data folder takes no writes (for that lane alone, which may
+    // die before it takes them again; needs the right to mount, else none).
     int cardPercent = 0;
     int folderOutagePercent = 0;
     // The share of kill intervals in which a file (a pipe, a link to
@@ -102,7 +103,7 @@ struct Outcome {
     int kills = 0;
     int outages = 0;
     int cardSales = 0;          // dockets stored paid by card
-    int folderOutages = 0;      // data folder away at an approval (by the lanes' notes)
+    int folderOutages = 0;      // data folder closed to writes at an approval (by the lanes' notes)
     int plants = 0;             // files planted under journal names
     int unmarkedStarts = 0;     // lane starts without marks (by the lanes' notes)
     int notes = 0;              // lines of the shared log
@@ -118,16 +119,35 @@ inline void note(int fd, const std::string& line)
 }
 
 inline QString dataDir(const QString& root) { return root + QStringLiteral("/data"); }
-inline QString dataAway(const QString& root) { return root + QStringLiteral("/data.away"); }
+
+// The lane's mounts made its own (a mount namespace of its own), so that it
+// alone can lose the data folder's write; false when the system refuses.
+inline bool ownMounts()
+{
+    return ::unshare(CLONE_NEWNS) == 0 && ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0;
+}
+
+// The data folder bound read-only over itself, for this lane only: reads go
+// on, every write of a file fails.
+inline bool closeFolderToWrites(const QByteArray& folder)
+{
+    if (::mount(folder.constData(), folder.constData(), nullptr, MS_BIND, nullptr) != 0)
+        return false;
+    if (::mount(nullptr, folder.constData(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr) == 0)
+        return true;
+    ::umount2(folder.constData(), MNT_DETACH);
+    return false;
+}
 
 // Pays what is due, exactly: in cash, or by a card the terminal approves at
-// once.  Now and then the share drops at the approval: the data folder is
-// away while the approval is journalled, and the lane may die before it
-// comes back.
+// once.  Now and then the share stops taking writes at the approval (the
+// lane's own view of the data folder turns read-only while the approval is
+// journalled), and the lane may die before it takes them again.
 class SoakTenders : public pos::TenderScreens {
 public:
     SoakTenders(const QString& root, int lane, int logFd, std::mt19937& rng, int outagePercent)
-        : root_(root), lane_(lane), logFd_(logFd), rng_(rng), outagePercent_(outagePercent)
+        : root_(root), lane_(lane), logFd_(logFd), rng_(rng),
+          outagePercent_(outagePercent > 0 && ownMounts() ? outagePercent : 0)
     {
     }
     pos::TenderResult tender(const pos::TenderRequest& r) override
@@ -138,7 +158,8 @@ public:
         if (r.sPayType == pos::TenderCode::Cash)
             t.dEdit1 = r.dTotal;
         if (r.approved) {
-            const bool away = int(rng_() % 100) < outagePercent_ && QFile::rename(dataDir(root_), dataAway(root_));
+            const QByteArray folder = QFile::encodeName(dataDir(root_));
+            const bool away = int(rng_() % 100) < outagePercent_ && closeFolderToWrites(folder);
             if (away)
                 note(logFd_, "O " + std::to_string(lane_));
             r.approved(t);
@@ -147,7 +168,7 @@ public:
                     note(logFd_, "K " + std::to_string(lane_));
                     ::raise(SIGKILL);
                 }
-                QFile::rename(dataAway(root_), dataDir(root_));
+                ::umount2(folder.constData(), MNT_DETACH);
             }
         }
         return t;
@@ -173,7 +194,7 @@ inline int noLocks(int, int, struct flock*)
 class RandomScreens : public pos::DocketScreens {
 public:
     RandomScreens(QString dataDir, std::mt19937& rng) : dataDir_(std::move(dataDir)), rng_(rng) {}
-    // A list that cannot be read (the data folder away) shows nothing.
+    // A list that cannot be read shows nothing.
     std::optional<pos::ReviewChoice> reviewDocket(int coy, bool) override
     {
         try {
@@ -464,7 +485,13 @@ inline Outcome run(counterbench::Lane& shop, const Settings& s)
     };
     // The data folder a lane took away and died with is put back; so are
     // files planted under journal names.
-    const auto folderBack = [&] { QFile::rename(dataAway(root), dataDir(root)); };
+    // The payment table put back after an outage (again, should it fail).
+    const QString receipts = QDir(dataDir(root)).filePath(pos::kPaymentTable);
+    bool receiptsAway = false;
+    const auto receiptsBack = [&] {
+        if (receiptsAway && QFile::rename(receipts + QStringLiteral(".away"), receipts))
+            receiptsAway = false;
+    };
     std::vector<QString> planted;
     const auto unplant = [&] {
         for (const QString& p : planted)
@@ -496,12 +523,11 @@ inline Outcome run(counterbench::Lane& shop, const Settings& s)
                 ++out.plants;
             }
         } catch (const data::DataError&) {
-            // The folder away: nothing planted this time.
+            // The counter unreadable: nothing planted this time.
         }
     };
     for (int lane = 0; lane < s.lanes; ++lane)
         launch(lane);
-    const QString receipts = QDir(dataDir(root)).filePath(pos::kPaymentTable);
     const auto pause = [&](int minMs, int maxMs) {
         ::usleep(useconds_t(minMs + int(rng() % unsigned(std::max(1, maxMs - minMs)))) * 1000);
     };
@@ -510,7 +536,7 @@ inline Outcome run(counterbench::Lane& shop, const Settings& s)
     // lanes meet its docket meanwhile.
     std::vector<bool> down(size_t(s.lanes), false);
     const auto restartStopped = [&] {
-        folderBack();
+        receiptsBack();
         for (int lane = 0; lane < s.lanes; ++lane) {
             int status = 0;
             if (!down[size_t(lane)]) {
@@ -540,8 +566,9 @@ inline Outcome run(counterbench::Lane& shop, const Settings& s)
         // wait in their journals.
         if (QFile::rename(receipts, receipts + QStringLiteral(".away"))) {
             ++out.outages;
+            receiptsAway = true;
             pause(s.outageMinMs, s.outageMaxMs);
-            QFile::rename(receipts + QStringLiteral(".away"), receipts);
+            receiptsBack();
         }
         restartStopped();
         const int lane = int(rng() % unsigned(s.lanes));
@@ -560,7 +587,7 @@ inline Outcome run(counterbench::Lane& shop, const Settings& s)
         if (down[size_t(lane)])
             continue;   // its next start is the completion below
         while (::waitpid(lanes[size_t(lane)], &status, WNOHANG) == 0) {
-            folderBack();
+            receiptsBack();
             if (std::chrono::steady_clock::now() > deadline) {
                 ::kill(lanes[size_t(lane)], SIGKILL);
                 ::waitpid(lanes[size_t(lane)], &status, 0);
@@ -575,7 +602,7 @@ inline Outcome run(counterbench::Lane& shop, const Settings& s)
             out.failures.push_back("lane " + std::to_string(lane) + " stopped with " + std::to_string(WEXITSTATUS(status)));
     }
     ::close(logFd);
-    folderBack();
+    receiptsBack();
     out.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     // Each lane's next start completes what it left; the first completes
     // what any lane left.

@@ -196,7 +196,9 @@ struct CounterSettings {
 // the journal kept for the next try.  True when there was nothing to store.
 // The paid dockets other lanes left unstored in the data folder are
 // completed too, each under its docket's mark; one another lane has open
-// is left to that lane, and none is taken while the marks cannot be read.
+// is left to that lane, and none is taken while the marks cannot be read --
+// nor is this lane's own then (its journal kept; the counter takes no
+// payment meanwhile, SaleCompletionFlow::refusedWhileAPaidSaleWaits).
 bool completeSaleLeftInJournal(const platform::Paths& paths);
 
 class CounterSession {
