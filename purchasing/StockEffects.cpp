@@ -72,10 +72,11 @@ ItemStock afterLineFulfilled(ItemStock item, double lineUnits, double providedBe
 
 ItemStock afterProvidedChanged(ItemStock item, double lineUnits, double provided, double previous)
 {
-    if (item.onOrder > 0) {
-        const double received = onOrderShare(lineUnits, previous) - onOrderShare(lineUnits, provided);
+    const double received = onOrderShare(lineUnits, previous) - onOrderShare(lineUnits, provided);
+    if (received < 0)
+        item.onOrder -= received;   // a receipt taken back: its share is outstanding again
+    else if (item.onOrder > 0)
         item.onOrder = std::max(item.onOrder - received, 0.0);
-    }
     item.onHand = item.onHand + provided - previous;
     return item;
 }

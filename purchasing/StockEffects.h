@@ -65,7 +65,9 @@ ItemStock afterLineFulfilled(ItemStock item, double lineUnits, double providedBe
 // "Selected" fulfilment, a line's number provided changed from previous
 // (the number the line held, read under its lock): on hand + the change;
 // on order, only while it is above 0, less what the change took off the
-// line's outstanding share (a line of 10 received 15 takes 10), not below 0.
+// line's outstanding share (a line of 10 received 15 takes 10), not below 0;
+// a receipt taken back puts back what it adds to that share, whatever on
+// order holds.
 ItemStock afterProvidedChanged(ItemStock item, double lineUnits, double provided, double previous);
 // Replenishment orders an item's maximum order level (TOTAL_ORD): on order
 // + that level.

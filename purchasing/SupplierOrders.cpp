@@ -207,10 +207,7 @@ ItemOfLine OrderItemFinder::itemOfLine(const QString& stockNo) const
     ItemOfLine out;
     if (stockNo.trimmed().isEmpty())
         return out;
-    out.item = findBy(ItemMatch::MatCode, stockNo);
-    if (out.item)
-        return out;
-    for (ItemMatch column : {ItemMatch::BarCode, ItemMatch::BusCode})
+    for (ItemMatch column : itemMatchColumns())
         for (stock::StockItem& item : allBy(column, stockNo))
             if (std::none_of(out.named.begin(), out.named.end(),
                              [&](const stock::StockItem& n) { return n.matCodeCoy == item.matCodeCoy; }))

@@ -169,8 +169,9 @@ std::optional<stock::StockItem> resolveItem(
 // line it saved names its item by the first column whatever becomes of the
 // bar code or supplier's code it was typed as.  A line keyed by a bar code
 // or supplier's code (stored so by an earlier build or another program)
-// names an item only while one item alone answers its code in those
-// columns: when another item is given the same bar code or supplier's code
+// cannot be told from one keyed by an item code, so a line names an item
+// only while one item alone answers its code in any of the three columns:
+// when another item is given the same code, bar code or supplier's code
 // the line names both, and no step may guess which of them holds its
 // number on order.
 struct ItemOfLine {

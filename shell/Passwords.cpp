@@ -267,6 +267,11 @@ QByteArray passwordKey(const QString& dataFolder)
     return createPasswordKey(dataFolder);
 }
 
+QByteArray readPasswordKey(const QString& path)
+{
+    return readKeyFile(path);
+}
+
 bool passwordKeyLost(const QString& dataFolder)
 {
     return !QFileInfo::exists(keyPath(dataFolder)) && storedPasswordsExist(dataFolder);

@@ -93,6 +93,10 @@ bool HasPasswordChars(const QString& Password);
 // damaged or cannot be created.
 QByteArray passwordKey(const QString& dataFolder);
 
+// The key the file at path holds.  Throws data::DataError when it cannot
+// be read or is damaged.
+QByteArray readPasswordKey(const QString& path);
+
 // True when dataFolder has no key file while its password table holds a
 // row with a stored (non-empty) password.
 bool passwordKeyLost(const QString& dataFolder);

@@ -586,6 +586,24 @@ bool copyKeyWithoutItsTable(const QString& sourceDir, const QString& dataDir)
         && existsIn(dataDir, kPasswordTable);
 }
 
+// Why the saved copy's password key, about to be put in place, cannot
+// be: it cannot be read or is damaged, so neither the copy's passwords nor
+// the live ones would log on under it.  Empty when it is sound or stays
+// where it is.
+QString copyKeyFault(const QString& sourceDir, const QString& dataDir)
+{
+    if (!existsIn(sourceDir, kPasswordKeyFile) || copyKeyWithoutItsTable(sourceDir, dataDir))
+        return {};
+    try {
+        readPasswordKey(platform::Paths::findFile(sourceDir, kPasswordKeyFile));
+    } catch (const data::DataError& e) {
+        return QStringLiteral("The saved copy in %1 cannot be restored: %2  No password would log on under it, "
+                              "so nothing was changed.  Choose another copy.")
+            .arg(sourceDir, QString::fromStdString(e.what()));
+    }
+    return {};
+}
+
 } // namespace
 
 QString liveKeySetAsideNote(const RestorePlan& plan)
@@ -654,6 +672,9 @@ CopyReport restoreShop(const QString& sourceDir, const QString& dataDir, const R
                              .arg(sourceDir);
         return report;
     }
+    report.refusal = copyKeyFault(sourceDir, dataDir);
+    if (!report.refusal.isEmpty())
+        return report;
     data::FolderLock folder;
     report.refusal = folder.acquire(dataDir, data::FolderLock::Mode::Exclusive, 0);
     if (!report.refusal.isEmpty())

@@ -195,7 +195,8 @@ RestorePlan planRestore(const QString& sourceDir, const QString& dataDir);
 // The restore: the plan's files from sourceDir into dataDir, every live
 // table it replaces opened exclusively while it copies.  Refused when the
 // source is the data folder, holds no company record or is a save that
-// stopped part way.  A password key the source holds without its password
+// stopped part way, or when the password key it would put in place cannot
+// be read or is damaged.  A password key the source holds without its password
 // table is not put in place while the data folder has passwords: the live
 // key stays with the passwords it made (listed in passedOver).
 CopyReport restoreShop(const QString& sourceDir, const QString& dataDir, const RestorePlan& plan,

@@ -650,6 +650,38 @@ TEST(OrderLineEntry, ALineKeyedByACodeTwoItemsHoldIsRefusedNamingBoth)
     EXPECT_EQ(s.stock("GADGET", "ITEMSTOCK"), 0.0);
 }
 
+// Regression: a line an earlier build keyed by WIDGET's supplier's code or
+// bar code took another item coded the same (the item code looked up
+// first) for its own: every step moved that item, WIDGET kept 12 on order.
+TEST(OrderLineEntry, ALineKeyedByACodeAnotherItemIsCodedIsRefusedNamingBoth)
+{
+    for (const char* typed : {"W-77", "9411"}) {
+        SCOPED_TRACE(typed);
+        const std::vector<std::pair<const char*, std::function<QString(OrderPosting&, uint32_t)>>> steps = {
+            {"delete the line", [](OrderPosting& p, uint32_t rec) { return p.deleteLine(rec).failure; }},
+            {"Selected", [](OrderPosting& p, uint32_t rec) { return p.setProvided(rec, 4).failure; }},
+            {"All", [](OrderPosting& p, uint32_t rec) { return p.receiveAll(rec).failure; }},
+            {"Fullfilled", [](OrderPosting& p, uint32_t) { return p.fulfilOrder().failure; }},
+        };
+        for (const auto& [what, step] : steps) {
+            SCOPED_TRACE(what);
+            OrderShop s;   // WIDGET: 3 on hand, 2 on order elsewhere
+            OrderLineEntry add(s.ctx, LineStatus::Add);
+            ASSERT_EQ(typeAndSave(add, {typed, "10", "0"}), OrderLineEntry::Saved);
+            keyLineAsBefore(s, typed);
+            s.shop.item(1, typed, "Gadget", "FRUIT", 1, 1.00, {{"SUPPCODE", "ACME"}});
+            OrderPosting posting(s.ctx);
+            const QString why = step(posting, s.lines().at(0).recNo);
+            EXPECT_TRUE(why.contains("WIDGET") && why.contains(typed)) << why.toStdString();
+            EXPECT_EQ(s.lines().size(), 1u);
+            EXPECT_EQ(s.stock("WIDGET"), 3.0);
+            EXPECT_EQ(s.stock("WIDGET", "ITEMSTOCK"), 12.0) << "2 elsewhere and the line's 10";
+            EXPECT_EQ(s.stock(typed), 1.0) << "the other item is not touched";
+            EXPECT_EQ(s.stock(typed, "ITEMSTOCK"), 0.0);
+        }
+    }
+}
+
 // Regression: 15 received against a line of 10 took 15 off on order, 5 of
 // them other orders' units (on order -3 by "Selected", 0 on the line
 // screen), and deleting the line left it so.
@@ -691,6 +723,29 @@ TEST(OrderLineEntry, ReceivingMoreThanTheLineOrderedTakesOnlyItsShareOffOnOrder)
     ASSERT_EQ(typeAndSave(add, {"WIDGET", "10", "15"}), OrderLineEntry::Saved) << "a new line received beyond";
     EXPECT_EQ(s.stock("WIDGET"), 18.0);
     EXPECT_EQ(s.stock("WIDGET", "ITEMSTOCK"), 2.0);
+}
+
+// Regression: a receipt taken back by "Selected" (15 of 10, or all 10,
+// corrected to 4) put the line's outstanding 6 back on order only while the
+// item had some on order: an item with none left stayed at 0, and the
+// line's 6 were never on order again.
+TEST(OrderLineEntry, AReceiptTakenBackPutsTheLinesShareBackOnOrder)
+{
+    for (const double first : {10.0, 15.0}) {
+        SCOPED_TRACE(first);
+        OrderShop s;   // kiwi: 1 on hand, none on order
+        OrderLineEntry add(s.ctx, LineStatus::Add);
+        ASSERT_EQ(typeAndSave(add, {"kiwi", "10", "0"}), OrderLineEntry::Saved);
+        const uint32_t rec = s.lines().at(0).recNo;
+        ASSERT_TRUE(OrderPosting(s.ctx).setProvided(rec, first).ok);
+        ASSERT_EQ(s.stock("kiwi", "ITEMSTOCK"), 0.0);
+        ASSERT_TRUE(OrderPosting(s.ctx).setProvided(rec, 4).ok);
+        EXPECT_EQ(s.stock("kiwi"), 5.0);
+        EXPECT_EQ(s.stock("kiwi", "ITEMSTOCK"), 6.0) << "the line's 10 less the 4 received";
+        ASSERT_TRUE(OrderPosting(s.ctx).fulfilOrder().ok);
+        EXPECT_EQ(s.stock("kiwi"), 11.0);
+        EXPECT_EQ(s.stock("kiwi", "ITEMSTOCK"), 0.0);
+    }
 }
 
 } // namespace order_lines_test

@@ -19,6 +19,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -299,6 +300,76 @@ TEST(RestoreKeyWithoutPasswords, TheLiveKeyStaysUnderTheLivePasswords)
     EXPECT_EQ(key.readAll(), liveKey) << "the live key stays";
     EXPECT_EQ(logOn(live.lane.dataDir, "105", "kiwi_7"), LogonSession::Outcome::Accepted);
     EXPECT_EQ(logOn(live.lane.dataDir, "100", "live_admin"), LogonSession::Outcome::Accepted);
+}
+
+// Regression: a copy whose password key was damaged (or a link to a damaged
+// file) was restored with its passwords: the live key was replaced by one
+// no logon can read, so every cashier was refused.
+TEST(RestoreDamagedKey, TheCopyIsRefusedSayingWhyAndTheLivePasswordsStillLogOn)
+{
+    struct Case {
+        const char* what;
+        QByteArray text;   // the copy's key as the file (or the file it links to) holds it
+        bool link;
+    };
+    const Case cases[] = {
+        {"a key of garbage", "not a key\n", false},
+        {"an empty key", "", false},
+        {"a key cut short", "0123456789abcdef\n", false},
+        {"a link to a damaged key", "zz", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        brindle::testing::FakeClock clock{QDateTime(QDate(2024, 3, 15), QTime(8, 30, 5))};
+        QTemporaryDir saved, elsewhere;
+        {
+            KeyedShop old("old_admin");
+            ASSERT_TRUE(saveShop(old.lane.dataDir, saved.path()).ok());
+        }
+        const QString copyKey = saved.path() + "/" + kPasswordKeyFile;
+        ASSERT_TRUE(QFile::remove(copyKey));
+        const QString written = c.link ? elsewhere.path() + "/key" : copyKey;
+        {
+            QFile f(written);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            ASSERT_EQ(f.write(c.text), c.text.size());
+        }
+        if (c.link)
+            ASSERT_TRUE(QFile::link(written, copyKey));
+
+        KeyedShop live("live_admin");
+        const QByteArray liveKey = [&] {
+            QFile f(live.key());
+            return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+        }();
+        const RestorePlan plan = planRestore(saved.path(), live.lane.dataDir);
+        const CopyReport report = restoreShop(saved.path(), live.lane.dataDir, plan);
+        EXPECT_TRUE(report.refusal.contains(kPasswordKeyFile)) << report.refusal.toStdString();
+        QFile key(live.key());
+        ASSERT_TRUE(key.open(QIODevice::ReadOnly));
+        EXPECT_EQ(key.readAll(), liveKey) << "the live key stays";
+        EXPECT_EQ(logOn(live.lane.dataDir, "105", "kiwi_7"), LogonSession::Outcome::Accepted);
+        EXPECT_EQ(logOn(live.lane.dataDir, "100", "live_admin"), LogonSession::Outcome::Accepted);
+    }
+}
+
+// A copy's key that is a link to a sound key is restored as that key.
+TEST(RestoreDamagedKey, AKeyThatIsALinkToASoundKeyIsRestored)
+{
+    brindle::testing::FakeClock clock{QDateTime(QDate(2024, 3, 15), QTime(8, 30, 5))};
+    QTemporaryDir saved, elsewhere;
+    {
+        KeyedShop old("old_admin");
+        ASSERT_TRUE(saveShop(old.lane.dataDir, saved.path()).ok());
+    }
+    const QString copyKey = saved.path() + "/" + kPasswordKeyFile;
+    ASSERT_TRUE(QFile::rename(copyKey, elsewhere.path() + "/key"));
+    ASSERT_TRUE(QFile::link(elsewhere.path() + "/key", copyKey));
+    KeyedShop live("live_admin");
+    const CopyReport report = restoreShop(saved.path(), live.lane.dataDir, planRestore(saved.path(), live.lane.dataDir));
+    ASSERT_TRUE(report.ok()) << report.refusal.toStdString() << report.failed.join("; ").toStdString();
+    EXPECT_FALSE(QFileInfo(live.key()).isSymLink());
+    EXPECT_EQ(logOn(live.lane.dataDir, "100", "old_admin"), LogonSession::Outcome::Accepted);
 }
 
 TEST(RestoreWithoutKey, TheLiveKeyStaysWithItsOwnPasswords)

@@ -85,7 +85,7 @@ struct Shop {
         data.insertSampleRow(*data::schema::findTable("SalesDet.dbf"));
         data.insertSampleRow(*data::schema::findTable("Clients.DBF"));
         data.insert("Seclog.DBF", {{"USERNO", 100}, {"PURPOSE", "Logon"}});
-        writeFile(data.path() + "/" + kPasswordKeyFile, QByteArray(32, '\x5a'));
+        writeFile(data.path() + "/" + kPasswordKeyFile, QByteArray(32, '\x5a').toHex() + "\n");
         writeFile(data.path() + "/images/logo.png", "picture");
         writeFile(data.path() + "/Receipt80.ini", "[Layout]\n");
     }
