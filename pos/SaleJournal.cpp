@@ -178,6 +178,21 @@ bool holdsSale(const DocketHeader& h, const StoredSale& sale)
         && cents(h.netAmt) == cents(sale.netAmt) && cents(h.change) == cents(sale.change);
 }
 
+// A journal's failure, told to the operator the first time it is met.
+void tellOnce(const QString& text)
+{
+    static QMutex mutex;
+    static QSet<QString> told;
+    {
+        const QMutexLocker lock(&mutex);
+        if (told.contains(text))
+            return;
+        told.insert(text);
+    }
+    qWarning("%s", qPrintable(text));
+    platform::dialogs().error(text);
+}
+
 const QString kPaidDocketPrefix = QStringLiteral("PaidDocket-");
 const QString kPaidDocketSuffix = QStringLiteral(".json");
 
@@ -269,6 +284,13 @@ QString PaidDocketText::notShared(double slipNo, const QString& reason)
         + QStringLiteral(" is kept in this lane's journal, but other lanes cannot be told it is paid: ") + reason;
 }
 
+QString PaidDocketText::notOnLane(double slipNo, const QString& reason)
+{
+    return QStringLiteral("The payment of docket ") + docketNumberText(slipNo)
+        + QStringLiteral(" is kept in the data folder's journal, but this lane's own journal cannot be written: ")
+        + reason;
+}
+
 QString PaidDocketText::cannotTell(double slipNo, const QString& reason)
 {
     return QStringLiteral("Whether docket ") + docketNumberText(slipNo)
@@ -300,12 +322,22 @@ void SaleJournal::write(const StoredSale& sale)
     // leaves either the old journal or the new one whole.  The lane's own
     // first: once the money is taken the sale is on this lane's disk,
     // whatever the data folder does (away, not writable, a file planted
-    // under the paid-docket journal's name).
-    data::writeJournalFile(path_, kMark, QJsonDocument(toJson(sale)).toJson(QJsonDocument::Compact));
-    sale_ = sale;
+    // under the paid-docket journal's name).  Nor does a lane's journal
+    // that cannot be written (its folder full, a folder under its name)
+    // keep the sale from the data folder's.
+    std::optional<data::DataError> ownFailed;
+    try {
+        data::writeJournalFile(path_, kMark, QJsonDocument(toJson(sale)).toJson(QJsonDocument::Compact));
+    } catch (const data::DataError& e) {
+        ownFailed = e;
+    }
     sharedProblem_.clear();
-    if (dataFolder_.isEmpty())
+    if (dataFolder_.isEmpty()) {
+        if (ownFailed)
+            throw *ownFailed;
+        sale_ = sale;
         return;
+    }
     const QString lane = floatLaneMark(programDir_);
     const QString shared = paidDocketPath(dataFolder_, sale.coyCode, sale.slipNo);
     try {
@@ -314,20 +346,19 @@ void SaleJournal::write(const StoredSale& sale)
             throw data::DataError(PaidDocketText::paidElsewhere(sale.slipNo).toStdString());
         data::writeJournalFile(shared, kMark, QJsonDocument(toJson(sale, lane)).toJson(QJsonDocument::Compact));
     } catch (const data::DataError& e) {
+        // Neither journal holds the sale: nothing of it is written.
+        if (ownFailed)
+            throw *ownFailed;
         // Said once; the sale is stored from this lane's journal (storeSale
         // refuses it while the folder's journal cannot be told apart).
+        sale_ = sale;
         sharedProblem_ = PaidDocketText::notShared(sale.slipNo, QString::fromStdString(e.what()));
-        static QMutex mutex;
-        static QSet<QString> told;
-        {
-            const QMutexLocker lock(&mutex);
-            if (told.contains(sharedProblem_))
-                return;
-            told.insert(sharedProblem_);
-        }
-        qWarning("%s", qPrintable(sharedProblem_));
-        platform::dialogs().error(sharedProblem_);
+        tellOnce(sharedProblem_);
+        return;
     }
+    sale_ = sale;
+    if (ownFailed)
+        tellOnce(PaidDocketText::notOnLane(sale.slipNo, QString::fromStdString(ownFailed->what())));
 }
 
 std::optional<StoredSale> SaleJournal::read() const

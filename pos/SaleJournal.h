@@ -137,6 +137,8 @@ QString paidElsewhere(double slipNo);
 QString ownSaleWaiting(double slipNo);
 // The lane's journal keeps the payment; the data folder's could not be written.
 QString notShared(double slipNo, const QString& reason);
+// The data folder's journal keeps the payment; the lane's could not be written.
+QString notOnLane(double slipNo, const QString& reason);
 // A file under the docket's paid-docket journal name that cannot be read.
 QString cannotTell(double slipNo, const QString& reason);
 } // namespace PaidDocketText
@@ -173,8 +175,10 @@ public:
     explicit SaleJournal(QString programDir, QString dataFolder = {});
     QString path() const { return path_; }
     // Writes the journal whole and to disk (replacing any other), then the
-    // docket's paid-docket journal; data::DataError when the lane's journal
-    // cannot be written (nothing of this sale is written then).  A
+    // docket's paid-docket journal; data::DataError when neither can be
+    // written (nothing of this sale is written then).  A lane's journal
+    // that cannot be written is said once, the sale kept in the data
+    // folder's.  A
     // paid-docket journal that cannot be written, cannot be read, or is
     // another lane's (paid there, to be stored from there) is said once
     // (sharedProblem) and left as it is; storeSale refuses the sale while

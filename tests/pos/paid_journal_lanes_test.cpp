@@ -472,4 +472,44 @@ TEST(PaidJournal, ALaneThatCannotMarkItsDocketRingsNoneUpAndSaysWhy)
     EXPECT_EQ(laneResult(a), "done");
 }
 
+// Caught: a card approved while the lane's own journal could not be written
+// (its folder full, or a folder lying under the journal's name) was
+// journalled nowhere: the paid-docket journal was never tried, and a lane
+// killed before storing the sale lost the charged card.
+TEST(PaidJournal, ACardApprovedWhileTheLanesJournalCannotBeWrittenIsJournalledInTheDataFolder)
+{
+    ScopedFakePrinters printers;
+    FixtureShop shop{ShopOptions::noReceipt()};
+    const double slip = SaleRecords(shop.dataDir, 1).provisionalDocketNumber();
+    const QByteArray own = QFile::encodeName(SaleJournal(shop.programDir).path());
+    Signal paid, never;
+    const pid_t laneA = startLane([&] {
+        LaneChecks checks;
+        auto a = shop.openCounter();
+        checks.expect(a->dCurrSlipNo == slip && sellAtCounter(*a, "PLAIN", "4"), "10.00 rung up");
+        PaymentTableAway away(shop.dataDir);
+        approveCard(shop, 10, [&] { checks.expect(::mkdir(own.constData(), 0700) == 0, "a folder planted"); });
+        SaleCompletionFlow(*a).TenderKey(TenderCode::Eftpos);
+        checks.expect(a->docketStage() == CounterSession::DocketStage::PaidNotStored, "paid, not stored");
+        away.back();
+        paid.send();
+        never.wait();
+        return checks.failures;
+    });
+    ASSERT_TRUE(paid.wait());
+    ::kill(laneA, SIGKILL);
+    ASSERT_EQ(laneResult(laneA), "killed by signal 9");
+
+    // Another lane's logon stores the card's sale from the data folder, once.
+    OtherLane laneB(shop, "laneB");
+    auto b = laneB.open();
+    SaleRecords records(shop.dataDir, 1);
+    const DocketHeader h = *records.header(slip);
+    EXPECT_EQ(h.saleType, SaleType::Eftpos);
+    EXPECT_DOUBLE_EQ(h.tendered, 10);
+    EXPECT_EQ(paymentRowCount(records, slip), 1);
+    EXPECT_TRUE(paidDocketsWaiting(shop.dataDir).empty());
+    EXPECT_EQ(records.interruptedDockets(), 0);
+}
+
 } // namespace paid_journal_lanes_test
