@@ -1351,6 +1351,9 @@ void Table::Impl::writeChanged(uint32_t r, const uint8_t* oldRecord, const uint8
     writeAt(fd, newRecord + from, length, recordOffset(r) + off_t(from), files.dbf);
     writing.release();
     raiseChangeMark();
+    // Let go before anything else is waited for: a lane may hold the index's
+    // lock while it waits for this one to note a memo value.
+    marking.release();
     if (afterRecordWritten)
         afterRecordWritten(r);
     if (index)
@@ -1504,6 +1507,7 @@ void Table::Impl::commitBatch()
             writeAt(fd, h.row(r, len), size_t(n) * len, recordOffset(r), files.dbf);
         writing.release();
         raiseChangeMark();
+        marking.release();
         if (afterRecordWritten)
             for (const auto& [r, n] : runs)
                 for (uint32_t k = 0; k < n; ++k)
