@@ -29,24 +29,54 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
+#include <cerrno>
 #include <cstdlib>
 #include <ctime>
+#include <string>
 
 #include <fcntl.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
 
 constexpr int kSkipped = 77;
 
-// FUSE mounts of one folder, unmounted when this ends.
+// Unmounts a mount point, lazily (a lane may still hold a file there).
+void unmount(const char* point)
+{
+    const char* const fusermount[] = {"fusermount", "-u", "-z", point, nullptr};
+    const char* const umount[] = {"umount", "-l", point, nullptr};
+    for (const char* const* command : {fusermount, umount}) {
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            const int null = ::open("/dev/null", O_WRONLY);
+            ::dup2(null, 1);
+            ::dup2(null, 2);
+            ::execvp(command[0], const_cast<char* const*>(command));
+            ::_exit(127);
+        }
+        int status = 0;
+        if (pid > 0 && ::waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0)
+            return;
+    }
+}
+
+// FUSE mounts of one folder, unmounted when this ends -- however it ends:
+// a run's time out kills this program and its children, abort() runs no
+// destructor, and bindfs, a daemon, would keep its mount.  So a watcher of
+// its own (outside this program's tree) is told each mount point before it
+// is mounted, and unmounts them all once the pipe from this program (and
+// the lanes it forked) closes.
 class Mounts {
 public:
     ~Mounts()
     {
         for (const QString& p : points_)
-            if (QProcess::execute(QStringLiteral("fusermount"), {QStringLiteral("-u"), p}) != 0)
-                QProcess::execute(QStringLiteral("umount"), {p});
+            unmount(QFile::encodeName(p).constData());
+        if (watch_ >= 0)
+            ::close(watch_);
     }
     // n mounts of source under base; the reason when one could not be made.
     QString mount(const QString& source, const QString& base, int n)
@@ -54,6 +84,8 @@ public:
         for (int i = 0; i < n; ++i) {
             const QString point = QStringLiteral("%1/mount%2").arg(base).arg(i);
             QDir().mkpath(point);
+            if (!watch(point))
+                return QStringLiteral("no watcher could be started to unmount %1 should this end").arg(point);
             QProcess bindfs;
             bindfs.start(QStringLiteral("bindfs"), {QStringLiteral("--multithreaded"),
                 QStringLiteral("--enable-lock-forwarding"), QStringLiteral("-o"), QStringLiteral("direct_io"), source,
@@ -84,7 +116,50 @@ public:
     const QStringList& points() const { return points_; }
 
 private:
+    bool watch(const QString& point)
+    {
+        if (watch_ < 0) {
+            int p[2];
+            if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, p) != 0)
+                return false;
+            const pid_t pid = ::fork();
+            if (pid == 0) {
+                // Holds nothing of this program's (its tables' open files
+                // and their locks, the test run's output pipe).
+                const int null = ::open("/dev/null", O_RDWR);
+                for (int std = 0; std < 3; ++std)
+                    ::dup2(null, std);
+                ::dup2(p[0], 3);
+                ::close_range(4, ~0U, 0);
+                p[0] = 3;
+                if (::fork() != 0)
+                    ::_exit(0);
+                ::setsid();
+                std::string points;
+                char buf[4096];
+                for (ssize_t got; (got = ::read(p[0], buf, sizeof buf)) != 0;)
+                    if (got > 0)
+                        points.append(buf, size_t(got));
+                    else if (errno != EINTR)
+                        break;
+                for (size_t at = 0, end; (end = points.find('\n', at)) != std::string::npos; at = end + 1)
+                    unmount(points.substr(at, end - at).c_str());
+                ::_exit(0);
+            }
+            ::close(p[0]);
+            if (pid < 0) {
+                ::close(p[1]);
+                return false;
+            }
+            ::waitpid(pid, nullptr, 0);
+            watch_ = p[1];
+        }
+        const QByteArray line = QFile::encodeName(point) + '\n';
+        return ::send(watch_, line.constData(), size_t(line.size()), MSG_NOSIGNAL) == line.size();
+    }
+
     QStringList points_;
+    int watch_ = -1;
 };
 
 // Why this machine cannot run the rig; empty when it can.

@@ -413,7 +413,16 @@ uint32_t Table::Impl::memoFloor()
     // as its own (a cut ends every lane, and their locks with them); the
     // first lane after a cut, or after every lane closed the table, looks.
     // Looked at again when the memo file is found shorter than this table
-    // saw it (a cut of a file server's disk, say).
+    // saw it, or than the memo-end note says (a cut of a file server's disk,
+    // say, which the lanes of the other machines outlive: it may take a
+    // value this lane never saw the file hold).
+    if (const uint32_t noted = memoEndNote(); uint64_t(noted) * memo.blockSize() > memo.currentSize()) {
+        memoVouch.release();
+        memoRowsLooked = false;
+        mendMemosCutShort(noted);
+        if (memoRowsLooked && memoRowsFloor == 0 && shared() && tryLock(fd, LockKind::Read, kMemoVouchOffset, 1))
+            memoVouch = LockGuard(fd, kMemoVouchOffset, 1);
+    }
     const uint64_t size = memo.currentSize();
     if (memoRowsLooked && size >= memoSizeSeen) {
         memoSizeSeen = size;
@@ -428,6 +437,19 @@ uint32_t Table::Impl::memoFloor()
     }
     memoSizeSeen = std::max(memoSizeSeen, size);
     return memoRowsFloor;
+}
+
+uint32_t Table::Impl::memoEndNote() const
+{
+    if (headerMap)
+        return __atomic_load_n(reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(headerMap)
+            + kMemoEndOffset), __ATOMIC_ACQUIRE);
+    // (On a share read under the mark lock, so that it is the file's.)
+    LockGuard reading;
+    if (shared() && !localFile && lockWithin(fd, LockKind::Read, kMarkLockOffset, 1, lockWaitMs))
+        reading = LockGuard(fd, kMarkLockOffset, 1);
+    uint8_t b[4];
+    return readAt(fd, b, 4, off_t(kMemoEndOffset), files.dbf) == 4 ? getLE32(b) : 0;
 }
 
 void Table::Impl::lookAndVouch()
@@ -451,21 +473,22 @@ void Table::Impl::noteMemoEnd(uint32_t end)
 {
     if (!writable)
         return;
+    // A lane on another machine raises it too: read and raised under the
+    // mark lock, here as there (the lanes of the machine that holds the
+    // folder map it; those of the others read and write the file).
+    LockGuard marking;
+    if (shared() && (headerMap || !localFile)) {
+        if (!lockWithin(fd, LockKind::Write, kMarkLockOffset, 1, lockWaitMs))
+            throw DataError("A memo value of " + tableText() + " could not be noted: the table is locked by another "
+                "user.");
+        marking = LockGuard(fd, kMarkLockOffset, 1);
+    }
     if (headerMap) {
         auto* mark = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(headerMap) + kMemoEndOffset);
         uint32_t seen = __atomic_load_n(mark, __ATOMIC_ACQUIRE);
         while (seen < end && !__atomic_compare_exchange_n(mark, &seen, end, false, __ATOMIC_SEQ_CST, __ATOMIC_SEQ_CST)) {
         }
         return;
-    }
-    // A lane on another machine raises it too: read and raised under the
-    // mark lock there.
-    LockGuard marking;
-    if (shared() && !localFile) {
-        if (!lockWithin(fd, LockKind::Write, kMarkLockOffset, 1, lockWaitMs))
-            throw DataError("A memo value of " + tableText() + " could not be noted: the table is locked by another "
-                "user.");
-        marking = LockGuard(fd, kMarkLockOffset, 1);
     }
     uint8_t b[4];
     if (readAt(fd, b, 4, off_t(kMemoEndOffset), files.dbf) == 4 && getLE32(b) >= end)
@@ -574,7 +597,11 @@ std::optional<uint32_t> Table::Impl::changeMarkInFile() const
 
 LockGuard Table::Impl::lockMarkForRaise(const std::string& what)
 {
-    if (!shared() || localFile || !writable)
+    // Taken on a local file too: the machine that holds the folder may also
+    // share it, and a lane reading it through the share raises the mark in
+    // the file under this lock; an atomic add between that lane's read and
+    // its write would be lost.
+    if (!shared() || !writable || (localFile && !headerMap))
         return {};
     if (!lockWithin(fd, LockKind::Write, kMarkLockOffset, 1, lockWaitMs))
         throw DataError(what + " of " + tableText() + " could not be written: the table is locked by another user.");
@@ -1330,6 +1357,8 @@ void Table::Impl::writeChanged(uint32_t r, const uint8_t* oldRecord, const uint8
     writing.release();
     raiseChangeMark();
     RowLog::written(fd, noted, r, 1);
+    // Let go before anything else is waited for: a lane may hold the index's
+    // lock while it waits for this one to note a memo value.
     marking.release();
     if (afterRecordWritten)
         afterRecordWritten(r);

@@ -237,6 +237,8 @@ struct Table::Impl {
     // Whether another open of the table holds the vouch lock (its look
     // found every row sound).
     bool vouchedElsewhere() const;
+    // The memo-end note (header bytes 16..19) as the file holds it now.
+    uint32_t memoEndNote() const;
     // lookAtMemoRows, then the vouch lock when it mended every row.
     void lookAndVouch();
     dbf::LockGuard memoVouch;

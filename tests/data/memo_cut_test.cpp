@@ -343,6 +343,43 @@ TEST_F(MemoCutTest, TheRowsAreLookedAtOnceWhileAnyOpenOfTheTableLasts)
     EXPECT_EQ(looked - before, 3u);
 }
 
+// Caught: a lane that kept the table open across a cut of the file
+// server's disk (the lanes of the other machines live on) trusted its look
+// at the rows from before the cut: the cut lost a value another machine's
+// lane wrote for row 2, which this lane never saw the memo file hold, and
+// this lane's next value went to the block row 2 names.
+TEST_F(MemoCutTest, ALaneOpenAcrossACutOfTheServersDiskPutsNoValueInABlockARowNames)
+{
+    writeAll(dbfPath(), tableBefore);
+    writeAll(fptPath(), before);
+    const RowMemo row2 = RowMemo::of(folder, tableBefore, 2), row3 = RowMemo::of(folder, tableBefore, 3);
+    Table t;
+    t.open(folder, "StkLine");
+    t.goTo(1);
+    t.editRow([](Table& r) { r.field("OPTIONS").setString("row 1, before the cut"); });
+    const QByteArray seen = readAll(fptPath());
+    ASSERT_EQ(brindle::testing::inAnotherLane([&] {
+        Table other;
+        other.open(folder, "StkLine");
+        other.goTo(2);
+        other.editRow([](Table& r) { r.field("OPTIONS").setString(QString(300, QChar('x'))); });
+    }), "done");
+    // The cut: the memo file as this lane last saw it (the growth and the
+    // header lost); row 2's page and the table's header kept.
+    writeAll(fptPath(), seen);
+
+    t.goTo(3);
+    t.editRow([](Table& r) { r.field("OPTIONS").setString("row 3, after the cut"); });
+    const QByteArray table = readAll(dbfPath());
+    EXPECT_NE(row2.block(table), row3.block(table));
+    Table after;
+    after.open(folder, "StkLine");
+    after.goTo(3);
+    EXPECT_EQ(after.field("OPTIONS").asString(), "row 3, after the cut");
+    after.goTo(2);
+    EXPECT_NE(after.field("OPTIONS").asString().toStdString(), "row 3, after the cut");
+}
+
 // A row naming a value its memo file never had, where no cut shortened the
 // file, is damage: reads and writes of the row are refused as before.
 TEST_F(MemoCutTest, ARowNamingAValueTheFileNeverHadIsStillRefused)

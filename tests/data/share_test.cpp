@@ -3,6 +3,7 @@
 // at its next read, and two lanes' raises of the change mark both count.
 // The lanes are forked processes on a local folder that the seam calls
 // shared.
+#include "data/DataError.h"
 #include "data/Table.h"
 #include "platform/FileSystemKind.h"
 
@@ -13,6 +14,9 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 using namespace brindle::data;
 namespace platform = brindle::platform;
@@ -138,6 +142,57 @@ TEST_F(OnAShare, TwoLanesRaisesOfTheChangeMarkBothCount)
     EXPECT_EQ(laneResult(b), "done");
     ASSERT_TRUE(t.changeMark().has_value());
     EXPECT_EQ(*t.changeMark(), *start + 2 * kEdits);
+}
+
+// Caught: a lane on the machine that holds the folder (local, the page
+// mapped) raised the change mark with an atomic add and no lock, between a
+// lane on another machine's read of the mark and its write of it under the
+// mark lock, and the other machine's write took that raise back.
+TEST_F(OnAShare, ALocalLanesRaiseIsNotLostToAShareLanesRaiseOfTheSameFolder)
+{
+    Table t;
+    t.open(folder, "Items");
+    // A lane on another machine, in the middle of its raise: the mark lock
+    // held, the mark read, its write back still to come.
+    const int fd = ::open(QFile::encodeName(dbfPath()).constData(), O_RDWR | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    struct flock mark {};
+    mark.l_type = F_WRLCK;
+    mark.l_whence = SEEK_SET;
+    mark.l_start = 0x200000000;
+    mark.l_len = 1;
+    ASSERT_EQ(::fcntl(fd, F_OFD_SETLK, &mark), 0);
+    uint8_t b[4];
+    ASSERT_EQ(::pread(fd, b, 4, 24), 4);
+    const uint32_t seen = uint32_t(b[0]) | uint32_t(b[1]) << 8 | uint32_t(b[2]) << 16 | uint32_t(b[3]) << 24;
+
+    // A lane on the folder's own machine edits a row meanwhile: refused
+    // (exit 1) or done (exit 0); a done edit must count in the mark.
+    const pid_t local = startLane([&] {
+        platform::setFileSystemKindProbe({});
+        Table mine;
+        mine.open(folder, "Items");
+        mine.setLockWait(200);
+        mine.goTo(3);
+        try {
+            mine.editRow([](Table& r) { r.field("NAME").setString("edited on the server"); });
+        } catch (const DataError&) {
+            return 1;
+        }
+        return 0;
+    });
+    const std::string outcome = laneResult(local);
+    ASSERT_TRUE(outcome == "done" || outcome == "1 failed checks") << outcome;
+    const uint32_t localEdits = outcome == "done" ? 1 : 0;
+
+    const uint32_t raised = seen + 1;
+    const uint8_t w[4] = {uint8_t(raised), uint8_t(raised >> 8), uint8_t(raised >> 16), uint8_t(raised >> 24)};
+    ASSERT_EQ(::pwrite(fd, w, 4, 24), 4);
+    mark.l_type = F_UNLCK;
+    ::fcntl(fd, F_OFD_SETLK, &mark);
+    ::close(fd);
+    ASSERT_TRUE(t.changeMark().has_value());
+    EXPECT_EQ(*t.changeMark(), seen + 1 + localEdits);
 }
 
 } // namespace share_test
