@@ -62,6 +62,16 @@ inline bool endsTheForm(const QAbstractButton& b)
     return end.match(QString(b.text()).remove(QLatin1Char('&')).trimmed()).hasMatch();
 }
 
+// Buttons that put the form in a mode the buttons after them would meet
+// (the counter's refund key, its hold, a line opened for change or a
+// pay-out): clicked after the others, before those that end the form, so the
+// rest are clicked on the form as it opened.
+inline bool changesTheFormsMode(const QAbstractButton& b)
+{
+    static const QRegularExpression mode(QStringLiteral("^(refund|hold|pay out|change item|item disc)\\b"), QRegularExpression::CaseInsensitiveOption);
+    return mode.match(QString(b.text()).remove(QLatin1Char('&')).trimmed()).hasMatch();
+}
+
 // Answers every message as its Escape would; every modal form it shows, lists
 // what it misses on each of its tab pages, clicks each of its buttons that
 // does not leave it (once for each form class and name), and closes.
@@ -168,7 +178,7 @@ private:
     // has closed.
     bool clickShown(QDialog& dialog, QSet<const QAbstractButton*>& clicked)
     {
-        QList<QPointer<QAbstractButton>> first, last;
+        QList<QPointer<QAbstractButton>> first, modes, last;
         for (QAbstractButton* b : dialog.findChildren<QAbstractButton*>()) {
             if (!qobject_cast<QPushButton*>(b) && !qobject_cast<QToolButton*>(b))
                 continue;
@@ -179,9 +189,9 @@ private:
                 continue;
             if (b->window() != &dialog || clicked.contains(b) || leavesTheForm(*b))
                 continue;
-            (endsTheForm(*b) ? last : first) << b;
+            (endsTheForm(*b) ? last : changesTheFormsMode(*b) ? modes : first) << b;
         }
-        for (const QPointer<QAbstractButton>& b : first + last) {
+        for (const QPointer<QAbstractButton>& b : first + modes + last) {
             if (!b || !b->isVisible() || !b->isEnabled() || clicked.contains(b))
                 continue;
             clicked.insert(b);
