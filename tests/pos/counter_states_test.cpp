@@ -3,6 +3,7 @@
 // which must leave the docket, the session and the tables as they were.
 #include "fixture_shop.h"
 #include "review_fixture.h"
+#include "touch_fixture.h"
 #include "pos/CounterCommands.h"
 #include "pos/CounterReview.h"
 #include "pos/DocketDiscount.h"
@@ -14,6 +15,7 @@
 #include "pos/SaleCompletion.h"
 #include "pos/SaleCompletionFlow.h"
 #include "pos/SaleEntry.h"
+#include "pos/TouchButtons.h"
 #include "support/FakePrinters.h"
 
 #include <gtest/gtest.h>
@@ -163,6 +165,44 @@ TEST(CounterStates, ACardRefundClosedUnpaidLeavesTheCounterOutOfRefundMode)
     ASSERT_EQ(l.shop.fakes.tenders.tenders.size(), 2u);
     EXPECT_FALSE(l.shop.fakes.tenders.tenders[1].bIsRefund);
     EXPECT_DOUBLE_EQ(l.shop.fakes.tenders.tenders[1].dTotal, 2.50);
+}
+
+// A touch button under review posted its item onto the stored docket (the
+// table took it as an entry, but the button accepts it at once).
+TEST(CounterStates, ATouchButtonAddsNothingToADocketUnderReview)
+{
+    ScopedFakePrinters printers;
+    TouchShop shop(buttonOptions({{"PROMPTRECP", 1}}));
+    auto counter = shop.openCounter();
+    FakeDocketScreens screens;
+    TouchButtons touch(*counter, nullptr);
+    const auto idOf = [&touch](const char* code) {
+        for (const DrawnItemButton& b : touch.itemButtons)
+            if (b.row.matCode == code)
+                return b.row.btnId;
+        return -1;
+    };
+    touch.DisplayCaptions();
+    touch.DisplayItemButtons(1);
+    touch.edQtyText = "2";
+    touch.StockItemsClicked(idOf("TEN"));
+    const double slip = counter->dCurrSlipNo;
+    ASSERT_EQ(counter->lines().size(), 1u);
+    shop.fakes.tenders.tenderResults.push_back({true, true, 10, 0, 0, 0});
+    SaleCompletionFlow(*counter).TenderKey(TenderCode::Eftpos);
+    screens.reviews.push_back(ReviewChoice{docketKey(slip, 1), QString::number(slip), false});
+    CounterReview(*counter, screens).ReviewSale(false);
+    ASSERT_EQ(counter->docketState(), CounterState::UnderReview);
+    const double inStock = shop.inStock("TEN");
+    const bool gstOff = counter->bGSTOff;
+
+    touch.DisplayItemButtons(1);
+    touch.StockItemsClicked(idOf("NOGSTTEN"));
+    EXPECT_EQ(counter->lines().size(), 1u) << "the stored docket keeps its lines";
+    EXPECT_DOUBLE_EQ(counter->records().header(slip)->netAmt, 10);
+    EXPECT_EQ(shop.inStock("TEN"), inStock);
+    EXPECT_EQ(counter->bGSTOff, gstOff) << "the refused button leaves the session's flags";
+    EXPECT_EQ(counter->docketState(), CounterState::UnderReview);
 }
 
 // ---- The table of states × commands ----
