@@ -205,6 +205,38 @@ TEST(CounterStates, ATouchButtonAddsNothingToADocketUnderReview)
     EXPECT_EQ(counter->docketState(), CounterState::UnderReview);
 }
 
+// A touch button pressed, the panel kept open, while a line was open for
+// change posted a line of its own and left the change open.
+TEST(CounterStates, ATouchButtonWaitsForTheLineOpenForChange)
+{
+    ScopedFakePrinters printers;
+    TouchShop shop(buttonOptions({{"PROMPTRECP", 1}, {"keepitbtn", 1}}));
+    auto counter = shop.openCounter();
+    TouchButtons touch(*counter, nullptr);
+    const auto idOf = [&touch](const char* code) {
+        for (const DrawnItemButton& b : touch.itemButtons)
+            if (b.row.matCode == code)
+                return b.row.btnId;
+        return -1;
+    };
+    touch.DisplayCaptions();
+    touch.DisplayItemButtons(1);
+    touch.StockItemsClicked(idOf("TEN"));
+    ASSERT_TRUE(touch.panelVisible);
+    ASSERT_EQ(counter->lines().size(), 1u);
+    LineCommands commands(*counter);
+    ASSERT_TRUE(commands.ChangeSale(counter->lines().front()));
+    ASSERT_EQ(counter->docketState(), CounterState::LineOpen);
+    const double inStock = shop.inStock("PLAIN");
+
+    touch.StockItemsClicked(idOf("PLAIN"));
+    EXPECT_EQ(counter->lines().size(), 1u);
+    EXPECT_EQ(shop.inStock("PLAIN"), inStock);
+    EXPECT_EQ(counter->docketState(), CounterState::LineOpen);
+    ASSERT_TRUE(counter->entry().selectedLine);
+    EXPECT_EQ(counter->entry().selectedLine->tranCount, counter->lines().front().tranCount);
+}
+
 // ---- The table of states × commands ----
 
 // What a refused command must leave as it was.
