@@ -130,7 +130,9 @@ double ButtonSale::CalcBtnSale(const QString& code, const QString& qtyText, bool
 
 bool ButtonSale::UpdateBtnSale(const QString& code, double u, double q, const QString& miscDesc)
 {
-    if (!s_.takes(CounterCommand::EnterItem))
+    // The button posts its line at once: the entry's accept (an item is
+    // looked up under review, never added to the stored docket).
+    if (!s_.takes(CounterCommand::Accept))
         return false;
     if (!item)
         return false;

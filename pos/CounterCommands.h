@@ -41,8 +41,8 @@ namespace brindle::pos {
 enum class CounterState { Open, LineOpen, RefundMode, PartPaid, UnderReview, Held, NoneOpen };
 
 enum class CounterCommand {
-    EnterItem,        // a code keyed, scanned or picked, a touch button
-    Accept,           // "Accept item F4", the F4 key, an automatic accept
+    EnterItem,        // a code keyed, scanned or picked
+    Accept,           // "Accept item F4", the F4 key, an automatic accept, a touch button
     ClearFields,      // "Clear fields F5"
     ChangeItem,       // "Change item F7"
     VoidItem,         // "Void item F6"

@@ -205,6 +205,16 @@ void TouchButtons::StockItemsClicked(int btnId)
                                      [&](const DrawnItemButton& b) { return b.row.btnId == btnId; });
     if (button == itemButtons.end())
         return;
+    // A button adds a line of its own: a line open for change is accepted or
+    // cleared first, as the panel does not open then.
+    if (s_.docketState() == CounterState::LineOpen)
+        return refuse(CommandText::AcceptOrCancelFirst);
+    // A button's item is accepted as it is picked: asked before its lookup
+    // sets the entry's flags, so a refused button changes nothing.
+    if (!s_.takes(CounterCommand::Accept)) {
+        changed();
+        return;
+    }
     const QString code = button->row.matCode.toUpper();
     const HeldRedraws once(*this);
     const double u = sale_->CalcBtnSale(code, edQtyText, scale_ && scale_->bScaleOk);

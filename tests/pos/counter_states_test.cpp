@@ -3,6 +3,7 @@
 // which must leave the docket, the session and the tables as they were.
 #include "fixture_shop.h"
 #include "review_fixture.h"
+#include "touch_fixture.h"
 #include "pos/CounterCommands.h"
 #include "pos/CounterReview.h"
 #include "pos/DocketDiscount.h"
@@ -14,6 +15,7 @@
 #include "pos/SaleCompletion.h"
 #include "pos/SaleCompletionFlow.h"
 #include "pos/SaleEntry.h"
+#include "pos/TouchButtons.h"
 #include "support/FakePrinters.h"
 
 #include <gtest/gtest.h>
@@ -163,6 +165,77 @@ TEST(CounterStates, ACardRefundClosedUnpaidLeavesTheCounterOutOfRefundMode)
     ASSERT_EQ(l.shop.fakes.tenders.tenders.size(), 2u);
     EXPECT_FALSE(l.shop.fakes.tenders.tenders[1].bIsRefund);
     EXPECT_DOUBLE_EQ(l.shop.fakes.tenders.tenders[1].dTotal, 2.50);
+}
+
+// A touch-button shop's counter, the first line's item buttons shown.
+struct TouchLane {
+    ScopedFakePrinters printers;
+    TouchShop shop;
+    std::unique_ptr<CounterSession> counter = shop.openCounter();
+    TouchButtons touch{*counter, nullptr};
+
+    explicit TouchLane(Values extra) : shop(buttonOptions(extra))
+    {
+        touch.DisplayCaptions();
+        touch.DisplayItemButtons(1);
+    }
+    void press(const char* code)
+    {
+        for (const DrawnItemButton& b : touch.itemButtons)
+            if (b.row.matCode == code)
+                return touch.StockItemsClicked(b.row.btnId);
+        ADD_FAILURE() << "no button for " << code;
+    }
+};
+
+// A touch button under review posted its item onto the stored docket (the
+// table took it as an entry, but the button accepts it at once).
+TEST(CounterStates, ATouchButtonAddsNothingToADocketUnderReview)
+{
+    TouchLane l({{"PROMPTRECP", 1}});
+    CounterSession& counter = *l.counter;
+    FakeDocketScreens screens;
+    l.touch.edQtyText = "2";
+    l.press("TEN");
+    const double slip = counter.dCurrSlipNo;
+    ASSERT_EQ(counter.lines().size(), 1u);
+    l.shop.fakes.tenders.tenderResults.push_back({true, true, 10, 0, 0, 0});
+    SaleCompletionFlow(counter).TenderKey(TenderCode::Eftpos);
+    screens.reviews.push_back(ReviewChoice{docketKey(slip, 1), QString::number(slip), false});
+    CounterReview(counter, screens).ReviewSale(false);
+    ASSERT_EQ(counter.docketState(), CounterState::UnderReview);
+    const double inStock = l.shop.inStock("TEN");
+    const bool gstOff = counter.bGSTOff;
+
+    l.touch.DisplayItemButtons(1);
+    l.press("NOGSTTEN");
+    EXPECT_EQ(counter.lines().size(), 1u) << "the stored docket keeps its lines";
+    EXPECT_DOUBLE_EQ(counter.records().header(slip)->netAmt, 10);
+    EXPECT_EQ(l.shop.inStock("TEN"), inStock);
+    EXPECT_EQ(counter.bGSTOff, gstOff) << "the refused button leaves the session's flags";
+    EXPECT_EQ(counter.docketState(), CounterState::UnderReview);
+}
+
+// A touch button pressed, the panel kept open, while a line was open for
+// change posted a line of its own and left the change open.
+TEST(CounterStates, ATouchButtonWaitsForTheLineOpenForChange)
+{
+    TouchLane l({{"PROMPTRECP", 1}, {"keepitbtn", 1}});
+    CounterSession& counter = *l.counter;
+    l.press("TEN");
+    ASSERT_TRUE(l.touch.panelVisible);
+    ASSERT_EQ(counter.lines().size(), 1u);
+    LineCommands commands(counter);
+    ASSERT_TRUE(commands.ChangeSale(counter.lines().front()));
+    ASSERT_EQ(counter.docketState(), CounterState::LineOpen);
+    const double inStock = l.shop.inStock("PLAIN");
+
+    l.press("PLAIN");
+    EXPECT_EQ(counter.lines().size(), 1u);
+    EXPECT_EQ(l.shop.inStock("PLAIN"), inStock);
+    EXPECT_EQ(counter.docketState(), CounterState::LineOpen);
+    ASSERT_TRUE(counter.entry().selectedLine);
+    EXPECT_EQ(counter.entry().selectedLine->tranCount, counter.lines().front().tranCount);
 }
 
 // ---- The table of states × commands ----
