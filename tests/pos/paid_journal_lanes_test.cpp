@@ -71,6 +71,33 @@ void approveCard(FixtureShop& shop, double amount, const std::function<void()>& 
     };
 }
 
+// Lane A, a process of its own, rings up `units` of PLAIN as docket `slip`
+// (`rungUp` names the check) and pays it with `tender` while the payment
+// table is away, `pay` giving the tender's answer; then it is killed with
+// its sale left in its journals.
+void laneKilledWithItsSaleUnstored(FixtureShop& shop, double slip, const QString& units, const char* rungUp,
+                                   const QString& tender, const std::function<void(LaneChecks&)>& pay)
+{
+    Signal paid, never;
+    const pid_t laneA = startLane([&] {
+        LaneChecks checks;
+        platform::setPaths(shop.paths.get());
+        auto a = shop.openCounter();
+        checks.expect(a->dCurrSlipNo == slip && sellAtCounter(*a, "PLAIN", units), rungUp);
+        PaymentTableAway away(shop.dataDir);
+        pay(checks);
+        SaleCompletionFlow(*a).TenderKey(tender);
+        checks.expect(a->docketStage() == CounterSession::DocketStage::PaidNotStored, "paid, not stored");
+        away.back();
+        paid.send();
+        never.wait();
+        return checks.failures;
+    });
+    ASSERT_TRUE(paid.wait());
+    ::kill(laneA, SIGKILL);
+    ASSERT_EQ(laneResult(laneA), "killed by signal 9");
+}
+
 bool saidStartingWith(FixtureShop& shop, const QString& start)
 {
     for (const QString& t : shop.dialogs.texts()) {
@@ -97,24 +124,10 @@ TEST(PaidJournal, ADocketPaidOnALaneThatDiedIsNotTakenWhileItsSaleCannotBeStored
 
     // Lane A takes 5.00 cash while the payment table cannot be written, and
     // is killed with its sale waiting.
-    Signal paid, never;
-    const pid_t laneA = startLane([&] {
-        LaneChecks checks;
-        platform::setPaths(shop.paths.get());
-        auto a = shop.openCounter();
-        checks.expect(a->dCurrSlipNo == slipA && sellAtCounter(*a, "PLAIN", "2"), "5.00 rung up");
-        PaymentTableAway away(shop.dataDir);
-        shop.fakes.tenders.tenderResults.push_back({true, true, 5, 5, 0, 0});
-        SaleCompletionFlow(*a).TenderKey(TenderCode::Cash);
-        checks.expect(a->docketStage() == CounterSession::DocketStage::PaidNotStored, "paid, not stored");
-        away.back();
-        paid.send();
-        never.wait();
-        return checks.failures;
-    });
-    ASSERT_TRUE(paid.wait());
-    ::kill(laneA, SIGKILL);
-    ASSERT_EQ(laneResult(laneA), "killed by signal 9");
+    ASSERT_NO_FATAL_FAILURE(
+        laneKilledWithItsSaleUnstored(shop, slipA, "2", "5.00 rung up", TenderCode::Cash, [&](LaneChecks&) {
+            shop.fakes.tenders.tenderResults.push_back({true, true, 5, 5, 0, 0});
+        }));
     SaleRecords records(shop.dataDir, 1);
 
     // Lane B takes it from the review while the store fails for a moment:
@@ -383,23 +396,8 @@ TEST(PaidJournal, ALateJournalOfASaleStoredAndPaidOnSinceIsOnlyCleared)
     FixtureShop shop{ShopOptions::noReceipt()};
     const double slip = SaleRecords(shop.dataDir, 1).provisionalDocketNumber();
     // Lane A: 10.00 of 30.00 by card while the payment table is away; killed.
-    Signal paid, never;
-    const pid_t laneA = startLane([&] {
-        LaneChecks checks;
-        auto a = shop.openCounter();
-        checks.expect(a->dCurrSlipNo == slip && sellAtCounter(*a, "PLAIN", "12"), "30.00 rung up");
-        PaymentTableAway away(shop.dataDir);
-        approveCard(shop, 10);
-        SaleCompletionFlow(*a).TenderKey(TenderCode::Eftpos);
-        checks.expect(a->docketStage() == CounterSession::DocketStage::PaidNotStored, "paid, not stored");
-        away.back();
-        paid.send();
-        never.wait();
-        return checks.failures;
-    });
-    ASSERT_TRUE(paid.wait());
-    ::kill(laneA, SIGKILL);
-    ASSERT_EQ(laneResult(laneA), "killed by signal 9");
+    ASSERT_NO_FATAL_FAILURE(laneKilledWithItsSaleUnstored(shop, slip, "12", "30.00 rung up", TenderCode::Eftpos,
+                                  [&](LaneChecks&) { approveCard(shop, 10); }));
 
     // Lane B stores the part from the paid-docket journal, reviews the
     // docket and takes the other 20.00 by card.
@@ -482,23 +480,10 @@ TEST(PaidJournal, ACardApprovedWhileTheLanesJournalCannotBeWrittenIsJournalledIn
     FixtureShop shop{ShopOptions::noReceipt()};
     const double slip = SaleRecords(shop.dataDir, 1).provisionalDocketNumber();
     const QByteArray own = QFile::encodeName(SaleJournal(shop.programDir).path());
-    Signal paid, never;
-    const pid_t laneA = startLane([&] {
-        LaneChecks checks;
-        auto a = shop.openCounter();
-        checks.expect(a->dCurrSlipNo == slip && sellAtCounter(*a, "PLAIN", "4"), "10.00 rung up");
-        PaymentTableAway away(shop.dataDir);
-        approveCard(shop, 10, [&] { checks.expect(::mkdir(own.constData(), 0700) == 0, "a folder planted"); });
-        SaleCompletionFlow(*a).TenderKey(TenderCode::Eftpos);
-        checks.expect(a->docketStage() == CounterSession::DocketStage::PaidNotStored, "paid, not stored");
-        away.back();
-        paid.send();
-        never.wait();
-        return checks.failures;
-    });
-    ASSERT_TRUE(paid.wait());
-    ::kill(laneA, SIGKILL);
-    ASSERT_EQ(laneResult(laneA), "killed by signal 9");
+    ASSERT_NO_FATAL_FAILURE(
+        laneKilledWithItsSaleUnstored(shop, slip, "4", "10.00 rung up", TenderCode::Eftpos, [&](LaneChecks& checks) {
+            approveCard(shop, 10, [&] { checks.expect(::mkdir(own.constData(), 0700) == 0, "a folder planted"); });
+        }));
 
     // Another lane's logon stores the card's sale from the data folder, once.
     OtherLane laneB(shop, "laneB");
