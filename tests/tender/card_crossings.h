@@ -59,7 +59,7 @@ inline payment::HeldRequest leaveHeld(CounterTerminal& t, const QString& card)
 }
 
 // "Other tenders", "Coupon" for the whole docket, "Accept F2".
-inline void payByCoupon(CounterTerminal& t, const QString& amount)
+inline void payByCoupon(card_counter::CardCounter& t, const QString& amount)
 {
     t.lane.dialogs.onModal(
         [](QDialog& form) {
@@ -81,7 +81,7 @@ inline void payByCoupon(CounterTerminal& t, const QString& amount)
 }
 
 // The "Cash" key for what the docket is due (a refund: handed back).
-inline void payByCash(CounterTerminal& t)
+inline void payByCash(card_counter::CardCounter& t)
 {
     t.lane.dialogs.onModal(
         [](QDialog& form) {
@@ -126,7 +126,7 @@ struct DocketPaid {
     int rows = 0;
 };
 
-inline DocketPaid docketPaid(const CounterTerminal& t, double slip)
+inline DocketPaid docketPaid(const card_counter::CardCounter& t, double slip)
 {
     DocketPaid d;
     for (const pos::PaymentRow& p : paymentRows(t.lane.dataDir)) {

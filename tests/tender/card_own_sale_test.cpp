@@ -18,13 +18,16 @@
 //    approval of the 10.00 was stored as 6.00 card and 4.00 cash, and the
 //    float took in 4.00 of cash that never came.  An approval taken from
 //    the ledger records what the terminal was asked.
-// The same crossings run in the seeded card days (card_days_test.cpp).
+// The same crossings on the network providers, on the same lane and after
+// its restart, below; and in the seeded card days (card_days_test.cpp).
 #include "card_crossings.h"
+#include "net_crossings.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <tuple>
+#include <vector>
 
 namespace card_own_sale_test {
 
@@ -47,6 +50,40 @@ INSTANTIATE_TEST_SUITE_P(Serial, CardRequestOwnSale,
                                                               Crossing::TakenOnCashAndEftpos)),
                          [](const ::testing::TestParamInfo<Param>& info) {
                              return std::get<0>(info.param) + "_" + crossingName(std::get<1>(info.param));
+                         });
+
+// The same crossings on each network provider, on the same lane and after
+// the lane's restart (net_crossings.h).  NZ EFTPOS's crossings wait out its
+// 150 s give-up on the fake clock, about twelve seconds of a run each: it
+// runs each crossing on one road, the other with BRINDLE_CARD_TABLE_WHOLE
+// set; the other providers' take a second or two and run on both.
+using brindle::testing::net_crossings::Road;
+using NetParam = std::tuple<std::string, Crossing, Road>;
+
+std::vector<NetParam> netCrossings()
+{
+    const bool whole = qEnvironmentVariableIsSet("BRINDLE_CARD_TABLE_WHOLE");
+    std::vector<NetParam> out;
+    for (const char* p : {"Dps", "Nitro", "SmartLink", "NzEftpos", "SmartConnect"})
+        for (Crossing c : {Crossing::PaidByCoupon, Crossing::RefundedInCash, Crossing::TakenOnCashAndEftpos})
+            for (Road r : {Road::SameLane, Road::AfterRestart})
+                if (whole || std::string(p) != "NzEftpos" || (int(c) + 1) % 2 == int(r))
+                    out.push_back({p, c, r});
+    return out;
+}
+
+class CardRequestOwnSaleNet : public ::testing::TestWithParam<NetParam> {};
+
+TEST_P(CardRequestOwnSaleNet, SettledByItsOwnResultOrToldOnAnyRoad)
+{
+    brindle::testing::net_cards::NetCounter c(std::get<0>(GetParam()));
+    brindle::testing::net_crossings::runNetCrossing(c, std::get<1>(GetParam()), std::get<2>(GetParam()));
+}
+
+INSTANTIATE_TEST_SUITE_P(Network, CardRequestOwnSaleNet, ::testing::ValuesIn(netCrossings()),
+                         [](const ::testing::TestParamInfo<NetParam>& info) {
+                             return std::get<0>(info.param) + "_" + crossingName(std::get<1>(info.param)) + "_"
+                                    + brindle::testing::net_crossings::roadName(std::get<2>(info.param));
                          });
 
 } // namespace card_own_sale_test
