@@ -3,7 +3,9 @@
 // screen closed without a result) met on another road than the one that
 // sent it -- the docket paid by coupon on "Other tenders", a card refund
 // handed back in cash, the held approval taken on the "Cash and EFTPOS"
-// key -- each keyed as the cashier keys it, on the counter's real screens
+// key or on "Other tenders"' "EFTPOS / Coupon", the second part of a split
+// with cash-out held while the first stays paid and the rest is paid in
+// cash -- each keyed as the cashier keys it, on the counter's real screens
 // against a simulated serial terminal (serial_card_counter.h), on the
 // docket in hand of a lane that may have run other rows before.  Each
 // checks itself: only the request's own result settles it, and what the
@@ -12,9 +14,11 @@
 //   CounterTerminal t(variantNamed("TwoWay"));
 //   const qint64 told = runCrossing(t, Crossing::PaidByCoupon);
 #include "card_counter.h"
+#include "review_fixture.h"
 #include "serial_card_counter.h"
 
 #include "payment/HeldRequest.h"
+#include "pos/CounterReview.h"
 #include "pos/SaleCompletion.h"
 #include "pos/SaleCompletionFlow.h"
 #include "tender/forms/TenderForms.h"
@@ -28,7 +32,14 @@ namespace brindle::testing::card_crossings {
 using serial_cards::CounterTerminal;
 using Answer = CounterTerminal::Answer;
 
-enum class Crossing { PaidByCoupon, RefundedInCash, TakenOnCashAndEftpos };
+enum class Crossing {
+    PaidByCoupon,
+    RefundedInCash,
+    TakenOnCashAndEftpos,
+    TakenOnEftposCoupon,
+    SecondPartWithCashOut
+};
+inline constexpr int kCrossings = 5;
 
 inline const char* crossingName(Crossing c)
 {
@@ -36,6 +47,8 @@ inline const char* crossingName(Crossing c)
     case Crossing::PaidByCoupon: return "PaidByCoupon";
     case Crossing::RefundedInCash: return "RefundedInCash";
     case Crossing::TakenOnCashAndEftpos: return "TakenOnCashAndEftpos";
+    case Crossing::TakenOnEftposCoupon: return "TakenOnEftposCoupon";
+    case Crossing::SecondPartWithCashOut: return "SecondPartWithCashOut";
     }
     return "";
 }
@@ -80,15 +93,64 @@ inline void payByCoupon(card_counter::CardCounter& t, const QString& amount)
     ASSERT_TRUE(pos::SaleCompletionFlow(*t.counter).SaveSale());
 }
 
+// The held approval's road: "Cash and EFTPOS" (the key), or "Other
+// tenders" and "EFTPOS / Coupon" (the payment-method screen cancelled when
+// the tender leaves it open); the tender screen, keyed 4.00 of the other
+// part and 6.00 of card, runs onTender.  The sale, once paid, asks for no
+// receipt.
+inline void takeOnSplitRoad(card_counter::CardCounter& t, Crossing road,
+                            const std::function<void(payment::EftposTender&)>& onTender)
+{
+    const bool coupon = road == Crossing::TakenOnEftposCoupon;
+    if (coupon)
+        t.lane.dialogs.onModal(
+            [](QDialog& form) {
+                auto& screen = static_cast<payment::TTSQSPayMethodForm&>(form);
+                screen.BitBtn10->click();
+                if (!screen.rules.closed)
+                    screen.BitBtn1->click();
+                return int(QDialog::Rejected);
+            },
+            "brindle::payment::TTSQSPayMethodForm");
+    t.lane.dialogs.onModal(
+        [&](QDialog& form) {
+            payment::EftposTender& s = static_cast<payment::TTSEFTPOSPayForm&>(form).tender;
+            s.amounts.setText(1, "4.00");
+            s.amounts.setText(2, "6.00");
+            onTender(s);
+            EXPECT_TRUE(s.closed() && s.amounts.bAccept) << s.edMessage.toStdString();
+            if (coupon && s.closed() && s.amounts.bAccept)
+                t.lane.fakes.prompts.answerConfirm(false);   // no receipt
+            return int(QDialog::Rejected);
+        },
+        "brindle::payment::TTSEFTPOSPayForm");
+    pos::SaleCompletionFlow flow(*t.counter);
+    if (coupon)
+        ASSERT_TRUE(flow.SaveSale());
+    else
+        flow.TenderKey(pos::TenderCode::CashEftpos);
+}
+
+// A docket the counter moved on from (paid in part, or left by the lane
+// before its restart) taken up through the review.
+inline void reviewDocket(card_counter::CardCounter& t, double slip)
+{
+    FakeDocketScreens dockets;
+    dockets.reviews.push_back(pos::ReviewChoice{pos::docketKey(slip, 1), pos::docketNumberText(slip), true});
+    pos::CounterReview(*t.counter, dockets).ReviewSale(false);
+    ASSERT_EQ(t.counter->dCurrSlipNo, slip);
+}
+
 // The "Cash" key for what the docket is due (a refund: handed back).
 inline void payByCash(card_counter::CardCounter& t)
 {
     t.lane.dialogs.onModal(
         [](QDialog& form) {
             payment::EftposTender& s = static_cast<payment::TTSEFTPOSPayForm&>(form).tender;
-            s.amounts.setText(1, QString::number(s.amounts.dTotal, 'f', 2));
+            s.amounts.setText(1, QString::number(s.amounts.dTotal - s.amounts.dAmtPaid, 'f', 2));
             s.Button11Click();
-            EXPECT_TRUE(s.closed() && s.amounts.bAccept) << s.amounts.Label4.toStdString();
+            EXPECT_TRUE(s.closed() && s.amounts.bAccept)
+                << s.amounts.Label4.toStdString() << " | due " << s.amounts.dTotal - s.amounts.dAmtPaid;
             return int(QDialog::Rejected);
         },
         "brindle::payment::TTSEFTPOSPayForm");
@@ -123,6 +185,8 @@ inline void nextDocketMeetsTheHeldRequest(CounterTerminal& t, const QString& tol
 struct DocketPaid {
     qint64 eftpos = 0;
     qint64 cash = 0;
+    qint64 coupon = 0;
+    qint64 cashOut = 0;
     int rows = 0;
 };
 
@@ -135,6 +199,8 @@ inline DocketPaid docketPaid(const card_counter::CardCounter& t, double slip)
         ++d.rows;
         d.eftpos += card_counter::cents(p.eftpos);
         d.cash += card_counter::cents(p.cash);
+        d.coupon += card_counter::cents(p.coupon);
+        d.cashOut += card_counter::cents(p.cashOut);
     }
     return d;
 }
@@ -192,7 +258,8 @@ inline qint64 runCrossing(CounterTerminal& t, Crossing crossing)
         EXPECT_EQ(t.charged - chargedBefore, 500 + told) << "the card refund stays, the next docket charged once";
         break;
     }
-    case Crossing::TakenOnCashAndEftpos: {
+    case Crossing::TakenOnCashAndEftpos:
+    case Crossing::TakenOnEftposCoupon: {
         t.addLine(10);
         const double slip = t.counter->dCurrSlipNo;
         leaveHeld(t, "10.00");
@@ -200,30 +267,74 @@ inline qint64 runCrossing(CounterTerminal& t, Crossing crossing)
             return 0;
         const int requests = t.cardRequests();
         const pos::TillFloat before = t.tillFloat();
-        t.lane.dialogs.onModal(
-            [&](QDialog& form) {
-                payment::EftposTender& s = static_cast<payment::TTSEFTPOSPayForm&>(form).tender;
-                s.amounts.setText(1, "4.00");
-                s.amounts.setText(2, "6.00");
-                s.BitBtn3Click();
-                t.terminal.settle();
-                EXPECT_EQ(t.cardRequests(), requests) << "nothing new while the terminal may approve the held request";
-                t.approveLate(s, [&] { return s.closed(); });
-                EXPECT_TRUE(s.closed() && s.amounts.bAccept) << s.edMessage.toStdString();
-                return int(QDialog::Rejected);
-            },
-            "brindle::payment::TTSEFTPOSPayForm");
-        pos::SaleCompletionFlow(*t.counter).TenderKey(pos::TenderCode::CashEftpos);
+        takeOnSplitRoad(t, crossing, [&](payment::EftposTender& s) {
+            s.BitBtn3Click();
+            t.terminal.settle();
+            EXPECT_EQ(t.cardRequests(), requests) << "nothing new while the terminal may approve the held request";
+            t.approveLate(s, [&] { return s.closed(); });
+        });
+        if (::testing::Test::HasFatalFailure())
+            return 0;
         EXPECT_EQ(t.charged - chargedBefore, 1000);
         const DocketPaid paid = docketPaid(t, slip);
         EXPECT_EQ(paid.rows, 1);
         EXPECT_EQ(paid.eftpos, 1000) << "the card paid what it was asked";
         EXPECT_EQ(paid.cash, 0) << "no cash came";
+        EXPECT_EQ(paid.coupon, 0) << "no coupon came";
         EXPECT_EQ(cents(t.counter->records().header(slip)->tendered), 1000);
         const pos::TillFloat after = t.tillFloat();
         EXPECT_EQ(cents(after.totInTill), cents(before.totInTill)) << "the till took in no cash";
         EXPECT_EQ(cents(after.cashIn), cents(before.cashIn));
         EXPECT_EQ(cents(after.totSales) - cents(before.totSales), 1000);
+        break;
+    }
+    case Crossing::SecondPartWithCashOut: {
+        t.addLine(20);
+        const double first = t.counter->dCurrSlipNo;
+        t.tenderKey([&](payment::EftposTender& s) {
+            t.mode = Answer::Approve;
+            card_counter::press(s, "10.00", {});
+            t.terminal.settle();
+            t.run(s);
+            ASSERT_EQ(cents(s.amounts.dAmtPaid), 1000) << s.edMessage.toStdString();
+            t.mode = Answer::Silent;
+            card_counter::press(s, "10.00", "20.00");
+            t.terminal.settle();
+            t.run(s);
+            ASSERT_FALSE(s.closed());
+            // "Cancel": the part paid is kept (asked where it could be
+            // reversed).
+            if (reverses)
+                t.lane.dialogs.answer(platform::Answer::No, payment::EftposText::RefundQuestion);
+            s.Button13Click();
+            ASSERT_TRUE(s.closed()) << s.edMessage.toStdString();
+        });
+        if (::testing::Test::HasFatalFailure())
+            return 0;
+        const std::optional<payment::HeldRequest> held = payment::HeldRequestFile(t.lane.programDir).read();
+        EXPECT_TRUE(held.has_value()) << "the ledger keeps the second part";
+        if (!held)
+            return 0;
+        EXPECT_EQ(held->cashOutCents, 2000);
+        // The docket paid in part is taken up again, the rest paid in cash.
+        reviewDocket(t, first);
+        if (::testing::Test::HasFatalFailure())
+            return 0;
+        payByCash(t);
+        EXPECT_TRUE(pos::hasPaymentRow(t.counter->records(), first));
+        nextDocketMeetsTheHeldRequest(
+            t, reverses ? payment::HeldText::approvedLate(*held) : payment::HeldText::keptCharged(*held));
+        if (::testing::Test::HasFatalFailure())
+            return 0;
+        if (reverses)
+            EXPECT_TRUE(t.wasTold(payment::HeldText::reversed(*held))) << t.told().join('|').toStdString();
+        told = reverses ? 0 : 3000;
+        const DocketPaid paid = docketPaid(t, first);
+        EXPECT_EQ(paid.eftpos, 1000) << "the first part paid by card";
+        EXPECT_EQ(paid.cashOut, 0) << "no cash-out given";
+        EXPECT_EQ(paid.cash, 1000) << "the rest in cash";
+        EXPECT_EQ(t.charged - chargedBefore, 1000 + 500 + told)
+            << "the late approval reversed or told, the next docket charged once";
         break;
     }
     }

@@ -47,28 +47,42 @@ TEST_P(CardRequestOwnSale, SettledByItsOwnResultOnAnyRoad)
 INSTANTIATE_TEST_SUITE_P(Serial, CardRequestOwnSale,
                          ::testing::Combine(::testing::Values("TwoWay", "TwoWay1", "Wolfstrike", "VXLink"),
                                             ::testing::Values(Crossing::PaidByCoupon, Crossing::RefundedInCash,
-                                                              Crossing::TakenOnCashAndEftpos)),
+                                                              Crossing::TakenOnCashAndEftpos,
+                                                              Crossing::TakenOnEftposCoupon,
+                                                              Crossing::SecondPartWithCashOut)),
                          [](const ::testing::TestParamInfo<Param>& info) {
                              return std::get<0>(info.param) + "_" + crossingName(std::get<1>(info.param));
                          });
 
 // The same crossings on each network provider, on the same lane and after
-// the lane's restart (net_crossings.h).  NZ EFTPOS's crossings wait out its
-// 150 s give-up on the fake clock, about twelve seconds of a run each: it
-// runs each crossing on one road, the other with BRINDLE_CARD_TABLE_WHOLE
-// set; the other providers' take a second or two and run on both.
+// the lane's restart (net_crossings.h).  The other providers' take a
+// second or two each and run on both roads.  NZ EFTPOS's wait out its 150 s
+// give-up on the fake clock, ten seconds or more of a run each: it runs
+// three (the held purchase paid by coupon and the split's second part
+// across a restart, the cash refund on the same lane), every crossing on
+// both roads with BRINDLE_CARD_TABLE_WHOLE set.
 using brindle::testing::net_crossings::Road;
 using NetParam = std::tuple<std::string, Crossing, Road>;
+
+bool nzEftposRuns(Crossing c, Road r)
+{
+    switch (c) {
+    case Crossing::PaidByCoupon:
+    case Crossing::SecondPartWithCashOut: return r == Road::AfterRestart;
+    case Crossing::RefundedInCash: return r == Road::SameLane;
+    default: return false;
+    }
+}
 
 std::vector<NetParam> netCrossings()
 {
     const bool whole = qEnvironmentVariableIsSet("BRINDLE_CARD_TABLE_WHOLE");
     std::vector<NetParam> out;
     for (const char* p : {"Dps", "Nitro", "SmartLink", "NzEftpos", "SmartConnect"})
-        for (Crossing c : {Crossing::PaidByCoupon, Crossing::RefundedInCash, Crossing::TakenOnCashAndEftpos})
+        for (int c = 0; c < brindle::testing::card_crossings::kCrossings; ++c)
             for (Road r : {Road::SameLane, Road::AfterRestart})
-                if (whole || std::string(p) != "NzEftpos" || (int(c) + 1) % 2 == int(r))
-                    out.push_back({p, c, r});
+                if (whole || std::string(p) != "NzEftpos" || nzEftposRuns(Crossing(c), r))
+                    out.push_back({p, Crossing(c), r});
     return out;
 }
 

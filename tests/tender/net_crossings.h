@@ -3,7 +3,9 @@
 // (net_card_counter.h): a request the lane's ledger holds (its screen gave
 // it up without a result and was closed) met on another road -- the docket
 // paid by coupon, a card refund handed back in cash, the held approval
-// taken on the "Cash and EFTPOS" key -- with the terminal approving the
+// taken on the "Cash and EFTPOS" key or "EFTPOS / Coupon", a split's second
+// part with cash-out held while its first stays paid and the rest is paid
+// in cash -- with the terminal approving the
 // request while no screen waits on it; on the same lane, or after the
 // lane's restart (its counter closed, the main menu's start and poll run by
 // a provider of its own, the counter started again and the docket left
@@ -25,10 +27,8 @@
 //   runNetCrossing(c, Crossing::PaidByCoupon, Road::AfterRestart);
 #include "card_crossings.h"
 #include "net_card_counter.h"
-#include "review_fixture.h"
 
 #include "payment/HeldRequest.h"
-#include "pos/CounterReview.h"
 #include "shell/MainMenuModel.h"
 #include "shell/StartUp.h"
 
@@ -97,16 +97,6 @@ inline void restartLane(NetCounter& c)
     c.watch.records = &c.counter->records();
 }
 
-// The docket left unpaid by the lane before its restart taken up through
-// the review.
-inline void reviewDocket(NetCounter& c, double slip)
-{
-    FakeDocketScreens dockets;
-    dockets.reviews.push_back(pos::ReviewChoice{pos::docketKey(slip, 1), pos::docketNumberText(slip), true});
-    pos::CounterReview(*c.counter, dockets).ReviewSale(false);
-    ASSERT_EQ(c.counter->dCurrSlipNo, slip);
-}
-
 // "To pinpad" on the screen open, the terminal approving what goes out,
 // until the screen closes: a request the cashier kept back (the terminal
 // shows it approved) is dealt with by hand, and let go at the next press.
@@ -123,6 +113,34 @@ inline void payOn(NetCounter& c, payment::EftposTender& s, const std::function<v
     }
 }
 
+// A docket of 20.00: its first part of 10.00 approved, the second of 10.00
+// with 20.00 cash-out left without a result; "Cancel" keeps the part paid
+// (the cashier says not to reverse it where the provider could) and the
+// counter moves on.  Returns the second part's entry.
+inline payment::HeldRequest leaveSecondPartHeld(NetCounter& c)
+{
+    c.addLine(20);
+    c.tenderKey([&](payment::EftposTender& s) {
+        c.account().mode = Account::Mode::Approve;
+        c.press(s, "10.00", {});
+        c.run(s);
+        ASSERT_EQ(card_counter::cents(s.amounts.dAmtPaid), 1000) << s.edMessage.toStdString();
+        c.account().mode = Account::Mode::Silent;
+        c.press(s, "10.00", "20.00");
+        c.runSilent(s);
+        c.cashier.reversePartPaid = false;
+        for (int k = 0; k < 2 && !s.closed(); ++k) {
+            s.Button13Click();
+            c.runSilent(s);
+        }
+        c.cashier.reversePartPaid = true;
+        ASSERT_TRUE(s.closed()) << s.edMessage.toStdString();
+    });
+    const std::optional<payment::HeldRequest> held = payment::HeldRequestFile(c.lane.programDir).read();
+    EXPECT_TRUE(held && held->cashOutCents == 2000) << "the ledger keeps the second part with its cash-out";
+    return held.value_or(payment::HeldRequest{});
+}
+
 // Runs the crossing from the docket in hand on the road and checks it;
 // returns what the terminal moved that no payment row holds because the
 // cashier was told of it.
@@ -134,18 +152,33 @@ inline qint64 runNetCrossing(NetCounter& c, Crossing crossing, Road road)
     const qint64 cardBefore = card_counter::dayTotals(c.lane).eftpos;
     const bool learns = learnsHeldResult(c);
     const bool refund = crossing == Crossing::RefundedInCash;
-    c.addLine(refund ? -12.3 : 10);
+    const bool split = crossing == Crossing::TakenOnCashAndEftpos || crossing == Crossing::TakenOnEftposCoupon;
     const double first = c.counter->dCurrSlipNo;
-    const payment::HeldRequest held = leaveHeld(c, refund ? "-12.30" : "10.00");
+    payment::HeldRequest held;
+    if (crossing == Crossing::SecondPartWithCashOut) {
+        held = leaveSecondPartHeld(c);
+    } else {
+        c.addLine(refund ? -12.3 : 10);
+        held = leaveHeld(c, refund ? "-12.30" : "10.00");
+    }
     if (::testing::Test::HasFatalFailure())
         return 0;
-    // The docket paid (or handed back) some other way.
-    if (crossing == Crossing::PaidByCoupon)
+    // The docket paid (or handed back, or its rest paid) some other way.
+    if (crossing == Crossing::PaidByCoupon) {
         card_crossings::payByCoupon(c, "10.00");
-    else if (refund)
+        EXPECT_EQ(c.counter->records().header(first)->saleType.trimmed(), "Coupon");
+    } else if (refund) {
         card_crossings::payByCash(c);
+    } else if (crossing == Crossing::SecondPartWithCashOut) {
+        card_crossings::reviewDocket(c, first);
+        if (::testing::Test::HasFatalFailure())
+            return 0;
+        card_crossings::payByCash(c);
+    }
     if (::testing::Test::HasFatalFailure())
         return 0;
+    if (!split)
+        EXPECT_TRUE(pos::hasPaymentRow(c.counter->records(), first)) << "the docket is paid";
     // The terminal approves the request while no screen waits on it.
     c.terminal->approveWhileStopped();
     if (road == Road::AfterRestart) {
@@ -156,28 +189,15 @@ inline qint64 runNetCrossing(NetCounter& c, Crossing crossing, Road road)
     }
     const int requests = c.account().requestCount();
     const pos::TillFloat before = c.tillFloat();
-    if (crossing == Crossing::TakenOnCashAndEftpos) {
+    if (split) {
         if (road == Road::AfterRestart) {
-            reviewDocket(c, first);
+            card_crossings::reviewDocket(c, first);
             if (::testing::Test::HasFatalFailure())
                 return 0;
         }
-        c.lane.dialogs.onModal(
-            [&](QDialog& form) {
-                payment::EftposTender& s = static_cast<payment::TTSEFTPOSPayForm&>(form).tender;
-                s.amounts.setText(1, "4.00");
-                s.amounts.setText(2, "6.00");
-                payOn(c, s, [&] { s.BitBtn3Click(); });
-                EXPECT_TRUE(s.closed() && s.amounts.bAccept) << s.edMessage.toStdString();
-                return int(QDialog::Rejected);
-            },
-            "brindle::payment::TTSEFTPOSPayForm");
-        pos::SaleCompletionFlow(*c.counter).TenderKey(pos::TenderCode::CashEftpos);
+        card_crossings::takeOnSplitRoad(c, crossing,
+                                        [&](payment::EftposTender& s) { payOn(c, s, [&] { s.BitBtn3Click(); }); });
     } else {
-        if (crossing == Crossing::PaidByCoupon)
-            EXPECT_EQ(c.counter->records().header(first)->saleType.trimmed(), "Coupon");
-        else
-            EXPECT_TRUE(pos::hasPaymentRow(c.counter->records(), first)) << "refunded in cash";
         // The next docket's card payment of 5.00.
         c.addLine(5);
         c.tenderKey([&](payment::EftposTender& s) {
@@ -195,44 +215,40 @@ inline qint64 runNetCrossing(NetCounter& c, Crossing crossing, Road road)
     const qint64 charged = c.account().chargedCents() - chargedBefore;
     const qint64 recorded = card_counter::dayTotals(c.lane).eftpos - cardBefore;
     const card_crossings::DocketPaid paid = card_crossings::docketPaid(c, first);
+    const qint64 firstPart = crossing == Crossing::SecondPartWithCashOut ? 1000 : 0;
     qint64 off = 0;
     if (learns) {
         // Settled by its own result: a purchase reversed, a refund kept
         // and told, an approval on its own docket's screen taken as it was
         // asked.
-        switch (crossing) {
-        case Crossing::PaidByCoupon:
+        if (refund) {
+            EXPECT_TRUE(told.contains(payment::HeldText::keptCharged(held))) << trace;
+            off = held.signedCardCents();
+        } else if (split) {
+            EXPECT_EQ(paid.eftpos, 1000) << "the card paid what it was asked" << trace;
+            EXPECT_EQ(paid.cash + paid.coupon, 0) << "no cash or coupon came";
+            EXPECT_EQ(cents(c.tillFloat().totInTill), cents(before.totInTill)) << "the till took in no cash";
+        } else {
             EXPECT_TRUE(told.contains(payment::HeldText::approvedLate(held))) << trace;
             EXPECT_TRUE(told.contains(payment::HeldText::reversed(held))) << trace;
-            break;
-        case Crossing::RefundedInCash:
-            EXPECT_TRUE(told.contains(payment::HeldText::keptCharged(held))) << trace;
-            off = -1230;
-            break;
-        case Crossing::TakenOnCashAndEftpos:
-            EXPECT_EQ(paid.eftpos, 1000) << "the card paid what it was asked" << trace;
-            EXPECT_EQ(paid.cash, 0) << "no cash came";
-            EXPECT_EQ(cents(c.tillFloat().totInTill), cents(before.totInTill)) << "the till took in no cash";
-            break;
         }
-        EXPECT_EQ(c.account().requestCount() - requests,
-                  (crossing == Crossing::PaidByCoupon ? 2 : crossing == Crossing::RefundedInCash ? 1 : 0))
+        EXPECT_EQ(c.account().requestCount() - requests, split ? 0 : refund ? 1 : 2)
             << "the reversal, and the next docket's own, each once" << trace;
     } else {
         // Asked before anything new went out, the request named with its
         // amount; the cashier saw it approved and kept it back.
         EXPECT_TRUE(told.contains(payment::HeldText::releaseQuestion(held))) << trace;
-        off = held.signedCardCents();
-        if (crossing == Crossing::TakenOnCashAndEftpos) {
+        off = held.signedCardCents() + held.cashOutCents;
+        if (split) {
             EXPECT_EQ(paid.eftpos, 600) << trace;
-            EXPECT_EQ(paid.cash, 400);
+            EXPECT_EQ(paid.cash + paid.coupon, 400);
         }
         EXPECT_EQ(c.account().requestCount() - requests, 1) << "this tender's own, once" << trace;
     }
-    if (crossing == Crossing::PaidByCoupon)
-        EXPECT_EQ(paid.eftpos, 0) << "the docket paid by coupon holds no card money";
-    if (refund)
-        EXPECT_EQ(paid.eftpos, 0) << "the docket refunded in cash holds no card money";
+    if (!split) {
+        EXPECT_EQ(paid.eftpos, firstPart) << "the docket paid another way holds no card money of the request";
+        EXPECT_EQ(paid.cashOut, 0) << "no cash-out given";
+    }
     EXPECT_EQ(recorded, charged - off)
         << "the payment rows' card money is what the terminal charged, but what the cashier was told of" << trace;
     EXPECT_FALSE(payment::HeldRequestFile(c.lane.programDir).read().has_value()) << "no card request left held";

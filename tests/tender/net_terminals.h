@@ -469,13 +469,15 @@ protected:
 };
 
 // The cashier of the card tables: besides the question above, a cancelled
-// part-paid tender's question is answered "Yes" (reverse it); the rest goes
+// part-paid tender's question is answered "Yes" (reverse it) unless told
+// to keep the part paid; the rest goes
 // to the lane's scripted dialogs.
 class Cashier : public TerminalCashier {
 public:
     using TerminalCashier::TerminalCashier;
     Cashier(const Cashier&) = delete;
     Cashier& operator=(const Cashier&) = delete;
+    bool reversePartPaid = true;   // the answer to a cancelled part-paid tender's question
     int runModal(QDialog& form) override { return lanes_.runModal(form); }
     void beep() override {}
 
@@ -483,7 +485,7 @@ protected:
     platform::Answer otherMessage(const platform::Message& m) override
     {
         if (m.buttons != platform::MessageButtons::Ok && m.text == EftposText::RefundQuestion)
-            return platform::Answer::Yes;
+            return reversePartPaid ? platform::Answer::Yes : platform::Answer::No;
         return lanes_.message(m);
     }
 };
