@@ -202,6 +202,27 @@ inline DayTotals dayTotals(const CounterLane& lane)
     return d;
 }
 
+// The lane's floats of the day, summed over their rows (each logon of the
+// counter, a restart's among them, opens a row of its own): cash-out given
+// and the cash the till took in beyond each row's opening float.
+struct DayFloats {
+    qint64 cashOut = 0;
+    qint64 inTill = 0;
+};
+
+inline DayFloats dayFloats(const CounterLane& lane)
+{
+    DayFloats d;
+    data::Table floats;
+    floats.open(lane.dataDir, pos::kFloatTable);
+    for (floats.first(); !floats.eof(); floats.next()) {
+        const pos::TillFloat f = pos::readTillFloat(floats);
+        d.cashOut += cents(f.cashOut);
+        d.inTill += cents(f.totInTill) - cents(f.cashFloat);
+    }
+    return d;
+}
+
 // A number from the environment, or fallback.
 inline int envNumber(const char* name, int fallback)
 {

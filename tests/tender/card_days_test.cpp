@@ -4,7 +4,10 @@
 // ledger entry, the terminal's last request, a reversed docket still in
 // hand, the float) meets the rows after it; against the simulated serial
 // terminals (serial_card_counter.h) and the network providers' terminals
-// (net_card_counter.h).  A docket a row leaves unpaid (its card payment
+// (net_card_counter.h); and among them the crossings, a request held then
+// met on another road (card_crossings.h; on a network provider on the same
+// lane or across the lane's restart, net_crossings.h).  A docket a row
+// leaves unpaid (its card payment
 // reversed, or its request kept back) is paid by card before the next.
 // Each row checks itself as in its table; after each docket the day holds:
 // the docket in hand moved on, no question scripted for the row was left
@@ -17,6 +20,7 @@
 #include "card_crossings.h"
 #include "card_rows.h"
 #include "net_card_counter.h"
+#include "net_crossings.h"
 #include "serial_card_counter.h"
 
 #include "payment/HeldRequest.h"
@@ -59,10 +63,11 @@ public:
     // The lane's checks after each docket.
     virtual void docketDone() = 0;
     // The crossings the day draws besides the table's rows (a request held,
-    // then met on another road: card_crossings.h), and one run from the
-    // docket in hand.
-    virtual int crossings() const { return 0; }
-    virtual void runCrossing(brindle::testing::card_crossings::Crossing) {}
+    // then met on another road: card_crossings.h), and one (numbered from
+    // 0) run from the docket in hand, and its name in the day's rows.
+    virtual int crossings() const = 0;
+    virtual void runCrossing(int crossing) = 0;
+    virtual std::string crossingText(int crossing) const = 0;
 };
 
 class SerialDay : public DayLane {
@@ -78,10 +83,14 @@ public:
     {
         EXPECT_FALSE(HeldRequestFile(t_.lane.programDir).read().has_value()) << "no card request left held";
     }
-    int crossings() const override { return 3; }
-    void runCrossing(brindle::testing::card_crossings::Crossing c) override
+    int crossings() const override { return brindle::testing::card_crossings::kCrossings; }
+    void runCrossing(int crossing) override
     {
-        off_ += brindle::testing::card_crossings::runCrossing(t_, c);
+        off_ += brindle::testing::card_crossings::runCrossing(t_, brindle::testing::card_crossings::Crossing(crossing));
+    }
+    std::string crossingText(int crossing) const override
+    {
+        return crossingName(brindle::testing::card_crossings::Crossing(crossing));
     }
 
 private:
@@ -119,6 +128,17 @@ public:
     }
     qint64 charged() override { return c_.account().chargedCents(); }
     qint64 offTheRows() const override { return off_; }
+    // Each crossing on the same lane and across the lane's restart.
+    int crossings() const override { return 2 * brindle::testing::card_crossings::kCrossings; }
+    void runCrossing(int crossing) override
+    {
+        off_ += brindle::testing::net_crossings::runNetCrossing(c_, crossingOf(crossing), roadOf(crossing));
+    }
+    std::string crossingText(int crossing) const override
+    {
+        return std::string(crossingName(crossingOf(crossing))) + "_"
+               + brindle::testing::net_crossings::roadName(roadOf(crossing));
+    }
     void docketDone() override
     {
         // A request whose result the lane never had may stay, for the next
@@ -129,6 +149,16 @@ public:
     }
 
 private:
+    static brindle::testing::card_crossings::Crossing crossingOf(int crossing)
+    {
+        return brindle::testing::card_crossings::Crossing(crossing % brindle::testing::card_crossings::kCrossings);
+    }
+    static brindle::testing::net_crossings::Road roadOf(int crossing)
+    {
+        using brindle::testing::net_crossings::Road;
+        return crossing < brindle::testing::card_crossings::kCrossings ? Road::SameLane : Road::AfterRestart;
+    }
+
     brindle::testing::net_cards::NetCounter c_;
     qint64 off_ = 0;
 };
@@ -156,15 +186,15 @@ TEST_P(CardDays, EveryCentTheTerminalMovedIsRecordedThroughTheDay)
     std::uniform_int_distribution<std::size_t> pick(0, table.size() + std::size_t(lane->crossings()) - 1);
 
     CardCounter& c = lane->counter();
-    const pos::TillFloat dayBefore = c.tillFloat();
+    const brindle::testing::card_counter::DayFloats dayBefore = brindle::testing::card_counter::dayFloats(c.lane);
     std::string day;
     for (int n = 0; n < rowCount; ++n) {
         const std::size_t drawn = pick(random);
         const double slip = c.counter->dCurrSlipNo;
         if (drawn >= table.size()) {
-            // A crossing: the crossings are numbered as Crossing is.
-            const auto crossing = brindle::testing::card_crossings::Crossing(drawn - table.size());
-            day += (day.empty() ? "" : ", ") + terminal + "_" + crossingName(crossing);
+            // A crossing.
+            const int crossing = int(drawn - table.size());
+            day += (day.empty() ? "" : ", ") + terminal + "_" + lane->crossingText(crossing);
             SCOPED_TRACE("seed " + std::to_string(seed) + ", rows: " + day);
             lane->runCrossing(crossing);
             if (::testing::Test::HasFatalFailure())
@@ -192,11 +222,12 @@ TEST_P(CardDays, EveryCentTheTerminalMovedIsRecordedThroughTheDay)
         lane->docketDone();
     }
     const brindle::testing::card_counter::DayTotals totals = dayTotals(c.lane);
-    const pos::TillFloat after = c.tillFloat();
-    EXPECT_EQ(cents(after.cashOut) - cents(dayBefore.cashOut), totals.cashOut) << "seed " << seed << ": " << day;
+    const brindle::testing::card_counter::DayFloats after = brindle::testing::card_counter::dayFloats(c.lane);
+    EXPECT_EQ(after.cashOut - dayBefore.cashOut, totals.cashOut) << "seed " << seed << ": " << day;
     // The till: the cash the day took in (a crossing's refund handed back
-    // in cash) less the cash-out the cards gave.
-    EXPECT_EQ(cents(after.totInTill) - cents(dayBefore.totInTill), totals.cash - totals.cashOut)
+    // in cash, the rest of a docket paid in part) less the cash-out the
+    // cards gave, over the floats of the day.
+    EXPECT_EQ(after.inTill - dayBefore.inTill, totals.cash - totals.cashOut)
         << "seed " << seed << ": " << day;
 }
 
