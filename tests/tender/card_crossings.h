@@ -20,6 +20,8 @@
 #include "payment/HeldRequest.h"
 #include "pos/CounterReview.h"
 #include "pos/SaleCompletion.h"
+#include "shell/MainMenuModel.h"
+#include "shell/StartUp.h"
 #include "pos/SaleCompletionFlow.h"
 #include "tender/forms/TenderForms.h"
 
@@ -40,6 +42,15 @@ enum class Crossing {
     SecondPartWithCashOut
 };
 inline constexpr int kCrossings = 5;
+
+// Where the held request is met: on the lane that left it, or after the
+// lane's restart (restartLane below).
+enum class Road { SameLane, AfterRestart };
+
+inline const char* roadName(Road r)
+{
+    return r == Road::SameLane ? "SameLane" : "AfterRestart";
+}
 
 inline const char* crossingName(Crossing c)
 {
@@ -131,6 +142,27 @@ inline void takeOnSplitRoad(card_counter::CardCounter& t, Crossing road,
         flow.TenderKey(pos::TenderCode::CashEftpos);
 }
 
+// The lane starts again: its counter closes, the main menu's start
+// selects, connects and logs on to the lane's terminal (settings) with a
+// provider of its own and its poll runs (menuPoll); then the counter
+// starts on tenders.
+inline void restartLane(card_counter::CardCounter& t, pos::TenderScreens& tenders,
+                        const shell::EftposSettings& settings, const std::function<void()>& menuPoll)
+{
+    t.counter.reset();
+    {
+        payment::LaneEftposProvider menuProvider;
+        shell::MainMenuModel menu(t.lane.dataDir, menuProvider);
+        shell::selectAndConnectEftpos(menu, settings);
+        menuPoll();
+        menuProvider.stopPoll();
+    }
+    t.start(tenders);
+    EXPECT_TRUE(t.counter->bLoggedOn);
+    EXPECT_TRUE(payment::HeldRequestFile(t.lane.programDir).read().has_value())
+        << "the lane's start keeps the request the terminal may have";
+}
+
 // A docket the counter moved on from (paid in part, or left by the lane
 // before its restart) taken up through the review.
 inline void reviewDocket(card_counter::CardCounter& t, double slip)
@@ -159,17 +191,22 @@ inline void payByCash(card_counter::CardCounter& t)
 
 // The next docket's card payment of 5.00 while the terminal still has the
 // earlier request: "To pinpad" sends nothing new and waits on it; the
-// terminal approves it late, which settles it as another docket's (told
-// to the cashier as told); then the 5.00 goes out and is approved.
-inline void nextDocketMeetsTheHeldRequest(CounterTerminal& t, const QString& told)
+// terminal approves it late (unless it did while the lane's main menu ran:
+// approvedBefore), which settles it as another docket's (told to the
+// cashier as told); then the 5.00 goes out and is approved.
+inline void nextDocketMeetsTheHeldRequest(CounterTerminal& t, const QString& told, bool approvedBefore = false)
 {
     t.addLine(5);
     const int requests = t.cardRequests();
     t.tenderKey([&](payment::EftposTender& s) {
         card_counter::press(s, "5.00", {});
         t.terminal.settle();
-        ASSERT_EQ(t.cardRequests(), requests) << "nothing new while the terminal may approve the held request";
-        t.approveLate(s, [&] { return t.wasTold(told); });
+        if (approvedBefore) {
+            pumpUntil([&] { return t.wasTold(told) || s.closed(); });
+        } else {
+            ASSERT_EQ(t.cardRequests(), requests) << "nothing new while the terminal may approve the held request";
+            t.approveLate(s, [&] { return t.wasTold(told); });
+        }
         ASSERT_TRUE(t.wasTold(told)) << t.told().join('|').toStdString();
         t.run(s);   // a reversal, where there is one, and its answer
         for (int k = 0; k < 3 && !s.closed(); ++k) {
@@ -209,8 +246,34 @@ inline DocketPaid docketPaid(const card_counter::CardCounter& t, double slip)
 // the terminal moved that no payment row holds because the cashier was
 // told of it (an approval kept charged where there is no reversal, a
 // refund that stays refunded).
-inline qint64 runCrossing(CounterTerminal& t, Crossing crossing)
+inline qint64 runCrossing(CounterTerminal& t, Crossing crossing, Road road = Road::SameLane)
 {
+    // The serial lane's restart, its main menu's poll ticking a while; a
+    // TwoWay terminal, which sends its result unasked, approves the held
+    // request while the menu reads the line (VXLink answers when asked: at
+    // the next screen).
+    bool approvedInMenu = false;
+    const auto restartHere = [&] {
+        if (road != Road::AfterRestart)
+            return;
+        restartLane(t, t.screens, {1, t.terminal.devicePath(), QString::fromLatin1(t.variant.eftProv), {}}, [&] {
+            t.tick();
+            if (!t.variant.vx) {
+                t.mode = Answer::Approve;
+                t.charge(std::exchange(t.pending, 0));
+                t.terminal.send(serial_lane::result(t.variant, "APPROVED")
+                                + twoWayMessage("DPAYMARK EFTPOS"));
+                approvedInMenu = true;
+            }
+            for (int k = 0; k < 10; ++k)
+                t.tick();
+        });
+        if (approvedInMenu) {
+            const std::optional<payment::HeldRequest> noted = payment::HeldRequestFile(t.lane.programDir).read();
+            EXPECT_TRUE(noted && noted->result == payment::HeldRequest::Result::Approved)
+                << "the main menu notes the answer it read in the ledger";
+        }
+    };
     using card_counter::cents;
     t.requestsBefore += t.cardRequests();
     t.lane.dialogs.clearRecord();
@@ -229,8 +292,9 @@ inline qint64 runCrossing(CounterTerminal& t, Crossing crossing)
         if (::testing::Test::HasFatalFailure())
             return 0;
         EXPECT_EQ(t.counter->records().header(first)->saleType.trimmed(), "Coupon");
+        restartHere();
         nextDocketMeetsTheHeldRequest(
-            t, reverses ? payment::HeldText::approvedLate(held) : payment::HeldText::keptCharged(held));
+            t, reverses ? payment::HeldText::approvedLate(held) : payment::HeldText::keptCharged(held), approvedInMenu);
         if (::testing::Test::HasFatalFailure())
             return 0;
         if (reverses)
@@ -251,7 +315,8 @@ inline qint64 runCrossing(CounterTerminal& t, Crossing crossing)
         payByCash(t);
         EXPECT_TRUE(pos::hasPaymentRow(t.counter->records(), first)) << "refunded in cash";
         // No terminal takes a refund back: it stays refunded, told.
-        nextDocketMeetsTheHeldRequest(t, payment::HeldText::keptCharged(held));
+        restartHere();
+        nextDocketMeetsTheHeldRequest(t, payment::HeldText::keptCharged(held), approvedInMenu);
         if (::testing::Test::HasFatalFailure())
             return 0;
         told = -1230;
@@ -265,13 +330,21 @@ inline qint64 runCrossing(CounterTerminal& t, Crossing crossing)
         leaveHeld(t, "10.00");
         if (::testing::Test::HasFatalFailure())
             return 0;
+        restartHere();
+        if (road == Road::AfterRestart)
+            reviewDocket(t, slip);
+        if (::testing::Test::HasFatalFailure())
+            return 0;
         const int requests = t.cardRequests();
         const pos::TillFloat before = t.tillFloat();
         takeOnSplitRoad(t, crossing, [&](payment::EftposTender& s) {
             s.BitBtn3Click();
             t.terminal.settle();
             EXPECT_EQ(t.cardRequests(), requests) << "nothing new while the terminal may approve the held request";
-            t.approveLate(s, [&] { return s.closed(); });
+            if (approvedInMenu)
+                pumpUntil([&] { return s.closed(); });
+            else
+                t.approveLate(s, [&] { return s.closed(); });
         });
         if (::testing::Test::HasFatalFailure())
             return 0;
@@ -322,8 +395,10 @@ inline qint64 runCrossing(CounterTerminal& t, Crossing crossing)
             return 0;
         payByCash(t);
         EXPECT_TRUE(pos::hasPaymentRow(t.counter->records(), first));
+        restartHere();
         nextDocketMeetsTheHeldRequest(
-            t, reverses ? payment::HeldText::approvedLate(*held) : payment::HeldText::keptCharged(*held));
+            t, reverses ? payment::HeldText::approvedLate(*held) : payment::HeldText::keptCharged(*held),
+            approvedInMenu);
         if (::testing::Test::HasFatalFailure())
             return 0;
         if (reverses)

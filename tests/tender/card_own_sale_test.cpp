@@ -34,24 +34,38 @@ namespace card_own_sale_test {
 using namespace brindle::testing::card_crossings;
 using brindle::testing::serial_lane::variantNamed;
 
-using Param = std::tuple<std::string, Crossing>;
+using brindle::testing::card_crossings::Road;
+using Param = std::tuple<std::string, Crossing, Road>;
+
+// Every crossing on every serial terminal on the same lane; across the
+// lane's restart, each crossing on one terminal, the terminals turning
+// over the crossings (every pair with BRINDLE_CARD_TABLE_WHOLE set).
+std::vector<Param> serialCrossings()
+{
+    const bool whole = qEnvironmentVariableIsSet("BRINDLE_CARD_TABLE_WHOLE");
+    const std::vector<std::string> terminals = {"TwoWay", "TwoWay1", "Wolfstrike", "VXLink"};
+    std::vector<Param> out;
+    for (std::size_t t = 0; t < terminals.size(); ++t)
+        for (int c = 0; c < brindle::testing::card_crossings::kCrossings; ++c) {
+            out.push_back({terminals[t], Crossing(c), Road::SameLane});
+            if (whole || std::size_t(c) % terminals.size() == t)
+                out.push_back({terminals[t], Crossing(c), Road::AfterRestart});
+        }
+    return out;
+}
 
 class CardRequestOwnSale : public ::testing::TestWithParam<Param> {};
 
 TEST_P(CardRequestOwnSale, SettledByItsOwnResultOnAnyRoad)
 {
     CounterTerminal t(variantNamed(std::get<0>(GetParam())));
-    runCrossing(t, std::get<1>(GetParam()));
+    runCrossing(t, std::get<1>(GetParam()), std::get<2>(GetParam()));
 }
 
-INSTANTIATE_TEST_SUITE_P(Serial, CardRequestOwnSale,
-                         ::testing::Combine(::testing::Values("TwoWay", "TwoWay1", "Wolfstrike", "VXLink"),
-                                            ::testing::Values(Crossing::PaidByCoupon, Crossing::RefundedInCash,
-                                                              Crossing::TakenOnCashAndEftpos,
-                                                              Crossing::TakenOnEftposCoupon,
-                                                              Crossing::SecondPartWithCashOut)),
+INSTANTIATE_TEST_SUITE_P(Serial, CardRequestOwnSale, ::testing::ValuesIn(serialCrossings()),
                          [](const ::testing::TestParamInfo<Param>& info) {
-                             return std::get<0>(info.param) + "_" + crossingName(std::get<1>(info.param));
+                             return std::get<0>(info.param) + "_" + crossingName(std::get<1>(info.param)) + "_"
+                                    + roadName(std::get<2>(info.param));
                          });
 
 // The same crossings on each network provider, on the same lane and after
@@ -61,7 +75,6 @@ INSTANTIATE_TEST_SUITE_P(Serial, CardRequestOwnSale,
 // three (the held purchase paid by coupon and the split's second part
 // across a restart, the cash refund on the same lane), every crossing on
 // both roads with BRINDLE_CARD_TABLE_WHOLE set.
-using brindle::testing::net_crossings::Road;
 using NetParam = std::tuple<std::string, Crossing, Road>;
 
 bool nzEftposRuns(Crossing c, Road r)
@@ -97,7 +110,7 @@ TEST_P(CardRequestOwnSaleNet, SettledByItsOwnResultOrToldOnAnyRoad)
 INSTANTIATE_TEST_SUITE_P(Network, CardRequestOwnSaleNet, ::testing::ValuesIn(netCrossings()),
                          [](const ::testing::TestParamInfo<NetParam>& info) {
                              return std::get<0>(info.param) + "_" + crossingName(std::get<1>(info.param)) + "_"
-                                    + brindle::testing::net_crossings::roadName(std::get<2>(info.param));
+                                    + roadName(std::get<2>(info.param));
                          });
 
 } // namespace card_own_sale_test

@@ -29,8 +29,6 @@
 #include "net_card_counter.h"
 
 #include "payment/HeldRequest.h"
-#include "shell/MainMenuModel.h"
-#include "shell/StartUp.h"
 
 #include <gtest/gtest.h>
 
@@ -43,12 +41,8 @@ using card_crossings::Crossing;
 using net_cards::NetCounter;
 using net_terminals::Account;
 
-enum class Road { SameLane, AfterRestart };
-
-inline const char* roadName(Road r)
-{
-    return r == Road::SameLane ? "SameLane" : "AfterRestart";
-}
+using card_crossings::Road;
+using card_crossings::roadName;
 
 // The provider learns a held request's result from its terminal.
 inline bool learnsHeldResult(const NetCounter& c)
@@ -79,21 +73,13 @@ inline payment::HeldRequest leaveHeld(NetCounter& c, const QString& card)
     return held.value_or(payment::HeldRequest{});
 }
 
-// The lane starts again: its counter closes, the main menu's start selects,
-// connects and logs on to the terminal (a provider of its own) and its
-// poll runs a while; then the counter starts.
+// The lane starts again (card_crossings::restartLane), the main menu's
+// poll served by the terminal.
 inline void restartLane(NetCounter& c)
 {
-    c.counter.reset();
-    {
-        payment::LaneEftposProvider menuProvider;
-        shell::MainMenuModel menu(c.lane.dataDir, menuProvider);
-        shell::selectAndConnectEftpos(menu, {1, c.terminal->rig->ocxLoc(), c.terminal->rig->eftProv(),
-                                             c.terminal->rig->merchId()});
-        net_terminals::runTerminal(c.lane.clock, *c.terminal, [] { return false; }, 30);
-        menuProvider.stopPoll();
-    }
-    c.start(c.watch);
+    card_crossings::restartLane(
+        c, c.watch, {1, c.terminal->rig->ocxLoc(), c.terminal->rig->eftProv(), c.terminal->rig->merchId()},
+        [&] { net_terminals::runTerminal(c.lane.clock, *c.terminal, [] { return false; }, 30); });
     c.watch.records = &c.counter->records();
 }
 
@@ -181,12 +167,8 @@ inline qint64 runNetCrossing(NetCounter& c, Crossing crossing, Road road)
         EXPECT_TRUE(pos::hasPaymentRow(c.counter->records(), first)) << "the docket is paid";
     // The terminal approves the request while no screen waits on it.
     c.terminal->approveWhileStopped();
-    if (road == Road::AfterRestart) {
+    if (road == Road::AfterRestart)
         restartLane(c);
-        EXPECT_TRUE(c.counter->bLoggedOn);
-        EXPECT_TRUE(payment::HeldRequestFile(c.lane.programDir).read().has_value())
-            << "the lane's start keeps the request the terminal may have";
-    }
     const int requests = c.account().requestCount();
     const pos::TillFloat before = c.tillFloat();
     if (split) {
