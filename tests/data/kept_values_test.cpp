@@ -373,4 +373,29 @@ TEST(KeptValues, ARowAnotherProgramWroteIsSeenAtTheNextUpdate)
     expectTheRows(v, dir.path());
 }
 
+// Open fault: another program's write that keeps the file's size and lands
+// in the same tick of the file system's clock as the table's last write
+// before the values were read (a share or file system stamping whole
+// seconds or two, or a coarse kernel tick) moves nothing the values are
+// kept by, so the renamed row is never seen.
+TEST(KeptValues, ARowAnotherProgramWroteInTheSameTickIsSeenAtTheNextUpdate)
+{
+    QTemporaryDir dir;
+    makeThings(dir.path(), 40);
+    const QString path = findTableFile(dir.path(), "Things");
+    Table t;
+    t.open(dir.path(), "Things");
+    KeptValues v({"NAME", "CODE"});
+    ASSERT_EQ(v.update(t), 40u);
+    struct stat before {};
+    ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &before), 0);
+
+    writeNameInPlace(t, path, 5, "Renamed");
+    // The clock did not tick between the last write and this one.
+    const timespec sameTick[2] = {{0, UTIME_OMIT}, before.st_mtim};
+    ASSERT_EQ(utimensat(AT_FDCWD, QFile::encodeName(path).constData(), sameTick, 0), 0);
+    v.update(t);
+    EXPECT_EQ(v.value(0, 5), "Renamed");
+}
+
 } // namespace
