@@ -3,12 +3,15 @@
 #include "data/Bytes.h"
 #include "data/DataError.h"
 #include "data/Table.h"
+#include "platform/FileStamps.h"
 
 #include <QFile>
 
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <chrono>
+#include <thread>
 
 namespace brindle::data {
 
@@ -21,6 +24,11 @@ constexpr size_t kBlockBytes = size_t(1) << 20;
 // A pass over many blocks is read in runs side by side: the copying of the
 // rows out of the file's pages is most of its cost.
 constexpr int kRuns = 3;
+// The file's time taken in its tick is taken again once the tick passed
+// when that is a short wait (a local file system's tick is a few
+// milliseconds), a few times at most while other lanes write.
+constexpr int64_t kLongestSettleWaitNs = 20'000'000;
+constexpr int kSettleRounds = 3;
 
 } // namespace
 
@@ -35,15 +43,41 @@ KeptValues::FileState KeptValues::fileState(const Table& t)
             int64_t(st.st_mtim.tv_sec) * 1'000'000'000 + st.st_mtim.tv_nsec, int64_t(st.st_size)};
 }
 
+KeptValues::Seen KeptValues::observe(const Table& t)
+{
+    if (const FileState file = fileState(t);
+        file.known() && (!log_ || log_->device() != file.device || log_->inode() != file.inode))
+        log_ = std::make_unique<RowLog::Reader>(file.device, file.inode);
+    for (int round = 1;; ++round) {
+        Seen seen;
+        seen.logNext = log_ ? log_->next() : 0;
+        seen.mark = t.changeMark();
+        seen.file = fileState(t);
+        if (!seen.file.known())
+            return seen;
+        const int64_t ns = seen.file.modifiedNs;
+        const platform::StampClock c = platform::stampClock(QFile::encodeName(t.filePath()).constData(),
+                                                            {time_t(ns / 1'000'000'000), long(ns % 1'000'000'000)});
+        // Until the clock is past the tick of the time taken, a write may
+        // leave the time as it is: a short wait for the tick to pass, then
+        // the state is taken again.
+        const int64_t wait = ns + c.tickNs - c.nowNs;
+        seen.settled = wait < 0;
+        if (seen.settled || wait > kLongestSettleWaitNs || round == kSettleRounds)
+            return seen;
+        std::this_thread::sleep_for(std::chrono::nanoseconds(wait + 1000));
+    }
+}
+
 bool KeptValues::current(const Table& t) const
 {
     const std::optional<uint32_t> mark = t.changeMark();
-    return mark && mark == mark_ && file_.known() && fileState(t) == file_;
+    return settled_ && mark && mark == mark_ && file_.known() && fileState(t) == file_;
 }
 
 bool KeptValues::readsFew(const Table& t) const
 {
-    if (!mark_ || !file_.known())
+    if (!mark_ || !file_.known() || !settled_)
         return false;
     const uint64_t logNext = log_ ? log_->next() : 0;
     const std::optional<uint32_t> mark = t.changeMark();
@@ -62,12 +96,10 @@ uint64_t KeptValues::update(Table& t)
 {
     // The log's count, the mark and the file's state are read before the
     // rows they cover.
-    if (const FileState seen = fileState(t);
-        seen.known() && (!log_ || log_->device() != seen.device || log_->inode() != seen.inode))
-        log_ = std::make_unique<RowLog::Reader>(seen.device, seen.inode);
-    const uint64_t logNext = log_ ? log_->next() : 0;
-    const std::optional<uint32_t> mark = t.changeMark();
-    const FileState file = fileState(t);
+    const Seen seen = observe(t);
+    const uint64_t logNext = seen.logNext;
+    const std::optional<uint32_t> mark = seen.mark;
+    const FileState file = seen.file;
     std::vector<const FieldDesc*> fields;
     for (const QString& name : fields_) {
         const int i = t.fieldIndex(name);
@@ -81,9 +113,11 @@ uint64_t KeptValues::update(Table& t)
     // time (RowLog); otherwise every row is read again and compared with
     // the values kept, to tell which records changed.
     const bool sameFile = mark_ && file.known() && file.device == file_.device && file.inode == file_.inode;
-    const bool unchanged = sameFile && mark == mark_ && file == file_;
+    // Values read while the file's time was still in its tick are trusted
+    // for nothing: a write later in that tick left the time as they saw it.
+    const bool unchanged = sameFile && settled_ && mark == mark_ && file == file_;
     std::optional<std::vector<uint32_t>> logged;
-    if (!unchanged && sameFile && mark && log_ && logKnown_ && file.size >= file_.size)
+    if (!unchanged && sameFile && settled_ && mark && log_ && logKnown_ && file.size >= file_.size)
         logged = log_->rowsSince(logSeen_, logNext, file_.modifiedNs, file.modifiedNs);
     const bool readOn = unchanged || logged;
     const bool compare = sameFile && mark && !readOn;
@@ -169,6 +203,7 @@ uint64_t KeptValues::update(Table& t)
     // The file's state was taken before the rows: a write meanwhile shows
     // at the next update.
     file_ = file;
+    settled_ = seen.settled;
     logSeen_ = logNext;
     logKnown_ = log_ && log_->open();
     read += logged ? logged->size() : 0;
@@ -206,6 +241,7 @@ void KeptValues::forget()
 {
     mark_.reset();
     file_ = {};
+    settled_ = false;
     logKnown_ = false;
     changed_.reset();
     ++generation_;

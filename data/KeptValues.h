@@ -17,10 +17,14 @@
 // time and size stay: update() then reads only the rows appended since.
 // The mark moves only for this program's lanes; another program (any xBase
 // program writing the rows' bytes) moves only the file's time, so the
-// time is joined to the mark.  (The file system stamps the time at its
-// clock's tick: another program's write in the same tick as a write just
-// before a pass leaves the time as the pass read it, and shows at the
-// table's next change.)  Once anything moved, the rows this machine's lanes
+// time is joined to the mark.  The file system stamps the time at its
+// clock's tick (platform/FileStamps.h), so another program's write in the
+// tick of the time a pass took leaves the time as the pass saw it: a pass
+// that finds the file's time in the clock's tick waits for the tick to pass
+// and takes the file's state again when that is a short wait (a local file
+// system's few milliseconds); when it is not (whole-second stamps, a share),
+// the values are unsettled, trusted for nothing, and the next update reads
+// every row again and compares.  Once anything moved, the rows this machine's lanes
 // rewrote are read again when a log of them (RowLog: the rows each write
 // named, and the file's time before and after it) accounts for every move
 // of the file's time: another lane's sale, which changes its items' counts,
@@ -96,6 +100,16 @@ private:
         bool known() const { return device != 0 || inode != 0; }
     };
     static FileState fileState(const Table& t);
+    // The log's count, the mark and the file's state, taken before the rows
+    // they cover; settled when the file system's clock was past the tick of
+    // the file's time (any later write moves it).
+    struct Seen {
+        uint64_t logNext = 0;
+        std::optional<uint32_t> mark;
+        FileState file;
+        bool settled = false;
+    };
+    Seen observe(const Table& t);
     // The records among rows (of those kept) read again, their values put
     // in place; those whose values or deleted mark changed.
     std::vector<uint32_t> readAgain(Table& t, const std::vector<uint32_t>& rows,
@@ -106,9 +120,11 @@ private:
     QStringList fields_;
     std::optional<uint32_t> mark_;
     FileState file_;
+    bool settled_ = false;   // file_ was taken past its time's tick
     std::unique_ptr<RowLog::Reader> log_;   // the rows this machine's lanes rewrote
     uint64_t logSeen_ = 0;                  // the log's entries the values take in
-    bool logKnown_ = false;    uint32_t count_ = 0;
+    bool logKnown_ = false;
+    uint32_t count_ = 0;
     std::vector<uint8_t> deleted_;
     std::vector<Values> columns_;
     uint64_t generation_ = 0;

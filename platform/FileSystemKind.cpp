@@ -33,23 +33,37 @@ constexpr uint32_t kSharedKinds[] = {
 std::mutex g_mutex;
 std::function<FileSystemKind(int)> g_probe;
 
-} // namespace
-
-FileSystemKind fileSystemKind(int fd)
+FileSystemKind kindOf(const struct statfs& fs)
 {
-    {
-        std::lock_guard lock(g_mutex);
-        if (g_probe)
-            return g_probe(fd);
-    }
-    struct statfs fs {};
-    if (::fstatfs(fd, &fs) != 0)
-        return FileSystemKind::Local;
     const auto kind = uint32_t(fs.f_type);
     for (uint32_t shared : kSharedKinds)
         if (kind == shared)
             return FileSystemKind::Shared;
     return FileSystemKind::Local;
+}
+
+std::function<FileSystemKind(int)> currentProbe()
+{
+    std::lock_guard lock(g_mutex);
+    return g_probe;
+}
+
+} // namespace
+
+FileSystemKind fileSystemKind(int fd)
+{
+    if (const auto p = currentProbe())
+        return p(fd);
+    struct statfs fs {};
+    return ::fstatfs(fd, &fs) == 0 ? kindOf(fs) : FileSystemKind::Local;
+}
+
+FileSystemKind fileSystemKind(const char* path)
+{
+    if (const auto p = currentProbe())
+        return p(-1);
+    struct statfs fs {};
+    return ::statfs(path, &fs) == 0 ? kindOf(fs) : FileSystemKind::Local;
 }
 
 void setFileSystemKindProbe(std::function<FileSystemKind(int fd)> probe)

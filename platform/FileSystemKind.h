@@ -30,6 +30,8 @@ enum class FileSystemKind {
 // system this does not know is taken as local, as is one statfs() cannot
 // tell.
 FileSystemKind fileSystemKind(int fd);
+// The same for the file at path (a probe set is asked with fd -1).
+FileSystemKind fileSystemKind(const char* path);
 
 // Replaces the question for every later call (tests); an empty function
 // returns to statfs().

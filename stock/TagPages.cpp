@@ -43,6 +43,11 @@ bool likeUpper(const Ch* s, size_t n, const Ch* p, size_t m)
 
 size_t withoutTrailingBlanks(const uint8_t* bytes, size_t length)
 {
+    // Keys are mostly padding: eight blanks at a time first.
+    constexpr uint64_t kBlanks = 0x2020202020202020ull;
+    uint64_t word = 0;
+    while (length >= 8 && (std::memcpy(&word, bytes + length - 8, 8), word == kBlanks))
+        length -= 8;
     while (length > 0 && bytes[length - 1] == ' ')
         --length;
     return length;
@@ -67,14 +72,14 @@ public:
     bool matches(const uint8_t* key, size_t keyLen) const
     {
         const size_t n = withoutTrailingBlanks(key, keyLen);
+        // The searches' pattern found in plain letters is found as text too
+        // (the code pages agree with ASCII): only a key with other bytes
+        // that does not hold it is looked at again as text.
+        if (infix_ && holdsInfix(key, n))
+            return true;
         if (ascii_ && std::all_of(key, key + n, [](uint8_t b) { return b < 0x80; })) {
-            if (infix_) {
-                const auto* text = reinterpret_cast<const uint8_t*>(bytes_.constData());
-                return std::search(key, key + n, text, text + bytes_.size(), [](uint8_t k, uint8_t t) {
-                           return (k >= 'a' && k <= 'z' ? uint8_t(k - 32) : k) == t;
-                       }) != key + n
-                       || bytes_.isEmpty();
-            }
+            if (infix_)
+                return false;
             up_.resize(n);
             for (size_t i = 0; i < n; ++i)
                 up_[i] = key[i] >= 'a' && key[i] <= 'z' ? uint8_t(key[i] - 32) : key[i];
@@ -85,6 +90,28 @@ public:
     }
 
 private:
+    // Whether the key's bytes hold the text, letters in either case: a
+    // scan for the text's first byte, then the rest compared.
+    bool holdsInfix(const uint8_t* key, size_t n) const
+    {
+        const auto* text = reinterpret_cast<const uint8_t*>(bytes_.constData());
+        const size_t m = size_t(bytes_.size());
+        if (m == 0)
+            return true;
+        const uint8_t first = text[0];
+        const uint8_t firstLower = first >= 'A' && first <= 'Z' ? uint8_t(first + 32) : first;
+        for (size_t i = 0; i + m <= n; ++i) {
+            if (key[i] != first && key[i] != firstLower)
+                continue;
+            size_t j = 1;
+            while (j < m && (key[i + j] >= 'a' && key[i + j] <= 'z' ? uint8_t(key[i + j] - 32) : key[i + j]) == text[j])
+                ++j;
+            if (j == m)
+                return true;
+        }
+        return false;
+    }
+
     const data::dbf::TextCodec& codec_;
     QString upper_;
     bool ascii_ = false;
@@ -464,6 +491,12 @@ int TagPages::walk(int n)
     // values of the within field are to be read first).  The entry becomes
     // the place the next page starts after.
     const auto visit = [&](const uint8_t* key, uint32_t recno, bool keyTested) {
+        // An entry whose key does not match neither fills the page nor
+        // reads a row, so the walk never stops at it: the seam is set at the
+        // entries it may stop at.
+        if (!keyTested && like && !like->matches(key, keyLen))
+            return true;
+        keyTested = true;
         if (!seek_)
             seek_.emplace();
         seek_->first.assign(reinterpret_cast<const char*>(key), keyLen);
@@ -556,28 +589,30 @@ int TagPages::walk(int n)
             }
             if (!stopped) {
                 std::string key;
-                bool haveKey = false, wanted = false;
                 std::vector<uint32_t> group;
                 const auto flush = [&] {
                     for (auto r = group.rbegin(); r != group.rend() && !stopped; ++r)
                         stopped = !visit(reinterpret_cast<const uint8_t*>(key.data()), *r, true);
                     group.clear();
                 };
+                // The key of the rows gathered is kept; a key that does not
+                // match gathers nothing and is only tested.
                 backFrom(f, tag, c, [&](const uint8_t* k, uint32_t recno) {
-                    if (!haveKey || std::memcmp(k, key.data(), keyLen) != 0) {
-                        if (haveKey)
-                            flush();
+                    if (!group.empty() && std::memcmp(k, key.data(), keyLen) != 0) {
+                        flush();
                         if (stopped)
                             return false;
-                        key.assign(reinterpret_cast<const char*>(k), keyLen);
-                        haveKey = true;
-                        wanted = !like || like->matches(k, keyLen);
                     }
-                    if (wanted && !(known_ && recno < known_->size() && !(*known_)[recno]))
+                    if (group.empty()) {
+                        if (like && !like->matches(k, keyLen))
+                            return true;
+                        key.assign(reinterpret_cast<const char*>(k), keyLen);
+                    }
+                    if (!(known_ && recno < known_->size() && !(*known_)[recno]))
                         group.push_back(recno);
                     return true;
                 });
-                if (!stopped && haveKey)
+                if (!stopped)
                     flush();
             }
             ended = !stopped;

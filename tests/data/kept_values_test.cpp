@@ -4,6 +4,7 @@
 #include "data/KeptValues.h"
 #include "data/Table.h"
 #include "data/LaneProcesses.h"
+#include "platform/FileStamps.h"
 
 #include <QDir>
 #include <QFile>
@@ -371,6 +372,77 @@ TEST(KeptValues, ARowAnotherProgramWroteIsSeenAtTheNextUpdate)
     ASSERT_TRUE(v.changed());
     EXPECT_EQ(*v.changed(), std::vector<uint32_t>{5});
     expectTheRows(v, dir.path());
+}
+
+// The file system's clock standing in the tick of the file's time, on a
+// file system stamping whole seconds or two (a share, FAT) or a coarse
+// kernel tick: any write now leaves the time as it is.
+struct ClockInTheTick {
+    ClockInTheTick()
+    {
+        brindle::platform::setStampClockProbe([this](const timespec& modified) {
+            const int64_t stamp = int64_t(modified.tv_sec) * 1'000'000'000 + modified.tv_nsec;
+            return brindle::platform::StampClock{stamp + pastTheTick, 2'000'000'000};
+        });
+    }
+    ~ClockInTheTick() { brindle::platform::setStampClockProbe({}); }
+    int64_t pastTheTick = 0;   // set to move the clock on past the tick
+};
+
+// Regression: another program's write that keeps the file's size and lands
+// in the same tick of the file system's clock as the table's last write
+// moved nothing the values are kept by (the mark, the file's time), so the
+// renamed row was never seen: values read while the file's time is in its
+// tick are read again whole at the next update, until the tick is past.
+TEST(KeptValues, ARowAnotherProgramWroteInTheSameTickIsSeenAtTheNextUpdate)
+{
+    const struct Case {
+        const char* what;
+        bool laneSold;   // a lane's logged sale just before the values were brought up
+    } cases[] = {{"the values' first pass", false}, {"values brought up to a lane's sale", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        KeptThings kept(300);
+        ClockInTheTick clock;
+        KeptValues firstPass({"NAME", "CODE"});
+        struct {
+            QTemporaryDir& dir;
+            QString& path;
+            Table& t;
+            KeptValues& v;
+        } k{kept.dir, kept.path, kept.t, c.laneSold ? kept.v : firstPass};
+        if (c.laneSold) {
+            EXPECT_EQ(inAnotherLane([&] {
+                          Table other;
+                          other.open(k.dir.path(), "Things");
+                          other.goTo(3);
+                          other.editRow([](Table& row) { row.field("PAD1").setString("sold"); });
+                      }),
+                      "done");
+            EXPECT_EQ(k.v.update(k.t), 1u) << "the lane's row only";
+        } else {
+            EXPECT_EQ(k.v.update(k.t), 300u);
+        }
+        EXPECT_FALSE(k.v.current(k.t));
+        EXPECT_FALSE(k.v.readsFew(k.t));
+        struct stat before {};
+        ASSERT_EQ(::stat(QFile::encodeName(k.path).constData(), &before), 0);
+        writeNameInPlace(k.t, k.path, 9, "Renamed");
+        const timespec sameTick[2] = {{0, UTIME_OMIT}, before.st_mtim};
+        ASSERT_EQ(utimensat(AT_FDCWD, QFile::encodeName(k.path).constData(), sameTick, 0), 0);
+
+        EXPECT_EQ(k.v.update(k.t), 300u);
+        EXPECT_EQ(k.v.value(0, 9), "Renamed");
+        ASSERT_TRUE(k.v.changed());
+        EXPECT_EQ(*k.v.changed(), std::vector<uint32_t>{9});
+        // Read while the clock still stands in the tick: read whole once
+        // more after it, then kept.
+        clock.pastTheTick = 3'000'000'000;
+        EXPECT_EQ(k.v.update(k.t), 300u);
+        EXPECT_TRUE(k.v.current(k.t));
+        EXPECT_EQ(k.v.update(k.t), 0u);
+        expectTheRows(k.v, k.dir.path());
+    }
 }
 
 } // namespace
