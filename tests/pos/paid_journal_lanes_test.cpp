@@ -497,4 +497,54 @@ TEST(PaidJournal, ACardApprovedWhileTheLanesJournalCannotBeWrittenIsJournalledIn
     EXPECT_EQ(records.interruptedDockets(), 0);
 }
 
+// Open: a card sale journalled on its lane alone (the data folder's
+// journal not written: the share away, or a file under its name), the lane
+// then dying, leaves the docket unpaid to every other lane once the share
+// is back: another lane takes it from the review and is paid a second time,
+// and the dead lane's restart stores the card as well.
+TEST(PaidJournal, ACardJournalledOnItsDeadLaneAloneIsNotPaidAgainElsewhere)
+{
+    ScopedFakePrinters printers;
+    FixtureShop shop{ShopOptions::noReceipt()};
+    const double slip = SaleRecords(shop.dataDir, 1).provisionalDocketNumber();
+    const QByteArray shared = QFile::encodeName(paidDocketPath(shop.dataDir, 1, slip));
+    Signal paid, never;
+    const pid_t laneA = startLane([&] {
+        LaneChecks checks;
+        auto a = shop.openCounter();
+        checks.expect(a->dCurrSlipNo == slip && sellAtCounter(*a, "PLAIN", "4"), "10.00 rung up");
+        approveCard(
+            shop, 10, [&] { checks.expect(::mkdir(shared.constData(), 0700) == 0, "the folder's journal blocked"); },
+            [&] {
+                paid.send();
+                never.wait();
+            });
+        SaleCompletionFlow(*a).TenderKey(TenderCode::Eftpos);
+        return checks.failures + 1;   // never reached: killed at the approval
+    });
+    ASSERT_TRUE(paid.wait());
+    ::kill(laneA, SIGKILL);
+    ASSERT_EQ(laneResult(laneA), "killed by signal 9");
+    ASSERT_EQ(::rmdir(shared.constData()), 0);
+
+    // Lane B takes the docket from the review and tenders what it shows due.
+    {
+        OtherLane laneB(shop, "laneB");
+        auto b = laneB.open();
+        FakeDocketScreens screens;
+        screens.reviews.push_back(ReviewChoice{docketKey(slip, 1), docketNumberText(slip), true});
+        CounterReview(*b, screens).ReviewSale(false);
+        if (b->dCurrSlipNo == slip) {
+            shop.fakes.tenders.duringTender = {};
+            shop.fakes.tenders.tenderResults.push_back({true, true, 10, 10, 0, 0});
+            SaleCompletionFlow(*b).TenderKey(TenderCode::Cash);
+        }
+        b->FormClose();
+    }
+    // Lane A starts again.
+    completeSaleLeftInJournal(*shop.paths);
+    SaleRecords records(shop.dataDir, 1);
+    EXPECT_EQ(paymentRowCount(records, slip), 1);
+}
+
 } // namespace paid_journal_lanes_test
