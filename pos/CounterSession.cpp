@@ -162,7 +162,14 @@ void CounterSession::FormActivate()
     }
     GetCountry();
     bScalesOn = false;
-    GetCompany();
+    // The data folder gone since its tables were opened: said, no logon.
+    try {
+        GetCompany();
+    } catch (const data::DataError& e) {
+        platform::dialogs().error(QString::fromStdString(e.what()));
+        changed();
+        return;
+    }
     completeJournalledSale();
     sCashier.clear();
     sCashierName.clear();
@@ -336,7 +343,13 @@ void CounterSession::setTitleForOperator(const QString& prefix, const std::optio
 bool CounterSession::LogonCashier()
 {
     CashierLogon logon(*users_, settings.passwordAccess);
-    const std::optional<shell::CompanyRecord> coy = shell::CompanyControl(dataFolder_).company(iCoyCode);
+    std::optional<shell::CompanyRecord> coy;
+    try {
+        coy = shell::CompanyControl(dataFolder_).company(iCoyCode);
+    } catch (const data::DataError& e) {
+        platform::dialogs().error(QString::fromStdString(e.what()));
+        return false;
+    }
     QString message;
     if (coy && coy->useDiTbl1)
         message = !sMessage.isEmpty() ? sMessage : coy->busName + QStringLiteral(" thanks you, please call again.");
