@@ -409,7 +409,8 @@ inline void checkFolder(const QString& root, int lanes, Outcome& out)
     }
     if (!pos::paidDocketsWaiting(data).empty())
         out.failures.push_back(std::to_string(pos::paidDocketsWaiting(data).size()) + " paid-docket journals left");
-    if (const QStringList marks = QDir(data).entryList({QStringLiteral("PayingDocket-*")}, QDir::Files); !marks.isEmpty())
+    if (const QStringList marks = QDir(data).entryList({QStringLiteral("PayingDocket-*")}, QDir::Files);
+        !marks.isEmpty())
         out.failures.push_back(std::to_string(marks.size()) + " paying marks left, " + marks.join(' ').toStdString());
     std::map<long long, std::pair<int, qint64>> rows;   // docket: payment rows, their cash in cents
     qint64 paidCents = 0;

@@ -190,7 +190,8 @@ PayingTender::PayingTender(CounterSession& s)
         mark.set();
     } catch (const data::DataError& e) {
         platform::dialogs().beep();
-        platform::dialogs().showMessage(PaidDocketText::cannotMarkPaying(s.dCurrSlipNo, QString::fromStdString(e.what())));
+        platform::dialogs().showMessage(
+            PaidDocketText::cannotMarkPaying(s.dCurrSlipNo, QString::fromStdString(e.what())));
         return;
     }
     mark_ = mark;

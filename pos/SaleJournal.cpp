@@ -193,7 +193,8 @@ constexpr qint64 kPayingMarkMaxBytes = 64 * 1024;
 
 std::optional<QJsonObject> readPayingMark(const QString& path)
 {
-    const std::optional<QByteArray> bytes = data::readJournalFile(path, {PayingMark::kMark}, false, kPayingMarkMaxBytes);
+    const std::optional<QByteArray> bytes =
+        data::readJournalFile(path, {PayingMark::kMark}, false, kPayingMarkMaxBytes);
     if (!bytes) {
         checkFolderThere(path);
         return std::nullopt;
@@ -412,7 +413,8 @@ bool laneHoldsPaymentOf(const QString& programDir, int coyCode, double slipNo)
 {
     try {
         const std::optional<QJsonObject> own = readJournalObject(QDir(programDir).filePath(SaleJournal::kFileName));
-        if (own && own->value("coyCode").toInt() == coyCode && qRound64(own->value("slipNo").toDouble()) == qRound64(slipNo))
+        if (own && own->value("coyCode").toInt() == coyCode
+            && qRound64(own->value("slipNo").toDouble()) == qRound64(slipNo))
             return true;
     } catch (const data::DataError&) {
         return true;

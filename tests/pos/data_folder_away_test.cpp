@@ -47,13 +47,14 @@ TEST(DataFolderAway, NoCounterCommandLetsTheDataErrorOutOrTakesMoney)
         std::function<void(FixtureShop&, CounterSession&)> take;
     };
     FakeDocketScreens screens;
+    const auto life = [&](CounterSession& c, LineCommands& l) { return DocketLifeCycle(c, l, screens); };
     const Road roads[] = {
         {"Cash key", [](FixtureShop&, CounterSession& c) { SaleCompletionFlow(c).TenderKey(TenderCode::Cash); }},
         {"Other tenders", [](FixtureShop&, CounterSession& c) { SaleCompletionFlow(c).SaveSale(); }},
         {"Open drawer", [](FixtureShop&, CounterSession& c) { SaleCompletionFlow(c).OpenDrawerKey(); }},
-        {"Hold", [&](FixtureShop&, CounterSession& c) { LineCommands l(c); DocketLifeCycle(c, l, screens).SmthBtn1Click(); }},
-        {"Release", [&](FixtureShop&, CounterSession& c) { LineCommands l(c); DocketLifeCycle(c, l, screens).ReleaseSale(); }},
-        {"Clear docket", [&](FixtureShop&, CounterSession& c) { LineCommands l(c); DocketLifeCycle(c, l, screens).ClearDocket(); }},
+        {"Hold", [&](FixtureShop&, CounterSession& c) { LineCommands l(c); life(c, l).SmthBtn1Click(); }},
+        {"Release", [&](FixtureShop&, CounterSession& c) { LineCommands l(c); life(c, l).ReleaseSale(); }},
+        {"Clear docket", [&](FixtureShop&, CounterSession& c) { LineCommands l(c); life(c, l).ClearDocket(); }},
         {"Review", [&](FixtureShop&, CounterSession& c) { CounterReview(c, screens).ReviewSale(false); }},
         {"Sell", [](FixtureShop&, CounterSession& c) { sellAtCounter(c, "PLAIN", "1"); }},
         {"Close", [](FixtureShop&, CounterSession& c) { c.FormClose(); }},

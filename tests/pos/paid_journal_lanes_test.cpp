@@ -26,6 +26,7 @@
 #include <csignal>
 #include <cstring>
 #include <functional>
+#include <memory>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -98,6 +99,18 @@ void laneKilledWithItsSaleUnstored(FixtureShop& shop, double slip, const QString
     ASSERT_TRUE(paid.wait());
     ::kill(laneA, SIGKILL);
     ASSERT_EQ(laneResult(laneA), "killed by signal 9");
+}
+
+// A shop whose folders the lanes of another user of the shop's group
+// reach (through /tmp).
+std::unique_ptr<FixtureShop> sharedShop()
+{
+    const QByteArray tmp = qgetenv("TMPDIR");
+    qputenv("TMPDIR", "/tmp");
+    auto shop = std::make_unique<FixtureShop>(ShopOptions::noReceipt());
+    qputenv("TMPDIR", tmp);
+    shareWithGroup(shop->root.path());
+    return shop;
 }
 
 bool saidStartingWith(FixtureShop& shop, const QString& start)
@@ -236,13 +249,9 @@ TEST(PaidJournal, ACardApprovedWhileTheDataFolderCannotBeWrittenIsJournalledOnTh
 {
     if (::geteuid() != 0)
         GTEST_SKIP() << "a folder closed to a lane needs a lane of another user";
-    // The lane's user reaches the folders through /tmp.
-    const QByteArray tmp = qgetenv("TMPDIR");
-    qputenv("TMPDIR", "/tmp");
     ScopedFakePrinters printers;
-    FixtureShop shop{ShopOptions::noReceipt()};
-    qputenv("TMPDIR", tmp);
-    shareWithGroup(shop.root.path());
+    const std::unique_ptr<FixtureShop> owned = sharedShop();
+    FixtureShop& shop = *owned;
     const QByteArray data = QFile::encodeName(shop.dataDir);
     const double slip = SaleRecords(shop.dataDir, 1).provisionalDocketNumber();
     Signal approving, closed, approved, never;
@@ -689,18 +698,16 @@ TEST(PaidJournal, NoTenderOpensWhileThePayingMarkCannotBeSet)
     {
         FixtureShop shop{ShopOptions::noReceipt()};
         ASSERT_TRUE(QDir().rename(shop.dataDir, shop.dataDir + ".away"));
-        EXPECT_TRUE(paidElsewhereRefusal(shop.dataDir, shop.programDir, 1, 7).startsWith(PaidDocketText::cannotTell(7, {})));
+        EXPECT_TRUE(
+            paidElsewhereRefusal(shop.dataDir, shop.programDir, 1, 7).startsWith(PaidDocketText::cannotTell(7, {})));
         ASSERT_TRUE(QDir().rename(shop.dataDir + ".away", shop.dataDir));
     }
     if (::geteuid() != 0)
         GTEST_SKIP() << "a folder closed to a lane needs a lane of another user";
     // The data folder closed to the lane's writes: the tender is refused, said.
-    const QByteArray tmp = qgetenv("TMPDIR");
-    qputenv("TMPDIR", "/tmp");
     ScopedFakePrinters printers;
-    FixtureShop shop{ShopOptions::noReceipt()};
-    qputenv("TMPDIR", tmp);
-    shareWithGroup(shop.root.path());
+    const std::unique_ptr<FixtureShop> owned = sharedShop();
+    FixtureShop& shop = *owned;
     const QByteArray data = QFile::encodeName(shop.dataDir);
     Signal rungUp, closed;
     const pid_t lane = startLane([&] {
