@@ -71,6 +71,15 @@ public:
     QString payOutReason() override { return {}; }
 };
 
+// The cash screen takes the amount due, in cash.
+class CashTender : public brindle::pos::UnbuiltTenderScreens {
+public:
+    brindle::pos::TenderResult tender(const brindle::pos::TenderRequest& request) override
+    {
+        return {true, true, request.dTotal, request.dTotal, 0, 0};
+    }
+};
+
 class Lane {
 public:
     // priceTable: the folder keeps rizavaspl.DBF (price breaks and sets).

@@ -23,7 +23,7 @@
 // docket at once did hold it at once.
 //
 // Afterwards every lane's journal is completed as its next start would, and
-// then (checkFolder): no journal is left; every docket with a sale stored
+// then (checkFolder): no journal and no paying mark is left; every docket with a sale stored
 // has exactly one payment row, whose money is its TENDERED, and one without
 // has none; the payment rows, the dockets' TENDERED and the floats' TOTSALES
 // add up to the same money; and no docket was open on two lanes at once.
@@ -409,6 +409,9 @@ inline void checkFolder(const QString& root, int lanes, Outcome& out)
     }
     if (!pos::paidDocketsWaiting(data).empty())
         out.failures.push_back(std::to_string(pos::paidDocketsWaiting(data).size()) + " paid-docket journals left");
+    if (const QStringList marks = QDir(data).entryList({QStringLiteral("PayingDocket-*")}, QDir::Files);
+        !marks.isEmpty())
+        out.failures.push_back(std::to_string(marks.size()) + " paying marks left, " + marks.join(' ').toStdString());
     std::map<long long, std::pair<int, qint64>> rows;   // docket: payment rows, their cash in cents
     qint64 paidCents = 0;
     {

@@ -38,15 +38,6 @@ namespace {
 
 constexpr int kItems = 2000;
 
-// The cash screen takes the amount due, in cash.
-class CashTender : public pos::UnbuiltTenderScreens {
-public:
-    pos::TenderResult tender(const pos::TenderRequest& request) override
-    {
-        return {true, true, request.dTotal, request.dTotal, 0, 0};
-    }
-};
-
 // No receipt is printed.
 class NoReceipt : public pos::UnbuiltSaleDocuments {
 public:

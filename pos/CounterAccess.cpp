@@ -1,5 +1,6 @@
 #include "pos/CounterAccess.h"
 
+#include "data/DataError.h"
 #include "data/Table.h"
 #include "platform/Clock.h"
 #include "shell/Passwords.h"
@@ -21,6 +22,16 @@ QString AccessText::expired(const QString& names)
 QString AccessText::waiting(int seconds)
 {
     return QStringLiteral("Too many wrong tries.  Try again in %1 seconds.").arg(seconds);
+}
+
+QString AccessText::usersUnreadable(const QString& reason)
+{
+    return QStringLiteral("The cashiers cannot be read, so no one can log on now: ") + reason;
+}
+
+QString AccessText::logonNotRecorded(const QString& reason)
+{
+    return QStringLiteral("The logon cannot be written to the security log, so it is refused: ") + reason;
 }
 
 namespace {
@@ -119,7 +130,13 @@ void CashierLogon::idChanged(const QString& text)
     typedId = text;
     if (text.trimmed().isEmpty())
         return;
-    user = users_.find(text);
+    try {
+        user = users_.find(text);
+    } catch (const data::DataError& e) {
+        user.reset();
+        label = AccessText::usersUnreadable(QString::fromStdString(e.what()));
+        return;
+    }
     if (!user) {
         label = AccessText::NotAUser;
         return;
@@ -145,11 +162,21 @@ bool CashierLogon::logOn(const QString& password)
     if (!refusal.isEmpty()) {
         label = refusal;
         tries.refused();
-        users_.log(number, user->fname, user->lname, shell::SecLogPurpose::FailedPosLogon);
+        try {
+            users_.log(number, user->fname, user->lname, shell::SecLogPurpose::FailedPosLogon);
+        } catch (const data::DataError& e) {
+            label += QLatin1Char(' ') + AccessText::logonNotRecorded(QString::fromStdString(e.what()));
+        }
+        return false;
+    }
+    // A logon the security log does not hold is none.
+    try {
+        users_.log(number, user->fname, user->lname, shell::SecLogPurpose::LoggingOnToPos);
+    } catch (const data::DataError& e) {
+        label = AccessText::logonNotRecorded(QString::fromStdString(e.what()));
         return false;
     }
     tries.accepted();
-    users_.log(number, user->fname, user->lname, shell::SecLogPurpose::LoggingOnToPos);
     bLoggedOn = true;
     return true;
 }

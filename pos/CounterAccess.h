@@ -48,6 +48,10 @@ QString inactive(const QString& names);
 QString expired(const QString& names);
 // "Too many wrong tries.  Try again in <n> seconds."
 QString waiting(int seconds);
+// The password table cannot be read (the data folder away): no one logs on.
+QString usersUnreadable(const QString& reason);
+// The security log cannot take the logon's row: the logon is refused.
+QString logonNotRecorded(const QString& reason);
 } // namespace AccessText
 
 // How a user row stands for the counter.

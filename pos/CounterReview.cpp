@@ -169,7 +169,8 @@ void CounterReview::ClearReview()
 TenderResult CounterReview::tenderOutstanding(const QString& payType)
 {
     CounterSession& s = session_;
-    if (SaleCompletionFlow::refusedWhileAPaidSaleWaits(s))
+    const PayingTender paying(s);
+    if (paying.refused())
         return {};
     TenderRequest r;
     r.dTotal = outstanding_;

@@ -20,7 +20,6 @@
 #include "shell/CompanyControl.h"
 
 #include <QDir>
-#include <QSysInfo>
 
 namespace brindle::pos {
 
@@ -99,8 +98,7 @@ CounterSession::CounterSession(const platform::Paths& paths, int coyCode, bool e
       records_(paths.dataDir(), coyCode), floatLane_(floatLaneMark(paths.programDir())),
       users_(std::make_unique<CounterUsers>(paths.dataDir())),
       entry_(std::make_unique<SaleEntry>(*this)), scale_(std::make_unique<CheckoutScale>()),
-      openDockets_(std::make_unique<OpenDockets>(
-          paths.dataDir(), QSysInfo::machineHostName() + QStringLiteral(" (") + paths.programDir() + QLatin1Char(')')))
+      openDockets_(std::make_unique<OpenDockets>(paths.dataDir(), laneDisplayName(paths.programDir())))
 {
     bEpsonDriver = seams_.lineDisplay.driverInstalled();
 }
@@ -164,7 +162,14 @@ void CounterSession::FormActivate()
     }
     GetCountry();
     bScalesOn = false;
-    GetCompany();
+    // The data folder gone since its tables were opened: said, no logon.
+    try {
+        GetCompany();
+    } catch (const data::DataError& e) {
+        platform::dialogs().error(QString::fromStdString(e.what()));
+        changed();
+        return;
+    }
     completeJournalledSale();
     sCashier.clear();
     sCashierName.clear();
@@ -232,7 +237,11 @@ bool completeSaleLeftInJournal(const platform::Paths& paths)
         platform::dialogs().error(QString::fromStdString(e.what()));
         ok = false;
     }
-    return completePaidDocketsLeft(paths.dataDir()) && ok;
+    ok = completePaidDocketsLeft(paths.dataDir()) && ok;
+    // No tender is open now: a paying mark of this lane whose docket it
+    // holds nothing of paid nothing.
+    sweepPayingMarks(paths.dataDir(), paths.programDir());
+    return ok;
 }
 
 uint32_t CounterSession::payingFloat(const QDate& today)
@@ -334,7 +343,13 @@ void CounterSession::setTitleForOperator(const QString& prefix, const std::optio
 bool CounterSession::LogonCashier()
 {
     CashierLogon logon(*users_, settings.passwordAccess);
-    const std::optional<shell::CompanyRecord> coy = shell::CompanyControl(dataFolder_).company(iCoyCode);
+    std::optional<shell::CompanyRecord> coy;
+    try {
+        coy = shell::CompanyControl(dataFolder_).company(iCoyCode);
+    } catch (const data::DataError& e) {
+        platform::dialogs().error(QString::fromStdString(e.what()));
+        return false;
+    }
     QString message;
     if (coy && coy->useDiTbl1)
         message = !sMessage.isEmpty() ? sMessage : coy->busName + QStringLiteral(" thanks you, please call again.");
@@ -556,13 +571,19 @@ CounterSession::DocketClaim CounterSession::claimDocket(double slipNo)
         break;
     }
     // Paid on a lane that stopped before storing it: stored now, never
-    // tendered again.  While it cannot be stored the docket stays paid and
-    // is not taken: the mark goes back to the docket this lane had.
+    // tendered again.  While it cannot be stored, or it may have been paid
+    // on a lane that stopped (its paying mark, pos/SaleJournal.h), the
+    // docket is not taken: the mark goes back to the docket this lane had.
+    paidRefusal_.clear();
     try {
         if (completePaidDocket(records_, slipNo))
             platform::dialogs().information(CounterText::saleCompleted(slipNo));
+        paidRefusal_ = paidElsewhereRefusal(dataFolder_, paths_.programDir(), iCoyCode, slipNo);
     } catch (const data::DataError& e) {
         platform::dialogs().error(QString::fromStdString(e.what()));
+        paidRefusal_ = PaidDocketText::paidElsewhere(slipNo);
+    }
+    if (!paidRefusal_.isEmpty()) {
         if (docketOpen_ && dCurrSlipNo != slipNo)
             openDockets_->claim(dCurrSlipNo, iCoyCode);
         else
@@ -577,7 +598,7 @@ QString CounterSession::claimRefusal(double slipNo, DocketClaim claim) const
     if (claim == DocketClaim::Unknown)
         return CounterText::marksUnknown(slipNo);
     if (claim == DocketClaim::PaidElsewhere)
-        return PaidDocketText::paidElsewhere(slipNo);
+        return paidRefusal_.isEmpty() ? PaidDocketText::paidElsewhere(slipNo) : paidRefusal_;
     return OpenDocketsText::openOnLane(slipNo, openDockets_->laneWith(slipNo, iCoyCode));
 }
 

@@ -355,7 +355,8 @@ public:
     // current docket's mark kept) when another lane has the docket open;
     // Unknown when the marks cannot be read (then this lane takes no
     // docket of another lane); PaidElsewhere (the current docket's mark
-    // taken back) when such a paid docket could not be stored now.
+    // taken back) when such a paid docket could not be stored now, or
+    // another lane's paying mark lies on it (claimRefusal says which).
     enum class DocketClaim { Claimed, OpenElsewhere, Unknown, PaidElsewhere };
     DocketClaim claimDocket(double slipNo);
     // Why the docket could not be claimed: the lane that has it open, or
@@ -443,6 +444,7 @@ private:
     uint32_t floatRecNo_ = 0;
     double storedSlip_ = 0;   // the docket stored and being finished
     double heldSlip_ = 0;     // the docket marked held and not yet left
+    QString paidRefusal_;     // why the last claim found the docket paid, or maybe paid, elsewhere
     QString title_;
     QString dueText_ = QStringLiteral("0.00");
 };

@@ -181,6 +181,28 @@ bool SaleCompletionFlow::refusedWhileAPaidSaleWaits(CounterSession& s)
     return true;
 }
 
+PayingTender::PayingTender(CounterSession& s)
+{
+    if (SaleCompletionFlow::refusedWhileAPaidSaleWaits(s))
+        return;
+    PayingMark mark(s.records().dataFolder(), platform::paths().programDir(), s.iCoyCode, s.dCurrSlipNo);
+    try {
+        mark.set();
+    } catch (const data::DataError& e) {
+        platform::dialogs().beep();
+        platform::dialogs().showMessage(
+            PaidDocketText::cannotMarkPaying(s.dCurrSlipNo, QString::fromStdString(e.what())));
+        return;
+    }
+    mark_ = mark;
+}
+
+PayingTender::~PayingTender()
+{
+    if (mark_)
+        mark_->settle();
+}
+
 SaleCompletionFlow::SaleCompletionFlow(CounterSession& session)
     : session_(session)
 {
@@ -271,7 +293,10 @@ double SaleCompletionFlow::ActivatePayForm(const QString& code)
         storeKeptSale();
         return 0;
     }
-    if (!session_.takes(CounterCommand::Tender) || refusedWhileAPaidSaleWaits(session_))
+    if (!session_.takes(CounterCommand::Tender))
+        return 0;
+    const PayingTender paying(session_);
+    if (paying.refused())
         return 0;
     // A credit card tender carries the card surcharge, when it is on.
     std::optional<DocketLine> surcharge;
@@ -437,6 +462,9 @@ bool SaleCompletionFlow::SaveSale()
             platform::dialogs().showMessage(CompletionText::NotProcessed);
             return false;
         }
+        const PayingTender paying(session_);
+        if (paying.refused())
+            return false;
         // The payment-method screen drives the pole display itself.
         session_.releasePoleDisplay();
         result = session_.seams().tenders.payMethod(r, session_).bSaveOk;
@@ -469,6 +497,7 @@ bool SaleCompletionFlow::store(const StoredSale& sale)
         return false;
     }
     journal.clear();
+    PayingMark(session_.records().dataFolder(), platform::paths().programDir(), sale.coyCode, sale.slipNo).settle();
     session_.keptSale.reset();
     session_.markStored();
     return true;

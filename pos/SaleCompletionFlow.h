@@ -81,6 +81,24 @@ StoredSale composeTenderedSale(const SaleContext& c, const TenderOutcome& t, con
 // lines' GST.
 StoredSale composeZeroSale(const SaleContext& c, const DocketHeader& header, const QDate& today, const QTime& now);
 
+// A tender screen about to open on the counter's docket, on every road
+// (the tender keys, "Other tenders", the review's outstanding amount):
+// refused, having said why, while a paid sale waits
+// (SaleCompletionFlow::refusedWhileAPaidSaleWaits) or when the docket's
+// paying mark cannot be set (pos/SaleJournal.h); otherwise the mark stands
+// while this lives and is settled when it goes.
+class PayingTender {
+public:
+    explicit PayingTender(CounterSession& s);
+    ~PayingTender();
+    PayingTender(const PayingTender&) = delete;
+    PayingTender& operator=(const PayingTender&) = delete;
+    bool refused() const { return !mark_; }
+
+private:
+    std::optional<PayingMark> mark_;
+};
+
 class SaleCompletionFlow {
 public:
     explicit SaleCompletionFlow(CounterSession& session);

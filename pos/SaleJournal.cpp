@@ -13,6 +13,7 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QMutex>
@@ -169,6 +170,41 @@ std::optional<QJsonObject> readJournalObject(const QString& path)
     return doc.object();
 }
 
+// A file of the data folder every lane reads (a paid-docket journal, a
+// paying mark): none there is believed only while the folder itself is --
+// a share gone away answers "no such file" for every name in it.
+void checkFolderThere(const QString& path)
+{
+    const QString folder = QFileInfo(path).absolutePath();
+    if (!QFileInfo(folder).isDir())
+        throw data::DataError("The data folder " + folder.toStdString() + " cannot be reached");
+}
+
+std::optional<QJsonObject> readSharedJournal(const QString& path)
+{
+    std::optional<QJsonObject> o = readJournalObject(path);
+    if (!o)
+        checkFolderThere(path);
+    return o;
+}
+
+// A paying mark is a few dozen bytes.
+constexpr qint64 kPayingMarkMaxBytes = 64 * 1024;
+
+std::optional<QJsonObject> readPayingMark(const QString& path)
+{
+    const std::optional<QByteArray> bytes =
+        data::readJournalFile(path, {PayingMark::kMark}, false, kPayingMarkMaxBytes);
+    if (!bytes) {
+        checkFolderThere(path);
+        return std::nullopt;
+    }
+    const QJsonDocument doc = QJsonDocument::fromJson(*bytes);
+    if (!doc.isObject() || !doc.object().contains("lane"))
+        throw data::DataError("The paying mark " + path.toStdString() + " is damaged");
+    return doc.object();
+}
+
 // The header holds the sale as storeSale writes it.
 bool holdsSale(const DocketHeader& h, const StoredSale& sale)
 {
@@ -194,7 +230,28 @@ void tellOnce(const QString& text)
 }
 
 const QString kPaidDocketPrefix = QStringLiteral("PaidDocket-");
+const QString kPayingPrefix = QStringLiteral("PayingDocket-");
 const QString kPaidDocketSuffix = QStringLiteral(".json");
+
+// The dockets of the files prefix<docket>-<company>.json in the folder.
+std::vector<WaitingDocket> docketsOfFiles(const QString& dataFolder, const QString& prefix)
+{
+    std::vector<WaitingDocket> found;
+    const QStringList names = QDir(dataFolder).entryList({prefix + QLatin1Char('*') + kPaidDocketSuffix}, QDir::Files);
+    for (const QString& name : names) {
+        const QStringList key =
+            name.mid(prefix.size(), name.size() - prefix.size() - kPaidDocketSuffix.size()).split(QLatin1Char('-'));
+        bool slipOk = false, coyOk = false;
+        WaitingDocket d;
+        if (key.size() == 2) {
+            d.slipNo = key[0].toDouble(&slipOk);
+            d.coyCode = key[1].toInt(&coyOk);
+        }
+        if (slipOk && coyOk)
+            found.push_back(d);
+    }
+    return found;
+}
 
 } // namespace
 
@@ -243,24 +300,12 @@ QString paidDocketPath(const QString& dataFolder, int coyCode, double slipNo)
 
 std::vector<WaitingDocket> paidDocketsWaiting(const QString& dataFolder)
 {
-    std::vector<WaitingDocket> waiting;
-    const QStringList names =
-        QDir(dataFolder).entryList({kPaidDocketPrefix + QLatin1Char('*') + kPaidDocketSuffix}, QDir::Files);
-    for (const QString& name : names) {
-        // PaidDocket-<docket>-<company>.json
-        const QStringList key = name.mid(kPaidDocketPrefix.size(), name.size() - kPaidDocketPrefix.size()
-                                                                       - kPaidDocketSuffix.size())
-                                    .split(QLatin1Char('-'));
-        bool slipOk = false, coyOk = false;
-        WaitingDocket d;
-        if (key.size() == 2) {
-            d.slipNo = key[0].toDouble(&slipOk);
-            d.coyCode = key[1].toInt(&coyOk);
-        }
-        if (slipOk && coyOk)
-            waiting.push_back(d);
-    }
-    return waiting;
+    return docketsOfFiles(dataFolder, kPaidDocketPrefix);
+}
+
+QString payingMarkPath(const QString& dataFolder, int coyCode, double slipNo)
+{
+    return QDir(dataFolder).filePath(kPayingPrefix + docketKey(slipNo, coyCode) + kPaidDocketSuffix);
 }
 
 QString PaidDocketText::paidElsewhere(double slipNo)
@@ -298,16 +343,94 @@ QString PaidDocketText::cannotTell(double slipNo, const QString& reason)
         + reason;
 }
 
+QString PaidDocketText::maybePaidElsewhere(double slipNo, const QString& lane)
+{
+    return QStringLiteral("Docket ") + docketNumberText(slipNo) + QStringLiteral(" was being paid on lane ") + lane
+        + QStringLiteral(", which stopped before its payment was settled: it may have been paid there.  Start the "
+                         "program on that lane again -- it stores the sale if the docket was paid and frees the "
+                         "docket if not.  Until then the docket cannot be taken or paid on this lane.");
+}
+
+QString PaidDocketText::cannotMarkPaying(double slipNo, const QString& reason)
+{
+    return QStringLiteral("Docket ") + docketNumberText(slipNo)
+        + QStringLiteral(" cannot be paid now: the other lanes cannot be told it is being paid (") + reason
+        + QStringLiteral(").  Try again once the data folder can be written.");
+}
+
 QString paidElsewhereRefusal(const QString& dataFolder, const QString& programDir, int coyCode, double slipNo)
 {
+    const QString lane = floatLaneMark(programDir);
     try {
-        const std::optional<QJsonObject> waiting = readJournalObject(paidDocketPath(dataFolder, coyCode, slipNo));
-        if (waiting && waiting->value("lane").toString() != floatLaneMark(programDir))
+        const std::optional<QJsonObject> waiting = readSharedJournal(paidDocketPath(dataFolder, coyCode, slipNo));
+        if (waiting && waiting->value("lane").toString() != lane)
             return PaidDocketText::paidElsewhere(slipNo);
+        const std::optional<QJsonObject> paying = readPayingMark(payingMarkPath(dataFolder, coyCode, slipNo));
+        if (paying && paying->value("lane").toString() != lane)
+            return PaidDocketText::maybePaidElsewhere(slipNo, paying->value("laneName").toString());
     } catch (const data::DataError& e) {
         return PaidDocketText::cannotTell(slipNo, QString::fromStdString(e.what()));
     }
     return {};
+}
+
+PayingMark::PayingMark(QString dataFolder, QString programDir, int coyCode, double slipNo)
+    : dataFolder_(std::move(dataFolder)), programDir_(std::move(programDir)), coyCode_(coyCode), slipNo_(slipNo)
+{
+}
+
+void PayingMark::set()
+{
+    const QString path = payingMarkPath(dataFolder_, coyCode_, slipNo_);
+    const QString lane = floatLaneMark(programDir_);
+    QJsonObject o;
+    o.insert("coyCode", coyCode_);
+    o.insert("slipNo", slipNo_);
+    o.insert("lane", lane);
+    o.insert("laneName", laneDisplayName(programDir_));
+    data::writeJournalFile(path, kMark, QJsonDocument(o).toJson(QJsonDocument::Compact));
+    // Read back: a share that takes a write it then loses tells no lane.
+    const std::optional<QJsonObject> back = readPayingMark(path);
+    if (!back || back->value("lane").toString() != lane)
+        throw data::DataError("The paying mark " + path.toStdString() + " was not kept");
+}
+
+void PayingMark::settle()
+{
+    if (laneHoldsPaymentOf(programDir_, coyCode_, slipNo_))
+        return;
+    const QString path = payingMarkPath(dataFolder_, coyCode_, slipNo_);
+    try {
+        const std::optional<QJsonObject> o = readPayingMark(path);
+        if (o && o->value("lane").toString() == floatLaneMark(programDir_))
+            data::removeJournalFile(path, false);
+    } catch (const data::DataError&) {
+        // Unreadable: left to whoever reads it next (the lane's start).
+    }
+}
+
+bool laneHoldsPaymentOf(const QString& programDir, int coyCode, double slipNo)
+{
+    try {
+        const std::optional<QJsonObject> own = readJournalObject(QDir(programDir).filePath(SaleJournal::kFileName));
+        if (own && own->value("coyCode").toInt() == coyCode
+            && qRound64(own->value("slipNo").toDouble()) == qRound64(slipNo))
+            return true;
+    } catch (const data::DataError&) {
+        return true;
+    }
+    QString error;
+    const std::optional<payment::HeldRequest> held = payment::HeldRequestFile(programDir).read(&error);
+    return held
+        && (held->damaged
+            || (held->kind != payment::HeldRequest::Kind::Reversal && qRound64(held->slipNo) == qRound64(slipNo)
+                && held->saleTag.isEmpty()));
+}
+
+void sweepPayingMarks(const QString& dataFolder, const QString& programDir)
+{
+    for (const WaitingDocket& d : docketsOfFiles(dataFolder, kPayingPrefix))
+        PayingMark(dataFolder, programDir, d.coyCode, d.slipNo).settle();
 }
 
 SaleJournal::SaleJournal(QString programDir, QString dataFolder)
@@ -341,7 +464,7 @@ void SaleJournal::write(const StoredSale& sale)
     const QString lane = floatLaneMark(programDir_);
     const QString shared = paidDocketPath(dataFolder_, sale.coyCode, sale.slipNo);
     try {
-        if (const std::optional<QJsonObject> waiting = readJournalObject(shared);
+        if (const std::optional<QJsonObject> waiting = readSharedJournal(shared);
             waiting && waiting->value("lane").toString() != lane)
             throw data::DataError(PaidDocketText::paidElsewhere(sale.slipNo).toStdString());
         data::writeJournalFile(shared, kMark, QJsonDocument(toJson(sale, lane)).toJson(QJsonDocument::Compact));
@@ -407,7 +530,7 @@ void storeSale(SaleRecords& records, const StoredSale& sale, const std::function
     // never by a second payment.
     if (sale.tagged) {
         const QString shared = paidDocketPath(records.dataFolder(), sale.coyCode, sale.slipNo);
-        const std::optional<QJsonObject> waiting = readJournalObject(shared);
+        const std::optional<QJsonObject> waiting = readSharedJournal(shared);
         if (waiting && waiting->value("paymentTag").toString() != paymentTag(sale))
             throw data::DataError(PaidDocketText::paidElsewhere(sale.slipNo).toStdString());
     }
@@ -521,6 +644,12 @@ bool completePaidDocket(SaleRecords& records, double slipNo)
         return false;
     const StoredSale sale = fromJson(*o);
     storeSale(records, sale);
+    // The paying lane's mark goes with its journal (the mark first: a kill
+    // between the two leaves the journal, completed again to no effect).
+    const QString paying = payingMarkPath(records.dataFolder(), records.coyCode(), slipNo);
+    if (const std::optional<QJsonObject> mark = readPayingMark(paying);
+        mark && mark->value("lane").toString() == o->value("lane").toString())
+        data::removeJournalFile(paying, false);
     data::removeJournalFile(shared, false);
     qWarning("Docket %s of company %d had been paid on lane %s, which stopped before its sale was stored; its "
              "storing was completed.", qPrintable(docketNumberText(slipNo)), sale.coyCode,

@@ -58,6 +58,30 @@
 // CounterSession::claimDocket); a lane that cannot store it then (the
 // payment table away, the folder locked by a save) leaves the docket alone.
 //
+// The paying mark.  A paid-docket journal is written only once the money is
+// taken, and may not be written then (the data folder away, a file under its
+// name): a lane that dies so leaves its sale in its own journal alone, where
+// no other lane sees it.  So before a tender screen opens, the lane writes
+// the docket's paying mark in the data folder (PayingDocket-<docket>-
+// <company>.json, PayingMark), naming itself, and checks it is there: one
+// that cannot be written refuses the tender, nothing taken.  The mark goes
+// when the tender ends with nothing left to store (the sale stored, the
+// tender unpaid or its approval reversed), but stays while the lane's
+// journal holds a sale of the docket or its card-request ledger a request
+// of it with no sale noted (payment/HeldRequest.h): the docket may be
+// paid.  Another lane that takes the docket after this one died reads the
+// mark and neither takes nor tenders it (paidElsewhereRefusal), saying to
+// start the paying lane again: its start stores the sale from its journal
+// and removes the marks nothing of it holds (sweepPayingMarks).  A lane
+// that stores a dead lane's paid-docket journal removes that lane's mark of
+// the docket with it (completePaidDocket).  The lane dying at each step:
+// before the mark, nothing was taken; with the mark alone, the docket
+// waits for the lane's start, which finds nothing and frees it; with its
+// journals, as above.  A read of the data folder's journals or marks that
+// finds the folder itself gone is "cannot tell", never "none".  The
+// ordinary sale pays one small synced write and one removal in the data
+// folder (bench/paying_mark_bench).
+//
 // No shared table changes shape: the journals are files, the sale as JSON
 // in the program's journal frame (data/PlanJournal.h).
 #include "pos/SaleRecords.h"
@@ -141,6 +165,10 @@ QString notShared(double slipNo, const QString& reason);
 QString notOnLane(double slipNo, const QString& reason);
 // A file under the docket's paid-docket journal name that cannot be read.
 QString cannotTell(double slipNo, const QString& reason);
+// Another lane's paying mark lies on the docket: it may have been paid there.
+QString maybePaidElsewhere(double slipNo, const QString& lane);
+// The paying mark could not be written: no tender opens.
+QString cannotMarkPaying(double slipNo, const QString& reason);
 } // namespace PaidDocketText
 
 // Whether two sales are one payment, worked out at two moments: their tags
@@ -159,8 +187,41 @@ std::vector<WaitingDocket> paidDocketsWaiting(const QString& dataFolder);
 
 // Why this lane may not take the docket or open a tender on it: another
 // lane's paid-docket journal waits for it (PaidDocketText::paidElsewhere),
-// or a file under that name cannot be read (cannotTell); empty when it may.
+// another lane's paying mark lies on it (maybePaidElsewhere), or either
+// file, or the data folder, cannot be read (cannotTell); empty when it may.
 QString paidElsewhereRefusal(const QString& dataFolder, const QString& programDir, int coyCode, double slipNo);
+
+// The paying mark of a docket in the data folder.
+QString payingMarkPath(const QString& dataFolder, int coyCode, double slipNo);
+
+// A lane's paying mark of one docket (above).
+class PayingMark {
+public:
+    static inline const QByteArray kMark = QByteArrayLiteral("BRPAYING");
+    PayingMark(QString dataFolder, QString programDir, int coyCode, double slipNo);
+    // Written whole and synced, then read back; data::DataError (nothing
+    // changed) when it cannot be.
+    void set();
+    // Removed when nothing of the docket's payment is left on this lane
+    // (laneHoldsPaymentOf); a removal that fails leaves it to the lane's
+    // next start.
+    void settle();
+
+private:
+    QString dataFolder_;
+    QString programDir_;
+    int coyCode_ = 0;
+    double slipNo_ = 0;
+};
+
+// Whether the lane's journal holds a sale of the docket, or its
+// card-request ledger a request of it with no sale noted (or one that
+// cannot be read): the docket may be paid on this lane.
+bool laneHoldsPaymentOf(const QString& programDir, int coyCode, double slipNo);
+
+// At a lane's start, once its journal is completed: removes the lane's
+// paying marks of dockets it holds no payment of.
+void sweepPayingMarks(const QString& dataFolder, const QString& programDir);
 
 class SaleJournal {
 public:
@@ -235,7 +296,8 @@ bool saleTaggedStoredOrJournalled(const SaleRecords& records, const QString& pro
                                   const QString& tag);
 
 // Completes the docket's paid-docket journal another lane left and removes
-// it; the caller holds the docket's mark.  True when there was one.
+// it, with that lane's paying mark of the docket; the caller holds the
+// docket's mark.  True when there was one.
 // data::DataError (the journal is kept) when it cannot be completed.
 bool completePaidDocket(SaleRecords& records, double slipNo);
 

@@ -355,6 +355,11 @@ QString floatLaneMark(const QString& programDir)
     return host.left(16) + QLatin1Char(':') + QString::fromLatin1(hash);
 }
 
+QString laneDisplayName(const QString& programDir)
+{
+    return QSysInfo::machineHostName() + QStringLiteral(" (") + programDir + QLatin1Char(')');
+}
+
 namespace {
 
 bool isTodaysOpenFloat(const Table& t, int coyCode, const QDate& today)

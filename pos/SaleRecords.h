@@ -256,6 +256,8 @@ void writeTillFloat(data::Table& t, const TillFloat& f);
 // hash of the machine's name and the lane's program folder, so two lanes on
 // one machine differ too.  The same lane gets the same mark at every start.
 QString floatLaneMark(const QString& programDir);
+// How a lane names itself to other lanes: "till-2 (/home/till/.config/brindle)".
+QString laneDisplayName(const QString& programDir);
 
 // A docket not held, of sale type "EFTPOS", with a total and a tendered
 // amount other than 0, whose goods in whole dollars exceed what its

@@ -11,12 +11,14 @@
 #include "review_fixture.h"
 #include "pos/CounterReview.h"
 #include "pos/DocketReview.h"
+#include "pos/Money.h"
 #include "pos/OpenDockets.h"
 #include "pos/SaleCompletion.h"
 #include "pos/SaleCompletionFlow.h"
 #include "pos/SaleJournal.h"
 #include "support/FakePrinters.h"
 
+#include <QDir>
 #include <QFile>
 #include <gtest/gtest.h>
 
@@ -24,6 +26,7 @@
 #include <csignal>
 #include <cstring>
 #include <functional>
+#include <memory>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -98,6 +101,18 @@ void laneKilledWithItsSaleUnstored(FixtureShop& shop, double slip, const QString
     ASSERT_EQ(laneResult(laneA), "killed by signal 9");
 }
 
+// A shop whose folders the lanes of another user of the shop's group
+// reach (through /tmp).
+std::unique_ptr<FixtureShop> sharedShop()
+{
+    const QByteArray tmp = qgetenv("TMPDIR");
+    qputenv("TMPDIR", "/tmp");
+    auto shop = std::make_unique<FixtureShop>(ShopOptions::noReceipt());
+    qputenv("TMPDIR", tmp);
+    shareWithGroup(shop->root.path());
+    return shop;
+}
+
 bool saidStartingWith(FixtureShop& shop, const QString& start)
 {
     for (const QString& t : shop.dialogs.texts()) {
@@ -105,6 +120,41 @@ bool saidStartingWith(FixtureShop& shop, const QString& start)
             return true;
     }
     return false;
+}
+
+// Every road to a tender screen (the tender keys, "Other tenders") on a
+// docket of 5.00 rung up on a fresh counter, once `block` has done its work
+// on the docket: no screen opens, nothing is paid, and what is said starts
+// with said(docket).
+void expectNoTenderOnAnyRoad(const std::function<void(FixtureShop&, double slip)>& block,
+                             const std::function<QString(double slip)>& said)
+{
+    struct Road {
+        const char* name;
+        std::function<void(CounterSession&)> take;
+    };
+    const Road roads[] = {
+        {"Cash key", [](CounterSession& c) { SaleCompletionFlow(c).TenderKey(TenderCode::Cash); }},
+        {"EFTPOS key", [](CounterSession& c) { SaleCompletionFlow(c).TenderKey(TenderCode::Eftpos); }},
+        {"Other tenders", [](CounterSession& c) { EXPECT_FALSE(SaleCompletionFlow(c).SaveSale()); }},
+    };
+    for (const Road& road : roads) {
+        SCOPED_TRACE(road.name);
+        ScopedFakePrinters printers;
+        FixtureShop shop{ShopOptions::noReceipt()};
+        auto counter = shop.openCounter();
+        ASSERT_TRUE(sellAtCounter(*counter, "PLAIN", "2"));
+        const double slip = counter->dCurrSlipNo;
+        ASSERT_NO_FATAL_FAILURE(block(shop, slip));
+        shop.dialogs.clearRecord();
+        shop.fakes.tenders.tenderResults.push_back({true, true, 5, 5, 0, 0});
+        road.take(*counter);
+        EXPECT_TRUE(shop.fakes.tenders.tenders.empty());
+        EXPECT_TRUE(shop.fakes.tenders.payMethods.empty());
+        EXPECT_TRUE(saidStartingWith(shop, said(slip))) << shop.dialogs.texts().join("\n").toStdString();
+        EXPECT_EQ(paymentRowCount(counter->records(), slip), 0);
+        EXPECT_TRUE(counter->records().header(slip)->saleType.isEmpty());
+    }
 }
 
 } // namespace
@@ -171,45 +221,24 @@ TEST(PaidJournal, ADocketPaidOnALaneThatDiedIsNotTakenWhileItsSaleCannotBeStored
 // lane that had it open: its money then went into no journal at all.
 TEST(PaidJournal, NoTenderOpensOnADocketWhosePaidJournalAnotherLaneWrote)
 {
-    struct Road {
-        const char* name;
-        std::function<void(CounterSession&)> take;
-    };
-    const Road roads[] = {
-        {"Cash key", [](CounterSession& c) { SaleCompletionFlow(c).TenderKey(TenderCode::Cash); }},
-        {"EFTPOS key", [](CounterSession& c) { SaleCompletionFlow(c).TenderKey(TenderCode::Eftpos); }},
-        {"Other tenders", [](CounterSession& c) { EXPECT_FALSE(SaleCompletionFlow(c).SaveSale()); }},
-    };
-    for (const Road& road : roads) {
-        SCOPED_TRACE(road.name);
-        ScopedFakePrinters printers;
-        FixtureShop shop{ShopOptions::noReceipt()};
-        auto counter = shop.openCounter();
-        ASSERT_TRUE(sellAtCounter(*counter, "PLAIN", "2"));
-        const double slip = counter->dCurrSlipNo;
-        // Lane Z paid the same number and died before storing it.
-        OtherLane laneZ(shop, "laneZ");
-        ASSERT_EQ(inAnotherLane([&] {
-                      StoredSale z;
-                      z.coyCode = 1;
-                      z.slipNo = slip;
-                      z.withPayment = true;
-                      z.payment = PaymentRow::forDocket(1, slip, shop.clock.now().date());
-                      z.payment.cash = 5;
-                      z.netAmt = z.tendered = 5;
-                      z.saleType = SaleType::Cash;
-                      SaleJournal(laneZ.programDir, shop.dataDir).write(z);
-                  }),
-                  "done");
-        shop.dialogs.clearRecord();
-        shop.fakes.tenders.tenderResults.push_back({true, true, 5, 5, 0, 0});
-        road.take(*counter);
-        EXPECT_TRUE(shop.fakes.tenders.tenders.empty());
-        EXPECT_TRUE(shop.fakes.tenders.payMethods.empty());
-        EXPECT_TRUE(shop.dialogs.texts().contains(PaidDocketText::paidElsewhere(slip)))
-            << shop.dialogs.texts().join("\n").toStdString();
-        EXPECT_EQ(paymentRowCount(counter->records(), slip), 0);
-    }
+    expectNoTenderOnAnyRoad(
+        [](FixtureShop& shop, double slip) {
+            // Lane Z paid the same number and died before storing it.
+            OtherLane laneZ(shop, "laneZ");
+            ASSERT_EQ(inAnotherLane([&] {
+                          StoredSale z;
+                          z.coyCode = 1;
+                          z.slipNo = slip;
+                          z.withPayment = true;
+                          z.payment = PaymentRow::forDocket(1, slip, shop.clock.now().date());
+                          z.payment.cash = 5;
+                          z.netAmt = z.tendered = 5;
+                          z.saleType = SaleType::Cash;
+                          SaleJournal(laneZ.programDir, shop.dataDir).write(z);
+                      }),
+                      "done");
+        },
+        [](double slip) { return PaidDocketText::paidElsewhere(slip); });
 }
 
 // Caught: with the data folder unwritable at a card approval, the journal
@@ -220,13 +249,9 @@ TEST(PaidJournal, ACardApprovedWhileTheDataFolderCannotBeWrittenIsJournalledOnTh
 {
     if (::geteuid() != 0)
         GTEST_SKIP() << "a folder closed to a lane needs a lane of another user";
-    // The lane's user reaches the folders through /tmp.
-    const QByteArray tmp = qgetenv("TMPDIR");
-    qputenv("TMPDIR", "/tmp");
     ScopedFakePrinters printers;
-    FixtureShop shop{ShopOptions::noReceipt()};
-    qputenv("TMPDIR", tmp);
-    shareWithGroup(shop.root.path());
+    const std::unique_ptr<FixtureShop> owned = sharedShop();
+    FixtureShop& shop = *owned;
     const QByteArray data = QFile::encodeName(shop.dataDir);
     const double slip = SaleRecords(shop.dataDir, 1).provisionalDocketNumber();
     Signal approving, closed, approved, never;
@@ -495,6 +520,217 @@ TEST(PaidJournal, ACardApprovedWhileTheLanesJournalCannotBeWrittenIsJournalledIn
     EXPECT_EQ(paymentRowCount(records, slip), 1);
     EXPECT_TRUE(paidDocketsWaiting(shop.dataDir).empty());
     EXPECT_EQ(records.interruptedDockets(), 0);
+}
+
+namespace {
+
+// How lane A stops while it pays docket `slip` by card.
+enum class Death {
+    TenderOpen,        // the screen open, no card asked for yet
+    OnTheLaneAlone,    // the card approved, journalled on the lane alone
+    InBothJournals,    // the card approved, journalled on the lane and in the data folder
+};
+
+// Lane A, a process of its own, rings up 10.00 and is killed on the card's
+// tender screen as `death` says.
+void laneKilledPayingByCard(FixtureShop& shop, double slip, Death death)
+{
+    const QByteArray shared = QFile::encodeName(paidDocketPath(shop.dataDir, 1, slip));
+    Signal paid, never;
+    const pid_t laneA = startLane([&] {
+        LaneChecks checks;
+        auto a = shop.openCounter();
+        checks.expect(a->dCurrSlipNo == slip && sellAtCounter(*a, "PLAIN", "4"), "10.00 rung up");
+        const auto die = [&] {
+            paid.send();
+            never.wait();
+        };
+        if (death == Death::TenderOpen) {
+            shop.fakes.tenders.duringTender = [&](const TenderRequest&) { die(); };
+        } else {
+            approveCard(
+                shop, 10,
+                [&] {
+                    if (death == Death::OnTheLaneAlone)
+                        checks.expect(::mkdir(shared.constData(), 0700) == 0, "the folder's journal blocked");
+                },
+                die);
+        }
+        SaleCompletionFlow(*a).TenderKey(TenderCode::Eftpos);
+        return checks.failures + 1;   // never reached: killed on the tender screen
+    });
+    ASSERT_TRUE(paid.wait());
+    ::kill(laneA, SIGKILL);
+    ASSERT_EQ(laneResult(laneA), "killed by signal 9");
+    if (death == Death::OnTheLaneAlone)
+        ASSERT_EQ(::rmdir(shared.constData()), 0);
+}
+
+// Lane B takes the docket from the review and, when handed it, pays what
+// it shows due in cash.
+void laneBTakesAndPays(FixtureShop& shop, CounterSession& b, double slip)
+{
+    FakeDocketScreens screens;
+    screens.reviews.push_back(ReviewChoice{docketKey(slip, 1), docketNumberText(slip), true});
+    CounterReview(b, screens).ReviewSale(false);
+    if (b.dCurrSlipNo == slip && Money::centsFromText(b.dueText()) != 0) {
+        shop.fakes.tenders.duringTender = {};
+        shop.fakes.tenders.tenderResults.push_back({true, true, 10, 10, 0, 0});
+        SaleCompletionFlow(b).TenderKey(TenderCode::Cash);
+    }
+}
+
+} // namespace
+
+// Caught: a card sale journalled on its lane alone (the data folder's
+// journal not written: the share away, or a file under its name), the lane
+// then dying, left the docket unpaid to every other lane: another lane took
+// it from the review and was paid a second time, and the dead lane's
+// restart stored the card as well.  Each way the paying lane can die: the
+// docket is paid once, by the card when the card was approved.
+TEST(PaidJournal, ACardJournalledOnItsDeadLaneAloneIsNotPaidAgainElsewhere)
+{
+    struct Case {
+        const char* name;
+        Death death;
+        bool takenBeforeTheRestart;   // lane B may have the docket before lane A starts again
+        QString paidBy;
+    };
+    const Case cases[] = {
+        {"killed with the tender open", Death::TenderOpen, false, SaleType::Cash},
+        {"killed with the card journalled on the lane alone", Death::OnTheLaneAlone, false, SaleType::Eftpos},
+        {"killed with the card journalled in both", Death::InBothJournals, true, SaleType::Eftpos},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScopedFakePrinters printers;
+        FixtureShop shop{ShopOptions::noReceipt()};
+        const double slip = SaleRecords(shop.dataDir, 1).provisionalDocketNumber();
+        ASSERT_NO_FATAL_FAILURE(laneKilledPayingByCard(shop, slip, c.death));
+        SaleRecords records(shop.dataDir, 1);
+        OtherLane laneB(shop, "laneB");
+        {
+            auto b = laneB.open();
+            shop.dialogs.clearRecord();
+            laneBTakesAndPays(shop, *b, slip);
+            if (!c.takenBeforeTheRestart) {
+                // Refused, saying where it may have been paid and what to do.
+                EXPECT_NE(b->dCurrSlipNo, slip);
+                EXPECT_TRUE(shop.dialogs.texts().contains(
+                    PaidDocketText::maybePaidElsewhere(slip, laneDisplayName(shop.programDir))))
+                    << shop.dialogs.texts().join("\n").toStdString();
+                EXPECT_TRUE(shop.fakes.tenders.tenders.empty());
+                EXPECT_EQ(paymentRowCount(records, slip), 0);
+            }
+            b->FormClose();
+        }
+        // Lane A starts again: it stores what it was paid and frees the
+        // docket; lane B then pays what is left, if anything.
+        completeSaleLeftInJournal(*shop.paths);
+        {
+            auto b = laneB.open();
+            laneBTakesAndPays(shop, *b, slip);
+            b->FormClose();
+        }
+        EXPECT_EQ(paymentRowCount(records, slip), 1);
+        EXPECT_EQ(records.header(slip)->saleType, c.paidBy);
+        EXPECT_DOUBLE_EQ(records.header(slip)->tendered, 10);
+        EXPECT_FALSE(QFile::exists(payingMarkPath(shop.dataDir, 1, slip)));
+        EXPECT_TRUE(paidDocketsWaiting(shop.dataDir).empty());
+    }
+}
+
+// Caught (with the test above): no lane told the others a docket was being
+// paid before its card was asked for.  The mark stands while the tender
+// screen is open, on every road to it, and goes once the tender ends with
+// nothing left to store.
+TEST(PaidJournal, ThePayingMarkStandsWhileTheTenderIsOpenAndGoesAfter)
+{
+    struct Road {
+        const char* name;
+        QString key;
+        std::optional<TenderResult> answer;   // none: the card declined
+        bool approvedCard;
+        QString saleType;                     // empty: left unpaid
+    };
+    const Road roads[] = {
+        {"cash paid", TenderCode::Cash, TenderResult{true, true, 5, 5, 0, 0}, false, SaleType::Cash},
+        {"card approved", TenderCode::Eftpos, TenderResult{true, true, 5, 0, 0, 0}, true, SaleType::Eftpos},
+        {"card declined", TenderCode::Eftpos, std::nullopt, false, {}},
+    };
+    for (const Road& road : roads) {
+        SCOPED_TRACE(road.name);
+        ScopedFakePrinters printers;
+        FixtureShop shop{ShopOptions::noReceipt()};
+        auto counter = shop.openCounter();
+        ASSERT_TRUE(sellAtCounter(*counter, "PLAIN", "2"));
+        const double slip = counter->dCurrSlipNo;
+        const QString mark = payingMarkPath(shop.dataDir, 1, slip);
+        bool markedDuring = false;
+        if (road.answer)
+            shop.fakes.tenders.tenderResults.push_back(*road.answer);
+        const TenderResult answer = road.answer.value_or(TenderResult{});
+        shop.fakes.tenders.duringTender = [&](const TenderRequest& r) {
+            markedDuring = QFile::exists(mark);
+            if (road.approvedCard && r.approved)
+                r.approved(answer);
+        };
+        SaleCompletionFlow(*counter).TenderKey(road.key);
+        EXPECT_TRUE(markedDuring);
+        EXPECT_FALSE(QFile::exists(mark));
+        EXPECT_EQ(counter->records().header(slip)->saleType, road.saleType);
+    }
+}
+
+// Caught: a tender opened while the other lanes could not be told the
+// docket was being paid (its paying mark unwritable, or a file under its
+// name) -- a lane dying then left a payment no other lane could see.  And a
+// read that found the data folder itself gone was taken as "no journal".
+TEST(PaidJournal, NoTenderOpensWhileThePayingMarkCannotBeSet)
+{
+    // A folder lies under the mark's name: it can be neither read nor written.
+    expectNoTenderOnAnyRoad(
+        [](FixtureShop& shop, double slip) {
+            ASSERT_EQ(::mkdir(QFile::encodeName(payingMarkPath(shop.dataDir, 1, slip)).constData(), 0700), 0);
+        },
+        [](double slip) { return PaidDocketText::cannotTell(slip, {}); });
+    // The data folder gone: whether a docket was paid elsewhere cannot be told.
+    {
+        FixtureShop shop{ShopOptions::noReceipt()};
+        ASSERT_TRUE(QDir().rename(shop.dataDir, shop.dataDir + ".away"));
+        EXPECT_TRUE(
+            paidElsewhereRefusal(shop.dataDir, shop.programDir, 1, 7).startsWith(PaidDocketText::cannotTell(7, {})));
+        ASSERT_TRUE(QDir().rename(shop.dataDir + ".away", shop.dataDir));
+    }
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "a folder closed to a lane needs a lane of another user";
+    // The data folder closed to the lane's writes: the tender is refused, said.
+    ScopedFakePrinters printers;
+    const std::unique_ptr<FixtureShop> owned = sharedShop();
+    FixtureShop& shop = *owned;
+    const QByteArray data = QFile::encodeName(shop.dataDir);
+    Signal rungUp, closed;
+    const pid_t lane = startLane([&] {
+        if (!asShopUser(5001))
+            return 90;
+        LaneChecks checks;
+        auto a = shop.openCounter();
+        checks.expect(sellAtCounter(*a, "PLAIN", "2"), "5.00 rung up");
+        rungUp.send();
+        closed.wait();
+        shop.dialogs.clearRecord();
+        shop.fakes.tenders.tenderResults.push_back({true, true, 5, 5, 0, 0});
+        SaleCompletionFlow(*a).TenderKey(TenderCode::Cash);
+        checks.expect(shop.fakes.tenders.tenders.empty(), "no tender opened");
+        checks.expect(saidStartingWith(shop, PaidDocketText::cannotMarkPaying(a->dCurrSlipNo, {}).left(40)),
+                      "said why");
+        return checks.failures;
+    });
+    ASSERT_TRUE(rungUp.wait());
+    ASSERT_EQ(::chmod(data.constData(), 02550), 0);
+    closed.send();
+    EXPECT_EQ(laneResult(lane), "done");
+    ASSERT_EQ(::chmod(data.constData(), 02770), 0);
 }
 
 } // namespace paid_journal_lanes_test
