@@ -7,7 +7,6 @@
 #include <QLocale>
 
 #include <cmath>
-#include <map>
 
 namespace brindle::pos {
 
@@ -21,7 +20,7 @@ QString longTimeText(const QTime& time)
 }
 
 LinePosting::LinePosting(SaleRecords& records, const ItemLookup& lookup)
-    : records_(records), lookup_(lookup), tables_(records.dataFolder())
+    : records_(records), lookup_(lookup), tables_(records.dataFolder()), facts_(lookup)
 {
 }
 
@@ -256,6 +255,9 @@ PostingResult LinePosting::PostEntries(const PostingRequest& r)
     PostingResult res;
     const QString code = r.item.matCode;
     const QString slipCoy = docketKey(r.slipNo, records_.coyCode());
+    // The entry was charged from the item as it is now: its lines are
+    // priced from the same facts.
+    facts_.forget(code);
     std::vector<DocketLine> lines;
     try {
         lines = r.docketLines ? *r.docketLines : docketLines(slipCoy);
@@ -569,12 +571,6 @@ PostingResult LinePosting::specialLine(const PostingRequest& r)
 std::vector<PricingLine> LinePosting::pricingLines(const std::vector<DocketLine>& lines,
                                                    const SettleContext& ctx) const
 {
-    struct ItemFacts {
-        std::optional<StockItem> item;
-        std::optional<StockGroup> group;
-        std::optional<PriceTableRow> row;
-    };
-    std::map<QString, ItemFacts> facts;
     std::vector<PricingLine> out;
     out.reserve(lines.size());
     for (const DocketLine& l : lines) {
@@ -598,17 +594,7 @@ std::vector<PricingLine> LinePosting::pricingLines(const std::vector<DocketLine>
         }
         if (LineCode::standsForNoItem(l.matCode) || l.matCode == LineCode::Misc || !l.packId.trimmed().isEmpty())
             continue;
-        auto it = facts.find(l.matCode);
-        if (it == facts.end()) {
-            ItemFacts f;
-            f.item = lookup_.byCode(l.matCode);
-            if (f.item) {
-                f.group = lookup_.group(f.item->stkGroup);
-                f.row = lookup_.priceTable(l.matCode);
-            }
-            it = facts.emplace(l.matCode, std::move(f)).first;
-        }
-        const ItemFacts& f = it->second;
+        const ItemFacts& f = facts_.of(l.matCode);
         if (!f.item)
             continue;
         p.listPrice = f.item->matPrice;
@@ -633,6 +619,7 @@ std::vector<PricingLine> LinePosting::pricingLines(const std::vector<DocketLine>
 SettleResult LinePosting::settleDocket(double slipNo, const SettleContext& ctx)
 {
     SettleResult res;
+    facts_.useDocket(slipNo);
     const std::vector<DocketLine> lines = records_.lines(slipNo);
     const std::vector<PricingLine> in = pricingLines(lines, ctx);
     const std::vector<PricedLine> priced = priceDocket(in, ctx.gst);

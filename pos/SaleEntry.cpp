@@ -988,6 +988,7 @@ int SaleEntry::setNumberOf(const QString& code)
     auto it = setNumbers_.find(code);
     if (it == setNumbers_.end()) {
         const std::optional<PriceTableRow> row = lookup_.priceTable(code);
+        posting_.notePriceRow(code, row);
         it = setNumbers_.emplace(code, row ? row->setNumber() : 0).first;
     }
     return it->second;
