@@ -36,11 +36,11 @@ struct Lane {
         life = std::make_unique<DocketLifeCycle>(*counter, *commands, screens);
     }
 
-    bool sell(const QString& code)
+    bool sell(const QString& code, const QString& units = QStringLiteral("1"))
     {
         SaleEntry& e = counter->entry();
         e.MatCodeEditChange(code);
-        e.setNoUnitsText(QStringLiteral("1"));
+        e.setNoUnitsText(units);
         return e.UpDateEntry();
     }
 
@@ -77,19 +77,18 @@ TEST(DocketItemFacts, ASetPriceChangedWhileTheDocketWasAwayIsTheOneCharged)
 {
     struct Road {
         const char* name;
-        bool held;   // the docket is held once SETA is sold
+        const char* units;   // the SETA units sold first: 2 make a whole set
+        bool held;           // the docket is held once SETA is sold
         // Runs once the set price has gone from 1.50 to 1.20; ends with the
         // docket in hand on lane a.
         std::function<bool(FixtureShop&, Lane&, double docket)> road;
         std::map<QString, double> lines;   // the docket's amounts after
     };
     const std::vector<Road> roads = {
-        {"held, then released and sold on here", true,
-         [](FixtureShop&, Lane& a, double docket) {
-             return a.release(docket) && a.sell("SETB") && a.sell("PLAIN");
-         },
-         {{"SETA", 1.20}, {"SETB", 1.20}, {"PLAIN", 2.50}}},
-        {"held, released, sold on and held again by another lane, then released here", true,
+        {"held, then released and sold on here", "2", true,
+         [](FixtureShop&, Lane& a, double docket) { return a.release(docket) && a.sell("PLAIN"); },
+         {{"SETA", 2.40}, {"PLAIN", 2.50}}},
+        {"held, released, sold on and held again by another lane, then released here", "1", true,
          [](FixtureShop& shop, Lane& a, double docket) {
              const std::string other = inAnotherLane([&] {
                  Lane b(shop);
@@ -99,7 +98,7 @@ TEST(DocketItemFacts, ASetPriceChangedWhileTheDocketWasAwayIsTheOneCharged)
              return other == "done" && a.release(docket) && a.sell("PLAIN");
          },
          {{"SETA", 1.20}, {"SETB", 1.20}, {"PLAIN", 2.50}}},
-        {"open throughout, the item keyed again", false,
+        {"open throughout, the item keyed again", "1", false,
          [](FixtureShop&, Lane& a, double) { return a.sell("SETA"); },
          {{"SETA", 2.40}}},
     };
@@ -107,7 +106,7 @@ TEST(DocketItemFacts, ASetPriceChangedWhileTheDocketWasAwayIsTheOneCharged)
         SCOPED_TRACE(r.name);
         FixtureShop shop;
         Lane a(shop);
-        ASSERT_TRUE(a.sell("SETA"));   // alone: 2.00, its set price read as 1.50
+        ASSERT_TRUE(a.sell("SETA", r.units));   // its set price read as 1.50
         const double docket = a.counter->dCurrSlipNo;
         if (r.held)
             ASSERT_TRUE(a.life->HoldSale());
