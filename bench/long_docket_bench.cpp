@@ -2,11 +2,12 @@
 // its counters and the header moved, and the docket's lines priced again
 // by the one rule, through the counter session.  The docket already holds
 // LINES lines of distinct items (set members among them, so the pricing
-// reads the price table); each timed entry is a further distinct item.  Baseline, in the same run: the same entries keyed onto a
-// docket holding one line.  Prints both medians and their ratio, and
-// whether a line on the long docket stays under 5 ms.  Goal: at most 3, the
-// growth of reading the docket's lines once and pricing them in memory
-// (the items' facts are read once a docket, pos/DocketItemFacts.h).
+// reads the price table); each timed entry is a further distinct item.
+// Baseline, in the same run: the same entries keyed onto a docket holding
+// one line.  Prints both medians and their ratio, and whether a line on the
+// long docket stays under 5 ms.  Goal: a ratio of at most 3, the growth of
+// reading the docket's lines once and pricing them in memory (the items'
+// facts are read once a docket, pos/DocketItemFacts.h).
 //
 //   long_docket_bench [LINES] [ENTRIES] [ROUNDS]
 //

@@ -4,11 +4,7 @@
 // again by another lane, a process of its own), or while it is open and
 // the item is keyed again, is the price its lines are charged.
 #include "data/LaneProcesses.h"
-#include "fixture_shop.h"
-#include "review_fixture.h"
-#include "pos/DocketLifeCycle.h"
-#include "pos/LineCommands.h"
-#include "pos/SaleEntry.h"
+#include "holding_lane.h"
 
 #include <gtest/gtest.h>
 
@@ -22,34 +18,6 @@ using namespace brindle::pos;
 using namespace brindle::testing;
 
 namespace {
-
-// One lane's counter with its commands.
-struct Lane {
-    std::unique_ptr<CounterSession> counter;
-    FakeDocketScreens screens;
-    std::unique_ptr<LineCommands> commands;
-    std::unique_ptr<DocketLifeCycle> life;
-
-    explicit Lane(FixtureShop& shop) : counter(shop.openCounter())
-    {
-        commands = std::make_unique<LineCommands>(*counter);
-        life = std::make_unique<DocketLifeCycle>(*counter, *commands, screens);
-    }
-
-    bool sell(const QString& code, const QString& units = QStringLiteral("1"))
-    {
-        SaleEntry& e = counter->entry();
-        e.MatCodeEditChange(code);
-        e.setNoUnitsText(units);
-        return e.UpDateEntry();
-    }
-
-    bool release(double slipNo)
-    {
-        screens.helds.push_back(HeldChoice{docketKey(slipNo, 1), docketNumberText(slipNo)});
-        return life->ReleaseSale() && counter->dCurrSlipNo == slipNo;
-    }
-};
 
 // The set price of set 7 (SETA and SETB), as the back office changes it.
 void setSetPrice(const QString& dataDir, double price)
@@ -81,17 +49,17 @@ TEST(DocketItemFacts, ASetPriceChangedWhileTheDocketWasAwayIsTheOneCharged)
         bool held;           // the docket is held once SETA is sold
         // Runs once the set price has gone from 1.50 to 1.20; ends with the
         // docket in hand on lane a.
-        std::function<bool(FixtureShop&, Lane&, double docket)> road;
+        std::function<bool(FixtureShop&, HoldingLane&, double docket)> road;
         std::map<QString, double> lines;   // the docket's amounts after
     };
     const std::vector<Road> roads = {
         {"held, then released and sold on here", "2", true,
-         [](FixtureShop&, Lane& a, double docket) { return a.release(docket) && a.sell("PLAIN"); },
+         [](FixtureShop&, HoldingLane& a, double docket) { return a.release(docket) && a.sell("PLAIN"); },
          {{"SETA", 2.40}, {"PLAIN", 2.50}}},
         {"held, released, sold on and held again by another lane, then released here", "1", true,
-         [](FixtureShop& shop, Lane& a, double docket) {
+         [](FixtureShop& shop, HoldingLane& a, double docket) {
              const std::string other = inAnotherLane([&] {
-                 Lane b(shop);
+                 HoldingLane b(shop);
                  if (!b.release(docket) || !b.sell("SETB") || !b.life->HoldSale())
                      _exit(1);
              });
@@ -99,13 +67,13 @@ TEST(DocketItemFacts, ASetPriceChangedWhileTheDocketWasAwayIsTheOneCharged)
          },
          {{"SETA", 1.20}, {"SETB", 1.20}, {"PLAIN", 2.50}}},
         {"open throughout, the item keyed again", "1", false,
-         [](FixtureShop&, Lane& a, double) { return a.sell("SETA"); },
+         [](FixtureShop&, HoldingLane& a, double) { return a.sell("SETA"); },
          {{"SETA", 2.40}}},
     };
     for (const Road& r : roads) {
         SCOPED_TRACE(r.name);
         FixtureShop shop;
-        Lane a(shop);
+        HoldingLane a(shop);
         ASSERT_TRUE(a.sell("SETA", r.units));   // its set price read as 1.50
         const double docket = a.counter->dCurrSlipNo;
         if (r.held)
