@@ -516,6 +516,7 @@ bool CounterSession::CreateNewSalesSlip()
     bTaxExempt = false;
     heldSlip_ = 0;
     entry_->endDocketEntry();
+    entry_->posting().forgetDocket();
     docketOpen_ = false;
     try {
         const QDate today = platform::appClock().today();
@@ -562,6 +563,9 @@ void CounterSession::InitReceipt()
 
 CounterSession::DocketClaim CounterSession::claimDocket(double slipNo)
 {
+    // Whatever the docket brings back (lines another lane rang up, items
+    // changed while it was away), its pricing reads its items afresh.
+    entry_->posting().forgetDocket();
     switch (openDockets_->claim(slipNo, iCoyCode)) {
     case OpenDockets::Claim::OpenElsewhere:
         return DocketClaim::OpenElsewhere;

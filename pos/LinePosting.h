@@ -32,6 +32,7 @@
 // half posted, so the cashier's "Try again" never writes a second line.
 // Taking back is itself a locked step; should it fail too, the result says
 // so and the docket's total is put right by "Refresh due Amount".
+#include "pos/DocketItemFacts.h"
 #include "pos/DocketPricing.h"
 #include "pos/ItemLookup.h"
 #include "pos/LineRules.h"
@@ -91,6 +92,13 @@ struct PostingRequest {
     bool clSh = false;          // bClSh
     bool saleOn = false;        // bSaleOn
     QString itemsDesc;          // sItemsDesc
+    // What the entry was priced from, kept on the line (DocketLine): the
+    // item's unit price of the day (special, group or store-wide sale
+    // applied), the special's or group sale's percentage, and a unit price
+    // typed over it.
+    double dayPrice = 0;
+    double salePercent = 0;
+    std::optional<double> typedPrice;
     double itemDisc = 0;        // dItemDisc
     bool perDisc = false;       // bPerDisc
     bool dollDisc = false;      // bDollDisc
@@ -151,8 +159,10 @@ struct ComboStep {
 // What the pricing of a docket's lines reads besides the lines.
 struct SettleContext {
     GstRule gst;
+    // For rows of older builds only, which carry no entry fields: the
+    // session's exemption, and the day's special or group sale percentage.
     bool taxExempt = false;   // bTaxExempt: the docket is tax exempt
-    StoreSale store;          // for an item's special or group sale percentage
+    StoreSale store;
     QDate today;
 };
 
@@ -180,15 +190,28 @@ public:
     // the header's NETAMT after.  DataError when a step fails.
     double takeBack(const PostingRequest& request, const PostingResult& result);
     // The docket's lines priced by the one rule (priceDocket, pos/
-    // DocketPricing.h) from what they hold: each line whose amount, GST or
+    // DocketPricing.h) from what they hold and their items' facts, read once
+    // for the docket (DocketItemFacts): each line whose amount, GST or
     // count (a return at 0.00 is written with a negative count) differs is
     // rewritten under its record lock, its item's counters moved by what
     // the line records less what it recorded (lineStockUnits), and the
-    // header moved by what the lines changed.  DataError when a step fails:
-    // the lines rewritten before it stay, and the header has moved by them.
+    // header's NETAMT and GSTAMT set to the lines' (docketTotalCents,
+    // docketGst) when they differ.  DataError when a step fails: the lines
+    // rewritten before it stay, and the header is set to the lines as they
+    // stand.
     SettleResult settleDocket(double slipNo, const SettleContext& context);
     // The docket's lines as the pricing reads them.
     std::vector<PricingLine> pricingLines(const std::vector<DocketLine>& lines, const SettleContext& context) const;
+    // The lane took a docket anew (a new docket, a held or stored one
+    // brought back, one claimed from another lane): the facts of its items
+    // the pricing kept (pos/DocketItemFacts.h) are read again.
+    void forgetDocket() { facts_.forgetAll(); }
+    // An item's price-table row read again for an entry's charge: the
+    // pricing takes it too.
+    void notePriceRow(const QString& code, const std::optional<PriceTableRow>& row)
+    {
+        facts_.notePriceRow(code, row);
+    }
     // Moves the item's ITEMSOLD by soldDelta and NOITEMS the other way, from
     // the row re-read under its lock; nothing for a non-stock item.
     // DataError when the row is gone or cannot be written.
@@ -230,6 +253,8 @@ private:
     SaleRecords& records_;
     const ItemLookup& lookup_;
     KeptTables tables_;
+    // Read on the pricing's first ask for the docket in hand.
+    mutable DocketItemFacts facts_;
 };
 
 // The time in the workstation's long time format, without a time zone.

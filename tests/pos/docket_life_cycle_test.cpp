@@ -6,6 +6,7 @@
 #include "endofday/Housekeeping.h"
 #include "pos/DocketList.h"
 #include "fixture_shop.h"
+#include "holding_lane.h"
 #include "pos/DocketLifeCycle.h"
 #include "pos/LineCommands.h"
 #include "pos/SaleEntry.h"
@@ -24,28 +25,10 @@ using namespace brindle::testing;
 
 namespace {
 
-// One lane's counter with its commands.
-struct Lane {
-    std::unique_ptr<CounterSession> counter;
-    FakeDocketScreens screens;
-    std::unique_ptr<LineCommands> commands;
-    std::unique_ptr<DocketLifeCycle> life;
-
-    explicit Lane(FixtureShop& shop) : counter(shop.openCounter())
-    {
-        commands = std::make_unique<LineCommands>(*counter);
-        life = std::make_unique<DocketLifeCycle>(*counter, *commands, screens);
-    }
-
-    bool sell(const QString& code, const QString& qty = "1")
-    {
-        SaleEntry& e = counter->entry();
-        e.MatCodeEditChange(code);
-        e.setNoUnitsText(qty);
-        return e.UpDateEntry();
-    }
-
-    void choose(double slipNo) { screens.helds.push_back(HeldChoice{docketKey(slipNo, 1), docketNumberText(slipNo)}); }
+// One lane's counter with its commands, and a package's lines written
+// straight into the docket.
+struct Lane : HoldingLane {
+    using HoldingLane::HoldingLane;
 
     DocketLine packageLine(const QString& code, const QString& packId, double netPrice, double packItems = 0)
     {

@@ -1,0 +1,95 @@
+// The item facts the docket's pricing keeps (pos/DocketItemFacts.h) are
+// never used stale: a set's price changed in the price table while a
+// docket was away (held and released here, or released, sold on and held
+// again by another lane, a process of its own), or while it is open and
+// the item is keyed again, is the price its lines are charged.
+#include "data/LaneProcesses.h"
+#include "holding_lane.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <map>
+
+namespace docket_item_facts_test {
+
+using namespace brindle;
+using namespace brindle::pos;
+using namespace brindle::testing;
+
+namespace {
+
+// The set price of set 7 (SETA and SETB), as the back office changes it.
+void setSetPrice(const QString& dataDir, double price)
+{
+    data::Table t;
+    t.open(dataDir, QStringLiteral("rizavaspl.DBF"));
+    for (t.first(); !t.eof(); t.next())
+        if (t.field("AUTOORDER").asInteger() == 1)
+            t.editRow([price](data::Table& row) { row.field("PRICE1").setFloat(price); });
+}
+
+std::map<QString, double> amounts(const std::vector<DocketLine>& lines)
+{
+    std::map<QString, double> out;
+    for (const DocketLine& l : lines)
+        out[l.matCode] += l.netPrice;
+    return out;
+}
+
+} // namespace
+
+// Fault it guards: the facts read for a docket served after the set price
+// changed, so the line keyed before the change kept the old set price.
+TEST(DocketItemFacts, ASetPriceChangedWhileTheDocketWasAwayIsTheOneCharged)
+{
+    struct Road {
+        const char* name;
+        const char* units;   // the SETA units sold first: 2 make a whole set
+        bool held;           // the docket is held once SETA is sold
+        // Runs once the set price has gone from 1.50 to 1.20; ends with the
+        // docket in hand on lane a.
+        std::function<bool(FixtureShop&, HoldingLane&, double docket)> road;
+        std::map<QString, double> lines;   // the docket's amounts after
+    };
+    const std::vector<Road> roads = {
+        {"held, then released and sold on here", "2", true,
+         [](FixtureShop&, HoldingLane& a, double docket) { return a.release(docket) && a.sell("PLAIN"); },
+         {{"SETA", 2.40}, {"PLAIN", 2.50}}},
+        {"held, released, sold on and held again by another lane, then released here", "1", true,
+         [](FixtureShop& shop, HoldingLane& a, double docket) {
+             const std::string other = inAnotherLane([&] {
+                 HoldingLane b(shop);
+                 if (!b.release(docket) || !b.sell("SETB") || !b.life->HoldSale())
+                     _exit(1);
+             });
+             return other == "done" && a.release(docket) && a.sell("PLAIN");
+         },
+         {{"SETA", 1.20}, {"SETB", 1.20}, {"PLAIN", 2.50}}},
+        {"open throughout, the item keyed again", "1", false,
+         [](FixtureShop&, HoldingLane& a, double) { return a.sell("SETA"); },
+         {{"SETA", 2.40}}},
+    };
+    for (const Road& r : roads) {
+        SCOPED_TRACE(r.name);
+        FixtureShop shop;
+        HoldingLane a(shop);
+        ASSERT_TRUE(a.sell("SETA", r.units));   // its set price read as 1.50
+        const double docket = a.counter->dCurrSlipNo;
+        if (r.held)
+            ASSERT_TRUE(a.life->HoldSale());
+        setSetPrice(shop.dataDir, 1.20);
+        ASSERT_TRUE(r.road(shop, a, docket));
+        const std::map<QString, double> lines = amounts(a.counter->records().lines(docket));
+        ASSERT_EQ(lines.size(), r.lines.size());
+        double total = 0;
+        for (const auto& [code, amount] : r.lines) {
+            ASSERT_TRUE(lines.count(code)) << code.toStdString();
+            EXPECT_NEAR(lines.at(code), amount, 0.001) << code.toStdString();
+            total += amount;
+        }
+        EXPECT_NEAR(a.counter->records().header(docket)->netAmt, total, 0.001);
+    }
+}
+
+} // namespace docket_item_facts_test
