@@ -253,6 +253,18 @@ std::vector<WaitingDocket> docketsOfFiles(const QString& dataFolder, const QStri
     return found;
 }
 
+// Removes the docket's paying mark while it names lane (none when lane is
+// empty: a journal of a build before names none).  data::DataError when the
+// mark cannot be read or removed.
+void removePayingMarkOf(const QString& dataFolder, int coyCode, double slipNo, const QString& lane)
+{
+    if (lane.isEmpty())
+        return;
+    const QString paying = payingMarkPath(dataFolder, coyCode, slipNo);
+    if (const std::optional<QJsonObject> mark = readPayingMark(paying); mark && mark->value("lane").toString() == lane)
+        data::removeJournalFile(paying, false);
+}
+
 } // namespace
 
 QString paymentTag(const StoredSale& sale)
@@ -448,9 +460,13 @@ void SaleJournal::write(const StoredSale& sale)
     // under the paid-docket journal's name).  Nor does a lane's journal
     // that cannot be written (its folder full, a folder under its name)
     // keep the sale from the data folder's.
+    // The lane's journal names the lane that wrote it: started again under
+    // another name, the lane still knows its paying mark of the docket
+    // (completeInterruptedSale).
+    const QString lane = floatLaneMark(programDir_);
     std::optional<data::DataError> ownFailed;
     try {
-        data::writeJournalFile(path_, kMark, QJsonDocument(toJson(sale)).toJson(QJsonDocument::Compact));
+        data::writeJournalFile(path_, kMark, QJsonDocument(toJson(sale, lane)).toJson(QJsonDocument::Compact));
     } catch (const data::DataError& e) {
         ownFailed = e;
     }
@@ -461,7 +477,6 @@ void SaleJournal::write(const StoredSale& sale)
         sale_ = sale;
         return;
     }
-    const QString lane = floatLaneMark(programDir_);
     const QString shared = paidDocketPath(dataFolder_, sale.coyCode, sale.slipNo);
     try {
         if (const std::optional<QJsonObject> waiting = readSharedJournal(shared);
@@ -646,10 +661,7 @@ bool completePaidDocket(SaleRecords& records, double slipNo)
     storeSale(records, sale);
     // The paying lane's mark goes with its journal (the mark first: a kill
     // between the two leaves the journal, completed again to no effect).
-    const QString paying = payingMarkPath(records.dataFolder(), records.coyCode(), slipNo);
-    if (const std::optional<QJsonObject> mark = readPayingMark(paying);
-        mark && mark->value("lane").toString() == o->value("lane").toString())
-        data::removeJournalFile(paying, false);
+    removePayingMarkOf(records.dataFolder(), records.coyCode(), slipNo, o->value("lane").toString());
     data::removeJournalFile(shared, false);
     qWarning("Docket %s of company %d had been paid on lane %s, which stopped before its sale was stored; its "
              "storing was completed.", qPrintable(docketNumberText(slipNo)), sale.coyCode,
@@ -663,6 +675,17 @@ std::optional<double> completeInterruptedSale(SaleRecords& records, SaleJournal&
     if (!sale)
         return std::nullopt;
     storeSale(records, *sale);
+    // The sale is stored: the paying mark of the lane that journalled it goes
+    // too, though the lane started again under another name (its machine
+    // renamed, its folder reached by another path) and no longer knows the
+    // mark for its own.  A mark that cannot be read or removed is left, as
+    // sweepPayingMarks leaves it; the journal goes all the same.
+    if (const std::optional<QJsonObject> own = readJournalObject(journal.path())) {
+        try {
+            removePayingMarkOf(records.dataFolder(), sale->coyCode, sale->slipNo, own->value("lane").toString());
+        } catch (const data::DataError&) {
+        }
+    }
     journal.clear();
     qWarning("Docket %s of company %d had been paid but not yet stored when the lane stopped; its storing was "
              "completed.", qPrintable(docketNumberText(sale->slipNo)), sale->coyCode);

@@ -72,7 +72,9 @@
 // paid.  Another lane that takes the docket after this one died reads the
 // mark and neither takes nor tenders it (paidElsewhereRefusal), saying to
 // start the paying lane again: its start stores the sale from its journal
-// and removes the marks nothing of it holds (sweepPayingMarks).  A lane
+// and removes the marks nothing of it holds (sweepPayingMarks), and the
+// mark of the lane that wrote its journal, whatever the lane is called
+// now (completeInterruptedSale: the lane's journal names its writer).  A lane
 // that stores a dead lane's paid-docket journal removes that lane's mark of
 // the docket with it (completePaidDocket).  The lane dying at each step:
 // before the mark, nothing was taken; with the mark alone, the docket

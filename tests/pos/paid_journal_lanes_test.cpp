@@ -640,6 +640,47 @@ TEST(PaidJournal, ACardJournalledOnItsDeadLaneAloneIsNotPaidAgainElsewhere)
     }
 }
 
+// Caught: a lane that restarted under another name (its program folder
+// reached by another path, its machine renamed) stored the card its own
+// journal held but left its paying mark, which it no longer knew for its
+// own: the docket, paid and stored, could be taken by no lane again, each
+// told to start a lane that had already started.
+TEST(PaidJournal, ALaneRestartedUnderAnotherNameFreesTheDocketItsJournalStored)
+{
+    struct Case {
+        const char* name;
+        Death death;
+        bool paidByCard;   // else left for lane B, which takes it and pays cash
+    };
+    const Case cases[] = {
+        {"journalled on the lane alone", Death::OnTheLaneAlone, true},
+        {"journalled in both", Death::InBothJournals, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScopedFakePrinters printers;
+        FixtureShop shop{ShopOptions::noReceipt()};
+        const double slip = SaleRecords(shop.dataDir, 1).provisionalDocketNumber();
+        ASSERT_NO_FATAL_FAILURE(laneKilledPayingByCard(shop, slip, c.death));
+        const QString renamed = shop.root.path() + "/lane-by-another-path";
+        ASSERT_TRUE(QFile::link(shop.programDir, renamed));
+        ASSERT_NE(floatLaneMark(renamed), floatLaneMark(shop.programDir));
+        completeSaleLeftInJournal(platform::Paths(renamed, shop.dataDir));
+        SaleRecords records(shop.dataDir, 1);
+        EXPECT_EQ(paymentRowCount(records, slip), c.paidByCard ? 1 : 0);
+        EXPECT_FALSE(QFile::exists(payingMarkPath(shop.dataDir, 1, slip)));
+        OtherLane laneB(shop, "laneB");
+        auto b = laneB.open();
+        shop.dialogs.clearRecord();
+        laneBTakesAndPays(shop, *b, slip);
+        EXPECT_EQ(b->dCurrSlipNo, slip) << shop.dialogs.texts().join("\n").toStdString();
+        EXPECT_EQ(shop.fakes.tenders.tenders.empty(), c.paidByCard);
+        EXPECT_EQ(paymentRowCount(records, slip), 1);
+        EXPECT_EQ(records.header(slip)->saleType, c.paidByCard ? SaleType::Eftpos : SaleType::Cash);
+        b->FormClose();
+    }
+}
+
 // Caught (with the test above): no lane told the others a docket was being
 // paid before its card was asked for.  The mark stands while the tender
 // screen is open, on every road to it, and goes once the tender ends with
