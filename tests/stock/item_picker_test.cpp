@@ -459,6 +459,45 @@ TEST(ItemPicker, AListReadsAScreenfulOfRowsNotEveryMatch)
     EXPECT_EQ(p.rowCount(), 1);
 }
 
+// The codes and bar codes a code search tests on the tags' keys: keys of
+// every length (so every count of padding), letters in either case, letters
+// beyond ASCII, a value padded with zeros.  Each text typed lists what the
+// statement lists, in either order.
+TEST(ItemPicker, ACodeSearchOnTheKeysListsWhatItsStatementLists)
+{
+    PickerShop shop;
+    const QString codes = "QZ3456789ABCDEFGH";
+    for (int n = 1; n <= codes.size(); ++n)
+        shop.item(1, codes.left(n), QString("Long %1").arg(n), QString("88%1").arg(codes.left(n)), 1, 1, 1, 0);
+    const struct {
+        const char* code;
+        const char* bar;
+    } odd[] = {
+        {"mixCase1", "bc-low"}, {"CAFÉ1", "9À1"},    {"café2", "9à2"},   {"ÉCLAIR", "Ëu"},
+        {"éclair2", "ËU2"},     {"ZZ  QZ", "  9"},   {"ÿend", "ŸBAR"},
+    };
+    for (const auto& o : odd)
+        shop.item(1, QString::fromUtf8(o.code), "Odd", QString::fromUtf8(o.bar), 1, 1, 1, 0);
+    shop.item(1, QString("NUL") + QChar(0) + QChar(0), "Zeros", QString("777") + QChar(0), 1, 1, 1, 0);
+    const char* typed[] = {"q",       "QZ34567",     "qz345678",  "QZ3456789",   "789ABCDEFGH", "QZ3456789ABCDEFGHIJ",
+                           "é",       "afé",         "CAF",       "case",        "IX",          "nul",
+                           "écl",     "à",           "9à",        "ë",           "ÿ",           "Ÿ",
+                           "ZZ  Q",   "88QZ3456789", "bc-",       "7770",        "Z Q",         "H"};
+    for (const bool descending : {true, false}) {
+        for (const char* text : typed) {
+            SCOPED_TRACE(std::string(text) + (descending ? " descending" : " ascending"));
+            ItemPicker p(shop.dataDir(), PickerKind::ByLine);
+            p.iCoyCode = 1;
+            p.FormShow();
+            if (!descending)
+                p.titleClick(0);
+            p.searchCode(QString::fromUtf8(text));
+            p.fetchAll();
+            EXPECT_EQ(p.records().records(), wholeList(p));
+        }
+    }
+}
+
 } // namespace item_picker_test
 
 namespace item_picker_kept_test {
