@@ -117,6 +117,15 @@ QString HeldRequest::describe() const
     return what.arg(heldDollars(chargedCents()), heldDocket(slipNo));
 }
 
+bool HeldRequest::sameEntry(const HeldRequest& o) const
+{
+    if (!id.isEmpty() || !o.id.isEmpty())
+        return id == o.id;
+    return damaged == o.damaged && kind == o.kind && qRound64(slipNo) == qRound64(o.slipNo)
+           && cardCents == o.cardCents && cashOutCents == o.cashOutCents && provider == o.provider
+           && requestId == o.requestId && exchange == o.exchange;
+}
+
 bool HeldRequest::recordedByBuildBefore(qint64 tenderedNow, const QString& saleType) const
 {
     if (!id.isEmpty() || damaged || kind == Kind::Reversal || !tenderedBefore || result == Result::Declined)

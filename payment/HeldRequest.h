@@ -74,6 +74,10 @@ struct HeldRequest {
     qint64 signedCardCents() const { return kind == Kind::Refund ? -cardCents : cardCents; }
     // "the purchase of $12.50 for docket 1234", for the cashier.
     QString describe() const;
+    // The same entry of the ledger (by its id; an entry without one, of
+    // the build before or damaged, by what it names), whatever result was
+    // noted in it since.
+    bool sameEntry(const HeldRequest& other) const;
     // An entry of the build before (no id, no sale noted): its approval is
     // taken as in its docket's stored sale when the header records as
     // TENDERED what it recorded when the request went out plus this

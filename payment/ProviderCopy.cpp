@@ -76,6 +76,15 @@ bool TenderCopy::cashierReleases(const HeldRequest& held)
     const QString question = held.damaged ? HeldText::damagedQuestion() : HeldText::releaseQuestion(held);
     if (platform::dialogs().ask(question, platform::MessageButtons::YesNo) != platform::Answer::Yes)
         return false;
+    // The answer lets go only the entry it was asked of: another lane on
+    // this ledger may have let that one go while the question was open and
+    // kept a request of its own, which the terminal has now.
+    const std::optional<HeldRequest> now = ledger_.read();
+    if (now && !now->sameEntry(held)) {
+        host->trace(QStringLiteral("held now instead: ") + now->describe());
+        earlier_ = now;
+        return false;
+    }
     host->trace(QStringLiteral("let go by the cashier: ") + held.describe());
     releaseHeld();
     return true;
