@@ -9,6 +9,26 @@ void DocketItemFacts::useDocket(double slipNo)
     slipNo_ = slipNo;
 }
 
+namespace {
+
+bool inSet(const ItemFacts& f)
+{
+    return f.row && f.row->setMember() && f.row->setUnits() >= 1;
+}
+
+} // namespace
+
+void DocketItemFacts::forget(const QString& code)
+{
+    const auto it = items_.find(code);
+    const bool held = it != items_.end();
+    const bool member = held && inSet(it->second);
+    if (held)
+        items_.erase(it);
+    if (member || !held)
+        std::erase_if(items_, [](const auto& kv) { return inSet(kv.second); });
+}
+
 void DocketItemFacts::forgetAll()
 {
     slipNo_.reset();

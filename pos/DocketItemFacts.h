@@ -18,7 +18,10 @@
 //    or while the docket was on another lane, is read afresh;
 //  - an item's facts, when an entry of the item is posted (forget): the
 //    entry was charged from the item as it is now, and its lines are then
-//    priced from the same facts, never from an earlier read;
+//    priced from the same facts, never from an earlier read; with them the
+//    facts of every set member held, when the item is one or was not held
+//    (it may be one), as a set's members are priced together and one set
+//    is never charged from two reads of the price table;
 //  - an item's price-table row, when the charge of an entry read it again
 //    (notePriceRow: a set member's charge reads the set numbers of the
 //    docket's items afresh), so a member the back office took out of its
@@ -49,8 +52,9 @@ public:
     void useDocket(double slipNo);
     // The item's facts, read when not held.
     const ItemFacts& of(const QString& code);
-    // Drops the item's facts: read again on the next ask.
-    void forget(const QString& code) { items_.erase(code); }
+    // Drops the item's facts, and the set members' when it may be one: read
+    // again on the next ask.
+    void forget(const QString& code);
     // Drops every fact and the docket: the lane took a docket anew.
     void forgetAll();
     // The item's price-table row as read again for an entry's charge; kept

@@ -5,6 +5,7 @@
 // the item is keyed again, is the price its lines are charged.
 #include "data/LaneProcesses.h"
 #include "holding_lane.h"
+#include "pos/Refunds.h"
 
 #include <gtest/gtest.h>
 
@@ -90,6 +91,43 @@ TEST(DocketItemFacts, ASetPriceChangedWhileTheDocketWasAwayIsTheOneCharged)
         }
         EXPECT_NEAR(a.counter->records().header(docket)->netAmt, total, 0.001);
     }
+}
+
+// Fault it guards: a refund of one set member read that member's price-table
+// row afresh and kept the other member's earlier read, so one set was
+// charged at two set prices (SETB at the old 1.50 beside SETA at 1.20) and
+// the refund gave back what the mixed prices made; holding and releasing the
+// docket then priced it again at the new price.
+TEST(DocketItemFacts, ARefundOfOneSetMemberPricesTheWholeSetAtTheNewSetPrice)
+{
+    FixtureShop shop;
+    HoldingLane a(shop);
+    ASSERT_TRUE(a.sell("SETA", "2"));
+    ASSERT_TRUE(a.sell("SETB", "2"));   // two whole sets at 1.50
+    const double docket = a.counter->dCurrSlipNo;
+    setSetPrice(shop.dataDir, 1.20);
+    CounterRefunds(*a.counter).RefundCredit();
+    ASSERT_TRUE(a.counter->bRefund);
+    ASSERT_TRUE(a.sell("SETA", "1"));
+    if (a.counter->bRefund)
+        CounterRefunds(*a.counter).RefundCredit();
+
+    // Two sets at 1.20 each; the unit returned leaves SETA x2 (a set) and
+    // one SETB at its own 2.00: 4.40 kept, 0.40 given back.
+    const auto expectDocket = [&](const char* when) {
+        SCOPED_TRACE(when);
+        double setb = 0, setaSold = 0, setaBack = 0;
+        for (const DocketLine& l : a.counter->records().lines(docket))
+            (l.matCode.trimmed() == "SETB" ? setb : lineIsReturn(l) ? setaBack : setaSold) += l.netPrice;
+        EXPECT_NEAR(setaSold, 2.40, 0.001);
+        EXPECT_NEAR(setb, 2.40, 0.001);
+        EXPECT_NEAR(setaBack, -0.40, 0.001);
+        EXPECT_NEAR(a.counter->records().header(docket)->netAmt, 4.40, 0.001);
+    };
+    expectDocket("after the refund");
+    ASSERT_TRUE(a.life->HoldSale());
+    ASSERT_TRUE(a.release(docket));
+    expectDocket("held and released");
 }
 
 } // namespace docket_item_facts_test
