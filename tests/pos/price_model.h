@@ -44,6 +44,12 @@ using Cents = qint64;
 
 inline Cents cents(double dollars) { return pos::Money::cents(dollars); }
 inline Cents percentOf(Cents amount, double percent) { return cents(pos::Money::dollars(amount) * percent / 100.0); }
+// An amount less a percentage of it, rounded as a whole (1.50 less 5 % is 1.43).
+inline Cents lessPercent(Cents amount, double percent)
+{
+    const double a = pos::Money::dollars(amount);
+    return cents(a - a * percent / 100.0);
+}
 
 // What the shop knows of an item (its row, its group, its price table).
 struct Item {
@@ -67,6 +73,13 @@ using Shop = std::map<QString, Item>;
 
 enum class Kind { Goods, Voucher, CashOut };
 
+// A line's own discount as "Item disc" gave it: each works from what the
+// line charged before it.
+struct Discount {
+    bool percent = true;
+    double value = 0;
+};
+
 // One docket line as keyed.
 struct Line {
     qint64 id = 0;                  // the counter's TRANCOUNT of the line
@@ -77,8 +90,7 @@ struct Line {
     Cents unitPrice = 0;            // the price of the day at entry, or the typed price
     double dayPercent = 0;          // the special or group percentage in force at entry (breaks)
     bool typed = false;
-    bool discountPercent = true;    // the line's own discount
-    double discount = 0;            // 0: none
+    std::vector<Discount> discounts;   // "Item disc" on the line, in the order given
     bool exempt = false;            // keyed while the docket was tax exempt
     bool voucherPercent = true;     // Voucher: Less x% or Less $x
     double voucherValue = 0;
@@ -102,11 +114,11 @@ inline Cents priceOfTheDay(const Item& item, const QDate& day)
 {
     const bool on = day >= item.saleFrom && day <= item.saleTo;
     if (on && item.specialPercent != 0)
-        return item.list - percentOf(item.list, item.specialPercent);
+        return lessPercent(item.list, item.specialPercent);
     if (on && item.specialDollars != 0)
         return item.list - item.specialDollars;
     if (on && item.groupPercent != 0)
-        return item.list - percentOf(item.list, item.groupPercent);
+        return lessPercent(item.list, item.groupPercent);
     return item.list;
 }
 // The percentage a price-break entry is reduced by on the day (a dollar
@@ -131,12 +143,14 @@ inline Cents breakUnitPrice(const Item& item, double q)
     return item.price3;
 }
 
+// The line's own discounts, one after the other, never below 0; share is
+// the part of the line's units the amount is for (a dollar discount is
+// spread over them).
 inline Cents lineDiscount(Cents amount, const Line& line, double share = 1)
 {
-    if (line.discount == 0)
-        return amount;
-    const Cents off = line.discountPercent ? percentOf(amount, line.discount) : cents(line.discount * share);
-    return std::max<Cents>(0, amount - off);
+    for (const Discount& d : line.discounts)
+        amount = std::max<Cents>(0, d.percent ? lessPercent(amount, d.value) : amount - cents(d.value * share));
+    return amount;
 }
 
 inline Cents exemptAmount(Cents amount, const Item& item)
@@ -179,18 +193,35 @@ inline std::vector<Cents> charges(const Shop& shop, const Holding& held)
         const Cents unit = breakUnitPrice(first, total);
         for (size_t i = 0; i < held.size(); ++i) {
             const auto& [l, u] = held[i];
-            const Cents gross = cents(u * pos::Money::dollars(unit));
-            out[i] = gross - percentOf(gross, l->dayPercent);
+            out[i] = cents(u * pos::Money::dollars(unit) * (1 - l->dayPercent / 100.0));
         }
     } else {
         for (size_t i = 0; i < held.size(); ++i)
             out[i] = cents(held[i].second * pos::Money::dollars(held[i].first->unitPrice));
     }
+    // A line's own discount and its exemption apply to the line as a whole
+    // (the units joined to it with it); its amount is kept on its first entry.
     for (size_t i = 0; i < held.size(); ++i) {
         const Line& l = *held[i].first;
-        out[i] = lineDiscount(out[i], l, l.units == 0 ? 1 : held[i].second / l.units);
+        if (i > 0 && held[i - 1].first->id == l.id && l.id != 0)
+            continue;
+        Cents amount = 0, full = 0;
+        double units = 0, lineUnits = 0;
+        size_t j = i;
+        for (; j < held.size() && (j == i || (held[j].first->id == l.id && l.id != 0)); ++j) {
+            amount += out[j];
+            full += cents(held[j].first->units * pos::Money::dollars(held[j].first->unitPrice));
+            units += held[j].second;
+            lineUnits += held[j].first->units;
+            out[j] = 0;
+        }
+        // A plain line's units are alike: some of them cost their share of it.
+        if (first.setNumber == 0 && !first.breaks && lineUnits != 0)
+            amount = cents(pos::Money::dollars(full) * units / lineUnits);
+        amount = lineDiscount(amount, l, lineUnits == 0 ? 1 : units / lineUnits);
         if (l.exempt)
-            out[i] = exemptAmount(out[i], shop.at(l.code));
+            amount = exemptAmount(amount, shop.at(l.code));
+        out[i] = amount;
     }
     return out;
 }
