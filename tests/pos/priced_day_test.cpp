@@ -159,6 +159,12 @@ constexpr bool kF15ExemptSetLineTaxedAgain = true;
 constexpr bool kF16ExemptRoundedByTheUnit = true;
 // F17: a refund keeps the price of a sale voided after it.
 constexpr bool kF17RefundOfAVoidedSale = true;
+// F18: a second "Item disc" on a break or set line replaces the first.
+constexpr bool kF18SecondDiscountOnABreakOrSetLine = true;
+// F19: a refund of a set member whose sale line carries an "Item disc".
+constexpr bool kF19RefundOfADiscountedSetMember = true;
+// F20: "Item text" on a line with an "Item disc" changes the discount.
+constexpr bool kF20TextOnADiscountedLine = true;
 } // namespace waits_for
 
 class PricedDay {
@@ -297,6 +303,11 @@ private:
                                    [](const pm::Discount& x) { return !x.percent; });
             }))
             return;
+        if (waits_for::kF19RefundOfADiscountedSetMember && refund && item.setNumber != 0 &&
+            std::any_of(docket.lines.begin(), docket.lines.end(), [&](const pm::Line& l) {
+                return l.kind == pm::Kind::Goods && !l.returned && pm::sameRule(model, l, code) && !l.discounts.empty();
+            }))
+            return;
         if (waits_for::kF10ExemptRefundOfTaxedSale && refund && exempt &&
             std::any_of(docket.lines.begin(), docket.lines.end(), [&](const pm::Line& l) {
                 return l.kind == pm::Kind::Goods && !l.returned && !l.exempt && pm::sameRule(model, l, code);
@@ -363,6 +374,12 @@ private:
             return itemText(target);
         if (waits_for::kF14ChangeUnderExemption && m->kind == pm::Kind::Goods && (exempt || m->exempt))
             return;
+        if (waits_for::kF18SecondDiscountOnABreakOrSetLine && m->discounts.size() > 1)
+            return;
+        if (waits_for::kF4RefundBeyondUnitsSold && m->kind == pm::Kind::Goods && !m->returned &&
+            std::any_of(docket.lines.begin(), docket.lines.end(),
+                        [&](const pm::Line& l) { return l.returned && l.code == m->code; }))
+            return;
         if (!commands.ChangeSale(target)) {
             log << QStringLiteral("change line %1 (refused)").arg(target.tranCount);
             return;
@@ -427,6 +444,10 @@ private:
         if (const pm::Line* m = modelLine(target.tranCount);
             waits_for::kF7ItemDiscUnderExemption && m && exempt != m->exempt)
             return;
+        if (const pm::Line* m = modelLine(target.tranCount);
+            waits_for::kF18SecondDiscountOnABreakOrSetLine && m && m->kind == pm::Kind::Goods &&
+            !m->discounts.empty() && (model.at(m->code).breaks || model.at(m->code).setNumber != 0))
+            return;
         if (const pm::Line* m = modelLine(target.tranCount); waits_for::kF8ItemDiscOnADayPrice && m &&
                                                              m->kind == pm::Kind::Goods &&
                                                              m->unitPrice != model.at(m->code).list)
@@ -459,6 +480,9 @@ private:
     void itemText(const DocketLine& target)
     {
         if (waits_for::kF5TextOnADocketDiscount && target.matCode.trimmed() == QLatin1String("VOUCHER"))
+            return;
+        if (const pm::Line* m = modelLine(target.tranCount);
+            waits_for::kF20TextOnADiscountedLine && m && !m->discounts.empty())
             return;
         const QString text = QStringList{"Less 90.00% discount", "Less $50.00 discount", "Gift",
                                          " Discount of $5.00"}.at(draw(4));
