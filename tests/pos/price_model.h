@@ -23,6 +23,7 @@
 //                   own price
 //   lineDiscount    a line's own discount, percent or dollars, never below 0
 //   exemptAmount    a tax-exempt line: its amount less its GST, no GST
+//   takesComboPrice the first entry of a combo's component on a docket
 //   voucherAmount   a docket discount on the total of its moment (goods and
 //                   earlier discounts, cash-out apart) less the returns
 //                   after it of goods sold before it
@@ -68,10 +69,16 @@ struct Item {
     int setNumber = 0;
     int setSize = 0;
     Cents setPrice = 0;
+    // A component of a combo deal: its first entry on a docket is sold at
+    // its price in the deal, in the deal's quantity.
+    Cents comboPrice = 0;
+    double comboUnits = 0;
+    // A package: its components, each so many to a package.
+    std::vector<std::pair<QString, double>> components;
 };
 using Shop = std::map<QString, Item>;
 
-enum class Kind { Goods, Voucher, CashOut };
+enum class Kind { Goods, Voucher, CashOut, Component };
 
 // A line's own discount as "Item disc" gave it: each works from what the
 // line charged before it.
@@ -95,6 +102,7 @@ struct Line {
     bool voucherPercent = true;     // Voucher: Less x% or Less $x
     double voucherValue = 0;
     Cents cashOut = 0;              // CashOut: the amount
+    double packUnits = 0;           // Component: the units its packages took
 };
 
 struct Priced {
@@ -364,13 +372,26 @@ inline std::vector<Priced> price(const Shop& shop, const Docket& d)
     return out;
 }
 
-// Units each stock item moved (sold less returned) by the docket.
+// The first entry of a combo's component on the docket takes the deal's
+// price and quantity; every later one is sold at the price of the day.
+inline bool takesComboPrice(const Item& item, const Docket& d, const QString& code, bool refund)
+{
+    if (refund || item.comboUnits == 0)
+        return false;
+    return std::none_of(d.lines.begin(), d.lines.end(), [&](const Line& l) { return l.code == code; });
+}
+
+// Units each stock item moved (sold less returned) by the docket; a
+// package's components by the units its packages took.
 inline std::map<QString, double> stockMoves(const Shop& shop, const Docket& d)
 {
     std::map<QString, double> moved;
-    for (const Line& l : d.lines)
+    for (const Line& l : d.lines) {
         if (l.kind == Kind::Goods && shop.at(l.code).stock)
             moved[l.code] += l.returned ? -l.units : l.units;
+        if (l.kind == Kind::Component && shop.at(l.code).stock)
+            moved[l.code] += l.packUnits;
+    }
     return moved;
 }
 

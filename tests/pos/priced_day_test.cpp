@@ -104,13 +104,25 @@ pm::Shop modelShop()
         m.setSize = 2;
         m.setPrice = pm::cents(1.50);
     }
+    s["DEAL"] = item(10.00);
+    s["BURGER"] = item(8.00);
+    s["BURGER"].comboPrice = pm::cents(6.00);
+    s["BURGER"].comboUnits = 1;
+    s["FRIES"] = item(3.00);
+    s["FRIES"].comboPrice = pm::cents(2.00);
+    s["FRIES"].comboUnits = 2;
+    s["PACK"] = item(12.00);
+    s["PACK"].components = {{"PLAIN", 1}, {"SERVICE", 1}};
     s["SETC"].specialDollars = pm::cents(0.50);
     s["SETG"].groupPercent = 20;
     return s;
 }
 
-const QStringList kGoods = {"PLAIN", "SPECIAL", "SPECPCT", "GROUPED", "NOGST", "SERVICE",
-                            "BREAK", "BRKSPEC", "SETA", "SETB", "SETC", "SETG"};
+const QStringList kGoods = {"PLAIN", "SPECIAL", "SPECPCT", "GROUPED", "NOGST", "SERVICE", "BREAK", "BRKSPEC",
+                            "SETA",  "SETB",    "SETC",    "SETG",    "DEAL",  "BURGER",  "FRIES", "PACK"};
+// Kinds of line the day sells but does not return or change: a combo's
+// component at its deal price and a package with its components.
+bool comboOrPackage(const pm::Item& item) { return item.comboUnits != 0 || !item.components.empty(); }
 
 // 10-cent cash rounding of an amount due: 1 to 5 cents down, 6 to 9 up.
 pm::Cents cashRounded(pm::Cents due)
@@ -142,7 +154,7 @@ constexpr bool kF7ItemDiscUnderExemption = true;
 constexpr bool kF8ItemDiscOnADayPrice = true;
 // F9: "Void item" switches "Tax exempt" off.
 constexpr bool kF9VoidKeepsExemption = true;
-// F10: a refund keyed under "Tax exempt" of goods sold with GST gives their GST back as none.
+// F10, F22: a refund takes its GST from "Tax exempt" as it is now, not from the units it returns.
 constexpr bool kF10ExemptRefundOfTaxedSale = true;
 // F11: a refund of part of a line with a dollar "Item disc" gives back the undiscounted price.
 constexpr bool kF11RefundOfADollarDiscountedLine = true;
@@ -165,6 +177,8 @@ constexpr bool kF18SecondDiscountOnABreakOrSetLine = true;
 constexpr bool kF19RefundOfADiscountedSetMember = true;
 // F20: "Item text" on a line with an "Item disc" changes the discount.
 constexpr bool kF20TextOnADiscountedLine = true;
+// F21: a second "Item disc" on an exempt line takes its GST off again.
+constexpr bool kF21SecondDiscountOnAnExemptLine = true;
 } // namespace waits_for
 
 class PricedDay {
@@ -286,7 +300,9 @@ private:
             return;
         // A typed price on an item without breaks or a set.
         std::optional<pm::Cents> typed;
-        if (!item.breaks && item.setNumber == 0 && draw(5) == 0)
+        if (refund && (comboOrPackage(item) || code == QLatin1String("DEAL")))
+            return;
+        if (!item.breaks && item.setNumber == 0 && !comboOrPackage(item) && draw(5) == 0)
             typed = pm::cents(QList<double>{1.00, 4.20, 12.00}.at(draw(3)));
         if (waits_for::kF4RefundBeyondUnitsSold && refund) {
             double sold = 0;
@@ -308,9 +324,9 @@ private:
                 return l.kind == pm::Kind::Goods && !l.returned && pm::sameRule(model, l, code) && !l.discounts.empty();
             }))
             return;
-        if (waits_for::kF10ExemptRefundOfTaxedSale && refund && exempt &&
+        if (waits_for::kF10ExemptRefundOfTaxedSale && refund &&
             std::any_of(docket.lines.begin(), docket.lines.end(), [&](const pm::Line& l) {
-                return l.kind == pm::Kind::Goods && !l.returned && !l.exempt && pm::sameRule(model, l, code);
+                return l.kind == pm::Kind::Goods && !l.returned && l.exempt != exempt && pm::sameRule(model, l, code);
             }))
             return;
         log << QStringLiteral("%1 %2 ×%3%4 on %5%6")
@@ -345,11 +361,43 @@ private:
         l.unitPrice = typed ? *typed : pm::priceOfTheDay(item, today());
         l.dayPercent = pm::dayPercent(item, today());
         l.exempt = exempt;
+        if (pm::takesComboPrice(item, docket, code, refund)) {
+            l.units = item.comboUnits;
+            l.unitPrice = item.comboPrice;
+        }
+        // A package's components: new lines after it, or more units on theirs.
+        const auto components = [&](bool newLines) {
+            for (const auto& [part, each] : item.components) {
+                if (newLines) {
+                    pm::Line c;
+                    c.kind = pm::Kind::Component;
+                    c.code = part;
+                    c.units = each;
+                    c.packUnits = units * each;
+                    docket.lines.push_back(c);
+                } else {
+                    for (pm::Line& c : docket.lines)
+                        if (c.kind == pm::Kind::Component && c.code == part)
+                            c.packUnits += units * each;
+                }
+            }
+        };
         if (const qint64 id = added(before)) {
             l.id = id;
             docket.lines.push_back(l);
+            if (!item.components.empty()) {
+                components(true);
+                // The component lines take the ids the counter gave them, in order.
+                std::vector<qint64> fresh;
+                for (const DocketLine& n : counter->lines())
+                    if (!before.count(n.tranCount) && n.tranCount != id)
+                        fresh.push_back(n.tranCount);
+                for (size_t i = 0; i < item.components.size() && i < fresh.size(); ++i)
+                    docket.lines[docket.lines.size() - item.components.size() + i].id = fresh[i];
+            }
             return;
         }
+        components(false);
         // Joined to a line of the item: its units keep the price they were
         // keyed at, as a piece of that line.
         for (const DocketLine& w : was)
@@ -370,11 +418,15 @@ private:
         pm::Line* m = modelLine(target.tranCount);
         if (!m)
             return;
-        if (m->kind == pm::Kind::Voucher)
+        if (m->kind == pm::Kind::Voucher || m->kind == pm::Kind::Component ||
+            (m->kind == pm::Kind::Goods && comboOrPackage(model.at(m->code))))
             return itemText(target);
         if (waits_for::kF14ChangeUnderExemption && m->kind == pm::Kind::Goods && (exempt || m->exempt))
             return;
         if (waits_for::kF18SecondDiscountOnABreakOrSetLine && m->discounts.size() > 1)
+            return;
+        if (waits_for::kF6SetMemberOnSale && m->kind == pm::Kind::Goods && model.at(m->code).setNumber != 0 &&
+            pm::priceOfTheDay(model.at(m->code), today()) != model.at(m->code).list)
             return;
         if (waits_for::kF4RefundBeyondUnitsSold && m->kind == pm::Kind::Goods && !m->returned &&
             std::any_of(docket.lines.begin(), docket.lines.end(),
@@ -434,7 +486,10 @@ private:
             log << "  (refused)";
             return;
         }
-        std::erase_if(docket.lines, [&](const pm::Line& l) { return l.id == target.tranCount; });
+        const bool package = target.matCode.trimmed() == QLatin1String("PACK") && target.packId.trimmed().isEmpty();
+        std::erase_if(docket.lines, [&](const pm::Line& l) {
+            return l.id == target.tranCount || (package && l.kind == pm::Kind::Component);
+        });
     }
 
     void itemDisc(const DocketLine& target, bool dollars)
@@ -448,9 +503,13 @@ private:
             waits_for::kF18SecondDiscountOnABreakOrSetLine && m && m->kind == pm::Kind::Goods &&
             !m->discounts.empty() && (model.at(m->code).breaks || model.at(m->code).setNumber != 0))
             return;
-        if (const pm::Line* m = modelLine(target.tranCount); waits_for::kF8ItemDiscOnADayPrice && m &&
-                                                             m->kind == pm::Kind::Goods &&
-                                                             m->unitPrice != model.at(m->code).list)
+        if (const pm::Line* m = modelLine(target.tranCount);
+            waits_for::kF21SecondDiscountOnAnExemptLine && m && m->exempt && !m->discounts.empty())
+            return;
+        if (waits_for::kF8ItemDiscOnADayPrice &&
+            std::any_of(docket.lines.begin(), docket.lines.end(), [&](const pm::Line& p) {
+                return p.id == target.tranCount && p.kind == pm::Kind::Goods && p.unitPrice != model.at(p.code).list;
+            }))
             return;
         const double value = dollars ? QList<double>{0.50, 1.00, 20.00}.at(draw(3))
                                      : QList<double>{5.0, 10.0, 50.0, 100.0}.at(draw(4));
@@ -703,7 +762,8 @@ private:
             pm::Cents amount = 0;
             bool anyExempt = false;
             for (size_t j = i; j < docket.lines.size() && docket.lines[j].id == m.id; ++j) {
-                units += docket.lines[j].kind == pm::Kind::Goods ? docket.lines[j].units : 0;
+                const pm::Kind k = docket.lines[j].kind;
+                units += k == pm::Kind::Goods || k == pm::Kind::Component ? docket.lines[j].units : 0;
                 amount += want[j].amount;
                 lineGst += want[j].gst;
                 anyExempt = anyExempt || docket.lines[j].exempt;
