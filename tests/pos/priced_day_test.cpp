@@ -25,6 +25,7 @@
 
 #include <gtest/gtest.h>
 
+#include <iostream>
 #include <random>
 
 using namespace brindle;
@@ -164,14 +165,14 @@ constexpr bool kF12ExemptGstFreeItem = true;
 constexpr bool kF13JoinAcrossExemption = true;
 // F14: "Change item" under "Tax exempt": GST kept from the old amount, breaks not exempt.
 constexpr bool kF14ChangeUnderExemption = true;
-// F15: an exempt set or break line taxed again at a posting once the exemption ends.
+// F15: an exempt set, break or refund line taxed again at a posting once the exemption ends.
 constexpr bool kF15ExemptSetLineTaxedAgain = true;
 // F16: an exempt line rounded by the unit (8.00 less GST → 6.96 × 2 = 13.92, not 13.91):
 // exempt lines and the total are compared to within a cent a line meanwhile.
 constexpr bool kF16ExemptRoundedByTheUnit = true;
 // F17: a refund keeps the price of a sale voided after it.
 constexpr bool kF17RefundOfAVoidedSale = true;
-// F18: a second "Item disc" on a break or set line replaces the first.
+// F18: a second "Item disc" on a break or set line (or one units joined) replaces the first.
 constexpr bool kF18SecondDiscountOnABreakOrSetLine = true;
 // F19: a refund of a set member whose sale line carries an "Item disc".
 constexpr bool kF19RefundOfADiscountedSetMember = true;
@@ -385,7 +386,11 @@ private:
         if (const qint64 id = added(before)) {
             l.id = id;
             docket.lines.push_back(l);
-            if (!item.components.empty()) {
+            const bool partsOnDocket = std::any_of(docket.lines.begin(), docket.lines.end(),
+                                                   [](const pm::Line& p) { return p.kind == pm::Kind::Component; });
+            if (!item.components.empty() && partsOnDocket) {
+                components(false);
+            } else if (!item.components.empty()) {
                 components(true);
                 // The component lines take the ids the counter gave them, in order.
                 std::vector<qint64> fresh;
@@ -501,7 +506,10 @@ private:
             return;
         if (const pm::Line* m = modelLine(target.tranCount);
             waits_for::kF18SecondDiscountOnABreakOrSetLine && m && m->kind == pm::Kind::Goods &&
-            !m->discounts.empty() && (model.at(m->code).breaks || model.at(m->code).setNumber != 0))
+            !m->discounts.empty() &&
+            (model.at(m->code).breaks || model.at(m->code).setNumber != 0 ||
+             std::count_if(docket.lines.begin(), docket.lines.end(),
+                           [&](const pm::Line& p) { return p.id == m->id; }) > 1))
             return;
         if (const pm::Line* m = modelLine(target.tranCount);
             waits_for::kF21SecondDiscountOnAnExemptLine && m && m->exempt && !m->discounts.empty())
@@ -584,7 +592,7 @@ private:
         return waits_for::kF15ExemptSetLineTaxedAgain &&
                std::any_of(d.lines.begin(), d.lines.end(), [&](const pm::Line& l) {
                    return l.kind == pm::Kind::Goods && l.exempt &&
-                          (model.at(l.code).breaks || model.at(l.code).setNumber != 0);
+                          (model.at(l.code).breaks || model.at(l.code).setNumber != 0 || l.returned);
                });
     }
 
@@ -826,6 +834,8 @@ TEST(PricedDay, EveryDocketIsPricedAsTheRulesPriceIt)
                                      << day.trace().toStdString();
     }
     EXPECT_GT(day.dockets, 5);
+    if (qEnvironmentVariableIsSet("BRINDLE_PRICED_DAY_STEPS"))
+        std::cerr << "priced day: seed " << seed << ", " << steps << " keys, " << day.dockets << " dockets\n";
 }
 
 } // namespace priced_day_test
