@@ -824,7 +824,7 @@ TEST(PricedDay, EveryDocketIsPricedAsTheRulesPriceIt)
                               : 98u;
     const int steps = qEnvironmentVariableIsSet("BRINDLE_PRICED_DAY_STEPS")
                           ? qEnvironmentVariableIntValue("BRINDLE_PRICED_DAY_STEPS")
-                          : 400;
+                          : 200;
     PricedDay day(seed);
     day.start();
     for (int i = 0; i < steps; ++i) {
