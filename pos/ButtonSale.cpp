@@ -89,9 +89,10 @@ double ButtonSale::CalcBtnSale(const QString& code, const QString& qtyText, bool
     s_.bSaleOn = it.onSpecial(platform::appClock().today());
     // The item's own group says whether it carries GST (not what the last
     // keyed item left behind).
-    s_.bGSTOff = priceItem(it, group, {}, platform::appClock().today()).gstOff.value_or(false);
-
     const StoreSale store{s_.settings.bStoreSaleOn, s_.settings.dStoreDisc};
+    const PriceDecision day = priceItem(it, group, store, platform::appClock().today());
+    s_.bGSTOff = day.gstOff.value_or(false);
+    salePercent_ = day.dDisc;
     double u = buttonUnitPrice(it, store, s_.bSaleOn, bBucketPrice);
     dNormUnit = it.matPrice;
 
@@ -114,6 +115,7 @@ double ButtonSale::CalcBtnSale(const QString& code, const QString& qtyText, bool
         u = priceItem(it, group, store, platform::appClock().today(), d.dSalesValue / d.dNoSold).unitPrice;
     }
     units = q;
+    dayPrice_ = u;
 
     dGSTAmt = s_.CalcGST(u);
     if (s_.bLineDispOk) {
@@ -145,12 +147,17 @@ bool ButtonSale::UpdateBtnSale(const QString& code, double u, double q, const QS
     r.charge = u * q;
     r.gst = dGSTAmt * q;
     r.refund = s_.bRefund;
-    r.taxExempt = s_.bTaxExempt;
+    // Exemption takes nothing off an item that carries no GST.
+    r.taxExempt = s_.bTaxExempt && !s_.bGSTOff;
     r.gstOff = s_.bGSTOff;
     r.isCombo = bIsCombo;
     r.hasDetails = bHasDetails;
     r.saleOn = s_.bSaleOn;
     r.storeSaleOn = s_.settings.bStoreSaleOn;
+    r.dayPrice = dayPrice_;
+    r.salePercent = salePercent_;
+    if (Money::cents(u) != Money::cents(dayPrice_))
+        r.typedPrice = u;
     r.desc = sDesc;
     r.miscDesc = miscDesc;
     r.noPrint = s_.bNoPrint;

@@ -109,6 +109,8 @@ private:
     CounterSession& s_;
     ItemLookup lookup_;
     LinePosting posting_;
+    double dayPrice_ = 0;       // the unit price CalcBtnSale gave: the item's price of the day
+    double salePercent_ = 0;    // the special's or group sale's percentage that day
 };
 
 } // namespace brindle::pos

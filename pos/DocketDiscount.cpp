@@ -49,6 +49,27 @@ std::optional<std::pair<DiscountKind, double>> voucherOfText(const QString& sale
     return std::nullopt;
 }
 
+QString discKindOf(DiscountKind kind)
+{
+    switch (kind) {
+    case DiscountKind::Percent:
+        return LineDiscountKind::Percent;
+    case DiscountKind::Dollar:
+        return LineDiscountKind::Dollar;
+    case DiscountKind::Surcharge:
+        break;
+    }
+    return LineDiscountKind::Surcharge;
+}
+
+DiscountKind voucherKindOf(const QString& discKind)
+{
+    const QString k = discKind.trimmed();
+    return k == LineDiscountKind::Dollar      ? DiscountKind::Dollar
+           : k == LineDiscountKind::Surcharge ? DiscountKind::Surcharge
+                                              : DiscountKind::Percent;
+}
+
 double voucherAmount(DiscountKind kind, double value, double totalDue)
 {
     const double amount = kind == DiscountKind::Dollar ? value : value / 100.0 * totalDue;
@@ -149,6 +170,9 @@ bool DocketDiscount::IncludeVoucherDiscount(DiscountKind kind, double value)
     line.saleDesc = voucherLineText(kind, value);
     line.netPrice = signedAmount;
     line.gstAmt = lineGst;
+    line.discKind = discKindOf(kind);
+    line.discount = value;
+    line.taxExempt = session_.bTaxExempt ? 1 : 0;
     line.linkCode = OrderCode::Never;
     line.saleDate = now.date();
     try {

@@ -70,9 +70,14 @@ inline const QString UnderReview =
 // SALEDESC of the line: "Less 10.00% discount", "Less $5.00 discount",
 // "Surcharge of 2.50%".
 QString voucherLineText(DiscountKind kind, double value);
-// The kind and value of a "VOUCHER" line from its SALEDESC; nullopt for a
-// text voucherLineText does not write.
+// The kind and value of a "VOUCHER" line of an older build from its
+// SALEDESC; nullopt for a text voucherLineText does not write.  A line of
+// this build keeps them in DISCKIND and DISCOUNT, which its text does not
+// change ("Item text").
 std::optional<std::pair<DiscountKind, double>> voucherOfText(const QString& saleDesc);
+// DISCKIND of a "VOUCHER" line, and back.
+QString discKindOf(DiscountKind kind);
+DiscountKind voucherKindOf(const QString& discKind);
 // The amount the line takes off (or adds) for a total due, to the cent.
 double voucherAmount(DiscountKind kind, double value, double totalDue);
 

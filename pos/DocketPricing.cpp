@@ -19,6 +19,12 @@ double exempted(double amount, bool taxExempt, const GstRule& gst)
     return taxExempt ? amount - gst.content(amount) : amount;
 }
 
+// A plain item exempted by a touch button is charged in full.
+bool chargedLessGst(const PricingLine& l)
+{
+    return l.taxExempt && !(l.rule == LineRule::Plain && l.exemptInFull);
+}
+
 // The group of lines priced together: the lines of one item, or of one set.
 struct Group {
     LineRule rule = LineRule::Plain;
@@ -81,7 +87,7 @@ std::vector<double> saleCharges(const std::vector<PricingLine>& lines, const Gro
             break;
         }
         case LineRule::Set:
-            a = (kept[i] - normal[i]) * l.setPrice + normal[i] * l.listPrice;
+            a = (kept[i] - normal[i]) * l.setPrice + normal[i] * l.unitPrice;
             a = exempted(applyLineDiscount(a, l.discount, share), l.taxExempt, gst);
             break;
         default:
@@ -103,6 +109,34 @@ double sum(const std::vector<double>& v)
 bool itemLine(const PricingLine& l)
 {
     return l.rule == LineRule::Plain || l.rule == LineRule::Breaks || l.rule == LineRule::Set;
+}
+
+double gstOf(const PricingLine& l, double amount, const GstRule& gst)
+{
+    return l.taxExempt || !l.carriesGst ? 0 : gst.content(amount);
+}
+
+// What a refund's units cost alone at its own entry: the break price of its
+// units, whole sets at the set price, the rest at its unit price.
+double chargeAlone(const PricingLine& r, double units, const GstRule& gst)
+{
+    double a = 0;
+    switch (r.rule) {
+    case LineRule::Breaks:
+        a = units * GetJCUnitRate(r.breaks, units, r.listPrice);
+        if (r.discount.value == 0 && r.specialPercent != 0)
+            a = applyLineDiscount(a, {true, r.specialPercent});
+        break;
+    case LineRule::Set: {
+        const qint64 whole = wholeUnits(units);
+        const double normal = r.setSize >= 1 ? double(whole % r.setSize) + (units - double(whole)) : units;
+        a = (units - normal) * r.setPrice + normal * r.unitPrice;
+        break;
+    }
+    default:
+        a = units * r.unitPrice;
+    }
+    return toCents(exempted(a, chargedLessGst(r), gst));
 }
 
 } // namespace
@@ -131,7 +165,9 @@ LineDiscount lineDiscountOf(const DocketLine& line)
 {
     LineDiscount d;
     d.value = line.discount;
-    d.percent = !line.saleDesc.contains(QStringLiteral(" Discount of $"));
+    const QString kind = line.discKind.trimmed();
+    d.percent = kind.isEmpty() ? !line.saleDesc.contains(QStringLiteral(" Discount of $"))
+                               : kind != LineDiscountKind::Dollar;
     return d;
 }
 
@@ -152,39 +188,66 @@ std::vector<PricedLine> priceDocket(const std::vector<PricingLine>& lines, const
     }
 
     std::vector<bool> priced(lines.size(), false);
+    std::vector<bool> gstGiven(lines.size(), false);
     for (const auto& [key, g] : groups) {
-        if (g.sales.empty())
-            continue;   // a refund of goods not sold here stands as entered
+        if (g.sales.empty()) {
+            // A refund of goods not sold here: what its units cost alone.
+            // A row of an older build stands as entered.
+            for (size_t j : g.refunds) {
+                const PricingLine& r = lines[j];
+                if (!r.entered)
+                    continue;
+                out[j].netPrice = -toCents(applyLineDiscount(chargeAlone(r, r.units, gst), r.discount, 1));
+                priced[j] = true;
+            }
+            continue;
+        }
         double sold = 0;
         for (size_t i : g.sales)
             sold += lines[i].units;
         const std::vector<double> charges = saleCharges(lines, g, 0, gst);
-        if (g.rule != LineRule::Plain) {
-            for (size_t k = 0; k < g.sales.size(); ++k) {
+        for (size_t k = 0; k < g.sales.size(); ++k) {
+            // A plain sale line's amount stands; its GST is worked out again.
+            if (g.rule != LineRule::Plain)
                 out[g.sales[k]].netPrice = charges[k];
-                priced[g.sales[k]] = true;
-            }
+            priced[g.sales[k]] = true;
         }
+        // The GST of the sale lines' charges, the units taken back from the
+        // last line back: a refund takes back what its units carried.
+        const std::vector<size_t>& sales = g.sales;
+        const auto keptGst = [&](const std::vector<double>& kept) {
+            double total = 0;
+            for (size_t k = 0; k < sales.size(); ++k)
+                total += gstOf(lines[sales[k]], kept[k], gst);
+            return total;
+        };
         double taken = 0;
         double keptBefore = sum(charges);
+        double gstBefore = keptGst(charges);
         for (size_t j : g.refunds) {
             const PricingLine& r = lines[j];
             const double covered = std::min(r.units, std::max(sold - taken, 0.0));
             const double beyond = r.units - covered;
             taken += covered;
-            const double keptAfter = sum(saleCharges(lines, g, taken, gst));
+            const std::vector<double> after = saleCharges(lines, g, taken, gst);
+            const double keptAfter = sum(after);
+            const double gstAfter = keptGst(after);
             double give = std::max(keptBefore - keptAfter, 0.0);
+            double giveGst = give != 0 ? gstBefore - gstAfter : 0;
             keptBefore = keptAfter;
-            give += toCents(exempted(beyond * r.listPrice, r.taxExempt, gst));
-            out[j].netPrice = -toCents(applyLineDiscount(give, r.discount, 1));
-            priced[j] = true;
+            gstBefore = gstAfter;
+            const double beyondAmount = toCents(exempted(beyond * r.unitPrice, chargedLessGst(r), gst));
+            give += beyondAmount;
+            giveGst += gstOf(r, beyondAmount, gst);
+            const double net = toCents(applyLineDiscount(give, r.discount, 1));
+            out[j].netPrice = -net;
+            out[j].gstAmt = give != 0 ? -giveGst * net / give : 0;
+            priced[j] = gstGiven[j] = true;
         }
     }
     for (size_t i = 0; i < lines.size(); ++i) {
-        if (!priced[i])
-            continue;
-        const PricingLine& l = lines[i];
-        out[i].gstAmt = l.taxExempt || !l.carriesGst ? 0 : gst.content(out[i].netPrice);
+        if (priced[i] && !gstGiven[i])
+            out[i].gstAmt = gstOf(lines[i], out[i].netPrice, gst);
     }
 
     // Docket discounts and surcharges, each on the lines before it.
@@ -199,7 +262,7 @@ std::vector<PricedLine> priceDocket(const std::vector<PricingLine>& lines, const
             if (l.voucherKind != DiscountKind::Surcharge) {
                 // The goods sold before it and returned after it are gone.
                 for (size_t j = i + 1; j < lines.size(); ++j) {
-                    if (!lines[j].returned || !itemLine(lines[j]) || !soldBefore.count(lines[j].code))
+                    if (!lines[j].returned || !lines[j].goods || !soldBefore.count(lines[j].code))
                         continue;
                     left.goods += Money::cents(out[j].netPrice);
                     left.total += Money::cents(out[j].netPrice);
@@ -213,7 +276,7 @@ std::vector<PricedLine> priceDocket(const std::vector<PricingLine>& lines, const
         base.total += cents;
         base.goods += l.cashOut ? 0 : cents;
         base.gst += out[i].gstAmt;
-        if (itemLine(l) && !l.returned)
+        if (l.goods && !l.returned)
             soldBefore.insert(l.code);
     }
     return out;

@@ -9,33 +9,53 @@
 //   std::vector<PricingLine> in = ...;            // the docket's lines, in order
 //   std::vector<PricedLine> out = priceDocket(in, gst);
 //
+// Every input is what was entered, kept on the line in fields of its own
+// (pos/SaleRecords.h, DocketLine): the item's unit price of the day at entry
+// (its special, group or store-wide sale applied), a typed price, the line
+// discount's kind and value, the exemption, and the direction (the sign of
+// its count and amount, lineIsReturn).  Nothing is
+// read from the line's text, the session's flags or the clock, so a docket
+// held and released days later, open over midnight, or given a new text is
+// priced as it was rung up.  The facts of the item that do not change with
+// the day (its price breaks, its set, whether its group carries GST) are
+// looked up.  A row of an older build (no DISCKIND) falls back to the item's
+// list price, the session's exemption and the line's text, as before.
+//
 // The rule, by kind of line:
 //
 //  - Lines of no item (cash out, pay-out, lay-by), package components and
-//    lines of an item not found keep the amount they were written with.
+//    options, and lines of an item not found keep the amount they were
+//    written with.
 //  - A sale line of a plain item keeps what its entry charged (its typed
 //    price, special, combo price and line discount are in that amount).
 //  - Price-break lines of an item are charged the break unit price of the
-//    units the item's sale lines hold together; set lines (items sharing a
-//    set number) are charged the set price for the units that make whole
-//    sets, the normal price for the rest, which the last units sold carry.
-//    Each line's own discount (a percentage, or dollars) then applies.
+//    units the item's sale lines hold together, less the special's or group
+//    sale's percentage of the day each was entered; set lines (items sharing
+//    a set number) are charged the set price for the units that make whole
+//    sets, their entry's unit price (typed, else of the day) for the rest,
+//    which the last units sold carry.  Each line's own discount (a
+//    percentage, or dollars) then applies.
 //  - A refund line of an item sold on the docket gives back what the units
 //    it returns were charged there: the sale lines' charge for the units
 //    sold less their charge for the units kept, the units returned taken
 //    from the last sale line back, so a refund never gives back more than
 //    its units cost and the goods kept cost what they would cost alone.
-//    Units returned beyond those sold go back at the item's own price.  A
-//    refund line's own discount applies to what it gives back.  A refund of
-//    an item not sold on the docket keeps the amount it was entered at.
+//    Units returned beyond those sold go back at the refund's own unit price
+//    (typed, else of the day it was entered).  A refund of an item not sold
+//    on the docket gives back what its units cost alone at that price.  A
+//    refund line's own discount applies to what it gives back; the GST it
+//    takes back is that of what it gives back (none for units an exempt
+//    sale charged).
 //  - A docket discount ("VOUCHER", Less x% / Less $x) is taken from the
-//    goods before it less the refunds after it of goods sold before it (the
-//    goods left), a dollar discount never more than those; a surcharge from
-//    the total before it.  Its GST is its share of that base's GST.
+//    goods before it less the refunds after it of goods sold before it
+//    (options and package components included: the goods left), a dollar
+//    discount never more than those; a surcharge from the total before it.
+//    Its GST is its share of that base's GST.
 //
 // GST: a priced item line carries the GST content of its amount, none for
 // an item whose group carries none; a tax-exempt line is charged its amount
-// less that content and carries none.
+// less that content and carries none (a plain item's line exempted by a
+// touch button is charged in full, as the button charges it).
 #include "pos/DocketDiscount.h"
 #include "pos/Money.h"
 #include "pos/SetPricing.h"
@@ -68,15 +88,19 @@ struct PricingLine {
     double amount = 0;        // NETPRICE as written
     double gst = 0;           // GSTAMT as written
     LineRule rule = LineRule::Stands;
+    bool entered = false;     // the line carries its entry's fields (not a row of an older build)
     double listPrice = 0;     // the item's own unit price
+    double unitPrice = 0;     // the entry's unit price: typed, else of the day (DAYPRICE)
     BreakPrices breaks;       // Breaks
-    double specialPercent = 0;  // Breaks: the item's special or group sale percentage
+    double specialPercent = 0;  // Breaks: the special's or group sale's percentage of the day
     int setNumber = 0;        // Set
     int setSize = 0;
     double setPrice = 0;
     LineDiscount discount;
     bool carriesGst = true;   // false: the item's group carries no GST
     bool taxExempt = false;   // charged less its GST, none carried
+    bool exemptInFull = false;  // exempt by a touch button: a plain item is charged in full
+    bool goods = false;       // goods sold or returned: an item's line, option or component
     bool cashOut = false;     // "CASH OUT": no goods
     bool payOut = false;      // "EXPENSE": no part of the total
     DiscountKind voucherKind = DiscountKind::Percent;   // Voucher
@@ -100,7 +124,8 @@ struct VoucherBase {
 // a dollar discount never more than they are; a surcharge on the total.
 std::pair<double, double> voucherOn(DiscountKind kind, double value, const VoucherBase& base, bool taxExempt);
 
-// A line's own discount from what the line carries: DISCOUNT and the text
+// A line's own discount from what the line carries: DISCOUNT and its kind
+// DISCKIND; on a row of an older build the kind is read from the text
 // "Item disc" wrote (" Discount of $…" for dollars).
 LineDiscount lineDiscountOf(const DocketLine& line);
 // An amount less the discount, never below 0; share: the part of the

@@ -3,6 +3,7 @@
 #include "data/DataError.h"
 #include "data/Table.h"
 #include "pos/CounterCommands.h"
+#include "pos/Refunds.h"
 
 #include <QLocale>
 
@@ -77,6 +78,34 @@ bool seekLine(Table& t, const QString& slipCoy, qint64 tranCount)
 QString failureText(const std::exception& e)
 {
     return QString::fromStdString(e.what());
+}
+
+// What the entry was priced from, written to its line for the pricing.  A
+// discount given to a line ("Item disc") changes only the discount; an entry
+// that joins or changes a line of the same item keeps the price of the day
+// the line was first entered at; a new line, or a line changed to another
+// item, takes the entry's.
+void keepEntry(const PostingRequest& r, const DocketLine* before, DocketLine& line)
+{
+    const bool entered = before && !before->discKind.trimmed().isEmpty();
+    const bool sameItem =
+        entered && before->matCode.trimmed().compare(line.matCode.trimmed(), Qt::CaseInsensitive) == 0;
+    if (r.itemDisc > 0) {
+        line.discKind = r.dollDisc ? LineDiscountKind::Dollar : LineDiscountKind::Percent;
+    } else if (line.discount != 0 && !entered) {
+        line.discKind = lineDiscountOf(line).percent ? LineDiscountKind::Percent : LineDiscountKind::Dollar;
+    } else if (line.discKind.trimmed().isEmpty()) {
+        line.discKind = LineDiscountKind::Percent;
+    }
+    if (sameItem && (r.perDisc || r.dollDisc))
+        return;
+    if (!sameItem) {
+        line.dayPrice = r.dayPrice;
+        line.salePerc = r.salePercent;
+    }
+    line.priceTyped = r.typedPrice ? 1 : 0;
+    line.typedPrice = r.typedPrice.value_or(0);
+    line.taxExempt = !r.taxExempt ? 0 : r.path == PostingPath::Button ? 2 : 1;
 }
 
 } // namespace
@@ -372,6 +401,7 @@ PostingResult LinePosting::PostEntries(const PostingRequest& r)
             line.discount = r.itemDisc;
             line.unitPrice = line.noItems != 0 ? std::fabs(amount / line.noItems) : amount;
         }
+        keepEntry(r, joins ? &before : nullptr, line);
         line.saleDate = r.today;
         if (v.writesTime)
             line.timeStr = r.timeText;
@@ -438,7 +468,7 @@ PostingResult LinePosting::PostEntries(const PostingRequest& r)
 
     // The header, by what the line changed.
     res.netDelta = line.netPrice - before.netPrice;
-    res.gstDelta = (r.taxExempt || r.gstOff) ? 0 : line.gstAmt - before.gstAmt;
+    res.gstDelta = line.gstAmt - before.gstAmt;
     try {
         moveHeader(r.slipNo, res.netDelta, res.gstDelta, &res.headerNetAmt, r.cliCode);
     } catch (const std::exception& e) {
@@ -579,6 +609,10 @@ std::vector<PricingLine> LinePosting::pricingLines(const std::vector<DocketLine>
     out.reserve(lines.size());
     for (const DocketLine& l : lines) {
         PricingLine& p = out.emplace_back();
+        // A row of an older build carries no entry fields: its kind of
+        // discount comes from its text, its exemption from the session and
+        // its price of the day from the item (as those builds priced it).
+        p.entered = !l.discKind.trimmed().isEmpty();
         p.code = l.matCode;
         p.units = std::fabs(l.noItems);
         p.returned = lineIsReturn(l);
@@ -588,15 +622,23 @@ std::vector<PricingLine> LinePosting::pricingLines(const std::vector<DocketLine>
         p.cashOut = l.matCode == LineCode::CashOut;
         p.payOut = l.matCode == LineCode::Expense;
         if (l.matCode == LineCode::Voucher) {
-            if (const std::optional<std::pair<DiscountKind, double>> v = voucherOfText(l.saleDesc)) {
+            std::optional<std::pair<DiscountKind, double>> v;
+            if (p.entered)
+                v = std::pair{voucherKindOf(l.discKind), l.discount};
+            else
+                v = voucherOfText(l.saleDesc);
+            if (v) {
                 p.rule = LineRule::Voucher;
                 p.voucherKind = v->first;
                 p.voucherValue = v->second;
-                p.taxExempt = ctx.taxExempt;
+                p.taxExempt = p.entered ? l.taxExempt != 0 : ctx.taxExempt;
             }
             continue;
         }
-        if (LineCode::standsForNoItem(l.matCode) || l.matCode == LineCode::Misc || !l.packId.trimmed().isEmpty())
+        if (LineCode::standsForNoItem(l.matCode))
+            continue;
+        p.goods = true;
+        if (l.matCode == LineCode::Misc || !l.packId.trimmed().isEmpty())
             continue;
         auto it = facts.find(l.matCode);
         if (it == facts.end()) {
@@ -612,12 +654,16 @@ std::vector<PricingLine> LinePosting::pricingLines(const std::vector<DocketLine>
         if (!f.item)
             continue;
         p.listPrice = f.item->matPrice;
+        p.unitPrice = !p.entered ? f.item->matPrice : l.priceTyped ? l.typedPrice : l.dayPrice;
         p.carriesGst = !(f.group && f.group->withoutGst());
-        p.taxExempt = ctx.taxExempt && p.carriesGst && l.gstAmt == 0 && l.netPrice != 0;
+        p.taxExempt = p.carriesGst
+                      && (p.entered ? l.taxExempt != 0 : ctx.taxExempt && l.gstAmt == 0 && l.netPrice != 0);
+        p.exemptInFull = p.entered && l.taxExempt == 2;
         if (f.row && f.row->priceBreaks()) {
             p.rule = LineRule::Breaks;
             p.breaks = GetPriceBreaks(*f.row);
-            p.specialPercent = priceItem(*f.item, f.group, ctx.store, ctx.today).dDisc;
+            p.specialPercent =
+                p.entered ? l.salePerc : priceItem(*f.item, f.group, ctx.store, ctx.today).dDisc;
         } else if (f.row && f.row->setMember() && f.row->setUnits() >= 1) {
             p.rule = LineRule::Set;
             p.setNumber = f.row->setNumber();
@@ -636,12 +682,11 @@ SettleResult LinePosting::settleDocket(double slipNo, const SettleContext& ctx)
     const std::vector<DocketLine> lines = records_.lines(slipNo);
     const std::vector<PricingLine> in = pricingLines(lines, ctx);
     const std::vector<PricedLine> priced = priceDocket(in, ctx.gst);
-    double netDelta = 0;
-    double gstDelta = 0;
     std::optional<data::DataError> failed;
+    std::vector<DocketLine> settled = lines;
     for (size_t i = 0; i < lines.size(); ++i) {
         const DocketLine& was = lines[i];
-        DocketLine now = was;
+        DocketLine& now = settled[i];
         now.netPrice = priced[i].netPrice;
         now.gstAmt = priced[i].gstAmt;
         // A return keeps its form: a positive count under a negative
@@ -662,23 +707,34 @@ SettleResult LinePosting::settleDocket(double slipNo, const SettleContext& ctx)
                     t.field(QStringLiteral("NETPRICE")).setFloat(now.netPrice);
                     t.field(QStringLiteral("GSTAMT")).setFloat(now.gstAmt);
                     t.field(QStringLiteral("NOITEMS")).setFloat(now.noItems);
-                }))
+                })) {
+                now = was;
                 continue;
+            }
             if (moved != 0)
                 if (std::optional<StockItem> item = lookup_.byCode(was.matCode))
                     moveCounters(*item, moved);
         } catch (const data::DataError& e) {
+            // The lines from this one on stay as they were written.
+            for (size_t k = i; k < lines.size(); ++k)
+                settled[k] = lines[k];
             failed = e;
             break;
         }
         res.changed = true;
-        netDelta += now.netPrice - was.netPrice;
-        gstDelta += now.gstAmt - was.gstAmt;
         if (in[i].returned)
             res.refundDelta += now.netPrice - was.netPrice;
     }
-    if (res.changed)
-        moveHeader(slipNo, netDelta, gstDelta, &res.headerNetAmt);
+    // The header is its lines' total and GST (pos/Refunds.h), worked out in
+    // the same step from the lines as they now stand.
+    const std::optional<DocketHeader> header = records_.header(slipNo);
+    const double net = Money::dollars(docketTotalCents(settled));
+    const double gst = docketGst(settled);
+    if (header && (Money::cents(header->netAmt) != Money::cents(net) || std::abs(header->gstAmt - gst) > 1e-9)) {
+        records_.setHeaderTotal(slipNo, net, gst);
+        res.changed = true;
+    }
+    res.headerNetAmt = net;
     if (failed)
         throw *failed;
     return res;

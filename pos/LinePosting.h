@@ -91,6 +91,13 @@ struct PostingRequest {
     bool clSh = false;          // bClSh
     bool saleOn = false;        // bSaleOn
     QString itemsDesc;          // sItemsDesc
+    // What the entry was priced from, kept on the line (DocketLine): the
+    // item's unit price of the day (special, group or store-wide sale
+    // applied), the special's or group sale's percentage, and a unit price
+    // typed over it.
+    double dayPrice = 0;
+    double salePercent = 0;
+    std::optional<double> typedPrice;
     double itemDisc = 0;        // dItemDisc
     bool perDisc = false;       // bPerDisc
     bool dollDisc = false;      // bDollDisc
@@ -151,8 +158,10 @@ struct ComboStep {
 // What the pricing of a docket's lines reads besides the lines.
 struct SettleContext {
     GstRule gst;
+    // For rows of older builds only, which carry no entry fields: the
+    // session's exemption, and the day's special or group sale percentage.
     bool taxExempt = false;   // bTaxExempt: the docket is tax exempt
-    StoreSale store;          // for an item's special or group sale percentage
+    StoreSale store;
     QDate today;
 };
 
@@ -184,8 +193,10 @@ public:
     // count (a return at 0.00 is written with a negative count) differs is
     // rewritten under its record lock, its item's counters moved by what
     // the line records less what it recorded (lineStockUnits), and the
-    // header moved by what the lines changed.  DataError when a step fails:
-    // the lines rewritten before it stay, and the header has moved by them.
+    // header's NETAMT and GSTAMT set to the lines' (docketTotalCents,
+    // docketGst) when they differ.  DataError when a step fails: the lines
+    // rewritten before it stay, and the header is set to the lines as they
+    // stand.
     SettleResult settleDocket(double slipNo, const SettleContext& context);
     // The docket's lines as the pricing reads them.
     std::vector<PricingLine> pricingLines(const std::vector<DocketLine>& lines, const SettleContext& context) const;

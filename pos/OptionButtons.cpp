@@ -12,6 +12,7 @@
 #include "pos/seams/LineDisplay.h"
 
 #include <algorithm>
+#include <cmath>
 #include <array>
 
 namespace brindle::pos {
@@ -205,9 +206,22 @@ bool OptionButtons::PostEntries(const stock::SubRow& row, const std::optional<St
     l.linkCode = linkItem ? lineOrderCode(linkItem->linkCode) : QString();
     if (s_.bCustLoyalty || (look.cliCodeWhenSet && !s_.sCliCode.isEmpty()))
         l.cliCode = s_.sCliCode;
-    const bool noGst = s_.bTaxExempt || s_.bGSTOff;
-    l.netPrice = s_.bTaxExempt ? dNetAmt - dGSTAmt : dNetAmt;
+    // The option's own item says whether it carries GST, not its package.
+    bool ownGstOff = s_.bGSTOff;
+    if (item) {
+        try {
+            const std::optional<StockGroup> group = e.lookup().group(item->stkGroup);
+            ownGstOff = group && group->withoutGst();
+        } catch (const data::DataError&) {
+        }
+    }
+    const bool exempt = s_.bTaxExempt && !ownGstOff;
+    const bool noGst = exempt || ownGstOff;
+    l.netPrice = exempt ? dNetAmt - dGSTAmt : dNetAmt;
     l.gstAmt = noGst ? 0 : dGSTAmt;
+    l.dayPrice = std::fabs(dNetAmt);
+    l.discKind = LineDiscountKind::Percent;
+    l.taxExempt = exempt ? 1 : 0;
     l.saleDesc = row.itemDesc + (s_.bSaleOn ? OptionText::SalesPromotion : QString());
     l.cashOut = 0;
     l.discount = 0;
@@ -238,10 +252,13 @@ bool OptionButtons::PostEntries(const stock::SubRow& row, const std::optional<St
     // The header: a failure is passed over; the line stays.
     try {
         double net = 0;
-        posting.moveHeader(slipNo, l.netPrice, noGst ? 0 : dGSTAmt, &net, s_.bIsCust ? s_.sCliCode : QString());
+        posting.moveHeader(slipNo, l.netPrice, l.gstAmt, &net, s_.bIsCust ? s_.sCliCode : QString());
         s_.showDocketTotal(net);
     } catch (const data::DataError&) {
     }
+    // The docket's lines priced again by the one rule (a docket discount
+    // before the option takes its refund into account).
+    e.settleDocket();
     bConfirmed = true;
     return true;
 }

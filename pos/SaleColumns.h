@@ -54,6 +54,12 @@ void lineColumns(L& l, F&& c)
     c("fdesc", l.fdesc);
     c("linerecpt", l.lineRecpt);
     c("prngrp", l.prnGrp);
+    c("DAYPRICE", l.dayPrice);
+    c("SALEPERC", l.salePerc);
+    c("TYPEDPRICE", l.typedPrice);
+    c("PRICETYPED", l.priceTyped);
+    c("DISCKIND", l.discKind);
+    c("TAXEXEMPT", l.taxExempt);
 }
 
 template <typename P, typename F>

@@ -495,13 +495,19 @@ PostingRequest SaleEntry::request(PostingMode mode) const
     r.editing = bEditing;
     if (bEditing && selectedLine)
         r.changeTranCount = selectedLine->tranCount;
-    r.taxExempt = s_.bTaxExempt;
+    // Exemption takes nothing off an item that carries no GST.
+    r.taxExempt = s_.bTaxExempt && !s_.bGSTOff;
     r.gstOff = s_.bGSTOff;
     r.isCombo = bIsCombo;
     r.hasDetails = bHasDetails;
     r.clSh = s_.settings.bClSh;
     r.saleOn = s_.bSaleOn;
     r.itemsDesc = sItemsDesc;
+    r.dayPrice = price_.unitPrice;
+    r.salePercent = price_.dDisc;
+    // A price typed over the day's; a break item's is not what it charges.
+    if (!bPriceBreaks && Money::centsFromText(unitPriceText) != Money::cents(price_.unitPrice))
+        r.typedPrice = Money::dollars(Money::centsFromText(unitPriceText));
     r.itemDisc = dItemDisc;
     r.perDisc = bPerDisc;
     r.dollDisc = bDollDisc;

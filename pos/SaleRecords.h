@@ -161,7 +161,27 @@ struct DocketLine {
     QString fdesc;          // fdesc, at most 25 characters
     QString lineRecpt;      // linerecpt
     QString prnGrp;         // prngrp
+    // What the line's entry was priced from, kept as entered: the docket's
+    // pricing (pos/DocketPricing.h) reads these, never the line's text, the
+    // session's flags or the date.  A row of an older build has DISCKIND
+    // empty, and is priced as before (see pricingLines).
+    double dayPrice = 0;    // DAYPRICE: the item's unit price on the day of entry, its special,
+                            // group sale or store-wide sale applied
+    double salePerc = 0;    // SALEPERC: the special's or group sale's percentage that day
+    double typedPrice = 0;  // TYPEDPRICE: a unit price typed over it, when PRICETYPED is 1
+    int priceTyped = 0;     // PRICETYPED
+    QString discKind;       // DISCKIND: what DISCOUNT is: LineDiscountKind
+    int taxExempt = 0;      // TAXEXEMPT: 1 entered tax exempt (charged less its GST, carrying
+                            // none); 2 by a touch button (a plain item charged in full)
 };
+
+// DISCKIND of a docket line: the kind of its DISCOUNT ("Item disc" on an
+// item's line; the docket discount or surcharge on a VOUCHER line).
+namespace LineDiscountKind {
+inline const QString Percent = QStringLiteral("%");
+inline const QString Dollar = QStringLiteral("$");
+inline const QString Surcharge = QStringLiteral("+");
+} // namespace LineDiscountKind
 
 // The units a docket line moved its item's stock counters by (ITEMSOLD up,
 // NOITEMS down): the one quantity rule of the counter's void and of every

@@ -193,6 +193,16 @@ std::vector<UpgradePair> makePairs()
          {"ALTER TABLE wzglobal ADD marquee1 varchar(250)",
           "ALTER TABLE wzglobal ADD marquee2 varchar(250)"},
          "New marquee image fields could not be created.  Contact Varnok.", UpgradeFolder::Program},
+        {55, {"SalesDet.dbf"}, "DAYPRICE",
+         {"ALTER TABLE SALESDET ADD DAYPRICE DOUBLE(10,2)",
+          "ALTER TABLE SALESDET ADD SALEPERC DOUBLE(10,2)",
+          "ALTER TABLE SALESDET ADD TYPEDPRICE DOUBLE(10,2)"},
+         "Sales line price fields could not be created.  Contact Varnok."},
+        {56, {"SalesDet.dbf"}, "PRICETYPED",
+         {"ALTER TABLE SALESDET ADD PRICETYPED INTEGER",
+          "ALTER TABLE SALESDET ADD DISCKIND CHAR(1)",
+          "ALTER TABLE SALESDET ADD TAXEXEMPT INTEGER"},
+         "Sales line discount and exemption fields could not be created.  Contact Varnok."},
     };
 }
 
@@ -227,6 +237,8 @@ const std::vector<int>& upgradeRunOrder()
         o.push_back(51);  // the display-text column once more
         o.push_back(53);
         o.push_back(54);
+        o.push_back(55);
+        o.push_back(56);
         return o;
     }();
     return order;

@@ -110,6 +110,8 @@ TEST(DataFolderSql, OldStructuresUpgradedBySqlMatchTheCatalogue)
         {"WZGlobal", "tablediag", {"ALTER TABLE wzglobal ADD tablediag nvarchar(250)"}},
         {"Materials", "disptext", {"ALTER TABLE materials ADD disptext integer default '0'"}},
         {"CshSales", "saletext", {"ALTER TABLE cshsales ADD saletext nVarChar(250)"}},
+        {"SalesDet", "DAYPRICE", {"ALTER TABLE SALESDET ADD DAYPRICE DOUBLE(10,2)", "ALTER TABLE SALESDET ADD SALEPERC DOUBLE(10,2)", "ALTER TABLE SALESDET ADD TYPEDPRICE DOUBLE(10,2)"}},
+        {"SalesDet", "PRICETYPED", {"ALTER TABLE SALESDET ADD PRICETYPED INTEGER", "ALTER TABLE SALESDET ADD DISCKIND CHAR(1)", "ALTER TABLE SALESDET ADD TAXEXEMPT INTEGER"}},
     };
     sql::Connection db(f.path());
     for (const Step& s : steps) {

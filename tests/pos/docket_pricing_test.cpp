@@ -18,6 +18,7 @@ PricingLine sale(LineRule rule, double units, double amount)
     l.amount = amount;
     l.gst = amount * 15 / 115;
     l.listPrice = 4.00;
+    l.unitPrice = 4.00;
     l.breaks = {3.80, 3.50, 3.00, 1, 10, 20};
     l.setNumber = 7;
     l.setSize = 3;

@@ -449,8 +449,9 @@ TEST(WeighPanel, AWeighedItemIsSoldByTheWeightTheScaleGives)
     EXPECT_DOUBLE_EQ(lines[0].noItems, 0.5);
     // A line is charged to the cent: 0.5 kg at 4.99 is 2.50, as printed.
     EXPECT_NEAR(lines[0].netPrice, 2.50, 1e-9);
-    // Mend: the GST of the weighed amount, not the weight times the amount's GST.
-    EXPECT_NEAR(lines[0].gstAmt, counter->CalcGST(2.495), 1e-9);
+    // Mend: the GST of the weighed amount as charged, not the weight times
+    // the amount's GST.
+    EXPECT_NEAR(lines[0].gstAmt, counter->CalcGST(2.50), 1e-9);
     EXPECT_FALSE(touch.weigh.visible);
     EXPECT_FALSE(touch.panelVisible);
     EXPECT_DOUBLE_EQ(shop.inStock("APPLES"), 79.5);

@@ -66,13 +66,13 @@ QString upper(const QString& s)
 TEST(TableUpgradePairs, NumberedInOrderWithStatementsOnTheirOwnTable)
 {
     const auto& pairs = shell::upgradePairs();
-    ASSERT_EQ(pairs.size(), 54u);
+    ASSERT_EQ(pairs.size(), 56u);
     for (size_t i = 0; i < pairs.size(); ++i) {
         const auto& p = pairs[i];
         EXPECT_EQ(p.no, int(i) + 1);
         ASSERT_FALSE(p.statements.isEmpty()) << p.no;
         EXPECT_TRUE(p.message.endsWith("  Contact Varnok.")) << p.no;
-        EXPECT_EQ(p.folder == UpgradeFolder::Program, p.no >= 53) << p.no;
+        EXPECT_EQ(p.folder == UpgradeFolder::Program, p.no == 53 || p.no == 54) << p.no;
         // Each statement alters a tested table; the first adds the tested column.
         for (int s = 0; s < p.statements.size(); ++s) {
             const auto t = data::sql::translate(p.statements[s]);
@@ -97,7 +97,7 @@ TEST(TableUpgradePairs, RunOrderPutsMenuNumbersAfter45AndDisplayTextTwice)
     expected.push_back(0);
     for (int i = 46; i <= 52; ++i)
         expected.push_back(i);
-    for (int i : {51, 53, 54})
+    for (int i : {51, 53, 54, 55, 56})
         expected.push_back(i);
     EXPECT_EQ(shell::upgradeRunOrder(), expected);
 }
@@ -165,7 +165,7 @@ TEST_F(TableUpgradeRun, OldStructureGetsEveryColumnThenNothingRunsAgain)
     EXPECT_FALSE(runner.statements.contains("ALTER TABLE RCASHSALES ADD DATESTR CHAR(25)"));
     // The first statements run in pair order.
     EXPECT_EQ(runner.statements.first(), "ALTER TABLE CSHSALES ADD DATESTR CHAR(25)");
-    EXPECT_EQ(runner.statements.last(), "ALTER TABLE wzglobal ADD marquee2 varchar(250)");
+    EXPECT_EQ(runner.statements.last(), "ALTER TABLE SALESDET ADD TAXEXEMPT INTEGER");
 
     runner.statements.clear();
     upgrade().run();
@@ -325,7 +325,7 @@ TEST_F(TableUpgradeRun, APairCutShortIsCompletedAtTheNextStart)
         for (const QString& s : p.statements)
             EXPECT_TRUE(hasColumn(folder, p.tables[0], shell::addedColumn(s))) << s.toStdString();
     }
-    EXPECT_EQ(cut, 11);
+    EXPECT_EQ(cut, 13);
     EXPECT_TRUE(dialogs.texts().isEmpty()) << dialogs.texts().join("\n").toStdString();
 
     // The automatic backup's pair with only its middle column missing.

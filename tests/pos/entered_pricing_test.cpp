@@ -1,0 +1,489 @@
+// A docket line is priced from what its entry kept in fields of its own
+// (the price of the day, a typed price, the discount's kind and value, the
+// exemption), never from its text, the session's flags or the clock.  Each
+// fault as the cashier keyed it.
+#include "review_fixture.h"
+#include "touch_fixture.h"
+#include "pos/DocketDiscount.h"
+#include "pos/DocketLifeCycle.h"
+#include "pos/LineCommands.h"
+#include "pos/LineDialogs.h"
+#include "pos/OptionButtons.h"
+#include "pos/Refunds.h"
+#include "pos/SaleEntry.h"
+#include "pos/TouchButtons.h"
+#include "support/FakePrinters.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+
+using namespace brindle;
+using namespace brindle::pos;
+using namespace brindle::testing;
+
+namespace entered_pricing_test {
+
+// The touch shop with set 8 (three for 1.40 each) of SETC (2.00, a dollar
+// special of 0.50 in the promotion) and SETG (2.00, in group SUMMER: 20 %
+// off in the promotion), and BRKSPEC, BREAK's price breaks with a 10 %
+// special in the promotion.  The buttons of BAKERY 10 and 11 are SETC and
+// SETG.
+struct Lane {
+    ScopedFakePrinters printers;
+    TouchShop shop;
+    std::unique_ptr<CounterSession> counter;
+    FakeDocketScreens screens;
+    std::unique_ptr<LineCommands> commands;
+    std::unique_ptr<DocketLifeCycle> life;
+
+    explicit Lane(const Values& settings = {})
+        : shop(buttonOptions(settings))
+    {
+        const QDate first = FixtureShop::promotionFirstDay();
+        const QDate last = FixtureShop::promotionLastDay();
+        shop.addItem({{"MATCODE", "SETC"}, {"MATDESC", "Soap special"}, {"MATPRICE", 2.00}, {"NOITEMS", 20.0},
+                      {"WARNPER", 1.0}, {"ITEMDATE", first}, {"LAST_ORD", last}, {"ITEMLIFE", 0.50}});
+        shop.addItem({{"MATCODE", "SETG"}, {"MATDESC", "Soap summer"}, {"MATPRICE", 2.00}, {"NOITEMS", 20.0},
+                      {"STKGROUP", "SUMMER"}});
+        shop.addItem({{"MATCODE", "BRKSPEC"}, {"MATDESC", "Screws"}, {"MATPRICE", 4.00}, {"NOITEMS", 60.0},
+                      {"WARNPER", 1.0}, {"ITEMDATE", first}, {"LAST_ORD", last}, {"MATNUM", 10.0}});
+        for (const char* member : {"SETC", "SETG"})
+            shop.insert("rizavaspl.DBF", {{"COYCODE", 1}, {"PRODCODE", member}, {"AUTOORDER", 1}, {"PRICE1", 1.40},
+                                          {"BREAK1", 3.0}, {"MINSTOCK", 8.0}, {"RRP", 2.00}});
+        shop.insert("rizavaspl.DBF", {{"COYCODE", 1}, {"PRODCODE", "BRKSPEC"}, {"AUTOORDER", 0}, {"PRICE1", 3.80},
+                                      {"BREAK1", 10.0}, {"PRICE2", 3.50}, {"BREAK2", 20.0}, {"PRICE3", 3.00}});
+        shop.item("BAKERY", 10, "SETC");
+        shop.item("BAKERY", 11, "SETG");
+        counter = shop.openCounter();
+        commands = std::make_unique<LineCommands>(*counter);
+        life = std::make_unique<DocketLifeCycle>(*counter, *commands, screens);
+    }
+    ~Lane()
+    {
+        life.reset();
+        commands.reset();
+        counter->FormClose();
+    }
+
+    // Code, quantity, a price typed over the item's, "Accept".
+    bool sell(const QString& code, double qty, std::optional<double> price = {})
+    {
+        SaleEntry& e = counter->entry();
+        e.MatCodeEditChange(code);
+        e.setNoUnitsText(QString::number(qty));
+        if (price)
+            e.setUnitPriceText(Money::text(*price));
+        const bool done = commands->SaveBtnClick();
+        if (!done)
+            e.CancelSale();
+        return done;
+    }
+    bool refund(const QString& code, double qty, std::optional<double> price = {})
+    {
+        CounterRefunds(*counter).RefundCredit();
+        EXPECT_TRUE(counter->bRefund);
+        const bool done = sell(code, qty, price);
+        if (counter->bRefund)
+            CounterRefunds(*counter).RefundCredit();
+        EXPECT_FALSE(counter->bRefund);
+        return done;
+    }
+    void button(const QString& code, double qty)
+    {
+        TouchButtons touch(*counter, nullptr);
+        touch.DisplayCaptions();
+        touch.DisplayItemButtons(1);
+        touch.edQtyText = QString::number(qty);
+        for (const DrawnItemButton& b : touch.itemButtons)
+            if (b.row.matCode == code)
+                touch.StockItemsClicked(b.row.btnId);
+        touch.ClosePOSButtons();
+    }
+    // "Item disc" of a percentage, or of dollars.
+    bool itemDisc(const DocketLine& l, double value, bool dollars)
+    {
+        LineDialogs dialogs(*counter, {[value, dollars](QtyDiscount& d) {
+                                           if (dollars)
+                                               d.toggleDiscountType();
+                                           d.edDiscountChange(Money::text(value));
+                                           d.accept();
+                                       },
+                                       {}});
+        return dialogs.AdvSmoothButton10Click(l);
+    }
+    // "Change item" to another code and quantity.
+    bool changeItem(const DocketLine& l, const QString& code, double qty)
+    {
+        if (!commands->ChangeSale(l))
+            return false;
+        SaleEntry& e = counter->entry();
+        e.MatCodeEditChange(code);
+        e.setNoUnitsText(QString::number(qty));
+        return commands->SaveBtnClick();
+    }
+    void toggleExempt() { ASSERT_TRUE(DocketDiscount(*counter).toggleTaxExempt()); }
+
+    std::vector<DocketLine> lines() const { return counter->lines(); }
+    // The first sale line of the code (returned: refund line); any line of
+    // it for a VOUCHER.
+    std::optional<DocketLine> line(const QString& code, bool returned = false) const
+    {
+        for (const DocketLine& l : counter->lines())
+            if (l.matCode.trimmed() == code && (code == LineCode::Voucher || lineIsReturn(l) == returned))
+                return l;
+        return std::nullopt;
+    }
+    DocketHeader header() const { return *counter->records().header(counter->dCurrSlipNo); }
+    // The header is its lines': total and GST.
+    void expectHeaderOfLines() const
+    {
+        const std::vector<DocketLine> l = lines();
+        EXPECT_EQ(Money::cents(header().netAmt), docketTotalCents(l));
+        EXPECT_NEAR(header().gstAmt, docketGst(l), 1e-9);
+    }
+};
+
+double content(double amount)
+{
+    return amount * 15 / 115;
+}
+
+// 1. A set member on special or in a group sale was charged its full price
+// once the docket was priced: units outside whole sets sell at the price of
+// the day the entry charged, keyed or by button.
+TEST(EnteredPricing, SetMembersOutsideWholeSetsKeepThePriceOfTheDay)
+{
+    struct Case {
+        const char* code;
+        double qty;
+        bool byButton;
+        double amount;
+    };
+    const Case cases[] = {
+        {"SETC", 1, false, 1.50},
+        {"SETG", 1, false, 1.60},
+        {"SETC", 1, true, 1.50},
+        {"SETC", 4, false, 3 * 1.40 + 1.50},
+        {"SETG", 5, false, 3 * 1.40 + 2 * 1.60},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(QStringLiteral("%1 x%2%3").arg(c.code).arg(c.qty).arg(c.byButton ? " by button" : "").toStdString());
+        Lane l;
+        if (c.byButton)
+            l.button(c.code, c.qty);
+        else
+            ASSERT_TRUE(l.sell(c.code, c.qty));
+        ASSERT_TRUE(l.sell("PLAIN", 1));   // the docket priced again
+        ASSERT_TRUE(l.line(c.code));
+        EXPECT_NEAR(l.line(c.code)->netPrice, c.amount, 1e-9);
+        EXPECT_NEAR(l.line(c.code)->gstAmt, content(c.amount), 1e-9);
+        l.expectHeaderOfLines();
+    }
+}
+
+// 2. A dollar "Item disc" on a refund line was taken as a percentage: the
+// kind was read from the line's text, which a refund's does not carry.
+TEST(EnteredPricing, ADollarItemDiscOnARefundLineIsDollars)
+{
+    Lane l;
+    ASSERT_TRUE(l.refund("PLAIN", 4));
+    ASSERT_TRUE(l.itemDisc(*l.line("PLAIN", true), 1.00, true)) << l.shop.dialogs.texts().join("|").toStdString();
+    ASSERT_TRUE(l.sell("NOGST", 1));
+    EXPECT_DOUBLE_EQ(l.line("PLAIN", true)->netPrice, -9.00);
+    EXPECT_NEAR(l.line("PLAIN", true)->gstAmt, content(-9.00), 1e-9);
+    l.expectHeaderOfLines();
+}
+
+// 3. "Item text" on the docket-discount line changed the discount: the next
+// posting priced the line from its new text.
+TEST(EnteredPricing, ItemTextOnTheDocketDiscountLeavesTheDiscount)
+{
+    Lane l;
+    ASSERT_TRUE(l.sell("PLAIN", 4));
+    ASSERT_TRUE(DocketDiscount(*l.counter).IncludeVoucherDiscount(DiscountKind::Percent, 10));
+    LineDialogs(*l.counter, {{}, [](const QString&) { return std::optional<QString>("Less 90.00% discount"); }})
+        .AdvSmoothButton11Click(l.line("VOUCHER"));
+    ASSERT_EQ(l.line("VOUCHER")->saleDesc, "Less 90.00% discount");
+    ASSERT_TRUE(l.sell("NOGST", 1));
+    EXPECT_DOUBLE_EQ(l.line("VOUCHER")->netPrice, -1.00);
+    EXPECT_EQ(l.counter->dueText(), "12.00");
+    l.expectHeaderOfLines();
+}
+
+// 4. Units refunded beyond those sold went back at the item's list price,
+// whatever the refund entered; 5. a refund kept the price of a sale no
+// longer on the docket.  A refund gives back its units at its own price.
+TEST(EnteredPricing, RefundsBeyondOrWithoutTheSaleGoBackAtTheirOwnPrice)
+{
+    struct Case {
+        const char* name;
+        std::function<void(Lane&)> keys;
+        const char* code;
+        double back;   // the refund line's amount
+    };
+    const Case cases[] = {
+        {"special sold once, refunded twice", [](Lane& l) {
+             ASSERT_TRUE(l.sell("SPECIAL", 1));
+             ASSERT_TRUE(l.refund("SPECIAL", 2));
+         }, "SPECIAL", -16.00},
+        {"one sold, two refunded at a typed 1.00", [](Lane& l) {
+             ASSERT_TRUE(l.sell("PLAIN", 1));
+             ASSERT_TRUE(l.refund("PLAIN", 2, 1.00));
+         }, "PLAIN", -3.50},
+        {"sale at a typed 5.00 voided after its refund", [](Lane& l) {
+             ASSERT_TRUE(l.sell("PLAIN", 1, 5.00));
+             ASSERT_TRUE(l.refund("PLAIN", 1));
+             ASSERT_EQ(l.line("PLAIN", true)->netPrice, -5.00) << "what the sale charged, while it is there";
+             ASSERT_EQ(l.commands->voidItem(l.line("PLAIN")), VoidOutcome::Voided) << l.shop.dialogs.texts().join("|").toStdString();
+             ASSERT_TRUE(l.sell("NOGST", 1));
+         }, "PLAIN", -2.50},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Lane l;
+        c.keys(l);
+        ASSERT_TRUE(l.line(c.code, true));
+        EXPECT_DOUBLE_EQ(l.line(c.code, true)->netPrice, c.back);
+        l.expectHeaderOfLines();
+    }
+}
+
+// 7. A tax-exempt break or set line was taxed again once the exemption
+// ended (toggled off, or the docket held and released): the pricing took
+// the exemption from the session's flag.
+TEST(EnteredPricing, AnExemptLineStaysExemptAfterTheExemptionEnds)
+{
+    struct Case {
+        const char* code;
+        double qty;
+        double full;   // what the units cost taxed
+        bool holdAndRelease;
+    };
+    const Case cases[] = {
+        {"BREAK", 12, 42.00, false},
+        {"SETA", 2, 3.00, false},
+        {"BREAK", 12, 42.00, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(QStringLiteral("%1%2").arg(c.code).arg(c.holdAndRelease ? " held" : "").toStdString());
+        Lane l;
+        l.toggleExempt();
+        ASSERT_TRUE(l.sell(c.code, c.qty));
+        const double exempt = Money::dollars(Money::cents(c.full - content(c.full)));
+        ASSERT_NEAR(l.line(c.code)->netPrice, exempt, 1e-9);
+        if (c.holdAndRelease) {
+            const QString slipCoy = docketKey(l.counter->dCurrSlipNo, 1);
+            ASSERT_TRUE(l.life->SmthBtn1Click());
+            l.screens.helds.push_back(HeldChoice{slipCoy, slipCoy.section('-', 0, 0)});
+            ASSERT_TRUE(l.life->ReleaseSale());
+            ASSERT_FALSE(l.counter->bTaxExempt);
+        } else {
+            l.toggleExempt();
+        }
+        ASSERT_TRUE(l.sell("PLAIN", 1));
+        EXPECT_NEAR(l.line(c.code)->netPrice, exempt, 1e-9);
+        EXPECT_DOUBLE_EQ(l.line(c.code)->gstAmt, 0);
+        l.expectHeaderOfLines();
+    }
+}
+
+// 7. A refund of an exempt sale carried GST; a docket discount lost its GST
+// share when an exempt item followed it; a GST-free item keyed under the
+// exemption was charged less a GST it never carried.
+TEST(EnteredPricing, ExemptionIsTheLinesNotTheSessions)
+{
+    {
+        SCOPED_TRACE("a GST-free item keyed exempt");
+        Lane l;
+        ASSERT_TRUE(l.sell("NOGST", 2));
+        l.toggleExempt();
+        ASSERT_TRUE(l.sell("NOGST", 1));
+        l.button("NOGSTTEN", 1);
+        EXPECT_DOUBLE_EQ(l.line("NOGST")->netPrice, 9.00);
+        ASSERT_TRUE(l.line("NOGSTTEN"));
+        EXPECT_DOUBLE_EQ(l.line("NOGSTTEN")->netPrice, 5.00);
+        l.expectHeaderOfLines();
+    }
+
+    {
+        SCOPED_TRACE("refund of an exempt sale");
+        Lane l;
+        l.toggleExempt();
+        ASSERT_TRUE(l.sell("BREAK", 12));
+        l.toggleExempt();
+        ASSERT_TRUE(l.refund("BREAK", 2));
+        EXPECT_DOUBLE_EQ(l.line("BREAK", true)->gstAmt, 0) << "it gives back what the exempt sale charged";
+        EXPECT_LT(l.line("BREAK", true)->netPrice, 0);
+        l.expectHeaderOfLines();
+    }
+    {
+        SCOPED_TRACE("docket discount, then an exempt item");
+        Lane l;
+        ASSERT_TRUE(l.sell("PLAIN", 4));
+        ASSERT_TRUE(DocketDiscount(*l.counter).IncludeVoucherDiscount(DiscountKind::Percent, 10));
+        l.toggleExempt();
+        ASSERT_TRUE(l.sell("TEN", 1));
+        EXPECT_DOUBLE_EQ(l.line("VOUCHER")->netPrice, -1.00);
+        EXPECT_NEAR(l.line("VOUCHER")->gstAmt, content(-1.00), 1e-9);
+        l.expectHeaderOfLines();
+    }
+}
+
+// 8. A price-break line rung up on special was re-priced when the special
+// ended (a docket open over midnight, or held and released next day).
+TEST(EnteredPricing, APriceBreakLineOnSpecialKeepsItsPriceNextDay)
+{
+    for (const bool held : {false, true}) {
+        SCOPED_TRACE(held ? "held and released next day" : "open over midnight");
+        Lane l;
+        ASSERT_TRUE(l.sell("BRKSPEC", 12));
+        ASSERT_DOUBLE_EQ(l.line("BRKSPEC")->netPrice, 37.80);
+        const QString slipCoy = docketKey(l.counter->dCurrSlipNo, 1);
+        if (held)
+            ASSERT_TRUE(l.life->SmthBtn1Click());
+        l.shop.clock.setNow(QDateTime(FixtureShop::promotionLastDay().addDays(1), QTime(9, 0)));
+        if (held) {
+            l.screens.helds.push_back(HeldChoice{slipCoy, slipCoy.section('-', 0, 0)});
+            ASSERT_TRUE(l.life->ReleaseSale());
+        }
+        ASSERT_TRUE(l.sell("BRKSPEC", 1));   // joins the line: 13 units at the break of 10
+        EXPECT_DOUBLE_EQ(l.line("BRKSPEC")->netPrice, Money::dollars(Money::cents(13 * 3.50 * 0.9)));
+        l.expectHeaderOfLines();
+    }
+}
+
+// 10. "Change item" to a GST-free item left the old item's GST on the
+// header; a discounted line changed to a combo component kept GST worked
+// from the old discount, not from its amount.
+TEST(EnteredPricing, ChangeItemCarriesTheNewItemsGst)
+{
+    {
+        SCOPED_TRACE("to a GST-free item");
+        Lane l;
+        ASSERT_TRUE(l.sell("PLAIN", 1));
+        ASSERT_TRUE(l.changeItem(*l.line("PLAIN"), "NOGST", 1));
+        ASSERT_TRUE(l.line("NOGST"));
+        EXPECT_DOUBLE_EQ(l.line("NOGST")->gstAmt, 0);
+        EXPECT_DOUBLE_EQ(l.header().gstAmt, 0);
+        l.expectHeaderOfLines();
+    }
+    {
+        SCOPED_TRACE("a discounted line to a combo component");
+        Lane l;
+        ASSERT_TRUE(l.sell("SPECIAL", 1));
+        ASSERT_TRUE(l.itemDisc(*l.line("SPECIAL"), 10, false));
+        ASSERT_TRUE(l.changeItem(*l.line("SPECIAL"), "FRIES", 2));
+        const std::optional<DocketLine> fries = l.line("FRIES");
+        ASSERT_TRUE(fries);
+        EXPECT_NEAR(fries->gstAmt, content(fries->netPrice), 1e-9);
+        l.expectHeaderOfLines();
+    }
+}
+
+// MEAL (10.00) offers SAUCE (0.50, id 1) and DIP (0.80, GST-free, id 2);
+// FREEMEAL (8.00, GST-free) offers SAUCE (id 1).
+struct OptionLane : Lane {
+    OptionLane() : Lane({{"HASOPTIONS", 1}})
+    {
+        shop.addItem({{"MATCODE", "MEAL"}, {"MATDESC", "Meal"}, {"MATPRICE", 10.00}, {"SUBGROUP", "PACKAGE"}});
+        shop.addItem({{"MATCODE", "FREEMEAL"}, {"MATDESC", "Meal no GST"}, {"MATPRICE", 8.00},
+                      {"SUBGROUP", "PACKAGE"}, {"STKGROUP", "EXEMPT"}});
+        shop.addItem({{"MATCODE", "SAUCE"}, {"MATDESC", "Sauce"}, {"MATPRICE", 0.50}, {"NOITEMS", 10.0}});
+        shop.addItem({{"MATCODE", "DIP"}, {"MATDESC", "Dip"}, {"MATPRICE", 0.80}, {"NOITEMS", 10.0},
+                      {"STKGROUP", "EXEMPT"}});
+        option("MEAL", "SAUCE", 1);
+        option("MEAL", "DIP", 2);
+        option("FREEMEAL", "SAUCE", 1);
+    }
+    void option(const QString& parent, const QString& code, int id)
+    {
+        shop.insert("StkItems.dbf", {{"COYCODE", 1}, {"STKCODE", parent}, {"ITEMCODE", code}, {"ITEMCOY", "PACKAGE"},
+                                     {"ITEMDESC", code}, {"SOLD", id}});
+    }
+    // The package sold (or refunded) with the options of the ids touched.
+    bool package(const QString& code, std::vector<int> ids, bool refunding = false)
+    {
+        shop.fakes.prompts.onOptions([ids](OptionButtons& level1) {
+            for (int id : ids)
+                level1.OptionClicked(id);
+        });
+        return refunding ? refund(code, 1) : sell(code, 1);
+    }
+};
+
+// 6. An option line carried its package's GST rule, not its own item's.
+TEST(EnteredPricing, AnOptionCarriesItsOwnItemsGst)
+{
+    struct Case {
+        const char* package;
+        int option;
+        const char* code;
+        double gst;
+    };
+    const Case cases[] = {
+        {"MEAL", 2, "DIP", 0},                     // GST-free dip with a taxed meal
+        {"FREEMEAL", 1, "SAUCE", content(0.50)},   // taxed sauce with a GST-free meal
+        {"MEAL", 1, "SAUCE", content(0.50)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(QStringLiteral("%1 with %2").arg(c.package, c.code).toStdString());
+        OptionLane l;
+        ASSERT_TRUE(l.package(c.package, {c.option}));
+        ASSERT_TRUE(l.line(c.code));
+        EXPECT_NEAR(l.line(c.code)->gstAmt, c.gst, 1e-9);
+        l.expectHeaderOfLines();
+    }
+}
+
+// 9. A docket discount over a meal and its option, all returned, left the
+// docket owing the customer: the option's refund was not counted among the
+// goods returned.
+TEST(EnteredPricing, ADocketDiscountOverAMealAndItsOptionAllReturnedLeavesNothing)
+{
+    OptionLane l;
+    ASSERT_TRUE(l.package("MEAL", {1}));
+    ASSERT_TRUE(DocketDiscount(*l.counter).IncludeVoucherDiscount(DiscountKind::Percent, 10));
+    ASSERT_DOUBLE_EQ(l.line("VOUCHER")->netPrice, -1.05);
+    ASSERT_TRUE(l.package("MEAL", {1}, true));
+    ASSERT_TRUE(l.line("SAUCE", true));
+    EXPECT_DOUBLE_EQ(l.line("VOUCHER")->netPrice, 0);
+    EXPECT_EQ(l.counter->dueText(), "0.00");
+    l.expectHeaderOfLines();
+}
+
+// A row written before the line kept its entry's fields is priced as it was
+// then: its price of the day is the item's, its discount's kind its text's.
+TEST(EnteredPricing, RowsOfAnOlderBuildArePricedAsBefore)
+{
+    Lane l;
+    ASSERT_TRUE(l.sell("SETC", 1));
+    ASSERT_TRUE(l.sell("PLAIN", 4));
+    ASSERT_TRUE(l.refund("PLAIN", 4));
+    ASSERT_TRUE(l.itemDisc(*l.line("PLAIN", true), 10, false));
+    // The rows as an older build wrote them: no entry fields, and a text
+    // saying the discount is in dollars.
+    {
+        data::Table t;
+        t.open(l.shop.dataDir, kDocketLineTable);
+        for (t.first(); !t.eof(); t.next()) {
+            t.edit();
+            t.field("DISCKIND").setString(QString());
+            t.field("DAYPRICE").setFloat(0);
+            if (t.field("NETPRICE").asFloat() < 0)
+                t.field("SALEDESC").setString("Plain loaf Discount of $10.00");
+            t.post();
+        }
+    }
+    const std::vector<DocketLine> rows = l.lines();
+    LinePosting& posting = l.counter->entry().posting();
+    SettleContext ctx;
+    ctx.gst = l.counter->gst();
+    ctx.today = l.shop.clock.today();
+    const std::vector<PricedLine> priced = priceDocket(posting.pricingLines(rows, ctx), ctx.gst);
+    ASSERT_EQ(priced.size(), 3u);
+    EXPECT_DOUBLE_EQ(priced[0].netPrice, 2.00) << "SETC at the item's list price";
+    EXPECT_DOUBLE_EQ(priced[2].netPrice, 0) << "$10.00 off the 10.00 refund";
+}
+
+} // namespace entered_pricing_test
