@@ -12,16 +12,16 @@
 //   std::vector<price_model::Priced> out = price_model::price(shop, d);
 //
 // One function per rule:
-//   priceOfTheDay   store-wide sale, else item special, else group sale
+//   priceOfTheDay   item special (percent, else dollars), else group sale
 //   breakUnitPrice  volume price breaks over an item's units on the docket
-//   setCharges      whole sets at the set price, the rest (the last units
-//                   sold) at the price of the day they were keyed at
-//   salesCharge     what an item's (or a set's) sale lines charge for the
-//                   units kept
+//   charges         what an item's (or a set's) sale lines charge for the
+//                   units they hold: whole sets at the set price, the rest
+//                   (the last units sold) at the price of the day they were
+//                   keyed at; breaks over all the units; plain lines as keyed
 //   refundAmount    what a return gives back: what its units were charged
 //                   on the docket, units beyond those sold at the refund's
 //                   own price
-//   lineDiscount    a line's own discount, percent or dollars, never below 0
+//   lineDiscount    a line's own discounts, percent or dollars, never below 0
 //   exemptAmount    a tax-exempt line: its amount less its GST, no GST
 //   takesComboPrice the first entry of a combo's component on a docket
 //   voucherAmount   a docket discount on the total of its moment (goods and
@@ -44,12 +44,12 @@ namespace brindle::testing::price_model {
 using Cents = qint64;
 
 inline Cents cents(double dollars) { return pos::Money::cents(dollars); }
-inline Cents percentOf(Cents amount, double percent) { return cents(pos::Money::dollars(amount) * percent / 100.0); }
+// A percentage of an amount, to the cent, half away from zero (10 % of 87.95 is 8.80).
+inline Cents percentOf(Cents amount, double percent) { return Cents(std::llround(double(amount) * percent / 100.0)); }
 // An amount less a percentage of it, rounded as a whole (1.50 less 5 % is 1.43).
 inline Cents lessPercent(Cents amount, double percent)
 {
-    const double a = pos::Money::dollars(amount);
-    return cents(a - a * percent / 100.0);
+    return Cents(std::llround(double(amount) - double(amount) * percent / 100.0));
 }
 
 // What the shop knows of an item (its row, its group, its price table).
@@ -178,6 +178,14 @@ inline bool sameRule(const Shop& shop, const Line& a, const QString& code)
     return a.code == code || (x.setNumber != 0 && x.setNumber == y.setNumber);
 }
 
+inline Cents sumOf(const std::vector<Cents>& v)
+{
+    Cents s = 0;
+    for (Cents c : v)
+        s += c;
+    return s;
+}
+
 // What the held units are charged, line by line, before exemption.
 inline std::vector<Cents> charges(const Shop& shop, const Holding& held)
 {
@@ -226,7 +234,27 @@ inline std::vector<Cents> charges(const Shop& shop, const Holding& held)
         // A plain line's units are alike: some of them cost their share of it.
         if (first.setNumber == 0 && !first.breaks && lineUnits != 0)
             amount = cents(pos::Money::dollars(full) * units / lineUnits);
-        amount = lineDiscount(amount, l, lineUnits == 0 ? 1 : units / lineUnits);
+        // A discount given before units joined the line is theirs alone:
+        // then each entry takes its own.
+        bool alike = true;
+        for (size_t k = i; k < j; ++k)
+            alike = alike && held[k].first->discounts.size() == l.discounts.size();
+        if (alike) {
+            amount = lineDiscount(amount, l, lineUnits == 0 ? 1 : units / lineUnits);
+        } else {
+            const std::vector<Cents> own = [&] {
+                std::vector<Cents> o;
+                for (size_t k = i; k < j; ++k) {
+                    const Line& p = *held[k].first;
+                    const Cents raw = first.setNumber == 0 && !first.breaks
+                                          ? cents(held[k].second * pos::Money::dollars(p.unitPrice))
+                                          : amount * Cents(held[k].second) / Cents(std::max(1.0, units));
+                    o.push_back(lineDiscount(raw, p, p.units == 0 ? 1 : held[k].second / p.units));
+                }
+                return o;
+            }();
+            amount = sumOf(own);
+        }
         if (l.exempt)
             amount = exemptAmount(amount, shop.at(l.code));
         out[i] = amount;
@@ -261,14 +289,6 @@ inline Holding ofRule(const Shop& shop, const Holding& all, const QString& code)
     return out;
 }
 
-inline Cents sumOf(const std::vector<Cents>& v)
-{
-    Cents s = 0;
-    for (Cents c : v)
-        s += c;
-    return s;
-}
-
 inline double gstOfHolding(const Shop& shop, const Holding& held, const std::vector<Cents>& amounts)
 {
     double g = 0;
@@ -288,86 +308,96 @@ inline std::map<QString, double> unitsSold(const Docket& d)
     return sold;
 }
 
-// Prices the whole docket.
+// The sale lines: each item, or each set, priced over its units.
+inline void saleCharges(const Shop& shop, const Docket& d, std::vector<Priced>& out)
+{
+    const Holding all = salesHeld(shop, d, {});
+    std::map<QString, bool> done;
+    for (const auto& h : all) {
+        const Item& item = shop.at(h.first->code);
+        const QString rule = item.setNumber != 0 ? QStringLiteral("#%1").arg(item.setNumber) : h.first->code;
+        if (done[rule])
+            continue;
+        done[rule] = true;
+        const Holding group = ofRule(shop, all, h.first->code);
+        const std::vector<Cents> c = charges(shop, group);
+        for (size_t i = 0; i < group.size(); ++i) {
+            const size_t at = size_t(group[i].first - d.lines.data());
+            const Line& l = *group[i].first;
+            out[at] = {c[i], l.exempt || !shop.at(l.code).carriesGst ? 0.0 : gstOf(c[i])};
+        }
+    }
+}
+
+// A return gives back what its units were charged on the docket (the sale
+// lines' charge for the units sold less their charge for the units kept,
+// GST with it), units beyond those sold at the refund's own price; its own
+// discount then applies.  `returned` counts the units returned so far.
+inline Priced refundAmount(const Shop& shop, const Docket& d, const Line& l, std::map<QString, double>& returned)
+{
+    const Item& item = shop.at(l.code);
+    const std::map<QString, double> sold = unitsSold(d);
+    const double left = std::max(0.0, (sold.count(l.code) ? sold.at(l.code) : 0.0) - returned[l.code]);
+    const double within = std::min(left, l.units);
+    const Holding before = ofRule(shop, salesHeld(shop, d, returned), l.code);
+    returned[l.code] += within;
+    const Holding after = ofRule(shop, salesHeld(shop, d, returned), l.code);
+    const std::vector<Cents> cb = charges(shop, before), ca = charges(shop, after);
+    Cents back = sumOf(cb) - sumOf(ca);
+    double gst = gstOfHolding(shop, before, cb) - gstOfHolding(shop, after, ca);
+    Cents beyond = cents((l.units - within) * pos::Money::dollars(l.unitPrice));
+    if (l.exempt)
+        beyond = exemptAmount(beyond, item);
+    else if (item.carriesGst)
+        gst += gstOf(beyond);
+    back += beyond;
+    const Cents given = lineDiscount(back, l);
+    if (given != back && back != 0)
+        gst = gst * double(given) / double(back);
+    return {-given, -gst};
+}
+
+// A docket discount on the total of its moment without cash-out, less the
+// returns after it of goods sold before it; a dollar discount never more
+// than that.  Its GST is its share of that base's GST.
+inline Priced voucherAmount(const Docket& d, size_t at, const std::vector<Priced>& out)
+{
+    const Line& v = d.lines[at];
+    Cents base = 0;
+    double baseGst = 0;
+    std::map<QString, bool> soldBefore;
+    for (size_t i = 0; i < at; ++i)
+        if (d.lines[i].kind != Kind::CashOut) {
+            base += out[i].amount;
+            baseGst += out[i].gst;
+            if (d.lines[i].kind == Kind::Goods && !d.lines[i].returned)
+                soldBefore[d.lines[i].code] = true;
+        }
+    for (size_t i = at + 1; i < d.lines.size(); ++i)
+        if (d.lines[i].kind == Kind::Goods && d.lines[i].returned && soldBefore[d.lines[i].code]) {
+            base += out[i].amount;
+            baseGst += out[i].gst;
+        }
+    base = std::max<Cents>(0, base);
+    const Cents off = v.voucherPercent ? percentOf(base, v.voucherValue) : std::min(base, cents(v.voucherValue));
+    return {-off, base == 0 ? 0.0 : -baseGst * double(off) / double(base)};
+}
+
+// Prices the whole docket: sales, then returns in docket order, then
+// cash-outs and docket discounts.
 inline std::vector<Priced> price(const Shop& shop, const Docket& d)
 {
     std::vector<Priced> out(d.lines.size());
-    const std::map<QString, double> sold = unitsSold(d);
-    // Sale lines: each set or item priced over its units.
-    const Holding all = salesHeld(shop, d, {});
-    {
-        std::map<QString, bool> done;
-        for (const auto& h : all) {
-            const Item& item = shop.at(h.first->code);
-            const QString rule = item.setNumber != 0 ? QStringLiteral("#%1").arg(item.setNumber) : h.first->code;
-            if (done[rule])
-                continue;
-            done[rule] = true;
-            const Holding group = ofRule(shop, all, h.first->code);
-            const std::vector<Cents> c = charges(shop, group);
-            for (size_t i = 0; i < group.size(); ++i) {
-                const size_t at = size_t(group[i].first - d.lines.data());
-                const Line& l = *group[i].first;
-                out[at] = {c[i], l.exempt || !shop.at(l.code).carriesGst ? 0.0 : gstOf(c[i])};
-            }
-        }
-    }
-    // Returns, in docket order: what the units were charged, the rest at
-    // the refund's own price.
+    saleCharges(shop, d, out);
     std::map<QString, double> returned;
+    for (size_t at = 0; at < d.lines.size(); ++at)
+        if (d.lines[at].kind == Kind::Goods && d.lines[at].returned)
+            out[at] = refundAmount(shop, d, d.lines[at], returned);
     for (size_t at = 0; at < d.lines.size(); ++at) {
-        const Line& l = d.lines[at];
-        if (l.kind != Kind::Goods || !l.returned)
-            continue;
-        const Item& item = shop.at(l.code);
-        const double left = std::max(0.0, (sold.count(l.code) ? sold.at(l.code) : 0.0) - returned[l.code]);
-        const double within = std::min(left, l.units);
-        const Holding before = ofRule(shop, salesHeld(shop, d, returned), l.code);
-        returned[l.code] += within;
-        const Holding after = ofRule(shop, salesHeld(shop, d, returned), l.code);
-        const std::vector<Cents> cb = charges(shop, before), ca = charges(shop, after);
-        Cents back = sumOf(cb) - sumOf(ca);
-        double gst = gstOfHolding(shop, before, cb) - gstOfHolding(shop, after, ca);
-        Cents beyond = cents((l.units - within) * pos::Money::dollars(l.unitPrice));
-        if (l.exempt)
-            beyond = exemptAmount(beyond, item);
-        else if (item.carriesGst)
-            gst += gstOf(beyond);
-        back += beyond;
-        const Cents given = lineDiscount(back, l);
-        if (given != back && back != 0)
-            gst = gst * double(given) / double(back);
-        out[at] = {-given, -gst};
-    }
-    // Docket discounts: each on the total of its moment without cash-out,
-    // less the returns after it of goods sold before it.
-    for (size_t at = 0; at < d.lines.size(); ++at) {
-        const Line& v = d.lines[at];
-        if (v.kind == Kind::CashOut) {
-            out[at] = {v.cashOut, 0};
-            continue;
-        }
-        if (v.kind != Kind::Voucher)
-            continue;
-        Cents base = 0;
-        double baseGst = 0;
-        std::map<QString, bool> soldBefore;
-        for (size_t i = 0; i < at; ++i)
-            if (d.lines[i].kind != Kind::CashOut) {
-                base += out[i].amount;
-                baseGst += out[i].gst;
-                if (d.lines[i].kind == Kind::Goods && !d.lines[i].returned)
-                    soldBefore[d.lines[i].code] = true;
-            }
-        for (size_t i = at + 1; i < d.lines.size(); ++i)
-            if (d.lines[i].kind == Kind::Goods && d.lines[i].returned && soldBefore[d.lines[i].code]) {
-                base += out[i].amount;
-                baseGst += out[i].gst;
-            }
-        base = std::max<Cents>(0, base);
-        const Cents off = v.voucherPercent ? percentOf(base, v.voucherValue)
-                                           : std::min(base, cents(v.voucherValue));
-        out[at] = {-off, base == 0 ? 0.0 : -baseGst * double(off) / double(base)};
+        if (d.lines[at].kind == Kind::CashOut)
+            out[at] = {d.lines[at].cashOut, 0};
+        if (d.lines[at].kind == Kind::Voucher)
+            out[at] = voucherAmount(d, at, out);
     }
     return out;
 }

@@ -4,12 +4,16 @@
 // disagree; only a model sees a wrong price.
 //
 // The cashier keys every key of the sale screen on every kind of line:
-// entries and refunds (typed prices among them), "Change item", "Void item",
-// "Item disc" in percent and dollars, "Item text", docket discounts of both
-// kinds, "Tax exempt", cash-outs, "Clear fields", holds and releases, cash
-// tenders rounded to 10 cents; and the clock passes midnight, so specials
-// and group sales start and end with a docket open or held.
-// BRINDLE_PRICED_DAY_SEED / _STEPS run other days.
+// entries and refunds (typed prices among them), combo components at their
+// deal price and later at the price of the day, packages with their
+// components, "Change item", "Void item", "Item disc" in percent and
+// dollars, "Item text", docket discounts of both kinds, "Tax exempt",
+// cash-outs, "Clear fields", holds and releases, cash tenders rounded to 10
+// cents; and the clock passes midnight, so specials and group sales start
+// and end with a docket open or held.
+// BRINDLE_PRICED_DAY_SEED / _STEPS run other days; faults still open are
+// steered clear of by the guards of waits_for, which
+// BRINDLE_PRICED_DAY_UNGUARD=F1,F2,… (or "all") lifts.
 #include "fixture_shop.h"
 #include "price_model.h"
 #include "review_fixture.h"
@@ -137,49 +141,56 @@ pm::Cents cashRounded(pm::Cents due)
 // findings list it waits for): the day steers clear of the case they need
 // until the counter is mended, and drops the guard then.
 namespace waits_for {
+// BRINDLE_PRICED_DAY_UNGUARD=F1,F3 (or "all") runs the day without those
+// guards, to see a mend take.
+inline bool guarded(const char* finding)
+{
+    const QStringList off = qEnvironmentVariable("BRINDLE_PRICED_DAY_UNGUARD").split(',');
+    return !off.contains(QLatin1String(finding)) && !off.contains(QLatin1String("all"));
+}
 // F1: a price-break line re-priced when its special starts or ends.
-constexpr bool kF1BreakLineKeepsItsDayPrice = true;
+const bool kF1BreakLineKeepsItsDayPrice = guarded("F1");
 // F2: a docket discount's GST dropped at a posting while "Tax exempt" is on.
-constexpr bool kF2DiscountKeepsItsGstUnderExemption = true;
+const bool kF2DiscountKeepsItsGstUnderExemption = guarded("F2");
 // F3: a dollar "Item disc" on a refund line taken as a percentage.
-constexpr bool kF3DollarDiscountOnARefund = true;
+const bool kF3DollarDiscountOnARefund = guarded("F3");
 // F4: units refunded beyond those sold not given back at the refund's price.
-constexpr bool kF4RefundBeyondUnitsSold = true;
+const bool kF4RefundBeyondUnitsSold = guarded("F4");
 // F5: "Item text" on a docket discount's line changes the discount.
-constexpr bool kF5TextOnADocketDiscount = true;
+const bool kF5TextOnADocketDiscount = guarded("F5");
 // F6: a set member on special or group sale charged its list price outside whole sets.
-constexpr bool kF6SetMemberOnSale = true;
+const bool kF6SetMemberOnSale = guarded("F6");
 // F7: "Item disc" takes the line's exemption from "Tax exempt" as it is now.
-constexpr bool kF7ItemDiscUnderExemption = true;
+const bool kF7ItemDiscUnderExemption = guarded("F7");
 // F8: "Item disc" on a line sold on special, group sale or a typed price discounts the list price.
-constexpr bool kF8ItemDiscOnADayPrice = true;
+const bool kF8ItemDiscOnADayPrice = guarded("F8");
 // F9: "Void item" switches "Tax exempt" off.
-constexpr bool kF9VoidKeepsExemption = true;
+const bool kF9VoidKeepsExemption = guarded("F9");
 // F10, F22: a refund takes its GST from "Tax exempt" as it is now, not from the units it returns.
-constexpr bool kF10ExemptRefundOfTaxedSale = true;
+const bool kF10ExemptRefundOfTaxedSale = guarded("F10") && guarded("F22");
 // F11: a refund of part of a line with a dollar "Item disc" gives back the undiscounted price.
-constexpr bool kF11RefundOfADollarDiscountedLine = true;
+const bool kF11RefundOfADollarDiscountedLine = guarded("F11");
 // F12: a GST-free item keyed under "Tax exempt" charged less a GST it never carried.
-constexpr bool kF12ExemptGstFreeItem = true;
+const bool kF12ExemptGstFreeItem = guarded("F12");
 // F13: units keyed with and without exemption on one line take the last entry's exemption.
-constexpr bool kF13JoinAcrossExemption = true;
+const bool kF13JoinAcrossExemption = guarded("F13");
 // F14: "Change item" under "Tax exempt": GST kept from the old amount, breaks not exempt.
-constexpr bool kF14ChangeUnderExemption = true;
+const bool kF14ChangeUnderExemption = guarded("F14");
 // F15: an exempt set, break or refund line taxed again at a posting once the exemption ends.
-constexpr bool kF15ExemptSetLineTaxedAgain = true;
+const bool kF15ExemptSetLineTaxedAgain = guarded("F15");
 // F16: an exempt line rounded by the unit (8.00 less GST → 6.96 × 2 = 13.92, not 13.91):
 // exempt lines and the total are compared to within a cent a line meanwhile.
-constexpr bool kF16ExemptRoundedByTheUnit = true;
+const bool kF16ExemptRoundedByTheUnit = guarded("F16");
 // F17: a refund keeps the price of a sale voided after it.
-constexpr bool kF17RefundOfAVoidedSale = true;
+const bool kF17RefundOfAVoidedSale = guarded("F17");
 // F18: a second "Item disc" on a break or set line (or one units joined) replaces the first.
-constexpr bool kF18SecondDiscountOnABreakOrSetLine = true;
+const bool kF18SecondDiscountOnABreakOrSetLine = guarded("F18");
 // F19: a refund of a set member whose sale line carries an "Item disc".
-constexpr bool kF19RefundOfADiscountedSetMember = true;
+const bool kF19RefundOfADiscountedSetMember = guarded("F19");
 // F20: "Item text" on a line with an "Item disc" changes the discount.
-constexpr bool kF20TextOnADiscountedLine = true;
+const bool kF20TextOnADiscountedLine = guarded("F20");
 // F21: a second "Item disc" on an exempt line takes its GST off again.
-constexpr bool kF21SecondDiscountOnAnExemptLine = true;
+const bool kF21SecondDiscountOnAnExemptLine = guarded("F21");
 } // namespace waits_for
 
 class PricedDay {
@@ -510,6 +521,12 @@ private:
             (model.at(m->code).breaks || model.at(m->code).setNumber != 0 ||
              std::count_if(docket.lines.begin(), docket.lines.end(),
                            [&](const pm::Line& p) { return p.id == m->id; }) > 1))
+            return;
+        if (const pm::Line* m = modelLine(target.tranCount);
+            waits_for::kF19RefundOfADiscountedSetMember && m && m->kind == pm::Kind::Goods &&
+            model.at(m->code).setNumber != 0 &&
+            std::any_of(docket.lines.begin(), docket.lines.end(),
+                        [&](const pm::Line& l) { return l.returned && pm::sameRule(model, l, m->code); }))
             return;
         if (const pm::Line* m = modelLine(target.tranCount);
             waits_for::kF21SecondDiscountOnAnExemptLine && m && m->exempt && !m->discounts.empty())
