@@ -187,8 +187,9 @@ TEST(EnteredPricing, SetMembersOutsideWholeSetsKeepThePriceOfTheDay)
 TEST(EnteredPricing, ADollarItemDiscOnARefundLineIsDollars)
 {
     Lane l;
+    ASSERT_TRUE(l.sell("PLAIN", 4));
     ASSERT_TRUE(l.refund("PLAIN", 4));
-    ASSERT_TRUE(l.itemDisc(*l.line("PLAIN", true), 1.00, true)) << l.shop.dialogs.texts().join("|").toStdString();
+    ASSERT_TRUE(l.itemDisc(*l.line("PLAIN", true), 1.00, true));
     ASSERT_TRUE(l.sell("NOGST", 1));
     EXPECT_DOUBLE_EQ(l.line("PLAIN", true)->netPrice, -9.00);
     EXPECT_NEAR(l.line("PLAIN", true)->gstAmt, content(-9.00), 1e-9);
@@ -235,7 +236,7 @@ TEST(EnteredPricing, RefundsBeyondOrWithoutTheSaleGoBackAtTheirOwnPrice)
              ASSERT_TRUE(l.sell("PLAIN", 1, 5.00));
              ASSERT_TRUE(l.refund("PLAIN", 1));
              ASSERT_EQ(l.line("PLAIN", true)->netPrice, -5.00) << "what the sale charged, while it is there";
-             ASSERT_EQ(l.commands->voidItem(l.line("PLAIN")), VoidOutcome::Voided) << l.shop.dialogs.texts().join("|").toStdString();
+             ASSERT_EQ(l.commands->voidItem(l.line("PLAIN")), VoidOutcome::Voided);
              ASSERT_TRUE(l.sell("NOGST", 1));
          }, "PLAIN", -2.50},
     };
