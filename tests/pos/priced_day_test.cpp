@@ -148,16 +148,10 @@ inline bool guarded(const char* finding)
     const QStringList off = qEnvironmentVariable("BRINDLE_PRICED_DAY_UNGUARD").split(',');
     return !off.contains(QLatin1String(finding)) && !off.contains(QLatin1String("all"));
 }
-// F1: a price-break line re-priced when its special starts or ends.
-const bool kF1BreakLineKeepsItsDayPrice = guarded("F1");
 // F2: a docket discount's GST dropped at a posting while "Tax exempt" is on.
 const bool kF2DiscountKeepsItsGstUnderExemption = guarded("F2");
-// F3: a dollar "Item disc" on a refund line taken as a percentage.
-const bool kF3DollarDiscountOnARefund = guarded("F3");
 // F4: units refunded beyond those sold not given back at the refund's price.
 const bool kF4RefundBeyondUnitsSold = guarded("F4");
-// F5: "Item text" on a docket discount's line changes the discount.
-const bool kF5TextOnADocketDiscount = guarded("F5");
 // F6: a set member on special or group sale charged its list price outside whole sets.
 const bool kF6SetMemberOnSale = guarded("F6");
 // F7: "Item disc" takes the line's exemption from "Tax exempt" as it is now.
@@ -166,18 +160,8 @@ const bool kF7ItemDiscUnderExemption = guarded("F7");
 const bool kF8ItemDiscOnADayPrice = guarded("F8");
 // F9: "Void item" switches "Tax exempt" off.
 const bool kF9VoidKeepsExemption = guarded("F9");
-// F10, F22: a refund takes its GST from "Tax exempt" as it is now, not from the units it returns.
-const bool kF10ExemptRefundOfTaxedSale = guarded("F10") && guarded("F22");
-// F11: a refund of part of a line with a dollar "Item disc" gives back the undiscounted price.
-const bool kF11RefundOfADollarDiscountedLine = guarded("F11");
-// F12: a GST-free item keyed under "Tax exempt" charged less a GST it never carried.
-const bool kF12ExemptGstFreeItem = guarded("F12");
 // F13: units keyed with and without exemption on one line take the last entry's exemption.
 const bool kF13JoinAcrossExemption = guarded("F13");
-// F14: "Change item" under "Tax exempt": GST kept from the old amount, breaks not exempt.
-const bool kF14ChangeUnderExemption = guarded("F14");
-// F15: an exempt set, break or refund line taxed again at a posting once the exemption ends.
-const bool kF15ExemptSetLineTaxedAgain = guarded("F15");
 // F16: an exempt line rounded by the unit (8.00 less GST → 6.96 × 2 = 13.92, not 13.91):
 // exempt lines and the total are compared to within a cent a line meanwhile.
 const bool kF16ExemptRoundedByTheUnit = guarded("F16");
@@ -187,8 +171,6 @@ const bool kF17RefundOfAVoidedSale = guarded("F17");
 const bool kF18SecondDiscountOnABreakOrSetLine = guarded("F18");
 // F19: a refund of a set member whose sale line carries an "Item disc".
 const bool kF19RefundOfADiscountedSetMember = guarded("F19");
-// F20: "Item text" on a line with an "Item disc" changes the discount.
-const bool kF20TextOnADiscountedLine = guarded("F20");
 // F21: a second "Item disc" on an exempt line takes its GST off again.
 const bool kF21SecondDiscountOnAnExemptLine = guarded("F21");
 } // namespace waits_for
@@ -301,8 +283,6 @@ private:
         const QString code = kGoods.at(draw(int(kGoods.size())));
         const pm::Item& item = model.at(code);
         const double units = 1 + draw(3);
-        if (waits_for::kF12ExemptGstFreeItem && exempt && !item.carriesGst)
-            return;
         if (waits_for::kF13JoinAcrossExemption &&
             std::any_of(docket.lines.begin(), docket.lines.end(), [&](const pm::Line& l) {
                 return l.kind == pm::Kind::Goods && l.code == code && l.exempt != exempt;
@@ -324,21 +304,9 @@ private:
             if (units > sold)
                 return;
         }
-        if (waits_for::kF11RefundOfADollarDiscountedLine && refund &&
-            std::any_of(docket.lines.begin(), docket.lines.end(), [&](const pm::Line& l) {
-                return l.kind == pm::Kind::Goods && !l.returned && l.code == code &&
-                       std::any_of(l.discounts.begin(), l.discounts.end(),
-                                   [](const pm::Discount& x) { return !x.percent; });
-            }))
-            return;
         if (waits_for::kF19RefundOfADiscountedSetMember && refund && item.setNumber != 0 &&
             std::any_of(docket.lines.begin(), docket.lines.end(), [&](const pm::Line& l) {
                 return l.kind == pm::Kind::Goods && !l.returned && pm::sameRule(model, l, code) && !l.discounts.empty();
-            }))
-            return;
-        if (waits_for::kF10ExemptRefundOfTaxedSale && refund &&
-            std::any_of(docket.lines.begin(), docket.lines.end(), [&](const pm::Line& l) {
-                return l.kind == pm::Kind::Goods && !l.returned && l.exempt != exempt && pm::sameRule(model, l, code);
             }))
             return;
         log << QStringLiteral("%1 %2 ×%3%4 on %5%6")
@@ -437,8 +405,6 @@ private:
         if (m->kind == pm::Kind::Voucher || m->kind == pm::Kind::Component ||
             (m->kind == pm::Kind::Goods && comboOrPackage(model.at(m->code))))
             return itemText(target);
-        if (waits_for::kF14ChangeUnderExemption && m->kind == pm::Kind::Goods && (exempt || m->exempt))
-            return;
         if (waits_for::kF18SecondDiscountOnABreakOrSetLine && m->discounts.size() > 1)
             return;
         if (waits_for::kF6SetMemberOnSale && m->kind == pm::Kind::Goods && model.at(m->code).setNumber != 0 &&
@@ -510,8 +476,6 @@ private:
 
     void itemDisc(const DocketLine& target, bool dollars)
     {
-        if (waits_for::kF3DollarDiscountOnARefund && dollars && lineIsReturn(target))
-            return;
         if (const pm::Line* m = modelLine(target.tranCount);
             waits_for::kF7ItemDiscUnderExemption && m && exempt != m->exempt)
             return;
@@ -563,11 +527,6 @@ private:
 
     void itemText(const DocketLine& target)
     {
-        if (waits_for::kF5TextOnADocketDiscount && target.matCode.trimmed() == QLatin1String("VOUCHER"))
-            return;
-        if (const pm::Line* m = modelLine(target.tranCount);
-            waits_for::kF20TextOnADiscountedLine && m && !m->discounts.empty())
-            return;
         const QString text = QStringList{"Less 90.00% discount", "Less $50.00 discount", "Gift",
                                          " Discount of $5.00"}.at(draw(4));
         log << QStringLiteral("item text \"%1\" on line %2 (%3)").arg(text).arg(target.tranCount).arg(target.matCode.trimmed());
@@ -603,20 +562,8 @@ private:
                            [](const pm::Line& l) { return l.kind == pm::Kind::Voucher; });
     }
 
-    // An exempt line priced over the docket's lines (waits for F15).
-    bool exemptSetOrBreakLine(const pm::Docket& d) const
-    {
-        return waits_for::kF15ExemptSetLineTaxedAgain &&
-               std::any_of(d.lines.begin(), d.lines.end(), [&](const pm::Line& l) {
-                   return l.kind == pm::Kind::Goods && l.exempt &&
-                          (model.at(l.code).breaks || model.at(l.code).setNumber != 0 || l.returned);
-               });
-    }
-
     void taxExempt()
     {
-        if (exempt && exemptSetOrBreakLine(docket))
-            return;
         if (waits_for::kF2DiscountKeepsItsGstUnderExemption && !exempt && hasVoucher())
             return;
         log << (exempt ? "tax exempt off" : "tax exempt on");
@@ -646,31 +593,14 @@ private:
 
     void clearFields()
     {
-        if (exemptSetOrBreakLine(docket))
-            return;
         log << "clear fields";
         life.CancelSale();
         exempt = false;
     }
 
-    // A price-break line of the docket would meet a day its special is
-    // different on (waits for F1).
-    bool breakLineMeetsAnotherDay(const pm::Docket& d, const QDate& day) const
-    {
-        if (!waits_for::kF1BreakLineKeepsItsDayPrice)
-            return false;
-        for (const pm::Line& l : d.lines)
-            if (l.kind == pm::Kind::Goods && model.at(l.code).breaks &&
-                l.dayPercent != pm::dayPercent(model.at(l.code), day))
-                return true;
-        return false;
-    }
-
     void midnight()
     {
         const QDate next = today() > kLast.addDays(1) ? kFirst.addDays(-1) : today().addDays(1);
-        if (breakLineMeetsAnotherDay(docket, next))
-            return;
         log << QStringLiteral("the clock to %1").arg(next.toString(Qt::ISODate));
         shop.clock.setNow(QDateTime(next, QTime(0, 1)));
     }
@@ -707,8 +637,6 @@ private:
         if (held.empty() || !counter->lines().empty() || exempt)
             return;
         const auto it = std::next(held.begin(), draw(int(held.size())));
-        if (breakLineMeetsAnotherDay(it->second, today()) || exemptSetOrBreakLine(it->second))
-            return;
         log << QStringLiteral("release %1 on %2").arg(it->first, today().toString(Qt::ISODate));
         screens.helds.clear();
         screens.helds.push_back(HeldChoice{it->first, it->first.section('-', 0, 0)});
