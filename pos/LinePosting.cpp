@@ -402,6 +402,9 @@ PostingResult LinePosting::PostEntries(const PostingRequest& r)
             line.unitPrice = line.noItems != 0 ? std::fabs(amount / line.noItems) : amount;
         }
         keepEntry(r, joins ? &before : nullptr, line);
+        // A component sold inside its deal: the deal's price is its price of the day.
+        if (atCombo && !joins)
+            line.dayPrice = combo.price;
         line.saleDate = r.today;
         if (v.writesTime)
             line.timeStr = r.timeText;

@@ -154,12 +154,6 @@ const bool kF2DiscountKeepsItsGstUnderExemption = guarded("F2");
 const bool kF4RefundBeyondUnitsSold = guarded("F4");
 // F6: a set member on special or group sale charged its list price outside whole sets.
 const bool kF6SetMemberOnSale = guarded("F6");
-// F7: "Item disc" takes the line's exemption from "Tax exempt" as it is now.
-const bool kF7ItemDiscUnderExemption = guarded("F7");
-// F8: "Item disc" on a line sold on special, group sale or a typed price discounts the list price.
-const bool kF8ItemDiscOnADayPrice = guarded("F8");
-// F9: "Void item" switches "Tax exempt" off.
-const bool kF9VoidKeepsExemption = guarded("F9");
 // F13: units keyed with and without exemption on one line take the last entry's exemption.
 const bool kF13JoinAcrossExemption = guarded("F13");
 // F16: an exempt line rounded by the unit (8.00 less GST → 6.96 × 2 = 13.92, not 13.91):
@@ -171,8 +165,6 @@ const bool kF17RefundOfAVoidedSale = guarded("F17");
 const bool kF18SecondDiscountOnABreakOrSetLine = guarded("F18");
 // F19: a refund of a set member whose sale line carries an "Item disc".
 const bool kF19RefundOfADiscountedSetMember = guarded("F19");
-// F21: a second "Item disc" on an exempt line takes its GST off again.
-const bool kF21SecondDiscountOnAnExemptLine = guarded("F21");
 } // namespace waits_for
 
 class PricedDay {
@@ -455,8 +447,6 @@ private:
 
     void voidLine(const DocketLine& target)
     {
-        if (waits_for::kF9VoidKeepsExemption && exempt)
-            return;
         if (const pm::Line* m = modelLine(target.tranCount);
             waits_for::kF17RefundOfAVoidedSale && m && m->kind == pm::Kind::Goods && !m->returned &&
             std::any_of(docket.lines.begin(), docket.lines.end(), [&](const pm::Line& l) {
@@ -472,13 +462,14 @@ private:
         std::erase_if(docket.lines, [&](const pm::Line& l) {
             return l.id == target.tranCount || (package && l.kind == pm::Kind::Component);
         });
+        // The void of the docket's last line starts a new docket, which ends
+        // the exemption; any other void leaves it.
+        if (counter->lines().empty())
+            exempt = false;
     }
 
     void itemDisc(const DocketLine& target, bool dollars)
     {
-        if (const pm::Line* m = modelLine(target.tranCount);
-            waits_for::kF7ItemDiscUnderExemption && m && exempt != m->exempt)
-            return;
         if (const pm::Line* m = modelLine(target.tranCount);
             waits_for::kF18SecondDiscountOnABreakOrSetLine && m && m->kind == pm::Kind::Goods &&
             !m->discounts.empty() &&
@@ -491,14 +482,6 @@ private:
             model.at(m->code).setNumber != 0 &&
             std::any_of(docket.lines.begin(), docket.lines.end(),
                         [&](const pm::Line& l) { return l.returned && pm::sameRule(model, l, m->code); }))
-            return;
-        if (const pm::Line* m = modelLine(target.tranCount);
-            waits_for::kF21SecondDiscountOnAnExemptLine && m && m->exempt && !m->discounts.empty())
-            return;
-        if (waits_for::kF8ItemDiscOnADayPrice &&
-            std::any_of(docket.lines.begin(), docket.lines.end(), [&](const pm::Line& p) {
-                return p.id == target.tranCount && p.kind == pm::Kind::Goods && p.unitPrice != model.at(p.code).list;
-            }))
             return;
         const double value = dollars ? QList<double>{0.50, 1.00, 20.00}.at(draw(3))
                                      : QList<double>{5.0, 10.0, 50.0, 100.0}.at(draw(4));
