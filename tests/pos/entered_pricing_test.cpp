@@ -395,6 +395,38 @@ TEST(EnteredPricing, ItemDiscDiscountsWhatTheLineChargesUnderItsOwnExemption)
     }
 }
 
+// Units keyed after the exemption ended joined the exempt line, which then
+// lost its exemption: an entry joins no line of another exemption.
+TEST(EnteredPricing, AnEntryJoinsNoLineOfAnotherExemption)
+{
+    struct Case {
+        const char* code;
+        double exemptNet, taxedNet;
+    };
+    const Case cases[] = {
+        {"PLAIN", 4.35, 2.50},   // 2 × 2.50 less GST; 1 × 2.50
+        {"SETC", 3.65, 1.50},    // one whole set 3 × 1.40 less GST; 1 at the special's 1.50
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.code);
+        Lane l;
+        l.toggleExempt();
+        ASSERT_TRUE(l.sell(c.code, QLatin1String(c.code) == "SETC" ? 3 : 2));
+        l.toggleExempt();
+        ASSERT_TRUE(l.sell(c.code, 1));
+        std::vector<DocketLine> mine;
+        for (const DocketLine& d : l.lines())
+            if (d.matCode.trimmed() == c.code)
+                mine.push_back(d);
+        ASSERT_EQ(mine.size(), 2u);
+        EXPECT_DOUBLE_EQ(mine[0].netPrice, c.exemptNet);
+        EXPECT_DOUBLE_EQ(mine[0].gstAmt, 0);
+        EXPECT_DOUBLE_EQ(mine[1].netPrice, c.taxedNet);
+        EXPECT_NEAR(mine[1].gstAmt, content(c.taxedNet), 1e-9);
+        l.expectHeaderOfLines();
+    }
+}
+
 // 10. "Change item" to a GST-free item left the old item's GST on the
 // header; a discounted line changed to a combo component kept GST worked
 // from the old discount, not from its amount.

@@ -154,8 +154,6 @@ const bool kF2DiscountKeepsItsGstUnderExemption = guarded("F2");
 const bool kF4RefundBeyondUnitsSold = guarded("F4");
 // F6: a set member on special or group sale charged its list price outside whole sets.
 const bool kF6SetMemberOnSale = guarded("F6");
-// F13: units keyed with and without exemption on one line take the last entry's exemption.
-const bool kF13JoinAcrossExemption = guarded("F13");
 // F16: an exempt line rounded by the unit (8.00 less GST → 6.96 × 2 = 13.92, not 13.91):
 // exempt lines and the total are compared to within a cent a line meanwhile.
 const bool kF16ExemptRoundedByTheUnit = guarded("F16");
@@ -275,11 +273,6 @@ private:
         const QString code = kGoods.at(draw(int(kGoods.size())));
         const pm::Item& item = model.at(code);
         const double units = 1 + draw(3);
-        if (waits_for::kF13JoinAcrossExemption &&
-            std::any_of(docket.lines.begin(), docket.lines.end(), [&](const pm::Line& l) {
-                return l.kind == pm::Kind::Goods && l.code == code && l.exempt != exempt;
-            }))
-            return;
         if (waits_for::kF6SetMemberOnSale && item.setNumber != 0 && pm::priceOfTheDay(item, today()) != item.list)
             return;
         // A typed price on an item without breaks or a set.
