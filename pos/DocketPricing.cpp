@@ -79,11 +79,11 @@ std::vector<double> saleCharges(const std::vector<PricingLine>& lines, const Gro
             a = l.amount * share;
             break;
         case LineRule::Breaks: {
+            // The special of the day at entry, then the line's own discount.
             a = kept[i] * GetJCUnitRate(l.breaks, total, l.listPrice);
-            LineDiscount d = l.discount;
-            if (d.value == 0 && l.specialPercent != 0)
-                d = {true, l.specialPercent};
-            a = exempted(applyLineDiscount(a, d, share), l.taxExempt, gst);
+            if (l.specialPercent != 0)
+                a = applyLineDiscount(a, {true, l.specialPercent});
+            a = exempted(applyLineDiscount(a, l.discount, share), l.taxExempt, gst);
             break;
         }
         case LineRule::Set:
@@ -124,7 +124,7 @@ double chargeAlone(const PricingLine& r, double units, const GstRule& gst)
     switch (r.rule) {
     case LineRule::Breaks:
         a = units * GetJCUnitRate(r.breaks, units, r.listPrice);
-        if (r.discount.value == 0 && r.specialPercent != 0)
+        if (r.specialPercent != 0)
             a = applyLineDiscount(a, {true, r.specialPercent});
         break;
     case LineRule::Set: {

@@ -4,6 +4,7 @@
 #include "data/Table.h"
 #include "platform/Dialogs.h"
 #include "pos/CounterSession.h"
+#include "pos/DocketPricing.h"
 #include "pos/LineCommands.h"
 #include "pos/PriceRules.h"
 #include "pos/SaleEntry.h"
@@ -14,8 +15,27 @@
 
 namespace brindle::pos {
 
+namespace {
+
+// What a line charges before a discount given to it now, exemption apart:
+// its own price (the price of the day at its entry, or the price typed) less
+// the discount it carries.  A line that is not exempt charges its amount; a
+// row of an older build is discounted from its unit price, as it was.
+double chargedBefore(const DocketLine& line)
+{
+    const double q = line.noItems != 0 ? std::fabs(line.noItems) : 1;
+    if (line.discKind.trimmed().isEmpty())
+        return q * line.unitPrice;
+    if (line.taxExempt != 1)
+        return std::fabs(line.netPrice);
+    const double price = line.priceTyped ? line.typedPrice : line.dayPrice;
+    return applyLineDiscount(Money::dollars(Money::cents(q * price)), lineDiscountOf(line));
+}
+
+} // namespace
+
 QtyDiscount::QtyDiscount(const DocketLine& line, GstRule gst, bool refundDocket)
-    : line_(line), gst_(gst), refundDocket_(refundDocket)
+    : line_(line), gst_(gst), refundDocket_(refundDocket), chargedBefore_(chargedBefore(line))
 {
 }
 
@@ -69,8 +89,12 @@ void QtyDiscount::CalcCharge()
         return;
     const double q = line_.noItems != 0 ? std::fabs(line_.noItems) : 1;
     double charge = q * dUnitPrice;
-    if (d != 0)
+    // A discount applies to what the line charges (its price of the day, a
+    // typed price, a discount given before).
+    if (d != 0) {
+        charge = chargedBefore_;
         charge = sDiscType == LineDialogText::Perc ? charge - charge * d / 100 : charge - d;
+    }
     // A discount larger than the line leaves nothing to charge; a typed
     // price below 0 is taken as its size.
     if (charge < 0)

@@ -81,6 +81,7 @@ private:
     DocketLine line_;
     GstRule gst_;
     bool refundDocket_;
+    double chargedBefore_;
 };
 
 // The seams of the two dialogs: each shows its dialog modally over the

@@ -41,12 +41,15 @@ const DocketLine* firstWithCode(const std::vector<DocketLine>& lines, const QStr
 // sold on the docket is a line of its own, priced by the docket's pricing
 // (pos/DocketPricing.h).  A line of a negative count keyed in sale mode, a
 // line with a discount of its own (its discount is for its units) and a
-// package's component take no further entry.
-std::vector<DocketLine> linesEntryMayJoin(const std::vector<DocketLine>& lines, bool refund)
+// package's component take no further entry; nor does a line keyed with
+// another exemption than the entry's (a line is exempt or not as a whole).
+std::vector<DocketLine> linesEntryMayJoin(const std::vector<DocketLine>& lines, bool refund, bool taxExempt)
 {
     std::vector<DocketLine> out;
     for (const DocketLine& l : lines) {
         if (!l.packId.trimmed().isEmpty() || l.discount != 0)
+            continue;
+        if (!l.discKind.trimmed().isEmpty() && (l.taxExempt != 0) != taxExempt)
             continue;
         const bool refundLine = l.netPrice < 0 ? l.noItems >= 0 : l.noItems < 0;
         if (refund ? refundLine : !lineIsReturn(l))
@@ -124,6 +127,8 @@ std::vector<DocketLine> LinePosting::docketLines(const QString& slipCoy)
     const int packItems = t.fieldIndex(QStringLiteral("PACKITEMS"));
     const int group = t.fieldIndex(QStringLiteral("prngrp"));
     const int discount = t.fieldIndex(QStringLiteral("DISCOUNT"));
+    const int discKind = t.fieldIndex(QStringLiteral("DISCKIND"));
+    const int exempt = t.fieldIndex(QStringLiteral("TAXEXEMPT"));
     t.forEachEqual(QStringLiteral("SLIPCOY"), slipCoy, [&](const Table& row) {
         DocketLine& l = out.emplace_back();
         l.slipCoy = slipCoy;
@@ -140,6 +145,10 @@ std::vector<DocketLine> LinePosting::docketLines(const QString& slipCoy)
             l.prnGrp = row.field(group).asString();
         if (discount >= 0)
             l.discount = row.field(discount).asFloat();
+        if (discKind >= 0)
+            l.discKind = row.field(discKind).asString();
+        if (exempt >= 0)
+            l.taxExempt = int(row.field(exempt).asInteger());
     });
     return out;
 }
@@ -322,7 +331,7 @@ PostingResult LinePosting::PostEntries(const PostingRequest& r)
             return res;
         }
     } else {
-        const std::vector<DocketLine> joinable = linesEntryMayJoin(lines, r.refund);
+        const std::vector<DocketLine> joinable = linesEntryMayJoin(lines, r.refund, r.taxExempt);
         if (button ? code != LineCode::Misc : !r.hasDetails) {
             if (const DocketLine* first = firstWithCode(joinable, code)) {
                 if (atCombo)
@@ -404,6 +413,9 @@ PostingResult LinePosting::PostEntries(const PostingRequest& r)
             line.unitPrice = line.noItems != 0 ? std::fabs(amount / line.noItems) : amount;
         }
         keepEntry(r, joins ? &before : nullptr, line);
+        // A component sold inside its deal: the deal's price is its price of the day.
+        if (atCombo && !joins)
+            line.dayPrice = combo.price;
         line.saleDate = r.today;
         if (v.writesTime)
             line.timeStr = r.timeText;

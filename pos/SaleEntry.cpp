@@ -495,8 +495,12 @@ PostingRequest SaleEntry::request(PostingMode mode) const
     r.editing = bEditing;
     if (bEditing && selectedLine)
         r.changeTranCount = selectedLine->tranCount;
-    // Exemption takes nothing off an item that carries no GST.
+    // Exemption takes nothing off an item that carries no GST.  A discount
+    // given to a line keeps the line's own exemption (one exempted by a touch
+    // button is charged in full).
     r.taxExempt = s_.bTaxExempt && !s_.bGSTOff;
+    if (bEditing && selectedLine && (bPerDisc || bDollDisc) && !selectedLine->discKind.trimmed().isEmpty())
+        r.taxExempt = selectedLine->taxExempt == 1 && !s_.bGSTOff;
     r.gstOff = s_.bGSTOff;
     r.isCombo = bIsCombo;
     r.hasDetails = bHasDetails;

@@ -354,6 +354,79 @@ TEST(EnteredPricing, APriceBreakLineOnSpecialKeepsItsPriceNextDay)
     }
 }
 
+// "Item disc" discounted the list price (a special, a group sale or a typed
+// price came off again, or the discount raised the line) and took the
+// line's exemption from "Tax exempt" as it was at the discount; a break
+// line's special was dropped by its discount.
+TEST(EnteredPricing, ItemDiscDiscountsWhatTheLineChargesUnderItsOwnExemption)
+{
+    struct Case {
+        const char* what;
+        const char* code;
+        double qty;
+        std::optional<double> typed;
+        bool exemptAtEntry, exemptAtDiscount;
+        double value;
+        bool dollars;
+        double net;
+        bool taxed;
+    };
+    const Case cases[] = {
+        {"special 8.00, 50 %", "SPECIAL", 1, {}, false, false, 50, false, 4.00, true},
+        {"typed 4.20 × 3, $1", "PLAIN", 3, 4.20, false, false, 1.00, true, 11.60, true},
+        {"break line on special, $0.50", "BRKSPEC", 2, {}, false, false, 0.50, true, 6.34, true},
+        {"keyed taxed, discounted under exemption", "PLAIN", 3, {}, false, true, 10, false, 6.75, true},
+        {"keyed exempt, discounted after it ended", "PLAIN", 1, {}, true, false, 0.50, true, 1.74, false},
+        {"special keyed exempt, $0.50", "SPECIAL", 1, {}, true, true, 0.50, true, 6.52, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Lane l;
+        if (c.exemptAtEntry)
+            l.toggleExempt();
+        ASSERT_TRUE(l.sell(c.code, c.qty, c.typed));
+        if (c.exemptAtEntry != c.exemptAtDiscount)
+            l.toggleExempt();
+        ASSERT_TRUE(l.itemDisc(*l.line(c.code), c.value, c.dollars));
+        ASSERT_TRUE(l.sell("NOGST", 1));   // a posting after it prices the docket again
+        EXPECT_DOUBLE_EQ(l.line(c.code)->netPrice, c.net);
+        EXPECT_NEAR(l.line(c.code)->gstAmt, c.taxed ? content(c.net) : 0, 1e-9);
+        l.expectHeaderOfLines();
+    }
+}
+
+// Units keyed after the exemption ended joined the exempt line, which then
+// lost its exemption: an entry joins no line of another exemption.
+TEST(EnteredPricing, AnEntryJoinsNoLineOfAnotherExemption)
+{
+    struct Case {
+        const char* code;
+        double exemptNet, taxedNet;
+    };
+    const Case cases[] = {
+        {"PLAIN", 4.35, 2.50},   // 2 × 2.50 less GST; 1 × 2.50
+        {"SETC", 3.65, 1.50},    // one whole set 3 × 1.40 less GST; 1 at the special's 1.50
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.code);
+        Lane l;
+        l.toggleExempt();
+        ASSERT_TRUE(l.sell(c.code, QLatin1String(c.code) == "SETC" ? 3 : 2));
+        l.toggleExempt();
+        ASSERT_TRUE(l.sell(c.code, 1));
+        std::vector<DocketLine> mine;
+        for (const DocketLine& d : l.lines())
+            if (d.matCode.trimmed() == c.code)
+                mine.push_back(d);
+        ASSERT_EQ(mine.size(), 2u);
+        EXPECT_DOUBLE_EQ(mine[0].netPrice, c.exemptNet);
+        EXPECT_DOUBLE_EQ(mine[0].gstAmt, 0);
+        EXPECT_DOUBLE_EQ(mine[1].netPrice, c.taxedNet);
+        EXPECT_NEAR(mine[1].gstAmt, content(c.taxedNet), 1e-9);
+        l.expectHeaderOfLines();
+    }
+}
+
 // 10. "Change item" to a GST-free item left the old item's GST on the
 // header; a discounted line changed to a combo component kept GST worked
 // from the old discount, not from its amount.

@@ -88,6 +88,7 @@ inline const std::vector<LineCaseRow> kLineCases = {
      {cent(6.00 - kG), 0.0, 3, true},                {6.00, 0.0, 3, false}},
     {"SaleAdded",                   false, false, false, false, false, true,  false,
      {15.00, kOldGst + kG, 3, true},           {15.00, kOldGst + kG, 3, false}},
+    // The line joined was keyed exempt too: an entry joins no line of another exemption.
     {"SaleAddedTaxExempt",          false, false, true,  false, false, true,  false,
      {cent(15.00 - kG), std::nullopt, 3, true},      {15.00, 0.0, 3, false}},
     {"SaleAddedWhileChanging",      false, false, false, false, false, true,  true,

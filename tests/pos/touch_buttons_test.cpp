@@ -144,11 +144,13 @@ TEST(ButtonSale, PostedLinesFollowTheButtonColumnOfTheCaseTable)
         auto counter = shop.openCounter();
         TouchButtons touch(*counter, nullptr);
         touch.DisplayCaptions();
+        // The line added to is keyed with the same exemption (an entry joins
+        // no line of another).
+        counter->bTaxExempt = row.taxExempt;
         if (row.added) {
             touch.DisplayItemButtons(1);
             touch.StockItemsClicked(idOf(touch, s.code));   // 1 for 5.00
         }
-        counter->bTaxExempt = row.taxExempt;
         counter->bRefund = row.refund;
         touch.DisplayItemButtons(1);
         touch.edQtyText = "2";

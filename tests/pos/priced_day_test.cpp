@@ -1,0 +1,762 @@
+// A seeded day at the counter held, after every key, to a reference model
+// of the shop's prices (price_model.h): each docket's lines, total, GST,
+// cash-out and the stock each item moved.  Invariants see sums that
+// disagree; only a model sees a wrong price.
+//
+// The cashier keys every key of the sale screen on every kind of line:
+// entries and refunds (typed prices among them), combo components at their
+// deal price and later at the price of the day, packages with their
+// components, "Change item", "Void item", "Item disc" in percent and
+// dollars, "Item text", docket discounts of both kinds, "Tax exempt",
+// cash-outs, "Clear fields", holds and releases, cash tenders rounded to 10
+// cents; and the clock passes midnight, so specials and group sales start
+// and end with a docket open or held.
+// BRINDLE_PRICED_DAY_SEED / _STEPS run other days; faults still open are
+// steered clear of by the guards of waits_for, which
+// BRINDLE_PRICED_DAY_UNGUARD=F1,F2,… (or "all") lifts.
+#include "fixture_shop.h"
+#include "price_model.h"
+#include "review_fixture.h"
+#include "pos/DocketDiscount.h"
+#include "pos/DocketLifeCycle.h"
+#include "pos/HeldDockets.h"
+#include "pos/LineCommands.h"
+#include "pos/LineDialogs.h"
+#include "pos/Refunds.h"
+#include "pos/SaleCompletionFlow.h"
+#include "pos/SaleEntry.h"
+#include "support/FakePrinters.h"
+
+#include <gtest/gtest.h>
+
+#include <iostream>
+#include <random>
+
+using namespace brindle;
+using namespace brindle::pos;
+using namespace brindle::testing;
+namespace pm = brindle::testing::price_model;
+
+namespace priced_day_test {
+
+const QDate kFirst = FixtureShop::promotionFirstDay();
+const QDate kLast = FixtureShop::promotionLastDay();
+
+// The fixture shop with a few more items whose special or group sale meets
+// a set or price breaks.
+struct PricedShop : FixtureShop {
+    PricedShop() : FixtureShop(ShopOptions::noReceipt())
+    {
+        addItem({{"MATCODE", "SETC"}, {"MATDESC", "Bath salt"}, {"MATPRICE", 2.00}, {"NOITEMS", 500.0},
+                 {"WARNPER", 1.0}, {"ITEMDATE", kFirst}, {"LAST_ORD", kLast}, {"ITEMLIFE", 0.50}});
+        addItem({{"MATCODE", "SETG"}, {"MATDESC", "Beach towel"}, {"MATPRICE", 2.00}, {"NOITEMS", 500.0},
+                 {"STKGROUP", "SUMMER"}});
+        addItem({{"MATCODE", "BRKSPEC"}, {"MATDESC", "Screws"}, {"MATPRICE", 4.00}, {"NOITEMS", 500.0},
+                 {"WARNPER", 1.0}, {"ITEMDATE", kFirst}, {"LAST_ORD", kLast}, {"MATNUM", 10.0}});
+        for (const char* member : {"SETC", "SETG"})
+            insert("rizavaspl.DBF", {{"COYCODE", 1}, {"PRODCODE", member}, {"AUTOORDER", 1}, {"PRICE1", 1.50},
+                                     {"BREAK1", 2.0}, {"MINSTOCK", 7.0}, {"RRP", 2.00}});
+        insert("rizavaspl.DBF", {{"COYCODE", 1}, {"PRODCODE", "BRKSPEC"}, {"AUTOORDER", 0}, {"PRICE1", 3.80},
+                                 {"BREAK1", 10.0}, {"PRICE2", 3.50}, {"BREAK2", 20.0}, {"PRICE3", 3.00}});
+        // Stock enough for a long day.
+        for (const char* code : {"PLAIN", "SPECIAL", "SPECPCT", "GROUPED", "NOGST", "BREAK", "SETA", "SETB"}) {
+            data::Table t;
+            t.open(dataDir, "Materials.DBF");
+            if (t.locate({"MATCODE"}, {QString::fromLatin1(code)})) {
+                t.edit();
+                t.field("NOITEMS").setValue(100000.0);
+                t.post();
+            }
+        }
+    }
+};
+
+// The same shop as the model reads it: the rows above and the fixture's.
+pm::Shop modelShop()
+{
+    pm::Shop s;
+    const auto item = [](double list) {
+        pm::Item i;
+        i.list = pm::cents(list);
+        i.saleFrom = kFirst;
+        i.saleTo = kLast;
+        return i;
+    };
+    s["PLAIN"] = item(2.50);
+    s["SPECIAL"] = item(10.00);
+    s["SPECIAL"].specialDollars = pm::cents(2.00);   // ITEMLIFE: dollars off
+    s["SPECPCT"] = item(9.99);
+    s["SPECPCT"].specialPercent = 10;                // MATNUM: percent off
+    s["GROUPED"] = item(5.00);
+    s["GROUPED"].groupPercent = 20;
+    s["NOGST"] = item(3.00);
+    s["NOGST"].carriesGst = false;
+    s["SERVICE"] = item(15.00);
+    s["SERVICE"].stock = false;
+    for (const char* code : {"BREAK", "BRKSPEC"}) {
+        pm::Item& b = s[code] = item(4.00);
+        b.breaks = true;
+        b.price1 = pm::cents(3.80);
+        b.break1 = 10;
+        b.price2 = pm::cents(3.50);
+        b.break2 = 20;
+        b.price3 = pm::cents(3.00);
+    }
+    s["BRKSPEC"].specialPercent = 10;
+    for (const char* code : {"SETA", "SETB", "SETC", "SETG"}) {
+        pm::Item& m = s[code] = item(2.00);
+        m.setNumber = 7;
+        m.setSize = 2;
+        m.setPrice = pm::cents(1.50);
+    }
+    s["DEAL"] = item(10.00);
+    s["BURGER"] = item(8.00);
+    s["BURGER"].comboPrice = pm::cents(6.00);
+    s["BURGER"].comboUnits = 1;
+    s["FRIES"] = item(3.00);
+    s["FRIES"].comboPrice = pm::cents(2.00);
+    s["FRIES"].comboUnits = 2;
+    s["PACK"] = item(12.00);
+    s["PACK"].components = {{"PLAIN", 1}, {"SERVICE", 1}};
+    s["SETC"].specialDollars = pm::cents(0.50);
+    s["SETG"].groupPercent = 20;
+    return s;
+}
+
+const QStringList kGoods = {"PLAIN", "SPECIAL", "SPECPCT", "GROUPED", "NOGST", "SERVICE", "BREAK", "BRKSPEC",
+                            "SETA",  "SETB",    "SETC",    "SETG",    "DEAL",  "BURGER",  "FRIES", "PACK"};
+// Kinds of line the day sells but does not return or change: a combo's
+// component at its deal price and a package with its components.
+bool comboOrPackage(const pm::Item& item) { return item.comboUnits != 0 || !item.components.empty(); }
+
+// 10-cent cash rounding of an amount due: 1 to 5 cents down, 6 to 9 up.
+pm::Cents cashRounded(pm::Cents due)
+{
+    const pm::Cents m = std::abs(due), r = m % 10;
+    const pm::Cents out = r <= 5 ? m - r : m - r + 10;
+    return due < 0 ? -out : out;
+}
+
+// Findings the counter still gets wrong (each named for the entry in the
+// findings list it waits for): the day steers clear of the case they need
+// until the counter is mended, and drops the guard then.
+namespace waits_for {
+// BRINDLE_PRICED_DAY_UNGUARD=F1,F3 (or "all") runs the day without those
+// guards, to see a mend take.
+inline bool guarded(const char* finding)
+{
+    const QStringList off = qEnvironmentVariable("BRINDLE_PRICED_DAY_UNGUARD").split(',');
+    return !off.contains(QLatin1String(finding)) && !off.contains(QLatin1String("all"));
+}
+// F2: a docket discount's GST dropped at a posting while "Tax exempt" is on.
+const bool kF2DiscountKeepsItsGstUnderExemption = guarded("F2");
+// F4: units refunded beyond those sold not given back at the refund's price.
+const bool kF4RefundBeyondUnitsSold = guarded("F4");
+// F6: a set member on special or group sale charged its list price outside whole sets.
+const bool kF6SetMemberOnSale = guarded("F6");
+// F16: an exempt line rounded by the unit (8.00 less GST → 6.96 × 2 = 13.92, not 13.91):
+// exempt lines and the total are compared to within a cent a line meanwhile.
+const bool kF16ExemptRoundedByTheUnit = guarded("F16");
+// F17: a refund keeps the price of a sale voided after it.
+const bool kF17RefundOfAVoidedSale = guarded("F17");
+// F18: a second "Item disc" on a break or set line (or one units joined) replaces the first.
+const bool kF18SecondDiscountOnABreakOrSetLine = guarded("F18");
+// F19: a refund of a set member whose sale line carries an "Item disc".
+const bool kF19RefundOfADiscountedSetMember = guarded("F19");
+} // namespace waits_for
+
+class PricedDay {
+public:
+    explicit PricedDay(unsigned seed) : random_(seed) {}
+
+    ScopedFakePrinters printers;
+    PricedShop shop;
+    std::unique_ptr<CounterSession> counter = shop.openCounter();
+    FakeDocketScreens screens;
+    LineCommands commands{*counter};
+    DocketLifeCycle life{*counter, commands, screens};
+    const pm::Shop model = modelShop();
+
+    pm::Docket docket;                                  // the open docket, as keyed
+    std::map<QString, pm::Docket> held;                 // held dockets by key
+    std::map<QString, double> moved;                    // stock moved by dockets left (stored, held)
+    std::map<QString, double> startStock;
+    bool exempt = false;                                // "Tax exempt" on
+    QStringList log;
+    int dockets = 0;
+
+    int draw(int n) { return int(random_() % unsigned(n)); }
+    QDate today() const { return shop.clock.now().date(); }
+    QString trace() const { return log.mid(std::max<qsizetype>(0, log.size() - 80)).join('\n'); }
+
+    void start()
+    {
+        // The day opens before the promotions, so they start mid-docket.
+        shop.clock.setNow(QDateTime(kFirst.addDays(-1), QTime(23, 0)));
+        for (const QString& c : kGoods)
+            startStock[c] = shop.inStock(c);
+    }
+
+    // One key, then the counter against the model.
+    QString step()
+    {
+        const std::vector<DocketLine> lines = counter->lines();
+        const int what = draw(100);
+        if (what < 30)
+            entry(draw(5) == 0);
+        else if (what < 36)
+            onLine(lines, [this](const DocketLine& l) { change(l); });
+        else if (what < 41)
+            onLine(lines, [this](const DocketLine& l) { voidLine(l); });
+        else if (what < 49)
+            onLine(lines, [this](const DocketLine& l) { itemDisc(l, draw(2) == 0); });
+        else if (what < 53)
+            onLine(lines, [this](const DocketLine& l) { itemText(l); });
+        else if (what < 58)
+            docketDiscount(draw(2) == 0);
+        else if (what < 63)
+            taxExempt();
+        else if (what < 66)
+            cashOut();
+        else if (what < 69)
+            clearFields();
+        else if (what < 73)
+            midnight();
+        else if (what < 77)
+            hold();
+        else if (what < 80)
+            release();
+        else if (what < 88)
+            tender();
+        else
+            entry(false);
+        return compare();
+    }
+
+private:
+    std::mt19937 random_;
+
+    template <class F>
+    void onLine(const std::vector<DocketLine>& lines, F f)
+    {
+        if (lines.empty())
+            return entry(false);
+        f(lines[size_t(draw(int(lines.size())))]);
+    }
+
+    pm::Line* modelLine(qint64 id)
+    {
+        for (pm::Line& l : docket.lines)
+            if (l.id == id)
+                return &l;
+        return nullptr;
+    }
+
+    std::set<qint64> ids() const
+    {
+        std::set<qint64> out;
+        for (const DocketLine& l : counter->lines())
+            out.insert(l.tranCount);
+        return out;
+    }
+    // The line a key just added: its TRANCOUNT, or 0.
+    qint64 added(const std::set<qint64>& before) const
+    {
+        for (const DocketLine& l : counter->lines())
+            if (!before.count(l.tranCount))
+                return l.tranCount;
+        return 0;
+    }
+
+    void entry(bool refund)
+    {
+        const QString code = kGoods.at(draw(int(kGoods.size())));
+        const pm::Item& item = model.at(code);
+        const double units = 1 + draw(3);
+        if (waits_for::kF6SetMemberOnSale && item.setNumber != 0 && pm::priceOfTheDay(item, today()) != item.list)
+            return;
+        // A typed price on an item without breaks or a set.
+        std::optional<pm::Cents> typed;
+        if (refund && (comboOrPackage(item) || code == QLatin1String("DEAL")))
+            return;
+        if (!item.breaks && item.setNumber == 0 && !comboOrPackage(item) && draw(5) == 0)
+            typed = pm::cents(QList<double>{1.00, 4.20, 12.00}.at(draw(3)));
+        if (waits_for::kF4RefundBeyondUnitsSold && refund) {
+            double sold = 0;
+            for (const pm::Line& l : docket.lines)
+                if (l.kind == pm::Kind::Goods && l.code == code)
+                    sold += l.returned ? -l.units : l.units;
+            if (units > sold)
+                return;
+        }
+        if (waits_for::kF19RefundOfADiscountedSetMember && refund && item.setNumber != 0 &&
+            std::any_of(docket.lines.begin(), docket.lines.end(), [&](const pm::Line& l) {
+                return l.kind == pm::Kind::Goods && !l.returned && pm::sameRule(model, l, code) && !l.discounts.empty();
+            }))
+            return;
+        log << QStringLiteral("%1 %2 ×%3%4 on %5%6")
+                   .arg(refund ? "refund" : "sell", code)
+                   .arg(units)
+                   .arg(typed ? QStringLiteral(" at ") + Money::textOfCents(*typed) : QString(),
+                        today().toString(Qt::ISODate), exempt ? " (exempt)" : "");
+        if (refund && !CounterRefunds(*counter).RefundCredit())
+            return;
+        const std::set<qint64> before = ids();
+        const std::vector<DocketLine> was = counter->lines();
+        SaleEntry& e = counter->entry();
+        e.MatCodeEditChange(code);
+        e.setNoUnitsText(QString::number(units));
+        if (typed)
+            e.setUnitPriceText(Money::textOfCents(*typed));
+        const bool posted = commands.SaveBtnClick();
+        if (!posted)
+            e.CancelSale();
+        if (counter->bRefund)
+            CounterRefunds(*counter).RefundCredit();
+        if (!posted) {
+            log << "  (refused)";
+            exempt = exempt && !!counter->bTaxExempt;
+            return;
+        }
+        pm::Line l;
+        l.code = code;
+        l.units = units;
+        l.returned = refund;
+        l.typed = typed.has_value();
+        l.unitPrice = typed ? *typed : pm::priceOfTheDay(item, today());
+        l.dayPercent = pm::dayPercent(item, today());
+        l.exempt = exempt;
+        if (pm::takesComboPrice(item, docket, code, refund)) {
+            l.units = item.comboUnits;
+            l.unitPrice = item.comboPrice;
+        }
+        // A package's components: new lines after it, or more units on theirs.
+        const auto components = [&](bool newLines) {
+            for (const auto& [part, each] : item.components) {
+                if (newLines) {
+                    pm::Line c;
+                    c.kind = pm::Kind::Component;
+                    c.code = part;
+                    c.units = each;
+                    c.packUnits = units * each;
+                    docket.lines.push_back(c);
+                } else {
+                    for (pm::Line& c : docket.lines)
+                        if (c.kind == pm::Kind::Component && c.code == part)
+                            c.packUnits += units * each;
+                }
+            }
+        };
+        if (const qint64 id = added(before)) {
+            l.id = id;
+            docket.lines.push_back(l);
+            const bool partsOnDocket = std::any_of(docket.lines.begin(), docket.lines.end(),
+                                                   [](const pm::Line& p) { return p.kind == pm::Kind::Component; });
+            if (!item.components.empty() && partsOnDocket) {
+                components(false);
+            } else if (!item.components.empty()) {
+                components(true);
+                // The component lines take the ids the counter gave them, in order.
+                std::vector<qint64> fresh;
+                for (const DocketLine& n : counter->lines())
+                    if (!before.count(n.tranCount) && n.tranCount != id)
+                        fresh.push_back(n.tranCount);
+                for (size_t i = 0; i < item.components.size() && i < fresh.size(); ++i)
+                    docket.lines[docket.lines.size() - item.components.size() + i].id = fresh[i];
+            }
+            return;
+        }
+        components(false);
+        // Joined to a line of the item: its units keep the price they were
+        // keyed at, as a piece of that line.
+        for (const DocketLine& w : was)
+            for (const DocketLine& n : counter->lines())
+                if (n.tranCount == w.tranCount && n.noItems != w.noItems && modelLine(n.tranCount)) {
+                    log << QStringLiteral("  joined line %1").arg(n.tranCount);
+                    l.id = n.tranCount;
+                    const auto last = std::find_if(docket.lines.rbegin(), docket.lines.rend(),
+                                                   [&](const pm::Line& p) { return p.id == l.id; });
+                    docket.lines.insert(last.base(), l);
+                    return;
+                }
+        log << "  (posted, no line added or joined)";
+    }
+
+    void change(const DocketLine& target)
+    {
+        pm::Line* m = modelLine(target.tranCount);
+        if (!m)
+            return;
+        if (m->kind == pm::Kind::Voucher || m->kind == pm::Kind::Component ||
+            (m->kind == pm::Kind::Goods && comboOrPackage(model.at(m->code))))
+            return itemText(target);
+        if (waits_for::kF18SecondDiscountOnABreakOrSetLine && m->discounts.size() > 1)
+            return;
+        if (waits_for::kF6SetMemberOnSale && m->kind == pm::Kind::Goods && model.at(m->code).setNumber != 0 &&
+            pm::priceOfTheDay(model.at(m->code), today()) != model.at(m->code).list)
+            return;
+        if (waits_for::kF4RefundBeyondUnitsSold && m->kind == pm::Kind::Goods && !m->returned &&
+            std::any_of(docket.lines.begin(), docket.lines.end(),
+                        [&](const pm::Line& l) { return l.returned && l.code == m->code; }))
+            return;
+        if (!commands.ChangeSale(target)) {
+            log << QStringLiteral("change line %1 (refused)").arg(target.tranCount);
+            return;
+        }
+        if (m->kind == pm::Kind::CashOut) {
+            const int amount = 10 * (1 + draw(3));
+            log << QStringLiteral("change cash out %1 to %2").arg(target.tranCount).arg(amount);
+            counter->entry().cashEditText = QString::number(amount);
+            if (commands.SaveBtnClick())
+                m->cashOut = amount * 100;
+            else
+                counter->entry().CancelSale(), log << "  (refused)";
+            return;
+        }
+        const double units = 1 + draw(3);
+        log << QStringLiteral("change line %1 (%2) to ×%3").arg(target.tranCount).arg(m->code).arg(units);
+        counter->entry().setNoUnitsText(QString::number(units));
+        if (commands.SaveBtnClick()) {
+            // "Change item" keys the line again: it holds the new units at
+            // the price of the day the panel showed, exempt when "Tax exempt"
+            // is on; pieces joined to it go.
+            m->units = units;
+            m->unitPrice = pm::priceOfTheDay(model.at(m->code), today());
+            m->dayPercent = pm::dayPercent(model.at(m->code), today());
+            m->typed = false;
+            m->exempt = exempt;
+            const qint64 id = m->id;
+            bool first = true;
+            std::erase_if(docket.lines, [&](const pm::Line& p) {
+                if (p.id != id)
+                    return false;
+                const bool drop = !first;
+                first = false;
+                return drop;
+            });
+        } else
+            counter->entry().CancelSale(), log << "  (refused)";
+    }
+
+    void voidLine(const DocketLine& target)
+    {
+        if (const pm::Line* m = modelLine(target.tranCount);
+            waits_for::kF17RefundOfAVoidedSale && m && m->kind == pm::Kind::Goods && !m->returned &&
+            std::any_of(docket.lines.begin(), docket.lines.end(), [&](const pm::Line& l) {
+                return l.kind == pm::Kind::Goods && l.returned && pm::sameRule(model, l, m->code);
+            }))
+            return;
+        log << QStringLiteral("void line %1 (%2)").arg(target.tranCount).arg(target.matCode.trimmed());
+        if (commands.voidItem(target) != VoidOutcome::Voided) {
+            log << "  (refused)";
+            return;
+        }
+        const bool package = target.matCode.trimmed() == QLatin1String("PACK") && target.packId.trimmed().isEmpty();
+        std::erase_if(docket.lines, [&](const pm::Line& l) {
+            return l.id == target.tranCount || (package && l.kind == pm::Kind::Component);
+        });
+        // The void of the docket's last line starts a new docket, which ends
+        // the exemption; any other void leaves it.
+        if (counter->lines().empty())
+            exempt = false;
+    }
+
+    void itemDisc(const DocketLine& target, bool dollars)
+    {
+        if (const pm::Line* m = modelLine(target.tranCount);
+            waits_for::kF18SecondDiscountOnABreakOrSetLine && m && m->kind == pm::Kind::Goods &&
+            !m->discounts.empty() &&
+            (model.at(m->code).breaks || model.at(m->code).setNumber != 0 ||
+             std::count_if(docket.lines.begin(), docket.lines.end(),
+                           [&](const pm::Line& p) { return p.id == m->id; }) > 1))
+            return;
+        if (const pm::Line* m = modelLine(target.tranCount);
+            waits_for::kF19RefundOfADiscountedSetMember && m && m->kind == pm::Kind::Goods &&
+            model.at(m->code).setNumber != 0 &&
+            std::any_of(docket.lines.begin(), docket.lines.end(),
+                        [&](const pm::Line& l) { return l.returned && pm::sameRule(model, l, m->code); }))
+            return;
+        const double value = dollars ? QList<double>{0.50, 1.00, 20.00}.at(draw(3))
+                                     : QList<double>{5.0, 10.0, 50.0, 100.0}.at(draw(4));
+        log << QStringLiteral("item disc %1%2 on line %3 (%4)")
+                   .arg(dollars ? "$" : "")
+                   .arg(value)
+                   .arg(target.tranCount)
+                   .arg(target.matCode.trimmed());
+        LineDialogs dialogs(*counter, {[&](QtyDiscount& d) {
+                                           if (dollars)
+                                               d.toggleDiscountType();
+                                           d.edDiscountChange(QString::number(value));
+                                           d.accept();
+                                       },
+                                       {}});
+        if (!dialogs.AdvSmoothButton10Click(target)) {
+            log << "  (refused)";
+            if (counter->docketState() == CounterState::LineOpen)
+                life.CancelSale(), exempt = false;
+            return;
+        }
+        for (pm::Line& p : docket.lines)
+            if (p.id == target.tranCount)
+                p.discounts.push_back({!dollars, value});
+    }
+
+    void itemText(const DocketLine& target)
+    {
+        const QString text = QStringList{"Less 90.00% discount", "Less $50.00 discount", "Gift",
+                                         " Discount of $5.00"}.at(draw(4));
+        log << QStringLiteral("item text \"%1\" on line %2 (%3)").arg(text).arg(target.tranCount).arg(target.matCode.trimmed());
+        LineDialogs(*counter, {{}, [text](const QString&) { return std::optional<QString>(text); }})
+            .AdvSmoothButton11Click(target);
+    }
+
+    void docketDiscount(bool percent)
+    {
+        if (waits_for::kF2DiscountKeepsItsGstUnderExemption && exempt)
+            return;
+        const double value = percent ? QList<double>{10.0, 25.0}.at(draw(2)) : QList<double>{1.00, 5.00, 500.00}.at(draw(3));
+        log << QStringLiteral("docket discount %1%2%3").arg(percent ? "" : "$").arg(value).arg(percent ? "%" : "");
+        const std::set<qint64> before = ids();
+        if (!DocketDiscount(*counter).IncludeVoucherDiscount(percent ? DiscountKind::Percent : DiscountKind::Dollar,
+                                                             value)) {
+            log << "  (refused)";
+            return;
+        }
+        pm::Line v;
+        v.kind = pm::Kind::Voucher;
+        v.code = "VOUCHER";
+        v.id = added(before);
+        v.voucherPercent = percent;
+        v.voucherValue = value;
+        v.exempt = exempt;
+        docket.lines.push_back(v);
+    }
+
+    bool hasVoucher() const
+    {
+        return std::any_of(docket.lines.begin(), docket.lines.end(),
+                           [](const pm::Line& l) { return l.kind == pm::Kind::Voucher; });
+    }
+
+    void taxExempt()
+    {
+        if (waits_for::kF2DiscountKeepsItsGstUnderExemption && !exempt && hasVoucher())
+            return;
+        log << (exempt ? "tax exempt off" : "tax exempt on");
+        if (DocketDiscount(*counter).toggleTaxExempt())
+            exempt = !exempt;
+        else
+            log << "  (refused)";
+    }
+
+    void cashOut()
+    {
+        const int amount = QList<int>{5, 20}.at(draw(2));
+        log << QStringLiteral("cash out %1").arg(amount);
+        const std::set<qint64> before = ids();
+        if (!counter->entry().enterCashOut(amount)) {
+            log << "  (refused)";
+            counter->entry().CancelSale();
+            return;
+        }
+        pm::Line c;
+        c.kind = pm::Kind::CashOut;
+        c.code = "CASH OUT";
+        c.id = added(before);
+        c.cashOut = amount * 100;
+        docket.lines.push_back(c);
+    }
+
+    void clearFields()
+    {
+        log << "clear fields";
+        life.CancelSale();
+        exempt = false;
+    }
+
+    void midnight()
+    {
+        const QDate next = today() > kLast.addDays(1) ? kFirst.addDays(-1) : today().addDays(1);
+        log << QStringLiteral("the clock to %1").arg(next.toString(Qt::ISODate));
+        shop.clock.setNow(QDateTime(next, QTime(0, 1)));
+    }
+
+    // The docket left (held or stored): its stock moves stay.
+    void leave(const QString& key, bool hold)
+    {
+        for (const auto& [code, u] : pm::stockMoves(model, docket))
+            moved[code] += u;
+        if (hold)
+            held[key] = docket;
+        docket = {};
+        exempt = false;
+        ++dockets;
+    }
+
+    void hold()
+    {
+        if (counter->lines().empty())
+            return release();
+        const QString key = docketKey(counter->dCurrSlipNo, 1);
+        log << QStringLiteral("hold %1").arg(key);
+        if (!life.SmthBtn1Click() || docketKey(counter->dCurrSlipNo, 1) == key) {
+            log << "  (refused)";
+            return;
+        }
+        leave(key, true);
+    }
+
+    void release()
+    {
+        // Whether a release keeps "Tax exempt" as it was switched on the
+        // empty docket before it is not the rules' to say: it is off first.
+        if (held.empty() || !counter->lines().empty() || exempt)
+            return;
+        const auto it = std::next(held.begin(), draw(int(held.size())));
+        log << QStringLiteral("release %1 on %2").arg(it->first, today().toString(Qt::ISODate));
+        screens.helds.clear();
+        screens.helds.push_back(HeldChoice{it->first, it->first.section('-', 0, 0)});
+        if (!life.ReleaseSale() || docketKey(counter->dCurrSlipNo, 1) != it->first) {
+            log << "  (refused)";
+            return;
+        }
+        for (const auto& [code, u] : pm::stockMoves(model, it->second))
+            moved[code] -= u;
+        docket = it->second;
+        held.erase(it);
+        exempt = false;
+    }
+
+    void tender()
+    {
+        pm::Cents total = 0;
+        for (const pm::Priced& p : pm::price(model, docket))
+            total += p.amount;
+        const QString key = docketKey(counter->dCurrSlipNo, 1);
+        const pm::Cents cash = cashRounded(total);
+        log << QStringLiteral("cash %1 for %2").arg(Money::textOfCents(cash), Money::textOfCents(total));
+        if (counter->lines().empty())
+            return;
+        if (total == 0) {
+            SaleCompletionFlow(*counter).SaveSale();
+        } else {
+            const double paid = Money::dollars(std::abs(cash));
+            shop.fakes.tenders.tenderResults.push_back({true, true, paid, paid, 0, 0});
+            SaleCompletionFlow(*counter).TenderKey(TenderCode::Cash);
+            shop.fakes.tenders.tenderResults.clear();
+        }
+        if (docketKey(counter->dCurrSlipNo, 1) == key) {
+            log << "  (not stored)";
+            return;
+        }
+        leave(key, false);
+    }
+
+    static QString show(const QString& code, double units, pm::Cents amount, double gst)
+    {
+        return QStringLiteral("%1 ×%2 %3 (GST %4)").arg(code).arg(units).arg(Money::textOfCents(amount), Money::text(gst));
+    }
+
+    // The docket, header and stock against the model; empty when they agree.
+    QString compare()
+    {
+        QStringList out;
+        const std::vector<DocketLine> lines = counter->lines();
+        const std::vector<pm::Priced> want = pm::price(model, docket);
+        QStringList got, expected;
+        std::vector<pm::Cents> gotCents, wantCents;
+        std::vector<bool> exemptLine;
+        struct Want {
+            QString code;
+            double units;
+            double gst;
+        };
+        std::vector<Want> wantLines;
+        for (const DocketLine& l : lines) {
+            got << show(l.matCode.trimmed(), std::abs(l.noItems), Money::cents(l.netPrice), l.gstAmt);
+            gotCents.push_back(Money::cents(l.netPrice));
+        }
+        pm::Cents total = 0, cashOut = 0;
+        double gst = 0;
+        for (size_t i = 0; i < docket.lines.size(); ++i) {
+            const pm::Line& m = docket.lines[i];
+            total += want[i].amount;
+            gst += want[i].gst;
+            if (m.kind == pm::Kind::CashOut)
+                cashOut += m.cashOut;
+            if (i > 0 && docket.lines[i - 1].id == m.id)
+                continue;
+            // The line and the pieces joined to it.
+            double units = 0, lineGst = 0;
+            pm::Cents amount = 0;
+            bool anyExempt = false;
+            for (size_t j = i; j < docket.lines.size() && docket.lines[j].id == m.id; ++j) {
+                const pm::Kind k = docket.lines[j].kind;
+                units += k == pm::Kind::Goods || k == pm::Kind::Component ? docket.lines[j].units : 0;
+                amount += want[j].amount;
+                lineGst += want[j].gst;
+                anyExempt = anyExempt || docket.lines[j].exempt;
+            }
+            wantLines.push_back({m.code, units, lineGst});
+            wantCents.push_back(amount);
+            exemptLine.push_back(anyExempt && m.kind == pm::Kind::Goods);
+        }
+        // Waiting for F16: an exempt line a cent out is taken as it stands.
+        pm::Cents slack = 0;
+        if (waits_for::kF16ExemptRoundedByTheUnit && gotCents.size() == wantCents.size())
+            for (size_t i = 0; i < wantCents.size(); ++i)
+                if (exemptLine[i] && std::abs(gotCents[i] - wantCents[i]) == 1) {
+                    slack += gotCents[i] - wantCents[i];
+                    wantCents[i] = gotCents[i];
+                }
+        total += slack;
+        for (size_t i = 0; i < wantLines.size(); ++i)
+            expected << show(wantLines[i].code, wantLines[i].units, wantCents[i], wantLines[i].gst);
+        if (got != expected)
+            out << QStringLiteral("lines:\n    got  %1\n    want %2").arg(got.join("; "), expected.join("; "));
+        if (const std::optional<DocketHeader> h = counter->records().header(counter->dCurrSlipNo)) {
+            if (Money::cents(h->netAmt) != total || Money::cents(h->gstAmt) != pm::cents(gst) ||
+                Money::cents(h->cashOut) != cashOut)
+                out << QStringLiteral("header: got %1 GST %2 cash out %3, want %4 GST %5 cash out %6")
+                           .arg(Money::text(h->netAmt), Money::text(h->gstAmt), Money::text(h->cashOut),
+                                Money::textOfCents(total), Money::text(gst), Money::textOfCents(cashOut));
+        }
+        std::map<QString, double> now = moved;
+        for (const auto& [code, u] : pm::stockMoves(model, docket))
+            now[code] += u;
+        data::Table items;
+        items.open(shop.dataDir, "Materials.DBF");
+        for (items.first(); !items.eof(); items.next()) {
+            const QString c = items.field("MATCODE").asString().trimmed();
+            if (!kGoods.contains(c))
+                continue;
+            const double want = startStock[c] - (model.at(c).stock ? now[c] : 0);
+            if (items.field("NOITEMS").asFloat() != want)
+                out << QStringLiteral("stock of %1: got %2, want %3").arg(c).arg(items.field("NOITEMS").asFloat()).arg(want);
+        }
+        return out.join('\n');
+    }
+};
+
+TEST(PricedDay, EveryDocketIsPricedAsTheRulesPriceIt)
+{
+    const unsigned seed = qEnvironmentVariableIsSet("BRINDLE_PRICED_DAY_SEED")
+                              ? unsigned(qEnvironmentVariableIntValue("BRINDLE_PRICED_DAY_SEED"))
+                              : 98u;
+    const int steps = qEnvironmentVariableIsSet("BRINDLE_PRICED_DAY_STEPS")
+                          ? qEnvironmentVariableIntValue("BRINDLE_PRICED_DAY_STEPS")
+                          : 200;
+    PricedDay day(seed);
+    day.start();
+    for (int i = 0; i < steps; ++i) {
+        const QString wrong = day.step();
+        ASSERT_TRUE(wrong.isEmpty()) << "seed " << seed << ", step " << i << ":\n"
+                                     << wrong.toStdString() << "\n"
+                                     << day.trace().toStdString();
+    }
+    EXPECT_GT(day.dockets, 5);
+    if (qEnvironmentVariableIsSet("BRINDLE_PRICED_DAY_STEPS"))
+        std::cerr << "priced day: seed " << seed << ", " << steps << " keys, " << day.dockets << " dockets\n";
+}
+
+} // namespace priced_day_test
