@@ -711,6 +711,10 @@ TEST(PaidJournal, ALaneRestartedUnderAnotherNameFreesTheDocketItsJournalStored)
     const Case cases[] = {
         {"journalled on the lane alone", Death::OnTheLaneAlone, true},
         {"journalled in both", Death::InBothJournals, true},
+        // Open: killed with the tender open, nothing journalled, the lane
+        // started again under another name leaves its mark on the docket
+        // for good -- nothing tells it the mark was its own.
+        {"killed with the tender open", Death::TenderOpen, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
