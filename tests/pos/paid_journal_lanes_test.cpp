@@ -711,9 +711,8 @@ TEST(PaidJournal, ALaneRestartedUnderAnotherNameFreesTheDocketItsJournalStored)
     const Case cases[] = {
         {"journalled on the lane alone", Death::OnTheLaneAlone, true},
         {"journalled in both", Death::InBothJournals, true},
-        // Open: killed with the tender open, nothing journalled, the lane
-        // started again under another name leaves its mark on the docket
-        // for good -- nothing tells it the mark was its own.
+        // Killed with the tender open, nothing journalled: only the mark
+        // itself can tell the lane it is its own.
         {"killed with the tender open", Death::TenderOpen, false},
     };
     for (const Case& c : cases) {
@@ -733,7 +732,11 @@ TEST(PaidJournal, ALaneRestartedUnderAnotherNameFreesTheDocketItsJournalStored)
         auto b = laneB.open();
         shop.dialogs.clearRecord();
         laneBTakesAndPays(shop, *b, slip);
-        EXPECT_EQ(b->dCurrSlipNo, slip) << shop.dialogs.texts().join("\n").toStdString();
+        if (c.paidByCard)
+            EXPECT_EQ(b->dCurrSlipNo, slip) << shop.dialogs.texts().join("\n").toStdString();
+        else   // taken, paid and stored: the lane is on its next docket
+            EXPECT_TRUE(shop.fakes.tenders.tenders.size() == 1 && shop.fakes.tenders.tenders[0].dCurrSlipNo == slip)
+                << shop.dialogs.texts().join("\n").toStdString();
         EXPECT_EQ(shop.fakes.tenders.tenders.empty(), c.paidByCard);
         EXPECT_EQ(paymentRowCount(records, slip), 1);
         EXPECT_EQ(records.header(slip)->saleType, c.paidByCard ? SaleType::Eftpos : SaleType::Cash);
