@@ -319,21 +319,29 @@ double SaleCompletionFlow::ActivatePayForm(const QString& code)
     request.bToProcess = session_.bToProcess;
     request.bFrmCounter = true;
     request.integratedEftpos = session_.bEFTPOSon;
-    ApprovalHook hook;
-    hookApproval(request, hook);
-    const TenderResult result = session_.seams().tenders.tender(request);
-    settleApproval(result, hook);
-    const std::optional<StoredSale>& journalled = hook.journalled;
+    const TenderResult result = tenderAndStore(request);
     if (!result.bAccept) {
         if (surcharge)
             DocketDiscount(session_).removeSurcharge(*surcharge);
         return 0;
     }
-    // The card is paid: when the sale cannot even be worked out again, the
-    // one journalled at the approval is the sale to store.
-    if (!SaveSlip(outcomeOf(code, result), journalled) && journalled && !session_.keptSale)
-        session_.keptSale = journalled;
     return result.dAmtPaid;
+}
+
+TenderResult SaleCompletionFlow::tenderAndStore(TenderRequest& request)
+{
+    const QString code = request.sPayType;
+    ApprovalHook hook;
+    hookApproval(request, hook);
+    const TenderResult result = session_.seams().tenders.tender(request);
+    settleApproval(result, hook);
+    if (!result.bAccept)
+        return result;
+    // Paid: when the sale cannot even be worked out again, the one
+    // journalled at the card's approval is the sale to store.
+    if (!SaveSlip(outcomeOf(code, result), hook.journalled) && hook.journalled && !session_.keptSale)
+        session_.keptSale = hook.journalled;
+    return result;
 }
 
 void SaleCompletionFlow::hookApproval(TenderRequest& request, ApprovalHook& hook)

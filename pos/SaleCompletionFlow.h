@@ -120,6 +120,11 @@ public:
         std::optional<StoredSale> journalled;   // the sale journalled at the approval
     };
     void hookApproval(TenderRequest& request, ApprovalHook& hook);
+    // The tender screen with the request, through the approval hook, and
+    // the sale stored once paid (or kept for the next try).  Called while
+    // the road's PayingTender stands, so the docket's paying mark goes only
+    // once the store or a journal holds the sale.
+    TenderResult tenderAndStore(TenderRequest& request);
     void settleApproval(const TenderResult& result, const ApprovalHook& hook);
     // Stores the tendered sale; true when stored.  journalled: the sale
     // journalled at the card's approval, stored instead when it is this

@@ -457,6 +457,62 @@ TEST(PaidJournal, ALateJournalOfASaleStoredAndPaidOnSinceIsOnlyCleared)
     EXPECT_DOUBLE_EQ(eftpos, 30);
 }
 
+// Caught: the review's tender of what a part-paid docket still owes let the
+// docket's paying mark go when the screen closed, before the sale was
+// stored: a lane killed between the two left the docket owing 10.00, taken
+// in cash, and another lane took it from the review and was paid again.
+TEST(PaidJournal, TheReviewsTenderOfWhatIsOwedStoresTheSaleBeforeItsMarkGoes)
+{
+    ScopedFakePrinters printers;
+    ReviewShop shop;
+    shop.insert("StkCntrl.DBF", {{"COYCODE", 1}, {"LASTSLIPNO", 200.0}});
+    shop.line(103, "TEA", "Tea", 1, 30.00);   // 30.00, 20.00 of it paid
+    SaleRecords records(shop.dataDir, 1);
+    const int rowsBefore = paymentRowCount(records, 103);
+    const auto review103 = [&](CounterSession& counter, FakeDocketScreens& screens) {
+        shop.fakes.prompts.onLogon(typeCashier("101"));
+        counter.FormActivate();
+        screens.reviews.push_back(ReviewChoice{docketKey(103, 1), "103", true});
+        CounterReview review(counter, screens);
+        review.ReviewSale(false);
+        return review.outstanding();
+    };
+
+    // Lane A takes the 10.00 owed in cash and is killed once the tender
+    // has returned.
+    Signal tendered, never;
+    const pid_t laneA = startLane([&] {
+        LaneChecks checks;
+        auto a = shop.session();
+        FakeDocketScreens screens;
+        checks.expect(review103(*a, screens) == 10, "lane A is handed 10.00 to pay");
+        shop.fakes.tenders.tenderResults.push_back({true, true, 10, 10, 0, 0});
+        shop.fakes.prompts.answerConfirm(false);   // no receipt
+        checks.expect(CounterReview(*a, screens).tenderOutstanding(TenderCode::Cash).bAccept, "10.00 taken");
+        tendered.send();
+        never.wait();
+        return checks.failures;
+    });
+    ASSERT_TRUE(tendered.wait());
+    ::kill(laneA, SIGKILL);
+    ASSERT_EQ(laneResult(laneA), "killed by signal 9");
+
+    // The cash is in the tables, and lane B is handed nothing to pay.
+    EXPECT_DOUBLE_EQ(records.header(103)->tendered, 30);
+    EXPECT_EQ(paymentRowCount(records, 103), rowsBefore + 1);
+    const QString laneBDir = shop.root.path() + "/laneB";
+    QDir().mkpath(laneBDir);
+    platform::Paths laneB(laneBDir, shop.dataDir);
+    platform::setPaths(&laneB);
+    {
+        auto b = std::make_unique<CounterSession>(laneB, 1, false, shop.fakes.seams());
+        FakeDocketScreens screens;
+        EXPECT_EQ(review103(*b, screens), 0);
+        EXPECT_FALSE(b->bToProcess);
+    }
+    platform::setPaths(shop.paths.get());
+}
+
 // Caught: a lane whose lock calls failed rang up its docket unmarked, and
 // another lane counted it as interrupted and took it from the review while
 // the first still had it on screen.
@@ -655,6 +711,9 @@ TEST(PaidJournal, ALaneRestartedUnderAnotherNameFreesTheDocketItsJournalStored)
     const Case cases[] = {
         {"journalled on the lane alone", Death::OnTheLaneAlone, true},
         {"journalled in both", Death::InBothJournals, true},
+        // Killed with the tender open, nothing journalled: only the mark
+        // itself can tell the lane it is its own.
+        {"killed with the tender open", Death::TenderOpen, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -673,7 +732,11 @@ TEST(PaidJournal, ALaneRestartedUnderAnotherNameFreesTheDocketItsJournalStored)
         auto b = laneB.open();
         shop.dialogs.clearRecord();
         laneBTakesAndPays(shop, *b, slip);
-        EXPECT_EQ(b->dCurrSlipNo, slip) << shop.dialogs.texts().join("\n").toStdString();
+        if (c.paidByCard)
+            EXPECT_EQ(b->dCurrSlipNo, slip) << shop.dialogs.texts().join("\n").toStdString();
+        else   // taken, paid and stored: the lane is on its next docket
+            EXPECT_TRUE(shop.fakes.tenders.tenders.size() == 1 && shop.fakes.tenders.tenders[0].dCurrSlipNo == slip)
+                << shop.dialogs.texts().join("\n").toStdString();
         EXPECT_EQ(shop.fakes.tenders.tenders.empty(), c.paidByCard);
         EXPECT_EQ(paymentRowCount(records, slip), 1);
         EXPECT_EQ(records.header(slip)->saleType, c.paidByCard ? SaleType::Eftpos : SaleType::Cash);
