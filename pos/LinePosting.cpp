@@ -7,6 +7,7 @@
 
 #include <QLocale>
 
+#include <algorithm>
 #include <cmath>
 
 namespace brindle::pos {
@@ -295,7 +296,7 @@ PostingResult LinePosting::PostEntries(const PostingRequest& r)
     const QString slipCoy = docketKey(r.slipNo, records_.coyCode());
     // The entry was charged from the item as it is now: its lines are
     // priced from the same facts.
-    facts_.forget(code);
+    facts_.entered(code, r.itemFacts ? &*r.itemFacts : nullptr);
     std::vector<DocketLine> lines;
     try {
         lines = r.docketLines ? *r.docketLines : docketLines(slipCoy);
@@ -674,11 +675,28 @@ std::vector<PricingLine> LinePosting::pricingLines(const std::vector<DocketLine>
     return out;
 }
 
-SettleResult LinePosting::settleDocket(double slipNo, const SettleContext& ctx)
+std::optional<std::vector<DocketLine>> LinePosting::linesAfter(std::vector<DocketLine> before,
+                                                               const PostingResult& posted)
+{
+    if (!posted.lineWritten || posted.line.tranCount == 0)
+        return std::nullopt;
+    const auto it = std::find_if(before.begin(), before.end(),
+                                 [&](const DocketLine& l) { return l.tranCount == posted.line.tranCount; });
+    if ((it != before.end()) != posted.added)
+        return std::nullopt;
+    if (posted.added)
+        *it = posted.line;
+    else
+        before.push_back(posted.line);
+    return before;
+}
+
+SettleResult LinePosting::settleDocket(double slipNo, const SettleContext& ctx,
+                                       const std::vector<DocketLine>* standing)
 {
     SettleResult res;
     facts_.useDocket(slipNo);
-    const std::vector<DocketLine> lines = records_.lines(slipNo);
+    const std::vector<DocketLine> lines = standing ? *standing : records_.lines(slipNo);
     const std::vector<PricingLine> in = pricingLines(lines, ctx);
     const std::vector<PricedLine> priced = priceDocket(in, ctx.gst);
     std::optional<data::DataError> failed;
