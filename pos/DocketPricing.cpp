@@ -82,13 +82,13 @@ std::vector<double> saleCharges(const std::vector<PricingLine>& lines, const Gro
             // The special of the day at entry, then the line's own discount.
             a = kept[i] * GetJCUnitRate(l.breaks, total, l.listPrice);
             if (l.specialPercent != 0)
-                a = applyLineDiscount(a, {true, l.specialPercent});
-            a = exempted(applyLineDiscount(a, l.discount, share), l.taxExempt, gst);
+                a = toCents(applyLineDiscount(a, {true, l.specialPercent}));
+            a = exempted(applyLineDiscounts(a, l.discounts, share), l.taxExempt, gst);
             break;
         }
         case LineRule::Set:
             a = (kept[i] - normal[i]) * l.setPrice + normal[i] * l.unitPrice;
-            a = exempted(applyLineDiscount(a, l.discount, share), l.taxExempt, gst);
+            a = exempted(applyLineDiscounts(a, l.discounts, share), l.taxExempt, gst);
             break;
         default:
             a = l.amount;
@@ -161,6 +161,44 @@ double applyLineDiscount(double amount, const LineDiscount& d, double share)
     return std::max(a, 0.0);
 }
 
+double applyLineDiscounts(double amount, const LineDiscounts& discounts, double share)
+{
+    amount = toCents(amount);
+    for (const LineDiscount& d : discounts)
+        amount = toCents(applyLineDiscount(amount, d, share));
+    return amount;
+}
+
+QString lineDiscountsText(const LineDiscounts& discounts)
+{
+    QStringList parts;
+    for (const LineDiscount& d : discounts)
+        if (d.value != 0)
+            parts << QString::number(d.value, 'g', 12) + (d.percent ? LineDiscountKind::Percent : LineDiscountKind::Dollar);
+    return parts.join(QLatin1Char(';'));
+}
+
+LineDiscounts lineDiscountsOfText(const QString& text)
+{
+    LineDiscounts out;
+    for (const QString& part : text.trimmed().split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
+        const QString kind = part.right(1);
+        bool ok = false;
+        const double value = part.chopped(1).toDouble(&ok);
+        if (ok && value != 0 && (kind == LineDiscountKind::Percent || kind == LineDiscountKind::Dollar))
+            out.push_back({kind == LineDiscountKind::Percent, value});
+    }
+    return out;
+}
+
+LineDiscounts lineDiscountsOf(const DocketLine& line)
+{
+    LineDiscounts out = line.discKind.trimmed().isEmpty() ? LineDiscounts{} : lineDiscountsOfText(line.discPrior);
+    if (line.discount != 0)
+        out.push_back(lineDiscountOf(line));
+    return out;
+}
+
 LineDiscount lineDiscountOf(const DocketLine& line)
 {
     LineDiscount d;
@@ -197,7 +235,7 @@ std::vector<PricedLine> priceDocket(const std::vector<PricingLine>& lines, const
                 const PricingLine& r = lines[j];
                 if (!r.entered)
                     continue;
-                out[j].netPrice = -toCents(applyLineDiscount(chargeAlone(r, r.units, gst), r.discount, 1));
+                out[j].netPrice = -toCents(applyLineDiscounts(chargeAlone(r, r.units, gst), r.discounts, 1));
                 priced[j] = true;
             }
             continue;
@@ -239,7 +277,7 @@ std::vector<PricedLine> priceDocket(const std::vector<PricingLine>& lines, const
             const double beyondAmount = toCents(exempted(beyond * r.unitPrice, chargedLessGst(r), gst));
             give += beyondAmount;
             giveGst += gstOf(r, beyondAmount, gst);
-            const double net = toCents(applyLineDiscount(give, r.discount, 1));
+            const double net = toCents(applyLineDiscounts(give, r.discounts, 1));
             out[j].netPrice = -net;
             out[j].gstAmt = give != 0 ? -giveGst * net / give : 0;
             priced[j] = gstGiven[j] = true;

@@ -79,6 +79,9 @@ struct LineDiscount {
     bool percent = true;
     double value = 0;   // 0: none
 };
+// The discounts "Item disc" gave a line, in the order given: each works
+// from what the line charged before it.
+using LineDiscounts = std::vector<LineDiscount>;
 
 // One docket line as the pricing reads it.
 struct PricingLine {
@@ -96,7 +99,7 @@ struct PricingLine {
     int setNumber = 0;        // Set
     int setSize = 0;
     double setPrice = 0;
-    LineDiscount discount;
+    LineDiscounts discounts;
     bool carriesGst = true;   // false: the item's group carries no GST
     bool taxExempt = false;   // charged less its GST, none carried
     bool exemptInFull = false;  // exempt by a touch button: a plain item is charged in full
@@ -128,8 +131,18 @@ std::pair<double, double> voucherOn(DiscountKind kind, double value, const Vouch
 // DISCKIND; on a row of an older build the kind is read from the text
 // "Item disc" wrote (" Discount of $…" for dollars).
 LineDiscount lineDiscountOf(const DocketLine& line);
+// All the discounts given to the line, in order: those of DISCPRIOR, then
+// DISCOUNT's (none when DISCOUNT is 0).
+LineDiscounts lineDiscountsOf(const DocketLine& line);
+// DISCPRIOR's text of the discounts ("10%;0.5$"), and back; a part that
+// does not read as a discount is left out.
+QString lineDiscountsText(const LineDiscounts& discounts);
+LineDiscounts lineDiscountsOfText(const QString& text);
 // An amount less the discount, never below 0; share: the part of the
 // line's units the amount is for (a dollar discount is spread over them).
 double applyLineDiscount(double amount, const LineDiscount& discount, double share = 1);
+// An amount less each discount in turn, each on what the one before left,
+// to the cent.
+double applyLineDiscounts(double amount, const LineDiscounts& discounts, double share = 1);
 
 } // namespace brindle::pos

@@ -87,12 +87,21 @@ QString failureText(const std::exception& e)
 // that joins or changes a line of the same item keeps the price of the day
 // the line was first entered at; a new line, or a line changed to another
 // item, takes the entry's.
+constexpr qsizetype kDiscPriorWidth = 120;   // DISCPRIOR's width
+
 void keepEntry(const PostingRequest& r, const DocketLine* before, DocketLine& line)
 {
     const bool entered = before && !before->discKind.trimmed().isEmpty();
     const bool sameItem =
         entered && before->matCode.trimmed().compare(line.matCode.trimmed(), Qt::CaseInsensitive) == 0;
     if (r.itemDisc > 0) {
+        // A further discount works from what the line charged with those
+        // given before it, which the line keeps in order.
+        if (sameItem && before->discount != 0) {
+            line.discPrior = lineDiscountsText(lineDiscountsOf(*before));
+            if (line.discPrior.size() > kDiscPriorWidth)
+                throw data::DataError("The line has all the discounts it can keep.");
+        }
         line.discKind = r.dollDisc ? LineDiscountKind::Dollar : LineDiscountKind::Percent;
     } else if (line.discount != 0 && !entered) {
         line.discKind = lineDiscountOf(line).percent ? LineDiscountKind::Percent : LineDiscountKind::Dollar;
@@ -376,7 +385,7 @@ PostingResult LinePosting::PostEntries(const PostingRequest& r)
         // A change of a line's quantity keeps the discount the line was
         // given ("Item disc"): it is part of what was entered.
         if (lineCase.changing && !discounting && before.discount != 0) {
-            const double kept = applyLineDiscount(std::fabs(charge), lineDiscountOf(before));
+            const double kept = applyLineDiscounts(std::fabs(charge), lineDiscountsOf(before));
             charge = charge < 0 ? -kept : kept;
             gst = r.gstRule.content(kept);
         }
@@ -626,7 +635,7 @@ std::vector<PricingLine> LinePosting::pricingLines(const std::vector<DocketLine>
         p.returned = lineIsReturn(l);
         p.amount = l.netPrice;
         p.gst = l.gstAmt;
-        p.discount = lineDiscountOf(l);
+        p.discounts = lineDiscountsOf(l);
         p.cashOut = l.matCode == LineCode::CashOut;
         p.payOut = l.matCode == LineCode::Expense;
         if (l.matCode == LineCode::Voucher) {

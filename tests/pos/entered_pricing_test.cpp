@@ -455,6 +455,56 @@ TEST(EnteredPricing, ChangeItemCarriesTheNewItemsGst)
     }
 }
 
+// A second "Item disc" replaced the first on a break or set line, was
+// taken from the exempt amount again on an exempt line, and "Change item"
+// kept only the last: each discount works from what the line charged before
+// it, on every kind of line, and the line keeps them all in order.
+TEST(EnteredPricing, EachItemDiscWorksFromWhatTheLineChargedBeforeIt)
+{
+    struct Disc {
+        double value;
+        bool dollars;
+    };
+    struct Case {
+        const char* what;
+        const char* code;
+        std::vector<double> entries;   // units keyed, in turn (joined to one line)
+        bool exempt;
+        std::vector<Disc> discs;
+        double changeTo;               // "Change item" to so many units after, 0: none
+        double net;
+    };
+    const Case cases[] = {
+        {"break line, 10 % then $0.50", "BREAK", {1}, false, {{10, false}, {0.50, true}}, 0, 3.10},
+        {"break line on special, 10 % twice", "BRKSPEC", {2}, false, {{10, false}, {10, false}}, 0, 5.54},
+        {"joined break line, 10 % twice", "BREAK", {1, 1}, false, {{10, false}, {10, false}}, 0, 6.16},
+        {"set line, $1 then 50 %", "SETC", {4}, false, {{1.00, true}, {50, false}}, 0, 2.35},
+        {"exempt plain line, 20 % then 10 %", "PLAIN", {3}, true, {{20, false}, {10, false}}, 0, 4.70},
+        {"plain line changed after two", "PLAIN", {2}, false, {{0.50, true}, {1.00, true}}, 3, 6.00},
+        {"set line changed after two", "SETC", {1}, false, {{50, false}, {0.25, true}}, 4, 2.60},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Lane l;
+        if (c.exempt)
+            l.toggleExempt();
+        for (double units : c.entries)
+            ASSERT_TRUE(l.sell(c.code, units));
+        for (const Disc& d : c.discs)
+            ASSERT_TRUE(l.itemDisc(*l.line(c.code), d.value, d.dollars));
+        if (c.changeTo != 0)
+            ASSERT_TRUE(l.changeItem(*l.line(c.code), c.code, c.changeTo));
+        ASSERT_TRUE(l.sell("NOGST", 1));   // a posting after it prices the docket again
+        const std::vector<DocketLine> rows = l.lines();
+        ASSERT_EQ(std::count_if(rows.begin(), rows.end(),
+                                [&](const DocketLine& d) { return d.matCode.trimmed() == c.code; }),
+                  1);
+        EXPECT_DOUBLE_EQ(l.line(c.code)->netPrice, c.net);
+        EXPECT_NEAR(l.line(c.code)->gstAmt, c.exempt ? 0 : content(c.net), 1e-9);
+        l.expectHeaderOfLines();
+    }
+}
+
 // MEAL (10.00) offers SAUCE (0.50, id 1) and DIP (0.80, GST-free, id 2);
 // FREEMEAL (8.00, GST-free) offers SAUCE (id 1).
 struct OptionLane : Lane {

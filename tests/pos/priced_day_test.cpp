@@ -159,8 +159,6 @@ const bool kF6SetMemberOnSale = guarded("F6");
 const bool kF16ExemptRoundedByTheUnit = guarded("F16");
 // F17: a refund keeps the price of a sale voided after it.
 const bool kF17RefundOfAVoidedSale = guarded("F17");
-// F18: a second "Item disc" on a break or set line (or one units joined) replaces the first.
-const bool kF18SecondDiscountOnABreakOrSetLine = guarded("F18");
 // F19: a refund of a set member whose sale line carries an "Item disc".
 const bool kF19RefundOfADiscountedSetMember = guarded("F19");
 } // namespace waits_for
@@ -390,8 +388,6 @@ private:
         if (m->kind == pm::Kind::Voucher || m->kind == pm::Kind::Component ||
             (m->kind == pm::Kind::Goods && comboOrPackage(model.at(m->code))))
             return itemText(target);
-        if (waits_for::kF18SecondDiscountOnABreakOrSetLine && m->discounts.size() > 1)
-            return;
         if (waits_for::kF6SetMemberOnSale && m->kind == pm::Kind::Goods && model.at(m->code).setNumber != 0 &&
             pm::priceOfTheDay(model.at(m->code), today()) != model.at(m->code).list)
             return;
@@ -463,13 +459,6 @@ private:
 
     void itemDisc(const DocketLine& target, bool dollars)
     {
-        if (const pm::Line* m = modelLine(target.tranCount);
-            waits_for::kF18SecondDiscountOnABreakOrSetLine && m && m->kind == pm::Kind::Goods &&
-            !m->discounts.empty() &&
-            (model.at(m->code).breaks || model.at(m->code).setNumber != 0 ||
-             std::count_if(docket.lines.begin(), docket.lines.end(),
-                           [&](const pm::Line& p) { return p.id == m->id; }) > 1))
-            return;
         if (const pm::Line* m = modelLine(target.tranCount);
             waits_for::kF19RefundOfADiscountedSetMember && m && m->kind == pm::Kind::Goods &&
             model.at(m->code).setNumber != 0 &&
