@@ -141,7 +141,7 @@ double chargeAlone(const PricingLine& r, double units, const GstRule& gst)
 
 } // namespace
 
-std::pair<double, double> voucherOn(DiscountKind kind, double value, const VoucherBase& b, bool taxExempt)
+std::pair<double, double> voucherOn(DiscountKind kind, double value, const VoucherBase& b)
 {
     // A discount has nothing to work on when no goods are left.
     const qint64 base = kind == DiscountKind::Surcharge ? b.total : std::max<qint64>(b.goods, 0);
@@ -149,7 +149,7 @@ std::pair<double, double> voucherOn(DiscountKind kind, double value, const Vouch
     if (kind == DiscountKind::Dollar)
         amount = Money::dollars(std::min(Money::cents(amount), std::max<qint64>(base, 0)));
     const double signedAmount = kind == DiscountKind::Surcharge ? amount : -amount;
-    const double gst = taxExempt || base == 0 ? 0 : b.gst * signedAmount / Money::dollars(base);
+    const double gst = base == 0 ? 0 : b.gst * signedAmount / Money::dollars(base);
     return {signedAmount, gst};
 }
 
@@ -307,7 +307,7 @@ std::vector<PricedLine> priceDocket(const std::vector<PricingLine>& lines, const
                     left.gst += out[j].gstAmt;
                 }
             }
-            const auto [amount, lineGst] = voucherOn(l.voucherKind, l.voucherValue, left, l.taxExempt);
+            const auto [amount, lineGst] = voucherOn(l.voucherKind, l.voucherValue, left);
             out[i] = {amount, lineGst};
         }
         const qint64 cents = Money::cents(out[i].netPrice);

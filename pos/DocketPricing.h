@@ -125,7 +125,9 @@ struct VoucherBase {
 };
 // The line's amount (signed) and GST on its base: a discount on the goods,
 // a dollar discount never more than they are; a surcharge on the total.
-std::pair<double, double> voucherOn(DiscountKind kind, double value, const VoucherBase& base, bool taxExempt);
+// Its GST is its share of the base's GST, whether or not the docket is tax
+// exempt when it is given (exempt lines carry none, so they add none).
+std::pair<double, double> voucherOn(DiscountKind kind, double value, const VoucherBase& base);
 
 // A line's own discount from what the line carries: DISCOUNT and its kind
 // DISCKIND; on a row of an older build the kind is read from the text

@@ -648,7 +648,6 @@ std::vector<PricingLine> LinePosting::pricingLines(const std::vector<DocketLine>
                 p.rule = LineRule::Voucher;
                 p.voucherKind = v->first;
                 p.voucherValue = v->second;
-                p.taxExempt = p.entered ? l.taxExempt != 0 : ctx.taxExempt;
             }
             continue;
         }

@@ -329,6 +329,19 @@ TEST(EnteredPricing, ExemptionIsTheLinesNotTheSessions)
         EXPECT_NEAR(l.line("VOUCHER")->gstAmt, content(-1.00), 1e-9);
         l.expectHeaderOfLines();
     }
+    {
+        // The discount's GST was dropped when it was given under the exemption.
+        SCOPED_TRACE("docket discount under the exemption, of taxed goods");
+        Lane l;
+        ASSERT_TRUE(l.sell("PLAIN", 4));
+        l.toggleExempt();
+        ASSERT_TRUE(DocketDiscount(*l.counter).IncludeVoucherDiscount(DiscountKind::Percent, 10));
+        EXPECT_NEAR(l.line("VOUCHER")->gstAmt, content(-1.00), 1e-9);
+        ASSERT_TRUE(l.sell("NOGST", 1));
+        EXPECT_DOUBLE_EQ(l.line("VOUCHER")->netPrice, -1.00);
+        EXPECT_NEAR(l.line("VOUCHER")->gstAmt, content(-1.00), 1e-9);
+        l.expectHeaderOfLines();
+    }
 }
 
 // 8. A price-break line rung up on special was re-priced when the special

@@ -148,8 +148,6 @@ inline bool guarded(const char* finding)
     const QStringList off = qEnvironmentVariable("BRINDLE_PRICED_DAY_UNGUARD").split(',');
     return !off.contains(QLatin1String(finding)) && !off.contains(QLatin1String("all"));
 }
-// F2: a docket discount's GST dropped at a posting while "Tax exempt" is on.
-const bool kF2DiscountKeepsItsGstUnderExemption = guarded("F2");
 // F4: units refunded beyond those sold not given back at the refund's price.
 const bool kF4RefundBeyondUnitsSold = guarded("F4");
 // F6: a set member on special or group sale charged its list price outside whole sets.
@@ -501,8 +499,6 @@ private:
 
     void docketDiscount(bool percent)
     {
-        if (waits_for::kF2DiscountKeepsItsGstUnderExemption && exempt)
-            return;
         const double value = percent ? QList<double>{10.0, 25.0}.at(draw(2)) : QList<double>{1.00, 5.00, 500.00}.at(draw(3));
         log << QStringLiteral("docket discount %1%2%3").arg(percent ? "" : "$").arg(value).arg(percent ? "%" : "");
         const std::set<qint64> before = ids();
@@ -521,16 +517,8 @@ private:
         docket.lines.push_back(v);
     }
 
-    bool hasVoucher() const
-    {
-        return std::any_of(docket.lines.begin(), docket.lines.end(),
-                           [](const pm::Line& l) { return l.kind == pm::Kind::Voucher; });
-    }
-
     void taxExempt()
     {
-        if (waits_for::kF2DiscountKeepsItsGstUnderExemption && !exempt && hasVoucher())
-            return;
         log << (exempt ? "tax exempt off" : "tax exempt on");
         if (DocketDiscount(*counter).toggleTaxExempt())
             exempt = !exempt;
