@@ -361,8 +361,12 @@ TEST(EnteredPricing, APriceBreakLineOnSpecialKeepsItsPriceNextDay)
             l.screens.helds.push_back(HeldChoice{slipCoy, slipCoy.section('-', 0, 0)});
             ASSERT_TRUE(l.life->ReleaseSale());
         }
-        ASSERT_TRUE(l.sell("BRKSPEC", 1));   // joins the line: 13 units at the break of 10
-        EXPECT_DOUBLE_EQ(l.line("BRKSPEC")->netPrice, Money::dollars(Money::cents(13 * 3.50 * 0.9)));
+        // A line of its own at the new day's price: 13 units at the break of 10.
+        ASSERT_TRUE(l.sell("BRKSPEC", 1));
+        const std::vector<DocketLine> rows = l.lines();
+        ASSERT_EQ(rows.size(), 2u);
+        EXPECT_DOUBLE_EQ(rows[0].netPrice, Money::dollars(Money::cents(12 * 3.50 * 0.9)));
+        EXPECT_DOUBLE_EQ(rows[1].netPrice, 3.50);
         l.expectHeaderOfLines();
     }
 }
@@ -621,6 +625,51 @@ TEST(EnteredPricing, RowsOfAnOlderBuildArePricedAsBefore)
     ASSERT_EQ(priced.size(), 3u);
     EXPECT_DOUBLE_EQ(priced[0].netPrice, 2.00) << "SETC at the item's list price";
     EXPECT_DOUBLE_EQ(priced[2].netPrice, 0) << "$10.00 off the 10.00 refund";
+}
+
+// A plain line joined or changed the day after its special ended was charged
+// the new day's price for all its units, where a set or price-break line kept
+// its entry's: an entry joins only a line of its own price of the day, and
+// "Change item" keys the line again at the price of the day, for every kind.
+TEST(EnteredPricing, ALineJoinedOrChangedNextDayIsPricedAlikeForEveryKind)
+{
+    struct Case {
+        const char* code;
+        double changedToTwo;          // two units at the next day's price
+        double kept, joinedNextDay;   // the first unit at its entry's price; one keyed next day
+    };
+    const Case cases[] = {
+        {"SPECIAL", 2 * 10.00, 8.00, 10.00},
+        {"SETC", 2 * 2.00, 1.50, 2.00},
+        {"BRKSPEC", 2 * 3.80, Money::dollars(Money::cents(3.80 * 0.9)), 3.80},   // breaks over both units
+    };
+    for (const bool change : {false, true}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(QStringLiteral("%1 %2").arg(c.code, change ? "changed to x2" : "joined by x1").toStdString());
+            Lane l;
+            ASSERT_TRUE(l.sell(c.code, 1));
+            l.shop.clock.setNow(QDateTime(FixtureShop::promotionLastDay().addDays(1), QTime(9, 0)));
+            if (change)
+                ASSERT_TRUE(l.changeItem(*l.line(c.code), c.code, 2));
+            else
+                ASSERT_TRUE(l.sell(c.code, 1));
+            ASSERT_TRUE(l.sell("NOGST", 1));   // a posting after it prices the docket again
+            std::vector<DocketLine> mine;
+            for (const DocketLine& d : l.lines())
+                if (d.matCode.trimmed() == c.code)
+                    mine.push_back(d);
+            if (change) {
+                ASSERT_EQ(mine.size(), 1u);
+                EXPECT_NEAR(mine[0].noItems, 2, 1e-9);
+                EXPECT_NEAR(mine[0].netPrice, c.changedToTwo, 1e-9);
+            } else {
+                ASSERT_EQ(mine.size(), 2u);
+                EXPECT_NEAR(mine[0].netPrice, c.kept, 1e-9);
+                EXPECT_NEAR(mine[1].netPrice, c.joinedNextDay, 1e-9);
+            }
+            l.expectHeaderOfLines();
+        }
+    }
 }
 
 } // namespace entered_pricing_test
