@@ -39,19 +39,25 @@ QString groupKey(const PricingLine& l)
     return QStringLiteral("item:") + l.code;
 }
 
-// The charge of each sale line of the group, to the cent, with `removed`
-// of their units taken back from the last line back.
-std::vector<double> saleCharges(const std::vector<PricingLine>& lines, const Group& g, double removed,
+// Units of each item returned, by item code.
+using Returned = std::map<QString, double>;
+
+// The charge of each sale line of the group, to the cent, with the units
+// `removed` of each item taken back from that item's last line back (a
+// return of one member of a set takes back that member's units, not
+// another's).
+std::vector<double> saleCharges(const std::vector<PricingLine>& lines, const Group& g, const Returned& removed,
                                 const GstRule& gst)
 {
     const size_t n = g.sales.size();
     std::vector<double> kept(n);
-    double left = removed;
+    Returned left = removed;
     for (size_t i = n; i-- > 0;) {
         const double u = lines[g.sales[i]].units;
-        const double back = std::min(u, std::max(left, 0.0));
+        double& l = left[lines[g.sales[i]].code];
+        const double back = std::min(u, std::max(l, 0.0));
         kept[i] = u - back;
-        left -= back;
+        l -= back;
     }
     std::vector<double> out(n);
     double total = 0;
@@ -96,6 +102,14 @@ std::vector<double> saleCharges(const std::vector<PricingLine>& lines, const Gro
         out[i] = toCents(a);
     }
     return out;
+}
+
+// Goods a refund returns: an item's own lines, or its options' and
+// components' (a refund of an item sold only inside a package returns no
+// goods of the package).
+QString soldKey(const PricingLine& l)
+{
+    return l.part ? l.code + QStringLiteral("|part") : l.code;
 }
 
 double sum(const std::vector<double>& v)
@@ -240,10 +254,10 @@ std::vector<PricedLine> priceDocket(const std::vector<PricingLine>& lines, const
             }
             continue;
         }
-        double sold = 0;
+        Returned sold;
         for (size_t i : g.sales)
-            sold += lines[i].units;
-        const std::vector<double> charges = saleCharges(lines, g, 0, gst);
+            sold[lines[i].code] += lines[i].units;
+        const std::vector<double> charges = saleCharges(lines, g, {}, gst);
         for (size_t k = 0; k < g.sales.size(); ++k) {
             // A plain sale line's amount stands; its GST is worked out again.
             if (g.rule != LineRule::Plain)
@@ -259,14 +273,14 @@ std::vector<PricedLine> priceDocket(const std::vector<PricingLine>& lines, const
                 total += gstOf(lines[sales[k]], kept[k], gst);
             return total;
         };
-        double taken = 0;
+        Returned taken;
         double keptBefore = sum(charges);
         double gstBefore = keptGst(charges);
         for (size_t j : g.refunds) {
             const PricingLine& r = lines[j];
-            const double covered = std::min(r.units, std::max(sold - taken, 0.0));
+            const double covered = std::min(r.units, std::max(sold[r.code] - taken[r.code], 0.0));
             const double beyond = r.units - covered;
-            taken += covered;
+            taken[r.code] += covered;
             const std::vector<double> after = saleCharges(lines, g, taken, gst);
             const double keptAfter = sum(after);
             const double gstAfter = keptGst(after);
@@ -274,7 +288,10 @@ std::vector<PricedLine> priceDocket(const std::vector<PricingLine>& lines, const
             double giveGst = give != 0 ? gstBefore - gstAfter : 0;
             keptBefore = keptAfter;
             gstBefore = gstAfter;
-            const double beyondAmount = toCents(exempted(beyond * r.unitPrice, chargedLessGst(r), gst));
+            // Units beyond those sold: what they cost alone at the refund's
+            // own entry (its breaks, whole sets), as a refund of goods not
+            // sold here.
+            const double beyondAmount = beyond > 0 ? chargeAlone(r, beyond, gst) : 0;
             give += beyondAmount;
             giveGst += gstOf(r, beyondAmount, gst);
             const double net = toCents(applyLineDiscounts(give, r.discounts, 1));
@@ -300,7 +317,7 @@ std::vector<PricedLine> priceDocket(const std::vector<PricingLine>& lines, const
             if (l.voucherKind != DiscountKind::Surcharge) {
                 // The goods sold before it and returned after it are gone.
                 for (size_t j = i + 1; j < lines.size(); ++j) {
-                    if (!lines[j].returned || !lines[j].goods || !soldBefore.count(lines[j].code))
+                    if (!lines[j].returned || !lines[j].goods || !soldBefore.count(soldKey(lines[j])))
                         continue;
                     left.goods += Money::cents(out[j].netPrice);
                     left.total += Money::cents(out[j].netPrice);
@@ -315,7 +332,7 @@ std::vector<PricedLine> priceDocket(const std::vector<PricingLine>& lines, const
         base.goods += l.cashOut ? 0 : cents;
         base.gst += out[i].gstAmt;
         if (l.goods && !l.returned)
-            soldBefore.insert(l.code);
+            soldBefore.insert(soldKey(l));
     }
     return out;
 }

@@ -38,17 +38,21 @@
 //  - A refund line of an item sold on the docket gives back what the units
 //    it returns were charged there: the sale lines' charge for the units
 //    sold less their charge for the units kept, the units returned taken
-//    from the last sale line back, so a refund never gives back more than
+//    from the last sale line of its own item back (a return of one member
+//    of a set takes back that member's units), so a refund never gives back more than
 //    its units cost and the goods kept cost what they would cost alone.
-//    Units returned beyond those sold go back at the refund's own unit price
-//    (typed, else of the day it was entered).  A refund of an item not sold
-//    on the docket gives back what its units cost alone at that price.  A
+//    Units returned beyond those sold, and a refund of an item not sold on
+//    the docket, give back what those units cost alone at the refund's own
+//    unit price (typed, else of the day it was entered): their price
+//    breaks, whole sets at the set price.  A
 //    refund line's own discount applies to what it gives back; the GST it
 //    takes back is that of what it gives back (none for units an exempt
 //    sale charged).
 //  - A docket discount ("VOUCHER", Less x% / Less $x) is taken from the
 //    goods before it less the refunds after it of goods sold before it
-//    (options and package components included: the goods left), a dollar
+//    (options and package components included: the goods left; a refund of
+//    an item counts against lines of the item, a refund of a part against
+//    the parts), a dollar
 //    discount never more than those; a surcharge from the total before it.
 //    Its GST is its share of that base's GST.
 //
@@ -104,6 +108,7 @@ struct PricingLine {
     bool taxExempt = false;   // charged less its GST, none carried
     bool exemptInFull = false;  // exempt by a touch button: a plain item is charged in full
     bool goods = false;       // goods sold or returned: an item's line, option or component
+    bool part = false;        // an option or package component (PACKID set)
     bool cashOut = false;     // "CASH OUT": no goods
     bool payOut = false;      // "EXPENSE": no part of the total
     DiscountKind voucherKind = DiscountKind::Percent;   // Voucher

@@ -673,7 +673,8 @@ std::vector<PricingLine> LinePosting::pricingLines(const std::vector<DocketLine>
         if (LineCode::standsForNoItem(l.matCode))
             continue;
         p.goods = true;
-        if (l.matCode == LineCode::Misc || !l.packId.trimmed().isEmpty())
+        p.part = !l.packId.trimmed().isEmpty();
+        if (l.matCode == LineCode::Misc || p.part)
             continue;
         const ItemFacts& f = facts_.of(l.matCode);
         if (!f.item)

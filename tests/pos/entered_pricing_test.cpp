@@ -232,6 +232,16 @@ TEST(EnteredPricing, RefundsBeyondOrWithoutTheSaleGoBackAtTheirOwnPrice)
              ASSERT_TRUE(l.sell("PLAIN", 1));
              ASSERT_TRUE(l.refund("PLAIN", 2, 1.00));
          }, "PLAIN", -3.50},
+        // The units beyond went back at the unit price, more than they cost
+        // alone (price breaks, whole sets).
+        {"break item on special sold once, refunded three times", [](Lane& l) {
+             ASSERT_TRUE(l.sell("BRKSPEC", 1));
+             ASSERT_TRUE(l.refund("BRKSPEC", 3));
+         }, "BRKSPEC", -(3.60 + 6.84)},
+        {"set member on special sold once, refunded four times", [](Lane& l) {
+             ASSERT_TRUE(l.sell("SETC", 1));
+             ASSERT_TRUE(l.refund("SETC", 4));
+         }, "SETC", -(1.50 + 3 * 1.40)},
         {"sale at a typed 5.00 voided after its refund", [](Lane& l) {
              ASSERT_TRUE(l.sell("PLAIN", 1, 5.00));
              ASSERT_TRUE(l.refund("PLAIN", 1));
@@ -246,6 +256,37 @@ TEST(EnteredPricing, RefundsBeyondOrWithoutTheSaleGoBackAtTheirOwnPrice)
         c.keys(l);
         ASSERT_TRUE(l.line(c.code, true));
         EXPECT_DOUBLE_EQ(l.line(c.code, true)->netPrice, c.back);
+        l.expectHeaderOfLines();
+    }
+}
+
+// A refund of one member of a set took back the units of the set's last
+// sale line, whichever member it was (a member discounted 100 % gave money
+// back): a return takes back the units of its own item.
+TEST(EnteredPricing, ARefundOfASetMemberTakesBackThatMembersUnits)
+{
+    struct Case {
+        const char* what;
+        const char* first;    // sold first, with the discount
+        double percentOff;
+        const char* second;   // sold after it
+        const char* returned;
+        double back;
+    };
+    const Case cases[] = {
+        {"SETA discounted 100 %, then SETB; SETA returned", "SETA", 100, "SETB", "SETA", 0.00},
+        {"SETB discounted 50 %, then SETA; SETB returned", "SETB", 50, "SETA", "SETB", -1.50},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Lane l;
+        ASSERT_TRUE(l.sell(c.first, 2));
+        ASSERT_TRUE(l.itemDisc(*l.line(c.first), c.percentOff, false));
+        ASSERT_TRUE(l.sell(c.second, 2));
+        ASSERT_TRUE(l.refund(c.returned, 2));
+        ASSERT_TRUE(l.line(c.returned, true));
+        EXPECT_DOUBLE_EQ(l.line(c.returned, true)->netPrice, c.back);
+        EXPECT_DOUBLE_EQ(l.line(c.second)->netPrice, 3.00) << "a whole set kept";
         l.expectHeaderOfLines();
     }
 }
@@ -590,6 +631,22 @@ TEST(EnteredPricing, ADocketDiscountOverAMealAndItsOptionAllReturnedLeavesNothin
     ASSERT_TRUE(l.line("SAUCE", true));
     EXPECT_DOUBLE_EQ(l.line("VOUCHER")->netPrice, 0);
     EXPECT_EQ(l.counter->dueText(), "0.00");
+    l.expectHeaderOfLines();
+}
+
+// A refund of an item sold only inside a package (a component line) took
+// the docket discount's share off the package, which the customer keeps.
+TEST(EnteredPricing, ARefundOfAPackagesComponentItemLeavesTheDiscountOnThePackage)
+{
+    Lane l;
+    ASSERT_TRUE(l.sell("PACK", 1));
+    ASSERT_TRUE(l.line("PLAIN")) << "the package's component";
+    ASSERT_TRUE(DocketDiscount(*l.counter).IncludeVoucherDiscount(DiscountKind::Percent, 10));
+    ASSERT_DOUBLE_EQ(l.line("VOUCHER")->netPrice, -1.20);
+    ASSERT_TRUE(l.refund("PLAIN", 1));
+    EXPECT_DOUBLE_EQ(l.line("PLAIN", true)->netPrice, -2.50);
+    EXPECT_DOUBLE_EQ(l.line("VOUCHER")->netPrice, -1.20);
+    EXPECT_NEAR(l.line("VOUCHER")->gstAmt, content(-1.20), 1e-9);
     l.expectHeaderOfLines();
 }
 
