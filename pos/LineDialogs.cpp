@@ -29,7 +29,7 @@ double chargedBefore(const DocketLine& line)
     if (line.taxExempt != 1)
         return std::fabs(line.netPrice);
     const double price = line.priceTyped ? line.typedPrice : line.dayPrice;
-    return applyLineDiscount(Money::dollars(Money::cents(q * price)), lineDiscountOf(line));
+    return applyLineDiscounts(q * price, lineDiscountsOf(line));
 }
 
 } // namespace

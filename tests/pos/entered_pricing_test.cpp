@@ -232,6 +232,16 @@ TEST(EnteredPricing, RefundsBeyondOrWithoutTheSaleGoBackAtTheirOwnPrice)
              ASSERT_TRUE(l.sell("PLAIN", 1));
              ASSERT_TRUE(l.refund("PLAIN", 2, 1.00));
          }, "PLAIN", -3.50},
+        // The units beyond went back at the unit price, more than they cost
+        // alone (price breaks, whole sets).
+        {"break item on special sold once, refunded three times", [](Lane& l) {
+             ASSERT_TRUE(l.sell("BRKSPEC", 1));
+             ASSERT_TRUE(l.refund("BRKSPEC", 3));
+         }, "BRKSPEC", -(3.60 + 6.84)},
+        {"set member on special sold once, refunded four times", [](Lane& l) {
+             ASSERT_TRUE(l.sell("SETC", 1));
+             ASSERT_TRUE(l.refund("SETC", 4));
+         }, "SETC", -(1.50 + 3 * 1.40)},
         {"sale at a typed 5.00 voided after its refund", [](Lane& l) {
              ASSERT_TRUE(l.sell("PLAIN", 1, 5.00));
              ASSERT_TRUE(l.refund("PLAIN", 1));
@@ -246,6 +256,37 @@ TEST(EnteredPricing, RefundsBeyondOrWithoutTheSaleGoBackAtTheirOwnPrice)
         c.keys(l);
         ASSERT_TRUE(l.line(c.code, true));
         EXPECT_DOUBLE_EQ(l.line(c.code, true)->netPrice, c.back);
+        l.expectHeaderOfLines();
+    }
+}
+
+// A refund of one member of a set took back the units of the set's last
+// sale line, whichever member it was (a member discounted 100 % gave money
+// back): a return takes back the units of its own item.
+TEST(EnteredPricing, ARefundOfASetMemberTakesBackThatMembersUnits)
+{
+    struct Case {
+        const char* what;
+        const char* first;    // sold first, with the discount
+        double percentOff;
+        const char* second;   // sold after it
+        const char* returned;
+        double back;
+    };
+    const Case cases[] = {
+        {"SETA discounted 100 %, then SETB; SETA returned", "SETA", 100, "SETB", "SETA", 0.00},
+        {"SETB discounted 50 %, then SETA; SETB returned", "SETB", 50, "SETA", "SETB", -1.50},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Lane l;
+        ASSERT_TRUE(l.sell(c.first, 2));
+        ASSERT_TRUE(l.itemDisc(*l.line(c.first), c.percentOff, false));
+        ASSERT_TRUE(l.sell(c.second, 2));
+        ASSERT_TRUE(l.refund(c.returned, 2));
+        ASSERT_TRUE(l.line(c.returned, true));
+        EXPECT_DOUBLE_EQ(l.line(c.returned, true)->netPrice, c.back);
+        EXPECT_DOUBLE_EQ(l.line(c.second)->netPrice, 3.00) << "a whole set kept";
         l.expectHeaderOfLines();
     }
 }
@@ -329,6 +370,19 @@ TEST(EnteredPricing, ExemptionIsTheLinesNotTheSessions)
         EXPECT_NEAR(l.line("VOUCHER")->gstAmt, content(-1.00), 1e-9);
         l.expectHeaderOfLines();
     }
+    {
+        // The discount's GST was dropped when it was given under the exemption.
+        SCOPED_TRACE("docket discount under the exemption, of taxed goods");
+        Lane l;
+        ASSERT_TRUE(l.sell("PLAIN", 4));
+        l.toggleExempt();
+        ASSERT_TRUE(DocketDiscount(*l.counter).IncludeVoucherDiscount(DiscountKind::Percent, 10));
+        EXPECT_NEAR(l.line("VOUCHER")->gstAmt, content(-1.00), 1e-9);
+        ASSERT_TRUE(l.sell("NOGST", 1));
+        EXPECT_DOUBLE_EQ(l.line("VOUCHER")->netPrice, -1.00);
+        EXPECT_NEAR(l.line("VOUCHER")->gstAmt, content(-1.00), 1e-9);
+        l.expectHeaderOfLines();
+    }
 }
 
 // 8. A price-break line rung up on special was re-priced when the special
@@ -348,8 +402,12 @@ TEST(EnteredPricing, APriceBreakLineOnSpecialKeepsItsPriceNextDay)
             l.screens.helds.push_back(HeldChoice{slipCoy, slipCoy.section('-', 0, 0)});
             ASSERT_TRUE(l.life->ReleaseSale());
         }
-        ASSERT_TRUE(l.sell("BRKSPEC", 1));   // joins the line: 13 units at the break of 10
-        EXPECT_DOUBLE_EQ(l.line("BRKSPEC")->netPrice, Money::dollars(Money::cents(13 * 3.50 * 0.9)));
+        // A line of its own at the new day's price: 13 units at the break of 10.
+        ASSERT_TRUE(l.sell("BRKSPEC", 1));
+        const std::vector<DocketLine> rows = l.lines();
+        ASSERT_EQ(rows.size(), 2u);
+        EXPECT_DOUBLE_EQ(rows[0].netPrice, Money::dollars(Money::cents(12 * 3.50 * 0.9)));
+        EXPECT_DOUBLE_EQ(rows[1].netPrice, 3.50);
         l.expectHeaderOfLines();
     }
 }
@@ -455,6 +513,56 @@ TEST(EnteredPricing, ChangeItemCarriesTheNewItemsGst)
     }
 }
 
+// A second "Item disc" replaced the first on a break or set line, was
+// taken from the exempt amount again on an exempt line, and "Change item"
+// kept only the last: each discount works from what the line charged before
+// it, on every kind of line, and the line keeps them all in order.
+TEST(EnteredPricing, EachItemDiscWorksFromWhatTheLineChargedBeforeIt)
+{
+    struct Disc {
+        double value;
+        bool dollars;
+    };
+    struct Case {
+        const char* what;
+        const char* code;
+        std::vector<double> entries;   // units keyed, in turn (joined to one line)
+        bool exempt;
+        std::vector<Disc> discs;
+        double changeTo;               // "Change item" to so many units after, 0: none
+        double net;
+    };
+    const Case cases[] = {
+        {"break line, 10 % then $0.50", "BREAK", {1}, false, {{10, false}, {0.50, true}}, 0, 3.10},
+        {"break line on special, 10 % twice", "BRKSPEC", {2}, false, {{10, false}, {10, false}}, 0, 5.54},
+        {"joined break line, 10 % twice", "BREAK", {1, 1}, false, {{10, false}, {10, false}}, 0, 6.16},
+        {"set line, $1 then 50 %", "SETC", {4}, false, {{1.00, true}, {50, false}}, 0, 2.35},
+        {"exempt plain line, 20 % then 10 %", "PLAIN", {3}, true, {{20, false}, {10, false}}, 0, 4.70},
+        {"plain line changed after two", "PLAIN", {2}, false, {{0.50, true}, {1.00, true}}, 3, 6.00},
+        {"set line changed after two", "SETC", {1}, false, {{50, false}, {0.25, true}}, 4, 2.60},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Lane l;
+        if (c.exempt)
+            l.toggleExempt();
+        for (double units : c.entries)
+            ASSERT_TRUE(l.sell(c.code, units));
+        for (const Disc& d : c.discs)
+            ASSERT_TRUE(l.itemDisc(*l.line(c.code), d.value, d.dollars));
+        if (c.changeTo != 0)
+            ASSERT_TRUE(l.changeItem(*l.line(c.code), c.code, c.changeTo));
+        ASSERT_TRUE(l.sell("NOGST", 1));   // a posting after it prices the docket again
+        const std::vector<DocketLine> rows = l.lines();
+        ASSERT_EQ(std::count_if(rows.begin(), rows.end(),
+                                [&](const DocketLine& d) { return d.matCode.trimmed() == c.code; }),
+                  1);
+        EXPECT_DOUBLE_EQ(l.line(c.code)->netPrice, c.net);
+        EXPECT_NEAR(l.line(c.code)->gstAmt, c.exempt ? 0 : content(c.net), 1e-9);
+        l.expectHeaderOfLines();
+    }
+}
+
 // MEAL (10.00) offers SAUCE (0.50, id 1) and DIP (0.80, GST-free, id 2);
 // FREEMEAL (8.00, GST-free) offers SAUCE (id 1).
 struct OptionLane : Lane {
@@ -526,6 +634,22 @@ TEST(EnteredPricing, ADocketDiscountOverAMealAndItsOptionAllReturnedLeavesNothin
     l.expectHeaderOfLines();
 }
 
+// A refund of an item sold only inside a package (a component line) took
+// the docket discount's share off the package, which the customer keeps.
+TEST(EnteredPricing, ARefundOfAPackagesComponentItemLeavesTheDiscountOnThePackage)
+{
+    Lane l;
+    ASSERT_TRUE(l.sell("PACK", 1));
+    ASSERT_TRUE(l.line("PLAIN")) << "the package's component";
+    ASSERT_TRUE(DocketDiscount(*l.counter).IncludeVoucherDiscount(DiscountKind::Percent, 10));
+    ASSERT_DOUBLE_EQ(l.line("VOUCHER")->netPrice, -1.20);
+    ASSERT_TRUE(l.refund("PLAIN", 1));
+    EXPECT_DOUBLE_EQ(l.line("PLAIN", true)->netPrice, -2.50);
+    EXPECT_DOUBLE_EQ(l.line("VOUCHER")->netPrice, -1.20);
+    EXPECT_NEAR(l.line("VOUCHER")->gstAmt, content(-1.20), 1e-9);
+    l.expectHeaderOfLines();
+}
+
 // A row written before the line kept its entry's fields is priced as it was
 // then: its price of the day is the item's, its discount's kind its text's.
 TEST(EnteredPricing, RowsOfAnOlderBuildArePricedAsBefore)
@@ -558,6 +682,51 @@ TEST(EnteredPricing, RowsOfAnOlderBuildArePricedAsBefore)
     ASSERT_EQ(priced.size(), 3u);
     EXPECT_DOUBLE_EQ(priced[0].netPrice, 2.00) << "SETC at the item's list price";
     EXPECT_DOUBLE_EQ(priced[2].netPrice, 0) << "$10.00 off the 10.00 refund";
+}
+
+// A plain line joined or changed the day after its special ended was charged
+// the new day's price for all its units, where a set or price-break line kept
+// its entry's: an entry joins only a line of its own price of the day, and
+// "Change item" keys the line again at the price of the day, for every kind.
+TEST(EnteredPricing, ALineJoinedOrChangedNextDayIsPricedAlikeForEveryKind)
+{
+    struct Case {
+        const char* code;
+        double changedToTwo;          // two units at the next day's price
+        double kept, joinedNextDay;   // the first unit at its entry's price; one keyed next day
+    };
+    const Case cases[] = {
+        {"SPECIAL", 2 * 10.00, 8.00, 10.00},
+        {"SETC", 2 * 2.00, 1.50, 2.00},
+        {"BRKSPEC", 2 * 3.80, Money::dollars(Money::cents(3.80 * 0.9)), 3.80},   // breaks over both units
+    };
+    for (const bool change : {false, true}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(QStringLiteral("%1 %2").arg(c.code, change ? "changed to x2" : "joined by x1").toStdString());
+            Lane l;
+            ASSERT_TRUE(l.sell(c.code, 1));
+            l.shop.clock.setNow(QDateTime(FixtureShop::promotionLastDay().addDays(1), QTime(9, 0)));
+            if (change)
+                ASSERT_TRUE(l.changeItem(*l.line(c.code), c.code, 2));
+            else
+                ASSERT_TRUE(l.sell(c.code, 1));
+            ASSERT_TRUE(l.sell("NOGST", 1));   // a posting after it prices the docket again
+            std::vector<DocketLine> mine;
+            for (const DocketLine& d : l.lines())
+                if (d.matCode.trimmed() == c.code)
+                    mine.push_back(d);
+            if (change) {
+                ASSERT_EQ(mine.size(), 1u);
+                EXPECT_NEAR(mine[0].noItems, 2, 1e-9);
+                EXPECT_NEAR(mine[0].netPrice, c.changedToTwo, 1e-9);
+            } else {
+                ASSERT_EQ(mine.size(), 2u);
+                EXPECT_NEAR(mine[0].netPrice, c.kept, 1e-9);
+                EXPECT_NEAR(mine[1].netPrice, c.joinedNextDay, 1e-9);
+            }
+            l.expectHeaderOfLines();
+        }
+    }
 }
 
 } // namespace entered_pricing_test

@@ -19,8 +19,8 @@
 //                   (the last units sold) at the price of the day they were
 //                   keyed at; breaks over all the units; plain lines as keyed
 //   refundAmount    what a return gives back: what its units were charged
-//                   on the docket, units beyond those sold at the refund's
-//                   own price
+//                   on the docket, units beyond those sold at what they cost
+//                   alone at the refund's own price (costAlone)
 //   lineDiscount    a line's own discounts, percent or dollars, never below 0
 //   exemptAmount    a tax-exempt line: its amount less its GST, no GST
 //   takesComboPrice the first entry of a combo's component on a docket
@@ -329,6 +329,22 @@ inline void saleCharges(const Shop& shop, const Docket& d, std::vector<Priced>& 
     }
 }
 
+// What u units of a return's item cost alone at the return's entry: the
+// break price of u units less the day's percentage; whole sets at the set
+// price and the rest at its unit price; else its unit price.
+inline Cents costAlone(const Item& item, const Line& l, double u)
+{
+    if (u <= 0)
+        return 0;
+    if (item.breaks)
+        return cents(u * pos::Money::dollars(breakUnitPrice(item, u)) * (1 - l.dayPercent / 100.0));
+    if (item.setNumber != 0) {
+        const double rest = std::fmod(u, double(item.setSize));
+        return cents((u - rest) * pos::Money::dollars(item.setPrice) + rest * pos::Money::dollars(l.unitPrice));
+    }
+    return cents(u * pos::Money::dollars(l.unitPrice));
+}
+
 // A return gives back what its units were charged on the docket (the sale
 // lines' charge for the units sold less their charge for the units kept,
 // GST with it), units beyond those sold at the refund's own price; its own
@@ -345,7 +361,7 @@ inline Priced refundAmount(const Shop& shop, const Docket& d, const Line& l, std
     const std::vector<Cents> cb = charges(shop, before), ca = charges(shop, after);
     Cents back = sumOf(cb) - sumOf(ca);
     double gst = gstOfHolding(shop, before, cb) - gstOfHolding(shop, after, ca);
-    Cents beyond = cents((l.units - within) * pos::Money::dollars(l.unitPrice));
+    Cents beyond = costAlone(item, l, l.units - within);
     if (l.exempt)
         beyond = exemptAmount(beyond, item);
     else if (item.carriesGst)

@@ -148,21 +148,14 @@ inline bool guarded(const char* finding)
     const QStringList off = qEnvironmentVariable("BRINDLE_PRICED_DAY_UNGUARD").split(',');
     return !off.contains(QLatin1String(finding)) && !off.contains(QLatin1String("all"));
 }
-// F2: a docket discount's GST dropped at a posting while "Tax exempt" is on.
-const bool kF2DiscountKeepsItsGstUnderExemption = guarded("F2");
-// F4: units refunded beyond those sold not given back at the refund's price.
+// F4: units refunded beyond those sold: a refund entry joined to a refund
+// line is one line to the counter (its units priced together, whole sets and
+// breaks over them all), pieces to the model; and "Change item" of a sale
+// with such a refund.
 const bool kF4RefundBeyondUnitsSold = guarded("F4");
-// F6: a set member on special or group sale charged its list price outside whole sets.
-const bool kF6SetMemberOnSale = guarded("F6");
 // F16: an exempt line rounded by the unit (8.00 less GST → 6.96 × 2 = 13.92, not 13.91):
 // exempt lines and the total are compared to within a cent a line meanwhile.
 const bool kF16ExemptRoundedByTheUnit = guarded("F16");
-// F17: a refund keeps the price of a sale voided after it.
-const bool kF17RefundOfAVoidedSale = guarded("F17");
-// F18: a second "Item disc" on a break or set line (or one units joined) replaces the first.
-const bool kF18SecondDiscountOnABreakOrSetLine = guarded("F18");
-// F19: a refund of a set member whose sale line carries an "Item disc".
-const bool kF19RefundOfADiscountedSetMember = guarded("F19");
 } // namespace waits_for
 
 class PricedDay {
@@ -273,14 +266,17 @@ private:
         const QString code = kGoods.at(draw(int(kGoods.size())));
         const pm::Item& item = model.at(code);
         const double units = 1 + draw(3);
-        if (waits_for::kF6SetMemberOnSale && item.setNumber != 0 && pm::priceOfTheDay(item, today()) != item.list)
-            return;
         // A typed price on an item without breaks or a set.
         std::optional<pm::Cents> typed;
         if (refund && (comboOrPackage(item) || code == QLatin1String("DEAL")))
             return;
         if (!item.breaks && item.setNumber == 0 && !comboOrPackage(item) && draw(5) == 0)
             typed = pm::cents(QList<double>{1.00, 4.20, 12.00}.at(draw(3)));
+        log << QStringLiteral("%1 %2 ×%3%4 on %5%6")
+                   .arg(refund ? "refund" : "sell", code)
+                   .arg(units)
+                   .arg(typed ? QStringLiteral(" at ") + Money::textOfCents(*typed) : QString(),
+                        today().toString(Qt::ISODate), exempt ? " (exempt)" : "");
         if (waits_for::kF4RefundBeyondUnitsSold && refund) {
             double sold = 0;
             for (const pm::Line& l : docket.lines)
@@ -289,16 +285,6 @@ private:
             if (units > sold)
                 return;
         }
-        if (waits_for::kF19RefundOfADiscountedSetMember && refund && item.setNumber != 0 &&
-            std::any_of(docket.lines.begin(), docket.lines.end(), [&](const pm::Line& l) {
-                return l.kind == pm::Kind::Goods && !l.returned && pm::sameRule(model, l, code) && !l.discounts.empty();
-            }))
-            return;
-        log << QStringLiteral("%1 %2 ×%3%4 on %5%6")
-                   .arg(refund ? "refund" : "sell", code)
-                   .arg(units)
-                   .arg(typed ? QStringLiteral(" at ") + Money::textOfCents(*typed) : QString(),
-                        today().toString(Qt::ISODate), exempt ? " (exempt)" : "");
         if (refund && !CounterRefunds(*counter).RefundCredit())
             return;
         const std::set<qint64> before = ids();
@@ -390,11 +376,6 @@ private:
         if (m->kind == pm::Kind::Voucher || m->kind == pm::Kind::Component ||
             (m->kind == pm::Kind::Goods && comboOrPackage(model.at(m->code))))
             return itemText(target);
-        if (waits_for::kF18SecondDiscountOnABreakOrSetLine && m->discounts.size() > 1)
-            return;
-        if (waits_for::kF6SetMemberOnSale && m->kind == pm::Kind::Goods && model.at(m->code).setNumber != 0 &&
-            pm::priceOfTheDay(model.at(m->code), today()) != model.at(m->code).list)
-            return;
         if (waits_for::kF4RefundBeyondUnitsSold && m->kind == pm::Kind::Goods && !m->returned &&
             std::any_of(docket.lines.begin(), docket.lines.end(),
                         [&](const pm::Line& l) { return l.returned && l.code == m->code; }))
@@ -440,12 +421,6 @@ private:
 
     void voidLine(const DocketLine& target)
     {
-        if (const pm::Line* m = modelLine(target.tranCount);
-            waits_for::kF17RefundOfAVoidedSale && m && m->kind == pm::Kind::Goods && !m->returned &&
-            std::any_of(docket.lines.begin(), docket.lines.end(), [&](const pm::Line& l) {
-                return l.kind == pm::Kind::Goods && l.returned && pm::sameRule(model, l, m->code);
-            }))
-            return;
         log << QStringLiteral("void line %1 (%2)").arg(target.tranCount).arg(target.matCode.trimmed());
         if (commands.voidItem(target) != VoidOutcome::Voided) {
             log << "  (refused)";
@@ -463,19 +438,6 @@ private:
 
     void itemDisc(const DocketLine& target, bool dollars)
     {
-        if (const pm::Line* m = modelLine(target.tranCount);
-            waits_for::kF18SecondDiscountOnABreakOrSetLine && m && m->kind == pm::Kind::Goods &&
-            !m->discounts.empty() &&
-            (model.at(m->code).breaks || model.at(m->code).setNumber != 0 ||
-             std::count_if(docket.lines.begin(), docket.lines.end(),
-                           [&](const pm::Line& p) { return p.id == m->id; }) > 1))
-            return;
-        if (const pm::Line* m = modelLine(target.tranCount);
-            waits_for::kF19RefundOfADiscountedSetMember && m && m->kind == pm::Kind::Goods &&
-            model.at(m->code).setNumber != 0 &&
-            std::any_of(docket.lines.begin(), docket.lines.end(),
-                        [&](const pm::Line& l) { return l.returned && pm::sameRule(model, l, m->code); }))
-            return;
         const double value = dollars ? QList<double>{0.50, 1.00, 20.00}.at(draw(3))
                                      : QList<double>{5.0, 10.0, 50.0, 100.0}.at(draw(4));
         log << QStringLiteral("item disc %1%2 on line %3 (%4)")
@@ -512,8 +474,6 @@ private:
 
     void docketDiscount(bool percent)
     {
-        if (waits_for::kF2DiscountKeepsItsGstUnderExemption && exempt)
-            return;
         const double value = percent ? QList<double>{10.0, 25.0}.at(draw(2)) : QList<double>{1.00, 5.00, 500.00}.at(draw(3));
         log << QStringLiteral("docket discount %1%2%3").arg(percent ? "" : "$").arg(value).arg(percent ? "%" : "");
         const std::set<qint64> before = ids();
@@ -532,16 +492,8 @@ private:
         docket.lines.push_back(v);
     }
 
-    bool hasVoucher() const
-    {
-        return std::any_of(docket.lines.begin(), docket.lines.end(),
-                           [](const pm::Line& l) { return l.kind == pm::Kind::Voucher; });
-    }
-
     void taxExempt()
     {
-        if (waits_for::kF2DiscountKeepsItsGstUnderExemption && !exempt && hasVoucher())
-            return;
         log << (exempt ? "tax exempt off" : "tax exempt on");
         if (DocketDiscount(*counter).toggleTaxExempt())
             exempt = !exempt;
