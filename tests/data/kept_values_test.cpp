@@ -420,7 +420,8 @@ TEST(KeptValues, ARowAnotherProgramWroteInTheSameTickIsSeenAtTheNextUpdate)
                           other.editRow([](Table& row) { row.field("PAD1").setString("sold"); });
                       }),
                       "done");
-            EXPECT_EQ(k.v.update(k.t), 1u) << "the lane's row only";
+            // On coarse stamps the lane's log vouches for nothing.
+            EXPECT_EQ(k.v.update(k.t), 300u);
         } else {
             EXPECT_EQ(k.v.update(k.t), 300u);
         }
@@ -534,6 +535,51 @@ TEST(KeptValues, AnotherProgramsWriteWithinALanesLoggedWriteIsSeen)
         k.v.update(k.t);
         expectTheRows(k.v, k.dir.path());
     }
+}
+
+// Another program's write just after a lane's logged write, on a file
+// system of fine stamps: where the kernel stamps by its coarse clock (the
+// write in the tick of the lane's leaves the time as it was) the lane's
+// moved time still moves.
+TEST(KeptValues, AnotherProgramsWriteJustAfterALanesLoggedWriteIsSeen)
+{
+    for (const OtherProgramsWrite& c : otherProgramsWrites) {
+        SCOPED_TRACE(c.what);
+        KeptThings k(300);
+        EXPECT_EQ(inAnotherLane([&] {
+                      Table other;
+                      other.open(k.dir.path(), "Things");
+                      other.goTo(3);
+                      other.editRow([](Table& row) { row.field("PAD1").setString("sold"); });
+                      c.write(k.t, k.path);
+                  }),
+                  "done");
+        k.v.update(k.t);
+        expectTheRows(k.v, k.dir.path());
+    }
+}
+
+// Values brought up to a lane's logged write are settled at once, with the
+// clock still in the tick of the write: its stamps move at any later write.
+TEST(KeptValues, ValuesBroughtUpToALanesLoggedWriteWaitForNoTick)
+{
+    KeptThings k(300);
+    EXPECT_EQ(inAnotherLane([&] {
+                  Table other;
+                  other.open(k.dir.path(), "Things");
+                  other.goTo(3);
+                  other.editRow([](Table& row) { row.field("NAME").setString("Sold"); });
+              }),
+              "done");
+    ClockInTheTick clock;   // the clock stands in the tick from here on
+    EXPECT_EQ(k.v.update(k.t), 1u);
+    EXPECT_EQ(k.v.value(0, 3), "Sold");
+    EXPECT_TRUE(k.v.current(k.t));
+    EXPECT_EQ(k.v.update(k.t), 0u);
+    writeNameInPlace(k.t, k.path, 9, "Renamed");
+    EXPECT_FALSE(k.v.current(k.t));
+    k.v.update(k.t);
+    expectTheRows(k.v, k.dir.path());
 }
 
 } // namespace
