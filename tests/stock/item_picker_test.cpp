@@ -674,6 +674,29 @@ TEST(ItemPicker, AnotherLanesStepCostsTheNextKeystrokeTheItemsItWrote)
     }
 }
 
+// Regression: the counter's stock list read every item's description
+// again though the picker of the same program had them kept; they are read
+// once for both.
+TEST(ItemPicker, TheCountersListReadsNoFieldThePickerKeeps)
+{
+    OddShop shop;
+    ItemPicker p(shop.dataDir(), PickerKind::ByLine);
+    p.iCoyCode = 1;
+    p.FormShow();
+    p.searchDescription("tiny");   // few items hold it: the descriptions are read and kept
+    ItemPages counter(shop.dataDir());
+    ItemQuery q;
+    q.coyCode = 1;
+    q.search = descriptionSearch("tiny");
+    counter.run(q, "MATDESC", SortWay::Ascending);
+    counter.fetchAll();
+    EXPECT_LE(counter.rowsRead(), uint64_t(2 * counter.records().count() + 8)) << "the rows listed only";
+    ListQueries lq(shop.dataDir());
+    RecordList all(shop.dataDir(), "Materials");
+    lq.run(counter.statement(), all);
+    EXPECT_EQ(counter.records().records(), all.records());
+}
+
 // Regression: a picker opened for one supplier read every item to find its
 // few; the supplier's tag names them.
 TEST(ItemPicker, APickerForOneSupplierReadsItsItemsOnly)
