@@ -40,7 +40,9 @@ KeptValues::FileState KeptValues::fileState(const Table& t)
     if (::stat(QFile::encodeName(t.filePath()).constData(), &st) != 0)
         return {};
     return {uint64_t(st.st_dev), uint64_t(st.st_ino),
-            int64_t(st.st_mtim.tv_sec) * 1'000'000'000 + st.st_mtim.tv_nsec, int64_t(st.st_size)};
+            {int64_t(st.st_mtim.tv_sec) * 1'000'000'000 + st.st_mtim.tv_nsec,
+             int64_t(st.st_ctim.tv_sec) * 1'000'000'000 + st.st_ctim.tv_nsec},
+            int64_t(st.st_size)};
 }
 
 KeptValues::Seen KeptValues::observe(const Table& t)
@@ -55,7 +57,12 @@ KeptValues::Seen KeptValues::observe(const Table& t)
         seen.file = fileState(t);
         if (!seen.file.known())
             return seen;
-        const int64_t ns = seen.file.modifiedNs;
+        // Stamps a lane's logged write left move at any later write.
+        if (log_ && log_->leftBy(seen.logNext) == seen.file.stamp) {
+            seen.settled = true;
+            return seen;
+        }
+        const int64_t ns = seen.file.stamp.modifiedNs;
         const platform::StampClock c = platform::stampClock(QFile::encodeName(t.filePath()).constData(),
                                                             {time_t(ns / 1'000'000'000), long(ns % 1'000'000'000)});
         // Until the clock is past the tick of the time taken, a write may
@@ -87,7 +94,7 @@ bool KeptValues::readsFew(const Table& t) const
     if (mark == mark_ && file == file_)
         return true;
     return log_ && logKnown_ && file.size >= file_.size
-        && log_->rowsSince(logSeen_, logNext, file_.modifiedNs, file.modifiedNs).has_value();
+        && log_->rowsSince(logSeen_, logNext, file_.stamp, file.stamp).has_value();
 }
 
 KeptValues::~KeptValues() = default;
@@ -118,7 +125,7 @@ uint64_t KeptValues::update(Table& t)
     const bool unchanged = sameFile && settled_ && mark == mark_ && file == file_;
     std::optional<std::vector<uint32_t>> logged;
     if (!unchanged && sameFile && settled_ && mark && log_ && logKnown_ && file.size >= file_.size)
-        logged = log_->rowsSince(logSeen_, logNext, file_.modifiedNs, file.modifiedNs);
+        logged = log_->rowsSince(logSeen_, logNext, file_.stamp, file.stamp);
     const bool readOn = unchanged || logged;
     const bool compare = sameFile && mark && !readOn;
     const uint32_t keptBefore = sameFile ? count_ : 0;

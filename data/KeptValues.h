@@ -20,14 +20,15 @@
 // time is joined to the mark.  The file system stamps the time at its
 // clock's tick (platform/FileStamps.h), so another program's write in the
 // tick of the time a pass took leaves the time as the pass saw it: a pass
-// that finds the file's time in the clock's tick waits for the tick to pass
+// that finds the file's time in the clock's tick (and not the time a lane's
+// logged write left, which any later write moves: RowLog) waits for the tick to pass
 // and takes the file's state again when that is a short wait (a local file
 // system's few milliseconds); when it is not (whole-second stamps, a share),
 // the values are unsettled, trusted for nothing, and the next update reads
 // every row again and compares.  Once anything moved, the rows this machine's lanes
 // rewrote are read again when a log of them (RowLog: the rows each write
-// named, and the file's time before and after it) accounts for every move
-// of the file's time: another lane's sale, which changes its items' counts,
+// named, and the file's stamps before and after it) accounts for every move
+// of the file's stamps: another lane's sale, which changes its items' counts,
 // costs a read of those items, not of the table.  Otherwise every row is
 // read again (which one changed the table cannot tell) and compared with
 // the values kept.  Either way what is built on them need only change for
@@ -94,7 +95,7 @@ private:
     struct FileState {
         uint64_t device = 0;
         uint64_t inode = 0;
-        int64_t modifiedNs = 0;
+        RowLog::Stamp stamp;
         int64_t size = 0;
         bool operator==(const FileState&) const = default;
         bool known() const { return device != 0 || inode != 0; }

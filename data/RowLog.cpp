@@ -1,5 +1,7 @@
 #include "data/RowLog.h"
 
+#include "platform/FileStamps.h"
+
 #include <fcntl.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
@@ -16,16 +18,16 @@ namespace brindle::data {
 
 namespace {
 
-constexpr uint64_t kMagic = 0x31474f4c574f5242ull;   // "BROWLOG1"
+constexpr uint64_t kMagic = 0x32474f4c574f5242ull;   // "BROWLOG2"
 // Room for the writes of several busy lanes between two keystrokes.
 constexpr uint64_t kEntries = 4096;
 
 struct Entry {
     uint64_t seq;        // the entry's number; 0 while it is being written
     uint32_t first;
-    uint32_t count;
-    int64_t before;      // the file's time before the write
-    int64_t after;       // and after it
+    uint32_t count;      // 0: the write could not be vouched for
+    RowLog::Stamp before;   // the file's stamps before the write
+    RowLog::Stamp after;    // and after it, the lane's own modification time
 };
 
 template <class T>
@@ -40,10 +42,16 @@ void store(T& v, T value, int order = __ATOMIC_RELAXED)
     __atomic_store_n(&v, value, order);
 }
 
-int64_t modifiedNs(const struct stat& st)
+RowLog::Stamp stampOf(const struct stat& st)
 {
-    return int64_t(st.st_mtim.tv_sec) * 1'000'000'000 + st.st_mtim.tv_nsec;
+    return {int64_t(st.st_mtim.tv_sec) * 1'000'000'000 + st.st_mtim.tv_nsec,
+            int64_t(st.st_ctim.tv_sec) * 1'000'000'000 + st.st_ctim.tv_nsec};
 }
+
+// A file system whose stamps a write can be told by: fine ones, on this
+// machine.  A share's client keeps a file's attributes for a while, and
+// stamps as its server's clock has it.
+constexpr int64_t kFinestUntrustedTickNs = 100'000'000;
 
 std::string ringName(uint64_t device, uint64_t inode)
 {
@@ -132,7 +140,7 @@ RowLog::Before RowLog::before(int fd)
     struct stat st {};
     if (::fstat(fd, &st) != 0)
         return {};
-    return {uint64_t(st.st_dev), uint64_t(st.st_ino), modifiedNs(st), true};
+    return {uint64_t(st.st_dev), uint64_t(st.st_ino), stampOf(st), true};
 }
 
 void RowLog::written(int fd, const Before& b, uint32_t first, uint32_t count)
@@ -146,6 +154,21 @@ void RowLog::written(int fd, const Before& b, uint32_t first, uint32_t count)
     Ring* ring = writerRing(b.device, b.inode);
     if (!ring)
         return;
+    // The write's modification time is the file system's clock at its tick,
+    // which another program's write later in the tick leaves as it is.  The
+    // time is moved on a nanosecond, to a time no write stamps: any later
+    // write moves it.  Where that cannot be done and read back (coarse or
+    // shared stamps, a file of another owner) the entry vouches for nothing.
+    const Stamp written = stampOf(st);
+    Stamp after {};
+    const platform::StampClock clock = platform::stampClock(fd, st.st_mtim);
+    const int64_t own = written.modifiedNs + 1;
+    const timespec times[2] = {{0, UTIME_OMIT}, {time_t(own / 1'000'000'000), long(own % 1'000'000'000)}};
+    if (clock.tickNs < kFinestUntrustedTickNs && ::futimens(fd, times) == 0 && ::fstat(fd, &st) == 0
+        && stampOf(st).modifiedNs == own)
+        after = stampOf(st);
+    else
+        count = 0;
     // A seqlock: the entry's number goes to 0 while its fields change, and
     // to the number once they are whole.
     const uint64_t seq = __atomic_add_fetch(&ring->next, 1, __ATOMIC_SEQ_CST);
@@ -154,8 +177,10 @@ void RowLog::written(int fd, const Before& b, uint32_t first, uint32_t count)
     __atomic_thread_fence(__ATOMIC_RELEASE);
     store(e.first, first);
     store(e.count, count);
-    store(e.before, b.modifiedNs);
-    store(e.after, modifiedNs(st));
+    store(e.before.modifiedNs, b.stamp.modifiedNs);
+    store(e.before.changedNs, b.stamp.changedNs);
+    store(e.after.modifiedNs, after.modifiedNs);
+    store(e.after.changedNs, after.changedNs);
     store(e.seq, seq, __ATOMIC_RELEASE);
 }
 
@@ -207,27 +232,43 @@ uint64_t RowLog::Reader::next() const
     return ring_ ? load(ring_->next, __ATOMIC_SEQ_CST) : 0;
 }
 
-std::optional<std::vector<uint32_t>> RowLog::Reader::rowsSince(uint64_t from, uint64_t to, int64_t timeBefore,
-                                                               int64_t timeNow) const
+std::optional<RowLog::Stamp> RowLog::Reader::leftBy(uint64_t seq) const
+{
+    if (!ring_ || seq == 0)
+        return std::nullopt;
+    const Entry& e = ring_->entries[seq % kEntries];
+    if (load(e.seq, __ATOMIC_ACQUIRE) != seq)
+        return std::nullopt;
+    const uint32_t count = load(e.count);
+    const Stamp after {load(e.after.modifiedNs), load(e.after.changedNs)};
+    __atomic_thread_fence(__ATOMIC_ACQUIRE);
+    if (load(e.seq) != seq || count == 0)
+        return std::nullopt;
+    return after;
+}
+
+std::optional<std::vector<uint32_t>> RowLog::Reader::rowsSince(uint64_t from, uint64_t to, Stamp stampBefore,
+                                                               Stamp stampNow) const
 {
     if (!ring_ || to < from || to - from >= kEntries)
         return std::nullopt;
     std::vector<uint32_t> rows;
-    int64_t time = timeBefore;
+    Stamp stamp = stampBefore;
     for (uint64_t seq = from + 1; seq <= to; ++seq) {
         const Entry& e = ring_->entries[seq % kEntries];
         if (load(e.seq, __ATOMIC_ACQUIRE) != seq)
             return std::nullopt;   // lapped, or still being written
         const uint32_t first = load(e.first), count = load(e.count);
-        const int64_t before = load(e.before), after = load(e.after);
+        const Stamp before {load(e.before.modifiedNs), load(e.before.changedNs)};
+        const Stamp after {load(e.after.modifiedNs), load(e.after.changedNs)};
         __atomic_thread_fence(__ATOMIC_ACQUIRE);
-        if (load(e.seq) != seq || before != time)
+        if (load(e.seq) != seq || count == 0 || before != stamp)
             return std::nullopt;
-        time = after;
+        stamp = after;
         for (uint32_t k = 0; k < count; ++k)
             rows.push_back(first + k);
     }
-    if (time != timeNow)
+    if (stamp != stampNow)
         return std::nullopt;
     std::sort(rows.begin(), rows.end());
     rows.erase(std::unique(rows.begin(), rows.end()), rows.end());

@@ -8,8 +8,8 @@
 //   // a reader, keeping values of the table file whose stat is st:
 //   RowLog::Reader log(st.st_dev, st.st_ino);   // the log made if none is there
 //   uint64_t seen = log.next();                 // taken before the file's state and its rows
-//   ...                                          // later: the file's time moved from t0 to t1
-//   if (auto rows = log.rowsSince(seen, log.next(), t0, t1)) ...   // re-read only these
+//   ...                                          // later: the file's stamps moved from s0 to s1
+//   if (auto rows = log.rowsSince(seen, log.next(), s0, s1)) ...   // re-read only these
 //   else ...                                     // something else wrote: read every row
 //
 //   // a writer (Table), around its write of rows first..first+n-1 of fd:
@@ -21,19 +21,30 @@
 // machine named for the table file's device and inode; a reader makes it,
 // the last reader to leave removes it, and writers add to it only while it
 // is there (a write costs two stats of the file and, with no reader, one
-// failed open).  Each entry names the rows written and the file's
-// modification time just before and just after the write (the change mark
-// raised, which can itself move the time).  A reader takes the rows of the
-// entries since it last looked only when they account for every move of
-// the file's time: the first entry's time before is the time the reader
-// saw, each entry's time before is the one before's time after, and the
-// last entry's time after is the file's time now.  Any other writer (a lane
-// on another machine, another program, an append, a header write) leaves a
-// gap in that chain, and the reader reads every row.  So do entries lapped
-// by the ring, one still being written, and two lanes writing at once.
-// What the file system's clock cannot tell apart stays unseen: a write by
-// another program in the same tick of its clock as one of ours, or between
-// our stat before a write and the write.
+// failed open).  Each entry names the rows written and the file's stamps
+// (modification and change times) just before and just after the write.
+// A reader takes the rows of the entries since it last looked only when
+// they account for every move of the file's stamps: the first entry's
+// stamps before are those the reader saw, each entry's stamps before are
+// the one before's after, and the last entry's after are the file's now.
+// Any other writer (a lane on another machine, another program, an append,
+// a header write) leaves a gap in that chain, and the reader reads every
+// row.  So do entries lapped by the ring, one still being written, and two
+// lanes writing at once.
+//
+// The file system stamps a write with its clock at the clock's tick, so a
+// write by another program later in the tick of a lane's write would leave
+// the stamps as the entry has them.  The writer therefore moves the file's
+// modification time on by a nanosecond after its write, to a time no write
+// stamps (every later write sets it back to the clock's tick), and the
+// entry's stamps after are those.  Where that time cannot be set and read
+// back exactly -- a file system of coarse stamps, a share (whose client
+// keeps a file's attributes a while and stamps by its server's clock), a
+// table file this user does not own -- the entry vouches for nothing and
+// readers read every row.  What stays unseen: another program's write in
+// the few microseconds between a lane's stat before its write and the
+// setting of the time after it (the lane holds the row's lock meanwhile,
+// which an xBase program writing that row takes too).
 //
 // Nothing here throws: a log that cannot be made or opened is no log, and
 // the reader reads every row.
@@ -47,17 +58,24 @@ namespace brindle::data {
 
 class RowLog {
 public:
-    // The table file's identity and time before a write; empty when the
+    // A file's modification and change times, nanoseconds since 1970.
+    struct Stamp {
+        int64_t modifiedNs = 0;
+        int64_t changedNs = 0;
+        bool operator==(const Stamp&) const = default;
+    };
+    // The table file's identity and stamps before a write; empty when the
     // file cannot be stat'ed.
     struct Before {
         uint64_t device = 0;
         uint64_t inode = 0;
-        int64_t modifiedNs = 0;
+        Stamp stamp;
         bool known = false;
     };
     static Before before(int fd);
     // Notes that rows first..first+count-1 of the table file fd were
-    // written since `b` was taken, when a reader keeps a log of the file.
+    // written since `b` was taken, when a reader keeps a log of the file
+    // (and then moves the file's modification time on a nanosecond).
     static void written(int fd, const Before& b, uint32_t first, uint32_t count);
 
     struct Ring;
@@ -77,11 +95,15 @@ public:
         // entries after `from` are those written since from was taken.
         uint64_t next() const;
         // The rows the entries after `from` up to `to` name, in record
-        // order without repeats, when they account for the file's time
-        // moving from timeBefore to timeNow; nullopt when they do not (or
-        // the ring lost some of them).
-        std::optional<std::vector<uint32_t>> rowsSince(uint64_t from, uint64_t to, int64_t timeBefore,
-                                                       int64_t timeNow) const;
+        // order without repeats, when they account for the file's stamps
+        // moving from stampBefore to stampNow; nullopt when they do not (or
+        // the ring lost some of them, or one vouches for nothing).
+        std::optional<std::vector<uint32_t>> rowsSince(uint64_t from, uint64_t to, Stamp stampBefore,
+                                                       Stamp stampNow) const;
+        // The stamps the write of entry seq left, when it vouches for
+        // them: a file that still has them is written again only with a
+        // move of its modification time, whatever the clock's tick.
+        std::optional<Stamp> leftBy(uint64_t seq) const;
 
     private:
         uint64_t device_;

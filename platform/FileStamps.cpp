@@ -16,9 +16,10 @@ std::function<StampClock(const timespec&)> g_stampProbe;
 
 int64_t stampNanos(const timespec& t) { return int64_t(t.tv_sec) * 1'000'000'000 + t.tv_nsec; }
 
-} // namespace
-
-StampClock stampClock(const char* path, const timespec& modified)
+// The clock and tick for a file last stamped `modified` on a file system of
+// the kind `kind` tells (asked only when the stamp is fine).
+template <class Kind>
+StampClock clockFor(const timespec& modified, Kind kind)
 {
     {
         std::lock_guard lock(g_stampMutex);
@@ -27,9 +28,21 @@ StampClock stampClock(const char* path, const timespec& modified)
     }
     timespec now {}, tick {};
     ::clock_gettime(CLOCK_REALTIME, &now);
-    const bool coarse = modified.tv_nsec == 0 || fileSystemKind(path) == FileSystemKind::Shared
+    const bool coarse = modified.tv_nsec == 0 || kind() == FileSystemKind::Shared
                         || ::clock_getres(CLOCK_REALTIME_COARSE, &tick) != 0;
     return {stampNanos(now), coarse ? kCoarseTickNs : stampNanos(tick)};
+}
+
+} // namespace
+
+StampClock stampClock(const char* path, const timespec& modified)
+{
+    return clockFor(modified, [path] { return fileSystemKind(path); });
+}
+
+StampClock stampClock(int fd, const timespec& modified)
+{
+    return clockFor(modified, [fd] { return fileSystemKind(fd); });
 }
 
 void setStampClockProbe(std::function<StampClock(const timespec& modified)> probe)

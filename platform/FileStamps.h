@@ -30,6 +30,8 @@ struct StampClock {
 
 // The clock and tick for the file at path, last stamped `modified`.
 StampClock stampClock(const char* path, const timespec& modified);
+// The same for the open file fd.
+StampClock stampClock(int fd, const timespec& modified);
 
 // Replaces the question for every later call (tests); an empty function
 // returns to the system's clock and file systems.

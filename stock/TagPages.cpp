@@ -11,10 +11,28 @@
 #include <algorithm>
 #include <cstring>
 #include <deque>
+#include <mutex>
 
 namespace brindle::stock {
 
 namespace {
+
+// The kept values of a table file's field, one copy for every list of this
+// program over it (the counter's stock list and an item picker): a field is
+// read whole once, not once a list.
+std::shared_ptr<data::KeptValues> sharedKeptValues(const QString& filePath, const QString& field, bool make)
+{
+    static std::mutex mutex;
+    static auto* shelf = new std::map<std::pair<QString, QString>, std::weak_ptr<data::KeptValues>>;
+    const std::lock_guard lock(mutex);
+    std::weak_ptr<data::KeptValues>& kept = (*shelf)[{filePath, field}];
+    std::shared_ptr<data::KeptValues> held = kept.lock();
+    if (!held && make) {
+        held = std::make_shared<data::KeptValues>(QStringList{field});
+        kept = held;
+    }
+    return held;
+}
 
 // LIKE over two texts already in capitals: "%" any run, "_" one character.
 template <class Ch>
@@ -387,10 +405,13 @@ void TagPages::findKnown(bool withColumn)
         const KeyLike like(walk_.withinLike, index.codec());
         const auto test = [&](const uint8_t* key, size_t keyLen) { return like.matches(key, keyLen); };
         withinKnown_ = onTag(walk_.withinField, test);
-        // Values kept from an earlier list serve while they need only the
-        // rows added or rewritten since (another lane's sale); they are
-        // read whole (again) only when few rows hold the text.
-        std::unique_ptr<data::KeptValues>& held = kept_[walk_.withinField.toUpper()];
+        // Values kept from an earlier list (this one's or another's) serve
+        // while they need only the rows added or rewritten since (another
+        // lane's sale); they are read whole (again) only when few rows hold
+        // the text.
+        std::shared_ptr<data::KeptValues>& held = kept_[walk_.withinField.toUpper()];
+        if (!held)
+            held = sharedKeptValues(t.filePath(), walk_.withinField.toUpper(), false);
         if (!withinKnown_ && (withColumn || (held && held->readsFew(t)))) {
             const data::KeptValues* kept = &keptValues(walk_.withinField);
             std::vector<bool> holds(size_t(kept->count()) + 1, false);
@@ -658,9 +679,9 @@ bool TagPages::rowHolds(uint32_t recno, bool known)
 data::KeptValues& TagPages::keptValues(const QString& field)
 {
     const QString name = field.toUpper();
-    std::unique_ptr<data::KeptValues>& kept = kept_[name];
+    std::shared_ptr<data::KeptValues>& kept = kept_[name];
     if (!kept)
-        kept = std::make_unique<data::KeptValues>(QStringList{name});
+        kept = sharedKeptValues(table().filePath(), name, true);
     rowsRead_ += kept->update(table());
     return *kept;
 }

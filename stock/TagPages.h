@@ -162,7 +162,7 @@ private:
     std::vector<bool> equalKnown_;                           // each equal field's
     int withinColumn_ = -1;                                  // the within field without a tag
     std::vector<int> equalColumns_;
-    std::map<QString, std::unique_ptr<data::KeptValues>> kept_;   // by field
+    std::map<QString, std::shared_ptr<data::KeptValues>> kept_;   // by field, shared with other lists
     std::map<std::pair<QString, bool>, std::unique_ptr<KeptOrder>> orders_;   // by field and direction
     bool tagged_ = true;                                     // the order field has a tag
     std::unique_ptr<KeptOrder> few_;                         // the list's few records, when ordered so

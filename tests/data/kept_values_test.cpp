@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <stdexcept>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -419,7 +420,8 @@ TEST(KeptValues, ARowAnotherProgramWroteInTheSameTickIsSeenAtTheNextUpdate)
                           other.editRow([](Table& row) { row.field("PAD1").setString("sold"); });
                       }),
                       "done");
-            EXPECT_EQ(k.v.update(k.t), 1u) << "the lane's row only";
+            // On coarse stamps the lane's log vouches for nothing.
+            EXPECT_EQ(k.v.update(k.t), 300u);
         } else {
             EXPECT_EQ(k.v.update(k.t), 300u);
         }
@@ -443,6 +445,141 @@ TEST(KeptValues, ARowAnotherProgramWroteInTheSameTickIsSeenAtTheNextUpdate)
         EXPECT_EQ(k.v.update(k.t), 0u);
         expectTheRows(k.v, k.dir.path());
     }
+}
+
+// Another program's write of a row's deleted mark, nothing else.
+void markDeletedInPlace(const Table& t, const QString& path, uint32_t recno)
+{
+    const off_t at = off_t(headerLengthOf(path)) + off_t(recno - 1) * t.structure().recordLength;
+    const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::pwrite(fd, "*", 1, at), ssize_t(1));
+    ::close(fd);
+}
+
+// What another program writes to row 9 of the table at path.
+struct OtherProgramsWrite {
+    const char* what;
+    void (*write)(const Table& t, const QString& path);
+};
+const OtherProgramsWrite otherProgramsWrites[] = {
+    {"a rename", [](const Table& t, const QString& path) { writeNameInPlace(t, path, 9, "Renamed"); }},
+    {"a delete", [](const Table& t, const QString& path) { markDeletedInPlace(t, path, 9); }},
+};
+
+// Regression: another program's write in the tick of the file's clock that
+// a lane's logged write ended in (after that write) leaves the time the log
+// ends at: the log accounted for every move of the time, only the lane's
+// row was read again, and the other program's row was never seen.
+TEST(KeptValues, AnotherProgramsWriteInTheTickOfALanesLoggedWriteIsSeen)
+{
+    for (const OtherProgramsWrite& c : otherProgramsWrites) {
+        SCOPED_TRACE(c.what);
+        KeptThings k(300);
+        ClockInTheTick clock;
+        clock.pastTheTick = 3'000'000'000;   // every pass takes the file's state past its tick
+        EXPECT_EQ(inAnotherLane([&] {
+                      Table other;
+                      other.open(k.dir.path(), "Things");
+                      other.goTo(3);
+                      other.editRow([](Table& row) { row.field("PAD1").setString("sold"); });
+                  }),
+                  "done");
+        struct stat afterSale {};
+        ASSERT_EQ(::stat(QFile::encodeName(k.path).constData(), &afterSale), 0);
+        EXPECT_EQ(inAnotherLane([&] {
+                      c.write(k.t, k.path);
+                      const timespec sameTick[2] = {{0, UTIME_OMIT}, afterSale.st_mtim};
+                      if (utimensat(AT_FDCWD, QFile::encodeName(k.path).constData(), sameTick, 0) != 0)
+                          throw std::runtime_error("utimensat");
+                  }),
+                  "done");
+        k.v.update(k.t);
+        expectTheRows(k.v, k.dir.path());
+    }
+}
+
+// Regression: another program's write between a lane's stat of the file
+// before its write and the write itself moves the time before the lane's
+// write moves it again: the log's entry spans both, and only the lane's row
+// was read again.
+TEST(KeptValues, AnotherProgramsWriteWithinALanesLoggedWriteIsSeen)
+{
+    for (const OtherProgramsWrite& c : otherProgramsWrites) {
+        SCOPED_TRACE(c.what);
+        KeptThings k(300);
+        ClockInTheTick clock;
+        clock.pastTheTick = 3'000'000'000;
+        brindle::testing::Signal statted, written;
+        // The lane's write of row 3 as the table writes a row: the log's
+        // stat, the row's bytes, the log's entry.
+        const pid_t lane = brindle::testing::startLane([&] {
+            const int fd = ::open(QFile::encodeName(k.path).constData(), O_RDWR);
+            if (fd < 0)
+                return 1;
+            const RowLog::Before before = RowLog::before(fd);
+            statted.send();
+            written.wait();
+            const off_t at = off_t(headerLengthOf(k.path)) + off_t(2) * k.t.structure().recordLength
+                           + off_t(k.t.structure().fields[size_t(k.t.fieldIndex("PAD1"))].offset);
+            if (::pwrite(fd, "sold", 4, at) != 4)
+                return 1;
+            RowLog::written(fd, before, 3, 1);
+            ::close(fd);
+            return 0;
+        });
+        ASSERT_TRUE(statted.wait());
+        c.write(k.t, k.path);
+        written.send();
+        ASSERT_EQ(brindle::testing::laneResult(lane), "done");
+        k.v.update(k.t);
+        expectTheRows(k.v, k.dir.path());
+    }
+}
+
+// Another program's write just after a lane's logged write, on a file
+// system of fine stamps: where the kernel stamps by its coarse clock (the
+// write in the tick of the lane's leaves the time as it was) the lane's
+// moved time still moves.
+TEST(KeptValues, AnotherProgramsWriteJustAfterALanesLoggedWriteIsSeen)
+{
+    for (const OtherProgramsWrite& c : otherProgramsWrites) {
+        SCOPED_TRACE(c.what);
+        KeptThings k(300);
+        EXPECT_EQ(inAnotherLane([&] {
+                      Table other;
+                      other.open(k.dir.path(), "Things");
+                      other.goTo(3);
+                      other.editRow([](Table& row) { row.field("PAD1").setString("sold"); });
+                      c.write(k.t, k.path);
+                  }),
+                  "done");
+        k.v.update(k.t);
+        expectTheRows(k.v, k.dir.path());
+    }
+}
+
+// Values brought up to a lane's logged write are settled at once, with the
+// clock still in the tick of the write: its stamps move at any later write.
+TEST(KeptValues, ValuesBroughtUpToALanesLoggedWriteWaitForNoTick)
+{
+    KeptThings k(300);
+    EXPECT_EQ(inAnotherLane([&] {
+                  Table other;
+                  other.open(k.dir.path(), "Things");
+                  other.goTo(3);
+                  other.editRow([](Table& row) { row.field("NAME").setString("Sold"); });
+              }),
+              "done");
+    ClockInTheTick clock;   // the clock stands in the tick from here on
+    EXPECT_EQ(k.v.update(k.t), 1u);
+    EXPECT_EQ(k.v.value(0, 3), "Sold");
+    EXPECT_TRUE(k.v.current(k.t));
+    EXPECT_EQ(k.v.update(k.t), 0u);
+    writeNameInPlace(k.t, k.path, 9, "Renamed");
+    EXPECT_FALSE(k.v.current(k.t));
+    k.v.update(k.t);
+    expectTheRows(k.v, k.dir.path());
 }
 
 } // namespace

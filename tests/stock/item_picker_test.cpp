@@ -635,30 +635,66 @@ TEST(ItemPicker, ADescriptionAnotherProgramWroteIsFoundAtTheNextKeystroke)
 }
 
 // Regression: another lane's sale (the counts of the items it sold) made
-// the next keystroke read every item again; it reads the items sold.
-TEST(ItemPicker, AnotherLanesSaleCostsTheNextKeystrokeTheItemsItSold)
+// the next keystroke read every item again; it reads the items sold.  The
+// same when the lane renames items (the text searched changes).
+TEST(ItemPicker, AnotherLanesStepCostsTheNextKeystrokeTheItemsItWrote)
+{
+    const struct Case {
+        const char* what;
+        void (*step)(data::Table& row);
+    } cases[] = {
+        {"a sale", [](data::Table& r) { r.field("NOITEMS").setFloat(r.field("NOITEMS").asFloat() - 1); }},
+        {"a rename", [](data::Table& r) { r.field("MATDESC").setString(r.field("MATDESC").asString() + " tiny x"); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        OddShop shop;
+        ItemPicker p(shop.dataDir(), PickerKind::ByLine);
+        p.iCoyCode = 1;
+        p.FormShow();
+        p.searchDescription("tiny");   // few items hold it: the descriptions are read and kept
+        const size_t listed = wholeListOf(p).size();
+        EXPECT_EQ(inAnotherLane([&] {
+                      data::Table t;
+                      t.open(shop.dataDir(), "Materials.DBF");
+                      for (const char* code : {"K0077", "ODD1"}) {
+                          if (!t.locate({"MATCODE"}, {code}))
+                              throw std::runtime_error("not found");
+                          t.editRow(c.step);
+                      }
+                  }),
+                  "done");
+        const uint64_t before = p.rowsRead();
+        p.searchDescription("tiny ");
+        p.fetchAll();
+        const uint64_t read = p.rowsRead() - before;
+        const std::vector<uint32_t> whole = wholeListOf(p);
+        EXPECT_LE(read, uint64_t(2 * std::max(listed, whole.size()) + 2 + 4)) << "the items written and the rows listed";
+        EXPECT_EQ(p.records().records(), whole);
+    }
+}
+
+// Regression: the counter's stock list read every item's description
+// again though the picker of the same program had them kept; they are read
+// once for both.
+TEST(ItemPicker, TheCountersListReadsNoFieldThePickerKeeps)
 {
     OddShop shop;
     ItemPicker p(shop.dataDir(), PickerKind::ByLine);
     p.iCoyCode = 1;
     p.FormShow();
     p.searchDescription("tiny");   // few items hold it: the descriptions are read and kept
-    const size_t listed = wholeListOf(p).size();
-    EXPECT_EQ(inAnotherLane([&] {
-                  data::Table t;
-                  t.open(shop.dataDir(), "Materials.DBF");
-                  for (const char* code : {"K0077", "ODD1"}) {
-                      if (!t.locate({"MATCODE"}, {code}))
-                          throw std::runtime_error("not found");
-                      t.editRow([](data::Table& r) { r.field("NOITEMS").setFloat(r.field("NOITEMS").asFloat() - 1); });
-                  }
-              }),
-              "done");
-    const uint64_t before = p.rowsRead();
-    p.searchDescription("tiny ");
-    p.fetchAll();
-    EXPECT_LE(p.rowsRead() - before, uint64_t(2 * listed + 2 + 4)) << "the items sold and the rows listed";
-    EXPECT_EQ(p.records().records(), wholeListOf(p));
+    ItemPages counter(shop.dataDir());
+    ItemQuery q;
+    q.coyCode = 1;
+    q.search = descriptionSearch("tiny");
+    counter.run(q, "MATDESC", SortWay::Ascending);
+    counter.fetchAll();
+    EXPECT_LE(counter.rowsRead(), uint64_t(2 * counter.records().count() + 8)) << "the rows listed only";
+    ListQueries lq(shop.dataDir());
+    RecordList all(shop.dataDir(), "Materials");
+    lq.run(counter.statement(), all);
+    EXPECT_EQ(counter.records().records(), all.records());
 }
 
 // Regression: a picker opened for one supplier read every item to find its
