@@ -163,6 +163,12 @@ const bool kF17RefundOfAVoidedSale = guarded("F17");
 const bool kF18SecondDiscountOnABreakOrSetLine = guarded("F18");
 // F19: a refund of a set member whose sale line carries an "Item disc".
 const bool kF19RefundOfADiscountedSetMember = guarded("F19");
+// F23: "Item disc" on an exempt line whose pieces were keyed at different
+// unit prices prices every unit at one piece's price.
+const bool kF23ItemDiscOnAnExemptLineOfMixedPrices = guarded("F23");
+// F24: a refund of set members sold exempt, with a taxed member of the set
+// on the docket, gives back GST and more than the units were charged.
+const bool kF24RefundOfExemptSetMembersBesideTaxedOnes = guarded("F24");
 } // namespace waits_for
 
 class PricedDay {
@@ -182,12 +188,14 @@ public:
     std::map<QString, double> moved;                    // stock moved by dockets left (stored, held)
     std::map<QString, double> startStock;
     bool exempt = false;                                // "Tax exempt" on
-    QStringList log;
+    QStringList log;                                    // the keys since the open docket began
+    std::map<QString, QStringList> heldLog;             // the keys of each held docket
     int dockets = 0;
 
     int draw(int n) { return int(random_() % unsigned(n)); }
     QDate today() const { return shop.clock.now().date(); }
-    QString trace() const { return log.mid(std::max<qsizetype>(0, log.size() - 80)).join('\n'); }
+    // The keys of the docket that went wrong, from its first (across holds).
+    QString trace() const { return log.join('\n'); }
 
     void start()
     {
@@ -294,6 +302,14 @@ private:
                 return l.kind == pm::Kind::Goods && !l.returned && pm::sameRule(model, l, code) && !l.discounts.empty();
             }))
             return;
+        if (waits_for::kF24RefundOfExemptSetMembersBesideTaxedOnes && refund && item.setNumber != 0) {
+            std::set<bool> exemptions;
+            for (const pm::Line& l : docket.lines)
+                if (l.kind == pm::Kind::Goods && !l.returned && pm::sameRule(model, l, code))
+                    exemptions.insert(l.exempt);
+            if (exemptions.size() > 1)
+                return;
+        }
         log << QStringLiteral("%1 %2 ×%3%4 on %5%6")
                    .arg(refund ? "refund" : "sell", code)
                    .arg(units)
@@ -476,6 +492,15 @@ private:
             std::any_of(docket.lines.begin(), docket.lines.end(),
                         [&](const pm::Line& l) { return l.returned && pm::sameRule(model, l, m->code); }))
             return;
+        if (waits_for::kF23ItemDiscOnAnExemptLineOfMixedPrices) {
+            std::set<pm::Cents> prices;
+            bool anyExempt = false;
+            for (const pm::Line& p : docket.lines)
+                if (p.id == target.tranCount)
+                    prices.insert(p.unitPrice), anyExempt = anyExempt || p.exempt;
+            if (anyExempt && prices.size() > 1)
+                return;
+        }
         const double value = dollars ? QList<double>{0.50, 1.00, 20.00}.at(draw(3))
                                      : QList<double>{5.0, 10.0, 50.0, 100.0}.at(draw(4));
         log << QStringLiteral("item disc %1%2 on line %3 (%4)")
@@ -587,7 +612,8 @@ private:
         for (const auto& [code, u] : pm::stockMoves(model, docket))
             moved[code] += u;
         if (hold)
-            held[key] = docket;
+            held[key] = docket, heldLog[key] = log;
+        log.clear();
         docket = {};
         exempt = false;
         ++dockets;
@@ -623,6 +649,8 @@ private:
         for (const auto& [code, u] : pm::stockMoves(model, it->second))
             moved[code] -= u;
         docket = it->second;
+        log = heldLog[it->first] << log;
+        heldLog.erase(it->first);
         held.erase(it);
         exempt = false;
     }
