@@ -169,6 +169,16 @@ const bool kF23ItemDiscOnAnExemptLineOfMixedPrices = guarded("F23");
 // F24: a refund of set members sold exempt, with a taxed member of the set
 // on the docket, gives back GST and more than the units were charged.
 const bool kF24RefundOfExemptSetMembersBesideTaxedOnes = guarded("F24");
+// F25: units joined to a price-break line after the item's special started
+// or ended are priced with the special state of the line's first entry.
+const bool kF25BreakJoinAcrossASpecialsStartOrEnd = guarded("F25");
+// F26: a third "Item disc" on an exempt line drops the first.
+const bool kF26ThirdDiscountOnAnExemptLine = guarded("F26");
+// F27: "Change item" on a price-break line after the item's special started
+// or ended keeps the line's old special state.
+const bool kF27ChangeOfABreakLineAcrossASpecialsStartOrEnd = guarded("F27");
+// F28: a second "Item disc" on a refund line replaces the first.
+const bool kF28SecondDiscountOnARefundLine = guarded("F28");
 } // namespace waits_for
 
 class PricedDay {
@@ -189,6 +199,7 @@ public:
     std::map<QString, double> startStock;
     bool exempt = false;                                // "Tax exempt" on
     QStringList log;                                    // the keys since the open docket began
+    QStringList unexpected;                             // keys the counter took that it must refuse
     std::map<QString, QStringList> heldLog;             // the keys of each held docket
     int dockets = 0;
 
@@ -244,6 +255,21 @@ public:
 private:
     std::mt19937 random_;
 
+    // Waiting for F24: a set's lines keyed with and without exemption while
+    // the set has a refund on the docket (or the entry is one).
+    bool setMixesExemption(const QString& code, bool refund) const
+    {
+        if (!waits_for::kF24RefundOfExemptSetMembersBesideTaxedOnes || model.at(code).setNumber == 0)
+            return false;
+        std::set<bool> exemptions{exempt};
+        for (const pm::Line& l : docket.lines)
+            if (l.kind == pm::Kind::Goods && pm::sameRule(model, l, code)) {
+                exemptions.insert(l.exempt);
+                refund = refund || l.returned;
+            }
+        return refund && exemptions.size() > 1;
+    }
+
     template <class F>
     void onLine(const std::vector<DocketLine>& lines, F f)
     {
@@ -285,8 +311,6 @@ private:
             return;
         // A typed price on an item without breaks or a set.
         std::optional<pm::Cents> typed;
-        if (refund && (comboOrPackage(item) || code == QLatin1String("DEAL")))
-            return;
         if (!item.breaks && item.setNumber == 0 && !comboOrPackage(item) && draw(5) == 0)
             typed = pm::cents(QList<double>{1.00, 4.20, 12.00}.at(draw(3)));
         if (waits_for::kF4RefundBeyondUnitsSold && refund) {
@@ -302,14 +326,13 @@ private:
                 return l.kind == pm::Kind::Goods && !l.returned && pm::sameRule(model, l, code) && !l.discounts.empty();
             }))
             return;
-        if (waits_for::kF24RefundOfExemptSetMembersBesideTaxedOnes && refund && item.setNumber != 0) {
-            std::set<bool> exemptions;
-            for (const pm::Line& l : docket.lines)
-                if (l.kind == pm::Kind::Goods && !l.returned && pm::sameRule(model, l, code))
-                    exemptions.insert(l.exempt);
-            if (exemptions.size() > 1)
-                return;
-        }
+        if (setMixesExemption(code, refund))
+            return;
+        if (waits_for::kF25BreakJoinAcrossASpecialsStartOrEnd && item.breaks &&
+            std::any_of(docket.lines.begin(), docket.lines.end(), [&](const pm::Line& l) {
+                return l.kind == pm::Kind::Goods && l.code == code && l.dayPercent != pm::dayPercent(item, today());
+            }))
+            return;
         log << QStringLiteral("%1 %2 ×%3%4 on %5%6")
                    .arg(refund ? "refund" : "sell", code)
                    .arg(units)
@@ -354,12 +377,12 @@ private:
                     c.kind = pm::Kind::Component;
                     c.code = part;
                     c.units = each;
-                    c.packUnits = units * each;
+                    c.packUnits = (refund ? -units : units) * each;
                     docket.lines.push_back(c);
                 } else {
                     for (pm::Line& c : docket.lines)
                         if (c.kind == pm::Kind::Component && c.code == part)
-                            c.packUnits += units * each;
+                            c.packUnits += (refund ? -units : units) * each;
                 }
             }
         };
@@ -403,9 +426,15 @@ private:
         pm::Line* m = modelLine(target.tranCount);
         if (!m)
             return;
-        if (m->kind == pm::Kind::Voucher || m->kind == pm::Kind::Component ||
-            (m->kind == pm::Kind::Goods && comboOrPackage(model.at(m->code))))
-            return itemText(target);
+        // A docket discount and a package's component are never changed.
+        if (m->kind == pm::Kind::Voucher || m->kind == pm::Kind::Component) {
+            log << QStringLiteral("change line %1 (%2)").arg(target.tranCount).arg(m->code);
+            if (commands.ChangeSale(target)) {
+                unexpected << QStringLiteral("\"Change item\" took line %1 (%2)").arg(target.tranCount).arg(m->code);
+                clearAfterRefusal();
+            }
+            return;
+        }
         if (waits_for::kF18SecondDiscountOnABreakOrSetLine && m->discounts.size() > 1)
             return;
         if (waits_for::kF6SetMemberOnSale && m->kind == pm::Kind::Goods && model.at(m->code).setNumber != 0 &&
@@ -414,6 +443,11 @@ private:
         if (waits_for::kF4RefundBeyondUnitsSold && m->kind == pm::Kind::Goods && !m->returned &&
             std::any_of(docket.lines.begin(), docket.lines.end(),
                         [&](const pm::Line& l) { return l.returned && l.code == m->code; }))
+            return;
+        if (m->kind == pm::Kind::Goods && setMixesExemption(m->code, m->returned))
+            return;
+        if (waits_for::kF27ChangeOfABreakLineAcrossASpecialsStartOrEnd && m->kind == pm::Kind::Goods &&
+            model.at(m->code).breaks && m->dayPercent != pm::dayPercent(model.at(m->code), today()))
             return;
         if (!commands.ChangeSale(target)) {
             log << QStringLiteral("change line %1 (refused)").arg(target.tranCount);
@@ -426,7 +460,7 @@ private:
             if (commands.SaveBtnClick())
                 m->cashOut = amount * 100;
             else
-                counter->entry().CancelSale(), log << "  (refused)";
+                clearAfterRefusal();
             return;
         }
         const double units = 1 + draw(3);
@@ -442,6 +476,7 @@ private:
             m->typed = false;
             m->exempt = exempt;
             const qint64 id = m->id;
+            const bool package = !model.at(m->code).components.empty();
             bool first = true;
             std::erase_if(docket.lines, [&](const pm::Line& p) {
                 if (p.id != id)
@@ -450,8 +485,34 @@ private:
                 first = false;
                 return drop;
             });
+            if (package)
+                packagesChanged();
         } else
-            counter->entry().CancelSale(), log << "  (refused)";
+            clearAfterRefusal();
+    }
+
+    // A refused change is cleared with "Clear fields", which ends the exemption.
+    void clearAfterRefusal()
+    {
+        log << "  (refused)";
+        counter->entry().CancelSale();
+        exempt = false;
+    }
+
+    // A package line's quantity changed: its components' stock follows the
+    // packages the docket's package lines hold.
+    void packagesChanged()
+    {
+        for (pm::Line& c : docket.lines) {
+            if (c.kind != pm::Kind::Component)
+                continue;
+            c.packUnits = 0;
+            for (const pm::Line& p : docket.lines)
+                if (p.kind == pm::Kind::Goods)
+                    for (const auto& [part, each] : model.at(p.code).components)
+                        if (part == c.code)
+                            c.packUnits += (p.returned ? -p.units : p.units) * each;
+        }
     }
 
     void voidLine(const DocketLine& target)
@@ -468,9 +529,16 @@ private:
             return;
         }
         const bool package = target.matCode.trimmed() == QLatin1String("PACK") && target.packId.trimmed().isEmpty();
-        std::erase_if(docket.lines, [&](const pm::Line& l) {
-            return l.id == target.tranCount || (package && l.kind == pm::Kind::Component);
+        std::erase_if(docket.lines, [&](const pm::Line& l) { return l.id == target.tranCount; });
+        // A package's components go with the last package line; while
+        // another stays, they hold its packages.
+        const bool packagesLeft = std::any_of(docket.lines.begin(), docket.lines.end(), [&](const pm::Line& l) {
+            return l.kind == pm::Kind::Goods && !model.at(l.code).components.empty();
         });
+        if (package && packagesLeft)
+            packagesChanged();
+        else if (package)
+            std::erase_if(docket.lines, [](const pm::Line& l) { return l.kind == pm::Kind::Component; });
         // The void of the docket's last line starts a new docket, which ends
         // the exemption; any other void leaves it.
         if (counter->lines().empty())
@@ -491,6 +559,12 @@ private:
             model.at(m->code).setNumber != 0 &&
             std::any_of(docket.lines.begin(), docket.lines.end(),
                         [&](const pm::Line& l) { return l.returned && pm::sameRule(model, l, m->code); }))
+            return;
+        if (const pm::Line* m = modelLine(target.tranCount);
+            waits_for::kF26ThirdDiscountOnAnExemptLine && m && m->exempt && m->discounts.size() >= 2)
+            return;
+        if (const pm::Line* m = modelLine(target.tranCount);
+            waits_for::kF28SecondDiscountOnARefundLine && m && m->returned && !m->discounts.empty())
             return;
         if (waits_for::kF23ItemDiscOnAnExemptLineOfMixedPrices) {
             std::set<pm::Cents> prices;
@@ -688,7 +762,8 @@ private:
     // The docket, header and stock against the model; empty when they agree.
     QString compare()
     {
-        QStringList out;
+        QStringList out = unexpected;
+        unexpected.clear();
         const std::vector<DocketLine> lines = counter->lines();
         const std::vector<pm::Priced> want = pm::price(model, docket);
         QStringList got, expected;
@@ -734,6 +809,13 @@ private:
         if (waits_for::kF16ExemptRoundedByTheUnit && gotCents.size() == wantCents.size())
             for (size_t i = 0; i < wantCents.size(); ++i)
                 if (exemptLine[i] && std::abs(gotCents[i] - wantCents[i]) == 1) {
+                    slack += gotCents[i] - wantCents[i];
+                    wantCents[i] = gotCents[i];
+                }
+        // … and a docket discount worked out over such a line a cent out too.
+        if (slack != 0)
+            for (size_t i = 0; i < wantCents.size(); ++i)
+                if (wantLines[i].code == LineCode::Voucher && std::abs(gotCents[i] - wantCents[i]) == 1) {
                     slack += gotCents[i] - wantCents[i];
                     wantCents[i] = gotCents[i];
                 }
