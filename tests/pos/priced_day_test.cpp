@@ -44,9 +44,31 @@ const QDate kLast = FixtureShop::promotionLastDay();
 
 // The fixture shop with a few more items whose special or group sale meets
 // a set or price breaks.
+// On a lane that sells packages with option buttons (HASOPTIONS), MEAL
+// offers SAUCE (id 1), DIP (GST-free, id 2) and SIDE (on special, id 3).
+ShopOptions laneOptions(bool optionButtons)
+{
+    ShopOptions o = ShopOptions::noReceipt();
+    if (optionButtons)
+        o.settings.push_back({"HASOPTIONS", 1});
+    return o;
+}
+
 struct PricedShop : FixtureShop {
-    PricedShop() : FixtureShop(ShopOptions::noReceipt())
+    explicit PricedShop(bool optionButtons) : FixtureShop(laneOptions(optionButtons))
     {
+        addItem({{"MATCODE", "SAUCE"}, {"MATDESC", "Sauce"}, {"MATPRICE", 0.50}, {"NOITEMS", 500.0}});
+        addItem({{"MATCODE", "DIP"}, {"MATDESC", "Dip"}, {"MATPRICE", 0.80}, {"NOITEMS", 500.0}, {"STKGROUP", "EXEMPT"}});
+        addItem({{"MATCODE", "SIDE"}, {"MATDESC", "Side salad"}, {"MATPRICE", 4.00}, {"NOITEMS", 500.0},
+                 {"WARNPER", 1.0}, {"ITEMDATE", kFirst}, {"LAST_ORD", kLast}, {"MATNUM", 10.0}});
+        if (!optionButtons)
+            return;
+        addItem({{"MATCODE", "MEAL"}, {"MATDESC", "Meal"}, {"MATPRICE", 10.00}, {"NOITEMS", 500.0},
+                 {"SUBGROUP", "PACKAGE"}});
+        int id = 0;
+        for (const char* option : {"SAUCE", "DIP", "SIDE"})
+            insert("StkItems.dbf", {{"COYCODE", 1}, {"STKCODE", "MEAL"}, {"ITEMCODE", option}, {"ITEMCOY", "PACKAGE"},
+                                    {"ITEMDESC", option}, {"SOLD", ++id}});
         addItem({{"MATCODE", "SETC"}, {"MATDESC", "Bath salt"}, {"MATPRICE", 2.00}, {"NOITEMS", 500.0},
                  {"WARNPER", 1.0}, {"ITEMDATE", kFirst}, {"LAST_ORD", kLast}, {"ITEMLIFE", 0.50}});
         addItem({{"MATCODE", "SETG"}, {"MATDESC", "Beach towel"}, {"MATPRICE", 2.00}, {"NOITEMS", 500.0},
@@ -72,7 +94,7 @@ struct PricedShop : FixtureShop {
 };
 
 // The same shop as the model reads it: the rows above and the fixture's.
-pm::Shop modelShop()
+pm::Shop modelShop(bool optionButtons)
 {
     pm::Shop s;
     const auto item = [](double list) {
@@ -118,6 +140,15 @@ pm::Shop modelShop()
     s["FRIES"].comboUnits = 2;
     s["PACK"] = item(12.00);
     s["PACK"].components = {{"PLAIN", 1}, {"SERVICE", 1}};
+    // With option buttons a package has options, not components.
+    if (optionButtons)
+        s["PACK"].components.clear();
+    s["MEAL"] = item(10.00);
+    s["SAUCE"] = item(0.50);
+    s["DIP"] = item(0.80);
+    s["DIP"].carriesGst = false;
+    s["SIDE"] = item(4.00);
+    s["SIDE"].specialPercent = 10;
     s["SETC"].specialDollars = pm::cents(0.50);
     s["SETG"].groupPercent = 20;
     return s;
@@ -125,6 +156,9 @@ pm::Shop modelShop()
 
 const QStringList kGoods = {"PLAIN", "SPECIAL", "SPECPCT", "GROUPED", "NOGST", "SERVICE", "BREAK", "BRKSPEC",
                             "SETA",  "SETB",    "SETC",    "SETG",    "DEAL",  "BURGER",  "FRIES", "PACK"};
+const QStringList kOptions = {"SAUCE", "DIP", "SIDE"};
+// The lane with option buttons sells a meal with options as well.
+QStringList goodsOf(bool optionButtons) { return optionButtons ? kGoods + QStringList{"MEAL"} : kGoods; }
 // Kinds of line the day sells but does not return or change: a combo's
 // component at its deal price and a package with its components.
 bool comboOrPackage(const pm::Item& item) { return item.comboUnits != 0 || !item.components.empty(); }
@@ -183,15 +217,21 @@ const bool kF28SecondDiscountOnARefundLine = guarded("F28");
 
 class PricedDay {
 public:
-    explicit PricedDay(unsigned seed) : random_(seed) {}
+    PricedDay(unsigned seed, bool optionButtons)
+        : random_(seed), optionButtons(optionButtons), shop(optionButtons), model(modelShop(optionButtons))
+    {
+    }
 
+    std::mt19937 random_;
+    const bool optionButtons;
     ScopedFakePrinters printers;
     PricedShop shop;
     std::unique_ptr<CounterSession> counter = shop.openCounter();
     FakeDocketScreens screens;
     LineCommands commands{*counter};
     DocketLifeCycle life{*counter, commands, screens};
-    const pm::Shop model = modelShop();
+    const pm::Shop model;
+    const QStringList goods = goodsOf(optionButtons);
 
     pm::Docket docket;                                  // the open docket, as keyed
     std::map<QString, pm::Docket> held;                 // held dockets by key
@@ -212,7 +252,7 @@ public:
     {
         // The day opens before the promotions, so they start mid-docket.
         shop.clock.setNow(QDateTime(kFirst.addDays(-1), QTime(23, 0)));
-        for (const QString& c : kGoods)
+        for (const QString& c : goods + kOptions)
             startStock[c] = shop.inStock(c);
     }
 
@@ -253,7 +293,6 @@ public:
     }
 
 private:
-    std::mt19937 random_;
 
     // Waiting for F24: a set's lines keyed with and without exemption while
     // the set has a refund on the docket (or the entry is one).
@@ -297,21 +336,64 @@ private:
     qint64 added(const std::set<qint64>& before) const
     {
         for (const DocketLine& l : counter->lines())
-            if (!before.count(l.tranCount))
+            if (!before.count(l.tranCount) && !kOptions.contains(l.matCode.trimmed()))
                 return l.tranCount;
         return 0;
     }
 
+    // The cashier's touches in the option dialog of the next package entered.
+    std::vector<int> touches;
+    void scriptOptions(const QString& code)
+    {
+        if (!optionButtons || (code != QLatin1String("MEAL") && code != QLatin1String("PACK")))
+            return;
+        touches.clear();
+        for (int n = code == QLatin1String("MEAL") ? draw(3) : 0; n > 0; --n)
+            touches.push_back(1 + draw(int(kOptions.size())));
+        shop.fakes.prompts.onOptions([this](OptionButtons& level1) {
+            if (level1.sMatCode.trimmed() == QLatin1String("MEAL"))
+                for (int id : touches)
+                    level1.OptionClicked(id);
+        });
+    }
+    // The option lines the touches posted, after the package line `package`.
+    void optionLines(const std::set<qint64>& before, bool refund)
+    {
+        if (!optionButtons)
+            return;
+        std::vector<qint64> fresh;
+        for (const DocketLine& n : counter->lines())
+            if (!before.count(n.tranCount) && kOptions.contains(n.matCode.trimmed()))
+                fresh.push_back(n.tranCount);
+        qint64 package = 0;
+        for (const pm::Line& p : docket.lines)
+            if (p.kind == pm::Kind::Goods && p.code == QLatin1String("MEAL"))
+                package = p.id;
+        for (size_t i = 0; i < touches.size(); ++i) {
+            pm::Line o;
+            o.kind = pm::Kind::Option;
+            o.code = kOptions.at(touches[i] - 1);
+            o.id = i < fresh.size() ? fresh[i] : 0;
+            o.returned = refund;
+            o.exempt = exempt;
+            o.package = package;
+            docket.lines.push_back(o);
+            log << QStringLiteral("  option %1").arg(o.code);
+        }
+        touches.clear();
+    }
+
     void entry(bool refund)
     {
-        const QString code = kGoods.at(draw(int(kGoods.size())));
+        const QString code = goods.at(draw(int(goods.size())));
         const pm::Item& item = model.at(code);
         const double units = 1 + draw(3);
         if (waits_for::kF6SetMemberOnSale && item.setNumber != 0 && pm::priceOfTheDay(item, today()) != item.list)
             return;
         // A typed price on an item without breaks or a set.
         std::optional<pm::Cents> typed;
-        if (!item.breaks && item.setNumber == 0 && !comboOrPackage(item) && draw(5) == 0)
+        if (!item.breaks && item.setNumber == 0 && !comboOrPackage(item) && code != QLatin1String("PACK") &&
+            code != QLatin1String("MEAL") && draw(5) == 0)
             typed = pm::cents(QList<double>{1.00, 4.20, 12.00}.at(draw(3)));
         if (waits_for::kF4RefundBeyondUnitsSold && refund) {
             double sold = 0;
@@ -347,7 +429,9 @@ private:
         e.setNoUnitsText(QString::number(units));
         if (typed)
             e.setUnitPriceText(Money::textOfCents(*typed));
+        scriptOptions(code);
         const bool posted = commands.SaveBtnClick();
+        shop.fakes.prompts.dropUnusedOptions();
         if (!posted)
             e.CancelSale();
         if (counter->bRefund)
@@ -357,6 +441,16 @@ private:
             exempt = exempt && !!counter->bTaxExempt;
             return;
         }
+        place(code, units, refund, typed, before, was);
+        if (code == QLatin1String("MEAL"))
+            optionLines(before, refund);
+    }
+
+    // The entry posted: a line of its own, or a piece joined to its item's line.
+    void place(const QString& code, double units, bool refund, std::optional<pm::Cents> typed,
+               const std::set<qint64>& before, const std::vector<DocketLine>& was)
+    {
+        const pm::Item& item = model.at(code);
         pm::Line l;
         l.code = code;
         l.units = units;
@@ -426,8 +520,8 @@ private:
         pm::Line* m = modelLine(target.tranCount);
         if (!m)
             return;
-        // A docket discount and a package's component are never changed.
-        if (m->kind == pm::Kind::Voucher || m->kind == pm::Kind::Component) {
+        // A docket discount, a package's component and an option are never changed.
+        if (m->kind == pm::Kind::Voucher || m->kind == pm::Kind::Component || m->kind == pm::Kind::Option) {
             log << QStringLiteral("change line %1 (%2)").arg(target.tranCount).arg(m->code);
             if (commands.ChangeSale(target)) {
                 unexpected << QStringLiteral("\"Change item\" took line %1 (%2)").arg(target.tranCount).arg(m->code);
@@ -464,9 +558,13 @@ private:
             return;
         }
         const double units = 1 + draw(3);
+        scriptOptions(m->code);
+        touches.clear();
         log << QStringLiteral("change line %1 (%2) to ×%3").arg(target.tranCount).arg(m->code).arg(units);
         counter->entry().setNoUnitsText(QString::number(units));
-        if (commands.SaveBtnClick()) {
+        const bool posted = commands.SaveBtnClick();
+        shop.fakes.prompts.dropUnusedOptions();
+        if (posted) {
             // "Change item" keys the line again: it holds the new units at
             // the price of the day the panel showed, exempt when "Tax exempt"
             // is on; pieces joined to it go.
@@ -524,12 +622,19 @@ private:
             }))
             return;
         log << QStringLiteral("void line %1 (%2)").arg(target.tranCount).arg(target.matCode.trimmed());
+        const pm::Line* m = modelLine(target.tranCount);
+        const bool partOfAPackage = m && (m->kind == pm::Kind::Component || m->kind == pm::Kind::Option);
         if (commands.voidItem(target) != VoidOutcome::Voided) {
             log << "  (refused)";
             return;
         }
+        // A component or an option goes only with its package.
+        if (partOfAPackage)
+            unexpected << QStringLiteral("\"Void item\" took line %1 (%2)").arg(target.tranCount).arg(m->code);
         const bool package = target.matCode.trimmed() == QLatin1String("PACK") && target.packId.trimmed().isEmpty();
-        std::erase_if(docket.lines, [&](const pm::Line& l) { return l.id == target.tranCount; });
+        std::erase_if(docket.lines, [&](const pm::Line& l) {
+            return l.id == target.tranCount || (l.kind == pm::Kind::Option && l.package == target.tranCount);
+        });
         // A package's components go with the last package line; while
         // another stays, they hold its packages.
         const bool packagesLeft = std::any_of(docket.lines.begin(), docket.lines.end(), [&](const pm::Line& l) {
@@ -838,7 +943,7 @@ private:
         items.open(shop.dataDir, "Materials.DBF");
         for (items.first(); !items.eof(); items.next()) {
             const QString c = items.field("MATCODE").asString().trimmed();
-            if (!kGoods.contains(c))
+            if (!goods.contains(c) && !kOptions.contains(c))
                 continue;
             const double want = startStock[c] - (model.at(c).stock ? now[c] : 0);
             if (items.field("NOITEMS").asFloat() != want)
@@ -848,7 +953,9 @@ private:
     }
 };
 
-TEST(PricedDay, EveryDocketIsPricedAsTheRulesPriceIt)
+// A day of BRINDLE_PRICED_DAY_STEPS keys (200 unless set) on seed
+// BRINDLE_PRICED_DAY_SEED (98 unless set).
+void runDay(bool optionButtons)
 {
     const unsigned seed = qEnvironmentVariableIsSet("BRINDLE_PRICED_DAY_SEED")
                               ? unsigned(qEnvironmentVariableIntValue("BRINDLE_PRICED_DAY_SEED"))
@@ -856,7 +963,7 @@ TEST(PricedDay, EveryDocketIsPricedAsTheRulesPriceIt)
     const int steps = qEnvironmentVariableIsSet("BRINDLE_PRICED_DAY_STEPS")
                           ? qEnvironmentVariableIntValue("BRINDLE_PRICED_DAY_STEPS")
                           : 200;
-    PricedDay day(seed);
+    PricedDay day(seed, optionButtons);
     day.start();
     for (int i = 0; i < steps; ++i) {
         const QString wrong = day.step();
@@ -866,7 +973,19 @@ TEST(PricedDay, EveryDocketIsPricedAsTheRulesPriceIt)
     }
     EXPECT_GT(day.dockets, 5);
     if (qEnvironmentVariableIsSet("BRINDLE_PRICED_DAY_STEPS"))
-        std::cerr << "priced day: seed " << seed << ", " << steps << " keys, " << day.dockets << " dockets\n";
+        std::cerr << "priced day" << (optionButtons ? " (option buttons)" : "") << ": seed " << seed << ", " << steps
+                  << " keys, " << day.dockets << " dockets\n";
+}
+
+TEST(PricedDay, EveryDocketIsPricedAsTheRulesPriceIt)
+{
+    runDay(false);
+}
+
+// The same on a lane selling packages with option buttons.
+TEST(PricedDay, EveryDocketWithOptionsIsPricedAsTheRulesPriceIt)
+{
+    runDay(true);
 }
 
 } // namespace priced_day_test
