@@ -6,11 +6,14 @@
 // The cashier keys every key of the sale screen on every kind of line:
 // entries and refunds (typed prices among them), combo components at their
 // deal price and later at the price of the day, packages with their
-// components, "Change item", "Void item", "Item disc" in percent and
-// dollars, "Item text", docket discounts of both kinds, "Tax exempt",
-// cash-outs, "Clear fields", holds and releases, cash tenders rounded to 10
-// cents; and the clock passes midnight, so specials and group sales start
-// and end with a docket open or held.
+// components (or, on a lane with option buttons, a meal with the options
+// touched), "Change item" (refused on a docket discount, a component and an
+// option), "Void item" (refused on a component and an option), "Item disc"
+// in percent and dollars, "Item text", docket discounts of both kinds,
+// "Tax exempt", cash-outs, "Clear fields", holds and releases, cash tenders
+// rounded to 10 cents; and the clock passes midnight, so specials and group
+// sales start and end with a docket open or held.  A failing step prints
+// the keys of its docket from the first, across holds.
 // BRINDLE_PRICED_DAY_SEED / _STEPS run other days; faults still open are
 // steered clear of by the guards of waits_for, which
 // BRINDLE_PRICED_DAY_UNGUARD=F1,F2,… (or "all") lifts.
@@ -159,9 +162,11 @@ const QStringList kGoods = {"PLAIN", "SPECIAL", "SPECPCT", "GROUPED", "NOGST", "
 const QStringList kOptions = {"SAUCE", "DIP", "SIDE"};
 // The lane with option buttons sells a meal with options as well.
 QStringList goodsOf(bool optionButtons) { return optionButtons ? kGoods + QStringList{"MEAL"} : kGoods; }
-// Kinds of line the day sells but does not return or change: a combo's
-// component at its deal price and a package with its components.
-bool comboOrPackage(const pm::Item& item) { return item.comboUnits != 0 || !item.components.empty(); }
+// Items the day never types a price over: a combo's component and a package.
+bool keyedAtItsOwnPrice(const QString& code, const pm::Item& item)
+{
+    return item.comboUnits != 0 || code == QLatin1String("PACK") || code == QLatin1String("MEAL");
+}
 
 // 10-cent cash rounding of an amount due: 1 to 5 cents down, 6 to 9 up.
 pm::Cents cashRounded(pm::Cents due)
@@ -392,8 +397,7 @@ private:
             return;
         // A typed price on an item without breaks or a set.
         std::optional<pm::Cents> typed;
-        if (!item.breaks && item.setNumber == 0 && !comboOrPackage(item) && code != QLatin1String("PACK") &&
-            code != QLatin1String("MEAL") && draw(5) == 0)
+        if (!item.breaks && item.setNumber == 0 && !keyedAtItsOwnPrice(code, item) && draw(5) == 0)
             typed = pm::cents(QList<double>{1.00, 4.20, 12.00}.at(draw(3)));
         if (waits_for::kF4RefundBeyondUnitsSold && refund) {
             double sold = 0;
