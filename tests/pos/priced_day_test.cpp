@@ -218,6 +218,12 @@ const bool kF26ThirdDiscountOnAnExemptLine = guarded("F26");
 const bool kF27ChangeOfABreakLineAcrossASpecialsStartOrEnd = guarded("F27");
 // F28: a second "Item disc" on a refund line replaces the first.
 const bool kF28SecondDiscountOnARefundLine = guarded("F28");
+// F29: options touched on an exempt docket: the header takes each one's
+// amount unrounded (two exempt 0.50 sauces: 0.87 on the header, 0.86 on the lines).
+const bool kF29ExemptOptionsOnTheHeader = guarded("F29");
+// F30: a combo component's entry is added to its last line whatever that
+// line's exemption or direction (a sale joined to a refund line).
+const bool kF30ComboEntryJoinsALineOfAnotherKind = guarded("F30");
 } // namespace waits_for
 
 class PricedDay {
@@ -353,6 +359,10 @@ private:
         if (!optionButtons || (code != QLatin1String("MEAL") && code != QLatin1String("PACK")))
             return;
         touches.clear();
+        if (waits_for::kF29ExemptOptionsOnTheHeader && exempt) {
+            shop.fakes.prompts.onOptions([](OptionButtons&) {});
+            return;
+        }
         for (int n = code == QLatin1String("MEAL") ? draw(3) : 0; n > 0; --n)
             touches.push_back(1 + draw(int(kOptions.size())));
         shop.fakes.prompts.onOptions([this](OptionButtons& level1) {
@@ -413,6 +423,11 @@ private:
             }))
             return;
         if (setMixesExemption(code, refund))
+            return;
+        if (waits_for::kF30ComboEntryJoinsALineOfAnotherKind && item.comboUnits != 0 &&
+            std::any_of(docket.lines.begin(), docket.lines.end(), [&](const pm::Line& l) {
+                return l.kind == pm::Kind::Goods && l.code == code && (l.exempt != exempt || l.returned != refund);
+            }))
             return;
         if (waits_for::kF25BreakJoinAcrossASpecialsStartOrEnd && item.breaks &&
             std::any_of(docket.lines.begin(), docket.lines.end(), [&](const pm::Line& l) {
