@@ -218,9 +218,6 @@ const bool kF26ThirdDiscountOnAnExemptLine = guarded("F26");
 const bool kF27ChangeOfABreakLineAcrossASpecialsStartOrEnd = guarded("F27");
 // F28: a second "Item disc" on a refund line replaces the first.
 const bool kF28SecondDiscountOnARefundLine = guarded("F28");
-// F29: options touched on an exempt docket: the header takes each one's
-// amount unrounded (two exempt 0.50 sauces: 0.87 on the header, 0.86 on the lines).
-const bool kF29ExemptOptionsOnTheHeader = guarded("F29");
 // F30: a combo component's entry is added to its last line whatever that
 // line's exemption or direction (a sale joined to a refund line).
 const bool kF30ComboEntryJoinsALineOfAnotherKind = guarded("F30");
@@ -359,10 +356,6 @@ private:
         if (!optionButtons || (code != QLatin1String("MEAL") && code != QLatin1String("PACK")))
             return;
         touches.clear();
-        if (waits_for::kF29ExemptOptionsOnTheHeader && exempt) {
-            shop.fakes.prompts.onOptions([](OptionButtons&) {});
-            return;
-        }
         for (int n = code == QLatin1String("MEAL") ? draw(3) : 0; n > 0; --n)
             touches.push_back(1 + draw(int(kOptions.size())));
         shop.fakes.prompts.onOptions([this](OptionButtons& level1) {
