@@ -194,7 +194,8 @@ const bool kF4RefundBeyondUnitsSold = guarded("F4");
 // F6: a set member on special or group sale charged its list price outside whole sets.
 const bool kF6SetMemberOnSale = guarded("F6");
 // F16: an exempt line rounded by the unit (8.00 less GST → 6.96 × 2 = 13.92, not 13.91):
-// exempt lines and the total are compared to within a cent a line meanwhile.
+// exempt lines, refund lines (F31, the same by the unit returned) and the
+// total are compared to within a cent a line meanwhile.
 const bool kF16ExemptRoundedByTheUnit = guarded("F16");
 // F17: a refund keeps the price of a sale voided after it.
 const bool kF17RefundOfAVoidedSale = guarded("F17");
@@ -919,7 +920,9 @@ private:
             }
             wantLines.push_back({m.code, units, lineGst});
             wantCents.push_back(amount);
-            exemptLine.push_back(anyExempt && m.kind == pm::Kind::Goods);
+            // (F31: a refund of units whose sale was exempt or discounted is
+            // worked out by the unit, a cent from the rules' difference.)
+            exemptLine.push_back((anyExempt || m.returned) && m.kind == pm::Kind::Goods);
         }
         // Waiting for F16: an exempt line a cent out is taken as it stands.
         pm::Cents slack = 0;
