@@ -618,6 +618,17 @@ TEST(EnteredPricing, AnOptionCarriesItsOwnItemsGst)
     }
 }
 
+// Options touched on an exempt docket were charged to a fraction of a cent
+// and the header added them so, a cent over its lines after two.
+TEST(EnteredPricing, ExemptOptionsAreChargedToTheCent)
+{
+    OptionLane l;
+    l.toggleExempt();
+    ASSERT_TRUE(l.package("MEAL", {1, 1}));
+    EXPECT_DOUBLE_EQ(l.line("SAUCE")->netPrice, 0.43);   // 0.50 less its GST
+    l.expectHeaderOfLines();
+}
+
 // 9. A docket discount over a meal and its option, all returned, left the
 // docket owing the customer: the option's refund was not counted among the
 // goods returned.

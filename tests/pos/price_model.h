@@ -24,9 +24,12 @@
 //   lineDiscount    a line's own discounts, percent or dollars, never below 0
 //   exemptAmount    a tax-exempt line: its amount less its GST, no GST
 //   takesComboPrice the first entry of a combo's component on a docket
+//   optionAmount    an option chosen with a package: the option item's own
+//                   price (MATPRICE, not the price of the day) and GST rule,
+//                   negated on a refund, its own discount and exemption
 //   voucherAmount   a docket discount on the total of its moment (goods and
 //                   earlier discounts, cash-out apart) less the returns
-//                   after it of goods sold before it
+//                   after it of goods (and options) sold before it
 // GST is the content of an inclusive amount at 15 %, none for an item whose
 // group carries none.  All amounts are in cents.
 #include "pos/Money.h"
@@ -78,7 +81,7 @@ struct Item {
 };
 using Shop = std::map<QString, Item>;
 
-enum class Kind { Goods, Voucher, CashOut, Component };
+enum class Kind { Goods, Voucher, CashOut, Component, Option };
 
 // A line's own discount as "Item disc" gave it: each works from what the
 // line charged before it.
@@ -103,6 +106,7 @@ struct Line {
     double voucherValue = 0;
     Cents cashOut = 0;              // CashOut: the amount
     double packUnits = 0;           // Component: the units its packages took
+    qint64 package = 0;             // Option: the package line it was chosen with
 };
 
 struct Priced {
@@ -373,9 +377,23 @@ inline Priced refundAmount(const Shop& shop, const Docket& d, const Line& l, std
     return {-given, -gst};
 }
 
+// An option line: one option at its item's own price, whatever the number
+// of packages; no units on the docket.
+inline Priced optionAmount(const Shop& shop, const Line& l)
+{
+    const Item& item = shop.at(l.code);
+    Cents amount = lineDiscount(item.list, l);
+    if (l.exempt)
+        amount = exemptAmount(amount, item);
+    const double gst = l.exempt || !item.carriesGst ? 0.0 : gstOf(amount);
+    return l.returned ? Priced{-amount, -gst} : Priced{amount, gst};
+}
+
 // A docket discount on the total of its moment without cash-out, less the
 // returns after it of goods sold before it; a dollar discount never more
 // than that.  Its GST is its share of that base's GST.
+inline bool goodsOrOption(const Line& l) { return l.kind == Kind::Goods || l.kind == Kind::Option; }
+
 inline Priced voucherAmount(const Docket& d, size_t at, const std::vector<Priced>& out)
 {
     const Line& v = d.lines[at];
@@ -386,11 +404,11 @@ inline Priced voucherAmount(const Docket& d, size_t at, const std::vector<Priced
         if (d.lines[i].kind != Kind::CashOut) {
             base += out[i].amount;
             baseGst += out[i].gst;
-            if (d.lines[i].kind == Kind::Goods && !d.lines[i].returned)
+            if (goodsOrOption(d.lines[i]) && !d.lines[i].returned)
                 soldBefore[d.lines[i].code] = true;
         }
     for (size_t i = at + 1; i < d.lines.size(); ++i)
-        if (d.lines[i].kind == Kind::Goods && d.lines[i].returned && soldBefore[d.lines[i].code]) {
+        if (goodsOrOption(d.lines[i]) && d.lines[i].returned && soldBefore[d.lines[i].code]) {
             base += out[i].amount;
             baseGst += out[i].gst;
         }
@@ -409,6 +427,9 @@ inline std::vector<Priced> price(const Shop& shop, const Docket& d)
     for (size_t at = 0; at < d.lines.size(); ++at)
         if (d.lines[at].kind == Kind::Goods && d.lines[at].returned)
             out[at] = refundAmount(shop, d, d.lines[at], returned);
+    for (size_t at = 0; at < d.lines.size(); ++at)
+        if (d.lines[at].kind == Kind::Option)
+            out[at] = optionAmount(shop, d.lines[at]);
     for (size_t at = 0; at < d.lines.size(); ++at) {
         if (d.lines[at].kind == Kind::CashOut)
             out[at] = {d.lines[at].cashOut, 0};
@@ -428,7 +449,8 @@ inline bool takesComboPrice(const Item& item, const Docket& d, const QString& co
 }
 
 // Units each stock item moved (sold less returned) by the docket; a
-// package's components by the units its packages took.
+// package's components by the units its packages took; an option's item by
+// one unit.
 inline std::map<QString, double> stockMoves(const Shop& shop, const Docket& d)
 {
     std::map<QString, double> moved;
@@ -437,6 +459,9 @@ inline std::map<QString, double> stockMoves(const Shop& shop, const Docket& d)
             moved[l.code] += l.returned ? -l.units : l.units;
         if (l.kind == Kind::Component && shop.at(l.code).stock)
             moved[l.code] += l.packUnits;
+        // One unit an option, back again on a refund.
+        if (l.kind == Kind::Option && shop.at(l.code).stock)
+            moved[l.code] += l.returned ? -1 : 1;
     }
     return moved;
 }
