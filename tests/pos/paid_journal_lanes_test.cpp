@@ -696,6 +696,64 @@ TEST(PaidJournal, ACardJournalledOnItsDeadLaneAloneIsNotPaidAgainElsewhere)
     }
 }
 
+// Caught: the data folder away once the tender screen was open (a card at
+// its approval, cash when the screen closed) left the paid sale nowhere:
+// the sale was worked out from the docket's tables only after the screen,
+// so neither journal was written, the lane's restart cleared its paying
+// mark, and another lane took the docket and was paid again.
+TEST(PaidJournal, ASalePaidWhileTheDataFolderIsAwayIsKeptOnItsLane)
+{
+    struct Case {
+        const char* name;
+        QString tender;
+        double cash;
+    };
+    const Case cases[] = {
+        {"by card", TenderCode::Eftpos, 0},
+        {"in cash", TenderCode::Cash, 10},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScopedFakePrinters printers;
+        FixtureShop shop{ShopOptions::noReceipt()};
+        const double slip = SaleRecords(shop.dataDir, 1).provisionalDocketNumber();
+        const QString away = shop.dataDir + ".away";
+        Signal paid, never;
+        const pid_t laneA = startLane([&] {
+            LaneChecks checks;
+            auto a = shop.openCounter();
+            checks.expect(a->dCurrSlipNo == slip && sellAtCounter(*a, "PLAIN", "4"), "10.00 rung up");
+            const TenderResult taken{true, true, 10, c.cash, 0, 0};
+            shop.fakes.tenders.tenderResults.push_back(taken);
+            shop.fakes.tenders.duringTender = [&](const TenderRequest& r) {
+                checks.expect(QDir().rename(shop.dataDir, away), "the data folder away");
+                if (c.cash == 0 && r.approved)
+                    r.approved(taken);
+            };
+            SaleCompletionFlow(*a).TenderKey(c.tender);
+            checks.expect(QDir().rename(away, shop.dataDir), "the data folder back");
+            paid.send();
+            never.wait();
+            return checks.failures;
+        });
+        ASSERT_TRUE(paid.wait());
+        ::kill(laneA, SIGKILL);
+        ASSERT_EQ(laneResult(laneA), "killed by signal 9");
+
+        // Lane A starts again; lane B then takes the docket and pays what
+        // it shows due.
+        completeSaleLeftInJournal(*shop.paths);
+        SaleRecords records(shop.dataDir, 1);
+        OtherLane laneB(shop, "laneB");
+        auto b = laneB.open();
+        laneBTakesAndPays(shop, *b, slip);
+        EXPECT_TRUE(shop.fakes.tenders.tenders.empty()) << "lane B was paid again";
+        EXPECT_EQ(paymentRowCount(records, slip), 1);
+        EXPECT_EQ(records.header(slip)->saleType, c.cash != 0 ? SaleType::Cash : SaleType::Eftpos);
+        b->FormClose();
+    }
+}
+
 // Caught: a lane that restarted under another name (its program folder
 // reached by another path, its machine renamed) stored the card its own
 // journal held but left its paying mark, which it no longer knew for its
