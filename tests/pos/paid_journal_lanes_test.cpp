@@ -29,6 +29,8 @@
 #include <memory>
 
 #include <fcntl.h>
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -800,6 +802,49 @@ TEST(PaidJournal, ALaneRestartedUnderAnotherNameFreesTheDocketItsJournalStored)
         EXPECT_EQ(records.header(slip)->saleType, c.paidByCard ? SaleType::Eftpos : SaleType::Cash);
         b->FormClose();
     }
+}
+
+// Caught: a lane on a machine cloned from this one (the same machine-id, so
+// by its mark's identity the same lane) with its program copied to the same
+// folder took a dead lane's paying mark for its own: its start cleared the
+// mark of a card journalled on the dead lane alone, and the docket could be
+// paid again.  The other machine is drawn with a host name and a mount of
+// its own.
+TEST(PaidJournal, ALaneCopiedToACloneOfItsMachineKnowsNoMarkOfTheLaneItCopied)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "another machine is drawn with namespaces of its own";
+    ScopedFakePrinters printers;
+    FixtureShop shop{ShopOptions::noReceipt()};
+    const double slip = SaleRecords(shop.dataDir, 1).provisionalDocketNumber();
+    ASSERT_NO_FATAL_FAILURE(laneKilledPayingByCard(shop, slip, Death::OnTheLaneAlone));
+    const QString copy = shop.root.path() + "/lane-copied";
+    ASSERT_TRUE(QDir().mkpath(copy));
+    const QString laneA = floatLaneMark(shop.programDir);
+    const pid_t clone = startLane([&] {
+        const QByteArray folder = QFile::encodeName(shop.programDir);
+        if (::unshare(CLONE_NEWNS | CLONE_NEWUTS) != 0
+            || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0
+            || ::sethostname("clone-till", 10) != 0
+            || ::mount(QFile::encodeName(copy).constData(), folder.constData(), nullptr, MS_BIND, nullptr) != 0)
+            return 90;
+        LaneChecks checks;
+        checks.expect(floatLaneMark(shop.programDir) != laneA, "another lane by name");
+        completeSaleLeftInJournal(*shop.paths);   // the copied lane starts
+        checks.expect(QFile::exists(payingMarkPath(shop.dataDir, 1, slip)), "lane A's paying mark kept");
+        checks.expect(!paidElsewhereRefusal(shop.dataDir, shop.programDir, 1, slip).isEmpty(),
+                      "the docket refused to the copied lane");
+        return checks.failures;
+    });
+    const std::string result = laneResult(clone);
+    if (result == "90 failed checks")
+        GTEST_SKIP() << "no namespaces here";
+    EXPECT_EQ(result, "done");
+    // Lane A starts again and stores its card, once.
+    completeSaleLeftInJournal(*shop.paths);
+    SaleRecords records(shop.dataDir, 1);
+    EXPECT_EQ(paymentRowCount(records, slip), 1);
+    EXPECT_FALSE(QFile::exists(payingMarkPath(shop.dataDir, 1, slip)));
 }
 
 // Caught (with the test above): no lane told the others a docket was being
