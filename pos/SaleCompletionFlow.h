@@ -157,6 +157,15 @@ public:
 
 private:
     SaleContext context() const;
+    // What a sale of the current docket is worked out from: the docket's
+    // header and the float row of the day it is paid into.
+    struct SaleBasis {
+        SaleContext context;
+        DocketHeader header;
+        TillFloat till;
+    };
+    // Read from the tables; data::DataError when the docket cannot be stored.
+    SaleBasis readSaleBasis(const QDate& day);
     // The sale of the tender on the current docket; data::DataError when
     // the docket cannot be stored.
     StoredSale composeSale(const TenderOutcome& tender);
@@ -167,6 +176,10 @@ private:
     void startNextDocket();
 
     CounterSession& session_;
+    // Read by tenderAndStore before the tender screen opens: the sale is
+    // worked out from it when the tables are out of reach once money is
+    // taken (composeSale).
+    std::optional<SaleBasis> basis_;
 };
 
 } // namespace brindle::pos

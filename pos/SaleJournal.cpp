@@ -22,6 +22,8 @@
 
 #include <utility>
 
+#include <sys/stat.h>
+
 namespace brindle::pos {
 
 FloatTotals FloatTotals::of(const TillFloat& f)
@@ -220,8 +222,16 @@ QString laneIdentity(const QString& programDir)
         machine = QSysInfo::machineHostName().toUtf8();
     const QFileInfo folder(programDir);
     const QString path = folder.canonicalFilePath().isEmpty() ? folder.absoluteFilePath() : folder.canonicalFilePath();
+    // The folder itself, not only its name: a lane copied to the same path
+    // on a machine cloned from this one (the same machine-id) is in another
+    // folder, which only its inode tells apart.
+    struct stat st;
+    const QByteArray inode =
+        ::stat(QFile::encodeName(path).constData(), &st) == 0 ? QByteArray::number(qulonglong(st.st_ino)) : QByteArray();
     return QString::fromLatin1(
-        QCryptographicHash::hash(machine + '\n' + path.toUtf8(), QCryptographicHash::Sha1).toHex().left(16));
+        QCryptographicHash::hash(machine + '\n' + path.toUtf8() + '\n' + inode, QCryptographicHash::Sha1)
+            .toHex()
+            .left(16));
 }
 
 // Whether a paying mark is this lane's, under the name it has now or any
