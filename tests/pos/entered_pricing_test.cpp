@@ -945,4 +945,29 @@ TEST(PricedDayFinding, F30ComboEntryJoinsOnlyALineOfItsKind)
     }
 }
 
+// Units refunded beyond those sold, joined to one refund line, are priced
+// together as the line's units: whole sets and breaks over them all.
+TEST(PricedDayFinding, F4RefundEntriesJoinedArePricedAsOneLine)
+{
+    struct Case {
+        const char* code;
+        double first, second;
+        double back;   // the line's units together
+    };
+    const Case cases[] = {
+        {"SETA", 3, 1, 4 * 1.50},     // two whole sets, not 3.00 + 2.00 and 2.00
+        {"BREAK", 1, 1, 2 * 3.80},    // the break price of two, not 4.00 twice
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.code);
+        Lane l;
+        ASSERT_TRUE(l.refund(c.code, c.first));
+        ASSERT_TRUE(l.refund(c.code, c.second));
+        ASSERT_EQ(l.lines().size(), 1u);
+        EXPECT_DOUBLE_EQ(std::fabs(l.lines().front().noItems), c.first + c.second);
+        EXPECT_NEAR(l.lines().front().netPrice, -c.back, 1e-9);
+        l.expectHeaderOfLines();
+    }
+}
+
 } // namespace entered_pricing_test

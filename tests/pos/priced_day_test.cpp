@@ -187,11 +187,6 @@ inline bool guarded(const char* finding)
     const QStringList off = qEnvironmentVariable("BRINDLE_PRICED_DAY_UNGUARD").split(',');
     return !off.contains(QLatin1String(finding)) && !off.contains(QLatin1String("all"));
 }
-// F4: units refunded beyond those sold: a refund entry joined to a refund
-// line is one line to the counter (its units priced together, whole sets and
-// breaks over them all), pieces to the model; and "Change item" of a sale
-// with such a refund.
-const bool kF4RefundBeyondUnitsSold = guarded("F4");
 // F16: an exempt line rounded by the unit (8.00 less GST → 6.96 × 2 = 13.92, not 13.91):
 // exempt lines, refund lines (F31, the same by the unit returned) and the
 // total are compared to within a cent a line meanwhile.
@@ -361,14 +356,6 @@ private:
         std::optional<pm::Cents> typed;
         if (!item.breaks && item.setNumber == 0 && !keyedAtItsOwnPrice(code, item) && draw(5) == 0)
             typed = pm::cents(QList<double>{1.00, 4.20, 12.00}.at(draw(3)));
-        if (waits_for::kF4RefundBeyondUnitsSold && refund) {
-            double sold = 0;
-            for (const pm::Line& l : docket.lines)
-                if (l.kind == pm::Kind::Goods && l.code == code)
-                    sold += l.returned ? -l.units : l.units;
-            if (units > sold)
-                return;
-        }
         log << QStringLiteral("%1 %2 ×%3%4 on %5%6")
                    .arg(refund ? "refund" : "sell", code)
                    .arg(units)
@@ -494,10 +481,6 @@ private:
             }
             return;
         }
-        if (waits_for::kF4RefundBeyondUnitsSold && m->kind == pm::Kind::Goods && !m->returned &&
-            std::any_of(docket.lines.begin(), docket.lines.end(),
-                        [&](const pm::Line& l) { return l.returned && l.code == m->code; }))
-            return;
         if (!commands.ChangeSale(target)) {
             log << QStringLiteral("change line %1 (refused)").arg(target.tranCount);
             return;
