@@ -77,6 +77,19 @@ const DocketLine* lineNumbered(const std::vector<DocketLine>& lines, qint64 tran
     return nullptr;
 }
 
+// The line a further entry of a combo component joins: the last line of the
+// item it may join (its direction and exemption), never the item's first line
+// on the docket, which holds the units sold at the deal's price.
+const DocketLine* lastComboLineToJoin(const std::vector<DocketLine>& lines, const std::vector<DocketLine>& joinable,
+                                      const QString& code)
+{
+    const DocketLine* first = firstWithCode(lines, code);
+    for (auto l = joinable.rbegin(); l != joinable.rend(); ++l)
+        if (l->matCode == code && (!first || l->tranCount != first->tranCount))
+            return lineNumbered(lines, l->tranCount);
+    return nullptr;
+}
+
 // Puts t on the docket's line with the TRANCOUNT.
 bool seekLine(Table& t, const QString& slipCoy, qint64 tranCount)
 {
@@ -368,7 +381,7 @@ PostingResult LinePosting::PostEntries(const PostingRequest& r)
                 else if (!r.item.isCombo())
                     joins = lineNumbered(lines, first->tranCount);
                 else if (combo.tranCnt != 0)
-                    joins = lineNumbered(lines, combo.tranCnt);
+                    joins = lastComboLineToJoin(lines, joinable, code);
             }
         }
     }

@@ -740,4 +740,234 @@ TEST(EnteredPricing, ALineJoinedOrChangedNextDayIsPricedAlikeForEveryKind)
     }
 }
 
+// Faults the priced day found, keyed as the cashier keys them.
+
+// "Item disc" on an exempt line of pieces keyed at different prices priced
+// every unit at one piece's price: entries at another price make lines of
+// their own, and the discount takes only the line it is given on.
+TEST(PricedDayFinding, F23ItemDiscOnALineOfAnotherPriceBeside)
+{
+    struct Case {
+        const char* code;
+        double first, firstPrice, second, secondPrice;
+        bool exemptOffBeforeDisc;
+        double disc;
+        bool dollars;
+        double want;   // the second line, before its exemption
+    };
+    const auto exempt = [](double a) { return a - std::round(content(a) * 100) / 100; };
+    const Case cases[] = {
+        {"SPECIAL", 3, 0, 2, 1.00, false, 0.50, true, 1.50},
+        {"SPECIAL", 3, 0, 2, 1.00, true, 0.50, true, 1.50},
+        {"SERVICE", 3, 12.00, 2, 0, true, 0.50, true, 29.50},
+        {"SERVICE", 1, 0, 3, 1.00, false, 0.50, true, 2.50},
+        {"SERVICE", 1, 0, 3, 1.00, false, 10, false, 2.70},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.code << " " << c.first << " " << c.second << " off " << c.exemptOffBeforeDisc);
+        Lane l;
+        l.toggleExempt();
+        ASSERT_TRUE(l.sell(c.code, c.first, c.firstPrice ? std::optional<double>(c.firstPrice) : std::nullopt));
+        ASSERT_TRUE(l.sell(c.code, c.second, c.secondPrice ? std::optional<double>(c.secondPrice) : std::nullopt));
+        ASSERT_EQ(l.lines().size(), 2u) << "an entry at another price joins no line";
+        const DocketLine first = l.lines().front();
+        if (c.exemptOffBeforeDisc)
+            l.toggleExempt();
+        ASSERT_TRUE(l.itemDisc(l.lines().back(), c.disc, c.dollars));
+        EXPECT_NEAR(l.lines().back().netPrice, exempt(c.want), 0.006);
+        EXPECT_DOUBLE_EQ(l.lines().front().netPrice, first.netPrice) << "the other line is untouched";
+        l.expectHeaderOfLines();
+    }
+}
+
+// A refund of exempt set members beside a taxed member gave back GST they never carried.
+TEST(PricedDayFinding, F24RefundOfExemptSetMembers)
+{
+    for (bool taxedMemberAfter : {true, false}) {
+        SCOPED_TRACE(taxedMemberAfter);
+        Lane l;
+        l.toggleExempt();
+        ASSERT_TRUE(l.sell("SETB", 3));
+        ASSERT_TRUE(l.sell("SETB", 3));
+        l.toggleExempt();
+        if (taxedMemberAfter)
+            ASSERT_TRUE(l.sell("SETA", 1));
+        ASSERT_TRUE(l.refund("SETB", 2));
+        EXPECT_NEAR(l.line("SETB", true)->netPrice, -(3.00 - 0.39), 1e-9);
+        EXPECT_NEAR(l.line("SETB", true)->gstAmt, 0, 1e-9);
+        l.expectHeaderOfLines();
+    }
+}
+
+// Units joined to a break line after its special started or ended took the first entry's special state.
+TEST(PricedDayFinding, F25JoinAcrossASpecialsStartOrEnd)
+{
+    const QDate last = FixtureShop::promotionLastDay();
+    const QDate first = FixtureShop::promotionFirstDay();
+    struct Case {
+        QDate day1, day2;
+        double want1, want2;
+    };
+    // Each entry keeps its own day, the break price worked over both units.
+    for (const Case c : {Case{first.addDays(-1), first, 3.80, 3.42}, Case{last, last.addDays(1), 3.42, 3.80}}) {
+        SCOPED_TRACE(c.day1.toString().toStdString());
+        Lane l;
+        l.shop.clock.setNow(QDateTime(c.day1, QTime(23, 0)));
+        ASSERT_TRUE(l.sell("BRKSPEC", 1));
+        l.shop.clock.setNow(QDateTime(c.day2, QTime(0, 1)));
+        ASSERT_TRUE(l.sell("BRKSPEC", 1));
+        ASSERT_EQ(l.lines().size(), 2u) << "an entry of another day's price joins no line";
+        EXPECT_NEAR(l.lines()[0].netPrice, c.want1, 1e-9);
+        EXPECT_NEAR(l.lines()[1].netPrice, c.want2, 1e-9);
+        l.expectHeaderOfLines();
+    }
+}
+
+// A third "Item disc" on an exempt line dropped the first.
+TEST(PricedDayFinding, F26ComboComponentExemptDiscounts)
+{
+    struct Case {
+        std::vector<std::pair<double, bool>> discs;
+        bool offBefore;
+        double want;
+    };
+    const auto ex = [](double a) { return a - std::round(content(a) * 100) / 100; };
+    const Case cases[] = {
+        {{{50, false}}, false, ex(3.00)},
+        {{{50, false}}, true, ex(3.00)},
+        {{{0.50, true}}, true, ex(5.50)},
+        {{{50, false}, {0.50, true}}, true, ex(2.50)},
+        {{{50, false}, {0.50, true}, {5, false}}, true, ex(2.38)},
+        {{{50, false}, {0.50, true}, {5, false}}, false, ex(2.38)},
+        {{{50, false}, {50, false}, {50, false}}, true, ex(0.75)},
+        {{{0.50, true}, {0.50, true}, {0.50, true}}, true, ex(4.50)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.discs.size() << " " << c.offBefore);
+        Lane l;
+        l.toggleExempt();
+        ASSERT_TRUE(l.sell("BURGER", 3));
+        EXPECT_NEAR(l.line("BURGER")->netPrice, ex(6.00), 1e-9);
+        ASSERT_TRUE(l.sell("SERVICE", 1, 6.00));
+        if (c.offBefore)
+            l.toggleExempt();
+        for (const auto& [v, dollars] : c.discs)
+        {
+            ASSERT_TRUE(l.itemDisc(*l.line("BURGER"), v, dollars));
+            ASSERT_TRUE(l.itemDisc(*l.line("SERVICE"), v, dollars));
+        }
+        EXPECT_NEAR(l.line("BURGER")->netPrice, c.want, 1e-9);
+        EXPECT_NEAR(l.line("SERVICE")->netPrice, c.want, 1e-9);
+        l.expectHeaderOfLines();
+    }
+}
+
+// "Change item" on a break line after its special started kept the old price of the day.
+TEST(PricedDayFinding, F27ChangeOfABreakLineAcrossASpecialsStart)
+{
+    const QDate first = FixtureShop::promotionFirstDay();
+    for (bool exempt : {false, true}) {
+        Lane l;
+        l.shop.clock.setNow(QDateTime(first.addDays(-1), QTime(23, 0)));
+        ASSERT_TRUE(l.sell("BRKSPEC", 4));
+        l.shop.clock.setNow(QDateTime(first, QTime(0, 1)));
+        if (exempt)
+            l.toggleExempt();
+        ASSERT_TRUE(l.changeItem(*l.line("BRKSPEC"), "BRKSPEC", 2));
+        EXPECT_NEAR(l.line("BRKSPEC")->netPrice, exempt ? 6.84 - 0.89 : 6.84, 1e-9) << exempt;
+        l.expectHeaderOfLines();
+    }
+}
+
+// A second "Item disc" on a refund line replaced the first.
+TEST(PricedDayFinding, F28TwoDiscountsOnARefundLine)
+{
+    struct Case {
+        const char* code;
+        double back;
+    };
+    for (const Case c : {Case{"FRIES", 2.00}, Case{"PLAIN", 2.50}}) {
+        SCOPED_TRACE(c.code);
+        Lane l;
+        ASSERT_TRUE(l.sell(c.code, 2));
+        ASSERT_TRUE(l.refund(c.code, 1));
+        EXPECT_NEAR(l.line(c.code, true)->netPrice, -c.back, 1e-9);
+        ASSERT_TRUE(l.itemDisc(*l.line(c.code, true), 0.50, true));
+        ASSERT_TRUE(l.itemDisc(*l.line(c.code, true), 0.50, true));
+        EXPECT_NEAR(l.line(c.code, true)->netPrice, -c.back + 1.00, 1e-9);
+        l.expectHeaderOfLines();
+    }
+}
+
+// A combo component's entry was added to the item's last line, a refund line
+// or a line of the other exemption, where a sale line of its kind stood before it.
+TEST(PricedDayFinding, F30ComboEntryJoinsOnlyALineOfItsKind)
+{
+    enum Key { Sell, Refund, Exempt };
+    struct Case {
+        const char* code;
+        std::vector<std::pair<Key, double>> keys;   // the last key is the entry that must join
+        double unitsBefore;                          // of the line it joins, before it
+    };
+    const Case cases[] = {
+        {"FRIES", {{Sell, 3}, {Sell, 1}, {Refund, 1}, {Sell, 1}}, 1},
+        {"BURGER", {{Sell, 1}, {Sell, 1}, {Exempt, 0}, {Sell, 1}, {Exempt, 0}, {Sell, 2}}, 1},
+        {"BURGER", {{Sell, 1}, {Sell, 1}, {Refund, 1}, {Exempt, 0}, {Sell, 1}, {Sell, 2}, {Exempt, 0}, {Sell, 1}}, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.code << " " << c.keys.size() << " keys");
+        Lane l;
+        bool exempt = false;
+        for (size_t i = 0; i + 1 < c.keys.size(); ++i) {
+            const auto& [key, units] = c.keys[i];
+            if (key == Exempt) {
+                l.toggleExempt();
+                exempt = !exempt;
+            } else {
+                ASSERT_TRUE(key == Sell ? l.sell(c.code, units) : l.refund(c.code, units));
+            }
+        }
+        const std::vector<DocketLine> was = l.lines();
+        const double units = c.keys.back().second;
+        ASSERT_TRUE(l.sell(c.code, units));
+        const std::vector<DocketLine> after = l.lines();
+        ASSERT_EQ(after.size(), was.size()) << "the entry joins a line";
+        for (size_t i = 0; i < was.size(); ++i) {
+            const DocketLine& now = after[i];
+            if (now.noItems == was[i].noItems)
+                continue;
+            EXPECT_GT(was[i].netPrice, 0) << "a sale joined a refund line";
+            EXPECT_EQ(was[i].taxExempt != 0, exempt) << "joined a line of the other exemption";
+            EXPECT_DOUBLE_EQ(was[i].noItems, c.unitsBefore);
+            EXPECT_DOUBLE_EQ(now.noItems, c.unitsBefore + units);
+        }
+        l.expectHeaderOfLines();
+    }
+}
+
+// Units refunded beyond those sold, joined to one refund line, are priced
+// together as the line's units: whole sets and breaks over them all.
+TEST(PricedDayFinding, F4RefundEntriesJoinedArePricedAsOneLine)
+{
+    struct Case {
+        const char* code;
+        double first, second;
+        double back;   // the line's units together
+    };
+    const Case cases[] = {
+        {"SETA", 3, 1, 4 * 1.50},     // two whole sets, not 3.00 + 2.00 and 2.00
+        {"BREAK", 1, 1, 2 * 3.80},    // the break price of two, not 4.00 twice
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.code);
+        Lane l;
+        ASSERT_TRUE(l.refund(c.code, c.first));
+        ASSERT_TRUE(l.refund(c.code, c.second));
+        ASSERT_EQ(l.lines().size(), 1u);
+        EXPECT_DOUBLE_EQ(std::fabs(l.lines().front().noItems), c.first + c.second);
+        EXPECT_NEAR(l.lines().front().netPrice, -c.back, 1e-9);
+        l.expectHeaderOfLines();
+    }
+}
+
 } // namespace entered_pricing_test

@@ -424,9 +424,20 @@ inline std::vector<Priced> price(const Shop& shop, const Docket& d)
     std::vector<Priced> out(d.lines.size());
     saleCharges(shop, d, out);
     std::map<QString, double> returned;
-    for (size_t at = 0; at < d.lines.size(); ++at)
-        if (d.lines[at].kind == Kind::Goods && d.lines[at].returned)
-            out[at] = refundAmount(shop, d, d.lines[at], returned);
+    // A refund line is priced as one, the units joined to it with its own
+    // (whole sets and breaks over them all), as a sale line is.
+    for (size_t at = 0; at < d.lines.size(); ++at) {
+        if (d.lines[at].kind != Kind::Goods || !d.lines[at].returned)
+            continue;
+        Line whole = d.lines[at];
+        size_t end = at + 1;
+        for (; end < d.lines.size() && whole.id != 0 && d.lines[end].id == whole.id; ++end)
+            whole.units += d.lines[end].units;
+        out[at] = refundAmount(shop, d, whole, returned);
+        for (size_t k = at + 1; k < end; ++k)
+            out[k] = {0, 0};
+        at = end - 1;
+    }
     for (size_t at = 0; at < d.lines.size(); ++at)
         if (d.lines[at].kind == Kind::Option)
             out[at] = optionAmount(shop, d.lines[at]);

@@ -187,34 +187,10 @@ inline bool guarded(const char* finding)
     const QStringList off = qEnvironmentVariable("BRINDLE_PRICED_DAY_UNGUARD").split(',');
     return !off.contains(QLatin1String(finding)) && !off.contains(QLatin1String("all"));
 }
-// F4: units refunded beyond those sold: a refund entry joined to a refund
-// line is one line to the counter (its units priced together, whole sets and
-// breaks over them all), pieces to the model; and "Change item" of a sale
-// with such a refund.
-const bool kF4RefundBeyondUnitsSold = guarded("F4");
 // F16: an exempt line rounded by the unit (8.00 less GST → 6.96 × 2 = 13.92, not 13.91):
 // exempt lines, refund lines (F31, the same by the unit returned) and the
 // total are compared to within a cent a line meanwhile.
 const bool kF16ExemptRoundedByTheUnit = guarded("F16");
-// F23: "Item disc" on an exempt line whose pieces were keyed at different
-// unit prices prices every unit at one piece's price.
-const bool kF23ItemDiscOnAnExemptLineOfMixedPrices = guarded("F23");
-// F24: a refund of set members sold exempt, with a taxed member of the set
-// on the docket, gives back GST and more than the units were charged.
-const bool kF24RefundOfExemptSetMembersBesideTaxedOnes = guarded("F24");
-// F25: units joined to a price-break line after the item's special started
-// or ended are priced with the special state of the line's first entry.
-const bool kF25BreakJoinAcrossASpecialsStartOrEnd = guarded("F25");
-// F26: a third "Item disc" on an exempt line drops the first.
-const bool kF26ThirdDiscountOnAnExemptLine = guarded("F26");
-// F27: "Change item" on a price-break line after the item's special started
-// or ended keeps the line's old special state.
-const bool kF27ChangeOfABreakLineAcrossASpecialsStartOrEnd = guarded("F27");
-// F28: a second "Item disc" on a refund line replaces the first.
-const bool kF28SecondDiscountOnARefundLine = guarded("F28");
-// F30: a combo component's entry is added to its last line whatever that
-// line's exemption or direction (a sale joined to a refund line).
-const bool kF30ComboEntryJoinsALineOfAnotherKind = guarded("F30");
 } // namespace waits_for
 
 class PricedDay {
@@ -296,20 +272,6 @@ public:
 
 private:
 
-    // Waiting for F24: a set's lines keyed with and without exemption while
-    // the set has a refund on the docket (or the entry is one).
-    bool setMixesExemption(const QString& code, bool refund) const
-    {
-        if (!waits_for::kF24RefundOfExemptSetMembersBesideTaxedOnes || model.at(code).setNumber == 0)
-            return false;
-        std::set<bool> exemptions{exempt};
-        for (const pm::Line& l : docket.lines)
-            if (l.kind == pm::Kind::Goods && pm::sameRule(model, l, code)) {
-                exemptions.insert(l.exempt);
-                refund = refund || l.returned;
-            }
-        return refund && exemptions.size() > 1;
-    }
 
     template <class F>
     void onLine(const std::vector<DocketLine>& lines, F f)
@@ -394,26 +356,6 @@ private:
         std::optional<pm::Cents> typed;
         if (!item.breaks && item.setNumber == 0 && !keyedAtItsOwnPrice(code, item) && draw(5) == 0)
             typed = pm::cents(QList<double>{1.00, 4.20, 12.00}.at(draw(3)));
-        if (waits_for::kF4RefundBeyondUnitsSold && refund) {
-            double sold = 0;
-            for (const pm::Line& l : docket.lines)
-                if (l.kind == pm::Kind::Goods && l.code == code)
-                    sold += l.returned ? -l.units : l.units;
-            if (units > sold)
-                return;
-        }
-        if (setMixesExemption(code, refund))
-            return;
-        if (waits_for::kF30ComboEntryJoinsALineOfAnotherKind && item.comboUnits != 0 &&
-            std::any_of(docket.lines.begin(), docket.lines.end(), [&](const pm::Line& l) {
-                return l.kind == pm::Kind::Goods && l.code == code && (l.exempt != exempt || l.returned != refund);
-            }))
-            return;
-        if (waits_for::kF25BreakJoinAcrossASpecialsStartOrEnd && item.breaks &&
-            std::any_of(docket.lines.begin(), docket.lines.end(), [&](const pm::Line& l) {
-                return l.kind == pm::Kind::Goods && l.code == code && l.dayPercent != pm::dayPercent(item, today());
-            }))
-            return;
         log << QStringLiteral("%1 %2 ×%3%4 on %5%6")
                    .arg(refund ? "refund" : "sell", code)
                    .arg(units)
@@ -505,6 +447,17 @@ private:
             for (const DocketLine& n : counter->lines())
                 if (n.tranCount == w.tranCount && n.noItems != w.noItems && modelLine(n.tranCount)) {
                     log << QStringLiteral("  joined line %1").arg(n.tranCount);
+                    // An entry joins only a line of its own direction,
+                    // exemption (none for a GST-free item) and price (typed,
+                    // or the day's).
+                    const pm::Line& first = *modelLine(n.tranCount);
+                    const bool exemptionTells = item.carriesGst;
+                    if (first.returned != l.returned || (exemptionTells && first.exempt != l.exempt) ||
+                        first.typed != l.typed ||
+                        first.unitPrice != l.unitPrice || first.dayPercent != l.dayPercent)
+                        unexpected << QStringLiteral("the entry joined line %1 (%2) of another kind or price")
+                                          .arg(n.tranCount)
+                                          .arg(code);
                     l.id = n.tranCount;
                     const auto last = std::find_if(docket.lines.rbegin(), docket.lines.rend(),
                                                    [&](const pm::Line& p) { return p.id == l.id; });
@@ -528,15 +481,6 @@ private:
             }
             return;
         }
-        if (waits_for::kF4RefundBeyondUnitsSold && m->kind == pm::Kind::Goods && !m->returned &&
-            std::any_of(docket.lines.begin(), docket.lines.end(),
-                        [&](const pm::Line& l) { return l.returned && l.code == m->code; }))
-            return;
-        if (m->kind == pm::Kind::Goods && setMixesExemption(m->code, m->returned))
-            return;
-        if (waits_for::kF27ChangeOfABreakLineAcrossASpecialsStartOrEnd && m->kind == pm::Kind::Goods &&
-            model.at(m->code).breaks && m->dayPercent != pm::dayPercent(model.at(m->code), today()))
-            return;
         if (!commands.ChangeSale(target)) {
             log << QStringLiteral("change line %1 (refused)").arg(target.tranCount);
             return;
@@ -640,21 +584,6 @@ private:
 
     void itemDisc(const DocketLine& target, bool dollars)
     {
-        if (const pm::Line* m = modelLine(target.tranCount);
-            waits_for::kF26ThirdDiscountOnAnExemptLine && m && m->exempt && m->discounts.size() >= 2)
-            return;
-        if (const pm::Line* m = modelLine(target.tranCount);
-            waits_for::kF28SecondDiscountOnARefundLine && m && m->returned && !m->discounts.empty())
-            return;
-        if (waits_for::kF23ItemDiscOnAnExemptLineOfMixedPrices) {
-            std::set<pm::Cents> prices;
-            bool anyExempt = false;
-            for (const pm::Line& p : docket.lines)
-                if (p.id == target.tranCount)
-                    prices.insert(p.unitPrice), anyExempt = anyExempt || p.exempt;
-            if (anyExempt && prices.size() > 1)
-                return;
-        }
         const double value = dollars ? QList<double>{0.50, 1.00, 20.00}.at(draw(3))
                                      : QList<double>{5.0, 10.0, 50.0, 100.0}.at(draw(4));
         log << QStringLiteral("item disc %1%2 on line %3 (%4)")
