@@ -192,6 +192,11 @@ QString lineDiscountsText(const LineDiscounts& discounts)
     return parts.join(QLatin1Char(';'));
 }
 
+bool lineTakesAnotherDiscount(const DocketLine& line)
+{
+    return line.discount == 0 || lineDiscountsText(lineDiscountsOf(line)).size() <= kLineDiscountsWidth;
+}
+
 LineDiscounts lineDiscountsOfText(const QString& text)
 {
     LineDiscounts out;

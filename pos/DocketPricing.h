@@ -145,6 +145,10 @@ LineDiscounts lineDiscountsOf(const DocketLine& line);
 // does not read as a discount is left out.
 QString lineDiscountsText(const LineDiscounts& discounts);
 LineDiscounts lineDiscountsOfText(const QString& text);
+constexpr qsizetype kLineDiscountsWidth = 120;   // DISCPRIOR's width
+// Whether DISCPRIOR keeps the line's discounts so far, so that the line
+// takes one more ("Item disc").
+bool lineTakesAnotherDiscount(const DocketLine& line);
 // An amount less the discount, never below 0; share: the part of the
 // line's units the amount is for (a dollar discount is spread over them).
 double applyLineDiscount(double amount, const LineDiscount& discount, double share = 1);

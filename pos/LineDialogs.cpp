@@ -155,6 +155,7 @@ bool LineDialogs::AdvSmoothButton10Click(const std::optional<DocketLine>& line)
         line->matCode == LineCode::Voucher                                  ? LineCommandText::DocketDiscountNoChange
         : !line->packId.trimmed().isEmpty()                                 ? LineCommandText::PackageNoChange
         : LineCode::standsForNoItem(line->matCode)                          ? LineDialogText::NotGoods
+        : !lineTakesAnotherDiscount(*line)                                  ? LineDialogText::AllDiscountsKept
                                                                           : std::optional<QString>();
     if (refusal) {
         platform::dialogs().beep();

@@ -111,8 +111,6 @@ QString failureText(const std::exception& e)
 // joins only a line of its own price (linesEntryMayJoin); "Change item" keys
 // the line again, at the price of the day the lookup gives it now, as it
 // does for a plain line's charge, whatever kind of line it is.
-constexpr qsizetype kDiscPriorWidth = 120;   // DISCPRIOR's width
-
 void keepEntry(const PostingRequest& r, const DocketLine* before, DocketLine& line)
 {
     const bool entered = before && !before->discKind.trimmed().isEmpty();
@@ -123,7 +121,7 @@ void keepEntry(const PostingRequest& r, const DocketLine* before, DocketLine& li
         // given before it, which the line keeps in order.
         if (sameItem && before->discount != 0) {
             line.discPrior = lineDiscountsText(lineDiscountsOf(*before));
-            if (line.discPrior.size() > kDiscPriorWidth)
+            if (line.discPrior.size() > kLineDiscountsWidth)
                 throw data::DataError("The line has all the discounts it can keep.");
         }
         line.discKind = r.dollDisc ? LineDiscountKind::Dollar : LineDiscountKind::Percent;

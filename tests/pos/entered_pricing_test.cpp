@@ -13,6 +13,7 @@
 #include "pos/SaleEntry.h"
 #include "pos/TouchButtons.h"
 #include "support/FakePrinters.h"
+#include "support/ScriptedDialogs.h"
 
 #include <gtest/gtest.h>
 
@@ -966,6 +967,42 @@ TEST(PricedDayFinding, F4RefundEntriesJoinedArePricedAsOneLine)
         ASSERT_EQ(l.lines().size(), 1u);
         EXPECT_DOUBLE_EQ(std::fabs(l.lines().front().noItems), c.first + c.second);
         EXPECT_NEAR(l.lines().front().netPrice, -c.back, 1e-9);
+        l.expectHeaderOfLines();
+    }
+}
+
+} // namespace entered_pricing_test
+
+namespace entered_pricing_test {
+
+// Caught: an "Item disc" beyond what the line can keep failed half-way as a
+// transaction to try again; it is refused before anything is written.
+TEST(EnteredPricing, ItemDiscsBeyondWhatTheLineKeepsAreRefused)
+{
+    for (const bool refund : {false, true}) {
+        SCOPED_TRACE(refund ? "refund line" : "sale line");
+        Lane l;
+        ScriptedDialogs dialogs;
+        ASSERT_TRUE(l.sell("SERVICE", 1, 9.00));
+        if (refund)
+            ASSERT_TRUE(l.refund("SERVICE", 1, 9.00));
+        int given = 0;
+        bool refused = false;
+        for (int i = 0; i < 40 && !refused; ++i) {
+            const DocketLine was = *l.line("SERVICE", refund);
+            refused = !l.itemDisc(was, 0.01, true);
+            if (refused) {
+                EXPECT_DOUBLE_EQ(l.line("SERVICE", refund)->netPrice, was.netPrice) << "a refused discount changes nothing";
+                EXPECT_EQ(l.line("SERVICE", refund)->discPrior, was.discPrior);
+                EXPECT_TRUE(dialogs.texts().contains(LineDialogText::AllDiscountsKept)) << dialogs.texts().join("|").toStdString();
+            } else {
+                ++given;
+            }
+        }
+        EXPECT_TRUE(refused) << "the line keeps only so many discounts";
+        ASSERT_TRUE(l.sell("NOGST", 1));   // the docket priced again
+        const double want = 9.00 - 0.01 * given;
+        EXPECT_NEAR(std::fabs(l.line("SERVICE", refund)->netPrice), want, 1e-9) << given << " discounts given";
         l.expectHeaderOfLines();
     }
 }
