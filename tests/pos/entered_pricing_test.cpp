@@ -970,4 +970,48 @@ TEST(PricedDayFinding, F4RefundEntriesJoinedArePricedAsOneLine)
     }
 }
 
+// An exempt line joined by a second entry was charged each entry less its
+// GST rounded, then added (20.86 for 20.87), and a refund of some of its
+// units gave back one unit exempt alone, not what the units kept leave.
+TEST(PricedDayFinding, F16ExemptLineWorkedOutOnceFromItsUnits)
+{
+    struct Case {
+        const char* code;
+        std::optional<double> price;   // typed over the item's
+        std::vector<double> sold;      // the entries, all joining one exempt line
+        double refunded;               // units refunded once the exemption ends
+        double charged;                // the sale line
+        double back;                   // the refund line
+    };
+    const Case cases[] = {
+        {"GROUPED", {}, {3, 3}, 0, 20.87, 0},        // 24.00 less its GST once
+        {"PLAIN", 4.00, {3, 3}, 0, 20.87, 0},
+        {"PLAIN", 4.20, {3}, 1, 10.96, 3.66},        // 10.96 less 8.40 exempt (7.30)
+        {"PLAIN", {}, {2}, 1, 4.35, 2.18},           // 4.35 less 2.50 exempt (2.17)
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.code << " " << c.sold.size() << " entries, " << c.refunded << " back");
+        Lane l;
+        l.toggleExempt();
+        for (double units : c.sold)
+            ASSERT_TRUE(l.sell(c.code, units, c.price));
+        l.toggleExempt();
+        if (c.refunded != 0)
+            ASSERT_TRUE(l.refund(c.code, c.refunded, c.price));
+        const std::optional<DocketLine> sale = l.line(c.code);
+        ASSERT_TRUE(sale);
+        double units = 0;
+        for (double u : c.sold)
+            units += u;
+        EXPECT_DOUBLE_EQ(sale->noItems, units) << "the entries join one line";
+        EXPECT_NEAR(sale->netPrice, c.charged, 1e-9);
+        EXPECT_DOUBLE_EQ(sale->gstAmt, 0);
+        if (c.refunded != 0) {
+            EXPECT_NEAR(l.line(c.code, true)->netPrice, -c.back, 1e-9);
+            EXPECT_DOUBLE_EQ(l.line(c.code, true)->gstAmt, 0);
+        }
+        l.expectHeaderOfLines();
+    }
+}
+
 } // namespace entered_pricing_test
