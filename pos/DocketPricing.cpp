@@ -81,11 +81,14 @@ std::vector<double> saleCharges(const std::vector<PricingLine>& lines, const Gro
         double a = 0;
         switch (g.rule) {
         case LineRule::Plain:
-            if (l.byUnits)
-                a = exempted(applyLineDiscounts(kept[i] * l.unitPrice, l.discounts, share), chargedLessGst(l), gst);
-            else
+            if (l.byUnits) {
+                // The unit price as the entry showed it, to the cent.
+                a = exempted(applyLineDiscounts(kept[i] * toCents(l.unitPrice), l.discounts, share),
+                             chargedLessGst(l), gst);
+            } else {
                 // What the entries charged, spread over the units.
                 a = l.amount * share;
+            }
             break;
         case LineRule::Breaks: {
             // The special of the day at entry, then the line's own discount.
@@ -151,7 +154,7 @@ double chargeAlone(const PricingLine& r, double units, const GstRule& gst)
         break;
     }
     default:
-        a = units * r.unitPrice;
+        a = units * toCents(r.unitPrice);
     }
     return toCents(exempted(a, chargedLessGst(r), gst));
 }

@@ -986,6 +986,7 @@ TEST(PricedDayFinding, F16ExemptLineWorkedOutOnceFromItsUnits)
     const Case cases[] = {
         {"GROUPED", {}, {3, 3}, 0, 20.87, 0},        // 24.00 less its GST once
         {"PLAIN", 4.00, {3, 3}, 0, 20.87, 0},
+        {"SPECPCT", {}, {3, 2}, 0, 39.09, 0},        // 5 × 8.99 shown (9.99 less 10 %), not 8.991
         {"PLAIN", 4.20, {3}, 1, 10.96, 3.66},        // 10.96 less 8.40 exempt (7.30)
         {"PLAIN", {}, {2}, 1, 4.35, 2.18},           // 4.35 less 2.50 exempt (2.17)
     };
