@@ -1012,7 +1012,7 @@ TEST(PricedDayFinding, F16ExemptLineWorkedOutOnceFromItsUnits)
             units += u;
         EXPECT_DOUBLE_EQ(sale->noItems, units) << "the entries join one line";
         EXPECT_NEAR(sale->netPrice, c.charged, 1e-9);
-        EXPECT_DOUBLE_EQ(sale->gstAmt, 0);
+        EXPECT_NEAR(sale->gstAmt, c.exempt ? 0 : content(c.charged), 1e-9);
         if (c.refunded != 0) {
             EXPECT_NEAR(l.line(c.code, true)->netPrice, -c.back, 1e-9);
             EXPECT_DOUBLE_EQ(l.line(c.code, true)->gstAmt, 0);
