@@ -81,8 +81,14 @@ std::vector<double> saleCharges(const std::vector<PricingLine>& lines, const Gro
         double a = 0;
         switch (g.rule) {
         case LineRule::Plain:
-            // What the entry charged, spread over its units.
-            a = l.amount * share;
+            if (l.byUnits) {
+                // The unit price as the entry showed it, to the cent.
+                a = exempted(applyLineDiscounts(kept[i] * toCents(l.unitPrice), l.discounts, share),
+                             chargedLessGst(l), gst);
+            } else {
+                // What the entries charged, spread over the units.
+                a = l.amount * share;
+            }
             break;
         case LineRule::Breaks: {
             // The special of the day at entry, then the line's own discount.
@@ -148,7 +154,7 @@ double chargeAlone(const PricingLine& r, double units, const GstRule& gst)
         break;
     }
     default:
-        a = units * r.unitPrice;
+        a = units * toCents(r.unitPrice);
     }
     return toCents(exempted(a, chargedLessGst(r), gst));
 }
@@ -264,8 +270,9 @@ std::vector<PricedLine> priceDocket(const std::vector<PricingLine>& lines, const
             sold[lines[i].code] += lines[i].units;
         const std::vector<double> charges = saleCharges(lines, g, {}, gst);
         for (size_t k = 0; k < g.sales.size(); ++k) {
-            // A plain sale line's amount stands; its GST is worked out again.
-            if (g.rule != LineRule::Plain)
+            // A combo component's or detail item's sale line stands; its GST
+            // is worked out again.
+            if (g.rule != LineRule::Plain || lines[g.sales[k]].byUnits)
                 out[g.sales[k]].netPrice = charges[k];
             priced[g.sales[k]] = true;
         }

@@ -709,6 +709,9 @@ std::vector<PricingLine> LinePosting::pricingLines(const std::vector<DocketLine>
             p.setPrice = f.row->setUnitPrice();
         } else {
             p.rule = LineRule::Plain;
+            // A combo component's units are charged partly at the deal's
+            // price; a detail item's at what its details sold for.
+            p.byUnits = p.entered && !f.item->isCombo() && f.item->hasItems != 1;
         }
     }
     return out;

@@ -971,6 +971,57 @@ TEST(PricedDayFinding, F4RefundEntriesJoinedArePricedAsOneLine)
     }
 }
 
+// An exempt line joined by a second entry was charged each entry less its
+// GST rounded, then added (20.86 for 20.87), and a refund of some of its
+// units gave back one unit exempt alone, not what the units kept leave.
+// The line is charged at the unit price the entry showed, to the cent.
+TEST(PricedDayFinding, F16ExemptLineWorkedOutOnceFromItsUnits)
+{
+    struct Case {
+        const char* code;
+        std::optional<double> price;   // typed over the item's
+        bool exempt;
+        std::vector<double> sold;      // the entries, all joining one line
+        double refunded;               // units refunded once the exemption ends
+        double charged;                // the sale line
+        double back;                   // the refund line
+    };
+    const Case cases[] = {
+        {"GROUPED", {}, true, {3, 3}, 0, 20.87, 0},    // 24.00 less its GST once
+        {"PLAIN", 4.00, true, {3, 3}, 0, 20.87, 0},
+        {"SPECPCT", {}, true, {3, 2}, 0, 39.09, 0},
+        {"SPECPCT", {}, false, {3, 2}, 0, 44.95, 0},   // 5 × 8.99 shown (9.99 less 10 %), not 8.991
+        {"PLAIN", 4.20, true, {3}, 1, 10.96, 3.66},    // 10.96 less 8.40 exempt (7.30)
+        {"PLAIN", {}, true, {2}, 1, 4.35, 2.18},       // 4.35 less 2.50 exempt (2.17)
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.code << (c.exempt ? " exempt " : " ") << c.sold.size() << " entries, "
+                                          << c.refunded << " back");
+        Lane l;
+        if (c.exempt)
+            l.toggleExempt();
+        for (double units : c.sold)
+            ASSERT_TRUE(l.sell(c.code, units, c.price));
+        if (c.exempt)
+            l.toggleExempt();
+        if (c.refunded != 0)
+            ASSERT_TRUE(l.refund(c.code, c.refunded, c.price));
+        const std::optional<DocketLine> sale = l.line(c.code);
+        ASSERT_TRUE(sale);
+        double units = 0;
+        for (double u : c.sold)
+            units += u;
+        EXPECT_DOUBLE_EQ(sale->noItems, units) << "the entries join one line";
+        EXPECT_NEAR(sale->netPrice, c.charged, 1e-9);
+        EXPECT_NEAR(sale->gstAmt, c.exempt ? 0 : content(c.charged), 1e-9);
+        if (c.refunded != 0) {
+            EXPECT_NEAR(l.line(c.code, true)->netPrice, -c.back, 1e-9);
+            EXPECT_DOUBLE_EQ(l.line(c.code, true)->gstAmt, 0);
+        }
+        l.expectHeaderOfLines();
+    }
+}
+
 } // namespace entered_pricing_test
 
 namespace entered_pricing_test {

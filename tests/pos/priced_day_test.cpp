@@ -187,10 +187,6 @@ inline bool guarded(const char* finding)
     const QStringList off = qEnvironmentVariable("BRINDLE_PRICED_DAY_UNGUARD").split(',');
     return !off.contains(QLatin1String(finding)) && !off.contains(QLatin1String("all"));
 }
-// F16: an exempt line rounded by the unit (8.00 less GST → 6.96 × 2 = 13.92, not 13.91):
-// exempt lines, refund lines (F31, the same by the unit returned) and the
-// total are compared to within a cent a line meanwhile.
-const bool kF16ExemptRoundedByTheUnit = guarded("F16");
 } // namespace waits_for
 
 class PricedDay {
@@ -766,18 +762,15 @@ private:
         const std::vector<DocketLine> lines = counter->lines();
         const std::vector<pm::Priced> want = pm::price(model, docket);
         QStringList got, expected;
-        std::vector<pm::Cents> gotCents, wantCents;
-        std::vector<bool> exemptLine;
+        std::vector<pm::Cents> wantCents;
         struct Want {
             QString code;
             double units;
             double gst;
         };
         std::vector<Want> wantLines;
-        for (const DocketLine& l : lines) {
+        for (const DocketLine& l : lines)
             got << show(l.matCode.trimmed(), std::abs(l.noItems), Money::cents(l.netPrice), l.gstAmt);
-            gotCents.push_back(Money::cents(l.netPrice));
-        }
         pm::Cents total = 0, cashOut = 0;
         double gst = 0;
         for (size_t i = 0; i < docket.lines.size(); ++i) {
@@ -791,36 +784,15 @@ private:
             // The line and the pieces joined to it.
             double units = 0, lineGst = 0;
             pm::Cents amount = 0;
-            bool anyExempt = false;
             for (size_t j = i; j < docket.lines.size() && docket.lines[j].id == m.id; ++j) {
                 const pm::Kind k = docket.lines[j].kind;
                 units += k == pm::Kind::Goods || k == pm::Kind::Component ? docket.lines[j].units : 0;
                 amount += want[j].amount;
                 lineGst += want[j].gst;
-                anyExempt = anyExempt || docket.lines[j].exempt;
             }
             wantLines.push_back({m.code, units, lineGst});
             wantCents.push_back(amount);
-            // (F31: a refund of units whose sale was exempt or discounted is
-            // worked out by the unit, a cent from the rules' difference.)
-            exemptLine.push_back((anyExempt || m.returned) && m.kind == pm::Kind::Goods);
         }
-        // Waiting for F16: an exempt line a cent out is taken as it stands.
-        pm::Cents slack = 0;
-        if (waits_for::kF16ExemptRoundedByTheUnit && gotCents.size() == wantCents.size())
-            for (size_t i = 0; i < wantCents.size(); ++i)
-                if (exemptLine[i] && std::abs(gotCents[i] - wantCents[i]) == 1) {
-                    slack += gotCents[i] - wantCents[i];
-                    wantCents[i] = gotCents[i];
-                }
-        // … and a docket discount worked out over such a line a cent out too.
-        if (slack != 0)
-            for (size_t i = 0; i < wantCents.size(); ++i)
-                if (wantLines[i].code == LineCode::Voucher && std::abs(gotCents[i] - wantCents[i]) == 1) {
-                    slack += gotCents[i] - wantCents[i];
-                    wantCents[i] = gotCents[i];
-                }
-        total += slack;
         for (size_t i = 0; i < wantLines.size(); ++i)
             expected << show(wantLines[i].code, wantLines[i].units, wantCents[i], wantLines[i].gst);
         if (got != expected)
