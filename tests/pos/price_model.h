@@ -158,11 +158,13 @@ inline Cents breakUnitPrice(const Item& item, double q)
 
 // The line's own discounts, one after the other, never below 0; share is
 // the part of the line's units the amount is for (a dollar discount is
-// spread over them).
+// spread over them: the amount less its share, rounded as a whole, so 22.80
+// less 6/8 of $0.50 is 22.43).
 inline Cents lineDiscount(Cents amount, const Line& line, double share = 1)
 {
     for (const Discount& d : line.discounts)
-        amount = std::max<Cents>(0, d.percent ? lessPercent(amount, d.value) : amount - cents(d.value * share));
+        amount = std::max<Cents>(0, d.percent ? lessPercent(amount, d.value)
+                                              : cents(pos::Money::dollars(amount) - d.value * share));
     return amount;
 }
 
