@@ -1,4 +1,5 @@
 #include "support/DataFixture.h"
+#include "support/CatalogueTables.h"
 
 #include "data/DataError.h"
 #include "data/Table.h"
