@@ -46,11 +46,21 @@ function(brindle_unity target)
   endif()
 endfunction()
 
-# brindle_library(NAME folder DEPS ...)
+# moc: a target that declares no Qt object (Q_OBJECT, Q_GADGET) of its own
+# skips it, which spares two build steps -- the scan of its sources and the
+# compile of an empty mocs_compilation.cpp, which loads the precompiled
+# header all the same (some seconds each in the sanitized build).  Such a
+# target says NO_MOC; one that comes to declare a Qt object fails to link
+# ("undefined reference to `vtable for ...'") until the NO_MOC goes.
+function(brindle_no_moc target)
+  set_target_properties(${target} PROPERTIES AUTOMOC OFF)
+endfunction()
+
+# brindle_library(NAME folder [NO_MOC] DEPS ...)
 # Builds every .cpp under the folder (recursively) into one static library
 # named brindle_<folder>; headers are included as "folder/file.h".
 function(brindle_library name)
-  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "NO_MOC" "" "DEPS" ${ARGN})
   file(GLOB_RECURSE srcs CONFIGURE_DEPENDS
        "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp" "${CMAKE_CURRENT_SOURCE_DIR}/*.h")
   add_library(brindle_${name} STATIC ${srcs})
@@ -58,28 +68,45 @@ function(brindle_library name)
   target_link_libraries(brindle_${name} PUBLIC ${ARG_DEPS})
   brindle_reuse_pch(brindle_${name})
   brindle_unity(brindle_${name})
+  if(ARG_NO_MOC)
+    brindle_no_moc(brindle_${name})
+  endif()
 endfunction()
 
-# brindle_program(NAME SOURCES ... LIBS ...)
-# A program of the tree (the lane, its tools, a benchmark).
+# brindle_program(NAME [MOC] SOURCES ... LIBS ...)
+# A program of the tree (the lane, its tools, a benchmark, a fuzz target);
+# it runs moc only when it says MOC.
 function(brindle_program name)
-  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "MOC" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS})
   brindle_reuse_pch(${name})
+  if(NOT ARG_MOC)
+    brindle_no_moc(${name})
+  endif()
 endfunction()
 
-# brindle_test(NAME folder LIBS ...)
+# brindle_test(NAME folder [MOC] [SHARED files...] LIBS ...)
 # One GoogleTest program per test folder; each test case is its own CTest
 # test, or with BRINDLE_TEST_SHARDS one CTest test per share of about three
-# source files' tests (the program deals its tests out itself).
+# source files' tests (the program deals its tests out itself).  A test
+# program runs moc only when it says MOC (one of its files declares a Qt
+# object).  SHARED names files of the folder that other test programs use
+# too: they are built once, into a library (see tests/pos), and left out
+# of the program's own sources.
 function(brindle_test name)
-  cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "MOC" "" "SHARED;LIBS" ${ARGN})
   file(GLOB_RECURSE srcs CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp")
+  foreach(shared ${ARG_SHARED})
+    list(REMOVE_ITEM srcs ${CMAKE_CURRENT_SOURCE_DIR}/${shared})
+  endforeach()
   add_executable(test_${name} ${srcs})
   target_link_libraries(test_${name} PRIVATE ${ARG_LIBS} brindle_testsupport GTest::gtest GTest::gmock)
   brindle_reuse_pch(test_${name} TEST)
   brindle_unity(test_${name})
+  if(NOT ARG_MOC)
+    brindle_no_moc(test_${name})
+  endif()
   # The sanitizer runtime of clang 14 reads some dynamic TLS blocks (those of
   # libraries loaded later, such as Qt's plugins) as blocks of a glibc before
   # 2.25 when their address happens to fall on one offset in a page, and the
@@ -96,12 +123,21 @@ function(brindle_test name)
     list(LENGTH srcs files)
     math(EXPR shares "(${files} + 2) / 3")
     math(EXPR last "${shares} - 1")
+    # A share's cost (BRINDLE_TEST_CPU_SECONDS, tests/CMakeLists.txt): a
+    # first run of ctest -j, which has no timings of its own yet, starts the
+    # longest shares first.
+    set(cost 0)
+    foreach(entry ${BRINDLE_TEST_CPU_SECONDS})
+      if(entry MATCHES "^${name}=([0-9]+)$")
+        math(EXPR cost "${CMAKE_MATCH_1} / ${shares}")
+      endif()
+    endforeach()
     foreach(share RANGE ${last})
       math(EXPR number "${share} + 1")
       add_test(NAME test_${name}_${number}_of_${shares} COMMAND test_${name}
         WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
       set(shard_env "BRINDLE_TEST_SHARDS=${shares}" "BRINDLE_TEST_SHARD=${share}" ${env})
-      set_tests_properties(test_${name}_${number}_of_${shares} PROPERTIES ENVIRONMENT "${shard_env}")
+      set_tests_properties(test_${name}_${number}_of_${shares} PROPERTIES ENVIRONMENT "${shard_env}" COST ${cost})
     endforeach()
   else()
     gtest_discover_tests(test_${name}

@@ -15,6 +15,7 @@
 #include "pos/CounterSession.h"
 #include "shell/CashierTables.h"
 #include "shell/Passwords.h"
+#include "support/CatalogueTables.h"
 #include "support/FakeClock.h"
 #include "support/ScriptedDialogs.h"
 
@@ -49,12 +50,14 @@ public:
         dataDir = root.path() + "/data";
         QDir().mkpath(programDir);
         QDir().mkpath(dataDir);
+        QStringList tables;
         for (const char* name : {"JXCntrl.DBF", "Materials.DBF", "StckGrp.DBF", "Vuxpword.DBF", "Seclog.DBF",
                                  "JXFloat.dbf", "Receipt.dbf", "StkCntrl.DBF", "CshSales.dbf", "StkLine.dbf",
                                  "SalesDet.dbf", "JXSupp.DBF", "WZGlobal.dbf"}) {
             if (!leaveOut.contains(name))
-                data::createCatalogueTable(dataDir, *data::schema::findTable(name), false);
+                tables << name;
         }
+        createCatalogueTables(dataDir, tables);
     }
 
     uint32_t insert(const QString& table, const Values& values)

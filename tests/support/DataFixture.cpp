@@ -1,12 +1,79 @@
 #include "support/DataFixture.h"
+#include "support/CatalogueTables.h"
 
 #include "data/DataError.h"
 #include "data/Table.h"
 
 #include <QDate>
 #include <QDir>
+#include <QFile>
+
+#include <functional>
+#include <map>
+#include <optional>
+
+#include <unistd.h>
 
 namespace brindle::testing {
+
+namespace {
+
+// The data folders made from the catalogue, one for each set of options
+// (or list of tables) a test program asks for, made once in the process and
+// copied for each fixture: making every table and its index costs about a
+// second of CPU in the sanitized build, copying the files a fourteenth of
+// that.  The copies are byte for byte what the catalogue makes (the tests
+// of createDataFolder itself call it, not this).
+class MadeFolders {
+public:
+    ~MadeFolders()
+    {
+        // A forked child that ends by exit() leaves the folders to the
+        // process that made them.
+        if (dir_ && ::getpid() != owner_)
+            dir_->setAutoRemove(false);
+    }
+
+    // The folder made for key by make(folder), made on first use.
+    QString folderFor(const QString& key, const std::function<void(const QString&)>& make)
+    {
+        if (const auto found = made_.find(key); found != made_.end())
+            return found->second;
+        if (!dir_) {
+            dir_.emplace();
+            owner_ = ::getpid();
+            if (!dir_->isValid())
+                throw data::DataError("Cannot create a temporary directory: " + dir_->errorString().toStdString());
+        }
+        const QString path = dir_->path() + '/' + QString::number(made_.size());
+        make(path);
+        made_.emplace(key, path);
+        return path;
+    }
+
+private:
+    std::optional<QTemporaryDir> dir_;
+    pid_t owner_ = 0;
+    std::map<QString, QString> made_;
+};
+
+MadeFolders& madeFolders()
+{
+    static MadeFolders made;
+    return made;
+}
+
+// Copies the files of a folder made by MadeFolders into the folder to.
+void copyFiles(const QString& from, const QString& to)
+{
+    const QDir source(from);
+    for (const QFileInfo& f : source.entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)) {
+        if (!f.isFile() || !QFile::copy(f.filePath(), to + '/' + f.fileName()))
+            throw data::DataError("Cannot copy " + f.filePath().toStdString() + " into " + to.toStdString());
+    }
+}
+
+} // namespace
 
 DataFixture::DataFixture()
     : path_(dir_.path() + "/data")
@@ -22,7 +89,29 @@ void DataFixture::create()
 
 void DataFixture::create(const Options& options)
 {
-    data::createDataFolder(path_, {options.leaveOut, options.oldStructure, options.newShopRow});
+    const QString key = "folder/" + options.leaveOut.join('|') + '/' + options.oldStructure.join('|') + '/'
+                      + QString::number(options.newShopRow);
+    const QString made = madeFolders().folderFor(key, [&](const QString& path) {
+        data::createDataFolder(path, {options.leaveOut, options.oldStructure, options.newShopRow});
+    });
+    if (!QDir().mkdir(path_))
+        throw data::DataError("Cannot create the data folder " + path_.toStdString());
+    copyFiles(made, path_);
+}
+
+void createCatalogueTables(const QString& folder, const QStringList& tables)
+{
+    const QString made = madeFolders().folderFor("tables/" + tables.join('|'), [&](const QString& path) {
+        if (!QDir().mkdir(path))
+            throw data::DataError("Cannot create the folder " + path.toStdString());
+        for (const QString& name : tables) {
+            const data::schema::TableDef* table = data::schema::findTable(name.toStdString());
+            if (!table)
+                throw data::DataError("No catalogued table " + name.toStdString());
+            data::createCatalogueTable(path, *table, false);
+        }
+    });
+    copyFiles(made, folder);
 }
 
 QString DataFixture::programDir() const
