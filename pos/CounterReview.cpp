@@ -107,6 +107,9 @@ bool CounterReview::DisplaySalesSlip(const QString& slipCoy, bool fromHold)
     // The cash of a payment rounded to 10 cents leaves nothing owed.
     qint64 owed = 0;
     try {
+        // As the docket stands once taken: its lines priced again.
+        if (const std::optional<DocketHeader> now = s.records().headerByKey(slipCoy))
+            h = now;
         owed = owedCents(*h, s.records().lineCashOutOf(*h));
     } catch (const data::DataError& e) {
         platform::dialogs().error(QString::fromStdString(e.what()));

@@ -615,9 +615,22 @@ bool CounterSession::showStoredDocket(const DocketHeader& header)
     }
     dCurrSlipNo = header.slipNo;
     docketOpen_ = true;
-    if (header.netAmt < 0)
-        dTotRefund = header.netAmt;
-    dueText_ = Money::text(header.netAmt);
+    // A docket not tendered (open on a lane that stopped, or held) is
+    // priced by the one rule as it is taken: the lane that rang it up may
+    // have stopped between a posting and the pricing of the lines after it.
+    double net = header.netAmt;
+    if (header.saleType.trimmed().isEmpty() && header.tendered == 0) {
+        entry_->settleDocket();
+        try {
+            if (const std::optional<DocketHeader> now = records_.header(header.slipNo))
+                net = now->netAmt;
+        } catch (const data::DataError& e) {
+            platform::dialogs().error(QString::fromStdString(e.what()));
+        }
+    }
+    if (net < 0)
+        dTotRefund = net;
+    dueText_ = Money::text(net);
     changed();
     return true;
 }

@@ -343,7 +343,9 @@ public:
     // why and leaves the counter closed (no docket to post lines to).
     bool CreateNewSalesSlip();
     // Makes a stored docket the current one: its number, its lines and its
-    // total as the due amount (a negative total also in dTotRefund).  False,
+    // total as the due amount (a negative total also in dTotRefund); one
+    // not tendered has its lines priced again first (the lane that rang it
+    // up may have stopped before it priced them after a posting).  False,
     // having said which lane has it, when the docket cannot be marked as
     // this lane's (claimDocket); nothing changes then.
     bool showStoredDocket(const DocketHeader& header);

@@ -47,6 +47,13 @@ const DocketLine* firstWithCode(const std::vector<DocketLine>& lines, const QStr
 // or at another price: another price of the day (a special or sale that
 // started or ended since), or another typed price.  A line holds its units
 // at one price; units keyed at another are a line of their own.
+// The line's TAXEXEMPT for the entry: 1 keyed tax exempt (charged less its
+// GST), 2 exempt by a touch button (a plain item charged in full).
+int entryExemption(const PostingRequest& r)
+{
+    return !r.taxExempt ? 0 : r.path == PostingPath::Button ? 2 : 1;
+}
+
 bool keptAtTheEntrysPrice(const DocketLine& l, const PostingRequest& r)
 {
     const bool typed = l.priceTyped != 0;
@@ -60,7 +67,7 @@ std::vector<DocketLine> linesEntryMayJoin(const std::vector<DocketLine>& lines, 
     for (const DocketLine& l : lines) {
         if (!l.packId.trimmed().isEmpty() || l.discount != 0)
             continue;
-        if (!l.discKind.trimmed().isEmpty() && ((l.taxExempt != 0) != r.taxExempt || !keptAtTheEntrysPrice(l, r)))
+        if (!l.discKind.trimmed().isEmpty() && (l.taxExempt != entryExemption(r) || !keptAtTheEntrysPrice(l, r)))
             continue;
         const bool refundLine = l.netPrice < 0 ? l.noItems >= 0 : l.noItems < 0;
         if (r.refund ? refundLine : !lineIsReturn(l))
@@ -136,7 +143,7 @@ void keepEntry(const PostingRequest& r, const DocketLine* before, DocketLine& li
     line.salePerc = r.salePercent;
     line.priceTyped = r.typedPrice ? 1 : 0;
     line.typedPrice = r.typedPrice.value_or(0);
-    line.taxExempt = !r.taxExempt ? 0 : r.path == PostingPath::Button ? 2 : 1;
+    line.taxExempt = entryExemption(r);
 }
 
 } // namespace

@@ -486,6 +486,36 @@ TEST(EnteredPricing, AnEntryJoinsNoLineOfAnotherExemption)
     }
 }
 
+// Fault it guards: under "Tax exempt" an entry joined a line exempted by the
+// other road (a touch button charges a plain item in full, a keyed entry
+// charges it less its GST), and the units already on the line took the
+// later entry's exemption: the button's unit went down to 2.17, or the keyed
+// unit up to 2.50 (4.35 or 5.00 for 4.67).
+TEST(EnteredPricing, AnEntryJoinsNoLineExemptedByTheOtherRoad)
+{
+    for (const bool buttonFirst : {true, false}) {
+        SCOPED_TRACE(buttonFirst ? "touch button, then keyed" : "keyed, then touch button");
+        Lane l;
+        l.toggleExempt();
+        for (const bool byButton : {buttonFirst, !buttonFirst}) {
+            if (byButton)
+                l.button("PLAIN", 1);
+            else
+                ASSERT_TRUE(l.sell("PLAIN", 1));
+        }
+        std::vector<double> amounts;
+        for (const DocketLine& d : l.lines()) {
+            ASSERT_EQ(d.matCode.trimmed(), "PLAIN");
+            EXPECT_DOUBLE_EQ(d.gstAmt, 0);
+            amounts.push_back(d.netPrice);
+        }
+        // In full by the button; less its GST keyed.
+        const std::vector<double> byRoad = buttonFirst ? std::vector<double>{2.50, 2.17} : std::vector<double>{2.17, 2.50};
+        EXPECT_EQ(amounts, byRoad);
+        l.expectHeaderOfLines();
+    }
+}
+
 // 10. "Change item" to a GST-free item left the old item's GST on the
 // header; a discounted line changed to a combo component kept GST worked
 // from the old discount, not from its amount.

@@ -183,6 +183,8 @@ void FakeLineDisplay::clearText()
 void FakeLineDisplay::displayTextAt(int row, int column, const QString& text, int)
 {
     calls << QStringLiteral("text %1,%2 %3").arg(row).arg(column).arg(text);
+    if (onText)
+        onText(text);
 }
 
 void FakeLineDisplay::release()

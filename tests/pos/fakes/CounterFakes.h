@@ -86,6 +86,8 @@ public:
     bool installed = true;
     int health = 0;
     QStringList calls;   // "open LineDisplay", "claim 100", "text 0,0 Shop", "clear", "release"
+    // Runs on each text shown, after it is recorded (a lane stopped at a display).
+    std::function<void(const QString& text)> onText;
 
     bool driverInstalled() const override { return installed; }
     bool open(const QString& deviceName) override;

@@ -1,0 +1,96 @@
+// A docket another lane takes over is priced as the one rule prices its
+// lines, whatever step the lane that rang it up stopped at: the lane that
+// rang it up is a process of its own, killed between a posting and the
+// pricing of the docket's lines that follows it.
+#include "data/LaneProcesses.h"
+#include "fixture_shop.h"
+#include "lane_fixture.h"
+#include "review_fixture.h"
+#include "pos/CounterReview.h"
+#include "pos/LineCommands.h"
+#include "pos/Refunds.h"
+#include "pos/SaleEntry.h"
+#include "support/FakePrinters.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <functional>
+
+using namespace brindle;
+using namespace brindle::pos;
+using namespace brindle::testing;
+
+namespace priced_docket_lanes_test {
+
+// Fault it guards: a lane killed after posting a set member's entry or void,
+// before the docket's lines were priced again, left the member keyed before
+// at the price it had (a sale, a void) or the refund at the unit's price
+// alone; the lane that took the docket over showed and charged it so (3.50
+// for 3.00; 1.50 for 2.00; 2.00 given back for 1.00).
+TEST(PricedDocketLanes, ADocketLeftBetweenAPostingAndItsPricingIsPricedWhenTakenOver)
+{
+    using Keys = std::function<void(CounterSession&, LineCommands&)>;
+    struct Case {
+        const char* name;
+        const char* first;   // SETA units sold first
+        Keys before;         // keyed before the posting the lane dies after
+        Keys last;           // the posting the lane dies after
+        double seta, others, total;   // as the rule prices them (set of 2 at 1.50 each)
+    };
+    const auto sell = [](const char* code) {
+        return [code](CounterSession& c, LineCommands&) { sellAtCounter(c, code, "1"); };
+    };
+    const Keys nothing = [](CounterSession&, LineCommands&) {};
+    const Case cases[] = {
+        {"SETB sold beside SETA", "1", nothing, sell("SETB"), 1.50, 1.50, 3.00},
+        {"one SETA of a set refunded", "2", [](CounterSession& c, LineCommands&) { CounterRefunds(c).RefundCredit(); },
+         sell("SETA"), 3.00, -1.00, 2.00},
+        {"SETB voided beside SETA", "1", sell("SETB"),
+         [](CounterSession& c, LineCommands& commands) { commands.voidItem(c.lines().back()); }, 2.00, 0, 2.00},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScopedFakePrinters printers;
+        FixtureShop shop;
+        SaleRecords records(shop.dataDir, 1);
+        const double slip = records.provisionalDocketNumber();
+        const pid_t laneA = startLane([&] {
+            LaneChecks checks;
+            auto counter = shop.openCounter();
+            checks.expect(counter->dCurrSlipNo == slip, "lane A's docket");
+            LineCommands commands(*counter);
+            checks.expect(sellAtCounter(*counter, "SETA", c.first), "SETA sold");
+            c.before(*counter, commands);
+            // The lane dies once its posting shows the docket's total, before
+            // the docket's lines are priced again.
+            shop.fakes.display.onText = [](const QString& text) {
+                if (text.startsWith(EntryText::TotalDue))
+                    std::raise(SIGKILL);
+            };
+            c.last(*counter, commands);
+            return checks.failures + 1;   // never here: the lane was to die
+        });
+        ASSERT_EQ(laneResult(laneA), "killed by signal 9");
+        ASSERT_EQ(records.lines(slip).size(), c.others != 0 ? 2u : 1u) << "the last posting was made";
+
+        // Another lane takes the docket over through the review.
+        auto b = shop.openCounter();
+        FakeDocketScreens screens;
+        CounterReview review(*b, screens);
+        screens.reviews.push_back(reviewChoiceOf(*records.header(slip)));
+        review.ReviewSale(false);
+        ASSERT_EQ(b->dCurrSlipNo, slip);
+        double seta = 0, others = 0;
+        const std::vector<DocketLine> lines = records.lines(slip);
+        for (const DocketLine& l : lines)
+            (l.matCode.trimmed() == "SETA" && !lineIsReturn(l) ? seta : others) += l.netPrice;
+        EXPECT_NEAR(seta, c.seta, 0.001);
+        EXPECT_NEAR(others, c.others, 0.001);
+        EXPECT_NEAR(records.header(slip)->netAmt, c.total, 0.001);
+        EXPECT_NEAR(records.header(slip)->gstAmt, docketGst(lines), 1e-9);
+        EXPECT_EQ(b->dueText().toStdString(), Money::text(c.total).toStdString());
+    }
+}
+
+} // namespace priced_docket_lanes_test
