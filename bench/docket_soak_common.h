@@ -541,10 +541,14 @@ inline Outcome run(counterbench::Lane& shop, const Settings& s)
                 made = ::symlink("/dev/zero", p.constData()) == 0;
                 break;
             default: {
+                // Taken away again once made, though it could not be sized:
+                // an empty file under the name is planted all the same.
                 const int fd = ::open(p.constData(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0666);
-                made = fd >= 0 && ::ftruncate(fd, off_t(3) << 30) == 0;
-                if (fd >= 0)
+                made = fd >= 0;
+                if (fd >= 0) {
+                    (void)!::ftruncate(fd, off_t(3) << 30);
                     ::close(fd);
+                }
             }
             }
             if (made) {
