@@ -51,6 +51,7 @@
 #include <chrono>
 #include <cstdio>
 #include <map>
+#include <optional>
 #include <random>
 #include <set>
 #include <string>
@@ -109,6 +110,18 @@ struct Outcome {
     int notes = 0;              // lines of the shared log
     double seconds = 0;
     std::vector<std::string> failures;
+};
+
+// Quiet, but keeps what it was told: what the final completion said of a
+// sale it could not store names the cause of anything left behind.
+class KeepingDialogs : public counterbench::QuietDialogs {
+public:
+    platform::Answer message(const platform::Message& m) override
+    {
+        said.push_back(m.text.toStdString());
+        return platform::Answer::Ok;
+    }
+    std::vector<std::string> said;
 };
 
 // One write() a line, so lines of lanes killed never tear.
@@ -404,11 +417,24 @@ inline void checkFolder(const QString& root, int lanes, Outcome& out)
 {
     const QString data = dataDir(root);
     for (int lane = 0; lane < lanes; ++lane) {
-        if (QFile::exists(pos::SaleJournal(programDir(root, lane)).path()))
-            out.failures.push_back("lane " + std::to_string(lane) + " kept its journal");
+        const pos::SaleJournal journal(programDir(root, lane));
+        if (QFile::exists(journal.path())) {
+            std::string docket = "?";
+            try {
+                if (const std::optional<pos::StoredSale> sale = journal.read())
+                    docket = pos::docketNumberText(sale->slipNo).toStdString();
+            } catch (const data::DataError& e) {
+                docket = e.what();
+            }
+            out.failures.push_back("lane " + std::to_string(lane) + " kept its journal, of docket " + docket);
+        }
     }
-    if (!pos::paidDocketsWaiting(data).empty())
-        out.failures.push_back(std::to_string(pos::paidDocketsWaiting(data).size()) + " paid-docket journals left");
+    if (const std::vector<pos::WaitingDocket> waiting = pos::paidDocketsWaiting(data); !waiting.empty()) {
+        std::string dockets;
+        for (const pos::WaitingDocket& d : waiting)
+            dockets += " " + pos::docketNumberText(d.slipNo).toStdString();
+        out.failures.push_back(std::to_string(waiting.size()) + " paid-docket journals left, of dockets" + dockets);
+    }
     if (const QStringList marks = QDir(data).entryList({QStringLiteral("PayingDocket-*")}, QDir::Files);
         !marks.isEmpty())
         out.failures.push_back(std::to_string(marks.size()) + " paying marks left, " + marks.join(' ').toStdString());
@@ -515,10 +541,14 @@ inline Outcome run(counterbench::Lane& shop, const Settings& s)
                 made = ::symlink("/dev/zero", p.constData()) == 0;
                 break;
             default: {
+                // Taken away again once made, though it could not be sized:
+                // an empty file under the name is planted all the same.
                 const int fd = ::open(p.constData(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0666);
-                made = fd >= 0 && ::ftruncate(fd, off_t(3) << 30) == 0;
-                if (fd >= 0)
+                made = fd >= 0;
+                if (fd >= 0) {
+                    (void)!::ftruncate(fd, off_t(3) << 30);
                     ::close(fd);
+                }
             }
             }
             if (made) {
@@ -609,14 +639,23 @@ inline Outcome run(counterbench::Lane& shop, const Settings& s)
     out.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     // Each lane's next start completes what it left; the first completes
     // what any lane left.
+    KeepingDialogs completion;
+    platform::setDialogs(&completion);
     for (int lane = 0; lane < s.lanes; ++lane) {
         platform::Paths paths(programDir(root, lane), dataDir(root));
         platform::setPaths(&paths);
         pos::completeSaleLeftInJournal(paths);
         platform::setPaths(shop.paths.get());
     }
+    platform::setDialogs(&shop.dialogs);
     checkLog(logPath, out);
+    const size_t before = out.failures.size();
     checkFolder(root, s.lanes, out);
+    // Anything left: what the completion said of it.
+    if (out.failures.size() != before) {
+        for (const std::string& said : completion.said)
+            out.failures.push_back("the final completion said: " + said);
+    }
     return out;
 }
 

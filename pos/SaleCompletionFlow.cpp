@@ -204,7 +204,7 @@ PayingTender::~PayingTender()
 }
 
 SaleCompletionFlow::SaleCompletionFlow(CounterSession& session)
-    : session_(session)
+    : session_(session), basis_([this] { return readBasis(platform::appClock().today()); })
 {
 }
 
@@ -331,11 +331,7 @@ double SaleCompletionFlow::ActivatePayForm(const QString& code)
 TenderResult SaleCompletionFlow::tenderAndStore(TenderRequest& request)
 {
     const QString code = request.sPayType;
-    try {
-        basis_ = readSaleBasis(platform::appClock().today());
-    } catch (const data::DataError&) {
-        basis_.reset();   // read again once paid, and said then when it fails
-    }
+    basis_.open();
     ApprovalHook hook;
     hookApproval(request, hook);
     const TenderResult result = session_.seams().tenders.tender(request);
@@ -375,36 +371,21 @@ void SaleCompletionFlow::settleApproval(const TenderResult& result, const Approv
         SaleJournal(platform::paths().programDir(), session_.records().dataFolder()).clear();
 }
 
-SaleCompletionFlow::SaleBasis SaleCompletionFlow::readSaleBasis(const QDate& day)
+SaleBasis SaleCompletionFlow::readBasis(const QDate& day)
 {
-    SaleContext c = context();
-    const std::optional<DocketHeader> header = session_.records().header(c.slipNo);
+    const SaleContext c = context();
     // The money goes into a float row of the day it is paid.
-    const std::optional<TillFloat> till = tillFloatAt(session_.records(), session_.payingFloat(day));
-    if (!header || !till || (c.totRefund == 0 && session_.records().lines(c.slipNo).empty()))
-        throw data::DataError("the docket cannot be stored");
-    // A docket stored before (completed after a part payment, or tendered
-    // again under review) keeps the payment rows it has.
-    if (c.toProcess || c.reviewing)
-        c.paymentsBefore = paymentRowCount(session_.records(), c.slipNo);
-    return {c, *header, *till};
+    const uint32_t floatRecNo = session_.payingFloat(day);
+    return readSaleBasis(session_.records(), {c.slipNo, floatRecNo, c.toProcess || c.reviewing, c.totRefund == 0});
 }
 
 StoredSale SaleCompletionFlow::composeSale(const TenderOutcome& tender)
 {
     const QDateTime now = platform::appClock().now();
-    std::optional<SaleBasis> basis;
-    try {
-        basis = readSaleBasis(now.date());
-    } catch (const data::DataError&) {
-        // The tables out of reach once the screen opened (the data folder
-        // away): the money is taken all the same, so the sale is worked out
-        // as they stood when it opened, for the lane's own journal to keep.
-        if (!basis_)
-            throw;
-        basis = basis_;
-    }
-    return composeTenderedSale(basis->context, tender, basis->till, basis->header, now.date(), now.time());
+    const SaleBasis basis = basis_.paid();
+    SaleContext c = context();
+    c.paymentsBefore = basis.paymentsBefore;
+    return composeTenderedSale(c, tender, basis.till, basis.header, now.date(), now.time());
 }
 
 bool SaleCompletionFlow::SaveSlip(const TenderOutcome& tender, const std::optional<StoredSale>& journalled)

@@ -23,6 +23,7 @@
 #include "pos/CounterCommands.h"
 #include "pos/CounterSession.h"
 #include "pos/Money.h"
+#include "pos/SaleBasis.h"
 #include "pos/SaleJournal.h"
 #include "pos/seams/TenderScreens.h"
 
@@ -102,6 +103,8 @@ private:
 class SaleCompletionFlow {
 public:
     explicit SaleCompletionFlow(CounterSession& session);
+    SaleCompletionFlow(const SaleCompletionFlow&) = delete;
+    SaleCompletionFlow& operator=(const SaleCompletionFlow&) = delete;
 
     // The tender keys "Cash", "EFTPOS", "Cash EFTPOS" and "Credit card":
     // the rules while a docket is reviewed, a zero total refused, else one
@@ -157,15 +160,10 @@ public:
 
 private:
     SaleContext context() const;
-    // What a sale of the current docket is worked out from: the docket's
-    // header and the float row of the day it is paid into.
-    struct SaleBasis {
-        SaleContext context;
-        DocketHeader header;
-        TillFloat till;
-    };
-    // Read from the tables; data::DataError when the docket cannot be stored.
-    SaleBasis readSaleBasis(const QDate& day);
+    // The sale's basis of the current docket (pos/SaleBasis.h), with the
+    // float row of the day it is paid into; data::DataError when the docket
+    // cannot be stored.
+    SaleBasis readBasis(const QDate& day);
     // The sale of the tender on the current docket; data::DataError when
     // the docket cannot be stored.
     StoredSale composeSale(const TenderOutcome& tender);
@@ -176,10 +174,9 @@ private:
     void startNextDocket();
 
     CounterSession& session_;
-    // Read by tenderAndStore before the tender screen opens: the sale is
-    // worked out from it when the tables are out of reach once money is
-    // taken (composeSale).
-    std::optional<SaleBasis> basis_;
+    // Read by tenderAndStore as the tender screen opens, and again once
+    // paid (composeSale).
+    TenderBasis basis_;
 };
 
 } // namespace brindle::pos

@@ -19,6 +19,7 @@
 // go through platform::dialogs(), the question and the change through the
 // counter's prompts, the receipt through the sale documents, the drawer
 // through platform::Printers.
+#include "pos/SaleBasis.h"
 #include "pos/SaleCompletion.h"
 #include "pos/SaleJournal.h"
 #include "pos/seams/TenderScreens.h"
@@ -134,6 +135,8 @@ public:
     using RefundTypePrompt = std::function<QString()>;
 
     PayMethodRules(PayMethodContext context, TenderRunner runTender, RefundTypePrompt selectRefundType);
+    PayMethodRules(const PayMethodRules&) = delete;
+    PayMethodRules& operator=(const PayMethodRules&) = delete;
 
     // Inputs.
     double dChkTotal = 0;
@@ -201,18 +204,9 @@ private:
     // The sale as it is stored, from the fields as they stand; DataError
     // when the docket or float cannot be read.
     pos::StoredSale composeSale() const;
-    // What a sale is worked out from besides the fields: the docket's
-    // header, the float row and the payment rows it had.  Read again at
-    // each composeSale; the one read as the tender screen opened stands in
-    // when the tables are out of reach once a card is approved.
-    struct SaleBasis {
-        pos::DocketHeader header;
-        pos::TillFloat till;
-        int paymentsBefore = 0;
-    };
-    // DataError when the docket or float cannot be read.
-    SaleBasis readSaleBasis() const;
-    std::optional<SaleBasis> basis_;
+    // The sale's basis (pos/SaleBasis.h): read as the tender screen opens
+    // and again at each composeSale.
+    pos::TenderBasis basis_;
     void changeRounding();
     void setChange(double change);
     void DisplayTotals();

@@ -1,6 +1,7 @@
 // The counter while the data folder is away (a share gone): every command
 // says what failed and leaves the counter standing, none lets the data
 // layer's error out of it, and no money is taken.
+#include "blocked_docket.h"
 #include "fixture_shop.h"
 #include "review_fixture.h"
 #include "pos/CounterReview.h"
@@ -61,26 +62,25 @@ TEST(DataFolderAway, NoCounterCommandLetsTheDataErrorOutOrTakesMoney)
     };
     for (const Road& road : roads) {
         SCOPED_TRACE(road.name);
-        ScopedFakePrinters printers;
-        FixtureShop shop{ShopOptions::noReceipt()};
-        auto counter = shop.openCounter();
-        ASSERT_TRUE(sellAtCounter(*counter, "PLAIN", "2"));
-        std::optional<FolderAway> away(shop.dataDir);
-        ASSERT_TRUE(away->away);
-        const double slip = counter->dCurrSlipNo;
-        shop.dialogs.clearRecord();
-        shop.fakes.tenders.tenderResults.push_back({true, true, 5, 5, 0, 0});
-        try {
-            road.take(shop, *counter);
-        } catch (const std::exception& e) {
-            ADD_FAILURE() << "let out: " << e.what();
-        }
-        // Whether the docket was paid on another lane cannot be told: no
-        // money is taken for it.
-        EXPECT_TRUE(shop.fakes.tenders.tenders.empty());
-        EXPECT_TRUE(shop.fakes.tenders.payMethods.empty());
-        away.reset();
-        EXPECT_EQ(paymentRowCount(SaleRecords(shop.dataDir, 1), slip), 0);
+        std::optional<FolderAway> away;
+        takeRoadOnABlockedDocket(
+            [&](FixtureShop& shop, double) {
+                away.emplace(shop.dataDir);
+                ASSERT_TRUE(away->away);
+            },
+            [&](FixtureShop& shop, CounterSession& counter) {
+                try {
+                    road.take(shop, counter);
+                } catch (const std::exception& e) {
+                    ADD_FAILURE() << "let out: " << e.what();
+                }
+            },
+            // Whether the docket was paid on another lane cannot be told:
+            // no money is taken for it.
+            [&](FixtureShop& shop, CounterSession&, double slip) {
+                away.reset();
+                EXPECT_EQ(paymentRowCount(SaleRecords(shop.dataDir, 1), slip), 0);
+            });
     }
 }
 

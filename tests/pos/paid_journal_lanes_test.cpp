@@ -6,6 +6,7 @@
 // stored since takes nothing back; and a lane that cannot mark its docket
 // rings none up.
 #include "data/LaneProcesses.h"
+#include "blocked_docket.h"
 #include "fixture_shop.h"
 #include "lane_fixture.h"
 #include "review_fixture.h"
@@ -58,6 +59,23 @@ struct PaymentTableAway {
     bool away = false;
 };
 
+// Lane A, a process of its own, runs `run` and is killed once it has, with
+// whatever it wrote left as a lane killed then leaves it.
+void laneKilledAfter(const std::function<void(LaneChecks&)>& run)
+{
+    Signal stopped, never;
+    const pid_t laneA = startLane([&] {
+        LaneChecks checks;
+        run(checks);
+        stopped.send();
+        never.wait();
+        return checks.failures;
+    });
+    ASSERT_TRUE(stopped.wait());
+    ::kill(laneA, SIGKILL);
+    ASSERT_EQ(laneResult(laneA), "killed by signal 9");
+}
+
 // A card approved on the tender screen: at the approval, before runs; then
 // the approval hook; then after (the approval journalled); then the screen
 // answers.
@@ -83,9 +101,7 @@ void approveCard(FixtureShop& shop, double amount, const std::function<void()>& 
 void laneKilledWithItsSaleUnstored(FixtureShop& shop, double slip, const QString& units, const char* rungUp,
                                    const QString& tender, const std::function<void(LaneChecks&)>& pay)
 {
-    Signal paid, never;
-    const pid_t laneA = startLane([&] {
-        LaneChecks checks;
+    laneKilledAfter([&](LaneChecks& checks) {
         platform::setPaths(shop.paths.get());
         auto a = shop.openCounter();
         checks.expect(a->dCurrSlipNo == slip && sellAtCounter(*a, "PLAIN", units), rungUp);
@@ -94,13 +110,7 @@ void laneKilledWithItsSaleUnstored(FixtureShop& shop, double slip, const QString
         SaleCompletionFlow(*a).TenderKey(tender);
         checks.expect(a->docketStage() == CounterSession::DocketStage::PaidNotStored, "paid, not stored");
         away.back();
-        paid.send();
-        never.wait();
-        return checks.failures;
     });
-    ASSERT_TRUE(paid.wait());
-    ::kill(laneA, SIGKILL);
-    ASSERT_EQ(laneResult(laneA), "killed by signal 9");
 }
 
 // A shop whose folders the lanes of another user of the shop's group
@@ -142,20 +152,13 @@ void expectNoTenderOnAnyRoad(const std::function<void(FixtureShop&, double slip)
     };
     for (const Road& road : roads) {
         SCOPED_TRACE(road.name);
-        ScopedFakePrinters printers;
-        FixtureShop shop{ShopOptions::noReceipt()};
-        auto counter = shop.openCounter();
-        ASSERT_TRUE(sellAtCounter(*counter, "PLAIN", "2"));
-        const double slip = counter->dCurrSlipNo;
-        ASSERT_NO_FATAL_FAILURE(block(shop, slip));
-        shop.dialogs.clearRecord();
-        shop.fakes.tenders.tenderResults.push_back({true, true, 5, 5, 0, 0});
-        road.take(*counter);
-        EXPECT_TRUE(shop.fakes.tenders.tenders.empty());
-        EXPECT_TRUE(shop.fakes.tenders.payMethods.empty());
-        EXPECT_TRUE(saidStartingWith(shop, said(slip))) << shop.dialogs.texts().join("\n").toStdString();
-        EXPECT_EQ(paymentRowCount(counter->records(), slip), 0);
-        EXPECT_TRUE(counter->records().header(slip)->saleType.isEmpty());
+        takeRoadOnABlockedDocket(
+            block, [&](FixtureShop&, CounterSession& c) { road.take(c); },
+            [&](FixtureShop& shop, CounterSession& counter, double slip) {
+                EXPECT_TRUE(saidStartingWith(shop, said(slip))) << shop.dialogs.texts().join("\n").toStdString();
+                EXPECT_EQ(paymentRowCount(counter.records(), slip), 0);
+                EXPECT_TRUE(counter.records().header(slip)->saleType.isEmpty());
+            });
     }
 }
 
@@ -482,22 +485,14 @@ TEST(PaidJournal, TheReviewsTenderOfWhatIsOwedStoresTheSaleBeforeItsMarkGoes)
 
     // Lane A takes the 10.00 owed in cash and is killed once the tender
     // has returned.
-    Signal tendered, never;
-    const pid_t laneA = startLane([&] {
-        LaneChecks checks;
+    ASSERT_NO_FATAL_FAILURE(laneKilledAfter([&](LaneChecks& checks) {
         auto a = shop.session();
         FakeDocketScreens screens;
         checks.expect(review103(*a, screens) == 10, "lane A is handed 10.00 to pay");
         shop.fakes.tenders.tenderResults.push_back({true, true, 10, 10, 0, 0});
         shop.fakes.prompts.answerConfirm(false);   // no receipt
         checks.expect(CounterReview(*a, screens).tenderOutstanding(TenderCode::Cash).bAccept, "10.00 taken");
-        tendered.send();
-        never.wait();
-        return checks.failures;
-    });
-    ASSERT_TRUE(tendered.wait());
-    ::kill(laneA, SIGKILL);
-    ASSERT_EQ(laneResult(laneA), "killed by signal 9");
+    }));
 
     // The cash is in the tables, and lane B is handed nothing to pay.
     EXPECT_DOUBLE_EQ(records.header(103)->tendered, 30);
@@ -720,9 +715,7 @@ TEST(PaidJournal, ASalePaidWhileTheDataFolderIsAwayIsKeptOnItsLane)
         FixtureShop shop{ShopOptions::noReceipt()};
         const double slip = SaleRecords(shop.dataDir, 1).provisionalDocketNumber();
         const QString away = shop.dataDir + ".away";
-        Signal paid, never;
-        const pid_t laneA = startLane([&] {
-            LaneChecks checks;
+        ASSERT_NO_FATAL_FAILURE(laneKilledAfter([&](LaneChecks& checks) {
             auto a = shop.openCounter();
             checks.expect(a->dCurrSlipNo == slip && sellAtCounter(*a, "PLAIN", "4"), "10.00 rung up");
             const TenderResult taken{true, true, 10, c.cash, 0, 0};
@@ -734,13 +727,7 @@ TEST(PaidJournal, ASalePaidWhileTheDataFolderIsAwayIsKeptOnItsLane)
             };
             SaleCompletionFlow(*a).TenderKey(c.tender);
             checks.expect(QDir().rename(away, shop.dataDir), "the data folder back");
-            paid.send();
-            never.wait();
-            return checks.failures;
-        });
-        ASSERT_TRUE(paid.wait());
-        ::kill(laneA, SIGKILL);
-        ASSERT_EQ(laneResult(laneA), "killed by signal 9");
+        }));
 
         // Lane A starts again; lane B then takes the docket and pays what
         // it shows due.

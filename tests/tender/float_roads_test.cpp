@@ -18,11 +18,14 @@
 #include "pos/LineCommands.h"
 #include "pos/Money.h"
 #include "pos/Refunds.h"
+#include "pos/SaleCompletion.h"
 #include "pos/SaleCompletionFlow.h"
 #include "pos/SaleEntry.h"
+#include "pos/SaleJournal.h"
 #include "pos/TillPayment.h"
 #include "tender/PayMethod.h"
 
+#include <QDir>
 #include <QFile>
 #include <gtest/gtest.h>
 
@@ -31,6 +34,7 @@
 #include <optional>
 #include <ostream>
 #include <set>
+#include <string>
 
 namespace float_roads_test {
 
@@ -67,13 +71,17 @@ class RoadScreens : public pos::TenderScreens {
 public:
     std::deque<pos::TenderResult> tenders;
     std::function<void(payment::PayMethodRules&)> onPayMethod;
+    // Runs on every tender screen as it answers (both roads).
+    std::function<void(const pos::TenderRequest&)> duringTender;
     std::deque<payment::TenderOutcome> payMethodTenders;   // its tender screen's answers
     QString refundKind;
     int payMethodsShown = 0;
     double asked = 0;   // the total due the payment-method screen was shown
 
-    pos::TenderResult tender(const pos::TenderRequest&) override
+    pos::TenderResult tender(const pos::TenderRequest& request) override
     {
+        if (duringTender)
+            duringTender(request);
         if (tenders.empty())
             return {};
         const pos::TenderResult r = tenders.front();
@@ -87,7 +95,9 @@ public:
         asked = request.dChkTotal;
         payment::PayMethodRules screen(
             payment::PayMethodContext::of(session, steps_),
-            [this](const pos::TenderRequest&) {
+            [this](const pos::TenderRequest& r) {
+                if (duringTender)
+                    duringTender(r);
                 if (payMethodTenders.empty())
                     return payment::TenderOutcome{};
                 const payment::TenderOutcome o = payMethodTenders.front();
@@ -560,6 +570,109 @@ TEST(PartPaidOnOtherTenders, ADocketOwingUnderFiveCentsIsStoredPaidWithItsCashRo
     EXPECT_EQ(pos::Money::cents(h.netAmt), 4);
     EXPECT_EQ(Figures::moved(before, l.till()).totInTill, 0);
     EXPECT_NE(l.counter->dCurrSlipNo, slip) << "the next docket";
+}
+
+} // namespace float_roads_test
+
+namespace float_roads_test {
+
+using namespace brindle;
+using namespace brindle::testing;
+
+// Caught: a sale paid while the data folder went away inside its tender was
+// worked out from tables that could no longer be read and kept nowhere;
+// each road read the docket as its tender opened by a rule of its own.  One
+// rule now (pos/SaleBasis.h): on every road, the sale the lane keeps with
+// the folder away is the sale it stores with the folder there -- the same
+// float, TENDERED and payment rows (a part-paid docket's earlier row kept).
+TEST(SaleBasis, EveryRoadKeepsTheSaleAsTheDocketStoodWhenItsTenderOpened)
+{
+    enum class Road { CashKey, EftposKey, OtherTenders, ReviewsTenderOfWhatIsOwed };
+    struct Case {
+        const char* name;
+        Road road;
+        Figures moved;      // the float, cents
+        qint64 tendered;    // the header's TENDERED, cents
+        int rows;           // the docket's payment rows
+    };
+    // A docket of 20.00; the review's tender takes the 10.00 still owed
+    // after a card part of 10.00 (the float counts both parts).
+    const Case cases[] = {
+        {"the Cash key", Road::CashKey, {2000, 2000, 2000, 2000, 0, 0, 0}, 2000, 1},
+        {"the EFTPOS key", Road::EftposKey, {2000, 0, 0, 0, 0, 0, 0}, 2000, 1},
+        {"\"Other tenders\", EFTPOS / Coupon", Road::OtherTenders, {2000, 0, 0, 0, 0, 0, 0}, 2000, 1},
+        {"the review's tender of what is owed", Road::ReviewsTenderOfWhatIsOwed, {2000, 1000, 1000, 1000, 0, 0, 0},
+         2000, 2},
+    };
+    for (const Case& c : cases) {
+        for (const bool away : {false, true}) {
+            SCOPED_TRACE(std::string(c.name) + (away ? ", the data folder away" : ", the tables readable"));
+            Lane l(false);
+            const QString dataDir = l.lane.dataDir;
+            const uint32_t floatRecNo = l.counter->floatRecNo();
+            const pos::TillFloat before = l.till();
+            l.sell("TEA", 20);
+            const double slip = l.counter->dCurrSlipNo;
+            std::optional<pos::CounterReview> review;
+            FakeDocketScreens docketScreens;
+            if (c.road == Road::ReviewsTenderOfWhatIsOwed) {
+                l.screens.tenders.push_back(paid(10));
+                pos::SaleCompletionFlow(*l.counter).TenderKey(pos::TenderCode::Eftpos);
+                docketScreens.reviews.push_back(pos::ReviewChoice{pos::docketKey(slip, 1), QString::number(slip), true});
+                review.emplace(*l.counter, docketScreens);
+                review->ReviewSale(false);
+                ASSERT_EQ(review->outstanding(), 10);
+            }
+            // The tender's screen: the folder goes (when the case says so)
+            // before the money is taken; a card is approved.
+            bool folderAway = false;
+            // "Other tenders": 2.00 of coupon beside the card.
+            const pos::TenderResult card =
+                c.road == Road::OtherTenders ? pos::TenderResult{true, true, 20, 2, 0, 0} : paid(20);
+            l.screens.duringTender = [&](const pos::TenderRequest& r) {
+                if (away)
+                    folderAway = QDir().rename(dataDir, dataDir + ".away");
+                if (r.approved && c.road != Road::CashKey && c.road != Road::ReviewsTenderOfWhatIsOwed)
+                    r.approved(card);
+            };
+            switch (c.road) {
+            case Road::CashKey:
+                l.screens.tenders.push_back(paid(20, 20));
+                pos::SaleCompletionFlow(*l.counter).TenderKey(pos::TenderCode::Cash);
+                break;
+            case Road::EftposKey:
+                l.screens.tenders.push_back(paid(20));
+                pos::SaleCompletionFlow(*l.counter).TenderKey(pos::TenderCode::Eftpos);
+                break;
+            case Road::OtherTenders:
+                l.screens.payMethodTenders.push_back({true, true, 20, 2, 18, 0, 0});
+                l.screens.onPayMethod = [](payment::PayMethodRules& s) { s.BitBtn10Click(); };
+                if (!away)
+                    l.lane.fakes.prompts.answerConfirm(false);   // "Print sales receipt?"
+                pos::SaleCompletionFlow(*l.counter).SaveSale();
+                break;
+            case Road::ReviewsTenderOfWhatIsOwed:
+                l.screens.tenders.push_back(paid(10, 10));
+                review->tenderOutstanding(pos::TenderCode::Cash);
+                break;
+            }
+            ASSERT_EQ(folderAway, away);
+            if (away) {
+                // Nothing could be stored: the lane's own journal keeps the
+                // sale, which its next start stores.
+                EXPECT_TRUE(QFile::exists(pos::SaleJournal(l.lane.programDir).path())) << "kept on the lane";
+                ASSERT_TRUE(QDir().rename(dataDir + ".away", dataDir));
+                review.reset();
+                l.counter.reset();
+                EXPECT_TRUE(pos::completeSaleLeftInJournal(*l.lane.paths));
+                EXPECT_FALSE(QFile::exists(pos::SaleJournal(l.lane.programDir).path()));
+            }
+            pos::SaleRecords records(dataDir, 1);
+            EXPECT_EQ(Figures::moved(before, *pos::tillFloatAt(records, floatRecNo)), c.moved);
+            EXPECT_EQ(pos::Money::cents(records.header(slip)->tendered), c.tendered);
+            EXPECT_EQ(pos::paymentRowCount(records, slip), c.rows);
+        }
+    }
 }
 
 } // namespace float_roads_test
