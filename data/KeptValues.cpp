@@ -78,12 +78,16 @@ KeptValues::Seen KeptValues::observe(const Table& t)
 
 bool KeptValues::current(const Table& t) const
 {
+    awaitAside();
     const std::optional<uint32_t> mark = t.changeMark();
     return settled_ && mark && mark == mark_ && file_.known() && fileState(t) == file_;
 }
 
 bool KeptValues::readsFew(const Table& t) const
 {
+    if (readingAside())
+        return false;
+    awaitAside();
     if (!mark_ || !file_.known() || !settled_)
         return false;
     const uint64_t logNext = log_ ? log_->next() : 0;
@@ -97,9 +101,48 @@ bool KeptValues::readsFew(const Table& t) const
         && log_->rowsSince(logSeen_, logNext, file_.stamp, file.stamp).has_value();
 }
 
-KeptValues::~KeptValues() = default;
+KeptValues::~KeptValues()
+{
+    abandon_.store(true, std::memory_order_relaxed);
+    awaitAside();
+}
+
+bool KeptValues::readingAside() const
+{
+    return aside_.joinable() && !asideDone_.load(std::memory_order_acquire);
+}
+
+void KeptValues::awaitAside() const
+{
+    if (aside_.joinable())
+        aside_.join();
+}
+
+void KeptValues::updateAside(const QString& dataFolder, const QString& table)
+{
+    if (readingAside())
+        return;
+    awaitAside();
+    asideDone_.store(false, std::memory_order_relaxed);
+    aside_ = std::thread([this, dataFolder, table] {
+        try {
+            Table t;
+            t.open(dataFolder, table);
+            updateHere(t);
+        } catch (...) {
+            // Met again by the next update(), which reads every row.
+        }
+        asideDone_.store(true, std::memory_order_release);
+    });
+}
 
 uint64_t KeptValues::update(Table& t)
+{
+    awaitAside();
+    return updateHere(t);
+}
+
+uint64_t KeptValues::updateHere(Table& t)
 {
     // The log's count, the mark and the file's state are read before the
     // rows they cover.
@@ -169,6 +212,8 @@ uint64_t KeptValues::update(Table& t)
         std::vector<Run> runs(kRuns, Run{std::vector<Values>(fields.size(), Values{{}, {}}), {}});
         const uint32_t from = count_ + 1;
         t.readRuns(from, total, kRuns, kBlockBytes, [&](int k, uint32_t, uint32_t n, const uint8_t* rows) {
+            if (abandon_.load(std::memory_order_relaxed))
+                throw DataError("The values of " + t.tableName().toStdString() + " were no longer wanted.");
             Run& run = runs[size_t(k)];
             for (size_t f = 0; f < fields.size(); ++f) {
                 Values& c = run.columns[f];

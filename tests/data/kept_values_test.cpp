@@ -583,3 +583,48 @@ TEST(KeptValues, ValuesBroughtUpToALanesLoggedWriteWaitForNoTick)
 }
 
 } // namespace
+
+// A pass aside (a list that opens reads the values on a thread of its own)
+// leaves the next update only what moved since it took the table's state:
+// nothing, another lane's rewritten row, an appended row; an update called
+// while the pass runs waits for it and reads nothing again.
+TEST(KeptValues, APassAsideLeavesTheNextUpdateOnlyWhatMovedSince)
+{
+    const struct Case {
+        const char* what;
+        bool awaited;                          // the pass awaited before the step
+        std::function<void(Table&)> step;      // another lane's, after the pass
+        uint64_t reads;                        // at most
+    } cases[] = {
+        {"nothing since", true, {}, 0},
+        {"updated while the pass runs", false, {}, 0},
+        {"a row rewritten", true, [](Table& o) {
+             o.goTo(7);
+             o.editRow([](Table& row) { row.field("NAME").setString("Seven"); });
+         }, 1},
+        {"a row appended", true, [](Table& o) { o.appendRow([](Table& row) { row.field("NAME").setString("New"); }); }, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QTemporaryDir dir;
+        makeThings(dir.path(), 2300);
+        KeptValues v({"NAME", "CODE"});
+        v.updateAside(dir.path(), "Things");
+        if (c.awaited) {
+            v.awaitAside();
+            EXPECT_FALSE(v.readingAside());
+        }
+        if (c.step)
+            EXPECT_EQ(inAnotherLane([&] {
+                          Table other;
+                          other.open(dir.path(), "Things");
+                          c.step(other);
+                      }),
+                      "done");
+        Table t;
+        t.open(dir.path(), "Things");
+        // (a row appended is counted as the log names it and as it is read on)
+        EXPECT_LE(v.update(t), c.reads);
+        expectTheRows(v, dir.path());
+    }
+}
