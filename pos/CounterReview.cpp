@@ -179,14 +179,11 @@ TenderResult CounterReview::tenderOutstanding(const QString& payType)
     r.bToProcess = s.bToProcess;
     r.bFrmCounter = true;
     r.integratedEftpos = s.bEFTPOSon;
-    // Through the approval hook of the tender keys: a card approved here is
-    // journalled with the docket's sale before the screen stamps it.
-    SaleCompletionFlow flow(s);
-    SaleCompletionFlow::ApprovalHook hook;
-    flow.hookApproval(r, hook);
-    const TenderResult result = s.seams().tenders.tender(r);
-    flow.settleApproval(result, hook);
-    return result;
+    // As the tender keys: a card approved here is journalled with the
+    // docket's sale before the screen stamps it, and the sale is stored
+    // before the paying mark goes -- a lane killed between the two would
+    // leave a paid docket to be paid again on another lane.
+    return SaleCompletionFlow(s).tenderAndStore(r);
 }
 
 } // namespace brindle::pos

@@ -64,7 +64,8 @@ public:
     // The amount a part-paid docket still owes (0 when none).
     double outstanding() const { return outstanding_; }
     // Tenders what a docket loaded for completion still owes: the tender
-    // screen gets the outstanding amount with bToProcess set.
+    // screen gets the outstanding amount with bToProcess set, and the sale
+    // is stored once paid, the docket's paying mark standing till then.
     TenderResult tenderOutstanding(const QString& payType);
 
     // Key captions as a review left them; empty until a review changes

@@ -156,7 +156,7 @@ bool DocketDiscount::IncludeVoucherDiscount(DiscountKind kind, double value)
         return notAdded(data::DataError("CshSales: docket " + docketNumberText(session_.dCurrSlipNo).toStdString()
                                         + " has no header"));
 
-    const std::pair<double, double> amounts = voucherOn(kind, value, base, session_.bTaxExempt);
+    const std::pair<double, double> amounts = voucherOn(kind, value, base);
     const double signedAmount = amounts.first;
     const double lineGst = amounts.second;
     const double newTotal = total + signedAmount;

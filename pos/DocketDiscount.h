@@ -8,8 +8,9 @@
 //       discount.IncludeVoucherDiscount(DiscountKind::Percent, 10);
 //
 // The line's GST is its share of the docket's GST (the sum of the lines'
-// GST times the line's amount over the total due), so GST-free items and a
-// tax-exempt docket gain none; the header's GSTAMT becomes the sum of the
+// GST times the line's amount over the total due), so GST-free and
+// tax-exempt lines add none to it, and a discount given under "Tax exempt"
+// keeps its share of the taxed goods' GST; the header's GSTAMT becomes the sum of the
 // lines' GST with the new line.  The header is written first and the line
 // appended after it; should the append fail, the header is taken back to
 // what it held and the message says why.

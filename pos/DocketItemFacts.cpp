@@ -29,6 +29,16 @@ void DocketItemFacts::forget(const QString& code)
         std::erase_if(items_, [](const auto& kv) { return inSet(kv.second); });
 }
 
+void DocketItemFacts::entered(const QString& code, const ItemFacts* read)
+{
+    const auto it = items_.find(code);
+    if (!read || !read->item || inSet(*read) || (it != items_.end() && inSet(it->second))) {
+        forget(code);
+        return;
+    }
+    items_.insert_or_assign(code, *read);
+}
+
 void DocketItemFacts::forgetAll()
 {
     slipNo_.reset();

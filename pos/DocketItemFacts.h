@@ -16,11 +16,13 @@
 //    docket, a held docket released, a docket recalled or claimed back
 //    from another lane), so an item's price table changed between dockets,
 //    or while the docket was on another lane, is read afresh;
-//  - an item's facts, when an entry of the item is posted (forget): the
-//    entry was charged from the item as it is now, and its lines are then
-//    priced from the same facts, never from an earlier read; with them the
-//    facts of every set member held, when the item is one or was not held
-//    (it may be one), as a set's members are priced together and one set
+//  - an item's facts, when an entry of the item is posted (entered,
+//    forget): the entry was charged from the item as it is now, and its
+//    lines are then priced from the same facts, never from an earlier
+//    read: those the entry read when it read them all and the item is in
+//    no set, else read again; with them the facts of every set member
+//    held, when the item is one or may be one (not held, and the entry's
+//    read not given), as a set's members are priced together and one set
 //    is never charged from two reads of the price table;
 //  - an item's price-table row, when the charge of an entry read it again
 //    (notePriceRow: a set member's charge reads the set numbers of the
@@ -55,6 +57,12 @@ public:
     // Drops the item's facts, and the set members' when it may be one: read
     // again on the next ask.
     void forget(const QString& code);
+    // An entry of the item was posted, charged from read (its item, group
+    // and price-table row as the entry read them; nullptr when it read not
+    // all three): the item's facts become read when the item is in no set
+    // by read nor by what was held, so its lines are priced from the same
+    // read and no set member is dropped; else as forget.
+    void entered(const QString& code, const ItemFacts* read);
     // Drops every fact and the docket: the lane took a docket anew.
     void forgetAll();
     // The item's price-table row as read again for an entry's charge; kept

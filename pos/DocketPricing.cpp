@@ -39,19 +39,25 @@ QString groupKey(const PricingLine& l)
     return QStringLiteral("item:") + l.code;
 }
 
-// The charge of each sale line of the group, to the cent, with `removed`
-// of their units taken back from the last line back.
-std::vector<double> saleCharges(const std::vector<PricingLine>& lines, const Group& g, double removed,
+// Units of each item returned, by item code.
+using Returned = std::map<QString, double>;
+
+// The charge of each sale line of the group, to the cent, with the units
+// `removed` of each item taken back from that item's last line back (a
+// return of one member of a set takes back that member's units, not
+// another's).
+std::vector<double> saleCharges(const std::vector<PricingLine>& lines, const Group& g, const Returned& removed,
                                 const GstRule& gst)
 {
     const size_t n = g.sales.size();
     std::vector<double> kept(n);
-    double left = removed;
+    Returned left = removed;
     for (size_t i = n; i-- > 0;) {
         const double u = lines[g.sales[i]].units;
-        const double back = std::min(u, std::max(left, 0.0));
+        double& l = left[lines[g.sales[i]].code];
+        const double back = std::min(u, std::max(l, 0.0));
         kept[i] = u - back;
-        left -= back;
+        l -= back;
     }
     std::vector<double> out(n);
     double total = 0;
@@ -75,20 +81,26 @@ std::vector<double> saleCharges(const std::vector<PricingLine>& lines, const Gro
         double a = 0;
         switch (g.rule) {
         case LineRule::Plain:
-            // What the entry charged, spread over its units.
-            a = l.amount * share;
+            if (l.byUnits) {
+                // The unit price as the entry showed it, to the cent.
+                a = exempted(applyLineDiscounts(kept[i] * toCents(l.unitPrice), l.discounts, share),
+                             chargedLessGst(l), gst);
+            } else {
+                // What the entries charged, spread over the units.
+                a = l.amount * share;
+            }
             break;
         case LineRule::Breaks: {
             // The special of the day at entry, then the line's own discount.
             a = kept[i] * GetJCUnitRate(l.breaks, total, l.listPrice);
             if (l.specialPercent != 0)
-                a = applyLineDiscount(a, {true, l.specialPercent});
-            a = exempted(applyLineDiscount(a, l.discount, share), l.taxExempt, gst);
+                a = toCents(applyLineDiscount(a, {true, l.specialPercent}));
+            a = exempted(applyLineDiscounts(a, l.discounts, share), l.taxExempt, gst);
             break;
         }
         case LineRule::Set:
             a = (kept[i] - normal[i]) * l.setPrice + normal[i] * l.unitPrice;
-            a = exempted(applyLineDiscount(a, l.discount, share), l.taxExempt, gst);
+            a = exempted(applyLineDiscounts(a, l.discounts, share), l.taxExempt, gst);
             break;
         default:
             a = l.amount;
@@ -96,6 +108,14 @@ std::vector<double> saleCharges(const std::vector<PricingLine>& lines, const Gro
         out[i] = toCents(a);
     }
     return out;
+}
+
+// Goods a refund returns: an item's own lines, or its options' and
+// components' (a refund of an item sold only inside a package returns no
+// goods of the package).
+QString soldKey(const PricingLine& l)
+{
+    return l.part ? l.code + QStringLiteral("|part") : l.code;
 }
 
 double sum(const std::vector<double>& v)
@@ -134,14 +154,14 @@ double chargeAlone(const PricingLine& r, double units, const GstRule& gst)
         break;
     }
     default:
-        a = units * r.unitPrice;
+        a = units * toCents(r.unitPrice);
     }
     return toCents(exempted(a, chargedLessGst(r), gst));
 }
 
 } // namespace
 
-std::pair<double, double> voucherOn(DiscountKind kind, double value, const VoucherBase& b, bool taxExempt)
+std::pair<double, double> voucherOn(DiscountKind kind, double value, const VoucherBase& b)
 {
     // A discount has nothing to work on when no goods are left.
     const qint64 base = kind == DiscountKind::Surcharge ? b.total : std::max<qint64>(b.goods, 0);
@@ -149,7 +169,7 @@ std::pair<double, double> voucherOn(DiscountKind kind, double value, const Vouch
     if (kind == DiscountKind::Dollar)
         amount = Money::dollars(std::min(Money::cents(amount), std::max<qint64>(base, 0)));
     const double signedAmount = kind == DiscountKind::Surcharge ? amount : -amount;
-    const double gst = taxExempt || base == 0 ? 0 : b.gst * signedAmount / Money::dollars(base);
+    const double gst = base == 0 ? 0 : b.gst * signedAmount / Money::dollars(base);
     return {signedAmount, gst};
 }
 
@@ -159,6 +179,49 @@ double applyLineDiscount(double amount, const LineDiscount& d, double share)
         return amount;
     const double a = d.percent ? amount - amount * d.value / 100 : amount - d.value * share;
     return std::max(a, 0.0);
+}
+
+double applyLineDiscounts(double amount, const LineDiscounts& discounts, double share)
+{
+    amount = toCents(amount);
+    for (const LineDiscount& d : discounts)
+        amount = toCents(applyLineDiscount(amount, d, share));
+    return amount;
+}
+
+QString lineDiscountsText(const LineDiscounts& discounts)
+{
+    QStringList parts;
+    for (const LineDiscount& d : discounts)
+        if (d.value != 0)
+            parts << QString::number(d.value, 'g', 12) + (d.percent ? LineDiscountKind::Percent : LineDiscountKind::Dollar);
+    return parts.join(QLatin1Char(';'));
+}
+
+bool lineTakesAnotherDiscount(const DocketLine& line)
+{
+    return line.discount == 0 || lineDiscountsText(lineDiscountsOf(line)).size() <= kLineDiscountsWidth;
+}
+
+LineDiscounts lineDiscountsOfText(const QString& text)
+{
+    LineDiscounts out;
+    for (const QString& part : text.trimmed().split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
+        const QString kind = part.right(1);
+        bool ok = false;
+        const double value = part.chopped(1).toDouble(&ok);
+        if (ok && value != 0 && (kind == LineDiscountKind::Percent || kind == LineDiscountKind::Dollar))
+            out.push_back({kind == LineDiscountKind::Percent, value});
+    }
+    return out;
+}
+
+LineDiscounts lineDiscountsOf(const DocketLine& line)
+{
+    LineDiscounts out = line.discKind.trimmed().isEmpty() ? LineDiscounts{} : lineDiscountsOfText(line.discPrior);
+    if (line.discount != 0)
+        out.push_back(lineDiscountOf(line));
+    return out;
 }
 
 LineDiscount lineDiscountOf(const DocketLine& line)
@@ -197,18 +260,19 @@ std::vector<PricedLine> priceDocket(const std::vector<PricingLine>& lines, const
                 const PricingLine& r = lines[j];
                 if (!r.entered)
                     continue;
-                out[j].netPrice = -toCents(applyLineDiscount(chargeAlone(r, r.units, gst), r.discount, 1));
+                out[j].netPrice = -toCents(applyLineDiscounts(chargeAlone(r, r.units, gst), r.discounts, 1));
                 priced[j] = true;
             }
             continue;
         }
-        double sold = 0;
+        Returned sold;
         for (size_t i : g.sales)
-            sold += lines[i].units;
-        const std::vector<double> charges = saleCharges(lines, g, 0, gst);
+            sold[lines[i].code] += lines[i].units;
+        const std::vector<double> charges = saleCharges(lines, g, {}, gst);
         for (size_t k = 0; k < g.sales.size(); ++k) {
-            // A plain sale line's amount stands; its GST is worked out again.
-            if (g.rule != LineRule::Plain)
+            // A combo component's or detail item's sale line stands; its GST
+            // is worked out again.
+            if (g.rule != LineRule::Plain || lines[g.sales[k]].byUnits)
                 out[g.sales[k]].netPrice = charges[k];
             priced[g.sales[k]] = true;
         }
@@ -221,14 +285,14 @@ std::vector<PricedLine> priceDocket(const std::vector<PricingLine>& lines, const
                 total += gstOf(lines[sales[k]], kept[k], gst);
             return total;
         };
-        double taken = 0;
+        Returned taken;
         double keptBefore = sum(charges);
         double gstBefore = keptGst(charges);
         for (size_t j : g.refunds) {
             const PricingLine& r = lines[j];
-            const double covered = std::min(r.units, std::max(sold - taken, 0.0));
+            const double covered = std::min(r.units, std::max(sold[r.code] - taken[r.code], 0.0));
             const double beyond = r.units - covered;
-            taken += covered;
+            taken[r.code] += covered;
             const std::vector<double> after = saleCharges(lines, g, taken, gst);
             const double keptAfter = sum(after);
             const double gstAfter = keptGst(after);
@@ -236,10 +300,13 @@ std::vector<PricedLine> priceDocket(const std::vector<PricingLine>& lines, const
             double giveGst = give != 0 ? gstBefore - gstAfter : 0;
             keptBefore = keptAfter;
             gstBefore = gstAfter;
-            const double beyondAmount = toCents(exempted(beyond * r.unitPrice, chargedLessGst(r), gst));
+            // Units beyond those sold: what they cost alone at the refund's
+            // own entry (its breaks, whole sets), as a refund of goods not
+            // sold here.
+            const double beyondAmount = beyond > 0 ? chargeAlone(r, beyond, gst) : 0;
             give += beyondAmount;
             giveGst += gstOf(r, beyondAmount, gst);
-            const double net = toCents(applyLineDiscount(give, r.discount, 1));
+            const double net = toCents(applyLineDiscounts(give, r.discounts, 1));
             out[j].netPrice = -net;
             out[j].gstAmt = give != 0 ? -giveGst * net / give : 0;
             priced[j] = gstGiven[j] = true;
@@ -262,14 +329,14 @@ std::vector<PricedLine> priceDocket(const std::vector<PricingLine>& lines, const
             if (l.voucherKind != DiscountKind::Surcharge) {
                 // The goods sold before it and returned after it are gone.
                 for (size_t j = i + 1; j < lines.size(); ++j) {
-                    if (!lines[j].returned || !lines[j].goods || !soldBefore.count(lines[j].code))
+                    if (!lines[j].returned || !lines[j].goods || !soldBefore.count(soldKey(lines[j])))
                         continue;
                     left.goods += Money::cents(out[j].netPrice);
                     left.total += Money::cents(out[j].netPrice);
                     left.gst += out[j].gstAmt;
                 }
             }
-            const auto [amount, lineGst] = voucherOn(l.voucherKind, l.voucherValue, left, l.taxExempt);
+            const auto [amount, lineGst] = voucherOn(l.voucherKind, l.voucherValue, left);
             out[i] = {amount, lineGst};
         }
         const qint64 cents = Money::cents(out[i].netPrice);
@@ -277,7 +344,7 @@ std::vector<PricedLine> priceDocket(const std::vector<PricingLine>& lines, const
         base.goods += l.cashOut ? 0 : cents;
         base.gst += out[i].gstAmt;
         if (l.goods && !l.returned)
-            soldBefore.insert(l.code);
+            soldBefore.insert(soldKey(l));
     }
     return out;
 }

@@ -26,8 +26,10 @@
 //  - Lines of no item (cash out, pay-out, lay-by), package components and
 //    options, and lines of an item not found keep the amount they were
 //    written with.
-//  - A sale line of a plain item keeps what its entry charged (its typed
-//    price, special, combo price and line discount are in that amount).
+//  - A sale line of a plain item is charged its units at its entry's unit
+//    price, less its discounts in turn, then less its GST once when exempt
+//    (the entries joined to it share one price and exemption).  A combo
+//    component's or detail item's line keeps what its entries charged.
 //  - Price-break lines of an item are charged the break unit price of the
 //    units the item's sale lines hold together, less the special's or group
 //    sale's percentage of the day each was entered; set lines (items sharing
@@ -38,17 +40,21 @@
 //  - A refund line of an item sold on the docket gives back what the units
 //    it returns were charged there: the sale lines' charge for the units
 //    sold less their charge for the units kept, the units returned taken
-//    from the last sale line back, so a refund never gives back more than
+//    from the last sale line of its own item back (a return of one member
+//    of a set takes back that member's units), so a refund never gives back more than
 //    its units cost and the goods kept cost what they would cost alone.
-//    Units returned beyond those sold go back at the refund's own unit price
-//    (typed, else of the day it was entered).  A refund of an item not sold
-//    on the docket gives back what its units cost alone at that price.  A
+//    Units returned beyond those sold, and a refund of an item not sold on
+//    the docket, give back what those units cost alone at the refund's own
+//    unit price (typed, else of the day it was entered): their price
+//    breaks, whole sets at the set price.  A
 //    refund line's own discount applies to what it gives back; the GST it
 //    takes back is that of what it gives back (none for units an exempt
 //    sale charged).
 //  - A docket discount ("VOUCHER", Less x% / Less $x) is taken from the
 //    goods before it less the refunds after it of goods sold before it
-//    (options and package components included: the goods left), a dollar
+//    (options and package components included: the goods left; a refund of
+//    an item counts against lines of the item, a refund of a part against
+//    the parts), a dollar
 //    discount never more than those; a surcharge from the total before it.
 //    Its GST is its share of that base's GST.
 //
@@ -79,6 +85,9 @@ struct LineDiscount {
     bool percent = true;
     double value = 0;   // 0: none
 };
+// The discounts "Item disc" gave a line, in the order given: each works
+// from what the line charged before it.
+using LineDiscounts = std::vector<LineDiscount>;
 
 // One docket line as the pricing reads it.
 struct PricingLine {
@@ -96,11 +105,13 @@ struct PricingLine {
     int setNumber = 0;        // Set
     int setSize = 0;
     double setPrice = 0;
-    LineDiscount discount;
+    LineDiscounts discounts;
     bool carriesGst = true;   // false: the item's group carries no GST
     bool taxExempt = false;   // charged less its GST, none carried
     bool exemptInFull = false;  // exempt by a touch button: a plain item is charged in full
+    bool byUnits = false;     // Plain: charged its units at unitPrice (not a combo component or detail item)
     bool goods = false;       // goods sold or returned: an item's line, option or component
+    bool part = false;        // an option or package component (PACKID set)
     bool cashOut = false;     // "CASH OUT": no goods
     bool payOut = false;      // "EXPENSE": no part of the total
     DiscountKind voucherKind = DiscountKind::Percent;   // Voucher
@@ -122,14 +133,30 @@ struct VoucherBase {
 };
 // The line's amount (signed) and GST on its base: a discount on the goods,
 // a dollar discount never more than they are; a surcharge on the total.
-std::pair<double, double> voucherOn(DiscountKind kind, double value, const VoucherBase& base, bool taxExempt);
+// Its GST is its share of the base's GST, whether or not the docket is tax
+// exempt when it is given (exempt lines carry none, so they add none).
+std::pair<double, double> voucherOn(DiscountKind kind, double value, const VoucherBase& base);
 
 // A line's own discount from what the line carries: DISCOUNT and its kind
 // DISCKIND; on a row of an older build the kind is read from the text
 // "Item disc" wrote (" Discount of $…" for dollars).
 LineDiscount lineDiscountOf(const DocketLine& line);
+// All the discounts given to the line, in order: those of DISCPRIOR, then
+// DISCOUNT's (none when DISCOUNT is 0).
+LineDiscounts lineDiscountsOf(const DocketLine& line);
+// DISCPRIOR's text of the discounts ("10%;0.5$"), and back; a part that
+// does not read as a discount is left out.
+QString lineDiscountsText(const LineDiscounts& discounts);
+LineDiscounts lineDiscountsOfText(const QString& text);
+constexpr qsizetype kLineDiscountsWidth = 120;   // DISCPRIOR's width
+// Whether DISCPRIOR keeps the line's discounts so far, so that the line
+// takes one more ("Item disc").
+bool lineTakesAnotherDiscount(const DocketLine& line);
 // An amount less the discount, never below 0; share: the part of the
 // line's units the amount is for (a dollar discount is spread over them).
 double applyLineDiscount(double amount, const LineDiscount& discount, double share = 1);
+// An amount less each discount in turn, each on what the one before left,
+// to the cent.
+double applyLineDiscounts(double amount, const LineDiscounts& discounts, double share = 1);
 
 } // namespace brindle::pos

@@ -29,7 +29,7 @@ double chargedBefore(const DocketLine& line)
     if (line.taxExempt != 1)
         return std::fabs(line.netPrice);
     const double price = line.priceTyped ? line.typedPrice : line.dayPrice;
-    return applyLineDiscount(Money::dollars(Money::cents(q * price)), lineDiscountOf(line));
+    return applyLineDiscounts(q * price, lineDiscountsOf(line));
 }
 
 } // namespace
@@ -155,6 +155,7 @@ bool LineDialogs::AdvSmoothButton10Click(const std::optional<DocketLine>& line)
         line->matCode == LineCode::Voucher                                  ? LineCommandText::DocketDiscountNoChange
         : !line->packId.trimmed().isEmpty()                                 ? LineCommandText::PackageNoChange
         : LineCode::standsForNoItem(line->matCode)                          ? LineDialogText::NotGoods
+        : !lineTakesAnotherDiscount(*line)                                  ? LineDialogText::AllDiscountsKept
                                                                           : std::optional<QString>();
     if (refusal) {
         platform::dialogs().beep();

@@ -38,6 +38,7 @@ inline const QString PercentDiscount = QStringLiteral("% Discout");
 inline const QString NotANumber = QStringLiteral("Not a valid part of a number.");
 inline const QString MinusAtStart = QStringLiteral("'-' is only allowed at beginning of number.");
 inline const QString NotGoods = QStringLiteral("Only a line of goods takes an item discount.");
+inline const QString AllDiscountsKept = QStringLiteral("The line has all the discounts it can keep.");
 } // namespace LineDialogText
 
 // The rules of TQSQtyDiscountForm.

@@ -7,6 +7,7 @@
 
 #include <QLocale>
 
+#include <algorithm>
 #include <cmath>
 
 namespace brindle::pos {
@@ -42,17 +43,27 @@ const DocketLine* firstWithCode(const std::vector<DocketLine>& lines, const QStr
 // (pos/DocketPricing.h).  A line of a negative count keyed in sale mode, a
 // line with a discount of its own (its discount is for its units) and a
 // package's component take no further entry; nor does a line keyed with
-// another exemption than the entry's (a line is exempt or not as a whole).
-std::vector<DocketLine> linesEntryMayJoin(const std::vector<DocketLine>& lines, bool refund, bool taxExempt)
+// another exemption than the entry's (a line is exempt or not as a whole),
+// or at another price: another price of the day (a special or sale that
+// started or ended since), or another typed price.  A line holds its units
+// at one price; units keyed at another are a line of their own.
+bool keptAtTheEntrysPrice(const DocketLine& l, const PostingRequest& r)
+{
+    const bool typed = l.priceTyped != 0;
+    return Money::cents(l.dayPrice) == Money::cents(r.dayPrice) && Money::cents(l.salePerc) == Money::cents(r.salePercent)
+           && typed == r.typedPrice.has_value() && (!typed || Money::cents(l.typedPrice) == Money::cents(*r.typedPrice));
+}
+
+std::vector<DocketLine> linesEntryMayJoin(const std::vector<DocketLine>& lines, const PostingRequest& r)
 {
     std::vector<DocketLine> out;
     for (const DocketLine& l : lines) {
         if (!l.packId.trimmed().isEmpty() || l.discount != 0)
             continue;
-        if (!l.discKind.trimmed().isEmpty() && (l.taxExempt != 0) != taxExempt)
+        if (!l.discKind.trimmed().isEmpty() && ((l.taxExempt != 0) != r.taxExempt || !keptAtTheEntrysPrice(l, r)))
             continue;
         const bool refundLine = l.netPrice < 0 ? l.noItems >= 0 : l.noItems < 0;
-        if (refund ? refundLine : !lineIsReturn(l))
+        if (r.refund ? refundLine : !lineIsReturn(l))
             out.push_back(l);
     }
     return out;
@@ -63,6 +74,19 @@ const DocketLine* lineNumbered(const std::vector<DocketLine>& lines, qint64 tran
     for (const DocketLine& l : lines)
         if (l.tranCount == tranCount)
             return &l;
+    return nullptr;
+}
+
+// The line a further entry of a combo component joins: the last line of the
+// item it may join (its direction and exemption), never the item's first line
+// on the docket, which holds the units sold at the deal's price.
+const DocketLine* lastComboLineToJoin(const std::vector<DocketLine>& lines, const std::vector<DocketLine>& joinable,
+                                      const QString& code)
+{
+    const DocketLine* first = firstWithCode(lines, code);
+    for (auto l = joinable.rbegin(); l != joinable.rend(); ++l)
+        if (l->matCode == code && (!first || l->tranCount != first->tranCount))
+            return lineNumbered(lines, l->tranCount);
     return nullptr;
 }
 
@@ -84,15 +108,22 @@ QString failureText(const std::exception& e)
 
 // What the entry was priced from, written to its line for the pricing.  A
 // discount given to a line ("Item disc") changes only the discount; an entry
-// that joins or changes a line of the same item keeps the price of the day
-// the line was first entered at; a new line, or a line changed to another
-// item, takes the entry's.
+// joins only a line of its own price (linesEntryMayJoin); "Change item" keys
+// the line again, at the price of the day the lookup gives it now, as it
+// does for a plain line's charge, whatever kind of line it is.
 void keepEntry(const PostingRequest& r, const DocketLine* before, DocketLine& line)
 {
     const bool entered = before && !before->discKind.trimmed().isEmpty();
     const bool sameItem =
         entered && before->matCode.trimmed().compare(line.matCode.trimmed(), Qt::CaseInsensitive) == 0;
     if (r.itemDisc > 0) {
+        // A further discount works from what the line charged with those
+        // given before it, which the line keeps in order.
+        if (sameItem && before->discount != 0) {
+            line.discPrior = lineDiscountsText(lineDiscountsOf(*before));
+            if (line.discPrior.size() > kLineDiscountsWidth)
+                throw data::DataError("The line has all the discounts it can keep.");
+        }
         line.discKind = r.dollDisc ? LineDiscountKind::Dollar : LineDiscountKind::Percent;
     } else if (line.discount != 0 && !entered) {
         line.discKind = lineDiscountOf(line).percent ? LineDiscountKind::Percent : LineDiscountKind::Dollar;
@@ -101,10 +132,8 @@ void keepEntry(const PostingRequest& r, const DocketLine* before, DocketLine& li
     }
     if (sameItem && (r.perDisc || r.dollDisc))
         return;
-    if (!sameItem) {
-        line.dayPrice = r.dayPrice;
-        line.salePerc = r.salePercent;
-    }
+    line.dayPrice = r.dayPrice;
+    line.salePerc = r.salePercent;
     line.priceTyped = r.typedPrice ? 1 : 0;
     line.typedPrice = r.typedPrice.value_or(0);
     line.taxExempt = !r.taxExempt ? 0 : r.path == PostingPath::Button ? 2 : 1;
@@ -129,6 +158,11 @@ std::vector<DocketLine> LinePosting::docketLines(const QString& slipCoy)
     const int discount = t.fieldIndex(QStringLiteral("DISCOUNT"));
     const int discKind = t.fieldIndex(QStringLiteral("DISCKIND"));
     const int exempt = t.fieldIndex(QStringLiteral("TAXEXEMPT"));
+    // The price an entry joins a line at (linesEntryMayJoin).
+    const int dayPrice = t.fieldIndex(QStringLiteral("DAYPRICE"));
+    const int salePerc = t.fieldIndex(QStringLiteral("SALEPERC"));
+    const int typedPrice = t.fieldIndex(QStringLiteral("TYPEDPRICE"));
+    const int priceTyped = t.fieldIndex(QStringLiteral("PRICETYPED"));
     t.forEachEqual(QStringLiteral("SLIPCOY"), slipCoy, [&](const Table& row) {
         DocketLine& l = out.emplace_back();
         l.slipCoy = slipCoy;
@@ -149,6 +183,12 @@ std::vector<DocketLine> LinePosting::docketLines(const QString& slipCoy)
             l.discKind = row.field(discKind).asString();
         if (exempt >= 0)
             l.taxExempt = int(row.field(exempt).asInteger());
+        if (dayPrice >= 0 && salePerc >= 0 && typedPrice >= 0 && priceTyped >= 0) {
+            l.dayPrice = row.field(dayPrice).asFloat();
+            l.salePerc = row.field(salePerc).asFloat();
+            l.typedPrice = row.field(typedPrice).asFloat();
+            l.priceTyped = int(row.field(priceTyped).asInteger());
+        }
     });
     return out;
 }
@@ -295,7 +335,7 @@ PostingResult LinePosting::PostEntries(const PostingRequest& r)
     const QString slipCoy = docketKey(r.slipNo, records_.coyCode());
     // The entry was charged from the item as it is now: its lines are
     // priced from the same facts.
-    facts_.forget(code);
+    facts_.entered(code, r.itemFacts ? &*r.itemFacts : nullptr);
     std::vector<DocketLine> lines;
     try {
         lines = r.docketLines ? *r.docketLines : docketLines(slipCoy);
@@ -331,7 +371,7 @@ PostingResult LinePosting::PostEntries(const PostingRequest& r)
             return res;
         }
     } else {
-        const std::vector<DocketLine> joinable = linesEntryMayJoin(lines, r.refund, r.taxExempt);
+        const std::vector<DocketLine> joinable = linesEntryMayJoin(lines, r);
         if (button ? code != LineCode::Misc : !r.hasDetails) {
             if (const DocketLine* first = firstWithCode(joinable, code)) {
                 if (atCombo)
@@ -339,7 +379,7 @@ PostingResult LinePosting::PostEntries(const PostingRequest& r)
                 else if (!r.item.isCombo())
                     joins = lineNumbered(lines, first->tranCount);
                 else if (combo.tranCnt != 0)
-                    joins = lineNumbered(lines, combo.tranCnt);
+                    joins = lastComboLineToJoin(lines, joinable, code);
             }
         }
     }
@@ -376,7 +416,7 @@ PostingResult LinePosting::PostEntries(const PostingRequest& r)
         // A change of a line's quantity keeps the discount the line was
         // given ("Item disc"): it is part of what was entered.
         if (lineCase.changing && !discounting && before.discount != 0) {
-            const double kept = applyLineDiscount(std::fabs(charge), lineDiscountOf(before));
+            const double kept = applyLineDiscounts(std::fabs(charge), lineDiscountsOf(before));
             charge = charge < 0 ? -kept : kept;
             gst = r.gstRule.content(kept);
         }
@@ -626,7 +666,7 @@ std::vector<PricingLine> LinePosting::pricingLines(const std::vector<DocketLine>
         p.returned = lineIsReturn(l);
         p.amount = l.netPrice;
         p.gst = l.gstAmt;
-        p.discount = lineDiscountOf(l);
+        p.discounts = lineDiscountsOf(l);
         p.cashOut = l.matCode == LineCode::CashOut;
         p.payOut = l.matCode == LineCode::Expense;
         if (l.matCode == LineCode::Voucher) {
@@ -639,14 +679,14 @@ std::vector<PricingLine> LinePosting::pricingLines(const std::vector<DocketLine>
                 p.rule = LineRule::Voucher;
                 p.voucherKind = v->first;
                 p.voucherValue = v->second;
-                p.taxExempt = p.entered ? l.taxExempt != 0 : ctx.taxExempt;
             }
             continue;
         }
         if (LineCode::standsForNoItem(l.matCode))
             continue;
         p.goods = true;
-        if (l.matCode == LineCode::Misc || !l.packId.trimmed().isEmpty())
+        p.part = !l.packId.trimmed().isEmpty();
+        if (l.matCode == LineCode::Misc || p.part)
             continue;
         const ItemFacts& f = facts_.of(l.matCode);
         if (!f.item)
@@ -669,16 +709,36 @@ std::vector<PricingLine> LinePosting::pricingLines(const std::vector<DocketLine>
             p.setPrice = f.row->setUnitPrice();
         } else {
             p.rule = LineRule::Plain;
+            // A combo component's units are charged partly at the deal's
+            // price; a detail item's at what its details sold for.
+            p.byUnits = p.entered && !f.item->isCombo() && f.item->hasItems != 1;
         }
     }
     return out;
 }
 
-SettleResult LinePosting::settleDocket(double slipNo, const SettleContext& ctx)
+std::optional<std::vector<DocketLine>> LinePosting::linesAfter(std::vector<DocketLine> before,
+                                                               const PostingResult& posted)
+{
+    if (!posted.lineWritten || posted.line.tranCount == 0)
+        return std::nullopt;
+    const auto it = std::find_if(before.begin(), before.end(),
+                                 [&](const DocketLine& l) { return l.tranCount == posted.line.tranCount; });
+    if ((it != before.end()) != posted.added)
+        return std::nullopt;
+    if (posted.added)
+        *it = posted.line;
+    else
+        before.push_back(posted.line);
+    return before;
+}
+
+SettleResult LinePosting::settleDocket(double slipNo, const SettleContext& ctx,
+                                       const std::vector<DocketLine>* standing)
 {
     SettleResult res;
     facts_.useDocket(slipNo);
-    const std::vector<DocketLine> lines = records_.lines(slipNo);
+    const std::vector<DocketLine> lines = standing ? *standing : records_.lines(slipNo);
     const std::vector<PricingLine> in = pricingLines(lines, ctx);
     const std::vector<PricedLine> priced = priceDocket(in, ctx.gst);
     std::optional<data::DataError> failed;

@@ -78,6 +78,9 @@ struct PostingRequest {
     QString payOutReason;       // the reason typed for a pay-out
     double slipNo = 0;          // dCurrSlipNo
     StockItem item;             // the looked-up item (MatCodeQu)
+    // The item, its group and price-table row as the entry's charge read
+    // them (the item as found under its own code), when it read all three.
+    std::optional<ItemFacts> itemFacts;
     double quantity = 0;        // the quantity field
     double charge = 0;          // dCharge
     double gst = 0;             // dGSTAmt
@@ -198,8 +201,18 @@ public:
     // header's NETAMT and GSTAMT set to the lines' (docketTotalCents,
     // docketGst) when they differ.  DataError when a step fails: the lines
     // rewritten before it stay, and the header is set to the lines as they
-    // stand.
-    SettleResult settleDocket(double slipNo, const SettleContext& context);
+    // stand.  standing: the docket's lines as they now stand, when the
+    // caller holds them (read before its posting, the posted line put in);
+    // else they are read.
+    SettleResult settleDocket(double slipNo, const SettleContext& context,
+                              const std::vector<DocketLine>* standing = nullptr);
+    // The docket's lines after a posting of an item's entry that succeeded:
+    // the lines read before it with the line it wrote (as stored) in its
+    // place, or after them when it was appended.  nullopt when the line
+    // cannot be placed for certain (no TRANCOUNT; a joined line not among
+    // them, an appended one already there): the lines are read then.
+    static std::optional<std::vector<DocketLine>> linesAfter(std::vector<DocketLine> before,
+                                                             const PostingResult& posted);
     // The docket's lines as the pricing reads them.
     std::vector<PricingLine> pricingLines(const std::vector<DocketLine>& lines, const SettleContext& context) const;
     // The lane took a docket anew (a new docket, a held or stored one

@@ -45,9 +45,13 @@
 // has it on screen.  A mark kept some other way (a file per docket) would
 // outlive a lane that dies, where a byte lock goes with it.
 //
-// Two objects of one program exclude each other as two lanes do.
+// Two objects of one program exclude each other as two lanes do.  They
+// share one open description of the file, closed with the last of them, so
+// that a share whose client keeps the locks per process (NFS, SMB, FUSE)
+// drops no mark when some object closes the file (OpenDockets::Shared).
 #include <QString>
 
+#include <memory>
 #include <optional>
 
 struct flock;
@@ -105,14 +109,19 @@ public:
     using LockCall = int (*)(int fd, int cmd, struct flock* fl);
     static void setLockCall(LockCall call);
 
+    // The process's one open description of a marks file (OpenDockets.cpp).
+    struct Shared;
+
 private:
-    bool takeSlot();
+    // Under the process's lock of the marks: 0, or the errno of a failed call.
+    int takeSlot();
     void writeRecord(double slipNo, int coyCode);
+    void dropMark();
     void failed(const QString& reason) const;
 
     QString path_;
     QString laneName_;
-    int fd_ = -1;
+    std::shared_ptr<Shared> shared_;    // null when the file cannot be opened
     int slot_ = -1;                     // the lane's slot, once taken
     std::optional<long long> marked_;   // the byte locked
     mutable QString problem_;

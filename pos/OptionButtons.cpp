@@ -217,7 +217,8 @@ bool OptionButtons::PostEntries(const stock::SubRow& row, const std::optional<St
     }
     const bool exempt = s_.bTaxExempt && !ownGstOff;
     const bool noGst = exempt || ownGstOff;
-    l.netPrice = exempt ? dNetAmt - dGSTAmt : dNetAmt;
+    // Charged to the cent, as every line is: the header adds what the line holds.
+    l.netPrice = Money::dollars(Money::cents(exempt ? dNetAmt - dGSTAmt : dNetAmt));
     l.gstAmt = noGst ? 0 : dGSTAmt;
     l.dayPrice = std::fabs(dNetAmt);
     l.discKind = LineDiscountKind::Percent;

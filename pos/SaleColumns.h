@@ -60,6 +60,7 @@ void lineColumns(L& l, F&& c)
     c("PRICETYPED", l.priceTyped);
     c("DISCKIND", l.discKind);
     c("TAXEXEMPT", l.taxExempt);
+    c("DISCPRIOR", l.discPrior);
 }
 
 template <typename P, typename F>

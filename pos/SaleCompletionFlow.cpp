@@ -319,21 +319,34 @@ double SaleCompletionFlow::ActivatePayForm(const QString& code)
     request.bToProcess = session_.bToProcess;
     request.bFrmCounter = true;
     request.integratedEftpos = session_.bEFTPOSon;
-    ApprovalHook hook;
-    hookApproval(request, hook);
-    const TenderResult result = session_.seams().tenders.tender(request);
-    settleApproval(result, hook);
-    const std::optional<StoredSale>& journalled = hook.journalled;
+    const TenderResult result = tenderAndStore(request);
     if (!result.bAccept) {
         if (surcharge)
             DocketDiscount(session_).removeSurcharge(*surcharge);
         return 0;
     }
-    // The card is paid: when the sale cannot even be worked out again, the
-    // one journalled at the approval is the sale to store.
-    if (!SaveSlip(outcomeOf(code, result), journalled) && journalled && !session_.keptSale)
-        session_.keptSale = journalled;
     return result.dAmtPaid;
+}
+
+TenderResult SaleCompletionFlow::tenderAndStore(TenderRequest& request)
+{
+    const QString code = request.sPayType;
+    try {
+        basis_ = readSaleBasis(platform::appClock().today());
+    } catch (const data::DataError&) {
+        basis_.reset();   // read again once paid, and said then when it fails
+    }
+    ApprovalHook hook;
+    hookApproval(request, hook);
+    const TenderResult result = session_.seams().tenders.tender(request);
+    settleApproval(result, hook);
+    if (!result.bAccept)
+        return result;
+    // Paid: when the sale cannot even be worked out again, the one
+    // journalled at the card's approval is the sale to store.
+    if (!SaveSlip(outcomeOf(code, result), hook.journalled) && hook.journalled && !session_.keptSale)
+        session_.keptSale = hook.journalled;
+    return result;
 }
 
 void SaleCompletionFlow::hookApproval(TenderRequest& request, ApprovalHook& hook)
@@ -362,20 +375,36 @@ void SaleCompletionFlow::settleApproval(const TenderResult& result, const Approv
         SaleJournal(platform::paths().programDir(), session_.records().dataFolder()).clear();
 }
 
-StoredSale SaleCompletionFlow::composeSale(const TenderOutcome& tender)
+SaleCompletionFlow::SaleBasis SaleCompletionFlow::readSaleBasis(const QDate& day)
 {
     SaleContext c = context();
-    const QDateTime now = platform::appClock().now();
     const std::optional<DocketHeader> header = session_.records().header(c.slipNo);
     // The money goes into a float row of the day it is paid.
-    const std::optional<TillFloat> till = tillFloatAt(session_.records(), session_.payingFloat(now.date()));
+    const std::optional<TillFloat> till = tillFloatAt(session_.records(), session_.payingFloat(day));
     if (!header || !till || (c.totRefund == 0 && session_.records().lines(c.slipNo).empty()))
         throw data::DataError("the docket cannot be stored");
     // A docket stored before (completed after a part payment, or tendered
     // again under review) keeps the payment rows it has.
     if (c.toProcess || c.reviewing)
         c.paymentsBefore = paymentRowCount(session_.records(), c.slipNo);
-    return composeTenderedSale(c, tender, *till, *header, now.date(), now.time());
+    return {c, *header, *till};
+}
+
+StoredSale SaleCompletionFlow::composeSale(const TenderOutcome& tender)
+{
+    const QDateTime now = platform::appClock().now();
+    std::optional<SaleBasis> basis;
+    try {
+        basis = readSaleBasis(now.date());
+    } catch (const data::DataError&) {
+        // The tables out of reach once the screen opened (the data folder
+        // away): the money is taken all the same, so the sale is worked out
+        // as they stood when it opened, for the lane's own journal to keep.
+        if (!basis_)
+            throw;
+        basis = basis_;
+    }
+    return composeTenderedSale(basis->context, tender, basis->till, basis->header, now.date(), now.time());
 }
 
 bool SaleCompletionFlow::SaveSlip(const TenderOutcome& tender, const std::optional<StoredSale>& journalled)

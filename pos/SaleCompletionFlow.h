@@ -120,6 +120,11 @@ public:
         std::optional<StoredSale> journalled;   // the sale journalled at the approval
     };
     void hookApproval(TenderRequest& request, ApprovalHook& hook);
+    // The tender screen with the request, through the approval hook, and
+    // the sale stored once paid (or kept for the next try).  Called while
+    // the road's PayingTender stands, so the docket's paying mark goes only
+    // once the store or a journal holds the sale.
+    TenderResult tenderAndStore(TenderRequest& request);
     void settleApproval(const TenderResult& result, const ApprovalHook& hook);
     // Stores the tendered sale; true when stored.  journalled: the sale
     // journalled at the card's approval, stored instead when it is this
@@ -152,6 +157,15 @@ public:
 
 private:
     SaleContext context() const;
+    // What a sale of the current docket is worked out from: the docket's
+    // header and the float row of the day it is paid into.
+    struct SaleBasis {
+        SaleContext context;
+        DocketHeader header;
+        TillFloat till;
+    };
+    // Read from the tables; data::DataError when the docket cannot be stored.
+    SaleBasis readSaleBasis(const QDate& day);
     // The sale of the tender on the current docket; data::DataError when
     // the docket cannot be stored.
     StoredSale composeSale(const TenderOutcome& tender);
@@ -162,6 +176,10 @@ private:
     void startNextDocket();
 
     CounterSession& session_;
+    // Read by tenderAndStore before the tender screen opens: the sale is
+    // worked out from it when the tables are out of reach once money is
+    // taken (composeSale).
+    std::optional<SaleBasis> basis_;
 };
 
 } // namespace brindle::pos

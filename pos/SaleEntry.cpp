@@ -62,6 +62,7 @@ void SaleEntry::notFound()
     dBucketPrice = 0;
     iBucketUnits = iBucketId = 0;
     item.reset();
+    entryFacts_.reset();
 }
 
 void SaleEntry::MatCodeEditChange(const QString& text)
@@ -101,6 +102,7 @@ void SaleEntry::MatCodeEditChange(const QString& text)
     if (text.isEmpty()) {
         bValidCode = false;
         item.reset();
+        entryFacts_.reset();
         changed();
         return;
     }
@@ -144,9 +146,14 @@ void SaleEntry::MatCodeEditChange(const QString& text)
     std::optional<StockGroup> group;
     std::optional<PriceTableRow> table;
     setNumbers_.clear();
+    entryFacts_.reset();
     try {
         group = lookup_.group(sGrp);
         table = lookup_.priceTable(s);
+        // Found under its own code: what the entry read is what the
+        // docket's pricing would read of it (LinePosting::PostEntries).
+        if (!found->byBarCode && it.matCode == s)
+            entryFacts_ = ItemFacts{it, group, table};
         freshSetNumbers(s, table);
     } catch (const data::DataError& e) {
         platform::dialogs().error(QString::fromStdString(e.what()));
@@ -485,8 +492,11 @@ PostingRequest SaleEntry::request(PostingMode mode) const
     PostingRequest r;
     r.mode = mode;
     r.slipNo = s_.dCurrSlipNo;
-    if (item)
+    if (item) {
         r.item = *item;
+        if (entryFacts_ && entryFacts_->item->matCode == item->matCode)
+            r.itemFacts = entryFacts_;
+    }
     r.quantity = entryNumber(noUnitsText).value_or(0);
     r.charge = dCharge;
     r.gst = dGSTAmt;
@@ -549,13 +559,14 @@ bool SaleEntry::PostEntries(bool)
     }
     const PostingMode mode = bDeleting ? PostingMode::Void : bEditing ? PostingMode::Change : PostingMode::Add;
     checkRefused_ = false;
-    // The docket's lines, read once for the check (its current line's code)
-    // and the posting (the line an entry joins).  A failed read leaves the
-    // posting to read them again and report it.
+    // The docket's lines, read once for the check (its current line's code),
+    // the posting (the line an entry joins) and the pricing after it (with
+    // the posted line put in).  A failed read leaves the posting to read
+    // them again and report it.
     std::optional<std::vector<DocketLine>> docket;
     if (mode != PostingMode::Void) {
         try {
-            docket = posting_.docketLines(s_.dCurrSlipNo);
+            docket = s_.records().lines(s_.dCurrSlipNo);
         } catch (const data::DataError&) {
             docket.reset();
         }
@@ -625,7 +636,8 @@ bool SaleEntry::PostEntries(bool)
         }
     }
     // The prompts above write no lines: the lines read for the check stand.
-    if (docket && r.slipNo == s_.dCurrSlipNo)
+    const bool standing = docket && r.slipNo == s_.dCurrSlipNo;
+    if (standing)
         r.docketLines = &*docket;
     const PostingResult result = posting_.PostEntries(r);
     r.docketLines = nullptr;
@@ -634,19 +646,29 @@ bool SaleEntry::PostEntries(bool)
         platform::dialogs().showMessage(PostingText::SomethingWrong + QLatin1Char('\n') + result.failure);
         return false;
     }
-    afterPosting(r, result);
+    afterPosting(r, result, standing ? &*docket : nullptr);
     return true;
 }
 
-void SaleEntry::afterPosting(const PostingRequest& r, const PostingResult& result)
+void SaleEntry::afterPosting(const PostingRequest& r, const PostingResult& result,
+                             const std::vector<DocketLine>* docket)
 {
     ++postings_;
     lastRequest_ = r;
     lastResult_ = result;
+    entryFacts_.reset();
+    // The lines as they stand: those read before an item's entry with its
+    // line put in (a cash-out, pay-out or lay-by line is not read back
+    // whole, a void's lines are not read before it).
+    std::optional<std::vector<DocketLine>> standing;
+    if (docket && r.special == SpecialLine::None && r.mode != PostingMode::Void)
+        standing = LinePosting::linesAfter(*docket, result);
     // Pieces of a detail item handed back by a void or a refund.
     if (s_.settings.bClSh && r.special == SpecialLine::None && r.item.hasItems == 1
-        && (r.mode == PostingMode::Void || (r.refund && entrySteps(r.path).refundPiecesAfterPosting)))
+        && (r.mode == PostingMode::Void || (r.refund && entrySteps(r.path).refundPiecesAfterPosting))) {
+        standing.reset();
         returnDetails(r.mode == PostingMode::Void ? result.line.matCode : r.item.matCode, r.item.matDesc);
+    }
     if (r.mode == PostingMode::Add) {
         dFullSale += pendingFullSale_;
         dActTot += pendingActTot_;
@@ -698,12 +720,12 @@ void SaleEntry::afterPosting(const PostingRequest& r, const PostingResult& resul
     }
     // Every line of the docket priced again by the one rule.
     if (!result.docketEmpty)
-        settleDocket();
+        settleDocket(standing ? &*standing : nullptr);
     if (s_.bRefund || result.voidedRefund || givesMoneyBack(r))
         s_.UpdateSecLog(shell::SecLogPurpose::Refund);
 }
 
-void SaleEntry::settleDocket()
+void SaleEntry::settleDocket(const std::vector<DocketLine>* standing)
 {
     SettleContext context;
     context.gst = s_.gst();
@@ -711,7 +733,7 @@ void SaleEntry::settleDocket()
     context.store = {s_.settings.bStoreSaleOn, s_.settings.dStoreDisc};
     context.today = platform::appClock().today();
     try {
-        const SettleResult r = posting_.settleDocket(s_.dCurrSlipNo, context);
+        const SettleResult r = posting_.settleDocket(s_.dCurrSlipNo, context, standing);
         if (!r.changed)
             return;
         s_.dTotRefund += r.refundDelta;
@@ -874,6 +896,7 @@ void SaleEntry::endDocketEntry()
     dCharge = dGSTAmt = dItemDisc = 0;
     bPerDisc = bDollDisc = false;
     sPayOutReason.clear();
+    entryFacts_.reset();
 }
 
 bool SaleEntry::changesKind(const DocketLine& line, const StockItem& now)
@@ -999,13 +1022,21 @@ int SaleEntry::setNumberOf(const QString& code)
     if (it == setNumbers_.end()) {
         const std::optional<PriceTableRow> row = lookup_.priceTable(code);
         posting_.notePriceRow(code, row);
+        noteEntryRow(code, row);
         it = setNumbers_.emplace(code, row ? row->setNumber() : 0).first;
     }
     return it->second;
 }
 
+void SaleEntry::noteEntryRow(const QString& code, const std::optional<PriceTableRow>& row)
+{
+    if (entryFacts_ && entryFacts_->item->matCode == code)
+        entryFacts_->row = row;
+}
+
 void SaleEntry::freshSetNumbers(const QString& code, const std::optional<PriceTableRow>& row)
 {
+    noteEntryRow(code, row);
     setNumbers_.clear();
     setNumbersSlip_ = s_.dCurrSlipNo;
     setNumbers_[code] = row ? row->setNumber() : 0;

@@ -231,7 +231,8 @@ public:
     // Every line of the docket priced again by the one rule after a
     // posting (LinePosting::settleDocket); the due amount and the refund
     // total follow.  A table failure is shown and the due amount refreshed.
-    void settleDocket();
+    // standing: the docket's lines as they now stand, when held (else read).
+    void settleDocket(const std::vector<DocketLine>* standing = nullptr);
     // ChargeChange: after the charge changed, its GST; in automatic mode,
     // not editing, a positive charge accepts the entry.
     void ChargeChange();
@@ -252,7 +253,9 @@ private:
     void setPriceTableValues(const std::optional<PriceTableRow>& row);
     void acceptNow();
     void GetPrompt();
-    void afterPosting(const PostingRequest& request, const PostingResult& result);
+    // docket: the lines read before the posting, when read whole.
+    void afterPosting(const PostingRequest& request, const PostingResult& result,
+                      const std::vector<DocketLine>* docket = nullptr);
     PostingRequest request(PostingMode mode) const;
     // A line of a negative quantity posted outside refund mode.
     bool givesMoneyBack(const PostingRequest& r) const;
@@ -271,6 +274,8 @@ private:
     // afresh from the row of the item it read.
     int setNumberOf(const QString& code);
     void freshSetNumbers(const QString& code, const std::optional<PriceTableRow>& row);
+    // The code's price-table row read again: the entry's when it is its item.
+    void noteEntryRow(const QString& code, const std::optional<PriceTableRow>& row);
     // The detail-items dialog of a sale; false when no piece was chosen.
     bool chooseDetails(const QString& code, const QString& desc);
     // The detail-items dialog handing pieces back after a void or refund.
@@ -281,6 +286,10 @@ private:
     LinePosting posting_;
     PackageSale packages_;
     std::map<QString, int> setNumbers_;   // setNumberOf's, for the entry on setNumbersSlip_
+    // The entry's item, group and price-table row as its look-up read them
+    // (the item found under its own code), its row as last read again; the
+    // posting prices its lines from them (DocketItemFacts::entered).
+    std::optional<ItemFacts> entryFacts_;
     double setNumbersSlip_ = -1;
     PostingRequest lastRequest_;   // the last keyed posting, for a take-back
     PostingResult lastResult_;

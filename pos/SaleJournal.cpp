@@ -18,8 +18,11 @@
 #include <QJsonObject>
 #include <QMutex>
 #include <QSet>
+#include <QSysInfo>
 
 #include <utility>
+
+#include <sys/stat.h>
 
 namespace brindle::pos {
 
@@ -205,6 +208,40 @@ std::optional<QJsonObject> readPayingMark(const QString& path)
     return doc.object();
 }
 
+// The lane as long as it is installed where it is: the machine's own
+// identity (/etc/machine-id, which a renamed host keeps; its name where
+// there is none) and the lane's folder with its links resolved (reached by
+// another path, it is the same folder).  A paying mark carries it beside
+// the lane's name, so a lane started again under another name still knows
+// its marks -- one left with its tender open and nothing journalled would
+// otherwise keep the docket from every lane for good.
+QString laneIdentity(const QString& programDir)
+{
+    QByteArray machine = QSysInfo::machineUniqueId();
+    if (machine.isEmpty())
+        machine = QSysInfo::machineHostName().toUtf8();
+    const QFileInfo folder(programDir);
+    const QString path = folder.canonicalFilePath().isEmpty() ? folder.absoluteFilePath() : folder.canonicalFilePath();
+    // The folder itself, not only its name: a lane copied to the same path
+    // on a machine cloned from this one (the same machine-id) is in another
+    // folder, which only its inode tells apart.
+    struct stat st;
+    const QByteArray inode =
+        ::stat(QFile::encodeName(path).constData(), &st) == 0 ? QByteArray::number(qulonglong(st.st_ino)) : QByteArray();
+    return QString::fromLatin1(
+        QCryptographicHash::hash(machine + '\n' + path.toUtf8() + '\n' + inode, QCryptographicHash::Sha1)
+            .toHex()
+            .left(16));
+}
+
+// Whether a paying mark is this lane's, under the name it has now or any
+// it had in the same folder of the same machine.
+bool isLanesMark(const QJsonObject& mark, const QString& programDir)
+{
+    return mark.value("lane").toString() == floatLaneMark(programDir)
+        || (mark.contains("laneId") && mark.value("laneId").toString() == laneIdentity(programDir));
+}
+
 // The header holds the sale as storeSale writes it.
 bool holdsSale(const DocketHeader& h, const StoredSale& sale)
 {
@@ -378,7 +415,7 @@ QString paidElsewhereRefusal(const QString& dataFolder, const QString& programDi
         if (waiting && waiting->value("lane").toString() != lane)
             return PaidDocketText::paidElsewhere(slipNo);
         const std::optional<QJsonObject> paying = readPayingMark(payingMarkPath(dataFolder, coyCode, slipNo));
-        if (paying && paying->value("lane").toString() != lane)
+        if (paying && !isLanesMark(*paying, programDir))
             return PaidDocketText::maybePaidElsewhere(slipNo, paying->value("laneName").toString());
     } catch (const data::DataError& e) {
         return PaidDocketText::cannotTell(slipNo, QString::fromStdString(e.what()));
@@ -400,6 +437,7 @@ void PayingMark::set()
     o.insert("slipNo", slipNo_);
     o.insert("lane", lane);
     o.insert("laneName", laneDisplayName(programDir_));
+    o.insert("laneId", laneIdentity(programDir_));
     data::writeJournalFile(path, kMark, QJsonDocument(o).toJson(QJsonDocument::Compact));
     // Read back: a share that takes a write it then loses tells no lane.
     const std::optional<QJsonObject> back = readPayingMark(path);
@@ -414,7 +452,7 @@ void PayingMark::settle()
     const QString path = payingMarkPath(dataFolder_, coyCode_, slipNo_);
     try {
         const std::optional<QJsonObject> o = readPayingMark(path);
-        if (o && o->value("lane").toString() == floatLaneMark(programDir_))
+        if (o && isLanesMark(*o, programDir_))
             data::removeJournalFile(path, false);
     } catch (const data::DataError&) {
         // Unreadable: left to whoever reads it next (the lane's start).

@@ -74,7 +74,11 @@
 // start the paying lane again: its start stores the sale from its journal
 // and removes the marks nothing of it holds (sweepPayingMarks), and the
 // mark of the lane that wrote its journal, whatever the lane is called
-// now (completeInterruptedSale: the lane's journal names its writer).  A lane
+// now (completeInterruptedSale: the lane's journal names its writer).  The
+// mark names the lane twice: by the name other lanes know it by, and by an
+// identity of its machine and its folder that a renamed host or a folder
+// reached by another path keeps, by which the restarted lane knows its own
+// mark when nothing journalled names it.  A lane
 // that stores a dead lane's paid-docket journal removes that lane's mark of
 // the docket with it (completePaidDocket).  The lane dying at each step:
 // before the mark, nothing was taken; with the mark alone, the docket

@@ -171,6 +171,8 @@ struct DocketLine {
     double typedPrice = 0;  // TYPEDPRICE: a unit price typed over it, when PRICETYPED is 1
     int priceTyped = 0;     // PRICETYPED
     QString discKind;       // DISCKIND: what DISCOUNT is: LineDiscountKind
+    QString discPrior;      // DISCPRIOR: the discounts "Item disc" gave the line before DISCOUNT,
+                            // in the order given, as lineDiscountsText writes them (pos/DocketPricing.h)
     int taxExempt = 0;      // TAXEXEMPT: 1 entered tax exempt (charged less its GST, carrying
                             // none); 2 by a touch button (a plain item charged in full)
 };

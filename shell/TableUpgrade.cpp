@@ -203,6 +203,9 @@ std::vector<UpgradePair> makePairs()
           "ALTER TABLE SALESDET ADD DISCKIND CHAR(1)",
           "ALTER TABLE SALESDET ADD TAXEXEMPT INTEGER"},
          "Sales line discount and exemption fields could not be created.  Contact Varnok."},
+        {57, {"SalesDet.dbf"}, "DISCPRIOR",
+         {"ALTER TABLE SALESDET ADD DISCPRIOR CHAR(120)"},
+         "Sales line discounts field could not be created.  Contact Varnok."},
     };
 }
 
@@ -239,6 +242,7 @@ const std::vector<int>& upgradeRunOrder()
         o.push_back(54);
         o.push_back(55);
         o.push_back(56);
+        o.push_back(57);
         return o;
     }();
     return order;

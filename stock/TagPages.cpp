@@ -8,10 +8,15 @@
 #include "data/dbf/TextCodec.h"
 #include "stock/ListedRows.h"
 
+#include <QFile>
+
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cstring>
 #include <deque>
 #include <mutex>
+#include <tuple>
 
 namespace brindle::stock {
 
@@ -19,17 +24,22 @@ namespace {
 
 // The kept values of a table file's field, one copy for every list of this
 // program over it (the counter's stock list and an item picker): a field is
-// read whole once, not once a list.
-std::shared_ptr<data::KeptValues> sharedKeptValues(const QString& filePath, const QString& field, bool make)
+// read whole once, not once a list.  The file is the one the list's table
+// opened (its device and inode), not its path: a list opened before the
+// file was replaced at its path reads on in the old one.
+std::shared_ptr<data::KeptValues> sharedKeptValues(const QString& filePath, std::pair<uint64_t, uint64_t> file,
+                                                   const QString& field, bool make)
 {
+    using Key = std::tuple<QString, uint64_t, uint64_t, QString>;
     static std::mutex mutex;
-    static auto* shelf = new std::map<std::pair<QString, QString>, std::weak_ptr<data::KeptValues>>;
+    static auto* shelf = new std::map<Key, std::weak_ptr<data::KeptValues>>;
     const std::lock_guard lock(mutex);
-    std::weak_ptr<data::KeptValues>& kept = (*shelf)[{filePath, field}];
+    std::weak_ptr<data::KeptValues>& kept = (*shelf)[Key{filePath, file.first, file.second, field}];
     std::shared_ptr<data::KeptValues> held = kept.lock();
     if (!held && make) {
+        std::erase_if(*shelf, [](const auto& e) { return e.second.expired(); });
         held = std::make_shared<data::KeptValues>(QStringList{field});
-        kept = held;
+        (*shelf)[Key{filePath, file.first, file.second, field}] = held;
     }
     return held;
 }
@@ -287,6 +297,11 @@ data::Table& TagPages::table()
     if (!table_) {
         auto t = std::make_unique<data::Table>();
         t->open(dataFolder_, tableName_);
+        // The open makes sure the file it holds is the one at the path.
+        struct stat st {};
+        tableFile_ = ::stat(QFile::encodeName(t->filePath()).constData(), &st) == 0
+                         ? std::pair{uint64_t(st.st_dev), uint64_t(st.st_ino)}
+                         : std::pair{uint64_t(0), uint64_t(0)};
         table_ = std::move(t);
     }
     return *table_;
@@ -411,7 +426,7 @@ void TagPages::findKnown(bool withColumn)
         // the text.
         std::shared_ptr<data::KeptValues>& held = kept_[walk_.withinField.toUpper()];
         if (!held)
-            held = sharedKeptValues(t.filePath(), walk_.withinField.toUpper(), false);
+            held = sharedKeptValues(t.filePath(), tableFile_, walk_.withinField.toUpper(), false);
         if (!withinKnown_ && (withColumn || (held && held->readsFew(t)))) {
             const data::KeptValues* kept = &keptValues(walk_.withinField);
             std::vector<bool> holds(size_t(kept->count()) + 1, false);
@@ -707,7 +722,7 @@ data::KeptValues& TagPages::keptValues(const QString& field)
     const QString name = field.toUpper();
     std::shared_ptr<data::KeptValues>& kept = kept_[name];
     if (!kept)
-        kept = sharedKeptValues(table().filePath(), name, true);
+        kept = sharedKeptValues(table().filePath(), tableFile_, name, true);
     rowsRead_ += kept->update(table());
     return *kept;
 }

@@ -156,6 +156,7 @@ private:
     QString dataFolder_;
     QString tableName_;
     std::unique_ptr<data::Table> table_;
+    std::pair<uint64_t, uint64_t> tableFile_;   // the file table_ opened (device, inode)
     TagWalk walk_;
     RecordList* rows_ = nullptr;
     bool atEnd_ = true;

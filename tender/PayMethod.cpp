@@ -290,6 +290,11 @@ double PayMethodRules::ActivatePayForm(const QString& code)
     // do: a lane stopped before this screen stores the sale completes it at
     // its next start.  An approval reversed or cancelled paid nothing.
     bool journalled = false;
+    try {
+        basis_ = readSaleBasis();
+    } catch (const data::DataError&) {
+        basis_.reset();   // read again at the approval, and said when the store fails
+    }
     request.approved = [&](const pos::TenderResult& approved) { journalled = journalApproval(code, approved); };
     const TenderOutcome out = runTender_ ? runTender_(request) : TenderOutcome{};
     if (journalled && !out.bAccept) {
@@ -460,6 +465,18 @@ void PayMethodRules::close()
     closed = true;
 }
 
+PayMethodRules::SaleBasis PayMethodRules::readSaleBasis() const
+{
+    const std::optional<pos::DocketHeader> header = ctx_.records.header(ctx_.dCurrSlipNo);
+    const std::optional<pos::TillFloat> till = pos::tillFloatAt(ctx_.records, ctx_.floatRecNo);
+    if (!header || !till)
+        throw data::DataError("the docket cannot be stored");
+    // A docket paid in part before keeps the payment rows it has.
+    const int paymentsBefore =
+        header->saleType.isEmpty() ? 0 : pos::paymentRowCount(ctx_.records, ctx_.dCurrSlipNo);
+    return {*header, *till, paymentsBefore};
+}
+
 pos::StoredSale PayMethodRules::composeSale() const
 {
     const double tendered = amount::fieldValue(Label13);
@@ -468,10 +485,19 @@ pos::StoredSale PayMethodRules::composeSale() const
     const bool isSale = sRefType.isEmpty();
     // The cash handed back on a cash refund (the refund is negative).
     const double refunded = cashRefund ? -dCrNote : 0;
-    const std::optional<pos::DocketHeader> header = ctx_.records.header(ctx_.dCurrSlipNo);
-    const std::optional<pos::TillFloat> till = pos::tillFloatAt(ctx_.records, ctx_.floatRecNo);
-    if (!header || !till)
-        throw data::DataError("the docket cannot be stored");
+    std::optional<SaleBasis> basis;
+    try {
+        basis = readSaleBasis();
+    } catch (const data::DataError&) {
+        // The data folder out of reach once the tender screen opened: the
+        // card is charged all the same, so the sale is worked out from the
+        // docket as it stood then, for the lane's own journal to keep.
+        if (!basis_)
+            throw;
+        basis = basis_;
+    }
+    const std::optional<pos::DocketHeader> header = basis->header;
+    const std::optional<pos::TillFloat> till = basis->till;
     pos::StoredSale sale;
     sale.coyCode = ctx_.iCoyCode;
     sale.slipNo = ctx_.dCurrSlipNo;
@@ -496,8 +522,7 @@ pos::StoredSale PayMethodRules::composeSale() const
     sale.floatAfter = pos::floatAfter(sale.floatBefore, payment, pos::FloatRoad::otherTenders());
     sale.payment = SaveReceipt();
     // A docket paid in part before keeps the payment rows it has.
-    if (!header->saleType.isEmpty())
-        sale.paymentsBefore = pos::paymentRowCount(ctx_.records, ctx_.dCurrSlipNo);
+    sale.paymentsBefore = basis->paymentsBefore;
     sale.cashier = ctx_.sCashier;
     // A docket paid in part before is asked only what is still to pay: its
     // total stands, and its TENDERED adds this payment to the earlier ones.

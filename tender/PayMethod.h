@@ -201,6 +201,18 @@ private:
     // The sale as it is stored, from the fields as they stand; DataError
     // when the docket or float cannot be read.
     pos::StoredSale composeSale() const;
+    // What a sale is worked out from besides the fields: the docket's
+    // header, the float row and the payment rows it had.  Read again at
+    // each composeSale; the one read as the tender screen opened stands in
+    // when the tables are out of reach once a card is approved.
+    struct SaleBasis {
+        pos::DocketHeader header;
+        pos::TillFloat till;
+        int paymentsBefore = 0;
+    };
+    // DataError when the docket or float cannot be read.
+    SaleBasis readSaleBasis() const;
+    std::optional<SaleBasis> basis_;
     void changeRounding();
     void setChange(double change);
     void DisplayTotals();

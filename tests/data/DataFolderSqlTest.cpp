@@ -112,6 +112,7 @@ TEST(DataFolderSql, OldStructuresUpgradedBySqlMatchTheCatalogue)
         {"CshSales", "saletext", {"ALTER TABLE cshsales ADD saletext nVarChar(250)"}},
         {"SalesDet", "DAYPRICE", {"ALTER TABLE SALESDET ADD DAYPRICE DOUBLE(10,2)", "ALTER TABLE SALESDET ADD SALEPERC DOUBLE(10,2)", "ALTER TABLE SALESDET ADD TYPEDPRICE DOUBLE(10,2)"}},
         {"SalesDet", "PRICETYPED", {"ALTER TABLE SALESDET ADD PRICETYPED INTEGER", "ALTER TABLE SALESDET ADD DISCKIND CHAR(1)", "ALTER TABLE SALESDET ADD TAXEXEMPT INTEGER"}},
+        {"SalesDet", "DISCPRIOR", {"ALTER TABLE SALESDET ADD DISCPRIOR CHAR(120)"}},
     };
     sql::Connection db(f.path());
     for (const Step& s : steps) {

@@ -10,6 +10,7 @@
 #include <QMap>
 #include <QSet>
 
+#include <cstdio>
 #include <functional>
 
 #include <sys/wait.h>
@@ -75,6 +76,9 @@ std::vector<int> inLanes(int count, const std::function<int(int lane, int out)>&
             if (read(go[0], &ch, 1) == 1) {
                 try {
                     rc = work(lane, out);
+                } catch (const std::exception& e) {
+                    std::fprintf(stderr, "lane %d: %s\n", lane, e.what());
+                    rc = 2;
                 } catch (...) {
                     rc = 2;
                 }
@@ -288,6 +292,7 @@ TEST(ButtonSetup, TwoLanesNeverGiveOneLineOrItemTwoButtons)
             return write(out, &added, sizeof added) == ssize_t(sizeof added) ? 0 : 4;
         },
         counts[1]);
+    close(counts[1]);   // a lane that died unwritten: a short read, not a wait
     EXPECT_EQ(codes, std::vector<int>({0, 0}));
     int added = 0;
     for (int lane = 0; lane < 2; ++lane) {
@@ -296,7 +301,6 @@ TEST(ButtonSetup, TwoLanesNeverGiveOneLineOrItemTwoButtons)
         added += each;
     }
     close(counts[0]);
-    close(counts[1]);
     EXPECT_EQ(added, 2 * kEach) << "of the two tries at each line and item, one added";
     QMap<QString, int> itemRows, lineRows;
     QSet<int> foodIds, drinkIds;
@@ -372,16 +376,19 @@ TEST(ButtonSetup, LanesRacingForTheLastPlacesNeverPassTheLimit)
                 return write(out, tally, sizeof tally) == ssize_t(sizeof tally) ? rc : 4;
             },
             outcomes[1]);
+        // Every lane has ended: with the write end closed here too, a lane
+        // that died before writing its tally shows as a short read, not a
+        // read that waits for ever.
+        close(outcomes[1]);
         EXPECT_EQ(codes, std::vector<int>(kLanes, 0));
         int added = 0, full = 0;
         for (int lane = 0; lane < kLanes; ++lane) {
             int tally[2] = {0, 0};
-            ASSERT_EQ(read(outcomes[0], tally, sizeof tally), ssize_t(sizeof tally));
+            ASSERT_EQ(read(outcomes[0], tally, sizeof tally), ssize_t(sizeof tally)) << "lane tallies read: " << lane;
             added += tally[0];
             full += tally[1];
         }
         close(outcomes[0]);
-        close(outcomes[1]);
         EXPECT_EQ(added, kPlaces);
         EXPECT_EQ(full, kLanes * kTries - kPlaces);
         EXPECT_EQ(c.rows(f.dataDir), size_t(c.limit));

@@ -188,6 +188,7 @@ TEST(CounterReview, ACardApprovedCompletingAPartPaidDocketIsJournalledFirst)
         journalled = SaleJournal(t.shop.programDir).read();
     };
     t.shop.fakes.tenders.tenderResults.push_back({true, true, 10.0, 0, 0, 0});
+    t.shop.fakes.prompts.answerConfirm(false);   // no receipt
     t.review->tenderOutstanding(TenderCode::Eftpos);
     ASSERT_TRUE(journalled.has_value()) << "journalled before the screen stamps the docket";
     EXPECT_EQ(journalled->slipNo, 103);

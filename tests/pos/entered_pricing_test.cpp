@@ -13,6 +13,7 @@
 #include "pos/SaleEntry.h"
 #include "pos/TouchButtons.h"
 #include "support/FakePrinters.h"
+#include "support/ScriptedDialogs.h"
 
 #include <gtest/gtest.h>
 
@@ -232,6 +233,16 @@ TEST(EnteredPricing, RefundsBeyondOrWithoutTheSaleGoBackAtTheirOwnPrice)
              ASSERT_TRUE(l.sell("PLAIN", 1));
              ASSERT_TRUE(l.refund("PLAIN", 2, 1.00));
          }, "PLAIN", -3.50},
+        // The units beyond went back at the unit price, more than they cost
+        // alone (price breaks, whole sets).
+        {"break item on special sold once, refunded three times", [](Lane& l) {
+             ASSERT_TRUE(l.sell("BRKSPEC", 1));
+             ASSERT_TRUE(l.refund("BRKSPEC", 3));
+         }, "BRKSPEC", -(3.60 + 6.84)},
+        {"set member on special sold once, refunded four times", [](Lane& l) {
+             ASSERT_TRUE(l.sell("SETC", 1));
+             ASSERT_TRUE(l.refund("SETC", 4));
+         }, "SETC", -(1.50 + 3 * 1.40)},
         {"sale at a typed 5.00 voided after its refund", [](Lane& l) {
              ASSERT_TRUE(l.sell("PLAIN", 1, 5.00));
              ASSERT_TRUE(l.refund("PLAIN", 1));
@@ -246,6 +257,37 @@ TEST(EnteredPricing, RefundsBeyondOrWithoutTheSaleGoBackAtTheirOwnPrice)
         c.keys(l);
         ASSERT_TRUE(l.line(c.code, true));
         EXPECT_DOUBLE_EQ(l.line(c.code, true)->netPrice, c.back);
+        l.expectHeaderOfLines();
+    }
+}
+
+// A refund of one member of a set took back the units of the set's last
+// sale line, whichever member it was (a member discounted 100 % gave money
+// back): a return takes back the units of its own item.
+TEST(EnteredPricing, ARefundOfASetMemberTakesBackThatMembersUnits)
+{
+    struct Case {
+        const char* what;
+        const char* first;    // sold first, with the discount
+        double percentOff;
+        const char* second;   // sold after it
+        const char* returned;
+        double back;
+    };
+    const Case cases[] = {
+        {"SETA discounted 100 %, then SETB; SETA returned", "SETA", 100, "SETB", "SETA", 0.00},
+        {"SETB discounted 50 %, then SETA; SETB returned", "SETB", 50, "SETA", "SETB", -1.50},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Lane l;
+        ASSERT_TRUE(l.sell(c.first, 2));
+        ASSERT_TRUE(l.itemDisc(*l.line(c.first), c.percentOff, false));
+        ASSERT_TRUE(l.sell(c.second, 2));
+        ASSERT_TRUE(l.refund(c.returned, 2));
+        ASSERT_TRUE(l.line(c.returned, true));
+        EXPECT_DOUBLE_EQ(l.line(c.returned, true)->netPrice, c.back);
+        EXPECT_DOUBLE_EQ(l.line(c.second)->netPrice, 3.00) << "a whole set kept";
         l.expectHeaderOfLines();
     }
 }
@@ -329,6 +371,19 @@ TEST(EnteredPricing, ExemptionIsTheLinesNotTheSessions)
         EXPECT_NEAR(l.line("VOUCHER")->gstAmt, content(-1.00), 1e-9);
         l.expectHeaderOfLines();
     }
+    {
+        // The discount's GST was dropped when it was given under the exemption.
+        SCOPED_TRACE("docket discount under the exemption, of taxed goods");
+        Lane l;
+        ASSERT_TRUE(l.sell("PLAIN", 4));
+        l.toggleExempt();
+        ASSERT_TRUE(DocketDiscount(*l.counter).IncludeVoucherDiscount(DiscountKind::Percent, 10));
+        EXPECT_NEAR(l.line("VOUCHER")->gstAmt, content(-1.00), 1e-9);
+        ASSERT_TRUE(l.sell("NOGST", 1));
+        EXPECT_DOUBLE_EQ(l.line("VOUCHER")->netPrice, -1.00);
+        EXPECT_NEAR(l.line("VOUCHER")->gstAmt, content(-1.00), 1e-9);
+        l.expectHeaderOfLines();
+    }
 }
 
 // 8. A price-break line rung up on special was re-priced when the special
@@ -348,8 +403,12 @@ TEST(EnteredPricing, APriceBreakLineOnSpecialKeepsItsPriceNextDay)
             l.screens.helds.push_back(HeldChoice{slipCoy, slipCoy.section('-', 0, 0)});
             ASSERT_TRUE(l.life->ReleaseSale());
         }
-        ASSERT_TRUE(l.sell("BRKSPEC", 1));   // joins the line: 13 units at the break of 10
-        EXPECT_DOUBLE_EQ(l.line("BRKSPEC")->netPrice, Money::dollars(Money::cents(13 * 3.50 * 0.9)));
+        // A line of its own at the new day's price: 13 units at the break of 10.
+        ASSERT_TRUE(l.sell("BRKSPEC", 1));
+        const std::vector<DocketLine> rows = l.lines();
+        ASSERT_EQ(rows.size(), 2u);
+        EXPECT_DOUBLE_EQ(rows[0].netPrice, Money::dollars(Money::cents(12 * 3.50 * 0.9)));
+        EXPECT_DOUBLE_EQ(rows[1].netPrice, 3.50);
         l.expectHeaderOfLines();
     }
 }
@@ -455,6 +514,56 @@ TEST(EnteredPricing, ChangeItemCarriesTheNewItemsGst)
     }
 }
 
+// A second "Item disc" replaced the first on a break or set line, was
+// taken from the exempt amount again on an exempt line, and "Change item"
+// kept only the last: each discount works from what the line charged before
+// it, on every kind of line, and the line keeps them all in order.
+TEST(EnteredPricing, EachItemDiscWorksFromWhatTheLineChargedBeforeIt)
+{
+    struct Disc {
+        double value;
+        bool dollars;
+    };
+    struct Case {
+        const char* what;
+        const char* code;
+        std::vector<double> entries;   // units keyed, in turn (joined to one line)
+        bool exempt;
+        std::vector<Disc> discs;
+        double changeTo;               // "Change item" to so many units after, 0: none
+        double net;
+    };
+    const Case cases[] = {
+        {"break line, 10 % then $0.50", "BREAK", {1}, false, {{10, false}, {0.50, true}}, 0, 3.10},
+        {"break line on special, 10 % twice", "BRKSPEC", {2}, false, {{10, false}, {10, false}}, 0, 5.54},
+        {"joined break line, 10 % twice", "BREAK", {1, 1}, false, {{10, false}, {10, false}}, 0, 6.16},
+        {"set line, $1 then 50 %", "SETC", {4}, false, {{1.00, true}, {50, false}}, 0, 2.35},
+        {"exempt plain line, 20 % then 10 %", "PLAIN", {3}, true, {{20, false}, {10, false}}, 0, 4.70},
+        {"plain line changed after two", "PLAIN", {2}, false, {{0.50, true}, {1.00, true}}, 3, 6.00},
+        {"set line changed after two", "SETC", {1}, false, {{50, false}, {0.25, true}}, 4, 2.60},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Lane l;
+        if (c.exempt)
+            l.toggleExempt();
+        for (double units : c.entries)
+            ASSERT_TRUE(l.sell(c.code, units));
+        for (const Disc& d : c.discs)
+            ASSERT_TRUE(l.itemDisc(*l.line(c.code), d.value, d.dollars));
+        if (c.changeTo != 0)
+            ASSERT_TRUE(l.changeItem(*l.line(c.code), c.code, c.changeTo));
+        ASSERT_TRUE(l.sell("NOGST", 1));   // a posting after it prices the docket again
+        const std::vector<DocketLine> rows = l.lines();
+        ASSERT_EQ(std::count_if(rows.begin(), rows.end(),
+                                [&](const DocketLine& d) { return d.matCode.trimmed() == c.code; }),
+                  1);
+        EXPECT_DOUBLE_EQ(l.line(c.code)->netPrice, c.net);
+        EXPECT_NEAR(l.line(c.code)->gstAmt, c.exempt ? 0 : content(c.net), 1e-9);
+        l.expectHeaderOfLines();
+    }
+}
+
 // MEAL (10.00) offers SAUCE (0.50, id 1) and DIP (0.80, GST-free, id 2);
 // FREEMEAL (8.00, GST-free) offers SAUCE (id 1).
 struct OptionLane : Lane {
@@ -510,6 +619,17 @@ TEST(EnteredPricing, AnOptionCarriesItsOwnItemsGst)
     }
 }
 
+// Options touched on an exempt docket were charged to a fraction of a cent
+// and the header added them so, a cent over its lines after two.
+TEST(EnteredPricing, ExemptOptionsAreChargedToTheCent)
+{
+    OptionLane l;
+    l.toggleExempt();
+    ASSERT_TRUE(l.package("MEAL", {1, 1}));
+    EXPECT_DOUBLE_EQ(l.line("SAUCE")->netPrice, 0.43);   // 0.50 less its GST
+    l.expectHeaderOfLines();
+}
+
 // 9. A docket discount over a meal and its option, all returned, left the
 // docket owing the customer: the option's refund was not counted among the
 // goods returned.
@@ -523,6 +643,22 @@ TEST(EnteredPricing, ADocketDiscountOverAMealAndItsOptionAllReturnedLeavesNothin
     ASSERT_TRUE(l.line("SAUCE", true));
     EXPECT_DOUBLE_EQ(l.line("VOUCHER")->netPrice, 0);
     EXPECT_EQ(l.counter->dueText(), "0.00");
+    l.expectHeaderOfLines();
+}
+
+// A refund of an item sold only inside a package (a component line) took
+// the docket discount's share off the package, which the customer keeps.
+TEST(EnteredPricing, ARefundOfAPackagesComponentItemLeavesTheDiscountOnThePackage)
+{
+    Lane l;
+    ASSERT_TRUE(l.sell("PACK", 1));
+    ASSERT_TRUE(l.line("PLAIN")) << "the package's component";
+    ASSERT_TRUE(DocketDiscount(*l.counter).IncludeVoucherDiscount(DiscountKind::Percent, 10));
+    ASSERT_DOUBLE_EQ(l.line("VOUCHER")->netPrice, -1.20);
+    ASSERT_TRUE(l.refund("PLAIN", 1));
+    EXPECT_DOUBLE_EQ(l.line("PLAIN", true)->netPrice, -2.50);
+    EXPECT_DOUBLE_EQ(l.line("VOUCHER")->netPrice, -1.20);
+    EXPECT_NEAR(l.line("VOUCHER")->gstAmt, content(-1.20), 1e-9);
     l.expectHeaderOfLines();
 }
 
@@ -558,6 +694,368 @@ TEST(EnteredPricing, RowsOfAnOlderBuildArePricedAsBefore)
     ASSERT_EQ(priced.size(), 3u);
     EXPECT_DOUBLE_EQ(priced[0].netPrice, 2.00) << "SETC at the item's list price";
     EXPECT_DOUBLE_EQ(priced[2].netPrice, 0) << "$10.00 off the 10.00 refund";
+}
+
+// A plain line joined or changed the day after its special ended was charged
+// the new day's price for all its units, where a set or price-break line kept
+// its entry's: an entry joins only a line of its own price of the day, and
+// "Change item" keys the line again at the price of the day, for every kind.
+TEST(EnteredPricing, ALineJoinedOrChangedNextDayIsPricedAlikeForEveryKind)
+{
+    struct Case {
+        const char* code;
+        double changedToTwo;          // two units at the next day's price
+        double kept, joinedNextDay;   // the first unit at its entry's price; one keyed next day
+    };
+    const Case cases[] = {
+        {"SPECIAL", 2 * 10.00, 8.00, 10.00},
+        {"SETC", 2 * 2.00, 1.50, 2.00},
+        {"BRKSPEC", 2 * 3.80, Money::dollars(Money::cents(3.80 * 0.9)), 3.80},   // breaks over both units
+    };
+    for (const bool change : {false, true}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(QStringLiteral("%1 %2").arg(c.code, change ? "changed to x2" : "joined by x1").toStdString());
+            Lane l;
+            ASSERT_TRUE(l.sell(c.code, 1));
+            l.shop.clock.setNow(QDateTime(FixtureShop::promotionLastDay().addDays(1), QTime(9, 0)));
+            if (change)
+                ASSERT_TRUE(l.changeItem(*l.line(c.code), c.code, 2));
+            else
+                ASSERT_TRUE(l.sell(c.code, 1));
+            ASSERT_TRUE(l.sell("NOGST", 1));   // a posting after it prices the docket again
+            std::vector<DocketLine> mine;
+            for (const DocketLine& d : l.lines())
+                if (d.matCode.trimmed() == c.code)
+                    mine.push_back(d);
+            if (change) {
+                ASSERT_EQ(mine.size(), 1u);
+                EXPECT_NEAR(mine[0].noItems, 2, 1e-9);
+                EXPECT_NEAR(mine[0].netPrice, c.changedToTwo, 1e-9);
+            } else {
+                ASSERT_EQ(mine.size(), 2u);
+                EXPECT_NEAR(mine[0].netPrice, c.kept, 1e-9);
+                EXPECT_NEAR(mine[1].netPrice, c.joinedNextDay, 1e-9);
+            }
+            l.expectHeaderOfLines();
+        }
+    }
+}
+
+// Faults the priced day found, keyed as the cashier keys them.
+
+// "Item disc" on an exempt line of pieces keyed at different prices priced
+// every unit at one piece's price: entries at another price make lines of
+// their own, and the discount takes only the line it is given on.
+TEST(PricedDayFinding, F23ItemDiscOnALineOfAnotherPriceBeside)
+{
+    struct Case {
+        const char* code;
+        double first, firstPrice, second, secondPrice;
+        bool exemptOffBeforeDisc;
+        double disc;
+        bool dollars;
+        double want;   // the second line, before its exemption
+    };
+    const auto exempt = [](double a) { return a - std::round(content(a) * 100) / 100; };
+    const Case cases[] = {
+        {"SPECIAL", 3, 0, 2, 1.00, false, 0.50, true, 1.50},
+        {"SPECIAL", 3, 0, 2, 1.00, true, 0.50, true, 1.50},
+        {"SERVICE", 3, 12.00, 2, 0, true, 0.50, true, 29.50},
+        {"SERVICE", 1, 0, 3, 1.00, false, 0.50, true, 2.50},
+        {"SERVICE", 1, 0, 3, 1.00, false, 10, false, 2.70},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.code << " " << c.first << " " << c.second << " off " << c.exemptOffBeforeDisc);
+        Lane l;
+        l.toggleExempt();
+        ASSERT_TRUE(l.sell(c.code, c.first, c.firstPrice ? std::optional<double>(c.firstPrice) : std::nullopt));
+        ASSERT_TRUE(l.sell(c.code, c.second, c.secondPrice ? std::optional<double>(c.secondPrice) : std::nullopt));
+        ASSERT_EQ(l.lines().size(), 2u) << "an entry at another price joins no line";
+        const DocketLine first = l.lines().front();
+        if (c.exemptOffBeforeDisc)
+            l.toggleExempt();
+        ASSERT_TRUE(l.itemDisc(l.lines().back(), c.disc, c.dollars));
+        EXPECT_NEAR(l.lines().back().netPrice, exempt(c.want), 0.006);
+        EXPECT_DOUBLE_EQ(l.lines().front().netPrice, first.netPrice) << "the other line is untouched";
+        l.expectHeaderOfLines();
+    }
+}
+
+// A refund of exempt set members beside a taxed member gave back GST they never carried.
+TEST(PricedDayFinding, F24RefundOfExemptSetMembers)
+{
+    for (bool taxedMemberAfter : {true, false}) {
+        SCOPED_TRACE(taxedMemberAfter);
+        Lane l;
+        l.toggleExempt();
+        ASSERT_TRUE(l.sell("SETB", 3));
+        ASSERT_TRUE(l.sell("SETB", 3));
+        l.toggleExempt();
+        if (taxedMemberAfter)
+            ASSERT_TRUE(l.sell("SETA", 1));
+        ASSERT_TRUE(l.refund("SETB", 2));
+        EXPECT_NEAR(l.line("SETB", true)->netPrice, -(3.00 - 0.39), 1e-9);
+        EXPECT_NEAR(l.line("SETB", true)->gstAmt, 0, 1e-9);
+        l.expectHeaderOfLines();
+    }
+}
+
+// Units joined to a break line after its special started or ended took the first entry's special state.
+TEST(PricedDayFinding, F25JoinAcrossASpecialsStartOrEnd)
+{
+    const QDate last = FixtureShop::promotionLastDay();
+    const QDate first = FixtureShop::promotionFirstDay();
+    struct Case {
+        QDate day1, day2;
+        double want1, want2;
+    };
+    // Each entry keeps its own day, the break price worked over both units.
+    for (const Case c : {Case{first.addDays(-1), first, 3.80, 3.42}, Case{last, last.addDays(1), 3.42, 3.80}}) {
+        SCOPED_TRACE(c.day1.toString().toStdString());
+        Lane l;
+        l.shop.clock.setNow(QDateTime(c.day1, QTime(23, 0)));
+        ASSERT_TRUE(l.sell("BRKSPEC", 1));
+        l.shop.clock.setNow(QDateTime(c.day2, QTime(0, 1)));
+        ASSERT_TRUE(l.sell("BRKSPEC", 1));
+        ASSERT_EQ(l.lines().size(), 2u) << "an entry of another day's price joins no line";
+        EXPECT_NEAR(l.lines()[0].netPrice, c.want1, 1e-9);
+        EXPECT_NEAR(l.lines()[1].netPrice, c.want2, 1e-9);
+        l.expectHeaderOfLines();
+    }
+}
+
+// A third "Item disc" on an exempt line dropped the first.
+TEST(PricedDayFinding, F26ComboComponentExemptDiscounts)
+{
+    struct Case {
+        std::vector<std::pair<double, bool>> discs;
+        bool offBefore;
+        double want;
+    };
+    const auto ex = [](double a) { return a - std::round(content(a) * 100) / 100; };
+    const Case cases[] = {
+        {{{50, false}}, false, ex(3.00)},
+        {{{50, false}}, true, ex(3.00)},
+        {{{0.50, true}}, true, ex(5.50)},
+        {{{50, false}, {0.50, true}}, true, ex(2.50)},
+        {{{50, false}, {0.50, true}, {5, false}}, true, ex(2.38)},
+        {{{50, false}, {0.50, true}, {5, false}}, false, ex(2.38)},
+        {{{50, false}, {50, false}, {50, false}}, true, ex(0.75)},
+        {{{0.50, true}, {0.50, true}, {0.50, true}}, true, ex(4.50)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.discs.size() << " " << c.offBefore);
+        Lane l;
+        l.toggleExempt();
+        ASSERT_TRUE(l.sell("BURGER", 3));
+        EXPECT_NEAR(l.line("BURGER")->netPrice, ex(6.00), 1e-9);
+        ASSERT_TRUE(l.sell("SERVICE", 1, 6.00));
+        if (c.offBefore)
+            l.toggleExempt();
+        for (const auto& [v, dollars] : c.discs)
+        {
+            ASSERT_TRUE(l.itemDisc(*l.line("BURGER"), v, dollars));
+            ASSERT_TRUE(l.itemDisc(*l.line("SERVICE"), v, dollars));
+        }
+        EXPECT_NEAR(l.line("BURGER")->netPrice, c.want, 1e-9);
+        EXPECT_NEAR(l.line("SERVICE")->netPrice, c.want, 1e-9);
+        l.expectHeaderOfLines();
+    }
+}
+
+// "Change item" on a break line after its special started kept the old price of the day.
+TEST(PricedDayFinding, F27ChangeOfABreakLineAcrossASpecialsStart)
+{
+    const QDate first = FixtureShop::promotionFirstDay();
+    for (bool exempt : {false, true}) {
+        Lane l;
+        l.shop.clock.setNow(QDateTime(first.addDays(-1), QTime(23, 0)));
+        ASSERT_TRUE(l.sell("BRKSPEC", 4));
+        l.shop.clock.setNow(QDateTime(first, QTime(0, 1)));
+        if (exempt)
+            l.toggleExempt();
+        ASSERT_TRUE(l.changeItem(*l.line("BRKSPEC"), "BRKSPEC", 2));
+        EXPECT_NEAR(l.line("BRKSPEC")->netPrice, exempt ? 6.84 - 0.89 : 6.84, 1e-9) << exempt;
+        l.expectHeaderOfLines();
+    }
+}
+
+// A second "Item disc" on a refund line replaced the first.
+TEST(PricedDayFinding, F28TwoDiscountsOnARefundLine)
+{
+    struct Case {
+        const char* code;
+        double back;
+    };
+    for (const Case c : {Case{"FRIES", 2.00}, Case{"PLAIN", 2.50}}) {
+        SCOPED_TRACE(c.code);
+        Lane l;
+        ASSERT_TRUE(l.sell(c.code, 2));
+        ASSERT_TRUE(l.refund(c.code, 1));
+        EXPECT_NEAR(l.line(c.code, true)->netPrice, -c.back, 1e-9);
+        ASSERT_TRUE(l.itemDisc(*l.line(c.code, true), 0.50, true));
+        ASSERT_TRUE(l.itemDisc(*l.line(c.code, true), 0.50, true));
+        EXPECT_NEAR(l.line(c.code, true)->netPrice, -c.back + 1.00, 1e-9);
+        l.expectHeaderOfLines();
+    }
+}
+
+// A combo component's entry was added to the item's last line, a refund line
+// or a line of the other exemption, where a sale line of its kind stood before it.
+TEST(PricedDayFinding, F30ComboEntryJoinsOnlyALineOfItsKind)
+{
+    enum Key { Sell, Refund, Exempt };
+    struct Case {
+        const char* code;
+        std::vector<std::pair<Key, double>> keys;   // the last key is the entry that must join
+        double unitsBefore;                          // of the line it joins, before it
+    };
+    const Case cases[] = {
+        {"FRIES", {{Sell, 3}, {Sell, 1}, {Refund, 1}, {Sell, 1}}, 1},
+        {"BURGER", {{Sell, 1}, {Sell, 1}, {Exempt, 0}, {Sell, 1}, {Exempt, 0}, {Sell, 2}}, 1},
+        {"BURGER", {{Sell, 1}, {Sell, 1}, {Refund, 1}, {Exempt, 0}, {Sell, 1}, {Sell, 2}, {Exempt, 0}, {Sell, 1}}, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.code << " " << c.keys.size() << " keys");
+        Lane l;
+        bool exempt = false;
+        for (size_t i = 0; i + 1 < c.keys.size(); ++i) {
+            const auto& [key, units] = c.keys[i];
+            if (key == Exempt) {
+                l.toggleExempt();
+                exempt = !exempt;
+            } else {
+                ASSERT_TRUE(key == Sell ? l.sell(c.code, units) : l.refund(c.code, units));
+            }
+        }
+        const std::vector<DocketLine> was = l.lines();
+        const double units = c.keys.back().second;
+        ASSERT_TRUE(l.sell(c.code, units));
+        const std::vector<DocketLine> after = l.lines();
+        ASSERT_EQ(after.size(), was.size()) << "the entry joins a line";
+        for (size_t i = 0; i < was.size(); ++i) {
+            const DocketLine& now = after[i];
+            if (now.noItems == was[i].noItems)
+                continue;
+            EXPECT_GT(was[i].netPrice, 0) << "a sale joined a refund line";
+            EXPECT_EQ(was[i].taxExempt != 0, exempt) << "joined a line of the other exemption";
+            EXPECT_DOUBLE_EQ(was[i].noItems, c.unitsBefore);
+            EXPECT_DOUBLE_EQ(now.noItems, c.unitsBefore + units);
+        }
+        l.expectHeaderOfLines();
+    }
+}
+
+// Units refunded beyond those sold, joined to one refund line, are priced
+// together as the line's units: whole sets and breaks over them all.
+TEST(PricedDayFinding, F4RefundEntriesJoinedArePricedAsOneLine)
+{
+    struct Case {
+        const char* code;
+        double first, second;
+        double back;   // the line's units together
+    };
+    const Case cases[] = {
+        {"SETA", 3, 1, 4 * 1.50},     // two whole sets, not 3.00 + 2.00 and 2.00
+        {"BREAK", 1, 1, 2 * 3.80},    // the break price of two, not 4.00 twice
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.code);
+        Lane l;
+        ASSERT_TRUE(l.refund(c.code, c.first));
+        ASSERT_TRUE(l.refund(c.code, c.second));
+        ASSERT_EQ(l.lines().size(), 1u);
+        EXPECT_DOUBLE_EQ(std::fabs(l.lines().front().noItems), c.first + c.second);
+        EXPECT_NEAR(l.lines().front().netPrice, -c.back, 1e-9);
+        l.expectHeaderOfLines();
+    }
+}
+
+// An exempt line joined by a second entry was charged each entry less its
+// GST rounded, then added (20.86 for 20.87), and a refund of some of its
+// units gave back one unit exempt alone, not what the units kept leave.
+// The line is charged at the unit price the entry showed, to the cent.
+TEST(PricedDayFinding, F16ExemptLineWorkedOutOnceFromItsUnits)
+{
+    struct Case {
+        const char* code;
+        std::optional<double> price;   // typed over the item's
+        bool exempt;
+        std::vector<double> sold;      // the entries, all joining one line
+        double refunded;               // units refunded once the exemption ends
+        double charged;                // the sale line
+        double back;                   // the refund line
+    };
+    const Case cases[] = {
+        {"GROUPED", {}, true, {3, 3}, 0, 20.87, 0},    // 24.00 less its GST once
+        {"PLAIN", 4.00, true, {3, 3}, 0, 20.87, 0},
+        {"SPECPCT", {}, true, {3, 2}, 0, 39.09, 0},
+        {"SPECPCT", {}, false, {3, 2}, 0, 44.95, 0},   // 5 × 8.99 shown (9.99 less 10 %), not 8.991
+        {"PLAIN", 4.20, true, {3}, 1, 10.96, 3.66},    // 10.96 less 8.40 exempt (7.30)
+        {"PLAIN", {}, true, {2}, 1, 4.35, 2.18},       // 4.35 less 2.50 exempt (2.17)
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.code << (c.exempt ? " exempt " : " ") << c.sold.size() << " entries, "
+                                          << c.refunded << " back");
+        Lane l;
+        if (c.exempt)
+            l.toggleExempt();
+        for (double units : c.sold)
+            ASSERT_TRUE(l.sell(c.code, units, c.price));
+        if (c.exempt)
+            l.toggleExempt();
+        if (c.refunded != 0)
+            ASSERT_TRUE(l.refund(c.code, c.refunded, c.price));
+        const std::optional<DocketLine> sale = l.line(c.code);
+        ASSERT_TRUE(sale);
+        double units = 0;
+        for (double u : c.sold)
+            units += u;
+        EXPECT_DOUBLE_EQ(sale->noItems, units) << "the entries join one line";
+        EXPECT_NEAR(sale->netPrice, c.charged, 1e-9);
+        EXPECT_NEAR(sale->gstAmt, c.exempt ? 0 : content(c.charged), 1e-9);
+        if (c.refunded != 0) {
+            EXPECT_NEAR(l.line(c.code, true)->netPrice, -c.back, 1e-9);
+            EXPECT_DOUBLE_EQ(l.line(c.code, true)->gstAmt, 0);
+        }
+        l.expectHeaderOfLines();
+    }
+}
+
+} // namespace entered_pricing_test
+
+namespace entered_pricing_test {
+
+// Caught: an "Item disc" beyond what the line can keep failed half-way as a
+// transaction to try again; it is refused before anything is written.
+TEST(EnteredPricing, ItemDiscsBeyondWhatTheLineKeepsAreRefused)
+{
+    for (const bool refund : {false, true}) {
+        SCOPED_TRACE(refund ? "refund line" : "sale line");
+        Lane l;
+        ScriptedDialogs dialogs;
+        ASSERT_TRUE(l.sell("SERVICE", 1, 9.00));
+        if (refund)
+            ASSERT_TRUE(l.refund("SERVICE", 1, 9.00));
+        int given = 0;
+        bool refused = false;
+        for (int i = 0; i < 40 && !refused; ++i) {
+            const DocketLine was = *l.line("SERVICE", refund);
+            refused = !l.itemDisc(was, 0.01, true);
+            if (refused) {
+                EXPECT_DOUBLE_EQ(l.line("SERVICE", refund)->netPrice, was.netPrice) << "a refused discount changes nothing";
+                EXPECT_EQ(l.line("SERVICE", refund)->discPrior, was.discPrior);
+                EXPECT_TRUE(dialogs.texts().contains(LineDialogText::AllDiscountsKept)) << dialogs.texts().join("|").toStdString();
+            } else {
+                ++given;
+            }
+        }
+        EXPECT_TRUE(refused) << "the line keeps only so many discounts";
+        ASSERT_TRUE(l.sell("NOGST", 1));   // the docket priced again
+        const double want = 9.00 - 0.01 * given;
+        EXPECT_NEAR(std::fabs(l.line("SERVICE", refund)->netPrice), want, 1e-9) << given << " discounts given";
+        l.expectHeaderOfLines();
+    }
 }
 
 } // namespace entered_pricing_test

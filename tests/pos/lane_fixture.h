@@ -85,6 +85,13 @@ inline int noLocks(int, int, struct flock*)
     return -1;
 }
 
+// A share whose client keeps byte locks per process (NFS, SMB, FUSE):
+// classic POSIX locks, which closing any descriptor of the file drops.
+inline int processLocks(int fd, int cmd, struct flock* fl)
+{
+    return ::fcntl(fd, cmd == F_OFD_SETLK ? F_SETLK : cmd == F_OFD_GETLK ? F_GETLK : cmd, fl);
+}
+
 struct ScopedLockCall {
     explicit ScopedLockCall(pos::OpenDockets::LockCall call) { pos::OpenDockets::setLockCall(call); }
     ~ScopedLockCall() { pos::OpenDockets::setLockCall(nullptr); }

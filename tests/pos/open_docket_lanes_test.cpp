@@ -4,12 +4,14 @@
 // held docket paid through the review is held no longer and is paid once.
 #include "data/LaneProcesses.h"
 #include "fixture_shop.h"
+#include "lane_fixture.h"
 #include "review_fixture.h"
 #include "pos/CounterReview.h"
 #include "pos/DocketLifeCycle.h"
 #include "pos/DocketReview.h"
 #include "pos/HeldDockets.h"
 #include "pos/LineCommands.h"
+#include "pos/OpenDockets.h"
 #include "pos/SaleCompletion.h"
 #include "pos/SaleCompletionFlow.h"
 #include "pos/SaleEntry.h"
@@ -18,6 +20,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
+#include <vector>
 
 using namespace brindle;
 using namespace brindle::pos;
@@ -125,4 +129,53 @@ TEST(OpenDocketLanes, AHeldDocketPaidThroughTheReviewIsHeldNoLongerAndPaidOnce)
     EXPECT_FALSE(DocketLifeCycle(*c, commands, screens).ReleaseSale());
     EXPECT_NE(c->dCurrSlipNo, held);
     EXPECT_EQ(paymentRowCount(records, held), 1);
+}
+
+// Another road of a lane opening and closing the marks file (the review's
+// probe, the start's completion of journals) dropped the lane's mark where
+// the share keeps byte locks per process, and a second lane took the docket.
+TEST(OpenDocketLanes, AMarkStaysWhileOtherRoadsOfItsLaneOpenAndCloseTheMarks)
+{
+    FixtureShop shop;
+    const double slip = 77;
+    struct Road {
+        const char* name;
+        std::function<void()> run;
+    };
+    const std::vector<Road> roads = {
+        {"the review's probe", [&] { (void)OpenDockets(shop.dataDir).openElsewhere(slip + 1, 1); }},
+        {"another mark of the lane, of another docket, gone",
+         [&] { (void)OpenDockets(shop.dataDir, "laneA2").claim(slip + 1, 1); }},
+        {"the count of interrupted dockets", [&] { (void)SaleRecords(shop.dataDir, 1).interruptedDockets(); }},
+        {"the start's completion of journals left", [&] { (void)completeSaleLeftInJournal(*shop.paths); }},
+    };
+    for (const bool perProcess : {false, true}) {
+        for (const Road& road : roads) {
+            SCOPED_TRACE(std::string(road.name) + (perProcess ? ", locks per process" : ", the plain folder"));
+            const OpenDockets::LockCall call = perProcess ? processLocks : nullptr;
+            Signal marked, done;
+            const pid_t laneA = startLane([&] {
+                ScopedLockCall share(call);
+                LaneChecks checks;
+                OpenDockets mine(shop.dataDir, "laneA");
+                checks.expect(mine.claim(slip, 1) == OpenDockets::Claim::Claimed, "lane A marks the docket");
+                road.run();
+                checks.expect(OpenDockets(shop.dataDir, "laneA3").claim(slip, 1) == OpenDockets::Claim::OpenElsewhere,
+                              "another object of lane A is refused the docket");
+                marked.send();
+                done.wait();
+                return checks.failures;
+            });
+            ASSERT_TRUE(marked.wait());
+            {
+                ScopedLockCall share(call);
+                OpenDockets laneB(shop.dataDir, "laneB");
+                EXPECT_EQ(laneB.claim(slip, 1), OpenDockets::Claim::OpenElsewhere);
+                EXPECT_EQ(laneB.openElsewhere(slip, 1), OpenDockets::Answer::Yes);
+                EXPECT_EQ(laneB.laneWith(slip, 1), "laneA");
+            }
+            done.send();
+            EXPECT_EQ(laneResult(laneA), "done");
+        }
+    }
 }

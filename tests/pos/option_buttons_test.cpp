@@ -167,7 +167,7 @@ TEST(OptionButtons, TaxExemptZeroPricedAndNonStockOptions)
     lane.sellMeal();
     const std::vector<DocketLine> lines = lane.counter->lines();
     ASSERT_EQ(lines.size(), 4u);
-    EXPECT_NEAR(lines[1].netPrice, 0.50 - 0.50 * 15 / 115, 1e-9);
+    EXPECT_DOUBLE_EQ(lines[1].netPrice, 0.43);   // 0.50 less its GST, to the cent
     EXPECT_DOUBLE_EQ(lines[1].gstAmt, 0);
     EXPECT_DOUBLE_EQ(lines[1].unitPrice, 0.50);
     EXPECT_DOUBLE_EQ(lines[2].netPrice, 0);

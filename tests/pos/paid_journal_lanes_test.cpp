@@ -29,6 +29,8 @@
 #include <memory>
 
 #include <fcntl.h>
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -457,6 +459,62 @@ TEST(PaidJournal, ALateJournalOfASaleStoredAndPaidOnSinceIsOnlyCleared)
     EXPECT_DOUBLE_EQ(eftpos, 30);
 }
 
+// Caught: the review's tender of what a part-paid docket still owes let the
+// docket's paying mark go when the screen closed, before the sale was
+// stored: a lane killed between the two left the docket owing 10.00, taken
+// in cash, and another lane took it from the review and was paid again.
+TEST(PaidJournal, TheReviewsTenderOfWhatIsOwedStoresTheSaleBeforeItsMarkGoes)
+{
+    ScopedFakePrinters printers;
+    ReviewShop shop;
+    shop.insert("StkCntrl.DBF", {{"COYCODE", 1}, {"LASTSLIPNO", 200.0}});
+    shop.line(103, "TEA", "Tea", 1, 30.00);   // 30.00, 20.00 of it paid
+    SaleRecords records(shop.dataDir, 1);
+    const int rowsBefore = paymentRowCount(records, 103);
+    const auto review103 = [&](CounterSession& counter, FakeDocketScreens& screens) {
+        shop.fakes.prompts.onLogon(typeCashier("101"));
+        counter.FormActivate();
+        screens.reviews.push_back(ReviewChoice{docketKey(103, 1), "103", true});
+        CounterReview review(counter, screens);
+        review.ReviewSale(false);
+        return review.outstanding();
+    };
+
+    // Lane A takes the 10.00 owed in cash and is killed once the tender
+    // has returned.
+    Signal tendered, never;
+    const pid_t laneA = startLane([&] {
+        LaneChecks checks;
+        auto a = shop.session();
+        FakeDocketScreens screens;
+        checks.expect(review103(*a, screens) == 10, "lane A is handed 10.00 to pay");
+        shop.fakes.tenders.tenderResults.push_back({true, true, 10, 10, 0, 0});
+        shop.fakes.prompts.answerConfirm(false);   // no receipt
+        checks.expect(CounterReview(*a, screens).tenderOutstanding(TenderCode::Cash).bAccept, "10.00 taken");
+        tendered.send();
+        never.wait();
+        return checks.failures;
+    });
+    ASSERT_TRUE(tendered.wait());
+    ::kill(laneA, SIGKILL);
+    ASSERT_EQ(laneResult(laneA), "killed by signal 9");
+
+    // The cash is in the tables, and lane B is handed nothing to pay.
+    EXPECT_DOUBLE_EQ(records.header(103)->tendered, 30);
+    EXPECT_EQ(paymentRowCount(records, 103), rowsBefore + 1);
+    const QString laneBDir = shop.root.path() + "/laneB";
+    QDir().mkpath(laneBDir);
+    platform::Paths laneB(laneBDir, shop.dataDir);
+    platform::setPaths(&laneB);
+    {
+        auto b = std::make_unique<CounterSession>(laneB, 1, false, shop.fakes.seams());
+        FakeDocketScreens screens;
+        EXPECT_EQ(review103(*b, screens), 0);
+        EXPECT_FALSE(b->bToProcess);
+    }
+    platform::setPaths(shop.paths.get());
+}
+
 // Caught: a lane whose lock calls failed rang up its docket unmarked, and
 // another lane counted it as interrupted and took it from the review while
 // the first still had it on screen.
@@ -640,6 +698,64 @@ TEST(PaidJournal, ACardJournalledOnItsDeadLaneAloneIsNotPaidAgainElsewhere)
     }
 }
 
+// Caught: the data folder away once the tender screen was open (a card at
+// its approval, cash when the screen closed) left the paid sale nowhere:
+// the sale was worked out from the docket's tables only after the screen,
+// so neither journal was written, the lane's restart cleared its paying
+// mark, and another lane took the docket and was paid again.
+TEST(PaidJournal, ASalePaidWhileTheDataFolderIsAwayIsKeptOnItsLane)
+{
+    struct Case {
+        const char* name;
+        QString tender;
+        double cash;
+    };
+    const Case cases[] = {
+        {"by card", TenderCode::Eftpos, 0},
+        {"in cash", TenderCode::Cash, 10},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScopedFakePrinters printers;
+        FixtureShop shop{ShopOptions::noReceipt()};
+        const double slip = SaleRecords(shop.dataDir, 1).provisionalDocketNumber();
+        const QString away = shop.dataDir + ".away";
+        Signal paid, never;
+        const pid_t laneA = startLane([&] {
+            LaneChecks checks;
+            auto a = shop.openCounter();
+            checks.expect(a->dCurrSlipNo == slip && sellAtCounter(*a, "PLAIN", "4"), "10.00 rung up");
+            const TenderResult taken{true, true, 10, c.cash, 0, 0};
+            shop.fakes.tenders.tenderResults.push_back(taken);
+            shop.fakes.tenders.duringTender = [&](const TenderRequest& r) {
+                checks.expect(QDir().rename(shop.dataDir, away), "the data folder away");
+                if (c.cash == 0 && r.approved)
+                    r.approved(taken);
+            };
+            SaleCompletionFlow(*a).TenderKey(c.tender);
+            checks.expect(QDir().rename(away, shop.dataDir), "the data folder back");
+            paid.send();
+            never.wait();
+            return checks.failures;
+        });
+        ASSERT_TRUE(paid.wait());
+        ::kill(laneA, SIGKILL);
+        ASSERT_EQ(laneResult(laneA), "killed by signal 9");
+
+        // Lane A starts again; lane B then takes the docket and pays what
+        // it shows due.
+        completeSaleLeftInJournal(*shop.paths);
+        SaleRecords records(shop.dataDir, 1);
+        OtherLane laneB(shop, "laneB");
+        auto b = laneB.open();
+        laneBTakesAndPays(shop, *b, slip);
+        EXPECT_TRUE(shop.fakes.tenders.tenders.empty()) << "lane B was paid again";
+        EXPECT_EQ(paymentRowCount(records, slip), 1);
+        EXPECT_EQ(records.header(slip)->saleType, c.cash != 0 ? SaleType::Cash : SaleType::Eftpos);
+        b->FormClose();
+    }
+}
+
 // Caught: a lane that restarted under another name (its program folder
 // reached by another path, its machine renamed) stored the card its own
 // journal held but left its paying mark, which it no longer knew for its
@@ -655,6 +771,9 @@ TEST(PaidJournal, ALaneRestartedUnderAnotherNameFreesTheDocketItsJournalStored)
     const Case cases[] = {
         {"journalled on the lane alone", Death::OnTheLaneAlone, true},
         {"journalled in both", Death::InBothJournals, true},
+        // Killed with the tender open, nothing journalled: only the mark
+        // itself can tell the lane it is its own.
+        {"killed with the tender open", Death::TenderOpen, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -673,12 +792,59 @@ TEST(PaidJournal, ALaneRestartedUnderAnotherNameFreesTheDocketItsJournalStored)
         auto b = laneB.open();
         shop.dialogs.clearRecord();
         laneBTakesAndPays(shop, *b, slip);
-        EXPECT_EQ(b->dCurrSlipNo, slip) << shop.dialogs.texts().join("\n").toStdString();
+        if (c.paidByCard)
+            EXPECT_EQ(b->dCurrSlipNo, slip) << shop.dialogs.texts().join("\n").toStdString();
+        else   // taken, paid and stored: the lane is on its next docket
+            EXPECT_TRUE(shop.fakes.tenders.tenders.size() == 1 && shop.fakes.tenders.tenders[0].dCurrSlipNo == slip)
+                << shop.dialogs.texts().join("\n").toStdString();
         EXPECT_EQ(shop.fakes.tenders.tenders.empty(), c.paidByCard);
         EXPECT_EQ(paymentRowCount(records, slip), 1);
         EXPECT_EQ(records.header(slip)->saleType, c.paidByCard ? SaleType::Eftpos : SaleType::Cash);
         b->FormClose();
     }
+}
+
+// Caught: a lane on a machine cloned from this one (the same machine-id, so
+// by its mark's identity the same lane) with its program copied to the same
+// folder took a dead lane's paying mark for its own: its start cleared the
+// mark of a card journalled on the dead lane alone, and the docket could be
+// paid again.  The other machine is drawn with a host name and a mount of
+// its own.
+TEST(PaidJournal, ALaneCopiedToACloneOfItsMachineKnowsNoMarkOfTheLaneItCopied)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "another machine is drawn with namespaces of its own";
+    ScopedFakePrinters printers;
+    FixtureShop shop{ShopOptions::noReceipt()};
+    const double slip = SaleRecords(shop.dataDir, 1).provisionalDocketNumber();
+    ASSERT_NO_FATAL_FAILURE(laneKilledPayingByCard(shop, slip, Death::OnTheLaneAlone));
+    const QString copy = shop.root.path() + "/lane-copied";
+    ASSERT_TRUE(QDir().mkpath(copy));
+    const QString laneA = floatLaneMark(shop.programDir);
+    const pid_t clone = startLane([&] {
+        const QByteArray folder = QFile::encodeName(shop.programDir);
+        if (::unshare(CLONE_NEWNS | CLONE_NEWUTS) != 0
+            || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0
+            || ::sethostname("clone-till", 10) != 0
+            || ::mount(QFile::encodeName(copy).constData(), folder.constData(), nullptr, MS_BIND, nullptr) != 0)
+            return 90;
+        LaneChecks checks;
+        checks.expect(floatLaneMark(shop.programDir) != laneA, "another lane by name");
+        completeSaleLeftInJournal(*shop.paths);   // the copied lane starts
+        checks.expect(QFile::exists(payingMarkPath(shop.dataDir, 1, slip)), "lane A's paying mark kept");
+        checks.expect(!paidElsewhereRefusal(shop.dataDir, shop.programDir, 1, slip).isEmpty(),
+                      "the docket refused to the copied lane");
+        return checks.failures;
+    });
+    const std::string result = laneResult(clone);
+    if (result == "90 failed checks")
+        GTEST_SKIP() << "no namespaces here";
+    EXPECT_EQ(result, "done");
+    // Lane A starts again and stores its card, once.
+    completeSaleLeftInJournal(*shop.paths);
+    SaleRecords records(shop.dataDir, 1);
+    EXPECT_EQ(paymentRowCount(records, slip), 1);
+    EXPECT_FALSE(QFile::exists(payingMarkPath(shop.dataDir, 1, slip)));
 }
 
 // Caught (with the test above): no lane told the others a docket was being

@@ -19,14 +19,17 @@
 //                   (the last units sold) at the price of the day they were
 //                   keyed at; breaks over all the units; plain lines as keyed
 //   refundAmount    what a return gives back: what its units were charged
-//                   on the docket, units beyond those sold at the refund's
-//                   own price
+//                   on the docket, units beyond those sold at what they cost
+//                   alone at the refund's own price (costAlone)
 //   lineDiscount    a line's own discounts, percent or dollars, never below 0
 //   exemptAmount    a tax-exempt line: its amount less its GST, no GST
 //   takesComboPrice the first entry of a combo's component on a docket
+//   optionAmount    an option chosen with a package: the option item's own
+//                   price (MATPRICE, not the price of the day) and GST rule,
+//                   negated on a refund, its own discount and exemption
 //   voucherAmount   a docket discount on the total of its moment (goods and
 //                   earlier discounts, cash-out apart) less the returns
-//                   after it of goods sold before it
+//                   after it of goods (and options) sold before it
 // GST is the content of an inclusive amount at 15 %, none for an item whose
 // group carries none.  All amounts are in cents.
 #include "pos/Money.h"
@@ -78,7 +81,7 @@ struct Item {
 };
 using Shop = std::map<QString, Item>;
 
-enum class Kind { Goods, Voucher, CashOut, Component };
+enum class Kind { Goods, Voucher, CashOut, Component, Option };
 
 // A line's own discount as "Item disc" gave it: each works from what the
 // line charged before it.
@@ -103,6 +106,7 @@ struct Line {
     double voucherValue = 0;
     Cents cashOut = 0;              // CashOut: the amount
     double packUnits = 0;           // Component: the units its packages took
+    qint64 package = 0;             // Option: the package line it was chosen with
 };
 
 struct Priced {
@@ -329,6 +333,22 @@ inline void saleCharges(const Shop& shop, const Docket& d, std::vector<Priced>& 
     }
 }
 
+// What u units of a return's item cost alone at the return's entry: the
+// break price of u units less the day's percentage; whole sets at the set
+// price and the rest at its unit price; else its unit price.
+inline Cents costAlone(const Item& item, const Line& l, double u)
+{
+    if (u <= 0)
+        return 0;
+    if (item.breaks)
+        return cents(u * pos::Money::dollars(breakUnitPrice(item, u)) * (1 - l.dayPercent / 100.0));
+    if (item.setNumber != 0) {
+        const double rest = std::fmod(u, double(item.setSize));
+        return cents((u - rest) * pos::Money::dollars(item.setPrice) + rest * pos::Money::dollars(l.unitPrice));
+    }
+    return cents(u * pos::Money::dollars(l.unitPrice));
+}
+
 // A return gives back what its units were charged on the docket (the sale
 // lines' charge for the units sold less their charge for the units kept,
 // GST with it), units beyond those sold at the refund's own price; its own
@@ -345,7 +365,7 @@ inline Priced refundAmount(const Shop& shop, const Docket& d, const Line& l, std
     const std::vector<Cents> cb = charges(shop, before), ca = charges(shop, after);
     Cents back = sumOf(cb) - sumOf(ca);
     double gst = gstOfHolding(shop, before, cb) - gstOfHolding(shop, after, ca);
-    Cents beyond = cents((l.units - within) * pos::Money::dollars(l.unitPrice));
+    Cents beyond = costAlone(item, l, l.units - within);
     if (l.exempt)
         beyond = exemptAmount(beyond, item);
     else if (item.carriesGst)
@@ -357,9 +377,23 @@ inline Priced refundAmount(const Shop& shop, const Docket& d, const Line& l, std
     return {-given, -gst};
 }
 
+// An option line: one option at its item's own price, whatever the number
+// of packages; no units on the docket.
+inline Priced optionAmount(const Shop& shop, const Line& l)
+{
+    const Item& item = shop.at(l.code);
+    Cents amount = lineDiscount(item.list, l);
+    if (l.exempt)
+        amount = exemptAmount(amount, item);
+    const double gst = l.exempt || !item.carriesGst ? 0.0 : gstOf(amount);
+    return l.returned ? Priced{-amount, -gst} : Priced{amount, gst};
+}
+
 // A docket discount on the total of its moment without cash-out, less the
 // returns after it of goods sold before it; a dollar discount never more
 // than that.  Its GST is its share of that base's GST.
+inline bool goodsOrOption(const Line& l) { return l.kind == Kind::Goods || l.kind == Kind::Option; }
+
 inline Priced voucherAmount(const Docket& d, size_t at, const std::vector<Priced>& out)
 {
     const Line& v = d.lines[at];
@@ -370,11 +404,11 @@ inline Priced voucherAmount(const Docket& d, size_t at, const std::vector<Priced
         if (d.lines[i].kind != Kind::CashOut) {
             base += out[i].amount;
             baseGst += out[i].gst;
-            if (d.lines[i].kind == Kind::Goods && !d.lines[i].returned)
+            if (goodsOrOption(d.lines[i]) && !d.lines[i].returned)
                 soldBefore[d.lines[i].code] = true;
         }
     for (size_t i = at + 1; i < d.lines.size(); ++i)
-        if (d.lines[i].kind == Kind::Goods && d.lines[i].returned && soldBefore[d.lines[i].code]) {
+        if (goodsOrOption(d.lines[i]) && d.lines[i].returned && soldBefore[d.lines[i].code]) {
             base += out[i].amount;
             baseGst += out[i].gst;
         }
@@ -390,9 +424,23 @@ inline std::vector<Priced> price(const Shop& shop, const Docket& d)
     std::vector<Priced> out(d.lines.size());
     saleCharges(shop, d, out);
     std::map<QString, double> returned;
+    // A refund line is priced as one, the units joined to it with its own
+    // (whole sets and breaks over them all), as a sale line is.
+    for (size_t at = 0; at < d.lines.size(); ++at) {
+        if (d.lines[at].kind != Kind::Goods || !d.lines[at].returned)
+            continue;
+        Line whole = d.lines[at];
+        size_t end = at + 1;
+        for (; end < d.lines.size() && whole.id != 0 && d.lines[end].id == whole.id; ++end)
+            whole.units += d.lines[end].units;
+        out[at] = refundAmount(shop, d, whole, returned);
+        for (size_t k = at + 1; k < end; ++k)
+            out[k] = {0, 0};
+        at = end - 1;
+    }
     for (size_t at = 0; at < d.lines.size(); ++at)
-        if (d.lines[at].kind == Kind::Goods && d.lines[at].returned)
-            out[at] = refundAmount(shop, d, d.lines[at], returned);
+        if (d.lines[at].kind == Kind::Option)
+            out[at] = optionAmount(shop, d.lines[at]);
     for (size_t at = 0; at < d.lines.size(); ++at) {
         if (d.lines[at].kind == Kind::CashOut)
             out[at] = {d.lines[at].cashOut, 0};
@@ -412,7 +460,8 @@ inline bool takesComboPrice(const Item& item, const Docket& d, const QString& co
 }
 
 // Units each stock item moved (sold less returned) by the docket; a
-// package's components by the units its packages took.
+// package's components by the units its packages took; an option's item by
+// one unit.
 inline std::map<QString, double> stockMoves(const Shop& shop, const Docket& d)
 {
     std::map<QString, double> moved;
@@ -421,6 +470,9 @@ inline std::map<QString, double> stockMoves(const Shop& shop, const Docket& d)
             moved[l.code] += l.returned ? -l.units : l.units;
         if (l.kind == Kind::Component && shop.at(l.code).stock)
             moved[l.code] += l.packUnits;
+        // One unit an option, back again on a refund.
+        if (l.kind == Kind::Option && shop.at(l.code).stock)
+            moved[l.code] += l.returned ? -1 : 1;
     }
     return moved;
 }

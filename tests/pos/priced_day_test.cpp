@@ -6,11 +6,14 @@
 // The cashier keys every key of the sale screen on every kind of line:
 // entries and refunds (typed prices among them), combo components at their
 // deal price and later at the price of the day, packages with their
-// components, "Change item", "Void item", "Item disc" in percent and
-// dollars, "Item text", docket discounts of both kinds, "Tax exempt",
-// cash-outs, "Clear fields", holds and releases, cash tenders rounded to 10
-// cents; and the clock passes midnight, so specials and group sales start
-// and end with a docket open or held.
+// components (or, on a lane with option buttons, a meal with the options
+// touched), "Change item" (refused on a docket discount, a component and an
+// option), "Void item" (refused on a component and an option), "Item disc"
+// in percent and dollars, "Item text", docket discounts of both kinds,
+// "Tax exempt", cash-outs, "Clear fields", holds and releases, cash tenders
+// rounded to 10 cents; and the clock passes midnight, so specials and group
+// sales start and end with a docket open or held.  A failing step prints
+// the keys of its docket from the first, across holds.
 // BRINDLE_PRICED_DAY_SEED / _STEPS run other days; faults still open are
 // steered clear of by the guards of waits_for, which
 // BRINDLE_PRICED_DAY_UNGUARD=F1,F2,… (or "all") lifts.
@@ -44,9 +47,31 @@ const QDate kLast = FixtureShop::promotionLastDay();
 
 // The fixture shop with a few more items whose special or group sale meets
 // a set or price breaks.
+// On a lane that sells packages with option buttons (HASOPTIONS), MEAL
+// offers SAUCE (id 1), DIP (GST-free, id 2) and SIDE (on special, id 3).
+ShopOptions laneOptions(bool optionButtons)
+{
+    ShopOptions o = ShopOptions::noReceipt();
+    if (optionButtons)
+        o.settings.push_back({"HASOPTIONS", 1});
+    return o;
+}
+
 struct PricedShop : FixtureShop {
-    PricedShop() : FixtureShop(ShopOptions::noReceipt())
+    explicit PricedShop(bool optionButtons) : FixtureShop(laneOptions(optionButtons))
     {
+        addItem({{"MATCODE", "SAUCE"}, {"MATDESC", "Sauce"}, {"MATPRICE", 0.50}, {"NOITEMS", 500.0}});
+        addItem({{"MATCODE", "DIP"}, {"MATDESC", "Dip"}, {"MATPRICE", 0.80}, {"NOITEMS", 500.0}, {"STKGROUP", "EXEMPT"}});
+        addItem({{"MATCODE", "SIDE"}, {"MATDESC", "Side salad"}, {"MATPRICE", 4.00}, {"NOITEMS", 500.0},
+                 {"WARNPER", 1.0}, {"ITEMDATE", kFirst}, {"LAST_ORD", kLast}, {"MATNUM", 10.0}});
+        if (!optionButtons)
+            return;
+        addItem({{"MATCODE", "MEAL"}, {"MATDESC", "Meal"}, {"MATPRICE", 10.00}, {"NOITEMS", 500.0},
+                 {"SUBGROUP", "PACKAGE"}});
+        int id = 0;
+        for (const char* option : {"SAUCE", "DIP", "SIDE"})
+            insert("StkItems.dbf", {{"COYCODE", 1}, {"STKCODE", "MEAL"}, {"ITEMCODE", option}, {"ITEMCOY", "PACKAGE"},
+                                    {"ITEMDESC", option}, {"SOLD", ++id}});
         addItem({{"MATCODE", "SETC"}, {"MATDESC", "Bath salt"}, {"MATPRICE", 2.00}, {"NOITEMS", 500.0},
                  {"WARNPER", 1.0}, {"ITEMDATE", kFirst}, {"LAST_ORD", kLast}, {"ITEMLIFE", 0.50}});
         addItem({{"MATCODE", "SETG"}, {"MATDESC", "Beach towel"}, {"MATPRICE", 2.00}, {"NOITEMS", 500.0},
@@ -72,7 +97,7 @@ struct PricedShop : FixtureShop {
 };
 
 // The same shop as the model reads it: the rows above and the fixture's.
-pm::Shop modelShop()
+pm::Shop modelShop(bool optionButtons)
 {
     pm::Shop s;
     const auto item = [](double list) {
@@ -118,6 +143,15 @@ pm::Shop modelShop()
     s["FRIES"].comboUnits = 2;
     s["PACK"] = item(12.00);
     s["PACK"].components = {{"PLAIN", 1}, {"SERVICE", 1}};
+    // With option buttons a package has options, not components.
+    if (optionButtons)
+        s["PACK"].components.clear();
+    s["MEAL"] = item(10.00);
+    s["SAUCE"] = item(0.50);
+    s["DIP"] = item(0.80);
+    s["DIP"].carriesGst = false;
+    s["SIDE"] = item(4.00);
+    s["SIDE"].specialPercent = 10;
     s["SETC"].specialDollars = pm::cents(0.50);
     s["SETG"].groupPercent = 20;
     return s;
@@ -125,9 +159,14 @@ pm::Shop modelShop()
 
 const QStringList kGoods = {"PLAIN", "SPECIAL", "SPECPCT", "GROUPED", "NOGST", "SERVICE", "BREAK", "BRKSPEC",
                             "SETA",  "SETB",    "SETC",    "SETG",    "DEAL",  "BURGER",  "FRIES", "PACK"};
-// Kinds of line the day sells but does not return or change: a combo's
-// component at its deal price and a package with its components.
-bool comboOrPackage(const pm::Item& item) { return item.comboUnits != 0 || !item.components.empty(); }
+const QStringList kOptions = {"SAUCE", "DIP", "SIDE"};
+// The lane with option buttons sells a meal with options as well.
+QStringList goodsOf(bool optionButtons) { return optionButtons ? kGoods + QStringList{"MEAL"} : kGoods; }
+// Items the day never types a price over: a combo's component and a package.
+bool keyedAtItsOwnPrice(const QString& code, const pm::Item& item)
+{
+    return item.comboUnits != 0 || code == QLatin1String("PACK") || code == QLatin1String("MEAL");
+}
 
 // 10-cent cash rounding of an amount due: 1 to 5 cents down, 6 to 9 up.
 pm::Cents cashRounded(pm::Cents due)
@@ -148,52 +187,46 @@ inline bool guarded(const char* finding)
     const QStringList off = qEnvironmentVariable("BRINDLE_PRICED_DAY_UNGUARD").split(',');
     return !off.contains(QLatin1String(finding)) && !off.contains(QLatin1String("all"));
 }
-// F2: a docket discount's GST dropped at a posting while "Tax exempt" is on.
-const bool kF2DiscountKeepsItsGstUnderExemption = guarded("F2");
-// F4: units refunded beyond those sold not given back at the refund's price.
-const bool kF4RefundBeyondUnitsSold = guarded("F4");
-// F6: a set member on special or group sale charged its list price outside whole sets.
-const bool kF6SetMemberOnSale = guarded("F6");
-// F16: an exempt line rounded by the unit (8.00 less GST → 6.96 × 2 = 13.92, not 13.91):
-// exempt lines and the total are compared to within a cent a line meanwhile.
-const bool kF16ExemptRoundedByTheUnit = guarded("F16");
-// F17: a refund keeps the price of a sale voided after it.
-const bool kF17RefundOfAVoidedSale = guarded("F17");
-// F18: a second "Item disc" on a break or set line (or one units joined) replaces the first.
-const bool kF18SecondDiscountOnABreakOrSetLine = guarded("F18");
-// F19: a refund of a set member whose sale line carries an "Item disc".
-const bool kF19RefundOfADiscountedSetMember = guarded("F19");
 } // namespace waits_for
 
 class PricedDay {
 public:
-    explicit PricedDay(unsigned seed) : random_(seed) {}
+    PricedDay(unsigned seed, bool optionButtons)
+        : random_(seed), optionButtons(optionButtons), shop(optionButtons), model(modelShop(optionButtons))
+    {
+    }
 
+    std::mt19937 random_;
+    const bool optionButtons;
     ScopedFakePrinters printers;
     PricedShop shop;
     std::unique_ptr<CounterSession> counter = shop.openCounter();
     FakeDocketScreens screens;
     LineCommands commands{*counter};
     DocketLifeCycle life{*counter, commands, screens};
-    const pm::Shop model = modelShop();
+    const pm::Shop model;
+    const QStringList goods = goodsOf(optionButtons);
 
     pm::Docket docket;                                  // the open docket, as keyed
     std::map<QString, pm::Docket> held;                 // held dockets by key
     std::map<QString, double> moved;                    // stock moved by dockets left (stored, held)
     std::map<QString, double> startStock;
     bool exempt = false;                                // "Tax exempt" on
-    QStringList log;
+    QStringList log;                                    // the keys since the open docket began
+    QStringList unexpected;                             // keys the counter took that it must refuse
+    std::map<QString, QStringList> heldLog;             // the keys of each held docket
     int dockets = 0;
 
     int draw(int n) { return int(random_() % unsigned(n)); }
     QDate today() const { return shop.clock.now().date(); }
-    QString trace() const { return log.mid(std::max<qsizetype>(0, log.size() - 80)).join('\n'); }
+    // The keys of the docket that went wrong, from its first (across holds).
+    QString trace() const { return log.join('\n'); }
 
     void start()
     {
         // The day opens before the promotions, so they start mid-docket.
         shop.clock.setNow(QDateTime(kFirst.addDays(-1), QTime(23, 0)));
-        for (const QString& c : kGoods)
+        for (const QString& c : goods + kOptions)
             startStock[c] = shop.inStock(c);
     }
 
@@ -234,7 +267,7 @@ public:
     }
 
 private:
-    std::mt19937 random_;
+
 
     template <class F>
     void onLine(const std::vector<DocketLine>& lines, F f)
@@ -263,37 +296,62 @@ private:
     qint64 added(const std::set<qint64>& before) const
     {
         for (const DocketLine& l : counter->lines())
-            if (!before.count(l.tranCount))
+            if (!before.count(l.tranCount) && !kOptions.contains(l.matCode.trimmed()))
                 return l.tranCount;
         return 0;
     }
 
+    // The cashier's touches in the option dialog of the next package entered.
+    std::vector<int> touches;
+    void scriptOptions(const QString& code)
+    {
+        if (!optionButtons || (code != QLatin1String("MEAL") && code != QLatin1String("PACK")))
+            return;
+        touches.clear();
+        for (int n = code == QLatin1String("MEAL") ? draw(3) : 0; n > 0; --n)
+            touches.push_back(1 + draw(int(kOptions.size())));
+        shop.fakes.prompts.onOptions([this](OptionButtons& level1) {
+            if (level1.sMatCode.trimmed() == QLatin1String("MEAL"))
+                for (int id : touches)
+                    level1.OptionClicked(id);
+        });
+    }
+    // The option lines the touches posted, after the package line `package`.
+    void optionLines(const std::set<qint64>& before, bool refund)
+    {
+        if (!optionButtons)
+            return;
+        std::vector<qint64> fresh;
+        for (const DocketLine& n : counter->lines())
+            if (!before.count(n.tranCount) && kOptions.contains(n.matCode.trimmed()))
+                fresh.push_back(n.tranCount);
+        qint64 package = 0;
+        for (const pm::Line& p : docket.lines)
+            if (p.kind == pm::Kind::Goods && p.code == QLatin1String("MEAL"))
+                package = p.id;
+        for (size_t i = 0; i < touches.size(); ++i) {
+            pm::Line o;
+            o.kind = pm::Kind::Option;
+            o.code = kOptions.at(touches[i] - 1);
+            o.id = i < fresh.size() ? fresh[i] : 0;
+            o.returned = refund;
+            o.exempt = exempt;
+            o.package = package;
+            docket.lines.push_back(o);
+            log << QStringLiteral("  option %1").arg(o.code);
+        }
+        touches.clear();
+    }
+
     void entry(bool refund)
     {
-        const QString code = kGoods.at(draw(int(kGoods.size())));
+        const QString code = goods.at(draw(int(goods.size())));
         const pm::Item& item = model.at(code);
         const double units = 1 + draw(3);
-        if (waits_for::kF6SetMemberOnSale && item.setNumber != 0 && pm::priceOfTheDay(item, today()) != item.list)
-            return;
         // A typed price on an item without breaks or a set.
         std::optional<pm::Cents> typed;
-        if (refund && (comboOrPackage(item) || code == QLatin1String("DEAL")))
-            return;
-        if (!item.breaks && item.setNumber == 0 && !comboOrPackage(item) && draw(5) == 0)
+        if (!item.breaks && item.setNumber == 0 && !keyedAtItsOwnPrice(code, item) && draw(5) == 0)
             typed = pm::cents(QList<double>{1.00, 4.20, 12.00}.at(draw(3)));
-        if (waits_for::kF4RefundBeyondUnitsSold && refund) {
-            double sold = 0;
-            for (const pm::Line& l : docket.lines)
-                if (l.kind == pm::Kind::Goods && l.code == code)
-                    sold += l.returned ? -l.units : l.units;
-            if (units > sold)
-                return;
-        }
-        if (waits_for::kF19RefundOfADiscountedSetMember && refund && item.setNumber != 0 &&
-            std::any_of(docket.lines.begin(), docket.lines.end(), [&](const pm::Line& l) {
-                return l.kind == pm::Kind::Goods && !l.returned && pm::sameRule(model, l, code) && !l.discounts.empty();
-            }))
-            return;
         log << QStringLiteral("%1 %2 ×%3%4 on %5%6")
                    .arg(refund ? "refund" : "sell", code)
                    .arg(units)
@@ -308,7 +366,9 @@ private:
         e.setNoUnitsText(QString::number(units));
         if (typed)
             e.setUnitPriceText(Money::textOfCents(*typed));
+        scriptOptions(code);
         const bool posted = commands.SaveBtnClick();
+        shop.fakes.prompts.dropUnusedOptions();
         if (!posted)
             e.CancelSale();
         if (counter->bRefund)
@@ -318,6 +378,16 @@ private:
             exempt = exempt && !!counter->bTaxExempt;
             return;
         }
+        place(code, units, refund, typed, before, was);
+        if (code == QLatin1String("MEAL"))
+            optionLines(before, refund);
+    }
+
+    // The entry posted: a line of its own, or a piece joined to its item's line.
+    void place(const QString& code, double units, bool refund, std::optional<pm::Cents> typed,
+               const std::set<qint64>& before, const std::vector<DocketLine>& was)
+    {
+        const pm::Item& item = model.at(code);
         pm::Line l;
         l.code = code;
         l.units = units;
@@ -338,12 +408,12 @@ private:
                     c.kind = pm::Kind::Component;
                     c.code = part;
                     c.units = each;
-                    c.packUnits = units * each;
+                    c.packUnits = (refund ? -units : units) * each;
                     docket.lines.push_back(c);
                 } else {
                     for (pm::Line& c : docket.lines)
                         if (c.kind == pm::Kind::Component && c.code == part)
-                            c.packUnits += units * each;
+                            c.packUnits += (refund ? -units : units) * each;
                 }
             }
         };
@@ -373,6 +443,17 @@ private:
             for (const DocketLine& n : counter->lines())
                 if (n.tranCount == w.tranCount && n.noItems != w.noItems && modelLine(n.tranCount)) {
                     log << QStringLiteral("  joined line %1").arg(n.tranCount);
+                    // An entry joins only a line of its own direction,
+                    // exemption (none for a GST-free item) and price (typed,
+                    // or the day's).
+                    const pm::Line& first = *modelLine(n.tranCount);
+                    const bool exemptionTells = item.carriesGst;
+                    if (first.returned != l.returned || (exemptionTells && first.exempt != l.exempt) ||
+                        first.typed != l.typed ||
+                        first.unitPrice != l.unitPrice || first.dayPercent != l.dayPercent)
+                        unexpected << QStringLiteral("the entry joined line %1 (%2) of another kind or price")
+                                          .arg(n.tranCount)
+                                          .arg(code);
                     l.id = n.tranCount;
                     const auto last = std::find_if(docket.lines.rbegin(), docket.lines.rend(),
                                                    [&](const pm::Line& p) { return p.id == l.id; });
@@ -387,18 +468,15 @@ private:
         pm::Line* m = modelLine(target.tranCount);
         if (!m)
             return;
-        if (m->kind == pm::Kind::Voucher || m->kind == pm::Kind::Component ||
-            (m->kind == pm::Kind::Goods && comboOrPackage(model.at(m->code))))
-            return itemText(target);
-        if (waits_for::kF18SecondDiscountOnABreakOrSetLine && m->discounts.size() > 1)
+        // A docket discount, a package's component and an option are never changed.
+        if (m->kind == pm::Kind::Voucher || m->kind == pm::Kind::Component || m->kind == pm::Kind::Option) {
+            log << QStringLiteral("change line %1 (%2)").arg(target.tranCount).arg(m->code);
+            if (commands.ChangeSale(target)) {
+                unexpected << QStringLiteral("\"Change item\" took line %1 (%2)").arg(target.tranCount).arg(m->code);
+                clearAfterRefusal();
+            }
             return;
-        if (waits_for::kF6SetMemberOnSale && m->kind == pm::Kind::Goods && model.at(m->code).setNumber != 0 &&
-            pm::priceOfTheDay(model.at(m->code), today()) != model.at(m->code).list)
-            return;
-        if (waits_for::kF4RefundBeyondUnitsSold && m->kind == pm::Kind::Goods && !m->returned &&
-            std::any_of(docket.lines.begin(), docket.lines.end(),
-                        [&](const pm::Line& l) { return l.returned && l.code == m->code; }))
-            return;
+        }
         if (!commands.ChangeSale(target)) {
             log << QStringLiteral("change line %1 (refused)").arg(target.tranCount);
             return;
@@ -410,13 +488,17 @@ private:
             if (commands.SaveBtnClick())
                 m->cashOut = amount * 100;
             else
-                counter->entry().CancelSale(), log << "  (refused)";
+                clearAfterRefusal();
             return;
         }
         const double units = 1 + draw(3);
+        scriptOptions(m->code);
+        touches.clear();
         log << QStringLiteral("change line %1 (%2) to ×%3").arg(target.tranCount).arg(m->code).arg(units);
         counter->entry().setNoUnitsText(QString::number(units));
-        if (commands.SaveBtnClick()) {
+        const bool posted = commands.SaveBtnClick();
+        shop.fakes.prompts.dropUnusedOptions();
+        if (posted) {
             // "Change item" keys the line again: it holds the new units at
             // the price of the day the panel showed, exempt when "Tax exempt"
             // is on; pieces joined to it go.
@@ -426,6 +508,7 @@ private:
             m->typed = false;
             m->exempt = exempt;
             const qint64 id = m->id;
+            const bool package = !model.at(m->code).components.empty();
             bool first = true;
             std::erase_if(docket.lines, [&](const pm::Line& p) {
                 if (p.id != id)
@@ -434,27 +517,61 @@ private:
                 first = false;
                 return drop;
             });
+            if (package)
+                packagesChanged();
         } else
-            counter->entry().CancelSale(), log << "  (refused)";
+            clearAfterRefusal();
+    }
+
+    // A refused change is cleared with "Clear fields", which ends the exemption.
+    void clearAfterRefusal()
+    {
+        log << "  (refused)";
+        counter->entry().CancelSale();
+        exempt = false;
+    }
+
+    // A package line's quantity changed: its components' stock follows the
+    // packages the docket's package lines hold.
+    void packagesChanged()
+    {
+        for (pm::Line& c : docket.lines) {
+            if (c.kind != pm::Kind::Component)
+                continue;
+            c.packUnits = 0;
+            for (const pm::Line& p : docket.lines)
+                if (p.kind == pm::Kind::Goods)
+                    for (const auto& [part, each] : model.at(p.code).components)
+                        if (part == c.code)
+                            c.packUnits += (p.returned ? -p.units : p.units) * each;
+        }
     }
 
     void voidLine(const DocketLine& target)
     {
-        if (const pm::Line* m = modelLine(target.tranCount);
-            waits_for::kF17RefundOfAVoidedSale && m && m->kind == pm::Kind::Goods && !m->returned &&
-            std::any_of(docket.lines.begin(), docket.lines.end(), [&](const pm::Line& l) {
-                return l.kind == pm::Kind::Goods && l.returned && pm::sameRule(model, l, m->code);
-            }))
-            return;
         log << QStringLiteral("void line %1 (%2)").arg(target.tranCount).arg(target.matCode.trimmed());
+        const pm::Line* m = modelLine(target.tranCount);
+        const bool partOfAPackage = m && (m->kind == pm::Kind::Component || m->kind == pm::Kind::Option);
         if (commands.voidItem(target) != VoidOutcome::Voided) {
             log << "  (refused)";
             return;
         }
+        // A component or an option goes only with its package.
+        if (partOfAPackage)
+            unexpected << QStringLiteral("\"Void item\" took line %1 (%2)").arg(target.tranCount).arg(m->code);
         const bool package = target.matCode.trimmed() == QLatin1String("PACK") && target.packId.trimmed().isEmpty();
         std::erase_if(docket.lines, [&](const pm::Line& l) {
-            return l.id == target.tranCount || (package && l.kind == pm::Kind::Component);
+            return l.id == target.tranCount || (l.kind == pm::Kind::Option && l.package == target.tranCount);
         });
+        // A package's components go with the last package line; while
+        // another stays, they hold its packages.
+        const bool packagesLeft = std::any_of(docket.lines.begin(), docket.lines.end(), [&](const pm::Line& l) {
+            return l.kind == pm::Kind::Goods && !model.at(l.code).components.empty();
+        });
+        if (package && packagesLeft)
+            packagesChanged();
+        else if (package)
+            std::erase_if(docket.lines, [](const pm::Line& l) { return l.kind == pm::Kind::Component; });
         // The void of the docket's last line starts a new docket, which ends
         // the exemption; any other void leaves it.
         if (counter->lines().empty())
@@ -463,19 +580,6 @@ private:
 
     void itemDisc(const DocketLine& target, bool dollars)
     {
-        if (const pm::Line* m = modelLine(target.tranCount);
-            waits_for::kF18SecondDiscountOnABreakOrSetLine && m && m->kind == pm::Kind::Goods &&
-            !m->discounts.empty() &&
-            (model.at(m->code).breaks || model.at(m->code).setNumber != 0 ||
-             std::count_if(docket.lines.begin(), docket.lines.end(),
-                           [&](const pm::Line& p) { return p.id == m->id; }) > 1))
-            return;
-        if (const pm::Line* m = modelLine(target.tranCount);
-            waits_for::kF19RefundOfADiscountedSetMember && m && m->kind == pm::Kind::Goods &&
-            model.at(m->code).setNumber != 0 &&
-            std::any_of(docket.lines.begin(), docket.lines.end(),
-                        [&](const pm::Line& l) { return l.returned && pm::sameRule(model, l, m->code); }))
-            return;
         const double value = dollars ? QList<double>{0.50, 1.00, 20.00}.at(draw(3))
                                      : QList<double>{5.0, 10.0, 50.0, 100.0}.at(draw(4));
         log << QStringLiteral("item disc %1%2 on line %3 (%4)")
@@ -512,8 +616,6 @@ private:
 
     void docketDiscount(bool percent)
     {
-        if (waits_for::kF2DiscountKeepsItsGstUnderExemption && exempt)
-            return;
         const double value = percent ? QList<double>{10.0, 25.0}.at(draw(2)) : QList<double>{1.00, 5.00, 500.00}.at(draw(3));
         log << QStringLiteral("docket discount %1%2%3").arg(percent ? "" : "$").arg(value).arg(percent ? "%" : "");
         const std::set<qint64> before = ids();
@@ -532,16 +634,8 @@ private:
         docket.lines.push_back(v);
     }
 
-    bool hasVoucher() const
-    {
-        return std::any_of(docket.lines.begin(), docket.lines.end(),
-                           [](const pm::Line& l) { return l.kind == pm::Kind::Voucher; });
-    }
-
     void taxExempt()
     {
-        if (waits_for::kF2DiscountKeepsItsGstUnderExemption && !exempt && hasVoucher())
-            return;
         log << (exempt ? "tax exempt off" : "tax exempt on");
         if (DocketDiscount(*counter).toggleTaxExempt())
             exempt = !exempt;
@@ -587,7 +681,8 @@ private:
         for (const auto& [code, u] : pm::stockMoves(model, docket))
             moved[code] += u;
         if (hold)
-            held[key] = docket;
+            held[key] = docket, heldLog[key] = log;
+        log.clear();
         docket = {};
         exempt = false;
         ++dockets;
@@ -623,6 +718,8 @@ private:
         for (const auto& [code, u] : pm::stockMoves(model, it->second))
             moved[code] -= u;
         docket = it->second;
+        log = heldLog[it->first] << log;
+        heldLog.erase(it->first);
         held.erase(it);
         exempt = false;
     }
@@ -660,22 +757,20 @@ private:
     // The docket, header and stock against the model; empty when they agree.
     QString compare()
     {
-        QStringList out;
+        QStringList out = unexpected;
+        unexpected.clear();
         const std::vector<DocketLine> lines = counter->lines();
         const std::vector<pm::Priced> want = pm::price(model, docket);
         QStringList got, expected;
-        std::vector<pm::Cents> gotCents, wantCents;
-        std::vector<bool> exemptLine;
+        std::vector<pm::Cents> wantCents;
         struct Want {
             QString code;
             double units;
             double gst;
         };
         std::vector<Want> wantLines;
-        for (const DocketLine& l : lines) {
+        for (const DocketLine& l : lines)
             got << show(l.matCode.trimmed(), std::abs(l.noItems), Money::cents(l.netPrice), l.gstAmt);
-            gotCents.push_back(Money::cents(l.netPrice));
-        }
         pm::Cents total = 0, cashOut = 0;
         double gst = 0;
         for (size_t i = 0; i < docket.lines.size(); ++i) {
@@ -689,27 +784,15 @@ private:
             // The line and the pieces joined to it.
             double units = 0, lineGst = 0;
             pm::Cents amount = 0;
-            bool anyExempt = false;
             for (size_t j = i; j < docket.lines.size() && docket.lines[j].id == m.id; ++j) {
                 const pm::Kind k = docket.lines[j].kind;
                 units += k == pm::Kind::Goods || k == pm::Kind::Component ? docket.lines[j].units : 0;
                 amount += want[j].amount;
                 lineGst += want[j].gst;
-                anyExempt = anyExempt || docket.lines[j].exempt;
             }
             wantLines.push_back({m.code, units, lineGst});
             wantCents.push_back(amount);
-            exemptLine.push_back(anyExempt && m.kind == pm::Kind::Goods);
         }
-        // Waiting for F16: an exempt line a cent out is taken as it stands.
-        pm::Cents slack = 0;
-        if (waits_for::kF16ExemptRoundedByTheUnit && gotCents.size() == wantCents.size())
-            for (size_t i = 0; i < wantCents.size(); ++i)
-                if (exemptLine[i] && std::abs(gotCents[i] - wantCents[i]) == 1) {
-                    slack += gotCents[i] - wantCents[i];
-                    wantCents[i] = gotCents[i];
-                }
-        total += slack;
         for (size_t i = 0; i < wantLines.size(); ++i)
             expected << show(wantLines[i].code, wantLines[i].units, wantCents[i], wantLines[i].gst);
         if (got != expected)
@@ -728,7 +811,7 @@ private:
         items.open(shop.dataDir, "Materials.DBF");
         for (items.first(); !items.eof(); items.next()) {
             const QString c = items.field("MATCODE").asString().trimmed();
-            if (!kGoods.contains(c))
+            if (!goods.contains(c) && !kOptions.contains(c))
                 continue;
             const double want = startStock[c] - (model.at(c).stock ? now[c] : 0);
             if (items.field("NOITEMS").asFloat() != want)
@@ -738,7 +821,9 @@ private:
     }
 };
 
-TEST(PricedDay, EveryDocketIsPricedAsTheRulesPriceIt)
+// A day of BRINDLE_PRICED_DAY_STEPS keys (200 unless set) on seed
+// BRINDLE_PRICED_DAY_SEED (98 unless set).
+void runDay(bool optionButtons)
 {
     const unsigned seed = qEnvironmentVariableIsSet("BRINDLE_PRICED_DAY_SEED")
                               ? unsigned(qEnvironmentVariableIntValue("BRINDLE_PRICED_DAY_SEED"))
@@ -746,7 +831,7 @@ TEST(PricedDay, EveryDocketIsPricedAsTheRulesPriceIt)
     const int steps = qEnvironmentVariableIsSet("BRINDLE_PRICED_DAY_STEPS")
                           ? qEnvironmentVariableIntValue("BRINDLE_PRICED_DAY_STEPS")
                           : 200;
-    PricedDay day(seed);
+    PricedDay day(seed, optionButtons);
     day.start();
     for (int i = 0; i < steps; ++i) {
         const QString wrong = day.step();
@@ -756,7 +841,19 @@ TEST(PricedDay, EveryDocketIsPricedAsTheRulesPriceIt)
     }
     EXPECT_GT(day.dockets, 5);
     if (qEnvironmentVariableIsSet("BRINDLE_PRICED_DAY_STEPS"))
-        std::cerr << "priced day: seed " << seed << ", " << steps << " keys, " << day.dockets << " dockets\n";
+        std::cerr << "priced day" << (optionButtons ? " (option buttons)" : "") << ": seed " << seed << ", " << steps
+                  << " keys, " << day.dockets << " dockets\n";
+}
+
+TEST(PricedDay, EveryDocketIsPricedAsTheRulesPriceIt)
+{
+    runDay(false);
+}
+
+// The same on a lane selling packages with option buttons.
+TEST(PricedDay, EveryDocketWithOptionsIsPricedAsTheRulesPriceIt)
+{
+    runDay(true);
 }
 
 } // namespace priced_day_test

@@ -268,6 +268,93 @@ TEST(SaleEntry, ComboEntryGoesToTheLastLineOfTheItem)
     EXPECT_FALSE(onDocket);
 }
 
+// The lines the pricing takes after a posting without reading them again:
+// the posted line in its place when it joined one, after the others when
+// appended, and nothing (read them) when it cannot be placed for certain.
+TEST(LinePosting, LinesAfterAPostingPutTheLineInItsPlace)
+{
+    std::vector<DocketLine> before(2);
+    before[0].matCode = "A";
+    before[0].tranCount = 7;
+    before[1].matCode = "B";
+    before[1].tranCount = 8;
+    struct Case {
+        const char* name;
+        qint64 tranCount;   // the posted line's
+        bool joined;
+        bool written;
+        std::vector<qint64> after;   // the TRANCOUNTs, in order; empty: not placed
+    };
+    const Case cases[] = {
+        {"joined the first line", 7, true, true, {7, 8}},
+        {"appended", 9, false, true, {7, 8, 9}},
+        {"joined a line not among them", 9, true, true, {}},
+        {"appended, yet already there", 8, false, true, {}},
+        {"no TRANCOUNT", 0, false, true, {}},
+        {"not written", 9, false, false, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PostingResult posted;
+        posted.lineWritten = c.written;
+        posted.added = c.joined;
+        posted.line.matCode = "C";
+        posted.line.tranCount = c.tranCount;
+        posted.line.netPrice = 3.50;
+        const std::optional<std::vector<DocketLine>> after = LinePosting::linesAfter(before, posted);
+        ASSERT_EQ(after.has_value(), !c.after.empty());
+        if (!after)
+            continue;
+        ASSERT_EQ(after->size(), c.after.size());
+        for (size_t i = 0; i < c.after.size(); ++i) {
+            EXPECT_EQ((*after)[i].tranCount, c.after[i]);
+            const bool isPosted = c.after[i] == c.tranCount;
+            EXPECT_EQ((*after)[i].matCode, isPosted ? "C" : before[i].matCode);
+            EXPECT_EQ((*after)[i].netPrice, isPosted ? 3.50 : 0);
+        }
+    }
+}
+
+// The docket priced from the lines held after each posting (read before it,
+// the posted line put in) is the docket priced from its lines read afresh:
+// pricing it again from the table changes no line and not the header.
+TEST(AfterPosting, TheLinesHeldAfterAPostingAreTheDocketsLines)
+{
+    struct Step {
+        const char* code;
+        const char* units;
+        bool refund;
+    };
+    const std::vector<Step> steps = {
+        {"PLAIN", "1", false},  {"SETA", "1", false}, {"PLAIN", "2", false},   // joins the first line
+        {"SETB", "1", false},                                                  // completes the set
+        {"BREAK", "3", false},  {"SETA", "1", true},  {"SPECIAL", "1", false},
+        {"SETA", "1", false},                                                  // joins the sold SETA line
+    };
+    FixtureShop shop;
+    auto counter = shop.openCounter();
+    const double docket = counter->dCurrSlipNo;
+    for (const Step& s : steps) {
+        SCOPED_TRACE(std::string(s.code) + (s.refund ? " refunded" : ""));
+        counter->bRefund = s.refund;
+        ASSERT_TRUE(sell(*counter, s.code, s.units));
+        counter->bRefund = false;
+        const std::vector<DocketLine> held = counter->records().lines(docket);
+        const std::optional<DocketHeader> header = counter->records().header(docket);
+        ASSERT_TRUE(header);
+        counter->entry().settleDocket();
+        const std::vector<DocketLine> again = counter->records().lines(docket);
+        ASSERT_EQ(again.size(), held.size());
+        for (size_t i = 0; i < held.size(); ++i) {
+            EXPECT_EQ(again[i].netPrice, held[i].netPrice) << i;
+            EXPECT_EQ(again[i].gstAmt, held[i].gstAmt) << i;
+            EXPECT_EQ(again[i].noItems, held[i].noItems) << i;
+        }
+        EXPECT_EQ(counter->records().header(docket)->netAmt, header->netAmt);
+        EXPECT_EQ(counter->records().header(docket)->gstAmt, header->gstAmt);
+    }
+}
+
 TEST(SaleEntry, NonStockAndKitchenItems)
 {
     FixtureShop shop;

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QTemporaryDir>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -742,6 +743,54 @@ TEST(ItemPicker, TheCountersListReadsNoFieldThePickerKeeps)
     RecordList all(shop.dataDir(), "Materials");
     lq.run(counter.statement(), all);
     EXPECT_EQ(counter.records().records(), all.records());
+}
+
+// Regression: the kept descriptions were shared by the table's path, so a
+// list opened after the table file was replaced at its path (a structure
+// change or a restore by another program) took the values a list opened
+// before had read through its old file, and listed the old file's items.
+TEST(ItemPicker, AListOpenedAfterTheTableWasReplacedListsTheNewFilesItems)
+{
+    OddShop shop;
+    const auto tinySearch = [](ItemPages& list) {
+        ItemQuery q;
+        q.coyCode = 1;
+        q.search = descriptionSearch("tiny");
+        list.run(q, "MATDESC", SortWay::Ascending);
+        list.fetchAll();
+    };
+    ItemPages before(shop.dataDir());
+    tinySearch(before);
+    // The new file: a copy in which ODD2 is described "tiny sign", put in
+    // place of the table's files by a rename over them.
+    QTemporaryDir copy;
+    const QDir folder(shop.dataDir());
+    const QStringList files = folder.entryList({"materials.*"}, QDir::Files);
+    ASSERT_FALSE(files.isEmpty());
+    for (const QString& f : files)
+        ASSERT_TRUE(QFile::copy(folder.filePath(f), copy.filePath(f)));
+    {
+        data::Table t;
+        t.open(copy.path(), "Materials.DBF");
+        ASSERT_TRUE(t.locate({"MATCODE"}, {"ODD2"}));
+        t.editRow([](data::Table& r) { r.field("MATDESC").setString("tiny sign"); });
+    }
+    for (const QString& f : files)
+        ASSERT_EQ(::rename(QFile::encodeName(copy.filePath(f)).constData(),
+                           QFile::encodeName(folder.filePath(f)).constData()), 0);
+    tinySearch(before);   // the list opened before reads on in the file it holds
+    ItemPages after(shop.dataDir());
+    tinySearch(after);
+    ListQueries lq(shop.dataDir());
+    RecordList all(shop.dataDir(), "Materials");
+    lq.run(after.statement(), all);
+    EXPECT_EQ(after.records().records(), all.records());
+    data::Table t;
+    t.open(shop.dataDir(), "Materials.DBF");
+    ASSERT_TRUE(t.locate({"MATCODE"}, {"ODD2"}));
+    const std::vector<uint32_t> listed = all.records();
+    EXPECT_TRUE(std::find(listed.begin(), listed.end(), t.recNo()) != listed.end())
+        << "the new file's item is listed by the statement";
 }
 
 // Regression: a picker opened for one supplier read every item to find its

@@ -4,6 +4,7 @@
 
 #include "pos/SaleJournal.h"
 
+#include <QDir>
 #include <QFile>
 #include <gtest/gtest.h>
 
@@ -486,6 +487,48 @@ TEST(PayMethod, ACardApprovedOnEftposCouponIsStoredByTheNextStartAfterAKill)
     EXPECT_DOUBLE_EQ(h.tendered, 10);
     EXPECT_DOUBLE_EQ(lane.till().totSales, 10);
     EXPECT_FALSE(QFile::exists(journal.path()));
+}
+
+// Caught: the data folder away at a card's approval on this screen (the
+// share gone while the card was asked for) left the approval journalled
+// nowhere: the sale was worked out from the docket's tables at the
+// approval, they could not be read, and the lane killed then lost the card
+// it had charged.
+TEST(PayMethod, ACardApprovedWhileTheDataFolderIsAwayIsStoredByTheNextStart)
+{
+    PayLane lane(10);
+    const QString away = lane.dataDir + ".away";
+    lane.duringTender = [&](const pos::TenderRequest& r) {
+        if (!r.approved || !QDir().rename(lane.dataDir, away))
+            return;
+        pos::TenderResult approved;
+        approved.bAccept = approved.bTranOk = true;
+        approved.dAmtPaid = 10;   // the card 8.00 beside the coupon 2.00
+        approved.dEdit1 = 2;
+        r.approved(approved);
+        std::raise(SIGKILL);   // the lane stops with its data folder away
+    };
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        auto s = lane.screen(10);
+        s->BitBtn10Click();   // "EFTPOS / Coupon"
+        _exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status)) << "the approval reached the hook";
+    ASSERT_TRUE(QDir().rename(away, lane.dataDir));
+
+    // The next start.
+    pos::SaleJournal journal(lane.programDir);
+    ASSERT_TRUE(QFile::exists(journal.path())) << "journalled at the approval";
+    EXPECT_EQ(pos::completeInterruptedSale(lane.records, journal), std::optional<double>(lane.slipNo));
+    const auto rows = lane.payments();
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_DOUBLE_EQ(rows[0].eftpos, 8);
+    EXPECT_DOUBLE_EQ(rows[0].coupon, 2);
+    EXPECT_DOUBLE_EQ(lane.header().tendered, 10);
 }
 
 // The same approval on a screen that goes on: the sale is stored once with

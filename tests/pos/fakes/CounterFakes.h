@@ -41,6 +41,8 @@ public:
     FakeCounterPrompts& onSuspend(SuspendStep step);
     FakeCounterPrompts& answerConfirm(bool yes);
     FakeCounterPrompts& onOptions(OptionStep step);
+    // Option steps scripted for a dialog that did not open are dropped.
+    void dropUnusedOptions() { options_.clear(); }
     FakeCounterPrompts& onDetails(DetailStep step);
 
     // Captions of the dialogs shown, in order ("logon: <caption>",
