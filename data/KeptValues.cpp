@@ -9,8 +9,13 @@
 
 #include <sys/stat.h>
 
+#include <pthread.h>
+
 #include <algorithm>
 #include <chrono>
+#include <condition_variable>
+#include <cstdlib>
+#include <mutex>
 #include <thread>
 
 namespace brindle::data {
@@ -101,6 +106,54 @@ bool KeptValues::readsFew(const Table& t) const
         && log_->rowsSince(logSeen_, logNext, file_.stamp, file.stamp).has_value();
 }
 
+// A pass aside on its thread, and whoever waits for it.
+struct KeptValues::Aside {
+    std::mutex mutex;
+    std::condition_variable ended;
+    bool done = false;
+};
+
+namespace {
+
+// The passes aside running in this process.  A process forked while one
+// runs would hold, in its one thread, whatever that thread held at the fork
+// (a lock of the data layer's, the file names' table) with nobody to let it
+// go: a fork waits for them to end first.  A program that quits stops them
+// at their next block and waits, before anything they use is taken down.
+struct Passes {
+    std::mutex mutex;
+    std::condition_variable ended;
+    int running = 0;
+    std::atomic<bool> quitting{false};
+};
+
+Passes& passes()
+{
+    static auto* p = new Passes;   // never taken down: the passes outlive the program's objects
+    return *p;
+}
+
+void awaitPasses()
+{
+    Passes& p = passes();
+    std::unique_lock<std::mutex> lock(p.mutex);
+    p.ended.wait(lock, [&] { return p.running == 0; });
+}
+
+void watchForksAndQuitting()
+{
+    static std::once_flag once;
+    std::call_once(once, [] {
+        ::pthread_atfork(awaitPasses, nullptr, nullptr);
+        std::atexit([] {
+            passes().quitting.store(true, std::memory_order_relaxed);
+            awaitPasses();
+        });
+    });
+}
+
+} // namespace
+
 KeptValues::~KeptValues()
 {
     abandon_.store(true, std::memory_order_relaxed);
@@ -109,13 +162,21 @@ KeptValues::~KeptValues()
 
 bool KeptValues::readingAside() const
 {
-    return aside_.joinable() && !asideDone_.load(std::memory_order_acquire);
+    if (!aside_)
+        return false;
+    const std::lock_guard<std::mutex> lock(aside_->mutex);
+    return !aside_->done;
 }
 
 void KeptValues::awaitAside() const
 {
-    if (aside_.joinable())
-        aside_.join();
+    if (!aside_)
+        return;
+    {
+        std::unique_lock<std::mutex> lock(aside_->mutex);
+        aside_->ended.wait(lock, [&] { return aside_->done; });
+    }
+    aside_.reset();
 }
 
 void KeptValues::updateAside(const QString& dataFolder, const QString& table)
@@ -123,8 +184,18 @@ void KeptValues::updateAside(const QString& dataFolder, const QString& table)
     if (readingAside())
         return;
     awaitAside();
-    asideDone_.store(false, std::memory_order_relaxed);
-    aside_ = std::thread([this, dataFolder, table] {
+    watchForksAndQuitting();
+    if (passes().quitting.load(std::memory_order_relaxed))
+        return;
+    auto aside = std::make_shared<Aside>();
+    {
+        const std::lock_guard<std::mutex> lock(passes().mutex);
+        ++passes().running;
+    }
+    aside_ = aside;
+    // Detached: nothing joins it (a forked lane has no such thread); its
+    // end is told through `aside`, which it shares.
+    std::thread([this, aside, dataFolder, table] {
         try {
             Table t;
             t.open(dataFolder, table);
@@ -132,8 +203,17 @@ void KeptValues::updateAside(const QString& dataFolder, const QString& table)
         } catch (...) {
             // Met again by the next update(), which reads every row.
         }
-        asideDone_.store(true, std::memory_order_release);
-    });
+        {
+            const std::lock_guard<std::mutex> lock(aside->mutex);
+            aside->done = true;
+            aside->ended.notify_all();
+        }
+        // `this` may be gone from here on.
+        Passes& p = passes();
+        const std::lock_guard<std::mutex> lock(p.mutex);
+        --p.running;
+        p.ended.notify_all();
+    }).detach();
 }
 
 uint64_t KeptValues::update(Table& t)
@@ -212,7 +292,7 @@ uint64_t KeptValues::updateHere(Table& t)
         std::vector<Run> runs(kRuns, Run{std::vector<Values>(fields.size(), Values{{}, {}}), {}});
         const uint32_t from = count_ + 1;
         t.readRuns(from, total, kRuns, kBlockBytes, [&](int k, uint32_t, uint32_t n, const uint8_t* rows) {
-            if (abandon_.load(std::memory_order_relaxed))
+            if (abandon_.load(std::memory_order_relaxed) || passes().quitting.load(std::memory_order_relaxed))
                 throw DataError("The values of " + t.tableName().toStdString() + " were no longer wanted.");
             Run& run = runs[size_t(k)];
             for (size_t f = 0; f < fields.size(); ++f) {

@@ -44,7 +44,9 @@
 // (update, current, readsFew) waits for that pass first, or, for
 // readsFew, answers false while it runs, so nothing is read while the
 // thread writes.  The pass aside takes the table's state before its rows
-// as update() does: the next update() reads only what moved since.
+// as update() does: the next update() reads only what moved since.  A
+// fork waits for every pass aside to end (the child has no such thread,
+// and could hold what it held); a program that quits stops them first.
 #include "data/RowLog.h"
 
 #include <QString>
@@ -56,7 +58,6 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <thread>
 #include <utility>
 #include <vector>
 
@@ -152,9 +153,10 @@ private:
     std::vector<Values> columns_;
     uint64_t generation_ = 0;
     std::optional<std::vector<uint32_t>> changed_;
-    // The pass aside: joined by the first call after it that reads the values.
-    mutable std::thread aside_;
-    std::atomic<bool> asideDone_{false};
+    // The pass aside: waited for by the first call after it that reads the
+    // values.
+    struct Aside;
+    mutable std::shared_ptr<Aside> aside_;
     std::atomic<bool> abandon_{false};   // set by the destructor: the pass stops
 };
 

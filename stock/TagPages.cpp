@@ -702,7 +702,7 @@ void TagPages::readAhead(const QStringList& fields)
                 continue;
             std::shared_ptr<data::KeptValues>& kept = kept_[name];
             if (!kept)
-                kept = sharedKeptValues(t.filePath(), name, true);
+                kept = sharedKeptValues(t.filePath(), tableFile_, name, true);
             if (!kept->readsFew(t))
                 kept->updateAside(dataFolder_, tableName_);
         }
