@@ -106,7 +106,7 @@ bool KeptValues::readsFew(const Table& t) const
         && log_->rowsSince(logSeen_, logNext, file_.stamp, file.stamp).has_value();
 }
 
-// A pass aside on its thread, and whoever waits for it.
+// A pass aside, and whoever waits for it.
 struct KeptValues::Aside {
     std::mutex mutex;
     std::condition_variable ended;
@@ -125,6 +125,10 @@ struct Passes {
     std::condition_variable ended;
     int running = 0;
     std::atomic<bool> quitting{false};
+    // The passes' threads, joined once their pass ended: by the next pass
+    // that starts, and by a fork (so the child is forked from a process of
+    // one thread) or the program's end.
+    std::vector<std::pair<std::thread, std::shared_ptr<KeptValues::Aside>>> threads;
 };
 
 Passes& passes()
@@ -133,11 +137,30 @@ Passes& passes()
     return *p;
 }
 
+// Joins the threads whose pass ended (every one once none runs).
+void joinEnded(std::unique_lock<std::mutex>& lock)
+{
+    auto& threads = passes().threads;
+    std::vector<std::thread> ended;
+    std::erase_if(threads, [&](auto& e) {
+        const std::lock_guard<std::mutex> own(e.second->mutex);
+        if (!e.second->done)
+            return false;
+        ended.push_back(std::move(e.first));
+        return true;
+    });
+    lock.unlock();
+    for (std::thread& th : ended)
+        th.join();
+    lock.lock();
+}
+
 void awaitPasses()
 {
     Passes& p = passes();
     std::unique_lock<std::mutex> lock(p.mutex);
     p.ended.wait(lock, [&] { return p.running == 0; });
+    joinEnded(lock);
 }
 
 void watchForksAndQuitting()
@@ -188,14 +211,13 @@ void KeptValues::updateAside(const QString& dataFolder, const QString& table)
     if (passes().quitting.load(std::memory_order_relaxed))
         return;
     auto aside = std::make_shared<Aside>();
-    {
-        const std::lock_guard<std::mutex> lock(passes().mutex);
-        ++passes().running;
-    }
+    std::unique_lock<std::mutex> lock(passes().mutex);
+    joinEnded(lock);
+    ++passes().running;
     aside_ = aside;
-    // Detached: nothing joins it (a forked lane has no such thread); its
-    // end is told through `aside`, which it shares.
-    std::thread([this, aside, dataFolder, table] {
+    // Its end is told through `aside`, which it shares; the thread is
+    // joined later (Passes).
+    passes().threads.emplace_back(std::thread([this, aside, dataFolder, table] {
         try {
             Table t;
             t.open(dataFolder, table);
@@ -213,7 +235,7 @@ void KeptValues::updateAside(const QString& dataFolder, const QString& table)
         const std::lock_guard<std::mutex> lock(p.mutex);
         --p.running;
         p.ended.notify_all();
-    }).detach();
+    }), aside);
 }
 
 uint64_t KeptValues::update(Table& t)

@@ -155,7 +155,10 @@ private:
     std::optional<std::vector<uint32_t>> changed_;
     // The pass aside: waited for by the first call after it that reads the
     // values.
+public:
     struct Aside;
+
+private:
     mutable std::shared_ptr<Aside> aside_;
     std::atomic<bool> abandon_{false};   // set by the destructor: the pass stops
 };

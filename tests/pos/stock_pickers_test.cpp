@@ -155,7 +155,6 @@ TEST(StockPicker, AnItemWhoseCodeAnotherLaneChangesWhileTheListScrollsIsListedOn
         ASSERT_EQ(int(all.size()), kItems);
         StockPicker picker(shop.dataDir, 1);
         stock::ItemPages& rows = picker.listing(StockOrder::Code, c.descending);
-        rows.awaitReadAhead();   // the other lane is forked from this process: no read aside may be running
         ASSERT_EQ(rows.count(), stock::ItemPages::kPageRows);
         const std::vector<uint32_t>& first = rows.records().records();
         ASSERT_EQ(std::count(first.begin(), first.end(), changed), c.listed ? 1 : 0)
