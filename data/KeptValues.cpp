@@ -200,6 +200,8 @@ void KeptValues::awaitAside() const
         aside_->ended.wait(lock, [&] { return aside_->done; });
     }
     aside_.reset();
+    std::unique_lock<std::mutex> lock(passes().mutex);
+    joinEnded(lock);
 }
 
 void KeptValues::updateAside(const QString& dataFolder, const QString& table)
